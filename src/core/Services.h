@@ -1,0 +1,51 @@
+#pragma once
+// What computation and file code needs of the main window. The main window installs an
+// implementation at start-up; with none installed every call is a harmless no-op.
+
+#include <QString>
+#include <vector>
+
+class TImageRecord;
+
+// One button of an exercise or of the user tool bar.
+struct TButtonAction {
+    QString Caption;
+    QString MenuPath;  // menu captions from the root, separated by "|"
+    QString MenuItem;  // object name of the menu action; empty when none
+};
+
+// The main window's record of an exercise or of the user tool bar.
+struct TExercise {
+    QString Name;
+    std::vector<TButtonAction> Buttons;
+};
+
+class TevoServices {
+public:
+    virtual ~TevoServices();
+
+    virtual void ShowProgressBar() {}
+    virtual void SetProgressPosition(int /*position 0..100*/) {}
+    virtual void HideProgressBar() {}
+
+    // Creates the record when nil, numbers it, loads it and opens its window; returns the record.
+    virtual TImageRecord* AddImageToProject(TImageRecord* record, const QString& imageFile, int wantedNumber);
+    virtual void ShowImageWindow(TImageRecord* /*record*/) {}
+
+    // Four numbers separated by "."; major and minor returned too.
+    virtual QString GetFileVersionText(const QString& programFile, int& major, int& minor);
+    virtual void OpenManualAt(const QString& /*manualFile*/, const QString& /*topic*/) {}
+
+    // Recreates the user tool bar from the exercise's button actions.
+    virtual void BuildButtonToolBar(const TExercise& /*exercise*/) {}
+};
+
+// The installed services (never null: a no-op instance when none is installed).
+TevoServices& Services();
+// Installs the services; nullptr restores the no-op instance. The caller keeps ownership.
+void InstallServices(TevoServices* services);
+
+// The user tool bar; empty until the first "Button" line of a parameter block.
+TExercise*& UserButtons();
+// index < 0 appends an action, otherwise replaces the one at the index (growing the list when needed).
+void SetButtonAction(TExercise& exercise, int index, const QString& caption, const QString& menuItem);
