@@ -1,0 +1,92 @@
+#pragma once
+// Text and number primitives of every file reader and writer: token cutting, numbers with the
+// program-wide decimal character, the two fixed date formats, keyword lines, small path helpers
+// and the keyed text scramble of stored identities.
+//
+// Character positions and lengths count characters of the QString; "var" arguments of the
+// original interface are references. Numbers are always formatted in the C locale.
+
+#include <QString>
+#include <cstdint>
+
+class QDate;
+class QTime;
+class QLocale;
+
+// Days since 1899-12-30; the fraction is the time of day (before that day the fraction is
+// subtracted, so -1.25 is 1899-12-29 06:00).
+using TDateTime = double;
+
+// ---- Module state -------------------------------------------------------------------------
+
+// The decimal separator of every number written and read here; "." at start.
+QChar DecimalSign();
+void SetDecimalSign(QChar sign);
+void ResetDecimalSign();
+
+// Date and time patterns (Qt format strings) used to write and read date-time texts.
+struct TFormatSettings {
+    QString ShortDateFormat;
+    QString LongTimeFormat;
+};
+
+// The user's locale, with two-digit day and month and a four-digit year so that texts keep their
+// width and century; and the fixed German form "dd.MM.yyyy hh:mm:ss".
+const TFormatSettings& SystemFormatSettings();
+const TFormatSettings& GermanFormatSettings();
+// Fills both settings anew from the current system locale (start-up and tests).
+void ResetFormatSettings();
+void SetSystemFormatSettings(const TFormatSettings& settings);
+// The settings of a locale, normalised as for the system settings.
+TFormatSettings FormatSettingsOfLocale(const QLocale& locale);
+
+// ---- Tokens (the line is shortened) --------------------------------------------------------
+
+bool CutToken(QString& line, int length, QString& token, QChar separator);
+bool CutTokenAt(QString& line, QString& token, const QString& separator);
+bool CutFloatToken(QString& line, double& value, QChar separator);
+bool CutIntToken(QString& line, int& value, QChar separator);
+bool CutDateTimeToken(QString& line, TDateTime& value, QChar separator);
+
+// ---- Numbers and dates ---------------------------------------------------------------------
+
+// width >= 0: fixed with `decimals` decimals right-aligned in width (exponent form fitted to the
+// width when decimals < 0); width < 0: the 23-character exponent form " d.ddddddddddddddE+dddd".
+void FloatToText(int width, int decimals, QString& text, double value);
+QString FloatToText(int width, int decimals, double value);
+bool TextToFloat(const QString& text, double& value);
+void IntToText(int value, int width, QString& text);
+QString IntToText(int value, int width);
+bool TextToInt(const QString& text, int& value);
+bool TextToCardinal(const QString& text, uint32_t& value);
+void CommaToPoint(const QString& text, QString& result);
+
+void DateTimeToText(bool german, const TFormatSettings& settings, QString& text, TDateTime value);
+// 0 when the text is no date.
+TDateTime TextToDateTime(const QString& text, bool german, const TFormatSettings& settings);
+TDateTime UnixTimeToDateTime(uint32_t seconds);
+TDateTime EncodeDateTime(const QDate& date, const QTime& time);
+// False for a value outside the calendar (NaN, infinite or beyond year 9999).
+bool DecodeDateTime(TDateTime value, QDate& date, QTime& time);
+
+// ---- Keyword lines: key, separator, value ---------------------------------------------------
+
+bool ReadKeyString(QChar separator, QString& line, const QString& key, QString& value);
+bool ReadKeyInt(QChar separator, QString& line, const QString& key, int& value);
+bool ReadKeyFloat(QChar separator, QString& line, const QString& key, double& value);
+
+// ---- Paths and captions --------------------------------------------------------------------
+// Both "/" and "\" end a folder in names read from files (projects made on other systems);
+// folders are joined with "/".
+
+void ForceExtension(const QString& file, const QString& extension, bool force, QString& result);
+void JoinPath(const QString& file, const QString& folder, QString& result);
+void AddPathDelimiter(const QString& folder, QString& result);
+void RemoveAmpersands(const QString& caption, QString& result);
+
+// ---- Keyed text scramble -------------------------------------------------------------------
+// Works on the 8-bit (Windows-1252) codes of the characters, as the stored values were made;
+// a character without such a code counts as "?".
+
+void ScrambleText(const QString& text, const QString& key, QString& result);
+void UnscrambleText(const QString& text, const QString& key, QString& result);
