@@ -212,8 +212,14 @@ QString exponentForm(double value, int decimals)
     return text;
 }
 
+// Correctly rounded, with exact halves rounded away from zero (2.5 gives 3, 0.125 gives 0.13).
 QString fixedForm(double value, int decimals)
 {
+    // A double is exactly halfway at `decimals` places when it has exactly decimals + 1 binary
+    // places, i.e. when |value| * 2^(decimals + 1) is an odd integer.
+    const double scaled = std::ldexp(std::fabs(value), decimals + 1);
+    if (std::isfinite(scaled) && scaled == std::floor(scaled) && std::fmod(scaled, 2.0) == 1.0)
+        value = std::copysign(std::nextafter(std::fabs(value), std::numeric_limits<double>::infinity()), value);
     // Large enough for the longest double in fixed notation plus the decimals asked for.
     std::string buf(size_t(400 + decimals), '\0');
     const auto [end, ec] =
