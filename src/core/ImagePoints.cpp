@@ -58,8 +58,9 @@ bool DeletePointXYByIndex(TCoordinateListXY& list, int index)
         syncCount(list);
         return false;
     }
+    const int number = list.Points[static_cast<size_t>(index)].PointNumber;
     list.Points.erase(list.Points.begin() + index);
-    list.Index.Invalidate();
+    list.Index.NoteErased(list.Points, static_cast<size_t>(index), number);
     syncCount(list);
     return true;
 }

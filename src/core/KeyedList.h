@@ -187,6 +187,31 @@ public:
         data_ = points.data();
     }
 
+    // The list removed the record at index from points (number: the removed record's number); keeps
+    // the index current without a rebuild.
+    void NoteErased(const std::vector<Record>& points, size_t index, int number)
+    {
+        if (!valid_ || points.size() + 1 != size_) {
+            Invalidate();
+            return;
+        }
+        const int removed = static_cast<int>(index);
+        for (auto& entry : first_)
+            if (entry.second > removed)
+                --entry.second;
+        const auto it = first_.find(number);
+        if (it != first_.end() && it->second == removed) {
+            // The first of its number went: the next one, if any, takes over.
+            const int next = scanFrom(points, index, number);
+            if (next >= 0)
+                it->second = next;
+            else
+                first_.erase(it);
+        }
+        size_ = points.size();
+        data_ = points.data();
+    }
+
     // Drops the index; the next lookup rebuilds it.
     void Invalidate()
     {
@@ -194,13 +219,14 @@ public:
     }
 
 private:
-    static int scan(const std::vector<Record>& points, int number)
+    static int scanFrom(const std::vector<Record>& points, size_t start, int number)
     {
-        for (size_t i = 0; i < points.size(); ++i)
+        for (size_t i = start; i < points.size(); ++i)
             if (points[i].PointNumber == number)
                 return static_cast<int>(i);
         return -1;
     }
+    static int scan(const std::vector<Record>& points, int number) { return scanFrom(points, 0, number); }
     bool isCurrent(const std::vector<Record>& points) const
     {
         return valid_ && size_ == points.size() && data_ == points.data();

@@ -190,6 +190,7 @@ TEST(ImagePointIndex, AgreesWithScanUnderMixedChanges)
     std::uniform_int_distribution<int> number(0, 60);
     std::uniform_int_distribution<int> action(0, 9);
     TCoordinateListXY list;
+    size_t largest = 0;
     for (int step = 0; step < 4000; ++step) {
         const int n = number(random);
         switch (action(random)) {
@@ -226,10 +227,13 @@ TEST(ImagePointIndex, AgreesWithScanUnderMixedChanges)
                 ClearPointsXY(list);
             break;
         }
+        largest = std::max(largest, list.Points.size());
         const int probe = number(random);
         ASSERT_EQ(IndexOfPointXY(list, probe), scanFirst(list.Points, probe))
             << "step " << step << ", " << list.Points.size() << " points";
     }
+    // Long enough to have gone through the index, not only the short-list scan.
+    EXPECT_GT(largest, 4 * TPointNumberIndex<ImagePointRecord>::IndexThreshold);
 }
 
 TEST(ImagePointIndex, LargeListFindsFirstOfDuplicatesAndRepairsStaleHits)
