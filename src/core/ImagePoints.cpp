@@ -1,0 +1,115 @@
+#include "ImagePoints.h"
+
+namespace {
+void syncCount(TCoordinateListXY& list)
+{
+    list.Count = static_cast<int>(list.Points.size());
+}
+}  // namespace
+
+int FindPointXY(const TCoordinateListXY& list, int number, ImagePointRecord& point)
+{
+    const int index = IndexOfPointXY(list, number);
+    if (index >= 0)
+        point = list.Points[static_cast<size_t>(index)];
+    return index;
+}
+
+int IndexOfPointXY(const TCoordinateListXY& list, int number)
+{
+    return list.Index.Find(list.Points, number);
+}
+
+bool AddPointXY(TCoordinateListXY& list, const ImagePointRecord& point)
+{
+    list.Points.push_back(point);
+    list.Index.NoteAppended(list.Points);
+    syncCount(list);
+    return true;
+}
+
+int AddOrReplacePointXY(TCoordinateListXY& list, const ImagePointRecord& point)
+{
+    int index = IndexOfPointXY(list, point.PointNumber);
+    if (index >= 0) {
+        // Same number in the same place: the index stays right.
+        list.Points[static_cast<size_t>(index)] = point;
+    } else {
+        AddPointXY(list, point);
+        index = static_cast<int>(list.Points.size()) - 1;
+    }
+    syncCount(list);
+    return index;
+}
+
+bool DeletePointXY(TCoordinateListXY& list, int number)
+{
+    const int index = IndexOfPointXY(list, number);
+    if (index < 0) {
+        syncCount(list);
+        return false;
+    }
+    return DeletePointXYByIndex(list, index);
+}
+
+bool DeletePointXYByIndex(TCoordinateListXY& list, int index)
+{
+    if (index < 0 || index >= static_cast<int>(list.Points.size())) {
+        syncCount(list);
+        return false;
+    }
+    const int number = list.Points[static_cast<size_t>(index)].PointNumber;
+    list.Points.erase(list.Points.begin() + index);
+    list.Index.NoteErased(list.Points, static_cast<size_t>(index), number);
+    syncCount(list);
+    return true;
+}
+
+void ClearPointsXY(TCoordinateListXY& list)
+{
+    list.Points.clear();
+    list.Index.Invalidate();
+    syncCount(list);
+}
+
+int NextFreePointNumberXY(const TCoordinateListXY& list, int start)
+{
+    // Counting on past the largest Integer wraps to negative numbers, which give 1 below.
+    int n = start;
+    do {
+        n = static_cast<int>(static_cast<unsigned>(n) + 1u);
+    } while (IndexOfPointXY(list, n) >= 0);
+    return n <= 0 ? 1 : n;
+}
+
+int CopyPointListXY(const TCoordinateListXY& source, TCoordinateListXY* target)
+{
+    if (!target)
+        return 0;
+    if (target == &source)
+        return 1;
+    target->Points = source.Points;
+    target->Index.Invalidate();
+    syncCount(*target);
+    return 1;
+}
+
+void SetImagePoint(int number, int code, ImagePointRecord& point, double x, double y)
+{
+    point = ImagePointRecord{};
+    point.PointNumber = number;
+    point.PointCode = code;
+    point.X = x;
+    point.Y = y;
+}
+
+void SetImagePointXY(ImagePointRecord& point, double x, double y)
+{
+    point.X = x;
+    point.Y = y;
+}
+
+void ClearImagePoint(ImagePointRecord& point)
+{
+    point = ImagePointRecord{};
+}
