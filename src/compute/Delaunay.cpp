@@ -1,0 +1,643 @@
+#include "Delaunay.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "Services.h"
+
+// The sweep gives triangles whose numbering depends on the order in which the plain algorithm
+// meets them: every open triangle is tested against the new point in slot order, a triangle whose
+// circumcircle holds the point is replaced by the last one, and the new triangles are appended in
+// the order of the cavity edges left over. The code below keeps that outcome exactly but finds the
+// triangles to test through an index of their circumcircles instead of scanning them all: the
+// circles that can hold a point are a conservative superset of those found by the scan, and each
+// candidate is decided by the very same floating-point test. The slot order is then replayed from
+// the set of triangles hit, so triangles and numbering stay the same.
+
+namespace {
+
+constexpr double kSame = 1e-6;  // coordinates closer than this are one point / one Y level
+
+// Circumcircle through the perpendicular bisectors of the edges 1-2 and 2-3. False when the three
+// Y values coincide; rsqr is measured to vertex 2.
+bool circumCircle(double x1, double y1, double x2, double y2, double x3, double y3, double& xc,
+                  double& yc, double& rsqr)
+{
+    if (std::fabs(y1 - y2) < kSame && std::fabs(y2 - y3) < kSame)
+        return false;
+    const double mx1 = (x1 + x2) / 2;
+    const double my1 = (y1 + y2) / 2;
+    const double mx2 = (x2 + x3) / 2;
+    const double my2 = (y2 + y3) / 2;
+    if (std::fabs(y2 - y1) < kSame) {
+        const double m2 = -(x3 - x2) / (y3 - y2);
+        xc = mx1;
+        yc = my2 + m2 * (xc - mx2);
+    } else if (std::fabs(y3 - y2) < kSame) {
+        const double m1 = -(x2 - x1) / (y2 - y1);
+        xc = mx2;
+        yc = my1 + m1 * (xc - mx1);
+    } else {
+        const double m1 = -(x2 - x1) / (y2 - y1);
+        const double m2 = -(x3 - x2) / (y3 - y2);
+        if (m1 != m2) {
+            xc = (m1 * mx1 - m2 * mx2 + my2 - my1) / (m1 - m2);
+            yc = my1 + m1 * (xc - mx1);
+        } else {
+            xc = (x1 + x2 + x3) / 3;
+            yc = (y1 + y2 + y3) / 3;
+        }
+    }
+    const double ex = x2 - xc;
+    const double ey = y2 - yc;
+    rsqr = ex * ex + ey * ey;
+    return true;
+}
+
+double cross(double ax, double ay, double bx, double by, double px, double py)
+{
+    return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+}
+
+// Triangulation state of one Triangulate run. Triangles live in a pool under stable ids; idOf
+// maps the plain algorithm's slots to ids.
+class Sweep {
+public:
+    Sweep(const std::vector<DelaunayVertex>& vertices, int n, TevoServices* progress)
+        : V(vertices), n_(n), progress_(progress)
+    {
+    }
+
+    // Returns the slot list (slot 0 unused) of the final triangles.
+    std::vector<std::array<std::int32_t, 3>> run();
+    std::int64_t coincident = 0;
+
+private:
+    enum : std::uint32_t { kAlive = 1, kNoCircle = 2, kLoose = 4, kHit = 8 };
+    struct Tri {
+        std::int32_t v[3];
+        std::int32_t created;  // the point whose insertion made it (0: the super-triangle)
+        double xc, yc, r;
+        std::int32_t slot;
+        std::uint32_t state;
+    };
+
+    void create(int a, int b, int c, int point);
+    void beginStrip(int first);
+    void enlist(std::int32_t id, double xa);
+    int bucketOf(double y) const
+    {
+        return static_cast<int>(std::upper_bound(bounds_.begin(), bounds_.end(), y) - bounds_.begin());
+    }
+    void collectHits(std::vector<std::int32_t>& list, int i, double xp, double yp);
+    void removeHits();
+    void cancelSharedEdges();
+
+    const std::vector<DelaunayVertex>& V;
+    const int n_;
+    TevoServices* progress_;
+
+    std::vector<Tri> tris_{1};
+    std::vector<std::int32_t> idOf_{0};  // slot -> id; size is ntri + 1
+    std::vector<std::int32_t> free_, pendingFree_;
+    std::vector<std::int32_t> active_;  // triangles with a circle that may still hold points
+    std::vector<std::int32_t> loose_;   // circles too large to index: tested for every point
+
+    // Index of the current strip of points: buckets over Y of the triangles whose circle may
+    // hold a point of the strip.
+    int stripLast_ = 0;
+    double stripXb_ = 0, stripYlo_ = 0, stripYhi_ = 0;
+    int stripSize_ = 0;
+    std::vector<double> bounds_;
+    std::vector<std::vector<std::int32_t>> buckets_;
+    std::vector<double> ys_;
+
+    std::vector<std::int32_t> hits_;
+    std::vector<std::pair<std::int32_t, std::int32_t>> edges_;
+    std::vector<char> cleared_;
+    std::vector<std::pair<std::uint64_t, std::int32_t>> keys_;
+};
+
+void Sweep::create(int a, int b, int c, int point)
+{
+    std::int32_t id;
+    if (!free_.empty()) {
+        id = free_.back();
+        free_.pop_back();
+    } else {
+        id = static_cast<std::int32_t>(tris_.size());
+        tris_.emplace_back();
+    }
+    Tri& t = tris_[id];
+    t.v[0] = a;
+    t.v[1] = b;
+    t.v[2] = c;
+    t.created = point;
+    t.slot = static_cast<std::int32_t>(idOf_.size());
+    idOf_.push_back(id);
+    double rsqr = 0;
+    if (!circumCircle(V[a].X, V[a].Y, V[b].X, V[b].Y, V[c].X, V[c].Y, t.xc, t.yc, rsqr)) {
+        // Tested, and reported, for every later point; never holds one.
+        t.xc = t.yc = t.r = 0;
+        t.state = kAlive | kNoCircle;
+        coincident += n_ - point;
+        return;
+    }
+    t.r = std::sqrt(rsqr);
+    constexpr double big = 1e150;
+    if (!(std::fabs(t.xc) < big && std::fabs(t.yc) < big && t.r < big)) {
+        t.state = kAlive | kLoose;
+        loose_.push_back(id);
+        return;
+    }
+    t.state = kAlive;
+    active_.push_back(id);
+    if (point >= 1 && point < stripLast_)
+        enlist(id, V[point + 1].X);
+}
+
+// Registers the triangle in the buckets whose points (with X >= xa) its circle may hold. The
+// margins are far above the rounding error of the in-circle test, so no hit is ever missed.
+void Sweep::enlist(std::int32_t id, double xa)
+{
+    const Tri& t = tris_[id];
+    const double ex = V[t.v[1]].X - t.xc;
+    const double ey = V[t.v[1]].Y - t.yc;
+    const double rsqr = std::max(t.r * t.r, ex * ex + ey * ey);  // cached and first-test radius
+    double d = 0;
+    if (t.xc < xa)
+        d = xa - t.xc;
+    else if (t.xc > stripXb_)
+        d = t.xc - stripXb_;
+    const double h2 = rsqr * (1 + 1e-9) - d * d * (1 - 1e-9);
+    if (!(h2 >= 0))
+        return;
+    const double h = std::sqrt(h2) * (1 + 1e-9);
+    const double tol = 1e-9 * (std::fabs(t.yc) + h) + std::numeric_limits<double>::min();
+    const double lo = t.yc - h - tol;
+    const double hi = t.yc + h + tol;
+    if (lo > stripYhi_ || hi < stripYlo_)
+        return;
+    const int b0 = bucketOf(lo);
+    const int b1 = bucketOf(hi);
+    for (int b = b0; b <= b1; ++b)
+        buckets_[b].push_back(id);
+}
+
+void Sweep::beginStrip(int first)
+{
+    stripLast_ = std::min(n_, first + stripSize_ - 1);
+    const double xa = V[first].X;
+    stripXb_ = V[stripLast_].X;
+    ys_.clear();
+    for (int i = first; i <= stripLast_; ++i)
+        ys_.push_back(V[i].Y);
+    std::sort(ys_.begin(), ys_.end());
+    stripYlo_ = ys_.front();
+    stripYhi_ = ys_.back();
+    constexpr std::size_t perBucket = 4;
+    bounds_.clear();
+    for (std::size_t k = perBucket; k < ys_.size(); k += perBucket)
+        bounds_.push_back(ys_[k]);
+    const std::size_t count = bounds_.size() + 1;
+    for (std::size_t b = 0; b < std::min(count, buckets_.size()); ++b)
+        buckets_[b].clear();
+    buckets_.resize(std::max(count, buckets_.size()));
+
+    // A triangle whose circle lies wholly left of the strip is done for good: the points come
+    // in X order.
+    std::size_t keep = 0;
+    for (const std::int32_t id : active_) {
+        const Tri& t = tris_[id];
+        if (!(t.state & kAlive) || t.xc + t.r < xa)
+            continue;
+        active_[keep++] = id;
+        enlist(id, xa);
+    }
+    active_.resize(keep);
+    keep = 0;
+    for (const std::int32_t id : loose_) {
+        const Tri& t = tris_[id];
+        if ((t.state & kAlive) && !(t.xc + t.r < xa))
+            loose_[keep++] = id;
+    }
+    loose_.resize(keep);
+    // No list refers to these any more: they may be reused.
+    free_.insert(free_.end(), pendingFree_.begin(), pendingFree_.end());
+    pendingFree_.clear();
+}
+
+// The plain algorithm's test of an open triangle: closed once its circle lies left of the point,
+// otherwise hit when the point lies inside or on the circle. The first test after a triangle's
+// creation compares with the squared radius as computed, later ones with the cached radius squared.
+void Sweep::collectHits(std::vector<std::int32_t>& list, int i, double xp, double yp)
+{
+    std::size_t k = 0;
+    while (k < list.size()) {
+        const std::int32_t id = list[k];
+        Tri& t = tris_[id];
+        if (!(t.state & kAlive) || t.xc + t.r < xp) {
+            list[k] = list.back();
+            list.pop_back();
+            continue;
+        }
+        ++k;
+        if (t.state & kHit)
+            continue;
+        const double dx = xp - t.xc;
+        const double dy = yp - t.yc;
+        double rsqr;
+        if (t.created == i - 1) {
+            const double ex = V[t.v[1]].X - t.xc;
+            const double ey = V[t.v[1]].Y - t.yc;
+            rsqr = ex * ex + ey * ey;
+        } else {
+            rsqr = t.r * t.r;
+        }
+        if (dx * dx + dy * dy <= rsqr) {
+            t.state |= kHit;
+            hits_.push_back(id);
+        }
+    }
+}
+
+// Replays the plain scan over the slots: a hit triangle is replaced by the last one, which is
+// examined next in the same slot.
+void Sweep::removeHits()
+{
+    std::sort(hits_.begin(), hits_.end(),
+              [this](std::int32_t a, std::int32_t b) { return tris_[a].slot < tris_[b].slot; });
+    edges_.clear();
+    for (const std::int32_t first : hits_) {
+        if (!(tris_[first].state & kHit))
+            continue;  // already removed after moving into a lower slot
+        const std::int32_t slot = tris_[first].slot;
+        std::int32_t cur = first;
+        for (;;) {
+            Tri& t = tris_[cur];
+            edges_.emplace_back(t.v[0], t.v[1]);
+            edges_.emplace_back(t.v[1], t.v[2]);
+            edges_.emplace_back(t.v[2], t.v[0]);
+            t.state = 0;
+            pendingFree_.push_back(cur);
+            const std::int32_t last = idOf_.back();
+            idOf_.pop_back();
+            if (last == cur)
+                break;
+            idOf_[slot] = last;
+            tris_[last].slot = slot;
+            if (!(tris_[last].state & kHit))
+                break;
+            cur = last;
+        }
+    }
+}
+
+// Each edge cancels against the first later edge that runs the other way between the same two
+// vertices and is still there; edges in the same direction never cancel.
+void Sweep::cancelSharedEdges()
+{
+    const std::size_t m = edges_.size();
+    cleared_.assign(m, 0);
+    if (m <= 48) {
+        for (std::size_t p = 0; p + 1 < m; ++p) {
+            if (cleared_[p])
+                continue;
+            for (std::size_t k = p + 1; k < m; ++k) {
+                if (!cleared_[k] && edges_[p].first == edges_[k].second
+                    && edges_[p].second == edges_[k].first) {
+                    cleared_[p] = cleared_[k] = 1;
+                    break;
+                }
+            }
+        }
+        return;
+    }
+    keys_.clear();
+    for (std::size_t e = 0; e < m; ++e) {
+        const auto [a, b] = edges_[e];
+        const std::uint64_t lo = static_cast<std::uint32_t>(std::min(a, b));
+        const std::uint64_t hi = static_cast<std::uint32_t>(std::max(a, b));
+        keys_.emplace_back(lo << 32 | hi, static_cast<std::int32_t>(e));
+    }
+    std::sort(keys_.begin(), keys_.end());
+    for (std::size_t g = 0; g < m;) {
+        std::size_t end = g + 1;
+        while (end < m && keys_[end].first == keys_[g].first)
+            ++end;
+        for (std::size_t p = g; p + 1 < end; ++p) {
+            const std::int32_t ep = keys_[p].second;
+            if (cleared_[ep])
+                continue;
+            for (std::size_t k = p + 1; k < end; ++k) {
+                const std::int32_t ek = keys_[k].second;
+                if (!cleared_[ek] && edges_[ep].first == edges_[ek].second) {
+                    cleared_[ep] = cleared_[ek] = 1;
+                    break;
+                }
+            }
+        }
+        g = end;
+    }
+}
+
+std::vector<std::array<std::int32_t, 3>> Sweep::run()
+{
+    const int n = n_;
+    stripSize_ = std::clamp(static_cast<int>(2 * std::sqrt(static_cast<double>(n))), 64, n);
+    tris_.reserve(static_cast<std::size_t>(2) * n + 16);
+    idOf_.reserve(static_cast<std::size_t>(2) * n + 16);
+    create(n + 1, n + 2, n + 3, 0);
+
+    for (int i = 1; i <= n; ++i) {
+        if (progress_ && i % 1000 == 0)
+            progress_->SetProgressPosition(static_cast<int>(std::nearbyint(i * 100.0 / n)));
+        if (i > stripLast_)
+            beginStrip(i);
+        const double xp = V[i].X;
+        const double yp = V[i].Y;
+        hits_.clear();
+        collectHits(buckets_[bucketOf(yp)], i, xp, yp);
+        collectHits(loose_, i, xp, yp);
+        removeHits();
+        cancelSharedEdges();
+        for (std::size_t e = 0; e < edges_.size(); ++e)
+            if (!cleared_[e])
+                create(edges_[e].first, edges_[e].second, i, i);
+    }
+
+    // Triangles with a super-triangle vertex go, each replaced by the last one.
+    int ntri = static_cast<int>(idOf_.size()) - 1;
+    if (ntri >= 1) {
+        int j = 0;
+        do {
+            ++j;
+            const Tri& t = tris_[idOf_[j]];
+            if (t.v[0] > n || t.v[1] > n || t.v[2] > n) {
+                idOf_[j] = idOf_[ntri];
+                --ntri;
+                --j;
+            }
+        } while (j < ntri);
+    }
+    std::vector<std::array<std::int32_t, 3>> result(static_cast<std::size_t>(ntri) + 1);
+    for (int s = 1; s <= ntri; ++s) {
+        const Tri& t = tris_[idOf_[s]];
+        result[s] = {t.v[0], t.v[1], t.v[2]};
+    }
+    return result;
+}
+
+}  // namespace
+
+// Cells of the duplicate test hold the points of a 4e-6 square, so a point within 1e-6 lies in
+// the same cell or a neighbour even after rounding of the cell coordinates.
+struct TDelaunay::DuplicateIndex {
+    static constexpr double kCell = 4e-6;
+    std::vector<std::int32_t> table;  // head vertex of a cell, 0 for an empty entry
+    std::vector<std::int32_t> next;   // next vertex of the same cell
+    std::size_t used = 0;
+    int indexed = 0;  // vertices 1 .. indexed are in the index
+
+    static std::int64_t cellOf(double v)
+    {
+        constexpr double limit = 2251799813685248.0;  // 2^51: cell numbers stay exact
+        return static_cast<std::int64_t>(std::clamp(std::floor(v / kCell), -limit, limit));
+    }
+    static std::size_t hash(std::int64_t cx, std::int64_t cy)
+    {
+        std::uint64_t h = static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ull;
+        h ^= static_cast<std::uint64_t>(cy) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        return static_cast<std::size_t>(h ^ (h >> 32));
+    }
+    // Entry of the cell: its head vertex, or the empty entry where it would go.
+    std::size_t find(const std::vector<DelaunayVertex>& v, std::int64_t cx, std::int64_t cy) const
+    {
+        const std::size_t mask = table.size() - 1;
+        std::size_t e = hash(cx, cy) & mask;
+        while (table[e] != 0) {
+            const DelaunayVertex& head = v[table[e]];
+            if (cellOf(head.X) == cx && cellOf(head.Y) == cy)
+                return e;
+            e = (e + 1) & mask;
+        }
+        return e;
+    }
+    void insert(const std::vector<DelaunayVertex>& v, int index)
+    {
+        if ((used + 1) * 2 > table.size())
+            grow(v);
+        if (next.size() <= static_cast<std::size_t>(index))
+            next.resize(std::max<std::size_t>(index + 1, next.size() * 2));
+        const std::size_t e = find(v, cellOf(v[index].X), cellOf(v[index].Y));
+        if (table[e] == 0)
+            ++used;
+        next[index] = table[e];
+        table[e] = index;
+        indexed = index;
+    }
+    void grow(const std::vector<DelaunayVertex>& v)
+    {
+        std::vector<std::int32_t> old(std::max<std::size_t>(64, table.size() * 2), 0);
+        old.swap(table);
+        for (const std::int32_t head : old)
+            if (head != 0)
+                table[find(v, cellOf(v[head].X), cellOf(v[head].Y))] = head;
+    }
+    bool holds(const std::vector<DelaunayVertex>& v, double x, double y) const
+    {
+        if (table.empty())
+            return false;
+        const std::int64_t cx = cellOf(x);
+        const std::int64_t cy = cellOf(y);
+        for (std::int64_t i = cx - 1; i <= cx + 1; ++i)
+            for (std::int64_t j = cy - 1; j <= cy + 1; ++j)
+                for (std::int32_t k = table[find(v, i, j)]; k != 0; k = next[k])
+                    if (std::fabs(x - v[k].X) < kSame && std::fabs(y - v[k].Y) < kSame)
+                        return true;
+        return false;
+    }
+};
+
+TDelaunay::TDelaunay() : Vertices(1), DelaunayTriangles(1) {}
+
+TDelaunay::~TDelaunay() = default;
+
+void TDelaunay::AddPoint(int number, double x, double y)
+{
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return;
+    if (!duplicates_ || duplicates_->indexed != NextVertex - 1) {
+        duplicates_ = std::make_unique<DuplicateIndex>();
+        for (int i = 1; i < NextVertex; ++i)
+            duplicates_->insert(Vertices, i);
+    }
+    if (duplicates_->holds(Vertices, x, y))
+        return;
+    if (static_cast<int>(Vertices.size()) <= NextVertex)
+        Vertices.resize(static_cast<std::size_t>(NextVertex) + 1);
+    Vertices[NextVertex] = {number, x, y};
+    duplicates_->insert(Vertices, NextVertex);
+    ++NextVertex;
+}
+
+int TDelaunay::Mesh()
+{
+    duplicates_.reset();  // the sort moves the points; rebuilt when points are added again
+    if (ProgressBar)
+        ProgressBar->ShowProgressBar();
+    const int n = NextVertex - 1;
+    SortVerticesByX(1, n);
+    if (n >= 3)
+        TriangleCount = Triangulate(n);
+    if (ProgressBar)
+        ProgressBar->HideProgressBar();
+    return n >= 3 && CoincidentTests > 0 ? DelaunayCoincidentWarning : 0;
+}
+
+void TDelaunay::GetTriangle(int index, int& first, int& second, int& third) const
+{
+    if (index < 1 || index > TriangleCount) {
+        first = second = third = 0;
+        return;
+    }
+    const DelaunayTriangle& t = DelaunayTriangles[index];
+    first = Vertices[t.V1].PointNumber;
+    second = Vertices[t.V2].PointNumber;
+    third = Vertices[t.V3].PointNumber;
+}
+
+void TDelaunay::SortVerticesByX(int first, int last)
+{
+    duplicates_.reset();
+    if (first < 1 || last >= static_cast<int>(Vertices.size()))
+        return;
+    // Recursing into the smaller part and looping on the larger one sorts exactly like the plain
+    // recursion (the two parts are disjoint) without a deep stack.
+    std::int64_t lo = first;
+    std::int64_t hi = last;
+    while (lo < hi) {
+        const double pivot = Vertices[(lo + hi) / 2].X;
+        std::int64_t i = lo;
+        std::int64_t j = hi;
+        do {
+            while (Vertices[i].X < pivot)
+                ++i;
+            while (Vertices[j].X > pivot)
+                --j;
+            if (i <= j) {
+                std::swap(Vertices[i], Vertices[j]);
+                ++i;
+                --j;
+            }
+        } while (i <= j);
+        if (j - lo < hi - i) {
+            if (lo < j)
+                SortVerticesByX(static_cast<int>(lo), static_cast<int>(j));
+            lo = i;
+        } else {
+            if (i < hi)
+                SortVerticesByX(static_cast<int>(i), static_cast<int>(hi));
+            hi = j;
+        }
+    }
+}
+
+bool TDelaunay::InCircum(double xp, double yp, double x1, double y1, double x2, double y2,
+                         double x3, double y3, double& Xc, double& Yc, double& R, int index)
+{
+    DelaunayTriangle& t = DelaunayTriangles[index];
+    if (t.CircleKnown == 1) {
+        Xc = t.Xc;
+        Yc = t.Yc;
+        R = t.R;
+        const double dx = xp - Xc;
+        const double dy = yp - Yc;
+        return dx * dx + dy * dy <= R * R;
+    }
+    double xc = 0, yc = 0, rsqr = 0;
+    if (!circumCircle(x1, y1, x2, y2, x3, y3, xc, yc, rsqr)) {
+        ++CoincidentTests;
+        return false;
+    }
+    Xc = t.Xc = xc;
+    Yc = t.Yc = yc;
+    R = t.R = std::sqrt(rsqr);
+    t.CircleKnown = 1;
+    const double dx = xp - Xc;
+    const double dy = yp - Yc;
+    return dx * dx + dy * dy <= rsqr;
+}
+
+int TDelaunay::Triangulate(int n)
+{
+    CoincidentTests = 0;
+    if (n < 3 || n > NextVertex - 1 || static_cast<int>(Vertices.size()) <= n)
+        return 0;
+    for (int i = 1; i <= n; ++i) {
+        if (!std::isfinite(Vertices[i].X) || !std::isfinite(Vertices[i].Y))
+            return 0;
+        if (i > 1 && Vertices[i].X < Vertices[i - 1].X)
+            return 0;  // the sweep needs the X order
+    }
+    double xmin = Vertices[1].X, xmax = xmin, ymin = Vertices[1].Y, ymax = ymin;
+    for (int i = 2; i <= n; ++i) {
+        const DelaunayVertex& v = Vertices[i];
+        if (v.X < xmin) xmin = v.X;
+        if (v.X > xmax) xmax = v.X;
+        if (v.Y < ymin) ymin = v.Y;
+        if (v.Y > ymax) ymax = v.Y;
+    }
+    const double dx = xmax - xmin;
+    const double dy = ymax - ymin;
+    const double dmax = dx > dy ? dx : dy;
+    double xmid = std::trunc((xmax + xmin) / 2);
+    double ymid = std::trunc((ymax + ymin) / 2);
+    // The whole-number centre can leave a cloud of small extent outside the super-triangle,
+    // which loses triangles: then the exact centre is taken.
+    const std::array<double, 4> cx{xmin, xmax, xmax, xmin};
+    const std::array<double, 4> cy{ymin, ymin, ymax, ymax};
+    for (int c = 0; c < 4; ++c) {
+        const double ax = xmid - 2 * dmax, ay = ymid - dmax;
+        const double bx = xmid + 2 * dmax, by = ymid - dmax;
+        const double tx = xmid, ty = ymid + 2 * dmax;
+        if (!(cross(ax, ay, bx, by, cx[c], cy[c]) > 0 && cross(bx, by, tx, ty, cx[c], cy[c]) > 0
+              && cross(tx, ty, ax, ay, cx[c], cy[c]) > 0)) {
+            xmid = (xmax + xmin) / 2;
+            ymid = (ymax + ymin) / 2;
+            break;
+        }
+    }
+    if (static_cast<int>(Vertices.size()) < n + 4)
+        Vertices.resize(static_cast<std::size_t>(n) + 4);
+    Vertices[n + 1].X = xmid - 2 * dmax;
+    Vertices[n + 1].Y = ymid - dmax;
+    Vertices[n + 2].X = xmid;
+    Vertices[n + 2].Y = ymid + 2 * dmax;
+    Vertices[n + 3].X = xmid + 2 * dmax;
+    Vertices[n + 3].Y = ymid - dmax;
+
+    if (ProgressBar)
+        ProgressBar->SetProgressPosition(10);
+    DelaunayTriangles.clear();
+    DelaunayTriangles.shrink_to_fit();
+    std::vector<std::array<std::int32_t, 3>> result;
+    {
+        Sweep sweep(Vertices, n, ProgressBar);
+        result = sweep.run();
+        CoincidentTests = sweep.coincident;
+    }
+    DelaunayTriangles.resize(result.size());
+    for (std::size_t s = 1; s < result.size(); ++s) {
+        DelaunayTriangle& t = DelaunayTriangles[s];
+        t.V1 = result[s][0];
+        t.V2 = result[s][1];
+        t.V3 = result[s][2];
+    }
+    return static_cast<int>(result.size()) - 1;
+}
