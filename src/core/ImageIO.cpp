@@ -1,0 +1,505 @@
+#include "ImageIO.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSaveFile>
+
+#include <Magick++.h>
+#include <magick/magick.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr qint64 kReadLimitBytes = qint64(kImageReadLimitMB) * 1024 * 1024;
+
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kAccessDenied = 5;
+constexpr int kReadError = 100;
+constexpr int kWriteError = 101;
+constexpr int kFieldUnreadable = 1004;
+constexpr int kInvalidValue = 2004;
+constexpr int kBadSize = 5002;
+
+void EnsureReaderLimit() {
+    static std::once_flag once;
+    std::call_once(once, [] { QImageReader::setAllocationLimit(kImageReadLimitMB); });
+}
+
+void EnsureMagick() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // No signal handlers: the program keeps its own.
+        MagickLib::ExceptionInfo exception;
+        MagickLib::GetExceptionInfo(&exception);
+        MagickLib::InitializeMagickEx(nullptr, MAGICK_OPT_NO_SIGNAL_HANDER, &exception);
+        MagickLib::DestroyExceptionInfo(&exception);
+        // The same picture limit as for Qt's readers, checked by the decoders before they allocate.
+        MagickLib::SetMagickResourceLimit(MagickLib::PixelsResource, kReadLimitBytes / 4);
+    });
+}
+
+int OpenStatus(const QFileInfo& info, QFileDevice::FileError error) {
+    if (!info.exists()) return info.absoluteDir().exists() ? kFileNotFound : kPathNotFound;
+    if (error == QFileDevice::PermissionsError) return kAccessDenied;
+    return kReadError;
+}
+
+int SaveOpenStatus(const QString& fileName, QFileDevice::FileError error) {
+    const QFileInfo info(fileName);
+    if (!info.absoluteDir().exists()) return kPathNotFound;
+    if (error == QFileDevice::PermissionsError || (info.exists() && !info.isWritable())) return kAccessDenied;
+    return kWriteError;
+}
+
+bool TooLarge(qint64 width, qint64 height) {
+    return width < 1 || height < 1 || width * height * 4 > kReadLimitBytes;
+}
+
+// ---- content tests -------------------------------------------------------------------------------
+
+bool LooksLikePcx(const QByteArray& head) {
+    if (head.size() < 128) return false;
+    const auto b = [&](int i) { return quint8(head[i]); };
+    return b(0) == 0x0A && (b(1) <= 5 && b(1) != 1) && b(2) <= 1 &&
+           (b(3) == 1 || b(3) == 2 || b(3) == 4 || b(3) == 8);
+}
+
+bool LooksLikeSgi(const QByteArray& head) {
+    if (head.size() < 512) return false;
+    const auto b = [&](int i) { return quint8(head[i]); };
+    return b(0) == 0x01 && b(1) == 0xDA && b(2) <= 1 && (b(3) == 1 || b(3) == 2);
+}
+
+bool LooksLikeTga(const QByteArray& head, const QByteArray& tail) {
+    if (tail.size() >= 18 && tail.mid(tail.size() - 18, 16) == "TRUEVISION-XFILE") return true;
+    if (head.size() < 18) return false;
+    const auto b = [&](int i) { return quint8(head[i]); };
+    const int type = b(2);
+    const int bits = b(16);
+    const int width = b(12) | (b(13) << 8), height = b(14) | (b(15) << 8);
+    return b(1) <= 1 && (type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11) &&
+           (bits == 8 || bits == 15 || bits == 16 || bits == 24 || bits == 32) && width > 0 && height > 0;
+}
+
+// Qt takes any header of two zero bytes and a type for an icon; a TGA header often starts that way.
+bool LooksLikeIco(const QByteArray& head, qint64 fileSize) {
+    if (head.size() < 22) return false;
+    const auto b = [&](int i) { return quint32(quint8(head[i])); };
+    const quint32 count = b(4) | (b(5) << 8);
+    const quint32 bytes = b(14) | (b(15) << 8) | (b(16) << 16) | (b(17) << 24);
+    const quint32 offset = b(18) | (b(19) << 8) | (b(20) << 16) | (b(21) << 24);
+    return b(0) == 0 && b(1) == 0 && b(2) == 1 && b(3) == 0 && count >= 1 && b(9) == 0 &&
+           offset >= 6 + 16 * count && qint64(offset) + qint64(bytes) <= fileSize;
+}
+
+TmcmFileFormat QtFormat(const QByteArray& name) {
+    const QByteArray n = name.toLower();
+    if (n == "bmp") return FF_BMP;
+    if (n == "jpeg" || n == "jpg") return FF_JPEG;
+    if (n == "png") return FF_PNG;
+    if (n == "tiff" || n == "tif") return FF_TIFF;
+    if (n == "ico") return FF_ICO;
+    if (n == "pbm" || n == "pgm" || n == "ppm") return FF_PNM;
+    if (n == "gif") return FF_GIF;
+    return FF_DETECT;  // formats the program does not take (tga goes through GraphicsMagick)
+}
+
+// libjpeg pads a JPEG cut before its end-of-image marker with grey and reports no error; walking the
+// markers tells a complete file from a cut one.
+bool JpegComplete(const uchar* data, qint64 size) {
+    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
+    qint64 i = 2;
+    bool inScan = false;
+    while (i < size) {
+        if (inScan) {
+            const void* ff = std::memchr(data + i, 0xFF, size_t(size - i));
+            if (!ff) return false;
+            i = static_cast<const uchar*>(ff) - data;
+            if (i + 1 >= size) return false;
+            const uchar m = data[i + 1];
+            if (m == 0x00 || (m >= 0xD0 && m <= 0xD7) || m == 0xFF) {
+                i += (m == 0xFF) ? 1 : 2;
+                continue;
+            }
+            inScan = false;
+            continue;  // a marker: handled below
+        }
+        if (data[i] != 0xFF) return false;
+        while (i < size && data[i] == 0xFF) ++i;  // fill bytes
+        if (i >= size) return false;
+        const uchar m = data[i++];
+        if (m == 0xD9) return true;
+        if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) continue;  // markers without a length
+        if (i + 2 > size) return false;
+        const int length = (data[i] << 8) | data[i + 1];
+        if (length < 2 || i + length > size) return false;
+        i += length;
+        if (m == 0xDA) inScan = true;
+    }
+    return false;
+}
+
+bool AllGrey(const TmcmImage& image) {
+    if (image.ImageFormat() != IF_RGB24) return false;
+    for (int y = 0; y < image.Height(); ++y) {
+        const std::uint8_t* p = image.ScanLine(y);
+        for (int x = 0; x < image.Width(); ++x, p += 3)
+            if (p[0] != p[1] || p[1] != p[2]) return false;
+    }
+    return true;
+}
+
+// Qt's GIF reader keeps the frames it got from a cut file; a complete file ends with its trailer block.
+bool GifComplete(const uchar* data, qint64 size) {
+    if (size < 13 || std::memcmp(data, "GIF8", 4) != 0) return false;
+    qint64 i = 13;
+    if (data[10] & 0x80) i += 3 * (qint64(1) << ((data[10] & 7) + 1));
+    const auto skipSubBlocks = [&]() {
+        while (i < size) {
+            const int length = data[i++];
+            if (length == 0) return true;
+            i += length;
+        }
+        return false;
+    };
+    while (i < size) {
+        const uchar block = data[i++];
+        if (block == 0x3B) return true;
+        if (block == 0x21) {
+            ++i;  // label
+            if (!skipSubBlocks()) return false;
+        } else if (block == 0x2C) {
+            if (i + 9 > size) return false;
+            const uchar flags = data[i + 8];
+            i += 9;
+            if (flags & 0x80) i += 3 * (qint64(1) << ((flags & 7) + 1));
+            ++i;  // LZW code size
+            if (!skipSubBlocks()) return false;
+        } else {
+            return false;
+        }
+    }
+    return false;
+}
+
+// Qt's BMP reader leaves the rows a cut file lacks black; uncompressed data has a known length.
+bool BmpComplete(const QByteArray& head, qint64 size) {
+    if (head.size() < 30) return false;
+    const auto u16 = [&](int at) { return quint32(quint8(head[at])) | (quint32(quint8(head[at + 1])) << 8); };
+    const auto u32 = [&](int at) { return u16(at) | (u16(at + 2) << 16); };
+    const qint64 offset = u32(10);
+    const quint32 headerSize = u32(14);
+    qint64 width = 0, height = 0, bits = 0, compression = 0;
+    if (headerSize == 12) {
+        width = u16(18);
+        height = u16(20);
+        bits = u16(24);
+    } else if (headerSize >= 40 && head.size() >= 34) {
+        width = qint32(u32(18));
+        height = qint32(u32(22));
+        bits = u16(28);
+        compression = u32(30);
+    } else {
+        return false;
+    }
+    if (compression != 0 && compression != 3 && compression != 6) return true;  // run-length: Qt checks
+    const qint64 rowBytes = (std::abs(width) * bits + 31) / 32 * 4;
+    return offset + rowBytes * std::abs(height) <= size;
+}
+
+// Formats whose Qt reader fills what a cut file lacks instead of failing are checked first.
+bool QtFileComplete(TmcmFileFormat format, QFile& file, const QByteArray& head) {
+    if (format == FF_BMP) return BmpComplete(head, file.size());
+    if (format != FF_JPEG && format != FF_GIF) return true;
+    const auto check = [&](const uchar* data, qint64 size) {
+        return format == FF_JPEG ? JpegComplete(data, size) : GifComplete(data, size);
+    };
+    if (uchar* mapped = file.map(0, file.size())) {
+        const bool complete = check(mapped, file.size());
+        file.unmap(mapped);
+        return complete;
+    }
+    const QByteArray all = file.readAll();
+    file.seek(0);
+    return check(reinterpret_cast<const uchar*>(all.constData()), all.size());
+}
+
+// ---- Qt path ---------------------------------------------------------------------------------------
+
+int ReadWithQt(QFile& file, TmcmImage& image) {
+    EnsureReaderLimit();
+    QImageReader reader(&file);
+    const QSize size = reader.size();
+    if (size.isValid() && TooLarge(size.width(), size.height())) return kFieldUnreadable;
+    QImage decoded;
+    if (!reader.read(&decoded) || decoded.isNull()) {
+        return reader.error() == QImageReader::DeviceError ? kReadError : kReadError;
+    }
+    if (!image.FromQImage(std::move(decoded))) return kReadError;
+    return 0;
+}
+
+// ---- GraphicsMagick path ---------------------------------------------------------------------------
+
+int ReadWithMagick(QFile& file, const char* magick, TmcmImage& image) {
+    if (file.size() > kReadLimitBytes) return kFieldUnreadable;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return kReadError;
+    EnsureMagick();
+    try {
+        Magick::Blob blob(bytes.constData(), size_t(bytes.size()));
+        bytes.clear();
+        Magick::Image probe;
+        probe.magick(magick);
+        probe.ping(blob);
+        if (TooLarge(probe.columns(), probe.rows())) return kFieldUnreadable;
+        Magick::Image picture;
+        picture.magick(magick);
+        picture.read(blob);
+        const int width = int(picture.columns()), height = int(picture.rows());
+        if (TooLarge(width, height)) return kFieldUnreadable;
+        const Magick::ImageType type = picture.type();
+        const bool grey = type == Magick::BilevelType || type == Magick::GrayscaleType ||
+                          type == Magick::GrayscaleMatteType;
+        if (!image.Create(width, height, grey ? IF_GREY8 : IF_RGB24)) return kReadError;
+        for (int y = 0; y < height; ++y)
+            picture.write(0, y, unsigned(width), 1, grey ? "I" : "BGR", Magick::CharPixel, image.ScanLine(y));
+        return 0;
+    } catch (const Magick::ErrorResourceLimit&) {
+        image.Clear();
+        return kFieldUnreadable;
+    } catch (const std::exception&) {
+        // Errors and warnings alike: a file GraphicsMagick complains about is damaged.
+        image.Clear();
+        return kReadError;
+    }
+}
+
+QByteArray MagickName(TmcmFileFormat format) {
+    switch (format) {
+    case FF_PCX: return "PCX";
+    case FF_SGI: return "SGI";
+    case FF_TGA: return "TGA";
+    case FF_GIF: return "GIF";
+    default: return {};
+    }
+}
+
+// GIF holds at most 256 colours: grey and palette pictures keep their bytes as indices, colour
+// pictures get an exact palette of their colours. False for a colour picture of more colours.
+bool IndexedPixels(const TmcmImage& image, std::vector<std::uint32_t>& palette, std::vector<std::uint8_t>& indices) {
+    const int width = image.Width(), height = image.Height();
+    indices.resize(size_t(width) * size_t(height));
+    if (image.ImageFormat() != IF_RGB24) {
+        palette = image.Palette();
+        for (int y = 0; y < height; ++y)
+            std::memcpy(indices.data() + size_t(y) * size_t(width), image.ScanLine(y), size_t(width));
+        return true;
+    }
+    palette.clear();
+    std::unordered_map<std::uint32_t, std::uint8_t> index;
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* s = image.ScanLine(y);
+        std::uint8_t* d = indices.data() + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x, s += 3) {
+            const std::uint32_t c = std::uint32_t(s[2]) | (std::uint32_t(s[1]) << 8) | (std::uint32_t(s[0]) << 16);
+            auto found = index.find(c);
+            if (found == index.end()) {
+                if (palette.size() == 256) return false;
+                found = index.emplace(c, std::uint8_t(palette.size())).first;
+                palette.push_back(c);
+            }
+            d[x] = found->second;
+        }
+    }
+    return true;
+}
+
+Magick::Quantum ToQuantum(std::uint32_t byte) { return Magick::Quantum((byte & 0xFF) * (MaxRGB / 255)); }
+
+Magick::Color ToMagickColor(std::uint32_t c) {
+    return Magick::Color(ToQuantum(c), ToQuantum(c >> 8), ToQuantum(c >> 16));
+}
+
+int EncodeWithMagick(const TmcmImage& image, TmcmFileFormat format, TmcmCompress compression,
+                     QByteArray& out) {
+    EnsureMagick();
+    const bool grey = image.ImageFormat() == IF_GREY8;
+    const int width = image.Width(), height = image.Height();
+    try {
+        Magick::Image picture;
+        std::vector<std::uint32_t> palette;
+        std::vector<std::uint8_t> indices;
+        // GIF and 8-bit PCX go through an exact palette: GraphicsMagick's own colour reduction is not
+        // exact, and its PCX writer overruns its buffer on grey pictures built from intensities.
+        if ((format == FF_GIF || (format == FF_PCX && image.ImageFormat() != IF_RGB24)) &&
+            IndexedPixels(image, palette, indices)) {
+            picture = Magick::Image(Magick::Geometry(unsigned(width), unsigned(height)), ToMagickColor(palette[0]));
+            picture.modifyImage();
+            picture.classType(Magick::PseudoClass);
+            picture.colorMapSize(unsigned(palette.size()));
+            for (size_t i = 0; i < palette.size(); ++i) picture.colorMap(unsigned(i), ToMagickColor(palette[i]));
+            for (int y = 0; y < height; ++y) {
+                Magick::PixelPacket* pixels = picture.setPixels(0, y, unsigned(width), 1);
+                Magick::IndexPacket* pixelIndices = picture.getIndexes();
+                if (!pixels || !pixelIndices) return kWriteError;
+                const std::uint8_t* row = indices.data() + size_t(y) * size_t(width);
+                for (int x = 0; x < width; ++x) {
+                    const std::uint32_t c = palette[row[x]];
+                    pixelIndices[x] = row[x];
+                    pixels[x].red = ToQuantum(c);
+                    pixels[x].green = ToQuantum(c >> 8);
+                    pixels[x].blue = ToQuantum(c >> 16);
+                    pixels[x].opacity = 0;
+                }
+                picture.syncPixels();
+            }
+        } else {
+            const int channels = grey ? 1 : 3;
+            std::vector<std::uint8_t> packed(size_t(width) * size_t(height) * size_t(channels));
+            for (int y = 0; y < height; ++y) {
+                std::uint8_t* d = packed.data() + size_t(y) * size_t(width) * size_t(channels);
+                if (image.ImageFormat() == IF_PAL8) {
+                    for (int x = 0; x < width; ++x, d += 3) {
+                        const std::uint32_t c = image.Pixel(x, y);
+                        d[0] = std::uint8_t(c >> 16);
+                        d[1] = std::uint8_t(c >> 8);
+                        d[2] = std::uint8_t(c);
+                    }
+                } else {
+                    std::memcpy(d, image.ScanLine(y), size_t(width) * size_t(channels));
+                }
+            }
+            picture.read(unsigned(width), unsigned(height), grey ? "I" : "BGR", Magick::CharPixel, packed.data());
+            if (grey) picture.type(Magick::GrayscaleType);
+        }
+        picture.depth(8);
+        if (format == FF_TGA || format == FF_SGI)
+            picture.compressType(compression == CP_RLE ? Magick::RLECompression : Magick::NoCompression);
+        Magick::Blob blob;
+        picture.magick(MagickName(format).constData());
+        picture.write(&blob);
+        out = QByteArray(static_cast<const char*>(blob.data()), qsizetype(blob.length()));
+        return 0;
+    } catch (const std::exception&) {
+        return kWriteError;
+    }
+}
+
+}  // namespace
+
+TmcmFileFormat FileFormatFromName(const QString& fileName) {
+    const QString ext = QFileInfo(fileName).suffix().toLower();
+    if (ext == "bmp" || ext == "dib") return FF_BMP;
+    if (ext == "jpg" || ext == "jpeg" || ext == "jpe" || ext == "jfif") return FF_JPEG;
+    if (ext == "png") return FF_PNG;
+    if (ext == "tif" || ext == "tiff") return FF_TIFF;
+    if (ext == "ico") return FF_ICO;
+    if (ext == "pnm" || ext == "pbm" || ext == "pgm" || ext == "ppm") return FF_PNM;
+    if (ext == "gif") return FF_GIF;
+    if (ext == "pcx") return FF_PCX;
+    if (ext == "sgi" || ext == "rgb" || ext == "bw") return FF_SGI;
+    if (ext == "tga" || ext == "vda" || ext == "icb" || ext == "vst") return FF_TGA;
+    return FF_DETECT;
+}
+
+int ReadImageFile(const QString& fileName, TmcmImage& image, TmcmFileFormat& format) {
+    image.Clear();
+    format = FF_DETECT;
+    const QFileInfo info(fileName);
+    if (fileName.isEmpty()) return kFileNotFound;
+    if (!info.exists()) return OpenStatus(info, QFileDevice::NoError);
+    if (info.isDir()) return kReadError;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) return OpenStatus(info, file.error());
+
+    try {
+        const QByteArray head = file.peek(512);
+        QByteArray tail;
+        if (file.size() >= 26 && file.seek(file.size() - 26)) tail = file.read(26);
+        if (!file.seek(0)) return kReadError;
+
+        if (LooksLikePcx(head)) {
+            format = FF_PCX;
+            return ReadWithMagick(file, "PCX", image);
+        }
+        if (LooksLikeSgi(head)) {
+            format = FF_SGI;
+            return ReadWithMagick(file, "SGI", image);
+        }
+        QByteArray qtName;
+        {
+            QImageReader probe(&file);
+            qtName = probe.format();
+        }
+        if (!file.seek(0)) return kReadError;
+        format = QtFormat(qtName);
+        if (format == FF_ICO && !LooksLikeIco(head, file.size())) format = FF_DETECT;
+        if (format != FF_DETECT && !QtFileComplete(format, file, head)) return kReadError;
+        if (format != FF_DETECT) {
+            const int status = ReadWithQt(file, image);
+            // Qt hands GIF pictures over as colour; a GIF of grey entries is a grey picture.
+            if (status == 0 && format == FF_GIF && AllGrey(image)) image.ConvertTo(IF_GREY8);
+            return status;
+        }
+        if (LooksLikeTga(head, tail)) {
+            format = FF_TGA;
+            return ReadWithMagick(file, "TGA", image);
+        }
+        return kReadError;
+    } catch (const std::exception&) {
+        image.Clear();
+        return kReadError;
+    }
+}
+
+int WriteImageFile(const QString& fileName, const TmcmImage& image, TmcmFileFormat format,
+                   TmcmCompress compression, int quality) {
+    if (image.IsEmpty()) return -1;
+    TmcmFileFormat target = FileFormatFromName(fileName);
+    if (target == FF_DETECT) target = format;
+    if (target == FF_DETECT) return kInvalidValue;
+    if (target == FF_ICO && (image.Width() > 256 || image.Height() > 256)) return kBadSize;
+
+    try {
+        QByteArray encoded;
+        QSaveFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly)) return SaveOpenStatus(fileName, file.error());
+        if (!MagickName(target).isEmpty()) {
+            const int status = EncodeWithMagick(image, target, compression, encoded);
+            if (status != 0) return status;
+            if (file.write(encoded) != encoded.size()) return kWriteError;
+        } else {
+            QByteArray qtName;
+            switch (target) {
+            case FF_BMP: qtName = "bmp"; break;
+            case FF_JPEG: qtName = "jpeg"; break;
+            case FF_PNG: qtName = "png"; break;
+            case FF_TIFF: qtName = "tiff"; break;
+            case FF_ICO: qtName = "ico"; break;
+            case FF_PNM: qtName = image.ImageFormat() == IF_GREY8 ? "pgm" : "ppm"; break;
+            default: return kInvalidValue;
+            }
+            QImageWriter writer(&file, qtName);
+            if (target == FF_JPEG) writer.setQuality(quality);
+            if (target == FF_TIFF) writer.setCompression(compression == CP_NOCOMP ? 0 : 1);
+            if (!writer.write(image.Image())) return kWriteError;
+        }
+        if (!file.commit()) return kWriteError;
+        return 0;
+    } catch (const std::exception&) {
+        return kWriteError;
+    }
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Reading and writing picture files. BMP, JPEG, PNG, TIFF, ICO, PNM and GIF (reading) go through Qt's
+// image plugins; PCX, SGI, TGA and GIF writing through GraphicsMagick. The statuses are those of
+// TmcmImage::LoadFromFile and TmcmImage::SaveToFile.
+
+#include "TmcmImage.h"
+
+class QString;
+
+// Fills the picture from the file (the format is found from the content) and reports the format read.
+int ReadImageFile(const QString& fileName, TmcmImage& image, TmcmFileFormat& format);
+
+// Writes the picture in the format (FF_DETECT: the one the name's extension gives).
+int WriteImageFile(const QString& fileName, const TmcmImage& image, TmcmFileFormat format,
+                   TmcmCompress compression, int quality);
+
+// The format belonging to a file name's extension; FF_DETECT when none does.
+TmcmFileFormat FileFormatFromName(const QString& fileName);
