@@ -1,0 +1,86 @@
+#include "AlgorithmParameters.h"
+
+AlgorithmParameters AlgorithmSettings;
+
+void InitAlgorithmParameters(AlgorithmParameters& p)
+{
+    p.CatchRadius = 15;
+    p.PatternType = 0;
+    p.PointThreshold = -1;
+    p.Protocol = 0;
+    p.PlotResult = 0;
+    p.PlotWindow = 0;
+    p.Process.clear();
+    p.Man_Pointcode = 0;
+    p.Channels = 0;
+
+    p.ThresholdMin = 180;
+    p.ThresholdMax = 255;
+    p.BlobMinSize = 25;
+    p.BlobMaxSize = 400;
+    p.Blob_Pointcode = 5;
+
+    p.CoG_WindowSize = 15;
+    p.CoG_Greyvalues = 1;
+    p.CoG_Pointcode = 10;
+
+    p.Ell_WindowSize = 15;
+    p.Ell_FilterSize = 5;
+    p.Ell_Pointcode = 20;
+    p.Ell_Rays = 16;
+    p.Ell_Adjustment = 1;
+    p.Ell_Blunders = 0;
+
+    // No template is current, so the record references none either.
+    p.TM_Template = nullptr;
+    p.TM_Weight = nullptr;
+    p.TM_Pointcode = 30;
+    p.TM_MaxIter = 50;
+    p.TM_LSMstatistics = 0;
+    p.TM_UseWeightImage = 0;
+    p.TM_Coefficients.fill(true);
+    p.TM_CurrentTemplate = -1;
+    p.TM_CurrentWeight = -1;
+
+    p.Corr_Template = -1;
+    p.Corr_RefWindowSizeX = 11;
+    p.Corr_RefWindowSizeY = 11;
+    p.Corr_SearchWindowSizeX = 21;
+    p.Corr_SearchWindowSizeY = 21;
+    p.Corr_StepWidth = 1;
+    p.Corr_Subpixel = 0;
+    p.Corr_Threshold = 0.5;
+    p.Corr_Pointcode = 40;
+
+    p.Edge_Type = 0;
+    p.Edge_FilterSize = 5;
+    p.Edge_WindowSize = 15;
+    p.Edge_PointCode = 50;
+    p.Edge_Direction = 0;
+
+    p.InterestSize = 5;
+    p.InterestStep = 1;
+    p.MoravecVmin = 200;
+    p.FoerstnerWmin = 1000;
+    p.FoerstnerQmin = 50;
+    p.SusanBrightness = 10;
+    p.Interest_Xraster = 1;
+    p.Interest_Yraster = 1;
+    p.Interest_RasterPoints = 10;
+    p.Interest_MinDistance = 5;
+    p.Interest_PointCode = 50;
+    p.Interest_PointOffset = 0;
+    p.InterestOperator = 0;
+
+    p.FilterMethod = 0;
+    p.FilterSize = 5;
+    for (auto& row : p.FilterMask)
+        row.fill(0);
+    p.FilterFactor = 1;
+}
+
+void ResetAlgorithmSettings()
+{
+    AlgorithmSettings = AlgorithmParameters{};
+    InitAlgorithmParameters(AlgorithmSettings);
+}
