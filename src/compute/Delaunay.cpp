@@ -143,7 +143,7 @@ private:
     std::vector<std::int32_t> hits_;
     std::vector<std::pair<std::int32_t, std::int32_t>> edges_;
     std::vector<char> cleared_;
-    // Edges waiting for their reverse, by directed edge: a small hash table reset after each point.
+    // Edges waiting for their reverse, by vertex pair: a small hash table reset after each point.
     struct EdgeSlot {
         std::uint64_t key = ~0ull;
         std::int32_t first = -1, last = -1;
@@ -401,21 +401,21 @@ void Sweep::cancelSharedEdges()
     };
     for (std::size_t k = 0; k < m; ++k) {
         const auto [a, b] = edges_[k];
-        const std::uint64_t key = std::uint64_t{static_cast<std::uint32_t>(a)} << 32 | static_cast<std::uint32_t>(b);
-        const std::uint64_t reverse = std::uint64_t{static_cast<std::uint32_t>(b)} << 32 | static_cast<std::uint32_t>(a);
-        EdgeSlot& r = edgeTable_[slotOf(reverse)];
-        if (r.key == reverse && r.first >= 0) {
-            const std::int32_t p = r.first;
-            r.first = waitNext_[p];
-            cleared_[p] = cleared_[k] = 1;
-            continue;
-        }
+        const std::uint64_t key = std::uint64_t{static_cast<std::uint32_t>(std::min(a, b))} << 32
+                                  | static_cast<std::uint32_t>(std::max(a, b));
         const std::size_t e = slotOf(key);
         EdgeSlot& w = edgeTable_[e];
         if (w.key != key) {
             w.key = key;
             w.first = -1;
             usedSlots_.push_back(static_cast<std::uint32_t>(e));
+        } else if (w.first >= 0 && edges_[w.first].first != a) {
+            // The waiting edges of a pair all run one way: any edge the other way would have
+            // paired with them.
+            const std::int32_t p = w.first;
+            w.first = waitNext_[p];
+            cleared_[p] = cleared_[k] = 1;
+            continue;
         }
         waitNext_[k] = -1;
         if (w.first < 0)
