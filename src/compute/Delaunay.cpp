@@ -77,12 +77,12 @@ public:
 
 private:
     enum : std::uint32_t { kAlive = 1, kNoCircle = 2, kLoose = 4, kHit = 8 };
-    struct Tri {
-        std::int32_t v[3];
-        std::int32_t created;  // the point whose insertion made it (0: the super-triangle)
+    struct Tri {  // what the in-circle test reads comes first, in one cache line mostly
         double xc, yc, r;
-        std::int32_t slot;
+        std::int32_t created;  // the point whose insertion made it (0: the super-triangle)
         std::uint32_t state;
+        std::int32_t v[3];
+        std::int32_t slot;
     };
 
     void create(int a, int b, int c, int point);
@@ -207,7 +207,7 @@ void Sweep::enlist(std::int32_t id, double xa)
     const double h2 = rsqr * (1 + 1e-9) - d * d * (1 - 1e-9);
     if (!(h2 >= 0))
         return;
-    const double h = std::sqrt(h2) * (1 + 1e-9);
+    const double h = (d == 0 ? t.r * (1 + 1e-9) : std::sqrt(h2)) * (1 + 1e-9);
     const double tol = 1e-9 * (std::fabs(t.yc) + h) + std::numeric_limits<double>::min();
     const double lo = t.yc - h - tol;
     const double hi = t.yc + h + tol;
