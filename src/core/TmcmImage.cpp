@@ -234,6 +234,14 @@ bool TmcmImage::Assign(const TmcmImage& source) {
     return true;
 }
 
+void TmcmImage::Assign(TmcmImage&& source) {
+    if (&source == this) return;
+    image_.swap(source.image_);
+    format_ = source.format_;
+    Attach();
+    source.Clear();
+}
+
 bool TmcmImage::ConvertTo(TmcmImageFormat format) {
     if (IsEmpty() || format == IF_NONE) return false;
     if (format == format_) return true;
@@ -440,7 +448,7 @@ int TmcmImageTransform::Resize(int mode) {
         ResampleRows<3>(*source_, out, tx, ty);
     else
         ResampleRows<1>(*source_, out, tx, ty);
-    *result_ = std::move(out);
+    result_->Assign(std::move(out));
     return 0;
 }
 

@@ -89,6 +89,8 @@ public:
     void Paste(const TmcmImage& source, int x, int y);
     // Deep copy of format, size, palette and pixels (file settings and modified mark stay).
     bool Assign(const TmcmImage& source);
+    // The same without copying: the source's pixels move over and the source is left empty.
+    void Assign(TmcmImage&& source);
     // Converts between the formats: to IF_RGB24 through the palette, to IF_GREY8 by the mean of red,
     // green and blue. IF_PAL8 is reached only from IF_GREY8 (same bytes). False when not possible.
     bool ConvertTo(TmcmImageFormat format);

@@ -1,0 +1,107 @@
+#include "PixelAccess.h"
+
+#include "ImageIO.h"
+#include "ImagePoints.h"
+
+#include <QRect>
+
+std::int64_t ImageDataSize(TmcmImageFormat format, int width, int height) {
+    const std::int64_t pixels = std::int64_t(width) * std::int64_t(height);
+    if (format == IF_GREY8) return pixels;
+    if (format == IF_RGB24) return 4 * pixels;
+    return 0;
+}
+
+std::unique_ptr<TmcmImage> CreateImage(TmcmImageFormat format, int width, int height, TColor fill) {
+    if (format == IF_NONE || double(ImageDataSize(format, width, height)) > kMaxImageDataSize) return nullptr;
+    auto image = std::make_unique<TmcmImage>();
+    if (!image->Create(width, height, format)) return nullptr;
+    if (fill != 0) image->Fill(fill);
+    return image;
+}
+
+std::unique_ptr<TmcmImage> CreateImageLike(const TmcmImage* image, TmcmImageFormat format) {
+    if (!image || image->IsEmpty()) return nullptr;
+    if (format == IF_NONE) format = image->ImageFormat();
+    auto like = std::make_unique<TmcmImage>();
+    if (!like->Create(image->Width(), image->Height(), format)) return nullptr;
+    // Create gave the grey palette; a palette picture takes the image's palette.
+    if (format == IF_PAL8 && image->ImageFormat() != IF_RGB24) like->SetPalette(image->Palette());
+    return like;
+}
+
+void CopyImage(const TmcmImage* source, TmcmImage* target) {
+    if (!source || !target) return;
+    target->Assign(*source);
+}
+
+std::unique_ptr<TmcmImage> CloneImage(const TmcmImage* image) {
+    if (!image) return nullptr;
+    auto clone = std::make_unique<TmcmImage>();
+    if (!clone->Assign(*image)) return nullptr;
+    clone->SetModified(true);
+    return clone;
+}
+
+void CropImage(const TmcmImage* source, TmcmImage* target, const QRect& rect) {
+    if (!source || !target || source == target) return;
+    const int left = std::max(rect.left(), 0), top = std::max(rect.top(), 0);
+    const int right = std::min(rect.right(), source->Width() - 1);
+    const int bottom = std::min(rect.bottom(), source->Height() - 1);
+    source->CopyRegion(*target, left, top, right - left + 1, bottom - top + 1);
+}
+
+void PasteImage(const TmcmImage* source, TmcmImage* target, const QRect& rect) {
+    if (!source || !target || source == target || source->IsEmpty()) return;
+    target->ConvertTo(source->ImageFormat());
+    target->Paste(*source, std::max(rect.left(), 0), std::max(rect.top(), 0));
+}
+
+void CopyPixelsAt(const TmcmImage* source, TmcmImage* target, int x0, int y0) {
+    if (!source || !target || source == target) return;
+    for (int i = 0; i < source->Height(); ++i) {
+        const int y = y0 + i;
+        if (y < 0 || y >= target->Height()) continue;
+        for (int j = 0; j < source->Width(); ++j) {
+            const int x = x0 + j;
+            if (x >= 0 && x < target->Width()) target->SetPixel(x, y, source->Pixel(j, i));
+        }
+    }
+}
+
+std::unique_ptr<TmcmImage> ResampleImage(const TmcmImage* image, const QRect& rect, int mode) {
+    if (!image || image->IsEmpty() || rect.left() >= rect.right() || rect.top() >= rect.bottom()) return nullptr;
+    const int width = rect.right() - rect.left() + 1, height = rect.bottom() - rect.top() + 1;
+    TmcmImageTransform transform;
+    transform.SetSourceImage(image);
+    // A strong reduction in one step would skip most pixels: a twentieth first smooths them in.
+    TmcmImage reduced;
+    if (double(width) / image->Width() < 0.1) {
+        transform.SetResultImage(&reduced);
+        transform.SetResultSize(image->Width() / 20, image->Height() / 20);
+        if (transform.Resize(mode) == 0) transform.SetSourceImage(&reduced);
+    }
+    auto result = std::make_unique<TmcmImage>();
+    transform.SetResultImage(result.get());
+    transform.SetResultSize(width, height);
+    if (transform.Resize(mode) != 0) return nullptr;
+    return result;
+}
+
+std::unique_ptr<TmcmImage> ResizeImage(const TmcmImage* image, int width, int height) {
+    return ResampleImage(image, QRect(0, 0, width, height), 1);
+}
+
+int SaveImageFile(const TmcmImage* image, const QString& fileName) {
+    if (!image) return -1;
+    return WriteImageFile(fileName, *image, image->FileFormat(), image->Compression(), image->Quality());
+}
+
+int GetGreyValue(const TmcmImage& image, int x, int y) {
+    if (x < 0 || y < 0 || x >= image.Width() || y >= image.Height()) return 0;
+    return ColorToGrey(image.Pixel(x, y));
+}
+
+TColor InterpolatePixel(const TmcmImage& image, const ImagePointRecord& point, int method, TColor defaultColor) {
+    return InterpolatePixelAt(image, point.X, point.Y, method, defaultColor);
+}

@@ -1,0 +1,228 @@
+#pragma once
+// Pixel access on TmcmImage: creation under the memory limit, copies, crops and pastes, single
+// pixels of the 8-bit grey and 24-bit colour formats, interpolation at sub-pixel positions (nearest,
+// bilinear, cubic convolution) and resampling. Positions: column x, row y, row 0 at the top.
+// The per-pixel functions are inline and check nothing beyond what is stated: callers keep positions
+// inside the picture (InterpolatePixel checks the range of its method).
+
+#include "TmcmImage.h"
+#include "Utilities.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+class QRect;
+struct ImagePointRecord;
+
+// Pictures whose data size exceeds this many bytes are not created.
+inline constexpr double kMaxImageDataSize = 3e8;
+
+// width x height for 8-bit grey, 4 x width x height for 24-bit colour (4 bytes counted per pixel),
+// 0 for other formats.
+std::int64_t ImageDataSize(TmcmImageFormat format, int width, int height);
+// Nil for IF_NONE, a size below 1, a data size above the limit or missing memory; else a new picture
+// (8-bit with the grey palette) filled with the colour.
+std::unique_ptr<TmcmImage> CreateImage(TmcmImageFormat format, int width, int height, TColor fill);
+// Same width, height and palette, in the format (IF_NONE: the image's own; 8-bit grey gets the grey
+// palette); pixels not copied. Nil for a nil or empty image.
+std::unique_ptr<TmcmImage> CreateImageLike(const TmcmImage* image, TmcmImageFormat format);
+// The target takes the source's format, size, pixels and palette; nothing when either is nil.
+void CopyImage(const TmcmImage* source, TmcmImage* target);
+// A copy marked modified; nil for nil.
+std::unique_ptr<TmcmImage> CloneImage(const TmcmImage* image);
+// The rectangle (corners inclusive) clipped to the source becomes the target. Nothing when either is
+// nil or nothing of the rectangle lies inside.
+void CropImage(const TmcmImage* source, TmcmImage* target, const QRect& rect);
+// The target first takes the source's format; the source lands with its top-left corner at
+// (max(left, 0), max(top, 0)), clipped to the target. Only the rectangle's top-left corner is used.
+void PasteImage(const TmcmImage* source, TmcmImage* target, const QRect& rect);
+// Each source pixel (j, i) as a colour into target pixel (x0 + j, y0 + i) where that lies inside.
+void CopyPixelsAt(const TmcmImage* source, TmcmImage* target, int x0, int y0);
+// A new picture of the rectangle's size (right - left + 1) x (bottom - top + 1) resampled from the
+// whole image with the mode (0 nearest, 1 bilinear, 2 cubic). Nil for nil, an empty rectangle or a
+// failed resampling. Reductions below a tenth go through a picture of a twentieth first.
+std::unique_ptr<TmcmImage> ResampleImage(const TmcmImage* image, const QRect& rect, int mode);
+std::unique_ptr<TmcmImage> ResizeImage(const TmcmImage* image, int width, int height);
+// Saves with the image's file format, compression and quality; the image itself (and its modified
+// mark) stays as it is. The status of TmcmImage::SaveToFile; -1 for nil.
+int SaveImageFile(const TmcmImage* image, const QString& fileName);
+
+inline int ClampToByte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+// Halves to the even neighbour, as all rounding of pixel values.
+inline int RoundPixel(double v) { return int(std::lrint(v)); }
+
+// 8-bit grey: the pixel's byte. The row is clamped to the picture, the column is not checked.
+inline std::uint8_t GetGreyPixel(const TmcmImage& image, int x, int y) {
+    return image.ScanLine(std::clamp(y, 0, image.Height() - 1))[x];
+}
+inline void SetGreyPixel(TmcmImage& image, int x, int y, std::uint8_t value) { image.ScanLine(y)[x] = value; }
+// 24-bit: bytes[0] blue, bytes[1] green, bytes[2] red.
+inline void GetRgbPixel(const TmcmImage& image, int x, int y, std::uint8_t* bytes) {
+    const std::uint8_t* p = image.ScanLine(y) + 3 * x;
+    bytes[0] = p[0];
+    bytes[1] = p[1];
+    bytes[2] = p[2];
+}
+// v holds blue in bits 0-7, green in 8-15, red in 16-23 (not a colour value: blue is low).
+inline void SetRgbPixel(TmcmImage& image, int x, int y, int v) {
+    std::uint8_t* p = image.ScanLine(y) + 3 * x;
+    p[0] = std::uint8_t(v);
+    p[1] = std::uint8_t(v >> 8);
+    p[2] = std::uint8_t(v >> 16);
+}
+// Any format: (red + green + blue) div 3 of the pixel's colour; 0 outside the picture.
+int GetGreyValue(const TmcmImage& image, int x, int y);
+
+inline TColor GreyColor(int g) { return TColor(g) * 65793u; }
+inline TColor BgrToColor(const std::uint8_t* p) {
+    return TColor(p[2]) | (TColor(p[1]) << 8) | (TColor(p[0]) << 16);
+}
+
+// Pixel (truncate(x), truncate(y)).
+inline TColor NearestGreyPixel(const TmcmImage& image, double x, double y) {
+    return GreyColor(image.ScanLine(int(y))[int(x)]);
+}
+inline TColor NearestColorPixel(const TmcmImage& image, double x, double y) {
+    return BgrToColor(image.ScanLine(int(y)) + 3 * int(x));
+}
+
+// Bilinear from pixels (c, r), (c + 1, r), (c, r + 1), (c + 1, r + 1) with c = truncate(x),
+// r = truncate(y): those four must lie inside the picture.
+inline TColor InterpolateGreyBilinear(const TmcmImage& image, double x, double y, std::uint8_t& g) {
+    const int c = int(x), r = int(y);
+    const double fx = x - c, fy = y - r;
+    const std::uint8_t* p0 = image.ScanLine(r) + c;
+    const std::uint8_t* p1 = p0 + image.LineBytes();
+    const double v = (1 - fx) * (1 - fy) * p0[0] + fx * (1 - fy) * p0[1] + (1 - fx) * fy * p1[0] + fx * fy * p1[1];
+    g = std::uint8_t(ClampToByte(RoundPixel(v)));
+    return GreyColor(g);
+}
+
+namespace pixel_detail {
+inline void BilinearBgr(const TmcmImage& image, double x, double y, double* bgr) {
+    const int c = int(x), r = int(y);
+    const double fx = x - c, fy = y - r;
+    const double w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
+    const std::uint8_t* p0 = image.ScanLine(r) + 3 * c;
+    const std::uint8_t* p1 = p0 + image.LineBytes();
+    for (int k = 0; k < 3; ++k) bgr[k] = w00 * p0[k] + w10 * p0[k + 3] + w01 * p1[k] + w11 * p1[k + 3];
+}
+}  // namespace pixel_detail
+
+// Per channel, each rounded and clamped; g := round((r + g + b) / 3) clamped.
+inline TColor InterpolateColorBilinear(const TmcmImage& image, double x, double y, std::uint8_t& g) {
+    double bgr[3];
+    pixel_detail::BilinearBgr(image, x, y, bgr);
+    const int b = ClampToByte(RoundPixel(bgr[0])), gr = ClampToByte(RoundPixel(bgr[1])),
+              r = ClampToByte(RoundPixel(bgr[2]));
+    g = std::uint8_t(ClampToByte(RoundPixel((r + gr + b) / 3.0)));
+    return TColor(r) | (TColor(gr) << 8) | (TColor(b) << 16);
+}
+// Per channel, rounded, in blue, green, red order.
+inline void InterpolateBgrBilinear(const TmcmImage& image, double x, double y, std::uint8_t* bytes) {
+    double bgr[3];
+    pixel_detail::BilinearBgr(image, x, y, bgr);
+    for (int k = 0; k < 3; ++k) bytes[k] = std::uint8_t(RoundPixel(bgr[k]));
+}
+
+// Cubic convolution weight with parameter -1.
+inline double CubicKernel(double t) {
+    const double a = std::fabs(t);
+    if (a < 1) return a * a * a - 2 * a * a + 1;
+    if (a < 2) return -a * a * a + 5 * a * a - 8 * a + 4;
+    return 0;
+}
+
+namespace pixel_detail {
+// Sum over rows r-1..r+2 and columns c-1..c+2 of kernel weights times pixels, per channel.
+template <int Channels>
+inline void Cubic(const TmcmImage& image, double x, double y, double* sums) {
+    const int c = int(x), r = int(y);
+    const double fx = x - c, fy = y - r;
+    double wx[4], wy[4];
+    for (int j = 0; j < 4; ++j) {
+        wx[j] = CubicKernel(fx - (j - 1));
+        wy[j] = CubicKernel(fy - (j - 1));
+    }
+    for (int k = 0; k < Channels; ++k) sums[k] = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::uint8_t* p = image.ScanLine(r + i - 1) + Channels * (c - 1);
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < Channels; ++k) sums[k] += wx[j] * wy[i] * p[Channels * j + k];
+    }
+}
+// The sixteen weights sum to 1 only up to rounding errors: a value a hair below a whole number is that
+// number, so that a constant picture gives its constant.
+inline int ClampTruncate(double v) {
+    v += 1e-9;
+    return v <= 0 ? 0 : (v >= 255 ? 255 : int(v));
+}
+}  // namespace pixel_detail
+
+// Cubic convolution over the 4 x 4 pixels around (truncate(x), truncate(y)): clamped to 0..255 and
+// truncated.
+inline TColor InterpolateGreyCubic(const TmcmImage& image, double x, double y, std::uint8_t& g) {
+    double sum;
+    pixel_detail::Cubic<1>(image, x, y, &sum);
+    g = std::uint8_t(pixel_detail::ClampTruncate(sum));
+    return GreyColor(g);
+}
+// Per channel as the grey one; g := round((r + g + b) / 3) of the clamped channels.
+inline TColor InterpolateColorCubic(const TmcmImage& image, double x, double y, std::uint8_t& g) {
+    double bgr[3];
+    pixel_detail::Cubic<3>(image, x, y, bgr);
+    const int b = pixel_detail::ClampTruncate(bgr[0]), gr = pixel_detail::ClampTruncate(bgr[1]),
+              r = pixel_detail::ClampTruncate(bgr[2]);
+    g = std::uint8_t(ClampToByte(RoundPixel((r + gr + b) / 3.0)));
+    return TColor(r) | (TColor(gr) << 8) | (TColor(b) << 16);
+}
+
+// The value at (x, y) by method 0 nearest, 1 bilinear, 2 cubic, or the default outside the method's
+// range and for other methods. The ranges are those where the method's pixels exist: nearest
+// 0 <= x <= size-1, bilinear 0 <= x < size-1 (whole part up to size-2), cubic 1 <= x < size-2 (whole
+// part 1..size-3). Formats other than 8-bit grey and 24-bit colour give clNone inside the range.
+inline TColor InterpolatePixelAt(const TmcmImage& image, double x, double y, int method, TColor defaultColor) {
+    const int w = image.Width(), h = image.Height();
+    const TmcmImageFormat format = image.ImageFormat();
+    std::uint8_t g;
+    switch (method) {
+    case 0:
+        if (!(x >= 0 && x <= w - 1 && y >= 0 && y <= h - 1)) return defaultColor;
+        if (format == IF_GREY8) return NearestGreyPixel(image, x, y);
+        if (format == IF_RGB24) return NearestColorPixel(image, x, y);
+        return clNone;
+    case 1:
+        if (!(x >= 0 && x < w - 1 && y >= 0 && y < h - 1)) return defaultColor;
+        if (format == IF_GREY8) return InterpolateGreyBilinear(image, x, y, g);
+        if (format == IF_RGB24) return InterpolateColorBilinear(image, x, y, g);
+        return clNone;
+    case 2:
+        if (!(x >= 1 && x < w - 2 && y >= 1 && y < h - 2)) return defaultColor;
+        if (format == IF_GREY8) return InterpolateGreyCubic(image, x, y, g);
+        if (format == IF_RGB24) return InterpolateColorCubic(image, x, y, g);
+        return clNone;
+    default:
+        return defaultColor;
+    }
+}
+// The same at the point's X, Y (a pixel position).
+TColor InterpolatePixel(const TmcmImage& image, const ImagePointRecord& point, int method, TColor defaultColor);
+
+// One template of template matching.
+class TTemplateRecord {
+public:
+    int TemplateTag = 0;
+    std::unique_ptr<TmcmImage> TemplateImage;  // owned, nil when none
+    QString TemplateName;                      // file name without folder
+    QString TemplateFile;                      // full path
+    int TemplateWidth = 0;
+    int TemplateHeight = 0;
+    int CenterX = 0;  // width div 2
+    int CenterY = 0;  // height div 2
+    int TemplateIndex = -1;
+};

@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include "ImagePoints.h"
+#include "PixelAccess.h"
+#include "TestSupport.h"
+
+#include <QRect>
+
+namespace {
+
+TColor Rgb(int r, int g, int b) { return ComposeColor(r, g, b); }
+
+// Grey value x * 10 + y at (x, y): every pixel tells where it came from.
+TmcmImage Numbered(int width, int height, TmcmImageFormat format = IF_GREY8) {
+    TmcmImage image(width, height, format);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int v = (x * 10 + y) & 0xFF;
+            image.SetPixel(x, y, format == IF_RGB24 ? Rgb(v, 255 - v, (v * 3) & 0xFF) : GreyColor(v));
+        }
+    return image;
+}
+
+ImagePointRecord At(double x, double y) {
+    ImagePointRecord p;
+    p.X = x;
+    p.Y = y;
+    return p;
+}
+
+}  // namespace
+
+TEST(PixelAccess, DataSizeAndCreationLimit) {
+    EXPECT_EQ(ImageDataSize(IF_GREY8, 20000, 15000), 300000000);
+    EXPECT_EQ(ImageDataSize(IF_RGB24, 8700, 8700), 4LL * 8700 * 8700);
+    EXPECT_EQ(ImageDataSize(IF_RGB24, 50000, 50000), 10000000000LL);  // no overflow
+    EXPECT_EQ(ImageDataSize(IF_PAL8, 100, 100), 0);
+
+    const auto largest = CreateImage(IF_GREY8, 20000, 15000, 0);
+    ASSERT_NE(largest, nullptr);
+    EXPECT_EQ(largest->Width(), 20000);
+    EXPECT_EQ(CreateImage(IF_GREY8, 20001, 15000, 0), nullptr);
+    EXPECT_EQ(CreateImage(IF_RGB24, 8700, 8700, 0), nullptr);
+    EXPECT_EQ(CreateImage(IF_NONE, 10, 10, 0), nullptr);
+    EXPECT_EQ(CreateImage(IF_GREY8, 0, 10, 0), nullptr);
+
+    const auto filled = CreateImage(IF_RGB24, 3, 2, Rgb(1, 2, 3));
+    ASSERT_NE(filled, nullptr);
+    EXPECT_EQ(filled->Pixel(2, 1), Rgb(1, 2, 3));
+    const auto grey = CreateImage(IF_GREY8, 3, 2, GreyColor(77));
+    EXPECT_EQ(grey->Palette()[255], GreyColor(255));
+    EXPECT_EQ(grey->ScanLine(1)[2], 77);
+}
+
+TEST(PixelAccess, CreateImageLikeTakesSizeAndPalette) {
+    TmcmImage pal(7, 5, IF_PAL8);
+    pal.SetPalette({Rgb(200, 0, 0), Rgb(0, 200, 0)});
+    pal.Fill(Rgb(0, 200, 0));
+    const auto same = CreateImageLike(&pal, IF_NONE);
+    ASSERT_NE(same, nullptr);
+    EXPECT_EQ(same->ImageFormat(), IF_PAL8);
+    EXPECT_EQ(same->Width(), 7);
+    EXPECT_EQ(same->Height(), 5);
+    EXPECT_EQ(same->Palette(), pal.Palette());
+    EXPECT_EQ(same->ScanLine(0)[0], 0);  // pixels are not copied
+    const auto grey = CreateImageLike(&pal, IF_GREY8);
+    EXPECT_EQ(grey->Palette()[1], GreyColor(1));
+    const auto colour = CreateImageLike(&pal, IF_RGB24);
+    EXPECT_EQ(colour->ImageFormat(), IF_RGB24);
+    EXPECT_EQ(CreateImageLike(nullptr, IF_NONE), nullptr);
+}
+
+TEST(PixelAccess, CopiesAndClonesAreDeep) {
+    TmcmImage source = Numbered(6, 4, IF_RGB24);
+    TmcmImage target(1, 1, IF_GREY8);
+    CopyImage(&source, &target);
+    EXPECT_EQ(target.ImageFormat(), IF_RGB24);
+    EXPECT_EQ(target.Pixel(5, 3), source.Pixel(5, 3));
+    CopyImage(nullptr, &target);
+    CopyImage(&source, nullptr);
+    EXPECT_EQ(target.Width(), 6);
+
+    const auto clone = CloneImage(&source);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_TRUE(clone->Modified());
+    EXPECT_FALSE(source.Modified());
+    clone->SetPixel(0, 0, Rgb(1, 1, 1));
+    EXPECT_NE(source.Pixel(0, 0), clone->Pixel(0, 0));
+    EXPECT_EQ(CloneImage(nullptr), nullptr);
+}
+
+TEST(PixelAccess, CropClipsTheRectangleToTheSource) {
+    const TmcmImage source = Numbered(100, 100);
+    TmcmImage target;
+    CropImage(&source, &target, QRect(QPoint(-5, -5), QPoint(4, 4)));
+    ASSERT_EQ(target.Width(), 5);
+    ASSERT_EQ(target.Height(), 5);
+    EXPECT_EQ(target.ScanLine(4)[3], source.ScanLine(4)[3]);
+    CropImage(&source, &target, QRect(QPoint(97, 10), QPoint(120, 11)));
+    EXPECT_EQ(target.Width(), 3);
+    EXPECT_EQ(target.Height(), 2);
+    EXPECT_EQ(target.ScanLine(1)[0], source.ScanLine(11)[97]);
+    CropImage(nullptr, &target, QRect(0, 0, 5, 5));
+    EXPECT_EQ(target.Width(), 3);
+}
+
+TEST(PixelAccess, PasteTakesTheSourceFormatAndUsesTheTopLeftCorner) {
+    const TmcmImage patch = Numbered(4, 3, IF_RGB24);
+    TmcmImage target(10, 10, IF_GREY8);
+    PasteImage(&patch, &target, QRect(QPoint(8, -3), QPoint(0, 0)));  // only the top-left corner counts
+    EXPECT_EQ(target.ImageFormat(), IF_RGB24);
+    EXPECT_EQ(target.Pixel(8, 0), patch.Pixel(0, 0));
+    EXPECT_EQ(target.Pixel(9, 2), patch.Pixel(1, 2));
+    EXPECT_EQ(target.Pixel(7, 0), 0u);
+    EXPECT_EQ(target.Pixel(8, 3), 0u);
+}
+
+TEST(PixelAccess, CopyPixelsAtSkipsWhatFallsOutside) {
+    const TmcmImage patch = Numbered(3, 3, IF_RGB24);
+    TmcmImage grey(4, 4, IF_GREY8);
+    CopyPixelsAt(&patch, &grey, 2, 2);
+    EXPECT_EQ(grey.Pixel(2, 2), GreyColor(ColorToGrey(patch.Pixel(0, 0))));
+    EXPECT_EQ(grey.Pixel(3, 3), GreyColor(ColorToGrey(patch.Pixel(1, 1))));
+    EXPECT_EQ(grey.Pixel(1, 1), 0u);
+    TmcmImage colour(4, 4, IF_RGB24);
+    CopyPixelsAt(&patch, &colour, -2, -1);  // negative offsets are clipped as well
+    EXPECT_EQ(colour.Pixel(0, 0), patch.Pixel(2, 1));
+    EXPECT_EQ(colour.Pixel(0, 1), patch.Pixel(2, 2));
+    EXPECT_EQ(colour.Pixel(1, 0), 0u);
+}
+
+TEST(PixelAccess, SinglePixels) {
+    TmcmImage colour(4, 3, IF_RGB24);
+    SetRgbPixel(colour, 1, 2, 255);
+    std::uint8_t bgr[3];
+    GetRgbPixel(colour, 1, 2, bgr);
+    EXPECT_EQ(bgr[0], 255);  // blue
+    EXPECT_EQ(bgr[1], 0);
+    EXPECT_EQ(bgr[2], 0);
+    EXPECT_EQ(colour.Pixel(1, 2), Rgb(0, 0, 255));
+    SetRgbPixel(colour, 0, 0, 0x102030);
+    EXPECT_EQ(colour.Pixel(0, 0), Rgb(0x10, 0x20, 0x30));
+    EXPECT_EQ(NearestColorPixel(colour, 0.9, 0.99), Rgb(0x10, 0x20, 0x30));
+    EXPECT_EQ(GetGreyValue(colour, 0, 0), (0x10 + 0x20 + 0x30) / 3);
+    EXPECT_EQ(GetGreyValue(colour, 4, 0), 0);
+    EXPECT_EQ(GetGreyValue(colour, 0, -1), 0);
+
+    TmcmImage grey = Numbered(5, 5);
+    SetGreyPixel(grey, 2, 3, 99);
+    EXPECT_EQ(GetGreyPixel(grey, 2, 3), 99);
+    EXPECT_EQ(GetGreyPixel(grey, 2, 7), GetGreyPixel(grey, 2, 4));  // the row is clamped
+    EXPECT_EQ(GetGreyPixel(grey, 2, -1), GetGreyPixel(grey, 2, 0));
+    EXPECT_EQ(NearestGreyPixel(grey, 2.7, 3.2), GreyColor(99));
+    EXPECT_EQ(ClampToByte(-4), 0);
+    EXPECT_EQ(ClampToByte(300), 255);
+    EXPECT_EQ(ClampToByte(17), 17);
+}
+
+// The usable area of each method on a 10 x 10 picture.
+TEST(PixelAccess, InterpolatePixelRanges) {
+    const TmcmImage image = Numbered(10, 10);
+    const TColor none = Rgb(1, 2, 3);
+    struct Case {
+        double x, y;
+        int method;
+        bool inside;
+    };
+    const Case cases[] = {
+        {8.5, 8.5, 1, true},   {8.5, 9.0, 1, false}, {0.0, 0.0, 1, true},   {-0.01, 3, 1, false},
+        {8.999, 3, 1, true},   {9.0, 3, 1, false},
+        {0.5, 5, 2, false},    {1, 1, 2, true},      {7.99, 7, 2, true},    {8.0, 5, 2, false},
+        {9.0, 9.0, 0, true},   {9.5, 9.0, 0, false}, {3.7, 4.2, 0, true},   {0, -0.5, 0, false},
+        {3, 3, 3, false},      {3, 3, -1, false},
+    };
+    for (const Case& c : cases) {
+        const TColor v = InterpolatePixel(image, At(c.x, c.y), c.method, none);
+        EXPECT_EQ(v != none, c.inside) << c.x << ", " << c.y << " method " << c.method;
+    }
+    EXPECT_EQ(InterpolatePixel(image, At(9.0, 9.0), 0, none), GreyColor(99));
+    EXPECT_EQ(InterpolatePixel(image, At(3.7, 4.2), 0, none), GreyColor(34));
+    EXPECT_EQ(InterpolatePixel(image, At(std::nan(""), 4), 1, none), none);
+
+    TmcmImage pal(10, 10, IF_PAL8);
+    EXPECT_EQ(InterpolatePixel(pal, At(3, 3), 1, none), clNone);
+    EXPECT_EQ(InterpolatePixel(pal, At(30, 3), 1, none), none);
+}
+
+TEST(PixelAccess, BilinearValuesAndRounding) {
+    TmcmImage grey = Numbered(10, 10);
+    std::uint8_t g = 0;
+    EXPECT_EQ(InterpolateGreyBilinear(grey, 3, 4, g), GreyColor(34));
+    EXPECT_EQ(g, 34);
+    grey.ScanLine(4)[3] = 10;
+    grey.ScanLine(4)[4] = 13;
+    EXPECT_EQ(InterpolateGreyBilinear(grey, 3.5, 4, g), GreyColor(12));  // 11.5 to the even 12
+    grey.ScanLine(4)[4] = 11;
+    InterpolateGreyBilinear(grey, 3.5, 4, g);
+    EXPECT_EQ(g, 10);  // 10.5 to the even 10
+    grey.ScanLine(5)[3] = 30;
+    grey.ScanLine(5)[4] = 31;
+    InterpolateGreyBilinear(grey, 3.25, 4.5, g);  // 0.375 * 10 + 0.125 * 11 + 0.375 * 30 + 0.125 * 31
+    EXPECT_EQ(g, 20);
+
+    TmcmImage colour(3, 2, IF_RGB24);
+    colour.SetPixel(0, 0, Rgb(10, 100, 200));
+    colour.SetPixel(1, 0, Rgb(20, 101, 0));
+    EXPECT_EQ(InterpolateColorBilinear(colour, 0.5, 0, g), Rgb(15, 100, 100));  // 100.5 to 100
+    EXPECT_EQ(g, 72);  // round(215 / 3)
+    std::uint8_t bgr[3];
+    InterpolateBgrBilinear(colour, 0.5, 0, bgr);
+    EXPECT_EQ(bgr[0], 100);
+    EXPECT_EQ(bgr[1], 100);
+    EXPECT_EQ(bgr[2], 15);
+}
+
+TEST(PixelAccess, CubicConvolution) {
+    EXPECT_DOUBLE_EQ(CubicKernel(0), 1);
+    EXPECT_DOUBLE_EQ(CubicKernel(1), 0);
+    EXPECT_DOUBLE_EQ(CubicKernel(-2), 0);
+    EXPECT_DOUBLE_EQ(CubicKernel(0.5), 0.625);
+    EXPECT_DOUBLE_EQ(CubicKernel(-1.5), -0.125);
+    for (double f : {0.0, 0.1, 0.37, 0.5, 0.99}) {
+        double sum = 0;
+        for (int j = -1; j <= 2; ++j) sum += CubicKernel(f - j);
+        EXPECT_NEAR(sum, 1.0, 1e-12) << f;
+    }
+
+    // A constant picture stays constant, in both formats.
+    TmcmImage grey(8, 8, IF_GREY8), colour(8, 8, IF_RGB24);
+    grey.Fill(GreyColor(77));
+    colour.Fill(Rgb(5, 140, 250));
+    std::uint8_t g = 0;
+    for (double x : {1.0, 2.3, 4.75}) {
+        EXPECT_EQ(InterpolateGreyCubic(grey, x, 3.6, g), GreyColor(77)) << x;
+        EXPECT_EQ(InterpolateColorCubic(colour, x, 3.6, g), Rgb(5, 140, 250)) << x;
+        EXPECT_EQ(g, 132);
+    }
+
+    // Truncated, not rounded; clamped at both ends. One row (fy = 0), fx = 0.5.
+    const auto row = [&](int a, int b, int c, int d) {
+        std::uint8_t* p = grey.ScanLine(3);
+        p[1] = std::uint8_t(a);
+        p[2] = std::uint8_t(b);
+        p[3] = std::uint8_t(c);
+        p[4] = std::uint8_t(d);
+        InterpolateGreyCubic(grey, 2.5, 3, g);
+        return int(g);
+    };
+    EXPECT_EQ(row(0, 10, 12, 1), 13);  // 13.625
+    EXPECT_EQ(row(0, 255, 255, 0), 255);
+    EXPECT_EQ(row(255, 0, 0, 255), 0);
+}
+
+TEST(PixelAccess, StrongReductionGoesThroughATwentieth) {
+    TmcmImage wide(4000, 60, IF_GREY8);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 4000; ++x) wide.ScanLine(y)[x] = std::uint8_t((x * 37 + y * 11) % 251);
+    const auto resized = ResizeImage(&wide, 300, 30);
+    ASSERT_NE(resized, nullptr);
+    EXPECT_EQ(resized->Width(), 300);
+    EXPECT_EQ(resized->Height(), 30);
+
+    TmcmImage step, twoSteps, oneStep;
+    TmcmImageTransform transform;
+    transform.SetSourceImage(&wide);
+    transform.SetResultImage(&step);
+    transform.SetResultSize(200, 3);
+    ASSERT_EQ(transform.Resize(1), 0);
+    transform.SetSourceImage(&step);
+    transform.SetResultImage(&twoSteps);
+    transform.SetResultSize(300, 30);
+    ASSERT_EQ(transform.Resize(1), 0);
+    transform.SetSourceImage(&wide);
+    transform.SetResultImage(&oneStep);
+    ASSERT_EQ(transform.Resize(1), 0);
+    bool sameAsTwoSteps = true, sameAsOneStep = true;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 300; ++x) {
+            sameAsTwoSteps = sameAsTwoSteps && resized->ScanLine(y)[x] == twoSteps.ScanLine(y)[x];
+            sameAsOneStep = sameAsOneStep && resized->ScanLine(y)[x] == oneStep.ScanLine(y)[x];
+        }
+    EXPECT_TRUE(sameAsTwoSteps);
+    EXPECT_FALSE(sameAsOneStep);
+
+    // A mild reduction is one step.
+    const auto mild = ResizeImage(&wide, 1000, 30);
+    ASSERT_NE(mild, nullptr);
+    EXPECT_EQ(mild->Width(), 1000);
+}
+
+TEST(PixelAccess, ResampleRefusesEmptyRectanglesAndNil) {
+    const TmcmImage image = Numbered(20, 20, IF_RGB24);
+    EXPECT_EQ(ResampleImage(&image, QRect(QPoint(5, 0), QPoint(5, 10)), 1), nullptr);
+    EXPECT_EQ(ResampleImage(&image, QRect(QPoint(0, 9), QPoint(10, 3)), 1), nullptr);
+    EXPECT_EQ(ResampleImage(nullptr, QRect(0, 0, 5, 5), 1), nullptr);
+    const auto result = ResampleImage(&image, QRect(QPoint(3, 3), QPoint(12, 7)), 2);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->Width(), 10);
+    EXPECT_EQ(result->Height(), 5);
+    EXPECT_EQ(result->ImageFormat(), IF_RGB24);
+}
+
+TEST(PixelAccess, SaveImageFileUsesTheImageSettingsAndKeepsTheImage) {
+    TempFolder folder;
+    TmcmImage image = Numbered(12, 9, IF_RGB24);
+    image.SetModified(true);
+    image.SetFileFormat(FF_TGA);
+    image.SetCompression(CP_RLE);
+    ASSERT_EQ(SaveImageFile(&image, folder.file("chip")), 0);  // no extension: the image's format
+    EXPECT_TRUE(image.Modified());
+    TmcmImage read;
+    ASSERT_EQ(read.LoadFromFile(folder.file("chip")), 0);
+    EXPECT_EQ(read.FileFormat(), FF_TGA);
+    EXPECT_EQ(read.Pixel(11, 8), image.Pixel(11, 8));
+    EXPECT_EQ(SaveImageFile(nullptr, folder.file("nothing.png")), -1);
+    EXPECT_EQ(SaveImageFile(&image, folder.file("missing/a.png")), 3);
+}
+
+TEST(PixelAccess, TemplateRecordStartsEmpty) {
+    TTemplateRecord record;
+    EXPECT_EQ(record.TemplateTag, 0);
+    EXPECT_EQ(record.TemplateIndex, -1);
+    EXPECT_EQ(record.TemplateImage, nullptr);
+    record.TemplateImage = CreateImage(IF_GREY8, 5, 5, 0);
+    EXPECT_NE(record.TemplateImage, nullptr);
+}
