@@ -111,7 +111,9 @@ private:
     bool chooseStartTriangle(int& i1, int& i2, int& i3) const;
     bool searchLargestTriangle(int& i1, int& i2, int& i3) const;
     bool searchSpreadTriangle(int& i1, int& i2, int& i3) const;
-    void outlierTest(double sigma0);
+    void residuals(int& candidate, double& ratio);
+    void outlierTest(int candidate, double ratio, double sigma0);
+    void printOutlierMatrices(double sigma0);
     void writePassBlock(int pass, double s);
     void writeFinalPart(int pass);
     void line(const QString& text = QString()) { *Report << text << "\r\n"; }
@@ -239,6 +241,7 @@ void TPlaneAdjustment::PlaneStartValues()
     Status = 0;
 }
 
+// Also accumulates N = At P A and Atl = At P l in the same sweep over the points.
 int TPlaneAdjustment::BuildPlaneEquations()
 {
     double& a = Result.PlaneA;
@@ -260,67 +263,117 @@ int TPlaneAdjustment::BuildPlaneEquations()
         line(QStringLiteral("c = ") + FloatToText(12, 8, c));
         line(QStringLiteral("d = ") + FloatToText(12, 8, d));
     }
-    for (int i = 1; i <= n; ++i) {
-        const double* r = A[i];
-        L[i][1] = -(a * r[1] + b * r[2] + c * r[3] + d);
-    }
-    L[n + 1][1] = 0.0;
     double* constraint = A[n + 1];
     constraint[1] = 2 * a;
     constraint[2] = 2 * b;
     constraint[3] = 2 * c;
     constraint[4] = 0.0;
+    L[n + 1][1] = 0.0;
+
+    // The upper triangle of N, row by row, then mirrored.
+    double n11 = 0, n12 = 0, n13 = 0, n14 = 0, n22 = 0, n23 = 0, n24 = 0, n33 = 0, n34 = 0, n44 = 0;
+    double h1 = 0, h2 = 0, h3 = 0, h4 = 0;
+    const double* __restrict rowsA = A.Elements();
+    double* __restrict l = L.Elements();
+    const double* __restrict p = P.Elements();
+    for (int i = 0; i <= n; ++i) {
+        const double* r = rowsA + 4 * static_cast<std::size_t>(i);
+        const double li = i < n ? -(a * r[0] + b * r[1] + c * r[2] + d) : 0.0;
+        l[i] = li;
+        const double pi = p[i];
+        n11 += r[0] * r[0] * pi, n12 += r[0] * r[1] * pi, n13 += r[0] * r[2] * pi, n14 += r[0] * r[3] * pi;
+        n22 += r[1] * r[1] * pi, n23 += r[1] * r[2] * pi, n24 += r[1] * r[3] * pi;
+        n33 += r[2] * r[2] * pi, n34 += r[2] * r[3] * pi;
+        n44 += r[3] * r[3] * pi;
+        h1 += r[0] * li * pi, h2 += r[1] * li * pi, h3 += r[2] * li * pi, h4 += r[3] * li * pi;
+    }
+    N[1][1] = n11, N[1][2] = N[2][1] = n12, N[1][3] = N[3][1] = n13, N[1][4] = N[4][1] = n14;
+    N[2][2] = n22, N[2][3] = N[3][2] = n23, N[2][4] = N[4][2] = n24;
+    N[3][3] = n33, N[3][4] = N[4][3] = n34;
+    N[4][4] = n44;
+    Atl[1][1] = h1, Atl[2][1] = h2, Atl[3][1] = h3, Atl[4][1] = h4;
     return 0;
 }
 
-// Halves the weight of the point with the largest normalised residual above the limit.
-// Qvv = P^-1 - A Q At is needed only on its diagonal.
-void TPlaneAdjustment::outlierTest(double sigma0)
+// v = A x - l and vtv; with the outlier test also the largest |v_i / Qvv_ii| over the points, where
+// Qvv_ii = 1/p_i - a_i Q a_it is the only part of Qvv = P^-1 - A Q At that the test needs.
+void TPlaneAdjustment::residuals(int& candidate, double& ratio)
 {
-    const int rows = NumObservations;
     const MatrixPointer& Q = N;
-    MatrixPointer qa, qvv, w;
-    const bool print = printing() && MatrixDebug;
-    if (print) {
-        MatrixCreate(qa, rows, 1);
-        MatrixCreate(qvv, rows, 1);
-        MatrixCreate(w, rows, 1);
-    }
-    int candidate = 0;
-    double largest = outlierLimit;
-    for (int i = 1; i <= rows; ++i) {
-        const double* a = A[i];
-        double aqa = 0.0;
-        for (int r = 1; r <= 4; ++r) {
-            const double* q = Q[r];
-            aqa += a[r] * (q[1] * a[1] + q[2] * a[2] + q[3] * a[3] + q[4] * a[4]);
+    const double x1 = X[1][1], x2 = X[2][1], x3 = X[3][1], x4 = X[4][1];
+    const double* __restrict rowsA = A.Elements();
+    const double* __restrict l = L.Elements();
+    const double* __restrict p = P.Elements();
+    double* __restrict v = V.Elements();
+    double vv = 0.0;
+    candidate = 0;
+    ratio = 0.0;
+    if (OutlierTest != 1) {
+        for (int i = 0; i <= n; ++i) {
+            const double* r = rowsA + 4 * static_cast<std::size_t>(i);
+            const double vi = r[0] * x1 + r[1] * x2 + r[2] * x3 + r[3] * x4 - l[i];
+            v[i] = vi;
+            vv += vi * vi;
         }
-        const double qvvii = 1.0 / P[i][1] - aqa;
-        const double wi = V[i][1] / (sigma0 * qvvii);
-        // The unit-normal condition is no measurement that could be wrong: it keeps its weight.
-        if (i <= n && std::fabs(wi) > largest) {
-            largest = std::fabs(wi);
-            candidate = i;
-        }
-        if (print) {
-            qa[i][1] = aqa;
-            qvv[i][1] = qvvii;
-            w[i][1] = wi;
+        VV[1][1] = vv;
+        return;
+    }
+    const double q11 = Q[1][1], q12 = Q[1][2], q13 = Q[1][3], q14 = Q[1][4];
+    const double q22 = Q[2][2], q23 = Q[2][3], q24 = Q[2][4];
+    const double q33 = Q[3][3], q34 = Q[3][4], q44 = Q[4][4];
+    for (int i = 0; i < n; ++i) {
+        const double* r = rowsA + 4 * static_cast<std::size_t>(i);
+        const double vi = r[0] * x1 + r[1] * x2 + r[2] * x3 + r[3] * x4 - l[i];
+        v[i] = vi;
+        vv += vi * vi;
+        const double aqa = r[0] * r[0] * q11 + r[1] * r[1] * q22 + r[2] * r[2] * q33 + r[3] * r[3] * q44
+            + 2 * (r[0] * (r[1] * q12 + r[2] * q13 + r[3] * q14) + r[1] * (r[2] * q23 + r[3] * q24) + r[2] * r[3] * q34);
+        const double wi = std::fabs(vi / (1.0 / p[i] - aqa));
+        if (wi > ratio) {
+            ratio = wi;
+            candidate = i + 1;
         }
     }
-    if (print) {
-        MatrixDebugPrint(*Report, QStringLiteral("Qll_a = A * Q * At"), qa, rows, 1, 10, 4);
-        MatrixDebugPrint(*Report, QStringLiteral("Qvv"), qvv, rows, 1, 10, 4);
-    }
-    if (candidate > 0) {
+    const double* r = rowsA + 4 * static_cast<std::size_t>(n);
+    const double vc = r[0] * x1 + r[1] * x2 + r[2] * x3 + r[3] * x4 - l[n];
+    v[n] = vc;
+    vv += vc * vc;
+    VV[1][1] = vv;
+}
+
+// Halves the weight of the point with the largest normalised residual w_i = v_i / (sigma0 Qvv_ii)
+// above the limit.
+void TPlaneAdjustment::outlierTest(int candidate, double ratio, double sigma0)
+{
+    if (printing() && MatrixDebug)
+        printOutlierMatrices(sigma0);
+    if (candidate > 0 && ratio / sigma0 > outlierLimit) {
         P[candidate][1] *= outlierWeightFactor;
         if (reporting()) {
             line(QStringLiteral("*** Ausreißer bei Beobachtung ") + QString::number(candidate));
             line(QStringLiteral("*** Neues Gewicht             ") + FloatToText(0, 12, P[candidate][1]));
         }
     }
-    if (print)
-        MatrixDebugPrint(*Report, QStringLiteral("W"), w, rows, 1, 10, 4);
+}
+
+// The diagonals of A Q At and Qvv and the normalised residuals, each as a column.
+void TPlaneAdjustment::printOutlierMatrices(double sigma0)
+{
+    const int rows = NumObservations;
+    const MatrixPointer& Q = N;
+    MatrixPointer qa(rows, 1), qvv(rows, 1), w(rows, 1);
+    for (int i = 1; i <= rows; ++i) {
+        const double* a = A[i];
+        double aqa = 0.0;
+        for (int r = 1; r <= 4; ++r)
+            aqa += a[r] * (Q[r][1] * a[1] + Q[r][2] * a[2] + Q[r][3] * a[3] + Q[r][4] * a[4]);
+        qa[i][1] = aqa;
+        qvv[i][1] = 1.0 / P[i][1] - aqa;
+        w[i][1] = V[i][1] / (sigma0 * qvv[i][1]);
+    }
+    MatrixDebugPrint(*Report, QStringLiteral("Qll_a = A * Q * At"), qa, rows, 1, 10, 4);
+    MatrixDebugPrint(*Report, QStringLiteral("Qvv"), qvv, rows, 1, 10, 4);
+    MatrixDebugPrint(*Report, QStringLiteral("W"), w, rows, 1, 10, 4);
 }
 
 void TPlaneAdjustment::writePassBlock(int pass, double s)
@@ -388,17 +441,15 @@ int TPlaneAdjustment::AdjustPlane()
             MatrixDebugPrint(*Report, QStringLiteral("A"), A, rows, u, 10, 4);
             MatrixDebugPrint(*Report, QStringLiteral("L"), L, rows, 1, 10, 4);
         }
-        MatrixAtPAVector(A, P, N, rows, u);
-        MatrixAtPlVector(A, P, L, Atl, rows, u);
         if (printing()) {
             MatrixDebugPrint(*Report, QStringLiteral("N"), N, u, u, 10, 4);
             MatrixDebugPrint(*Report, QStringLiteral("n"), Atl, u, 1, 10, 4);
         }
         MatrixInvert(N, u, Status);
         MatrixAx(N, Atl, X, u, 1);
-        MatrixAx(A, X, V, rows, u);
-        MatrixSubtract(V, L, V, rows, 1);
-        MatrixAtA(V, VV, rows, 1);
+        int candidate = 0;
+        double ratio = 0.0;
+        residuals(candidate, ratio);
         if (printing()) {
             MatrixDebugPrint(*Report, QStringLiteral("Q"), N, u, u, 10, 4);
             MatrixDebugPrint(*Report, QStringLiteral("x"), X, u, 1, 10, 4);
@@ -411,7 +462,7 @@ int TPlaneAdjustment::AdjustPlane()
         const int r = NumObservations - NumUnknowns;
         Result.Sigma0 = r >= 1 ? std::sqrt(VV[1][1] / r) : 0.0;
         if (OutlierTest == 1 && r >= 1)
-            outlierTest(Result.Sigma0);
+            outlierTest(candidate, ratio, Result.Sigma0);
         stop = Status != 0 || pass >= MaxIterations || s < 1e-7 || (pass >= 2 && std::fabs(s - previous) < 1e-7);
         previous = s;
         if (reporting())
