@@ -446,7 +446,7 @@ int TPlaneAdjustment::AdjustPlane()
             MatrixDebugPrint(*Report, QStringLiteral("n"), Atl, u, 1, 10, 4);
         }
         MatrixInvert(N, u, Status);
-        MatrixAx(N, Atl, X, u, 1);
+        MatrixAx(N, Atl, X, u, u);
         int candidate = 0;
         double ratio = 0.0;
         residuals(candidate, ratio);

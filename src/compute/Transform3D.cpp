@@ -374,9 +374,10 @@ void BuildSimilarityEquations(const XYZcoordinates& source, const XYZcoordinates
                               ExteriorOrientation& result, int count, int /*printLevel*/)
 {
     const MatrixPointer& x = matrices.x;
+    // The scale column holds m X', so x7 is the relative change of the scale.
     double m = SimilarityScale;
     if (withScale)
-        m += x[7][1];
+        m += m * x[7][1];
     SimilarityScale = m;
 
     // The rotation increment is the unit quaternion with vector part -x/2.
@@ -467,7 +468,7 @@ void AdjustSimilarity(XYZcoordinates& source, XYZcoordinates& target, bool withS
         MatrixAtA(A, N, obs, u);
         MatrixAtl(A, l, matrices.Atl, obs, u);
         MatrixInvert(N, u, status);
-        MatrixAx(N, matrices.Atl, x, u, 1);
+        MatrixAx(N, matrices.Atl, x, u, u);
         MatrixAx(A, x, v, obs, u);
         MatrixSubtract(v, l, v, obs, 1);
         MatrixAtA(v, matrices.vtv, obs, 1);

@@ -101,7 +101,7 @@ Reference fullMatrixPlane(const XYZcoordinates& pts, bool outlierTest, int maxIt
         MatrixAtPA(A, P, N, rows, 4);
         MatrixAtPlDiagonal(A, P, L, Atl, rows, 4);
         MatrixInvert(N, 4, ref.status);
-        MatrixAx(N, Atl, X, 4, 1);
+        MatrixAx(N, Atl, X, 4, 4);
         MatrixAx(A, X, V, rows, 4);
         MatrixSubtract(V, L, V, rows, 1);
         MatrixAtA(V, VV, rows, 1);
@@ -272,6 +272,38 @@ TEST_F(BestFitPlaneTest, DiagonalFormMatchesTheFullMatrices)
             EXPECT_NEAR(e.DataVector[k], ref.corrections[k], 1e-10) << k;
         EXPECT_EQ(e.DataVector[ref.corrections.size()], 0.0);
     }
+}
+
+// Without down-weighting the adjustment ends in the orthogonal regression plane: through the centroid,
+// normal along the eigenvector of the smallest eigenvalue of the scatter matrix.
+TEST_F(BestFitPlaneTest, NoisyPointsGiveTheOrthogonalRegressionPlane)
+{
+    const XYZcoordinates pts = noisyPlane(500, 21, 0);
+    ElementAdjustedPar e;
+    double sigma0 = -1;
+    ASSERT_EQ(fit(pts, e, sigma0), 0);
+
+    double cx = 0, cy = 0, cz = 0;
+    for (const auto& p : pts)
+        cx += p.X, cy += p.Y, cz += p.Z;
+    const double n = static_cast<double>(pts.size());
+    cx /= n, cy /= n, cz /= n;
+    MatrixPointer S(3, 3), D(3, 3), E(3, 3);
+    for (const auto& p : pts) {
+        const double d[3] = {p.X - cx, p.Y - cy, p.Z - cz};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                S[i + 1][j + 1] += d[i] * d[j];
+    }
+    int kmin = 0, kmax = 0;
+    ASSERT_EQ(MatrixEigenJacobi(S, D, E, 3, kmin, kmax), 0);
+    const double sign = E[3][kmin] * e.PlaneC > 0 ? 1.0 : -1.0;
+    EXPECT_NEAR(e.PlaneA, sign * E[1][kmin], 1e-10);
+    EXPECT_NEAR(e.PlaneB, sign * E[2][kmin], 1e-10);
+    EXPECT_NEAR(e.PlaneC, sign * E[3][kmin], 1e-10);
+    EXPECT_NEAR(e.PlaneA * cx + e.PlaneB * cy + e.PlaneC * cz + e.PlaneD, 0, 1e-9);
+    EXPECT_NEAR(e.Centre.X, cx, 1e-6);
+    EXPECT_NEAR(sigma0, std::sqrt(D[kmin][kmin] / (n - 3)), 1e-8);
 }
 
 TEST_F(BestFitPlaneTest, OutlierDownWeightingPullsThePlaneBack)

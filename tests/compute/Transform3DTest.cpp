@@ -138,6 +138,38 @@ TEST_F(Transform3DTest, ScaledQuarterTurnIsFoundByAdjustmentAndEigenvectors)
     EXPECT_NEAR(sigma0, 0, 1e-9);
 }
 
+// Both minimise the target-space residuals with the scale on the source side, so on noisy data
+// (where the three-point start values are off) they must meet in the same optimum. A scale below 0.5
+// also shows that the scale correction is applied as the relative change that it is.
+TEST_F(Transform3DTest, NoisyDataGiveTheSameOptimumByAdjustmentAndEigenvectors)
+{
+    for (const double scale : {0.3, 0.8, 4.0}) {
+        std::mt19937 rng(8);
+        std::uniform_real_distribution<double> coordinate(-50, 50);
+        std::normal_distribution<double> noise(0.0, 0.5);
+        XYZcoordinates source;
+        for (int i = 0; i < 25; ++i)
+            source.push_back(points({{coordinate(rng), coordinate(rng), coordinate(rng)}})[0]);
+        Matrix3x3 R;
+        RotationMatrix(R, 0, 0.4, -0.7, 2.9);
+        XYZcoordinates target = mapped(source, scale, R, Vector3{300, -20, 45});
+        for (auto& p : target)
+            p.X += noise(rng), p.Y += noise(rng), p.Z += noise(rng);
+
+        ExteriorOrientation adjusted, closed;
+        double sigma0 = -1;
+        ASSERT_EQ(adjust(source, target, true, adjusted, sigma0), 0) << scale;
+        ASSERT_EQ(eigen(source, target, closed), 0) << scale;
+        EXPECT_GT(sigma0, 0.1);
+        // The adjustment stops with a last, unapplied correction below 1e-7.
+        EXPECT_NEAR(adjusted.MeanScale, closed.MeanScale, 1e-9 * scale) << scale;
+        EXPECT_LT(matrixDistance(adjusted.RotationMatrix, closed.RotationMatrix), 1e-7) << scale;
+        EXPECT_NEAR(adjusted.X0, closed.X0, 1e-6) << scale;
+        EXPECT_NEAR(adjusted.Y0, closed.Y0, 1e-6) << scale;
+        EXPECT_NEAR(adjusted.Z0, closed.Z0, 1e-6) << scale;
+    }
+}
+
 TEST_F(Transform3DTest, WithoutScaleTheResidualsTakeTheScaleDifference)
 {
     const XYZcoordinates source = block();
