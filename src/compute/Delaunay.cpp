@@ -145,12 +145,13 @@ private:
     std::vector<char> cleared_;
     // Edges waiting for their reverse, by vertex pair: a small hash table reset after each point.
     struct EdgeSlot {
-        std::uint64_t key = ~0ull;
+        std::uint64_t key = 0;
+        std::uint32_t round = 0;  // the entry is empty unless it equals round_
         std::int32_t first = -1, last = -1;
     };
     std::vector<EdgeSlot> edgeTable_;
+    std::uint32_t round_ = 0;
     std::vector<std::int32_t> waitNext_;
-    std::vector<std::uint32_t> usedSlots_;
 };
 
 void Sweep::create(int a, int b, int c, int point)
@@ -392,10 +393,15 @@ void Sweep::cancelSharedEdges()
         ++bits;
     if (edgeTable_.size() < (std::size_t{1} << bits))
         edgeTable_.resize(std::size_t{1} << bits);
+    if (++round_ == 0) {
+        edgeTable_.assign(edgeTable_.size(), EdgeSlot{});
+        round_ = 1;
+    }
     const std::size_t mask = (std::size_t{1} << bits) - 1;
+    const std::uint32_t round = round_;
     const auto slotOf = [&](std::uint64_t key) {
         std::size_t e = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
-        while (edgeTable_[e].key != key && edgeTable_[e].key != ~0ull)
+        while (edgeTable_[e].round == round && edgeTable_[e].key != key)
             e = (e + 1) & mask;
         return e;
     };
@@ -405,10 +411,10 @@ void Sweep::cancelSharedEdges()
                                   | static_cast<std::uint32_t>(std::max(a, b));
         const std::size_t e = slotOf(key);
         EdgeSlot& w = edgeTable_[e];
-        if (w.key != key) {
+        if (w.round != round) {
+            w.round = round;
             w.key = key;
             w.first = -1;
-            usedSlots_.push_back(static_cast<std::uint32_t>(e));
         } else if (w.first >= 0 && edges_[w.first].first != a) {
             // The waiting edges of a pair all run one way: any edge the other way would have
             // paired with them.
@@ -424,9 +430,6 @@ void Sweep::cancelSharedEdges()
             waitNext_[w.last] = static_cast<std::int32_t>(k);
         w.last = static_cast<std::int32_t>(k);
     }
-    for (const std::uint32_t e : usedSlots_)
-        edgeTable_[e].key = ~0ull;
-    usedSlots_.clear();
 }
 
 std::vector<std::array<std::int32_t, 3>> Sweep::run()
