@@ -24,6 +24,8 @@ struct DelaunayTriangle {
 // they have no circumcircle and never take part in an insertion. The triangles are kept.
 inline constexpr int DelaunayCoincidentWarning = -2010;
 inline constexpr const char* DelaunayCoincidentMessage = "INCIRCUM - F - Points are coincident !!";
+// Returned by Mesh when memory ran out while points were added or triangulated (no triangles).
+inline constexpr int DelaunayOutOfMemory = 2014;
 
 class TDelaunay {
 public:
@@ -46,7 +48,7 @@ public:
     // Drops the point when one already present lies within 1e-6 of it in X and in Y, and
     // points with a coordinate that is not finite.
     void AddPoint(int number, double x, double y);
-    // Sorts and triangulates all points; 0, or DelaunayCoincidentWarning.
+    // Sorts and triangulates all points; 0, DelaunayCoincidentWarning or DelaunayOutOfMemory.
     int Mesh();
     // Point numbers of the triangle's vertices; all 0 for an index outside 1 .. TriangleCount.
     void GetTriangle(int index, int& first, int& second, int& third) const;
@@ -63,4 +65,5 @@ public:
 private:
     struct DuplicateIndex;
     std::unique_ptr<DuplicateIndex> duplicates_;  // built on demand by AddPoint
+    bool outOfMemory_ = false;                    // reported by the next Mesh
 };
