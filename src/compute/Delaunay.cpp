@@ -641,7 +641,9 @@ void TDelaunay::SortVerticesByX(int first, int last)
 bool TDelaunay::InCircum(double xp, double yp, double x1, double y1, double x2, double y2,
                          double x3, double y3, double& Xc, double& Yc, double& R, int index)
 {
-    DelaunayTriangle& t = DelaunayTriangles[index];
+    DelaunayTriangle scratch;
+    const bool cached = index >= 1 && static_cast<std::size_t>(index) < DelaunayTriangles.size();
+    DelaunayTriangle& t = cached ? DelaunayTriangles[index] : scratch;
     if (t.CircleKnown == 1) {
         Xc = t.Xc;
         Yc = t.Yc;

@@ -37,7 +37,7 @@ public:
     // Slot 0 stays empty; points at 1 .. NextVertex - 1. Triangulate places the super-triangle
     // after the last point; a later AddPoint overwrites it.
     std::vector<DelaunayVertex> Vertices;
-    // Slot 0 stays empty; triangles at 1 .. TriangleCount.
+    // Slot 0 stays empty; triangles at 1 .. TriangleCount (after Mesh without cached circles).
     std::vector<DelaunayTriangle> DelaunayTriangles;
     int TriangleCount = 0;
     int NextVertex = 1;
@@ -55,8 +55,9 @@ public:
     // Triangulation of vertices 1 .. n, already sorted by X; returns the number of triangles
     // (0 when n is out of range or the vertices are not in X order).
     int Triangulate(int n);
-    // Circumcircle of the triangle (cached in DelaunayTriangles[index]) and whether (xp, yp)
-    // lies inside it or on it. False, with Xc, Yc, R untouched, when the three Y coincide.
+    // Circumcircle of the triangle (cached in DelaunayTriangles[index] when that slot exists) and
+    // whether (xp, yp) lies inside it or on it. False, with Xc, Yc, R untouched, when the three
+    // Y coincide.
     bool InCircum(double xp, double yp, double x1, double y1, double x2, double y2, double x3,
                   double y3, double& Xc, double& Yc, double& R, int index);
     // Quicksort of the vertex records first .. last by ascending X, middle record as pivot.

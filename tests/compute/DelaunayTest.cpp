@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
 #include <random>
 #include <set>
 #include <vector>
@@ -337,6 +336,7 @@ TEST(DelaunayTest, InCircumCountsThePointOnTheCircleAsInside)
     TDelaunay d;
     d.DelaunayTriangles.resize(3);
     double xc = -1, yc = -1, r = -1;
+    EXPECT_TRUE(d.InCircum(2, 2, 0, 0, 2, 0, 0, 2, xc, yc, r, 7));  // no such slot: not cached
     // Circle through (0, 0), (2, 0), (0, 2): centre (1, 1), radius sqrt 2; (2, 2) lies on it.
     EXPECT_TRUE(d.InCircum(2, 2, 0, 0, 2, 0, 0, 2, xc, yc, r, 1));
     EXPECT_EQ(xc, 1);
