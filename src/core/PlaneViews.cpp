@@ -1,6 +1,7 @@
 #include "PlaneViews.h"
 
 #include "ImagePoints.h"
+#include "Settings.h"
 
 #include <QFileInfo>
 
@@ -144,6 +145,34 @@ void PointListSettingsFromPlane(const PointListSettings& block, int plane, Point
         out.MaxZ = block.MaxY;
         break;
     default: out.Objectborders = 0; break;
+    }
+}
+
+void SetFloatingMarkColor(TFloatingMark& mark, uint8_t mode)
+{
+    mark.MarkColorMode = mode;
+    switch (mode & 0x7F) {
+    case 0:
+        mark.MarkColor1 = ComposeColor(255, 255, 255);
+        mark.MarkColor2 = mark.MarkColor1;
+        break;
+    case 1:
+        mark.MarkColor1 = ComposeColor(0, 0, 0);
+        mark.MarkColor2 = mark.MarkColor1;
+        break;
+    case 2:
+        mark.MarkColor1 = ComposeColor(255, 0, 0);
+        mark.MarkColor2 = ComposeColor(0, 255, 0);
+        break;
+    case 3:
+        mark.MarkColor1 = ComposeColor(0, 255, 255);
+        mark.MarkColor2 = ComposeColor(255, 0, 255);
+        break;
+    case 4:
+        mark.MarkColor1 = LayoutSettings.CursorSymbol.Color;
+        mark.MarkColor2 = mark.MarkColor1;
+        break;
+    default: break;
     }
 }
 

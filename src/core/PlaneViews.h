@@ -92,6 +92,10 @@ public:
     TColor MarkColor2 = 0;      // right mark
 };
 
+// MarkColorMode := mode; the colours by the mode's low seven bits: 0 white, 1 black, 2 red and
+// green, 3 cyan and magenta, 4 the colour of the layout's cursor symbol; other modes keep them.
+void SetFloatingMarkColor(TFloatingMark& mark, uint8_t mode);
+
 // Holder of the language file chosen for the user interface.
 class TLanguage {
 public:

@@ -2,6 +2,7 @@
 
 #include "ImagePoints.h"
 #include "PlaneViews.h"
+#include "Settings.h"
 
 #include <cmath>
 
@@ -219,4 +220,34 @@ TEST(PlaneViews, SettingsBlockTravelsBetweenPointLists)
     EXPECT_DOUBLE_EQ(target.CentreX, 3);
     EXPECT_DOUBLE_EQ(target.SpacingX, 4.0);
     EXPECT_EQ(target.ReferencePlane, 2);
+}
+
+TEST(PlaneViews, FloatingMarkColoursFollowTheModesLowBits)
+{
+    ResetSettings();
+    LayoutSettings.CursorSymbol.Color = 0x00345678;
+    struct Case {
+        uint8_t mode;
+        TColor left, right;
+    };
+    const Case cases[] = {
+        {0, 0xFFFFFF, 0xFFFFFF},
+        {1, 0x000000, 0x000000},
+        {2, 0x0000FF, 0x00FF00},     // red, green
+        {0x82, 0x0000FF, 0x00FF00},  // the high bit plays no part
+        {3, 0xFFFF00, 0xFF00FF},     // cyan, magenta
+        {4, 0x345678, 0x345678},
+        {9, 0xABCDEF, 0x123456},     // unknown scheme: colours kept
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        TFloatingMark mark;
+        mark.MarkColor1 = 0xABCDEF;
+        mark.MarkColor2 = 0x123456;
+        SetFloatingMarkColor(mark, c.mode);
+        EXPECT_EQ(mark.MarkColorMode, c.mode);
+        EXPECT_EQ(mark.MarkColor1, c.left);
+        EXPECT_EQ(mark.MarkColor2, c.right);
+    }
+    ResetSettings();
 }
