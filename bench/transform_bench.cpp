@@ -12,6 +12,7 @@
 #include "BestFitPlane.h"
 #include "ObjectPoints.h"
 #include "Orientation.h"
+#include "PlaneViews.h"
 #include "Random.h"
 #include "Rotations.h"
 #include "Settings.h"

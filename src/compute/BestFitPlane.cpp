@@ -1,44 +1,20 @@
 #include "BestFitPlane.h"
 
 #include "Matrix.h"
+#include "ObjectPoints.h"
+#include "PlaneViews.h"
 #include "Random.h"
 #include "Settings.h"
 #include "StringUnit.h"
+#include "TextFiles.h"
 
-#include <QDir>
-#include <QSaveFile>
 #include <QString>
 #include <QTextStream>
 
 #include <cmath>
-#include <memory>
 #include <random>
 
 namespace {
-
-// TEMPORARY until the shared text-file writer lands.
-class ProtocolOutput {
-public:
-    bool Open(const QString& name)
-    {
-        file_ = std::make_unique<QSaveFile>(QDir::current().filePath(name));
-        if (!file_->open(QIODevice::WriteOnly))
-            return false;
-        stream_ = std::make_unique<QTextStream>(file_.get());
-        return true;
-    }
-    QTextStream* Stream() { return stream_.get(); }
-    bool Close()
-    {
-        stream_->flush();
-        stream_.reset();
-        return file_->commit();
-    }
-
-private:
-    std::unique_ptr<QSaveFile> file_;
-    std::unique_ptr<QTextStream> stream_;
-};
 
 constexpr double outlierLimit = 2.56;
 constexpr double outlierWeightFactor = 0.5;
@@ -74,7 +50,7 @@ bool usableTriangle(const Vector3& a, const Vector3& b, const Vector3& c)
 // The worker of one computation. Weights are the diagonal of P; Qll = P^-1 is never stored.
 class TPlaneAdjustment {
 public:
-    TPlaneAdjustment(const XYZcoordinates& points, int printLevel, QTextStream* report)
+    TPlaneAdjustment(const XYZcoordinates& points, int printLevel, TTextFile* report)
         : Points(points), n(static_cast<int>(points.size())), NumObservations(n + 1), PrintLevel(printLevel),
           Report(report)
     {
@@ -90,7 +66,7 @@ public:
     const int NumObservations;
     int Status = 0;
     int PrintLevel = 0;
-    QTextStream* Report = nullptr;
+    TTextFile* Report = nullptr;
     uint8_t OutlierTest = 0;
     int MaxIterations = 0;
     MatrixPointer A;    // (n+1) x 4
@@ -116,11 +92,23 @@ private:
     void printOutlierMatrices(double sigma0);
     void writePassBlock(int pass, double s);
     void writeFinalPart(int pass);
-    void line(const QString& text = QString()) { *Report << text << "\r\n"; }
+    void line(const QString& text = QString()) { Report->WriteLine(text); }
+    void debugPrint(const QString& name, const MatrixPointer& M, int rows, int cols);
     bool reporting() const { return PrintLevel > 0 && Report != nullptr; }
     bool printing() const { return PrintLevel > 1 && Report != nullptr; }
     Vector3 point(int i) const { return vectorOf(Points[static_cast<std::size_t>(i)]); }
 };
+
+void TPlaneAdjustment::debugPrint(const QString& name, const MatrixPointer& M, int rows, int cols)
+{
+    if (!MatrixDebug)
+        return;
+    QString text;
+    QTextStream stream(&text);
+    MatrixDebugPrint(stream, name, M, rows, cols, 10, 4);
+    stream.flush();
+    Report->Write(text);
+}
 
 // Every triple in lexical order; the first of equal largest areas wins.
 bool TPlaneAdjustment::searchLargestTriangle(int& i1, int& i2, int& i3) const
@@ -371,9 +359,9 @@ void TPlaneAdjustment::printOutlierMatrices(double sigma0)
         qvv[i][1] = 1.0 / P[i][1] - aqa;
         w[i][1] = V[i][1] / (sigma0 * qvv[i][1]);
     }
-    MatrixDebugPrint(*Report, QStringLiteral("Qll_a = A * Q * At"), qa, rows, 1, 10, 4);
-    MatrixDebugPrint(*Report, QStringLiteral("Qvv"), qvv, rows, 1, 10, 4);
-    MatrixDebugPrint(*Report, QStringLiteral("W"), w, rows, 1, 10, 4);
+    debugPrint(QStringLiteral("Qll_a = A * Q * At"), qa, rows, 1);
+    debugPrint(QStringLiteral("Qvv"), qvv, rows, 1);
+    debugPrint(QStringLiteral("W"), w, rows, 1);
 }
 
 void TPlaneAdjustment::writePassBlock(int pass, double s)
@@ -438,12 +426,12 @@ int TPlaneAdjustment::AdjustPlane()
         ++pass;
         Status = BuildPlaneEquations();
         if (printing()) {
-            MatrixDebugPrint(*Report, QStringLiteral("A"), A, rows, u, 10, 4);
-            MatrixDebugPrint(*Report, QStringLiteral("L"), L, rows, 1, 10, 4);
+            debugPrint(QStringLiteral("A"), A, rows, u);
+            debugPrint(QStringLiteral("L"), L, rows, 1);
         }
         if (printing()) {
-            MatrixDebugPrint(*Report, QStringLiteral("N"), N, u, u, 10, 4);
-            MatrixDebugPrint(*Report, QStringLiteral("n"), Atl, u, 1, 10, 4);
+            debugPrint(QStringLiteral("N"), N, u, u);
+            debugPrint(QStringLiteral("n"), Atl, u, 1);
         }
         MatrixInvert(N, u, Status);
         MatrixAx(N, Atl, X, u, u);
@@ -451,10 +439,10 @@ int TPlaneAdjustment::AdjustPlane()
         double ratio = 0.0;
         residuals(candidate, ratio);
         if (printing()) {
-            MatrixDebugPrint(*Report, QStringLiteral("Q"), N, u, u, 10, 4);
-            MatrixDebugPrint(*Report, QStringLiteral("x"), X, u, 1, 10, 4);
-            MatrixDebugPrint(*Report, QStringLiteral("v"), V, rows, 1, 10, 4);
-            MatrixDebugPrint(*Report, QStringLiteral("rms v"), VV, 1, 1, 10, 4);
+            debugPrint(QStringLiteral("Q"), N, u, u);
+            debugPrint(QStringLiteral("x"), X, u, 1);
+            debugPrint(QStringLiteral("v"), V, rows, 1);
+            debugPrint(QStringLiteral("rms v"), VV, 1, 1);
         }
         const double s = std::fabs(X[1][1]) + std::fabs(X[2][1]) + std::fabs(X[3][1]) + std::fabs(X[4][1]);
         if (static_cast<std::size_t>(pass) <= Result.DataVector.size())
@@ -486,13 +474,19 @@ void BestFitPlane(const XYZcoordinates& points, int printLevel, int& status, Ele
         status = 2003;
         return;
     }
-    ProtocolOutput protocol;
-    if (printLevel > 0 && !protocol.Open(QStringLiteral("bestfit.txt")))
-        printLevel = 0;
-    TPlaneAdjustment worker(points, printLevel, printLevel > 0 ? protocol.Stream() : nullptr);
+    TTextFile protocol;
     if (printLevel > 0) {
-        QTextStream& out = *protocol.Stream();
-        out << "Result of best-fit plane adjustment\r\n" << QString(37, QLatin1Char('=')) << "\r\n\r\n";
+        bool opened = false;
+        int openStatus = 0;
+        OpenTextFile(protocol, ProtocolFileName(QStringLiteral("bestfit.txt")), tmRewrite, opened, openStatus);
+        if (!opened)
+            printLevel = 0;
+    }
+    TPlaneAdjustment worker(points, printLevel, printLevel > 0 ? &protocol : nullptr);
+    if (printLevel > 0) {
+        protocol.WriteLine(QStringLiteral("Result of best-fit plane adjustment"));
+        protocol.WriteLine(QString(37, QLatin1Char('=')));
+        protocol.WriteLine();
     }
     status = worker.AdjustPlane();
     ElementAdjustedPar& result = worker.Result;
@@ -511,8 +505,12 @@ void BestFitPlane(const XYZcoordinates& points, int printLevel, int& status, Ele
         result.Centre.Y = g.Y + t * result.PlaneB;
         result.Centre.Z = g.Z + t * result.PlaneC;
     }
-    if (printLevel > 0)
-        protocol.Close();
+    // A protocol that could not be written turns a usable result into the file's error.
+    if (printLevel > 0) {
+        const int fileStatus = protocol.Close();
+        if (fileStatus != 0 && status <= 0)
+            status = fileStatus;
+    }
     sigma0 = result.Sigma0;
     element = std::move(result);
 }

@@ -5,28 +5,11 @@
 // Memory grows linearly with the number of points: the weights are kept as a diagonal, and of the
 // residual cofactors only the diagonal is formed.
 
-#include "Matrix33.h"
-#include "ObjectPoints.h"
-
-#include <array>
 #include <vector>
 
-// The result of a geometric element adjustment; a value (copies carry DataVector along).
-struct ElementAdjustedPar {
-    ObjectPointRecord Centre;      // X, Y, Z: the foot of Centroid on the plane
-    double Sigma0 = 0.0;           // sigma 0 of the last pass; after a protocol the RMS of the distances
-    Vector3 Centroid;              // mean of the points
-    Vector3 AxisX;                 // orthonormal frame of the start triangle (AxisZ its normal)
-    Vector3 AxisY;
-    Vector3 AxisZ;
-    std::array<ObjectPointRecord, 3> StartPoints{};
-    Matrix3x3 RotationMatrix;      // filled when the element is stored with a body
-    std::vector<double> DataVector;  // per pass the sum of the absolute corrections
-    double PlaneA = 0.0;           // (PlaneA, PlaneB, PlaneC) is a unit normal
-    double PlaneB = 0.0;
-    double PlaneC = 0.0;
-    double PlaneD = 0.0;
-};
+struct ObjectPointRecord;
+struct ElementAdjustedPar;
+using XYZcoordinates = std::vector<ObjectPointRecord>;
 
 // Fits the plane with the best-fit plane adjustment settings. status: 0, -1 no points, 2003 fewer
 // than three (element and sigma0 untouched then), 2010 no start triangle of positive area, 2001

@@ -4,6 +4,7 @@
 #include "Matrix.h"
 #include "Settings.h"
 #include "StringUnit.h"
+#include "TextFiles.h"
 #include "Units.h"
 #include "Utilities.h"
 
@@ -38,12 +39,6 @@ bool ProjectiveInverseXY(double& x, double& y, const TransParameterSet& T, doubl
     y /= D;
     return true;
 }
-void WriteReportUserHeader(QTextStream& out)
-{
-    out << "Name: " << CurrentUser.Name << " " << CurrentUser.FirstName << "\r\n";
-    out << "Reg. number: " << CurrentUser.RegNumber << "\r\n";
-}
-
 constexpr int maxPasses = 10;
 constexpr double correctionLimit = 1e-4;
 
@@ -55,9 +50,20 @@ struct ProjectiveState {
 };
 ProjectiveState state;
 
-void writeLine(QTextStream& out, const QString& text = QString())
+void writeLine(TTextFile& out, const QString& text = QString())
 {
-    out << text << "\r\n";
+    out.WriteLine(text);
+}
+
+void debugPrint(TTextFile& out, const QString& name, const MatrixPointer& M, int rows, int cols)
+{
+    if (!MatrixDebug)
+        return;
+    QString text;
+    QTextStream stream(&text);
+    MatrixDebugPrint(stream, name, M, rows, cols, 10, 4);
+    stream.flush();
+    out.Write(text);
 }
 
 QString coordinate(double value, int decimals)
@@ -109,7 +115,7 @@ void BuildProjectiveEquations(const XYcoordinates& B, const XYcoordinates& A, Tr
 }
 
 void IterateProjectiveAdjustment(const XYcoordinates& B, const XYcoordinates& A, TransParameterSet& block,
-                                 int& status, QTextStream* report, int reportLevel, int n)
+                                 int& status, TTextFile* report, int reportLevel, int n)
 {
     InitProjectiveAdjustment(block, n);
     const int rows = state.observations, u = state.u;
@@ -121,31 +127,31 @@ void IterateProjectiveAdjustment(const XYcoordinates& B, const XYcoordinates& A,
         ++pass;
         BuildProjectiveEquations(B, A, block, reportLevel, n);
         if (printing) {
-            MatrixDebugPrint(*report, QStringLiteral("l"), state.l, rows, 1, 10, 4);
-            MatrixDebugPrint(*report, QStringLiteral("A"), state.A, rows, u, 10, 4);
+            debugPrint(*report, QStringLiteral("l"), state.l, rows, 1);
+            debugPrint(*report, QStringLiteral("A"), state.A, rows, u);
         }
         MatrixAtA(state.A, state.N, rows, u);
         if (printing)
-            MatrixDebugPrint(*report, QStringLiteral("N"), state.N, u, u, 10, 4);
+            debugPrint(*report, QStringLiteral("N"), state.N, u, u);
         MatrixAtl(state.A, state.l, state.h, rows, u);
         if (printing)
-            MatrixDebugPrint(*report, QStringLiteral("n"), state.h, u, 1, 10, 4);
+            debugPrint(*report, QStringLiteral("n"), state.h, u, 1);
         MatrixInvert(state.N, u, status);
         // Q is only partly formed: no correction can be trusted.
         if (status != 0)
             break;
         if (printing)
-            MatrixDebugPrint(*report, QStringLiteral("Q"), state.N, u, u, 10, 4);
+            debugPrint(*report, QStringLiteral("Q"), state.N, u, u);
         MatrixAx(state.N, state.h, state.dx, u, u);
         if (printing)
-            MatrixDebugPrint(*report, QStringLiteral("x"), state.dx, u, 1, 10, 4);
+            debugPrint(*report, QStringLiteral("x"), state.dx, u, 1);
         MatrixAx(state.A, state.dx, state.v, rows, u);
         MatrixSubtract(state.v, state.l, state.v, rows, 1);
         if (printing)
-            MatrixDebugPrint(*report, QStringLiteral("v"), state.v, rows, 1, 10, 4);
+            debugPrint(*report, QStringLiteral("v"), state.v, rows, 1);
         MatrixAtA(state.v, state.vtv, rows, 1);
         if (printing)
-            MatrixDebugPrint(*report, QStringLiteral("rms"), state.vtv, 1, 1, 10, 4);
+            debugPrint(*report, QStringLiteral("rms"), state.vtv, 1, 1);
 
         double corr = 0.0;
         for (int k = 1; k <= u; ++k)
@@ -154,7 +160,7 @@ void IterateProjectiveAdjustment(const XYcoordinates& B, const XYcoordinates& A,
         stop = pass >= maxPasses || corr < correctionLimit;
 
         if (writing) {
-            QTextStream& out = *report;
+            TTextFile& out = *report;
             writeLine(out);
             writeLine(out, QStringLiteral("Iteration: ") + QString::number(pass));
             writeLine(out, QStringLiteral("Correction: ") + FloatToText(10, 5, corr));
@@ -177,7 +183,7 @@ void IterateProjectiveAdjustment(const XYcoordinates& B, const XYcoordinates& A,
         }
     }
     if (writing) {
-        QTextStream& out = *report;
+        TTextFile& out = *report;
         writeLine(out, QStringLiteral("Number of iterations: ") + IntToText(pass, 10));
         writeLine(out, QStringLiteral("Number of observations: ") + IntToText(rows, 10));
         writeLine(out, QStringLiteral("Sigma 0: ") + FloatToText(10, 4, state.sigma0));
@@ -186,7 +192,7 @@ void IterateProjectiveAdjustment(const XYcoordinates& B, const XYcoordinates& A,
 }
 
 void AdjustProjectiveTransformation(XYcoordinates& B, const XYcoordinates& A, int& n, double& sigma, int& status,
-                                    int reportLevel, QTextStream* report, TransParameterSet& block)
+                                    int reportLevel, TTextFile* report, TransParameterSet& block)
 {
     if (n < 4) {
         status = 2003;
@@ -200,7 +206,7 @@ void AdjustProjectiveTransformation(XYcoordinates& B, const XYcoordinates& A, in
     const int decimalsImage = LayoutSettings.DecimalsImage;
     const int decimalsObject = LayoutSettings.DecimalsObject;
     if (writing) {
-        WriteReportUserHeader(*report);
+        WriteReportUserHeader(*report, CurrentUser, true);
         writeLine(*report, QStringLiteral("Calculation of Projective Transformation"));
         writeLine(*report, QStringLiteral("========================================="));
         writeLine(*report);
@@ -218,7 +224,7 @@ void AdjustProjectiveTransformation(XYcoordinates& B, const XYcoordinates& A, in
     block = estimate;
 
     if (writing) {
-        QTextStream& out = *report;
+        TTextFile& out = *report;
         writeLine(out);
         writeLine(out, QStringLiteral("     a0 + a1*X + a2*Y                  b0 + b1*X + b2*Y"));
         writeLine(out, QStringLiteral("x' = ----------------             y' = ----------------"));
@@ -260,7 +266,7 @@ void AdjustProjectiveTransformation(XYcoordinates& B, const XYcoordinates& A, in
     }
     sigma = n > 4 ? std::sqrt(sum / (2 * n - 8)) : 0.0;
     if (writing) {
-        QTextStream& out = *report;
+        TTextFile& out = *report;
         writeLine(out);
         writeLine(out, QStringLiteral("Sigma sx' = ") + FloatToText(0, 6, sigma));
         writeLine(out);

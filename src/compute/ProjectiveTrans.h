@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-class QTextStream;
+class TTextFile;
 struct ImagePointRecord;
 using XYcoordinates = std::vector<ImagePointRecord>;
 using TransParameterSet = std::array<double, 14>;
@@ -18,11 +18,11 @@ using TransParameterSet = std::array<double, 14>;
 // (block unchanged); -1 n beyond the lists. The forward residuals (x' observed minus computed) go into
 // B's SX, SY; sigma := sigma of the backward residuals. With reportLevel > 0 the protocol goes to report.
 void AdjustProjectiveTransformation(XYcoordinates& B, const XYcoordinates& A, int& n, double& sigma, int& status,
-                                    int reportLevel, QTextStream* report, TransParameterSet& block);
+                                    int reportLevel, TTextFile* report, TransParameterSet& block);
 
 // Start values and the passes (at most 10, until the corrections sum below 1e-4).
 void IterateProjectiveAdjustment(const XYcoordinates& B, const XYcoordinates& A, TransParameterSet& block,
-                                 int& status, QTextStream* report, int reportLevel, int n);
+                                 int& status, TTextFile* report, int reportLevel, int n);
 // Parameters 0..7 := 0 except a0 = b0 = 1; fresh working matrices for 2n observations.
 void InitProjectiveAdjustment(TransParameterSet& block, int n);
 // Adds the last corrections to the parameters and fills the design matrix and misclosures.

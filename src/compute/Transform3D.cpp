@@ -7,18 +7,16 @@
 #include "Rotations.h"
 #include "Settings.h"
 #include "StringUnit.h"
+#include "TextFiles.h"
 #include "Units.h"
 
 #include <QDate>
-#include <QDir>
-#include <QSaveFile>
 #include <QString>
 #include <QTextStream>
 #include <QTime>
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <numbers>
 
 int SimilarityUnknowns = 7;
@@ -28,38 +26,7 @@ double SimilaritySigma0 = 0.0;
 
 namespace {
 
-// TEMPORARY until the shared text-file writer lands.
-QString ProgramVersionText()
-{
-    return QStringLiteral("2.5");
-}
-class ProtocolOutput {
-public:
-    bool Open(const QString& name)
-    {
-        file_ = std::make_unique<QSaveFile>(QDir::current().filePath(name));
-        if (!file_->open(QIODevice::WriteOnly))
-            return false;
-        stream_ = std::make_unique<QTextStream>(file_.get());
-        return true;
-    }
-    QTextStream* Stream() { return stream_.get(); }
-    void WriteUserHeader()
-    {
-        *stream_ << "Name: " << CurrentUser.Name << " " << CurrentUser.FirstName << "\r\n";
-        *stream_ << "Reg. number: " << CurrentUser.RegNumber << "\r\n";
-    }
-    bool Close()
-    {
-        stream_->flush();
-        stream_.reset();
-        return file_->commit();
-    }
-
-private:
-    std::unique_ptr<QSaveFile> file_;
-    std::unique_ptr<QTextStream> stream_;
-};
+constexpr const char* programVersion = "Tevo 2.5";
 
 struct SimilarityMatrices {
     MatrixPointer A;    // 3n x u design matrix
@@ -78,7 +45,7 @@ ObjectPointRecord TargetCentroid;
 XYZcoordinates SourceCopy;
 XYZcoordinates TargetCopy;
 // The protocol of the running computation; null while none is written.
-QTextStream* report = nullptr;
+TTextFile* report = nullptr;
 
 bool reporting(int printLevel)
 {
@@ -87,7 +54,35 @@ bool reporting(int printLevel)
 
 void writeLine(const QString& text = QString())
 {
-    *report << text << "\r\n";
+    report->WriteLine(text);
+}
+
+void debugPrint(const QString& name, const MatrixPointer& M, int rows, int cols, int width, int decimals)
+{
+    if (!MatrixDebug)
+        return;
+    QString text;
+    QTextStream stream(&text);
+    MatrixDebugPrint(stream, name, M, rows, cols, width, decimals);
+    stream.flush();
+    report->Write(text);
+}
+
+// Opens the protocol in the protocol folder; false when it cannot be written.
+bool openProtocol(TTextFile& file, const QString& name)
+{
+    bool opened = false;
+    int status = 0;
+    OpenTextFile(file, ProtocolFileName(name), tmRewrite, opened, status);
+    return opened;
+}
+
+// A protocol that could not be written turns a usable result into the file's error.
+void closeProtocol(TTextFile& file, int& status)
+{
+    const int fileStatus = file.Close();
+    if (fileStatus != 0 && status <= 0)
+        status = fileStatus;
 }
 
 QString fix(double value, int width, int decimals)
@@ -476,14 +471,14 @@ void AdjustSimilarity(XYZcoordinates& source, XYZcoordinates& target, bool withS
         for (int j = 1; j <= u; ++j)
             s += std::fabs(x[j][1]);
         if (reporting(printLevel) && printLevel > 1) {
-            MatrixDebugPrint(*report, QStringLiteral("l"), l, obs, 1, 10, 4);
-            MatrixDebugPrint(*report, QStringLiteral("A"), A, obs, u, 10, 4);
-            MatrixDebugPrint(*report, QStringLiteral("N"), N, u, u, 10, 4);
-            MatrixDebugPrint(*report, QStringLiteral("n"), matrices.Atl, u, 1, 10, 4);
-            MatrixDebugPrint(*report, QStringLiteral("Q"), N, u, u, 10, 4);
-            MatrixDebugPrint(*report, QStringLiteral("x"), x, u, 1, 10, 4);
-            MatrixDebugPrint(*report, QStringLiteral("v"), v, obs, 1, 10, 4);
-            MatrixDebugPrint(*report, QStringLiteral("rms"), matrices.vtv, 1, 1, 10, 4);
+            debugPrint(QStringLiteral("l"), l, obs, 1, 10, 4);
+            debugPrint(QStringLiteral("A"), A, obs, u, 10, 4);
+            debugPrint(QStringLiteral("N"), N, u, u, 10, 4);
+            debugPrint(QStringLiteral("n"), matrices.Atl, u, 1, 10, 4);
+            debugPrint(QStringLiteral("Q"), N, u, u, 10, 4);
+            debugPrint(QStringLiteral("x"), x, u, 1, 10, 4);
+            debugPrint(QStringLiteral("v"), v, obs, 1, 10, 4);
+            debugPrint(QStringLiteral("rms"), matrices.vtv, 1, 1, 10, 4);
         }
         const double vv = matrices.vtv[1][1];
         SimilaritySigma0 = obs - u >= 1 ? std::sqrt(vv / (obs - u)) : 0.0;
@@ -535,14 +530,14 @@ void SimilarityTransformation3D(XYZcoordinates& source, XYZcoordinates& target, 
         status = -1;
         return;
     }
-    ProtocolOutput protocol;
-    if (printLevel > 0 && !protocol.Open(protocolName))
+    TTextFile protocol;
+    if (printLevel > 0 && !openProtocol(protocol, protocolName))
         printLevel = 0;
-    report = printLevel > 0 ? protocol.Stream() : nullptr;
+    report = printLevel > 0 ? &protocol : nullptr;
 
     if (printLevel > 0) {
-        protocol.WriteUserHeader();
-        writeLine(QStringLiteral("Tevo ") + ProgramVersionText() + QStringLiteral("   ") + currentDateTimeText());
+        WriteReportUserHeader(protocol, CurrentUser, true);
+        writeLine(QLatin1String(programVersion) + QStringLiteral("   ") + currentDateTimeText());
         writeLine();
         writeLine(QStringLiteral("Result of 3D transformation"));
         writeLine(QString(27, QLatin1Char('=')));
@@ -607,7 +602,7 @@ void SimilarityTransformation3D(XYZcoordinates& source, XYZcoordinates& target, 
         const double rms = redundancy >= 1 ? std::sqrt((sums.sx + sums.sy + sums.sz) / redundancy) : 0.0;
         writeLine(QStringLiteral("RMS = ") + length(rms, 0));
         writeRmsLines(sums, count, status);
-        protocol.Close();
+        closeProtocol(protocol, status);
     }
     report = nullptr;
     SourceCopy = XYZcoordinates{};
@@ -684,9 +679,9 @@ void EigenvalueTransformation3D(const XYZcoordinates& source, const XYZcoordinat
     status = 0;
 
     if (reporting(printLevel) && printLevel > 1) {
-        MatrixDebugPrint(*report, QStringLiteral("N"), N, 4, 4, 14, 8);
-        MatrixDebugPrint(*report, QStringLiteral("M"), D, 4, 4, 14, 8);
-        MatrixDebugPrint(*report, QStringLiteral("E"), E, 4, 4, 14, 8);
+        debugPrint(QStringLiteral("N"), N, 4, 4, 14, 8);
+        debugPrint(QStringLiteral("M"), D, 4, 4, 14, 8);
+        debugPrint(QStringLiteral("E"), E, 4, 4, 14, 8);
         QString line = QStringLiteral("Vektorlängen");
         for (int i = 1; i <= 4; ++i)
             line += fix(std::sqrt(E[i][1] * E[i][1] + E[i][2] * E[i][2] + E[i][3] * E[i][3] + E[i][4] * E[i][4]), 10,
@@ -720,13 +715,13 @@ void SimilarityTransformation3DEigen(const XYZcoordinates& source, const XYZcoor
         status = -1;
         return;
     }
-    ProtocolOutput protocol;
-    if (printLevel > 0 && !protocol.Open(protocolName))
+    TTextFile protocol;
+    if (printLevel > 0 && !openProtocol(protocol, protocolName))
         printLevel = 0;
-    report = printLevel > 0 ? protocol.Stream() : nullptr;
+    report = printLevel > 0 ? &protocol : nullptr;
 
     if (printLevel > 0) {
-        protocol.WriteUserHeader();
+        WriteReportUserHeader(protocol, CurrentUser, true);
         writeLine(QStringLiteral("Result of 3D Transformation"));
         writeLine(QString(27, QLatin1Char('=')));
         writeLine(QStringLiteral(" Calculation with eigenvalues"));
@@ -758,7 +753,7 @@ void SimilarityTransformation3DEigen(const XYZcoordinates& source, const XYZcoor
         const double sigma = redundancy >= 1 ? std::sqrt((sums.sx + sums.sy + sums.sz) / redundancy) : 0.0;
         writeLine(QStringLiteral("Sigma = ") + length(sigma, 0));
         writeRmsLines(sums, count, status);
-        protocol.Close();
+        closeProtocol(protocol, status);
         sigma0 = sigma;
     }
     report = nullptr;

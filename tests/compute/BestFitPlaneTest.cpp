@@ -6,6 +6,7 @@
 
 #include "BestFitPlane.h"
 #include "Matrix.h"
+#include "PlaneViews.h"
 #include "Random.h"
 #include "Settings.h"
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QString>
-#include <QTextStream>
 
 #include <cmath>
 #include <random>
@@ -9,6 +8,8 @@
 #include "ImagePoints.h"
 #include "ProjectiveTrans.h"
 #include "Settings.h"
+#include "TestSupport.h"
+#include "TextFiles.h"
 
 namespace {
 
@@ -48,15 +49,26 @@ protected:
     }
     void TearDown() override { ResetSettings(); }
 
+    // With level > 0 the protocol goes to a file whose text lands in `protocol`.
     int estimate(XYcoordinates& B, const XYcoordinates& A, TransParameterSet& block, double& sigma, int level = 0)
     {
         int n = static_cast<int>(B.size());
         int status = 99;
-        QTextStream out(&protocol);
-        AdjustProjectiveTransformation(B, A, n, sigma, status, level, level > 0 ? &out : nullptr, block);
-        out.flush();
+        TTextFile file;
+        if (level > 0) {
+            bool opened = false;
+            int openStatus = 0;
+            OpenTextFile(file, folder.file(QStringLiteral("p.txt")), tmRewrite, opened, openStatus);
+            EXPECT_TRUE(opened);
+        }
+        AdjustProjectiveTransformation(B, A, n, sigma, status, level, level > 0 ? &file : nullptr, block);
+        if (level > 0) {
+            EXPECT_EQ(file.Close(), 0);
+            protocol = QString::fromUtf8(folder.read(QStringLiteral("p.txt")));
+        }
         return status;
     }
+    TempFolder folder;
     QString protocol;
 };
 
