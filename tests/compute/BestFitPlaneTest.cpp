@@ -9,6 +9,8 @@
 #include "PlaneViews.h"
 #include "Random.h"
 #include "Settings.h"
+#include "TestSupport.h"
+#include "TextFiles.h"
 
 namespace {
 
@@ -144,7 +146,11 @@ protected:
         ResetSettings();
         SeedProgramRandom(12345);
     }
-    void TearDown() override { ResetSettings(); }
+    void TearDown() override
+    {
+        ResetSettings();
+        ResetTextFiles();
+    }
 
     AdjustmentParameters& settings() { return FunctionSettings.AdjustmentPar[BestFitPlaneAdjustment]; }
 
@@ -334,6 +340,29 @@ TEST_F(BestFitPlaneTest, PassLimitStopsWithoutApplyingTheLastCorrection)
     EXPECT_NEAR(e.PlaneB, e.AxisZ.Y, 1e-12);
     EXPECT_NEAR(e.PlaneC, e.AxisZ.Z, 1e-12);
     EXPECT_NEAR(e.PlaneA * e.Centroid.X + e.PlaneB * e.Centroid.Y + e.PlaneC * e.Centroid.Z + e.PlaneD, 0, 1e-9);
+}
+
+TEST_F(BestFitPlaneTest, ProtocolListsPassesCoefficientsAndDistances)
+{
+    TempFolder folder;
+    ReportFolder = folder.path();
+    ElementAdjustedPar e;
+    int status = 99;
+    double sigma0 = -1;
+    BestFitPlane(points({{0, 0, 5}, {1, 0, 5}, {0, 1, 5}, {1, 1, 5}}), 1, status, e, sigma0);
+    ASSERT_EQ(status, 0);
+    const QStringList lines = QString::fromUtf8(folder.read(QStringLiteral("bestfit.txt"))).split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 30);
+    EXPECT_EQ(lines[0], QStringLiteral("Result of best-fit plane adjustment"));
+    EXPECT_EQ(lines[1], QString(37, QLatin1Char('=')));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Iteration: 1")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("Iteration: 2")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Number of iterations:          1        Sigma 0:     0.0000")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Number of points:          4")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("c =   1.00000000")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("d =  -5.00000000")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("     4|    1.0000     1.0000     5.0000 |    0.0000")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("RMS = 0.0000000000")));
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "Orientation.h"
 #include "Rotations.h"
 #include "Settings.h"
+#include "TestSupport.h"
+#include "TextFiles.h"
 #include "Transform3D.h"
 
 namespace {
@@ -76,6 +78,7 @@ protected:
     {
         ResetSimilarityModule();
         ResetSettings();
+        ResetTextFiles();
     }
 
     // Runs the adjustment on copies, so the caller's sets stay unreduced.
@@ -333,6 +336,74 @@ TEST_F(Transform3DTest, RandomSimilaritiesAreRecoveredByEveryMethod)
         EXPECT_NEAR(t3.Y, t.Y, 1e-7) << k;
         EXPECT_NEAR(t3.Z, t.Z, 1e-7) << k;
     }
+}
+
+TEST_F(Transform3DTest, ProtocolGoesToTheProtocolFolderUnderTheNameGiven)
+{
+    TempFolder folder;
+    ReportFolder = folder.path();
+    XYZcoordinates source = block();
+    XYZcoordinates target = source;
+    ExteriorOrientation result;
+    int status = 99;
+    double sigma0 = -1;
+    SimilarityTransformation3D(source, target, result, true, static_cast<int>(source.size()), status,
+                               QStringLiteral("3Dtrans.txt"), 1, 1, sigma0);
+    ASSERT_EQ(status, 0);
+    const QString text = QString::fromUtf8(folder.read(QStringLiteral("3Dtrans.txt")));
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Result of 3D transformation")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Calculation with scale factor")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("7 points")));
+    // Source mode 1: plain numbers with four decimals.
+    EXPECT_TRUE(text.contains(QStringLiteral("         2       10.0000        0.0000        1.0000 | ")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Number of iterations: 3")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Error 0")));
+    EXPECT_EQ(lines.filter(QStringLiteral("Iteration: ")).size(), 3);
+}
+
+// The worst pair is the one with the largest absolute residual, also when that residual is negative.
+TEST_F(Transform3DTest, LargestResidualIsTakenByAbsoluteValue)
+{
+    TempFolder folder;
+    ReportFolder = folder.path();
+    const XYZcoordinates base = block();
+    XYZcoordinates target = base;
+    target[3].X -= 5.0;
+    target[5].Y += 1.0;
+    for (const bool eigenvectors : {false, true}) {
+        XYZcoordinates s = base, t = target;
+        ExteriorOrientation result;
+        int status = 99;
+        double sigma0 = -1;
+        if (eigenvectors)
+            SimilarityTransformation3DEigen(s, t, result, 7, status, QStringLiteral("e.txt"), 1, 0, sigma0);
+        else
+            SimilarityTransformation3D(s, t, result, true, 7, status, QStringLiteral("e.txt"), 1, 0, sigma0);
+        ASSERT_EQ(status, 0);
+        const QString text = QString::fromUtf8(folder.read(QStringLiteral("e.txt")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Largest residual at point 4\r\n"))) << qPrintable(text);
+        EXPECT_GT(sigma0, 0.5);
+    }
+}
+
+TEST_F(Transform3DTest, ClosedFormSetsSigmaOnlyWithAProtocol)
+{
+    TempFolder folder;
+    ReportFolder = folder.path();
+    const XYZcoordinates source = block();
+    XYZcoordinates target = mapped(source, 2.0, rotationZ(1.0), Vector3{1, 2, 3});
+    target[0].Z += 0.5;
+    ExteriorOrientation result;
+    int status = 99;
+    double sigma0 = -1;
+    SimilarityTransformation3DEigen(source, target, result, 7, status, QStringLiteral("x.txt"), 0, 0, sigma0);
+    EXPECT_EQ(sigma0, -1);
+    SimilarityTransformation3DEigen(source, target, result, 7, status, QStringLiteral("x.txt"), 1, 0, sigma0);
+    EXPECT_GT(sigma0, 0);
+    const QString text = QString::fromUtf8(folder.read(QStringLiteral("x.txt")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\n Calculation with eigenvalues\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Maßstabsfaktor = ")));
 }
 
 }  // namespace
