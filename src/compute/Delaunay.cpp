@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <utility>
 
 #include "Services.h"
@@ -13,9 +14,9 @@
 // circumcircle holds the point is replaced by the last one, and the new triangles are appended in
 // the order of the cavity edges left over. The code below keeps that outcome exactly but finds the
 // triangles to test through an index of their circumcircles instead of scanning them all: the
-// circles that can hold a point are a conservative superset of those found by the scan, and each
-// candidate is decided by the very same floating-point test. The slot order is then replayed from
-// the set of triangles hit, so triangles and numbering stay the same.
+// index yields every triangle whose circle may hold the point (with margins well above rounding),
+// and each candidate is decided by the very same floating-point test as in the scan. The slot
+// order is then replayed from the set of triangles hit, so triangles and numbering stay the same.
 
 namespace {
 
@@ -145,12 +146,13 @@ private:
     std::vector<char> cleared_;
     // Edges waiting for their reverse, by vertex pair: a small hash table reset after each point.
     struct EdgeSlot {
-        std::uint64_t key = ~0ull;
+        std::uint64_t key = 0;
+        std::uint32_t round = 0;  // the entry is empty unless it equals round_
         std::int32_t first = -1, last = -1;
     };
     std::vector<EdgeSlot> edgeTable_;
+    std::uint32_t round_ = 0;
     std::vector<std::int32_t> waitNext_;
-    std::vector<std::uint32_t> usedSlots_;
 };
 
 void Sweep::create(int a, int b, int c, int point)
@@ -246,6 +248,8 @@ void Sweep::beginStrip(int first)
     const int nb = static_cast<int>(bounds_.size());
     tableLast_ = nb;
     tableScale_ = stripYhi_ > stripYlo_ ? (nb + 1) / (stripYhi_ - stripYlo_) : 0.0;
+    if (!std::isfinite(tableScale_))
+        tableScale_ = 0.0;
     tableStart_.assign(static_cast<std::size_t>(nb) + 2, nb);
     for (int c = 0, k = 0; c <= nb; ++c) {
         while (k < nb && tableCell(bounds_[k]) < c)
@@ -392,10 +396,15 @@ void Sweep::cancelSharedEdges()
         ++bits;
     if (edgeTable_.size() < (std::size_t{1} << bits))
         edgeTable_.resize(std::size_t{1} << bits);
+    if (++round_ == 0) {
+        edgeTable_.assign(edgeTable_.size(), EdgeSlot{});
+        round_ = 1;
+    }
     const std::size_t mask = (std::size_t{1} << bits) - 1;
+    const std::uint32_t round = round_;
     const auto slotOf = [&](std::uint64_t key) {
         std::size_t e = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
-        while (edgeTable_[e].key != key && edgeTable_[e].key != ~0ull)
+        while (edgeTable_[e].round == round && edgeTable_[e].key != key)
             e = (e + 1) & mask;
         return e;
     };
@@ -405,10 +414,10 @@ void Sweep::cancelSharedEdges()
                                   | static_cast<std::uint32_t>(std::max(a, b));
         const std::size_t e = slotOf(key);
         EdgeSlot& w = edgeTable_[e];
-        if (w.key != key) {
+        if (w.round != round) {
+            w.round = round;
             w.key = key;
             w.first = -1;
-            usedSlots_.push_back(static_cast<std::uint32_t>(e));
         } else if (w.first >= 0 && edges_[w.first].first != a) {
             // The waiting edges of a pair all run one way: any edge the other way would have
             // paired with them.
@@ -424,16 +433,13 @@ void Sweep::cancelSharedEdges()
             waitNext_[w.last] = static_cast<std::int32_t>(k);
         w.last = static_cast<std::int32_t>(k);
     }
-    for (const std::uint32_t e : usedSlots_)
-        edgeTable_[e].key = ~0ull;
-    usedSlots_.clear();
 }
 
 std::vector<std::array<std::int32_t, 3>> Sweep::run()
 {
     const int n = n_;
     // Strips of about 2 sqrt(n) points: a few points wide on evenly spread clouds.
-    stripSize_ = std::clamp(static_cast<int>(2 * std::sqrt(static_cast<double>(n))), 64, n);
+    stripSize_ = std::min(n, std::max(64, static_cast<int>(2 * std::sqrt(static_cast<double>(n)))));
     tris_.reserve(static_cast<std::size_t>(2) * n + 16 + static_cast<std::size_t>(16) * stripSize_);
     idOf_.reserve(static_cast<std::size_t>(2) * n + 16);
     create(n + 1, n + 2, n + 3, 0);
@@ -547,18 +553,23 @@ void TDelaunay::AddPoint(int number, double x, double y)
 {
     if (!std::isfinite(x) || !std::isfinite(y))
         return;
-    if (!duplicates_ || duplicates_->indexed != NextVertex - 1) {
-        duplicates_ = std::make_unique<DuplicateIndex>();
-        for (int i = 1; i < NextVertex; ++i)
-            duplicates_->insert(Vertices, i);
+    try {
+        if (!duplicates_ || duplicates_->indexed != NextVertex - 1) {
+            duplicates_ = std::make_unique<DuplicateIndex>();
+            for (int i = 1; i < NextVertex; ++i)
+                duplicates_->insert(Vertices, i);
+        }
+        if (duplicates_->holds(Vertices, x, y))
+            return;
+        if (static_cast<int>(Vertices.size()) <= NextVertex)
+            Vertices.resize(static_cast<std::size_t>(NextVertex) + 1);
+        Vertices[NextVertex] = {number, x, y};
+        ++NextVertex;
+        duplicates_->insert(Vertices, NextVertex - 1);
+    } catch (const std::bad_alloc&) {
+        duplicates_.reset();  // rebuilt on the next call
+        outOfMemory_ = true;
     }
-    if (duplicates_->holds(Vertices, x, y))
-        return;
-    if (static_cast<int>(Vertices.size()) <= NextVertex)
-        Vertices.resize(static_cast<std::size_t>(NextVertex) + 1);
-    Vertices[NextVertex] = {number, x, y};
-    duplicates_->insert(Vertices, NextVertex);
-    ++NextVertex;
 }
 
 int TDelaunay::Mesh()
@@ -572,6 +583,10 @@ int TDelaunay::Mesh()
         TriangleCount = Triangulate(n);
     if (ProgressBar)
         ProgressBar->HideProgressBar();
+    if (outOfMemory_) {
+        outOfMemory_ = false;
+        return DelaunayOutOfMemory;
+    }
     return n >= 3 && CoincidentTests > 0 ? DelaunayCoincidentWarning : 0;
 }
 
@@ -626,7 +641,9 @@ void TDelaunay::SortVerticesByX(int first, int last)
 bool TDelaunay::InCircum(double xp, double yp, double x1, double y1, double x2, double y2,
                          double x3, double y3, double& Xc, double& Yc, double& R, int index)
 {
-    DelaunayTriangle& t = DelaunayTriangles[index];
+    DelaunayTriangle scratch;
+    const bool cached = index >= 1 && static_cast<std::size_t>(index) < DelaunayTriangles.size();
+    DelaunayTriangle& t = cached ? DelaunayTriangles[index] : scratch;
     if (t.CircleKnown == 1) {
         Xc = t.Xc;
         Yc = t.Yc;
@@ -688,8 +705,13 @@ int TDelaunay::Triangulate(int n)
             break;
         }
     }
-    if (static_cast<int>(Vertices.size()) < n + 4)
-        Vertices.resize(static_cast<std::size_t>(n) + 4);
+    try {
+        if (static_cast<int>(Vertices.size()) < n + 4)
+            Vertices.resize(static_cast<std::size_t>(n) + 4);
+    } catch (const std::bad_alloc&) {
+        outOfMemory_ = true;
+        return 0;
+    }
     Vertices[n + 1].X = xmid - 2 * dmax;
     Vertices[n + 1].Y = ymid - dmax;
     Vertices[n + 2].X = xmid;
@@ -701,18 +723,25 @@ int TDelaunay::Triangulate(int n)
         ProgressBar->SetProgressPosition(10);
     DelaunayTriangles.clear();
     DelaunayTriangles.shrink_to_fit();
-    std::vector<std::array<std::int32_t, 3>> result;
-    {
-        Sweep sweep(Vertices, n, ProgressBar);
-        result = sweep.run();
-        CoincidentTests = sweep.coincident;
+    try {
+        std::vector<std::array<std::int32_t, 3>> result;
+        {
+            Sweep sweep(Vertices, n, ProgressBar);
+            result = sweep.run();
+            CoincidentTests = sweep.coincident;
+        }
+        DelaunayTriangles.resize(result.size());
+        for (std::size_t s = 1; s < result.size(); ++s) {
+            DelaunayTriangle& t = DelaunayTriangles[s];
+            t.V1 = result[s][0];
+            t.V2 = result[s][1];
+            t.V3 = result[s][2];
+        }
+        return static_cast<int>(result.size()) - 1;
+    } catch (const std::bad_alloc&) {
+        DelaunayTriangles.clear();
+        DelaunayTriangles.resize(1);
+        outOfMemory_ = true;
+        return 0;
     }
-    DelaunayTriangles.resize(result.size());
-    for (std::size_t s = 1; s < result.size(); ++s) {
-        DelaunayTriangle& t = DelaunayTriangles[s];
-        t.V1 = result[s][0];
-        t.V2 = result[s][1];
-        t.V3 = result[s][2];
-    }
-    return static_cast<int>(result.size()) - 1;
 }

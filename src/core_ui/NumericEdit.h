@@ -1,4 +1,5 @@
 #pragma once
+#include "Settings.h"  // OptionalValue
 // Numbers in single-line edits: shown in the user's unit with a range hint, read back with an
 // optional unit name, a decimal comma or a small calculation ("2*3="), range-checked and coloured.
 // An edit that is hidden (its own visibility switched off) is never read: readers return True.
@@ -26,11 +27,6 @@ inline constexpr uint32_t EditColorDrag = 4709589;     // light green-yellow: a 
 // Dynamic property of the edit holding its tag; 2 marks a drag edit.
 inline constexpr const char* EditTagProperty = "tag";
 
-// A setting that can be switched off.
-struct OptionalValue {
-    bool Active = false;
-    double Value = 0.0;
-};
 
 void ShowValueInEdit(QLineEdit* edit, double value, double min, double max, UnitFamily family, int unit,
                      int width, int decimals, bool showUnit);
