@@ -3,6 +3,7 @@
 #include "ImagePoints.h"
 #include "ObjectPoints.h"
 #include "Orientation.h"
+#include "PlaneViews.h"
 #include "Settings.h"
 #include "Transform2D.h"
 #include "Utilities.h"
@@ -400,6 +401,24 @@ void ImageToObjectAtHeight(const ImagePointRecord& P, const ImageParameterSet& S
     case 2:
         ImageRayAtHeight(corrected, S, Q, h);
         break;
+    case 3: {
+        // Image -> reference plane (u, v); the height is the coordinate along the plane's normal.
+        ImagePointRecord plane;
+        PlaneProjectiveInverse(corrected, plane, S);
+        const int view = S.Exterior.ReferencePlane;
+        Vector3 object{plane.X, plane.Y, h};
+        PlanePointTo3D(Vector2{plane.X, plane.Y}, view, object);
+        if (view == 1)
+            object.Y = h;
+        else if (view == 2)
+            object.X = h;
+        else
+            object.Z = h;
+        Q.X = object.X;
+        Q.Y = object.Y;
+        Q.Z = object.Z;
+        break;
+    }
     default:
         break;
     }

@@ -1,10 +1,12 @@
 #include "CameraModel.h"
 #include "CameraRecord.h"
 #include "ImagePoints.h"
+#include "Matrix33.h"
 #include "ObjectPoints.h"
 #include "Orientation.h"
 #include "Settings.h"
 #include "SyntheticCameras.h"
+#include "Transform2D.h"
 
 #include <gtest/gtest.h>
 
@@ -439,6 +441,50 @@ TEST(CameraModel, ImageRayThroughTheObjectPoint)
     EXPECT_DOUBLE_EQ(Q.Z, 50);
 }
 
+TEST_F(CameraModelSettings, PlaneOrientationMapsOntoTheReferencePlane)
+{
+    ImageParameterSet S;
+    S.Interior = SyntheticInterior(SyntheticCameraKind::CloseRange, CalibrationDefault);
+    // Plane (metres) -> ideal image (mm) of an oblique view.
+    SetTransform2D(S.Exterior.ProjectivePar, 0.4, 4.1, 0.3, -0.2, -0.25, 3.8, 0.02, -0.03);
+    S.Exterior.CoordSystem = 3;
+    LayoutSettings.ImageCorrections = DistortionAll;
+
+    const double u = 1.25, v = -0.75, h = 0.4;
+    ImagePointRecord ideal;
+    ASSERT_TRUE(PlaneProjectiveForward(Pt(u, v), ideal, S));
+    ImagePointRecord measured;
+    InteriorOrientation io = S.Interior;
+    ApplyDistortion(ideal, measured, io, DistortionAll);
+    measured.PointNumber = 31;
+    measured.PointCode = 2;
+
+    const struct {
+        uint8_t plane;
+        double x, y, z;
+    } cases[] = {{0, u, v, h}, {1, u, h, v}, {2, h, u, v}, {3, u, v, h}};
+    for (const auto& c : cases) {
+        S.Exterior.ReferencePlane = c.plane;
+        ObjectPointRecord Q;
+        ImageToObjectAtHeight(measured, S, 3, h, Q);
+        EXPECT_NEAR(Q.X, c.x, 1e-12) << "plane " << int(c.plane);
+        EXPECT_NEAR(Q.Y, c.y, 1e-12) << "plane " << int(c.plane);
+        EXPECT_NEAR(Q.Z, c.z, 1e-12) << "plane " << int(c.plane);
+        EXPECT_EQ(Q.PointNumber, 31);
+        EXPECT_EQ(Q.PointCode, 2);
+    }
+
+    // Other orientation types touch only number and code.
+    for (const uint8_t type : {uint8_t(0), uint8_t(4)}) {
+        ObjectPointRecord Q = Obj(7, 8, 9);
+        ImageToObjectAtHeight(measured, S, type, h, Q);
+        EXPECT_EQ(Q.X, 7.0);
+        EXPECT_EQ(Q.Y, 8.0);
+        EXPECT_EQ(Q.Z, 9.0);
+        EXPECT_EQ(Q.PointNumber, 31);
+    }
+}
+
 // For every camera kind, calibration model and distortion setting.
 TEST(CameraModel, DistortionRoundTripsOverTheFormat)
 {
@@ -474,6 +520,8 @@ TEST(CameraModel, DistortionRoundTripsOverTheFormat)
     }
 }
 
+// Object point -> measured image point -> back at the point's height and along the ray, for every camera
+// kind, calibration model and distortion setting, from every station.
 TEST_F(CameraModelSettings, ObjectImageObjectRoundTrips)
 {
     for (const SyntheticCameraKind kind : SyntheticCameraKinds()) {
@@ -502,11 +550,8 @@ TEST_F(CameraModelSettings, ObjectImageObjectRoundTrips)
                     ObjectPointRecord near, far;
                     ASSERT_TRUE(ImageRayToObject(S, measured, near, 1.0, m.Flags));
                     ASSERT_TRUE(ImageRayToObject(S, measured, far, 2.0 * S.Exterior.MeanScale, m.Flags));
-                    const double ux = far.X - near.X, uy = far.Y - near.Y, uz = far.Z - near.Z;
-                    const double vx = P.X - near.X, vy = P.Y - near.Y, vz = P.Z - near.Z;
-                    const double cx = uy * vz - uz * vy, cy = uz * vx - ux * vz, cz = ux * vy - uy * vx;
-                    const double offRay = std::sqrt(cx * cx + cy * cy + cz * cz) / std::sqrt(ux * ux + uy * uy + uz * uz);
-
+                    const double offRay = PointLineDistance({P.X, P.Y, P.Z}, {near.X, near.Y, near.Z},
+                                                            {far.X, far.Y, far.Z});
                     const double err = std::max({std::abs(viaRay.X - P.X), std::abs(viaRay.Y - P.Y),
                                                  std::abs(viaSetting.X - P.X), std::abs(viaSetting.Y - P.Y),
                                                  std::abs(viaSetting.Z - P.Z), offRay});
