@@ -169,7 +169,6 @@ inline double CubicKernel(double t) {
 }
 
 namespace pixel_detail {
-// Sum over rows r-1..r+2 and columns c-1..c+2 of kernel weights times pixels, per channel.
 // The four kernel weights of taps -1, 0, 1, 2 at a fraction f in [0, 1): the arguments 1 + f and
 // 2 - f lie in the outer piece of the kernel, f and 1 - f in the inner one (at f = 0 both pieces give
 // the same 0 at 1 and 2), so the weights need no branches.
