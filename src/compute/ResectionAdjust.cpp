@@ -386,6 +386,19 @@ QString ResectionInt(long long value, int width)
     return QString::number(value).rightJustified(width);
 }
 
+QString ResectionSci(double value)
+{
+    if (!std::isfinite(value))
+        return QString::number(value).rightJustified(23);
+    QString text = QString::number(std::fabs(value), 'E', 14);  // d.ddddddddddddddE+xx
+    const qsizetype e = text.indexOf(QLatin1Char('E'));
+    const QString mantissa = text.left(e);
+    const QChar sign = text.at(e + 1);
+    const QString digits = text.mid(e + 2).rightJustified(4, QLatin1Char('0'));
+    return (std::signbit(value) ? QStringLiteral("-") : QStringLiteral(" ")) + mantissa + QLatin1Char('E') + sign
+        + digits;
+}
+
 std::vector<double>& ResectionStdDev()
 {
     return state.stdDev;

@@ -4,11 +4,13 @@
 // Internal to the resection sources: other code goes through ResectionAdjust.h.
 
 #include "Matrix.h"
+#include "TextFiles.h"
 
 #include <QString>
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class QTextStream;
@@ -54,5 +56,33 @@ void ResectionWriteLine(const QString& text);
 QString ResectionFixed(double value, int width, int decimals);
 // An integer right-aligned in `width`.
 QString ResectionInt(long long value, int width);
+// Scientific notation in 23 characters: sign or blank, one digit, ".", 14 digits, "E", the
+// exponent's sign and four digits.
+QString ResectionSci(double value);
 
 inline constexpr double ResectionRadToDeg = 57.295779513082320877;
+
+// A protocol file: the passes write into Stream(); Close() hands the text to the file and commits
+// it, so a failed run never leaves a half-replaced protocol behind.
+class TResectionProtocolFile {
+public:
+    TResectionProtocolFile();
+    ~TResectionProtocolFile();
+    TResectionProtocolFile(const TResectionProtocolFile&) = delete;
+    TResectionProtocolFile& operator=(const TResectionProtocolFile&) = delete;
+
+    // The name goes through ProtocolFileName; mode tmRewrite or tmAppend. Returns the open status.
+    int Open(const QString& name, int mode);
+    // nullptr while not open.
+    QTextStream* Stream();
+    // The underlying file, for writers of their own; what the stream holds is moved there first.
+    TTextFile& File();
+    // Writes what is left and commits; the file's status (0 when nothing was open).
+    int Close();
+
+private:
+    void Flush();
+    TTextFile file_;
+    QString text_;
+    std::unique_ptr<QTextStream> stream_;
+};

@@ -100,9 +100,11 @@ ResectionScene::ResectionScene(const SceneOptions& opt)
     }
     // Points spread over the picture; only those inside the format are kept.
     for (int number = 1; image.Count < opt.points; ++number) {
+        // Coordinates on a binary grid, so that the shifted scene holds exactly the same points.
+        const auto grid = [](double v) { return std::ldexp(std::round(std::ldexp(v, 20)), -20); };
         ObjectPointRecord p;
-        SetObjectPoint(number, p, centre.X + Uniform(rng, -half, half), centre.Y + Uniform(rng, -half, half),
-                       centre.Z + Uniform(rng, -depth, depth));
+        SetObjectPoint(number, p, grid(centre.X + Uniform(rng, -half, half)), grid(centre.Y + Uniform(rng, -half, half)),
+                       grid(centre.Z + Uniform(rng, -depth, depth)));
         ImagePointRecord q;
         if (!ProjectPoint(truth, p, q) || std::fabs(q.X) > halfW || std::fabs(q.Y) > halfH)
             continue;
@@ -150,8 +152,6 @@ void ResectionScene::AddNoise(double sigma, std::mt19937& rng)
 
 void ResectionScene::AddGrossError(int index, double size, std::mt19937& rng)
 {
-    const double direction = Uniform(rng, 0, 2 * M_PI);
     ImagePointRecord& p = image.Points[static_cast<std::size_t>(index)];
-    p.X += size * std::cos(direction);
-    p.Y += size * std::sin(direction);
+    p.X += Uniform(rng, 0, 1) < 0.5 ? -size : size;
 }

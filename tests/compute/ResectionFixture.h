@@ -38,7 +38,7 @@ public:
     ImageParameterSet Start(double position, double angle, bool plainInterior, unsigned seed) const;
     // Gaussian noise of sigma on every image coordinate.
     void AddNoise(double sigma, std::mt19937& rng);
-    // Moves the image point at the index by `size` in a random direction.
+    // Moves the x coordinate of the image point at the index by `size`, either way.
     void AddGrossError(int index, double size, std::mt19937& rng);
 };
 
