@@ -1,12 +1,10 @@
 #include "PointImages.h"
 
 #include "PixelAccess.h"
-#include "ProgramState.h"
-#include "Settings.h"
+#include "TextFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace {
 
@@ -30,11 +28,7 @@ QString SafeNamePart(const QString& name)
 // Chips without a file name go below the project folder, or the per-user data folder without a project.
 QString DefaultChipFolder()
 {
-    QString base = ReportFolder;
-    if (base.isEmpty())
-        base = ApplicationSettings.UserDataDirectory;
-    if (base.isEmpty())
-        base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString base = ReportFolder.isEmpty() ? UserDataFolder() : ReportFolder;
     return QDir(base).filePath(QStringLiteral("PointImages"));
 }
 

@@ -10,7 +10,6 @@ TImageListStructure ImageClipboard;
 TCameraListStructure ProjectCameras;
 TImageRecord* CurrentImage = nullptr;
 TCameraRecord* CurrentCamera = nullptr;
-QString ReportFolder;
 
 namespace {
 
@@ -39,7 +38,7 @@ void ResetProgramState()
     ClearImageList(ProjectImages);
     ProjectCameras.Clear();
     DebugImageRecord().reset();
-    ReportFolder.clear();
+    ResetTextFiles();
     ResetSettings();
     ResetAlgorithmSettings();
     ResetDecimalSign();

@@ -1,10 +1,11 @@
 #pragma once
-// The program's global state in one place: the project's lists, the current image and camera, the
-// protocol folder. ResetProgramState brings everything (settings and module switches included) back
-// to the start state, so that tests start clean.
+// The program's global state in one place: the project's lists, the current image and camera, and
+// the protocol folder (ReportFolder, kept with the text files). ResetProgramState brings everything
+// (settings and module switches included) back to the start state, so that tests start clean.
 
 #include "CameraRecord.h"
 #include "ImageRecord.h"
+#include "TextFiles.h"
 
 #include <QString>
 
@@ -15,11 +16,10 @@ extern TImageListStructure ImageClipboard;  // images copied for pasting
 extern TCameraListStructure ProjectCameras;
 extern TImageRecord* CurrentImage;    // not owned; nil when none is selected
 extern TCameraRecord* CurrentCamera;  // not owned; nil when none is selected
-// Folder for protocols: the project's folder with a trailing separator; empty while no project is open.
-extern QString ReportFolder;
 
-// Frees the lists and the debug image, clears the current references and the report folder, and
-// resets the settings records, the measuring-operator settings, the decimal sign and the matrix module.
+// Frees the lists and the debug image, clears the current references, and resets the settings
+// records, the measuring-operator settings, the decimal sign, the matrix module and the text files
+// (log name, report folder).
 void ResetProgramState();
 
 // The one image record that the measuring functions use for a picture of their own, created on first
