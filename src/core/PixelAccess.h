@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 class QRect;
@@ -53,8 +54,15 @@ int SaveImageFile(const TmcmImage* image, const QString& fileName);
 
 inline int ClampToByte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
-// Halves to the even neighbour, as all rounding of pixel values.
-inline int RoundPixel(double v) { return int(std::lrint(v)); }
+// Halves to the even neighbour, as all rounding of pixel values. Adding 1.5 * 2^52 rounds v in the
+// default mode (to nearest, ties to even) and leaves the whole number in the low bits of the sum:
+// cheaper than std::lrint in the per-pixel loops. Valid for |v| < 2^31.
+inline int RoundPixel(double v) {
+    const double shifted = v + 6755399441055744.0;
+    std::int64_t bits;
+    std::memcpy(&bits, &shifted, sizeof bits);
+    return int(std::int32_t(bits));
+}
 
 // 8-bit grey: the pixel's byte. The row is clamped to the picture, the column is not checked.
 inline std::uint8_t GetGreyPixel(const TmcmImage& image, int x, int y) {
@@ -91,43 +99,65 @@ inline TColor NearestColorPixel(const TmcmImage& image, double x, double y) {
     return BgrToColor(image.ScanLine(int(y)) + 3 * int(x));
 }
 
-// Bilinear from pixels (c, r), (c + 1, r), (c, r + 1), (c + 1, r + 1) with c = truncate(x),
-// r = truncate(y): those four must lie inside the picture.
+namespace pixel_detail {
+// Bytes as Doubles by table: a load is cheaper than a conversion instruction in the pixel loops.
+struct ByteTable {
+    double v[256];
+    constexpr ByteTable() : v() {
+        for (int i = 0; i < 256; ++i) v[i] = i;
+    }
+};
+inline constexpr ByteTable kByte{};
+inline double Byte(std::uint8_t b) { return kByte.v[b]; }
+// A bilinear value is a weighted mean (weights >= 0, sum 1) of bytes: rounded, it lies in 0..255
+// already, so the clamping the callers rely on needs no instructions of its own.
+inline int RoundByteMean(double v) { return RoundPixel(v); }
+// round(s / 3) for a whole s >= 0: s / 3 never ends in .5.
+inline int RoundThird(int s) { return (s + 1) / 3; }
+
+// Bilinear weights (1 - fx)(1 - fy), fx(1 - fy), (1 - fx)fy, fx fy of pixels (c, r), (c + 1, r),
+// (c, r + 1), (c + 1, r + 1) with c = truncate(x), r = truncate(y).
+struct Bilinear {
+    const std::uint8_t* p0;
+    const std::uint8_t* p1;
+    double w00, w10, w01, w11;
+    Bilinear(const TmcmImage& image, double x, double y, int bytesPerPixel) {
+        const int c = int(x), r = int(y);
+        const double fx = x - c, fy = y - r;
+        w00 = (1 - fx) * (1 - fy);
+        w10 = fx * (1 - fy);
+        w01 = (1 - fx) * fy;
+        w11 = fx * fy;
+        p0 = image.ScanLine(r) + bytesPerPixel * c;
+        p1 = p0 + image.LineBytes();
+    }
+    // Channel k of pixels n bytes apart.
+    double Value(int k, int n) const {
+        return w00 * Byte(p0[k]) + w10 * Byte(p0[k + n]) + w01 * Byte(p1[k]) + w11 * Byte(p1[k + n]);
+    }
+};
+}  // namespace pixel_detail
+
+// Bilinear from the four pixels around (x, y): (truncate(x), truncate(y)) to one more in each
+// direction, which must lie inside the picture. Rounded and clamped into g.
 inline TColor InterpolateGreyBilinear(const TmcmImage& image, double x, double y, std::uint8_t& g) {
-    const int c = int(x), r = int(y);
-    const double fx = x - c, fy = y - r;
-    const std::uint8_t* p0 = image.ScanLine(r) + c;
-    const std::uint8_t* p1 = p0 + image.LineBytes();
-    const double v = (1 - fx) * (1 - fy) * p0[0] + fx * (1 - fy) * p0[1] + (1 - fx) * fy * p1[0] + fx * fy * p1[1];
-    g = std::uint8_t(ClampToByte(RoundPixel(v)));
+    const pixel_detail::Bilinear b(image, x, y, 1);
+    g = std::uint8_t(pixel_detail::RoundByteMean(b.Value(0, 1)));
     return GreyColor(g);
 }
 
-namespace pixel_detail {
-inline void BilinearBgr(const TmcmImage& image, double x, double y, double* bgr) {
-    const int c = int(x), r = int(y);
-    const double fx = x - c, fy = y - r;
-    const double w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
-    const std::uint8_t* p0 = image.ScanLine(r) + 3 * c;
-    const std::uint8_t* p1 = p0 + image.LineBytes();
-    for (int k = 0; k < 3; ++k) bgr[k] = w00 * p0[k] + w10 * p0[k + 3] + w01 * p1[k] + w11 * p1[k + 3];
-}
-}  // namespace pixel_detail
-
 // Per channel, each rounded and clamped; g := round((r + g + b) / 3) clamped.
 inline TColor InterpolateColorBilinear(const TmcmImage& image, double x, double y, std::uint8_t& g) {
-    double bgr[3];
-    pixel_detail::BilinearBgr(image, x, y, bgr);
-    const int b = ClampToByte(RoundPixel(bgr[0])), gr = ClampToByte(RoundPixel(bgr[1])),
-              r = ClampToByte(RoundPixel(bgr[2]));
-    g = std::uint8_t(ClampToByte(RoundPixel((r + gr + b) / 3.0)));
+    const pixel_detail::Bilinear s(image, x, y, 3);
+    const int b = pixel_detail::RoundByteMean(s.Value(0, 3)), gr = pixel_detail::RoundByteMean(s.Value(1, 3)),
+              r = pixel_detail::RoundByteMean(s.Value(2, 3));
+    g = std::uint8_t(pixel_detail::RoundThird(r + gr + b));
     return TColor(r) | (TColor(gr) << 8) | (TColor(b) << 16);
 }
 // Per channel, rounded, in blue, green, red order.
 inline void InterpolateBgrBilinear(const TmcmImage& image, double x, double y, std::uint8_t* bytes) {
-    double bgr[3];
-    pixel_detail::BilinearBgr(image, x, y, bgr);
-    for (int k = 0; k < 3; ++k) bytes[k] = std::uint8_t(RoundPixel(bgr[k]));
+    const pixel_detail::Bilinear s(image, x, y, 3);
+    for (int k = 0; k < 3; ++k) bytes[k] = std::uint8_t(RoundPixel(s.Value(k, 3)));
 }
 
 // Cubic convolution weight with parameter -1.
@@ -139,21 +169,34 @@ inline double CubicKernel(double t) {
 }
 
 namespace pixel_detail {
-// Sum over rows r-1..r+2 and columns c-1..c+2 of kernel weights times pixels, per channel.
+// The four kernel weights of taps -1, 0, 1, 2 at a fraction f in [0, 1): the arguments 1 + f and
+// 2 - f lie in the outer piece of the kernel, f and 1 - f in the inner one (at f = 0 both pieces give
+// the same 0 at 1 and 2), so the weights need no branches.
+inline void CubicWeights(double f, double* w) {
+    const auto inner = [](double a) { return a * a * a - 2 * a * a + 1; };
+    const auto outer = [](double a) { return -a * a * a + 5 * a * a - 8 * a + 4; };
+    w[0] = outer(1 + f);
+    w[1] = inner(f);
+    w[2] = inner(1 - f);
+    w[3] = outer(2 - f);
+}
+
+// Sum over rows r-1..r+2 and columns c-1..c+2 of kernel weights times pixels, per channel; each row
+// is weighted along x first.
 template <int Channels>
 inline void Cubic(const TmcmImage& image, double x, double y, double* sums) {
     const int c = int(x), r = int(y);
-    const double fx = x - c, fy = y - r;
     double wx[4], wy[4];
-    for (int j = 0; j < 4; ++j) {
-        wx[j] = CubicKernel(fx - (j - 1));
-        wy[j] = CubicKernel(fy - (j - 1));
-    }
+    CubicWeights(x - c, wx);
+    CubicWeights(y - r, wy);
     for (int k = 0; k < Channels; ++k) sums[k] = 0;
-    for (int i = 0; i < 4; ++i) {
-        const std::uint8_t* p = image.ScanLine(r + i - 1) + Channels * (c - 1);
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < Channels; ++k) sums[k] += wx[j] * wy[i] * p[Channels * j + k];
+    const std::uint8_t* p = image.ScanLine(r - 1) + Channels * (c - 1);
+    for (int i = 0; i < 4; ++i, p += image.LineBytes()) {
+        for (int k = 0; k < Channels; ++k) {
+            const double row = wx[0] * Byte(p[k]) + wx[1] * Byte(p[Channels + k]) + wx[2] * Byte(p[2 * Channels + k]) +
+                               wx[3] * Byte(p[3 * Channels + k]);
+            sums[k] += wy[i] * row;
+        }
     }
 }
 // The sixteen weights sum to 1 only up to rounding errors: a value a hair below a whole number is that
@@ -178,7 +221,7 @@ inline TColor InterpolateColorCubic(const TmcmImage& image, double x, double y, 
     pixel_detail::Cubic<3>(image, x, y, bgr);
     const int b = pixel_detail::ClampTruncate(bgr[0]), gr = pixel_detail::ClampTruncate(bgr[1]),
               r = pixel_detail::ClampTruncate(bgr[2]);
-    g = std::uint8_t(ClampToByte(RoundPixel((r + gr + b) / 3.0)));
+    g = std::uint8_t(pixel_detail::RoundThird(r + gr + b));
     return TColor(r) | (TColor(gr) << 8) | (TColor(b) << 16);
 }
 
@@ -186,7 +229,11 @@ inline TColor InterpolateColorCubic(const TmcmImage& image, double x, double y, 
 // range and for other methods. The ranges are those where the method's pixels exist: nearest
 // 0 <= x <= size-1, bilinear 0 <= x < size-1 (whole part up to size-2), cubic 1 <= x < size-2 (whole
 // part 1..size-3). Formats other than 8-bit grey and 24-bit colour give clNone inside the range.
-inline TColor InterpolatePixelAt(const TmcmImage& image, double x, double y, int method, TColor defaultColor) {
+[[gnu::always_inline]] inline TColor InterpolatePixelAt(const TmcmImage& image, double x, double y, int method,
+                                                     TColor defaultColor) {
+    // Whole parts are compared as integers (cheaper than converting the bounds); the first test keeps
+    // NaN and positions beyond the integer range out.
+    constexpr double kIntLimit = 2147483647.0;
     const int w = image.Width(), h = image.Height();
     const TmcmImageFormat format = image.ImageFormat();
     std::uint8_t g;
@@ -197,12 +244,14 @@ inline TColor InterpolatePixelAt(const TmcmImage& image, double x, double y, int
         if (format == IF_RGB24) return NearestColorPixel(image, x, y);
         return clNone;
     case 1:
-        if (!(x >= 0 && x < w - 1 && y >= 0 && y < h - 1)) return defaultColor;
+        if (!(x >= 0 && y >= 0 && x < kIntLimit && y < kIntLimit) || int(x) > w - 2 || int(y) > h - 2)
+            return defaultColor;
         if (format == IF_GREY8) return InterpolateGreyBilinear(image, x, y, g);
         if (format == IF_RGB24) return InterpolateColorBilinear(image, x, y, g);
         return clNone;
     case 2:
-        if (!(x >= 1 && x < w - 2 && y >= 1 && y < h - 2)) return defaultColor;
+        if (!(x >= 1 && y >= 1 && x < kIntLimit && y < kIntLimit) || int(x) > w - 3 || int(y) > h - 3)
+            return defaultColor;
         if (format == IF_GREY8) return InterpolateGreyCubic(image, x, y, g);
         if (format == IF_RGB24) return InterpolateColorCubic(image, x, y, g);
         return clNone;

@@ -251,6 +251,48 @@ TEST(PixelAccess, CubicConvolution) {
     EXPECT_EQ(row(255, 0, 0, 255), 0);
 }
 
+// The fast forms agree with the textbook sums at arbitrary positions, in both formats.
+TEST(PixelAccess, InterpolationMatchesTheDefiningSums) {
+    TmcmImage grey(24, 20, IF_GREY8), colour(24, 20, IF_RGB24);
+    std::uint32_t state = 7;
+    const auto next = [&] { return (state = state * 1664525u + 1013904223u) >> 8; };
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 24; ++x) {
+            grey.ScanLine(y)[x] = std::uint8_t(next());
+            colour.SetPixel(x, y, next() & 0xFFFFFF);
+        }
+    const auto channel = [](const TmcmImage& image, int x, int y, int k) {
+        return image.ImageFormat() == IF_GREY8 ? image.ScanLine(y)[x] : image.ScanLine(y)[3 * x + k];
+    };
+    for (int n = 0; n < 2000; ++n) {
+        const double x = 1 + (next() % 100000) / 100000.0 * 20.99, y = 1 + (next() % 100000) / 100000.0 * 16.99;
+        const int c = int(x), r = int(y);
+        const double fx = x - c, fy = y - r;
+        for (const TmcmImage* image : {&grey, &colour}) {
+            const int channels = image->BytesPerPixel();
+            int bilinear[3], cubic[3];
+            for (int k = 0; k < channels; ++k) {
+                const double b = (1 - fx) * (1 - fy) * channel(*image, c, r, k) + fx * (1 - fy) * channel(*image, c + 1, r, k) +
+                                 (1 - fx) * fy * channel(*image, c, r + 1, k) + fx * fy * channel(*image, c + 1, r + 1, k);
+                bilinear[k] = ClampToByte(int(std::nearbyint(b)));
+                double sum = 0;
+                for (int i = -1; i <= 2; ++i)
+                    for (int j = -1; j <= 2; ++j) sum += CubicKernel(fx - j) * CubicKernel(fy - i) * channel(*image, c + j, r + i, k);
+                cubic[k] = sum <= 0 ? 0 : sum >= 255 ? 255 : int(sum + 1e-9);
+            }
+            std::uint8_t g;
+            if (channels == 1) {
+                ASSERT_EQ(InterpolateGreyBilinear(*image, x, y, g), GreyColor(bilinear[0])) << x << ", " << y;
+                ASSERT_EQ(InterpolateGreyCubic(*image, x, y, g), GreyColor(cubic[0])) << x << ", " << y;
+            } else {
+                ASSERT_EQ(InterpolateColorBilinear(*image, x, y, g), Rgb(bilinear[2], bilinear[1], bilinear[0]));
+                ASSERT_EQ(g, int(std::nearbyint((bilinear[0] + bilinear[1] + bilinear[2]) / 3.0)));
+                ASSERT_EQ(InterpolateColorCubic(*image, x, y, g), Rgb(cubic[2], cubic[1], cubic[0])) << x << ", " << y;
+            }
+        }
+    }
+}
+
 TEST(PixelAccess, StrongReductionGoesThroughATwentieth) {
     TmcmImage wide(4000, 60, IF_GREY8);
     for (int y = 0; y < 60; ++y)
