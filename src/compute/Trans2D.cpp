@@ -6,6 +6,7 @@
 #include "Settings.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
+#include "Transform2D.h"
 #include "Utilities.h"
 
 #include <QDate>
@@ -15,52 +16,6 @@
 #include <cmath>
 
 namespace {
-
-// TEMPORARY until the plane transformations land.
-void SetTransform2D(TransParameterSet& T, double a0, double a1, double a2, double b0, double b1, double b2, double c1,
-                    double c2)
-{
-    for (int i = 0; i < 12; ++i)
-        T[i] = 0;
-    T[0] = a0, T[1] = a1, T[2] = a2, T[3] = b0, T[4] = b1, T[5] = b2, T[6] = c1, T[7] = c2;
-}
-void AffineTransformPoint(const ImagePointRecord& P, const TransParameterSet& T, ImagePointRecord& Q)
-{
-    Q = P;
-    Q.X = T[0] + T[1] * P.X + T[2] * P.Y;
-    Q.Y = T[3] + T[4] * P.X + T[5] * P.Y;
-}
-bool AffineInversePoint(const ImagePointRecord& P, const TransParameterSet& T, ImagePointRecord& Q)
-{
-    Q = P;
-    const double a0 = T[0], a1 = T[1], a2 = T[2], b0 = T[3], b1 = T[4], b2 = T[5];
-    const double D = a2 * b1 - a1 * b2;
-    if (!IsNonZero(D))
-        return false;
-    Q.X = (a2 * (P.Y - b0) + b2 * (a0 - P.X)) / D;
-    Q.Y = (a1 * (b0 - P.Y) + b1 * (P.X - a0)) / D;
-    return true;
-}
-void PolynomialTransformPoint(const ImagePointRecord& P, int n, const double* A, const double* B, ImagePointRecord& Q)
-{
-    double x = 0, y = 0;
-    int k = 0;
-    for (int t = 0; t <= n; ++t)
-        for (int j = 0; j <= t; ++j, ++k) {
-            const double term = std::pow(P.X, t - j) * std::pow(P.Y, j);
-            x += A[k] * term;
-            y += B[k] * term;
-        }
-    Q.X = x;
-    Q.Y = y;
-}
-double EvaluatePolynomial(int n, const double* a, double x)
-{
-    double s = 0;
-    for (int i = 0; i <= n; ++i)
-        s += a[i] * std::pow(x, i);
-    return s;
-}
 
 constexpr const char* programVersion = "Tevo 2.5";
 constexpr int maxPolynomialOrder = 3;   // (3+1)(3+2)/2 = 10 terms fit the 12 places
@@ -471,7 +426,7 @@ void PolynomialTransformation2D(XYcoordinates& A, XYcoordinates& B, XYcoordinate
     double sum = 0.0;
     for (int k = 0; k < n; ++k) {
         ImagePointRecord t = B[k];
-        PolynomialTransformPoint(B[k], m, block.data(), yCoefficients.data(), t);
+        PolynomialTransformPoint(B[k], m, block, yCoefficients, t);
         if (R != nullptr)
             (*R)[k] = t;
         const double dx = t.X - A[k].X, dy = t.Y - A[k].Y;
@@ -598,7 +553,7 @@ int FitPolynomial(const XYcoordinates& points, int n, int degree, double& rms, s
     }
     double sum = 0.0;
     for (int k = 0; k < n; ++k) {
-        const double d = EvaluatePolynomial(degree, c.data(), points[k].X) - points[k].Y;
+        const double d = EvaluatePolynomial(degree, c, points[k].X) - points[k].Y;
         sum += d * d;
     }
     rms = n > 1 ? std::sqrt(sum / (n - 1)) : 0.0;
