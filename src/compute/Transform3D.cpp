@@ -637,6 +637,12 @@ void EigenvalueTransformation3D(const XYZcoordinates& source, const XYZcoordinat
         return;
     }
     const double lambda = D[kmax][kmax];
+    // Points on one line leave the rotation about it open: the largest eigenvalue is then double.
+    for (int k = 1; k <= 4; ++k)
+        if (k != kmax && lambda - D[k][k] <= 1e-12 * lambda) {
+            status = 2010;
+            return;
+        }
     const double q0 = E[1][kmax], q1 = E[2][kmax], q2 = E[3][kmax], q3 = E[4][kmax];
     // Any unit quaternion is a rotation; a zero vector or scalar part (identity, half-turns) included.
     Matrix3x3 R;
