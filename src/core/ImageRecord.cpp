@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -569,7 +570,9 @@ int CreateTextureFiles(TevoServices* progress)
         if (progress)
             progress->SetProgressPosition(int(std::lrint(i * 100.0 / count)));
         const QString name = QStringLiteral("$$_") + BaseNameOf(image->ImageFile) + QStringLiteral(".bmp");
-        const QString besideImage = JoinFolder(image->ImageFolder, name);
+        // The folder is known before the picture was ever loaded.
+        const QString imageFolder = image->ImageFolder.isEmpty() ? FolderOf(image->ImageFile) : image->ImageFolder;
+        const QString besideImage = JoinFolder(imageFolder, name);
         const QString inProject = ReportFolder.isEmpty() ? QString() : JoinFolder(ReportFolder, name);
         if (QFileInfo::exists(besideImage)) {
             image->TextureFile = besideImage;

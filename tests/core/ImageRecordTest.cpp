@@ -769,9 +769,15 @@ TEST_F(ImageRecordTest, TextureFilesGoIntoTheProjectFolderOnce)
     AddImageRecord(ProjectImages, std::move(active), false);
     AddImageRecord(ProjectImages, std::move(inactive), false);
     AddImageRecord(ProjectImages, std::move(missing), false);
+    // A bitmap already beside the image is taken as it is.
+    const QString gableTexture = writePicture(folder, QStringLiteral("$$_gable.bmp"), 16, 8, IF_RGB24);
+    AddImageRecord(ProjectImages, imageNumbered(4, writePicture(folder, QStringLiteral("gable.jpg"), 50, 50)), false);
 
     FakeServices services;
     EXPECT_EQ(CreateTextureFiles(&services), 1);
+    EXPECT_EQ(GetImageRecord(ProjectImages, 4)->TextureFile, gableTexture);
+    EXPECT_EQ(GetImageRecord(ProjectImages, 4)->Picture, nullptr);
+    EXPECT_FALSE(QFileInfo::exists(project.file(QStringLiteral("$$_gable.bmp"))));
     const QString expected = project.file(QStringLiteral("$$_wall.bmp"));
     TImageRecord* wall = GetImageRecord(ProjectImages, 1);
     EXPECT_EQ(QFileInfo(wall->TextureFile), QFileInfo(expected));
@@ -779,7 +785,7 @@ TEST_F(ImageRecordTest, TextureFilesGoIntoTheProjectFolderOnce)
     EXPECT_EQ(wall->Thumbnail, nullptr);
     EXPECT_TRUE(GetImageRecord(ProjectImages, 2)->TextureFile.isEmpty());
     EXPECT_TRUE(GetImageRecord(ProjectImages, 3)->TextureFile.isEmpty());
-    EXPECT_EQ(services.progressPositions, (std::vector<int>{0, 67}));  // the inactive image is skipped
+    EXPECT_EQ(services.progressPositions, (std::vector<int>{0, 50, 75}));  // the inactive image is skipped
     EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("$$_wall.bmp"))));
 
     TmcmImage texture;
