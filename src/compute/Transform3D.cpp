@@ -137,7 +137,7 @@ void createMatrices(int observations, int unknowns)
     matrices.created = true;
 }
 
-// The rotation, translation and scale from the eigenvector of the largest eigenvalue.
+// Now, in the user's short date and long time format.
 QString currentDateTimeText()
 {
     QString text;
