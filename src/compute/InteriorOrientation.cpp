@@ -23,23 +23,6 @@ int precheckMinimumOf(uint8_t transMode)
     return transMode < 9 ? precheckMinimum[transMode] : 0;
 }
 
-// Moves the marks present in both lists (same number, codes not negative) to the front, pair by pair
-// in the order of a. The common-point gathering of the dialogs lives in the widget library, which the
-// computations may not use; this follows it step for step.
-void gatherCommonMarks(XYcoordinates& a, XYcoordinates& b, int& count)
-{
-    count = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        for (std::size_t j = static_cast<std::size_t>(count); j < b.size() && i >= static_cast<std::size_t>(count);
-             ++j) {
-            if (a[i].PointCode >= 0 && b[j].PointCode >= 0 && a[i].PointNumber == b[j].PointNumber) {
-                std::swap(a[i], a[static_cast<std::size_t>(count)]);
-                std::swap(b[j], b[static_cast<std::size_t>(count)]);
-                ++count;
-            }
-        }
-    }
-}
 
 double pixelShift(uint8_t pixelCorrection)
 {
@@ -83,7 +66,7 @@ void interiorTransformation(TImageRecord& image, XYcoordinates& M, XYcoordinates
                             int level, int& status, double& sigma, TransParameterSet& T1, TransParameterSet& T2,
                             int& numTransPar, uint8_t type, int& count, int& fileStatus)
 {
-    gatherCommonMarks(M, P, count);
+    GatherCommonPoints(M, P, count);
     const int n = count;
     status = 0;
     fileStatus = 0;
