@@ -1,0 +1,39 @@
+#pragma once
+// The measuring-operator block of the parameter and project files: AlgorithmSettings with the file
+// names of the loaded template and weight images of template matching.
+//
+// The template and weight lists belong to the measuring windows, which install a TTemplateHost.
+// With none installed neither list exists: nothing is written for them and listed files are not
+// loaded.
+
+#include <QString>
+#include <QStringList>
+
+class TTemplateRecord;
+class TTextFile;
+class TParameterReader;
+
+enum TTemplateList : int { TemplateListTemplates = 0, TemplateListWeights = 1 };
+
+class TTemplateHost {
+public:
+    virtual ~TTemplateHost();
+    // False while the list has not been created.
+    virtual bool ListExists(int list) const;
+    // Full paths of the list's images, in list order.
+    virtual QStringList TemplateFiles(int list) const;
+    // Loads the image file into the list (creating the list); nil when it cannot be read.
+    virtual TTemplateRecord* LoadTemplate(const QString& fileName, int list);
+};
+
+// The installed host (never null: a stand-in without lists when none is installed).
+TTemplateHost& TemplateHost();
+// nullptr restores the stand-in. The caller keeps ownership.
+void InstallTemplateHost(TTemplateHost* host);
+
+// Writes the block; with namesOnly the template and weight files are listed without folder.
+void WriteAlgorithmParameters(TTextFile& file, bool namesOnly);
+
+// Applies the line when its key is the block's (true). File names of "TM_Templates" and "TM_Weights"
+// that are relative are looked up in baseFolder first, then in the current folder.
+bool ReadAlgorithmParameter(TParameterReader& reader, const QString& trimmedLine, const QString& baseFolder);

@@ -1,0 +1,549 @@
+#include "ParameterFile.h"
+
+#include "AlgorithmBlock.h"
+#include "LayoutBlock.h"
+#include "Services.h"
+#include "Settings.h"
+#include "StringUnit.h"
+#include "TextFiles.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QHash>
+#include <QTime>
+
+#include <charconv>
+#include <functional>
+#include <memory>
+#include <string>
+
+QString ParameterSeparatorLine()
+{
+    return QStringLiteral("#---------------------------------------------------");
+}
+
+// ---- Writing -------------------------------------------------------------------------------------
+
+QString ParameterRealText(double value)
+{
+    QString text = FloatToText(-1, 0, value);
+    if (DecimalSign() != QLatin1Char('.'))
+        text.replace(DecimalSign(), QLatin1Char('.'));
+    return text;
+}
+
+void WriteKeyText(TTextFile& file, const QString& key, const QString& value)
+{
+    // A value must stay on its line.
+    QString oneLine = value;
+    oneLine.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    file.WriteLine(key + QLatin1Char('=') + oneLine);
+}
+
+void WriteKeyInt(TTextFile& file, const QString& key, int value)
+{
+    file.WriteLine(key + QLatin1Char('=') + QString::number(value));
+}
+
+void WriteKeyReal(TTextFile& file, const QString& key, double value)
+{
+    file.WriteLine(key + QLatin1Char('=') + ParameterRealText(value));
+}
+
+// ---- Reading -------------------------------------------------------------------------------------
+
+TParameterReader::TParameterReader(TTextFile& file) : file_(file) {}
+
+bool TParameterReader::ReadRawLine(QString& line)
+{
+    if (!back_.empty()) {
+        line = std::move(back_.back());
+        back_.pop_back();
+        return true;
+    }
+    return file_.ReadLine(line);
+}
+
+bool TParameterReader::NextDataLine(QString& raw, QString& trimmed)
+{
+    while (ReadRawLine(raw)) {
+        trimmed = raw.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')) || trimmed.contains(QLatin1String("//")))
+            continue;
+        return true;
+    }
+    return false;
+}
+
+bool TParameterReader::ReadValueLine(QString& line)
+{
+    if (!ReadRawLine(line))
+        return false;
+    if (IsKeyLine(line.trimmed())) {
+        HandBack(line);
+        return false;
+    }
+    return true;
+}
+
+void TParameterReader::HandBack(const QString& rawLine)
+{
+    back_.push_back(rawLine);
+}
+
+bool IsKeyLine(const QString& trimmedLine)
+{
+    const qsizetype p = trimmedLine.indexOf(QLatin1Char('='));
+    if (p <= 0)
+        return false;
+    for (qsizetype i = 0; i < p; ++i) {
+        const QChar c = trimmedLine[i];
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('_')))
+            return false;
+    }
+    return true;
+}
+
+QString KeyOfLine(const QString& trimmedLine)
+{
+    const qsizetype p = trimmedLine.indexOf(QLatin1Char('='));
+    return p < 0 ? QString() : trimmedLine.left(p).toUpper();
+}
+
+QString ValueOfLine(const QString& trimmedLine)
+{
+    const qsizetype p = trimmedLine.indexOf(QLatin1Char('='));
+    return p < 0 ? QString() : trimmedLine.mid(p + 1).trimmed();
+}
+
+bool ParameterInt(const QString& value, int& result)
+{
+    return TextToInt(value, result);
+}
+
+bool ParameterReal(const QString& value, double& result)
+{
+    // The key readers' rule: "." is the decimal point, whatever the program-wide sign.
+    QString line = QStringLiteral("V=") + value;
+    double v = 0.0;
+    if (!ReadKeyFloat(QLatin1Char('='), line, QStringLiteral("V"), v))
+        return false;
+    result = v;
+    return true;
+}
+
+void TValueScanner::skipBlanks()
+{
+    while (pos_ < text_.size() && text_[pos_].unicode() <= 32)
+        ++pos_;
+}
+
+bool TValueScanner::Int(int& value)
+{
+    skipBlanks();
+    qsizetype i = pos_;
+    std::string digits;
+    if (i < text_.size() && (text_[i] == QLatin1Char('-') || text_[i] == QLatin1Char('+')))
+        digits += char(text_[i++].unicode());
+    const qsizetype first = i;
+    while (i < text_.size() && text_[i].isDigit() && text_[i].unicode() < 128)
+        digits += char(text_[i++].unicode());
+    if (i == first)
+        return false;
+    if (i < text_.size() && (text_[i] == QLatin1Char('.') || text_[i] == QLatin1Char('E') || text_[i] == QLatin1Char('e')))
+        return false;
+    const char* begin = digits.data() + (digits[0] == '+' ? 1 : 0);
+    int v = 0;
+    const auto [end, ec] = std::from_chars(begin, digits.data() + digits.size(), v);
+    if (ec != std::errc() || end != digits.data() + digits.size())
+        return false;
+    value = v;
+    pos_ = i;
+    return true;
+}
+
+bool TValueScanner::Real(double& value)
+{
+    skipBlanks();
+    qsizetype i = pos_;
+    std::string text;
+    auto ascii = [&](qsizetype k) { return k < text_.size() ? char(text_[k].unicode() < 128 ? text_[k].unicode() : 0) : '\0'; };
+    if (ascii(i) == '-' || ascii(i) == '+')
+        text += ascii(i++);
+    int mantissa = 0;
+    while (ascii(i) >= '0' && ascii(i) <= '9')
+        text += ascii(i++), ++mantissa;
+    if (ascii(i) == '.') {
+        text += ascii(i++);
+        while (ascii(i) >= '0' && ascii(i) <= '9')
+            text += ascii(i++), ++mantissa;
+    }
+    if (mantissa == 0)
+        return false;
+    if (ascii(i) == 'E' || ascii(i) == 'e') {
+        qsizetype k = i + 1;
+        std::string exponent = "e";
+        if (ascii(k) == '-' || ascii(k) == '+')
+            exponent += ascii(k++);
+        int digits = 0;
+        while (ascii(k) >= '0' && ascii(k) <= '9')
+            exponent += ascii(k++), ++digits;
+        if (digits > 0) {
+            text += exponent;
+            i = k;
+        }
+    }
+    const char* begin = text.data() + (text[0] == '+' ? 1 : 0);
+    double v = 0.0;
+    const auto [end, ec] = std::from_chars(begin, text.data() + text.size(), v);
+    if (end != text.data() + text.size() || (ec != std::errc() && ec != std::errc::result_out_of_range))
+        return false;
+    value = v;
+    pos_ = i;
+    return true;
+}
+
+// ---- The function-parameter block ----------------------------------------------------------------
+
+void WriteFunctionParameters(TTextFile& f)
+{
+    const FunctionParameters& p = FunctionSettings;
+    f.WriteLine(QStringLiteral("#"));
+    f.WriteLine(ParameterSeparatorLine());
+    for (int i = 0; i < AdjustmentSetCount; ++i) {
+        const AdjustmentParameters& a = p.AdjustmentPar[static_cast<size_t>(i)];
+        f.WriteLine(QStringLiteral("# ") + a.FunctionName);
+        WriteKeyInt(f, QStringLiteral("AdjustmentPar"), i);
+        WriteKeyReal(f, QStringLiteral("  AdjustMaxError"), a.MaxError);
+        WriteKeyInt(f, QStringLiteral("  AdjustPrintLevel"), a.PrintLevel);
+        WriteKeyInt(f, QStringLiteral("  AdjustMaxIterations"), a.MaxIterations);
+        WriteKeyInt(f, QStringLiteral("  AdjustErrorModel"), a.ErrorModel);
+        WriteKeyInt(f, QStringLiteral("  AdjustSigmaLevel"), a.SigmaLevel);
+        WriteKeyInt(f, QStringLiteral("  AdjustOutlierDetection"), a.OutlierDetection);
+        WriteKeyInt(f, QStringLiteral("  AdjustWeighting"), a.Weighting);
+        WriteKeyReal(f, QStringLiteral("  AdjustKtest"), a.kTest);
+        WriteKeyReal(f, QStringLiteral("  AdjustOutlierFactor"), a.OutlierFactor);
+    }
+    const RectificationOptions& r = p.RectificationOptions;
+    WriteKeyInt(f, QStringLiteral("IntersectionSystem"), p.IntersectionSystem);
+    WriteKeyInt(f, QStringLiteral("ResamplingType"), p.ResamplingType);
+    WriteKeyInt(f, QStringLiteral("RectificationColor"), p.RectificationColor);
+    WriteKeyInt(f, QStringLiteral("ColorCombinations"), p.ColorCombinations);
+    WriteKeyInt(f, QStringLiteral("DistortionFree"), p.DistortionFree);
+    WriteKeyInt(f, QStringLiteral("UseImagePolygon"), p.UseImagePolygon);
+    WriteKeyInt(f, QStringLiteral("RectificationMode"), r.RectificationMode);
+    WriteKeyInt(f, QStringLiteral("RectificationMethod"), r.RectificationMethod);
+    WriteKeyInt(f, QStringLiteral("OrthophotoMethod"), r.OrthophotoMethod);
+    WriteKeyInt(f, QStringLiteral("PlaneRectMethod"), r.PlaneRectMethod);
+    WriteKeyInt(f, QStringLiteral("DiffRectMethod"), r.DiffRectMethod);
+    WriteKeyInt(f, QStringLiteral("CoordinatePlane"), r.CoordinatePlane);
+    WriteKeyInt(f, QStringLiteral("PolynomialOrder"), p.PolynomialOrder);
+    WriteKeyInt(f, QStringLiteral("ResectionMethod"), p.ResectionMethod);
+    WriteKeyInt(f, QStringLiteral("ResectionApprox"), p.ResectionApprox);
+    WriteKeyInt(f, QStringLiteral("ResectionRawImageCoords"), p.ResectionRawImageCoords);
+    static const char* const unknownNames[] = {"Tra", "Rot", "Pri", "Rad", "Tan", "Aff"};
+    QString unknowns;
+    for (int i = 0; i < 6; ++i)
+        if (p.ResectionUnknowns & (1u << i))
+            unknowns += QLatin1String(unknownNames[i]) + QLatin1Char(' ');
+    WriteKeyText(f, QStringLiteral("ResectionUnknowns"), unknowns);
+    WriteKeyInt(f, QStringLiteral("UseObjectNoise"), p.UseObjectNoise);
+    const std::pair<const char*, const OptionalValue*> objectNoise[] = {
+        {"SigmaXref", &p.SigmaXref}, {"SigmaYref", &p.SigmaYref}, {"SigmaZref", &p.SigmaZref},
+        {"SigmaXloc", &p.SigmaXloc}, {"SigmaYloc", &p.SigmaYloc}, {"SigmaZloc", &p.SigmaZloc},
+    };
+    for (const auto& [key, noise] : objectNoise)
+        WriteKeyReal(f, QLatin1String(key), noise->Value);
+    WriteKeyReal(f, QStringLiteral("MaxSigmaLevel"), p.MaxSigmaLevel);
+    WriteKeyInt(f, QStringLiteral("UseImageNoise"), p.UseImageNoise);
+    WriteKeyInt(f, QStringLiteral("GaussianNoise"), p.GaussianNoise);
+    const std::pair<const char*, const OptionalValue*> imageNoise[] = {
+        {"SigmaXpic", &p.SigmaXpic},           {"SigmaYpic", &p.SigmaYpic},
+        {"NoiseX0", &p.NoiseX0},               {"NoiseY0", &p.NoiseY0},
+        {"NoiseZ0", &p.NoiseZ0},               {"NoiseOmega", &p.NoiseOmega},
+        {"NoisePhi", &p.NoisePhi},             {"NoiseKappa", &p.NoiseKappa},
+        {"PrincDistNoise", &p.PrincDistNoise}, {"PrincPtXNoise", &p.PrincPtXNoise},
+        {"PrincPtYNoise", &p.PrincPtYNoise},   {"A1Noise", &p.A1Noise},
+        {"A2Noise", &p.A2Noise},               {"A3Noise", &p.A3Noise},
+        {"B1Noise", &p.B1Noise},               {"B2Noise", &p.B2Noise},
+        {"C1Noise", &p.C1Noise},               {"C2Noise", &p.C2Noise},
+    };
+    for (const auto& [key, noise] : imageNoise)
+        WriteKeyReal(f, QLatin1String(key), noise->Value);
+    WriteKeyInt(f, QStringLiteral("PixelSystem"), p.PixelSystem);
+    WriteKeyInt(f, QStringLiteral("PixelCorrection"), p.PixelCorrection);
+    WriteKeyInt(f, QStringLiteral("EpipolarDistortion"), p.EpipolarDistortion);
+}
+
+namespace {
+
+std::uint8_t lowByte(int value)
+{
+    return static_cast<std::uint8_t>(value & 0xFF);
+}
+
+using FunctionHandler = std::function<void(const QString& value, int& adjustment)>;
+
+class TFunctionKeys {
+public:
+    TFunctionKeys() { build(); }
+    const FunctionHandler* find(const QString& upperKey) const
+    {
+        const auto it = handlers_.constFind(upperKey);
+        return it == handlers_.constEnd() ? nullptr : &it.value();
+    }
+
+private:
+    void add(const QString& key, FunctionHandler h) { handlers_.insert(key.toUpper(), std::move(h)); }
+    void addInt(const QString& key, std::function<void(int)> apply)
+    {
+        add(key, [apply](const QString& value, int&) {
+            int v = 0;
+            if (ParameterInt(value, v))
+                apply(v);
+        });
+    }
+    void addReal(const QString& key, double* field)
+    {
+        add(key, [field](const QString& value, int&) {
+            double v = 0.0;
+            if (ParameterReal(value, v))
+                *field = v;
+        });
+    }
+    void addByte(const QString& key, std::uint8_t* field)
+    {
+        addInt(key, [field](int v) { *field = lowByte(v); });
+    }
+    void addRange(const QString& key, std::uint8_t* field, int lo, int hi)
+    {
+        addInt(key, [field, lo, hi](int v) {
+            if (v >= lo && v <= hi)
+                *field = static_cast<std::uint8_t>(v);
+        });
+    }
+    // An Adjust key: applied to the adjustment chosen by the last valid "AdjustmentPar".
+    void addAdjustInt(const QString& key, std::function<void(AdjustmentParameters&, int)> apply)
+    {
+        add(key, [apply](const QString& value, int& adjustment) {
+            int v = 0;
+            if (adjustment >= 0 && adjustment < AdjustmentSetCount && ParameterInt(value, v))
+                apply(FunctionSettings.AdjustmentPar[static_cast<size_t>(adjustment)], v);
+        });
+    }
+    void addAdjustReal(const QString& key, std::function<void(AdjustmentParameters&, double)> apply)
+    {
+        add(key, [apply](const QString& value, int& adjustment) {
+            double v = 0.0;
+            if (adjustment >= 0 && adjustment < AdjustmentSetCount && ParameterReal(value, v))
+                apply(FunctionSettings.AdjustmentPar[static_cast<size_t>(adjustment)], v);
+        });
+    }
+    void build();
+    QHash<QString, FunctionHandler> handlers_;
+};
+
+void TFunctionKeys::build()
+{
+    FunctionParameters* p = &FunctionSettings;
+    add(QStringLiteral("AdjustmentPar"), [](const QString& value, int& adjustment) {
+        int v = 0;
+        if (ParameterInt(value, v))
+            adjustment = v >= 0 && v < AdjustmentSetCount ? v : -1;
+    });
+    addAdjustReal(QStringLiteral("AdjustMaxError"), [](AdjustmentParameters& a, double v) { a.MaxError = v; });
+    addAdjustInt(QStringLiteral("AdjustPrintLevel"), [](AdjustmentParameters& a, int v) { a.PrintLevel = v; });
+    addAdjustInt(QStringLiteral("AdjustMaxIterations"), [](AdjustmentParameters& a, int v) { a.MaxIterations = v; });
+    addAdjustInt(QStringLiteral("AdjustErrorModel"), [](AdjustmentParameters& a, int v) { a.ErrorModel = lowByte(v); });
+    addAdjustInt(QStringLiteral("AdjustSigmaLevel"), [](AdjustmentParameters& a, int v) { a.SigmaLevel = v; });
+    addAdjustInt(QStringLiteral("AdjustOutlierDetection"),
+                 [](AdjustmentParameters& a, int v) { a.OutlierDetection = lowByte(v); });
+    addAdjustInt(QStringLiteral("AdjustWeighting"), [](AdjustmentParameters& a, int v) { a.Weighting = lowByte(v); });
+    addAdjustReal(QStringLiteral("AdjustkTest"), [](AdjustmentParameters& a, double v) { a.kTest = v; });
+    addAdjustReal(QStringLiteral("AdjustOutlierFactor"), [](AdjustmentParameters& a, double v) { a.OutlierFactor = v; });
+
+    RectificationOptions* r = &p->RectificationOptions;
+    addRange(QStringLiteral("IntersectionSystem"), &p->IntersectionSystem, 0, 5);
+    addRange(QStringLiteral("ResamplingType"), &p->ResamplingType, 0, 2);
+    addByte(QStringLiteral("RectificationColor"), &p->RectificationColor);
+    addRange(QStringLiteral("ColorCombinations"), &p->ColorCombinations, 0, 5);
+    addByte(QStringLiteral("DistortionFree"), &p->DistortionFree);
+    addByte(QStringLiteral("UseImagePolygon"), &p->UseImagePolygon);
+    addRange(QStringLiteral("RectificationMode"), &r->RectificationMode, 0, 2);
+    addRange(QStringLiteral("RectificationMethod"), &r->RectificationMethod, 0, 7);
+    addRange(QStringLiteral("OrthophotoMethod"), &r->OrthophotoMethod, 0, 2);
+    addRange(QStringLiteral("PlaneRectMethod"), &r->PlaneRectMethod, 0, 4);
+    addRange(QStringLiteral("DiffRectMethod"), &r->DiffRectMethod, 0, 1);
+    addRange(QStringLiteral("CoordinatePlane"), &r->CoordinatePlane, 0, 3);
+    addInt(QStringLiteral("PolynomialOrder"), [p](int v) { p->PolynomialOrder = v; });
+    addByte(QStringLiteral("ResectionMethod"), &p->ResectionMethod);
+    addByte(QStringLiteral("ResectionApprox"), &p->ResectionApprox);
+    addByte(QStringLiteral("ResectionRawImageCoords"), &p->ResectionRawImageCoords);
+    add(QStringLiteral("ResectionUnknowns"), [p](const QString& value, int&) {
+        static const char* const names[] = {"TRA", "ROT", "PRI", "RAD", "TAN", "AFF"};
+        const QString upper = value.toUpper();
+        p->ResectionUnknowns = 0;
+        for (int i = 0; i < 6; ++i)
+            if (upper.contains(QLatin1String(names[i])))
+                p->ResectionUnknowns |= static_cast<std::uint8_t>(1u << i);
+    });
+    addByte(QStringLiteral("UseObjectNoise"), &p->UseObjectNoise);
+    const std::pair<const char*, OptionalValue*> noise[] = {
+        {"SigmaXref", &p->SigmaXref},           {"SigmaYref", &p->SigmaYref},
+        {"SigmaZref", &p->SigmaZref},           {"SigmaXloc", &p->SigmaXloc},
+        {"SigmaYloc", &p->SigmaYloc},           {"SigmaZloc", &p->SigmaZloc},
+        {"SigmaXpic", &p->SigmaXpic},           {"SigmaYpic", &p->SigmaYpic},
+        {"NoiseX0", &p->NoiseX0},               {"NoiseY0", &p->NoiseY0},
+        {"NoiseZ0", &p->NoiseZ0},               {"NoiseOmega", &p->NoiseOmega},
+        {"NoisePhi", &p->NoisePhi},             {"NoiseKappa", &p->NoiseKappa},
+        {"PrincDistNoise", &p->PrincDistNoise}, {"PrincPtXNoise", &p->PrincPtXNoise},
+        {"PrincPtYNoise", &p->PrincPtYNoise},   {"A1Noise", &p->A1Noise},
+        {"A2Noise", &p->A2Noise},               {"A3Noise", &p->A3Noise},
+        {"B1Noise", &p->B1Noise},               {"B2Noise", &p->B2Noise},
+        {"C1Noise", &p->C1Noise},               {"C2Noise", &p->C2Noise},
+    };
+    for (const auto& [key, value] : noise)
+        addReal(QLatin1String(key), &value->Value);
+    addReal(QStringLiteral("MaxSigmaLevel"), &p->MaxSigmaLevel);
+    addByte(QStringLiteral("UseImageNoise"), &p->UseImageNoise);
+    addByte(QStringLiteral("GaussianNoise"), &p->GaussianNoise);
+    addByte(QStringLiteral("PixelSystem"), &p->PixelSystem);
+    addByte(QStringLiteral("PixelCorrection"), &p->PixelCorrection);
+    addByte(QStringLiteral("EpipolarDistortion"), &p->EpipolarDistortion);
+
+    // Older files.
+    addReal(QStringLiteral("MaxErrorInterior"), &p->AdjustmentPar[InteriorAdjustment].MaxError);
+    addReal(QStringLiteral("MaxErrorRelative"), &p->AdjustmentPar[RelativeAdjustment].MaxError);
+    addInt(QStringLiteral("MaxRelOriIterations"),
+           [p](int v) { p->AdjustmentPar[RelativeAdjustment].MaxIterations = std::max(v, 20); });
+}
+
+}  // namespace
+
+bool ReadFunctionParameter(const QString& trimmedLine, int& adjustment)
+{
+    static const TFunctionKeys keys;
+    const FunctionHandler* handler = keys.find(KeyOfLine(trimmedLine));
+    if (!handler)
+        return false;
+    (*handler)(ValueOfLine(trimmedLine), adjustment);
+    return true;
+}
+
+// ---- The parameter file --------------------------------------------------------------------------
+
+namespace {
+
+// The user tool-bar set made by the reader; UserButtons() points at it.
+std::unique_ptr<TExercise>& ownedUserButtons()
+{
+    static std::unique_ptr<TExercise> buttons;
+    return buttons;
+}
+
+TExercise& userButtonSet()
+{
+    TExercise*& buttons = UserButtons();
+    if (!buttons) {
+        ownedUserButtons() = std::make_unique<TExercise>();
+        buttons = ownedUserButtons().get();
+    }
+    return *buttons;
+}
+
+}  // namespace
+
+int WriteParameterFile()
+{
+    TTextFile f;
+    bool opened = false;
+    int status = tsOk;
+    OpenTextFile(f, ApplicationSettings.ParameterFile, tmRewrite, opened, status);
+    if (!opened)
+        return status;
+    QString created;
+    DateTimeToText(false, SystemFormatSettings(), created,
+                   EncodeDateTime(QDate::currentDate(), QTime::currentTime()));
+    f.WriteLine(QStringLiteral("# Tevo"));
+    f.WriteLine(QStringLiteral("# Default settings of the program"));
+    f.WriteLine(QStringLiteral("# Created on: ") + created);
+    f.WriteLine(QStringLiteral("# Global layout parameters"));
+    f.WriteLine(QStringLiteral("#"));
+    f.WriteLine(QStringLiteral("# CAUTION: This protocol should not be edited!"));
+    f.WriteLine(QStringLiteral("#"));
+    f.WriteLine(ParameterSeparatorLine());
+    f.WriteLine(QStringLiteral("Version=Tevo Version"));
+    WriteLayoutParameters(f);
+    WriteFunctionParameters(f);
+    WriteAlgorithmParameters(f, false);
+    return f.Commit();
+}
+
+void ReadParameterFile(const QString& fileName, int& status)
+{
+    TTextFile f;
+    bool opened = false;
+    OpenTextFile(f, fileName, tmRead, opened, status);
+    if (!opened)
+        return;
+    status = tsOk;
+    const QString baseFolder = QFileInfo(fileName).absolutePath();
+    TParameterReader reader(f);
+    int adjustment = -1;
+    bool buttonsStarted = false;
+    QString raw;
+    while (reader.ReadRawLine(raw)) {
+        if (raw.contains(QLatin1String("SeparatorChars")))
+            raw.replace(QLatin1Char('\t'), QLatin1String("<TAB>"));
+        const QString line = raw.trimmed();
+        if (line.compare(QLatin1String("EXIT"), Qt::CaseInsensitive) == 0)
+            break;
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.contains(QLatin1String("//")))
+            continue;
+        const QString key = KeyOfLine(line);
+        if (key.isEmpty())
+            continue;
+        const QString value = ValueOfLine(line);
+        int v = 0;
+        if (key == QLatin1String("VERSION"))
+            continue;
+        if (key == QLatin1String("USERBUTTONS")) {
+            if (ParameterInt(value, v))
+                LayoutHost().SetUserToolBarVisible(v != 0);
+            continue;
+        }
+        if (key == QLatin1String("BUTTON")) {
+            TExercise& buttons = userButtonSet();
+            // A file's buttons replace those of an earlier file instead of piling up behind them.
+            if (!buttonsStarted)
+                buttons.Buttons.clear();
+            buttonsStarted = true;
+            const qsizetype colon = value.indexOf(QLatin1Char(':'));
+            const QString caption = colon < 0 ? value : value.left(colon);
+            const QString path = colon < 0 ? QString() : value.mid(colon + 1);
+            QString lookup = path;
+            lookup.replace(QLatin1Char('/'), QLatin1Char(':'));
+            const std::vector<TMenuItemInfo> menu = LayoutHost().MainMenu();
+            const TMenuItemInfo* item = FindMenuItem(menu, QLatin1Char(':') + lookup);
+            SetButtonAction(buttons, -1, caption, item ? item->ObjectName : QString());
+            buttons.Buttons.back().MenuPath = path;
+            continue;
+        }
+        if (ReadLayoutParameter(reader, line))
+            continue;
+        if (ReadFunctionParameter(line, adjustment))
+            continue;
+        ReadAlgorithmParameter(reader, line, baseFolder);
+    }
+    f.Close();
+    if (const TExercise* buttons = UserButtons())
+        Services().BuildButtonToolBar(*buttons);
+}
+
+void ResetParameterFile()
+{
+    if (UserButtons() == ownedUserButtons().get())
+        UserButtons() = nullptr;
+    ownedUserButtons().reset();
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The parameter file ("Tevo.ini" in the per-user data folder) and the rules shared by its three
+// keyword blocks (layout, function parameters, measuring operators), which stand in every project
+// file as well.
+//
+// Writing: one "key=value" line each, no blanks around "=", integers in plain decimal, reals in the
+// 23-character E-form always with ".". Reading: a key matches when the text before the line's
+// first "=" equals it without regard to letter case; the value is the trimmed rest. A value that
+// does not parse, an unknown key and a value out of range are ignored.
+
+#include <QString>
+
+#include <vector>
+
+class TTextFile;
+
+// "#" and 51 "-".
+QString ParameterSeparatorLine();
+
+// ---- Writing -----------------------------------------------------------------------------------
+
+// The E-form with "." whatever the program-wide decimal sign holds.
+QString ParameterRealText(double value);
+void WriteKeyText(TTextFile& file, const QString& key, const QString& value);
+void WriteKeyInt(TTextFile& file, const QString& key, int value);
+void WriteKeyReal(TTextFile& file, const QString& key, double value);
+
+// ---- Reading -----------------------------------------------------------------------------------
+
+// The lines of a keyword file being read, with lines handed back: a group or value-line reader that
+// meets a line it does not own gives it back to the main reader instead of losing it.
+class TParameterReader {
+public:
+    explicit TParameterReader(TTextFile& file);
+
+    // The next line as it stands (a handed-back line first); false at the end of the file.
+    bool ReadRawLine(QString& line);
+    // The next line that carries data: lines that are empty, begin with "#" or hold "//" are passed
+    // over. raw is the line as read, trimmed the line trimmed. False at the end of the file.
+    bool NextDataLine(QString& raw, QString& trimmed);
+    // The next line is a value line of the key just read (numbers after a count). A line that is a
+    // key line ("Name=...") is handed back instead: false.
+    bool ReadValueLine(QString& line);
+    // The line is read again by the next ReadRawLine.
+    void HandBack(const QString& rawLine);
+
+private:
+    TTextFile& file_;
+    std::vector<QString> back_;
+};
+
+// The line is "key=value" with a key of letters, digits and "_" only (a file name is never taken
+// for one: it holds a dot, a blank or a folder separator before any "=").
+bool IsKeyLine(const QString& trimmedLine);
+// The upper-cased text before the first "=", empty when the line holds none.
+QString KeyOfLine(const QString& trimmedLine);
+// The trimmed text after the first "=".
+QString ValueOfLine(const QString& trimmedLine);
+// Number parsing of values: integers in plain or "$" hexadecimal notation, reals with ".".
+bool ParameterInt(const QString& value, int& result);
+bool ParameterReal(const QString& value, double& result);
+
+// Numbers of a value line, taken in order across blanks.
+class TValueScanner {
+public:
+    explicit TValueScanner(const QString& line) : text_(line) {}
+    bool Int(int& value);
+    bool Real(double& value);
+
+private:
+    void skipBlanks();
+    QString text_;
+    qsizetype pos_ = 0;
+};
+
+// ---- The function-parameter block ----------------------------------------------------------------
+
+void WriteFunctionParameters(TTextFile& file);
+// Applies the line when its key is one of the block's (true; the line is then used up even when its
+// value was not taken). adjustment is the set chosen by the last valid "AdjustmentPar" line of the
+// file (-1 before the first: the Adjust keys are then ignored).
+bool ReadFunctionParameter(const QString& trimmedLine, int& adjustment);
+
+// ---- The parameter file --------------------------------------------------------------------------
+
+// Writes "# Tevo", the header lines, "Version=Tevo Version" and the three blocks (template files
+// with their folders) to ApplicationSettings.ParameterFile. Returns the file status; a file that
+// cannot be written keeps its previous content.
+int WriteParameterFile();
+// Reads the keys of the three blocks from any keyword file into LayoutSettings, FunctionSettings and
+// AlgorithmSettings, and sets up the user tool bar from "UserButtons" and "Button". Reading stops
+// after a line "EXIT". status: 0 or the open error.
+void ReadParameterFile(const QString& fileName, int& status);
+
+// Back to the start state: no user tool-bar set.
+void ResetParameterFile();

@@ -1,0 +1,63 @@
+#pragma once
+// Stand-ins for what the parameter and project files need of the main window and the measuring
+// windows, installed for the lifetime of the object.
+
+#include "AlgorithmBlock.h"
+#include "LayoutBlock.h"
+#include "PixelAccess.h"
+#include "Settings.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <ostream>
+#include <memory>
+#include <vector>
+
+class FakeLayoutHost : public TLayoutHost {
+public:
+    FakeLayoutHost();  // installs itself; a small menu with a hidden item and a separator
+    ~FakeLayoutHost() override;
+
+    std::vector<TMenuItemInfo> MainMenu() const override { return menu; }
+    bool FrameVisible(int frame, bool& visible) const override;
+    bool MainWindowPlace(WindowRectRecord& place) const override;
+    bool OverviewWindowPlace(WindowRectRecord& place, bool& visible) const override;
+
+    std::vector<TMenuItemInfo> menu;
+    std::array<bool, DockedFrameCount> frames{};
+    WindowRectRecord mainPlace{2, 10, 20, 1290, 1010};
+    WindowRectRecord overviewPlace{0, 800, 5, 1100, 700};
+    bool overviewVisible = true;
+};
+
+class FakeTemplateHost : public TTemplateHost {
+public:
+    FakeTemplateHost();  // installs itself
+    ~FakeTemplateHost() override;
+
+    bool ListExists(int list) const override { return exists[list]; }
+    QStringList TemplateFiles(int list) const override;
+    // Files that exist load; others give nil.
+    TTemplateRecord* LoadTemplate(const QString& fileName, int list) override;
+
+    std::array<bool, 2> exists{};
+    std::array<std::vector<std::unique_ptr<TTemplateRecord>>, 2> records;
+    QStringList loadAttempts;
+};
+
+// The lines of a text file (CR LF or LF ends), empty when it does not open.
+QStringList FileLines(const QString& path);
+// Writes the lines with CR LF ends.
+bool WriteLines(const QString& path, const QStringList& lines);
+
+// Gives every field that the three parameter blocks store a value other than its default (values
+// that survive a round trip: ranges respected, the polygon's line shown as the polygon).
+void SetDistinctSettings();
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}

@@ -1,0 +1,400 @@
+#include "ParameterFile.h"
+
+#include "AlgorithmBlock.h"
+#include "AlgorithmParameters.h"
+#include "FakeServices.h"
+#include "FileTestHosts.h"
+#include "LayoutBlock.h"
+#include "ProgramState.h"
+#include "Services.h"
+#include "Settings.h"
+#include "StringUnit.h"
+#include "TestSupport.h"
+#include "TextFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+namespace {
+
+class ParameterFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetProgramState();
+        ResetParameterFile();
+        ApplicationSettings.ParameterFile = folder.file(QStringLiteral("Tevo.ini"));
+    }
+    void TearDown() override
+    {
+        ResetParameterFile();
+        ResetProgramState();
+    }
+    // Reads lines as a parameter file; returns the status.
+    int readText(const QStringList& lines)
+    {
+        const QString name = folder.file(QStringLiteral("in.ini"));
+        EXPECT_TRUE(WriteLines(name, lines));
+        int status = -7;
+        ReadParameterFile(name, status);
+        return status;
+    }
+    // The block written by a writer, as lines.
+    template <class Writer>
+    QStringList blockLines(Writer write)
+    {
+        const QString name = folder.file(QStringLiteral("block.txt"));
+        TTextFile f;
+        EXPECT_EQ(f.Open(name, tmRewrite), 0);
+        write(f);
+        EXPECT_EQ(f.Commit(), 0);
+        return FileLines(name);
+    }
+    static QString lineAfter(const QStringList& lines, const QString& key)
+    {
+        const qsizetype i = lines.indexOf(key);
+        return i >= 0 && i + 1 < lines.size() ? lines[i + 1] : QString();
+    }
+
+    TempFolder folder;
+    FakeServices services;
+};
+
+// Lines whose value is not restored by ReadParameterFile by design: the date, the folders and the
+// path switch (read by the project reader only) and the menu lines (not read).
+bool isUnreadLine(const QString& line, qsizetype index)
+{
+    static const QStringList keys = {QStringLiteral("ImageDirectory="), QStringLiteral("DataDirectory="),
+                                     QStringLiteral("CameraDirectory="), QStringLiteral("IgnorePathNames="),
+                                     QStringLiteral("Menu1="), QStringLiteral("Menu0=")};
+    if (index == 2)
+        return true;
+    for (const QString& key : keys)
+        if (line.startsWith(key))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+TEST_F(ParameterFileTest, EveryWrittenFieldIsRestored)
+{
+    FakeLayoutHost host;
+    FakeTemplateHost templates;
+    const QString t1 = folder.file(QStringLiteral("t1.png"));
+    const QString t2 = folder.file(QStringLiteral("t2.png"));
+    const QString w1 = folder.file(QStringLiteral("w1.png"));
+    for (const QString& f : {t1, t2, w1})
+        ASSERT_TRUE(WriteLines(f, {QStringLiteral("x")}));
+
+    // What the defaults write, to see that the distinct settings change every value line.
+    ASSERT_EQ(WriteParameterFile(), 0);
+    const QStringList defaults = FileLines(ApplicationSettings.ParameterFile);
+
+    SetDistinctSettings();
+    templates.LoadTemplate(t1, TemplateListTemplates);
+    templates.LoadTemplate(t2, TemplateListTemplates);
+    templates.LoadTemplate(w1, TemplateListWeights);
+    AlgorithmSettings.TM_CurrentTemplate = 0;
+    AlgorithmSettings.TM_CurrentWeight = 0;
+    host.SetUserToolBarVisible(true);
+    ResetParameterFile();
+    ASSERT_EQ(readText({QStringLiteral("Button=Open:File/Open project"),
+                        QStringLiteral("Button=Approx:Orientation/Resection/Approximate values")}),
+              0);
+    ASSERT_EQ(WriteParameterFile(), 0);
+    const QStringList written = FileLines(ApplicationSettings.ParameterFile);
+    EXPECT_EQ(written.value(0), QStringLiteral("# Tevo"));
+    EXPECT_TRUE(written.value(2).startsWith(QStringLiteral("# Created on: ")));
+    EXPECT_EQ(written.value(8), QStringLiteral("Version=Tevo Version"));
+
+    // Every key line of the distinct settings differs from the default one, apart from counts.
+    static const QSet<QString> sameByNature = {
+        QStringLiteral("Version=Tevo Version"), QStringLiteral("BannerContent=6"), QStringLiteral("MouseMoves=3"),
+        QStringLiteral("MarkMoves=3"), QStringLiteral("ViewingPosition=7"), QStringLiteral("FilterMask=11"),
+        QStringLiteral("AdjustmentPar=0")};
+    int compared = 0;
+    for (qsizetype i = 9; i < std::min(written.size(), defaults.size()); ++i) {
+        const QString& line = written[i];
+        if (!line.contains(QLatin1Char('=')) || line.startsWith(QLatin1Char('#')) || sameByNature.contains(line) ||
+            line.startsWith(QStringLiteral("AdjustmentPar=")) || line.contains(QStringLiteral("Style=")) ||
+            line.startsWith(QStringLiteral("Menu")) || line.startsWith(QStringLiteral("TM_")) ||
+            line.startsWith(QStringLiteral("ShowFrame")) || line.startsWith(QStringLiteral("MainFormWindowRect=")) ||
+            line.startsWith(QStringLiteral("OverviewForm")) || line.startsWith(QStringLiteral("Font=")))
+            continue;
+        if (line.startsWith(QStringLiteral("Button=")))
+            break;
+        if (isUnreadLine(line, i))
+            continue;
+        EXPECT_NE(line, defaults[i]) << "line " << i;
+        ++compared;
+    }
+    EXPECT_GT(compared, 230);
+
+    // Back to defaults, read, write again: the same file.
+    const QString parameterFile = ApplicationSettings.ParameterFile;
+    ResetProgramState();
+    ResetParameterFile();
+    host.SetUserToolBarVisible(false);
+    templates.records = {};
+    templates.exists = {};
+    services.toolBarBuilds = 0;
+    int status = -7;
+    ReadParameterFile(parameterFile, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(services.toolBarBuilds, 1);
+    EXPECT_TRUE(host.UserToolBarVisible());
+    ApplicationSettings.ParameterFile = folder.file(QStringLiteral("again.ini"));
+    ASSERT_EQ(WriteParameterFile(), 0);
+    const QStringList again = FileLines(ApplicationSettings.ParameterFile);
+    ASSERT_EQ(again.size(), written.size());
+    for (qsizetype i = 0; i < written.size(); ++i)
+        if (!isUnreadLine(written[i], i))
+            EXPECT_EQ(again[i], written[i]) << "line " << i;
+
+    // The buttons are bound to the same menu items.
+    ASSERT_NE(UserButtons(), nullptr);
+    ASSERT_EQ(UserButtons()->Buttons.size(), 2u);
+    EXPECT_EQ(UserButtons()->Buttons[0].MenuItem, QStringLiteral("actionOpen"));
+    EXPECT_EQ(UserButtons()->Buttons[0].MenuPath, QStringLiteral("File/Open project"));
+    EXPECT_EQ(UserButtons()->Buttons[1].MenuItem, QStringLiteral("actionApprox"));
+    EXPECT_EQ(AlgorithmSettings.TM_CurrentTemplate, 0);
+    EXPECT_EQ(templates.TemplateFiles(TemplateListTemplates), (QStringList{t1, t2}));
+}
+
+TEST_F(ParameterFileTest, ReadingRulesOfKeyLines)
+{
+    const int before = LayoutSettings.ZoomFactor;
+    EXPECT_EQ(readText({
+                  QStringLiteral("# ZoomFactor=1"),
+                  QStringLiteral("zoomfactor=5"),             // any case
+                  QStringLiteral("  DecimalsImage=9  "),      // trimmed
+                  QStringLiteral("DecimalsObject =8"),        // blank before "=": another key
+                  QStringLiteral("DecimalsAngle=2 // note"),  // comment anywhere: the line is skipped
+                  QStringLiteral("PencilWidth=abc"),          // unparsable: ignored
+                  QStringLiteral("CatchRadiusImage=2,5"),     // reals take "."
+                  QStringLiteral("CatchRadiusObject=2.5"),
+                  QStringLiteral("AngleUnits=9"),             // out of range
+                  QStringLiteral("ImageDirectory=/somewhere"),  // project reader only
+                  QStringLiteral("EXIT"),
+                  QStringLiteral("TimeUnits=3"),
+              }),
+              0);
+    EXPECT_NE(before, 5);
+    EXPECT_EQ(LayoutSettings.ZoomFactor, 5);
+    EXPECT_EQ(LayoutSettings.DecimalsImage, 9);
+    EXPECT_EQ(LayoutSettings.DecimalsObject, 4);
+    EXPECT_EQ(LayoutSettings.DecimalsAngle, 6);
+    EXPECT_EQ(LayoutSettings.PencilWidth, 1);
+    EXPECT_EQ(LayoutSettings.CatchRadiusImage, 15.0);
+    EXPECT_EQ(LayoutSettings.CatchRadiusObject, 2.5);
+    EXPECT_EQ(LayoutSettings.AngleUnits, 1);
+    EXPECT_TRUE(LayoutSettings.ImageDirectory.isEmpty());
+    EXPECT_EQ(LayoutSettings.TimeUnits, 0);
+
+    int status = -7;
+    ReadParameterFile(folder.file(QStringLiteral("missing.ini")), status);
+    EXPECT_EQ(status, tsFileNotFound);
+}
+
+TEST_F(ParameterFileTest, AdjustmentGroupsAndOlderKeys)
+{
+    const double interiorError = FunctionSettings.AdjustmentPar[0].MaxError;
+    readText({
+        QStringLiteral("AdjustMaxError=9.5"),  // before any group: ignored
+        QStringLiteral("AdjustmentPar=3"),
+        QStringLiteral("  AdjustkTest=3.5"),
+        QStringLiteral("  AdjustKTEST=3.75"),
+        QStringLiteral("  AdjustErrorModel=258"),  // low byte
+        QStringLiteral("AdjustmentPar=7"),
+        QStringLiteral("  AdjustMaxError=8.5"),  // no valid group
+        QStringLiteral("MaxRelOriIterations=5"),
+        QStringLiteral("ResectionUnknowns=rot tan xyz"),
+    });
+    EXPECT_EQ(FunctionSettings.AdjustmentPar[0].MaxError, interiorError);
+    EXPECT_EQ(FunctionSettings.AdjustmentPar[3].kTest, 3.75);
+    EXPECT_EQ(FunctionSettings.AdjustmentPar[3].ErrorModel, 2);
+    for (const AdjustmentParameters& a : FunctionSettings.AdjustmentPar)
+        EXPECT_NE(a.MaxError, 8.5);
+    EXPECT_EQ(FunctionSettings.AdjustmentPar[1].MaxIterations, 20);
+    EXPECT_EQ(FunctionSettings.ResectionUnknowns, UnknownRotation | UnknownTangential);
+    readText({QStringLiteral("MaxRelOriIterations=50"), QStringLiteral("MaxErrorInterior=0.25")});
+    EXPECT_EQ(FunctionSettings.AdjustmentPar[1].MaxIterations, 50);
+    EXPECT_EQ(FunctionSettings.AdjustmentPar[0].MaxError, 0.25);
+}
+
+TEST_F(ParameterFileTest, LayoutValueForms)
+{
+    LayoutSettings.BannerContent = 0b11;
+    LayoutSettings.ImageCorrections = (1u << 8) | (1u << 10) | (1u << 5);
+    LayoutSettings.SeparatorChars = QStringLiteral(" ;\t");
+    LayoutSettings.MouseMoves = {1, 12, 3};
+    LayoutSettings.ViewingPosition = {1.0, -2.0, 3.0, -4.0, 5.0, 6.0, 7.0};
+    const QStringList lines = blockLines([](TTextFile& f) { WriteLayoutParameters(f); });
+    EXPECT_EQ(lineAfter(lines, QStringLiteral("BannerContent=6")), QStringLiteral("1 1 0 0 0 0 "));
+    EXPECT_TRUE(lines.contains(QStringLiteral("ImageCorrections=All SpA ")));
+    EXPECT_EQ(lineAfter(lines, QStringLiteral("MouseMoves=3")), QStringLiteral("  1 12  3"));
+    EXPECT_EQ(lineAfter(lines, QStringLiteral("ViewingPosition=7")),
+              QStringLiteral("-2.00000000000000E+0000 3.00000000000000E+0000-4.00000000000000E+0000"
+                             " 5.00000000000000E+0000 6.00000000000000E+0000 7.00000000000000E+0000"
+                             " 1.00000000000000E+0000"));
+
+    // The separators keep their leading blank and the tab through a round trip.
+    ResetProgramState();
+    EXPECT_EQ(LayoutSettings.SeparatorChars, QStringLiteral(" ;\t"));
+    LayoutSettings.SeparatorChars = QStringLiteral("x");
+    LayoutSettings.ViewingPosition = {};
+    ASSERT_TRUE(WriteLines(folder.file(QStringLiteral("in.ini")), lines));
+    int status = -7;
+    ReadParameterFile(folder.file(QStringLiteral("in.ini")), status);
+    EXPECT_EQ(LayoutSettings.SeparatorChars, QStringLiteral(" ;\t"));
+    EXPECT_EQ(LayoutSettings.ViewingPosition[0], 1.0);
+    EXPECT_EQ(LayoutSettings.ViewingPosition[3], -4.0);
+    EXPECT_EQ(LayoutSettings.ImageCorrections, (1u << 8) | (1u << 5));
+    EXPECT_EQ(LayoutSettings.BannerContent, 0b11);
+}
+
+TEST_F(ParameterFileTest, LayoutReadRules)
+{
+    struct Case {
+        QStringList lines;
+        std::function<bool()> check;
+        const char* what;
+    };
+    const LayoutParameters& l = LayoutSettings;
+    const std::vector<Case> cases = {
+        {{QStringLiteral("MainFormWindowRect=2"), QStringLiteral("-8  -8  1288  1000")},
+         [&] {
+             return l.MainFormWindowRect.State == 2 && l.MainFormWindowRect.Left == 0 &&
+                    l.MainFormWindowRect.Top == 0 && l.MainFormWindowRect.Right == 1296 &&
+                    l.MainFormWindowRect.Bottom == 1008;
+         },
+         "negative bounds move into the screen"},
+        {{QStringLiteral("OverviewFormRect=1"), QStringLiteral("-5  7  100  200")},
+         [&] { return l.OverviewFormRect.State == 0 && l.OverviewFormRect.Left == -5; },
+         "minimised becomes normal; no correction"},
+        {{QStringLiteral("InputFormatsImage=-1")}, [&] { return l.ImportOptions.FormatsImage == 9; }, "negative is 9"},
+        {{QStringLiteral("InputFormatsImage=12")}, [&] { return l.ImportOptions.FormatsImage == 1; }, "12 ignored"},
+        {{QStringLiteral("MeasurementCursor=7")}, [&] { return l.MeasurementCursor == 1; }, "out of range is 1"},
+        {{QStringLiteral("ShowResiduals=2")}, [&] { return l.ShowResiduals == 2 && l.ResidualsVisible == 1; },
+         "residual mode"},
+        {{QStringLiteral("UseLayerColors=257")}, [&] { return l.UseLayerColors == 1; }, "low byte"},
+        {{QStringLiteral("SymbolColor=255"), QStringLiteral("SymbolSize=9"), QStringLiteral("ShowCursorLine=5")},
+         [&] { return l.ImagePoint.Color == 255 && l.ImagePoint.Size == 9 && l.ShowCursorLine == 0; },
+         "older keys"},
+        {{QStringLiteral("RemoveBitmap=1")}, [&] { return l.RemoveBitmaps == 1; }, "older bitmap key"},
+        {{QStringLiteral("CommentChars=abcdefghijklmn")}, [&] { return l.CommentChars == QStringLiteral("abcdefghij"); },
+         "ten characters"},
+        {{QStringLiteral("SeparatorChars=;\t,")}, [&] { return l.SeparatorChars == QStringLiteral(";\t,"); },
+         "tab kept"},
+        {{QStringLiteral("ImagePointStyle=7"), QStringLiteral("ImagePointColor=11"), QStringLiteral("ImagePointSize=12"),
+          QStringLiteral("ImagePointType=3"), QStringLiteral("SelectColor=99")},
+         [&] {
+             return l.ImagePoint.Color == 11 && l.ImagePoint.Size == 12 && l.ImagePoint.Type == 3 &&
+                    l.ImagePoint.BrushColor == 0xFFFFFF && l.ImagePoint.BrushType == 1 && l.SelectColor == 99;
+         },
+         "a short group leaves the next key to the main reader"},
+        {{QStringLiteral("ObjectLineStyle=2"), QStringLiteral("ObjectLineShow=1"), QStringLiteral("ObjectLineFoo=3"),
+          QStringLiteral("#"), QStringLiteral("ObjectLineColor=77"), QStringLiteral("ObjectLineLineWidth=5")},
+         [&] { return l.ObjectLine.Show == 1 && l.ObjectLine.Color == 77 && l.ObjectLine.LineWidth == 1; },
+         "unknown members count nothing, the group ends after n"},
+        {{QStringLiteral("PolygonStyle=8"), QStringLiteral("PolygonShow=1"), QStringLiteral("PolygonPointStyle=7"),
+          QStringLiteral("PolygonPointSize=21"), QStringLiteral("PolygonLineStyle=4"),
+          QStringLiteral("PolygonLineShow=0"), QStringLiteral("PolygonLineColor=5"), QStringLiteral("DecimalsTime=9")},
+         [&] {
+             return l.Polygon.Show == 1 && l.Polygon.Point.Size == 21 && l.Polygon.Line.Color == 5 &&
+                    l.Polygon.Line.Show == 1 && l.DecimalsTime == 9;
+         },
+         "nested groups; the polygon line follows the polygon"},
+        {{QStringLiteral("BannerContent=6"), QStringLiteral("DecimalsTime=9")},
+         [&] { return l.BannerContent == 0 && l.DecimalsTime == 9; }, "a missing value line is not taken from a key"},
+    };
+    for (const Case& c : cases) {
+        ResetProgramState();
+        readText(c.lines);
+        EXPECT_TRUE(c.check()) << c.what;
+    }
+}
+
+TEST_F(ParameterFileTest, MeasuringOperatorBlock)
+{
+    FakeTemplateHost templates;
+    const AlgorithmParameters& a = AlgorithmSettings;
+    readText({QStringLiteral("TM_Coefficients=1010101")});
+    EXPECT_EQ(a.TM_Coefficients, (std::array<bool, 7>{true, false, true, false, true, false, true}));
+    readText({QStringLiteral("TM_Coefficients=1")});
+    EXPECT_EQ(a.TM_Coefficients, (std::array<bool, 7>{true, false, false, false, false, false, false}));
+
+    // A 3 x 3 mask goes into the centre; the rest stays.
+    AlgorithmSettings.Mask(-5, -5) = 42;
+    readText({QStringLiteral("FilterMask=3"), QStringLiteral("1 2 3"), QStringLiteral("4 5 6 7 8 9")});
+    EXPECT_EQ(a.Mask(-1, -1), 1);
+    EXPECT_EQ(a.Mask(0, 0), 5);
+    EXPECT_EQ(a.Mask(1, 1), 9);
+    EXPECT_EQ(a.Mask(-5, -5), 42);
+    // Larger than the record: ignored, nothing written outside.
+    readText({QStringLiteral("filtermask=13"), QStringLiteral("7 7 7"), QStringLiteral("FilterSize=99")});
+    EXPECT_EQ(a.Mask(0, 0), 5);
+    EXPECT_EQ(a.FilterSize, 99);
+
+    // Templates: files missing leave the current one; fewer file lines than announced.
+    const QString t1 = folder.file(QStringLiteral("t1.png"));
+    ASSERT_TRUE(WriteLines(t1, {QStringLiteral("x")}));
+    AlgorithmSettings.TM_CurrentTemplate = -1;
+    readText({QStringLiteral("TM_Templates=3"), QStringLiteral("t1.png"), QStringLiteral("gone.png"),
+              QStringLiteral("TM_CurrentTemplate=0"), QStringLiteral("TM_MaxIter=77")});
+    EXPECT_EQ(templates.TemplateFiles(TemplateListTemplates), QStringList{t1});
+    EXPECT_EQ(a.TM_Template, nullptr);
+    EXPECT_EQ(a.TM_CurrentTemplate, 0);
+    EXPECT_EQ(a.TM_MaxIter, 77);
+    readText({QStringLiteral("TM_CurrentTemplate=3")});
+    EXPECT_EQ(a.TM_CurrentTemplate, 0);
+
+    // Names only: the template files without folder.
+    const QStringList archive = blockLines([](TTextFile& f) { WriteAlgorithmParameters(f, true); });
+    EXPECT_EQ(lineAfter(archive, QStringLiteral("TM_Templates=1")), QStringLiteral("t1.png"));
+    const QStringList full = blockLines([](TTextFile& f) { WriteAlgorithmParameters(f, false); });
+    EXPECT_EQ(lineAfter(full, QStringLiteral("TM_Templates=1")), t1);
+}
+
+TEST_F(ParameterFileTest, ButtonsOfAFileReplaceTheEarlierOnes)
+{
+    FakeLayoutHost host;
+    readText({QStringLiteral("UserButtons=1"), QStringLiteral("Button=A:File/Open project"),
+              QStringLiteral("Button=B:Nowhere/Else")});
+    ASSERT_NE(UserButtons(), nullptr);
+    ASSERT_EQ(UserButtons()->Buttons.size(), 2u);
+    EXPECT_EQ(UserButtons()->Buttons[1].Caption, QStringLiteral("B"));
+    EXPECT_TRUE(UserButtons()->Buttons[1].MenuItem.isEmpty());
+    EXPECT_TRUE(host.UserToolBarVisible());
+    readText({QStringLiteral("Button=C:file/open PROJECT"), QStringLiteral("UserButtons=0")});
+    ASSERT_EQ(UserButtons()->Buttons.size(), 1u);
+    EXPECT_EQ(UserButtons()->Buttons[0].MenuItem, QStringLiteral("actionOpen"));
+    EXPECT_FALSE(host.UserToolBarVisible());
+    EXPECT_EQ(services.toolBarBuilds, 2);
+}
+
+TEST_F(ParameterFileTest, LayoutTakesWindowsFramesAndMenuFromTheMainWindow)
+{
+    FakeLayoutHost host;
+    const QStringList lines = blockLines([](TTextFile& f) { WriteLayoutParameters(f); });
+    EXPECT_EQ(lineAfter(lines, QStringLiteral("MainFormWindowRect=2")), QStringLiteral("10  20  1290  1010"));
+    EXPECT_EQ(lineAfter(lines, QStringLiteral("OverviewFormRect=0")), QStringLiteral("800  5  1100  700"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("ShowFrameCursor=1")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("ShowFrameHelp=0")));
+    EXPECT_EQ(LayoutSettings.ShowFrameImageInfo, 1);
+    QStringList menu;
+    for (const QString& line : lines)
+        if (line.startsWith(QStringLiteral("Menu")))
+            menu << line;
+    EXPECT_EQ(menu, (QStringList{QStringLiteral("Menu1=:File"), QStringLiteral("Menu1=:File:Open project"),
+                                 QStringLiteral("Menu1=:Orientation"), QStringLiteral("Menu0=:Orientation:Resection"),
+                                 QStringLiteral("Menu1=:Orientation:Resection:Approximate values")}));
+}
+
+TEST_F(ParameterFileTest, WritingToAMissingFolderKeepsNothingAndReportsIt)
+{
+    ApplicationSettings.ParameterFile = folder.file(QStringLiteral("no/such/Tevo.ini"));
+    EXPECT_EQ(WriteParameterFile(), tsPathNotFound);
+}
