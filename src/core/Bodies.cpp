@@ -485,13 +485,11 @@ int TBodyStructure::AddBodyReference(TBodyRecord* body, const QString& name, boo
 {
     if (!body || OwnsItsBodies())
         return -1;
-    const QString key = name.isEmpty() ? generatedName() : name;
+    // A selection must not rename or switch on a body that its owner keeps under another name.
+    const QString key = name.isEmpty() ? body->Body : name;
     const int existing = IndexOf(key);
     if (!force && existing >= 0)
         return existing;
-    body->Body = key;
-    body->BodyActive = true;
-    body->Listed = true;
     return Add(key, std::unique_ptr<TBodyRecord>(body));
 }
 

@@ -218,7 +218,9 @@ public:
     // the body stays with the caller and the existing entry's index is returned. -1 (the body stays
     // with the caller) for a nil body or a referencing list.
     int AddBody(std::unique_ptr<TBodyRecord>& body, const QString& name, bool force);
-    // A referencing list only (else -1): adds a body owned elsewhere, as AddBody does.
+    // A referencing list only (else -1): adds a body owned elsewhere under the name (its own name
+    // when empty), unless the name is present and force is not set; the body itself is not changed.
+    // The new or the existing entry's index.
     int AddBodyReference(TBodyRecord* body, const QString& name, bool force);
     // -1 when the index is outside 0..count-1; else the index, and the body.
     int GetBodyByIndex(int index, TBodyRecord*& body) const;

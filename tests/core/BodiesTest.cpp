@@ -141,9 +141,16 @@ TEST_F(BodiesTest, ReferencingListNeverFreesItsBodies)
         EXPECT_NE(owned, nullptr);
         EXPECT_EQ(project.AddBodyReference(a, QStringLiteral("A"), true), -1);
 
+        a->BodyActive = false;
         EXPECT_EQ(selection.AddBodyReference(a, QStringLiteral("A"), false), 0);
-        EXPECT_EQ(selection.AddBodyReference(b, QStringLiteral("B"), false), 1);
+        EXPECT_EQ(selection.AddBodyReference(b, QString(), false), 1);
+        EXPECT_EQ(selection.Key(1), "B");
         EXPECT_EQ(selection.Object(1), b);
+        EXPECT_EQ(selection.AddBodyReference(b, QStringLiteral("a"), false), 0);
+        EXPECT_EQ(selection.AddBodyReference(b, QStringLiteral("Other"), true), 2);
+        EXPECT_EQ(b->Body, "B");  // the owner's name stays
+        EXPECT_FALSE(a->BodyActive);
+        EXPECT_TRUE(selection.DeleteBody(2));
         EXPECT_TRUE(selection.DeleteBody(0));
         EXPECT_EQ(selection.TakeBody(0), nullptr);
         selection.AddBodyReference(a, QStringLiteral("A"), false);
