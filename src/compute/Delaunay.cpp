@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <utility>
 
 #include "Services.h"
@@ -13,9 +14,9 @@
 // circumcircle holds the point is replaced by the last one, and the new triangles are appended in
 // the order of the cavity edges left over. The code below keeps that outcome exactly but finds the
 // triangles to test through an index of their circumcircles instead of scanning them all: the
-// circles that can hold a point are a conservative superset of those found by the scan, and each
-// candidate is decided by the very same floating-point test. The slot order is then replayed from
-// the set of triangles hit, so triangles and numbering stay the same.
+// index yields every triangle whose circle may hold the point (with margins well above rounding),
+// and each candidate is decided by the very same floating-point test as in the scan. The slot
+// order is then replayed from the set of triangles hit, so triangles and numbering stay the same.
 
 namespace {
 
@@ -77,22 +78,36 @@ public:
 
 private:
     enum : std::uint32_t { kAlive = 1, kNoCircle = 2, kLoose = 4, kHit = 8 };
-    struct Tri {
-        std::int32_t v[3];
-        std::int32_t created;  // the point whose insertion made it (0: the super-triangle)
+    struct Tri {  // what the in-circle test reads comes first, in one cache line mostly
         double xc, yc, r;
-        std::int32_t slot;
+        std::int32_t created;  // the point whose insertion made it (0: the super-triangle)
         std::uint32_t state;
+        std::int32_t v[3];
+        std::int32_t slot;
     };
 
     void create(int a, int b, int c, int point);
     void beginStrip(int first);
     void enlist(std::int32_t id, double xa);
+    // Level-0 bucket of a Y: the number of bounds at or below it. Any monotone function would do,
+    // as long as registration and lookup use the same; a table over Y narrows the search.
+    int tableCell(double y) const
+    {
+        const double c = (y - stripYlo_) * tableScale_;
+        return c <= 0 ? 0 : c >= tableLast_ ? tableLast_ : static_cast<int>(c);
+    }
     int bucketOf(double y) const
     {
-        return static_cast<int>(std::upper_bound(bounds_.begin(), bounds_.end(), y) - bounds_.begin());
+        const int c = tableCell(y);
+        int b = tableStart_[c];
+        const int end = tableStart_[c + 1];
+        while (b < end && bounds_[b] <= y)
+            ++b;
+        return b;
     }
-    void collectHits(std::vector<std::int32_t>& list, int i, double xp, double yp);
+    int test(Tri& t, int i, double xp, double yp) const;
+    void collectHits(std::int32_t* link, int i, double xp, double yp);
+    void collectLooseHits(int i, double xp, double yp);
     void removeHits();
     void cancelSharedEdges();
 
@@ -106,19 +121,38 @@ private:
     std::vector<std::int32_t> active_;  // triangles with a circle that may still hold points
     std::vector<std::int32_t> loose_;   // circles too large to index: tested for every point
 
-    // Index of the current strip of points: buckets over Y of the triangles whose circle may
-    // hold a point of the strip.
+    // Index of the current strip of points: the triangles whose circle may hold a point of the
+    // strip, by the Y range that the circle covers there. Level 0 cuts the strip's points into
+    // buckets of a few points by Y; each level above joins two cells of the one below. A range
+    // goes to the lowest level where it touches at most four cells, so a large circle costs no
+    // more than a small one.
     int stripLast_ = 0;
     double stripXb_ = 0, stripYlo_ = 0, stripYhi_ = 0;
     int stripSize_ = 0;
-    std::vector<double> bounds_;
-    std::vector<std::vector<std::int32_t>> buckets_;
+    std::vector<double> bounds_;  // lower Y of the level-0 buckets 1, 2, ...
+    double tableScale_ = 0;
+    int tableLast_ = 0;
+    std::vector<std::int32_t> tableStart_;  // first bound in each table cell or after it
+    std::vector<std::size_t> levelStart_;
+    struct Node {
+        std::int32_t id, next;
+    };
+    std::vector<std::int32_t> heads_;  // first node of each cell's list, -1 for none
+    std::vector<Node> nodes_;
     std::vector<double> ys_;
 
     std::vector<std::int32_t> hits_;
     std::vector<std::pair<std::int32_t, std::int32_t>> edges_;
     std::vector<char> cleared_;
-    std::vector<std::pair<std::uint64_t, std::int32_t>> keys_;
+    // Edges waiting for their reverse, by vertex pair: a small hash table reset after each point.
+    struct EdgeSlot {
+        std::uint64_t key = 0;
+        std::uint32_t round = 0;  // the entry is empty unless it equals round_
+        std::int32_t first = -1, last = -1;
+    };
+    std::vector<EdgeSlot> edgeTable_;
+    std::uint32_t round_ = 0;
+    std::vector<std::int32_t> waitNext_;
 };
 
 void Sweep::create(int a, int b, int c, int point)
@@ -164,9 +198,9 @@ void Sweep::create(int a, int b, int c, int point)
 void Sweep::enlist(std::int32_t id, double xa)
 {
     const Tri& t = tris_[id];
-    const double ex = V[t.v[1]].X - t.xc;
-    const double ey = V[t.v[1]].Y - t.yc;
-    const double rsqr = std::max(t.r * t.r, ex * ex + ey * ey);  // cached and first-test radius
+    // r * r differs from the squared radius of the first test by a few units in the last place,
+    // far within the margin.
+    const double rsqr = t.r * t.r;
     double d = 0;
     if (t.xc < xa)
         d = xa - t.xc;
@@ -175,16 +209,25 @@ void Sweep::enlist(std::int32_t id, double xa)
     const double h2 = rsqr * (1 + 1e-9) - d * d * (1 - 1e-9);
     if (!(h2 >= 0))
         return;
-    const double h = std::sqrt(h2) * (1 + 1e-9);
+    const double h = (d == 0 ? t.r * (1 + 1e-9) : std::sqrt(h2)) * (1 + 1e-9);
     const double tol = 1e-9 * (std::fabs(t.yc) + h) + std::numeric_limits<double>::min();
     const double lo = t.yc - h - tol;
     const double hi = t.yc + h + tol;
     if (lo > stripYhi_ || hi < stripYlo_)
         return;
-    const int b0 = bucketOf(lo);
-    const int b1 = bucketOf(hi);
-    for (int b = b0; b <= b1; ++b)
-        buckets_[b].push_back(id);
+    int b0 = bucketOf(lo);
+    int b1 = bucketOf(hi);
+    std::size_t level = 0;
+    while (b1 - b0 > 3) {
+        b0 >>= 1;
+        b1 >>= 1;
+        ++level;
+    }
+    for (int b = b0; b <= b1; ++b) {
+        std::int32_t& head = heads_[levelStart_[level] + b];
+        nodes_.push_back({id, head});
+        head = static_cast<std::int32_t>(nodes_.size()) - 1;
+    }
 }
 
 void Sweep::beginStrip(int first)
@@ -202,10 +245,27 @@ void Sweep::beginStrip(int first)
     bounds_.clear();
     for (std::size_t k = perBucket; k < ys_.size(); k += perBucket)
         bounds_.push_back(ys_[k]);
-    const std::size_t count = bounds_.size() + 1;
-    for (std::size_t b = 0; b < std::min(count, buckets_.size()); ++b)
-        buckets_[b].clear();
-    buckets_.resize(std::max(count, buckets_.size()));
+    const int nb = static_cast<int>(bounds_.size());
+    tableLast_ = nb;
+    tableScale_ = stripYhi_ > stripYlo_ ? (nb + 1) / (stripYhi_ - stripYlo_) : 0.0;
+    if (!std::isfinite(tableScale_))
+        tableScale_ = 0.0;
+    tableStart_.assign(static_cast<std::size_t>(nb) + 2, nb);
+    for (int c = 0, k = 0; c <= nb; ++c) {
+        while (k < nb && tableCell(bounds_[k]) < c)
+            ++k;
+        tableStart_[c] = k;
+    }
+    levelStart_.clear();
+    std::size_t cells = 0;
+    for (std::size_t count = bounds_.size() + 1;; count = (count + 1) / 2) {
+        levelStart_.push_back(cells);
+        cells += count;
+        if (count == 1)
+            break;
+    }
+    heads_.assign(cells, -1);
+    nodes_.clear();
 
     // A triangle whose circle lies wholly left of the strip is done for good: the points come
     // in X order.
@@ -233,34 +293,60 @@ void Sweep::beginStrip(int first)
 // The plain algorithm's test of an open triangle: closed once its circle lies left of the point,
 // otherwise hit when the point lies inside or on the circle. The first test after a triangle's
 // creation compares with the squared radius as computed, later ones with the cached radius squared.
-void Sweep::collectHits(std::vector<std::int32_t>& list, int i, double xp, double yp)
+// -1: closed or gone, to be dropped from the list; 1: hit; 0: neither.
+inline int Sweep::test(Tri& t, int i, double xp, double yp) const
+{
+    if (!(t.state & kAlive) || t.xc + t.r < xp)
+        return -1;
+    if (t.state & kHit)
+        return 0;
+    const double dx = xp - t.xc;
+    const double dy = yp - t.yc;
+    double rsqr;
+    if (t.created == i - 1) {
+        const double ex = V[t.v[1]].X - t.xc;
+        const double ey = V[t.v[1]].Y - t.yc;
+        rsqr = ex * ex + ey * ey;
+    } else {
+        rsqr = t.r * t.r;
+    }
+    return dx * dx + dy * dy <= rsqr ? 1 : 0;
+}
+
+void Sweep::collectHits(std::int32_t* link, int i, double xp, double yp)
+{
+    while (*link >= 0) {
+        Node& node = nodes_[*link];
+        Tri& t = tris_[node.id];
+        const int r = test(t, i, xp, yp);
+        if (r < 0) {
+            *link = node.next;
+            continue;
+        }
+        if (r > 0) {
+            t.state |= kHit;
+            hits_.push_back(node.id);
+        }
+        link = &node.next;
+    }
+}
+
+void Sweep::collectLooseHits(int i, double xp, double yp)
 {
     std::size_t k = 0;
-    while (k < list.size()) {
-        const std::int32_t id = list[k];
-        Tri& t = tris_[id];
-        if (!(t.state & kAlive) || t.xc + t.r < xp) {
-            list[k] = list.back();
-            list.pop_back();
+    while (k < loose_.size()) {
+        Tri& t = tris_[loose_[k]];
+        const int r = test(t, i, xp, yp);
+        if (r < 0) {
+            loose_[k] = loose_.back();
+            loose_.pop_back();
             continue;
+        }
+        if (r > 0) {
+            t.state |= kHit;
+            hits_.push_back(loose_[k]);
         }
         ++k;
-        if (t.state & kHit)
-            continue;
-        const double dx = xp - t.xc;
-        const double dy = yp - t.yc;
-        double rsqr;
-        if (t.created == i - 1) {
-            const double ex = V[t.v[1]].X - t.xc;
-            const double ey = V[t.v[1]].Y - t.yc;
-            rsqr = ex * ex + ey * ey;
-        } else {
-            rsqr = t.r * t.r;
-        }
-        if (dx * dx + dy * dy <= rsqr) {
-            t.state |= kHit;
-            hits_.push_back(id);
-        }
     }
 }
 
@@ -297,58 +383,64 @@ void Sweep::removeHits()
 }
 
 // Each edge cancels against the first later edge that runs the other way between the same two
-// vertices and is still there; edges in the same direction never cancel.
+// vertices and is still there; edges in the same direction never cancel. Taking the edges in
+// order and pairing each with the earliest edge still waiting for its reverse gives exactly these
+// pairs.
 void Sweep::cancelSharedEdges()
 {
     const std::size_t m = edges_.size();
     cleared_.assign(m, 0);
-    if (m <= 48) {
-        for (std::size_t p = 0; p + 1 < m; ++p) {
-            if (cleared_[p])
-                continue;
-            for (std::size_t k = p + 1; k < m; ++k) {
-                if (!cleared_[k] && edges_[p].first == edges_[k].second
-                    && edges_[p].second == edges_[k].first) {
-                    cleared_[p] = cleared_[k] = 1;
-                    break;
-                }
-            }
-        }
-        return;
+    waitNext_.resize(m);
+    int bits = 4;
+    while ((std::size_t{1} << bits) < 2 * m)
+        ++bits;
+    if (edgeTable_.size() < (std::size_t{1} << bits))
+        edgeTable_.resize(std::size_t{1} << bits);
+    if (++round_ == 0) {
+        edgeTable_.assign(edgeTable_.size(), EdgeSlot{});
+        round_ = 1;
     }
-    keys_.clear();
-    for (std::size_t e = 0; e < m; ++e) {
-        const auto [a, b] = edges_[e];
-        const std::uint64_t lo = static_cast<std::uint32_t>(std::min(a, b));
-        const std::uint64_t hi = static_cast<std::uint32_t>(std::max(a, b));
-        keys_.emplace_back(lo << 32 | hi, static_cast<std::int32_t>(e));
-    }
-    std::sort(keys_.begin(), keys_.end());
-    for (std::size_t g = 0; g < m;) {
-        std::size_t end = g + 1;
-        while (end < m && keys_[end].first == keys_[g].first)
-            ++end;
-        for (std::size_t p = g; p + 1 < end; ++p) {
-            const std::int32_t ep = keys_[p].second;
-            if (cleared_[ep])
-                continue;
-            for (std::size_t k = p + 1; k < end; ++k) {
-                const std::int32_t ek = keys_[k].second;
-                if (!cleared_[ek] && edges_[ep].first == edges_[ek].second) {
-                    cleared_[ep] = cleared_[ek] = 1;
-                    break;
-                }
-            }
+    const std::size_t mask = (std::size_t{1} << bits) - 1;
+    const std::uint32_t round = round_;
+    const auto slotOf = [&](std::uint64_t key) {
+        std::size_t e = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+        while (edgeTable_[e].round == round && edgeTable_[e].key != key)
+            e = (e + 1) & mask;
+        return e;
+    };
+    for (std::size_t k = 0; k < m; ++k) {
+        const auto [a, b] = edges_[k];
+        const std::uint64_t key = std::uint64_t{static_cast<std::uint32_t>(std::min(a, b))} << 32
+                                  | static_cast<std::uint32_t>(std::max(a, b));
+        const std::size_t e = slotOf(key);
+        EdgeSlot& w = edgeTable_[e];
+        if (w.round != round) {
+            w.round = round;
+            w.key = key;
+            w.first = -1;
+        } else if (w.first >= 0 && edges_[w.first].first != a) {
+            // The waiting edges of a pair all run one way: any edge the other way would have
+            // paired with them.
+            const std::int32_t p = w.first;
+            w.first = waitNext_[p];
+            cleared_[p] = cleared_[k] = 1;
+            continue;
         }
-        g = end;
+        waitNext_[k] = -1;
+        if (w.first < 0)
+            w.first = static_cast<std::int32_t>(k);
+        else
+            waitNext_[w.last] = static_cast<std::int32_t>(k);
+        w.last = static_cast<std::int32_t>(k);
     }
 }
 
 std::vector<std::array<std::int32_t, 3>> Sweep::run()
 {
     const int n = n_;
-    stripSize_ = std::clamp(static_cast<int>(2 * std::sqrt(static_cast<double>(n))), 64, n);
-    tris_.reserve(static_cast<std::size_t>(2) * n + 16);
+    // Strips of about 2 sqrt(n) points: a few points wide on evenly spread clouds.
+    stripSize_ = std::min(n, std::max(64, static_cast<int>(2 * std::sqrt(static_cast<double>(n)))));
+    tris_.reserve(static_cast<std::size_t>(2) * n + 16 + static_cast<std::size_t>(16) * stripSize_);
     idOf_.reserve(static_cast<std::size_t>(2) * n + 16);
     create(n + 1, n + 2, n + 3, 0);
 
@@ -360,8 +452,10 @@ std::vector<std::array<std::int32_t, 3>> Sweep::run()
         const double xp = V[i].X;
         const double yp = V[i].Y;
         hits_.clear();
-        collectHits(buckets_[bucketOf(yp)], i, xp, yp);
-        collectHits(loose_, i, xp, yp);
+        const int b = bucketOf(yp);
+        for (std::size_t level = 0; level < levelStart_.size(); ++level)
+            collectHits(&heads_[levelStart_[level] + (b >> level)], i, xp, yp);
+        collectLooseHits(i, xp, yp);
         removeHits();
         cancelSharedEdges();
         for (std::size_t e = 0; e < edges_.size(); ++e)
@@ -393,71 +487,58 @@ std::vector<std::array<std::int32_t, 3>> Sweep::run()
 
 }  // namespace
 
-// Cells of the duplicate test hold the points of a 4e-6 square, so a point within 1e-6 lies in
-// the same cell or a neighbour even after rounding of the cell coordinates.
+// The duplicate test looks only at the points in the cells that the tolerance box around the new
+// point touches. Cells are hashed into chains; chains may mix cells, the coordinate test decides.
 struct TDelaunay::DuplicateIndex {
     static constexpr double kCell = 4e-6;
-    std::vector<std::int32_t> table;  // head vertex of a cell, 0 for an empty entry
-    std::vector<std::int32_t> next;   // next vertex of the same cell
-    std::size_t used = 0;
-    int indexed = 0;  // vertices 1 .. indexed are in the index
+    std::vector<std::int32_t> head;  // first vertex of a chain, 0 for none
+    std::vector<std::int32_t> next;  // next vertex of the same chain
+    int indexed = 0;                 // vertices 1 .. indexed are in the index
 
     static std::int64_t cellOf(double v)
     {
+        // Truncation is monotone like floor; cell 0 is twice as wide, which does no harm.
         constexpr double limit = 2251799813685248.0;  // 2^51: cell numbers stay exact
-        return static_cast<std::int64_t>(std::clamp(std::floor(v / kCell), -limit, limit));
+        return static_cast<std::int64_t>(std::clamp(v / kCell, -limit, limit));
     }
-    static std::size_t hash(std::int64_t cx, std::int64_t cy)
+    std::size_t chainOf(std::int64_t cx, std::int64_t cy) const
     {
-        std::uint64_t h = static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ull;
-        h ^= static_cast<std::uint64_t>(cy) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
-        h ^= h >> 29;
+        std::uint64_t h = static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ull
+                          ^ static_cast<std::uint64_t>(cy) * 0xC2B2AE3D27D4EB4Full;
+        h ^= h >> 31;
         h *= 0xBF58476D1CE4E5B9ull;
-        return static_cast<std::size_t>(h ^ (h >> 32));
+        h ^= h >> 29;
+        return static_cast<std::size_t>(h) & (head.size() - 1);
     }
-    // Entry of the cell: its head vertex, or the empty entry where it would go.
-    std::size_t find(const std::vector<DelaunayVertex>& v, std::int64_t cx, std::int64_t cy) const
+    void link(const std::vector<DelaunayVertex>& v, int index)
     {
-        const std::size_t mask = table.size() - 1;
-        std::size_t e = hash(cx, cy) & mask;
-        while (table[e] != 0) {
-            const DelaunayVertex& head = v[table[e]];
-            if (cellOf(head.X) == cx && cellOf(head.Y) == cy)
-                return e;
-            e = (e + 1) & mask;
-        }
-        return e;
+        const std::size_t c = chainOf(cellOf(v[index].X), cellOf(v[index].Y));
+        next[index] = head[c];
+        head[c] = index;
     }
     void insert(const std::vector<DelaunayVertex>& v, int index)
     {
-        if ((used + 1) * 2 > table.size())
-            grow(v);
         if (next.size() <= static_cast<std::size_t>(index))
             next.resize(std::max<std::size_t>(index + 1, next.size() * 2));
-        const std::size_t e = find(v, cellOf(v[index].X), cellOf(v[index].Y));
-        if (table[e] == 0)
-            ++used;
-        next[index] = table[e];
-        table[e] = index;
+        if (head.size() <= static_cast<std::size_t>(index)) {
+            head.assign(std::max<std::size_t>(64, head.size() * 2), 0);
+            for (int i = 1; i < index; ++i)
+                link(v, i);
+        }
+        link(v, index);
         indexed = index;
-    }
-    void grow(const std::vector<DelaunayVertex>& v)
-    {
-        std::vector<std::int32_t> old(std::max<std::size_t>(64, table.size() * 2), 0);
-        old.swap(table);
-        for (const std::int32_t head : old)
-            if (head != 0)
-                table[find(v, cellOf(v[head].X), cellOf(v[head].Y))] = head;
     }
     bool holds(const std::vector<DelaunayVertex>& v, double x, double y) const
     {
-        if (table.empty())
+        if (head.empty())
             return false;
-        const std::int64_t cx = cellOf(x);
-        const std::int64_t cy = cellOf(y);
-        for (std::int64_t i = cx - 1; i <= cx + 1; ++i)
-            for (std::int64_t j = cy - 1; j <= cy + 1; ++j)
-                for (std::int32_t k = table[find(v, i, j)]; k != 0; k = next[k])
+        // The margin beyond 1e-6 covers the rounding of x - mx and x + mx.
+        const double mx = std::max(1.5e-6, std::fabs(x) * 0x1p-50);
+        const double my = std::max(1.5e-6, std::fabs(y) * 0x1p-50);
+        const std::int64_t cx1 = cellOf(x + mx), cy0 = cellOf(y - my), cy1 = cellOf(y + my);
+        for (std::int64_t cx = cellOf(x - mx); cx <= cx1; ++cx)
+            for (std::int64_t cy = cy0; cy <= cy1; ++cy)
+                for (std::int32_t k = head[chainOf(cx, cy)]; k != 0; k = next[k])
                     if (std::fabs(x - v[k].X) < kSame && std::fabs(y - v[k].Y) < kSame)
                         return true;
         return false;
@@ -472,18 +553,23 @@ void TDelaunay::AddPoint(int number, double x, double y)
 {
     if (!std::isfinite(x) || !std::isfinite(y))
         return;
-    if (!duplicates_ || duplicates_->indexed != NextVertex - 1) {
-        duplicates_ = std::make_unique<DuplicateIndex>();
-        for (int i = 1; i < NextVertex; ++i)
-            duplicates_->insert(Vertices, i);
+    try {
+        if (!duplicates_ || duplicates_->indexed != NextVertex - 1) {
+            duplicates_ = std::make_unique<DuplicateIndex>();
+            for (int i = 1; i < NextVertex; ++i)
+                duplicates_->insert(Vertices, i);
+        }
+        if (duplicates_->holds(Vertices, x, y))
+            return;
+        if (static_cast<int>(Vertices.size()) <= NextVertex)
+            Vertices.resize(static_cast<std::size_t>(NextVertex) + 1);
+        Vertices[NextVertex] = {number, x, y};
+        ++NextVertex;
+        duplicates_->insert(Vertices, NextVertex - 1);
+    } catch (const std::bad_alloc&) {
+        duplicates_.reset();  // rebuilt on the next call
+        outOfMemory_ = true;
     }
-    if (duplicates_->holds(Vertices, x, y))
-        return;
-    if (static_cast<int>(Vertices.size()) <= NextVertex)
-        Vertices.resize(static_cast<std::size_t>(NextVertex) + 1);
-    Vertices[NextVertex] = {number, x, y};
-    duplicates_->insert(Vertices, NextVertex);
-    ++NextVertex;
 }
 
 int TDelaunay::Mesh()
@@ -497,6 +583,10 @@ int TDelaunay::Mesh()
         TriangleCount = Triangulate(n);
     if (ProgressBar)
         ProgressBar->HideProgressBar();
+    if (outOfMemory_) {
+        outOfMemory_ = false;
+        return DelaunayOutOfMemory;
+    }
     return n >= 3 && CoincidentTests > 0 ? DelaunayCoincidentWarning : 0;
 }
 
@@ -551,7 +641,9 @@ void TDelaunay::SortVerticesByX(int first, int last)
 bool TDelaunay::InCircum(double xp, double yp, double x1, double y1, double x2, double y2,
                          double x3, double y3, double& Xc, double& Yc, double& R, int index)
 {
-    DelaunayTriangle& t = DelaunayTriangles[index];
+    DelaunayTriangle scratch;
+    const bool cached = index >= 1 && static_cast<std::size_t>(index) < DelaunayTriangles.size();
+    DelaunayTriangle& t = cached ? DelaunayTriangles[index] : scratch;
     if (t.CircleKnown == 1) {
         Xc = t.Xc;
         Yc = t.Yc;
@@ -613,8 +705,13 @@ int TDelaunay::Triangulate(int n)
             break;
         }
     }
-    if (static_cast<int>(Vertices.size()) < n + 4)
-        Vertices.resize(static_cast<std::size_t>(n) + 4);
+    try {
+        if (static_cast<int>(Vertices.size()) < n + 4)
+            Vertices.resize(static_cast<std::size_t>(n) + 4);
+    } catch (const std::bad_alloc&) {
+        outOfMemory_ = true;
+        return 0;
+    }
     Vertices[n + 1].X = xmid - 2 * dmax;
     Vertices[n + 1].Y = ymid - dmax;
     Vertices[n + 2].X = xmid;
@@ -626,18 +723,25 @@ int TDelaunay::Triangulate(int n)
         ProgressBar->SetProgressPosition(10);
     DelaunayTriangles.clear();
     DelaunayTriangles.shrink_to_fit();
-    std::vector<std::array<std::int32_t, 3>> result;
-    {
-        Sweep sweep(Vertices, n, ProgressBar);
-        result = sweep.run();
-        CoincidentTests = sweep.coincident;
+    try {
+        std::vector<std::array<std::int32_t, 3>> result;
+        {
+            Sweep sweep(Vertices, n, ProgressBar);
+            result = sweep.run();
+            CoincidentTests = sweep.coincident;
+        }
+        DelaunayTriangles.resize(result.size());
+        for (std::size_t s = 1; s < result.size(); ++s) {
+            DelaunayTriangle& t = DelaunayTriangles[s];
+            t.V1 = result[s][0];
+            t.V2 = result[s][1];
+            t.V3 = result[s][2];
+        }
+        return static_cast<int>(result.size()) - 1;
+    } catch (const std::bad_alloc&) {
+        DelaunayTriangles.clear();
+        DelaunayTriangles.resize(1);
+        outOfMemory_ = true;
+        return 0;
     }
-    DelaunayTriangles.resize(result.size());
-    for (std::size_t s = 1; s < result.size(); ++s) {
-        DelaunayTriangle& t = DelaunayTriangles[s];
-        t.V1 = result[s][0];
-        t.V2 = result[s][1];
-        t.V3 = result[s][2];
-    }
-    return static_cast<int>(result.size()) - 1;
 }

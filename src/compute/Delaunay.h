@@ -24,6 +24,8 @@ struct DelaunayTriangle {
 // they have no circumcircle and never take part in an insertion. The triangles are kept.
 inline constexpr int DelaunayCoincidentWarning = -2010;
 inline constexpr const char* DelaunayCoincidentMessage = "INCIRCUM - F - Points are coincident !!";
+// Returned by Mesh when memory ran out while points were added or triangulated (no triangles).
+inline constexpr int DelaunayOutOfMemory = 2014;
 
 class TDelaunay {
 public:
@@ -35,7 +37,7 @@ public:
     // Slot 0 stays empty; points at 1 .. NextVertex - 1. Triangulate places the super-triangle
     // after the last point; a later AddPoint overwrites it.
     std::vector<DelaunayVertex> Vertices;
-    // Slot 0 stays empty; triangles at 1 .. TriangleCount.
+    // Slot 0 stays empty; triangles at 1 .. TriangleCount (after Mesh without cached circles).
     std::vector<DelaunayTriangle> DelaunayTriangles;
     int TriangleCount = 0;
     int NextVertex = 1;
@@ -46,15 +48,16 @@ public:
     // Drops the point when one already present lies within 1e-6 of it in X and in Y, and
     // points with a coordinate that is not finite.
     void AddPoint(int number, double x, double y);
-    // Sorts and triangulates all points; 0, or DelaunayCoincidentWarning.
+    // Sorts and triangulates all points; 0, DelaunayCoincidentWarning or DelaunayOutOfMemory.
     int Mesh();
     // Point numbers of the triangle's vertices; all 0 for an index outside 1 .. TriangleCount.
     void GetTriangle(int index, int& first, int& second, int& third) const;
     // Triangulation of vertices 1 .. n, already sorted by X; returns the number of triangles
     // (0 when n is out of range or the vertices are not in X order).
     int Triangulate(int n);
-    // Circumcircle of the triangle (cached in DelaunayTriangles[index]) and whether (xp, yp)
-    // lies inside it or on it. False, with Xc, Yc, R untouched, when the three Y coincide.
+    // Circumcircle of the triangle (cached in DelaunayTriangles[index] when that slot exists) and
+    // whether (xp, yp) lies inside it or on it. False, with Xc, Yc, R untouched, when the three
+    // Y coincide.
     bool InCircum(double xp, double yp, double x1, double y1, double x2, double y2, double x3,
                   double y3, double& Xc, double& Yc, double& R, int index);
     // Quicksort of the vertex records first .. last by ascending X, middle record as pivot.
@@ -63,4 +66,5 @@ public:
 private:
     struct DuplicateIndex;
     std::unique_ptr<DuplicateIndex> duplicates_;  // built on demand by AddPoint
+    bool outOfMemory_ = false;                    // reported by the next Mesh
 };

@@ -1,6 +1,8 @@
 #include "Utilities.h"
 
 #include "ImagePoints.h"
+#include "Matrix33.h"
+#include "ObjectPoints.h"
 
 #include <algorithm>
 #include <climits>
@@ -146,6 +148,14 @@ void ScaleImagePoint(const ImagePointRecord& point, ImagePointRecord& result, do
     result.Y = point.Y * factor;
 }
 
+void ScaleObjectPoint(const ObjectPointRecord& point, ObjectPointRecord& result, double factor)
+{
+    result = point;
+    result.X = point.X * factor;
+    result.Y = point.Y * factor;
+    result.Z = point.Z * factor;
+}
+
 void OffsetImagePoint(const ImagePointRecord& point, const ImagePointRecord& offset,
                       ImagePointRecord& result)
 {
@@ -235,6 +245,11 @@ void ColorToRGBFloat(TColor color, double& r, double& g, double& b)
     r = red(color) / 255.0;
     g = green(color) / 255.0;
     b = blue(color) / 255.0;
+}
+
+void ColorToVector(TColor color, Vector3& v)
+{
+    ColorToRGBFloat(color, v.X, v.Y, v.Z);
 }
 
 TColor RGBFloatToColor(TColor& color, double r, double g, double b)

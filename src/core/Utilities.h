@@ -10,6 +10,8 @@
 #include <cstdint>
 
 struct ImagePointRecord;
+struct ObjectPointRecord;
+struct Vector3;
 
 // Colour as 0x00BBGGRR: red in bits 0-7, green 8-15, blue 16-23.
 using TColor = uint32_t;
@@ -49,6 +51,8 @@ void ScalePoint(const QPoint& pixel, QPoint& result, double factor);
 void ScaleRect(const QRect& rect, QRect& result, double factor);
 // Copy with X, Y scaled; standard deviations unchanged.
 void ScaleImagePoint(const ImagePointRecord& point, ImagePointRecord& result, double factor);
+// Copy with X, Y, Z scaled; standard deviations unchanged.
+void ScaleObjectPoint(const ObjectPointRecord& point, ObjectPointRecord& result, double factor);
 void OffsetImagePoint(const ImagePointRecord& point, const ImagePointRecord& offset,
                       ImagePointRecord& result);
 // Widens the extent by width / factor on the left and right and height / factor at the bottom and
@@ -70,6 +74,8 @@ int ColorToGrey(TColor color);
 // bytes[0] blue, bytes[1] green, bytes[2] red: the order of a 24-bit pixel.
 void ColorToBGRBytes(TColor color, uint8_t* bytes);
 void ColorToRGBFloat(TColor color, double& r, double& g, double& b);
+// The same into a vector (X red, Y green, Z blue).
+void ColorToVector(TColor color, Vector3& v);
 // r, g, b given in 0..255 are truncated and composed without clamping; stored and returned.
 TColor RGBFloatToColor(TColor& color, double r, double g, double b);
 TColor ComposeColor(int r, int g, int b);

@@ -16,11 +16,6 @@ void SetModalHook(ModalHook hook)
     modalHook() = std::move(hook);
 }
 
-bool HasModalHook()
-{
-    return static_cast<bool>(modalHook());
-}
-
 int RunModal(QDialog& dialog)
 {
     if (!modalHook())

@@ -27,4 +27,3 @@ int RunModal(QDialog& dialog);
 using ModalHook = std::function<void(QDialog&)>;
 // Installs the hook that answers every modal run; an empty hook restores the ordinary modal loop.
 void SetModalHook(ModalHook hook);
-bool HasModalHook();

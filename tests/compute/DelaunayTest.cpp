@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
 #include <random>
 #include <set>
 #include <vector>
@@ -75,15 +74,19 @@ Cloud rings(int count, int perRing)
     return c;
 }
 
-// Rows whose points share one Y within 1e-6: triangles along a row have no circumcircle.
+// Rows of points 1e-5 apart whose Y differ by less than 1e-6, with a few points off the rows:
+// triangles along a row get three Y within 1e-6 and no circumcircle.
 Cloud flatRows(int rows, int cols, unsigned seed)
 {
     std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> u(-4e-7, 4e-7);
+    std::uniform_real_distribution<double> jitter(0.0, 9e-7), u(0.0, 1.0);
+    const double s = 1e-5;
     Cloud c;
     for (int r = 0; r < rows; ++r)
         for (int k = 0; k < cols; ++k)
-            c.push_back({static_cast<int>(c.size()) + 1, k * 1.0 + 0.3 * r, r * 5.0 + u(rng)});
+            c.push_back({static_cast<int>(c.size()) + 1, k * s, r * cols * s + jitter(rng)});
+    for (int k = 0; k < 3 * rows; ++k)
+        c.push_back({static_cast<int>(c.size()) + 1, u(rng) * cols * s, (u(rng) * rows - 0.5) * cols * s});
     return c;
 }
 
@@ -333,6 +336,7 @@ TEST(DelaunayTest, InCircumCountsThePointOnTheCircleAsInside)
     TDelaunay d;
     d.DelaunayTriangles.resize(3);
     double xc = -1, yc = -1, r = -1;
+    EXPECT_TRUE(d.InCircum(2, 2, 0, 0, 2, 0, 0, 2, xc, yc, r, 7));  // no such slot: not cached
     // Circle through (0, 0), (2, 0), (0, 2): centre (1, 1), radius sqrt 2; (2, 2) lies on it.
     EXPECT_TRUE(d.InCircum(2, 2, 0, 0, 2, 0, 0, 2, xc, yc, r, 1));
     EXPECT_EQ(xc, 1);
@@ -416,7 +420,8 @@ TEST(DelaunayTest, SameTrianglesAsThePlainAlgorithm)
         {"grid with duplicates", withDuplicates(grid(30, 30, 1.0))},
         {"uniform with duplicates", withDuplicates(uniform(27, 800, 0, 0, 10, 10))},
         {"rings", rings(2000, 24)},
-        {"flat rows", flatRows(12, 60, 28)},
+        {"flat row", flatRows(1, 30, 28)},
+        {"flat rows", flatRows(8, 40, 29)},
         {"one line", grid(1, 200, 1.0, false, 0.3)},
         {"one row", grid(1, 100, 1.0)},
         {"long grid", grid(3, 1000, 1.0)},
@@ -444,4 +449,51 @@ TEST(DelaunayTest, MeshAgainWithMorePointsMatchesThePlainAlgorithm)
     plain.Mesh();
     ASSERT_EQ(fast.TriangleCount, plain.TriangleCount);
     EXPECT_EQ(slotTriangles(fast), slotTriangles(plain));
+}
+
+TEST(DelaunayTest, TrianglesWithoutCircumcircleAreReportedOnceAndKept)
+{
+    TDelaunay d;
+    addAll(d, flatRows(1, 30, 41));
+    EXPECT_EQ(d.Mesh(), DelaunayCoincidentWarning);
+    EXPECT_GT(d.CoincidentTests, 0);
+    EXPECT_GT(d.TriangleCount, 0);
+
+    TDelaunay plain;
+    addAll(plain, uniform(42, 300, 0, 0, 10, 10));
+    EXPECT_EQ(plain.Mesh(), 0);
+    EXPECT_EQ(plain.CoincidentTests, 0);
+}
+
+TEST(DelaunayTest, TriangulateRefusesPointsOutOfXOrder)
+{
+    TDelaunay d;
+    d.AddPoint(1, 5, 0);
+    d.AddPoint(2, 0, 0);
+    d.AddPoint(3, 2, 4);
+    EXPECT_EQ(d.Triangulate(3), 0);
+    EXPECT_EQ(d.Triangulate(4), 0);  // more points than there are
+    d.SortVerticesByX(1, 3);
+    EXPECT_EQ(d.Triangulate(3), 1);
+}
+
+TEST(DelaunayTest, CloudsBeyondHalfAMillionPointsAreComplete)
+{
+    // 504,000 points and 1,005,162 triangles: more than the old fixed buffers held.
+    const int rows = 700, cols = 720;
+    TDelaunay d;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            d.AddPoint(r * cols + c + 1, c, r);
+    d.Mesh();
+    ASSERT_EQ(d.TriangleCount, 2 * (rows - 1) * (cols - 1));
+    double area = 0;
+    for (int k = 1; k <= d.TriangleCount; ++k) {
+        const DelaunayTriangle& t = d.DelaunayTriangles[k];
+        area += std::fabs(static_cast<double>(orient(d.Vertices[t.V1], d.Vertices[t.V2], d.Vertices[t.V3])));
+    }
+    EXPECT_EQ(area / 2, static_cast<double>(rows - 1) * (cols - 1));
+    int a = 0, b = 0, c = 0;
+    d.GetTriangle(d.TriangleCount, a, b, c);
+    EXPECT_TRUE(a >= 1 && b >= 1 && c >= 1 && a <= rows * cols && b <= rows * cols && c <= rows * cols);
 }

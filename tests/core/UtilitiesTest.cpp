@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ImagePoints.h"
+#include "Matrix33.h"
+#include "ObjectPoints.h"
 #include "Utilities.h"
 
 namespace {
@@ -129,6 +131,26 @@ TEST(PointRecordHelpers, PixelToRecordAndScalingAndOffset)
     EXPECT_EQ(p.Y, 16.0);
 }
 
+TEST(PointRecordHelpers, ScaleObjectPointKeepsDeviations)
+{
+    ObjectPointRecord p;
+    SetObjectPoint(3, p, 1.0, -2.0, 4.0);
+    p.SX = 0.1;
+    p.SZ = 0.3;
+    p.Color = 0x00FF00;
+    ObjectPointRecord scaled;
+    ScaleObjectPoint(p, scaled, 0.5);
+    EXPECT_EQ(scaled.X, 0.5);
+    EXPECT_EQ(scaled.Y, -1.0);
+    EXPECT_EQ(scaled.Z, 2.0);
+    EXPECT_EQ(scaled.SX, 0.1);
+    EXPECT_EQ(scaled.SZ, 0.3);
+    EXPECT_EQ(scaled.PointNumber, 3);
+    EXPECT_EQ(scaled.Color, 0x00FF00u);
+    ScaleObjectPoint(p, p, 2.0);  // in place
+    EXPECT_EQ(p.Z, 8.0);
+}
+
 TEST(PointRecordHelpers, ZoomExtent)
 {
     struct Case {
@@ -190,6 +212,12 @@ TEST(Colours, ComponentsAndConversions)
     EXPECT_DOUBLE_EQ(r, 1.0);
     EXPECT_DOUBLE_EQ(g, 0.0);
     EXPECT_DOUBLE_EQ(b, 0.2);
+
+    Vector3 v;
+    ColorToVector(ComposeColor(0, 255, 51), v);
+    EXPECT_DOUBLE_EQ(v.X, 0.0);
+    EXPECT_DOUBLE_EQ(v.Y, 1.0);
+    EXPECT_DOUBLE_EQ(v.Z, 0.2);
 
     TColor stored = 0;
     EXPECT_EQ(RGBFloatToColor(stored, 10.9, 20.2, 30.99), c);

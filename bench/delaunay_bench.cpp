@@ -1,0 +1,214 @@
+// Delaunay triangulation of uniform random points and of a regular grid, 100,000 and 1,000,000
+// points, side by side with CGAL's Delaunay_triangulation_2 when it is available. Prints time,
+// peak heap memory of one run and the time ratio to CGAL.
+//
+// Run: build/bench/delaunay_bench
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Delaunay.h"
+
+#ifdef TEVO_BENCH_WITH_CGAL
+#include <CGAL/Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#endif
+
+// Heap accounting: every allocation through operator new is counted, so the peak of one run can
+// be measured for both triangulators.
+namespace {
+std::size_t heapNow = 0;
+std::size_t heapPeak = 0;
+
+void* counted(void* p)
+{
+    if (!p)
+        throw std::bad_alloc();
+    heapNow += malloc_usable_size(p);
+    if (heapNow > heapPeak)
+        heapPeak = heapNow;
+    return p;
+}
+void uncount(void* p)
+{
+    if (p) {
+        heapNow -= malloc_usable_size(p);
+        std::free(p);
+    }
+}
+}  // namespace
+
+void* operator new(std::size_t n) { return counted(std::malloc(n ? n : 1)); }
+void* operator new[](std::size_t n) { return counted(std::malloc(n ? n : 1)); }
+void* operator new(std::size_t n, std::align_val_t a)
+{
+    return counted(std::aligned_alloc(static_cast<std::size_t>(a), (n + static_cast<std::size_t>(a) - 1) / static_cast<std::size_t>(a) * static_cast<std::size_t>(a)));
+}
+void operator delete(void* p) noexcept { uncount(p); }
+void operator delete[](void* p) noexcept { uncount(p); }
+void operator delete(void* p, std::size_t) noexcept { uncount(p); }
+void operator delete[](void* p, std::size_t) noexcept { uncount(p); }
+void operator delete(void* p, std::align_val_t) noexcept { uncount(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { uncount(p); }
+
+namespace {
+
+struct P {
+    double x, y;
+};
+
+std::vector<P> uniformPoints(int n)
+{
+    std::mt19937 rng(20240601u);
+    std::uniform_real_distribution<double> u(0.0, 1000.0);
+    std::vector<P> pts(n);
+    for (P& p : pts)
+        p = {u(rng), u(rng)};
+    return pts;
+}
+
+// Square grid of spacing 1, added row by row: cocircular points everywhere.
+std::vector<P> gridPoints(int n)
+{
+    const int side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(n))));
+    std::vector<P> pts;
+    pts.reserve(static_cast<std::size_t>(side) * side);
+    for (int r = 0; r < side; ++r)
+        for (int c = 0; c < side; ++c)
+            pts.push_back({static_cast<double>(c), static_cast<double>(r)});
+    return pts;
+}
+
+const std::vector<P>& points(const std::string& kind, int n)
+{
+    static std::map<std::pair<std::string, int>, std::vector<P>> cache;
+    auto& v = cache[{kind, n}];
+    if (v.empty())
+        v = kind == "uniform" ? uniformPoints(n) : gridPoints(n);
+    return v;
+}
+
+void runTevo(benchmark::State& state, const std::vector<P>& pts)
+{
+    double peak = 0;
+    int triangles = 0;
+    for (auto _ : state) {
+        const std::size_t base = heapNow;
+        heapPeak = heapNow;
+        {
+            TDelaunay d;
+            for (std::size_t i = 0; i < pts.size(); ++i)
+                d.AddPoint(static_cast<int>(i) + 1, pts[i].x, pts[i].y);
+            d.Mesh();
+            triangles = d.TriangleCount;
+            benchmark::DoNotOptimize(d.DelaunayTriangles.data());
+        }
+        peak = static_cast<double>(heapPeak - base);
+    }
+    state.counters["points"] = static_cast<double>(pts.size());
+    state.counters["triangles"] = triangles;
+    state.counters["peak_MB"] = peak / (1024.0 * 1024.0);
+}
+
+#ifdef TEVO_BENCH_WITH_CGAL
+using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using Cgal = CGAL::Delaunay_triangulation_2<Kernel>;
+
+void runCgal(benchmark::State& state, const std::vector<P>& pts)
+{
+    std::vector<Kernel::Point_2> cp;
+    cp.reserve(pts.size());
+    for (const P& p : pts)
+        cp.emplace_back(p.x, p.y);
+    double peak = 0;
+    std::size_t triangles = 0;
+    for (auto _ : state) {
+        const std::size_t base = heapNow;
+        heapPeak = heapNow;
+        {
+            Cgal dt;
+            dt.insert(cp.begin(), cp.end());
+            triangles = dt.number_of_faces();
+        }
+        peak = static_cast<double>(heapPeak - base);
+    }
+    state.counters["points"] = static_cast<double>(pts.size());
+    state.counters["triangles"] = static_cast<double>(triangles);
+    state.counters["peak_MB"] = peak / (1024.0 * 1024.0);
+}
+#endif
+
+struct Result {
+    double ms = 0;
+    double peakMB = 0;
+    double triangles = 0;
+};
+std::map<std::string, Result> results;
+
+// Prints as usual and keeps the figures for the summary.
+class Collector : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            Result& x = results[r.benchmark_name()];
+            x.ms = r.GetAdjustedRealTime();
+            x.peakMB = r.counters.at("peak_MB");
+            x.triangles = r.counters.at("triangles");
+        }
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const char* kinds[] = {"uniform", "grid"};
+    const int sizes[] = {100000, 1000000};
+    for (const char* kind : kinds)
+        for (const int n : sizes) {
+            const std::string tag = std::string(kind) + "/" + std::to_string(n);
+            benchmark::RegisterBenchmark(("Tevo/" + tag).c_str(),
+                                         [kind, n](benchmark::State& s) { runTevo(s, points(kind, n)); })
+                ->Unit(benchmark::kMillisecond);
+#ifdef TEVO_BENCH_WITH_CGAL
+            benchmark::RegisterBenchmark(("CGAL/" + tag).c_str(),
+                                         [kind, n](benchmark::State& s) { runCgal(s, points(kind, n)); })
+                ->Unit(benchmark::kMillisecond);
+#endif
+        }
+    benchmark::Initialize(&argc, argv);
+    Collector reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\n%-16s %10s %10s %12s %10s %10s %12s %8s\n", "data", "Tevo ms", "Tevo MB",
+                "Tevo tris", "CGAL ms", "CGAL MB", "CGAL tris", "ratio");
+    for (const char* kind : kinds)
+        for (const int n : sizes) {
+            const std::string tag = std::string(kind) + "/" + std::to_string(n);
+            const auto t = results.find("Tevo/" + tag);
+            if (t == results.end())
+                continue;
+            const auto c = results.find("CGAL/" + tag);
+            if (c == results.end()) {
+                std::printf("%-16s %10.1f %10.1f %12.0f %10s %10s %12s %8s\n", tag.c_str(), t->second.ms,
+                            t->second.peakMB, t->second.triangles, "-", "-", "-", "-");
+                continue;
+            }
+            std::printf("%-16s %10.1f %10.1f %12.0f %10.1f %10.1f %12.0f %8.2f\n", tag.c_str(),
+                        t->second.ms, t->second.peakMB, t->second.triangles, c->second.ms,
+                        c->second.peakMB, c->second.triangles, t->second.ms / c->second.ms);
+        }
+    return 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Space resection of one image: the entry point. Writes the protocol "resection.txt", reduces the
+// object points and the projection centre to the centroid of the object points, runs the
+// collinearity adjustment (method 1) or the direct linear transformation (method 0), restores the
+// coordinates and writes the final result.
+
+#include <QString>
+
+#include <cstdint>
+
+class TCoordinateListXY;
+class TCoordinateListXYZ;
+struct ImageParameterSet;
+struct ObjectPointRecord;
+
+// What the protocol header shows of the image.
+struct ResectionImageInfo {
+    int ImageNumber = 0;
+    QString ImageFile;
+};
+
+// image: nil for none. Verbosity: report level 0..3; a negative level appends to the protocol.
+// Status: that of AdjustResection (0, 2001, 2003, 2010, -2002, -3005, 2012). Results: the parameter
+// set, the image points' PointOff, SX, SY, Sigma0, and the deviations record: X, Y, Z the standard
+// deviations of the projection centre, SX, SY, SZ those of Omega, Phi, Kappa (radians).
+void ComputeResection(const ResectionImageInfo* image, TCoordinateListXY& imagePoints,
+                      TCoordinateListXYZ& objectPoints, ImageParameterSet& par, int Method, int Count,
+                      std::uint8_t Flags, int& Status, int Verbosity, double& Sigma0, ObjectPointRecord& deviations);

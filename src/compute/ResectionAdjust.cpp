@@ -1,0 +1,886 @@
+#include "ResectionAdjust.h"
+
+#include "ImagePoints.h"
+#include "Matrix33.h"
+#include "ObjectPoints.h"
+#include "Orientation.h"
+#include "ResectionDLT.h"
+#include "ResectionState.h"
+#include "Rotations.h"
+#include "Settings.h"
+
+#include <QTextStream>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+TResectionState state;
+
+struct GroupInfo {
+    std::uint8_t bit;
+    int count;
+    const char* names[3];
+};
+
+// The groups in the order of the unknown vector.
+constexpr GroupInfo Groups[] = {
+    {UnknownTranslation, 3, {"X0", "Y0", "Z0"}}, {UnknownRotation, 3, {"a", "b", "c"}},
+    {UnknownPrincipal, 3, {"ck", "xh", "yh"}},   {UnknownRadial, 2, {"A1", "A2", nullptr}},
+    {UnknownTangential, 2, {"B1", "B2", nullptr}}, {UnknownAffinity, 2, {"C1", "C2", nullptr}},
+};
+
+// What one call of AdjustResection works on; StartResectionAdjustment reads it.
+struct RunContext {
+    TCoordinateListXY* image = nullptr;
+    TCoordinateListXYZ* object = nullptr;
+    ImageParameterSet* par = nullptr;
+    int count = 0;
+    int method = ResectionMethodCollinearity;
+    std::uint8_t flags = 0;
+    AdjustmentParameters settings;
+    ImageParameterSet restart;    // the parameter set as it was at the (re)start
+    std::vector<int> active;      // list indices of the points that give observations
+    QuaternionRecord accumulated; // sum of the increments' vector parts, scalar part derived
+    int pass = 0;
+};
+
+void Transpose(const Matrix3x3& A, Matrix3x3& B)
+{
+    Matrix33TransposeSafe(A, B);
+}
+
+// The active points: PointOff 0 and present in both lists.
+void CollectActive(RunContext& run)
+{
+    run.active.clear();
+    for (int i = 0; i < run.count; ++i)
+        if (run.image->Points[static_cast<std::size_t>(i)].PointOff == 0)
+            run.active.push_back(i);
+}
+
+// (Re)start: observations of the active points, restart copy, unit weights, working form of the
+// orientation. Returns 2003, with the parameter set untouched, when the points are too few.
+int StartResectionAdjustment(RunContext& run)
+{
+    CollectActive(run);
+    const int n = 2 * static_cast<int>(run.active.size());
+    if (n < state.u) {
+        state.n = n;
+        return 2003;
+    }
+    AllocResectionMatrices(n, state.u, run.settings.OutlierDetection == 1);
+    run.restart = *run.par;
+    ExteriorOrientation& ext = run.par->Exterior;
+    if (run.method == ResectionMethodCollinearity) {
+        // Camera-system form: p = R X + T with R = Rext transposed and T = -R X0.
+        Matrix3x3 R;
+        Transpose(ext.RotationMatrix, R);
+        const Vector3 X0{ext.X0, ext.Y0, ext.Z0};
+        Vector3 T;
+        Matrix33Ax(R, X0, T);
+        ext.RotationMatrix = R;
+        ext.X0 = -T.X;
+        ext.Y0 = -T.Y;
+        ext.Z0 = -T.Z;
+    }
+    ext.Quaternion = {0.0, 0.0, 0.0, 1.0};
+    run.accumulated = QuaternionRecord{0.0, 0.0, 0.0, 1.0};
+    run.pass = 0;
+    return 0;
+}
+
+// Result copy in the stored form: projection centre and the matrix from image into object space.
+ExteriorOrientation StoredForm(const ExteriorOrientation& working, int method)
+{
+    ExteriorOrientation result = working;
+    if (method != ResectionMethodCollinearity)
+        return result;
+    Transpose(working.RotationMatrix, result.RotationMatrix);
+    const Vector3 T{working.X0, working.Y0, working.Z0};
+    Vector3 X0;
+    Matrix33Ax(result.RotationMatrix, T, X0);
+    result.X0 = -X0.X;
+    result.Y0 = -X0.Y;
+    result.Z0 = -X0.Z;
+    bool ok = false;
+    RotationAngles(result.RotationMatrix, result.Omega, result.Phi, result.Kappa, result.RotationOrder, ok);
+    return result;
+}
+
+double StdDevOf(double q, double sigma0)
+{
+    return q < 1e-30 ? 0.0 : sigma0 * std::sqrt(q);
+}
+
+void WriteFirstBlock(const RunContext& run, const ExteriorOrientation& result)
+{
+    ResectionWriteLine(QString());
+    ResectionWriteLine(QStringLiteral("X0=   ") + ResectionFixed(result.X0, 18, 6) + QStringLiteral("  Y0= ")
+                       + ResectionFixed(result.Y0, 18, 6) + QStringLiteral("  Z0=   ")
+                       + ResectionFixed(result.Z0, 18, 6));
+    ResectionWriteLine(QStringLiteral("omega=") + ResectionFixed(result.Omega, 18, 6) + QStringLiteral("  phi=")
+                       + ResectionFixed(result.Phi, 18, 6) + QStringLiteral("  kappa=")
+                       + ResectionFixed(result.Kappa, 18, 6));
+    const Matrix3x3& R = result.RotationMatrix;
+    for (int i = 1; i <= 3; ++i) {
+        QString line;
+        for (int j = 1; j <= 3; ++j) {
+            if (j > 1)
+                line += QStringLiteral("    ");
+            line += QStringLiteral("r%1%2=").arg(i).arg(j) + ResectionFixed(R(i, j), 12, 6);
+        }
+        ResectionWriteLine(line);
+    }
+    ResectionWriteLine(QString());
+    if (run.method == ResectionMethodCollinearity) {
+        const InteriorOrientation& io = run.par->Interior;
+        if (run.flags & UnknownPrincipal)
+            ResectionWriteLine(QStringLiteral("ck=") + ResectionFixed(io.Ck, 10, 5) + QStringLiteral("  xo=")
+                               + ResectionFixed(io.Xh, 10, 5) + QStringLiteral("  yo=")
+                               + ResectionFixed(io.Yh, 10, 5));
+        if (run.flags & UnknownRadial)
+            ResectionWriteLine(QStringLiteral("A1=") + ResectionFixed(io.A1, 0, 12) + QStringLiteral("  A2=")
+                               + ResectionFixed(io.A2, 0, 12));
+        if (run.flags & UnknownTangential)
+            ResectionWriteLine(QStringLiteral("B1=") + ResectionFixed(io.B1, 0, 12) + QStringLiteral("  B2=")
+                               + ResectionFixed(io.B2, 0, 12));
+        if (run.flags & UnknownAffinity)
+            ResectionWriteLine(QStringLiteral("C1=") + ResectionFixed(io.C1, 0, 12) + QStringLiteral("  C2=")
+                               + ResectionFixed(io.C2, 0, 12));
+    }
+    ResectionWriteLine(QString());
+}
+
+void WriteSecondBlock(const RunContext& run, const std::vector<QString>& names, double s,
+                      const ExteriorOrientation& result, double sOmega, double sPhi, double sKappa)
+{
+    const int u = state.u;
+    const QChar degree(0xB0);
+    ResectionWriteLine(QString());
+    ResectionWriteLine(QStringLiteral("Correction: ") + ResectionFixed(s, 0, 8));
+    ResectionWriteLine(QStringLiteral("Sigma 0:    ") + ResectionFixed(state.sigma0, 0, 8));
+    ResectionWriteLine(QString());
+    ResectionWriteLine(QStringLiteral("Corrections of unknowns:"));
+    for (int i = 1; i <= u; ++i)
+        ResectionWriteLine(names[static_cast<std::size_t>(i - 1)].rightJustified(3) + QStringLiteral("  [")
+                           + QString::number(i) + QStringLiteral("] : ") + ResectionFixed(state.x[i][1], 10, 5)
+                           + QStringLiteral("  +/- ") + ResectionFixed(StdDevOf(state.N[i][i], state.sigma0), 10, 5));
+    ResectionWriteLine(QString());
+    if (run.method == ResectionMethodCollinearity) {
+        QuaternionRecord q;
+        RotationToQuaternion(result.RotationMatrix, q);
+        ResectionWriteLine(QStringLiteral("Quaternions"));
+        ResectionWriteLine(QStringLiteral("a = ") + ResectionFixed(q.q1, 12, 8));
+        ResectionWriteLine(QStringLiteral("b = ") + ResectionFixed(q.q2, 12, 8));
+        ResectionWriteLine(QStringLiteral("c = ") + ResectionFixed(q.q3, 12, 8));
+        ResectionWriteLine(QStringLiteral("d = ") + ResectionFixed(q.q0, 12, 8));
+    }
+    ResectionWriteLine(QStringLiteral("Rotation angles"));
+    const auto angleLine = [&](const char* label, double angle, double sigma) {
+        ResectionWriteLine(QLatin1String(label) + ResectionFixed(angle * ResectionRadToDeg, 12, 8) + degree
+                           + QStringLiteral(" +/- ") + ResectionFixed(sigma * ResectionRadToDeg, 12, 8));
+    };
+    angleLine("Omega = ", result.Omega, sOmega);
+    angleLine("Phi   = ", result.Phi, sPhi);
+    angleLine("Kappa = ", result.Kappa, sKappa);
+    ResectionWriteLine(QString());
+    ResectionWriteLine(QString());
+    ResectionWriteLine(QStringLiteral("Correlations: "));
+    for (int j = 1; j <= u; ++j) {
+        QString line = names[static_cast<std::size_t>(j - 1)].rightJustified(2) + QStringLiteral("   ");
+        for (int k = 1; k <= j; ++k) {
+            const double d = std::sqrt(state.N[k][k]) * std::sqrt(state.N[j][j]);
+            const double r = d != 0.0 ? state.N[j][k] / d : 0.0;
+            line += QStringLiteral("  ") + ResectionFixed(r, 10, 5);
+        }
+        ResectionWriteLine(line);
+    }
+    QString line = QStringLiteral("  ");
+    for (const QString& name : names)
+        line += name.rightJustified(12);
+    ResectionWriteLine(line);
+    ResectionWriteLine(QString());
+    ResectionWriteLine(QString());
+}
+
+bool PrintMatrices(int verbosity)
+{
+    return verbosity > 1 && MatrixDebug && state.protocol != nullptr;
+}
+
+void DebugPrint(const QString& name, const MatrixPointer& M, int rows, int cols)
+{
+    MatrixDebugPrint(*state.protocol, name, M, rows, cols, 10, 4);
+}
+
+// The normal equations of the pass, their inverse in N, x, v and vv. Returns the inversion's code.
+int SolveNormalEquations(int verbosity)
+{
+    const int n = state.n;
+    const int u = state.u;
+    const bool print = PrintMatrices(verbosity);
+    if (print) {
+        DebugPrint(QStringLiteral("l"), state.l, n, 1);
+        DebugPrint(QStringLiteral("A"), state.A, n, u);
+    }
+    if (state.outlierTest) {
+        MatrixAtPAVector(state.A, state.p, state.N, n, u);
+        MatrixAtPlVector(state.A, state.p, state.l, state.h, n, u);
+        if (print) {
+            // The full weight matrix only for the printout.
+            MatrixPointer P(n, n);
+            for (int i = 1; i <= n; ++i)
+                P[i][i] = state.p[i][1];
+            DebugPrint(QStringLiteral("P"), P, n, n);
+        }
+    } else {
+        MatrixAtA(state.A, state.N, n, u);
+        MatrixAtl(state.A, state.l, state.h, n, u);
+    }
+    if (print) {
+        DebugPrint(QStringLiteral("N"), state.N, u, u);
+        DebugPrint(QStringLiteral("n"), state.h, u, 1);
+    }
+    int err = 0;
+    MatrixInvert(state.N, u, err);
+    if (err != 0) {
+        // The partly transformed matrix is no inverse: no corrections, no cofactors.
+        for (int i = 1; i <= u; ++i) {
+            state.x[i][1] = 0.0;
+            std::fill_n(state.N[i] + 1, u, 0.0);
+        }
+    } else {
+        MatrixAx(state.N, state.h, state.x, u, u);
+    }
+    MatrixAx(state.A, state.x, state.v, n, u);
+    double vv = 0.0;
+    for (int i = 1; i <= n; ++i) {
+        double& vi = state.v[i][1];
+        vi -= state.l[i][1];
+        vv += vi * vi;
+    }
+    state.vv[1][1] = vv;
+    if (print) {
+        DebugPrint(QStringLiteral("Q"), state.N, u, u);
+        DebugPrint(QStringLiteral("x"), state.x, u, 1);
+        DebugPrint(QStringLiteral("v"), state.v, n, 1);
+        DebugPrint(QStringLiteral("rms"), state.vv, 1, 1);
+    }
+    return err;
+}
+
+// Diagonal of Qvv = Qll - A Q At without forming any n x n matrix; each element is summed in the
+// order of the full product, so the values equal those of the full matrices.
+void ComputeQvvDiagonal()
+{
+    const int n = state.n;
+    const int u = state.u;
+    std::vector<double> t(static_cast<std::size_t>(u) + 1);
+    for (int i = 1; i <= n; ++i) {
+        const double* a = state.A[i];
+        std::fill(t.begin(), t.end(), 0.0);
+        for (int k = 1; k <= u; ++k) {
+            const double aik = a[k];
+            const double* q = state.N[k];
+            for (int j = 1; j <= u; ++j)
+                t[static_cast<std::size_t>(j)] += aik * q[j];
+        }
+        double sum = 0.0;
+        for (int k = 1; k <= u; ++k)
+            sum += t[static_cast<std::size_t>(k)] * a[k];
+        state.qvv[i][1] = 1.0 / state.p[i][1] - sum;
+    }
+}
+
+enum class OutlierAction { None, Eliminated, Reweighted, Reported };
+
+OutlierAction OutlierTest(RunContext& run, int verbosity)
+{
+    const int n = state.n;
+    ComputeQvvDiagonal();
+    std::vector<double> w(static_cast<std::size_t>(n) + 1, 0.0);
+    for (int i = 1; i <= n; ++i) {
+        // The normalised residual divides by the standard deviation of the residual.
+        const double qvv = state.qvv[i][1];
+        const double d = state.sigma0 * std::sqrt(qvv);
+        w[static_cast<std::size_t>(i)] = qvv > 0.0 && d > 0.0 ? state.v[i][1] / d : 0.0;
+    }
+    if (PrintMatrices(verbosity)) {
+        const int u = state.u;
+        MatrixPointer Qa(n, n);
+        MatrixAPAt(state.A, state.N, Qa, n, u);
+        DebugPrint(QStringLiteral("Qll_a = A * Q * At"), Qa, n, n);
+        MatrixPointer Qvv(n, n);
+        for (int i = 1; i <= n; ++i)
+            Qvv[i][i] = 1.0 / state.p[i][1];
+        MatrixSubtract(Qvv, Qa, Qvv, n, n);
+        DebugPrint(QStringLiteral("Qvv"), Qvv, n, n);
+        MatrixPointer W(n, 1);
+        for (int i = 1; i <= n; ++i)
+            W[i][1] = w[static_cast<std::size_t>(i)];
+        DebugPrint(QStringLiteral("W"), W, n, 1);
+    }
+    int k = 0;
+    double largest = run.settings.kTest;
+    for (int i = 1; i <= n; ++i) {
+        const double a = std::fabs(w[static_cast<std::size_t>(i)]);
+        if (a > largest) {
+            largest = a;
+            k = i;
+        }
+    }
+    if (k == 0)
+        return OutlierAction::None;
+    ++state.outliers;
+    const int activeIndex = (k - 1) / 2;
+    const int listIndex = run.active[static_cast<std::size_t>(activeIndex)];
+    ImagePointRecord& point = run.image->Points[static_cast<std::size_t>(listIndex)];
+    if (verbosity > 0)
+        ResectionWriteLine(QStringLiteral("*** Outlier at observation ") + QString::number(k)
+                           + QStringLiteral("   Point No. ") + QString::number(point.PointNumber));
+    const int partner = (k % 2 == 1) ? k + 1 : k - 1;
+    switch (run.settings.Weighting) {
+    case 0:
+        if (verbosity > 0)
+            ResectionWriteLine(QStringLiteral("*** eliminated"));
+        *run.par = run.restart;
+        point.PointOff = 1;
+        return OutlierAction::Eliminated;
+    case 1:
+        for (const int i : {k, partner}) {
+            state.p[i][1] *= run.settings.OutlierFactor;
+            if (verbosity > 0)
+                ResectionWriteLine(QStringLiteral("*** New weight             ") + ResectionInt(i, 5)
+                                   + QStringLiteral(" ") + ResectionFixed(state.p[i][1], 0, 12));
+        }
+        return OutlierAction::Reweighted;
+    default:
+        return OutlierAction::Reported;
+    }
+}
+
+} // namespace
+
+// ---- Module state and protocol helpers --------------------------------------------------------
+
+TResectionState& ResectionState()
+{
+    return state;
+}
+
+void ResectionWriteLine(const QString& text)
+{
+    if (state.protocol)
+        *state.protocol << text << QStringLiteral("\r\n");
+}
+
+QString ResectionFixed(double value, int width, int decimals)
+{
+    return QString::number(value, 'f', decimals).rightJustified(width);
+}
+
+QString ResectionInt(long long value, int width)
+{
+    return QString::number(value).rightJustified(width);
+}
+
+QString ResectionSci(double value)
+{
+    if (!std::isfinite(value))
+        return QString::number(value).rightJustified(23);
+    QString text = QString::number(std::fabs(value), 'E', 14);  // d.ddddddddddddddE+xx
+    const qsizetype e = text.indexOf(QLatin1Char('E'));
+    const QString mantissa = text.left(e);
+    const QChar sign = text.at(e + 1);
+    const QString digits = text.mid(e + 2).rightJustified(4, QLatin1Char('0'));
+    return (std::signbit(value) ? QStringLiteral("-") : QStringLiteral(" ")) + mantissa + QLatin1Char('E') + sign
+        + digits;
+}
+
+std::vector<double>& ResectionStdDev()
+{
+    return state.stdDev;
+}
+
+double ResectionSigma0()
+{
+    return state.sigma0;
+}
+
+int ResectionObservationCount()
+{
+    return state.n;
+}
+
+int ResectionOutlierCount()
+{
+    return state.outliers;
+}
+
+void SetResectionProtocol(QTextStream* protocol)
+{
+    state.protocol = protocol;
+}
+
+QTextStream* ResectionProtocol()
+{
+    return state.protocol;
+}
+
+void ResetResectionModule()
+{
+    state = TResectionState();
+}
+
+// ---- Unknowns -----------------------------------------------------------------------------------
+
+int ResectionUnknownCount(int Method, std::uint8_t Flags)
+{
+    if (Method == ResectionMethodDLT)
+        return 11;
+    int u = 0;
+    for (const GroupInfo& g : Groups)
+        if (Flags & g.bit)
+            u += g.count;
+    return u;
+}
+
+int ResectionGroupPosition(std::uint8_t Flags, std::uint8_t group)
+{
+    if (!(Flags & group))
+        return 0;
+    int position = 1;
+    for (const GroupInfo& g : Groups) {
+        if (g.bit == group)
+            return position;
+        if (Flags & g.bit)
+            position += g.count;
+    }
+    return 0;
+}
+
+std::vector<QString> ResectionUnknownNames(int Method, std::uint8_t Flags)
+{
+    std::vector<QString> names;
+    if (Method == ResectionMethodDLT) {
+        for (int i = 1; i <= 11; ++i)
+            names.push_back(QStringLiteral("L") + QString::number(i));
+        return names;
+    }
+    for (const GroupInfo& g : Groups)
+        if (Flags & g.bit)
+            for (int i = 0; i < g.count; ++i)
+                names.push_back(QLatin1String(g.names[i]));
+    return names;
+}
+
+// ---- Matrices -----------------------------------------------------------------------------------
+
+void AllocResectionMatrices(int n, int u, bool outlierTest)
+{
+    state.n = n;
+    state.u = u;
+    state.L.fill(0.0);
+    MatrixCreate(state.A, n, u);
+    MatrixCreate(state.l, n, 1);
+    MatrixCreate(state.x, u, 1);
+    MatrixCreate(state.N, u, u);
+    MatrixCreate(state.h, u, 1);
+    MatrixCreate(state.v, n, 1);
+    MatrixCreate(state.vv, 1, 1);
+    MatrixCreate(state.dltM, 3, 3);
+    MatrixCreate(state.dltm, 3, 1);
+    state.outlierTest = outlierTest;
+    if (outlierTest) {
+        MatrixCreate(state.p, n, 1, 1.0);
+        MatrixCreate(state.qvv, n, 1);
+    } else {
+        state.p.Release();
+        state.qvv.Release();
+    }
+}
+
+void FreeResectionMatrices()
+{
+    for (MatrixPointer* M : {&state.A, &state.l, &state.x, &state.N, &state.h, &state.v, &state.vv, &state.p,
+                             &state.qvv, &state.dltM, &state.dltm})
+        M->Release();
+}
+
+// ---- Pass step of the collinearity model --------------------------------------------------------
+
+void ApplyResectionCorrections(ImageParameterSet& par, std::uint8_t Flags)
+{
+    ExteriorOrientation& ext = par.Exterior;
+    InteriorOrientation& io = par.Interior;
+    const MatrixPointer& x = state.x;
+    int j = 1;  // next element of x
+    if (Flags & UnknownTranslation) {
+        ext.X0 += x[j][1];
+        ext.Y0 += x[j + 1][1];
+        ext.Z0 += x[j + 2][1];
+        j += 3;
+    }
+    Matrix3x3 dR;
+    Matrix33Identity(dR);
+    if (Flags & UnknownRotation) {
+        const double a = x[j][1], b = x[j + 1][1], c = x[j + 2][1];
+        // A correction of half a turn or more has no unit quaternion with this vector part; the
+        // normalisation in QuaternionToRotation then takes the nearest one.
+        const double d = std::sqrt(std::max(0.0, 1.0 - a * a - b * b - c * c));
+        ext.Quaternion = {a, b, c, d};
+        QuaternionToRotation(dR, a, b, c, d);
+        j += 3;
+    } else {
+        ext.Quaternion = {0.0, 0.0, 0.0, 1.0};
+    }
+    if (Flags & UnknownPrincipal) {
+        io.Ck += x[j][1];
+        io.Xh += x[j + 1][1];
+        io.Yh += x[j + 2][1];
+        j += 3;
+    }
+    if (Flags & UnknownRadial) {
+        io.A1 += x[j][1];
+        io.A2 += x[j + 1][1];
+        j += 2;
+    }
+    if (Flags & UnknownTangential) {
+        io.B1 += x[j][1];
+        io.B2 += x[j + 1][1];
+        j += 2;
+    }
+    if (Flags & UnknownAffinity) {
+        io.C1 += x[j][1];
+        io.C2 += x[j + 1][1];
+    }
+    Matrix3x3 R;
+    Matrix33Multiply(dR, ext.RotationMatrix, R);
+    ext.RotationMatrix = R;
+    const Vector3 T0{ext.X0, ext.Y0, ext.Z0};
+    Vector3 T;
+    Matrix33Ax(dR, T0, T);
+    ext.X0 = T.X;
+    ext.Y0 = T.Y;
+    ext.Z0 = T.Z;
+}
+
+int BuildResectionEquations(const TCoordinateListXY& imagePoints, const TCoordinateListXYZ& objectPoints,
+                            ImageParameterSet& par, int Count, std::uint8_t Flags)
+{
+    ApplyResectionCorrections(par, Flags);
+    const ExteriorOrientation& ext = par.Exterior;
+    const InteriorOrientation& io = par.Interior;
+    const Matrix3x3& R = ext.RotationMatrix;
+    const Vector3 T{ext.X0, ext.Y0, ext.Z0};
+    const bool tra = Flags & UnknownTranslation, rot = Flags & UnknownRotation, pri = Flags & UnknownPrincipal,
+               rad = Flags & UnknownRadial, tan = Flags & UnknownTangential, aff = Flags & UnknownAffinity;
+    const double k = -std::fabs(io.Ck);
+    int row = 1;
+    for (int i = 0; i < Count; ++i) {
+        const ImagePointRecord& ip = imagePoints.Points[static_cast<std::size_t>(i)];
+        if (ip.PointOff != 0)
+            continue;
+        const ObjectPointRecord& op = objectPoints.Points[static_cast<std::size_t>(i)];
+        const double pu = R(1, 1) * op.X + R(1, 2) * op.Y + R(1, 3) * op.Z + T.X;
+        const double pv = R(2, 1) * op.X + R(2, 2) * op.Y + R(2, 3) * op.Z + T.Y;
+        const double pw = R(3, 1) * op.X + R(3, 2) * op.Y + R(3, 3) * op.Z + T.Z;
+        if (std::fabs(pw) <= 1e-30)
+            return 2010;
+        const double x0 = k * pu / pw;
+        const double y0 = k * pv / pw;
+        const double rho2 = x0 * x0 + y0 * y0;
+        const double rho4 = rho2 * rho2;
+        // The distortion terms are those of the camera model: evaluated at the ideal point, relative
+        // to the principal point.
+        double xc = x0, yc = y0;
+        if (pri) {
+            xc += io.Xh;
+            yc += io.Yh;
+        }
+        if (rad) {
+            const double f = io.A1 * rho2 + io.A2 * rho4 + io.A3 * rho4 * rho2;
+            xc += f * x0;
+            yc += f * y0;
+        }
+        if (tan) {
+            xc += io.B1 * (rho2 + 2 * x0 * x0) + 2 * io.B2 * x0 * y0;
+            yc += io.B2 * (rho2 + 2 * y0 * y0) + 2 * io.B1 * x0 * y0;
+        }
+        if (aff)
+            xc += io.C1 * x0 + io.C2 * y0;
+        state.l[row][1] = ip.X - xc;
+        state.l[row + 1][1] = ip.Y - yc;
+
+        // Derivatives of the computed point by the ideal point (identity without distortion terms):
+        // the columns of the central projection go through them, which keeps the iteration
+        // quadratic when calibration unknowns are estimated.
+        double jxx = 1.0, jxy = 0.0, jyx = 0.0, jyy = 1.0;
+        if (rad) {
+            const double f = io.A1 * rho2 + io.A2 * rho4 + io.A3 * rho4 * rho2;
+            const double g = 2.0 * (io.A1 + 2.0 * io.A2 * rho2 + 3.0 * io.A3 * rho4);  // df/d(rho2) * 2
+            jxx += f + g * x0 * x0;
+            jxy += g * x0 * y0;
+            jyx += g * x0 * y0;
+            jyy += f + g * y0 * y0;
+        }
+        if (tan) {
+            jxx += 6.0 * io.B1 * x0 + 2.0 * io.B2 * y0;
+            jxy += 2.0 * io.B1 * y0 + 2.0 * io.B2 * x0;
+            jyx += 2.0 * io.B2 * x0 + 2.0 * io.B1 * y0;
+            jyy += 6.0 * io.B2 * y0 + 2.0 * io.B1 * x0;
+        }
+        if (aff) {
+            jxx += io.C1;
+            jxy += io.C2;
+        }
+        double* ax = state.A[row];
+        double* ay = state.A[row + 1];
+        const auto chain = [&](int col, double dx0, double dy0) {
+            ax[col] = jxx * dx0 + jxy * dy0;
+            ay[col] = jyx * dx0 + jyy * dy0;
+        };
+        int c = 1;
+        const double w2 = pw * pw;
+        if (tra) {
+            chain(c, k / pw, 0.0);
+            chain(c + 1, 0.0, k / pw);
+            chain(c + 2, -k * pu / w2, -k * pv / w2);
+            c += 3;
+        }
+        if (rot) {
+            chain(c, -2 * k * pu * pv / w2, -2 * k * (1 + pv * pv / w2));
+            chain(c + 1, 2 * k * (1 + pu * pu / w2), 2 * k * pu * pv / w2);
+            chain(c + 2, -2 * k * pv / pw, 2 * k * pu / pw);
+            c += 3;
+        }
+        if (pri) {
+            chain(c, pu / pw, pv / pw);
+            ax[c + 1] = 1.0;
+            ax[c + 2] = 0.0;
+            ay[c + 1] = 0.0;
+            ay[c + 2] = 1.0;
+            c += 3;
+        }
+        if (rad) {
+            ax[c] = rho2 * x0;
+            ax[c + 1] = rho4 * x0;
+            ay[c] = rho2 * y0;
+            ay[c + 1] = rho4 * y0;
+            c += 2;
+        }
+        if (tan) {
+            ax[c] = rho2 + 2 * x0 * x0;
+            ax[c + 1] = 2 * x0 * y0;
+            ay[c] = 2 * x0 * y0;
+            ay[c + 1] = rho2 + 2 * y0 * y0;
+            c += 2;
+        }
+        if (aff) {
+            ax[c] = x0;
+            ax[c + 1] = y0;
+            ay[c] = 0.0;
+            ay[c + 1] = 0.0;
+        }
+        row += 2;
+    }
+    return 0;
+}
+
+// ---- Angle deviations ---------------------------------------------------------------------------
+
+bool QuaternionAngleDeviations(const QuaternionRecord& q, double& sOmega, double& sPhi, double& sKappa, double sa,
+                               double sb, double sc, double sd)
+{
+    constexpr double h = 1e-6;
+    const double sigma[4] = {sa, sb, sc, sd};
+    double sumO = 0.0, sumP = 0.0, sumK = 0.0;
+    bool ok = true;
+    for (int c = 0; c < 4 && ok; ++c) {
+        QuaternionRecord plus = q, minus = q;
+        double* pp[4] = {&plus.q1, &plus.q2, &plus.q3, &plus.q0};
+        double* pm[4] = {&minus.q1, &minus.q2, &minus.q3, &minus.q0};
+        *pp[c] += h;
+        *pm[c] -= h;
+        double o1 = 0, p1 = 0, k1 = 0, o2 = 0, p2 = 0, k2 = 0;
+        ok = QuaternionRecordToAngles(plus, o1, p1, k1);
+        if (ok)
+            ok = QuaternionRecordToAngles(minus, o2, p2, k2);
+        if (!ok)
+            break;
+        // Differences across the +-pi seam are taken the short way round.
+        const auto diff = [](double a, double b) { return std::remainder(a - b, 2.0 * M_PI) / (2.0 * h); };
+        const double dO = diff(o1, o2), dP = diff(p1, p2), dK = diff(k1, k2);
+        const double s2 = sigma[c] * sigma[c];
+        sumO += dO * dO * s2;
+        sumP += dP * dP * s2;
+        sumK += dK * dK * s2;
+    }
+    sOmega = std::sqrt(sumO);
+    sPhi = std::sqrt(sumP);
+    sKappa = std::sqrt(sumK);
+    return ok;
+}
+
+// ---- The adjustment -----------------------------------------------------------------------------
+
+void AdjustResection(TCoordinateListXY& imagePoints, TCoordinateListXYZ& objectPoints, ImageParameterSet& par,
+                     int& Status, int Verbosity, int Count, int Method, std::uint8_t Flags)
+{
+    RunContext run;
+    run.image = &imagePoints;
+    run.object = &objectPoints;
+    run.par = &par;
+    run.count = std::clamp(Count, 0,
+                           static_cast<int>(std::min(imagePoints.Points.size(), objectPoints.Points.size())));
+    run.method = Method == ResectionMethodDLT ? ResectionMethodDLT : ResectionMethodCollinearity;
+    run.flags = run.method == ResectionMethodDLT ? 0 : Flags;
+    run.settings = FunctionSettings.AdjustmentPar[ResectionAdjustment];
+    if (!state.protocol)
+        Verbosity = 0;
+
+    state.u = ResectionUnknownCount(run.method, run.flags);
+    state.outliers = 0;
+    state.sigma0 = 0.0;
+    state.stdDev.assign(static_cast<std::size_t>(state.u), 0.0);
+    const std::vector<QString> names = ResectionUnknownNames(run.method, run.flags);
+    const int rotPos = ResectionGroupPosition(run.flags, UnknownRotation);
+
+    Status = StartResectionAdjustment(run);
+    ExteriorOrientation result = par.Exterior;
+    bool pendingRestart = false;
+    bool diverged = false;
+    bool converged = false;
+    bool ended = Status != 0;  // ended without results (too few observations, a point at depth 0)
+    while (!ended) {
+        if (pendingRestart) {
+            FreeResectionMatrices();
+            Status = StartResectionAdjustment(run);
+            if (Status != 0) {
+                ended = true;
+                break;
+            }
+            pendingRestart = false;
+        }
+        ++run.pass;
+        if (Verbosity > 0) {
+            ResectionWriteLine(QString());
+            ResectionWriteLine(QStringLiteral("Iteration:  ") + QString::number(run.pass));
+        }
+        const int stepStatus = run.method == ResectionMethodDLT
+                                    ? BuildDltEquations(imagePoints, objectPoints, par, Verbosity, run.count)
+                                    : BuildResectionEquations(imagePoints, objectPoints, par, run.count, run.flags);
+        if (stepStatus != 0) {
+            Status = stepStatus;
+            par = run.restart;
+            ended = true;
+            break;
+        }
+        result = StoredForm(par.Exterior, run.method);
+        const std::array<double, 4>& inc = par.Exterior.Quaternion;
+        QuaternionRecord& acc = run.accumulated;
+        acc.q1 += inc[0];
+        acc.q2 += inc[1];
+        acc.q3 += inc[2];
+        acc.q0 = std::sqrt(std::max(0.0, 1.0 - acc.q1 * acc.q1 - acc.q2 * acc.q2 - acc.q3 * acc.q3));
+        if (Verbosity > 0)
+            WriteFirstBlock(run, result);
+
+        const int invert = SolveNormalEquations(Verbosity);
+        Status = invert;
+        const int u = state.u;
+        double s = 0.0;
+        for (int i = 1; i <= u; ++i)
+            s += std::fabs(state.x[i][1]);
+        diverged = !(s <= ResectionDivergenceLimit);
+        const int r = state.n - u;
+        state.sigma0 = r >= 1 ? std::sqrt(state.vv[1][1] / r) : 0.0;
+
+        OutlierAction action = OutlierAction::None;
+        if (state.outlierTest && r > 0 && invert == 0)
+            action = OutlierTest(run, Verbosity);
+
+        // A pass that removed a point or changed weights is followed by the pass that uses them.
+        bool stop = invert != 0 || run.pass >= run.settings.MaxIterations || s < ResectionConvergenceLimit
+                    || diverged;
+        if (action == OutlierAction::Eliminated) {
+            stop = false;
+            pendingRestart = true;
+        } else if (action == OutlierAction::Reweighted && !diverged && run.pass < run.settings.MaxIterations) {
+            stop = false;
+        }
+
+        // Standard deviations.
+        double sOmega = 0.0, sPhi = 0.0, sKappa = 0.0;
+        if (run.method == ResectionMethodCollinearity) {
+            for (int i = 1; i <= u; ++i)
+                state.stdDev[static_cast<std::size_t>(i - 1)] = StdDevOf(state.N[i][i], state.sigma0);
+            if (rotPos > 0) {
+                QuaternionRecord q;
+                RotationToQuaternion(result.RotationMatrix, q);
+                const double qa = std::max(0.0, state.N[rotPos][rotPos]);
+                const double qb = std::max(0.0, state.N[rotPos + 1][rotPos + 1]);
+                const double qc = std::max(0.0, state.N[rotPos + 2][rotPos + 2]);
+                const double sa = state.sigma0 * std::sqrt(qa);
+                const double sb = state.sigma0 * std::sqrt(qb);
+                const double sc = state.sigma0 * std::sqrt(qc);
+                double sd = 0.0;
+                if (acc.q0 > 1e-30) {
+                    const double ra = acc.q1 / acc.q0, rb = acc.q2 / acc.q0, rc = acc.q3 / acc.q0;
+                    sd = state.sigma0 * std::sqrt(ra * ra * qa + rb * rb * qb + rc * rc * qc);
+                }
+                QuaternionAngleDeviations(q, sOmega, sPhi, sKappa, sa, sb, sc, sd);
+                state.stdDev[static_cast<std::size_t>(rotPos - 1)] = sOmega;
+                state.stdDev[static_cast<std::size_t>(rotPos)] = sPhi;
+                state.stdDev[static_cast<std::size_t>(rotPos + 1)] = sKappa;
+            }
+        } else {
+            std::fill(state.stdDev.begin(), state.stdDev.end(), 0.0);
+        }
+        if (Verbosity > 0)
+            WriteSecondBlock(run, names, s, result, sOmega, sPhi, sKappa);
+        converged = invert == 0 && s < ResectionConvergenceLimit;
+        if (stop)
+            break;
+    }
+
+    if (!ended) {
+        int row = 1;
+        for (const int i : run.active) {
+            ImagePointRecord& point = imagePoints.Points[static_cast<std::size_t>(i)];
+            point.SX = state.v[row][1];
+            point.SY = state.v[row + 1][1];
+            row += 2;
+        }
+        // The residuals are those after the corrections of the last pass: a converged result takes
+        // them too, so that orientation and residuals belong together.
+        if (converged) {
+            if (run.method == ResectionMethodDLT) {
+                ApplyDltCorrections(par);
+                result = par.Exterior;
+            } else {
+                ApplyResectionCorrections(par, run.flags);
+                result = StoredForm(par.Exterior, run.method);
+            }
+        }
+        par.Exterior = result;
+        // A singular normal matrix stays the result; the warnings only follow a solved pass.
+        if (Status <= 0) {
+            if (run.pass >= run.settings.MaxIterations)
+                Status = -2002;
+            if (run.settings.MaxError > 0 && state.sigma0 > run.settings.MaxError)
+                Status = -3005;
+            if (diverged)
+                Status = 2012;
+        }
+    }
+    if (Verbosity > 0) {
+        ResectionWriteLine(QStringLiteral("Number of iterations: ") + QString::number(run.pass));
+        ResectionWriteLine(QStringLiteral("Sigma 0: ") + ResectionFixed(state.sigma0, 0, 8));
+        ResectionWriteLine(QStringLiteral("Number of observations: ") + QString::number(state.n));
+        ResectionWriteLine(QStringLiteral("Number of outliers: ") + QString::number(state.outliers));
+        ResectionWriteLine(QString());
+    }
+}

@@ -1,0 +1,508 @@
+#include "CameraModel.h"
+
+#include "ImagePoints.h"
+#include "ObjectPoints.h"
+#include "Orientation.h"
+#include "PlaneViews.h"
+#include "Settings.h"
+#include "Transform2D.h"
+#include "Utilities.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double degree = std::numbers::pi / 180.0;
+
+constexpr uint16_t Fisheye = DistortionFisheyeStereo | DistortionFisheyeOrthographic | DistortionFisheyeEquidistant;
+constexpr uint16_t PrincipalPointTerms = DistortionPrincipalPoint | DistortionAll;
+constexpr uint16_t RadialTerms = DistortionRadial | DistortionAll;
+constexpr uint16_t DecentringTerms = DistortionDecentring | DistortionAll;
+constexpr uint16_t AffinityTerms = DistortionAffinity | DistortionAll;
+constexpr uint16_t ShiftTerms = RadialTerms | DecentringTerms | AffinityTerms | DistortionAngular | Fisheye;
+
+constexpr int MaxPasses = 10;
+constexpr double PassChangeLimit = 1e-6;
+constexpr int MaxNewtonSteps = 6;
+
+bool has(uint16_t flags, uint16_t bits)
+{
+    return (flags & bits) != 0;
+}
+
+// The largest extent of the camera's format in its own unit: the format window, the picture in image
+// units and the principal distance. Cameras measured in pixels have values in the thousands.
+double formatExtent(const InteriorOrientation& I)
+{
+    const double values[] = {I.FormatXmin, I.FormatXmax, I.FormatYmin, I.FormatYmax, I.FormatWidth, I.FormatHeight,
+                             I.Sx * I.Px,  I.Sy * I.Py,  I.Ck};
+    double extent = 0.0;
+    for (const double v : values) {
+        if (std::isfinite(v))
+            extent = std::max(extent, std::abs(v));
+    }
+    return extent;
+}
+
+// A corrected coordinate beyond this has diverged. 1000 suits millimetre formats; pixel formats need
+// a limit that grows with them, or every point outside a 1000-pixel circle would count as diverged.
+double divergenceLimit(const InteriorOrientation& I)
+{
+    return std::max(1000.0, 10.0 * formatExtent(I));
+}
+
+// rho of the fish-eye projection chosen by the flags (stereographic before orthographic before
+// equidistant) for the field angle theta.
+double fisheyeRadius(uint16_t flags, double f, double theta)
+{
+    if (has(flags, DistortionFisheyeStereo))
+        return 2.0 * f * std::sin(theta / 2.0);
+    if (has(flags, DistortionFisheyeOrthographic))
+        return f * std::sin(theta);
+    return f * theta;
+}
+
+// The fish-eye image of (x, y): scaled to rho / r, the centre stays.
+void fisheyePoint(uint16_t flags, double f, double& x, double& y)
+{
+    const double r = std::sqrt(x * x + y * y);
+    if (r > 0.0) {
+        const double scale = fisheyeRadius(flags, f, std::atan(r / f)) / r;
+        x *= scale;
+        y *= scale;
+    } else {
+        x = 0.0;
+        y = 0.0;
+    }
+}
+
+// K0 + A1 (r² - R0²) + ... + A5 (r¹⁰ - R0¹⁰)
+double radialFactor(const InteriorOrientation& I, double r2)
+{
+    const double q2 = I.R0 * I.R0;
+    double rk = r2;
+    double qk = q2;
+    double D = I.K0 + I.A1 * (rk - qk);
+    rk *= r2;
+    qk *= q2;
+    D += I.A2 * (rk - qk);
+    rk *= r2;
+    qk *= q2;
+    D += I.A3 * (rk - qk);
+    rk *= r2;
+    qk *= q2;
+    D += I.A4 * (rk - qk);
+    rk *= r2;
+    qk *= q2;
+    D += I.A5 * (rk - qk);
+    return D;
+}
+
+// A1 tau² + A2 tau³ + ... + A7 tau⁸ of the ray angle tau of radius r.
+double angularShift(const InteriorOrientation& I, double r)
+{
+    const double tau = std::atan(r / -I.Ck);
+    const double t2 = tau * tau;
+    return t2 * (I.A1 + tau * (I.A2 + tau * (I.A3 + tau * (I.A4 + tau * (I.A5 + tau * (I.A6 + tau * I.A7))))));
+}
+
+// The shift of the ideal point (x, y) as the correction sees it: the angular term replaces the radial
+// one, a fish-eye projection both; decentring and affinity at the ideal point. f is the fish-eye
+// principal distance.
+void correctionShift(const InteriorOrientation& I, uint16_t flags, double f, double x, double y, double& Dx,
+                     double& Dy)
+{
+    const double r2 = x * x + y * y;
+    double sx = 0.0, sy = 0.0, tx = 0.0, ty = 0.0, ax = 0.0;
+    if (has(flags, RadialTerms)) {
+        const double D = radialFactor(I, r2);
+        sx = x * D;
+        sy = y * D;
+    }
+    if (has(flags, DistortionAngular)) {
+        const double r = std::sqrt(r2);
+        if (r > 0.0) {
+            const double d = angularShift(I, r);
+            sx = d * x / r;
+            sy = d * y / r;
+        }
+    }
+    if (has(flags, Fisheye)) {
+        double xf = x, yf = y;
+        fisheyePoint(flags, f, xf, yf);
+        sx = xf - x;
+        sy = yf - y;
+    }
+    if (has(flags, DecentringTerms)) {
+        tx = I.B1 * (2.0 * x * x + r2) + 2.0 * I.B2 * x * y;
+        ty = I.B2 * (2.0 * y * y + r2) + 2.0 * I.B1 * x * y;
+    }
+    if (has(flags, AffinityTerms))
+        ax = I.C1 * x + I.C2 * y;
+    Dx = sx + tx + ax;
+    Dy = sy + ty;
+}
+
+bool finite(double a, double b)
+{
+    return std::isfinite(a) && std::isfinite(b);
+}
+
+// Newton steps on x + shift(x) = x0 from the estimate (x, y), whose shift (Dx, Dy) is known; the
+// Jacobian by forward differences. A step is taken only when it lowers the residual, so the estimate
+// never gets worse.
+int refine(const InteriorOrientation& I, uint16_t flags, double f, double limit, double x0, double y0, double& x,
+           double& y, double Dx, double Dy)
+{
+    double gx = x + Dx - x0;
+    double gy = y + Dy - y0;
+    double norm = std::max(std::abs(gx), std::abs(gy));
+    int steps = 0;
+    while (steps < MaxNewtonSteps && norm > 0.0 && std::isfinite(norm)) {
+        const double scale = std::max({1.0, std::abs(x), std::abs(y)});
+        const double h = 1e-7 * scale;
+        double Ex = 0.0, Ey = 0.0, Fx = 0.0, Fy = 0.0;
+        correctionShift(I, flags, f, x + h, y, Ex, Ey);
+        correctionShift(I, flags, f, x, y + h, Fx, Fy);
+        const double j11 = 1.0 + (Ex - Dx) / h;
+        const double j21 = (Ey - Dy) / h;
+        const double j12 = (Fx - Dx) / h;
+        const double j22 = 1.0 + (Fy - Dy) / h;
+        const double det = j11 * j22 - j12 * j21;
+        if (!IsNonZero(det) || !std::isfinite(det))
+            break;
+        const double dx = -(j22 * gx - j12 * gy) / det;
+        const double dy = -(j11 * gy - j21 * gx) / det;
+        const double xt = x + dx;
+        const double yt = y + dy;
+        if (!finite(xt, yt) || std::abs(xt) > limit || std::abs(yt) > limit)
+            break;
+        double Tx = 0.0, Ty = 0.0;
+        correctionShift(I, flags, f, xt, yt, Tx, Ty);
+        const double tx = xt + Tx - x0;
+        const double ty = yt + Ty - y0;
+        const double trialNorm = std::max(std::abs(tx), std::abs(ty));
+        if (!(trialNorm < norm))
+            break;
+        x = xt;
+        y = yt;
+        Dx = Tx;
+        Dy = Ty;
+        gx = tx;
+        gy = ty;
+        norm = trialNorm;
+        ++steps;
+        // The difference quotients are good to about 1e-8, so after a step this small the error left
+        // is far below rounding of the coordinates: a further step would only cost time.
+        if (std::max(std::abs(dx), std::abs(dy)) <= 1e-7 * scale)
+            break;
+    }
+    return steps;
+}
+
+// CorrectDistortion on a read-only camera.
+void correct(const ImagePointRecord& P, ImagePointRecord& Q, const InteriorOrientation& I, uint16_t flags,
+             DistortionTrace* trace)
+{
+    Q = P;
+    if (trace)
+        *trace = DistortionTrace{};
+
+    bool lensMapFailed = false;
+    if (has(flags, DistortionLensMap)) {
+        const double r = std::sqrt(Q.X * Q.X + Q.Y * Q.Y);
+        int status = 0;
+        const double v = LensMapInverse(I.LensMapTable, status, r);
+        if (status == 0) {
+            const double ri = I.Focal * std::tan(v * degree);
+            if (r > 0.0) {
+                const double scale = (ri - r) / r;
+                Q.X += scale * Q.X;
+                Q.Y += scale * Q.Y;
+            }
+        } else {
+            lensMapFailed = true;
+        }
+    }
+    if (has(flags, PrincipalPointTerms)) {
+        Q.X -= I.Xh;
+        Q.Y -= I.Yh;
+    }
+    if (lensMapFailed) {
+        if (trace)
+            trace->End = DistortionTrace::LensMapFailed;
+        return;
+    }
+    if (!has(flags, ShiftTerms))
+        return;
+
+    const double x0 = Q.X;
+    const double y0 = Q.Y;
+    const double f = I.Ck;
+    const double limit = divergenceLimit(I);
+    double prevX = 0.0, prevY = 0.0;
+    double Dx = 0.0, Dy = 0.0;
+    DistortionTrace::Ending end = DistortionTrace::PassLimit;
+    int pass = 1;
+    for (; pass <= MaxPasses; ++pass) {
+        correctionShift(I, flags, f, Q.X, Q.Y, Dx, Dy);
+        if (!finite(Dx, Dy)) {
+            end = DistortionTrace::Failed;
+        } else if (pass >= 2 && std::abs(Dx - prevX) < PassChangeLimit && std::abs(Dy - prevY) < PassChangeLimit) {
+            end = DistortionTrace::Converged;  // Dx, Dy belong to the estimate kept
+        } else {
+            prevX = Dx;
+            prevY = Dy;
+            Q.X = x0 - Dx;
+            Q.Y = y0 - Dy;
+            if (std::abs(Q.X) > limit || std::abs(Q.Y) > limit)
+                end = DistortionTrace::Diverged;
+        }
+        if (trace) {
+            trace->Passes = pass;
+            trace->X[pass - 1] = Q.X;
+            trace->Y[pass - 1] = Q.Y;
+        }
+        if (end != DistortionTrace::PassLimit)
+            break;
+    }
+    // The passes leave an error of up to the pass change limit; Newton steps take it to rounding.
+    int steps = 0;
+    if (end == DistortionTrace::Converged || end == DistortionTrace::PassLimit) {
+        if (end == DistortionTrace::PassLimit)
+            correctionShift(I, flags, f, Q.X, Q.Y, Dx, Dy);
+        steps = refine(I, flags, f, limit, x0, y0, Q.X, Q.Y, Dx, Dy);
+    }
+    if (trace) {
+        trace->End = end;
+        trace->NewtonSteps = steps;
+    }
+}
+
+void apply(const ImagePointRecord& P, ImagePointRecord& Q, const InteriorOrientation& I, uint16_t flags)
+{
+    const double px = P.X;
+    const double py = P.Y;
+    Q = P;
+    double x = px, y = py;
+    double sx = 0.0, sy = 0.0, tx = 0.0, ty = 0.0, ax = 0.0;
+    const bool principal = has(flags, PrincipalPointTerms);
+    const double xh = principal ? I.Xh : 0.0;
+    const double yh = principal ? I.Yh : 0.0;
+
+    if (has(flags, Fisheye))
+        fisheyePoint(flags, I.Ck, x, y);
+    const double r2 = x * x + y * y;
+    if (has(flags, DistortionAngular)) {
+        const double r = std::sqrt(r2);
+        if (r > 0.0) {
+            const double d = angularShift(I, r);
+            sx = d * x / r;
+            sy = d * y / r;
+        }
+    }
+    if (has(flags, RadialTerms)) {
+        const double D = radialFactor(I, r2);
+        sx = x * D;
+        sy = y * D;
+    }
+    if (has(flags, DecentringTerms)) {
+        tx = I.B1 * (2.0 * x * x + r2) + 2.0 * I.B2 * px * py;
+        ty = I.B2 * (2.0 * y * y + r2) + 2.0 * I.B1 * px * py;
+    }
+    if (has(flags, AffinityTerms))
+        ax = I.C1 * x + I.C2 * y;
+    Q.X = x + xh + sx + tx + ax;
+    Q.Y = y + yh + sy + ty;
+
+    if (has(flags, DistortionLensMap)) {
+        const double r = std::sqrt(Q.X * Q.X + Q.Y * Q.Y);
+        const double v = I.Focal > 0.0 ? std::atan(r / I.Focal) / degree : 0.0;
+        const double u = LensMapForward(I.LensMapTable, v);
+        if (r > 0.0) {
+            const double scale = (u - r) / r;
+            Q.X += scale * Q.X;
+            Q.Y += scale * Q.Y;
+        }
+    }
+}
+
+} // namespace
+
+bool ObjectToImage(const ObjectPointRecord& P, const ImageParameterSet& S, ImagePointRecord& Q)
+{
+    const ExteriorOrientation& E = S.Exterior;
+    if (E.CoordSystem == 0)
+        return false;
+    const Matrix3x3& R = E.RotationMatrix;
+    const double dX = P.X - E.X0;
+    const double dY = P.Y - E.Y0;
+    const double dZ = P.Z - E.Z0;
+    const double kx = R(1, 1) * dX + R(2, 1) * dY + R(3, 1) * dZ;
+    const double ky = R(1, 2) * dX + R(2, 2) * dY + R(3, 2) * dZ;
+    const double N = R(1, 3) * dX + R(2, 3) * dY + R(3, 3) * dZ;
+    if (!IsNonZero(N))
+        return false;
+    const double c = S.Interior.Ck;
+    Q.X = c * kx / N;
+    Q.Y = c * ky / N;
+    Q.PointNumber = P.PointNumber;
+    return true;
+}
+
+bool ImageRayToObject(const ImageParameterSet& S, const ImagePointRecord& P, ObjectPointRecord& Q, double s,
+                      uint16_t flags)
+{
+    if (s == 0.0)
+        return false;
+    ImagePointRecord corrected;
+    correct(P, corrected, S.Interior, flags, nullptr);
+    const ExteriorOrientation& E = S.Exterior;
+    const Matrix3x3& R = E.RotationMatrix;
+    const double x = corrected.X;
+    const double y = corrected.Y;
+    const double c = S.Interior.Ck;
+    Q.X = E.X0 + s * (R(1, 1) * x + R(1, 2) * y + R(1, 3) * c);
+    Q.Y = E.Y0 + s * (R(2, 1) * x + R(2, 2) * y + R(2, 3) * c);
+    Q.Z = E.Z0 + s * (R(3, 1) * x + R(3, 2) * y + R(3, 3) * c);
+    return true;
+}
+
+bool ImageRayAtHeight(const ImagePointRecord& P, const ImageParameterSet& S, ObjectPointRecord& Q, double h)
+{
+    const double x = P.X;
+    const double y = P.Y;
+    Q.Z = h;
+    Q.PointNumber = P.PointNumber;
+    Q.PointCode = P.PointCode;
+    const ExteriorOrientation& E = S.Exterior;
+    const Matrix3x3& R = E.RotationMatrix;
+    const double c = -std::abs(S.Interior.Ck);
+    const double d = R(3, 1) * x + R(3, 2) * y + R(3, 3) * c;
+    if (!IsNonZero(d))
+        return false;
+    const double k = (h - E.Z0) / d;
+    Q.X = E.X0 + k * (R(1, 1) * x + R(1, 2) * y + R(1, 3) * c);
+    Q.Y = E.Y0 + k * (R(2, 1) * x + R(2, 2) * y + R(2, 3) * c);
+    return true;
+}
+
+void ImageToObjectAtHeight(const ImagePointRecord& P, const ImageParameterSet& S, uint8_t orientationType, double h,
+                           ObjectPointRecord& Q)
+{
+    Q.PointNumber = P.PointNumber;
+    Q.PointCode = P.PointCode;
+    ImagePointRecord corrected;
+    correct(P, corrected, S.Interior, LayoutSettings.ImageCorrections, nullptr);
+    switch (orientationType) {
+    case 1:
+    case 2:
+        ImageRayAtHeight(corrected, S, Q, h);
+        break;
+    case 3: {
+        // Image -> reference plane (u, v); the height is the coordinate along the plane's normal.
+        ImagePointRecord plane;
+        PlaneProjectiveInverse(corrected, plane, S);
+        const int view = S.Exterior.ReferencePlane;
+        Vector3 object{plane.X, plane.Y, h};
+        PlanePointTo3D(Vector2{plane.X, plane.Y}, view, object);
+        if (view == 1)
+            object.Y = h;
+        else if (view == 2)
+            object.X = h;
+        else
+            object.Z = h;
+        Q.X = object.X;
+        Q.Y = object.Y;
+        Q.Z = object.Z;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CorrectDistortion(const ImagePointRecord& P, ImagePointRecord& Q, InteriorOrientation& I, uint16_t flags,
+                       DistortionTrace* trace)
+{
+    if (has(flags, Fisheye))
+        I.Pr = I.Ck;
+    correct(P, Q, I, flags, trace);
+}
+
+void ApplyDistortion(const ImagePointRecord& P, ImagePointRecord& Q, InteriorOrientation& I, uint16_t flags)
+{
+    if (has(flags, Fisheye))
+        I.Pr = I.Ck;
+    apply(P, Q, I, flags);
+}
+
+void ComputeDistortionShift(double& x, double& y, double& dx, double& dy, double& d3, const InteriorOrientation& I,
+                            uint16_t flags)
+{
+    dx = 0.0;
+    dy = 0.0;
+    d3 = 0.0;
+    if (has(flags, DistortionNone))
+        return;
+    ImagePointRecord P;
+    P.X = x;
+    P.Y = y;
+    ImagePointRecord Q;
+    const bool correcting = has(flags, DistortionCorrect);
+    if (correcting)
+        correct(P, Q, I, flags, nullptr);
+    else
+        apply(P, Q, I, flags);
+    dx = x - Q.X;
+    dy = y - Q.Y;
+    // Take the principal point out again wherever it was applied, so that dx, dy are the distortion alone.
+    if (has(flags, PrincipalPointTerms)) {
+        dx += correcting ? -I.Xh : I.Xh;
+        dy += correcting ? -I.Yh : I.Yh;
+    }
+    x = Q.X;
+    y = Q.Y;
+}
+
+double LensMapForward(const XYcoordinates& table, double angle)
+{
+    const std::size_t n = table.size();
+    if (n < 2)
+        return 0.0;
+    // The segment that holds the angle; angles beyond the table use the end segments.
+    std::size_t i = 0;
+    while (i + 2 < n && !(angle < table[i + 1].X))
+        ++i;
+    const ImagePointRecord& a = table[i];
+    const ImagePointRecord& b = table[i + 1];
+    if (a.X == b.X)
+        return 0.0;
+    return a.Y + (angle - a.X) * (b.Y - a.Y) / (b.X - a.X);
+}
+
+double LensMapInverse(const XYcoordinates& table, int& status, double radius)
+{
+    const std::size_t n = table.size();
+    if (n == 0) {
+        status = -1;
+        return 0.0;
+    }
+    if (n == 1) {
+        status = -2;
+        return 0.0;
+    }
+    status = 0;
+    std::size_t i = 0;
+    while (i + 2 < n && !(radius < table[i + 1].Y))
+        ++i;
+    const ImagePointRecord& a = table[i];
+    const ImagePointRecord& b = table[i + 1];
+    if (!IsNonZero(a.Y - b.Y)) {
+        status = -2;
+        return 0.0;
+    }
+    return a.X + (radius - a.Y) * (b.X - a.X) / (b.Y - a.Y);
+}

@@ -1,0 +1,120 @@
+#include "CameraScaling.h"
+
+#include "CameraRecord.h"
+#include "Orientation.h"
+#include "Rotations.h"
+#include "Utilities.h"
+
+#include <cmath>
+
+namespace {
+constexpr int InvalidValue = 2004;
+}
+
+int ScaleCameraByPixelSize(TCameraRecord* camera, double s)
+{
+    if (!camera || !(s > 0.0))
+        return InvalidValue;
+    InteriorOrientation& io = camera->Interior;
+    const double c = std::abs(io.Ck);  // principal distance in pixels
+    const double d = c * s;             // in the metric unit
+
+    io.Px = s;
+    io.Py = s;
+    io.Ck = -std::abs(d);
+    io.Xh = s * io.Xh;
+    io.Yh = -s * io.Yh;
+
+    const double e = d * d;
+    io.A1 = io.A1 / e;
+    io.A2 = io.A2 / (e * e);
+    io.A3 = io.A3 / (e * e * e);
+    io.A4 = io.A4 / (e * e * e * e);
+
+    io.B1 = io.B1 / d;
+    io.B2 = -io.B2 / d;
+
+    io.C1 = io.C1 / c;
+    io.C2 = -io.C2 / c;
+
+    const double g = io.Sx * io.Px;
+    const double h = io.Sy * io.Py;
+    io.FormatXmin = -g / 2.0;
+    io.FormatXmax = g / 2.0;
+    io.FormatYmin = -h / 2.0;
+    io.FormatYmax = h / 2.0;
+    io.FormatWidth = io.FormatXmax - io.FormatXmin;
+    io.FormatHeight = io.FormatYmax - io.FormatYmin;
+
+    camera->Modified = true;
+    return 0;
+}
+
+int OrientationFromPlaneProjective(ExteriorOrientation& E, double& c, double c0, bool iterate)
+{
+    if (!IsNonZero(c))
+        return InvalidValue;
+    const TransParameterSet& p = E.ProjectivePar;
+    const double a0 = p[0], a1 = p[1], a2 = p[2];
+    const double b0 = p[3], b1 = p[4], b2 = p[5];
+    const double c1 = p[6], c2 = p[7];
+
+    double f = c0 < 0.0 ? c0 : c;
+    auto k1Of = [&](double f) { return 1.0 / std::sqrt((a1 / f) * (a1 / f) + (b1 / f) * (b1 / f) + c1 * c1); };
+    auto k2Of = [&](double f) { return 1.0 / std::sqrt((a2 / f) * (a2 / f) + (b2 / f) * (b2 / f) + c2 * c2); };
+
+    if (iterate) {
+        // Each pass moves f towards the value at which both columns give the same scale.
+        int passes = 0;
+        double delta = 0.0;
+        do {
+            const double k1 = k1Of(f);
+            const double k2 = k2Of(f);
+            const double m = (k1 + k2) / 2.0;
+            delta = k1 - k2;
+            double next = f * (1.0 - delta / m);
+            if (next > 0.0)
+                next = f * (1.0 + delta / m);
+            f = next;
+            ++passes;
+        } while (std::abs(delta) > 1.0 && passes < 20);
+    }
+
+    const double k1 = k1Of(f);
+    const double k2 = k2Of(f);
+    const double m = (k1 + k2) / 2.0;
+
+    const double o = 1.0 - (m * c1) * (m * c1);
+    const double u = 1.0 - (m * c2) * (m * c2);
+    if (o > 0.0 && u > 0.0)
+        f = -(std::sqrt(((m * a1) * (m * a1) + (m * b1) * (m * b1)) / o)
+              + std::sqrt(((m * a2) * (m * a2) + (m * b2) * (m * b2)) / u))
+            / 2.0;
+    if (iterate)
+        c = f;
+
+    E.Z0 = m;
+    E.X0 = a0 * m / c;
+    E.Y0 = b0 * m / c;
+
+    Matrix3x3& R = E.RotationMatrix;
+    R(1, 1) = a1 * m / c;
+    R(2, 1) = b1 * m / c;
+    R(3, 1) = c1 * m;
+    R(1, 2) = a2 * m / c;
+    R(2, 2) = b2 * m / c;
+    R(3, 2) = c2 * m;
+    R(1, 3) = R(2, 1) * R(3, 2) - R(3, 1) * R(2, 2);
+    R(2, 3) = R(3, 1) * R(1, 2) - R(1, 1) * R(3, 2);
+    R(3, 3) = R(1, 1) * R(2, 2) - R(2, 1) * R(1, 2);
+
+    E.RotationOrder = 0;
+    bool ok = false;
+    RotationAngles(R, E.Omega, E.Phi, E.Kappa, 0, ok);
+
+    TransParameterSet& q = E.ProjectivePar;
+    q[8] = c * R(1, 3) / m;
+    q[9] = c * R(2, 3) / m;
+    q[10] = R(3, 3) / m;
+    return 0;
+}

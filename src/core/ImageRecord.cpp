@@ -1,0 +1,538 @@
+#include "ImageRecord.h"
+
+#include "CameraRecord.h"
+#include "PixelAccess.h"
+#include "ProgramState.h"
+#include "Services.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRect>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+namespace {
+
+// Paths in projects may come from other systems: "\" ends a folder as well as "/".
+int LastSeparator(const QString& path)
+{
+    return std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+}
+
+QString FolderOf(const QString& path)
+{
+    const int separator = LastSeparator(path);
+    return separator < 0 ? QString() : path.left(separator);
+}
+
+QString FileNameOf(const QString& path)
+{
+    return path.mid(LastSeparator(path) + 1);
+}
+
+// The name of a file without folder and extension.
+QString BaseNameOf(const QString& path)
+{
+    const QString name = FileNameOf(path);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot <= 0 ? name : name.left(dot);
+}
+
+QString JoinFolder(const QString& folder, const QString& name)
+{
+    if (folder.isEmpty())
+        return name;
+    if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+void FillPixelFrame(InteriorOrientation& interior, int width, int height)
+{
+    interior.FormatXmin = 0.0;
+    interior.FormatXmax = width;
+    interior.FormatYmin = 0.0;
+    interior.FormatYmax = height;
+}
+
+}  // namespace
+
+// ---- Image record ------------------------------------------------------------------------------
+
+TImageRecord::TImageRecord()
+{
+    SetImageRecordDefaults(*this);
+}
+
+TImageRecord::~TImageRecord() = default;
+
+void SetImageRecordDefaults(TImageRecord& image)
+{
+    image.ImageFile.clear();
+    image.Picture.reset();
+    image.Modified = false;
+    image.HistogramValid = false;
+    image.ImageActive = true;
+    image.StationNumber = 0;
+    image.LargeImage = false;
+    image.ImageMemory = 0.0;
+    InitInteriorOrientation(image.Orientation.Interior);
+    InitExteriorOrientation(image.Orientation.Exterior);
+    image.Orientation.SavedExterior = image.Orientation.Exterior;
+    InitTransform2D(image.Orientation.ImageToPixel, 1.0, 1.0);
+    image.WindowPos = TWindowBounds{};
+    image.OpticAperture = 0.0;
+    image.OpticDistance = 1000.0;
+    image.OpticImageScale = 1.0;
+    image.OpticImageDistance = 0.0;
+    image.OpticCircleOfConfusion = 0.005;
+    image.OpticMinFocus = 0.0;
+    image.OpticMaxFocus = 0.0;
+    image.OpticDepthOfFocus = 0.0;
+    image.OpticReserved = 0.0;
+    image.OpticKell_Factor = 2.8;
+    image.OpticASA = 0;
+    image.OpticShutterTime = 0.0;
+}
+
+void CopyImageBase(const TImageRecord& source, TImageRecord& target)
+{
+    target.ImageFile = source.ImageFile;
+    if (source.Picture) {
+        auto copy = std::make_unique<TmcmImage>();
+        if (source.Picture->IsEmpty() || copy->Assign(*source.Picture))
+            target.Picture = std::move(copy);
+        else
+            target.Picture.reset();  // no memory for the copy: the target has no picture
+    }
+    target.Window = nullptr;
+    target.Source = &source;
+}
+
+std::unique_ptr<TImageRecord> CopyImageBase(const TImageRecord& source)
+{
+    auto target = std::make_unique<TImageRecord>();
+    CopyImageBase(source, *target);
+    return target;
+}
+
+bool CopyImageRecord(const TImageRecord& source, TImageRecord* target)
+{
+    if (!target)
+        return false;
+    if (target == &source)
+        return true;
+    CopyImageBase(source, *target);
+    if (source.ImagePoints) {
+        auto points = std::make_unique<TCoordinateListXY>();
+        CopyPointListXY(*source.ImagePoints, points.get());
+        target->ImagePoints = std::move(points);
+    }
+    target->InterestPoints = source.InterestPoints;
+    target->ImageStack.clear();
+    target->ImageFile = source.ImageFile;
+    target->Orientation = source.Orientation;
+    target->ImageDescription = source.ImageDescription;
+    target->ImageMode = source.ImageMode;
+    target->ImageActive = source.ImageActive;
+    target->StationNumber = source.StationNumber;
+    target->ImageColor = source.ImageColor;
+    target->Camera = source.Camera;
+    target->OpticAperture = source.OpticAperture;
+    target->OpticDistance = source.OpticDistance;
+    target->OpticImageScale = source.OpticImageScale;
+    target->OpticImageDistance = source.OpticImageDistance;
+    target->OpticCircleOfConfusion = source.OpticCircleOfConfusion;
+    target->OpticMinFocus = source.OpticMinFocus;
+    target->OpticMaxFocus = source.OpticMaxFocus;
+    target->OpticDepthOfFocus = source.OpticDepthOfFocus;
+    target->OpticReserved = source.OpticReserved;
+    target->OpticHorAngle = source.OpticHorAngle;
+    target->OpticVerAngle = source.OpticVerAngle;
+    target->OpticFieldOfView = source.OpticFieldOfView;
+    target->OpticKell_Factor = source.OpticKell_Factor;
+    target->OpticImageResolution = source.OpticImageResolution;
+    target->OpticObjectResolution = source.OpticObjectResolution;
+    target->OpticImageBlur = source.OpticImageBlur;
+    target->OpticObjectBlur = source.OpticObjectBlur;
+    target->OpticASA = source.OpticASA;
+    target->OpticShutterTime = source.OpticShutterTime;
+    target->OpticShutterType = source.OpticShutterType;
+    target->OpticImageCircle = source.OpticImageCircle;
+    target->ObjectModelName = source.ObjectModelName;
+    target->Histogram = source.Histogram;
+    target->HistogramValid = source.HistogramValid;
+    target->LargeImage = source.LargeImage;
+    target->ImageMemory = source.ImageMemory;
+    target->TimeStampMsec = source.TimeStampMsec;
+    target->TimeStampDays = source.TimeStampDays;
+    return true;
+}
+
+bool UnloadImage(TImageRecord& image)
+{
+    if (!image.Picture)
+        return false;
+    // The record forgets the window first: a window that unloads its image while closing finds
+    // nothing left to close.
+    if (TImageWindowLink* window = std::exchange(image.Window, nullptr))
+        window->CloseImageWindow();
+    image.Picture.reset();
+    return true;
+}
+
+void ClearImageStack(TImageRecord& image)
+{
+    image.ImageStack.clear();
+}
+
+int AddToImageStack(TImageRecord& image, const TmcmImage* picture)
+{
+    if (!picture)
+        return 1001;
+    auto copy = std::make_unique<TmcmImage>();
+    if (!picture->IsEmpty() && !copy->Assign(*picture))
+        return 5003;
+    image.ImageStack.push_back(std::move(copy));
+    return 0;
+}
+
+TmcmImage* LoadImageFile(TImageRecord& image, TmcmImage* picture, int* status)
+{
+    int result = 0;
+    if (image.ImageFile.isEmpty() || !QFileInfo(image.ImageFile).isFile()) {
+        if (status)
+            *status = 2;
+        return nullptr;
+    }
+    // Read into a picture of our own: a damaged file must not wipe the picture held so far.
+    TmcmImage loaded;
+    result = loaded.LoadFromFile(image.ImageFile);
+    if (result == 0 && loaded.IsEmpty())
+        result = 100;
+    if (status)
+        *status = result;
+    if (result != 0)
+        return nullptr;
+
+    TmcmImage* target = picture;
+    if (!target) {
+        if (!image.Picture)
+            image.Picture = std::make_unique<TmcmImage>();
+        target = image.Picture.get();
+    }
+    *target = std::move(loaded);
+
+    const int width = target->Width();
+    const int height = target->Height();
+    image.LargeImage = width >= 8000 || height >= 8000;
+    InteriorOrientation& interior = image.Orientation.Interior;
+    interior.Sx = width;
+    interior.Sy = height;
+    if (!image.Camera && interior.Px == 1.0) {
+        // Without a camera the picture itself is the sensor, measured in pixels.
+        FillPixelFrame(interior, width, height);
+        const uint8_t system = image.Orientation.Exterior.CoordSystem;
+        if (system == 0 || system == 5)
+            (void)0; // PENDING SetImageToPixelTransform(width, height, image.Orientation.ImageToPixel, 1.0, 1.0);
+    }
+    image.ImageFolder = FolderOf(image.ImageFile);
+    if (image.ImageFolder.isEmpty())
+        image.ImageFolder = QDir::currentPath();
+    ComputeImageMemory(image, target);
+    return target;
+}
+
+double ComputeImageMemory(TImageRecord& image, const TmcmImage* picture)
+{
+    if (!picture)
+        picture = image.Picture.get();
+    if (!picture || picture->IsEmpty())
+        image.ImageMemory = 0.0;
+    else
+        image.ImageMemory = double(picture->Width()) * double(picture->Height()) * double(picture->BitCount() / 8);
+    return image.ImageMemory;
+}
+
+TmcmImage* CreateThumbnailImage(TImageRecord& image, int size)
+{
+    if (!image.Picture || image.Picture->IsEmpty())
+        return nullptr;
+    image.Thumbnail.reset();
+    const double w = image.Picture->Width();
+    const double h = image.Picture->Height();
+    int width = size;
+    int height = size;
+    if (w > h)
+        height = int(std::trunc(size * h / w));
+    else
+        width = int(std::trunc(size * w / h));
+    image.Thumbnail = ResampleImage(image.Picture.get(), QRect(0, 0, width, height), 1);
+    return image.Thumbnail.get();
+}
+
+void UpdateImageState(TImageRecord& image)
+{
+    if (image.Picture) {
+        if (image.Picture->Modified())
+            image.StateCode = ImageStatePictureModified;
+        else if (image.Window)
+            image.StateCode = ImageStateWindowOpen;
+        else
+            image.StateCode = ImageStatePictureLoaded;
+    } else {
+        image.StateCode = QFileInfo::exists(image.ImageFile) ? ImageStateNoPicture : ImageStateFileMissing;
+    }
+}
+
+bool IsInImageFormat(const TImageRecord& image, const ImagePointRecord& point, double factor)
+{
+    const InteriorOrientation& io = image.Orientation.Interior;
+    const double e = factor * (io.FormatXmax - io.FormatXmin);
+    const double f = factor * (io.FormatYmax - io.FormatYmin);
+    return point.X >= io.FormatXmin - e && point.X <= io.FormatXmax + e && point.Y >= io.FormatYmin - f &&
+           point.Y <= io.FormatYmax + f;
+}
+
+bool IsInPixelArea(const TImageRecord& image, const ImagePointRecord& point)
+{
+    return IsInResamplingArea(image, point, 0);
+}
+
+bool IsInResamplingArea(const TImageRecord& image, const ImagePointRecord& point, int method)
+{
+    const InteriorOrientation& io = image.Orientation.Interior;
+    const double border = std::clamp(method, 0, 2);
+    return point.X >= border && point.X <= io.Sx - 1 - border && point.Y >= border && point.Y <= io.Sy - 1 - border;
+}
+
+void SelectPointsInRect(TImageRecord& image, const ImagePointRecord& corner1, const ImagePointRecord& corner2,
+                        bool add)
+{
+    if (!image.ImagePoints)
+        return;
+    if (!image.SelectedPoints)
+        image.SelectedPoints = std::make_unique<TCoordinateListXY>();
+    if (!add)
+        ClearPointsXY(*image.SelectedPoints);
+    for (const ImagePointRecord& p : image.ImagePoints->Points)
+        if (p.X >= corner1.X && p.X <= corner2.X && p.Y >= corner1.Y && p.Y <= corner2.Y)
+            AddPointXY(*image.SelectedPoints, p);
+}
+
+void ComputeResidualRMS(TImageRecord& image)
+{
+    image.ResidualRMSX = image.ResidualRMSY = 0.0;
+    image.ResidualMaxX = image.ResidualMaxY = 0.0;
+    if (!image.ImagePoints || image.ImagePoints->Points.empty())
+        return;
+    double sumX = 0.0, sumY = 0.0;
+    for (const ImagePointRecord& p : image.ImagePoints->Points) {
+        sumX += p.SX * p.SX;
+        sumY += p.SY * p.SY;
+        // A large residual is large in either direction.
+        image.ResidualMaxX = std::max(image.ResidualMaxX, std::fabs(p.SX));
+        image.ResidualMaxY = std::max(image.ResidualMaxY, std::fabs(p.SY));
+    }
+    const double n = double(image.ImagePoints->Points.size());
+    image.ResidualRMSX = std::sqrt(sumX / n);
+    image.ResidualRMSY = std::sqrt(sumY / n);
+}
+
+void ComputeImageHistogram(TImageRecord& image, const TmcmImage* picture, const QRect& rect)
+{
+    if (!picture)
+        picture = image.Picture.get();
+    if (!picture || picture->IsEmpty())
+        return;
+    image.HistogramValid = ComputeHistograms(picture, rect, 0.0, image.Histogram);
+}
+
+// ---- Image list --------------------------------------------------------------------------------
+
+int AddImageRecord(TImageListStructure& list, std::unique_ptr<TImageRecord>&& image, bool replace)
+{
+    if (!image)
+        return 0;
+    const QString key = QString::number(image->ImageNumber);
+    const int existing = list.IndexOf(key);
+    if (existing >= 0 && !replace)
+        return existing;
+    if (existing >= 0) {
+        TImageRecord* old = list.Object(existing);
+        list.ImageMemoryTotal -= ComputeImageMemory(*old);
+        if (old == image.get()) {
+            // The record is already this entry (a caller holding it twice): move it, do not free it.
+            (void)list.Take(existing).release();
+        } else {
+            if (TImageWindowLink* window = std::exchange(old->Window, nullptr))
+                window->FreeImageWindow();
+            ForgetImageReferences(old);
+            list.Delete(existing);
+        }
+    }
+    list.ImageMemoryTotal += ComputeImageMemory(*image);
+    return list.Add(key, std::move(image));
+}
+
+TImageRecord* GetImageRecord(const TImageListStructure& list, int number)
+{
+    return list.Find(QString::number(number));
+}
+
+TImageRecord* FindImageByFileName(const TImageListStructure& list, const QString& text, int& index)
+{
+    index = -1;
+    if (text.isEmpty())
+        return nullptr;
+    for (int i = 0; i < list.Count(); ++i) {
+        if (list.Object(i)->ImageFile.contains(text, Qt::CaseInsensitive)) {
+            index = i;
+            return list.Object(i);
+        }
+    }
+    const QString name = FileNameOf(text);
+    if (name.isEmpty())
+        return nullptr;
+    for (int i = 0; i < list.Count(); ++i) {
+        if (FileNameOf(list.Object(i)->ImageFile).compare(name, Qt::CaseInsensitive) == 0) {
+            index = i;
+            return list.Object(i);
+        }
+    }
+    return nullptr;
+}
+
+void DeleteImageRecord(TImageListStructure& list, int index)
+{
+    if (!list.IsValidIndex(index))
+        return;
+    TImageRecord* image = list.Object(index);
+    if (image) {
+        if (TImageWindowLink* window = std::exchange(image->Window, nullptr))
+            window->FreeImageWindow();
+        ForgetImageReferences(image);
+    }
+    list.Delete(index);
+}
+
+void ClearImageList(TImageListStructure& list)
+{
+    for (int i = list.Count() - 1; i >= 0; --i)
+        DeleteImageRecord(list, i);
+    list.ImageMemoryTotal = 0.0;
+    list.WindowMemoryTotal = 0.0;
+}
+
+bool ImageNumberExists(const TImageListStructure& list, int number)
+{
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.Object(i) && list.Object(i)->ImageNumber == number)
+            return true;
+    return false;
+}
+
+bool IsImageNumberFree(const TImageListStructure& list, int newNumber, int oldNumber)
+{
+    return newNumber == oldNumber || !ImageNumberExists(list, newNumber);
+}
+
+int NextFreeImageNumber(const TImageListStructure& list, int start)
+{
+    std::unordered_set<int> used;
+    used.reserve(size_t(list.Count()));
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.Object(i))
+            used.insert(list.Object(i)->ImageNumber);
+    int number = start + 1;
+    while (used.count(number))
+        ++number;
+    return number;
+}
+
+double UpdateImageMemory(TImageListStructure& list)
+{
+    list.ImageMemoryTotal = 0.0;
+    list.WindowMemoryTotal = 0.0;
+    for (int i = 0; i < list.Count(); ++i) {
+        TImageRecord* image = list.Object(i);
+        if (!image)
+            continue;
+        const double memory = ComputeImageMemory(*image);
+        list.ImageMemoryTotal += memory;
+        if (image->Window)
+            list.WindowMemoryTotal += memory;
+    }
+    return list.ImageMemoryTotal;
+}
+
+void RekeyImageList(TImageListStructure& list)
+{
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.Object(i))
+            list.SetKey(i, QString::number(list.Object(i)->ImageNumber));
+}
+
+// ---- Without a list ----------------------------------------------------------------------------
+
+bool IsValidImageFile(const QString& file)
+{
+    TmcmImage picture;
+    return picture.LoadFromFile(file) == 0 && picture.Width() >= 1 && picture.Height() >= 1;
+}
+
+double GetImageFileMemory(const QString& file)
+{
+    TmcmImage picture;
+    if (picture.LoadFromFile(file) != 0 || picture.IsEmpty())
+        return 0.0;
+    const double pixels = double(picture.Width()) * double(picture.Height());
+    return picture.ImageFormat() == IF_RGB24 ? 3.0 * pixels : pixels;
+}
+
+int CreateTextureFiles(TevoServices* progress)
+{
+    int written = 0;
+    const int count = ProjectImages.Count();
+    for (int i = 0; i < count; ++i) {
+        TImageRecord* image = ProjectImages.Object(i);
+        if (!image || !image->ImageActive)
+            continue;
+        if (progress)
+            progress->SetProgressPosition(int(std::lrint(i * 100.0 / count)));
+        const QString name = QStringLiteral("$$_") + BaseNameOf(image->ImageFile) + QStringLiteral(".bmp");
+        const QString besideImage = JoinFolder(image->ImageFolder, name);
+        const QString inProject = ReportFolder.isEmpty() ? QString() : JoinFolder(ReportFolder, name);
+        if (QFileInfo::exists(besideImage)) {
+            image->TextureFile = besideImage;
+            continue;
+        }
+        if (!inProject.isEmpty() && QFileInfo::exists(inProject)) {
+            image->TextureFile = inProject;
+            continue;
+        }
+        // Files named by a project are only read; new bitmaps go into the project's own folder.
+        const QString target = inProject.isEmpty() ? besideImage : inProject;
+        const bool loadedHere = !image->Picture;
+        if (loadedHere && !LoadImageFile(*image))
+            continue;
+        if (!image->Thumbnail)
+            CreateThumbnailImage(*image, 160);
+        bool saved = false;
+        if (image->Thumbnail) {
+            if (image->Thumbnail->ImageFormat() != IF_RGB24)
+                image->Thumbnail->ConvertTo(IF_RGB24);
+            saved = SaveImageFile(image->Thumbnail.get(), target) == 0;
+            image->Thumbnail.reset();
+        }
+        if (saved) {
+            ++written;
+            image->TextureFile = target;
+        }
+        if (loadedHere)
+            image->Picture.reset();
+    }
+    return written;
+}

@@ -1,0 +1,92 @@
+#include "PointImages.h"
+
+#include "PixelAccess.h"
+#include "TextFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// Object, point and image names become part of a file name: anything that could leave the folder
+// or upset a file system turns into "_".
+QString SafeNamePart(const QString& name)
+{
+    QString result;
+    result.reserve(name.size());
+    for (const QChar c : name) {
+        const bool safe = c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('-') ||
+                          c == QLatin1Char('_') || c == QLatin1Char('.') || c == QLatin1Char('=') ||
+                          c == QLatin1Char('+') || c == QLatin1Char('(') || c == QLatin1Char(')');
+        result += safe ? c : QLatin1Char('_');
+    }
+    if (result.startsWith(QLatin1Char('.')))
+        result[0] = QLatin1Char('_');
+    return result;
+}
+
+// Chips without a file name go below the project folder, or the per-user data folder without a project.
+QString DefaultChipFolder()
+{
+    const QString base = ReportFolder.isEmpty() ? UserDataFolder() : ReportFolder;
+    return QDir(base).filePath(QStringLiteral("PointImages"));
+}
+
+}  // namespace
+
+void AddPointImage(TPointImageList& list, int pointNumber, std::unique_ptr<TmcmImage> picture, bool replace)
+{
+    if (!picture)
+        return;
+    const QString key = QString::number(pointNumber);
+    if (replace) {
+        const int existing = list.IndexOf(key);
+        if (existing >= 0)
+            list.Delete(existing);
+    }
+    list.Add(key, std::move(picture));
+}
+
+std::unique_ptr<TmcmImage> LoadPointImage(const TPointImageList&, int pointNumber, const QString& file)
+{
+    if (pointNumber <= 0 || file.isEmpty() || !QFileInfo::exists(file))
+        return nullptr;
+    auto picture = std::make_unique<TmcmImage>();
+    if (picture->LoadFromFile(file) != 0 || picture->IsEmpty())
+        return nullptr;
+    return picture;
+}
+
+int SavePointImage(const TPointImageList&, const QString& objectName, const QString& pointName,
+                   const QString& imageName, TmcmImage* picture, const QString& fileName)
+{
+    if (!picture || picture->IsEmpty())
+        return -1;
+    picture->SetCompression(CP_JPEG);
+    picture->SetQuality(100);
+    QString target = fileName;
+    if (target.isEmpty()) {
+        const QString folder = DefaultChipFolder();
+        if (!QDir().mkpath(folder))
+            return 5;
+        target = QDir(folder).filePath(QStringLiteral("O=") + SafeNamePart(objectName) + QStringLiteral(" P=") +
+                                       SafeNamePart(pointName) + QStringLiteral(" I=") + SafeNamePart(imageName) +
+                                       QStringLiteral(".jpg"));
+    } else {
+        const QString folder = QFileInfo(target).absolutePath();
+        if (!QDir().mkpath(folder))
+            return 5;
+    }
+    return SaveImageFile(picture, target);
+}
+
+void DeletePointImage(TPointImageList& list, int index)
+{
+    list.Delete(index);
+}
+
+void ClearPointImages(TPointImageList& list)
+{
+    for (int i = list.Count() - 1; i >= 0; --i)
+        DeletePointImage(list, i);
+}

@@ -1,0 +1,102 @@
+#include "ProgramState.h"
+
+#include "AlgorithmParameters.h"
+#include "Matrix.h"
+#include "Settings.h"
+#include "StringUnit.h"
+
+TImageListStructure ProjectImages;
+TImageListStructure ImageClipboard;
+TCameraListStructure ProjectCameras;
+TImageRecord* CurrentImage = nullptr;
+TCameraRecord* CurrentCamera = nullptr;
+
+namespace {
+
+std::unique_ptr<TImageRecord>& DebugImageRecord()
+{
+    static std::unique_ptr<TImageRecord> record;
+    return record;
+}
+
+template <class Visit>
+void ForEachListedImage(Visit visit)
+{
+    for (TImageListStructure* list : {&ProjectImages, &ImageClipboard})
+        for (int i = 0; i < list->Count(); ++i)
+            if (TImageRecord* image = list->Object(i))
+                visit(*image);
+}
+
+}  // namespace
+
+void ResetProgramState()
+{
+    CurrentImage = nullptr;
+    CurrentCamera = nullptr;
+    ClearImageList(ImageClipboard);
+    ClearImageList(ProjectImages);
+    ProjectCameras.Clear();
+    DebugImageRecord().reset();
+    ResetTextFiles();
+    ResetSettings();
+    ResetAlgorithmSettings();
+    ResetDecimalSign();
+    ResetMatrixModule();
+}
+
+TImageRecord* GetDebugImageRecord()
+{
+    std::unique_ptr<TImageRecord>& record = DebugImageRecord();
+    if (!record) {
+        record = std::make_unique<TImageRecord>();
+        record->ImageFile = QStringLiteral("DebugImage");
+        record->ImageNumber = 0;
+        record->Picture = std::make_unique<TmcmImage>();
+    }
+    return record.get();
+}
+
+void RepointCameraReferences(const TCameraRecord* camera, TCameraRecord* replacement)
+{
+    if (!camera)
+        return;
+    ForEachListedImage([&](TImageRecord& image) {
+        if (image.Camera == camera)
+            image.Camera = replacement;
+    });
+    if (CurrentCamera == camera)
+        CurrentCamera = replacement;
+}
+
+TCameraRecord* AddProjectCamera(std::unique_ptr<TCameraRecord> camera)
+{
+    if (!camera)
+        return nullptr;
+    const TCameraRecord* existing = ProjectCameras.Find(camera->Camera);
+    if (existing && existing != camera.get())
+        RepointCameraReferences(existing, camera.get());
+    return ProjectCameras.AddCamera(std::move(camera));
+}
+
+bool DeleteProjectCamera(int index)
+{
+    if (!ProjectCameras.IsValidIndex(index))
+        return false;
+    RepointCameraReferences(ProjectCameras.Object(index), nullptr);
+    return ProjectCameras.DeleteCamera(index);
+}
+
+void ForgetImageReferences(const TImageRecord* image)
+{
+    if (!image)
+        return;
+    ForEachListedImage([&](TImageRecord& other) {
+        if (other.Source == image)
+            other.Source = nullptr;
+    });
+    if (CurrentImage == image)
+        CurrentImage = nullptr;
+    if (DebugImageRecord() && DebugImageRecord()->Source == image)
+        DebugImageRecord()->Source = nullptr;
+}

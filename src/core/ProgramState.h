@@ -1,0 +1,40 @@
+#pragma once
+// The program's global state in one place: the project's lists, the current image and camera, and
+// the protocol folder (ReportFolder, kept with the text files). ResetProgramState brings everything
+// (settings and module switches included) back to the start state, so that tests start clean.
+
+#include "CameraRecord.h"
+#include "ImageRecord.h"
+#include "TextFiles.h"
+
+#include <QString>
+
+#include <memory>
+
+extern TImageListStructure ProjectImages;
+extern TImageListStructure ImageClipboard;  // images copied for pasting
+extern TCameraListStructure ProjectCameras;
+extern TImageRecord* CurrentImage;    // not owned; nil when none is selected
+extern TCameraRecord* CurrentCamera;  // not owned; nil when none is selected
+
+// Frees the lists and the debug image, clears the current references, and resets the settings
+// records, the measuring-operator settings, the decimal sign, the matrix module and the text files
+// (log name, report folder).
+void ResetProgramState();
+
+// The one image record that the measuring functions use for a picture of their own, created on first
+// use: file "DebugImage", number 0, an empty picture.
+TImageRecord* GetDebugImageRecord();
+
+// Every link to the camera (images of the project and of the clipboard, the current camera) is set to
+// the replacement (nil clears it). Must run before the camera list frees the camera.
+void RepointCameraReferences(const TCameraRecord* camera, TCameraRecord* replacement);
+// Adds the camera to ProjectCameras; a camera of the same name is replaced and its links re-pointed
+// to the new record. Returns the added record (nil for nil).
+TCameraRecord* AddProjectCamera(std::unique_ptr<TCameraRecord> camera);
+// Clears the links to the camera, then frees it; False for an invalid index.
+bool DeleteProjectCamera(int index);
+
+// Clears the links to an image that is about to be freed: the current image and the Source link of
+// the images of the project and of the clipboard.
+void ForgetImageReferences(const TImageRecord* image);

@@ -1,0 +1,905 @@
+#include "TextFiles.h"
+
+#include "Settings.h"
+#include "StringUnit.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+QString ReportFolder;
+QString LogFileName;
+
+namespace {
+
+const QString builtInAccessKey = QStringLiteral("Tevo-Access-Key");
+QString accessKey = builtInAccessKey;
+
+constexpr qint64 chunkSize = 1 << 16;
+
+// Unicode of the Windows-1252 codes 0x80..0x9F; the five codes without a character keep their value.
+constexpr std::array<char16_t, 32> cp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+QString fromWindows1252(const char* bytes, qsizetype n)
+{
+    QString text(n, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        out[i] = (b >= 0x80 && b <= 0x9F) ? QChar(cp1252High[b - 0x80]) : QChar(char16_t(b));
+    }
+    return text;
+}
+
+// Checks UTF-8 well-formedness over a stream of chunks (no overlong forms, no surrogates, nothing
+// beyond U+10FFFF).
+class Utf8Validator {
+public:
+    void feed(const char* bytes, qsizetype n)
+    {
+        for (qsizetype i = 0; i < n && ok_; ++i) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            if (need_ == 0) {
+                if (b < 0x80)
+                    continue;
+                lo_ = 0x80;
+                hi_ = 0xBF;
+                if (b >= 0xC2 && b <= 0xDF)
+                    need_ = 1;
+                else if (b == 0xE0)
+                    need_ = 2, lo_ = 0xA0;
+                else if (b == 0xED)
+                    need_ = 2, hi_ = 0x9F;
+                else if (b >= 0xE1 && b <= 0xEF)
+                    need_ = 2;
+                else if (b == 0xF0)
+                    need_ = 3, lo_ = 0x90;
+                else if (b >= 0xF1 && b <= 0xF3)
+                    need_ = 3;
+                else if (b == 0xF4)
+                    need_ = 3, hi_ = 0x8F;
+                else
+                    ok_ = false;
+            } else {
+                if (b < lo_ || b > hi_) {
+                    ok_ = false;
+                    break;
+                }
+                lo_ = 0x80;
+                hi_ = 0xBF;
+                --need_;
+            }
+        }
+    }
+    bool valid() const { return ok_ && need_ == 0; }
+    bool failed() const { return !ok_; }
+
+private:
+    int need_ = 0;
+    unsigned char lo_ = 0x80;
+    unsigned char hi_ = 0xBF;
+    bool ok_ = true;
+};
+
+bool hasBom(const QByteArray& bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF");
+}
+
+int statusOfErrno(int error, int otherwise)
+{
+    switch (error) {
+    case ENOENT: return tsFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return tsPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+    case EBUSY:
+    case ENXIO: return tsAccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return tsWriteError;
+    default: return otherwise;
+    }
+}
+
+// 0 for an existing file; else why it cannot be opened: a missing file, a missing or unusable
+// folder, or a folder given as a file.
+int statusOfMissingOrDirectory(const QString& name)
+{
+    const QFileInfo info(name);
+    if (info.isDir())
+        return tsAccessDenied;
+    if (info.exists())
+        return tsOk;
+    const QFileInfo parent(info.absolutePath());
+    if (!parent.exists() || !parent.isDir())
+        return tsPathNotFound;
+    if (!parent.isExecutable())
+        return tsAccessDenied;
+    return tsFileNotFound;
+}
+
+// Opens with the system call so that its error number tells why it failed.
+int openDescriptor(const QString& name, int flags, int& fd)
+{
+    const QByteArray path = QFile::encodeName(name);
+    fd = ::open(path.constData(), flags | O_CLOEXEC);
+    if (fd >= 0)
+        return tsOk;
+    return statusOfErrno(errno, tsAccessDenied);
+}
+
+bool isRegularDescriptor(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+QString withSlash(const QString& folder)
+{
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
+        return folder;
+    return folder + QLatin1Char('/');
+}
+
+}  // namespace
+
+// ---- TTextFile ---------------------------------------------------------------------------------
+
+struct TTextFile::Impl {
+    QString name;
+    int mode = tmRead;
+    int status = tsOk;
+
+    // Reading: in chunks, after one pass that decides the encoding.
+    QFile input;
+    bool utf8 = true;
+    qint64 bomSize = 0;
+    QByteArray buffer;
+    qsizetype pos = 0;
+    bool exhausted = false;  // nothing more to read from the device
+
+    // Writing: a QSaveFile for regular files, a plain QFile for devices that cannot be replaced.
+    std::unique_ptr<QFileDevice> output;
+
+    bool reading() const { return mode == tmRead && input.isOpen(); }
+    bool writing() const { return output != nullptr; }
+
+    int openRead();
+    int openWrite();
+    int scanEncoding();
+    int rewind();
+    bool fill();
+    QString decode(const char* bytes, qsizetype n) const
+    {
+        return utf8 ? QString::fromUtf8(bytes, n) : fromWindows1252(bytes, n);
+    }
+    int copyOldContent(QFileDevice& target);
+    void closeAll();
+};
+
+int TTextFile::Impl::openRead()
+{
+    int st = statusOfMissingOrDirectory(name);
+    if (st != tsOk)
+        return st;
+    int fd = -1;
+    // Not blocking: a pipe without a writer must not hang the open.
+    st = openDescriptor(name, O_RDONLY | O_NONBLOCK, fd);
+    if (st != tsOk)
+        return st == tsFileNotFound ? statusOfMissingOrDirectory(name) : st;
+    if (!isRegularDescriptor(fd)) {
+        // A folder, device or pipe: no text file of ours (a stream may never end).
+        ::close(fd);
+        return tsAccessDenied;
+    }
+    if (!input.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return tsAccessDenied;
+    }
+    st = scanEncoding();
+    if (st != tsOk)
+        return st;
+    return rewind();
+}
+
+int TTextFile::Impl::scanEncoding()
+{
+    Utf8Validator validator;
+    std::array<char, chunkSize> chunk;
+    bool first = true;
+    bomSize = 0;
+    for (;;) {
+        const qint64 n = input.read(chunk.data(), chunk.size());
+        if (n < 0)
+            return tsReadError;
+        if (n == 0)
+            break;
+        if (first && n >= 3 && hasBom(QByteArray::fromRawData(chunk.data(), 3)))
+            bomSize = 3;
+        first = false;
+        validator.feed(chunk.data(), n);
+        if (validator.failed())
+            break;  // one bad sequence decides; the rest need not be read
+    }
+    utf8 = validator.valid();
+    return tsOk;
+}
+
+int TTextFile::Impl::rewind()
+{
+    buffer.clear();
+    exhausted = false;
+    pos = 0;
+    if (!input.seek(bomSize))
+        return tsReadError;
+    return tsOk;
+}
+
+// Reads the next chunk behind what is left in the buffer; false on a read error.
+bool TTextFile::Impl::fill()
+{
+    if (exhausted)
+        return true;
+    if (pos > 0) {
+        buffer.remove(0, pos);
+        pos = 0;
+    }
+    const qsizetype old = buffer.size();
+    buffer.resize(old + chunkSize);
+    const qint64 n = input.read(buffer.data() + old, chunkSize);
+    if (n < 0) {
+        buffer.resize(old);
+        exhausted = true;
+        status = tsReadError;
+        return false;
+    }
+    buffer.resize(old + n);
+    if (n == 0)
+        exhausted = true;
+    return true;
+}
+
+int TTextFile::Impl::copyOldContent(QFileDevice& target)
+{
+    int fd = -1;
+    const int st = openDescriptor(name, O_RDONLY, fd);
+    if (st != tsOk)
+        return st;
+    QFile old;
+    if (!old.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return tsAccessDenied;
+    }
+    std::array<char, chunkSize> chunk;
+    for (;;) {
+        const qint64 n = old.read(chunk.data(), chunk.size());
+        if (n < 0)
+            return tsReadError;
+        if (n == 0)
+            break;
+        if (target.write(chunk.data(), n) != n)
+            return tsWriteError;
+    }
+    // Errors of the copy show now, not only at the commit.
+    if (!target.flush())
+        return tsWriteError;
+    return tsOk;
+}
+
+int TTextFile::Impl::openWrite()
+{
+    const QFileInfo info(name);
+    if (info.isDir())
+        return tsAccessDenied;
+    if (mode == tmAppend) {
+        const int st = statusOfMissingOrDirectory(name);
+        if (st != tsOk)
+            return st;
+    } else if (!info.exists()) {
+        const QFileInfo parent(info.absolutePath());
+        if (!parent.exists() || !parent.isDir())
+            return tsPathNotFound;
+    }
+    // The new content is made beside the file and then takes its place: the folder must be writable.
+    if ((!info.exists() || info.isFile()) && !QFileInfo(info.absolutePath()).isWritable())
+        return tsAccessDenied;
+    if (info.exists() && !info.isWritable())
+        return tsAccessDenied;
+
+    if (info.exists() && !info.isFile()) {
+        // A device or pipe cannot be replaced by a rename: it is written directly.
+        int fd = -1;
+        // Not blocking on a pipe without a reader; once open, writes wait as usual.
+        const int st = openDescriptor(name, O_WRONLY | O_NONBLOCK | (mode == tmAppend ? O_APPEND : 0), fd);
+        if (st != tsOk)
+            return st;
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        auto file = std::make_unique<QFile>();
+        if (!file->open(fd, QIODevice::WriteOnly | (mode == tmAppend ? QIODevice::Append : QIODevice::NotOpen),
+                        QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            return tsAccessDenied;
+        }
+        output = std::move(file);
+        return tsOk;
+    }
+
+    auto file = std::make_unique<QSaveFile>(name);
+    errno = 0;
+    if (!file->open(QIODevice::WriteOnly))
+        return statusOfErrno(errno, tsAccessDenied);
+    if (mode == tmAppend) {
+        const int st = copyOldContent(*file);
+        if (st != tsOk) {
+            file->cancelWriting();
+            file->commit();
+            return st;
+        }
+    }
+    output = std::move(file);
+    return tsOk;
+}
+
+void TTextFile::Impl::closeAll()
+{
+    if (output) {
+        if (auto* save = dynamic_cast<QSaveFile*>(output.get())) {
+            save->cancelWriting();
+            save->commit();  // removes the temporary file
+        } else {
+            output->close();
+        }
+        output.reset();
+    }
+    if (input.isOpen())
+        input.close();
+    buffer.clear();
+    pos = 0;
+    exhausted = false;
+}
+
+TTextFile::TTextFile() : d(std::make_unique<Impl>()) {}
+
+TTextFile::~TTextFile()
+{
+    if (d)
+        d->closeAll();
+}
+
+TTextFile::TTextFile(TTextFile&&) noexcept = default;
+TTextFile& TTextFile::operator=(TTextFile&&) noexcept = default;
+
+int TTextFile::Open(const QString& name, int mode)
+{
+    if (!d)
+        d = std::make_unique<Impl>();
+    d->closeAll();
+    d->name = name;
+    d->mode = mode;
+    d->status = tsOk;
+    int st = tsUnusable;
+    try {
+        if (name.isEmpty() || mode < tmRead || mode > tmAppend)
+            st = tsUnusable;
+        else if (mode == tmRead)
+            st = d->openRead();
+        else
+            st = d->openWrite();
+    } catch (...) {
+        st = mode == tmRead ? tsReadError : tsWriteError;
+    }
+    if (st != tsOk)
+        d->closeAll();
+    d->status = st;
+    return st;
+}
+
+bool TTextFile::IsOpen() const
+{
+    return d && (d->reading() || d->writing());
+}
+
+bool TTextFile::IsWriter() const
+{
+    return d && d->writing();
+}
+
+QString TTextFile::FileName() const
+{
+    return d ? d->name : QString();
+}
+
+int TTextFile::Status() const
+{
+    return d ? d->status : tsOk;
+}
+
+bool TTextFile::ReadLine(QString& line)
+{
+    if (!d || !d->reading() || d->status != tsOk)
+        return false;
+    try {
+        Impl& f = *d;
+        qsizetype scan = f.pos;
+        for (;;) {
+            const char* data = f.buffer.constData();
+            const qsizetype size = f.buffer.size();
+            qsizetype end = scan;
+            while (end < size && data[end] != '\n' && data[end] != '\r')
+                ++end;
+            if (end < size) {
+                if (data[end] == '\r' && end + 1 == size && !f.exhausted) {
+                    // A CR at the end of the chunk may be the first half of CR LF.
+                    const qsizetype consumed = end - f.pos;
+                    if (!f.fill())
+                        return false;
+                    scan = f.pos + consumed;
+                    continue;
+                }
+                line = f.decode(data + f.pos, end - f.pos);
+                qsizetype next = end + 1;
+                if (data[end] == '\r' && next < size && data[next] == '\n')
+                    ++next;
+                f.pos = next;
+                return true;
+            }
+            if (f.exhausted) {
+                if (f.pos >= size)
+                    return false;
+                line = f.decode(data + f.pos, size - f.pos);
+                f.pos = size;
+                return true;
+            }
+            const qsizetype consumed = size - f.pos;
+            if (!f.fill())
+                return false;
+            scan = f.pos + consumed;
+        }
+    } catch (...) {
+        d->status = tsReadError;
+        return false;
+    }
+}
+
+bool TTextFile::Eof()
+{
+    if (!d || !d->reading() || d->status != tsOk)
+        return true;
+    try {
+        while (d->pos >= d->buffer.size()) {
+            if (d->exhausted)
+                return true;
+            if (!d->fill())
+                return true;
+        }
+        return false;
+    } catch (...) {
+        d->status = tsReadError;
+        return true;
+    }
+}
+
+int TTextFile::Reset()
+{
+    if (!d || !d->reading())
+        return d ? d->status : tsOk;
+    const int st = d->rewind();
+    if (st != tsOk)
+        d->status = st;
+    return d->status;
+}
+
+void TTextFile::Write(const QString& text)
+{
+    if (!d || !d->writing() || d->status != tsOk)
+        return;
+    try {
+        const QByteArray bytes = text.toUtf8();
+        if (d->output->write(bytes) != bytes.size())
+            d->status = tsWriteError;
+    } catch (...) {
+        d->status = tsWriteError;
+    }
+}
+
+void TTextFile::WriteLine(const QString& text)
+{
+    Write(text + QLatin1String("\r\n"));
+}
+
+int TTextFile::Commit()
+{
+    if (!d)
+        return tsOk;
+    int st = d->status;
+    if (d->writing()) {
+        try {
+            if (auto* save = dynamic_cast<QSaveFile*>(d->output.get())) {
+                // The commit itself does not look at the last flush: a short write would pass.
+                if (st == tsOk && (!save->flush() || save->error() != QFileDevice::NoError))
+                    st = tsWriteError;
+                if (st != tsOk)
+                    save->cancelWriting();
+                if (!save->commit() && st == tsOk)
+                    st = tsWriteError;
+            } else {
+                if (!d->output->flush() && st == tsOk)
+                    st = tsWriteError;
+                d->output->close();
+            }
+        } catch (...) {
+            if (st == tsOk)
+                st = tsWriteError;
+        }
+        d->output.reset();
+    }
+    d->closeAll();
+    d->status = st;
+    return st;
+}
+
+int TTextFile::Close()
+{
+    return Commit();
+}
+
+void TTextFile::Cancel()
+{
+    if (d)
+        d->closeAll();
+}
+
+// ---- Opening -----------------------------------------------------------------------------------
+
+void OpenTextFile(TTextFile& file, const QString& name, int mode, bool& opened, int& status)
+{
+    opened = false;
+    status = tsUnusable;
+    if (name.isEmpty() || mode < tmRead || mode > tmAppend)
+        return;
+    status = file.Open(name, mode);
+    opened = status == tsOk;
+}
+
+int TryOpenTextFile(const QString& name, int mode)
+{
+    TTextFile file;
+    bool opened = false;
+    int status = tsUnusable;
+    OpenTextFile(file, name, mode, opened, status);
+    file.Cancel();
+    return status;
+}
+
+// ---- Reading lines -----------------------------------------------------------------------------
+
+bool ReadDataLine(TTextFile& file, QString& line)
+{
+    if (file.Eof())
+        return false;
+    QString text;
+    while (file.ReadLine(text)) {
+        text = text.trimmed();
+        if (!text.isEmpty() && !text.startsWith(QLatin1Char('#'))) {
+            line = text;
+            return true;
+        }
+    }
+    line.clear();
+    return false;
+}
+
+bool FindTabLine(TTextFile& file, int count)
+{
+    if (count >= 0) {
+        QString text;
+        while (file.ReadLine(text)) {
+            if (text.contains(QLatin1Char('\t')))
+                return true;
+        }
+    }
+    file.Reset();
+    return false;
+}
+
+int CountTextLines(TTextFile& file)
+{
+    int count = 0;
+    QString text;
+    while (file.ReadLine(text))
+        ++count;
+    file.Reset();
+    return count;
+}
+
+int CountLinesWithText(const QString& name, const QString& text, bool firstOnly)
+{
+    if (text.isEmpty())
+        return 1;
+    TTextFile file;
+    if (file.Open(name, tmRead) != tsOk)
+        return 0;
+    const QString wanted = text.toUpper();
+    int count = 0;
+    QString line;
+    while (file.ReadLine(line)) {
+        if (line.toUpper().contains(wanted)) {
+            ++count;
+            if (firstOnly)
+                break;
+        }
+    }
+    file.Close();
+    return count;
+}
+
+int64_t SumFileSizes(const QStringList& names)
+{
+    int64_t sum = 0;
+    for (const QString& name : names) {
+        QFile file(name);
+        if (QFileInfo(name).isFile() && file.open(QIODevice::ReadOnly))
+            sum += file.size();
+    }
+    return sum;
+}
+
+void ReadLensMapFile(const QString& name, XYcoordinates& table, int& status)
+{
+    TTextFile file;
+    bool opened = false;
+    OpenTextFile(file, name, tmRead, opened, status);
+    if (!opened)
+        return;
+    table.clear();
+    QString line;
+    while (file.ReadLine(line)) {
+        const QStringList numbers = line.split(QRegularExpression(QStringLiteral("[ \t]+")), Qt::SkipEmptyParts);
+        if (numbers.isEmpty())
+            continue;  // a blank line is no entry of the table
+        ImagePointRecord entry;
+        bool ok = false;
+        const double x = numbers[0].toDouble(&ok);
+        if (ok) {
+            entry.X = x;
+            if (numbers.size() > 1) {
+                const double y = numbers[1].toDouble(&ok);
+                if (ok)
+                    entry.Y = y;
+            }
+        }
+        table.push_back(entry);
+    }
+    status = file.Close();
+}
+
+// ---- Point tables ------------------------------------------------------------------------------
+
+bool NextToken(QString& line, QString& token, const QString& separators)
+{
+    line = line.trimmed();
+    qsizetype cut = -1;
+    for (const QChar separator : separators) {
+        const qsizetype p = line.indexOf(separator);
+        if (p >= 1) {
+            cut = p;
+            break;
+        }
+    }
+    if (cut < 0) {
+        token = line;
+        line.clear();
+    } else {
+        token = line.left(cut);
+        line.remove(0, cut);
+    }
+    return !token.isEmpty();
+}
+
+int ParsePointColumns(QString line, QString layout, int& imageNumber, int& pointNumber, int& pointCode,
+                      double& x, double& y, double& z, double& sx, double& sy, double& sz)
+{
+    int status = tsUnusable;
+    bool ok = true;
+    while (!layout.isEmpty()) {
+        QString token;
+        if (!NextToken(line, token))
+            break;
+        double probe = 0.0;
+        while (!TextToFloat(token, probe) && !line.isEmpty())
+            NextToken(line, token);
+        auto readInt = [&](int& target) {
+            int value = 0;
+            if (!ok)
+                return;
+            if (TextToInt(token, value))
+                target = value;
+            else
+                ok = false;
+        };
+        auto readFloat = [&](double& target) {
+            double value = 0.0;
+            if (!ok)
+                return;
+            if (TextToFloat(token, value))
+                target = value;
+            else
+                ok = false;
+        };
+        switch (layout.front().unicode()) {
+        case 'I': readInt(imageNumber); break;
+        case 'P': readInt(pointNumber); break;
+        case 'C': readInt(pointCode); break;
+        case 'X': readFloat(x); break;
+        case 'Y': readFloat(y); break;
+        case 'Z': readFloat(z); break;
+        case 'x': readFloat(sx); break;
+        case 'y': readFloat(sy); break;
+        case 'z': readFloat(sz); break;
+        default: break;
+        }
+        layout.remove(0, 1);
+        status = ok ? tsOk : tsUnusable;
+    }
+    return status;
+}
+
+int ReadPointLine(TTextFile& file, int& imageNumber, ImagePointRecord& point, const QString& layout)
+{
+    QString line;
+    QString text;
+    while (file.ReadLine(text)) {
+        if (!text.isEmpty()) {
+            line = text;
+            break;
+        }
+    }
+    const int status = file.Status();
+    if (status != tsOk)
+        return status;
+    if (line.contains(QLatin1String("**")))
+        return status;
+    if (line.contains(QLatin1String("---")))
+        return tsEndOfTable;
+    double z = 0.0, sz = 0.0;
+    return ParsePointColumns(line, layout.isEmpty() ? QStringLiteral("IPXYC") : layout, imageNumber,
+                             point.PointNumber, point.PointCode, point.X, point.Y, z, point.SX, point.SY, sz);
+}
+
+// ---- Protocols ---------------------------------------------------------------------------------
+
+QString UserDataFolder()
+{
+    QString folder = ApplicationSettings.UserDataDirectory;
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    return withSlash(folder);
+}
+
+QString ProtocolFileName(const QString& name)
+{
+    if (name.isEmpty() || QDir::isAbsolutePath(name))
+        return name;
+    if (!ReportFolder.isEmpty())
+        return withSlash(ReportFolder) + name;
+    const QString folder = UserDataFolder();
+    QDir().mkpath(folder);
+    return folder + name;
+}
+
+QString AccessKey()
+{
+    return accessKey;
+}
+
+void SetAccessKey(const QString& key)
+{
+    accessKey = key;
+}
+
+void WriteReportUserHeader(TTextFile& file, const UserParameters& identity, bool withStamp)
+{
+    file.WriteLine(QStringLiteral("Name: ") + identity.Name + QLatin1Char(' ') + identity.FirstName);
+    file.WriteLine(QStringLiteral("Reg. number: ") + identity.RegNumber);
+    if (!withStamp)
+        return;
+    QString stamp;
+    DateTimeToText(true, GermanFormatSettings(), stamp, CurrentUser.AccessTime);
+    QString scrambled;
+    ScrambleText(stamp, AccessKey(), scrambled);
+    file.WriteLine(scrambled);
+    file.WriteLine(identity.Info);
+    file.WriteLine();
+    file.WriteLine();
+}
+
+// ---- Log ---------------------------------------------------------------------------------------
+
+namespace {
+
+QString logLine(const QString& text)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    QString stamp;
+    DateTimeToText(false, SystemFormatSettings(), stamp, EncodeDateTime(now.date(), now.time()));
+    return stamp + QStringLiteral(": ") + text;
+}
+
+}  // namespace
+
+QString LogFileNameFromArgument(const QString& firstArgument)
+{
+    QString name = QStringLiteral("tevo.log");
+    const qsizetype p = firstArgument.indexOf(QLatin1String("/D="), 0, Qt::CaseInsensitive);
+    if (p >= 0) {
+        // Only a file name is taken: the log stays in the user's data folder.
+        QString given = firstArgument.mid(p + 3).trimmed();
+        given = given.mid(given.lastIndexOf(QRegularExpression(QStringLiteral("[/\\\\]"))) + 1);
+        if (!given.isEmpty() && given != QLatin1String(".") && given != QLatin1String(".."))
+            name = given;
+    }
+    return UserDataFolder() + name;
+}
+
+void WriteLogLine(const QString& text)
+{
+    if (LogFileName.isEmpty())
+        return;
+    try {
+        TTextFile file;
+        if (file.Open(LogFileName, tmAppend) != tsOk)
+            return;
+        file.WriteLine(logLine(text));
+        file.Commit();
+    } catch (...) {
+    }
+}
+
+void StartLogFile(const QString& text, bool rewrite)
+{
+    if (LogFileName.isEmpty())
+        return;
+    int status = tsWriteError;
+    try {
+        QDir().mkpath(QFileInfo(LogFileName).absolutePath());
+        TTextFile file;
+        status = file.Open(LogFileName, rewrite ? tmRewrite : tmAppend);
+        if (status == tsOk) {
+            file.WriteLine(logLine(text));
+            status = file.Commit();
+        }
+    } catch (...) {
+        status = tsWriteError;
+    }
+    if (status != tsOk)
+        LogFileName.clear();
+}
+
+void ResetTextFiles()
+{
+    LogFileName.clear();
+    ReportFolder.clear();
+    accessKey = builtInAccessKey;
+}

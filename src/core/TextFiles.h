@@ -1,0 +1,178 @@
+#pragma once
+// Text files of every reader, writer and protocol, the program's log and the protocol header.
+//
+// Reading: UTF-8 when the file's bytes are valid UTF-8 (a leading BOM is skipped), otherwise
+// Windows-1252; lines may end with CR LF, LF or CR. Writing: UTF-8 without BOM, lines ended by CR LF.
+// A writer never touches the file it replaces until it is committed: the text goes to a temporary
+// file that then takes the file's place in one rename, so a failed or abandoned write keeps the
+// previous file whole. Appending copies the old content into the new file first.
+//
+// File statuses: 0 success, 2 file not found, 3 path not found, 5 access denied, 100 read error or
+// unexpected end, 101 write error (disk full and the like); -1 unusable input (no name, a line that
+// does not parse), -99 an end-of-table line.
+
+#include "ImagePoints.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+
+struct UserParameters;
+
+enum TextFileStatus : int {
+    tsOk = 0,
+    tsFileNotFound = 2,
+    tsPathNotFound = 3,
+    tsAccessDenied = 5,
+    tsReadError = 100,
+    tsWriteError = 101,
+    tsUnusable = -1,
+    tsEndOfTable = -99,
+};
+
+enum TextFileMode : int {
+    tmRead = 0,     // read from the start
+    tmRewrite = 1,  // create, or replace the file's content on commit
+    tmAppend = 2,   // add to an existing file (it must exist)
+};
+
+class TTextFile {
+public:
+    TTextFile();
+    ~TTextFile();  // an uncommitted writer is abandoned: the previous file stays
+    TTextFile(const TTextFile&) = delete;
+    TTextFile& operator=(const TTextFile&) = delete;
+    TTextFile(TTextFile&&) noexcept;
+    TTextFile& operator=(TTextFile&&) noexcept;
+
+    // Opens the file in the mode (TextFileMode); a file still open is closed first (a writer
+    // abandoned). Returns the status, which Status() keeps; on failure nothing stays open.
+    int Open(const QString& name, int mode);
+    bool IsOpen() const;
+    bool IsWriter() const;
+    QString FileName() const;
+    // 0, or the first error since Open; a writer that failed ignores further writes.
+    int Status() const;
+
+    // Reading. False at the end of the file or on a read error (Status() 100); the line is then
+    // left as it was.
+    bool ReadLine(QString& line);
+    // True when no line is left (also after a read error and for writers).
+    bool Eof();
+    // Back to the first line; the status.
+    int Reset();
+
+    // Writing; text is written as it stands, WriteLine adds CR LF.
+    void Write(const QString& text);
+    void WriteLine(const QString& text = QString());
+
+    // Ends a writer: with no error so far the new content takes the file's place. Returns the final
+    // status; after any error the previous file is kept. Ends a reader with its status.
+    int Commit();
+    // Commit for a writer, the end of reading for a reader.
+    int Close();
+    // Ends a writer without touching the file; what was written is dropped.
+    void Cancel();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// ---- Opening --------------------------------------------------------------------------------
+
+// opened := false, status := -1 when the name is empty or the mode unknown; otherwise the file is
+// opened in the mode and opened := (status == 0). Close the file only when opened.
+void OpenTextFile(TTextFile& file, const QString& name, int mode, bool& opened, int& status);
+// The status an open in the mode would give. The file itself is never changed: a test for writing
+// neither creates nor empties it.
+int TryOpenTextFile(const QString& name, int mode);
+
+// ---- Reading lines --------------------------------------------------------------------------
+
+// False at the end of the file (line untouched). Otherwise reads trimmed lines until one is not
+// empty and does not begin with "#"; true with that line, false with an empty line at the end.
+bool ReadDataLine(TTextFile& file, QString& line);
+// count >= 0: reads on to the first line holding a tab (true, the file stays after it); at the end
+// of the file false with the file back at its start. count < 0: back to the start, false.
+bool FindTabLine(TTextFile& file, int count);
+// Lines from here to the end of the file; the file is then back at its start.
+int CountTextLines(TTextFile& file);
+// Lines of the file holding the text, letter case ignored; with firstOnly at most 1. An empty text
+// gives 1 without opening anything, a file that does not open gives 0.
+int CountLinesWithText(const QString& name, const QString& text, bool firstOnly);
+// Sum of the sizes in bytes of the named files; a file that cannot be opened counts 0.
+int64_t SumFileSizes(const QStringList& names);
+
+// Lens map: one entry per line with X, Y the line's first two numbers ("." decimal point, blank
+// separated). Blank lines give no entry. On a failed open the table is untouched.
+void ReadLensMapFile(const QString& name, XYcoordinates& table, int& status);
+
+// ---- Point tables ---------------------------------------------------------------------------
+
+inline const QString DefaultTokenSeparators = QStringLiteral(" ,\t");
+
+// Trims the line, cuts the next token off its front and returns true when the token is not empty.
+// The first separator (in the order of the set) whose first occurrence is at the second character
+// or later ends the token; the separator stays on the line. A blank therefore splits before a
+// comma: "1,5 2,5" gives "1,5" and "2,5".
+bool NextToken(QString& line, QString& token, const QString& separators = DefaultTokenSeparators);
+
+// Reads the line's columns by the layout's letters, left to right:
+//   I image number, P point number, C point code (integers);
+//   X, Y, Z coordinates, x, y, z standard deviations (reals); any other letter skips a column.
+// Text columns that are not numbers are passed over. A column that does not read ends the storing:
+// the status is 0 when every column read so far was stored, else -1; a line with fewer columns than
+// letters ends with the status of its last column.
+int ParsePointColumns(QString line, QString layout, int& imageNumber, int& pointNumber, int& pointCode,
+                      double& x, double& y, double& z, double& sx, double& sy, double& sz);
+
+// Reads the next line that is not empty (blanks count as content) and parses it into the point
+// (an empty layout means "IPXYC"). A line holding "**" leaves the point as prepared (0), a line
+// holding "---" gives -99. A read error gives its status.
+int ReadPointLine(TTextFile& file, int& imageNumber, ImagePointRecord& point, const QString& layout);
+
+// ---- Protocols ------------------------------------------------------------------------------
+
+// The folder into which protocols are written: the open project's folder with a trailing
+// separator; empty while no project is open.
+extern QString ReportFolder;
+
+// Where a protocol of the given name goes: a bare or relative name into ReportFolder, or, with no
+// project open, into the per-user data folder (created when missing); an absolute path stays.
+QString ProtocolFileName(const QString& name);
+
+// The per-user data folder with a trailing "/": the application settings' folder, else the
+// platform's application data folder.
+QString UserDataFolder();
+
+// The key of the scrambled values shared by the protocol header and the project's access lines;
+// a setting with a built-in default of 15 characters.
+QString AccessKey();
+void SetAccessKey(const QString& key);
+
+// Writes the identity at the top of a protocol: "Name: " name first name, "Reg. number: " number;
+// with the stamp also the signed-in user's access time (German format, scrambled with AccessKey()),
+// the identity's Info unchanged and two empty lines.
+void WriteReportUserHeader(TTextFile& file, const UserParameters& identity, bool withStamp);
+
+// ---- Log ------------------------------------------------------------------------------------
+
+// The log file; empty: logging is off.
+extern QString LogFileName;
+
+// The log file name for the program's first command-line argument: the per-user data folder and
+// "tevo.log", or the file name after "/D=" (letter case ignored; its folder part is dropped).
+QString LogFileNameFromArgument(const QString& firstArgument);
+
+// Appends "<date and time>: <text>" to the log (system date and time format). A log that cannot be
+// written is left alone.
+void WriteLogLine(const QString& text);
+// Writes the same line, first emptying the log when rewrite is set; any failure turns logging off
+// (LogFileName := empty). The log's folder is created when missing.
+void StartLogFile(const QString& text, bool rewrite);
+
+// Back to the start state: no log, no report folder, the built-in access key.
+void ResetTextFiles();

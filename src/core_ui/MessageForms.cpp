@@ -1,0 +1,494 @@
+#include "MessageForms.h"
+
+#include "Services.h"
+#include "Settings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+std::array<bool, 3> ShowAgainFlags = {false, true, true};
+int ShowAgainMessage = 0;
+
+namespace {
+QString& helpKeyword()
+{
+    static QString keyword;
+    return keyword;
+}
+
+constexpr int kButtonWidth = 97;
+constexpr int kButtonHeight = 29;
+constexpr int kButtonGap = 24;
+constexpr int kButtonStripHeight = 41;
+constexpr int kMinimumWidth = 300;
+constexpr int kMinimumHeight = 160;
+
+struct ButtonKindInfo {
+    MessageButton kind;
+    const char* caption;
+    int result;
+};
+// The fixed order in which the buttons of a set appear.
+constexpr ButtonKindInfo kButtonOrder[] = {
+    {MessageButton::OK, "OK", mrOK},
+    {MessageButton::Yes, "Yes", mrYes},
+    {MessageButton::YesToAll, "Yes to all", mrYesToAll},
+    {MessageButton::No, "No", mrNo},
+    {MessageButton::NoToAll, "No to all", mrNoToAll},
+    {MessageButton::All, "All", mrAll},
+    {MessageButton::Retry, "New Pt.Num.", mrRetry},
+    {MessageButton::Ignore, "Ignore", mrIgnore},
+    {MessageButton::Cancel, "Abort", mrCancel},
+    {MessageButton::Abort, "Abort", mrAbort},
+    {MessageButton::Help, "Help", mrNone},
+};
+
+// Lines at carriage returns; a trailing one adds no empty line, a line feed after one stays.
+QStringList splitAtCarriageReturns(QString text)
+{
+    QStringList lines;
+    do {
+        const qsizetype cr = text.indexOf(QLatin1Char('\r'));
+        if (cr < 0) {
+            lines << text;
+            text.clear();
+        } else {
+            lines << text.left(cr);
+            text.remove(0, cr + 1);
+        }
+    } while (!text.isEmpty());
+    return lines;
+}
+
+QLabel* makeIcon(QWidget* parent, QStyle::StandardPixmap pixmap)
+{
+    auto* label = new QLabel(parent);
+    label->setFixedWidth(50);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setPixmap(parent->style()->standardIcon(pixmap).pixmap(32, 32));
+    label->hide();
+    return label;
+}
+
+QWidget* makeStrip(QWidget* parent, int width, int height)
+{
+    auto* strip = new QWidget(parent);
+    if (width > 0)
+        strip->setFixedWidth(width);
+    if (height > 0)
+        strip->setFixedHeight(height);
+    return strip;
+}
+
+void centreOverActiveWindow(QWidget& window)
+{
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != &window && active->isVisible())
+        window.move(active->frameGeometry().center() - window.rect().center());
+}
+
+QString manualFileName()
+{
+    return ApplicationSettings.ManualFile;
+}
+}  // namespace
+
+const QString& CurrentHelpKeyword()
+{
+    return helpKeyword();
+}
+
+TMessageForm1::TMessageForm1(QWidget* parent) : QDialog(parent)
+{
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    resize(436, 214);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+
+    Panel1 = makeStrip(this, 0, 17);
+    Image1 = makeIcon(this, QStyle::SP_MessageBoxInformation);
+    Image2 = makeIcon(this, QStyle::SP_MessageBoxCritical);
+    Image3 = makeIcon(this, QStyle::SP_MessageBoxQuestion);
+    Image4 = makeIcon(this, QStyle::SP_MessageBoxWarning);
+    Panel3 = makeStrip(this, 25, 0);
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setReadOnly(true);
+    Memo1->setFrameShape(QFrame::NoFrame);
+    QPalette palette = Memo1->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    Memo1->setPalette(palette);
+    Memo1->setMinimumWidth(20);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    Memo1->setFont(font);
+    Panel5 = makeStrip(this, 25, 0);
+    Panel4 = makeStrip(this, 0, 29);
+    CheckBox1 = new QCheckBox(QStringLiteral("Do not show this message again"), Panel4);
+    CheckBox1->hide();
+    Panel2 = makeStrip(this, 0, kButtonStripHeight);
+
+    auto* panel4Layout = new QHBoxLayout(Panel4);
+    panel4Layout->setContentsMargins(kButtonGap, 0, 0, 0);
+    panel4Layout->addWidget(CheckBox1);
+    panel4Layout->addStretch();
+
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(0);
+    for (QWidget* icon : {Image1, Image2, Image3, Image4})
+        middle->addWidget(icon);
+    middle->addWidget(Panel3);
+    middle->addWidget(Memo1, 1);
+    middle->addWidget(Panel5);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel1);
+    layout->addLayout(middle, 1);
+    layout->addWidget(Panel4);
+    layout->addWidget(Panel2);
+}
+
+TMessageForm1::~TMessageForm1() = default;
+
+QPushButton* TMessageForm1::Button(int index) const
+{
+    return index >= 0 && index < ButtonCount() ? buttons_[static_cast<size_t>(index)].widget.get() : nullptr;
+}
+
+int TMessageForm1::ButtonResult(int index) const
+{
+    return index >= 0 && index < ButtonCount() ? buttons_[static_cast<size_t>(index)].result : mrNone;
+}
+
+QPushButton* TMessageForm1::AddMessageButton(MessageButton kind, const QString& caption, int result, int helpContext)
+{
+    return addButton(static_cast<int>(kind), caption, result, helpContext);
+}
+
+QPushButton* TMessageForm1::addButton(int kindBit, QString caption, int result, int helpContext)
+{
+    if (!caption.contains(QLatin1Char('&')))
+        caption.prepend(QLatin1Char('&'));
+    if (kindBit >= 0 && (CustomCaptionButtons & (1u << kindBit)) != 0)
+        caption = CustomButtonCaption;
+    if (!caption.isEmpty())
+        caption[0] = caption[0].toUpper();
+
+    const int index = ButtonCount();
+    auto button = std::make_unique<QPushButton>(caption, Panel2);
+    button->setGeometry(index * (kButtonWidth + kButtonGap) + kButtonGap, (kButtonStripHeight - kButtonHeight) / 2,
+                        kButtonWidth, kButtonHeight);
+    button->setAutoDefault(false);
+    button->show();
+    QPushButton* raw = button.get();
+    connect(raw, &QPushButton::clicked, this, [this, raw] { buttonClick(raw); });
+    buttons_.push_back(ButtonEntry{std::move(button), result, helpContext, QString()});
+    return raw;
+}
+
+void TMessageForm1::buttonClick(const QPushButton* button)
+{
+    const auto entry = std::find_if(buttons_.begin(), buttons_.end(),
+                                    [button](const ButtonEntry& e) { return e.widget.get() == button; });
+    if (entry == buttons_.end())
+        return;
+    setResult(entry->result);
+    if (entry->result != mrNone) {
+        done(entry->result);
+        return;
+    }
+    // Help and "Error codes" keep the box open; a numeric topic opens the error's description.
+    const QString topic = entry->helpContext != 0 ? QString::number(entry->helpContext) : entry->helpKeyword;
+    Services().OpenManualAt(manualFileName(), topic);
+}
+
+int TMessageForm1::Execute(const QString& text, MessageKind kind, MessageButtons buttons, int helpContext)
+{
+    running_ = true;
+    // Taken over by this call, so that a message raised meanwhile does not claim it.
+    showAgainIndex_ = ShowAgainMessage;
+    ShowAgainMessage = 0;
+
+    for (QLabel* icon : {Image1, Image2, Image3, Image4})
+        icon->hide();
+    Memo1->clear();
+    buttons_.clear();
+
+    switch (kind) {
+    case MessageKind::Warning:
+        Image4->show();
+        setWindowTitle(QStringLiteral("Warning"));
+        break;
+    case MessageKind::Error:
+        Image2->show();
+        setWindowTitle(QStringLiteral("Error"));
+        break;
+    case MessageKind::Information:
+        Image1->show();
+        setWindowTitle(QStringLiteral("Information"));
+        break;
+    case MessageKind::Confirmation:
+        Image3->show();
+        setWindowTitle(QStringLiteral("Confirmation"));
+        break;
+    }
+
+    lines_ = splitAtCarriageReturns(text);
+    Memo1->setPlainText(lines_.join(QLatin1Char('\n')));
+
+    for (const ButtonKindInfo& info : kButtonOrder) {
+        if (!HasButton(buttons, info.kind))
+            continue;
+        AddMessageButton(info.kind, QString::fromLatin1(info.caption), info.result, helpContext);
+        if (info.kind == MessageButton::Help)
+            buttons_.back().helpKeyword = helpKeyword();
+    }
+    if (kind == MessageKind::Warning || kind == MessageKind::Error) {
+        addButton(-1, QStringLiteral("Error codes"), mrNone, 0);
+        buttons_.back().helpKeyword = QStringLiteral("Fehler");
+    }
+
+    const int n = ButtonCount();
+    resize(std::max((n + 2) * kButtonGap + n * kButtonWidth, kMinimumWidth), height());
+    centreOverActiveWindow(*this);
+
+    const int result = RunModal(*this);
+
+    buttons_.clear();
+    ShowAgainMessage = 0;
+    showAgainIndex_ = 0;
+    running_ = false;
+    return result;
+}
+
+void TMessageForm1::showEvent(QShowEvent* event)
+{
+    CheckBox1->setChecked(false);
+    CheckBox1->setVisible(showAgainIndex_ != 0);
+    QDialog::showEvent(event);
+}
+
+void TMessageForm1::done(int result)
+{
+    if (showAgainIndex_ >= 0 && showAgainIndex_ < static_cast<int>(ShowAgainFlags.size()))
+        ShowAgainFlags[static_cast<size_t>(showAgainIndex_)] = !CheckBox1->isChecked();
+    CustomCaptionButtons = 0;
+    CustomButtonCaption.clear();
+    ShowAgainMessage = 0;
+    showAgainIndex_ = 0;
+    CheckBox1->hide();
+    QDialog::done(result);
+}
+
+void TMessageForm1::reject()
+{
+    done(mrCancel);
+}
+
+int ShowMessageBox(const QString& text, MessageKind kind, MessageButtons buttons, int helpContext)
+{
+    TMessageForm1& shared = MessageForm1();
+    if (!shared.Running())
+        return shared.Execute(text, kind, buttons, helpContext);
+    // A message raised while another is open (a Help button reporting a missing manual) gets a box
+    // of its own, so the open one keeps its buttons.
+    TMessageForm1 nested;
+    return nested.Execute(text, kind, buttons, helpContext);
+}
+
+int ShowMessageBoxHelp(const QString& text, MessageKind kind, MessageButtons buttons, const QString& keyword)
+{
+    helpKeyword() = keyword;
+    return ShowMessageBox(text, kind, buttons, 0);
+}
+
+TMessageForm::TMessageForm(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Confirmation"));
+    LabelMessage = new QLabel(this);
+    LabelMessage->setWordWrap(true);
+    Image1 = new QLabel(this);
+    Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
+    LabelValue1 = new QLabel(this);
+    EditValue1 = new QLineEdit(this);
+    LabelValue2 = new QLabel(this);
+    EditValue2 = new QLineEdit(this);
+    EditValue1->setFixedWidth(405);
+    EditValue2->setFixedWidth(405);
+    BitBtn1 = new QPushButton(QStringLiteral("Yes"), this);
+    BitBtn2 = new QPushButton(QStringLiteral("No"), this);
+    BitBtn1->setDefault(true);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        for (QWidget* w : {static_cast<QWidget*>(LabelValue1), static_cast<QWidget*>(EditValue1),
+                           static_cast<QWidget*>(LabelValue2), static_cast<QWidget*>(EditValue2)})
+            w->setVisible(true);
+        done(result1_);
+    });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(result2_); });
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(Image1, 0, Qt::AlignTop);
+    top->addWidget(LabelMessage, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(LabelValue1);
+    layout->addWidget(EditValue1);
+    layout->addWidget(LabelValue2);
+    layout->addWidget(EditValue2);
+    layout->addStretch();
+    layout->addLayout(buttons);
+}
+
+TMessageForm::~TMessageForm() = default;
+
+void TMessageForm::showEvent(QShowEvent* event)
+{
+    if (ButtonMode == 3) {
+        BitBtn1->setText(QStringLiteral("OK"));
+        result1_ = mrOK;
+        BitBtn2->setText(QStringLiteral("Abort"));
+        result2_ = mrAbort;
+    } else if (ButtonMode == 4) {
+        BitBtn1->setText(QStringLiteral("Yes"));
+        result1_ = mrYes;
+        BitBtn2->setText(QStringLiteral("No"));
+        result2_ = mrNo;
+    }
+    QDialog::showEvent(event);
+    // isVisibleTo: the form itself is still being shown.
+    if (EditValue1->isVisibleTo(this))
+        EditValue1->setFocus();
+    else if (EditValue2->isVisibleTo(this))
+        EditValue2->setFocus();
+}
+
+void TMessageForm::done(int result)
+{
+    ButtonMode = 4;
+    QDialog::done(result);
+}
+
+void TMessageForm::reject()
+{
+    done(mrCancel);
+}
+
+TMessageWindow::TMessageWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
+{
+    // Input to the other windows waits while the note is up, so handling events at a poll
+    // cannot start a second command in the middle of the running one.
+    setWindowModality(Qt::ApplicationModal);
+    setFixedSize(250, 99);
+    Panel1 = new QWidget(this);
+    Label1 = new QLabel(Panel1);
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setWordWrap(true);
+    Label1->setFixedSize(229, 45);
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Abort"), Panel1);
+    BitBtn1->setFixedSize(101, 29);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        aborted_ = true;
+        close();
+    });
+
+    auto* panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->addWidget(Label1, 0, Qt::AlignHCenter);
+    panelLayout->addWidget(BitBtn1, 0, Qt::AlignHCenter);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Panel1);
+}
+
+TMessageWindow::~TMessageWindow() = default;
+
+void TMessageWindow::ShowWaitMessage(const QString& text)
+{
+    aborted_ = false;
+    lastPoll_.invalidate();
+    Label1->setText(text);
+    centreOverActiveWindow(*this);
+    show();
+    raise();
+    repaint();
+}
+
+bool TMessageWindow::Aborted()
+{
+    constexpr qint64 kPollInterval = 40;  // ms; keeps polling from tight loops cheap
+    if (!aborted_ && isVisible() && (!lastPoll_.isValid() || lastPoll_.elapsed() >= kPollInterval)) {
+        lastPoll_.start();
+        QCoreApplication::processEvents();
+    }
+    return aborted_;
+}
+
+namespace {
+struct KeptForms {
+    std::unique_ptr<TMessageForm1> messageForm1;
+    std::unique_ptr<TMessageForm> messageForm;
+    std::unique_ptr<TMessageWindow> messageWindow;
+};
+KeptForms& keptForms()
+{
+    static KeptForms forms;
+    return forms;
+}
+// Widgets must go before the application object does.
+void registerCleanup()
+{
+    static const bool registered = [] {
+        qAddPostRoutine(ResetMessageForms);
+        return true;
+    }();
+    (void)registered;
+}
+template <class Form>
+Form& kept(std::unique_ptr<Form>& slot)
+{
+    if (!slot) {
+        registerCleanup();
+        slot = std::make_unique<Form>();
+    }
+    return *slot;
+}
+}  // namespace
+
+TMessageForm1& MessageForm1()
+{
+    return kept(keptForms().messageForm1);
+}
+
+TMessageForm& MessageForm()
+{
+    return kept(keptForms().messageForm);
+}
+
+TMessageWindow& MessageWindow()
+{
+    return kept(keptForms().messageWindow);
+}
+
+void ResetMessageForms()
+{
+    KeptForms& forms = keptForms();
+    forms.messageForm1.reset();
+    forms.messageForm.reset();
+    forms.messageWindow.reset();
+    ShowAgainFlags = {false, true, true};
+    ShowAgainMessage = 0;
+    helpKeyword().clear();
+}

@@ -1,0 +1,184 @@
+#pragma once
+// The program's message box, the two-value question form and the non-modal wait window.
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+
+#include "ModalRun.h"
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+enum class MessageKind : std::uint8_t { Warning = 0, Error = 1, Information = 2, Confirmation = 3 };
+
+// Bit n of a button set stands for the button kind of value n.
+enum class MessageButton : std::uint8_t {
+    Yes = 0,
+    No = 1,
+    OK = 2,
+    Cancel = 3,
+    Abort = 4,
+    Retry = 5,  // captioned "New Pt.Num."
+    Ignore = 6,
+    All = 7,
+    NoToAll = 8,
+    YesToAll = 9,
+    Help = 10,
+};
+using MessageButtons = std::uint16_t;
+
+constexpr MessageButtons ButtonBit(MessageButton button)
+{
+    return static_cast<MessageButtons>(1u << static_cast<unsigned>(button));
+}
+constexpr MessageButtons ButtonSet(std::initializer_list<MessageButton> buttons)
+{
+    MessageButtons set = 0;
+    for (MessageButton button : buttons)
+        set = static_cast<MessageButtons>(set | ButtonBit(button));
+    return set;
+}
+constexpr bool HasButton(MessageButtons set, MessageButton button)
+{
+    return (set & ButtonBit(button)) != 0;
+}
+
+// Shows the message box modally and returns the result of the button that closed it (ModalResult
+// numbers; 2 when closed by the title bar). helpContext is the error code the Help button opens.
+int ShowMessageBox(const QString& text, MessageKind kind, MessageButtons buttons, int helpContext = 0);
+// Keeps helpKeyword as the Help button's topic (for this and later calls), then shows the box.
+int ShowMessageBoxHelp(const QString& text, MessageKind kind, MessageButtons buttons, const QString& helpKeyword);
+
+// Suppressible messages: a caller shows message n (1 or 2) only while ShowAgainFlags[n] is set and
+// sets ShowAgainMessage to n right before the call; ticking the box clears the flag.
+extern std::array<bool, 3> ShowAgainFlags;
+extern int ShowAgainMessage;
+// The Help button's topic when a call has no help context; set by ShowMessageBoxHelp.
+const QString& CurrentHelpKeyword();
+
+class TMessageForm1 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TMessageForm1(QWidget* parent = nullptr);
+    ~TMessageForm1() override;
+
+    // The body of ShowMessageBox on this form.
+    int Execute(const QString& text, MessageKind kind, MessageButtons buttons, int helpContext);
+    // Makes and places one button of the current call.
+    QPushButton* AddMessageButton(MessageButton kind, const QString& caption, int result, int helpContext);
+    bool Running() const { return running_; }
+
+    // For the next call only: this caption replaces the standard one on the buttons in the set.
+    QString CustomButtonCaption;
+    MessageButtons CustomCaptionButtons = 0;
+
+    // The buttons of the running call, left to right, and the message's lines.
+    int ButtonCount() const { return static_cast<int>(buttons_.size()); }
+    QPushButton* Button(int index) const;
+    int ButtonResult(int index) const;
+    const QStringList& MessageLines() const { return lines_; }
+
+    QWidget* Panel1 = nullptr;
+    QLabel* Image1 = nullptr;  // Information
+    QLabel* Image2 = nullptr;  // Error
+    QLabel* Image3 = nullptr;  // Confirmation
+    QLabel* Image4 = nullptr;  // Warning
+    QWidget* Panel3 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QWidget* Panel5 = nullptr;
+    QWidget* Panel4 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QWidget* Panel2 = nullptr;
+
+public slots:
+    void done(int result) override;
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct ButtonEntry {
+        std::unique_ptr<QPushButton> widget;
+        int result = 0;
+        int helpContext = 0;
+        QString helpKeyword;
+    };
+    QPushButton* addButton(int kindBit, QString caption, int result, int helpContext);
+    void buttonClick(const QPushButton* button);
+
+    std::vector<ButtonEntry> buttons_;
+    QStringList lines_;
+    int showAgainIndex_ = 0;  // the suppressible message of the running call
+    bool running_ = false;
+};
+
+// A modal question with up to two text values.
+class TMessageForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TMessageForm(QWidget* parent = nullptr);
+    ~TMessageForm() override;
+
+    QLabel* LabelMessage = nullptr;
+    QLabel* Image1 = nullptr;
+    QLabel* LabelValue1 = nullptr;
+    QLineEdit* EditValue1 = nullptr;
+    QLabel* LabelValue2 = nullptr;
+    QLineEdit* EditValue2 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    std::uint8_t ButtonMode = 4;  // 3: OK and Abort; 4: Yes and No
+
+public slots:
+    void done(int result) override;
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    int result1_ = mrYes;
+    int result2_ = mrNo;
+};
+
+// A note that a process is running, with an abort button that long operations poll.
+class TMessageWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit TMessageWindow(QWidget* parent = nullptr);
+    ~TMessageWindow() override;
+
+    // Clears the abort flag, shows the text and returns at once; the caller hides the window.
+    void ShowWaitMessage(const QString& text);
+    // Whether the user pressed the abort button. Pending input is handled first (at most every
+    // few milliseconds), so that a caller polling from a long loop sees the press.
+    bool Aborted();
+    void SetAborted(bool aborted) { aborted_ = aborted; }
+
+    QWidget* Panel1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QPushButton* BitBtn1 = nullptr;  // abort
+
+private:
+    bool aborted_ = false;
+    QElapsedTimer lastPoll_;
+};
+
+// The instances kept for the whole run (made on first use).
+TMessageForm1& MessageForm1();
+TMessageForm& MessageForm();
+TMessageWindow& MessageWindow();
+// Destroys the kept forms and restores the suppression flags and the help keyword (tests).
+void ResetMessageForms();

@@ -1,0 +1,298 @@
+#include "SelectForms.h"
+
+#include "ModalRun.h"
+#include "Services.h"
+#include "Settings.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+ListBoxNumbersSelector& numbersSelector()
+{
+    static ListBoxNumbersSelector selector;
+    return selector;
+}
+
+QString manualFileName()
+{
+    return ApplicationSettings.ManualFile;
+}
+}  // namespace
+
+void SetListBoxNumbersSelector(ListBoxNumbersSelector selector)
+{
+    numbersSelector() = std::move(selector);
+}
+
+TListSelectForm::TListSelectForm(QWidget* parent) : QDialog(parent)
+{
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("Select"));
+    resize(177, 291);
+
+    ListBox1 = new QListWidget(this);
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    PopupMenu1 = new QMenu(this);
+    Alleauswaehlen1 = PopupMenu1->addAction(QStringLiteral("Select &all"));
+    Alleauswaehlen1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    Auswahlwechseln1 = PopupMenu1->addAction(QStringLiteral("&Toggle selection"));
+    Auswahlwechseln1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    Nummernauswaehlen1 = PopupMenu1->addAction(QStringLiteral("Select num&bers"));
+    Nummernauswaehlen1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    Sortieren1 = PopupMenu1->addAction(QStringLiteral("&Sort"));
+    Sortieren1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    Sortieren1->setCheckable(true);
+    for (QAction* action : PopupMenu1->actions()) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        ListBox1->addAction(action);
+    }
+    connect(Alleauswaehlen1, &QAction::triggered, this, [this] { Alleauswaehlen1Click(); });
+    connect(Auswahlwechseln1, &QAction::triggered, this, [this] { Auswahlwechseln1Click(); });
+    connect(Nummernauswaehlen1, &QAction::triggered, this, [this] { Nummernauswaehlen1Click(); });
+    connect(Sortieren1, &QAction::triggered, this, [this] { Sortieren1Click(); });
+    connect(ListBox1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(ListBox1->viewport()->mapToGlobal(at)); });
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { ListBox1DblClick(); });
+
+    Panel1 = new QWidget(this);
+    Panel1->setFixedHeight(68);
+    CheckBox1 = new QCheckBox(QStringLiteral("Active objects only"), Panel1);
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { ActiveOnly = on; });
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), Panel1);
+    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), Panel1);
+    BitBtn1->setFixedSize(57, 29);
+    BitBtn2->setFixedSize(57, 29);
+    BitBtn1->setDefault(true);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(mrCancel); });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    buttons->addStretch();
+    auto* panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->setContentsMargins(8, 4, 8, 4);
+    panelLayout->addWidget(CheckBox1);
+    panelLayout->addLayout(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ListBox1, 1);
+    layout->addWidget(Panel1);
+}
+
+TListSelectForm::~TListSelectForm() = default;
+
+void TListSelectForm::SetMultiSelect(bool multiSelect)
+{
+    ListBox1->setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection
+                                           : QAbstractItemView::SingleSelection);
+}
+
+bool TListSelectForm::MultiSelect() const
+{
+    return ListBox1->selectionMode() != QAbstractItemView::SingleSelection;
+}
+
+int TListSelectForm::currentIndex() const
+{
+    if (MultiSelect())
+        return ListBox1->currentRow();
+    // With single selection the chosen item is the selected one; the view may move its focus
+    // marker to the first row without the user choosing it.
+    const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
+    return selected.isEmpty() ? -1 : ListBox1->row(selected.first());
+}
+
+void TListSelectForm::showEvent(QShowEvent* event)
+{
+    if (SourceItems) {
+        ListBox1->clear();
+        ListBox1->addItems(*SourceItems);
+    }
+    if (SelectedIndex >= 0 && SelectedIndex < ListBox1->count()) {
+        if (MultiSelect())
+            ListBox1->setCurrentRow(SelectedIndex, QItemSelectionModel::NoUpdate);
+        else
+            ListBox1->setCurrentRow(SelectedIndex);
+    }
+    CheckBox1->setChecked(ActiveOnly);
+    QDialog::showEvent(event);
+}
+
+void TListSelectForm::BitBtn1Click()
+{
+    SelectedIndex = currentIndex();
+    SelectedItems.clear();
+    for (int row = 0; row < ListBox1->count(); ++row) {
+        if (ListBox1->item(row)->isSelected())
+            SelectedItems << ListBox1->item(row)->text();
+    }
+    done(mrOK);
+}
+
+void TListSelectForm::ListBox1DblClick()
+{
+    QListWidgetItem* item = ListBox1->currentItem();
+    if (!item)
+        return;
+    SelectedIndex = ListBox1->row(item);
+    SelectedItems = QStringList{item->text()};
+    done(mrOK);
+}
+
+void TListSelectForm::Alleauswaehlen1Click()
+{
+    if (MultiSelect())
+        ListBox1->selectAll();
+}
+
+void TListSelectForm::Auswahlwechseln1Click()
+{
+    // Inverting a single choice would leave several items chosen.
+    if (!MultiSelect())
+        return;
+    for (int row = 0; row < ListBox1->count(); ++row) {
+        QListWidgetItem* item = ListBox1->item(row);
+        item->setSelected(!item->isSelected());
+    }
+}
+
+void TListSelectForm::Nummernauswaehlen1Click()
+{
+    if (numbersSelector())
+        numbersSelector()(ListBox1);
+}
+
+void TListSelectForm::Sortieren1Click()
+{
+    const bool sorted = !ListBox1->isSortingEnabled();
+    ListBox1->setSortingEnabled(sorted);
+    if (sorted)
+        ListBox1->sortItems();
+    Sortieren1->setChecked(sorted);
+}
+
+void TListSelectForm::reject()
+{
+    done(mrCancel);
+}
+
+TObjectItemsForm::TObjectItemsForm(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Object selection"));
+    resize(391, 313);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Objects"), this);
+    ListBox1 = new QListWidget(GroupBox1);
+    ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    auto* objectsLayout = new QVBoxLayout(GroupBox1);
+    objectsLayout->addWidget(ListBox1);
+
+    GroupBox3 = new QGroupBox(QStringLiteral("Selection"), this);
+    GroupBox3->setFixedWidth(171);
+    CheckBox1 = new QCheckBox(QStringLiteral("Object points"), GroupBox3);
+    CheckBox2 = new QCheckBox(QStringLiteral("Point cloud"), GroupBox3);
+    CheckBox3 = new QCheckBox(QStringLiteral("Polygons"), GroupBox3);
+    CheckBox4 = new QCheckBox(QStringLiteral("Triangles"), GroupBox3);
+    CheckBox5 = new QCheckBox(QStringLiteral("Active objects only"), GroupBox3);
+    connect(CheckBox5, &QCheckBox::toggled, this, [this](bool on) { ActiveOnly = on; });
+    auto* selectionLayout = new QVBoxLayout(GroupBox3);
+    for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5})
+        selectionLayout->addWidget(box);
+    selectionLayout->addStretch();
+
+    Panel1 = new QWidget(this);
+    Panel1->setFixedHeight(51);
+    BitBtn1 = new QPushButton(QStringLiteral("OK"), Panel1);
+    BitBtn2 = new QPushButton(QStringLiteral("Abort"), Panel1);
+    BitBtn3 = new QPushButton(QStringLiteral("Help"), Panel1);
+    int left = 8;
+    for (QPushButton* button : {BitBtn1, BitBtn2, BitBtn3}) {
+        button->setGeometry(left, 11, 105, 29);
+        left += 124;
+    }
+    BitBtn1->setDefault(true);
+    BitBtn3->setAutoDefault(false);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { done(mrOK); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(BitBtn3, &QPushButton::clicked, this, [] { Services().OpenManualAt(manualFileName(), QString()); });
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(GroupBox1, 1);
+    top->addWidget(GroupBox3);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(top, 1);
+    layout->addWidget(Panel1);
+}
+
+TObjectItemsForm::~TObjectItemsForm() = default;
+
+void TObjectItemsForm::showEvent(QShowEvent* event)
+{
+    CheckBox5->setChecked(ActiveOnly);
+    QDialog::showEvent(event);
+}
+
+void TObjectItemsForm::reject()
+{
+    done(mrCancel);
+}
+
+namespace {
+struct KeptForms {
+    std::unique_ptr<TListSelectForm> listSelect;
+    std::unique_ptr<TObjectItemsForm> objectItems;
+};
+KeptForms& keptForms()
+{
+    static KeptForms forms;
+    return forms;
+}
+template <class Form>
+Form& kept(std::unique_ptr<Form>& slot)
+{
+    if (!slot) {
+        // Widgets must go before the application object does.
+        static const bool registered = [] {
+            qAddPostRoutine(ResetSelectForms);
+            return true;
+        }();
+        (void)registered;
+        slot = std::make_unique<Form>();
+    }
+    return *slot;
+}
+}  // namespace
+
+TListSelectForm& ListSelectForm()
+{
+    return kept(keptForms().listSelect);
+}
+
+TObjectItemsForm& ObjectItemsForm()
+{
+    return kept(keptForms().objectItems);
+}
+
+void ResetSelectForms()
+{
+    keptForms().listSelect.reset();
+    keptForms().objectItems.reset();
+    numbersSelector() = nullptr;
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The general list chooser and the chooser of objects with the kinds of data to take from them.
+#include <QDialog>
+#include <QStringList>
+
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QWidget;
+
+class TListSelectForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TListSelectForm(QWidget* parent = nullptr);
+    ~TListSelectForm() override;
+
+    const QStringList* SourceItems = nullptr;  // items to offer, copied into the list at every showing
+    QStringList SelectedItems;                 // after OK or a double-click: the chosen texts in list order
+    int SelectedIndex = -1;                    // in: the item to make current; out: the chosen index
+    bool ActiveOnly = false;                   // follows the check box
+
+    // Whether the user may pick several items (callers set it before showing).
+    void SetMultiSelect(bool multiSelect);
+    bool MultiSelect() const;
+
+    QListWidget* ListBox1 = nullptr;
+    QWidget* Panel1 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QPushButton* BitBtn1 = nullptr;  // OK
+    QPushButton* BitBtn2 = nullptr;  // Cancel
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Alleauswaehlen1 = nullptr;     // select all
+    QAction* Auswahlwechseln1 = nullptr;    // toggle selection
+    QAction* Nummernauswaehlen1 = nullptr;  // select numbers
+    QAction* Sortieren1 = nullptr;          // sort on or off
+
+    void Alleauswaehlen1Click();
+    void Auswahlwechseln1Click();
+    void Nummernauswaehlen1Click();
+    void Sortieren1Click();
+
+public slots:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BitBtn1Click();
+    void ListBox1DblClick();
+    int currentIndex() const;
+};
+
+// The main window's point-number chooser for a list box (modal result; 0 when none is installed).
+using ListBoxNumbersSelector = std::function<int(QListWidget*)>;
+void SetListBoxNumbersSelector(ListBoxNumbersSelector selector);
+
+class TObjectItemsForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TObjectItemsForm(QWidget* parent = nullptr);
+    ~TObjectItemsForm() override;
+
+    bool ActiveOnly = false;
+
+    QGroupBox* GroupBox1 = nullptr;
+    QListWidget* ListBox1 = nullptr;  // the objects, filled by the caller
+    QGroupBox* GroupBox3 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;  // object points
+    QCheckBox* CheckBox2 = nullptr;  // point cloud
+    QCheckBox* CheckBox3 = nullptr;  // polygons
+    QCheckBox* CheckBox4 = nullptr;  // triangles
+    QCheckBox* CheckBox5 = nullptr;  // active objects only
+    QWidget* Panel1 = nullptr;
+    QPushButton* BitBtn1 = nullptr;  // OK
+    QPushButton* BitBtn2 = nullptr;  // Abort (Cancel)
+    QPushButton* BitBtn3 = nullptr;  // Help
+
+public slots:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+// The instances kept for the whole run (made on first use).
+TListSelectForm& ListSelectForm();
+TObjectItemsForm& ObjectItemsForm();
+// Destroys the kept forms and the installed number selector (tests).
+void ResetSelectForms();

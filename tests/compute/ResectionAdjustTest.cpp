@@ -1,0 +1,418 @@
+#include "ResectionAdjust.h"
+#include "ResectionDLT.h"
+#include "ResectionFixture.h"
+#include "ResectionState.h"
+
+#include "Matrix.h"
+#include "Rotations.h"
+#include "Settings.h"
+
+#include <QBuffer>
+#include <QTextStream>
+
+#include <boost/math/distributions/chi_squared.hpp>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr std::uint8_t TraRot = UnknownTranslation | UnknownRotation;
+constexpr std::uint8_t Calibration = TraRot | UnknownPrincipal | UnknownRadial;
+
+AdjustmentParameters& ResectionSettings()
+{
+    return FunctionSettings.AdjustmentPar[ResectionAdjustment];
+}
+
+class ResectionAdjustTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetSettings();
+        ResetResectionModule();
+        ResetMatrixModule();
+    }
+    void TearDown() override
+    {
+        FreeResectionMatrices();
+        ResetResectionModule();
+    }
+
+    int Run(ResectionScene& scene, ImageParameterSet& par, int method, std::uint8_t flags)
+    {
+        int status = -1;
+        AdjustResection(scene.image, scene.object, par, status, 0, scene.Count(), method, flags);
+        return status;
+    }
+};
+
+// Largest element difference of two rotation matrices.
+double RotationError(const Matrix3x3& a, const Matrix3x3& b)
+{
+    double e = 0;
+    for (int i = 0; i < 9; ++i)
+        e = std::max(e, std::fabs(a.e[i] - b.e[i]));
+    return e;
+}
+
+double CentreError(const ExteriorOrientation& a, const ExteriorOrientation& b)
+{
+    return std::max({std::fabs(a.X0 - b.X0), std::fabs(a.Y0 - b.Y0), std::fabs(a.Z0 - b.Z0)});
+}
+
+struct RecoveryCase {
+    const char* name;
+    bool aerial;
+    std::uint8_t flags;
+};
+
+} // namespace
+
+TEST_F(ResectionAdjustTest, RecoversTheOrientationFromErrorFreePoints)
+{
+    const RecoveryCase cases[] = {
+        {"convergent", false, TraRot},
+        {"convergent with calibration", false, Calibration},
+        {"aerial", true, TraRot},
+        {"aerial with calibration", true, Calibration},
+    };
+    for (const RecoveryCase& c : cases) {
+        for (unsigned seed = 1; seed <= 5; ++seed) {
+            SCOPED_TRACE(::testing::Message() << c.name << " seed " << seed);
+            SceneOptions opt;
+            opt.aerial = c.aerial;
+            opt.distortion = (c.flags & UnknownRadial) != 0;
+            opt.points = 30;
+            opt.seed = seed;
+            ResectionScene scene(opt);
+            ImageParameterSet par = scene.Start(0.02, 0.03, opt.distortion, seed + 100);
+            ASSERT_EQ(Run(scene, par, ResectionMethodCollinearity, c.flags), 0);
+            const ExteriorOrientation& e = par.Exterior;
+            EXPECT_LE(CentreError(e, scene.truth.Exterior), 1e-9 * scene.distance);
+            EXPECT_LE(RotationError(e.RotationMatrix, scene.truth.Exterior.RotationMatrix), 1e-9);
+            const InteriorOrientation& io = par.Interior;
+            const InteriorOrientation& t = scene.truth.Interior;
+            EXPECT_LE(std::fabs(io.Ck - t.Ck), 1e-9 * std::fabs(t.Ck));
+            EXPECT_LE(std::fabs(io.Xh - t.Xh), 1e-9 * std::fabs(t.Ck));
+            EXPECT_LE(std::fabs(io.Yh - t.Yh), 1e-9 * std::fabs(t.Ck));
+            // Distortion compared by its effect at the edge of the picture.
+            const double rho = c.aerial ? 115.0 : 18.0;
+            EXPECT_LE(std::fabs(io.A1 - t.A1) * std::pow(rho, 3), 1e-9 * std::fabs(t.Ck));
+            EXPECT_LE(std::fabs(io.A2 - t.A2) * std::pow(rho, 5), 1e-9 * std::fabs(t.Ck));
+            for (const ImagePointRecord& p : scene.image.Points) {
+                EXPECT_LE(std::fabs(p.SX), 1e-9);
+                EXPECT_LE(std::fabs(p.SY), 1e-9);
+            }
+        }
+    }
+}
+
+
+namespace {
+
+// A protocol in memory.
+class CapturedProtocol {
+public:
+    CapturedProtocol()
+        : buffer_(&bytes_)
+    {
+        buffer_.open(QIODevice::WriteOnly);
+        stream_.setDevice(&buffer_);
+        SetResectionProtocol(&stream_);
+    }
+    ~CapturedProtocol() { SetResectionProtocol(nullptr); }
+    QStringList Lines()
+    {
+        stream_.flush();
+        return QString::fromUtf8(bytes_).split(QStringLiteral("\r\n"));
+    }
+    // The text after the first line that starts with the key; empty when none.
+    QString Value(const QString& key)
+    {
+        for (const QString& line : Lines())
+            if (line.startsWith(key))
+                return line.mid(key.size());
+        return QString();
+    }
+
+private:
+    QByteArray bytes_;
+    QBuffer buffer_;
+    QTextStream stream_;
+};
+
+} // namespace
+
+TEST_F(ResectionAdjustTest, SwitchedOffPointsAddNoObservations)
+{
+    SceneOptions opt;
+    opt.points = 6;
+    opt.seed = 7;
+    ResectionScene scene(opt);
+    std::mt19937 rng(3);
+    scene.AddNoise(0.002, rng);
+    scene.image.Points[2].PointOff = 1;
+    const ImageParameterSet start = scene.Start(0.01, 0.01, false, 5);
+
+    ImageParameterSet par = start;
+    CapturedProtocol protocol;
+    int status = -1;
+    AdjustResection(scene.image, scene.object, par, status, 1, scene.Count(), ResectionMethodCollinearity, TraRot);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(ResectionObservationCount(), 10);
+    EXPECT_EQ(protocol.Value(QStringLiteral("Number of observations: ")), QStringLiteral("10"));
+    const double sigma0 = ResectionSigma0();
+    const std::vector<double> deviations = ResectionStdDev();
+
+    // The same adjustment with the point removed from both lists.
+    SceneOptions opt5 = opt;
+    ResectionScene reduced(opt5);
+    reduced.image.Points = scene.image.Points;
+    reduced.image.Points.erase(reduced.image.Points.begin() + 2);
+    reduced.image.Count = 5;
+    reduced.object.Points.erase(reduced.object.Points.begin() + 2);
+    reduced.object.Count = 5;
+    ImageParameterSet par5 = start;
+    ASSERT_EQ(Run(reduced, par5, ResectionMethodCollinearity, TraRot), 0);
+    EXPECT_NEAR(sigma0, ResectionSigma0(), 1e-12);
+    ASSERT_EQ(deviations.size(), ResectionStdDev().size());
+    for (std::size_t i = 0; i < deviations.size(); ++i)
+        EXPECT_NEAR(deviations[i], ResectionStdDev()[i], 1e-12);
+    // The switched-off point gets no residuals.
+    EXPECT_EQ(scene.image.Points[2].SX, 0.0);
+}
+
+TEST_F(ResectionAdjustTest, SingularNormalMatrixStaysAnErrorWithTheOutlierTest)
+{
+    // A plane object has no DLT solution.
+    for (const int detection : {0, 1}) {
+        SCOPED_TRACE(detection);
+        ResectionSettings().OutlierDetection = static_cast<std::uint8_t>(detection);
+        SceneOptions opt;
+        opt.points = 12;
+        ResectionScene scene(opt);
+        for (ObjectPointRecord& p : scene.object.Points)
+            p.Z = 0.0;
+        ImageParameterSet par = scene.truth;
+        EXPECT_EQ(Run(scene, par, ResectionMethodDLT, 0), 2001);
+    }
+}
+
+TEST_F(ResectionAdjustTest, PointAtDepthZeroEndsWithAStatus)
+{
+    SceneOptions opt;
+    opt.points = 8;
+    ResectionScene scene(opt);
+    ImageParameterSet start = scene.truth;
+    Matrix33Identity(start.Exterior.RotationMatrix);
+    start.Exterior.Omega = start.Exterior.Phi = start.Exterior.Kappa = 0.0;
+    ObjectPointRecord& p = scene.object.Points[5];
+    p.X = start.Exterior.X0;
+    p.Y = start.Exterior.Y0;
+    p.Z = start.Exterior.Z0;
+    ImageParameterSet par = start;
+    EXPECT_EQ(Run(scene, par, ResectionMethodCollinearity, TraRot), 2010);
+    EXPECT_EQ(par.Exterior.X0, start.Exterior.X0);
+    EXPECT_EQ(RotationError(par.Exterior.RotationMatrix, start.Exterior.RotationMatrix), 0.0);
+}
+
+TEST_F(ResectionAdjustTest, RedundancyAndPassLimit)
+{
+    struct Case {
+        int points;
+        int maxIterations;
+        int status;
+        bool sigmaZero;
+    };
+    const Case cases[] = {
+        {3, 20, 0, true},      // r = 0: sigma 0 is 0 and no outlier test runs
+        {4, 20, 0, false},     // r = 2
+        {8, 1, -2002, false},  // the only pass reaches the limit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points);
+        ResetSettings();
+        ResectionSettings().MaxIterations = c.maxIterations;
+        ResectionSettings().OutlierDetection = 1;
+        SceneOptions opt;
+        opt.points = c.points;
+        opt.seed = 11;
+        ResectionScene scene(opt);
+        std::mt19937 rng(4);
+        scene.AddNoise(0.003, rng);
+        ImageParameterSet par = scene.Start(0.01, 0.01, false, 9);
+        EXPECT_EQ(Run(scene, par, ResectionMethodCollinearity, TraRot), c.status);
+        EXPECT_EQ(ResectionSigma0() == 0.0, c.sigmaZero);
+        EXPECT_EQ(ResectionOutlierCount(), 0);
+    }
+}
+
+TEST_F(ResectionAdjustTest, EliminationThatLeavesTooFewObservations)
+{
+    // Six points and eleven unknowns leave one redundant observation; a low test limit
+    // eliminates a point and the rest cannot be adjusted.
+    ResectionSettings().OutlierDetection = 1;
+    ResectionSettings().kTest = 0.5;
+    SceneOptions opt;
+    opt.points = 6;
+    opt.distortion = true;
+    opt.seed = 5;
+    ResectionScene scene(opt);
+    std::mt19937 rng(8);
+    scene.AddNoise(0.002, rng);
+    for (ImagePointRecord& p : scene.image.Points)
+        p.SX = p.SY = 7.0;
+    const ImageParameterSet start = scene.Start(0.005, 0.005, false, 3);
+    ImageParameterSet par = start;
+    EXPECT_EQ(Run(scene, par, ResectionMethodCollinearity, Calibration), 2003);
+    EXPECT_EQ(par.Exterior.X0, start.Exterior.X0);
+    EXPECT_EQ(par.Interior.Ck, start.Interior.Ck);
+    EXPECT_EQ(RotationError(par.Exterior.RotationMatrix, start.Exterior.RotationMatrix), 0.0);
+    int off = 0;
+    for (const ImagePointRecord& p : scene.image.Points) {
+        off += p.PointOff;
+        EXPECT_EQ(p.SX, 7.0);
+    }
+    EXPECT_EQ(off, 1);
+}
+
+TEST_F(ResectionAdjustTest, EliminatesExactlyTheGrossErrorsAndSigma0FollowsTheNoise)
+{
+    // Three gross errors of different size (equal ones mask each other in a test with the
+    // estimated sigma 0), two points switched off before the call.
+    ResectionSettings().OutlierDetection = 1;
+    ResectionSettings().kTest = 4.0;
+    ResectionSettings().Weighting = 0;
+    const double sigma = 0.001;
+    const int runs = 200;
+    const int redundancy = 2 * (20 - 3) - 6;
+    double sumRatio = 0.0;
+    const boost::math::chi_squared chi2(redundancy);
+    const double low = std::sqrt(boost::math::quantile(chi2, 1e-5) / redundancy);
+    const double high = std::sqrt(boost::math::quantile(chi2, 1 - 1e-5) / redundancy);
+    for (int run = 0; run < runs; ++run) {
+        SCOPED_TRACE(run);
+        SceneOptions opt;
+        opt.points = 22;
+        opt.seed = 1000u + static_cast<unsigned>(run);
+        ResectionScene scene(opt);
+        std::mt19937 rng(opt.seed);
+        scene.AddNoise(sigma, rng);
+        scene.image.Points[20].PointOff = 1;
+        scene.image.Points[21].PointOff = 1;
+        const int gross[3] = {3, 11, 17};
+        const double sizes[3] = {400 * sigma, 120 * sigma, 40 * sigma};
+        for (int g = 0; g < 3; ++g)
+            scene.AddGrossError(gross[g], sizes[g], rng);
+        ImageParameterSet par = scene.Start(2e-4, 2e-4, false, opt.seed);
+        ASSERT_EQ(Run(scene, par, ResectionMethodCollinearity, TraRot), 0);
+        for (int i = 0; i < 20; ++i) {
+            const bool isGross = i == 3 || i == 11 || i == 17;
+            EXPECT_EQ(scene.image.Points[static_cast<std::size_t>(i)].PointOff, isGross ? 1 : 0) << "point " << i;
+        }
+        EXPECT_EQ(ResectionOutlierCount(), 3);
+        EXPECT_EQ(ResectionObservationCount(), 34);
+        const double ratio = ResectionSigma0() / sigma;
+        EXPECT_GT(ratio, low);
+        EXPECT_LT(ratio, high);
+        sumRatio += ratio * ratio;
+    }
+    // The mean of sigma0^2 / sigma^2 over the runs: 1 with a standard error of sqrt(2 / r / runs).
+    EXPECT_NEAR(sumRatio / runs, 1.0, 4.0 * std::sqrt(2.0 / redundancy / runs));
+}
+
+TEST_F(ResectionAdjustTest, NormalisedResidualsOfCleanDataStayBelowTheirBound)
+{
+    // With the estimated sigma 0 a normalised residual cannot exceed sqrt(r); five points give
+    // r = 4, so a limit of 2.5 can never be passed by clean data.
+    ResectionSettings().OutlierDetection = 1;
+    ResectionSettings().kTest = 2.5;
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE(seed);
+        SceneOptions opt;
+        opt.points = 5;
+        opt.seed = seed;
+        ResectionScene scene(opt);
+        std::mt19937 rng(seed);
+        scene.AddNoise(0.002, rng);
+        ImageParameterSet par = scene.Start(1e-3, 1e-3, false, seed);
+        ASSERT_EQ(Run(scene, par, ResectionMethodCollinearity, TraRot), 0);
+        EXPECT_EQ(ResectionOutlierCount(), 0);
+    }
+}
+
+TEST_F(ResectionAdjustTest, ResidualCofactorsEqualThoseOfTheFullMatrices)
+{
+    ResectionSettings().OutlierDetection = 1;
+    ResectionSettings().Weighting = 1;
+    ResectionSettings().OutlierFactor = 0.1;
+    SceneOptions opt;
+    opt.points = 15;
+    opt.distortion = true;
+    opt.seed = 21;
+    ResectionScene scene(opt);
+    std::mt19937 rng(2);
+    scene.AddNoise(0.001, rng);
+    scene.AddGrossError(6, 0.1, rng);
+    ImageParameterSet par = scene.Start(1e-3, 1e-3, true, 4);
+    CapturedProtocol protocol;
+    int status = -1;
+    AdjustResection(scene.image, scene.object, par, status, 1, scene.Count(), ResectionMethodCollinearity,
+                    Calibration);
+    EXPECT_EQ(status, 0);
+    EXPECT_GE(ResectionOutlierCount(), 1);
+    EXPECT_TRUE(protocol.Lines().contains(QStringLiteral("*** Outlier at observation 13   Point No. 7"))
+                || protocol.Lines().contains(QStringLiteral("*** Outlier at observation 14   Point No. 7")));
+
+    // The last pass's Qvv from the full products.
+    TResectionState& st = ResectionState();
+    const int n = st.n, u = st.u;
+    MatrixPointer Qa(n, n), Qll(n, n), Qvv(n, n);
+    MatrixAPAt(st.A, st.N, Qa, n, u);
+    for (int i = 1; i <= n; ++i)
+        Qll[i][i] = st.p[i][1];
+    int err = 0;
+    MatrixInvertDiagonal(Qll, n, err);
+    ASSERT_EQ(err, 0);
+    MatrixSubtract(Qll, Qa, Qvv, n, n);
+    for (int i = 1; i <= n; ++i)
+        EXPECT_EQ(st.qvv[i][1], Qvv[i][i]) << i;
+    // Both observations of the point carry the reduced weight.
+    EXPECT_DOUBLE_EQ(st.p[13][1], 0.1);
+    EXPECT_DOUBLE_EQ(st.p[14][1], 0.1);
+}
+
+TEST_F(ResectionAdjustTest, DltProjectionCentreOfACameraTurnedByAQuarterTurn)
+{
+    // kappa = 90 degrees makes L1 vanish: the centre must not depend on a non-zero L1.
+    SceneOptions opt;
+    opt.aerial = true;
+    opt.points = 12;
+    ResectionScene scene(opt);
+    ExteriorOrientation& e = scene.truth.Exterior;
+    e.Omega = 0.0;
+    e.Phi = 0.0;
+    e.Kappa = M_PI / 2;
+    RotationMatrix(e.RotationMatrix, 0, e.Omega, e.Phi, e.Kappa);
+    for (std::size_t i = 0; i < scene.image.Points.size(); ++i)
+        ProjectPoint(scene.truth, scene.object.Points[i], scene.image.Points[i]);
+    ImageParameterSet par = scene.Start(0.1, 0.1, true, 1);
+    ASSERT_EQ(Run(scene, par, ResectionMethodDLT, 0), 0);
+    EXPECT_LE(CentreError(par.Exterior, e), 1e-6 * scene.distance);
+}
+
+TEST_F(ResectionAdjustTest, AngleDeviationsFromQuaternionDeviations)
+{
+    // Near the identity omega, phi, kappa are twice q1, q2, q3; q0 does not move them.
+    const QuaternionRecord identity{0, 0, 0, 1};
+    double so = 0, sp = 0, sk = 0;
+    EXPECT_TRUE(QuaternionAngleDeviations(identity, so, sp, sk, 1e-4, 2e-4, 3e-4, 5e-2));
+    EXPECT_NEAR(so, 2e-4, 1e-9);
+    EXPECT_NEAR(sp, 4e-4, 1e-9);
+    EXPECT_NEAR(sk, 6e-4, 1e-9);
+    // A rotation by nearly pi about z: kappa lies at the seam, its derivative stays finite.
+    const QuaternionRecord halfTurn{0, 0, std::sin(0.5 * (M_PI - 1e-9)), std::cos(0.5 * (M_PI - 1e-9))};
+    EXPECT_TRUE(QuaternionAngleDeviations(halfTurn, so, sp, sk, 1e-4, 1e-4, 1e-4, 1e-4));
+    EXPECT_LT(sk, 1e-3);
+}

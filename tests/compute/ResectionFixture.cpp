@@ -1,0 +1,157 @@
+#include "ResectionFixture.h"
+
+#include "Rotations.h"
+
+#include <cmath>
+
+namespace {
+
+double Uniform(std::mt19937& rng, double a, double b)
+{
+    return std::uniform_real_distribution<double>(a, b)(rng);
+}
+
+} // namespace
+
+bool ProjectPoint(const ImageParameterSet& par, const ObjectPointRecord& object, ImagePointRecord& image)
+{
+    const ExteriorOrientation& e = par.Exterior;
+    const InteriorOrientation& io = par.Interior;
+    const Matrix3x3& R = e.RotationMatrix;
+    const double dX = object.X - e.X0, dY = object.Y - e.Y0, dZ = object.Z - e.Z0;
+    const double kx = R(1, 1) * dX + R(2, 1) * dY + R(3, 1) * dZ;
+    const double ky = R(1, 2) * dX + R(2, 2) * dY + R(3, 2) * dZ;
+    const double n = R(1, 3) * dX + R(2, 3) * dY + R(3, 3) * dZ;
+    if (std::fabs(n) <= 1e-30)
+        return false;
+    const double x = io.Ck * kx / n, y = io.Ck * ky / n;
+    const double r2 = x * x + y * y;
+    const double d = io.A1 * r2 + io.A2 * r2 * r2 + io.A3 * r2 * r2 * r2;
+    image.X = x + io.Xh + x * d + io.B1 * (2 * x * x + r2) + 2 * io.B2 * x * y + io.C1 * x + io.C2 * y;
+    image.Y = y + io.Yh + y * d + io.B2 * (2 * y * y + r2) + 2 * io.B1 * x * y;
+    image.PointNumber = object.PointNumber;
+    return true;
+}
+
+ResectionScene::ResectionScene(const SceneOptions& opt)
+    : options(opt)
+{
+    std::mt19937 rng(opt.seed);
+    InteriorOrientation& io = truth.Interior;
+    ExteriorOrientation& e = truth.Exterior;
+    double halfW = 0, halfH = 0;
+    Vector3 centre;
+    double depth = 0;  // half extent of the object volume along Z
+    double half = 0;   // half extent in X and Y
+    if (opt.aerial) {
+        io.Ck = -150.0;
+        halfW = halfH = 115.0;
+        flyingHeight = 1500.0;
+        terrainZ = 300.0;
+        centre = Vector3{5000.0, 8000.0, terrainZ};
+        Vector3 P0{centre.X + Uniform(rng, -50, 50), centre.Y + Uniform(rng, -50, 50), terrainZ + flyingHeight};
+        const double omega = Uniform(rng, -0.03, 0.03), phi = Uniform(rng, -0.03, 0.03);
+        const double kappa = Uniform(rng, -M_PI, M_PI);
+        e.X0 = P0.X;
+        e.Y0 = P0.Y;
+        e.Z0 = P0.Z;
+        RotationMatrix(e.RotationMatrix, 0, omega, phi, kappa);
+        e.Omega = omega;
+        e.Phi = phi;
+        e.Kappa = kappa;
+        distance = flyingHeight;
+        half = 1100.0;
+        depth = 80.0;
+        if (opt.distortion) {
+            io.Xh = 0.021;
+            io.Yh = -0.013;
+            io.A1 = -3e-7;
+            io.A2 = 4e-12;
+        }
+    } else {
+        io.Ck = -24.0;
+        halfW = 18.0;
+        halfH = 12.0;
+        centre = Vector3{120.0, -40.0, 15.0};
+        distance = 6.0;
+        const double azimuth = Uniform(rng, 0, 2 * M_PI), elevation = Uniform(rng, 0.3, 1.1);
+        const Vector3 P0{centre.X + distance * std::cos(elevation) * std::cos(azimuth),
+                         centre.Y + distance * std::cos(elevation) * std::sin(azimuth),
+                         centre.Z + distance * std::sin(elevation)};
+        double omega = 0, phi = 0, kappa = 0;
+        Matrix3x3 R;
+        LookAtOrientation(P0, centre, omega, phi, kappa, R);
+        kappa = Uniform(rng, -M_PI, M_PI);
+        RotationMatrix(e.RotationMatrix, 0, omega, phi, kappa);
+        e.X0 = P0.X;
+        e.Y0 = P0.Y;
+        e.Z0 = P0.Z;
+        e.Omega = omega;
+        e.Phi = phi;
+        e.Kappa = kappa;
+        half = 1.2;
+        depth = 0.8;
+        if (opt.distortion) {
+            io.Xh = 0.12;
+            io.Yh = -0.08;
+            io.A1 = -5e-5;
+            io.A2 = 1e-8;
+        }
+    }
+    // Points spread over the picture; only those inside the format are kept.
+    for (int number = 1; image.Count < opt.points; ++number) {
+        // Coordinates on a binary grid, so that the shifted scene holds exactly the same points.
+        const auto grid = [](double v) { return std::ldexp(std::round(std::ldexp(v, 20)), -20); };
+        ObjectPointRecord p;
+        SetObjectPoint(number, p, grid(centre.X + Uniform(rng, -half, half)), grid(centre.Y + Uniform(rng, -half, half)),
+                       grid(centre.Z + Uniform(rng, -depth, depth)));
+        ImagePointRecord q;
+        if (!ProjectPoint(truth, p, q) || std::fabs(q.X) > halfW || std::fabs(q.Y) > halfH)
+            continue;
+        AddPointXYZStamped(object, p, 0.0);
+        AddPointXY(image, q);
+    }
+    if (opt.shiftX != 0.0) {
+        for (ObjectPointRecord& p : object.Points)
+            p.X += opt.shiftX;
+        e.X0 += opt.shiftX;
+        UpdateBoundsXYZ(object);
+    }
+}
+
+ImageParameterSet ResectionScene::Start(double position, double angle, bool plainInterior, unsigned seed) const
+{
+    std::mt19937 rng(seed);
+    ImageParameterSet start = truth;
+    ExteriorOrientation& e = start.Exterior;
+    e.X0 += Uniform(rng, -position, position) * distance;
+    e.Y0 += Uniform(rng, -position, position) * distance;
+    e.Z0 += Uniform(rng, -position, position) * distance;
+    e.Omega += Uniform(rng, -angle, angle);
+    e.Phi += Uniform(rng, -angle, angle);
+    e.Kappa += Uniform(rng, -angle, angle);
+    RotationMatrix(e.RotationMatrix, e.RotationOrder, e.Omega, e.Phi, e.Kappa);
+    if (plainInterior) {
+        InteriorOrientation& io = start.Interior;
+        io.Ck *= 1.01;
+        io.Xh = io.Yh = 0.0;
+        io.A1 = io.A2 = io.A3 = 0.0;
+        io.B1 = io.B2 = io.C1 = io.C2 = 0.0;
+    }
+    return start;
+}
+
+void ResectionScene::AddNoise(double sigma, std::mt19937& rng)
+{
+    std::normal_distribution<double> noise(0.0, sigma);
+    for (ImagePointRecord& p : image.Points) {
+        p.X += noise(rng);
+        p.Y += noise(rng);
+    }
+}
+
+void ResectionScene::AddGrossError(int index, double size, std::mt19937& rng)
+{
+    ImagePointRecord& p = image.Points[static_cast<std::size_t>(index)];
+    p.X += Uniform(rng, 0, 1) < 0.5 ? -size : size;
+}

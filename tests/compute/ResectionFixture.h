@@ -1,0 +1,46 @@
+#pragma once
+// Synthetic resection data: a camera, an oriented image, object points and their image points
+// projected through the camera model, with optional noise and gross errors.
+
+#include "ImagePoints.h"
+#include "ObjectPoints.h"
+#include "Orientation.h"
+
+#include <random>
+#include <vector>
+
+struct SceneOptions {
+    int points = 20;
+    bool aerial = false;       // vertical image from height H above terrain, else close-range convergent
+    bool distortion = false;   // principal point off the centre and radial distortion
+    double shiftX = 0.0;       // added to every object X and to the projection centre
+    unsigned seed = 1;
+};
+
+class ResectionScene {
+public:
+    explicit ResectionScene(const SceneOptions& options);
+    ResectionScene(const ResectionScene&) = delete;
+    ResectionScene& operator=(const ResectionScene&) = delete;
+
+    SceneOptions options;
+    ImageParameterSet truth;  // the orientation the image points were made with (stored form)
+    TCoordinateListXY image;
+    TCoordinateListXYZ object;
+    double distance = 0.0;    // camera to object centre
+    double terrainZ = 0.0;    // aerial: mean terrain height
+    double flyingHeight = 0.0;
+
+    int Count() const { return image.Count; }
+    // The truth with the projection centre and angles moved: position by `position` times the object
+    // distance, each angle by up to `angle` radians. Calibration values are reset to a plain camera
+    // (principal point 0, no distortion, principal distance off by 1 %) when `plainInterior` is set.
+    ImageParameterSet Start(double position, double angle, bool plainInterior, unsigned seed) const;
+    // Gaussian noise of sigma on every image coordinate.
+    void AddNoise(double sigma, std::mt19937& rng);
+    // Moves the x coordinate of the image point at the index by `size`, either way.
+    void AddGrossError(int index, double size, std::mt19937& rng);
+};
+
+// The image point of an object point for the parameter set (camera model, distortion included).
+bool ProjectPoint(const ImageParameterSet& par, const ObjectPointRecord& object, ImagePointRecord& image);

@@ -1,0 +1,566 @@
+#include "CameraModel.h"
+#include "CameraRecord.h"
+#include "ImagePoints.h"
+#include "Matrix33.h"
+#include "ObjectPoints.h"
+#include "Orientation.h"
+#include "Settings.h"
+#include "SyntheticCameras.h"
+#include "Transform2D.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+ImagePointRecord Pt(double x, double y, int number = 0)
+{
+    ImagePointRecord p;
+    p.X = x;
+    p.Y = y;
+    p.PointNumber = number;
+    return p;
+}
+
+ObjectPointRecord Obj(double x, double y, double z, int number = 0)
+{
+    ObjectPointRecord p;
+    p.X = x;
+    p.Y = y;
+    p.Z = z;
+    p.PointNumber = number;
+    return p;
+}
+
+InteriorOrientation Camera()
+{
+    InteriorOrientation io;
+    InitInteriorOrientation(io);
+    return io;
+}
+
+ImagePointRecord Corrected(const ImagePointRecord& p, InteriorOrientation io, uint16_t flags,
+                           DistortionTrace* trace = nullptr)
+{
+    ImagePointRecord q;
+    CorrectDistortion(p, q, io, flags, trace);
+    return q;
+}
+
+ImagePointRecord Applied(const ImagePointRecord& p, InteriorOrientation io, uint16_t flags)
+{
+    ImagePointRecord q;
+    ApplyDistortion(p, q, io, flags);
+    return q;
+}
+
+// A vertical image: R = identity, c = -100, projection centre (0, 0, 100).
+ImageParameterSet VerticalImage()
+{
+    ImageParameterSet S;
+    InitInteriorOrientation(S.Interior);
+    S.Interior.Ck = -100.0;
+    InitExteriorOrientation(S.Exterior);
+    S.Exterior.Z0 = 100.0;
+    return S;
+}
+
+XYcoordinates Table(std::initializer_list<std::pair<double, double>> entries)
+{
+    XYcoordinates t;
+    for (const auto& [angle, radius] : entries)
+        t.push_back(Pt(angle, radius));
+    return t;
+}
+
+class CameraModelSettings : public ::testing::Test {
+protected:
+    void SetUp() override { ResetSettings(); }
+    void TearDown() override { ResetSettings(); }
+};
+
+} // namespace
+
+TEST(CameraModel, NoFlagsLeaveThePointAlone)
+{
+    InteriorOrientation io = Camera();
+    io.Xh = 0.3;
+    io.A1 = 1e-3;
+    io.C1 = 0.01;
+    ImagePointRecord p = Pt(4.5, -2.25, 17);
+    p.PointCode = 3;
+    p.SX = 0.1;
+    for (const uint16_t flags : {uint16_t(0), DistortionNone}) {
+        const ImagePointRecord c = Corrected(p, io, flags);
+        const ImagePointRecord a = Applied(p, io, flags);
+        for (const ImagePointRecord& q : {c, a}) {
+            EXPECT_EQ(q.X, p.X);
+            EXPECT_EQ(q.Y, p.Y);
+            EXPECT_EQ(q.PointNumber, 17);
+            EXPECT_EQ(q.PointCode, 3);
+            EXPECT_EQ(q.SX, 0.1);
+        }
+    }
+}
+
+TEST(CameraModel, PrincipalPointAloneIsAShift)
+{
+    InteriorOrientation io = Camera();
+    io.Xh = 0.12;
+    io.Yh = -0.07;
+    io.A1 = 1e-3;  // not selected
+    DistortionTrace trace;
+    const ImagePointRecord c = Corrected(Pt(5, 6), io, DistortionPrincipalPoint, &trace);
+    EXPECT_DOUBLE_EQ(c.X, 5 - 0.12);
+    EXPECT_DOUBLE_EQ(c.Y, 6 + 0.07);
+    EXPECT_EQ(trace.End, DistortionTrace::NoIteration);
+    const ImagePointRecord a = Applied(Pt(5, 6), io, DistortionPrincipalPoint);
+    EXPECT_DOUBLE_EQ(a.X, 5 + 0.12);
+    EXPECT_DOUBLE_EQ(a.Y, 6 - 0.07);
+}
+
+TEST(CameraModel, RadialExamplePassesAndStops)
+{
+    InteriorOrientation io = Camera();
+    io.A1 = 1e-4;
+    const ImagePointRecord a = Applied(Pt(10, 0), io, DistortionRadial);
+    EXPECT_NEAR(a.X, 10.1, 1e-12);
+    EXPECT_EQ(a.Y, 0.0);
+
+    DistortionTrace trace;
+    const ImagePointRecord c = Corrected(Pt(10.1, 0), io, DistortionRadial, &trace);
+    const double passes[] = {9.9969699, 10.0000909, 9.9999973, 10.0000001};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(trace.X[k], passes[k], 5e-8) << "pass " << k + 1;
+        EXPECT_EQ(trace.Y[k], 0.0);
+    }
+    EXPECT_EQ(trace.Passes, 5);
+    EXPECT_EQ(trace.End, DistortionTrace::Converged);
+    EXPECT_DOUBLE_EQ(trace.X[4], trace.X[3]);  // the stopping pass keeps the estimate
+    // The passes leave 8e-8; the refinement takes the result to rounding.
+    EXPECT_GE(trace.NewtonSteps, 1);
+    EXPECT_NEAR(c.X, 10.0, 1e-13);
+    EXPECT_EQ(c.Y, 0.0);
+}
+
+TEST(CameraModel, RadialTermsVanishAtTheZeroCrossingRadius)
+{
+    InteriorOrientation io = Camera();
+    io.R0 = 8.0;
+    io.K0 = 2e-3;
+    io.A1 = 3e-4;
+    io.A2 = -2e-6;
+    io.A3 = 1e-8;
+    const double r = 8.0 / std::sqrt(2.0);
+    const ImagePointRecord a = Applied(Pt(r, r), io, DistortionRadial);
+    EXPECT_NEAR(a.X, r * (1 + 2e-3), 1e-12);
+    EXPECT_NEAR(a.Y, r * (1 + 2e-3), 1e-12);
+    const ImagePointRecord c = Corrected(a, io, DistortionRadial);
+    EXPECT_NEAR(c.X, r, 1e-12);
+}
+
+TEST(CameraModel, AffinityNeverMovesY)
+{
+    InteriorOrientation io = Camera();
+    io.C1 = 2e-3;
+    io.C2 = -1e-3;
+    for (const auto& p : {Pt(10, 5), Pt(-7, 12), Pt(0, -9)}) {
+        const ImagePointRecord a = Applied(p, io, DistortionAffinity);
+        EXPECT_EQ(a.Y, p.Y);
+        EXPECT_DOUBLE_EQ(a.X, p.X + 2e-3 * p.X - 1e-3 * p.Y);
+        const ImagePointRecord c = Corrected(a, io, DistortionAffinity);
+        EXPECT_EQ(c.Y, p.Y);
+        EXPECT_NEAR(c.X, p.X, 1e-13);
+    }
+}
+
+TEST(CameraModel, DivergenceStopsAtOnceWithTheDivergedValue)
+{
+    // A millimetre camera: 36 x 24 mm, so the limit stays 1000.
+    InteriorOrientation io = SyntheticInterior(SyntheticCameraKind::CloseRange, CalibrationNoModel);
+    io.A1 = 1.0;
+    DistortionTrace trace;
+    const ImagePointRecord c = Corrected(Pt(20, 0), io, DistortionRadial, &trace);
+    EXPECT_EQ(trace.End, DistortionTrace::Diverged);
+    EXPECT_EQ(trace.Passes, 1);
+    EXPECT_DOUBLE_EQ(c.X, 20 - 20 * 400.0);
+    EXPECT_EQ(trace.NewtonSteps, 0);
+
+    // Below the limit the next pass goes on.
+    io.A1 = 2.0;
+    Corrected(Pt(-4, 3), io, DistortionRadial, &trace);  // pass 1 lands at (196, -147)
+    EXPECT_EQ(trace.End, DistortionTrace::Diverged);
+    EXPECT_EQ(trace.Passes, 2);
+}
+
+TEST(CameraModel, DivergenceLimitFollowsTheFormatOfPixelCameras)
+{
+    // A camera measured in pixels: points far beyond 1000 are ordinary.
+    InteriorOrientation io = SyntheticInterior(SyntheticCameraKind::CloseRangePixels, CalibrationDefault);
+    const ImagePointRecord corner = Pt(io.FormatXmax, io.FormatYmax);
+    DistortionTrace trace;
+    const ImagePointRecord c = Corrected(corner, io, DistortionAll, &trace);
+    EXPECT_EQ(trace.End, DistortionTrace::Converged);
+    const ImagePointRecord back = Applied(c, io, DistortionAll);
+    EXPECT_NEAR(back.X, corner.X, 1e-7);
+    EXPECT_NEAR(back.Y, corner.Y, 1e-7);
+
+    // Without any distortion coefficient the corrected corner is the corner itself.
+    InteriorOrientation plain = SyntheticInterior(SyntheticCameraKind::CloseRangePixels, CalibrationNoModel);
+    const ImagePointRecord same = Corrected(corner, plain, DistortionRadial, &trace);
+    EXPECT_NE(trace.End, DistortionTrace::Diverged);
+    EXPECT_EQ(same.X, corner.X);
+    EXPECT_EQ(same.Y, corner.Y);
+
+    // A real divergence is still caught, at ten times the format.
+    plain.A1 = 1e-3;
+    Corrected(corner, plain, DistortionRadial, &trace);
+    EXPECT_EQ(trace.End, DistortionTrace::Diverged);
+    EXPECT_EQ(trace.Passes, 1);
+}
+
+TEST(CameraModel, FisheyeKeepsTheAxisAndThePrincipalPoint)
+{
+    InteriorOrientation io = Camera();
+    io.Ck = -8.0;
+    io.Xh = 0.2;
+    io.Yh = -0.1;
+    io.Pr = 1.0;
+    for (const uint16_t bit : {DistortionFisheyeStereo, DistortionFisheyeOrthographic, DistortionFisheyeEquidistant}) {
+        const ImagePointRecord a = Applied(Pt(5, 0), io, bit);
+        EXPECT_GT(a.X, 0.0);
+        EXPECT_LT(a.X, 5.0);  // a fish-eye pulls points in
+        EXPECT_NEAR(a.Y, 0.0, 1e-15);
+        const ImagePointRecord c = Corrected(Pt(5, 0), io, bit);
+        EXPECT_GT(c.X, 5.0);
+        EXPECT_NEAR(c.Y, 0.0, 1e-15);
+
+        const uint16_t flags = uint16_t(bit | DistortionPrincipalPoint);
+        const ImagePointRecord centre = Corrected(Pt(0.2, -0.1), io, flags);
+        EXPECT_NEAR(centre.X, 0.0, 1e-15);
+        EXPECT_NEAR(centre.Y, 0.0, 1e-15);
+        const ImagePointRecord image = Applied(Pt(0, 0), io, flags);
+        EXPECT_DOUBLE_EQ(image.X, 0.2);
+        EXPECT_DOUBLE_EQ(image.Y, -0.1);
+    }
+    // The projections themselves at theta = 45 degrees (r = |f|).
+    const double f = 8.0;
+    EXPECT_NEAR(Applied(Pt(8, 0), io, DistortionFisheyeStereo).X, 2 * f * std::sin(pi / 8), 1e-12);
+    EXPECT_NEAR(Applied(Pt(8, 0), io, DistortionFisheyeOrthographic).X, f * std::sin(pi / 4), 1e-12);
+    EXPECT_NEAR(Applied(Pt(8, 0), io, DistortionFisheyeEquidistant).X, f * pi / 4, 1e-12);
+    // Stereographic before orthographic before equidistant.
+    EXPECT_EQ(Applied(Pt(6, 2), io, DistortionFisheyeStereo | DistortionFisheyeEquidistant).X,
+              Applied(Pt(6, 2), io, DistortionFisheyeStereo).X);
+    EXPECT_EQ(Applied(Pt(6, 2), io, DistortionFisheyeOrthographic | DistortionFisheyeEquidistant).X,
+              Applied(Pt(6, 2), io, DistortionFisheyeOrthographic).X);
+}
+
+TEST(CameraModel, FisheyeWritesThePrincipalDistanceIntoPr)
+{
+    InteriorOrientation io = Camera();
+    io.Ck = -8.0;
+    io.Pr = 3.0;
+    ImagePointRecord q;
+    CorrectDistortion(Pt(1, 1), q, io, DistortionRadial);
+    EXPECT_EQ(io.Pr, 3.0);
+    CorrectDistortion(Pt(1, 1), q, io, DistortionFisheyeEquidistant);
+    EXPECT_EQ(io.Pr, -8.0);
+    io.Pr = 3.0;
+    ApplyDistortion(Pt(1, 1), q, io, DistortionFisheyeStereo);
+    EXPECT_EQ(io.Pr, -8.0);
+    // The shift works on a copy.
+    io.Pr = 3.0;
+    double x = 1, y = 1, dx = 0, dy = 0, d3 = 5;
+    ComputeDistortionShift(x, y, dx, dy, d3, io, DistortionFisheyeStereo);
+    EXPECT_EQ(io.Pr, 3.0);
+}
+
+TEST(CameraModel, TermPrecedenceDiffersBetweenTheDirections)
+{
+    // Correction: the angular term replaces the radial one; application: the other way round.
+    InteriorOrientation io = Camera();
+    io.Ck = -20.0;
+    io.A1 = 1e-3;
+    io.A2 = -2e-4;
+    const uint16_t both = DistortionRadial | DistortionAngular;
+    const ImagePointRecord p = Pt(6, -4);
+    EXPECT_EQ(Corrected(p, io, both).X, Corrected(p, io, DistortionAngular).X);
+    EXPECT_EQ(Applied(p, io, both).X, Applied(p, io, DistortionRadial).X);
+    EXPECT_NE(Applied(p, io, DistortionAngular).X, Applied(p, io, DistortionRadial).X);
+
+    // The angular polynomial: d = A1 tau² + A2 tau³ along the radius.
+    const double r = std::hypot(6.0, 4.0);
+    const double tau = std::atan(r / 20.0);
+    const double d = 1e-3 * tau * tau - 2e-4 * tau * tau * tau;
+    const ImagePointRecord a = Applied(p, io, DistortionAngular);
+    EXPECT_NEAR(a.X, 6 + d * 6 / r, 1e-14);
+    EXPECT_NEAR(a.Y, -4 - d * 4 / r, 1e-14);
+
+    // Application after a fish-eye: decentring of the fish-eye point with the cross term of the input.
+    io.B1 = 1e-4;
+    io.B2 = -2e-4;
+    const ImagePointRecord fe = Applied(p, io, DistortionFisheyeEquidistant);
+    const double r2 = fe.X * fe.X + fe.Y * fe.Y;
+    const ImagePointRecord withTan = Applied(p, io, DistortionFisheyeEquidistant | DistortionDecentring);
+    EXPECT_NEAR(withTan.X, fe.X + 1e-4 * (2 * fe.X * fe.X + r2) + 2 * -2e-4 * 6 * -4, 1e-14);
+    EXPECT_NEAR(withTan.Y, fe.Y + -2e-4 * (2 * fe.Y * fe.Y + r2) + 2 * 1e-4 * 6 * -4, 1e-14);
+}
+
+TEST(CameraModel, DistortionShiftWithoutThePrincipalPoint)
+{
+    InteriorOrientation io = Camera();
+    io.Xh = 0.5;
+    io.Yh = -0.25;
+    io.A1 = 1e-4;
+
+    double x = 10, y = 0, dx = 1, dy = 1, d3 = 1;
+    ComputeDistortionShift(x, y, dx, dy, d3, io, DistortionNone | DistortionAll);
+    EXPECT_EQ(x, 10.0);
+    EXPECT_EQ(dx, 0.0);
+    EXPECT_EQ(dy, 0.0);
+    EXPECT_EQ(d3, 0.0);
+
+    // Application: x := 10 + 0.5 + 0.1; dx := the distortion alone, as input minus result.
+    for (const uint16_t pp : {DistortionPrincipalPoint, DistortionAll}) {
+        x = 10;
+        y = 0;
+        ComputeDistortionShift(x, y, dx, dy, d3, io, uint16_t(pp | DistortionRadial));
+        EXPECT_NEAR(x, 10.6, 1e-12);
+        EXPECT_NEAR(y, -0.25, 1e-12);
+        EXPECT_NEAR(dx, -0.1, 1e-12);
+        EXPECT_NEAR(dy, 0.0, 1e-12);
+        EXPECT_EQ(d3, 0.0);
+        // Removal brings it back, with the opposite shift.
+        ComputeDistortionShift(x, y, dx, dy, d3, io, uint16_t(pp | DistortionRadial | DistortionCorrect));
+        EXPECT_NEAR(x, 10.0, 1e-12);
+        EXPECT_NEAR(y, 0.0, 1e-12);
+        EXPECT_NEAR(dx, 0.1, 1e-12);
+        EXPECT_NEAR(dy, 0.0, 1e-12);
+    }
+}
+
+TEST(CameraModel, LensMapLookups)
+{
+    int status = 7;
+    EXPECT_EQ(LensMapForward({}, 10), 0.0);
+    EXPECT_EQ(LensMapInverse({}, status, 1.0), 0.0);
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(LensMapForward(Table({{10, 2}}), 10), 0.0);
+    EXPECT_EQ(LensMapInverse(Table({{10, 2}}), status, 2.0), 0.0);
+    EXPECT_EQ(status, -2);
+
+    // Uneven steps: every angle is read from the segment that holds it, ends included.
+    const XYcoordinates t = Table({{0, 0}, {10, 1.8}, {15, 2.8}, {30, 6.5}, {40, 9.9}});
+    const struct {
+        double angle, radius;
+    } cases[] = {{0, 0}, {5, 0.9}, {10, 1.8}, {14, 2.6}, {22.5, 4.65}, {29, 6.5 - 3.7 / 15}, {40, 9.9},
+                 {45, 11.6}, {-2, -0.36}};
+    for (const auto& c : cases) {
+        EXPECT_NEAR(LensMapForward(t, c.angle), c.radius, 1e-12) << c.angle;
+        EXPECT_NEAR(LensMapInverse(t, status, c.radius), c.angle, 1e-12) << c.radius;
+        EXPECT_EQ(status, 0);
+    }
+    // A flat segment has no inverse.
+    const XYcoordinates flat = Table({{0, 0}, {10, 2}, {20, 2}});
+    EXPECT_EQ(LensMapInverse(flat, status, 2.5), 0.0);
+    EXPECT_EQ(status, -2);
+    EXPECT_EQ(LensMapForward(Table({{5, 1}, {5, 2}}), 5), 0.0);
+}
+
+TEST(CameraModel, LensMapFailureLeavesOnlyThePrincipalPoint)
+{
+    InteriorOrientation io = Camera();
+    io.Xh = 0.1;
+    io.A1 = 1e-3;  // would shift the point, but is not applied without a usable map
+    DistortionTrace trace;
+    const ImagePointRecord c =
+        Corrected(Pt(5, 5), io, DistortionLensMap | DistortionRadial | DistortionPrincipalPoint, &trace);
+    EXPECT_EQ(trace.End, DistortionTrace::LensMapFailed);
+    EXPECT_DOUBLE_EQ(c.X, 4.9);
+    EXPECT_DOUBLE_EQ(c.Y, 5.0);
+}
+
+TEST(CameraModel, CollinearityOfAVerticalImage)
+{
+    ImageParameterSet S = VerticalImage();
+    ImagePointRecord q = Pt(-1, -1, 0);
+    q.PointCode = 9;
+    ASSERT_TRUE(ObjectToImage(Obj(10, 20, 0, 5), S, q));
+    EXPECT_DOUBLE_EQ(q.X, 10);
+    EXPECT_DOUBLE_EQ(q.Y, 20);
+    EXPECT_EQ(q.PointNumber, 5);
+    EXPECT_EQ(q.PointCode, 9);  // untouched
+
+    ObjectPointRecord back = Obj(0, 0, 0);
+    ASSERT_TRUE(ImageRayAtHeight(Pt(10, 20, 5), S, back, 0.0));
+    EXPECT_NEAR(back.X, 10, 1e-12);
+    EXPECT_NEAR(back.Y, 20, 1e-12);
+    EXPECT_EQ(back.Z, 0.0);
+    EXPECT_EQ(back.PointNumber, 5);
+
+    // A point on the camera's vanishing plane and an image not oriented.
+    ImagePointRecord kept = Pt(-1, -1);
+    EXPECT_FALSE(ObjectToImage(Obj(10, 20, 100), S, kept));
+    EXPECT_EQ(kept.X, -1.0);
+    S.Exterior.CoordSystem = 0;
+    EXPECT_FALSE(ObjectToImage(Obj(10, 20, 0), S, kept));
+    EXPECT_EQ(kept.X, -1.0);
+}
+
+TEST(CameraModel, RaysThatMissTheHeightOrHaveNoScale)
+{
+    ImageParameterSet S = VerticalImage();
+    // Looking at the horizon: the ray of the image centre runs parallel to the plane Z = 0.
+    S.Exterior.RotationMatrix = Matrix3x3{{1, 0, 0, 0, 0, -1, 0, 1, 0}};
+    ObjectPointRecord Q = Obj(7, 8, 9);
+    EXPECT_FALSE(ImageRayAtHeight(Pt(0, 0), S, Q, 0.0));
+    EXPECT_EQ(Q.X, 7.0);
+    EXPECT_EQ(Q.Y, 8.0);
+
+    ObjectPointRecord R = Obj(7, 8, 9);
+    EXPECT_FALSE(ImageRayToObject(S, Pt(1, 1), R, 0.0, 0));
+    EXPECT_EQ(R.X, 7.0);
+    EXPECT_EQ(R.Z, 9.0);
+}
+
+TEST(CameraModel, ImageRayThroughTheObjectPoint)
+{
+    const ImageParameterSet S = VerticalImage();
+    ObjectPointRecord Q = Obj(0, 0, 0, 44);
+    // Scale 1 puts the point one principal distance away from the centre, along the ray.
+    ASSERT_TRUE(ImageRayToObject(S, Pt(10, 20), Q, 1.0, 0));
+    EXPECT_DOUBLE_EQ(Q.X, 10);
+    EXPECT_DOUBLE_EQ(Q.Y, 20);
+    EXPECT_DOUBLE_EQ(Q.Z, 0);
+    EXPECT_EQ(Q.PointNumber, 44);
+    ASSERT_TRUE(ImageRayToObject(S, Pt(10, 20), Q, 0.5, 0));
+    EXPECT_DOUBLE_EQ(Q.Z, 50);
+}
+
+TEST_F(CameraModelSettings, PlaneOrientationMapsOntoTheReferencePlane)
+{
+    ImageParameterSet S;
+    S.Interior = SyntheticInterior(SyntheticCameraKind::CloseRange, CalibrationDefault);
+    // Plane (metres) -> ideal image (mm) of an oblique view.
+    SetTransform2D(S.Exterior.ProjectivePar, 0.4, 4.1, 0.3, -0.2, -0.25, 3.8, 0.02, -0.03);
+    S.Exterior.CoordSystem = 3;
+    LayoutSettings.ImageCorrections = DistortionAll;
+
+    const double u = 1.25, v = -0.75, h = 0.4;
+    ImagePointRecord ideal;
+    ASSERT_TRUE(PlaneProjectiveForward(Pt(u, v), ideal, S));
+    ImagePointRecord measured;
+    InteriorOrientation io = S.Interior;
+    ApplyDistortion(ideal, measured, io, DistortionAll);
+    measured.PointNumber = 31;
+    measured.PointCode = 2;
+
+    const struct {
+        uint8_t plane;
+        double x, y, z;
+    } cases[] = {{0, u, v, h}, {1, u, h, v}, {2, h, u, v}, {3, u, v, h}};
+    for (const auto& c : cases) {
+        S.Exterior.ReferencePlane = c.plane;
+        ObjectPointRecord Q;
+        ImageToObjectAtHeight(measured, S, 3, h, Q);
+        EXPECT_NEAR(Q.X, c.x, 1e-12) << "plane " << int(c.plane);
+        EXPECT_NEAR(Q.Y, c.y, 1e-12) << "plane " << int(c.plane);
+        EXPECT_NEAR(Q.Z, c.z, 1e-12) << "plane " << int(c.plane);
+        EXPECT_EQ(Q.PointNumber, 31);
+        EXPECT_EQ(Q.PointCode, 2);
+    }
+
+    // Other orientation types touch only number and code.
+    for (const uint8_t type : {uint8_t(0), uint8_t(4)}) {
+        ObjectPointRecord Q = Obj(7, 8, 9);
+        ImageToObjectAtHeight(measured, S, type, h, Q);
+        EXPECT_EQ(Q.X, 7.0);
+        EXPECT_EQ(Q.Y, 8.0);
+        EXPECT_EQ(Q.Z, 9.0);
+        EXPECT_EQ(Q.PointNumber, 31);
+    }
+}
+
+// For every camera kind, calibration model and distortion setting.
+TEST(CameraModel, DistortionRoundTripsOverTheFormat)
+{
+    for (const SyntheticCameraKind kind : SyntheticCameraKinds()) {
+        const double tolerance = 1e-9 / SyntheticMillimetresPerUnit(kind);  // 1e-9 mm
+        for (const SyntheticModelCase& m : SyntheticModelCases()) {
+            InteriorOrientation io = SyntheticInterior(kind, m.Model);
+            int failures = 0;
+            double largestShift = 0.0;
+            for (const ImagePointRecord& p : FormatGrid(io, 21)) {
+                // Ideal -> measured -> ideal.
+                ImagePointRecord measured, ideal;
+                ApplyDistortion(p, measured, io, m.Flags);
+                CorrectDistortion(measured, ideal, io, m.Flags);
+                largestShift = std::max(largestShift, std::hypot(measured.X - p.X, measured.Y - p.Y));
+                // Measured -> ideal -> measured.
+                ImagePointRecord corrected, again;
+                CorrectDistortion(p, corrected, io, m.Flags);
+                ApplyDistortion(corrected, again, io, m.Flags);
+                if (std::abs(ideal.X - p.X) > tolerance || std::abs(ideal.Y - p.Y) > tolerance ||
+                    std::abs(again.X - p.X) > tolerance || std::abs(again.Y - p.Y) > tolerance) {
+                    if (++failures <= 3)
+                        ADD_FAILURE() << SyntheticCameraKindName(kind) << ", " << m.Name << ": (" << p.X << ", "
+                                      << p.Y << ") -> " << ideal.X - p.X << ", " << ideal.Y - p.Y << " / "
+                                      << again.X - p.X << ", " << again.Y - p.Y;
+                }
+            }
+            // The cases do distort, except where the setting selects nothing.
+            if (m.Flags > DistortionNone)
+                EXPECT_GT(largestShift, 1e-4 / SyntheticMillimetresPerUnit(kind))
+                    << SyntheticCameraKindName(kind) << ", " << m.Name;
+        }
+    }
+}
+
+// Object point -> measured image point -> back at the point's height and along the ray, for every camera
+// kind, calibration model and distortion setting, from every station.
+TEST_F(CameraModelSettings, ObjectImageObjectRoundTrips)
+{
+    for (const SyntheticCameraKind kind : SyntheticCameraKinds()) {
+        const XYZcoordinates points = SyntheticObjectPoints(kind);
+        const double tolerance = 1e-9 * SyntheticObjectExtent(points);
+        for (const SyntheticModelCase& m : SyntheticModelCases()) {
+            LayoutSettings.ImageCorrections = m.Flags;
+            for (int station = 0; station < SyntheticStationCount(kind); ++station) {
+                const ImageParameterSet S = SyntheticImage(kind, m.Model, station);
+                const XYcoordinates photo = SyntheticPhotograph(S, points, m.Flags);
+                ASSERT_GE(photo.size(), 12u) << SyntheticCameraKindName(kind) << " station " << station;
+                int failures = 0;
+                for (const ImagePointRecord& measured : photo) {
+                    ObjectPointRecord P;
+                    for (const ObjectPointRecord& o : points)
+                        if (o.PointNumber == measured.PointNumber)
+                            P = o;
+                    InteriorOrientation io = S.Interior;
+                    ImagePointRecord ideal;
+                    CorrectDistortion(measured, ideal, io, m.Flags);
+                    ObjectPointRecord viaRay;
+                    ASSERT_TRUE(ImageRayAtHeight(ideal, S, viaRay, P.Z));
+                    ObjectPointRecord viaSetting;
+                    ImageToObjectAtHeight(measured, S, S.Exterior.CoordSystem, P.Z, viaSetting);
+                    // Two points of the ray, far apart: the object point lies on the line through them.
+                    ObjectPointRecord near, far;
+                    ASSERT_TRUE(ImageRayToObject(S, measured, near, 1.0, m.Flags));
+                    ASSERT_TRUE(ImageRayToObject(S, measured, far, 2.0 * S.Exterior.MeanScale, m.Flags));
+                    const double offRay = PointLineDistance({P.X, P.Y, P.Z}, {near.X, near.Y, near.Z},
+                                                            {far.X, far.Y, far.Z});
+                    const double err = std::max({std::abs(viaRay.X - P.X), std::abs(viaRay.Y - P.Y),
+                                                 std::abs(viaSetting.X - P.X), std::abs(viaSetting.Y - P.Y),
+                                                 std::abs(viaSetting.Z - P.Z), offRay});
+                    if (err > tolerance && ++failures <= 3)
+                        ADD_FAILURE() << SyntheticCameraKindName(kind) << ", " << m.Name << ", station " << station
+                                      << ", point " << P.PointNumber << ": " << err;
+                    EXPECT_EQ(viaSetting.PointNumber, measured.PointNumber);
+                }
+            }
+        }
+    }
+}

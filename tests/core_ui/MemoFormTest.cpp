@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "DialogTestSupport.h"
+#include "FakeServices.h"
+#include "MemoForm.h"
+#include "MessageForms.h"
+#include "TestSupport.h"
+
+namespace {
+class MemoFormTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        SetModalHook({});
+        ResetMessageForms();
+    }
+    TempFolder folder;
+};
+}  // namespace
+
+TEST_F(MemoFormTest, LoadsSortsAndSavesProtocol)
+{
+    // A protocol as an older version wrote it: CR LF lines, Windows-1252 degree sign.
+    const QByteArray protocol = "Space resection\r\n===============\r\nomega = 12.5\xB0\r\nAlpha\r\nbeta\r\n";
+    ASSERT_TRUE(folder.write("resection.txt", protocol));
+    const QString saved = folder.file("sorted.txt");
+
+    TMemoForm form;
+    QString title, count;
+    QStringList loaded;
+    ScopedModalHook hook([&](QDialog& dialog) {
+        if (auto* save = qobject_cast<QFileDialog*>(&dialog)) {
+            save->selectFile(saved);
+            static_cast<QDialog*>(save)->accept();
+            return;
+        }
+        title = form.windowTitle();
+        count = form.Label1->text();
+        loaded = form.Lines();
+        form.BitBtn2->click();  // a - Z
+        form.BitBtn4->click();  // save, answered above
+        form.BitBtn1->click();  // close
+    });
+    form.ShowTextFile(folder.file("resection.txt"));
+
+    EXPECT_EQ(hook.runs, 2);
+    EXPECT_EQ(title, folder.file("resection.txt"));
+    EXPECT_EQ(count, QStringLiteral("5 Rows"));
+    EXPECT_EQ(loaded, (QStringList{"Space resection", "===============", QStringLiteral("omega = 12.5°"), "Alpha",
+                                   "beta"}));
+    EXPECT_EQ(folder.read("sorted.txt"),
+              QByteArray("===============\r\nAlpha\r\nSpace resection\r\nbeta\r\nomega = 12.5\xC2\xB0\r\n"));
+    // The shown file itself is left alone.
+    EXPECT_EQ(folder.read("resection.txt"), protocol);
+}
+
+TEST_F(MemoFormTest, SortsByCharacterCode)
+{
+    struct SortCase {
+        QStringList lines, ascending, descending;
+    };
+    const std::vector<SortCase> cases = {
+        {{"b", "B", "a"}, {"B", "a", "b"}, {"b", "a", "B"}},
+        {{"ab", "a", "abc"}, {"a", "ab", "abc"}, {"abc", "ab", "a"}},
+        {{"x", "a", "x", "b"}, {"a", "b", "x", "x"}, {"x", "x", "b", "a"}},
+        {{"", "z", ""}, {"", "", "z"}, {"z", "", ""}},
+        {{}, {}, {}},
+    };
+    TMemoForm form;
+    for (const SortCase& c : cases) {
+        form.SetLines(c.lines);
+        form.SortLines(true);
+        EXPECT_EQ(form.Lines(), c.ascending) << c.lines.join(',').toStdString();
+        form.SetLines(c.lines);
+        form.SortLines(false);
+        EXPECT_EQ(form.Lines(), c.descending) << c.lines.join(',').toStdString();
+    }
+}
+
+TEST_F(MemoFormTest, EmptyFileShowsNoRows)
+{
+    ASSERT_TRUE(folder.write("empty.txt", QByteArray()));
+    TMemoForm form;
+    QString count, text = QStringLiteral("unset");
+    ScopedModalHook hook([&](QDialog&) {
+        count = form.Label1->text();
+        text = form.Memo1->toPlainText();
+    });
+    form.ShowTextFile(folder.file("empty.txt"));
+    EXPECT_EQ(count, QStringLiteral("0 Rows"));
+    EXPECT_EQ(text, QString());
+}
+
+TEST_F(MemoFormTest, MissingFileOrFolderShowsNothing)
+{
+    TMemoForm form;
+    ScopedModalHook hook([](QDialog&) {});
+    form.ShowTextFile(folder.file("missing.txt"));
+    form.ShowTextFile(folder.path());
+    EXPECT_EQ(hook.runs, 0);
+}
+
+TEST_F(MemoFormTest, SavesEditsAndReportsWriteFailure)
+{
+    TMemoForm form;
+    form.SetLines({"first"});
+    form.Memo1->moveCursor(QTextCursor::End);
+    form.Memo1->insertPlainText(QStringLiteral("typed by the user"));
+    ASSERT_TRUE(folder.write("out.txt", "old contents"));
+    EXPECT_EQ(form.SaveLines(folder.file("out.txt")), 0);
+    EXPECT_EQ(folder.read("out.txt"), QByteArray("first\r\ntyped by the user\r\n"));
+
+    // A folder that does not exist: error 3 and nothing written.
+    EXPECT_EQ(form.SaveLines(folder.file("no/such/folder/out.txt")), 3);
+    EXPECT_FALSE(QFileInfo::exists(folder.file("no")));
+
+    // Through the Save button the user is told: the chosen folder vanishes before the write.
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("gone")));
+    const QString target = folder.file("gone/out.txt");
+    QStringList message;
+    ScopedModalHook hook([&](QDialog& dialog) {
+        if (auto* save = qobject_cast<QFileDialog*>(&dialog)) {
+            save->selectFile(target);
+            static_cast<QDialog*>(save)->accept();
+            QDir(folder.file("gone")).removeRecursively();
+        } else if (auto* box = qobject_cast<TMessageForm1*>(&dialog)) {
+            message = box->MessageLines();
+        }
+    });
+    form.BitBtn4->click();
+    EXPECT_EQ(message, (QStringList{"Error 3 writing file", target}));
+    EXPECT_FALSE(QFileInfo::exists(target));
+}

@@ -1,0 +1,365 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "DialogTestSupport.h"
+#include "FakeServices.h"
+#include "MessageForms.h"
+#include "Settings.h"
+
+namespace {
+class MessageBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetMessageForms(); }
+    void TearDown() override
+    {
+        SetModalHook({});
+        ResetMessageForms();
+        ResetSettings();
+    }
+};
+
+struct ButtonLayoutCase {
+    const char* name;
+    MessageKind kind;
+    MessageButtons buttons;
+    QString customCaption;
+    MessageButtons customButtons;
+    QStringList captions;
+    std::vector<int> results;
+    int width;
+    QString title;
+    bool icon = true;
+};
+
+QStringList captionsOf(const TMessageForm1& form)
+{
+    QStringList captions;
+    for (int i = 0; i < form.ButtonCount(); ++i)
+        captions << form.Button(i)->text();
+    return captions;
+}
+
+std::vector<int> resultsOf(const TMessageForm1& form)
+{
+    std::vector<int> results;
+    for (int i = 0; i < form.ButtonCount(); ++i)
+        results.push_back(form.ButtonResult(i));
+    return results;
+}
+}  // namespace
+
+TEST_F(MessageBoxTest, LaysOutButtonsInFixedOrderWithWidth)
+{
+    using B = MessageButton;
+    const MessageButtons all = 0x07FF;
+    const std::vector<ButtonLayoutCase> cases = {
+        {"warning OK adds error codes", MessageKind::Warning, ButtonSet({B::OK}), {}, 0,
+         {"&OK", "&Error codes"}, {1, 0}, 300, "Warning"},
+        {"information yes no help", MessageKind::Information, ButtonSet({B::Yes, B::No, B::Help}), {}, 0,
+         {"&Yes", "&No", "&Help"}, {6, 7, 0}, 411, "Information"},
+        {"selected all abort", MessageKind::Confirmation, ButtonSet({B::Yes, B::Abort, B::All}),
+         QStringLiteral("selected"), ButtonSet({B::Yes}), {"Selected", "&All", "&Abort"}, {6, 8, 3}, 411,
+         "Confirmation"},
+        {"cancel and abort both read abort", MessageKind::Confirmation, ButtonSet({B::Cancel, B::Abort}), {}, 0,
+         {"&Abort", "&Abort"}, {2, 3}, 300, "Confirmation"},
+        {"error with empty set", MessageKind::Error, 0, {}, 0, {"&Error codes"}, {0}, 300, "Error"},
+        {"no buttons at all", MessageKind::Information, 0, {}, 0, {}, {}, 300, "Information"},
+        {"every button", MessageKind::Information, all, {}, 0,
+         {"&OK", "&Yes", "&Yes to all", "&No", "&No to all", "&All", "&New Pt.Num.", "&Ignore", "&Abort", "&Abort",
+          "&Help"},
+         {1, 6, 10, 7, 9, 8, 4, 5, 2, 3, 0}, 13 * 24 + 11 * 97, "Information"},
+        // An unknown kind shows no icon and keeps the caption of the call before.
+        {"unknown kind", static_cast<MessageKind>(7), ButtonSet({B::OK}), {}, 0, {"&OK"}, {1}, 300, "Information",
+         false},
+    };
+    for (const ButtonLayoutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList captions;
+        std::vector<int> results;
+        std::vector<int> lefts;
+        int width = 0;
+        QString title;
+        bool iconShown = false;
+        ScopedModalHook hook([&](QDialog& dialog) {
+            auto& form = static_cast<TMessageForm1&>(dialog);
+            captions = captionsOf(form);
+            results = resultsOf(form);
+            for (int i = 0; i < form.ButtonCount(); ++i)
+                lefts.push_back(form.Button(i)->x());
+            width = form.width();
+            title = form.windowTitle();
+            iconShown = !form.Image1->isHidden() || !form.Image2->isHidden() || !form.Image3->isHidden() ||
+                        !form.Image4->isHidden();
+        });
+        MessageForm1().CustomButtonCaption = c.customCaption;
+        MessageForm1().CustomCaptionButtons = c.customButtons;
+        ShowMessageBox(QStringLiteral("Transform selected or all points?"), c.kind, c.buttons, 0);
+        EXPECT_EQ(captions, c.captions);
+        EXPECT_EQ(results, c.results);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(iconShown, c.icon);
+        for (size_t i = 0; i < lefts.size(); ++i)
+            EXPECT_EQ(lefts[i], static_cast<int>(i) * 121 + 24);
+        // The buttons belong to one call only.
+        EXPECT_EQ(MessageForm1().ButtonCount(), 0);
+    }
+}
+
+TEST_F(MessageBoxTest, ReturnsResultOfPressedButtonForEveryButtonSetInUse)
+{
+    for (const MessageButtons set : {4, 1028, 1027, 1044, 1105, 145}) {
+        SCOPED_TRACE(set);
+        // Learn the buttons of the set, then press each closing one in its own call.
+        std::vector<int> results;
+        {
+            ScopedModalHook learn([&](QDialog& dialog) { results = resultsOf(static_cast<TMessageForm1&>(dialog)); });
+            ShowMessageBox(QStringLiteral("Question"), MessageKind::Confirmation, set, 0);
+        }
+        ASSERT_FALSE(results.empty());
+        for (size_t i = 0; i < results.size(); ++i) {
+            if (results[i] == mrNone)
+                continue;
+            ScopedModalHook press(
+                [&](QDialog& dialog) { static_cast<TMessageForm1&>(dialog).Button(static_cast<int>(i))->click(); });
+            EXPECT_EQ(ShowMessageBox(QStringLiteral("Question"), MessageKind::Confirmation, set, 0), results[i]);
+        }
+        // The title bar closes with Cancel whatever the buttons.
+        ScopedModalHook closeByTitleBar([](QDialog& dialog) { dialog.close(); });
+        EXPECT_EQ(ShowMessageBox(QStringLiteral("Question"), MessageKind::Confirmation, set, 0), mrCancel);
+    }
+    ScopedModalHook closeByTitleBar([](QDialog& dialog) { dialog.close(); });
+    EXPECT_EQ(ShowMessageBox(QStringLiteral("No buttons"), MessageKind::Information, 0, 0), mrCancel);
+}
+
+TEST_F(MessageBoxTest, HelpButtonsOpenManualAndKeepBoxOpen)
+{
+    struct ManualServices : FakeServices {
+        QStringList files;
+        void OpenManualAt(const QString& file, const QString& topic) override
+        {
+            files << file;
+            FakeServices::OpenManualAt(file, topic);
+        }
+    } services;
+    ApplicationSettings.ManualFile = QStringLiteral("Handbook.EN.pdf");
+
+    // Presses the Help button (or "Error codes"), checks the box is still open, then presses OK.
+    auto pressThenOk = [](const QString& helpCaption) {
+        return [helpCaption](QDialog& dialog) {
+            auto& form = static_cast<TMessageForm1&>(dialog);
+            for (int i = 0; i < form.ButtonCount(); ++i)
+                if (form.Button(i)->text() == helpCaption)
+                    form.Button(i)->click();
+            EXPECT_TRUE(form.isVisible());
+            form.Button(0)->click();
+        };
+    };
+    {
+        ScopedModalHook hook(pressThenOk(QStringLiteral("&Help")));
+        // Before any keyword is set, context 0 opens the manual at its start.
+        EXPECT_EQ(ShowMessageBox(QStringLiteral("x"), MessageKind::Information, 1028, 0), mrOK);
+        EXPECT_EQ(ShowMessageBox(QStringLiteral("x"), MessageKind::Information, 1028, 1008), mrOK);
+        EXPECT_EQ(ShowMessageBoxHelp(QStringLiteral("x"), MessageKind::Information, 1028,
+                                     QStringLiteral("Kameras_Kameraliste")),
+                  mrOK);
+        // The keyword stays for later calls without a help context.
+        EXPECT_EQ(ShowMessageBox(QStringLiteral("x"), MessageKind::Information, 1028, 0), mrOK);
+    }
+    {
+        ScopedModalHook hook(pressThenOk(QStringLiteral("&Error codes")));
+        EXPECT_EQ(ShowMessageBox(QStringLiteral("x"), MessageKind::Error, 4, 1008), mrOK);
+    }
+    EXPECT_EQ(services.manualTopics,
+              (QStringList{"", "1008", "Kameras_Kameraliste", "Kameras_Kameraliste", "Fehler"}));
+    for (const QString& file : services.files)
+        EXPECT_EQ(file, QStringLiteral("Handbook.EN.pdf"));
+}
+
+TEST_F(MessageBoxTest, MessageRaisedByHelpGetsItsOwnBox)
+{
+    // A missing manual is reported through the message box while the first box is still open.
+    struct MissingManual : FakeServices {
+        void OpenManualAt(const QString&, const QString&) override
+        {
+            ShowMessageBox(QStringLiteral("Help file not found\rTevomanual.EN.pdf"), MessageKind::Error, 4, 0);
+        }
+    } services;
+    QStringList nestedLines;
+    bool nestedCheckBox = true;
+    int depth = 0;
+    ScopedModalHook hook([&](QDialog& dialog) {
+        auto& form = static_cast<TMessageForm1&>(dialog);
+        if (++depth == 1) {
+            form.CheckBox1->setChecked(true);
+            form.Button(2)->click();  // Help
+            EXPECT_EQ(captionsOf(form), (QStringList{"&Yes", "&No", "&Help"}));
+            EXPECT_TRUE(form.CheckBox1->isChecked());
+            form.Button(1)->click();  // No
+        } else {
+            nestedLines = form.MessageLines();
+            nestedCheckBox = form.CheckBox1->isVisible();
+            form.Button(0)->click();
+        }
+    });
+    // The outer message is suppressible; the nested one is not and must not touch its flag.
+    ShowAgainMessage = 1;
+    EXPECT_EQ(ShowMessageBox(QStringLiteral("Delete?"), MessageKind::Confirmation, 1027, 0), mrNo);
+    EXPECT_EQ(nestedLines, (QStringList{"Help file not found", "Tevomanual.EN.pdf"}));
+    EXPECT_FALSE(nestedCheckBox);
+    EXPECT_FALSE(ShowAgainFlags[1]);
+}
+
+TEST_F(MessageBoxTest, SplitsTextIntoLinesAtCarriageReturns)
+{
+    const std::vector<std::pair<QString, QStringList>> cases = {
+        {"a\r\rb", {"a", "", "b"}},
+        {"one line", {"one line"}},
+        {"", {""}},
+        {"a\r", {"a"}},
+        {"a\r\nb", {"a", "\nb"}},
+    };
+    for (const auto& [text, lines] : cases) {
+        QStringList shown;
+        ScopedModalHook hook([&](QDialog& dialog) { shown = static_cast<TMessageForm1&>(dialog).MessageLines(); });
+        ShowMessageBox(text, MessageKind::Information, 4, 0);
+        EXPECT_EQ(shown, lines) << text.toStdString();
+    }
+}
+
+TEST_F(MessageBoxTest, CustomCaptionHoldsForOneCallOnly)
+{
+    QStringList first, second;
+    ScopedModalHook hook([&](QDialog& dialog) {
+        (first.isEmpty() ? first : second) = captionsOf(static_cast<TMessageForm1&>(dialog));
+    });
+    MessageForm1().CustomButtonCaption = QStringLiteral("selected");
+    MessageForm1().CustomCaptionButtons = ButtonSet({MessageButton::Yes});
+    ShowMessageBox(QStringLiteral("x"), MessageKind::Confirmation, 145, 0);
+    ShowMessageBox(QStringLiteral("x"), MessageKind::Confirmation, 145, 0);
+    EXPECT_EQ(first, (QStringList{"Selected", "&All", "&Abort"}));
+    EXPECT_EQ(second, (QStringList{"&Yes", "&All", "&Abort"}));
+}
+
+TEST_F(MessageBoxTest, DoNotShowAgainSuppressesNextShowing)
+{
+    // The caller's side of a suppressible message.
+    auto showSuppressible = [](int n) {
+        if (!ShowAgainFlags[static_cast<size_t>(n)])
+            return false;
+        ShowAgainMessage = n;
+        ShowMessageBox(QStringLiteral("Image windows will not be created."), MessageKind::Information, 4, 0);
+        return true;
+    };
+    bool tick = false;
+    bool boxShown = false;
+    ScopedModalHook hook([&](QDialog& dialog) {
+        auto& form = static_cast<TMessageForm1&>(dialog);
+        boxShown = form.CheckBox1->isVisible();
+        EXPECT_FALSE(form.CheckBox1->isChecked());
+        form.CheckBox1->setChecked(tick);
+        form.Button(0)->click();
+    });
+
+    EXPECT_TRUE(showSuppressible(1));  // left unticked: shown again next time
+    EXPECT_TRUE(boxShown);
+    EXPECT_EQ(ShowAgainMessage, 0);
+    EXPECT_TRUE(ShowAgainFlags[1]);
+    tick = true;
+    EXPECT_TRUE(showSuppressible(1));
+    EXPECT_FALSE(ShowAgainFlags[1]);
+    EXPECT_EQ(hook.runs, 2);
+    EXPECT_FALSE(showSuppressible(1));
+    EXPECT_EQ(hook.runs, 2);
+    // The other message is unaffected, and an ordinary message has no check box.
+    EXPECT_TRUE(ShowAgainFlags[2]);
+    tick = false;
+    ShowMessageBox(QStringLiteral("plain"), MessageKind::Information, 4, 0);
+    EXPECT_FALSE(boxShown);
+    EXPECT_FALSE(ShowAgainFlags[1]);
+    EXPECT_TRUE(ShowAgainFlags[2]);
+}
+
+TEST_F(MessageBoxTest, ClosingByTitleBarAlsoRecordsTheTick)
+{
+    ScopedModalHook hook([](QDialog& dialog) {
+        static_cast<TMessageForm1&>(dialog).CheckBox1->setChecked(true);
+        dialog.close();
+    });
+    ShowAgainMessage = 2;
+    EXPECT_EQ(ShowMessageBox(QStringLiteral("x"), MessageKind::Warning, 4, 0), mrCancel);
+    EXPECT_FALSE(ShowAgainFlags[2]);
+    EXPECT_TRUE(ShowAgainFlags[1]);
+}
+
+TEST_F(MessageBoxTest, QuestionFormButtonModes)
+{
+    TMessageForm& form = MessageForm();
+    form.EditValue1->hide();
+    form.LabelValue1->hide();
+    form.ButtonMode = 3;
+    QString first, second;
+    QWidget* focused = nullptr;
+    {
+        ScopedModalHook hook([&](QDialog& dialog) {
+            first = form.BitBtn1->text();
+            second = form.BitBtn2->text();
+            focused = dialog.focusWidget();
+            form.BitBtn2->click();
+        });
+        EXPECT_EQ(RunModal(form), mrAbort);
+    }
+    EXPECT_EQ(first, QStringLiteral("OK"));
+    EXPECT_EQ(second, QStringLiteral("Abort"));
+    EXPECT_EQ(focused, form.EditValue2);
+    EXPECT_EQ(form.ButtonMode, 4);
+    EXPECT_TRUE(form.EditValue1->isHidden());
+
+    // Mode 4 after the close: Yes and No; the first button shows the value rows again for the next use.
+    ScopedModalHook hook([&](QDialog&) {
+        first = form.BitBtn1->text();
+        form.BitBtn1->click();
+    });
+    EXPECT_EQ(RunModal(form), mrYes);
+    EXPECT_EQ(first, QStringLiteral("Yes"));
+    EXPECT_FALSE(form.EditValue1->isHidden());
+    EXPECT_FALSE(form.LabelValue1->isHidden());
+}
+
+TEST_F(MessageBoxTest, WaitWindowCanBeAbortedWhileCallerPolls)
+{
+    TMessageWindow& window = MessageWindow();
+    window.ShowWaitMessage(QStringLiteral("Process running: \rImport"));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.BitBtn1->isEnabled());
+    EXPECT_EQ(window.Label1->text(), QStringLiteral("Process running: \rImport"));
+    EXPECT_FALSE(window.Aborted());
+
+    // The user's press arrives while the caller's loop runs; polling must see it.
+    QTimer::singleShot(0, window.BitBtn1, [&window] { QTest::mouseClick(window.BitBtn1, Qt::LeftButton); });
+    bool aborted = false;
+    for (int step = 0; step < 200 && !aborted; ++step) {
+        QTest::qSleep(5);
+        aborted = window.Aborted();
+    }
+    EXPECT_TRUE(aborted);
+    EXPECT_FALSE(window.isVisible());
+
+    // A new run starts unaborted.
+    window.ShowWaitMessage(QStringLiteral("Process running: \rTriangulation"));
+    EXPECT_FALSE(window.Aborted());
+    window.hide();
+}
+
+TEST_F(MessageBoxTest, RunsItsOwnModalLoopWithoutHook)
+{
+    // The ordinary path: a press arriving through the event loop ends the modal run.
+    QTimer::singleShot(0, [] { MessageForm1().Button(1)->click(); });
+    EXPECT_EQ(ShowMessageBox(QStringLiteral("Overwrite?"), MessageKind::Confirmation, 1027, 0), mrNo);
+}

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+#include "DialogTestSupport.h"
+#include "FakeServices.h"
+#include "SelectForms.h"
+#include "Settings.h"
+
+namespace {
+class SelectFormsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetSelectForms(); }
+    void TearDown() override
+    {
+        SetModalHook({});
+        ResetSelectForms();
+        ResetSettings();
+    }
+    const QStringList images{"101", "102", "103", "104"};
+};
+
+QList<int> selectedRows(const QListWidget& list)
+{
+    QList<int> rows;
+    for (int row = 0; row < list.count(); ++row)
+        if (list.item(row)->isSelected())
+            rows << row;
+    return rows;
+}
+}  // namespace
+
+TEST_F(SelectFormsTest, IndexOutsideListLeavesNoItemCurrent)
+{
+    TListSelectForm& form = ListSelectForm();
+    form.SourceItems = &images;
+    for (int index : {-1, 4, 99}) {
+        form.SelectedIndex = index;
+        int current = -2;
+        ScopedModalHook hook([&](QDialog&) {
+            current = form.ListBox1->currentRow();
+            form.BitBtn1->click();
+        });
+        EXPECT_EQ(RunModal(form), mrOK);
+        EXPECT_EQ(current, -1) << index;
+        EXPECT_EQ(form.SelectedIndex, -1);
+        EXPECT_TRUE(form.SelectedItems.isEmpty());
+    }
+}
+
+TEST_F(SelectFormsTest, SingleChoiceReturnsIndexAndItem)
+{
+    TListSelectForm& form = ListSelectForm();
+    form.setWindowTitle(QStringLiteral("Images"));
+    form.SourceItems = &images;
+    form.SelectedIndex = 2;
+    ScopedModalHook hook([&](QDialog&) { form.BitBtn1->click(); });
+    EXPECT_EQ(RunModal(form), mrOK);
+    EXPECT_EQ(form.SelectedIndex, 2);
+    EXPECT_EQ(form.SelectedItems, QStringList{"103"});
+
+    // Cancel keeps the last results.
+    SetModalHook([&](QDialog&) { form.BitBtn2->click(); });
+    form.SelectedIndex = 0;
+    EXPECT_EQ(RunModal(form), mrCancel);
+    EXPECT_EQ(form.SelectedItems, QStringList{"103"});
+}
+
+TEST_F(SelectFormsTest, ToggleAndSelectAllInMultipleSelection)
+{
+    TListSelectForm& form = ListSelectForm();
+    form.SourceItems = &images;
+    form.SetMultiSelect(true);
+    form.SelectedIndex = -1;
+    QList<int> afterToggle, afterSelectAll;
+    ScopedModalHook hook([&](QDialog&) {
+        form.ListBox1->item(1)->setSelected(true);
+        form.ListBox1->item(3)->setSelected(true);
+        form.Auswahlwechseln1->trigger();
+        afterToggle = selectedRows(*form.ListBox1);
+        form.BitBtn1->click();
+    });
+    EXPECT_EQ(RunModal(form), mrOK);
+    EXPECT_EQ(afterToggle, (QList<int>{0, 2}));
+    EXPECT_EQ(form.SelectedItems, (QStringList{"101", "103"}));
+
+    SetModalHook([&](QDialog&) {
+        form.Alleauswaehlen1->trigger();
+        afterSelectAll = selectedRows(*form.ListBox1);
+        form.BitBtn1->click();
+    });
+    RunModal(form);
+    EXPECT_EQ(afterSelectAll, (QList<int>{0, 1, 2, 3}));
+    EXPECT_EQ(form.SelectedItems, images);
+}
+
+TEST_F(SelectFormsTest, SelectedIndexCountsInSortedOrder)
+{
+    const QStringList cameras{"Nikon", "Canon", "Leica"};
+    TListSelectForm& form = ListSelectForm();
+    form.SourceItems = &cameras;
+    form.SelectedIndex = -1;
+    ScopedModalHook hook([&](QDialog&) {
+        form.Sortieren1->trigger();
+        form.ListBox1->setCurrentRow(2);  // "Nikon" after sorting
+        form.BitBtn1->click();
+    });
+    RunModal(form);
+    EXPECT_EQ(form.SelectedIndex, 2);
+    EXPECT_EQ(form.SelectedItems, QStringList{"Nikon"});
+
+    // The next showing copies the items again; the sort switch stays as the user left it.
+    QStringList shown;
+    SetModalHook([&](QDialog&) {
+        for (int row = 0; row < form.ListBox1->count(); ++row)
+            shown << form.ListBox1->item(row)->text();
+    });
+    RunModal(form);
+    EXPECT_TRUE(form.Sortieren1->isChecked());
+    EXPECT_EQ(shown, (QStringList{"Canon", "Leica", "Nikon"}));
+}
+
+TEST_F(SelectFormsTest, DoubleClickChoosesOneItemAndCloses)
+{
+    TListSelectForm& form = ListSelectForm();
+    form.SourceItems = &images;
+    form.SetMultiSelect(true);
+    form.SelectedIndex = -1;
+    ScopedModalHook hook([&](QDialog&) {
+        form.ListBox1->item(0)->setSelected(true);
+        QListWidgetItem* item = form.ListBox1->item(3);
+        const QPoint at = form.ListBox1->visualItemRect(item).center();
+        // A real double-click: press and release, then the double-click event.
+        QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+        QTest::mouseDClick(form.ListBox1->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+    });
+    EXPECT_EQ(RunModal(form), mrOK);
+    EXPECT_EQ(form.SelectedIndex, 3);
+    EXPECT_EQ(form.SelectedItems, QStringList{"104"});
+}
+
+TEST_F(SelectFormsTest, ActiveOnlyFollowsCheckBoxAndNumbersGoToMainWindow)
+{
+    TListSelectForm& form = ListSelectForm();
+    QListWidget* asked = nullptr;
+    SetListBoxNumbersSelector([&](QListWidget* list) {
+        asked = list;
+        return 1;
+    });
+    form.ActiveOnly = true;
+    bool shownChecked = false;
+    ScopedModalHook hook([&](QDialog&) {
+        shownChecked = form.CheckBox1->isChecked();
+        form.CheckBox1->setChecked(false);
+        form.Nummernauswaehlen1->trigger();
+    });
+    RunModal(form);
+    EXPECT_TRUE(shownChecked);
+    EXPECT_FALSE(form.ActiveOnly);
+    EXPECT_EQ(asked, form.ListBox1);
+}
+
+TEST_F(SelectFormsTest, ObjectItemsFormHelpAndActiveOnly)
+{
+    struct ManualServices : FakeServices {
+        QStringList files;
+        void OpenManualAt(const QString& file, const QString& topic) override
+        {
+            files << file;
+            FakeServices::OpenManualAt(file, topic);
+        }
+    } services;
+    ApplicationSettings.ManualFile = QStringLiteral("Handbook.EN.pdf");
+    TObjectItemsForm& form = ObjectItemsForm();
+    form.ListBox1->addItems({"Body 1", "Body 2"});
+    form.ActiveOnly = true;
+    bool shownChecked = false;
+    ScopedModalHook hook([&](QDialog& dialog) {
+        shownChecked = form.CheckBox5->isChecked();
+        form.BitBtn3->click();  // Help leaves the form open
+        EXPECT_TRUE(dialog.isVisible());
+        form.CheckBox5->setChecked(false);
+        form.BitBtn2->click();
+    });
+    EXPECT_EQ(RunModal(form), mrCancel);
+    EXPECT_TRUE(shownChecked);
+    EXPECT_FALSE(form.ActiveOnly);
+    EXPECT_EQ(services.manualTopics, QStringList{QString()});
+    EXPECT_EQ(services.files, QStringList{"Handbook.EN.pdf"});
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Object selection"));
+}
