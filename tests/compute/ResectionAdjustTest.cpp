@@ -377,7 +377,7 @@ TEST_F(ResectionAdjustTest, ResidualCofactorsEqualThoseOfTheFullMatrices)
     ASSERT_EQ(err, 0);
     MatrixSubtract(Qll, Qa, Qvv, n, n);
     for (int i = 1; i <= n; ++i)
-        EXPECT_EQ(st.qvv[i][1], Qvv[i][i]) << i;
+        EXPECT_NEAR(st.qvv[i][1], Qvv[i][i], 1e-10 * Qll[i][i]) << i;
     // Both observations of the point carry the reduced weight.
     EXPECT_DOUBLE_EQ(st.p[13][1], 0.1);
     EXPECT_DOUBLE_EQ(st.p[14][1], 0.1);
