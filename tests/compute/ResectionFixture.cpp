@@ -47,11 +47,11 @@ ResectionScene::ResectionScene(const SceneOptions& opt)
         halfW = io.FormatXmax;
         halfH = io.FormatYmax;
         flyingHeight = 1500.0;
-        terrainZ = 300.0;
+        terrainZ = opt.terrainZ;
         centre = Vector3{5000.0, 8000.0, terrainZ};
         Vector3 P0{centre.X + Uniform(rng, -50, 50), centre.Y + Uniform(rng, -50, 50), terrainZ + flyingHeight};
         const double omega = Uniform(rng, -0.03, 0.03), phi = Uniform(rng, -0.03, 0.03);
-        const double kappa = Uniform(rng, -M_PI, M_PI);
+        const double kappa = Uniform(rng, -opt.maxKappa, opt.maxKappa);
         e.X0 = P0.X;
         e.Y0 = P0.Y;
         e.Z0 = P0.Z;
@@ -78,7 +78,7 @@ ResectionScene::ResectionScene(const SceneOptions& opt)
         double omega = 0, phi = 0, kappa = 0;
         Matrix3x3 R;
         LookAtOrientation(P0, centre, omega, phi, kappa, R);
-        kappa = Uniform(rng, -M_PI, M_PI);
+        kappa = Uniform(rng, -opt.maxKappa, opt.maxKappa);
         RotationMatrix(e.RotationMatrix, 0, omega, phi, kappa);
         e.X0 = P0.X;
         e.Y0 = P0.Y;

@@ -6,6 +6,7 @@
 #include "ObjectPoints.h"
 #include "Orientation.h"
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -14,6 +15,8 @@ struct SceneOptions {
     bool aerial = false;       // vertical image from height H above terrain, else close-range convergent
     bool distortion = false;   // the camera's principal point and radial distortion (else ideal points)
     double shiftX = 0.0;       // added to every object X and to the projection centre
+    double terrainZ = 300.0;   // aerial: mean terrain height (the camera flies 1500 above it)
+    double maxKappa = M_PI;    // largest rotation about the viewing axis
     unsigned seed = 1;
 };
 
