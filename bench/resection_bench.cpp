@@ -18,6 +18,7 @@
 #include <new>
 #include <random>
 
+#include "CameraModel.h"
 #include "ImagePoints.h"
 #include "ObjectPoints.h"
 #include "Orientation.h"
@@ -69,20 +70,13 @@ struct Scene {
     int gross = 0;
 };
 
-// Collinearity with the principal point and radial distortion at the ideal point.
+// Through the camera model: collinearity, principal point and radial distortion.
 void Project(const ImageParameterSet& s, const ObjectPointRecord& P, ImagePointRecord& q)
 {
-    const ExteriorOrientation& e = s.Exterior;
-    const Matrix3x3& R = e.RotationMatrix;
-    const double dX = P.X - e.X0, dY = P.Y - e.Y0, dZ = P.Z - e.Z0;
-    const double kx = R(1, 1) * dX + R(2, 1) * dY + R(3, 1) * dZ;
-    const double ky = R(1, 2) * dX + R(2, 2) * dY + R(3, 2) * dZ;
-    const double n = R(1, 3) * dX + R(2, 3) * dY + R(3, 3) * dZ;
-    const double x = s.Interior.Ck * kx / n, y = s.Interior.Ck * ky / n;
-    const double r2 = x * x + y * y;
-    const double f = s.Interior.A1 * r2 + s.Interior.A2 * r2 * r2;
-    q.X = x + s.Interior.Xh + f * x;
-    q.Y = y + s.Interior.Yh + f * y;
+    ImagePointRecord ideal;
+    ObjectToImage(P, s, ideal);
+    InteriorOrientation io = s.Interior;
+    ApplyDistortion(ideal, q, io, DistortionAll);
 }
 
 const Scene& MakeScene(int points)
