@@ -220,7 +220,7 @@ int ImportImageCoordinates(const QString& fileName, TImageRecord* image, int ima
         }
     }
     TImageRecord* target = byLine ? nullptr : image;
-    TImageRecord* lastTarget = nullptr;
+    TImageRecord* lastTarget = target;
     int count = 0;
     int number = imageNumber;
     while (status == tsOk && !file.Eof()) {
@@ -236,10 +236,11 @@ int ImportImageCoordinates(const QString& fileName, TImageRecord* image, int ima
             target = GetImageRecord(ProjectImages, number);
         else if (number != image->ImageNumber)
             continue;
+        if (target)
+            lastTarget = target;
         if (point.PointNumber <= 0 || !target)
             continue;
         storePoint(*target, point, replace);
-        lastTarget = target;
         ++count;
     }
     file.Close();
@@ -261,12 +262,14 @@ int ImportPanoramaImagePoints(const QString& fileName, TImageRecord* image, int 
         return status;
     const QString layout = QStringLiteral("PXYxy");
     TImageRecord* target = byLine ? nullptr : image;
-    TImageRecord* lastTarget = nullptr;
+    TImageRecord* lastTarget = target;
     int number = imageNumber;
     ImagePointRecord point;  // not cleared between the lines of a block
     while (status == tsOk && findPanoramaBlock(file, number)) {
         if (byLine)
             target = GetImageRecord(ProjectImages, number);
+        if (target)
+            lastTarget = target;
         const bool matches = byLine || (target && number == target->ImageNumber);
         for (;;) {
             bool placeholder = false;
@@ -275,10 +278,8 @@ int ImportPanoramaImagePoints(const QString& fileName, TImageRecord* image, int 
                 break;
             if (placeholder)
                 continue;
-            if (target && matches && point.PointNumber > 0) {
+            if (target && matches && point.PointNumber > 0)
                 storePoint(*target, point, false);
-                lastTarget = target;
-            }
         }
         if (status == tsEndOfTable)
             status = tsOk;
