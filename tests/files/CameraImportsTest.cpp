@@ -445,7 +445,7 @@ TEST_F(CameraImports, Pix4dSampleFile)
     EXPECT_EQ(io.Px, 1.0);
     expectFormat(io, 4000.0, 3000.0);
 
-    // The centred principal point of the design's example.
+    // A principal point at the picture centre.
     folder.write(QStringLiteral("c.txt"), pix4dText(4000, 3000, 3000, 3002, 2000, 1500));
     ImportPix4dCamera(folder.file(QStringLiteral("c.txt")), slot, false, status, count);
     ASSERT_EQ(status, 0);
