@@ -15,6 +15,7 @@ TBodyStructure SelectedObjects(TBodyStructure::ReferencesBodies);
 TBodyStructure ObjectClipboard;
 TBodyRecord* CurrentObject = nullptr;
 int NewObjectCounter = 0;
+std::unique_ptr<TProjectParameters> CurrentProject;
 
 namespace {
 
@@ -44,6 +45,7 @@ void ResetProgramState()
     ObjectClipboard.Clear();
     ProjectObjects.Clear();
     NewObjectCounter = 0;
+    CurrentProject.reset();
     ResetBodyNameCounters();
     ClearImageList(ImageClipboard);
     ClearImageList(ProjectImages);

@@ -9,8 +9,36 @@
 #include "TextFiles.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+
+// The open project. Dates are TDateTime values (days since 1899-12-30).
+class TProjectParameters {
+public:
+    TProjectParameters() = default;
+    virtual ~TProjectParameters() = default;
+    TProjectParameters(const TProjectParameters&) = delete;
+    TProjectParameters& operator=(const TProjectParameters&) = delete;
+
+    std::unique_ptr<QStringList> Description;  // free description lines; nil until needed
+    QString FileName;                          // full path of the project file
+    bool Modified = false;                     // unsaved changes
+    QString Directory;                         // folder of the project file with a trailing separator
+    QString Operator;                          // edited in the project information; not stored
+    std::unique_ptr<QStringList> ImageFiles;   // image files of the project summary; nil until needed
+    int ImageCount = 0;                        // counts of the project summary
+    int CameraCount = 0;
+    int ObjectCount = 0;
+    bool WriteProtected = false;               // the file is a sample that must be saved under another name
+    bool Unblocked = false;                    // released for every user
+    double CreationDate = 0.0;                 // date of the last save
+    double CreationTime = 0.0;                 // time of day of the last save
+    bool AccessValidated = false;              // the per-user access check has been passed
+    QString AccessInfo;                        // the "AccessInfo" value as read (scrambled)
+    QString AccessTimeText;                    // the "AccessTime" value unscrambled
+    QString AccessTime;                        // the "AccessTime" value as read (scrambled)
+};
 
 extern TImageListStructure ProjectImages;
 extern TImageListStructure ImageClipboard;  // images copied for pasting
@@ -22,9 +50,10 @@ extern TBodyStructure SelectedObjects;  // bodies of ProjectObjects chosen for a
 extern TBodyStructure ObjectClipboard;  // copies of bodies for pasting
 extern TBodyRecord* CurrentObject;      // not owned; nil when none is selected
 extern int NewObjectCounter;            // last number of the "Object" names the commands give
+extern std::unique_ptr<TProjectParameters> CurrentProject;  // nil while no project is open
 
-// Frees the lists and the debug image, clears the current references and the object name counters,
-// and resets the settings
+// Frees the lists, the open project and the debug image, clears the current references and the
+// object name counters, and resets the settings
 // records, the measuring-operator settings, the decimal sign, the matrix module and the text files
 // (log name, report folder).
 void ResetProgramState();

@@ -1,0 +1,222 @@
+#include "ProjectAccess.h"
+
+#include "ProgramState.h"
+#include "Settings.h"
+#include "StringUnit.h"
+#include "TextFiles.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTime>
+
+namespace {
+
+const QString identitySeparator = QStringLiteral("!x#");
+const QString backupPrefix = QStringLiteral("$Backup_");
+constexpr char16_t controlPictures = 0x2400;
+
+// Cuts the text before the separator off the front; false (line untouched) without a separator.
+bool cutAtSeparator(QString& line, QString& token)
+{
+    const qsizetype p = line.indexOf(identitySeparator);
+    if (p < 0)
+        return false;
+    token = line.left(p);
+    line.remove(0, p + identitySeparator.size());
+    return true;
+}
+
+QString fileNameOnly(const QString& path)
+{
+    // Names from files made on other systems may use either separator.
+    const qsizetype p = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(p + 1);
+}
+
+QString dateText(double date)
+{
+    QDate d;
+    QTime t;
+    if (!DecodeDateTime(date, d, t))
+        return QString();
+    return d.toString(SystemFormatSettings().ShortDateFormat);
+}
+
+QString timeText(double time)
+{
+    QDate d;
+    QTime t;
+    if (!DecodeDateTime(time, d, t))
+        return QString();
+    return t.toString(SystemFormatSettings().LongTimeFormat);
+}
+
+QString normalised(const QString& text)
+{
+    return text.trimmed().toUpper();
+}
+
+bool sameIdentity(const QString& name, const QString& firstName, const QString& regNumber)
+{
+    return normalised(name) == normalised(CurrentUser.Name) && normalised(firstName) == normalised(CurrentUser.FirstName) &&
+           normalised(regNumber) == normalised(CurrentUser.RegNumber);
+}
+
+}  // namespace
+
+QString EncodeAccessValue(const QString& scrambled)
+{
+    QString text = scrambled;
+    for (QChar& c : text)
+        if (c.unicode() < 0x20)
+            c = QChar(char16_t(controlPictures + c.unicode()));
+    return text;
+}
+
+QString DecodeAccessValue(const QString& stored)
+{
+    QString text = stored;
+    for (QChar& c : text)
+        if (c.unicode() >= controlPictures && c.unicode() < controlPictures + 0x20)
+            c = QChar(char16_t(c.unicode() - controlPictures));
+    return text;
+}
+
+QString PackUserIdentity(const UserParameters& identity, const QString& key)
+{
+    QString result;
+    ScrambleText(identity.Name + identitySeparator + identity.FirstName + identitySeparator + identity.RegNumber, key,
+                 result);
+    return result;
+}
+
+bool UnpackUserIdentity(const QString& value, const QString& key, QString& name, QString& firstName,
+                        QString& regNumber, bool& released)
+{
+    released = false;
+    name.clear();
+    firstName.clear();
+    regNumber.clear();
+    QString rest = value;
+    QString prefix;
+    UnscrambleText(value.left(9), AccessKey(), prefix);
+    prefix.remove(QLatin1Char('*'));
+    int length = 0;
+    if (value.size() > 9 && TextToInt(prefix, length) && value.size() - 9 == length) {
+        released = true;
+        rest = value.mid(9);
+        if (CurrentProject)
+            CurrentProject->Unblocked = true;
+    }
+    QString plain;
+    UnscrambleText(rest, key, plain);
+    QString token;
+    if (cutAtSeparator(plain, token))
+        name = token;
+    if (cutAtSeparator(plain, token))
+        firstName = token;
+    regNumber = plain;
+    return released || (!name.isEmpty() && !firstName.isEmpty() && !regNumber.isEmpty());
+}
+
+bool IsUserIdentityComplete(const UserParameters& identity)
+{
+    return !identity.Name.trimmed().isEmpty() && !identity.FirstName.trimmed().isEmpty() &&
+           !identity.RegNumber.trimmed().isEmpty();
+}
+
+bool ParseAccessTime(const QString& value, const QLocale& locale, QString& plain)
+{
+    UnscrambleText(value, AccessKey(), plain);
+    if (plain.trimmed().isEmpty())
+        return false;
+    const TFormatSettings attempts[] = {SystemFormatSettings(), FormatSettingsOfLocale(locale),
+                                        GermanFormatSettings()};
+    for (const TFormatSettings& settings : attempts)
+        if (TextToDateTime(plain, false, settings) != 0)
+            return true;
+    return false;
+}
+
+bool CheckDoNotDeleteName(const QString& fileName, const QString& value)
+{
+    QString plain;
+    UnscrambleText(value, AccessKey(), plain);
+    QString date, time, stored;
+    if (!cutAtSeparator(plain, date) || !cutAtSeparator(plain, time) || !cutAtSeparator(plain, stored))
+        return true;
+    const QString name = fileNameOnly(fileName);
+    return stored == name || backupPrefix + stored == name;
+}
+
+bool CheckDoNotDeleteFull(const TProjectParameters& project, const QString& value)
+{
+    QString plain;
+    UnscrambleText(value, AccessKey(), plain);
+    QString date, time, stored;
+    if (!cutAtSeparator(plain, date) || !cutAtSeparator(plain, time) || !cutAtSeparator(plain, stored))
+        return false;
+    return date == dateText(project.CreationDate) && stored == fileNameOnly(project.FileName);
+}
+
+int CheckProjectAccess(const QString& fileName, bool validated)
+{
+    if (validated)
+        return 0;
+    TTextFile file;
+    bool opened = false;
+    int status = 0;
+    OpenTextFile(file, fileName, tmRead, opened, status);
+    if (!opened)
+        return status;
+    bool nameMismatch = true;
+    bool checkRequired = true;
+    bool identityInvalid = true;
+    QString accessTime, name, firstName, regNumber;
+    QString raw;
+    while (file.ReadLine(raw)) {
+        QString line = raw.trimmed();
+        if (line.startsWith(QLatin1Char('#')))
+            continue;
+        QString value;
+        QString probe = line;
+        if (ReadKeyString(QLatin1Char('='), probe, QStringLiteral("AccessTime"), value)) {
+            identityInvalid = !ParseAccessTime(DecodeAccessValue(value), QLocale::system(), accessTime);
+        } else if (probe = line, ReadKeyString(QLatin1Char('='), probe, QStringLiteral("AccessInfo"), value)) {
+            bool released = false;
+            const bool ok =
+                UnpackUserIdentity(DecodeAccessValue(value), accessTime, name, firstName, regNumber, released);
+            checkRequired = !released;
+            identityInvalid = !ok;
+        } else if (probe = line, ReadKeyString(QLatin1Char('='), probe, QStringLiteral("DoNotDelete"), value)) {
+            nameMismatch = !CheckDoNotDeleteName(fileName, DecodeAccessValue(value));
+            WriteLogLine(QStringLiteral("FinalCheck=") + (nameMismatch ? QLatin1Char('0') : QLatin1Char('1')));
+        }
+    }
+    file.Close();
+    if (!checkRequired)
+        return 0;
+    UserParameters stored;
+    stored.Name = name;
+    stored.FirstName = firstName;
+    stored.RegNumber = regNumber;
+    const bool mismatch =
+        identityInvalid || !IsUserIdentityComplete(stored) || !sameIdentity(name, firstName, regNumber);
+    WriteLogLine(QStringLiteral("Validation=") + regNumber + QStringLiteral("<>") + CurrentUser.RegNumber);
+    return nameMismatch || mismatch ? AccessRefused : 0;
+}
+
+void WriteAccessLines(TTextFile& file, const TProjectParameters& project, const QString& fileName)
+{
+    QString saveTime;
+    DateTimeToText(true, GermanFormatSettings(), saveTime, project.CreationDate + project.CreationTime);
+    QString scrambled;
+    ScrambleText(saveTime, AccessKey(), scrambled);
+    file.WriteLine(QStringLiteral("AccessTime=") + EncodeAccessValue(scrambled));
+    file.WriteLine(QStringLiteral("AccessInfo=") + EncodeAccessValue(PackUserIdentity(CurrentUser, saveTime)));
+    const QString plain = dateText(project.CreationDate) + identitySeparator + timeText(project.CreationTime) +
+                          identitySeparator + fileNameOnly(fileName) + identitySeparator + CurrentUser.Info;
+    ScrambleText(plain, AccessKey(), scrambled);
+    file.WriteLine(QStringLiteral("DoNotDelete=") + EncodeAccessValue(scrambled));
+}

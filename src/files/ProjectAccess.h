@@ -1,0 +1,50 @@
+#pragma once
+// Per-user project access: the three access lines that end every project file ("AccessTime",
+// "AccessInfo", "DoNotDelete"), the packing of the signed-in user's identity and the check that
+// refuses a project saved by another user or copied under another name.
+//
+// Values are scrambled with the access key (AccessKey(), a setting) or, for the identity, with the
+// plain save time. Control characters that a scramble can produce are written as the Unicode
+// "control pictures" U+2400..U+241F so that a value never breaks its line; reading maps them back.
+
+#include <QString>
+
+class QLocale;
+class TTextFile;
+class TProjectParameters;
+struct UserParameters;
+
+inline constexpr int AccessRefused = 4004;
+inline constexpr int AccessDateUnreadable = 9005;
+
+// ScrambleText(name + "!x#" + first name + "!x#" + registration number, key).
+QString PackUserIdentity(const UserParameters& identity, const QString& key);
+// The identity of a value; a valid release prefix (the scrambled decimal length of the rest, filled
+// with "*" to 4 characters) sets released and the open project's Unblocked. True when released or
+// all three texts are non-empty.
+bool UnpackUserIdentity(const QString& value, const QString& key, QString& name, QString& firstName,
+                        QString& regNumber, bool& released);
+// Name, first name and registration number all non-empty after trimming.
+bool IsUserIdentityComplete(const UserParameters& identity);
+
+// The access time text T unscrambled from the value; parsed with the system settings, then those of
+// the locale, then the German ones. False when no attempt succeeds or T is empty.
+bool ParseAccessTime(const QString& value, const QLocale& locale, QString& plain);
+
+// The stored file name (third token of DoNotDelete) equals the name (without folder) of the file,
+// letter case counting; a value without three tokens passes. A "$Backup_" copy also passes when the
+// name it carries is the project's own (backups of older files).
+bool CheckDoNotDeleteName(const QString& fileName, const QString& value);
+// The date token equals the project's CreationDate and the file-name token the name of its FileName.
+bool CheckDoNotDeleteFull(const TProjectParameters& project, const QString& value);
+
+// 0 access granted (also at once when validated), 4004 refused, or the open error.
+int CheckProjectAccess(const QString& fileName, bool validated);
+
+// Writes the three lines for a save now by the signed-in user into the file named fileName (its
+// name without folder goes into DoNotDelete, so an autosave copy carries its own name).
+void WriteAccessLines(TTextFile& file, const TProjectParameters& project, const QString& fileName);
+
+// Scrambled values as they stand in the file and back.
+QString EncodeAccessValue(const QString& scrambled);
+QString DecodeAccessValue(const QString& stored);

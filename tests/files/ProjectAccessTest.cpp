@@ -1,0 +1,162 @@
+#include "ProjectAccess.h"
+
+#include "FileTestHosts.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "StringUnit.h"
+#include "TestSupport.h"
+#include "TextFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTime>
+
+namespace {
+
+class ProjectAccessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetProgramState();
+        signIn(QStringLiteral("Muster"), QStringLiteral("Erika"), QStringLiteral("12345"));
+    }
+    void TearDown() override { ResetProgramState(); }
+
+    static void signIn(const QString& name, const QString& firstName, const QString& regNumber)
+    {
+        CurrentUser.Name = name;
+        CurrentUser.FirstName = firstName;
+        CurrentUser.RegNumber = regNumber;
+        CurrentUser.Info = PackUserIdentity(CurrentUser, AccessKey());
+    }
+    // A small project file saved now by the signed-in user under the name.
+    QString save(const QString& name)
+    {
+        TProjectParameters project;
+        project.FileName = folder.file(QStringLiteral("project.tvj"));
+        project.CreationDate = EncodeDateTime(QDate(2024, 3, 5), QTime());
+        project.CreationTime = QTime(14, 15, 16).msecsSinceStartOfDay() / 86400000.0;
+        const QString path = folder.file(name);
+        TTextFile f;
+        EXPECT_EQ(f.Open(path, tmRewrite), 0);
+        f.WriteLine(QStringLiteral("# Tevo Student 2.5"));
+        f.WriteLine(QStringLiteral("Version=Tevo 2.5"));
+        WriteAccessLines(f, project, path);
+        EXPECT_EQ(f.Commit(), 0);
+        return path;
+    }
+
+    TempFolder folder;
+};
+
+}  // namespace
+
+TEST_F(ProjectAccessTest, OwnerOpensOtherUsersAreRefused)
+{
+    const QString path = save(QStringLiteral("project.tvj"));
+    EXPECT_EQ(CheckProjectAccess(path, false), 0);
+    signIn(QStringLiteral(" muster "), QStringLiteral("ERIKA"), QStringLiteral("12345 "));
+    EXPECT_EQ(CheckProjectAccess(path, false), 0);
+    signIn(QStringLiteral("Muster"), QStringLiteral("Erika"), QStringLiteral("54321"));
+    EXPECT_EQ(CheckProjectAccess(path, false), AccessRefused);
+    EXPECT_EQ(CheckProjectAccess(path, true), 0);  // already validated: not opened
+    EXPECT_EQ(CheckProjectAccess(folder.file(QStringLiteral("missing.tvj")), false), tsFileNotFound);
+}
+
+TEST_F(ProjectAccessTest, CopiesUnderAnotherNameAndFilesWithoutAccessLines)
+{
+    const QString path = save(QStringLiteral("project.tvj"));
+    const QString renamed = folder.file(QStringLiteral("other.tvj"));
+    ASSERT_TRUE(QFile::copy(path, renamed));
+    EXPECT_EQ(CheckProjectAccess(renamed, false), AccessRefused);
+    const QString upper = folder.file(QStringLiteral("PROJECT.tvj"));
+    ASSERT_TRUE(QFile::copy(path, upper));
+    EXPECT_EQ(CheckProjectAccess(upper, false), AccessRefused);
+
+    const QString bare = folder.file(QStringLiteral("bare.tvj"));
+    ASSERT_TRUE(WriteLines(bare, {QStringLiteral("Version=Tevo 2.5")}));
+    EXPECT_EQ(CheckProjectAccess(bare, false), AccessRefused);
+}
+
+TEST_F(ProjectAccessTest, AutosaveCopiesOpenForTheirOwner)
+{
+    // An autosave carries its own name.
+    const QString backup = save(QStringLiteral("$Backup_project.tvj"));
+    EXPECT_EQ(CheckProjectAccess(backup, false), 0);
+
+    // A backup whose access line names the project it was made of.
+    const QString path = save(QStringLiteral("project.tvj"));
+    const QString older = folder.file(QStringLiteral("$Backup_project2.tvj"));
+    const QString copyOfProject = folder.file(QStringLiteral("$Backup_project.tvj"));
+    QFile::remove(copyOfProject);
+    ASSERT_TRUE(QFile::copy(path, copyOfProject));
+    EXPECT_EQ(CheckProjectAccess(copyOfProject, false), 0);
+    ASSERT_TRUE(QFile::copy(path, older));
+    EXPECT_EQ(CheckProjectAccess(older, false), AccessRefused);
+    signIn(QStringLiteral("Someone"), QStringLiteral("Else"), QStringLiteral("1"));
+    EXPECT_EQ(CheckProjectAccess(copyOfProject, false), AccessRefused);
+}
+
+TEST_F(ProjectAccessTest, ReleasedProjectsOpenForEveryUser)
+{
+    const QString path = save(QStringLiteral("project.tvj"));
+    QStringList lines = FileLines(path);
+    const qsizetype info = lines.indexOf(QRegularExpression(QStringLiteral("^AccessInfo=.*")));
+    ASSERT_GE(info, 0);
+    const QString value = DecodeAccessValue(lines[info].mid(11));
+
+    auto withPrefix = [&](int length) {
+        QString count = QString::number(length).leftJustified(4, QLatin1Char('*'));
+        QString prefix;
+        ScrambleText(count, AccessKey(), prefix);
+        QStringList changed = lines;
+        changed[info] = QStringLiteral("AccessInfo=") + EncodeAccessValue(prefix + value);
+        EXPECT_TRUE(WriteLines(path, changed));
+    };
+    signIn(QStringLiteral("Someone"), QStringLiteral("Else"), QStringLiteral("1"));
+    withPrefix(static_cast<int>(value.size()));
+    CurrentProject = std::make_unique<TProjectParameters>();
+    EXPECT_EQ(CheckProjectAccess(path, false), 0);
+    EXPECT_TRUE(CurrentProject->Unblocked);
+    // A prefix whose count is not the length of the rest is no release.
+    withPrefix(static_cast<int>(value.size()) + 1);
+    EXPECT_EQ(CheckProjectAccess(path, false), AccessRefused);
+}
+
+TEST_F(ProjectAccessTest, IdentityPackingAndControlCharacters)
+{
+    const QString key = QStringLiteral("05.03.2024 14:15:16");
+    UserParameters user;
+    user.Name = QStringLiteral("Doe");
+    user.FirstName = QStringLiteral("Jane");
+    user.RegNumber = QStringLiteral("77");
+    const QString packed = PackUserIdentity(user, key);
+    QString name, first, reg;
+    bool released = true;
+    EXPECT_TRUE(UnpackUserIdentity(packed, key, name, first, reg, released));
+    EXPECT_FALSE(released);
+    EXPECT_EQ(QStringList({name, first, reg}), QStringList({QStringLiteral("Doe"), QStringLiteral("Jane"), QStringLiteral("77")}));
+    EXPECT_FALSE(UnpackUserIdentity(packed, QStringLiteral("another key"), name, first, reg, released));
+
+    // "Ú" shifted by the key's first character "0" scrambles to a line feed: the line must hold.
+    signIn(QString(QChar(0xDA)) + QStringLiteral("lfsson"), QStringLiteral("\u00c9va"), QStringLiteral("9"));
+    const QString path = save(QStringLiteral("project.tvj"));
+    const QStringList lines = FileLines(path);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("AccessInfo=")));
+    EXPECT_EQ(CheckProjectAccess(path, false), 0);
+}
+
+TEST_F(ProjectAccessTest, UnreadableAccessTimeRefuses)
+{
+    const QString path = save(QStringLiteral("project.tvj"));
+    QStringList lines = FileLines(path);
+    QString garbage;
+    ScrambleText(QStringLiteral("no date at all"), AccessKey(), garbage);
+    lines[2] = QStringLiteral("AccessTime=") + EncodeAccessValue(garbage);
+    ASSERT_TRUE(WriteLines(path, lines));
+    EXPECT_EQ(CheckProjectAccess(path, false), AccessRefused);
+}
