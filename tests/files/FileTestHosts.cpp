@@ -359,3 +359,176 @@ void SetDistinctSettings()
         for (int c = -5; c <= 5; ++c)
             a.Mask(r, c) = r * 11 + c;
 }
+
+#include "CameraRecord.h"
+
+#include <gtest/gtest.h>
+
+void FillDistinctImage(TImageRecord& image, int k)
+{
+    const double d = k;
+    image.ImageActive = k % 2 == 0;
+    image.ImageDescription = QStringLiteral("Image %1 of the test").arg(k);
+    image.StationNumber = 10 + k;
+    image.TimeStampDays = 45000 + k;
+    image.TimeStampMsec = 3600000 + k;
+    InteriorOrientation& io = image.Orientation.Interior;
+    ExteriorOrientation& eo = image.Orientation.Exterior;
+    io.RefPoints.clear();
+    for (int i = 0; i < 4; ++i) {
+        ImagePointRecord p;
+        p.PointNumber = 1001 + i;
+        p.X = 100.5 * i + d;
+        p.Y = -50.25 * i - d;
+        io.RefPoints.push_back(p);
+    }
+    io.NumRefPoints = 4;
+    io.TransMode = 8;
+    io.NumTransPar = 8;
+    for (size_t i = 0; i < 14; ++i) {
+        io.PixelToImagePar[i] = i < 8 ? 0.125 * (double(i) + 1) + d : 0.0;
+        image.Orientation.ImageToPixel[i] = i < 8 ? -0.375 * (double(i) + 2) - d : 0.0;
+    }
+    io.ImageToPixelPar = image.Orientation.ImageToPixel;
+    io.Ck = -24.5 - d;
+    io.Xh = 0.125;
+    io.Yh = -0.0625;
+    io.Focal = 24.0 + d;
+    io.R0 = 10.0;
+    io.K0 = 1.5e-3;
+    io.A1 = -2.5e-4;
+    io.A2 = 3.25e-7;
+    io.A3 = -1.5e-10;
+    io.A4 = 1e-12;
+    io.A5 = 2e-13;
+    io.A6 = 3e-14;
+    io.A7 = 4e-15;
+    io.B1 = 1.25e-5;
+    io.B2 = -2.5e-5;
+    io.C1 = 1e-4;
+    io.C2 = -2e-4;
+    io.Pr = 12.5;
+    io.Ps = 1.5;
+    io.Sx = 6000 + k;
+    io.Sy = 4000 + k;
+    io.FormatXmin = -18.0;
+    io.FormatXmax = 18.0;
+    io.FormatYmin = -12.0;
+    io.FormatYmax = 12.0;
+    io.FormatWidth = 36.0;
+    io.FormatHeight = 24.0;
+    io.Px = 0.006;
+    io.Py = 0.0065;
+    io.PixelScaleX = 166.5;
+    io.PixelScaleY = 153.75;
+    eo.RotationOrder = 1;
+    eo.X0 = 1000.5 + d;
+    eo.Y0 = -2000.25;
+    eo.Z0 = 350.125;
+    eo.Omega = 0.125;
+    eo.Phi = -0.25;
+    eo.Kappa = 1.5;
+    // A rotation whose entries the number form keeps exactly.
+    eo.RotationMatrix = Matrix3x3{{0.6, -0.8, 0.0, 0.8, 0.6, 0.0, 0.0, 0.0, 1.0}};
+    eo.CoordSystem = 3;
+    eo.ReferencePlane = 1;
+    for (size_t i = 0; i < 14; ++i) {
+        eo.ProjectivePar[i] = i < 11 ? 1.5 * double(i) - d : 0.0;
+        image.Orientation.PolynomialParX[i] = 0.5 * double(i) + d;
+        image.Orientation.PolynomialParY[i] = -0.25 * double(i) - d;
+    }
+    image.OpticAperture = 8.0;
+    image.OpticDistance = 2500.0;
+    image.OpticImageScale = 100.0;
+    image.OpticImageDistance = 24.25;
+    image.OpticCircleOfConfusion = 0.03;
+    image.OpticMinFocus = 1800.0;
+    image.OpticMaxFocus = 4000.0;
+    image.OpticDepthOfFocus = 2200.0;
+    image.OpticHorAngle = 1.25;
+    image.OpticVerAngle = 0.875;
+    image.OpticFieldOfView = 1.5;
+    image.OpticKell_Factor = 2.5;
+    image.OpticImageResolution = 0.012;
+    image.OpticObjectResolution = 1.2;
+    image.OpticImageBlur = 0.002;
+    image.OpticObjectBlur = 0.2;
+    image.OpticASA = 400;
+    image.OpticShutterTime = 0.004;
+    image.OpticShutterType = 2;
+    image.OpticImageCircle = 43.25;
+    image.ObjectModelName = QStringLiteral("Body %1").arg(k);
+    image.WindowPos = TWindowBounds{10 + k, 20, 630, 470};
+}
+
+void ExpectSameImageBlock(const TImageRecord& e, const TImageRecord& a)
+{
+    EXPECT_EQ(a.ImageNumber, e.ImageNumber);
+    EXPECT_EQ(a.ImageActive, e.ImageActive);
+    EXPECT_EQ(a.ImageDescription, e.ImageDescription);
+    EXPECT_EQ(a.StationNumber, e.StationNumber);
+    EXPECT_EQ(a.TimeStampDays, e.TimeStampDays);
+    EXPECT_EQ(a.TimeStampMsec, e.TimeStampMsec);
+    EXPECT_EQ(a.ImageFile, e.ImageFile);
+    EXPECT_EQ(a.Camera ? a.Camera->Camera : QString(), e.Camera ? e.Camera->Camera : QString());
+    const InteriorOrientation& ei = e.Orientation.Interior;
+    const InteriorOrientation& ai = a.Orientation.Interior;
+    ASSERT_EQ(ai.RefPoints.size(), ei.RefPoints.size());
+    for (size_t i = 0; i < ei.RefPoints.size(); ++i) {
+        EXPECT_EQ(ai.RefPoints[i].PointNumber, ei.RefPoints[i].PointNumber);
+        EXPECT_EQ(ai.RefPoints[i].X, ei.RefPoints[i].X);
+        EXPECT_EQ(ai.RefPoints[i].Y, ei.RefPoints[i].Y);
+    }
+    EXPECT_EQ(ai.NumRefPoints, ei.NumRefPoints);
+    EXPECT_EQ(ai.TransMode, ei.TransMode);
+    EXPECT_EQ(ai.NumTransPar, ei.NumTransPar);
+    EXPECT_EQ(ai.PixelToImagePar, ei.PixelToImagePar);
+    EXPECT_EQ(a.Orientation.ImageToPixel, e.Orientation.ImageToPixel);
+    const double ie[] = {ei.Ck, ei.Xh, ei.Yh, ei.Focal, ei.R0, ei.K0, ei.A1, ei.A2, ei.A3, ei.A4, ei.A5, ei.A6, ei.A7,
+                         ei.B1, ei.B2, ei.C1, ei.C2, ei.Pr, ei.Ps, ei.FormatXmin, ei.FormatXmax, ei.FormatYmin,
+                         ei.FormatYmax, ei.FormatWidth, ei.FormatHeight, ei.Px, ei.Py, ei.PixelScaleX, ei.PixelScaleY};
+    const double ia[] = {ai.Ck, ai.Xh, ai.Yh, ai.Focal, ai.R0, ai.K0, ai.A1, ai.A2, ai.A3, ai.A4, ai.A5, ai.A6, ai.A7,
+                         ai.B1, ai.B2, ai.C1, ai.C2, ai.Pr, ai.Ps, ai.FormatXmin, ai.FormatXmax, ai.FormatYmin,
+                         ai.FormatYmax, ai.FormatWidth, ai.FormatHeight, ai.Px, ai.Py, ai.PixelScaleX, ai.PixelScaleY};
+    for (size_t i = 0; i < std::size(ie); ++i)
+        EXPECT_EQ(ia[i], ie[i]) << "interior value " << i;
+    EXPECT_EQ(ai.Sx, ei.Sx);
+    EXPECT_EQ(ai.Sy, ei.Sy);
+    const ExteriorOrientation& ee = e.Orientation.Exterior;
+    const ExteriorOrientation& ae = a.Orientation.Exterior;
+    EXPECT_EQ(ae.RotationOrder, ee.RotationOrder);
+    const double xe[] = {ee.X0, ee.Y0, ee.Z0, ee.Omega, ee.Phi, ee.Kappa};
+    const double xa[] = {ae.X0, ae.Y0, ae.Z0, ae.Omega, ae.Phi, ae.Kappa};
+    for (size_t i = 0; i < std::size(xe); ++i)
+        EXPECT_EQ(xa[i], xe[i]) << "exterior value " << i;
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(ae.RotationMatrix.e[i], ee.RotationMatrix.e[i]) << "matrix " << i;
+    EXPECT_EQ(ae.CoordSystem, ee.CoordSystem);
+    EXPECT_EQ(ae.ReferencePlane, ee.ReferencePlane);
+    for (size_t i = 0; i < 11; ++i)
+        EXPECT_EQ(ae.ProjectivePar[i], ee.ProjectivePar[i]) << "projective " << i;
+    EXPECT_EQ(a.Orientation.PolynomialParX, e.Orientation.PolynomialParX);
+    EXPECT_EQ(a.Orientation.PolynomialParY, e.Orientation.PolynomialParY);
+    const double oe[] = {e.OpticAperture, e.OpticDistance, e.OpticImageScale, e.OpticImageDistance,
+                         e.OpticCircleOfConfusion, e.OpticMinFocus, e.OpticMaxFocus, e.OpticDepthOfFocus,
+                         e.OpticHorAngle, e.OpticVerAngle, e.OpticFieldOfView, e.OpticKell_Factor,
+                         e.OpticImageResolution, e.OpticObjectResolution, e.OpticImageBlur, e.OpticObjectBlur,
+                         e.OpticShutterTime, e.OpticImageCircle};
+    const double oa[] = {a.OpticAperture, a.OpticDistance, a.OpticImageScale, a.OpticImageDistance,
+                         a.OpticCircleOfConfusion, a.OpticMinFocus, a.OpticMaxFocus, a.OpticDepthOfFocus,
+                         a.OpticHorAngle, a.OpticVerAngle, a.OpticFieldOfView, a.OpticKell_Factor,
+                         a.OpticImageResolution, a.OpticObjectResolution, a.OpticImageBlur, a.OpticObjectBlur,
+                         a.OpticShutterTime, a.OpticImageCircle};
+    for (size_t i = 0; i < std::size(oe); ++i)
+        EXPECT_EQ(oa[i], oe[i]) << "optics value " << i;
+    EXPECT_EQ(a.OpticASA, e.OpticASA);
+    EXPECT_EQ(a.OpticShutterType, e.OpticShutterType);
+    EXPECT_EQ(a.ObjectModelName, e.ObjectModelName);
+    EXPECT_EQ(a.ImageMode, e.ImageMode);
+    if (e.Window) {
+        EXPECT_EQ(a.WindowPos.Left, e.WindowPos.Left);
+        EXPECT_EQ(a.WindowPos.Top, e.WindowPos.Top);
+        EXPECT_EQ(a.WindowPos.Right, e.WindowPos.Right);
+        EXPECT_EQ(a.WindowPos.Bottom, e.WindowPos.Bottom);
+    }
+}

@@ -4,6 +4,7 @@
 
 #include "AlgorithmBlock.h"
 #include "LayoutBlock.h"
+#include "ImageRecord.h"
 #include "PixelAccess.h"
 #include "Settings.h"
 
@@ -11,7 +12,6 @@
 #include <QStringList>
 
 #include <array>
-#include <ostream>
 #include <memory>
 #include <vector>
 
@@ -56,8 +56,17 @@ bool WriteLines(const QString& path, const QStringList& lines);
 // that survive a round trip: ranges respected, the polygon's line shown as the polygon).
 void SetDistinctSettings();
 
-// Readable QString values in test failures.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+class TImageRecord;
+
+// An image window that only records that it exists.
+class FakeImageWindow : public TImageWindowLink {
+public:
+    void CloseImageWindow() override {}
+    void FreeImageWindow() override {}
+};
+
+// Gives every field of the image that its project block stores a distinct value (values that the
+// 15-digit number form keeps exactly), a projective pixel transformation included; k varies them.
+void FillDistinctImage(TImageRecord& image, int k);
+// Expects every field stored by the image block to be equal (the camera link by name).
+void ExpectSameImageBlock(const TImageRecord& expected, const TImageRecord& actual);

@@ -1,0 +1,710 @@
+#include "ProjectImageBlocks.h"
+
+#include "ContourFile.h"
+#include "ImageCoordinateFile.h"
+#include "ImageRecord.h"
+#include "InteriorOrientation.h"
+#include "ParameterFile.h"
+#include "ProgramState.h"
+#include "Rotations.h"
+#include "Services.h"
+#include "Settings.h"
+#include "StringUnit.h"
+#include "TextFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// ---- Writing -------------------------------------------------------------------------------------
+
+QString real(double value)
+{
+    return ParameterRealText(value);
+}
+
+void key(TTextFile& f, const char* name, const QString& value)
+{
+    f.WriteLine(QLatin1String(name) + QLatin1Char('=') + value);
+}
+
+void key(TTextFile& f, const char* name, int value)
+{
+    key(f, name, QString::number(value));
+}
+
+void keyReal(TTextFile& f, const char* name, double value)
+{
+    key(f, name, real(value));
+}
+
+QString oneLine(QString text)
+{
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+// Values each followed by one blank.
+QString valueList(const double* values, int count)
+{
+    QString line;
+    for (int i = 0; i < count; ++i)
+        line += real(values[i]) + QLatin1Char(' ');
+    return line;
+}
+
+QString joined(std::initializer_list<double> values, const QString& separator = QStringLiteral(" "))
+{
+    QStringList parts;
+    for (double v : values)
+        parts << real(v);
+    return parts.join(separator);
+}
+
+bool hasPoints(const TImageRecord& image)
+{
+    return image.ImagePoints && !image.ImagePoints->Points.empty();
+}
+
+bool hasContours(const TImageRecord& image)
+{
+    return image.Contours && image.Contours->Count() > 0;
+}
+
+QString fileNameOnly(const QString& path)
+{
+    const qsizetype p = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(p + 1);
+}
+
+QString withExtension(const QString& base, const char* extension)
+{
+    QString result;
+    ForceExtension(base, QLatin1String(extension), true, result);
+    return result;
+}
+
+}  // namespace
+
+void WriteImageRecord(TTextFile& f, int index, const QString& base, bool namesOnly)
+{
+    if (!ProjectImages.IsValidIndex(index) || !ProjectImages.Object(index))
+        return;
+    TImageRecord& image = *ProjectImages.Object(index);
+    InteriorOrientation& io = image.Orientation.Interior;
+    ExteriorOrientation& eo = image.Orientation.Exterior;
+
+    f.WriteLine(QStringLiteral("#"));
+    key(f, "ImageNumber", image.ImageNumber);
+    key(f, "ImageActive", image.ImageActive ? 1 : 0);
+    key(f, "ImageDescription", oneLine(image.ImageDescription));
+    key(f, "StationNumber", image.StationNumber);
+    key(f, "TimeStampDays", image.TimeStampDays);
+    key(f, "TimeStampMsec", image.TimeStampMsec);
+    key(f, "ImageFile", namesOnly ? fileNameOnly(image.ImageFile)
+                                  : (image.ImageFile.isEmpty() ? QString() : QFileInfo(image.ImageFile).absoluteFilePath()));
+    if (image.Camera)
+        key(f, "CameraName", oneLine(image.Camera->Camera));
+    key(f, "NumRefPoints", static_cast<int>(io.RefPoints.size()));
+    for (const ImagePointRecord& p : io.RefPoints)
+        f.WriteLine(QString::number(p.PointNumber) + QStringLiteral("  ") + real(p.X) + QStringLiteral("  ") + real(p.Y));
+    key(f, "TransMode", io.TransMode);
+    // The whole transformation: a projective one keeps c1 and c2, and the pixel-to-image block is kept.
+    const int count = std::clamp(io.NumTransPar, 6, static_cast<int>(io.ImageToPixelPar.size()));
+    key(f, "NumTransPar", count);
+    for (int i = 0; i < count; ++i)
+        f.WriteLine(real(io.PixelToImagePar[static_cast<size_t>(i)]) + QStringLiteral("  ") +
+                    real(image.Orientation.ImageToPixel[static_cast<size_t>(i)]));
+    key(f, "CalibrationModel", io.Model);
+    key(f, "PrincipalPoint", 3);
+    f.WriteLine(joined({io.Ck, io.Xh, io.Yh}));
+    keyReal(f, "FocalLength", io.Focal);
+    key(f, "RadialDistortion", 4);
+    f.WriteLine(joined({io.R0, io.A1, io.A2, io.A3}));
+    key(f, "LinearTerm", 1);
+    f.WriteLine(real(io.K0));
+    key(f, "AngularDistortion", 7);
+    f.WriteLine(joined({io.A1, io.A2, io.A3, io.A4, io.A5, io.A6, io.A7}));
+    key(f, "TangentialDistortion", 2);
+    f.WriteLine(joined({io.B1, io.B2}));
+    key(f, "AffinitySheering", 2);
+    f.WriteLine(joined({io.C1, io.C2}));
+    keyReal(f, "PanRadius", io.Pr);
+    keyReal(f, "PanSector", io.Ps);
+    key(f, "SensorFormat", 4);
+    f.WriteLine(joined({io.FormatXmin, io.FormatXmax, io.FormatYmin, io.FormatYmax}));
+    key(f, "ImageWidth", io.Sx);
+    key(f, "ImageHeight", io.Sy);
+    keyReal(f, "PixelSizeX", io.Px);
+    keyReal(f, "PixelSizeY", io.Py);
+    keyReal(f, "PixelScaleX", io.PixelScaleX);
+    keyReal(f, "PixelScaleY", io.PixelScaleY);
+    key(f, "RotationOrder", eo.RotationOrder);
+    key(f, "ExteriorOrient", 6);
+    for (double v : {eo.X0, eo.Y0, eo.Z0, eo.Omega, eo.Phi, eo.Kappa})
+        f.WriteLine(real(v));
+    key(f, "RotationMatrix", 9);
+    for (int row = 0; row < 3; ++row)
+        f.WriteLine(joined({eo.RotationMatrix.e[3 * row], eo.RotationMatrix.e[3 * row + 1], eo.RotationMatrix.e[3 * row + 2]}));
+    key(f, "CoordSystem", eo.CoordSystem);
+    key(f, "ReferencePlane", eo.ReferencePlane);
+    keyReal(f, "MeanScale", eo.MeanScale);
+    key(f, "ProjectivePar", 11);
+    f.WriteLine(valueList(eo.ProjectivePar.data(), 11));
+    key(f, "PolynomialPar", 14);
+    f.WriteLine(valueList(image.Orientation.PolynomialParX.data(), 14));
+    f.WriteLine(valueList(image.Orientation.PolynomialParY.data(), 14));
+    keyReal(f, "OpticAperture", image.OpticAperture);
+    keyReal(f, "OpticDistance", image.OpticDistance);
+    keyReal(f, "OpticImageScale", image.OpticImageScale);
+    keyReal(f, "OpticImageDistance", image.OpticImageDistance);
+    keyReal(f, "OpticCircleOfConfusion", image.OpticCircleOfConfusion);
+    keyReal(f, "OpticMinFocus", image.OpticMinFocus);
+    keyReal(f, "OpticMaxFocus", image.OpticMaxFocus);
+    keyReal(f, "OpticDepthOfFocus", image.OpticDepthOfFocus);
+    keyReal(f, "OpticHorAngle", image.OpticHorAngle);
+    keyReal(f, "OpticVerAngle", image.OpticVerAngle);
+    keyReal(f, "OpticFieldOfView", image.OpticFieldOfView);
+    keyReal(f, "OpticKell_Factor", image.OpticKell_Factor);
+    keyReal(f, "OpticImageResolution", image.OpticImageResolution);
+    keyReal(f, "OpticObjectResolution", image.OpticObjectResolution);
+    keyReal(f, "OpticImageBlur", image.OpticImageBlur);
+    keyReal(f, "OpticObjectBlur", image.OpticObjectBlur);
+    key(f, "OpticASA", image.OpticASA);
+    keyReal(f, "OpticShutterTime", image.OpticShutterTime);
+    key(f, "OpticShutterType", image.OpticShutterType);
+    keyReal(f, "OpticImageCircle", image.OpticImageCircle);
+    const bool pictureLoaded = image.Picture && !image.Picture->IsEmpty();
+    if (pictureLoaded)
+        key(f, "ImageColor", static_cast<int>(image.Picture->ImageFormat()));
+    image.ImageMode = image.Window ? 2 : (pictureLoaded ? 1 : 0);
+    key(f, "ImageMode", image.ImageMode);
+    key(f, "ObjectModelName", oneLine(image.ObjectModelName));
+    if (image.Window) {
+        key(f, "WindowPos", 0);
+        f.WriteLine(QStringLiteral("%1  %2  %3  %4")
+                        .arg(image.WindowPos.Left)
+                        .arg(image.WindowPos.Top)
+                        .arg(image.WindowPos.Right)
+                        .arg(image.WindowPos.Bottom));
+    }
+    image.ImageCoords = withExtension(base, ".pho");
+    if (hasPoints(image))
+        key(f, "ImageCoords", namesOnly ? fileNameOnly(image.ImageCoords) : QFileInfo(image.ImageCoords).absoluteFilePath());
+}
+
+int WriteImageSideFiles(const QString& base)
+{
+    const QString pointFile = withExtension(base, ".pho");
+    const QString contourFile = withExtension(base, ".con");
+    bool anyPoints = false;
+    bool anyContours = false;
+    size_t total = 0;
+    for (int i = 0; i < ProjectImages.Count(); ++i) {
+        const TImageRecord* image = ProjectImages.Object(i);
+        if (!image)
+            continue;
+        if (hasPoints(*image)) {
+            anyPoints = true;
+            total += image->ImagePoints->Points.size();
+        }
+        anyContours = anyContours || hasContours(*image);
+    }
+    int result = tsOk;
+    if (anyPoints || QFileInfo::exists(pointFile)) {
+        // One list with each point's image number: the file is written in one piece.
+        TCoordinateListXY all;
+        all.Points.reserve(total);
+        for (int i = 0; i < ProjectImages.Count(); ++i) {
+            const TImageRecord* image = ProjectImages.Object(i);
+            if (!image || !hasPoints(*image))
+                continue;
+            for (ImagePointRecord p : image->ImagePoints->Points) {
+                p.ImageNumber = image->ImageNumber;
+                all.Points.push_back(p);
+            }
+        }
+        all.Count = static_cast<int>(all.Points.size());
+        int status = tsOk;
+        ExportImageCoordinates(pointFile, false, false, 0, 0, &all, status);
+        if (status != tsOk)
+            result = status;
+    }
+    if (anyContours || QFileInfo::exists(contourFile)) {
+        int status = WriteContourFile(contourFile, false, nullptr);
+        for (int i = 0; i < ProjectImages.Count() && status == tsOk; ++i) {
+            const TImageRecord* image = ProjectImages.Object(i);
+            if (image && hasContours(*image))
+                status = WriteContourFile(contourFile, true, image);
+        }
+        if (status != tsOk && result == tsOk)
+            result = status;
+    }
+    return result;
+}
+
+// ---- Reading -------------------------------------------------------------------------------------
+
+namespace {
+
+enum class Key {
+    ImageNumber, ImageDescription, StationNumber, ImageActive, ImageColor, ImageMode, OrientationType,
+    TimeStampDays, TimeStampMsec, ImageFile, ImageCoords, CameraFile, CameraName, NumRefPoints, TransMode,
+    NumTransPar, PrincipalPoint, FocalLength, RadialDistortion, LinearTerm, AngularDistortion,
+    TangentialDistortion, AffinitySheering, PanRadius, PanSector, SensorFormat, ImageWidth, ImageHeight,
+    PixelSizeX, PixelSizeY, PixelScaleX, PixelScaleY, RotationOrder, ExteriorOrient, RotationMatrix,
+    CoordSystem, ReferencePlane, RectificationPar, ProjectivePar, PolynomialPar, ObjectModelName, OpticReal,
+    OpticASA, OpticShutterType, WindowPos,
+};
+
+const QHash<QString, Key>& keyTable()
+{
+    static const QHash<QString, Key> table = [] {
+        QHash<QString, Key> t;
+        const std::pair<const char*, Key> keys[] = {
+            {"ImageNumber", Key::ImageNumber}, {"ImageDescription", Key::ImageDescription},
+            {"StationNumber", Key::StationNumber}, {"ImageActive", Key::ImageActive},
+            {"ImageColor", Key::ImageColor}, {"ImageMode", Key::ImageMode},
+            {"OrientationType", Key::OrientationType}, {"TimeStampDays", Key::TimeStampDays},
+            {"TimeStampMsec", Key::TimeStampMsec}, {"ImageFile", Key::ImageFile},
+            {"ImageCoords", Key::ImageCoords}, {"CameraFile", Key::CameraFile},
+            {"CameraName", Key::CameraName}, {"NumRefPoints", Key::NumRefPoints},
+            {"TransMode", Key::TransMode}, {"NumTransPar", Key::NumTransPar},
+            {"PrinciplePoint", Key::PrincipalPoint}, {"PrincipalPoint", Key::PrincipalPoint},
+            {"FocalLength", Key::FocalLength}, {"RadialDistortion", Key::RadialDistortion},
+            {"LinearTerm", Key::LinearTerm}, {"AngularDistortion", Key::AngularDistortion},
+            {"TangentialDistortion", Key::TangentialDistortion}, {"AffinitySheering", Key::AffinitySheering},
+            {"PanRadius", Key::PanRadius}, {"PanSector", Key::PanSector},
+            {"SensorFormat", Key::SensorFormat}, {"ImageWidth", Key::ImageWidth},
+            {"ImageHeight", Key::ImageHeight}, {"PixelSizeX", Key::PixelSizeX},
+            {"PixelSizeY", Key::PixelSizeY}, {"PixelScaleX", Key::PixelScaleX},
+            {"PixelScaleY", Key::PixelScaleY}, {"RotationOrder", Key::RotationOrder},
+            {"ExteriorOrient", Key::ExteriorOrient}, {"RotationMatrix", Key::RotationMatrix},
+            {"CoordSystem", Key::CoordSystem}, {"ReferencePlane", Key::ReferencePlane},
+            {"RectificationPar", Key::RectificationPar}, {"ProjectivePar", Key::ProjectivePar},
+            {"PolynomialPar", Key::PolynomialPar}, {"ObjectModelName", Key::ObjectModelName},
+            {"OpticAperture", Key::OpticReal}, {"OpticDistance", Key::OpticReal},
+            {"OpticImageScale", Key::OpticReal}, {"OpticImageDistance", Key::OpticReal},
+            {"OpticCircleOfConfusion", Key::OpticReal}, {"OpticMinFocus", Key::OpticReal},
+            {"OpticMaxFocus", Key::OpticReal}, {"OpticDepthOfFocus", Key::OpticReal},
+            {"OpticHorAngle", Key::OpticReal}, {"OpticVerAngle", Key::OpticReal},
+            {"OpticFieldOfView", Key::OpticReal}, {"OpticKell_Factor", Key::OpticReal},
+            {"OpticImageResolution", Key::OpticReal}, {"OpticObjectResolution", Key::OpticReal},
+            {"OpticImageBlur", Key::OpticReal}, {"OpticObjectBlur", Key::OpticReal},
+            {"OpticShutterTime", Key::OpticReal}, {"OpticImageCircle", Key::OpticReal},
+            {"OpticASA", Key::OpticASA}, {"OpticShutterType", Key::OpticShutterType},
+            {"WindowPos", Key::WindowPos},
+        };
+        for (const auto& [name, k] : keys)
+            t.insert(QString::fromLatin1(name).toUpper(), k);
+        return t;
+    }();
+    return table;
+}
+
+double* opticField(TImageRecord& image, const QString& upperKey)
+{
+    const std::pair<const char*, double TImageRecord::*> fields[] = {
+        {"OPTICAPERTURE", &TImageRecord::OpticAperture},
+        {"OPTICDISTANCE", &TImageRecord::OpticDistance},
+        {"OPTICIMAGESCALE", &TImageRecord::OpticImageScale},
+        {"OPTICIMAGEDISTANCE", &TImageRecord::OpticImageDistance},
+        {"OPTICCIRCLEOFCONFUSION", &TImageRecord::OpticCircleOfConfusion},
+        {"OPTICMINFOCUS", &TImageRecord::OpticMinFocus},
+        {"OPTICMAXFOCUS", &TImageRecord::OpticMaxFocus},
+        {"OPTICDEPTHOFFOCUS", &TImageRecord::OpticDepthOfFocus},
+        {"OPTICHORANGLE", &TImageRecord::OpticHorAngle},
+        {"OPTICVERANGLE", &TImageRecord::OpticVerAngle},
+        {"OPTICFIELDOFVIEW", &TImageRecord::OpticFieldOfView},
+        {"OPTICKELL_FACTOR", &TImageRecord::OpticKell_Factor},
+        {"OPTICIMAGERESOLUTION", &TImageRecord::OpticImageResolution},
+        {"OPTICOBJECTRESOLUTION", &TImageRecord::OpticObjectResolution},
+        {"OPTICIMAGEBLUR", &TImageRecord::OpticImageBlur},
+        {"OPTICOBJECTBLUR", &TImageRecord::OpticObjectBlur},
+        {"OPTICSHUTTERTIME", &TImageRecord::OpticShutterTime},
+        {"OPTICIMAGECIRCLE", &TImageRecord::OpticImageCircle},
+    };
+    for (const auto& [name, field] : fields)
+        if (upperKey == QLatin1String(name))
+            return &(image.*field);
+    return nullptr;
+}
+
+std::uint8_t lowByte(int value)
+{
+    return static_cast<std::uint8_t>(value & 0xFF);
+}
+
+// Reads count numbers from the value lines that follow, across line ends; the rest of the last line
+// is skipped. False when the values end early (a key line or a line without numbers is left to the
+// main reader).
+bool readValues(TParameterReader& reader, int count, std::vector<double>& values)
+{
+    values.clear();
+    values.reserve(static_cast<size_t>(std::max(count, 0)));
+    QString line;
+    while (static_cast<int>(values.size()) < count) {
+        if (!reader.ReadValueLine(line))
+            return false;
+        TValueScanner scan(line);
+        double v = 0.0;
+        int taken = 0;
+        while (static_cast<int>(values.size()) < count && scan.Real(v)) {
+            values.push_back(v);
+            ++taken;
+        }
+        if (taken == 0) {
+            reader.HandBack(line);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The folder relative names are looked up in.
+QDir lookupFolder(const QString& baseFolder)
+{
+    return baseFolder.isEmpty() ? QDir::current() : QDir(baseFolder);
+}
+
+// The file a name read from a project refers to: in import mode the name in the settings' folder,
+// otherwise the name against the base folder; when no file is there, the bare name in the base
+// folder. missing receives whether neither exists.
+QString resolveFile(const QString& value, const QString& importFolder, bool importMode, const QString& baseFolder,
+                    bool& missing)
+{
+    missing = false;
+    if (value.isEmpty()) {
+        missing = true;
+        return QString();
+    }
+    const QDir folder = lookupFolder(baseFolder);
+    QString path;
+    if (importMode)
+        JoinPath(value, importFolder, path);
+    else
+        path = value;
+    if (!QFileInfo(path).isAbsolute())
+        path = folder.filePath(path);
+    if (QFileInfo::exists(path))
+        return QFileInfo(path).absoluteFilePath();
+    const QString bare = folder.filePath(fileNameOnly(value));
+    if (QFileInfo::exists(bare))
+        return QFileInfo(bare).absoluteFilePath();
+    missing = true;
+    return bare;
+}
+
+TImageRecord* startImage(int number)
+{
+    TImageRecord* image = Services().AddImageToProject(nullptr, QString(), number);
+    if (image)
+        return image;
+    // No main window to create it: the record is made and listed here, without a picture.
+    auto record = std::make_unique<TImageRecord>();
+    record->ImageNumber = number >= 1 && !ImageNumberExists(ProjectImages, number)
+                              ? number
+                              : NextFreeImageNumber(ProjectImages, 0);
+    TImageRecord* raw = record.get();
+    AddImageRecord(ProjectImages, std::move(record), false);
+    return raw;
+}
+
+}  // namespace
+
+bool ReadImageKeyword(TParameterReader& reader, const QString& line, int filter, int& status, TImageRecord*& image,
+                      bool importMode, int newNumber, const QString& baseFolder)
+{
+    const QString trimmed = line.trimmed();
+    const QString upper = KeyOfLine(trimmed);
+    const auto found = keyTable().constFind(upper);
+    if (found == keyTable().constEnd())
+        return true;
+    const QString value = ValueOfLine(trimmed);
+    int iv = 0;
+    double dv = 0.0;
+    const bool isInt = ParameterInt(value, iv);
+    const bool isReal = ParameterReal(value, dv);
+    const Key k = found.value();
+
+    if (k == Key::ImageNumber) {
+        if (!isInt)
+            return true;
+        if (filter == 0 || filter == iv) {
+            image = startImage(newNumber != 0 ? newNumber : iv);
+        } else {
+            image = nullptr;
+        }
+        return true;
+    }
+    if (!image)
+        return true;
+
+    InteriorOrientation& io = image->Orientation.Interior;
+    ExteriorOrientation& eo = image->Orientation.Exterior;
+    std::vector<double> v;
+    auto unreadable = [&] { status = ImageBlockFieldUnreadable; };
+    // A count line: false (status 1004, value lines left) when the count is outside 0..limit.
+    auto countInRange = [&](int limit) {
+        if (isInt && iv >= 0 && iv <= limit)
+            return true;
+        if (isInt)
+            unreadable();
+        return false;
+    };
+    bool missing = false;
+
+    switch (k) {
+    case Key::ImageNumber: break;
+    case Key::ImageDescription: image->ImageDescription = value; break;
+    case Key::StationNumber: if (isInt) image->StationNumber = iv; break;
+    case Key::ImageActive: if (isInt) image->ImageActive = lowByte(iv) != 0; break;
+    case Key::ImageColor: if (isInt) image->ImageColor = lowByte(iv); break;
+    case Key::ImageMode: if (isInt) image->ImageMode = lowByte(iv); break;
+    case Key::OrientationType: break;
+    case Key::TimeStampDays: if (isInt) image->TimeStampDays = iv; break;
+    case Key::TimeStampMsec: if (isInt) image->TimeStampMsec = iv; break;
+    case Key::ImageFile: {
+        const QString file = resolveFile(value, LayoutSettings.ImageDirectory, importMode, baseFolder, missing);
+        image->ImageFile = missing ? QString() : file;
+        break;
+    }
+    case Key::ImageCoords: {
+        const QString file = resolveFile(value, LayoutSettings.DataDirectory, importMode, baseFolder, missing);
+        image->ImageCoords = missing ? QString() : file;
+        break;
+    }
+    case Key::CameraFile: {
+        const QString file = resolveFile(value, LayoutSettings.CameraDirectory, importMode, baseFolder, missing);
+        io.CameraName = missing ? fileNameOnly(value) : file;
+        break;
+    }
+    case Key::CameraName:
+        if (TCameraRecord* camera = ProjectCameras.Find(value))
+            AssignCameraToImage(camera, image);
+        break;
+    case Key::NumRefPoints: {
+        if (!countInRange(100000))
+            break;
+        io.RefPoints.clear();
+        io.NumRefPoints = iv;
+        for (int i = 0; i < iv; ++i) {
+            QString pointLine;
+            if (!reader.ReadValueLine(pointLine)) {
+                unreadable();
+                break;
+            }
+            int imageNumber = 0, number = 0, code = 0;
+            double x = 0, y = 0, z = 0, sx = 0, sy = 0, sz = 0;
+            const int lineStatus = ParsePointColumns(pointLine, QStringLiteral("PXYC"), imageNumber, number, code,
+                                                     x, y, z, sx, sy, sz);
+            status = lineStatus;
+            if (lineStatus == tsOk) {
+                ImagePointRecord p;
+                p.PointNumber = number;
+                p.PointCode = code;
+                p.X = x;
+                p.Y = y;
+                io.RefPoints.push_back(p);
+            }
+        }
+        break;
+    }
+    case Key::TransMode: if (isInt && iv >= 0 && iv <= 8) io.TransMode = static_cast<std::uint8_t>(iv); break;
+    case Key::NumTransPar: {
+        if (!countInRange(static_cast<int>(io.ImageToPixelPar.size())))
+            break;
+        if (!readValues(reader, 2 * iv, v)) {
+            unreadable();
+            break;
+        }
+        io.NumTransPar = iv;
+        for (int i = 0; i < iv; ++i) {
+            io.PixelToImagePar[static_cast<size_t>(i)] = v[static_cast<size_t>(2 * i)];
+            io.ImageToPixelPar[static_cast<size_t>(i)] = v[static_cast<size_t>(2 * i + 1)];
+        }
+        image->Orientation.ImageToPixel = io.ImageToPixelPar;
+        break;
+    }
+    case Key::PrincipalPoint:
+        if (readValues(reader, 3, v)) {
+            io.Ck = v[0];
+            io.Xh = v[1];
+            io.Yh = v[2];
+        } else {
+            unreadable();
+        }
+        break;
+    case Key::FocalLength: if (isReal) io.Focal = dv; break;
+    case Key::RadialDistortion:
+        if (readValues(reader, 4, v)) {
+            io.R0 = v[0];
+            io.A1 = v[1];
+            io.A2 = v[2];
+            io.A3 = v[3];
+        } else {
+            unreadable();
+        }
+        break;
+    case Key::LinearTerm:
+        if (readValues(reader, 1, v))
+            io.K0 = v[0];
+        else
+            unreadable();
+        break;
+    case Key::AngularDistortion:
+        if (readValues(reader, 7, v)) {
+            double* a[] = {&io.A1, &io.A2, &io.A3, &io.A4, &io.A5, &io.A6, &io.A7};
+            for (size_t i = 0; i < 7; ++i)
+                *a[i] = v[i];
+        } else {
+            unreadable();
+        }
+        break;
+    case Key::TangentialDistortion:
+        if (readValues(reader, 2, v)) {
+            io.B1 = v[0];
+            io.B2 = v[1];
+        } else {
+            unreadable();
+        }
+        break;
+    case Key::AffinitySheering:
+        if (readValues(reader, 2, v)) {
+            io.C1 = v[0];
+            io.C2 = v[1];
+        } else {
+            unreadable();
+        }
+        break;
+    case Key::PanRadius: if (isReal) io.Pr = dv == 0.0 ? io.Ck : dv; break;
+    case Key::PanSector: if (isReal) io.Ps = dv == 0.0 ? 2.0 * std::numbers::pi : dv; break;
+    case Key::SensorFormat:
+        if (readValues(reader, 4, v)) {
+            io.FormatXmin = v[0];
+            io.FormatXmax = v[1];
+            io.FormatYmin = v[2];
+            io.FormatYmax = v[3];
+            if (io.FormatXmin == io.FormatXmax) {
+                io.FormatXmin = 0;
+                io.FormatXmax = io.Sx - 1;
+            }
+            if (io.FormatYmin == io.FormatYmax) {
+                io.FormatYmin = 0;
+                io.FormatYmax = io.Sy - 1;
+            }
+            io.FormatWidth = io.FormatXmax - io.FormatXmin;
+            io.FormatHeight = io.FormatYmax - io.FormatYmin;
+        } else {
+            unreadable();
+        }
+        break;
+    case Key::ImageWidth: if (isInt) io.Sx = iv == 0 ? 1024 : iv; break;
+    case Key::ImageHeight: if (isInt) io.Sy = iv == 0 ? 767 : iv; break;
+    case Key::PixelSizeX: if (isReal) io.Px = dv == 0.0 ? 1.0 : dv; break;
+    case Key::PixelSizeY: if (isReal) io.Py = dv == 0.0 ? 1.0 : dv; break;
+    case Key::PixelScaleX: if (isReal) io.PixelScaleX = dv == 0.0 ? 1.0 : dv; break;
+    case Key::PixelScaleY: if (isReal) io.PixelScaleY = dv == 0.0 ? 1.0 : dv; break;
+    case Key::RotationOrder: if (isInt) eo.RotationOrder = lowByte(iv); break;
+    case Key::ExteriorOrient:
+        if (readValues(reader, 6, v)) {
+            eo.X0 = v[0];
+            eo.Y0 = v[1];
+            eo.Z0 = v[2];
+            eo.Omega = v[3];
+            eo.Phi = v[4];
+            eo.Kappa = v[5];
+            RotationMatrix(eo.RotationMatrix, eo.RotationOrder, eo.Omega, eo.Phi, eo.Kappa);
+        } else {
+            unreadable();
+        }
+        break;
+    case Key::RotationMatrix:
+        if (!isInt || iv <= 0)
+            break;
+        if (readValues(reader, 9, v)) {
+            for (size_t i = 0; i < 9; ++i)
+                eo.RotationMatrix.e[i] = v[i];
+            if (Matrix33Determinant(eo.RotationMatrix) == 0.0)
+                Matrix33Identity(eo.RotationMatrix);
+        } else {
+            unreadable();
+        }
+        break;
+    case Key::CoordSystem: if (isInt && iv >= 0 && iv <= 5) eo.CoordSystem = static_cast<std::uint8_t>(iv); break;
+    case Key::ReferencePlane:
+        if (isInt && iv >= 0 && iv <= 3)
+            eo.ReferencePlane = static_cast<std::uint8_t>(iv);
+        break;
+    case Key::RectificationPar:
+        if (!countInRange(static_cast<int>(eo.ProjectivePar.size())))
+            break;
+    {
+        // Two lines of n values into the same entries: the second one stays.
+        std::vector<double> first;
+        if (readValues(reader, iv, first) && readValues(reader, iv, v))
+            std::copy(v.begin(), v.end(), eo.ProjectivePar.begin());
+        else
+            unreadable();
+        break;
+    }
+    case Key::ProjectivePar:
+        if (!countInRange(static_cast<int>(eo.ProjectivePar.size())))
+            break;
+        if (readValues(reader, iv, v))
+            std::copy(v.begin(), v.end(), eo.ProjectivePar.begin());
+        else
+            unreadable();
+        break;
+    case Key::PolynomialPar: {
+        TransParameterSet& px = image->Orientation.PolynomialParX;
+        TransParameterSet& py = image->Orientation.PolynomialParY;
+        if (!countInRange(static_cast<int>(px.size())))
+            break;
+        std::vector<double> x;
+        if (readValues(reader, iv, x) && readValues(reader, iv, v)) {
+            std::copy(x.begin(), x.end(), px.begin());
+            std::copy(v.begin(), v.end(), py.begin());
+        } else {
+            unreadable();
+        }
+        break;
+    }
+    case Key::ObjectModelName: image->ObjectModelName = value; break;
+    case Key::OpticReal:
+        if (isReal)
+            if (double* field = opticField(*image, upper))
+                *field = dv;
+        break;
+    case Key::OpticASA: if (isInt) image->OpticASA = iv; break;
+    case Key::OpticShutterType: if (isInt) image->OpticShutterType = lowByte(iv); break;
+    case Key::WindowPos: {
+        if (!isInt)
+            break;
+        QString valueLine;
+        if (!reader.ReadValueLine(valueLine)) {
+            unreadable();
+            break;
+        }
+        TValueScanner scan(valueLine);
+        int b[4] = {0, 0, 0, 0};
+        bool ok = true;
+        for (int& x : b)
+            ok = ok && scan.Int(x);
+        if (ok)
+            image->WindowPos = TWindowBounds{b[0], b[1], b[2], b[3]};
+        else
+            unreadable();
+        break;
+    }
+    }
+    if (!(io.Focal > 0.0))
+        io.Focal = std::fabs(io.Ck);
+    return true;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The image blocks of the project file: one block of keyword lines per project image (number, file,
+// camera, reference marks, interior orientation with the pixel transformation, exterior
+// orientation, plane transformations, optics values, window state), and the image side files that
+// all images of a project share: image coordinates (".pho") and contours (".con") beside the
+// project file.
+
+#include <QString>
+
+class TImageRecord;
+class TParameterReader;
+class TTextFile;
+
+inline constexpr int ImageBlockFieldUnreadable = 1004;
+
+// Writes the block of ProjectImages[index]. ImageCoords becomes base with ".pho"; the block names it
+// (without folder when namesOnly) when the image has points. The pixel transformation is written
+// whole: NumTransPar lines (at least the six affine ones) of the pixel-to-image and the
+// image-to-pixel coefficient. ImageMode is set from the picture and window.
+void WriteImageRecord(TTextFile& file, int index, const QString& base, bool namesOnly);
+
+// Writes the image coordinate file (base with ".pho") with the points of every project image and the
+// contour file (base with ".con") with their contours, each anew and whole, so that nothing of an
+// earlier save remains. A file is written when some image has points (contours) or when an earlier
+// file is there to be replaced. Returns 0 or the status of the first file that failed.
+int WriteImageSideFiles(const QString& base);
+
+// Applies one project-file line (and the value lines that follow it) to the image block being read.
+// An accepted "ImageNumber" line starts a new image in ProjectImages (numbered newNumber when that
+// is not 0); with filter != 0 only the block of that number is taken. Other keys act only while
+// there is a current image. Relative file names are looked up in baseFolder (empty: the current
+// folder); in import mode the layout settings' folders are used. A count out of range sets status
+// 1004 and leaves the key's value lines unread. Always true.
+bool ReadImageKeyword(TParameterReader& reader, const QString& line, int filter, int& status, TImageRecord*& image,
+                      bool importMode, int newNumber, const QString& baseFolder = QString());
