@@ -200,7 +200,8 @@ void BM_GridBuild(benchmark::State& state)
 {
     TBodyRecord& body = largeTerrain();
     TriangleData& mesh = body.Triangles;
-    mesh.GridCellWidth = mesh.GridCellHeight = std::sqrt(2.0 * Side * Side / static_cast<double>(mesh.Triangles.size()));
+    mesh.GridCellWidth = mesh.GridCellHeight =
+        std::sqrt(2.0 * Side * Side / static_cast<double>(mesh.Triangles.size()));
     int cells = 0;
     for (auto _ : state)
         BuildTriangleGrid(0, &body, cells);

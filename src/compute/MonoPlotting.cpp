@@ -130,8 +130,9 @@ Kind classify(const TriangleRecord& t)
     Vector3Subtract(t.Vertices[1], t.Vertices[0], e1);
     Vector3Subtract(t.Vertices[2], t.Vertices[0], e2);
     Vector3Cross(e1, e2, m);
-    const double longest = std::max({Vector3Dot(e1, e1), Vector3Dot(e2, e2),
-                                     Distance3D(t.Vertices[1], t.Vertices[2]) * Distance3D(t.Vertices[1], t.Vertices[2])});
+    const double longest =
+        std::max({Vector3Dot(e1, e1), Vector3Dot(e2, e2),
+                  Distance3D(t.Vertices[1], t.Vertices[2]) * Distance3D(t.Vertices[1], t.Vertices[2])});
     // Slivers: the areas carry rounding errors comparable to the 1 % tolerance.
     if (F < 1e-10 * longest)
         return Kind::Loose;

@@ -19,7 +19,8 @@ namespace {
 
 // An image with the projection centre at C, principal distance -100 and the rotation R
 // (identity: looking straight down).
-std::unique_ptr<TImageRecord> makeImage(double x0, double y0, double z0, const Matrix3x3& R = Matrix3x3{{1, 0, 0, 0, 1, 0, 0, 0, 1}})
+std::unique_ptr<TImageRecord> makeImage(double x0, double y0, double z0,
+                                        const Matrix3x3& R = Matrix3x3{{1, 0, 0, 0, 1, 0, 0, 0, 1}})
 {
     auto image = std::make_unique<TImageRecord>();
     ImageParameterSet& S = image->Orientation;
@@ -132,10 +133,11 @@ TEST(MonoplotOnTriangles, FailuresLeaveTheNumberAndZeroCoordinates)
         ImagePointRecord point;
         int status;
     };
-    for (const Case c : {Case{"no image", nullptr, &empty, imagePoint(0, 0), MonoplotNoImage},
-                         Case{"empty mesh", image.get(), &empty, imagePoint(0, 0), MonoplotNoSurface},
-                         Case{"ray beside the mesh", image.get(), &plane, imagePoint(90, 0), MonoplotNoIntersection},
-                         Case{"ray parallel to the mesh", sideways.get(), &plane, imagePoint(0, 0), MonoplotNoIntersection}}) {
+    for (const Case c :
+         {Case{"no image", nullptr, &empty, imagePoint(0, 0), MonoplotNoImage},
+          Case{"empty mesh", image.get(), &empty, imagePoint(0, 0), MonoplotNoSurface},
+          Case{"ray beside the mesh", image.get(), &plane, imagePoint(90, 0), MonoplotNoIntersection},
+          Case{"ray parallel to the mesh", sideways.get(), &plane, imagePoint(0, 0), MonoplotNoIntersection}}) {
         for (bool nearest : {false, true}) {
             ObjectPointRecord Q;
             SetObjectPoint(99, Q, 1, 2, 3);
@@ -200,7 +202,8 @@ TEST(MonoplotOnTriangles, IndexFindsWhatTheListSearchFinds)
         double x0, y0, z0, omega, phi, kappa;
     };
     int hits = 0, checked = 0;
-    for (const Station s : {Station{"vertical", 100, 100, 300, 0, 0, 0}, Station{"oblique", -50, 80, 120, 0.3, -0.8, 0.2},
+    for (const Station s : {Station{"vertical", 100, 100, 300, 0, 0, 0},
+                            Station{"oblique", -50, 80, 120, 0.3, -0.8, 0.2},
                             Station{"inside, sideways", 100, 100, 5, 1.5708, 0, 0},
                             Station{"inside, level", 90, 60, 2, 0, 1.5707963267948966, 0.4}}) {
         Matrix3x3 R;
@@ -343,7 +346,8 @@ TEST(MonoplotOnHeightGrid, FailuresAndTheCurrentBodyStaysUntouched)
         const TPointCloud* grid;
         int status;
     };
-    for (const Case c : {Case{"no image", nullptr, nullptr, MonoplotNoImage}, Case{"no grid", image.get(), nullptr, MonoplotNoSurface},
+    for (const Case c : {Case{"no image", nullptr, nullptr, MonoplotNoImage},
+                         Case{"no grid", image.get(), nullptr, MonoplotNoSurface},
                          Case{"zero spacings", image.get(), flatGrid.get(), MonoplotNoSurface},
                          Case{"level ray", level.get(), grid.get(), MonoplotNoSurface},
                          Case{"almost level ray", almostLevel.get(), grid.get(), MonoplotNoIntersection}}) {

@@ -163,8 +163,8 @@ TEST(TriangulateObject, NothingToTriangulateLeavesAnEmptyMesh)
         uint8_t sources;
         int status;
     };
-    for (const Case c : {Case{"missing cloud", TriangulatePointCloud, -1}, Case{"missing polygons", TriangulatePolygons, -1},
-                         Case{"no kind", 0, -1}}) {
+    for (const Case c : {Case{"missing cloud", TriangulatePointCloud, -1},
+                         Case{"missing polygons", TriangulatePolygons, -1}, Case{"no kind", 0, -1}}) {
         count = 7;
         EXPECT_EQ(TriangulateObject(body.get(), c.sources, count, &services), c.status) << c.name;
         EXPECT_EQ(count, 0) << c.name;
@@ -266,7 +266,8 @@ TEST(TriangleGrid, TenByTenMeshWithFiveUnitCells)
         EXPECT_EQ(column, c.column) << c.x << ", " << c.y;
         EXPECT_EQ(row, c.row) << c.x << ", " << c.y;
     }
-    for (const auto& [x, y] : {std::pair{-1e-9, 5.0}, std::pair{10.000001, 5.0}, std::pair{5.0, -0.1}, std::pair{5.0, 11.0}}) {
+    for (const auto& [x, y] :
+         {std::pair{-1e-9, 5.0}, std::pair{10.000001, 5.0}, std::pair{5.0, -0.1}, std::pair{5.0, 11.0}}) {
         int column = -1, row = -1;
         EXPECT_FALSE(TriangleGridCell(mesh, column, row, x, y)) << x << ", " << y;
     }
