@@ -1,5 +1,7 @@
 #include "ResectionApprox.h"
 
+#include "ElementPoints.h"
+
 #include "Geometry.h"
 #include "ImagePoints.h"
 #include "ObjectPoints.h"
@@ -130,8 +132,8 @@ void ApproximateResectionGeneral(const TCoordinateListXY& imagePoints, const TCo
     ResectionWriteLine(QStringLiteral("Approximate values for space resection: General case (Kyle method)"));
     ResectionWriteLine(QString());
 
-    // min(C(min(n, 10), 3), 5) triples: 1 for three points, 4 for four, 5 from five on.
-    const int triples = n == 3 ? 1 : (n == 4 ? 4 : 5);
+    // 1 triple for three points, 4 for four, 5 from five on.
+    const int triples = static_cast<int>(std::min<int64_t>(BinomialCoefficient(std::min(n, 10), 3), 5));
     std::vector<ExteriorOrientation> solutions;  // of the solved triples only
     Status = 0;
     for (int t = 0; t < triples && Status == 0; ++t) {
