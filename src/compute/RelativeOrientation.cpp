@@ -424,8 +424,6 @@ void BuildRelOriEquations(TRelativeOrientation& w)
         m.StartPoint.Y = sumY / n;
         m.StartPoint.Z = sumZ / n;
     }
-    w.LastLambda = row.Lambda;
-    w.LastMue = row.Mue;
     if (out)
         *out << "Scaling factors: Lambda = " << Fmt(row.Lambda, 12, 8) << "   Mue = " << Fmt(row.Mue, 12, 8) << Eol;
 }

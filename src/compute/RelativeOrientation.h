@@ -90,8 +90,6 @@ public:
     std::vector<int> RowNumber;  // point number of each row
 
     QTextStream* Report = nullptr;  // the protocol while PrintLevel > 0, else nil
-    double LastLambda = 0.0;
-    double LastMue = 0.0;
 };
 
 void AllocRelOriMatrices(TRelativeOrientation& worker);
