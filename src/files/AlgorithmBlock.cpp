@@ -48,20 +48,26 @@ void InstallTemplateHost(TTemplateHost* host)
 
 namespace {
 
-void writeTemplateList(TTextFile& f, const QString& key, int list, bool namesOnly)
+void writeTemplateList(TTextFile& f, const QString& key, int list, bool namesOnly,
+                       const QHash<QString, QString>* archiveNames)
 {
     TTemplateHost& host = TemplateHost();
     if (!host.ListExists(list))
         return;
     const QStringList files = host.TemplateFiles(list);
     WriteKeyInt(f, key, static_cast<int>(files.size()));
-    for (const QString& file : files)
-        f.WriteLine(namesOnly ? QFileInfo(file).fileName() : file);
+    for (const QString& file : files) {
+        const QString full = QFileInfo(file).absoluteFilePath();
+        if (!namesOnly)
+            f.WriteLine(file);
+        else
+            f.WriteLine(archiveNames && archiveNames->contains(full) ? archiveNames->value(full) : QFileInfo(file).fileName());
+    }
 }
 
 }  // namespace
 
-void WriteAlgorithmParameters(TTextFile& f, bool namesOnly)
+void WriteAlgorithmParameters(TTextFile& f, bool namesOnly, const QHash<QString, QString>* archiveNames)
 {
     const AlgorithmParameters& a = AlgorithmSettings;
     f.WriteLine(QStringLiteral("#"));
@@ -100,9 +106,9 @@ void WriteAlgorithmParameters(TTextFile& f, bool namesOnly)
     for (bool c : a.TM_Coefficients)
         coefficients += c ? QLatin1Char('1') : QLatin1Char('0');
     WriteKeyText(f, QStringLiteral("TM_Coefficients"), coefficients);
-    writeTemplateList(f, QStringLiteral("TM_Templates"), TemplateListTemplates, namesOnly);
+    writeTemplateList(f, QStringLiteral("TM_Templates"), TemplateListTemplates, namesOnly, archiveNames);
     WriteKeyInt(f, QStringLiteral("TM_CurrentTemplate"), a.TM_CurrentTemplate);
-    writeTemplateList(f, QStringLiteral("TM_Weights"), TemplateListWeights, namesOnly);
+    writeTemplateList(f, QStringLiteral("TM_Weights"), TemplateListWeights, namesOnly, archiveNames);
     WriteKeyInt(f, QStringLiteral("TM_CurrentWeight"), a.TM_CurrentWeight);
     WriteKeyInt(f, QStringLiteral("Corr_Template"), a.Corr_Template);
     WriteKeyInt(f, QStringLiteral("Corr_RefWindowSizeX"), a.Corr_RefWindowSizeX);

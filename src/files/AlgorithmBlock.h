@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtContainerFwd>
 
 class TTemplateRecord;
 class TTextFile;
@@ -31,8 +32,9 @@ TTemplateHost& TemplateHost();
 // nullptr restores the stand-in. The caller keeps ownership.
 void InstallTemplateHost(TTemplateHost* host);
 
-// Writes the block; with namesOnly the template and weight files are listed without folder.
-void WriteAlgorithmParameters(TTextFile& file, bool namesOnly);
+// Writes the block; with namesOnly the template and weight files are listed without folder (under
+// their name in archiveNames, keyed by absolute path, when listed there).
+void WriteAlgorithmParameters(TTextFile& file, bool namesOnly, const QHash<QString, QString>* archiveNames = nullptr);
 
 // Applies the line when its key is the block's (true). File names of "TM_Templates" and "TM_Weights"
 // that are relative are looked up in baseFolder first, then in the current folder.

@@ -46,6 +46,11 @@ void TLayoutHost::SetUserToolBarVisible(bool visible)
     toolBarVisible_ = visible;
 }
 
+QString TLayoutHost::CaptionText() const
+{
+    return QStringLiteral("Student");
+}
+
 namespace {
 TLayoutHost& standInHost()
 {

@@ -47,6 +47,8 @@ public:
     virtual bool OverviewWindowPlace(WindowRectRecord& place, bool& visible) const;
     virtual bool UserToolBarVisible() const;
     virtual void SetUserToolBarVisible(bool visible);
+    // The program's caption text, which the project file's first line carries.
+    virtual QString CaptionText() const;
 
 private:
     bool toolBarVisible_ = false;

@@ -92,7 +92,8 @@ QString withExtension(const QString& base, const char* extension)
 
 }  // namespace
 
-void WriteImageRecord(TTextFile& f, int index, const QString& base, bool namesOnly)
+void WriteImageRecord(TTextFile& f, int index, const QString& base, bool namesOnly,
+                      const QHash<QString, QString>* archiveNames)
 {
     if (!ProjectImages.IsValidIndex(index) || !ProjectImages.Object(index))
         return;
@@ -107,8 +108,12 @@ void WriteImageRecord(TTextFile& f, int index, const QString& base, bool namesOn
     key(f, "StationNumber", image.StationNumber);
     key(f, "TimeStampDays", image.TimeStampDays);
     key(f, "TimeStampMsec", image.TimeStampMsec);
-    key(f, "ImageFile", namesOnly ? fileNameOnly(image.ImageFile)
-                                  : (image.ImageFile.isEmpty() ? QString() : QFileInfo(image.ImageFile).absoluteFilePath()));
+    const QString fullImageFile = image.ImageFile.isEmpty() ? QString() : QFileInfo(image.ImageFile).absoluteFilePath();
+    QString listedImageFile = fullImageFile;
+    if (namesOnly)
+        listedImageFile = archiveNames && archiveNames->contains(fullImageFile) ? archiveNames->value(fullImageFile)
+                                                                               : fileNameOnly(image.ImageFile);
+    key(f, "ImageFile", listedImageFile);
     if (image.Camera)
         key(f, "CameraName", oneLine(image.Camera->Camera));
     key(f, "NumRefPoints", static_cast<int>(io.RefPoints.size()));
@@ -417,6 +422,11 @@ TImageRecord* startImage(int number)
 }
 
 }  // namespace
+
+bool IsImageBlockKey(const QString& line)
+{
+    return keyTable().contains(KeyOfLine(line.trimmed()));
+}
 
 bool ReadImageKeyword(TParameterReader& reader, const QString& line, int filter, int& status, TImageRecord*& image,
                       bool importMode, int newNumber, const QString& baseFolder)

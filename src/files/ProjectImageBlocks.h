@@ -6,6 +6,7 @@
 // project file.
 
 #include <QString>
+#include <QtContainerFwd>
 
 class TImageRecord;
 class TParameterReader;
@@ -16,8 +17,10 @@ inline constexpr int ImageBlockFieldUnreadable = 1004;
 // Writes the block of ProjectImages[index]. ImageCoords becomes base with ".pho"; the block names it
 // (without folder when namesOnly) when the image has points. The pixel transformation is written
 // whole: NumTransPar lines (at least the six affine ones) of the pixel-to-image and the
-// image-to-pixel coefficient. ImageMode is set from the picture and window.
-void WriteImageRecord(TTextFile& file, int index, const QString& base, bool namesOnly);
+// image-to-pixel coefficient. ImageMode is set from the picture and window. With names only, an
+// image file listed in archiveNames (by its absolute path) is written under that name.
+void WriteImageRecord(TTextFile& file, int index, const QString& base, bool namesOnly,
+                      const QHash<QString, QString>* archiveNames = nullptr);
 
 // Writes the image coordinate file (base with ".pho") with the points of every project image and the
 // contour file (base with ".con") with their contours, each anew and whole, so that nothing of an
@@ -33,3 +36,6 @@ int WriteImageSideFiles(const QString& base);
 // 1004 and leaves the key's value lines unread. Always true.
 bool ReadImageKeyword(TParameterReader& reader, const QString& line, int filter, int& status, TImageRecord*& image,
                       bool importMode, int newNumber, const QString& baseFolder = QString());
+
+// The line's key is one of the image block's.
+bool IsImageBlockKey(const QString& line);

@@ -532,3 +532,42 @@ void ExpectSameImageBlock(const TImageRecord& e, const TImageRecord& a)
         EXPECT_EQ(a.WindowPos.Bottom, e.WindowPos.Bottom);
     }
 }
+
+#include "ContourFile.h"
+#include "ImageCoordinateFile.h"
+#include "ParameterFile.h"
+#include "ProgramState.h"
+#include "ProjectFile.h"
+#include "ProjectScan.h"
+#include "StereoModels.h"
+#include "StringUnit.h"
+
+void ResetEverything()
+{
+    ResetParameterFile();
+    ResetStereoModels();
+    ResetProgramState();
+}
+
+int OpenProjectForTest(const QString& path, bool validated)
+{
+    CurrentProject = std::make_unique<TProjectParameters>();
+    CurrentProject->AccessValidated = validated;
+    int status = -7;
+    ReadProjectFile(CurrentProject.get(), path, status, false);
+    if (status != 0)
+        return status;
+    CurrentProject->FileName = path;
+    CurrentProject->Directory = QFileInfo(path).absolutePath() + QLatin1Char('/');
+    int flags = 0;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        LoadProjectImage(i, false, true, flags, true);
+    QString side;
+    ForceExtension(path, QStringLiteral(".con"), true, side);
+    if (QFileInfo::exists(side))
+        ReadContourFile(side);
+    ForceExtension(path, QStringLiteral(".pho"), true, side);
+    if (QFileInfo::exists(side) && ImportImageCoordinates(side, nullptr, 0, 0, false) != 0)
+        flags |= ProjectImageCoordinatesUnread;
+    return flags;
+}

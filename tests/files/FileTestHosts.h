@@ -70,3 +70,10 @@ public:
 void FillDistinctImage(TImageRecord& image, int k);
 // Expects every field stored by the image block to be equal (the camera link by name).
 void ExpectSameImageBlock(const TImageRecord& expected, const TImageRecord& actual);
+
+// Opens a project as the main window does: reads it, then completes every image without pictures
+// and reads the contour and image coordinate files once. The reader's status, or the image status
+// flags when it read the file.
+int OpenProjectForTest(const QString& path, bool validated = false);
+// Back to the start: program state, models, user tool bar.
+void ResetEverything();

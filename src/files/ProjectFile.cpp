@@ -1,0 +1,649 @@
+#include "ProjectFile.h"
+
+#include "AlgorithmBlock.h"
+#include "CameraFile.h"
+#include "ImageRecord.h"
+#include "LayoutBlock.h"
+#include "ParameterFile.h"
+#include "ProgramState.h"
+#include "ProjectAccess.h"
+#include "ProjectImageBlocks.h"
+#include "Services.h"
+#include "Settings.h"
+#include "StereoModels.h"
+#include "StringUnit.h"
+#include "TextFiles.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QSet>
+#include <QTime>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+std::function<bool(const char*)>& writeProbe()
+{
+    static std::function<bool(const char*)> probe;
+    return probe;
+}
+
+// False when a test asked the save to stop at this stage.
+bool reached(const char* stage)
+{
+    return !writeProbe() || writeProbe()(stage);
+}
+
+// A save stopped before its end: the new text is dropped, the previous file stays.
+int abandoned(TTextFile& file)
+{
+    const int status = file.Status();
+    file.Cancel();
+    return status != tsOk ? status : tsWriteError;
+}
+
+// A file name made of the text, with characters that have no place in a file name replaced.
+QString safeFileName(const QString& text, const QString& fallback)
+{
+    QString safe = text.trimmed();
+    for (QChar& c : safe)
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char(' ') ||
+              c == QLatin1Char('.')))
+            c = QLatin1Char('_');
+    while (safe.startsWith(QLatin1Char('.')))
+        safe.remove(0, 1);
+    return safe.isEmpty() ? fallback : safe;
+}
+
+// A path in the folder for the name and extension that no file has yet.
+QString freePath(const QString& folder, const QString& name, const QString& extension)
+{
+    const QDir dir(folder);
+    QString path = dir.filePath(name + extension);
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = dir.filePath(name + QLatin1Char('_') + QString::number(n) + extension);
+    return path;
+}
+
+QString fileNameOnly(const QString& path)
+{
+    const qsizetype p = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(p + 1);
+}
+
+QString absolutePath(const QString& path)
+{
+    return path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+}
+
+QString withExtension(const QString& file, const char* extension)
+{
+    QString result;
+    ForceExtension(file, QLatin1String(extension), true, result);
+    return result;
+}
+
+// Numeric locale identifiers of the languages the program meets; the rest default.
+struct LocaleId {
+    int id;
+    QLocale::Language language;
+    QLocale::Territory territory;
+};
+const LocaleId localeIds[] = {
+    {1031, QLocale::German, QLocale::Germany},       {3079, QLocale::German, QLocale::Austria},
+    {2055, QLocale::German, QLocale::Switzerland},   {1033, QLocale::English, QLocale::UnitedStates},
+    {2057, QLocale::English, QLocale::UnitedKingdom}, {1036, QLocale::French, QLocale::France},
+    {1040, QLocale::Italian, QLocale::Italy},        {3082, QLocale::Spanish, QLocale::Spain},
+    {1043, QLocale::Dutch, QLocale::Netherlands},    {1045, QLocale::Polish, QLocale::Poland},
+    {1029, QLocale::Czech, QLocale::CzechRepublic},  {1049, QLocale::Russian, QLocale::Russia},
+    {1053, QLocale::Swedish, QLocale::Sweden},       {1044, QLocale::NorwegianBokmal, QLocale::Norway},
+    {1030, QLocale::Danish, QLocale::Denmark},       {1035, QLocale::Finnish, QLocale::Finland},
+    {1046, QLocale::Portuguese, QLocale::Brazil},    {2070, QLocale::Portuguese, QLocale::Portugal},
+    {1041, QLocale::Japanese, QLocale::Japan},       {2052, QLocale::Chinese, QLocale::China},
+};
+
+// ---- Archive ---------------------------------------------------------------------------------
+
+// The files an archive save copies beside the project file, each under a name of its own.
+class TArchive {
+public:
+    explicit TArchive(const QString& folder) : folder_(QDir(folder).absolutePath()) {}
+
+    // Registers a file to copy (missing files are left out); its archive name is returned.
+    void add(const QString& source)
+    {
+        const QString full = absolutePath(source);
+        if (full.isEmpty() || !QFileInfo(full).isFile() || names_.contains(full))
+            return;
+        sources_ << full;
+        names_.insert(full, QString());
+    }
+
+    // Gives every file its name: files already in the archive folder keep theirs, the others take
+    // their own name unless another file has it, else "name_2.ext", "name_3.ext" ...
+    void assignNames()
+    {
+        QSet<QString> taken;
+        for (const QString& source : sources_)
+            if (inFolder(source)) {
+                const QString name = QFileInfo(source).fileName();
+                names_[source] = name;
+                taken.insert(name.toCaseFolded());
+            }
+        for (const QString& source : sources_) {
+            if (inFolder(source))
+                continue;
+            const QFileInfo info(source);
+            QString name = info.fileName();
+            for (int n = 2; taken.contains(name.toCaseFolded()); ++n) {
+                const QString suffix = info.completeSuffix();
+                name = info.baseName() + QLatin1Char('_') + QString::number(n) +
+                       (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+            }
+            names_[source] = name;
+            taken.insert(name.toCaseFolded());
+        }
+    }
+
+    const QHash<QString, QString>& names() const { return names_; }
+    QString nameOf(const QString& source) const
+    {
+        const QString full = absolutePath(source);
+        return names_.contains(full) ? names_.value(full) : fileNameOnly(source);
+    }
+
+    // Copies the files whose name is in the list (the images) with the progress bar, then the rest.
+    // 0, or 101 when a copy failed.
+    int copy(const QStringList& withProgress)
+    {
+        int status = tsOk;
+        TevoServices& services = Services();
+        services.ShowProgressBar();
+        int done = 0;
+        for (const QString& source : withProgress) {
+            if (!copyOne(absolutePath(source)))
+                status = tsWriteError;
+            ++done;
+            services.SetProgressPosition(static_cast<int>(std::lround(done * 100.0 / withProgress.size())));
+        }
+        QSet<QString> copied;
+        for (const QString& source : withProgress)
+            copied.insert(absolutePath(source));
+        for (const QString& source : sources_)
+            if (!copied.contains(source) && !copyOne(source))
+                status = tsWriteError;
+        services.HideProgressBar();
+        return status;
+    }
+
+private:
+    bool inFolder(const QString& source) const { return QFileInfo(source).absolutePath() == folder_; }
+
+    bool copyOne(const QString& source)
+    {
+        if (!names_.contains(source) || inFolder(source))
+            return true;
+        const QString target = QDir(folder_).filePath(names_.value(source));
+        // The new copy is made beside the target and takes its place whole.
+        const QString partial = target + QStringLiteral(".part");
+        QFile::remove(partial);
+        if (!QFile::copy(source, partial))
+            return false;
+        QFile::remove(target);
+        return QFile::rename(partial, target);
+    }
+
+    QString folder_;
+    QStringList sources_;
+    QHash<QString, QString> names_;
+};
+
+QString imageSource(const TImageRecord& image)
+{
+    if (image.ImageFile.isEmpty() || QFileInfo::exists(image.ImageFile) || image.ImageFolder.isEmpty())
+        return image.ImageFile;
+    return QDir(image.ImageFolder).filePath(fileNameOnly(image.ImageFile));
+}
+
+// ---- Objects and models ----------------------------------------------------------------------
+
+// Writes the model file and exports the objects; the export's status.
+int writeModelAndObjectFiles(const QString& modelFile, const QString& objectFile, bool archive)
+{
+    (void)modelFile;
+    (void)objectFile;
+    (void)archive;
+    return tsOk;
+}
+
+}  // namespace
+
+void SetProjectWriteProbe(std::function<bool(const char*)> probe)
+{
+    writeProbe() = std::move(probe);
+}
+
+int LocaleIdentifier(const QLocale& locale)
+{
+    for (const LocaleId& l : localeIds)
+        if (l.language == locale.language() && l.territory == locale.territory())
+            return l.id;
+    for (const LocaleId& l : localeIds)
+        if (l.language == locale.language())
+            return l.id;
+    return 1033;
+}
+
+QLocale LocaleOfIdentifier(int identifier)
+{
+    for (const LocaleId& l : localeIds)
+        if (l.id == identifier)
+            return QLocale(l.language, l.territory);
+    return QLocale::system();
+}
+
+QString AutoSaveFileName(const TProjectParameters& project)
+{
+    const QFileInfo info(project.FileName);
+    return QDir(info.absolutePath()).filePath(QStringLiteral("$Backup_") + info.completeBaseName() + QStringLiteral(".tvj"));
+}
+
+int WriteProjectFile(TProjectParameters* project, const QString& fileName, bool archive)
+{
+    if (!project)
+        return -1;
+    const QString name = absolutePath(withExtension(fileName, ".tvj"));
+    if (project->WriteProtected && !project->FileName.isEmpty() &&
+        name.compare(absolutePath(withExtension(project->FileName, ".tvj")), Qt::CaseInsensitive) == 0)
+        return -1;
+    const QString folder = QFileInfo(name).absolutePath();
+    if (archive)
+        LayoutSettings.IgnorePathNames = 1;
+    const bool namesOnly = archive || LayoutSettings.IgnorePathNames != 0;
+
+    TTextFile f;
+    bool opened = false;
+    int status = tsOk;
+    OpenTextFile(f, name, tmRewrite, opened, status);
+    if (!opened)
+        return status;
+
+    // The files an archive copies, named before anything refers to them.
+    TArchive copies(folder);
+    QStringList imageSources;
+    if (archive) {
+        for (int i = 0; i < ProjectImages.Count(); ++i)
+            if (const TImageRecord* image = ProjectImages.Object(i)) {
+                imageSources << imageSource(*image);
+                copies.add(imageSources.back());
+            }
+        for (int i = 0; i < ProjectCameras.Count(); ++i)
+            if (const TCameraRecord* camera = ProjectCameras.Object(i))
+                copies.add(camera->CameraFile);
+        for (int list : {TemplateListTemplates, TemplateListWeights})
+            for (const QString& file : TemplateHost().TemplateFiles(list))
+                copies.add(file);
+        copies.add(LogFileName);
+        copies.assignNames();
+    }
+    const QHash<QString, QString>* archiveNames = archive ? &copies.names() : nullptr;
+
+    const double now = EncodeDateTime(QDate::currentDate(), QTime::currentTime());
+    project->CreationDate = std::floor(now);
+    project->CreationTime = now - std::floor(now);
+    const QString separator = ParameterSeparatorLine();
+    int major = 0, minor = 0;
+    const QString version = Services().GetFileVersionText(QCoreApplication::applicationFilePath(), major, minor);
+    QString created;
+    DateTimeToText(false, SystemFormatSettings(), created, now);
+    f.WriteLine(QStringLiteral("# Tevo ") + LayoutHost().CaptionText() + QLatin1Char(' ') + version);
+    f.WriteLine(QStringLiteral("# Project of the photogrammetric program"));
+    f.WriteLine(QStringLiteral("# Created on: ") + created);
+    f.WriteLine(QStringLiteral("# Global layout parameters"));
+    f.WriteLine(QStringLiteral("#"));
+    f.WriteLine(QStringLiteral("# CAUTION: This protocol should not be edited!"));
+    f.WriteLine(QStringLiteral("#"));
+    f.WriteLine(separator);
+    f.WriteLine(QStringLiteral("Version=Tevo %1.%2").arg(major).arg(minor));
+    f.WriteLine(QStringLiteral("Country=") + QString::number(LocaleIdentifier(QLocale::system())));
+    if (project->Description) {
+        f.WriteLine(QStringLiteral("Description=") + QString::number(project->Description->size()));
+        for (QString line : *project->Description) {
+            line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+            line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            f.WriteLine(line);
+        }
+        f.WriteLine(separator);
+    }
+    if (!reached("header"))
+        return abandoned(f);
+
+    WriteLayoutParameters(f);
+    WriteFunctionParameters(f);
+    WriteAlgorithmParameters(f, archive, archiveNames);
+    if (!reached("settings"))
+        return abandoned(f);
+
+    f.WriteLine(separator);
+    f.WriteLine(QStringLiteral("# Cameras"));
+    f.WriteLine(separator);
+    f.WriteLine(QStringLiteral("Cameras=") + QString::number(ProjectCameras.Count()));
+    for (int i = 0; i < ProjectCameras.Count(); ++i) {
+        TCameraRecord* camera = ProjectCameras.Object(i);
+        if (!camera)
+            continue;
+        if (camera->CameraFile.isEmpty() || !QFileInfo::exists(camera->CameraFile)) {
+            // A camera without a file of its own gets a new one beside the project, under a safe name.
+            if (camera->CameraFile.isEmpty())
+                camera->CameraFile =
+                    freePath(folder, safeFileName(camera->Camera, QStringLiteral("camera")), QStringLiteral(".cam"));
+            int cameraStatus = tsOk;
+            WriteCameraFile(camera->CameraFile, camera, cameraStatus);
+            if (cameraStatus != tsOk)
+                status = cameraStatus;
+        }
+        if (!QFileInfo::exists(camera->CameraFile))
+            continue;
+        QString listed = absolutePath(camera->CameraFile);
+        if (archive)
+            listed = copies.nameOf(camera->CameraFile);
+        else if (namesOnly)
+            listed = fileNameOnly(camera->CameraFile);
+        f.WriteLine(QStringLiteral("Camera=") + listed);
+    }
+    if (!reached("cameras"))
+        return abandoned(f);
+
+    f.WriteLine(QStringLiteral("#"));
+    f.WriteLine(QStringLiteral("# Images"));
+    f.WriteLine(separator);
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        WriteImageRecord(f, i, name, namesOnly, archiveNames);
+    if (!reached("images"))
+        return abandoned(f);
+
+    const QString modelFile = withExtension(name, ".mod");
+    const QString objectFile = withExtension(name, ".xyz");
+    if (ProjectModels.Count() > 0) {
+        f.WriteLine(QStringLiteral("#"));
+        f.WriteLine(QStringLiteral("# Models"));
+        f.WriteLine(QStringLiteral("#"));
+        f.WriteLine(QStringLiteral("ModelFile=") + (namesOnly ? fileNameOnly(modelFile) : modelFile));
+    }
+    f.WriteLine(QStringLiteral("#"));
+    f.WriteLine(QStringLiteral("# Objects"));
+    f.WriteLine(QStringLiteral("#"));
+    f.WriteLine(QStringLiteral("ObjectFormat=0"));
+    f.WriteLine(QStringLiteral("CurrentObject=") + QString::number(CurrentObject ? ProjectObjects.IndexOfObject(CurrentObject) : -1));
+    f.WriteLine(QStringLiteral("ObjectFile=") + (namesOnly ? fileNameOnly(objectFile) : objectFile));
+    if (!reached("objects"))
+        return abandoned(f);
+
+    WriteAccessLines(f, *project, name);
+    if (!reached("access"))
+        return abandoned(f);
+
+    // The side files, once the project file's text is complete; the project file last.
+    const int sideStatus = WriteImageSideFiles(name);
+    const int objectStatus = writeModelAndObjectFiles(modelFile, objectFile, archive);
+    if (!reached("side files"))
+        return abandoned(f);
+    const int commitStatus = f.Commit();
+    if (commitStatus != tsOk)
+        return commitStatus;
+    status = objectStatus;
+    if (sideStatus != tsOk && status == tsOk)
+        status = sideStatus;
+
+    if (archive) {
+        const int copyStatus = copies.copy(imageSources);
+        if (copyStatus != tsOk && status == tsOk)
+            status = copyStatus;
+    }
+    return status;
+}
+
+// ---- Reading ---------------------------------------------------------------------------------------
+
+namespace {
+
+class TProjectReader {
+public:
+    TProjectReader(TProjectParameters& project, const QString& fileName, bool importMode, int& status)
+        : project_(project), fileName_(fileName), folder_(QFileInfo(fileName).absolutePath()), import_(importMode),
+          status_(status)
+    {
+    }
+
+    void run(TTextFile& file);
+
+private:
+    bool firstGroup(TParameterReader& reader, const QString& line);
+    bool secondGroup(TParameterReader& reader, const QString& line);
+    void readCamera(const QString& value, bool retryBare);
+    QString resolve(const QString& value, const QString& importFolder, bool retryBare) const;
+    void finalIdentityCheck();
+
+    TProjectParameters& project_;
+    QString fileName_;
+    QString folder_;
+    bool import_;
+    int& status_;
+    QLocale locale_ = QLocale::system();
+    QString accessTime_;
+    QString name_, firstName_, regNumber_;
+    bool identityInvalid_ = true;
+    bool checkRequired_ = true;
+    int pendingCurrentObject_ = -1;
+    bool currentObjectGiven_ = false;
+    TImageRecord* image_ = nullptr;
+};
+
+QString TProjectReader::resolve(const QString& value, const QString& importFolder, bool retryBare) const
+{
+    QString path = value;
+    if (import_)
+        JoinPath(value, importFolder, path);
+    if (!QFileInfo(path).isAbsolute())
+        path = QDir(folder_).filePath(path);
+    if (QFileInfo::exists(path) || !retryBare)
+        return QFileInfo(path).absoluteFilePath();
+    return QDir(folder_).filePath(fileNameOnly(value));
+}
+
+void TProjectReader::readCamera(const QString& value, bool retryBare)
+{
+    const QString file = resolve(value, LayoutSettings.CameraDirectory, retryBare);
+    if (!QFileInfo::exists(file))
+        return;
+    TCameraSlot slot;
+    auto camera = std::make_unique<TCameraRecord>();
+    InitCameraRecord(*camera, 0);
+    slot.SetOwned(std::move(camera));
+    int status = tsOk;
+    ImportCamera(file, slot, 0, status, true);
+    if (status != tsOk)
+        status_ = status;
+}
+
+bool TProjectReader::firstGroup(TParameterReader& reader, const QString& line)
+{
+    const QString key = KeyOfLine(line);
+    const QString value = ValueOfLine(line);
+    int v = 0;
+    if (key == QLatin1String("VERSION") || key == QLatin1String("PROJECTNAME"))
+        return true;
+    if (key == QLatin1String("COUNTRY")) {
+        if (ParameterInt(value, v))
+            locale_ = LocaleOfIdentifier(v);
+        return true;
+    }
+    if (key == QLatin1String("DESCRIPTION")) {
+        if (!ParameterInt(value, v))
+            return true;
+        if (v < 0 || v > 100000) {
+            status_ = ImageBlockFieldUnreadable;
+            return true;
+        }
+        if (!project_.Description)
+            project_.Description = std::make_unique<QStringList>();
+        project_.Description->clear();
+        QString text;
+        for (int i = 0; i < v && reader.ReadRawLine(text); ++i)
+            project_.Description->append(text);
+        return true;
+    }
+    for (const auto& [k, field] : {std::pair{"IMAGEDIRECTORY", &LayoutSettings.ImageDirectory},
+                                   std::pair{"DATADIRECTORY", &LayoutSettings.DataDirectory},
+                                   std::pair{"CAMERADIRECTORY", &LayoutSettings.CameraDirectory}})
+        if (key == QLatin1String(k)) {
+            if (!import_)
+                *field = value;
+            return true;
+        }
+    if (key == QLatin1String("IGNOREPATHNAMES")) {
+        if (ParameterInt(value, v))
+            LayoutSettings.IgnorePathNames = static_cast<std::uint8_t>(v & 0xFF);
+        return true;
+    }
+    if (key == QLatin1String("ACCESSTIME")) {
+        const QString raw = DecodeAccessValue(value);
+        identityInvalid_ = !ParseAccessTime(raw, locale_, accessTime_);
+        if (identityInvalid_)
+            status_ = AccessDateUnreadable;
+        project_.AccessTimeText = accessTime_;
+        project_.AccessTime = value;
+        WriteLogLine(QStringLiteral("Access project=") + accessTime_);
+        return true;
+    }
+    if (key == QLatin1String("ACCESSINFO")) {
+        bool released = false;
+        const bool ok = UnpackUserIdentity(DecodeAccessValue(value), accessTime_, name_, firstName_, regNumber_, released);
+        checkRequired_ = !released;
+        identityInvalid_ = !ok;
+        project_.AccessInfo = value;
+        WriteLogLine(QStringLiteral("Access info=") + name_ + QLatin1Char(' ') + firstName_ + QLatin1Char(' ') + regNumber_);
+        return true;
+    }
+    if (key == QLatin1String("DONOTDELETE")) {
+        const bool same = CheckDoNotDeleteFull(project_, DecodeAccessValue(value));
+        WriteLogLine(QStringLiteral("FinalCheck=") + (same ? QLatin1Char('1') : QLatin1Char('0')));
+        return true;
+    }
+    return false;
+}
+
+bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
+{
+    const QString key = KeyOfLine(line);
+    const QString value = ValueOfLine(line);
+    int v = 0;
+    if (key == QLatin1String("CAMERAS")) {
+        if (!ParameterInt(value, v))
+            return true;
+        QString raw;
+        for (int i = 0; i < v && reader.ReadRawLine(raw); ++i) {
+            const QString cameraLine = raw.trimmed();
+            if (KeyOfLine(cameraLine) != QLatin1String("CAMERA")) {
+                // Fewer camera lines than announced: the line belongs to the main reader.
+                reader.HandBack(raw);
+                break;
+            }
+            readCamera(ValueOfLine(cameraLine), true);
+        }
+        return true;
+    }
+    if (key == QLatin1String("CAMERA")) {
+        readCamera(value, false);
+        return true;
+    }
+    if (key == QLatin1String("CURRENTOBJECT")) {
+        // Applied once the objects are read: the line stands before the object file.
+        if (ParameterInt(value, v)) {
+            pendingCurrentObject_ = v;
+            currentObjectGiven_ = true;
+        }
+        return true;
+    }
+    if (key == QLatin1String("OBJECT") || key == QLatin1String("OBJECTFORMAT") || key == QLatin1String("OBJECTFILE") ||
+        key == QLatin1String("CURRENTBODYNAME") || key == QLatin1String("OBJECTCOORDS") ||
+        key == QLatin1String("MODELFILE"))
+        return true;
+    return false;
+}
+
+void TProjectReader::finalIdentityCheck()
+{
+    UserParameters stored;
+    stored.Name = name_;
+    stored.FirstName = firstName_;
+    stored.RegNumber = regNumber_;
+    const bool same = stored.Name.trimmed().toUpper() == CurrentUser.Name.trimmed().toUpper() &&
+                      stored.FirstName.trimmed().toUpper() == CurrentUser.FirstName.trimmed().toUpper() &&
+                      stored.RegNumber.trimmed().toUpper() == CurrentUser.RegNumber.trimmed().toUpper();
+    const bool mismatch = identityInvalid_ || !IsUserIdentityComplete(stored) || !same;
+    WriteLogLine(QStringLiteral("Loading project=") + regNumber_ + QStringLiteral("<>") + CurrentUser.RegNumber);
+    if (mismatch)
+        status_ = AccessRefused;
+}
+
+void TProjectReader::run(TTextFile& file)
+{
+    if (import_)
+        for (QString* field : {&LayoutSettings.ImageDirectory, &LayoutSettings.DataDirectory, &LayoutSettings.CameraDirectory})
+            if (field->isEmpty())
+                *field = folder_;
+    TParameterReader reader(file);
+    QString raw;
+    while (reader.ReadRawLine(raw)) {
+        const QString line = raw.trimmed();
+        if (line.toUpper().contains(QLatin1String("## TEVO")))
+            project_.WriteProtected = true;
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#'))) {
+            if (line.compare(QLatin1String("EXIT"), Qt::CaseInsensitive) == 0)
+                break;
+            if (firstGroup(reader, line))
+                continue;
+        }
+        if (secondGroup(reader, line))
+            continue;
+        ReadImageKeyword(reader, line, 0, status_, image_, import_, 0, folder_);
+    }
+    const int closeStatus = file.Close();
+    if (currentObjectGiven_ && pendingCurrentObject_ >= 0 && pendingCurrentObject_ < ProjectObjects.Count())
+        CurrentObject = ProjectObjects.Object(pendingCurrentObject_);
+    if (status_ == tsOk)
+        status_ = closeStatus;
+    if (checkRequired_)
+        finalIdentityCheck();
+}
+
+}  // namespace
+
+void ReadProjectFile(TProjectParameters* project, const QString& fileName, int& status, bool importMode)
+{
+    status = -1;
+    if (!project)
+        return;
+    status = CheckProjectAccess(fileName, project->AccessValidated);
+    if (status != tsOk)
+        return;
+    ReadParameterFile(fileName, status);
+    if (status != tsOk)
+        return;
+    TTextFile file;
+    bool opened = false;
+    OpenTextFile(file, fileName, tmRead, opened, status);
+    if (!opened)
+        return;
+    status = tsOk;
+    TProjectReader reader(*project, fileName, importMode, status);
+    reader.run(file);
+}

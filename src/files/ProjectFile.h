@@ -1,0 +1,43 @@
+#pragma once
+// The project file (".tvj"): header, the three settings blocks, the camera files, one block per
+// image, the stereo-model and object file names and the access lines. Cameras, models, objects and
+// the images' points and contours live in side files beside the project file.
+//
+// Every file is written through a temporary file that takes the old one's place only when all of
+// it was written: a save that fails or is interrupted leaves the previous project file whole. The
+// side files are written after the project file's text is complete and before it is committed.
+
+#include <QString>
+
+#include <functional>
+
+class QLocale;
+class TProjectParameters;
+
+// Writes the project to fileName with the extension ".tvj". Returns -1 when nothing was written
+// (the target is the write-protected file the project was read from, or no project), the open or
+// write error of the project file, a side file's error, else the object export's status (0).
+//
+// With archive the file names are written without folders (and the layout setting IgnorePathNames
+// is set), and the image, camera, template and weight files and the log are copied beside the
+// project file. Two different files of the same name get distinct names there ("name_2.ext") and
+// the project lists those names; a file already there is not copied onto itself.
+int WriteProjectFile(TProjectParameters* project, const QString& fileName, bool archive);
+
+// Reads a project file into the global settings and lists. status: 0; 4004 refused by the access
+// check (nothing read) or by the final identity check; the open error; 9005 for an unreadable
+// access date; 1004 for a value out of range; else the status of the last side-file reader that
+// failed. importMode looks files up in the layout settings' folders.
+void ReadProjectFile(TProjectParameters* project, const QString& fileName, int& status, bool importMode);
+
+// "$Backup_" + the project file's name + ".tvj", in the project's folder.
+QString AutoSaveFileName(const TProjectParameters& project);
+
+// The identifier of the "Country" line (the numeric locale identifiers of project files made on
+// other systems, e.g. 1031 German) and back; unknown identifiers give the system locale.
+int LocaleIdentifier(const QLocale& locale);
+QLocale LocaleOfIdentifier(int identifier);
+
+// For tests: called at each stage of a save ("header", "settings", "cameras", "images", "objects",
+// "access", "side files"); returning false abandons the save there, as a crash would.
+void SetProjectWriteProbe(std::function<bool(const char* stage)> probe);

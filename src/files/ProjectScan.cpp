@@ -1,0 +1,253 @@
+#include "ProjectScan.h"
+
+#include "CameraFile.h"
+#include "ImageCoordinateFile.h"
+#include "ImageRecord.h"
+#include "InteriorOrientation.h"
+#include "ParameterFile.h"
+#include "ProgramState.h"
+#include "ProjectImageBlocks.h"
+#include "Services.h"
+#include "Settings.h"
+#include "StringUnit.h"
+#include "TextFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+namespace {
+
+// What the memory estimate needs of one image block.
+struct ScannedImage {
+    bool open = false;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::int64_t channels = 3;
+    int mode = 0;
+};
+
+// Bytes of the image's picture under the loading mode.
+std::int64_t pictureMemory(const ScannedImage& image)
+{
+    const std::int64_t bytes = image.width * image.height * image.channels;
+    switch (ApplicationSettings.LoadWindows) {
+    case 0:
+    case 1: return 2 * bytes;
+    case 2: return image.mode == 1 ? bytes : (image.mode == 2 ? 2 * bytes : 0);
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<QStringList> ScanProject(const QString& fileName, const QString& searchText, int& imageCount,
+                                         int& status, std::int64_t& memory)
+{
+    imageCount = 0;
+    status = 0;
+    memory = 0;
+    TTextFile file;
+    bool opened = false;
+    int openStatus = tsOk;
+    OpenTextFile(file, fileName, tmRead, opened, openStatus);
+    if (!opened)
+        return nullptr;
+    auto list = std::make_unique<QStringList>();
+    const QString search = searchText.toUpper();
+    QSet<QString> listed;
+    ScannedImage image;
+    auto finishImage = [&] {
+        if (image.open)
+            memory += pictureMemory(image);
+        image = ScannedImage{};
+    };
+    auto startImage = [&](const QString& entry) {
+        finishImage();
+        image.open = true;
+        ++imageCount;
+        if (!listed.contains(entry)) {
+            listed.insert(entry);
+            list->append(entry);
+        }
+    };
+    QString raw;
+    while (file.ReadLine(raw)) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1Char('#')))
+            continue;
+        if (!search.isEmpty()) {
+            if (line.toUpper().contains(search))
+                ++status;
+            continue;
+        }
+        const QString key = KeyOfLine(line);
+        const QString value = ValueOfLine(line);
+        int v = 0;
+        if (key == QLatin1String("IMAGENUMBER")) {
+            if (ParameterInt(value, v))
+                startImage(QString::number(v));
+        } else if (key == QLatin1String("IMAGENAME")) {
+            startImage(value);
+        } else if (!image.open) {
+            continue;
+        } else if (key == QLatin1String("IMAGEMODE")) {
+            if (ParameterInt(value, v))
+                image.mode = v & 0xFF;
+        } else if (key == QLatin1String("IMAGECOLOR")) {
+            if (ParameterInt(value, v) && (v == 3 || v == 7))
+                image.channels = v == 3 ? 1 : 3;
+        } else if (key == QLatin1String("IMAGEWIDTH")) {
+            if (ParameterInt(value, v))
+                image.width = std::max(v, 0);
+        } else if (key == QLatin1String("IMAGEHEIGHT")) {
+            if (ParameterInt(value, v))
+                image.height = std::max(v, 0);
+        }
+    }
+    finishImage();
+    file.Close();
+    if (!search.isEmpty()) {
+        list->clear();
+        imageCount = 0;
+        memory = 0;
+    }
+    return list;
+}
+
+int ReadProjectSummary(const QString& fileName, TProjectParameters& project)
+{
+    TTextFile file;
+    bool opened = false;
+    int status = tsOk;
+    OpenTextFile(file, fileName, tmRead, opened, status);
+    if (!opened)
+        return status;
+    project.ImageCount = 0;
+    project.CameraCount = 0;
+    project.ObjectCount = 0;
+    if (!project.ImageFiles)
+        project.ImageFiles = std::make_unique<QStringList>();
+    project.ImageFiles->clear();
+    int imageLines = 0;
+    int numberLines = 0;
+    QString raw;
+    while (file.ReadLine(raw)) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1Char('#')))
+            continue;
+        const QString key = KeyOfLine(line);
+        const QString value = ValueOfLine(line);
+        int v = 0;
+        if (key == QLatin1String("IMAGE")) {
+            if (ParameterInt(value, v))
+                ++imageLines;
+        } else if (key == QLatin1String("IMAGENUMBER")) {
+            if (ParameterInt(value, v))
+                ++numberLines;
+        } else if (key == QLatin1String("CAMERAS")) {
+            if (ParameterInt(value, v))
+                project.CameraCount = v;
+        } else if (key == QLatin1String("OBJECTFILE")) {
+            project.ObjectCount = 0;
+        } else if (key == QLatin1String("DESCRIPTION")) {
+            if (!ParameterInt(value, v) || v < 0)
+                continue;
+            if (!project.Description)
+                project.Description = std::make_unique<QStringList>();
+            QString text;
+            for (int i = 0; i < v && file.ReadLine(text); ++i)
+                project.Description->append(text);
+        } else if (key == QLatin1String("IMAGEFILE")) {
+            project.ImageFiles->append(value);
+        }
+    }
+    project.ImageCount = std::max(imageLines, numberLines);
+    file.Close();
+    return tsOk;
+}
+
+TImageRecord* ReadProjectImages(const QString& fileName, int imageNumber, int newNumber, int& status)
+{
+    TTextFile file;
+    bool opened = false;
+    OpenTextFile(file, fileName, tmRead, opened, status);
+    if (!opened)
+        return nullptr;
+    status = tsOk;
+    TParameterReader reader(file);
+    TImageRecord* image = nullptr;
+    TImageRecord* taken = nullptr;
+    const QString folder = QFileInfo(fileName).absolutePath();
+    QString raw;
+    while (reader.ReadRawLine(raw)) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        int blockStatus = tsOk;
+        ReadImageKeyword(reader, line, imageNumber, blockStatus, image, false, newNumber, folder);
+        if (image && !taken)
+            taken = image;
+        if (blockStatus != tsOk)
+            status = blockStatus;
+        else if (!IsImageBlockKey(line))
+            status = 1006;
+    }
+    file.Close();
+    return taken;
+}
+
+void LoadProjectImage(int index, bool replace, bool noBitmap, int& statusFlags, bool skipCoordinates)
+{
+    if (!ProjectImages.IsValidIndex(index) || !ProjectImages.Object(index))
+        return;
+    TImageRecord& image = *ProjectImages.Object(index);
+    CurrentImage = &image;
+    WriteLogLine(QStringLiteral("Loading image: ") + image.ImageFile);
+    TevoServices& services = Services();
+
+    image.ImageFolder.clear();
+    const InteriorOrientation& io = image.Orientation.Interior;
+    if (!image.ImageFile.isEmpty() && QFileInfo(image.ImageFile).isFile()) {
+        const QString folder = QFileInfo(image.ImageFile).path();
+        image.ImageFolder = folder.isEmpty() ? QDir::currentPath() : QFileInfo(image.ImageFile).absolutePath();
+        const bool large = io.Sx > 10000 || io.Sy > 10000;
+        const int loadWindows = ApplicationSettings.LoadWindows;
+        if (!noBitmap) {
+            if (loadWindows == 1 && !large) {
+                if (LoadImageFile(image))
+                    services.ShowImageWindow(&image);
+            } else {
+                if (large || image.ImageMode == 1)
+                    LoadImageFile(image);
+                if (image.ImageMode == 2 && !large && loadWindows < 2)
+                    if (LoadImageFile(image))
+                        services.ShowImageWindow(&image);
+            }
+        }
+        if (image.Picture && !image.Picture->IsEmpty() &&
+            (image.Picture->Width() != io.Sx || image.Picture->Height() != io.Sy))
+            statusFlags += ProjectImageSizeDiffers;
+    } else if (!image.ImageFile.isEmpty()) {
+        statusFlags += ProjectImageFileMissing;
+    }
+
+    // A camera file named by an older project (the image's camera name is then a path).
+    const QString cameraFile = io.CameraName;
+    if (!cameraFile.isEmpty() && QFileInfo(cameraFile).isAbsolute() && QFileInfo(cameraFile).isFile()) {
+        TCameraSlot slot;
+        auto camera = std::make_unique<TCameraRecord>();
+        InitCameraRecord(*camera, 0);
+        slot.SetOwned(std::move(camera));
+        int status = tsOk;
+        ImportCamera(cameraFile, slot, 0, status, true);
+        if (status == tsOk && slot.Camera)
+            statusFlags += AssignCameraToImage(slot.Camera, &image);
+        else
+            statusFlags += ProjectImageCameraUnread;
+    }
+
+    if (!skipCoordinates && !image.ImageCoords.isEmpty() && QFileInfo(image.ImageCoords).isFile())
+        if (ImportImageCoordinates(image.ImageCoords, &image, image.ImageNumber, 0, replace) != 0)
+            statusFlags += ProjectImageCoordinatesUnread;
+}

@@ -1,0 +1,336 @@
+#include "ProjectFile.h"
+
+#include "CameraFile.h"
+#include "Contour.h"
+#include "FakeServices.h"
+#include "FileTestHosts.h"
+#include "ParameterFile.h"
+#include "ProgramState.h"
+#include "ProjectAccess.h"
+#include "Settings.h"
+#include "StringUnit.h"
+#include "TestSupport.h"
+#include "TextFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class ProjectFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetEverything();
+        signIn();
+    }
+    void TearDown() override
+    {
+        SetProjectWriteProbe(nullptr);
+        ResetEverything();
+    }
+    static void signIn(const QString& regNumber = QStringLiteral("4711"))
+    {
+        CurrentUser.Name = QStringLiteral("Muster");
+        CurrentUser.FirstName = QStringLiteral("Max");
+        CurrentUser.RegNumber = regNumber;
+    }
+    // A camera file and two images with points, marks, orientations and a contour; the image files
+    // in the given folder (the project's own when empty).
+    void buildProject(const QString& imageFolder = QString())
+    {
+        const QDir images(imageFolder.isEmpty() ? folder.path() : imageFolder);
+        auto camera = std::make_unique<TCameraRecord>();
+        InitCameraRecord(*camera, 0);
+        camera->Camera = QStringLiteral("Test camera");
+        camera->Interior.Ck = -24.5;
+        camera->Interior.Sx = 6000;
+        camera->Interior.Sy = 4000;
+        TCameraRecord* listed = AddProjectCamera(std::move(camera));
+        for (int k = 1; k <= 2; ++k) {
+            auto image = std::make_unique<TImageRecord>();
+            image->ImageNumber = 100 + k;
+            FillDistinctImage(*image, k);
+            image->ImageFile = images.filePath(QStringLiteral("photo%1.jpg").arg(k));
+            EXPECT_TRUE(WriteLines(image->ImageFile, {QStringLiteral("picture %1").arg(k)}));
+            image->Camera = k == 1 ? listed : nullptr;
+            image->ImagePoints = std::make_unique<TCoordinateListXY>();
+            for (int n = 1; n <= 5; ++n) {
+                ImagePointRecord p;
+                SetImagePoint(n * 10 + k, n, p, 1.25 * n - k, -0.75 * n + 0.5 * k);
+                p.SX = 0.001 * n;
+                p.SY = 0.002 * n;
+                AddPointXY(*image->ImagePoints, p);
+            }
+            if (k == 2) {
+                image->Contours = std::make_unique<TKeyedList<TContour>>();
+                auto contour = std::make_unique<TContour>();
+                contour->Name = QStringLiteral("rim");
+                ImagePointRecord node;
+                SetImagePoint(1, 0, node, 10.5, 20.25);
+                contour->Nodes.push_back(node);
+                image->Contours->Add(QStringLiteral("rim"), std::move(contour));
+            }
+            AddImageRecord(ProjectImages, std::move(image), false);
+        }
+        CurrentProject = std::make_unique<TProjectParameters>();
+        CurrentProject->Description = std::make_unique<QStringList>(
+            QStringList{QStringLiteral("A test project"), QStringLiteral("  Cameras=7 looks like a key")});
+    }
+    QString save(const QString& name, bool archive = false)
+    {
+        const QString path = folder.file(name);
+        EXPECT_EQ(WriteProjectFile(CurrentProject.get(), path, archive), 0);
+        CurrentProject->FileName = path;
+        return path;
+    }
+
+    TempFolder folder;
+    FakeServices services;
+};
+
+}  // namespace
+
+TEST_F(ProjectFileTest, SavedProjectOpensWithEveryImageFieldPointAndContour)
+{
+    buildProject();
+    std::vector<std::unique_ptr<TImageRecord>> expected;
+    for (int i = 0; i < ProjectImages.Count(); ++i) {
+        auto copy = std::make_unique<TImageRecord>();
+        CopyImageRecord(*ProjectImages.Object(i), copy.get());
+        copy->ImageNumber = ProjectImages.Object(i)->ImageNumber;
+        expected.push_back(std::move(copy));
+    }
+    const QString path = save(QStringLiteral("project.tvj"));
+    const QStringList description = *CurrentProject->Description;
+
+    ResetEverything();
+    signIn();
+    ASSERT_EQ(OpenProjectForTest(path), 0);
+    ASSERT_EQ(ProjectImages.Count(), 2);
+    ASSERT_EQ(ProjectCameras.Count(), 1);
+    EXPECT_EQ(ProjectCameras.Object(0)->Camera, QStringLiteral("Test camera"));
+    EXPECT_EQ(ProjectCameras.Object(0)->Interior.Ck, -24.5);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const TImageRecord& e = *expected[static_cast<size_t>(i)];
+        const TImageRecord& a = *ProjectImages.Object(i);
+        ExpectSameImageBlock(e, a);
+        ASSERT_TRUE(a.ImagePoints);
+        ASSERT_EQ(a.ImagePoints->Points.size(), e.ImagePoints->Points.size());
+        for (size_t n = 0; n < e.ImagePoints->Points.size(); ++n) {
+            const ImagePointRecord& pe = e.ImagePoints->Points[n];
+            const ImagePointRecord& pa = a.ImagePoints->Points[n];
+            EXPECT_EQ(pa.PointNumber, pe.PointNumber);
+            EXPECT_EQ(pa.PointCode, pe.PointCode);
+            EXPECT_EQ(pa.X, pe.X);
+            EXPECT_EQ(pa.Y, pe.Y);
+            EXPECT_EQ(pa.SX, pe.SX);
+            EXPECT_EQ(pa.SY, pe.SY);
+        }
+    }
+    ASSERT_TRUE(ProjectImages.Object(1)->Contours);
+    ASSERT_EQ(ProjectImages.Object(1)->Contours->Count(), 1);
+    EXPECT_EQ(ProjectImages.Object(1)->Contours->Object(0)->Nodes.at(0).Y, 20.25);
+    ASSERT_TRUE(CurrentProject->Description);
+    EXPECT_EQ(*CurrentProject->Description, description);
+    EXPECT_FALSE(CurrentProject->WriteProtected);
+    EXPECT_FALSE(CurrentProject->AccessTimeText.isEmpty());
+}
+
+TEST_F(ProjectFileTest, FileLayout)
+{
+    CurrentProject = std::make_unique<TProjectParameters>();
+    const QString path = save(QStringLiteral("plain.tvj"));
+    const QStringList lines = FileLines(path);
+    EXPECT_TRUE(lines.value(0).startsWith(QStringLiteral("# Tevo Student ")));
+    EXPECT_TRUE(lines.value(2).startsWith(QStringLiteral("# Created on: ")));
+    EXPECT_TRUE(lines.value(8).startsWith(QStringLiteral("Version=Tevo ")));
+    EXPECT_TRUE(lines.value(9).startsWith(QStringLiteral("Country=")));
+    EXPECT_EQ(lines.value(10), QStringLiteral("#"));  // no description and no separator after it
+    EXPECT_FALSE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("Description=")));
+    EXPECT_FALSE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("ModelFile=")));
+    const qsizetype objects = lines.indexOf(QStringLiteral("ObjectFormat=0"));
+    ASSERT_GT(objects, 0);
+    EXPECT_EQ(lines.value(objects + 1), QStringLiteral("CurrentObject=-1"));
+    EXPECT_EQ(lines.value(objects + 2), QStringLiteral("ObjectFile=") + folder.file(QStringLiteral("plain.xyz")));
+    EXPECT_TRUE(lines.value(lines.size() - 3).startsWith(QStringLiteral("AccessTime=")));
+    EXPECT_TRUE(lines.value(lines.size() - 2).startsWith(QStringLiteral("AccessInfo=")));
+    EXPECT_TRUE(lines.value(lines.size() - 1).startsWith(QStringLiteral("DoNotDelete=")));
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("plain.mod"))));
+    // The extension is always ".tvj".
+    EXPECT_EQ(WriteProjectFile(CurrentProject.get(), folder.file(QStringLiteral("other.txt")), false), 0);
+    EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("other.tvj"))));
+}
+
+TEST_F(ProjectFileTest, WriteProtectedSampleIsSavedOnlyUnderAnotherName)
+{
+    CurrentProject = std::make_unique<TProjectParameters>();
+    const QString path = save(QStringLiteral("sample.tvj"));
+    QStringList lines = FileLines(path);
+    lines[0] = QStringLiteral("## tevo sample project");
+    ASSERT_TRUE(WriteLines(path, lines));
+    const QByteArray before = folder.read(QStringLiteral("sample.tvj"));
+    ResetEverything();
+    signIn();
+    ASSERT_EQ(OpenProjectForTest(path), 0);
+    EXPECT_TRUE(CurrentProject->WriteProtected);
+    EXPECT_EQ(WriteProjectFile(CurrentProject.get(), folder.file(QStringLiteral("SAMPLE.TVJ")), false), -1);
+    EXPECT_EQ(folder.read(QStringLiteral("sample.tvj")), before);
+    EXPECT_EQ(WriteProjectFile(CurrentProject.get(), folder.file(QStringLiteral("mine.tvj")), false), 0);
+    EXPECT_TRUE(FileLines(folder.file(QStringLiteral("mine.tvj"))).value(0).startsWith(QStringLiteral("# Tevo")));
+}
+
+TEST_F(ProjectFileTest, ShortCameraListLeavesTheNextKeyToTheReader)
+{
+    buildProject();
+    const QString path = save(QStringLiteral("project.tvj"));
+    QStringList lines = FileLines(path);
+    const qsizetype at = lines.indexOf(QStringLiteral("Cameras=1"));
+    ASSERT_GT(at, 0);
+    lines[at] = QStringLiteral("Cameras=3");
+    // The camera line is followed directly by the first image block's number.
+    lines.remove(at + 2, lines.indexOf(QStringLiteral("ImageNumber=101")) - at - 2);
+    ASSERT_TRUE(WriteLines(path, lines));
+    ResetEverything();
+    signIn();
+    ASSERT_EQ(OpenProjectForTest(path, true), 0);
+    EXPECT_EQ(ProjectCameras.Count(), 1);
+    ASSERT_EQ(ProjectImages.Count(), 2);
+    EXPECT_EQ(ProjectImages.Object(0)->ImageNumber, 101);
+}
+
+TEST_F(ProjectFileTest, AccessOfOwnerOtherUserCopiesAndBackups)
+{
+    buildProject();
+    const QString path = save(QStringLiteral("project.tvj"));
+    ASSERT_EQ(WriteProjectFile(CurrentProject.get(), AutoSaveFileName(*CurrentProject), false), 0);
+    EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("$Backup_project.tvj"))));
+    ASSERT_TRUE(QFile::copy(path, folder.file(QStringLiteral("renamed.tvj"))));
+
+    struct Case {
+        const char* file;
+        const char* regNumber;
+        bool validated;
+        int status;
+    };
+    const Case cases[] = {
+        {"project.tvj", "4711", false, 0},
+        {"$Backup_project.tvj", "4711", false, 0},
+        {"project.tvj", "9999", false, AccessRefused},
+        {"project.tvj", "9999", true, AccessRefused},  // the final identity check
+        {"renamed.tvj", "4711", false, AccessRefused},
+        {"$Backup_project.tvj", "9999", false, AccessRefused},
+    };
+    for (const Case& c : cases) {
+        ResetEverything();
+        signIn(QLatin1String(c.regNumber));
+        EXPECT_EQ(OpenProjectForTest(folder.file(QLatin1String(c.file)), c.validated), c.status)
+            << c.file << " " << c.regNumber;
+    }
+    // Refused before reading: nothing in the lists.
+    ResetEverything();
+    signIn(QStringLiteral("9999"));
+    OpenProjectForTest(path);
+    EXPECT_EQ(ProjectImages.Count(), 0);
+}
+
+TEST_F(ProjectFileTest, InterruptedSaveLeavesThePreviousProject)
+{
+    buildProject();
+    const QString path = save(QStringLiteral("project.tvj"));
+    const QByteArray before = folder.read(QStringLiteral("project.tvj"));
+    ProjectImages.Object(0)->ImageDescription = QStringLiteral("changed");
+
+    for (const char* stage : {"header", "settings", "cameras", "images", "objects", "access", "side files"}) {
+        SetProjectWriteProbe([stage](const char* s) { return QLatin1String(s) != QLatin1String(stage); });
+        EXPECT_NE(WriteProjectFile(CurrentProject.get(), path, false), 0) << stage;
+        EXPECT_EQ(folder.read(QStringLiteral("project.tvj")), before) << stage;
+    }
+    SetProjectWriteProbe(nullptr);
+    EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("*.tvj*")}, QDir::Files | QDir::Hidden).size() == 1);
+
+    // A process that dies in the middle of the image blocks.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SetProjectWriteProbe([](const char* s) {
+            if (QLatin1String(s) == QLatin1String("images"))
+                _exit(3);
+            return true;
+        });
+        WriteProjectFile(CurrentProject.get(), path, false);
+        _exit(0);
+    }
+    int wstatus = 0;
+    ASSERT_EQ(waitpid(child, &wstatus, 0), child);
+    ASSERT_TRUE(WIFEXITED(wstatus));
+    EXPECT_EQ(WEXITSTATUS(wstatus), 3);
+    EXPECT_EQ(folder.read(QStringLiteral("project.tvj")), before);
+
+    ResetEverything();
+    signIn();
+    ASSERT_EQ(OpenProjectForTest(path), 0);
+    ASSERT_EQ(ProjectImages.Count(), 2);
+    EXPECT_NE(ProjectImages.Object(0)->ImageDescription, QStringLiteral("changed"));
+}
+
+TEST_F(ProjectFileTest, ArchiveCopiesFilesUnderDistinctNames)
+{
+    TempFolder elsewhere;
+    QDir(elsewhere.path()).mkdir(QStringLiteral("a"));
+    QDir(elsewhere.path()).mkdir(QStringLiteral("b"));
+    buildProject(elsewhere.path() + QStringLiteral("/a"));
+    // The second image has the same file name in another folder, with other content.
+    TImageRecord* second = ProjectImages.Object(1);
+    second->ImageFile = elsewhere.path() + QStringLiteral("/b/photo1.jpg");
+    ASSERT_TRUE(WriteLines(second->ImageFile, {QStringLiteral("the other picture")}));
+    // A third image already lies beside the project under the same name.
+    auto third = std::make_unique<TImageRecord>();
+    third->ImageNumber = 103;
+    third->ImageFile = folder.file(QStringLiteral("photo1.jpg"));
+    ASSERT_TRUE(WriteLines(third->ImageFile, {QStringLiteral("the picture beside the project")}));
+    AddImageRecord(ProjectImages, std::move(third), false);
+    FakeTemplateHost templates;
+    const QString templateFile = elsewhere.file(QStringLiteral("target.png"));
+    ASSERT_TRUE(WriteLines(templateFile, {QStringLiteral("template")}));
+    templates.LoadTemplate(templateFile, TemplateListTemplates);
+    services.progressPositions.clear();
+
+    const QString path = save(QStringLiteral("archive.tvj"), true);
+    EXPECT_EQ(LayoutSettings.IgnorePathNames, 1);
+    const QStringList lines = FileLines(path);
+    EXPECT_TRUE(lines.contains(QStringLiteral("IgnorePathNames=1")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("TM_Templates=1")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("target.png")));
+    QStringList imageLines;
+    for (const QString& line : lines)
+        if (line.startsWith(QStringLiteral("ImageFile=")))
+            imageLines << line;
+    EXPECT_EQ(imageLines, (QStringList{QStringLiteral("ImageFile=photo1_2.jpg"), QStringLiteral("ImageFile=photo1_3.jpg"),
+                                       QStringLiteral("ImageFile=photo1.jpg")}));
+    EXPECT_EQ(FileLines(folder.file(QStringLiteral("photo1.jpg"))),
+              QStringList{QStringLiteral("the picture beside the project")});
+    EXPECT_EQ(FileLines(folder.file(QStringLiteral("photo1_2.jpg"))), QStringList{QStringLiteral("picture 1")});
+    EXPECT_EQ(FileLines(folder.file(QStringLiteral("photo1_3.jpg"))), QStringList{QStringLiteral("the other picture")});
+    EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("target.png"))));
+    EXPECT_FALSE(services.progressVisible);
+    EXPECT_EQ(services.progressPositions, (std::vector<int>{33, 67, 100}));
+
+    // The archive opens from another folder with every image found.
+    TempFolder moved;
+    for (const QString& name : QDir(folder.path()).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(folder.file(name), moved.file(name)));
+    ResetEverything();
+    signIn();
+    ASSERT_EQ(OpenProjectForTest(moved.file(QStringLiteral("archive.tvj"))), 0);
+    ASSERT_EQ(ProjectImages.Count(), 3);
+    EXPECT_EQ(ProjectImages.Object(1)->ImageFile, moved.file(QStringLiteral("photo1_3.jpg")));
+    ASSERT_EQ(ProjectCameras.Count(), 1);
+    EXPECT_EQ(ProjectImages.Object(0)->ImagePoints->Points.size(), 5u);
+}
