@@ -208,10 +208,13 @@ void LoadProjectImage(int index, bool replace, bool noBitmap, int& statusFlags, 
 
     image.ImageFolder.clear();
     const InteriorOrientation& io = image.Orientation.Interior;
+    // Loading a picture sets the pixel counts from it: the stored ones are kept for the comparison.
+    const int storedSx = io.Sx;
+    const int storedSy = io.Sy;
     if (!image.ImageFile.isEmpty() && QFileInfo(image.ImageFile).isFile()) {
         const QString folder = QFileInfo(image.ImageFile).path();
         image.ImageFolder = folder.isEmpty() ? QDir::currentPath() : QFileInfo(image.ImageFile).absolutePath();
-        const bool large = io.Sx > 10000 || io.Sy > 10000;
+        const bool large = storedSx > 10000 || storedSy > 10000;
         const int loadWindows = ApplicationSettings.LoadWindows;
         if (!noBitmap) {
             if (loadWindows == 1 && !large) {
@@ -226,7 +229,7 @@ void LoadProjectImage(int index, bool replace, bool noBitmap, int& statusFlags, 
             }
         }
         if (image.Picture && !image.Picture->IsEmpty() &&
-            (image.Picture->Width() != io.Sx || image.Picture->Height() != io.Sy))
+            (image.Picture->Width() != storedSx || image.Picture->Height() != storedSy))
             statusFlags += ProjectImageSizeDiffers;
     } else if (!image.ImageFile.isEmpty()) {
         statusFlags += ProjectImageFileMissing;

@@ -1,0 +1,179 @@
+#include "ProjectScan.h"
+
+#include "FakeServices.h"
+#include "FileTestHosts.h"
+#include "ImageCoordinateFile.h"
+#include "ProgramState.h"
+#include "ProjectFile.h"
+#include "Settings.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+namespace {
+
+class ProjectScanTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetEverything(); }
+    void TearDown() override { ResetEverything(); }
+
+    // A project file of image blocks: number, width, height and optionally colour and mode.
+    QString blocks(const QStringList& lines)
+    {
+        const QString path = folder.file(QStringLiteral("scan.tvj"));
+        EXPECT_TRUE(WriteLines(path, lines));
+        return path;
+    }
+    static QStringList block(int number, int width, int height, int color = 0, int mode = -1)
+    {
+        QStringList lines = {QStringLiteral("#"), QStringLiteral("ImageNumber=%1").arg(number),
+                             QStringLiteral("ImageWidth=%1").arg(width), QStringLiteral("ImageHeight=%1").arg(height)};
+        if (color)
+            lines << QStringLiteral("ImageColor=%1").arg(color);
+        if (mode >= 0)
+            lines << QStringLiteral("ImageMode=%1").arg(mode);
+        return lines;
+    }
+
+    TempFolder folder;
+    FakeServices services;
+};
+
+}  // namespace
+
+TEST_F(ProjectScanTest, ImageBlocksAreListedCountedAndTheirMemorySummedIn64Bits)
+{
+    QStringList lines;
+    lines << block(5, 20000, 20000) << block(7, 20000, 20000, 3) << block(5, 100, 50, 7);
+    const QString path = blocks(lines);
+    int count = -1, status = -1;
+    std::int64_t memory = -1;
+    ApplicationSettings.LoadWindows = 0;
+    auto list = ScanProject(path, QString(), count, status, memory);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(*list, (QStringList{QStringLiteral("5"), QStringLiteral("7")}));
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(status, 0);
+    const std::int64_t big = 20000LL * 20000;
+    EXPECT_EQ(memory, 2 * big * 3 + 2 * big * 1 + 2 * 100 * 50 * 3);
+
+    // Loading mode 2 counts pictures loaded without window once, shown ones twice, others not.
+    lines.clear();
+    lines << block(1, 10, 10, 7, 1) << block(2, 10, 10, 7, 2) << block(3, 10, 10, 7, 0);
+    ApplicationSettings.LoadWindows = 2;
+    ScanProject(blocks(lines), QString(), count, status, memory);
+    EXPECT_EQ(memory, 300 + 600);
+}
+
+TEST_F(ProjectScanTest, SearchTextAndMissingFile)
+{
+    const QString path = blocks({QStringLiteral("ImageFile=/a/Photo1.jpg"), QStringLiteral("# photo in a comment"),
+                                 QStringLiteral("ImageFile=/a/photo2.jpg"), QStringLiteral("Camera=x")});
+    int count = -1, status = -1;
+    std::int64_t memory = -1;
+    auto list = ScanProject(path, QStringLiteral("PHOTO"), count, status, memory);
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->isEmpty());
+    EXPECT_EQ(status, 2);
+    EXPECT_FALSE(ScanProject(folder.file(QStringLiteral("none.tvj")), QString(), count, status, memory));
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(memory, 0);
+}
+
+TEST_F(ProjectScanTest, SummaryOfAProject)
+{
+    const QString path = blocks({QStringLiteral("Description=2"), QStringLiteral("first"), QStringLiteral("Cameras=9"),
+                                 QStringLiteral("Cameras=2"), QStringLiteral("ImageNumber=1"),
+                                 QStringLiteral("ImageFile=/x/a.jpg"), QStringLiteral("ImageNumber=2"),
+                                 QStringLiteral("ImageFile=/x/b.jpg")});
+    TProjectParameters project;
+    ASSERT_EQ(ReadProjectSummary(path, project), 0);
+    EXPECT_EQ(project.CameraCount, 2);
+    EXPECT_EQ(project.ImageCount, 2);
+    ASSERT_TRUE(project.ImageFiles);
+    EXPECT_EQ(*project.ImageFiles, (QStringList{QStringLiteral("/x/a.jpg"), QStringLiteral("/x/b.jpg")}));
+    ASSERT_TRUE(project.Description);
+    EXPECT_EQ(*project.Description, (QStringList{QStringLiteral("first"), QStringLiteral("Cameras=9")}));
+    ASSERT_EQ(ReadProjectSummary(path, project), 0);
+    EXPECT_EQ(project.Description->size(), 4);
+    EXPECT_EQ(project.ImageFiles->size(), 2);
+    EXPECT_EQ(ReadProjectSummary(folder.file(QStringLiteral("none.tvj")), project), tsFileNotFound);
+}
+
+TEST_F(ProjectScanTest, OneImageImportedFromAnotherProject)
+{
+    QStringList lines = {QStringLiteral("Version=Tevo 2.5")};
+    lines << block(5, 10, 10) << QStringLiteral("StationNumber=55") << block(7, 30, 20) << QStringLiteral("StationNumber=77");
+    const QString path = blocks(lines);
+    auto existing = std::make_unique<TImageRecord>();
+    existing->ImageNumber = 3;
+    AddImageRecord(ProjectImages, std::move(existing), false);
+    int status = -7;
+    TImageRecord* image = ReadProjectImages(path, 7, 3, status);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(status, 1006);
+    EXPECT_EQ(ProjectImages.Count(), 2);
+    EXPECT_EQ(image->StationNumber, 77);
+    EXPECT_EQ(image->Orientation.Interior.Sx, 30);
+    EXPECT_NE(image->ImageNumber, 3);  // taken: the next free number
+    EXPECT_EQ(ReadProjectImages(folder.file(QStringLiteral("none.tvj")), 7, 0, status), nullptr);
+    EXPECT_EQ(status, tsFileNotFound);
+}
+
+TEST_F(ProjectScanTest, CompletingImagesAfterAProjectWasRead)
+{
+    QImage picture(40, 30, QImage::Format_RGB888);
+    picture.fill(Qt::gray);
+    const QString file = folder.file(QStringLiteral("small.png"));
+    ASSERT_TRUE(picture.save(file));
+    auto add = [&](int number, int sx, int sy, const QString& imageFile, int mode) {
+        auto image = std::make_unique<TImageRecord>();
+        image->ImageNumber = number;
+        image->ImageFile = imageFile;
+        image->ImageMode = static_cast<uint8_t>(mode);
+        image->Orientation.Interior.Sx = sx;
+        image->Orientation.Interior.Sy = sy;
+        AddImageRecord(ProjectImages, std::move(image), false);
+    };
+    add(1, 40, 30, file, 0);
+    add(2, 12000, 9000, file, 0);
+    add(3, 40, 30, folder.file(QStringLiteral("gone.png")), 0);
+    ApplicationSettings.LoadWindows = 1;
+
+    int flags = 0;
+    LoadProjectImage(0, false, false, flags, true);
+    EXPECT_EQ(flags, 0);
+    EXPECT_EQ(services.shownWindows, std::vector<TImageRecord*>{ProjectImages.Object(0)});
+    EXPECT_EQ(ProjectImages.Object(0)->ImageFolder, folder.path());
+    EXPECT_EQ(CurrentImage, ProjectImages.Object(0));
+
+    // A large image is loaded without a window even in loading mode 1; its size differs.
+    LoadProjectImage(1, false, false, flags, true);
+    EXPECT_EQ(flags, ProjectImageSizeDiffers);
+    EXPECT_TRUE(ProjectImages.Object(1)->Picture && !ProjectImages.Object(1)->Picture->IsEmpty());
+    EXPECT_EQ(services.shownWindows.size(), 1u);
+
+    flags = 0;
+    LoadProjectImage(2, false, false, flags, true);
+    EXPECT_EQ(flags, ProjectImageFileMissing);
+
+    // Without bitmaps the coordinates are still read.
+    TCoordinateListXY points;
+    ImagePointRecord p;
+    SetImagePoint(9, 0, p, 1.5, 2.5);
+    AddPointXY(points, p);
+    int status = -1;
+    ExportImageCoordinates(folder.file(QStringLiteral("p.pho")), false, false, 0, 1, &points, status);
+    ASSERT_EQ(status, 0);
+    ProjectImages.Object(0)->Picture.reset();
+    ProjectImages.Object(0)->ImageCoords = folder.file(QStringLiteral("p.pho"));
+    flags = 0;
+    LoadProjectImage(0, false, true, flags, false);
+    EXPECT_EQ(flags, 0);
+    EXPECT_FALSE(ProjectImages.Object(0)->Picture);
+    ASSERT_TRUE(ProjectImages.Object(0)->ImagePoints);
+    EXPECT_EQ(ProjectImages.Object(0)->ImagePoints->Points.size(), 1u);
+}
