@@ -8,6 +8,7 @@
 #include "Matrix33.h"
 #include "ObjectPoints.h"
 #include "Orientation.h"
+#include "PointMakers.h"
 #include "Rotations.h"
 #include "Settings.h"
 #include "TestSupport.h"
@@ -18,25 +19,10 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
-XYZcoordinates points(const std::vector<std::array<double, 3>>& xyz)
-{
-    XYZcoordinates list;
-    int number = 1;
-    for (const auto& p : xyz) {
-        ObjectPointRecord r;
-        r.PointNumber = number++;
-        r.X = p[0];
-        r.Y = p[1];
-        r.Z = p[2];
-        list.push_back(r);
-    }
-    return list;
-}
-
 // A spread block of points, not coplanar.
 XYZcoordinates block()
 {
-    return points({{0, 0, 0}, {10, 0, 1}, {10, 8, 2}, {0, 8, -1}, {5, 4, 6}, {3, 1, -4}, {7, 6, 3}});
+    return NumberedObjectPoints({{0, 0, 0}, {10, 0, 1}, {10, 8, 2}, {0, 8, -1}, {5, 4, 6}, {3, 1, -4}, {7, 6, 3}});
 }
 
 XYZcoordinates mapped(const XYZcoordinates& source, double m, const Matrix3x3& R, const Vector3& t)
@@ -152,7 +138,7 @@ TEST_F(Transform3DTest, NoisyDataGiveTheSameOptimumByAdjustmentAndEigenvectors)
         std::normal_distribution<double> noise(0.0, 0.5);
         XYZcoordinates source;
         for (int i = 0; i < 25; ++i)
-            source.push_back(points({{coordinate(rng), coordinate(rng), coordinate(rng)}})[0]);
+            source.push_back(NumberedObjectPoints({{coordinate(rng), coordinate(rng), coordinate(rng)}})[0]);
         Matrix3x3 R;
         RotationMatrix(R, 0, 0.4, -0.7, 2.9);
         XYZcoordinates target = mapped(source, scale, R, Vector3{300, -20, 45});
@@ -220,14 +206,14 @@ TEST_F(Transform3DTest, BadlyDistributedStartPointsGive2010)
         const char* name;
         XYZcoordinates source, target;
     };
-    const XYZcoordinates collinear = points({{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {5, 5, 5}});
-    const XYZcoordinates pair = points({{0, 0, 0}, {5, 1, 0}});
+    const XYZcoordinates collinear = NumberedObjectPoints({{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {5, 5, 5}});
+    const XYZcoordinates pair = NumberedObjectPoints({{0, 0, 0}, {5, 1, 0}});
     const std::vector<Case> cases = {
         {"collinear", collinear, collinear},
         {"two pairs", pair, pair},
         // Source point 2 lies far from the line, but point 3 beats the target's best and replaces both.
-        {"last best is near the line", points({{0, 0, 0}, {5, 5, 0}, {5, 0.1, 0}, {10, 0, 0}}),
-         points({{0, 0, 0}, {5, 1, 0}, {5, 2, 0}, {10, 0, 0}})},
+        {"last best is near the line", NumberedObjectPoints({{0, 0, 0}, {5, 5, 0}, {5, 0.1, 0}, {10, 0, 0}}),
+         NumberedObjectPoints({{0, 0, 0}, {5, 1, 0}, {5, 2, 0}, {10, 0, 0}})},
     };
     for (const Case& c : cases) {
         ExteriorOrientation result;
@@ -238,8 +224,8 @@ TEST_F(Transform3DTest, BadlyDistributedStartPointsGive2010)
 
 TEST_F(Transform3DTest, ThreePointSolutionRefusesCollinearPoints)
 {
-    const XYZcoordinates p = points({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
-    const XYZcoordinates q = points({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}});
+    const XYZcoordinates p = NumberedObjectPoints({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    const XYZcoordinates q = NumberedObjectPoints({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}});
     Vector3 t{7, 8, 9};
     Matrix3x3 R;
     Matrix33Fill(R, 5);
@@ -273,11 +259,11 @@ TEST_F(Transform3DTest, ClosedFormHandlesShiftOnlyAndHalfTurns)
 
 TEST_F(Transform3DTest, ClosedFormOnCoincidentOrCollinearPointsReportsDegenerateGeometry)
 {
-    const XYZcoordinates source = points({{1, 2, 3}, {1, 2, 3}, {1, 2, 3}});
+    const XYZcoordinates source = NumberedObjectPoints({{1, 2, 3}, {1, 2, 3}, {1, 2, 3}});
     ExteriorOrientation result;
     EXPECT_EQ(eigen(source, source, result), 2010);
     // On one line the rotation about the line is open.
-    const XYZcoordinates line = points({{0, 0, 0}, {1, 2, 3}, {2, 4, 6}, {5, 10, 15}});
+    const XYZcoordinates line = NumberedObjectPoints({{0, 0, 0}, {1, 2, 3}, {2, 4, 6}, {5, 10, 15}});
     EXPECT_EQ(eigen(line, mapped(line, 2.0, rotationZ(0.5), Vector3{1, 1, 1}), result), 2010);
     int status = 0;
     EigenvalueTransformation3D(XYZcoordinates{}, XYZcoordinates{}, result, 0, 0, status);
