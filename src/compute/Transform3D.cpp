@@ -13,7 +13,6 @@
 
 #include <QDate>
 #include <QString>
-#include <QTextStream>
 #include <QTime>
 
 #include <algorithm>
@@ -60,13 +59,7 @@ void writeLine(const QString& text = QString())
 
 void debugPrint(const QString& name, const MatrixPointer& M, int rows, int cols, int width, int decimals)
 {
-    if (!MatrixDebug)
-        return;
-    QString text;
-    QTextStream stream(&text);
-    MatrixDebugPrint(stream, name, M, rows, cols, width, decimals);
-    stream.flush();
-    report->Write(text);
+    MatrixDebugPrint(*report, name, M, rows, cols, width, decimals);
 }
 
 // Opens the protocol in the protocol folder; false when it cannot be written.
