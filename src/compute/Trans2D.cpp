@@ -26,6 +26,22 @@ bool listsHold(const XYcoordinates& A, const XYcoordinates& B, int n)
     return n >= 0 && static_cast<std::size_t>(n) <= A.size() && static_cast<std::size_t>(n) <= B.size();
 }
 
+// The checks before an affine or Helmert estimate: 2003 for fewer than `minimum` points, -1 for lists
+// shorter than n; true when the estimate can go on.
+bool inputUsable(const XYcoordinates& A, const XYcoordinates& B, int n, int minimum, int& status)
+{
+    status = 0;
+    if (n < minimum) {
+        status = 2003;
+        return false;
+    }
+    if (!listsHold(A, B, n)) {
+        status = -1;
+        return false;
+    }
+    return true;
+}
+
 QString fix(double value, int width, int decimals)
 {
     return FloatToText(width, decimals, value);
@@ -222,15 +238,8 @@ int GetRectificationMinPoints(uint8_t function, int order)
 void AffineTransformation2D(XYcoordinates& A, XYcoordinates& B, XYcoordinates* R, int n, TransParameterSet& block,
                             double& sigma, TTextFile* report, bool reporting, int& status)
 {
-    status = 0;
-    if (n < 3) {
-        status = 2003;
+    if (!inputUsable(A, B, n, 3, status))
         return;
-    }
-    if (!listsHold(A, B, n)) {
-        status = -1;
-        return;
-    }
     TTextFile* out = reporting ? report : nullptr;
     if (out != nullptr) {
         WriteReportUserHeader(*out, CurrentUser, true);
@@ -278,15 +287,8 @@ void AffineTransformation2D(XYcoordinates& A, XYcoordinates& B, XYcoordinates* R
 void HelmertTransformation2D(XYcoordinates& A, XYcoordinates& B, XYcoordinates* R, int n, TransParameterSet& block,
                              double& sigma, TTextFile* report, bool reporting, int& status)
 {
-    status = 0;
-    if (n < 2) {
-        status = 2003;
+    if (!inputUsable(A, B, n, 2, status))
         return;
-    }
-    if (!listsHold(A, B, n)) {
-        status = -1;
-        return;
-    }
     TTextFile* out = reporting ? report : nullptr;
     const Means m = meansOf(A, B, n);
     double D = 0, Sxx = 0, Syx = 0, Syx2 = 0, Sxy = 0;
