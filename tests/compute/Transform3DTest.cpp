@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Matrix33.h"
+#include "MatrixChecks.h"
 #include "ObjectPoints.h"
 #include "Orientation.h"
 #include "PointMakers.h"
@@ -43,14 +44,6 @@ Matrix3x3 rotationZ(double angle)
     Matrix3x3 R;
     RotationMatrix(R, 0, 0, 0, angle);
     return R;
-}
-
-double matrixDistance(const Matrix3x3& A, const Matrix3x3& B)
-{
-    double d = 0;
-    for (int i = 0; i < 9; ++i)
-        d = std::max(d, std::fabs(A.e[i] - B.e[i]));
-    return d;
 }
 
 class Transform3DTest : public ::testing::Test {
@@ -97,7 +90,7 @@ TEST_F(Transform3DTest, IdenticalSetsGiveTheIdentity)
     EXPECT_NEAR(result.MeanScale, 1.0, 1e-12);
     Matrix3x3 I;
     Matrix33Identity(I);
-    EXPECT_LT(matrixDistance(result.RotationMatrix, I), 1e-12);
+    EXPECT_LT(MaxElementDifference(result.RotationMatrix, I), 1e-12);
     EXPECT_NEAR(result.X0, 0, 1e-10);
     EXPECT_NEAR(result.Y0, 0, 1e-10);
     EXPECT_NEAR(result.Z0, 0, 1e-10);
@@ -116,7 +109,7 @@ TEST_F(Transform3DTest, ScaledQuarterTurnIsFoundByAdjustmentAndEigenvectors)
     ASSERT_EQ(eigen(source, target, closed), 0);
     for (const ExteriorOrientation* r : {&adjusted, &closed}) {
         EXPECT_NEAR(r->MeanScale, 2.0, 1e-12);
-        EXPECT_LT(matrixDistance(r->RotationMatrix, Rz), 1e-12);
+        EXPECT_LT(MaxElementDifference(r->RotationMatrix, Rz), 1e-12);
         EXPECT_NEAR(r->X0, 10, 1e-10);
         EXPECT_NEAR(r->Y0, 20, 1e-10);
         EXPECT_NEAR(r->Z0, 30, 1e-10);
@@ -152,7 +145,7 @@ TEST_F(Transform3DTest, NoisyDataGiveTheSameOptimumByAdjustmentAndEigenvectors)
         EXPECT_GT(sigma0, 0.1);
         // The adjustment stops with a last, unapplied correction below 1e-7.
         EXPECT_NEAR(adjusted.MeanScale, closed.MeanScale, 1e-9 * scale) << scale;
-        EXPECT_LT(matrixDistance(adjusted.RotationMatrix, closed.RotationMatrix), 1e-7) << scale;
+        EXPECT_LT(MaxElementDifference(adjusted.RotationMatrix, closed.RotationMatrix), 1e-7) << scale;
         EXPECT_NEAR(adjusted.X0, closed.X0, 1e-6) << scale;
         EXPECT_NEAR(adjusted.Y0, closed.Y0, 1e-6) << scale;
         EXPECT_NEAR(adjusted.Z0, closed.Z0, 1e-6) << scale;
@@ -250,7 +243,7 @@ TEST_F(Transform3DTest, ClosedFormHandlesShiftOnlyAndHalfTurns)
         ExteriorOrientation result;
         ASSERT_EQ(eigen(source, target, result), 0);
         EXPECT_NEAR(result.MeanScale, 3.0, 1e-12);
-        EXPECT_LT(matrixDistance(result.RotationMatrix, *R), 1e-12);
+        EXPECT_LT(MaxElementDifference(result.RotationMatrix, *R), 1e-12);
         EXPECT_NEAR(result.X0, -4, 1e-10);
         EXPECT_NEAR(result.Y0, 5, 1e-10);
         EXPECT_NEAR(result.Z0, 6, 1e-10);
@@ -308,7 +301,7 @@ TEST_F(Transform3DTest, RandomSimilaritiesAreRecoveredByEveryMethod)
         ASSERT_EQ(eigen(source, target, closed), 0) << k;
         for (const ExteriorOrientation* r : {&adjusted, &closed}) {
             EXPECT_NEAR(r->MeanScale, m, 1e-10 * m) << k;
-            EXPECT_LT(matrixDistance(r->RotationMatrix, rotations[k]), 1e-10) << k;
+            EXPECT_LT(MaxElementDifference(r->RotationMatrix, rotations[k]), 1e-10) << k;
             EXPECT_NEAR(r->X0, t.X, 1e-10 * 1e3) << k;
             EXPECT_NEAR(r->Y0, t.Y, 1e-10 * 1e3) << k;
             EXPECT_NEAR(r->Z0, t.Z, 1e-10 * 1e3) << k;
@@ -320,7 +313,7 @@ TEST_F(Transform3DTest, RandomSimilaritiesAreRecoveredByEveryMethod)
         ThreePointTransformation(source[0], target[0], source[1], source[2], source[3], target[1], target[2],
                                  target[3], t3, R3, status);
         ASSERT_EQ(status, 0);
-        EXPECT_LT(matrixDistance(R3, rotations[k]), 1e-10) << k;
+        EXPECT_LT(MaxElementDifference(R3, rotations[k]), 1e-10) << k;
         EXPECT_NEAR(t3.X, t.X, 1e-7) << k;
         EXPECT_NEAR(t3.Y, t.Y, 1e-7) << k;
         EXPECT_NEAR(t3.Z, t.Z, 1e-7) << k;
