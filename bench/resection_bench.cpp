@@ -8,16 +8,15 @@
 
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
-#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <new>
 #include <random>
 
+#include "BenchHeap.h"
 #include "CameraModel.h"
 #include "ImagePoints.h"
 #include "ObjectPoints.h"
@@ -26,36 +25,6 @@
 #include "ResectionAdjust.h"
 #include "Rotations.h"
 #include "Settings.h"
-
-// Heap accounting: every allocation through operator new is counted.
-namespace {
-std::size_t heapNow = 0;
-std::size_t heapPeak = 0;
-
-void* counted(void* p)
-{
-    if (!p)
-        throw std::bad_alloc();
-    heapNow += malloc_usable_size(p);
-    if (heapNow > heapPeak)
-        heapPeak = heapNow;
-    return p;
-}
-void uncount(void* p)
-{
-    if (p) {
-        heapNow -= malloc_usable_size(p);
-        std::free(p);
-    }
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return counted(std::malloc(n ? n : 1)); }
-void* operator new[](std::size_t n) { return counted(std::malloc(n ? n : 1)); }
-void operator delete(void* p) noexcept { uncount(p); }
-void operator delete[](void* p) noexcept { uncount(p); }
-void operator delete(void* p, std::size_t) noexcept { uncount(p); }
-void operator delete[](void* p, std::size_t) noexcept { uncount(p); }
 
 namespace {
 
@@ -159,13 +128,12 @@ void BM_Resection(benchmark::State& state)
         CopyPointListXYZ(scene.object, &object);
         ImageParameterSet par = scene.start;
         ObjectPointRecord deviations;
-        const std::size_t base = heapNow;
-        heapPeak = heapNow;
+        const std::size_t base = benchheap::StartPeak();
         state.ResumeTiming();
         ComputeResection(nullptr, image, object, par, ResectionMethodCollinearity, image.Count, Flags, status, 0,
                          sigma0, deviations);
         state.PauseTiming();
-        peak = static_cast<double>(heapPeak - base);
+        peak = benchheap::PeakSince(base);
         outliers = ResectionOutlierCount();
         found = 0;
         for (const ImagePointRecord& q : image.Points)

@@ -4,6 +4,7 @@
 #include "ResectionState.h"
 
 #include "Matrix.h"
+#include "MatrixChecks.h"
 #include "Rotations.h"
 #include "Settings.h"
 
@@ -47,15 +48,6 @@ protected:
     }
 };
 
-// Largest element difference of two rotation matrices.
-double RotationError(const Matrix3x3& a, const Matrix3x3& b)
-{
-    double e = 0;
-    for (int i = 0; i < 9; ++i)
-        e = std::max(e, std::fabs(a.e[i] - b.e[i]));
-    return e;
-}
-
 double CentreError(const ExteriorOrientation& a, const ExteriorOrientation& b)
 {
     return std::max({std::fabs(a.X0 - b.X0), std::fabs(a.Y0 - b.Y0), std::fabs(a.Z0 - b.Z0)});
@@ -90,7 +82,7 @@ TEST_F(ResectionAdjustTest, RecoversTheOrientationFromErrorFreePoints)
             ASSERT_EQ(Run(scene, par, ResectionMethodCollinearity, c.flags), 0);
             const ExteriorOrientation& e = par.Exterior;
             EXPECT_LE(CentreError(e, scene.truth.Exterior), 1e-9 * scene.distance);
-            EXPECT_LE(RotationError(e.RotationMatrix, scene.truth.Exterior.RotationMatrix), 1e-9);
+            EXPECT_LE(MaxElementDifference(e.RotationMatrix, scene.truth.Exterior.RotationMatrix), 1e-9);
             const InteriorOrientation& io = par.Interior;
             const InteriorOrientation& t = scene.truth.Interior;
             EXPECT_LE(std::fabs(io.Ck - t.Ck), 1e-9 * std::fabs(t.Ck));
@@ -214,7 +206,7 @@ TEST_F(ResectionAdjustTest, PointAtDepthZeroEndsWithAStatus)
     ImageParameterSet par = start;
     EXPECT_EQ(Run(scene, par, ResectionMethodCollinearity, TraRot), 2010);
     EXPECT_EQ(par.Exterior.X0, start.Exterior.X0);
-    EXPECT_EQ(RotationError(par.Exterior.RotationMatrix, start.Exterior.RotationMatrix), 0.0);
+    EXPECT_EQ(MaxElementDifference(par.Exterior.RotationMatrix, start.Exterior.RotationMatrix), 0.0);
 }
 
 TEST_F(ResectionAdjustTest, RedundancyAndPassLimit)
@@ -268,7 +260,7 @@ TEST_F(ResectionAdjustTest, EliminationThatLeavesTooFewObservations)
     EXPECT_EQ(Run(scene, par, ResectionMethodCollinearity, Calibration), 2003);
     EXPECT_EQ(par.Exterior.X0, start.Exterior.X0);
     EXPECT_EQ(par.Interior.Ck, start.Interior.Ck);
-    EXPECT_EQ(RotationError(par.Exterior.RotationMatrix, start.Exterior.RotationMatrix), 0.0);
+    EXPECT_EQ(MaxElementDifference(par.Exterior.RotationMatrix, start.Exterior.RotationMatrix), 0.0);
     int off = 0;
     for (const ImagePointRecord& p : scene.image.Points) {
         off += p.PointOff;

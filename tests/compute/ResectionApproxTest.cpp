@@ -5,6 +5,7 @@
 #include "ResectionFixture.h"
 
 #include "Matrix.h"
+#include "MatrixChecks.h"
 #include "Random.h"
 #include "Rotations.h"
 #include "Settings.h"
@@ -64,14 +65,6 @@ double CentreError(const ExteriorOrientation& a, const ExteriorOrientation& b)
     return std::hypot(a.X0 - b.X0, a.Y0 - b.Y0, a.Z0 - b.Z0);
 }
 
-double RotationError(const Matrix3x3& a, const Matrix3x3& b)
-{
-    double e = 0;
-    for (int i = 0; i < 9; ++i)
-        e = std::max(e, std::fabs(a.e[i] - b.e[i]));
-    return e;
-}
-
 } // namespace
 
 TEST(ResectionThreePointTest, SolveTriangleSide)
@@ -123,7 +116,7 @@ TEST_F(ResectionApproxTest, ThreePointSolutionOfErrorFreePoints)
         ASSERT_EQ(result, ThreePointResult::Solved);
         EXPECT_GT(scale, 0.0);
         EXPECT_LT(CentreError(par.Exterior, scene.truth.Exterior), 1e-3 * scene.distance);
-        EXPECT_LT(RotationError(par.Exterior.RotationMatrix, scene.truth.Exterior.RotationMatrix), 1e-3);
+        EXPECT_LT(MaxElementDifference(par.Exterior.RotationMatrix, scene.truth.Exterior.RotationMatrix), 1e-3);
     }
 }
 
@@ -172,7 +165,7 @@ TEST_F(ResectionApproxTest, AerialStartValues)
     EXPECT_DOUBLE_EQ(par.Exterior.Y0, 1000.0 / 3);
     // The camera stands the flying height above the terrain.
     EXPECT_DOUBLE_EQ(par.Exterior.Z0, 100.0 + 150000.0);
-    EXPECT_EQ(RotationError(par.Exterior.RotationMatrix, Matrix3x3{{1, 0, 0, 0, 1, 0, 0, 0, 1}}), 0.0);
+    EXPECT_EQ(MaxElementDifference(par.Exterior.RotationMatrix, Matrix3x3{{1, 0, 0, 0, 1, 0, 0, 0, 1}}), 0.0);
     const QStringList lines = Protocol();
     ASSERT_GE(lines.size(), 9);
     EXPECT_EQ(lines.mid(0, 9),
@@ -239,7 +232,7 @@ TEST_F(ResectionApproxTest, StartValuesLeadTheAdjustmentToConvergence)
             if (status != 0)
                 continue;
             if (Adjust(scene, par) == 0 && CentreError(par.Exterior, scene.truth.Exterior) < 1e-2 * scene.distance
-                && RotationError(par.Exterior.RotationMatrix, scene.truth.Exterior.RotationMatrix) < 1e-2)
+                && MaxElementDifference(par.Exterior.RotationMatrix, scene.truth.Exterior.RotationMatrix) < 1e-2)
                 ++converged;
         }
         EXPECT_GE(converged, 99) << c.name;
@@ -264,7 +257,7 @@ TEST_F(ResectionApproxTest, GeneralCaseWithoutSolvableTriple)
     ApproximateResectionGeneral(scene.image, scene.object, par, scene.Count(), status);
     EXPECT_EQ(status, 2011);
     EXPECT_EQ(par.Exterior.X0, before.Exterior.X0);
-    EXPECT_EQ(RotationError(par.Exterior.RotationMatrix, before.Exterior.RotationMatrix), 0.0);
+    EXPECT_EQ(MaxElementDifference(par.Exterior.RotationMatrix, before.Exterior.RotationMatrix), 0.0);
     EXPECT_FALSE(Protocol().join(QString()).contains(QStringLiteral("D (object)")));
 }
 
