@@ -1,0 +1,153 @@
+// Saving and opening a large project: 1,000 images with 100 image points each, one camera and a
+// body of 100,000 object points. Target: each under 2 seconds.
+//
+// Opening is what the main window does: the project file with its settings blocks, cameras, image
+// blocks and object file, then every image completed without pictures, and the image coordinate
+// file read once.
+
+#include "Bodies.h"
+#include "ImageCoordinateFile.h"
+#include "ObjectPoints.h"
+#include "ParameterFile.h"
+#include "ProgramState.h"
+#include "ProjectFile.h"
+#include "ProjectScan.h"
+#include "Settings.h"
+#include "StereoModels.h"
+#include "StringUnit.h"
+
+#include <QGuiApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int imageCount = 1000;
+constexpr int pointsPerImage = 100;
+constexpr int objectPointCount = 100000;
+
+void signIn()
+{
+    CurrentUser.Name = QStringLiteral("Bench");
+    CurrentUser.FirstName = QStringLiteral("Mark");
+    CurrentUser.RegNumber = QStringLiteral("1");
+}
+
+void buildProject()
+{
+    ResetParameterFile();
+    ResetStereoModels();
+    ResetProgramState();
+    signIn();
+    auto camera = std::make_unique<TCameraRecord>();
+    InitCameraRecord(*camera, 0);
+    camera->Camera = QStringLiteral("Bench camera");
+    TCameraRecord* listed = AddProjectCamera(std::move(camera));
+    for (int i = 0; i < imageCount; ++i) {
+        auto image = std::make_unique<TImageRecord>();
+        image->ImageNumber = i + 1;
+        image->ImageFile = QStringLiteral("/images/photo%1.jpg").arg(i + 1);
+        image->Camera = listed;
+        image->Orientation.Exterior.X0 = 10.0 * i;
+        image->ImagePoints = std::make_unique<TCoordinateListXY>();
+        image->ImagePoints->Points.reserve(pointsPerImage);
+        for (int n = 0; n < pointsPerImage; ++n) {
+            ImagePointRecord p;
+            SetImagePoint(1000 + n, 0, p, 0.123 * n - 6.0, -0.087 * n + 4.0);
+            image->ImagePoints->Points.push_back(p);
+        }
+        image->ImagePoints->Count = pointsPerImage;
+        AddImageRecord(ProjectImages, std::move(image), false);
+    }
+    TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Points"));
+    if (!body->Points)
+        body->Points = std::make_unique<TCoordinateListXYZ>(body);
+    body->Points->Points.reserve(objectPointCount);
+    for (int n = 0; n < objectPointCount; ++n) {
+        ObjectPointRecord p;
+        SetObjectPoint(n + 1, p, 0.01 * n, 1000.0 - 0.02 * n, 0.5 * (n % 100));
+        body->Points->Points.push_back(p);
+    }
+    body->Points->Count = objectPointCount;
+    CurrentProject = std::make_unique<TProjectParameters>();
+}
+
+int openProject(const QString& path)
+{
+    ResetParameterFile();
+    ResetStereoModels();
+    ResetProgramState();
+    signIn();
+    CurrentProject = std::make_unique<TProjectParameters>();
+    int status = 0;
+    ReadProjectFile(CurrentProject.get(), path, status, false);
+    if (status != 0)
+        return status;
+    int flags = 0;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        LoadProjectImage(i, false, true, flags, true);
+    QString pho;
+    ForceExtension(path, QStringLiteral(".pho"), true, pho);
+    return ImportImageCoordinates(pho, nullptr, 0, 0, false);
+}
+
+void BM_SaveProject(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    buildProject();
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("bench.tvj"));
+    for (auto _ : state) {
+        const int status = WriteProjectFile(CurrentProject.get(), path, false);
+        if (status != 0)
+            state.SkipWithError("save failed");
+    }
+    state.counters["bytes"] = double(QFileInfo(path).size() + QFileInfo(QDir(dir.path()).filePath(QStringLiteral("bench.pho"))).size() +
+                                     QFileInfo(QDir(dir.path()).filePath(QStringLiteral("bench.xyz"))).size());
+}
+
+void BM_OpenProject(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    buildProject();
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("bench.tvj"));
+    if (WriteProjectFile(CurrentProject.get(), path, false) != 0) {
+        state.SkipWithError("save failed");
+        return;
+    }
+    for (auto _ : state) {
+        const int status = openProject(path);
+        if (status != 0)
+            state.SkipWithError("open failed");
+    }
+    int points = 0;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        if (ProjectImages.Object(i)->ImagePoints)
+            points += ProjectImages.Object(i)->ImagePoints->Count;
+    state.counters["images"] = ProjectImages.Count();
+    state.counters["image_points"] = points;
+    state.counters["object_points"] = ProjectObjects.Count() ? ProjectObjects.Object(0)->Points->Count : 0;
+}
+
+BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    std::printf("Project of %d images x %d image points and %d object points; target: save and open each under 2 s\n",
+                imageCount, pointsPerImage, objectPointCount);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
