@@ -25,6 +25,7 @@
 #include <QTime>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -191,13 +192,16 @@ private:
         if (!names_.contains(source) || inFolder(source))
             return true;
         const QString target = QDir(folder_).filePath(names_.value(source));
-        // The new copy is made beside the target and takes its place whole.
+        // The new copy is made beside the target and takes its place whole, in one rename.
         const QString partial = target + QStringLiteral(".part");
         QFile::remove(partial);
         if (!QFile::copy(source, partial))
             return false;
-        QFile::remove(target);
-        return QFile::rename(partial, target);
+        std::error_code error;
+        std::filesystem::rename(QFile::encodeName(partial).toStdString(), QFile::encodeName(target).toStdString(), error);
+        if (error)
+            QFile::remove(partial);
+        return !error;
     }
 
     QString folder_;

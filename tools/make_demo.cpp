@@ -1,0 +1,242 @@
+// Makes the demo project of examples/demo: a digital camera of 800 x 600 pixels, four convergent
+// images of a target field (bright circular targets on a dark background), their image points, the
+// control points and, as a check, the true coordinates of the new points. The images carry
+// approximate orientations, so that a resection of each image and an intersection of the new points
+// reproduce the field.
+//
+//   tevo_make_demo <folder>
+//
+// The project is a sample: its header marks it write-protected (it is saved only under another
+// name) and it is released for every user.
+
+#include "Bodies.h"
+#include "CameraModel.h"
+#include "Histograms.h"
+#include "ImageRecord.h"
+#include "InteriorOrientation.h"
+#include "ObjectPoints.h"
+#include "ParameterFile.h"
+#include "ProgramState.h"
+#include "ProjectAccess.h"
+#include "ProjectFile.h"
+#include "Rotations.h"
+#include "Settings.h"
+#include "StereoModels.h"
+#include "StringUnit.h"
+#include "TextFiles.h"
+#include "TmcmImage.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int width = 800;
+constexpr int height = 600;
+constexpr double pixelSize = 0.01;      // mm
+constexpr double principalDistance = 8.0;  // mm
+constexpr double targetRadius = 0.025;  // m
+
+struct Target {
+    int number;
+    double x, y, z;
+};
+
+// A 5 x 4 grid on the floor and four targets on posts; the corners and the posts are control points.
+std::vector<Target> targetField()
+{
+    std::vector<Target> field;
+    int newNumber = 101;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 5; ++column) {
+            const bool corner = (row == 0 || row == 3) && (column == 0 || column == 4);
+            const int number = corner ? 1 + (row == 3) * 2 + (column == 4) : newNumber++;
+            field.push_back({number, 0.5 * column, 0.5 * row, 0.0});
+        }
+    field.push_back({5, 0.25, 0.25, 0.4});
+    field.push_back({6, 1.75, 0.25, 0.4});
+    field.push_back({7, 0.25, 1.25, 0.4});
+    field.push_back({8, 1.75, 1.25, 0.4});
+    return field;
+}
+
+bool isControlPoint(int number)
+{
+    return number < 100;
+}
+
+TBodyRecord* newBody(const QString& name)
+{
+    TBodyRecord* body = ProjectObjects.NewBody(name);
+    if (body && !body->Points)
+        body->Points = std::make_unique<TCoordinateListXYZ>(body);
+    return body;
+}
+
+// Releases the project for every user: the identity gets the prefix of its length.
+bool releaseForEveryone(const QString& path)
+{
+    TTextFile in;
+    if (in.Open(path, tmRead) != tsOk)
+        return false;
+    QStringList lines;
+    QString line;
+    while (in.ReadLine(line))
+        lines << line;
+    in.Close();
+    for (QString& l : lines) {
+        if (l.startsWith(QStringLiteral("# Tevo ")))
+            l.prepend(QLatin1Char('#'));
+        if (!l.startsWith(QStringLiteral("AccessInfo=")))
+            continue;
+        const QString value = DecodeAccessValue(l.mid(11));
+        QString prefix;
+        ScrambleText(QString::number(value.size()).leftJustified(4, QLatin1Char('*')), AccessKey(), prefix);
+        l = QStringLiteral("AccessInfo=") + EncodeAccessValue(prefix + value);
+    }
+    TTextFile out;
+    if (out.Open(path, tmRewrite) != tsOk)
+        return false;
+    for (const QString& l : lines)
+        out.WriteLine(l);
+    return out.Commit() == tsOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: tevo_make_demo <folder>\n");
+        return 64;
+    }
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    if (!folder.exists() && !QDir().mkpath(folder.path())) {
+        std::fprintf(stderr, "cannot create %s\n", argv[1]);
+        return 1;
+    }
+
+    ResetParameterFile();
+    ResetStereoModels();
+    ResetProgramState();
+    LayoutSettings.IgnorePathNames = 1;  // the demo moves with its folder
+
+    auto camera = std::make_unique<TCameraRecord>();
+    InitCameraRecord(*camera, 0);
+    camera->Camera = QStringLiteral("DemoCamera");
+    camera->FormatName = QStringLiteral("mm");
+    InteriorOrientation& io = camera->Interior;
+    io.Ck = -principalDistance;
+    io.Focal = principalDistance;
+    io.Xh = io.Yh = 0.0;
+    io.Sx = width;
+    io.Sy = height;
+    io.Px = io.Py = pixelSize;
+    io.FormatXmax = 0.5 * width * pixelSize;
+    io.FormatXmin = -io.FormatXmax;
+    io.FormatYmax = 0.5 * height * pixelSize;
+    io.FormatYmin = -io.FormatYmax;
+    io.FormatWidth = io.FormatXmax - io.FormatXmin;
+    io.FormatHeight = io.FormatYmax - io.FormatYmin;
+    TCameraRecord* demoCamera = AddProjectCamera(std::move(camera));
+
+    const std::vector<Target> field = targetField();
+    TBodyRecord* control = newBody(QStringLiteral("Control points"));
+    TBodyRecord* check = newBody(QStringLiteral("New points"));
+    for (const Target& t : field) {
+        ObjectPointRecord p;
+        SetObjectPoint(t.number, p, t.x, t.y, t.z);
+        AddPointXYZ(*(isControlPoint(t.number) ? control : check)->Points, p);
+    }
+    CurrentObject = control;
+
+    const Vector3 centre{1.0, 0.75, 0.1};
+    const Vector3 stations[] = {{-1.2, -1.6, 3.0}, {3.3, -1.5, 3.1}, {3.2, 3.1, 2.9}, {-1.1, 3.0, 3.2}};
+    for (int k = 0; k < 4; ++k) {
+        auto image = std::make_unique<TImageRecord>();
+        image->ImageNumber = k + 1;
+        image->ImageFile = folder.filePath(QStringLiteral("demo%1.png").arg(k + 1));
+        image->ImageDescription = QStringLiteral("Station %1").arg(k + 1);
+        AssignCameraToImage(demoCamera, image.get());
+
+        // The true orientation makes the points and the picture.
+        ImageParameterSet truth = image->Orientation;
+        ExteriorOrientation& e = truth.Exterior;
+        double omega = 0, phi = 0, kappa = 0;
+        Matrix3x3 R;
+        const Vector3 station{centre.X + 0.8 * (stations[k].X - centre.X), centre.Y + 0.8 * (stations[k].Y - centre.Y),
+                              centre.Z + 0.8 * (stations[k].Z - centre.Z)};
+        LookAtOrientation(station, centre, omega, phi, kappa, R);
+        e.X0 = station.X;
+        e.Y0 = station.Y;
+        e.Z0 = station.Z;
+        e.Omega = omega;
+        e.Phi = phi;
+        e.Kappa = kappa;
+        e.RotationOrder = 0;
+        e.CoordSystem = 2;
+        RotationMatrix(e.RotationMatrix, 0, omega, phi, kappa);
+
+        TmcmImage picture(width, height, IF_GREY8);
+        picture.Fill(0x001E1E1E);
+        image->ImagePoints = std::make_unique<TCoordinateListXY>();
+        for (const Target& t : field) {
+            ObjectPointRecord p;
+            SetObjectPoint(t.number, p, t.x, t.y, t.z);
+            ImagePointRecord q;
+            if (!ObjectToImage(p, truth, q) || std::fabs(q.X) > io.FormatXmax || std::fabs(q.Y) > io.FormatYmax)
+                continue;
+            q.PointNumber = t.number;
+            AddPointXY(*image->ImagePoints, q);
+            // The target's size in the picture from its distance along the viewing direction.
+            const double dx = t.x - e.X0, dy = t.y - e.Y0, dz = t.z - e.Z0;
+            const double depth = std::fabs(dx * e.RotationMatrix.e[2] + dy * e.RotationMatrix.e[5] +
+                                           dz * e.RotationMatrix.e[8]);
+            const double radius = targetRadius * 1000.0 * principalDistance / (depth * 1000.0) / pixelSize;
+            const double column = 0.5 * width + q.X / pixelSize;
+            const double row = 0.5 * height - q.Y / pixelSize;
+            int background = 0, covered = 0;
+            DrawTargetPattern(&picture, tpEllipse, column, row, radius, radius, 0.0, 0x001E1E1E, 0, 0x00E6E6E6,
+                              background, covered);
+        }
+        if (picture.SaveToFile(image->ImageFile) != 0) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(image->ImageFile));
+            return 1;
+        }
+
+        // Approximate values for the resection.
+        image->Orientation.Exterior = e;
+        ExteriorOrientation& start = image->Orientation.Exterior;
+        start.X0 += 0.15;
+        start.Y0 -= 0.1;
+        start.Z0 += 0.2;
+        start.Omega += 0.02;
+        start.Phi -= 0.03;
+        start.Kappa += 0.05;
+        RotationMatrix(start.RotationMatrix, 0, start.Omega, start.Phi, start.Kappa);
+        AddImageRecord(ProjectImages, std::move(image), false);
+    }
+
+    CurrentProject = std::make_unique<TProjectParameters>();
+    CurrentProject->Description = std::make_unique<QStringList>(QStringList{
+        QStringLiteral("Demo project: four images of a target field of 2.0 x 1.5 m with eight control points"),
+        QStringLiteral("(1 to 8) and sixteen new points (101 to 116, their true coordinates in the body \"New points\")."),
+        QStringLiteral("The images carry approximate orientations: orient them by resection, then intersect.")});
+    const QString path = folder.filePath(QStringLiteral("demo.tvj"));
+    const int status = WriteProjectFile(CurrentProject.get(), path, false);
+    if (status != 0 || !releaseForEveryone(path)) {
+        std::fprintf(stderr, "writing the project failed: %d\n", status);
+        return 1;
+    }
+    std::printf("demo project written to %s\n", qPrintable(path));
+    return 0;
+}
