@@ -1,5 +1,6 @@
 #include "BestFitPlane.h"
 
+#include "Geometry.h"
 #include "Matrix.h"
 #include "ObjectPoints.h"
 #include "PlaneViews.h"
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -25,15 +27,6 @@ constexpr int startTriangleDraws = 64;
 Vector3 vectorOf(const ObjectPointRecord& p)
 {
     return Vector3{p.X, p.Y, p.Z};
-}
-
-double triangleArea(const Vector3& a, const Vector3& b, const Vector3& c)
-{
-    Vector3 u, v, n;
-    Vector3Subtract(b, a, u);
-    Vector3Subtract(c, a, v);
-    Vector3Cross(u, v, n);
-    return Vector3Length(n) / 2.0;
 }
 
 // A triangle whose normal can be trusted: the sine of its angle at a is not lost in rounding.
@@ -118,7 +111,7 @@ bool TPlaneAdjustment::searchLargestTriangle(int& i1, int& i2, int& i3) const
     for (int i = 0; i <= n - 3; ++i)
         for (int j = i + 1; j <= n - 2; ++j)
             for (int k = j + 1; k <= n - 1; ++k) {
-                const double area = triangleArea(point(i), point(j), point(k));
+                const double area = TriangleArea3D(point(i), point(j), point(k));
                 if (area > best) {
                     best = area;
                     i1 = i, i2 = j, i3 = k;
@@ -152,7 +145,7 @@ bool TPlaneAdjustment::searchSpreadTriangle(int& i1, int& i2, int& i3) const
     int best = -1;
     double bestArea = 0.0;
     for (int i = 0; i < n; ++i) {
-        const double area = triangleArea(point(a), point(b), point(i));
+        const double area = TriangleArea3D(point(a), point(b), point(i));
         if (area > bestArea) {
             bestArea = area;
             best = i;
@@ -184,13 +177,15 @@ bool TPlaneAdjustment::chooseStartTriangle(int& i1, int& i2, int& i3) const
 
 void TPlaneAdjustment::PlaneStartValues()
 {
+    ObjectPointRecord centroid;
+    ObjectPointsCentroid(Points, centroid);
+    Result.Centroid = Vector3{centroid.X, centroid.Y, centroid.Z};
     Vector3 sum;
     for (const ObjectPointRecord& p : Points) {
         sum.X += p.X;
         sum.Y += p.Y;
         sum.Z += p.Z;
     }
-    Vector3Scale(sum, Result.Centroid, 1.0 / n);
 
     int i1 = 0, i2 = 0, i3 = 0;
     if (!chooseStartTriangle(i1, i2, i3)) {
@@ -400,7 +395,7 @@ void TPlaneAdjustment::writeFinalPart(int pass)
     double sum = 0.0;
     const Vector3& g = Result.Centroid;
     for (const ObjectPointRecord& p : Points) {
-        const double d = (p.X - g.X) * a + (p.Y - g.Y) * b + (p.Z - g.Z) * c;
+        const double d = PointPlaneDistanceNormal(g, vectorOf(p), a, b, c);
         sum += d * d;
         line(IntToText(p.PointNumber, 6) + QStringLiteral("|") + FloatToText(10, 4, p.X) + QStringLiteral(" ")
              + FloatToText(10, 4, p.Y) + QStringLiteral(" ") + FloatToText(10, 4, p.Z) + QStringLiteral(" |")
@@ -497,13 +492,12 @@ void BestFitPlane(const XYZcoordinates& points, int printLevel, int& status, Ele
         result.PlaneB /= length;
         result.PlaneC /= length;
         result.PlaneD /= length;
-        // The foot of the centroid on the plane (the normal has unit length now).
-        const Vector3& g = result.Centroid;
-        const double t = -result.PlaneD - (result.PlaneA * g.X + result.PlaneB * g.Y + result.PlaneC * g.Z);
+        Vector3 foot;
+        ProjectPointOnPlane(result.Centroid, foot, result.PlaneA, result.PlaneB, result.PlaneC, result.PlaneD);
         result.Centre = ObjectPointRecord{};
-        result.Centre.X = g.X + t * result.PlaneA;
-        result.Centre.Y = g.Y + t * result.PlaneB;
-        result.Centre.Z = g.Z + t * result.PlaneC;
+        result.Centre.X = foot.X;
+        result.Centre.Y = foot.Y;
+        result.Centre.Z = foot.Z;
     }
     // A protocol that could not be written turns a usable result into the file's error.
     if (printLevel > 0) {

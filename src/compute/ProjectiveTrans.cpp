@@ -5,8 +5,8 @@
 #include "Settings.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
+#include "Transform2D.h"
 #include "Units.h"
-#include "Utilities.h"
 
 #include <QString>
 #include <QTextStream>
@@ -15,30 +15,6 @@
 
 namespace {
 
-// TEMPORARY until the plane transformations land.
-bool ProjectiveTransformXY(double& xt, double& yt, const TransParameterSet& T, double x, double y)
-{
-    xt = T[0] + T[1] * x + T[2] * y;
-    yt = T[3] + T[4] * x + T[5] * y;
-    const double N = 1 + T[6] * x + T[7] * y;
-    if (!IsNonZero(N))
-        return false;
-    xt /= N;
-    yt /= N;
-    return true;
-}
-bool ProjectiveInverseXY(double& x, double& y, const TransParameterSet& T, double xt, double yt)
-{
-    const double a0 = T[0], a1 = T[1], a2 = T[2], b0 = T[3], b1 = T[4], b2 = T[5], c1 = T[6], c2 = T[7];
-    const double D = (c1 * xt - a1) * (c2 * yt - b2) - (c1 * yt - b1) * (c2 * xt - a2);
-    x = (a0 - xt) * (c2 * yt - b2) - (b0 - yt) * (c2 * xt - a2);
-    y = (c1 * xt - a1) * (b0 - yt) - (c1 * yt - b1) * (a0 - xt);
-    if (!IsNonZero(D))
-        return false;
-    x /= D;
-    y /= D;
-    return true;
-}
 constexpr int maxPasses = 10;
 constexpr double correctionLimit = 1e-4;
 

@@ -1,5 +1,6 @@
 #include "Transform3D.h"
 
+#include "Geometry.h"
 #include "Matrix.h"
 #include "Matrix33.h"
 #include "ObjectPoints.h"
@@ -95,11 +96,7 @@ Point3 pointOf(const ObjectPointRecord& p)
     return Point3{p.X, p.Y, p.Z};
 }
 
-double distance(const ObjectPointRecord& a, const ObjectPointRecord& b)
-{
-    return std::sqrt((a.X - b.X) * (a.X - b.X) + (a.Y - b.Y) * (a.Y - b.Y) + (a.Z - b.Z) * (a.Z - b.Z));
-}
-
+// The centroid of the first count points (the arrays may hold more).
 ObjectPointRecord centroidOf(const XYZcoordinates& points, int count)
 {
     ObjectPointRecord c;
@@ -114,20 +111,6 @@ ObjectPointRecord centroidOf(const XYZcoordinates& points, int count)
     c.Y /= count;
     c.Z /= count;
     return c;
-}
-
-// t + m R p
-ObjectPointRecord transformed(const ObjectPointRecord& p, const ExteriorOrientation& e)
-{
-    ObjectPointRecord q;
-    q.PointNumber = p.PointNumber;
-    q.PointCode = p.PointCode;
-    Vector3 r;
-    Matrix33Ax(e.RotationMatrix, pointOf(p), r);
-    q.X = e.X0 + e.MeanScale * r.X;
-    q.Y = e.Y0 + e.MeanScale * r.Y;
-    q.Z = e.Z0 + e.MeanScale * r.Z;
-    return q;
 }
 
 // A length in the object-coordinate unit with its name.
@@ -154,7 +137,7 @@ void createMatrices(int observations, int unknowns)
     matrices.created = true;
 }
 
-// The rotation, translation and scale from the eigenvector of the largest eigenvalue.
+// Now, in the user's short date and long time format.
 QString currentDateTimeText()
 {
     QString text;
@@ -205,7 +188,8 @@ ResidualSums writeTransformedPoints(const ExteriorOrientation& result, int count
     if (count > 0)
         sums.worstNumber = SourceCopy[0].PointNumber;
     for (int i = 0; i < count; ++i) {
-        const ObjectPointRecord P = transformed(SourceCopy[i], result);
+        ObjectPointRecord P;
+        TransformObjectPoint(SourceCopy[i], result, P);
         const double dX = TargetCopy[i].X - P.X;
         const double dY = TargetCopy[i].Y - P.Y;
         const double dZ = TargetCopy[i].Z - P.Z;
@@ -294,7 +278,7 @@ void ThreePointTransformation(const ObjectPointRecord& Pref, const ObjectPointRe
     Matrix33SetColumn(FQ, qx, 1);
     Matrix33SetColumn(FQ, qy, 2);
     Matrix33SetColumn(FQ, qz, 3);
-    const double s = distance(Q1, Q3) / distance(P1, P3);
+    const double s = DistancePointsXYZ(Q1, Q3) / DistancePointsXYZ(P1, P3);
     Matrix33ABt(FQ, FP, R);
     Vector3 r;
     Matrix33Ax(R, pointOf(Pref), r);
@@ -310,8 +294,8 @@ int SimilarityStartValues(XYZcoordinates& source, XYZcoordinates& target, bool w
     if (count < 3 || !countUsable(source, target, count))
         return degenerate;
     const int first = 0, last = count - 1;
-    const double cS = distance(source[first], source[last]) / 10.0;
-    const double cT = distance(target[first], target[last]) / 10.0;
+    const double cS = DistancePointsXYZ(source[first], source[last]) / 10.0;
+    const double cT = DistancePointsXYZ(target[first], target[last]) / 10.0;
     double bestS = 0.0, bestT = 0.0;
     int mid = -1;
     for (int k = 1; k < last; ++k) {
@@ -342,7 +326,7 @@ int SimilarityStartValues(XYZcoordinates& source, XYZcoordinates& target, bool w
     result.RotationMatrix = R;
 
     SimilarityObservations = 3 * count;
-    const double m = withScale ? distance(target[first], target[mid]) / distance(source[first], source[mid]) : 1.0;
+    const double m = withScale ? DistancePointsXYZ(target[first], target[mid]) / DistancePointsXYZ(source[first], source[mid]) : 1.0;
     SimilarityScale = m;
     result.MeanScale = m;
     auto& q = result.Quaternion;
@@ -653,6 +637,12 @@ void EigenvalueTransformation3D(const XYZcoordinates& source, const XYZcoordinat
         return;
     }
     const double lambda = D[kmax][kmax];
+    // Points on one line leave the rotation about it open: the largest eigenvalue is then double.
+    for (int k = 1; k <= 4; ++k)
+        if (k != kmax && lambda - D[k][k] <= 1e-12 * lambda) {
+            status = 2010;
+            return;
+        }
     const double q0 = E[1][kmax], q1 = E[2][kmax], q2 = E[3][kmax], q3 = E[4][kmax];
     // Any unit quaternion is a rotation; a zero vector or scalar part (identity, half-turns) included.
     Matrix3x3 R;

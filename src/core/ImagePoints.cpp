@@ -1,5 +1,7 @@
 #include "ImagePoints.h"
 
+#include <utility>
+
 namespace {
 void syncCount(TCoordinateListXY& list)
 {
@@ -112,4 +114,21 @@ void SetImagePointXY(ImagePointRecord& point, double x, double y)
 void ClearImagePoint(ImagePointRecord& point)
 {
     point = ImagePointRecord{};
+}
+
+void GatherCommonPoints(XYcoordinates& a, XYcoordinates& b, int& count)
+{
+    count = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        // The record at a[i] may change after an exchange; the search goes on with it. Records
+        // already paired are never taken again, so a number twice in a list cannot run past the
+        // pairs or split one.
+        for (size_t j = size_t(count); j < b.size() && i >= size_t(count); ++j) {
+            if (a[i].PointCode >= 0 && b[j].PointCode >= 0 && a[i].PointNumber == b[j].PointNumber) {
+                std::swap(a[i], a[size_t(count)]);
+                std::swap(b[j], b[size_t(count)]);
+                ++count;
+            }
+        }
+    }
 }

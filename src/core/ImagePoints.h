@@ -62,3 +62,7 @@ int CopyPointListXY(const TCoordinateListXY& source, TCoordinateListXY* target);
 void SetImagePoint(int number, int code, ImagePointRecord& point, double x, double y);
 void SetImagePointXY(ImagePointRecord& point, double x, double y);
 void ClearImagePoint(ImagePointRecord& point);
+
+// Moves the points present in both lists (same number, codes not negative) to the front, pair by pair
+// in the order of a; count := the number of pairs.
+void GatherCommonPoints(XYcoordinates& a, XYcoordinates& b, int& count);

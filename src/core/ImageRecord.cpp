@@ -1,9 +1,15 @@
 #include "ImageRecord.h"
 
+#include "CameraModel.h"
 #include "CameraRecord.h"
+#include "Geometry.h"
+#include "ObjectPoints.h"
 #include "PixelAccess.h"
+#include "PlaneViews.h"
 #include "ProgramState.h"
 #include "Services.h"
+#include "Settings.h"
+#include "Transform2D.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -236,7 +243,7 @@ TmcmImage* LoadImageFile(TImageRecord& image, TmcmImage* picture, int* status)
         FillPixelFrame(interior, width, height);
         const uint8_t system = image.Orientation.Exterior.CoordSystem;
         if (system == 0 || system == 5)
-            (void)0; // PENDING SetImageToPixelTransform(width, height, image.Orientation.ImageToPixel, 1.0, 1.0);
+            SetImageToPixelTransform(width, height, image.Orientation.ImageToPixel, 1.0, 1.0);
     }
     image.ImageFolder = FolderOf(image.ImageFile);
     if (image.ImageFolder.isEmpty())
@@ -287,6 +294,47 @@ void UpdateImageState(TImageRecord& image)
     }
 }
 
+bool ProjectObjectPoint(const TImageRecord& image, const ObjectPointRecord& objectPoint, ImagePointRecord& imagePoint,
+                        bool distortion, ImagePointRecord& pixelPoint)
+{
+    const ImageParameterSet& set = image.Orientation;
+    ImagePointRecord projected = imagePoint;
+    bool result = false;
+    switch (set.Exterior.CoordSystem) {
+    case 1:
+    case 2:
+        result = ObjectToImage(objectPoint, set, projected);
+        break;
+    case 3: {
+        ImagePointRecord inPlane = projected;
+        ObjectPointToPlanePoint(objectPoint, set.Exterior.ReferencePlane, inPlane);
+        // A point on the plane's vanishing line has no image: that is a failure, not a projection.
+        result = PlaneProjectiveForward(inPlane, projected, set);
+        break;
+    }
+    default:
+        return false;
+    }
+    if (distortion) {
+        // The distortion terms may write the fish-eye radius into the interior orientation: a copy
+        // keeps the image as it is.
+        InteriorOrientation interior = set.Interior;
+        ApplyDistortion(projected, imagePoint, interior, LayoutSettings.ImageCorrections);
+    } else {
+        imagePoint = projected;
+    }
+    TransformPointAffine(imagePoint, pixelPoint, set.ImageToPixel);
+    for (ImagePointRecord* p : {&imagePoint, &pixelPoint}) {
+        p->PointNumber = objectPoint.PointNumber;
+        p->PointCode = 0;
+        p->ImageNumber = 0;
+        p->PointOff = objectPoint.PointOff;
+        p->SX = 0.0;
+        p->SY = 0.0;
+    }
+    return result;
+}
+
 bool IsInImageFormat(const TImageRecord& image, const ImagePointRecord& point, double factor)
 {
     const InteriorOrientation& io = image.Orientation.Interior;
@@ -320,6 +368,25 @@ void SelectPointsInRect(TImageRecord& image, const ImagePointRecord& corner1, co
     for (const ImagePointRecord& p : image.ImagePoints->Points)
         if (p.X >= corner1.X && p.X <= corner2.X && p.Y >= corner1.Y && p.Y <= corner2.Y)
             AddPointXY(*image.SelectedPoints, p);
+}
+
+int FindNearestImagePoint(const TImageRecord& image, const ImagePointRecord& position, ImagePointRecord& point,
+                          double maximum)
+{
+    if (!image.ImagePoints)
+        return -1;
+    int best = -1;
+    double bestDistance = 1.7e308;
+    const XYcoordinates& points = image.ImagePoints->Points;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const double distance = DistancePointsXY(position, points[i]);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = int(i);
+            point = points[i];
+        }
+    }
+    return bestDistance > maximum ? -1 : best;
 }
 
 void ComputeResidualRMS(TImageRecord& image)
@@ -503,7 +570,9 @@ int CreateTextureFiles(TevoServices* progress)
         if (progress)
             progress->SetProgressPosition(int(std::lrint(i * 100.0 / count)));
         const QString name = QStringLiteral("$$_") + BaseNameOf(image->ImageFile) + QStringLiteral(".bmp");
-        const QString besideImage = JoinFolder(image->ImageFolder, name);
+        // The folder is known before the picture was ever loaded.
+        const QString imageFolder = image->ImageFolder.isEmpty() ? FolderOf(image->ImageFile) : image->ImageFolder;
+        const QString besideImage = JoinFolder(imageFolder, name);
         const QString inProject = ReportFolder.isEmpty() ? QString() : JoinFolder(ReportFolder, name);
         if (QFileInfo::exists(besideImage)) {
             image->TextureFile = besideImage;

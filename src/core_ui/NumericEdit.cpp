@@ -359,19 +359,3 @@ void FitRectToAspect(const QPoint& corner, int boxWidth, int boxHeight, int pict
     rect = QRect(corner, QPoint(corner.x() + w - 1, corner.y() + h - 1));
 }
 
-void GatherCommonPoints(std::vector<ImagePointRecord>& a, std::vector<ImagePointRecord>& b, int& count)
-{
-    count = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        // The record at a[i] may change after an exchange; the search goes on with it. Records
-        // already paired are never taken again, so a number twice in a list cannot run past the
-        // pairs or split one.
-        for (size_t j = size_t(count); j < b.size() && i >= size_t(count); ++j) {
-            if (a[i].PointCode >= 0 && b[j].PointCode >= 0 && a[i].PointNumber == b[j].PointNumber) {
-                std::swap(a[i], a[size_t(count)]);
-                std::swap(b[j], b[size_t(count)]);
-                ++count;
-            }
-        }
-    }
-}

@@ -83,5 +83,3 @@ bool ReadOptionalValue(OptionalValue& value, QLineEdit* edit, QCheckBox* box, Un
 void FitRectToAspect(const QPoint& corner, int boxWidth, int boxHeight, int pictureWidth, int pictureHeight,
                      QRect& rect);
 // Moves the points present in both lists (same number, codes not negative) to the front, pair by
-// pair in the order of a; count is the number of pairs.
-void GatherCommonPoints(std::vector<ImagePointRecord>& a, std::vector<ImagePointRecord>& b, int& count);

@@ -271,11 +271,14 @@ TEST_F(Transform3DTest, ClosedFormHandlesShiftOnlyAndHalfTurns)
     }
 }
 
-TEST_F(Transform3DTest, ClosedFormOnCoincidentPointsReportsDegenerateGeometry)
+TEST_F(Transform3DTest, ClosedFormOnCoincidentOrCollinearPointsReportsDegenerateGeometry)
 {
     const XYZcoordinates source = points({{1, 2, 3}, {1, 2, 3}, {1, 2, 3}});
     ExteriorOrientation result;
     EXPECT_EQ(eigen(source, source, result), 2010);
+    // On one line the rotation about the line is open.
+    const XYZcoordinates line = points({{0, 0, 0}, {1, 2, 3}, {2, 4, 6}, {5, 10, 15}});
+    EXPECT_EQ(eigen(line, mapped(line, 2.0, rotationZ(0.5), Vector3{1, 1, 1}), result), 2010);
     int status = 0;
     EigenvalueTransformation3D(XYZcoordinates{}, XYZcoordinates{}, result, 0, 0, status);
     EXPECT_EQ(status, -1);

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "CameraModel.h"
 #include "CameraRecord.h"
 #include "FakeServices.h"
 #include "ImageRecord.h"
 #include "ObjectPoints.h"
 #include "ProgramState.h"
+#include "Settings.h"
+#include "SyntheticCameras.h"
 #include "TestSupport.h"
+#include "Transform2D.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -125,10 +129,24 @@ TEST_F(ImageRecordTest, LoadWithoutCameraMakesThePictureTheFormatWindow)
         return std::array<double, 4>{io.FormatXmin, io.FormatXmax, io.FormatYmin, io.FormatYmax};
     };
 
+    // Not oriented: the pixel transformation follows the picture (centre at the origin, y up).
     TImageRecord plain;
     plain.ImageFile = file;
+    plain.Orientation.Exterior.CoordSystem = 0;
     ASSERT_NE(LoadImageFile(plain), nullptr);
     EXPECT_EQ(formatOf(plain), (std::array<double, 4>{0, 1000, 0, 400}));
+    ImagePointRecord pixel;
+    TransformPointAffine(pointAt(1, 100, 50), pixel, plain.Orientation.ImageToPixel);
+    EXPECT_DOUBLE_EQ(pixel.X, 600);
+    EXPECT_DOUBLE_EQ(pixel.Y, 150);
+
+    // An oriented image keeps its pixel transformation.
+    TImageRecord oriented;
+    oriented.ImageFile = file;
+    oriented.Orientation.ImageToPixel[0] = 7;
+    ASSERT_NE(LoadImageFile(oriented), nullptr);
+    EXPECT_EQ(formatOf(oriented), (std::array<double, 4>{0, 1000, 0, 400}));
+    EXPECT_EQ(oriented.Orientation.ImageToPixel[0], 7);
 
     // A camera's sensor, or a metric pixel size, keeps the format window.
     TCameraRecord camera;
@@ -443,6 +461,145 @@ TEST_F(ImageRecordTest, RangeTests)
     }
 }
 
+TEST_F(ImageRecordTest, FindNearestImagePointKeepsTheFirstOfEqualDistances)
+{
+    TImageRecord image;
+    ImagePointRecord found = pointAt(99, 0, 0);
+    EXPECT_EQ(FindNearestImagePoint(image, pointAt(0, 1, 1), found, 10), -1);
+    EXPECT_EQ(found.PointNumber, 99);
+
+    image.ImagePoints = std::make_unique<TCoordinateListXY>();
+    for (const auto& p : {pointAt(1, 0, 0), pointAt(2, 4, 0), pointAt(3, 2, 2), pointAt(4, 6, 0)})
+        AddPointXY(*image.ImagePoints, p);
+    struct Case {
+        double x, y, maximum;
+        int index, number;  // number: the point handed back, also when too far
+    };
+    const Case cases[] = {
+        {2, 0, 10, 0, 1},   // as near to 1 and 2 (and 3): the first wins
+        {4, 0, 0, 1, 2},    // maximum 0: only an exact hit
+        {4.1, 0, 0, -1, 2},
+        {2, 2.5, 0.5, 2, 3},
+        {2, 2.5, 0.49, -1, 3},
+    };
+    for (const Case& c : cases) {
+        ImagePointRecord point;
+        EXPECT_EQ(FindNearestImagePoint(image, pointAt(0, c.x, c.y), point, c.maximum), c.index)
+            << c.x << ", " << c.y;
+        EXPECT_EQ(point.PointNumber, c.number);
+    }
+}
+
+// ---- Projection -------------------------------------------------------------------------------
+
+TEST_F(ImageRecordTest, ProjectionMatchesTheCameraModelOfSyntheticImages)
+{
+    for (const SyntheticCameraKind kind : SyntheticCameraKinds()) {
+        const XYZcoordinates objectPoints = SyntheticObjectPoints(kind);
+        for (const SyntheticModelCase& model : SyntheticModelCases()) {
+            SCOPED_TRACE(testing::Message() << SyntheticCameraKindName(kind) << " " << model.Name);
+            TImageRecord image;
+            image.Orientation = SyntheticImage(kind, model.Model, 0);
+            LayoutSettings.ImageCorrections = model.Flags;
+            const XYcoordinates photograph = SyntheticPhotograph(image.Orientation, objectPoints, model.Flags);
+            ASSERT_GT(photograph.size(), 10u);
+            for (const ImagePointRecord& expected : photograph) {
+                const auto object = std::find_if(objectPoints.begin(), objectPoints.end(), [&](const auto& p) {
+                    return p.PointNumber == expected.PointNumber;
+                });
+                ASSERT_NE(object, objectPoints.end());
+                ObjectPointRecord P = *object;
+                P.PointOff = 1;
+                ImagePointRecord q, pixel;
+                ASSERT_TRUE(ProjectObjectPoint(image, P, q, true, pixel));
+                EXPECT_NEAR(q.X, expected.X, 1e-9 * (1 + std::fabs(expected.X)));
+                EXPECT_NEAR(q.Y, expected.Y, 1e-9 * (1 + std::fabs(expected.Y)));
+                EXPECT_EQ(q.PointNumber, P.PointNumber);
+                EXPECT_EQ(pixel.PointNumber, P.PointNumber);
+                EXPECT_EQ(q.PointOff, 1);
+                // Points inside the format land on the picture.
+                const InteriorOrientation& io = image.Orientation.Interior;
+                EXPECT_GE(pixel.X, -1e-6);
+                EXPECT_LE(pixel.X, io.Sx + 1e-6);
+                EXPECT_GE(pixel.Y, -1e-6);
+                EXPECT_LE(pixel.Y, io.Sy + 1e-6);
+                ImagePointRecord back;
+                ASSERT_TRUE(TransformPointAffineInverse(pixel, back, image.Orientation.ImageToPixel));
+                EXPECT_NEAR(back.X, q.X, 1e-9 * (1 + std::fabs(q.X)));
+            }
+        }
+    }
+}
+
+TEST_F(ImageRecordTest, UndistortedProjectionInvertsTheImageRay)
+{
+    TImageRecord image;
+    image.Orientation = SyntheticImage(SyntheticCameraKind::Aerial, CalibrationBrown, 1);
+    image.Orientation.Interior.Xh = 0.02;  // not added without distortion
+    for (const ObjectPointRecord& P : SyntheticObjectPoints(SyntheticCameraKind::Aerial)) {
+        ImagePointRecord q, pixel;
+        ASSERT_TRUE(ProjectObjectPoint(image, P, q, false, pixel));
+        ObjectPointRecord back;
+        ASSERT_TRUE(ImageRayAtHeight(q, image.Orientation, back, P.Z));
+        EXPECT_NEAR(back.X, P.X, 1e-6);
+        EXPECT_NEAR(back.Y, P.Y, 1e-6);
+    }
+}
+
+TEST_F(ImageRecordTest, ProjectionByOrientationKind)
+{
+    LayoutSettings.ImageCorrections = 0;
+    TImageRecord image;
+    ExteriorOrientation& e = image.Orientation.Exterior;
+    SetImageToPixelTransform(1000, 800, image.Orientation.ImageToPixel, 0.01, 0.01);
+    ObjectPointRecord P;
+    SetObjectPoint(42, P, 10, 20, 0);
+
+    // Vertical image, c = -100, 100 above the ground.
+    e.CoordSystem = 2;
+    e.Z0 = 100;
+    image.Orientation.Interior.Ck = -100;
+    ImagePointRecord q = pointAt(0, 0, 0, 5, 5), pixel;
+    q.PointCode = 9;
+    q.ImageNumber = 3;
+    ASSERT_TRUE(ProjectObjectPoint(image, P, q, true, pixel));
+    EXPECT_NEAR(q.X, 10, 1e-12);
+    EXPECT_NEAR(q.Y, 20, 1e-12);
+    EXPECT_NEAR(pixel.X, 1500, 1e-9);
+    EXPECT_NEAR(pixel.Y, -1600, 1e-9);
+    EXPECT_EQ(q.PointNumber, 42);
+    EXPECT_EQ(q.PointCode, 0);
+    EXPECT_EQ(q.ImageNumber, 0);
+    EXPECT_EQ(q.SX, 0.0);
+
+    // A point level with the projection centre has no image.
+    ObjectPointRecord level;
+    SetObjectPoint(43, level, 10, 20, 100);
+    EXPECT_FALSE(ProjectObjectPoint(image, level, q, false, pixel));
+
+    // Plane projective: the XZ plane's coordinates through the projective block.
+    e.CoordSystem = 3;
+    e.ReferencePlane = 1;
+    SetObjectPoint(44, P, 2, 99, 3);
+    InitTransform2D(e.ProjectivePar, 2.0, 3.0);
+    e.ProjectivePar[6] = 0.1;  // c1
+    ASSERT_TRUE(ProjectObjectPoint(image, P, q, false, pixel));
+    EXPECT_NEAR(q.X, 4 / 1.2, 1e-12);
+    EXPECT_NEAR(q.Y, 9 / 1.2, 1e-12);
+    SetObjectPoint(45, P, -10, 99, 3);  // on the vanishing line: 1 + c1 x = 0
+    EXPECT_FALSE(ProjectObjectPoint(image, P, q, false, pixel));
+
+    // Kinds without a projection leave the outputs alone.
+    for (uint8_t kind : {0, 4, 5}) {
+        e.CoordSystem = kind;
+        ImagePointRecord untouched = pointAt(7, 1, 2), untouchedPixel = pointAt(8, 3, 4);
+        EXPECT_FALSE(ProjectObjectPoint(image, P, untouched, true, untouchedPixel));
+        EXPECT_EQ(untouched.PointNumber, 7);
+        EXPECT_EQ(untouched.X, 1);
+        EXPECT_EQ(untouchedPixel.Y, 4);
+    }
+}
+
 TEST_F(ImageRecordTest, HistogramOfThePicture)
 {
     TImageRecord image;
@@ -612,9 +769,15 @@ TEST_F(ImageRecordTest, TextureFilesGoIntoTheProjectFolderOnce)
     AddImageRecord(ProjectImages, std::move(active), false);
     AddImageRecord(ProjectImages, std::move(inactive), false);
     AddImageRecord(ProjectImages, std::move(missing), false);
+    // A bitmap already beside the image is taken as it is.
+    const QString gableTexture = writePicture(folder, QStringLiteral("$$_gable.bmp"), 16, 8, IF_RGB24);
+    AddImageRecord(ProjectImages, imageNumbered(4, writePicture(folder, QStringLiteral("gable.jpg"), 50, 50)), false);
 
     FakeServices services;
     EXPECT_EQ(CreateTextureFiles(&services), 1);
+    EXPECT_EQ(GetImageRecord(ProjectImages, 4)->TextureFile, gableTexture);
+    EXPECT_EQ(GetImageRecord(ProjectImages, 4)->Picture, nullptr);
+    EXPECT_FALSE(QFileInfo::exists(project.file(QStringLiteral("$$_gable.bmp"))));
     const QString expected = project.file(QStringLiteral("$$_wall.bmp"));
     TImageRecord* wall = GetImageRecord(ProjectImages, 1);
     EXPECT_EQ(QFileInfo(wall->TextureFile), QFileInfo(expected));
@@ -622,7 +785,7 @@ TEST_F(ImageRecordTest, TextureFilesGoIntoTheProjectFolderOnce)
     EXPECT_EQ(wall->Thumbnail, nullptr);
     EXPECT_TRUE(GetImageRecord(ProjectImages, 2)->TextureFile.isEmpty());
     EXPECT_TRUE(GetImageRecord(ProjectImages, 3)->TextureFile.isEmpty());
-    EXPECT_EQ(services.progressPositions, (std::vector<int>{0, 67}));  // the inactive image is skipped
+    EXPECT_EQ(services.progressPositions, (std::vector<int>{0, 50, 75}));  // the inactive image is skipped
     EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("$$_wall.bmp"))));
 
     TmcmImage texture;
