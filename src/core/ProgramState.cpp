@@ -10,6 +10,11 @@ TImageListStructure ImageClipboard;
 TCameraListStructure ProjectCameras;
 TImageRecord* CurrentImage = nullptr;
 TCameraRecord* CurrentCamera = nullptr;
+TBodyStructure ProjectObjects;
+TBodyStructure SelectedObjects(TBodyStructure::ReferencesBodies);
+TBodyStructure ObjectClipboard;
+TBodyRecord* CurrentObject = nullptr;
+int NewObjectCounter = 0;
 
 namespace {
 
@@ -34,6 +39,12 @@ void ResetProgramState()
 {
     CurrentImage = nullptr;
     CurrentCamera = nullptr;
+    CurrentObject = nullptr;
+    SelectedObjects.Clear();
+    ObjectClipboard.Clear();
+    ProjectObjects.Clear();
+    NewObjectCounter = 0;
+    ResetBodyNameCounters();
     ClearImageList(ImageClipboard);
     ClearImageList(ProjectImages);
     ProjectCameras.Clear();
@@ -99,4 +110,27 @@ void ForgetImageReferences(const TImageRecord* image)
         CurrentImage = nullptr;
     if (DebugImageRecord() && DebugImageRecord()->Source == image)
         DebugImageRecord()->Source = nullptr;
+    for (const TBodyStructure* list : {&ProjectObjects, &ObjectClipboard})
+        for (int i = 0; i < list->Count(); ++i)
+            if (TBodyRecord* body = list->Object(i); body && body->BodyTexture == image)
+                body->BodyTexture = nullptr;
+}
+
+void ForgetBodyReferences(const TBodyRecord* body)
+{
+    if (!body)
+        return;
+    if (CurrentObject == body)
+        CurrentObject = nullptr;
+    for (int i = SelectedObjects.Count() - 1; i >= 0; --i)
+        if (SelectedObjects.Object(i) == body)
+            SelectedObjects.DeleteBody(i);
+}
+
+bool DeleteProjectObject(int index)
+{
+    if (!ProjectObjects.IsValidIndex(index))
+        return false;
+    ForgetBodyReferences(ProjectObjects.Object(index));
+    return ProjectObjects.DeleteBody(index);
 }

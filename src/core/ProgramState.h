@@ -1,8 +1,9 @@
 #pragma once
-// The program's global state in one place: the project's lists, the current image and camera, and
+// The program's global state in one place: the project's lists, the current image, camera and object, and
 // the protocol folder (ReportFolder, kept with the text files). ResetProgramState brings everything
 // (settings and module switches included) back to the start state, so that tests start clean.
 
+#include "Bodies.h"
 #include "CameraRecord.h"
 #include "ImageRecord.h"
 #include "TextFiles.h"
@@ -16,8 +17,14 @@ extern TImageListStructure ImageClipboard;  // images copied for pasting
 extern TCameraListStructure ProjectCameras;
 extern TImageRecord* CurrentImage;    // not owned; nil when none is selected
 extern TCameraRecord* CurrentCamera;  // not owned; nil when none is selected
+extern TBodyStructure ProjectObjects;
+extern TBodyStructure SelectedObjects;  // bodies of ProjectObjects chosen for a command; owns none
+extern TBodyStructure ObjectClipboard;  // copies of bodies for pasting
+extern TBodyRecord* CurrentObject;      // not owned; nil when none is selected
+extern int NewObjectCounter;            // last number of the "Object" names the commands give
 
-// Frees the lists and the debug image, clears the current references, and resets the settings
+// Frees the lists and the debug image, clears the current references and the object name counters,
+// and resets the settings
 // records, the measuring-operator settings, the decimal sign, the matrix module and the text files
 // (log name, report folder).
 void ResetProgramState();
@@ -35,6 +42,13 @@ TCameraRecord* AddProjectCamera(std::unique_ptr<TCameraRecord> camera);
 // Clears the links to the camera, then frees it; False for an invalid index.
 bool DeleteProjectCamera(int index);
 
-// Clears the links to an image that is about to be freed: the current image and the Source link of
-// the images of the project and of the clipboard.
+// Clears the links to an image that is about to be freed: the current image, the Source link of the
+// images of the project and of the clipboard, and the texture of the bodies.
 void ForgetImageReferences(const TImageRecord* image);
+
+// Clears the links to a body that is about to be freed: the current object and its entries in
+// SelectedObjects.
+void ForgetBodyReferences(const TBodyRecord* body);
+// Clears the links to the body at the index of ProjectObjects, then frees it; False for an invalid
+// index.
+bool DeleteProjectObject(int index);

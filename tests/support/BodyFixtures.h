@@ -1,0 +1,22 @@
+#pragma once
+// Bodies built in code for the tests: points, polygons, a mesh and a gridded point cloud.
+
+#include "Bodies.h"
+
+#include <memory>
+
+// Height of the fixture clouds: bilinear in X and Y, so bilinear interpolation reproduces it exactly.
+double FixtureHeight(double x, double y);
+
+// A columns x rows grid from (x0, y0) with the spacings, Z = FixtureHeight, stored in the raster
+// order (0 X ascending outer / Y ascending inner, 1 both descending, 2 Y ascending outer / X
+// ascending inner, 3 both descending); colours encode the storage index.
+std::unique_ptr<TPointCloud> MakeGridCloud(int columns, int rows, double dx, double dy, double x0, double y0,
+                                           uint8_t order);
+
+// The body "Fixture":
+// - points 1 (0,0,0), 2 (3,0,0), 3 (3,4,0), 4 (0,4,0) and 5 (0,4,12);
+// - polygons "Outline" (1 2 3 4, closed: length 14) and "Edge" (4 5, open: length 12);
+// - a mesh of two triangles over the rectangle 1 2 3 4, sharing the edge 1-3;
+// - a 4 x 3 grid cloud, spacings 2 and 3, from (10, 20).
+std::unique_ptr<TBodyRecord> MakeFixtureBody();
