@@ -1,11 +1,13 @@
 #include "ObjectFile.h"
 
+#include "Services.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <limits>
 
 // ---- Number forms -------------------------------------------------------------------------------
@@ -306,4 +308,31 @@ bool TNumberCutter::RoundedInt(int& value)
 bool TNumberCutter::Int(int& value)
 {
     return ParseIntText(Token(), value);
+}
+
+// ---- TFileProgress -------------------------------------------------------------------------------
+
+TFileProgress::TFileProgress(TevoServices* services) : services_(services)
+{
+    if (services_) {
+        services_->ShowProgressBar();
+        services_->SetProgressPosition(0);
+    }
+}
+
+TFileProgress::~TFileProgress()
+{
+    if (services_)
+        services_->HideProgressBar();
+}
+
+void TFileProgress::Step(long long done, long long total)
+{
+    if (!services_ || total <= 0)
+        return;
+    const int position = int(std::clamp<long long>(std::llround(double(done) * 100.0 / double(total)), 0, 100));
+    if (position != position_) {
+        position_ = position;
+        services_->SetProgressPosition(position);
+    }
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 class TTextFile;
+class TevoServices;
 
 // ---- Number forms -------------------------------------------------------------------------------
 
@@ -76,6 +77,23 @@ public:
 private:
     QStringView rest_;
     QChar separator_;
+};
+
+// The progress bar of a file routine: shown at 0 when made (with services given), moved only when
+// the position changes, hidden when it goes.
+class TFileProgress {
+public:
+    explicit TFileProgress(TevoServices* services);
+    ~TFileProgress();
+    TFileProgress(const TFileProgress&) = delete;
+    TFileProgress& operator=(const TFileProgress&) = delete;
+    bool Active() const { return services_ != nullptr; }
+    // Position round(done x 100 / total), 0 for no total.
+    void Step(long long done, long long total);
+
+private:
+    TevoServices* services_;
+    int position_ = 0;
 };
 
 // A whole line (trimmed) as one real or integer in the rules above.
