@@ -3,6 +3,7 @@
 #include "Services.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
+#include "Units.h"
 
 #include <charconv>
 #include <cmath>
@@ -181,6 +182,14 @@ QString IFormText(int value, int width)
     const char* end = writeInt(buf, value, std::min(width, 32));
     QString text = QString::fromLatin1(buf, end - buf);
     return width > 32 ? text.rightJustified(width) : text;
+}
+
+bool LengthUnitFactor(int unit, double& factor)
+{
+    if (unit < 0 || unit > 5)
+        return false;
+    factor = GetUnitFactor(LengthFamily, unit, 0.0);
+    return true;
 }
 
 bool ParseRealText(QStringView text, double& value)

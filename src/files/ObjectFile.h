@@ -96,6 +96,10 @@ private:
     int position_ = 0;
 };
 
+// The factor to millimetres of a length unit 0..5 (µm, mm, m, km, inch, ft); false (factor
+// untouched) for any other index.
+bool LengthUnitFactor(int unit, double& factor);
+
 // A whole line (trimmed) as one real or integer in the rules above.
 bool ParseRealText(QStringView text, double& value);
 bool ParseIntText(QStringView text, int& value);
