@@ -10,9 +10,94 @@
 #include <QStringView>
 
 #include <string>
+#include <vector>
 
+class TBodyRecord;
+class TBodyStructure;
 class TTextFile;
 class TevoServices;
+class TNumberLineWriter;
+struct ObjectPointRecord;
+struct Transformation3D;
+
+// Format codes (ObjectFormatNames).
+enum ObjectFileFormat : int {
+    ofInternal = 0,
+    ofAicon = 1,
+    ofAxOri = 2,
+    ofPtXYZCode = 3,
+    ofPtXYZ = 4,
+    ofXYZ = 5,
+    ofPtXYZSigma = 6,
+    ofPtXYZSigmaCode = 7,
+    ofXYZSigma = 8,
+    ofBundleDresden = 9,
+    ofXYZRGB = 10,
+    ofPtXYZSigmaCodeTime = 11,
+    ofPtXYZEig = 12,
+    ofPtXYZCov = 13,
+    ofFreeFormat = 14,
+};
+
+// Export set bits.
+enum ObjectExportSet : int {
+    esPoints = 1,
+    esPointCloud = 2,
+    esPolygons = 4,
+    esTriangles = 8,
+    esPointImages = 16,
+};
+
+// ---- Object files -------------------------------------------------------------------------------
+
+// Reads the file in the format into the structure. Without a body every "Body" line creates one
+// (added to the structure, also under a name already present); a given body receives everything.
+// Returns the last body filled after its extents are updated, nil on failure. status := 0, the open
+// or read status, -1 (nothing read: no body and no structure, an unknown format, or a line that
+// does not fit the free format), 100 when the file ends inside a key's lines, 1004 for a value out
+// of range, or a side file's status. On failure a body this call created is taken out again and
+// freed; bodies completed before it stay, a given body keeps what was read. Coordinates c become
+// (c x unit + shift) x scale, with the unit of the file's "Unit" line (1 without); a scale of 0
+// in the transformation is set to 1. Side files named by relative paths are taken from the object
+// file's folder.
+TBodyRecord* ReadObjectFile(const QString& fileName, TBodyStructure* structure, TBodyRecord* body, int format,
+                            int& status, Transformation3D& transformation, TevoServices* progress);
+
+// The import command: kind 1 native, 2 AICON, 3 STL, 4 Ax.Ori, 5 Bundle Dresden, 6 X Y Z, 7 the
+// import options' format; the import options' transformation is used on a copy. Nil for any other
+// kind (status -1).
+TBodyRecord* ImportObjects(const QString& fileName, TBodyStructure* structure, TBodyRecord* body, int kind,
+                           int& status, TevoServices* progress);
+
+// Writes the body at the index, or every body when the index is < 0, in the format. Native files
+// (format 0) hold the body keys and points always and, by the export set, polygons and the side
+// files of cloud, mesh and point images; these are written into the object file's folder under
+// their base names (the cloud only when modified, in archive mode, or when its file is missing),
+// named after the object file with any "$Backup_" prefix dropped. With archive the object file
+// names its side files without folders. Plain lists hold the points and, with esPointCloud, the
+// clouds in the same file. Returns 0, the open or write status, a side file's status, or -1 when
+// nothing was written (no structure, an index out of range, a format without writer, nothing to
+// write in a plain list).
+int ExportObjects(const QString& fileName, bool append, bool skipInactive, bool archive, int format,
+                  TBodyStructure* structure, int index, int exportSet, TevoServices* progress);
+
+// Point lines of the format (see ExportObjects); with unitFlag X, Y, Z and the deviations are
+// divided by the factor of the current object unit. Decimals < 0 give the E-form, otherwise the
+// F-form with at least 10 decimals. Format 0 writes inactive points with their numbers negated
+// unless skipInactive leaves them out.
+void WritePointList(TNumberLineWriter& out, const std::vector<ObjectPointRecord>& points, bool unitFlag, int format,
+                    int decimals, bool skipInactive);
+// One point line: coordinates, code and number of the point, SX, SY, SZ of the deviation record.
+void WritePointLine(TNumberLineWriter& out, const ObjectPointRecord& point, const ObjectPointRecord& deviations,
+                    bool unitFlag, int format, int decimals);
+
+// The body's cloud as object-point lines of the format (numbered 1, 2, ...; format 10 with the
+// colours), 16 decimals. Returns 0, the open or write status, or -1 without a cloud.
+int ExportPointCloud(const QString& fileName, const TBodyRecord* body, bool unitFlag, int format, bool append,
+                     TevoServices* progress);
+
+// Lines (not comments) whose first word is "Body"; 0 when the file does not open.
+int CountBodiesInFile(const QString& fileName);
 
 // ---- Number forms -------------------------------------------------------------------------------
 
