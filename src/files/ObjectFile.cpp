@@ -42,7 +42,7 @@ QStringView trimmedView(QStringView s)
     return s.mid(b, e - b);
 }
 
-// Writes the E-form into out (at least 24 characters); returns the end.
+// Writes the E-form into out (room for 40 characters); returns the end.
 char* writeEForm(char* out, double value)
 {
     if (!std::isfinite(value)) {
@@ -52,27 +52,26 @@ char* writeEForm(char* out, double value)
         return out + n;
     }
     *out++ = value < 0 ? '-' : ' ';
-    char buf[40];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
-    if (ec != std::errc())
-        return out;
-    // buf holds "d.dddddddddddddde+XX" (two or three exponent digits).
-    const char* e = buf;
-    while (e < end && *e != 'e')
-        ++e;
-    const size_t mantissa = size_t(e - buf);
-    std::memcpy(out, buf, mantissa);
-    out += mantissa;
-    *out++ = 'E';
-    if (e + 1 < end) {
-        *out++ = e[1];
-        const int digits = int(end - (e + 2));
-        for (int k = digits; k < 4; ++k)
-            *out++ = '0';
-        std::memcpy(out, e + 2, size_t(digits));
-        out += digits;
+    // Straight into place: "d.dddddddddddddde+XX" (two or three exponent digits), the exponent then
+    // widened to four digits where it stands.
+    const auto [end, ec] = std::to_chars(out, out + 38, std::fabs(value), std::chars_format::scientific, 14);
+    if (ec != std::errc() || end - out < 20 || out[16] != 'e')
+        return ec == std::errc() ? end : out;
+    out[16] = 'E';
+    const char d0 = out[18], d1 = out[19];
+    if (end - out == 20) {
+        out[18] = '0';
+        out[19] = '0';
+        out[20] = d0;
+        out[21] = d1;
+    } else {
+        const char d2 = out[20];
+        out[18] = '0';
+        out[19] = d0;
+        out[20] = d1;
+        out[21] = d2;
     }
-    return out;
+    return out + 22;
 }
 
 // Fixed point with the decimals; exact halves rounded away from zero. buf must hold 400 + decimals.
@@ -217,12 +216,14 @@ bool ParseIntText(QStringView text, int& value)
 // ---- TNumberLineWriter ---------------------------------------------------------------------------
 
 namespace {
-constexpr qsizetype writerChunk = qsizetype(1) << 19;
+constexpr size_t writerChunk = size_t(1) << 20;
+// Room kept behind the chunk for one number of any form (fixed point of the largest double).
+constexpr size_t writerReserve = 1024;
 }
 
 TNumberLineWriter::TNumberLineWriter(TTextFile& file) : file_(file)
 {
-    buffer_.reserve(writerChunk + 4096);
+    buffer_.resize(writerChunk + writerReserve);
 }
 
 TNumberLineWriter::~TNumberLineWriter()
@@ -230,61 +231,78 @@ TNumberLineWriter::~TNumberLineWriter()
     Flush();
 }
 
+char* TNumberLineWriter::room(size_t n)
+{
+    if (used_ + n > buffer_.size()) {
+        Flush();
+        if (n > buffer_.size())
+            buffer_.resize(n);
+    }
+    return buffer_.data() + used_;
+}
+
+void TNumberLineWriter::put(const char* text, size_t n)
+{
+    std::memcpy(room(n), text, n);
+    used_ += n;
+}
+
 void TNumberLineWriter::Text(QStringView text)
 {
-    buffer_.append(text);
+    const QByteArray bytes = text.toUtf8();
+    put(bytes.constData(), size_t(bytes.size()));
 }
 
 void TNumberLineWriter::Ascii(const char* text)
 {
-    buffer_.append(QLatin1StringView(text));
+    put(text, std::strlen(text));
 }
 
 void TNumberLineWriter::Char(char c)
 {
-    buffer_.append(QLatin1Char(c));
+    *room(1) = c;
+    ++used_;
 }
 
 void TNumberLineWriter::EForm(double value)
 {
-    char buf[40];
-    const char* end = writeEForm(buf, value);
-    buffer_.append(QLatin1StringView(buf, end - buf));
+    char* at = room(40);
+    used_ += size_t(writeEForm(at, value) - at);
 }
 
 void TNumberLineWriter::FForm(double value, int decimals)
 {
-    const size_t size = size_t(400 + std::max(decimals, 0));
-    if (scratch_.size() < size)
-        scratch_.resize(size);
-    const char* end = writeFForm(scratch_.data(), scratch_.size(), value, decimals);
-    buffer_.append(QLatin1StringView(scratch_.data(), end - scratch_.data()));
+    const size_t size = size_t(400 + std::clamp(decimals, 0, 1000));
+    char* at = room(size);
+    used_ += size_t(writeFForm(at, size, value, decimals) - at);
 }
 
 void TNumberLineWriter::Int(int value, int width)
 {
     if (width > 32) {
-        buffer_.append(IFormText(value, width));
+        Text(IFormText(value, width));
         return;
     }
-    char buf[48];
-    const char* end = writeInt(buf, value, width);
-    buffer_.append(QLatin1StringView(buf, end - buf));
+    char* at = room(48);
+    used_ += size_t(writeInt(at, value, width) - at);
 }
 
 void TNumberLineWriter::EndLine()
 {
-    buffer_.append(QLatin1StringView("\r\n"));
-    if (buffer_.size() >= writerChunk)
+    char* at = room(2);
+    at[0] = '\r';
+    at[1] = '\n';
+    used_ += 2;
+    if (used_ >= writerChunk)
         Flush();
 }
 
 void TNumberLineWriter::Flush()
 {
-    if (buffer_.isEmpty())
+    if (used_ == 0)
         return;
-    file_.Write(buffer_);
-    buffer_.resize(0);
+    file_.Write(QString::fromUtf8(buffer_.data(), qsizetype(used_)));
+    used_ = 0;
 }
 
 // ---- TNumberCutter -------------------------------------------------------------------------------

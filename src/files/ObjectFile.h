@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringView>
 
-#include <string>
 #include <vector>
 
 class TBodyRecord;
@@ -134,9 +133,12 @@ public:
     void Flush();
 
 private:
+    char* room(size_t n);  // space for n bytes at the end of the text
+    void put(const char* text, size_t n);
+
     TTextFile& file_;
-    QString buffer_;
-    std::string scratch_;
+    std::vector<char> buffer_;  // UTF-8; the first used_ bytes hold text
+    size_t used_ = 0;
 };
 
 // Cuts numbers off the front of a line the way CutFloatToken does (the line is trimmed, the token
