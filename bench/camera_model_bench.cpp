@@ -5,6 +5,7 @@
 // in one batch (counted by this program's operator new), which must be 0.
 #include <benchmark/benchmark.h>
 
+#include "BenchHeap.h"
 #include "CameraModel.h"
 #include "CameraRecord.h"
 #include "ImagePoints.h"
@@ -13,31 +14,9 @@
 #include "Rotations.h"
 #include "Settings.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 #include <vector>
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -100,9 +79,9 @@ ImageParameterSet orientedImage()
 template <typename Batch>
 void run(benchmark::State& state, Batch batch)
 {
-    const long before = allocations.load();
+    const long before = benchheap::allocations.load();
     batch();
-    const long allocated = allocations.load() - before;
+    const long allocated = benchheap::allocations.load() - before;
     for (auto _ : state)
         batch();
     const double calls = static_cast<double>(state.iterations()) * PointsPerBatch;

@@ -5,60 +5,22 @@
 // Run: build/bench/delaunay_bench
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "BenchHeap.h"
 #include "Delaunay.h"
 
 #ifdef TEVO_BENCH_WITH_CGAL
 #include <CGAL/Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #endif
-
-// Heap accounting: every allocation through operator new is counted, so the peak of one run can
-// be measured for both triangulators.
-namespace {
-std::size_t heapNow = 0;
-std::size_t heapPeak = 0;
-
-void* counted(void* p)
-{
-    if (!p)
-        throw std::bad_alloc();
-    heapNow += malloc_usable_size(p);
-    if (heapNow > heapPeak)
-        heapPeak = heapNow;
-    return p;
-}
-void uncount(void* p)
-{
-    if (p) {
-        heapNow -= malloc_usable_size(p);
-        std::free(p);
-    }
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return counted(std::malloc(n ? n : 1)); }
-void* operator new[](std::size_t n) { return counted(std::malloc(n ? n : 1)); }
-void* operator new(std::size_t n, std::align_val_t a)
-{
-    return counted(std::aligned_alloc(static_cast<std::size_t>(a), (n + static_cast<std::size_t>(a) - 1) / static_cast<std::size_t>(a) * static_cast<std::size_t>(a)));
-}
-void operator delete(void* p) noexcept { uncount(p); }
-void operator delete[](void* p) noexcept { uncount(p); }
-void operator delete(void* p, std::size_t) noexcept { uncount(p); }
-void operator delete[](void* p, std::size_t) noexcept { uncount(p); }
-void operator delete(void* p, std::align_val_t) noexcept { uncount(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { uncount(p); }
 
 namespace {
 
@@ -102,8 +64,7 @@ void runTevo(benchmark::State& state, const std::vector<P>& pts)
     double peak = 0;
     int triangles = 0;
     for (auto _ : state) {
-        const std::size_t base = heapNow;
-        heapPeak = heapNow;
+        const std::size_t base = benchheap::StartPeak();
         {
             TDelaunay d;
             for (std::size_t i = 0; i < pts.size(); ++i)
@@ -112,7 +73,7 @@ void runTevo(benchmark::State& state, const std::vector<P>& pts)
             triangles = d.TriangleCount;
             benchmark::DoNotOptimize(d.DelaunayTriangles.data());
         }
-        peak = static_cast<double>(heapPeak - base);
+        peak = benchheap::PeakSince(base);
     }
     state.counters["points"] = static_cast<double>(pts.size());
     state.counters["triangles"] = triangles;
@@ -132,14 +93,13 @@ void runCgal(benchmark::State& state, const std::vector<P>& pts)
     double peak = 0;
     std::size_t triangles = 0;
     for (auto _ : state) {
-        const std::size_t base = heapNow;
-        heapPeak = heapNow;
+        const std::size_t base = benchheap::StartPeak();
         {
             Cgal dt;
             dt.insert(cp.begin(), cp.end());
             triangles = dt.number_of_faces();
         }
-        peak = static_cast<double>(heapPeak - base);
+        peak = benchheap::PeakSince(base);
     }
     state.counters["points"] = static_cast<double>(pts.size());
     state.counters["triangles"] = static_cast<double>(triangles);

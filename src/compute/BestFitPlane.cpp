@@ -10,7 +10,6 @@
 #include "TextFiles.h"
 
 #include <QString>
-#include <QTextStream>
 
 #include <algorithm>
 #include <cmath>
@@ -94,13 +93,7 @@ private:
 
 void TPlaneAdjustment::debugPrint(const QString& name, const MatrixPointer& M, int rows, int cols)
 {
-    if (!MatrixDebug)
-        return;
-    QString text;
-    QTextStream stream(&text);
-    MatrixDebugPrint(stream, name, M, rows, cols, 10, 4);
-    stream.flush();
-    Report->Write(text);
+    MatrixDebugPrint(*Report, name, M, rows, cols, 10, 4);
 }
 
 // Every triple in lexical order; the first of equal largest areas wins.

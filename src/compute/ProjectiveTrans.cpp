@@ -9,7 +9,6 @@
 #include "Units.h"
 
 #include <QString>
-#include <QTextStream>
 
 #include <cmath>
 
@@ -33,13 +32,7 @@ void writeLine(TTextFile& out, const QString& text = QString())
 
 void debugPrint(TTextFile& out, const QString& name, const MatrixPointer& M, int rows, int cols)
 {
-    if (!MatrixDebug)
-        return;
-    QString text;
-    QTextStream stream(&text);
-    MatrixDebugPrint(stream, name, M, rows, cols, 10, 4);
-    stream.flush();
-    out.Write(text);
+    MatrixDebugPrint(out, name, M, rows, cols, 10, 4);
 }
 
 QString coordinate(double value, int decimals)

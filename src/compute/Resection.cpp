@@ -1,6 +1,7 @@
 #include "Resection.h"
 
 #include "ImagePoints.h"
+#include "ImageRecord.h"
 #include "Matrix33.h"
 #include "ObjectPoints.h"
 #include "Orientation.h"
@@ -28,7 +29,7 @@ double Deviation(const std::vector<double>& s, int position)
     return position >= 1 && position <= static_cast<int>(s.size()) ? s[static_cast<std::size_t>(position - 1)] : 0.0;
 }
 
-void WriteHeader(TTextFile& file, const ResectionImageInfo* image, const TCoordinateListXY& imagePoints,
+void WriteHeader(TTextFile& file, const TImageRecord* image, const TCoordinateListXY& imagePoints,
                  const TCoordinateListXYZ& objectPoints, const ImageParameterSet& par, int Method, int Count,
                  const ObjectPointRecord& C)
 {
@@ -133,7 +134,7 @@ void WriteFinalBlock(const ImageParameterSet& par, int Method, std::uint8_t Flag
 
 } // namespace
 
-void ComputeResection(const ResectionImageInfo* image, TCoordinateListXY& imagePoints,
+void ComputeResection(const TImageRecord* image, TCoordinateListXY& imagePoints,
                       TCoordinateListXYZ& objectPoints, ImageParameterSet& par, int Method, int Count,
                       std::uint8_t Flags, int& Status, int Verbosity, double& Sigma0, ObjectPointRecord& deviations)
 {

@@ -4,25 +4,18 @@
 // collinearity adjustment (method 1) or the direct linear transformation (method 0), restores the
 // coordinates and writes the final result.
 
-#include <QString>
-
 #include <cstdint>
 
+class TImageRecord;
 class TCoordinateListXY;
 class TCoordinateListXYZ;
 struct ImageParameterSet;
 struct ObjectPointRecord;
 
-// What the protocol header shows of the image.
-struct ResectionImageInfo {
-    int ImageNumber = 0;
-    QString ImageFile;
-};
-
-// image: nil for none. Verbosity: report level 0..3; a negative level appends to the protocol.
+// image: nil for none; only its number and file are read (protocol header). Verbosity: report level 0..3; a negative level appends to the protocol.
 // Status: that of AdjustResection (0, 2001, 2003, 2010, -2002, -3005, 2012). Results: the parameter
 // set, the image points' PointOff, SX, SY, Sigma0, and the deviations record: X, Y, Z the standard
 // deviations of the projection centre, SX, SY, SZ those of Omega, Phi, Kappa (radians).
-void ComputeResection(const ResectionImageInfo* image, TCoordinateListXY& imagePoints,
+void ComputeResection(const TImageRecord* image, TCoordinateListXY& imagePoints,
                       TCoordinateListXYZ& objectPoints, ImageParameterSet& par, int Method, int Count,
                       std::uint8_t Flags, int& Status, int Verbosity, double& Sigma0, ObjectPointRecord& deviations);

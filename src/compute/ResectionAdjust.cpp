@@ -215,6 +215,77 @@ void DebugPrint(const QString& name, const MatrixPointer& M, int rows, int cols)
     MatrixDebugPrint(*state.protocol, name, M, rows, cols, 10, 4);
 }
 
+// N = At diag(p) A and h = At diag(p) l in one pass over the rows (unit weights without p).
+void NormalEquations(const double* p)
+{
+    const int n = state.n;
+    const int u = state.u;
+    const std::size_t uu = static_cast<std::size_t>(u);
+    std::vector<double> upper(uu * uu, 0.0);
+    std::vector<double> rhs(uu, 0.0);
+    double* __restrict nn = upper.data();
+    double* __restrict hh = rhs.data();
+    for (int k = 1; k <= n; ++k) {
+        const double* __restrict a = state.A[k] + 1;  // a[0 .. u-1]
+        const double pk = p ? p[k] : 1.0;
+        const double lk = state.l[k][1];
+        for (int i = 0; i < u; ++i) {
+            const double pa = a[i] * pk;
+            hh[i] += pa * lk;
+            double* __restrict row = nn + static_cast<std::size_t>(i) * uu;
+            for (int j = i; j < u; ++j)
+                row[j] += pa * a[j];
+        }
+    }
+    for (int i = 1; i <= u; ++i) {
+        state.h[i][1] = hh[i - 1];
+        for (int j = i; j <= u; ++j)
+            state.N[i][j] = state.N[j][i] = nn[static_cast<std::size_t>(i - 1) * uu + static_cast<std::size_t>(j - 1)];
+    }
+}
+
+// v := A x - l and vv := vt v; with the outlier test also the diagonal of Qvv = Qll - A Q At,
+// row by row, without any n x n matrix.
+void ResidualsAndCofactors()
+{
+    const int n = state.n;
+    const int u = state.u;
+    const std::size_t uu = static_cast<std::size_t>(u);
+    std::vector<double> Q(uu * uu, 0.0), xs(uu);
+    for (int i = 1; i <= u; ++i) {
+        xs[static_cast<std::size_t>(i - 1)] = state.x[i][1];
+        for (int j = i; j <= u; ++j)
+            Q[static_cast<std::size_t>(i - 1) * uu + static_cast<std::size_t>(j - 1)] =
+                i == j ? state.N[i][i] : state.N[i][j] + state.N[j][i];
+    }
+    const double* __restrict q = Q.data();
+    const double* __restrict xv = xs.data();
+    const bool cofactors = state.outlierTest;
+    double vv = 0.0;
+    for (int i = 1; i <= n; ++i) {
+        const double* __restrict a = state.A[i] + 1;
+        double ax = 0.0;
+        for (int k = 0; k < u; ++k)
+            ax += a[k] * xv[k];
+        const double vi = ax - state.l[i][1];
+        state.v[i][1] = vi;
+        vv += vi * vi;
+        if (!cofactors)
+            continue;
+        // a Q at over the upper triangle of the symmetric Q (the doubled off-diagonal part is in q).
+        double sum = 0.0;
+        for (int k = 0; k < u; ++k) {
+            const double* __restrict qk = q + static_cast<std::size_t>(k) * uu;
+            double row = 0.0;
+            for (int j = k; j < u; ++j)
+                row += qk[j] * a[j];
+            sum += a[k] * row;
+        }
+        state.qvv[i][1] = 1.0 / state.p[i][1] - sum;
+    }
+    state.vv[1][1] = vv;
+}
+
 // The normal equations of the pass, their inverse in N, x, v and vv. Returns the inversion's code.
 int SolveNormalEquations(int verbosity)
 {
@@ -225,19 +296,13 @@ int SolveNormalEquations(int verbosity)
         DebugPrint(QStringLiteral("l"), state.l, n, 1);
         DebugPrint(QStringLiteral("A"), state.A, n, u);
     }
-    if (state.outlierTest) {
-        MatrixAtPAVector(state.A, state.p, state.N, n, u);
-        MatrixAtPlVector(state.A, state.p, state.l, state.h, n, u);
-        if (print) {
-            // The full weight matrix only for the printout.
-            MatrixPointer P(n, n);
-            for (int i = 1; i <= n; ++i)
-                P[i][i] = state.p[i][1];
-            DebugPrint(QStringLiteral("P"), P, n, n);
-        }
-    } else {
-        MatrixAtA(state.A, state.N, n, u);
-        MatrixAtl(state.A, state.l, state.h, n, u);
+    NormalEquations(state.outlierTest ? state.p.Elements() - 1 : nullptr);
+    if (print && state.outlierTest) {
+        // The full weight matrix only for the printout.
+        MatrixPointer P(n, n);
+        for (int i = 1; i <= n; ++i)
+            P[i][i] = state.p[i][1];
+        DebugPrint(QStringLiteral("P"), P, n, n);
     }
     if (print) {
         DebugPrint(QStringLiteral("N"), state.N, u, u);
@@ -254,14 +319,7 @@ int SolveNormalEquations(int verbosity)
     } else {
         MatrixAx(state.N, state.h, state.x, u, u);
     }
-    MatrixAx(state.A, state.x, state.v, n, u);
-    double vv = 0.0;
-    for (int i = 1; i <= n; ++i) {
-        double& vi = state.v[i][1];
-        vi -= state.l[i][1];
-        vv += vi * vi;
-    }
-    state.vv[1][1] = vv;
+    ResidualsAndCofactors();
     if (print) {
         DebugPrint(QStringLiteral("Q"), state.N, u, u);
         DebugPrint(QStringLiteral("x"), state.x, u, 1);
@@ -271,35 +329,11 @@ int SolveNormalEquations(int verbosity)
     return err;
 }
 
-// Diagonal of Qvv = Qll - A Q At without forming any n x n matrix; each element is summed in the
-// order of the full product, so the values equal those of the full matrices.
-void ComputeQvvDiagonal()
-{
-    const int n = state.n;
-    const int u = state.u;
-    std::vector<double> t(static_cast<std::size_t>(u) + 1);
-    for (int i = 1; i <= n; ++i) {
-        const double* a = state.A[i];
-        std::fill(t.begin(), t.end(), 0.0);
-        for (int k = 1; k <= u; ++k) {
-            const double aik = a[k];
-            const double* q = state.N[k];
-            for (int j = 1; j <= u; ++j)
-                t[static_cast<std::size_t>(j)] += aik * q[j];
-        }
-        double sum = 0.0;
-        for (int k = 1; k <= u; ++k)
-            sum += t[static_cast<std::size_t>(k)] * a[k];
-        state.qvv[i][1] = 1.0 / state.p[i][1] - sum;
-    }
-}
-
 enum class OutlierAction { None, Eliminated, Reweighted, Reported };
 
 OutlierAction OutlierTest(RunContext& run, int verbosity)
 {
     const int n = state.n;
-    ComputeQvvDiagonal();
     std::vector<double> w(static_cast<std::size_t>(n) + 1, 0.0);
     for (int i = 1; i <= n; ++i) {
         // The normalised residual divides by the standard deviation of the residual.

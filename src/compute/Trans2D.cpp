@@ -26,6 +26,22 @@ bool listsHold(const XYcoordinates& A, const XYcoordinates& B, int n)
     return n >= 0 && static_cast<std::size_t>(n) <= A.size() && static_cast<std::size_t>(n) <= B.size();
 }
 
+// The checks before an affine or Helmert estimate: 2003 for fewer than `minimum` points, -1 for lists
+// shorter than n; true when the estimate can go on.
+bool inputUsable(const XYcoordinates& A, const XYcoordinates& B, int n, int minimum, int& status)
+{
+    status = 0;
+    if (n < minimum) {
+        status = 2003;
+        return false;
+    }
+    if (!listsHold(A, B, n)) {
+        status = -1;
+        return false;
+    }
+    return true;
+}
+
 QString fix(double value, int width, int decimals)
 {
     return FloatToText(width, decimals, value);
@@ -140,6 +156,49 @@ double backwardResiduals(const XYcoordinates& A, XYcoordinates& B, int n, const 
     return sum;
 }
 
+// The linear block from its coefficients, shifted so that the centroid of B maps onto that of A.
+void setLinearBlock(TransParameterSet& block, const Means& m, double a1, double a2, double b1, double b2)
+{
+    block[0] = m.xA - a1 * m.xB - a2 * m.yB;
+    block[1] = a1;
+    block[2] = a2;
+    block[3] = m.yA - b1 * m.xB - b2 * m.yB;
+    block[4] = b1;
+    block[5] = b2;
+}
+
+// How an estimator's report shows its residual tables and sigmas.
+struct ResidualReport {
+    const char* forwardHeading;
+    const char* backwardHeading;
+    int sigmaWidth;
+    int sigmaDecimals;
+};
+
+// Residuals both ways with their tables; sigma from `unknowns` parameters, last the backward one.
+void residualsBothWays(XYcoordinates& A, XYcoordinates& B, XYcoordinates* R, int n, const TransParameterSet& block,
+                       int unknowns, const ResidualReport& layout, TTextFile* out, double& sigma)
+{
+    const auto sigmaOf = [&](double sum) { return 2 * n > unknowns ? std::sqrt(sum / (2 * n - unknowns)) : 0.0; };
+    if (out != nullptr)
+        out->WriteLine(QLatin1String(layout.forwardHeading));
+    sigma = sigmaOf(forwardResiduals(A, B, R, n, block, out));
+    if (out != nullptr) {
+        out->WriteLine();
+        out->WriteLine(QStringLiteral("Sigma sx' = ") + fix(sigma, layout.sigmaWidth, layout.sigmaDecimals));
+        for (int k = 0; k < 4; ++k)
+            out->WriteLine();
+        out->WriteLine(QLatin1String(layout.backwardHeading));
+    }
+    sigma = sigmaOf(backwardResiduals(A, B, n, block, out));
+    if (out != nullptr) {
+        out->WriteLine();
+        out->WriteLine(QStringLiteral("Sigma sX = ") + fix(sigma, layout.sigmaWidth, layout.sigmaDecimals));
+        out->WriteLine();
+        out->WriteLine();
+    }
+}
+
 }  // namespace
 
 int GetTransformationMinPoints(uint8_t type, int order)
@@ -179,15 +238,8 @@ int GetRectificationMinPoints(uint8_t function, int order)
 void AffineTransformation2D(XYcoordinates& A, XYcoordinates& B, XYcoordinates* R, int n, TransParameterSet& block,
                             double& sigma, TTextFile* report, bool reporting, int& status)
 {
-    status = 0;
-    if (n < 3) {
-        status = 2003;
+    if (!inputUsable(A, B, n, 3, status))
         return;
-    }
-    if (!listsHold(A, B, n)) {
-        status = -1;
-        return;
-    }
     TTextFile* out = reporting ? report : nullptr;
     if (out != nullptr) {
         WriteReportUserHeader(*out, CurrentUser, true);
@@ -215,53 +267,28 @@ void AffineTransformation2D(XYcoordinates& A, XYcoordinates& B, XYcoordinates* R
     const double a2 = (Sxx * SyBxA - Sxy * SxBxA) / det;
     const double b1 = (Syy * SxByA - Sxy * SyByA) / det;
     const double b2 = (Sxx * SyByA - Sxy * SxByA) / det;
-    block[0] = m.xA - a1 * m.xB - a2 * m.yB;
-    block[1] = a1;
-    block[2] = a2;
-    block[3] = m.yA - b1 * m.xB - b2 * m.yB;
-    block[4] = b1;
-    block[5] = b2;
+    setLinearBlock(block, m, a1, a2, b1, b2);
     if (out != nullptr) {
         static const char* const names[6] = {"a0 = ", "a1 = ", "a2 = ", "b0 = ", "b1 = ", "b2 = "};
         for (int k = 0; k < 6; ++k)
             out->WriteLine(QLatin1String(names[k]) + fix(block[k], 0, 10));
         out->WriteLine();
         out->WriteLine();
-        out->WriteLine(QStringLiteral("  No          X              Y              x'             y'             Xt     "
-                                      "        Yt             dx'            dy'"));
     }
-    double sum = forwardResiduals(A, B, R, n, block, out);
-    sigma = n > 3 ? std::sqrt(sum / (2 * n - 6)) : 0.0;
-    if (out != nullptr) {
-        out->WriteLine();
-        out->WriteLine(QStringLiteral("Sigma sx' = ") + fix(sigma, 0, 6));
-        for (int k = 0; k < 4; ++k)
-            out->WriteLine();
-        out->WriteLine(QStringLiteral("  No          x'             y'             X              Y              x't    "
-                                      "        y't            dX             dY"));
-    }
-    sum = backwardResiduals(A, B, n, block, out);
-    sigma = n > 3 ? std::sqrt(sum / (2 * n - 6)) : 0.0;
-    if (out != nullptr) {
-        out->WriteLine();
-        out->WriteLine(QStringLiteral("Sigma sX = ") + fix(sigma, 0, 6));
-        out->WriteLine();
-        out->WriteLine();
-    }
+    static const ResidualReport layout{
+        "  No          X              Y              x'             y'             Xt     "
+        "        Yt             dx'            dy'",
+        "  No          x'             y'             X              Y              x't    "
+        "        y't            dX             dY",
+        0, 6};
+    residualsBothWays(A, B, R, n, block, 6, layout, out, sigma);
 }
 
 void HelmertTransformation2D(XYcoordinates& A, XYcoordinates& B, XYcoordinates* R, int n, TransParameterSet& block,
                              double& sigma, TTextFile* report, bool reporting, int& status)
 {
-    status = 0;
-    if (n < 2) {
-        status = 2003;
+    if (!inputUsable(A, B, n, 2, status))
         return;
-    }
-    if (!listsHold(A, B, n)) {
-        status = -1;
-        return;
-    }
     TTextFile* out = reporting ? report : nullptr;
     const Means m = meansOf(A, B, n);
     double D = 0, Sxx = 0, Syx = 0, Syx2 = 0, Sxy = 0;
@@ -287,12 +314,7 @@ void HelmertTransformation2D(XYcoordinates& A, XYcoordinates& B, XYcoordinates* 
     const double a2 = (Syx2 - Sxy) / D;
     const double b1 = -a2;
     const double b2 = a1;
-    block[0] = m.xA - a1 * m.xB - a2 * m.yB;
-    block[1] = a1;
-    block[2] = a2;
-    block[3] = m.yA - b1 * m.xB - b2 * m.yB;
-    block[4] = b1;
-    block[5] = b2;
+    setLinearBlock(block, m, a1, a2, b1, b2);
     if (out != nullptr) {
         WriteReportUserHeader(*out, CurrentUser, true);
         out->WriteLine(QStringLiteral("Calculation of Helmert Transformation"));
@@ -305,27 +327,14 @@ void HelmertTransformation2D(XYcoordinates& A, XYcoordinates& B, XYcoordinates* 
         out->WriteLine(QStringLiteral("b1 = ") + fix(b1, 0, 10));
         out->WriteLine();
         out->WriteLine();
-        out->WriteLine(QStringLiteral("  No         X              Y              x'             y'              Xt     "
-                                      "       Yt             dx'            dy'"));
     }
-    double sum = forwardResiduals(A, B, R, n, block, out);
-    sigma = n > 2 ? std::sqrt(sum / (2 * n - 4)) : 0.0;
-    if (out != nullptr) {
-        out->WriteLine();
-        out->WriteLine(QStringLiteral("Sigma sx' = ") + fix(sigma, 10, 4));
-        for (int k = 0; k < 4; ++k)
-            out->WriteLine();
-        out->WriteLine(QStringLiteral("  No         x'             y'             X              Y              x't    "
-                                      "        y't            dX             dY"));
-    }
-    sum = backwardResiduals(A, B, n, block, out);
-    sigma = n > 2 ? std::sqrt(sum / (2 * n - 4)) : 0.0;
-    if (out != nullptr) {
-        out->WriteLine();
-        out->WriteLine(QStringLiteral("Sigma sX = ") + fix(sigma, 10, 4));
-        out->WriteLine();
-        out->WriteLine();
-    }
+    static const ResidualReport layout{
+        "  No         X              Y              x'             y'              Xt     "
+        "       Yt             dx'            dy'",
+        "  No         x'             y'             X              Y              x't    "
+        "        y't            dX             dY",
+        10, 4};
+    residualsBothWays(A, B, R, n, block, 4, layout, out, sigma);
 }
 
 void ProjectiveTransformation2D(XYcoordinates& A, XYcoordinates& B, XYcoordinates* /*R*/, int n,

@@ -13,7 +13,6 @@
 
 #include <QDate>
 #include <QString>
-#include <QTextStream>
 #include <QTime>
 
 #include <algorithm>
@@ -60,22 +59,21 @@ void writeLine(const QString& text = QString())
 
 void debugPrint(const QString& name, const MatrixPointer& M, int rows, int cols, int width, int decimals)
 {
-    if (!MatrixDebug)
-        return;
-    QString text;
-    QTextStream stream(&text);
-    MatrixDebugPrint(stream, name, M, rows, cols, width, decimals);
-    stream.flush();
-    report->Write(text);
+    MatrixDebugPrint(*report, name, M, rows, cols, width, decimals);
 }
 
-// Opens the protocol in the protocol folder; false when it cannot be written.
-bool openProtocol(TTextFile& file, const QString& name)
+// Opens the protocol in the protocol folder when a print level asks for one and makes it the report;
+// a protocol that cannot be written turns the print level to 0.
+void openProtocol(TTextFile& file, const QString& name, int& printLevel)
 {
-    bool opened = false;
-    int status = 0;
-    OpenTextFile(file, ProtocolFileName(name), tmRewrite, opened, status);
-    return opened;
+    if (printLevel > 0) {
+        bool opened = false;
+        int status = 0;
+        OpenTextFile(file, ProtocolFileName(name), tmRewrite, opened, status);
+        if (!opened)
+            printLevel = 0;
+    }
+    report = printLevel > 0 ? &file : nullptr;
 }
 
 // A protocol that could not be written turns a usable result into the file's error.
@@ -159,6 +157,9 @@ void writeSourceListing(const XYZcoordinates& source, const XYZcoordinates& targ
             + length(q.Z);
         writeLine(line);
     }
+    writeLine();
+    writeLine(QString::number(count) + QStringLiteral(" points"));
+    writeLine();
 }
 
 void writeParameters(const ExteriorOrientation& result)
@@ -515,9 +516,7 @@ void SimilarityTransformation3D(XYZcoordinates& source, XYZcoordinates& target, 
         return;
     }
     TTextFile protocol;
-    if (printLevel > 0 && !openProtocol(protocol, protocolName))
-        printLevel = 0;
-    report = printLevel > 0 ? &protocol : nullptr;
+    openProtocol(protocol, protocolName, printLevel);
 
     if (printLevel > 0) {
         WriteReportUserHeader(protocol, CurrentUser, true);
@@ -532,9 +531,6 @@ void SimilarityTransformation3D(XYZcoordinates& source, XYZcoordinates& target, 
             "  No               x             y             z              X               Y               Z"));
         writeLine(QString(102, QLatin1Char('-')));
         writeSourceListing(source, target, count, sourceMode);
-        writeLine();
-        writeLine(QString::number(count) + QStringLiteral(" points"));
-        writeLine();
     }
 
     SourceCopy.assign(source.begin(), source.begin() + count);
@@ -706,9 +702,7 @@ void SimilarityTransformation3DEigen(const XYZcoordinates& source, const XYZcoor
         return;
     }
     TTextFile protocol;
-    if (printLevel > 0 && !openProtocol(protocol, protocolName))
-        printLevel = 0;
-    report = printLevel > 0 ? &protocol : nullptr;
+    openProtocol(protocol, protocolName, printLevel);
 
     if (printLevel > 0) {
         WriteReportUserHeader(protocol, CurrentUser, true);
@@ -720,9 +714,6 @@ void SimilarityTransformation3DEigen(const XYZcoordinates& source, const XYZcoor
             "  No             x              y              z               X              Y              Z"));
         writeLine(QString(96, QLatin1Char('-')));
         writeSourceListing(source, target, count, sourceMode);
-        writeLine();
-        writeLine(QString::number(count) + QStringLiteral(" points"));
-        writeLine();
     }
     SourceCopy.assign(source.begin(), source.begin() + count);
     TargetCopy.assign(target.begin(), target.begin() + count);

@@ -100,12 +100,19 @@ double radialFactor(const InteriorOrientation& I, double r2)
     return D;
 }
 
-// A1 tau² + A2 tau³ + ... + A7 tau⁸ of the ray angle tau of radius r.
-double angularShift(const InteriorOrientation& I, double r)
+// The angular term at (x, y), r2 = x² + y²: a shift along the radius of A1 tau² + A2 tau³ + ... + A7 tau⁸
+// of the ray angle tau. Sets (sx, sy) except at the principal point.
+void angularShift(const InteriorOrientation& I, double x, double y, double r2, double& sx, double& sy)
 {
+    const double r = std::sqrt(r2);
+    if (!(r > 0.0))
+        return;
     const double tau = std::atan(r / -I.Ck);
     const double t2 = tau * tau;
-    return t2 * (I.A1 + tau * (I.A2 + tau * (I.A3 + tau * (I.A4 + tau * (I.A5 + tau * (I.A6 + tau * I.A7))))));
+    const double d =
+        t2 * (I.A1 + tau * (I.A2 + tau * (I.A3 + tau * (I.A4 + tau * (I.A5 + tau * (I.A6 + tau * I.A7))))));
+    sx = d * x / r;
+    sy = d * y / r;
 }
 
 // The shift of the ideal point (x, y) as the correction sees it: the angular term replaces the radial
@@ -121,14 +128,8 @@ void correctionShift(const InteriorOrientation& I, uint16_t flags, double f, dou
         sx = x * D;
         sy = y * D;
     }
-    if (has(flags, DistortionAngular)) {
-        const double r = std::sqrt(r2);
-        if (r > 0.0) {
-            const double d = angularShift(I, r);
-            sx = d * x / r;
-            sy = d * y / r;
-        }
-    }
+    if (has(flags, DistortionAngular))
+        angularShift(I, x, y, r2, sx, sy);
     if (has(flags, Fisheye)) {
         double xf = x, yf = y;
         fisheyePoint(flags, f, xf, yf);
@@ -295,14 +296,8 @@ void apply(const ImagePointRecord& P, ImagePointRecord& Q, const InteriorOrienta
     if (has(flags, Fisheye))
         fisheyePoint(flags, I.Ck, x, y);
     const double r2 = x * x + y * y;
-    if (has(flags, DistortionAngular)) {
-        const double r = std::sqrt(r2);
-        if (r > 0.0) {
-            const double d = angularShift(I, r);
-            sx = d * x / r;
-            sy = d * y / r;
-        }
-    }
+    if (has(flags, DistortionAngular))
+        angularShift(I, x, y, r2, sx, sy);
     if (has(flags, RadialTerms)) {
         const double D = radialFactor(I, r2);
         sx = x * D;

@@ -46,25 +46,14 @@ int AddOrReplacePointXY(TCoordinateListXY& list, const ImagePointRecord& point)
 
 bool DeletePointXY(TCoordinateListXY& list, int number)
 {
-    const int index = IndexOfPointXY(list, number);
-    if (index < 0) {
-        syncCount(list);
-        return false;
-    }
-    return DeletePointXYByIndex(list, index);
+    return DeletePointXYByIndex(list, IndexOfPointXY(list, number));
 }
 
 bool DeletePointXYByIndex(TCoordinateListXY& list, int index)
 {
-    if (index < 0 || index >= static_cast<int>(list.Points.size())) {
-        syncCount(list);
-        return false;
-    }
-    const int number = list.Points[static_cast<size_t>(index)].PointNumber;
-    list.Points.erase(list.Points.begin() + index);
-    list.Index.NoteErased(list.Points, static_cast<size_t>(index), number);
+    const bool erased = list.Index.EraseAt(list.Points, index);
     syncCount(list);
-    return true;
+    return erased;
 }
 
 void ClearPointsXY(TCoordinateListXY& list)

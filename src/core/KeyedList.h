@@ -187,6 +187,17 @@ public:
         data_ = points.data();
     }
 
+    // Removes the record at index from points and keeps the index current; false when there is none.
+    bool EraseAt(std::vector<Record>& points, int index)
+    {
+        if (index < 0 || index >= static_cast<int>(points.size()))
+            return false;
+        const int number = points[static_cast<size_t>(index)].PointNumber;
+        points.erase(points.begin() + index);
+        NoteErased(points, static_cast<size_t>(index), number);
+        return true;
+    }
+
     // The list removed the record at index from points (number: the removed record's number); keeps
     // the index current without a rebuild.
     void NoteErased(const std::vector<Record>& points, size_t index, int number)

@@ -1,5 +1,7 @@
 #include "Matrix.h"
 
+#include "TextFiles.h"
+
 #include <QString>
 #include <QTextStream>
 
@@ -158,6 +160,18 @@ void MatrixDebugPrint(QTextStream& file, const QString& name, const MatrixPointe
     }
     text += QStringLiteral("\r\n");
     file << text;
+}
+
+void MatrixDebugPrint(TTextFile& file, const QString& name, const MatrixPointer& M, int rows, int cols,
+                      int width, int decimals)
+{
+    if (!MatrixDebug)
+        return;
+    QString text;
+    QTextStream stream(&text);
+    MatrixDebugPrint(stream, name, M, rows, cols, width, decimals);
+    stream.flush();
+    file.Write(text);
 }
 
 void MatrixMultiply(const MatrixPointer& A, const MatrixPointer& B, MatrixPointer& C, int rowsA, int colsA,

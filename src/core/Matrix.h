@@ -13,6 +13,7 @@
 
 class QString;
 class QTextStream;
+class TTextFile;
 
 class MatrixPointer {
 public:
@@ -71,6 +72,8 @@ void MatrixSetDiagonal(MatrixPointer& M, int n, double value);
 
 // While MatrixDebug is on: a titled printout of M, each element fixed-point in `width` characters.
 void MatrixDebugPrint(QTextStream& file, const QString& name, const MatrixPointer& M, int rows, int cols,
+                      int width, int decimals);
+void MatrixDebugPrint(TTextFile& file, const QString& name, const MatrixPointer& M, int rows, int cols,
                       int width, int decimals);
 
 // C = A B (rowsA x colsB).

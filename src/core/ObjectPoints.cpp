@@ -114,26 +114,16 @@ int AddOrReplacePointXYZ(TCoordinateListXYZ& list, const ObjectPointRecord& poin
 
 bool DeletePointXYZ(TCoordinateListXYZ& list, int number)
 {
-    const int index = list.Index.Find(list.Points, number);
-    if (index < 0) {
-        syncCount(list);
-        return false;
-    }
-    return DeletePointXYZAt(list, index);
+    return DeletePointXYZAt(list, list.Index.Find(list.Points, number));
 }
 
 bool DeletePointXYZAt(TCoordinateListXYZ& list, int index)
 {
-    if (index < 0 || index >= static_cast<int>(list.Points.size())) {
-        syncCount(list);
-        return false;
-    }
-    const int number = list.Points[static_cast<size_t>(index)].PointNumber;
-    list.Points.erase(list.Points.begin() + index);
-    list.Index.NoteErased(list.Points, static_cast<size_t>(index), number);
+    const bool erased = list.Index.EraseAt(list.Points, index);
     syncCount(list);
-    touchOwner(list);
-    return true;
+    if (erased)
+        touchOwner(list);
+    return erased;
 }
 
 void ClearPointsXYZ(TCoordinateListXYZ& list)

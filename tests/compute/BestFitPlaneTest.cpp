@@ -7,27 +7,13 @@
 #include "BestFitPlane.h"
 #include "Matrix.h"
 #include "PlaneViews.h"
+#include "PointMakers.h"
 #include "Random.h"
 #include "Settings.h"
 #include "TestSupport.h"
 #include "TextFiles.h"
 
 namespace {
-
-XYZcoordinates points(const std::vector<std::array<double, 3>>& xyz)
-{
-    XYZcoordinates list;
-    int number = 1;
-    for (const auto& p : xyz) {
-        ObjectPointRecord r;
-        r.PointNumber = number++;
-        r.X = p[0];
-        r.Y = p[1];
-        r.Z = p[2];
-        list.push_back(r);
-    }
-    return list;
-}
 
 // Points near the plane z = 0.1 x - 0.2 y + 3 with small noise and a few gross errors.
 XYZcoordinates noisyPlane(int count, unsigned seed, int outliers)
@@ -166,7 +152,7 @@ TEST_F(BestFitPlaneTest, FourPointsOnAHorizontalPlane)
 {
     ElementAdjustedPar e;
     double sigma0 = -1;
-    ASSERT_EQ(fit(points({{0, 0, 5}, {1, 0, 5}, {0, 1, 5}, {1, 1, 5}}), e, sigma0), 0);
+    ASSERT_EQ(fit(NumberedObjectPoints({{0, 0, 5}, {1, 0, 5}, {0, 1, 5}, {1, 1, 5}}), e, sigma0), 0);
     EXPECT_DOUBLE_EQ(e.PlaneA, 0);
     EXPECT_DOUBLE_EQ(e.PlaneB, 0);
     EXPECT_DOUBLE_EQ(e.PlaneC, 1);
@@ -188,7 +174,7 @@ TEST_F(BestFitPlaneTest, NormalKeepsTheOrientationOfTheStartTriangle)
 {
     ElementAdjustedPar e;
     double sigma0 = -1;
-    ASSERT_EQ(fit(points({{0, 0, 5}, {0, 1, 5}, {1, 0, 5}, {1, 1, 5}}), e, sigma0), 0);
+    ASSERT_EQ(fit(NumberedObjectPoints({{0, 0, 5}, {0, 1, 5}, {1, 0, 5}, {1, 1, 5}}), e, sigma0), 0);
     EXPECT_DOUBLE_EQ(e.PlaneC, -1);
     EXPECT_DOUBLE_EQ(e.PlaneD, 5);
     EXPECT_DOUBLE_EQ(e.AxisZ.Z, -1);
@@ -196,7 +182,7 @@ TEST_F(BestFitPlaneTest, NormalKeepsTheOrientationOfTheStartTriangle)
 
 TEST_F(BestFitPlaneTest, ThreePointPlanePassesThroughThePoints)
 {
-    const XYZcoordinates p = points({{1, 2, 3}, {4, -1, 2}, {0, 5, 7}});
+    const XYZcoordinates p = NumberedObjectPoints({{1, 2, 3}, {4, -1, 2}, {0, 5, 7}});
     ElementAdjustedPar e;
     ASSERT_EQ(PlaneFromThreePoints(p[0], p[1], p[2], e), 0);
     for (const auto& q : p)
@@ -218,7 +204,7 @@ TEST_F(BestFitPlaneTest, TooFewPointsLeaveTheElementAlone)
     e.PlaneD = 42;
     double sigma0 = 7;
     EXPECT_EQ(fit(XYZcoordinates{}, e, sigma0), -1);
-    EXPECT_EQ(fit(points({{0, 0, 0}, {1, 1, 1}}), e, sigma0), 2003);
+    EXPECT_EQ(fit(NumberedObjectPoints({{0, 0, 0}, {1, 1, 1}}), e, sigma0), 2003);
     EXPECT_EQ(e.PlaneD, 42);
     EXPECT_EQ(sigma0, 7);
 }
@@ -228,7 +214,7 @@ TEST_F(BestFitPlaneTest, CollinearPointsGive2010WithOnlyTheCentroid)
     for (int count : {5, 150}) {
         XYZcoordinates line;
         for (int i = 0; i < count; ++i)
-            line.push_back(points({{double(i), 2.0 * i, 1.0}})[0]);
+            line.push_back(NumberedObjectPoints({{double(i), 2.0 * i, 1.0}})[0]);
         ElementAdjustedPar e;
         e.PlaneD = 42;
         double sigma0 = 7;
@@ -246,8 +232,8 @@ TEST_F(BestFitPlaneTest, DegenerateRandomDrawsFallBackToASearch)
 {
     XYZcoordinates pts;
     for (int i = 0; i < 199; ++i)
-        pts.push_back(points({{double(i % 7), 0.0, 4.0}})[0]);
-    pts.push_back(points({{3.0, 10.0, 4.0}})[0]);
+        pts.push_back(NumberedObjectPoints({{double(i % 7), 0.0, 4.0}})[0]);
+    pts.push_back(NumberedObjectPoints({{3.0, 10.0, 4.0}})[0]);
     ElementAdjustedPar e;
     double sigma0 = -1;
     ASSERT_EQ(fit(pts, e, sigma0), 0);
@@ -349,7 +335,7 @@ TEST_F(BestFitPlaneTest, ProtocolListsPassesCoefficientsAndDistances)
     ElementAdjustedPar e;
     int status = 99;
     double sigma0 = -1;
-    BestFitPlane(points({{0, 0, 5}, {1, 0, 5}, {0, 1, 5}, {1, 1, 5}}), 1, status, e, sigma0);
+    BestFitPlane(NumberedObjectPoints({{0, 0, 5}, {1, 0, 5}, {0, 1, 5}, {1, 1, 5}}), 1, status, e, sigma0);
     ASSERT_EQ(status, 0);
     const QStringList lines = QString::fromUtf8(folder.read(QStringLiteral("bestfit.txt"))).split(QStringLiteral("\r\n"));
     ASSERT_GE(lines.size(), 30);

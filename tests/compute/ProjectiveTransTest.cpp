@@ -6,26 +6,13 @@
 #include <random>
 
 #include "ImagePoints.h"
+#include "PointMakers.h"
 #include "ProjectiveTrans.h"
 #include "Settings.h"
 #include "TestSupport.h"
 #include "TextFiles.h"
 
 namespace {
-
-XYcoordinates pointList(const std::vector<std::array<double, 2>>& xy)
-{
-    XYcoordinates list;
-    int number = 101;
-    for (const auto& p : xy) {
-        ImagePointRecord r;
-        r.PointNumber = number++;
-        r.X = p[0];
-        r.Y = p[1];
-        list.push_back(r);
-    }
-    return list;
-}
 
 XYcoordinates projected(const XYcoordinates& source, const TransParameterSet& T)
 {
@@ -74,7 +61,7 @@ protected:
 
 TEST_F(ProjectiveTransTest, FourPointsGiveAnExactFitInTwoPasses)
 {
-    XYcoordinates B = pointList({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    XYcoordinates B = NumberedImagePoints({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 101);
     const TransParameterSet truth{2, 1.5, 0.2, -3, 0.1, 0.9, 0.01, -0.02, 0, 0, 0, 0, 0, 0};
     const XYcoordinates A = projected(B, truth);
     TransParameterSet block{};
@@ -96,7 +83,7 @@ TEST_F(ProjectiveTransTest, FourPointsGiveAnExactFitInTwoPasses)
 
 TEST_F(ProjectiveTransTest, AffineAndIdentityDataGiveZeroPerspectiveTerms)
 {
-    XYcoordinates B = pointList({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {4, 7}, {-3, 2}});
+    XYcoordinates B = NumberedImagePoints({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {4, 7}, {-3, 2}}, 101);
     const TransParameterSet affine{5, 2, -0.5, 7, 0.3, 1.2, 0, 0, 0, 0, 0, 0, 0, 0};
     const TransParameterSet identity{0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
     for (const TransParameterSet& truth : {affine, identity}) {
@@ -117,7 +104,7 @@ TEST_F(ProjectiveTransTest, NoisyDataGiveForwardResidualsInTheSourceList)
     std::normal_distribution<double> noise(0, 0.01);
     XYcoordinates B;
     for (int i = 0; i < 30; ++i)
-        B.push_back(pointList({{u(rng), u(rng)}})[0]);
+        B.push_back(NumberedImagePoints({{u(rng), u(rng)}}, 101)[0]);
     const TransParameterSet truth{100, 0.5, 0.1, 200, -0.1, 0.5, 0.001, 0.0005, 0, 0, 0, 0, 0, 0};
     XYcoordinates A = projected(B, truth);
     for (auto& p : A)
@@ -139,11 +126,11 @@ TEST_F(ProjectiveTransTest, TooFewOrDegeneratePointsLeaveTheBlockAlone)
     TransParameterSet block{};
     block.fill(3.0);
     double sigma = -1;
-    XYcoordinates three = pointList({{0, 0}, {1, 0}, {0, 1}});
+    XYcoordinates three = NumberedImagePoints({{0, 0}, {1, 0}, {0, 1}}, 101);
     EXPECT_EQ(estimate(three, three, block, sigma, 1), 2003);
     EXPECT_TRUE(protocol.isEmpty());
 
-    XYcoordinates collinear = pointList({{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}});
+    XYcoordinates collinear = NumberedImagePoints({{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}}, 101);
     EXPECT_EQ(estimate(collinear, collinear, block, sigma, 1), 2001);
     for (double b : block)
         EXPECT_EQ(b, 3.0);

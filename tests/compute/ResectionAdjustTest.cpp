@@ -4,6 +4,7 @@
 #include "ResectionState.h"
 
 #include "Matrix.h"
+#include "MatrixChecks.h"
 #include "Rotations.h"
 #include "Settings.h"
 
@@ -47,15 +48,6 @@ protected:
     }
 };
 
-// Largest element difference of two rotation matrices.
-double RotationError(const Matrix3x3& a, const Matrix3x3& b)
-{
-    double e = 0;
-    for (int i = 0; i < 9; ++i)
-        e = std::max(e, std::fabs(a.e[i] - b.e[i]));
-    return e;
-}
-
 double CentreError(const ExteriorOrientation& a, const ExteriorOrientation& b)
 {
     return std::max({std::fabs(a.X0 - b.X0), std::fabs(a.Y0 - b.Y0), std::fabs(a.Z0 - b.Z0)});
@@ -90,7 +82,7 @@ TEST_F(ResectionAdjustTest, RecoversTheOrientationFromErrorFreePoints)
             ASSERT_EQ(Run(scene, par, ResectionMethodCollinearity, c.flags), 0);
             const ExteriorOrientation& e = par.Exterior;
             EXPECT_LE(CentreError(e, scene.truth.Exterior), 1e-9 * scene.distance);
-            EXPECT_LE(RotationError(e.RotationMatrix, scene.truth.Exterior.RotationMatrix), 1e-9);
+            EXPECT_LE(MaxElementDifference(e.RotationMatrix, scene.truth.Exterior.RotationMatrix), 1e-9);
             const InteriorOrientation& io = par.Interior;
             const InteriorOrientation& t = scene.truth.Interior;
             EXPECT_LE(std::fabs(io.Ck - t.Ck), 1e-9 * std::fabs(t.Ck));
@@ -214,7 +206,7 @@ TEST_F(ResectionAdjustTest, PointAtDepthZeroEndsWithAStatus)
     ImageParameterSet par = start;
     EXPECT_EQ(Run(scene, par, ResectionMethodCollinearity, TraRot), 2010);
     EXPECT_EQ(par.Exterior.X0, start.Exterior.X0);
-    EXPECT_EQ(RotationError(par.Exterior.RotationMatrix, start.Exterior.RotationMatrix), 0.0);
+    EXPECT_EQ(MaxElementDifference(par.Exterior.RotationMatrix, start.Exterior.RotationMatrix), 0.0);
 }
 
 TEST_F(ResectionAdjustTest, RedundancyAndPassLimit)
@@ -268,7 +260,7 @@ TEST_F(ResectionAdjustTest, EliminationThatLeavesTooFewObservations)
     EXPECT_EQ(Run(scene, par, ResectionMethodCollinearity, Calibration), 2003);
     EXPECT_EQ(par.Exterior.X0, start.Exterior.X0);
     EXPECT_EQ(par.Interior.Ck, start.Interior.Ck);
-    EXPECT_EQ(RotationError(par.Exterior.RotationMatrix, start.Exterior.RotationMatrix), 0.0);
+    EXPECT_EQ(MaxElementDifference(par.Exterior.RotationMatrix, start.Exterior.RotationMatrix), 0.0);
     int off = 0;
     for (const ImagePointRecord& p : scene.image.Points) {
         off += p.PointOff;
@@ -377,7 +369,7 @@ TEST_F(ResectionAdjustTest, ResidualCofactorsEqualThoseOfTheFullMatrices)
     ASSERT_EQ(err, 0);
     MatrixSubtract(Qll, Qa, Qvv, n, n);
     for (int i = 1; i <= n; ++i)
-        EXPECT_EQ(st.qvv[i][1], Qvv[i][i]) << i;
+        EXPECT_NEAR(st.qvv[i][1], Qvv[i][i], 1e-10 * Qll[i][i]) << i;
     // Both observations of the point carry the reduced weight.
     EXPECT_DOUBLE_EQ(st.p[13][1], 0.1);
     EXPECT_DOUBLE_EQ(st.p[14][1], 0.1);
@@ -415,4 +407,36 @@ TEST_F(ResectionAdjustTest, AngleDeviationsFromQuaternionDeviations)
     const QuaternionRecord halfTurn{0, 0, std::sin(0.5 * (M_PI - 1e-9)), std::cos(0.5 * (M_PI - 1e-9))};
     EXPECT_TRUE(QuaternionAngleDeviations(halfTurn, so, sp, sk, 1e-4, 1e-4, 1e-4, 1e-4));
     EXPECT_LT(sk, 1e-3);
+}
+
+TEST_F(ResectionAdjustTest, MatrixPrintoutsOnlyAtTheLongReportLevel)
+{
+    ResectionSettings().OutlierDetection = 1;
+    SceneOptions opt;
+    opt.points = 5;
+    ResectionScene scene(opt);
+    std::mt19937 rng(1);
+    scene.AddNoise(0.002, rng);
+    const ImageParameterSet start = scene.Start(1e-3, 1e-3, false, 1);
+    struct Case {
+        int verbosity;
+        bool debug;
+        bool printed;
+    };
+    for (const Case c : {Case{1, true, false}, Case{2, false, false}, Case{2, true, true}}) {
+        SCOPED_TRACE(c.verbosity);
+        MatrixDebug = c.debug;
+        ImageParameterSet par = start;
+        CapturedProtocol protocol;
+        int status = -1;
+        AdjustResection(scene.image, scene.object, par, status, c.verbosity, scene.Count(),
+                        ResectionMethodCollinearity, TraRot);
+        EXPECT_EQ(status, 0);
+        const QStringList lines = protocol.Lines();
+        for (const char* name : {"l : 10 rows x 1 columns", "A : 10 rows x 6 columns", "P : 10 rows x 10 columns",
+                                 "N : 6 rows x 6 columns", "Q : 6 rows x 6 columns", "rms : 1 rows x 1 columns",
+                                 "Qll_a = A * Q * At : 10 rows x 10 columns", "Qvv : 10 rows x 10 columns",
+                                 "W : 10 rows x 1 columns"})
+            EXPECT_EQ(lines.contains(QStringLiteral("Matrix: ") + QLatin1String(name)), c.printed) << name;
+    }
 }

@@ -1,6 +1,8 @@
 #include "ResectionFixture.h"
 
+#include "CameraModel.h"
 #include "Rotations.h"
+#include "SyntheticCameras.h"
 
 #include <cmath>
 
@@ -15,20 +17,11 @@ double Uniform(std::mt19937& rng, double a, double b)
 
 bool ProjectPoint(const ImageParameterSet& par, const ObjectPointRecord& object, ImagePointRecord& image)
 {
-    const ExteriorOrientation& e = par.Exterior;
-    const InteriorOrientation& io = par.Interior;
-    const Matrix3x3& R = e.RotationMatrix;
-    const double dX = object.X - e.X0, dY = object.Y - e.Y0, dZ = object.Z - e.Z0;
-    const double kx = R(1, 1) * dX + R(2, 1) * dY + R(3, 1) * dZ;
-    const double ky = R(1, 2) * dX + R(2, 2) * dY + R(3, 2) * dZ;
-    const double n = R(1, 3) * dX + R(2, 3) * dY + R(3, 3) * dZ;
-    if (std::fabs(n) <= 1e-30)
+    ImagePointRecord ideal;
+    if (!ObjectToImage(object, par, ideal))
         return false;
-    const double x = io.Ck * kx / n, y = io.Ck * ky / n;
-    const double r2 = x * x + y * y;
-    const double d = io.A1 * r2 + io.A2 * r2 * r2 + io.A3 * r2 * r2 * r2;
-    image.X = x + io.Xh + x * d + io.B1 * (2 * x * x + r2) + 2 * io.B2 * x * y + io.C1 * x + io.C2 * y;
-    image.Y = y + io.Yh + y * d + io.B2 * (2 * y * y + r2) + 2 * io.B1 * x * y;
+    InteriorOrientation io = par.Interior;
+    ApplyDistortion(ideal, image, io, DistortionAll);
     image.PointNumber = object.PointNumber;
     return true;
 }
@@ -38,20 +31,27 @@ ResectionScene::ResectionScene(const SceneOptions& opt)
 {
     std::mt19937 rng(opt.seed);
     InteriorOrientation& io = truth.Interior;
+    io = SyntheticInterior(opt.aerial ? SyntheticCameraKind::Aerial : SyntheticCameraKind::CloseRange,
+                           CalibrationNoModel);
+    if (!opt.distortion) {
+        // Without calibration unknowns the image points are ideal and relative to the principal point.
+        io.Xh = 0.0;
+        io.Yh = 0.0;
+    }
     ExteriorOrientation& e = truth.Exterior;
     double halfW = 0, halfH = 0;
     Vector3 centre;
     double depth = 0;  // half extent of the object volume along Z
     double half = 0;   // half extent in X and Y
     if (opt.aerial) {
-        io.Ck = -150.0;
-        halfW = halfH = 115.0;
+        halfW = io.FormatXmax;
+        halfH = io.FormatYmax;
         flyingHeight = 1500.0;
-        terrainZ = 300.0;
+        terrainZ = opt.terrainZ;
         centre = Vector3{5000.0, 8000.0, terrainZ};
         Vector3 P0{centre.X + Uniform(rng, -50, 50), centre.Y + Uniform(rng, -50, 50), terrainZ + flyingHeight};
         const double omega = Uniform(rng, -0.03, 0.03), phi = Uniform(rng, -0.03, 0.03);
-        const double kappa = Uniform(rng, -M_PI, M_PI);
+        const double kappa = Uniform(rng, -opt.maxKappa, opt.maxKappa);
         e.X0 = P0.X;
         e.Y0 = P0.Y;
         e.Z0 = P0.Z;
@@ -63,15 +63,12 @@ ResectionScene::ResectionScene(const SceneOptions& opt)
         half = 1100.0;
         depth = 80.0;
         if (opt.distortion) {
-            io.Xh = 0.021;
-            io.Yh = -0.013;
             io.A1 = -3e-7;
             io.A2 = 4e-12;
         }
     } else {
-        io.Ck = -24.0;
-        halfW = 18.0;
-        halfH = 12.0;
+        halfW = io.FormatXmax;
+        halfH = io.FormatYmax;
         centre = Vector3{120.0, -40.0, 15.0};
         distance = 6.0;
         const double azimuth = Uniform(rng, 0, 2 * M_PI), elevation = Uniform(rng, 0.3, 1.1);
@@ -81,7 +78,7 @@ ResectionScene::ResectionScene(const SceneOptions& opt)
         double omega = 0, phi = 0, kappa = 0;
         Matrix3x3 R;
         LookAtOrientation(P0, centre, omega, phi, kappa, R);
-        kappa = Uniform(rng, -M_PI, M_PI);
+        kappa = Uniform(rng, -opt.maxKappa, opt.maxKappa);
         RotationMatrix(e.RotationMatrix, 0, omega, phi, kappa);
         e.X0 = P0.X;
         e.Y0 = P0.Y;
@@ -92,8 +89,6 @@ ResectionScene::ResectionScene(const SceneOptions& opt)
         half = 1.2;
         depth = 0.8;
         if (opt.distortion) {
-            io.Xh = 0.12;
-            io.Yh = -0.08;
             io.A1 = -5e-5;
             io.A2 = 1e-8;
         }

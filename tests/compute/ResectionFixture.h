@@ -6,14 +6,17 @@
 #include "ObjectPoints.h"
 #include "Orientation.h"
 
+#include <cmath>
 #include <random>
 #include <vector>
 
 struct SceneOptions {
     int points = 20;
     bool aerial = false;       // vertical image from height H above terrain, else close-range convergent
-    bool distortion = false;   // principal point off the centre and radial distortion
+    bool distortion = false;   // the camera's principal point and radial distortion (else ideal points)
     double shiftX = 0.0;       // added to every object X and to the projection centre
+    double terrainZ = 300.0;   // aerial: mean terrain height (the camera flies 1500 above it)
+    double maxKappa = M_PI;    // largest rotation about the viewing axis
     unsigned seed = 1;
 };
 
@@ -42,5 +45,6 @@ public:
     void AddGrossError(int index, double size, std::mt19937& rng);
 };
 
-// The image point of an object point for the parameter set (camera model, distortion included).
+// The image point of an object point for the parameter set through the camera model, with the
+// principal point and every distortion term of the interior orientation.
 bool ProjectPoint(const ImageParameterSet& par, const ObjectPointRecord& object, ImagePointRecord& image);

@@ -2,6 +2,7 @@
 #include "ResectionAdjust.h"
 #include "ResectionFixture.h"
 
+#include "ImageRecord.h"
 #include "Matrix.h"
 #include "Settings.h"
 #include "TestSupport.h"
@@ -41,7 +42,7 @@ protected:
         ObjectPointRecord deviations;
     };
     Result Run(ResectionScene& scene, ImageParameterSet& par, int method, std::uint8_t flags, int verbosity,
-               const ResectionImageInfo* image = nullptr)
+               const TImageRecord* image = nullptr)
     {
         Result r;
         ComputeResection(image, scene.image, scene.object, par, method, scene.Count(), flags, r.status, verbosity,
@@ -156,7 +157,9 @@ TEST_F(ResectionTest, ProtocolFollowsItsLayoutLineByLine)
     scene.image.Points[4].PointOff = 1;
     ImageParameterSet par = scene.Start(0.01, 0.01, false, 2);
     const std::uint8_t flags = TraRot | UnknownPrincipal;
-    const ResectionImageInfo image{7, QStringLiteral("/pictures/seven.jpg")};
+    TImageRecord image;
+    image.ImageNumber = 7;
+    image.ImageFile = QStringLiteral("/pictures/seven.jpg");
     const Result r = Run(scene, par, ResectionMethodCollinearity, flags, 1, &image);
     ASSERT_EQ(r.status, 0);
 

@@ -6,26 +6,13 @@
 #include <random>
 
 #include "ImagePoints.h"
+#include "PointMakers.h"
 #include "Settings.h"
 #include "TestSupport.h"
 #include "TextFiles.h"
 #include "Trans2D.h"
 
 namespace {
-
-XYcoordinates pointList(const std::vector<std::array<double, 2>>& xy, int first = 1)
-{
-    XYcoordinates list;
-    int number = first;
-    for (const auto& p : xy) {
-        ImagePointRecord r;
-        r.PointNumber = number++;
-        r.X = p[0];
-        r.Y = p[1];
-        list.push_back(r);
-    }
-    return list;
-}
 
 XYcoordinates mappedBy(const XYcoordinates& source, const std::function<void(double, double, double&, double&)>& f)
 {
@@ -80,7 +67,7 @@ protected:
 
 TEST_F(Trans2DTest, AffineWithThreePointsIsExact)
 {
-    XYcoordinates B = pointList({{0, 0}, {10, 0}, {0, 10}});
+    XYcoordinates B = NumberedImagePoints({{0, 0}, {10, 0}, {0, 10}});
     XYcoordinates A = mappedBy(B, [](double X, double Y, double& x, double& y) {
         x = 1 + 2 * X - 0.5 * Y;
         y = -3 + 0.25 * X + 1.5 * Y;
@@ -100,7 +87,7 @@ TEST_F(Trans2DTest, AffineWithThreePointsIsExact)
 
 TEST_F(Trans2DTest, AffineShiftAndResidualDirections)
 {
-    XYcoordinates B = pointList({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {5, 5}});
+    XYcoordinates B = NumberedImagePoints({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {5, 5}});
     XYcoordinates A = mappedBy(B, [](double X, double Y, double& x, double& y) {
         x = X + 10;
         y = Y - 5;
@@ -134,12 +121,12 @@ TEST_F(Trans2DTest, SingularEstimatesReport2001)
         XYcoordinates B;
     };
     const std::vector<Case> cases = {
-        {"affine collinear", AffineTransformation2D, pointList({{0, 0}, {1, 1}, {2, 2}, {3, 3}})},
-        {"Helmert coincident", HelmertTransformation2D, pointList({{4, 4}, {4, 4}, {4, 4}})},
+        {"affine collinear", AffineTransformation2D, NumberedImagePoints({{0, 0}, {1, 1}, {2, 2}, {3, 3}})},
+        {"Helmert coincident", HelmertTransformation2D, NumberedImagePoints({{4, 4}, {4, 4}, {4, 4}})},
     };
     for (const Case& c : cases) {
         XYcoordinates B = c.B;
-        XYcoordinates A = pointList({{0, 0}, {1, 0}, {0, 1}, {1, 1}});
+        XYcoordinates A = NumberedImagePoints({{0, 0}, {1, 0}, {0, 1}, {1, 1}});
         A.resize(B.size());
         TransParameterSet block{};
         double sigma = -1;
@@ -152,7 +139,7 @@ TEST_F(Trans2DTest, SingularEstimatesReport2001)
 
 TEST_F(Trans2DTest, HelmertQuarterTurnAndRedundancy)
 {
-    XYcoordinates B = pointList({{1, 0}, {0, 2}});
+    XYcoordinates B = NumberedImagePoints({{1, 0}, {0, 2}});
     XYcoordinates A = mappedBy(B, [](double X, double Y, double& x, double& y) {
         x = -Y;
         y = X;
@@ -166,7 +153,7 @@ TEST_F(Trans2DTest, HelmertQuarterTurnAndRedundancy)
     EXPECT_EQ(sigma, 0);
 
     // Three points, one off by 0.3: the backward sigma uses the divisor 2n - 4 = 2.
-    XYcoordinates B3 = pointList({{0, 0}, {10, 0}, {0, 10}});
+    XYcoordinates B3 = NumberedImagePoints({{0, 0}, {10, 0}, {0, 10}});
     XYcoordinates A3 = B3;
     A3[2].X += 0.3;
     ASSERT_EQ(run(HelmertTransformation2D, A3, B3, block, sigma), 0);
@@ -183,7 +170,7 @@ TEST_F(Trans2DTest, PolynomialOrdersAndPointCounts)
     std::uniform_real_distribution<double> u(-100, 100);
     XYcoordinates B;
     for (int i = 0; i < 12; ++i)
-        B.push_back(pointList({{u(rng), u(rng)}}, i + 1)[0]);
+        B.push_back(NumberedImagePoints({{u(rng), u(rng)}}, i + 1)[0]);
     auto cubic = [](double X, double Y, double& x, double& y) {
         x = 1 + 0.5 * X - 0.2 * Y + 1e-3 * X * Y + 2e-6 * X * X * X;
         y = -2 + 0.1 * X + 0.9 * Y - 1e-3 * Y * Y + 3e-6 * X * Y * Y;
@@ -238,7 +225,7 @@ TEST_F(Trans2DTest, PolynomialOrdersAndPointCounts)
 TEST_F(Trans2DTest, SingularPolynomialReports2001WithFiniteCoefficients)
 {
     // Six points on one line: the second-order terms cannot be told apart.
-    XYcoordinates B = pointList({{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}});
+    XYcoordinates B = NumberedImagePoints({{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}});
     XYcoordinates A = B;
     TransParameterSet block{};
     PolynomialCoefficients yc{};
@@ -254,7 +241,7 @@ TEST_F(Trans2DTest, SingularPolynomialReports2001WithFiniteCoefficients)
 
 TEST_F(Trans2DTest, DispatcherChecksCountsAndTypes)
 {
-    XYcoordinates B = pointList({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    XYcoordinates B = NumberedImagePoints({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
     XYcoordinates A = B;
     TransParameterSet block{};
     block.fill(5);
@@ -294,19 +281,19 @@ TEST_F(Trans2DTest, MinimumPointTables)
 TEST_F(Trans2DTest, StraightLineFits)
 {
     double a = 0, b = 0, rms = -1;
-    EXPECT_EQ(FitStraightLine(pointList({{0, 2}, {1, 5}, {2, 8}, {3, 11}}), 4, a, b, rms), 0);
+    EXPECT_EQ(FitStraightLine(NumberedImagePoints({{0, 2}, {1, 5}, {2, 8}, {3, 11}}), 4, a, b, rms), 0);
     EXPECT_NEAR(a, 2, 1e-12);
     EXPECT_NEAR(b, 3, 1e-12);
     EXPECT_NEAR(rms, 0, 1e-12);
-    EXPECT_EQ(FitStraightLine(pointList({{0.1, 2}, {0.1, 5}, {0.1, 8}}), 3, a, b, rms), 2001);
-    EXPECT_EQ(FitStraightLine(pointList({{0, 2}}), 1, a, b, rms), 2003);
+    EXPECT_EQ(FitStraightLine(NumberedImagePoints({{0.1, 2}, {0.1, 5}, {0.1, 8}}), 3, a, b, rms), 2001);
+    EXPECT_EQ(FitStraightLine(NumberedImagePoints({{0, 2}}), 1, a, b, rms), 2003);
 }
 
 TEST_F(Trans2DTest, PolynomialFits)
 {
     std::array<double, 6> c{};
     double rms = -1;
-    ASSERT_EQ(FitPolynomial(pointList({{0, 1}, {1, 2}, {2, 5}, {3, 10}}), 4, 2, rms, c), 0);
+    ASSERT_EQ(FitPolynomial(NumberedImagePoints({{0, 1}, {1, 2}, {2, 5}, {3, 10}}), 4, 2, rms, c), 0);
     EXPECT_NEAR(c[0], 1, 1e-10);
     EXPECT_NEAR(c[1], 0, 1e-10);
     EXPECT_NEAR(c[2], 1, 1e-10);
@@ -316,7 +303,7 @@ TEST_F(Trans2DTest, PolynomialFits)
     XYcoordinates small;
     for (int i = 0; i <= 10; ++i) {
         const double x = 0.0001 * i;
-        small.push_back(pointList({{x, 1 + 2 * x - 3 * x * x + 4 * x * x * x}})[0]);
+        small.push_back(NumberedImagePoints({{x, 1 + 2 * x - 3 * x * x + 4 * x * x * x}})[0]);
     }
     ASSERT_EQ(FitPolynomial(small, 11, 3, rms, c), 0);
     EXPECT_NEAR(c[0], 1, 1e-9);
@@ -324,11 +311,11 @@ TEST_F(Trans2DTest, PolynomialFits)
     EXPECT_LT(rms, 1e-12);
 
     c.fill(9);
-    EXPECT_EQ(FitPolynomial(pointList({{2, 1}, {2, 2}, {2, 3}, {2, 4}}), 4, 2, rms, c), 2001);
+    EXPECT_EQ(FitPolynomial(NumberedImagePoints({{2, 1}, {2, 2}, {2, 3}, {2, 4}}), 4, 2, rms, c), 2001);
     EXPECT_EQ(c[0], 0);
     EXPECT_EQ(c[2], 0);
-    EXPECT_EQ(FitPolynomial(pointList({{0, 1}, {1, 2}}), 2, 2, rms, c), 2003);
-    EXPECT_EQ(FitPolynomial(pointList({{0, 1}}), 1, 6, rms, c), 2004);
+    EXPECT_EQ(FitPolynomial(NumberedImagePoints({{0, 1}, {1, 2}}), 2, 2, rms, c), 2003);
+    EXPECT_EQ(FitPolynomial(NumberedImagePoints({{0, 1}}), 1, 6, rms, c), 2004);
 }
 
 }  // namespace

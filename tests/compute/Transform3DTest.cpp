@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "Matrix33.h"
+#include "MatrixChecks.h"
 #include "ObjectPoints.h"
 #include "Orientation.h"
+#include "PointMakers.h"
 #include "Rotations.h"
 #include "Settings.h"
 #include "TestSupport.h"
@@ -18,25 +20,10 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
-XYZcoordinates points(const std::vector<std::array<double, 3>>& xyz)
-{
-    XYZcoordinates list;
-    int number = 1;
-    for (const auto& p : xyz) {
-        ObjectPointRecord r;
-        r.PointNumber = number++;
-        r.X = p[0];
-        r.Y = p[1];
-        r.Z = p[2];
-        list.push_back(r);
-    }
-    return list;
-}
-
 // A spread block of points, not coplanar.
 XYZcoordinates block()
 {
-    return points({{0, 0, 0}, {10, 0, 1}, {10, 8, 2}, {0, 8, -1}, {5, 4, 6}, {3, 1, -4}, {7, 6, 3}});
+    return NumberedObjectPoints({{0, 0, 0}, {10, 0, 1}, {10, 8, 2}, {0, 8, -1}, {5, 4, 6}, {3, 1, -4}, {7, 6, 3}});
 }
 
 XYZcoordinates mapped(const XYZcoordinates& source, double m, const Matrix3x3& R, const Vector3& t)
@@ -57,14 +44,6 @@ Matrix3x3 rotationZ(double angle)
     Matrix3x3 R;
     RotationMatrix(R, 0, 0, 0, angle);
     return R;
-}
-
-double matrixDistance(const Matrix3x3& A, const Matrix3x3& B)
-{
-    double d = 0;
-    for (int i = 0; i < 9; ++i)
-        d = std::max(d, std::fabs(A.e[i] - B.e[i]));
-    return d;
 }
 
 class Transform3DTest : public ::testing::Test {
@@ -111,7 +90,7 @@ TEST_F(Transform3DTest, IdenticalSetsGiveTheIdentity)
     EXPECT_NEAR(result.MeanScale, 1.0, 1e-12);
     Matrix3x3 I;
     Matrix33Identity(I);
-    EXPECT_LT(matrixDistance(result.RotationMatrix, I), 1e-12);
+    EXPECT_LT(MaxElementDifference(result.RotationMatrix, I), 1e-12);
     EXPECT_NEAR(result.X0, 0, 1e-10);
     EXPECT_NEAR(result.Y0, 0, 1e-10);
     EXPECT_NEAR(result.Z0, 0, 1e-10);
@@ -130,7 +109,7 @@ TEST_F(Transform3DTest, ScaledQuarterTurnIsFoundByAdjustmentAndEigenvectors)
     ASSERT_EQ(eigen(source, target, closed), 0);
     for (const ExteriorOrientation* r : {&adjusted, &closed}) {
         EXPECT_NEAR(r->MeanScale, 2.0, 1e-12);
-        EXPECT_LT(matrixDistance(r->RotationMatrix, Rz), 1e-12);
+        EXPECT_LT(MaxElementDifference(r->RotationMatrix, Rz), 1e-12);
         EXPECT_NEAR(r->X0, 10, 1e-10);
         EXPECT_NEAR(r->Y0, 20, 1e-10);
         EXPECT_NEAR(r->Z0, 30, 1e-10);
@@ -152,7 +131,7 @@ TEST_F(Transform3DTest, NoisyDataGiveTheSameOptimumByAdjustmentAndEigenvectors)
         std::normal_distribution<double> noise(0.0, 0.5);
         XYZcoordinates source;
         for (int i = 0; i < 25; ++i)
-            source.push_back(points({{coordinate(rng), coordinate(rng), coordinate(rng)}})[0]);
+            source.push_back(NumberedObjectPoints({{coordinate(rng), coordinate(rng), coordinate(rng)}})[0]);
         Matrix3x3 R;
         RotationMatrix(R, 0, 0.4, -0.7, 2.9);
         XYZcoordinates target = mapped(source, scale, R, Vector3{300, -20, 45});
@@ -166,7 +145,7 @@ TEST_F(Transform3DTest, NoisyDataGiveTheSameOptimumByAdjustmentAndEigenvectors)
         EXPECT_GT(sigma0, 0.1);
         // The adjustment stops with a last, unapplied correction below 1e-7.
         EXPECT_NEAR(adjusted.MeanScale, closed.MeanScale, 1e-9 * scale) << scale;
-        EXPECT_LT(matrixDistance(adjusted.RotationMatrix, closed.RotationMatrix), 1e-7) << scale;
+        EXPECT_LT(MaxElementDifference(adjusted.RotationMatrix, closed.RotationMatrix), 1e-7) << scale;
         EXPECT_NEAR(adjusted.X0, closed.X0, 1e-6) << scale;
         EXPECT_NEAR(adjusted.Y0, closed.Y0, 1e-6) << scale;
         EXPECT_NEAR(adjusted.Z0, closed.Z0, 1e-6) << scale;
@@ -220,14 +199,14 @@ TEST_F(Transform3DTest, BadlyDistributedStartPointsGive2010)
         const char* name;
         XYZcoordinates source, target;
     };
-    const XYZcoordinates collinear = points({{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {5, 5, 5}});
-    const XYZcoordinates pair = points({{0, 0, 0}, {5, 1, 0}});
+    const XYZcoordinates collinear = NumberedObjectPoints({{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {5, 5, 5}});
+    const XYZcoordinates pair = NumberedObjectPoints({{0, 0, 0}, {5, 1, 0}});
     const std::vector<Case> cases = {
         {"collinear", collinear, collinear},
         {"two pairs", pair, pair},
         // Source point 2 lies far from the line, but point 3 beats the target's best and replaces both.
-        {"last best is near the line", points({{0, 0, 0}, {5, 5, 0}, {5, 0.1, 0}, {10, 0, 0}}),
-         points({{0, 0, 0}, {5, 1, 0}, {5, 2, 0}, {10, 0, 0}})},
+        {"last best is near the line", NumberedObjectPoints({{0, 0, 0}, {5, 5, 0}, {5, 0.1, 0}, {10, 0, 0}}),
+         NumberedObjectPoints({{0, 0, 0}, {5, 1, 0}, {5, 2, 0}, {10, 0, 0}})},
     };
     for (const Case& c : cases) {
         ExteriorOrientation result;
@@ -238,8 +217,8 @@ TEST_F(Transform3DTest, BadlyDistributedStartPointsGive2010)
 
 TEST_F(Transform3DTest, ThreePointSolutionRefusesCollinearPoints)
 {
-    const XYZcoordinates p = points({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
-    const XYZcoordinates q = points({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}});
+    const XYZcoordinates p = NumberedObjectPoints({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    const XYZcoordinates q = NumberedObjectPoints({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}});
     Vector3 t{7, 8, 9};
     Matrix3x3 R;
     Matrix33Fill(R, 5);
@@ -264,7 +243,7 @@ TEST_F(Transform3DTest, ClosedFormHandlesShiftOnlyAndHalfTurns)
         ExteriorOrientation result;
         ASSERT_EQ(eigen(source, target, result), 0);
         EXPECT_NEAR(result.MeanScale, 3.0, 1e-12);
-        EXPECT_LT(matrixDistance(result.RotationMatrix, *R), 1e-12);
+        EXPECT_LT(MaxElementDifference(result.RotationMatrix, *R), 1e-12);
         EXPECT_NEAR(result.X0, -4, 1e-10);
         EXPECT_NEAR(result.Y0, 5, 1e-10);
         EXPECT_NEAR(result.Z0, 6, 1e-10);
@@ -273,11 +252,11 @@ TEST_F(Transform3DTest, ClosedFormHandlesShiftOnlyAndHalfTurns)
 
 TEST_F(Transform3DTest, ClosedFormOnCoincidentOrCollinearPointsReportsDegenerateGeometry)
 {
-    const XYZcoordinates source = points({{1, 2, 3}, {1, 2, 3}, {1, 2, 3}});
+    const XYZcoordinates source = NumberedObjectPoints({{1, 2, 3}, {1, 2, 3}, {1, 2, 3}});
     ExteriorOrientation result;
     EXPECT_EQ(eigen(source, source, result), 2010);
     // On one line the rotation about the line is open.
-    const XYZcoordinates line = points({{0, 0, 0}, {1, 2, 3}, {2, 4, 6}, {5, 10, 15}});
+    const XYZcoordinates line = NumberedObjectPoints({{0, 0, 0}, {1, 2, 3}, {2, 4, 6}, {5, 10, 15}});
     EXPECT_EQ(eigen(line, mapped(line, 2.0, rotationZ(0.5), Vector3{1, 1, 1}), result), 2010);
     int status = 0;
     EigenvalueTransformation3D(XYZcoordinates{}, XYZcoordinates{}, result, 0, 0, status);
@@ -322,7 +301,7 @@ TEST_F(Transform3DTest, RandomSimilaritiesAreRecoveredByEveryMethod)
         ASSERT_EQ(eigen(source, target, closed), 0) << k;
         for (const ExteriorOrientation* r : {&adjusted, &closed}) {
             EXPECT_NEAR(r->MeanScale, m, 1e-10 * m) << k;
-            EXPECT_LT(matrixDistance(r->RotationMatrix, rotations[k]), 1e-10) << k;
+            EXPECT_LT(MaxElementDifference(r->RotationMatrix, rotations[k]), 1e-10) << k;
             EXPECT_NEAR(r->X0, t.X, 1e-10 * 1e3) << k;
             EXPECT_NEAR(r->Y0, t.Y, 1e-10 * 1e3) << k;
             EXPECT_NEAR(r->Z0, t.Z, 1e-10 * 1e3) << k;
@@ -334,7 +313,7 @@ TEST_F(Transform3DTest, RandomSimilaritiesAreRecoveredByEveryMethod)
         ThreePointTransformation(source[0], target[0], source[1], source[2], source[3], target[1], target[2],
                                  target[3], t3, R3, status);
         ASSERT_EQ(status, 0);
-        EXPECT_LT(matrixDistance(R3, rotations[k]), 1e-10) << k;
+        EXPECT_LT(MaxElementDifference(R3, rotations[k]), 1e-10) << k;
         EXPECT_NEAR(t3.X, t.X, 1e-7) << k;
         EXPECT_NEAR(t3.Y, t.Y, 1e-7) << k;
         EXPECT_NEAR(t3.Z, t.Z, 1e-7) << k;

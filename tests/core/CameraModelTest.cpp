@@ -4,6 +4,7 @@
 #include "Matrix33.h"
 #include "ObjectPoints.h"
 #include "Orientation.h"
+#include "PointMakers.h"
 #include "Settings.h"
 #include "SyntheticCameras.h"
 #include "Transform2D.h"
@@ -16,25 +17,6 @@
 namespace {
 
 constexpr double pi = std::numbers::pi;
-
-ImagePointRecord Pt(double x, double y, int number = 0)
-{
-    ImagePointRecord p;
-    p.X = x;
-    p.Y = y;
-    p.PointNumber = number;
-    return p;
-}
-
-ObjectPointRecord Obj(double x, double y, double z, int number = 0)
-{
-    ObjectPointRecord p;
-    p.X = x;
-    p.Y = y;
-    p.Z = z;
-    p.PointNumber = number;
-    return p;
-}
 
 InteriorOrientation Camera()
 {
@@ -73,7 +55,7 @@ XYcoordinates Table(std::initializer_list<std::pair<double, double>> entries)
 {
     XYcoordinates t;
     for (const auto& [angle, radius] : entries)
-        t.push_back(Pt(angle, radius));
+        t.push_back(ImagePointAt(angle, radius));
     return t;
 }
 
@@ -91,7 +73,7 @@ TEST(CameraModel, NoFlagsLeaveThePointAlone)
     io.Xh = 0.3;
     io.A1 = 1e-3;
     io.C1 = 0.01;
-    ImagePointRecord p = Pt(4.5, -2.25, 17);
+    ImagePointRecord p = ImagePointAt(4.5, -2.25, 17);
     p.PointCode = 3;
     p.SX = 0.1;
     for (const uint16_t flags : {uint16_t(0), DistortionNone}) {
@@ -114,11 +96,11 @@ TEST(CameraModel, PrincipalPointAloneIsAShift)
     io.Yh = -0.07;
     io.A1 = 1e-3;  // not selected
     DistortionTrace trace;
-    const ImagePointRecord c = Corrected(Pt(5, 6), io, DistortionPrincipalPoint, &trace);
+    const ImagePointRecord c = Corrected(ImagePointAt(5, 6), io, DistortionPrincipalPoint, &trace);
     EXPECT_DOUBLE_EQ(c.X, 5 - 0.12);
     EXPECT_DOUBLE_EQ(c.Y, 6 + 0.07);
     EXPECT_EQ(trace.End, DistortionTrace::NoIteration);
-    const ImagePointRecord a = Applied(Pt(5, 6), io, DistortionPrincipalPoint);
+    const ImagePointRecord a = Applied(ImagePointAt(5, 6), io, DistortionPrincipalPoint);
     EXPECT_DOUBLE_EQ(a.X, 5 + 0.12);
     EXPECT_DOUBLE_EQ(a.Y, 6 - 0.07);
 }
@@ -127,12 +109,12 @@ TEST(CameraModel, RadialExamplePassesAndStops)
 {
     InteriorOrientation io = Camera();
     io.A1 = 1e-4;
-    const ImagePointRecord a = Applied(Pt(10, 0), io, DistortionRadial);
+    const ImagePointRecord a = Applied(ImagePointAt(10, 0), io, DistortionRadial);
     EXPECT_NEAR(a.X, 10.1, 1e-12);
     EXPECT_EQ(a.Y, 0.0);
 
     DistortionTrace trace;
-    const ImagePointRecord c = Corrected(Pt(10.1, 0), io, DistortionRadial, &trace);
+    const ImagePointRecord c = Corrected(ImagePointAt(10.1, 0), io, DistortionRadial, &trace);
     const double passes[] = {9.9969699, 10.0000909, 9.9999973, 10.0000001};
     for (int k = 0; k < 4; ++k) {
         EXPECT_NEAR(trace.X[k], passes[k], 5e-8) << "pass " << k + 1;
@@ -156,7 +138,7 @@ TEST(CameraModel, RadialTermsVanishAtTheZeroCrossingRadius)
     io.A2 = -2e-6;
     io.A3 = 1e-8;
     const double r = 8.0 / std::sqrt(2.0);
-    const ImagePointRecord a = Applied(Pt(r, r), io, DistortionRadial);
+    const ImagePointRecord a = Applied(ImagePointAt(r, r), io, DistortionRadial);
     EXPECT_NEAR(a.X, r * (1 + 2e-3), 1e-12);
     EXPECT_NEAR(a.Y, r * (1 + 2e-3), 1e-12);
     const ImagePointRecord c = Corrected(a, io, DistortionRadial);
@@ -168,7 +150,7 @@ TEST(CameraModel, AffinityNeverMovesY)
     InteriorOrientation io = Camera();
     io.C1 = 2e-3;
     io.C2 = -1e-3;
-    for (const auto& p : {Pt(10, 5), Pt(-7, 12), Pt(0, -9)}) {
+    for (const auto& p : {ImagePointAt(10, 5), ImagePointAt(-7, 12), ImagePointAt(0, -9)}) {
         const ImagePointRecord a = Applied(p, io, DistortionAffinity);
         EXPECT_EQ(a.Y, p.Y);
         EXPECT_DOUBLE_EQ(a.X, p.X + 2e-3 * p.X - 1e-3 * p.Y);
@@ -184,7 +166,7 @@ TEST(CameraModel, DivergenceStopsAtOnceWithTheDivergedValue)
     InteriorOrientation io = SyntheticInterior(SyntheticCameraKind::CloseRange, CalibrationNoModel);
     io.A1 = 1.0;
     DistortionTrace trace;
-    const ImagePointRecord c = Corrected(Pt(20, 0), io, DistortionRadial, &trace);
+    const ImagePointRecord c = Corrected(ImagePointAt(20, 0), io, DistortionRadial, &trace);
     EXPECT_EQ(trace.End, DistortionTrace::Diverged);
     EXPECT_EQ(trace.Passes, 1);
     EXPECT_DOUBLE_EQ(c.X, 20 - 20 * 400.0);
@@ -192,7 +174,7 @@ TEST(CameraModel, DivergenceStopsAtOnceWithTheDivergedValue)
 
     // Below the limit the next pass goes on.
     io.A1 = 2.0;
-    Corrected(Pt(-4, 3), io, DistortionRadial, &trace);  // pass 1 lands at (196, -147)
+    Corrected(ImagePointAt(-4, 3), io, DistortionRadial, &trace);  // pass 1 lands at (196, -147)
     EXPECT_EQ(trace.End, DistortionTrace::Diverged);
     EXPECT_EQ(trace.Passes, 2);
 }
@@ -201,7 +183,7 @@ TEST(CameraModel, DivergenceLimitFollowsTheFormatOfPixelCameras)
 {
     // A camera measured in pixels: points far beyond 1000 are ordinary.
     InteriorOrientation io = SyntheticInterior(SyntheticCameraKind::CloseRangePixels, CalibrationDefault);
-    const ImagePointRecord corner = Pt(io.FormatXmax, io.FormatYmax);
+    const ImagePointRecord corner = ImagePointAt(io.FormatXmax, io.FormatYmax);
     DistortionTrace trace;
     const ImagePointRecord c = Corrected(corner, io, DistortionAll, &trace);
     EXPECT_EQ(trace.End, DistortionTrace::Converged);
@@ -231,32 +213,32 @@ TEST(CameraModel, FisheyeKeepsTheAxisAndThePrincipalPoint)
     io.Yh = -0.1;
     io.Pr = 1.0;
     for (const uint16_t bit : {DistortionFisheyeStereo, DistortionFisheyeOrthographic, DistortionFisheyeEquidistant}) {
-        const ImagePointRecord a = Applied(Pt(5, 0), io, bit);
+        const ImagePointRecord a = Applied(ImagePointAt(5, 0), io, bit);
         EXPECT_GT(a.X, 0.0);
         EXPECT_LT(a.X, 5.0);  // a fish-eye pulls points in
         EXPECT_NEAR(a.Y, 0.0, 1e-15);
-        const ImagePointRecord c = Corrected(Pt(5, 0), io, bit);
+        const ImagePointRecord c = Corrected(ImagePointAt(5, 0), io, bit);
         EXPECT_GT(c.X, 5.0);
         EXPECT_NEAR(c.Y, 0.0, 1e-15);
 
         const uint16_t flags = uint16_t(bit | DistortionPrincipalPoint);
-        const ImagePointRecord centre = Corrected(Pt(0.2, -0.1), io, flags);
+        const ImagePointRecord centre = Corrected(ImagePointAt(0.2, -0.1), io, flags);
         EXPECT_NEAR(centre.X, 0.0, 1e-15);
         EXPECT_NEAR(centre.Y, 0.0, 1e-15);
-        const ImagePointRecord image = Applied(Pt(0, 0), io, flags);
+        const ImagePointRecord image = Applied(ImagePointAt(0, 0), io, flags);
         EXPECT_DOUBLE_EQ(image.X, 0.2);
         EXPECT_DOUBLE_EQ(image.Y, -0.1);
     }
     // The projections themselves at theta = 45 degrees (r = |f|).
     const double f = 8.0;
-    EXPECT_NEAR(Applied(Pt(8, 0), io, DistortionFisheyeStereo).X, 2 * f * std::sin(pi / 8), 1e-12);
-    EXPECT_NEAR(Applied(Pt(8, 0), io, DistortionFisheyeOrthographic).X, f * std::sin(pi / 4), 1e-12);
-    EXPECT_NEAR(Applied(Pt(8, 0), io, DistortionFisheyeEquidistant).X, f * pi / 4, 1e-12);
+    EXPECT_NEAR(Applied(ImagePointAt(8, 0), io, DistortionFisheyeStereo).X, 2 * f * std::sin(pi / 8), 1e-12);
+    EXPECT_NEAR(Applied(ImagePointAt(8, 0), io, DistortionFisheyeOrthographic).X, f * std::sin(pi / 4), 1e-12);
+    EXPECT_NEAR(Applied(ImagePointAt(8, 0), io, DistortionFisheyeEquidistant).X, f * pi / 4, 1e-12);
     // Stereographic before orthographic before equidistant.
-    EXPECT_EQ(Applied(Pt(6, 2), io, DistortionFisheyeStereo | DistortionFisheyeEquidistant).X,
-              Applied(Pt(6, 2), io, DistortionFisheyeStereo).X);
-    EXPECT_EQ(Applied(Pt(6, 2), io, DistortionFisheyeOrthographic | DistortionFisheyeEquidistant).X,
-              Applied(Pt(6, 2), io, DistortionFisheyeOrthographic).X);
+    EXPECT_EQ(Applied(ImagePointAt(6, 2), io, DistortionFisheyeStereo | DistortionFisheyeEquidistant).X,
+              Applied(ImagePointAt(6, 2), io, DistortionFisheyeStereo).X);
+    EXPECT_EQ(Applied(ImagePointAt(6, 2), io, DistortionFisheyeOrthographic | DistortionFisheyeEquidistant).X,
+              Applied(ImagePointAt(6, 2), io, DistortionFisheyeOrthographic).X);
 }
 
 TEST(CameraModel, FisheyeWritesThePrincipalDistanceIntoPr)
@@ -265,12 +247,12 @@ TEST(CameraModel, FisheyeWritesThePrincipalDistanceIntoPr)
     io.Ck = -8.0;
     io.Pr = 3.0;
     ImagePointRecord q;
-    CorrectDistortion(Pt(1, 1), q, io, DistortionRadial);
+    CorrectDistortion(ImagePointAt(1, 1), q, io, DistortionRadial);
     EXPECT_EQ(io.Pr, 3.0);
-    CorrectDistortion(Pt(1, 1), q, io, DistortionFisheyeEquidistant);
+    CorrectDistortion(ImagePointAt(1, 1), q, io, DistortionFisheyeEquidistant);
     EXPECT_EQ(io.Pr, -8.0);
     io.Pr = 3.0;
-    ApplyDistortion(Pt(1, 1), q, io, DistortionFisheyeStereo);
+    ApplyDistortion(ImagePointAt(1, 1), q, io, DistortionFisheyeStereo);
     EXPECT_EQ(io.Pr, -8.0);
     // The shift works on a copy.
     io.Pr = 3.0;
@@ -287,7 +269,7 @@ TEST(CameraModel, TermPrecedenceDiffersBetweenTheDirections)
     io.A1 = 1e-3;
     io.A2 = -2e-4;
     const uint16_t both = DistortionRadial | DistortionAngular;
-    const ImagePointRecord p = Pt(6, -4);
+    const ImagePointRecord p = ImagePointAt(6, -4);
     EXPECT_EQ(Corrected(p, io, both).X, Corrected(p, io, DistortionAngular).X);
     EXPECT_EQ(Applied(p, io, both).X, Applied(p, io, DistortionRadial).X);
     EXPECT_NE(Applied(p, io, DistortionAngular).X, Applied(p, io, DistortionRadial).X);
@@ -378,7 +360,7 @@ TEST(CameraModel, LensMapFailureLeavesOnlyThePrincipalPoint)
     io.A1 = 1e-3;  // would shift the point, but is not applied without a usable map
     DistortionTrace trace;
     const ImagePointRecord c =
-        Corrected(Pt(5, 5), io, DistortionLensMap | DistortionRadial | DistortionPrincipalPoint, &trace);
+        Corrected(ImagePointAt(5, 5), io, DistortionLensMap | DistortionRadial | DistortionPrincipalPoint, &trace);
     EXPECT_EQ(trace.End, DistortionTrace::LensMapFailed);
     EXPECT_DOUBLE_EQ(c.X, 4.9);
     EXPECT_DOUBLE_EQ(c.Y, 5.0);
@@ -387,27 +369,27 @@ TEST(CameraModel, LensMapFailureLeavesOnlyThePrincipalPoint)
 TEST(CameraModel, CollinearityOfAVerticalImage)
 {
     ImageParameterSet S = VerticalImage();
-    ImagePointRecord q = Pt(-1, -1, 0);
+    ImagePointRecord q = ImagePointAt(-1, -1, 0);
     q.PointCode = 9;
-    ASSERT_TRUE(ObjectToImage(Obj(10, 20, 0, 5), S, q));
+    ASSERT_TRUE(ObjectToImage(ObjectPointAt(10, 20, 0, 5), S, q));
     EXPECT_DOUBLE_EQ(q.X, 10);
     EXPECT_DOUBLE_EQ(q.Y, 20);
     EXPECT_EQ(q.PointNumber, 5);
     EXPECT_EQ(q.PointCode, 9);  // untouched
 
-    ObjectPointRecord back = Obj(0, 0, 0);
-    ASSERT_TRUE(ImageRayAtHeight(Pt(10, 20, 5), S, back, 0.0));
+    ObjectPointRecord back = ObjectPointAt(0, 0, 0);
+    ASSERT_TRUE(ImageRayAtHeight(ImagePointAt(10, 20, 5), S, back, 0.0));
     EXPECT_NEAR(back.X, 10, 1e-12);
     EXPECT_NEAR(back.Y, 20, 1e-12);
     EXPECT_EQ(back.Z, 0.0);
     EXPECT_EQ(back.PointNumber, 5);
 
     // A point on the camera's vanishing plane and an image not oriented.
-    ImagePointRecord kept = Pt(-1, -1);
-    EXPECT_FALSE(ObjectToImage(Obj(10, 20, 100), S, kept));
+    ImagePointRecord kept = ImagePointAt(-1, -1);
+    EXPECT_FALSE(ObjectToImage(ObjectPointAt(10, 20, 100), S, kept));
     EXPECT_EQ(kept.X, -1.0);
     S.Exterior.CoordSystem = 0;
-    EXPECT_FALSE(ObjectToImage(Obj(10, 20, 0), S, kept));
+    EXPECT_FALSE(ObjectToImage(ObjectPointAt(10, 20, 0), S, kept));
     EXPECT_EQ(kept.X, -1.0);
 }
 
@@ -416,13 +398,13 @@ TEST(CameraModel, RaysThatMissTheHeightOrHaveNoScale)
     ImageParameterSet S = VerticalImage();
     // Looking at the horizon: the ray of the image centre runs parallel to the plane Z = 0.
     S.Exterior.RotationMatrix = Matrix3x3{{1, 0, 0, 0, 0, -1, 0, 1, 0}};
-    ObjectPointRecord Q = Obj(7, 8, 9);
-    EXPECT_FALSE(ImageRayAtHeight(Pt(0, 0), S, Q, 0.0));
+    ObjectPointRecord Q = ObjectPointAt(7, 8, 9);
+    EXPECT_FALSE(ImageRayAtHeight(ImagePointAt(0, 0), S, Q, 0.0));
     EXPECT_EQ(Q.X, 7.0);
     EXPECT_EQ(Q.Y, 8.0);
 
-    ObjectPointRecord R = Obj(7, 8, 9);
-    EXPECT_FALSE(ImageRayToObject(S, Pt(1, 1), R, 0.0, 0));
+    ObjectPointRecord R = ObjectPointAt(7, 8, 9);
+    EXPECT_FALSE(ImageRayToObject(S, ImagePointAt(1, 1), R, 0.0, 0));
     EXPECT_EQ(R.X, 7.0);
     EXPECT_EQ(R.Z, 9.0);
 }
@@ -430,14 +412,14 @@ TEST(CameraModel, RaysThatMissTheHeightOrHaveNoScale)
 TEST(CameraModel, ImageRayThroughTheObjectPoint)
 {
     const ImageParameterSet S = VerticalImage();
-    ObjectPointRecord Q = Obj(0, 0, 0, 44);
+    ObjectPointRecord Q = ObjectPointAt(0, 0, 0, 44);
     // Scale 1 puts the point one principal distance away from the centre, along the ray.
-    ASSERT_TRUE(ImageRayToObject(S, Pt(10, 20), Q, 1.0, 0));
+    ASSERT_TRUE(ImageRayToObject(S, ImagePointAt(10, 20), Q, 1.0, 0));
     EXPECT_DOUBLE_EQ(Q.X, 10);
     EXPECT_DOUBLE_EQ(Q.Y, 20);
     EXPECT_DOUBLE_EQ(Q.Z, 0);
     EXPECT_EQ(Q.PointNumber, 44);
-    ASSERT_TRUE(ImageRayToObject(S, Pt(10, 20), Q, 0.5, 0));
+    ASSERT_TRUE(ImageRayToObject(S, ImagePointAt(10, 20), Q, 0.5, 0));
     EXPECT_DOUBLE_EQ(Q.Z, 50);
 }
 
@@ -452,7 +434,7 @@ TEST_F(CameraModelSettings, PlaneOrientationMapsOntoTheReferencePlane)
 
     const double u = 1.25, v = -0.75, h = 0.4;
     ImagePointRecord ideal;
-    ASSERT_TRUE(PlaneProjectiveForward(Pt(u, v), ideal, S));
+    ASSERT_TRUE(PlaneProjectiveForward(ImagePointAt(u, v), ideal, S));
     ImagePointRecord measured;
     InteriorOrientation io = S.Interior;
     ApplyDistortion(ideal, measured, io, DistortionAll);
@@ -476,7 +458,7 @@ TEST_F(CameraModelSettings, PlaneOrientationMapsOntoTheReferencePlane)
 
     // Other orientation types touch only number and code.
     for (const uint8_t type : {uint8_t(0), uint8_t(4)}) {
-        ObjectPointRecord Q = Obj(7, 8, 9);
+        ObjectPointRecord Q = ObjectPointAt(7, 8, 9);
         ImageToObjectAtHeight(measured, S, type, h, Q);
         EXPECT_EQ(Q.X, 7.0);
         EXPECT_EQ(Q.Y, 8.0);

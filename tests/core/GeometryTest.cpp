@@ -1,5 +1,6 @@
 #include "Geometry.h"
 #include "Orientation.h"
+#include "PointMakers.h"
 #include "Rotations.h"
 
 #include <QPoint>
@@ -13,24 +14,6 @@
 namespace {
 
 constexpr double pi = std::numbers::pi;
-
-ImagePointRecord Pt(double x, double y)
-{
-    ImagePointRecord p;
-    p.X = x;
-    p.Y = y;
-    return p;
-}
-
-ObjectPointRecord Obj(double x, double y, double z, int number = 0)
-{
-    ObjectPointRecord p;
-    p.X = x;
-    p.Y = y;
-    p.Z = z;
-    p.PointNumber = number;
-    return p;
-}
 
 void ExpectNear(const Vector3& a, const Vector3& b, double tol)
 {
@@ -58,7 +41,7 @@ ExteriorOrientation Exterior(double scale, double x0, double y0, double z0, doub
 TEST(Geometry, TransformObjectPointIsScaleRotationAndShift)
 {
     const ExteriorOrientation E = Exterior(2.0, 10, 20, 30, 0, 0, pi / 2);
-    ObjectPointRecord P = Obj(1, 0, 5, 42);
+    ObjectPointRecord P = ObjectPointAt(1, 0, 5, 42);
     P.PointCode = 3;
     P.SX = 0.7;
     ObjectPointRecord Q;
@@ -93,7 +76,7 @@ TEST(Geometry, CombinedOrientationEqualsTransformingTwice)
 
     ObjectPointRecord viaB;
     ObjectPointRecord expected;
-    TransformObjectPoint(Obj(B.X0, B.Y0, B.Z0), A, expected);
+    TransformObjectPoint(ObjectPointAt(B.X0, B.Y0, B.Z0), A, expected);
     EXPECT_NEAR(C.X0, expected.X, 1e-12);
     EXPECT_NEAR(C.Y0, expected.Y, 1e-12);
     EXPECT_NEAR(C.Z0, expected.Z, 1e-12);
@@ -121,9 +104,9 @@ TEST(Geometry, DistancesAndAngles)
 {
     EXPECT_DOUBLE_EQ(Distance3DCoords(0, 0, 0, 1, 2, 2), 3);
     EXPECT_DOUBLE_EQ(Distance3D({1, 1, 1}, {2, 3, 3}), 3);
-    EXPECT_DOUBLE_EQ(DistancePointsXYZ(Obj(0, 0, 0), Obj(-1, -2, 2)), 3);
+    EXPECT_DOUBLE_EQ(DistancePointsXYZ(ObjectPointAt(0, 0, 0), ObjectPointAt(-1, -2, 2)), 3);
     EXPECT_DOUBLE_EQ(Distance2D(1, 1, 4, 5), 5);
-    EXPECT_DOUBLE_EQ(DistancePointsXY(Pt(1, 1), Pt(-2, -3)), 5);
+    EXPECT_DOUBLE_EQ(DistancePointsXY(ImagePointAt(1, 1), ImagePointAt(-2, -3)), 5);
     EXPECT_DOUBLE_EQ(TPointDistance(QPoint(1, 2), QPoint(4, 6)), 5);
     // Integer differences beyond the Integer range.
     const int big = std::numeric_limits<int>::max();
@@ -139,9 +122,11 @@ TEST(Geometry, DistancesAndAngles)
     EXPECT_FALSE(AngleBetweenVectors({0, 0, 0}, {1, 0, 0}, angle));
     EXPECT_EQ(angle, 0.0);
 
-    EXPECT_NEAR(AngleBetweenLines2D(Pt(0, 0), Pt(2, 0), Pt(1, 1), Pt(2, 2)), pi / 4, 1e-15);
-    EXPECT_NEAR(AngleBetweenLines2D(Pt(0, 0), Pt(1, 1), Pt(5, 5), Pt(2, 2)), pi, 1e-7);
-    EXPECT_EQ(AngleBetweenLines2D(Pt(1, 1), Pt(1, 1), Pt(0, 0), Pt(1, 0)), 0.0);
+    EXPECT_NEAR(AngleBetweenLines2D(ImagePointAt(0, 0), ImagePointAt(2, 0), ImagePointAt(1, 1), ImagePointAt(2, 2)),
+                pi / 4, 1e-15);
+    EXPECT_NEAR(AngleBetweenLines2D(ImagePointAt(0, 0), ImagePointAt(1, 1), ImagePointAt(5, 5), ImagePointAt(2, 2)),
+                pi, 1e-7);
+    EXPECT_EQ(AngleBetweenLines2D(ImagePointAt(1, 1), ImagePointAt(1, 1), ImagePointAt(0, 0), ImagePointAt(1, 0)), 0.0);
 }
 
 TEST(Geometry, FullCircleArcTanCoversAllQuadrants)
@@ -162,42 +147,47 @@ TEST(Geometry, FullCircleArcTanCoversAllQuadrants)
 
 TEST(Geometry, PolylineLength)
 {
-    const XYcoordinates square{Pt(0, 0), Pt(1, 0), Pt(1, 1), Pt(0, 1)};
+    const XYcoordinates square{ImagePointAt(0, 0), ImagePointAt(1, 0), ImagePointAt(1, 1), ImagePointAt(0, 1)};
     EXPECT_DOUBLE_EQ(PolylineLengthXY(square, false), 3);
     EXPECT_DOUBLE_EQ(PolylineLengthXY(square, true), 4);
     EXPECT_EQ(PolylineLengthXY({}, true), 0.0);
-    EXPECT_EQ(PolylineLengthXY({Pt(3, 4)}, true), 0.0);
+    EXPECT_EQ(PolylineLengthXY({ImagePointAt(3, 4)}, true), 0.0);
 }
 
 TEST(Geometry, LineCrossings)
 {
-    ImagePointRecord Q = Pt(-7, -7);
+    ImagePointRecord Q = ImagePointAt(-7, -7);
     Q.PointNumber = 5;
     double t = 0;
-    ASSERT_TRUE(IntersectLines2D(Pt(0, 0), Pt(1, 0), Pt(2, -1), Pt(2, 1), Q, t));
+    ASSERT_TRUE(
+        IntersectLines2D(ImagePointAt(0, 0), ImagePointAt(1, 0), ImagePointAt(2, -1), ImagePointAt(2, 1), Q, t));
     EXPECT_DOUBLE_EQ(Q.X, 2);
     EXPECT_DOUBLE_EQ(Q.Y, 0);
     EXPECT_DOUBLE_EQ(t, 0.5);
     EXPECT_EQ(Q.PointNumber, 5);
 
-    ImagePointRecord untouched = Pt(-7, -7);
-    EXPECT_FALSE(IntersectLines2D(Pt(0, 0), Pt(1, 0), Pt(0, 1), Pt(5, 1), untouched, t));
+    ImagePointRecord untouched = ImagePointAt(-7, -7);
+    EXPECT_FALSE(IntersectLines2D(ImagePointAt(0, 0), ImagePointAt(1, 0), ImagePointAt(0, 1), ImagePointAt(5, 1),
+                                  untouched, t));
     EXPECT_EQ(t, 1e30);
     EXPECT_EQ(untouched.X, -7);
 
     // The line y = 0.5 leaves the unit square through the second and the fourth side.
     ImagePointRecord Q1, Q2;
-    ASSERT_TRUE(ClipLineToQuadrilateral(Pt(-3, 0.5), Pt(3, 0.5), Pt(0, 0), Pt(1, 0), Pt(1, 1), Pt(0, 1), Q1, Q2));
+    ASSERT_TRUE(ClipLineToQuadrilateral(ImagePointAt(-3, 0.5), ImagePointAt(3, 0.5), ImagePointAt(0, 0),
+                                        ImagePointAt(1, 0), ImagePointAt(1, 1), ImagePointAt(0, 1), Q1, Q2));
     EXPECT_DOUBLE_EQ(Q1.X, 1);
     EXPECT_DOUBLE_EQ(Q1.Y, 0.5);
     EXPECT_DOUBLE_EQ(Q2.X, 0);
     EXPECT_DOUBLE_EQ(Q2.Y, 0.5);
     // A slanted line through the first and third sides.
-    ASSERT_TRUE(ClipLineToQuadrilateral(Pt(0.2, -1), Pt(0.4, 2), Pt(0, 0), Pt(1, 0), Pt(1, 1), Pt(0, 1), Q1, Q2));
+    ASSERT_TRUE(ClipLineToQuadrilateral(ImagePointAt(0.2, -1), ImagePointAt(0.4, 2), ImagePointAt(0, 0),
+                                        ImagePointAt(1, 0), ImagePointAt(1, 1), ImagePointAt(0, 1), Q1, Q2));
     EXPECT_NEAR(Q1.Y, 0, 1e-15);
     EXPECT_NEAR(Q2.Y, 1, 1e-15);
     // Missing the square.
-    EXPECT_FALSE(ClipLineToQuadrilateral(Pt(-3, 2), Pt(3, 2), Pt(0, 0), Pt(1, 0), Pt(1, 1), Pt(0, 1), Q1, Q2));
+    EXPECT_FALSE(ClipLineToQuadrilateral(ImagePointAt(-3, 2), ImagePointAt(3, 2), ImagePointAt(0, 0),
+                                         ImagePointAt(1, 0), ImagePointAt(1, 1), ImagePointAt(0, 1), Q1, Q2));
 }
 
 TEST(Geometry, PerpendicularFootOnAPixelLine)
@@ -240,35 +230,36 @@ TEST(Geometry, LinesAndPlanes)
     ExpectNear(F, {3, 4, 5}, 0);
     EXPECT_DOUBLE_EQ(PointPlaneDistanceNormal({0, 0, 1}, {7, 8, 4}, 0, 0, 1), 3);
 
-    ObjectPointRecord foot = Obj(0, 0, 0, 77);
+    ObjectPointRecord foot = ObjectPointAt(0, 0, 0, 77);
     double dist = -1;
-    ASSERT_EQ(PointLineFoot3D(Obj(0, 0, 0), Obj(2, 0, 0), Obj(5, 3, 4), foot, dist), 0);
+    ASSERT_EQ(PointLineFoot3D(ObjectPointAt(0, 0, 0), ObjectPointAt(2, 0, 0), ObjectPointAt(5, 3, 4), foot, dist), 0);
     EXPECT_DOUBLE_EQ(foot.X, 5);
     EXPECT_DOUBLE_EQ(foot.Y, 0);
     EXPECT_DOUBLE_EQ(dist, 5);
     EXPECT_EQ(foot.PointNumber, 77);
-    ObjectPointRecord same = Obj(1, 1, 1);
-    EXPECT_EQ(PointLineFoot3D(Obj(1, 2, 3), Obj(1, 2, 3), Obj(5, 3, 4), same, dist), -1);
+    ObjectPointRecord same = ObjectPointAt(1, 1, 1);
+    EXPECT_EQ(PointLineFoot3D(ObjectPointAt(1, 2, 3), ObjectPointAt(1, 2, 3), ObjectPointAt(5, 3, 4), same, dist), -1);
     EXPECT_EQ(same.X, 1);
 }
 
 TEST(Geometry, NearestPointToLine)
 {
-    const XYZcoordinates points{Obj(0, 5, 0, 1), Obj(3, 0.5, 0, 2), Obj(-4, -0.5, 0, 3), Obj(1, 0, 0, 4)};
-    const ObjectPointRecord A = Obj(0, 0, 0);
-    const ObjectPointRecord B = Obj(1, 0, 0);
+    const XYZcoordinates points{ObjectPointAt(0, 5, 0, 1), ObjectPointAt(3, 0.5, 0, 2), ObjectPointAt(-4, -0.5, 0, 3),
+                                ObjectPointAt(1, 0, 0, 4)};
+    const ObjectPointRecord A = ObjectPointAt(0, 0, 0);
+    const ObjectPointRecord B = ObjectPointAt(1, 0, 0);
     ObjectPointRecord best;
     EXPECT_EQ(NearestPointToLine(points, A, B, best, 1.0), 3);
     EXPECT_EQ(best.PointNumber, 4);
     // On a tie the first point wins; over the limit the result is -1 but Best holds it.
-    const XYZcoordinates tied{Obj(0, 5, 0, 1), Obj(3, 0.5, 0, 2), Obj(-4, -0.5, 0, 3)};
+    const XYZcoordinates tied{ObjectPointAt(0, 5, 0, 1), ObjectPointAt(3, 0.5, 0, 2), ObjectPointAt(-4, -0.5, 0, 3)};
     EXPECT_EQ(NearestPointToLine(tied, A, B, best, 1.0), 1);
     EXPECT_EQ(best.PointNumber, 2);
     EXPECT_EQ(NearestPointToLine(tied, A, B, best, 0.0), -1);
     EXPECT_EQ(best.PointNumber, 2);
     // Limit 0 finds only a point exactly on the line.
     EXPECT_EQ(NearestPointToLine(points, A, B, best, 0.0), 3);
-    ObjectPointRecord kept = Obj(0, 0, 0, 99);
+    ObjectPointRecord kept = ObjectPointAt(0, 0, 0, 99);
     EXPECT_EQ(NearestPointToLine({}, A, B, kept, 1e9), -1);
     EXPECT_EQ(kept.PointNumber, 99);
 }
@@ -295,9 +286,9 @@ TEST(Geometry, TrianglesAreasAndInsideTests)
 TEST(Geometry, ExtentsAndCentroids)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    ImagePointRecord Min = Pt(nan, 1e30);
-    ImagePointRecord Max = Pt(-1e30, nan);
-    for (const auto& p : {Pt(2, -1), Pt(-3, 4), Pt(1, 1)})
+    ImagePointRecord Min = ImagePointAt(nan, 1e30);
+    ImagePointRecord Max = ImagePointAt(-1e30, nan);
+    for (const auto& p : {ImagePointAt(2, -1), ImagePointAt(-3, 4), ImagePointAt(1, 1)})
         UpdateMinMaxXY(p, Min, Max);
     EXPECT_EQ(Min.X, -3);
     EXPECT_EQ(Min.Y, -1);
@@ -311,8 +302,8 @@ TEST(Geometry, ExtentsAndCentroids)
     ExpectNear(lo, {-1, 2, 0}, 0);
     ExpectNear(hi, {1, 5, 3}, 0);
 
-    ObjectPointRecord Q = Obj(7, 7, 7, 3);
-    ObjectPointsCentroid({Obj(0, 0, 0), Obj(2, 4, 6), Obj(4, 2, 0)}, Q);
+    ObjectPointRecord Q = ObjectPointAt(7, 7, 7, 3);
+    ObjectPointsCentroid({ObjectPointAt(0, 0, 0), ObjectPointAt(2, 4, 6), ObjectPointAt(4, 2, 0)}, Q);
     EXPECT_DOUBLE_EQ(Q.X, 2);
     EXPECT_DOUBLE_EQ(Q.Y, 2);
     EXPECT_DOUBLE_EQ(Q.Z, 2);
@@ -326,19 +317,21 @@ TEST(Geometry, RectangleOntoRectangle)
     TransParameterSet T;
     T.fill(5.0);
     // The screen rectangle (0, 0)-(200, 100) onto the image window (-10, -5)-(10, 5).
-    RectToRectTransform(Pt(-10, -5), Pt(10, 5), Pt(0, 0), Pt(200, 100), false, T);
+    RectToRectTransform(ImagePointAt(-10, -5), ImagePointAt(10, 5),
+                        ImagePointAt(0, 0), ImagePointAt(200, 100), false, T);
     EXPECT_DOUBLE_EQ(T[0] + T[1] * 200, 10);
     EXPECT_DOUBLE_EQ(T[3] + T[5] * 100, 5);
     EXPECT_EQ(T[2], 0.0);
     EXPECT_EQ(T[4], 0.0);
     EXPECT_EQ(T[12], 5.0);  // spare places untouched
     // Flipped: the top of B lands on the bottom of A.
-    RectToRectTransform(Pt(-10, -5), Pt(10, 5), Pt(0, 0), Pt(200, 100), true, T);
+    RectToRectTransform(ImagePointAt(-10, -5), ImagePointAt(10, 5),
+                        ImagePointAt(0, 0), ImagePointAt(200, 100), true, T);
     EXPECT_DOUBLE_EQ(T[3] + T[5] * 0, 5);
     EXPECT_DOUBLE_EQ(T[3] + T[5] * 100, -5);
     EXPECT_DOUBLE_EQ(T[0] + T[1] * 0, -10);
     // A rectangle without width leaves the block zero.
-    RectToRectTransform(Pt(-10, -5), Pt(10, 5), Pt(3, 0), Pt(3, 100), false, T);
+    RectToRectTransform(ImagePointAt(-10, -5), ImagePointAt(10, 5), ImagePointAt(3, 0), ImagePointAt(3, 100), false, T);
     for (int k = 0; k < 12; ++k)
         EXPECT_EQ(T[static_cast<std::size_t>(k)], 0.0) << k;
 }

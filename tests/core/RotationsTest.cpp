@@ -1,5 +1,7 @@
 #include "Rotations.h"
 
+#include "MatrixChecks.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -48,14 +50,6 @@ Matrix3x3 Reference(int order, double omega, double phi, double kappa)
     return R;
 }
 
-double MaxDifference(const Matrix3x3& a, const Matrix3x3& b)
-{
-    double m = 0;
-    for (int k = 0; k < 9; ++k)
-        m = std::fmax(m, std::fabs(a.e[k] - b.e[k]));
-    return m;
-}
-
 Matrix3x3 Identity()
 {
     Matrix3x3 I;
@@ -68,7 +62,7 @@ double RotationDefect(const Matrix3x3& R)
 {
     Matrix3x3 RtR;
     Matrix33AtA(R, RtR);
-    return std::fmax(MaxDifference(RtR, Identity()), std::fabs(Matrix33Determinant(R) - 1));
+    return std::fmax(MaxElementDifference(RtR, Identity()), std::fabs(Matrix33Determinant(R) - 1));
 }
 
 struct Triple {
@@ -138,11 +132,11 @@ TEST(Rotations, MatrixOfEveryOrderIsTheProductOfItsElementaryRotations)
         for (const Triple& t : triples) {
             Matrix3x3 R;
             RotationMatrix(R, order, t.omega, t.phi, t.kappa);
-            EXPECT_LT(MaxDifference(R, Reference(order, t.omega, t.phi, t.kappa)), 1e-15) << "order " << order;
+            EXPECT_LT(MaxElementDifference(R, Reference(order, t.omega, t.phi, t.kappa)), 1e-15) << "order " << order;
         }
         Matrix3x3 R;
         RotationMatrix(R, order, 0, 0, 0);
-        EXPECT_EQ(MaxDifference(R, Identity()), 0.0);
+        EXPECT_EQ(MaxElementDifference(R, Identity()), 0.0);
     }
     Matrix3x3 R;
     RotationMatrix(R, 0, 0.1, 0.2, 0.3);
@@ -154,7 +148,7 @@ TEST(Rotations, MatrixWithUnknownOrderOnlyOrthonormalisesThePrevious)
 {
     Matrix3x3 R = Matrix3x3{{2, 0, 0, 0, 3, 0, 0, 0, 5}};
     RotationMatrix(R, 7, 0.1, 0.2, 0.3);
-    EXPECT_EQ(MaxDifference(R, Identity()), 0.0);
+    EXPECT_EQ(MaxElementDifference(R, Identity()), 0.0);
 }
 
 TEST(Rotations, OrthonormalizeRepairsADriftedMatrix)
@@ -167,12 +161,12 @@ TEST(Rotations, OrthonormalizeRepairsADriftedMatrix)
     R(3, 2) += 2e-5;
     OrthonormalizeRotation(R);
     EXPECT_LT(RotationDefect(R), 1e-15);
-    EXPECT_LT(MaxDifference(R, exact), 1e-4);
+    EXPECT_LT(MaxElementDifference(R, exact), 1e-4);
 
     Matrix3x3 degenerate = Matrix3x3{{0, 1, 2, 0, 3, 4, 0, 5, 6}};
     const Matrix3x3 before = degenerate;
     OrthonormalizeRotation(degenerate);
-    EXPECT_EQ(MaxDifference(degenerate, before), 0.0);
+    EXPECT_EQ(MaxElementDifference(degenerate, before), 0.0);
 }
 
 TEST(Rotations, AnglesOfOrderZeroExamples)
@@ -243,7 +237,7 @@ TEST(Rotations, AnglesOfHandMadeMatricesAtTheLimits)
             EXPECT_TRUE(ok) << c.what << ", order " << order;
             Matrix3x3 rebuilt;
             RotationMatrix(rebuilt, order, omega, phi, kappa);
-            EXPECT_LT(MaxDifference(rebuilt, c.R), 1e-15) << c.what << ", order " << order;
+            EXPECT_LT(MaxElementDifference(rebuilt, c.R), 1e-15) << c.what << ", order " << order;
         }
     }
 }
@@ -304,26 +298,26 @@ TEST(Rotations, AnglesAndQuaternionsRebuildTheMatrixForEveryOrder)
             RotationAngles(R, omega, phi, kappa, order, ok);
             Matrix3x3 rebuilt;
             RotationMatrix(rebuilt, order, omega, phi, kappa);
-            const double eAngles = MaxDifference(rebuilt, R);
+            const double eAngles = MaxElementDifference(rebuilt, R);
 
             double q1 = 0, q2 = 0, q3 = 0, q0 = 0;
             RotationToQuaternionStable(R, q1, q2, q3, q0);
             Matrix3x3 fromStable;
             const double norm = QuaternionToRotation(fromStable, q1, q2, q3, q0);
-            const double eStable = MaxDifference(fromStable, R);
+            const double eStable = MaxElementDifference(fromStable, R);
 
             QuaternionRecord Q;
             RotationToQuaternion(R, Q);
             Matrix3x3 fromPlain;
             QuaternionToRotationOrthonormal(fromPlain, Q.q0, Q.q1, Q.q2, Q.q3);
-            const double ePlain = MaxDifference(fromPlain, R);
+            const double ePlain = MaxElementDifference(fromPlain, R);
 
             // The quaternion's matrix carries absolute rounding in its small elements, as an adjusted
             // matrix does; near the gimbal lock that noise must not spoil the angles.
             bool okNoisy = false;
             RotationAngles(fromStable, omega, phi, kappa, order, okNoisy);
             RotationMatrix(rebuilt, order, omega, phi, kappa);
-            const double eNoisy = MaxDifference(rebuilt, fromStable);
+            const double eNoisy = MaxElementDifference(rebuilt, fromStable);
 
             const bool good = ok && okNoisy && eAngles <= 1e-12 && eNoisy <= 1e-12 && eStable <= 1e-12
                 && ePlain <= 1e-12 && std::fabs(norm - 1) < 1e-14 && Q.q0 >= 0;
@@ -348,13 +342,13 @@ TEST(Rotations, QuaternionExamples)
 
     Matrix3x3 R;
     EXPECT_EQ(QuaternionToRotation(R, 0, 0, 0, 2), 2.0);
-    EXPECT_EQ(MaxDifference(R, Identity()), 0.0);
+    EXPECT_EQ(MaxElementDifference(R, Identity()), 0.0);
 
     const Matrix3x3 kept = Matrix3x3{{1, 2, 3, 4, 5, 6, 7, 8, 9}};
     R = kept;
     EXPECT_EQ(QuaternionToRotationChecked(R, 1, 0, 0, 0), -1);
     EXPECT_EQ(QuaternionToRotationChecked(R, 0, 1, 0, 0), -1);
-    EXPECT_EQ(MaxDifference(R, kept), 0.0);
+    EXPECT_EQ(MaxElementDifference(R, kept), 0.0);
     EXPECT_EQ(QuaternionToRotationChecked(R, 2, 0, 0, 0.1), 0);
     EXPECT_LT(RotationDefect(R), 1e-15);
     EXPECT_NEAR(std::atan2(R(2, 1), R(1, 1)), 2 * std::atan2(0.1, 2.0), 1e-15); // a turn about the third axis
@@ -373,10 +367,10 @@ TEST(Rotations, QuaternionExamples)
         EXPECT_DOUBLE_EQ(q1 * q1 + q2 * q2 + q3 * q3, 1.0);
         Matrix3x3 back;
         QuaternionToRotation(back, q1, q2, q3, q0);
-        EXPECT_LT(MaxDifference(back, H), 1e-15);
+        EXPECT_LT(MaxElementDifference(back, H), 1e-15);
         RotationToQuaternion(H, Q);
         QuaternionToRotation(back, Q.q1, Q.q2, Q.q3, Q.q0);
-        EXPECT_LT(MaxDifference(back, H), 1e-15);
+        EXPECT_LT(MaxElementDifference(back, H), 1e-15);
     }
 }
 
@@ -436,7 +430,7 @@ TEST(Rotations, AxisAngle)
                                az * ax * k - ay * s, az * ay * k + ax * s, c + az * az * k}};
     Matrix3x3 Rt;
     Matrix33Transpose(R, Rt);
-    EXPECT_LT(MaxDifference(rodrigues, Rt), 1e-14);
+    EXPECT_LT(MaxElementDifference(rodrigues, Rt), 1e-14);
 
     M(2, 1) = M(2, 2) = M(2, 3) = 0;
     ax = ay = az = angle = s1 = s2 = s3 = 7;
@@ -453,7 +447,7 @@ TEST(Rotations, LookAtTurnsTheViewingAxisOntoTheTarget)
     EXPECT_EQ(omega, 0.0);
     EXPECT_EQ(phi, 0.0);
     EXPECT_EQ(kappa, 0.0);
-    EXPECT_LT(MaxDifference(R, Identity()), 1e-15);
+    EXPECT_LT(MaxElementDifference(R, Identity()), 1e-15);
 
     const Vector3 targets[] = {{3, 4, -5}, {-3, 4, 5}, {2, -7, 1}, {-1, -1, -1}, {5, 0.5, 0}, {0, 0, 4}};
     const Vector3 P0{1, 2, 3};
@@ -464,7 +458,7 @@ TEST(Rotations, LookAtTurnsTheViewingAxisOntoTheTarget)
         EXPECT_EQ(kappa, 0.0);
         Matrix3x3 expected;
         RotationMatrix(expected, 0, omega, phi, kappa);
-        EXPECT_LT(MaxDifference(R, expected), 1e-15);
+        EXPECT_LT(MaxElementDifference(R, expected), 1e-15);
         Vector3 viewing, direction;
         Matrix33Ax(R, Vector3{0, 0, -1}, viewing);
         Vector3Normalize(offset, direction);
@@ -479,6 +473,6 @@ TEST(Rotations, LookAtTurnsTheViewingAxisOntoTheTarget)
         LookAtOrientation(P0, P1, omega, phi, kappa, R);
         EXPECT_EQ(omega, 0.0);
         EXPECT_EQ(phi, 0.0);
-        EXPECT_EQ(MaxDifference(R, Identity()), 0.0);
+        EXPECT_EQ(MaxElementDifference(R, Identity()), 0.0);
     }
 }

@@ -1,5 +1,6 @@
 #include "ImagePoints.h"
 #include "Orientation.h"
+#include "PointMakers.h"
 #include "Transform2D.h"
 
 #include <QPoint>
@@ -9,16 +10,6 @@
 #include <array>
 
 namespace {
-
-ImagePointRecord Pt(double x, double y, int number = 0, int code = 0)
-{
-    ImagePointRecord p;
-    p.X = x;
-    p.Y = y;
-    p.PointNumber = number;
-    p.PointCode = code;
-    return p;
-}
 
 TransParameterSet Block(double a0, double a1, double a2, double b0, double b1, double b2, double c1 = 0,
                         double c2 = 0)
@@ -47,7 +38,7 @@ TEST(Transform2D, ImageToPixelOfAThousandByEightHundredPicture)
     } cases[] = {{0, 0, 500, 400}, {1, 1, 600, 300}, {-5, 4, 0, 0}, {5, -4, 1000, 800}};
     for (const auto& c : cases) {
         ImagePointRecord q;
-        AffineTransformPoint(Pt(c.x, c.y), T, q);
+        AffineTransformPoint(ImagePointAt(c.x, c.y), T, q);
         EXPECT_NEAR(q.X, c.column, 1e-9) << c.x << "," << c.y;
         EXPECT_NEAR(q.Y, c.row, 1e-9) << c.x << "," << c.y;
         // And back from the pixel position to image coordinates.
@@ -66,7 +57,7 @@ TEST(Transform2D, ImageToPixelOfAThousandByEightHundredPicture)
 TEST(Transform2D, AffineInverseUndoesTheTransformationAndRefusesASingularBlock)
 {
     const TransParameterSet T = Block(3.5, 1.2, -0.3, -7.25, 0.4, 0.9);
-    const ImagePointRecord p = Pt(12.5, -3.75, 17, 4);
+    const ImagePointRecord p = ImagePointAt(12.5, -3.75, 17, 4);
     ImagePointRecord q;
     AffineTransformPoint(p, T, q);
     EXPECT_DOUBLE_EQ(q.X, 3.5 + 1.2 * 12.5 + 0.3 * 3.75);
@@ -78,7 +69,7 @@ TEST(Transform2D, AffineInverseUndoesTheTransformationAndRefusesASingularBlock)
     EXPECT_NEAR(back.Y, p.Y, 1e-12);
 
     const TransParameterSet singular = Block(1, 0, 0, 2, 0.5, 0.7);
-    ImagePointRecord r = Pt(-1, -1);
+    ImagePointRecord r = ImagePointAt(-1, -1);
     EXPECT_FALSE(AffineInversePoint(p, singular, r));
     EXPECT_EQ(r.X, p.X);
     EXPECT_EQ(r.Y, p.Y);
@@ -88,7 +79,7 @@ TEST(Transform2D, AffineInverseUndoesTheTransformationAndRefusesASingularBlock)
 TEST(Transform2D, InPlaceTransformationsReadTheInputFirst)
 {
     const TransParameterSet T = Block(1, 2, 3, 4, 5, 6);
-    ImagePointRecord p = Pt(1, 2);
+    ImagePointRecord p = ImagePointAt(1, 2);
     TransformPointAffine(p, p, T);
     EXPECT_DOUBLE_EQ(p.X, 1 + 2 * 1 + 3 * 2);
     EXPECT_DOUBLE_EQ(p.Y, 4 + 5 * 1 + 6 * 2);
@@ -106,12 +97,12 @@ TEST(Transform2D, RoundedPixelsTakeHalvesToEven)
     } cases[] = {{2.5, 3.5, 2, 4}, {-2.5, -0.5, -2, 0}, {2.4999, 2.5001, 2, 3}};
     for (const auto& c : cases) {
         QPoint pixel;
-        TransformPointAffineRounded(Pt(c.x, c.y), pixel, identity);
+        TransformPointAffineRounded(ImagePointAt(c.x, c.y), pixel, identity);
         EXPECT_EQ(pixel, QPoint(c.column, c.row)) << c.x << "," << c.y;
     }
     TransParameterSet T{};
     SetImageToPixelTransform(1000, 800, T, 0.01, 0.01);
-    ImagePointRecord q = Pt(7, 7, 3);
+    ImagePointRecord q = ImagePointAt(7, 7, 3);
     ASSERT_TRUE(TransformTPointAffineInverse(QPoint(600, 300), q, T));
     EXPECT_NEAR(q.X, 1.0, 1e-12);
     EXPECT_NEAR(q.Y, 1.0, 1e-12);
@@ -150,7 +141,7 @@ TEST(Transform2D, PlaneProjectiveUsesTheExteriorBlock)
 {
     ImageParameterSet S;
     SetTransform2D(S.Exterior.ProjectivePar, 2, 0.5, 0.1, -1, 0.05, 0.6, 1e-3, 2e-3);
-    const ImagePointRecord plane = Pt(30, 40, 8, 2);
+    const ImagePointRecord plane = ImagePointAt(30, 40, 8, 2);
     ImagePointRecord image;
     ASSERT_TRUE(PlaneProjectiveForward(plane, image, S));
     EXPECT_EQ(image.PointNumber, 8);
@@ -169,14 +160,14 @@ TEST(Transform2D, PolynomialTermsByDegreeAndFallingPowerOfX)
 {
     const std::array<double, 3> A{1, 2, 3};
     const std::array<double, 3> B{-1, 0.5, 4};
-    ImagePointRecord q = Pt(0, 0, 5, 6);
+    ImagePointRecord q = ImagePointAt(0, 0, 5, 6);
     q.SX = 0.25;
-    PolynomialTransformPoint(Pt(2, -3), 1, A, B, q);
+    PolynomialTransformPoint(ImagePointAt(2, -3), 1, A, B, q);
     EXPECT_DOUBLE_EQ(q.X, 1 + 2 * 2 + 3 * -3);
     EXPECT_DOUBLE_EQ(q.Y, -1 + 0.5 * 2 + 4 * -3);
     EXPECT_EQ(q.PointNumber, 5);  // other fields untouched
     EXPECT_EQ(q.SX, 0.25);
-    PolynomialTransformPoint(Pt(0, 0), 1, A, B, q);
+    PolynomialTransformPoint(ImagePointAt(0, 0), 1, A, B, q);
     EXPECT_DOUBLE_EQ(q.X, 1);
     EXPECT_DOUBLE_EQ(q.Y, -1);
 
@@ -186,13 +177,13 @@ TEST(Transform2D, PolynomialTermsByDegreeAndFallingPowerOfX)
     for (int k = 0; k < 10; ++k) {
         TransParameterSet unit{};
         unit[static_cast<std::size_t>(k)] = 1.0;
-        PolynomialTransformPoint(Pt(x, y), 3, unit, unit, q);
+        PolynomialTransformPoint(ImagePointAt(x, y), 3, unit, unit, q);
         EXPECT_DOUBLE_EQ(q.X, terms[k]) << "term " << k;
         EXPECT_DOUBLE_EQ(q.Y, terms[k]) << "term " << k;
     }
     // A degree beyond the coefficients reads no further than the array.
     const std::array<double, 2> shortA{1, 1};
-    PolynomialTransformPoint(Pt(2, 3), 5, shortA, shortA, q);
+    PolynomialTransformPoint(ImagePointAt(2, 3), 5, shortA, shortA, q);
     EXPECT_DOUBLE_EQ(q.X, 3);
 }
 
@@ -200,7 +191,7 @@ TEST(Transform2D, TransformPoint2DByType)
 {
     const TransParameterSet T = Block(1, 2, 3, 4, 5, 6, 0.01, 0.02);
     const TransParameterSet B = Block(-1, 1, 1, 0, 0, 0);
-    ImagePointRecord p = Pt(2, 1, 12, 7);
+    ImagePointRecord p = ImagePointAt(2, 1, 12, 7);
     p.SX = 0.5;
     p.PointOff = 1;
 
@@ -216,7 +207,7 @@ TEST(Transform2D, TransformPoint2DByType)
         {5, 0, 0},
     };
     for (const auto& c : cases) {
-        ImagePointRecord q = Pt(55, 66);
+        ImagePointRecord q = ImagePointAt(55, 66);
         q.SY = 3;
         TransformPoint2D(p, c.type, 1, T, B, q);
         EXPECT_NEAR(q.X, c.x, 1e-12) << "type " << int(c.type);

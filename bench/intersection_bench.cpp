@@ -1,0 +1,239 @@
+// Forward intersection of 100,000 points, each seen in four images, with standard deviations; and the
+// relative orientation of a model from 10,000 point pairs (dependent and independent pairs, with and
+// without the outlier test). No protocols. Prints the time of one whole run of each.
+#include <benchmark/benchmark.h>
+
+#include "ImagePoints.h"
+#include "ImageRecord.h"
+#include "Intersection.h"
+#include "Matrix33.h"
+#include "ObjectPoints.h"
+#include "ProgramState.h"
+#include "RelativeOrientation.h"
+#include "Rotations.h"
+#include "Settings.h"
+#include "StereoModels.h"
+
+#include <QGuiApplication>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int PointCount = 100000;
+constexpr int PairCount = 10000;
+constexpr double Ck = -50.0;
+
+struct Camera {
+    int Number;
+    double X0, Y0, Z0, Omega, Phi, Kappa;
+};
+
+// Four convergent images around a block of points near the origin.
+const Camera Cameras[4] = {
+    {1, -60.0, -60.0, 150.0, 0.35, -0.35, 0.1},
+    {2, 60.0, -60.0, 150.0, 0.35, 0.35, -0.1},
+    {3, 60.0, 60.0, 150.0, -0.35, 0.35, 0.2},
+    {4, -60.0, 60.0, 150.0, -0.35, -0.35, -0.2},
+};
+
+TImageRecord* AddImage(const Camera& c)
+{
+    auto image = std::make_unique<TImageRecord>();
+    image->ImageNumber = c.Number;
+    ImageParameterSet& o = image->Orientation;
+    o.Interior.Ck = Ck;
+    o.Exterior.X0 = c.X0;
+    o.Exterior.Y0 = c.Y0;
+    o.Exterior.Z0 = c.Z0;
+    o.Exterior.Omega = c.Omega;
+    o.Exterior.Phi = c.Phi;
+    o.Exterior.Kappa = c.Kappa;
+    o.Exterior.CoordSystem = 2;
+    RotationMatrix(o.Exterior.RotationMatrix, 0, c.Omega, c.Phi, c.Kappa);
+    TImageRecord* record = image.get();
+    AddImageRecord(ProjectImages, std::move(image), true);
+    return record;
+}
+
+// Image coordinates of an object point; false when it lies behind the image.
+bool Project(const ExteriorOrientation& e, double c, const Vector3& P, double& x, double& y)
+{
+    Vector3 d{P.X - e.X0, P.Y - e.Y0, P.Z - e.Z0}, k;
+    Matrix33Atx(e.RotationMatrix, d, k);
+    if (k.Z >= 0.0)
+        return false;
+    x = c * k.X / k.Z;
+    y = c * k.Y / k.Z;
+    return true;
+}
+
+struct IntersectionData {
+    std::vector<TCoordinateListXY> Measurements;
+    std::vector<ObjectPointRecord> Truth;
+};
+
+IntersectionData MakeIntersectionData()
+{
+    ResetProgramState();
+    FunctionSettings.AdjustmentPar[IntersectionAdjustment].PrintLevel = 0;
+    FunctionSettings.AdjustmentPar[IntersectionAdjustment].ErrorModel = 1;
+    std::vector<TImageRecord*> images;
+    for (const Camera& c : Cameras)
+        images.push_back(AddImage(c));
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> coordinate(-40.0, 40.0);
+    std::normal_distribution<double> noise(0.0, 0.002);
+    IntersectionData data;
+    data.Measurements.resize(PointCount);
+    data.Truth.resize(PointCount);
+    for (int i = 0; i < PointCount; ++i) {
+        const Vector3 P{coordinate(random), coordinate(random), 0.25 * coordinate(random)};
+        data.Truth[size_t(i)].PointNumber = i + 1;
+        TCoordinateListXY& list = data.Measurements[size_t(i)];
+        for (const TImageRecord* image : images) {
+            ImagePointRecord m;
+            m.PointNumber = i + 1;
+            m.ImageNumber = image->ImageNumber;
+            if (Project(image->Orientation.Exterior, Ck, P, m.X, m.Y)) {
+                m.X += noise(random);
+                m.Y += noise(random);
+                AddPointXY(list, m);
+            }
+        }
+        data.Truth[size_t(i)].X = P.X;
+        data.Truth[size_t(i)].Y = P.Y;
+        data.Truth[size_t(i)].Z = P.Z;
+    }
+    return data;
+}
+
+void BM_Intersection(benchmark::State& state)
+{
+    const IntersectionData data = MakeIntersectionData();
+    double worst = 0.0;
+    int failures = 0;
+    for (auto _ : state) {
+        worst = 0.0;
+        failures = 0;
+        for (int i = 0; i < PointCount; ++i) {
+            ObjectPointRecord point;
+            point.PointNumber = i + 1;
+            double relative = 0.0, spatial = 0.0;
+            const int status = ForwardIntersection(&data.Measurements[size_t(i)], point, true, relative, spatial);
+            failures += status != 0;
+            const ObjectPointRecord& t = data.Truth[size_t(i)];
+            worst = std::max(worst, std::hypot(point.X - t.X, point.Y - t.Y, point.Z - t.Z));
+            benchmark::DoNotOptimize(point);
+        }
+    }
+    state.counters["points"] = PointCount;
+    state.counters["failures"] = failures;
+    state.counters["worst_error"] = worst;
+    ResetProgramState();
+}
+BENCHMARK(BM_Intersection)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A stereo pair with base 1 (by, bz and both sets of angles small), 10,000 points, image noise
+// 0.002 and, with outliers, 20 gross errors.
+struct PairData {
+    std::unique_ptr<TModelRecord> Model;
+    TCoordinateListXY Left, Right;
+    std::unique_ptr<TImageRecord> LeftImage, RightImage;
+};
+
+std::unique_ptr<PairData> MakePair(int method, bool outliers)
+{
+    auto data = std::make_unique<PairData>();
+    data->LeftImage = std::make_unique<TImageRecord>();
+    data->RightImage = std::make_unique<TImageRecord>();
+    data->LeftImage->Orientation.Interior.Ck = Ck;
+    data->RightImage->Orientation.Interior.Ck = Ck;
+    ExteriorOrientation left, right;
+    SetModelExterior(left, 2, 0, 0.0, 0.0, 0.0, 0.01, -0.02, 0.015);
+    SetModelExterior(right, 2, 0, 1.0, 0.06, -0.04, -0.02, 0.03, -0.01);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> across(-1.5, 2.5);
+    std::uniform_real_distribution<double> depth(-4.5, -3.5);
+    std::normal_distribution<double> noise(0.0, 0.002);
+    int number = 0;
+    while (data->Left.Points.size() < size_t(PairCount)) {
+        const Vector3 P{across(random), across(random) - 0.5, depth(random)};
+        ImagePointRecord p1, p2;
+        p1.PointNumber = p2.PointNumber = ++number;
+        if (!Project(left, Ck, P, p1.X, p1.Y) || !Project(right, Ck, P, p2.X, p2.Y))
+            continue;
+        p1.X += noise(random);
+        p1.Y += noise(random);
+        p2.X += noise(random);
+        p2.Y += noise(random);
+        if (outliers && number % 500 == 0)
+            p2.Y += 0.5;
+        AddPointXY(data->Left, p1);
+        AddPointXY(data->Right, p2);
+    }
+    data->Model = std::make_unique<TModelRecord>();
+    TModelRecord& m = *data->Model;
+    m.ModelName = QStringLiteral("Model1");
+    m.Method = uint8_t(method);
+    m.LeftImage = data->LeftImage.get();
+    m.RightImage = data->RightImage.get();
+    m.LeftPoints = &data->Left;
+    m.RightPoints = &data->Right;
+    m.iv_bx = 1.0;
+    return data;
+}
+
+void BM_RelativeOrientation(benchmark::State& state)
+{
+    const int method = int(state.range(0));
+    const bool outliers = state.range(1) != 0;
+    ResetProgramState();
+    AdjustmentParameters& settings = FunctionSettings.AdjustmentPar[RelativeAdjustment];
+    settings.OutlierDetection = outliers ? 1 : 0;
+    settings.Weighting = 0;
+    settings.kTest = 4.0;
+    settings.MaxIterations = 20;
+    int status = 0;
+    double sigma0 = 0.0;
+    int used = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto data = MakePair(method, outliers);
+        state.ResumeTiming();
+        ComputeRelativeOrientation(data->Model.get(), status, 0, sigma0);
+        used = data->Model->NumModelPoints;
+    }
+    state.counters["pairs"] = PairCount;
+    state.counters["points_used"] = used;
+    state.counters["status"] = status;
+    state.counters["sigma0"] = sigma0;
+    ResetProgramState();
+}
+BENCHMARK(BM_RelativeOrientation)
+    ->ArgNames({"method", "outliers"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // The settings' defaults look up the program folder and the default font.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,174 @@
+// Space resection with calibration (translation, rotation, principal distance and point, radial
+// distortion) from 100, 1,000 and 100,000 synthetic points of a convergent close-range image with
+// image noise and 5 % gross errors, outlier test on. Prints the time of one resection and the peak
+// heap memory it needs beyond its input: without outlier test, and with the test handling outliers by
+// elimination and by weight factor.
+//
+// Run: build/bench/resection_bench
+
+#include <benchmark/benchmark.h>
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <random>
+
+#include "BenchHeap.h"
+#include "CameraModel.h"
+#include "ImagePoints.h"
+#include "ObjectPoints.h"
+#include "Orientation.h"
+#include "Resection.h"
+#include "ResectionAdjust.h"
+#include "Rotations.h"
+#include "Settings.h"
+
+namespace {
+
+constexpr double Sigma = 0.001;  // image noise, mm
+constexpr std::uint8_t Flags = UnknownTranslation | UnknownRotation | UnknownPrincipal | UnknownRadial;
+
+struct Scene {
+    ImageParameterSet truth;
+    ImageParameterSet start;
+    TCoordinateListXY image;
+    TCoordinateListXYZ object;
+    int gross = 0;
+};
+
+// Through the camera model: collinearity, principal point and radial distortion.
+void Project(const ImageParameterSet& s, const ObjectPointRecord& P, ImagePointRecord& q)
+{
+    ImagePointRecord ideal;
+    ObjectToImage(P, s, ideal);
+    InteriorOrientation io = s.Interior;
+    ApplyDistortion(ideal, q, io, DistortionAll);
+}
+
+const Scene& MakeScene(int points)
+{
+    static std::map<int, std::unique_ptr<Scene>> cache;
+    std::unique_ptr<Scene>& slot = cache[points];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<Scene>();
+    Scene& s = *slot;
+    std::mt19937 rng(static_cast<unsigned>(points));
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::normal_distribution<double> noise(0.0, Sigma);
+    InteriorOrientation& io = s.truth.Interior;
+    io.Ck = -24.0;
+    io.Xh = 0.12;
+    io.Yh = -0.08;
+    io.A1 = -5e-5;
+    io.A2 = 1e-8;
+    ExteriorOrientation& e = s.truth.Exterior;
+    const Vector3 centre{120.0, -40.0, 15.0}, P0{124.0, -44.0, 18.5};
+    double omega = 0, phi = 0, kappa = 0;
+    LookAtOrientation(P0, centre, omega, phi, kappa, e.RotationMatrix);
+    RotationMatrix(e.RotationMatrix, 0, omega, phi, 0.7);
+    e.X0 = P0.X;
+    e.Y0 = P0.Y;
+    e.Z0 = P0.Z;
+    while (s.image.Count < points) {
+        ObjectPointRecord p;
+        SetObjectPoint(s.image.Count + 1, p, centre.X + 1.2 * u(rng), centre.Y + 1.2 * u(rng), centre.Z + 0.8 * u(rng));
+        ImagePointRecord q;
+        Project(s.truth, p, q);
+        if (std::fabs(q.X) > 18 || std::fabs(q.Y) > 12)
+            continue;
+        q.PointNumber = p.PointNumber;
+        q.X += noise(rng);
+        q.Y += noise(rng);
+        AddPointXY(s.image, q);
+        AddPointXYZStamped(s.object, p, 0.0);
+    }
+    // 5 % gross errors of 20 to 200 sigma.
+    std::uniform_int_distribution<int> pick(0, points - 1);
+    s.gross = points / 20;
+    for (int k = 0; k < s.gross;) {
+        ImagePointRecord& q = s.image.Points[static_cast<std::size_t>(pick(rng))];
+        if (q.PointCode != 0)
+            continue;
+        q.PointCode = 1;
+        q.X += (u(rng) < 0 ? -1 : 1) * Sigma * (20 + 90 * (u(rng) + 1));
+        ++k;
+    }
+    s.start = s.truth;
+    s.start.Exterior.X0 += 0.02;
+    s.start.Exterior.Z0 -= 0.03;
+    RotationMatrix(s.start.Exterior.RotationMatrix, 0, omega + 0.01, phi - 0.01, 0.71);
+    s.start.Interior.Xh = s.start.Interior.Yh = 0.0;
+    s.start.Interior.A1 = s.start.Interior.A2 = 0.0;
+    return s;
+}
+
+void BM_Resection(benchmark::State& state)
+{
+    const int points = static_cast<int>(state.range(0));
+    const int weighting = static_cast<int>(state.range(1));
+    const Scene& scene = MakeScene(points);
+    ResetSettings();
+    AdjustmentParameters& adj = FunctionSettings.AdjustmentPar[ResectionAdjustment];
+    adj.OutlierDetection = weighting >= 0 ? 1 : 0;
+    adj.Weighting = static_cast<std::uint8_t>(std::max(weighting, 0));
+    adj.kTest = 4.0;
+    adj.OutlierFactor = 0.01;
+    adj.MaxIterations = 20;
+
+    double peak = 0, sigma0 = 0, centreError = 0;
+    int status = 0, outliers = 0, found = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TCoordinateListXY image = scene.image;
+        TCoordinateListXYZ object;
+        CopyPointListXYZ(scene.object, &object);
+        ImageParameterSet par = scene.start;
+        ObjectPointRecord deviations;
+        const std::size_t base = benchheap::StartPeak();
+        state.ResumeTiming();
+        ComputeResection(nullptr, image, object, par, ResectionMethodCollinearity, image.Count, Flags, status, 0,
+                         sigma0, deviations);
+        state.PauseTiming();
+        peak = benchheap::PeakSince(base);
+        outliers = ResectionOutlierCount();
+        found = 0;
+        for (const ImagePointRecord& q : image.Points)
+            found += q.PointOff != 0 && q.PointCode != 0;
+        centreError = std::hypot(par.Exterior.X0 - scene.truth.Exterior.X0, par.Exterior.Y0 - scene.truth.Exterior.Y0,
+                                 par.Exterior.Z0 - scene.truth.Exterior.Z0);
+        state.ResumeTiming();
+    }
+    state.SetLabel(weighting < 0 ? "no outlier test" : weighting == 0 ? "elimination" : "weight factor");
+    state.counters["points"] = points;
+    state.counters["gross"] = scene.gross;
+    state.counters["status"] = status;
+    state.counters["outliers"] = outliers;
+    state.counters["eliminated_gross"] = found;
+    state.counters["sigma0_um"] = sigma0 * 1000.0;
+    state.counters["centre_err_mm"] = centreError * 1000.0;
+    state.counters["peak_MB"] = peak / (1024.0 * 1024.0);
+}
+
+}  // namespace
+
+// Second argument: -1 no outlier test, 0 elimination, 1 weight factor.
+BENCHMARK(BM_Resection)
+    ->ArgsProduct({{100, 1000, 100000}, {-1, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_Resection)->Args({100, 0})->Args({1000, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
+// One point per restart: thousands of restarts, minutes.
+BENCHMARK(BM_Resection)->Args({100000, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

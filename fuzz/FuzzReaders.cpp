@@ -1,0 +1,106 @@
+// libFuzzer harness of the file readers: the input becomes a file that the reader of this target
+// reads. Any status is fine; crashes, hangs, leaks and huge allocations are findings.
+#include "CameraFile.h"
+#include "ContourFile.h"
+#include "ImageCoordinateFile.h"
+
+#include "ImageRecord.h"
+#include "ProgramState.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+QString inputFile()
+{
+    static QTemporaryDir folder;
+    return folder.filePath(QStringLiteral("input"));
+}
+
+bool writeInput(const uint8_t* data, size_t size)
+{
+    QFile file(inputFile());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size);
+}
+
+// Image 1 in the project, empty, as the point and contour readers expect to find one.
+TImageRecord* freshImage()
+{
+    TImageRecord* image = GetImageRecord(ProjectImages, 1);
+    if (!image) {
+        auto created = std::make_unique<TImageRecord>();
+        created->ImageNumber = 1;
+        image = created.get();
+        AddImageRecord(ProjectImages, std::move(created), false);
+    }
+    image->ImagePoints.reset();
+    image->CurrentContour = nullptr;
+    image->Contours.reset();
+    return image;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // The first byte chooses the variant of a reader that has several.
+    const int choice = size > 0 ? data[0] : 0;
+    if (!writeInput(data, size))
+        return 0;
+    const QString name = inputFile();
+    ProjectCameras.Clear();
+    CurrentCamera = nullptr;
+    TImageRecord* image = freshImage();
+    TCameraSlot slot;
+    int status = 0, count = 0;
+    (void)image;
+    (void)choice;
+    (void)count;
+#if defined(TEVO_FUZZ_CAMERA_FILE)
+    ReadCameraFile(name, slot, choice & 1, status);
+#elif defined(TEVO_FUZZ_IOR_BLANK)
+    ImportIorCameras(name, slot, 1, status, count, choice & 1);
+#elif defined(TEVO_FUZZ_IOR_ZATRIX)
+    ImportIorCameras(name, slot, 6, status, count, choice & 1);
+#elif defined(TEVO_FUZZ_IOR_TAB)
+    ImportIorCameras(name, slot, 2, status, count, choice & 1);
+#elif defined(TEVO_FUZZ_IOR_NUMERIC)
+    InteriorOrientation io;
+    ReadInteriorOrientationNumeric(name, io, status);
+#elif defined(TEVO_FUZZ_AX_ORI)
+    ImportAxOriCameras(name, slot, choice & 1, status, count);
+#elif defined(TEVO_FUZZ_BUNDLE)
+    ImportBundleCameras(name, slot, choice & 1, status, count);
+#elif defined(TEVO_FUZZ_AGISOFT_CALIBRATION)
+    ImportAgisoftCalibration(name, slot, choice & 1, status, count);
+#elif defined(TEVO_FUZZ_AGISOFT_SENSORS)
+    ImportAgisoftSensors(name, slot, choice & 1, status, count);
+#elif defined(TEVO_FUZZ_PIX4D)
+    ImportPix4dCamera(name, slot, choice & 1, status, count);
+#elif defined(TEVO_FUZZ_PANORAMA_CAMERA)
+    ImportPanoramaCamera(name, slot, choice & 1, status);
+#elif defined(TEVO_FUZZ_LPS)
+    ImportLpsCamera(name, slot, choice & 1, status);
+#elif defined(TEVO_FUZZ_IWITNESS)
+    ImportIWitnessCamera(name, slot, choice & 1, status);
+#elif defined(TEVO_FUZZ_IMAGE_COORDINATES)
+    // Codes 0..11 and one without a layout of its own; by image or by line.
+    const int code = (choice >> 1) % 13;
+    status = ImportImageCoordinates(name, (choice & 1) ? image : nullptr, (choice & 1) ? 1 : 0, code, choice & 0x80);
+#elif defined(TEVO_FUZZ_PANORAMA_POINTS)
+    status = ImportPanoramaImagePoints(name, (choice & 1) ? image : nullptr, (choice & 1) ? 1 : 0);
+#elif defined(TEVO_FUZZ_CONTOUR_FILE)
+    status = ReadContourFile(name);
+#else
+#error "no reader chosen for this fuzz target"
+#endif
+    (void)status;
+    return 0;
+}

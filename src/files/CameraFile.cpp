@@ -1,0 +1,407 @@
+#include "CameraFile.h"
+
+#include "InteriorOrientation.h"
+#include "NameTables.h"
+#include "ProgramState.h"
+#include "StringUnit.h"
+#include "TextFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+const QChar eq = QLatin1Char('=');
+
+QString oneLine(QString text)
+{
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+// True when the line is the key's line; value is then the text behind "=", trimmed.
+bool isKey(const QString& line, const char* key, QString& value)
+{
+    QString rest = line;
+    return ReadKeyString(eq, rest, QLatin1String(key), value);
+}
+
+// The real fields in the order they are written.
+struct RealKey {
+    const char* key;
+    double InteriorOrientation::*field;
+};
+constexpr std::array<RealKey, 19> realKeys = {{
+    {"Ck", &InteriorOrientation::Ck}, {"Xh", &InteriorOrientation::Xh}, {"Yh", &InteriorOrientation::Yh},
+    {"R0", &InteriorOrientation::R0}, {"K0", &InteriorOrientation::K0}, {"A1", &InteriorOrientation::A1},
+    {"A2", &InteriorOrientation::A2}, {"A3", &InteriorOrientation::A3}, {"A4", &InteriorOrientation::A4},
+    {"A5", &InteriorOrientation::A5}, {"A6", &InteriorOrientation::A6}, {"A7", &InteriorOrientation::A7},
+    {"B1", &InteriorOrientation::B1}, {"B2", &InteriorOrientation::B2}, {"C1", &InteriorOrientation::C1},
+    {"C2", &InteriorOrientation::C2}, {"C3", &InteriorOrientation::C3}, {"Pr", &InteriorOrientation::Pr},
+    {"Ps", &InteriorOrientation::Ps},
+}};
+
+// A real of the file: "." is its decimal point. A value that does not parse keeps the field.
+bool readReal(const QString& value, double& v)
+{
+    QString line = QStringLiteral("v=") + value;
+    return ReadKeyFloat(eq, line, QStringLiteral("v"), v);
+}
+
+bool isMarkLine(const QString& line, ImagePointRecord& mark)
+{
+    if (line.contains(eq))
+        return false;  // a key line: the marks have ended
+    mark = ImagePointRecord{};
+    int image = 0;
+    double z = 0.0, sz = 0.0;
+    return ParsePointColumns(line, QStringLiteral("PXYC"), image, mark.PointNumber, mark.PointCode, mark.X, mark.Y, z,
+                             mark.SX, mark.SY, sz) == tsOk;
+}
+
+// The lines of one open camera file, with one line that can be put back.
+class LineSource {
+public:
+    explicit LineSource(TTextFile& file) : file_(file) {}
+    bool next(QString& line)
+    {
+        if (hasPending_) {
+            line = pending_;
+            hasPending_ = false;
+            return true;
+        }
+        return file_.ReadLine(line);
+    }
+    void putBack(const QString& line)
+    {
+        pending_ = line;
+        hasPending_ = true;
+    }
+
+private:
+    TTextFile& file_;
+    QString pending_;
+    bool hasPending_ = false;
+};
+
+// Four reals of the format window from the lines behind "Format="; false (the line that is no number
+// put back) when they are not there.
+bool readFormatWindow(LineSource& lines, std::array<double, 4>& values)
+{
+    int n = 0;
+    QString line;
+    while (n < 4 && lines.next(line)) {
+        const QStringList parts = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        int taken = 0;
+        for (const QString& part : parts) {
+            if (n == 4)
+                break;
+            if (!TextToFloat(part, values[size_t(n)])) {
+                if (taken == 0)
+                    lines.putBack(line);
+                return false;
+            }
+            ++n;
+            ++taken;
+        }
+    }
+    return n == 4;
+}
+
+// Reads the marks behind "Fiducials=": at most count lines, and only while they are mark lines, so
+// that a count without marks leaves the following keys alone.
+void readMarks(LineSource& lines, int count, XYcoordinates& marks)
+{
+    QString line;
+    int read = 0;
+    while (read < count && lines.next(line)) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        ImagePointRecord mark;
+        if (!isMarkLine(trimmed, mark)) {
+            lines.putBack(line);
+            return;
+        }
+        marks.push_back(mark);
+        ++read;
+    }
+}
+
+// An integer of the file within min..max; false (and the range flag set) otherwise.
+bool rangedInt(const QString& text, int min, int max, int& value, bool& rangeError)
+{
+    int v = 0;
+    if (!TextToInt(text, v))
+        return false;  // not a number: the line is skipped
+    if (v < min || v > max) {
+        rangeError = true;
+        return false;
+    }
+    value = v;
+    return true;
+}
+
+// The record is put into ProjectCameras: moved when the slot owns it or the list holds it, else copied.
+void addReadCamera(TCameraSlot& slot)
+{
+    TCameraRecord* camera = slot.Camera;
+    if (slot.Owned.get() == camera) {
+        DeliverCamera(std::move(slot.Owned), true, slot);
+        return;
+    }
+    const int listed = ProjectCameras.IndexOfObject(camera);
+    if (listed >= 0) {
+        // Taken out and added again under its (possibly new) name; links to it stay valid.
+        AddProjectCamera(ProjectCameras.Take(listed));
+        CurrentCamera = camera;
+        return;
+    }
+    DeliverCamera(std::make_unique<TCameraRecord>(*camera), true, slot);
+}
+
+}  // namespace
+
+void ReadCameraFile(const QString& fileName, TCameraSlot& slot, bool add, int& status)
+{
+    status = 1;
+    if (!slot.Camera)
+        slot.SetOwned(NewPlainCamera());
+    TCameraRecord& camera = *slot.Camera;
+    InteriorOrientation& io = camera.Interior;
+    TTextFile file;
+    bool opened = false;
+    OpenTextFile(file, fileName, tmRead, opened, status);
+    if (!opened)
+        return;
+
+    LineSource lines(file);
+    bool cameraSeen = false;
+    bool rangeError = false;
+    QString raw;
+    while (lines.next(raw)) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        QString value;
+        int number = 0;
+        if (isKey(line, "CAMERA", value)) {
+            camera.Camera = value;
+            cameraSeen = true;
+            continue;
+        }
+        bool real = false;
+        for (const RealKey& key : realKeys) {
+            if (isKey(line, key.key, value)) {
+                real = true;
+                double v = 0.0;
+                if (readReal(value, v))
+                    io.*key.field = v;
+                break;
+            }
+        }
+        if (real)
+            continue;
+        double* otherReal = isKey(line, "PX", value)      ? &io.Px
+                            : isKey(line, "PY", value)    ? &io.Py
+                            : isKey(line, "FOCAL", value) ? &io.Focal
+                                                          : nullptr;
+        if (otherReal) {
+            double v = 0.0;
+            if (readReal(value, v))
+                *otherReal = v;
+        } else if (isKey(line, "FORMAT", value)) {
+            camera.FormatName = value.left(10);
+            std::array<double, 4> window{};
+            if (readFormatWindow(lines, window)) {
+                io.FormatXmin = window[0];
+                io.FormatYmin = window[1];
+                io.FormatXmax = window[2];
+                io.FormatYmax = window[3];
+                io.FormatWidth = io.FormatXmax - io.FormatXmin;
+                io.FormatHeight = io.FormatYmax - io.FormatYmin;
+            } else {
+                rangeError = true;
+            }
+        } else if (isKey(line, "FIDUCIALS", value)) {
+            if (rangedInt(value, 0, std::numeric_limits<int>::max(), number, rangeError)) {
+                camera.FiducialCount = number;
+                if (number > 0) {
+                    camera.Fiducials.clear();
+                    readMarks(lines, number, camera.Fiducials);
+                }
+            }
+        } else if (isKey(line, "TYPE", value)) {
+            if (rangedInt(value, 0, int(CameraTypeNames.size()) - 1, number, rangeError)) {
+                camera.CameraType = uint8_t(number);
+                io.TransMode = GetDefaultInteriorTransformation(camera.CameraType);
+            }
+        } else if (isKey(line, "SX", value)) {
+            rangedInt(value, 0, std::numeric_limits<int>::max(), io.Sx, rangeError);
+        } else if (isKey(line, "SY", value)) {
+            rangedInt(value, 0, std::numeric_limits<int>::max(), io.Sy, rangeError);
+        } else if (isKey(line, "MODEL", value)) {
+            if (rangedInt(value, 0, int(CalibrationModelNames.size()) - 1, number, rangeError))
+                io.Model = uint8_t(number);
+        } else if (isKey(line, "TRANS", value)) {
+            if (rangedInt(value, 0, int(InteriorTransTypeNames.size()) - 1, number, rangeError))
+                io.TransMode = uint8_t(number);
+        } else if (isKey(line, "TEXT", value)) {
+            if (rangedInt(value, 0, std::numeric_limits<int>::max(), number, rangeError)) {
+                auto text = std::make_shared<QStringList>();
+                QString textLine;
+                // The count is not trusted for an allocation: the list grows with the lines there are.
+                for (int i = 0; i < number && lines.next(textLine); ++i)
+                    text->append(textLine);
+                camera.Text = std::move(text);
+            }
+        } else if (isKey(line, "PICTURE", value)) {
+            camera.Picture = value;
+        } else if (isKey(line, "LENSMAP", value)) {
+            if (!value.isEmpty() && QFileInfo(value).isFile()) {
+                int mapStatus = 0;
+                XYcoordinates table = io.LensMapTable;
+                ReadLensMapFile(value, table, mapStatus);
+                if (mapStatus == tsOk) {
+                    io.LensMapTable = std::move(table);
+                    io.LensMap = value;
+                }
+            }
+        }
+    }
+    status = file.Status();
+    if (status == tsOk && rangeError)
+        status = StatusFieldUnreadable;
+
+    if (cameraSeen) {
+        camera.Modified = false;
+        io.Ck = -std::fabs(io.Ck);
+        if (!(io.Focal > 0.0))
+            io.Focal = std::fabs(io.Focal);
+        if (camera.CameraType == 3) {
+            // The panorama's principal distance is its positive radius.
+            if (!(io.Pr > 0.0))
+                io.Pr = (io.FormatXmax - io.FormatXmin) / std::numbers::pi / 2.0;
+            io.Ck = io.Pr;
+        }
+        const bool bare = !fileName.contains(QLatin1Char('/')) && !fileName.contains(QLatin1Char('\\'));
+        camera.CameraFile = bare ? QDir::currentPath() + QLatin1Char('/') + fileName : fileName;
+        if (add)
+            addReadCamera(slot);
+    } else {
+        status = tsUnusable;
+    }
+    file.Close();
+}
+
+void WriteCameraFile(const QString& fileName, TCameraRecord* camera, int& status)
+{
+    if (!camera) {
+        status = tsUnusable;
+        return;
+    }
+    TTextFile file;
+    bool opened = false;
+    OpenTextFile(file, fileName, tmRewrite, opened, status);
+    if (!opened)
+        return;
+    const InteriorOrientation& io = camera->Interior;
+    auto keyLine = [&](const char* key, const QString& value) {
+        file.WriteLine(QLatin1String(key) + eq + value);
+    };
+    keyLine("Camera", oneLine(camera->Camera));
+    keyLine("Picture", oneLine(camera->Picture));
+    keyLine("Type", QString::number(camera->CameraType));
+    // The user's interior transformation; read after the type, it replaces the type's default.
+    keyLine("Trans", QString::number(io.TransMode));
+    keyLine("Format", oneLine(camera->FormatName.left(10)));
+    file.WriteLine(CameraFileReal(io.FormatXmin) + QLatin1Char(' ') + CameraFileReal(io.FormatYmin) +
+                   QLatin1Char(' ') + CameraFileReal(io.FormatXmax) + QLatin1Char(' ') +
+                   CameraFileReal(io.FormatYmax));
+    keyLine("Px", CameraFileReal(io.Px));
+    keyLine("Py", CameraFileReal(io.Py));
+    keyLine("Sx", QString::number(io.Sx));
+    keyLine("Sy", QString::number(io.Sy));
+    for (const RealKey& key : realKeys)
+        keyLine(key.key, CameraFileReal(io.*key.field));
+    keyLine("Model", QString::number(io.Model));
+    keyLine("Focal", CameraFileReal(io.Focal));
+    keyLine("LensMap", oneLine(io.LensMap));
+    // The count never exceeds the marks written; without marks it stands alone.
+    const int marks = int(camera->Fiducials.size());
+    const int count = std::max(0, marks > 0 ? std::min(camera->FiducialCount, marks) : camera->FiducialCount);
+    keyLine("Fiducials", QString::number(count));
+    if (marks > 0) {
+        for (int i = 0; i < count; ++i) {
+            const ImagePointRecord& mark = camera->Fiducials[size_t(i)];
+            file.WriteLine(QString::number(mark.PointNumber) + QLatin1Char(' ') + CameraFileReal(mark.X) +
+                           QLatin1Char(' ') + CameraFileReal(mark.Y));
+        }
+    }
+    if (camera->Text) {
+        keyLine("Text", QString::number(camera->Text->size()));
+        for (const QString& line : *camera->Text)
+            file.WriteLine(oneLine(line));
+    }
+    status = file.Close();
+    if (status == tsOk)
+        camera->Modified = false;
+}
+
+int ImportCamera(const QString& fileName, TCameraSlot& slot, int formatCode, int& status, bool add)
+{
+    int result = 1;
+    status = tsOk;
+    int count = 0;
+    bool counting = true;
+    switch (formatCode) {
+    case 0:
+        counting = false;
+        ReadCameraFile(fileName, slot, add, status);
+        break;
+    case 1:
+    case 2:
+    case 6: ImportIorCameras(fileName, slot, formatCode, status, count, add); break;
+    case 3: ImportAxOriCameras(fileName, slot, add, status, count); break;
+    case 11: ImportAgisoftSensors(fileName, slot, add, status, count); break;
+    case 12: ImportAgisoftCalibration(fileName, slot, add, status, count); break;
+    case 13: ImportPix4dCamera(fileName, slot, add, status, count); break;
+    case 4:
+        counting = false;
+        ImportPanoramaCamera(fileName, slot, add, status);
+        break;
+    case 7:
+        counting = false;
+        ImportLpsCamera(fileName, slot, add, status);
+        break;
+    case 10:
+        counting = false;
+        ImportIWitnessCamera(fileName, slot, add, status);
+        break;
+    default: return 0;
+    }
+    if (counting) {
+        result = count;
+        if (count == 0 && status == tsOk)
+            status = tsUnusable;
+    }
+    if (status != tsOk)
+        result = 0;
+    return result;
+}
+
+void SaveCamera(const QString& fileName, TCameraRecord* camera, int formatCode, int& status, bool append)
+{
+    switch (formatCode) {
+    case 0: WriteCameraFile(fileName, camera, status); break;
+    case 1:
+    case 6: WriteIorCamera(fileName, camera, append, status); break;
+    default: break;
+    }
+}

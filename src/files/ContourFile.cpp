@@ -1,0 +1,196 @@
+#include "ContourFile.h"
+
+#include "Contour.h"
+#include "ImageRecord.h"
+#include "ProgramState.h"
+#include "StringUnit.h"
+#include "TextFiles.h"
+
+#include <QFileInfo>
+
+#include <limits>
+#include <type_traits>
+
+namespace {
+
+const QChar eq = QLatin1Char('=');
+
+// A text that must stay on one line of the file.
+QString oneLine(QString text)
+{
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+// Fixed point with 12 decimals, always with ".".
+QString coordinate(double value)
+{
+    QString text = FloatToText(0, 12, value);
+    if (DecimalSign() != QLatin1Char('.'))
+        text.replace(DecimalSign(), QLatin1Char('.'));
+    return text;
+}
+
+void writePoints(TTextFile& file, const QString& key, const XYcoordinates& points)
+{
+    file.WriteLine(QStringLiteral("  ") + key + QString::number(points.size()));
+    for (const ImagePointRecord& p : points)
+        file.WriteLine(QStringLiteral("  ") + QString::number(p.PointNumber) + QLatin1Char(' ') + coordinate(p.X) +
+                       QLatin1Char(' ') + coordinate(p.Y));
+}
+
+// True when the line is the key's; value is then the text behind "=".
+bool isKey(const QString& line, const QString& key, QString& value)
+{
+    QString rest = line;
+    return ReadKeyString(eq, rest, key, value);
+}
+
+// "number x y" of a node or point line.
+bool readPointLine(const QString& line, ImagePointRecord& point)
+{
+    const QStringList parts = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() < 3)
+        return false;
+    point = ImagePointRecord{};
+    return TextToInt(parts[0], point.PointNumber) && TextToFloat(parts[1], point.X) && TextToFloat(parts[2], point.Y);
+}
+
+}  // namespace
+
+void WriteContour(const TContour& contour, TTextFile& file)
+{
+    file.WriteLine(QStringLiteral("Contour=") + oneLine(contour.Name));
+    file.WriteLine(QStringLiteral("  ContourType=") + QString::number(contour.ContourType));
+    file.WriteLine(QStringLiteral("  Mode=") + QString::number(contour.Mode));
+    file.WriteLine(QStringLiteral("  StepWidth=") + QString::number(contour.StepWidth));
+    file.WriteLine(QStringLiteral("  ProfileLength=") + QString::number(contour.ProfileLength));
+    file.WriteLine(QStringLiteral("  CatchRadius=") + QString::number(contour.CatchRadius));
+    file.WriteLine(QStringLiteral("  MaxPoints=") + QString::number(contour.MaxPoints));
+    writePoints(file, QStringLiteral("Nodes="), contour.Nodes);
+    writePoints(file, QStringLiteral("Points="), contour.Points);
+}
+
+int WriteContourFile(const QString& fileName, bool append, const TImageRecord* image)
+{
+    TTextFile file;
+    bool opened = false;
+    int status = tsOk;
+    const int mode = append && QFileInfo::exists(fileName) ? tmAppend : tmRewrite;
+    OpenTextFile(file, fileName, mode, opened, status);
+    if (!opened)
+        return ContourFileError;
+    if (image && image->Contours) {
+        file.WriteLine(QStringLiteral("Image=") + QString::number(image->ImageNumber));
+        for (int i = 0; i < image->Contours->Count(); ++i)
+            if (const TContour* contour = image->Contours->Object(i))
+                WriteContour(*contour, file);
+    }
+    return file.Close() == tsOk ? tsOk : ContourFileError;
+}
+
+int ReadContourFile(const QString& fileName)
+{
+    TTextFile file;
+    bool opened = false;
+    int status = tsOk;
+    OpenTextFile(file, fileName, tmRead, opened, status);
+    if (!opened)
+        return ContourFileError;
+
+    int result = tsOk;
+    TImageRecord* image = nullptr;
+    TContour* contour = nullptr;
+    // A line that ended a node or point list early is read again as a key line.
+    QString pending;
+    bool hasPending = false;
+    auto nextLine = [&](QString& line) {
+        if (hasPending) {
+            line = pending;
+            hasPending = false;
+            return true;
+        }
+        return file.ReadLine(line);
+    };
+    // An integer value within its range; otherwise the field keeps its value.
+    auto setInt = [&](const QString& text, int min, int max, auto& field) {
+        int value = 0;
+        if (TextToInt(text, value) && value >= min && value <= max)
+            field = static_cast<std::remove_reference_t<decltype(field)>>(value);
+        else
+            result = ContourFieldUnreadable;
+    };
+    auto readList = [&](const QString& text, XYcoordinates& list) {
+        int count = 0;
+        list.clear();
+        if (!TextToInt(text, count) || count < 0) {
+            result = ContourFieldUnreadable;
+            return;
+        }
+        // The count is not trusted for an allocation: the list grows with the lines there are.
+        QString line;
+        for (int i = 0; i < count; ++i) {
+            ImagePointRecord point;
+            if (!nextLine(line)) {
+                result = ContourFieldUnreadable;
+                return;
+            }
+            if (!readPointLine(line.trimmed(), point)) {
+                pending = line;
+                hasPending = true;
+                result = ContourFieldUnreadable;
+                return;
+            }
+            list.push_back(point);
+        }
+    };
+
+    constexpr int maxInt = std::numeric_limits<int>::max();
+    QString raw;
+    while (nextLine(raw)) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        QString value;
+        if (isKey(line, QStringLiteral("Image"), value)) {
+            int number = 0;
+            // Keys behind an image line belong to that image only.
+            contour = nullptr;
+            image = TextToInt(value, number) ? GetImageRecord(ProjectImages, number) : nullptr;
+            if (image && !image->Contours)
+                image->Contours = std::make_unique<TKeyedList<TContour>>();
+        } else if (isKey(line, QStringLiteral("Contour"), value)) {
+            contour = nullptr;
+            if (image && image->Contours) {
+                auto created = std::make_unique<TContour>();
+                created->Name = value;
+                contour = created.get();
+                image->CurrentContour = contour;
+                image->Contours->Add(value, std::move(created));
+            }
+        } else if (!contour) {
+            continue;  // keys of a skipped contour, or before any
+        } else if (isKey(line, QStringLiteral("ContourType"), value)) {
+            setInt(value, 0, 1, contour->ContourType);
+        } else if (isKey(line, QStringLiteral("Mode"), value)) {
+            setInt(value, 0, 2, contour->Mode);
+        } else if (isKey(line, QStringLiteral("StepWidth"), value) ||
+                   isKey(line, QStringLiteral("DefaultStepWidth"), value)) {
+            setInt(value, 0, maxInt, contour->StepWidth);
+        } else if (isKey(line, QStringLiteral("ProfileLength"), value)) {
+            setInt(value, 0, maxInt, contour->ProfileLength);
+        } else if (isKey(line, QStringLiteral("CatchRadius"), value)) {
+            setInt(value, 0, maxInt, contour->CatchRadius);
+        } else if (isKey(line, QStringLiteral("MaxPoints"), value)) {
+            setInt(value, 0, maxInt, contour->MaxPoints);
+        } else if (isKey(line, QStringLiteral("Nodes"), value)) {
+            readList(value, contour->Nodes);
+        } else if (isKey(line, QStringLiteral("Points"), value)) {
+            readList(value, contour->Points);
+        }
+    }
+    if (file.Close() != tsOk)
+        return ContourFileError;
+    return result;
+}

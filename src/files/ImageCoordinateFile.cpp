@@ -1,0 +1,293 @@
+#include "ImageCoordinateFile.h"
+
+#include "ImagePoints.h"
+#include "ImageRecord.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "StringUnit.h"
+#include "TextFiles.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const QString panoramaHeader = QStringLiteral("Panoramabild-Punkte von Img_");
+
+QString integerColumn(int value, int width)
+{
+    return IntToText(value, width);
+}
+
+// Fixed point with 10 decimals in at least 12 characters, always with ".".
+QString realColumn(double value)
+{
+    QString text = FloatToText(12, 10, value);
+    if (DecimalSign() != QLatin1Char('.'))
+        text.replace(DecimalSign(), QLatin1Char('.'));
+    return text;
+}
+
+// The column separator of the exchange files: the first of the configured separators.
+QChar configuredSeparator()
+{
+    const QString& chars = LayoutSettings.SeparatorChars;
+    return chars.isEmpty() ? QLatin1Char(' ') : chars.front();
+}
+
+QString layoutOfCode(int code)
+{
+    switch (code) {
+    case 0: return QStringLiteral("IPXYxyC");
+    case 1: return QStringLiteral("IPXYC");
+    case 2: return QStringLiteral("PXYC");
+    case 3: return QStringLiteral("PXY");
+    case 4: return QStringLiteral("XY");
+    case 5: return QStringLiteral("PXYxyC");
+    case 6: return QStringLiteral("-IPXYxyC");
+    case 7: return QStringLiteral("PIXYxy");
+    case 8: return QStringLiteral("IPXY--xy-C");
+    case 9: return QStringLiteral("IPXYxyC");
+    case 10: return QStringLiteral("PXYxy");
+    case 11: return LayoutSettings.ImportOptions.ImageLayout;
+    default: return QStringLiteral("IPXYC");
+    }
+}
+
+// The line of one point in the code's layout; empty for codes that are not written.
+QString pointLine(int code, int image, const ImagePointRecord& p, QChar separator)
+{
+    const QString I = integerColumn(image, 12);
+    const QString P = integerColumn(p.PointNumber, 12);
+    const QString C = integerColumn(p.PointCode, 10);
+    const QString X = realColumn(p.X), Y = realColumn(p.Y), x = realColumn(p.SX), y = realColumn(p.SY);
+    QStringList columns;
+    switch (code) {
+    case 0:
+    case 9: columns = {I, P, X, Y, x, y, C}; break;
+    case 1: columns = {I, P, X, Y, C}; break;
+    case 2: columns = {P, X, Y, C}; break;
+    case 3: columns = {P, X, Y}; break;
+    case 4: columns = {X, Y}; break;
+    case 5: columns = {P, X, Y, x, y, C}; break;
+    case 8: columns = {I, P, X, Y, x, y, QStringLiteral("  0.0  0.0  1 1 1")}; break;
+    default: return QString();
+    }
+    return columns.join(separator);
+}
+
+// The next point line, as the core point-line reader reads it, with two differences: a line holding
+// "**" (a placeholder of other programs) sets placeholder and stores nothing, and tabs and the
+// configured column separator split columns like a blank, so that files written with them read back.
+int readPoint(TTextFile& file, int& imageNumber, ImagePointRecord& point, const QString& layout, bool& placeholder)
+{
+    placeholder = false;
+    QString line;
+    QString text;
+    while (file.ReadLine(text)) {
+        if (!text.isEmpty()) {
+            line = text;
+            break;
+        }
+    }
+    if (file.Status() != tsOk)
+        return file.Status();
+    if (line.contains(QLatin1String("**"))) {
+        placeholder = true;
+        return tsOk;
+    }
+    if (line.contains(QLatin1String("---")))
+        return tsEndOfTable;
+    // Columns are padded with blanks, and a blank would split before any other separator.
+    line.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    const QChar separator = configuredSeparator();
+    if (separator != QLatin1Char(' '))
+        line.replace(separator, QLatin1Char(' '));
+    double z = 0.0, sz = 0.0;
+    return ParsePointColumns(line, layout.isEmpty() ? QStringLiteral("IPXYC") : layout, imageNumber,
+                             point.PointNumber, point.PointCode, point.X, point.Y, z, point.SX, point.SY, sz);
+}
+
+void storePoint(TImageRecord& image, const ImagePointRecord& point, bool replace)
+{
+    if (!image.ImagePoints)
+        image.ImagePoints = std::make_unique<TCoordinateListXY>();
+    if (replace)
+        AddOrReplacePointXY(*image.ImagePoints, point);
+    else
+        AddPointXY(*image.ImagePoints, point);
+}
+
+// Code 7: moves the file behind the header of the image-coordinate table of the protocol.
+int findProtocolTable(TTextFile& file)
+{
+    QString line;
+    QString header = QStringLiteral("PnkNr.|BldNr.");
+    int skip = 1;
+    while (file.ReadLine(line)) {
+        if (line.contains(QLatin1String("Version"))) {
+            if (line.contains(QLatin1String("Protocol of bundle adjustment"))) {
+                header = QStringLiteral("*** Image coordinates ***");
+                skip = 3;
+            } else {
+                header = QStringLiteral("*** Bildkoordinaten ***");
+                skip = 5;
+            }
+            break;
+        }
+    }
+    if (file.Status() != tsOk)
+        return file.Status();
+    file.Reset();
+    bool found = false;
+    while (file.ReadLine(line)) {
+        if (line.contains(header)) {
+            found = true;
+            break;
+        }
+    }
+    if (file.Status() != tsOk)
+        return file.Status();
+    if (!found)
+        return ImageCoordSectionMissing;
+    for (int i = 0; i < skip; ++i)
+        file.ReadLine(line);
+    return file.Status();
+}
+
+// Reads on to the next panorama block header; with one found, its image number (0 when the
+// header holds none) and the file placed behind the two lines that follow it.
+bool findPanoramaBlock(TTextFile& file, int& imageNumber)
+{
+    QString line;
+    while (file.ReadLine(line)) {
+        if (line.startsWith(panoramaHeader)) {
+            int number = 0;
+            if (TextToInt(line.mid(panoramaHeader.size()).trimmed(), number))
+                imageNumber = number;
+            QString skipped;
+            file.ReadLine(skipped);
+            file.ReadLine(skipped);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void ExportImageCoordinates(const QString& fileName, bool append, bool skipOff, int formatCode, int imageNumber,
+                            const TCoordinateListXY* list, int& status)
+{
+    status = tsOk;
+    if (!list)
+        return;
+    TTextFile file;
+    bool opened = false;
+    const int mode = append && QFileInfo::exists(fileName) ? tmAppend : tmRewrite;
+    OpenTextFile(file, fileName, mode, opened, status);
+    if (!opened)
+        return;
+    const QChar separator = (formatCode == 0 || formatCode == 8) ? QLatin1Char(' ') : configuredSeparator();
+    for (const ImagePointRecord& point : list->Points) {
+        if (skipOff && point.PointOff != 0)
+            continue;
+        const int image = imageNumber != 0 ? imageNumber : point.ImageNumber;
+        const QString line = pointLine(formatCode, image, point, separator);
+        if (!line.isEmpty())
+            file.WriteLine(line);
+    }
+    status = file.Close();
+}
+
+int ImportImageCoordinates(const QString& fileName, TImageRecord* image, int imageNumber, int formatCode,
+                           bool replace)
+{
+    if (!image && imageNumber != 0)
+        return ImageCoordNoImage;
+    const bool byLine = imageNumber == 0;
+    TTextFile file;
+    bool opened = false;
+    int status = tsOk;
+    OpenTextFile(file, fileName, tmRead, opened, status);
+    if (!opened)
+        return status;
+    const QString layout = layoutOfCode(formatCode);
+    if (formatCode == 7) {
+        status = findProtocolTable(file);
+        if (status != tsOk) {
+            file.Close();
+            return status;
+        }
+    }
+    TImageRecord* target = byLine ? nullptr : image;
+    TImageRecord* lastTarget = target;
+    int count = 0;
+    int number = imageNumber;
+    while (status == tsOk && !file.Eof()) {
+        if (formatCode == 10 && !findPanoramaBlock(file, number))
+            break;
+        ImagePointRecord point;
+        point.PointNumber = count + 1;
+        bool placeholder = false;
+        status = readPoint(file, number, point, layout, placeholder);
+        if (status != tsOk || placeholder)
+            continue;
+        if (byLine)
+            target = GetImageRecord(ProjectImages, number);
+        else if (number != image->ImageNumber)
+            continue;
+        if (target)
+            lastTarget = target;
+        if (point.PointNumber <= 0 || !target)
+            continue;
+        storePoint(*target, point, replace);
+        ++count;
+    }
+    file.Close();
+    if (lastTarget)
+        ComputeResidualRMS(*lastTarget);
+    return status;
+}
+
+int ImportPanoramaImagePoints(const QString& fileName, TImageRecord* image, int imageNumber)
+{
+    if (!image && imageNumber != 0)
+        return ImageCoordNoImage;
+    const bool byLine = imageNumber == 0;
+    TTextFile file;
+    bool opened = false;
+    int status = tsOk;
+    OpenTextFile(file, fileName, tmRead, opened, status);
+    if (!opened)
+        return status;
+    const QString layout = QStringLiteral("PXYxy");
+    TImageRecord* target = byLine ? nullptr : image;
+    TImageRecord* lastTarget = target;
+    int number = imageNumber;
+    ImagePointRecord point;  // not cleared between the lines of a block
+    while (status == tsOk && findPanoramaBlock(file, number)) {
+        if (byLine)
+            target = GetImageRecord(ProjectImages, number);
+        if (target)
+            lastTarget = target;
+        const bool matches = byLine || (target && number == target->ImageNumber);
+        for (;;) {
+            bool placeholder = false;
+            status = readPoint(file, number, point, layout, placeholder);
+            if (status != tsOk)
+                break;
+            if (placeholder)
+                continue;
+            if (target && matches && point.PointNumber > 0)
+                storePoint(*target, point, false);
+        }
+        if (status == tsEndOfTable)
+            status = tsOk;
+    }
+    if (status == tsOk)
+        status = file.Status();
+    file.Close();
+    if (lastTarget)
+        ComputeResidualRMS(*lastTarget);
+    return status;
+}

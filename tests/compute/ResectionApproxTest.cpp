@@ -1,0 +1,327 @@
+#include "ResectionApprox.h"
+#include "ResectionThreePoint.h"
+#include "Resection.h"
+#include "ResectionAdjust.h"
+#include "ResectionFixture.h"
+
+#include "Matrix.h"
+#include "MatrixChecks.h"
+#include "Random.h"
+#include "Rotations.h"
+#include "Settings.h"
+#include "TestSupport.h"
+#include "TextFiles.h"
+
+#include <QFile>
+#include <QTextStream>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr std::uint8_t TraRot = UnknownTranslation | UnknownRotation;
+
+class ResectionApproxTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetSettings();
+        ResetTextFiles();
+        ResetResectionModule();
+        ResetMatrixModule();
+        ReportFolder = folder.path() + QLatin1Char('/');
+        SeedProgramRandom(12345);
+    }
+    void TearDown() override
+    {
+        ResetTextFiles();
+        ResetResectionModule();
+    }
+    QStringList Protocol() const
+    {
+        QFile f(folder.file(QStringLiteral("ResectApprox.txt")));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
+    }
+    // The collinearity adjustment from the parameter set as it stands.
+    int Adjust(ResectionScene& scene, ImageParameterSet& par)
+    {
+        int status = -1;
+        double sigma0 = 0;
+        ObjectPointRecord deviations;
+        ComputeResection(nullptr, scene.image, scene.object, par, ResectionMethodCollinearity, scene.Count(), TraRot,
+                         status, 0, sigma0, deviations);
+        return status;
+    }
+
+    TempFolder folder;
+};
+
+double CentreError(const ExteriorOrientation& a, const ExteriorOrientation& b)
+{
+    return std::hypot(a.X0 - b.X0, a.Y0 - b.Y0, a.Z0 - b.Z0);
+}
+
+} // namespace
+
+TEST(ResectionThreePointTest, SolveTriangleSide)
+{
+    double r1 = -1, r2 = -1;
+    EXPECT_TRUE(SolveTriangleSide(0.0, 5.0, 3.0, r1, r2));
+    EXPECT_DOUBLE_EQ(r1, 8.0);
+    EXPECT_DOUBLE_EQ(r2, -2.0);
+    EXPECT_FALSE(SolveTriangleSide(M_PI / 2, 1.0, 3.0, r1, r2));
+    EXPECT_EQ(r1, 0.0);
+    EXPECT_EQ(r2, 0.0);
+    // Both solutions satisfy the law of cosines.
+    EXPECT_TRUE(SolveTriangleSide(0.4, 3.0, 4.0, r1, r2));
+    for (const double r : {r1, r2})
+        EXPECT_NEAR(9.0, 16.0 + r * r - 2 * 4.0 * r * std::cos(0.4), 1e-12);
+}
+
+TEST(ResectionThreePointTest, EverySignChangeBecomesACandidate)
+{
+    // More sign changes than the four branches of one step: the list grows.
+    std::vector<SolutionRecord> candidates;
+    const double w[] = {1.0, -1.0, 2.0, 0.0, -3.0, 4.0, -5.0, 6.0, -7.0};
+    int recorded = 0;
+    for (std::size_t i = 1; i < std::size(w); ++i)
+        recorded += RecordThreePointCandidate(w[i], w[i - 1], 1, 2, 3, 0.1 * i, candidates);
+    // A zero on either side never counts: 2 -> 0 and 0 -> -3 record nothing.
+    EXPECT_EQ(recorded, 6);
+    ASSERT_EQ(candidates.size(), 6u);
+    EXPECT_DOUBLE_EQ(candidates[0].Jump, 2.0);
+    EXPECT_DOUBLE_EQ(candidates[5].Jump, 13.0);
+    EXPECT_DOUBLE_EQ(candidates[5].CircleAngle, 0.8);
+}
+
+TEST_F(ResectionApproxTest, ThreePointSolutionOfErrorFreePoints)
+{
+    for (unsigned seed = 1; seed <= 10; ++seed) {
+        SCOPED_TRACE(seed);
+        SceneOptions opt;
+        opt.points = 8;
+        opt.seed = seed;
+        ResectionScene scene(opt);
+        ImageParameterSet par = scene.truth;
+        par.Exterior = ExteriorOrientation();
+        double scale = 0;
+        const ThreePointResult result =
+            SolveThreePointResection(scene.image, scene.object, scene.Count(), 0, 1, par, scale, nullptr);
+        if (result == ThreePointResult::Rejected)
+            continue;
+        ASSERT_EQ(result, ThreePointResult::Solved);
+        EXPECT_GT(scale, 0.0);
+        EXPECT_LT(CentreError(par.Exterior, scene.truth.Exterior), 1e-3 * scene.distance);
+        EXPECT_LT(MaxElementDifference(par.Exterior.RotationMatrix, scene.truth.Exterior.RotationMatrix), 1e-3);
+    }
+}
+
+TEST_F(ResectionApproxTest, NearlyCollinearTripleIsRejected)
+{
+    SceneOptions opt;
+    opt.points = 6;
+    ResectionScene scene(opt);
+    // Every object point within a twentieth of |P0 P1| of the line through P0 and P1.
+    const ObjectPointRecord a = scene.object.Points[0], b = scene.object.Points[1];
+    for (int i = 2; i < 6; ++i) {
+        ObjectPointRecord& p = scene.object.Points[static_cast<std::size_t>(i)];
+        const double t = 0.2 * i;
+        p.X = a.X + t * (b.X - a.X) + 0.01 * (b.Y - a.Y);
+        p.Y = a.Y + t * (b.Y - a.Y);
+        p.Z = a.Z + t * (b.Z - a.Z);
+    }
+    ImageParameterSet par = scene.truth;
+    const ImageParameterSet before = par;
+    double scale = 0;
+    EXPECT_EQ(SolveThreePointResection(scene.image, scene.object, 6, 0, 1, par, scale, nullptr),
+              ThreePointResult::Rejected);
+    EXPECT_EQ(par.Exterior.X0, before.Exterior.X0);
+}
+
+TEST_F(ResectionApproxTest, AerialStartValues)
+{
+    TCoordinateListXY image;
+    TCoordinateListXYZ object;
+    const double xy[3][2] = {{0, 0}, {1, 0}, {0, 1}};
+    for (int i = 0; i < 3; ++i) {
+        ImagePointRecord q;
+        SetImagePoint(i + 1, 0, q, xy[i][0], xy[i][1]);
+        AddPointXY(image, q);
+        ObjectPointRecord p;
+        SetObjectPoint(i + 1, p, 1000 * xy[i][0], 1000 * xy[i][1], 100.0);
+        AddPointXYZ(object, p);
+    }
+    ImageParameterSet par;
+    par.Interior.Ck = -150.0;
+    RotationMatrix(par.Exterior.RotationMatrix, 0, 0.1, 0.2, 0.3);
+    int status = -1;
+    ApproximateResectionAerial(image, object, par, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_DOUBLE_EQ(par.Exterior.X0, 1000.0 / 3);
+    EXPECT_DOUBLE_EQ(par.Exterior.Y0, 1000.0 / 3);
+    // The camera stands the flying height above the terrain.
+    EXPECT_DOUBLE_EQ(par.Exterior.Z0, 100.0 + 150000.0);
+    EXPECT_EQ(MaxElementDifference(par.Exterior.RotationMatrix, Matrix3x3{{1, 0, 0, 0, 1, 0, 0, 0, 1}}), 0.0);
+    const QStringList lines = Protocol();
+    ASSERT_GE(lines.size(), 9);
+    EXPECT_EQ(lines.mid(0, 9),
+              QStringList({QStringLiteral("Approximate values for space resection: Aerial case (Nadir image)"),
+                           QString(), QStringLiteral("Mean image scale:   1000.00"),
+                           QStringLiteral("Mean flying height: 150000.00"), QString(),
+                           QStringLiteral("Approximate values"), QStringLiteral("X0= 333.33333333"),
+                           QStringLiteral("Y0= 333.33333333"), QStringLiteral("Z0= 150100.00000000")}));
+
+    // All image points at one position: no scale.
+    for (ImagePointRecord& q : image.Points)
+        q.X = q.Y = 2.0;
+    ImageParameterSet untouched;
+    ApproximateResectionAerial(image, object, untouched, status);
+    EXPECT_EQ(status, 2003);
+    EXPECT_EQ(untouched.Exterior.Z0, 0.0);
+}
+
+TEST_F(ResectionApproxTest, AerialStartLiesAboveHighTerrain)
+{
+    // Terrain at 1000 m, camera 1500 m above it: the start must be near 2500 m, not at 1500 - 1000.
+    SceneOptions opt;
+    opt.aerial = true;
+    opt.terrainZ = 1000.0;
+    opt.maxKappa = 0.3;
+    opt.points = 15;
+    ResectionScene scene(opt);
+    ImageParameterSet par = scene.truth;
+    par.Exterior = ExteriorOrientation();
+    int status = -1;
+    ApproximateResectionAerial(scene.image, scene.object, par, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_NEAR(par.Exterior.Z0, scene.truth.Exterior.Z0, 0.1 * scene.flyingHeight);
+    EXPECT_EQ(Adjust(scene, par), 0);
+    EXPECT_LT(CentreError(par.Exterior, scene.truth.Exterior), 1e-6 * scene.distance);
+}
+
+TEST_F(ResectionApproxTest, StartValuesLeadTheAdjustmentToConvergence)
+{
+    struct Case {
+        const char* name;
+        bool aerial;
+    };
+    for (const Case c : {Case{"general, convergent images", false}, Case{"nadir, vertical images", true}}) {
+        int converged = 0;
+        for (unsigned seed = 1; seed <= 100; ++seed) {
+            SCOPED_TRACE(::testing::Message() << c.name << " seed " << seed);
+            SceneOptions opt;
+            opt.points = 12;
+            opt.aerial = c.aerial;
+            // The nadir case assumes no rotation: flight lines along X.
+            opt.maxKappa = c.aerial ? 0.5 : M_PI;
+            opt.seed = seed;
+            ResectionScene scene(opt);
+            std::mt19937 rng(seed);
+            scene.AddNoise(c.aerial ? 0.005 : 0.001, rng);
+            ImageParameterSet par = scene.truth;
+            par.Exterior = ExteriorOrientation();
+            int status = -1;
+            if (c.aerial)
+                ApproximateResectionAerial(scene.image, scene.object, par, status);
+            else
+                ApproximateResectionGeneral(scene.image, scene.object, par, scene.Count(), status);
+            if (status != 0)
+                continue;
+            if (Adjust(scene, par) == 0 && CentreError(par.Exterior, scene.truth.Exterior) < 1e-2 * scene.distance
+                && MaxElementDifference(par.Exterior.RotationMatrix, scene.truth.Exterior.RotationMatrix) < 1e-2)
+                ++converged;
+        }
+        EXPECT_GE(converged, 99) << c.name;
+    }
+}
+
+TEST_F(ResectionApproxTest, GeneralCaseWithoutSolvableTriple)
+{
+    // Object points on one line: every triple is rejected.
+    SceneOptions opt;
+    opt.points = 8;
+    ResectionScene scene(opt);
+    for (int i = 0; i < 8; ++i) {
+        ObjectPointRecord& p = scene.object.Points[static_cast<std::size_t>(i)];
+        p.X = 100.0 + i;
+        p.Y = -40.0 + 0.5 * i;
+        p.Z = 15.0;
+    }
+    ImageParameterSet par = scene.truth;
+    const ImageParameterSet before = par;
+    int status = -1;
+    ApproximateResectionGeneral(scene.image, scene.object, par, scene.Count(), status);
+    EXPECT_EQ(status, 2011);
+    EXPECT_EQ(par.Exterior.X0, before.Exterior.X0);
+    EXPECT_EQ(MaxElementDifference(par.Exterior.RotationMatrix, before.Exterior.RotationMatrix), 0.0);
+    EXPECT_FALSE(Protocol().join(QString()).contains(QStringLiteral("D (object)")));
+}
+
+TEST_F(ResectionApproxTest, RejectedTriplesTakeNoPartInTheGrouping)
+{
+    // Points on a line and one point a little off it: triples whose first two points are not
+    // neighbours are rejected, the others are solved. The rejected ones must not outvote the
+    // solutions.
+    int mixed = 0;
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        SeedProgramRandom(seed);
+        SceneOptions opt;
+        opt.points = 10;
+        opt.seed = 2;
+        ResectionScene scene(opt);
+        for (int i = 0; i < 10; ++i) {
+            ObjectPointRecord& p = scene.object.Points[static_cast<std::size_t>(i)];
+            // Point 9 stands 0.1 beside point 4, square to the line.
+            const int k = i == 9 ? 4 : i;
+            const double off = i == 9 ? 0.1 / std::sqrt(0.1) : 0.0;
+            p.X = 120.0 + 0.3 * (k - 4) - 0.1 * off;
+            p.Y = -40.0 + 0.1 * (k - 4) + 0.3 * off;
+            p.Z = 15.0;
+            ProjectPoint(scene.truth, p, scene.image.Points[static_cast<std::size_t>(i)]);
+        }
+        ImageParameterSet par = scene.truth;
+        par.Exterior = ExteriorOrientation();
+        Matrix33Fill(par.Exterior.RotationMatrix, 0.0);
+        int status = -1;
+        ApproximateResectionGeneral(scene.image, scene.object, par, scene.Count(), status);
+        const int accepted = static_cast<int>(Protocol().filter(QStringLiteral("D (object)")).size());
+        if (status != 0 || accepted == 0 || accepted > 2)
+            continue;
+        ++mixed;
+        const double det = Matrix33Determinant(par.Exterior.RotationMatrix);
+        EXPECT_NEAR(det, 1.0, 1e-9);
+        EXPECT_LT(CentreError(par.Exterior, scene.truth.Exterior), 0.5 * scene.distance);
+    }
+    EXPECT_GT(mixed, 0);
+}
+
+TEST_F(ResectionApproxTest, ThreePointsMakeTheTripleFromTheUpperCorners)
+{
+    // The point nearest the upper left corner of the point area is also the one nearest the upper
+    // right corner: the second point is then the one nearest the lower right corner.
+    TCoordinateListXY image;
+    TCoordinateListXYZ object;
+    const double xy[3][2] = {{0, 10}, {-10, -10}, {10, -10}};
+    const double XYZ[3][3] = {{0, 0, 0}, {3, 4, 0}, {10, 0, 0}};
+    for (int i = 0; i < 3; ++i) {
+        ImagePointRecord q;
+        SetImagePoint(i + 1, 0, q, xy[i][0], xy[i][1]);
+        AddPointXY(image, q);
+        ObjectPointRecord p;
+        SetObjectPoint(i + 1, p, XYZ[i][0], XYZ[i][1], XYZ[i][2]);
+        AddPointXYZ(object, p);
+    }
+    ImageParameterSet par;
+    par.Interior.Ck = -50.0;
+    int status = -1;
+    ApproximateResectionGeneral(image, object, par, 3, status);
+    // One triple of points 1 and 3; point 2 lies 4 off their line.
+    const QStringList lines = Protocol().filter(QStringLiteral("D (object)"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("D (object) = 4.000000   F (image) = "))) << lines[0].toStdString();
+}

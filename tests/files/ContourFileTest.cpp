@@ -1,0 +1,176 @@
+// Contour files: writing and reading back the contours of the project's images.
+#include "ContourFile.h"
+
+#include "Contour.h"
+#include "ImageRecord.h"
+#include "ProgramState.h"
+#include "StringUnit.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ContourFile : public ::testing::Test {
+protected:
+    void SetUp() override { ResetProgramState(); }
+    void TearDown() override { ResetProgramState(); }
+
+    TImageRecord* addImage(int number)
+    {
+        auto image = std::make_unique<TImageRecord>();
+        image->ImageNumber = number;
+        TImageRecord* record = image.get();
+        AddImageRecord(ProjectImages, std::move(image), false);
+        return record;
+    }
+    QString write(const QByteArray& text)
+    {
+        folder.write(QStringLiteral("c.con"), text);
+        return folder.file(QStringLiteral("c.con"));
+    }
+
+    TempFolder folder;
+};
+
+ImagePointRecord node(int number, double x, double y)
+{
+    ImagePointRecord p;
+    p.PointNumber = number;
+    p.X = x;
+    p.Y = y;
+    return p;
+}
+
+void addContour(TImageRecord& image, const QString& name, int seed)
+{
+    if (!image.Contours)
+        image.Contours = std::make_unique<TKeyedList<TContour>>();
+    auto contour = std::make_unique<TContour>();
+    contour->Name = name;
+    contour->ContourType = uint8_t(seed % 2);
+    contour->Mode = uint8_t(seed % 3);
+    contour->StepWidth = 3 + seed;
+    contour->ProfileLength = 20 + seed;
+    contour->CatchRadius = 9 + seed;
+    contour->MaxPoints = 500 * seed;
+    for (int i = 0; i < seed; ++i)
+        contour->Nodes.push_back(node(i + 1, 10.123456789012 * i, -5.5 - i));
+    for (int i = 0; i < 3 * seed; ++i)
+        contour->Points.push_back(node(100 + i, 1234.000000000001 + i / 7.0, -0.000000000001 * i));
+    image.Contours->Add(name, std::move(contour));
+}
+
+void expectSameContours(const TImageRecord& written, const TImageRecord& read)
+{
+    ASSERT_NE(read.Contours, nullptr);
+    ASSERT_EQ(read.Contours->Count(), written.Contours->Count());
+    for (int i = 0; i < written.Contours->Count(); ++i) {
+        const TContour& a = *written.Contours->Object(i);
+        const TContour& b = *read.Contours->Object(i);
+        EXPECT_EQ(read.Contours->Key(i), a.Name);
+        EXPECT_EQ(b.Name, a.Name);
+        EXPECT_EQ(b.ContourType, a.ContourType);
+        EXPECT_EQ(b.Mode, a.Mode);
+        EXPECT_EQ(b.StepWidth, a.StepWidth);
+        EXPECT_EQ(b.ProfileLength, a.ProfileLength);
+        EXPECT_EQ(b.CatchRadius, a.CatchRadius);
+        EXPECT_EQ(b.MaxPoints, a.MaxPoints);
+        for (auto [pa, pb] : {std::pair{&a.Nodes, &b.Nodes}, std::pair{&a.Points, &b.Points}}) {
+            ASSERT_EQ(pb->size(), pa->size());
+            for (size_t k = 0; k < pa->size(); ++k) {
+                EXPECT_EQ((*pb)[k].PointNumber, (*pa)[k].PointNumber);
+                EXPECT_NEAR((*pb)[k].X, (*pa)[k].X, 1e-12);
+                EXPECT_NEAR((*pb)[k].Y, (*pa)[k].Y, 1e-12);
+            }
+        }
+    }
+}
+
+TEST_F(ContourFile, WrittenContoursReadBackWithEveryField)
+{
+    TImageRecord* image = addImage(7);
+    addContour(*image, QStringLiteral("edge one"), 1);
+    addContour(*image, QStringLiteral("edge two"), 2);
+    addContour(*image, QStringLiteral("empty"), 0);
+    TImageRecord* second = addImage(8);
+    addContour(*second, QStringLiteral("other"), 4);
+    SetDecimalSign(QLatin1Char(','));  // the files keep "."
+    const QString name = folder.file(QStringLiteral("p.con"));
+    ASSERT_EQ(WriteContourFile(name, false, image), 0);
+    ASSERT_EQ(WriteContourFile(name, true, second), 0);  // a second image block behind the first
+    const QByteArray text = folder.read(QStringLiteral("p.con"));
+    EXPECT_TRUE(text.startsWith("Image=7\r\nContour=edge one\r\n  ContourType=1\r\n  Mode=1\r\n  StepWidth=4\r\n"));
+    EXPECT_TRUE(text.contains("\r\n  Nodes=1\r\n  1 0.000000000000 -5.500000000000\r\n"));
+    EXPECT_TRUE(text.contains("\r\nImage=8\r\n"));
+
+    auto keep = [](TImageRecord* img) {
+        auto copy = std::make_unique<TImageRecord>();
+        copy->Contours = std::move(img->Contours);
+        img->CurrentContour = nullptr;
+        return copy;
+    };
+    const auto written = keep(image);
+    const auto writtenSecond = keep(second);
+    EXPECT_EQ(ReadContourFile(name), 0);
+    expectSameContours(*written, *image);
+    expectSameContours(*writtenSecond, *second);
+    EXPECT_EQ(image->CurrentContour, image->Contours->Object(2));
+}
+
+TEST_F(ContourFile, ContoursOfImagesOutsideTheProjectAreSkipped)
+{
+    TImageRecord* image = addImage(1);
+    const QString name = write("# contours\n"
+                               "Image=1\nContour=a\n  StepWidth=8\n  Nodes=1\n  5 1.0 2.0\n"
+                               "Image=99\nContour=b\n  StepWidth=77\n  Nodes=2\n  6 3.0 4.0\n  7 5.0 6.0\n"
+                               "Image=1\nContour=c\n  DefaultStepWidth=9\n  CatchRadius=2\n  Nodes=0\n  Points=1\n"
+                               "  8 7.0 8.0\n");
+    EXPECT_EQ(ReadContourFile(name), 0);
+    ASSERT_EQ(image->Contours->Count(), 2);
+    const TContour& a = *image->Contours->Object(0);
+    EXPECT_EQ(a.StepWidth, 8);  // the skipped contour's keys do not reach it
+    ASSERT_EQ(a.Nodes.size(), 1u);
+    EXPECT_EQ(a.Nodes[0].PointNumber, 5);
+    const TContour& c = *image->Contours->Object(1);
+    EXPECT_EQ(c.Name, QStringLiteral("c"));
+    EXPECT_EQ(c.StepWidth, 9);
+    EXPECT_EQ(c.CatchRadius, 2);
+    EXPECT_TRUE(c.Nodes.empty());
+    ASSERT_EQ(c.Points.size(), 1u);
+    EXPECT_DOUBLE_EQ(c.Points[0].Y, 8.0);
+    EXPECT_EQ(c.ProfileLength, TContour().ProfileLength);
+}
+
+TEST_F(ContourFile, FaultyValuesAreReportedAndTheRestIsRead)
+{
+    TImageRecord* image = addImage(1);
+    const struct {
+        const char* text;
+        int status;
+        size_t points;
+    } cases[] = {
+        {"Image=1\nContour=a\n  Points=3\n  1 1.0 2.0\n  MaxPoints=40\n", ContourFieldUnreadable, 1},
+        {"Image=1\nContour=a\n  Points=2000000000\n  1 1.0 2.0\n", ContourFieldUnreadable, 1},
+        {"Image=1\nContour=a\n  Points=-1\n  MaxPoints=40\n", ContourFieldUnreadable, 0},
+        {"Image=1\nContour=a\n  Mode=3\n  MaxPoints=40\n", ContourFieldUnreadable, 0},
+        {"Image=1\nContour=a\n  StepWidth=x\n  MaxPoints=40\n", ContourFieldUnreadable, 0},
+        {"Image=1\nContour=a\n  Points=1\n  1 1.0 y\n  MaxPoints=40\n", ContourFieldUnreadable, 0},
+    };
+    for (const auto& c : cases) {
+        image->Contours.reset();
+        EXPECT_EQ(ReadContourFile(write(c.text)), c.status) << c.text;
+        ASSERT_EQ(image->Contours->Count(), 1) << c.text;
+        const TContour& contour = *image->Contours->Object(0);
+        EXPECT_EQ(contour.Points.size(), c.points) << c.text;
+        EXPECT_EQ(contour.Mode, 0) << c.text;
+        // The line that cut a list short is read as a key line.
+        if (QByteArray(c.text).contains("MaxPoints"))
+            EXPECT_EQ(contour.MaxPoints, 40) << c.text;
+    }
+    EXPECT_EQ(ReadContourFile(folder.file(QStringLiteral("missing.con"))), ContourFileError);
+    EXPECT_EQ(WriteContourFile(folder.file(QStringLiteral("no/folder/x.con")), false, image), ContourFileError);
+    EXPECT_EQ(ReadContourFile(write("")), 0);
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+#include "PointMakers.h"
+
+ImagePointRecord ImagePointAt(double x, double y, int number, int code)
+{
+    ImagePointRecord p;
+    p.X = x;
+    p.Y = y;
+    p.PointNumber = number;
+    p.PointCode = code;
+    return p;
+}
+
+ObjectPointRecord ObjectPointAt(double x, double y, double z, int number)
+{
+    ObjectPointRecord p;
+    p.X = x;
+    p.Y = y;
+    p.Z = z;
+    p.PointNumber = number;
+    return p;
+}
+
+XYcoordinates NumberedImagePoints(const std::vector<std::array<double, 2>>& xy, int first)
+{
+    XYcoordinates list;
+    int number = first;
+    for (const auto& p : xy)
+        list.push_back(ImagePointAt(p[0], p[1], number++));
+    return list;
+}
+
+XYZcoordinates NumberedObjectPoints(const std::vector<std::array<double, 3>>& xyz, int first)
+{
+    XYZcoordinates list;
+    int number = first;
+    for (const auto& p : xyz)
+        list.push_back(ObjectPointAt(p[0], p[1], p[2], number++));
+    return list;
+}

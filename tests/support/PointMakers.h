@@ -1,0 +1,15 @@
+#pragma once
+// Point records and numbered point lists built from bare coordinates, for the tests.
+
+#include "ImagePoints.h"
+#include "ObjectPoints.h"
+
+#include <array>
+#include <vector>
+
+ImagePointRecord ImagePointAt(double x, double y, int number = 0, int code = 0);
+ObjectPointRecord ObjectPointAt(double x, double y, double z, int number = 0);
+
+// One point per coordinate pair or triple, numbered upwards from `first`.
+XYcoordinates NumberedImagePoints(const std::vector<std::array<double, 2>>& xy, int first = 1);
+XYZcoordinates NumberedObjectPoints(const std::vector<std::array<double, 3>>& xyz, int first = 1);
