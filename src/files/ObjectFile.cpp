@@ -17,11 +17,12 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <algorithm>
 #include <limits>
+#include <string>
 
 // ---- Number forms -------------------------------------------------------------------------------
 
@@ -182,6 +183,7 @@ QString EFormText(double value)
 
 QString FFormText(double value, int decimals)
 {
+    decimals = std::clamp(decimals, 0, 1000);
     std::string buf(size_t(400 + std::max(decimals, 0)), '\0');
     const char* end = writeFForm(buf.data(), buf.size(), value, decimals);
     return QString::fromLatin1(buf.data(), end - buf.data());
@@ -272,7 +274,10 @@ void TNumberLineWriter::EForm(double value)
 
 void TNumberLineWriter::FForm(double value, int decimals)
 {
-    const size_t size = size_t(400 + std::clamp(decimals, 0, 1000));
+    // More decimals than a double holds digits are written as zeros; a setting beyond any sense
+    // is cut so that the buffer stays bounded.
+    decimals = std::clamp(decimals, 0, 1000);
+    const size_t size = size_t(400 + decimals);
     char* at = room(size);
     used_ += size_t(writeFForm(at, size, value, decimals) - at);
 }
@@ -743,6 +748,9 @@ void ObjectReader::storePoint(PointLineValues& v)
     list.MaxX = std::max(list.MaxX, p.X);
     list.MaxY = std::max(list.MaxY, p.Y);
     list.MaxZ = std::max(list.MaxZ, p.Z);
+    list.CentreX = (list.MinX + list.MaxX) / 2.0;
+    list.CentreY = (list.MinY + list.MaxY) / 2.0;
+    list.CentreZ = (list.MinZ + list.MaxZ) / 2.0;
     list.Objectborders = 1;
     ++pointsRead_;
 }
