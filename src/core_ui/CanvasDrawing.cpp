@@ -1,4 +1,5 @@
 #include "CanvasDrawing.h"
+#include "PlaneViews.h"
 
 #include "Bodies.h"
 #include "CameraModel.h"
@@ -1168,9 +1169,9 @@ void DrawPolygonInImage(TCanvas& canvas, const TPolygonRecord* polygon, const TC
             projectedOk = ObjectToImage(objectPoint, parameters, projected);
             break;
         case 3: {
+            // Same plane as projected points use, so vertices and points agree on XZ and YZ images.
             ImagePointRecord inPlane;
-            inPlane.X = objectPoint.X;
-            inPlane.Y = objectPoint.Y;
+            ObjectPointToPlanePoint(objectPoint, parameters.Exterior.ReferencePlane, inPlane);
             projectedOk = PlaneProjectiveForward(inPlane, projected, parameters);
             break;
         }

@@ -1141,3 +1141,35 @@ TEST_F(CanvasDrawingTest, PolygonVerticesOfAnOrientedImageLieWhereTheCameraSeesT
     EXPECT_EQ(PixelsOf(drawn, Blue), expected) << Art(drawn);
     EXPECT_FALSE(PixelsOf(drawn, Red).empty());
 }
+
+TEST_F(CanvasDrawingTest, PolygonsOnAnXZPlaneImageUseTheImagesReferencePlane)
+{
+    // Vertices in the XZ plane (Y arbitrary); the image maps plane (u, v) = (X, Z) to pixel (1 + 2u, 1 + 2v).
+    TCoordinateListXYZ points;
+    const double xz[4][2] = {{1, 1}, {3, 1}, {3, 4}, {1, 4}};
+    for (int i = 0; i < 4; ++i) {
+        ObjectPointRecord p;
+        SetObjectPoint(i + 1, p, xz[i][0], 7.0, xz[i][1]);
+        AddPointXYZ(points, p);
+    }
+    GraphStyle style;
+    InitGraphStyle(style);
+    TPolygonRecord polygon(0, nullptr, style);
+    for (int i = 1; i <= 4; ++i)
+        AddPolygonPoint(polygon, i);
+    polygon.Closing = false;
+    polygon.PolygonStyle.Brush = bsClear;
+    polygon.PolygonStyle.Line.Color = Red;
+    polygon.PolygonStyle.Line.LineWidth = 1;
+    polygon.PolygonStyle.Point.Show = 1;
+    polygon.PolygonStyle.Point.Type = SymbolPixel;
+    polygon.PolygonStyle.Point.Size = 1;
+    polygon.PolygonStyle.Point.Color = Black;
+
+    ImageParameterSet image;
+    image.Exterior.CoordSystem = 3;
+    image.Exterior.ReferencePlane = 1;
+    SetTransform2D(image.ImageToPixel, 1, 2, 0, 1, 0, 2, 0, 0);
+    const QImage drawn = Paint({20, 24}, [&](TCanvas& c) { DrawPolygonInImage(c, &polygon, &points, image, 1.0, false); });
+    EXPECT_EQ(PixelsOf(drawn, Black), (PixelSet{{3, 3}, {7, 3}, {7, 9}, {3, 9}})) << Art(drawn);
+}

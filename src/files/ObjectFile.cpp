@@ -1,0 +1,1724 @@
+#include "ObjectFile.h"
+
+#include "Bodies.h"
+#include "ImageRecord.h"
+#include "Matrix33.h"
+#include "ProgramState.h"
+#include "Rotations.h"
+#include "Services.h"
+#include "Settings.h"
+#include "SideFiles.h"
+#include "StlFile.h"
+#include "StringUnit.h"
+#include "TextFiles.h"
+#include "Units.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+// ---- Number forms -------------------------------------------------------------------------------
+
+namespace {
+
+bool isBlankChar(char16_t c)
+{
+    return c <= 32;
+}
+
+QStringView trimmedView(QStringView s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && isBlankChar(s[b].unicode()))
+        ++b;
+    while (e > b && isBlankChar(s[e - 1].unicode()))
+        --e;
+    return s.mid(b, e - b);
+}
+
+// Writes the E-form into out (room for 40 characters); returns the end.
+char* writeEForm(char* out, double value)
+{
+    if (!std::isfinite(value)) {
+        const char* text = std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf");
+        const size_t n = std::strlen(text);
+        std::memcpy(out, text, n);
+        return out + n;
+    }
+    *out++ = value < 0 ? '-' : ' ';
+    // Straight into place: "d.dddddddddddddde+XX" (two or three exponent digits), the exponent then
+    // widened to four digits where it stands.
+    const auto [end, ec] = std::to_chars(out, out + 38, std::fabs(value), std::chars_format::scientific, 14);
+    if (ec != std::errc() || end - out < 20 || out[16] != 'e')
+        return ec == std::errc() ? end : out;
+    out[16] = 'E';
+    const char d0 = out[18], d1 = out[19];
+    if (end - out == 20) {
+        out[18] = '0';
+        out[19] = '0';
+        out[20] = d0;
+        out[21] = d1;
+    } else {
+        const char d2 = out[20];
+        out[18] = '0';
+        out[19] = d0;
+        out[20] = d1;
+        out[21] = d2;
+    }
+    return out + 22;
+}
+
+// Fixed point with the decimals; exact halves rounded away from zero. buf must hold 400 + decimals.
+char* writeFForm(char* buf, size_t size, double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return writeEForm(buf, value);
+    decimals = std::max(decimals, 0);
+    // A double lies exactly halfway at `decimals` places when |value| * 2^(decimals + 1) is an odd
+    // integer; it is nudged outwards so that the half goes away from zero.
+    const double scaled = std::ldexp(std::fabs(value), decimals + 1);
+    if (std::isfinite(scaled) && scaled == std::floor(scaled) && std::fmod(scaled, 2.0) == 1.0)
+        value = std::copysign(std::nextafter(std::fabs(value), std::numeric_limits<double>::infinity()), value);
+    const auto [end, ec] = std::to_chars(buf, buf + size, value, std::chars_format::fixed, decimals);
+    return ec == std::errc() ? end : buf;
+}
+
+char* writeInt(char* out, int value, int width)
+{
+    char buf[16];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    (void)ec;
+    const int n = int(end - buf);
+    for (int k = n; k < width; ++k)
+        *out++ = ' ';
+    std::memcpy(out, buf, size_t(n));
+    return out + n;
+}
+
+// A real with "." (or the program-wide decimal sign) as decimal point: sign, digits with an
+// optional point, an optional exponent; nothing else. A value too small for a double reads as 0,
+// one too large does not read.
+bool parseReal(QStringView text, double& value)
+{
+    const QStringView s = trimmedView(text);
+    const qsizetype n = s.size();
+    if (n == 0 || n > 120)
+        return false;
+    const char16_t decimal = DecimalSign().unicode();
+    char buf[128];
+    qsizetype i = 0;
+    int k = 0;
+    bool negative = false;
+    if (s[0] == u'+' || s[0] == u'-') {
+        negative = s[0] == u'-';
+        ++i;
+    }
+    int mantissaDigits = 0;
+    while (i < n && s[i] >= u'0' && s[i] <= u'9') {
+        buf[k++] = char(s[i].unicode());
+        ++i;
+        ++mantissaDigits;
+    }
+    if (i < n && (s[i] == u'.' || s[i] == decimal)) {
+        buf[k++] = '.';
+        ++i;
+        while (i < n && s[i] >= u'0' && s[i] <= u'9') {
+            buf[k++] = char(s[i].unicode());
+            ++i;
+            ++mantissaDigits;
+        }
+    }
+    if (mantissaDigits == 0)
+        return false;
+    bool negativeExponent = false;
+    if (i < n && (s[i] == u'e' || s[i] == u'E')) {
+        buf[k++] = 'e';
+        ++i;
+        if (i < n && (s[i] == u'+' || s[i] == u'-')) {
+            negativeExponent = s[i] == u'-';
+            buf[k++] = char(s[i].unicode());
+            ++i;
+        }
+        int exponentDigits = 0;
+        while (i < n && s[i] >= u'0' && s[i] <= u'9') {
+            buf[k++] = char(s[i].unicode());
+            ++i;
+            ++exponentDigits;
+        }
+        if (exponentDigits == 0)
+            return false;
+    }
+    if (i != n)
+        return false;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(buf, buf + k, v);
+    if (end != buf + k)
+        return false;
+    if (ec == std::errc::result_out_of_range) {
+        if (!negativeExponent)
+            return false;
+        v = 0;
+    } else if (ec != std::errc()) {
+        return false;
+    }
+    value = negative ? -v : v;
+    return true;
+}
+
+}  // namespace
+
+QString EFormText(double value)
+{
+    char buf[40];
+    const char* end = writeEForm(buf, value);
+    return QString::fromLatin1(buf, end - buf);
+}
+
+QString FFormText(double value, int decimals)
+{
+    decimals = std::clamp(decimals, 0, 1000);
+    std::string buf(size_t(400 + std::max(decimals, 0)), '\0');
+    const char* end = writeFForm(buf.data(), buf.size(), value, decimals);
+    return QString::fromLatin1(buf.data(), end - buf.data());
+}
+
+QString IFormText(int value, int width)
+{
+    char buf[32 + 16];
+    const char* end = writeInt(buf, value, std::min(width, 32));
+    QString text = QString::fromLatin1(buf, end - buf);
+    return width > 32 ? text.rightJustified(width) : text;
+}
+
+bool LengthUnitFactor(int unit, double& factor)
+{
+    if (unit < 0 || unit > 5)
+        return false;
+    factor = GetUnitFactor(LengthFamily, unit, 0.0);
+    return true;
+}
+
+bool ParseRealText(QStringView text, double& value)
+{
+    return parseReal(text, value);
+}
+
+bool ParseIntText(QStringView text, int& value)
+{
+    return TextToInt(trimmedView(text).toString(), value);
+}
+
+// ---- TNumberLineWriter ---------------------------------------------------------------------------
+
+namespace {
+constexpr size_t writerChunk = size_t(1) << 20;
+// Room kept behind the chunk for one number of any form (fixed point of the largest double).
+constexpr size_t writerReserve = 1024;
+}
+
+TNumberLineWriter::TNumberLineWriter(TTextFile& file) : file_(file)
+{
+    buffer_.resize(writerChunk + writerReserve);
+}
+
+TNumberLineWriter::~TNumberLineWriter()
+{
+    Flush();
+}
+
+char* TNumberLineWriter::room(size_t n)
+{
+    if (used_ + n > buffer_.size()) {
+        Flush();
+        if (n > buffer_.size())
+            buffer_.resize(n);
+    }
+    return buffer_.data() + used_;
+}
+
+void TNumberLineWriter::put(const char* text, size_t n)
+{
+    std::memcpy(room(n), text, n);
+    used_ += n;
+}
+
+void TNumberLineWriter::Text(QStringView text)
+{
+    const QByteArray bytes = text.toUtf8();
+    put(bytes.constData(), size_t(bytes.size()));
+}
+
+void TNumberLineWriter::Ascii(const char* text)
+{
+    put(text, std::strlen(text));
+}
+
+void TNumberLineWriter::Char(char c)
+{
+    *room(1) = c;
+    ++used_;
+}
+
+void TNumberLineWriter::EForm(double value)
+{
+    char* at = room(40);
+    used_ += size_t(writeEForm(at, value) - at);
+}
+
+void TNumberLineWriter::FForm(double value, int decimals)
+{
+    // More decimals than a double holds digits are written as zeros; a setting beyond any sense
+    // is cut so that the buffer stays bounded.
+    decimals = std::clamp(decimals, 0, 1000);
+    const size_t size = size_t(400 + decimals);
+    char* at = room(size);
+    used_ += size_t(writeFForm(at, size, value, decimals) - at);
+}
+
+void TNumberLineWriter::Int(int value, int width)
+{
+    if (width > 32) {
+        Text(IFormText(value, width));
+        return;
+    }
+    char* at = room(48);
+    used_ += size_t(writeInt(at, value, width) - at);
+}
+
+void TNumberLineWriter::EndLine()
+{
+    char* at = room(2);
+    at[0] = '\r';
+    at[1] = '\n';
+    used_ += 2;
+    if (used_ >= writerChunk)
+        Flush();
+}
+
+void TNumberLineWriter::Flush()
+{
+    if (used_ == 0)
+        return;
+    file_.Write(QString::fromUtf8(buffer_.data(), qsizetype(used_)));
+    used_ = 0;
+}
+
+// ---- TNumberCutter -------------------------------------------------------------------------------
+
+QStringView TNumberCutter::Token()
+{
+    rest_ = trimmedView(rest_);
+    const qsizetype p = rest_.indexOf(separator_);
+    QStringView token;
+    if (p < 0) {
+        token = rest_;
+        rest_ = QStringView();
+    } else {
+        token = rest_.left(p);
+        rest_ = rest_.mid(p + 1);
+    }
+    return token;
+}
+
+QStringView TNumberCutter::Rest() const
+{
+    return trimmedView(rest_);
+}
+
+bool TNumberCutter::Real(double& value)
+{
+    return parseReal(Token(), value);
+}
+
+bool TNumberCutter::RoundedInt(int& value)
+{
+    double v = 0;
+    if (!parseReal(Token(), v))
+        return false;
+    const double r = std::nearbyint(v);
+    if (!(r >= double(std::numeric_limits<int>::min()) && r <= double(std::numeric_limits<int>::max())))
+        return false;
+    value = int(r);
+    return true;
+}
+
+bool TNumberCutter::Int(int& value)
+{
+    return ParseIntText(Token(), value);
+}
+
+// ---- TFileProgress -------------------------------------------------------------------------------
+
+TFileProgress::TFileProgress(TevoServices* services) : services_(services)
+{
+    if (services_) {
+        services_->ShowProgressBar();
+        services_->SetProgressPosition(0);
+    }
+}
+
+TFileProgress::~TFileProgress()
+{
+    if (services_)
+        services_->HideProgressBar();
+}
+
+void TFileProgress::Step(long long done, long long total)
+{
+    if (!services_ || total <= 0)
+        return;
+    const int position = int(std::clamp<long long>(std::llround(double(done) * 100.0 / double(total)), 0, 100));
+    if (position != position_) {
+        position_ = position;
+        services_->SetProgressPosition(position);
+    }
+}
+
+// ---- Object file reader --------------------------------------------------------------------------
+
+namespace {
+
+bool isKeyWord(QStringView key, const char* name)
+{
+    return key.compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0;
+}
+
+bool startsPointLine(QStringView line)
+{
+    if (line.isEmpty())
+        return false;
+    const char16_t c = line[0].unicode();
+    return (c >= u'0' && c <= u'9') || c == u'-';
+}
+
+// A path read from the object file: a relative one is taken from the object file's folder.
+QString resolvedSidePath(const QString& path, const QString& objectFile)
+{
+    if (path.isEmpty())
+        return path;
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (QFileInfo(p).isAbsolute())
+        return p;
+    return QFileInfo(objectFile).absoluteDir().filePath(p);
+}
+
+struct PointLineValues {
+    ObjectPointRecord point;
+    bool deviations = false;
+    bool active = true;
+    bool hasMatrix = false;
+};
+
+class ObjectReader {
+public:
+    ObjectReader(TTextFile& file, const QString& fileName, TBodyStructure* structure, TBodyRecord* given, int format,
+                 Transformation3D& trans, TevoServices* progress)
+        : file_(file),
+          fileName_(fileName),
+          structure_(structure),
+          given_(given),
+          current_(given),
+          format_(format),
+          trans_(trans),
+          progress_(progress),
+          bar_(progress)
+    {
+    }
+
+    TBodyRecord* Run(int& status);
+
+private:
+    // The next raw line (trimmed); at the end of the file status 100 (or the read error).
+    bool valueLine(QString& line)
+    {
+        if (file_.ReadLine(line)) {
+            line = line.trimmed();
+            return true;
+        }
+        fail(file_.Status() != 0 ? file_.Status() : 100);
+        return false;
+    }
+    // Up to n numbers of the next line into values; numbers that do not read keep their value.
+    bool valueNumbers(double* values, int n)
+    {
+        QString line;
+        if (!valueLine(line))
+            return false;
+        TNumberCutter cutter(line, QLatin1Char(' '));
+        for (int k = 0; k < n; ++k) {
+            double v = 0;
+            if (cutter.Real(v))
+                values[k] = v;
+        }
+        return true;
+    }
+    void fail(int status)
+    {
+        if (status_ == 0)
+            status_ = status;
+    }
+    void outOfRange() { fail(1004); }
+
+    void skipHeader();
+    void handleLine(QString& line);
+    void handleKey(QStringView key, QStringView value);
+    void handlePointLine(QStringView columns);
+    bool parseColumns(QStringView columns, PointLineValues& v);
+    void storePoint(PointLineValues& v);
+    void newBody(const QString& name);
+    void ensureBody();
+
+    TTextFile& file_;
+    QString fileName_;
+    TBodyStructure* structure_;
+    TBodyRecord* given_;
+    TBodyRecord* current_;
+    TBodyRecord* created_ = nullptr;  // the body being filled, made by this call
+    TPolygonRecord* polygon_ = nullptr;
+    bool cloudFileExists_ = false;
+    int format_;
+    Transformation3D& trans_;
+    TevoServices* progress_;
+    TFileProgress bar_;
+    double unit_ = 1.0;  // factor of the file's "Unit" line
+    int status_ = 0;
+    int pointsRead_ = 0;
+    QChar separator_ = QLatin1Char(' ');
+    bool stop_ = false;  // the list of a foreign protocol has ended
+};
+
+void ObjectReader::skipHeader()
+{
+    QString line;
+    if (format_ == ofAxOri) {
+        const char* section = "*** Objektpunkte";
+        const char* header = "Punkt Nr.";
+        while (file_.ReadLine(line)) {
+            if (line.contains(QLatin1String("Version"))) {
+                if (line.contains(QLatin1String("Protocol of bundle adjustment"))) {
+                    section = "*** Object points ***";
+                    header = "Point no.";
+                }
+                break;
+            }
+        }
+        while (file_.ReadLine(line) && !line.contains(QLatin1String(section))) {
+        }
+        while (file_.ReadLine(line) && !line.contains(QLatin1String(header))) {
+        }
+    } else if (format_ == ofBundleDresden) {
+        while (file_.ReadLine(line) && !line.contains(QLatin1String("        nr.       X            Y            Z"))) {
+        }
+        file_.ReadLine(line);
+    }
+}
+
+void ObjectReader::newBody(const QString& name)
+{
+    polygon_ = nullptr;
+    cloudFileExists_ = false;
+    if (given_) {
+        // The given body takes the name; in a list that refers to bodies it is added under it.
+        if (structure_) {
+            const int index = structure_->IndexOfObject(given_);
+            if (index >= 0)
+                structure_->RenameBody(index, name);
+            else if (!structure_->OwnsItsBodies())
+                structure_->AddBodyReference(given_, name, false);
+        }
+        given_->Body = name;
+        current_ = given_;
+        return;
+    }
+    auto body = std::make_unique<TBodyRecord>();
+    TBodyRecord* raw = body.get();
+    if (!structure_ || structure_->AddBody(body, name, true) < 0) {
+        fail(-1);
+        return;
+    }
+    current_ = raw;
+    created_ = raw;
+}
+
+void ObjectReader::ensureBody()
+{
+    if (current_)
+        return;
+    // Points before any "Body" line: a body with the next free generated name.
+    QString name;
+    do {
+        ++NewObjectCounter;
+        name = QStringLiteral("Object") + QString::number(NewObjectCounter);
+    } while (structure_ && structure_->IndexOf(name) >= 0);
+    newBody(name);
+}
+
+bool ObjectReader::parseColumns(QStringView columns, PointLineValues& v)
+{
+    ObjectPointRecord& p = v.point;
+    const QChar sep = columns.contains(separator_) ? separator_ : QLatin1Char(' ');
+    TNumberCutter c(columns, sep);
+    auto number = [&](bool signedActive) {
+        int n = 0;
+        if (c.RoundedInt(n)) {
+            if (signedActive && n < 0) {
+                v.active = false;
+                n = n == std::numeric_limits<int>::min() ? 0 : -n;
+            }
+            p.PointNumber = n;
+        }
+    };
+    // A point needs its three coordinates: a line of other text is no point at the origin.
+    bool coordinates = false;
+    auto xyz = [&]() {
+        const bool x = c.Real(p.X);
+        const bool y = c.Real(p.Y);
+        const bool z = c.Real(p.Z);
+        coordinates = x && y && z;
+    };
+    auto deviations = [&]() {
+        double sx = 0, sy = 0, sz = 0;
+        const bool a = c.Real(sx);
+        const bool b = c.Real(sy);
+        const bool d = c.Real(sz);
+        if (a && b && d) {
+            p.SX = sx;
+            p.SY = sy;
+            p.SZ = sz;
+            v.deviations = true;
+        }
+    };
+    auto code = [&]() {
+        int n = 0;
+        if (c.RoundedInt(n))
+            p.PointCode = n;
+    };
+    switch (format_) {
+    case ofInternal:
+    case ofPtXYZSigmaCode:
+        number(true);
+        xyz();
+        deviations();
+        code();
+        break;
+    case ofAicon:
+    case ofPtXYZSigma:
+    case ofBundleDresden:
+        number(false);
+        xyz();
+        deviations();
+        break;
+    case ofAxOri:
+        if (columns.contains(QLatin1String("***")))
+            return false;
+        number(false);
+        if (c.Rest().contains(QLatin1Char('(')))
+            c.Token();
+        xyz();
+        deviations();
+        break;
+    case ofPtXYZCode:
+        number(false);
+        xyz();
+        code();
+        break;
+    case ofPtXYZ:
+        number(false);
+        xyz();
+        break;
+    case ofXYZ:
+        xyz();
+        break;
+    case ofXYZSigma:
+        xyz();
+        deviations();
+        code();
+        break;
+    case ofXYZRGB: {
+        xyz();
+        int r = 0, g = 0, b = 0;
+        if (c.RoundedInt(r) && c.RoundedInt(g) && c.RoundedInt(b))
+            p.Color = ComposeColor(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
+        break;
+    }
+    case ofPtXYZSigmaCodeTime: {
+        number(true);
+        xyz();
+        deviations();
+        code();
+        QString rest = c.Rest().toString();
+        TDateTime stamp = 0;
+        if (CutDateTimeToken(rest, stamp, sep))
+            p.TimeStamp = stamp;
+        break;
+    }
+    case ofPtXYZEig:
+    case ofPtXYZCov: {
+        number(false);
+        xyz();
+        if (format_ == ofPtXYZEig) {
+            QString skipped;
+            for (int k = 0; k < 3 && status_ == 0; ++k)
+                valueLine(skipped);
+        }
+        for (int row = 0; row < 3 && status_ == 0; ++row)
+            valueNumbers(&p.Covariance.e[3 * row], 3);
+        if (status_ != 0)
+            return false;
+        // Variances below zero are no covariance matrix: the deviations stay 0.
+        const Matrix3x3& m = p.Covariance;
+        if (m(1, 1) >= 0 && m(2, 2) >= 0 && m(3, 3) >= 0) {
+            p.SX = std::sqrt(m(1, 1));
+            p.SY = std::sqrt(m(2, 2));
+            p.SZ = std::sqrt(m(3, 3));
+        } else {
+            outOfRange();
+        }
+        v.deviations = true;
+        v.hasMatrix = true;
+        break;
+    }
+    case ofFreeFormat: {
+        int image = 0;
+        constexpr double unread = std::numeric_limits<double>::quiet_NaN();
+        double sx = unread, sy = unread, sz = unread;
+        const QString layout = LayoutSettings.ImportOptions.FormatString;
+        const int st = ParsePointColumns(columns.toString(), layout, image, p.PointNumber, p.PointCode, p.X, p.Y, p.Z,
+                                         sx, sy, sz);
+        if (st != 0) {
+            fail(-1);
+            return false;
+        }
+        coordinates = true;
+        if (!std::isnan(sx) && !std::isnan(sy) && !std::isnan(sz)) {
+            p.SX = sx;
+            p.SY = sy;
+            p.SZ = sz;
+            v.deviations = true;
+        }
+        break;
+    }
+    default:
+        return false;
+    }
+    return coordinates;
+}
+
+void ObjectReader::storePoint(PointLineValues& v)
+{
+    ObjectPointRecord& p = v.point;
+    if (p.PointNumber <= 0)
+        return;
+    ensureBody();
+    if (!current_)
+        return;
+    const double s = trans_.Scale;
+    p.X = (p.X * unit_ + trans_.ShiftX) * s;
+    p.Y = (p.Y * unit_ + trans_.ShiftY) * s;
+    p.Z = (p.Z * unit_ + trans_.ShiftZ) * s;
+    if (v.deviations) {
+        const double f = unit_ * s;
+        p.SX *= f;
+        p.SY *= f;
+        p.SZ *= f;
+        if (v.hasMatrix)
+            Matrix33Scale(p.Covariance, p.Covariance, f * f);
+    } else {
+        p.SX = p.SY = p.SZ = 0;
+    }
+    p.PointOff = v.active ? 0 : 1;
+    if (!current_->Points)
+        current_->Points = std::make_unique<TCoordinateListXYZ>(current_);
+    // Appended directly: the list notices the new length at its next lookup, and the body's
+    // extents and stamp are renewed once at the end.
+    TCoordinateListXYZ& list = *current_->Points;
+    list.Points.push_back(p);
+    list.Count = int(list.Points.size());
+    list.MinX = std::min(list.MinX, p.X);
+    list.MinY = std::min(list.MinY, p.Y);
+    list.MinZ = std::min(list.MinZ, p.Z);
+    list.MaxX = std::max(list.MaxX, p.X);
+    list.MaxY = std::max(list.MaxY, p.Y);
+    list.MaxZ = std::max(list.MaxZ, p.Z);
+    list.CentreX = (list.MinX + list.MaxX) / 2.0;
+    list.CentreY = (list.MinY + list.MaxY) / 2.0;
+    list.CentreZ = (list.MinZ + list.MaxZ) / 2.0;
+    list.Objectborders = 1;
+    ++pointsRead_;
+}
+
+void ObjectReader::handlePointLine(QStringView columns)
+{
+    PointLineValues v;
+    v.point.PointNumber = pointsRead_ + 1;
+    if (parseColumns(columns, v) && status_ == 0)
+        storePoint(v);
+}
+
+void ObjectReader::handleLine(QString& line)
+{
+    if (format_ == ofBundleDresden) {
+        // Fixed columns of the protocol.
+        const QString rebuilt = line.mid(3, 21) + QStringLiteral("  ") + line.mid(26, 12) + QStringLiteral("  ") +
+                                line.mid(39, 12) + QStringLiteral("  ") + line.mid(58, 12) + QStringLiteral("  ") +
+                                line.mid(74, 12) + QStringLiteral("  ") + line.mid(90, 12);
+        if (rebuilt.trimmed().startsWith(QLatin1String("-------")))
+            stop_ = true;
+        line = rebuilt;
+    } else if (format_ == ofAxOri) {
+        if (line.contains(QLatin1String("minimum")) || line.contains(QLatin1String("Minimum")) ||
+            line.contains(QLatin1String("Minimale Standard")))
+            stop_ = true;
+    }
+    const QStringView t = QStringView(line).trimmed();
+    if (t.isEmpty() || t.startsWith(QLatin1Char('#')))
+        return;
+    if (startsPointLine(t)) {
+        handlePointLine(t);
+        return;
+    }
+    qsizetype blank = 0;
+    while (blank < t.size() && t[blank].unicode() > 32)
+        ++blank;
+    handleKey(t.left(blank), t.mid(blank).trimmed());
+}
+
+void ObjectReader::handleKey(QStringView key, QStringView value)
+{
+    int n = 0;
+    const bool isInt = ParseIntText(value, n);
+    TBodyRecord* b = current_;
+
+    if (isKeyWord(key, "Point")) {
+        handlePointLine(value);
+        return;
+    }
+    if (isKeyWord(key, "Body")) {
+        newBody(value.toString());
+        return;
+    }
+    if (isKeyWord(key, "BodyCreated") || isKeyWord(key, "BodyModified")) {
+        const TDateTime t = TextToDateTime(value.toString(), true, GermanFormatSettings());
+        if (b && t != 0) {
+            if (isKeyWord(key, "BodyCreated"))
+                b->BodyCreated = t;
+            else
+                b->BodyModified = t;
+        }
+        return;
+    }
+    // Keys followed by lines of numbers: the lines are read with or without a body.
+    if (isKeyWord(key, "MinMax")) {
+        if (!isInt)
+            return;
+        double v[6] = {};
+        if (b) {
+            v[0] = b->MinPoint.X, v[1] = b->MinPoint.Y, v[2] = b->MinPoint.Z;
+            v[3] = b->MaxPoint.X, v[4] = b->MaxPoint.Y, v[5] = b->MaxPoint.Z;
+        }
+        if (valueNumbers(v, 3) && valueNumbers(v + 3, 3) && b) {
+            b->MinPoint.X = v[0], b->MinPoint.Y = v[1], b->MinPoint.Z = v[2];
+            b->MaxPoint.X = v[3], b->MaxPoint.Y = v[4], b->MaxPoint.Z = v[5];
+        }
+        return;
+    }
+    if (isKeyWord(key, "BodyType")) {
+        if (!isInt)
+            return;
+        if (b) {
+            if (n >= 0 && n <= 2)
+                b->BodyType = uint8_t(n);
+            else
+                outOfRange();
+        }
+        std::array<double, 8> values{};
+        if (b)
+            values = b->BodyTypeParameters;
+        for (double& v : values)
+            if (!valueNumbers(&v, 1))
+                return;
+        if (b)
+            b->BodyTypeParameters = values;
+        return;
+    }
+    if (isKeyWord(key, "ReferencePoints")) {
+        if (!isInt)
+            return;
+        for (int k = 0; k < 4; ++k) {
+            ObjectPointRecord scratch;
+            ObjectPointRecord& r = b ? b->ReferencePoints[size_t(k)] : scratch;
+            double v[3] = {r.X, r.Y, r.Z};
+            if (!valueNumbers(v, 3))
+                return;
+            r.X = v[0], r.Y = v[1], r.Z = v[2];
+        }
+        return;
+    }
+    if (isKeyWord(key, "BodyRotation")) {
+        if (!isInt)
+            return;
+        Matrix3x3 m = b ? b->BodyRotation : Matrix3x3{};
+        for (int row = 0; row < 3; ++row)
+            if (!valueNumbers(&m.e[3 * row], 3))
+                return;
+        if (b)
+            b->BodyRotation = m;
+        return;
+    }
+    if (isKeyWord(key, "Transformation")) {
+        if (!isInt)
+            return;
+        double v[7] = {1, 0, 0, 0, 0, 0, 0};
+        if (b) {
+            const ExteriorOrientation& e = b->Transformation;
+            v[0] = e.MeanScale, v[1] = e.X0, v[2] = e.Y0, v[3] = e.Z0, v[4] = e.Omega, v[5] = e.Phi, v[6] = e.Kappa;
+        }
+        if (!valueNumbers(v, 7) || !b)
+            return;
+        ExteriorOrientation& e = b->Transformation;
+        if (n >= 0 && n <= 4)
+            e.RotationOrder = uint8_t(n);
+        else
+            outOfRange();
+        e.MeanScale = v[0] == 0.0 ? 1.0 : v[0];
+        e.X0 = v[1], e.Y0 = v[2], e.Z0 = v[3], e.Omega = v[4], e.Phi = v[5], e.Kappa = v[6];
+        RotationMatrix(e.RotationMatrix, e.RotationOrder, e.Omega, e.Phi, e.Kappa);
+        return;
+    }
+    if (isKeyWord(key, "ObjectBorders")) {
+        if (!isInt)
+            return;
+        double v[11] = {};
+        TCoordinateListXYZ* list = b ? b->Points.get() : nullptr;
+        if (b && !list) {
+            b->Points = std::make_unique<TCoordinateListXYZ>(b);
+            list = b->Points.get();
+        }
+        if (list) {
+            const double old[11] = {list->MinX,    list->MaxX,    list->MinY,    list->MaxY,
+                                    list->MinZ,    list->MaxZ,    list->CentreX, list->CentreY,
+                                    list->CentreZ, list->SpacingX, list->SpacingY};
+            std::copy(old, old + 11, v);
+        }
+        const int perLine[5] = {2, 2, 2, 3, 2};
+        double* at = v;
+        for (int l = 0; l < 5; ++l) {
+            if (!valueNumbers(at, perLine[l]))
+                return;
+            at += perLine[l];
+        }
+        QString xy;
+        if (!valueLine(xy) || !list)
+            return;
+        const double f = unit_ * trans_.Scale;
+        double* targets[11] = {&list->MinX,    &list->MaxX,    &list->MinY,    &list->MaxY,
+                               &list->MinZ,    &list->MaxZ,    &list->CentreX, &list->CentreY,
+                               &list->CentreZ, &list->SpacingX, &list->SpacingY};
+        for (int k = 0; k < 11; ++k)
+            *targets[k] = v[k] * f;
+        list->Objectborders = uint8_t(n);
+        return;
+    }
+    if (isKeyWord(key, "Layer")) {
+        if (isInt) {
+            QString ignored;
+            valueLine(ignored);
+        }
+        return;
+    }
+    if (isKeyWord(key, "PointCloudTrans")) {
+        if (!isInt)
+            return;
+        TPointCloud* cloud = b ? b->PointCloud.get() : nullptr;
+        double v[4] = {1, 0, 0, 0};
+        if (cloud)
+            v[0] = cloud->PointCloudTrans.Scale, v[1] = cloud->PointCloudTrans.ShiftX,
+            v[2] = cloud->PointCloudTrans.ShiftY, v[3] = cloud->PointCloudTrans.ShiftZ;
+        for (double& x : v)
+            if (!valueNumbers(&x, 1))
+                return;
+        if (cloud) {
+            cloud->PointCloudTrans.Scale = v[0] == 0.0 ? 1.0 : v[0];
+            cloud->PointCloudTrans.ShiftX = v[1];
+            cloud->PointCloudTrans.ShiftY = v[2];
+            cloud->PointCloudTrans.ShiftZ = v[3];
+        }
+        return;
+    }
+    if (isKeyWord(key, "Polygon")) {
+        QString numbers;
+        if (!valueLine(numbers))
+            return;
+        if (!b) {
+            polygon_ = nullptr;
+            return;
+        }
+        auto polygon = std::make_unique<TPolygonRecord>(0, b, LayoutSettings.Polygon);
+        polygon->Polygon = value.toString();
+        polygon->PolygonTag = 0;
+        TNumberCutter cutter(numbers, QLatin1Char(' '));
+        while (!cutter.AtEnd()) {
+            int number = 0;
+            if (cutter.Int(number))
+                AddPolygonPoint(*polygon, number);
+        }
+        if (!b->Polygons)
+            b->Polygons = std::make_unique<TPolygonList>();
+        polygon_ = AddPolygon(*b->Polygons, std::move(polygon), true);
+        return;
+    }
+    if (isKeyWord(key, "Unit")) {
+        // The unit the file's coordinates are written in; other names are not lengths.
+        LengthUnitFactor(FindUnitIndex(value.toString(), LengthFamily), unit_);
+        return;
+    }
+    if (isKeyWord(key, "Pointcloud")) {
+        const QString path = resolvedSidePath(value.toString(), fileName_);
+        cloudFileExists_ = false;
+        if (b && !path.isEmpty() && QFileInfo(path).isFile()) {
+            b->PointCloud = std::make_unique<TPointCloud>();
+            b->PointCloud->PointCloud = path;
+            cloudFileExists_ = true;
+        }
+        return;
+    }
+    if (isKeyWord(key, "PointcloudRasterX") || isKeyWord(key, "PointcloudRasterY")) {
+        double v = 0;
+        if (b && b->PointCloud && ParseRealText(value, v)) {
+            if (isKeyWord(key, "PointcloudRasterX"))
+                b->PointCloud->PointCloudRasterX = v;
+            else
+                b->PointCloud->PointCloudRasterY = v;
+            b->PointCloud->InvalidateRasterIndex();
+        }
+        return;
+    }
+    if (isKeyWord(key, "Triangles")) {
+        const QString path = resolvedSidePath(value.toString(), fileName_);
+        if (b && !path.isEmpty() && QFileInfo(path).isFile()) {
+            int st = 0;
+            ImportTriangleMesh(path, false, false, b, st, progress_);
+            b->Triangles.MeshName = path;
+            fail(st);
+        }
+        return;
+    }
+    if (isKeyWord(key, "PointImages")) {
+        const QString path = resolvedSidePath(value.toString(), fileName_);
+        if (b && !path.isEmpty() && QFileInfo(path).isFile())
+            ImportPointImages(path, b);
+        return;
+    }
+    if (isKeyWord(key, "BodyCovariances")) {
+        const QString path = resolvedSidePath(value.toString(), fileName_);
+        if (b && b->Points && ImportPointCovariances(path, b, cfDetect) > 0)
+            b->BodyCovariances = path;
+        return;
+    }
+    if (isKeyWord(key, "BodyTexture")) {
+        if (b && isInt)
+            b->BodyTexture = GetImageRecord(ProjectImages, n);
+        return;
+    }
+
+    // Keys of one integer value.
+    if (!isInt || !b)
+        return;
+    GraphStyle& style = b->PointStyle;
+    struct ByteKey {
+        const char* key;
+        uint8_t* field;
+    };
+    const ByteKey byteKeys[] = {
+        {"PointShow", &style.Point.Show},        {"PointTextShow", &style.Point.ShowLabels},
+        {"PointSymbol", &style.Point.Type},      {"PointBrushStyle", &style.Point.BrushType},
+        {"LineType", &style.Line.LineType},      {"LineShow", &style.Line.Show},
+    };
+    for (const ByteKey& k : byteKeys)
+        if (isKeyWord(key, k.key)) {
+            *k.field = uint8_t(n & 0xFF);
+            return;
+        }
+    struct IntKey {
+        const char* key;
+        int32_t* field;
+    };
+    const IntKey intKeys[] = {
+        {"PointSize", &style.Point.Size},
+        {"PointTextSize", &style.Point.TextSize},
+        {"LineWidth", &style.Line.LineWidth},
+    };
+    for (const IntKey& k : intKeys)
+        if (isKeyWord(key, k.key)) {
+            *k.field = n;
+            return;
+        }
+    struct ColorKey {
+        const char* key;
+        TColor* field;
+    };
+    const ColorKey colorKeys[] = {
+        {"BodyColor", &b->BodyColor},
+        {"PointColor", &style.Point.Color},
+        {"PointBrushColor", &style.Point.BrushColor},
+        {"LineColor", &style.Line.Color},
+    };
+    for (const ColorKey& k : colorKeys)
+        if (isKeyWord(key, k.key)) {
+            *k.field = TColor(uint32_t(n));
+            return;
+        }
+    if (isKeyWord(key, "BodyActive")) {
+        b->BodyActive = (n & 0xFF) != 0;
+    } else if (isKeyWord(key, "ReferencePlane")) {
+        if (b->Points) {
+            if (n >= 0 && n <= 3)
+                b->Points->ReferencePlane = uint8_t(n);
+            else
+                outOfRange();
+        }
+    } else if (isKeyWord(key, "PolyColor")) {
+        if (polygon_)
+            polygon_->PolygonStyle.Line.Color = TColor(uint32_t(n));
+    } else if (isKeyWord(key, "PolyStyle")) {
+        if (polygon_)
+            polygon_->PolygonStyle.Line.LineType = uint8_t(n & 0xFF);
+    } else if (isKeyWord(key, "Copies")) {
+        if (polygon_)
+            polygon_->Copies = n;
+    } else if (isKeyWord(key, "Closing")) {
+        if (polygon_)
+            polygon_->Closing = n != 0;
+    } else if (isKeyWord(key, "PolygonActive")) {
+        if (polygon_)
+            polygon_->PolygonActive = n != 0 ? 1 : 0;
+    } else if (b->PointCloud) {
+        TPointCloud& cloud = *b->PointCloud;
+        if (isKeyWord(key, "PointCloudFormat")) {
+            if (n < 0 || n > 2) {
+                outOfRange();
+                return;
+            }
+            cloud.PointCloudFormat = uint8_t(n);
+            if (cloudFileExists_) {
+                const Transformation3D own = cloud.PointCloudTrans;
+                ImportPointCloud(cloud.PointCloud, b, n, progress_, own);
+                cloudFileExists_ = false;
+            }
+        } else if (isKeyWord(key, "PointCloudOrder")) {
+            if (n >= 0 && n <= 3)
+                cloud.PointCloudOrder = uint8_t(n);
+            else
+                outOfRange();
+            cloud.InvalidateRasterIndex();
+        } else if (isKeyWord(key, "PointcloudWidth") || isKeyWord(key, "PointcloudHeight")) {
+            if (n < 0) {
+                outOfRange();
+                return;
+            }
+            (isKeyWord(key, "PointcloudWidth") ? cloud.PointCloudWidth : cloud.PointCloudHeight) = n;
+            cloud.InvalidateRasterIndex();
+        }
+    }
+}
+
+TBodyRecord* ObjectReader::Run(int& status)
+{
+    if (trans_.Scale == 0.0)
+        trans_.Scale = 1.0;
+    if (format_ != ofAxOri && format_ != ofBundleDresden && !LayoutSettings.SeparatorChars.isEmpty())
+        separator_ = LayoutSettings.SeparatorChars[0];
+    const long long lines = bar_.Active() ? CountTextLines(file_) : 0;
+    skipHeader();
+    QString line;
+    long long k = 0;
+    while (status_ == 0 && !stop_ && file_.ReadLine(line)) {
+        ++k;
+        if (lines > 0)
+            bar_.Step(k, lines);
+        handleLine(line);
+    }
+    if (status_ == 0)
+        status_ = file_.Status();
+    file_.Close();
+    status = status_;
+    if (status_ != 0) {
+        if (created_ && structure_) {
+            const int index = structure_->IndexOfObject(created_);
+            if (index >= 0)
+                structure_->DeleteBody(index);
+        }
+        return nullptr;
+    }
+    if (current_)
+        UpdateBodyExtents(*current_);
+    return current_;
+}
+
+}  // namespace
+
+TBodyRecord* ReadObjectFile(const QString& fileName, TBodyStructure* structure, TBodyRecord* body, int format,
+                            int& status, Transformation3D& transformation, TevoServices* progress)
+{
+    if ((!structure && !body) || format < ofInternal || format > ofFreeFormat) {
+        status = -1;
+        return nullptr;
+    }
+    TTextFile file;
+    bool opened = false;
+    OpenTextFile(file, fileName, tmRead, opened, status);
+    if (!opened)
+        return nullptr;
+    ObjectReader reader(file, fileName, structure, body, format, transformation, progress);
+    return reader.Run(status);
+}
+
+TBodyRecord* ImportObjects(const QString& fileName, TBodyStructure* structure, TBodyRecord* body, int kind, int& status,
+                           TevoServices* progress)
+{
+    Transformation3D transformation = LayoutSettings.ImportOptions.Transformation;
+    int format = -1;
+    switch (kind) {
+    case 1: format = ofInternal; break;
+    case 2: format = ofAicon; break;
+    case 3: {
+        int facets = 0, vertices = 0;
+        TBodyRecord* result = ReadStlFile(fileName, structure, body, progress, status, facets, vertices);
+        if (body)
+            UpdateBodyExtents(*body);
+        return result;
+    }
+    case 4: format = ofAxOri; break;
+    case 5: format = ofBundleDresden; break;
+    case 6: format = ofXYZ; break;
+    case 7: format = LayoutSettings.ImportOptions.FormatsObject; break;
+    default:
+        status = -1;
+        return nullptr;
+    }
+    return ReadObjectFile(fileName, structure, body, format, status, transformation, progress);
+}
+
+int CountBodiesInFile(const QString& fileName)
+{
+    TTextFile file;
+    if (file.Open(fileName, tmRead) != 0)
+        return 0;
+    int count = 0;
+    QString line;
+    while (file.ReadLine(line)) {
+        const QStringView t = QStringView(line).trimmed();
+        if (t.startsWith(QLatin1Char('#')))
+            continue;
+        if (t.size() > 4 && t.left(4).compare(QLatin1StringView("Body"), Qt::CaseInsensitive) == 0 && t[4] == u' ')
+            ++count;
+    }
+    file.Close();
+    return count;
+}
+
+// ---- Object file writer --------------------------------------------------------------------------
+
+namespace {
+
+// The factor the coordinates are divided by when the export converts units; 1 otherwise.
+double exportUnitFactor(bool unitFlag)
+{
+    double factor = 1.0;
+    if (unitFlag)
+        LengthUnitFactor(LayoutSettings.MetricUnitsObject, factor);
+    return factor;
+}
+
+bool hasWriter(int format)
+{
+    switch (format) {
+    case ofInternal:
+    case ofAicon:
+    case ofPtXYZCode:
+    case ofPtXYZ:
+    case ofXYZ:
+    case ofPtXYZSigma:
+    case ofPtXYZSigmaCode:
+    case ofXYZRGB:
+    case ofPtXYZSigmaCodeTime:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void writePointLine(TNumberLineWriter& out, const ObjectPointRecord& p, const ObjectPointRecord& dev, double factor,
+                    int format, int decimals, int number)
+{
+    bool first = true;  // fields are separated by one blank
+    auto value = [&](double v) {
+        if (!first)
+            out.Char(' ');
+        first = false;
+        if (decimals < 0 || format == ofInternal)
+            out.EForm(v);
+        else
+            out.FForm(v, std::max(decimals, 10));
+    };
+    auto xyz = [&]() {
+        value(p.X / factor);
+        value(p.Y / factor);
+        value(p.Z / factor);
+    };
+    auto deviations = [&]() {
+        value(dev.SX / factor);
+        value(dev.SY / factor);
+        value(dev.SZ / factor);
+    };
+    auto pointNumber = [&]() {
+        out.Int(number, 12);
+        first = false;
+    };
+    switch (format) {
+    case ofInternal:
+        pointNumber();
+        xyz();
+        deviations();
+        out.Char(' ');
+        out.Int(p.PointCode);
+        break;
+    case ofAicon:
+    case ofPtXYZSigma:
+        pointNumber();
+        xyz();
+        deviations();
+        break;
+    case ofPtXYZCode:
+        pointNumber();
+        xyz();
+        out.Char(' ');
+        out.Int(p.PointCode, 10);
+        break;
+    case ofPtXYZ:
+        pointNumber();
+        xyz();
+        break;
+    case ofXYZ:
+        xyz();
+        break;
+    case ofPtXYZSigmaCode:
+        pointNumber();
+        xyz();
+        deviations();
+        out.Char(' ');
+        out.Int(p.PointCode);
+        break;
+    case ofXYZRGB: {
+        int r = 0, g = 0, b = 0;
+        SplitColorRGB(p.Color, r, g, b);
+        out.EForm(p.X / factor);
+        out.Char(' ');
+        out.EForm(p.Y / factor);
+        out.Char(' ');
+        out.EForm(p.Z / factor);
+        for (int c : {r, g, b}) {
+            out.Char(' ');
+            out.Int(c);
+        }
+        break;
+    }
+    case ofPtXYZSigmaCodeTime: {
+        pointNumber();
+        xyz();
+        deviations();
+        out.Char(' ');
+        out.Int(p.PointCode);
+        QDate date;
+        QTime time;
+        const TFormatSettings& f = SystemFormatSettings();
+        if (!DecodeDateTime(p.TimeStamp, date, time)) {
+            date = QDate(1899, 12, 30);
+            time = QTime(0, 0);
+        }
+        out.Text(QStringLiteral(" d") + date.toString(f.ShortDateFormat) + QLatin1Char('t') +
+                 time.toString(f.LongTimeFormat));
+        break;
+    }
+    default:
+        return;
+    }
+    out.EndLine();
+}
+
+}  // namespace
+
+void WritePointLine(TNumberLineWriter& out, const ObjectPointRecord& point, const ObjectPointRecord& deviations,
+                    bool unitFlag, int format, int decimals)
+{
+    writePointLine(out, point, deviations, exportUnitFactor(unitFlag), format, decimals, point.PointNumber);
+}
+
+void WritePointList(TNumberLineWriter& out, const std::vector<ObjectPointRecord>& points, bool unitFlag, int format,
+                    int decimals, bool skipInactive)
+{
+    const double factor = exportUnitFactor(unitFlag);
+    for (const ObjectPointRecord& p : points) {
+        if (p.PointOff && skipInactive)
+            continue;
+        // Only the native file keeps the switched-off state, in the number's sign.
+        const int number = p.PointOff && format == ofInternal ? -p.PointNumber : p.PointNumber;
+        writePointLine(out, p, p, factor, format, decimals, number);
+    }
+}
+
+namespace {
+
+void writeCloudLines(TNumberLineWriter& out, const TPointCloud& cloud, bool unitFlag, int format, TFileProgress& bar)
+{
+    const double factor = exportUnitFactor(unitFlag);
+    const ObjectPointRecord zero;
+    ObjectPointRecord p;
+    const int n = CloudPointsInUse(cloud);
+    for (int i = 0; i < n; ++i) {
+        const PointCloudPoint& c = cloud.CloudPoints[size_t(i)];
+        p.PointNumber = i + 1;
+        p.X = c.X;
+        p.Y = c.Y;
+        p.Z = c.Z;
+        p.Color = format == ofXYZRGB ? c.Color : 0;
+        writePointLine(out, p, zero, factor, format, 16, p.PointNumber);
+        if (i % 1000 == 0)
+            bar.Step(i, n);
+    }
+}
+
+}  // namespace
+
+int ExportPointCloud(const QString& fileName, const TBodyRecord* body, bool unitFlag, int format, bool append,
+                     TevoServices* progress)
+{
+    if (!body || !body->PointCloud)
+        return -1;
+    TTextFile file;
+    bool opened = false;
+    int status = 0;
+    OpenTextFile(file, fileName, append && QFileInfo(fileName).isFile() ? tmAppend : tmRewrite, opened, status);
+    if (!opened)
+        return status;
+    TFileProgress bar(progress);
+    {
+        TNumberLineWriter out(file);
+        writeCloudLines(out, *body->PointCloud, unitFlag, format, bar);
+    }
+    return file.Close();
+}
+
+namespace {
+
+// What one native export shares between its bodies.
+struct NativeExport {
+    explicit NativeExport(TNumberLineWriter& writer) : out(writer) {}
+    TNumberLineWriter& out;
+    QString objectFile;
+    QString folder;    // of the object file: every side file goes there
+    QString sideBase;  // side files are named after the real project, never after a backup
+    bool archive = false;
+    bool skipInactive = false;
+    int exportSet = 0;
+    bool unitFlag = false;
+    double unitFactor = 1.0;
+    TevoServices* progress = nullptr;
+    int status = 0;
+    QSet<QString> written;  // side files this export has written to
+
+    void fail(int st)
+    {
+        if (status == 0 && st != 0)
+            status = st;
+    }
+    QString pathOf(const QString& baseName) const { return QDir(folder).filePath(baseName); }
+    // The name the object file and the body keep for a side file written to path.
+    QString storedName(const QString& path) const { return archive ? QFileInfo(path).fileName() : path; }
+};
+
+QString baseNameOf(const QString& name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return SafeFileNamePart(QFileInfo(n).fileName());
+}
+
+void writeTriple(TNumberLineWriter& out, double x, double y, double z, bool trailing)
+{
+    out.EForm(x);
+    out.Ascii("  ");
+    out.EForm(y);
+    out.Ascii("  ");
+    out.EForm(z);
+    if (trailing)
+        out.Ascii("  ");
+    out.EndLine();
+}
+
+void keyInt(TNumberLineWriter& out, const char* key, int value)
+{
+    out.Ascii(key);
+    out.Char(' ');
+    out.Int(value);
+    out.EndLine();
+}
+
+void writeCloudSideFile(NativeExport& x, TBodyRecord& body)
+{
+    TPointCloud& cloud = *body.PointCloud;
+    const QString stored = cloud.PointCloud;
+    const QString current = stored.isEmpty() ? QString() : resolvedSidePath(stored, x.objectFile);
+    // An unchanged cloud whose file is there and is not shared with an earlier body keeps its file.
+    const bool mustWrite = cloud.CloudModified || x.archive || stored.isEmpty() || !QFileInfo(current).isFile() ||
+                           x.written.contains(QFileInfo(current).absoluteFilePath());
+    if (mustWrite) {
+        QString base = stored.isEmpty() ? x.sideBase + QStringLiteral(".dtm") : baseNameOf(stored);
+        if (QFileInfo(base).suffix().isEmpty())
+            base += QStringLiteral(".dtm");
+        QString path = x.pathOf(base);
+        // A cloud file holds one cloud: a name an earlier body of this export wrote gets a suffix.
+        for (int k = 1; x.written.contains(QFileInfo(path).absoluteFilePath()); ++k)
+            path = x.pathOf(x.sideBase + QLatin1Char('_') + SafeFileNamePart(body.Body) +
+                            (k > 1 ? QLatin1Char('_') + QString::number(k) : QString()) + QStringLiteral(".dtm"));
+        const int st = ExportPointCloud(path, &body, false, ofXYZRGB, false, x.progress);
+        x.written.insert(QFileInfo(path).absoluteFilePath());
+        x.fail(st);
+        if (st == 0) {
+            cloud.CloudModified = 0;
+            // The file now holds the points as they are: colours, no transformation.
+            cloud.PointCloudFormat = 2;
+            cloud.PointCloudTrans.Scale = 1.0;
+            cloud.PointCloudTrans.ShiftX = cloud.PointCloudTrans.ShiftY = cloud.PointCloudTrans.ShiftZ = 0.0;
+        }
+        cloud.PointCloud = x.storedName(path);
+    } else {
+        x.written.insert(QFileInfo(current).absoluteFilePath());
+    }
+    TNumberLineWriter& out = x.out;
+    out.Line(QStringLiteral("PointCloud ") + cloud.PointCloud);
+    out.Line(u"PointCloudTrans 4");
+    for (double v : {cloud.PointCloudTrans.Scale == 0.0 ? 1.0 : cloud.PointCloudTrans.Scale, cloud.PointCloudTrans.ShiftX,
+                     cloud.PointCloudTrans.ShiftY, cloud.PointCloudTrans.ShiftZ}) {
+        out.EForm(v);
+        out.EndLine();
+    }
+    keyInt(out, "PointCloudFormat", cloud.PointCloudFormat);
+    keyInt(out, "PointCloudOrder", cloud.PointCloudOrder);
+    out.Ascii("PointCloudRasterX ");
+    out.EForm(cloud.PointCloudRasterX);
+    out.EndLine();
+    out.Ascii("PointCloudRasterY ");
+    out.EForm(cloud.PointCloudRasterY);
+    out.EndLine();
+    keyInt(out, "PointCloudWidth", cloud.PointCloudWidth);
+    keyInt(out, "PointCloudHeight", cloud.PointCloudHeight);
+}
+
+// Path of a mesh or point-image file; true when an earlier body of this export wrote it.
+bool sideFilePath(NativeExport& x, const QString& stored, const char* extension, QString& path)
+{
+    const QString base = stored.isEmpty() ? x.sideBase + QLatin1String(extension) : baseNameOf(stored);
+    path = x.pathOf(base);
+    const QString key = QFileInfo(path).absoluteFilePath();
+    const bool earlier = x.written.contains(key);
+    x.written.insert(key);
+    return earlier;
+}
+
+void writeBodyBlock(NativeExport& x, TBodyRecord& body)
+{
+    TNumberLineWriter& out = x.out;
+    const GraphStyle& style = body.PointStyle;
+    out.Line(QStringLiteral("Body ") + body.Body);
+    keyInt(out, "BodyActive", body.BodyActive ? 1 : 0);
+    keyInt(out, "BodyColor", int(body.BodyColor));
+    keyInt(out, "PointShow", style.Point.Show);
+    keyInt(out, "PointColor", int(style.Point.Color));
+    keyInt(out, "PointSize", style.Point.Size);
+    keyInt(out, "PointTextSize", style.Point.TextSize);
+    keyInt(out, "PointTextShow", style.Point.ShowLabels);
+    keyInt(out, "PointSymbol", style.Point.Type);
+    keyInt(out, "PointBrushStyle", style.Point.BrushType);
+    keyInt(out, "PointBrushColor", int(style.Point.BrushColor));
+    keyInt(out, "LineColor", int(style.Line.Color));
+    keyInt(out, "LineWidth", style.Line.LineWidth);
+    keyInt(out, "LineType", style.Line.LineType);
+    keyInt(out, "LineShow", style.Line.Show);
+    QString text;
+    DateTimeToText(true, GermanFormatSettings(), text, body.BodyCreated);
+    out.Line(QStringLiteral("BodyCreated ") + text);
+    DateTimeToText(true, GermanFormatSettings(), text, body.BodyModified);
+    out.Line(QStringLiteral("BodyModified ") + text);
+    out.Line(u"ReferencePoints 4");
+    for (const ObjectPointRecord& r : body.ReferencePoints)
+        writeTriple(out, r.X, r.Y, r.Z, true);
+    out.Line(u"BodyRotation 3");
+    for (int i = 1; i <= 3; ++i)
+        writeTriple(out, body.BodyRotation(i, 1), body.BodyRotation(i, 2), body.BodyRotation(i, 3), true);
+    keyInt(out, "BodyType", body.BodyType);
+    for (double v : body.BodyTypeParameters) {
+        out.EForm(v);
+        out.EndLine();
+    }
+    if (body.BodyTexture)
+        keyInt(out, "BodyTexture", body.BodyTexture->ImageNumber);
+    ExteriorOrientation& t = body.Transformation;
+    if (t.MeanScale == 0.0)
+        t.MeanScale = 1.0;
+    keyInt(out, "Transformation", t.RotationOrder);
+    bool first = true;
+    for (double v : {t.MeanScale, t.X0, t.Y0, t.Z0, t.Omega, t.Phi, t.Kappa}) {
+        if (!first)
+            out.Char(' ');
+        first = false;
+        out.EForm(v);
+    }
+    out.EndLine();
+
+    if (TCoordinateListXYZ* list = body.Points.get()) {
+        WritePointList(out, list->Points, x.unitFlag, ofInternal, -1, x.skipInactive);
+        keyInt(out, "ReferencePlane", list->ReferencePlane);
+        keyInt(out, "Objectborders", list->Objectborders);
+        const double f = x.unitFactor;
+        const double borders[5][3] = {{list->MinX, list->MaxX, 0},
+                                      {list->MinY, list->MaxY, 0},
+                                      {list->MinZ, list->MaxZ, 0},
+                                      {list->CentreX, list->CentreY, list->CentreZ},
+                                      {list->SpacingX, list->SpacingY, 0}};
+        const int perLine[5] = {2, 2, 2, 3, 2};
+        for (int l = 0; l < 5; ++l) {
+            for (int k = 0; k < perLine[l]; ++k) {
+                if (k > 0)
+                    out.Ascii("  ");
+                out.EForm(borders[l][k] / f);
+            }
+            out.EndLine();
+        }
+        out.Line(u"XY");
+        if (!body.BodyCovariances.isEmpty())
+            out.Line(QStringLiteral("BodyCovariances ") + body.BodyCovariances);
+    }
+    out.Line(u"MinMax 2");
+    writeTriple(out, body.MinPoint.X, body.MinPoint.Y, body.MinPoint.Z, false);
+    writeTriple(out, body.MaxPoint.X, body.MaxPoint.Y, body.MaxPoint.Z, false);
+
+    if ((x.exportSet & esPolygons) && body.Polygons) {
+        for (int i = 0; i < body.Polygons->Count(); ++i) {
+            const TPolygonRecord* polygon = body.Polygons->Object(i);
+            if (!polygon)
+                continue;
+            out.Line(QStringLiteral("Polygon ") + polygon->Polygon);
+            const int n = std::clamp(polygon->PointCount, 0, int(polygon->PointNumbers.size()));
+            for (int k = 0; k < n; ++k) {
+                out.Int(polygon->PointNumbers[size_t(k)]);
+                out.Char(' ');
+            }
+            out.EndLine();
+            keyInt(out, "PolyColor", int(polygon->PolygonStyle.Line.Color));
+            keyInt(out, "PolyStyle", polygon->PolygonStyle.Line.LineType);
+            if (polygon->Closing)
+                out.Line(u"Closing 1");
+            keyInt(out, "Copies", polygon->Copies);
+            // The flag itself: an active polygon must come back active.
+            keyInt(out, "PolygonActive", polygon->PolygonActive ? 1 : 0);
+        }
+    }
+    if ((x.exportSet & esPointCloud) && body.PointCloud && CloudPointsInUse(*body.PointCloud) > 0)
+        writeCloudSideFile(x, body);
+    if ((x.exportSet & esTriangles) && !body.Triangles.Triangles.empty()) {
+        QString path;
+        const bool append = sideFilePath(x, body.Triangles.MeshName, ".tin", path);
+        const int st = ExportTriangleMesh(path, &body, append, x.progress);
+        x.fail(st);
+        if (st == 0) {
+            body.Triangles.MeshName = x.storedName(path);
+            out.Line(QStringLiteral("Triangles ") + body.Triangles.MeshName);
+        }
+    }
+    if ((x.exportSet & esPointImages) && body.PointImages && body.PointImages->Count() > 0) {
+        QString path;
+        const bool append = sideFilePath(x, body.PointImages->FileName, ".pim", path);
+        const int st = ExportPointImages(path, &body, append);
+        x.fail(st);
+        if (st == 0) {
+            body.PointImages->FileName = x.storedName(path);
+            out.Line(QStringLiteral("PointImages ") + body.PointImages->FileName);
+        }
+    }
+}
+
+}  // namespace
+
+int ExportObjects(const QString& fileName, bool append, bool skipInactive, bool archive, int format,
+                  TBodyStructure* structure, int index, int exportSet, TevoServices* progress)
+{
+    if (!structure || !hasWriter(format) || index >= structure->Count())
+        return -1;
+    std::vector<TBodyRecord*> bodies;
+    for (int i = index < 0 ? 0 : index; i < (index < 0 ? structure->Count() : index + 1); ++i)
+        if (TBodyRecord* b = structure->Object(i))
+            bodies.push_back(b);
+    if (format != ofInternal) {
+        // A plain list that would stay empty is not written at all.
+        bool anything = false;
+        for (const TBodyRecord* b : bodies)
+            anything = anything || ((exportSet & esPoints) && b->Points && !b->Points->Points.empty()) ||
+                       ((exportSet & esPointCloud) && b->PointCloud && CloudPointsInUse(*b->PointCloud) > 0);
+        if (!anything)
+            return -1;
+    }
+    TTextFile file;
+    bool opened = false;
+    int status = 0;
+    OpenTextFile(file, fileName, append && QFileInfo(fileName).isFile() ? tmAppend : tmRewrite, opened, status);
+    if (!opened)
+        return status;
+    const bool unitFlag = LayoutSettings.ExportOptions.TransformUnits != 0 &&
+                          LayoutSettings.MetricUnitsObject <= 5;
+    int result = 0;
+    {
+        TNumberLineWriter out(file);
+        if (format == ofInternal) {
+            NativeExport x(out);
+            x.objectFile = fileName;
+            x.folder = QFileInfo(fileName).absolutePath();
+            QString base = QFileInfo(fileName).completeBaseName();
+            if (base.startsWith(QLatin1String("$Backup_")))
+                base.remove(0, 8);
+            x.sideBase = SafeFileNamePart(base);
+            x.archive = archive;
+            x.skipInactive = skipInactive;
+            x.exportSet = exportSet;
+            x.unitFlag = unitFlag;
+            x.unitFactor = exportUnitFactor(unitFlag);
+            x.progress = progress;
+            if (unitFlag)
+                out.Line(QStringLiteral("Unit ") + UnitName(LengthFamily, LayoutSettings.MetricUnitsObject));
+            if (exportSet != 0)
+                for (TBodyRecord* b : bodies)
+                    writeBodyBlock(x, *b);
+            result = x.status;
+        } else {
+            TFileProgress bar(progress);
+            for (TBodyRecord* b : bodies) {
+                if ((exportSet & esPoints) && b->Points)
+                    WritePointList(out, b->Points->Points, unitFlag, format, LayoutSettings.DecimalsObject, skipInactive);
+                // A cloud follows in the same file: its own file is the project's side file, which a
+                // list in another layout must not replace.
+                if ((exportSet & esPointCloud) && b->PointCloud)
+                    writeCloudLines(out, *b->PointCloud, unitFlag, LayoutSettings.ExportOptions.FormatsObject, bar);
+            }
+        }
+    }
+    const int closed = file.Close();
+    return closed != 0 ? closed : result;
+}

@@ -1,0 +1,481 @@
+#include "SideFiles.h"
+
+#include "Bodies.h"
+#include "Matrix33.h"
+#include "ObjectFile.h"
+#include "PointImages.h"
+#include "Settings.h"
+#include "TextFiles.h"
+#include "Utilities.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool isKey(QStringView key, const char* name)
+{
+    return key.compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0;
+}
+
+// Splits "key=value" (key trimmed); false without "=".
+bool splitKey(QStringView line, QStringView& key, QStringView& value)
+{
+    const qsizetype p = line.indexOf(QLatin1Char('='));
+    if (p < 0)
+        return false;
+    key = line.left(p).trimmed();
+    value = line.mid(p + 1).trimmed();
+    return true;
+}
+
+// The next line that holds something (trimmed); false at the end of the file.
+bool nextFilledLine(TTextFile& file, QString& line)
+{
+    while (file.ReadLine(line)) {
+        line = line.trimmed();
+        if (!line.isEmpty())
+            return true;
+    }
+    return false;
+}
+
+// Reads n numbers of one line; false when the line lacks one of them (or, when exact, holds more).
+bool readNumbers(QStringView line, double* values, int n, bool exact = false)
+{
+    TNumberCutter cutter(line, QLatin1Char(' '));
+    for (int k = 0; k < n; ++k)
+        if (!cutter.Real(values[k]))
+            return false;
+    return !exact || cutter.AtEnd();
+}
+
+int writeFileOpenMode(const QString& fileName, bool append)
+{
+    return append && QFileInfo(fileName).isFile() ? tmAppend : tmRewrite;
+}
+
+// A path read from a side file: a relative one is taken from the side file's folder, never from the
+// process's current folder.
+QString resolvedPath(const QString& path, const QString& sideFile)
+{
+    if (path.isEmpty() || QFileInfo(path).isAbsolute())
+        return path;
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QFileInfo(sideFile).absoluteDir().filePath(p);
+}
+
+}  // namespace
+
+QString SafeFileNamePart(const QString& name)
+{
+    QString result;
+    result.reserve(name.size());
+    for (const QChar c : name) {
+        const bool safe = c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('-') ||
+                          c == QLatin1Char('_') || c == QLatin1Char('.') || c == QLatin1Char('=') ||
+                          c == QLatin1Char('+') || c == QLatin1Char('(') || c == QLatin1Char(')');
+        result += safe ? c : QLatin1Char('_');
+    }
+    if (result.startsWith(QLatin1Char('.')))
+        result[0] = QLatin1Char('_');
+    return result;
+}
+
+// ---- Point cloud -------------------------------------------------------------------------------------
+
+int ImportPointCloud(const QString& fileName, TBodyRecord* body, int format, TevoServices* progress,
+                     const Transformation3D& transformation)
+{
+    if (!body)
+        return -1;
+    if (format < 0 || format > 2)
+        return 1004;
+    // The transformation may be the cloud's own, which is replaced below.
+    const Transformation3D trans = transformation;
+    TTextFile file;
+    bool opened = false;
+    int status = 0;
+    OpenTextFile(file, fileName, tmRead, opened, status);
+    if (!opened)
+        return status;
+    TFileProgress bar(progress);
+    const long long lines = bar.Active() ? CountTextLines(file) : 0;
+
+    if (!body->PointCloud)
+        body->PointCloud = std::make_unique<TPointCloud>();
+    TPointCloud& cloud = *body->PointCloud;
+    cloud.CloudPoints.clear();
+    cloud.CloudCount = 0;
+    cloud.PointCloudFormat = uint8_t(format);
+    cloud.PointCloudTrans = trans;
+    cloud.MinPoint.X = cloud.MinPoint.Y = cloud.MinPoint.Z = 1e30;
+    cloud.MaxPoint.X = cloud.MaxPoint.Y = cloud.MaxPoint.Z = -1e30;
+    const double s = trans.Scale;
+
+    QString line;
+    long long k = 0;
+    while (file.ReadLine(line)) {
+        ++k;
+        bar.Step(k, lines);
+        TNumberCutter cutter(line, QLatin1Char(' '));
+        if (cutter.AtEnd())
+            continue;
+        double x = 0, y = 0, z = 0;
+        int r = 0, g = 0, b = 0;
+        bool ok = true;
+        if (format == 1) {
+            ok = cutter.Real(z);
+        } else {
+            ok = cutter.Real(x) && cutter.Real(y) && cutter.Real(z);
+            if (ok && format == 2)
+                ok = cutter.RoundedInt(r) && cutter.RoundedInt(g) && cutter.RoundedInt(b);
+        }
+        if (!ok) {
+            status = 1004;
+            break;
+        }
+        PointCloudPoint p;
+        p.X = (x + trans.ShiftX) * s;
+        p.Y = (y + trans.ShiftY) * s;
+        p.Z = (z + trans.ShiftZ) * s;
+        p.Color = format == 2 ? ComposeColor(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255)) : 0;
+        cloud.CloudPoints.push_back(p);
+        cloud.MinPoint.X = std::min(cloud.MinPoint.X, p.X);
+        cloud.MinPoint.Y = std::min(cloud.MinPoint.Y, p.Y);
+        cloud.MinPoint.Z = std::min(cloud.MinPoint.Z, p.Z);
+        cloud.MaxPoint.X = std::max(cloud.MaxPoint.X, p.X);
+        cloud.MaxPoint.Y = std::max(cloud.MaxPoint.Y, p.Y);
+        cloud.MaxPoint.Z = std::max(cloud.MaxPoint.Z, p.Z);
+    }
+    cloud.CloudCount = int(cloud.CloudPoints.size());
+    cloud.InvalidateRasterIndex();
+    if (status == 0)
+        status = file.Status();
+    file.Close();
+    return status;
+}
+
+// ---- Triangle mesh -------------------------------------------------------------------------------
+
+int ImportTriangleMesh(const QString& fileName, bool unitFlag, bool anyName, TBodyRecord* body, int& status,
+                       TevoServices* progress)
+{
+    status = 1000;
+    if (!body)
+        return 0;
+    TTextFile file;
+    bool opened = false;
+    OpenTextFile(file, fileName, tmRead, opened, status);
+    if (!opened)
+        return 0;
+    const long long fileSize = QFileInfo(fileName).size();
+    double scale = 1.0;
+    if (unitFlag)
+        LengthUnitFactor(LayoutSettings.ImportOptions.ImportUnit, scale);
+    TFileProgress bar(progress);
+    bool accepted = false;
+    int lastBlock = 0;
+    int result = 0;
+    QString line;
+    while (result == 0 && file.ReadLine(line)) {
+        const QStringView t = QStringView(line).trimmed();
+        if (t.isEmpty() || t.startsWith(QLatin1Char('#')))
+            continue;
+        int count = 0;
+        bool isCount = false;
+        QStringView key, value;
+        if (ParseIntText(t, count)) {
+            // A bare number counts the triangles that follow, for the given body.
+            isCount = true;
+            accepted = true;
+        } else if (splitKey(t, key, value)) {
+            if (isKey(key, "Bodyname")) {
+                accepted = anyName || value.compare(body->Body, Qt::CaseInsensitive) == 0;
+                if (accepted) {
+                    body->Triangles.Triangles.clear();
+                    body->Triangles.TriangleCount = 0;
+                }
+            } else if (isKey(key, "Scale")) {
+                double v = 0;
+                if (ParseRealText(value, v))
+                    scale = v;
+            } else if (isKey(key, "Count")) {
+                isCount = ParseIntText(value, count);
+            }
+        }
+        if (!isCount || !accepted)
+            continue;
+        // Three lines of at least five characters each per triangle: a count beyond that cannot
+        // be in the file.
+        if (count < 0 || (long long)count > fileSize / 15 + 1) {
+            result = 1004;
+            break;
+        }
+        TriangleData& mesh = body->Triangles;
+        mesh.Triangles.clear();
+        mesh.Triangles.reserve(size_t(count));
+        mesh.MinPoint.X = mesh.MinPoint.Y = mesh.MinPoint.Z = 1e30;
+        mesh.MaxPoint.X = mesh.MaxPoint.Y = mesh.MaxPoint.Z = -1e30;
+        for (int k = 0; k < count && result == 0; ++k) {
+            TriangleRecord triangle;
+            for (Vector3& v : triangle.Vertices) {
+                QString vertexLine;
+                double xyz[3];
+                if (!nextFilledLine(file, vertexLine)) {
+                    result = file.Status() != 0 ? file.Status() : 100;
+                    break;
+                }
+                if (!readNumbers(vertexLine, xyz, 3)) {
+                    result = 1004;
+                    break;
+                }
+                v = Vector3{xyz[0] * scale, xyz[1] * scale, xyz[2] * scale};
+                mesh.MinPoint.X = std::min(mesh.MinPoint.X, v.X);
+                mesh.MinPoint.Y = std::min(mesh.MinPoint.Y, v.Y);
+                mesh.MinPoint.Z = std::min(mesh.MinPoint.Z, v.Z);
+                mesh.MaxPoint.X = std::max(mesh.MaxPoint.X, v.X);
+                mesh.MaxPoint.Y = std::max(mesh.MaxPoint.Y, v.Y);
+                mesh.MaxPoint.Z = std::max(mesh.MaxPoint.Z, v.Z);
+            }
+            if (result != 0)
+                break;
+            mesh.Triangles.push_back(triangle);
+            if (k % 500 == 0)
+                bar.Step(k, count);
+        }
+        mesh.Triangles.shrink_to_fit();
+        mesh.TriangleCount = int(mesh.Triangles.size());
+        UpdateTriangleNormals(mesh);
+        lastBlock = mesh.TriangleCount;
+        // A further block needs its own "Bodyname=".
+        accepted = false;
+    }
+    const int readStatus = file.Status();
+    file.Close();
+    status = result != 0 ? result : readStatus;
+    return lastBlock;
+}
+
+int ExportTriangleMesh(const QString& fileName, const TBodyRecord* body, bool append, TevoServices* progress)
+{
+    if (!body || body->Triangles.Triangles.empty())
+        return -1;
+    TTextFile file;
+    bool opened = false;
+    int status = 0;
+    OpenTextFile(file, fileName, writeFileOpenMode(fileName, append), opened, status);
+    if (!opened)
+        return status;
+    TFileProgress bar(progress);
+    {
+        TNumberLineWriter out(file);
+        const TriangleList& triangles = body->Triangles.Triangles;
+        out.Line(u"#");
+        out.Line(QStringLiteral("Bodyname=") + body->Body);
+        out.Line(u"Scale=1");
+        out.Ascii("Count=");
+        out.Int(int(triangles.size()));
+        out.EndLine();
+        for (size_t i = 0; i < triangles.size(); ++i) {
+            if (i % 1000 == 0)
+                bar.Step((long long)i, (long long)triangles.size());
+            for (const Vector3& v : triangles[i].Vertices) {
+                for (double c : {v.X, v.Y, v.Z}) {
+                    out.EForm(c);
+                    out.Ascii("  ");
+                }
+                out.EndLine();
+            }
+        }
+    }
+    return file.Close();
+}
+
+// ---- Point images --------------------------------------------------------------------------------
+
+int ImportPointImages(const QString& fileName, TBodyRecord* body)
+{
+    if (!body)
+        return -1;
+    TTextFile file;
+    bool opened = false;
+    int status = 0;
+    OpenTextFile(file, fileName, tmRead, opened, status);
+    if (!opened)
+        return status;
+    if (!body->PointImages)
+        body->PointImages = std::make_unique<TPointImageList>();
+    TPointImageList& list = *body->PointImages;
+    list.FileName = fileName;
+    bool accepted = false;
+    int lastBlock = 0;
+    QString line;
+    while (file.ReadLine(line)) {
+        const QStringView t = QStringView(line).trimmed();
+        if (t.isEmpty() || t.startsWith(QLatin1Char('#')))
+            continue;
+        QStringView key, value;
+        if (!splitKey(t, key, value))
+            continue;
+        if (isKey(key, "Bodyname")) {
+            accepted = value.compare(body->Body, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        int count = 0;
+        if (!isKey(key, "Count") || !accepted || !ParseIntText(value, count))
+            continue;
+        int read = 0;
+        QString entry;
+        while (read < count && file.ReadLine(entry)) {
+            ++read;
+            TNumberCutter cutter(entry, QLatin1Char(' '));
+            int number = 0;
+            if (!cutter.Int(number))
+                continue;
+            const QString chipFile = resolvedPath(cutter.Rest().toString(), fileName);
+            if (auto chip = LoadPointImage(list, number, chipFile))
+                AddPointImage(list, number, std::move(chip), true);
+        }
+        lastBlock = read;
+        accepted = false;
+    }
+    file.Close();
+    return lastBlock;
+}
+
+int ExportPointImages(const QString& fileName, const TBodyRecord* body, bool append)
+{
+    if (!body || !body->PointImages)
+        return -1;
+    const TPointImageList& list = *body->PointImages;
+    const QString folder = QFileInfo(fileName).absoluteDir().filePath(QStringLiteral("PointImages"));
+    if (!QDir().mkpath(folder))
+        return tsAccessDenied;
+    // Chips first, so that the block lists exactly the chips that are there.
+    QStringList lines;
+    int chipStatus = 0;
+    for (int i = 0; i < list.Count(); ++i) {
+        TmcmImage* chip = list.Object(i);
+        if (!chip || chip->IsEmpty())
+            continue;
+        const QString key = list.Key(i);
+        const QString chipFile = QDir(folder).filePath(QStringLiteral("O=") + SafeFileNamePart(body->Body) +
+                                                       QStringLiteral(" P=") + SafeFileNamePart(key) +
+                                                       QStringLiteral(" I=") + QString::number(i) +
+                                                       QStringLiteral(".jpg"));
+        if (!QFileInfo::exists(chipFile)) {
+            const int st = SavePointImage(list, body->Body, key, QString::number(i), chip, chipFile);
+            if (st != 0) {
+                if (chipStatus == 0)
+                    chipStatus = st;
+                continue;
+            }
+        }
+        lines << key + QLatin1Char(' ') + chipFile;
+    }
+    TTextFile file;
+    bool opened = false;
+    int status = 0;
+    OpenTextFile(file, fileName, writeFileOpenMode(fileName, append), opened, status);
+    if (!opened)
+        return status;
+    file.WriteLine(QStringLiteral("#"));
+    file.WriteLine(QStringLiteral("Bodyname=") + body->Body);
+    file.WriteLine(QStringLiteral("Count=") + QString::number(lines.size()));
+    for (const QString& l : lines)
+        file.WriteLine(l);
+    status = file.Close();
+    return status != 0 ? status : chipStatus;
+}
+
+// ---- Covariances ---------------------------------------------------------------------------------
+
+namespace {
+
+// The kind of a covariance file from what follows its first point line: one number is sigma 0,
+// three a matrix row, anything else the next point.
+int detectCovarianceKind(TTextFile& file)
+{
+    QString first, second;
+    int kind = cfPointsOnly;
+    if (nextFilledLine(file, first) && nextFilledLine(file, second)) {
+        TNumberCutter cutter(second, QLatin1Char(' '));
+        int numbers = 0;
+        double v = 0;
+        while (!cutter.AtEnd() && cutter.Real(v))
+            ++numbers;
+        if (cutter.AtEnd() && numbers == 1)
+            kind = cfCovariancesSigma0;
+        else if (cutter.AtEnd() && numbers == 3)
+            kind = cfCovariances;
+    }
+    file.Reset();
+    return kind;
+}
+
+}  // namespace
+
+int ImportPointCovariances(const QString& fileName, TBodyRecord* body, int kind)
+{
+    if (!body)
+        return -1;
+    TTextFile file;
+    bool opened = false;
+    int status = 0;
+    OpenTextFile(file, fileName, tmRead, opened, status);
+    if (!opened)
+        return -1;
+    if (kind < cfPointsOnly || kind > cfCovariancesSigma0)
+        kind = detectCovarianceKind(file);
+    if (!body->Points)
+        body->Points = std::make_unique<TCoordinateListXYZ>(body);
+    TCoordinateListXYZ& points = *body->Points;
+    int count = 0;
+    QString line;
+    while (nextFilledLine(file, line)) {
+        TNumberCutter cutter(line, QLatin1Char(' '));
+        int number = 0;
+        double x = 0, y = 0, z = 0;
+        if (!cutter.Int(number) || !cutter.Real(x) || !cutter.Real(y) || !cutter.Real(z))
+            break;
+        Matrix3x3 covariance;
+        bool ok = true;
+        if (kind != cfPointsOnly) {
+            double sigma0 = 1.0;
+            if (kind == cfCovariancesSigma0)
+                ok = nextFilledLine(file, line) && readNumbers(line, &sigma0, 1, true);
+            // Rows of exactly three numbers: a point line in their place shows a broken record.
+            for (int row = 0; row < 3 && ok; ++row)
+                ok = nextFilledLine(file, line) && readNumbers(line, &covariance.e[3 * row], 3, true);
+            if (ok && kind == cfCovariancesSigma0)
+                Matrix33Scale(covariance, covariance, sigma0 * sigma0);
+            // A variance below zero is no covariance matrix.
+            ok = ok && covariance(1, 1) >= 0 && covariance(2, 2) >= 0 && covariance(3, 3) >= 0;
+        }
+        if (!ok)
+            break;
+        ObjectPointRecord point;
+        const int index = FindPointXYZ(points, number, point);
+        point.Covariance = covariance;
+        point.SX = std::sqrt(covariance(1, 1));
+        point.SY = std::sqrt(covariance(2, 2));
+        point.SZ = std::sqrt(covariance(3, 3));
+        if (index >= 0) {
+            points.Points[size_t(index)] = point;
+        } else {
+            point.PointNumber = number;
+            point.X = x;
+            point.Y = y;
+            point.Z = z;
+            AddPointXYZ(points, point);
+        }
+        ++count;
+    }
+    file.Close();
+    return count;
+}

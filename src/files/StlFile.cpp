@@ -1,0 +1,234 @@
+#include "StlFile.h"
+
+#include "Bodies.h"
+#include "Geometry.h"
+#include "ObjectFile.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "TextFiles.h"
+#include "Units.h"
+
+namespace {
+
+// Words of an STL line, split at blanks and tabs.
+class Words {
+public:
+    explicit Words(QStringView line) : rest_(line) {}
+    QStringView Next()
+    {
+        qsizetype i = 0;
+        while (i < rest_.size() && rest_[i].unicode() <= 32)
+            ++i;
+        qsizetype j = i;
+        while (j < rest_.size() && rest_[j].unicode() > 32)
+            ++j;
+        const QStringView word = rest_.mid(i, j - i);
+        rest_ = rest_.mid(j);
+        return word;
+    }
+    // The next word as a number; a word that is no number leaves the value unchanged.
+    void Number(double& value)
+    {
+        double v = 0;
+        if (ParseRealText(Next(), v))
+            value = v;
+    }
+
+private:
+    QStringView rest_;
+};
+
+bool isWord(QStringView word, const char* name)
+{
+    return word.compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0;
+}
+
+void widen(ObjectPointRecord& lo, ObjectPointRecord& hi, const Vector3& v)
+{
+    Vector3 min{lo.X, lo.Y, lo.Z};
+    Vector3 max{hi.X, hi.Y, hi.Z};
+    UpdateMinMax3D(v, min, max);
+    lo.X = min.X;
+    lo.Y = min.Y;
+    lo.Z = min.Z;
+    hi.X = max.X;
+    hi.Y = max.Y;
+    hi.Z = max.Z;
+}
+
+}  // namespace
+
+TBodyRecord* ReadStlFile(const QString& fileName, TBodyStructure* structure, TBodyRecord* body, TevoServices* progress,
+                         int& status, int& facetCount, int& vertexCount)
+{
+    facetCount = 0;
+    vertexCount = 0;
+    if (!body && !structure) {
+        status = -1;
+        return nullptr;
+    }
+    TTextFile file;
+    bool opened = false;
+    OpenTextFile(file, fileName, tmRead, opened, status);
+    if (!opened)
+        return nullptr;
+    TFileProgress bar(progress);
+
+    // First pass: the facets of the whole file size the triangle list.
+    long long facetsInFile = 0;
+    QString line;
+    while (file.ReadLine(line)) {
+        Words words(line);
+        if (isWord(words.Next(), "FACET"))
+            ++facetsInFile;
+    }
+    if (file.Status() != 0) {
+        status = file.Status();
+        file.Close();
+        return nullptr;
+    }
+    file.Reset();
+
+    TBodyRecord* target = body;
+    bool sized = false;  // a "solid" line has prepared the target's mesh
+    long long facet = -1;
+    int corner = 0;
+    int result = 0;
+    while (file.ReadLine(line)) {
+        Words words(line);
+        const QStringView first = words.Next();
+        if (isWord(first, "SOLID")) {
+            ++NewObjectCounter;
+            const QString name = QStringLiteral("STL_") + QString::number(NewObjectCounter);
+            if (!target) {
+                auto created = std::make_unique<TBodyRecord>();
+                TBodyRecord* raw = created.get();
+                if (structure->AddBody(created, name, true) < 0) {
+                    // A list that only refers to bodies cannot take a new one.
+                    file.Close();
+                    status = -1;
+                    return nullptr;
+                }
+                target = raw;
+            }
+            if (structure) {
+                const int index = structure->IndexOfObject(target);
+                if (index >= 0)
+                    structure->RenameBody(index, name);
+                else
+                    target->Body = name;
+            } else {
+                target->Body = name;
+            }
+            target->Points = std::make_unique<TCoordinateListXYZ>(target);
+            target->Triangles.MeshStyle.Show = 1;
+            if (!sized) {
+                TriangleData& mesh = target->Triangles;
+                mesh.Triangles.assign(size_t(facetsInFile), TriangleRecord{});
+                mesh.TriangleCount = int(mesh.Triangles.size());
+                mesh.MinPoint.X = mesh.MinPoint.Y = mesh.MinPoint.Z = 1e30;
+                mesh.MaxPoint.X = mesh.MaxPoint.Y = mesh.MaxPoint.Z = -1e30;
+                sized = true;
+            }
+        } else if (isWord(first, "FACET")) {
+            ++facet;
+            corner = 0;
+            bar.Step(facet + 1, facetsInFile);
+            if (!sized || facet >= (long long)target->Triangles.Triangles.size()) {
+                result = 1004;  // a facet outside any solid
+                continue;
+            }
+            ++facetCount;
+            if (isWord(words.Next(), "NORMAL")) {
+                Vector3& n = target->Triangles.Triangles[size_t(facet)].Normal;
+                words.Number(n.X);
+                words.Number(n.Y);
+                words.Number(n.Z);
+            }
+        } else if (isWord(first, "VERTEX")) {
+            if (!sized || facet < 0 || facet >= (long long)target->Triangles.Triangles.size() || corner >= 3) {
+                result = 1004;  // a fourth corner or a vertex outside a facet
+                continue;
+            }
+            ++vertexCount;
+            TriangleData& mesh = target->Triangles;
+            Vector3& v = mesh.Triangles[size_t(facet)].Vertices[size_t(corner++)];
+            words.Number(v.X);
+            words.Number(v.Y);
+            words.Number(v.Z);
+            widen(mesh.MinPoint, mesh.MaxPoint, v);
+        }
+    }
+    const int readStatus = file.Status();
+    file.Close();
+    status = readStatus != 0 ? readStatus : result;
+    return target;
+}
+
+int WriteStlFile(const QString& fileName, const TBodyRecord& body, int exportSet, TevoServices* progress)
+{
+    TTextFile file;
+    bool opened = false;
+    int status = 0;
+    OpenTextFile(file, fileName, tmRewrite, opened, status);
+    if (!opened)
+        return status;
+    TFileProgress bar(progress);
+    {
+        TNumberLineWriter out(file);
+        auto triple = [&](double x, double y, double z) {
+            out.FForm(x, 10);
+            out.Char(' ');
+            out.FForm(y, 10);
+            out.Char(' ');
+            out.FForm(z, 10);
+            out.EndLine();
+        };
+        out.Line(u"solid ascii");
+        if (LayoutSettings.ExportOptions.TransformUnits)
+            out.Line(QStringLiteral("Unit ") + UnitName(LengthFamily, LayoutSettings.MetricUnitsObject));
+        if ((exportSet & StlPolygons) && body.Polygons) {
+            const int count = body.Polygons->Count();
+            for (int k = 0; k < count; ++k) {
+                bar.Step(k, count);
+                const TPolygonRecord* polygon = body.Polygons->Object(k);
+                if (!polygon)
+                    continue;
+                // The reference point's coordinates stand for the facet's normal.
+                out.Ascii(" facet normal ");
+                triple(polygon->ReferencePoint.X, polygon->ReferencePoint.Y, polygon->ReferencePoint.Z);
+                out.Line(u"  outer loop");
+                const int n = std::min<int>(polygon->PointCount, int(polygon->PointNumbers.size()));
+                for (int i = 0; i < n; ++i) {
+                    ObjectPointRecord p;
+                    if (!body.Points || FindPointXYZ(*body.Points, polygon->PointNumbers[size_t(i)], p) < 0)
+                        continue;
+                    out.Ascii("   vertex ");
+                    triple(p.X, p.Y, p.Z);
+                }
+                out.Line(u"  endloop");
+                out.Line(u" endfacet");
+            }
+        }
+        if (exportSet & StlTriangles) {
+            const TriangleList& triangles = body.Triangles.Triangles;
+            const size_t count = triangles.size();
+            for (size_t i = 0; i < count; ++i) {
+                if (i % 1000 == 0)
+                    bar.Step((long long)i, (long long)count);
+                const TriangleRecord& t = triangles[i];
+                out.Ascii(" facet normal ");
+                triple(t.Normal.X, t.Normal.Y, t.Normal.Z);
+                out.Line(u"  outer loop");
+                for (const Vector3& v : t.Vertices) {
+                    out.Ascii("   vertex ");
+                    triple(v.X, v.Y, v.Z);
+                }
+                out.Line(u"  endloop");
+                out.Line(u" endfacet");
+            }
+        }
+        out.Line(u"endsolid");
+    }
+    return file.Close();
+}

@@ -1,0 +1,264 @@
+#include "ModelFile.h"
+
+#include "Bodies.h"
+#include "ImageRecord.h"
+#include "ProgramState.h"
+#include "Rotations.h"
+#include "StereoModels.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+namespace {
+
+class ModelFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetProgramState();
+        ResetStereoModels();
+        for (int n : {3, 4, 9}) {
+            auto image = std::make_unique<TImageRecord>();
+            image->ImageNumber = n;
+            AddImageRecord(ProjectImages, std::move(image), false);
+        }
+    }
+    void TearDown() override
+    {
+        ResetStereoModels();
+        ResetProgramState();
+    }
+
+    void writeText(const char* name, std::string_view text)
+    {
+        ASSERT_TRUE(dir.write(QLatin1String(name), QByteArray(text.data(), qsizetype(text.size()))));
+    }
+
+    TempFolder dir;
+};
+
+ExteriorOrientation exterior(double seed)
+{
+    ExteriorOrientation e;
+    e.MeanScale = 0.5 + seed;
+    e.X0 = -1.25 * seed;
+    e.Y0 = 1e5 / 3.0 + seed;
+    e.Z0 = 7.0 - seed;
+    e.Omega = 0.01 * seed;
+    e.Phi = -0.02 * seed;
+    e.Kappa = 3.1 - seed;
+    e.RotationOrder = uint8_t(int(seed) % 5);
+    e.CoordSystem = 1;
+    RotationMatrix(e.RotationMatrix, e.RotationOrder, e.Omega, e.Phi, e.Kappa);
+    // A stored matrix that differs from the angles' one must survive as stored.
+    e.RotationMatrix(1, 1) += 1e-9;
+    return e;
+}
+
+TModelRecord* addModel(const char* name, double seed, bool withPoints)
+{
+    auto model = std::make_unique<TModelRecord>();
+    TModelRecord& m = *model;
+    m.ModelName = QLatin1String(name);
+    m.ModelOriented = 1;
+    m.NumModelPoints = 17 + int(seed);
+    m.Method = uint8_t(int(seed) % 5);
+    m.MeanYparallax = 0.0031 * seed;
+    m.ApproxBaseLength = 12.5 + seed;
+    double* iv[9] = {&m.iv_bx, &m.iv_by, &m.iv_bz, &m.iv_omega1, &m.iv_phi1, &m.iv_kappa1,
+                     &m.iv_omega2, &m.iv_phi2, &m.iv_kappa2};
+    for (int k = 0; k < 9; ++k)
+        *iv[k] = 0.1 * k - seed / 7.0;
+    m.StartPoint.PointNumber = 100 + int(seed);
+    m.StartPoint.X = 1.0 / 3.0;
+    m.StartPoint.Y = -2e-8;
+    m.StartPoint.Z = 123456.789;
+    m.LeftImage = GetImageRecord(ProjectImages, 3);
+    m.RightImage = GetImageRecord(ProjectImages, 4);
+    m.LeftExterior = exterior(seed);
+    m.RightExterior = exterior(seed + 1);
+    if (withPoints) {
+        m.ModelPoints = std::make_unique<TBodyRecord>();
+        m.ModelPoints->Points = std::make_unique<TCoordinateListXYZ>(m.ModelPoints.get());
+        for (int i = 1; i <= 4; ++i) {
+            ObjectPointRecord p;
+            SetObjectPoint(i * 10, p, i * 0.5, -i * 1.5, seed + i);
+            p.PointCode = 9;
+            AddPointXYZ(*m.ModelPoints->Points, p);
+        }
+    }
+    TModelRecord* raw = model.get();
+    ProjectModels.Add(raw->ModelName, std::move(model));
+    return raw;
+}
+
+bool near(double a, double b)
+{
+    return std::fabs(a - b) <= 1e-14 * std::max(1.0, std::max(std::fabs(a), std::fabs(b)));
+}
+
+void expectSameExterior(const ExteriorOrientation& a, const ExteriorOrientation& b)
+{
+    EXPECT_EQ(a.RotationOrder, b.RotationOrder);
+    EXPECT_EQ(a.CoordSystem, b.CoordSystem);
+    for (auto [x, y] : {std::pair{a.MeanScale, b.MeanScale}, {a.X0, b.X0}, {a.Y0, b.Y0}, {a.Z0, b.Z0},
+                        {a.Omega, b.Omega}, {a.Phi, b.Phi}, {a.Kappa, b.Kappa}})
+        EXPECT_PRED2(near, x, y);
+    for (int k = 0; k < 9; ++k)
+        EXPECT_PRED2(near, a.RotationMatrix.e[k], b.RotationMatrix.e[k]);
+}
+
+void expectSameModel(const TModelRecord& a, const TModelRecord& b)
+{
+    SCOPED_TRACE(a.ModelName.toStdString());
+    EXPECT_EQ(a.ModelName, b.ModelName);
+    EXPECT_EQ(a.ModelOriented, b.ModelOriented);
+    EXPECT_EQ(a.NumModelPoints, b.NumModelPoints);
+    EXPECT_EQ(a.Method, b.Method);
+    EXPECT_PRED2(near, a.MeanYparallax, b.MeanYparallax);
+    EXPECT_PRED2(near, a.ApproxBaseLength, b.ApproxBaseLength);
+    for (auto [x, y] : {std::pair{a.iv_bx, b.iv_bx}, {a.iv_by, b.iv_by}, {a.iv_bz, b.iv_bz},
+                        {a.iv_omega1, b.iv_omega1}, {a.iv_phi1, b.iv_phi1}, {a.iv_kappa1, b.iv_kappa1},
+                        {a.iv_omega2, b.iv_omega2}, {a.iv_phi2, b.iv_phi2}, {a.iv_kappa2, b.iv_kappa2}})
+        EXPECT_PRED2(near, x, y);
+    EXPECT_EQ(a.StartPoint.PointNumber, b.StartPoint.PointNumber);
+    EXPECT_PRED2(near, a.StartPoint.X, b.StartPoint.X);
+    EXPECT_PRED2(near, a.StartPoint.Y, b.StartPoint.Y);
+    EXPECT_PRED2(near, a.StartPoint.Z, b.StartPoint.Z);
+    EXPECT_EQ(a.LeftImage, b.LeftImage);
+    EXPECT_EQ(a.RightImage, b.RightImage);
+    expectSameExterior(a.LeftExterior, b.LeftExterior);
+    expectSameExterior(a.RightExterior, b.RightExterior);
+    ASSERT_EQ(a.ModelPoints != nullptr, b.ModelPoints != nullptr);
+    if (a.ModelPoints) {
+        const XYZcoordinates& p = a.ModelPoints->Points->Points;
+        const XYZcoordinates& q = b.ModelPoints->Points->Points;
+        ASSERT_EQ(p.size(), q.size());
+        for (size_t i = 0; i < p.size(); ++i) {
+            EXPECT_EQ(p[i].PointNumber, q[i].PointNumber);
+            EXPECT_PRED2(near, p[i].X, q[i].X);
+            EXPECT_PRED2(near, p[i].Y, q[i].Y);
+            EXPECT_PRED2(near, p[i].Z, q[i].Z);
+            EXPECT_EQ(q[i].PointCode, 0);
+        }
+    }
+}
+
+}  // namespace
+
+TEST_F(ModelFileTest, TwoModelsRoundTrip)
+{
+    addModel("Model1", 1, true);
+    TModelRecord* second = addModel("Model 2", 2, false);
+    second->LeftImage = nullptr;  // no "LeftImageNumber=" line
+    const QString file = dir.file("project.mod");
+    ASSERT_EQ(WriteModelFile(file, false), 0);
+    EXPECT_EQ(ProjectModels.Object(0)->ModelFile, file);
+    const QString text = QString::fromUtf8(dir.read("project.mod"));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("# Tevo\r\n# Created on: ")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\n#\r\n#Model No. 1\r\n#\r\nModelName=Model1\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\n#Model No. 2\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\nMeanYparallax= 3.10000000000000E-0003\r\n")));
+    EXPECT_EQ(text.count(QStringLiteral("LeftImageNumber=")), 1);
+    EXPECT_EQ(text.count(QStringLiteral("\r\nModelPoints=")), 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\n10   5.00000000000000E-0001  -1.50000000000000E+0000")));
+
+    // Read into a list that holds the originals: the models are added after them.
+    int error = -5;
+    ReadModelFile(file, nullptr, error);
+    ASSERT_EQ(error, 0);
+    ASSERT_EQ(ProjectModels.Count(), 4);
+    EXPECT_EQ(ProjectModels.Key(3), QStringLiteral("Model 2"));
+    expectSameModel(*ProjectModels.Object(0), *ProjectModels.Object(2));
+    expectSameModel(*ProjectModels.Object(1), *ProjectModels.Object(3));
+    EXPECT_EQ(ProjectModels.Object(3)->LeftImage, nullptr);
+    EXPECT_TRUE(ProjectModels.Object(2)->ModelFile.isEmpty());
+}
+
+TEST_F(ModelFileTest, AppendedFileHoldsEveryBlockAgain)
+{
+    addModel("A", 1, true);
+    const QString file = dir.file("m.mod");
+    ASSERT_EQ(WriteModelFile(file, false), 0);
+    ASSERT_EQ(WriteModelFile(file, true), 0);
+    EXPECT_EQ(QString::fromUtf8(dir.read("m.mod")).count(QStringLiteral("# Tevo")), 2);
+    ResetStereoModels();
+    int error = -5;
+    ReadModelFile(file, nullptr, error);
+    EXPECT_EQ(error, 0);
+    ASSERT_EQ(ProjectModels.Count(), 2);
+    EXPECT_EQ(ProjectModels.Object(1)->ModelPoints->Points->Count, 4);
+}
+
+TEST_F(ModelFileTest, ReaderRulesForImagesScalesAndMissingPoints)
+{
+    writeText("r.mod",
+              "ModelOriented=1\nMethod=2\n"  // before any model: ignored
+              "ModelName=One\nLeftImageNumber=77\nRightImageNumber=9\nLeftScale=0\nRightScale=abc\n"
+              "ModelPoints=0\nMethod=3\nNumUnknowns=5\nModelIndex=1\n"
+              "ModelName=Two\nstartpoint=5\n1\n  2\n\n 3 extra\niv_BX=2.5\n");
+    int error = -5;
+    ReadModelFile(dir.file("r.mod"), nullptr, error);
+    EXPECT_EQ(error, 0);
+    ASSERT_EQ(ProjectModels.Count(), 2);
+    const TModelRecord& one = *ProjectModels.Object(0);
+    EXPECT_EQ(one.ModelOriented, 0);
+    EXPECT_EQ(one.Method, 3);
+    EXPECT_EQ(one.LeftImage, nullptr);
+    EXPECT_EQ(one.RightImage, GetImageRecord(ProjectImages, 9));
+    EXPECT_EQ(one.LeftExterior.MeanScale, 1.0);
+    EXPECT_EQ(one.RightExterior.MeanScale, 1.0);
+    EXPECT_EQ(one.ModelPoints, nullptr);
+    const TModelRecord& two = *ProjectModels.Object(1);
+    EXPECT_EQ(two.StartPoint.PointNumber, 5);
+    EXPECT_EQ(two.StartPoint.Z, 3.0);
+    EXPECT_EQ(two.iv_bx, 2.5);
+
+    // A given model takes the blocks; the list is left alone.
+    TModelRecord given;
+    ReadModelFile(dir.file("r.mod"), &given, error);
+    EXPECT_EQ(ProjectModels.Count(), 2);
+    EXPECT_EQ(given.ModelName, QStringLiteral("Two"));
+    EXPECT_EQ(given.Method, 3);
+}
+
+TEST_F(ModelFileTest, DamagedFilesGiveErrors)
+{
+    struct Case {
+        const char* name;
+        std::string_view text;
+        int error;
+        int points;  // model points read, -1 for no body
+    };
+    using namespace std::literals;
+    const Case cases[] = {
+        {"truncated start point", "ModelName=M\nStartPoint=4\n1 2"sv, 100, -1},
+        {"garbage orientation", "ModelName=M\nLeftOrientPar=6\n1\nx\n3\n"sv, 1004, -1},
+        {"method out of range", "ModelName=M\nMethod=9\nLeftOrder=7\nRightSystem=-1\n"sv, 1004, -1},
+        {"huge point count", "ModelName=M\nModelPoints=2000000000\n1 1 2 3\n2 4 5 6\n"sv, 100, 2},
+        {"bad point line", "ModelName=M\nModelPoints=3\n1 1 2 3\nzz 4 5 6\n3 1 1 1\n"sv, 1004, 1},
+        {"binary", "\x00\xff=\x01\nModelName=\x80\x81\n\xfe"sv, 0, -1},
+    };
+    for (const Case& c : cases) {
+        ResetStereoModels();
+        writeText("bad.mod", c.text);
+        int error = -5;
+        ReadModelFile(dir.file("bad.mod"), nullptr, error);
+        EXPECT_EQ(error, c.error) << c.name;
+        ASSERT_EQ(ProjectModels.Count(), 1) << c.name;
+        const TModelRecord& m = *ProjectModels.Object(0);
+        if (c.points < 0)
+            EXPECT_EQ(m.ModelPoints, nullptr) << c.name;
+        else
+            EXPECT_EQ(m.ModelPoints->Points->Count, c.points) << c.name;
+        EXPECT_LE(m.Method, 4) << c.name;
+        EXPECT_LE(m.LeftExterior.RotationOrder, 4) << c.name;
+    }
+    int error = -5;
+    ReadModelFile(dir.file("missing.mod"), nullptr, error);
+    EXPECT_EQ(error, 2);
+    addModel("A", 1, false);
+    EXPECT_EQ(WriteModelFile(dir.file("no/folder/x.mod"), false), 3);
+}

@@ -1,0 +1,322 @@
+#include "SideFiles.h"
+
+#include "Bodies.h"
+#include "BodyFixtures.h"
+#include "PointImages.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "TestSupport.h"
+#include "TmcmImage.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <string_view>
+
+namespace {
+
+class SideFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetProgramState();
+        ResetBodyNameCounters();
+    }
+    void TearDown() override { ResetProgramState(); }
+
+    void writeText(const QString& name, std::string_view text)
+    {
+        ASSERT_TRUE(dir.write(name, QByteArray(text.data(), qsizetype(text.size()))));
+    }
+
+    TempFolder dir;
+};
+
+std::unique_ptr<TBodyRecord> namedBody(const char* name)
+{
+    auto body = std::make_unique<TBodyRecord>();
+    body->Body = QLatin1String(name);
+    return body;
+}
+
+std::unique_ptr<TmcmImage> chip(uint8_t grey)
+{
+    auto picture = std::make_unique<TmcmImage>(8, 6, IF_GREY8);
+    picture->Fill(grey | (grey << 8) | (grey << 16));
+    return picture;
+}
+
+}  // namespace
+
+TEST_F(SideFilesTest, PointCloudFormatsAreReadWithTheTransformation)
+{
+    Transformation3D trans;
+    trans.Scale = 2.0;
+    trans.ShiftX = 1.0;
+    trans.ShiftY = -1.0;
+    trans.ShiftZ = 10.0;
+    struct Case {
+        int format;
+        std::string_view text;
+        PointCloudPoint second;  // the second point read
+    };
+    using namespace std::literals;
+    const Case cases[] = {
+        {0, "1 2 3\r\n4.5 5.5 -6\r\n\r\n"sv, {0, 11.0, 9.0, 8.0}},
+        {1, "3 ignored\n-6\n"sv, {0, 2.0, -2.0, 8.0}},  // X and Y are the shifted and scaled 0
+        {2, "1 2 3 10 20 30\n4.5 5.5 -6 255 0 300\n"sv, {ComposeColor(255, 0, 255), 11.0, 9.0, 8.0}},
+    };
+    for (const Case& c : cases) {
+        writeText(QStringLiteral("cloud.dtm"), c.text);
+        auto body = namedBody("B");
+        ASSERT_EQ(ImportPointCloud(dir.file("cloud.dtm"), body.get(), c.format, nullptr, trans), 0) << c.format;
+        ASSERT_NE(body->PointCloud, nullptr);
+        const TPointCloud& cloud = *body->PointCloud;
+        ASSERT_EQ(cloud.CloudCount, 2) << c.format;
+        ASSERT_EQ(cloud.CloudPoints.size(), 2u);
+        const PointCloudPoint& p = cloud.CloudPoints[1];
+        EXPECT_EQ(p.X, c.second.X) << c.format;
+        EXPECT_EQ(p.Y, c.second.Y) << c.format;
+        EXPECT_EQ(p.Z, c.second.Z) << c.format;
+        EXPECT_EQ(p.Color, c.second.Color) << c.format;
+        EXPECT_EQ(cloud.PointCloudFormat, c.format);
+        EXPECT_EQ(cloud.PointCloudTrans.Scale, 2.0);
+        EXPECT_EQ(cloud.MaxPoint.Z, 26.0) << c.format;
+        EXPECT_EQ(cloud.MinPoint.Z, 8.0) << c.format;
+    }
+}
+
+TEST_F(SideFilesTest, DamagedPointCloudKeepsThePointsBeforeTheBadLine)
+{
+    Transformation3D trans;
+    struct Case {
+        const char* name;
+        int format;
+        std::string_view text;
+        int status;
+        int count;
+    };
+    using namespace std::literals;
+    const Case cases[] = {
+        {"short line", 0, "1 2 3\n4 5\n7 8 9\n"sv, 1004, 1},
+        {"garbage", 2, "1 2 3 4 5 6\nabc\n"sv, 1004, 1},
+        {"missing colour", 2, "1 2 3 4 5\n"sv, 1004, 0},
+        {"format out of range", 3, "1 2 3\n"sv, 1004, -1},
+        {"binary", 0, "\x00\x01\x02\xff\n"sv, 1004, 0},
+    };
+    for (const Case& c : cases) {
+        writeText(QStringLiteral("bad.dtm"), c.text);
+        auto body = namedBody("B");
+        EXPECT_EQ(ImportPointCloud(dir.file("bad.dtm"), body.get(), c.format, nullptr, trans), c.status) << c.name;
+        if (c.count < 0)
+            EXPECT_EQ(body->PointCloud, nullptr) << c.name;
+        else
+            EXPECT_EQ(body->PointCloud->CloudCount, c.count) << c.name;
+    }
+    auto body = namedBody("B");
+    EXPECT_EQ(ImportPointCloud(dir.file("none.dtm"), body.get(), 0, nullptr, trans), 2);
+    EXPECT_EQ(ImportPointCloud(dir.file("bad.dtm"), nullptr, 0, nullptr, trans), -1);
+}
+
+TEST_F(SideFilesTest, MeshBlocksGoToTheirOwnBodies)
+{
+    auto first = MakeFixtureBody();
+    first->Body = QStringLiteral("First");
+    auto second = namedBody("Second");
+    TriangleRecord t;
+    t.Vertices = {Vector3{10, 0, 0}, Vector3{11, 0, 0}, Vector3{10, 1, 5}};
+    second->Triangles.Triangles = {t, t, t};
+    const QString file = dir.file("mesh.tin");
+    ASSERT_EQ(ExportTriangleMesh(file, first.get(), false, nullptr), 0);
+    ASSERT_EQ(ExportTriangleMesh(file, second.get(), true, nullptr), 0);
+    const QString text = QString::fromUtf8(dir.read("mesh.tin"));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("#\r\nBodyname=First\r\nScale=1\r\nCount=2\r\n"
+                                               " 0.00000000000000E+0000   0.00000000000000E+0000   ")));
+
+    auto firstBack = namedBody("first");  // names match without regard to case
+    auto secondBack = namedBody("Second");
+    int status = -5;
+    EXPECT_EQ(ImportTriangleMesh(file, false, false, firstBack.get(), status, nullptr), 2);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ImportTriangleMesh(file, false, false, secondBack.get(), status, nullptr), 3);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(firstBack->Triangles.Triangles.size(), 2u);
+    EXPECT_EQ(firstBack->Triangles.TriangleCount, 2);
+    for (size_t i = 0; i < 2; ++i)
+        for (size_t c = 0; c < 3; ++c)
+            for (int k = 1; k <= 3; ++k)
+                EXPECT_EQ(firstBack->Triangles.Triangles[i].Vertices[c](k), first->Triangles.Triangles[i].Vertices[c](k));
+    // Normals and the box are computed from the vertices.
+    EXPECT_EQ(firstBack->Triangles.Triangles[0].Normal.Z, 1.0);
+    EXPECT_EQ(secondBack->Triangles.MaxPoint.Z, 5.0);
+    EXPECT_EQ(secondBack->Triangles.Corners[7].Z, 5.0);
+
+    // With any name the last block wins.
+    auto any = namedBody("Other");
+    EXPECT_EQ(ImportTriangleMesh(file, false, true, any.get(), status, nullptr), 3);
+    EXPECT_EQ(any->Triangles.Triangles[0].Vertices[0].X, 10.0);
+    auto none = namedBody("Other");
+    EXPECT_EQ(ImportTriangleMesh(file, false, false, none.get(), status, nullptr), 0);
+    EXPECT_TRUE(none->Triangles.Triangles.empty());
+}
+
+TEST_F(SideFilesTest, BareCountReadsForTheGivenBody)
+{
+    writeText(QStringLiteral("bare.tin"), "2\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n1 0 1\n0 1 1\n");
+    auto body = namedBody("Any");
+    int status = -5;
+    EXPECT_EQ(ImportTriangleMesh(dir.file("bare.tin"), false, false, body.get(), status, nullptr), 2);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(body->Triangles.Triangles[1].Vertices[2].Z, 1.0);
+    // The unit flag scales by the import unit (a "Scale=" line would replace it).
+    LayoutSettings.ImportOptions.ImportUnit = 2;  // m
+    EXPECT_EQ(ImportTriangleMesh(dir.file("bare.tin"), true, false, body.get(), status, nullptr), 2);
+    EXPECT_EQ(body->Triangles.Triangles[1].Vertices[2].Z, 1000.0);
+}
+
+TEST_F(SideFilesTest, DamagedMeshFilesGiveStatuses)
+{
+    struct Case {
+        const char* name;
+        std::string_view text;
+        int status;
+        int result;
+    };
+    using namespace std::literals;
+    const Case cases[] = {
+        {"truncated block", "Bodyname=B\nCount=2\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n"sv, 100, 1},
+        {"huge count", "Bodyname=B\nCount=2000000000\n0 0 0\n"sv, 1004, 0},
+        {"negative count", "Bodyname=B\nCount=-4\n"sv, 1004, 0},
+        {"garbage vertex", "Bodyname=B\nCount=1\n0 0 0\nx y z\n0 1 0\n"sv, 1004, 0},
+        {"count before any body line", "Count=1\n0 0 0\n1 0 0\n0 1 0\n"sv, 0, 0},
+        {"binary", "\xff\xfe\x00\x01=\x02"sv, 0, 0},
+    };
+    for (const Case& c : cases) {
+        writeText(QStringLiteral("bad.tin"), c.text);
+        auto body = namedBody("B");
+        int status = -5;
+        EXPECT_EQ(ImportTriangleMesh(dir.file("bad.tin"), false, false, body.get(), status, nullptr), c.result) << c.name;
+        EXPECT_EQ(status, c.status) << c.name;
+        EXPECT_EQ(body->Triangles.TriangleCount, int(body->Triangles.Triangles.size())) << c.name;
+    }
+    int status = -5;
+    EXPECT_EQ(ImportTriangleMesh(dir.file("bad.tin"), false, false, nullptr, status, nullptr), 0);
+    EXPECT_EQ(status, 1000);
+    auto body = namedBody("B");
+    EXPECT_EQ(ImportTriangleMesh(dir.file("none.tin"), false, false, body.get(), status, nullptr), 0);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(ExportTriangleMesh(dir.file("x.tin"), body.get(), false, nullptr), -1);
+}
+
+TEST_F(SideFilesTest, PointImagesAreSavedOnceAndReadBack)
+{
+    auto body = namedBody("Wall/North");
+    body->PointImages = std::make_unique<TPointImageList>();
+    AddPointImage(*body->PointImages, 12, chip(40), false);
+    AddPointImage(*body->PointImages, 7, chip(200), false);
+    const QString file = dir.file("project.pim");
+    ASSERT_EQ(ExportPointImages(file, body.get(), false), 0);
+    const QDir chips(dir.file("PointImages"));
+    const QStringList names = chips.entryList(QDir::Files, QDir::Name);
+    // The body name's separator cannot reach another folder.
+    EXPECT_EQ(names, (QStringList{QStringLiteral("O=Wall_North P=12 I=0.jpg"), QStringLiteral("O=Wall_North P=7 I=1.jpg")}));
+    const QDateTime written = QFileInfo(chips.filePath(names[0])).lastModified();
+
+    // A second export lists the chips again but writes no chip anew.
+    QFile::remove(chips.filePath(names[1]));
+    ASSERT_EQ(ExportPointImages(file, body.get(), true), 0);
+    EXPECT_EQ(QFileInfo(chips.filePath(names[0])).lastModified(), written);
+    EXPECT_TRUE(QFileInfo::exists(chips.filePath(names[1])));
+    const QString text = QString::fromUtf8(dir.read("project.pim"));
+    EXPECT_EQ(text.count(QStringLiteral("Bodyname=Wall/North\r\nCount=2\r\n12 ")), 2);
+
+    auto back = namedBody("wall/north");
+    EXPECT_EQ(ImportPointImages(file, back.get()), 2);
+    ASSERT_NE(back->PointImages, nullptr);
+    EXPECT_EQ(back->PointImages->Count(), 2);  // the second block replaces the chips of the first
+    EXPECT_EQ(back->PointImages->FileName, file);
+    const TmcmImage* seven = back->PointImages->Find(QStringLiteral("7"));
+    ASSERT_NE(seven, nullptr);
+    EXPECT_EQ(seven->Width(), 8);
+    EXPECT_NEAR(int(seven->Pixel(3, 3) & 0xFF), 200, 2);
+
+    auto other = namedBody("Other");
+    EXPECT_EQ(ImportPointImages(file, other.get()), 0);
+    EXPECT_EQ(other->PointImages->Count(), 0);
+    EXPECT_EQ(ImportPointImages(file, nullptr), -1);
+    EXPECT_EQ(ExportPointImages(file, other.get(), false) , 0);
+    auto bare = namedBody("Bare");
+    EXPECT_EQ(ExportPointImages(file, bare.get(), false), -1);
+}
+
+TEST_F(SideFilesTest, PointImagePathsMayBeRelativeToTheirFile)
+{
+    ASSERT_EQ(chip(90)->SaveToFile(dir.file("chips/a.jpg")), 3);  // no folder yet
+    QDir(dir.path()).mkpath(QStringLiteral("chips"));
+    ASSERT_EQ(chip(90)->SaveToFile(dir.file("chips/a.jpg")), 0);
+    writeText(QStringLiteral("rel.pim"), "Bodyname=B\nCount=3\n4 chips/a.jpg\nx chips/a.jpg\n0 chips/a.jpg\n");
+    auto body = namedBody("B");
+    EXPECT_EQ(ImportPointImages(dir.file("rel.pim"), body.get()), 3);
+    EXPECT_EQ(body->PointImages->Count(), 1);  // numbers that are no positive integers load nothing
+    EXPECT_NE(body->PointImages->Find(QStringLiteral("4")), nullptr);
+}
+
+TEST_F(SideFilesTest, CovarianceKindsAndSigmaZero)
+{
+    writeText(QStringLiteral("cov2.txt"),
+              "1 10 20 30\n2\n4 0 0\n0 9 0\n0 0 16\n"
+              "5 1 2 3\n1\n1 0.5 0\n0.5 1 0\n0 0 1\n");
+    auto body = MakeFixtureBody();
+    EXPECT_EQ(ImportPointCovariances(dir.file("cov2.txt"), body.get(), cfCovariancesSigma0), 2);
+    ObjectPointRecord p;
+    ASSERT_GE(FindPointXYZ(*body->Points, 1, p), 0);
+    EXPECT_EQ(p.X, 0.0);  // an existing point keeps its coordinates
+    EXPECT_EQ(p.Covariance(1, 1), 16.0);
+    EXPECT_EQ(p.SX, 4.0);
+    EXPECT_EQ(p.SY, 6.0);
+    EXPECT_EQ(p.SZ, 8.0);
+    ASSERT_GE(FindPointXYZ(*body->Points, 5, p), 0);
+    EXPECT_EQ(p.Covariance(1, 2), 0.5);
+
+    // Detected from the layout: kinds 1, 2 and 0 read alike.
+    struct Case {
+        std::string_view text;
+        double sx;
+    };
+    using namespace std::literals;
+    for (const Case& c : {Case{"3 1 1 1\n4 0 0\n0 1 0\n0 0 1\n"sv, 2.0}, Case{"3 1 1 1\n3\n4 0 0\n0 1 0\n0 0 1\n"sv, 6.0},
+                          Case{"3 1 1 1\n4 2 2 2\n"sv, 0.0}}) {
+        writeText(QStringLiteral("cov.txt"), c.text);
+        auto b = namedBody("B");
+        EXPECT_GE(ImportPointCovariances(dir.file("cov.txt"), b.get(), cfDetect), 1);
+        ASSERT_GE(FindPointXYZ(*b->Points, 3, p), 0);
+        EXPECT_EQ(p.SX, c.sx);
+        EXPECT_EQ(p.X, 1.0);  // a new point takes the file's coordinates
+    }
+}
+
+TEST_F(SideFilesTest, DamagedCovarianceFilesStopAtTheBadRecord)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        std::string_view text;
+        int result;
+    };
+    using namespace std::literals;
+    const Case cases[] = {
+        {"truncated matrix", cfCovariances, "1 0 0 0\n1 0 0\n0 1 0\n2 0 0 0\n1 0 0\n"sv, 0},
+        {"negative variance", cfCovariances, "1 0 0 0\n-1 0 0\n0 1 0\n0 0 1\n"sv, 0},
+        {"garbage point line", cfPointsOnly, "1 0 0 0\nabc\n2 0 0 0\n"sv, 1},
+        {"binary", cfDetect, "\x00\xff\x10\n\x01"sv, 0},
+    };
+    for (const Case& c : cases) {
+        writeText(QStringLiteral("bad.txt"), c.text);
+        auto body = namedBody("B");
+        EXPECT_EQ(ImportPointCovariances(dir.file("bad.txt"), body.get(), c.kind), c.result) << c.name;
+    }
+    auto body = namedBody("B");
+    EXPECT_EQ(ImportPointCovariances(dir.file("none.txt"), body.get(), 1), -1);
+    EXPECT_EQ(ImportPointCovariances(dir.file("bad.txt"), nullptr, 1), -1);
+}
