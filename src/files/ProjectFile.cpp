@@ -4,6 +4,8 @@
 #include "CameraFile.h"
 #include "ImageRecord.h"
 #include "LayoutBlock.h"
+#include "ModelFile.h"
+#include "ObjectFile.h"
 #include "ParameterFile.h"
 #include "ProgramState.h"
 #include "ProjectAccess.h"
@@ -218,13 +220,16 @@ QString imageSource(const TImageRecord& image)
 
 // ---- Objects and models ----------------------------------------------------------------------
 
-// Writes the model file and exports the objects; the export's status.
+// Writes the model file (when there are models) and exports every object with all its parts; the
+// export's status, or the model file's when only that failed.
 int writeModelAndObjectFiles(const QString& modelFile, const QString& objectFile, bool archive)
 {
-    (void)modelFile;
-    (void)objectFile;
-    (void)archive;
-    return tsOk;
+    int modelStatus = tsOk;
+    if (ProjectModels.Count() > 0)
+        modelStatus = WriteModelFile(modelFile, false);
+    const int objectStatus = ExportObjects(objectFile, false, false, archive, 0, &ProjectObjects, -1,
+                                           esPoints | esPointCloud | esPolygons | esTriangles | esPointImages, nullptr);
+    return objectStatus != tsOk ? objectStatus : modelStatus;
 }
 
 }  // namespace
@@ -434,6 +439,7 @@ private:
     void readCamera(const QString& value, bool retryBare);
     QString resolve(const QString& value, const QString& importFolder, bool retryBare) const;
     void finalIdentityCheck();
+    void adoptPendingBody(int status);
 
     TProjectParameters& project_;
     QString fileName_;
@@ -448,6 +454,10 @@ private:
     int pendingCurrentObject_ = -1;
     bool currentObjectGiven_ = false;
     TImageRecord* image_ = nullptr;
+    std::unique_ptr<TBodyRecord> pendingBody_;  // made by an "Object" line for the next object file
+    TBodyRecord* filledBody_ = nullptr;         // the body an "ObjectCoords" line filled last
+    int pendingFormat_ = 0;
+    Transformation3D transformation_{0, 0, 0, 0, 0, 0, 0};
 };
 
 QString TProjectReader::resolve(const QString& value, const QString& importFolder, bool retryBare) const
@@ -576,11 +586,78 @@ bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
         }
         return true;
     }
-    if (key == QLatin1String("OBJECT") || key == QLatin1String("OBJECTFORMAT") || key == QLatin1String("OBJECTFILE") ||
-        key == QLatin1String("CURRENTBODYNAME") || key == QLatin1String("OBJECTCOORDS") ||
-        key == QLatin1String("MODELFILE"))
+    if (key == QLatin1String("OBJECT")) {
+        pendingBody_ = std::make_unique<TBodyRecord>();
+        filledBody_ = nullptr;
+        pendingFormat_ = 0;
         return true;
+    }
+    if (key == QLatin1String("OBJECTFORMAT")) {
+        if (pendingBody_ && ParameterInt(value, v))
+            pendingFormat_ = v;
+        return true;
+    }
+    if (key == QLatin1String("OBJECTFILE")) {
+        const QString file = resolve(value, LayoutSettings.DataDirectory, true);
+        if (!QFileInfo::exists(file))
+            return true;
+        InitTransform3D(transformation_);
+        int status = tsOk;
+        Transformation3D used = transformation_;
+        ReadObjectFile(file, &ProjectObjects, pendingBody_.get(), pendingBody_ ? pendingFormat_ : 0, status, used,
+                       nullptr);
+        adoptPendingBody(status);
+        if (status != tsOk)
+            status_ = status;
+        return true;
+    }
+    if (key == QLatin1String("CURRENTBODYNAME"))
+        return true;
+    if (key == QLatin1String("OBJECTCOORDS")) {
+        QString file = value;
+        if (!QFileInfo(file).isAbsolute())
+            file = QDir(folder_).filePath(file);
+        TBodyRecord* target = pendingBody_ ? pendingBody_.get() : filledBody_;
+        int status = tsOk;
+        Transformation3D used = transformation_;
+        TBodyRecord* body = ReadObjectFile(file, &ProjectObjects, target, LayoutSettings.ImportOptions.FormatsObject,
+                                           status, used, nullptr);
+        adoptPendingBody(status);
+        filledBody_ = body;
+        if (body && status == tsOk)
+            body->BodyFile = value;
+        CurrentObject = body;
+        if (status != tsOk)
+            status_ = status;
+        return true;
+    }
+    if (key == QLatin1String("MODELFILE")) {
+        const QString file = resolve(value, LayoutSettings.DataDirectory, true);
+        if (!QFileInfo::exists(file))
+            return true;
+        int error = tsOk;
+        ReadModelFile(file, nullptr, error);
+        if (error != tsOk)
+            status_ = error;
+        else if (ProjectModels.Count() > 0)
+            CurrentModel = ProjectModels.Object(0);
+        return true;
+    }
     return false;
+}
+
+void TProjectReader::adoptPendingBody(int status)
+{
+    // A body made by an "Object" line joins the project's objects once a file filled it.
+    if (!pendingBody_)
+        return;
+    if (status == tsOk) {
+        TBodyRecord* raw = pendingBody_.get();
+        const QString name = raw->Body;
+        if (ProjectObjects.AddBody(pendingBody_, name, true) >= 0)
+            filledBody_ = raw;
+    }
+    pendingBody_.reset();
 }
 
 void TProjectReader::finalIdentityCheck()

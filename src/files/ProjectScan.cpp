@@ -4,6 +4,7 @@
 #include "ImageCoordinateFile.h"
 #include "ImageRecord.h"
 #include "InteriorOrientation.h"
+#include "ObjectFile.h"
 #include "ParameterFile.h"
 #include "ProgramState.h"
 #include "ProjectImageBlocks.h"
@@ -149,7 +150,12 @@ int ReadProjectSummary(const QString& fileName, TProjectParameters& project)
             if (ParameterInt(value, v))
                 project.CameraCount = v;
         } else if (key == QLatin1String("OBJECTFILE")) {
-            project.ObjectCount = 0;
+            QString objectFile = value;
+            if (!QFileInfo(objectFile).isAbsolute())
+                objectFile = QFileInfo(fileName).absoluteDir().filePath(objectFile);
+            if (!QFileInfo::exists(objectFile))
+                objectFile = QFileInfo(fileName).absoluteDir().filePath(QFileInfo(QString(value).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName());
+            project.ObjectCount = CountBodiesInFile(objectFile);
         } else if (key == QLatin1String("DESCRIPTION")) {
             if (!ParameterInt(value, v) || v < 0)
                 continue;
