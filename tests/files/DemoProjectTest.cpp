@@ -1,0 +1,156 @@
+// The demo project of examples/demo (made by tools/make_demo.cpp): it opens for every user, its
+// pictures show the targets where the image points are, and resection plus intersection reproduce
+// the target field.
+
+#include "Bodies.h"
+#include "FakeServices.h"
+#include "FileTestHosts.h"
+#include "ImageRecord.h"
+#include "Intersection.h"
+#include "ProgramState.h"
+#include "Resection.h"
+#include "Settings.h"
+#include "TestSupport.h"
+#include "TextFiles.h"
+#include "Transform2D.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+const QString demoProject = QStringLiteral(TEVO_TEST_DATA_DIR "/../../examples/demo/demo.tvj");
+
+class DemoProjectTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetEverything();
+        // Someone other than the maker of the demo.
+        CurrentUser.Name = QStringLiteral("Student");
+        CurrentUser.FirstName = QStringLiteral("Any");
+        CurrentUser.RegNumber = QStringLiteral("123456");
+    }
+    void TearDown() override { ResetEverything(); }
+
+    TempFolder reports;
+    FakeServices services;
+};
+
+// Centroid of the brightness above the background in a window around the pixel position.
+bool targetCentre(const TmcmImage& picture, double column, double row, double& cx, double& cy)
+{
+    double sum = 0, sx = 0, sy = 0;
+    const int c0 = static_cast<int>(std::floor(column)), r0 = static_cast<int>(std::floor(row));
+    for (int y = r0 - 8; y <= r0 + 8; ++y)
+        for (int x = c0 - 8; x <= c0 + 8; ++x) {
+            if (x < 0 || y < 0 || x >= picture.Width() || y >= picture.Height())
+                return false;
+            const double w = std::max(0, static_cast<int>(picture.Pixel(x, y) & 0xFF) - 0x1E);
+            sum += w;
+            sx += w * (x + 0.5);
+            sy += w * (y + 0.5);
+        }
+    if (sum <= 0)
+        return false;
+    cx = sx / sum;
+    cy = sy / sum;
+    return true;
+}
+
+}  // namespace
+
+TEST_F(DemoProjectTest, OpensForEveryUserAsAWriteProtectedSample)
+{
+    ASSERT_EQ(OpenProjectForTest(demoProject), 0);
+    EXPECT_TRUE(CurrentProject->WriteProtected);
+    EXPECT_TRUE(CurrentProject->Unblocked);
+    ASSERT_EQ(ProjectCameras.Count(), 1);
+    ASSERT_EQ(ProjectImages.Count(), 4);
+    ASSERT_EQ(ProjectObjects.Count(), 2);
+    EXPECT_EQ(CurrentObject, ProjectObjects.Object(0));
+    for (int i = 0; i < ProjectImages.Count(); ++i) {
+        const TImageRecord* image = ProjectImages.Object(i);
+        EXPECT_EQ(image->Camera, ProjectCameras.Object(0));
+        ASSERT_TRUE(image->ImagePoints);
+        EXPECT_GE(image->ImagePoints->Points.size(), 20u);
+    }
+}
+
+TEST_F(DemoProjectTest, PicturesShowTheTargetsAtTheImagePoints)
+{
+    ASSERT_EQ(OpenProjectForTest(demoProject), 0);
+    int checked = 0;
+    for (int i = 0; i < ProjectImages.Count(); ++i) {
+        TImageRecord& image = *ProjectImages.Object(i);
+        ASSERT_NE(LoadImageFile(image), nullptr) << i;
+        EXPECT_EQ(image.Picture->Width(), 800);
+        EXPECT_EQ(image.Picture->Height(), 600);
+        const auto& points = image.ImagePoints->Points;
+        for (const ImagePointRecord& p : points) {
+            ImagePointRecord pixel;
+            TransformPointAffine(p, pixel, image.Orientation.ImageToPixel);
+            // Targets that stand alone in the picture.
+            bool alone = true;
+            for (const ImagePointRecord& q : points)
+                if (q.PointNumber != p.PointNumber && std::hypot(q.X - p.X, q.Y - p.Y) < 0.2)
+                    alone = false;
+            double cx = 0, cy = 0;
+            if (!alone || !targetCentre(*image.Picture, pixel.X, pixel.Y, cx, cy))
+                continue;
+            EXPECT_NEAR(cx, pixel.X, 0.15) << "image " << i << " point " << p.PointNumber;
+            EXPECT_NEAR(cy, pixel.Y, 0.15) << "image " << i << " point " << p.PointNumber;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 60);
+}
+
+TEST_F(DemoProjectTest, ResectionAndIntersectionGiveTheTargetField)
+{
+    ASSERT_EQ(OpenProjectForTest(demoProject), 0);
+    ReportFolder = reports.path() + QLatin1Char('/');
+    const TBodyRecord* control = ProjectObjects.Find(QStringLiteral("Control points"));
+    const TBodyRecord* fresh = ProjectObjects.Find(QStringLiteral("New points"));
+    ASSERT_TRUE(control && fresh);
+    for (int i = 0; i < ProjectImages.Count(); ++i) {
+        TImageRecord* image = ProjectImages.Object(i);
+        TCoordinateListXY imagePoints;
+        TCoordinateListXYZ objectPoints;
+        for (const ObjectPointRecord& p : control->Points->Points) {
+            ImagePointRecord q;
+            if (FindPointXY(*image->ImagePoints, p.PointNumber, q) >= 0) {
+                AddPointXY(imagePoints, q);
+                AddPointXYZ(objectPoints, p);
+            }
+        }
+        ASSERT_GE(imagePoints.Count, 6) << i;
+        ImageParameterSet par = image->Orientation;
+        int status = -7;
+        double sigma0 = 1.0;
+        ObjectPointRecord deviations;
+        ComputeResection(image, imagePoints, objectPoints, par, 1, imagePoints.Count,
+                         UnknownTranslation | UnknownRotation, status, 0, sigma0, deviations);
+        EXPECT_EQ(status, 0) << i;
+        EXPECT_LT(sigma0, 1e-6) << i;
+        image->Orientation.Exterior = par.Exterior;
+    }
+    for (const ObjectPointRecord& truth : fresh->Points->Points) {
+        TCoordinateListXY measurements;
+        for (int i = 0; i < ProjectImages.Count(); ++i) {
+            ImagePointRecord q;
+            if (FindPointXY(*ProjectImages.Object(i)->ImagePoints, truth.PointNumber, q) < 0)
+                continue;
+            q.ImageNumber = ProjectImages.Object(i)->ImageNumber;
+            AddPointXY(measurements, q);
+        }
+        ObjectPointRecord p;
+        p.PointNumber = truth.PointNumber;
+        double relative = 0.0, spatial = 0.0;
+        ASSERT_EQ(ForwardIntersection(&measurements, p, true, relative, spatial), 0) << truth.PointNumber;
+        EXPECT_NEAR(p.X, truth.X, 1e-6) << truth.PointNumber;
+        EXPECT_NEAR(p.Y, truth.Y, 1e-6) << truth.PointNumber;
+        EXPECT_NEAR(p.Z, truth.Z, 1e-6) << truth.PointNumber;
+    }
+}
