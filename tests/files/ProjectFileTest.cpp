@@ -334,3 +334,43 @@ TEST_F(ProjectFileTest, ArchiveCopiesFilesUnderDistinctNames)
     ASSERT_EQ(ProjectCameras.Count(), 1);
     EXPECT_EQ(ProjectImages.Object(0)->ImagePoints->Points.size(), 5u);
 }
+
+TEST_F(ProjectFileTest, DamagedValuesNeverCrashTheReader)
+{
+    buildProject();
+    const QString path = save(QStringLiteral("project.tvj"));
+    const QStringList lines = FileLines(path);
+    // The project's own lines and the count lines of the settings, each value replaced by an extreme one.
+    const qsizetype first = lines.indexOf(QStringLiteral("Cameras=1"));
+    ASSERT_GT(first, 0);
+    const QString damaged = folder.file(QStringLiteral("damaged.tvj"));
+    int reads = 0;
+    static const QStringList countKeys = {QStringLiteral("Description="), QStringLiteral("Style="),
+                                          QStringLiteral("BannerContent="), QStringLiteral("Moves="),
+                                          QStringLiteral("Rect="), QStringLiteral("ViewingPosition="),
+                                          QStringLiteral("FilterMask="), QStringLiteral("AdjustmentPar=")};
+    for (qsizetype i = 0; i < lines.size() - 3; ++i) {
+        const qsizetype eq = lines[i].indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        // Of the settings blocks the lines that announce further lines.
+        if (i < first && std::none_of(countKeys.begin(), countKeys.end(),
+                                      [&](const QString& k) { return lines[i].left(eq + 1).endsWith(k); }))
+            continue;
+        for (const char* value : {"-2147483648", "2147483647", "1e308", "x"}) {
+            QStringList changed = lines;
+            changed[i] = lines[i].left(eq + 1) + QLatin1String(value);
+            ASSERT_TRUE(WriteLines(damaged, changed));
+            ResetEverything();
+            signIn();
+            CurrentProject = std::make_unique<TProjectParameters>();
+            CurrentProject->AccessValidated = true;
+            int status = -7;
+            ReadProjectFile(CurrentProject.get(), damaged, status, false);
+            EXPECT_NE(status, -7);
+            EXPECT_LE(ProjectImages.Count(), 2) << lines[i].toStdString() << " " << value;
+            ++reads;
+        }
+    }
+    EXPECT_GT(reads, 200);
+}
