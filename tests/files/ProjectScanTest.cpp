@@ -1,5 +1,6 @@
 #include "ProjectScan.h"
 
+#include "Bodies.h"
 #include "FakeServices.h"
 #include "FileTestHosts.h"
 #include "ImageCoordinateFile.h"
@@ -176,4 +177,24 @@ TEST_F(ProjectScanTest, CompletingImagesAfterAProjectWasRead)
     EXPECT_FALSE(ProjectImages.Object(0)->Picture);
     ASSERT_TRUE(ProjectImages.Object(0)->ImagePoints);
     EXPECT_EQ(ProjectImages.Object(0)->ImagePoints->Points.size(), 1u);
+}
+
+TEST_F(ProjectScanTest, SummaryCountsTheBodiesOfTheObjectFile)
+{
+    CurrentUser.RegNumber = QStringLiteral("1");
+    for (const char* name : {"First", "Second"}) {
+        TBodyRecord* body = ProjectObjects.NewBody(QLatin1String(name));
+        body->Points = std::make_unique<TCoordinateListXYZ>(body);
+        ObjectPointRecord p;
+        SetObjectPoint(1, p, 1.0, 2.0, 3.0);
+        AddPointXYZ(*body->Points, p);
+    }
+    TProjectParameters project;
+    const QString path = folder.file(QStringLiteral("objects.tvj"));
+    ASSERT_EQ(WriteProjectFile(&project, path, false), 0);
+    TProjectParameters summary;
+    ASSERT_EQ(ReadProjectSummary(path, summary), 0);
+    EXPECT_EQ(summary.ObjectCount, 2);
+    EXPECT_EQ(summary.CameraCount, 0);
+    EXPECT_EQ(summary.ImageCount, 0);
 }
