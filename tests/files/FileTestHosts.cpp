@@ -461,7 +461,19 @@ void FillDistinctImage(TImageRecord& image, int k)
     image.WindowPos = TWindowBounds{10 + k, 20, 630, 470};
 }
 
-void ExpectSameImageBlock(const TImageRecord& e, const TImageRecord& a)
+std::unique_ptr<TImageRecord> SnapshotImage(const TImageRecord& image, QString& cameraName)
+{
+    auto copy = std::make_unique<TImageRecord>();
+    CopyImageRecord(image, copy.get());
+    copy->ImageNumber = image.ImageNumber;
+    copy->WindowPos = image.WindowPos;
+    copy->Window = nullptr;
+    copy->Camera = nullptr;
+    cameraName = image.Camera ? image.Camera->Camera : QString();
+    return copy;
+}
+
+void ExpectSameImageBlock(const TImageRecord& e, const TImageRecord& a, const QString& expectedCamera)
 {
     EXPECT_EQ(a.ImageNumber, e.ImageNumber);
     EXPECT_EQ(a.ImageActive, e.ImageActive);
@@ -470,7 +482,7 @@ void ExpectSameImageBlock(const TImageRecord& e, const TImageRecord& a)
     EXPECT_EQ(a.TimeStampDays, e.TimeStampDays);
     EXPECT_EQ(a.TimeStampMsec, e.TimeStampMsec);
     EXPECT_EQ(a.ImageFile, e.ImageFile);
-    EXPECT_EQ(a.Camera ? a.Camera->Camera : QString(), e.Camera ? e.Camera->Camera : QString());
+    EXPECT_EQ(a.Camera ? a.Camera->Camera : QString(), expectedCamera);
     const InteriorOrientation& ei = e.Orientation.Interior;
     const InteriorOrientation& ai = a.Orientation.Interior;
     ASSERT_EQ(ai.RefPoints.size(), ei.RefPoints.size());
@@ -525,7 +537,7 @@ void ExpectSameImageBlock(const TImageRecord& e, const TImageRecord& a)
     EXPECT_EQ(a.OpticShutterType, e.OpticShutterType);
     EXPECT_EQ(a.ObjectModelName, e.ObjectModelName);
     EXPECT_EQ(a.ImageMode, e.ImageMode);
-    if (e.Window) {
+    if (e.ImageMode == 2) {
         EXPECT_EQ(a.WindowPos.Left, e.WindowPos.Left);
         EXPECT_EQ(a.WindowPos.Top, e.WindowPos.Top);
         EXPECT_EQ(a.WindowPos.Right, e.WindowPos.Right);

@@ -68,8 +68,11 @@ public:
 // Gives every field of the image that its project block stores a distinct value (values that the
 // 15-digit number form keeps exactly), a projective pixel transformation included; k varies them.
 void FillDistinctImage(TImageRecord& image, int k);
+// A copy of the image for a later comparison: its camera link dropped (the camera may be freed
+// before the comparison), the camera's name kept in cameraName.
+std::unique_ptr<TImageRecord> SnapshotImage(const TImageRecord& image, QString& cameraName);
 // Expects every field stored by the image block to be equal (the camera link by name).
-void ExpectSameImageBlock(const TImageRecord& expected, const TImageRecord& actual);
+void ExpectSameImageBlock(const TImageRecord& expected, const TImageRecord& actual, const QString& expectedCamera);
 
 // Opens a project as the main window does: reads it, then completes every image without pictures
 // and reads the contour and image coordinate files once. The reader's status, or the image status

@@ -100,11 +100,11 @@ TEST_F(ProjectFileTest, SavedProjectOpensWithEveryImageFieldPointAndContour)
 {
     buildProject();
     std::vector<std::unique_ptr<TImageRecord>> expected;
+    QStringList cameras;
     for (int i = 0; i < ProjectImages.Count(); ++i) {
-        auto copy = std::make_unique<TImageRecord>();
-        CopyImageRecord(*ProjectImages.Object(i), copy.get());
-        copy->ImageNumber = ProjectImages.Object(i)->ImageNumber;
-        expected.push_back(std::move(copy));
+        QString camera;
+        expected.push_back(SnapshotImage(*ProjectImages.Object(i), camera));
+        cameras << camera;
     }
     const QString path = save(QStringLiteral("project.tvj"));
     const QStringList description = *CurrentProject->Description;
@@ -120,7 +120,7 @@ TEST_F(ProjectFileTest, SavedProjectOpensWithEveryImageFieldPointAndContour)
         SCOPED_TRACE(i);
         const TImageRecord& e = *expected[static_cast<size_t>(i)];
         const TImageRecord& a = *ProjectImages.Object(i);
-        ExpectSameImageBlock(e, a);
+        ExpectSameImageBlock(e, a, cameras[i]);
         ASSERT_TRUE(a.ImagePoints);
         ASSERT_EQ(a.ImagePoints->Points.size(), e.ImagePoints->Points.size());
         for (size_t n = 0; n < e.ImagePoints->Points.size(); ++n) {

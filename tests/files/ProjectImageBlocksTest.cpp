@@ -85,13 +85,11 @@ TEST_F(ProjectImageBlocksTest, WritingThenReadingReproducesTheBlock)
         image->Window = k == 1 ? &window : nullptr;
     }
     const QString path = writeBlocks(QStringLiteral("blocks.tvj"));
+    QStringList cameras;
     for (int i = 0; i < ProjectImages.Count(); ++i) {
-        auto copy = std::make_unique<TImageRecord>();
-        CopyImageRecord(*ProjectImages.Object(i), copy.get());
-        copy->ImageNumber = ProjectImages.Object(i)->ImageNumber;
-        copy->WindowPos = ProjectImages.Object(i)->WindowPos;
-        copy->Window = ProjectImages.Object(i)->Window;
-        expected.push_back(std::move(copy));
+        QString camera;
+        expected.push_back(SnapshotImage(*ProjectImages.Object(i), camera));
+        cameras << camera;
     }
     EXPECT_EQ(expected[0]->ImageMode, 2);
     EXPECT_EQ(expected[1]->ImageMode, 0);
@@ -103,11 +101,9 @@ TEST_F(ProjectImageBlocksTest, WritingThenReadingReproducesTheBlock)
     ASSERT_EQ(ProjectImages.Count(), 2);
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
-        ExpectSameImageBlock(*expected[static_cast<size_t>(i)], *ProjectImages.Object(i));
+        ExpectSameImageBlock(*expected[static_cast<size_t>(i)], *ProjectImages.Object(i), cameras[i]);
     }
     EXPECT_EQ(ProjectImages.Object(0)->Camera, listed);
-    for (auto& e : expected)
-        e->Window = nullptr;
 }
 
 TEST_F(ProjectImageBlocksTest, PixelTransformationIsWrittenWhole)

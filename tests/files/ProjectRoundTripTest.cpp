@@ -240,11 +240,11 @@ TEST_F(ProjectRoundTripTest, EveryFieldComesBackAndTheComputationsAgree)
 
     // What was saved.
     std::vector<std::unique_ptr<TImageRecord>> images;
+    QStringList cameras;
     for (int i = 0; i < ProjectImages.Count(); ++i) {
-        auto copy = std::make_unique<TImageRecord>();
-        CopyImageRecord(*ProjectImages.Object(i), copy.get());
-        copy->ImageNumber = ProjectImages.Object(i)->ImageNumber;
-        images.push_back(std::move(copy));
+        QString camera;
+        images.push_back(SnapshotImage(*ProjectImages.Object(i), camera));
+        cameras << camera;
     }
     std::vector<XYZcoordinates> bodies;
     QStringList bodyNames;
@@ -279,7 +279,7 @@ TEST_F(ProjectRoundTripTest, EveryFieldComesBackAndTheComputationsAgree)
         SCOPED_TRACE(i);
         const TImageRecord& e = *images[static_cast<size_t>(i)];
         const TImageRecord& a = *ProjectImages.Object(i);
-        ExpectSameImageBlock(e, a);
+        ExpectSameImageBlock(e, a, cameras[i]);
         ASSERT_TRUE(a.ImagePoints);
         ASSERT_EQ(a.ImagePoints->Points.size(), e.ImagePoints->Points.size());
         for (size_t n = 0; n < e.ImagePoints->Points.size(); ++n) {
