@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -69,6 +70,9 @@ struct SourceImage {
     const ImageParameterSet* Set = nullptr;
     InteriorOrientation Interior;  // each thread its own: the distortion model may write to it
     bool Distorts = false;
+    // The picture holds the whole resampling area (Sx, Sy): every position that passes the area test
+    // lies in the interpolation's own range, so the interpolation can skip that test.
+    bool Direct = false;
     double WideX0 = 0, WideX1 = 0, WideY0 = 0, WideY1 = 0;
     double FormatX0 = 0, FormatX1 = 0, FormatY0 = 0, FormatY1 = 0;
     double SampleX0 = 0, SampleX1 = 0, SampleY0 = 0, SampleY1 = 0;
@@ -99,6 +103,8 @@ bool PrepareSource(const TImageRecord* record, int resampling, std::uint16_t fla
     source.SampleX1 = io.Sx - 1 - border;
     source.SampleY0 = border;
     source.SampleY1 = io.Sy - 1 - border;
+    source.Direct = source.Picture->Width() >= io.Sx && source.Picture->Height() >= io.Sy &&
+                    (source.Picture->ImageFormat() == IF_GREY8 || source.Picture->ImageFormat() == IF_RGB24);
     return true;
 }
 
@@ -203,6 +209,28 @@ struct PixelCombination {
     }
 };
 
+// Samplers: -1 InterpolatePixelAt; otherwise 2 x method + 1 for colour, 2 x method for grey, for
+// sources whose picture holds their resampling area (InterpolatePixelAt's range test always passes).
+constexpr int kGenericSampler = -1;
+
+template <int Sampler>
+inline TColor Sample(const TmcmImage& picture, double x, double y, int method, TColor fill)
+{
+    if constexpr (Sampler == kGenericSampler) {
+        return InterpolatePixelAt(picture, x, y, method, fill);
+    } else {
+        constexpr int kMethod = Sampler / 2;
+        constexpr bool kColour = Sampler % 2 == 1;
+        std::uint8_t g;
+        if constexpr (kMethod == 0)
+            return kColour ? NearestColorPixel(picture, x, y) : NearestGreyPixel(picture, x, y);
+        else if constexpr (kMethod == 1)
+            return kColour ? InterpolateColorBilinear(picture, x, y, g) : InterpolateGreyBilinear(picture, x, y, g);
+        else
+            return kColour ? InterpolateColorCubic(picture, x, y, g) : InterpolateGreyCubic(picture, x, y, g);
+    }
+}
+
 inline void StorePixel(std::uint8_t* line, TmcmImageFormat format, int column, TColor value)
 {
     if (format == IF_GREY8) {
@@ -235,8 +263,18 @@ struct Run {
     double Height0 = 0.0;         // plane height w
     int Left = 0, Top = 0;
     std::vector<double> Us, Vs;   // sampling positions of the columns and rows
+    int Columns = 0;              // Us has one more (padding for the two-lane mapping)
+    int Sampler = kGenericSampler;
+    bool FirstCovering = false;   // single-image mode or "First image", and no source distorts
     std::vector<SourceImage> Sources;
 };
+
+// Two lanes of Doubles (the SSE2 registers every x86-64 processor has). Each lane computes exactly
+// what the scalar expression computes, in the same order, so results do not depend on the lanes.
+typedef double Lanes __attribute__((vector_size(16)));
+typedef long long LaneMask __attribute__((vector_size(16)));
+
+inline Lanes Splat(double v) { return Lanes{v, v}; }
 
 // One thread's share: its own copies of the source records and its scratch memory.
 class Worker {
@@ -250,6 +288,8 @@ public:
         const size_t n = sources_.size() * kChunkColumns;
         xs_.resize(n);
         ys_.resize(n);
+        pxs_.resize(n);
+        pys_.resize(n);
     }
 
     void Row(int r)
@@ -260,7 +300,7 @@ public:
             return;
         std::uint8_t* line = run_.Target->ScanLine(ti);
         const double v = run_.Vs[size_t(r)];
-        const int columns = int(run_.Us.size());
+        const int columns = run_.Columns;
         for (int c0 = 0; c0 < columns; c0 += kChunkColumns) {
             const int n = std::min(kChunkColumns, columns - c0);
             switch (run_.Code) {
@@ -268,47 +308,174 @@ public:
             case rmAffine:
             case rmSimilarity:
                 MapPlaneChunk(c0, n, v);
-                Chunk<MapKind::Plane>(line, c0, n, v);
+                WithSampler<MapKind::Plane>(line, c0, n, v);
                 break;
             case rmPolynomial:
-                Chunk<MapKind::Polynomial>(line, c0, n, v);
+                WithSampler<MapKind::Polynomial>(line, c0, n, v);
                 break;
             default:
-                Chunk<MapKind::Object>(line, c0, n, v);
+                WithSampler<MapKind::Object>(line, c0, n, v);
                 break;
             }
         }
     }
 
 private:
-    // Image coordinates of a chunk of plane points in every source, through the plane projective
-    // block (PlaneProjectiveForward); NaN where its denominator vanishes. A plain loop of independent
-    // lanes, which the compiler turns into vector code.
+    // A chunk of plane points through each source's plane projective block as PlaneProjectiveForward
+    // computes it, two columns at a time: the image coordinates (NaN where the denominator vanishes)
+    // and, for a source without distortion terms, the pixel position, or NaN when the point misses the
+    // format or the resampling area. The positions array has a spare element for the second lane.
     void MapPlaneChunk(int c0, int n, double v)
     {
         const double* us = run_.Us.data() + c0;
+        const Lanes nan = Splat(std::numeric_limits<double>::quiet_NaN());
+        const Lanes vv = Splat(v);
         for (size_t k = 0; k < sources_.size(); ++k) {
-            const TransParameterSet& T = sources_[k].Set->Exterior.ProjectivePar;
+            const SourceImage& s = sources_[k];
+            const TransParameterSet& T = s.Set->Exterior.ProjectivePar;
+            const TransParameterSet& A = s.Set->ImageToPixel;
             double* xs = xs_.data() + k * kChunkColumns;
             double* ys = ys_.data() + k * kChunkColumns;
-            const double ax = T[0] + T[2] * v, ay = T[3] + T[5] * v, an = 1.0 + T[7] * v;
-            const double bx = T[1], by = T[4], bn = T[6];
-            for (int c = 0; c < n; ++c) {
-                const double u = us[c];
-                const double nx = ax + bx * u;
-                const double ny = ay + by * u;
-                const double N = an + bn * u;
-                const bool valid = std::fabs(N) > 1e-30;
-                xs[c] = valid ? nx / N : std::numeric_limits<double>::quiet_NaN();
-                ys[c] = valid ? ny / N : std::numeric_limits<double>::quiet_NaN();
+            double* pxs = pxs_.data() + k * kChunkColumns;
+            double* pys = pys_.data() + k * kChunkColumns;
+            const Lanes a0 = Splat(T[0]), a1 = Splat(T[1]), a2 = Splat(T[2]);
+            const Lanes b0 = Splat(T[3]), b1 = Splat(T[4]), b2 = Splat(T[5]);
+            const Lanes c1 = Splat(T[6]), c2 = Splat(T[7]);
+            const Lanes p0 = Splat(A[0]), p1 = Splat(A[1]), p2 = Splat(A[2]);
+            const Lanes q0 = Splat(A[3]), q1 = Splat(A[4]), q2 = Splat(A[5]);
+            const Lanes one = Splat(1.0), tiny = Splat(1e-30);
+            const Lanes fx0 = Splat(s.FormatX0), fx1 = Splat(s.FormatX1);
+            const Lanes fy0 = Splat(s.FormatY0), fy1 = Splat(s.FormatY1);
+            const Lanes sx0 = Splat(s.SampleX0), sx1 = Splat(s.SampleX1);
+            const Lanes sy0 = Splat(s.SampleY0), sy1 = Splat(s.SampleY1);
+            for (int c = 0; c < n; c += 2) {
+                Lanes u;
+                std::memcpy(&u, us + c, sizeof u);
+                const Lanes nx = a0 + a1 * u + a2 * vv;
+                const Lanes ny = b0 + b1 * u + b2 * vv;
+                const Lanes N = one + c1 * u + c2 * vv;
+                const LaneMask valid = (N > tiny) | (N < -tiny);
+                const Lanes x = valid ? nx / N : nan;
+                const Lanes y = valid ? ny / N : nan;
+                std::memcpy(xs + c, &x, sizeof x);
+                std::memcpy(ys + c, &y, sizeof y);
+            }
+            if (s.Distorts)
+                continue;
+            // A second pass: fewer live values, no spilled registers.
+            for (int c = 0; c < n; c += 2) {
+                Lanes x, y;
+                std::memcpy(&x, xs + c, sizeof x);
+                std::memcpy(&y, ys + c, sizeof y);
+                const Lanes px = p0 + p1 * x + p2 * y;
+                const Lanes py = q0 + q1 * x + q2 * y;
+                const LaneMask covered = (x >= fx0) & (x <= fx1) & (y >= fy0) & (y <= fy1) & (px >= sx0) &
+                                         (px <= sx1) & (py >= sy0) & (py <= sy1);
+                const Lanes pxOut = covered ? px : nan;
+                const Lanes pyOut = covered ? py : nan;
+                std::memcpy(pxs + c, &pxOut, sizeof pxOut);
+                std::memcpy(pys + c, &pyOut, sizeof pyOut);
             }
         }
     }
 
+    // The image point of pixel (u, v) in source k, and whether the source may cover it.
     template <MapKind Kind>
-    void Chunk(std::uint8_t* line, int c0, int n, double v)
+    bool MapPoint(size_t k, int c, double u, double v, const ObjectPointRecord& object, ImagePointRecord& point)
+    {
+        if constexpr (Kind == MapKind::Plane) {
+            point.X = xs_[k * kChunkColumns + size_t(c)];
+            point.Y = ys_[k * kChunkColumns + size_t(c)];
+            return true;
+        } else if constexpr (Kind == MapKind::Polynomial) {
+            ImagePointRecord plane;
+            plane.X = u;
+            plane.Y = v;
+            const ImageParameterSet& set = *sources_[k].Set;
+            PolynomialTransformPoint(plane, run_.P->PolynomialDegree, set.PolynomialParX, set.PolynomialParY, point);
+            return true;
+        } else {
+            return ProjectIntoImage(object, *sources_[k].Set, point);
+        }
+    }
+
+    // Widened format, distortion, exact format, pixel position and resampling area; the pixel
+    // position when the source covers the point. point leaves as the (distorted) image point.
+    bool PixelPosition(SourceImage& s, ImagePointRecord& point, double& px, double& py)
+    {
+        if (!(point.X >= s.WideX0 && point.X <= s.WideX1 && point.Y >= s.WideY0 && point.Y <= s.WideY1))
+            return false;
+        if (s.Distorts) {
+            ImagePointRecord distorted;
+            ApplyDistortion(point, distorted, s.Interior, run_.Flags);
+            point = distorted;
+        }
+        if (!(point.X >= s.FormatX0 && point.X <= s.FormatX1 && point.Y >= s.FormatY0 && point.Y <= s.FormatY1))
+            return false;
+        const TransParameterSet& A = s.Set->ImageToPixel;
+        px = A[0] + A[1] * point.X + A[2] * point.Y;
+        py = A[3] + A[4] * point.X + A[5] * point.Y;
+        return px >= s.SampleX0 && px <= s.SampleX1 && py >= s.SampleY0 && py <= s.SampleY1;
+    }
+
+    template <MapKind Kind>
+    void WithSampler(std::uint8_t* line, int c0, int n, double v)
+    {
+        if (Kind == MapKind::Plane && run_.FirstCovering) {
+            switch (run_.Sampler) {
+            case 0: FirstCoveringChunk<0>(line, c0, n); return;
+            case 1: FirstCoveringChunk<1>(line, c0, n); return;
+            case 2: FirstCoveringChunk<2>(line, c0, n); return;
+            case 3: FirstCoveringChunk<3>(line, c0, n); return;
+            case 4: FirstCoveringChunk<4>(line, c0, n); return;
+            case 5: FirstCoveringChunk<5>(line, c0, n); return;
+            default: break;
+            }
+        }
+        switch (run_.Sampler) {
+        case 0: Chunk<Kind, 0>(line, c0, n, v); break;
+        case 1: Chunk<Kind, 1>(line, c0, n, v); break;
+        case 2: Chunk<Kind, 2>(line, c0, n, v); break;
+        case 3: Chunk<Kind, 3>(line, c0, n, v); break;
+        case 4: Chunk<Kind, 4>(line, c0, n, v); break;
+        case 5: Chunk<Kind, 5>(line, c0, n, v); break;
+        default: Chunk<Kind, kGenericSampler>(line, c0, n, v); break;
+        }
+    }
+
+    // The plane methods when the first covering image supplies each pixel and no source distorts:
+    // everything but the sampling was done by MapPlaneChunk.
+    template <int Sampler>
+    [[gnu::flatten]] void FirstCoveringChunk(std::uint8_t* line, int c0, int n)
+    {
+        const int width = run_.Width;
+        const bool mirror = run_.P->MirrorColumns;
+        const int first = run_.Left + c0;
+        const size_t count = sources_.size();
+        for (int c = 0; c < n; ++c) {
+            const int j = first + c;
+            const int tj = mirror ? width - 1 - j : j;
+            if (tj < 0 || tj >= width)
+                continue;
+            for (size_t k = 0; k < count; ++k) {
+                const double px = pxs_[k * kChunkColumns + size_t(c)];
+                if (std::isnan(px))
+                    continue;
+                const double py = pys_[k * kChunkColumns + size_t(c)];
+                const TColor sample = Sample<Sampler>(*sources_[k].Picture, px, py, run_.Resampling, run_.Fill);
+                StorePixel(line, run_.Format, tj, sample);
+                break;
+            }
+        }
+    }
+
+    // Flattened: the interpolation is inlined into the pixel loop.
+    template <MapKind Kind, int Sampler>
+    [[gnu::flatten]] void Chunk(std::uint8_t* line, int c0, int n, double v)
     {
         const RectificationParameters& p = *run_.P;
+        const bool mosaic = run_.Mosaic;
+        const size_t count = sources_.size();
         ObjectPointRecord object;
         for (int c = 0; c < n; ++c) {
             const int j = run_.Left + c0 + c;
@@ -321,60 +488,45 @@ private:
                     continue;
             }
             TColor value = run_.Fill;
-            combination_.Reset();
-            int count = 0;
-            for (size_t k = 0; k < sources_.size(); ++k) {
+            int covered = 0;
+            if (mosaic)
+                combination_.Reset();
+            for (size_t k = 0; k < count; ++k) {
                 SourceImage& s = sources_[k];
                 ImagePointRecord point;
-                if constexpr (Kind == MapKind::Plane) {
-                    point.X = xs_[k * kChunkColumns + size_t(c)];
-                    point.Y = ys_[k * kChunkColumns + size_t(c)];
-                } else if constexpr (Kind == MapKind::Polynomial) {
-                    ImagePointRecord planePoint;
-                    planePoint.X = u;
-                    planePoint.Y = v;
-                    const ImageParameterSet& set = *s.Set;
-                    PolynomialTransformPoint(planePoint, p.PolynomialDegree, set.PolynomialParX, set.PolynomialParY,
-                                             point);
-                } else {
-                    if (!ProjectIntoImage(object, *s.Set, point))
+                double px, py;
+                if (Kind == MapKind::Plane && !s.Distorts) {
+                    // Mapped and tested with the chunk.
+                    px = pxs_[k * kChunkColumns + size_t(c)];
+                    py = pys_[k * kChunkColumns + size_t(c)];
+                    if (std::isnan(px))
                         continue;
+                    if (run_.Combination == ccBestAngle) {
+                        point.X = xs_[k * kChunkColumns + size_t(c)];
+                        point.Y = ys_[k * kChunkColumns + size_t(c)];
+                    }
+                } else if (!MapPoint<Kind>(k, c, u, v, object, point) || !PixelPosition(s, point, px, py)) {
+                    continue;
                 }
-                // Cheap test first: the widened format; then the distortion and the exact format.
-                if (!(point.X >= s.WideX0 && point.X <= s.WideX1 && point.Y >= s.WideY0 && point.Y <= s.WideY1))
-                    continue;
-                if (s.Distorts) {
-                    ImagePointRecord distorted;
-                    ApplyDistortion(point, distorted, s.Interior, run_.Flags);
-                    point = distorted;
-                }
-                if (!(point.X >= s.FormatX0 && point.X <= s.FormatX1 && point.Y >= s.FormatY0 &&
-                      point.Y <= s.FormatY1))
-                    continue;
-                const TransParameterSet& A = s.Set->ImageToPixel;
-                const double px = A[0] + A[1] * point.X + A[2] * point.Y;
-                const double py = A[3] + A[4] * point.X + A[5] * point.Y;
-                if (!(px >= s.SampleX0 && px <= s.SampleX1 && py >= s.SampleY0 && py <= s.SampleY1))
-                    continue;
-                const TColor sample = InterpolatePixelAt(*s.Picture, px, py, run_.Resampling, run_.Fill);
+                const TColor sample = Sample<Sampler>(*s.Picture, px, py, run_.Resampling, run_.Fill);
                 if (sample == clNone)
                     continue;  // a picture format without colour values covers nothing
                 value = sample;
-                if (!run_.Mosaic) {
-                    count = 1;
+                if (!mosaic) {
+                    covered = 1;
                     break;
                 }
                 const double distance = run_.Combination == ccBestAngle
                                             ? Distance2D(point.X, point.Y, s.Interior.Xh, s.Interior.Yh)
                                             : 0.0;
-                count = combination_.Add(sample, count, distance);
+                covered = combination_.Add(sample, covered, distance);
                 if (run_.Combination == ccFirstImage)
                     break;
             }
-            if (count == 0)
+            if (covered == 0)
                 continue;
-            if (run_.Mosaic)
-                value = combination_.Finish(value, count);
+            if (mosaic)
+                value = combination_.Finish(value, covered);
             StorePixel(line, run_.Format, tj, value);
         }
     }
@@ -406,7 +558,8 @@ private:
     const Run& run_;
     std::vector<SourceImage> sources_;
     std::vector<std::uint8_t> median_;  // the median's triples, then its sorting space
-    std::vector<double> xs_, ys_;
+    std::vector<double> xs_, ys_;       // image coordinates of a chunk, per source
+    std::vector<double> pxs_, pys_;     // pixel positions of a chunk, per source
     PixelCombination combination_;
 };
 
@@ -534,11 +687,23 @@ int RectifyImagesRun(const RectificationParameters& p, TevoServices* progress)
     run.Top = p.Window.top();
     run.Us = SamplingPositions(area.MinX, area.MaxX, area.SpacingX, p.Window.left(), p.Window.right(), run.Width);
     run.Vs = SamplingPositions(area.MinY, area.MaxY, area.SpacingY, p.Window.top(), p.Window.bottom(), run.Height);
+    run.Columns = int(run.Us.size());
+    run.Us.push_back(run.Us.empty() ? area.MinX : run.Us.back());
     for (const TImageRecord* image : p.Images) {
         SourceImage source;
         if (PrepareSource(image, run.Resampling, run.Flags, source))
             run.Sources.push_back(std::move(source));
     }
+
+    // One sampler for all sources when their pictures allow it.
+    bool direct = !run.Sources.empty();
+    for (const SourceImage& source : run.Sources)
+        direct = direct && source.Direct && source.Picture->ImageFormat() == run.Sources[0].Picture->ImageFormat();
+    if (direct && run.Resampling >= 0 && run.Resampling <= 2)
+        run.Sampler = 2 * run.Resampling + (run.Sources[0].Picture->ImageFormat() == IF_RGB24 ? 1 : 0);
+    run.FirstCovering = (!run.Mosaic || run.Combination == ccFirstImage) &&
+                        std::none_of(run.Sources.begin(), run.Sources.end(),
+                                     [](const SourceImage& source) { return source.Distorts; });
 
     if (!run.Sources.empty())
         RunRows(run, EffectiveThreads(), progress);
