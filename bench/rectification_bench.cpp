@@ -1,0 +1,279 @@
+// The rectification engine on 20-megapixel colour pictures, in megapixels of target per second
+// (counter MPix/s), with the memory the process held at its peak during the run (PeakMB, the whole
+// process: pictures included) and the part of it that the run itself added (RunMB).
+//
+//   Tevo_Projective_*        a plane rectified by its projective transformation (code 0), single image,
+//                            one thread, nearest neighbour / bilinear / bicubic
+//   OpenCV_Warp_*            cv::warpPerspective with the same homography and interpolation, one thread
+//   Tevo_Projective_Threads  code 0 bilinear on 1, 2 and 8 threads
+//   Tevo_Orthophoto_*        4 overlapping 20-megapixel aerial pictures over a 1000 x 1000 height grid
+//                            (code 6, bilinear) into a 4000 x 4000 orthophoto, single-image mode and
+//                            "Mean" mosaic, on 1, 2 and 8 threads
+//
+//   build/bench/rectification_bench
+
+#include "CameraModel.h"
+#include "ImageRecord.h"
+#include "Orientation.h"
+#include "PixelAccess.h"
+#include "Rectification.h"
+#include "Rotations.h"
+#include "Trans2D.h"
+#include "Transform2D.h"
+
+#include <benchmark/benchmark.h>
+
+#ifdef TEVO_BENCH_WITH_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 5472;  // 5472 x 3648 = 20.0 megapixels
+constexpr int kHeight = 3648;
+constexpr double kPixel = 36.0 / kWidth;  // mm: a 36 x 24 mm sensor
+
+// ---- Memory ------------------------------------------------------------------------------------
+
+double StatusMB(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0) return std::stod(line.substr(std::string(key).size())) / 1024.0;
+    return 0.0;
+}
+
+// The peak so far becomes the present size (Linux), so that the next peak belongs to the next run.
+void ResetPeak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+struct PeakMeter {
+    double start = 0;
+    PeakMeter() {
+        ResetPeak();
+        start = StatusMB("VmRSS:");
+    }
+    void Report(benchmark::State& state) const {
+        const double peak = StatusMB("VmHWM:");
+        state.counters["PeakMB"] = peak;
+        state.counters["RunMB"] = peak - start;
+    }
+};
+
+void SetRate(benchmark::State& state, double pixels) {
+    state.counters["MPix/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// A colour texture with detail at every scale.
+void PaintTexture(TmcmImage& picture, std::uint32_t seed) {
+    std::uint32_t state = seed;
+    for (int y = 0; y < picture.Height(); ++y) {
+        std::uint8_t* p = picture.ScanLine(y);
+        for (int x = 0; x < picture.Width(); ++x, p += 3) {
+            state = state * 1664525u + 1013904223u;
+            const int noise = int(state >> 28);
+            p[0] = std::uint8_t((x * 255 / picture.Width() + noise) & 0xFF);
+            p[1] = std::uint8_t((y * 255 / picture.Height()) ^ noise);
+            p[2] = std::uint8_t(((x / 9 ^ y / 7) & 0x7F) + noise);
+        }
+    }
+}
+
+// A 20-megapixel camera (c = 24.3 mm) with its picture.
+std::unique_ptr<TImageRecord> Camera(double X0, double Y0, double Z0, const Vector3& target, double kappa,
+                                     std::uint32_t seed) {
+    auto image = std::make_unique<TImageRecord>();
+    InteriorOrientation& io = image->Orientation.Interior;
+    io.Ck = -24.3;
+    io.FormatXmin = -18;
+    io.FormatXmax = 18;
+    io.FormatYmin = -12;
+    io.FormatYmax = 12;
+    io.FormatWidth = 36;
+    io.FormatHeight = 24;
+    io.Px = io.Py = kPixel;
+    io.Sx = kWidth;
+    io.Sy = kHeight;
+    SetImageToPixelTransform(kWidth, kHeight, image->Orientation.ImageToPixel, kPixel, kPixel);
+    ExteriorOrientation& E = image->Orientation.Exterior;
+    InitExteriorOrientation(E);
+    E.CoordSystem = 2;
+    Matrix3x3 R;
+    LookAtOrientation(Vector3{X0, Y0, Z0}, target, E.Omega, E.Phi, E.Kappa, R);
+    E.Kappa += kappa;
+    E.X0 = X0;
+    E.Y0 = Y0;
+    E.Z0 = Z0;
+    RotationMatrix(E.RotationMatrix, 0, E.Omega, E.Phi, E.Kappa);
+    image->Picture = std::make_unique<TmcmImage>(kWidth, kHeight, IF_RGB24);
+    PaintTexture(*image->Picture, seed);
+    return image;
+}
+
+// ---- Plane rectification (code 0) -------------------------------------------------------------
+
+struct PlaneScene {
+    std::unique_ptr<TImageRecord> source;
+    RectificationParameters run;  // without target
+    double homography[9] = {};    // target pixel -> source pixel
+    double covered = 0;           // share of target pixels inside the picture
+};
+
+const PlaneScene& ThePlaneScene() {
+    static const PlaneScene scene = [] {
+        PlaneScene s;
+        // An oblique view of a facade-sized plane (Z = 0) from 4 m.
+        s.source = Camera(0.3, -3.0, 2.8, Vector3{0.0, 1.2, 0.0}, 0.06, 12345);
+        const ImageParameterSet& S = s.source->Orientation;
+        XYcoordinates imagePoints, planePoints;
+        for (int j = 0; j <= 10; ++j)
+            for (int i = 0; i <= 10; ++i) {
+                ObjectPointRecord P;
+                P.X = -2.0 + 0.4 * i;
+                P.Y = -1.0 + 0.5 * j;
+                ImagePointRecord x, plane;
+                if (!ObjectToImage(P, S, x)) continue;
+                plane.X = P.X;
+                plane.Y = P.Y;
+                imagePoints.push_back(x);
+                planePoints.push_back(plane);
+            }
+        int n = int(imagePoints.size()), status = 0;
+        double sigma = 0;
+        PolynomialCoefficients y{};
+        ComputeTransformation2D(imagePoints, planePoints, 8, 0, sigma, status, n, y,
+                                s.source->Orientation.Exterior.ProjectivePar, 1);
+
+        // The target: a 20-megapixel rectangle inside the picture's footprint on the plane.
+        double u[4], v[4];
+        const double corners[4][2] = {{-18, -12}, {18, -12}, {18, 12}, {-18, 12}};
+        for (int k = 0; k < 4; ++k) {
+            ImagePointRecord x;
+            x.X = corners[k][0];
+            x.Y = corners[k][1];
+            ObjectPointRecord P;
+            ImageRayAtHeight(x, S, P, 0.0);
+            u[k] = P.X;
+            v[k] = P.Y;
+        }
+        std::sort(u, u + 4);
+        std::sort(v, v + 4);
+        const double u0 = u[1], u1 = u[2], v0 = v[1], v1 = v[2];
+        RectificationParameters& p = s.run;
+        p.Images = {s.source.get()};
+        p.Area.SpacingX = (u1 - u0) / kWidth;
+        p.Area.SpacingY = (v1 - v0) / kHeight;
+        p.Area.MinX = u0;
+        p.Area.MinY = v0;
+        p.Area.MaxX = u0 + (kWidth - 0.5) * p.Area.SpacingX;
+        p.Area.MaxY = v0 + (kHeight - 0.5) * p.Area.SpacingY;
+        p.FillColor = 0;
+        p.Window = QRect(0, 0, kWidth, kHeight);
+        p.Options.RectificationMethod = rmProjective;
+
+        // target pixel -> plane -> image (projective) -> pixel (affine)
+        const TransParameterSet& T = S.Exterior.ProjectivePar;
+        const TransParameterSet& A = S.ImageToPixel;
+        const double Sm[9] = {p.Area.SpacingX, 0, u0, 0, p.Area.SpacingY, v0, 0, 0, 1};
+        const double Pm[9] = {T[1], T[2], T[0], T[4], T[5], T[3], T[6], T[7], 1};
+        const double Am[9] = {A[1], A[2], A[0], A[4], A[5], A[3], 0, 0, 1};
+        double PS[9];
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                PS[3 * r + c] = 0;
+                for (int k = 0; k < 3; ++k) PS[3 * r + c] += Pm[3 * r + k] * Sm[3 * k + c];
+            }
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                s.homography[3 * r + c] = 0;
+                for (int k = 0; k < 3; ++k) s.homography[3 * r + c] += Am[3 * r + k] * PS[3 * k + c];
+            }
+        long long inside = 0;
+        for (int i = 0; i < kHeight; i += 16)
+            for (int j = 0; j < kWidth; j += 16) {
+                const double* H = s.homography;
+                const double w = H[6] * j + H[7] * i + H[8];
+                const double x = (H[0] * j + H[1] * i + H[2]) / w, y = (H[3] * j + H[4] * i + H[5]) / w;
+                inside += x >= 0 && x <= kWidth - 1 && y >= 0 && y <= kHeight - 1;
+            }
+        s.covered = double(inside) / (double(kWidth / 16 + 1) * (kHeight / 16 + 1));
+        return s;
+    }();
+    return scene;
+}
+
+void RunProjective(benchmark::State& state, int resampling, int threads) {
+    const PlaneScene& s = ThePlaneScene();
+    TImageRecord target;
+    target.Picture = std::make_unique<TmcmImage>(kWidth, kHeight, IF_RGB24);
+    RectificationParameters p = s.run;
+    p.Target = &target;
+    p.Resampling = std::uint8_t(resampling);
+    SetRectificationThreads(threads);
+    const PeakMeter meter;
+    for (auto _ : state) {
+        const int status = RectifyImages(p, nullptr);
+        if (status != 0) state.SkipWithError("rectification failed");
+        benchmark::DoNotOptimize(target.Picture->ScanLine(kHeight / 2)[kWidth / 2]);
+        benchmark::ClobberMemory();
+    }
+    meter.Report(state);
+    state.counters["Covered%"] = 100 * s.covered;
+    SetRate(state, double(kWidth) * kHeight);
+    ResetRectificationThreads();
+}
+
+void Tevo_Projective_Nearest(benchmark::State& s) { RunProjective(s, 0, 1); }
+void Tevo_Projective_Bilinear(benchmark::State& s) { RunProjective(s, 1, 1); }
+void Tevo_Projective_Bicubic(benchmark::State& s) { RunProjective(s, 2, 1); }
+void Tevo_Projective_Threads(benchmark::State& s) { RunProjective(s, 1, int(s.range(0))); }
+
+#define TEVO_RECTIFICATION_BENCH(name) BENCHMARK(name)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()
+TEVO_RECTIFICATION_BENCH(Tevo_Projective_Nearest);
+TEVO_RECTIFICATION_BENCH(Tevo_Projective_Bilinear);
+TEVO_RECTIFICATION_BENCH(Tevo_Projective_Bicubic);
+
+#ifdef TEVO_BENCH_WITH_OPENCV
+void RunWarp(benchmark::State& state, int interpolation) {
+    cv::setNumThreads(0);  // one thread
+    const PlaneScene& s = ThePlaneScene();
+    const TmcmImage& picture = *s.source->Picture;
+    const cv::Mat src(kHeight, kWidth, CV_8UC3, const_cast<std::uint8_t*>(picture.ScanLine(0)),
+                      size_t(picture.LineBytes()));
+    const cv::Mat H(3, 3, CV_64F, const_cast<double*>(s.homography));
+    cv::Mat dst(kHeight, kWidth, CV_8UC3);
+    const PeakMeter meter;
+    for (auto _ : state) {
+        cv::warpPerspective(src, dst, H, dst.size(), interpolation | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT,
+                            cv::Scalar());
+        benchmark::DoNotOptimize(dst.data);
+        benchmark::ClobberMemory();
+    }
+    meter.Report(state);
+    SetRate(state, double(kWidth) * kHeight);
+}
+
+void OpenCV_Warp_Nearest(benchmark::State& s) { RunWarp(s, cv::INTER_NEAREST); }
+void OpenCV_Warp_Bilinear(benchmark::State& s) { RunWarp(s, cv::INTER_LINEAR); }
+void OpenCV_Warp_Bicubic(benchmark::State& s) { RunWarp(s, cv::INTER_CUBIC); }
+TEVO_RECTIFICATION_BENCH(OpenCV_Warp_Nearest);
+TEVO_RECTIFICATION_BENCH(OpenCV_Warp_Bilinear);
+TEVO_RECTIFICATION_BENCH(OpenCV_Warp_Bicubic);
+#endif
+
+TEVO_RECTIFICATION_BENCH(Tevo_Projective_Threads)->Arg(1)->Arg(2)->Arg(8);
+
+}  // namespace
+
+BENCHMARK_MAIN();

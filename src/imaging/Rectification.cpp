@@ -1,0 +1,862 @@
+#include "Rectification.h"
+
+#include "CameraModel.h"
+#include "Geometry.h"
+#include "ImagePoints.h"
+#include "ImageRecord.h"
+#include "Matrix33.h"
+#include "ObjectPoints.h"
+#include "PixelAccess.h"
+#include "Services.h"
+#include "Settings.h"
+#include "TmcmImage.h"
+#include "Transform2D.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <new>
+#include <span>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+int gThreads = 0;
+
+constexpr int kProgressRows = 50;     // the bar moves every this many rows
+constexpr int kChunkColumns = 256;    // columns mapped together before they are sampled
+constexpr int kRowsPerBlock = 8;      // rows a thread takes at a time
+constexpr int kNoMemory = 5003;
+
+// Distortion terms that change a point; the other bits only steer the correction's bookkeeping.
+bool DistortionChangesPoints(std::uint16_t flags)
+{
+    return (flags & ~(DistortionNone | DistortionCorrect)) != 0;
+}
+
+int ProgressPosition(long long rows, int height)
+{
+    return int(std::nearbyint(double(rows) * 100.0 / double(height)));
+}
+
+// The sampling positions of a run along one axis: from the minimum in steps of the resolution, by
+// repeated addition, while the position does not pass the maximum and the index stays within
+// first..last. Indexes that the target does not have (beyond limit) are not needed.
+std::vector<double> SamplingPositions(double minimum, double maximum, double step, int first, int last, int limit)
+{
+    std::vector<double> positions;
+    const long long end = std::min<long long>(last, limit - 1LL);
+    double value = minimum;
+    for (long long index = first; value <= maximum && index <= end; ++index) {
+        positions.push_back(value);
+        value += step;
+    }
+    return positions;
+}
+
+// ---- Source images ------------------------------------------------------------------------------
+
+// What the pixel loop needs of one source image, prepared once per run. The bounds are those of
+// IsInImageFormat (widened by a tenth, and exact) and IsInResamplingArea, computed the same way.
+struct SourceImage {
+    const TImageRecord* Record = nullptr;
+    const TmcmImage* Picture = nullptr;
+    const ImageParameterSet* Set = nullptr;
+    InteriorOrientation Interior;  // each thread its own: the distortion model may write to it
+    bool Distorts = false;
+    // The picture holds the whole resampling area (Sx, Sy): every position that passes the area test
+    // lies in the interpolation's own range, so the interpolation can skip that test.
+    bool Direct = false;
+    double WideX0 = 0, WideX1 = 0, WideY0 = 0, WideY1 = 0;
+    double FormatX0 = 0, FormatX1 = 0, FormatY0 = 0, FormatY1 = 0;
+    double SampleX0 = 0, SampleX1 = 0, SampleY0 = 0, SampleY1 = 0;
+};
+
+bool PrepareSource(const TImageRecord* record, int resampling, std::uint16_t flags, SourceImage& source)
+{
+    if (!record || !record->Picture || record->Picture->IsEmpty())
+        return false;
+    source.Record = record;
+    source.Picture = record->Picture.get();
+    source.Set = &record->Orientation;
+    source.Interior = record->Orientation.Interior;
+    source.Distorts = DistortionChangesPoints(flags);
+    const InteriorOrientation& io = record->Orientation.Interior;
+    const double e = 0.1 * (io.FormatXmax - io.FormatXmin);
+    const double f = 0.1 * (io.FormatYmax - io.FormatYmin);
+    source.WideX0 = io.FormatXmin - e;
+    source.WideX1 = io.FormatXmax + e;
+    source.WideY0 = io.FormatYmin - f;
+    source.WideY1 = io.FormatYmax + f;
+    source.FormatX0 = io.FormatXmin;
+    source.FormatX1 = io.FormatXmax;
+    source.FormatY0 = io.FormatYmin;
+    source.FormatY1 = io.FormatYmax;
+    const double border = std::clamp(resampling, 0, 2);
+    source.SampleX0 = border;
+    source.SampleX1 = io.Sx - 1 - border;
+    source.SampleY0 = border;
+    source.SampleY1 = io.Sy - 1 - border;
+    source.Direct = source.Picture->Width() >= io.Sx && source.Picture->Height() >= io.Sy &&
+                    (source.Picture->ImageFormat() == IF_GREY8 || source.Picture->ImageFormat() == IF_RGB24);
+    return true;
+}
+
+// The collinearity equations, and the point must lie in front of the camera: behind it the
+// equations give a mirrored position that the camera never saw.
+bool ProjectIntoImage(const ObjectPointRecord& P, const ImageParameterSet& set, ImagePointRecord& Q)
+{
+    if (!ObjectToImage(P, set, Q))
+        return false;
+    const ExteriorOrientation& E = set.Exterior;
+    const Matrix3x3& R = E.RotationMatrix;
+    const double N = R(1, 3) * (P.X - E.X0) + R(2, 3) * (P.Y - E.Y0) + R(3, 3) * (P.Z - E.Z0);
+    return N * set.Interior.Ck > 0.0;
+}
+
+// ---- Colour combination -------------------------------------------------------------------------
+
+struct PixelCombination {
+    int Mode = ccFirstImage;
+    int Red = 0, Green = 0, Blue = 0;
+    double Best = 0.0;
+    std::uint8_t* Median = nullptr;  // one red-green-blue triple per source image
+    std::uint8_t* Sorted = nullptr;  // one byte per source image
+
+    void Reset()
+    {
+        const int start = Mode == ccMinimum ? 255 : 0;
+        Red = Green = Blue = start;
+        Best = 1.7e308;
+    }
+
+    // The new contribution count.
+    int Add(TColor colour, int count, double distance)
+    {
+        int r, g, b;
+        SplitColorRGB(colour, r, g, b);
+        switch (Mode) {
+        case ccMean:
+            Red += r;
+            Green += g;
+            Blue += b;
+            return count + 1;
+        case ccMaximum:
+            Red = std::max(Red, r);
+            Green = std::max(Green, g);
+            Blue = std::max(Blue, b);
+            return 1;
+        case ccMinimum:
+            Red = std::min(Red, r);
+            Green = std::min(Green, g);
+            Blue = std::min(Blue, b);
+            return 1;
+        case ccBestAngle:
+            if (distance < Best) {
+                Red = r;
+                Green = g;
+                Blue = b;
+                Best = distance;
+            }
+            return 1;
+        case ccMedian: {
+            std::uint8_t* slot = Median + 3 * count;
+            slot[0] = std::uint8_t(r);
+            slot[1] = std::uint8_t(g);
+            slot[2] = std::uint8_t(b);
+            return count + 1;
+        }
+        case ccFirstImage:
+        default:
+            return 1;
+        }
+    }
+
+    // Each channel sorted on its own; the element at count div 2.
+    TColor MedianColor(int count) const
+    {
+        int channel[3];
+        for (int k = 0; k < 3; ++k) {
+            for (int i = 0; i < count; ++i)
+                Sorted[i] = Median[3 * i + k];
+            std::nth_element(Sorted, Sorted + count / 2, Sorted + count);
+            channel[k] = Sorted[count / 2];
+        }
+        return ComposeColor(channel[0], channel[1], channel[2]);
+    }
+
+    TColor Finish(TColor value, int count) const
+    {
+        switch (Mode) {
+        case ccMean:
+            return ComposeColor(Red / count, Green / count, Blue / count);
+        case ccMaximum:
+        case ccMinimum:
+        case ccBestAngle:
+            return ComposeColor(Red, Green, Blue);
+        case ccMedian:
+            return MedianColor(count);
+        case ccFirstImage:
+        default:
+            return value;
+        }
+    }
+};
+
+// Samplers: -1 InterpolatePixelAt; otherwise 2 x method + 1 for colour, 2 x method for grey, for
+// sources whose picture holds their resampling area (InterpolatePixelAt's range test always passes).
+constexpr int kGenericSampler = -1;
+
+template <int Sampler>
+inline TColor Sample(const TmcmImage& picture, double x, double y, int method, TColor fill)
+{
+    if constexpr (Sampler == kGenericSampler) {
+        return InterpolatePixelAt(picture, x, y, method, fill);
+    } else {
+        constexpr int kMethod = Sampler / 2;
+        constexpr bool kColour = Sampler % 2 == 1;
+        std::uint8_t g;
+        if constexpr (kMethod == 0)
+            return kColour ? NearestColorPixel(picture, x, y) : NearestGreyPixel(picture, x, y);
+        else if constexpr (kMethod == 1)
+            return kColour ? InterpolateColorBilinear(picture, x, y, g) : InterpolateGreyBilinear(picture, x, y, g);
+        else
+            return kColour ? InterpolateColorCubic(picture, x, y, g) : InterpolateGreyCubic(picture, x, y, g);
+    }
+}
+
+inline void StorePixel(std::uint8_t* line, TmcmImageFormat format, int column, TColor value)
+{
+    if (format == IF_GREY8) {
+        line[column] = std::uint8_t(value);
+    } else if (format == IF_RGB24) {
+        std::uint8_t* p = line + 3 * column;
+        p[0] = std::uint8_t(value >> 16);
+        p[1] = std::uint8_t(value >> 8);
+        p[2] = std::uint8_t(value);
+    }
+}
+
+// ---- The run of RectifyImages -------------------------------------------------------------------
+
+enum class MapKind { Plane, Polynomial, Object };
+
+struct Run {
+    const RectificationParameters* P = nullptr;
+    TmcmImage* Target = nullptr;
+    TmcmImageFormat Format = IF_NONE;
+    int Width = 0, Height = 0;
+    int Code = 0;
+    int Plane = 0;
+    bool Mosaic = false;
+    int Combination = ccFirstImage;
+    int Resampling = 1;
+    TColor Fill = 0;
+    std::uint16_t Flags = 0;
+    ElementAdjustedPar Element;   // plane 3 with its frame
+    double Height0 = 0.0;         // plane height w
+    int Left = 0, Top = 0;
+    std::vector<double> Us, Vs;   // sampling positions of the columns and rows
+    int Columns = 0;              // Us has one more (padding for the two-lane mapping)
+    int Sampler = kGenericSampler;
+    bool FirstCovering = false;   // single-image mode or "First image", and no source distorts
+    std::vector<SourceImage> Sources;
+};
+
+// Two lanes of Doubles (the SSE2 registers every x86-64 processor has). Each lane computes exactly
+// what the scalar expression computes, in the same order, so results do not depend on the lanes.
+typedef double Lanes __attribute__((vector_size(16)));
+typedef long long LaneMask __attribute__((vector_size(16)));
+
+inline Lanes Splat(double v) { return Lanes{v, v}; }
+
+// One thread's share: its own copies of the source records and its scratch memory.
+class Worker {
+public:
+    explicit Worker(const Run& run)
+        : run_(run), sources_(run.Sources), median_(4 * std::max<size_t>(run.Sources.size(), 1))
+    {
+        combination_.Mode = run.Combination;
+        combination_.Median = median_.data();
+        combination_.Sorted = median_.data() + 3 * std::max<size_t>(run.Sources.size(), 1);
+        const size_t n = sources_.size() * kChunkColumns;
+        xs_.resize(n);
+        ys_.resize(n);
+        pxs_.resize(n);
+        pys_.resize(n);
+    }
+
+    void Row(int r)
+    {
+        const int i = run_.Top + r;
+        const int ti = run_.P->MirrorRows ? run_.Height - 1 - i : i;
+        if (ti < 0 || ti >= run_.Height)
+            return;
+        std::uint8_t* line = run_.Target->ScanLine(ti);
+        const double v = run_.Vs[size_t(r)];
+        const int columns = run_.Columns;
+        for (int c0 = 0; c0 < columns; c0 += kChunkColumns) {
+            const int n = std::min(kChunkColumns, columns - c0);
+            switch (run_.Code) {
+            case rmProjective:
+            case rmAffine:
+            case rmSimilarity:
+                MapPlaneChunk(c0, n, v);
+                WithSampler<MapKind::Plane>(line, c0, n, v);
+                break;
+            case rmPolynomial:
+                WithSampler<MapKind::Polynomial>(line, c0, n, v);
+                break;
+            default:
+                WithSampler<MapKind::Object>(line, c0, n, v);
+                break;
+            }
+        }
+    }
+
+private:
+    // A chunk of plane points through each source's plane projective block as PlaneProjectiveForward
+    // computes it, two columns at a time: the image coordinates (NaN where the denominator vanishes)
+    // and, for a source without distortion terms, the pixel position, or NaN when the point misses the
+    // format or the resampling area. The positions array has a spare element for the second lane.
+    void MapPlaneChunk(int c0, int n, double v)
+    {
+        const double* us = run_.Us.data() + c0;
+        const Lanes nan = Splat(std::numeric_limits<double>::quiet_NaN());
+        const Lanes vv = Splat(v);
+        for (size_t k = 0; k < sources_.size(); ++k) {
+            const SourceImage& s = sources_[k];
+            const TransParameterSet& T = s.Set->Exterior.ProjectivePar;
+            const TransParameterSet& A = s.Set->ImageToPixel;
+            double* xs = xs_.data() + k * kChunkColumns;
+            double* ys = ys_.data() + k * kChunkColumns;
+            double* pxs = pxs_.data() + k * kChunkColumns;
+            double* pys = pys_.data() + k * kChunkColumns;
+            const Lanes a0 = Splat(T[0]), a1 = Splat(T[1]), a2 = Splat(T[2]);
+            const Lanes b0 = Splat(T[3]), b1 = Splat(T[4]), b2 = Splat(T[5]);
+            const Lanes c1 = Splat(T[6]), c2 = Splat(T[7]);
+            const Lanes p0 = Splat(A[0]), p1 = Splat(A[1]), p2 = Splat(A[2]);
+            const Lanes q0 = Splat(A[3]), q1 = Splat(A[4]), q2 = Splat(A[5]);
+            const Lanes one = Splat(1.0), tiny = Splat(1e-30);
+            const Lanes fx0 = Splat(s.FormatX0), fx1 = Splat(s.FormatX1);
+            const Lanes fy0 = Splat(s.FormatY0), fy1 = Splat(s.FormatY1);
+            const Lanes sx0 = Splat(s.SampleX0), sx1 = Splat(s.SampleX1);
+            const Lanes sy0 = Splat(s.SampleY0), sy1 = Splat(s.SampleY1);
+            for (int c = 0; c < n; c += 2) {
+                Lanes u;
+                std::memcpy(&u, us + c, sizeof u);
+                const Lanes nx = a0 + a1 * u + a2 * vv;
+                const Lanes ny = b0 + b1 * u + b2 * vv;
+                const Lanes N = one + c1 * u + c2 * vv;
+                const LaneMask valid = (N > tiny) | (N < -tiny);
+                const Lanes x = valid ? nx / N : nan;
+                const Lanes y = valid ? ny / N : nan;
+                std::memcpy(xs + c, &x, sizeof x);
+                std::memcpy(ys + c, &y, sizeof y);
+            }
+            if (s.Distorts)
+                continue;
+            // A second pass: fewer live values, no spilled registers.
+            for (int c = 0; c < n; c += 2) {
+                Lanes x, y;
+                std::memcpy(&x, xs + c, sizeof x);
+                std::memcpy(&y, ys + c, sizeof y);
+                const Lanes px = p0 + p1 * x + p2 * y;
+                const Lanes py = q0 + q1 * x + q2 * y;
+                const LaneMask covered = (x >= fx0) & (x <= fx1) & (y >= fy0) & (y <= fy1) & (px >= sx0) &
+                                         (px <= sx1) & (py >= sy0) & (py <= sy1);
+                const Lanes pxOut = covered ? px : nan;
+                const Lanes pyOut = covered ? py : nan;
+                std::memcpy(pxs + c, &pxOut, sizeof pxOut);
+                std::memcpy(pys + c, &pyOut, sizeof pyOut);
+            }
+        }
+    }
+
+    // The image point of pixel (u, v) in source k, and whether the source may cover it.
+    template <MapKind Kind>
+    bool MapPoint(size_t k, int c, double u, double v, const ObjectPointRecord& object, ImagePointRecord& point)
+    {
+        if constexpr (Kind == MapKind::Plane) {
+            point.X = xs_[k * kChunkColumns + size_t(c)];
+            point.Y = ys_[k * kChunkColumns + size_t(c)];
+            return true;
+        } else if constexpr (Kind == MapKind::Polynomial) {
+            ImagePointRecord plane;
+            plane.X = u;
+            plane.Y = v;
+            const ImageParameterSet& set = *sources_[k].Set;
+            PolynomialTransformPoint(plane, run_.P->PolynomialDegree, set.PolynomialParX, set.PolynomialParY, point);
+            return true;
+        } else {
+            return ProjectIntoImage(object, *sources_[k].Set, point);
+        }
+    }
+
+    // Widened format, distortion, exact format, pixel position and resampling area; the pixel
+    // position when the source covers the point. point leaves as the (distorted) image point.
+    bool PixelPosition(SourceImage& s, ImagePointRecord& point, double& px, double& py)
+    {
+        if (!(point.X >= s.WideX0 && point.X <= s.WideX1 && point.Y >= s.WideY0 && point.Y <= s.WideY1))
+            return false;
+        if (s.Distorts) {
+            ImagePointRecord distorted;
+            ApplyDistortion(point, distorted, s.Interior, run_.Flags);
+            point = distorted;
+        }
+        if (!(point.X >= s.FormatX0 && point.X <= s.FormatX1 && point.Y >= s.FormatY0 && point.Y <= s.FormatY1))
+            return false;
+        const TransParameterSet& A = s.Set->ImageToPixel;
+        px = A[0] + A[1] * point.X + A[2] * point.Y;
+        py = A[3] + A[4] * point.X + A[5] * point.Y;
+        return px >= s.SampleX0 && px <= s.SampleX1 && py >= s.SampleY0 && py <= s.SampleY1;
+    }
+
+    template <MapKind Kind>
+    void WithSampler(std::uint8_t* line, int c0, int n, double v)
+    {
+        if (Kind == MapKind::Plane && run_.FirstCovering) {
+            switch (run_.Sampler) {
+            case 0: FirstCoveringChunk<0>(line, c0, n); return;
+            case 1: FirstCoveringChunk<1>(line, c0, n); return;
+            case 2: FirstCoveringChunk<2>(line, c0, n); return;
+            case 3: FirstCoveringChunk<3>(line, c0, n); return;
+            case 4: FirstCoveringChunk<4>(line, c0, n); return;
+            case 5: FirstCoveringChunk<5>(line, c0, n); return;
+            default: break;
+            }
+        }
+        switch (run_.Sampler) {
+        case 0: Chunk<Kind, 0>(line, c0, n, v); break;
+        case 1: Chunk<Kind, 1>(line, c0, n, v); break;
+        case 2: Chunk<Kind, 2>(line, c0, n, v); break;
+        case 3: Chunk<Kind, 3>(line, c0, n, v); break;
+        case 4: Chunk<Kind, 4>(line, c0, n, v); break;
+        case 5: Chunk<Kind, 5>(line, c0, n, v); break;
+        default: Chunk<Kind, kGenericSampler>(line, c0, n, v); break;
+        }
+    }
+
+    // The plane methods when the first covering image supplies each pixel and no source distorts:
+    // everything but the sampling was done by MapPlaneChunk.
+    template <int Sampler>
+    [[gnu::flatten]] void FirstCoveringChunk(std::uint8_t* line, int c0, int n)
+    {
+        const int width = run_.Width;
+        const bool mirror = run_.P->MirrorColumns;
+        const int first = run_.Left + c0;
+        const size_t count = sources_.size();
+        for (int c = 0; c < n; ++c) {
+            const int j = first + c;
+            const int tj = mirror ? width - 1 - j : j;
+            if (tj < 0 || tj >= width)
+                continue;
+            for (size_t k = 0; k < count; ++k) {
+                const double px = pxs_[k * kChunkColumns + size_t(c)];
+                if (std::isnan(px))
+                    continue;
+                const double py = pys_[k * kChunkColumns + size_t(c)];
+                const TColor sample = Sample<Sampler>(*sources_[k].Picture, px, py, run_.Resampling, run_.Fill);
+                StorePixel(line, run_.Format, tj, sample);
+                break;
+            }
+        }
+    }
+
+    // Flattened: the interpolation is inlined into the pixel loop.
+    template <MapKind Kind, int Sampler>
+    [[gnu::flatten]] void Chunk(std::uint8_t* line, int c0, int n, double v)
+    {
+        const RectificationParameters& p = *run_.P;
+        const bool mosaic = run_.Mosaic;
+        const size_t count = sources_.size();
+        ObjectPointRecord object;
+        for (int c = 0; c < n; ++c) {
+            const int j = run_.Left + c0 + c;
+            const int tj = p.MirrorColumns ? run_.Width - 1 - j : j;
+            if (tj < 0 || tj >= run_.Width)
+                continue;
+            const double u = run_.Us[size_t(c0 + c)];
+            if constexpr (Kind == MapKind::Object) {
+                if (!ObjectPointAt(u, v, object))
+                    continue;
+            }
+            TColor value = run_.Fill;
+            int covered = 0;
+            if (mosaic)
+                combination_.Reset();
+            for (size_t k = 0; k < count; ++k) {
+                SourceImage& s = sources_[k];
+                ImagePointRecord point;
+                double px, py;
+                if (Kind == MapKind::Plane && !s.Distorts) {
+                    // Mapped and tested with the chunk.
+                    px = pxs_[k * kChunkColumns + size_t(c)];
+                    py = pys_[k * kChunkColumns + size_t(c)];
+                    if (std::isnan(px))
+                        continue;
+                    if (run_.Combination == ccBestAngle) {
+                        point.X = xs_[k * kChunkColumns + size_t(c)];
+                        point.Y = ys_[k * kChunkColumns + size_t(c)];
+                    }
+                } else if (!MapPoint<Kind>(k, c, u, v, object, point) || !PixelPosition(s, point, px, py)) {
+                    continue;
+                }
+                const TColor sample = Sample<Sampler>(*s.Picture, px, py, run_.Resampling, run_.Fill);
+                if (sample == clNone)
+                    continue;  // a picture format without colour values covers nothing
+                value = sample;
+                if (!mosaic) {
+                    covered = 1;
+                    break;
+                }
+                const double distance = run_.Combination == ccBestAngle
+                                            ? Distance2D(point.X, point.Y, s.Interior.Xh, s.Interior.Yh)
+                                            : 0.0;
+                covered = combination_.Add(sample, covered, distance);
+                if (run_.Combination == ccFirstImage)
+                    break;
+            }
+            if (covered == 0)
+                continue;
+            if (mosaic)
+                value = combination_.Finish(value, covered);
+            StorePixel(line, run_.Format, tj, value);
+        }
+    }
+
+    // The object point of a pixel for codes 5 to 7; false when no image can cover it.
+    bool ObjectPointAt(double u, double v, ObjectPointRecord& P) const
+    {
+        const double w = run_.Height0;
+        switch (run_.Plane) {
+        case 0:
+            P.X = u, P.Y = v, P.Z = w;
+            break;
+        case 1:
+            P.X = u, P.Y = w, P.Z = v;
+            break;
+        case 2:
+            P.X = w, P.Y = u, P.Z = v;
+            break;
+        default: {
+            Vector3 object;
+            OrderAxesByPlaneOrElement(Vector3{u, v, w}, 3, run_.Element, object);
+            P.X = object.X, P.Y = object.Y, P.Z = object.Z;
+            break;
+        }
+        }
+        return true;
+    }
+
+    const Run& run_;
+    std::vector<SourceImage> sources_;
+    std::vector<std::uint8_t> median_;  // the median's triples, then its sorting space
+    std::vector<double> xs_, ys_;       // image coordinates of a chunk, per source
+    std::vector<double> pxs_, pys_;     // pixel positions of a chunk, per source
+    PixelCombination combination_;
+};
+
+// Plane 3: the frame of the fitted plane from its three reference points projected onto it.
+bool BuildElementFrame(ElementAdjustedPar& element)
+{
+    Point3 projected[3];
+    for (int k = 0; k < 3; ++k) {
+        const ObjectPointRecord& s = element.StartPoints[size_t(k)];
+        ProjectPointOnPlane(Vector3{s.X, s.Y, s.Z}, projected[k], element.PlaneA, element.PlaneB, element.PlaneC,
+                            element.PlaneD);
+    }
+    Vector3 x, y, z;
+    if (!OrthonormalFrameFromPoints(projected[0], projected[1], projected[2], x, y, z))
+        return false;
+    Matrix33SetColumn(element.RotationMatrix, x, 1);
+    Matrix33SetColumn(element.RotationMatrix, y, 2);
+    Matrix33SetColumn(element.RotationMatrix, z, 3);
+    return true;
+}
+
+int EffectiveThreads()
+{
+    const int n = gThreads > 0 ? gThreads : QThread::idealThreadCount();
+    return std::max(1, n);
+}
+
+// Runs the rows on the calling thread and up to threads - 1 helpers; only the calling thread talks to
+// the progress bar. Every row is computed the same way whichever thread takes it.
+void RunRows(const Run& run, int threads, TevoServices* progress)
+{
+    const int rows = int(run.Vs.size());
+    std::vector<std::unique_ptr<Worker>> workers;
+    threads = std::clamp(threads, 1, std::max(1, rows / kRowsPerBlock));
+    for (int t = 0; t < threads; ++t)
+        workers.push_back(std::make_unique<Worker>(run));
+
+    if (threads == 1) {
+        for (int r = 0; r < rows; ++r) {
+            workers[0]->Row(r);
+            if (progress && (r + 1) % kProgressRows == 0)
+                progress->SetProgressPosition(ProgressPosition(r + 1, run.Height));
+        }
+        return;
+    }
+
+    std::atomic<int> next{0};
+    std::atomic<int> done{0};
+    const auto work = [&](Worker& worker) {
+        for (;;) {
+            const int first = next.fetch_add(kRowsPerBlock, std::memory_order_relaxed);
+            if (first >= rows)
+                return;
+            const int last = std::min(rows, first + kRowsPerBlock);
+            for (int r = first; r < last; ++r)
+                worker.Row(r);
+            done.fetch_add(last - first, std::memory_order_relaxed);
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(work, std::ref(*workers[size_t(t)]));
+        } catch (const std::system_error&) {
+            break;  // fewer threads: the remaining rows still get done
+        }
+    }
+    int reported = 0;
+    for (;;) {
+        const int first = next.fetch_add(kRowsPerBlock, std::memory_order_relaxed);
+        if (first >= rows)
+            break;
+        const int last = std::min(rows, first + kRowsPerBlock);
+        for (int r = first; r < last; ++r)
+            workers[0]->Row(r);
+        done.fetch_add(last - first, std::memory_order_relaxed);
+        const int reached = done.load(std::memory_order_relaxed) / kProgressRows * kProgressRows;
+        if (progress && reached > reported) {
+            reported = reached;
+            progress->SetProgressPosition(ProgressPosition(reached, run.Height));
+        }
+    }
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+int RectifyImagesRun(const RectificationParameters& p, TevoServices* progress)
+{
+    if (p.Images.empty() || !p.Target || !p.Target->Picture || p.Target->Picture->IsEmpty())
+        return -1;
+    const int code = p.Options.RectificationMethod;
+    if (code == rmOrthophotoDTM && !p.Dtm)
+        return -1;
+    if (code == rmOrthophotoTIN && !p.TinGrid)
+        return -1;
+    if (code == rmBilinear || code > rmExteriorOrientation)
+        return kRectificationMethodNotAvailable;
+
+    TmcmImage& picture = *p.Target->Picture;
+    picture.Fill(p.FillColor);
+
+    const PointListSettings& area = p.Area;
+    if (!(area.SpacingX > 0.0) || !(area.SpacingY > 0.0))
+        return -1;
+
+    Run run;
+    run.P = &p;
+    run.Target = &picture;
+    run.Format = picture.ImageFormat();
+    run.Width = picture.Width();
+    run.Height = picture.Height();
+    run.Code = code;
+    run.Plane = p.Options.CoordinatePlane;
+    run.Mosaic = p.Options.RectificationMode != 0;
+    run.Combination = p.Combination;
+    run.Resampling = p.Resampling;
+    run.Fill = p.FillColor;
+    run.Flags = p.DistortionFlags;
+    run.Element = p.Element;
+    run.Height0 = area.MinZ;
+    if (run.Plane == 3 && code >= rmExteriorOrientation && !BuildElementFrame(run.Element))
+        return -1;
+
+    run.Left = p.Window.left();
+    run.Top = p.Window.top();
+    run.Us = SamplingPositions(area.MinX, area.MaxX, area.SpacingX, p.Window.left(), p.Window.right(), run.Width);
+    run.Vs = SamplingPositions(area.MinY, area.MaxY, area.SpacingY, p.Window.top(), p.Window.bottom(), run.Height);
+    run.Columns = int(run.Us.size());
+    run.Us.push_back(run.Us.empty() ? area.MinX : run.Us.back());
+    for (const TImageRecord* image : p.Images) {
+        SourceImage source;
+        if (PrepareSource(image, run.Resampling, run.Flags, source))
+            run.Sources.push_back(std::move(source));
+    }
+
+    // One sampler for all sources when their pictures allow it.
+    bool direct = !run.Sources.empty();
+    for (const SourceImage& source : run.Sources)
+        direct = direct && source.Direct && source.Picture->ImageFormat() == run.Sources[0].Picture->ImageFormat();
+    if (direct && run.Resampling >= 0 && run.Resampling <= 2)
+        run.Sampler = 2 * run.Resampling + (run.Sources[0].Picture->ImageFormat() == IF_RGB24 ? 1 : 0);
+    run.FirstCovering = (!run.Mosaic || run.Combination == ccFirstImage) &&
+                        std::none_of(run.Sources.begin(), run.Sources.end(),
+                                     [](const SourceImage& source) { return source.Distorts; });
+
+    if (!run.Sources.empty())
+        RunRows(run, EffectiveThreads(), progress);
+    p.Target->Modified = true;
+    return 0;
+}
+
+} // namespace
+
+void SetRectificationThreads(int count)
+{
+    gThreads = std::max(0, count);
+}
+
+int RectificationThreads()
+{
+    return gThreads;
+}
+
+void ResetRectificationThreads()
+{
+    gThreads = 0;
+}
+
+int RectifyImages(const RectificationParameters& parameters, TevoServices* progress)
+{
+    try {
+        return RectifyImagesRun(parameters, progress);
+    } catch (const std::bad_alloc&) {
+        return kNoMemory;
+    } catch (const std::exception&) {
+        return kNoMemory;
+    }
+}
+
+int RectifySingleImage(TImageRecord* source, TImageRecord* target, const PointListSettings& area,
+                       const TPointCloud* heightModel, const TriangleList* triangles, TPointCloud* pointsOut,
+                       TevoServices* progress)
+{
+    (void)pointsOut;
+    if (!source || !source->Picture || source->Picture->IsEmpty() || !target || !target->Picture ||
+        target->Picture->IsEmpty())
+        return -1;
+    const int code = FunctionSettings.RectificationOptions.RectificationMethod;
+    if (code == rmOrthophotoDTM && !heightModel)
+        return -1;
+    if (code == rmOrthophotoTIN && !triangles)
+        return -1;
+    if (code == rmBilinear || code > rmExteriorOrientation)
+        return kRectificationMethodNotAvailable;
+
+    TmcmImage& picture = *target->Picture;
+    const TColor background = LayoutSettings.BackgroundColor;
+    picture.Fill(background);
+    const int width = picture.Width(), height = picture.Height();
+    const double dX = (area.MaxX - area.MinX) / width;
+    const double dY = (area.MaxY - area.MinY) / height;
+    if (!(dX > 0.0) || !(dY > 0.0))
+        return -1;
+
+    if (progress) {
+        progress->ShowProgressBar();
+        progress->SetProgressPosition(0);
+    }
+    const int resampling = FunctionSettings.ResamplingType;
+    const int degree = FunctionSettings.PolynomialOrder;
+    const bool mirrorColumns = FunctionSettings.MirrorColumns != 0;
+    const bool mirrorRows = FunctionSettings.MirrorRows != 0;
+    const std::uint16_t flags = LayoutSettings.ImageCorrections;
+    const TmcmImage& sourcePicture = *source->Picture;
+    ImageParameterSet& set = source->Orientation;
+    const TmcmImageFormat format = picture.ImageFormat();
+    const double h = area.MinZ;
+
+    for (int i = 0; i < height; ++i) {
+        const double Y = area.MinY + i * dY;
+        std::uint8_t* line = picture.ScanLine(mirrorRows ? height - 1 - i : i);
+        for (int j = 0; j < width; ++j) {
+            const double X = area.MinX + j * dX;
+            ImagePointRecord point;
+            bool covered = false;
+            switch (code) {
+            case rmProjective:
+            case rmAffine:
+            case rmSimilarity:
+            case rmPolynomial: {
+                ImagePointRecord pixel, planePoint;
+                pixel.X = j;
+                pixel.Y = i;
+                AffineTransformPoint(pixel, target->Orientation.ImageToPixel, planePoint);
+                if (code == rmPolynomial) {
+                    PolynomialTransformPoint(planePoint, degree, set.PolynomialParX, set.PolynomialParY, point);
+                    covered = true;
+                } else {
+                    covered = PlaneProjectiveForward(planePoint, point, set);
+                }
+                break;
+            }
+            case rmExteriorOrientation:
+            default: {
+                ObjectPointRecord object;
+                object.X = X;
+                object.Y = Y;
+                object.Z = h;
+                covered = ProjectIntoImage(object, set, point);
+                break;
+            }
+            }
+            TColor value = background;
+            if (covered) {
+                ImagePointRecord distorted, pixel;
+                ApplyDistortion(point, distorted, set.Interior, flags);
+                TransformPointAffine(distorted, pixel, set.ImageToPixel);
+                value = InterpolatePixel(sourcePicture, pixel, resampling, background);
+                if (value == clNone)
+                    value = background;
+            }
+            StorePixel(line, format, mirrorColumns ? width - 1 - j : j, value);
+        }
+        if (progress && (i + 1) % kProgressRows == 0)
+            progress->SetProgressPosition(ProgressPosition(i + 1, height));
+    }
+    if (progress)
+        progress->HideProgressBar();
+    target->Modified = true;
+    return 0;
+}
+
+void ComputeTransformedImageExtent(const TImageRecord* image, const TransParameterSet& transform, QRect& rect)
+{
+    if (!image || !image->Picture || image->Picture->IsEmpty())
+        return;
+    const double w = image->Picture->Width(), h = image->Picture->Height();
+    const double border[8][2] = {{0, 0}, {w / 2, 0}, {w, 0}, {w, h / 2}, {w, h}, {w / 2, h}, {0, h}, {0, h / 2}};
+    InteriorOrientation interior = image->Orientation.Interior;
+    const TransParameterSet& toPixel = image->Orientation.ImageToPixel;
+    double minX = 2147483647.0, minY = 2147483647.0, maxX = -2147483647.0, maxY = -2147483647.0;
+    for (const auto& corner : border) {
+        ImagePointRecord pixel, point, corrected;
+        pixel.X = corner[0];
+        pixel.Y = corner[1];
+        TransformPointAffineInverse(pixel, point, toPixel);
+        CorrectDistortion(point, corrected, interior, LayoutSettings.ImageCorrections);
+        TransformPointAffine(corrected, pixel, toPixel);
+        double x = pixel.X, y = pixel.Y;
+        ProjectiveInverseXY(x, y, transform, pixel.X, pixel.Y);
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+    }
+    // Positions beyond the integer range (a nearly singular transformation) are held at its ends.
+    const auto limit = [](double v) { return std::clamp(v, -2147483647.0, 2147483647.0); };
+    rect.setCoords(int(std::trunc(limit(minX))), int(std::trunc(limit(minY))), int(std::nearbyint(limit(maxX))),
+                   int(std::nearbyint(limit(maxY))));
+}
