@@ -644,6 +644,10 @@ void RunRows(const Run& run, int threads, TevoServices* progress)
     }
     for (std::thread& helper : helpers)
         helper.join();
+    // The helpers may have taken every block: the last position is still reported from this thread.
+    const int reached = rows / kProgressRows * kProgressRows;
+    if (progress && reached > reported)
+        progress->SetProgressPosition(ProgressPosition(reached, run.Height));
 }
 
 int RectifyImagesRun(const RectificationParameters& p, TevoServices* progress)
