@@ -1,4 +1,5 @@
 #include "AlgorithmBlock.h"
+#include "KeyTable.h"
 
 #include "AlgorithmParameters.h"
 #include "ParameterFile.h"
@@ -154,11 +155,6 @@ namespace {
 
 using Handler = std::function<void(const QString& value, TParameterReader& reader, const QString& base)>;
 
-std::uint8_t lowByte(int value)
-{
-    return static_cast<std::uint8_t>(value & 0xFF);
-}
-
 QString resolveTemplateFile(const QString& name, const QString& base)
 {
     if (name.isEmpty() || QFileInfo(name).isAbsolute() || base.isEmpty())
@@ -221,42 +217,16 @@ void readFilterMask(TParameterReader& reader, int n)
                 a.Mask(row, column) = values[k];
 }
 
-class TAlgorithmKeys {
+class TAlgorithmKeys : public TKeyTable<TParameterReader&, const QString&> {
 public:
     TAlgorithmKeys() { build(); }
-    const Handler* find(const QString& upperKey) const
-    {
-        const auto it = handlers_.constFind(upperKey);
-        return it == handlers_.constEnd() ? nullptr : &it.value();
-    }
 
 private:
-    void add(const QString& key, Handler handler) { handlers_.insert(key.toUpper(), std::move(handler)); }
-    void addInt(const QString& key, std::function<void(int)> apply)
-    {
-        add(key, [apply](const QString& value, TParameterReader&, const QString&) {
-            int v = 0;
-            if (ParameterInt(value, v))
-                apply(v);
-        });
-    }
-    void addByte(const QString& key, std::uint8_t* field)
-    {
-        addInt(key, [field](int v) { *field = lowByte(v); });
-    }
-    void addRange(const QString& key, std::uint8_t* field, int lo, int hi)
-    {
-        addInt(key, [field, lo, hi](int v) {
-            if (v >= lo && v <= hi)
-                *field = static_cast<std::uint8_t>(v);
-        });
-    }
     void addInt32(const QString& key, std::int32_t* field)
     {
         addInt(key, [field](int v) { *field = v; });
     }
     void build();
-    QHash<QString, Handler> handlers_;
 };
 
 void TAlgorithmKeys::build()

@@ -1,4 +1,5 @@
 #include "LayoutBlock.h"
+#include "KeyTable.h"
 
 #include "ParameterFile.h"
 #include "Services.h"
@@ -610,44 +611,11 @@ void readWindowRect(TParameterReader& reader, int state, WindowRectRecord& rect,
     }
 }
 
-class TLayoutKeys {
+class TLayoutKeys : public TKeyTable<TParameterReader&> {
 public:
     TLayoutKeys() { build(); }
-    const Handler* find(const QString& upperKey) const
-    {
-        const auto it = handlers_.constFind(upperKey);
-        return it == handlers_.constEnd() ? nullptr : &it.value();
-    }
 
 private:
-    void add(const QString& key, Handler handler) { handlers_.insert(key.toUpper(), std::move(handler)); }
-    void addInt(const QString& key, std::function<void(int)> apply)
-    {
-        add(key, [apply](const QString& value, TParameterReader&) {
-            int v = 0;
-            if (ParameterInt(value, v))
-                apply(v);
-        });
-    }
-    void addReal(const QString& key, double* field)
-    {
-        add(key, [field](const QString& value, TParameterReader&) {
-            double v = 0.0;
-            if (ParameterReal(value, v))
-                *field = v;
-        });
-    }
-    void addByte(const QString& key, std::uint8_t* field)
-    {
-        addInt(key, [field](int v) { *field = lowByte(v); });
-    }
-    void addRange(const QString& key, std::uint8_t* field, int lo, int hi)
-    {
-        addInt(key, [field, lo, hi](int v) {
-            if (v >= lo && v <= hi)
-                *field = static_cast<std::uint8_t>(v);
-        });
-    }
     void addInt32(const QString& key, std::int32_t* field)
     {
         addInt(key, [field](int v) { *field = v; });
@@ -662,7 +630,6 @@ private:
     }
 
     void build();
-    QHash<QString, Handler> handlers_;
 };
 
 void TLayoutKeys::build()

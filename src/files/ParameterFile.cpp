@@ -1,4 +1,5 @@
 #include "ParameterFile.h"
+#include "KeyTable.h"
 
 #include "AlgorithmBlock.h"
 #include "LayoutBlock.h"
@@ -278,51 +279,13 @@ void WriteFunctionParameters(TTextFile& f)
 
 namespace {
 
-std::uint8_t lowByte(int value)
-{
-    return static_cast<std::uint8_t>(value & 0xFF);
-}
-
 using FunctionHandler = std::function<void(const QString& value, int& adjustment)>;
 
-class TFunctionKeys {
+class TFunctionKeys : public TKeyTable<int&> {
 public:
     TFunctionKeys() { build(); }
-    const FunctionHandler* find(const QString& upperKey) const
-    {
-        const auto it = handlers_.constFind(upperKey);
-        return it == handlers_.constEnd() ? nullptr : &it.value();
-    }
 
 private:
-    void add(const QString& key, FunctionHandler h) { handlers_.insert(key.toUpper(), std::move(h)); }
-    void addInt(const QString& key, std::function<void(int)> apply)
-    {
-        add(key, [apply](const QString& value, int&) {
-            int v = 0;
-            if (ParameterInt(value, v))
-                apply(v);
-        });
-    }
-    void addReal(const QString& key, double* field)
-    {
-        add(key, [field](const QString& value, int&) {
-            double v = 0.0;
-            if (ParameterReal(value, v))
-                *field = v;
-        });
-    }
-    void addByte(const QString& key, std::uint8_t* field)
-    {
-        addInt(key, [field](int v) { *field = lowByte(v); });
-    }
-    void addRange(const QString& key, std::uint8_t* field, int lo, int hi)
-    {
-        addInt(key, [field, lo, hi](int v) {
-            if (v >= lo && v <= hi)
-                *field = static_cast<std::uint8_t>(v);
-        });
-    }
     // An Adjust key: applied to the adjustment chosen by the last valid "AdjustmentPar".
     void addAdjustInt(const QString& key, std::function<void(AdjustmentParameters&, int)> apply)
     {
@@ -341,7 +304,6 @@ private:
         });
     }
     void build();
-    QHash<QString, FunctionHandler> handlers_;
 };
 
 void TFunctionKeys::build()

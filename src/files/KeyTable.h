@@ -1,0 +1,59 @@
+#pragma once
+// A parameter block's keys (upper-cased) and what reading each one's value does; shared by the
+// layout, measuring-operator and function blocks. Context is what a handler gets besides the value.
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+#include "ParameterFile.h"
+
+template <class... Context>
+class TKeyTable {
+public:
+    using Handler = std::function<void(const QString& value, Context...)>;
+
+    const Handler* find(const QString& upperKey) const
+    {
+        const auto it = handlers_.constFind(upperKey);
+        return it == handlers_.constEnd() ? nullptr : &it.value();
+    }
+
+protected:
+    static std::uint8_t lowByte(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
+
+    void add(const QString& key, Handler handler) { handlers_.insert(key.toUpper(), std::move(handler)); }
+    void addInt(const QString& key, std::function<void(int)> apply)
+    {
+        add(key, [apply](const QString& value, Context...) {
+            int v = 0;
+            if (ParameterInt(value, v))
+                apply(v);
+        });
+    }
+    void addReal(const QString& key, double* field)
+    {
+        add(key, [field](const QString& value, Context...) {
+            double v = 0.0;
+            if (ParameterReal(value, v))
+                *field = v;
+        });
+    }
+    void addByte(const QString& key, std::uint8_t* field)
+    {
+        addInt(key, [field](int v) { *field = lowByte(v); });
+    }
+    // Values outside lo..hi are ignored.
+    void addRange(const QString& key, std::uint8_t* field, int lo, int hi)
+    {
+        addInt(key, [field, lo, hi](int v) {
+            if (v >= lo && v <= hi)
+                *field = static_cast<std::uint8_t>(v);
+        });
+    }
+
+private:
+    QHash<QString, Handler> handlers_;
+};
