@@ -16,6 +16,7 @@
 #include "ImageRecord.h"
 #include "Orientation.h"
 #include "PixelAccess.h"
+#include "PointCloud.h"
 #include "Rectification.h"
 #include "Rotations.h"
 #include "Trans2D.h"
@@ -273,6 +274,81 @@ TEVO_RECTIFICATION_BENCH(OpenCV_Warp_Bicubic);
 #endif
 
 TEVO_RECTIFICATION_BENCH(Tevo_Projective_Threads)->Arg(1)->Arg(2)->Arg(8);
+
+// ---- Orthophoto (code 6) ------------------------------------------------------------------------
+
+constexpr int kGrid = 1000;       // height grid points per side, 1 m apart
+constexpr int kOrtho = 4000;      // orthophoto pixels per side, 0.25 m
+
+struct OrthoScene {
+    std::vector<std::unique_ptr<TImageRecord>> sources;
+    TPointCloud grid;
+    RectificationParameters run;  // without target
+};
+
+const OrthoScene& TheOrthoScene() {
+    static const std::unique_ptr<OrthoScene> scene = [] {
+        auto s = std::make_unique<OrthoScene>();
+        // Rolling terrain around 200 m.
+        s->grid.CloudPoints.resize(size_t(kGrid) * kGrid);
+        for (int r = 0; r < kGrid; ++r)
+            for (int c = 0; c < kGrid; ++c) {
+                PointCloudPoint& p = s->grid.CloudPoints[size_t(r) * kGrid + c];
+                p.X = c;
+                p.Y = r;
+                p.Z = 200.0 + 30.0 * std::sin(c / 150.0) * std::cos(r / 110.0);
+            }
+        s->grid.CloudCount = kGrid * kGrid;
+        s->grid.PointCloudRasterX = s->grid.PointCloudRasterY = 1.0;
+        s->grid.PointCloudWidth = s->grid.PointCloudHeight = kGrid;
+        s->grid.PointCloudOrder = 2;
+        // Four near-vertical pictures from about 800 m above the terrain, each covering most of the grid.
+        const double stations[4][2] = {{300, 300}, {700, 300}, {300, 700}, {700, 700}};
+        for (int k = 0; k < 4; ++k) {
+            const double X = stations[k][0], Y = stations[k][1];
+            s->sources.push_back(Camera(X, Y, 1000.0, Vector3{X + 1.0, Y + 2.0, 0.0}, 0.05 * k, 1000u + k));
+        }
+        RectificationParameters& p = s->run;
+        for (const auto& source : s->sources) p.Images.push_back(source.get());
+        p.Area.SpacingX = p.Area.SpacingY = 0.25;
+        p.Area.MinX = p.Area.MinY = 0.0;
+        p.Area.MaxX = p.Area.MaxY = (kOrtho - 0.5) * 0.25;
+        p.Area.MinZ = 0.0;
+        p.Resampling = 1;
+        p.Window = QRect(0, 0, kOrtho, kOrtho);
+        p.Options.RectificationMethod = rmOrthophotoDTM;
+        p.Dtm = &s->grid;
+        return s;
+    }();
+    return *scene;
+}
+
+void RunOrthophoto(benchmark::State& state, bool mean, int threads) {
+    const OrthoScene& s = TheOrthoScene();
+    TImageRecord target;
+    target.Picture = std::make_unique<TmcmImage>(kOrtho, kOrtho, IF_RGB24);
+    RectificationParameters p = s.run;
+    p.Target = &target;
+    if (mean) {
+        p.Options.RectificationMode = 1;
+        p.Combination = ccMean;
+    }
+    SetRectificationThreads(threads);
+    const PeakMeter meter;
+    for (auto _ : state) {
+        if (RectifyImages(p, nullptr) != 0) state.SkipWithError("rectification failed");
+        benchmark::DoNotOptimize(target.Picture->ScanLine(kOrtho / 2)[kOrtho / 2]);
+        benchmark::ClobberMemory();
+    }
+    meter.Report(state);
+    SetRate(state, double(kOrtho) * kOrtho);
+    ResetRectificationThreads();
+}
+
+void Tevo_Orthophoto_SingleImage(benchmark::State& s) { RunOrthophoto(s, false, int(s.range(0))); }
+void Tevo_Orthophoto_Mean(benchmark::State& s) { RunOrthophoto(s, true, int(s.range(0))); }
+TEVO_RECTIFICATION_BENCH(Tevo_Orthophoto_SingleImage)->Arg(1)->Arg(2)->Arg(8);
+TEVO_RECTIFICATION_BENCH(Tevo_Orthophoto_Mean)->Arg(1)->Arg(2)->Arg(8);
 
 }  // namespace
 

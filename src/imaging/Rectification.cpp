@@ -1,5 +1,6 @@
 #include "Rectification.h"
 
+#include "Bodies.h"
 #include "CameraModel.h"
 #include "Geometry.h"
 #include "ImagePoints.h"
@@ -7,10 +8,12 @@
 #include "Matrix33.h"
 #include "ObjectPoints.h"
 #include "PixelAccess.h"
+#include "PointCloud.h"
 #include "Services.h"
 #include "Settings.h"
 #include "TmcmImage.h"
 #include "Transform2D.h"
+#include "Triangulation.h"
 
 #include <QThread>
 
@@ -21,6 +24,7 @@
 #include <exception>
 #include <limits>
 #include <new>
+#include <ranges>
 #include <span>
 #include <system_error>
 #include <thread>
@@ -243,6 +247,67 @@ inline void StorePixel(std::uint8_t* line, TmcmImageFormat format, int column, T
     }
 }
 
+// ---- Surfaces -----------------------------------------------------------------------------------
+
+// The unit normal of planes 0 to 2 (Z, Y, X); plane 3 has none to follow.
+bool PlaneNormal(int plane, Vector3& normal)
+{
+    switch (plane) {
+    case 0: normal = {0, 0, 1}; return true;
+    case 1: normal = {0, 1, 0}; return true;
+    case 2: normal = {1, 0, 0}; return true;
+    default: return false;
+    }
+}
+
+// Where the line through P along the direction first meets a triangle (in the given order) that
+// contains the crossing; P takes that point.
+template <class Indexes>
+bool FirstTriangleHit(const TriangleList& triangles, const Indexes& indexes, const Vector3& direction,
+                      ObjectPointRecord& P)
+{
+    const Vector3 point{P.X, P.Y, P.Z};
+    for (const auto index : indexes) {
+        if (index < 0 || size_t(index) >= triangles.size())
+            continue;
+        const TriangleRecord& t = triangles[size_t(index)];
+        Vector3 crossing;
+        if (!IntersectLinePlane(point, t.Vertices[0], direction, t.Normal, crossing))
+            continue;
+        if (PointInTriangle3D(crossing, t.Vertices[0], t.Vertices[1], t.Vertices[2])) {
+            P.X = crossing.X;
+            P.Y = crossing.Y;
+            P.Z = crossing.Z;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The triangles that the mesh's grid index lists at plane position (u, v); nil when none.
+const TQuadPoints* GridCellAt(const TriangleData& mesh, int plane, double u, double v)
+{
+    int column = 0, row = 0;
+    if (!TriangleGridCell(mesh, column, row, u, v, std::uint8_t(plane)))
+        return nullptr;
+    if (row < 0 || size_t(row) >= mesh.TriangleGrid.size() || column < 0 ||
+        size_t(column) >= mesh.TriangleGrid[size_t(row)].size())
+        return nullptr;
+    const TQuadPoints& cell = mesh.TriangleGrid[size_t(row)][size_t(column)];
+    return cell.Indexes.empty() ? nullptr : &cell;
+}
+
+// The next point of an output cloud: the slots the caller made are filled first, then it grows.
+void StoreCloudPoint(TPointCloud& cloud, size_t& next, const ObjectPointRecord& P)
+{
+    if (next >= cloud.CloudPoints.size())
+        cloud.CloudPoints.emplace_back();
+    PointCloudPoint& slot = cloud.CloudPoints[next++];
+    slot.X = P.X;
+    slot.Y = P.Y;
+    slot.Z = P.Z;
+}
+
 // ---- The run of RectifyImages -------------------------------------------------------------------
 
 enum class MapKind { Plane, Polynomial, Object };
@@ -267,6 +332,11 @@ struct Run {
     int Sampler = kGenericSampler;
     bool FirstCovering = false;   // single-image mode or "First image", and no source distorts
     std::vector<SourceImage> Sources;
+    const TPointCloud* Dtm = nullptr;    // code 6
+    const TriangleData* Mesh = nullptr;  // code 7
+    bool HasNormal = false;              // code 7 follows the plane normal
+    Vector3 Normal;
+    TPointCloud* PointsOut = nullptr;    // code 7, on one thread
 };
 
 // Two lanes of Doubles (the SSE2 registers every x86-64 processor has). Each lane computes exactly
@@ -483,8 +553,13 @@ private:
             if (tj < 0 || tj >= run_.Width)
                 continue;
             const double u = run_.Us[size_t(c0 + c)];
+            bool hit = true;
             if constexpr (Kind == MapKind::Object) {
-                if (!ObjectPointAt(u, v, object))
+                const PointState state = ObjectPointAt(u, v, object);
+                if (state == PointState::None)
+                    continue;
+                hit = state == PointState::Hit;
+                if (!hit && !run_.PointsOut)
                     continue;
             }
             TColor value = run_.Fill;
@@ -493,6 +568,12 @@ private:
                 combination_.Reset();
             for (size_t k = 0; k < count; ++k) {
                 SourceImage& s = sources_[k];
+                if constexpr (Kind == MapKind::Object) {
+                    if (run_.PointsOut)
+                        StoreCloudPoint(*run_.PointsOut, pointsStored_, object);
+                    if (!hit)
+                        continue;
+                }
                 ImagePointRecord point;
                 double px, py;
                 if (Kind == MapKind::Plane && !s.Distorts) {
@@ -531,8 +612,12 @@ private:
         }
     }
 
-    // The object point of a pixel for codes 5 to 7; false when no image can cover it.
-    bool ObjectPointAt(double u, double v, ObjectPointRecord& P) const
+    enum class PointState { None, Miss, Hit };
+
+    // The object point of a pixel for codes 5 to 7: on the plane, with its height from the grid, or
+    // where the plane normal through it meets the mesh. None: no image is asked (outside the height
+    // grid; no normal to follow); Miss: the mesh was not hit, the images only record the point.
+    PointState ObjectPointAt(double u, double v, ObjectPointRecord& P) const
     {
         const double w = run_.Height0;
         switch (run_.Plane) {
@@ -552,15 +637,33 @@ private:
             break;
         }
         }
-        return true;
+        if (run_.Code == rmOrthophotoDTM) {
+            int status = 0;
+            const double Z = InterpolateRasterZ(*run_.Dtm, P, status);
+            if (status != 0)
+                return PointState::None;
+            P.Z = Z;
+        } else if (run_.Code == rmOrthophotoTIN) {
+            if (!run_.HasNormal)
+                return PointState::None;
+            const TQuadPoints* cell = GridCellAt(*run_.Mesh, run_.Plane, u, v);
+            if (!cell || !FirstTriangleHit(run_.Mesh->Triangles, cell->Indexes, run_.Normal, P))
+                return PointState::Miss;
+        }
+        return PointState::Hit;
     }
 
+public:
+    size_t PointsStored() const { return pointsStored_; }
+
+private:
     const Run& run_;
     std::vector<SourceImage> sources_;
     std::vector<std::uint8_t> median_;  // the median's triples, then its sorting space
     std::vector<double> xs_, ys_;       // image coordinates of a chunk, per source
     std::vector<double> pxs_, pys_;     // pixel positions of a chunk, per source
     PixelCombination combination_;
+    size_t pointsStored_ = 0;           // into the run's output cloud
 };
 
 // Plane 3: the frame of the fitted plane from its three reference points projected onto it.
@@ -603,6 +706,8 @@ void RunRows(const Run& run, int threads, TevoServices* progress)
             if (progress && (r + 1) % kProgressRows == 0)
                 progress->SetProgressPosition(ProgressPosition(r + 1, run.Height));
         }
+        if (run.PointsOut)
+            run.PointsOut->CloudCount = int(std::max<size_t>(workers[0]->PointsStored(), size_t(run.PointsOut->CloudCount)));
         return;
     }
 
@@ -659,7 +764,7 @@ int RectifyImagesRun(const RectificationParameters& p, TevoServices* progress)
         return -1;
     if (code == rmOrthophotoTIN && !p.TinGrid)
         return -1;
-    if (code == rmBilinear || code > rmExteriorOrientation)
+    if (code == rmBilinear || code > rmOrthophotoTIN)
         return kRectificationMethodNotAvailable;
 
     TmcmImage& picture = *p.Target->Picture;
@@ -709,8 +814,17 @@ int RectifyImagesRun(const RectificationParameters& p, TevoServices* progress)
                         std::none_of(run.Sources.begin(), run.Sources.end(),
                                      [](const SourceImage& source) { return source.Distorts; });
 
+    run.Dtm = p.Dtm;
+    run.Mesh = p.TinGrid;
+    run.HasNormal = PlaneNormal(run.Plane, run.Normal);
+    run.PointsOut = code == rmOrthophotoTIN ? p.PointsOut : nullptr;
+    // The output cloud keeps the order of the pixels only on one thread; the height grid's lookup is
+    // shared by the threads only once it is built.
+    int threads = EffectiveThreads();
+    if (run.PointsOut || (code == rmOrthophotoDTM && !BuildRasterIndex(*run.Dtm)))
+        threads = 1;
     if (!run.Sources.empty())
-        RunRows(run, EffectiveThreads(), progress);
+        RunRows(run, threads, progress);
     p.Target->Modified = true;
     return 0;
 }
@@ -756,7 +870,7 @@ int RectifySingleImage(TImageRecord* source, TImageRecord* target, const PointLi
         return -1;
     if (code == rmOrthophotoTIN && !triangles)
         return -1;
-    if (code == rmBilinear || code > rmExteriorOrientation)
+    if (code == rmBilinear || code > rmOrthophotoTIN)
         return kRectificationMethodNotAvailable;
 
     TmcmImage& picture = *target->Picture;
@@ -772,6 +886,17 @@ int RectifySingleImage(TImageRecord* source, TImageRecord* target, const PointLi
         progress->ShowProgressBar();
         progress->SetProgressPosition(0);
     }
+    if (pointsOut) {
+        pointsOut->CloudPoints.assign(size_t(width) * size_t(height), PointCloudPoint{});
+        pointsOut->CloudCount = width * height;
+        pointsOut->PointCloudWidth = width;
+        pointsOut->PointCloudHeight = height;
+        pointsOut->PointCloudRasterX = dX;
+        pointsOut->PointCloudRasterY = dY;
+        pointsOut->PointCloudOrder = 2;  // row by row
+        pointsOut->InvalidateRasterIndex();
+    }
+    const Vector3 up{0, 0, 1};
     const int resampling = FunctionSettings.ResamplingType;
     const int degree = FunctionSettings.PolynomialOrder;
     const bool mirrorColumns = FunctionSettings.MirrorColumns != 0;
@@ -806,13 +931,25 @@ int RectifySingleImage(TImageRecord* source, TImageRecord* target, const PointLi
                 }
                 break;
             }
-            case rmExteriorOrientation:
             default: {
                 ObjectPointRecord object;
                 object.X = X;
                 object.Y = Y;
                 object.Z = h;
-                covered = ProjectIntoImage(object, set, point);
+                bool found = true;
+                if (code == rmOrthophotoDTM) {
+                    int status = 0;
+                    const double Z = InterpolateRasterZ(*heightModel, object, status);
+                    found = status == 0;
+                    object.Z = Z;
+                } else if (code == rmOrthophotoTIN) {
+                    found = FirstTriangleHit(*triangles, std::views::iota(0, int(triangles->size())), up, object);
+                    if (pointsOut) {
+                        size_t slot = size_t(i) * size_t(width) + size_t(j);
+                        StoreCloudPoint(*pointsOut, slot, object);
+                    }
+                }
+                covered = found && ProjectIntoImage(object, set, point);
                 break;
             }
             }

@@ -54,10 +54,21 @@ Vector2 GroundAt(const ImageParameterSet& S, InteriorOrientation& io, double col
     CorrectDistortion(measured, ideal, io, kFlags);
     ObjectPointRecord Q;
     double h = 0.0;
-    for (int pass = 0; pass < (surface ? 30 : 1); ++pass) {
-        ImageRayAtHeight(ideal, S, Q, h);
-        if (surface)
-            h = surface(Q.X, Q.Y);
+    ImageRayAtHeight(ideal, S, Q, h);
+    if (surface) {
+        // The height where the ray meets the surface: secant steps on surface(ray(h)) - h.
+        double h0 = 0.0, g0 = surface(Q.X, Q.Y);
+        double h1 = g0;
+        for (int pass = 0; pass < 40; ++pass) {
+            ImageRayAtHeight(ideal, S, Q, h1);
+            const double g1 = surface(Q.X, Q.Y) - h1;
+            if (std::abs(g1) < 1e-9 || g1 == g0)
+                break;
+            const double h2 = h1 - g1 * (h1 - h0) / (g1 - g0);
+            h0 = h1;
+            g0 = g1;
+            h1 = h2;
+        }
     }
     return {Q.X, Q.Y};
 }
