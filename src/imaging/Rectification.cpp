@@ -133,7 +133,7 @@ struct PixelCombination {
     std::uint8_t* Median = nullptr;  // one red-green-blue triple per source image
     std::uint8_t* Sorted = nullptr;  // one byte per source image
 
-    void Reset()
+    void ResetPixelCombination()
     {
         const int start = Mode == ccMinimum ? 255 : 0;
         Red = Green = Blue = start;
@@ -141,7 +141,7 @@ struct PixelCombination {
     }
 
     // The new contribution count.
-    int Add(TColor colour, int count, double distance)
+    int AddPixelCombination(TColor colour, int count, double distance)
     {
         int r, g, b;
         SplitColorRGB(colour, r, g, b);
@@ -195,7 +195,7 @@ struct PixelCombination {
         return ComposeColor(channel[0], channel[1], channel[2]);
     }
 
-    TColor Finish(TColor value, int count) const
+    TColor FinishPixelCombination(TColor value, int count) const
     {
         switch (Mode) {
         case ccMean:
@@ -565,7 +565,7 @@ private:
             TColor value = run_.Fill;
             int covered = 0;
             if (mosaic)
-                combination_.Reset();
+                combination_.ResetPixelCombination();
             for (size_t k = 0; k < count; ++k) {
                 SourceImage& s = sources_[k];
                 if constexpr (Kind == MapKind::Object) {
@@ -600,14 +600,14 @@ private:
                 const double distance = run_.Combination == ccBestAngle
                                             ? Distance2D(point.X, point.Y, s.Interior.Xh, s.Interior.Yh)
                                             : 0.0;
-                covered = combination_.Add(sample, covered, distance);
+                covered = combination_.AddPixelCombination(sample, covered, distance);
                 if (run_.Combination == ccFirstImage)
                     break;
             }
             if (covered == 0)
                 continue;
             if (mosaic)
-                value = combination_.Finish(value, covered);
+                value = combination_.FinishPixelCombination(value, covered);
             StorePixel(line, run_.Format, tj, value);
         }
     }
