@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "BodyFixtures.h"
 #include "Bodies.h"
 #include "ImageRecord.h"
 #include "PixelAccess.h"
@@ -28,27 +29,12 @@ constexpr int kWidth = 550, kHeight = 400;
 constexpr double kGridX0 = -0.1, kGridY0 = -0.1;
 
 struct Terrain {
-    TPointCloud grid;
+    std::unique_ptr<TPointCloud> grid;
     TBodyRecord body;  // its mesh: two triangles per grid cell, with a grid index in plane XY
 };
 
-void FillGrid(TPointCloud& grid, double spacing, int columns, int rows) {
-    grid.CloudPoints.clear();
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c) {
-            PointCloudPoint p;
-            p.X = kGridX0 + c * spacing;
-            p.Y = kGridY0 + r * spacing;
-            p.Z = Hills(p.X, p.Y);
-            grid.CloudPoints.push_back(p);
-        }
-    grid.CloudCount = int(grid.CloudPoints.size());
-    grid.PointCloudRasterX = grid.PointCloudRasterY = spacing;
-    grid.PointCloudWidth = columns;
-    grid.PointCloudHeight = rows;
-    grid.PointCloudOrder = 2;  // row by row
-    grid.InvalidateRasterIndex();
-    UpdatePointCloudExtent(grid);
+std::unique_ptr<TPointCloud> HillGrid(double spacing, int columns, int rows) {
+    return MakeGridCloud(columns, rows, spacing, spacing, kGridX0, kGridY0, 2, Hills);  // row by row
 }
 
 void FillMesh(TriangleData& mesh, const TPointCloud& grid) {
@@ -75,8 +61,8 @@ void FillMesh(TriangleData& mesh, const TPointCloud& grid) {
 const Terrain& TheTerrain() {
     static const std::unique_ptr<Terrain> terrain = [] {
         auto t = std::make_unique<Terrain>();
-        FillGrid(t->grid, 0.01, 141, 111);
-        FillMesh(t->body.Triangles, t->grid);
+        t->grid = HillGrid(0.01, 141, 111);
+        FillMesh(t->body.Triangles, *t->grid);
         t->body.Triangles.GridCellWidth = t->body.Triangles.GridCellHeight = 0.02;
         int cells = 0;
         BuildTriangleGrid(0, &t->body, cells);
@@ -118,7 +104,7 @@ RectificationParameters OrthoRun(TImageRecord* image, TImageRecord* target, int 
     p.Window = QRect(0, 0, target->Picture->Width(), target->Picture->Height());
     p.Options.RectificationMethod = std::uint8_t(code);
     p.DistortionFlags = scene::kFlags;
-    p.Dtm = &TheTerrain().grid;
+    p.Dtm = TheTerrain().grid.get();
     p.TinGrid = &TheTerrain().body.Triangles;
     return p;
 }
@@ -270,10 +256,9 @@ TEST_F(RectificationOrthophoto, SingleImageGivesWhatTheGeneralRunGives) {
     // 2 cm pixels over a 5 cm grid and its mesh: the single-image entry point searches the triangles
     // in list order, the general run through the mesh's grid index; both must give the same picture.
     TImageRecord* image = HillPhotographs()[1];
-    TPointCloud coarse;
-    FillGrid(coarse, 0.05, 29, 23);
+    const auto coarse = HillGrid(0.05, 29, 23);
     TBodyRecord body;
-    FillMesh(body.Triangles, coarse);
+    FillMesh(body.Triangles, *coarse);
     body.Triangles.GridCellWidth = body.Triangles.GridCellHeight = 0.1;
     int cells = 0;
     BuildTriangleGrid(0, &body, cells);
@@ -296,7 +281,7 @@ TEST_F(RectificationOrthophoto, SingleImageGivesWhatTheGeneralRunGives) {
         const auto single = OrthoTarget(width, height);
         TPointCloud points;
         const bool mesh = code == rmOrthophotoTIN;
-        ASSERT_EQ(RectifySingleImage(image, single.get(), area, mesh ? nullptr : &coarse,
+        ASSERT_EQ(RectifySingleImage(image, single.get(), area, mesh ? nullptr : coarse.get(),
                                      mesh ? &body.Triangles.Triangles : nullptr, &points, nullptr),
                   0);
 
@@ -305,7 +290,7 @@ TEST_F(RectificationOrthophoto, SingleImageGivesWhatTheGeneralRunGives) {
         p.Area.SpacingX = p.Area.SpacingY = 0.02;
         p.Area.MaxX = kU0 + (width - 0.5) * 0.02;
         p.Area.MaxY = kV0 + (height - 0.5) * 0.02;
-        p.Dtm = &coarse;
+        p.Dtm = coarse.get();
         p.TinGrid = &body.Triangles;
         ASSERT_EQ(RectifyImages(p, nullptr), 0);
 

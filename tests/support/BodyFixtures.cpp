@@ -6,7 +6,7 @@ double FixtureHeight(double x, double y)
 }
 
 std::unique_ptr<TPointCloud> MakeGridCloud(int columns, int rows, double dx, double dy, double x0, double y0,
-                                           uint8_t order)
+                                           uint8_t order, const std::function<double(double, double)>& height)
 {
     auto cloud = std::make_unique<TPointCloud>();
     cloud->PointCloudWidth = columns;
@@ -19,7 +19,7 @@ std::unique_ptr<TPointCloud> MakeGridCloud(int columns, int rows, double dx, dou
         PointCloudPoint p;
         p.X = x0 + c * dx;
         p.Y = y0 + r * dy;
-        p.Z = FixtureHeight(p.X, p.Y);
+        p.Z = height ? height(p.X, p.Y) : FixtureHeight(p.X, p.Y);
         p.Color = static_cast<TColor>(cloud->CloudPoints.size());
         cloud->CloudPoints.push_back(p);
     };

@@ -3,6 +3,7 @@
 
 #include "Bodies.h"
 
+#include <functional>
 #include <memory>
 
 // Height of the fixture clouds: bilinear in X and Y, so bilinear interpolation reproduces it exactly.
@@ -10,9 +11,10 @@ double FixtureHeight(double x, double y);
 
 // A columns x rows grid from (x0, y0) with the spacings, Z = FixtureHeight, stored in the raster
 // order (0 X ascending outer / Y ascending inner, 1 both descending, 2 Y ascending outer / X
-// ascending inner, 3 both descending); colours encode the storage index.
+// ascending inner, 3 both descending); colours encode the storage index. A height function, when
+// given, replaces FixtureHeight.
 std::unique_ptr<TPointCloud> MakeGridCloud(int columns, int rows, double dx, double dy, double x0, double y0,
-                                           uint8_t order);
+                                           uint8_t order, const std::function<double(double, double)>& height = {});
 
 // The body "Fixture":
 // - points 1 (0,0,0), 2 (3,0,0), 3 (3,4,0), 4 (0,4,0) and 5 (0,4,12);
