@@ -133,7 +133,7 @@ QString LocateManualFile(const QString& fileName, const QStringList& folders, QS
 
 bool IsWebAddress(const QString& address)
 {
-    const QUrl url(address, QUrl::StrictMode);
+    const QUrl url(address.trimmed());
     const QString scheme = url.scheme().toLower();
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
            && !url.host().isEmpty();

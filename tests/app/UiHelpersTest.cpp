@@ -352,7 +352,7 @@ TEST_F(UiHelpersTest, WebPagesOnlyOverHttpInTheBrowser)
     ApplicationSettings.Browser = temp.file(QStringLiteral("browser"));
     for (const char* address : {"file:///etc/passwd", "javascript:alert(1)", "-remote x", "http://"})
         EXPECT_FALSE(OpenWebPage(QString::fromLatin1(address))) << address;
-    EXPECT_TRUE(OpenWebPage(QStringLiteral("http://example.org/a b")));
+    EXPECT_TRUE(OpenWebPage(QStringLiteral("http://example.org/a?b=c d")));
     OpenWebSite();
     ASSERT_EQ(started.size(), 2);
     EXPECT_EQ(started[1].value(1), ProductWebSite());

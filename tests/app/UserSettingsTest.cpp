@@ -252,12 +252,15 @@ TEST_F(UserSettingsTest, UserFileHoldsItsLinesInOrderAndReadsBack)
 
 TEST_F(UserSettingsTest, ScrambledIdentityWithLineBreaksSurvivesTheUserFile)
 {
-    // A scramble can produce any 8-bit code, line breaks included; such a value must not break
-    // the file into lines that lose the identity.
+    // Letters such as "Ü" scrambled with the digits of the access time wrap round to control codes,
+    // line breaks included; such a value must not break the file into lines that lose the identity.
     bool found = false;
     for (int attempt = 0; attempt < 200 && !found; ++attempt) {
-        CurrentUser.Name = QStringLiteral("Name%1").arg(attempt);
-        CurrentUser.FirstName = QStringLiteral("First%1").arg(attempt * 7);
+        QString letters;
+        for (int k = 0; k < 12; ++k)
+            letters += QChar(char16_t(200 + (attempt + k) % 40));
+        CurrentUser.Name = QStringLiteral("Ü") + letters;
+        CurrentUser.FirstName = letters.left(6);
         CurrentUser.RegNumber = QStringLiteral("%1").arg(1000 + attempt);
         ASSERT_EQ(WriteUserSettings(userFile, history), 0);
         const QString both = CurrentUser.Info + CurrentUser.Login;
