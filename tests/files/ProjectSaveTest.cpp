@@ -190,13 +190,22 @@ TEST_F(ProjectSaveTest, FailureOrKillAtEveryStepLeavesTheWholeOldOrTheWholeNewPr
     ASSERT_EQ(reopen(), 1);
     // The steps of one save of the opened project.
     std::vector<std::string> steps;
-    SetSaveFaultHook([&](const char* step, const QString&) {
+    std::map<QString, int> writes;
+    SetSaveFaultHook([&](const char* step, const QString& file) {
         steps.emplace_back(step);
+        if (QLatin1String(step) == QLatin1String("write"))
+            ++writes[QFileInfo(file).fileName()];
         return 0;
     });
     StampGeneration(2);
     ASSERT_EQ(WriteProjectFile(CurrentProject.get(), path(), false), 0);
     SetSaveFaultHook(nullptr);
+    // Each file of the save is written once, the contours of every image included.
+    const std::map<QString, int> once = {{QStringLiteral("gen.tvj"), 1}, {QStringLiteral("gen.pho"), 1},
+                                         {QStringLiteral("gen.con"), 1}, {QStringLiteral("gen.xyz"), 1},
+                                         {QStringLiteral("gen.dtm"), 1}, {QStringLiteral("gen.tin"), 1},
+                                         {QStringLiteral("gen.pim"), 1}};
+    EXPECT_EQ(writes, once);
     const auto commit = std::find(steps.begin(), steps.end(), "commit");
     ASSERT_NE(commit, steps.end());
     const size_t commitStep = static_cast<size_t>(commit - steps.begin());
