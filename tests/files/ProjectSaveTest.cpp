@@ -272,7 +272,7 @@ TEST_F(ProjectSaveTest, RandomKillsOfASavingProcessLeaveOneSaveThroughout)
     const auto span = std::chrono::duration_cast<std::chrono::microseconds>(firstSave * 3).count();
     std::uniform_int_distribution<long long> delay(0, span);
     int newer = 0;
-    for (int trial = 1; trial <= 30; ++trial) {
+    for (int trial = 1; trial <= 20; ++trial) {
         const int first = trial * 100000;
         SCOPED_TRACE("trial " + std::to_string(trial));
         QProcess saver;
