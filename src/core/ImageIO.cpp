@@ -1,5 +1,7 @@
 #include "ImageIO.h"
 
+#include "SaveTransaction.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -473,14 +475,28 @@ int WriteImageFile(const QString& fileName, const TmcmImage& image, TmcmFileForm
     if (target == FF_DETECT) return kInvalidValue;
     if (target == FF_ICO && (image.Width() > 256 || image.Height() > 256)) return kBadSize;
 
+    // During a save of many files the picture goes into that save.
+    TSaveTransaction* save = ActiveSaveTransaction();
+    std::unique_ptr<QFile> staged;
     try {
         QByteArray encoded;
         QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly)) return SaveOpenStatus(fileName, file.error());
+        QFileDevice* out = &file;
+        if (save) {
+            if (const int st = save->Open(fileName, false, staged)) return st;
+            out = staged.get();
+        } else if (!file.open(QIODevice::WriteOnly)) {
+            return SaveOpenStatus(fileName, file.error());
+        }
+        // A failure before the end drops what was written.
+        auto failed = [&](int status) {
+            if (staged) save->Drop(staged);
+            return status;
+        };
         if (!MagickName(target).isEmpty()) {
             const int status = EncodeWithMagick(image, target, compression, encoded);
-            if (status != 0) return status;
-            if (file.write(encoded) != encoded.size()) return kWriteError;
+            if (status != 0) return failed(status);
+            if (out->write(encoded) != encoded.size()) return failed(kWriteError);
         } else {
             QByteArray qtName;
             switch (target) {
@@ -490,16 +506,18 @@ int WriteImageFile(const QString& fileName, const TmcmImage& image, TmcmFileForm
             case FF_TIFF: qtName = "tiff"; break;
             case FF_ICO: qtName = "ico"; break;
             case FF_PNM: qtName = image.ImageFormat() == IF_GREY8 ? "pgm" : "ppm"; break;
-            default: return kInvalidValue;
+            default: return failed(kInvalidValue);
             }
-            QImageWriter writer(&file, qtName);
+            QImageWriter writer(out, qtName);
             if (target == FF_JPEG) writer.setQuality(quality);
             if (target == FF_TIFF) writer.setCompression(compression == CP_NOCOMP ? 0 : 1);
-            if (!writer.write(image.Image())) return kWriteError;
+            if (!writer.write(image.Image())) return failed(kWriteError);
         }
+        if (save) return save->Finish(staged, 0);
         if (!file.commit()) return kWriteError;
         return 0;
     } catch (const std::exception&) {
+        if (staged) save->Drop(staged);
         return kWriteError;
     }
 }

@@ -1,5 +1,6 @@
 #include "TextFiles.h"
 
+#include "SaveTransaction.h"
 #include "Settings.h"
 #include "StringUnit.h"
 
@@ -100,7 +101,9 @@ bool hasBom(const QByteArray& bytes)
     return bytes.startsWith("\xEF\xBB\xBF");
 }
 
-int statusOfErrno(int error, int otherwise)
+}  // namespace
+
+int FileStatusOfErrno(int error, int otherwise)
 {
     switch (error) {
     case ENOENT: return tsFileNotFound;
@@ -120,6 +123,8 @@ int statusOfErrno(int error, int otherwise)
     default: return otherwise;
     }
 }
+
+namespace {
 
 // 0 for an existing file; else why it cannot be opened: a missing file, a missing or unusable
 // folder, or a folder given as a file.
@@ -145,7 +150,7 @@ int openDescriptor(const QString& name, int flags, int& fd)
     fd = ::open(path.constData(), flags | O_CLOEXEC);
     if (fd >= 0)
         return tsOk;
-    return statusOfErrno(errno, tsAccessDenied);
+    return FileStatusOfErrno(errno, tsAccessDenied);
 }
 
 bool isRegularDescriptor(int fd)
@@ -178,8 +183,10 @@ struct TTextFile::Impl {
     qsizetype pos = 0;
     bool exhausted = false;  // nothing more to read from the device
 
-    // Writing: a QSaveFile for regular files, a plain QFile for devices that cannot be replaced.
+    // Writing: a QSaveFile for regular files, a plain QFile for devices that cannot be replaced,
+    // or a temporary file of the save in progress.
     std::unique_ptr<QFileDevice> output;
+    TSaveTransaction* save = nullptr;
 
     bool reading() const { return mode == tmRead && input.isOpen(); }
     bool writing() const { return output != nullptr; }
@@ -308,6 +315,15 @@ int TTextFile::Impl::copyOldContent(QFileDevice& target)
 
 int TTextFile::Impl::openWrite()
 {
+    if (TSaveTransaction* transaction = ActiveSaveTransaction()) {
+        std::unique_ptr<QFile> file;
+        const int st = transaction->Open(name, mode == tmAppend, file);
+        if (st != tsOk)
+            return st;
+        output = std::move(file);
+        save = transaction;
+        return tsOk;
+    }
     const QFileInfo info(name);
     if (info.isDir())
         return tsAccessDenied;
@@ -347,7 +363,7 @@ int TTextFile::Impl::openWrite()
     auto file = std::make_unique<QSaveFile>(name);
     errno = 0;
     if (!file->open(QIODevice::WriteOnly))
-        return statusOfErrno(errno, tsAccessDenied);
+        return FileStatusOfErrno(errno, tsAccessDenied);
     if (mode == tmAppend) {
         const int st = copyOldContent(*file);
         if (st != tsOk) {
@@ -362,6 +378,11 @@ int TTextFile::Impl::openWrite()
 
 void TTextFile::Impl::closeAll()
 {
+    if (output && save) {
+        std::unique_ptr<QFile> file(static_cast<QFile*>(output.release()));
+        save->Drop(file);
+    }
+    save = nullptr;
     if (output) {
         if (auto* save = dynamic_cast<QSaveFile*>(output.get())) {
             save->cancelWriting();
@@ -532,7 +553,11 @@ int TTextFile::Commit()
     if (!d)
         return tsOk;
     int st = d->status;
-    if (d->writing()) {
+    if (d->writing() && d->save) {
+        std::unique_ptr<QFile> file(static_cast<QFile*>(d->output.release()));
+        st = d->save->Finish(file, st);
+        d->save = nullptr;
+    } else if (d->writing()) {
         try {
             if (auto* save = dynamic_cast<QSaveFile*>(d->output.get())) {
                 // The commit itself does not look at the last flush: a short write would pass.
@@ -589,6 +614,14 @@ int TryOpenTextFile(const QString& name, int mode)
     OpenTextFile(file, name, mode, opened, status);
     file.Cancel();
     return status;
+}
+
+bool WrittenFileExists(const QString& name)
+{
+    if (QFileInfo(name).isFile())
+        return true;
+    const TSaveTransaction* transaction = ActiveSaveTransaction();
+    return transaction && transaction->Writes(name);
 }
 
 // ---- Reading lines -----------------------------------------------------------------------------
@@ -867,6 +900,7 @@ void WriteLogLine(const QString& text)
 {
     if (LogFileName.isEmpty())
         return;
+    const TSaveScope noSave(nullptr);  // the log is no part of a save
     try {
         TTextFile file;
         if (file.Open(LogFileName, tmAppend) != tsOk)
@@ -882,6 +916,7 @@ void StartLogFile(const QString& text, bool rewrite)
     if (LogFileName.isEmpty())
         return;
     int status = tsWriteError;
+    const TSaveScope noSave(nullptr);
     try {
         QDir().mkpath(QFileInfo(LogFileName).absolutePath());
         TTextFile file;

@@ -5,7 +5,8 @@
 // Windows-1252; lines may end with CR LF, LF or CR. Writing: UTF-8 without BOM, lines ended by CR LF.
 // A writer never touches the file it replaces until it is committed: the text goes to a temporary
 // file that then takes the file's place in one rename, so a failed or abandoned write keeps the
-// previous file whole. Appending copies the old content into the new file first.
+// previous file whole. Appending copies the old content into the new file first. During a save of
+// many files (TSaveTransaction) a writer writes into that save, which commits all files at once.
 //
 // File statuses: 0 success, 2 file not found, 3 path not found, 5 access denied, 100 read error or
 // unexpected end, 101 write error (disk full and the like); -1 unusable input (no name, a line that
@@ -89,6 +90,12 @@ void OpenTextFile(TTextFile& file, const QString& name, int mode, bool& opened, 
 // The status an open in the mode would give. The file itself is never changed: a test for writing
 // neither creates nor empties it.
 int TryOpenTextFile(const QString& name, int mode);
+
+// The file status of an operating-system error number; otherwise for numbers without one.
+int FileStatusOfErrno(int error, int otherwise);
+// True for a regular file, and for a file the save in progress on this thread has written: the
+// test of a writer that appends to what an earlier step of the same save wrote.
+bool WrittenFileExists(const QString& name);
 
 // ---- Reading lines --------------------------------------------------------------------------
 

@@ -72,21 +72,45 @@ void WriteContour(const TContour& contour, TTextFile& file)
     writePoints(file, QStringLiteral("Points="), contour.Points);
 }
 
+namespace {
+
+void writeImageBlock(TTextFile& file, const TImageRecord& image)
+{
+    if (!image.Contours)
+        return;
+    file.WriteLine(QStringLiteral("Image=") + QString::number(image.ImageNumber));
+    for (int i = 0; i < image.Contours->Count(); ++i)
+        if (const TContour* contour = image.Contours->Object(i))
+            WriteContour(*contour, file);
+}
+
+}  // namespace
+
 int WriteContourFile(const QString& fileName, bool append, const TImageRecord* image)
 {
     TTextFile file;
     bool opened = false;
     int status = tsOk;
-    const int mode = append && QFileInfo::exists(fileName) ? tmAppend : tmRewrite;
+    const int mode = append && WrittenFileExists(fileName) ? tmAppend : tmRewrite;
     OpenTextFile(file, fileName, mode, opened, status);
     if (!opened)
         return ContourFileError;
-    if (image && image->Contours) {
-        file.WriteLine(QStringLiteral("Image=") + QString::number(image->ImageNumber));
-        for (int i = 0; i < image->Contours->Count(); ++i)
-            if (const TContour* contour = image->Contours->Object(i))
-                WriteContour(*contour, file);
-    }
+    if (image)
+        writeImageBlock(file, *image);
+    return file.Close() == tsOk ? tsOk : ContourFileError;
+}
+
+int WriteProjectContourFile(const QString& fileName)
+{
+    TTextFile file;
+    bool opened = false;
+    int status = tsOk;
+    OpenTextFile(file, fileName, tmRewrite, opened, status);
+    if (!opened)
+        return ContourFileError;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        if (const TImageRecord* image = ProjectImages.Object(i); image && image->Contours && image->Contours->Count() > 0)
+            writeImageBlock(file, *image);
     return file.Close() == tsOk ? tsOk : ContourFileError;
 }
 

@@ -14,6 +14,8 @@ inline constexpr int ContourFieldUnreadable = 1004;  // a value outside its rang
 // Writes the image's contours (nothing but the opening when it has none); append adds a block to an
 // existing file. Returns 0 or 1007.
 int WriteContourFile(const QString& fileName, bool append, const TImageRecord* image);
+// Writes the contours of every project image in one go (the file of a project save). 0 or 1007.
+int WriteProjectContourFile(const QString& fileName);
 // Writes one "Contour=" group into an open file.
 void WriteContour(const TContour& contour, TTextFile& file);
 // Reads the contours into the project images the "Image=" lines name; contours of images that are

@@ -183,7 +183,7 @@ void ExportImageCoordinates(const QString& fileName, bool append, bool skipOff, 
         return;
     TTextFile file;
     bool opened = false;
-    const int mode = append && QFileInfo::exists(fileName) ? tmAppend : tmRewrite;
+    const int mode = append && WrittenFileExists(fileName) ? tmAppend : tmRewrite;
     OpenTextFile(file, fileName, mode, opened, status);
     if (!opened)
         return;

@@ -205,7 +205,7 @@ int WriteModelFile(const QString& fileName, bool append)
     TTextFile file;
     bool opened = false;
     int status = 0;
-    OpenTextFile(file, fileName, append && QFileInfo(fileName).isFile() ? tmAppend : tmRewrite, opened, status);
+    OpenTextFile(file, fileName, append && WrittenFileExists(fileName) ? tmAppend : tmRewrite, opened, status);
     if (!opened)
         return status;
     {

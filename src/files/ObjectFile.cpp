@@ -10,6 +10,7 @@
 #include "SideFiles.h"
 #include "StlFile.h"
 #include "StringUnit.h"
+#include "SaveTransaction.h"
 #include "TextFiles.h"
 #include "Units.h"
 
@@ -1406,7 +1407,7 @@ int ExportPointCloud(const QString& fileName, const TBodyRecord* body, bool unit
     TTextFile file;
     bool opened = false;
     int status = 0;
-    OpenTextFile(file, fileName, append && QFileInfo(fileName).isFile() ? tmAppend : tmRewrite, opened, status);
+    OpenTextFile(file, fileName, append && WrittenFileExists(fileName) ? tmAppend : tmRewrite, opened, status);
     if (!opened)
         return status;
     TFileProgress bar(progress);
@@ -1476,6 +1477,15 @@ void writeCloudSideFile(NativeExport& x, TBodyRecord& body)
 {
     TPointCloud& cloud = *body.PointCloud;
     const QString stored = cloud.PointCloud;
+    // A save that is not committed leaves the cloud to be written by the next one.
+    if (TSaveTransaction* save = ActiveSaveTransaction())
+        save->OnAbandon([&cloud, stored, modified = cloud.CloudModified, format = cloud.PointCloudFormat,
+                         trans = cloud.PointCloudTrans] {
+            cloud.PointCloud = stored;
+            cloud.CloudModified = modified;
+            cloud.PointCloudFormat = format;
+            cloud.PointCloudTrans = trans;
+        });
     const QString current = stored.isEmpty() ? QString() : resolvedSidePath(stored, x.objectFile);
     // An unchanged cloud whose file is there and is not shared with an earlier body keeps its file.
     const bool mustWrite = cloud.CloudModified || x.archive || stored.isEmpty() || !QFileInfo(current).isFile() ||
@@ -1679,7 +1689,7 @@ int ExportObjects(const QString& fileName, bool append, bool skipInactive, bool 
     TTextFile file;
     bool opened = false;
     int status = 0;
-    OpenTextFile(file, fileName, append && QFileInfo(fileName).isFile() ? tmAppend : tmRewrite, opened, status);
+    OpenTextFile(file, fileName, append && WrittenFileExists(fileName) ? tmAppend : tmRewrite, opened, status);
     if (!opened)
         return status;
     const bool unitFlag = LayoutSettings.ExportOptions.TransformUnits != 0 &&

@@ -10,6 +10,7 @@
 #include "ProgramState.h"
 #include "ProjectAccess.h"
 #include "ProjectImageBlocks.h"
+#include "SaveTransaction.h"
 #include "Services.h"
 #include "Settings.h"
 #include "StereoModels.h"
@@ -65,12 +66,12 @@ QString safeFileName(const QString& text, const QString& fallback)
     return safe.isEmpty() ? fallback : safe;
 }
 
-// A path in the folder for the name and extension that no file has yet.
-QString freePath(const QString& folder, const QString& name, const QString& extension)
+// A path in the folder for the name and extension that no file has yet, nor the save writes.
+QString freePath(const TSaveTransaction& save, const QString& folder, const QString& name, const QString& extension)
 {
     const QDir dir(folder);
     QString path = dir.filePath(name + extension);
-    for (int n = 2; QFileInfo::exists(path); ++n)
+    for (int n = 2; QFileInfo::exists(path) || save.Writes(path); ++n)
         path = dir.filePath(name + QLatin1Char('_') + QString::number(n) + extension);
     return path;
 }
@@ -117,9 +118,9 @@ const LocaleId localeIds[] = {
 // The files an archive save copies beside the project file, each under a name of its own.
 class TArchive {
 public:
-    explicit TArchive(const QString& folder) : folder_(QDir(folder).absolutePath()) {}
+    TArchive(const QString& folder, TSaveTransaction& save) : folder_(QDir(folder).absolutePath()), save_(save) {}
 
-    // Registers a file to copy (missing files are left out); its archive name is returned.
+    // Registers a file to copy (missing files and what is not a regular file are left out).
     void add(const QString& source)
     {
         const QString full = absolutePath(source);
@@ -130,16 +131,20 @@ public:
     }
 
     // Gives every file its name: files already in the archive folder keep theirs, the others take
-    // their own name unless another file has it, else "name_2.ext", "name_3.ext" ...
+    // their own name unless something in the folder or in this save has it, else "name_2.ext",
+    // "name_3.ext" ...: a copy never replaces a file that this save did not write.
     void assignNames()
     {
         QSet<QString> taken;
+        const QDir dir(folder_);
+        for (const QString& entry : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+            taken.insert(entry.toCaseFolded());
+        for (const QString& target : save_.Targets())
+            if (QFileInfo(target).path() == folder_)
+                taken.insert(QFileInfo(target).fileName().toCaseFolded());
         for (const QString& source : sources_)
-            if (inFolder(source)) {
-                const QString name = QFileInfo(source).fileName();
-                names_[source] = name;
-                taken.insert(name.toCaseFolded());
-            }
+            if (inFolder(source))
+                names_[source] = QFileInfo(source).fileName();
         for (const QString& source : sources_) {
             if (inFolder(source))
                 continue;
@@ -162,8 +167,8 @@ public:
         return names_.contains(full) ? names_.value(full) : fileNameOnly(source);
     }
 
-    // Copies the files whose name is in the list (the images) with the progress bar, then the rest.
-    // 0, or 101 when a copy failed.
+    // Copies the files whose name is in the list (the images) with the progress bar, then the rest,
+    // into the save. 0, or the status of the first copy that failed (which fails the save).
     int copy(const QStringList& withProgress)
     {
         int status = tsOk;
@@ -171,8 +176,9 @@ public:
         services.ShowProgressBar();
         int done = 0;
         for (const QString& source : withProgress) {
-            if (!copyOne(absolutePath(source)))
-                status = tsWriteError;
+            const int st = copyOne(absolutePath(source));
+            if (status == tsOk)
+                status = st;
             ++done;
             services.SetProgressPosition(static_cast<int>(std::lround(done * 100.0 / withProgress.size())));
         }
@@ -180,8 +186,9 @@ public:
         for (const QString& source : withProgress)
             copied.insert(absolutePath(source));
         for (const QString& source : sources_)
-            if (!copied.contains(source) && !copyOne(source))
-                status = tsWriteError;
+            if (!copied.contains(source))
+                if (const int st = copyOne(source); status == tsOk)
+                    status = st;
         services.HideProgressBar();
         return status;
     }
@@ -189,24 +196,21 @@ public:
 private:
     bool inFolder(const QString& source) const { return QFileInfo(source).absolutePath() == folder_; }
 
-    bool copyOne(const QString& source)
+    int copyOne(const QString& source)
     {
         if (!names_.contains(source) || inFolder(source))
-            return true;
+            return tsOk;
         const QString target = QDir(folder_).filePath(names_.value(source));
-        // The new copy is made beside the target and takes its place whole, in one rename.
-        const QString partial = target + QStringLiteral(".part");
-        QFile::remove(partial);
-        if (!QFile::copy(source, partial))
-            return false;
-        std::error_code error;
-        std::filesystem::rename(QFile::encodeName(partial).toStdString(), QFile::encodeName(target).toStdString(), error);
-        if (error)
-            QFile::remove(partial);
-        return !error;
+        if (save_.Writes(target))
+            return tsOk;  // the same file listed twice
+        const int st = save_.Copy(source, target);
+        if (st != tsOk)
+            save_.Fail(st, QLatin1Char('"') + source + QStringLiteral("\" could not be copied into the archive: nothing was saved."));
+        return st;
     }
 
     QString folder_;
+    TSaveTransaction& save_;
     QStringList sources_;
     QHash<QString, QString> names_;
 };
@@ -264,17 +268,25 @@ QString AutoSaveFileName(const TProjectParameters& project)
     return QDir(info.absolutePath()).filePath(QStringLiteral("$Backup_") + info.completeBaseName() + QStringLiteral(".tvj"));
 }
 
-int WriteProjectFile(TProjectParameters* project, const QString& fileName, bool archive)
+namespace {
+
+QString& lastSaveMessage()
 {
-    if (!project)
-        return -1;
-    const QString name = absolutePath(withExtension(fileName, ".tvj"));
-    if (project->WriteProtected && !project->FileName.isEmpty() &&
-        name.compare(absolutePath(withExtension(project->FileName, ".tvj")), Qt::CaseInsensitive) == 0)
-        return -1;
+    static QString message;
+    return message;
+}
+
+// Writes every file of the save into the transaction; complete is set when the save got to its
+// end (and may be committed). The status of the object export, else of a side file.
+int writeProjectFiles(TSaveTransaction& save, TProjectParameters& project, const QString& name, bool archive,
+                      bool& complete)
+{
+    complete = false;
     const QString folder = QFileInfo(name).absolutePath();
-    if (archive)
+    if (archive) {
+        save.OnAbandon([old = LayoutSettings.IgnorePathNames] { LayoutSettings.IgnorePathNames = old; });
         LayoutSettings.IgnorePathNames = 1;
+    }
     const bool namesOnly = archive || LayoutSettings.IgnorePathNames != 0;
 
     TTextFile f;
@@ -284,8 +296,39 @@ int WriteProjectFile(TProjectParameters* project, const QString& fileName, bool 
     if (!opened)
         return status;
 
-    // The files an archive copies, named before anything refers to them.
-    TArchive copies(folder);
+    // A camera without a file gets one in the project folder, under a safe name of its own.
+    QSet<const TCameraRecord*> cameraFiles;
+    for (int i = 0; i < ProjectCameras.Count(); ++i) {
+        TCameraRecord* camera = ProjectCameras.Object(i);
+        if (!camera)
+            continue;
+        // A camera file of the project folder must be a file of its own: a link there is refused.
+        if (!camera->CameraFile.isEmpty() && QFileInfo(camera->CameraFile).absolutePath() == folder)
+            save.CheckTarget(camera->CameraFile);
+        if (!camera->CameraFile.isEmpty() && QFileInfo::exists(camera->CameraFile)) {
+            cameraFiles.insert(camera);
+            continue;
+        }
+        save.OnAbandon([camera, old = camera->CameraFile] { camera->CameraFile = old; });
+        const QString base = camera->CameraFile.isEmpty()
+                                 ? camera->Camera
+                                 : QFileInfo(fileNameOnly(camera->CameraFile)).completeBaseName();
+        camera->CameraFile = freePath(save, folder, safeFileName(base, QStringLiteral("camera")), QStringLiteral(".cam"));
+        int cameraStatus = tsOk;
+        WriteCameraFile(camera->CameraFile, camera, cameraStatus);
+        if (cameraStatus == tsOk)
+            cameraFiles.insert(camera);
+        else
+            status = cameraStatus;
+    }
+
+    // The side files, then the archive's copies: no copy takes the name of a file of the project.
+    const int sideStatus = WriteImageSideFiles(name);
+    const QString modelFile = withExtension(name, ".mod");
+    const QString objectFile = withExtension(name, ".xyz");
+    const int objectStatus = writeModelAndObjectFiles(modelFile, objectFile, archive);
+
+    TArchive copies(folder, save);
     QStringList imageSources;
     if (archive) {
         for (int i = 0; i < ProjectImages.Count(); ++i)
@@ -305,8 +348,8 @@ int WriteProjectFile(TProjectParameters* project, const QString& fileName, bool 
     const QHash<QString, QString>* archiveNames = archive ? &copies.names() : nullptr;
 
     const double now = EncodeDateTime(QDate::currentDate(), QTime::currentTime());
-    project->CreationDate = std::floor(now);
-    project->CreationTime = now - std::floor(now);
+    project.CreationDate = std::floor(now);
+    project.CreationTime = now - std::floor(now);
     const QString separator = ParameterSeparatorLine();
     int major = 0, minor = 0;
     const QString version = Services().GetFileVersionText(QCoreApplication::applicationFilePath(), major, minor);
@@ -322,9 +365,9 @@ int WriteProjectFile(TProjectParameters* project, const QString& fileName, bool 
     f.WriteLine(separator);
     f.WriteLine(QStringLiteral("Version=Tevo %1.%2").arg(major).arg(minor));
     f.WriteLine(QStringLiteral("Country=") + QString::number(LocaleIdentifier(QLocale::system())));
-    if (project->Description) {
-        f.WriteLine(QStringLiteral("Description=") + QString::number(project->Description->size()));
-        for (QString line : *project->Description) {
+    if (project.Description) {
+        f.WriteLine(QStringLiteral("Description=") + QString::number(project.Description->size()));
+        for (QString line : *project.Description) {
             line.replace(QLatin1Char('\r'), QLatin1Char(' '));
             line.replace(QLatin1Char('\n'), QLatin1Char(' '));
             f.WriteLine(line);
@@ -345,20 +388,8 @@ int WriteProjectFile(TProjectParameters* project, const QString& fileName, bool 
     f.WriteLine(separator);
     f.WriteLine(QStringLiteral("Cameras=") + QString::number(ProjectCameras.Count()));
     for (int i = 0; i < ProjectCameras.Count(); ++i) {
-        TCameraRecord* camera = ProjectCameras.Object(i);
-        if (!camera)
-            continue;
-        if (camera->CameraFile.isEmpty() || !QFileInfo::exists(camera->CameraFile)) {
-            // A camera without a file of its own gets a new one beside the project, under a safe name.
-            if (camera->CameraFile.isEmpty())
-                camera->CameraFile =
-                    freePath(folder, safeFileName(camera->Camera, QStringLiteral("camera")), QStringLiteral(".cam"));
-            int cameraStatus = tsOk;
-            WriteCameraFile(camera->CameraFile, camera, cameraStatus);
-            if (cameraStatus != tsOk)
-                status = cameraStatus;
-        }
-        if (!QFileInfo::exists(camera->CameraFile))
+        const TCameraRecord* camera = ProjectCameras.Object(i);
+        if (!camera || !cameraFiles.contains(camera))
             continue;
         QString listed = absolutePath(camera->CameraFile);
         if (archive)
@@ -378,8 +409,6 @@ int WriteProjectFile(TProjectParameters* project, const QString& fileName, bool 
     if (!reached("images"))
         return abandoned(f);
 
-    const QString modelFile = withExtension(name, ".mod");
-    const QString objectFile = withExtension(name, ".xyz");
     if (ProjectModels.Count() > 0) {
         f.WriteLine(QStringLiteral("#"));
         f.WriteLine(QStringLiteral("# Models"));
@@ -395,28 +424,65 @@ int WriteProjectFile(TProjectParameters* project, const QString& fileName, bool 
     if (!reached("objects"))
         return abandoned(f);
 
-    WriteAccessLines(f, *project, name);
+    WriteAccessLines(f, project, name);
     if (!reached("access"))
         return abandoned(f);
-
-    // The side files, once the project file's text is complete; the project file last.
-    const int sideStatus = WriteImageSideFiles(name);
-    const int objectStatus = writeModelAndObjectFiles(modelFile, objectFile, archive);
     if (!reached("side files"))
         return abandoned(f);
-    const int commitStatus = f.Commit();
-    if (commitStatus != tsOk)
-        return commitStatus;
-    status = objectStatus;
-    if (sideStatus != tsOk && status == tsOk)
-        status = sideStatus;
+    const int projectStatus = f.Commit();
+    if (projectStatus != tsOk)
+        return projectStatus;
+    if (archive)
+        if (const int copyStatus = copies.copy(imageSources); copyStatus != tsOk)
+            return copyStatus;
+    complete = true;
+    if (objectStatus != tsOk)
+        return objectStatus;
+    return sideStatus != tsOk ? sideStatus : status;
+}
 
-    if (archive) {
-        const int copyStatus = copies.copy(imageSources);
-        if (copyStatus != tsOk && status == tsOk)
-            status = copyStatus;
+}  // namespace
+
+QString ProjectSaveMessage()
+{
+    return lastSaveMessage();
+}
+
+int WriteProjectFile(TProjectParameters* project, const QString& fileName, bool archive)
+{
+    lastSaveMessage().clear();
+    if (!project)
+        return -1;
+    const QString name = absolutePath(withExtension(fileName, ".tvj"));
+    if (project->WriteProtected && !project->FileName.isEmpty() &&
+        name.compare(absolutePath(withExtension(project->FileName, ".tvj")), Qt::CaseInsensitive) == 0)
+        return -1;
+    try {
+        // Every file of the save is committed at once, or none is.
+        TSaveTransaction save(QFileInfo(name).absolutePath(), QFileInfo(name).completeBaseName());
+        bool complete = false;
+        int status = tsOk;
+        {
+            const TSaveScope scope(&save);
+            status = writeProjectFiles(save, *project, name, archive, complete);
+        }
+        int failure = save.Status();
+        if (failure == tsOk && !complete)
+            failure = status != tsOk ? status : tsWriteError;
+        if (failure == tsOk)
+            failure = save.Commit();
+        else
+            save.Abandon();
+        if (failure != tsOk) {
+            lastSaveMessage() = save.Message();
+            if (!lastSaveMessage().isEmpty())
+                WriteLogLine(lastSaveMessage());
+            return failure;
+        }
+        return status;
+    } catch (...) {
+        return tsWriteError;
     }
-    return status;
 }
 
 // ---- Reading ---------------------------------------------------------------------------------------
@@ -712,6 +778,11 @@ void ReadProjectFile(TProjectParameters* project, const QString& fileName, int& 
 {
     status = -1;
     if (!project)
+        return;
+    // A save that was cut short: finished when it was committed, else its temporaries go.
+    const QFileInfo info(fileName);
+    status = RecoverSave(info.absolutePath(), info.completeBaseName());
+    if (status != tsOk)
         return;
     status = CheckProjectAccess(fileName, project->AccessValidated);
     if (status != tsOk)

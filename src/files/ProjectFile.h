@@ -3,9 +3,12 @@
 // image, the stereo-model and object file names and the access lines. Cameras, models, objects and
 // the images' points and contours live in side files beside the project file.
 //
-// Every file is written through a temporary file that takes the old one's place only when all of
-// it was written: a save that fails or is interrupted leaves the previous project file whole. The
-// side files are written after the project file's text is complete and before it is committed.
+// A save is all or nothing: every file of it (project file, side files, camera files, the archive's
+// copies) is written to a temporary file first, and the whole set is committed at once
+// (TSaveTransaction). A save that fails or is interrupted leaves the previous project whole; one
+// interrupted after its commit is completed when the project is next opened. A save writes only
+// regular files inside the project folder: a name there that is a symbolic link, a folder, a device
+// or a pipe where a file belongs is refused with status 5 and nothing is written through it.
 
 #include <QString>
 
@@ -18,16 +21,23 @@ class TProjectParameters;
 // (the target is the write-protected file the project was read from, or no project), the open or
 // write error of the project file, a side file's error, else the object export's status (0).
 //
+// A camera without a file of its own gets one in the project folder under its safe name.
+//
 // With archive the file names are written without folders (and the layout setting IgnorePathNames
 // is set), and the image, camera, template and weight files and the log are copied beside the
-// project file. Two different files of the same name get distinct names there ("name_2.ext") and
-// the project lists those names; a file already there is not copied onto itself.
+// project file. A copy never replaces a file it did not write: a name taken in the folder, or by
+// another file of the save, gives "name_2.ext", "name_3.ext" ... and the project lists those names;
+// a file already there is not copied onto itself.
 int WriteProjectFile(TProjectParameters* project, const QString& fileName, bool archive);
+// Why the last WriteProjectFile failed, for the message the user sees; empty when it did not fail
+// or no reason is known.
+QString ProjectSaveMessage();
 
 // Reads a project file into the global settings and lists. status: 0; 4004 refused by the access
 // check (nothing read) or by the final identity check; the open error; 9005 for an unreadable
 // access date; 1004 for a value out of range; else the status of the last side-file reader that
-// failed. importMode looks files up in the layout settings' folders.
+// failed. importMode looks files up in the layout settings' folders. A save of the project that
+// was interrupted is completed or cleared first (its status when that fails).
 void ReadProjectFile(TProjectParameters* project, const QString& fileName, int& status, bool importMode);
 
 // "$Backup_" + the project file's name + ".tvj", in the project's folder.

@@ -242,12 +242,7 @@ int WriteImageSideFiles(const QString& base)
             result = status;
     }
     if (anyContours || QFileInfo::exists(contourFile)) {
-        int status = WriteContourFile(contourFile, false, nullptr);
-        for (int i = 0; i < ProjectImages.Count() && status == tsOk; ++i) {
-            const TImageRecord* image = ProjectImages.Object(i);
-            if (image && hasContours(*image))
-                status = WriteContourFile(contourFile, true, image);
-        }
+        const int status = WriteProjectContourFile(contourFile);
         if (status != tsOk && result == tsOk)
             result = status;
     }

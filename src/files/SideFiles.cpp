@@ -5,6 +5,7 @@
 #include "ObjectFile.h"
 #include "PointImages.h"
 #include "Settings.h"
+#include "SaveTransaction.h"
 #include "TextFiles.h"
 #include "Utilities.h"
 
@@ -55,7 +56,7 @@ bool readNumbers(QStringView line, double* values, int n, bool exact = false)
 
 int writeFileOpenMode(const QString& fileName, bool append)
 {
-    return append && QFileInfo(fileName).isFile() ? tmAppend : tmRewrite;
+    return append && WrittenFileExists(fileName) ? tmAppend : tmRewrite;
 }
 
 // A path read from a side file: a relative one is taken from the side file's folder, never from the
@@ -354,8 +355,12 @@ int ExportPointImages(const QString& fileName, const TBodyRecord* body, bool app
         return -1;
     const TPointImageList& list = *body->PointImages;
     const QString folder = QFileInfo(fileName).absoluteDir().filePath(QStringLiteral("PointImages"));
-    if (!QDir().mkpath(folder))
+    if (TSaveTransaction* save = ActiveSaveTransaction()) {
+        if (const int st = save->MakeFolder(folder))
+            return st;
+    } else if (!QDir().mkpath(folder)) {
         return tsAccessDenied;
+    }
     // Chips first, so that the block lists exactly the chips that are there.
     QStringList lines;
     int chipStatus = 0;

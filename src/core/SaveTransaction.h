@@ -1,0 +1,118 @@
+#pragma once
+// A save of many files that takes effect as a whole or not at all.
+//
+// Every file of the save is written to a temporary file beside its target (".tevo-save." + the
+// save's name + "." + the target's name), flushed and synced. The commit then writes a journal that
+// lists the targets, and renames it into place: that one rename decides the save. The temporaries
+// then take their targets' places, one rename each, and the journal is removed. A save killed
+// before the journal's rename leaves only temporaries, which the next save or open removes; one
+// killed after it is rolled forward by the next save or open (RecoverSave).
+//
+// Only regular files inside the save's folder (and its direct sub-folders) are written: a target
+// that is a symbolic link, a folder, a device or a pipe, or that lies elsewhere, is refused (status
+// 5) and nothing is written through it. The final rename replaces a folder entry; it never writes
+// into what an entry points to.
+//
+// While a transaction is active on a thread (TSaveScope), every text-file and image writer of that
+// thread writes through it.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QFile;
+
+class TSaveTransaction {
+public:
+    // folder: where the save writes; name: the save's name (the project file's base name), which
+    // names its temporaries and journal. An earlier save of that name that was interrupted is
+    // finished or cleared first.
+    TSaveTransaction(const QString& folder, const QString& name);
+    ~TSaveTransaction();  // not committed: the temporaries are removed and the undo steps run
+    TSaveTransaction(const TSaveTransaction&) = delete;
+    TSaveTransaction& operator=(const TSaveTransaction&) = delete;
+
+    // Opens the temporary file that is to take the target's place. With append it starts with the
+    // target's content, or with what this save already wrote for it. 0, or the status (5 for a
+    // target that is not a regular file of the folder, 2 when there is nothing to append to).
+    int Open(const QString& target, bool append, std::unique_ptr<QFile>& device);
+    // Ends a writer: status is the writer's own (0 when all was written). The temporary is flushed,
+    // synced and closed. Any failure fails the whole save. Returns the final status.
+    int Finish(std::unique_ptr<QFile>& device, int status);
+    // Ends a writer without keeping what it wrote.
+    void Drop(std::unique_ptr<QFile>& device);
+    // Creates a sub-folder of the save's folder (an existing one is kept, and a new one stays when
+    // the save fails: an empty folder is harmless). 5 when the name is taken by a link or a file.
+    int MakeFolder(const QString& folder);
+    // Copies a regular file into the save under the target's name.
+    int Copy(const QString& source, const QString& target);
+
+    // 0 when the save may write the target; otherwise the save fails with the reason (status 5 for
+    // a link, folder, device or pipe, or a place outside the folder).
+    int CheckTarget(const QString& target);
+    // True when the save writes the target.
+    bool Writes(const QString& target) const;
+    // The targets, in the order they were first written.
+    QStringList Targets() const;
+
+    // Fails the save (the first failure is kept).
+    void Fail(int status, const QString& message);
+    int Status() const { return status_; }
+    QString Message() const { return message_; }
+
+    // A step that puts back what the save changed in memory, run when the save is not committed.
+    void OnAbandon(std::function<void()> undo);
+
+    // Commits every file at once; 0, or the status of the failure (nothing changed when it came
+    // before the journal's rename). A failure after it leaves the journal for the next open.
+    int Commit();
+    // Drops every temporary; the previous files stay.
+    void Abandon();
+
+    struct Entry;
+
+private:
+    Entry* entryOf(const QFile* device);
+    int checkTarget(const QString& target, QString& reason) const;
+    int rollForward();
+
+    QString folder_;
+    QString name_;
+    std::vector<std::unique_ptr<Entry>> entries_;
+    std::vector<std::function<void()>> undo_;
+    int status_ = 0;
+    QString message_;
+    bool done_ = false;
+};
+
+// The transaction the writers of this thread go through; nullptr when none.
+TSaveTransaction* ActiveSaveTransaction();
+
+// Makes the transaction the active one of this thread for the scope's life; nullptr suspends the
+// active one (for the log, which is no part of any save).
+class TSaveScope {
+public:
+    explicit TSaveScope(TSaveTransaction* transaction);
+    ~TSaveScope();
+    TSaveScope(const TSaveScope&) = delete;
+    TSaveScope& operator=(const TSaveScope&) = delete;
+
+private:
+    TSaveTransaction* previous_;
+};
+
+// Finishes what an interrupted save of that name left in the folder: a committed journal is rolled
+// forward, temporaries of a save that never committed are removed. 0, or the status of a rename
+// that failed (the journal then stays).
+int RecoverSave(const QString& folder, const QString& name);
+
+// The save's temporaries and journal are named with this prefix (+ the save's name + ".").
+QString SaveTemporaryPrefix(const QString& name);
+
+// For tests: called at every step of a save with the step ("create", "write", "journal", "commit",
+// "rename", "done") and the file concerned; a non-zero result makes the step fail with that status.
+// nullptr removes the hook.
+void SetSaveFaultHook(std::function<int(const char* step, const QString& file)> hook);
