@@ -1,0 +1,99 @@
+#pragma once
+// The student sign-in: last name, first name and registration number checked against the stored
+// identity (CurrentUser), and the password prompt.
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+struct UserParameters;
+
+// ---- Rules -------------------------------------------------------------------------------------
+
+// Entries shorter than this (after trimming) are not accepted.
+inline constexpr int MinimumSignInLength = 2;
+
+// Signs the entries in when each has at least MinimumSignInLength characters after trimming and
+// each stored field is empty or equal to its entry (letter case counting): the identity takes the
+// trimmed entries, the last login becomes now, and a first sign-in also sets the registration
+// date. False (identity unchanged) otherwise.
+bool TrySignIn(UserParameters& user, const QString& name, const QString& firstName, const QString& regNumber,
+               double now);
+// Forgets the stored identity: empty names and number, both dates 0.
+void ForgetIdentity(UserParameters& user);
+// "Login" for a registered identity, "Register" for a new one.
+QString SignInButtonCaption(const UserParameters& user);
+// The last login in the system's date and time format.
+QString LastLoginText(const UserParameters& user);
+
+// The password of the prompt; a setting (never shown or logged) with a built-in default.
+QString PasswordPromptKey();
+void SetPasswordPromptKey(const QString& key);
+// Exact comparison, letter case counting.
+bool IsPromptPasswordValid(const QString& entry);
+
+// ---- Forms -------------------------------------------------------------------------------------
+
+class TRegistrationForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TRegistrationForm(QWidget* parent = nullptr);
+    ~TRegistrationForm() override;
+
+    QLabel* Label1 = nullptr;
+    QLineEdit* Edit1 = nullptr;  // last name
+    QLabel* Label2 = nullptr;
+    QLineEdit* Edit2 = nullptr;  // first name
+    QLabel* Label3 = nullptr;
+    QLineEdit* Edit3 = nullptr;  // registration number
+    QLabel* Label4 = nullptr;    // "Last login"
+    QLabel* Label5 = nullptr;    // its date and time
+    QPushButton* BitBtn1 = nullptr;  // "Login" / "Register"
+    QPushButton* BitBtn2 = nullptr;  // "New"
+    QPushButton* BitBtn3 = nullptr;  // "Help"
+    QPushButton* BitBtn4 = nullptr;  // "Abort"
+
+    // 1 after a successful sign-in in this run; the main window clears it before asking.
+    int Tag = 0;
+
+    void SetCaptions();
+    void ShowLoginState();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void Edit1KeyUp();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+class TPasswordForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TPasswordForm(QWidget* parent = nullptr);
+    ~TPasswordForm() override;
+
+    QLabel* Label1 = nullptr;
+    QLineEdit* Edit1 = nullptr;  // shows "*" for every character
+    QPushButton* BitBtn1 = nullptr;  // OK
+    QPushButton* BitBtn2 = nullptr;  // Cancel
+
+    void BitBtn1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+// The instances kept for the whole run (made on first use).
+TRegistrationForm& RegistrationForm();
+TPasswordForm& PasswordForm();
+// Destroys the kept forms and restores the built-in password (tests).
+void ResetSignInForms();
+
+// The main window's sign-in: when nobody has signed in during this run, the registration dialog
+// runs modally. True when the user is signed in; false when the dialog was left without success
+// (the program then ends).
+bool SignIn();

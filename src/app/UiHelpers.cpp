@@ -1,0 +1,600 @@
+#include "UiHelpers.h"
+
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProcess>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include "Bodies.h"
+#include "ImagePoints.h"
+#include "Matrix33.h"
+#include "MessageForms.h"
+#include "ModalRun.h"
+#include "ObjectPoints.h"
+#include "SelectForms.h"
+#include "Settings.h"
+#include "StartScreen.h"
+#include "StringUnit.h"
+#include "Units.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+// ---- Collapsible group boxes -------------------------------------------------------------------
+
+namespace {
+
+const char* openHeightProperty = "tevoOpenHeight";
+const char* openMaximumProperty = "tevoOpenMaximum";
+
+QColor shapeColor(const QWidget* shape)
+{
+    return shape->palette().color(QPalette::Window);
+}
+
+void setShapeColor(QWidget* shape, const QColor& color)
+{
+    QPalette palette = shape->palette();
+    palette.setColor(QPalette::Window, color);
+    shape->setPalette(palette);
+}
+
+QColor boxColor(const QGroupBox* box)
+{
+    return box->palette().color(QPalette::Window);
+}
+
+QColor highlightColor(const QGroupBox* box)
+{
+    return box->palette().color(QPalette::Highlight);
+}
+
+void collapse(QGroupBox* box, QWidget* shape)
+{
+    if (!box->property(openHeightProperty).isValid() || shapeColor(shape) == boxColor(box)) {
+        box->setProperty(openHeightProperty, box->height());
+        box->setProperty(openMaximumProperty, box->maximumHeight());
+    }
+    box->setMaximumHeight(CollapsedGroupBoxHeight);
+    box->resize(box->width(), CollapsedGroupBoxHeight);
+    setShapeColor(shape, highlightColor(box));
+}
+
+void open(QGroupBox* box, QWidget* shape)
+{
+    const QVariant height = box->property(openHeightProperty);
+    if (height.isValid()) {
+        box->setMaximumHeight(box->property(openMaximumProperty).toInt());
+        box->resize(box->width(), height.toInt());
+    }
+    setShapeColor(shape, boxColor(box));
+}
+
+// The corner shape: a small filled square that toggles its box on mouse up.
+class GroupBoxCorner : public QWidget {
+public:
+    explicit GroupBoxCorner(QGroupBox* box) : QWidget(box)
+    {
+        setAutoFillBackground(true);
+        setFixedSize(9, 9);
+        setCursor(Qt::PointingHandCursor);
+        setShapeColor(this, boxColor(box));
+        move(box->width() - width() - 3, 3);
+        box->installEventFilter(this);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            ToggleGroupBox(this);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Keeps the shape in the box's upper right corner.
+        if (event->type() == QEvent::Resize && watched == parentWidget())
+            move(parentWidget()->width() - width() - 3, 3);
+        return QWidget::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+QWidget* AddGroupBoxCorner(QGroupBox* box)
+{
+    return box ? new GroupBoxCorner(box) : nullptr;
+}
+
+bool IsGroupBoxCollapsed(const QWidget* shape)
+{
+    const auto* box = shape ? qobject_cast<const QGroupBox*>(shape->parentWidget()) : nullptr;
+    return box && shapeColor(shape) != boxColor(box);
+}
+
+void ToggleGroupBox(QWidget* shape)
+{
+    auto* box = shape ? qobject_cast<QGroupBox*>(shape->parentWidget()) : nullptr;
+    if (!box)
+        return;
+    if (shapeColor(shape) == boxColor(box))
+        collapse(box, shape);
+    else
+        open(box, shape);
+}
+
+void SetGroupBoxState(QWidget* shape, int mode)
+{
+    auto* box = shape ? qobject_cast<QGroupBox*>(shape->parentWidget()) : nullptr;
+    if (!box)
+        return;
+    if (mode == 0) {
+        collapse(box, shape);
+    } else if (mode == 1) {
+        open(box, shape);
+    } else if (mode == 2) {
+        if (shapeColor(shape) == boxColor(box))
+            collapse(box, shape);
+        else if (shapeColor(shape) == highlightColor(box))
+            open(box, shape);
+    }
+}
+
+// ---- Check lists, list views and list boxes ----------------------------------------------------
+
+namespace {
+
+bool isChecked(const QListWidgetItem* item)
+{
+    return item->checkState() == Qt::Checked;
+}
+
+void setChecked(QListWidgetItem* item, bool checked)
+{
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void setChecked(QTreeWidgetItem* item, bool checked)
+{
+    item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+}
+
+QStringList listTexts(const QListWidget* box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->item(i)->text();
+    return texts;
+}
+
+QStringList viewCaptions(const QTreeWidget* view)
+{
+    QStringList texts;
+    for (int i = 0; i < view->topLevelItemCount(); ++i)
+        texts << view->topLevelItem(i)->text(0);
+    return texts;
+}
+
+// The number dialog below the control's position, shown modally; its result.
+int runNumberDialog(QWidget* control)
+{
+    TDecodeNumbersForm& form = DecodeNumbersForm();
+    // The control's place within its parent, taken as a point of its own area.
+    const QPoint at = control->mapToGlobal(control->pos());
+    form.move(at.x() - form.width() / 2, at.y());
+    return RunModal(form);
+}
+
+std::vector<bool> dialogMarks(const QStringList& entries)
+{
+    const TDecodeNumbersForm& form = DecodeNumbersForm();
+    return NumberSelectionMarks(form.NumberText, form.Numbers, entries);
+}
+
+}  // namespace
+
+void MatchCheckedItems(QListWidget* source, QListWidget* target)
+{
+    if (!source || !target)
+        return;
+    for (int i = 0; i < target->count(); ++i)
+        setChecked(target->item(i), false);
+    const QStringList targetTexts = listTexts(target);
+    for (int i = 0; i < source->count(); ++i) {
+        QListWidgetItem* item = source->item(i);
+        if (!isChecked(item))
+            continue;
+        const qsizetype at = targetTexts.indexOf(item->text());
+        if (at >= 0)
+            setChecked(target->item(static_cast<int>(at)), true);
+        else
+            setChecked(item, false);
+    }
+}
+
+void SetAllChecked(QListWidget* box, int mode)
+{
+    if (!box)
+        return;
+    for (int i = 0; i < box->count(); ++i) {
+        QListWidgetItem* item = box->item(i);
+        setChecked(item, mode == 0 ? false : mode == 1 ? true : !isChecked(item));
+    }
+}
+
+int MatchCheckedListItems(QTreeWidget* source, QTreeWidget* target)
+{
+    if (!source || !target)
+        return 0;
+    for (int i = 0; i < target->topLevelItemCount(); ++i)
+        setChecked(target->topLevelItem(i), false);
+    const QStringList targetTexts = viewCaptions(target);
+    int matched = 0;
+    for (int i = 0; i < source->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = source->topLevelItem(i);
+        if (item->checkState(0) != Qt::Checked)
+            continue;
+        const qsizetype at = targetTexts.indexOf(item->text(0));
+        if (at >= 0) {
+            setChecked(target->topLevelItem(static_cast<int>(at)), true);
+            ++matched;
+        } else {
+            setChecked(item, false);
+        }
+    }
+    return matched;
+}
+
+int SelectCheckListNumbers(QListWidget* box)
+{
+    if (!box)
+        return 0;
+    const int result = runNumberDialog(box);
+    if (result != mrOK)
+        return result;
+    const std::vector<bool> marks = dialogMarks(listTexts(box));
+    for (int i = 0; i < box->count(); ++i)
+        setChecked(box->item(i), marks[static_cast<size_t>(i)]);
+    return result;
+}
+
+int SelectListBoxNumbers(QListWidget* box)
+{
+    if (!box)
+        return 0;
+    const int result = runNumberDialog(box);
+    if (result != mrOK)
+        return result;
+    const std::vector<bool> marks = dialogMarks(listTexts(box));
+    for (int i = 0; i < box->count(); ++i)
+        box->item(i)->setSelected(marks[static_cast<size_t>(i)]);
+    return result;
+}
+
+int SelectListViewNumbers(QTreeWidget* view, int mode)
+{
+    if (!view)
+        return 0;
+    // The view is not repainted row by row while its marks change, also after a cancel.
+    view->setUpdatesEnabled(false);
+    const int result = runNumberDialog(view);
+    if (result == mrOK && mode >= 0 && mode <= 2) {
+        const std::vector<bool> marks = dialogMarks(viewCaptions(view));
+        for (int i = 0; i < view->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = view->topLevelItem(i);
+            if (mode == 0 || mode == 2)
+                setChecked(item, marks[static_cast<size_t>(i)]);
+            if (mode == 1 || mode == 2)
+                item->setSelected(marks[static_cast<size_t>(i)]);
+        }
+    }
+    view->setUpdatesEnabled(true);
+    return result;
+}
+
+void InstallNumberSelectors()
+{
+    SetListBoxNumbersSelector([](QListWidget* box) { return SelectListBoxNumbers(box); });
+}
+
+// ---- Sorting list views ------------------------------------------------------------------------
+
+namespace {
+constexpr int columnTagRole = Qt::UserRole + 77;
+}
+
+void SetColumnTag(QTreeWidget* view, int column, int tag)
+{
+    if (view)
+        view->headerItem()->setData(column, columnTagRole, tag);
+}
+
+int ColumnTag(const QTreeWidget* view, int column)
+{
+    return view ? view->headerItem()->data(column, columnTagRole).toInt() : 0;
+}
+
+int TListViewSorter::Compare(const QTreeWidgetItem* item1, const QTreeWidgetItem* item2) const
+{
+    return CompareSortTexts(SortKind, SortSign, item1->text(SortColumn), item2->text(SortColumn));
+}
+
+void TListViewSorter::ColumnClick(QTreeWidget* view, int column)
+{
+    if (!view || column < 0 || column >= view->columnCount())
+        return;
+    const int tag = ColumnTag(view, column);
+    SortKind = tag;
+    SortSign = (tag > 0) - (tag < 0);
+    SortColumn = column;
+
+    QTreeWidgetItem* current = view->currentItem();
+    std::vector<QTreeWidgetItem*> selected;
+    for (QTreeWidgetItem* item : view->selectedItems())
+        selected.push_back(item);
+    QList<QTreeWidgetItem*> items = view->invisibleRootItem()->takeChildren();
+    std::stable_sort(items.begin(), items.end(),
+                     [this](const QTreeWidgetItem* a, const QTreeWidgetItem* b) { return Compare(a, b) < 0; });
+    view->addTopLevelItems(items);
+    for (QTreeWidgetItem* item : selected)
+        item->setSelected(true);
+    if (current)
+        view->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+
+    SetColumnTag(view, column, -tag);
+}
+
+void TListViewSorter::Bind(QTreeWidget* view)
+{
+    if (!view)
+        return;
+    view->setSortingEnabled(false);
+    view->header()->setSectionsClickable(true);
+    connect(view->header(), &QHeaderView::sectionClicked, view, [this, view](int column) { ColumnClick(view, column); });
+}
+
+TListViewSorter& ListViewSorter()
+{
+    static TListViewSorter sorter;
+    return sorter;
+}
+
+// ---- Point arrays in the order of a list view --------------------------------------------------
+
+void ReorderImagePoints(const QTreeWidget* view, std::vector<ImagePointRecord>* points)
+{
+    if (view && points)
+        ReorderPointsByRows(viewCaptions(view), *points);
+}
+
+void ReorderObjectPoints(const QTreeWidget* view, std::vector<ObjectPointRecord>* points)
+{
+    if (view && points)
+        ReorderPointsByRows(viewCaptions(view), *points);
+}
+
+// ---- Programs, documents, manual and web site --------------------------------------------------
+
+namespace {
+
+ProgramStarter& programStarter()
+{
+    static ProgramStarter starter;
+    return starter;
+}
+
+bool programExists(const QString& program)
+{
+    return !program.isEmpty() && QFileInfo(program).isFile();
+}
+
+}  // namespace
+
+void SetProgramStarter(ProgramStarter starter)
+{
+    programStarter() = std::move(starter);
+}
+
+bool ShellOpen(const QString& program, const QStringList& arguments)
+{
+    if (program.isEmpty())
+        return false;
+    if (programStarter())
+        return programStarter()(program, arguments);
+    return QProcess::startDetached(program, arguments);
+}
+
+void OpenPdfDocument(const QString& file)
+{
+    if (!QFileInfo(file).isFile()) {
+        ShowMessageBox(QStringLiteral("File could not be found"), MessageKind::Error, ButtonBit(MessageButton::OK));
+        return;
+    }
+    if (!programExists(ApplicationSettings.PDFreader)) {
+        ShowMessageBox(QStringLiteral("No program found for displaying help file"), MessageKind::Error,
+                       ButtonBit(MessageButton::OK));
+        return;
+    }
+    QString document;
+    ForceExtension(file, QStringLiteral(".pdf"), true, document);
+    ShellOpen(ApplicationSettings.PDFreader, {document});
+}
+
+void OpenManualAtIn(const QString& file, const QString& keyword, const QStringList& folders)
+{
+    if (!programExists(ApplicationSettings.PDFreader)) {
+        ShowMessageBox(QStringLiteral("No program found for displaying help file"), MessageKind::Error,
+                       ButtonBit(MessageButton::OK));
+        return;
+    }
+    QString missing;
+    if (LocateManualFile(file, folders, &missing).isEmpty()) {
+        ShowMessageBox(QStringLiteral("Help file not found\r") + missing, MessageKind::Error,
+                       ButtonBit(MessageButton::OK));
+        return;
+    }
+    QString pdfName;
+    ForceExtension(file, QStringLiteral(".pdf"), true, pdfName);
+    const QString document = LocateManualFile(pdfName, folders);
+    if (document.isEmpty())
+        return;
+    ShellOpen(ApplicationSettings.PDFreader, ManualArguments(keyword, document));
+}
+
+void OpenManualAt(const QString& file, const QString& keyword)
+{
+    OpenManualAtIn(file, keyword, ResourceFolders());
+}
+
+bool OpenWebPage(const QString& address)
+{
+    if (!IsWebAddress(address) || !programExists(ApplicationSettings.Browser))
+        return false;
+    return ShellOpen(ApplicationSettings.Browser, {address});
+}
+
+void OpenWebSite()
+{
+    OpenWebPage(ProductWebSite());
+}
+
+// ---- Points, grids and colour scales -----------------------------------------------------------
+
+int StoreObjectPoint(TBodyRecord* body, const ObjectPointRecord& point, bool force)
+{
+    if (!body)
+        return -1;
+    if (!body->Points)
+        body->Points = std::make_unique<TCoordinateListXYZ>(body);
+    ObjectPointRecord existing;
+    const int index = FindPointXYZ(*body->Points, point.PointNumber, existing);
+    if (force || index < 0)
+        return AddOrReplacePointXYZ(*body->Points, point);
+    const int answer = ShowMessageBox(QStringLiteral("Overwrite point") + QString::number(point.PointNumber)
+                                          + QLatin1Char('?'),
+                                      MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No}));
+    if (answer == mrYes)
+        return AddOrReplacePointXYZ(*body->Points, point);
+    return index;
+}
+
+void ShowMatrixInGrid(const Matrix3x3& matrix, QTableWidget* grid, int width, int decimals)
+{
+    if (!grid)
+        return;
+    if (grid->rowCount() < 3)
+        grid->setRowCount(3);
+    if (grid->columnCount() < 3)
+        grid->setColumnCount(3);
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            const QString text = FloatToText(width, decimals, matrix(i + 1, j + 1));
+            if (QTableWidgetItem* item = grid->item(i, j))
+                item->setText(text);
+            else
+                grid->setItem(i, j, new QTableWidgetItem(text));
+        }
+    }
+}
+
+TResidualScaleStyle ResidualScaleStyle(ResidualKind kind, const LayoutParameters& layout)
+{
+    TResidualScaleStyle style;
+    switch (kind) {
+    case ResidualKind::Image:
+        style = {layout.ImageMinError, layout.ImageMaxError, layout.ResidualLimit, layout.DecimalsImage,
+                 layout.MetricUnitsImage};
+        break;
+    case ResidualKind::Object:
+        style = {layout.ObjectMinError, layout.ObjectMaxError, layout.ObjectResidualLimit, layout.DecimalsObject,
+                 layout.MetricUnitsObject};
+        break;
+    case ResidualKind::Deformation:
+        style = {layout.DeformationMinError, layout.DeformationMaxError, layout.DeformationLimit,
+                 layout.DecimalsObject, layout.MetricUnitsObject};
+        break;
+    }
+    return style;
+}
+
+namespace {
+
+QColor toQColor(TColor color)
+{
+    int r = 0;
+    int g = 0;
+    int b = 0;
+    SplitColorRGB(color, r, g, b);
+    return QColor(r, g, b);
+}
+
+// The position of value on a scale of the given pixel length; clamped so that a value far outside
+// the range stays a whole number just off the scale.
+int scalePosition(double value, double minimum, double maximum, int length)
+{
+    const double x = (value - minimum) * (length - 1) / (maximum - minimum);
+    return static_cast<int>(std::nearbyint(std::clamp(x, -1.0, static_cast<double>(length))));
+}
+
+}  // namespace
+
+void DrawColorScale(QImage* ramp, QImage* labels, const TResidualScaleStyle& style)
+{
+    const double range = style.MaxError - style.MinError;
+    const bool hasRange = std::isfinite(range) && range > 0;
+    const auto format = [&](double value) {
+        return FormatValueUnit(value, LengthFamily, style.Unit, 0, style.Decimals, true);
+    };
+    if (labels && !labels->isNull()) {
+        labels->fill(Qt::white);
+        if (hasRange) {
+            QPainter painter(labels);
+            const QFontMetrics metrics(painter.font());
+            const int W = labels->width();
+            const int textWidth = std::max(1, metrics.horizontalAdvance(format(style.MaxError)));
+            const int columns = static_cast<int>(W / (1.5 * textWidth));
+            int n = ((columns - 1) / 10) * 10;
+            if (n <= 0)
+                n = 2;
+            const double step = range / n;
+            for (int k = 1; k < n; ++k) {
+                const double e = style.MinError + k * step;
+                const int x = scalePosition(e, style.MinError, style.MaxError, W);
+                const QString text = format(e);
+                painter.setPen(Qt::black);
+                painter.drawText(x - metrics.horizontalAdvance(text) / 2, 4 + metrics.ascent(), text);
+                painter.drawLine(x, 0, x, 2);
+            }
+            painter.setPen(Qt::red);
+            const int marker = scalePosition(style.Limit, style.MinError, style.MaxError, W);
+            painter.drawLine(marker, 0, marker, labels->height() - 1);
+        }
+    }
+    if (ramp && !ramp->isNull()) {
+        const int W = ramp->width();
+        int threshold = 0;
+        if (hasRange)
+            threshold = static_cast<int>(std::trunc(std::clamp(255.0 * (style.Limit - style.MinError) / range, -1.0, 256.0)));
+        for (int x = 0; x < W; ++x) {
+            const int index = W > 1 ? static_cast<int>(255.0 * x / (W - 1)) : 0;
+            const QColor color =
+                toQColor(GetPaletteColor(index, LayoutSettings.ColorMap, threshold, LayoutSettings.ColorLeft,
+                                         LayoutSettings.ColorRight));
+            for (int y = 0; y < ramp->height(); ++y)
+                ramp->setPixelColor(x, y, color);
+        }
+    }
+}

@@ -1,0 +1,140 @@
+#pragma once
+// Helpers that forms and frames all over the program share: collapsible group boxes, check lists
+// and list views matched or selected by point number, sorting list views by a clicked column,
+// point arrays put into a sorted list's order, starting the PDF reader, the manual and the web
+// browser, storing an object point with an overwrite question, a 3 x 3 matrix in a grid and the
+// colour scale of the residual displays. The rules live in UiHelperRules.h.
+
+#include "UiHelperRules.h"
+
+#include <QObject>
+
+#include <functional>
+#include <vector>
+
+class QGroupBox;
+class QImage;
+class QListWidget;
+class QTableWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+class TBodyRecord;
+struct ImagePointRecord;
+struct LayoutParameters;
+struct Matrix3x3;
+struct ObjectPointRecord;
+
+// ---- Collapsible group boxes -------------------------------------------------------------------
+// A group box carries a small corner shape; its colour tells the state: the box's own colour while
+// open, the highlight colour while collapsed (16 pixels high).
+
+inline constexpr int CollapsedGroupBoxHeight = 16;
+
+// Makes the corner shape of the box; a click on it (mouse up) toggles the box.
+QWidget* AddGroupBoxCorner(QGroupBox* box);
+// Toggles the box of the shape; nothing unless the shape's parent is a group box.
+void ToggleGroupBox(QWidget* shape);
+// 0 collapse, 1 open (whatever the state), 2 toggle (nothing when the shape has neither colour).
+void SetGroupBoxState(QWidget* shape, int mode);
+bool IsGroupBoxCollapsed(const QWidget* shape);
+
+// ---- Check lists, list views and list boxes ----------------------------------------------------
+// A check list is a QListWidget with checkable items, a list box a QListWidget, a list view a
+// QTreeWidget whose captions (column 0) are point numbers where numbers are meant.
+
+// Unchecks target, then checks for each checked source item the first target item of the same text
+// (letter case counting); a source item without a partner is unchecked.
+void MatchCheckedItems(QListWidget* source, QListWidget* target);
+// Mode 0 unchecks, 1 checks, any other value inverts every item.
+void SetAllChecked(QListWidget* box, int mode);
+// MatchCheckedItems on two list views' captions; the number of source items that found a partner.
+int MatchCheckedListItems(QTreeWidget* source, QTreeWidget* target);
+
+// Ask for point numbers (TDecodeNumbersForm below the control) and mark the entries whose text is
+// one of them. The dialog's modal result; 0 for a missing control. List view modes: 0 check,
+// 1 select, 2 check and select; a higher mode changes nothing.
+int SelectCheckListNumbers(QListWidget* box);
+int SelectListViewNumbers(QTreeWidget* view, int mode);
+int SelectListBoxNumbers(QListWidget* box);
+// Installs SelectListBoxNumbers as the list-box number selector of the shared select forms.
+void InstallNumberSelectors();
+
+// ---- Sorting list views by a clicked column ----------------------------------------------------
+
+// A column's Tag: the sort kind (UiHelperRules.h), positive ascending on the next click.
+void SetColumnTag(QTreeWidget* view, int column, int tag);
+int ColumnTag(const QTreeWidget* view, int column);
+
+class TListViewSorter : public QObject {
+    Q_OBJECT
+public:
+    int SortKind = 0;    // the Tag of the last clicked column before the click
+    int SortSign = 0;    // its sign
+    int SortColumn = 0;  // the clicked column
+
+    // Sorts the view by the column (stable, so equal rows keep their order; checks, selection and
+    // the current row go along), then negates the column's Tag.
+    void ColumnClick(QTreeWidget* view, int column);
+    // -1, 0, +1 of two rows by the last click.
+    int Compare(const QTreeWidgetItem* item1, const QTreeWidgetItem* item2) const;
+    // Header clicks of the view sort it.
+    void Bind(QTreeWidget* view);
+};
+
+// The sorter every sortable list view shares (made on first use).
+TListViewSorter& ListViewSorter();
+
+// ---- Point arrays in the order of a list view --------------------------------------------------
+
+void ReorderImagePoints(const QTreeWidget* view, std::vector<ImagePointRecord>* points);
+void ReorderObjectPoints(const QTreeWidget* view, std::vector<ObjectPointRecord>* points);
+
+// ---- Programs, documents, manual and web site --------------------------------------------------
+
+// Starts a program with its arguments (never through a command line); false when it did not start.
+bool ShellOpen(const QString& program, const QStringList& arguments);
+// Replaces how programs are started (tests record the calls); an empty starter restores the real one.
+using ProgramStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
+void SetProgramStarter(ProgramStarter starter);
+
+// The document (as a ".pdf") in the PDF reader of the user settings; error boxes for a missing
+// document or reader.
+void OpenPdfDocument(const QString& file);
+// The manual at the named destination of the keyword (see ManualDestination); the manual is looked
+// up in the resource folders.
+void OpenManualAt(const QString& file, const QString& keyword);
+void OpenManualAtIn(const QString& file, const QString& keyword, const QStringList& folders);
+// The product web site in the browser of the user settings; nothing without a browser.
+void OpenWebSite();
+// An http or https address in the browser of the user settings; false for another address or
+// without a browser.
+bool OpenWebPage(const QString& address);
+
+// ---- Points, grids and colour scales -----------------------------------------------------------
+
+// Adds the point to the body's object points or replaces the point of its number (the list is made
+// when missing). An existing point is overwritten only with force or after the question
+// "Overwrite point<n>?"; No keeps it. The point's index; -1 for a missing body.
+int StoreObjectPoint(TBodyRecord* body, const ObjectPointRecord& point, bool force);
+
+// Cell (row i, column j) := element (i, j) formatted with width and decimals.
+void ShowMatrixInGrid(const Matrix3x3& matrix, QTableWidget* grid, int width, int decimals);
+
+// One residual display's scale: its range and limit in base units, with the unit and decimals of
+// its labels.
+enum class ResidualKind { Image, Object, Deformation };
+struct TResidualScaleStyle {
+    double MinError = 0;
+    double MaxError = 0;
+    double Limit = 0;
+    int Decimals = 0;
+    int Unit = 0;  // length unit index
+};
+// Image residuals in the image unit and decimals, object residuals and deformations in the object
+// ones, each with its own range and limit.
+TResidualScaleStyle ResidualScaleStyle(ResidualKind kind, const LayoutParameters& layout);
+// The colour ramp (threshold at the limit) into ramp and the labelled scale with the red limit
+// marker into labels; either may be missing. An empty range draws no labels, no marker and the
+// ramp without a threshold.
+void DrawColorScale(QImage* ramp, QImage* labels, const TResidualScaleStyle& style);

@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "../core_ui/DialogTestSupport.h"
+#include "FakeServices.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "SignIn.h"
+#include "StartScreen.h"
+#include "UserSettings.h"
+
+namespace {
+
+class SignInTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetProgramState();
+        ResetSignInForms();
+        ResetStartScreenForms();
+        ResetUserSettingsState();
+    }
+    void TearDown() override
+    {
+        SetModalHook({});
+        ResetSignInForms();
+        ResetStartScreenForms();
+        ResetUserSettingsState();
+        ResetProgramState();
+    }
+    static void setStored(const QString& name, const QString& first, const QString& number, double registered)
+    {
+        CurrentUser.Name = name;
+        CurrentUser.FirstName = first;
+        CurrentUser.RegNumber = number;
+        CurrentUser.RegistrationTime = registered;
+        CurrentUser.LastLoginTime = registered;
+    }
+    static void releaseKey(QWidget* edit)
+    {
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QCoreApplication::sendEvent(edit, &release);
+    }
+};
+
+}  // namespace
+
+TEST(SignInRules, EntriesAreTrimmedCheckedAndCompared)
+{
+    struct Case {
+        const char* stored[3];
+        const char* entered[3];
+        bool accepted;
+    } cases[] = {
+        {{"", "", ""}, {"Ab", "Cd", "12"}, true},
+        {{"", "", ""}, {"A", "Cd", "12"}, false},
+        {{"", "", ""}, {" A ", "Cd", "12"}, false},
+        {{"Ab", "", "12"}, {" Ab ", "Xy", "12"}, true},
+        {{"Ab", "Cd", "12"}, {"ab", "Cd", "12"}, false},
+        {{"Ab", "Cd", "12"}, {"Ab", "Cd", "13"}, false},
+    };
+    for (const Case& c : cases) {
+        UserParameters user;
+        user.Name = QString::fromUtf8(c.stored[0]);
+        user.FirstName = QString::fromUtf8(c.stored[1]);
+        user.RegNumber = QString::fromUtf8(c.stored[2]);
+        const bool accepted = TrySignIn(user, QString::fromUtf8(c.entered[0]), QString::fromUtf8(c.entered[1]),
+                                        QString::fromUtf8(c.entered[2]), 500.0);
+        EXPECT_EQ(accepted, c.accepted) << c.entered[0] << "/" << c.entered[1] << "/" << c.entered[2];
+        if (accepted) {
+            EXPECT_EQ(user.Name, QString::fromUtf8(c.entered[0]).trimmed());
+            EXPECT_DOUBLE_EQ(user.RegistrationTime, 500.0);
+            EXPECT_DOUBLE_EQ(user.LastLoginTime, 500.0);
+        } else {
+            EXPECT_EQ(user.Name, QString::fromUtf8(c.stored[0]));
+            EXPECT_DOUBLE_EQ(user.LastLoginTime, 0.0);
+        }
+    }
+    UserParameters registered;
+    registered.RegistrationTime = 100;
+    EXPECT_TRUE(TrySignIn(registered, "Ab", "Cd", "12", 600));
+    EXPECT_DOUBLE_EQ(registered.RegistrationTime, 100.0);
+    EXPECT_EQ(SignInButtonCaption(registered), QStringLiteral("Login"));
+    ForgetIdentity(registered);
+    EXPECT_EQ(SignInButtonCaption(registered), QStringLiteral("Register"));
+    EXPECT_TRUE(registered.Name.isEmpty());
+}
+
+TEST_F(SignInTest, LoginOnTheStoredIdentityKeepsTheRegistrationDate)
+{
+    setStored(QStringLiteral("Berg"), QStringLiteral("Jo"), QStringLiteral("77"), 40000.5);
+    QString caption;
+    ScopedModalHook hook([&](QDialog&) {
+        TRegistrationForm& form = RegistrationForm();
+        caption = form.BitBtn1->text();
+        EXPECT_EQ(form.Edit1->text(), QStringLiteral("Berg"));
+        form.BitBtn1->click();
+    });
+    EXPECT_TRUE(SignIn());
+    EXPECT_EQ(caption, QStringLiteral("Login"));
+    EXPECT_DOUBLE_EQ(CurrentUser.RegistrationTime, 40000.5);
+    EXPECT_GT(CurrentUser.LastLoginTime, 40000.5);
+    EXPECT_EQ(RegistrationForm().Tag, 1);
+    EXPECT_TRUE(SignIn());  // signed in during this run: not asked again
+    EXPECT_EQ(hook.runs, 1);
+}
+
+TEST_F(SignInTest, NewThenRegisterGivesANewRegistrationDate)
+{
+    setStored(QStringLiteral("Berg"), QStringLiteral("Jo"), QStringLiteral("77"), 40000.5);
+    QString caption;
+    ScopedModalHook hook([&](QDialog&) {
+        TRegistrationForm& form = RegistrationForm();
+        form.BitBtn2->click();
+        caption = form.BitBtn1->text();
+        EXPECT_TRUE(form.Edit1->text().isEmpty());
+        form.Edit1->setText(QStringLiteral("Berg"));
+        form.Edit2->setText(QStringLiteral("Jo"));
+        form.Edit3->setText(QStringLiteral("77"));
+        form.BitBtn1->click();
+    });
+    EXPECT_TRUE(SignIn());
+    EXPECT_EQ(caption, QStringLiteral("Register"));
+    EXPECT_GT(CurrentUser.RegistrationTime, 40000.5);
+}
+
+TEST_F(SignInTest, PastedTextIsComparedButTypedTextRegistersAnew)
+{
+    setStored(QStringLiteral("Berg"), QStringLiteral("Jo"), QStringLiteral("77"), 40000.5);
+    bool stillOpen = false;
+    {
+        ScopedModalHook hook([&](QDialog& dialog) {
+            TRegistrationForm& form = RegistrationForm();
+            form.Edit1->setText(QStringLiteral("Stein"));  // pasted: no key released
+            form.BitBtn1->click();
+            stillOpen = dialog.isVisible();
+            form.Edit1->setText(QStringLiteral("B"));
+            releaseKey(form.Edit1);
+            form.BitBtn1->click();  // one character: nothing happens
+            stillOpen = stillOpen && dialog.isVisible();
+            form.BitBtn4->click();
+        });
+        EXPECT_FALSE(SignIn());
+    }
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(RegistrationForm().Tag, 0);
+    EXPECT_TRUE(CurrentUser.Name.isEmpty());  // typing forgot the stored identity
+
+    ScopedModalHook hook([&](QDialog&) {
+        TRegistrationForm& form = RegistrationForm();
+        EXPECT_TRUE(form.Edit2->text().isEmpty());  // the forgotten identity is not offered again
+        form.Edit1->setText(QStringLiteral("  Stein "));
+        form.Edit2->setText(QStringLiteral("Jo"));
+        form.Edit3->setText(QStringLiteral("78"));
+        releaseKey(form.Edit3);
+        EXPECT_EQ(form.BitBtn1->text(), QStringLiteral("Register"));
+        form.BitBtn1->click();
+    });
+    EXPECT_TRUE(SignIn());
+    EXPECT_EQ(CurrentUser.Name, QStringLiteral("Stein"));
+    EXPECT_EQ(CurrentUser.FirstName, QStringLiteral("Jo"));
+}
+
+TEST_F(SignInTest, HelpOpensTheRegistrationPageOfTheManual)
+{
+    FakeServices services;
+    ScopedModalHook hook([](QDialog&) {
+        RegistrationForm().BitBtn3->click();
+        RegistrationForm().BitBtn4->click();
+    });
+    EXPECT_FALSE(SignIn());
+    EXPECT_EQ(services.manualTopics, QStringList({"Hilfe_Registrierung"}));
+}
+
+TEST_F(SignInTest, PasswordPromptComparesExactlyAndEmptiesAWrongEntry)
+{
+    struct Case {
+        const char* entry;
+        int result;
+    } cases[] = {{"TANDEM14", mrCancel}, {"tandem14", mrOK}, {"", mrCancel}};
+    for (const Case& c : cases) {
+        QString left;
+        ScopedModalHook hook([&](QDialog&) {
+            TPasswordForm& form = PasswordForm();
+            EXPECT_EQ(form.Edit1->echoMode(), QLineEdit::Password);
+            form.Edit1->setText(QString::fromLatin1(c.entry));
+            form.BitBtn1->click();
+            left = form.Edit1->text();
+            if (form.isVisible())
+                form.BitBtn2->click();
+        });
+        EXPECT_EQ(RunModal(PasswordForm()), c.result) << c.entry;
+        EXPECT_EQ(left.isEmpty(), c.result != mrOK) << c.entry;
+    }
+    SetPasswordPromptKey(QStringLiteral("other"));
+    EXPECT_FALSE(IsPromptPasswordValid(QStringLiteral("tandem14")));
+    EXPECT_TRUE(IsPromptPasswordValid(QStringLiteral("other")));
+}
+
+// ---- Start screen, hint and number dialog ------------------------------------------------------
+
+TEST(HintFlagRule, GrowsOnceAndStoresOnlySmallNumbers)
+{
+    struct Case {
+        std::vector<bool> before;
+        int number;
+        bool state;
+        std::vector<bool> after;
+    } cases[] = {
+        {{}, 3, true, {false, false, false, true}},
+        {{false, false}, 1, true, {false, true}},
+        {{false, false}, 5, true, {false, false}},
+        {{true}, 0, false, {false}},
+        {{}, 300, true, {}},
+        {{}, -1, true, {}},
+    };
+    for (Case& c : cases) {
+        StoreHintFlag(c.before, c.number, c.state);
+        EXPECT_EQ(c.before, c.after) << c.number;
+    }
+}
+
+TEST_F(SignInTest, HintMessageStoresItsFlagAndUnchecks)
+{
+    THintMessageForm& form = HintMessageForm();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Hint"));
+    form.HintNumber = 2;
+    ScopedModalHook hook([&](QDialog&) {
+        form.CheckBox1->setChecked(true);
+        form.BitBtn1->click();
+    });
+    EXPECT_EQ(RunModal(form), mrOK);
+    EXPECT_EQ(HintFlags, (std::vector<bool>{false, false, true}));
+    EXPECT_FALSE(form.CheckBox1->isChecked());
+}
+
+TEST_F(SignInTest, StartScreenClosesByItselfAndOnAClick)
+{
+    THelloForm& form = HelloForm();
+    EXPECT_EQ(form.Timer1->interval(), StartScreenDelay);
+    EXPECT_TRUE(form.Label7->text().startsWith(QStringLiteral("Version: ")));
+    form.ShowStartScreen(nullptr);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.Timer1->isActive());
+    form.Timer1->start(20);  // the same timer, sooner
+    QElapsedTimer waited;
+    waited.start();
+    while (form.isVisible() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.Timer1->isActive());
+
+    int updates = 0;
+    form.OpenUpdateDialog = [&] { ++updates; };
+    ScopedModalHook hook([&](QDialog&) {
+        EXPECT_FALSE(form.Timer1->isActive());  // the about window waits for a click
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(form.Panel2, &press);
+        QCoreApplication::sendEvent(form.Label3, &press);
+    });
+    EXPECT_EQ(form.ShowAbout(), mrOK);
+    EXPECT_EQ(updates, 1);
+}
+
+TEST_F(SignInTest, NumberDialogOffersTheLastEntryAgain)
+{
+    TDecodeNumbersForm& form = DecodeNumbersForm();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Select numbers"));
+    {
+        ScopedModalHook hook([&](QDialog&) {
+            form.Edit1->setText(QStringLiteral("11,12,15-17"));
+            form.BitBtn1->click();
+        });
+        EXPECT_EQ(RunModal(form), mrOK);
+    }
+    EXPECT_EQ(form.Numbers, (PointNumberArray{11, 12, 15, 16, 17}));
+    QString offered;
+    ScopedModalHook hook([&](QDialog& dialog) {
+        offered = form.Edit1->text();
+        form.Edit1->setText(QStringLiteral("4"));
+        dialog.reject();
+    });
+    EXPECT_EQ(RunModal(form), mrCancel);
+    EXPECT_EQ(offered, QStringLiteral("11,12,15-17"));
+    EXPECT_EQ(form.NumberText, QStringLiteral("4"));
+}

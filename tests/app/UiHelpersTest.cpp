@@ -1,0 +1,566 @@
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include "../core_ui/DialogTestSupport.h"
+#include "Bodies.h"
+#include "ImagePoints.h"
+#include "Matrix33.h"
+#include "MessageForms.h"
+#include "ObjectPoints.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "StartScreen.h"
+#include "StringUnit.h"
+#include "TestSupport.h"
+#include "UiHelpers.h"
+
+namespace {
+
+class UiHelpersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetProgramState();
+        ResetStartScreenForms();
+        SetProgramStarter([this](const QString& program, const QStringList& arguments) {
+            started << (QStringList{program} + arguments);
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        SetModalHook({});
+        SetProgramStarter({});
+        ResetStartScreenForms();
+        ResetMessageForms();
+        ResetFormatSettings();
+        ResetProgramState();
+    }
+    // Answers the number dialog with the entry and the button.
+    static void answerNumbers(QDialog& dialog, const QString& entry, bool ok)
+    {
+        auto& form = static_cast<TDecodeNumbersForm&>(dialog);
+        form.Edit1->setText(entry);
+        (ok ? form.BitBtn1 : form.BitBtn2)->click();
+    }
+
+    QList<QStringList> started;
+};
+
+QTreeWidget* makeView(const QList<QStringList>& rows)
+{
+    auto* view = new QTreeWidget;
+    view->setColumnCount(static_cast<int>(rows.value(0).size()));
+    view->setSelectionMode(QAbstractItemView::MultiSelection);
+    for (const QStringList& row : rows) {
+        auto* item = new QTreeWidgetItem(view, row);
+        item->setCheckState(0, Qt::Unchecked);
+    }
+    return view;
+}
+
+QStringList column(const QTreeWidget& view, int c)
+{
+    QStringList texts;
+    for (int i = 0; i < view.topLevelItemCount(); ++i)
+        texts << view.topLevelItem(i)->text(c);
+    return texts;
+}
+
+QListWidget* makeCheckList(const QStringList& texts, const QList<bool>& checked = {})
+{
+    auto* box = new QListWidget;
+    for (int i = 0; i < texts.size(); ++i) {
+        auto* item = new QListWidgetItem(texts[i], box);
+        item->setCheckState(checked.value(i) ? Qt::Checked : Qt::Unchecked);
+    }
+    return box;
+}
+
+QList<bool> checks(const QListWidget& box)
+{
+    QList<bool> result;
+    for (int i = 0; i < box.count(); ++i)
+        result << (box.item(i)->checkState() == Qt::Checked);
+    return result;
+}
+
+}  // namespace
+
+// ---- Sorting -----------------------------------------------------------------------------------
+
+TEST(SortTexts, KindsCompareTheirValues)
+{
+    struct Case {
+        int kind;
+        int sign;
+        const char* a;
+        const char* b;
+        int expected;
+    } cases[] = {
+        {0, 1, "b", "a", 0},      {1, 1, "2", "10", -1},      {1, -1, "2", "10", 1},    {2, 1, "1,5", "1.25", 1},
+        {4, 1, "abc", "ABD", -1}, {4, 1, "Abc", "aBC", 0},    {5, 1, "3", "12", -1},    {1, 0, "2", "10", 0},
+        // Texts that are no values go last in both directions.
+        {1, 1, "x", "10", 1},     {1, -1, "x", "10", 1},      {5, 1, "3", "n/a", -1},   {5, -1, "3", "n/a", -1},
+        {2, 1, "", "zz", 0},      {3, 1, "no date", "01.01.2020", 1},
+    };
+    SetSystemFormatSettings({QStringLiteral("dd.MM.yyyy"), QStringLiteral("hh:mm:ss")});
+    for (const Case& c : cases)
+        EXPECT_EQ(CompareSortTexts(c.kind, c.sign, QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.expected)
+            << c.kind << " " << c.a << " " << c.b;
+    ResetFormatSettings();
+}
+
+TEST_F(UiHelpersTest, ColumnClicksSortDatesUpThenDownAndKeepChecks)
+{
+    SetSystemFormatSettings({QStringLiteral("dd.MM.yyyy"), QStringLiteral("hh:mm:ss")});
+    std::unique_ptr<QTreeWidget> view(makeView({{"1", "01.02.2021"}, {"2", "15.01.2021"}, {"3", "none"},
+                                                {"4", "31.12.2020 23:00:00"}}));
+    view->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    view->topLevelItem(1)->setSelected(true);
+    SetColumnTag(view.get(), 1, 3);
+    TListViewSorter& sorter = ListViewSorter();
+
+    sorter.ColumnClick(view.get(), 1);
+    EXPECT_EQ(column(*view, 0), QStringList({"4", "2", "1", "3"}));
+    EXPECT_EQ(sorter.SortKind, 3);
+    EXPECT_EQ(sorter.SortSign, 1);
+    EXPECT_EQ(ColumnTag(view.get(), 1), -3);
+    EXPECT_EQ(view->topLevelItem(1)->checkState(0), Qt::Checked);
+    EXPECT_TRUE(view->topLevelItem(1)->isSelected());
+
+    sorter.ColumnClick(view.get(), 1);
+    EXPECT_EQ(column(*view, 0), QStringList({"1", "2", "4", "3"}));  // the row without a date stays last
+
+    SetColumnTag(view.get(), 0, 0);
+    sorter.ColumnClick(view.get(), 0);
+    EXPECT_EQ(column(*view, 0), QStringList({"1", "2", "4", "3"}));  // tag 0 leaves the order
+}
+
+TEST_F(UiHelpersTest, SystemNumberColumnWithTextsDoesNotFail)
+{
+    std::unique_ptr<QTreeWidget> view(makeView({{"a", "n/a"}, {"b", "12"}, {"c", "3"}}));
+    SetColumnTag(view.get(), 1, -5);
+    ListViewSorter().ColumnClick(view.get(), 1);
+    EXPECT_EQ(column(*view, 0), QStringList({"b", "c", "a"}));
+    ListViewSorter().ColumnClick(view.get(), 1);
+    EXPECT_EQ(column(*view, 0), QStringList({"c", "b", "a"}));
+}
+
+// ---- Selection by number -----------------------------------------------------------------------
+
+TEST(NumberSelection, AllWinsOverNoneAndNumbersMarkTheirFirstEntry)
+{
+    const QStringList entries{"1", "3", "5", "3"};
+    struct Case {
+        const char* text;
+        PointNumberArray numbers;
+        std::vector<bool> marks;
+    } cases[] = {
+        {"all", {}, {true, true, true, true}},
+        {"1,2 ALL none", {1, 2}, {true, true, true, true}},
+        {"None", {}, {false, false, false, false}},
+        {"3,7", {3, 7}, {false, true, false, false}},
+        {"", {}, {false, false, false, false}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NumberSelectionMarks(QString::fromLatin1(c.text), c.numbers, entries), c.marks) << c.text;
+}
+
+TEST_F(UiHelpersTest, ListViewNumbersCheckSelectOrBoth)
+{
+    for (int mode : {0, 1, 2, 3}) {
+        std::unique_ptr<QTreeWidget> view(makeView({{"1"}, {"3"}, {"5"}}));
+        view->topLevelItem(2)->setCheckState(0, Qt::Checked);
+        ScopedModalHook hook([](QDialog& dialog) { answerNumbers(dialog, QStringLiteral("3,7"), true); });
+        EXPECT_EQ(SelectListViewNumbers(view.get(), mode), mrOK);
+        const bool checks = mode == 0 || mode == 2;
+        const bool selects = mode == 1 || mode == 2;
+        EXPECT_EQ(view->topLevelItem(1)->checkState(0) == Qt::Checked, checks) << mode;
+        EXPECT_EQ(view->topLevelItem(2)->checkState(0) == Qt::Checked, !checks) << mode;
+        EXPECT_EQ(view->topLevelItem(1)->isSelected(), selects) << mode;
+        EXPECT_TRUE(view->updatesEnabled());
+    }
+    EXPECT_EQ(SelectListViewNumbers(nullptr, 0), 0);
+}
+
+TEST_F(UiHelpersTest, CheckListAndListBoxNumbersAndCancel)
+{
+    std::unique_ptr<QListWidget> box(makeCheckList({"1", "3", "5"}, {true, false, false}));
+    {
+        ScopedModalHook hook([](QDialog& dialog) { answerNumbers(dialog, QStringLiteral("aLl"), true); });
+        EXPECT_EQ(SelectCheckListNumbers(box.get()), mrOK);
+    }
+    EXPECT_EQ(checks(*box), QList<bool>({true, true, true}));
+    {
+        ScopedModalHook hook([](QDialog& dialog) { answerNumbers(dialog, QStringLiteral("5"), false); });
+        EXPECT_EQ(SelectCheckListNumbers(box.get()), mrCancel);
+    }
+    EXPECT_EQ(checks(*box), QList<bool>({true, true, true}));
+    EXPECT_EQ(DecodeNumbersForm().NumberText, QStringLiteral("5"));  // kept after Cancel
+
+    box->setSelectionMode(QAbstractItemView::MultiSelection);
+    InstallNumberSelectors();
+    {
+        QString shown;
+        ScopedModalHook hook([&](QDialog& dialog) {
+            shown = static_cast<TDecodeNumbersForm&>(dialog).Edit1->text();
+            answerNumbers(dialog, QStringLiteral("1,5"), true);
+        });
+        EXPECT_EQ(SelectListBoxNumbers(box.get()), mrOK);
+        EXPECT_EQ(shown, QStringLiteral("5"));  // the last entry is offered again
+    }
+    EXPECT_TRUE(box->item(0)->isSelected());
+    EXPECT_FALSE(box->item(1)->isSelected());
+    EXPECT_TRUE(box->item(2)->isSelected());
+}
+
+TEST_F(UiHelpersTest, CheckedItemsMatchByExactText)
+{
+    std::unique_ptr<QListWidget> source(makeCheckList({"A", "b", "C"}, {true, true, false}));
+    std::unique_ptr<QListWidget> target(makeCheckList({"a", "A", "C"}, {false, false, true}));
+    MatchCheckedItems(source.get(), target.get());
+    EXPECT_EQ(checks(*target), QList<bool>({false, true, false}));
+    EXPECT_EQ(checks(*source), QList<bool>({true, false, false}));  // "b" has no partner
+
+    SetAllChecked(target.get(), 5);
+    EXPECT_EQ(checks(*target), QList<bool>({true, false, true}));
+    SetAllChecked(target.get(), 1);
+    EXPECT_EQ(checks(*target), QList<bool>({true, true, true}));
+
+    std::unique_ptr<QTreeWidget> from(makeView({{"10"}, {"11"}, {"12"}}));
+    std::unique_ptr<QTreeWidget> to(makeView({{"12"}, {"10"}}));
+    from->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    from->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(MatchCheckedListItems(from.get(), to.get()), 1);
+    EXPECT_EQ(to->topLevelItem(1)->checkState(0), Qt::Checked);
+    EXPECT_EQ(from->topLevelItem(1)->checkState(0), Qt::Unchecked);
+}
+
+// ---- Point order -------------------------------------------------------------------------------
+
+TEST(PointOrder, ArrayFollowsTheRowsAndSkipsRowsThatAreNoNumbers)
+{
+    auto numbers = [](const XYcoordinates& points) {
+        std::vector<int> result;
+        for (const ImagePointRecord& p : points)
+            result.push_back(p.PointNumber);
+        return result;
+    };
+    XYcoordinates points(4);
+    const int initial[] = {5, 7, 9, 11};
+    for (size_t i = 0; i < points.size(); ++i) {
+        points[i].PointNumber = initial[i];
+        points[i].X = initial[i] * 10.0;
+    }
+    ReorderPointsByRows({"11", "5", "9", "7"}, points);
+    EXPECT_EQ(numbers(points), (std::vector<int>{11, 5, 9, 7}));
+    EXPECT_DOUBLE_EQ(points[0].X, 110.0);  // whole records move
+
+    ReorderPointsByRows({"7", "x", "9", "11", "5", "extra"}, points);
+    EXPECT_EQ(numbers(points).front(), 7);
+    EXPECT_EQ(numbers(points).size(), 4u);
+
+    std::unique_ptr<QTreeWidget> view(makeView({{"9"}, {"7"}, {"11"}, {"5"}}));
+    XYZcoordinates objectPoints(4);
+    for (size_t i = 0; i < objectPoints.size(); ++i)
+        objectPoints[i].PointNumber = initial[i];
+    ReorderObjectPoints(view.get(), &objectPoints);
+    EXPECT_EQ(objectPoints[0].PointNumber, 9);
+    EXPECT_EQ(objectPoints[3].PointNumber, 5);
+    ReorderObjectPoints(nullptr, &objectPoints);
+    ReorderImagePoints(view.get(), nullptr);
+}
+
+// ---- Manual, documents and web -----------------------------------------------------------------
+
+TEST(Manual, DestinationsAndArguments)
+{
+    struct Case {
+        const char* keyword;
+        const char* destination;
+    } cases[] = {{"7", "Fehler_7"}, {"", ""}, {"#Intro", "Intro"}, {"Fenster_Residuen", "Fenster_Residuen"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ManualDestination(QString::fromLatin1(c.keyword)), QString::fromLatin1(c.destination)) << c.keyword;
+
+    const QStringList withKeyword = ManualArguments(QStringLiteral("7"), QStringLiteral("/a b/m.pdf"));
+    ASSERT_EQ(withKeyword.size(), 3);
+    EXPECT_EQ(withKeyword[0], QStringLiteral("/A"));
+    EXPECT_TRUE(withKeyword[1].endsWith(QStringLiteral("&nameddest=Fehler_7")));
+    EXPECT_EQ(withKeyword[2], QStringLiteral("/a b/m.pdf"));
+    EXPECT_FALSE(ManualArguments(QString(), QStringLiteral("m.pdf"))[1].contains(QStringLiteral("nameddest")));
+}
+
+TEST_F(UiHelpersTest, ManualWithoutLanguageTagIsOpenedFromAFolderWithABlank)
+{
+    TempFolder temp;
+    QDir().mkpath(temp.file(QStringLiteral("help files")));
+    temp.write(QStringLiteral("help files/Tevomanual.pdf"), "%PDF");
+    temp.write(QStringLiteral("reader"), "#!/bin/sh\n");
+    ApplicationSettings.PDFreader = temp.file(QStringLiteral("reader"));
+    const QStringList folders{temp.file(QStringLiteral("elsewhere")), temp.file(QStringLiteral("help files"))};
+
+    OpenManualAtIn(QStringLiteral("Tevomanual.EN.pdf"), QStringLiteral("7"), folders);
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started[0].first(), ApplicationSettings.PDFreader);
+    EXPECT_TRUE(started[0][2].endsWith(QStringLiteral("&nameddest=Fehler_7")));
+    EXPECT_EQ(started[0].last(), temp.file(QStringLiteral("help files/Tevomanual.pdf")));
+}
+
+TEST_F(UiHelpersTest, ManualAndDocumentFailuresAreReportedAndStartNothing)
+{
+    TempFolder temp;
+    QStringList messages;
+    ScopedModalHook hook([&](QDialog& dialog) {
+        messages << static_cast<TMessageForm1&>(dialog).MessageLines().join(QLatin1Char('|'));
+        dialog.reject();
+    });
+    ApplicationSettings.PDFreader = temp.file(QStringLiteral("no reader"));
+    OpenManualAtIn(QStringLiteral("Tevomanual.EN.pdf"), QString(), {temp.path()});
+    temp.write(QStringLiteral("reader"), "#!/bin/sh\n");
+    ApplicationSettings.PDFreader = temp.file(QStringLiteral("reader"));
+    OpenManualAtIn(QStringLiteral("Tevomanual.EN.pdf"), QString(), {temp.path()});
+    OpenPdfDocument(temp.file(QStringLiteral("missing.pdf")));
+    temp.write(QStringLiteral("teach.doc"), "x");
+    temp.write(QStringLiteral("teach.pdf"), "x");
+    OpenPdfDocument(temp.file(QStringLiteral("teach.doc")));
+
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("No program found for displaying help file")));
+    EXPECT_TRUE(messages[1].contains(QStringLiteral("Help file not found")));
+    EXPECT_TRUE(messages[1].contains(QStringLiteral("Tevomanual.pdf")));
+    EXPECT_TRUE(messages[2].contains(QStringLiteral("File could not be found")));
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started[0], QStringList({ApplicationSettings.PDFreader, temp.file(QStringLiteral("teach.pdf"))}));
+}
+
+TEST_F(UiHelpersTest, WebPagesOnlyOverHttpInTheBrowser)
+{
+    TempFolder temp;
+    EXPECT_FALSE(OpenWebPage(QStringLiteral("https://example.org/")));  // no browser
+    temp.write(QStringLiteral("browser"), "#!/bin/sh\n");
+    ApplicationSettings.Browser = temp.file(QStringLiteral("browser"));
+    for (const char* address : {"file:///etc/passwd", "javascript:alert(1)", "-remote x", "http://"})
+        EXPECT_FALSE(OpenWebPage(QString::fromLatin1(address))) << address;
+    EXPECT_TRUE(OpenWebPage(QStringLiteral("http://example.org/a?b=c d")));
+    OpenWebSite();
+    ASSERT_EQ(started.size(), 2);
+    EXPECT_EQ(started[1].value(1), ProductWebSite());
+    EXPECT_TRUE(ProductWebSite().contains(QStringLiteral("/tevo/index.php?l=en")));
+}
+
+// ---- Object points -----------------------------------------------------------------------------
+
+TEST_F(UiHelpersTest, StoreObjectPointAsksBeforeOverwriting)
+{
+    TBodyRecord body;
+    ObjectPointRecord point;
+    point.PointNumber = 4;
+    point.X = 1;
+    EXPECT_EQ(StoreObjectPoint(nullptr, point, true), -1);
+    EXPECT_EQ(StoreObjectPoint(&body, point, false), 0);  // the list is made, no question
+    ASSERT_NE(body.Points, nullptr);
+
+    point.X = 2;
+    int answer = mrNo;
+    QString question;
+    ScopedModalHook hook([&](QDialog& dialog) {
+        question = static_cast<TMessageForm1&>(dialog).MessageLines().join(QLatin1Char(' '));
+        dialog.done(answer);
+    });
+    EXPECT_EQ(StoreObjectPoint(&body, point, false), 0);
+    EXPECT_EQ(question, QStringLiteral("Overwrite point4?"));
+    EXPECT_DOUBLE_EQ(body.Points->Points[0].X, 1.0);
+
+    answer = mrYes;
+    EXPECT_EQ(StoreObjectPoint(&body, point, false), 0);
+    EXPECT_DOUBLE_EQ(body.Points->Points[0].X, 2.0);
+
+    point.X = 3;
+    EXPECT_EQ(StoreObjectPoint(&body, point, true), 0);
+    EXPECT_DOUBLE_EQ(body.Points->Points[0].X, 3.0);
+    EXPECT_EQ(hook.runs, 2);  // force asks nothing
+    point.PointNumber = 5;
+    EXPECT_EQ(StoreObjectPoint(&body, point, false), 1);
+}
+
+// ---- Files and version -------------------------------------------------------------------------
+
+TEST(FileSearch, RecursesWithFoldersAndCountsRejectedFiles)
+{
+    TempFolder temp;
+    QDir().mkpath(temp.file(QStringLiteral("sub/deeper")));
+    temp.write(QStringLiteral("a.tvj"), "Camera=x\n");
+    temp.write(QStringLiteral("b.TVJ"), "nothing\n");
+    temp.write(QStringLiteral("c.txt"), "Camera\n");
+    temp.write(QStringLiteral("sub/d.tvj"), "camera y\n");
+    temp.write(QStringLiteral("sub/deeper/e.tvj"), "none\n");
+
+    FileSearchResults results(1);
+    FileFilterRecord none;
+    EXPECT_EQ(SearchFiles(temp.path(), QStringLiteral("*.tvj"), results, false, false, false, none), 2);
+    ASSERT_EQ(results.size(), 3u);  // appended to what was there
+    EXPECT_EQ(results[1].Name, QStringLiteral("a.tvj"));
+
+    FileFilterRecord filter;
+    filter.Active = true;
+    filter.Text = QStringLiteral("camera");
+    const QDateTime now = QDateTime::currentDateTime();
+    filter.DateFrom = EncodeDateTime(now.date().addDays(-1), now.time());
+    filter.DateTo = EncodeDateTime(now.date().addDays(1), now.time());
+    EXPECT_EQ(SearchFiles(temp.path(), QStringLiteral("*.tvj"), results, true, true, true, filter), 4);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].Name, temp.path() + QStringLiteral("/a.tvj"));
+    EXPECT_EQ(results[1].Name, temp.path() + QStringLiteral("/sub/d.tvj"));
+    EXPECT_GT(results[0].Size, 0);
+
+    filter.DateTo = filter.DateFrom;
+    EXPECT_EQ(SearchFiles(temp.path(), QStringLiteral("*.tvj"), results, true, true, true, filter), 4);
+    EXPECT_TRUE(results.empty());
+    EXPECT_EQ(SearchFiles(QString(), QStringLiteral("*"), results, true, true, true, none), 0);
+}
+
+TEST(FileVersion, StampOfAFileAndOfTheProgram)
+{
+    TempFolder temp;
+    // A bare marker before the stamp, and the stamp across the first read piece's end.
+    QByteArray bytes(QByteArray(FileVersionMarker) + '\0' + QByteArray((1 << 20) - 30, 'x'));
+    bytes += QByteArray(FileVersionMarker) + "3.1.0.12" + '\0' + "tail";
+    temp.write(QStringLiteral("program"), bytes);
+    int major = -1;
+    int minor = -1;
+    QString text;
+    EXPECT_TRUE(GetFileVersionText(temp.file(QStringLiteral("program")), major, minor, text));
+    EXPECT_EQ(text, QStringLiteral("3.1.0.12"));
+    EXPECT_EQ(major, 3);
+    EXPECT_EQ(minor, 1);
+
+    temp.write(QStringLiteral("plain"), QByteArray(FileVersionMarker) + "3.1\0");
+    major = minor = -1;
+    text.clear();
+    EXPECT_FALSE(GetFileVersionText(temp.file(QStringLiteral("plain")), major, minor, text));
+    EXPECT_FALSE(GetFileVersionText(temp.file(QStringLiteral("none")), major, minor, text));
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_EQ(major, -1);
+
+    EXPECT_TRUE(GetFileVersionText(QString(), major, minor, text));
+    EXPECT_EQ(text, QStringLiteral(TEVO_VERSION_TEXT));
+}
+
+// ---- Grids, colour scales and group boxes ------------------------------------------------------
+
+TEST(MatrixGrid, CellsHoldTheFormattedElements)
+{
+    Matrix3x3 m;
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j)
+            m(i, j) = i * 10 + j + 0.125;
+    QTableWidget grid(3, 3);
+    ShowMatrixInGrid(m, &grid, 8, 2);
+    ASSERT_NE(grid.item(1, 2), nullptr);
+    EXPECT_EQ(grid.item(1, 2)->text(), FloatToText(8, 2, 23.125));
+    EXPECT_EQ(grid.item(2, 0)->text(), FloatToText(8, 2, 31.125));
+    EXPECT_EQ(grid.item(0, 1)->text().size(), 8);
+}
+
+TEST(ColorScale, EachKindHasItsOwnRangeUnitAndLimit)
+{
+    ResetSettings();
+    LayoutParameters layout = LayoutSettings;
+    layout.ImageMinError = 0.001;
+    layout.ImageMaxError = 0.01;
+    layout.ResidualLimit = 0.005;
+    layout.DecimalsImage = 4;
+    layout.MetricUnitsImage = 1;
+    layout.ObjectMinError = 0;
+    layout.ObjectMaxError = 100;
+    layout.ObjectResidualLimit = 50;
+    layout.DecimalsObject = 1;
+    layout.MetricUnitsObject = 2;
+    layout.DeformationMinError = 1;
+    layout.DeformationMaxError = 2;
+    layout.DeformationLimit = 1.5;
+    const TResidualScaleStyle image = ResidualScaleStyle(ResidualKind::Image, layout);
+    EXPECT_DOUBLE_EQ(image.MaxError, 0.01);
+    EXPECT_DOUBLE_EQ(image.Limit, 0.005);
+    EXPECT_EQ(image.Decimals, 4);
+    EXPECT_EQ(image.Unit, 1);
+    const TResidualScaleStyle deformation = ResidualScaleStyle(ResidualKind::Deformation, layout);
+    EXPECT_DOUBLE_EQ(deformation.Limit, 1.5);
+    EXPECT_EQ(deformation.Unit, 2);
+    ResetSettings();
+}
+
+TEST(ColorScale, RampThresholdAndMarkerFollowTheLimit)
+{
+    ResetSettings();
+    LayoutSettings.ColorMap = cmTwoColours;
+    LayoutSettings.ColorLeft = ComposeColor(0, 255, 0);
+    LayoutSettings.ColorRight = ComposeColor(0, 0, 255);
+    TResidualScaleStyle style{0, 10, 5, 1, 1};
+    QImage ramp(256, 4, QImage::Format_RGB32);
+    QImage labels(256, 20, QImage::Format_RGB32);
+    DrawColorScale(&ramp, &labels, style);
+    EXPECT_EQ(ramp.pixelColor(10, 3), QColor(0, 255, 0));
+    EXPECT_EQ(ramp.pixelColor(250, 0), QColor(0, 0, 255));
+    EXPECT_EQ(ramp.pixelColor(126, 1), QColor(0, 255, 0));
+    EXPECT_EQ(ramp.pixelColor(129, 1), QColor(0, 0, 255));
+    const int marker = static_cast<int>(std::nearbyint(5.0 * 255 / 10));
+    EXPECT_EQ(labels.pixelColor(marker, 19), QColor(Qt::red));
+    EXPECT_EQ(labels.pixelColor(marker + 2, 19), QColor(Qt::white));
+
+    // An empty range: a cleared label box without labels or marker, a ramp without a threshold.
+    style = {3, 3, 3, 1, 1};
+    DrawColorScale(&ramp, &labels, style);
+    bool allWhite = true;
+    for (int y = 0; y < labels.height(); ++y)
+        for (int x = 0; x < labels.width(); ++x)
+            allWhite = allWhite && labels.pixelColor(x, y) == QColor(Qt::white);
+    EXPECT_TRUE(allWhite);
+    EXPECT_EQ(ramp.pixelColor(0, 0), QColor(0, 255, 0));
+    EXPECT_EQ(ramp.pixelColor(1, 0), QColor(0, 0, 255));
+
+    QImage narrow(1, 1, QImage::Format_RGB32);
+    DrawColorScale(&narrow, nullptr, {0, 1, 0.5, 1, 1});
+    DrawColorScale(nullptr, nullptr, style);
+    ResetSettings();
+}
+
+TEST(GroupBoxes, CornerCollapsesAndReopens)
+{
+    QGroupBox box;
+    box.resize(200, 120);
+    QWidget* corner = AddGroupBoxCorner(&box);
+    ASSERT_NE(corner, nullptr);
+    EXPECT_FALSE(IsGroupBoxCollapsed(corner));
+    ToggleGroupBox(corner);
+    EXPECT_TRUE(IsGroupBoxCollapsed(corner));
+    EXPECT_EQ(box.height(), CollapsedGroupBoxHeight);
+    SetGroupBoxState(corner, 0);  // collapsing again keeps the open height
+    SetGroupBoxState(corner, 2);
+    EXPECT_FALSE(IsGroupBoxCollapsed(corner));
+    EXPECT_EQ(box.height(), 120);
+    SetGroupBoxState(corner, 1);
+    EXPECT_EQ(box.height(), 120);
+
+    // A shape outside a group box is left alone.
+    QWidget plain;
+    plain.resize(50, 50);
+    QWidget loose(&plain);
+    const QColor before = loose.palette().color(QPalette::Window);
+    ToggleGroupBox(&loose);
+    SetGroupBoxState(&loose, 0);
+    ToggleGroupBox(nullptr);
+    EXPECT_EQ(plain.height(), 50);
+    EXPECT_EQ(loose.palette().color(QPalette::Window), before);
+}
