@@ -13,19 +13,11 @@
 #include "Services.h"
 #include "Settings.h"
 #include "TextFiles.h"
+#include "UserSettings.h"
 
 void TProjectHistory::Add(const QString& fileName, bool append)
 {
-    if (fileName.isEmpty() || QFileInfo(fileName).suffix().isEmpty())
-        return;
-    if (append) {
-        entries_.append(fileName);
-    } else {
-        entries_.removeAll(fileName);
-        entries_.prepend(fileName);
-    }
-    while (entries_.size() > MaxEntries)
-        entries_.removeLast();
+    AddToHistoryList(entries_, fileName, append);
 }
 
 QString TProjectHistory::Caption(int index) const

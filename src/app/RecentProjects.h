@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "UserSettings.h"
+
 class TProjectLifecycle;
 class TProjectParameters;
 class TevoServices;
@@ -11,10 +13,9 @@ class TevoServices;
 // At most eight project files, most recent first.
 class TProjectHistory {
 public:
-    static constexpr int MaxEntries = 8;
+    static constexpr int MaxEntries = MaxHistoryCount;
 
-    // Nothing for an empty name or one without extension. append adds at the end (reading the stored
-    // list, duplicates kept); otherwise an equal entry moves to the front. The ninth entry is dropped.
+    // By the rule of AddToHistoryList.
     void Add(const QString& fileName, bool append);
     void Clear() { entries_.clear(); }
     const QStringList& Entries() const { return entries_; }

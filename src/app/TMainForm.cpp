@@ -34,11 +34,17 @@
 #include "ParameterFile.h"
 #include "ProgramCursors.h"
 #include "ProgramState.h"
+#include "SignIn.h"
+#include "StartScreen.h"
 #include "Services.h"
 #include "Settings.h"
 #include "StereoModels.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
+#include "UserSettings.h"
+
+// What an information frame needs before its toggle shows it.
+enum class FrameCondition : std::uint8_t { None, Image, Object };
 
 // One entry of the command table: a menu, a separator or a command with its enabling rule.
 struct TCommand {
@@ -50,6 +56,7 @@ struct TCommand {
     const char* Shortcut;   // nullptr when none
     const char* Requires;   // a frame or dialog that must be registered for the command to show
     bool IsMenu;
+    FrameCondition Condition = FrameCondition::None;  // a frame toggle: what showing the frame needs
 };
 
 namespace {
@@ -74,9 +81,20 @@ const TCommand commandTable[] = {
     // The eight history entries follow the history separator.
     {"N91", "Datei1", nullptr, MenuRule::Always, nullptr, nullptr, nullptr, false},
     {"Beenden1", "Datei1", "&Exit", MenuRule::Always, &TMainForm::Beenden1Click, nullptr, nullptr, false},
-    {"Hilfe1", nullptr, "&Help", MenuRule::NoCommand, nullptr, nullptr, nullptr, true},
-    {"Anmeldung1", "Hilfe1", "&Registration", MenuRule::Always, &TMainForm::Anmeldung1Click, nullptr, "TRegistrationForm",
+    // Information frames: each item shows or hides its frame (without a handler, Requires names it).
+    {"Fenster1", nullptr, "&Windows", MenuRule::NoCommand, nullptr, nullptr, nullptr, true},
+    {"FrameKoordinaten1", "Fenster1", "&Mouse coordinates", MenuRule::Always, nullptr, nullptr, "FrameCoord1", false},
+    {"ZoomFenster1", "Fenster1", "&Zoom window", MenuRule::Always, nullptr, nullptr, "FrameZoomImages", false},
+    {"FrameBildeigenschaften1", "Fenster1", "&Image properties", MenuRule::Always, nullptr, nullptr, "FrameImageInfo",
+     false, FrameCondition::Image},
+    {"FrameObjekteigenschaften1", "Fenster1", "&Object properties", MenuRule::Always, nullptr, nullptr,
+     "FrameObjectInfo", false, FrameCondition::Object},
+    {"FramePunktkoordinaten1", "Fenster1", "&Point coordinates", MenuRule::Always, nullptr, nullptr, "FramePoints",
      false},
+    {"FrameGrafikFenster1", "Fenster1", "&Graphic window", MenuRule::Always, nullptr, nullptr, "Frame3DGraphics", false},
+    {"FensterResiduen1", "Fenster1", "&Residuals", MenuRule::Always, nullptr, nullptr, "FrameResiduals", false},
+    {"Hilfe1", nullptr, "&Help", MenuRule::NoCommand, nullptr, nullptr, nullptr, true},
+    {"Anmeldung1", "Hilfe1", "&Registration", MenuRule::Always, &TMainForm::Anmeldung1Click, nullptr, nullptr, false},
 };
 
 // The MDI area shows the background picture scaled to fill it.
@@ -221,10 +239,14 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
     if (ApplicationSettings.AutoSaveOn)
         timer1_->start();
 
-    QString login = qEnvironmentVariable("USER");
-    if (login.isEmpty())
-        login = qEnvironmentVariable("USERNAME");
-    WriteLogLine(QStringLiteral("Windows login=") + login);
+    QStringList recent;
+    LoadUserSettings(recent);
+    for (const QString& file : recent)
+        history_.Add(file, true);
+    refreshHistoryItems();
+    if (timer1_->interval() != ApplicationSettings.AutoSaveInterval && ApplicationSettings.AutoSaveInterval > 0)
+        timer1_->setInterval(ApplicationSettings.AutoSaveInterval);
+    WriteLogLine(QStringLiteral("Windows login=") + GetWindowsLoginName());
 
     if (ApplicationSettings.Background != 0) {
         const QString background = LocateResourceFile(QStringLiteral("TevoBg.jpg"));
@@ -241,6 +263,7 @@ TMainForm::~TMainForm()
 {
     WriteLogLine(QStringLiteral("End of Tevo"));
     timer1_->stop();
+    SaveUserSettings(history_.Entries());
     ClearProjectData();
     CurrentProject.reset();
     imageWindows_.reset();
@@ -293,8 +316,23 @@ void TMainForm::createCommands()
 void TMainForm::handleCommand(const TCommand& command, QAction* action)
 {
     Q_UNUSED(action);
-    if (command.Handler)
+    if (command.Handler) {
         (this->*command.Handler)();
+        return;
+    }
+    // A frame toggle: hidden when shown; otherwise prepared and shown when what it shows exists.
+    TFrame* frame = command.Requires ? Frame(QLatin1String(command.Requires)) : nullptr;
+    QDockWidget* dock = frame ? DockOf(frame) : nullptr;
+    if (!dock)
+        return;
+    if (!dock->isHidden()) {
+        dock->hide();
+    } else if ((command.Condition != FrameCondition::Image || CurrentImage) &&
+               (command.Condition != FrameCondition::Object || CurrentObject)) {
+        frame->PrepareFrame();
+        dock->show();
+    }
+    RefreshViews();
 }
 
 QAction* TMainForm::Command(const QString& name) const
@@ -322,10 +360,11 @@ void TMainForm::showEvent(QShowEvent* event)
 bool TMainForm::FormShow()
 {
     startedUp_ = true;
-    if (ApplicationSettings.HelloForm != 0)
-        if (QDialog* hello = Dialog(QStringLiteral("THelloForm")))
-            hello->show();
-    signedIn_ = false;
+    if (ApplicationSettings.HelloForm != 0) {
+        HelloForm().ShowStartScreen(this);
+        helloShown_ = true;
+    }
+    RegistrationForm().Tag = 0;
 
     InitLayoutParameters(LayoutSettings);
     InitAlgorithmParameters(AlgorithmSettings);
@@ -347,12 +386,9 @@ bool TMainForm::FormShow()
     WriteLogLine(QStringLiteral("Initialisation done"));
 
     // Without a signed-in student nothing more happens: the program ends.
-    if (QDialog* signIn = Dialog(QStringLiteral("TRegistrationForm"))) {
-        if (RunModal(*signIn) != QDialog::Accepted)
-            return false;
-        signedIn_ = true;
-        UpdateMenuState();
-    }
+    if (!SignIn())
+        return false;
+    UpdateMenuState();
 
     if (!startProject_.isEmpty())
         OpenProject(startProject_, true, ProjectSourceTevo);
@@ -455,6 +491,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
     for (const auto& dialog : dialogs_)
         if (dialog)
             dialog->hide();
+    CloseSplash();
     MessageWindow().hide();
     event->accept();
 }
@@ -561,8 +598,11 @@ void TMainForm::UpdateMenuState()
         if (!action)
             continue;
         action->setEnabled(MenuRuleAllows(command.Rule, state));
-        if (command.Requires)
-            action->setVisible(IsRegistered(QLatin1String(command.Requires)));
+        if (command.Requires) {
+            // A frame exists once made at the first showing; a dialog once registered.
+            const QString name = QLatin1String(command.Requires);
+            action->setVisible(FrameSlotIndex(name) >= 0 ? Frame(name) != nullptr : IsRegistered(name));
+        }
     }
     for (QAction* item : historyItems_)
         item->setEnabled(state.FreeMode);
@@ -685,8 +725,8 @@ void TMainForm::HideWaitMessage()
 
 void TMainForm::CloseSplash()
 {
-    if (QDialog* hello = dialogs_.value(QStringLiteral("THelloForm")); hello && hello->isVisible())
-        hello->close();
+    if (helloShown_ && HelloForm().isVisible())
+        HelloForm().close();
 }
 
 void TMainForm::SetCurrentFolder(const QString& folder)
@@ -1027,12 +1067,8 @@ void TMainForm::Beenden1Click()
 
 void TMainForm::Anmeldung1Click()
 {
-    QDialog* signIn = Dialog(QStringLiteral("TRegistrationForm"));
-    if (!signIn)
-        return;
     BeginMenuCommand(Command(QStringLiteral("Anmeldung1")), 0);
-    if (RunModal(*signIn) == QDialog::Accepted)
-        signedIn_ = true;
+    RunModal(RegistrationForm());
     UpdateMenuState();
     EndMenuCommand();
 }

@@ -161,7 +161,7 @@ private:
     QString startProject_;
     bool hasArgument_ = false;
     bool startedUp_ = false;
-    bool signedIn_ = false;
+    bool helloShown_ = false;
     bool backupFailureReported_ = false;
     int timer1Tag_ = 0;
     int readerStatusShown_ = 0;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 
 #include "CommandFramework.h"
 #include "FrameRegistry.h"
@@ -10,6 +11,9 @@
 #include "ModalRun.h"
 #include "ParameterFile.h"
 #include "ProgramState.h"
+#include "SignIn.h"
+#include "StartScreen.h"
+#include "UserSettings.h"
 #include "StereoModels.h"
 
 DialogScript::DialogScript()
@@ -64,12 +68,29 @@ DialogScript& DialogScript::Reject()
     return Then([](QDialog& dialog) { dialog.done(QDialog::Rejected); });
 }
 
+DialogScript& DialogScript::SignIn()
+{
+    return Then([](QDialog& dialog) {
+        auto* form = qobject_cast<TRegistrationForm*>(&dialog);
+        if (!form)
+            return;
+        form->BitBtn2Click();
+        form->Edit1->setText(QStringLiteral("Student"));
+        form->Edit2->setText(QStringLiteral("Test"));
+        form->Edit3->setText(QStringLiteral("4711"));
+        form->BitBtn1Click();
+    });
+}
+
 namespace {
 void resetAll()
 {
     SetModalHook({});
     ClearRegistry();
     ResetMessageForms();
+    ResetSignInForms();
+    ResetStartScreenForms();
+    ResetUserSettingsState();
     ResetParameterFile();
     ResetStereoModels();
     ResetProgramState();

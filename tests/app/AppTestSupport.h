@@ -27,6 +27,8 @@ public:
     // The dialog is accepted or rejected.
     DialogScript& Accept();
     DialogScript& Reject();
+    // The sign-in answered with a new identity ("Student", "Test", "4711").
+    DialogScript& SignIn();
 
     QStringList shown;
     int pending() const { return static_cast<int>(answers_.size()); }

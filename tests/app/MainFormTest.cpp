@@ -30,7 +30,9 @@ public:
     void InitFrame() override { ++inits; }
     void CleanUpFrame() override { ++cleanups; }
     void RefreshView() override { ++refreshes; }
+    void PrepareFrame() override { ++prepares; }
     int inits = 0;
+    int prepares = 0;
     int cleanups = 0;
     int refreshes = 0;
 };
@@ -39,15 +41,6 @@ void registerTestFrames()
 {
     for (const TFrameSlot& slot : FrameSlots)
         RegisterFrame(QLatin1String(slot.Name), [](TMainServices& host, QWidget* parent) { return new TestFrame(host, parent); });
-}
-
-void registerSignIn()
-{
-    RegisterDialog(QStringLiteral("TRegistrationForm"), [](TMainServices&, QWidget* parent) {
-        auto* dialog = new QDialog(parent);
-        dialog->setWindowTitle(QStringLiteral("Registration"));
-        return dialog;
-    });
 }
 
 class MainFormTest : public ::testing::Test {
@@ -66,6 +59,7 @@ TEST_F(MainFormTest, TheLogArgumentNamesTheLogAndOpensNoProject)
     QString log;
     {
         DialogScript dialogs;
+        dialogs.SignIn();
         TMainForm form({QStringLiteral("tevo"), QStringLiteral("/d=x.log")});
         // Even with a last project to load, the argument keeps it closed.
         ApplicationSettings.LoadLast = 1;
@@ -90,6 +84,7 @@ TEST_F(MainFormTest, TheLastProjectOpensWhenThereIsNoArgument)
 {
     const QString demo = CopyDemoProject(folder);
     DialogScript dialogs;
+    dialogs.SignIn();
     TMainForm form(programOnly);
     ApplicationSettings.LoadLast = 1;
     form.AddToHistory(demo);
@@ -107,10 +102,9 @@ TEST_F(MainFormTest, TheLastProjectOpensWhenThereIsNoArgument)
 TEST_F(MainFormTest, ACancelledSignInEndsTheProgramWithNothingOpened)
 {
     const QString demo = CopyDemoProject(folder);
-    registerSignIn();
     for (const bool signIn : {false, true}) {
         DialogScript dialogs;
-        signIn ? dialogs.Accept().Press(mrNo) : dialogs.Reject();
+        signIn ? dialogs.SignIn().Press(mrNo) : dialogs.Reject();
         int updateChecks = 0;
         TMainForm form({QStringLiteral("tevo"), demo});
         ApplicationSettings.SearchUpdates = 1;
@@ -137,6 +131,7 @@ TEST_F(MainFormTest, FramesFillTheirSlotsAndOnlyCommandFramesHideWithTheirCleanU
 {
     registerTestFrames();
     DialogScript dialogs;
+    dialogs.SignIn();
     TMainForm form(programOnly);
     form.show();
 
@@ -170,6 +165,26 @@ TEST_F(MainFormTest, FramesFillTheirSlotsAndOnlyCommandFramesHideWithTheirCleanU
     // Hidden frames are not cleaned up twice.
     form.HideRightFrames();
     EXPECT_EQ(frames[2]->cleanups, 1);
+    // The Windows menu shows and hides the information frames; image properties need an image.
+    EXPECT_TRUE(form.Command(QStringLiteral("Fenster1"))->isVisible());
+    QDockWidget* coordinates = form.DockOf(form.Frame(QStringLiteral("FrameCoord1")));
+    form.Command(QStringLiteral("FrameKoordinaten1"))->trigger();
+    EXPECT_TRUE(coordinates->isHidden());
+    form.Command(QStringLiteral("FrameKoordinaten1"))->trigger();
+    EXPECT_FALSE(coordinates->isHidden());
+    auto* imageInfo = static_cast<TestFrame*>(form.Frame(QStringLiteral("FrameImageInfo")));
+    form.Command(QStringLiteral("FrameBildeigenschaften1"))->trigger();
+    EXPECT_TRUE(form.DockOf(imageInfo)->isHidden());
+    form.Command(QStringLiteral("FrameBildeigenschaften1"))->trigger();
+    EXPECT_TRUE(form.DockOf(imageInfo)->isHidden()) << "no current image";
+    EXPECT_EQ(imageInfo->prepares, 0);
+    TImageRecord image;
+    CurrentImage = &image;
+    form.Command(QStringLiteral("FrameBildeigenschaften1"))->trigger();
+    EXPECT_FALSE(form.DockOf(imageInfo)->isHidden());
+    EXPECT_EQ(imageInfo->prepares, 1);
+    CurrentImage = nullptr;
+
     // Visible information frames follow the views.
     const int before = static_cast<TestFrame*>(form.Frame(QStringLiteral("FramePoints")))->refreshes;
     form.RefreshViews();
@@ -179,15 +194,14 @@ TEST_F(MainFormTest, FramesFillTheirSlotsAndOnlyCommandFramesHideWithTheirCleanU
 TEST_F(MainFormTest, CommandsRunBetweenBeginAndEndWithTheirStateAndTeachingDocument)
 {
     DialogScript dialogs;
+    dialogs.SignIn();
     TMainForm form(programOnly);
     form.show();
-    // Commands of dialogs not registered yet stay hidden; so does their menu.
-    EXPECT_FALSE(form.Command(QStringLiteral("Anmeldung1"))->isVisible());
-    EXPECT_FALSE(form.Command(QStringLiteral("Hilfe1"))->isVisible());
-    registerSignIn();
-    form.UpdateMenuState();
+    EXPECT_EQ(CurrentUser.RegNumber, QStringLiteral("4711"));
+    // Commands of frames not registered stay hidden; so does their menu.
+    EXPECT_FALSE(form.Command(QStringLiteral("FrameKoordinaten1"))->isVisible());
+    EXPECT_FALSE(form.Command(QStringLiteral("Fenster1"))->isVisible());
     EXPECT_TRUE(form.Command(QStringLiteral("Anmeldung1"))->isVisible());
-    EXPECT_TRUE(form.Command(QStringLiteral("Hilfe1"))->isVisible());
 
     // Without a project only New, Open and Exit are enabled.
     EXPECT_TRUE(form.Command(QStringLiteral("NeuesProjekt1"))->isEnabled());
@@ -260,6 +274,7 @@ TEST_F(MainFormTest, CtrlWheelAndModesGoToTheImageWindows)
         return provider;
     });
     DialogScript dialogs;
+    dialogs.SignIn();
     TMainForm form(programOnly);
     form.show();
     ASSERT_TRUE(windows);
@@ -290,9 +305,8 @@ TEST_F(MainFormTest, AUserOpensChangesBacksUpSavesAndReopensTheDemo)
     const QString demo = CopyDemoProject(folder);
     const QString mine = folder.file(QStringLiteral("mine.tvj"));
     const QString backup = folder.file(QStringLiteral("$Backup_demo.tvj"));
-    registerSignIn();
     DialogScript dialogs;
-    dialogs.Accept();
+    dialogs.SignIn();
     TMainForm form({QStringLiteral("tevo"), demo});
     form.show();
     ASSERT_TRUE(CurrentProject);

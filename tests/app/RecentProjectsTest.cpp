@@ -13,30 +13,16 @@
 #include "RecentProjects.h"
 #include "Settings.h"
 
-TEST(ProjectHistory, KeepsEightMostRecentFirstWithoutDuplicates)
+TEST(ProjectHistory, MenuCaptionsNumberTheEntriesMostRecentFirst)
 {
     TProjectHistory history;
-    history.Add(QString(), false);
-    history.Add(QStringLiteral("/p/noextension"), false);
-    EXPECT_EQ(history.Count(), 0);
     for (int i = 1; i <= 10; ++i)
         history.Add(QStringLiteral("/p/%1.tvj").arg(i), false);
-    ASSERT_EQ(history.Count(), 8);
-    EXPECT_EQ(history.Entries().first(), QStringLiteral("/p/10.tvj"));
-    EXPECT_EQ(history.Entries().last(), QStringLiteral("/p/3.tvj"));
-    // Reopening moves an entry to the front.
     history.Add(QStringLiteral("/p/5.tvj"), false);
-    EXPECT_EQ(history.Count(), 8);
-    EXPECT_EQ(history.Entries().first(), QStringLiteral("/p/5.tvj"));
-    EXPECT_EQ(history.Entries().count(QStringLiteral("/p/5.tvj")), 1);
+    ASSERT_EQ(history.Count(), TProjectHistory::MaxEntries);
     EXPECT_EQ(history.Caption(0), QStringLiteral("1: /p/5.tvj"));
+    EXPECT_EQ(history.Caption(1), QStringLiteral("2: /p/10.tvj"));
     EXPECT_EQ(history.Caption(7), QStringLiteral("8: /p/3.tvj"));
-
-    // The stored list is read back in order, duplicates kept, still at most eight.
-    TProjectHistory stored;
-    for (const char* file : {"/a.tvj", "/b.tvj", "/a.tvj"})
-        stored.Add(QLatin1String(file), true);
-    EXPECT_EQ(stored.Entries(), (QStringList{QStringLiteral("/a.tvj"), QStringLiteral("/b.tvj"), QStringLiteral("/a.tvj")}));
 }
 
 TEST(ProjectHistory, FileTypesOfRecentAndDroppedFiles)
