@@ -4,6 +4,7 @@
 
 #include "BenchProject.h"
 #include "ModalRun.h"
+#include "ProjectLifecycle.h"
 #include "TMainForm.h"
 
 #include <QApplication>
@@ -59,6 +60,24 @@ void BM_ReaderOpen(benchmark::State& state)
     state.counters["images"] = ProjectImages.Count();
 }
 
+// The life cycle's steps without a window (access check, scan, history, description).
+void BM_LifecycleOpen(benchmark::State& state)
+{
+    if (!files().ok) {
+        state.SkipWithError("project not written");
+        return;
+    }
+    ResetProgramState();
+    signIn();
+    ApplicationSettings.LoadWindows = 2;
+    TProjectHost host;
+    TProjectLifecycle lifecycle(host);
+    for (auto _ : state)
+        if (lifecycle.OpenProject(files().project, true, 1) != 0)
+            state.SkipWithError("open failed");
+    state.counters["images"] = ProjectImages.Count();
+}
+
 void BM_MainWindowOpen(benchmark::State& state)
 {
     if (!files().ok) {
@@ -80,6 +99,7 @@ void BM_MainWindowOpen(benchmark::State& state)
 }
 
 BENCHMARK(BM_ReaderOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LifecycleOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_MainWindowOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

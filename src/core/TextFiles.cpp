@@ -868,11 +868,12 @@ void WriteLogLine(const QString& text)
     if (LogFileName.isEmpty())
         return;
     try {
-        TTextFile file;
-        if (file.Open(LogFileName, tmAppend) != tsOk)
+        // One line appended in place: the earlier lines stay whatever happens to this write, and a
+        // long log is not copied again for every line.
+        QFile file(LogFileName);
+        if (!QFileInfo(LogFileName).isFile() || !file.open(QIODevice::WriteOnly | QIODevice::Append))
             return;
-        file.WriteLine(logLine(text));
-        file.Commit();
+        file.write((logLine(text) + QStringLiteral("\r\n")).toUtf8());
     } catch (...) {
     }
 }
