@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "ModalRun.h"
+#include "UiHelpers.h"
 #include "Services.h"
 #include "Settings.h"
 #include "StringUnit.h"
@@ -252,30 +253,16 @@ KeptForms& keptForms()
     static KeptForms forms;
     return forms;
 }
-template <class Form>
-Form& kept(std::unique_ptr<Form>& slot)
-{
-    if (!slot) {
-        // Widgets must go before the application object does.
-        static const bool registered = [] {
-            qAddPostRoutine(ResetSignInForms);
-            return true;
-        }();
-        (void)registered;
-        slot = std::make_unique<Form>();
-    }
-    return *slot;
-}
 }  // namespace
 
 TRegistrationForm& RegistrationForm()
 {
-    return kept(keptForms().registration);
+    return KeptForm(keptForms().registration, ResetSignInForms);
 }
 
 TPasswordForm& PasswordForm()
 {
-    return kept(keptForms().password);
+    return KeptForm(keptForms().password, ResetSignInForms);
 }
 
 void ResetSignInForms()

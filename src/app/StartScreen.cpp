@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "ModalRun.h"
+#include "UiHelpers.h"
 #include "PointConversions.h"
 #include "Settings.h"
 #include "StringUnit.h"
@@ -248,35 +249,21 @@ KeptForms& keptForms()
     static KeptForms forms;
     return forms;
 }
-template <class Form>
-Form& kept(std::unique_ptr<Form>& slot)
-{
-    if (!slot) {
-        // Widgets must go before the application object does.
-        static const bool registered = [] {
-            qAddPostRoutine(ResetStartScreenForms);
-            return true;
-        }();
-        (void)registered;
-        slot = std::make_unique<Form>();
-    }
-    return *slot;
-}
 }  // namespace
 
 THelloForm& HelloForm()
 {
-    return kept(keptForms().hello);
+    return KeptForm(keptForms().hello, ResetStartScreenForms);
 }
 
 THintMessageForm& HintMessageForm()
 {
-    return kept(keptForms().hint);
+    return KeptForm(keptForms().hint, ResetStartScreenForms);
 }
 
 TDecodeNumbersForm& DecodeNumbersForm()
 {
-    return kept(keptForms().numbers);
+    return KeptForm(keptForms().numbers, ResetStartScreenForms);
 }
 
 void ResetStartScreenForms()

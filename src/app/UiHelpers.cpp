@@ -258,7 +258,10 @@ int MatchCheckedListItems(QTreeWidget* source, QTreeWidget* target)
     return matched;
 }
 
-int SelectCheckListNumbers(QListWidget* box)
+namespace {
+// Asks for numbers and marks the list's items by them.
+template <class Mark>
+int selectListNumbers(QListWidget* box, Mark mark)
 {
     if (!box)
         return 0;
@@ -267,21 +270,19 @@ int SelectCheckListNumbers(QListWidget* box)
         return result;
     const std::vector<bool> marks = dialogMarks(listTexts(box));
     for (int i = 0; i < box->count(); ++i)
-        setChecked(box->item(i), marks[static_cast<size_t>(i)]);
+        mark(box->item(i), marks[static_cast<size_t>(i)]);
     return result;
+}
+}  // namespace
+
+int SelectCheckListNumbers(QListWidget* box)
+{
+    return selectListNumbers(box, [](QListWidgetItem* item, bool on) { setChecked(item, on); });
 }
 
 int SelectListBoxNumbers(QListWidget* box)
 {
-    if (!box)
-        return 0;
-    const int result = runNumberDialog(box);
-    if (result != mrOK)
-        return result;
-    const std::vector<bool> marks = dialogMarks(listTexts(box));
-    for (int i = 0; i < box->count(); ++i)
-        box->item(i)->setSelected(marks[static_cast<size_t>(i)]);
-    return result;
+    return selectListNumbers(box, [](QListWidgetItem* item, bool on) { item->setSelected(on); });
 }
 
 int SelectListViewNumbers(QTreeWidget* view, int mode)

@@ -9,7 +9,10 @@
 
 #include <QObject>
 
+#include <QCoreApplication>
+
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QGroupBox;
@@ -24,6 +27,24 @@ struct ImagePointRecord;
 struct LayoutParameters;
 struct Matrix3x3;
 struct ObjectPointRecord;
+
+// ---- Forms kept for the whole run ---------------------------------------------------------------
+
+// The form in the slot, made on first use. The reset function (which empties the slots) is
+// registered to run before the application object goes, since widgets must go first.
+template <class Form>
+Form& KeptForm(std::unique_ptr<Form>& slot, void (*reset)())
+{
+    if (!slot) {
+        static const bool registered = [reset] {
+            qAddPostRoutine(reset);
+            return true;
+        }();
+        (void)registered;
+        slot = std::make_unique<Form>();
+    }
+    return *slot;
+}
 
 // ---- Collapsible group boxes -------------------------------------------------------------------
 // A group box carries a small corner shape; its colour tells the state: the box's own colour while

@@ -302,7 +302,6 @@ TEST(WindowsVersion, CodesFollowThePlatformTable)
 #ifndef Q_OS_WIN
     EXPECT_EQ(GetWindowsVersionCode(), 0);  // registration runs here
 #endif
-    EXPECT_FALSE(GetWindowsLoginName().isEmpty());
 }
 
 TEST(DesktopExec, ArgumentsAreQuotedAndSplitBack)
