@@ -19,14 +19,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Tevo"));
     QApplication::setOrganizationName(QStringLiteral("Tevo"));
 
-    TMainForm mainForm;
-    const QStringList args = QApplication::arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (!args[i].startsWith(QLatin1String("/D="), Qt::CaseInsensitive)) {
-            mainForm.SetStartProject(args[i]);
-            break;
-        }
-    }
+    TMainForm mainForm(QApplication::arguments());
     mainForm.show();
     return app.exec();
 }

@@ -1,70 +1,1074 @@
 #include "TMainForm.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStandardItemModel>
 #include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeView>
+#include <QUrl>
+#include <QWheelEvent>
 
-#include "ImageRecord.h"
+#include "AlgorithmParameters.h"
+#include "CommandFramework.h"
 #include "MessageForms.h"
+#include "ModalRun.h"
+#include "ParameterFile.h"
+#include "ProgramCursors.h"
 #include "ProgramState.h"
-#include "ProjectAccess.h"
-#include "ProjectFile.h"
-#include "ProjectScan.h"
+#include "SignIn.h"
+#include "StartScreen.h"
+#include "Services.h"
+#include "Settings.h"
+#include "StereoModels.h"
+#include "StringUnit.h"
 #include "TextFiles.h"
+#include "UserSettings.h"
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
+// What an information frame needs before its toggle shows it.
+enum class FrameCondition : std::uint8_t { None, Image, Object };
+
+// One entry of the command table: a menu, a separator or a command with its enabling rule.
+struct TCommand {
+    const char* Name;       // object name of the action
+    const char* Parent;     // the menu holding it; nullptr for a menu of the menu bar
+    const char* Caption;    // English caption with its accelerator mark; nullptr for a separator
+    MenuRule Rule;
+    void (TMainForm::*Handler)();
+    const char* Shortcut;   // nullptr when none
+    const char* Requires;   // a frame or dialog that must be registered for the command to show
+    bool IsMenu;
+    FrameCondition Condition = FrameCondition::None;  // a frame toggle: what showing the frame needs
+};
+
+namespace {
+
+const char* const historyNames[TProjectHistory::MaxEntries] = {"HistoryMenu1", "HistoryMenu2", "HistoryMenu3",
+                                                               "HistoryMenu4", "N51",          "N61",
+                                                               "N71",          "N81"};
+
+// The menu tree in display order. Further menus and commands join here as their frames and
+// dialogs arrive; a command whose Requires is not registered stays hidden.
+const TCommand commandTable[] = {
+    {"Datei1", nullptr, "&Project", MenuRule::NoCommand, nullptr, nullptr, nullptr, true},
+    {"NeuesProjekt1", "Datei1", "&New project", MenuRule::FreeMode, &TMainForm::NeuesProjekt1Click, nullptr, nullptr, false},
+    {"Projektladen1", "Datei1", "&Open project", MenuRule::FreeMode, &TMainForm::Projektladen1Click, nullptr, nullptr, false},
+    {"Projektspeichern1", "Datei1", "&Save project", MenuRule::ProjectAndFree, &TMainForm::Projektspeichern1Click, "Ctrl+S",
+     nullptr, false},
+    {"Projektspeichernunter1", "Datei1", "Save project &as ...", MenuRule::ProjectAndFree,
+     &TMainForm::Projektspeichernunter1Click, nullptr, nullptr, false},
+    {"Projektschliessen1", "Datei1", "&Close project", MenuRule::ProjectAndFree, &TMainForm::Projektschliessen1Click, nullptr,
+     nullptr, false},
+    {"HistoryMenuLine", "Datei1", nullptr, MenuRule::Always, nullptr, nullptr, nullptr, false},
+    // The eight history entries follow the history separator.
+    {"N91", "Datei1", nullptr, MenuRule::Always, nullptr, nullptr, nullptr, false},
+    {"Beenden1", "Datei1", "&Exit", MenuRule::Always, &TMainForm::Beenden1Click, nullptr, nullptr, false},
+    // Information frames: each item shows or hides its frame (without a handler, Requires names it).
+    {"Fenster1", nullptr, "&Windows", MenuRule::NoCommand, nullptr, nullptr, nullptr, true},
+    {"FrameKoordinaten1", "Fenster1", "&Mouse coordinates", MenuRule::Always, nullptr, nullptr, "FrameCoord1", false},
+    {"ZoomFenster1", "Fenster1", "&Zoom window", MenuRule::Always, nullptr, nullptr, "FrameZoomImages", false},
+    {"FrameBildeigenschaften1", "Fenster1", "&Image properties", MenuRule::Always, nullptr, nullptr, "FrameImageInfo",
+     false, FrameCondition::Image},
+    {"FrameObjekteigenschaften1", "Fenster1", "&Object properties", MenuRule::Always, nullptr, nullptr,
+     "FrameObjectInfo", false, FrameCondition::Object},
+    {"FramePunktkoordinaten1", "Fenster1", "&Point coordinates", MenuRule::Always, nullptr, nullptr, "FramePoints",
+     false},
+    {"FrameGrafikFenster1", "Fenster1", "&Graphic window", MenuRule::Always, nullptr, nullptr, "Frame3DGraphics", false},
+    {"FensterResiduen1", "Fenster1", "&Residuals", MenuRule::Always, nullptr, nullptr, "FrameResiduals", false},
+    {"Hilfe1", nullptr, "&Help", MenuRule::NoCommand, nullptr, nullptr, nullptr, true},
+    {"Anmeldung1", "Hilfe1", "&Registration", MenuRule::Always, &TMainForm::Anmeldung1Click, nullptr, nullptr, false},
+};
+
+// The MDI area shows the background picture scaled to fill it.
+class TBackgroundArea : public QMdiArea {
+public:
+    using QMdiArea::QMdiArea;
+    void SetPicture(const QPixmap& picture)
+    {
+        picture_ = picture;
+        viewport()->update();
+    }
+    bool HasPicture() const { return !picture_.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (picture_.isNull()) {
+            QMdiArea::paintEvent(event);
+            return;
+        }
+        QPainter painter(viewport());
+        painter.drawPixmap(viewport()->rect(), picture_);
+    }
+
+private:
+    QPixmap picture_;
+};
+
+QStringList readTextLines(const QString& fileName)
+{
+    QStringList lines;
+    TTextFile file;
+    if (file.Open(fileName, tmRead) != 0)
+        return lines;
+    QString line;
+    while (file.ReadLine(line))
+        lines << line;
+    file.Close();
+    return lines;
+}
+
+QString withoutAmpersands(const QString& caption)
+{
+    QString result;
+    RemoveAmpersands(caption, result);
+    return result;
+}
+
+void collectMenu(const QList<QAction*>& actions, std::vector<TMenuItemInfo>& items)
+{
+    for (const QAction* action : actions) {
+        TMenuItemInfo item;
+        item.Caption = action->isSeparator() ? QStringLiteral("-") : action->text();
+        item.Visible = action->isVisible();
+        item.ObjectName = action->objectName();
+        if (const QMenu* menu = action->menu())
+            collectMenu(menu->actions(), item.Children);
+        items.push_back(std::move(item));
+    }
+}
+
+const QString openHelp = QStringLiteral("Projekt_Öffnen");
+
+}  // namespace
+
+// ---- Creation and destruction -------------------------------------------------------------------
+
+TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindow(parent), lifecycle_(*this)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QString::fromLatin1(kProgramTitle));
     resize(1024, 700);
-    statusBar();
+
+    // Paths first: the log lives in the user's data folder.
+    InitApplicationParameters(ApplicationSettings);
+    CreateUserFolders(ApplicationSettings);
+
+    const QString firstArgument = arguments.value(1);
+    hasArgument_ = arguments.size() > 1;
+    LogFileName = LogFileNameFromArgument(firstArgument);
+    StartLogFile(QStringLiteral("Tevo Logfile"), true);
+    int major = 0, minor = 0;
+    WriteLogLine(QStringLiteral("Version: ") +
+                 Services().GetFileVersionText(QCoreApplication::applicationFilePath(), major, minor) +
+                 QStringLiteral(" EN"));
+    WriteLogLine(QStringLiteral("Start"));
+    if (hasArgument_ && !firstArgument.contains(QLatin1String("/D="), Qt::CaseInsensitive) &&
+        QFileInfo(firstArgument).isFile())
+        startProject_ = QFileInfo(firstArgument).absoluteFilePath();
+
+    // The project tree page at the left, the image windows' area beside it.
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    pageControl_ = new QTabWidget(splitter);
+    pageControl_->setObjectName(QStringLiteral("PageControl1"));
+    projectTree_ = new QTreeView(pageControl_);
+    projectTree_->setObjectName(QStringLiteral("ProjectTreeView"));
+    projectTree_->header()->hide();
+    treeModel_ = new QStandardItemModel(projectTree_);
+    projectTree_->setModel(treeModel_);
+    projectTree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    pageControl_->addTab(projectTree_, QStringLiteral("Project"));
+    auto* area = new TBackgroundArea(splitter);
+    area->setObjectName(QStringLiteral("MdiArea"));
+    mdiArea_ = area;
+    splitter->addWidget(pageControl_);
+    splitter->addWidget(mdiArea_);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({240, 780});
+    setCentralWidget(splitter);
+
+    setAcceptDrops(true);
+    for (size_t i = 0; i < statusPanels_.size(); ++i) {
+        statusPanels_[i] = new QLabel(this);
+        statusPanels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        statusPanels_[i]->setMinimumWidth(i == 1 ? 220 : 140);
+        statusBar()->addWidget(statusPanels_[i]);
+    }
+    progressBar_ = new QProgressBar(this);
+    progressBar_->setObjectName(QStringLiteral("ProgressBar"));
+    progressBar_->setRange(0, 100);
+    progressBar_->hide();
+    statusBar()->addWidget(progressBar_, 1);
+    statusPanels_[0]->setText(QStringLiteral("Normal mode"));
+    WindowsMeasureMode = 1;
+
+    LoadProgramCursors();
+
+    NewObjectCounter = 0;
+    CommandMode = 0;
+    CurrentImage = nullptr;
+    InitUserParameters(CurrentUser);
+    history_.Clear();
+    InstallServices(this);
+    InstallLayoutHost(this);
+
+    createCommands();
+
+    timer1_ = new QTimer(this);
+    timer1_->setObjectName(QStringLiteral("Timer1"));
+    timer1_->setInterval(ApplicationSettings.AutoSaveInterval > 0 ? ApplicationSettings.AutoSaveInterval : 60000);
+    connect(timer1_, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+    if (ApplicationSettings.AutoSaveOn)
+        timer1_->start();
+
+    QStringList recent;
+    LoadUserSettings(recent);
+    for (const QString& file : recent)
+        history_.Add(file, true);
+    refreshHistoryItems();
+    if (timer1_->interval() != ApplicationSettings.AutoSaveInterval && ApplicationSettings.AutoSaveInterval > 0)
+        timer1_->setInterval(ApplicationSettings.AutoSaveInterval);
+    WriteLogLine(QStringLiteral("Windows login=") + GetWindowsLoginName());
+
+    if (ApplicationSettings.Background != 0) {
+        const QString background = LocateResourceFile(QStringLiteral("TevoBg.jpg"));
+        QPixmap picture;
+        if (!background.isEmpty() && picture.load(background))
+            area->SetPicture(picture);
+    }
+
+    if (const ImageWindowFactory* factory = FindImageWindowFactory())
+        imageWindows_ = (*factory)(*this, *mdiArea_);
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    WriteLogLine(QStringLiteral("End of Tevo"));
+    timer1_->stop();
+    SaveUserSettings(history_.Entries());
+    ClearProjectData();
+    CurrentProject.reset();
+    imageWindows_.reset();
+    if (&Services() == static_cast<TevoServices*>(this))
+        InstallServices(nullptr);
+    if (&LayoutHost() == static_cast<TLayoutHost*>(this))
+        InstallLayoutHost(nullptr);
+}
+
+void TMainForm::createCommands()
+{
+    QHash<QString, QMenu*> menus;
+    for (const TCommand& command : commandTable) {
+        const QString name = QLatin1String(command.Name);
+        if (command.IsMenu) {
+            QMenu* menu = command.Parent ? menus.value(QLatin1String(command.Parent))->addMenu(QLatin1String(command.Caption))
+                                         : menuBar()->addMenu(QLatin1String(command.Caption));
+            menu->setObjectName(name.chopped(1) + QStringLiteral("Menu"));
+            menu->menuAction()->setObjectName(name);
+            menus.insert(name, menu);
+            commands_.insert(name, menu->menuAction());
+            continue;
+        }
+        QMenu* menu = menus.value(QLatin1String(command.Parent));
+        if (!command.Caption) {
+            QAction* separator = menu->addSeparator();
+            separator->setObjectName(name);
+            if (name == QLatin1String("HistoryMenuLine")) {
+                historyLine_ = separator;
+                for (const char* entry : historyNames) {
+                    QAction* item = menu->addAction(QString());
+                    item->setObjectName(QLatin1String(entry));
+                    item->setVisible(false);
+                    connect(item, &QAction::triggered, this, [this, item] { HistoryMenu1Click(item); });
+                    historyItems_.push_back(item);
+                }
+            }
+            continue;
+        }
+        QAction* action = menu->addAction(QLatin1String(command.Caption));
+        action->setObjectName(name);
+        if (command.Shortcut)
+            action->setShortcut(QKeySequence(QLatin1String(command.Shortcut)));
+        connect(action, &QAction::triggered, this, [this, &command, action] { handleCommand(command, action); });
+        commands_.insert(name, action);
+    }
+    refreshHistoryItems();
+}
+
+void TMainForm::handleCommand(const TCommand& command, QAction* action)
+{
+    Q_UNUSED(action);
+    if (command.Handler) {
+        (this->*command.Handler)();
+        return;
+    }
+    // A frame toggle: hidden when shown; otherwise prepared and shown when what it shows exists.
+    TFrame* frame = command.Requires ? Frame(QLatin1String(command.Requires)) : nullptr;
+    QDockWidget* dock = frame ? DockOf(frame) : nullptr;
+    if (!dock)
+        return;
+    if (!dock->isHidden()) {
+        dock->hide();
+    } else if ((command.Condition != FrameCondition::Image || CurrentImage) &&
+               (command.Condition != FrameCondition::Object || CurrentObject)) {
+        frame->PrepareFrame();
+        dock->show();
+    }
+    RefreshViews();
+}
+
+QAction* TMainForm::Command(const QString& name) const
+{
+    if (QAction* action = commands_.value(name))
+        return action;
+    for (QAction* item : historyItems_)
+        if (item->objectName() == name)
+            return item;
+    return nullptr;
+}
+
+// ---- First showing ----------------------------------------------------------------------------
 
 void TMainForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (shownOnce_)
+    if (startedUp_)
         return;
-    shownOnce_ = true;
-    if (!startProject_.isEmpty())
-        OpenProject(startProject_);
+    startedUp_ = true;
+    if (!FormShow())
+        QTimer::singleShot(0, this, &QWidget::close);
 }
 
-int TMainForm::OpenProject(const QString& fileName)
+bool TMainForm::FormShow()
 {
-    // Student mode is always on: a project of another user is refused before anything is read.
-    if (CheckProjectAccess(fileName, false) != 0) {
-        ShowMessageBox(QStringLiteral("No permission to read the project file"), MessageKind::Error,
-                       ButtonBit(MessageButton::OK));
-        return 4004;
+    startedUp_ = true;
+    if (ApplicationSettings.HelloForm != 0) {
+        HelloForm().ShowStartScreen(this);
+        helloShown_ = true;
     }
-    ResetProgramState();
-    auto project = std::make_unique<TProjectParameters>();
-    project->AccessValidated = true;
-    int status = 0;
-    ReadProjectFile(project.get(), fileName, status, false);
-    if (status == 4004) {
-        ShowMessageBox(QStringLiteral("No permission to read the project file"), MessageKind::Error,
-                       ButtonBit(MessageButton::OK));
-        ResetProgramState();
-        return status;
-    }
-    if (status > 0) {
-        ShowMessageBox(QStringLiteral("Error %1 reading file\r%2").arg(status).arg(fileName), MessageKind::Error,
-                       ButtonBit(MessageButton::OK));
-        ResetProgramState();
-        return status;
-    }
-    const QFileInfo info(fileName);
-    project->FileName = info.absoluteFilePath();
-    project->Directory = info.absolutePath() + QLatin1Char('/');
-    ReportFolder = project->Directory;
-    CurrentProject = std::move(project);
+    RegistrationForm().Tag = 0;
 
-    int flags = 0;
+    InitLayoutParameters(LayoutSettings);
+    InitAlgorithmParameters(AlgorithmSettings);
+    InitFunctionParameters(FunctionSettings);
+    if (QFileInfo(ApplicationSettings.ParameterFile).isFile()) {
+        int status = 0;
+        ReadParameterFile(ApplicationSettings.ParameterFile, status);
+    }
+
+    TeachingList.clear();
+    const QString teaching = LocateResourceFile(QStringLiteral("Tevoteaching.txt"));
+    if (QFileInfo(teaching).isFile()) {
+        TeachingList = readTextLines(teaching);
+        TeachingFolder = QFileInfo(teaching).absolutePath();
+    }
+
+    RebuildProjectTree();
+    createFrames();
+    WriteLogLine(QStringLiteral("Initialisation done"));
+
+    // Without a signed-in student nothing more happens: the program ends.
+    if (!SignIn())
+        return false;
+    UpdateMenuState();
+
+    if (!startProject_.isEmpty())
+        OpenProject(startProject_, true, ProjectSourceTevo);
+    else if (!hasArgument_ && ApplicationSettings.LoadLast != 0)
+        LoadLastProject();
+
+    SetNormalMode();
+    UpdateMenuState();
+
+    if (ApplicationSettings.SearchUpdates != 0 && newerVersionCheck_ && newerVersionCheck_()) {
+        const int answer = ShowMessageBox(QStringLiteral("New program version available. Open download site?"),
+                                          MessageKind::Confirmation,
+                                          ButtonSet({MessageButton::Yes, MessageButton::No}));
+        if (answer == mrYes)
+            if (QDialog* updates = Dialog(QStringLiteral("TCheckVersionForm")))
+                RunModal(*updates);
+    }
+    SetProjectCaption();
+    if (CurrentFolder.isEmpty())
+        CurrentFolder = QDir::currentPath();
+    return true;
+}
+
+void TMainForm::createFrames()
+{
+    frames_.assign(FrameSlotCount, nullptr);
+    docks_.assign(FrameSlotCount, nullptr);
+    rightFrames_.clear();
+    for (int i = 0; i < FrameSlotCount; ++i) {
+        const TFrameSlot& slot = FrameSlots[static_cast<size_t>(i)];
+        const FrameFactory* factory = FindFrameFactory(QLatin1String(slot.Name));
+        if (!factory)
+            continue;
+        auto* dock = new QDockWidget(this);
+        dock->setObjectName(QLatin1String(slot.Name) + QStringLiteral("Dock"));
+        TFrame* frame = (*factory)(*this, dock);
+        if (!frame) {
+            delete dock;
+            continue;
+        }
+        frame->setObjectName(QLatin1String(slot.Name));
+        dock->setWidget(frame);
+        dock->setWindowTitle(frame->windowTitle());
+        addDockWidget(slot.Dock == FrameDock::Right ? Qt::RightDockWidgetArea : Qt::BottomDockWidgetArea, dock);
+        frame->InitFrame();
+        frame->Tag = slot.Tag;
+        dock->hide();
+        frames_[static_cast<size_t>(i)] = frame;
+        docks_[static_cast<size_t>(i)] = dock;
+        if (slot.Dock == FrameDock::Right)
+            rightFrames_.push_back(frame);
+    }
+}
+
+TFrame* TMainForm::Frame(const QString& name) const
+{
+    const int slot = FrameSlotIndex(name);
+    return slot < 0 || frames_.empty() ? nullptr : frames_[static_cast<size_t>(slot)];
+}
+
+QDockWidget* TMainForm::DockOf(const TFrame* frame) const
+{
+    for (size_t i = 0; i < frames_.size(); ++i)
+        if (frames_[i] && frames_[i] == frame)
+            return docks_[i];
+    return nullptr;
+}
+
+void TMainForm::ShowFrame(TFrame* frame, bool visible)
+{
+    if (QDockWidget* dock = DockOf(frame))
+        dock->setVisible(visible);
+}
+
+QDialog* TMainForm::Dialog(const QString& name)
+{
+    if (QDialog* dialog = dialogs_.value(name))
+        return dialog;
+    const DialogFactory* factory = FindDialogFactory(name);
+    if (!factory)
+        return nullptr;
+    QDialog* dialog = (*factory)(*this, this);
+    if (dialog) {
+        dialog->setObjectName(name);
+        dialogs_.insert(name, dialog);
+    }
+    return dialog;
+}
+
+// ---- Closing ------------------------------------------------------------------------------------
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (CurrentProject && !SaveOrCloseProject(true, CurrentProject->Modified, true, false)) {
+        event->ignore();
+        return;
+    }
+    timer1_->stop();
+    // Frames and the splash go with the main window.
+    for (const auto& dialog : dialogs_)
+        if (dialog)
+            dialog->hide();
+    CloseSplash();
+    MessageWindow().hide();
+    event->accept();
+}
+
+void TMainForm::wheelEvent(QWheelEvent* event)
+{
+    if ((event->modifiers() & Qt::ControlModifier) && imageWindows_ && imageWindows_->ActiveImage()) {
+        imageWindows_->WheelActiveWindow(event->angleDelta().y(), event->modifiers());
+        event->accept();
+        return;
+    }
+    QMainWindow::wheelEvent(event);
+}
+
+// ---- Command framework --------------------------------------------------------------------------
+
+bool TMainForm::CheckPreconditions(std::uint16_t bits, const QString& helpKeyword)
+{
+    const QString message = PreconditionMessage(bits, CurrentPreconditionState());
+    if (message.isEmpty())
+        return true;
+    ShowMessageBoxHelp(message, MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}), helpKeyword);
+    return false;
+}
+
+void TMainForm::BeginMenuCommand(QAction* item, std::uint8_t value)
+{
+    CloseSplash();
+    if (!item)
+        return;
+    CommandMode = value;
+    timer1_->stop();
+    UpdateMenuState();
+    ShowStatusText(0, withoutAmpersands(item->text()));
+    TeachingDocument.clear();
+    const QString path = MenuItemPath(item);
+    if (!path.isEmpty())
+        TeachingDocument = LookUpTeachingDocument(TeachingList, path, TeachingFolder);
+}
+
+void TMainForm::EndMenuCommand()
+{
+    ShowStatusText(0, QStringLiteral("Normal mode"));
+    if (ApplicationSettings.AutoSaveOn)
+        timer1_->start();
+    CommandMode = 0;
+    UpdateMenuState();
+}
+
+void TMainForm::SetNormalMode()
+{
+    if (imageWindows_)
+        if (TImageRecord* active = imageWindows_->ActiveImage())
+            imageWindows_->SetWindowMode(*active, 1);
+    if (CurrentImage && CurrentImage->Picture && !CurrentImage->Picture->IsEmpty()) {
+        const qint64 pixels = qint64(CurrentImage->Picture->Width()) * CurrentImage->Picture->Height();
+        if (pixels > CurrentImage->Histogram[0].HistCount)
+            ComputeImageHistogram(*CurrentImage, nullptr,
+                                  QRect(0, 0, CurrentImage->Picture->Width(), CurrentImage->Picture->Height()));
+    }
+    SetWindowsMeasureMode(1);
+    EndMenuCommand();
+}
+
+void TMainForm::SetWindowsMeasureMode(std::uint8_t mode)
+{
+    WindowsMeasureMode = mode;
+    if (!imageWindows_)
+        return;
     for (int i = 0; i < ProjectImages.Count(); ++i)
-        LoadProjectImage(i, false, false, flags, false);
-    statusBar()->showMessage(QStringLiteral("%1: %2 images").arg(info.fileName()).arg(ProjectImages.Count()));
-    return 0;
+        if (TImageRecord* image = ProjectImages.Object(i); image && image->Window)
+            imageWindows_->SetWindowMode(*image, mode);
+}
+
+void TMainForm::HideRightFrames()
+{
+    for (TFrame* frame : rightFrames_) {
+        if (frame->Tag != 0)
+            continue;
+        QDockWidget* dock = DockOf(frame);
+        if (!dock || dock->isHidden())
+            continue;
+        frame->CleanUpFrame();
+        dock->hide();
+    }
+}
+
+void TMainForm::UpdateMenuState()
+{
+    TMenuState state;
+    state.ProjectOpen = CurrentProject != nullptr;
+    const TImageRecord* active = imageWindows_ ? imageWindows_->ActiveImage() : nullptr;
+    state.FreeMode = !active || IsFreeMeasureMode(imageWindows_->WindowMode(*active));
+    state.NoCommand = CommandMode == 0;
+    state.WindowActive = active && state.ProjectOpen;
+    state.ImageCount = ProjectImages.Count();
+    state.Object = CurrentObject != nullptr;
+    state.Model = CurrentModel != nullptr;
+    state.Camera = CurrentCamera != nullptr;
+    state.HistoryCount = history_.Count();
+
+    for (const TCommand& command : commandTable) {
+        QAction* action = commands_.value(QLatin1String(command.Name));
+        if (!action)
+            continue;
+        action->setEnabled(MenuRuleAllows(command.Rule, state));
+        if (command.Requires) {
+            // A frame exists once made at the first showing; a dialog once registered.
+            const QString name = QLatin1String(command.Requires);
+            action->setVisible(FrameSlotIndex(name) >= 0 ? Frame(name) != nullptr : IsRegistered(name));
+        }
+    }
+    for (QAction* item : historyItems_)
+        item->setEnabled(state.FreeMode);
+    // A menu whose commands are all hidden is hidden too.
+    for (const TCommand& command : commandTable) {
+        if (!command.IsMenu)
+            continue;
+        QAction* menuAction = commands_.value(QLatin1String(command.Name));
+        bool anyVisible = false;
+        for (const QAction* child : menuAction->menu()->actions())
+            anyVisible = anyVisible || (!child->isSeparator() && child->isVisible());
+        menuAction->setVisible(anyVisible);
+    }
+    projectTree_->setEnabled(state.NoCommand);
+    RefreshViews();
+}
+
+void TMainForm::RefreshViews()
+{
+    if (CurrentImage)
+        ShowStatusText(1, QString::number(CurrentImage->ImageNumber) + QLatin1Char(':') +
+                              QFileInfo(CurrentImage->ImageFile).fileName());
+    else
+        ShowStatusText(1, QStringLiteral("No image"));
+    // The information frames that show the current state follow it while they are visible.
+    for (const char* name : {"Frame3DGraphics", "FramePoints", "FrameImageInfo", "FrameObjectInfo", "FrameResiduals"})
+        if (TFrame* frame = Frame(QLatin1String(name)))
+            if (QDockWidget* dock = DockOf(frame); dock && !dock->isHidden())
+                frame->RefreshView();
+}
+
+void TMainForm::ShowStatusText(int panel, const QString& text)
+{
+    if (panel < 0 || panel >= static_cast<int>(statusPanels_.size()))
+        return;
+    statusPanels_[static_cast<size_t>(panel)]->setText(text);
+    statusPanels_[static_cast<size_t>(panel)]->repaint();
+}
+
+QString TMainForm::StatusText(int panel) const
+{
+    if (panel < 0 || panel >= static_cast<int>(statusPanels_.size()))
+        return {};
+    return statusPanels_[static_cast<size_t>(panel)]->text();
+}
+
+void TMainForm::ShowProgressBar()
+{
+    progressBar_->setValue(0);
+    progressBar_->show();
+}
+
+void TMainForm::SetProgressPosition(int position)
+{
+    progressBar_->setValue(std::clamp(position, 0, 100));
+}
+
+void TMainForm::HideProgressBar()
+{
+    progressBar_->hide();
+}
+
+TImageRecord* TMainForm::AddImageToProject(TImageRecord* record, const QString& imageFile, int wantedNumber)
+{
+    // The image windows' library does the work; without it no image joins the project.
+    return imageWindows_ ? imageWindows_->AddImageToProject(record, imageFile, wantedNumber) : record;
+}
+
+void TMainForm::ShowImageWindow(TImageRecord* record)
+{
+    if (imageWindows_)
+        imageWindows_->ShowImageWindow(record);
+}
+
+// ---- Project life cycle -------------------------------------------------------------------------
+
+void TMainForm::NewProject()
+{
+    lifecycle_.NewProject();
+}
+
+int TMainForm::OpenProject(const QString& fileName, bool replace, int type)
+{
+    return lifecycle_.OpenProject(fileName, replace, type);
+}
+
+bool TMainForm::SaveOrCloseProject(bool ask, bool save, bool close, bool writeAlways)
+{
+    return lifecycle_.SaveOrCloseProject(ask, save, close, writeAlways);
+}
+
+void TMainForm::ClearProjectData()
+{
+    lifecycle_.ClearProjectData();
+}
+
+void TMainForm::SetBusy(bool busy)
+{
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    projectTree_->setUpdatesEnabled(!busy);
+}
+
+void TMainForm::ShowWaitMessage(const QString& text)
+{
+    MessageWindow().ShowWaitMessage(text);
+}
+
+bool TMainForm::WaitAborted()
+{
+    return MessageWindow().isVisible() && MessageWindow().Aborted();
+}
+
+void TMainForm::HideWaitMessage()
+{
+    MessageWindow().hide();
+}
+
+void TMainForm::CloseSplash()
+{
+    if (helloShown_ && HelloForm().isVisible())
+        HelloForm().close();
+}
+
+void TMainForm::SetCurrentFolder(const QString& folder)
+{
+    CurrentFolder = folder;
+}
+
+void TMainForm::RestoreWindowLayout()
+{
+    const WindowRectRecord& place = LayoutSettings.MainFormWindowRect;
+    if (place.State == 2) {
+        showMaximized();
+        return;
+    }
+    if (place.State != 0 || place.Right <= place.Left || place.Bottom <= place.Top)
+        return;
+    QRect rect(place.Left, place.Top, place.Right - place.Left, place.Bottom - place.Top);
+    // Kept on a screen: a place stored on a larger or another desktop is moved into this one.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        rect.setSize(rect.size().boundedTo(available.size()));
+        rect.moveLeft(std::clamp(rect.left(), available.left(), available.right() - rect.width() + 1));
+        rect.moveTop(std::clamp(rect.top(), available.top(), available.bottom() - rect.height() + 1));
+    }
+    showNormal();
+    setGeometry(rect);
+}
+
+void TMainForm::ShowFramesByLayout()
+{
+    const std::pair<const char*, std::uint8_t> frames[] = {
+        {"FrameCoord1", LayoutSettings.ShowFrameCursor},       {"FramePoints", LayoutSettings.ShowFramePoints},
+        {"FrameZoomImages", LayoutSettings.ShowFrameZoom},     {"FrameHelp", LayoutSettings.ShowFrameHelp},
+        {"FrameImageInfo", LayoutSettings.ShowFrameImageInfo}, {"FrameObjectInfo", LayoutSettings.ShowFrameObjectInfo},
+        {"FrameContrast", LayoutSettings.ShowFrameContrast},
+    };
+    for (const auto& [name, show] : frames)
+        if (TFrame* frame = Frame(QLatin1String(name)))
+            ShowFrame(frame, show != 0);
+}
+
+TImageRecord* TMainForm::FirstWindowImage()
+{
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        if (TImageRecord* image = ProjectImages.Object(i); image && image->Window)
+            return image;
+    return nullptr;
+}
+
+void TMainForm::SelectCurrentImage()
+{
+    if (CurrentImage && CurrentImage->Window)
+        ShowImageWindow(CurrentImage);
+    RefreshViews();
+}
+
+bool TMainForm::ChooseProjectFile(const QString& proposed, QString& chosen, bool& archive)
+{
+    const QString projectFilter = QStringLiteral("Tevo Project (*.tvj)");
+    const QString archiveFilter = QStringLiteral("Project archive (*.tvj)");
+    QFileDialog dialog(this, QStringLiteral("Save project"));
+    dialog.setObjectName(QStringLiteral("SaveDialog1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({projectFilter, archiveFilter});
+    dialog.setDefaultSuffix(QStringLiteral("tvj"));
+    const QString folder = proposed.isEmpty() ? CurrentFolder : QFileInfo(proposed).absolutePath();
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
+    if (!proposed.isEmpty())
+        dialog.selectFile(proposed);
+    if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    chosen = dialog.selectedFiles().first();
+    archive = dialog.selectedNameFilter() == archiveFilter;
+    return !chosen.isEmpty();
+}
+
+void TMainForm::ProjectChanged()
+{
+    backupFailureReported_ = false;
+}
+
+// ---- Project tree and caption --------------------------------------------------------------------
+
+void TMainForm::RebuildProjectTree()
+{
+    projectTree_->setUpdatesEnabled(false);
+    treeModel_->clear();
+    auto* root = new QStandardItem(QStringLiteral("Project"));
+    treeModel_->appendRow(root);
+    if (CurrentProject)
+        for (const char* group : {"Cameras", "Images", "Objects", "Stereo models"})
+            root->appendRow(new QStandardItem(QLatin1String(group)));
+    SetProjectCaption();
+    projectTree_->expandAll();
+    projectTree_->setUpdatesEnabled(true);
+}
+
+void TMainForm::SetProjectCaption()
+{
+    QString node;
+    QString caption = QStringLiteral("Tevo");
+    if (CurrentProject) {
+        const QString name = QFileInfo(CurrentProject->FileName).fileName();
+        node = QStringLiteral("Project: ") + name;
+        caption += QStringLiteral(" - ") + name;
+    } else {
+        node = QStringLiteral("<New project>");
+    }
+    if (QStandardItem* root = treeModel_->item(0))
+        root->setText(node);
+    setWindowTitle(caption);
+}
+
+QString TMainForm::ProjectNodeText() const
+{
+    const QStandardItem* root = treeModel_->item(0);
+    return root ? root->text() : QString();
+}
+
+// ---- Recent projects, dropped files, backup ----------------------------------------------------------
+
+void TMainForm::AddToHistory(const QString& fileName)
+{
+    AddToHistory(fileName, false);
+}
+
+void TMainForm::AddToHistory(const QString& fileName, bool append)
+{
+    history_.Add(fileName, append);
+    refreshHistoryItems();
+}
+
+void TMainForm::refreshHistoryItems()
+{
+    for (int i = 0; i < static_cast<int>(historyItems_.size()); ++i) {
+        QAction* item = historyItems_[static_cast<size_t>(i)];
+        const bool used = i < history_.Count();
+        QString caption = history_.Caption(i);
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        item->setText(used ? (i < 4 ? QStringLiteral("&") : QString()) + caption : QString());
+        item->setData(used ? history_.Entries().at(i) : QString());
+        item->setVisible(used);
+    }
+    if (historyLine_)
+        historyLine_->setVisible(history_.Count() > 0);
+}
+
+void TMainForm::OpenHistoryEntry(int index)
+{
+    if (index >= 0 && index < static_cast<int>(historyItems_.size()))
+        HistoryMenu1Click(historyItems_[static_cast<size_t>(index)]);
+}
+
+void TMainForm::LoadLastProject()
+{
+    OpenHistoryEntry(0);
+}
+
+void TMainForm::HandleDroppedFiles(const QStringList& files)
+{
+    SetNormalMode();
+    ::HandleDroppedFiles(files, lifecycle_, *this);
+    RefreshViews();
+    UpdateMenuState();
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event)
+{
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    event->acceptProposedAction();
+    if (!files.isEmpty())
+        HandleDroppedFiles(files);
+}
+
+void TMainForm::AutoSave()
+{
+    if (!CurrentProject || !BackupDue(true, CurrentProject->Modified, timer1Tag_))
+        return;
+    const QString panel = StatusText(2);
+    ShowStatusText(2, QStringLiteral("Auto saving"));
+    const int status = WriteBackupCopy(*CurrentProject);
+    ShowStatusText(2, panel);
+    if (status != 0 && !backupFailureReported_) {
+        // Told once per project; later ticks keep trying without asking again.
+        backupFailureReported_ = true;
+        const bool running = timer1_->isActive();
+        timer1_->stop();
+        ShowMessageBox(QStringLiteral("Backup copy could not be written: ") + BackupFileName(*CurrentProject) +
+                           QLatin1Char('\n') + QStringLiteral("Error ") + QString::number(status),
+                       MessageKind::Warning, ButtonBit(MessageButton::OK));
+        if (running)
+            timer1_->start();
+    }
+}
+
+void TMainForm::Timer1Timer()
+{
+    AutoSave();
+    timer1Tag_ = (timer1Tag_ ^ 1) & 0x7f;
+}
+
+// ---- Layout host ---------------------------------------------------------------------------------
+
+std::vector<TMenuItemInfo> TMainForm::MainMenu() const
+{
+    std::vector<TMenuItemInfo> items;
+    collectMenu(menuBar()->actions(), items);
+    return items;
+}
+
+bool TMainForm::FrameVisible(int frame, bool& visible) const
+{
+    static const char* const names[DockedFrameCount] = {"FrameCoord1", "FrameHelp", "FrameZoomImages", "FramePoints",
+                                                        "FrameContrast", "FrameImageInfo", "FrameObjectInfo"};
+    if (frame < 0 || frame >= DockedFrameCount)
+        return false;
+    const TFrame* f = Frame(QLatin1String(names[frame]));
+    const QDockWidget* dock = f ? DockOf(f) : nullptr;
+    if (!dock)
+        return false;
+    visible = !dock->isHidden();
+    return true;
+}
+
+bool TMainForm::MainWindowPlace(WindowRectRecord& place) const
+{
+    place.State = isMaximized() ? 2 : (isMinimized() ? 1 : 0);
+    const QRect rect = normalGeometry().isValid() ? normalGeometry() : geometry();
+    place.Left = rect.left();
+    place.Top = rect.top();
+    place.Right = rect.left() + rect.width();
+    place.Bottom = rect.top() + rect.height();
+    return true;
+}
+
+// ---- Command handlers ----------------------------------------------------------------------------
+
+QString TMainForm::openFileDialog(const QString& title, const QString& filter, int& filterIndex)
+{
+    QFileDialog dialog(this, title);
+    dialog.setObjectName(QStringLiteral("OpenDialog1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    const QStringList filters = filter.split(QStringLiteral(";;"));
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(QStringLiteral("tvj"));
+    if (!CurrentFolder.isEmpty())
+        dialog.setDirectory(CurrentFolder);
+    if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return dialog.selectedFiles().first();
+}
+
+void TMainForm::NeuesProjekt1Click()
+{
+    if (!SaveOrCloseProject(true, CurrentProject && CurrentProject->Modified, true, false))
+        return;
+    NewProject();
+    UpdateMenuState();
+}
+
+void TMainForm::Projektladen1Click()
+{
+    BeginMenuCommand(Command(QStringLiteral("Projektladen1")), 0);
+    // The three project sources read so far; the foreign importers join with their own filters.
+    int type = ProjectSourceTevo;
+    const QString file = openFileDialog(
+        QStringLiteral("Open project"),
+        QStringLiteral("Tevo Projekt (*.tvj);;Tevo Import (*.tvj);;Duplora Project (*.prj)"), type);
+    if (!file.isEmpty()) {
+        const int status = OpenProject(file, true, std::max(type, 1));
+        // Refusals, cancellations and the images' load problems have been told already.
+        if (status != 0 && lifecycle_.LastReaderStatus() != 0 && lifecycle_.LastReaderStatus() != 4004)
+            ShowMessageBoxHelp(QStringLiteral("Error ") + QString::number(status) + QStringLiteral(" reading file") +
+                                   QLatin1Char('\n') + file,
+                               MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}), openHelp);
+    }
+    EndMenuCommand();
+}
+
+void TMainForm::Projektspeichern1Click()
+{
+    if (!CurrentProject)
+        return;
+    BeginMenuCommand(Command(QStringLiteral("Projektspeichern1")), 0);
+    const bool saved = SaveOrCloseProject(false, CurrentProject->FileName.isEmpty(), false, true);
+    if (CurrentProject)
+        CurrentProject->Modified = !saved;
+    UpdateMenuState();
+    EndMenuCommand();
+}
+
+void TMainForm::Projektspeichernunter1Click()
+{
+    BeginMenuCommand(Command(QStringLiteral("Projektspeichernunter1")), 0);
+    SaveOrCloseProject(false, true, false, true);
+    UpdateMenuState();
+    EndMenuCommand();
+}
+
+void TMainForm::Projektschliessen1Click()
+{
+    if (!SaveOrCloseProject(true, CurrentProject && CurrentProject->Modified, true, false))
+        return;
+    RebuildProjectTree();
+    UpdateMenuState();
+}
+
+void TMainForm::HistoryMenu1Click(QAction* item)
+{
+    if (!item)
+        return;
+    BeginMenuCommand(Command(QStringLiteral("Projektladen1")), 0);
+    const QString file = item->data().toString();
+    if (!file.isEmpty() && QFileInfo(file).isFile()) {
+        CurrentFolder = QFileInfo(file).absolutePath();
+        OpenProject(file, true, ProjectTypeOfFile(file));
+    }
+    EndMenuCommand();
+}
+
+void TMainForm::Beenden1Click()
+{
+    close();
+}
+
+void TMainForm::Anmeldung1Click()
+{
+    BeginMenuCommand(Command(QStringLiteral("Anmeldung1")), 0);
+    RunModal(RegistrationForm());
+    UpdateMenuState();
+    EndMenuCommand();
 }

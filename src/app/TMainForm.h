@@ -1,27 +1,185 @@
 #pragma once
-#include <QMainWindow>
+// The main window: a thin shell over the command framework, the project life cycle and the recent
+// projects of this library. Image windows live in the MDI area, the docked frames of other
+// libraries join through the frame registry.
 
-// The main window. For now it only carries the title; menus, frames and the project tree follow.
-class TMainForm : public QMainWindow {
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "FrameRegistry.h"
+#include "LayoutBlock.h"
+#include "MainServices.h"
+#include "ProjectLifecycle.h"
+#include "RecentProjects.h"
+
+class QDialog;
+class QDockWidget;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QProgressBar;
+class QStandardItemModel;
+class QTabWidget;
+class QTimer;
+class QTreeView;
+class TImageRecord;
+struct TCommand;
+
+inline constexpr const char* kProgramTitle = "Tevo 2.5";
+
+class TMainForm : public QMainWindow, public TMainServices, public TProjectHost, public TLayoutHost {
     Q_OBJECT
 public:
-    explicit TMainForm(QWidget* parent = nullptr);
+    // Creates the window (the program's first command-line argument decides the log file).
+    explicit TMainForm(const QStringList& arguments = {}, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // A project file named on the command line; opened when the window is first shown.
-    void SetStartProject(const QString& fileName) { startProject_ = fileName; }
-    const QString& StartProject() const { return startProject_; }
+    // The steps of the first showing (run once by showEvent): settings, frames, sign-in, the
+    // start project. False when the sign-in was cancelled: the window then closes.
+    bool FormShow();
+    bool StartedUp() const { return startedUp_; }
 
-    // Checks the access lines, reads the project into the global lists and completes its images.
-    // Returns 0 or the reader's status; a refusal or an error has been shown to the user.
-    int OpenProject(const QString& fileName);
+    // ---- Project life cycle
+    void NewProject();
+    int OpenProject(const QString& fileName, bool replace, int type);
+    bool SaveOrCloseProject(bool ask, bool save, bool close, bool writeAlways);
+    void ClearProjectData();
+
+    // ---- Command framework (frames and dialogs reach these through TMainServices)
+    bool CheckPreconditions(std::uint16_t bits, const QString& helpKeyword) override;
+    void BeginMenuCommand(QAction* item, std::uint8_t value) override;
+    void EndMenuCommand() override;
+    void SetNormalMode() override;
+    void SetWindowsMeasureMode(std::uint8_t mode) override;
+    void HideRightFrames() override;
+    void UpdateMenuState() override;
+    void RefreshViews() override;
+    void ShowStatusText(int panel, const QString& text) override;
+    TFrame* Frame(const QString& name) const override;
+    void ShowFrame(TFrame* frame, bool visible) override;
+    QString StatusText(int panel) const;
+
+    // ---- TevoServices
+    void ShowProgressBar() override;
+    void SetProgressPosition(int position) override;
+    void HideProgressBar() override;
+    TImageRecord* AddImageToProject(TImageRecord* record, const QString& imageFile, int wantedNumber) override;
+    void ShowImageWindow(TImageRecord* record) override;
+
+    // ---- Recent projects, dropped files, backup
+    void AddToHistory(const QString& fileName) override;
+    void AddToHistory(const QString& fileName, bool append);
+    TProjectHistory& History() { return history_; }
+    void OpenHistoryEntry(int index);
+    void LoadLastProject();
+    void HandleDroppedFiles(const QStringList& files);
+    void AutoSave();
+    void Timer1Timer();
+    QTimer* Timer1() const { return timer1_; }
+    int Timer1Tag() const { return timer1Tag_; }
+
+    // ---- Frames and dialogs
+    const std::vector<TFrame*>& RightFrames() const { return rightFrames_; }
+    QDockWidget* DockOf(const TFrame* frame) const;
+    // The registered dialog of that name, made on first use and kept; nil when none is registered.
+    QDialog* Dialog(const QString& name);
+    // The command table's action of that object name; nil when none.
+    QAction* Command(const QString& name) const;
+
+    // ---- Project tree (root and group nodes) and caption
+    void RebuildProjectTree() override;
+    void SetProjectCaption() override;
+    QString ProjectNodeText() const;
+
+    // Asked after the start-up when "SearchUpdates" is set: true when a newer program is offered.
+    void SetNewerVersionCheck(std::function<bool()> check) { newerVersionCheck_ = std::move(check); }
+
+    // Command handlers of the command table.
+    void NeuesProjekt1Click();
+    void Projektladen1Click();
+    void Projektspeichern1Click();
+    void Projektspeichernunter1Click();
+    void Projektschliessen1Click();
+    void HistoryMenu1Click(QAction* item);
+    void Beenden1Click();
+    void Anmeldung1Click();
+
+    std::uint8_t WindowsMeasureMode = 1;
+    QString CurrentFolder;
+    QStringList TeachingList;
+    QString TeachingFolder;  // folder of the teaching file; its relative documents are there
+
+    // The project file named on the command line (empty when none or when it names no file).
+    const QString& StartProject() const { return startProject_; }
+    bool HasCommandLineArgument() const { return hasArgument_; }
+
+    // TLayoutHost
+    std::vector<TMenuItemInfo> MainMenu() const override;
+    bool FrameVisible(int frame, bool& visible) const override;
+    bool MainWindowPlace(WindowRectRecord& place) const override;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
-    QString startProject_;
-    bool shownOnce_ = false;
-};
+    // TProjectHost
+    void UpdateProjectTree() override {}
+    void SetBusy(bool busy) override;
+    void ShowWaitMessage(const QString& text) override;
+    bool WaitAborted() override;
+    void HideWaitMessage() override;
+    void CloseSplash() override;
+    void SetCurrentFolder(const QString& folder) override;
+    void RestoreWindowLayout() override;
+    void ShowFramesByLayout() override;
+    TImageRecord* FirstWindowImage() override;
+    void SelectCurrentImage() override;
+    bool ChooseProjectFile(const QString& proposed, QString& chosen, bool& archive) override;
+    void ProjectChanged() override;
 
-inline constexpr const char* kProgramTitle = "Tevo 2.5";
+    void createCommands();
+    void createFrames();
+    void refreshHistoryItems();
+    void handleCommand(const TCommand& command, QAction* action);
+    QString openFileDialog(const QString& title, const QString& filter, int& filterIndex);
+
+
+    TProjectLifecycle lifecycle_;
+    TProjectHistory history_;
+    QString startProject_;
+    bool hasArgument_ = false;
+    bool startedUp_ = false;
+    bool helloShown_ = false;
+    bool backupFailureReported_ = false;
+    int timer1Tag_ = 0;
+    int readerStatusShown_ = 0;
+
+    QMdiArea* mdiArea_ = nullptr;
+    QTabWidget* pageControl_ = nullptr;
+    QTreeView* projectTree_ = nullptr;
+    QStandardItemModel* treeModel_ = nullptr;
+    std::array<QLabel*, 4> statusPanels_{};  // 3: the image windows' read-outs
+    QProgressBar* progressBar_ = nullptr;
+    QTimer* timer1_ = nullptr;
+    std::vector<TFrame*> frames_;             // by slot, nil for slots without a registered frame
+    std::vector<QDockWidget*> docks_;         // by slot
+    std::vector<TFrame*> rightFrames_;
+    QHash<QString, QAction*> commands_;
+    QHash<QString, QPointer<QDialog>> dialogs_;
+    std::vector<QAction*> historyItems_;
+    QAction* historyLine_ = nullptr;
+    std::unique_ptr<TImageWindowProvider> imageWindows_;
+    std::function<bool()> newerVersionCheck_;
+};

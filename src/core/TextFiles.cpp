@@ -902,11 +902,12 @@ void WriteLogLine(const QString& text)
         return;
     const TSaveScope noSave(nullptr);  // the log is no part of a save
     try {
-        TTextFile file;
-        if (file.Open(LogFileName, tmAppend) != tsOk)
+        // One line appended in place: the earlier lines stay whatever happens to this write, and a
+        // long log is not copied again for every line.
+        QFile file(LogFileName);
+        if (!QFileInfo(LogFileName).isFile() || !file.open(QIODevice::WriteOnly | QIODevice::Append))
             return;
-        file.WriteLine(logLine(text));
-        file.Commit();
+        file.write((logLine(text) + QStringLiteral("\r\n")).toUtf8());
     } catch (...) {
     }
 }

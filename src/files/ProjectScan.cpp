@@ -236,9 +236,9 @@ void LoadProjectImage(int index, bool replace, bool noBitmap, int& statusFlags, 
         }
         if (image.Picture && !image.Picture->IsEmpty() &&
             (image.Picture->Width() != storedSx || image.Picture->Height() != storedSy))
-            statusFlags += ProjectImageSizeDiffers;
+            statusFlags |= ProjectImageSizeDiffers;
     } else if (!image.ImageFile.isEmpty()) {
-        statusFlags += ProjectImageFileMissing;
+        statusFlags |= ProjectImageFileMissing;
     }
 
     // A camera file named by an older project (the image's camera name is then a path).
@@ -250,13 +250,16 @@ void LoadProjectImage(int index, bool replace, bool noBitmap, int& statusFlags, 
         slot.SetOwned(std::move(camera));
         int status = tsOk;
         ImportCamera(cameraFile, slot, 0, status, true);
-        if (status == tsOk && slot.Camera)
-            statusFlags += AssignCameraToImage(slot.Camera, &image);
-        else
-            statusFlags += ProjectImageCameraUnread;
+        if (status == tsOk && slot.Camera) {
+            // The camera step names its problem by the number of its bit (9: the sizes differ).
+            if (const int problem = AssignCameraToImage(slot.Camera, &image); problem > 0 && problem < 16)
+                statusFlags |= 1 << problem;
+        } else {
+            statusFlags |= ProjectImageCameraUnread;
+        }
     }
 
     if (!skipCoordinates && !image.ImageCoords.isEmpty() && QFileInfo(image.ImageCoords).isFile())
         if (ImportImageCoordinates(image.ImageCoords, &image, image.ImageNumber, 0, replace) != 0)
-            statusFlags += ProjectImageCoordinatesUnread;
+            statusFlags |= ProjectImageCoordinatesUnread;
 }

@@ -41,5 +41,5 @@ TImageRecord* ReadProjectImages(const QString& fileName, int imageNumber, int ne
 
 // Completes ProjectImages[index] after a project was read: picture and window by the loading mode,
 // its camera file, its image coordinate file (unless skipCoordinates; replace is passed to the
-// coordinate reader). Problems are added to the status flags.
+// coordinate reader). Problems set their bits in the status flags (a problem met again sets no other bit).
 void LoadProjectImage(int index, bool replace, bool noBitmap, int& statusFlags, bool skipCoordinates);

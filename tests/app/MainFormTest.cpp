@@ -1,65 +1,359 @@
+// The main window: start-up and its log, the sign-in, the docked frames, the command framework and
+// a user's road through the project menu.
+
 #include <gtest/gtest.h>
 
-#include <QDialog>
-#include <QLabel>
-#include <QStatusBar>
+#include <QAction>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMenu>
+#include <QTimer>
+#include <QTreeView>
+#include <QWheelEvent>
+#include <QtTest/QTest>
 
-#include "ModalRun.h"
+#include "AppTestSupport.h"
+#include "CommandFramework.h"
+#include "FrameRegistry.h"
+#include "MessageForms.h"
 #include "ProgramState.h"
+#include "Settings.h"
 #include "TMainForm.h"
-#include "TestSupport.h"
+#include "TextFiles.h"
 
 namespace {
 
-// Answers every modal dialog at once and keeps the texts it showed.
-class AnsweredDialogs {
+class TestFrame : public TFrame {
 public:
-    AnsweredDialogs()
-    {
-        SetModalHook([this](QDialog& dialog) {
-            QStringList texts;
-            for (const QLabel* label : dialog.findChildren<QLabel*>())
-                texts << label->text();
-            shown << texts.join(QLatin1Char(' '));
-            dialog.reject();
-        });
-    }
-    ~AnsweredDialogs() { SetModalHook({}); }
-    QStringList shown;
+    using TFrame::TFrame;
+    void InitFrame() override { ++inits; }
+    void CleanUpFrame() override { ++cleanups; }
+    void RefreshView() override { ++refreshes; }
+    void PrepareFrame() override { ++prepares; }
+    int inits = 0;
+    int prepares = 0;
+    int cleanups = 0;
+    int refreshes = 0;
 };
+
+void registerTestFrames()
+{
+    for (const TFrameSlot& slot : FrameSlots)
+        RegisterFrame(QLatin1String(slot.Name), [](TMainServices& host, QWidget* parent) { return new TestFrame(host, parent); });
+}
+
+class MainFormTest : public ::testing::Test {
+protected:
+    AppEnvironment environment;
+    TempFolder folder;
+};
+
+const QStringList programOnly{QStringLiteral("tevo")};
 
 }  // namespace
 
-TEST(MainForm, CarriesProgramTitle)
+TEST_F(MainFormTest, TheLogArgumentNamesTheLogAndOpensNoProject)
 {
-    TMainForm form;
-    form.show();
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Tevo 2.5"));
+    const QString demo = CopyDemoProject(folder);
+    QString log;
+    {
+        DialogScript dialogs;
+        dialogs.SignIn();
+        TMainForm form({QStringLiteral("tevo"), QStringLiteral("/d=x.log")});
+        // Even with a last project to load, the argument keeps it closed.
+        ApplicationSettings.LoadLast = 1;
+        form.AddToHistory(demo);
+        form.show();
+        EXPECT_FALSE(CurrentProject);
+        log = UserDataFolder() + QStringLiteral("x.log");
+        EXPECT_EQ(LogFileName, log);
+    }
+    const QString text = ReadLines(log).join(QLatin1Char('\n'));
+    int position = -1;
+    for (const char* line : {": Tevo Logfile", ": Version: 2.5.0.0 EN", ": Start", ": Windows login=",
+                             ": Initialisation done", ": End of Tevo"}) {
+        const qsizetype found = text.indexOf(QLatin1String(line));
+        EXPECT_GT(found, position) << line;
+        position = static_cast<int>(found);
+    }
+    EXPECT_FALSE(text.contains(QStringLiteral("Validate:")));
 }
 
-TEST(MainForm, OpensTheProjectNamedAtStart)
+TEST_F(MainFormTest, TheLastProjectOpensWhenThereIsNoArgument)
 {
-    ResetProgramState();
-    AnsweredDialogs dialogs;
-    TMainForm form;
-    form.SetStartProject(QStringLiteral(TEVO_EXAMPLES_DIR "/demo/demo.tvj"));
+    const QString demo = CopyDemoProject(folder);
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form(programOnly);
+    ApplicationSettings.LoadLast = 1;
+    form.AddToHistory(demo);
     form.show();
-    ASSERT_NE(CurrentProject, nullptr);
-    EXPECT_EQ(ProjectImages.Count(), 4);
-    EXPECT_TRUE(CurrentProject->FileName.endsWith(QStringLiteral("demo.tvj")));
-    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(form.statusBar()->currentMessage().contains(QStringLiteral("4 images")));
-    ResetProgramState();
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_EQ(CurrentProject->FileName, demo);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Tevo - demo.tvj"));
+    EXPECT_EQ(form.ProjectNodeText(), QStringLiteral("Project: demo.tvj"));
+    const QString log = ReadLines(LogFileName).join(QLatin1Char('\n'));
+    for (const char* line : {": Validate: ", ": Validate: 1", ": Check: ", ": Images: 4", ": Opening project: ",
+                             ": Reading project: 0"})
+        EXPECT_TRUE(log.contains(QLatin1String(line))) << line;
 }
 
-TEST(MainForm, AMissingProjectIsReportedAndOpensNothing)
+TEST_F(MainFormTest, ACancelledSignInEndsTheProgramWithNothingOpened)
 {
-    ResetProgramState();
-    AnsweredDialogs dialogs;
-    TempFolder folder;
-    TMainForm form;
-    EXPECT_NE(form.OpenProject(folder.file(QStringLiteral("none.tvj"))), 0);
-    EXPECT_EQ(CurrentProject, nullptr);
-    EXPECT_EQ(ProjectImages.Count(), 0);
-    ASSERT_EQ(dialogs.shown.size(), 1);
+    const QString demo = CopyDemoProject(folder);
+    for (const bool signIn : {false, true}) {
+        DialogScript dialogs;
+        signIn ? dialogs.SignIn().Press(mrNo) : dialogs.Reject();
+        int updateChecks = 0;
+        TMainForm form({QStringLiteral("tevo"), demo});
+        ApplicationSettings.SearchUpdates = 1;
+        form.SetNewerVersionCheck([&] { return ++updateChecks > 0; });
+        form.show();
+        if (!signIn) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 5000));
+            EXPECT_FALSE(CurrentProject);
+            EXPECT_EQ(updateChecks, 0);
+            EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Registration")});
+        } else {
+            EXPECT_TRUE(form.isVisible());
+            ASSERT_TRUE(CurrentProject);
+            EXPECT_EQ(updateChecks, 1);
+            EXPECT_EQ(dialogs.shown, (QStringList{QStringLiteral("Registration"),
+                                                  QStringLiteral("New program version available. Open download site?")}));
+            form.close();
+        }
+        ResetProgramState();
+    }
+}
+
+TEST_F(MainFormTest, FramesFillTheirSlotsAndOnlyCommandFramesHideWithTheirCleanUp)
+{
+    registerTestFrames();
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form(programOnly);
+    form.show();
+
+    QStringList right;
+    for (const TFrame* frame : form.RightFrames())
+        right << frame->objectName();
+    QStringList expected;
+    for (int i = 0; i < 18; ++i)
+        expected << QLatin1String(FrameSlots[static_cast<size_t>(i)].Name);
+    EXPECT_EQ(right, expected);
+
+    std::vector<TestFrame*> frames;
+    for (const TFrameSlot& slot : FrameSlots) {
+        auto* frame = static_cast<TestFrame*>(form.Frame(QLatin1String(slot.Name)));
+        ASSERT_TRUE(frame) << slot.Name;
+        EXPECT_EQ(frame->inits, 1) << slot.Name;
+        EXPECT_EQ(frame->Tag, slot.Tag) << slot.Name;
+        EXPECT_TRUE(form.DockOf(frame)->isHidden()) << slot.Name;
+        EXPECT_EQ(form.dockWidgetArea(form.DockOf(frame)),
+                  slot.Dock == FrameDock::Right ? Qt::RightDockWidgetArea : Qt::BottomDockWidgetArea);
+        form.ShowFrame(frame, true);
+        frames.push_back(frame);
+    }
+    form.HideRightFrames();
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const TFrameSlot& slot = FrameSlots[i];
+        const bool commandFrame = slot.Dock == FrameDock::Right && slot.Tag == 0;
+        EXPECT_EQ(form.DockOf(frames[i])->isHidden(), commandFrame) << slot.Name;
+        EXPECT_EQ(frames[i]->cleanups, commandFrame ? 1 : 0) << slot.Name;
+    }
+    // Hidden frames are not cleaned up twice.
+    form.HideRightFrames();
+    EXPECT_EQ(frames[2]->cleanups, 1);
+    // The Windows menu shows and hides the information frames; image properties need an image.
+    EXPECT_TRUE(form.Command(QStringLiteral("Fenster1"))->isVisible());
+    QDockWidget* coordinates = form.DockOf(form.Frame(QStringLiteral("FrameCoord1")));
+    form.Command(QStringLiteral("FrameKoordinaten1"))->trigger();
+    EXPECT_TRUE(coordinates->isHidden());
+    form.Command(QStringLiteral("FrameKoordinaten1"))->trigger();
+    EXPECT_FALSE(coordinates->isHidden());
+    auto* imageInfo = static_cast<TestFrame*>(form.Frame(QStringLiteral("FrameImageInfo")));
+    form.Command(QStringLiteral("FrameBildeigenschaften1"))->trigger();
+    EXPECT_TRUE(form.DockOf(imageInfo)->isHidden());
+    form.Command(QStringLiteral("FrameBildeigenschaften1"))->trigger();
+    EXPECT_TRUE(form.DockOf(imageInfo)->isHidden()) << "no current image";
+    EXPECT_EQ(imageInfo->prepares, 0);
+    TImageRecord image;
+    CurrentImage = &image;
+    form.Command(QStringLiteral("FrameBildeigenschaften1"))->trigger();
+    EXPECT_FALSE(form.DockOf(imageInfo)->isHidden());
+    EXPECT_EQ(imageInfo->prepares, 1);
+    CurrentImage = nullptr;
+
+    // Visible information frames follow the views.
+    const int before = static_cast<TestFrame*>(form.Frame(QStringLiteral("FramePoints")))->refreshes;
+    form.RefreshViews();
+    EXPECT_EQ(static_cast<TestFrame*>(form.Frame(QStringLiteral("FramePoints")))->refreshes, before + 1);
+}
+
+TEST_F(MainFormTest, CommandsRunBetweenBeginAndEndWithTheirStateAndTeachingDocument)
+{
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form(programOnly);
+    form.show();
+    EXPECT_EQ(CurrentUser.RegNumber, QStringLiteral("4711"));
+    // Commands of frames not registered stay hidden; so does their menu.
+    EXPECT_FALSE(form.Command(QStringLiteral("FrameKoordinaten1"))->isVisible());
+    EXPECT_FALSE(form.Command(QStringLiteral("Fenster1"))->isVisible());
+    EXPECT_TRUE(form.Command(QStringLiteral("Anmeldung1"))->isVisible());
+
+    // Without a project only New, Open and Exit are enabled.
+    EXPECT_TRUE(form.Command(QStringLiteral("NeuesProjekt1"))->isEnabled());
+    EXPECT_TRUE(form.Command(QStringLiteral("Projektladen1"))->isEnabled());
+    EXPECT_FALSE(form.Command(QStringLiteral("Projektspeichern1"))->isEnabled());
+    EXPECT_FALSE(form.Command(QStringLiteral("Projektschliessen1"))->isEnabled());
+    form.Command(QStringLiteral("NeuesProjekt1"))->trigger();
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_TRUE(form.Command(QStringLiteral("Projektspeichern1"))->isEnabled());
+    EXPECT_EQ(form.ProjectNodeText(), QStringLiteral("Project: "));
+
+    TempFolder docs;
+    ASSERT_TRUE(docs.write(QStringLiteral("open.pdf"), "x"));
+    form.TeachingList = {QStringLiteral("Project:Open project:=open.pdf")};
+    form.TeachingFolder = docs.path();
+    QAction* open = form.Command(QStringLiteral("Projektladen1"));
+    form.BeginMenuCommand(open, 4);
+    EXPECT_EQ(CommandMode, 4);
+    EXPECT_FALSE(form.Timer1()->isActive());
+    EXPECT_FALSE(form.findChild<QTreeView*>(QStringLiteral("ProjectTreeView"))->isEnabled());
+    EXPECT_FALSE(form.Command(QStringLiteral("Datei1"))->isEnabled());
+    EXPECT_EQ(form.StatusText(0), QStringLiteral("Open project"));
+    EXPECT_EQ(TeachingDocument, docs.file(QStringLiteral("open.pdf")));
+    form.EndMenuCommand();
+    EXPECT_EQ(CommandMode, 0);
+    EXPECT_TRUE(form.Timer1()->isActive());
+    EXPECT_TRUE(form.findChild<QTreeView*>(QStringLiteral("ProjectTreeView"))->isEnabled());
+    EXPECT_EQ(form.StatusText(0), QStringLiteral("Normal mode"));
+
+    // A nil item changes nothing.
+    form.BeginMenuCommand(nullptr, 9);
+    EXPECT_EQ(CommandMode, 0);
+
+    // A failing precondition is shown with its help and stops the command.
+    auto image = std::make_unique<TImageRecord>();
+    image->ImageNumber = 12;
+    CurrentImage = image.get();
+    EXPECT_FALSE(form.CheckPreconditions(0xd4, QStringLiteral("Messen_Modellkoordinaten")));
+    EXPECT_EQ(dialogs.shown.last(), QStringLiteral("No bitmap loaded for image: 12"));
+    EXPECT_EQ(CurrentHelpKeyword(), QStringLiteral("Messen_Modellkoordinaten"));
+    EXPECT_TRUE(form.CheckPreconditions(0x4, QString()));
+    CurrentImage = nullptr;
+}
+
+namespace {
+// Image windows as the measuring library will provide them: one active window.
+class FakeImageWindows : public TImageWindowProvider {
+public:
+    void ShowImageWindow(TImageRecord* record) override { shown.push_back(record); }
+    TImageRecord* AddImageToProject(TImageRecord* record, const QString&, int) override { return record; }
+    TImageRecord* ActiveImage() const override { return active; }
+    int WindowMode(const TImageRecord&) const override { return mode; }
+    void SetWindowMode(TImageRecord&, std::uint8_t m) override { mode = m; ++modeChanges; }
+    void WheelActiveWindow(int delta, Qt::KeyboardModifiers) override { wheel.push_back(delta); }
+
+    TImageRecord* active = nullptr;
+    int mode = 0;
+    int modeChanges = 0;
+    std::vector<TImageRecord*> shown;
+    std::vector<int> wheel;
+};
+}  // namespace
+
+TEST_F(MainFormTest, CtrlWheelAndModesGoToTheImageWindows)
+{
+    FakeImageWindows* windows = nullptr;
+    RegisterImageWindows([&](TMainServices&, QMdiArea&) {
+        auto provider = std::make_unique<FakeImageWindows>();
+        windows = provider.get();
+        return provider;
+    });
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form(programOnly);
+    form.show();
+    ASSERT_TRUE(windows);
+    TImageRecord image;
+    windows->active = &image;
+    windows->mode = 20;  // a measuring mode: the menus are not free
+    form.UpdateMenuState();
+    EXPECT_FALSE(form.Command(QStringLiteral("NeuesProjekt1"))->isEnabled());
+
+    auto wheel = [&](Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(QPointF(10, 10), form.mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&form, &event);
+    };
+    wheel(Qt::NoModifier);
+    EXPECT_TRUE(windows->wheel.empty());
+    wheel(Qt::ControlModifier);
+    EXPECT_EQ(windows->wheel, std::vector<int>{120});
+
+    form.SetNormalMode();
+    EXPECT_EQ(windows->mode, 1);
+    EXPECT_EQ(form.WindowsMeasureMode, 1);
+    EXPECT_TRUE(form.Command(QStringLiteral("NeuesProjekt1"))->isEnabled());
+}
+
+TEST_F(MainFormTest, AUserOpensChangesBacksUpSavesAndReopensTheDemo)
+{
+    const QString demo = CopyDemoProject(folder);
+    const QString mine = folder.file(QStringLiteral("mine.tvj"));
+    const QString backup = folder.file(QStringLiteral("$Backup_demo.tvj"));
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form({QStringLiteral("tevo"), demo});
+    form.show();
+    ASSERT_TRUE(CurrentProject);
+    ASSERT_EQ(CurrentProject->FileName, demo);
+    EXPECT_EQ(form.StatusText(1), QStringLiteral("1:demo1.png"));
+    // Set TEVO_SCREENSHOT to a PNG path to look at the window as a user sees it here.
+    if (const QString shot = qEnvironmentVariable("TEVO_SCREENSHOT"); !shot.isEmpty()) {
+        form.resize(1100, 720);
+        QCoreApplication::processEvents();
+        form.grab().save(shot);
+    }
+
+    // A point is moved.
+    ImagePointRecord& point = ProjectImages.Object(0)->ImagePoints->Points[0];
+    const int number = point.PointNumber;
+    point.X += 0.25;
+    const double moved = point.X;
+    CurrentProject->Modified = true;
+
+    form.Timer1Timer();
+    form.Timer1Timer();
+    EXPECT_TRUE(QFileInfo::exists(backup));
+    EXPECT_EQ(form.Timer1Tag(), 0);
+    EXPECT_TRUE(CurrentProject->Modified);
+
+    // Closing asks; Yes saves under a new name (the sample itself is never overwritten).
+    dialogs.Press(mrYes).Choose(mine);
+    form.Command(QStringLiteral("Projektschliessen1"))->trigger();
+    EXPECT_FALSE(CurrentProject);
+    EXPECT_TRUE(QFileInfo::exists(mine));
+    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("Save modified project?")));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Tevo"));
+
+    QAction* recent = form.Command(QStringLiteral("HistoryMenu1"));
+    ASSERT_TRUE(recent->isVisible());
+    EXPECT_TRUE(recent->text().endsWith(mine));
+    recent->trigger();
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_EQ(CurrentProject->FileName, mine);
+    const TImageRecord* first = ProjectImages.Object(0);
+    ASSERT_TRUE(first->ImagePoints);
+    EXPECT_EQ(first->ImagePoints->Points[0].PointNumber, number);
+    EXPECT_NEAR(first->ImagePoints->Points[0].X, moved, 1e-9);
+
+    // Unmodified, the window closes without a question.
+    const int questions = static_cast<int>(dialogs.shown.size());
+    form.close();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(static_cast<int>(dialogs.shown.size()), questions);
 }

@@ -609,6 +609,14 @@ TEST_F(TextFiles, LogLinesCarryDateAndTime)
     const QDateTime logged = QDateTime::fromString(match.captured(1), u"dd.MM.yyyy hh:mm:ss"_qs);
     EXPECT_LE(std::llabs(logged.secsTo(QDateTime::currentDateTime())), 5);
 
+    // A line is appended in place: the log is not replaced by a copy for every line.
+    struct stat before {}, after {};
+    ASSERT_EQ(::stat(QFile::encodeName(LogFileName).constData(), &before), 0);
+    WriteLogLine(u"third"_qs);
+    ASSERT_EQ(::stat(QFile::encodeName(LogFileName).constData(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_TRUE(QString::fromUtf8(tmp.read(QStringLiteral("logs/tevo.log"))).endsWith(u": third\r\n"_qs));
+
     StartLogFile(u"again"_qs, true);  // rewrite empties the log
     EXPECT_TRUE(QString::fromUtf8(tmp.read(QStringLiteral("logs/tevo.log"))).endsWith(u": again\r\n"_qs));
     EXPECT_EQ(QString::fromUtf8(tmp.read(QStringLiteral("logs/tevo.log"))).count(u"\r\n"_qs), 1);

@@ -160,6 +160,9 @@ TEST_F(ProjectScanTest, CompletingImagesAfterAProjectWasRead)
     flags = 0;
     LoadProjectImage(2, false, false, flags, true);
     EXPECT_EQ(flags, ProjectImageFileMissing);
+    // A problem met again sets no further bit.
+    LoadProjectImage(2, false, false, flags, true);
+    EXPECT_EQ(flags, ProjectImageFileMissing);
 
     // Without bitmaps the coordinates are still read.
     TCoordinateListXY points;

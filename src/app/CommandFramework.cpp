@@ -1,0 +1,120 @@
+#include "CommandFramework.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+
+#include "ProgramState.h"
+#include "StereoModels.h"
+#include "StringUnit.h"
+
+std::uint8_t CommandMode = 0;
+QString TeachingDocument;
+
+QString PreconditionMessage(std::uint16_t bits, const TPreconditionState& s)
+{
+    const QString noImage = QStringLiteral("No image selected");
+    const QString noModel = QStringLiteral("No model selected");
+    if ((bits & (NeedImage | NeedImageWindow | NeedCamera)) && !s.Image)
+        return noImage;
+    if ((bits & NeedImageWindow) && !s.ImageWindow)
+        return QStringLiteral("No bitmap loaded for image: ") + QString::number(s.ImageNumber);
+    if ((bits & NeedImagePoints) && !s.ImagePoints)
+        return QStringLiteral("No image points existing");
+    if ((bits & NeedCamera) && !s.Camera)
+        return QStringLiteral("No camera assigned to image");
+    if ((bits & NeedObject) && !s.Object)
+        return QStringLiteral("No object selected");
+    if ((bits & NeedObjectPoints) && !s.ObjectPoints)
+        return QStringLiteral("No object points existing");
+    if ((bits & (NeedModel | NeedModelImages)) && !s.Model)
+        return noModel;
+    if ((bits & NeedModelImages) && !s.ModelImages)
+        return QStringLiteral("Current Model has no images assigned");
+    return {};
+}
+
+TPreconditionState CurrentPreconditionState()
+{
+    TPreconditionState s;
+    if (CurrentImage) {
+        s.Image = true;
+        s.ImageNumber = CurrentImage->ImageNumber;
+        s.ImageWindow = CurrentImage->Window != nullptr;
+        s.ImagePoints = CurrentImage->ImagePoints != nullptr;
+        s.Camera = CurrentImage->Camera != nullptr;
+    }
+    if (CurrentObject) {
+        s.Object = true;
+        s.ObjectPoints = CurrentObject->Points != nullptr;
+    }
+    if (CurrentModel) {
+        s.Model = true;
+        s.ModelImages = CurrentModel->LeftImage && CurrentModel->RightImage;
+    }
+    return s;
+}
+
+bool IsFreeMeasureMode(int mode)
+{
+    // Nothing, SelectRectangle and ImageMagnifying leave the menus free.
+    return mode == 0 || mode == 1 || mode == 3 || mode == 11;
+}
+
+bool MenuRuleAllows(MenuRule rule, const TMenuState& s)
+{
+    switch (rule) {
+    case MenuRule::Always:
+        return true;
+    case MenuRule::NoCommand:
+        return s.NoCommand;
+    case MenuRule::FreeMode:
+        return s.FreeMode;
+    case MenuRule::ProjectAndFree:
+        return s.ProjectOpen && s.FreeMode;
+    case MenuRule::FreeAndNoCommand:
+        return s.FreeMode && s.NoCommand;
+    case MenuRule::Project:
+        return s.ProjectOpen;
+    }
+    return false;
+}
+
+QString MenuItemPath(const QAction* item, const QString& tail)
+{
+    if (!item)
+        return tail;
+    QString caption;
+    RemoveAmpersands(item->text(), caption);
+    if (item->isSeparator())
+        caption = QStringLiteral("-");
+    if (caption.isEmpty())
+        return tail;
+    const QString path = caption + QLatin1Char(':') + tail;
+    // The menu holding the item; its own action is the parent item (none for the menu bar).
+    for (QObject* holder : item->associatedObjects()) {
+        if (const auto* menu = qobject_cast<const QMenu*>(holder))
+            if (menu->menuAction() != item)
+                return MenuItemPath(menu->menuAction(), path);
+    }
+    return path;
+}
+
+QString LookUpTeachingDocument(const QStringList& teachingList, const QString& path, const QString& baseFolder)
+{
+    const QString key = path.trimmed();
+    if (key.isEmpty())
+        return {};
+    for (const QString& line : teachingList) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0 || line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString value = line.mid(eq + 1).trimmed();
+        if (value.isEmpty())
+            return {};
+        const QString file = QDir::isAbsolutePath(value) ? value : QDir(baseFolder).filePath(value);
+        return QFileInfo(file).isFile() ? file : QString();
+    }
+    return {};
+}

@@ -1,0 +1,101 @@
+#include "FrameRegistry.h"
+
+#include <QDialog>
+#include <QHash>
+
+#include "MainServices.h"
+
+TMainServices::~TMainServices() = default;
+TImageWindowProvider::~TImageWindowProvider() = default;
+
+TFrame::TFrame(TMainServices& host, QWidget* parent) : QWidget(parent), host_(host) {}
+TFrame::~TFrame() = default;
+
+const std::array<TFrameSlot, FrameSlotCount> FrameSlots{{
+    {"FrameCoord1", FrameDock::Right, 1},
+    {"FrameImageScale", FrameDock::Right, 1},
+    {"FrameObjectMeas", FrameDock::Right, 0},
+    {"FramePointCloud", FrameDock::Right, 0},
+    {"FramePolygons", FrameDock::Right, 0},
+    {"FrameImageMeas", FrameDock::Right, 0},
+    {"FrameEdgeMeas", FrameDock::Right, 0},
+    {"FrameInterior", FrameDock::Right, 0},
+    {"FrameImageToImage", FrameDock::Right, 0},
+    {"FrameImageTrans", FrameDock::Right, 0},
+    {"FrameResect", FrameDock::Right, 0},
+    {"FrameRelOri", FrameDock::Right, 0},
+    {"FrameZoomImages", FrameDock::Right, 1},
+    {"Frame3DGraphics", FrameDock::Right, 1},
+    {"FrameExercise", FrameDock::Right, 1},
+    {"FrameImageInfo", FrameDock::Right, 1},
+    {"FrameObjectInfo", FrameDock::Right, 1},
+    {"FrameGCPMeas", FrameDock::Right, 0},
+    {"FramePoints", FrameDock::Bottom, 1},
+    {"FrameContrast", FrameDock::Bottom, 1},
+    {"FrameResiduals", FrameDock::Bottom, 1},
+    {"FrameHelp", FrameDock::Bottom, 1},
+}};
+
+int FrameSlotIndex(const QString& name)
+{
+    for (int i = 0; i < FrameSlotCount; ++i)
+        if (name == QLatin1String(FrameSlots[static_cast<size_t>(i)].Name))
+            return i;
+    return -1;
+}
+
+namespace {
+struct Registry {
+    QHash<QString, FrameFactory> frames;
+    QHash<QString, DialogFactory> dialogs;
+    ImageWindowFactory imageWindows;
+};
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+}  // namespace
+
+void RegisterFrame(const QString& name, FrameFactory factory)
+{
+    registry().frames.insert(name, std::move(factory));
+}
+
+void RegisterDialog(const QString& name, DialogFactory factory)
+{
+    registry().dialogs.insert(name, std::move(factory));
+}
+
+void RegisterImageWindows(ImageWindowFactory factory)
+{
+    registry().imageWindows = std::move(factory);
+}
+
+const FrameFactory* FindFrameFactory(const QString& name)
+{
+    const auto it = registry().frames.constFind(name);
+    return it == registry().frames.cend() ? nullptr : &it.value();
+}
+
+const DialogFactory* FindDialogFactory(const QString& name)
+{
+    const auto it = registry().dialogs.constFind(name);
+    return it == registry().dialogs.cend() ? nullptr : &it.value();
+}
+
+const ImageWindowFactory* FindImageWindowFactory()
+{
+    return registry().imageWindows ? &registry().imageWindows : nullptr;
+}
+
+bool IsRegistered(const QString& name)
+{
+    return FindFrameFactory(name) || FindDialogFactory(name) ||
+           (name == QLatin1String("TChildForm1") && FindImageWindowFactory());
+}
+
+void ClearRegistry()
+{
+    registry() = Registry{};
+}

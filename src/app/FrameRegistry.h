@@ -1,0 +1,92 @@
+#pragma once
+// The docked frames' slots and the one registry through which frames, dialogs and the image
+// windows of other libraries join the main window. A library registers its factories by name at
+// start-up; the main window makes a frame once when it is first shown and a dialog on first use.
+// Commands that need a registered name stay hidden until it is registered.
+
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QDialog;
+class QMdiArea;
+class TImageRecord;
+class TMainServices;
+
+// A docked frame. Tag 1: an information frame that stays when a command starts; 0: a command
+// frame, hidden (after its clean-up) when another command starts.
+class TFrame : public QWidget {
+    Q_OBJECT
+public:
+    TFrame(TMainServices& host, QWidget* parent);
+    ~TFrame() override;
+
+    // Once, after creation.
+    virtual void InitFrame() {}
+    // Readies the frame for the current image or object before its command shows it.
+    virtual void PrepareFrame() {}
+    // Leaves whatever the frame was doing (measuring, its image windows' modes) before it is hidden.
+    virtual void CleanUpFrame() {}
+    // Shows the current state again (information frames, while visible).
+    virtual void RefreshView() {}
+
+    int Tag = 0;
+
+protected:
+    TMainServices& Host() const { return host_; }
+
+private:
+    TMainServices& host_;
+};
+
+enum class FrameDock : std::uint8_t { Right, Bottom };
+
+struct TFrameSlot {
+    const char* Name;
+    FrameDock Dock;
+    int Tag;
+};
+
+// The 22 frames in creation order.
+inline constexpr int FrameSlotCount = 22;
+extern const std::array<TFrameSlot, FrameSlotCount> FrameSlots;
+// The slot of a frame name; -1 when none.
+int FrameSlotIndex(const QString& name);
+
+// What the image-window library provides: the windows in the main window's MDI area.
+class TImageWindowProvider {
+public:
+    virtual ~TImageWindowProvider();
+    // Opens (or brings forward) the image's window; its picture is loaded when needed.
+    virtual void ShowImageWindow(TImageRecord* record) = 0;
+    // Creates the record when nil, numbers it, loads it and opens its window; returns the record.
+    virtual TImageRecord* AddImageToProject(TImageRecord* record, const QString& imageFile, int wantedNumber) = 0;
+    // The image of the active window, nil when none is active.
+    virtual TImageRecord* ActiveImage() const = 0;
+    // Measuring mode of the image's window (0 when it has none) and setting it with its cursor.
+    virtual int WindowMode(const TImageRecord& image) const = 0;
+    virtual void SetWindowMode(TImageRecord& image, std::uint8_t mode) = 0;
+    // Forwards a Ctrl+wheel step of the main window to the active window.
+    virtual void WheelActiveWindow(int delta, Qt::KeyboardModifiers modifiers) = 0;
+};
+
+using FrameFactory = std::function<TFrame*(TMainServices& host, QWidget* parent)>;
+using DialogFactory = std::function<QDialog*(TMainServices& host, QWidget* parent)>;
+using ImageWindowFactory = std::function<std::unique_ptr<TImageWindowProvider>(TMainServices& host, QMdiArea& area)>;
+
+// A factory of the same name replaces the earlier one. Frame names are the slot names.
+void RegisterFrame(const QString& name, FrameFactory factory);
+void RegisterDialog(const QString& name, DialogFactory factory);
+void RegisterImageWindows(ImageWindowFactory factory);
+
+const FrameFactory* FindFrameFactory(const QString& name);
+const DialogFactory* FindDialogFactory(const QString& name);
+const ImageWindowFactory* FindImageWindowFactory();
+bool IsRegistered(const QString& name);
+
+// Forgets every registration (tests).
+void ClearRegistry();

@@ -1,0 +1,32 @@
+#pragma once
+// What docked frames, dialogs and image windows may ask of the main window. They reach the window
+// only through this interface; the main window implements it.
+
+#include <QString>
+
+#include <cstdint>
+
+#include "Services.h"
+
+class QAction;
+class TFrame;
+
+class TMainServices : public TevoServices {
+public:
+    ~TMainServices() override;
+
+    // Shows the message of the first failing precondition (Error, OK and Help) and returns false.
+    virtual bool CheckPreconditions(std::uint16_t bits, const QString& helpKeyword) = 0;
+    virtual void BeginMenuCommand(QAction* item, std::uint8_t value) = 0;
+    virtual void EndMenuCommand() = 0;
+    virtual void SetNormalMode() = 0;
+    virtual void SetWindowsMeasureMode(std::uint8_t mode) = 0;
+    virtual void HideRightFrames() = 0;
+    virtual void UpdateMenuState() = 0;
+    virtual void RefreshViews() = 0;
+    virtual void ShowStatusText(int panel, const QString& text) = 0;
+    // The docked frame of that slot name (e.g. "FrameImageMeas"); nil when none is registered.
+    virtual TFrame* Frame(const QString& name) const = 0;
+    // Shows or hides a frame's dock.
+    virtual void ShowFrame(TFrame* frame, bool visible) = 0;
+};

@@ -1,0 +1,361 @@
+#include "ProjectLifecycle.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+
+#include "AlgorithmParameters.h"
+#include "ContourFile.h"
+#include "ImageCoordinateFile.h"
+#include "MessageForms.h"
+#include "ProgramState.h"
+#include "ProjectAccess.h"
+#include "ProjectFile.h"
+#include "ProjectScan.h"
+#include "Settings.h"
+#include "StereoModels.h"
+#include "StringUnit.h"
+#include "TextFiles.h"
+
+TProjectHost::~TProjectHost() = default;
+
+namespace {
+
+const QString openHelp = QStringLiteral("Projekt_Öffnen");
+const QString saveHelp = QStringLiteral("Projekt_Speichern");
+const QString importedFrom = QStringLiteral("Project imported from: ");
+
+bool isAbort(int answer)
+{
+    // "Abort" of these questions, or the title bar's close.
+    return answer == mrCancel || answer == mrAbort;
+}
+
+QString withExtension(const QString& file, const char* extension)
+{
+    QString result;
+    ForceExtension(file, QLatin1String(extension), true, result);
+    return result;
+}
+
+QString loadingText(const QString& file, const QString& phase)
+{
+    return QStringLiteral("Loading project: ") + QLatin1Char('\n') + file + QLatin1Char('\n') + phase;
+}
+
+void showError(const QString& text, const QString& help)
+{
+    ShowMessageBoxHelp(text, MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}), help);
+}
+
+}  // namespace
+
+QStringList LoadStatusMessages(int loadStatus)
+{
+    static const std::pair<int, const char*> texts[] = {
+        {ProjectImageCoordinatesUnread, "Image coordinate file could not be loaded"},
+        {ProjectImageFileMissing, "Image file could not be loaded"},
+        {ProjectImageCameraUnread, "Camera file could not be loaded"},
+        {ProjectImageSizeDiffers, "Bitmap size is not equal to sensor size"},
+    };
+    QStringList messages;
+    for (const auto& [bit, text] : texts)
+        if (loadStatus & bit)
+            messages << QLatin1String(text);
+    return messages;
+}
+
+QString ProjectSourceName(int type)
+{
+    switch (type) {
+    case ProjectSourceTevo:
+    case ProjectSourceTevoImport: return QStringLiteral("Tevo");
+    case ProjectSourceStereo: return QStringLiteral("Duplora");
+    default: return {};
+    }
+}
+
+void InsertDescriptionHead(QStringList& description, const QString& line)
+{
+    if (description.isEmpty() || description.first() != line)
+        description.prepend(line);
+}
+
+TProjectLifecycle::TProjectLifecycle(TProjectHost& host) : host_(host) {}
+
+void TProjectLifecycle::NewProject()
+{
+    CurrentProject = std::make_unique<TProjectParameters>();
+    host_.ProjectChanged();
+    host_.RebuildProjectTree();
+    InitAlgorithmParameters(AlgorithmSettings);
+}
+
+int TProjectLifecycle::failOpen(int status, bool replace)
+{
+    // What was read so far is dropped: the file stays as it is and the new project stays empty.
+    // Read into an open project, it stays as far as it came: clearing would take the project too.
+    if (replace) {
+        ClearProjectData();
+        NewProject();
+    }
+    host_.HideProgressBar();
+    host_.SetBusy(false);
+    host_.HideWaitMessage();
+    host_.RebuildProjectTree();
+    host_.UpdateMenuState();
+    return status;
+}
+
+int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int type)
+{
+    lastReaderStatus_ = 0;
+    if (!IsUserIdentityComplete(CurrentUser) || !QFileInfo(fileName).isFile())
+        return OpenCancelled;
+    if (type < ProjectSourceTevo || type > ProjectSourceStereo) {
+        showError(QStringLiteral("This format is currently not supported"), openHelp);
+        return OpenCancelled;
+    }
+    host_.CloseSplash();
+    const QFileInfo info(fileName);
+    const QString file = info.absoluteFilePath();
+
+    bool access = false;
+    if (type != ProjectSourceStereo) {
+        WriteLogLine(QStringLiteral("Validate: ") + file);
+        access = CheckProjectAccess(file, false) == 0;
+        WriteLogLine(QStringLiteral("Validate: ") + QLatin1String(access ? "1" : "0"));
+        if (!access) {
+            ShowMessageBox(QStringLiteral("No permission to read the project file"), MessageKind::Error,
+                           ButtonBit(MessageButton::OK));
+            host_.HideWaitMessage();
+            return OpenCancelled;
+        }
+    }
+
+    if (replace) {
+        if (CurrentProject && !SaveOrCloseProject(true, CurrentProject->Modified, true, false))
+            return OpenCancelled;
+        NewProject();
+        CurrentProject->AccessValidated = access;
+        host_.RebuildProjectTree();
+    } else if (!CurrentProject) {
+        NewProject();
+    }
+
+    host_.ShowStatusText(1, QStringLiteral("Loading project: ") + file);
+    host_.SetBusy(true);
+    host_.ShowWaitMessage(loadingText(file, QStringLiteral("Start")));
+    host_.SetCurrentFolder(info.absolutePath());
+    host_.ShowProgressBar();
+
+    int status = 0;
+    int loadStatus = 0;
+    bool noBitmaps = false;
+    bool coordinateFile = false;
+
+    if (type != ProjectSourceStereo) {
+        WriteLogLine(QStringLiteral("Check: ") + file);
+        int declared = 0;
+        int scanStatus = 0;
+        std::int64_t memory = 0;
+        const auto entries = ScanProject(file, QString(), declared, scanStatus, memory);
+        const int listed = entries ? static_cast<int>(entries->size()) : -1;
+        WriteLogLine(QStringLiteral("Images: ") + QString::number(listed));
+        if (memory > HighProjectMemory) {
+            const int answer = ShowMessageBoxHelp(
+                QStringLiteral("High memory request for images: ") + QString::number(memory / 1048576) +
+                    QStringLiteral(" MB") + QLatin1Char('\n') + QStringLiteral("Load project without bitmaps?"),
+                MessageKind::Warning,
+                ButtonSet({MessageButton::Yes, MessageButton::Cancel, MessageButton::Ignore, MessageButton::Help}),
+                openHelp);
+            if (isAbort(answer))
+                return failOpen(OpenCancelled, replace);
+            noBitmaps = answer == mrYes;
+        }
+        if (listed != declared) {
+            const int answer = ShowMessageBoxHelp(
+                listed < 0 ? QStringLiteral("No permission to read the project file")
+                           : QStringLiteral("Inconsistent number of images in project file"),
+                MessageKind::Warning,
+                ButtonSet({MessageButton::OK, MessageButton::Cancel, MessageButton::Ignore, MessageButton::Help}),
+                openHelp);
+            if (isAbort(answer))
+                return failOpen(OpenCancelled, replace);
+        }
+        host_.ShowWaitMessage(loadingText(file, QStringLiteral("Objects")));
+        WriteLogLine(QStringLiteral("Opening project: ") + file);
+    }
+    ReadProjectFile(CurrentProject.get(), file, status, type == ProjectSourceTevoImport);
+    if (type != ProjectSourceStereo)
+        WriteLogLine(QStringLiteral("Reading project: ") + QString::number(status));
+    lastReaderStatus_ = status;
+    if (status == AccessRefused) {
+        showError(QStringLiteral("No permission to read the project file"), openHelp);
+        return failOpen(OpenCancelled, replace);
+    }
+    if (status != 0)
+        return failOpen(status, replace);
+
+    CurrentProject->FileName = file;
+    host_.ShowWaitMessage(loadingText(file, QStringLiteral("Images")));
+    const bool withoutBitmaps = noBitmaps || ApplicationSettings.LoadWindows == 2;
+    const bool projectFile = type != ProjectSourceStereo;
+    const int images = ProjectImages.Count();
+    for (int i = 0; i < images; ++i) {
+        if (host_.WaitAborted())
+            return failOpen(OpenCancelled, replace);
+        LoadProjectImage(i, false, withoutBitmaps, loadStatus, projectFile);
+        host_.SetProgressPosition(static_cast<int>(std::lround(100.0 * (i + 1) / images)));
+        const TImageRecord* image = ProjectImages.Object(i);
+        if (image && !image->ImageCoords.isEmpty() && QFileInfo(image->ImageCoords).isFile())
+            coordinateFile = true;
+    }
+    if (host_.WaitAborted())
+        return failOpen(OpenCancelled, replace);
+    if (projectFile) {
+        const QString contours = withExtension(file, ".con");
+        if (QFileInfo(contours).isFile())
+            ReadContourFile(contours);
+    }
+    const QString points = withExtension(file, ".pho");
+    if ((projectFile && coordinateFile) || (!projectFile && QFileInfo(points).isFile()))
+        if (ImportImageCoordinates(points, nullptr, 0, 0, false) != 0)
+            loadStatus |= ProjectImageCoordinatesUnread;
+    if (ProjectObjects.Count() > 0)
+        CurrentObject = ProjectObjects.Object(0);
+
+    // Common end of every source that read.
+    CurrentProject->Directory = info.absolutePath() + QLatin1Char('/');
+    ReportFolder = CurrentProject->Directory;
+    host_.HideWaitMessage();
+    for (const QString& message : LoadStatusMessages(loadStatus))
+        showError(message, openHelp);
+    if (loadStatus == 0)
+        host_.AddToHistory(file);
+
+    if (replace)
+        host_.RestoreWindowLayout();
+    if (ProjectImages.Count() > 0) {
+        TImageRecord* shown = host_.FirstWindowImage();
+        CurrentImage = shown ? shown : ProjectImages.Object(0);
+        host_.SelectCurrentImage();
+    }
+    if (!CurrentObject && ProjectObjects.Count() > 0)
+        CurrentObject = ProjectObjects.Object(0);
+    for (int i = 0; i < ProjectObjects.Count(); ++i)
+        if (TBodyRecord* body = ProjectObjects.Object(i))
+            UpdateBodyExtents(*body);
+    if (!CurrentProject->Description)
+        CurrentProject->Description = std::make_unique<QStringList>();
+    InsertDescriptionHead(*CurrentProject->Description, importedFrom + ProjectSourceName(type));
+    if (type != ProjectSourceTevo)
+        CurrentProject->Modified = true;
+
+    // Finish.
+    host_.HideProgressBar();
+    host_.ShowFramesByLayout();
+    host_.UpdateMenuState();
+    host_.UpdateProjectTree();
+    host_.SetProjectCaption();
+    host_.SetBusy(false);
+    host_.HideWaitMessage();
+    if (replace)
+        CurrentProject->Modified = false;
+    return loadStatus;
+}
+
+bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool writeAlways)
+{
+    if (!CurrentProject) {
+        host_.HideRightFrames();
+        return true;
+    }
+    bool result = true;
+    bool modifiedPictures = false;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        if (const TImageRecord* image = ProjectImages.Object(i))
+            modifiedPictures = modifiedPictures || (image->Picture && image->Picture->Modified());
+
+    if (save && ask) {
+        const int answer = ShowMessageBoxHelp(
+            QStringLiteral("Save modified project?"), MessageKind::Confirmation,
+            ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Cancel, MessageButton::Help}), saveHelp);
+        if (answer != mrYes && answer != mrNo)
+            return false;
+        save = answer == mrYes;
+    }
+    bool archive = false;
+    QString target = CurrentProject->FileName;
+    if (save) {
+        if (!host_.ChooseProjectFile(CurrentProject->FileName, target, archive))
+            return false;
+        if (archive)
+            LayoutSettings.IgnorePathNames = 1;
+    }
+    if (modifiedPictures) {
+        const int answer = ShowMessageBoxHelp(QStringLiteral("Save new or modified images?"), MessageKind::Confirmation,
+                                              ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
+                                              saveHelp);
+        if (answer == mrYes)
+            host_.SaveModifiedImages();
+    }
+    if ((writeAlways || save) && !target.isEmpty()) {
+        // The project keeps the name it was read under until the write succeeded: a sample file is
+        // refused as target by that name.
+        const int status = WriteProjectFile(CurrentProject.get(), target, archive);
+        if (status == 0) {
+            target = withExtension(target, ".tvj");
+            if (QFileInfo(target).absoluteFilePath() != QFileInfo(CurrentProject->FileName).absoluteFilePath())
+                CurrentProject->WriteProtected = false;
+            CurrentProject->FileName = target;
+            CurrentProject->Modified = false;
+            for (int i = 0; i < ProjectImages.Count(); ++i)
+                if (TImageRecord* image = ProjectImages.Object(i))
+                    image->Modified = false;
+            host_.AddToHistory(CurrentProject->FileName);
+        } else {
+            // Nothing was saved: the project stays open and modified, and is not listed as recent.
+            showError(QStringLiteral("Read-only file can not be overwritten"), saveHelp);
+            CurrentProject->Modified = true;
+            result = false;
+            close = false;
+        }
+        host_.SetCurrentFolder(QFileInfo(target).absolutePath());
+        host_.SetProjectCaption();
+        host_.UpdateProjectTree();
+        LayoutSettings.IgnorePathNames = 0;
+    }
+    if (close) {
+        ClearProjectData();
+        CurrentProject.reset();
+        CurrentImage = nullptr;
+        CurrentModel = nullptr;
+        CurrentCamera = nullptr;
+        CurrentObject = nullptr;
+        host_.ProjectChanged();
+        host_.RebuildProjectTree();
+        result = true;
+    }
+    host_.HideRightFrames();
+    return result;
+}
+
+void TProjectLifecycle::ClearProjectData()
+{
+    clearing_ = true;
+    if (CurrentProject)
+        CurrentProject->AccessValidated = false;
+    for (int i = ProjectImages.Count() - 1; i >= 0; --i)
+        DeleteImageRecord(ProjectImages, i);
+    UpdateImageMemory(ProjectImages);
+    while (ProjectCameras.Count() > 0)
+        DeleteProjectCamera(ProjectCameras.Count() - 1);
+    while (ProjectObjects.Count() > 0)
+        DeleteProjectObject(ProjectObjects.Count() - 1);
+    while (ProjectModels.Count() > 0)
+        ProjectModels.DeleteModel(ProjectModels.Count() - 1);
+    InitAlgorithmParameters(AlgorithmSettings);
+    clearing_ = false;
+}

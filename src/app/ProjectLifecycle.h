@@ -1,0 +1,88 @@
+#pragma once
+// The open project's life cycle: a new project, opening a project file, saving, closing and
+// clearing. The steps run here without widgets; what the user sees of them (tree, caption, frames,
+// wait window, save dialog) goes through TProjectHost, which the main window implements.
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// Sources of OpenProject (the filter index of the "Open project" dialog).
+enum ProjectSourceType : int {
+    ProjectSourceTevo = 1,
+    ProjectSourceTevoImport = 2,
+    ProjectSourceStereo = 3,  // ".prj" of the stereo-measurement program
+};
+
+// Nothing was opened: no signed-in user, missing file, access refused, cancelled or aborted.
+inline constexpr int OpenCancelled = 1000;
+// A project whose pictures need more bytes than this asks whether to load it without bitmaps.
+inline constexpr std::int64_t HighProjectMemory = 500000000;
+
+class TProjectHost {
+public:
+    virtual ~TProjectHost();
+
+    virtual void RebuildProjectTree() {}  // also sets the project caption
+    virtual void UpdateProjectTree() {}
+    virtual void SetProjectCaption() {}
+    virtual void HideRightFrames() {}
+    virtual void UpdateMenuState() {}
+    virtual void ShowStatusText(int /*panel*/, const QString& /*text*/) {}
+    virtual void ShowProgressBar() {}
+    virtual void SetProgressPosition(int /*position*/) {}
+    virtual void HideProgressBar() {}
+    virtual void AddToHistory(const QString& /*fileName*/) {}
+    // Busy cursor and a tree that does not repaint while a project loads.
+    virtual void SetBusy(bool /*busy*/) {}
+    virtual void ShowWaitMessage(const QString& /*text*/) {}
+    virtual bool WaitAborted() { return false; }
+    virtual void HideWaitMessage() {}
+    virtual void CloseSplash() {}
+    virtual void SetCurrentFolder(const QString& /*folder*/) {}
+    // The main (and overview) window's place from the layout settings.
+    virtual void RestoreWindowLayout() {}
+    // Shows or hides the information frames by the layout settings.
+    virtual void ShowFramesByLayout() {}
+    // The image of the first image window, nil when none is open.
+    virtual class TImageRecord* FirstWindowImage() { return nullptr; }
+    // Selects CurrentImage in the tree and brings its window forward.
+    virtual void SelectCurrentImage() {}
+    // The save dialog: false when cancelled; archive for the archive filter.
+    virtual bool ChooseProjectFile(const QString& /*proposed*/, QString& /*chosen*/, bool& /*archive*/) { return false; }
+    // Saves every image with a modified picture through the image save dialog.
+    virtual void SaveModifiedImages() {}
+    // A project was opened, created or closed: per-project state of the window starts afresh.
+    virtual void ProjectChanged() {}
+};
+
+// The texts of the load-status bits that are set, in bit order.
+QStringList LoadStatusMessages(int loadStatus);
+// The source's name after "Project imported from: ".
+QString ProjectSourceName(int type);
+// Inserts the line at the top of the description unless it already heads it.
+void InsertDescriptionHead(QStringList& description, const QString& line);
+
+class TProjectLifecycle {
+public:
+    explicit TProjectLifecycle(TProjectHost& host);
+
+    void NewProject();
+    // The reader's status, the load-status bits of the images (each reported), or OpenCancelled.
+    int OpenProject(const QString& fileName, bool replace, int type);
+    // False when the user cancelled or the write failed (the project then stays open and modified).
+    bool SaveOrCloseProject(bool ask, bool save, bool close, bool writeAlways);
+    void ClearProjectData();
+
+    bool Clearing() const { return clearing_; }
+    // The status of the last OpenProject's reader (0 when it read the file).
+    int LastReaderStatus() const { return lastReaderStatus_; }
+
+private:
+    int failOpen(int status, bool replace);
+
+    TProjectHost& host_;
+    bool clearing_ = false;
+    int lastReaderStatus_ = 0;
+};

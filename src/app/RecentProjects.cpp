@@ -1,0 +1,132 @@
+#include "RecentProjects.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+#include <vector>
+
+#include "CameraFile.h"
+#include "MessageForms.h"
+#include "ProgramState.h"
+#include "ProjectFile.h"
+#include "ProjectLifecycle.h"
+#include "Services.h"
+#include "Settings.h"
+#include "TextFiles.h"
+#include "UserSettings.h"
+
+void TProjectHistory::Add(const QString& fileName, bool append)
+{
+    AddToHistoryList(entries_, fileName, append);
+}
+
+QString TProjectHistory::Caption(int index) const
+{
+    return QString::number(index + 1) + QStringLiteral(": ") + entries_.value(index);
+}
+
+int ProjectTypeOfFile(const QString& fileName)
+{
+    return fileName.endsWith(QLatin1String(".prj")) ? ProjectSourceStereo : ProjectSourceTevo;
+}
+
+DroppedFileKind ClassifyDroppedFile(const QString& fileName)
+{
+    const QString extension = QFileInfo(fileName).suffix().toLower();
+    if (extension == QLatin1String("tvj"))
+        return DroppedFileKind::Project;
+    if (extension == QLatin1String("prj"))
+        return DroppedFileKind::StereoProject;
+    if (extension == QLatin1String("cam"))
+        return DroppedFileKind::Camera;
+    return DroppedFileKind::Image;
+}
+
+bool HandleDroppedFiles(const QStringList& files, TProjectLifecycle& lifecycle, TevoServices& services)
+{
+    bool changed = false;
+    services.SetProgressPosition(0);
+    services.ShowProgressBar();
+    QStringList seen;
+    const int count = static_cast<int>(files.size());
+    for (int i = 0; i < count; ++i) {
+        const QString& file = files[i];
+        if (seen.contains(file))
+            continue;
+        seen << file;
+        const DroppedFileKind kind = ClassifyDroppedFile(file);
+        if (kind == DroppedFileKind::Project || kind == DroppedFileKind::StereoProject) {
+            if (kind == DroppedFileKind::StereoProject)
+                services.SetProgressPosition(50);
+            lifecycle.OpenProject(file, true, kind == DroppedFileKind::Project ? ProjectSourceTevo : ProjectSourceStereo);
+            if (kind == DroppedFileKind::StereoProject)
+                services.SetProgressPosition(100);
+            changed = true;
+            break;
+        }
+        if (!CurrentProject || !QFileInfo(file).isFile())
+            continue;
+        if (kind == DroppedFileKind::Camera) {
+            TCameraSlot slot;
+            int status = 0;
+            ImportCamera(file, slot, 0, status, true);
+            CurrentProject->Modified = true;
+            changed = true;
+            continue;
+        }
+        if (!IsValidImageFile(file))
+            continue;
+        services.SetProgressPosition(static_cast<int>(std::lround(100.0 * i / count)));
+        UpdateImageMemory(ProjectImages);
+        if (ProjectImages.WindowMemoryTotal > 300000000.0 && !ApplicationSettings.LargeImageWarningShown) {
+            const int answer = ShowMessageBox(QStringLiteral("Total data size of images is very large!") + QLatin1Char('\n') +
+                                                  QStringLiteral("You should remove image windows or bitmaps."),
+                                              MessageKind::Warning,
+                                              ButtonSet({MessageButton::OK, MessageButton::Abort, MessageButton::Help}), -1008);
+            if (answer != mrOK)
+                break;
+        }
+        services.AddImageToProject(nullptr, file, NextFreeImageNumber(ProjectImages, 0));
+        CurrentProject->Modified = true;
+        changed = true;
+    }
+    services.HideProgressBar();
+    return changed;
+}
+
+QString BackupFileName(const TProjectParameters& project)
+{
+    if (project.FileName.isEmpty())
+        return UserDataFolder() + QStringLiteral("$Backup_.tvj");
+    return AutoSaveFileName(project);
+}
+
+int WriteBackupCopy(TProjectParameters& project)
+{
+    // Writing names the images' coordinate files after the file written and dates the project: the
+    // backup must leave both as they were.
+    std::vector<QString> coordinateFiles;
+    coordinateFiles.reserve(static_cast<size_t>(ProjectImages.Count()));
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        coordinateFiles.push_back(ProjectImages.Object(i) ? ProjectImages.Object(i)->ImageCoords : QString());
+    const double date = project.CreationDate;
+    const double time = project.CreationTime;
+    const bool modified = project.Modified;
+    const std::uint8_t ignorePaths = LayoutSettings.IgnorePathNames;
+
+    const int status = WriteProjectFile(&project, BackupFileName(project), false);
+
+    for (int i = 0; i < ProjectImages.Count() && i < static_cast<int>(coordinateFiles.size()); ++i)
+        if (TImageRecord* image = ProjectImages.Object(i))
+            image->ImageCoords = coordinateFiles[static_cast<size_t>(i)];
+    project.CreationDate = date;
+    project.CreationTime = time;
+    project.Modified = modified;
+    LayoutSettings.IgnorePathNames = ignorePaths;
+    return status;
+}
+
+bool BackupDue(bool projectOpen, bool modified, int tag)
+{
+    return projectOpen && modified && tag == 0;
+}

@@ -1,0 +1,156 @@
+#include "AppTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+
+#include "CommandFramework.h"
+#include "FrameRegistry.h"
+#include "MessageForms.h"
+#include "ModalRun.h"
+#include "ParameterFile.h"
+#include "ProgramState.h"
+#include "SignIn.h"
+#include "StartScreen.h"
+#include "UserSettings.h"
+#include "StereoModels.h"
+
+DialogScript::DialogScript()
+{
+    SetModalHook([this](QDialog& dialog) {
+        if (auto* box = qobject_cast<TMessageForm1*>(&dialog))
+            shown << box->MessageLines().join(QLatin1Char('\n'));
+        else
+            shown << dialog.windowTitle();
+        if (answers_.empty())
+            return;
+        Answer answer = std::move(answers_.front());
+        answers_.pop_front();
+        answer(dialog);
+    });
+}
+
+DialogScript::~DialogScript()
+{
+    SetModalHook({});
+}
+
+DialogScript& DialogScript::Then(Answer answer)
+{
+    answers_.push_back(std::move(answer));
+    return *this;
+}
+
+DialogScript& DialogScript::Press(int result)
+{
+    return Then([result](QDialog& dialog) { dialog.done(result); });
+}
+
+DialogScript& DialogScript::Choose(const QString& file)
+{
+    return Then([file](QDialog& dialog) {
+        if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+            // Through the QDialog base: the file dialog's own checks (overwrite question) stay out.
+            files->selectFile(file);
+            static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+        }
+    });
+}
+
+DialogScript& DialogScript::Accept()
+{
+    return Then([](QDialog& dialog) { dialog.done(QDialog::Accepted); });
+}
+
+DialogScript& DialogScript::Reject()
+{
+    return Then([](QDialog& dialog) { dialog.done(QDialog::Rejected); });
+}
+
+DialogScript& DialogScript::SignIn()
+{
+    return Then([](QDialog& dialog) {
+        auto* form = qobject_cast<TRegistrationForm*>(&dialog);
+        if (!form)
+            return;
+        form->BitBtn2Click();
+        form->Edit1->setText(QStringLiteral("Student"));
+        form->Edit2->setText(QStringLiteral("Test"));
+        form->Edit3->setText(QStringLiteral("4711"));
+        form->BitBtn1Click();
+    });
+}
+
+namespace {
+void resetAll()
+{
+    SetModalHook({});
+    ClearRegistry();
+    ResetMessageForms();
+    ResetSignInForms();
+    ResetStartScreenForms();
+    ResetUserSettingsState();
+    ResetParameterFile();
+    ResetStereoModels();
+    ResetProgramState();
+    CommandMode = 0;
+    TeachingDocument.clear();
+}
+}  // namespace
+
+AppEnvironment::AppEnvironment()
+{
+    // The program's writable files (log, settings, backups of unnamed projects) stay in this test.
+    oldData_ = qgetenv("XDG_DATA_HOME");
+    oldConfig_ = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data_.file(QStringLiteral("data"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(data_.file(QStringLiteral("config"))));
+    resetAll();
+}
+
+AppEnvironment::~AppEnvironment()
+{
+    resetAll();
+    qputenv("XDG_DATA_HOME", oldData_);
+    qputenv("XDG_CONFIG_HOME", oldConfig_);
+}
+
+QString CopyDemoProject(const TempFolder& folder)
+{
+    const QDir demo(QStringLiteral(TEVO_EXAMPLES_DIR "/demo"));
+    for (const QString& name : demo.entryList(QDir::Files))
+        if (name != QLatin1String("README.md"))
+            QFile::copy(demo.filePath(name), folder.file(name));
+    // Copies keep the read-only mark of an installed original; the tests change their copies.
+    for (const QString& name : QDir(folder.path()).entryList(QDir::Files))
+        QFile(folder.file(name)).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return folder.file(QStringLiteral("demo.tvj"));
+}
+
+QStringList ReadLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    return lines;
+}
+
+bool ReplaceInFile(const QString& path, const QString& from, const QString& to)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    if (!text.contains(from))
+        return false;
+    text.replace(from, to);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(text.toUtf8()) >= 0;
+}

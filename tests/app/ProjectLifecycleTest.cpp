@@ -1,0 +1,357 @@
+// The project life cycle without the main window: what opening, saving and closing do to the
+// project, what the user is asked and told, and what joins the recent projects.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+
+#include "AppTestSupport.h"
+#include "MessageForms.h"
+#include "ProgramState.h"
+#include "ProjectFile.h"
+#include "ProjectLifecycle.h"
+#include "ProjectScan.h"
+#include "Settings.h"
+#include "TextFiles.h"
+
+namespace {
+
+// Records what the life cycle asks of the window.
+class RecordingHost : public TProjectHost {
+public:
+    void AddToHistory(const QString& fileName) override { history << fileName; }
+    void SetProgressPosition(int position) override
+    {
+        progress.push_back(position);
+        if (abortAtProgress >= 0 && position >= abortAtProgress)
+            aborted = true;
+    }
+    bool WaitAborted() override { return aborted; }
+    void ShowWaitMessage(const QString& text) override
+    {
+        waitTexts << text;
+        if (onImagesPhase && text.endsWith(QStringLiteral("\nImages")))
+            onImagesPhase();
+    }
+    bool ChooseProjectFile(const QString& proposed, QString& chosen, bool& archive) override
+    {
+        proposals << proposed;
+        if (saveAs.isEmpty())
+            return false;
+        chosen = saveAs;
+        archive = false;
+        return true;
+    }
+
+    QStringList history;
+    QStringList waitTexts;
+    QStringList proposals;
+    std::vector<int> progress;
+    std::function<void()> onImagesPhase;  // after the project file was read
+    int abortAtProgress = -1;
+    bool aborted = false;
+    QString saveAs;
+};
+
+class ProjectLifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override { project = CopyDemoProject(folder); }
+
+    int picturesLoaded() const
+    {
+        int n = 0;
+        for (int i = 0; i < ProjectImages.Count(); ++i)
+            n += ProjectImages.Object(i)->Picture && !ProjectImages.Object(i)->Picture->IsEmpty();
+        return n;
+    }
+
+    AppEnvironment environment;
+    TempFolder folder;
+    QString project;
+    RecordingHost host;
+    TProjectLifecycle lifecycle{host};
+};
+
+const QString memoryQuestion = QStringLiteral("High memory request for images: ");
+
+}  // namespace
+
+TEST_F(ProjectLifecycleTest, OpensTheDemoWithItsPointsAndListsItAsRecent)
+{
+    DialogScript dialogs;
+    EXPECT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_EQ(CurrentProject->FileName, QFileInfo(project).absoluteFilePath());
+    EXPECT_EQ(ReportFolder, QFileInfo(project).absolutePath() + QLatin1Char('/'));
+    EXPECT_FALSE(CurrentProject->Modified);
+    EXPECT_EQ(ProjectImages.Count(), 4);
+    ASSERT_TRUE(ProjectImages.Object(0)->ImagePoints);
+    EXPECT_GT(ProjectImages.Object(0)->ImagePoints->Count, 10);
+    EXPECT_EQ(CurrentImage, ProjectImages.Object(0));
+    EXPECT_EQ(CurrentObject, ProjectObjects.Object(0));
+    EXPECT_EQ(host.history, QStringList{QFileInfo(project).absoluteFilePath()});
+    // The wait window names the phases; the progress ends at 100.
+    ASSERT_GE(host.waitTexts.size(), 3);
+    EXPECT_TRUE(host.waitTexts.first().endsWith(QStringLiteral("\nStart")));
+    EXPECT_TRUE(host.waitTexts.last().endsWith(QStringLiteral("\nImages")));
+    ASSERT_FALSE(host.progress.empty());
+    EXPECT_EQ(host.progress.back(), 100);
+    ASSERT_TRUE(CurrentProject->Description);
+    EXPECT_EQ(CurrentProject->Description->first(), QStringLiteral("Project imported from: Tevo"));
+}
+
+TEST_F(ProjectLifecycleTest, TheMemoryQuestionDecidesAboutTheBitmaps)
+{
+    // Pictures declared far larger than they are: the estimate passes 5e8 bytes.
+    ASSERT_TRUE(ReplaceInFile(project, QStringLiteral("ImageWidth=800"), QStringLiteral("ImageWidth=9000")));
+    ASSERT_TRUE(ReplaceInFile(project, QStringLiteral("ImageHeight=600"), QStringLiteral("ImageHeight=9000")));
+    struct Case {
+        const char* name;
+        int answer;
+        int status;
+        int pictures;
+        int images;
+    };
+    const Case cases[] = {
+        {"Yes: without bitmaps", mrYes, -1, 0, 4},
+        {"Ignore: with bitmaps", mrIgnore, -1, 4, 4},
+        {"Abort: nothing opened", mrCancel, OpenCancelled, 0, 0},
+    };
+    for (const auto& c : cases) {
+        ResetProgramState();
+        ApplicationSettings.LoadWindows = 1;  // pictures are loaded unless the answer says otherwise
+        DialogScript dialogs;
+        dialogs.Press(c.answer);
+        const int status = lifecycle.OpenProject(project, true, ProjectSourceTevo);
+        if (c.status >= 0)
+            EXPECT_EQ(status, c.status) << c.name;
+        ASSERT_FALSE(dialogs.shown.isEmpty()) << c.name;
+        EXPECT_TRUE(dialogs.shown.first().startsWith(memoryQuestion)) << c.name;
+        EXPECT_TRUE(dialogs.shown.first().contains(QStringLiteral(" MB\nLoad project without bitmaps?"))) << c.name;
+        EXPECT_EQ(ProjectImages.Count(), c.images) << c.name;
+        EXPECT_EQ(picturesLoaded(), c.pictures) << c.name;
+        // An abort leaves the new empty project, never a half-read one.
+        ASSERT_TRUE(CurrentProject) << c.name;
+    }
+}
+
+TEST_F(ProjectLifecycleTest, LoadWindowsTwoLoadsNoBitmapsWithoutAsking)
+{
+    ApplicationSettings.LoadWindows = 2;
+    DialogScript dialogs;
+    EXPECT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_EQ(ProjectImages.Count(), 4);
+    EXPECT_EQ(picturesLoaded(), 0);
+}
+
+TEST_F(ProjectLifecycleTest, FiveImageBlocksListingFourImagesAskBeforeGoingOn)
+{
+    // A fifth block that repeats image 4: five blocks, four images listed.
+    QStringList lines = ReadLines(project);
+    const qsizetype start = lines.indexOf(QStringLiteral("ImageNumber=4"));
+    ASSERT_GE(start, 0);
+    qsizetype end = start + 1;
+    while (end < lines.size() && !lines[end].startsWith(QLatin1String("ImageCoords=")))
+        ++end;
+    ASSERT_LT(end, lines.size());
+    const QStringList block = lines.mid(start, end - start + 1);
+    for (qsizetype i = 0; i < block.size(); ++i)
+        lines.insert(end + 1 + i, block[i]);
+    QFile file(project);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(lines.join(QStringLiteral("\r\n")).toUtf8());
+    file.close();
+
+    for (int answer : {mrIgnore, mrCancel}) {
+        ResetProgramState();
+        DialogScript dialogs;
+        dialogs.Press(answer);
+        const int status = lifecycle.OpenProject(project, true, ProjectSourceTevo);
+        ASSERT_FALSE(dialogs.shown.isEmpty());
+        EXPECT_EQ(dialogs.shown.first(), QStringLiteral("Inconsistent number of images in project file"));
+        if (answer == mrIgnore) {
+            EXPECT_EQ(status, 0);
+            EXPECT_GE(ProjectImages.Count(), 4);
+        } else {
+            EXPECT_EQ(status, OpenCancelled);
+            EXPECT_EQ(ProjectImages.Count(), 0);
+        }
+    }
+}
+
+TEST_F(ProjectLifecycleTest, EveryLoadProblemIsReportedAndKeepsTheProjectOutOfTheHistory)
+{
+    // Two pictures gone while the images load (0x20 once; a picture missing at reading is dropped
+    // by the reader) and an unreadable image coordinate file (8).
+    host.onImagesPhase = [&] {
+        QFile::remove(folder.file(QStringLiteral("demo3.png")));
+        QFile::remove(folder.file(QStringLiteral("demo4.png")));
+    };
+    QFile points(folder.file(QStringLiteral("demo.pho")));
+    ASSERT_TRUE(points.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    points.write("not a point line\r\n");
+    points.close();
+
+    DialogScript dialogs;
+    const int status = lifecycle.OpenProject(project, true, ProjectSourceTevo);
+    EXPECT_EQ(status, ProjectImageCoordinatesUnread | ProjectImageFileMissing);
+    EXPECT_EQ(dialogs.shown, (QStringList{QStringLiteral("Image coordinate file could not be loaded"),
+                                          QStringLiteral("Image file could not be loaded")}));
+    EXPECT_TRUE(host.history.isEmpty());
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_EQ(ProjectImages.Count(), 4);
+
+    const std::pair<int, int> counts[] = {{0, 0}, {8, 1}, {0x20 | 0x100, 2}, {0x328, 4}, {0x40, 0}};
+    for (const auto& [bits, n] : counts)
+        EXPECT_EQ(LoadStatusMessages(bits).size(), n) << bits;
+}
+
+TEST_F(ProjectLifecycleTest, TheImportLineHeadsTheDescriptionOnce)
+{
+    DialogScript dialogs;
+    ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+    const QString copy = folder.file(QStringLiteral("copy.tvj"));
+    host.saveAs = copy;
+    ASSERT_TRUE(lifecycle.SaveOrCloseProject(false, true, false, true));
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(lifecycle.OpenProject(copy, true, ProjectSourceTevo), 0);
+        ASSERT_TRUE(lifecycle.SaveOrCloseProject(false, false, false, true));
+    }
+    ASSERT_EQ(lifecycle.OpenProject(copy, true, ProjectSourceTevo), 0);
+    const QStringList& description = *CurrentProject->Description;
+    EXPECT_EQ(description.count(QStringLiteral("Project imported from: Tevo")), 1);
+    EXPECT_EQ(description.first(), QStringLiteral("Project imported from: Tevo"));
+    EXPECT_EQ(description.size(), 4);  // the demo's three lines below it
+
+    QStringList lines{QStringLiteral("a")};
+    InsertDescriptionHead(lines, QStringLiteral("head"));
+    InsertDescriptionHead(lines, QStringLiteral("head"));
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("head"), QStringLiteral("a")}));
+}
+
+TEST_F(ProjectLifecycleTest, AFailedWriteKeepsTheProjectOpenModifiedAndOutOfTheHistory)
+{
+    DialogScript dialogs;
+    ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+    host.history.clear();
+    CurrentProject->Modified = true;
+    const QByteArray before = [&] {
+        QFile f(project);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+
+    // The demo is a sample: its own file is never overwritten. Save, and close with Yes onto it.
+    dialogs.Press(mrOK);
+    EXPECT_FALSE(lifecycle.SaveOrCloseProject(false, false, false, true));
+    host.saveAs = project;
+    dialogs.Press(mrYes).Press(mrOK);
+    EXPECT_FALSE(lifecycle.SaveOrCloseProject(true, true, true, false));
+    EXPECT_EQ(dialogs.shown, (QStringList{QStringLiteral("Read-only file can not be overwritten"),
+                                          QStringLiteral("Save modified project?"),
+                                          QStringLiteral("Read-only file can not be overwritten")}));
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_TRUE(CurrentProject->Modified);
+    EXPECT_EQ(ProjectImages.Count(), 4);
+    EXPECT_TRUE(host.history.isEmpty());
+    QFile f(project);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
+TEST_F(ProjectLifecycleTest, SaveQuestionAnswersDecideWhatHappens)
+{
+    struct Case {
+        const char* name;
+        int answer;
+        bool chooses;
+        bool result;
+        bool open;
+        bool written;
+    };
+    const Case cases[] = {
+        {"Yes and a name: saved and closed", mrYes, true, true, false, true},
+        {"Yes, dialog cancelled: stays", mrYes, false, false, true, false},
+        {"No: closed unsaved", mrNo, false, true, false, false},
+        {"Abort: stays", mrCancel, false, false, true, false},
+    };
+    for (const auto& c : cases) {
+        ResetProgramState();
+        DialogScript dialogs;
+        ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0) << c.name;
+        CurrentProject->Modified = true;
+        const QString target = folder.file(QStringLiteral("saved.tvj"));
+        QFile::remove(target);
+        host.saveAs = c.chooses ? target : QString();
+        dialogs.Press(c.answer);
+        EXPECT_EQ(lifecycle.SaveOrCloseProject(true, true, true, false), c.result) << c.name;
+        EXPECT_EQ(CurrentProject != nullptr, c.open) << c.name;
+        EXPECT_EQ(QFileInfo::exists(target), c.written) << c.name;
+        EXPECT_EQ(ProjectImages.Count(), c.open ? 4 : 0) << c.name;
+    }
+}
+
+TEST_F(ProjectLifecycleTest, RefusedAccessChangesNothing)
+{
+    // A project saved by someone else.
+    CurrentUser.Name = QStringLiteral("Other");
+    CurrentUser.FirstName = QStringLiteral("Ann");
+    CurrentUser.RegNumber = QStringLiteral("42");
+    DialogScript dialogs;
+    ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+    const QString foreign = folder.file(QStringLiteral("foreign.tvj"));
+    host.saveAs = foreign;
+    ASSERT_TRUE(lifecycle.SaveOrCloseProject(false, true, false, true));
+
+    CurrentUser.Name = QStringLiteral("Me");
+    CurrentUser.RegNumber = QStringLiteral("7");
+    ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+    CurrentProject->Modified = true;
+    TProjectParameters* open = CurrentProject.get();
+    dialogs.shown.clear();
+    EXPECT_EQ(lifecycle.OpenProject(foreign, true, ProjectSourceTevo), OpenCancelled);
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("No permission to read the project file")});
+    EXPECT_EQ(CurrentProject.get(), open);
+    EXPECT_TRUE(CurrentProject->Modified);
+    EXPECT_EQ(ProjectImages.Count(), 4);
+}
+
+TEST_F(ProjectLifecycleTest, AnAbortWhileImagesLoadLeavesAnEmptyProjectAndTheFileUntouched)
+{
+    host.abortAtProgress = 25;
+    DialogScript dialogs;
+    EXPECT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), OpenCancelled);
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_TRUE(CurrentProject->FileName.isEmpty());
+    EXPECT_EQ(ProjectImages.Count(), 0);
+    EXPECT_EQ(ProjectObjects.Count(), 0);
+    EXPECT_TRUE(host.history.isEmpty());
+    // Nothing to save: closing the empty project asks nothing and writes nothing.
+    EXPECT_TRUE(lifecycle.SaveOrCloseProject(true, CurrentProject->Modified, true, false));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+
+    // The same file opens whole afterwards.
+    host.abortAtProgress = -1;
+    host.aborted = false;
+    EXPECT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+    EXPECT_EQ(ProjectImages.Count(), 4);
+}
+
+TEST_F(ProjectLifecycleTest, NothingOpensWithoutIdentityFileOrSupportedType)
+{
+    DialogScript dialogs;
+    EXPECT_EQ(lifecycle.OpenProject(folder.file(QStringLiteral("none.tvj")), true, ProjectSourceTevo), OpenCancelled);
+    CurrentUser.RegNumber = QStringLiteral("  ");
+    EXPECT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), OpenCancelled);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_FALSE(CurrentProject);
+    CurrentUser.RegNumber = QStringLiteral("1");
+    EXPECT_EQ(lifecycle.OpenProject(project, true, 4), OpenCancelled);
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("This format is currently not supported")});
+    EXPECT_FALSE(CurrentProject);
+}

@@ -1,0 +1,113 @@
+// Recent projects, dropped files and the backup copy.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "AppTestSupport.h"
+#include "FakeServices.h"
+#include "MessageForms.h"
+#include "ProgramState.h"
+#include "ProjectLifecycle.h"
+#include "RecentProjects.h"
+#include "Settings.h"
+
+TEST(ProjectHistory, MenuCaptionsNumberTheEntriesMostRecentFirst)
+{
+    TProjectHistory history;
+    for (int i = 1; i <= 10; ++i)
+        history.Add(QStringLiteral("/p/%1.tvj").arg(i), false);
+    history.Add(QStringLiteral("/p/5.tvj"), false);
+    ASSERT_EQ(history.Count(), TProjectHistory::MaxEntries);
+    EXPECT_EQ(history.Caption(0), QStringLiteral("1: /p/5.tvj"));
+    EXPECT_EQ(history.Caption(1), QStringLiteral("2: /p/10.tvj"));
+    EXPECT_EQ(history.Caption(7), QStringLiteral("8: /p/3.tvj"));
+}
+
+TEST(ProjectHistory, FileTypesOfRecentAndDroppedFiles)
+{
+    EXPECT_EQ(ProjectTypeOfFile(QStringLiteral("/x/a.prj")), ProjectSourceStereo);
+    EXPECT_EQ(ProjectTypeOfFile(QStringLiteral("/x/a.PRJ")), ProjectSourceTevo);
+    EXPECT_EQ(ProjectTypeOfFile(QStringLiteral("/x/a.tvj")), ProjectSourceTevo);
+    EXPECT_EQ(ClassifyDroppedFile(QStringLiteral("/x/A.TVJ")), DroppedFileKind::Project);
+    EXPECT_EQ(ClassifyDroppedFile(QStringLiteral("/x/a.prj")), DroppedFileKind::StereoProject);
+    EXPECT_EQ(ClassifyDroppedFile(QStringLiteral("/x/a.Cam")), DroppedFileKind::Camera);
+    EXPECT_EQ(ClassifyDroppedFile(QStringLiteral("/x/a.png")), DroppedFileKind::Image);
+}
+
+namespace {
+class BackupTest : public ::testing::Test {
+protected:
+    AppEnvironment environment;
+    TempFolder folder;
+    TProjectHost host;
+    TProjectLifecycle lifecycle{host};
+};
+}  // namespace
+
+TEST_F(BackupTest, TheBackupLiesBesideTheProjectAndChangesNothingOfIt)
+{
+    const QString project = CopyDemoProject(folder);
+    DialogScript dialogs;
+    ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+    CurrentProject->Modified = true;
+    const QString coordinates = ProjectImages.Object(0)->ImageCoords;
+    const double date = CurrentProject->CreationDate;
+
+    const QString backup = BackupFileName(*CurrentProject);
+    EXPECT_EQ(backup, QDir(folder.path()).filePath(QStringLiteral("$Backup_demo.tvj")));
+    EXPECT_EQ(WriteBackupCopy(*CurrentProject), 0);
+    EXPECT_TRUE(QFileInfo::exists(backup));
+    EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("$Backup_demo.pho"))));
+    EXPECT_TRUE(CurrentProject->Modified);
+    EXPECT_EQ(CurrentProject->FileName, QFileInfo(project).absoluteFilePath());
+    EXPECT_EQ(CurrentProject->CreationDate, date);
+    EXPECT_EQ(ProjectImages.Object(0)->ImageCoords, coordinates);
+    EXPECT_EQ(LayoutSettings.IgnorePathNames, 1);  // as the demo set it
+
+    // The backup opens as a project with the same points.
+    const int points = ProjectImages.Object(0)->ImagePoints->Count;
+    ASSERT_EQ(lifecycle.SaveOrCloseProject(false, false, true, false), true);
+    ASSERT_EQ(lifecycle.OpenProject(backup, true, ProjectSourceTevo), 0);
+    EXPECT_EQ(ProjectImages.Object(0)->ImagePoints->Count, points);
+
+    // A project that was never saved has its backup in the user's data folder.
+    lifecycle.SaveOrCloseProject(false, false, true, false);
+    lifecycle.NewProject();
+    EXPECT_EQ(QFileInfo(BackupFileName(*CurrentProject)).absolutePath(), QFileInfo(UserDataFolder()).absolutePath());
+}
+
+TEST(Backup, DueOnTagZeroWhileAProjectIsOpenAndModified)
+{
+    for (int open = 0; open < 2; ++open)
+        for (int modified = 0; modified < 2; ++modified)
+            for (int tag = 0; tag < 2; ++tag)
+                EXPECT_EQ(BackupDue(open, modified, tag), open && modified && tag == 0) << open << modified << tag;
+}
+
+TEST_F(BackupTest, DroppedCameraAndImagesJoinTheProjectUntilAProjectFileOpens)
+{
+    const QString project = CopyDemoProject(folder);
+    FakeServices services;
+    DialogScript dialogs;
+    ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+    while (ProjectCameras.Count() > 0)
+        DeleteProjectCamera(0);
+    TempFolder other;
+    const QString otherProject = CopyDemoProject(other);
+    // The open project is modified by the drop: "Save modified project?" is answered No.
+    dialogs.Press(mrNo);
+    EXPECT_TRUE(HandleDroppedFiles({folder.file(QStringLiteral("DemoCamera.cam")), folder.file(QStringLiteral("demo1.png")),
+                                    folder.file(QStringLiteral("demo2.png")), otherProject,
+                                    folder.file(QStringLiteral("demo3.png"))},
+                                   lifecycle, services));
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Save modified project?")});
+    // The project reader adds its images through the same service, without a file.
+    services.addedImageFiles.removeAll(QString());
+    EXPECT_EQ(services.addedImageFiles,
+              (QStringList{folder.file(QStringLiteral("demo1.png")), folder.file(QStringLiteral("demo2.png"))}));
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_EQ(CurrentProject->FileName, QFileInfo(otherProject).absoluteFilePath());
+    EXPECT_FALSE(services.progressVisible);
+}
