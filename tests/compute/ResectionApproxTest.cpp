@@ -27,17 +27,7 @@ class ResectionApproxTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetSettings();
-        ResetTextFiles();
-        ResetResectionModule();
-        ResetMatrixModule();
-        ReportFolder = folder.path() + QLatin1Char('/');
         SeedProgramRandom(12345);
-    }
-    void TearDown() override
-    {
-        ResetTextFiles();
-        ResetResectionModule();
     }
     QStringList Protocol() const
     {
@@ -62,7 +52,8 @@ protected:
         return status;
     }
 
-    TempFolder folder;
+    ResectionTestEnvironment env;
+    const TempFolder& folder = env.folder;
 };
 
 // Seeds of the oblique plane grid; TEVO_OBLIQUE_GRID_SEEDS overrides the count for a long run.

@@ -155,19 +155,6 @@ const DeviationCase Cases[] = {
 
 class ResectionDeviationsTest : public ::testing::TestWithParam<DeviationCase> {
 protected:
-    void SetUp() override
-    {
-        ResetSettings();
-        ResetTextFiles();
-        ResetResectionModule();
-        ResetMatrixModule();
-        ReportFolder = folder.path() + QLatin1Char('/');
-    }
-    void TearDown() override
-    {
-        ResetTextFiles();
-        ResetResectionModule();
-    }
 
     static SceneOptions Options(const DeviationCase& c)
     {
@@ -197,7 +184,7 @@ protected:
     }
     static Params DeviationsOf(const ObjectPointRecord& d) { return {d.X, d.Y, d.Z, d.SX, d.SY, d.SZ}; }
 
-    TempFolder folder;
+    ResectionTestEnvironment env;
 };
 
 } // namespace

@@ -1,6 +1,10 @@
 #include "ResectionFixture.h"
 
 #include "CameraModel.h"
+#include "Matrix.h"
+#include "ResectionAdjust.h"
+#include "Settings.h"
+#include "TextFiles.h"
 #include "Rotations.h"
 #include "SyntheticCameras.h"
 
@@ -168,4 +172,19 @@ void ResectionScene::AddGrossError(int index, double size, std::mt19937& rng)
 {
     ImagePointRecord& p = image.Points[static_cast<std::size_t>(index)];
     p.X += Uniform(rng, 0, 1) < 0.5 ? -size : size;
+}
+
+ResectionTestEnvironment::ResectionTestEnvironment()
+{
+    ResetSettings();
+    ResetTextFiles();
+    ResetResectionModule();
+    ResetMatrixModule();
+    ReportFolder = folder.path() + QLatin1Char('/');
+}
+
+ResectionTestEnvironment::~ResectionTestEnvironment()
+{
+    ResetTextFiles();
+    ResetResectionModule();
 }

@@ -5,6 +5,7 @@
 #include "ImagePoints.h"
 #include "ObjectPoints.h"
 #include "Orientation.h"
+#include "TestSupport.h"
 
 #include <cmath>
 #include <optional>
@@ -57,3 +58,15 @@ public:
 // The image point of an object point for the parameter set through the camera model, with the
 // principal point and every distortion term of the interior orientation.
 bool ProjectPoint(const ImageParameterSet& par, const ObjectPointRecord& object, ImagePointRecord& image);
+
+// What every resection test starts from: default settings, no open text files, clean resection and
+// matrix modules, protocols into a temporary folder. Cleans up again when it goes.
+class ResectionTestEnvironment {
+public:
+    ResectionTestEnvironment();
+    ~ResectionTestEnvironment();
+    ResectionTestEnvironment(const ResectionTestEnvironment&) = delete;
+    ResectionTestEnvironment& operator=(const ResectionTestEnvironment&) = delete;
+
+    TempFolder folder;
+};
