@@ -1,7 +1,10 @@
 // Forward intersection of 100,000 points, each seen in four images, with standard deviations; and the
 // relative orientation of a model from 10,000 point pairs (dependent and independent pairs, with and
-// without the outlier test). No protocols. Prints the time of one whole run of each.
+// without the outlier test). No protocols. Prints the time of one whole run of each; a run in which a
+// computation returns a non-zero status is reported as failed.
 #include <benchmark/benchmark.h>
+
+#include "BenchStatus.h"
 
 #include "ImagePoints.h"
 #include "ImageRecord.h"
@@ -117,7 +120,7 @@ void BM_Intersection(benchmark::State& state)
 {
     const IntersectionData data = MakeIntersectionData();
     double worst = 0.0;
-    int failures = 0;
+    int failures = 0, firstFailure = 0;
     for (auto _ : state) {
         worst = 0.0;
         failures = 0;
@@ -126,12 +129,15 @@ void BM_Intersection(benchmark::State& state)
             point.PointNumber = i + 1;
             double relative = 0.0, spatial = 0.0;
             const int status = ForwardIntersection(&data.Measurements[size_t(i)], point, true, relative, spatial);
-            failures += status != 0;
+            if (status != 0 && failures++ == 0)
+                firstFailure = status;
             const ObjectPointRecord& t = data.Truth[size_t(i)];
             worst = std::max(worst, std::hypot(point.X - t.X, point.Y - t.Y, point.Z - t.Z));
             benchmark::DoNotOptimize(point);
         }
     }
+    benchstatus::Check(state, firstFailure,
+                       "ForwardIntersection (" + std::to_string(failures) + " of " + std::to_string(PointCount) + " points)");
     state.counters["points"] = PointCount;
     state.counters["failures"] = failures;
     state.counters["worst_error"] = worst;
@@ -199,7 +205,7 @@ void BM_RelativeOrientation(benchmark::State& state)
     settings.Weighting = 0;
     settings.kTest = 4.0;
     settings.MaxIterations = 20;
-    int status = 0;
+    int status = 0, failed = 0;
     double sigma0 = 0.0;
     int used = 0;
     for (auto _ : state) {
@@ -207,8 +213,11 @@ void BM_RelativeOrientation(benchmark::State& state)
         auto data = MakePair(method, outliers);
         state.ResumeTiming();
         ComputeRelativeOrientation(data->Model.get(), status, 0, sigma0);
+        if (status != 0)
+            failed = status;
         used = data->Model->NumModelPoints;
     }
+    benchstatus::Check(state, failed, "ComputeRelativeOrientation");
     state.counters["pairs"] = PairCount;
     state.counters["points_used"] = used;
     state.counters["status"] = status;
@@ -232,8 +241,5 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchstatus::RunAll(argc, argv);
 }

@@ -10,6 +10,11 @@
 //                            (code 6, bilinear) into a 4000 x 4000 orthophoto, single-image mode and
 //                            "Mean" mosaic, on 1, 2 and 8 threads
 //
+// Each Tevo case runs back to back with its OpenCV peer (nearest: Tevo, OpenCV; bilinear: Tevo, OpenCV;
+// ...), so both see the same machine load. For several interleaved rounds add
+// --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true. A run whose rectification
+// returns a non-zero status is reported as failed and the program exits with 1.
+//
 //   build/bench/rectification_bench
 
 #include "CameraModel.h"
@@ -21,6 +26,8 @@
 #include "Rotations.h"
 #include "Trans2D.h"
 #include "Transform2D.h"
+
+#include "BenchStatus.h"
 
 #include <benchmark/benchmark.h>
 
@@ -224,8 +231,7 @@ void RunProjective(benchmark::State& state, int resampling, int threads) {
     SetRectificationThreads(threads);
     const PeakMeter meter;
     for (auto _ : state) {
-        const int status = RectifyImages(p, nullptr);
-        if (status != 0) state.SkipWithError("rectification failed");
+        if (!benchstatus::Check(state, RectifyImages(p, nullptr), "RectifyImages")) break;
         benchmark::DoNotOptimize(target.Picture->ScanLine(kHeight / 2)[kWidth / 2]);
         benchmark::ClobberMemory();
     }
@@ -241,9 +247,6 @@ void Tevo_Projective_Bicubic(benchmark::State& s) { RunProjective(s, 2, 1); }
 void Tevo_Projective_Threads(benchmark::State& s) { RunProjective(s, 1, int(s.range(0))); }
 
 #define TEVO_RECTIFICATION_BENCH(name) BENCHMARK(name)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()
-TEVO_RECTIFICATION_BENCH(Tevo_Projective_Nearest);
-TEVO_RECTIFICATION_BENCH(Tevo_Projective_Bilinear);
-TEVO_RECTIFICATION_BENCH(Tevo_Projective_Bicubic);
 
 #ifdef TEVO_BENCH_WITH_OPENCV
 void RunWarp(benchmark::State& state, int interpolation) {
@@ -268,8 +271,19 @@ void RunWarp(benchmark::State& state, int interpolation) {
 void OpenCV_Warp_Nearest(benchmark::State& s) { RunWarp(s, cv::INTER_NEAREST); }
 void OpenCV_Warp_Bilinear(benchmark::State& s) { RunWarp(s, cv::INTER_LINEAR); }
 void OpenCV_Warp_Bicubic(benchmark::State& s) { RunWarp(s, cv::INTER_CUBIC); }
+#endif
+
+// Each case and its peer back to back.
+TEVO_RECTIFICATION_BENCH(Tevo_Projective_Nearest);
+#ifdef TEVO_BENCH_WITH_OPENCV
 TEVO_RECTIFICATION_BENCH(OpenCV_Warp_Nearest);
+#endif
+TEVO_RECTIFICATION_BENCH(Tevo_Projective_Bilinear);
+#ifdef TEVO_BENCH_WITH_OPENCV
 TEVO_RECTIFICATION_BENCH(OpenCV_Warp_Bilinear);
+#endif
+TEVO_RECTIFICATION_BENCH(Tevo_Projective_Bicubic);
+#ifdef TEVO_BENCH_WITH_OPENCV
 TEVO_RECTIFICATION_BENCH(OpenCV_Warp_Bicubic);
 #endif
 
@@ -336,7 +350,7 @@ void RunOrthophoto(benchmark::State& state, bool mean, int threads) {
     SetRectificationThreads(threads);
     const PeakMeter meter;
     for (auto _ : state) {
-        if (RectifyImages(p, nullptr) != 0) state.SkipWithError("rectification failed");
+        if (!benchstatus::Check(state, RectifyImages(p, nullptr), "RectifyImages")) break;
         benchmark::DoNotOptimize(target.Picture->ScanLine(kOrtho / 2)[kOrtho / 2]);
         benchmark::ClobberMemory();
     }
@@ -352,4 +366,4 @@ TEVO_RECTIFICATION_BENCH(Tevo_Orthophoto_Mean)->Arg(1)->Arg(2)->Arg(8);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return benchstatus::RunAll(argc, argv); }

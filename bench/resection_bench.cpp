@@ -2,7 +2,9 @@
 // distortion) from 100, 1,000 and 100,000 synthetic points of a convergent close-range image with
 // image noise and 5 % gross errors, outlier test on. Prints the time of one resection and the peak
 // heap memory it needs beyond its input: without outlier test, and with the test handling outliers by
-// elimination and by weight factor.
+// elimination and by weight factor. The weight factor takes one pass per gross error, so its pass limit
+// is the number of gross errors plus 20; a run whose resection returns a non-zero status (pass limit,
+// singular normal equations) is reported as failed, not timed.
 //
 // Run: build/bench/resection_bench
 
@@ -17,6 +19,7 @@
 #include <random>
 
 #include "BenchHeap.h"
+#include "BenchStatus.h"
 #include "CameraModel.h"
 #include "ImagePoints.h"
 #include "ObjectPoints.h"
@@ -117,10 +120,11 @@ void BM_Resection(benchmark::State& state)
     adj.Weighting = static_cast<std::uint8_t>(std::max(weighting, 0));
     adj.kTest = 4.0;
     adj.OutlierFactor = 0.01;
-    adj.MaxIterations = 20;
+    // Each pass of the weight factor down-weights one point.
+    adj.MaxIterations = weighting == 1 ? scene.gross + 20 : 20;
 
     double peak = 0, sigma0 = 0, centreError = 0;
-    int status = 0, outliers = 0, found = 0;
+    int status = 0, failed = 0, outliers = 0, found = 0;
     for (auto _ : state) {
         state.PauseTiming();
         TCoordinateListXY image = scene.image;
@@ -133,6 +137,8 @@ void BM_Resection(benchmark::State& state)
         ComputeResection(nullptr, image, object, par, ResectionMethodCollinearity, image.Count, Flags, status, 0,
                          sigma0, deviations);
         state.PauseTiming();
+        if (status != 0)
+            failed = status;
         peak = benchheap::PeakSince(base);
         outliers = ResectionOutlierCount();
         found = 0;
@@ -142,6 +148,7 @@ void BM_Resection(benchmark::State& state)
                                  par.Exterior.Z0 - scene.truth.Exterior.Z0);
         state.ResumeTiming();
     }
+    benchstatus::Check(state, failed, "ComputeResection");
     state.SetLabel(weighting < 0 ? "no outlier test" : weighting == 0 ? "elimination" : "weight factor");
     state.counters["points"] = points;
     state.counters["gross"] = scene.gross;
@@ -151,15 +158,19 @@ void BM_Resection(benchmark::State& state)
     state.counters["sigma0_um"] = sigma0 * 1000.0;
     state.counters["centre_err_mm"] = centreError * 1000.0;
     state.counters["peak_MB"] = peak / (1024.0 * 1024.0);
+    state.counters["passes_max"] = adj.MaxIterations;
 }
 
 }  // namespace
 
 // Second argument: -1 no outlier test, 0 elimination, 1 weight factor.
 BENCHMARK(BM_Resection)
-    ->ArgsProduct({{100, 1000, 100000}, {-1, 1}})
+    ->ArgsProduct({{100, 1000}, {-1, 1}})
+    ->Args({100000, -1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+// Five thousand gross errors, one pass each.
+BENCHMARK(BM_Resection)->Args({100000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Resection)->Args({100, 0})->Args({1000, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
 // One point per restart: thousands of restarts, minutes.
 BENCHMARK(BM_Resection)->Args({100000, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -167,8 +178,5 @@ BENCHMARK(BM_Resection)->Args({100000, 0})->Unit(benchmark::kMillisecond)->Itera
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchstatus::RunAll(argc, argv);
 }

@@ -1,8 +1,13 @@
 // Best-fit plane of 10,000 and 1,000,000 points with the outlier test, and the 3D similarity
 // transformation of 100,000 point pairs by adjustment and by the closed form.
-// Prints the time per computation and the process's peak resident memory after the runs.
+// Prints the time per computation and the process's peak resident memory after the runs; a run whose
+// computation returns a non-zero status is reported as failed.
 
 #include <benchmark/benchmark.h>
+
+#include "BenchStatus.h"
+
+#include <QCoreApplication>
 
 #include <sys/resource.h>
 
@@ -52,15 +57,16 @@ void BM_BestFitPlaneOutlierTest(benchmark::State& state)
     SeedProgramRandom(3);
     const XYZcoordinates points = planePoints(static_cast<int>(state.range(0)));
     const double before = peakMegabytes();
-    int status = 0;
+    int status = 0, failed = 0;
     for (auto _ : state) {
         ElementAdjustedPar element;
         double sigma0 = 0;
         BestFitPlane(points, 0, status, element, sigma0);
+        if (status != 0)
+            failed = status;
         benchmark::DoNotOptimize(element.PlaneD);
     }
-    if (status != 0)
-        state.SkipWithError("best-fit plane failed");
+    benchstatus::Check(state, failed, "BestFitPlane");
     state.counters["points"] = static_cast<double>(points.size());
     state.counters["input_MB"] = static_cast<double>(points.size() * sizeof(ObjectPointRecord)) / 1048576.0;
     state.counters["peak_rise_MB"] = peakMegabytes() - before;
@@ -94,7 +100,7 @@ void BM_SimilarityAdjustment(benchmark::State& state)
     XYZcoordinates source, target;
     similarityPairs(static_cast<int>(state.range(0)), source, target);
     const double before = peakMegabytes();
-    int status = 0;
+    int status = 0, failed = 0;
     for (auto _ : state) {
         state.PauseTiming();
         XYZcoordinates s = source, t = target;  // the adjustment reduces them in place
@@ -102,10 +108,11 @@ void BM_SimilarityAdjustment(benchmark::State& state)
         ExteriorOrientation result;
         double sigma0 = 0;
         SimilarityTransformation3D(s, t, result, true, static_cast<int>(s.size()), status, QString(), 0, 0, sigma0);
+        if (status != 0)
+            failed = status;
         benchmark::DoNotOptimize(result.MeanScale);
     }
-    if (status != 0)
-        state.SkipWithError("adjustment failed");
+    benchstatus::Check(state, failed, "SimilarityTransformation3D");
     state.counters["pairs"] = static_cast<double>(source.size());
     state.counters["peak_rise_MB"] = peakMegabytes() - before;
 }
@@ -116,20 +123,25 @@ void BM_SimilarityEigenvector(benchmark::State& state)
     ResetSettings();
     XYZcoordinates source, target;
     similarityPairs(static_cast<int>(state.range(0)), source, target);
-    int status = 0;
+    int status = 0, failed = 0;
     for (auto _ : state) {
         ExteriorOrientation result;
         double sigma0 = 0;
         SimilarityTransformation3DEigen(source, target, result, static_cast<int>(source.size()), status, QString(), 0,
                                         0, sigma0);
+        if (status != 0)
+            failed = status;
         benchmark::DoNotOptimize(result.MeanScale);
     }
-    if (status != 0)
-        state.SkipWithError("closed form failed");
+    benchstatus::Check(state, failed, "SimilarityTransformation3DEigen");
     state.counters["pairs"] = static_cast<double>(source.size());
 }
 BENCHMARK(BM_SimilarityEigenvector)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);  // the settings' defaults look up the program folder
+    return benchstatus::RunAll(argc, argv);
+}

@@ -42,7 +42,6 @@ struct RunContext {
     AdjustmentParameters settings;
     ImageParameterSet restart;    // the parameter set as it was at the (re)start
     std::vector<int> active;      // list indices of the points that give observations
-    QuaternionRecord accumulated; // sum of the increments' vector parts, scalar part derived
     int pass = 0;
 };
 
@@ -86,7 +85,6 @@ int StartResectionAdjustment(RunContext& run)
         ext.Z0 = -T.Z;
     }
     ext.Quaternion = {0.0, 0.0, 0.0, 1.0};
-    run.accumulated = QuaternionRecord{0.0, 0.0, 0.0, 1.0};
     run.pass = 0;
     return 0;
 }
@@ -723,38 +721,106 @@ int BuildResectionEquations(const TCoordinateListXY& imagePoints, const TCoordin
     return 0;
 }
 
-// ---- Angle deviations ---------------------------------------------------------------------------
+// ---- Deviations ---------------------------------------------------------------------------------
+
+namespace {
+
+constexpr double AngleStep = 1e-6;
+
+// Derivatives of omega, phi, kappa by `count` parameters, by central differences; anglesOf(k, step,
+// angles) gives the angles with parameter k moved by step. False when a conversion failed; the
+// derivatives from that parameter on are then 0.
+template <class AnglesOf>
+bool AngleJacobian(int count, AnglesOf anglesOf, double J[3][4])
+{
+    for (int r = 0; r < 3; ++r)
+        std::fill_n(J[r], 4, 0.0);
+    for (int c = 0; c < count; ++c) {
+        double plus[3] = {}, minus[3] = {};
+        if (!anglesOf(c, AngleStep, plus) || !anglesOf(c, -AngleStep, minus))
+            return false;
+        // Differences across the +-pi seam are taken the short way round.
+        for (int r = 0; r < 3; ++r)
+            J[r][c] = std::remainder(plus[r] - minus[r], 2.0 * M_PI) / (2.0 * AngleStep);
+    }
+    return true;
+}
+
+// Square roots of the diagonal of J C Jt, C being the count x count covariance (row by row).
+void PropagateToAngles(const double J[3][4], const double* C, int count, double out[3])
+{
+    for (int r = 0; r < 3; ++r) {
+        double sum = 0.0;
+        for (int a = 0; a < count; ++a)
+            for (int b = 0; b < count; ++b)
+                sum += J[r][a] * C[a * count + b] * J[r][b];
+        out[r] = std::sqrt(std::max(0.0, sum));
+    }
+}
+
+// The unknowns are the translation T in camera axes, and the rotation increment turns R and T
+// together, so a change dT moves the projection centre -Rext T by -Rext dT: the centre's
+// covariance is Rext Q_TT Rext^t, whatever the rotation does.
+void CentreDeviations(const Matrix3x3& Rext, int pos, double* out)
+{
+    Matrix3x3 Q, RQ, C;
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j)
+            Q(i, j) = state.N[pos + i - 1][pos + j - 1];
+    Matrix33Multiply(Rext, Q, RQ);
+    Matrix33ABt(RQ, Rext, C);
+    for (int k = 0; k < 3; ++k)
+        out[k] = StdDevOf(C(k + 1, k + 1), state.sigma0);
+}
+
+// An increment s of the rotation unknowns makes the stored matrix Rext dR(s)^t; the angles (in the
+// result's rotation order) get the covariance J Q_ss J^t with J their derivatives by s. The rotation
+// unknowns are correlated with one another, so the whole block goes in.
+void AngleDeviations(const ExteriorOrientation& result, int pos, double out[3])
+{
+    double J[3][4];
+    AngleJacobian(
+        3,
+        [&](int c, double step, double angles[3]) {
+            double v[3] = {0.0, 0.0, 0.0};
+            v[c] = step;
+            Matrix3x3 dR, R;
+            QuaternionToRotation(dR, v[0], v[1], v[2], std::sqrt(1.0 - step * step));
+            Matrix33ABt(result.RotationMatrix, dR, R);
+            bool ok = false;
+            RotationAngles(R, angles[0], angles[1], angles[2], result.RotationOrder, ok);
+            return ok;
+        },
+        J);
+    const double s2 = state.sigma0 * state.sigma0;
+    double C[9];
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b)
+            C[3 * a + b] = s2 * state.N[pos + a][pos + b];
+    PropagateToAngles(J, C, 3, out);
+}
+
+} // namespace
 
 bool QuaternionAngleDeviations(const QuaternionRecord& q, double& sOmega, double& sPhi, double& sKappa, double sa,
                                double sb, double sc, double sd)
 {
-    constexpr double h = 1e-6;
-    const double sigma[4] = {sa, sb, sc, sd};
-    double sumO = 0.0, sumP = 0.0, sumK = 0.0;
-    bool ok = true;
-    for (int c = 0; c < 4 && ok; ++c) {
-        QuaternionRecord plus = q, minus = q;
-        double* pp[4] = {&plus.q1, &plus.q2, &plus.q3, &plus.q0};
-        double* pm[4] = {&minus.q1, &minus.q2, &minus.q3, &minus.q0};
-        *pp[c] += h;
-        *pm[c] -= h;
-        double o1 = 0, p1 = 0, k1 = 0, o2 = 0, p2 = 0, k2 = 0;
-        ok = QuaternionRecordToAngles(plus, o1, p1, k1);
-        if (ok)
-            ok = QuaternionRecordToAngles(minus, o2, p2, k2);
-        if (!ok)
-            break;
-        // Differences across the +-pi seam are taken the short way round.
-        const auto diff = [](double a, double b) { return std::remainder(a - b, 2.0 * M_PI) / (2.0 * h); };
-        const double dO = diff(o1, o2), dP = diff(p1, p2), dK = diff(k1, k2);
-        const double s2 = sigma[c] * sigma[c];
-        sumO += dO * dO * s2;
-        sumP += dP * dP * s2;
-        sumK += dK * dK * s2;
-    }
-    sOmega = std::sqrt(sumO);
-    sPhi = std::sqrt(sumP);
-    sKappa = std::sqrt(sumK);
+    double J[3][4];
+    const bool ok = AngleJacobian(
+        4,
+        [&](int c, double step, double angles[3]) {
+            QuaternionRecord moved = q;
+            double* component[4] = {&moved.q1, &moved.q2, &moved.q3, &moved.q0};
+            *component[c] += step;
+            return QuaternionRecordToAngles(moved, angles[0], angles[1], angles[2]);
+        },
+        J);
+    const double C[16] = {sa * sa, 0, 0, 0, 0, sb * sb, 0, 0, 0, 0, sc * sc, 0, 0, 0, 0, sd * sd};
+    double s[3];
+    PropagateToAngles(J, C, 4, s);
+    sOmega = s[0];
+    sPhi = s[1];
+    sKappa = s[2];
     return ok;
 }
 
@@ -780,6 +846,7 @@ void AdjustResection(TCoordinateListXY& imagePoints, TCoordinateListXYZ& objectP
     state.sigma0 = 0.0;
     state.stdDev.assign(static_cast<std::size_t>(state.u), 0.0);
     const std::vector<QString> names = ResectionUnknownNames(run.method, run.flags);
+    const int traPos = ResectionGroupPosition(run.flags, UnknownTranslation);
     const int rotPos = ResectionGroupPosition(run.flags, UnknownRotation);
 
     Status = StartResectionAdjustment(run);
@@ -813,12 +880,6 @@ void AdjustResection(TCoordinateListXY& imagePoints, TCoordinateListXYZ& objectP
             break;
         }
         result = StoredForm(par.Exterior, run.method);
-        const std::array<double, 4>& inc = par.Exterior.Quaternion;
-        QuaternionRecord& acc = run.accumulated;
-        acc.q1 += inc[0];
-        acc.q2 += inc[1];
-        acc.q3 += inc[2];
-        acc.q0 = std::sqrt(std::max(0.0, 1.0 - acc.q1 * acc.q1 - acc.q2 * acc.q2 - acc.q3 * acc.q3));
         if (Verbosity > 0)
             WriteFirstBlock(run, result);
 
@@ -851,24 +912,15 @@ void AdjustResection(TCoordinateListXY& imagePoints, TCoordinateListXYZ& objectP
         if (run.method == ResectionMethodCollinearity) {
             for (int i = 1; i <= u; ++i)
                 state.stdDev[static_cast<std::size_t>(i - 1)] = StdDevOf(state.N[i][i], state.sigma0);
+            if (traPos > 0)
+                CentreDeviations(result.RotationMatrix, traPos, &state.stdDev[static_cast<std::size_t>(traPos - 1)]);
             if (rotPos > 0) {
-                QuaternionRecord q;
-                RotationToQuaternion(result.RotationMatrix, q);
-                const double qa = std::max(0.0, state.N[rotPos][rotPos]);
-                const double qb = std::max(0.0, state.N[rotPos + 1][rotPos + 1]);
-                const double qc = std::max(0.0, state.N[rotPos + 2][rotPos + 2]);
-                const double sa = state.sigma0 * std::sqrt(qa);
-                const double sb = state.sigma0 * std::sqrt(qb);
-                const double sc = state.sigma0 * std::sqrt(qc);
-                double sd = 0.0;
-                if (acc.q0 > 1e-30) {
-                    const double ra = acc.q1 / acc.q0, rb = acc.q2 / acc.q0, rc = acc.q3 / acc.q0;
-                    sd = state.sigma0 * std::sqrt(ra * ra * qa + rb * rb * qb + rc * rc * qc);
-                }
-                QuaternionAngleDeviations(q, sOmega, sPhi, sKappa, sa, sb, sc, sd);
-                state.stdDev[static_cast<std::size_t>(rotPos - 1)] = sOmega;
-                state.stdDev[static_cast<std::size_t>(rotPos)] = sPhi;
-                state.stdDev[static_cast<std::size_t>(rotPos + 1)] = sKappa;
+                double s3[3] = {};
+                AngleDeviations(result, rotPos, s3);
+                sOmega = s3[0];
+                sPhi = s3[1];
+                sKappa = s3[2];
+                std::copy_n(s3, 3, &state.stdDev[static_cast<std::size_t>(rotPos - 1)]);
             }
         } else {
             std::fill(state.stdDev.begin(), state.stdDev.end(), 0.0);

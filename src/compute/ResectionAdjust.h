@@ -59,13 +59,16 @@ void FreeResectionMatrices();
 int BuildResectionEquations(const TCoordinateListXY& imagePoints, const TCoordinateListXYZ& objectPoints,
                             ImageParameterSet& par, int Count, std::uint8_t Flags);
 
-// Standard deviations of the angles of q (order 0) from those of its components, by central
-// differences. False when an angle conversion failed (the remaining derivatives are then 0).
+// Standard deviations of the angles of q (order 0) from those of its components taken as
+// independent, by central differences. False when an angle conversion failed (the remaining
+// derivatives are then 0). The adjustment itself propagates the full covariance of its rotation
+// unknowns instead.
 bool QuaternionAngleDeviations(const QuaternionRecord& q, double& sOmega, double& sPhi, double& sKappa, double sa,
                                double sb, double sc, double sd);
 
-// Standard deviations of the unknowns of the latest run; the angle positions hold those of Omega,
-// Phi, Kappa (radians).
+// Standard deviations of the unknowns of the latest run; the translation positions hold those of
+// the projection centre X0, Y0, Z0 in object axes, the rotation positions those of Omega, Phi, Kappa
+// (radians, in the result's rotation order), both from the full covariance blocks.
 std::vector<double>& ResectionStdDev();
 // Standard deviation of unit weight of the latest pass.
 double ResectionSigma0();

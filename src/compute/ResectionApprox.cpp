@@ -1,7 +1,7 @@
 #include "ResectionApprox.h"
 
+#include "CameraModel.h"
 #include "ElementPoints.h"
-
 #include "Geometry.h"
 #include "ImagePoints.h"
 #include "ObjectPoints.h"
@@ -15,16 +15,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 const QString ProtocolName = QStringLiteral("ResectApprox.txt");
 
-struct RansacSolution {
-    ObjectPointRecord Centre;
-    int Count = 0;
-    std::vector<int> Members;
-};
+// Root mean square of the distances between the image points and the projections of their object
+// points; infinity when a point cannot be projected.
+double ReprojectionRms(const TCoordinateListXY& imagePoints, const TCoordinateListXYZ& objectPoints, int n,
+                       const ImageParameterSet& par)
+{
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i) {
+        ImagePointRecord q;
+        if (!ObjectToImage(objectPoints.Points[static_cast<std::size_t>(i)], par, q))
+            return std::numeric_limits<double>::infinity();
+        const ImagePointRecord& p = imagePoints.Points[static_cast<std::size_t>(i)];
+        sum += (q.X - p.X) * (q.X - p.X) + (q.Y - p.Y) * (q.Y - p.Y);
+    }
+    const double rms = std::sqrt(sum / n);
+    return std::isfinite(rms) ? rms : std::numeric_limits<double>::infinity();
+}
 
 // Index of the image point nearest to (x, y) among the first n, or the fallback.
 int NearestPoint(const TCoordinateListXY& points, int n, double x, double y, int fallback)
@@ -158,38 +170,26 @@ void ApproximateResectionGeneral(const TCoordinateListXY& imagePoints, const TCo
             break;
         }
     }
-    // Rejected triples have no solution and take no part in the grouping.
+    // Rejected triples have no solution and take no part in the choice.
     if (Status == 0 && solutions.empty())
         Status = 2011;
     if (Status == 0) {
-        const double tau = solutions[0].MeanScale * par.Interior.Px * 5.0;
-        std::vector<RansacSolution> groups;
+        // A triple may take the mirror solution of the three-point problem (a plane target seen
+        // obliquely has one close to the true one), and several triples can agree on it; the
+        // adjustment then ends in a false minimum. So the start is the solution that fits all
+        // points best, whichever triples agree with it.
+        std::size_t best = 0;
+        double bestRms = std::numeric_limits<double>::infinity();
         for (std::size_t t = 0; t < solutions.size(); ++t) {
-            const Vector3 centre{solutions[t].X0, solutions[t].Y0, solutions[t].Z0};
-            int nearest = -1;
-            double best = 1.7e308;
-            for (std::size_t g = 0; g < groups.size(); ++g) {
-                const ObjectPointRecord& c = groups[g].Centre;
-                const double d = Distance3D(centre, Vector3{c.X, c.Y, c.Z});
-                if (d < best) {
-                    best = d;
-                    nearest = static_cast<int>(g);
-                }
+            ImageParameterSet trial = par;
+            trial.Exterior = solutions[t];
+            const double rms = ReprojectionRms(imagePoints, objectPoints, n, trial);
+            if (rms < bestRms) {
+                bestRms = rms;
+                best = t;
             }
-            if (nearest < 0 || best >= tau) {
-                groups.emplace_back();
-                nearest = static_cast<int>(groups.size()) - 1;
-            }
-            RansacSolution& group = groups[static_cast<std::size_t>(nearest)];
-            SetObjectPointXYZ(group.Centre, centre.X, centre.Y, centre.Z);
-            group.Members.push_back(static_cast<int>(t));
-            ++group.Count;
         }
-        std::size_t largest = 0;
-        for (std::size_t g = 1; g < groups.size(); ++g)
-            if (groups[g].Count > groups[largest].Count)
-                largest = g;
-        par.Exterior = solutions[static_cast<std::size_t>(groups[largest].Members.front())];
+        par.Exterior = solutions[best];
     }
     SetResectionProtocol(previous);
     protocol.Close();

@@ -2,8 +2,8 @@
 // Start values of the space resection's exterior orientation, written into the image's parameter
 // set with a short protocol "ResectApprox.txt":
 // - the nadir case: mean image scale, flying height, position above the centroid, no rotation;
-// - the general case: three-point solutions on up to five triples of points, grouped by the
-//   position of their projection centre; the orientation of the largest group is taken.
+// - the general case: three-point solutions on up to five triples of points; the solution whose
+//   reprojection fits all points best is taken.
 
 class TCoordinateListXY;
 class TCoordinateListXYZ;

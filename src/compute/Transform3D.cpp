@@ -27,6 +27,8 @@ double SimilaritySigma0 = 0.0;
 namespace {
 
 constexpr const char* programVersion = "Tevo 2.5";
+// Input or result not finite: refused like badly distributed points.
+constexpr int NonFiniteStatus = 2010;
 
 struct SimilarityMatrices {
     MatrixPointer A;    // 3n x u design matrix
@@ -224,6 +226,28 @@ bool countUsable(const XYZcoordinates& source, const XYZcoordinates& target, int
 {
     return count >= 0 && static_cast<std::size_t>(count) <= source.size()
         && static_cast<std::size_t>(count) <= target.size();
+}
+
+bool finitePoints(const XYZcoordinates& points, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!std::isfinite(points[i].X) || !std::isfinite(points[i].Y) || !std::isfinite(points[i].Z))
+            return false;
+    return true;
+}
+
+// Scale, translation and rotation all finite: coordinates near the range of a double overflow in the
+// sums of the adjustment and leave NaN behind instead of a result.
+bool finiteResult(const ExteriorOrientation& result)
+{
+    bool ok = std::isfinite(result.MeanScale) && std::isfinite(result.X0) && std::isfinite(result.Y0)
+        && std::isfinite(result.Z0) && std::isfinite(result.Omega) && std::isfinite(result.Phi)
+        && std::isfinite(result.Kappa);
+    for (const double e : result.RotationMatrix.e)
+        ok = ok && std::isfinite(e);
+    for (const double q : result.Quaternion)
+        ok = ok && std::isfinite(q);
+    return ok;
 }
 
 void anglesOrder0(ExteriorOrientation& result)
@@ -515,6 +539,11 @@ void SimilarityTransformation3D(XYZcoordinates& source, XYZcoordinates& target, 
         status = -1;
         return;
     }
+    if (!finitePoints(source, count) || !finitePoints(target, count)) {
+        status = NonFiniteStatus;
+        return;
+    }
+    const ExteriorOrientation before = result;
     TTextFile protocol;
     openProtocol(protocol, protocolName, printLevel);
 
@@ -566,6 +595,11 @@ void SimilarityTransformation3D(XYZcoordinates& source, XYZcoordinates& target, 
     result.X0 = CT.X - m * r.X;
     result.Y0 = CT.Y - m * r.Y;
     result.Z0 = CT.Z - m * r.Z;
+    if (!finiteResult(result) || !std::isfinite(SimilaritySigma0)) {
+        result = before;
+        SimilaritySigma0 = 0.0;
+        status = NonFiniteStatus;
+    }
 
     if (printLevel > 0) {
         writeParameters(result);
@@ -701,6 +735,11 @@ void SimilarityTransformation3DEigen(const XYZcoordinates& source, const XYZcoor
         status = -1;
         return;
     }
+    if (!finitePoints(source, count) || !finitePoints(target, count)) {
+        status = NonFiniteStatus;
+        return;
+    }
+    const ExteriorOrientation before = result;
     TTextFile protocol;
     openProtocol(protocol, protocolName, printLevel);
 
@@ -721,6 +760,10 @@ void SimilarityTransformation3DEigen(const XYZcoordinates& source, const XYZcoor
     EigenvalueTransformation3D(source, target, result, count, printLevel, status);
     if (status == 0)
         anglesOrder0(result);
+    if (!finiteResult(result)) {
+        result = before;
+        status = NonFiniteStatus;
+    }
 
     if (printLevel > 0) {
         writeParameters(result);

@@ -31,14 +31,15 @@ void ResetSimilarityModule();
 
 // Adjustment with (7) or without (6) scale. Reduces source and target to their centroids in place.
 // status: 0, -2002 pass limit reached, 2010 start points badly distributed (or fewer than three),
-// 2001 singular normal equations, -1 count outside the arrays. With printLevel > 0 the protocol is
+// or a coordinate that is not finite (nothing changed), or a result that is not finite (result as it
+// came in, sigma0 0), 2001 singular normal equations, -1 count outside the arrays. With printLevel > 0 the protocol is
 // written to protocolName in the protocol folder. sigma0 := sigma 0 of the last pass.
 void SimilarityTransformation3D(XYZcoordinates& source, XYZcoordinates& target, ExteriorOrientation& result,
                                 bool withScale, int count, int& status, const QString& protocolName,
                                 int printLevel, int sourceMode, double& sigma0);
 
 // Closed-form solution; the arrays are not changed. status: 0, 2010 no usable eigenvector (all points
-// coincide), -1 missing points. sigma0 := the protocol's "Sigma" value, only when a protocol is written.
+// coincide) or input or result not finite (result as it came in), -1 missing points. sigma0 := the protocol's "Sigma" value, only when a protocol is written.
 void SimilarityTransformation3DEigen(const XYZcoordinates& source, const XYZcoordinates& target,
                                      ExteriorOrientation& result, int count, int& status,
                                      const QString& protocolName, int printLevel, int sourceMode, double& sigma0);

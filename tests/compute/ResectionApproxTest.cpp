@@ -27,17 +27,7 @@ class ResectionApproxTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetSettings();
-        ResetTextFiles();
-        ResetResectionModule();
-        ResetMatrixModule();
-        ReportFolder = folder.path() + QLatin1Char('/');
         SeedProgramRandom(12345);
-    }
-    void TearDown() override
-    {
-        ResetTextFiles();
-        ResetResectionModule();
     }
     QStringList Protocol() const
     {
@@ -47,18 +37,30 @@ protected:
         return QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
     }
     // The collinearity adjustment from the parameter set as it stands.
-    int Adjust(ResectionScene& scene, ImageParameterSet& par)
+    int Adjust(ResectionScene& scene, ImageParameterSet& par, double* sigma0Out = nullptr,
+               ObjectPointRecord* deviationsOut = nullptr)
     {
         int status = -1;
         double sigma0 = 0;
         ObjectPointRecord deviations;
         ComputeResection(nullptr, scene.image, scene.object, par, ResectionMethodCollinearity, scene.Count(), TraRot,
                          status, 0, sigma0, deviations);
+        if (sigma0Out)
+            *sigma0Out = sigma0;
+        if (deviationsOut)
+            *deviationsOut = deviations;
         return status;
     }
 
-    TempFolder folder;
+    ResectionTestEnvironment env;
+    const TempFolder& folder = env.folder;
 };
+
+// Seeds of the oblique plane grid; TEVO_OBLIQUE_GRID_SEEDS overrides the count for a long run.
+const unsigned ObliqueGridSeeds = [] {
+    const QByteArray v = qgetenv("TEVO_OBLIQUE_GRID_SEEDS");
+    return v.isEmpty() ? 200u : v.toUInt();
+}();
 
 double CentreError(const ExteriorOrientation& a, const ExteriorOrientation& b)
 {
@@ -237,6 +239,45 @@ TEST_F(ResectionApproxTest, StartValuesLeadTheAdjustmentToConvergence)
         }
         EXPECT_GE(converged, 99) << c.name;
     }
+}
+
+TEST_F(ResectionApproxTest, ObliquePlaneGridNeverLeadsToAFalseMinimum)
+{
+    // A plane grid of 10 x 7 targets, small against its distance, seen under a tilt of 30 to 50
+    // degrees: the three-point problem has a mirror solution close to the true one, and triples
+    // that take it lead the adjustment into a false minimum (status 0, sigma 0 tens of times the
+    // noise). The start must be the solution that fits all points.
+    const double sigma = 0.003;
+    int unsolved = 0;
+    for (unsigned seed = 1; seed <= ObliqueGridSeeds; ++seed) {
+        SCOPED_TRACE(seed);
+        SeedProgramRandom(seed);
+        SceneOptions opt;
+        opt.gridColumns = 10;
+        opt.gridRows = 7;
+        opt.gridSpacing = 0.06;
+        opt.seed = seed;
+        ResectionScene scene(opt);
+        ASSERT_EQ(scene.Count(), 70);
+        std::mt19937 rng(seed);
+        scene.AddNoise(sigma, rng);
+        ImageParameterSet par = scene.truth;
+        par.Exterior = ExteriorOrientation();
+        int status = -1;
+        ApproximateResectionGeneral(scene.image, scene.object, par, scene.Count(), status);
+        if (status == 2011) {  // a triple without candidates: no start values, but no false ones either
+            ++unsolved;
+            continue;
+        }
+        ASSERT_EQ(status, 0);
+        double sigma0 = 0.0;
+        ObjectPointRecord deviations;
+        ASSERT_EQ(Adjust(scene, par, &sigma0, &deviations), 0);
+        EXPECT_LT(sigma0, 2.0 * sigma);
+        EXPECT_LT(CentreError(par.Exterior, scene.truth.Exterior),
+                  6.0 * std::hypot(deviations.X, deviations.Y, deviations.Z));
+    }
+    EXPECT_LE(unsolved, static_cast<int>(ObliqueGridSeeds / 20));
 }
 
 TEST_F(ResectionApproxTest, GeneralCaseWithoutSolvableTriple)

@@ -1,6 +1,10 @@
 #include "ResectionFixture.h"
 
 #include "CameraModel.h"
+#include "Matrix.h"
+#include "ResectionAdjust.h"
+#include "Settings.h"
+#include "TextFiles.h"
 #include "Rotations.h"
 #include "SyntheticCameras.h"
 
@@ -51,7 +55,7 @@ ResectionScene::ResectionScene(const SceneOptions& opt)
         centre = Vector3{5000.0, 8000.0, terrainZ};
         Vector3 P0{centre.X + Uniform(rng, -50, 50), centre.Y + Uniform(rng, -50, 50), terrainZ + flyingHeight};
         const double omega = Uniform(rng, -0.03, 0.03), phi = Uniform(rng, -0.03, 0.03);
-        const double kappa = Uniform(rng, -opt.maxKappa, opt.maxKappa);
+        const double kappa = opt.kappa.value_or(Uniform(rng, -opt.maxKappa, opt.maxKappa));
         e.X0 = P0.X;
         e.Y0 = P0.Y;
         e.Z0 = P0.Z;
@@ -71,14 +75,17 @@ ResectionScene::ResectionScene(const SceneOptions& opt)
         halfH = io.FormatYmax;
         centre = Vector3{120.0, -40.0, 15.0};
         distance = 6.0;
-        const double azimuth = Uniform(rng, 0, 2 * M_PI), elevation = Uniform(rng, 0.3, 1.1);
+        const bool grid = opt.gridColumns > 0 && opt.gridRows > 0;
+        const double azimuth = Uniform(rng, 0, 2 * M_PI);
+        const double elevation =
+            grid ? M_PI / 2 - Uniform(rng, opt.minTilt, opt.maxTilt) : Uniform(rng, 0.3, 1.1);
         const Vector3 P0{centre.X + distance * std::cos(elevation) * std::cos(azimuth),
                          centre.Y + distance * std::cos(elevation) * std::sin(azimuth),
                          centre.Z + distance * std::sin(elevation)};
         double omega = 0, phi = 0, kappa = 0;
         Matrix3x3 R;
         LookAtOrientation(P0, centre, omega, phi, kappa, R);
-        kappa = Uniform(rng, -opt.maxKappa, opt.maxKappa);
+        kappa = opt.kappa.value_or(Uniform(rng, -opt.maxKappa, opt.maxKappa));
         RotationMatrix(e.RotationMatrix, 0, omega, phi, kappa);
         e.X0 = P0.X;
         e.Y0 = P0.Y;
@@ -93,8 +100,24 @@ ResectionScene::ResectionScene(const SceneOptions& opt)
             io.A2 = 1e-8;
         }
     }
+    if (opt.gridColumns > 0 && opt.gridRows > 0) {
+        // Targets on the plane Z = centre.Z; those outside the picture are left out.
+        int number = 1;
+        for (int r = 0; r < opt.gridRows; ++r)
+            for (int c = 0; c < opt.gridColumns; ++c, ++number) {
+                ObjectPointRecord p;
+                const double d = opt.gridSpacing;
+                SetObjectPoint(number, p, centre.X + d * (c - 0.5 * (opt.gridColumns - 1)),
+                               centre.Y + d * (r - 0.5 * (opt.gridRows - 1)), centre.Z);
+                ImagePointRecord q;
+                if (!ProjectPoint(truth, p, q) || std::fabs(q.X) > halfW || std::fabs(q.Y) > halfH)
+                    continue;
+                AddPointXYZStamped(object, p, 0.0);
+                AddPointXY(image, q);
+            }
+    }
     // Points spread over the picture; only those inside the format are kept.
-    for (int number = 1; image.Count < opt.points; ++number) {
+    for (int number = 1; opt.gridColumns <= 0 && image.Count < opt.points; ++number) {
         // Coordinates on a binary grid, so that the shifted scene holds exactly the same points.
         const auto grid = [](double v) { return std::ldexp(std::round(std::ldexp(v, 20)), -20); };
         ObjectPointRecord p;
@@ -149,4 +172,19 @@ void ResectionScene::AddGrossError(int index, double size, std::mt19937& rng)
 {
     ImagePointRecord& p = image.Points[static_cast<std::size_t>(index)];
     p.X += Uniform(rng, 0, 1) < 0.5 ? -size : size;
+}
+
+ResectionTestEnvironment::ResectionTestEnvironment()
+{
+    ResetSettings();
+    ResetTextFiles();
+    ResetResectionModule();
+    ResetMatrixModule();
+    ReportFolder = folder.path() + QLatin1Char('/');
+}
+
+ResectionTestEnvironment::~ResectionTestEnvironment()
+{
+    ResetTextFiles();
+    ResetResectionModule();
 }

@@ -5,8 +5,10 @@
 #include "ImagePoints.h"
 #include "ObjectPoints.h"
 #include "Orientation.h"
+#include "TestSupport.h"
 
 #include <cmath>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -17,6 +19,14 @@ struct SceneOptions {
     double shiftX = 0.0;       // added to every object X and to the projection centre
     double terrainZ = 300.0;   // aerial: mean terrain height (the camera flies 1500 above it)
     double maxKappa = M_PI;    // largest rotation about the viewing axis
+    std::optional<double> kappa;  // this rotation about the viewing axis instead of a random one
+    // Close range: a plane grid of gridColumns x gridRows targets instead of a random point volume,
+    // seen under a tilt (angle between the viewing axis and the plane's normal) in [minTilt, maxTilt].
+    int gridColumns = 0;
+    int gridRows = 0;
+    double gridSpacing = 0.3;
+    double minTilt = 30.0 * M_PI / 180.0;
+    double maxTilt = 50.0 * M_PI / 180.0;
     unsigned seed = 1;
 };
 
@@ -48,3 +58,15 @@ public:
 // The image point of an object point for the parameter set through the camera model, with the
 // principal point and every distortion term of the interior orientation.
 bool ProjectPoint(const ImageParameterSet& par, const ObjectPointRecord& object, ImagePointRecord& image);
+
+// What every resection test starts from: default settings, no open text files, clean resection and
+// matrix modules, protocols into a temporary folder. Cleans up again when it goes.
+class ResectionTestEnvironment {
+public:
+    ResectionTestEnvironment();
+    ~ResectionTestEnvironment();
+    ResectionTestEnvironment(const ResectionTestEnvironment&) = delete;
+    ResectionTestEnvironment& operator=(const ResectionTestEnvironment&) = delete;
+
+    TempFolder folder;
+};

@@ -22,19 +22,6 @@ constexpr std::uint8_t TraRot = UnknownTranslation | UnknownRotation;
 
 class ResectionTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ResetSettings();
-        ResetTextFiles();
-        ResetResectionModule();
-        ResetMatrixModule();
-        ReportFolder = folder.path() + QLatin1Char('/');
-    }
-    void TearDown() override
-    {
-        ResetTextFiles();
-        ResetResectionModule();
-    }
 
     struct Result {
         int status = -1;
@@ -60,7 +47,8 @@ protected:
         return text.split(QStringLiteral("\r\n"));
     }
 
-    TempFolder folder;
+    ResectionTestEnvironment env;
+    const TempFolder& folder = env.folder;
 };
 
 // ---- A line layout checker: literal texts and number fields of the protocol's formats. ----

@@ -389,3 +389,63 @@ TEST_F(Transform3DTest, ClosedFormSetsSigmaOnlyWithAProtocol)
 }
 
 }  // namespace
+
+TEST_F(Transform3DTest, NonFiniteInputOrResultIsRefusedWith2010)
+{
+    // A huge first or last point fails the start-point test (whose 2010 still recomputes the
+    // translation); elsewhere it overflows the adjustment, whose result is then refused. Input that
+    // is not finite is refused before anything changes.
+    struct Case {
+        const char* name;
+        bool inTarget;
+        int index;
+        double value;
+        bool unchanged;
+    };
+    const Case cases[] = {
+        {"target coordinate 1e308, a middle point", true, 4, 1e308, true},
+        {"target coordinate 1e308, the first point", true, 0, 1e308, false},
+        {"target coordinate -1e308, the last point", true, 6, -1e308, false},
+        {"source coordinate 1e308", false, 2, 1e308, true},
+        {"target NaN", true, 3, std::nan(""), true},
+        {"source infinity", false, 5, HUGE_VAL, true},
+    };
+    ExteriorOrientation given;
+    given.MeanScale = 3.0;
+    given.X0 = 1.0;
+    given.Y0 = 2.0;
+    given.Z0 = 3.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XYZcoordinates source = block();
+        XYZcoordinates target = mapped(source, 2.0, rotationZ(0.4), Vector3{10, 20, 30});
+        (c.inTarget ? target : source)[static_cast<std::size_t>(c.index)].Y = c.value;
+        const int n = static_cast<int>(source.size());
+        for (const bool withScale : {true, false}) {
+            SCOPED_TRACE(withScale);
+            XYZcoordinates s = source, t = target;
+            ExteriorOrientation result = given;
+            int status = 99;
+            double sigma0 = -1;
+            SimilarityTransformation3D(s, t, result, withScale, n, status, QString(), 0, 0, sigma0);
+            EXPECT_EQ(status, 2010);
+            EXPECT_TRUE(std::isfinite(result.MeanScale) && std::isfinite(result.X0) && std::isfinite(result.Y0)
+                        && std::isfinite(result.Z0) && std::isfinite(result.Kappa));
+            if (c.unchanged) {
+                EXPECT_EQ(result.MeanScale, 3.0);
+                EXPECT_EQ(result.X0, 1.0);
+                EXPECT_EQ(result.Y0, 2.0);
+                EXPECT_EQ(result.Z0, 3.0);
+            }
+            EXPECT_TRUE(std::isfinite(sigma0));
+        }
+        ExteriorOrientation result = given;
+        int status = 99;
+        double sigma0 = -1;
+        SimilarityTransformation3DEigen(source, target, result, n, status, QString(), 0, 0, sigma0);
+        EXPECT_EQ(status, 2010);
+        EXPECT_EQ(result.MeanScale, 3.0);
+        EXPECT_EQ(result.X0, 1.0);
+        EXPECT_EQ(result.Y0, 2.0);
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+// A benchmark whose computation returns a non-zero status times giving up, not the computation. Such
+// a run is marked as an error in the report (with the status), and the program ends with exit code 1
+// and a line naming the failures, so a failed case cannot pass for a time.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+namespace benchstatus {
+
+inline int& Failures()
+{
+    static int failures = 0;
+    return failures;
+}
+
+// True for status 0. Otherwise the run is marked failed with the status in its message; call it
+// outside the timed loop, or leave the loop at once when it returns false.
+inline bool Check(benchmark::State& state, int status, const std::string& what)
+{
+    if (status == 0)
+        return true;
+    ++Failures();
+    state.SkipWithError((what + " returned status " + std::to_string(status)).c_str());
+    return false;
+}
+
+// Runs the registered benchmarks; 1 when any of them failed.
+inline int RunAll(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (Failures() == 0)
+        return 0;
+    std::fprintf(stderr, "*** %d benchmark run(s) FAILED: the computation returned a non-zero status, the time is not "
+                         "that of a result\n",
+                 Failures());
+    return 1;
+}
+
+} // namespace benchstatus
