@@ -1,6 +1,10 @@
 // Saving and opening a large project: 1,000 images with 100 image points each, one camera and a
 // body of 100,000 object points. Target: each under 2 seconds.
 //
+// Opening a project of many images: 40,000 and 200,000 image blocks (no points, no pictures), the
+// project file alone. Target: 200,000 blocks well under 2 seconds (each new image number is looked
+// up through the image list's index, not by a scan of every image read before).
+//
 // Opening is what the main window does: the project file with its settings blocks, cameras, image
 // blocks and object file, then every image completed without pictures, and the image coordinate
 // file read once.
@@ -9,6 +13,7 @@
 
 #include <QGuiApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -57,8 +62,70 @@ void BM_OpenProject(benchmark::State& state)
     state.counters["object_points"] = ProjectObjects.Count() ? ProjectObjects.Object(0)->Points->Count : 0;
 }
 
+// A saved project without images, then the given number of short image blocks (number, state,
+// file, camera, time stamp) put where the writer puts its image blocks.
+bool writeManyImageBlocks(const QString& path, int count)
+{
+    ResetParameterFile();
+    ResetStereoModels();
+    ResetProgramState();
+    signIn();
+    auto camera = std::make_unique<TCameraRecord>();
+    InitCameraRecord(*camera, 0);
+    camera->Camera = QStringLiteral("Bench camera");
+    AddProjectCamera(std::move(camera));
+    CurrentProject = std::make_unique<TProjectParameters>();
+    if (WriteProjectFile(CurrentProject.get(), path, false) != 0)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray text = file.readAll();
+    file.close();
+    const QByteArray section = "# Images\r\n";
+    const qsizetype at = text.indexOf(section);
+    if (at < 0)
+        return false;
+    QByteArray blocks;
+    blocks.reserve(qsizetype(count) * 120);
+    for (int i = 1; i <= count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        blocks += "#\r\nImageNumber=" + n + "\r\nImageActive=1\r\nImageFile=photo" + n +
+                  ".jpg\r\nCameraName=Bench camera\r\nTimeStampDays=45000\r\n";
+    }
+    text.insert(at + section.size(), blocks);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(text) == text.size() && file.flush();
+}
+
+void BM_OpenManyImageBlocks(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("many.tvj"));
+    if (!writeManyImageBlocks(path, count)) {
+        state.SkipWithError("save failed");
+        return;
+    }
+    for (auto _ : state) {
+        ResetParameterFile();
+        ResetStereoModels();
+        ResetProgramState();
+        signIn();
+        CurrentProject = std::make_unique<TProjectParameters>();
+        int status = 0;
+        ReadProjectFile(CurrentProject.get(), path, status, false);
+        if (status != 0 || ProjectImages.Count() != count)
+            state.SkipWithError("open failed");
+    }
+    state.counters["images"] = ProjectImages.Count();
+    state.counters["MB"] = double(QFileInfo(path).size()) / 1e6;
+}
+
 BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenManyImageBlocks)->Arg(40000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
@@ -70,6 +137,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     std::printf("Project of %d images x %d image points and %d object points; target: save and open each under 2 s\n",
                 imageCount, pointsPerImage, objectPointCount);
+    std::printf("Projects of 40,000 and 200,000 image blocks; target: 200,000 open well under 2 s\n");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -43,32 +43,41 @@ bool isDigit(QChar c)
     return c.unicode() >= '0' && c.unicode() <= '9';
 }
 
-// A real with "." as decimal point: leading blanks, sign, digits with an optional point, an
-// optional exponent; nothing may follow.
-bool parseReal(QStringView s, double& value)
+// Longest number text read: far beyond any written form, short enough for a buffer on the stack.
+constexpr qsizetype maxNumberText = 1024;
+
+// A real: leading blanks, sign, digits with an optional decimal point, an optional exponent;
+// nothing may follow. The decimal point is "." or the program-wide sign; with commaToo also a ","
+// that follows a digit (a comma in front of the digits is a column separator, never a decimal).
+// Values beyond the range of a double, infinities and NaN are refused; a value below the smallest
+// double reads as 0.
+bool parseReal(QStringView s, double& value, bool commaToo)
 {
     qsizetype i = 0;
     const qsizetype n = s.size();
     while (i < n && s[i] == QLatin1Char(' '))
         ++i;
+    if (n - i > maxNumberText)
+        return false;
+    std::array<char, maxNumberText + 8> buf;
+    int k = 0;
     bool negative = false;
     if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-'))) {
         negative = s[i] == QLatin1Char('-');
         ++i;
     }
-    std::string digits;
-    digits.reserve(size_t(n - i));
     int mantissaDigits = 0;
     while (i < n && isDigit(s[i])) {
-        digits += char(s[i].unicode());
+        buf[size_t(k++)] = char(s[i].unicode());
         ++i;
         ++mantissaDigits;
     }
-    if (i < n && s[i] == QLatin1Char('.')) {
-        digits += '.';
+    const bool comma = commaToo && mantissaDigits > 0 && i < n && s[i] == QLatin1Char(',');
+    if (i < n && (s[i] == QLatin1Char('.') || s[i] == decimalSign || comma)) {
+        buf[size_t(k++)] = '.';
         ++i;
         while (i < n && isDigit(s[i])) {
-            digits += char(s[i].unicode());
+            buf[size_t(k++)] = char(s[i].unicode());
             ++i;
             ++mantissaDigits;
         }
@@ -76,15 +85,15 @@ bool parseReal(QStringView s, double& value)
     if (mantissaDigits == 0)
         return false;
     if (i < n && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))) {
-        digits += 'e';
+        buf[size_t(k++)] = 'e';
         ++i;
         if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-'))) {
-            digits += char(s[i].unicode());
+            buf[size_t(k++)] = char(s[i].unicode());
             ++i;
         }
         int exponentDigits = 0;
         while (i < n && isDigit(s[i])) {
-            digits += char(s[i].unicode());
+            buf[size_t(k++)] = char(s[i].unicode());
             ++i;
             ++exponentDigits;
         }
@@ -93,8 +102,8 @@ bool parseReal(QStringView s, double& value)
     }
     if (i != n)
         return false;
-    const char* first = digits.data();
-    const char* last = first + digits.size();
+    const char* first = buf.data();
+    const char* last = first + k;
     double v = 0;
     const auto [end, ec] = std::from_chars(first, last, v);
     if (end != last)
@@ -113,7 +122,7 @@ bool parseReal(QStringView s, double& value)
             v = maxValue;
         else
             return false;
-    } else if (ec != std::errc()) {
+    } else if (ec != std::errc() || !std::isfinite(v)) {
         return false;
     }
     value = negative ? -v : v;
@@ -566,13 +575,27 @@ QString FloatToText(int width, int decimals, double value)
 
 bool TextToFloat(const QString& text, double& value)
 {
-    QString t = trimText(text);
-    if (decimalSign != QLatin1Char('.')) {
-        const qsizetype p = t.indexOf(decimalSign);
-        if (p >= 0)
-            t[p] = QLatin1Char('.');
-    }
-    return parseReal(t, value);
+    return ParseFloatText(text, value);
+}
+
+bool ParseFloatText(QStringView text, double& value)
+{
+    return parseReal(trimView(text), value, true);
+}
+
+bool IsNumberLike(QStringView token)
+{
+    QStringView t = trimView(token);
+    if (!t.isEmpty() && (t[0] == QLatin1Char('+') || t[0] == QLatin1Char('-')))
+        t = t.mid(1);
+    if (t.isEmpty())
+        return false;
+    if (isDigit(t[0]))
+        return true;
+    if (t.size() > 1 && (t[0] == QLatin1Char('.') || t[0] == decimalSign) && isDigit(t[1]))
+        return true;
+    return t.startsWith(QLatin1String("nan"), Qt::CaseInsensitive) ||
+           t.startsWith(QLatin1String("inf"), Qt::CaseInsensitive);
 }
 
 void IntToText(int value, int width, QString& text)
@@ -705,7 +728,7 @@ bool ReadKeyFloat(QChar separator, QString& line, const QString& key, double& va
     const int m = matchKey(separator, line, key);
     if (m < 0)
         return false;
-    if (m > 0 && parseReal(line, value))
+    if (m > 0 && parseReal(line, value, true))
         return true;
     value = 0.0;
     return false;

@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
@@ -99,6 +100,13 @@ private:
 bool hasBom(const QByteArray& bytes)
 {
     return bytes.startsWith("\xEF\xBB\xBF");
+}
+
+// UTF-16 (either order) and UTF-32 (either order) byte-order marks.
+bool hasWideBom(const char* bytes, qint64 n)
+{
+    const QByteArray head = QByteArray::fromRawData(bytes, qsizetype(std::min<qint64>(n, 4)));
+    return head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF") || head.startsWith(QByteArray("\0\0\xFE\xFF", 4));
 }
 
 }  // namespace
@@ -243,6 +251,8 @@ int TTextFile::Impl::scanEncoding()
             break;
         if (first && n >= 3 && hasBom(QByteArray::fromRawData(chunk.data(), 3)))
             bomSize = 3;
+        if (first && hasWideBom(chunk.data(), n))
+            return tsReadError;
         first = false;
         validator.feed(chunk.data(), n);
         if (validator.failed())
@@ -466,8 +476,16 @@ bool TTextFile::ReadLine(QString& line)
             const char* data = f.buffer.constData();
             const qsizetype size = f.buffer.size();
             qsizetype end = scan;
-            while (end < size && data[end] != '\n' && data[end] != '\r')
+            while (end < size && data[end] != '\n' && data[end] != '\r' && data[end] != '\0')
                 ++end;
+            if (end - f.pos > MaxTextLineBytes || (end < size && data[end] == '\0')) {
+                // No line of a text file: a line beyond all measure, or text in a wide encoding.
+                f.status = tsReadError;
+                f.buffer.clear();
+                f.pos = 0;
+                f.exhausted = true;
+                return false;
+            }
             if (end < size) {
                 if (data[end] == '\r' && end + 1 == size && !f.exhausted) {
                     // A CR at the end of the chunk may be the first half of CR LF.
@@ -500,6 +518,20 @@ bool TTextFile::ReadLine(QString& line)
         d->status = tsReadError;
         return false;
     }
+}
+
+qint64 TTextFile::BytesRead() const
+{
+    if (!d || !d->reading())
+        return 0;
+    return d->input.pos() - (d->buffer.size() - d->pos);
+}
+
+qint64 TTextFile::BytesLeft() const
+{
+    if (!d || !d->reading())
+        return 0;
+    return std::max<qint64>(0, d->input.size() - BytesRead());
 }
 
 bool TTextFile::Eof()
@@ -705,25 +737,38 @@ void ReadLensMapFile(const QString& name, XYcoordinates& table, int& status)
     if (!opened)
         return;
     table.clear();
+    int refused = 0;
     QString line;
     while (file.ReadLine(line)) {
         const QStringList numbers = line.split(QRegularExpression(QStringLiteral("[ \t]+")), Qt::SkipEmptyParts);
         if (numbers.isEmpty())
             continue;  // a blank line is no entry of the table
         ImagePointRecord entry;
-        bool ok = false;
-        const double x = numbers[0].toDouble(&ok);
-        if (ok) {
-            entry.X = x;
-            if (numbers.size() > 1) {
-                const double y = numbers[1].toDouble(&ok);
-                if (ok)
-                    entry.Y = y;
+        bool ok = true;
+        bool garbled = false;
+        for (qsizetype k = 0; k < std::min<qsizetype>(numbers.size(), 2); ++k) {
+            if (!TextToFloat(numbers[k], k == 0 ? entry.X : entry.Y)) {
+                ok = false;
+                garbled = garbled || IsNumberLike(numbers[k]);
             }
         }
-        table.push_back(entry);
+        if (ok)
+            table.push_back(entry);
+        else if (garbled)
+            ++refused;  // a line of words is no entry either, but nothing went wrong
     }
     status = file.Close();
+    if (status == tsOk && refused > 0) {
+        LogRefusedLines(name, refused);
+        status = tsFieldUnreadable;
+    }
+}
+
+void LogRefusedLines(const QString& fileName, int count)
+{
+    if (count > 0)
+        WriteLogLine(fileName + QStringLiteral(": ") + QString::number(count) +
+                     QStringLiteral(" line(s) refused, a number in them did not read"));
 }
 
 // ---- Point tables ------------------------------------------------------------------------------
@@ -759,7 +804,7 @@ int ParsePointColumns(QString line, QString layout, int& imageNumber, int& point
         if (!NextToken(line, token))
             break;
         double probe = 0.0;
-        while (!TextToFloat(token, probe) && !line.isEmpty())
+        while (!TextToFloat(token, probe) && !IsNumberLike(token) && !line.isEmpty())
             NextToken(line, token);
         auto readInt = [&](int& target) {
             int value = 0;

@@ -8,6 +8,10 @@
 // previous file whole. Appending copies the old content into the new file first. During a save of
 // many files (TSaveTransaction) a writer writes into that save, which commits all files at once.
 //
+// A line longer than MaxTextLineBytes (bytes of the file) is no line of a text file of ours: reading
+// stops there with status 100, having held at most that much of it in memory. So do a NUL byte and
+// a UTF-16 or UTF-32 byte-order mark (a file in an encoding the program does not read).
+//
 // File statuses: 0 success, 2 file not found, 3 path not found, 5 access denied, 100 read error or
 // unexpected end, 101 write error (disk full and the like); -1 unusable input (no name, a line that
 // does not parse), -99 an end-of-table line.
@@ -29,9 +33,12 @@ enum TextFileStatus : int {
     tsAccessDenied = 5,
     tsReadError = 100,
     tsWriteError = 101,
+    tsFieldUnreadable = 1004,  // a value that is there but does not read, or lies outside its range
     tsUnusable = -1,
     tsEndOfTable = -99,
 };
+
+inline constexpr qsizetype MaxTextLineBytes = qsizetype(1) << 20;
 
 enum TextFileMode : int {
     tmRead = 0,     // read from the start
@@ -64,6 +71,9 @@ public:
     bool Eof();
     // Back to the first line; the status.
     int Reset();
+    // Bytes of the file read so far (up to the next line) and left to read; 0 for writers.
+    qint64 BytesRead() const;
+    qint64 BytesLeft() const;
 
     // Writing; text is written as it stands, WriteLine adds CR LF.
     void Write(const QString& text);
@@ -113,9 +123,14 @@ int CountLinesWithText(const QString& name, const QString& text, bool firstOnly)
 // Sum of the sizes in bytes of the named files; a file that cannot be opened counts 0.
 int64_t SumFileSizes(const QStringList& names);
 
-// Lens map: one entry per line with X, Y the line's first two numbers ("." decimal point, blank
-// separated). Blank lines give no entry. On a failed open the table is untouched.
+// Lens map: one entry per line with X, Y the line's first two numbers (blank separated, read as
+// TextToFloat reads). Blank lines and lines of words give no entry; a line whose numbers do not read
+// gives none either and makes the status 1004 once the file is read. On a failed open the table is untouched.
 void ReadLensMapFile(const QString& name, XYcoordinates& table, int& status);
+
+// Notes in the log how many lines of the file a reader refused because a value in them did not
+// read; nothing for a count of 0.
+void LogRefusedLines(const QString& fileName, int count);
 
 // ---- Point tables ---------------------------------------------------------------------------
 
@@ -130,7 +145,9 @@ bool NextToken(QString& line, QString& token, const QString& separators = Defaul
 // Reads the line's columns by the layout's letters, left to right:
 //   I image number, P point number, C point code (integers);
 //   X, Y, Z coordinates, x, y, z standard deviations (reals); any other letter skips a column.
-// Text columns that are not numbers are passed over. A column that does not read ends the storing:
+// Text columns that are not numbers are passed over; a column meant as a number that does not read
+// (IsNumberLike: out of range, NaN, infinite, mistyped) is not, so the columns never shift. A column
+// that does not read ends the storing:
 // the status is 0 when every column read so far was stored, else -1; a line with fewer columns than
 // letters ends with the status of its last column.
 int ParsePointColumns(QString line, QString layout, int& imageNumber, int& pointNumber, int& pointCode,

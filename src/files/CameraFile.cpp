@@ -47,7 +47,7 @@ constexpr std::array<RealKey, 19> realKeys = {{
     {"Ps", &InteriorOrientation::Ps},
 }};
 
-// A real of the file: "." is its decimal point. A value that does not parse keeps the field.
+// A real of the file (ReadKeyFloat). A value that does not parse keeps the field.
 bool readReal(const QString& value, double& v)
 {
     QString line = QStringLiteral("v=") + value;
@@ -115,8 +115,9 @@ bool readFormatWindow(LineSource& lines, std::array<double, 4>& values)
 }
 
 // Reads the marks behind "Fiducials=": at most count lines, and only while they are mark lines, so
-// that a count without marks leaves the following keys alone.
-void readMarks(LineSource& lines, int count, XYcoordinates& marks)
+// that a count without marks leaves the following keys alone. A mark line whose numbers do not read
+// is taken off and refused (unreadable set).
+void readMarks(LineSource& lines, int count, XYcoordinates& marks, bool& unreadable)
 {
     QString line;
     int read = 0;
@@ -126,8 +127,13 @@ void readMarks(LineSource& lines, int count, XYcoordinates& marks)
             continue;
         ImagePointRecord mark;
         if (!isMarkLine(trimmed, mark)) {
-            lines.putBack(line);
-            return;
+            if (trimmed.contains(eq) || !IsNumberLike(trimmed.section(QLatin1Char(' '), 0, 0))) {
+                lines.putBack(line);
+                return;
+            }
+            unreadable = true;
+            ++read;
+            continue;
         }
         marks.push_back(mark);
         ++read;
@@ -138,8 +144,10 @@ void readMarks(LineSource& lines, int count, XYcoordinates& marks)
 bool rangedInt(const QString& text, int min, int max, int& value, bool& rangeError)
 {
     int v = 0;
-    if (!TextToInt(text, v))
-        return false;  // not a number: the line is skipped
+    if (!TextToInt(text, v)) {
+        rangeError = true;  // no number: the line is skipped
+        return false;
+    }
     if (v < min || v > max) {
         rangeError = true;
         return false;
@@ -203,6 +211,8 @@ void ReadCameraFile(const QString& fileName, TCameraSlot& slot, bool add, int& s
                 double v = 0.0;
                 if (readReal(value, v))
                     io.*key.field = v;
+                else
+                    rangeError = true;
                 break;
             }
         }
@@ -216,6 +226,8 @@ void ReadCameraFile(const QString& fileName, TCameraSlot& slot, bool add, int& s
             double v = 0.0;
             if (readReal(value, v))
                 *otherReal = v;
+            else
+                rangeError = true;
         } else if (isKey(line, "FORMAT", value)) {
             camera.FormatName = value.left(10);
             std::array<double, 4> window{};
@@ -234,7 +246,7 @@ void ReadCameraFile(const QString& fileName, TCameraSlot& slot, bool add, int& s
                 camera.FiducialCount = number;
                 if (number > 0) {
                     camera.Fiducials.clear();
-                    readMarks(lines, number, camera.Fiducials);
+                    readMarks(lines, number, camera.Fiducials, rangeError);
                 }
             }
         } else if (isKey(line, "TYPE", value)) {
@@ -271,6 +283,8 @@ void ReadCameraFile(const QString& fileName, TCameraSlot& slot, bool add, int& s
                 if (mapStatus == tsOk) {
                     io.LensMapTable = std::move(table);
                     io.LensMap = value;
+                } else {
+                    rangeError = true;
                 }
             }
         }

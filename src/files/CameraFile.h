@@ -13,7 +13,8 @@
 
 // Reads a native camera file into slot.Camera (a plain new record, owned by the slot, when the slot
 // is empty). status: 0; the file status; -1 when the file holds no "Camera" line; 1004 when a value
-// lies outside its range (the rest is still read). With add the camera goes into ProjectCameras
+// does not read or lies outside its range, or a mark line or the lens map does not read (the field
+// keeps its value and the rest is still read). Reals take "." or a decimal comma ("Ck=-35,5"). With add the camera goes into ProjectCameras
 // (replacing one of the same name) and becomes CurrentCamera: a record the slot owns or a listed one
 // is moved there, of any other record a copy is added; the slot then refers to the listed record.
 void ReadCameraFile(const QString& fileName, TCameraSlot& slot, bool add, int& status);

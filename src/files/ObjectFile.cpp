@@ -103,74 +103,9 @@ char* writeInt(char* out, int value, int width)
     return out + n;
 }
 
-// A real with "." (or the program-wide decimal sign) as decimal point: sign, digits with an
-// optional point, an optional exponent; nothing else. A value too small for a double reads as 0,
-// one too large does not read.
 bool parseReal(QStringView text, double& value)
 {
-    const QStringView s = trimmedView(text);
-    const qsizetype n = s.size();
-    if (n == 0 || n > 120)
-        return false;
-    const char16_t decimal = DecimalSign().unicode();
-    char buf[128];
-    qsizetype i = 0;
-    int k = 0;
-    bool negative = false;
-    if (s[0] == u'+' || s[0] == u'-') {
-        negative = s[0] == u'-';
-        ++i;
-    }
-    int mantissaDigits = 0;
-    while (i < n && s[i] >= u'0' && s[i] <= u'9') {
-        buf[k++] = char(s[i].unicode());
-        ++i;
-        ++mantissaDigits;
-    }
-    if (i < n && (s[i] == u'.' || s[i] == decimal)) {
-        buf[k++] = '.';
-        ++i;
-        while (i < n && s[i] >= u'0' && s[i] <= u'9') {
-            buf[k++] = char(s[i].unicode());
-            ++i;
-            ++mantissaDigits;
-        }
-    }
-    if (mantissaDigits == 0)
-        return false;
-    bool negativeExponent = false;
-    if (i < n && (s[i] == u'e' || s[i] == u'E')) {
-        buf[k++] = 'e';
-        ++i;
-        if (i < n && (s[i] == u'+' || s[i] == u'-')) {
-            negativeExponent = s[i] == u'-';
-            buf[k++] = char(s[i].unicode());
-            ++i;
-        }
-        int exponentDigits = 0;
-        while (i < n && s[i] >= u'0' && s[i] <= u'9') {
-            buf[k++] = char(s[i].unicode());
-            ++i;
-            ++exponentDigits;
-        }
-        if (exponentDigits == 0)
-            return false;
-    }
-    if (i != n)
-        return false;
-    double v = 0;
-    const auto [end, ec] = std::from_chars(buf, buf + k, v);
-    if (end != buf + k)
-        return false;
-    if (ec == std::errc::result_out_of_range) {
-        if (!negativeExponent)
-            return false;
-        v = 0;
-    } else if (ec != std::errc()) {
-        return false;
-    }
-    value = negative ? -v : v;
-    return true;
+    return ParseFloatText(text, value);
 }
 
 }  // namespace
@@ -333,26 +268,38 @@ QStringView TNumberCutter::Rest() const
     return trimmedView(rest_);
 }
 
+bool TNumberCutter::noteFailure(QStringView token)
+{
+    if (IsNumberLike(token))
+        garbled_ = true;
+    return false;
+}
+
 bool TNumberCutter::Real(double& value)
 {
-    return parseReal(Token(), value);
+    const QStringView token = Token();
+    return parseReal(token, value) || noteFailure(token);
 }
 
 bool TNumberCutter::RoundedInt(int& value)
 {
+    const QStringView token = Token();
     double v = 0;
-    if (!parseReal(Token(), v))
-        return false;
+    if (!parseReal(token, v))
+        return noteFailure(token);
     const double r = std::nearbyint(v);
-    if (!(r >= double(std::numeric_limits<int>::min()) && r <= double(std::numeric_limits<int>::max())))
+    if (!(r >= double(std::numeric_limits<int>::min()) && r <= double(std::numeric_limits<int>::max()))) {
+        garbled_ = true;
         return false;
+    }
     value = int(r);
     return true;
 }
 
 bool TNumberCutter::Int(int& value)
 {
-    return ParseIntText(Token(), value);
+    const QStringView token = Token();
+    return ParseIntText(token, value) || noteFailure(token);
 }
 
 // ---- TFileProgress -------------------------------------------------------------------------------
@@ -418,6 +365,11 @@ struct PointLineValues {
     bool hasMatrix = false;
 };
 
+// A point line takes at least a number, three coordinates and a line end ("1 1 1 1" CR LF).
+constexpr qint64 minimumPointLineBytes = 9;
+// Point storage is sized from the file once a list holds this many points.
+constexpr size_t reserveAfterPoints = 1024;
+
 class ObjectReader {
 public:
     ObjectReader(TTextFile& file, const QString& fileName, TBodyStructure* structure, TBodyRecord* given, int format,
@@ -447,7 +399,8 @@ private:
         fail(file_.Status() != 0 ? file_.Status() : 100);
         return false;
     }
-    // Up to n numbers of the next line into values; numbers that do not read keep their value.
+    // Up to n numbers of the next line into values; numbers that do not read keep their value. A
+    // number that is there but does not read (out of range, NaN, mistyped) marks the key refused.
     bool valueNumbers(double* values, int n)
     {
         QString line;
@@ -459,8 +412,20 @@ private:
             if (cutter.Real(v))
                 values[k] = v;
         }
+        if (cutter.Garbled())
+            keyGarbled_ = true;
         return true;
     }
+    // The key's value lines held a number that did not read: the key is refused and counted.
+    bool keyRefused()
+    {
+        if (!keyGarbled_)
+            return false;
+        refuse();
+        return true;
+    }
+    void refuse() { ++refused_; }
+    void reservePoints(TCoordinateListXYZ& list);
     void fail(int status)
     {
         if (status_ == 0)
@@ -494,6 +459,10 @@ private:
     int pointsRead_ = 0;
     QChar separator_ = QLatin1Char(' ');
     bool stop_ = false;  // the list of a foreign protocol has ended
+    bool keyGarbled_ = false;
+    int refused_ = 0;  // lines and keys not taken because a number in them did not read
+    qint64 pointLineBytes_ = 0;  // text of the point lines read so far
+    qint64 lineBytes_ = 0;       // of the line being handled
 };
 
 void ObjectReader::skipHeader()
@@ -710,6 +679,10 @@ bool ObjectReader::parseColumns(QStringView columns, PointLineValues& v)
     default:
         return false;
     }
+    if (c.Garbled() || keyGarbled_) {
+        refuse();
+        return false;
+    }
     return coordinates;
 }
 
@@ -735,12 +708,23 @@ void ObjectReader::storePoint(PointLineValues& v)
     } else {
         p.SX = p.SY = p.SZ = 0;
     }
+    // A value that the unit or the transformation carries beyond the range of a double.
+    bool finite = std::isfinite(p.X) && std::isfinite(p.Y) && std::isfinite(p.Z) && std::isfinite(p.SX) &&
+                  std::isfinite(p.SY) && std::isfinite(p.SZ);
+    for (const double e : p.Covariance.e)
+        finite = finite && std::isfinite(e);
+    if (!finite) {
+        refuse();
+        return;
+    }
     p.PointOff = v.active ? 0 : 1;
     if (!current_->Points)
         current_->Points = std::make_unique<TCoordinateListXYZ>(current_);
     // Appended directly: the list notices the new length at its next lookup, and the body's
     // extents and stamp are renewed once at the end.
     TCoordinateListXYZ& list = *current_->Points;
+    if (list.Points.size() == reserveAfterPoints)
+        reservePoints(list);
     list.Points.push_back(p);
     list.Count = int(list.Points.size());
     list.MinX = std::min(list.MinX, p.X);
@@ -754,12 +738,31 @@ void ObjectReader::storePoint(PointLineValues& v)
     list.CentreZ = (list.MinZ + list.MaxZ) / 2.0;
     list.Objectborders = 1;
     ++pointsRead_;
+    pointLineBytes_ += lineBytes_;
+}
+
+// Sizes the list once for the points the rest of the file can hold, at the size of the point lines
+// read so far (never below the shortest point line), instead of growing it step by step. A count
+// written in the file is never used for this.
+void ObjectReader::reservePoints(TCoordinateListXYZ& list)
+{
+    const qint64 left = file_.BytesLeft();
+    if (left <= 0 || pointsRead_ <= 0)
+        return;
+    const qint64 perLine = std::max(minimumPointLineBytes, pointLineBytes_ / pointsRead_);
+    const size_t wanted = list.Points.size() + size_t(left / perLine) + 1;
+    try {
+        list.Points.reserve(wanted);
+    } catch (...) {
+        // Without the room the list grows as it goes.
+    }
 }
 
 void ObjectReader::handlePointLine(QStringView columns)
 {
     PointLineValues v;
     v.point.PointNumber = pointsRead_ + 1;
+    keyGarbled_ = false;
     if (parseColumns(columns, v) && status_ == 0)
         storePoint(v);
 }
@@ -798,6 +801,7 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
     const bool isInt = ParseIntText(value, n);
     TBodyRecord* b = current_;
 
+    keyGarbled_ = false;
     if (isKeyWord(key, "Point")) {
         handlePointLine(value);
         return;
@@ -825,7 +829,7 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
             v[0] = b->MinPoint.X, v[1] = b->MinPoint.Y, v[2] = b->MinPoint.Z;
             v[3] = b->MaxPoint.X, v[4] = b->MaxPoint.Y, v[5] = b->MaxPoint.Z;
         }
-        if (valueNumbers(v, 3) && valueNumbers(v + 3, 3) && b) {
+        if (valueNumbers(v, 3) && valueNumbers(v + 3, 3) && !keyRefused() && b) {
             b->MinPoint.X = v[0], b->MinPoint.Y = v[1], b->MinPoint.Z = v[2];
             b->MaxPoint.X = v[3], b->MaxPoint.Y = v[4], b->MaxPoint.Z = v[5];
         }
@@ -846,20 +850,27 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
         for (double& v : values)
             if (!valueNumbers(&v, 1))
                 return;
-        if (b)
+        if (b && !keyRefused())
             b->BodyTypeParameters = values;
         return;
     }
     if (isKeyWord(key, "ReferencePoints")) {
         if (!isInt)
             return;
+        double v[4][3] = {};
         for (int k = 0; k < 4; ++k) {
-            ObjectPointRecord scratch;
-            ObjectPointRecord& r = b ? b->ReferencePoints[size_t(k)] : scratch;
-            double v[3] = {r.X, r.Y, r.Z};
-            if (!valueNumbers(v, 3))
+            if (b) {
+                const ObjectPointRecord& r = b->ReferencePoints[size_t(k)];
+                v[k][0] = r.X, v[k][1] = r.Y, v[k][2] = r.Z;
+            }
+            if (!valueNumbers(v[k], 3))
                 return;
-            r.X = v[0], r.Y = v[1], r.Z = v[2];
+        }
+        if (!b || keyRefused())
+            return;
+        for (int k = 0; k < 4; ++k) {
+            ObjectPointRecord& r = b->ReferencePoints[size_t(k)];
+            r.X = v[k][0], r.Y = v[k][1], r.Z = v[k][2];
         }
         return;
     }
@@ -870,7 +881,7 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
         for (int row = 0; row < 3; ++row)
             if (!valueNumbers(&m.e[3 * row], 3))
                 return;
-        if (b)
+        if (b && !keyRefused())
             b->BodyRotation = m;
         return;
     }
@@ -882,7 +893,7 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
             const ExteriorOrientation& e = b->Transformation;
             v[0] = e.MeanScale, v[1] = e.X0, v[2] = e.Y0, v[3] = e.Z0, v[4] = e.Omega, v[5] = e.Phi, v[6] = e.Kappa;
         }
-        if (!valueNumbers(v, 7) || !b)
+        if (!valueNumbers(v, 7) || keyRefused() || !b)
             return;
         ExteriorOrientation& e = b->Transformation;
         if (n >= 0 && n <= 4)
@@ -917,7 +928,7 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
             at += perLine[l];
         }
         QString xy;
-        if (!valueLine(xy) || !list)
+        if (!valueLine(xy) || keyRefused() || !list)
             return;
         const double f = unit_ * trans_.Scale;
         double* targets[11] = {&list->MinX,    &list->MaxX,    &list->MinY,    &list->MaxY,
@@ -946,7 +957,7 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
         for (double& x : v)
             if (!valueNumbers(&x, 1))
                 return;
-        if (cloud) {
+        if (cloud && !keyRefused()) {
             cloud->PointCloudTrans.Scale = v[0] == 0.0 ? 1.0 : v[0];
             cloud->PointCloudTrans.ShiftX = v[1];
             cloud->PointCloudTrans.ShiftY = v[2];
@@ -971,6 +982,11 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
             if (cutter.Int(number))
                 AddPolygonPoint(*polygon, number);
         }
+        if (cutter.Garbled()) {
+            refuse();
+            polygon_ = nullptr;
+            return;
+        }
         if (!b->Polygons)
             b->Polygons = std::make_unique<TPolygonList>();
         polygon_ = AddPolygon(*b->Polygons, std::move(polygon), true);
@@ -993,7 +1009,12 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
     }
     if (isKeyWord(key, "PointcloudRasterX") || isKeyWord(key, "PointcloudRasterY")) {
         double v = 0;
-        if (b && b->PointCloud && ParseRealText(value, v)) {
+        if (!ParseRealText(value, v)) {
+            if (IsNumberLike(value))
+                refuse();
+            return;
+        }
+        if (b && b->PointCloud) {
             if (isKeyWord(key, "PointcloudRasterX"))
                 b->PointCloud->PointCloudRasterX = v;
             else
@@ -1141,15 +1162,27 @@ TBodyRecord* ObjectReader::Run(int& status)
     skipHeader();
     QString line;
     long long k = 0;
+    qint64 position = file_.BytesRead();
     while (status_ == 0 && !stop_ && file_.ReadLine(line)) {
         ++k;
         if (lines > 0)
             bar_.Step(k, lines);
+        const qint64 next = file_.BytesRead();
+        lineBytes_ = next - position;
+        position = next;
         handleLine(line);
     }
     if (status_ == 0)
         status_ = file_.Status();
     file_.Close();
+    if (status_ == 0 && refused_ > 0) {
+        // What did read stays; the refused lines are reported.
+        LogRefusedLines(fileName_, refused_);
+        status = tsFieldUnreadable;
+        if (current_)
+            UpdateBodyExtents(*current_);
+        return current_;
+    }
     status = status_;
     if (status_ != 0) {
         if (created_ && structure_) {

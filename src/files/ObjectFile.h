@@ -55,7 +55,10 @@ enum ObjectExportSet : int {
 // or read status, -1 (nothing read: no body and no structure, an unknown format, or a line that
 // does not fit the free format), 100 when the file ends inside a key's lines, 1004 for a value out
 // of range, or a side file's status. On failure a body this call created is taken out again and
-// freed; bodies completed before it stay, a given body keeps what was read. Coordinates c become
+// freed; bodies completed before it stay, a given body keeps what was read.
+// A point line or a key whose numbers are there but do not read (out of range, infinite, NaN,
+// mistyped, or carried out of range by the unit) is refused and counted; the rest of the file is
+// read, the count goes to the log, and the status is 1004 with the bodies read returned. Coordinates c become
 // (c x unit + shift) x scale, with the unit of the file's "Unit" line (1 without); a scale of 0
 // in the transformation is set to 1. Side files named by relative paths are taken from the object
 // file's folder.
@@ -142,8 +145,8 @@ private:
 };
 
 // Cuts numbers off the front of a line the way CutFloatToken does (the line is trimmed, the token
-// ends at the first separator, which is dropped), without allocating. Reals accept "." and the
-// program-wide decimal sign as decimal point.
+// ends at the first separator, which is dropped), without allocating. Reals read as TextToFloat
+// reads them: "." or the program-wide decimal sign, or a "," after a digit, as decimal point.
 class TNumberCutter {
 public:
     TNumberCutter(QStringView line, QChar separator) : rest_(line), separator_(separator) {}
@@ -160,10 +163,16 @@ public:
     // The uncut rest of the line, trimmed.
     QStringView Rest() const;
     bool AtEnd() const { return Rest().isEmpty(); }
+    // Some token cut so far was meant as a number but did not read (IsNumberLike): a value out of
+    // range, infinite, NaN or mistyped, as opposed to a word.
+    bool Garbled() const { return garbled_; }
 
 private:
+    bool noteFailure(QStringView token);
+
     QStringView rest_;
     QChar separator_;
+    bool garbled_ = false;
 };
 
 // The progress bar of a file routine: shown at 0 when made (with services given), moved only when
@@ -187,6 +196,6 @@ private:
 // untouched) for any other index.
 bool LengthUnitFactor(int unit, double& factor);
 
-// A whole line (trimmed) as one real or integer in the rules above.
+// A whole line (trimmed) as one real or integer in the rules above (TextToFloat, TextToInt).
 bool ParseRealText(QStringView text, double& value);
 bool ParseIntText(QStringView text, int& value);

@@ -140,24 +140,27 @@ void TValueScanner::skipBlanks()
         ++pos_;
 }
 
+// A number ends at a blank, the end of the line or the sign of the next number (written forms
+// stand back to back: "1.0E+0000-4.0E+0000").
+bool TValueScanner::endsAt(qsizetype i) const
+{
+    return i >= text_.size() || text_[i].unicode() <= 32 || text_[i] == QLatin1Char('-') ||
+           text_[i] == QLatin1Char('+');
+}
+
 bool TValueScanner::Int(int& value)
 {
     skipBlanks();
     qsizetype i = pos_;
-    std::string digits;
     if (i < text_.size() && (text_[i] == QLatin1Char('-') || text_[i] == QLatin1Char('+')))
-        digits += char(text_[i++].unicode());
+        ++i;
     const qsizetype first = i;
-    while (i < text_.size() && text_[i].isDigit() && text_[i].unicode() < 128)
-        digits += char(text_[i++].unicode());
-    if (i == first)
+    while (i < text_.size() && text_[i].unicode() >= '0' && text_[i].unicode() <= '9')
+        ++i;
+    if (i == first || !endsAt(i))
         return false;
-    if (i < text_.size() && (text_[i] == QLatin1Char('.') || text_[i] == QLatin1Char('E') || text_[i] == QLatin1Char('e')))
-        return false;
-    const char* begin = digits.data() + (digits[0] == '+' ? 1 : 0);
     int v = 0;
-    const auto [end, ec] = std::from_chars(begin, digits.data() + digits.size(), v);
-    if (ec != std::errc() || end != digits.data() + digits.size())
+    if (!TextToInt(text_.mid(pos_, i - pos_), v))
         return false;
     value = v;
     pos_ = i;
@@ -168,41 +171,39 @@ bool TValueScanner::Real(double& value)
 {
     skipBlanks();
     qsizetype i = pos_;
-    std::string text;
-    auto ascii = [&](qsizetype k) { return k < text_.size() ? char(text_[k].unicode() < 128 ? text_[k].unicode() : 0) : '\0'; };
-    if (ascii(i) == '-' || ascii(i) == '+')
-        text += ascii(i++);
-    int mantissa = 0;
-    while (ascii(i) >= '0' && ascii(i) <= '9')
-        text += ascii(i++), ++mantissa;
-    if (ascii(i) == '.') {
-        text += ascii(i++);
-        while (ascii(i) >= '0' && ascii(i) <= '9')
-            text += ascii(i++), ++mantissa;
-    }
-    if (mantissa == 0)
-        return false;
-    if (ascii(i) == 'E' || ascii(i) == 'e') {
+    auto digit = [&](qsizetype k) { return k < text_.size() && text_[k].unicode() >= '0' && text_[k].unicode() <= '9'; };
+    auto is = [&](qsizetype k, char c) { return k < text_.size() && text_[k] == QLatin1Char(c); };
+    if (is(i, '-') || is(i, '+'))
+        ++i;
+    const qsizetype first = i;
+    while (digit(i))
+        ++i;
+    // A decimal comma only after a digit: in front of the digits a comma is no part of a number.
+    if (is(i, '.') || (i > first && is(i, ',')))
+        for (++i; digit(i);)
+            ++i;
+    if (is(i, 'E') || is(i, 'e')) {
         qsizetype k = i + 1;
-        std::string exponent = "e";
-        if (ascii(k) == '-' || ascii(k) == '+')
-            exponent += ascii(k++);
-        int digits = 0;
-        while (ascii(k) >= '0' && ascii(k) <= '9')
-            exponent += ascii(k++), ++digits;
-        if (digits > 0) {
-            text += exponent;
+        if (is(k, '-') || is(k, '+'))
+            ++k;
+        if (digit(k)) {
+            while (digit(k))
+                ++k;
             i = k;
         }
     }
-    const char* begin = text.data() + (text[0] == '+' ? 1 : 0);
     double v = 0.0;
-    const auto [end, ec] = std::from_chars(begin, text.data() + text.size(), v);
-    if (end != text.data() + text.size() || (ec != std::errc() && ec != std::errc::result_out_of_range))
+    if (!endsAt(i) || !ParseFloatText(QStringView(text_).mid(pos_, i - pos_), v))
         return false;
     value = v;
     pos_ = i;
     return true;
+}
+
+bool TValueScanner::AtEnd()
+{
+    skipBlanks();
+    return pos_ >= text_.size();
 }
 
 // ---- The function-parameter block ----------------------------------------------------------------

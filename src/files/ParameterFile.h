@@ -60,15 +60,20 @@ QString ValueOfLine(const QString& trimmedLine);
 bool ParameterInt(const QString& value, int& result);
 bool ParameterReal(const QString& value, double& result);
 
-// Numbers of a value line, taken in order across blanks.
+// Numbers of a value line, taken in order across blanks; a written number may follow another
+// without a blank when its sign stands in front. Reals read as TextToFloat reads ("." or a decimal
+// comma); a number that does not read, or runs on into other text, is not taken.
 class TValueScanner {
 public:
     explicit TValueScanner(const QString& line) : text_(line) {}
     bool Int(int& value);
     bool Real(double& value);
+    // Nothing but blanks is left.
+    bool AtEnd();
 
 private:
     void skipBlanks();
+    bool endsAt(qsizetype i) const;
     QString text_;
     qsizetype pos_ = 0;
 };

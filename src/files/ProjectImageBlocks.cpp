@@ -363,6 +363,9 @@ bool readValues(TParameterReader& reader, int count, std::vector<double>& values
             reader.HandBack(line);
             return false;
         }
+        // A number that does not read stops the line short: the values would shift.
+        if (static_cast<int>(values.size()) < count && !scan.AtEnd())
+            return false;
     }
     return true;
 }
@@ -408,7 +411,8 @@ TImageRecord* startImage(int number)
         return image;
     // No main window to create it: the record is made and listed here, without a picture.
     auto record = std::make_unique<TImageRecord>();
-    record->ImageNumber = number >= 1 && !ImageNumberExists(ProjectImages, number)
+    // The list's index answers at once; a scan of every record per block made large projects slow.
+    record->ImageNumber = number >= 1 && !GetImageRecord(ProjectImages, number)
                               ? number
                               : NextFreeImageNumber(ProjectImages, 0);
     TImageRecord* raw = record.get();
@@ -438,9 +442,24 @@ bool ReadImageKeyword(TParameterReader& reader, const QString& line, int filter,
     const bool isReal = ParameterReal(value, dv);
     const Key k = found.value();
 
-    if (k == Key::ImageNumber) {
+    // A key that holds a number whose value does not read is refused: status 1004, field untouched.
+    auto unreadable = [&] { status = ImageBlockFieldUnreadable; };
+    auto intOk = [&] {
         if (!isInt)
+            unreadable();
+        return isInt;
+    };
+    auto realOk = [&] {
+        if (!isReal)
+            unreadable();
+        return isReal;
+    };
+
+    if (k == Key::ImageNumber) {
+        if (!intOk()) {
+            image = nullptr;  // the block's lines must not go to the image before it
             return true;
+        }
         if (filter == 0 || filter == iv) {
             image = startImage(newNumber != 0 ? newNumber : iv);
         } else {
@@ -454,13 +473,12 @@ bool ReadImageKeyword(TParameterReader& reader, const QString& line, int filter,
     InteriorOrientation& io = image->Orientation.Interior;
     ExteriorOrientation& eo = image->Orientation.Exterior;
     std::vector<double> v;
-    auto unreadable = [&] { status = ImageBlockFieldUnreadable; };
-    // A count line: false (status 1004, value lines left) when the count is outside 0..limit.
+    // A count line: false (status 1004, value lines left) when the count is no number or outside
+    // 0..limit.
     auto countInRange = [&](int limit) {
         if (isInt && iv >= 0 && iv <= limit)
             return true;
-        if (isInt)
-            unreadable();
+        unreadable();
         return false;
     };
     bool missing = false;
@@ -468,13 +486,13 @@ bool ReadImageKeyword(TParameterReader& reader, const QString& line, int filter,
     switch (k) {
     case Key::ImageNumber: break;
     case Key::ImageDescription: image->ImageDescription = value; break;
-    case Key::StationNumber: if (isInt) image->StationNumber = iv; break;
-    case Key::ImageActive: if (isInt) image->ImageActive = lowByte(iv) != 0; break;
-    case Key::ImageColor: if (isInt) image->ImageColor = lowByte(iv); break;
-    case Key::ImageMode: if (isInt) image->ImageMode = lowByte(iv); break;
+    case Key::StationNumber: if (intOk()) image->StationNumber = iv; break;
+    case Key::ImageActive: if (intOk()) image->ImageActive = lowByte(iv) != 0; break;
+    case Key::ImageColor: if (intOk()) image->ImageColor = lowByte(iv); break;
+    case Key::ImageMode: if (intOk()) image->ImageMode = lowByte(iv); break;
     case Key::OrientationType: break;
-    case Key::TimeStampDays: if (isInt) image->TimeStampDays = iv; break;
-    case Key::TimeStampMsec: if (isInt) image->TimeStampMsec = iv; break;
+    case Key::TimeStampDays: if (intOk()) image->TimeStampDays = iv; break;
+    case Key::TimeStampMsec: if (intOk()) image->TimeStampMsec = iv; break;
     case Key::ImageFile: {
         const QString file = resolveFile(value, LayoutSettings.ImageDirectory, importMode, baseFolder, missing);
         image->ImageFile = missing ? QString() : file;
@@ -509,7 +527,8 @@ bool ReadImageKeyword(TParameterReader& reader, const QString& line, int filter,
             double x = 0, y = 0, z = 0, sx = 0, sy = 0, sz = 0;
             const int lineStatus = ParsePointColumns(pointLine, QStringLiteral("PXYC"), imageNumber, number, code,
                                                      x, y, z, sx, sy, sz);
-            status = lineStatus;
+            if (lineStatus != tsOk)
+                status = lineStatus;  // an earlier error of the block is not cleared
             if (lineStatus == tsOk) {
                 ImagePointRecord p;
                 p.PointNumber = number;
@@ -521,7 +540,7 @@ bool ReadImageKeyword(TParameterReader& reader, const QString& line, int filter,
         }
         break;
     }
-    case Key::TransMode: if (isInt && iv >= 0 && iv <= 8) io.TransMode = static_cast<std::uint8_t>(iv); break;
+    case Key::TransMode: if (intOk() && iv >= 0 && iv <= 8) io.TransMode = static_cast<std::uint8_t>(iv); break;
     case Key::NumTransPar: {
         if (!countInRange(static_cast<int>(io.ImageToPixelPar.size())))
             break;
@@ -546,7 +565,7 @@ bool ReadImageKeyword(TParameterReader& reader, const QString& line, int filter,
             unreadable();
         }
         break;
-    case Key::FocalLength: if (isReal) io.Focal = dv; break;
+    case Key::FocalLength: if (realOk()) io.Focal = dv; break;
     case Key::RadialDistortion:
         if (readValues(reader, 4, v)) {
             io.R0 = v[0];
@@ -588,8 +607,8 @@ bool ReadImageKeyword(TParameterReader& reader, const QString& line, int filter,
             unreadable();
         }
         break;
-    case Key::PanRadius: if (isReal) io.Pr = dv == 0.0 ? io.Ck : dv; break;
-    case Key::PanSector: if (isReal) io.Ps = dv == 0.0 ? 2.0 * std::numbers::pi : dv; break;
+    case Key::PanRadius: if (realOk()) io.Pr = dv == 0.0 ? io.Ck : dv; break;
+    case Key::PanSector: if (realOk()) io.Ps = dv == 0.0 ? 2.0 * std::numbers::pi : dv; break;
     case Key::SensorFormat:
         if (readValues(reader, 4, v)) {
             io.FormatXmin = v[0];
@@ -610,13 +629,13 @@ bool ReadImageKeyword(TParameterReader& reader, const QString& line, int filter,
             unreadable();
         }
         break;
-    case Key::ImageWidth: if (isInt) io.Sx = iv == 0 ? 1024 : iv; break;
-    case Key::ImageHeight: if (isInt) io.Sy = iv == 0 ? 767 : iv; break;
-    case Key::PixelSizeX: if (isReal) io.Px = dv == 0.0 ? 1.0 : dv; break;
-    case Key::PixelSizeY: if (isReal) io.Py = dv == 0.0 ? 1.0 : dv; break;
-    case Key::PixelScaleX: if (isReal) io.PixelScaleX = dv == 0.0 ? 1.0 : dv; break;
-    case Key::PixelScaleY: if (isReal) io.PixelScaleY = dv == 0.0 ? 1.0 : dv; break;
-    case Key::RotationOrder: if (isInt) eo.RotationOrder = lowByte(iv); break;
+    case Key::ImageWidth: if (intOk()) io.Sx = iv == 0 ? 1024 : iv; break;
+    case Key::ImageHeight: if (intOk()) io.Sy = iv == 0 ? 767 : iv; break;
+    case Key::PixelSizeX: if (realOk()) io.Px = dv == 0.0 ? 1.0 : dv; break;
+    case Key::PixelSizeY: if (realOk()) io.Py = dv == 0.0 ? 1.0 : dv; break;
+    case Key::PixelScaleX: if (realOk()) io.PixelScaleX = dv == 0.0 ? 1.0 : dv; break;
+    case Key::PixelScaleY: if (realOk()) io.PixelScaleY = dv == 0.0 ? 1.0 : dv; break;
+    case Key::RotationOrder: if (intOk()) eo.RotationOrder = lowByte(iv); break;
     case Key::ExteriorOrient:
         if (readValues(reader, 6, v)) {
             eo.X0 = v[0];
@@ -631,7 +650,7 @@ bool ReadImageKeyword(TParameterReader& reader, const QString& line, int filter,
         }
         break;
     case Key::RotationMatrix:
-        if (!isInt || iv <= 0)
+        if (!intOk() || iv <= 0)
             break;
         if (readValues(reader, 9, v)) {
             for (size_t i = 0; i < 9; ++i)
@@ -642,9 +661,9 @@ bool ReadImageKeyword(TParameterReader& reader, const QString& line, int filter,
             unreadable();
         }
         break;
-    case Key::CoordSystem: if (isInt && iv >= 0 && iv <= 5) eo.CoordSystem = static_cast<std::uint8_t>(iv); break;
+    case Key::CoordSystem: if (intOk() && iv >= 0 && iv <= 5) eo.CoordSystem = static_cast<std::uint8_t>(iv); break;
     case Key::ReferencePlane:
-        if (isInt && iv >= 0 && iv <= 3)
+        if (intOk() && iv >= 0 && iv <= 3)
             eo.ReferencePlane = static_cast<std::uint8_t>(iv);
         break;
     case Key::RectificationPar:
@@ -683,14 +702,14 @@ bool ReadImageKeyword(TParameterReader& reader, const QString& line, int filter,
     }
     case Key::ObjectModelName: image->ObjectModelName = value; break;
     case Key::OpticReal:
-        if (isReal)
+        if (realOk())
             if (double* field = opticField(*image, upper))
                 *field = dv;
         break;
-    case Key::OpticASA: if (isInt) image->OpticASA = iv; break;
-    case Key::OpticShutterType: if (isInt) image->OpticShutterType = lowByte(iv); break;
+    case Key::OpticASA: if (intOk()) image->OpticASA = iv; break;
+    case Key::OpticShutterType: if (intOk()) image->OpticShutterType = lowByte(iv); break;
     case Key::WindowPos: {
-        if (!isInt)
+        if (!intOk())
             break;
         QString valueLine;
         if (!reader.ReadValueLine(valueLine)) {

@@ -33,7 +33,10 @@ int WriteImageSideFiles(const QString& base);
 // is not 0); with filter != 0 only the block of that number is taken. Other keys act only while
 // there is a current image. Relative file names are looked up in baseFolder (empty: the current
 // folder); in import mode the layout settings' folders are used. A count out of range sets status
-// 1004 and leaves the key's value lines unread. Always true.
+// 1004 and leaves the key's value lines unread. A number key whose value does not read (out of
+// range, infinite, NaN, mistyped), and value lines whose numbers do not read, set status 1004 and
+// leave their fields as they were; an unreadable "ImageNumber" ends the current image, so that its
+// block is not applied to the image before. Always true.
 bool ReadImageKeyword(TParameterReader& reader, const QString& line, int filter, int& status, TImageRecord*& image,
                       bool importMode, int newNumber, const QString& baseFolder = QString());
 

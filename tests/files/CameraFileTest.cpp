@@ -258,7 +258,7 @@ TEST_F(CameraFile, FaultyFiles)
         {"Camera=a\nText=-4\nSx=10\n", StatusFieldUnreadable},
         {"Camera=a\nSy=-4\nSx=10\n", StatusFieldUnreadable},
         {"Camera=a\nFormat=mm\n1 2\nSx=10\n", StatusFieldUnreadable},
-        {"Camera=a\nType=x\nCk=abc\nSx=10\n", 0},  // not numbers: skipped
+        {"Camera=a\nType=x\nCk=abc\nSx=10\n", StatusFieldUnreadable},  // not numbers: refused
     };
     for (const auto& c : cases) {
         const TCameraRecord& camera = readText(c.text);

@@ -239,7 +239,6 @@ TEST_F(ModelFileTest, DamagedFilesGiveErrors)
         {"method out of range", "ModelName=M\nMethod=9\nLeftOrder=7\nRightSystem=-1\n"sv, 1004, -1},
         {"huge point count", "ModelName=M\nModelPoints=2000000000\n1 1 2 3\n2 4 5 6\n"sv, 100, 2},
         {"bad point line", "ModelName=M\nModelPoints=3\n1 1 2 3\nzz 4 5 6\n3 1 1 1\n"sv, 1004, 1},
-        {"binary", "\x00\xff=\x01\nModelName=\x80\x81\n\xfe"sv, 0, -1},
     };
     for (const Case& c : cases) {
         ResetStereoModels();
@@ -256,7 +255,13 @@ TEST_F(ModelFileTest, DamagedFilesGiveErrors)
         EXPECT_LE(m.Method, 4) << c.name;
         EXPECT_LE(m.LeftExterior.RotationOrder, 4) << c.name;
     }
+    // Bytes that are no text (a NUL) end the reading before any model.
+    ResetStereoModels();
+    writeText("bad.mod", "\x00\xff=\x01\nModelName=\x80\x81\n\xfe"sv);
     int error = -5;
+    ReadModelFile(dir.file("bad.mod"), nullptr, error);
+    EXPECT_EQ(error, 100);
+    EXPECT_EQ(ProjectModels.Count(), 0);
     ReadModelFile(dir.file("missing.mod"), nullptr, error);
     EXPECT_EQ(error, 2);
     addModel("A", 1, false);

@@ -682,19 +682,20 @@ TEST_F(ObjectFileTest, DamagedFilesGiveStatusesAndLeaveNoHalfBody)
         EXPECT_EQ(bodies.Key(0), QStringLiteral("Good")) << c.name;
     }
 
-    // Garbage is skipped: no body from lines that are no keys, points without numbers not stored.
-    const std::string_view garbage[] = {
-        "\x00\x01\x02\xff\xfe garbage\n\x80\n"sv,
-        "Body\nPolygonActive x\nPoint\nPoint a b c\n0 1 2 3\nUnit parsec\n-- -\nBodyColor 99999999999\n"sv,
-        "Polygon lonely\n1 2 3\nMinMax 2\n1 1 1\n2 2 2\nLayer 1\n1 2 3\n"sv,
+    // Garbage is skipped: no body from lines that are no keys, points without numbers not stored;
+    // bytes that are no text (a NUL) end the reading.
+    const std::pair<std::string_view, int> garbage[] = {
+        {"\x00\x01\x02\xff\xfe garbage\n\x80\n"sv, 100},
+        {"Body\nPolygonActive x\nPoint\nPoint a b c\n0 1 2 3\nUnit parsec\n-- -\nBodyColor 99999999999\n"sv, 0},
+        {"Polygon lonely\n1 2 3\nMinMax 2\n1 1 1\n2 2 2\nLayer 1\n1 2 3\n"sv, 0},
     };
-    for (const std::string_view g : garbage) {
+    for (const auto& [g, expected] : garbage) {
         writeText(QStringLiteral("garbage.xyz"), g);
         TBodyStructure bodies;
         Transformation3D identity;
         int status = -5;
         ReadObjectFile(dir.file("garbage.xyz"), &bodies, nullptr, ofInternal, status, identity, nullptr);
-        EXPECT_EQ(status, 0);
+        EXPECT_EQ(status, expected);
         for (int i = 0; i < bodies.Count(); ++i)
             EXPECT_TRUE(!bodies.Object(i)->Points || bodies.Object(i)->Points->Points.empty());
     }

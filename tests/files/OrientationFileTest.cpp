@@ -190,7 +190,7 @@ TEST_F(OrientationFileTest, DamagedBlocksGiveStatusesAndNeverBadMatrices)
         {"rotation order out of range", "ImageNumber=4\nRotationOrder=77\nCoordSystem=9\n"sv, 1, 1004, 99, 0},
         {"non-integer values are absent keys", "ImageNumber=x\nImageNumber=4\nRotationOrder=1.5\n"sv, 1, 0, 99, 0},
         {"matrix with missing rows", "ImageNumber=4\nRotationMatrix=9\n1 0 0\n"sv, 1, 0, 99, 0},
-        {"binary noise", "\x01\x02\xff\xfe=\x00\x00ImageNumber=\x80"sv, 0, 0, 99, 0},
+        {"binary noise", "\x01\x02\xff\xfe=\x00\x00ImageNumber=\x80"sv, 0, 100, 99, 0},  // a NUL: no text
         {"empty", ""sv, 0, 0, 99, 0},
     };
     for (const Case& c : cases) {

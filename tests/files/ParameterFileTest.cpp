@@ -173,7 +173,7 @@ TEST_F(ParameterFileTest, ReadingRulesOfKeyLines)
                   QStringLiteral("DecimalsObject =8"),        // blank before "=": another key
                   QStringLiteral("DecimalsAngle=2 // note"),  // comment anywhere: the line is skipped
                   QStringLiteral("PencilWidth=abc"),          // unparsable: ignored
-                  QStringLiteral("CatchRadiusImage=2,5"),     // reals take "."
+                  QStringLiteral("CatchRadiusImage=2,5"),     // reals take "." or a decimal comma
                   QStringLiteral("CatchRadiusObject=2.5"),
                   QStringLiteral("AngleUnits=9"),             // out of range
                   QStringLiteral("ImageDirectory=/somewhere"),  // project reader only
@@ -187,7 +187,7 @@ TEST_F(ParameterFileTest, ReadingRulesOfKeyLines)
     EXPECT_EQ(LayoutSettings.DecimalsObject, 4);
     EXPECT_EQ(LayoutSettings.DecimalsAngle, 6);
     EXPECT_EQ(LayoutSettings.PencilWidth, 1);
-    EXPECT_EQ(LayoutSettings.CatchRadiusImage, 15.0);
+    EXPECT_EQ(LayoutSettings.CatchRadiusImage, 2.5);
     EXPECT_EQ(LayoutSettings.CatchRadiusObject, 2.5);
     EXPECT_EQ(LayoutSettings.AngleUnits, 1);
     EXPECT_TRUE(LayoutSettings.ImageDirectory.isEmpty());

@@ -103,7 +103,7 @@ TEST_F(SideFilesTest, DamagedPointCloudKeepsThePointsBeforeTheBadLine)
         {"garbage", 2, "1 2 3 4 5 6\nabc\n"sv, 1004, 1},
         {"missing colour", 2, "1 2 3 4 5\n"sv, 1004, 0},
         {"format out of range", 3, "1 2 3\n"sv, 1004, -1},
-        {"binary", 0, "\x00\x01\x02\xff\n"sv, 1004, 0},
+        {"binary", 0, "\x00\x01\x02\xff\n"sv, 100, 0},  // a NUL byte: no text file
     };
     for (const Case& c : cases) {
         writeText(QStringLiteral("bad.dtm"), c.text);
@@ -190,7 +190,7 @@ TEST_F(SideFilesTest, DamagedMeshFilesGiveStatuses)
         {"negative count", "Bodyname=B\nCount=-4\n"sv, 1004, 0},
         {"garbage vertex", "Bodyname=B\nCount=1\n0 0 0\nx y z\n0 1 0\n"sv, 1004, 0},
         {"count before any body line", "Count=1\n0 0 0\n1 0 0\n0 1 0\n"sv, 0, 0},
-        {"binary", "\xff\xfe\x00\x01=\x02"sv, 0, 0},
+        {"binary", "\xff\xfe\x00\x01=\x02"sv, 100, 0},  // read as UTF-16: no text file of ours
     };
     for (const Case& c : cases) {
         writeText(QStringLiteral("bad.tin"), c.text);

@@ -190,7 +190,7 @@ TEST_F(StlFileTest, DamagedFilesGiveStatusesNotCrashes)
         {"four corners", "solid\nfacet\nvertex 1 1 1\nvertex 1 1 1\nvertex 1 1 1\nvertex 2 2 2\n"sv, 1004, 1},
         {"garbage numbers", "solid\nfacet normal x y\nvertex 1e999 abc 2\nvertex\n"sv, 0, 1},
         {"truncated mid-facet", "solid\nfacet normal 0 0 1\nouter loop\nvertex 1 2"sv, 0, 1},
-        {"binary noise", "\x00\xff\xfe solid\x01\n\x80\x81"sv, 0, 0},
+        {"binary noise", "\x00\xff\xfe solid\x01\n\x80\x81"sv, 100, 0},  // a NUL byte: no text file
     };
     for (const Case& c : cases) {
         writeText("bad.stl", c.text);

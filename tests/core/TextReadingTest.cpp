@@ -1,0 +1,202 @@
+// Reading text and numbers: numbers that are there but do not read are never taken for text or 0,
+// lines have a length limit, and files in encodings the program does not read give a status.
+#include "StringUnit.h"
+#include "TestSupport.h"
+#include "TextFiles.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+class TextReading : public ::testing::Test {
+protected:
+    void SetUp() override { ResetDecimalSign(); }
+    void TearDown() override { ResetDecimalSign(); }
+    TempFolder dir;
+};
+
+TEST_F(TextReading, NumbersTakeAPointOrADecimalCommaAndNothingOutOfRange)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    };
+    const Case cases[] = {
+        {"1,5", true, 1.5},
+        {"-35,5", true, -35.5},
+        {"2,5e3", true, 2500},
+        {"1.5", true, 1.5},
+        {",5", false, 0},  // a comma in front of the digits separates columns
+        {",2,3", false, 0},
+        {"1,5,5", false, 0},
+        {"1,5.5", false, 0},
+        {"1e400", false, 0},
+        {"-1e400", false, 0},
+        {"1e-400", true, 0},
+        {"1.79769313486232E+0308", true, std::numeric_limits<double>::max()},
+        {"1.8E+0308", false, 0},
+        {"nan", false, 0},
+        {"-inf", false, 0},
+        {"Infinity", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        double v = 42;
+        EXPECT_EQ(TextToFloat(QString::fromLatin1(c.text), v), c.ok);
+        EXPECT_EQ(v, c.ok ? c.value : 42.0);
+        QString line = QStringLiteral("Ck=") + QString::fromLatin1(c.text);
+        double k = 42;
+        EXPECT_EQ(ReadKeyFloat(QLatin1Char('='), line, QStringLiteral("CK"), k), c.ok);
+        EXPECT_EQ(k, c.ok ? c.value : 0.0);
+    }
+    double v = 0;
+    EXPECT_FALSE(TextToFloat(QString(2000, QLatin1Char('9')), v));  // longer than any number
+}
+
+TEST_F(TextReading, NumberLikeTokensAreToldFromWords)
+{
+    for (const char* meant : {"1e400", "nan", "-NaN", "inf", "+Inf", "1,5,5", "-1.2.3", ".5x", "0x10", "12abc"})
+        EXPECT_TRUE(IsNumberLike(QString::fromLatin1(meant))) << meant;
+    for (const char* word : {"A", "Pt12", "-", "--", ".", "", "x1", "e5", "Point"})
+        EXPECT_FALSE(IsNumberLike(QString::fromLatin1(word))) << word;
+}
+
+// An image point line in the project's layout: a number that does not read ends the line with -1
+// instead of being passed over, which shifted every later column.
+TEST_F(TextReading, PointColumnsNeverShiftPastANumberThatDoesNotRead)
+{
+    struct Case {
+        const char* line;
+        int status;
+        int number;
+        double x, y, sx, sy;
+        int code;
+    };
+    const Case cases[] = {
+        {"1 5 1,5 2,5 0,1 0,2 3", 0, 5, 1.5, 2.5, 0.1, 0.2, 3},
+        {"1 5 1.5 2.5 0.1 0.2 3", 0, 5, 1.5, 2.5, 0.1, 0.2, 3},
+        {"1 5 name 1.5 2.5 0.1 0.2 3", 0, 5, 1.5, 2.5, 0.1, 0.2, 3},  // a text column is passed over
+        {"1 5 nan 2.5 0.1 0.2 3", -1, 5, -7, -7, -7, -7, -7},
+        {"1 5 1.5 inf 0.1 0.2 3", -1, 5, 1.5, -7, -7, -7, -7},
+        {"1 5 1e400 2.5 0.1 0.2 3", -1, 5, -7, -7, -7, -7, -7},
+        {"1 5 1.5 2.5 0.1 0.2 1e10", -1, 5, 1.5, 2.5, 0.1, 0.2, -7},  // beyond an integer
+        {"1 5 1.5.1 2.5 0.1 0.2 3", -1, 5, -7, -7, -7, -7, -7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        int image = -7, number = -7, code = -7;
+        double x = -7, y = -7, z = -7, sx = -7, sy = -7, sz = -7;
+        EXPECT_EQ(ParsePointColumns(QString::fromLatin1(c.line), QStringLiteral("IPXYxyC"), image, number, code, x, y, z,
+                                    sx, sy, sz),
+                  c.status);
+        EXPECT_EQ(image, 1);
+        EXPECT_EQ(number, c.number);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+        EXPECT_EQ(sx, c.sx);
+        EXPECT_EQ(sy, c.sy);
+        EXPECT_EQ(code, c.code);
+    }
+}
+
+TEST_F(TextReading, ALineBeyondTheLimitEndsReadingWithStatus100)
+{
+    QByteArray bytes = "first\r\n";
+    bytes += QByteArray(2 << 20, '7');  // a 2 MB line
+    bytes += "\r\nlast\r\n";
+    ASSERT_TRUE(dir.write(QStringLiteral("long.txt"), bytes));
+    TTextFile file;
+    ASSERT_EQ(file.Open(dir.file(QStringLiteral("long.txt")), tmRead), tsOk);
+    QString line;
+    ASSERT_TRUE(file.ReadLine(line));
+    EXPECT_EQ(line, QStringLiteral("first"));
+    EXPECT_FALSE(file.ReadLine(line));
+    EXPECT_EQ(line, QStringLiteral("first"));  // untouched
+    EXPECT_EQ(file.Status(), tsReadError);
+    EXPECT_TRUE(file.Eof());
+    EXPECT_EQ(file.Close(), tsReadError);
+
+    // A line of exactly the limit still reads, whatever chunk its end falls into.
+    ASSERT_TRUE(dir.write(QStringLiteral("edge.txt"), QByteArray(MaxTextLineBytes, 'x') + "\r\nend"));
+    ASSERT_EQ(file.Open(dir.file(QStringLiteral("edge.txt")), tmRead), tsOk);
+    ASSERT_TRUE(file.ReadLine(line));
+    EXPECT_EQ(line.size(), MaxTextLineBytes);
+    ASSERT_TRUE(file.ReadLine(line));
+    EXPECT_EQ(line, QStringLiteral("end"));
+    EXPECT_EQ(file.Close(), tsOk);
+
+    // The readers built on the line reader pass the status on.
+    XYcoordinates table;
+    int status = -5;
+    ReadLensMapFile(dir.file(QStringLiteral("long.txt")), table, status);
+    EXPECT_EQ(status, tsReadError);
+}
+
+TEST_F(TextReading, FilesInWideEncodingsGiveAStatus)
+{
+    const QString text = QStringLiteral("Camera=Wide\r\nCk=-35\r\n");
+    auto utf16 = [&](bool bigEndian, bool bom) {
+        QByteArray out = bom ? (bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE")) : QByteArray();
+        for (const QChar c : text) {
+            const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+            out += bigEndian ? QByteArray(1, hi) + QByteArray(1, lo) : QByteArray(1, lo) + QByteArray(1, hi);
+        }
+        return out;
+    };
+    QByteArray utf32le("\xFF\xFE\0\0", 4);
+    for (const QChar c : text)
+        utf32le += QByteArray(1, char(c.unicode())) + QByteArray(3, '\0');
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"UTF-16 LE with BOM", utf16(false, true)},
+        {"UTF-16 BE with BOM", utf16(true, true)},
+        {"UTF-16 LE without BOM", utf16(false, false)},
+        {"UTF-32 LE with BOM", utf32le},
+        {"UTF-32 BE with BOM", QByteArray("\0\0\xFE\xFF\0\0\0C", 8)},
+        {"a NUL inside", QByteArray("Camera=a\r\nCk=\0-35\r\n", 20)},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(dir.write(QStringLiteral("wide.txt"), bytes));
+        TTextFile file;
+        int status = file.Open(dir.file(QStringLiteral("wide.txt")), tmRead);
+        QString line;
+        while (status == tsOk && file.ReadLine(line)) {
+        }
+        if (status == tsOk)
+            status = file.Close();
+        EXPECT_EQ(status, tsReadError);
+    }
+}
+
+TEST_F(TextReading, LensMapRefusesLinesWhoseNumbersDoNotRead)
+{
+    const QString before = QDir::currentPath();
+    struct Case {
+        const char* text;
+        int status;
+        int entries;
+    };
+    const Case cases[] = {
+        {"1.5 2.5\r\n3,5 4,5\r\n\r\nX Y\r\n", 0, 2},
+        {"1.5 2.5\r\n1e400 4.5\r\n5 6\r\n", tsFieldUnreadable, 2},
+        {"nan 2.5\r\n", tsFieldUnreadable, 0},
+        {"1 inf\r\n", tsFieldUnreadable, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(dir.write(QStringLiteral("map.txt"), c.text));
+        XYcoordinates table;
+        int status = -5;
+        ReadLensMapFile(dir.file(QStringLiteral("map.txt")), table, status);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(int(table.size()), c.entries);
+    }
+    EXPECT_EQ(QDir::currentPath(), before);
+}
+
+}  // namespace
