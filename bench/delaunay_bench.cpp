@@ -130,7 +130,9 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            Result& x = results[r.benchmark_name()];
+            std::string name = r.benchmark_name();
+            name = name.substr(0, name.find("/iterations:"));
+            Result& x = results[name];
             x.ms = r.GetAdjustedRealTime();
             x.peakMB = r.counters.at("peak_MB");
             x.triangles = r.counters.at("triangles");
@@ -147,13 +149,18 @@ int main(int argc, char** argv)
     for (const char* kind : kinds)
         for (const int n : sizes) {
             const std::string tag = std::string(kind) + "/" + std::to_string(n);
+            // A fixed number of runs each, so that both sides see the same share of first runs
+            // on a fresh heap.
+            const int runs = n >= 1000000 ? 3 : 10;
             benchmark::RegisterBenchmark(("Tevo/" + tag).c_str(),
                                          [kind, n](benchmark::State& s) { runTevo(s, points(kind, n)); })
-                ->Unit(benchmark::kMillisecond);
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(runs);
 #ifdef TEVO_BENCH_WITH_CGAL
             benchmark::RegisterBenchmark(("CGAL/" + tag).c_str(),
                                          [kind, n](benchmark::State& s) { runCgal(s, points(kind, n)); })
-                ->Unit(benchmark::kMillisecond);
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(runs);
 #endif
         }
     benchmark::Initialize(&argc, argv);

@@ -197,8 +197,80 @@ Expansion<R> product(const Expansion<A>& a, const Expansion<B>& b)
     return r;
 }
 
+// Sign of u + v + w, exactly.
+int signOfSum(double u, double v, double w)
+{
+    double x, xe;
+    twoSum(u, v, x, xe);
+    const Expansion<2> uv = fromTwo<2>(x, xe);
+    Expansion<1> last;
+    last.c[0] = w;
+    last.n = 1;
+    return sum<3>(uv, last).sign();
+}
+
+// When the coordinate differences and the products below come out exact, which is the rule for
+// grids and other points on round values, the sign follows from a few doubles; otherwise the
+// sign is taken from the full expansions. 2 means undecided.
+int orientationFromExactParts(double ax, double ay, double bx, double by, double cx, double cy)
+{
+    double acx, acy, bcx, bcy, e1, e2, e3, e4;
+    twoDiff(ax, cx, acx, e1);
+    twoDiff(ay, cy, acy, e2);
+    twoDiff(bx, cx, bcx, e3);
+    twoDiff(by, cy, bcy, e4);
+    if (e1 != 0 || e2 != 0 || e3 != 0 || e4 != 0)
+        return 2;
+    double left, right, le, re;
+    twoProduct(acx, bcy, left, le);
+    twoProduct(acy, bcx, right, re);
+    if (le != 0 || re != 0)
+        return 2;
+    return left > right ? 1 : left < right ? -1 : 0;
+}
+
+int inCircleFromExactParts(double ax, double ay, double bx, double by, double cx, double cy, double dx,
+                           double dy)
+{
+    double d[6], e[6];
+    twoDiff(ax, dx, d[0], e[0]);
+    twoDiff(ay, dy, d[1], e[1]);
+    twoDiff(bx, dx, d[2], e[2]);
+    twoDiff(by, dy, d[3], e[3]);
+    twoDiff(cx, dx, d[4], e[4]);
+    twoDiff(cy, dy, d[5], e[5]);
+    for (const double t : e)
+        if (t != 0)
+            return 2;
+    bool exact = true;
+    const auto mul = [&](double u, double v) {
+        double p, pe;
+        twoProduct(u, v, p, pe);
+        exact = exact && pe == 0;
+        return p;
+    };
+    const auto add = [&](double u, double v) {
+        double s, se;
+        twoSum(u, v, s, se);
+        exact = exact && se == 0;
+        return s;
+    };
+    const double adx = d[0], ady = d[1], bdx = d[2], bdy = d[3], cdx = d[4], cdy = d[5];
+    const double bc = add(mul(bdx, cdy), -mul(bdy, cdx));
+    const double ca = add(mul(cdx, ady), -mul(cdy, adx));
+    const double ab = add(mul(adx, bdy), -mul(ady, bdx));
+    const double alift = add(mul(adx, adx), mul(ady, ady));
+    const double blift = add(mul(bdx, bdx), mul(bdy, bdy));
+    const double clift = add(mul(cdx, cdx), mul(cdy, cdy));
+    const double u = mul(alift, bc), v = mul(blift, ca), w = mul(clift, ab);
+    return exact ? signOfSum(u, v, w) : 2;
+}
+
 int orientationExact(double ax, double ay, double bx, double by, double cx, double cy)
 {
+    const int quick = orientationFromExactParts(ax, ay, bx, by, cx, cy);
+    if (quick != 2)
+        return quick;
     // (ax - cx)(by - cy) - (ay - cy)(bx - cx), multiplied out into six exact products.
     double hi, lo;
     const auto term = [&](double u, double v) {
@@ -214,6 +286,9 @@ int orientationExact(double ax, double ay, double bx, double by, double cx, doub
 int inCircleExact(double ax, double ay, double bx, double by, double cx, double cy, double dx,
                   double dy)
 {
+    const int quick = inCircleFromExactParts(ax, ay, bx, by, cx, cy, dx, dy);
+    if (quick != 2)
+        return quick;
     double hi, lo;
     const auto diff = [&](double u, double v) {
         twoDiff(u, v, hi, lo);
@@ -314,21 +389,41 @@ bool circumCircle(double x1, double y1, double x2, double y2, double x3, double 
 
 // ---- Insertion order --------------------------------------------------------------------------
 
-// Position of the cell (x, y) along a Hilbert curve over a 2^16 x 2^16 grid.
+// Position of the cell (x, y) along a Hilbert curve over a 2^16 x 2^16 grid, four bits of each
+// coordinate at a time. The curve's orientation in a quadrant is one of four (swapped or not,
+// mirrored or not); a table gives, for an orientation and four bits of x and y, the eight bits
+// of the position and the orientation that follows.
 std::uint32_t hilbertIndex(std::uint32_t x, std::uint32_t y)
 {
-    std::uint32_t d = 0;
-    for (std::uint32_t s = 1u << 15; s > 0; s >>= 1) {
-        const std::uint32_t rx = (x & s) ? 1 : 0;
-        const std::uint32_t ry = (y & s) ? 1 : 0;
-        d += s * s * ((3 * rx) ^ ry);
-        if (ry == 0) {
-            if (rx == 1) {
-                x = 0xFFFFu - x;
-                y = 0xFFFFu - y;
-            }
-            std::swap(x, y);
+    struct Table {
+        std::array<std::uint16_t, 4 * 256> entry;  // position bits << 2 | next orientation
+        Table()
+        {
+            for (std::uint32_t start = 0; start < 4; ++start)
+                for (std::uint32_t xy = 0; xy < 256; ++xy) {
+                    std::uint32_t state = start, digits = 0;
+                    for (int bit = 3; bit >= 0; --bit) {
+                        std::uint32_t rx = (xy >> (4 + bit)) & 1, ry = (xy >> bit) & 1;
+                        if (state & 2) {
+                            rx ^= 1;
+                            ry ^= 1;
+                        }
+                        if (state & 1)
+                            std::swap(rx, ry);
+                        digits = digits << 2 | ((3 * rx) ^ ry);
+                        if (ry == 0)
+                            state ^= rx == 1 ? 3 : 1;
+                    }
+                    entry[start * 256 + xy] = static_cast<std::uint16_t>(digits << 2 | state);
+                }
         }
+    };
+    static const Table table;
+    std::uint32_t d = 0, state = 0;
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        const std::uint32_t e = table.entry[state * 256 + (((x >> shift) & 15) << 4 | ((y >> shift) & 15))];
+        d = d << 8 | e >> 2;
+        state = e & 3;
     }
     return d;
 }
@@ -341,16 +436,15 @@ std::uint64_t mix(std::uint64_t v)
     return v ^ (v >> 31);
 }
 
-// Biased randomized insertion order: the points fall into rounds of growing size (each round
-// about eight times the one before, by a fixed hash so that the result does not change from run
-// to run), and each round follows a Hilbert curve. Within a round consecutive points lie close
-// together, so the walk to the next point is short; the rounds keep the early triangulation from
-// degenerating on sorted input.
-std::vector<std::int32_t> insertionOrder(const std::vector<DelaunayVertex>& v,
-                                         const std::vector<std::int32_t>& ids)
+// Biased randomized insertion order of the vertices 1 .. n (all finite): the points fall into
+// rounds of growing size (each round about eight times the one before, by a fixed hash so that
+// the result does not change from run to run), and each round follows a Hilbert curve. Within a
+// round consecutive points lie close together, so the walk to the next point is short; the rounds
+// keep the early triangulation from degenerating on sorted input.
+std::vector<std::int32_t> insertionOrder(const std::vector<DelaunayVertex>& v, int n)
 {
-    double xmin = v[ids[0]].X, xmax = xmin, ymin = v[ids[0]].Y, ymax = ymin;
-    for (const std::int32_t i : ids) {
+    double xmin = v[1].X, xmax = xmin, ymin = v[1].Y, ymax = ymin;
+    for (int i = 2; i <= n; ++i) {
         xmin = std::min(xmin, v[i].X);
         xmax = std::max(xmax, v[i].X);
         ymin = std::min(ymin, v[i].Y);
@@ -360,28 +454,25 @@ std::vector<std::int32_t> insertionOrder(const std::vector<DelaunayVertex>& v,
     double scale = extent > 0 ? 65535.0 / extent : 0.0;
     if (!std::isfinite(scale))
         scale = 0.0;
-    struct Key {
-        std::uint64_t key;
-        std::int32_t id;
-    };
-    std::vector<Key> keys(ids.size());
-    for (std::size_t k = 0; k < ids.size(); ++k) {
-        const DelaunayVertex& p = v[ids[k]];
-        const auto cx = static_cast<std::uint32_t>(std::clamp((p.X - xmin) * scale, 0.0, 65535.0));
-        const auto cy = static_cast<std::uint32_t>(std::clamp((p.Y - ymin) * scale, 0.0, 65535.0));
-        // Round 15 is the last and largest; each 3 bits of the hash below 1/8 move a round up.
-        std::uint64_t h = mix(static_cast<std::uint64_t>(ids[k]));
-        std::uint64_t round = 15;
+    std::vector<std::uint64_t> keys(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i) {
+        const auto cx = static_cast<std::uint32_t>(std::clamp((v[i].X - xmin) * scale, 0.0, 65535.0));
+        const auto cy = static_cast<std::uint32_t>(std::clamp((v[i].Y - ymin) * scale, 0.0, 65535.0));
+        // Round 7 is the last and largest; each 3 bits of the hash below 1/8 move a point a
+        // round earlier.
+        std::uint64_t h = mix(static_cast<std::uint64_t>(i));
+        std::uint64_t round = 7;
         while (round > 0 && (h & 7) == 0) {
             --round;
             h >>= 3;
         }
-        keys[k] = {round << 32 | hilbertIndex(cx, cy), ids[k]};
+        // Round, curve position and vertex in one key: sorting the keys sorts the vertices.
+        keys[i - 1] = (round << 32 | hilbertIndex(cx, cy)) << 29 | static_cast<std::uint64_t>(i);
     }
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.key < b.key; });
-    std::vector<std::int32_t> order(ids.size());
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::int32_t> order(keys.size());
     for (std::size_t k = 0; k < keys.size(); ++k)
-        order[k] = keys[k].id;
+        order[k] = static_cast<std::int32_t>(keys[k] & ((std::uint64_t{1} << 29) - 1));
     return order;
 }
 
@@ -396,32 +487,25 @@ constexpr std::int32_t kInfinite = -1;  // the vertex at infinity that closes th
 inline int next3(int i) { return i == 2 ? 0 : i + 1; }
 inline int prev3(int i) { return i == 0 ? 2 : i - 1; }
 
-// Triangles t = 0, 1, ... hold vertices tri_[3t .. 3t+2] counter-clockwise; edge i of a triangle
-// runs from vertex i+1 to vertex i+2 (opposite vertex i), and adj_[3t+i] is the edge 3u+j of the
-// neighbour u that shares it. Every hull edge has a neighbour with the vertex at infinity, whose
-// "circumcircle" is the open half-plane beyond the edge together with the open edge itself. With
-// it, points outside the hull are inserted like points inside, and no start triangle exists whose
-// removal could take hull triangles with it.
+// Triangles t = 1, 2, ... live in the output's own records (their vertices V1, V2, V3 counter-
+// clockwise, numbered in insertion order until the end), so that no second copy is made. Edge i
+// of a triangle runs from vertex i+1 to vertex i+2 (opposite vertex i), and adj_[3t+i] is the edge
+// 3u+j of the neighbour u that shares it. Every hull edge has a neighbour with the vertex at
+// infinity, whose "circumcircle" is the open half-plane beyond the edge together with the open
+// edge itself. With it, points outside the hull are inserted like points inside, and no start
+// triangle exists whose removal could take hull triangles with it.
 class Builder {
 public:
-    explicit Builder(const std::vector<XY>& p) : p_(p) {}
+    Builder(const std::vector<XY>& p, std::vector<DelaunayTriangle>& tris) : p_(p), tris_(tris) {}
 
     void reserve(std::size_t points)
     {
-        tri_.reserve(6 * points);
-        adj_.reserve(6 * points);
+        tris_.reserve(2 * points + 1);
+        adj_.reserve(6 * points + 3);
     }
     void start(std::int32_t a, std::int32_t b, std::int32_t c);
     // False when the point was not inserted (it coincides with a vertex).
     bool insert(std::int32_t p);
-    // The finite triangles, counter-clockwise.
-    template <class F>
-    void forEachTriangle(F&& f) const
-    {
-        for (std::size_t t = 0; t + 2 < tri_.size(); t += 3)
-            if (tri_[t] >= 0 && tri_[t + 1] >= 0 && tri_[t + 2] >= 0)
-                f(tri_[t], tri_[t + 1], tri_[t + 2]);
-    }
     void releaseLinks()
     {
         adj_.clear();
@@ -429,6 +513,25 @@ public:
     }
 
 private:
+    using Corners = std::array<std::int32_t, 3>;
+    Corners corners(std::int32_t t) const
+    {
+        const DelaunayTriangle& r = tris_[static_cast<std::size_t>(t)];
+        return {r.V1, r.V2, r.V3};
+    }
+    void set(std::int32_t t, std::int32_t a, std::int32_t b, std::int32_t c)
+    {
+        DelaunayTriangle& r = tris_[static_cast<std::size_t>(t)];
+        r.V1 = a;
+        r.V2 = b;
+        r.V3 = c;
+    }
+    std::int32_t append()
+    {
+        tris_.emplace_back();
+        adj_.resize(adj_.size() + 3);
+        return static_cast<std::int32_t>(tris_.size() - 1);
+    }
     int orient(std::int32_t a, std::int32_t b, std::int32_t c) const
     {
         return orientation(p_[a].x, p_[a].y, p_[b].x, p_[b].y, p_[c].x, p_[c].y);
@@ -445,9 +548,9 @@ private:
     }
 
     const std::vector<XY>& p_;
-    std::vector<std::int32_t> tri_;
+    std::vector<DelaunayTriangle>& tris_;
     std::vector<std::int32_t> adj_;
-    std::int32_t last_ = 0;  // a finite triangle at the last inserted point
+    std::int32_t last_ = 1;  // a finite triangle at the last inserted point
     std::uint32_t rng_ = 2463534242u;
 
     struct Frame {
@@ -466,17 +569,19 @@ private:
 void Builder::start(std::int32_t a, std::int32_t b, std::int32_t c)
 {
     const std::int32_t g = kInfinite;
-    tri_ = {a, b, c, b, a, g, c, b, g, a, c, g};
-    adj_.assign(tri_.size(), -1);
+    tris_.resize(1);
+    adj_.assign(3, -1);
+    const Corners first[4] = {{a, b, c}, {b, a, g}, {c, b, g}, {a, c, g}};
+    for (const Corners& v : first)
+        set(append(), v[0], v[1], v[2]);
     // Pair every edge with the one running the other way.
-    for (int e = 0; e < 12; ++e)
-        for (int f = 0; f < 12; ++f) {
-            const int te = e / 3 * 3, tf = f / 3 * 3;
-            if (tri_[te + next3(e % 3)] == tri_[tf + prev3(f % 3)]
-                && tri_[te + prev3(e % 3)] == tri_[tf + next3(f % 3)])
+    for (int e = 3; e < 15; ++e)
+        for (int f = 3; f < 15; ++f) {
+            const Corners u = corners(e / 3), w = corners(f / 3);
+            if (u[next3(e % 3)] == w[prev3(f % 3)] && u[prev3(e % 3)] == w[next3(f % 3)])
                 adj_[e] = f;
         }
-    last_ = 0;
+    last_ = 1;
 }
 
 // p lies beyond the hull edge running from a to b (the hull on its right), or on the open edge.
@@ -493,7 +598,7 @@ bool Builder::beyondHullEdge(std::int32_t a, std::int32_t b, std::int32_t p) con
 
 bool Builder::conflict(std::int32_t t, std::int32_t p) const
 {
-    const std::int32_t* v = &tri_[3 * static_cast<std::size_t>(t)];
+    const Corners v = corners(t);
     if (v[0] < 0)
         return beyondHullEdge(v[1], v[2], p);
     if (v[1] < 0)
@@ -506,7 +611,7 @@ bool Builder::conflict(std::int32_t t, std::int32_t p) const
 
 // A triangle whose circle holds p: the finite triangle that contains it, or the infinite one
 // beyond the hull edge it lies outside of. Walks from the last triangle across any edge that has
-// p on its far side, starting with a random edge so that the walk cannot cycle. -1 when p is a
+// p on its far side, starting with a random edge so that the walk cannot cycle. 0 when p is a
 // vertex already.
 std::int32_t Builder::locate(std::int32_t p)
 {
@@ -514,15 +619,13 @@ std::int32_t Builder::locate(std::int32_t p)
     int entered = -1;
     // A walk longer than there are triangles means the decisions were inconsistent (coordinates
     // too large for exact products); the point is skipped rather than looping.
-    for (std::size_t steps = 0; steps <= tri_.size(); ++steps) {
-        const std::int32_t* v = &tri_[3 * static_cast<std::size_t>(t)];
+    for (std::size_t steps = 0; steps <= tris_.size(); ++steps) {
+        const Corners v = corners(t);
         const int first = static_cast<int>(random() % 3);
         int crossed = -1;
         for (int k = 0; k < 3; ++k) {
             const int i = (first + k) % 3;
-            if (i == entered)
-                continue;
-            if (orient(v[next3(i)], v[prev3(i)], p) < 0) {
+            if (i != entered && orient(v[next3(i)], v[prev3(i)], p) < 0) {
                 crossed = i;
                 break;
             }
@@ -531,23 +634,23 @@ std::int32_t Builder::locate(std::int32_t p)
             const XY& q = p_[p];
             for (int k = 0; k < 3; ++k)
                 if (p_[v[k]].x == q.x && p_[v[k]].y == q.y)
-                    return -1;
+                    return 0;
             return t;
         }
         const std::int32_t e = adj_[3 * static_cast<std::size_t>(t) + crossed];
         t = e / 3;
         entered = e % 3;
-        const std::int32_t* u = &tri_[3 * static_cast<std::size_t>(t)];
+        const Corners u = corners(t);
         if (u[0] < 0 || u[1] < 0 || u[2] < 0)
             return t;
     }
-    return -1;
+    return 0;
 }
 
 bool Builder::insert(std::int32_t p)
 {
     const std::int32_t seed = locate(p);
-    if (seed < 0)
+    if (seed == 0)
         return false;
     // The triangles whose circles hold p form a star-shaped region around p with every vertex on
     // its border (a tree of triangles). Visiting it depth-first, each triangle's edges in
@@ -558,7 +661,7 @@ bool Builder::insert(std::int32_t p)
     stack_.clear();
     cavity_.push_back(seed);
     stack_.push_back({seed, 0, 3});
-    const std::size_t limit = tri_.size() / 3;
+    const std::size_t limit = tris_.size();
     while (!stack_.empty()) {
         Frame& f = stack_.back();
         if (f.left == 0) {
@@ -577,7 +680,7 @@ bool Builder::insert(std::int32_t p)
             cavity_.push_back(u);
             stack_.push_back({u, next3(e % 3), 2});
         } else {
-            const std::int32_t* v = &tri_[3 * static_cast<std::size_t>(t)];
+            const Corners v = corners(t);
             boundary_.push_back({v[next3(i)], v[prev3(i)], e});
         }
     }
@@ -585,25 +688,22 @@ bool Builder::insert(std::int32_t p)
     if (m != cavity_.size() + 2)
         return false;  // not a disk: inconsistent decisions; nothing was changed yet
     // New triangles (a, b, p) on the border edges; the cavity's slots are reused, two are added.
-    cavity_.push_back(static_cast<std::int32_t>(tri_.size() / 3));
-    cavity_.push_back(static_cast<std::int32_t>(tri_.size() / 3 + 1));
-    tri_.resize(tri_.size() + 6);
-    adj_.resize(adj_.size() + 6);
+    cavity_.push_back(append());
+    cavity_.push_back(append());
     bool lastSet = false;
     for (std::size_t k = 0; k < m; ++k) {
-        const std::size_t t = static_cast<std::size_t>(cavity_[k]);
+        const std::int32_t t = cavity_[k];
         const Boundary& b = boundary_[k];
-        tri_[3 * t] = b.a;
-        tri_[3 * t + 1] = b.b;
-        tri_[3 * t + 2] = p;
+        set(t, b.a, b.b, p);
         const std::int32_t following = cavity_[k + 1 == m ? 0 : k + 1];
         const std::int32_t preceding = cavity_[k == 0 ? m - 1 : k - 1];
-        adj_[3 * t] = 3 * following + 1;
-        adj_[3 * t + 1] = 3 * preceding;
-        adj_[3 * t + 2] = b.outside;
-        adj_[static_cast<std::size_t>(b.outside)] = static_cast<std::int32_t>(3 * t + 2);
+        std::int32_t* link = &adj_[3 * static_cast<std::size_t>(t)];
+        link[0] = 3 * following + 1;
+        link[1] = 3 * preceding;
+        link[2] = b.outside;
+        adj_[static_cast<std::size_t>(b.outside)] = 3 * t + 2;
         if (!lastSet && b.a >= 0 && b.b >= 0) {
-            last_ = static_cast<std::int32_t>(t);
+            last_ = t;
             lastSet = true;
         }
     }
@@ -626,7 +726,9 @@ int DelaunayInCircle(double ax, double ay, double bx, double by, double cx, doub
 // The duplicate test looks only at the points in the cells that the tolerance box around the new
 // point touches. Cells are hashed into chains; chains may mix cells, the coordinate test decides.
 struct TDelaunay::DuplicateIndex {
-    static constexpr double kCell = 4e-6;
+    // Cells several times the tolerance: the box around a point mostly stays in one cell, so a
+    // look-up mostly reads one chain.
+    static constexpr double kCell = 1.6e-5;
     std::vector<std::int32_t> head;  // first vertex of a chain, 0 for none
     std::vector<std::int32_t> next;  // next vertex of the same chain
     int indexed = 0;                 // vertices 1 .. indexed are in the index
@@ -806,66 +908,67 @@ int TDelaunay::Triangulate(int n)
 {
     if (n < 3 || n > NextVertex - 1 || static_cast<int>(Vertices.size()) <= n)
         return 0;
+    for (int i = 1; i <= n; ++i)
+        if (!std::isfinite(Vertices[i].X) || !std::isfinite(Vertices[i].Y))
+            return 0;  // AddPoint keeps such points out
     if (ProgressBar)
         ProgressBar->SetProgressPosition(10);
     DelaunayTriangles.clear();
     DelaunayTriangles.shrink_to_fit();
     try {
-        DelaunayTriangles.resize(1);
-        std::vector<std::int32_t> order;
-        {
-            std::vector<std::int32_t> ids;
-            ids.reserve(static_cast<std::size_t>(n));
-            for (int i = 1; i <= n; ++i)
-                if (std::isfinite(Vertices[i].X) && std::isfinite(Vertices[i].Y))
-                    ids.push_back(i);
-            if (ids.size() < 3)
-                return 0;
-            order = insertionOrder(Vertices, ids);
-        }
-        const auto m = static_cast<std::int32_t>(order.size());
+        // The sort keys hold a vertex index in 29 bits; more points would not fit in memory anyway.
+        if (n >= (1 << 29))
+            throw std::bad_alloc();
+        const std::vector<std::int32_t> order = insertionOrder(Vertices, n);
         std::vector<XY> points(order.size());
-        for (std::int32_t k = 0; k < m; ++k)
+        for (int k = 0; k < n; ++k)
             points[k] = {Vertices[order[k]].X, Vertices[order[k]].Y};
 
         // The first triangle: the first point, the next one apart from it and the next one off
         // their line. None: all points lie on one line, which has no triangles.
         const std::int32_t a = 0;
         std::int32_t b = 1;
-        while (b < m && points[b].x == points[a].x && points[b].y == points[a].y)
+        while (b < n && points[b].x == points[a].x && points[b].y == points[a].y)
             ++b;
         std::int32_t c = b + 1;
-        while (c < m && orientation(points[a].x, points[a].y, points[b].x, points[b].y, points[c].x, points[c].y) == 0)
+        const auto turn = [&](std::int32_t u, std::int32_t v, std::int32_t w) {
+            return orientation(points[u].x, points[u].y, points[v].x, points[v].y, points[w].x, points[w].y);
+        };
+        while (c < n && turn(a, b, c) == 0)
             ++c;
-        if (c >= m)
+        if (c >= n) {
+            DelaunayTriangles.resize(1);
             return 0;
+        }
 
-        Builder builder(points);
+        Builder builder(points, DelaunayTriangles);
         builder.reserve(order.size());
-        if (orientation(points[a].x, points[a].y, points[b].x, points[b].y, points[c].x, points[c].y) > 0)
+        if (turn(a, b, c) > 0)
             builder.start(a, b, c);
         else
             builder.start(a, c, b);
-        for (std::int32_t k = 0; k < m; ++k) {
+        for (std::int32_t k = 0; k < n; ++k) {
             if (ProgressBar && (k + 1) % 1000 == 0)
                 ProgressBar->SetProgressPosition(static_cast<int>(std::nearbyint((k + 1) * 100.0 / n)));
             if (k != a && k != b && k != c)
                 builder.insert(k);
         }
         builder.releaseLinks();
-        points = {};
 
+        // Triangles at infinity go; the rest get their vertices' own indexes and turn clockwise,
+        // the winding the meshes have always had (their normals point down).
         std::size_t count = 0;
-        builder.forEachTriangle([&](std::int32_t, std::int32_t, std::int32_t) { ++count; });
+        for (std::size_t t = 1; t < DelaunayTriangles.size(); ++t) {
+            const DelaunayTriangle r = DelaunayTriangles[t];
+            if (r.V1 < 0 || r.V2 < 0 || r.V3 < 0)
+                continue;
+            DelaunayTriangle& out = DelaunayTriangles[++count];
+            out = DelaunayTriangle{};
+            out.V1 = order[r.V1];
+            out.V2 = order[r.V3];
+            out.V3 = order[r.V2];
+        }
         DelaunayTriangles.resize(count + 1);
-        std::size_t s = 0;
-        // Clockwise, the winding the meshes have always had (their normals point down).
-        builder.forEachTriangle([&](std::int32_t u, std::int32_t v, std::int32_t w) {
-            DelaunayTriangle& t = DelaunayTriangles[++s];
-            t.V1 = order[u];
-            t.V2 = order[w];
-            t.V3 = order[v];
-        });
         return static_cast<int>(count);
     } catch (const std::bad_alloc&) {
         DelaunayTriangles.clear();

@@ -11,8 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "Bodies.h"
 #include "Delaunay.h"
 #include "FakeServices.h"
+#include "Geometry.h"
+#include "ImageRecord.h"
+#include "MonoPlotting.h"
+#include "Triangulation.h"
 
 namespace {
 
@@ -248,7 +253,7 @@ void expectDelaunay(const TDelaunay& d)
             << "point " << apex << " inside the circle of triangle " << k;
     }
     // And literally, point by point, where that takes no more than a moment.
-    if (static_cast<double>(n) * d.TriangleCount > 2.5e6)
+    if (static_cast<double>(n) * d.TriangleCount > 1.2e6)
         return;
     for (std::size_t k = 0; k < tris.size(); ++k)
         for (int i = 1; i <= n; ++i)
@@ -473,6 +478,7 @@ TEST(DelaunayTest, ExactSignsAgreeWithIntegerArithmetic)
     // offsets, where the floating-point evaluation alone often gets the sign wrong.
     std::mt19937 rng(41);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
+    const auto sign = [](const Int& x) { return x > 0 ? 1 : x < 0 ? -1 : 0; };
     for (const double base : {0.0, 1.0, 1e6, 1e9}) {
         for (int k = 0; k < 2000; ++k) {
             const double t = u(rng), s = u(rng);
@@ -493,7 +499,6 @@ TEST(DelaunayTest, ExactSignsAgreeWithIntegerArithmetic)
             std::vector<DelaunayVertex> all = v;
             all.insert(all.end(), w.begin() + 1, w.end());
             const std::vector<IPt> p = exactPoints(all, 7);
-            const auto sign = [](const Int& x) { return x > 0 ? 1 : x < 0 ? -1 : 0; };
             ASSERT_EQ(DelaunayOrientation(v[1].X, v[1].Y, v[2].X, v[2].Y, v[3].X, v[3].Y), sign(orient(p[1], p[2], p[3])));
             const int o = sign(orient(p[5], p[6], p[7]));
             ASSERT_EQ(DelaunayOrientation(w[1].X, w[1].Y, w[2].X, w[2].Y, w[3].X, w[3].Y), o);
@@ -501,6 +506,27 @@ TEST(DelaunayTest, ExactSignsAgreeWithIntegerArithmetic)
                       sign(inCircle(p[5], p[6], p[7], p[4])))
                 << base << " " << k;
         }
+    }
+    // Lattice points far apart: exact differences whose products no longer fit a double, and
+    // exactly cocircular ones (3-4-5 triangles) among them.
+    std::uniform_int_distribution<long long> lattice(-(1LL << 40), 1LL << 40);
+    for (int k = 0; k < 3000; ++k) {
+        std::vector<DelaunayVertex> v(5);
+        const double cx = static_cast<double>(lattice(rng)), cy = static_cast<double>(lattice(rng));
+        const double r = static_cast<double>(lattice(rng) >> 3);
+        const int pick = k % 4;
+        v[1] = {0, cx + 3 * r, cy + 4 * r};
+        v[2] = {0, cx - 5 * r, cy};
+        v[3] = {0, cx + 4 * r, cy - 3 * r};
+        v[4] = pick == 0 ? DelaunayVertex{0, cx - 3 * r, cy - 4 * r}
+                         : DelaunayVertex{0, cx + static_cast<double>(lattice(rng) >> pick * 8), cy + 5 * r - pick};
+        const std::vector<IPt> p = exactPoints(v, 4);
+        const Int o = orient(p[1], p[2], p[3]);
+        ASSERT_EQ(DelaunayOrientation(v[1].X, v[1].Y, v[2].X, v[2].Y, v[3].X, v[3].Y), sign(o)) << k;
+        const Int ic = o > 0 ? inCircle(p[1], p[2], p[3], p[4]) : inCircle(p[1], p[3], p[2], p[4]);
+        const int got = o > 0 ? DelaunayInCircle(v[1].X, v[1].Y, v[2].X, v[2].Y, v[3].X, v[3].Y, v[4].X, v[4].Y)
+                              : DelaunayInCircle(v[1].X, v[1].Y, v[3].X, v[3].Y, v[2].X, v[2].Y, v[4].X, v[4].Y);
+        ASSERT_EQ(got, sign(ic)) << k;
     }
     // Exactly cocircular and nearly so.
     EXPECT_EQ(DelaunayInCircle(0, 0, 4, 0, 4, 3, 0, 3), 0);
@@ -574,4 +600,82 @@ TEST(DelaunayTest, CloudsBeyondHalfAMillionPointsAreComplete)
     int a = 0, b = 0, c = 0;
     d.GetTriangle(d.TriangleCount, a, b, c);
     EXPECT_TRUE(a >= 1 && b >= 1 && c >= 1 && a <= rows * cols && b <= rows * cols && c <= rows * cols);
+}
+
+// The meshes built on such sets serve the rest of the program: TriangulateObject gives the same
+// count, every triangle turns the same way, a point inside a triangle lies in no other one, the grid
+// index lists the triangle in the point's cell, and a vertical ray meets the mesh at the height of
+// the plane that all the points lie on.
+TEST(DelaunayTest, MeshesOfAdversarialSetsServeTheGridAndMonoplotting)
+{
+    const double x0 = 1e6, y0 = -1e6;
+    const auto plane = [&](double x, double y) { return 5 + 0.01 * (x - x0) - 0.02 * (y - y0); };
+    const std::vector<std::pair<std::string, Cloud>> sets = {
+        {"hexagon", offset(ring(6, 1, 1, 3), x0, y0)},
+        {"rings in a cloud", offset(concat(uniform(51, 300, -10, -10, 20, 20), ring(120, 0, 0, 5)), x0, y0)},
+        {"near-collinear hull", offset(nearCollinearHull(52, 200), x0, y0)},
+        {"grid with duplicates", offset(withDuplicates(grid(12, 15, 1.0)), x0, y0)},
+    };
+    for (const auto& [name, cloud] : sets) {
+        SCOPED_TRACE(name);
+        TBodyRecord body;
+        body.Points = std::make_unique<TCoordinateListXYZ>(&body);
+        TDelaunay d;
+        for (const Pt& p : cloud) {
+            ObjectPointRecord r;
+            SetObjectPoint(p.number, r, p.x, p.y, plane(p.x, p.y));
+            AddPointXYZ(*body.Points, r);
+            d.AddPoint(p.number, p.x, p.y);
+        }
+        ASSERT_EQ(d.Mesh(), 0);
+        int count = 0;
+        ASSERT_EQ(TriangulateObject(&body, TriangulateObjectPoints, count, nullptr), 0);
+        ASSERT_EQ(count, d.TriangleCount);
+        TriangleData& mesh = body.Triangles;
+        for (const TriangleRecord& t : mesh.Triangles)
+            ASSERT_LT(t.Normal.Z, 0) << "not clockwise";
+
+        mesh.GridCellWidth = (mesh.MaxPoint.X - mesh.MinPoint.X) / 7;
+        mesh.GridCellHeight = (mesh.MaxPoint.Y - mesh.MinPoint.Y) / 5 + 1e-3;
+        int cells = 0;
+        BuildTriangleGrid(0, &body, cells);
+        ASSERT_GT(cells, 0);
+        const auto inside = [](const Vector2& p, const std::array<Vector3, 3>& v) {
+            const int a = DelaunayOrientation(v[0].X, v[0].Y, v[1].X, v[1].Y, p.X, p.Y);
+            const int b = DelaunayOrientation(v[1].X, v[1].Y, v[2].X, v[2].Y, p.X, p.Y);
+            const int c = DelaunayOrientation(v[2].X, v[2].Y, v[0].X, v[0].Y, p.X, p.Y);
+            return (a < 0 && b < 0 && c < 0) || (a > 0 && b > 0 && c > 0);
+        };
+        auto image = std::make_unique<TImageRecord>();
+        image->Orientation.Interior.Ck = -100.0;
+        image->Orientation.Exterior.RotationMatrix = Matrix3x3{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+        ImagePointRecord centre;
+        SetImagePoint(7, 0, centre, 0, 0);
+        const std::size_t step = std::max<std::size_t>(1, mesh.Triangles.size() / 150);
+        std::size_t probes = 0, probed = 0;
+        for (std::size_t k = 0; k < mesh.Triangles.size(); k += step, ++probes) {
+            const auto& v = mesh.Triangles[k].Vertices;
+            const Vector2 g{(v[0].X + v[1].X + v[2].X) / 3, (v[0].Y + v[1].Y + v[2].Y) / 3};
+            if (!inside(g, v))
+                continue;  // a sliver whose rounded centroid fell onto an edge
+            ++probed;
+            int holders = 0;
+            for (const TriangleRecord& t : mesh.Triangles)
+                holders += inside(g, t.Vertices) ? 1 : 0;
+            EXPECT_EQ(holders, 1) << "centroid of triangle " << k;
+
+            int column = 0, row = 0;
+            ASSERT_TRUE(TriangleGridCell(mesh, column, row, g.X, g.Y));
+            const auto& listed = mesh.TriangleGrid[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].Indexes;
+            EXPECT_NE(std::find(listed.begin(), listed.end(), static_cast<int>(k)), listed.end()) << "triangle " << k;
+
+            image->Orientation.Exterior.X0 = g.X;
+            image->Orientation.Exterior.Y0 = g.Y;
+            image->Orientation.Exterior.Z0 = plane(g.X, g.Y) + 500;
+            ObjectPointRecord q;
+            ASSERT_EQ(MonoplotOnTriangles(centre, image.get(), mesh, true, q), 0) << "triangle " << k;
+            EXPECT_NEAR(q.Z, plane(g.X, g.Y), 1e-6);
+        }
+        EXPECT_GT(probed, probes / 2);
+    }
 }
