@@ -93,6 +93,20 @@ Expansion<N> fromTwo(double hi, double lo)
     return e;
 }
 
+Expansion<2> exactProduct(double u, double v)
+{
+    double hi, lo;
+    twoProduct(u, v, hi, lo);
+    return fromTwo<2>(hi, lo);
+}
+
+Expansion<2> exactDifference(double u, double v)
+{
+    double hi, lo;
+    twoDiff(u, v, hi, lo);
+    return fromTwo<2>(hi, lo);
+}
+
 // h := e * b; h has room for 2 * elen components.
 int scaleExpansion(int elen, const double* e, double b, double* h)
 {
@@ -272,11 +286,7 @@ int orientationExact(double ax, double ay, double bx, double by, double cx, doub
     if (quick != 2)
         return quick;
     // (ax - cx)(by - cy) - (ay - cy)(bx - cx), multiplied out into six exact products.
-    double hi, lo;
-    const auto term = [&](double u, double v) {
-        twoProduct(u, v, hi, lo);
-        return fromTwo<2>(hi, lo);
-    };
+    const auto term = exactProduct;
     const Expansion<4> s1 = sum<4>(term(ax, by), term(-ax, cy));
     const Expansion<4> s2 = sum<4>(term(-cx, by), term(-ay, bx));
     const Expansion<4> s3 = sum<4>(term(ay, cx), term(cy, bx));
@@ -289,11 +299,7 @@ int inCircleExact(double ax, double ay, double bx, double by, double cx, double 
     const int quick = inCircleFromExactParts(ax, ay, bx, by, cx, cy, dx, dy);
     if (quick != 2)
         return quick;
-    double hi, lo;
-    const auto diff = [&](double u, double v) {
-        twoDiff(u, v, hi, lo);
-        return fromTwo<2>(hi, lo);
-    };
+    const auto diff = exactDifference;
     const Expansion<2> adx = diff(ax, dx), ady = diff(ay, dy);
     const Expansion<2> bdx = diff(bx, dx), bdy = diff(by, dy);
     const Expansion<2> cdx = diff(cx, dx), cdy = diff(cy, dy);

@@ -367,7 +367,7 @@ TEST(DelaunayTest, SquareCornersGiveTwoTrianglesCoveringIt)
 }
 
 // The six corners of a regular hexagon of radius 3 around (1, 1), computed in double precision:
-// four triangles covering the hexagon once (the sweep gave six, covering it twice).
+// four triangles covering the hexagon once (not six covering it twice).
 TEST(DelaunayTest, HexagonCornersGiveFourTrianglesCoveringItOnce)
 {
     TDelaunay d;
@@ -409,22 +409,9 @@ TEST(DelaunayTest, AdversarialSetsGiveTheDelaunayTriangulationOfTheirHull)
         {"uniform at 1e9", uniform(18, 1500, 1e9, 1e9, 100, 100)},
         {"ring at 1e9", offset(ring(200, 0, 0, 1), 1e9, -1e9)},
         {"grid at 1e9", grid(20, 30, 1.0 / 8, -1e9, 1e9)},
-    };
-    for (const auto& [name, cloud] : sets) {
-        SCOPED_TRACE(name);
-        TDelaunay d;
-        addAll(d, cloud);
-        ASSERT_EQ(d.Mesh(), 0);
-        expectDelaunay(d);
-    }
-}
-
-TEST(DelaunayTest, LargerCloudsPassTheExactChecks)
-{
-    const std::vector<std::pair<std::string, Cloud>> sets = {
-        {"uniform", uniform(21, 30000, 0, 0, 1000, 1000)},
-        {"rings in a cloud", concat(uniform(22, 20000, 0, 0, 100, 100), concat(ring(1000, 50, 50, 20), ring(500, 20, 70, 3)))},
-        {"grid", grid(150, 200, 1.0)},
+        {"large uniform", uniform(21, 30000, 0, 0, 1000, 1000)},
+        {"large rings in a cloud", concat(uniform(22, 20000, 0, 0, 100, 100), concat(ring(1000, 50, 50, 20), ring(500, 20, 70, 3)))},
+        {"large grid", grid(150, 200, 1.0)},
     };
     for (const auto& [name, cloud] : sets) {
         SCOPED_TRACE(name);
