@@ -163,6 +163,22 @@ int main(int argc, char** argv)
                 ->Iterations(runs);
 #endif
         }
+    // One untimed run of each side first: the process heap grows and the allocator's thresholds
+    // for large blocks settle, which otherwise weighs on whichever case happens to run first.
+    {
+        const std::vector<P>& warm = points("uniform", 1000000);
+        TDelaunay d;
+        for (std::size_t i = 0; i < warm.size(); ++i)
+            d.AddPoint(static_cast<int>(i) + 1, warm[i].x, warm[i].y);
+        d.Mesh();
+#ifdef TEVO_BENCH_WITH_CGAL
+        std::vector<Kernel::Point_2> cp;
+        for (const P& p : warm)
+            cp.emplace_back(p.x, p.y);
+        Cgal dt;
+        dt.insert(cp.begin(), cp.end());
+#endif
+    }
     benchmark::Initialize(&argc, argv);
     Collector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
