@@ -1,6 +1,7 @@
 // Delaunay triangulation of uniform random points and of a regular grid, 100,000 and 1,000,000
-// points, side by side with CGAL's Delaunay_triangulation_2 when it is available. Prints time,
-// peak heap memory of one run and the time ratio to CGAL.
+// points, side by side with CGAL's Delaunay_triangulation_2 when it is available, each case run
+// for both right after each other. Prints time, peak heap memory of one run and the ratios to
+// CGAL. Exits with 1 when a triangulation fails or the triangle counts differ.
 //
 // Run: build/bench/delaunay_bench
 
@@ -59,6 +60,8 @@ const std::vector<P>& points(const std::string& kind, int n)
     return v;
 }
 
+bool failed = false;
+
 void runTevo(benchmark::State& state, const std::vector<P>& pts)
 {
     double peak = 0;
@@ -69,7 +72,13 @@ void runTevo(benchmark::State& state, const std::vector<P>& pts)
             TDelaunay d;
             for (std::size_t i = 0; i < pts.size(); ++i)
                 d.AddPoint(static_cast<int>(i) + 1, pts[i].x, pts[i].y);
-            d.Mesh();
+            const int status = d.Mesh();
+            if (status != 0) {
+                std::fprintf(stderr, "Mesh failed with status %d\n", status);
+                failed = true;
+                state.SkipWithError("Mesh returned a non-zero status");
+                break;
+            }
             triangles = d.TriangleCount;
             benchmark::DoNotOptimize(d.DelaunayTriangles.data());
         }
@@ -121,7 +130,9 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            Result& x = results[r.benchmark_name()];
+            std::string name = r.benchmark_name();
+            name = name.substr(0, name.find("/iterations:"));
+            Result& x = results[name];
             x.ms = r.GetAdjustedRealTime();
             x.peakMB = r.counters.at("peak_MB");
             x.triangles = r.counters.at("triangles");
@@ -138,22 +149,43 @@ int main(int argc, char** argv)
     for (const char* kind : kinds)
         for (const int n : sizes) {
             const std::string tag = std::string(kind) + "/" + std::to_string(n);
+            // A fixed number of runs each, so that both sides see the same share of first runs
+            // on a fresh heap.
+            const int runs = n >= 1000000 ? 3 : 10;
             benchmark::RegisterBenchmark(("Tevo/" + tag).c_str(),
                                          [kind, n](benchmark::State& s) { runTevo(s, points(kind, n)); })
-                ->Unit(benchmark::kMillisecond);
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(runs);
 #ifdef TEVO_BENCH_WITH_CGAL
             benchmark::RegisterBenchmark(("CGAL/" + tag).c_str(),
                                          [kind, n](benchmark::State& s) { runCgal(s, points(kind, n)); })
-                ->Unit(benchmark::kMillisecond);
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(runs);
 #endif
         }
+    // One untimed run of each side first: the process heap grows and the allocator's thresholds
+    // for large blocks settle, which otherwise weighs on whichever case happens to run first.
+    {
+        const std::vector<P>& warm = points("uniform", 1000000);
+        TDelaunay d;
+        for (std::size_t i = 0; i < warm.size(); ++i)
+            d.AddPoint(static_cast<int>(i) + 1, warm[i].x, warm[i].y);
+        d.Mesh();
+#ifdef TEVO_BENCH_WITH_CGAL
+        std::vector<Kernel::Point_2> cp;
+        for (const P& p : warm)
+            cp.emplace_back(p.x, p.y);
+        Cgal dt;
+        dt.insert(cp.begin(), cp.end());
+#endif
+    }
     benchmark::Initialize(&argc, argv);
     Collector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\n%-16s %10s %10s %12s %10s %10s %12s %8s\n", "data", "Tevo ms", "Tevo MB",
-                "Tevo tris", "CGAL ms", "CGAL MB", "CGAL tris", "ratio");
+    std::printf("\n%-16s %10s %10s %12s %10s %10s %12s %8s %8s\n", "data", "Tevo ms", "Tevo MB",
+                "Tevo tris", "CGAL ms", "CGAL MB", "CGAL tris", "time x", "mem x");
     for (const char* kind : kinds)
         for (const int n : sizes) {
             const std::string tag = std::string(kind) + "/" + std::to_string(n);
@@ -166,9 +198,17 @@ int main(int argc, char** argv)
                             t->second.peakMB, t->second.triangles, "-", "-", "-", "-");
                 continue;
             }
-            std::printf("%-16s %10.1f %10.1f %12.0f %10.1f %10.1f %12.0f %8.2f\n", tag.c_str(),
+            std::printf("%-16s %10.1f %10.1f %12.0f %10.1f %10.1f %12.0f %8.2f %8.2f\n", tag.c_str(),
                         t->second.ms, t->second.peakMB, t->second.triangles, c->second.ms,
-                        c->second.peakMB, c->second.triangles, t->second.ms / c->second.ms);
+                        c->second.peakMB, c->second.triangles, t->second.ms / c->second.ms,
+                        t->second.peakMB / c->second.peakMB);
+            if (t->second.triangles != c->second.triangles) {
+                std::fprintf(stderr, "%s: %.0f triangles, CGAL %.0f\n", tag.c_str(), t->second.triangles,
+                             c->second.triangles);
+                failed = true;
+            }
         }
-    return 0;
+    if (failed)
+        std::fprintf(stderr, "FAILED\n");
+    return failed ? 1 : 0;
 }

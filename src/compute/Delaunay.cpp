@@ -3,22 +3,355 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 #include <new>
 #include <utility>
 
 #include "Services.h"
 
-// The sweep gives triangles whose numbering depends on the order in which the plain algorithm
-// meets them: every open triangle is tested against the new point in slot order, a triangle whose
-// circumcircle holds the point is replaced by the last one, and the new triangles are appended in
-// the order of the cavity edges left over. The code below keeps that outcome exactly but finds the
-// triangles to test through an index of their circumcircles instead of scanning them all: the
-// index yields every triangle whose circle may hold the point (with margins well above rounding),
-// and each candidate is decided by the very same floating-point test as in the scan. The slot
-// order is then replayed from the set of triangles hit, so triangles and numbering stay the same.
+// Every decision of the triangulation is one of two signs, the orientation of three points and
+// whether a point lies inside the circle through three others. Both are first evaluated in
+// floating point with a bound on its rounding error; only when the value lies within that bound
+// is the sign computed exactly, on expansions (sums of non-overlapping doubles that represent a
+// number without rounding). Decisions that contradict each other near ties are what overlapping
+// and duplicate triangles come from; exact signs cannot contradict.
 
 namespace {
+
+// ---- Exact arithmetic on expansions --------------------------------------------------------
+
+constexpr double kEpsilon = 0x1p-53;  // half an ulp of 1
+constexpr double kOrientBound = (3.0 + 16.0 * kEpsilon) * kEpsilon;
+constexpr double kInCircleBound = (10.0 + 96.0 * kEpsilon) * kEpsilon;
+
+// x + y == a + b exactly, x the rounded sum.
+inline void twoSum(double a, double b, double& x, double& y)
+{
+    x = a + b;
+    const double bv = x - a;
+    const double av = x - bv;
+    y = (a - av) + (b - bv);
+}
+
+// As twoSum, for |a| >= |b| (or a == 0).
+inline void fastTwoSum(double a, double b, double& x, double& y)
+{
+    x = a + b;
+    y = b - (x - a);
+}
+
+inline void twoDiff(double a, double b, double& x, double& y)
+{
+    x = a - b;
+    const double bv = a - x;
+    const double av = x + bv;
+    y = (a - av) + (bv - b);
+}
+
+// x + y == a * b exactly.
+inline void twoProduct(double a, double b, double& x, double& y)
+{
+    x = a * b;
+#ifdef __FMA__
+    // With FMA available the compiler may fuse the splitting below, which would break it.
+    y = std::fma(a, b, -x);
+#else
+    constexpr double splitter = 0x1p27 + 1.0;
+    const auto split = [](double v, double& hi, double& lo) {
+        const double c = splitter * v;
+        const double big = c - v;
+        hi = c - big;
+        lo = v - hi;
+    };
+    double ahi, alo, bhi, blo;
+    split(a, ahi, alo);
+    split(b, bhi, blo);
+    const double err1 = x - ahi * bhi;
+    const double err2 = err1 - alo * bhi;
+    const double err3 = err2 - ahi * blo;
+    y = alo * blo - err3;
+#endif
+}
+
+// A number held as components of increasing magnitude, zeros left out (a single 0 for zero).
+template <int N>
+struct Expansion {
+    std::array<double, N> c;
+    int n = 0;
+    int sign() const { return c[n - 1] > 0 ? 1 : c[n - 1] < 0 ? -1 : 0; }
+};
+
+template <int N>
+Expansion<N> fromTwo(double hi, double lo)
+{
+    Expansion<N> e;
+    if (lo != 0)
+        e.c[e.n++] = lo;
+    if (hi != 0 || e.n == 0)
+        e.c[e.n++] = hi;
+    return e;
+}
+
+Expansion<2> exactProduct(double u, double v)
+{
+    double hi, lo;
+    twoProduct(u, v, hi, lo);
+    return fromTwo<2>(hi, lo);
+}
+
+Expansion<2> exactDifference(double u, double v)
+{
+    double hi, lo;
+    twoDiff(u, v, hi, lo);
+    return fromTwo<2>(hi, lo);
+}
+
+// h := e * b; h has room for 2 * elen components.
+int scaleExpansion(int elen, const double* e, double b, double* h)
+{
+    double q, hh;
+    twoProduct(e[0], b, q, hh);
+    int k = 0;
+    if (hh != 0)
+        h[k++] = hh;
+    for (int i = 1; i < elen; ++i) {
+        double p1, p0, sum;
+        twoProduct(e[i], b, p1, p0);
+        twoSum(q, p0, sum, hh);
+        if (hh != 0)
+            h[k++] = hh;
+        fastTwoSum(p1, sum, q, hh);
+        if (hh != 0)
+            h[k++] = hh;
+    }
+    if (q != 0 || k == 0)
+        h[k++] = q;
+    return k;
+}
+
+// h := e + f by merging the components by magnitude; h has room for elen + flen components.
+int sumExpansion(int elen, const double* e, int flen, const double* f, double* h)
+{
+    int ei = 0, fi = 0, k = 0;
+    double enow = e[0], fnow = f[0];
+    const auto smallerIsE = [&] { return (fnow > enow) == (fnow > -enow); };
+    const auto takeE = [&] {
+        const double v = enow;
+        if (++ei < elen)
+            enow = e[ei];
+        return v;
+    };
+    const auto takeF = [&] {
+        const double v = fnow;
+        if (++fi < flen)
+            fnow = f[fi];
+        return v;
+    };
+    double q = smallerIsE() ? takeE() : takeF();
+    double qn, hh;
+    if (ei < elen && fi < flen) {
+        fastTwoSum(smallerIsE() ? takeE() : takeF(), q, qn, hh);
+        q = qn;
+        if (hh != 0)
+            h[k++] = hh;
+        while (ei < elen && fi < flen) {
+            twoSum(q, smallerIsE() ? takeE() : takeF(), qn, hh);
+            q = qn;
+            if (hh != 0)
+                h[k++] = hh;
+        }
+    }
+    while (ei < elen) {
+        twoSum(q, takeE(), qn, hh);
+        q = qn;
+        if (hh != 0)
+            h[k++] = hh;
+    }
+    while (fi < flen) {
+        twoSum(q, takeF(), qn, hh);
+        q = qn;
+        if (hh != 0)
+            h[k++] = hh;
+    }
+    if (q != 0 || k == 0)
+        h[k++] = q;
+    return k;
+}
+
+template <int R, int A, int B>
+Expansion<R> sum(const Expansion<A>& a, const Expansion<B>& b)
+{
+    static_assert(R >= A + B);
+    Expansion<R> r;
+    r.n = sumExpansion(a.n, a.c.data(), b.n, b.c.data(), r.c.data());
+    return r;
+}
+
+template <int N>
+Expansion<N> negated(Expansion<N> e)
+{
+    for (int i = 0; i < e.n; ++i)
+        e.c[i] = -e.c[i];
+    return e;
+}
+
+template <int R, int A, int B>
+Expansion<R> product(const Expansion<A>& a, const Expansion<B>& b)
+{
+    static_assert(R >= 2 * A * B);
+    Expansion<R> r, t;
+    Expansion<2 * A> part;
+    r.n = scaleExpansion(a.n, a.c.data(), b.c[0], r.c.data());
+    for (int j = 1; j < b.n; ++j) {
+        part.n = scaleExpansion(a.n, a.c.data(), b.c[j], part.c.data());
+        t.n = sumExpansion(r.n, r.c.data(), part.n, part.c.data(), t.c.data());
+        std::swap(r, t);
+    }
+    return r;
+}
+
+// Sign of u + v + w, exactly.
+int signOfSum(double u, double v, double w)
+{
+    double x, xe;
+    twoSum(u, v, x, xe);
+    const Expansion<2> uv = fromTwo<2>(x, xe);
+    Expansion<1> last;
+    last.c[0] = w;
+    last.n = 1;
+    return sum<3>(uv, last).sign();
+}
+
+// When the coordinate differences and the products below come out exact, which is the rule for
+// grids and other points on round values, the sign follows from a few doubles; otherwise the
+// sign is taken from the full expansions. 2 means undecided.
+int orientationFromExactParts(double ax, double ay, double bx, double by, double cx, double cy)
+{
+    double acx, acy, bcx, bcy, e1, e2, e3, e4;
+    twoDiff(ax, cx, acx, e1);
+    twoDiff(ay, cy, acy, e2);
+    twoDiff(bx, cx, bcx, e3);
+    twoDiff(by, cy, bcy, e4);
+    if (e1 != 0 || e2 != 0 || e3 != 0 || e4 != 0)
+        return 2;
+    double left, right, le, re;
+    twoProduct(acx, bcy, left, le);
+    twoProduct(acy, bcx, right, re);
+    if (le != 0 || re != 0)
+        return 2;
+    return left > right ? 1 : left < right ? -1 : 0;
+}
+
+int inCircleFromExactParts(double ax, double ay, double bx, double by, double cx, double cy, double dx,
+                           double dy)
+{
+    double d[6], e[6];
+    twoDiff(ax, dx, d[0], e[0]);
+    twoDiff(ay, dy, d[1], e[1]);
+    twoDiff(bx, dx, d[2], e[2]);
+    twoDiff(by, dy, d[3], e[3]);
+    twoDiff(cx, dx, d[4], e[4]);
+    twoDiff(cy, dy, d[5], e[5]);
+    for (const double t : e)
+        if (t != 0)
+            return 2;
+    bool exact = true;
+    const auto mul = [&](double u, double v) {
+        double p, pe;
+        twoProduct(u, v, p, pe);
+        exact = exact && pe == 0;
+        return p;
+    };
+    const auto add = [&](double u, double v) {
+        double s, se;
+        twoSum(u, v, s, se);
+        exact = exact && se == 0;
+        return s;
+    };
+    const double adx = d[0], ady = d[1], bdx = d[2], bdy = d[3], cdx = d[4], cdy = d[5];
+    const double bc = add(mul(bdx, cdy), -mul(bdy, cdx));
+    const double ca = add(mul(cdx, ady), -mul(cdy, adx));
+    const double ab = add(mul(adx, bdy), -mul(ady, bdx));
+    const double alift = add(mul(adx, adx), mul(ady, ady));
+    const double blift = add(mul(bdx, bdx), mul(bdy, bdy));
+    const double clift = add(mul(cdx, cdx), mul(cdy, cdy));
+    const double u = mul(alift, bc), v = mul(blift, ca), w = mul(clift, ab);
+    return exact ? signOfSum(u, v, w) : 2;
+}
+
+int orientationExact(double ax, double ay, double bx, double by, double cx, double cy)
+{
+    const int quick = orientationFromExactParts(ax, ay, bx, by, cx, cy);
+    if (quick != 2)
+        return quick;
+    // (ax - cx)(by - cy) - (ay - cy)(bx - cx), multiplied out into six exact products.
+    const auto term = exactProduct;
+    const Expansion<4> s1 = sum<4>(term(ax, by), term(-ax, cy));
+    const Expansion<4> s2 = sum<4>(term(-cx, by), term(-ay, bx));
+    const Expansion<4> s3 = sum<4>(term(ay, cx), term(cy, bx));
+    return sum<12>(sum<8>(s1, s2), s3).sign();
+}
+
+int inCircleExact(double ax, double ay, double bx, double by, double cx, double cy, double dx,
+                  double dy)
+{
+    const int quick = inCircleFromExactParts(ax, ay, bx, by, cx, cy, dx, dy);
+    if (quick != 2)
+        return quick;
+    const auto diff = exactDifference;
+    const Expansion<2> adx = diff(ax, dx), ady = diff(ay, dy);
+    const Expansion<2> bdx = diff(bx, dx), bdy = diff(by, dy);
+    const Expansion<2> cdx = diff(cx, dx), cdy = diff(cy, dy);
+    const auto cross = [](const Expansion<2>& p, const Expansion<2>& q, const Expansion<2>& r,
+                          const Expansion<2>& s) {  // p q - r s
+        return sum<16>(product<8>(p, q), negated(product<8>(r, s)));
+    };
+    const auto lift = [](const Expansion<2>& p, const Expansion<2>& q) {
+        return sum<16>(product<8>(p, p), product<8>(q, q));
+    };
+    const Expansion<512> a = product<512>(lift(adx, ady), cross(bdx, cdy, bdy, cdx));
+    const Expansion<512> b = product<512>(lift(bdx, bdy), cross(cdx, ady, cdy, adx));
+    const Expansion<512> c = product<512>(lift(cdx, cdy), cross(adx, bdy, ady, bdx));
+    return sum<1536>(sum<1024>(a, b), c).sign();
+}
+
+inline int orientation(double ax, double ay, double bx, double by, double cx, double cy)
+{
+    const double left = (ax - cx) * (by - cy);
+    const double right = (ay - cy) * (bx - cx);
+    const double det = left - right;
+    const double bound = kOrientBound * (std::fabs(left) + std::fabs(right));
+    if (det > bound)
+        return 1;
+    if (-det > bound)
+        return -1;
+    return orientationExact(ax, ay, bx, by, cx, cy);
+}
+
+inline int inCircle(double ax, double ay, double bx, double by, double cx, double cy, double dx,
+                    double dy)
+{
+    const double adx = ax - dx, ady = ay - dy;
+    const double bdx = bx - dx, bdy = by - dy;
+    const double cdx = cx - dx, cdy = cy - dy;
+    const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
+    const double cdxady = cdx * ady, adxcdy = adx * cdy;
+    const double adxbdy = adx * bdy, bdxady = bdx * ady;
+    const double alift = adx * adx + ady * ady;
+    const double blift = bdx * bdx + bdy * bdy;
+    const double clift = cdx * cdx + cdy * cdy;
+    const double det = alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
+    const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift
+                             + (std::fabs(cdxady) + std::fabs(adxcdy)) * blift
+                             + (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
+    const double bound = kInCircleBound * permanent;
+    if (det > bound)
+        return 1;
+    if (-det > bound)
+        return -1;
+    return inCircleExact(ax, ay, bx, by, cx, cy, dx, dy);
+}
+
+// ---- The circumcircle of InCircum ---------------------------------------------------------------
 
 constexpr double kSame = 1e-6;  // coordinates closer than this are one point / one Y level
 
@@ -58,439 +391,348 @@ bool circumCircle(double x1, double y1, double x2, double y2, double x3, double 
     return true;
 }
 
-double cross(double ax, double ay, double bx, double by, double px, double py)
+// ---- Insertion order --------------------------------------------------------------------------
+
+// Position of the cell (x, y) along a Hilbert curve over a 2^16 x 2^16 grid, four bits of each
+// coordinate at a time. The curve's orientation in a quadrant is one of four (swapped or not,
+// mirrored or not); a table gives, for an orientation and four bits of x and y, the eight bits
+// of the position and the orientation that follows.
+std::uint32_t hilbertIndex(std::uint32_t x, std::uint32_t y)
 {
-    return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+    struct Table {
+        std::array<std::uint16_t, 4 * 256> entry;  // position bits << 2 | next orientation
+        Table()
+        {
+            for (std::uint32_t start = 0; start < 4; ++start)
+                for (std::uint32_t xy = 0; xy < 256; ++xy) {
+                    std::uint32_t state = start, digits = 0;
+                    for (int bit = 3; bit >= 0; --bit) {
+                        std::uint32_t rx = (xy >> (4 + bit)) & 1, ry = (xy >> bit) & 1;
+                        if (state & 2) {
+                            rx ^= 1;
+                            ry ^= 1;
+                        }
+                        if (state & 1)
+                            std::swap(rx, ry);
+                        digits = digits << 2 | ((3 * rx) ^ ry);
+                        if (ry == 0)
+                            state ^= rx == 1 ? 3 : 1;
+                    }
+                    entry[start * 256 + xy] = static_cast<std::uint16_t>(digits << 2 | state);
+                }
+        }
+    };
+    static const Table table;
+    std::uint32_t d = 0, state = 0;
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        const std::uint32_t e = table.entry[state * 256 + (((x >> shift) & 15) << 4 | ((y >> shift) & 15))];
+        d = d << 8 | e >> 2;
+        state = e & 3;
+    }
+    return d;
 }
 
-// Triangulation state of one Triangulate run. Triangles live in a pool under stable ids; idOf
-// maps the plain algorithm's slots to ids.
-class Sweep {
-public:
-    Sweep(const std::vector<DelaunayVertex>& vertices, int n, TevoServices* progress)
-        : V(vertices), n_(n), progress_(progress)
-    {
+std::uint64_t mix(std::uint64_t v)
+{
+    v += 0x9E3779B97F4A7C15ull;
+    v = (v ^ (v >> 30)) * 0xBF58476D1CE4E5B9ull;
+    v = (v ^ (v >> 27)) * 0x94D049BB133111EBull;
+    return v ^ (v >> 31);
+}
+
+// Biased randomized insertion order of the vertices 1 .. n (all finite): the points fall into
+// rounds of growing size (each round about eight times the one before, by a fixed hash so that
+// the result does not change from run to run), and each round follows a Hilbert curve. Within a
+// round consecutive points lie close together, so the walk to the next point is short; the rounds
+// keep the early triangulation from degenerating on sorted input.
+std::vector<std::int32_t> insertionOrder(const std::vector<DelaunayVertex>& v, int n)
+{
+    double xmin = v[1].X, xmax = xmin, ymin = v[1].Y, ymax = ymin;
+    for (int i = 2; i <= n; ++i) {
+        xmin = std::min(xmin, v[i].X);
+        xmax = std::max(xmax, v[i].X);
+        ymin = std::min(ymin, v[i].Y);
+        ymax = std::max(ymax, v[i].Y);
     }
-
-    // Returns the slot list (slot 0 unused) of the final triangles.
-    std::vector<std::array<std::int32_t, 3>> run();
-    std::int64_t coincident = 0;
-
-private:
-    enum : std::uint32_t { kAlive = 1, kNoCircle = 2, kLoose = 4, kHit = 8 };
-    struct Tri {  // what the in-circle test reads comes first, in one cache line mostly
-        double xc, yc, r;
-        std::int32_t created;  // the point whose insertion made it (0: the super-triangle)
-        std::uint32_t state;
-        std::int32_t v[3];
-        std::int32_t slot;
-    };
-
-    void create(int a, int b, int c, int point);
-    void beginStrip(int first);
-    void enlist(std::int32_t id, double xa);
-    // Level-0 bucket of a Y: the number of bounds at or below it. Any monotone function would do,
-    // as long as registration and lookup use the same; a table over Y narrows the search.
-    int tableCell(double y) const
-    {
-        const double c = (y - stripYlo_) * tableScale_;
-        return c <= 0 ? 0 : c >= tableLast_ ? tableLast_ : static_cast<int>(c);
+    const double extent = std::max(xmax - xmin, ymax - ymin);
+    double scale = extent > 0 ? 65535.0 / extent : 0.0;
+    if (!std::isfinite(scale))
+        scale = 0.0;
+    std::vector<std::uint64_t> keys(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i) {
+        const auto cx = static_cast<std::uint32_t>(std::clamp((v[i].X - xmin) * scale, 0.0, 65535.0));
+        const auto cy = static_cast<std::uint32_t>(std::clamp((v[i].Y - ymin) * scale, 0.0, 65535.0));
+        // Round 7 is the last and largest; each 3 bits of the hash below 1/8 move a point a
+        // round earlier.
+        std::uint64_t h = mix(static_cast<std::uint64_t>(i));
+        std::uint64_t round = 7;
+        while (round > 0 && (h & 7) == 0) {
+            --round;
+            h >>= 3;
+        }
+        // Round, curve position and vertex in one key: sorting the keys sorts the vertices.
+        keys[i - 1] = (round << 32 | hilbertIndex(cx, cy)) << 29 | static_cast<std::uint64_t>(i);
     }
-    int bucketOf(double y) const
-    {
-        const int c = tableCell(y);
-        int b = tableStart_[c];
-        const int end = tableStart_[c + 1];
-        while (b < end && bounds_[b] <= y)
-            ++b;
-        return b;
-    }
-    int test(Tri& t, int i, double xp, double yp) const;
-    void collectHits(std::int32_t* link, int i, double xp, double yp);
-    void collectLooseHits(int i, double xp, double yp);
-    void removeHits();
-    void cancelSharedEdges();
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::int32_t> order(keys.size());
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        order[k] = static_cast<std::int32_t>(keys[k] & ((std::uint64_t{1} << 29) - 1));
+    return order;
+}
 
-    const std::vector<DelaunayVertex>& V;
-    const int n_;
-    TevoServices* progress_;
+// ---- Triangulation ----------------------------------------------------------------------------
 
-    std::vector<Tri> tris_{1};
-    std::vector<std::int32_t> idOf_{0};  // slot -> id; size is ntri + 1
-    std::vector<std::int32_t> free_, pendingFree_;
-    std::vector<std::int32_t> active_;  // triangles with a circle that may still hold points
-    std::vector<std::int32_t> loose_;   // circles too large to index: tested for every point
-
-    // Index of the current strip of points: the triangles whose circle may hold a point of the
-    // strip, by the Y range that the circle covers there. Level 0 cuts the strip's points into
-    // buckets of a few points by Y; each level above joins two cells of the one below. A range
-    // goes to the lowest level where it touches at most four cells, so a large circle costs no
-    // more than a small one.
-    int stripLast_ = 0;
-    double stripXb_ = 0, stripYlo_ = 0, stripYhi_ = 0;
-    int stripSize_ = 0;
-    std::vector<double> bounds_;  // lower Y of the level-0 buckets 1, 2, ...
-    double tableScale_ = 0;
-    int tableLast_ = 0;
-    std::vector<std::int32_t> tableStart_;  // first bound in each table cell or after it
-    std::vector<std::size_t> levelStart_;
-    struct Node {
-        std::int32_t id, next;
-    };
-    std::vector<std::int32_t> heads_;  // first node of each cell's list, -1 for none
-    std::vector<Node> nodes_;
-    std::vector<double> ys_;
-
-    std::vector<std::int32_t> hits_;
-    std::vector<std::pair<std::int32_t, std::int32_t>> edges_;
-    std::vector<char> cleared_;
-    // Edges waiting for their reverse, by vertex pair: a small hash table reset after each point.
-    struct EdgeSlot {
-        std::uint64_t key = 0;
-        std::uint32_t round = 0;  // the entry is empty unless it equals round_
-        std::int32_t first = -1, last = -1;
-    };
-    std::vector<EdgeSlot> edgeTable_;
-    std::uint32_t round_ = 0;
-    std::vector<std::int32_t> waitNext_;
+struct XY {
+    double x, y;
 };
 
-void Sweep::create(int a, int b, int c, int point)
-{
-    std::int32_t id;
-    if (!free_.empty()) {
-        id = free_.back();
-        free_.pop_back();
-    } else {
-        id = static_cast<std::int32_t>(tris_.size());
+constexpr std::int32_t kInfinite = -1;  // the vertex at infinity that closes the hull
+
+inline int next3(int i) { return i == 2 ? 0 : i + 1; }
+inline int prev3(int i) { return i == 0 ? 2 : i - 1; }
+
+// Triangles t = 1, 2, ... live in the output's own records (their vertices V1, V2, V3 counter-
+// clockwise, numbered in insertion order until the end), so that no second copy is made. Edge i
+// of a triangle runs from vertex i+1 to vertex i+2 (opposite vertex i), and adj_[3t+i] is the edge
+// 3u+j of the neighbour u that shares it. Every hull edge has a neighbour with the vertex at
+// infinity, whose "circumcircle" is the open half-plane beyond the edge together with the open
+// edge itself. With it, points outside the hull are inserted like points inside, and no start
+// triangle exists whose removal could take hull triangles with it.
+class Builder {
+public:
+    Builder(const std::vector<XY>& p, std::vector<DelaunayTriangle>& tris) : p_(p), tris_(tris) {}
+
+    void reserve(std::size_t points)
+    {
+        tris_.reserve(2 * points + 1);
+        adj_.reserve(6 * points + 3);
+    }
+    void start(std::int32_t a, std::int32_t b, std::int32_t c);
+    // False when the point was not inserted (it coincides with a vertex).
+    bool insert(std::int32_t p);
+    void releaseLinks()
+    {
+        adj_.clear();
+        adj_.shrink_to_fit();
+    }
+
+private:
+    using Corners = std::array<std::int32_t, 3>;
+    Corners corners(std::int32_t t) const
+    {
+        const DelaunayTriangle& r = tris_[static_cast<std::size_t>(t)];
+        return {r.V1, r.V2, r.V3};
+    }
+    void set(std::int32_t t, std::int32_t a, std::int32_t b, std::int32_t c)
+    {
+        DelaunayTriangle& r = tris_[static_cast<std::size_t>(t)];
+        r.V1 = a;
+        r.V2 = b;
+        r.V3 = c;
+    }
+    std::int32_t append()
+    {
         tris_.emplace_back();
+        adj_.resize(adj_.size() + 3);
+        return static_cast<std::int32_t>(tris_.size() - 1);
     }
-    Tri& t = tris_[id];
-    t.v[0] = a;
-    t.v[1] = b;
-    t.v[2] = c;
-    t.created = point;
-    t.slot = static_cast<std::int32_t>(idOf_.size());
-    idOf_.push_back(id);
-    double rsqr = 0;
-    if (!circumCircle(V[a].X, V[a].Y, V[b].X, V[b].Y, V[c].X, V[c].Y, t.xc, t.yc, rsqr)) {
-        // Tested, and reported, for every later point; never holds one.
-        t.xc = t.yc = t.r = 0;
-        t.state = kAlive | kNoCircle;
-        coincident += n_ - point;
-        return;
+    int orient(std::int32_t a, std::int32_t b, std::int32_t c) const
+    {
+        return orientation(p_[a].x, p_[a].y, p_[b].x, p_[b].y, p_[c].x, p_[c].y);
     }
-    t.r = std::sqrt(rsqr);
-    constexpr double big = 1e150;
-    if (!(std::fabs(t.xc) < big && std::fabs(t.yc) < big && t.r < big)) {
-        t.state = kAlive | kLoose;
-        loose_.push_back(id);
-        return;
+    bool conflict(std::int32_t t, std::int32_t p) const;
+    bool beyondHullEdge(std::int32_t a, std::int32_t b, std::int32_t p) const;
+    std::int32_t locate(std::int32_t p);
+    std::uint32_t random()
+    {
+        rng_ ^= rng_ << 13;
+        rng_ ^= rng_ >> 17;
+        rng_ ^= rng_ << 5;
+        return rng_;
     }
-    t.state = kAlive;
-    active_.push_back(id);
-    if (point >= 1 && point < stripLast_)
-        enlist(id, V[point + 1].X);
-}
 
-// Registers the triangle in the buckets whose points (with X >= xa) its circle may hold. The
-// margins are far above the rounding error of the in-circle test, so no hit is ever missed.
-void Sweep::enlist(std::int32_t id, double xa)
-{
-    const Tri& t = tris_[id];
-    // r * r differs from the squared radius of the first test by a few units in the last place,
-    // far within the margin.
-    const double rsqr = t.r * t.r;
-    double d = 0;
-    if (t.xc < xa)
-        d = xa - t.xc;
-    else if (t.xc > stripXb_)
-        d = t.xc - stripXb_;
-    const double h2 = rsqr * (1 + 1e-9) - d * d * (1 - 1e-9);
-    if (!(h2 >= 0))
-        return;
-    const double h = (d == 0 ? t.r * (1 + 1e-9) : std::sqrt(h2)) * (1 + 1e-9);
-    const double tol = 1e-9 * (std::fabs(t.yc) + h) + std::numeric_limits<double>::min();
-    const double lo = t.yc - h - tol;
-    const double hi = t.yc + h + tol;
-    if (lo > stripYhi_ || hi < stripYlo_)
-        return;
-    int b0 = bucketOf(lo);
-    int b1 = bucketOf(hi);
-    std::size_t level = 0;
-    while (b1 - b0 > 3) {
-        b0 >>= 1;
-        b1 >>= 1;
-        ++level;
-    }
-    for (int b = b0; b <= b1; ++b) {
-        std::int32_t& head = heads_[levelStart_[level] + b];
-        nodes_.push_back({id, head});
-        head = static_cast<std::int32_t>(nodes_.size()) - 1;
-    }
-}
+    const std::vector<XY>& p_;
+    std::vector<DelaunayTriangle>& tris_;
+    std::vector<std::int32_t> adj_;
+    std::int32_t last_ = 1;  // a finite triangle at the last inserted point
+    std::uint32_t rng_ = 2463534242u;
 
-void Sweep::beginStrip(int first)
-{
-    stripLast_ = std::min(n_, first + stripSize_ - 1);
-    const double xa = V[first].X;
-    stripXb_ = V[stripLast_].X;
-    ys_.clear();
-    for (int i = first; i <= stripLast_; ++i)
-        ys_.push_back(V[i].Y);
-    std::sort(ys_.begin(), ys_.end());
-    stripYlo_ = ys_.front();
-    stripYhi_ = ys_.back();
-    constexpr std::size_t perBucket = 4;
-    bounds_.clear();
-    for (std::size_t k = perBucket; k < ys_.size(); k += perBucket)
-        bounds_.push_back(ys_[k]);
-    const int nb = static_cast<int>(bounds_.size());
-    tableLast_ = nb;
-    tableScale_ = stripYhi_ > stripYlo_ ? (nb + 1) / (stripYhi_ - stripYlo_) : 0.0;
-    if (!std::isfinite(tableScale_))
-        tableScale_ = 0.0;
-    tableStart_.assign(static_cast<std::size_t>(nb) + 2, nb);
-    for (int c = 0, k = 0; c <= nb; ++c) {
-        while (k < nb && tableCell(bounds_[k]) < c)
-            ++k;
-        tableStart_[c] = k;
-    }
-    levelStart_.clear();
-    std::size_t cells = 0;
-    for (std::size_t count = bounds_.size() + 1;; count = (count + 1) / 2) {
-        levelStart_.push_back(cells);
-        cells += count;
-        if (count == 1)
-            break;
-    }
-    heads_.assign(cells, -1);
-    nodes_.clear();
-
-    // A triangle whose circle lies wholly left of the strip is done for good: the points come
-    // in X order.
-    std::size_t keep = 0;
-    for (const std::int32_t id : active_) {
-        const Tri& t = tris_[id];
-        if (!(t.state & kAlive) || t.xc + t.r < xa)
-            continue;
-        active_[keep++] = id;
-        enlist(id, xa);
-    }
-    active_.resize(keep);
-    keep = 0;
-    for (const std::int32_t id : loose_) {
-        const Tri& t = tris_[id];
-        if ((t.state & kAlive) && !(t.xc + t.r < xa))
-            loose_[keep++] = id;
-    }
-    loose_.resize(keep);
-    // No list refers to these any more: they may be reused.
-    free_.insert(free_.end(), pendingFree_.begin(), pendingFree_.end());
-    pendingFree_.clear();
-}
-
-// The plain algorithm's test of an open triangle: closed once its circle lies left of the point,
-// otherwise hit when the point lies inside or on the circle. The first test after a triangle's
-// creation compares with the squared radius as computed, later ones with the cached radius squared.
-// -1: closed or gone, to be dropped from the list; 1: hit; 0: neither.
-inline int Sweep::test(Tri& t, int i, double xp, double yp) const
-{
-    if (!(t.state & kAlive) || t.xc + t.r < xp)
-        return -1;
-    if (t.state & kHit)
-        return 0;
-    const double dx = xp - t.xc;
-    const double dy = yp - t.yc;
-    double rsqr;
-    if (t.created == i - 1) {
-        const double ex = V[t.v[1]].X - t.xc;
-        const double ey = V[t.v[1]].Y - t.yc;
-        rsqr = ex * ex + ey * ey;
-    } else {
-        rsqr = t.r * t.r;
-    }
-    return dx * dx + dy * dy <= rsqr ? 1 : 0;
-}
-
-void Sweep::collectHits(std::int32_t* link, int i, double xp, double yp)
-{
-    while (*link >= 0) {
-        Node& node = nodes_[*link];
-        Tri& t = tris_[node.id];
-        const int r = test(t, i, xp, yp);
-        if (r < 0) {
-            *link = node.next;
-            continue;
-        }
-        if (r > 0) {
-            t.state |= kHit;
-            hits_.push_back(node.id);
-        }
-        link = &node.next;
-    }
-}
-
-void Sweep::collectLooseHits(int i, double xp, double yp)
-{
-    std::size_t k = 0;
-    while (k < loose_.size()) {
-        Tri& t = tris_[loose_[k]];
-        const int r = test(t, i, xp, yp);
-        if (r < 0) {
-            loose_[k] = loose_.back();
-            loose_.pop_back();
-            continue;
-        }
-        if (r > 0) {
-            t.state |= kHit;
-            hits_.push_back(loose_[k]);
-        }
-        ++k;
-    }
-}
-
-// Replays the plain scan over the slots: a hit triangle is replaced by the last one, which is
-// examined next in the same slot.
-void Sweep::removeHits()
-{
-    std::sort(hits_.begin(), hits_.end(),
-              [this](std::int32_t a, std::int32_t b) { return tris_[a].slot < tris_[b].slot; });
-    edges_.clear();
-    for (const std::int32_t first : hits_) {
-        if (!(tris_[first].state & kHit))
-            continue;  // already removed after moving into a lower slot
-        const std::int32_t slot = tris_[first].slot;
-        std::int32_t cur = first;
-        for (;;) {
-            Tri& t = tris_[cur];
-            edges_.emplace_back(t.v[0], t.v[1]);
-            edges_.emplace_back(t.v[1], t.v[2]);
-            edges_.emplace_back(t.v[2], t.v[0]);
-            t.state = 0;
-            pendingFree_.push_back(cur);
-            const std::int32_t last = idOf_.back();
-            idOf_.pop_back();
-            if (last == cur)
-                break;
-            idOf_[slot] = last;
-            tris_[last].slot = slot;
-            if (!(tris_[last].state & kHit))
-                break;
-            cur = last;
-        }
-    }
-}
-
-// Each edge cancels against the first later edge that runs the other way between the same two
-// vertices and is still there; edges in the same direction never cancel. Taking the edges in
-// order and pairing each with the earliest edge still waiting for its reverse gives exactly these
-// pairs.
-void Sweep::cancelSharedEdges()
-{
-    const std::size_t m = edges_.size();
-    cleared_.assign(m, 0);
-    waitNext_.resize(m);
-    int bits = 4;
-    while ((std::size_t{1} << bits) < 2 * m)
-        ++bits;
-    if (edgeTable_.size() < (std::size_t{1} << bits))
-        edgeTable_.resize(std::size_t{1} << bits);
-    if (++round_ == 0) {
-        edgeTable_.assign(edgeTable_.size(), EdgeSlot{});
-        round_ = 1;
-    }
-    const std::size_t mask = (std::size_t{1} << bits) - 1;
-    const std::uint32_t round = round_;
-    const auto slotOf = [&](std::uint64_t key) {
-        std::size_t e = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
-        while (edgeTable_[e].round == round && edgeTable_[e].key != key)
-            e = (e + 1) & mask;
-        return e;
+    struct Frame {
+        std::int32_t t;
+        int edge;
+        int left;
     };
-    for (std::size_t k = 0; k < m; ++k) {
-        const auto [a, b] = edges_[k];
-        const std::uint64_t key = std::uint64_t{static_cast<std::uint32_t>(std::min(a, b))} << 32
-                                  | static_cast<std::uint32_t>(std::max(a, b));
-        const std::size_t e = slotOf(key);
-        EdgeSlot& w = edgeTable_[e];
-        if (w.round != round) {
-            w.round = round;
-            w.key = key;
-            w.first = -1;
-        } else if (w.first >= 0 && edges_[w.first].first != a) {
-            // The waiting edges of a pair all run one way: any edge the other way would have
-            // paired with them.
-            const std::int32_t p = w.first;
-            w.first = waitNext_[p];
-            cleared_[p] = cleared_[k] = 1;
-            continue;
+    struct Boundary {
+        std::int32_t a, b, outside;
+    };
+    std::vector<Frame> stack_;
+    std::vector<std::int32_t> cavity_;
+    std::vector<Boundary> boundary_;
+};
+
+void Builder::start(std::int32_t a, std::int32_t b, std::int32_t c)
+{
+    const std::int32_t g = kInfinite;
+    tris_.resize(1);
+    adj_.assign(3, -1);
+    const Corners first[4] = {{a, b, c}, {b, a, g}, {c, b, g}, {a, c, g}};
+    for (const Corners& v : first)
+        set(append(), v[0], v[1], v[2]);
+    // Pair every edge with the one running the other way.
+    for (int e = 3; e < 15; ++e)
+        for (int f = 3; f < 15; ++f) {
+            const Corners u = corners(e / 3), w = corners(f / 3);
+            if (u[next3(e % 3)] == w[prev3(f % 3)] && u[prev3(e % 3)] == w[next3(f % 3)])
+                adj_[e] = f;
         }
-        waitNext_[k] = -1;
-        if (w.first < 0)
-            w.first = static_cast<std::int32_t>(k);
-        else
-            waitNext_[w.last] = static_cast<std::int32_t>(k);
-        w.last = static_cast<std::int32_t>(k);
-    }
+    last_ = 1;
 }
 
-std::vector<std::array<std::int32_t, 3>> Sweep::run()
+// p lies beyond the hull edge running from a to b (the hull on its right), or on the open edge.
+bool Builder::beyondHullEdge(std::int32_t a, std::int32_t b, std::int32_t p) const
 {
-    const int n = n_;
-    // Strips of about 2 sqrt(n) points: a few points wide on evenly spread clouds.
-    stripSize_ = std::min(n, std::max(64, static_cast<int>(2 * std::sqrt(static_cast<double>(n)))));
-    tris_.reserve(static_cast<std::size_t>(2) * n + 16 + static_cast<std::size_t>(16) * stripSize_);
-    idOf_.reserve(static_cast<std::size_t>(2) * n + 16);
-    create(n + 1, n + 2, n + 3, 0);
+    const int o = orient(a, b, p);
+    if (o != 0)
+        return o > 0;
+    const XY &pa = p_[a], &pb = p_[b], &pp = p_[p];
+    if (pa.x != pb.x)
+        return (pa.x < pp.x && pp.x < pb.x) || (pb.x < pp.x && pp.x < pa.x);
+    return (pa.y < pp.y && pp.y < pb.y) || (pb.y < pp.y && pp.y < pa.y);
+}
 
-    for (int i = 1; i <= n; ++i) {
-        if (progress_ && i % 1000 == 0)
-            progress_->SetProgressPosition(static_cast<int>(std::nearbyint(i * 100.0 / n)));
-        if (i > stripLast_)
-            beginStrip(i);
-        const double xp = V[i].X;
-        const double yp = V[i].Y;
-        hits_.clear();
-        const int b = bucketOf(yp);
-        for (std::size_t level = 0; level < levelStart_.size(); ++level)
-            collectHits(&heads_[levelStart_[level] + (b >> level)], i, xp, yp);
-        collectLooseHits(i, xp, yp);
-        removeHits();
-        cancelSharedEdges();
-        for (std::size_t e = 0; e < edges_.size(); ++e)
-            if (!cleared_[e])
-                create(edges_[e].first, edges_[e].second, i, i);
-    }
+bool Builder::conflict(std::int32_t t, std::int32_t p) const
+{
+    const Corners v = corners(t);
+    if (v[0] < 0)
+        return beyondHullEdge(v[1], v[2], p);
+    if (v[1] < 0)
+        return beyondHullEdge(v[2], v[0], p);
+    if (v[2] < 0)
+        return beyondHullEdge(v[0], v[1], p);
+    const XY &a = p_[v[0]], &b = p_[v[1]], &c = p_[v[2]], &d = p_[p];
+    return inCircle(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y) > 0;
+}
 
-    // Triangles with a super-triangle vertex go, each replaced by the last one.
-    int ntri = static_cast<int>(idOf_.size()) - 1;
-    if (ntri >= 1) {
-        int j = 0;
-        do {
-            ++j;
-            const Tri& t = tris_[idOf_[j]];
-            if (t.v[0] > n || t.v[1] > n || t.v[2] > n) {
-                idOf_[j] = idOf_[ntri];
-                --ntri;
-                --j;
+// A triangle whose circle holds p: the finite triangle that contains it, or the infinite one
+// beyond the hull edge it lies outside of. Walks from the last triangle across any edge that has
+// p on its far side, starting with a random edge so that the walk cannot cycle. 0 when p is a
+// vertex already.
+std::int32_t Builder::locate(std::int32_t p)
+{
+    std::int32_t t = last_;
+    int entered = -1;
+    // A walk longer than there are triangles means the decisions were inconsistent (coordinates
+    // too large for exact products); the point is skipped rather than looping.
+    for (std::size_t steps = 0; steps <= tris_.size(); ++steps) {
+        const Corners v = corners(t);
+        const int first = static_cast<int>(random() % 3);
+        int crossed = -1;
+        for (int k = 0; k < 3; ++k) {
+            const int i = (first + k) % 3;
+            if (i != entered && orient(v[next3(i)], v[prev3(i)], p) < 0) {
+                crossed = i;
+                break;
             }
-        } while (j < ntri);
+        }
+        if (crossed < 0) {
+            const XY& q = p_[p];
+            for (int k = 0; k < 3; ++k)
+                if (p_[v[k]].x == q.x && p_[v[k]].y == q.y)
+                    return 0;
+            return t;
+        }
+        const std::int32_t e = adj_[3 * static_cast<std::size_t>(t) + crossed];
+        t = e / 3;
+        entered = e % 3;
+        const Corners u = corners(t);
+        if (u[0] < 0 || u[1] < 0 || u[2] < 0)
+            return t;
     }
-    std::vector<std::array<std::int32_t, 3>> result(static_cast<std::size_t>(ntri) + 1);
-    for (int s = 1; s <= ntri; ++s) {
-        const Tri& t = tris_[idOf_[s]];
-        result[s] = {t.v[0], t.v[1], t.v[2]};
+    return 0;
+}
+
+bool Builder::insert(std::int32_t p)
+{
+    const std::int32_t seed = locate(p);
+    if (seed == 0)
+        return false;
+    // The triangles whose circles hold p form a star-shaped region around p with every vertex on
+    // its border (a tree of triangles). Visiting it depth-first, each triangle's edges in
+    // counter-clockwise order from the one it was entered by, lists the border edges in
+    // counter-clockwise order.
+    cavity_.clear();
+    boundary_.clear();
+    stack_.clear();
+    cavity_.push_back(seed);
+    stack_.push_back({seed, 0, 3});
+    const std::size_t limit = tris_.size();
+    while (!stack_.empty()) {
+        Frame& f = stack_.back();
+        if (f.left == 0) {
+            stack_.pop_back();
+            continue;
+        }
+        const int i = f.edge;
+        const std::int32_t t = f.t;
+        f.edge = next3(i);
+        --f.left;
+        const std::int32_t e = adj_[3 * static_cast<std::size_t>(t) + i];
+        const std::int32_t u = e / 3;
+        if (conflict(u, p)) {
+            if (cavity_.size() >= limit)
+                return false;  // inconsistent decisions, as in locate
+            cavity_.push_back(u);
+            stack_.push_back({u, next3(e % 3), 2});
+        } else {
+            const Corners v = corners(t);
+            boundary_.push_back({v[next3(i)], v[prev3(i)], e});
+        }
     }
-    return result;
+    const std::size_t m = boundary_.size();
+    if (m != cavity_.size() + 2)
+        return false;  // not a disk: inconsistent decisions; nothing was changed yet
+    // New triangles (a, b, p) on the border edges; the cavity's slots are reused, two are added.
+    cavity_.push_back(append());
+    cavity_.push_back(append());
+    bool lastSet = false;
+    for (std::size_t k = 0; k < m; ++k) {
+        const std::int32_t t = cavity_[k];
+        const Boundary& b = boundary_[k];
+        set(t, b.a, b.b, p);
+        const std::int32_t following = cavity_[k + 1 == m ? 0 : k + 1];
+        const std::int32_t preceding = cavity_[k == 0 ? m - 1 : k - 1];
+        std::int32_t* link = &adj_[3 * static_cast<std::size_t>(t)];
+        link[0] = 3 * following + 1;
+        link[1] = 3 * preceding;
+        link[2] = b.outside;
+        adj_[static_cast<std::size_t>(b.outside)] = 3 * t + 2;
+        if (!lastSet && b.a >= 0 && b.b >= 0) {
+            last_ = t;
+            lastSet = true;
+        }
+    }
+    return true;
 }
 
 }  // namespace
 
+int DelaunayOrientation(double ax, double ay, double bx, double by, double cx, double cy)
+{
+    return orientation(ax, ay, bx, by, cx, cy);
+}
+
+int DelaunayInCircle(double ax, double ay, double bx, double by, double cx, double cy, double dx,
+                     double dy)
+{
+    return inCircle(ax, ay, bx, by, cx, cy, dx, dy);
+}
+
 // The duplicate test looks only at the points in the cells that the tolerance box around the new
 // point touches. Cells are hashed into chains; chains may mix cells, the coordinate test decides.
 struct TDelaunay::DuplicateIndex {
-    static constexpr double kCell = 4e-6;
+    // Cells several times the tolerance: the box around a point mostly stays in one cell, so a
+    // look-up mostly reads one chain.
+    static constexpr double kCell = 1.6e-5;
     std::vector<std::int32_t> head;  // first vertex of a chain, 0 for none
     std::vector<std::int32_t> next;  // next vertex of the same chain
     int indexed = 0;                 // vertices 1 .. indexed are in the index
@@ -545,6 +787,7 @@ struct TDelaunay::DuplicateIndex {
     }
 };
 
+
 TDelaunay::TDelaunay() : Vertices(1), DelaunayTriangles(1) {}
 
 TDelaunay::~TDelaunay() = default;
@@ -574,11 +817,10 @@ void TDelaunay::AddPoint(int number, double x, double y)
 
 int TDelaunay::Mesh()
 {
-    duplicates_.reset();  // the sort moves the points; rebuilt when points are added again
+    duplicates_.reset();  // its memory is better spent on the triangles; rebuilt on demand
     if (ProgressBar)
         ProgressBar->ShowProgressBar();
     const int n = NextVertex - 1;
-    SortVerticesByX(1, n);
     if (n >= 3)
         TriangleCount = Triangulate(n);
     if (ProgressBar)
@@ -587,7 +829,7 @@ int TDelaunay::Mesh()
         outOfMemory_ = false;
         return DelaunayOutOfMemory;
     }
-    return n >= 3 && CoincidentTests > 0 ? DelaunayCoincidentWarning : 0;
+    return 0;
 }
 
 void TDelaunay::GetTriangle(int index, int& first, int& second, int& third) const
@@ -668,79 +910,77 @@ bool TDelaunay::InCircum(double xp, double yp, double x1, double y1, double x2, 
 
 int TDelaunay::Triangulate(int n)
 {
-    CoincidentTests = 0;
     if (n < 3 || n > NextVertex - 1 || static_cast<int>(Vertices.size()) <= n)
         return 0;
-    for (int i = 1; i <= n; ++i) {
+    for (int i = 1; i <= n; ++i)
         if (!std::isfinite(Vertices[i].X) || !std::isfinite(Vertices[i].Y))
-            return 0;
-        if (i > 1 && Vertices[i].X < Vertices[i - 1].X)
-            return 0;  // the sweep needs the X order
-    }
-    double xmin = Vertices[1].X, xmax = xmin, ymin = Vertices[1].Y, ymax = ymin;
-    for (int i = 2; i <= n; ++i) {
-        const DelaunayVertex& v = Vertices[i];
-        if (v.X < xmin) xmin = v.X;
-        if (v.X > xmax) xmax = v.X;
-        if (v.Y < ymin) ymin = v.Y;
-        if (v.Y > ymax) ymax = v.Y;
-    }
-    const double dx = xmax - xmin;
-    const double dy = ymax - ymin;
-    const double dmax = dx > dy ? dx : dy;
-    double xmid = std::trunc((xmax + xmin) / 2);
-    double ymid = std::trunc((ymax + ymin) / 2);
-    // The whole-number centre can leave a cloud of small extent outside the super-triangle,
-    // which loses triangles: then the exact centre is taken.
-    const std::array<double, 4> cx{xmin, xmax, xmax, xmin};
-    const std::array<double, 4> cy{ymin, ymin, ymax, ymax};
-    for (int c = 0; c < 4; ++c) {
-        const double ax = xmid - 2 * dmax, ay = ymid - dmax;
-        const double bx = xmid + 2 * dmax, by = ymid - dmax;
-        const double tx = xmid, ty = ymid + 2 * dmax;
-        if (!(cross(ax, ay, bx, by, cx[c], cy[c]) > 0 && cross(bx, by, tx, ty, cx[c], cy[c]) > 0
-              && cross(tx, ty, ax, ay, cx[c], cy[c]) > 0)) {
-            xmid = (xmax + xmin) / 2;
-            ymid = (ymax + ymin) / 2;
-            break;
-        }
-    }
-    try {
-        if (static_cast<int>(Vertices.size()) < n + 4)
-            Vertices.resize(static_cast<std::size_t>(n) + 4);
-    } catch (const std::bad_alloc&) {
-        outOfMemory_ = true;
-        return 0;
-    }
-    Vertices[n + 1].X = xmid - 2 * dmax;
-    Vertices[n + 1].Y = ymid - dmax;
-    Vertices[n + 2].X = xmid;
-    Vertices[n + 2].Y = ymid + 2 * dmax;
-    Vertices[n + 3].X = xmid + 2 * dmax;
-    Vertices[n + 3].Y = ymid - dmax;
-
+            return 0;  // AddPoint keeps such points out
     if (ProgressBar)
         ProgressBar->SetProgressPosition(10);
     DelaunayTriangles.clear();
     DelaunayTriangles.shrink_to_fit();
     try {
-        std::vector<std::array<std::int32_t, 3>> result;
-        {
-            Sweep sweep(Vertices, n, ProgressBar);
-            result = sweep.run();
-            CoincidentTests = sweep.coincident;
+        // The sort keys hold a vertex index in 29 bits; more points would not fit in memory anyway.
+        if (n >= (1 << 29))
+            throw std::bad_alloc();
+        const std::vector<std::int32_t> order = insertionOrder(Vertices, n);
+        std::vector<XY> points(order.size());
+        for (int k = 0; k < n; ++k)
+            points[k] = {Vertices[order[k]].X, Vertices[order[k]].Y};
+
+        // The first triangle: the first point, the next one apart from it and the next one off
+        // their line. None: all points lie on one line, which has no triangles.
+        const std::int32_t a = 0;
+        std::int32_t b = 1;
+        while (b < n && points[b].x == points[a].x && points[b].y == points[a].y)
+            ++b;
+        std::int32_t c = b + 1;
+        const auto turn = [&](std::int32_t u, std::int32_t v, std::int32_t w) {
+            return orientation(points[u].x, points[u].y, points[v].x, points[v].y, points[w].x, points[w].y);
+        };
+        while (c < n && turn(a, b, c) == 0)
+            ++c;
+        if (c >= n) {
+            DelaunayTriangles.resize(1);
+            return 0;
         }
-        DelaunayTriangles.resize(result.size());
-        for (std::size_t s = 1; s < result.size(); ++s) {
-            DelaunayTriangle& t = DelaunayTriangles[s];
-            t.V1 = result[s][0];
-            t.V2 = result[s][1];
-            t.V3 = result[s][2];
+
+        Builder builder(points, DelaunayTriangles);
+        builder.reserve(order.size());
+        if (turn(a, b, c) > 0)
+            builder.start(a, b, c);
+        else
+            builder.start(a, c, b);
+        for (std::int32_t k = 0; k < n; ++k) {
+            if (ProgressBar && (k + 1) % 1000 == 0)
+                ProgressBar->SetProgressPosition(static_cast<int>(std::nearbyint((k + 1) * 100.0 / n)));
+            if (k != a && k != b && k != c)
+                builder.insert(k);
         }
-        return static_cast<int>(result.size()) - 1;
+        builder.releaseLinks();
+
+        // Triangles at infinity go; the rest get their vertices' own indexes and turn clockwise,
+        // the winding the meshes have always had (their normals point down).
+        std::size_t count = 0;
+        for (std::size_t t = 1; t < DelaunayTriangles.size(); ++t) {
+            const DelaunayTriangle r = DelaunayTriangles[t];
+            if (r.V1 < 0 || r.V2 < 0 || r.V3 < 0)
+                continue;
+            DelaunayTriangle& out = DelaunayTriangles[++count];
+            out = DelaunayTriangle{};
+            out.V1 = order[r.V1];
+            out.V2 = order[r.V3];
+            out.V3 = order[r.V2];
+        }
+        DelaunayTriangles.resize(count + 1);
+        return static_cast<int>(count);
     } catch (const std::bad_alloc&) {
         DelaunayTriangles.clear();
-        DelaunayTriangles.resize(1);
+        DelaunayTriangles.shrink_to_fit();
+        try {
+            DelaunayTriangles.resize(1);
+        } catch (const std::bad_alloc&) {
+        }
         outOfMemory_ = true;
         return 0;
     }

@@ -1,6 +1,6 @@
 #pragma once
-// Delaunay triangulation of numbered 2D points: incremental Bowyer-Watson with an enclosing
-// super-triangle and a sweep over the points sorted by X.
+// Delaunay triangulation of numbered 2D points: incremental Bowyer-Watson over a triangulation with
+// neighbour links, closed by a vertex at infinity, with exact orientation and in-circle decisions.
 
 #include <cstdint>
 #include <memory>
@@ -20,10 +20,6 @@ struct DelaunayTriangle {
     double Xc = 0.0, Yc = 0.0, R = 0.0;
 };
 
-// Returned by Mesh when triangles whose three vertices share one Y (within 1e-6) were tested:
-// they have no circumcircle and never take part in an insertion. The triangles are kept.
-inline constexpr int DelaunayCoincidentWarning = -2010;
-inline constexpr const char* DelaunayCoincidentMessage = "INCIRCUM - F - Points are coincident !!";
 // Returned by Mesh when memory ran out while points were added or triangulated (no triangles).
 inline constexpr int DelaunayOutOfMemory = 2014;
 
@@ -34,26 +30,27 @@ public:
     TDelaunay(const TDelaunay&) = delete;
     TDelaunay& operator=(const TDelaunay&) = delete;
 
-    // Slot 0 stays empty; points at 1 .. NextVertex - 1. Triangulate places the super-triangle
-    // after the last point; a later AddPoint overwrites it.
+    // Slot 0 stays empty; points at 1 .. NextVertex - 1, in the order they were added.
     std::vector<DelaunayVertex> Vertices;
-    // Slot 0 stays empty; triangles at 1 .. TriangleCount (after Mesh without cached circles).
+    // Slot 0 stays empty; triangles at 1 .. TriangleCount, clockwise seen from +Z, without cached
+    // circles.
     std::vector<DelaunayTriangle> DelaunayTriangles;
     int TriangleCount = 0;
     int NextVertex = 1;
     TevoServices* ProgressBar = nullptr;  // progress display; not owned, nil for none
-    // Tests of triangles without circumcircle in the last Triangulate (or InCircum calls).
+    // InCircum calls on triangles without circumcircle (three Y within 1e-6).
     std::int64_t CoincidentTests = 0;
 
     // Drops the point when one already present lies within 1e-6 of it in X and in Y, and
     // points with a coordinate that is not finite.
     void AddPoint(int number, double x, double y);
-    // Sorts and triangulates all points; 0, DelaunayCoincidentWarning or DelaunayOutOfMemory.
+    // Triangulates all points; 0, or DelaunayOutOfMemory. Points all on one line give no triangles.
     int Mesh();
     // Point numbers of the triangle's vertices; all 0 for an index outside 1 .. TriangleCount.
     void GetTriangle(int index, int& first, int& second, int& third) const;
-    // Triangulation of vertices 1 .. n, already sorted by X; returns the number of triangles
-    // (0 when n is out of range or the vertices are not in X order).
+    // Delaunay triangulation of vertices 1 .. n, in any order, covering their convex hull; returns
+    // the number of triangles, 2n - 2 - (points on the hull) for n distinct points not all on one
+    // line, else 0.
     int Triangulate(int n);
     // Circumcircle of the triangle (cached in DelaunayTriangles[index] when that slot exists) and
     // whether (xp, yp) lies inside it or on it. False, with Xc, Yc, R untouched, when the three
@@ -68,3 +65,10 @@ private:
     std::unique_ptr<DuplicateIndex> duplicates_;  // built on demand by AddPoint
     bool outOfMemory_ = false;                    // reported by the next Mesh
 };
+
+// Exact signs of the two geometric decisions, for doubles whose products neither overflow nor
+// underflow. Orientation: > 0 when a, b, c turn counter-clockwise. In-circle: > 0 when d lies
+// strictly inside the circle through a, b, c given counter-clockwise.
+int DelaunayOrientation(double ax, double ay, double bx, double by, double cx, double cy);
+int DelaunayInCircle(double ax, double ay, double bx, double by, double cx, double cy, double dx,
+                     double dy);

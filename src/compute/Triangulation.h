@@ -22,8 +22,7 @@ enum : uint8_t {
 // count := the number of triangles. The mesh's grid index is dropped (it described the old mesh).
 // A cloud point's number in the triangulation is its 1-based position; a polygon vertex whose point
 // does not exist is skipped. bar (nil for none) shows the progress and is hidden at the end.
-// Returns 0; the triangulator's warning for coincident points (DelaunayCoincidentWarning, the
-// triangles are kept) or its out-of-memory error (DelaunayOutOfMemory, no triangles); -1 with
+// Returns 0; the triangulator's out-of-memory error (DelaunayOutOfMemory, no triangles); -1 with
 // count 0 for a nil body, no kind chosen or a missing list of the chosen kind (the mesh is then empty).
 int TriangulateObject(TBodyRecord* body, uint8_t sources, int& count, TevoServices* bar);
 

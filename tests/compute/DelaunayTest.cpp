@@ -1,15 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <boost/multiprecision/cpp_int.hpp>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
+#include "Bodies.h"
 #include "Delaunay.h"
-#include "DelaunayReference.h"
 #include "FakeServices.h"
+#include "Geometry.h"
+#include "ImageRecord.h"
+#include "MonoPlotting.h"
+#include "Triangulation.h"
 
 namespace {
 
@@ -19,28 +27,45 @@ struct Pt {
 };
 using Cloud = std::vector<Pt>;
 
+void append(Cloud& c, double x, double y)
+{
+    c.push_back({static_cast<int>(c.size()) + 1, x, y});
+}
+
 Cloud uniform(unsigned seed, int count, double x0, double y0, double w, double h)
 {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> u(0.0, 1.0);
     Cloud c;
     for (int i = 0; i < count; ++i)
-        c.push_back({i + 1, x0 + w * u(rng), y0 + h * u(rng)});
+        append(c, x0 + w * u(rng), y0 + h * u(rng));
     return c;
 }
 
-// A rows x cols lattice, added row by row (or column by column), spacing s, rotated by angle.
-Cloud grid(int rows, int cols, double s, bool byColumn = false, double angle = 0.0)
+// count points evenly on a circle, in double precision (not exactly on it).
+Cloud ring(int count, double cx, double cy, double r, double phase = 0.0)
 {
     Cloud c;
-    const double ca = std::cos(angle), sa = std::sin(angle);
-    const int outer = byColumn ? cols : rows, inner = byColumn ? rows : cols;
-    for (int a = 0; a < outer; ++a)
-        for (int b = 0; b < inner; ++b) {
-            const double x = (byColumn ? a : b) * s;
-            const double y = (byColumn ? b : a) * s;
-            c.push_back({static_cast<int>(c.size()) + 1, x * ca - y * sa, x * sa + y * ca});
-        }
+    for (int k = 0; k < count; ++k) {
+        const double a = phase + 2 * M_PI * k / count;
+        append(c, cx + r * std::cos(a), cy + r * std::sin(a));
+    }
+    return c;
+}
+
+Cloud concat(Cloud a, const Cloud& b)
+{
+    for (const Pt& p : b)
+        append(a, p.x, p.y);
+    return a;
+}
+
+Cloud grid(int rows, int cols, double s, double x0 = 0, double y0 = 0)
+{
+    Cloud c;
+    for (int r = 0; r < rows; ++r)
+        for (int k = 0; k < cols; ++k)
+            append(c, x0 + k * s, y0 + r * s);
     return c;
 }
 
@@ -50,170 +75,190 @@ Cloud shuffled(Cloud c, unsigned seed)
     return c;
 }
 
+// Points on the line from (x0, y0) in the direction (dx, dy), spaced by one step.
+Cloud line(int count, double x0, double y0, double dx, double dy)
+{
+    Cloud c;
+    for (int k = 0; k < count; ++k)
+        append(c, x0 + k * dx, y0 + k * dy);
+    return c;
+}
+
+// A cloud under a hull edge of nearly collinear points: a row whose Y bulge by at most 1e-9 over a
+// width of 100, and a few points further away on both sides.
+Cloud nearCollinearHull(unsigned seed, int count)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    Cloud c;
+    for (int k = 0; k < count; ++k) {
+        const double t = static_cast<double>(k) / (count - 1);
+        append(c, 100 * t, 1e-9 * t * (1 - t) + 1e-12 * u(rng));
+    }
+    for (int k = 0; k < count / 4; ++k)
+        append(c, 100 * u(rng), -30 * u(rng) - 1e-3);
+    return c;
+}
+
 // Every point again, once exactly and once moved by less than the tolerance.
 Cloud withDuplicates(const Cloud& base)
 {
     Cloud c = base;
-    int number = static_cast<int>(base.size());
     for (const Pt& p : base) {
-        c.push_back({++number, p.x, p.y});
-        c.push_back({++number, p.x + 4e-7, p.y - 6e-7});
+        append(c, p.x, p.y);
+        append(c, p.x + 4e-7, p.y - 6e-7);
     }
     return shuffled(c, 7);
 }
 
-// Cocircular points: rings of points around one centre, plus the centre.
-Cloud rings(int count, int perRing)
+Cloud offset(Cloud c, double dx, double dy)
 {
-    Cloud c{{1, 0.0, 0.0}};
-    for (int r = 1; static_cast<int>(c.size()) < count; ++r)
-        for (int k = 0; k < perRing && static_cast<int>(c.size()) < count; ++k) {
-            const double a = 2 * M_PI * k / perRing;
-            c.push_back({static_cast<int>(c.size()) + 1, r * std::cos(a), r * std::sin(a)});
-        }
-    return c;
-}
-
-// Rows of points 1e-5 apart whose Y differ by less than 1e-6, with a few points off the rows:
-// triangles along a row get three Y within 1e-6 and no circumcircle.
-Cloud flatRows(int rows, int cols, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> jitter(0.0, 9e-7), u(0.0, 1.0);
-    const double s = 1e-5;
-    Cloud c;
-    for (int r = 0; r < rows; ++r)
-        for (int k = 0; k < cols; ++k)
-            c.push_back({static_cast<int>(c.size()) + 1, k * s, r * cols * s + jitter(rng)});
-    for (int k = 0; k < 3 * rows; ++k)
-        c.push_back({static_cast<int>(c.size()) + 1, u(rng) * cols * s, (u(rng) * rows - 0.5) * cols * s});
-    return c;
-}
-
-Cloud clusters(unsigned seed, int count)
-{
-    std::mt19937 rng(seed);
-    std::normal_distribution<double> g(0.0, 1.0);
-    std::uniform_int_distribution<int> which(0, 4);
-    const double cx[5] = {0, 50, -30, 10, 80}, cy[5] = {0, 20, 40, -60, -10}, sd[5] = {1, 5, 0.2, 10, 2};
-    Cloud c;
-    for (int i = 0; i < count; ++i) {
-        const int k = which(rng);
-        c.push_back({i + 1, cx[k] + sd[k] * g(rng), cy[k] + sd[k] * g(rng)});
+    for (Pt& p : c) {
+        p.x += dx;
+        p.y += dy;
     }
     return c;
 }
 
-template <class D>
-void addAll(D& d, const Cloud& c)
+void addAll(TDelaunay& d, const Cloud& c)
 {
     for (const Pt& p : c)
         d.AddPoint(p.number, p.x, p.y);
 }
 
-// Triangles as vertex indexes, in slot order.
-template <class D>
-std::vector<std::array<int, 3>> slotTriangles(const D& d)
+// ---- Exact geometry for the checks, independent of the triangulator's own arithmetic --------
+
+using Int = boost::multiprecision::number<boost::multiprecision::cpp_int_backend<
+    1024, 1024, boost::multiprecision::signed_magnitude, boost::multiprecision::checked, void>>;
+
+struct IPt {
+    Int x, y;
+};
+
+// All coordinates as integers in one common unit (the smallest ulp among them): exact.
+std::vector<IPt> exactPoints(const std::vector<DelaunayVertex>& v, int n)
 {
-    std::vector<std::array<int, 3>> t;
-    for (int k = 1; k <= d.TriangleCount; ++k) {
-        const DelaunayTriangle& r = d.DelaunayTriangles[k];
-        t.push_back({r.V1, r.V2, r.V3});
+    int low = 10000, high = -10000;
+    for (int i = 1; i <= n; ++i)
+        for (const double c : {v[i].X, v[i].Y})
+            if (c != 0) {
+                int e = 0;
+                std::frexp(c, &e);
+                low = std::min(low, e - 53);
+                high = std::max(high, e);
+            }
+    EXPECT_LT(high - low, 240) << "coordinates too far apart for the exact check";
+    const auto toInt = [low](double c) {
+        if (c == 0)
+            return Int(0);
+        int e = 0;
+        const double m = std::frexp(c, &e);
+        const auto mant = static_cast<long long>(std::ldexp(std::fabs(m), 53));  // exact: 53 bits
+        const Int magnitude = Int(mant) << (e - 53 - low);
+        return c < 0 ? Int(-magnitude) : magnitude;
+    };
+    std::vector<IPt> p(static_cast<std::size_t>(n) + 1);
+    for (int i = 1; i <= n; ++i)
+        p[i] = {toInt(v[i].X), toInt(v[i].Y)};
+    return p;
+}
+
+Int orient(const IPt& a, const IPt& b, const IPt& c)
+{
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+// > 0 when d lies strictly inside the circle through a, b, c (counter-clockwise).
+Int inCircle(const IPt& a, const IPt& b, const IPt& c, const IPt& d)
+{
+    const Int adx = a.x - d.x, ady = a.y - d.y, bdx = b.x - d.x, bdy = b.y - d.y, cdx = c.x - d.x,
+              cdy = c.y - d.y;
+    return (adx * adx + ady * ady) * (bdx * cdy - cdx * bdy) + (bdx * bdx + bdy * bdy) * (cdx * ady - adx * cdy)
+           + (cdx * cdx + cdy * cdy) * (adx * bdy - bdx * ady);
+}
+
+// The points on the boundary of the convex hull (corners and points on its edges), in order.
+std::vector<int> hullBoundary(const std::vector<IPt>& p, int n)
+{
+    std::vector<int> idx(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        idx[i] = i + 1;
+    std::sort(idx.begin(), idx.end(), [&](int a, int b) { return p[a].x < p[b].x || (p[a].x == p[b].x && p[a].y < p[b].y); });
+    std::vector<int> hull;
+    // Monotone chains that drop only right turns keep the points on the hull's edges.
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::size_t base = hull.size();
+        for (const int i : idx) {
+            while (hull.size() >= base + 2 && orient(p[hull[hull.size() - 2]], p[hull.back()], p[i]) < 0)
+                hull.pop_back();
+            hull.push_back(i);
+        }
+        hull.pop_back();  // the chain's last point starts the other chain
+        std::reverse(idx.begin(), idx.end());
     }
-    return t;
+    return hull;
 }
 
-void expectSameAsReference(const Cloud& c)
-{
-    TDelaunay fast;
-    TDelaunayReference plain;
-    addAll(fast, c);
-    addAll(plain, c);
-    ASSERT_EQ(fast.NextVertex, plain.NextVertex);
-    const int status = fast.Mesh();
-    plain.Mesh();
-    for (int i = 1; i < plain.NextVertex; ++i) {
-        ASSERT_EQ(fast.Vertices[i].PointNumber, plain.Vertices[i].PointNumber) << "vertex " << i;
-    }
-    ASSERT_EQ(fast.TriangleCount, plain.TriangleCount);
-    const auto a = slotTriangles(fast), b = slotTriangles(plain);
-    for (std::size_t k = 0; k < a.size(); ++k)
-        ASSERT_EQ(a[k], b[k]) << "triangle " << k + 1;
-    EXPECT_EQ(fast.CoincidentTests, plain.CoincidentTests);
-    EXPECT_EQ(status, plain.CoincidentTests > 0 ? DelaunayCoincidentWarning : 0);
-}
-
-long double orient(const DelaunayVertex& a, const DelaunayVertex& b, const DelaunayVertex& c)
-{
-    return (static_cast<long double>(b.X) - a.X) * (static_cast<long double>(c.Y) - a.Y)
-           - (static_cast<long double>(b.Y) - a.Y) * (static_cast<long double>(c.X) - a.X);
-}
-
-// Strictly inside the triangle (either orientation).
-bool strictlyInside(const DelaunayVertex& p, const DelaunayVertex& a, const DelaunayVertex& b,
-                    const DelaunayVertex& c)
-{
-    const long double o1 = orient(a, b, p), o2 = orient(b, c, p), o3 = orient(c, a, p);
-    return (o1 > 0 && o2 > 0 && o3 > 0) || (o1 < 0 && o2 < 0 && o3 < 0);
-}
-
-bool segmentsCross(const DelaunayVertex& a, const DelaunayVertex& b, const DelaunayVertex& c,
-                   const DelaunayVertex& d)
-{
-    const long double o1 = orient(a, b, c), o2 = orient(a, b, d);
-    const long double o3 = orient(c, d, a), o4 = orient(c, d, b);
-    return ((o1 > 0 && o2 < 0) || (o1 < 0 && o2 > 0)) && ((o3 > 0 && o4 < 0) || (o3 < 0 && o4 > 0));
-}
-
-// Empty circumcircles and no overlapping triangles.
-void expectValidDelaunay(const TDelaunay& d)
+// The result is the Delaunay triangulation of the distinct points: 2n - 2 - h clockwise triangles
+// that tile the convex hull exactly, with no point strictly inside any circumcircle.
+void expectDelaunay(const TDelaunay& d)
 {
     const int n = d.NextVertex - 1;
-    const auto& V = d.Vertices;
-    ASSERT_GT(d.TriangleCount, 0);
-    std::set<std::pair<int, int>> edgeSet;
+    const std::vector<IPt> p = exactPoints(d.Vertices, n);
+    const std::vector<int> hull = hullBoundary(p, n);
+    const int h = static_cast<int>(hull.size());
+    ASSERT_EQ(d.TriangleCount, 2 * n - 2 - h) << n << " points, " << h << " on the hull";
+
+    std::map<std::pair<int, int>, int> directed;  // edge -> its triangle
+    Int area2 = 0;
+    std::vector<std::array<int, 3>> tris;
     for (int k = 1; k <= d.TriangleCount; ++k) {
         const DelaunayTriangle& t = d.DelaunayTriangles[k];
-        const DelaunayVertex &a = V[t.V1], &b = V[t.V2], &c = V[t.V3];
-        ASSERT_TRUE(t.V1 >= 1 && t.V1 <= n && t.V2 >= 1 && t.V2 <= n && t.V3 >= 1 && t.V3 <= n);
-        const long double area2 = orient(a, b, c);
-        ASSERT_NE(area2, 0.0L) << "flat triangle " << k;
-        // Circumcentre in long double.
-        const long double bx = b.X - static_cast<long double>(a.X), by = b.Y - static_cast<long double>(a.Y);
-        const long double cx = c.X - static_cast<long double>(a.X), cy = c.Y - static_cast<long double>(a.Y);
-        const long double dd = 2 * (bx * cy - by * cx);
-        const long double ux = (cy * (bx * bx + by * by) - by * (cx * cx + cy * cy)) / dd;
-        const long double uy = (bx * (cx * cx + cy * cy) - cx * (bx * bx + by * by)) / dd;
-        const long double r2 = ux * ux + uy * uy;
-        for (int i = 1; i <= n; ++i) {
-            const long double px = V[i].X - static_cast<long double>(a.X) - ux;
-            const long double py = V[i].Y - static_cast<long double>(a.Y) - uy;
-            ASSERT_FALSE(px * px + py * py < r2 * (1 - 1e-9L))
-                << "point " << i << " inside the circle of triangle " << k;
-        }
-        const int v[3] = {t.V1, t.V2, t.V3};
+        const std::array<int, 3> v{t.V1, t.V2, t.V3};
+        for (const int i : v)
+            ASSERT_TRUE(i >= 1 && i <= n) << "triangle " << k;
+        const Int o = orient(p[v[0]], p[v[1]], p[v[2]]);
+        ASSERT_LT(o, 0) << "triangle " << k << " is flat or not clockwise";
+        area2 -= o;
         for (int e = 0; e < 3; ++e)
-            edgeSet.insert({std::min(v[e], v[(e + 1) % 3]), std::max(v[e], v[(e + 1) % 3])});
+            ASSERT_TRUE(directed.emplace(std::pair{v[e], v[(e + 1) % 3]}, k).second)
+                << "edge " << v[e] << "-" << v[(e + 1) % 3] << " used twice the same way";
+        tris.push_back({v[0], v[2], v[1]});  // counter-clockwise
     }
-    const std::vector<std::pair<int, int>> edges(edgeSet.begin(), edgeSet.end());
-    for (std::size_t i = 0; i < edges.size(); ++i)
-        for (std::size_t j = i + 1; j < edges.size(); ++j)
-            ASSERT_FALSE(segmentsCross(V[edges[i].first], V[edges[i].second], V[edges[j].first],
-                                       V[edges[j].second]))
-                << "edges " << edges[i].first << "-" << edges[i].second << " and "
-                << edges[j].first << "-" << edges[j].second << " cross";
-    for (int k = 1; k <= d.TriangleCount; ++k) {
-        const DelaunayTriangle& t = d.DelaunayTriangles[k];
-        DelaunayVertex g;
-        g.X = (V[t.V1].X + V[t.V2].X + V[t.V3].X) / 3;
-        g.Y = (V[t.V1].Y + V[t.V2].Y + V[t.V3].Y) / 3;
-        int holders = 0;
-        for (int m = 1; m <= d.TriangleCount; ++m) {
-            const DelaunayTriangle& o = d.DelaunayTriangles[m];
-            holders += strictlyInside(g, V[o.V1], V[o.V2], V[o.V3]) ? 1 : 0;
-        }
-        ASSERT_EQ(holders, 1) << "centroid of triangle " << k;
+    // Edges without a partner are exactly the hull's boundary: with all triangles turning the
+    // same way, the triangles then cover the hull once.
+    std::set<std::pair<int, int>> open;
+    for (const auto& [e, k] : directed)
+        if (!directed.count({e.second, e.first}))
+            open.insert({std::min(e.first, e.second), std::max(e.first, e.second)});
+    std::set<std::pair<int, int>> hullEdges;
+    Int hullArea2 = 0;
+    for (int k = 0; k < h; ++k) {
+        const int a = hull[k], b = hull[(k + 1) % h];
+        hullEdges.insert({std::min(a, b), std::max(a, b)});
+        hullArea2 += p[a].x * p[b].y - p[b].x * p[a].y;
     }
+    ASSERT_EQ(open, hullEdges);
+    EXPECT_EQ(area2, hullArea2);
+
+    // Locally Delaunay across every inner edge (with the above, empty circles for all points).
+    for (const auto& [e, k] : directed) {
+        const auto other = directed.find({e.second, e.first});
+        if (other == directed.end())
+            continue;
+        const std::array<int, 3>& t = tris[k - 1];
+        const DelaunayTriangle& u = d.DelaunayTriangles[other->second];
+        const int apex = u.V1 + u.V2 + u.V3 - e.first - e.second;
+        ASSERT_LE(inCircle(p[t[0]], p[t[1]], p[t[2]], p[apex]), 0)
+            << "point " << apex << " inside the circle of triangle " << k;
+    }
+    // And literally, point by point, where that takes no more than a moment.
+    if (static_cast<double>(n) * d.TriangleCount > 1.2e6)
+        return;
+    for (std::size_t k = 0; k < tris.size(); ++k)
+        for (int i = 1; i <= n; ++i)
+            ASSERT_LE(inCircle(p[tris[k][0]], p[tris[k][1]], p[tris[k][2]], p[i]), 0)
+                << "point " << i << " inside the circle of triangle " << k + 1;
 }
 
 std::set<int> numbersOf(const TDelaunay& d, int k)
@@ -221,6 +266,17 @@ std::set<int> numbersOf(const TDelaunay& d, int k)
     int a = -1, b = -1, c = -1;
     d.GetTriangle(k, a, b, c);
     return {a, b, c};
+}
+
+double areaOf(const TDelaunay& d)
+{
+    double area = 0;
+    for (int k = 1; k <= d.TriangleCount; ++k) {
+        const DelaunayTriangle& t = d.DelaunayTriangles[k];
+        const DelaunayVertex &a = d.Vertices[t.V1], &b = d.Vertices[t.V2], &c = d.Vertices[t.V3];
+        area += std::fabs((b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X)) / 2;
+    }
+    return area;
 }
 
 }  // namespace
@@ -279,7 +335,7 @@ TEST(DelaunayTest, PointsWithinTheToleranceOfAnEarlierOneAreDropped)
     }
 }
 
-TEST(DelaunayTest, DuplicateTestStillHoldsAfterMeshReordersThePoints)
+TEST(DelaunayTest, DuplicateTestStillHoldsAfterMesh)
 {
     TDelaunay d;
     const Cloud c = uniform(3, 200, 0, 0, 10, 10);
@@ -290,22 +346,6 @@ TEST(DelaunayTest, DuplicateTestStillHoldsAfterMeshReordersThePoints)
     EXPECT_EQ(d.NextVertex - 1, 200);
     d.AddPoint(5000, 20, 20);
     EXPECT_EQ(d.NextVertex - 1, 201);
-}
-
-TEST(DelaunayTest, SuperTriangleEnclosesThePoints)
-{
-    TDelaunay d;
-    d.AddPoint(1, 0, 0);
-    d.AddPoint(2, 10, 0);
-    d.AddPoint(3, 5, 7);
-    d.Mesh();
-    EXPECT_EQ(d.TriangleCount, 1);
-    EXPECT_EQ(d.Vertices[4].X, -15);
-    EXPECT_EQ(d.Vertices[4].Y, -7);
-    EXPECT_EQ(d.Vertices[5].X, 5);
-    EXPECT_EQ(d.Vertices[5].Y, 23);
-    EXPECT_EQ(d.Vertices[6].X, 25);
-    EXPECT_EQ(d.Vertices[6].Y, -7);
 }
 
 TEST(DelaunayTest, SquareCornersGiveTwoTrianglesCoveringIt)
@@ -322,13 +362,164 @@ TEST(DelaunayTest, SquareCornersGiveTwoTrianglesCoveringIt)
         const std::set<int> second = numbersOf(d, 2);
         all.insert(second.begin(), second.end());
         EXPECT_EQ(all, (std::set<int>{11, 12, 13, 14}));
-        double area = 0;
-        for (int k = 1; k <= 2; ++k) {
-            const DelaunayTriangle& t = d.DelaunayTriangles[k];
-            area += std::fabs(static_cast<double>(orient(d.Vertices[t.V1], d.Vertices[t.V2], d.Vertices[t.V3]))) / 2;
-        }
-        EXPECT_DOUBLE_EQ(area, size * size);
+        EXPECT_EQ(areaOf(d), size * size);
     }
+}
+
+// The six corners of a regular hexagon of radius 3 around (1, 1), computed in double precision:
+// four triangles covering the hexagon once (not six covering it twice).
+TEST(DelaunayTest, HexagonCornersGiveFourTrianglesCoveringItOnce)
+{
+    TDelaunay d;
+    addAll(d, ring(6, 1, 1, 3));
+    ASSERT_EQ(d.Mesh(), 0);
+    EXPECT_EQ(d.TriangleCount, 4);
+    EXPECT_NEAR(areaOf(d), 1.5 * std::sqrt(3.0) * 9, 1e-12);
+    expectDelaunay(d);
+}
+
+// Every property, decided exactly, on sets built to catch floating-point decisions and a finite
+// start triangle out: cocircular points, collinear and nearly collinear hull points, grids,
+// duplicates and far-off coordinates.
+TEST(DelaunayTest, AdversarialSetsGiveTheDelaunayTriangulationOfTheirHull)
+{
+    const std::vector<std::pair<std::string, Cloud>> sets = {
+        {"ring of 4", ring(4, 0, 0, 1)},
+        {"ring of 5", ring(5, 1, 1, 3, 0.1)},
+        {"ring of 12", ring(12, 1, 1, 3)},
+        {"ring of 64", ring(64, -7.5, 3.25, 0.01)},
+        {"ring of 360", ring(360, 1, 1, 3)},
+        {"ring of 1000", ring(1000, 0.3, -0.7, 25)},
+        {"ring and centre", concat(ring(100, 0, 0, 2), Cloud{{0, 0, 0}})},
+        {"rings in a cloud", concat(concat(uniform(11, 400, -10, -10, 20, 20), ring(200, 0, 0, 5)), ring(50, 3, 2, 1))},
+        {"concentric rings", concat(concat(ring(96, 0, 0, 1), ring(96, 0, 0, 2)), ring(96, 0, 0, 3, 0.01))},
+        {"uniform", uniform(12, 3000, 0, 0, 1, 1)},
+        {"uniform narrow", uniform(13, 2000, 0, 0, 1000, 0.01)},
+        {"grid", grid(40, 50, 1.0)},
+        {"grid shuffled", shuffled(grid(45, 45, 1.0), 14)},
+        {"grid tenths", grid(30, 40, 0.1, 0.05, -0.35)},
+        {"grid with duplicates", withDuplicates(grid(25, 25, 1.0))},
+        {"uniform with duplicates", withDuplicates(uniform(15, 500, 0, 0, 10, 10))},
+        {"line and one point", concat(line(300, 0, 0, 0.1, 0.3), Cloud{{0, 5, -1}})},
+        {"lines crossing", concat(line(200, -10, -10, 0.1, 0.1), line(200, -10, 10, 0.1, -0.1))},
+        {"near-collinear hull", nearCollinearHull(16, 400)},
+        {"long grid", grid(3, 1000, 1.0)},
+        {"grid at 1e6", grid(30, 30, 0.5, 1e6, -1e6)},
+        {"rings in a cloud at 1e6", offset(concat(uniform(17, 500, -10, -10, 20, 20), ring(300, 0, 0, 5)), 1e6, 1e6)},
+        {"uniform at 1e9", uniform(18, 1500, 1e9, 1e9, 100, 100)},
+        {"ring at 1e9", offset(ring(200, 0, 0, 1), 1e9, -1e9)},
+        {"grid at 1e9", grid(20, 30, 1.0 / 8, -1e9, 1e9)},
+        {"large uniform", uniform(21, 30000, 0, 0, 1000, 1000)},
+        {"large rings in a cloud", concat(uniform(22, 20000, 0, 0, 100, 100), concat(ring(1000, 50, 50, 20), ring(500, 20, 70, 3)))},
+        {"large grid", grid(150, 200, 1.0)},
+    };
+    for (const auto& [name, cloud] : sets) {
+        SCOPED_TRACE(name);
+        TDelaunay d;
+        addAll(d, cloud);
+        ASSERT_EQ(d.Mesh(), 0);
+        expectDelaunay(d);
+    }
+}
+
+TEST(DelaunayTest, PointsOnOneLineGiveNoTriangles)
+{
+    for (const Cloud& c : {line(100, 0, 0, 1, 0), line(50, 3, 4, 0, 0.5), line(257, -1, 2, 0.25, 0.75),
+                           line(3, 1e9, 1e9, 1, 1)}) {
+        TDelaunay d;
+        addAll(d, shuffled(c, 3));
+        EXPECT_EQ(d.Mesh(), 0);
+        EXPECT_EQ(d.TriangleCount, 0);
+    }
+}
+
+TEST(DelaunayTest, PointOnACircleKeepsEitherDiagonal)
+{
+    // Four cocircular points: either diagonal is Delaunay, but one of them, once.
+    TDelaunay d;
+    d.AddPoint(1, 0, 1);
+    d.AddPoint(2, 1, 0);
+    d.AddPoint(3, 1, 2);
+    d.AddPoint(4, 2, 1);
+    d.Mesh();
+    ASSERT_EQ(d.TriangleCount, 2);
+    expectDelaunay(d);
+}
+
+TEST(DelaunayTest, MeshAgainWithMorePointsTriangulatesThemAll)
+{
+    TDelaunay d;
+    addAll(d, grid(20, 20, 1.0));
+    ASSERT_EQ(d.Mesh(), 0);
+    EXPECT_EQ(d.TriangleCount, 2 * 19 * 19);
+    const Cloud more = uniform(31, 500, -3, -3, 25, 25);
+    for (const Pt& p : more)
+        d.AddPoint(p.number + 400, p.x, p.y);
+    ASSERT_EQ(d.Mesh(), 0);
+    expectDelaunay(d);
+}
+
+TEST(DelaunayTest, ExactSignsAgreeWithIntegerArithmetic)
+{
+    // Near-degenerate configurations: points rounded onto a line or a circle, at small and large
+    // offsets, where the floating-point evaluation alone often gets the sign wrong.
+    std::mt19937 rng(41);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    const auto sign = [](const Int& x) { return x > 0 ? 1 : x < 0 ? -1 : 0; };
+    for (const double base : {0.0, 1.0, 1e6, 1e9}) {
+        for (int k = 0; k < 2000; ++k) {
+            const double t = u(rng), s = u(rng);
+            std::vector<DelaunayVertex> v(5);
+            v[1] = {0, base + u(rng), base + u(rng)};
+            v[2] = {0, base + u(rng), base + u(rng)};
+            v[3] = {0, v[1].X + t * (v[2].X - v[1].X), v[1].Y + t * (v[2].Y - v[1].Y)};  // near the line
+            const double a = M_PI * s, cx = base + 0.5, cy = base - 0.25, r = 0.75;
+            v[4] = {0, cx + r * std::cos(a), cy + r * std::sin(a)};  // near the circle
+            if (k % 3 == 0)
+                v[4] = v[3];
+            // The circle through three more points of the same circle.
+            std::vector<DelaunayVertex> w(4);
+            for (int j = 1; j <= 3; ++j) {
+                const double b = M_PI * (2.0 * j / 3 + 0.1 * u(rng));
+                w[j] = {0, cx + r * std::cos(b), cy + r * std::sin(b)};
+            }
+            std::vector<DelaunayVertex> all = v;
+            all.insert(all.end(), w.begin() + 1, w.end());
+            const std::vector<IPt> p = exactPoints(all, 7);
+            ASSERT_EQ(DelaunayOrientation(v[1].X, v[1].Y, v[2].X, v[2].Y, v[3].X, v[3].Y), sign(orient(p[1], p[2], p[3])));
+            const int o = sign(orient(p[5], p[6], p[7]));
+            ASSERT_EQ(DelaunayOrientation(w[1].X, w[1].Y, w[2].X, w[2].Y, w[3].X, w[3].Y), o);
+            ASSERT_EQ(DelaunayInCircle(w[1].X, w[1].Y, w[2].X, w[2].Y, w[3].X, w[3].Y, v[4].X, v[4].Y),
+                      sign(inCircle(p[5], p[6], p[7], p[4])))
+                << base << " " << k;
+        }
+    }
+    // Lattice points far apart: exact differences whose products no longer fit a double, and
+    // exactly cocircular ones (3-4-5 triangles) among them.
+    std::uniform_int_distribution<long long> lattice(-(1LL << 40), 1LL << 40);
+    for (int k = 0; k < 3000; ++k) {
+        std::vector<DelaunayVertex> v(5);
+        const double cx = static_cast<double>(lattice(rng)), cy = static_cast<double>(lattice(rng));
+        const double r = static_cast<double>(lattice(rng) >> 3);
+        const int pick = k % 4;
+        v[1] = {0, cx + 3 * r, cy + 4 * r};
+        v[2] = {0, cx - 5 * r, cy};
+        v[3] = {0, cx + 4 * r, cy - 3 * r};
+        v[4] = pick == 0 ? DelaunayVertex{0, cx - 3 * r, cy - 4 * r}
+                         : DelaunayVertex{0, cx + static_cast<double>(lattice(rng) >> pick * 8), cy + 5 * r - pick};
+        const std::vector<IPt> p = exactPoints(v, 4);
+        const Int o = orient(p[1], p[2], p[3]);
+        ASSERT_EQ(DelaunayOrientation(v[1].X, v[1].Y, v[2].X, v[2].Y, v[3].X, v[3].Y), sign(o)) << k;
+        const Int ic = o > 0 ? inCircle(p[1], p[2], p[3], p[4]) : inCircle(p[1], p[3], p[2], p[4]);
+        const int got = o > 0 ? DelaunayInCircle(v[1].X, v[1].Y, v[2].X, v[2].Y, v[3].X, v[3].Y, v[4].X, v[4].Y)
+                              : DelaunayInCircle(v[1].X, v[1].Y, v[3].X, v[3].Y, v[2].X, v[2].Y, v[4].X, v[4].Y);
+        ASSERT_EQ(got, sign(ic)) << k;
+    }
+    // Exactly cocircular and nearly so.
+    EXPECT_EQ(DelaunayInCircle(0, 0, 4, 0, 4, 3, 0, 3), 0);
+    EXPECT_EQ(DelaunayInCircle(1e9, 1e9, 1e9 + 4, 1e9, 1e9 + 4, 1e9 + 3, 1e9, 1e9 + 3), 0);
+    EXPECT_EQ(DelaunayInCircle(0, 0, 4, 0, 4, 3, 0.5, 3), 1);
+    EXPECT_EQ(DelaunayOrientation(0, 0, 1, 0, 0.5, 1e-300), 1);
 }
 
 TEST(DelaunayTest, InCircumCountsThePointOnTheCircleAsInside)
@@ -355,21 +546,6 @@ TEST(DelaunayTest, InCircumCountsThePointOnTheCircleAsInside)
     EXPECT_EQ(d.CoincidentTests, 1);
 }
 
-TEST(DelaunayTest, PointOnACircumcircleRemovesTheTriangle)
-{
-    // (2, 1) comes last and lies on the circle of the other three (centre (1, 1), radius 1):
-    // their triangle goes, so the diagonal runs from (2, 1) to (0, 1), not from (1, 0) to (1, 2).
-    TDelaunay d;
-    d.AddPoint(1, 0, 1);
-    d.AddPoint(2, 1, 0);
-    d.AddPoint(3, 1, 2);
-    d.AddPoint(4, 2, 1);
-    d.Mesh();
-    ASSERT_EQ(d.TriangleCount, 2);
-    EXPECT_EQ(numbersOf(d, 1).count(1) + numbersOf(d, 2).count(1), 2u);
-    EXPECT_EQ(numbersOf(d, 1).count(4) + numbersOf(d, 2).count(4), 2u);
-}
-
 TEST(DelaunayTest, ProgressMovesByThousandsOfPoints)
 {
     FakeServices services;
@@ -379,102 +555,22 @@ TEST(DelaunayTest, ProgressMovesByThousandsOfPoints)
     d.Mesh();
     EXPECT_EQ(services.progressPositions, (std::vector<int>{10, 20, 40, 60, 80, 100}));
     EXPECT_FALSE(services.progressVisible);
-
-    FakeServices quiet;
-    TDelaunay silent;
-    addAll(silent, uniform(5, 2000, 0, 0, 100, 100));
-    silent.Mesh();
-    EXPECT_TRUE(quiet.progressPositions.empty());
 }
 
-TEST(DelaunayTest, RandomCloudsGiveEmptyCircumcirclesWithoutOverlaps)
-{
-    const std::vector<Cloud> clouds = {
-        uniform(11, 1500, 0, 0, 1, 1),               // small extent around a fractional centre
-        uniform(12, 1500, 512000, 5512000, 800, 300),  // large coordinates
-        uniform(13, 1000, -50, -50, 100, 100),
-        clusters(14, 1500),
-    };
-    for (std::size_t k = 0; k < clouds.size(); ++k) {
-        SCOPED_TRACE(k);
-        TDelaunay d;
-        addAll(d, clouds[k]);
-        EXPECT_EQ(d.Mesh(), 0);
-        expectValidDelaunay(d);
-    }
-}
-
-TEST(DelaunayTest, SameTrianglesAsThePlainAlgorithm)
-{
-    const std::vector<std::pair<const char*, Cloud>> clouds = {
-        {"uniform", uniform(21, 3000, 0, 0, 1000, 1000)},
-        {"uniform unit", uniform(22, 2500, 0, 0, 1, 1)},
-        {"uniform far", uniform(23, 2000, 512000, 5512000, 800, 300)},
-        {"uniform narrow", uniform(24, 2000, 0, 0, 1000, 3)},
-        {"clusters", clusters(25, 3000)},
-        {"grid by rows", grid(50, 60, 1.0)},
-        {"grid by columns", grid(45, 40, 1.0, true)},
-        {"grid shuffled", shuffled(grid(50, 50, 1.0), 26)},
-        {"grid tenths", grid(40, 70, 0.1)},
-        {"grid rotated", grid(40, 40, 2.5, false, 0.5)},
-        {"grid with duplicates", withDuplicates(grid(30, 30, 1.0))},
-        {"uniform with duplicates", withDuplicates(uniform(27, 800, 0, 0, 10, 10))},
-        {"rings", rings(2000, 24)},
-        {"flat row", flatRows(1, 30, 28)},
-        {"flat rows", flatRows(8, 40, 29)},
-        {"one line", grid(1, 200, 1.0, false, 0.3)},
-        {"one row", grid(1, 100, 1.0)},
-        {"long grid", grid(3, 1000, 1.0)},
-    };
-    for (const auto& [name, cloud] : clouds) {
-        SCOPED_TRACE(name);
-        expectSameAsReference(cloud);
-    }
-}
-
-TEST(DelaunayTest, MeshAgainWithMorePointsMatchesThePlainAlgorithm)
-{
-    TDelaunay fast;
-    TDelaunayReference plain;
-    const Cloud first = grid(20, 20, 1.0);
-    const Cloud more = uniform(31, 500, -3, -3, 25, 25);
-    addAll(fast, first);
-    addAll(plain, first);
-    fast.Mesh();
-    plain.Mesh();
-    addAll(fast, more);
-    addAll(plain, more);
-    ASSERT_EQ(fast.NextVertex, plain.NextVertex);
-    fast.Mesh();
-    plain.Mesh();
-    ASSERT_EQ(fast.TriangleCount, plain.TriangleCount);
-    EXPECT_EQ(slotTriangles(fast), slotTriangles(plain));
-}
-
-TEST(DelaunayTest, TrianglesWithoutCircumcircleAreReportedOnceAndKept)
+TEST(DelaunayTest, SortVerticesByXOrdersTheRecords)
 {
     TDelaunay d;
-    addAll(d, flatRows(1, 30, 41));
-    EXPECT_EQ(d.Mesh(), DelaunayCoincidentWarning);
-    EXPECT_GT(d.CoincidentTests, 0);
-    EXPECT_GT(d.TriangleCount, 0);
-
-    TDelaunay plain;
-    addAll(plain, uniform(42, 300, 0, 0, 10, 10));
-    EXPECT_EQ(plain.Mesh(), 0);
-    EXPECT_EQ(plain.CoincidentTests, 0);
-}
-
-TEST(DelaunayTest, TriangulateRefusesPointsOutOfXOrder)
-{
-    TDelaunay d;
-    d.AddPoint(1, 5, 0);
-    d.AddPoint(2, 0, 0);
-    d.AddPoint(3, 2, 4);
-    EXPECT_EQ(d.Triangulate(3), 0);
-    EXPECT_EQ(d.Triangulate(4), 0);  // more points than there are
-    d.SortVerticesByX(1, 3);
-    EXPECT_EQ(d.Triangulate(3), 1);
+    const Cloud c = uniform(6, 300, 0, 0, 10, 10);
+    addAll(d, c);
+    d.SortVerticesByX(1, 300);
+    for (int i = 2; i <= 300; ++i)
+        ASSERT_LE(d.Vertices[i - 1].X, d.Vertices[i].X);
+    std::set<int> numbers;
+    for (int i = 1; i <= 300; ++i)
+        numbers.insert(d.Vertices[i].PointNumber);
+    EXPECT_EQ(numbers.size(), 300u);
+    ASSERT_EQ(d.Mesh(), 0);
+    expectDelaunay(d);
 }
 
 TEST(DelaunayTest, CloudsBeyondHalfAMillionPointsAreComplete)
@@ -485,15 +581,88 @@ TEST(DelaunayTest, CloudsBeyondHalfAMillionPointsAreComplete)
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c)
             d.AddPoint(r * cols + c + 1, c, r);
-    d.Mesh();
+    ASSERT_EQ(d.Mesh(), 0);
     ASSERT_EQ(d.TriangleCount, 2 * (rows - 1) * (cols - 1));
-    double area = 0;
-    for (int k = 1; k <= d.TriangleCount; ++k) {
-        const DelaunayTriangle& t = d.DelaunayTriangles[k];
-        area += std::fabs(static_cast<double>(orient(d.Vertices[t.V1], d.Vertices[t.V2], d.Vertices[t.V3])));
-    }
-    EXPECT_EQ(area / 2, static_cast<double>(rows - 1) * (cols - 1));
+    EXPECT_EQ(areaOf(d), static_cast<double>(rows - 1) * (cols - 1));
     int a = 0, b = 0, c = 0;
     d.GetTriangle(d.TriangleCount, a, b, c);
     EXPECT_TRUE(a >= 1 && b >= 1 && c >= 1 && a <= rows * cols && b <= rows * cols && c <= rows * cols);
+}
+
+// The meshes built on such sets serve the rest of the program: TriangulateObject gives the same
+// count, every triangle turns the same way, a point inside a triangle lies in no other one, the grid
+// index lists the triangle in the point's cell, and a vertical ray meets the mesh at the height of
+// the plane that all the points lie on.
+TEST(DelaunayTest, MeshesOfAdversarialSetsServeTheGridAndMonoplotting)
+{
+    const double x0 = 1e6, y0 = -1e6;
+    const auto plane = [&](double x, double y) { return 5 + 0.01 * (x - x0) - 0.02 * (y - y0); };
+    const std::vector<std::pair<std::string, Cloud>> sets = {
+        {"hexagon", offset(ring(6, 1, 1, 3), x0, y0)},
+        {"rings in a cloud", offset(concat(uniform(51, 300, -10, -10, 20, 20), ring(120, 0, 0, 5)), x0, y0)},
+        {"near-collinear hull", offset(nearCollinearHull(52, 200), x0, y0)},
+        {"grid with duplicates", offset(withDuplicates(grid(12, 15, 1.0)), x0, y0)},
+    };
+    for (const auto& [name, cloud] : sets) {
+        SCOPED_TRACE(name);
+        TBodyRecord body;
+        body.Points = std::make_unique<TCoordinateListXYZ>(&body);
+        TDelaunay d;
+        for (const Pt& p : cloud) {
+            ObjectPointRecord r;
+            SetObjectPoint(p.number, r, p.x, p.y, plane(p.x, p.y));
+            AddPointXYZ(*body.Points, r);
+            d.AddPoint(p.number, p.x, p.y);
+        }
+        ASSERT_EQ(d.Mesh(), 0);
+        int count = 0;
+        ASSERT_EQ(TriangulateObject(&body, TriangulateObjectPoints, count, nullptr), 0);
+        ASSERT_EQ(count, d.TriangleCount);
+        TriangleData& mesh = body.Triangles;
+        for (const TriangleRecord& t : mesh.Triangles)
+            ASSERT_LT(t.Normal.Z, 0) << "not clockwise";
+
+        mesh.GridCellWidth = (mesh.MaxPoint.X - mesh.MinPoint.X) / 7;
+        mesh.GridCellHeight = (mesh.MaxPoint.Y - mesh.MinPoint.Y) / 5 + 1e-3;
+        int cells = 0;
+        BuildTriangleGrid(0, &body, cells);
+        ASSERT_GT(cells, 0);
+        const auto inside = [](const Vector2& p, const std::array<Vector3, 3>& v) {
+            const int a = DelaunayOrientation(v[0].X, v[0].Y, v[1].X, v[1].Y, p.X, p.Y);
+            const int b = DelaunayOrientation(v[1].X, v[1].Y, v[2].X, v[2].Y, p.X, p.Y);
+            const int c = DelaunayOrientation(v[2].X, v[2].Y, v[0].X, v[0].Y, p.X, p.Y);
+            return (a < 0 && b < 0 && c < 0) || (a > 0 && b > 0 && c > 0);
+        };
+        auto image = std::make_unique<TImageRecord>();
+        image->Orientation.Interior.Ck = -100.0;
+        image->Orientation.Exterior.RotationMatrix = Matrix3x3{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+        ImagePointRecord centre;
+        SetImagePoint(7, 0, centre, 0, 0);
+        const std::size_t step = std::max<std::size_t>(1, mesh.Triangles.size() / 150);
+        std::size_t probes = 0, probed = 0;
+        for (std::size_t k = 0; k < mesh.Triangles.size(); k += step, ++probes) {
+            const auto& v = mesh.Triangles[k].Vertices;
+            const Vector2 g{(v[0].X + v[1].X + v[2].X) / 3, (v[0].Y + v[1].Y + v[2].Y) / 3};
+            if (!inside(g, v))
+                continue;  // a sliver whose rounded centroid fell onto an edge
+            ++probed;
+            int holders = 0;
+            for (const TriangleRecord& t : mesh.Triangles)
+                holders += inside(g, t.Vertices) ? 1 : 0;
+            EXPECT_EQ(holders, 1) << "centroid of triangle " << k;
+
+            int column = 0, row = 0;
+            ASSERT_TRUE(TriangleGridCell(mesh, column, row, g.X, g.Y));
+            const auto& listed = mesh.TriangleGrid[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].Indexes;
+            EXPECT_NE(std::find(listed.begin(), listed.end(), static_cast<int>(k)), listed.end()) << "triangle " << k;
+
+            image->Orientation.Exterior.X0 = g.X;
+            image->Orientation.Exterior.Y0 = g.Y;
+            image->Orientation.Exterior.Z0 = plane(g.X, g.Y) + 500;
+            ObjectPointRecord q;
+            ASSERT_EQ(MonoplotOnTriangles(centre, image.get(), mesh, true, q), 0) << "triangle " << k;
+            EXPECT_NEAR(q.Z, plane(g.X, g.Y), 1e-6);
+        }
+        EXPECT_GT(probed, probes / 2);
+    }
 }
