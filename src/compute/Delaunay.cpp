@@ -821,6 +821,15 @@ int TDelaunay::Mesh()
     if (ProgressBar)
         ProgressBar->ShowProgressBar();
     const int n = NextVertex - 1;
+    // The exact decisions need degree-4 products that stay inside a double's range.
+    for (int i = 1; i <= n && i < static_cast<int>(Vertices.size()); ++i)
+        if (std::abs(Vertices[i].X) > DelaunayCoordinateLimit || std::abs(Vertices[i].Y) > DelaunayCoordinateLimit) {
+            TriangleCount = 0;
+            DelaunayTriangles.assign(1, DelaunayTriangle{});
+            if (ProgressBar)
+                ProgressBar->HideProgressBar();
+            return DelaunayDegenerate;
+        }
     if (n >= 3)
         TriangleCount = Triangulate(n);
     if (ProgressBar)

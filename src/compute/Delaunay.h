@@ -22,6 +22,9 @@ struct DelaunayTriangle {
 
 // Returned by Mesh when memory ran out while points were added or triangulated (no triangles).
 inline constexpr int DelaunayOutOfMemory = 2014;
+// A coordinate beyond DelaunayCoordinateLimit: no triangles.
+inline constexpr int DelaunayDegenerate = 2010;
+inline constexpr double DelaunayCoordinateLimit = 1e60;
 
 class TDelaunay {
 public:
@@ -44,7 +47,7 @@ public:
     // Drops the point when one already present lies within 1e-6 of it in X and in Y, and
     // points with a coordinate that is not finite.
     void AddPoint(int number, double x, double y);
-    // Triangulates all points; 0, or DelaunayOutOfMemory. Points all on one line give no triangles.
+    // Triangulates all points; 0, DelaunayOutOfMemory or DelaunayDegenerate. Points all on one line give no triangles.
     int Mesh();
     // Point numbers of the triangle's vertices; all 0 for an index outside 1 .. TriangleCount.
     void GetTriangle(int index, int& first, int& second, int& third) const;

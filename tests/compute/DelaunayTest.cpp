@@ -433,6 +433,19 @@ TEST(DelaunayTest, PointsOnOneLineGiveNoTriangles)
     }
 }
 
+// Beyond the range where the exact decisions hold, the mesh is refused instead of silently
+// leaving points out.
+TEST(DelaunayTest, CoordinatesBeyondTheExactRangeAreRefused)
+{
+    TDelaunay d;
+    d.AddPoint(1, 0, 0);
+    d.AddPoint(2, 1e80, 0);
+    d.AddPoint(3, 0, 1e80);
+    d.AddPoint(4, 3e79, 3e79);
+    EXPECT_EQ(d.Mesh(), DelaunayDegenerate);
+    EXPECT_EQ(d.TriangleCount, 0);
+}
+
 TEST(DelaunayTest, PointOnACircleKeepsEitherDiagonal)
 {
     // Four cocircular points: either diagonal is Delaunay, but one of them, once.
