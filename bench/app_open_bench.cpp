@@ -8,6 +8,7 @@
 #include "TMainForm.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 #include <QDialog>
 #include <QDir>
 #include <QImage>
@@ -110,6 +111,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TevoBench"));
+    // The window reads and writes user settings and registers the file type: keep them away from the
+    // real user's folders.
+    QStandardPaths::setTestModeEnabled(true);
     benchmark::Initialize(&argc, argv);
     std::printf("Project of %d images x %d image points and %d object points; target: the main window's opening "
                 "under 110%% of the reader's time\n",
