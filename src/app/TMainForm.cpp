@@ -548,7 +548,7 @@ void TMainForm::SetNormalMode()
             imageWindows_->SetWindowMode(*active, 1);
     if (CurrentImage && CurrentImage->Picture && !CurrentImage->Picture->IsEmpty()) {
         const qint64 pixels = qint64(CurrentImage->Picture->Width()) * CurrentImage->Picture->Height();
-        if (pixels > CurrentImage->Histogram[0].HistCount)
+        if (!CurrentImage->Histogram || pixels > (*CurrentImage->Histogram)[0].HistCount)
             ComputeImageHistogram(*CurrentImage, nullptr,
                                   QRect(0, 0, CurrentImage->Picture->Width(), CurrentImage->Picture->Height()));
     }

@@ -169,7 +169,7 @@ bool CopyImageRecord(const TImageRecord& source, TImageRecord* target)
     target->OpticShutterType = source.OpticShutterType;
     target->OpticImageCircle = source.OpticImageCircle;
     target->ObjectModelName = source.ObjectModelName;
-    target->Histogram = source.Histogram;
+    target->Histogram = source.Histogram ? std::make_unique<HistogramRecord>(*source.Histogram) : nullptr;
     target->HistogramValid = source.HistogramValid;
     target->LargeImage = source.LargeImage;
     target->ImageMemory = source.ImageMemory;
@@ -414,7 +414,9 @@ void ComputeImageHistogram(TImageRecord& image, const TmcmImage* picture, const 
         picture = image.Picture.get();
     if (!picture || picture->IsEmpty())
         return;
-    image.HistogramValid = ComputeHistograms(picture, rect, 0.0, image.Histogram);
+    if (!image.Histogram)
+        image.Histogram = std::make_unique<HistogramRecord>();
+    image.HistogramValid = ComputeHistograms(picture, rect, 0.0, *image.Histogram);
 }
 
 // ---- Image list --------------------------------------------------------------------------------

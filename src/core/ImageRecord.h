@@ -101,7 +101,8 @@ public:
     const TImageRecord* Source = nullptr;  // the record this one was copied from; not owned
     TImageWindowLink* Window = nullptr;    // not owned; freed with the record by DeleteImageRecord
     TCameraRecord* Camera = nullptr;       // a camera of the project's camera list; not owned
-    HistogramRecord Histogram{};
+    // Made by the first histogram computation: most records of a large project never need one.
+    std::unique_ptr<HistogramRecord> Histogram;
     bool HistogramValid = false;
     QString ObjectModelName;
     // Values of the optics calculator.

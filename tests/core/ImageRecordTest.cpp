@@ -609,7 +609,8 @@ TEST_F(ImageRecordTest, HistogramOfThePicture)
     image.Picture->Fill(0x404040);
     ComputeImageHistogram(image, nullptr, QRect(QPoint(0, 0), QPoint(3, 1)));
     EXPECT_TRUE(image.HistogramValid);
-    EXPECT_EQ(image.Histogram[0].Counts[0x40], 8);
+    ASSERT_TRUE(image.Histogram);
+    EXPECT_EQ((*image.Histogram)[0].Counts[0x40], 8);
 }
 
 // ---- Image list -------------------------------------------------------------------------------
