@@ -235,9 +235,9 @@ void TChildForm1::SetWindowSize(QSize size)
 
 void TChildForm1::SetClientSize(QSize client)
 {
-    const QSize delta = client - size();
-    SetWindowSize(WindowSize() + delta);
-    if (!SubWindow())
+    if (QMdiSubWindow* sub = SubWindow())
+        sub->resize(client + (sub->size() - sub->contentsRect().size()));
+    else
         resize(client);
 }
 
@@ -255,6 +255,9 @@ QSize TChildForm1::ControlSize() const
 
 QSize TChildForm1::ClientSize() const
 {
+    // The frame's inner rectangle: valid before the frame has laid this widget out.
+    if (QMdiSubWindow* sub = SubWindow())
+        return sub->contentsRect().size();
     return size();
 }
 

@@ -161,6 +161,7 @@ TChildForm1* TImageWindowManager::OpenImageWindow(TImageRecord* record)
             sub->setAttribute(Qt::WA_DeleteOnClose);
             sub->setWindowFlags(Qt::SubWindow | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                                 Qt::WindowTitleHint);
+            sub->show();
         }
         window->SetWindowSize(QSize(ImageWindowWidth, ImageWindowHeight));
         SetDefaultImageWindowArea(QSize(ImageWindowWidth, ImageWindowHeight));
