@@ -22,35 +22,42 @@ void ReduceRows(const TmcmImage& source, TmcmImage& target, int x0, int x1, int 
 {
     const int sw = source.Width(), sh = source.Height();
     const TmcmImageFormat format = source.ImageFormat();
+    // Whole 2x2 blocks run in a plain loop; the odd last column is done apart.
+    const int full = std::min(x1, sw / 2);
     for (int y = y0; y < y1; ++y) {
-        const int sy0 = 2 * y, sy1 = std::min(2 * y + 1, sh - 1);
-        const std::uint8_t* r0 = source.ScanLine(sy0);
-        const std::uint8_t* r1 = source.ScanLine(sy1);
+        const std::uint8_t* r0 = source.ScanLine(2 * y);
+        const std::uint8_t* r1 = source.ScanLine(std::min(2 * y + 1, sh - 1));
         std::uint8_t* out = target.ScanLine(y);
-        for (int x = x0; x < x1; ++x) {
+        int x = x0;
+        if (format == IF_RGB24) {
+            for (; x < full; ++x) {
+                const std::uint8_t* a = r0 + 6 * x;
+                const std::uint8_t* c = r1 + 6 * x;
+                std::uint8_t* o = out + 3 * x;
+                o[0] = std::uint8_t((a[0] + a[3] + c[0] + c[3] + 2) >> 2);
+                o[1] = std::uint8_t((a[1] + a[4] + c[1] + c[4] + 2) >> 2);
+                o[2] = std::uint8_t((a[2] + a[5] + c[2] + c[5] + 2) >> 2);
+            }
+        } else if (format == IF_GREY8) {
+            for (; x < full; ++x)
+                out[x] = std::uint8_t((r0[2 * x] + r0[2 * x + 1] + r1[2 * x] + r1[2 * x + 1] + 2) >> 2);
+        }
+        for (; x < x1; ++x) {
             const int sx0 = 2 * x, sx1 = std::min(2 * x + 1, sw - 1);
-            if (format == IF_RGB24) {
-                const std::uint8_t* a = r0 + 3 * sx0;
-                const std::uint8_t* b = r0 + 3 * sx1;
-                const std::uint8_t* c = r1 + 3 * sx0;
-                const std::uint8_t* d = r1 + 3 * sx1;
-                std::uint8_t* o = out + 3 * x;
-                o[0] = std::uint8_t((a[0] + b[0] + c[0] + d[0] + 2) >> 2);
-                o[1] = std::uint8_t((a[1] + b[1] + c[1] + d[1] + 2) >> 2);
-                o[2] = std::uint8_t((a[2] + b[2] + c[2] + d[2] + 2) >> 2);
-            } else if (format == IF_GREY8) {
+            const int sy0 = 2 * y, sy1 = std::min(2 * y + 1, sh - 1);
+            if (format == IF_GREY8) {
                 out[x] = std::uint8_t((r0[sx0] + r0[sx1] + r1[sx0] + r1[sx1] + 2) >> 2);
-            } else {
-                // Palette pictures: the colours of the four pixels.
-                const std::uint32_t p[4] = {source.Pixel(sx0, sy0), source.Pixel(sx1, sy0), source.Pixel(sx0, sy1),
-                                            source.Pixel(sx1, sy1)};
-                std::uint8_t* o = out + 3 * x;
-                for (int k = 0; k < 3; ++k) {
-                    int sum = 0;
-                    for (std::uint32_t c : p)
-                        sum += int((c >> (8 * k)) & 0xFF);
-                    o[2 - k] = std::uint8_t((sum + 2) >> 2);  // blue, green, red in memory
-                }
+                continue;
+            }
+            // Colour and palette pictures: the colours of the four pixels.
+            const std::uint32_t p[4] = {source.Pixel(sx0, sy0), source.Pixel(sx1, sy0), source.Pixel(sx0, sy1),
+                                        source.Pixel(sx1, sy1)};
+            std::uint8_t* o = out + 3 * x;
+            for (int k = 0; k < 3; ++k) {
+                int sum = 0;
+                for (std::uint32_t c : p)
+                    sum += int((c >> (8 * k)) & 0xFF);
+                o[2 - k] = std::uint8_t((sum + 2) >> 2);  // blue, green, red in memory
             }
         }
     }
@@ -99,8 +106,13 @@ void TImagePyramid::Build(const TmcmImage& picture)
     levels_.clear();
     const TmcmImage* source = &picture;
     while (!source->IsEmpty() && std::max(source->Width(), source->Height()) > 256) {
+        // Not cleared first: the reduction writes every pixel, and a cleared level would touch its
+        // memory twice.
+        const bool grey = LevelFormat(*source) == IF_GREY8;
+        QImage rows((source->Width() + 1) / 2, (source->Height() + 1) / 2,
+                    grey ? QImage::Format_Grayscale8 : QImage::Format_BGR888);
         auto level = std::make_unique<TmcmImage>();
-        if (!level->Create((source->Width() + 1) / 2, (source->Height() + 1) / 2, LevelFormat(*source)))
+        if (rows.isNull() || !level->FromQImage(std::move(rows)))
             break;  // no memory: views fall back on the picture
         ReduceParallel(*source, *level, QRect(0, 0, level->Width(), level->Height()));
         source = level.get();
