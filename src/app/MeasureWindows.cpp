@@ -1,5 +1,6 @@
 #include "MeasureWindows.h"
 
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "ChildForm.h"

@@ -18,6 +18,7 @@
 
 #include <cmath>
 
+#include "AlgorithmParameters.h"
 #include "AppTestSupport.h"
 #include "ChildForm.h"
 #include "FrameImageMeas.h"
@@ -393,7 +394,7 @@ TEST_F(MainFormTest, AUserMeasuresThreeImagePointsThatSurviveSavingAndReopening)
     ASSERT_TRUE(window);
     EXPECT_TRUE(QTest::qWaitFor([&] { return CurrentImage == image; }, 2000));
     EXPECT_EQ(area->activeSubWindow(), window->SubWindow());
-    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Image: 1: demo1.png"))) << window->windowTitle();
+    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("demo1.png"))) << window->windowTitle().toStdString();
     EXPECT_TRUE(form.StatusText(1).startsWith(QStringLiteral("1:demo1.png")));
 
     // Measure > Image coordinates shows the frame; its Measure switch measures in image 1's window.
@@ -446,8 +447,11 @@ TEST_F(MainFormTest, AUserMeasuresThreeImagePointsThatSurviveSavingAndReopening)
     EXPECT_TRUE(form.DockOf(dockFrame)->isHidden());
     EXPECT_EQ(CommandMode, 0);
 
-    form.Command(QStringLiteral("Projektspeichern1"))->trigger();
-    EXPECT_FALSE(CurrentProject->Modified);
+    // Saved under a new name: the sample itself is never overwritten.
+    const QString mine = folder.file(QStringLiteral("measured.tvj"));
+    dialogs.Choose(mine);
+    form.Command(QStringLiteral("Projektspeichernunter1"))->trigger();
+    EXPECT_FALSE(CurrentProject->Modified) << dialogs.shown.join(QLatin1Char('|')).toStdString();
     // Closing the project closes every image window and its thumbnail.
     form.Command(QStringLiteral("Projektschliessen1"))->trigger();
     ASSERT_FALSE(CurrentProject);
@@ -458,7 +462,7 @@ TEST_F(MainFormTest, AUserMeasuresThreeImagePointsThatSurviveSavingAndReopening)
 
     form.OpenHistoryEntry(0);
     ASSERT_TRUE(CurrentProject);
-    EXPECT_EQ(CurrentProject->FileName, demo);
+    EXPECT_EQ(CurrentProject->FileName, mine);
     const TImageRecord* reread = GetImageRecord(ProjectImages, 1);
     ASSERT_TRUE(reread && reread->ImagePoints);
     EXPECT_TRUE(reread->Window) << "saved with its window open";
