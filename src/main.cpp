@@ -2,6 +2,7 @@
 #include <QGuiApplication>
 #include <cstdio>
 
+#include "MeasureWindows.h"
 #include "TMainForm.h"
 
 int main(int argc, char* argv[])
@@ -19,6 +20,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Tevo"));
     QApplication::setOrganizationName(QStringLiteral("Tevo"));
 
+    RegisterMeasureFrames();
     TMainForm mainForm(QApplication::arguments());
     mainForm.show();
     return app.exec();

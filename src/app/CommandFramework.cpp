@@ -77,6 +77,8 @@ bool MenuRuleAllows(MenuRule rule, const TMenuState& s)
         return s.FreeMode && s.NoCommand;
     case MenuRule::Project:
         return s.ProjectOpen;
+    case MenuRule::WindowAndFree:
+        return s.WindowActive && s.FreeMode;
     }
     return false;
 }

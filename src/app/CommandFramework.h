@@ -66,6 +66,7 @@ enum class MenuRule : std::uint8_t {
     ProjectAndFree,       // P and F
     FreeAndNoCommand,     // F and C
     Project,              // P
+    WindowAndFree,        // W and F
 };
 bool MenuRuleAllows(MenuRule rule, const TMenuState& state);
 // F for an image window's measuring mode (0 when none is active).

@@ -345,6 +345,7 @@ bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool
 void TProjectLifecycle::ClearProjectData()
 {
     clearing_ = true;
+    host_.CloseAllImageWindows();
     if (CurrentProject)
         CurrentProject->AccessValidated = false;
     for (int i = ProjectImages.Count() - 1; i >= 0; --i)

@@ -53,6 +53,8 @@ public:
     virtual bool ChooseProjectFile(const QString& /*proposed*/, QString& /*chosen*/, bool& /*archive*/) { return false; }
     // Saves every image with a modified picture through the image save dialog.
     virtual void SaveModifiedImages() {}
+    // Every image window closes before the project's records go.
+    virtual void CloseAllImageWindows() {}
     // A project was opened, created or closed: per-project state of the window starts afresh.
     virtual void ProjectChanged() {}
 };

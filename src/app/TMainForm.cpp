@@ -17,6 +17,8 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QProgressBar>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QScreen>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -27,7 +29,13 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include <cmath>
+
 #include "AlgorithmParameters.h"
+#include "ImageRecord.h"
+#include "ChildForm.h"
+#include "ImageWindows.h"
+#include "MeasureWindows.h"
 #include "CommandFramework.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
@@ -81,6 +89,13 @@ const TCommand commandTable[] = {
     // The eight history entries follow the history separator.
     {"N91", "Datei1", nullptr, MenuRule::Always, nullptr, nullptr, nullptr, false},
     {"Beenden1", "Datei1", "&Exit", MenuRule::Always, &TMainForm::Beenden1Click, nullptr, nullptr, false},
+    {"Bearbeiten1", nullptr, "&Edit", MenuRule::NoCommand, nullptr, nullptr, nullptr, true},
+    {"Zuruecksetzen1", "Bearbeiten1", "&Reset", MenuRule::Always, &TMainForm::Zuruecksetzen1Click, nullptr, nullptr, false},
+    {"Bilder1", nullptr, "&Images", MenuRule::NoCommand, nullptr, nullptr, nullptr, true},
+    {"Bildladen1", "Bilder1", "&Load image", MenuRule::ProjectAndFree, &TMainForm::Bildladen1Click, nullptr, nullptr, false},
+    {"Messen1", nullptr, "&Measure", MenuRule::NoCommand, nullptr, nullptr, nullptr, true},
+    {"MessenBildkoordinaten1", "Messen1", "Image &coordinates", MenuRule::WindowAndFree,
+     &TMainForm::MessenBildkoordinaten1Click, nullptr, "FrameImageMeas", false},
     // Information frames: each item shows or hides its frame (without a handler, Requires names it).
     {"Fenster1", nullptr, "&Windows", MenuRule::NoCommand, nullptr, nullptr, nullptr, true},
     {"FrameKoordinaten1", "Fenster1", "&Mouse coordinates", MenuRule::Always, nullptr, nullptr, "FrameCoord1", false},
@@ -196,6 +211,14 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
     projectTree_->setModel(treeModel_);
     projectTree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     pageControl_->addTab(projectTree_, QStringLiteral("Project"));
+    auto* thumbs = new QScrollArea(pageControl_);
+    thumbs->setObjectName(QStringLiteral("ScrollBoxThumbs"));
+    thumbs->setToolTip(QStringLiteral("Create image windows to show thumb images"));
+    thumbs->setWidgetResizable(true);
+    thumbnailPage_ = new QWidget(thumbs);
+    thumbnailPage_->setObjectName(QStringLiteral("ThumbnailPage"));
+    thumbs->setWidget(thumbnailPage_);
+    pageControl_->addTab(thumbs, QStringLiteral("Overview images"));
     auto* area = new TBackgroundArea(splitter);
     area->setObjectName(QStringLiteral("MdiArea"));
     mdiArea_ = area;
@@ -257,6 +280,9 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
 
     if (const ImageWindowFactory* factory = FindImageWindowFactory())
         imageWindows_ = (*factory)(*this, *mdiArea_);
+    else
+        imageWindows_ = std::make_unique<TMeasureImageWindows>(*mdiArea_, thumbnailPage_);
+    InstallImageWindowHost(this);
 }
 
 TMainForm::~TMainForm()
@@ -266,7 +292,10 @@ TMainForm::~TMainForm()
     SaveUserSettings(history_.Entries());
     ClearProjectData();
     CurrentProject.reset();
+    // The windows go before the MDI area that holds them.
     imageWindows_.reset();
+    if (&ImageWindowHost() == static_cast<TImageWindowHost*>(this))
+        InstallImageWindowHost(nullptr);
     if (&Services() == static_cast<TevoServices*>(this))
         InstallServices(nullptr);
     if (&LayoutHost() == static_cast<TLayoutHost*>(this))
@@ -433,6 +462,7 @@ void TMainForm::createFrames()
         dock->setWidget(frame);
         dock->setWindowTitle(frame->windowTitle());
         addDockWidget(slot.Dock == FrameDock::Right ? Qt::RightDockWidgetArea : Qt::BottomDockWidgetArea, dock);
+        connect(dock, &QDockWidget::visibilityChanged, this, [this] { ComputeImageWindowSize(); });
         frame->InitFrame();
         frame->Tag = slot.Tag;
         dock->hide();
@@ -778,8 +808,95 @@ TImageRecord* TMainForm::FirstWindowImage()
 
 void TMainForm::SelectCurrentImage()
 {
+    if (TImageWindowManager* windows = ImageWindows())
+        windows->SelectCurrentImage(CurrentImage);
     if (CurrentImage && CurrentImage->Window)
         ShowImageWindow(CurrentImage);
+    RefreshViews();
+}
+
+void TMainForm::CloseAllImageWindows()
+{
+    if (TImageWindowManager* windows = ImageWindows())
+        windows->CloseAllImageWindows();
+}
+
+void TMainForm::SaveModifiedImages()
+{
+    TImageWindowManager* windows = ImageWindows();
+    if (!windows)
+        return;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        if (TImageRecord* image = ProjectImages.Object(i); image && image->Picture && image->Picture->Modified())
+            windows->SaveImageAs(image, true, false);
+}
+
+TImageWindowManager* TMainForm::ImageWindows() const
+{
+    auto* windows = dynamic_cast<TMeasureImageWindows*>(imageWindows_.get());
+    return windows ? &windows->Manager() : nullptr;
+}
+
+void TMainForm::ComputeImageWindowSize()
+{
+    TImageWindowManager* windows = ImageWindows();
+    if (!windows)
+        return;
+    int frames = 0;
+    for (const TFrame* frame : rightFrames_)
+        if (const QDockWidget* dock = DockOf(frame); dock && !dock->isHidden())
+            frames += dock->width();
+    const int menuHeight = menuBar()->isVisible() ? menuBar()->height() : 0;
+    windows->ComputeImageWindowSize(width(), height() - menuHeight, pageControl_->isVisible() ? pageControl_->width() : 0,
+                                    0, frames, 0, statusBar()->height());
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    ComputeImageWindowSize();
+}
+
+// ---- Image windows' host -----------------------------------------------------------------------
+
+void TMainForm::CurrentImageSelected(TImageRecord* record, bool changed)
+{
+    Q_UNUSED(record);
+    // The visible frames follow the new current image.
+    auto visible = [this](const char* name) -> TFrame* {
+        TFrame* frame = Frame(QLatin1String(name));
+        const QDockWidget* dock = frame ? DockOf(frame) : nullptr;
+        return dock && !dock->isHidden() ? frame : nullptr;
+    };
+    for (const char* name : {"FrameImageMeas", "FrameGCPMeas", "FrameEdgeMeas", "FrameObjectMeas", "FramePolygons"})
+        if (TFrame* frame = visible(name))
+            frame->PrepareFrame();
+    if (TFrame* frame = visible("Frame3DGraphics"))
+        frame->RefreshView();
+    if (TFrame* frame = changed ? visible("FramePoints") : nullptr)
+        frame->RefreshView();
+    if (TFrame* frame = visible("FrameImageInfo"))
+        frame->RefreshView();
+}
+
+void TMainForm::StartImageMeasurement()
+{
+    MessenBildkoordinaten1Click();
+}
+
+bool TMainForm::IsImageMeasurementFrameVisible() const
+{
+    const TFrame* frame = Frame(QStringLiteral("FrameImageMeas"));
+    const QDockWidget* dock = frame ? DockOf(frame) : nullptr;
+    return dock && !dock->isHidden();
+}
+
+void TMainForm::MeasuringFrameClosed()
+{
+    // The frame's close ends its command.
+    if (TFrame* frame = Frame(QStringLiteral("FrameImageMeas")))
+        ShowFrame(frame, false);
+    SetNormalMode();
     RefreshViews();
 }
 
@@ -1063,6 +1180,67 @@ void TMainForm::HistoryMenu1Click(QAction* item)
 void TMainForm::Beenden1Click()
 {
     close();
+}
+
+void TMainForm::Zuruecksetzen1Click()
+{
+    SetWindowsMeasureMode(1);
+    if (TImageWindowManager* windows = ImageWindows())
+        windows->ResetImageWindows(-1);
+}
+
+void TMainForm::Bildladen1Click()
+{
+    if (!CurrentProject)
+        return;
+    BeginMenuCommand(Command(QStringLiteral("Bildladen1")), 0);
+    QFileDialog dialog(this, QStringLiteral("Load image"));
+    dialog.setObjectName(QStringLiteral("OpenImageDialog1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters({QStringLiteral("Images (*.bmp *.jpg *.jpeg *.png *.tif *.tiff *.pgm *.ppm *.gif)"),
+                           QStringLiteral("All files (*)")});
+    if (!CurrentFolder.isEmpty())
+        dialog.setDirectory(CurrentFolder);
+    if (RunModal(dialog) == QDialog::Accepted) {
+        const QStringList files = dialog.selectedFiles();
+        ShowProgressBar();
+        // Past the memory limit images join without bitmaps and windows.
+        constexpr double memoryLimit = 3e8;
+        if (static_cast<double>(SumFileSizes(files)) > memoryLimit)
+            ApplicationSettings.LoadWindows = 2;
+        double sum = 0.0;
+        for (int i = 0; i < files.size(); ++i) {
+            if (ApplicationSettings.LoadWindows != 2) {
+                sum += GetImageFileMemory(files.at(i));
+                if (sum > memoryLimit)
+                    ApplicationSettings.LoadWindows = 2;
+            }
+            AddImageToProject(nullptr, files.at(i), 0);
+            SetProgressPosition(static_cast<int>(std::lround(100.0 * i / files.size())));
+        }
+    }
+    if (ProjectImages.Count() > 0)
+        CurrentImage = ProjectImages.Object(ProjectImages.Count() - 1);
+    CurrentProject->Modified = true;
+    HideProgressBar();
+    RefreshViews();
+    RebuildProjectTree();
+    EndMenuCommand();
+}
+
+void TMainForm::MessenBildkoordinaten1Click()
+{
+    if (!CheckPreconditions(NeedImage | NeedImageWindow, QStringLiteral("Messen_Bildkoordinaten")))
+        return;
+    TFrame* frame = Frame(QStringLiteral("FrameImageMeas"));
+    if (!frame)
+        return;
+    BeginMenuCommand(Command(QStringLiteral("MessenBildkoordinaten1")), 2);
+    HideRightFrames();
+    frame->PrepareFrame();
+    ShowFrame(frame, true);
+    UpdateMenuState();
 }
 
 void TMainForm::Anmeldung1Click()

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FrameRegistry.h"
+#include "ImageWindowHost.h"
 #include "LayoutBlock.h"
 #include "MainServices.h"
 #include "ProjectLifecycle.h"
@@ -31,11 +32,16 @@ class QTabWidget;
 class QTimer;
 class QTreeView;
 class TImageRecord;
+class TImageWindowManager;
 struct TCommand;
 
 inline constexpr const char* kProgramTitle = "Tevo 2.5";
 
-class TMainForm : public QMainWindow, public TMainServices, public TProjectHost, public TLayoutHost {
+class TMainForm : public QMainWindow,
+                  public TMainServices,
+                  public TProjectHost,
+                  public TLayoutHost,
+                  public TImageWindowHost {
     Q_OBJECT
 public:
     // Creates the window (the program's first command-line argument decides the log file).
@@ -111,6 +117,20 @@ public:
     void HistoryMenu1Click(QAction* item);
     void Beenden1Click();
     void Anmeldung1Click();
+    void Zuruecksetzen1Click();
+    void Bildladen1Click();
+    void MessenBildkoordinaten1Click();
+
+    // ---- TImageWindowHost (status panels and menu state are the services' own)
+    void CurrentImageSelected(TImageRecord* record, bool changed) override;
+    bool IsClearingProject() const override { return lifecycle_.Clearing(); }
+    void StartImageMeasurement() override;
+    bool IsImageMeasurementFrameVisible() const override;
+    void MeasuringFrameClosed() override;
+    // The image windows' manager; nil when another provider stands in for it (tests).
+    TImageWindowManager* ImageWindows() const;
+    // The free area for image windows follows the window's layout.
+    void ComputeImageWindowSize();
 
     std::uint8_t WindowsMeasureMode = 1;
     QString CurrentFolder;
@@ -148,6 +168,9 @@ private:
     void SelectCurrentImage() override;
     bool ChooseProjectFile(const QString& proposed, QString& chosen, bool& archive) override;
     void ProjectChanged() override;
+    void CloseAllImageWindows() override;
+    void SaveModifiedImages() override;
+    void resizeEvent(QResizeEvent* event) override;
 
     void createCommands();
     void createFrames();
@@ -169,6 +192,7 @@ private:
     QMdiArea* mdiArea_ = nullptr;
     QTabWidget* pageControl_ = nullptr;
     QTreeView* projectTree_ = nullptr;
+    QWidget* thumbnailPage_ = nullptr;  // ScrollBoxThumbs' contents
     QStandardItemModel* treeModel_ = nullptr;
     std::array<QLabel*, 4> statusPanels_{};  // 3: the image windows' read-outs
     QProgressBar* progressBar_ = nullptr;

@@ -97,6 +97,14 @@ TEST(MenuRules, EachRuleCombinesItsConditions)
         s.NoCommand = c.noCommand;
         EXPECT_EQ(MenuRuleAllows(c.rule, s), c.expected) << static_cast<int>(c.rule) << c.project << c.free << c.noCommand;
     }
+    // W and F: an active image window in a free mode.
+    for (const bool window : {false, true})
+        for (const bool free : {false, true}) {
+            TMenuState s;
+            s.WindowActive = window;
+            s.FreeMode = free;
+            EXPECT_EQ(MenuRuleAllows(MenuRule::WindowAndFree, s), window && free) << window << free;
+        }
     // Free modes: none active, Nothing, SelectRectangle, ImageMagnifying.
     for (int mode = 0; mode < 39; ++mode)
         EXPECT_EQ(IsFreeMeasureMode(mode), mode == 0 || mode == 1 || mode == 3 || mode == 11) << mode;

@@ -6,14 +6,25 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <QTreeView>
 #include <QWheelEvent>
 #include <QtTest/QTest>
 
+#include <cmath>
+
+#include "AlgorithmParameters.h"
 #include "AppTestSupport.h"
+#include "ChildForm.h"
+#include "FrameImageMeas.h"
+#include "ImageCtrl.h"
+#include "MeasureWindows.h"
+#include "Transform2D.h"
 #include "CommandFramework.h"
 #include "FrameRegistry.h"
 #include "MessageForms.h"
@@ -356,4 +367,111 @@ TEST_F(MainFormTest, AUserOpensChangesBacksUpSavesAndReopensTheDemo)
     form.close();
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(static_cast<int>(dialogs.shown.size()), questions);
+}
+
+TEST_F(MainFormTest, AUserMeasuresThreeImagePointsThatSurviveSavingAndReopening)
+{
+    RegisterMeasureFrames();
+    const QString demo = CopyDemoProject(folder);
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form({QStringLiteral("tevo"), demo});
+    ApplicationSettings.LoadWindows = 1;  // every image opens in its window with the project
+    form.resize(1200, 820);
+    form.show();
+    ASSERT_TRUE(CurrentProject);
+    auto* area = form.findChild<QMdiArea*>(QStringLiteral("MdiArea"));
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->subWindowList().size(), ProjectImages.Count());
+    EXPECT_EQ(form.findChild<QWidget*>(QStringLiteral("ThumbnailPage"))->findChildren<QGroupBox*>().size(),
+              ProjectImages.Count());
+
+    // Image 1's window comes forward and its image becomes current.
+    TImageRecord* image = GetImageRecord(ProjectImages, 1);
+    ASSERT_TRUE(image && image->ImagePoints && image->ImagePoints->Points.size() >= 3);
+    Services().ShowImageWindow(image);
+    auto* window = dynamic_cast<TChildForm1*>(image->Window);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CurrentImage == image; }, 2000));
+    EXPECT_EQ(area->activeSubWindow(), window->SubWindow());
+    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("demo1.png"))) << window->windowTitle().toStdString();
+    EXPECT_TRUE(form.StatusText(1).startsWith(QStringLiteral("1:demo1.png")));
+
+    // Measure > Image coordinates shows the frame; its Measure switch measures in image 1's window.
+    QAction* measure = form.Command(QStringLiteral("MessenBildkoordinaten1"));
+    ASSERT_TRUE(measure->isVisible());
+    ASSERT_TRUE(measure->isEnabled());
+    measure->trigger();
+    TFrame* dockFrame = form.Frame(QStringLiteral("FrameImageMeas"));
+    ASSERT_TRUE(dockFrame);
+    EXPECT_FALSE(form.DockOf(dockFrame)->isHidden());
+    EXPECT_EQ(CommandMode, 2);
+    EXPECT_EQ(form.StatusText(0), QStringLiteral("Image coordinates"));
+    auto* frame = dockFrame->findChild<TFrameImageMeas*>();
+    ASSERT_TRUE(frame);
+    LayoutSettings.PixelCenterShift = 1;
+    AlgorithmSettings.Algorithm = 0;  // by hand
+    frame->ButtonMeasure->click();
+    ASSERT_EQ(window->Mode(), TMeasureMode::MeasureImagePoints);
+    frame->EditPoint->setValue(501);
+
+    const XYcoordinates targets(image->ImagePoints->Points.begin(), image->ImagePoints->Points.begin() + 3);
+    std::vector<ImagePointRecord> expected;
+    QWidget* viewport = window->ImageCtrl1->viewport();
+    const double s = window->Scale();
+    for (const ImagePointRecord& target : targets) {
+        ImagePointRecord pixel;
+        TransformPointAffine(target, pixel, image->Orientation.ImageToPixel);
+        window->CenterOnPoint(pixel.X, pixel.Y);
+        const QPoint display(int(std::lround(pixel.X * s)), int(std::lround(pixel.Y * s)));
+        const QPoint at = window->ImageCtrl1->ToViewport(display);
+        QTest::mouseMove(viewport, at);
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        // The clicked display pixel: back to the bitmap, half a pixel back, into image coordinates.
+        ImagePointRecord clicked, imagePoint;
+        SetImagePoint(0, 0, clicked, display.x() / s - 0.5, display.y() / s - 0.5);
+        TransformPointAffineInverse(clicked, imagePoint, image->Orientation.ImageToPixel);
+        expected.push_back(imagePoint);
+    }
+    EXPECT_EQ(frame->EditPoint->value(), 504);
+    EXPECT_TRUE(CurrentProject->Modified);
+    // Set TEVO_SCREENSHOT to a PNG path to look at the measuring window as a user sees it.
+    if (const QString shot = qEnvironmentVariable("TEVO_SCREENSHOT"); !shot.isEmpty()) {
+        QCoreApplication::processEvents();
+        form.grab().save(shot.chopped(4) + QStringLiteral("_measure.png"));
+    }
+    frame->ButtonMeasure->click();
+    EXPECT_EQ(window->Mode(), TMeasureMode::Nothing);
+    // The frame's close button ends the command.
+    frame->Panel4->click();
+    EXPECT_TRUE(form.DockOf(dockFrame)->isHidden());
+    EXPECT_EQ(CommandMode, 0);
+
+    // Saved under a new name: the sample itself is never overwritten.
+    const QString mine = folder.file(QStringLiteral("measured.tvj"));
+    dialogs.Choose(mine);
+    form.Command(QStringLiteral("Projektspeichernunter1"))->trigger();
+    EXPECT_FALSE(CurrentProject->Modified) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+    // Closing the project closes every image window and its thumbnail.
+    form.Command(QStringLiteral("Projektschliessen1"))->trigger();
+    ASSERT_FALSE(CurrentProject);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+    EXPECT_TRUE(form.findChild<QWidget*>(QStringLiteral("ThumbnailPage"))->findChildren<QGroupBox*>().isEmpty());
+    EXPECT_EQ(ActiveImageWindow, nullptr);
+
+    form.OpenHistoryEntry(0);
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_EQ(CurrentProject->FileName, mine);
+    const TImageRecord* reread = GetImageRecord(ProjectImages, 1);
+    ASSERT_TRUE(reread && reread->ImagePoints);
+    EXPECT_TRUE(reread->Window) << "saved with its window open";
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ImagePointRecord point;
+        ASSERT_GE(FindPointXY(*reread->ImagePoints, 501 + i, point), 0);
+        EXPECT_NEAR(point.X, expected[size_t(i)].X, 1e-4);
+        EXPECT_NEAR(point.Y, expected[size_t(i)].Y, 1e-4);
+    }
+    form.close();
 }

@@ -1,0 +1,88 @@
+#include "MeasureWindows.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ChildForm.h"
+#include "FrameImageMeas.h"
+#include "ImageWindows.h"
+#include "MainServices.h"
+
+TMeasureImageWindows::TMeasureImageWindows(QMdiArea& area, QWidget* thumbnailPage)
+    : manager_(std::make_unique<TImageWindowManager>(&area, thumbnailPage))
+{
+}
+
+TMeasureImageWindows::~TMeasureImageWindows() = default;
+
+void TMeasureImageWindows::ShowImageWindow(TImageRecord* record)
+{
+    manager_->ShowImageWindow(record);
+}
+
+TImageRecord* TMeasureImageWindows::AddImageToProject(TImageRecord* record, const QString& imageFile, int wantedNumber)
+{
+    return manager_->AddImageToProject(record, imageFile, wantedNumber);
+}
+
+TImageRecord* TMeasureImageWindows::ActiveImage() const
+{
+    return ActiveImageWindow ? ActiveImageWindow->Image() : nullptr;
+}
+
+int TMeasureImageWindows::WindowMode(const TImageRecord& image) const
+{
+    const auto* window = dynamic_cast<const TChildForm1*>(image.Window);
+    return window ? static_cast<int>(window->Mode()) : 0;
+}
+
+void TMeasureImageWindows::SetWindowMode(TImageRecord& image, std::uint8_t mode)
+{
+    if (auto* window = dynamic_cast<TChildForm1*>(image.Window))
+        window->SetMeasuringMode(static_cast<TMeasureMode>(mode));
+}
+
+void TMeasureImageWindows::WheelActiveWindow(int delta, Qt::KeyboardModifiers modifiers)
+{
+    if (!ActiveImageWindow || delta == 0 || (modifiers & Qt::ControlModifier) == 0)
+        return;
+    ActiveImageWindow->ZoomStep(delta > 0 ? +1 : -1, -1, -1);
+}
+
+namespace {
+// The image measurement frame in its dock: the main window's frame life cycle mapped to the frame's.
+class TImageMeasFrame : public TFrame {
+public:
+    TImageMeasFrame(TMainServices& host, QWidget* parent) : TFrame(host, parent), frame_(new TFrameImageMeas(this))
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(frame_);
+        setWindowTitle(QStringLiteral("Image measurement"));
+    }
+    void InitFrame() override { frame_->InitFrame(); }
+    void PrepareFrame() override
+    {
+        // Its own close button hid it; the dock shows it again.
+        frame_->show();
+        frame_->PrepareFrame();
+    }
+    void CleanUpFrame() override
+    {
+        // Another command starts: measuring ends, without ending that command.
+        if (frame_->SeriesRunning())
+            frame_->StopClick();
+        if (frame_->ButtonMeasure->isChecked())
+            frame_->ButtonMeasureClick();
+    }
+
+private:
+    TFrameImageMeas* frame_;
+};
+}  // namespace
+
+void RegisterMeasureFrames()
+{
+    RegisterFrame(QStringLiteral("FrameImageMeas"),
+                  [](TMainServices& host, QWidget* parent) -> TFrame* { return new TImageMeasFrame(host, parent); });
+}

@@ -1,0 +1,744 @@
+#include "ChildForm.h"
+
+#include "FrameImageMeas.h"
+#include "Histograms.h"
+#include "ImageCtrl.h"
+#include "ImageWindowHost.h"
+#include "ImageWindows.h"
+#include "PixelAccess.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "Thumbnail.h"
+#include "Transform2D.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+TChildForm1* ActiveImageWindow = nullptr;
+
+namespace {
+TZoomWindowProvider& ZoomProvider()
+{
+    static TZoomWindowProvider provider;
+    return provider;
+}
+TFloatingMarkWheel& MarkWheel()
+{
+    static TFloatingMarkWheel wheel;
+    return wheel;
+}
+QSize& WindowArea()
+{
+    static QSize area(800, 600);
+    return area;
+}
+
+QColor ToQColor(TColor c)
+{
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+Qt::CursorShape CursorShapeOf(TModeCursor cursor)
+{
+    switch (cursor) {
+    case TModeCursor::Cross:
+    case TModeCursor::Measuring:
+    case TModeCursor::EdgeAll:
+    case TModeCursor::EdgeHor:
+    case TModeCursor::EdgeVer: return Qt::CrossCursor;
+    case TModeCursor::SizeAll: return Qt::SizeAllCursor;
+    case TModeCursor::MultiDrag: return Qt::DragCopyCursor;
+    case TModeCursor::Zoom:
+    case TModeCursor::Catch: return Qt::PointingHandCursor;
+    case TModeCursor::Pipette:
+    case TModeCursor::Pencil: return Qt::UpArrowCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+}  // namespace
+
+void SetZoomWindowProvider(TZoomWindowProvider provider)
+{
+    ZoomProvider() = std::move(provider);
+}
+
+void SetFloatingMarkWheel(TFloatingMarkWheel wheel)
+{
+    MarkWheel() = std::move(wheel);
+}
+
+QSize DefaultImageWindowArea()
+{
+    return WindowArea();
+}
+
+void SetDefaultImageWindowArea(QSize size)
+{
+    WindowArea() = size;
+}
+
+TChildForm1::TChildForm1(QWidget* parent) : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("Bild"));
+    setFocusPolicy(Qt::StrongFocus);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    ImageCtrl1 = new TmcmImageCtrl(this);
+    ImageCtrl1->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(ImageCtrl1);
+    ImageCtrl1->OverlayPainter = [this](QPainter& p) { PaintOverlay(p); };
+    connect(ImageCtrl1, &TmcmImageCtrl::MousePressed, this,
+            [this](Qt::MouseButton b, Qt::MouseButtons bs, Qt::KeyboardModifiers m, QPoint p) { mouse_.MouseDown(b, bs, m, p); });
+    connect(ImageCtrl1, &TmcmImageCtrl::MouseMoved, this,
+            [this](Qt::MouseButtons bs, Qt::KeyboardModifiers m, QPoint p) { mouse_.MouseMove(bs, m, p); });
+    connect(ImageCtrl1, &TmcmImageCtrl::MouseReleased, this,
+            [this](Qt::MouseButton b, Qt::MouseButtons, Qt::KeyboardModifiers m, QPoint p) { mouse_.MouseUp(b, m, p); });
+    connect(ImageCtrl1, &TmcmImageCtrl::MouseDoubleClicked, this, [this](QPoint) {
+        if (mouse_.Mode == TMeasureMode::Nothing || mouse_.Mode == TMeasureMode::MeasureImagePoints)
+            Repaint();
+    });
+    connect(ImageCtrl1, &TmcmImageCtrl::WheelTurned, this, &TChildForm1::OnWheel);
+    BuildMenus();
+    mouse_.Band.setCoords(0, 0, -1, -1);
+    ApplyCursor(TModeCursor::Default, false, false);
+}
+
+TChildForm1::~TChildForm1()
+{
+    // Tile and channel first: the tile lives on the main window's page.
+    Thumbnail.reset();
+    channelImage_.reset();
+    ImageCtrl1->SetPicture(nullptr);
+    if (image_) {
+        if (image_->Window == this)
+            image_->Window = nullptr;
+        if (LayoutSettings.RemoveBitmaps && image_->Picture)
+            image_->Picture.reset();
+    }
+    UpdateImageMemory(ProjectImages);
+    ApplicationSettings.LargeImageWarningShown = ProjectImages.WindowMemoryTotal > 3e8;
+    if (image_)
+        UpdateImageState(*image_);
+    if (ActiveImageWindow == this)
+        ActiveImageWindow = nullptr;
+    if (ImageMeasureWindow == this)
+        ImageMeasureWindow = nullptr;
+    ImageWindowHost().UpdateImageStateIcons();
+    ImageWindowHost().WindowsChanged();
+    if (TImageWindowManager* manager = ImageWindowManager())
+        manager->WindowDestroyed(this);
+}
+
+void TChildForm1::BuildMenus()
+{
+    popupChild_ = new QMenu(this);
+    auto add = [this](QMenu* menu, const char* name, const QString& caption, auto handler) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    add(popupChild_, "Zoom1", QStringLiteral("Zoom window"), [this] { Zoom1Click(); });
+    add(popupChild_, "Reset1", QStringLiteral("Reset"), [this] { Reset1Click(); });
+    add(popupChild_, "Bildmessung1", QStringLiteral("Image measurement"), [] {
+        if (!ImageWindowHost().IsImageMeasurementFrameVisible())
+            ImageWindowHost().StartImageMeasurement();
+    });
+    popupChild_->addSeparator();
+    add(popupChild_, "Vergroessern1", QStringLiteral("&Enlarge"), [this] { ZoomStep(+1, -1, -1); });
+    add(popupChild_, "Verkleinern1", QStringLiteral("&Reduce"), [this] { ZoomStep(-1, -1, -1); });
+    add(popupChild_, "Originalgroesse1", QStringLiteral("&Original size"), [] { ImageWindowHost().ZoomOriginalSize(); });
+    add(popupChild_, "Einpassen1", QStringLiteral("&Fit"), [] { ImageWindowHost().ZoomFit(); });
+    popupChild_->addSeparator();
+    add(popupChild_, "Eigenschaften1", QStringLiteral("&Properties"), [this] {
+        if (mouse_.Mode == TMeasureMode::Nothing)
+            ImageWindowHost().ImageProperties();
+        Repaint();
+    });
+    add(popupChild_, "Kopieren1", QStringLiteral("&Copy"), [] { ImageWindowHost().CopyImage(); });
+    add(popupChild_, "Speichernals1", QStringLiteral("&Save as ..."), [this] {
+        if (TImageWindowManager* manager = ImageWindowManager())
+            manager->SaveImageAs(image_, true, true);
+    });
+    popupChild_->addSeparator();
+    QMenu* channels = popupChild_->addMenu(QStringLiteral("Color channel"));
+    channels->menuAction()->setObjectName(QStringLiteral("Farbauszug1"));
+    add(channels, "Original1", QStringLiteral("Original"), [this] { Original1Click(); });
+    channelActions_[1] = add(channels, "Gruen1", QStringLiteral("Green"), [this] { ShowColorChannel(5); });
+    channelActions_[0] = add(channels, "Rot1", QStringLiteral("Red"), [this] { ShowColorChannel(4); });
+    channelActions_[2] = add(channels, "Blau1", QStringLiteral("Blue"), [this] { ShowColorChannel(6); });
+    channelActions_[3] = add(channels, "Intensitaet1", QStringLiteral("Intensity"), [this] { ShowColorChannel(2); });
+    connect(popupChild_, &QMenu::aboutToShow, this, [this] { PopupMenuChildPopup(); });
+
+    popupBand_ = new QMenu(this);
+    add(popupBand_, "Reset2", QStringLiteral("Reset"), [this] { Reset1Click(); });
+    popupBand_->addSeparator();
+    add(popupBand_, "Kopieren2", QStringLiteral("&Copy"), [] { ImageWindowHost().CopyImage(); });
+    add(popupBand_, "Grauwertekopieren1", QStringLiteral("Copy color values"), [this] { Grauwertekopieren1Click(); });
+    connect(popupBand_, &QMenu::aboutToShow, this, [this] { PopupMenuChildPopup(); });
+}
+
+void TChildForm1::SetImage(TImageRecord* record)
+{
+    image_ = record;
+    ownBitmap_.reset();
+    channelImage_.reset();
+    if (record)
+        record->Window = this;
+    PictureChanged();
+}
+
+void TChildForm1::PictureChanged()
+{
+    if (const TmcmImage* bitmap = DisplayedBitmap())
+        pyramid_.Build(*bitmap);
+    else
+        pyramid_.Clear();
+    ShowDisplayed();
+}
+
+void TChildForm1::ShowDisplayed()
+{
+    ImageCtrl1->SetPicture(DisplayedBitmap(), &pyramid_);
+}
+
+QMdiSubWindow* TChildForm1::SubWindow() const
+{
+    return qobject_cast<QMdiSubWindow*>(parentWidget());
+}
+
+QSize TChildForm1::WindowSize() const
+{
+    if (QMdiSubWindow* sub = SubWindow())
+        return sub->size();
+    return size();
+}
+
+void TChildForm1::SetWindowSize(QSize size)
+{
+    if (QMdiSubWindow* sub = SubWindow())
+        sub->resize(size);
+    else
+        resize(size);
+}
+
+void TChildForm1::SetClientSize(QSize client)
+{
+    if (QMdiSubWindow* sub = SubWindow())
+        sub->resize(client + (sub->size() - sub->contentsRect().size()));
+    else
+        resize(client);
+}
+
+// ---- display and zoom ------------------------------------------------------------------------------
+
+double TChildForm1::Scale() const
+{
+    return ImageCtrl1->Scale();
+}
+
+QSize TChildForm1::ControlSize() const
+{
+    return ImageCtrl1->ContentSize();
+}
+
+QSize TChildForm1::ClientSize() const
+{
+    // The frame's inner rectangle: valid before the frame has laid this widget out.
+    if (QMdiSubWindow* sub = SubWindow())
+        return sub->contentsRect().size();
+    return size();
+}
+
+QPoint TChildForm1::ScrollPosition() const
+{
+    return ImageCtrl1->ScrollPosition();
+}
+
+void TChildForm1::SetScrollPosition(QPoint position)
+{
+    ImageCtrl1->SetScrollPosition(position);
+}
+
+void TChildForm1::SetWindowCaption(const QString& number, const QString& text)
+{
+    captionBase_ = CaptionBase(number, text);
+    const TmcmImage* bitmap = DisplayedBitmap();
+    setWindowTitle(WindowCaption(captionBase_, ratio_, bitmap && bitmap->Modified(), image_ && image_->Modified));
+    ImageWindowHost().UpdateZoomDisplay(true, Scale());
+}
+
+void TChildForm1::RefreshCaption()
+{
+    SetWindowCaption(QString(), captionBase_);
+}
+
+void TChildForm1::SizeImageWindow(bool atScale, int maxWidth, int maxHeight, double scale)
+{
+    const TmcmImage* bitmap = DisplayedBitmap();
+    if (!bitmap || bitmap->IsEmpty())
+        return;
+    if (maxWidth == 0 && maxHeight == 0) {
+        maxWidth = DefaultImageWindowArea().width();
+        maxHeight = DefaultImageWindowArea().height();
+    }
+    const int bw = bitmap->Width(), bh = bitmap->Height();
+    ImageCtrl1->setUpdatesEnabled(false);
+    if (atScale) {
+        const int w = int(std::trunc(bw * scale)), h = int(std::trunc(bh * scale));
+        ImageCtrl1->SetScale(scale);
+        QSize client = ClientSize();
+        client.setWidth(std::min(client.width(), w));
+        client.setHeight(std::min(client.height(), h));
+        SetClientSize(client);
+        ratio_ = ZoomRatioFromScale(Scale());
+    } else {
+        const QSize client = ClientSize();
+        ratio_ = FitZoomRatio(client.width(), client.height(), bw, bh);
+        ZoomAtPoint(true, ratio_.Scale(), 0, 0);
+        QSize window = WindowSize();
+        if (maxWidth < window.width())
+            window.setWidth(maxWidth);
+        if (maxHeight < window.height())
+            window.setHeight(maxHeight);
+        SetWindowSize(window);
+        const double s = Scale();
+        SetClientSize(QSize(std::min(ClientSize().width(), int(std::nearbyint(bw * s))),
+                            std::min(ClientSize().height(), int(std::nearbyint(bh * s)))));
+    }
+    // The window never grows beyond its picture.
+    const QSize border = WindowSize() - ClientSize();
+    const QSize content = ControlSize();
+    if (QMdiSubWindow* sub = SubWindow())
+        sub->setMaximumSize(content + border);
+    ImageCtrl1->setUpdatesEnabled(true);
+    SetWindowCaption(QString(), captionBase_);
+}
+
+void TChildForm1::ZoomAtPoint(bool absolute, double scale, double x, double y)
+{
+    if (!(scale > 0.0))
+        return;
+    const TmcmImage* bitmap = DisplayedBitmap();
+    const int bw = bitmap ? bitmap->Width() : 0, bh = bitmap ? bitmap->Height() : 0;
+    const double current = Scale();
+    const double target = ZoomTargetScale(absolute, scale, current, bw, bh);
+    ratio_ = ZoomRatioFromScale(current);
+    if (target <= 0.0)
+        return;
+    SizeImageWindow(true, 0, 0, target);
+    CenterOnPoint(x, y);
+    SetWindowCaption(QString(), captionBase_);
+}
+
+void TChildForm1::ZoomStep(int direction, double x, double y)
+{
+    ratio_ = StepZoomRatio(ratio_, direction, Scale());
+    if (x >= 0 && y >= 0)
+        ZoomAtPoint(true, ratio_.Scale(), x, y);
+    else
+        ZoomAtPoint(true, ratio_.Scale(), mouse_.CursorPixel.x(), mouse_.CursorPixel.y());
+    mouse_.ZoomCentre = mouse_.CursorPixel;
+}
+
+void TChildForm1::CenterOnPoint(double x, double y)
+{
+    SetScrollPosition(CenterScrollPosition(x, y, Scale(), ImageCtrl1->viewport()->size(), ImageCtrl1->ScrollRange()));
+}
+
+void TChildForm1::CenterOnImagePoint(int index)
+{
+    if (index < 0 || !image_ || !image_->ImagePoints || index >= int(image_->ImagePoints->Points.size()))
+        return;
+    ImagePointRecord pixel;
+    TransformPointAffine(image_->ImagePoints->Points[size_t(index)], pixel, image_->Orientation.ImageToPixel);
+    CenterOnPoint(pixel.X, pixel.Y);
+    ImageWindowHost().ShowZoomImagesPoint(image_, pixel.X, pixel.Y, false);
+}
+
+void TChildForm1::RedrawImageWindow(bool redrawBitmap)
+{
+    if (redrawBitmap)
+        ShowDisplayed();
+    Repaint();
+}
+
+void TChildForm1::Repaint()
+{
+    ImageCtrl1->Invalidate();
+}
+
+// ---- bitmaps -------------------------------------------------------------------------------------
+
+const TmcmImage* TChildForm1::DisplayedBitmap() const
+{
+    if (ownBitmap_)
+        return ownBitmap_.get();
+    return image_ && image_->Picture && !image_->Picture->IsEmpty() ? image_->Picture.get() : nullptr;
+}
+
+TmcmImage* TChildForm1::BitmapForDrawing()
+{
+    if (!ownBitmap_) {
+        const TmcmImage* shared = DisplayedBitmap();
+        if (!shared)
+            return nullptr;
+        auto copy = std::make_unique<TmcmImage>();
+        if (!copy->Assign(*shared))
+            return nullptr;
+        ownBitmap_ = std::move(copy);
+        ShowDisplayed();  // same pixels: the pyramid stays valid
+    }
+    return ownBitmap_.get();
+}
+
+void TChildForm1::BitmapChanged(const QRect& pixels)
+{
+    if (const TmcmImage* bitmap = DisplayedBitmap())
+        pyramid_.Update(*bitmap, pixels);
+    Repaint();
+    RefreshCaption();
+}
+
+void TChildForm1::ShowColorChannel(int channel)
+{
+    if (!image_ || image_->LargeImage || !image_->Picture || image_->Picture->IsEmpty())
+        return;
+    if (!channelImage_)
+        channelImage_ = std::make_unique<TmcmImage>();
+    TmcmImageColor color;
+    if (ConvertColorChannel(&color, image_->Picture.get(), channelImage_.get(), channel) != 0)
+        return;
+    auto copy = std::make_unique<TmcmImage>();
+    if (!copy->Assign(*channelImage_))
+        return;
+    ownBitmap_ = std::move(copy);
+    PictureChanged();
+}
+
+void TChildForm1::Original1Click()
+{
+    // Back to the record's picture, shared again.
+    ownBitmap_.reset();
+    channelImage_.reset();
+    PictureChanged();
+    RefreshCaption();
+}
+
+void TChildForm1::PopupMenuChildPopup()
+{
+    CurrentImage = image_;
+    const TmcmImage* bitmap = DisplayedBitmap();
+    const bool colour = bitmap && bitmap->ImageFormat() == IF_RGB24 && image_ && !image_->LargeImage;
+    for (QAction* action : channelActions_)
+        if (action)
+            action->setEnabled(colour);
+}
+
+QString TChildForm1::Grauwertekopieren1Click()
+{
+    if (!image_ || !image_->Picture)
+        return {};
+    const QString text = CopyColorValuesText(*image_->Picture, mouse_.Band, Scale());
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
+    return text;
+}
+
+// ---- commands --------------------------------------------------------------------------------------
+
+void TChildForm1::Reset1Click()
+{
+    mouse_.SetMeasuringMode(TMeasureMode::Nothing);
+    Repaint();
+}
+
+void TChildForm1::Zoom1Click()
+{
+    ImagePointRecord picked;
+    if (!OpenZoomWindow(picked))
+        return;
+    const double s = Scale();
+    mouse_.MeasureAtMouse(Qt::LeftButton, true, picked.X, picked.Y, std::trunc(s * picked.X), std::trunc(s * picked.Y),
+                          Qt::NoModifier);
+}
+
+bool TChildForm1::OpenZoomWindow(ImagePointRecord& picked)
+{
+    return ZoomProvider() && ZoomProvider()(*this, picked);
+}
+
+void TChildForm1::JumpToNearestPoint(bool measure)
+{
+    if (!image_ || !image_->ImagePoints)
+        return;
+    ImagePointRecord pixel, position, found;
+    SetImagePoint(0, 0, pixel, mouse_.CursorPixel.x(), mouse_.CursorPixel.y());
+    TransformPointAffineInverse(pixel, position, image_->Orientation.ImageToPixel);
+    const int index = FindNearestImagePoint(*image_, position, found, 200.0);
+    if (index < 0)
+        return;
+    mouse_.CursorImagePoint = found;
+    image_->ImagePoints->Selected = index;
+    if (TImageWindowManager* manager = ImageWindowManager())
+        manager->GotoImagePoint(image_, index);
+    QPoint rounded;
+    TransformPointAffineRounded(found, rounded, image_->Orientation.ImageToPixel);
+    mouse_.CursorPixel = rounded;
+    const QPoint display(int(std::nearbyint(rounded.x() * Scale())), int(std::nearbyint(rounded.y() * Scale())));
+    MoveScreenCursor(display);
+    if (measure) {
+        mouse_.TrackCursor(display);
+        mouse_.MouseUp(Qt::LeftButton, Qt::NoModifier, display);
+    }
+}
+
+void TChildForm1::FormActivate()
+{
+    ActiveImageWindow = this;
+    mouse_.BandDrawn = false;
+    if (TImageWindowManager* manager = ImageWindowManager())
+        manager->SelectCurrentImage(image_);
+    else
+        CurrentImage = image_;
+}
+
+void TChildForm1::BecameActive()
+{
+    ActiveImageWindow = this;
+}
+
+// ---- mouse view ------------------------------------------------------------------------------------
+
+void TChildForm1::ApplyCursor(TModeCursor cursor, bool hidden, bool screenToo)
+{
+    const QCursor shape(hidden ? Qt::BlankCursor : CursorShapeOf(cursor));
+    ImageCtrl1->viewport()->setCursor(shape);
+    if (screenToo)
+        setCursor(shape);
+}
+
+void TChildForm1::MoveScreenCursor(QPoint display)
+{
+    QCursor::setPos(ImageCtrl1->viewport()->mapToGlobal(ImageCtrl1->ToViewport(display)));
+}
+
+void TChildForm1::ShowPopup(TModePopup popup, QPoint display)
+{
+    QMenu* menu = popup == TModePopup::Child ? popupChild_ : popup == TModePopup::Band ? popupBand_ : nullptr;
+    if (menu)
+        menu->popup(ImageCtrl1->viewport()->mapToGlobal(ImageCtrl1->ToViewport(display)));
+}
+
+bool TChildForm1::IsBusy() const
+{
+    return QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+}
+
+void TChildForm1::ProcessPendingEvents()
+{
+    // Further mouse events are handled by the event loop that called us.
+}
+
+void TChildForm1::OnWheel(int delta, Qt::KeyboardModifiers modifiers, QPoint display)
+{
+    if (MarkWheel() && MarkWheel()(delta))
+        return;
+    if ((modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == Qt::ControlModifier) {
+        mouse_.TrackCursor(display);
+        if (delta > 0)
+            ZoomStep(+1, -1, -1);
+        else if (delta < 0)
+            ZoomStep(-1, -1, -1);
+        return;
+    }
+    ImageWindowHost().ShowHelpFrame(ModeIndex(TMeasureMode::ImageMagnifying));
+}
+
+// ---- overlay ---------------------------------------------------------------------------------------
+
+void TChildForm1::PaintOverlay(QPainter& painter)
+{
+    const double s = Scale();
+    const double half = LayoutSettings.PixelCenterShift ? 0.5 : 0.0;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    auto toDisplay = [&](const ImagePointRecord& imagePoint) {
+        ImagePointRecord pixel;
+        TransformPointAffine(imagePoint, pixel, image_->Orientation.ImageToPixel);
+        return QPointF((pixel.X + half) * s, (pixel.Y + half) * s);
+    };
+    auto cross = [&](QPointF p, int arm) {
+        painter.drawLine(p + QPointF(-arm, 0), p + QPointF(arm, 0));
+        painter.drawLine(p + QPointF(0, -arm), p + QPointF(0, arm));
+    };
+    if (image_ && image_->ImagePoints && LayoutSettings.ImagePoint.Show) {
+        const int arm = std::max(3, LayoutSettings.ImagePoint.Size);
+        const XYcoordinates& points = image_->ImagePoints->Points;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const bool selected = int(i) == image_->ImagePoints->Selected;
+            painter.setPen(ToQColor(selected ? LayoutSettings.SelectColor : LayoutSettings.ImagePoint.Color));
+            cross(toDisplay(points[i]), arm);
+        }
+    }
+    if (mouse_.HasEpipolarLine) {
+        painter.setPen(ToQColor(LayoutSettings.EpipolarLine.Color));
+        painter.drawLine(QPointF(mouse_.EpipolarStartPixel) * s, QPointF(mouse_.EpipolarEndPixel) * s);
+    }
+    if (mouse_.BandDrawn) {
+        QPen pen(Qt::white);
+        pen.setStyle(Qt::DashLine);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(mouse_.Band.normalized());
+    }
+    painter.setPen(Qt::white);
+    if (mouse_.ShowsCursorLine())
+        painter.drawLine(mouse_.CursorLineAnchor, mouse_.CursorDisplay);
+    for (const auto& line : mouse_.CursorLines)
+        painter.drawLine(line.first, line.second);
+    if (!mouse_.CursorBox.isNull()) {
+        painter.setPen(ToQColor(mouse_.CursorBoxColor));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(mouse_.CursorBox);
+        painter.drawPoint(mouse_.CursorBox.center());
+    }
+}
+
+// ---- keys and closing ------------------------------------------------------------------------------
+
+void TChildForm1::keyReleaseEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool keypad = event->modifiers() & Qt::KeypadModifier;
+    const TmcmImage* bitmap = DisplayedBitmap();
+    const bool grey = bitmap && bitmap->ImageFormat() == IF_GREY8;
+    auto channel = [&](int c) {
+        if (grey)
+            Original1Click();
+        ShowColorChannel(c);
+    };
+    switch (key) {
+    case Qt::Key_Backspace:
+        if (mouse_.HasEpipolarLine)
+            CenterOnPoint((mouse_.EpipolarStartPixel.x() + mouse_.EpipolarEndPixel.x()) / 2,
+                          (mouse_.EpipolarStartPixel.y() + mouse_.EpipolarEndPixel.y()) / 2);
+        return;
+    case Qt::Key_Escape:
+        if (IsBandMode(mouse_.Mode) && mouse_.Mode != TMeasureMode::ImageMagnifying) {
+            mouse_.Band.setCoords(0, 0, -1, -1);
+            mouse_.BandDrawn = false;
+            Repaint();
+        }
+        return;
+    case Qt::Key_Left: ImageWindowHost().PreviousImage(); return;
+    case Qt::Key_Right: ImageWindowHost().NextImage(); return;
+    case Qt::Key_Up:
+    case Qt::Key_Down: return;
+    case Qt::Key_Insert:
+        if (IsZoomWindowMode(mouse_.Mode))
+            Zoom1Click();
+        return;
+    case Qt::Key_B: channel(6); return;
+    case Qt::Key_G: channel(5); return;
+    case Qt::Key_R:
+    case Qt::Key_F3: channel(4); return;
+    case Qt::Key_I:
+        if (grey)
+            Original1Click();
+        ShowColorChannel(2);
+        return;
+    case Qt::Key_O: Original1Click(); return;
+    case Qt::Key_Plus: ZoomStep(+1, -1, -1); return;
+    case Qt::Key_Minus:
+        if (keypad) {
+            ZoomStep(-1, -1, -1);
+            return;
+        }
+        break;
+    case Qt::Key_Slash:
+        if (keypad) {
+            Original1Click();
+            return;
+        }
+        break;
+    case Qt::Key_2:
+        if (keypad) {
+            channel(6);
+            return;
+        }
+        break;
+    case Qt::Key_7:
+        if (keypad) {
+            channel(5);
+            return;
+        }
+        break;
+    case Qt::Key_9:
+        if (keypad) {
+            if (grey)
+                Original1Click();
+            ShowColorChannel(2);
+            return;
+        }
+        break;
+    case Qt::Key_F1:
+        if (event->modifiers() & Qt::ControlModifier)
+            ImageWindowHost().OpenTeachingDocument();
+        else
+            ImageWindowHost().ShowQuickHelp(ModeIndex(mouse_.Mode));
+        return;
+    case Qt::Key_F4: ImageWindowHost().ToggleCursorLine(); return;
+    case Qt::Key_F5: JumpToNearestPoint(event->modifiers() & Qt::ControlModifier); return;
+    case Qt::Key_F9: Repaint(); return;
+    case Qt::Key_C:
+        if (event->modifiers() & Qt::ControlModifier) {
+            ImageWindowHost().CopyImage();
+            return;
+        }
+        break;
+    default: break;
+    }
+    ImageWindowHost().HandleShortcutKey(key, event->modifiers());
+}
+
+void TChildForm1::closeEvent(QCloseEvent* event)
+{
+    if (!CanClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void TChildForm1::CloseImageWindow()
+{
+    // The record has forgotten this window and frees its picture next.
+    image_ = nullptr;
+    ownBitmap_.reset();
+    pyramid_.Clear();
+    ImageCtrl1->SetPicture(nullptr);
+    QWidget* frame = SubWindow() ? static_cast<QWidget*>(SubWindow()) : this;
+    frame->hide();
+    frame->deleteLater();
+}
+
+void TChildForm1::FreeImageWindow()
+{
+    image_ = nullptr;
+    ImageCtrl1->SetPicture(nullptr);
+    if (QMdiSubWindow* sub = SubWindow())
+        delete sub;
+    else
+        delete this;
+}

@@ -1,0 +1,137 @@
+#pragma once
+// The image window: an MDI child showing one project image at a zoom scale, with its overlay, its
+// mouse measuring (TImageMouse), keys, two popup menus, colour-channel views and the copying of
+// colour values. It shows the record's picture itself until it draws into it or shows a channel;
+// then it holds its own copy. Large pictures are drawn from a pyramid of reduced copies.
+
+#include "ImageMouse.h"
+#include "ImagePyramid.h"
+#include "ImageRecord.h"
+#include "ViewRules.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QMdiSubWindow;
+class TmcmImageCtrl;
+class TThumbNail;
+
+class TChildForm1 : public QWidget, public TImageWindowLink, public TImageMouseView {
+    Q_OBJECT
+public:
+    explicit TChildForm1(QWidget* parent = nullptr);
+    ~TChildForm1() override;
+
+    // Links the record and shows its picture (shared, not copied) at scale 1.
+    void SetImage(TImageRecord* record);
+    TImageRecord* Image() const override { return image_; }
+    int Tag() const { return tag_; }
+    void SetTag(int tag) { tag_ = tag; }
+
+    TImageMouse& Mouse() { return mouse_; }
+    TMeasureMode Mode() const { return mouse_.Mode; }
+    void SetMeasuringMode(TMeasureMode mode) { mouse_.SetMeasuringMode(mode); }
+    void SetModeCursor(TMeasureMode mode) { mouse_.SetModeCursor(mode); }
+
+    ZoomRatio Ratio() const { return ratio_; }
+    QString CaptionBaseText() const { return captionBase_; }
+    void SetWindowCaption(const QString& number, const QString& text);
+    void SizeImageWindow(bool atScale, int maxWidth, int maxHeight, double scale);
+    void ZoomAtPoint(bool absolute, double scale, double x, double y) override;
+    void ZoomStep(int direction, double x, double y) override;
+    void CenterOnPoint(double x, double y);
+    void CenterOnImagePoint(int index);
+    void RedrawImageWindow(bool redrawBitmap);
+    // The record's picture was replaced or changed outside the window.
+    void PictureChanged();
+
+    // Popup and key commands.
+    void Reset1Click();
+    void Zoom1Click();
+    void ShowColorChannel(int channel);  // 2 intensity, 4 red, 5 green, 6 blue
+    void Original1Click();
+    QString Grauwertekopieren1Click();   // "Copy color values": also put on the clipboard
+    void JumpToNearestPoint(bool measure);  // F5
+    void PopupMenuChildPopup();
+    QMenu* PopupMenuChild() const { return popupChild_; }
+    QMenu* PopupMenu1() const { return popupBand_; }
+
+    bool CanClose() const { return IsClosableMode(mouse_.Mode); }
+    // Activation: this window becomes ActiveImageWindow and its image the current one.
+    void FormActivate();
+
+    TmcmImageCtrl* ImageCtrl1 = nullptr;
+    std::unique_ptr<TThumbNail> Thumbnail;
+    const TImagePyramid& Pyramid() const { return pyramid_; }
+    bool OwnsBitmap() const { return ownBitmap_ != nullptr; }
+
+    // The frame window in the MDI area (nil outside one).
+    QMdiSubWindow* SubWindow() const;
+    QSize WindowSize() const;
+    void SetWindowSize(QSize size);
+    void SetClientSize(QSize size);
+
+    // TImageMouseView
+    double Scale() const override;
+    QSize ControlSize() const override;
+    QSize ClientSize() const override;
+    QPoint ScrollPosition() const override;
+    void SetScrollPosition(QPoint position) override;
+    const TmcmImage* DisplayedBitmap() const override;
+    TmcmImage* BitmapForDrawing() override;
+    void BitmapChanged(const QRect& pixels) override;
+    void Repaint() override;
+    void ApplyCursor(TModeCursor cursor, bool hidden, bool screenToo) override;
+    bool OpenZoomWindow(ImagePointRecord& picked) override;
+    void MoveScreenCursor(QPoint display) override;
+    void ShowPopup(TModePopup popup, QPoint display) override;
+    bool IsBusy() const override;
+    void RefreshCaption() override;
+    void ProcessPendingEvents() override;
+    void BecameActive() override;
+
+    // TImageWindowLink
+    void CloseImageWindow() override;
+    void FreeImageWindow() override;
+
+protected:
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildMenus();
+    void ShowDisplayed();
+    void PaintOverlay(QPainter& painter);
+    void OnWheel(int delta, Qt::KeyboardModifiers modifiers, QPoint display);
+
+    TImageRecord* image_ = nullptr;
+    int tag_ = 0;
+    TImageMouse mouse_{*this};
+    ZoomRatio ratio_;
+    QString captionBase_;
+    std::unique_ptr<TmcmImage> ownBitmap_;     // the displayed picture when not the record's
+    std::unique_ptr<TmcmImage> channelImage_;  // the last colour channel extracted
+    TImagePyramid pyramid_;
+    QMenu* popupChild_ = nullptr;
+    QMenu* popupBand_ = nullptr;
+    QAction* channelActions_[4] = {};  // red, green, blue, intensity
+    QSize border_;
+};
+
+// The active image window, nil when none.
+extern TChildForm1* ActiveImageWindow;
+
+// The zoom window around the cursor: set by whoever provides it; without it no zoom window opens.
+using TZoomWindowProvider = std::function<bool(TChildForm1& window, ImagePointRecord& picked)>;
+void SetZoomWindowProvider(TZoomWindowProvider provider);
+// A running floating mark takes the wheel turns; set by the floating-mark measuring.
+using TFloatingMarkWheel = std::function<bool(int delta)>;
+void SetFloatingMarkWheel(TFloatingMarkWheel wheel);
+
+// The area new image windows fill (the main window's ImageWindowWidth and ImageWindowHeight).
+QSize DefaultImageWindowArea();
+void SetDefaultImageWindowArea(QSize size);

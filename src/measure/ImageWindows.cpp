@@ -1,0 +1,477 @@
+#include "ImageWindows.h"
+
+#include "ChildForm.h"
+#include "ImageCtrl.h"
+#include "ImageIO.h"
+#include "ImageRecord.h"
+#include "ImageWindowHost.h"
+#include "MessageForms.h"
+#include "NumericEdit.h"
+#include "ProgramState.h"
+#include "Services.h"
+#include "Settings.h"
+#include "StereoModels.h"
+#include "Thumbnail.h"
+#include "Transform2D.h"
+#include "Units.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+TImageWindowManager* current = nullptr;
+
+QString FileNameOnly(const QString& path)
+{
+    const int cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(cut + 1);
+}
+
+// The hourglass while a picture loads or a window is built.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+}  // namespace
+
+TThumbNail::~TThumbNail()
+{
+    delete PageNo;  // the picture control goes with its group box
+}
+
+TImageWindowManager* ImageWindowManager()
+{
+    return current;
+}
+
+TImageWindowManager::TImageWindowManager(QMdiArea* area, QWidget* thumbnailPage)
+    : area_(area), thumbnailPage_(thumbnailPage)
+{
+    current = this;
+    if (thumbnailPage_ && !thumbnailPage_->layout()) {
+        auto* layout = new QVBoxLayout(thumbnailPage_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addStretch(1);
+    }
+    if (area_)
+        connect(area_, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* sub) {
+            if (auto* window = sub ? qobject_cast<TChildForm1*>(sub->widget()) : nullptr)
+                window->FormActivate();
+        });
+}
+
+TImageWindowManager::~TImageWindowManager()
+{
+    CloseAllImageWindows();
+    if (current == this)
+        current = nullptr;
+}
+
+void TImageWindowManager::SelectCurrentImage(TImageRecord* record)
+{
+    TImageWindowHost& host = ImageWindowHost();
+    if (host.IsClearingProject() || !record)
+        return;
+    TImageRecord* previous = CurrentImage;
+    CurrentImage = record;
+    QString text = QString::number(record->ImageNumber) + QLatin1Char(':') + FileNameOnly(record->ImageFile);
+    if (record->Picture && !record->Picture->IsEmpty())
+        text += QStringLiteral(" (%1 x %2 x %3)")
+                    .arg(record->Picture->Width())
+                    .arg(record->Picture->Height())
+                    .arg(record->Picture->BitCount() / 8);
+    host.ShowStatusText(1, text);
+    auto* window = dynamic_cast<TChildForm1*>(record->Window);
+    HighlightThumbnail(window ? window->Thumbnail.get() : nullptr);
+    host.CurrentImageSelected(record, previous != record);
+}
+
+TImageRecord* TImageWindowManager::AddImageToProject(TImageRecord* record, const QString& fileName, int number)
+{
+    std::unique_ptr<TImageRecord> created;
+    if (!record) {
+        created = std::make_unique<TImageRecord>();
+        record = created.get();
+    }
+    record->ImageNumber = ChooseImageNumber(ProjectImages, number);
+    record->ImageFile = fileName;
+    if (ApplicationSettings.LoadWindows < 2) {
+        if (!record->Picture)
+            LoadImageFile(*record);
+        if (record->Picture)
+            ShowImageWindow(record);
+    }
+    // The list takes the record; one already listed under its number stays where it is.
+    if (created)
+        AddImageRecord(ProjectImages, std::move(created), false);
+    else if (!(ProjectImages.IndexOfObject(record) >= 0))
+        AddImageRecord(ProjectImages, std::unique_ptr<TImageRecord>(record), false);
+    if (UpdateImageMemory(ProjectImages) > ImageMemoryWarningLimit && !ApplicationSettings.LargeImageWarningShown) {
+        ShowMessageBox(QStringLiteral("Total data size of images is too large!\rImage windows will not be created."),
+                       MessageKind::Warning, ButtonSet({MessageButton::OK, MessageButton::Help}), -1008);
+        ApplicationSettings.LargeImageWarningShown = 1;
+    }
+    ++NewImageCounter;
+    return record;
+}
+
+void TImageWindowManager::ShowImageWindow(TImageRecord* record)
+{
+    if (!record)
+        return;
+    if (auto* window = dynamic_cast<TChildForm1*>(record->Window)) {
+        if (QMdiSubWindow* sub = window->SubWindow())
+            area_->setActiveSubWindow(sub);
+        window->raise();
+        return;
+    }
+    if (!record->Picture) {
+        WaitCursor wait;
+        int status = 0;
+        if (!LoadImageFile(*record, nullptr, &status)) {
+            ImageWindowHost().ShowStatusText(
+                1, QStringLiteral("Error %1 reading file %2").arg(status).arg(FileNameOnly(record->ImageFile)));
+            return;
+        }
+    }
+    OpenImageWindow(record);
+}
+
+TChildForm1* TImageWindowManager::OpenImageWindow(TImageRecord* record)
+{
+    if (!record || !record->Picture || record->Picture->Width() < 1 || record->Picture->Height() < 1)
+        return nullptr;
+    WaitCursor wait;
+    Services().ShowProgressBar();
+    TChildForm1* window = nullptr;
+    try {
+        window = new TChildForm1;
+        window->SetImage(record);
+        QMdiSubWindow* sub = nullptr;
+        if (area_) {
+            sub = area_->addSubWindow(window);
+            sub->setAttribute(Qt::WA_DeleteOnClose);
+            sub->setWindowFlags(Qt::SubWindow | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                                Qt::WindowTitleHint);
+            sub->show();
+        }
+        window->SetWindowSize(QSize(ImageWindowWidth, ImageWindowHeight));
+        SetDefaultImageWindowArea(QSize(ImageWindowWidth, ImageWindowHeight));
+        window->SizeImageWindow(false, ImageWindowWidth, ImageWindowHeight, 1.0);
+        const TWindowBounds& stored = record->WindowPos;
+        if (stored.Left < stored.Right && stored.Top < stored.Bottom) {
+            if (sub)
+                sub->setGeometry(stored.Left, stored.Top, stored.Right - stored.Left, stored.Bottom - stored.Top);
+            else
+                window->setGeometry(stored.Left, stored.Top, stored.Right - stored.Left, stored.Bottom - stored.Top);
+        }
+        window->SetTag(record->ImageNumber);
+        QString caption = QStringLiteral("Image: %1: %2").arg(record->ImageNumber).arg(FileNameOnly(record->ImageFile));
+        const double scale = record->Orientation.Exterior.MeanScale;
+        if (scale > 0.0 && scale != 1.0)
+            caption += QStringLiteral(" [") + FormatValueUnit(scale, NumberFamily, 0, 0, 1, false) + QLatin1Char(']');
+        window->SetWindowCaption(QString::number(record->ImageNumber), caption);
+        windows_.push_back(window);
+        ActiveImageWindow = window;
+        CreateThumbnail(window);
+        StackThumbnails();
+        ImageWindowHost().WindowOpened(window);
+        if (sub)
+            sub->show();
+        else
+            window->show();
+        window->Repaint();
+    } catch (...) {
+        // A half-made window is not kept.
+        if (window) {
+            record->Window = nullptr;
+            QWidget* frame = window->SubWindow() ? static_cast<QWidget*>(window->SubWindow()) : window;
+            delete frame;
+        }
+        window = nullptr;
+    }
+    Services().HideProgressBar();
+    return window;
+}
+
+bool TImageWindowManager::ShowModelImageWindows(TModelRecord* model)
+{
+    if (!model)
+        return false;
+    QRect left, right;
+    StereoPairRects(ImageWindowWidth, ImageWindowHeight, ImageWindowHost().RelativeOrientationFrameWidth(), left, right);
+    auto place = [&](TImageRecord* record, const QRect& rect) {
+        if (!record->Picture)
+            LoadImageFile(*record);
+        ShowImageWindow(record);
+        if (auto* window = dynamic_cast<TChildForm1*>(record->Window)) {
+            if (QMdiSubWindow* sub = window->SubWindow())
+                sub->setGeometry(rect);
+            else
+                window->setGeometry(rect);
+        }
+    };
+    for (int i = 0; i < ProjectImages.Count(); ++i) {
+        TImageRecord* record = ProjectImages.Object(i);
+        if (!record)
+            continue;
+        if (record == model->LeftImage) {
+            place(record, left);
+        } else if (record == model->RightImage) {
+            place(record, right);
+        } else if (auto* window = dynamic_cast<TChildForm1*>(record->Window)) {
+            record->Window = nullptr;
+            window->CloseImageWindow();
+        }
+    }
+    return model->LeftImage && model->LeftImage->Window && model->RightImage && model->RightImage->Window;
+}
+
+void TImageWindowManager::DetachImageFromModels(TImageRecord* record)
+{
+    for (int i = 0; i < ProjectModels.Count(); ++i) {
+        TModelRecord* model = ProjectModels.Object(i);
+        if (!model)
+            continue;
+        if (model->LeftImage == record)
+            model->LeftImage = nullptr;
+        if (model->RightImage == record)
+            model->RightImage = nullptr;
+    }
+}
+
+void TImageWindowManager::ComputeImageWindowSize(int clientWidth, int clientHeight, int projectPanelWidth,
+                                                 int toolBar2Width, int rightFramesWidth, int toolBar1Height,
+                                                 int statusBarHeight)
+{
+    ImageWindowWidth = clientWidth - projectPanelWidth - toolBar2Width - 20 - rightFramesWidth;
+    ImageWindowHeight = clientHeight - toolBar1Height - statusBarHeight - 20;
+    SetDefaultImageWindowArea(QSize(ImageWindowWidth, ImageWindowHeight));
+}
+
+void TImageWindowManager::ResetImageWindows(int index)
+{
+    const std::vector<TChildForm1*> windows = Windows();
+    for (int i = 0; i < int(windows.size()); ++i)
+        if (index < 0 || i == index)
+            windows[size_t(i)]->Reset1Click();
+    ImageWindowHost().UpdateMenuState();
+}
+
+bool TImageWindowManager::SaveImageAs(TImageRecord* record, bool askAlways, bool fromWindow)
+{
+    if (!record)
+        return false;
+    auto* window = dynamic_cast<TChildForm1*>(record->Window);
+    if (fromWindow && !window)
+        return false;
+    if (!askAlways && !record->ImageFile.isEmpty())
+        return false;
+    const TmcmImage* source = fromWindow ? window->DisplayedBitmap() : record->Picture.get();
+    if (!source || source->IsEmpty())
+        return false;
+    const QFileInfo info(record->ImageFile);
+    QString folder = info.path();
+    if (record->ImageFile.isEmpty() || folder == QLatin1String("."))
+        folder = LastImageFolder;
+    const QString proposal = QDir(folder).filePath(info.completeBaseName());
+    QString chosen;
+    bool accepted = false;
+    if (SaveDialog)
+        accepted = SaveDialog(*record, proposal, chosen);
+    else {
+        chosen = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save image"), proposal,
+                                              QStringLiteral("Images (*.bmp *.jpg *.png *.tif *.pgm *.ppm)"));
+        accepted = !chosen.isEmpty();
+    }
+    bool result = false;
+    if (accepted) {
+        const int status = WriteImageFile(chosen, *source, FF_DETECT, source->Compression(), source->Quality());
+        if (status != 0) {
+            // Nothing was saved: the name and the unsaved marks stay.
+            ShowMessageBox(QStringLiteral("Error %1 writing file\r%2").arg(status).arg(chosen), MessageKind::Error,
+                           ButtonBit(MessageButton::OK));
+        } else {
+            record->ImageFile = chosen;
+            record->Modified = false;
+            if (record->Picture)
+                record->Picture->SetModified(false);
+            if (TmcmImage* shown = window ? const_cast<TmcmImage*>(window->DisplayedBitmap()) : nullptr)
+                shown->SetModified(false);
+            LastImageFolder = QFileInfo(chosen).absolutePath();
+            result = true;
+        }
+    }
+    RefreshImageCaptions(record);
+    return result;
+}
+
+void TImageWindowManager::CreateThumbnail(TChildForm1* window)
+{
+    if (!window || !window->Image() || !thumbnailPage_)
+        return;
+    window->Thumbnail.reset();
+    auto thumb = std::make_unique<TThumbNail>();
+    thumb->PageLabel = window;
+    thumb->PageNo = new QGroupBox(QStringLiteral("Image %1").arg(window->Image()->ImageNumber), thumbnailPage_);
+    thumb->PageNo->setFixedHeight(140);
+    const int boxWidth = std::max(60, thumbnailPage_->width());
+    thumb->PageNo->resize(boxWidth, 140);
+    const TmcmImage* bitmap = window->DisplayedBitmap();
+    QRect rect;
+    FitRectToAspect(QPoint(2, 16), boxWidth - 4, 140 - 20, bitmap->Width(), bitmap->Height(), rect);
+    thumb->Picture = ReducedPicture(*bitmap, &window->Pyramid(), std::max(1, rect.width()), std::max(1, rect.height()));
+    thumb->PageView = new TmcmImageCtrl(thumb->PageNo);
+    thumb->PageView->setGeometry(rect);
+    thumb->PageView->SetScaleToFit(true);
+    thumb->PageView->SetPicture(thumb->Picture.get());
+    thumb->PageView->viewport()->setCursor(Qt::CrossCursor);
+    const int tag = window->Image()->ImageNumber;
+    TmcmImageCtrl* view = thumb->PageView;
+    connect(view, &TmcmImageCtrl::MouseReleased, this,
+            [this, tag, view](Qt::MouseButton b, Qt::MouseButtons, Qt::KeyboardModifiers, QPoint p) {
+                ThumbnailMouseUp(tag, b, view->ToViewport(p), view->viewport()->size());
+            });
+    connect(view, &TmcmImageCtrl::MouseMoved, this,
+            [this, tag, view](Qt::MouseButtons bs, Qt::KeyboardModifiers, QPoint p) {
+                ThumbnailMouseMove(tag, bs, view->ToViewport(p), view->viewport()->size());
+            });
+    if (auto* layout = qobject_cast<QVBoxLayout*>(thumbnailPage_->layout()))
+        layout->insertWidget(layout->count() - 1, thumb->PageNo);
+    thumb->PageNo->show();
+    window->Thumbnail = std::move(thumb);
+}
+
+void TImageWindowManager::StackThumbnails()
+{
+    auto* layout = thumbnailPage_ ? qobject_cast<QVBoxLayout*>(thumbnailPage_->layout()) : nullptr;
+    if (!layout)
+        return;
+    // Tiles in image order, the stretch last.
+    std::vector<TChildForm1*> windows = Windows();
+    std::stable_sort(windows.begin(), windows.end(), [](TChildForm1* a, TChildForm1* b) {
+        return ProjectImages.IndexOfObject(a->Image()) < ProjectImages.IndexOfObject(b->Image());
+    });
+    int position = 0;
+    for (TChildForm1* window : windows)
+        if (window->Thumbnail && window->Thumbnail->PageNo) {
+            layout->removeWidget(window->Thumbnail->PageNo);
+            layout->insertWidget(position++, window->Thumbnail->PageNo);
+        }
+}
+
+void TImageWindowManager::HighlightThumbnail(TThumbNail* thumbnail)
+{
+    for (TChildForm1* window : Windows())
+        if (window->Thumbnail && window->Thumbnail->PageNo) {
+            QFont font = window->Thumbnail->PageNo->font();
+            font.setBold(window->Thumbnail.get() == thumbnail);
+            window->Thumbnail->PageNo->setFont(font);
+        }
+    if (thumbnail)
+        ImageWindowHost().ThumbnailHighlighted(thumbnail->PageLabel);
+}
+
+TChildForm1* TImageWindowManager::FindImageWindowByTag(int tag) const
+{
+    const std::vector<TChildForm1*> windows = Windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if ((*it)->Tag() == tag)
+            return *it;
+    return nullptr;
+}
+
+void TImageWindowManager::RedrawAllImageWindows()
+{
+    for (TChildForm1* window : Windows())
+        window->RedrawImageWindow(false);
+}
+
+void TImageWindowManager::RefreshImageCaptions(TImageRecord* record)
+{
+    auto* window = record ? dynamic_cast<TChildForm1*>(record->Window) : nullptr;
+    if (!window)
+        return;
+    window->SetWindowCaption(QString::number(record->ImageNumber), window->CaptionBaseText());
+    if (window->Thumbnail && window->Thumbnail->PageNo)
+        window->Thumbnail->PageNo->setTitle(QStringLiteral("Image %1").arg(record->ImageNumber));
+}
+
+void TImageWindowManager::GotoImagePoint(TImageRecord* record, int index)
+{
+    if (!record || !record->ImagePoints || index < 0 || index >= int(record->ImagePoints->Points.size()))
+        return;
+    ImageWindowHost().GotoImagePointNumber(record, record->ImagePoints->Points[size_t(index)].PointNumber);
+}
+
+void TImageWindowManager::UpdateZoomDisplay()
+{
+    if (ActiveImageWindow)
+        ImageWindowHost().UpdateZoomDisplay(true, ActiveImageWindow->Scale());
+    else
+        ImageWindowHost().UpdateZoomDisplay(false, 0.0);
+}
+
+void TImageWindowManager::ThumbnailMouseUp(int tag, Qt::MouseButton button, QPoint position, QSize sender)
+{
+    if (button != Qt::LeftButton)
+        return;
+    TChildForm1* window = FindImageWindowByTag(tag);
+    if (!window)
+        return;
+    ActiveImageWindow = window;
+    if (QMdiSubWindow* sub = window->SubWindow())
+        area_->setActiveSubWindow(sub);
+    window->raise();
+    const TmcmImage* bitmap = window->DisplayedBitmap();
+    if (!bitmap)
+        return;
+    const QPoint p = ThumbnailToBitmap(position, sender, QSize(bitmap->Width(), bitmap->Height()));
+    // The current scale again: the window only moves to the point.
+    window->ZoomAtPoint(true, window->Scale(), p.x(), p.y());
+    window->CenterOnPoint(p.x(), p.y());
+}
+
+void TImageWindowManager::ThumbnailMouseMove(int tag, Qt::MouseButtons buttons, QPoint position, QSize sender)
+{
+    if (!(buttons & Qt::LeftButton))
+        return;
+    TChildForm1* window = FindImageWindowByTag(tag);
+    if (!window)
+        return;
+    ActiveImageWindow = window;
+    if (QMdiSubWindow* sub = window->SubWindow())
+        area_->setActiveSubWindow(sub);
+    const TmcmImage* bitmap = window->DisplayedBitmap();
+    if (!bitmap)
+        return;
+    const QPoint p = ThumbnailToBitmap(position, sender, QSize(bitmap->Width(), bitmap->Height()));
+    window->CenterOnPoint(p.x(), p.y());
+}
+
+void TImageWindowManager::CloseAllImageWindows()
+{
+    for (TChildForm1* window : Windows()) {
+        if (TImageRecord* record = window->Image(); record && record->Window == window)
+            record->Window = nullptr;
+        window->FreeImageWindow();
+    }
+}
+
+std::vector<TChildForm1*> TImageWindowManager::Windows() const
+{
+    return windows_;
+}
+
+void TImageWindowManager::WindowDestroyed(TChildForm1* window)
+{
+    windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+}

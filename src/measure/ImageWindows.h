@@ -1,0 +1,80 @@
+#pragma once
+// The main window's side of the image windows: the current image, adding images to the project,
+// opening, showing and placing image windows (also a stereo pair side by side), the default window
+// size, resetting, saving an image, the thumbnails page with its mouse handling, captions, going to a
+// point and the zoom read-out. The main window owns one manager and delegates its services'
+// AddImageToProject and ShowImageWindow to it; the manager reaches the main window only through
+// TImageWindowHost.
+
+#include <QObject>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QMdiArea;
+class QWidget;
+class TChildForm1;
+class TImageRecord;
+class TModelRecord;
+class TThumbNail;
+
+// The save dialog: the record, the proposed file name (without extension) and folder; returns false
+// when cancelled, else the chosen file.
+using TSaveImageDialog = std::function<bool(const TImageRecord& record, const QString& proposal, QString& chosen)>;
+
+class TImageWindowManager : public QObject {
+    Q_OBJECT
+public:
+    // area: the MDI area of the image windows; thumbnailPage: the widget the thumbnails stack in
+    // (nil: no thumbnails). Becomes ImageWindowManager() until destroyed.
+    TImageWindowManager(QMdiArea* area, QWidget* thumbnailPage);
+    ~TImageWindowManager() override;
+
+    void SelectCurrentImage(TImageRecord* record);
+    TImageRecord* AddImageToProject(TImageRecord* record, const QString& fileName, int number);
+    void ShowImageWindow(TImageRecord* record);
+    TChildForm1* OpenImageWindow(TImageRecord* record);
+    bool ShowModelImageWindows(TModelRecord* model);
+    void DetachImageFromModels(TImageRecord* record);
+    // The free client area for image windows from the main window's measures.
+    void ComputeImageWindowSize(int clientWidth, int clientHeight, int projectPanelWidth, int toolBar2Width,
+                                int rightFramesWidth, int toolBar1Height, int statusBarHeight);
+    // Reset of every image window (negative index) or of the MDI child with that index.
+    void ResetImageWindows(int index);
+    bool SaveImageAs(TImageRecord* record, bool askAlways, bool fromWindow);
+    void CreateThumbnail(TChildForm1* window);
+    void StackThumbnails();
+    void HighlightThumbnail(TThumbNail* thumbnail);
+    TChildForm1* FindImageWindowByTag(int tag) const;
+    void RedrawAllImageWindows();
+    void RefreshImageCaptions(TImageRecord* record);
+    void GotoImagePoint(TImageRecord* record, int index);
+    void UpdateZoomDisplay();
+    // Handlers of the thumbnails and of the frames' overview pictures: the sender's tag (image
+    // number), its size and the position in it.
+    void ThumbnailMouseUp(int tag, Qt::MouseButton button, QPoint position, QSize sender);
+    void ThumbnailMouseMove(int tag, Qt::MouseButtons buttons, QPoint position, QSize sender);
+    // Every image window closes, whatever its mode (the project is being cleared).
+    void CloseAllImageWindows();
+    std::vector<TChildForm1*> Windows() const;
+    void WindowDestroyed(TChildForm1* window);
+
+    QMdiArea* Area() const { return area_; }
+    int ImageWindowWidth = 800;
+    int ImageWindowHeight = 600;
+    QString LastImageFolder;  // the last folder an image was saved into
+    int NewImageCounter = 0;
+    double ImageMemoryWarningLimit = 3e8;  // bytes of all pictures above which the warning is given
+    TSaveImageDialog SaveDialog;  // empty: the system's file dialog
+
+private:
+    QMdiArea* area_;
+    QWidget* thumbnailPage_;
+    std::vector<TChildForm1*> windows_;  // in opening order
+};
+
+// The manager of the running program, nil when none.
+TImageWindowManager* ImageWindowManager();

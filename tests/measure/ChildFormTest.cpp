@@ -1,0 +1,191 @@
+// The image window as a widget: fitting and zooming, sharing the record's picture, colour channels,
+// copying colour values, closing and the link to its record.
+#include "ChildForm.h"
+#include "ImageCtrl.h"
+#include "MeasureTestSupport.h"
+#include "ProgramState.h"
+#include "Settings.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ChildFormTest : public testing::Test {
+protected:
+    void SetUp() override { ResetProgramState(); }
+    void TearDown() override { ResetProgramState(); }
+
+    // A window of the client size showing the record, fitted like a new window.
+    std::unique_ptr<TChildForm1> OpenFitted(TImageRecord* record, QSize client)
+    {
+        auto window = std::make_unique<TChildForm1>();
+        window->resize(client);
+        window->SetImage(record);
+        window->SizeImageWindow(false, client.width(), client.height(), 1.0);
+        return window;
+    }
+};
+
+TEST_F(ChildFormTest, FitsAReductionAndShowsAnEnlargementWithScrollBars)
+{
+    auto image = MakeImage(1, 1000, 800);
+    auto small = OpenFitted(image.get(), QSize(500, 400));
+    EXPECT_EQ(small->Ratio(), (ZoomRatio{1, 2}));
+    EXPECT_DOUBLE_EQ(small->Scale(), 0.5);
+    EXPECT_EQ(small->ControlSize(), QSize(500, 400));
+    small.reset();
+
+    auto large = OpenFitted(image.get(), QSize(1500, 1200));
+    EXPECT_EQ(large->Ratio(), (ZoomRatio{2, 1}));
+    EXPECT_DOUBLE_EQ(large->Scale(), 2.0);
+    EXPECT_EQ(large->ClientSize(), QSize(1500, 1200));  // the window keeps its size
+    EXPECT_EQ(large->ControlSize(), QSize(2000, 1600));
+    EXPECT_TRUE(large->windowTitle().endsWith(" (2:1)"));
+}
+
+TEST_F(ChildFormTest, ZoomStepsInAndOutAndNeverReachEight)
+{
+    auto image = MakeImage(1, 1000, 800);
+    auto window = OpenFitted(image.get(), QSize(500, 400));
+    window->ZoomStep(+1, 10, 10);
+    EXPECT_EQ(window->Ratio(), (ZoomRatio{1, 1}));
+    EXPECT_DOUBLE_EQ(window->Scale(), 1.0);
+    window->ZoomStep(+1, 10, 10);
+    EXPECT_EQ(window->Ratio(), (ZoomRatio{2, 1}));
+    EXPECT_DOUBLE_EQ(window->Scale(), 2.0);
+    window->ZoomStep(-1, 10, 10);
+    window->ZoomStep(-1, 10, 10);
+    EXPECT_EQ(window->Ratio(), (ZoomRatio{1, 2}));
+    EXPECT_DOUBLE_EQ(window->Scale(), 0.5);
+    window->ZoomAtPoint(true, 7.0, 500, 400);
+    EXPECT_DOUBLE_EQ(window->Scale(), 7.0);
+    window->ZoomStep(+1, 500, 400);  // 8/1 is asked for and refused
+    EXPECT_DOUBLE_EQ(window->Scale(), 7.0);
+    EXPECT_EQ(window->Ratio(), (ZoomRatio{7, 1}));
+    // Zooming centres the point.
+    window->ZoomAtPoint(true, 2.0, 600, 500);
+    const QSize client = window->ImageCtrl1->viewport()->size();
+    EXPECT_EQ(window->ScrollPosition(), QPoint(1200 - client.width() / 2, 1000 - client.height() / 2));
+}
+
+TEST_F(ChildFormTest, SharesTheRecordsPicturesUntilItDrawsIntoThem)
+{
+    auto image = MakeImage(1, 300, 200);
+    auto window = OpenFitted(image.get(), QSize(300, 200));
+    EXPECT_EQ(window->DisplayedBitmap(), image->Picture.get());
+    EXPECT_EQ(image->Window, window.get());
+    LayoutSettings.PencilWidth = 1;
+    SetPaintColor(0xFFFFFF);
+    window->SetMeasuringMode(TMeasureMode::ImagePencil);
+    Click(window->Mouse(), QPoint(5, 5));
+    ASSERT_NE(window->DisplayedBitmap(), image->Picture.get());
+    EXPECT_EQ(window->DisplayedBitmap()->ScanLine(5)[5], 255);
+    EXPECT_EQ(image->Picture->ScanLine(5)[5], 10);  // the record's picture is untouched
+    EXPECT_TRUE(window->windowTitle().endsWith(" *"));
+    window->Original1Click();
+    EXPECT_EQ(window->DisplayedBitmap(), image->Picture.get());
+}
+
+TEST_F(ChildFormTest, ColourChannelsLeaveTheRecordAndAreRefusedForGreyPictures)
+{
+    auto image = MakeImage(1, 64, 48);
+    image->Picture = MakeColourPicture(64, 48);
+    auto window = OpenFitted(image.get(), QSize(64, 48));
+    window->PopupMenuChildPopup();
+    window->ShowColorChannel(4);  // red: x
+    ASSERT_TRUE(window->OwnsBitmap());
+    EXPECT_EQ(window->DisplayedBitmap()->ImageFormat(), IF_GREY8);
+    EXPECT_EQ(window->DisplayedBitmap()->ScanLine(3)[7], 7);
+    EXPECT_EQ(image->Picture->ImageFormat(), IF_RGB24);
+    QTest::keyClick(window.get(), Qt::Key_O);
+    EXPECT_FALSE(window->OwnsBitmap());
+
+    auto grey = MakeImage(2, 64, 48);
+    auto greyWindow = OpenFitted(grey.get(), QSize(64, 48));
+    greyWindow->ShowColorChannel(6);
+    EXPECT_FALSE(greyWindow->OwnsBitmap());
+    greyWindow->PopupMenuChildPopup();
+    const QList<QAction*> actions = greyWindow->PopupMenuChild()->findChildren<QAction*>(QStringLiteral("Rot1"));
+    ASSERT_EQ(actions.size(), 1);
+    EXPECT_FALSE(actions[0]->isEnabled());
+}
+
+TEST_F(ChildFormTest, CopyColorValuesOfATwoByTwoBand)
+{
+    auto image = MakeImage(1, 20, 20);
+    auto window = OpenFitted(image.get(), QSize(20, 20));
+    window->SetMeasuringMode(TMeasureMode::SelectRectangle);
+    window->Mouse().Band.setCoords(2, 3, 3, 4);
+    EXPECT_EQ(window->Grauwertekopieren1Click(), QStringLiteral("5\t6\t\r6\t7\t\r"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("5\t6\t\r6\t7\t\r"));
+}
+
+TEST_F(ChildFormTest, RefusesToCloseWhileMeasuringAndForgetsItsRecordWhenDestroyed)
+{
+    auto image = MakeImage(1, 100, 80);
+    auto window = OpenFitted(image.get(), QSize(100, 80));
+    window->show();
+    window->SetMeasuringMode(TMeasureMode::MeasureImagePoints);
+    EXPECT_FALSE(window->close());
+    window->Reset1Click();
+    EXPECT_EQ(window->Mode(), TMeasureMode::Nothing);
+    EXPECT_TRUE(window->close());
+    ActiveImageWindow = window.get();
+    LayoutSettings.RemoveBitmaps = 1;
+    window.reset();
+    EXPECT_EQ(image->Window, nullptr);
+    EXPECT_EQ(image->Picture, nullptr);
+    EXPECT_EQ(ActiveImageWindow, nullptr);
+    EXPECT_EQ(image->StateCode, ImageStateFileMissing);
+}
+
+TEST_F(ChildFormTest, UnloadingThePictureClosesTheWindowWithoutTouchingTheFreedPicture)
+{
+    auto image = MakeImage(1, 100, 80);
+    QPointer<TChildForm1> window = OpenFitted(image.get(), QSize(100, 80)).release();
+    EXPECT_TRUE(UnloadImage(*image));
+    EXPECT_EQ(window->Image(), nullptr);
+    EXPECT_EQ(window->DisplayedBitmap(), nullptr);
+    QTRY_VERIFY(window.isNull());
+}
+
+TEST_F(ChildFormTest, CtrlWheelZoomsAndAPlainWheelLeavesTheScale)
+{
+    auto image = MakeImage(1, 400, 300);
+    auto window = OpenFitted(image.get(), QSize(400, 300));
+    window->show();
+    QWheelEvent in(QPointF(10, 10), window->ImageCtrl1->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                   QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(window->ImageCtrl1->viewport(), &in);
+    EXPECT_DOUBLE_EQ(window->Scale(), 2.0);
+    QWheelEvent plain(QPointF(10, 10), window->ImageCtrl1->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(window->ImageCtrl1->viewport(), &plain);
+    EXPECT_DOUBLE_EQ(window->Scale(), 2.0);
+}
+
+TEST_F(ChildFormTest, AClickOnTheWidgetReachesTheDispatcherInPixelCoordinates)
+{
+    auto image = MakeImage(1, 400, 300);
+    auto window = OpenFitted(image.get(), QSize(200, 150));
+    window->show();
+    ASSERT_DOUBLE_EQ(window->Scale(), 0.5);
+    LayoutSettings.PixelCenterShift = 1;
+    std::vector<TMeasureClick> clicks;
+    RegisterMeasureReceiver(TMeasureMode::MeasureImagePoints, [&](TMeasureClick& c) { clicks.push_back(c); });
+    window->SetMeasuringMode(TMeasureMode::MeasureImagePoints);
+    QTest::mouseMove(window->ImageCtrl1->viewport(), QPoint(50, 40));
+    QTest::mouseClick(window->ImageCtrl1->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 40));
+    RegisterMeasureReceiver(TMeasureMode::MeasureImagePoints, {});
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_DOUBLE_EQ(clicks[0].Position.X, 99.5);
+    EXPECT_DOUBLE_EQ(clicks[0].Position.Y, 79.5);
+}
+
+}  // namespace

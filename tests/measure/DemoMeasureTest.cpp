@@ -1,0 +1,121 @@
+// The main road on the demo project: open image 1, measure three targets by hand, save the project
+// under another name and read it again.
+#include "AlgorithmParameters.h"
+#include "ChildForm.h"
+#include "FrameImageMeas.h"
+#include "ImageCtrl.h"
+#include "ImageWindows.h"
+#include "ProgramState.h"
+#include "ProjectFile.h"
+#include "ProjectScan.h"
+#include "Settings.h"
+#include "TestSupport.h"
+#include "Transform2D.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void CopyFolder(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        QFile::copy(it.filePath(), QDir(to).filePath(it.fileName()));
+    }
+}
+
+std::unique_ptr<TProjectParameters> ReadProject(const QString& file)
+{
+    ResetProgramState();
+    auto project = std::make_unique<TProjectParameters>();
+    project->AccessValidated = true;
+    int status = 0;
+    ReadProjectFile(project.get(), file, status, false);
+    EXPECT_LE(status, 0) << "reading " << file.toStdString();
+    project->FileName = file;
+    project->Directory = QFileInfo(file).absolutePath() + QLatin1Char('/');
+    // The images' point files, as the main window completes an opened project; no pictures yet.
+    int flags = 0;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        LoadProjectImage(i, false, true, flags, false);
+    return project;
+}
+
+TEST(DemoMeasurement, ThreeHandMeasuredTargetsSurviveSavingAndReopening)
+{
+    TempFolder folder;
+    CopyFolder(QStringLiteral(TEVO_EXAMPLES_DIR "/demo"), folder.path());
+    CurrentProject = ReadProject(folder.file("demo.tvj"));
+    TImageRecord* image = GetImageRecord(ProjectImages, 1);
+    ASSERT_TRUE(image);
+    ASSERT_TRUE(image->ImagePoints && image->ImagePoints->Points.size() >= 3);
+    const XYcoordinates targets(image->ImagePoints->Points.begin(), image->ImagePoints->Points.begin() + 3);
+
+    LayoutSettings.PixelCenterShift = 1;
+    AlgorithmSettings.Algorithm = 0;
+    std::vector<ImagePointRecord> expected;
+    {
+        QMdiArea area;
+        area.resize(1100, 900);
+        area.show();
+        TImageWindowManager manager(&area, nullptr);
+        manager.ImageWindowWidth = 1000;
+        manager.ImageWindowHeight = 800;
+        manager.ShowImageWindow(image);
+        auto* window = dynamic_cast<TChildForm1*>(image->Window);
+        ASSERT_TRUE(window);
+        manager.SelectCurrentImage(image);
+        TFrameImageMeas frame;
+        frame.InitFrame();
+        frame.PrepareFrame();
+        frame.ButtonMeasure->click();
+        ASSERT_EQ(window->Mode(), TMeasureMode::MeasureImagePoints);
+        frame.EditPoint->setValue(501);
+
+        QWidget* viewport = window->ImageCtrl1->viewport();
+        const double s = window->Scale();
+        for (const ImagePointRecord& target : targets) {
+            ImagePointRecord pixel;
+            TransformPointAffine(target, pixel, image->Orientation.ImageToPixel);
+            window->CenterOnPoint(pixel.X, pixel.Y);
+            const QPoint display(int(std::lround(pixel.X * s)), int(std::lround(pixel.Y * s)));
+            const QPoint at = window->ImageCtrl1->ToViewport(display);
+            QTest::mouseMove(viewport, at);
+            QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+            // The hand measurement: display / scale, half a pixel back, into image coordinates.
+            ImagePointRecord clicked, imagePoint;
+            SetImagePoint(0, 0, clicked, display.x() / s - 0.5, display.y() / s - 0.5);
+            TransformPointAffineInverse(clicked, imagePoint, image->Orientation.ImageToPixel);
+            expected.push_back(imagePoint);
+        }
+        EXPECT_EQ(frame.EditPoint->value(), 504);
+        frame.ButtonMeasure->click();
+        EXPECT_EQ(window->Mode(), TMeasureMode::Nothing);
+        manager.CloseAllImageWindows();
+    }
+    const QString saved = folder.file("measured.tvj");
+    ASSERT_EQ(WriteProjectFile(CurrentProject.get(), saved, false), 0);
+
+    CurrentProject = ReadProject(saved);
+    TImageRecord* reread = GetImageRecord(ProjectImages, 1);
+    ASSERT_TRUE(reread && reread->ImagePoints);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ImagePointRecord point;
+        ASSERT_GE(FindPointXY(*reread->ImagePoints, 501 + i, point), 0);
+        EXPECT_NEAR(point.X, expected[size_t(i)].X, 1e-4);
+        EXPECT_NEAR(point.Y, expected[size_t(i)].Y, 1e-4);
+    }
+    ResetProgramState();
+}
+
+}  // namespace

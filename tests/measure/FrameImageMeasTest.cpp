@@ -1,0 +1,251 @@
+// The image measurement frame: the store rule, the measured values, the Measure switch, the
+// series measurement with Stop, and the operators' debug picture.
+#include "AlgorithmParameters.h"
+#include "ChildForm.h"
+#include "FrameImageMeas.h"
+#include "ImageMeasRules.h"
+#include "ImageWindows.h"
+#include "MeasureTestSupport.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "TestSupport.h"
+#include "Transform2D.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FrameImageMeasTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetProgramState();
+        CurrentProject = std::make_unique<TProjectParameters>();
+        auto owned = MakeImage(1, 100, 80);
+        image = owned.get();
+        AddImageRecord(ProjectImages, std::move(owned), false);
+        CurrentImage = image;
+        frame = std::make_unique<TFrameImageMeas>();
+        frame->InitFrame();
+        frame->PrepareFrame();
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        SetPointOperator({});
+        LastOperatorStatus = 0;
+        ResetProgramState();
+    }
+    // What the window hands the frame after a click at the pixel position.
+    void Measure(double x, double y)
+    {
+        SetImagePoint(0, 0, frame->MeasuredPixelPoint, x, y);
+        TransformPointAffineInverse(frame->MeasuredPixelPoint, frame->MeasuredPoint, image->Orientation.ImageToPixel);
+        frame->StoreImagePoint();
+    }
+    int Count(int number) const
+    {
+        int n = 0;
+        for (const ImagePointRecord& p : image->ImagePoints->Points)
+            n += p.PointNumber == number;
+        return n;
+    }
+
+    TImageRecord* image = nullptr;
+    std::unique_ptr<TFrameImageMeas> frame;
+};
+
+TEST_F(FrameImageMeasTest, SaveOffShowsTheValuesButStoresNothing)
+{
+    frame->CheckBox1->setChecked(false);
+    frame->EditPoint->setValue(4);
+    Measure(12.5, 7.25);
+    EXPECT_TRUE(image->ImagePoints->Points.empty());
+    EXPECT_EQ(frame->EditPoint->value(), 4);
+    EXPECT_FALSE(frame->Label5->text().isEmpty());
+}
+
+TEST_F(FrameImageMeasTest, StoringAdvancesToTheNextFreeNumberAndOverwriteOffAppendsADuplicate)
+{
+    frame->EditPoint->setValue(3);
+    Measure(10, 10);
+    EXPECT_EQ(Count(3), 1);
+    EXPECT_EQ(frame->EditPoint->value(), 4);
+    EXPECT_EQ(image->ImagePoints->Selected, 0);
+    EXPECT_TRUE(CurrentProject->Modified);
+
+    frame->EditPoint->setValue(3);
+    Measure(20, 20);  // Overwrite on: replaced
+    EXPECT_EQ(Count(3), 1);
+    EXPECT_DOUBLE_EQ(image->ImagePoints->Points[0].X, 20.0);
+
+    frame->CheckBox3->setChecked(false);
+    frame->EditPoint->setValue(3);
+    Measure(30, 30);
+    EXPECT_EQ(Count(3), 2);
+}
+
+TEST_F(FrameImageMeasTest, WarningAsksOnlyForExistingNumbersAndADeclinedOverwriteStillAdvances)
+{
+    frame->CheckBox2->setChecked(true);
+    MessageAnswerer answer(mrNo);
+    frame->EditPoint->setValue(5);
+    Measure(10, 10);
+    EXPECT_TRUE(answer.texts.isEmpty());
+    EXPECT_EQ(Count(5), 1);
+
+    frame->EditPoint->setValue(5);
+    Measure(40, 40);
+    ASSERT_EQ(answer.texts.size(), 1);
+    EXPECT_EQ(answer.texts[0], "Overwrite existing point?");
+    EXPECT_DOUBLE_EQ(image->ImagePoints->Points[0].X, 10.0);  // declined: unchanged
+    EXPECT_EQ(frame->EditPoint->value(), 6);
+}
+
+TEST_F(FrameImageMeasTest, AFailedOperatorStoresNothingAndShowsTheCode)
+{
+    LastOperatorStatus = 3010;
+    frame->EditPoint->setValue(2);
+    Measure(10, 10);
+    EXPECT_TRUE(image->ImagePoints->Points.empty());
+    EXPECT_EQ(frame->EditPoint->value(), 2);
+    EXPECT_FALSE(frame->Label19->isHidden());
+    EXPECT_EQ(frame->Label19->text(), "Error=3010");
+}
+
+TEST_F(FrameImageMeasTest, PixelUnitsShowThreeDecimalsAndPx)
+{
+    frame->MeasuredPixelPoint.SX = 0.01234;
+    Measure(12.34567, 7.5);
+    frame->ToggleUnits();
+    EXPECT_EQ(frame->Label5->text(), "12.346");
+    EXPECT_EQ(frame->Label6->text(), "7.500");
+    EXPECT_EQ(frame->Label2->text(), "px");
+    EXPECT_EQ(frame->Label3->text(), "px");
+    frame->ToggleUnits();
+    EXPECT_EQ(frame->Label2->text(), "mm");
+}
+
+TEST_F(FrameImageMeasTest, MeasureSwitchesTheWindowIntoTheModeOfTheOperator)
+{
+    TChildForm1 window;
+    window.SetImage(image);
+    AlgorithmSettings.Algorithm = 6;
+    AlgorithmSettings.Edge_Direction = 2;
+    frame->ButtonMeasureClick();
+    EXPECT_EQ(window.Mode(), TMeasureMode::MeasureEdgeVer);
+    EXPECT_TRUE(frame->ButtonMeasure->isChecked());
+    EXPECT_TRUE(frame->Timer1->isActive());
+    frame->ButtonMeasureClick();
+    EXPECT_EQ(window.Mode(), TMeasureMode::Nothing);
+    EXPECT_FALSE(frame->ButtonMeasure->isChecked());
+    AlgorithmSettings.Algorithm = 0;
+    frame->ButtonMeasureClick();
+    EXPECT_EQ(window.Mode(), TMeasureMode::MeasureImagePoints);
+    window.Reset1Click();
+}
+
+TEST_F(FrameImageMeasTest, StepsThroughThePointsAndAnEmptyListSelectsNothing)
+{
+    EXPECT_EQ(StepSelection(TPointStep::Previous, -1, 0), -1);
+    EXPECT_EQ(StepSelection(TPointStep::Next, 2, 3), 2);
+    EXPECT_EQ(StepSelection(TPointStep::Previous, 0, 3), 0);
+    EXPECT_EQ(StepSelection(TPointStep::Last, 0, 3), 2);
+    frame->StepClick(TPointStep::Previous);
+    EXPECT_EQ(frame->Label8->text(), "- - -");
+}
+
+TEST_F(FrameImageMeasTest, ASeriesOfAnUnloadedImageLoadsMeasuresAndFreesIt)
+{
+    TempFolder folder;
+    image->ImageFile = folder.file("series.png");
+    ASSERT_EQ(image->Picture->SaveToFile(image->ImageFile), 0);
+    image->Picture.reset();
+    for (int n : {1, 2, 3}) {
+        ImagePointRecord p;
+        SetImagePoint(n, 0, p, 10.0 * n, 5.0 * n);
+        AddPointXY(*image->ImagePoints, p);
+    }
+    int runs = 0;
+    SetPointOperator([&](const TmcmImage& bitmap, AlgorithmParameters&, ImagePointRecord& p) {
+        EXPECT_EQ(bitmap.Width(), 100);
+        ++runs;
+        p.X += 0.5;
+        return 0;
+    });
+    AlgorithmSettings.Algorithm = 2;
+    EXPECT_TRUE(frame->RemeasureImage(image));
+    EXPECT_EQ(runs, 3);
+    EXPECT_FALSE(image->Picture);
+    ASSERT_EQ(image->ImagePoints->Points.size(), 3u);
+    EXPECT_DOUBLE_EQ(image->ImagePoints->Points[1].X, 20.5);
+    EXPECT_EQ(frame->Label19->text(), "Error=0");
+
+    // A file that cannot be loaded: False, points unchanged.
+    image->ImageFile = folder.file("missing.png");
+    EXPECT_FALSE(frame->RemeasureImage(image));
+    EXPECT_DOUBLE_EQ(image->ImagePoints->Points[1].X, 20.5);
+}
+
+TEST_F(FrameImageMeasTest, StopEndsTheSeriesAndPutsThePointsBack)
+{
+    for (int n : {1, 2, 3, 4}) {
+        ImagePointRecord p;
+        SetImagePoint(n, 0, p, 10.0 * n, 5.0 * n);
+        AddPointXY(*image->ImagePoints, p);
+    }
+    const XYcoordinates before = image->ImagePoints->Points;
+    int runs = 0;
+    SetPointOperator([&](const TmcmImage&, AlgorithmParameters&, ImagePointRecord& p) {
+        if (++runs == 2)
+            frame->BitBtn5->click();  // Stop while the second point is measured
+        p.X += 1.0;
+        return 0;
+    });
+    AlgorithmSettings.Algorithm = 2;
+    frame->SingleImageClick();
+    EXPECT_EQ(runs, 2);  // ended after the current point
+    EXPECT_FALSE(frame->SeriesRunning());
+    ASSERT_EQ(image->ImagePoints->Points.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_DOUBLE_EQ(image->ImagePoints->Points[i].X, before[i].X);
+}
+
+TEST_F(FrameImageMeasTest, TheOperatorsDebugPictureGetsAWindowButNeverJoinsTheProject)
+{
+    QMdiArea area;
+    TImageWindowManager manager(&area, nullptr);
+    AlgorithmSettings.PlotWindow = 1;
+    TImageRecord* debug = GetDebugImageRecord();
+    debug->Picture = MakeGreyPicture(30, 30);
+    Measure(10, 10);
+    EXPECT_TRUE(debug->Window);
+    EXPECT_EQ(GetImageRecord(ProjectImages, 0), nullptr);
+    EXPECT_EQ(ProjectImages.Count(), 1);
+    manager.CloseAllImageWindows();
+    EXPECT_FALSE(debug->Window);
+}
+
+TEST(ImageMeasRules, ResultWindowSizeByOperator)
+{
+    AlgorithmParameters settings;
+    settings.CoG_WindowSize = 15;
+    settings.Ell_WindowSize = 9;
+    settings.CatchRadius = 12;
+    EXPECT_EQ(ResultHalfSize(2, settings), 15);
+    EXPECT_EQ(ResultHalfSize(3, settings), 18);
+    EXPECT_EQ(ResultHalfSize(0, settings), 12);
+    EXPECT_EQ(MeasureToggleMode(TMeasureMode::MeasureEdgeVer, 6, 2), TMeasureMode::Nothing);
+    EXPECT_EQ(MeasureToggleMode(TMeasureMode::Nothing, 6, 1), TMeasureMode::MeasureEdgeHor);
+    EXPECT_EQ(MeasureToggleMode(TMeasureMode::Nothing, 6, 0), TMeasureMode::MeasureEdgeAny);
+    EXPECT_EQ(MeasureToggleMode(TMeasureMode::Nothing, 3, 2), TMeasureMode::MeasureImagePoints);
+}
+
+}  // namespace

@@ -1,0 +1,334 @@
+// The mouse dispatch of an image window driven with synthetic events through a fake window.
+#include "AlgorithmParameters.h"
+#include "ImageMouse.h"
+#include "MeasureTestSupport.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "PixelAccess.h"
+#include "Transform2D.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ImageMouseTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetProgramState();
+        LayoutSettings.PixelCenterShift = 1;
+        LayoutSettings.ImagePoint.Show = 1;
+        AlgorithmSettings.Algorithm = 0;
+        image = MakeImage(1, 200, 150);
+    }
+    void TearDown() override
+    {
+        SetPointOperator({});
+        for (int m = 0; m < MeasureModeCount; ++m)
+            RegisterMeasureReceiver(TMeasureMode(m), {});
+        ResetProgramState();
+    }
+    // Collects what the mode hands on.
+    std::vector<TMeasureClick>& Receive(TMeasureMode mode)
+    {
+        RegisterMeasureReceiver(mode, [this](TMeasureClick& click) {
+            click.Number = 77;
+            received.push_back(click);
+        });
+        return received;
+    }
+    // An operator that records the position it was given and moves it by (0.25, 0.25).
+    void InstallRecordingOperator()
+    {
+        SetPointOperator([this](const TmcmImage&, AlgorithmParameters&, ImagePointRecord& p) {
+            operatorInput.push_back(p);
+            p.X += 0.25;
+            p.Y += 0.25;
+            return 0;
+        });
+    }
+
+    std::unique_ptr<TImageRecord> image;
+    std::vector<TMeasureClick> received;
+    std::vector<ImagePointRecord> operatorInput;
+};
+
+TEST_F(ImageMouseTest, HandMeasurementIsShiftedByHalfAPixelAndTheResultCentreTruncated)
+{
+    FakeMouseView view(image.get());
+    TImageMouse mouse(view);
+    mouse.SetMeasuringMode(TMeasureMode::MeasureImagePoints);
+    Receive(TMeasureMode::MeasureImagePoints);
+    Click(mouse, QPoint(10, 10));
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_DOUBLE_EQ(received[0].Position.X, 9.5);
+    EXPECT_DOUBLE_EQ(received[0].Position.Y, 9.5);
+    EXPECT_EQ(received[0].RoundedPosition, QPoint(9, 9));
+    // The image point is the pixel through the inverse transformation (identity here), numbered by the frame.
+    EXPECT_DOUBLE_EQ(mouse.LastMeasuredPoint.X, 9.5);
+    EXPECT_EQ(mouse.LastMeasuredPoint.PointNumber, 77);
+    EXPECT_EQ(CurrentImage, image.get());
+
+    // At scale 2 the display position is halved first.
+    view.scale = 2.0;
+    received.clear();
+    Click(mouse, QPoint(41, 21));
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_DOUBLE_EQ(received[0].Position.X, 20.0);
+    EXPECT_DOUBLE_EQ(received[0].Position.Y, 10.0);
+}
+
+TEST_F(ImageMouseTest, AnOperatorGetsTheUnshiftedPosition)
+{
+    InstallRecordingOperator();
+    AlgorithmSettings.Algorithm = 2;  // centroid
+    FakeMouseView view(image.get());
+    TImageMouse mouse(view);
+    mouse.SetMeasuringMode(TMeasureMode::MeasureImagePoints);
+    Receive(TMeasureMode::MeasureImagePoints);
+    Click(mouse, QPoint(10, 10));
+    ASSERT_EQ(operatorInput.size(), 1u);
+    EXPECT_DOUBLE_EQ(operatorInput[0].X, 10.0);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_DOUBLE_EQ(received[0].Position.X, 10.25);
+    EXPECT_EQ(received[0].RoundedPosition, QPoint(10, 10));
+}
+
+TEST_F(ImageMouseTest, WithoutAnOperatorImplementationEveryChoiceMeasuresByHand)
+{
+    AlgorithmSettings.Algorithm = 2;
+    FakeMouseView view(image.get());
+    TImageMouse mouse(view);
+    mouse.SetMeasuringMode(TMeasureMode::MeasureImagePoints);
+    Receive(TMeasureMode::MeasureImagePoints);
+    Click(mouse, QPoint(10, 10));
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_DOUBLE_EQ(received[0].Position.X, 9.5);
+}
+
+TEST_F(ImageMouseTest, FiducialsAreAlwaysShiftedEdgesAndContoursNever)
+{
+    InstallRecordingOperator();
+    AlgorithmSettings.Algorithm = 2;
+    const struct {
+        TMeasureMode mode;
+        double x;
+    } cases[] = {
+        {TMeasureMode::InteriorOrientation, 9.5}, {TMeasureMode::MeasureGCP, 9.5},
+        {TMeasureMode::RelativeOrientation, 9.5}, {TMeasureMode::MeasureEdgeAny, 10.25},
+        {TMeasureMode::MeasureEdgeHor, 10.25},    {TMeasureMode::MeasureEdgeVer, 10.25},
+        {TMeasureMode::MeasureImageContour, 10.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ModeIndex(c.mode));
+        FakeMouseView view(image.get());
+        TImageMouse mouse(view);
+        mouse.SetMeasuringMode(c.mode);
+        received.clear();
+        Receive(c.mode);
+        Click(mouse, QPoint(10, 10));
+        ASSERT_EQ(received.size(), 1u);
+        EXPECT_DOUBLE_EQ(received[0].Position.X, c.x);
+    }
+}
+
+TEST_F(ImageMouseTest, RightClickShowsThePopupInNothingAndTheZoomWindowWhereNoPopupIs)
+{
+    FakeMouseView view(image.get());
+    TImageMouse mouse(view);
+    Receive(TMeasureMode::MeasureImagePoints);
+    Click(mouse, QPoint(30, 40), Qt::RightButton);
+    EXPECT_EQ(view.popups, std::vector<TModePopup>{TModePopup::Child});
+    EXPECT_EQ(view.zoomWindows, 0);
+
+    // Cancelled zoom window: nothing measured.
+    mouse.SetMeasuringMode(TMeasureMode::MeasureImagePoints);
+    Click(mouse, QPoint(30, 40), Qt::RightButton);
+    EXPECT_EQ(view.zoomWindows, 1);
+    EXPECT_TRUE(received.empty());
+
+    // A pick there is measured as a left click at the picked pixel.
+    ImagePointRecord pick;
+    pick.X = 20.0;
+    pick.Y = 30.0;
+    view.pick = &pick;
+    Click(mouse, QPoint(30, 40), Qt::RightButton);
+    EXPECT_EQ(view.zoomWindows, 2);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].Button, int(Qt::LeftButton));
+    EXPECT_DOUBLE_EQ(received[0].Position.X, 19.5);
+    EXPECT_DOUBLE_EQ(received[0].Position.Y, 29.5);
+    EXPECT_EQ(view.popups.size(), 1u);
+}
+
+TEST_F(ImageMouseTest, BandsSelectPointsWithTheLeftButtonOnly)
+{
+    image->ImagePoints = std::make_unique<TCoordinateListXY>();
+    for (int i = 0; i < 3; ++i) {
+        ImagePointRecord p;
+        SetImagePoint(i + 1, 0, p, 50 + 40 * i, 50);
+        AddPointXY(*image->ImagePoints, p);
+    }
+    FakeMouseView view(image.get());
+    TImageMouse mouse(view);
+    mouse.SetMeasuringMode(TMeasureMode::SelectRectangle);
+
+    Drag(mouse, QPoint(40, 40), QPoint(60, 60), Qt::NoModifier, Qt::RightButton);
+    EXPECT_TRUE(!image->SelectedPoints || image->SelectedPoints->Points.empty());
+
+    Drag(mouse, QPoint(40, 40), QPoint(60, 60));
+    ASSERT_TRUE(image->SelectedPoints);
+    ASSERT_EQ(image->SelectedPoints->Points.size(), 1u);
+    EXPECT_EQ(image->SelectedPoints->Points[0].PointNumber, 1);
+    EXPECT_FALSE(mouse.Tracking);
+    EXPECT_FALSE(mouse.BandDrawn);
+
+    // Shift adds, a plain band replaces; a band dragged up and to the left is ordered.
+    Drag(mouse, QPoint(140, 60), QPoint(120, 40), Qt::ShiftModifier);
+    EXPECT_EQ(image->SelectedPoints->Points.size(), 2u);
+    Drag(mouse, QPoint(140, 60), QPoint(120, 40));
+    ASSERT_EQ(image->SelectedPoints->Points.size(), 1u);
+    EXPECT_EQ(image->SelectedPoints->Points[0].PointNumber, 3);
+}
+
+TEST_F(ImageMouseTest, ShiftAndCtrlDragsDrawSquareBands)
+{
+    FakeMouseView view(image.get());
+    TImageMouse mouse(view);
+    mouse.SetMeasuringMode(TMeasureMode::SelectRectangle);
+    mouse.MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier, QPoint(100, 100));
+    mouse.MouseMove(Qt::LeftButton, Qt::ShiftModifier, QPoint(130, 110));
+    EXPECT_EQ(mouse.Band, QRect(QPoint(100, 100), QPoint(130, 130)));
+    EXPECT_TRUE(mouse.BandDrawn);
+    mouse.MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier, QPoint(100, 100));
+    mouse.MouseMove(Qt::LeftButton, Qt::ControlModifier, QPoint(110, 105));
+    EXPECT_EQ(mouse.Band, QRect(QPoint(90, 90), QPoint(110, 110)));
+}
+
+TEST_F(ImageMouseTest, MagnifierZoomsToTheBandOrStepsWithoutOne)
+{
+    FakeMouseView view(image.get());
+    TImageMouse mouse(view);
+    mouse.SetMeasuringMode(TMeasureMode::ImageMagnifying);
+    Drag(mouse, QPoint(100, 75), QPoint(300, 225));
+    ASSERT_EQ(view.zooms.size(), 1u);
+    EXPECT_DOUBLE_EQ(view.zooms[0][1], 2.0);
+    EXPECT_DOUBLE_EQ(view.zooms[0][2], 200.0);
+    EXPECT_DOUBLE_EQ(view.zooms[0][3], 150.0);
+    // A band that needs 8 or more does nothing.
+    Drag(mouse, QPoint(100, 100), QPoint(140, 130));
+    EXPECT_EQ(view.zooms.size(), 1u);
+    Click(mouse, QPoint(50, 50));
+    Click(mouse, QPoint(50, 50), Qt::RightButton);
+    EXPECT_EQ(view.zoomSteps, (std::vector<int>{+1, -1}));
+}
+
+TEST_F(ImageMouseTest, PencilSetsOnePixelOrPaintsADiscOfHalfItsWidth)
+{
+    FakeMouseView view(image.get());
+    TImageMouse mouse(view);
+    mouse.SetMeasuringMode(TMeasureMode::ImagePencil);
+    SetPaintColor(0xFFFFFF);
+    TmcmImage& bitmap = *image->Picture;
+    auto white = [&](int x, int y) { return bitmap.ScanLine(y)[x] == 255; };
+
+    LayoutSettings.PencilWidth = 1;
+    Click(mouse, QPoint(20, 20));
+    EXPECT_TRUE(white(20, 20));
+    EXPECT_FALSE(white(21, 20));
+    EXPECT_FALSE(white(20, 21));
+    EXPECT_TRUE(bitmap.Modified());
+
+    LayoutSettings.PencilWidth = 5;
+    Click(mouse, QPoint(60, 60));
+    int painted = 0;
+    for (int y = 55; y <= 65; ++y)
+        for (int x = 55; x <= 65; ++x)
+            painted += white(x, y);
+    EXPECT_EQ(painted, 13);  // the disc of radius 2
+    EXPECT_TRUE(white(62, 60));
+    EXPECT_TRUE(white(60, 58));
+    EXPECT_FALSE(white(62, 62));
+    EXPECT_FALSE(white(63, 60));
+    EXPECT_TRUE(view.changed.contains(QRect(58, 58, 5, 5)));
+
+    // The right button takes the colour under the cursor.
+    Click(mouse, QPoint(100, 10), Qt::RightButton);
+    EXPECT_EQ(PaintColor, GreyColor(110));
+}
+
+TEST_F(ImageMouseTest, NearestImagePointUsesTheCatchRadiusInImageUnits)
+{
+    // 100 pixels per image unit: a catch radius of 15 pixels is 0.15 units.
+    SetTransform2D(image->Orientation.ImageToPixel, 0, 100, 0, 0, 0, 100, 0, 0);
+    LayoutSettings.CatchRadiusImage = 15;
+    image->ImagePoints = std::make_unique<TCoordinateListXY>();
+    ImagePointRecord p;
+    SetImagePoint(5, 0, p, 0.5, 0.5);
+    AddPointXY(*image->ImagePoints, p);
+    FakeMouseView view(image.get());
+    TImageMouse mouse(view);
+    mouse.SetMeasuringMode(TMeasureMode::SelectImagePoint);
+    Click(mouse, QPoint(64, 50));  // 0.14 units away
+    EXPECT_EQ(image->ImagePoints->Selected, 0);
+    image->ImagePoints->Selected = -1;
+    Click(mouse, QPoint(66, 50));  // 0.16 units away
+    EXPECT_EQ(image->ImagePoints->Selected, -1);
+}
+
+TEST_F(ImageMouseTest, PanFollowsTheMouseAndTheGraphicCursorBoxFollowsTheCursor)
+{
+    FakeMouseView view(image.get());
+    TImageMouse mouse(view);
+    view.scroll = QPoint(50, 50);
+    mouse.MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    EXPECT_EQ(view.cursor, TModeCursor::SizeAll);
+    mouse.MouseMove(Qt::LeftButton, Qt::NoModifier, QPoint(110, 95));
+    EXPECT_EQ(view.scroll, QPoint(40, 55));
+    mouse.MouseUp(Qt::LeftButton, Qt::NoModifier, QPoint(110, 95));
+    EXPECT_EQ(view.cursor, TModeCursor::Default);
+
+    LayoutSettings.GraphicCursor = true;
+    mouse.SetMeasuringMode(TMeasureMode::MeasureImagePoints);
+    mouse.MouseMove(Qt::NoButton, Qt::NoModifier, QPoint(40, 30));
+    EXPECT_EQ(mouse.CursorBox, QRect(QPoint(30, 20), QPoint(50, 40)));
+    EXPECT_TRUE(view.cursorHidden);
+}
+
+TEST_F(ImageMouseTest, EpipolarSnapPutsTheCursorBackBeyondTheCatchRadius)
+{
+    LayoutSettings.EpipolarSnap = 1;
+    LayoutSettings.CatchRadiusEpipolar = 5;
+    FakeMouseView view(image.get());
+    TImageMouse mouse(view);
+    mouse.SetMeasuringMode(TMeasureMode::MeasureObjectPoints);
+    mouse.HasEpipolarLine = true;
+    mouse.EpipolarStartPixel = QPoint(0, 50);
+    mouse.EpipolarEndPixel = QPoint(199, 50);
+    mouse.MouseMove(Qt::NoButton, Qt::NoModifier, QPoint(100, 53));
+    EXPECT_EQ(view.screenCursor, QPoint(-1, -1));
+    mouse.MouseMove(Qt::NoButton, Qt::NoModifier, QPoint(100, 60));
+    EXPECT_EQ(view.screenCursor, QPoint(100, 50));
+}
+
+TEST_F(ImageMouseTest, PointImageBandCutsTheRectangleUnderTheCurrentPointNumber)
+{
+    image->ImagePoints = std::make_unique<TCoordinateListXY>();
+    ImagePointRecord p;
+    SetImagePoint(12, 0, p, 0, 0);
+    AddPointXY(*image->ImagePoints, p);
+    image->ImagePoints->Selected = 0;
+    FakeMouseView view(image.get());
+    TImageMouse mouse(view);
+    mouse.SetMeasuringMode(TMeasureMode::ImagePointImage);
+    Drag(mouse, QPoint(30, 25), QPoint(10, 5));  // up and to the left
+    ASSERT_TRUE(image->PointImages);
+    ASSERT_EQ(image->PointImages->Count(), 1);
+    EXPECT_EQ(image->PointImages->Key(0), "12");
+    const TmcmImage* chip = image->PointImages->Object(0);
+    EXPECT_EQ(chip->Width(), 21);
+    EXPECT_EQ(chip->Height(), 21);
+    EXPECT_EQ(chip->ScanLine(0)[0], 15);  // pixel (10, 5)
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// The main window's side of the image windows: adding images, opening and placing windows, the
+// large-memory warning, stereo pairs, thumbnails and saving an image.
+#include "ChildForm.h"
+#include "ImageCtrl.h"
+#include "ImageWindowHost.h"
+#include "ImageWindows.h"
+#include "MeasureTestSupport.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "StereoModels.h"
+#include "TestSupport.h"
+#include "Thumbnail.h"
+
+#include <QFile>
+#include <QGroupBox>
+#include <QTest>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollArea>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingHost : public TImageWindowHost {
+public:
+    void ShowStatusText(int panel, const QString& text) override { status[panel] = text; }
+    std::map<int, QString> status;
+};
+
+class ImageWindowsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetProgramState();
+        InstallImageWindowHost(&host);
+        area.resize(1200, 900);
+        area.show();
+        manager = std::make_unique<TImageWindowManager>(&area, &thumbs);
+        manager->ImageWindowWidth = 600;
+        manager->ImageWindowHeight = 450;
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        InstallImageWindowHost(nullptr);
+        ResetProgramState();
+    }
+    // A picture file in the temporary folder.
+    QString WritePicture(const QString& name, int width, int height)
+    {
+        auto picture = MakeGreyPicture(width, height);
+        const QString file = folder.file(name);
+        EXPECT_EQ(picture->SaveToFile(file), 0);
+        return file;
+    }
+
+    TempFolder folder;
+    RecordingHost host;
+    QMdiArea area;
+    QWidget thumbs;
+    std::unique_ptr<TImageWindowManager> manager;
+};
+
+TEST_F(ImageWindowsTest, AddedImagesTakeTheFirstFreeNumberAndOpenTheirWindow)
+{
+    ApplicationSettings.LoadWindows = 1;
+    const QString file = WritePicture("a.png", 80, 60);
+    TImageRecord* first = manager->AddImageToProject(nullptr, file, 0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->ImageNumber, 1);
+    ASSERT_TRUE(first->Window);
+    EXPECT_EQ(manager->FindImageWindowByTag(1), first->Window);
+    EXPECT_TRUE(manager->FindImageWindowByTag(1)->windowTitle().startsWith("Image :1: a.png"));
+    TImageRecord* second = manager->AddImageToProject(nullptr, file, 1);
+    EXPECT_EQ(second->ImageNumber, 2);
+    TImageRecord* fifth = manager->AddImageToProject(nullptr, file, 5);
+    EXPECT_EQ(fifth->ImageNumber, 5);
+    EXPECT_EQ(ProjectImages.Count(), 3);
+    EXPECT_EQ(manager->NewImageCounter, 3);
+    EXPECT_EQ(area.subWindowList().size(), 3);
+    // One tile per window on the thumbnails page.
+    EXPECT_EQ(thumbs.findChildren<QGroupBox*>().size(), 3);
+}
+
+TEST_F(ImageWindowsTest, LoadWindowsTwoAddsNeitherPictureNorWindow)
+{
+    ApplicationSettings.LoadWindows = 2;
+    TImageRecord* image = manager->AddImageToProject(nullptr, WritePicture("a.png", 80, 60), 3);
+    EXPECT_EQ(image->ImageNumber, 3);
+    EXPECT_FALSE(image->Picture);
+    EXPECT_FALSE(image->Window);
+    EXPECT_TRUE(area.subWindowList().isEmpty());
+}
+
+TEST_F(ImageWindowsTest, TheLargeMemoryWarningIsGivenOncePerRun)
+{
+    ApplicationSettings.LoadWindows = 1;
+    manager->ImageMemoryWarningLimit = 10000;  // three 80 x 60 grey pictures exceed it
+    const QString file = WritePicture("a.png", 80, 60);
+    MessageAnswerer answer(mrOK);
+    for (int i = 0; i < 5; ++i)
+        manager->AddImageToProject(nullptr, file, 0);
+    ASSERT_EQ(answer.texts.size(), 1);
+    EXPECT_EQ(answer.texts[0], "Total data size of images is too large!\nImage windows will not be created.");
+}
+
+TEST_F(ImageWindowsTest, AnUnreadablePictureGivesAStatusAndNoWindow)
+{
+    QFile bad(folder.file("bad.png"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a picture");
+    bad.close();
+    auto image = std::make_unique<TImageRecord>();
+    image->ImageNumber = 4;
+    image->ImageFile = folder.file("bad.png");
+    manager->ShowImageWindow(image.get());
+    EXPECT_FALSE(image->Window);
+    EXPECT_TRUE(area.subWindowList().isEmpty());
+    EXPECT_TRUE(host.status[1].startsWith("Error 100 reading file bad.png")) << host.status[1].toStdString();
+}
+
+TEST_F(ImageWindowsTest, StereoPairWithoutTheRightFilePlacesTheLeftAndClosesTheOthers)
+{
+    ApplicationSettings.LoadWindows = 1;
+    const QString file = WritePicture("a.png", 800, 600);
+    TImageRecord* left = manager->AddImageToProject(nullptr, file, 1);
+    TImageRecord* other = manager->AddImageToProject(nullptr, file, 2);
+    ApplicationSettings.LoadWindows = 2;
+    TImageRecord* right = manager->AddImageToProject(nullptr, folder.file("missing.png"), 3);
+    ASSERT_TRUE(other->Window);
+    auto owned = std::make_unique<TModelRecord>();
+    TModelRecord& model = *owned;
+    model.LeftImage = left;
+    model.RightImage = right;
+    ProjectModels.Add(QStringLiteral("pair"), std::move(owned));
+    EXPECT_FALSE(manager->ShowModelImageWindows(&model));
+    ASSERT_TRUE(left->Window);
+    // Placed in the left half; no taller than its picture allows.
+    const QRect placed = static_cast<TChildForm1*>(left->Window)->SubWindow()->geometry();
+    EXPECT_EQ(placed.topLeft(), QPoint(0, 0));
+    EXPECT_EQ(placed.width(), 300);
+    EXPECT_LE(placed.height(), 450);
+    EXPECT_FALSE(right->Window);
+    EXPECT_FALSE(other->Window);
+    QTRY_COMPARE(area.subWindowList().size(), 1);
+
+    manager->DetachImageFromModels(left);
+    EXPECT_EQ(model.LeftImage, nullptr);
+    EXPECT_EQ(model.RightImage, right);
+}
+
+TEST_F(ImageWindowsTest, AThumbnailClickAtTheCentreCentresTheWindowOnTheBitmapCentre)
+{
+    ApplicationSettings.LoadWindows = 1;
+    TImageRecord* image = manager->AddImageToProject(nullptr, WritePicture("a.png", 800, 600), 1);
+    auto* window = static_cast<TChildForm1*>(image->Window);
+    window->ZoomAtPoint(true, 3.0, 0, 0);
+    ASSERT_DOUBLE_EQ(window->Scale(), 3.0);
+    ASSERT_TRUE(window->Thumbnail);
+    TmcmImageCtrl* view = window->Thumbnail->PageView;
+    const QSize size = view->viewport()->size();
+    manager->ThumbnailMouseUp(1, Qt::LeftButton, QPoint(size.width() / 2, size.height() / 2), size);
+    const QSize client = window->ImageCtrl1->viewport()->size();
+    const QPoint expected(int(3.0 * 800 * (size.width() / 2) / size.width()) - client.width() / 2,
+                          int(3.0 * 600 * (size.height() / 2) / size.height()) - client.height() / 2);
+    EXPECT_NEAR(window->ScrollPosition().x(), expected.x(), 3);
+    EXPECT_NEAR(window->ScrollPosition().y(), expected.y(), 3);
+    EXPECT_DOUBLE_EQ(window->Scale(), 3.0);
+    EXPECT_EQ(ActiveImageWindow, window);
+    // The tile shows a reduced copy made from the window's pyramid.
+    EXPECT_LT(window->Thumbnail->Picture->Width(), 800);
+}
+
+TEST_F(ImageWindowsTest, AFailedSaveKeepsTheNameAndTheUnsavedMarks)
+{
+    ApplicationSettings.LoadWindows = 1;
+    const QString file = WritePicture("a.png", 40, 30);
+    TImageRecord* image = manager->AddImageToProject(nullptr, file, 1);
+    image->Modified = true;
+    image->Picture->SetModified(true);
+    manager->SaveDialog = [&](const TImageRecord&, const QString&, QString& chosen) {
+        chosen = folder.file("no such folder/b.png");
+        return true;
+    };
+    MessageAnswerer answer(mrOK);
+    EXPECT_FALSE(manager->SaveImageAs(image, true, false));
+    ASSERT_EQ(answer.texts.size(), 1);
+    EXPECT_TRUE(answer.texts[0].startsWith("Error ")) << answer.texts[0].toStdString();
+    EXPECT_TRUE(answer.texts[0].contains(" writing file"));
+    EXPECT_EQ(image->ImageFile, file);
+    EXPECT_TRUE(image->Modified);
+    EXPECT_TRUE(image->Picture->Modified());
+
+    manager->SaveDialog = [&](const TImageRecord&, const QString& proposal, QString& chosen) {
+        EXPECT_TRUE(proposal.endsWith("/a"));
+        chosen = folder.file("b.png");
+        return true;
+    };
+    EXPECT_TRUE(manager->SaveImageAs(image, true, false));
+    EXPECT_EQ(image->ImageFile, folder.file("b.png"));
+    EXPECT_FALSE(image->Modified);
+    EXPECT_FALSE(image->Picture->Modified());
+    EXPECT_TRUE(QFile::exists(folder.file("b.png")));
+    // Without askAlways an image that has a name is not saved.
+    EXPECT_FALSE(manager->SaveImageAs(image, false, false));
+}
+
+TEST_F(ImageWindowsTest, RenumberingKeepsTheCaptionAndTheTile)
+{
+    ApplicationSettings.LoadWindows = 1;
+    TImageRecord* image = manager->AddImageToProject(nullptr, WritePicture("a.png", 40, 30), 5);
+    image->ImageNumber = 7;
+    manager->RefreshImageCaptions(image);
+    auto* window = static_cast<TChildForm1*>(image->Window);
+    EXPECT_TRUE(window->windowTitle().startsWith("Image :7: a.png (")) << window->windowTitle().toStdString();
+    EXPECT_EQ(window->Thumbnail->PageNo->title(), "Image 7");
+}
+
+TEST_F(ImageWindowsTest, ResetAndClearingCloseEveryWindowWhateverItsMode)
+{
+    ApplicationSettings.LoadWindows = 1;
+    const QString file = WritePicture("a.png", 40, 30);
+    TImageRecord* a = manager->AddImageToProject(nullptr, file, 1);
+    manager->AddImageToProject(nullptr, file, 2);
+    for (TChildForm1* window : manager->Windows())
+        window->SetMeasuringMode(TMeasureMode::MeasureImagePoints);
+    manager->ResetImageWindows(0);
+    EXPECT_EQ(static_cast<TChildForm1*>(a->Window)->Mode(), TMeasureMode::Nothing);
+    manager->CloseAllImageWindows();
+    EXPECT_TRUE(manager->Windows().empty());
+    EXPECT_FALSE(a->Window);
+    EXPECT_TRUE(area.subWindowList().isEmpty());
+}
+
+}  // namespace

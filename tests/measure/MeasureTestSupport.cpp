@@ -1,0 +1,80 @@
+#include "MeasureTestSupport.h"
+
+#include "MessageForms.h"
+#include "Transform2D.h"
+
+#include <QDialog>
+#include <QPushButton>
+
+#include <cmath>
+
+std::unique_ptr<TmcmImage> MakeGreyPicture(int width, int height)
+{
+    auto picture = std::make_unique<TmcmImage>(width, height, IF_GREY8);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture->ScanLine(y)[x] = std::uint8_t((x + y) & 0xFF);
+    return picture;
+}
+
+std::unique_ptr<TmcmImage> MakeColourPicture(int width, int height)
+{
+    auto picture = std::make_unique<TmcmImage>(width, height, IF_RGB24);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture->SetPixel(x, y, TColor(x & 0xFF) | (TColor(y & 0xFF) << 8) | (0x40u << 16));
+    return picture;
+}
+
+std::unique_ptr<TImageRecord> MakeImage(int number, int width, int height)
+{
+    auto image = std::make_unique<TImageRecord>();
+    image->ImageNumber = number;
+    image->ImageFile = QStringLiteral("image%1.png").arg(number);
+    image->Picture = MakeGreyPicture(width, height);
+    image->Orientation.Interior.Sx = width;
+    image->Orientation.Interior.Sy = height;
+    SetTransform2D(image->Orientation.ImageToPixel, 0, 1, 0, 0, 0, 1, 0, 0);
+    return image;
+}
+
+QSize FakeMouseView::ControlSize() const
+{
+    const TmcmImage* p = image_->Picture.get();
+    return p ? QSize(int(std::trunc(p->Width() * scale)), int(std::trunc(p->Height() * scale))) : QSize();
+}
+
+MessageAnswerer::MessageAnswerer(int result)
+{
+    SetModalHook([this, result](QDialog& dialog) {
+        auto& form = static_cast<TMessageForm1&>(dialog);
+        texts << form.MessageLines().join(QLatin1Char('\n'));
+        for (int i = 0; i < form.ButtonCount(); ++i)
+            if (form.ButtonResult(i) == result) {
+                form.Button(i)->click();
+                return;
+            }
+    });
+}
+
+MessageAnswerer::~MessageAnswerer()
+{
+    SetModalHook({});
+}
+
+void Click(TImageMouse& mouse, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    mouse.MouseMove(Qt::NoButton, modifiers, at);
+    mouse.MouseDown(button, button, modifiers, at);
+    mouse.MouseUp(button, modifiers, at);
+}
+
+void Drag(TImageMouse& mouse, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers, Qt::MouseButton releaseButton)
+{
+    mouse.MouseMove(Qt::NoButton, modifiers, from);
+    mouse.MouseDown(Qt::LeftButton, Qt::LeftButton, modifiers, from);
+    const QPoint mid = (from + to) / 2;
+    mouse.MouseMove(Qt::LeftButton, modifiers, mid);
+    mouse.MouseMove(Qt::LeftButton, modifiers, to);
+    mouse.MouseUp(releaseButton, modifiers, to);
+}

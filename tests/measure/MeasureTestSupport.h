@@ -1,0 +1,87 @@
+#pragma once
+// Shared pieces of the measuring tests: a fake window view for the headless mouse dispatch, a
+// picture maker and a message-box answerer.
+#include "ImageMouse.h"
+#include "ImageRecord.h"
+#include "ModalRun.h"
+#include "TmcmImage.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// A grey picture of the size, pixel value (x + y) mod 256.
+std::unique_ptr<TmcmImage> MakeGreyPicture(int width, int height);
+std::unique_ptr<TmcmImage> MakeColourPicture(int width, int height);
+
+// An image record with a picture of that size and ImageToPixel the identity, not in any list.
+std::unique_ptr<TImageRecord> MakeImage(int number, int width, int height);
+
+class FakeMouseView : public TImageMouseView {
+public:
+    explicit FakeMouseView(TImageRecord* image) : image_(image) {}
+    double Scale() const override { return scale; }
+    QSize ControlSize() const override;
+    QSize ClientSize() const override { return client; }
+    QPoint ScrollPosition() const override { return scroll; }
+    void SetScrollPosition(QPoint p) override { scroll = p; }
+    TImageRecord* Image() const override { return image_; }
+    const TmcmImage* DisplayedBitmap() const override { return image_->Picture.get(); }
+    TmcmImage* BitmapForDrawing() override { return image_->Picture.get(); }
+    void BitmapChanged(const QRect& pixels) override { changed |= pixels; }
+    void ZoomStep(int direction, double, double) override { zoomSteps.push_back(direction); }
+    void ZoomAtPoint(bool absolute, double s, double x, double y) override
+    {
+        zooms.push_back({absolute ? 1.0 : 0.0, s, x, y});
+    }
+    void Repaint() override { ++repaints; }
+    void ApplyCursor(TModeCursor c, bool hidden, bool) override
+    {
+        cursor = c;
+        cursorHidden = hidden;
+    }
+    bool OpenZoomWindow(ImagePointRecord& p) override
+    {
+        ++zoomWindows;
+        if (pick)
+            p = *pick;
+        return pick != nullptr;
+    }
+    void MoveScreenCursor(QPoint d) override { screenCursor = d; }
+    void ShowPopup(TModePopup p, QPoint) override { popups.push_back(p); }
+    void RefreshCaption() override {}
+
+    double scale = 1.0;
+    QSize client{400, 300};
+    QPoint scroll;
+    QRect changed;
+    std::vector<int> zoomSteps;
+    std::vector<std::array<double, 4>> zooms;
+    int repaints = 0;
+    TModeCursor cursor = TModeCursor::Default;
+    bool cursorHidden = false;
+    int zoomWindows = 0;
+    const ImagePointRecord* pick = nullptr;
+    QPoint screenCursor{-1, -1};
+    std::vector<TModePopup> popups;
+
+private:
+    TImageRecord* image_;
+};
+
+// Answers every message box with the button of the result and keeps the texts shown.
+class MessageAnswerer {
+public:
+    explicit MessageAnswerer(int result);
+    ~MessageAnswerer();
+    QStringList texts;
+};
+
+// A left click (press and release) at a display position.
+void Click(TImageMouse& mouse, QPoint at, Qt::MouseButton button = Qt::LeftButton,
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// A drag with the left button from one display position to another.
+void Drag(TImageMouse& mouse, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+          Qt::MouseButton releaseButton = Qt::LeftButton);

@@ -1,0 +1,291 @@
+// The display rules of the image window: zoom ratios, zoom targets, captions, bands, colour values,
+// the epipolar snap, thumbnail clicks, the overview zoom, image numbers and the mode rules.
+#include "ImageRecord.h"
+#include "MeasureModes.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "AlgorithmParameters.h"
+#include "TmcmImage.h"
+#include "ViewRules.h"
+
+#include <gtest/gtest.h>
+
+TEST(ZoomRules, FitChoosesTheRatioThatFitsAReductionAndRoundsAnEnlargementUp)
+{
+    struct Case {
+        int clientW, clientH, bitmapW, bitmapH;
+        ZoomRatio expected;
+    };
+    const Case cases[] = {
+        {500, 400, 1000, 800, {1, 2}},
+        {1500, 1200, 1000, 800, {2, 1}},  // 1.5 rounds up: the picture exceeds the window by less than a step
+        {1000, 800, 1000, 800, {1, 1}},
+        {400, 400, 1000, 800, {1, 3}},    // 0.4: the first 1/n not above it
+        {3000, 3000, 1000, 800, {3, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.clientW << "x" << c.clientH);
+        EXPECT_EQ(FitZoomRatio(c.clientW, c.clientH, c.bitmapW, c.bitmapH), c.expected);
+    }
+}
+
+TEST(ZoomRules, StepsRunThroughTheRatiosBothWays)
+{
+    struct Case {
+        ZoomRatio from;
+        int direction;
+        ZoomRatio to;
+    };
+    const Case cases[] = {
+        {{1, 2}, +1, {1, 1}}, {{1, 1}, +1, {2, 1}}, {{2, 1}, -1, {1, 1}}, {{1, 1}, -1, {1, 2}},
+        {{1, 3}, +1, {1, 2}}, {{1, 2}, -1, {1, 3}}, {{5, 1}, 0, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from.Numerator << "/" << c.from.Denominator << " " << c.direction);
+        EXPECT_EQ(StepZoomRatio(c.from, c.direction, c.from.Scale()), c.to);
+    }
+    // Below 0.05 no further reduction.
+    EXPECT_EQ(StepZoomRatio({1, 25}, -1, 0.04), (ZoomRatio{1, 25}));
+}
+
+TEST(ZoomRules, TargetsStayBelowEightAndWithinTheMemoryLimits)
+{
+    struct Case {
+        const char* name;
+        bool absolute;
+        double factor, current;
+        int w, h;
+        double expected;  // <= 0: refused
+    };
+    const Case cases[] = {
+        {"3 on 10000 x 10000 is reduced to 2", true, 3.0, 1.0, 10000, 10000, 2.0},
+        {"2 on 10000 x 10000 is allowed", true, 2.0, 1.0, 10000, 10000, 2.0},
+        {"40000 pixels of width at most", true, 5.0, 1.0, 10000, 100, 4.0},
+        {"enlargements become whole numbers", true, 2.4, 1.0, 100, 100, 2.0},
+        {"8 is never reached", true, 8.0, 1.0, 100, 100, 0.0},
+        {"7 is the largest", true, 7.0, 1.0, 100, 100, 7.0},
+        {"the current scale changes nothing", true, 0.5, 0.5, 100, 100, 0.0},
+        {"a scale of 0 is refused", true, 0.0, 1.0, 100, 100, 0.0},
+        {"relative requests multiply", false, 2.0, 0.25, 100, 100, 0.5},
+        {"relative below 1 multiplies too", false, 0.5, 0.5, 100, 100, 0.25},
+        {"relative 1 keeps the scale", false, 1.0, 2.0, 100, 100, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double t = ZoomTargetScale(c.absolute, c.factor, c.current, c.w, c.h);
+        if (c.expected <= 0.0)
+            EXPECT_LE(t, 0.0);
+        else
+            EXPECT_DOUBLE_EQ(t, c.expected);
+    }
+}
+
+TEST(ZoomRules, RatioFromScaleAndCentring)
+{
+    EXPECT_EQ(ZoomRatioFromScale(3.0), (ZoomRatio{3, 1}));
+    EXPECT_EQ(ZoomRatioFromScale(0.25), (ZoomRatio{1, 4}));
+    EXPECT_EQ(ZoomRatioFromScale(1.0), (ZoomRatio{1, 1}));
+    // Centred, then clamped to the scroll range.
+    EXPECT_EQ(CenterScrollPosition(500, 400, 2.0, QSize(400, 300), QPoint(2000, 2000)), QPoint(800, 650));
+    EXPECT_EQ(CenterScrollPosition(10, 10, 1.0, QSize(400, 300), QPoint(2000, 2000)), QPoint(0, 0));
+    EXPECT_EQ(CenterScrollPosition(5000, 5000, 1.0, QSize(400, 300), QPoint(600, 700)), QPoint(600, 700));
+}
+
+TEST(CaptionRules, RenumberingChangesOnlyTheNumberBetweenTheFirstTwoColons)
+{
+    struct Case {
+        QString number, text, base;
+    };
+    const Case cases[] = {
+        {"5", "Image: 5: demo1.png", "Image :5: demo1.png"},
+        {"7", "Image :5: C:\\photos\\site\\img.jpg", "Image :7: C:\\photos\\site\\img.jpg"},
+        {"12", "Image :7: D:/a:b.tif", "Image :12: D:/a:b.tif"},
+        {"", "anything at all", "anything at all"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(CaptionBase(c.number, c.text), c.base);
+    }
+    EXPECT_EQ(WindowCaption("Image :5: x", {1, 2}, false, false), "Image :5: x (1:2)");
+    EXPECT_EQ(WindowCaption("Image :5: x", {3, 1}, true, false), "Image :5: x (3:1) *");
+    EXPECT_EQ(WindowCaption("Image :5: x", {1, 1}, true, true), "Image :5: x (1:1) * *");
+}
+
+TEST(BandRules, ShiftAndCtrlDrawSquaresAndTheReadoutCountsPixels)
+{
+    QRect band;
+    band.setCoords(100, 100, 100, 100);
+    BandCorners(1, QPoint(100, 100), QPoint(130, 110), band);
+    EXPECT_EQ(band, QRect(QPoint(100, 100), QPoint(130, 130)));
+    band.setCoords(100, 100, 100, 100);
+    BandCorners(2, QPoint(100, 100), QPoint(110, 105), band);
+    EXPECT_EQ(band, QRect(QPoint(90, 90), QPoint(110, 110)));
+    band.setCoords(100, 100, 100, 100);
+    BandCorners(0, QPoint(100, 100), QPoint(120, 140), band);
+    EXPECT_EQ(band, QRect(QPoint(100, 100), QPoint(120, 140)));
+    // At scale 2 the band of display 20..40 covers pixels 10..20.
+    band.setCoords(20, 20, 40, 30);
+    EXPECT_EQ(BandReadout(band, 2.0), "10/10 [11x6]");
+}
+
+TEST(BandRules, NormalizeOrdersAndClampsTheCorners)
+{
+    QRect band, pixels;
+    band.setCoords(120, 90, -5, 10);  // dragged up and to the left, beyond the picture
+    NormalizeBand(band, 100, 80, 2.0, pixels);
+    EXPECT_EQ(band, QRect(QPoint(0, 10), QPoint(99, 79)));
+    EXPECT_EQ(pixels.left(), 0);
+    EXPECT_EQ(pixels.top(), 5);
+    EXPECT_EQ(pixels.right(), 50);  // 49.5 rounds to the even 50
+    EXPECT_EQ(pixels.bottom(), 40);
+}
+
+TEST(BandRules, MagnifierZoomsToTheBandUnlessItNeedsEightOrMore)
+{
+    QRect band;
+    band.setCoords(100, 75, 300, 225);  // half as wide and high as the client
+    EXPECT_DOUBLE_EQ(MagnifierScale(band, QSize(400, 300), 1.0), 2.0);
+    band.setCoords(100, 100, 140, 130);
+    EXPECT_LE(MagnifierScale(band, QSize(400, 300), 1.0), 0.0);
+    band.setCoords(100, 100, 100, 200);  // no width
+    EXPECT_LE(MagnifierScale(band, QSize(400, 300), 1.0), 0.0);
+}
+
+TEST(CopyColorValues, RowsOfTabTerminatedValuesEachEndedByACarriageReturn)
+{
+    TmcmImage grey(4, 4, IF_GREY8);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            grey.ScanLine(y)[x] = std::uint8_t(10 * y + x);
+    QRect band;
+    band.setCoords(1, 1, 2, 2);
+    EXPECT_EQ(CopyColorValuesText(grey, band, 1.0), QStringLiteral("11\t12\t\r21\t22\t\r"));
+    band.setCoords(3, 3, 3, 3);  // no extent
+    EXPECT_TRUE(CopyColorValuesText(grey, band, 1.0).isEmpty());
+
+    TmcmImage colour(2, 2, IF_RGB24);
+    colour.SetPixel(0, 0, 0x030201);  // red 1, green 2, blue 3
+    band.setCoords(0, 0, 1, 0);
+    EXPECT_EQ(CopyColorValuesText(colour, band, 1.0), QStringLiteral("1\t2\t3\t0\t0\t0\t\r"));
+}
+
+TEST(EpipolarSnap, FreeWithinTheCatchRadiusBackOnTheLineBeyond)
+{
+    QPoint foot;
+    EXPECT_FALSE(EpipolarSnapFoot(QPoint(50, 3), QPoint(0, 0), QPoint(100, 0), 5.0, foot));
+    ASSERT_TRUE(EpipolarSnapFoot(QPoint(50, 9), QPoint(0, 0), QPoint(100, 0), 5.0, foot));
+    EXPECT_EQ(foot, QPoint(50, 0));
+}
+
+TEST(OverviewZoom, OutFromOneHalvesInsteadOfReachingZero)
+{
+    const struct {
+        double from;
+        int direction;
+        double to;
+    } cases[] = {{1.0, -1, 0.5}, {3.0, -1, 2.0}, {2.0, -1, 1.0}, {0.5, -1, 0.25},
+                 {1.0, +1, 2.0}, {0.5, +1, 1.0}, {0.25, +1, 0.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " " << c.direction);
+        EXPECT_DOUBLE_EQ(OverviewZoomStep(c.from, c.direction), c.to);
+    }
+}
+
+TEST(ThumbnailRules, ClickScalesToTheBitmapByIntegerDivision)
+{
+    EXPECT_EQ(ThumbnailToBitmap(QPoint(50, 37), QSize(100, 75), QSize(800, 600)), QPoint(400, 296));
+    EXPECT_EQ(ThumbnailToBitmap(QPoint(99, 74), QSize(100, 75), QSize(800, 600)), QPoint(792, 592));
+}
+
+TEST(NumberRules, NumberBelowOneOrInUseTakesTheFirstFreeAboveIt)
+{
+    ResetProgramState();
+    for (int n : {1, 2, 3, 5}) {
+        auto record = std::make_unique<TImageRecord>();
+        record->ImageNumber = n;
+        AddImageRecord(ProjectImages, std::move(record), false);
+    }
+    const struct {
+        int wanted, expected;
+    } cases[] = {{0, 4}, {-3, 4}, {2, 4}, {5, 6}, {7, 7}, {4, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wanted);
+        EXPECT_EQ(ChooseImageNumber(ProjectImages, c.wanted), c.expected);
+    }
+    ResetProgramState();
+}
+
+TEST(StereoLayout, TwoHalvesBesideEachOtherWithAGap)
+{
+    QRect left, right;
+    StereoPairRects(1001, 700, 200, left, right);
+    EXPECT_EQ(left, QRect(0, 0, 400, 700));
+    EXPECT_EQ(right, QRect(404, 0, 400, 700));
+}
+
+TEST(ModeRules, HalfPixelShiftByModeAndOperator)
+{
+    LayoutParameters layout;
+    layout.PixelCenterShift = 1;
+    const struct {
+        TMeasureMode mode;
+        int op;
+        double shift;
+    } cases[] = {
+        {TMeasureMode::MeasureImagePoints, 0, -0.5}, {TMeasureMode::MeasureImagePoints, 2, 0.0},
+        {TMeasureMode::MeasureObjectPoints, 0, -0.5}, {TMeasureMode::MeasureMonoPlotting, 3, 0.0},
+        {TMeasureMode::InteriorOrientation, 0, -0.5}, {TMeasureMode::InteriorOrientation, 2, -0.5},
+        {TMeasureMode::RelativeOrientation, 4, -0.5}, {TMeasureMode::MeasureGCP, 2, -0.5},
+        {TMeasureMode::MeasureEdgeAny, 0, 0.0},       {TMeasureMode::MeasureEdgeHor, 0, 0.0},
+        {TMeasureMode::MeasureEdgeVer, 0, 0.0},       {TMeasureMode::MeasureImageContour, 0, 0.0},
+        {TMeasureMode::SelectImagePoint, 0, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << ModeIndex(c.mode) << " op " << c.op);
+        EXPECT_DOUBLE_EQ(HalfPixelShift(c.mode, c.op, layout), c.shift);
+    }
+    layout.PixelCenterShift = 0;
+    EXPECT_DOUBLE_EQ(HalfPixelShift(TMeasureMode::InteriorOrientation, 0, layout), 0.0);
+}
+
+TEST(ModeRules, ModifierCodesOfPressAndRelease)
+{
+    EXPECT_EQ(PressModifierCode(Qt::LeftButton, Qt::ShiftModifier), 1);
+    EXPECT_EQ(PressModifierCode(Qt::LeftButton, Qt::ControlModifier), 2);
+    EXPECT_EQ(PressModifierCode(Qt::LeftButton, Qt::AltModifier), 3);
+    EXPECT_EQ(PressModifierCode(Qt::LeftButton, Qt::AltModifier | Qt::ControlModifier), 4);
+    EXPECT_EQ(PressModifierCode(Qt::RightButton, Qt::ShiftModifier), 0);
+    EXPECT_EQ(PressModifierCode(Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier), 0);
+    EXPECT_EQ(ReleaseModifierCode(Qt::NoModifier), 0);
+    EXPECT_EQ(ReleaseModifierCode(Qt::ShiftModifier), 1);
+    EXPECT_EQ(ReleaseModifierCode(Qt::AltModifier | Qt::ControlModifier), 4);
+    EXPECT_EQ(ReleaseModifierCode(Qt::AltModifier | Qt::ShiftModifier), 0);
+}
+
+TEST(ModeRules, PopupsZoomWindowsClosingAndCursorBox)
+{
+    EXPECT_EQ(ModePopup(TMeasureMode::Nothing), TModePopup::Child);
+    EXPECT_EQ(ModePopup(TMeasureMode::SelectRectangle), TModePopup::Band);
+    EXPECT_EQ(ModePopup(TMeasureMode::MeasureImagePoints), TModePopup::None);
+    int zoomModes = 0, closable = 0;
+    for (int m = 0; m < MeasureModeCount; ++m) {
+        zoomModes += IsZoomWindowMode(TMeasureMode(m));
+        closable += IsClosableMode(TMeasureMode(m));
+    }
+    EXPECT_EQ(zoomModes, 9);
+    EXPECT_EQ(closable, 7);
+    EXPECT_FALSE(IsClosableMode(TMeasureMode::MeasureImagePoints));
+    EXPECT_DOUBLE_EQ(CatchSearchRadius(15.0, 100.0), 0.15);
+    EXPECT_DOUBLE_EQ(CatchSearchRadius(15.0, 0.0), 15.0);
+
+    AlgorithmParameters settings;
+    settings.CoG_WindowSize = 15;
+    settings.Ell_WindowSize = 6;
+    EXPECT_EQ(GraphicCursorHalfSize(0, 2.0, settings, 0, 0).HalfWidth, 10);
+    EXPECT_EQ(GraphicCursorHalfSize(2, 2.0, settings, 0, 0).HalfWidth, 15);
+    EXPECT_EQ(GraphicCursorHalfSize(3, 0.5, settings, 0, 0).HalfWidth, 3);
+    EXPECT_EQ(GraphicCursorHalfSize(4, 1.0, settings, 0, 0).HalfWidth, 1);
+    const TCursorBoxSize templ = GraphicCursorHalfSize(4, 2.0, settings, 11, 21);
+    EXPECT_EQ(templ.HalfWidth, 11);
+    EXPECT_EQ(templ.HalfHeight, 21);
+}
