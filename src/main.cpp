@@ -2,7 +2,6 @@
 #include <QGuiApplication>
 #include <cstdio>
 
-#include "MeasureOperators.h"
 #include "TMainForm.h"
 
 int main(int argc, char* argv[])
@@ -20,7 +19,6 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Tevo"));
     QApplication::setOrganizationName(QStringLiteral("Tevo"));
 
-    InstallMeasuringOperators();
     TMainForm mainForm;
     const QStringList args = QApplication::arguments();
     for (int i = 1; i < args.size(); ++i) {

@@ -14,6 +14,24 @@ namespace {
 
 constexpr int kEdgeFilterReach = 3;
 
+// Weighted sums of a grey-value centroid, collected row by row.
+struct CentroidSums {
+    std::int64_t s = 0, sx = 0, sy = 0;
+    void AddRow(int row, std::int64_t rowSum)
+    {
+        s += rowSum;
+        sy += std::int64_t(row) * rowSum;
+    }
+    int Finish(double& x, double& y) const
+    {
+        if (s <= 0)
+            return 3010;
+        x = double(sx) / double(s);
+        y = double(sy) / double(s);
+        return 0;
+    }
+};
+
 bool Usable(const TmcmImage* image)
 {
     return image && !image->IsEmpty() && (image->BytesPerPixel() == 1 || image->BytesPerPixel() == 3);
@@ -110,7 +128,7 @@ int CentroidInWindow(const TmcmImage* image, const AlgorithmParameters& settings
         return 3001;
     const TargetTest test(*image, settings, t);
     const int bpp = test.BytesPerPixel();
-    std::int64_t s = 0, sx = 0, sy = 0;
+    CentroidSums sums;
     for (int row = y0; row <= y1; ++row) {
         const std::uint8_t* p = image->ScanLine(row) + bpp * x0;
         std::int64_t rowSum = 0;
@@ -118,17 +136,12 @@ int CentroidInWindow(const TmcmImage* image, const AlgorithmParameters& settings
             const int w = test.Weight(p);
             if (w > 0) {
                 rowSum += w;
-                sx += std::int64_t(col) * w;
+                sums.sx += std::int64_t(col) * w;
             }
         }
-        s += rowSum;
-        sy += std::int64_t(row) * rowSum;
+        sums.AddRow(row, rowSum);
     }
-    if (s <= 0)
-        return 3010;
-    x = double(sx) / double(s);
-    y = double(sy) / double(s);
-    return 0;
+    return sums.Finish(x, y);
 }
 
 TmcmImage* ExtractBlob(const TmcmImage& image, std::unique_ptr<TmcmImage>& mask, const AlgorithmParameters& settings,
@@ -193,7 +206,7 @@ int CentroidOfBlob(const TmcmImage* image, std::unique_ptr<TmcmImage>& mask, con
     const int y1 = std::min({oy + ws, oy + mask->Height(), image->Height()}) - 1;
     const TargetTest test(*image, settings, t);
     const int bpp = test.BytesPerPixel();
-    std::int64_t s = 0, sx = 0, sy = 0;
+    CentroidSums sums;
     for (int row = y0; row <= y1; ++row) {
         const std::uint8_t* m = mask->ScanLine(row - oy);
         const std::uint8_t* p = image->ScanLine(row);
@@ -203,16 +216,11 @@ int CentroidOfBlob(const TmcmImage* image, std::unique_ptr<TmcmImage>& mask, con
                 continue;
             const int v = test.Value(p + bpp * col);
             rowSum += v;
-            sx += std::int64_t(col) * v;
+            sums.sx += std::int64_t(col) * v;
         }
-        s += rowSum;
-        sy += std::int64_t(row) * rowSum;
+        sums.AddRow(row, rowSum);
     }
-    if (s <= 0)
-        return 3010;
-    x = double(sx) / double(s);
-    y = double(sy) / double(s);
-    return 0;
+    return sums.Finish(x, y);
 }
 
 int GradientCentroid(const TmcmImage* image, const AlgorithmParameters& settings, int cx, int cy, double& x,
