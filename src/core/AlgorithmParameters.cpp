@@ -1,5 +1,7 @@
 #include "AlgorithmParameters.h"
 
+#include <algorithm>
+
 AlgorithmParameters AlgorithmSettings;
 
 void InitAlgorithmParameters(AlgorithmParameters& p)
@@ -11,6 +13,7 @@ void InitAlgorithmParameters(AlgorithmParameters& p)
     p.PlotResult = 0;
     p.PlotWindow = 0;
     p.Process.clear();
+    p.ShowErrors = 0;
     p.Man_Pointcode = 0;
     p.Channels = 0;
 
@@ -21,6 +24,7 @@ void InitAlgorithmParameters(AlgorithmParameters& p)
     p.Blob_Pointcode = 5;
 
     p.CoG_WindowSize = 15;
+    p.CoG_Blob = 1;
     p.CoG_Greyvalues = 1;
     p.CoG_Pointcode = 10;
 
@@ -30,18 +34,30 @@ void InitAlgorithmParameters(AlgorithmParameters& p)
     p.Ell_Rays = 16;
     p.Ell_Adjustment = 1;
     p.Ell_Blunders = 0;
+    p.Ell_EdgePoints.clear();
 
     // No template is current, so the record references none either.
+    p.TM_Mode = 0;
     p.TM_Template = nullptr;
     p.TM_Weight = nullptr;
     p.TM_Pointcode = 30;
+    p.TM_Flag = 1;
     p.TM_MaxIter = 50;
+    p.TM_Precision = 0.1;
     p.TM_LSMstatistics = 0;
     p.TM_UseWeightImage = 0;
+    p.TM_MosaicX = 0;
+    p.TM_MosaicY = 0;
+    p.TM_ResultX = 0.0;
+    p.TM_ResultY = 0.0;
+    p.TM_SumDifferences = 0.0;
+    p.TM_SX = 0.0;
+    p.TM_SY = 0.0;
     p.TM_Coefficients.fill(true);
     p.TM_CurrentTemplate = -1;
     p.TM_CurrentWeight = -1;
 
+    p.Corr_Reference = nullptr;
     p.Corr_Template = -1;
     p.Corr_RefWindowSizeX = 11;
     p.Corr_RefWindowSizeY = 11;
@@ -50,13 +66,19 @@ void InitAlgorithmParameters(AlgorithmParameters& p)
     p.Corr_StepWidth = 1;
     p.Corr_Subpixel = 0;
     p.Corr_Threshold = 0.5;
+    p.Corr_Best = 0.0;
+    p.Corr_Option2 = 100;
+    p.Corr_Channels = 0;
     p.Corr_Pointcode = 40;
 
+    p.ProfileStart = {};
+    p.ProfileEnd = {};
     p.Edge_Type = 0;
     p.Edge_FilterSize = 5;
     p.Edge_WindowSize = 15;
     p.Edge_PointCode = 50;
     p.Edge_Direction = 0;
+    p.ContourByte = 0;
 
     p.InterestSize = 5;
     p.InterestStep = 1;
@@ -77,6 +99,28 @@ void InitAlgorithmParameters(AlgorithmParameters& p)
     for (auto& row : p.FilterMask)
         row.fill(0);
     p.FilterFactor = 1;
+    p.Wallis_b = 0.6;
+    p.Wallis_c = 1.6;
+    p.Wallis_Mean = 120.0;
+    p.Wallis_Deviation = 60.0;
+}
+
+void FillFilterKernel(int mode, int size, int value, AlgorithmParameters::TFilterMask& mask, int& sum)
+{
+    const int h = std::min(size / 2, AlgorithmParameters::FilterMaskHalf);
+    const int c = AlgorithmParameters::FilterMaskHalf;
+    sum = 0;
+    for (int i = -h; i <= h; ++i)
+        for (int j = -h; j <= h; ++j) {
+            std::int32_t& m = mask[c + i][c + j];
+            if (mode == 0)
+                m = value;
+            else if (mode == 1)
+                m = 1;
+            sum += m;
+        }
+    if (sum == 0)
+        sum = 1;
 }
 
 void ResetAlgorithmSettings()

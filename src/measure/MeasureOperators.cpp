@@ -1,0 +1,127 @@
+#include "MeasureOperators.h"
+
+#include "CentroidOperators.h"
+#include "ImageMouse.h"
+#include "PixelAccess.h"
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+struct TRecipeEntry {
+    char Letter;
+    std::int32_t AlgorithmParameters::*PointCode;
+    TRecipeOperator Run;
+};
+
+int MeasureCentroid(const TmcmImage& image, AlgorithmParameters& s, int cx, int cy, ImagePointRecord& point)
+{
+    if (s.CoG_Greyvalues == 0)
+        return GradientCentroid(&image, s, cx, cy, point.X, point.Y);
+    if (s.CoG_Blob)
+        return CentroidOfBlob(&image, s.WorkImage.Image, s, cx, cy, point.X, point.Y);
+    return CentroidInWindow(&image, s, cx, cy, point.X, point.Y);
+}
+
+std::array<TRecipeEntry, 5>& RecipeTable()
+{
+    static std::array<TRecipeEntry, 5> table{{
+        {'S', &AlgorithmParameters::CoG_Pointcode, MeasureCentroid},
+        {'E', &AlgorithmParameters::Ell_Pointcode, {}},
+        {'K', &AlgorithmParameters::Edge_PointCode, {}},
+        {'T', &AlgorithmParameters::TM_Pointcode, {}},
+        {'C', &AlgorithmParameters::Corr_Pointcode, {}},
+    }};
+    return table;
+}
+
+TRecipeEntry* FindEntry(QChar letter)
+{
+    for (TRecipeEntry& e : RecipeTable())
+        if (QChar(QLatin1Char(e.Letter)) == letter)
+            return &e;
+    return nullptr;
+}
+
+bool HasTemplateImage(const AlgorithmParameters& s)
+{
+    return s.TM_Template && s.TM_Template->TemplateImage && !s.TM_Template->TemplateImage->IsEmpty();
+}
+
+}  // namespace
+
+bool RegisterRecipeOperator(char letter, TRecipeOperator op)
+{
+    TRecipeEntry* e = FindEntry(QChar(QLatin1Char(letter)).toUpper());
+    if (!e)
+        return false;
+    e->Run = std::move(op);
+    return true;
+}
+
+QString OperatorRecipe(const AlgorithmParameters& settings)
+{
+    switch (settings.Algorithm) {
+    case 1: return settings.Process;
+    case 2: return QStringLiteral("S");
+    case 3: return QStringLiteral("E");
+    case 4: return QStringLiteral("T");
+    case 5: return QStringLiteral("C");
+    case 6: return QStringLiteral("K");
+    default: return {};
+    }
+}
+
+int MeasureImagePoint(const TmcmImage* image, AlgorithmParameters& settings, ImagePointRecord& point)
+{
+    if (!image)
+        return -1;
+    settings.WorkImage.Image.reset();
+    settings.LastStatus = 0;
+    const QString recipe = OperatorRecipe(settings);
+
+    ImagePointRecord work = point;
+    const TRecipeEntry* last = nullptr;
+    for (qsizetype i = 0; i < recipe.size(); ++i) {
+        const QChar letter = recipe[i].toUpper();
+        // Digits behind a letter belong to it and have no effect.
+        while (i + 1 < recipe.size() && recipe[i + 1].isDigit())
+            ++i;
+        TRecipeEntry* entry = FindEntry(letter);
+        if (!entry)
+            continue;
+        work.SX = 0.0;
+        work.SY = 0.0;
+        const int cx = RoundPixel(work.X), cy = RoundPixel(work.Y);
+        int status;
+        if (entry->Letter == 'C' && !HasTemplateImage(settings)) {
+            settings.LastStatus = -1;
+            return -1;
+        }
+        if (entry->Letter == 'T' && !HasTemplateImage(settings))
+            status = -1;
+        else if (!entry->Run)
+            status = kOperatorNotAvailable;
+        else
+            status = entry->Run(*image, settings, cx, cy, work);
+        settings.LastStatus = status;
+        last = entry;
+    }
+    if (last) {
+        point.X = work.X;
+        point.Y = work.Y;
+        point.SX = work.SX;
+        point.SY = work.SY;
+        point.PointCode = settings.*(last->PointCode);
+    }
+    settings.WorkImage.Image.reset();
+    return settings.LastStatus;
+}
+
+void InstallMeasuringOperators()
+{
+    SetPointOperator([](const TmcmImage& image, AlgorithmParameters& settings, ImagePointRecord& point) {
+        return MeasureImagePoint(&image, settings, point);
+    });
+}
