@@ -2,6 +2,7 @@
 #include <QGuiApplication>
 #include <cstdio>
 
+#include "MeasureOperators.h"
 #include "MeasureWindows.h"
 #include "TMainForm.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Tevo"));
 
     RegisterMeasureFrames();
+    InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());
     mainForm.show();
     return app.exec();
