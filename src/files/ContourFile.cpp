@@ -3,6 +3,7 @@
 #include "Contour.h"
 #include "ImageRecord.h"
 #include "ProgramState.h"
+#include "ReaderGuards.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
 
@@ -90,7 +91,7 @@ int WriteContourFile(const QString& fileName, bool append, const TImageRecord* i
     return file.Close() == tsOk ? tsOk : ContourFileError;
 }
 
-int ReadContourFile(const QString& fileName)
+static int readContourFile(const QString& fileName)
 {
     TTextFile file;
     bool opened = false;
@@ -193,4 +194,9 @@ int ReadContourFile(const QString& fileName)
     if (file.Close() != tsOk)
         return ContourFileError;
     return result;
+}
+
+int ReadContourFile(const QString& fileName)
+{
+    return CatchAllocationFailure([&] { return readContourFile(fileName); });
 }

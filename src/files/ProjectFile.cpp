@@ -10,6 +10,7 @@
 #include "ProgramState.h"
 #include "ProjectAccess.h"
 #include "ProjectImageBlocks.h"
+#include "ReaderGuards.h"
 #include "Services.h"
 #include "Settings.h"
 #include "StereoModels.h"
@@ -708,7 +709,7 @@ void TProjectReader::run(TTextFile& file)
 
 }  // namespace
 
-void ReadProjectFile(TProjectParameters* project, const QString& fileName, int& status, bool importMode)
+static void readProjectFile(TProjectParameters* project, const QString& fileName, int& status, bool importMode)
 {
     status = -1;
     if (!project)
@@ -727,4 +728,12 @@ void ReadProjectFile(TProjectParameters* project, const QString& fileName, int& 
     status = tsOk;
     TProjectReader reader(*project, fileName, importMode, status);
     reader.run(file);
+}
+
+void ReadProjectFile(TProjectParameters* project, const QString& fileName, int& status, bool importMode)
+{
+    status = CatchAllocationFailure([&] {
+        readProjectFile(project, fileName, status, importMode);
+        return status;
+    });
 }

@@ -4,6 +4,7 @@
 #include "Matrix33.h"
 #include "ObjectFile.h"
 #include "PointImages.h"
+#include "ReaderGuards.h"
 #include "Settings.h"
 #include "TextFiles.h"
 #include "Utilities.h"
@@ -88,8 +89,8 @@ QString SafeFileNamePart(const QString& name)
 
 // ---- Point cloud -------------------------------------------------------------------------------------
 
-int ImportPointCloud(const QString& fileName, TBodyRecord* body, int format, TevoServices* progress,
-                     const Transformation3D& transformation)
+static int importPointCloud(const QString& fileName, TBodyRecord* body, int format, TevoServices* progress,
+                            const Transformation3D& transformation)
 {
     if (!body)
         return -1;
@@ -160,10 +161,16 @@ int ImportPointCloud(const QString& fileName, TBodyRecord* body, int format, Tev
     return status;
 }
 
+int ImportPointCloud(const QString& fileName, TBodyRecord* body, int format, TevoServices* progress,
+                     const Transformation3D& transformation)
+{
+    return CatchAllocationFailure([&] { return importPointCloud(fileName, body, format, progress, transformation); });
+}
+
 // ---- Triangle mesh -------------------------------------------------------------------------------
 
-int ImportTriangleMesh(const QString& fileName, bool unitFlag, bool anyName, TBodyRecord* body, int& status,
-                       TevoServices* progress)
+static int importTriangleMesh(const QString& fileName, bool unitFlag, bool anyName, TBodyRecord* body, int& status,
+                              TevoServices* progress)
 {
     status = 1000;
     if (!body)
@@ -218,7 +225,7 @@ int ImportTriangleMesh(const QString& fileName, bool unitFlag, bool anyName, TBo
         }
         TriangleData& mesh = body->Triangles;
         mesh.Triangles.clear();
-        mesh.Triangles.reserve(size_t(count));
+        mesh.Triangles.reserve(ReserveForDeclared(count, fileSize, 15));
         mesh.MinPoint.X = mesh.MinPoint.Y = mesh.MinPoint.Z = 1e30;
         mesh.MaxPoint.X = mesh.MaxPoint.Y = mesh.MaxPoint.Z = -1e30;
         for (int k = 0; k < count && result == 0; ++k) {
@@ -261,6 +268,17 @@ int ImportTriangleMesh(const QString& fileName, bool unitFlag, bool anyName, TBo
     return lastBlock;
 }
 
+int ImportTriangleMesh(const QString& fileName, bool unitFlag, bool anyName, TBodyRecord* body, int& status,
+                       TevoServices* progress)
+{
+    int result = 0;
+    status = CatchAllocationFailure([&] {
+        result = importTriangleMesh(fileName, unitFlag, anyName, body, status, progress);
+        return status;
+    });
+    return result;
+}
+
 int ExportTriangleMesh(const QString& fileName, const TBodyRecord* body, bool append, TevoServices* progress)
 {
     if (!body || body->Triangles.Triangles.empty())
@@ -298,7 +316,7 @@ int ExportTriangleMesh(const QString& fileName, const TBodyRecord* body, bool ap
 
 // ---- Point images --------------------------------------------------------------------------------
 
-int ImportPointImages(const QString& fileName, TBodyRecord* body)
+static int importPointImages(const QString& fileName, TBodyRecord* body)
 {
     if (!body)
         return -1;
@@ -346,6 +364,11 @@ int ImportPointImages(const QString& fileName, TBodyRecord* body)
     }
     file.Close();
     return lastBlock;
+}
+
+int ImportPointImages(const QString& fileName, TBodyRecord* body)
+{
+    return CatchAllocationFailure([&] { return importPointImages(fileName, body); });
 }
 
 int ExportPointImages(const QString& fileName, const TBodyRecord* body, bool append)
@@ -420,7 +443,7 @@ int detectCovarianceKind(TTextFile& file)
 
 }  // namespace
 
-int ImportPointCovariances(const QString& fileName, TBodyRecord* body, int kind)
+static int importPointCovariances(const QString& fileName, TBodyRecord* body, int kind)
 {
     if (!body)
         return -1;
@@ -478,4 +501,9 @@ int ImportPointCovariances(const QString& fileName, TBodyRecord* body, int kind)
     }
     file.Close();
     return count;
+}
+
+int ImportPointCovariances(const QString& fileName, TBodyRecord* body, int kind)
+{
+    return CatchAllocationFailure([&] { return importPointCovariances(fileName, body, kind); });
 }
