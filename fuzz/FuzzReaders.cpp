@@ -3,9 +3,22 @@
 #include "CameraFile.h"
 #include "ContourFile.h"
 #include "ImageCoordinateFile.h"
+#include "ModelFile.h"
+#include "ObjectFile.h"
+#include "OrientationFile.h"
+#include "ParameterFile.h"
+#include "ProjectFile.h"
+#include "ProjectScan.h"
+#include "SideFiles.h"
+#include "StlFile.h"
 
+#include "Bodies.h"
 #include "ImageRecord.h"
+#include "Orientation.h"
 #include "ProgramState.h"
+#include "StereoModels.h"
+#include "TextFiles.h"
+#include "TmcmImage.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -98,6 +111,57 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     status = ImportPanoramaImagePoints(name, (choice & 1) ? image : nullptr, (choice & 1) ? 1 : 0);
 #elif defined(TEVO_FUZZ_CONTOUR_FILE)
     status = ReadContourFile(name);
+#elif defined(TEVO_FUZZ_PROJECT_FILE)
+    TProjectParameters project;
+    ReadProjectFile(&project, name, status, choice & 1);
+    ResetStereoModels();
+    ResetProgramState();
+#elif defined(TEVO_FUZZ_PROJECT_SCAN)
+    std::int64_t memory = 0;
+    ScanProject(name, (choice & 1) ? QStringLiteral("image") : QString(), count, status, memory);
+    TProjectParameters project;
+    status = ReadProjectSummary(name, project);
+    ReadProjectImages(name, choice >> 1, 0, status);
+    ResetProgramState();
+#elif defined(TEVO_FUZZ_OBJECT_FILE)
+    // Every format of the object reader.
+    TBodyStructure bodies;
+    Transformation3D transformation;
+    ReadObjectFile(name, &bodies, nullptr, choice % (ofFreeFormat + 1), status, transformation, nullptr);
+#elif defined(TEVO_FUZZ_MODEL_FILE)
+    ReadModelFile(name, nullptr, status);
+    ResetStereoModels();
+#elif defined(TEVO_FUZZ_STL_FILE)
+    TBodyStructure bodies;
+    int vertices = 0;
+    ReadStlFile(name, &bodies, nullptr, nullptr, status, count, vertices);
+#elif defined(TEVO_FUZZ_PARAMETER_FILE)
+    ReadParameterFile(name, status);
+    ResetParameterFile();
+    ResetProgramState();
+#elif defined(TEVO_FUZZ_ORIENTATION_FILE)
+    ReadOrientationFile(name, image, status);
+#elif defined(TEVO_FUZZ_POINT_CLOUD)
+    TBodyRecord body;
+    status = ImportPointCloud(name, &body, choice % 3, nullptr, Transformation3D());
+#elif defined(TEVO_FUZZ_TRIANGLE_MESH)
+    TBodyRecord body;
+    body.Body = QStringLiteral("B");
+    ImportTriangleMesh(name, choice & 1, choice & 2, &body, status, nullptr);
+#elif defined(TEVO_FUZZ_POINT_IMAGES)
+    TBodyRecord body;
+    body.Body = QStringLiteral("B");
+    status = ImportPointImages(name, &body);
+#elif defined(TEVO_FUZZ_COVARIANCES)
+    TBodyRecord body;
+    status = ImportPointCovariances(name, &body, choice % 3);
+#elif defined(TEVO_FUZZ_LENS_MAP)
+    XYcoordinates table;
+    ReadLensMapFile(name, table, status);
+#elif defined(TEVO_FUZZ_PICTURE)
+    // Found by content: PCX, SGI and TGA go through GraphicsMagick, the rest through Qt.
+    TmcmImage picture;
+    status = picture.LoadFromFile(name);
 #else
 #error "no reader chosen for this fuzz target"
 #endif

@@ -1,6 +1,7 @@
 #include "ImageIO.h"
 
 #include "SaveTransaction.h"
+#include "TextFiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -13,11 +14,15 @@
 
 #include <Magick++.h>
 #include <magick/magick.h>
+#include <magick/version.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -39,6 +44,24 @@ void EnsureReaderLimit() {
     std::call_once(once, [] { QImageReader::setAllocationLimit(kImageReadLimitMB); });
 }
 
+// Bytes of one quantum (colour channel) in the installed GraphicsMagick, as the library reports
+// its build ("Q8", "Q16", "Q32"); the headers' value when it does not say.
+qint64 MagickQuantumBytes() {
+    static const qint64 bytes = [] {
+        const char* version = MagickLib::GetMagickVersion(nullptr);
+        const std::string text = version ? version : "";
+        if (text.find(" Q32 ") != std::string::npos) return qint64(4);
+        if (text.find(" Q16 ") != std::string::npos) return qint64(2);
+        if (text.find(" Q8 ") != std::string::npos) return qint64(1);
+        return qint64(sizeof(MagickLib::Quantum));
+    }();
+    return bytes;
+}
+
+// What GraphicsMagick's decoders hold per pixel: the pixel cache (four quantums), the colour indices
+// of palette pictures (one quantum) and the raw rows that some decoders (PCX, SGI) unpack first.
+qint64 MagickBytesPerPixel() { return 5 * MagickQuantumBytes() + 4; }
+
 void EnsureMagick() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -47,15 +70,13 @@ void EnsureMagick() {
         MagickLib::GetExceptionInfo(&exception);
         MagickLib::InitializeMagickEx(nullptr, MAGICK_OPT_NO_SIGNAL_HANDER, &exception);
         MagickLib::DestroyExceptionInfo(&exception);
-        // The same picture limit as for Qt's readers, checked by the decoders before they allocate.
-        MagickLib::SetMagickResourceLimit(MagickLib::PixelsResource, kReadLimitBytes / 4);
+        // The decoders check these before they allocate: a header that slips past our own check
+        // still cannot take more than the reading limit, nor spill the pixel cache onto the disk.
+        MagickLib::SetMagickResourceLimit(MagickLib::PixelsResource, kReadLimitBytes / MagickBytesPerPixel());
+        MagickLib::SetMagickResourceLimit(MagickLib::MemoryResource, kReadLimitBytes);
+        MagickLib::SetMagickResourceLimit(MagickLib::MapResource, kReadLimitBytes);
+        MagickLib::SetMagickResourceLimit(MagickLib::DiskResource, 0);
     });
-}
-
-int OpenStatus(const QFileInfo& info, QFileDevice::FileError error) {
-    if (!info.exists()) return info.absoluteDir().exists() ? kFileNotFound : kPathNotFound;
-    if (error == QFileDevice::PermissionsError) return kAccessDenied;
-    return kReadError;
 }
 
 int SaveOpenStatus(const QString& fileName, QFileDevice::FileError error) {
@@ -65,8 +86,14 @@ int SaveOpenStatus(const QString& fileName, QFileDevice::FileError error) {
     return kWriteError;
 }
 
-bool TooLarge(qint64 width, qint64 height) {
-    return width < 1 || height < 1 || width * height * 4 > kReadLimitBytes;
+// Width and height come from headers (up to 2^32 each): compared by division, never multiplied.
+bool TooLarge(qint64 width, qint64 height, qint64 bytesPerPixel) {
+    return width < 1 || height < 1 || height > kReadLimitBytes / bytesPerPixel / width;
+}
+
+// Decoding through GraphicsMagick holds its own pixels and the picture they are copied into.
+bool TooLargeForMagick(qint64 width, qint64 height) {
+    return TooLarge(width, height, MagickBytesPerPixel() + 3);
 }
 
 // ---- content tests -------------------------------------------------------------------------------
@@ -217,8 +244,10 @@ bool BmpComplete(const QByteArray& head, qint64 size) {
         return false;
     }
     if (compression != 0 && compression != 3 && compression != 6) return true;  // run-length: Qt checks
+    // Header fields are up to 32 bits each: the row count is compared by division.
     const qint64 rowBytes = (std::abs(width) * bits + 31) / 32 * 4;
-    return offset + rowBytes * std::abs(height) <= size;
+    if (offset > size) return false;
+    return rowBytes == 0 || std::abs(height) <= (size - offset) / rowBytes;
 }
 
 // Formats whose Qt reader fills what a cut file lacks instead of failing are checked first.
@@ -244,7 +273,7 @@ int ReadWithQt(QFile& file, TmcmImage& image) {
     EnsureReaderLimit();
     QImageReader reader(&file);
     const QSize size = reader.size();
-    if (size.isValid() && TooLarge(size.width(), size.height())) return kFieldUnreadable;
+    if (size.isValid() && TooLarge(size.width(), size.height(), 4)) return kFieldUnreadable;
     QImage decoded;
     if (!reader.read(&decoded) || decoded.isNull()) {
         return reader.error() == QImageReader::DeviceError ? kReadError : kReadError;
@@ -256,22 +285,27 @@ int ReadWithQt(QFile& file, TmcmImage& image) {
 // ---- GraphicsMagick path ---------------------------------------------------------------------------
 
 int ReadWithMagick(QFile& file, const char* magick, TmcmImage& image) {
-    if (file.size() > kReadLimitBytes) return kFieldUnreadable;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return kReadError;
+    const qint64 size = file.size();
+    if (size > kReadLimitBytes) return kFieldUnreadable;
     EnsureMagick();
     try {
-        Magick::Blob blob(bytes.constData(), size_t(bytes.size()));
-        bytes.clear();
+        // The blob takes the bytes over: the file is held once, not twice.
+        Magick::Blob blob;
+        {
+            auto bytes = std::make_unique_for_overwrite<char[]>(size_t(std::max<qint64>(size, 1)));
+            if (file.read(bytes.get(), size) != size) return kReadError;
+            blob.updateNoCopy(bytes.release(), size_t(size), Magick::Blob::NewAllocator);
+        }
+        // The header first: the decoder's memory is known before it allocates any.
         Magick::Image probe;
         probe.magick(magick);
         probe.ping(blob);
-        if (TooLarge(probe.columns(), probe.rows())) return kFieldUnreadable;
+        if (TooLargeForMagick(probe.columns(), probe.rows())) return kFieldUnreadable;
         Magick::Image picture;
         picture.magick(magick);
         picture.read(blob);
+        if (TooLargeForMagick(picture.columns(), picture.rows())) return kFieldUnreadable;
         const int width = int(picture.columns()), height = int(picture.rows());
-        if (TooLarge(width, height)) return kFieldUnreadable;
         const Magick::ImageType type = picture.type();
         const bool grey = type == Magick::BilevelType || type == Magick::GrayscaleType ||
                           type == Magick::GrayscaleMatteType;
@@ -420,12 +454,11 @@ TmcmFileFormat FileFormatFromName(const QString& fileName) {
 int ReadImageFile(const QString& fileName, TmcmImage& image, TmcmFileFormat& format) {
     image.Clear();
     format = FF_DETECT;
-    const QFileInfo info(fileName);
     if (fileName.isEmpty()) return kFileNotFound;
-    if (!info.exists()) return OpenStatus(info, QFileDevice::NoError);
-    if (info.isDir()) return kReadError;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) return OpenStatus(info, file.error());
+    if (QFileInfo(fileName).isDir()) return kReadError;
+    // A pipe or device the project names would block the reading for ever.
+    QFile file;
+    if (const int status = OpenRegularFile(fileName, file); status != 0) return status;
 
     try {
         const QByteArray head = file.peek(512);

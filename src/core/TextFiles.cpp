@@ -1,6 +1,7 @@
 #include "TextFiles.h"
 
 #include "SaveTransaction.h"
+#include "ReaderGuards.h"
 #include "Settings.h"
 #include "StringUnit.h"
 
@@ -176,6 +177,27 @@ QString withSlash(const QString& folder)
 
 }  // namespace
 
+int OpenRegularFile(const QString& name, QFile& file)
+{
+    int st = statusOfMissingOrDirectory(name);
+    if (st != tsOk)
+        return st;
+    int fd = -1;
+    // Not blocking: a pipe without a writer must not hang the open.
+    st = openDescriptor(name, O_RDONLY | O_NONBLOCK, fd);
+    if (st != tsOk)
+        return st == tsFileNotFound ? statusOfMissingOrDirectory(name) : st;
+    if (!isRegularDescriptor(fd)) {
+        ::close(fd);
+        return tsAccessDenied;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return tsAccessDenied;
+    }
+    return tsOk;
+}
+
 // ---- TTextFile ---------------------------------------------------------------------------------
 
 struct TTextFile::Impl {
@@ -214,23 +236,9 @@ struct TTextFile::Impl {
 
 int TTextFile::Impl::openRead()
 {
-    int st = statusOfMissingOrDirectory(name);
+    int st = OpenRegularFile(name, input);
     if (st != tsOk)
         return st;
-    int fd = -1;
-    // Not blocking: a pipe without a writer must not hang the open.
-    st = openDescriptor(name, O_RDONLY | O_NONBLOCK, fd);
-    if (st != tsOk)
-        return st == tsFileNotFound ? statusOfMissingOrDirectory(name) : st;
-    if (!isRegularDescriptor(fd)) {
-        // A folder, device or pipe: no text file of ours (a stream may never end).
-        ::close(fd);
-        return tsAccessDenied;
-    }
-    if (!input.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return tsAccessDenied;
-    }
     st = scanEncoding();
     if (st != tsOk)
         return st;
@@ -729,7 +737,7 @@ int64_t SumFileSizes(const QStringList& names)
     return sum;
 }
 
-void ReadLensMapFile(const QString& name, XYcoordinates& table, int& status)
+static void readLensMapFile(const QString& name, XYcoordinates& table, int& status)
 {
     TTextFile file;
     bool opened = false;
@@ -769,6 +777,14 @@ void LogRefusedLines(const QString& fileName, int count)
     if (count > 0)
         WriteLogLine(fileName + QStringLiteral(": ") + QString::number(count) +
                      QStringLiteral(" line(s) refused, a number in them did not read"));
+}
+
+void ReadLensMapFile(const QString& name, XYcoordinates& table, int& status)
+{
+    status = CatchAllocationFailure([&] {
+        readLensMapFile(name, table, status);
+        return status;
+    });
 }
 
 // ---- Point tables ------------------------------------------------------------------------------

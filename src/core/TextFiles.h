@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 
+class QFile;
 struct UserParameters;
 
 enum TextFileStatus : int {
@@ -97,6 +98,10 @@ private:
 // opened := false, status := -1 when the name is empty or the mode unknown; otherwise the file is
 // opened in the mode and opened := (status == 0). Close the file only when opened.
 void OpenTextFile(TTextFile& file, const QString& name, int mode, bool& opened, int& status);
+// Opens a file for reading without blocking on a pipe or device: 0, 2, 3, or 5 for a folder, pipe,
+// device or anything else that is not a regular file (a stream may never end). Every reader of
+// files the project names opens them through this.
+int OpenRegularFile(const QString& name, QFile& file);
 // The status an open in the mode would give. The file itself is never changed: a test for writing
 // neither creates nor empties it.
 int TryOpenTextFile(const QString& name, int mode);

@@ -3,6 +3,7 @@
 #include "InteriorOrientation.h"
 #include "NameTables.h"
 #include "ProgramState.h"
+#include "ReaderGuards.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
 
@@ -176,7 +177,7 @@ void addReadCamera(TCameraSlot& slot)
 
 }  // namespace
 
-void ReadCameraFile(const QString& fileName, TCameraSlot& slot, bool add, int& status)
+static void readCameraFile(const QString& fileName, TCameraSlot& slot, bool add, int& status)
 {
     status = 1;
     if (!slot.Camera)
@@ -312,6 +313,14 @@ void ReadCameraFile(const QString& fileName, TCameraSlot& slot, bool add, int& s
         status = tsUnusable;
     }
     file.Close();
+}
+
+void ReadCameraFile(const QString& fileName, TCameraSlot& slot, bool add, int& status)
+{
+    status = CatchAllocationFailure([&] {
+        readCameraFile(fileName, slot, add, status);
+        return status;
+    });
 }
 
 void WriteCameraFile(const QString& fileName, TCameraRecord* camera, int& status)

@@ -1,6 +1,7 @@
 #include "CameraImports.h"
 
 #include "ProgramState.h"
+#include "ReaderGuards.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
 #include "Utilities.h"
@@ -472,7 +473,8 @@ QString CameraFileReal(double value)
 
 // ---- Numeric interior-orientation files -----------------------------------------------------------
 
-void ImportIorCameras(const QString& fileName, TCameraSlot& slot, int formatCode, int& status, int& count, bool add)
+static void importIorCameras(const QString& fileName, TCameraSlot& slot, int formatCode, int& status, int& count,
+                             bool add)
 {
     count = 0;
     TTextFile file;
@@ -513,7 +515,15 @@ void ImportIorCameras(const QString& fileName, TCameraSlot& slot, int formatCode
     file.Close();
 }
 
-void ReadInteriorOrientationNumeric(const QString& fileName, InteriorOrientation& io, int& status)
+void ImportIorCameras(const QString& fileName, TCameraSlot& slot, int formatCode, int& status, int& count, bool add)
+{
+    status = CatchAllocationFailure([&] {
+        importIorCameras(fileName, slot, formatCode, status, count, add);
+        return status;
+    });
+}
+
+static void readInteriorOrientationNumeric(const QString& fileName, InteriorOrientation& io, int& status)
 {
     TTextFile file;
     if (!openForReading(file, fileName, status))
@@ -550,6 +560,14 @@ void ReadInteriorOrientationNumeric(const QString& fileName, InteriorOrientation
     status = file.Close();
 }
 
+void ReadInteriorOrientationNumeric(const QString& fileName, InteriorOrientation& io, int& status)
+{
+    status = CatchAllocationFailure([&] {
+        readInteriorOrientationNumeric(fileName, io, status);
+        return status;
+    });
+}
+
 void WriteIorCamera(const QString& fileName, const TCameraRecord* camera, bool append, int& status)
 {
     if (!camera) {
@@ -579,7 +597,7 @@ void WriteIorCamera(const QString& fileName, const TCameraRecord* camera, bool a
 
 // ---- Bundle protocols ------------------------------------------------------------------------------
 
-void ImportAxOriCameras(const QString& fileName, TCameraSlot& slot, bool add, int& status, int& count)
+static void importAxOriCameras(const QString& fileName, TCameraSlot& slot, bool add, int& status, int& count)
 {
     count = 0;
     TTextFile file;
@@ -647,7 +665,15 @@ void ImportAxOriCameras(const QString& fileName, TCameraSlot& slot, bool add, in
     file.Close();
 }
 
-void ImportBundleCameras(const QString& fileName, TCameraSlot& slot, bool add, int& status, int& count)
+void ImportAxOriCameras(const QString& fileName, TCameraSlot& slot, bool add, int& status, int& count)
+{
+    status = CatchAllocationFailure([&] {
+        importAxOriCameras(fileName, slot, add, status, count);
+        return status;
+    });
+}
+
+static void importBundleCameras(const QString& fileName, TCameraSlot& slot, bool add, int& status, int& count)
 {
     count = 0;
     TTextFile file;
@@ -681,9 +707,17 @@ void ImportBundleCameras(const QString& fileName, TCameraSlot& slot, bool add, i
     file.Close();
 }
 
+void ImportBundleCameras(const QString& fileName, TCameraSlot& slot, bool add, int& status, int& count)
+{
+    status = CatchAllocationFailure([&] {
+        importBundleCameras(fileName, slot, add, status, count);
+        return status;
+    });
+}
+
 // ---- Agisoft ---------------------------------------------------------------------------------------
 
-void ImportAgisoftCalibration(const QString& fileName, TCameraSlot& slot, bool add, int& status, int& count)
+static void importAgisoftCalibration(const QString& fileName, TCameraSlot& slot, bool add, int& status, int& count)
 {
     count = 0;
     TTextFile file;
@@ -718,7 +752,15 @@ void ImportAgisoftCalibration(const QString& fileName, TCameraSlot& slot, bool a
     count = 1;
 }
 
-void ImportAgisoftSensors(const QString& fileName, TCameraSlot& slot, bool add, int& status, int& count)
+void ImportAgisoftCalibration(const QString& fileName, TCameraSlot& slot, bool add, int& status, int& count)
+{
+    status = CatchAllocationFailure([&] {
+        importAgisoftCalibration(fileName, slot, add, status, count);
+        return status;
+    });
+}
+
+static void importAgisoftSensors(const QString& fileName, TCameraSlot& slot, bool add, int& status, int& count)
 {
     count = 0;
     TTextFile file;
@@ -772,9 +814,17 @@ void ImportAgisoftSensors(const QString& fileName, TCameraSlot& slot, bool add, 
     count = 1;
 }
 
+void ImportAgisoftSensors(const QString& fileName, TCameraSlot& slot, bool add, int& status, int& count)
+{
+    status = CatchAllocationFailure([&] {
+        importAgisoftSensors(fileName, slot, add, status, count);
+        return status;
+    });
+}
+
 // ---- Pix4D -----------------------------------------------------------------------------------------
 
-void ImportPix4dCamera(const QString& fileName, TCameraSlot& slot, bool add, int& status, int& count)
+static void importPix4dCamera(const QString& fileName, TCameraSlot& slot, bool add, int& status, int& count)
 {
     count = 0;
     TTextFile file;
@@ -829,9 +879,17 @@ void ImportPix4dCamera(const QString& fileName, TCameraSlot& slot, bool add, int
     count = 1;
 }
 
+void ImportPix4dCamera(const QString& fileName, TCameraSlot& slot, bool add, int& status, int& count)
+{
+    status = CatchAllocationFailure([&] {
+        importPix4dCamera(fileName, slot, add, status, count);
+        return status;
+    });
+}
+
 // ---- Keyword and label texts ------------------------------------------------------------------------
 
-void ImportPanoramaCamera(const QString& fileName, TCameraSlot& slot, bool add, int& status)
+static void importPanoramaCamera(const QString& fileName, TCameraSlot& slot, bool add, int& status)
 {
     TTextFile file;
     if (!openForReading(file, fileName, status))
@@ -895,7 +953,15 @@ void ImportPanoramaCamera(const QString& fileName, TCameraSlot& slot, bool add, 
     DeliverCamera(std::move(camera), add, slot);
 }
 
-void ImportLpsCamera(const QString& fileName, TCameraSlot& slot, bool add, int& status)
+void ImportPanoramaCamera(const QString& fileName, TCameraSlot& slot, bool add, int& status)
+{
+    status = CatchAllocationFailure([&] {
+        importPanoramaCamera(fileName, slot, add, status);
+        return status;
+    });
+}
+
+static void importLpsCamera(const QString& fileName, TCameraSlot& slot, bool add, int& status)
 {
     TTextFile file;
     if (!openForReading(file, fileName, status))
@@ -950,7 +1016,15 @@ void ImportLpsCamera(const QString& fileName, TCameraSlot& slot, bool add, int& 
     DeliverCamera(std::move(camera), add, slot);
 }
 
-void ImportIWitnessCamera(const QString& fileName, TCameraSlot& slot, bool add, int& status)
+void ImportLpsCamera(const QString& fileName, TCameraSlot& slot, bool add, int& status)
+{
+    status = CatchAllocationFailure([&] {
+        importLpsCamera(fileName, slot, add, status);
+        return status;
+    });
+}
+
+static void importIWitnessCamera(const QString& fileName, TCameraSlot& slot, bool add, int& status)
 {
     TTextFile file;
     if (!openForReading(file, fileName, status))
@@ -1034,4 +1108,12 @@ void ImportIWitnessCamera(const QString& fileName, TCameraSlot& slot, bool add, 
         return;
     }
     DeliverCamera(std::move(camera), add, slot);
+}
+
+void ImportIWitnessCamera(const QString& fileName, TCameraSlot& slot, bool add, int& status)
+{
+    status = CatchAllocationFailure([&] {
+        importIWitnessCamera(fileName, slot, add, status);
+        return status;
+    });
 }

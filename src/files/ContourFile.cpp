@@ -3,6 +3,7 @@
 #include "Contour.h"
 #include "ImageRecord.h"
 #include "ProgramState.h"
+#include "ReaderGuards.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
 
@@ -114,7 +115,7 @@ int WriteProjectContourFile(const QString& fileName)
     return file.Close() == tsOk ? tsOk : ContourFileError;
 }
 
-int ReadContourFile(const QString& fileName)
+static int readContourFile(const QString& fileName)
 {
     TTextFile file;
     bool opened = false;
@@ -217,4 +218,9 @@ int ReadContourFile(const QString& fileName)
     if (file.Close() != tsOk)
         return ContourFileError;
     return result;
+}
+
+int ReadContourFile(const QString& fileName)
+{
+    return CatchAllocationFailure([&] { return readContourFile(fileName); });
 }

@@ -3,6 +3,7 @@
 #include "ImagePoints.h"
 #include "ImageRecord.h"
 #include "ProgramState.h"
+#include "ReaderGuards.h"
 #include "Settings.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
@@ -199,8 +200,8 @@ void ExportImageCoordinates(const QString& fileName, bool append, bool skipOff, 
     status = file.Close();
 }
 
-int ImportImageCoordinates(const QString& fileName, TImageRecord* image, int imageNumber, int formatCode,
-                           bool replace)
+static int importImageCoordinates(const QString& fileName, TImageRecord* image, int imageNumber, int formatCode,
+                                  bool replace)
 {
     if (!image && imageNumber != 0)
         return ImageCoordNoImage;
@@ -249,7 +250,14 @@ int ImportImageCoordinates(const QString& fileName, TImageRecord* image, int ima
     return status;
 }
 
-int ImportPanoramaImagePoints(const QString& fileName, TImageRecord* image, int imageNumber)
+int ImportImageCoordinates(const QString& fileName, TImageRecord* image, int imageNumber, int formatCode,
+                           bool replace)
+{
+    return CatchAllocationFailure(
+        [&] { return importImageCoordinates(fileName, image, imageNumber, formatCode, replace); });
+}
+
+static int importPanoramaImagePoints(const QString& fileName, TImageRecord* image, int imageNumber)
 {
     if (!image && imageNumber != 0)
         return ImageCoordNoImage;
@@ -290,4 +298,9 @@ int ImportPanoramaImagePoints(const QString& fileName, TImageRecord* image, int 
     if (lastTarget)
         ComputeResidualRMS(*lastTarget);
     return status;
+}
+
+int ImportPanoramaImagePoints(const QString& fileName, TImageRecord* image, int imageNumber)
+{
+    return CatchAllocationFailure([&] { return importPanoramaImagePoints(fileName, image, imageNumber); });
 }

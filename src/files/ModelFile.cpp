@@ -4,6 +4,7 @@
 #include "ImageRecord.h"
 #include "ObjectFile.h"
 #include "ProgramState.h"
+#include "ReaderGuards.h"
 #include "Rotations.h"
 #include "StereoModels.h"
 #include "StringUnit.h"
@@ -230,7 +231,7 @@ int WriteModelFile(const QString& fileName, bool append)
     return file.Close();
 }
 
-void ReadModelFile(const QString& fileName, TModelRecord* model, int& error)
+static void readModelFile(const QString& fileName, TModelRecord* model, int& error)
 {
     TTextFile file;
     bool opened = false;
@@ -385,4 +386,12 @@ void ReadModelFile(const QString& fileName, TModelRecord* model, int& error)
     if (error == 0)
         error = file.Status();
     file.Close();
+}
+
+void ReadModelFile(const QString& fileName, TModelRecord* model, int& error)
+{
+    error = CatchAllocationFailure([&] {
+        readModelFile(fileName, model, error);
+        return error;
+    });
 }

@@ -4,6 +4,7 @@
 #include "ImageRecord.h"
 #include "Matrix33.h"
 #include "ProgramState.h"
+#include "ReaderGuards.h"
 #include "Rotations.h"
 #include "Services.h"
 #include "Settings.h"
@@ -1211,8 +1212,13 @@ TBodyRecord* ReadObjectFile(const QString& fileName, TBodyStructure* structure, 
     OpenTextFile(file, fileName, tmRead, opened, status);
     if (!opened)
         return nullptr;
-    ObjectReader reader(file, fileName, structure, body, format, transformation, progress);
-    return reader.Run(status);
+    TBodyRecord* result = body;
+    status = CatchAllocationFailure([&] {
+        ObjectReader reader(file, fileName, structure, body, format, transformation, progress);
+        result = reader.Run(status);
+        return status;
+    });
+    return result;
 }
 
 TBodyRecord* ImportObjects(const QString& fileName, TBodyStructure* structure, TBodyRecord* body, int kind, int& status,

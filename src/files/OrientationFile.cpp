@@ -4,6 +4,7 @@
 #include "Matrix33.h"
 #include "ObjectFile.h"
 #include "Orientation.h"
+#include "ReaderGuards.h"
 #include "Rotations.h"
 #include "TextFiles.h"
 
@@ -162,7 +163,7 @@ void WriteOrientationFile(const QString& fileName, bool append, int layout, int 
     status = file.Close();
 }
 
-int ReadOrientationFile(const QString& fileName, TImageRecord* image, int& status)
+static int readOrientationFile(const QString& fileName, TImageRecord* image, int& status)
 {
     if (!image) {
         status = -1;
@@ -238,4 +239,14 @@ int ReadOrientationFile(const QString& fileName, TImageRecord* image, int& statu
     file.Close();
     status = readStatus != 0 ? readStatus : result;
     return matches;
+}
+
+int ReadOrientationFile(const QString& fileName, TImageRecord* image, int& status)
+{
+    int result = 0;
+    status = CatchAllocationFailure([&] {
+        result = readOrientationFile(fileName, image, status);
+        return status;
+    });
+    return result;
 }

@@ -3,6 +3,7 @@
 
 #include "AlgorithmBlock.h"
 #include "LayoutBlock.h"
+#include "ReaderGuards.h"
 #include "Services.h"
 #include "Settings.h"
 #include "StringUnit.h"
@@ -443,7 +444,7 @@ int WriteParameterFile()
     return f.Commit();
 }
 
-void ReadParameterFile(const QString& fileName, int& status)
+static void readParameterFile(const QString& fileName, int& status)
 {
     TTextFile f;
     bool opened = false;
@@ -502,6 +503,14 @@ void ReadParameterFile(const QString& fileName, int& status)
     f.Close();
     if (const TExercise* buttons = UserButtons())
         Services().BuildButtonToolBar(*buttons);
+}
+
+void ReadParameterFile(const QString& fileName, int& status)
+{
+    status = CatchAllocationFailure([&] {
+        readParameterFile(fileName, status);
+        return status;
+    });
 }
 
 void ResetParameterFile()

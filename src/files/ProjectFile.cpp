@@ -11,6 +11,7 @@
 #include "ProjectAccess.h"
 #include "ProjectImageBlocks.h"
 #include "SaveTransaction.h"
+#include "ReaderGuards.h"
 #include "Services.h"
 #include "Settings.h"
 #include "StereoModels.h"
@@ -774,7 +775,7 @@ void TProjectReader::run(TTextFile& file)
 
 }  // namespace
 
-void ReadProjectFile(TProjectParameters* project, const QString& fileName, int& status, bool importMode)
+static void readProjectFile(TProjectParameters* project, const QString& fileName, int& status, bool importMode)
 {
     status = -1;
     if (!project)
@@ -798,4 +799,12 @@ void ReadProjectFile(TProjectParameters* project, const QString& fileName, int& 
     status = tsOk;
     TProjectReader reader(*project, fileName, importMode, status);
     reader.run(file);
+}
+
+void ReadProjectFile(TProjectParameters* project, const QString& fileName, int& status, bool importMode)
+{
+    status = CatchAllocationFailure([&] {
+        readProjectFile(project, fileName, status, importMode);
+        return status;
+    });
 }

@@ -8,6 +8,7 @@
 #include "ParameterFile.h"
 #include "ProgramState.h"
 #include "ProjectImageBlocks.h"
+#include "ReaderGuards.h"
 #include "Services.h"
 #include "Settings.h"
 #include "StringUnit.h"
@@ -16,6 +17,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+
+#include <limits>
 
 namespace {
 
@@ -28,22 +31,35 @@ struct ScannedImage {
     int mode = 0;
 };
 
+// Sizes come from the file: products and sums stop at the largest value instead of overflowing.
+std::int64_t saturatedProduct(std::int64_t a, std::int64_t b)
+{
+    std::int64_t product = 0;
+    return __builtin_mul_overflow(a, b, &product) ? std::numeric_limits<std::int64_t>::max() : product;
+}
+
+std::int64_t saturatedSum(std::int64_t a, std::int64_t b)
+{
+    std::int64_t sum = 0;
+    return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<std::int64_t>::max() : sum;
+}
+
 // Bytes of the image's picture under the loading mode.
 std::int64_t pictureMemory(const ScannedImage& image)
 {
-    const std::int64_t bytes = image.width * image.height * image.channels;
+    const std::int64_t bytes = saturatedProduct(saturatedProduct(image.width, image.height), image.channels);
     switch (ApplicationSettings.LoadWindows) {
     case 0:
-    case 1: return 2 * bytes;
-    case 2: return image.mode == 1 ? bytes : (image.mode == 2 ? 2 * bytes : 0);
+    case 1: return saturatedProduct(2, bytes);
+    case 2: return image.mode == 1 ? bytes : (image.mode == 2 ? saturatedProduct(2, bytes) : 0);
     default: return 0;
     }
 }
 
 }  // namespace
 
-std::unique_ptr<QStringList> ScanProject(const QString& fileName, const QString& searchText, int& imageCount,
-                                         int& status, std::int64_t& memory)
+static std::unique_ptr<QStringList> scanProject(const QString& fileName, const QString& searchText, int& imageCount,
+                                                int& status, std::int64_t& memory)
 {
     imageCount = 0;
     status = 0;
@@ -60,7 +76,7 @@ std::unique_ptr<QStringList> ScanProject(const QString& fileName, const QString&
     ScannedImage image;
     auto finishImage = [&] {
         if (image.open)
-            memory += pictureMemory(image);
+            memory = saturatedSum(memory, pictureMemory(image));
         image = ScannedImage{};
     };
     auto startImage = [&](const QString& entry) {
@@ -116,7 +132,18 @@ std::unique_ptr<QStringList> ScanProject(const QString& fileName, const QString&
     return list;
 }
 
-int ReadProjectSummary(const QString& fileName, TProjectParameters& project)
+std::unique_ptr<QStringList> ScanProject(const QString& fileName, const QString& searchText, int& imageCount,
+                                         int& status, std::int64_t& memory)
+{
+    std::unique_ptr<QStringList> result = nullptr;
+    status = CatchAllocationFailure([&] {
+        result = scanProject(fileName, searchText, imageCount, status, memory);
+        return status;
+    });
+    return result;
+}
+
+static int readProjectSummary(const QString& fileName, TProjectParameters& project)
 {
     TTextFile file;
     bool opened = false;
@@ -173,7 +200,12 @@ int ReadProjectSummary(const QString& fileName, TProjectParameters& project)
     return tsOk;
 }
 
-TImageRecord* ReadProjectImages(const QString& fileName, int imageNumber, int newNumber, int& status)
+int ReadProjectSummary(const QString& fileName, TProjectParameters& project)
+{
+    return CatchAllocationFailure([&] { return readProjectSummary(fileName, project); });
+}
+
+static TImageRecord* readProjectImages(const QString& fileName, int imageNumber, int newNumber, int& status)
 {
     TTextFile file;
     bool opened = false;
@@ -201,6 +233,16 @@ TImageRecord* ReadProjectImages(const QString& fileName, int imageNumber, int ne
     }
     file.Close();
     return taken;
+}
+
+TImageRecord* ReadProjectImages(const QString& fileName, int imageNumber, int newNumber, int& status)
+{
+    TImageRecord* result = nullptr;
+    status = CatchAllocationFailure([&] {
+        result = readProjectImages(fileName, imageNumber, newNumber, status);
+        return status;
+    });
+    return result;
 }
 
 void LoadProjectImage(int index, bool replace, bool noBitmap, int& statusFlags, bool skipCoordinates)

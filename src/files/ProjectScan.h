@@ -24,9 +24,9 @@ enum : int {
 // Without search text: the distinct image numbers (as decimal text) and image names of the file in
 // the order found, the number of image blocks and the bytes their pictures will need (by the
 // application setting LoadWindows: 0 and 1 twice the picture, 2 once for pictures loaded without a
-// window, twice for pictures shown in one); status 0. With a search text: an empty list and status
-// := the number of lines holding the text (letter case ignored). Nil (count, status and memory 0)
-// when the file does not open.
+// window, twice for pictures shown in one; a sum beyond 64 bits stays at the largest value); status 0.
+// With a search text: an empty list and status := the number of lines holding the text (letter case
+// ignored). Nil (count, status and memory 0) when the file does not open.
 std::unique_ptr<QStringList> ScanProject(const QString& fileName, const QString& searchText, int& imageCount,
                                          int& status, std::int64_t& memory);
 

@@ -4,6 +4,7 @@
 #include "Matrix33.h"
 #include "ObjectFile.h"
 #include "PointImages.h"
+#include "ReaderGuards.h"
 #include "Settings.h"
 #include "SaveTransaction.h"
 #include "TextFiles.h"
@@ -89,8 +90,8 @@ QString SafeFileNamePart(const QString& name)
 
 // ---- Point cloud -------------------------------------------------------------------------------------
 
-int ImportPointCloud(const QString& fileName, TBodyRecord* body, int format, TevoServices* progress,
-                     const Transformation3D& transformation)
+static int importPointCloud(const QString& fileName, TBodyRecord* body, int format, TevoServices* progress,
+                            const Transformation3D& transformation)
 {
     if (!body)
         return -1;
@@ -161,10 +162,16 @@ int ImportPointCloud(const QString& fileName, TBodyRecord* body, int format, Tev
     return status;
 }
 
+int ImportPointCloud(const QString& fileName, TBodyRecord* body, int format, TevoServices* progress,
+                     const Transformation3D& transformation)
+{
+    return CatchAllocationFailure([&] { return importPointCloud(fileName, body, format, progress, transformation); });
+}
+
 // ---- Triangle mesh -------------------------------------------------------------------------------
 
-int ImportTriangleMesh(const QString& fileName, bool unitFlag, bool anyName, TBodyRecord* body, int& status,
-                       TevoServices* progress)
+static int importTriangleMesh(const QString& fileName, bool unitFlag, bool anyName, TBodyRecord* body, int& status,
+                              TevoServices* progress)
 {
     status = 1000;
     if (!body)
@@ -219,7 +226,7 @@ int ImportTriangleMesh(const QString& fileName, bool unitFlag, bool anyName, TBo
         }
         TriangleData& mesh = body->Triangles;
         mesh.Triangles.clear();
-        mesh.Triangles.reserve(size_t(count));
+        mesh.Triangles.reserve(ReserveForDeclared(count, fileSize, 15));
         mesh.MinPoint.X = mesh.MinPoint.Y = mesh.MinPoint.Z = 1e30;
         mesh.MaxPoint.X = mesh.MaxPoint.Y = mesh.MaxPoint.Z = -1e30;
         for (int k = 0; k < count && result == 0; ++k) {
@@ -262,6 +269,17 @@ int ImportTriangleMesh(const QString& fileName, bool unitFlag, bool anyName, TBo
     return lastBlock;
 }
 
+int ImportTriangleMesh(const QString& fileName, bool unitFlag, bool anyName, TBodyRecord* body, int& status,
+                       TevoServices* progress)
+{
+    int result = 0;
+    status = CatchAllocationFailure([&] {
+        result = importTriangleMesh(fileName, unitFlag, anyName, body, status, progress);
+        return status;
+    });
+    return result;
+}
+
 int ExportTriangleMesh(const QString& fileName, const TBodyRecord* body, bool append, TevoServices* progress)
 {
     if (!body || body->Triangles.Triangles.empty())
@@ -299,7 +317,7 @@ int ExportTriangleMesh(const QString& fileName, const TBodyRecord* body, bool ap
 
 // ---- Point images --------------------------------------------------------------------------------
 
-int ImportPointImages(const QString& fileName, TBodyRecord* body)
+static int importPointImages(const QString& fileName, TBodyRecord* body)
 {
     if (!body)
         return -1;
@@ -347,6 +365,11 @@ int ImportPointImages(const QString& fileName, TBodyRecord* body)
     }
     file.Close();
     return lastBlock;
+}
+
+int ImportPointImages(const QString& fileName, TBodyRecord* body)
+{
+    return CatchAllocationFailure([&] { return importPointImages(fileName, body); });
 }
 
 int ExportPointImages(const QString& fileName, const TBodyRecord* body, bool append)
@@ -425,7 +448,7 @@ int detectCovarianceKind(TTextFile& file)
 
 }  // namespace
 
-int ImportPointCovariances(const QString& fileName, TBodyRecord* body, int kind)
+static int importPointCovariances(const QString& fileName, TBodyRecord* body, int kind)
 {
     if (!body)
         return -1;
@@ -483,4 +506,9 @@ int ImportPointCovariances(const QString& fileName, TBodyRecord* body, int kind)
     }
     file.Close();
     return count;
+}
+
+int ImportPointCovariances(const QString& fileName, TBodyRecord* body, int kind)
+{
+    return CatchAllocationFailure([&] { return importPointCovariances(fileName, body, kind); });
 }

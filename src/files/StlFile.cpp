@@ -4,9 +4,12 @@
 #include "Geometry.h"
 #include "ObjectFile.h"
 #include "ProgramState.h"
+#include "ReaderGuards.h"
 #include "Settings.h"
 #include "TextFiles.h"
 #include "Units.h"
+
+#include <limits>
 
 namespace {
 
@@ -58,8 +61,8 @@ void widen(ObjectPointRecord& lo, ObjectPointRecord& hi, const Vector3& v)
 
 }  // namespace
 
-TBodyRecord* ReadStlFile(const QString& fileName, TBodyStructure* structure, TBodyRecord* body, TevoServices* progress,
-                         int& status, int& facetCount, int& vertexCount)
+static TBodyRecord* readStlFile(const QString& fileName, TBodyStructure* structure, TBodyRecord* body,
+                                TevoServices* progress, int& status, int& facetCount, int& vertexCount)
 {
     facetCount = 0;
     vertexCount = 0;
@@ -82,8 +85,8 @@ TBodyRecord* ReadStlFile(const QString& fileName, TBodyStructure* structure, TBo
         if (isWord(words.Next(), "FACET"))
             ++facetsInFile;
     }
-    if (file.Status() != 0) {
-        status = file.Status();
+    if (file.Status() != 0 || facetsInFile > std::numeric_limits<int>::max()) {
+        status = file.Status() != 0 ? file.Status() : 1004;  // beyond what a mesh counts
         file.Close();
         return nullptr;
     }
@@ -163,6 +166,17 @@ TBodyRecord* ReadStlFile(const QString& fileName, TBodyStructure* structure, TBo
     file.Close();
     status = readStatus != 0 ? readStatus : result;
     return target;
+}
+
+TBodyRecord* ReadStlFile(const QString& fileName, TBodyStructure* structure, TBodyRecord* body, TevoServices* progress,
+                         int& status, int& facetCount, int& vertexCount)
+{
+    TBodyRecord* result = body;
+    status = CatchAllocationFailure([&] {
+        result = readStlFile(fileName, structure, body, progress, status, facetCount, vertexCount);
+        return status;
+    });
+    return result;
 }
 
 int WriteStlFile(const QString& fileName, const TBodyRecord& body, int exportSet, TevoServices* progress)

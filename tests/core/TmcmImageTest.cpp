@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ImageIO.h"
+#include "PointImages.h"
 #include "TestSupport.h"
 #include "TmcmImage.h"
 
@@ -9,7 +10,10 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <algorithm>
 #include <cstdlib>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -473,4 +477,125 @@ TEST(TmcmImageColor, ChannelsIntensityAndBrightnessContrast) {
     EXPECT_EQ(color.GetChannel(1), 5001);
     color.SetSourceImage(nullptr);
     EXPECT_EQ(color.GetIntensity(), 5003);
+}
+
+namespace {
+
+void PutLe16(QByteArray& bytes, int at, int value) {
+    bytes[at] = char(value & 0xFF);
+    bytes[at + 1] = char((value >> 8) & 0xFF);
+}
+
+void PutBe16(QByteArray& bytes, int at, int value) {
+    bytes[at] = char((value >> 8) & 0xFF);
+    bytes[at + 1] = char(value & 0xFF);
+}
+
+// Colour pictures in the formats that go through GraphicsMagick, built byte by byte: the header as
+// given, the pixel data of `rows` rows (all of them for a small picture, a few for a huge one).
+QByteArray PcxFile(int width, int height, int rows) {
+    QByteArray pcx(128, '\0');
+    pcx[0] = 0x0A;
+    pcx[1] = 5;
+    pcx[2] = 1;  // run-length coded
+    pcx[3] = 8;
+    PutLe16(pcx, 8, width - 1);
+    PutLe16(pcx, 10, height - 1);
+    pcx[65] = 3;  // planes
+    const int line = (width + 1) / 2 * 2;
+    PutLe16(pcx, 66, line);
+    pcx[68] = 1;
+    for (int y = 0; y < rows; ++y)
+        for (int plane = 0; plane < 3; ++plane)
+            for (int x = 0; x < line; x += 63) {
+                pcx.append(char(0xC0 | std::min(63, line - x)));
+                pcx.append(char(40 * plane + y));
+            }
+    return pcx;
+}
+
+QByteArray SgiFile(int width, int height, int rows) {
+    QByteArray sgi(512, '\0');
+    PutBe16(sgi, 0, 474);
+    sgi[2] = 0;  // verbatim
+    sgi[3] = 1;
+    PutBe16(sgi, 4, 3);
+    PutBe16(sgi, 6, width);
+    PutBe16(sgi, 8, height);
+    PutBe16(sgi, 10, 3);
+    sgi[19] = char(255);  // largest value
+    for (int plane = 0; plane < 3; ++plane)
+        for (int y = 0; y < rows; ++y) sgi.append(QByteArray(width, char(40 * plane + y)));
+    return sgi;
+}
+
+QByteArray TgaFile(int width, int height, int rows) {
+    QByteArray tga(18, '\0');
+    tga[2] = 10;  // run-length coded true colour
+    PutLe16(tga, 12, width);
+    PutLe16(tga, 14, height);
+    tga[16] = 24;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < width; x += 128) {
+            tga.append(char(0x80 | (std::min(128, width - x) - 1)));
+            tga.append(QByteArray(3, char(y)));
+        }
+    return tga;
+}
+
+}  // namespace
+
+// The decoder behind PCX, SGI and TGA keeps several bytes per pixel more than the picture read into
+// the program: a header of 23000 x 23000 pixels (within the limit at 4 bytes a pixel) is refused
+// from the header, before the decoder allocates. The same files at a small size read.
+TEST(TmcmImageFiles, DecoderMemoryBeyondTheLimitIsRefusedFromTheHeader) {
+    struct Case {
+        const char* name;
+        QByteArray (*make)(int, int, int);
+    };
+    const Case cases[] = {{"a.pcx", PcxFile}, {"a.sgi", SgiFile}, {"a.tga", TgaFile}};
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(folder.write(c.name, c.make(40, 30, 30)));
+        TmcmImage image;
+        ASSERT_EQ(image.LoadFromFile(folder.file(c.name)), 0);
+        EXPECT_EQ(image.Width(), 40);
+        EXPECT_EQ(image.Height(), 30);
+        ASSERT_TRUE(folder.write(c.name, c.make(23000, 23000, 2)));
+        EXPECT_EQ(image.LoadFromFile(folder.file(c.name)), 1004);
+        EXPECT_TRUE(image.IsEmpty());
+    }
+}
+
+// A picture a project names (a point-image chip, an image file) may be a pipe or a device: refused
+// at once, like the text files, instead of blocking the opening of the project.
+TEST(TmcmImageFiles, PipesAndDevicesAreRefusedWithoutBlocking) {
+    TempFolder folder;
+    const QString pipe = folder.file("chip.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    TmcmImage image;
+    EXPECT_EQ(image.LoadFromFile(pipe), 5);
+    EXPECT_TRUE(image.IsEmpty());
+    EXPECT_EQ(LoadPointImage(TPointImageList(), 7, pipe), nullptr);
+    if (QFileInfo::exists("/dev/zero")) EXPECT_EQ(image.LoadFromFile("/dev/zero"), 5);
+}
+
+// Header fields are up to 32 bits each: checking them must not overflow.
+TEST(TmcmImageFiles, HeadersOfExtremeSizesGiveStatus) {
+    TempFolder folder;
+    QByteArray bmp(43, '\0');  // a 40-byte header claiming 2^31 - 1 squared pixels of 65535 bits
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    bmp[10] = 42;
+    bmp[14] = 40;
+    for (int at : {18, 22}) {
+        PutLe16(bmp, at, 0xFFFF);
+        PutLe16(bmp, at + 2, 0x7FFF);
+    }
+    bmp[26] = 1;
+    PutLe16(bmp, 28, 0xFFFF);
+    ASSERT_TRUE(folder.write("huge.bmp", bmp));
+    TmcmImage image;
+    EXPECT_EQ(image.LoadFromFile(folder.file("huge.bmp")), 100);
 }

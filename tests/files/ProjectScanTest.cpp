@@ -13,6 +13,8 @@
 
 #include <QImage>
 
+#include <limits>
+
 namespace {
 
 class ProjectScanTest : public ::testing::Test {
@@ -66,6 +68,15 @@ TEST_F(ProjectScanTest, ImageBlocksAreListedCountedAndTheirMemorySummedIn64Bits)
     ApplicationSettings.LoadWindows = 2;
     ScanProject(blocks(lines), QString(), count, status, memory);
     EXPECT_EQ(memory, 300 + 600);
+
+    // Sizes beyond any picture neither wrap round to a small or negative estimate.
+    ApplicationSettings.LoadWindows = 0;
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    for (const QStringList& huge : {block(1, 2147483647, 2147483647, 7),
+                                    block(1, 2147483647, 2147483647, 3) + block(2, 2147483647, 2147483647, 3)}) {
+        ScanProject(blocks(huge), QString(), count, status, memory);
+        EXPECT_EQ(memory, most);
+    }
 }
 
 TEST_F(ProjectScanTest, SearchTextAndMissingFile)

@@ -1,18 +1,38 @@
-// Every reader of camera, image-coordinate and contour files given damaged files: cut short, counts
-// out of range, words in place of numbers, over-long lines and binary garbage. Each must come back
-// with a status of its documented set, keep what it hands back consistent and never hang.
+// Every file reader given damaged files: cut short, counts out of range, words in place of numbers,
+// over-long lines and binary garbage. Each must come back with a status of its documented set, keep
+// what it hands back consistent and never hang.
 #include "CameraFile.h"
 #include "ContourFile.h"
 #include "ImageCoordinateFile.h"
+#include "ModelFile.h"
+#include "ObjectFile.h"
+#include "OrientationFile.h"
+#include "ParameterFile.h"
+#include "ProjectFile.h"
+#include "ProjectScan.h"
+#include "SideFiles.h"
+#include "StlFile.h"
 
+#include "Bodies.h"
+#include "FakeServices.h"
+#include "FileTestHosts.h"
 #include "ImageRecord.h"
+#include "Orientation.h"
 #include "ProgramState.h"
+#include "ReaderGuards.h"
+#include "StereoModels.h"
 #include "TestSupport.h"
+#include "TextFiles.h"
+#include "TmcmImage.h"
 
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <set>
@@ -23,6 +43,29 @@ QByteArray sampleBytes(const char* name)
 {
     QFile f(QStringLiteral(TEVO_TEST_DATA_DIR "/cameras/") + QLatin1String(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray demoBytes(const char* name)
+{
+    QFile f(QStringLiteral(TEVO_TEST_DATA_DIR "/../../examples/demo/") + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A picture in the format of the name's extension, as the program writes it.
+QByteArray pictureBytes(const char* name)
+{
+    TempFolder folder;
+    TmcmImage picture(24, 16, IF_RGB24);
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            picture.SetPixel(x, y, std::uint32_t(x * 10) | (std::uint32_t(y * 15) << 8) | (0x80u << 16));
+    return picture.SaveToFile(folder.file(QLatin1String(name))) == 0 ? folder.read(QLatin1String(name)) : QByteArray();
+}
+
+// Readers that return a count: a count is no failure.
+int countOrStatus(int result)
+{
+    return result < 0 ? result : 0;
 }
 
 struct Reader {
@@ -100,6 +143,115 @@ std::vector<Reader> allReaders()
          "Panoramabild-Punkte von Img_1\r\nhead\r\n----\r\n101 1.5 2.5 0.1 0.2\r\n102 3.5 4.5 0.1 0.2\r\n---\r\n",
          [](const QString& file) { return ImportPanoramaImagePoints(file, nullptr, 0); }},
     };
+    // Project, object and side files. The project file also serves the readers that take their keys
+    // from any keyword file.
+    const QByteArray project = demoBytes("demo.tvj");
+    const std::vector<Reader> projectAndObjects = {
+        {"project file", project,
+         [](const QString& file) {
+             TProjectParameters parameters;
+             int status = -12345;
+             ReadProjectFile(&parameters, file, status, false);
+             return status;
+         }},
+        {"project scan", project,
+         [](const QString& file) {
+             int count = 0, status = -12345;
+             std::int64_t memory = 0;
+             ScanProject(file, QString(), count, status, memory);
+             EXPECT_GE(memory, 0);
+             return status;
+         }},
+        {"project summary", project,
+         [](const QString& file) {
+             TProjectParameters parameters;
+             return ReadProjectSummary(file, parameters);
+         }},
+        {"parameter file", project,
+         [](const QString& file) {
+             int status = -12345;
+             ReadParameterFile(file, status);
+             return status;
+         }},
+        {"orientation file", project,
+         [](const QString& file) {
+             TImageRecord image;
+             image.ImageNumber = 1;
+             int status = -12345;
+             ReadOrientationFile(file, &image, status);
+             return status;
+         }},
+        {"object file", demoBytes("demo.xyz"),
+         [](const QString& file) {
+             TBodyStructure bodies;
+             Transformation3D identity;
+             int status = -12345;
+             ReadObjectFile(file, &bodies, nullptr, ofInternal, status, identity, nullptr);
+             return status;
+         }},
+        {"model file",
+         "ModelName=One\r\nLeftImageNumber=1\r\nRightImageNumber=2\r\nMethod=3\r\nModelName=Two\r\n"
+         "startpoint=5\r\n1\r\n2\r\n3\r\niv_BX=2.5\r\n",
+         [](const QString& file) {
+             int status = -12345;
+             ReadModelFile(file, nullptr, status);
+             return status;
+         }},
+        {"STL",
+         "solid cube\r\n facet normal 0 0 1\r\n  outer loop\r\n   vertex 0 0 0\r\n   vertex 1 0 0\r\n"
+         "   vertex 1 1 0\r\n  endloop\r\n endfacet\r\n facet normal 0 -1 0\r\n  outer loop\r\n"
+         "   vertex 0 0 0\r\n   vertex 1 0 0\r\n   vertex 1 0 2.5\r\n  endloop\r\n endfacet\r\nendsolid cube\r\n",
+         [](const QString& file) {
+             TBodyStructure bodies;
+             int status = -12345, facets = 0, vertices = 0;
+             ReadStlFile(file, &bodies, nullptr, nullptr, status, facets, vertices);
+             return status;
+         }},
+        {"point cloud", "1 2 3 10 20 30\r\n4.5 5.5 -6 40 50 60\r\n",
+         [](const QString& file) {
+             TBodyRecord body;
+             const int xyz = ImportPointCloud(file, &body, 0, nullptr, Transformation3D());
+             const int rgb = ImportPointCloud(file, &body, 2, nullptr, Transformation3D());
+             EXPECT_EQ(body.PointCloud->CloudCount, int(body.PointCloud->CloudPoints.size()));
+             return xyz != 0 ? xyz : rgb;
+         }},
+        {"triangle mesh", "Bodyname=B\r\nScale=1\r\nCount=2\r\n0 0 0\r\n1 0 0\r\n0 1 0\r\n0 0 1\r\n1 0 1\r\n0 1 1\r\n",
+         [](const QString& file) {
+             TBodyRecord body;
+             body.Body = QStringLiteral("B");
+             int status = -12345;
+             ImportTriangleMesh(file, false, false, &body, status, nullptr);
+             EXPECT_EQ(body.Triangles.TriangleCount, int(body.Triangles.Triangles.size()));
+             return status;
+         }},
+        {"point images", "Bodyname=B\r\nCount=2\r\n4 a.jpg\r\n5 b.jpg\r\n",
+         [](const QString& file) {
+             TBodyRecord body;
+             body.Body = QStringLiteral("B");
+             return countOrStatus(ImportPointImages(file, &body));
+         }},
+        {"covariances", "1 0 0 0\r\n2\r\n4 1 0\r\n1 9 0\r\n0 0 16\r\n",
+         [](const QString& file) {
+             TBodyRecord body;
+             return countOrStatus(ImportPointCovariances(file, &body, cfCovariancesSigma0));
+         }},
+        {"lens map", "1.5 2.5\r\n3.5 4.5\r\n",
+         [](const QString& file) {
+             XYcoordinates table;
+             int status = -12345;
+             ReadLensMapFile(file, table, status);
+             return status;
+         }},
+    };
+    readers.insert(readers.end(), projectAndObjects.begin(), projectAndObjects.end());
+    // Pictures of the formats that go through GraphicsMagick.
+    for (const char* name : {"a.pcx", "a.sgi", "a.tga"})
+        readers.push_back({name, pictureBytes(name), [](const QString& file) {
+                               TmcmImage picture;
+                               const int status = picture.LoadFromFile(file);
+                               EXPECT_EQ(status == 0, !picture.IsEmpty());
+                               return status;
+                           }});
     // The column layouts, by image and by line.
     for (int code = 0; code <= 11; ++code) {
         static const std::array<QByteArray, 12> texts = {
@@ -168,12 +320,16 @@ std::vector<std::pair<std::string, QByteArray>> damagedVariants(const QByteArray
 
 TEST(ReaderRobustness, DamagedFilesGiveAStatusAndNothingElse)
 {
-    const std::set<int> documented = {0, -1, -99, 2, 3, 5, 100, 1001, 1004, 1007};
+    const std::set<int> documented = {0,    -1,   -99,  2,    3,    5,   100, 1001, 1004, 1006, 1007,
+                                      4004, 9005, StatusOutOfMemory};
     TempFolder folder;
+    FakeServices services;
+    FakeLayoutHost layout;
+    FakeTemplateHost templates;
     std::mt19937 random(20240611);
     for (const Reader& reader : allReaders()) {
         ASSERT_FALSE(reader.valid.isEmpty()) << reader.name;
-        ResetProgramState();
+        ResetEverything();
         auto image = std::make_unique<TImageRecord>();
         image->ImageNumber = 1;
         AddImageRecord(ProjectImages, std::move(image), false);
@@ -187,7 +343,7 @@ TEST(ReaderRobustness, DamagedFilesGiveAStatusAndNothingElse)
         // Point lists and camera lists hold only what was read.
         for (int i = 0; i < ProjectCameras.Count(); ++i)
             EXPECT_NE(ProjectCameras.Object(i), nullptr);
-        ResetProgramState();
+        ResetEverything();
     }
 }
 
@@ -231,3 +387,42 @@ TEST(ReaderRobustness, TypicalDamageGivesItsStatus)
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TEVO_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TEVO_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// Memory that runs out inside a reader gives a status; the program goes on.
+TEST(ReaderRobustness, MemoryRunningOutGivesAStatus)
+{
+#ifdef TEVO_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the address sanitizer reserves address space of its own";
+#endif
+    TempFolder folder;
+    // Every facet line of an STL file makes the reader hold a triangle: 6 bytes of file, 96 of memory.
+    ASSERT_TRUE(folder.write(QStringLiteral("big.stl"), "solid a\n" + QByteArray("facet\n").repeated(1 << 20)));
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    if (pages <= 0)
+        GTEST_SKIP() << "the process size is not known here";
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+    rlimit tight = before;
+    tight.rlim_cur = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(48) << 20);
+    if (before.rlim_cur != RLIM_INFINITY && before.rlim_cur < tight.rlim_cur)
+        GTEST_SKIP() << "already limited";
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    TBodyStructure bodies;
+    int status = -12345, facets = 0, vertices = 0;
+    ReadStlFile(folder.file(QStringLiteral("big.stl")), &bodies, nullptr, nullptr, status, facets, vertices);
+    setrlimit(RLIMIT_AS, &before);
+    EXPECT_EQ(status, StatusOutOfMemory);
+}

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
 #include <string_view>
 
@@ -207,6 +208,21 @@ TEST_F(SideFilesTest, DamagedMeshFilesGiveStatuses)
     EXPECT_EQ(ImportTriangleMesh(dir.file("none.tin"), false, false, body.get(), status, nullptr), 0);
     EXPECT_EQ(status, 2);
     EXPECT_EQ(ExportTriangleMesh(dir.file("x.tin"), body.get(), false, nullptr), -1);
+}
+
+// A file large enough on disk for any count (sparse: it takes no space) must still not reserve from
+// its count: the triangles the count declares are not in it.
+TEST_F(SideFilesTest, HugeCountInAHugeFileReservesNothingFromTheCount)
+{
+    // A byte that is no UTF-8 decides the encoding at once, so the empty rest is not scanned.
+    writeText(QStringLiteral("huge.tin"), "# Ma\xdf\nBodyname=B\nCount=2000000000\n0 0 0\n1 0 0\n0 1 0\nend\n");
+    QFile file(dir.file(QStringLiteral("huge.tin")));
+    if (!file.resize(qint64(40) << 30))
+        GTEST_SKIP() << "no sparse file of 40 GB here";
+    auto body = namedBody("B");
+    int status = -5;
+    EXPECT_EQ(ImportTriangleMesh(file.fileName(), false, false, body.get(), status, nullptr), 1);
+    EXPECT_EQ(status, 1004);  // the line after the first triangle
 }
 
 TEST_F(SideFilesTest, PointImagesAreSavedOnceAndReadBack)
