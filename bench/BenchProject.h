@@ -30,7 +30,8 @@ inline void signIn()
 }
 
 // The project in memory; every image names imageFile with its number unless pictureFile is given.
-inline void buildProject(const QString& pictureFile = QString())
+// Fresh program state, signed in, with the one camera of the benchmark projects.
+inline TCameraRecord* startWithBenchCamera()
 {
     ResetParameterFile();
     ResetStereoModels();
@@ -39,7 +40,12 @@ inline void buildProject(const QString& pictureFile = QString())
     auto camera = std::make_unique<TCameraRecord>();
     InitCameraRecord(*camera, 0);
     camera->Camera = QStringLiteral("Bench camera");
-    TCameraRecord* listed = AddProjectCamera(std::move(camera));
+    return AddProjectCamera(std::move(camera));
+}
+
+inline void buildProject(const QString& pictureFile = QString())
+{
+    TCameraRecord* listed = startWithBenchCamera();
     for (int i = 0; i < imageCount; ++i) {
         auto image = std::make_unique<TImageRecord>();
         image->ImageNumber = i + 1;

@@ -66,14 +66,7 @@ void BM_OpenProject(benchmark::State& state)
 // file, camera, time stamp) put where the writer puts its image blocks.
 bool writeManyImageBlocks(const QString& path, int count)
 {
-    ResetParameterFile();
-    ResetStereoModels();
-    ResetProgramState();
-    signIn();
-    auto camera = std::make_unique<TCameraRecord>();
-    InitCameraRecord(*camera, 0);
-    camera->Camera = QStringLiteral("Bench camera");
-    AddProjectCamera(std::move(camera));
+    startWithBenchCamera();
     CurrentProject = std::make_unique<TProjectParameters>();
     if (WriteProjectFile(CurrentProject.get(), path, false) != 0)
         return false;

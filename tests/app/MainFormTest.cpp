@@ -20,6 +20,7 @@
 
 #include "AlgorithmParameters.h"
 #include "AppTestSupport.h"
+#include "../measure/ClickTargets.h"
 #include "ChildForm.h"
 #include "FrameImageMeas.h"
 #include "ImageCtrl.h"
@@ -416,23 +417,7 @@ TEST_F(MainFormTest, AUserMeasuresThreeImagePointsThatSurviveSavingAndReopening)
     frame->EditPoint->setValue(501);
 
     const XYcoordinates targets(image->ImagePoints->Points.begin(), image->ImagePoints->Points.begin() + 3);
-    std::vector<ImagePointRecord> expected;
-    QWidget* viewport = window->ImageCtrl1->viewport();
-    const double s = window->Scale();
-    for (const ImagePointRecord& target : targets) {
-        ImagePointRecord pixel;
-        TransformPointAffine(target, pixel, image->Orientation.ImageToPixel);
-        window->CenterOnPoint(pixel.X, pixel.Y);
-        const QPoint display(int(std::lround(pixel.X * s)), int(std::lround(pixel.Y * s)));
-        const QPoint at = window->ImageCtrl1->ToViewport(display);
-        QTest::mouseMove(viewport, at);
-        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
-        // The clicked display pixel: back to the bitmap, half a pixel back, into image coordinates.
-        ImagePointRecord clicked, imagePoint;
-        SetImagePoint(0, 0, clicked, display.x() / s - 0.5, display.y() / s - 0.5);
-        TransformPointAffineInverse(clicked, imagePoint, image->Orientation.ImageToPixel);
-        expected.push_back(imagePoint);
-    }
+    const std::vector<ImagePointRecord> expected = ClickTargets(*window, *image, targets);
     EXPECT_EQ(frame->EditPoint->value(), 504);
     EXPECT_TRUE(CurrentProject->Modified);
     // Set TEVO_SCREENSHOT to a PNG path to look at the measuring window as a user sees it.

@@ -2,6 +2,7 @@
 // under another name and read it again.
 #include "AlgorithmParameters.h"
 #include "ChildForm.h"
+#include "ClickTargets.h"
 #include "FrameImageMeas.h"
 #include "ImageCtrl.h"
 #include "ImageWindows.h"
@@ -81,22 +82,7 @@ TEST(DemoMeasurement, ThreeHandMeasuredTargetsSurviveSavingAndReopening)
         ASSERT_EQ(window->Mode(), TMeasureMode::MeasureImagePoints);
         frame.EditPoint->setValue(501);
 
-        QWidget* viewport = window->ImageCtrl1->viewport();
-        const double s = window->Scale();
-        for (const ImagePointRecord& target : targets) {
-            ImagePointRecord pixel;
-            TransformPointAffine(target, pixel, image->Orientation.ImageToPixel);
-            window->CenterOnPoint(pixel.X, pixel.Y);
-            const QPoint display(int(std::lround(pixel.X * s)), int(std::lround(pixel.Y * s)));
-            const QPoint at = window->ImageCtrl1->ToViewport(display);
-            QTest::mouseMove(viewport, at);
-            QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
-            // The hand measurement: display / scale, half a pixel back, into image coordinates.
-            ImagePointRecord clicked, imagePoint;
-            SetImagePoint(0, 0, clicked, display.x() / s - 0.5, display.y() / s - 0.5);
-            TransformPointAffineInverse(clicked, imagePoint, image->Orientation.ImageToPixel);
-            expected.push_back(imagePoint);
-        }
+        expected = ClickTargets(*window, *image, targets);
         EXPECT_EQ(frame.EditPoint->value(), 504);
         frame.ButtonMeasure->click();
         EXPECT_EQ(window->Mode(), TMeasureMode::Nothing);
