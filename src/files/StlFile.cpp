@@ -30,12 +30,16 @@ public:
         return word;
     }
     // The next word as a number; a word that is no number leaves the value unchanged.
-    void Number(double& value)
+    // False, with the value kept, for a missing or unreadable number.
+    bool Number(double& value)
     {
         double v = 0;
-        if (ParseRealText(Next(), v))
-            value = v;
+        if (!ParseRealText(Next(), v))
+            return false;
+        value = v;
+        return true;
     }
+    bool Numbers(Vector3& v) { return Number(v.X) & Number(v.Y) & Number(v.Z); }
 
 private:
     QStringView rest_;
@@ -143,10 +147,8 @@ static TBodyRecord* readStlFile(const QString& fileName, TBodyStructure* structu
             }
             ++facetCount;
             if (isWord(words.Next(), "NORMAL")) {
-                Vector3& n = target->Triangles.Triangles[size_t(facet)].Normal;
-                words.Number(n.X);
-                words.Number(n.Y);
-                words.Number(n.Z);
+                if (!words.Numbers(target->Triangles.Triangles[size_t(facet)].Normal))
+                    result = 1004;
             }
         } else if (isWord(first, "VERTEX")) {
             if (!sized || facet < 0 || facet >= (long long)target->Triangles.Triangles.size() || corner >= 3) {
@@ -156,9 +158,8 @@ static TBodyRecord* readStlFile(const QString& fileName, TBodyStructure* structu
             ++vertexCount;
             TriangleData& mesh = target->Triangles;
             Vector3& v = mesh.Triangles[size_t(facet)].Vertices[size_t(corner++)];
-            words.Number(v.X);
-            words.Number(v.Y);
-            words.Number(v.Z);
+            if (!words.Numbers(v))
+                result = 1004;  // never a corner made up from a number that is not there
             widen(mesh.MinPoint, mesh.MaxPoint, v);
         }
     }

@@ -188,8 +188,10 @@ TEST_F(StlFileTest, DamagedFilesGiveStatusesNotCrashes)
         {"facets without a solid", " facet normal 1 2 3\n vertex 1 1 1\n"sv, 1004, 0},
         {"vertex before any facet", "solid\n vertex 1 2 3\n facet normal 0 0 1\n"sv, 1004, 1},
         {"four corners", "solid\nfacet\nvertex 1 1 1\nvertex 1 1 1\nvertex 1 1 1\nvertex 2 2 2\n"sv, 1004, 1},
-        {"garbage numbers", "solid\nfacet normal x y\nvertex 1e999 abc 2\nvertex\n"sv, 0, 1},
-        {"truncated mid-facet", "solid\nfacet normal 0 0 1\nouter loop\nvertex 1 2"sv, 0, 1},
+        {"garbage numbers", "solid\nfacet normal x y\nvertex 1e999 abc 2\nvertex\n"sv, 1004, 1},
+        {"unreadable normal only", "solid\nfacet normal 0 0 1,5e\nvertex 1 2 3\n"sv, 1004, 1},
+        {"out-of-range corner", "solid\nfacet normal 0 0 1\nvertex 1 2 1e400\n"sv, 1004, 1},
+        {"truncated mid-facet", "solid\nfacet normal 0 0 1\nouter loop\nvertex 1 2"sv, 1004, 1},
         {"binary noise", "\x00\xff\xfe solid\x01\n\x80\x81"sv, 100, 0},  // a NUL byte: no text file
     };
     for (const Case& c : cases) {
