@@ -248,6 +248,8 @@ void TFrameImageMeas::BuildControls()
     auto* start = new QPushButton(QStringLiteral("Start"));
     connect(start, &QPushButton::clicked, this, [this] { InterestStartClick(); });
     interestLayout->addWidget(start);
+    // Without an installed interest operator the group could only pretend to work.
+    interest->setEnabled(static_cast<bool>(InterestOp()));
     layout->addWidget(interest);
 
     auto* zoom = new QGroupBox(QStringLiteral("Image"));
