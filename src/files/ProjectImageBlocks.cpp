@@ -401,7 +401,7 @@ QString resolveFile(const QString& value, const QString& importFolder, bool impo
     if (QFileInfo::exists(bare))
         return QFileInfo(bare).absoluteFilePath();
     missing = true;
-    return bare;
+    return path;
 }
 
 TImageRecord* startImage(int number)
@@ -495,7 +495,8 @@ bool ReadImageKeyword(TParameterReader& reader, const QString& line, int filter,
     case Key::TimeStampMsec: if (intOk()) image->TimeStampMsec = iv; break;
     case Key::ImageFile: {
         const QString file = resolveFile(value, LayoutSettings.ImageDirectory, importMode, baseFolder, missing);
-        image->ImageFile = missing ? QString() : file;
+        // A picture that is not there keeps its name, so that saving does not lose it.
+        image->ImageFile = file;
         break;
     }
     case Key::ImageCoords: {

@@ -186,8 +186,7 @@ TEST_F(ProjectLifecycleTest, FiveImageBlocksListingFourImagesAskBeforeGoingOn)
 
 TEST_F(ProjectLifecycleTest, EveryLoadProblemIsReportedAndKeepsTheProjectOutOfTheHistory)
 {
-    // Two pictures gone while the images load (0x20 once; a picture missing at reading is dropped
-    // by the reader) and an unreadable image coordinate file (8).
+    // Two pictures gone while the images load (0x20 once) and an unreadable image coordinate file (8).
     host.onImagesPhase = [&] {
         QFile::remove(folder.file(QStringLiteral("demo3.png")));
         QFile::remove(folder.file(QStringLiteral("demo4.png")));
@@ -209,6 +208,28 @@ TEST_F(ProjectLifecycleTest, EveryLoadProblemIsReportedAndKeepsTheProjectOutOfTh
     const std::pair<int, int> counts[] = {{0, 0}, {8, 1}, {0x20 | 0x100, 2}, {0x328, 4}, {0x40, 0}};
     for (const auto& [bits, n] : counts)
         EXPECT_EQ(LoadStatusMessages(bits).size(), n) << bits;
+}
+
+// A picture that is not there when the project is read (a moved disk) is reported, and saving keeps
+// its name in the project instead of dropping it.
+TEST_F(ProjectLifecycleTest, AMissingPictureIsReportedAndKeepsItsNameThroughASave)
+{
+    const QString picture = folder.file(QStringLiteral("demo3.png"));
+    ASSERT_TRUE(QFile::rename(picture, picture + QStringLiteral(".away")));
+    DialogScript dialogs;
+    EXPECT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), ProjectImageFileMissing);
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Image file could not be loaded")});
+    const QString copy = folder.file(QStringLiteral("copy.tvj"));
+    host.saveAs = copy;
+    ASSERT_TRUE(lifecycle.SaveOrCloseProject(false, true, false, true));
+
+    ASSERT_TRUE(QFile::rename(picture + QStringLiteral(".away"), picture));
+    EXPECT_EQ(lifecycle.OpenProject(copy, true, ProjectSourceTevo), 0);
+    ASSERT_EQ(ProjectImages.Count(), 4);
+    int withPicture = 0;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        withPicture += QFileInfo(ProjectImages.Object(i)->ImageFile).fileName() == QStringLiteral("demo3.png");
+    EXPECT_EQ(withPicture, 1);
 }
 
 TEST_F(ProjectLifecycleTest, TheImportLineHeadsTheDescriptionOnce)

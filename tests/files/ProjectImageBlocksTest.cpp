@@ -167,8 +167,8 @@ TEST_F(ProjectImageBlocksTest, ReadingRulesOfSingleKeys)
          "values across lines"},
         {{QStringLiteral("PrincipalPoint=3"), QStringLiteral("-30.5 0 0"), QStringLiteral("FocalLength=0")},
          [](const TImageRecord& i) { return i.Orientation.Interior.Focal == 30.5; }, "focal from the principal distance"},
-        {{QStringLiteral("ImageFile=C:\\\\Photos\\\\gone.jpg")}, [](const TImageRecord& i) { return i.ImageFile.isEmpty(); },
-         "missing image file"},
+        {{QStringLiteral("ImageFile=C:\\\\Photos\\\\gone.jpg")}, [](const TImageRecord& i) { return i.ImageFile.endsWith(QStringLiteral("gone.jpg")); },
+         "missing image file keeps its name"},
         {{QStringLiteral("ExteriorOrient=6"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
           QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")},
          [](const TImageRecord& i) {
