@@ -217,7 +217,7 @@ void readFilterMask(TParameterReader& reader, int n)
                 a.Mask(row, column) = values[k];
 }
 
-class TAlgorithmKeys : public TKeyTable<TParameterReader&, const QString&> {
+class TAlgorithmKeys : public TKeyTable<const QString&> {
 public:
     TAlgorithmKeys() { build(); }
 
@@ -268,7 +268,7 @@ void TAlgorithmKeys::build()
     });
     add(QStringLiteral("TM_Templates"), [](const QString& value, TParameterReader& reader, const QString& base) {
         int n = 0;
-        if (ParameterInt(value, n))
+        if (TakeInt(reader, value, n))
             readTemplateList(reader, n, TemplateListTemplates, base);
     });
     addInt(QStringLiteral("TM_CurrentTemplate"), [a](int v) {
@@ -278,7 +278,7 @@ void TAlgorithmKeys::build()
     });
     add(QStringLiteral("TM_Weights"), [](const QString& value, TParameterReader& reader, const QString& base) {
         int n = 0;
-        if (ParameterInt(value, n))
+        if (TakeInt(reader, value, n))
             readTemplateList(reader, n, TemplateListWeights, base);
     });
     addInt(QStringLiteral("TM_CurrentWeight"), [a](int v) {
@@ -299,9 +299,9 @@ void TAlgorithmKeys::build()
     addInt(QStringLiteral("Corr_SearchWindowSize"),
            [a](int v) { a->Corr_SearchWindowSizeX = a->Corr_SearchWindowSizeY = v; });
     addInt32(QStringLiteral("Corr_StepWidth"), &a->Corr_StepWidth);
-    add(QStringLiteral("Corr_Threshold"), [a](const QString& value, TParameterReader&, const QString&) {
+    add(QStringLiteral("Corr_Threshold"), [a](const QString& value, TParameterReader& reader, const QString&) {
         double v = 0.0;
-        if (ParameterReal(value, v))
+        if (TakeReal(reader, value, v))
             a->Corr_Threshold = v;
     });
     addByte(QStringLiteral("Corr_Subpixel"), &a->Corr_Subpixel);
@@ -329,7 +329,7 @@ void TAlgorithmKeys::build()
     addInt32(QStringLiteral("FilterFactor"), &a->FilterFactor);
     add(QStringLiteral("FilterMask"), [](const QString& value, TParameterReader& reader, const QString&) {
         int n = 0;
-        if (ParameterInt(value, n))
+        if (TakeInt(reader, value, n))
             readFilterMask(reader, n);
     });
 }

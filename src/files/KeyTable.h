@@ -1,6 +1,7 @@
 #pragma once
 // A parameter block's keys (upper-cased) and what reading each one's value does; shared by the
-// layout, measuring-operator and function blocks. Context is what a handler gets besides the value.
+// layout, measuring-operator and function blocks. A handler gets the value, the reader (which
+// counts refused keys) and Context.
 #include <QHash>
 #include <QString>
 
@@ -13,7 +14,7 @@
 template <class... Context>
 class TKeyTable {
 public:
-    using Handler = std::function<void(const QString& value, Context...)>;
+    using Handler = std::function<void(const QString& value, TParameterReader& reader, Context...)>;
 
     const Handler* find(const QString& upperKey) const
     {
@@ -27,17 +28,17 @@ protected:
     void add(const QString& key, Handler handler) { handlers_.insert(key.toUpper(), std::move(handler)); }
     void addInt(const QString& key, std::function<void(int)> apply)
     {
-        add(key, [apply](const QString& value, Context...) {
+        add(key, [apply](const QString& value, TParameterReader& reader, Context...) {
             int v = 0;
-            if (ParameterInt(value, v))
+            if (TakeInt(reader, value, v))
                 apply(v);
         });
     }
     void addReal(const QString& key, double* field)
     {
-        add(key, [field](const QString& value, Context...) {
+        add(key, [field](const QString& value, TParameterReader& reader, Context...) {
             double v = 0.0;
-            if (ParameterReal(value, v))
+            if (TakeReal(reader, value, v))
                 *field = v;
         });
     }
@@ -45,12 +46,17 @@ protected:
     {
         addInt(key, [field](int v) { *field = lowByte(v); });
     }
-    // Values outside lo..hi are ignored.
+    // An enumeration: a value outside lo..hi is refused, the field keeps its value.
     void addRange(const QString& key, std::uint8_t* field, int lo, int hi)
     {
-        addInt(key, [field, lo, hi](int v) {
+        add(key, [field, lo, hi](const QString& value, TParameterReader& reader, Context...) {
+            int v = 0;
+            if (!TakeInt(reader, value, v))
+                return;
             if (v >= lo && v <= hi)
                 *field = static_cast<std::uint8_t>(v);
+            else
+                reader.Refuse();
         });
     }
 

@@ -515,6 +515,8 @@ void readPointGroup(TParameterReader& reader, const QString& prefix, PointStyleR
         } else {
             continue;
         }
+        if (!ok)
+            reader.Refuse();
         ++counted;
     }
 }
@@ -533,17 +535,17 @@ void readLineGroup(TParameterReader& reader, const QString& prefix, LineStyleRec
         int v = 0;
         double d = 0.0;
         if (member == QLatin1String("SHOW")) {
-            if (ParameterInt(value, v)) s.Show = lowByte(v);
+            if (TakeInt(reader, value, v)) s.Show = lowByte(v);
         } else if (member == QLatin1String("COLOR")) {
-            if (ParameterInt(value, v)) s.Color = static_cast<TColor>(v);
+            if (TakeInt(reader, value, v)) s.Color = static_cast<TColor>(v);
         } else if (member == QLatin1String("LINEWIDTH")) {
-            if (ParameterInt(value, v)) s.LineWidth = v;
+            if (TakeInt(reader, value, v)) s.LineWidth = v;
         } else if (member == QLatin1String("LINETYPE")) {
-            if (ParameterInt(value, v)) s.LineType = lowByte(v);
+            if (TakeInt(reader, value, v)) s.LineType = lowByte(v);
         } else if (member == QLatin1String("COUNT")) {
-            if (ParameterInt(value, v)) s.Count = v;
+            if (TakeInt(reader, value, v)) s.Count = v;
         } else if (member == QLatin1String("VALUE")) {
-            if (ParameterReal(value, d)) s.Value = d;
+            if (TakeReal(reader, value, d)) s.Value = d;
         } else {
             continue;
         }
@@ -585,6 +587,8 @@ void readGraphGroup(TParameterReader& reader, const QString& prefix, GraphStyle&
         } else {
             continue;
         }
+        if (!ok)
+            reader.Refuse();
         ++counted;
     }
 }
@@ -611,7 +615,7 @@ void readWindowRect(TParameterReader& reader, int state, WindowRectRecord& rect,
     }
 }
 
-class TLayoutKeys : public TKeyTable<TParameterReader&> {
+class TLayoutKeys : public TKeyTable<> {
 public:
     TLayoutKeys() { build(); }
 
@@ -641,7 +645,7 @@ void TLayoutKeys::build()
         const StyleKind kind = g.kind;
         add(p + QStringLiteral("Style"), [p, kind](const QString& value, TParameterReader& reader) {
             int n = 0;
-            if (!ParameterInt(value, n))
+            if (!TakeInt(reader, value, n))
                 return;
             switch (kind) {
             case StyleKind::Point: readPointGroup(reader, p, *pointStyleOf(p), n); break;
@@ -657,7 +661,7 @@ void TLayoutKeys::build()
 
     add(QStringLiteral("BannerContent"), [l](const QString& value, TParameterReader& reader) {
         int n = 0;
-        if (!ParameterInt(value, n))
+        if (!TakeInt(reader, value, n))
             return;
         l->BannerContent = 0;
         std::vector<int> v;
@@ -701,7 +705,7 @@ void TLayoutKeys::build()
         auto* target = moves;
         add(QLatin1String(key), [target](const QString& value, TParameterReader& reader) {
             int n = 0;
-            if (!ParameterInt(value, n))
+            if (!TakeInt(reader, value, n))
                 return;
             std::vector<int> v;
             readInts(reader, 3, v);
@@ -787,12 +791,12 @@ void TLayoutKeys::build()
     addByte(QStringLiteral("ImageSequenceState"), &l->ImageSequenceState);
     add(QStringLiteral("MainFormWindowRect"), [l](const QString& value, TParameterReader& reader) {
         int state = 0;
-        if (ParameterInt(value, state))
+        if (TakeInt(reader, value, state))
             readWindowRect(reader, state, l->MainFormWindowRect, true);
     });
     add(QStringLiteral("OverviewFormRect"), [l](const QString& value, TParameterReader& reader) {
         int state = 0;
-        if (ParameterInt(value, state))
+        if (TakeInt(reader, value, state))
             readWindowRect(reader, state, l->OverviewFormRect, false);
     });
     addByte(QStringLiteral("OverviewFormVisible"), &l->OverviewFormVisible);
@@ -838,7 +842,7 @@ void TLayoutKeys::build()
     addByte(QStringLiteral("Shading"), &l->Shading);
     add(QStringLiteral("ViewingPosition"), [l](const QString& value, TParameterReader& reader) {
         int n = 0;
-        if (!ParameterInt(value, n))
+        if (!TakeInt(reader, value, n))
             return;
         QString line;
         if (!reader.ReadValueLine(line))

@@ -15,6 +15,7 @@
 #include <QTime>
 
 #include <charconv>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -129,7 +130,7 @@ bool ParameterReal(const QString& value, double& result)
     // The key readers' rule: "." is the decimal point, whatever the program-wide sign.
     QString line = QStringLiteral("V=") + value;
     double v = 0.0;
-    if (!ReadKeyFloat(QLatin1Char('='), line, QStringLiteral("V"), v))
+    if (!ReadKeyFloat(QLatin1Char('='), line, QStringLiteral("V"), v) || !std::isfinite(v))
         return false;
     result = v;
     return true;
@@ -279,9 +280,23 @@ void WriteFunctionParameters(TTextFile& f)
     WriteKeyInt(f, QStringLiteral("EpipolarDistortion"), p.EpipolarDistortion);
 }
 
-namespace {
+bool TakeInt(TParameterReader& reader, const QString& value, int& result)
+{
+    if (ParameterInt(value, result))
+        return true;
+    reader.Refuse();
+    return false;
+}
 
-using FunctionHandler = std::function<void(const QString& value, int& adjustment)>;
+bool TakeReal(TParameterReader& reader, const QString& value, double& result)
+{
+    if (ParameterReal(value, result))
+        return true;
+    reader.Refuse();
+    return false;
+}
+
+namespace {
 
 class TFunctionKeys : public TKeyTable<int&> {
 public:
@@ -291,17 +306,17 @@ private:
     // An Adjust key: applied to the adjustment chosen by the last valid "AdjustmentPar".
     void addAdjustInt(const QString& key, std::function<void(AdjustmentParameters&, int)> apply)
     {
-        add(key, [apply](const QString& value, int& adjustment) {
+        add(key, [apply](const QString& value, TParameterReader& reader, int& adjustment) {
             int v = 0;
-            if (adjustment >= 0 && adjustment < AdjustmentSetCount && ParameterInt(value, v))
+            if (adjustment >= 0 && adjustment < AdjustmentSetCount && TakeInt(reader, value, v))
                 apply(FunctionSettings.AdjustmentPar[static_cast<size_t>(adjustment)], v);
         });
     }
     void addAdjustReal(const QString& key, std::function<void(AdjustmentParameters&, double)> apply)
     {
-        add(key, [apply](const QString& value, int& adjustment) {
+        add(key, [apply](const QString& value, TParameterReader& reader, int& adjustment) {
             double v = 0.0;
-            if (adjustment >= 0 && adjustment < AdjustmentSetCount && ParameterReal(value, v))
+            if (adjustment >= 0 && adjustment < AdjustmentSetCount && TakeReal(reader, value, v))
                 apply(FunctionSettings.AdjustmentPar[static_cast<size_t>(adjustment)], v);
         });
     }
@@ -311,9 +326,9 @@ private:
 void TFunctionKeys::build()
 {
     FunctionParameters* p = &FunctionSettings;
-    add(QStringLiteral("AdjustmentPar"), [](const QString& value, int& adjustment) {
+    add(QStringLiteral("AdjustmentPar"), [](const QString& value, TParameterReader& reader, int& adjustment) {
         int v = 0;
-        if (ParameterInt(value, v))
+        if (TakeInt(reader, value, v))
             adjustment = v >= 0 && v < AdjustmentSetCount ? v : -1;
     });
     addAdjustReal(QStringLiteral("AdjustMaxError"), [](AdjustmentParameters& a, double v) { a.MaxError = v; });
@@ -344,7 +359,7 @@ void TFunctionKeys::build()
     addByte(QStringLiteral("ResectionMethod"), &p->ResectionMethod);
     addByte(QStringLiteral("ResectionApprox"), &p->ResectionApprox);
     addByte(QStringLiteral("ResectionRawImageCoords"), &p->ResectionRawImageCoords);
-    add(QStringLiteral("ResectionUnknowns"), [p](const QString& value, int&) {
+    add(QStringLiteral("ResectionUnknowns"), [p](const QString& value, TParameterReader&, int&) {
         static const char* const names[] = {"TRA", "ROT", "PRI", "RAD", "TAN", "AFF"};
         const QString upper = value.toUpper();
         p->ResectionUnknowns = 0;
@@ -385,13 +400,13 @@ void TFunctionKeys::build()
 
 }  // namespace
 
-bool ReadFunctionParameter(const QString& trimmedLine, int& adjustment)
+bool ReadFunctionParameter(TParameterReader& reader, const QString& trimmedLine, int& adjustment)
 {
     static const TFunctionKeys keys;
-    const FunctionHandler* handler = keys.find(KeyOfLine(trimmedLine));
+    const TFunctionKeys::Handler* handler = keys.find(KeyOfLine(trimmedLine));
     if (!handler)
         return false;
-    (*handler)(ValueOfLine(trimmedLine), adjustment);
+    (*handler)(ValueOfLine(trimmedLine), reader, adjustment);
     return true;
 }
 
@@ -473,7 +488,7 @@ static void readParameterFile(const QString& fileName, int& status)
         if (key == QLatin1String("VERSION"))
             continue;
         if (key == QLatin1String("USERBUTTONS")) {
-            if (ParameterInt(value, v))
+            if (TakeInt(reader, value, v))
                 LayoutHost().SetUserToolBarVisible(v != 0);
             continue;
         }
@@ -496,13 +511,18 @@ static void readParameterFile(const QString& fileName, int& status)
         }
         if (ReadLayoutParameter(reader, line))
             continue;
-        if (ReadFunctionParameter(line, adjustment))
+        if (ReadFunctionParameter(reader, line, adjustment))
             continue;
         ReadAlgorithmParameter(reader, line, baseFolder);
     }
     f.Close();
     if (const TExercise* buttons = UserButtons())
         Services().BuildButtonToolBar(*buttons);
+    if (status == tsOk && reader.Refused() > 0) {
+        // What did read stays; the refused keys are reported.
+        LogRefusedLines(fileName, reader.Refused());
+        status = tsFieldUnreadable;
+    }
 }
 
 void ReadParameterFile(const QString& fileName, int& status)

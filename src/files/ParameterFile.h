@@ -43,10 +43,15 @@ public:
     bool ReadValueLine(QString& line);
     // The line is read again by the next ReadRawLine.
     void HandBack(const QString& rawLine);
+    // A key whose value did not read (or lay outside its range) was passed over: counted so that
+    // the file reports it instead of silently keeping the old value.
+    void Refuse() { ++refused_; }
+    int Refused() const { return refused_; }
 
 private:
     TTextFile& file_;
     std::vector<QString> back_;
+    int refused_ = 0;
 };
 
 // The line is "key=value" with a key of letters, digits and "_" only (a file name is never taken
@@ -59,6 +64,9 @@ QString ValueOfLine(const QString& trimmedLine);
 // Number parsing of values: integers in plain or "$" hexadecimal notation, reals with ".".
 bool ParameterInt(const QString& value, int& result);
 bool ParameterReal(const QString& value, double& result);
+// ParameterInt / ParameterReal of a key's value; a value that does not read is counted as refused.
+bool TakeInt(TParameterReader& reader, const QString& value, int& result);
+bool TakeReal(TParameterReader& reader, const QString& value, double& result);
 
 // Numbers of a value line, taken in order across blanks; a written number may follow another
 // without a blank when its sign stands in front. Reals read as TextToFloat reads ("." or a decimal
@@ -84,7 +92,7 @@ void WriteFunctionParameters(TTextFile& file);
 // Applies the line when its key is one of the block's (true; the line is then used up even when its
 // value was not taken). adjustment is the set chosen by the last valid "AdjustmentPar" line of the
 // file (-1 before the first: the Adjust keys are then ignored).
-bool ReadFunctionParameter(const QString& trimmedLine, int& adjustment);
+bool ReadFunctionParameter(TParameterReader& reader, const QString& trimmedLine, int& adjustment);
 
 // ---- The parameter file --------------------------------------------------------------------------
 
@@ -94,7 +102,8 @@ bool ReadFunctionParameter(const QString& trimmedLine, int& adjustment);
 int WriteParameterFile();
 // Reads the keys of the three blocks from any keyword file into LayoutSettings, FunctionSettings and
 // AlgorithmSettings, and sets up the user tool bar from "UserButtons" and "Button". Reading stops
-// after a line "EXIT". status: 0 or the open error.
+// after a line "EXIT". status: 0, the open error, or 1004 when keys were refused because their
+// value did not read or lay outside its range (those keep their value, the rest is read; logged).
 void ReadParameterFile(const QString& fileName, int& status);
 
 // Back to the start state: no user tool-bar set.

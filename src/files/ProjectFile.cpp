@@ -788,9 +788,13 @@ static void readProjectFile(TProjectParameters* project, const QString& fileName
     status = CheckProjectAccess(fileName, project->AccessValidated);
     if (status != tsOk)
         return;
-    ReadParameterFile(fileName, status);
-    if (status != tsOk)
+    // Refused settings keys do not stop the project: it is read, and the refusal reported after.
+    int blockStatus = tsOk;
+    ReadParameterFile(fileName, blockStatus);
+    if (blockStatus != tsOk && blockStatus != tsFieldUnreadable) {
+        status = blockStatus;
         return;
+    }
     TTextFile file;
     bool opened = false;
     OpenTextFile(file, fileName, tmRead, opened, status);
@@ -799,6 +803,8 @@ static void readProjectFile(TProjectParameters* project, const QString& fileName
     status = tsOk;
     TProjectReader reader(*project, fileName, importMode, status);
     reader.run(file);
+    if (status == tsOk)
+        status = blockStatus;
 }
 
 void ReadProjectFile(TProjectParameters* project, const QString& fileName, int& status, bool importMode)

@@ -172,7 +172,7 @@ TEST_F(ParameterFileTest, ReadingRulesOfKeyLines)
                   QStringLiteral("  DecimalsImage=9  "),      // trimmed
                   QStringLiteral("DecimalsObject =8"),        // blank before "=": another key
                   QStringLiteral("DecimalsAngle=2 // note"),  // comment anywhere: the line is skipped
-                  QStringLiteral("PencilWidth=abc"),          // unparsable: ignored
+                  QStringLiteral("PencilWidth=abc"),          // unparsable: refused
                   QStringLiteral("CatchRadiusImage=2,5"),     // reals take "." or a decimal comma
                   QStringLiteral("CatchRadiusObject=2.5"),
                   QStringLiteral("AngleUnits=9"),             // out of range
@@ -180,7 +180,7 @@ TEST_F(ParameterFileTest, ReadingRulesOfKeyLines)
                   QStringLiteral("EXIT"),
                   QStringLiteral("TimeUnits=3"),
               }),
-              0);
+              tsFieldUnreadable);  // the two refused keys are reported, the rest is read
     EXPECT_NE(before, 5);
     EXPECT_EQ(LayoutSettings.ZoomFactor, 5);
     EXPECT_EQ(LayoutSettings.DecimalsImage, 9);
@@ -397,4 +397,65 @@ TEST_F(ParameterFileTest, WritingToAMissingFolderKeepsNothingAndReportsIt)
 {
     ApplicationSettings.ParameterFile = folder.file(QStringLiteral("no/such/Tevo.ini"));
     EXPECT_EQ(WriteParameterFile(), tsPathNotFound);
+}
+
+// A key whose value does not read, or an enumeration outside its range, is refused: the field keeps
+// its value, the keys after it are still read, and the file reports 1004 with a log line.
+TEST_F(ParameterFileTest, UnreadableValuesAreRefusedAndReported)
+{
+    struct Case {
+        QString line;
+        std::function<bool()> kept;
+    };
+    const LayoutParameters& l = LayoutSettings;
+    const double mouse = l.MouseResolution;
+    const std::int32_t fontSize = l.FontSize;
+    const std::uint8_t angle = l.AngleUnits;
+    const double threshold = AlgorithmSettings.Corr_Threshold;
+    const std::int32_t step = AlgorithmSettings.Corr_StepWidth;
+    const std::uint8_t intersection = FunctionSettings.IntersectionSystem;
+    const double maxError = FunctionSettings.AdjustmentPar[0].MaxError;
+    const std::int32_t pointSize = l.ImagePoint.Size;
+    const std::vector<Case> cases = {
+        {QStringLiteral("MouseResolution=1.5x"), [&] { return l.MouseResolution == mouse; }},
+        {QStringLiteral("MouseResolution=NaN"), [&] { return l.MouseResolution == mouse; }},
+        {QStringLiteral("MouseResolution=inf"), [&] { return l.MouseResolution == mouse; }},
+        {QStringLiteral("FontSize=12pt"), [&] { return l.FontSize == fontSize; }},
+        {QStringLiteral("FontSize=99999999999"), [&] { return l.FontSize == fontSize; }},
+        {QStringLiteral("AngleUnits=9"), [&] { return l.AngleUnits == angle; }},
+        {QStringLiteral("Corr_Threshold=0.7.1"), [&] { return AlgorithmSettings.Corr_Threshold == threshold; }},
+        {QStringLiteral("Corr_StepWidth=two"), [&] { return AlgorithmSettings.Corr_StepWidth == step; }},
+        {QStringLiteral("IntersectionSystem=6"), [&] { return FunctionSettings.IntersectionSystem == intersection; }},
+        {QStringLiteral("AdjustMaxError=-"), [&] { return FunctionSettings.AdjustmentPar[0].MaxError == maxError; }},
+        {QStringLiteral("ImagePointStyle=1\nImagePointSize=big"), [&] { return l.ImagePoint.Size == pointSize; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        ResetProgramState();
+        LogFileName = folder.file(QStringLiteral("tevo.log"));
+        StartLogFile(QStringLiteral("start"), true);
+        LayoutSettings.ZoomFactor = 1;
+        QStringList lines = {QStringLiteral("AdjustmentPar=0")};
+        lines += c.line.split(QLatin1Char('\n'));
+        lines << QStringLiteral("ZoomFactor=3");
+        EXPECT_EQ(readText(lines), tsFieldUnreadable);
+        EXPECT_TRUE(c.kept());
+        EXPECT_EQ(LayoutSettings.ZoomFactor, 3);  // read on after the refused key
+        EXPECT_TRUE(QString::fromUtf8(folder.read(QStringLiteral("tevo.log")))
+                        .contains(QStringLiteral("in.ini: 1 line(s) refused")));
+    }
+
+    // Good values of every kind read with status 0.
+    ResetProgramState();
+    EXPECT_EQ(readText({QStringLiteral("MouseResolution=2.5"), QStringLiteral("FontSize=14"),
+                        QStringLiteral("AngleUnits=4"), QStringLiteral("Corr_Threshold=0.75"),
+                        QStringLiteral("IntersectionSystem=5"), QStringLiteral("AdjustmentPar=0"),
+                        QStringLiteral("AdjustMaxError=0.5")}),
+              tsOk);
+    EXPECT_EQ(l.MouseResolution, 2.5);
+    EXPECT_EQ(l.FontSize, 14);
+    EXPECT_EQ(l.AngleUnits, 4);
+    EXPECT_EQ(AlgorithmSettings.Corr_Threshold, 0.75);
+    EXPECT_EQ(FunctionSettings.IntersectionSystem, 5);
+    EXPECT_EQ(FunctionSettings.AdjustmentPar[0].MaxError, 0.5);
 }
