@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <string_view>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -115,6 +116,13 @@ bool parseReal(QStringView s, double& value, bool commaToo)
         const auto [wideEnd, wideEc] = std::from_chars(first, last, wide);
         if (wideEnd != last || !std::isfinite(wide))
             return false;
+        if (wideEc == std::errc::result_out_of_range) {
+            // Beyond even a long double: the exponent's sign tells an underflow (0) from an overflow.
+            const std::string_view text(first, size_t(k));
+            if (text.find("e-") == std::string_view::npos)
+                return false;
+            wide = 0.0L;
+        }
         constexpr double maxValue = std::numeric_limits<double>::max();
         if (wide < 1.0L)
             v = 0.0;

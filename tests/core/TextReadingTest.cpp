@@ -38,6 +38,9 @@ TEST_F(TextReading, NumbersTakeAPointOrADecimalCommaAndNothingOutOfRange)
         {"1e400", false, 0},
         {"-1e400", false, 0},
         {"1e-400", true, 0},
+        {"1E+9999", false, 0},  // beyond a long double too
+        {"-1e99999", false, 0},
+        {"1e-99999", true, 0},
         {"1.79769313486232E+0308", true, std::numeric_limits<double>::max()},
         {"1.8E+0308", false, 0},
         {"nan", false, 0},
