@@ -1,0 +1,207 @@
+#include "ImageOverlay.h"
+
+#include "Bodies.h"
+#include "CanvasDrawing.h"
+#include "ImageRecord.h"
+#include "PointCloud.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "Transform2D.h"
+#include "Utilities.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+TColor ResidualColor(double r, double minError, double maxError, double limit, bool selected)
+{
+    const LayoutParameters& L = LayoutSettings;
+    if (selected)
+        return L.SelectColor;
+    return ValueToPaletteColor(L.ColorMap, L.ColorRight, L.ColorLeft, r, minError, maxError, limit);
+}
+
+void DrawImagePoints(TCanvas& canvas, TImageRecord& image, const TOverlayState& state)
+{
+    const LayoutParameters& L = LayoutSettings;
+    if (!L.ImagePoint.Show || !image.ImagePoints)
+        return;
+    const double s = state.Scale;
+    const TransParameterSet& toPixel = image.Orientation.ImageToPixel;
+    const TCoordinateListXY& list = *image.ImagePoints;
+    for (size_t i = 0; i < list.Points.size(); ++i) {
+        const ImagePointRecord& p = list.Points[i];
+        if (p.PointOff != 0)
+            continue;
+        const bool selected = int(i) == list.Selected;
+        DrawImagePointSymbol(p, toPixel, canvas, L.ImagePoint, QString::number(p.PointNumber), s, selected);
+        if (!L.ResidualsVisible)
+            continue;
+        ImagePointRecord end = p;
+        end.X += p.SX * L.ResidualFactor;
+        end.Y += p.SY * L.ResidualFactor;
+        const TColor color =
+            ResidualColor(std::hypot(p.SX, p.SY), L.ImageMinError, L.ImageMaxError, L.ResidualLimit, selected);
+        if (L.ShowResiduals == 1) {
+            LineStyleRecord style = L.EpipolarLine;
+            style.Color = color;
+            style.EndMark = 0;
+            DrawImageLine(p, end, toPixel, canvas, style, s, LineKindSegment);
+        } else if (L.ShowResiduals == 2) {
+            ImagePointRecord a, b;
+            TransformPointAffine(p, a, toPixel);
+            TransformPointAffine(end, b, toPixel);
+            const QPoint c = ImageToScreen(p, toPixel, s);
+            DrawErrorEllipse(canvas, c.x(), c.y(), int(std::lround(std::fabs(b.X - a.X) * s)),
+                             int(std::lround(std::fabs(b.Y - a.Y) * s)), 0.0, color, false);
+        }
+    }
+    if (image.SelectedPoints)
+        for (const ImagePointRecord& p : image.SelectedPoints->Points)
+            if (p.PointOff == 0)
+                DrawImagePointSymbol(p, toPixel, canvas, L.ImagePoint, QString::number(p.PointNumber), s, true);
+    if (state.LastMeasuredPoint)
+        DrawImagePointSymbol(*state.LastMeasuredPoint, toPixel, canvas, L.ImagePoint,
+                             QString::number(state.LastMeasuredPoint->PointNumber), s, true);
+}
+
+void DrawInterestPoints(TCanvas& canvas, const TImageRecord& image, const TOverlayState& state)
+{
+    if (!LayoutSettings.InterestPoint.Show)
+        return;
+    for (const InterestPointRecord& ip : image.InterestPoints) {
+        ImagePointRecord p;
+        p.PointNumber = ip.PointNumber;
+        p.X = ip.X;
+        p.Y = ip.Y;
+        DrawImagePointSymbol(p, image.Orientation.ImageToPixel, canvas, LayoutSettings.InterestPoint, QString(),
+                             state.Scale, false);
+    }
+}
+
+void DrawObjectResidual(TCanvas& canvas, const TImageRecord& image, const ObjectPointRecord& point,
+                        const ImagePointRecord& projected, const GraphStyle& style, double s, bool selected)
+{
+    const LayoutParameters& L = LayoutSettings;
+    const double f = L.ObjectResidualFactor;
+    const TransParameterSet& toPixel = image.Orientation.ImageToPixel;
+    const QPoint c = ImageToScreen(projected, toPixel, s);
+    const double r3 = std::sqrt(point.SX * point.SX + point.SY * point.SY + point.SZ * point.SZ);
+    if (L.ShowObjectResiduals == 1) {
+        ObjectPointRecord moved = point;
+        moved.X += point.SX * f;
+        moved.Y += point.SY * f;
+        moved.Z += point.SZ * f;
+        ImagePointRecord endImage, endPixel;
+        ProjectObjectPoint(image, moved, endImage, true, endPixel);
+        LineStyleRecord line = style.Line;
+        line.Color = ResidualColor(r3, L.ObjectMinError, L.ObjectMaxError, L.ObjectResidualLimit, selected);
+        DrawImageLine(projected, endImage, toPixel, canvas, line, s, LineKindSegment);
+    } else if (L.ShowObjectResiduals == 2) {
+        DrawErrorEllipse(canvas, c.x(), c.y(), int(std::lround(s * point.SX * f)), int(std::lround(s * point.SY * f)),
+                         0.0, ResidualColor(r3, L.ObjectMinError, L.ObjectMaxError, L.ObjectResidualLimit, selected),
+                         false);
+    } else if (L.ShowObjectResiduals == 3) {
+        double a1, a2, angle;
+        CovarianceEllipse(point.Covariance(1, 1), point.Covariance(2, 2), point.Covariance(1, 2), a1, a2, angle);
+        DrawErrorEllipse(canvas, c.x(), c.y(), int(std::lround(s * a1 * f)), int(std::lround(s * a2 * f)), angle,
+                         ResidualColor(std::hypot(point.SX, point.SY), L.ObjectMinError, L.ObjectMaxError,
+                                       L.ObjectResidualLimit, selected),
+                         false);
+    }
+}
+
+void DrawObjectPoints(TCanvas& canvas, const TImageRecord& image, const TOverlayState& state)
+{
+    const LayoutParameters& L = LayoutSettings;
+    if (!L.ObjectPoint.Show)
+        return;
+    for (int b = 0; b < ProjectObjects.Count(); ++b) {
+        TBodyRecord* body = nullptr;
+        if (ProjectObjects.GetBodyByIndex(b, body) != 0 || !body || !body->BodyActive || !body->Points)
+            continue;
+        const TCoordinateListXYZ& list = *body->Points;
+        for (size_t i = 0; i < list.Points.size(); ++i) {
+            const ObjectPointRecord& p = list.Points[i];
+            if (p.PointOff != 0)
+                continue;
+            ImagePointRecord projected, pixel;
+            ProjectObjectPoint(image, p, projected, true, pixel);
+            const bool selected = int(i) == list.Selected;
+            DrawImagePointSymbol(projected, image.Orientation.ImageToPixel, canvas, body->PointStyle.Point,
+                                 QString::number(p.PointNumber), state.Scale, selected);
+            if (L.ObjectResidualsVisible)
+                DrawObjectResidual(canvas, image, p, projected, body->PointStyle, state.Scale, false);
+        }
+    }
+}
+
+void DrawPointClouds(TCanvas& canvas, const TImageRecord& image, const TOverlayState& state)
+{
+    if (!LayoutSettings.PointCloud.Show)
+        return;
+    for (int b = 0; b < ProjectObjects.Count(); ++b) {
+        TBodyRecord* body = nullptr;
+        if (ProjectObjects.GetBodyByIndex(b, body) != 0 || !body || !body->BodyActive || !body->PointCloud)
+            continue;
+        const TPointCloud& cloud = *body->PointCloud;
+        const int count = CloudPointsInUse(cloud);
+        const int step = CloudStep(count, LayoutSettings.LimitPointcloud);
+        for (int i = 0; i < count; i += step) {
+            const PointCloudPoint& cp = cloud.CloudPoints[size_t(i)];
+            ObjectPointRecord p;
+            p.PointNumber = i;
+            p.X = cp.X;
+            p.Y = cp.Y;
+            p.Z = cp.Z;
+            ImagePointRecord projected, pixel;
+            ProjectObjectPoint(image, p, projected, true, pixel);
+            DrawImagePointSymbol(projected, image.Orientation.ImageToPixel, canvas, cloud.CloudStyle.Point, QString(),
+                                 state.Scale, false);
+        }
+    }
+}
+
+void DrawEpipolarLine(TCanvas& canvas, const TImageRecord& image, const TOverlayState& state)
+{
+    if (!LayoutSettings.EpipolarLine.Show || !state.HasEpipolarLine)
+        return;
+    LineStyleRecord style = LayoutSettings.EpipolarLine;
+    style.EndMark = 1;
+    DrawImageLine(state.EpipolarStart, state.EpipolarEnd, image.Orientation.ImageToPixel, canvas, style, state.Scale,
+                  LineKindInfinite);
+}
+
+}  // namespace
+
+int CloudStep(int count, int limit)
+{
+    if (limit == 0)
+        return 1;
+    return std::max(1, count / std::abs(limit));
+}
+
+void CovarianceEllipse(double a, double b, double c, double& semiAxis1, double& semiAxis2, double& angle)
+{
+    const double w = std::sqrt((a - b) * (a - b) + 4.0 * c * c);
+    // The eigenvalues are variances; the ellipse's semi-axes are standard deviations.
+    semiAxis1 = std::sqrt(std::max(0.0, (a + b + w) / 2.0));
+    semiAxis2 = std::sqrt(std::max(0.0, (a + b - w) / 2.0));
+    angle = 0.5 * std::atan2(2.0 * c, a - b);
+}
+
+void DrawOverlay(TCanvas& canvas, TImageRecord& image, const TOverlayState& state)
+{
+    canvas.Brush.Style = bsClear;
+    canvas.Pen.Width = 1;
+    canvas.Font.Font = LayoutSettings.Font;
+    DrawImagePoints(canvas, image, state);
+    DrawInterestPoints(canvas, image, state);
+    DrawObjectPoints(canvas, image, state);
+    DrawPointClouds(canvas, image, state);
+    DrawEpipolarLine(canvas, image, state);
+}

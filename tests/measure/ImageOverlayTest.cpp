@@ -1,0 +1,197 @@
+// The image window's overlay rendered into a picture: residual colours, layer order, cloud thinning
+// and error-ellipse axes.
+#include "CanvasDrawing.h"
+#include "ImageOverlay.h"
+#include "MeasureTestSupport.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "Utilities.h"
+
+#include <QImage>
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr TColor Blue = 0xFF0000;
+constexpr TColor Green = 0x00FF00;
+constexpr TColor Magenta = 0xFF00FF;
+
+class ImageOverlayTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetProgramState();
+        saved_ = LayoutSettings;
+        LayoutParameters& L = LayoutSettings;
+        L.PixelCenterShift = 0;
+        L.ImagePoint = PointStyleRecord{};
+        L.ImagePoint.Show = 1;
+        L.ImagePoint.Size = 2;  // square of radius 1
+        L.ImagePoint.Color = Blue;
+        L.SelectColor = Magenta;
+        L.ResidualsVisible = 0;
+        L.InterestPoint.Show = 0;
+        L.ObjectPoint.Show = 0;
+        L.PointCloud.Show = 0;
+        L.EpipolarLine.Show = 0;
+        image_ = MakeImage(1, 100, 100);
+        image_->ImagePoints = std::make_unique<TCoordinateListXY>();
+    }
+    void TearDown() override
+    {
+        LayoutSettings = saved_;
+        ResetProgramState();
+    }
+
+    void AddPoint(int number, double x, double y, double vx, double vy)
+    {
+        ImagePointRecord p;
+        p.PointNumber = number;
+        p.X = x;
+        p.Y = y;
+        p.SX = vx;
+        p.SY = vy;
+        image_->ImagePoints->Points.push_back(p);
+        image_->ImagePoints->Count = int(image_->ImagePoints->Points.size());
+    }
+
+    QImage Render(const TOverlayState& state = {})
+    {
+        QImage picture(100, 100, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        {
+            TCanvas canvas(&picture);
+            DrawOverlay(canvas, *image_, state);
+        }
+        return picture;
+    }
+
+    static QRgb Rgb(TColor c) { return ColorToQColor(c).rgb(); }
+
+    LayoutParameters saved_;
+    std::unique_ptr<TImageRecord> image_;
+};
+
+TEST_F(ImageOverlayTest, TheSelectedPointsResidualIsInSelectColourTheOthersInThePalette)
+{
+    LayoutSettings.ResidualsVisible = 1;
+    LayoutSettings.ShowResiduals = 1;
+    LayoutSettings.ResidualFactor = 1.0;
+    LayoutSettings.ImageMinError = 0.0;
+    LayoutSettings.ImageMaxError = 20.0;
+    AddPoint(1, 20, 20, 10, 0);
+    AddPoint(2, 20, 60, 10, 0);
+    image_->ImagePoints->Selected = 0;
+    TOverlayState state;
+    const QImage picture = Render(state);
+    EXPECT_EQ(picture.pixel(25, 20), Rgb(Magenta));
+    const TColor palette = ValueToPaletteColor(LayoutSettings.ColorMap, LayoutSettings.ColorRight,
+                                               LayoutSettings.ColorLeft, 10.0, 0.0, 20.0, LayoutSettings.ResidualLimit);
+    EXPECT_EQ(picture.pixel(25, 60), Rgb(palette));
+    EXPECT_NE(picture.pixel(25, 60), Rgb(Magenta));
+    // The points themselves: the selected one highlighted, the other in its style colour.
+    EXPECT_EQ(picture.pixel(21, 61), Rgb(Blue));
+}
+
+TEST_F(ImageOverlayTest, ResidualEllipsesTakeThePixelDifferenceAtTheScale)
+{
+    LayoutSettings.ResidualsVisible = 1;
+    LayoutSettings.ShowResiduals = 2;
+    LayoutSettings.ResidualFactor = 2.0;
+    LayoutSettings.ImageMinError = 0.0;
+    LayoutSettings.ImageMaxError = 20.0;
+    AddPoint(1, 20, 20, 3, 4);  // pixel difference (6, 8), at scale 2 semi-axes 12 and 16
+    TOverlayState state;
+    state.Scale = 2.0;
+    const QImage picture = Render(state);
+    const QRgb white = QColor(Qt::white).rgb();
+    EXPECT_NE(picture.pixel(40 - 12, 40), white);
+    EXPECT_NE(picture.pixel(40, 40 - 16), white);
+    EXPECT_EQ(picture.pixel(40 - 14, 40), white);
+    EXPECT_EQ(picture.pixel(40, 40 - 18), white);
+}
+
+TEST_F(ImageOverlayTest, ALaterLayerCoversAnEarlierOne)
+{
+    AddPoint(1, 20, 20, 0, 0);
+    TOverlayState state;
+    EXPECT_EQ(Render(state).pixel(21, 20), Rgb(Blue));
+
+    LayoutSettings.EpipolarLine = LineStyleRecord{};
+    LayoutSettings.EpipolarLine.Show = 1;
+    LayoutSettings.EpipolarLine.Color = Green;
+    LayoutSettings.EpipolarLine.LineWidth = 1;
+    state.HasEpipolarLine = true;
+    state.EpipolarStart.X = 0;
+    state.EpipolarStart.Y = 20;
+    state.EpipolarEnd.X = 50;
+    state.EpipolarEnd.Y = 20;
+    const QImage picture = Render(state);
+    EXPECT_EQ(picture.pixel(21, 20), Rgb(Green));
+    EXPECT_EQ(picture.pixel(20, 21), Rgb(Blue));
+    EXPECT_EQ(picture.pixel(90, 20), Rgb(Green));  // the infinite line goes past its end points
+}
+
+TEST_F(ImageOverlayTest, TheLastMeasurementAndTheSelectionAreHighlighted)
+{
+    image_->SelectedPoints = std::make_unique<TCoordinateListXY>();
+    ImagePointRecord p;
+    p.X = 30;
+    p.Y = 30;
+    image_->SelectedPoints->Points.push_back(p);
+    ImagePointRecord last;
+    last.X = 70;
+    last.Y = 40;
+    TOverlayState state;
+    state.LastMeasuredPoint = &last;
+    const QImage picture = Render(state);
+    EXPECT_EQ(picture.pixel(31, 30), Rgb(Magenta));
+    EXPECT_EQ(picture.pixel(71, 40), Rgb(Magenta));
+}
+
+TEST_F(ImageOverlayTest, CloudThinningDrawsEveryPointBelowTheLimitAndFinishes)
+{
+    struct Case {
+        int count, limit, step;
+    };
+    const Case cases[] = {{5, 0, 1}, {10000, 1000, 10}, {10000, -1000, 10}, {5, 1000, 1}, {0, 1000, 1}, {1999, 1000, 1}};
+    for (const Case& c : cases) {
+        const int step = CloudStep(c.count, c.limit);
+        EXPECT_EQ(step, c.step) << c.count << " " << c.limit;
+    }
+    // The indices drawn for 10 000 points at a limit of 1 000: 0, 10 ... 9990.
+    std::vector<int> drawn;
+    for (int i = 0; i < 10000; i += CloudStep(10000, 1000))
+        drawn.push_back(i);
+    ASSERT_EQ(drawn.size(), 1000u);
+    EXPECT_EQ(drawn[1], 10);
+    EXPECT_EQ(drawn.back(), 9990);
+}
+
+TEST_F(ImageOverlayTest, CovarianceEllipseAxesAreStandardDeviations)
+{
+    struct Case {
+        double a, b, c, axis1, axis2, angle;
+    };
+    const double pi = std::acos(-1.0);
+    const Case cases[] = {
+        {9.0, 4.0, 0.0, 3.0, 2.0, 0.0},
+        {4.0, 9.0, 0.0, 3.0, 2.0, pi / 2},
+        {5.0, 5.0, 3.0, std::sqrt(8.0), std::sqrt(2.0), pi / 4},
+        {1.0, 1.0, 1.0, std::sqrt(2.0), 0.0, pi / 4},  // singular: the small axis is 0, never NaN
+        {0.1, 0.1, 0.1, std::sqrt(0.2), 0.0, pi / 4},
+    };
+    for (const Case& c : cases) {
+        double a1 = -1, a2 = -1, angle = 0;
+        CovarianceEllipse(c.a, c.b, c.c, a1, a2, angle);
+        EXPECT_NEAR(a1, c.axis1, 1e-9);
+        EXPECT_NEAR(a2, c.axis2, 1e-7);
+        EXPECT_FALSE(std::isnan(a2));
+        EXPECT_NEAR(angle, c.angle, 1e-9);
+    }
+}
+
+}  // namespace
