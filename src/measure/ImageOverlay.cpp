@@ -1,5 +1,6 @@
 #include "ImageOverlay.h"
 
+#include "AlgorithmParameters.h"
 #include "Bodies.h"
 #include "CanvasDrawing.h"
 #include "ImageRecord.h"
@@ -176,6 +177,59 @@ void DrawEpipolarLine(TCanvas& canvas, const TImageRecord& image, const TOverlay
                   LineKindInfinite);
 }
 
+void DrawContours(TCanvas& canvas, const TImageRecord& image, const TOverlayState& state)
+{
+    if (!image.Contours)
+        return;
+    const LayoutParameters& L = LayoutSettings;
+    const double s = state.Scale;
+    auto at = [s](const ImagePointRecord& p) { return QPoint(int(std::lround(p.X * s)), int(std::lround(p.Y * s))); };
+    for (int c = 0; c < image.Contours->Count(); ++c) {
+        const TContour* contour = image.Contours->Object(c);
+        if (!contour)
+            continue;
+        const bool current = contour == image.CurrentContour;
+        for (const ImagePointRecord& node : contour->Nodes)
+            DrawLabelledSymbol(canvas, at(node), L.ContourPoint,
+                               contour->Name + "." + QString::number(node.PointNumber), current);
+        if (L.ContourPoint.Show) {
+            PointStyleRecord unlabelled = L.ContourPoint;
+            unlabelled.ShowLabels = 0;
+            for (const ImagePointRecord& p : contour->Points)
+                DrawLabelledSymbol(canvas, at(p), unlabelled, QString(), false);
+        }
+        if (L.ContourLine.Show)
+            DrawPixelPolyline(contour->Points, int(contour->Points.size()), canvas, L.ContourLine, s, false);
+    }
+}
+
+void DrawModeSymbols(TCanvas& canvas, const TOverlayState& state)
+{
+    const LayoutParameters& L = LayoutSettings;
+    const AlgorithmParameters& A = AlgorithmSettings;
+    const double s = state.Scale;
+    const double half = L.PixelCenterShift ? 0.5 : 0.0;
+    auto at = [&](double x, double y) {
+        return QPoint(int(std::lround((x + half) * s)), int(std::lround((y + half) * s)));
+    };
+    if (state.Mode == TMeasureMode::MeasureImagePoints && A.Algorithm == 3 && A.PlotResult) {
+        for (const ImagePointRecord& p : A.Ell_EdgePoints) {
+            const QPoint q = at(p.X, p.Y);
+            DrawPointSymbol(canvas, q.x(), q.y(), 0x00FF00, 7, SymbolPlus);
+        }
+        const QPoint centre = at(A.Ellipse[0], A.Ellipse[1]);
+        DrawLabelledSymbol(canvas, centre, L.ImagePoint, QString(), false);
+        if (A.Ell_Adjustment) {
+            const double a = A.Ellipse[2] * s;
+            const double b = A.Ellipse[3] * s;
+            const double rings[] = {1.0, 2.5, 2.4, 2.6};
+            for (int i = 0; i < (A.DetectCode ? 4 : 1); ++i)
+                DrawErrorEllipse(canvas, centre.x(), centre.y(), int(std::lround(a * rings[i])),
+                                 int(std::lround(b * rings[i])), A.Ellipse[4], L.ImagePoint.Color, false);
+        }
+    }
+}
+
 }  // namespace
 
 int CloudStep(int count, int limit)
@@ -200,8 +254,10 @@ void DrawOverlay(TCanvas& canvas, TImageRecord& image, const TOverlayState& stat
     canvas.Pen.Width = 1;
     canvas.Font.Font = LayoutSettings.Font;
     DrawImagePoints(canvas, image, state);
+    DrawContours(canvas, image, state);
     DrawInterestPoints(canvas, image, state);
     DrawObjectPoints(canvas, image, state);
     DrawPointClouds(canvas, image, state);
     DrawEpipolarLine(canvas, image, state);
+    DrawModeSymbols(canvas, state);
 }

@@ -1,5 +1,6 @@
 // The image window's overlay rendered into a picture: residual colours, layer order, cloud thinning
 // and error-ellipse axes.
+#include "AlgorithmParameters.h"
 #include "CanvasDrawing.h"
 #include "ImageOverlay.h"
 #include "MeasureTestSupport.h"
@@ -150,6 +151,57 @@ TEST_F(ImageOverlayTest, TheLastMeasurementAndTheSelectionAreHighlighted)
     const QImage picture = Render(state);
     EXPECT_EQ(picture.pixel(31, 30), Rgb(Magenta));
     EXPECT_EQ(picture.pixel(71, 40), Rgb(Magenta));
+}
+
+TEST_F(ImageOverlayTest, EllipseEdgePointsSitOnPixelCentresAtTheScale)
+{
+    const AlgorithmParameters savedAlgorithm = AlgorithmSettings;
+    LayoutSettings.PixelCenterShift = 1;
+    AlgorithmSettings.Algorithm = 3;
+    AlgorithmSettings.PlotResult = 1;
+    AlgorithmSettings.Ell_Adjustment = 0;
+    ImagePointRecord edge;
+    edge.X = 10;
+    edge.Y = 20;
+    AlgorithmSettings.Ell_EdgePoints = {edge};
+    AlgorithmSettings.Ellipse = {40, 40, 0, 0, 0};
+    TOverlayState state;
+    state.Scale = 2.0;
+    state.Mode = TMeasureMode::MeasureImagePoints;
+    const QImage picture = Render(state);
+    // A green plus of half size 7 about (21, 41).
+    EXPECT_EQ(picture.pixel(21 - 7, 41), Rgb(Green));
+    EXPECT_EQ(picture.pixel(21, 41 - 7), Rgb(Green));
+    EXPECT_EQ(picture.pixel(21, 41 + 7), Rgb(Green));
+    EXPECT_NE(picture.pixel(20 - 7, 41), Rgb(Green));
+    // Not in other modes.
+    state.Mode = TMeasureMode::Nothing;
+    EXPECT_NE(Render(state).pixel(21, 41 - 7), Rgb(Green));
+    AlgorithmSettings = savedAlgorithm;
+}
+
+TEST_F(ImageOverlayTest, ContourNodesOfTheCurrentContourAreHighlighted)
+{
+    LayoutSettings.ContourPoint = LayoutSettings.ImagePoint;
+    LayoutSettings.ContourPoint.Show = 0;
+    LayoutSettings.ContourLine.Show = 0;
+    image_->Contours = std::make_unique<TKeyedList<TContour>>();
+    for (int k = 0; k < 2; ++k) {
+        auto contour = std::make_unique<TContour>();
+        contour->Name = QString("C%1").arg(k);
+        ImagePointRecord node;
+        node.PointNumber = 1;
+        node.X = 20 + 40 * k;
+        node.Y = 30;
+        contour->Nodes.push_back(node);
+        if (k == 1)
+            image_->CurrentContour = contour.get();
+        const QString name = contour->Name;
+        image_->Contours->Add(name, std::move(contour));
+    }
+    const QImage picture = Render();
+    EXPECT_EQ(picture.pixel(21, 30), Rgb(Blue));
+    EXPECT_EQ(picture.pixel(61, 30), Rgb(Magenta));
 }
 
 TEST_F(ImageOverlayTest, CloudThinningDrawsEveryPointBelowTheLimitAndFinishes)
