@@ -6,6 +6,9 @@
 #include "MeasureTestSupport.h"
 #include "ProgramState.h"
 #include "Settings.h"
+#include "SyntheticCameras.h"
+#include "Bodies.h"
+#include "PointCloud.h"
 #include "Utilities.h"
 
 #include <QImage>
@@ -221,6 +224,46 @@ TEST_F(ImageOverlayTest, CloudThinningDrawsEveryPointBelowTheLimitAndFinishes)
     ASSERT_EQ(drawn.size(), 1000u);
     EXPECT_EQ(drawn[1], 10);
     EXPECT_EQ(drawn.back(), 9990);
+}
+
+TEST_F(ImageOverlayTest, ASmallCloudDrawsEveryPointAndLeavesTheOrientation)
+{
+    image_->Orientation = SyntheticImage(SyntheticCameraKind::Aerial, CalibrationBrown, 0);
+    const ImageParameterSet before = image_->Orientation;
+    auto body = std::make_unique<TBodyRecord>();
+    body->PointCloud = std::make_unique<TPointCloud>();
+    TPointCloud& cloud = *body->PointCloud;
+    cloud.CloudStyle.Point = LayoutSettings.ImagePoint;
+    cloud.CloudStyle.Point.Color = Green;
+    const XYZcoordinates objects = SyntheticObjectPoints(SyntheticCameraKind::Aerial);
+    ASSERT_GE(objects.size(), 5u);
+    for (size_t i = 0; i < 5; ++i)
+        cloud.CloudPoints.push_back({0, objects[i].X, objects[i].Y, objects[i].Z});
+    cloud.CloudCount = 5;
+    ASSERT_EQ(ProjectObjects.AddBody(body, "cloud", true), 0);
+    LayoutSettings.PointCloud.Show = 1;
+    const double s = 90.0 / std::max(before.Interior.Sx, before.Interior.Sy);
+    TOverlayState state;
+    state.Scale = s;
+    // A limit above the cloud's size draws every point too (and finishes).
+    for (const int limit : {0, 1000}) {
+        LayoutSettings.LimitPointcloud = limit;
+        const QImage picture = Render(state);
+        for (size_t i = 0; i < 5; ++i) {
+            ImagePointRecord q, pixel;
+            ASSERT_TRUE(ProjectObjectPoint(*image_, objects[i], q, true, pixel));
+            const QPoint at = ImageToScreen(q, image_->Orientation.ImageToPixel, s);
+            ASSERT_TRUE(picture.rect().contains(at + QPoint(1, 0)));
+            EXPECT_EQ(picture.pixel(at.x() + 1, at.y()), Rgb(Green)) << i << " at limit " << limit;
+        }
+    }
+    const ExteriorOrientation& after = image_->Orientation.Exterior;
+    EXPECT_EQ(after.X0, before.Exterior.X0);
+    EXPECT_EQ(after.Y0, before.Exterior.Y0);
+    EXPECT_EQ(after.Z0, before.Exterior.Z0);
+    EXPECT_EQ(after.Omega, before.Exterior.Omega);
+    EXPECT_EQ(after.Phi, before.Exterior.Phi);
+    EXPECT_EQ(after.Kappa, before.Exterior.Kappa);
 }
 
 TEST_F(ImageOverlayTest, CovarianceEllipseAxesAreStandardDeviations)
