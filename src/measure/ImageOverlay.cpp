@@ -26,6 +26,48 @@ TColor ResidualColor(double r, double minError, double maxError, double limit, b
     return ValueToPaletteColor(L.ColorMap, L.ColorRight, L.ColorLeft, r, minError, maxError, limit);
 }
 
+// The image position of an object position, with distortion.
+ImagePointRecord ProjectXYZ(const TImageRecord& image, double x, double y, double z)
+{
+    ObjectPointRecord point;
+    point.X = x;
+    point.Y = y;
+    point.Z = z;
+    ImagePointRecord projected, pixel;
+    ProjectObjectPoint(image, point, projected, true, pixel);
+    return projected;
+}
+
+void DrawObjectSegment(TCanvas& canvas, const TImageRecord& image, const TOverlayState& state, double x1, double y1,
+                       double z1, double x2, double y2, double z2, const LineStyleRecord& style)
+{
+    DrawImageLine(ProjectXYZ(image, x1, y1, z1), ProjectXYZ(image, x2, y2, z2), image.Orientation.ImageToPixel, canvas, style, state.Scale, LineKindSegment);
+}
+
+void DrawObjectSystem(TCanvas& canvas, const TImageRecord& image, const TOverlayState& state)
+{
+    const LineStyleRecord& style = LayoutSettings.XYZSystemLine;
+    if (!style.Show)
+        return;
+    const double L = style.Value;
+    const double ends[3][3] = {{L, 0, 0}, {0, L, 0}, {0, 0, L}};
+    const char* names[3] = {"X", "Y", "Z"};
+    for (int k = 0; k < 3; ++k) {
+        DrawObjectSegment(canvas, image, state, 0, 0, 0, ends[k][0], ends[k][1], ends[k][2], style);
+        DrawImagePointText(ProjectXYZ(image, ends[k][0], ends[k][1], ends[k][2]), image.Orientation.ImageToPixel, canvas, names[k], style.Color, state.Scale,
+                           false);
+    }
+}
+
+void DrawObjectRaster(TCanvas& canvas, const TImageRecord& image, const TOverlayState& state)
+{
+    const LineStyleRecord& style = LayoutSettings.RasterLine;
+    if (!style.Show || style.Value <= 0)
+        return;
+    for (const TRasterSegment& r : RasterSegments(style.Count, style.Value, LayoutSettings.XYZSystemLine.Value))
+        DrawObjectSegment(canvas, image, state, r.X1, r.Y1, 0, r.X2, r.Y2, 0, style);
+}
+
 void DrawImagePoints(TCanvas& canvas, TImageRecord& image, const TOverlayState& state)
 {
     const LayoutParameters& L = LayoutSettings;
@@ -154,14 +196,7 @@ void DrawPointClouds(TCanvas& canvas, const TImageRecord& image, const TOverlayS
         const int step = CloudStep(count, LayoutSettings.LimitPointcloud);
         for (int i = 0; i < count; i += step) {
             const PointCloudPoint& cp = cloud.CloudPoints[size_t(i)];
-            ObjectPointRecord p;
-            p.PointNumber = i;
-            p.X = cp.X;
-            p.Y = cp.Y;
-            p.Z = cp.Z;
-            ImagePointRecord projected, pixel;
-            ProjectObjectPoint(image, p, projected, true, pixel);
-            DrawImagePointSymbol(projected, image.Orientation.ImageToPixel, canvas, cloud.CloudStyle.Point, QString(),
+            DrawImagePointSymbol(ProjectXYZ(image, cp.X, cp.Y, cp.Z), image.Orientation.ImageToPixel, canvas, cloud.CloudStyle.Point, QString(),
                                  state.Scale, false);
         }
     }
@@ -232,6 +267,18 @@ void DrawModeSymbols(TCanvas& canvas, const TOverlayState& state)
 
 }  // namespace
 
+std::vector<TRasterSegment> RasterSegments(int count, double value, double axisLength)
+{
+    const int n = count;
+    const double step = n >= 1 ? axisLength / n : axisLength;
+    std::vector<TRasterSegment> segments;
+    for (int i = -n; i <= n; ++i)
+        segments.push_back({i * step, -value, i * step, value});
+    for (int i = -n; i <= n; ++i)
+        segments.push_back({-value, i * step, value, i * step});
+    return segments;
+}
+
 int CloudStep(int count, int limit)
 {
     if (limit == 0)
@@ -253,6 +300,8 @@ void DrawOverlay(TCanvas& canvas, TImageRecord& image, const TOverlayState& stat
     canvas.Brush.Style = bsClear;
     canvas.Pen.Width = 1;
     canvas.Font.Font = LayoutSettings.Font;
+    DrawObjectSystem(canvas, image, state);
+    DrawObjectRaster(canvas, image, state);
     DrawImagePoints(canvas, image, state);
     DrawContours(canvas, image, state);
     DrawInterestPoints(canvas, image, state);

@@ -9,6 +9,8 @@
 #include <QPoint>
 #include <QRect>
 
+#include <vector>
+
 class TCanvas;
 class TImageRecord;
 
@@ -23,6 +25,14 @@ struct TOverlayState {
 };
 
 void DrawOverlay(TCanvas& canvas, TImageRecord& image, const TOverlayState& state);
+
+// The object raster in the plane Z = 0: for count lines per half axis, half line length value and
+// axis length, the lines along Y (x = i step, i = -count .. count) then those along X; step is
+// axisLength / count, the axis length itself for a count below 1.
+struct TRasterSegment {
+    double X1, Y1, X2, Y2;
+};
+std::vector<TRasterSegment> RasterSegments(int count, double value, double axisLength);
 
 // Step through a cloud of count points so that about |limit| are drawn; every point for limit 0 and
 // for a cloud not larger than the limit.

@@ -207,6 +207,27 @@ TEST_F(ImageOverlayTest, ContourNodesOfTheCurrentContourAreHighlighted)
     EXPECT_EQ(picture.pixel(61, 30), Rgb(Magenta));
 }
 
+TEST_F(ImageOverlayTest, RasterLinesAreSpacedByTheAxisLengthOverTheCount)
+{
+    // Count 2, value 5, axis length 10: five lines each way, 5 apart, 10 long.
+    const std::vector<TRasterSegment> segments = RasterSegments(2, 5.0, 10.0);
+    ASSERT_EQ(segments.size(), 10u);
+    for (int i = 0; i < 5; ++i) {
+        const TRasterSegment& alongY = segments[size_t(i)];
+        const TRasterSegment& alongX = segments[size_t(5 + i)];
+        EXPECT_DOUBLE_EQ(alongY.X1, -10.0 + 5.0 * i);
+        EXPECT_DOUBLE_EQ(alongY.X2, alongY.X1);
+        EXPECT_DOUBLE_EQ(alongY.Y2 - alongY.Y1, 10.0);
+        EXPECT_DOUBLE_EQ(alongX.Y1, -10.0 + 5.0 * i);
+        EXPECT_DOUBLE_EQ(alongX.Y2, alongX.Y1);
+        EXPECT_DOUBLE_EQ(alongX.X2 - alongX.X1, 10.0);
+    }
+    // Without a count only the lines through the origin.
+    const std::vector<TRasterSegment> single = RasterSegments(0, 5.0, 10.0);
+    ASSERT_EQ(single.size(), 2u);
+    EXPECT_DOUBLE_EQ(single[0].X1, 0.0);
+}
+
 TEST_F(ImageOverlayTest, CloudThinningDrawsEveryPointBelowTheLimitAndFinishes)
 {
     struct Case {
