@@ -580,7 +580,7 @@ void TChildForm1::PaintOverlay(QPainter& painter)
         state.Scale = s;
         state.Origin = ImageCtrl1->Origin();
         state.Mode = mouse_.Mode;
-        state.LastMeasuredPoint = &mouse_.LastMeasuredPoint;
+        state.LastMeasuredPoint = mouse_.HasLastMeasuredPoint ? &mouse_.LastMeasuredPoint : nullptr;
         state.HasEpipolarLine = mouse_.HasEpipolarLine;
         state.EpipolarStart = mouse_.EpipolarStart;
         state.EpipolarEnd = mouse_.EpipolarEnd;
