@@ -20,6 +20,9 @@
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include "CanvasDrawing.h"
+#include "ImageOverlay.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -571,29 +574,22 @@ void TChildForm1::OnWheel(int delta, Qt::KeyboardModifiers modifiers, QPoint dis
 void TChildForm1::PaintOverlay(QPainter& painter)
 {
     const double s = Scale();
-    const double half = LayoutSettings.PixelCenterShift ? 0.5 : 0.0;
     painter.setRenderHint(QPainter::Antialiasing, false);
-    auto toDisplay = [&](const ImagePointRecord& imagePoint) {
-        ImagePointRecord pixel;
-        TransformPointAffine(imagePoint, pixel, image_->Orientation.ImageToPixel);
-        return QPointF((pixel.X + half) * s, (pixel.Y + half) * s);
-    };
-    auto cross = [&](QPointF p, int arm) {
-        painter.drawLine(p + QPointF(-arm, 0), p + QPointF(arm, 0));
-        painter.drawLine(p + QPointF(0, -arm), p + QPointF(0, arm));
-    };
-    if (image_ && image_->ImagePoints && LayoutSettings.ImagePoint.Show) {
-        const int arm = std::max(3, LayoutSettings.ImagePoint.Size);
-        const XYcoordinates& points = image_->ImagePoints->Points;
-        for (size_t i = 0; i < points.size(); ++i) {
-            const bool selected = int(i) == image_->ImagePoints->Selected;
-            painter.setPen(ToQColor(selected ? LayoutSettings.SelectColor : LayoutSettings.ImagePoint.Color));
-            cross(toDisplay(points[i]), arm);
+    if (image_) {
+        TOverlayState state;
+        state.Scale = s;
+        state.Origin = ImageCtrl1->Origin();
+        state.Mode = mouse_.Mode;
+        state.LastMeasuredPoint = mouse_.HasLastMeasuredPoint ? &mouse_.LastMeasuredPoint : nullptr;
+        state.HasEpipolarLine = mouse_.HasEpipolarLine;
+        state.EpipolarStart = mouse_.EpipolarStart;
+        state.EpipolarEnd = mouse_.EpipolarEnd;
+        painter.save();
+        {
+            TCanvas canvas(painter);
+            DrawOverlay(canvas, *image_, state);
         }
-    }
-    if (mouse_.HasEpipolarLine) {
-        painter.setPen(ToQColor(LayoutSettings.EpipolarLine.Color));
-        painter.drawLine(QPointF(mouse_.EpipolarStartPixel) * s, QPointF(mouse_.EpipolarEndPixel) * s);
+        painter.restore();
     }
     if (mouse_.BandDrawn) {
         QPen pen(Qt::white);

@@ -386,6 +386,7 @@ void TImageMouse::DispatchAction(Qt::MouseButton button, int modifierCode, Image
         position.SX = position.SY = 0.0;
         runOperator();
         ToImage(position, LastMeasuredPoint);
+        HasLastMeasuredPoint = true;
         LastMeasuredPoint.PointCode = position.PointCode;
         handOn(LastMeasuredPoint);
         break;
@@ -400,6 +401,7 @@ void TImageMouse::DispatchAction(Qt::MouseButton button, int modifierCode, Image
     case TMeasureMode::MeasureMonoPlotting: {
         runOperator();
         ToImage(position, LastMeasuredPoint);
+        HasLastMeasuredPoint = true;
         click.Corrected = LastMeasuredPoint;
         if (image) {
             InteriorOrientation interior = image->Orientation.Interior;
@@ -427,12 +429,14 @@ void TImageMouse::DispatchAction(Qt::MouseButton button, int modifierCode, Image
         break;
     case TMeasureMode::RelativeOrientation: {
         ToImage(position, LastMeasuredPoint);
+        HasLastMeasuredPoint = true;
         LastMeasuredPoint.PointCode = 0;
         handOn(LastMeasuredPoint);
         break;
     }
     case TMeasureMode::SelectObjectPoint: {
         ToImage(position, LastMeasuredPoint);
+        HasLastMeasuredPoint = true;
         if (!image || !CurrentObject || !CurrentObject->Points)
             break;
         ObjectPointRecord a, b, best;
@@ -446,6 +450,7 @@ void TImageMouse::DispatchAction(Qt::MouseButton button, int modifierCode, Image
     }
     case TMeasureMode::SelectImagePoint: {
         ToImage(position, LastMeasuredPoint);
+        HasLastMeasuredPoint = true;
         if (!image || !image->ImagePoints)
             break;
         const double radius = CatchSearchRadius(LayoutSettings.CatchRadiusImage, image->Orientation.ImageToPixel[1]);
@@ -464,6 +469,7 @@ void TImageMouse::DispatchAction(Qt::MouseButton button, int modifierCode, Image
         if (Mode == TMeasureMode::MeasureGCP)
             position.SX = position.SY = 0.0;
         ToImage(position, LastMeasuredPoint);
+        HasLastMeasuredPoint = true;
         LastMeasuredPoint.PointCode = 0;
         handOn(LastMeasuredPoint);
         break;

@@ -115,6 +115,7 @@ public:
     bool BoxPending = false;
     int PressModifier = 0;
     ImagePointRecord LastMeasuredPoint;
+    bool HasLastMeasuredPoint = false;  // nothing measured yet: no mark to draw
     ImagePointRecord MarkPoint;
     QPoint ZoomCentre;
     // Epipolar line (written by the object point measuring).
