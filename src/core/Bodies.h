@@ -93,7 +93,10 @@ public:
 };
 
 // Polygons keyed by name; the list owns them.
-class TPolygonList : public TKeyedList<TPolygonRecord> {};
+class TPolygonList : public TKeyedList<TPolygonRecord> {
+public:
+    int Current = -1;  // index of the current polygon (drawn highlighted), -1 none
+};
 
 // 0 for a nil target; else every field but Owner, with its own copy of the numbers, and 1.
 int CopyPolygonRecord(const TPolygonRecord& source, TPolygonRecord* target);

@@ -297,7 +297,12 @@ void UpdateImageState(TImageRecord& image)
 bool ProjectObjectPoint(const TImageRecord& image, const ObjectPointRecord& objectPoint, ImagePointRecord& imagePoint,
                         bool distortion, ImagePointRecord& pixelPoint)
 {
-    const ImageParameterSet& set = image.Orientation;
+    return ProjectObjectPoint(image.Orientation, objectPoint, imagePoint, distortion, pixelPoint);
+}
+
+bool ProjectObjectPoint(const ImageParameterSet& set, const ObjectPointRecord& objectPoint, ImagePointRecord& imagePoint,
+                        bool distortion, ImagePointRecord& pixelPoint)
+{
     ImagePointRecord projected = imagePoint;
     bool result = false;
     switch (set.Exterior.CoordSystem) {

@@ -182,6 +182,9 @@ void UpdateImageState(TImageRecord& image);
 // point cannot be projected (behind the vanishing plane of the projection).
 bool ProjectObjectPoint(const TImageRecord& image, const ObjectPointRecord& objectPoint, ImagePointRecord& imagePoint,
                         bool distortion, ImagePointRecord& pixelPoint);
+// The same with an orientation other than the image's own (a stereo model's, say).
+bool ProjectObjectPoint(const ImageParameterSet& set, const ObjectPointRecord& objectPoint, ImagePointRecord& imagePoint,
+                        bool distortion, ImagePointRecord& pixelPoint);
 // Inside the format window widened on each side by factor times its width and height (bounds inclusive).
 bool IsInImageFormat(const TImageRecord& image, const ImagePointRecord& point, double factor);
 // Inside 0..Sx-1, 0..Sy-1 (inclusive).

@@ -584,6 +584,8 @@ void TChildForm1::PaintOverlay(QPainter& painter)
         state.HasEpipolarLine = mouse_.HasEpipolarLine;
         state.EpipolarStart = mouse_.EpipolarStart;
         state.EpipolarEnd = mouse_.EpipolarEnd;
+        state.EpipolarCurve = &mouse_.EpipolarPoints;
+        state.MarkPoint = mouse_.HasMarkPoint ? &mouse_.MarkPoint : nullptr;
         painter.save();
         {
             TCanvas canvas(painter);

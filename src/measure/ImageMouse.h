@@ -117,6 +117,7 @@ public:
     ImagePointRecord LastMeasuredPoint;
     bool HasLastMeasuredPoint = false;  // nothing measured yet: no mark to draw
     ImagePointRecord MarkPoint;
+    bool HasMarkPoint = false;  // the mark of the Nothing mode is drawn once set
     QPoint ZoomCentre;
     // Epipolar line (written by the object point measuring).
     bool HasEpipolarLine = false;

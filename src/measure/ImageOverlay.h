@@ -4,10 +4,14 @@
 // is kept between paints and nothing is marked modified.
 
 #include "ImagePoints.h"
+#include "ObjectPoints.h"
 #include "MeasureModes.h"
 
 #include <QPoint>
 #include <QRect>
+#include <QString>
+
+#include <cstdint>
 
 #include <vector>
 
@@ -22,9 +26,19 @@ struct TOverlayState {
     const ImagePointRecord* LastMeasuredPoint = nullptr;  // image coordinates; nil = none
     bool HasEpipolarLine = false;
     ImagePointRecord EpipolarStart, EpipolarEnd;  // image coordinates
+    const XYcoordinates* EpipolarCurve = nullptr;   // with distortion, image coordinates; nil = none
+    // The mark of the Nothing mode, image coordinates; nil until something sets it. The floating-mark
+    // mode marks the floating mark's projection instead.
+    const ImagePointRecord* MarkPoint = nullptr;
+    int FiducialIndex = -1;  // the fiducial measured next, highlighted; -1 none
 };
 
-void DrawOverlay(TCanvas& canvas, TImageRecord& image, const TOverlayState& state);
+// The image record is only read: the model layer projects with the model's orientation on a copy.
+void DrawOverlay(TCanvas& canvas, const TImageRecord& image, const TOverlayState& state);
+
+// The banner lines of an object point chosen by the BannerContent bits, each ended by a carriage
+// return.
+QString BannerText(const TImageRecord& image, const ObjectPointRecord& point, std::uint8_t content);
 
 // The object raster in the plane Z = 0: for count lines per half axis, half line length value and
 // axis length, the lines along Y (x = i step, i = -count .. count) then those along X; step is

@@ -347,8 +347,11 @@ TEST(CentroidAccuracy, RenderedDiscs)
         {"blob, threshold midway", Op::Blob, 120, 12, 0.2},
         {"window, automatic threshold", Op::Window, -1, 12, 0.35},
         {"blob, automatic threshold", Op::Blob, -1, 12, 0.35},
-        // Squared differences of an aliased small disc: unbiased on average, but single discs of radius
-        // 3..5 are off by up to about 0.42 pixel (rms 0.19) however large the window.
+        // Squared differences as weights: the anti-aliased rim's pixel steps are uneven (the larger
+        // the more of a pixel the rim covers), and squaring pulls each row and column towards its
+        // largest step; along the rim these pulls share their phase and do not cancel. Unbiased on
+        // average, but single discs of radius 3..5 are off by up to about 0.42 pixel (rms 0.19) with
+        // any window or click; absolute differences as weights would measure the same discs to 0.01.
         {"gradient", Op::Gradient, -1, 5, 0.45},
     };
     for (const Case& c : cases) {

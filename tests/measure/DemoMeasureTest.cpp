@@ -1,11 +1,14 @@
 // The main road on the demo project: open image 1, measure three targets by hand, save the project
 // under another name and read it again.
 #include "AlgorithmParameters.h"
+#include "CanvasDrawing.h"
 #include "ChildForm.h"
 #include "ClickTargets.h"
 #include "FrameImageMeas.h"
 #include "ImageCtrl.h"
 #include "ImageWindows.h"
+#include "MeasureOperators.h"
+#include "NameTables.h"
 #include "ProgramState.h"
 #include "ProjectFile.h"
 #include "ProjectScan.h"
@@ -16,6 +19,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QComboBox>
+#include <QImage>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QSpinBox>
@@ -101,6 +106,98 @@ TEST(DemoMeasurement, ThreeHandMeasuredTargetsSurviveSavingAndReopening)
         EXPECT_NEAR(point.X, expected[size_t(i)].X, 1e-4);
         EXPECT_NEAR(point.Y, expected[size_t(i)].Y, 1e-4);
     }
+    ResetProgramState();
+}
+
+// Pixels of the colour in the viewport within radius of the image point's display position.
+int PixelsNear(TChildForm1& window, const TImageRecord& image, const ImagePointRecord& point, int radius, TColor colour)
+{
+    const QImage grabbed = window.ImageCtrl1->viewport()->grab().toImage();
+    const QPoint centre = window.ImageCtrl1->ToViewport(ImageToScreen(point, image.Orientation.ImageToPixel, window.Scale()));
+    const QRgb wanted = ColorToQColor(colour).rgb();
+    int n = 0;
+    for (int y = centre.y() - radius; y <= centre.y() + radius; ++y)
+        for (int x = centre.x() - radius; x <= centre.x() + radius; ++x)
+            if (grabbed.rect().contains(x, y) && grabbed.pixel(x, y) == wanted)
+                ++n;
+    return n;
+}
+
+TEST(DemoMeasurement, TheCentroidOperatorFindsATargetNearTheClickAndTheOverlayShowsIt)
+{
+    TempFolder folder;
+    CopyFolder(QStringLiteral(TEVO_EXAMPLES_DIR "/demo"), folder.path());
+    CurrentProject = ReadProject(folder.file("demo.tvj"));
+    TImageRecord* image = GetImageRecord(ProjectImages, 1);
+    ASSERT_TRUE(image && image->ImagePoints);
+    ImagePointRecord target, second;
+    ASSERT_GE(FindPointXY(*image->ImagePoints, 101, target), 0);
+    ASSERT_GE(FindPointXY(*image->ImagePoints, 102, second), 0);
+    const double pixelSize = image->Orientation.Interior.Px;
+    ASSERT_GT(pixelSize, 0);
+
+    LayoutSettings.PixelCenterShift = 1;
+    LayoutSettings.ImagePoint.Show = 1;
+    LayoutSettings.ImagePoint.Color = 0x0000FF;  // red: neither grey picture nor select colour
+    LayoutSettings.ImagePoint.Size = 6;
+    LayoutSettings.ImagePoint.Type = 0;
+    LayoutSettings.SelectColor = 0x00FF00;
+    InstallMeasuringOperators();
+    ImagePointRecord stored;
+    {
+        QMdiArea area;
+        area.resize(1100, 900);
+        area.show();
+        TImageWindowManager manager(&area, nullptr);
+        manager.ImageWindowWidth = 1000;
+        manager.ImageWindowHeight = 800;
+        manager.ShowImageWindow(image);
+        auto* window = dynamic_cast<TChildForm1*>(image->Window);
+        ASSERT_TRUE(window);
+        manager.SelectCurrentImage(image);
+        TFrameImageMeas frame;
+        frame.InitFrame();
+        frame.PrepareFrame();
+        const int centroid = frame.cbMethods->findText(PointOperatorNames[2]);
+        ASSERT_GE(centroid, 0);
+        frame.cbMethods->setCurrentIndex(centroid);
+        emit frame.cbMethods->activated(centroid);
+        ASSERT_EQ(OperatorRecipe(AlgorithmSettings), QStringLiteral("S"));
+        frame.ButtonMeasure->click();
+        ASSERT_EQ(window->Mode(), TMeasureMode::MeasureImagePoints);
+        frame.EditPoint->setValue(901);
+
+        // Each click two pixels right of and one above its target: 901 near 101, then 902 near 102.
+        std::vector<ImagePointRecord> clicks;
+        for (const ImagePointRecord& t : {target, second}) {
+            ImagePointRecord pixel, click;
+            TransformPointAffine(t, pixel, image->Orientation.ImageToPixel);
+            SetImagePoint(0, 0, pixel, pixel.X + 2, pixel.Y - 1);
+            TransformPointAffineInverse(pixel, click, image->Orientation.ImageToPixel);
+            clicks.push_back(click);
+        }
+        ClickTargets(*window, *image, {clicks[0]});
+        ASSERT_GE(FindPointXY(*image->ImagePoints, 901, stored), 0);
+        ClickTargets(*window, *image, {clicks[1]});
+        ImagePointRecord last;
+        ASSERT_GE(FindPointXY(*image->ImagePoints, 902, last), 0);
+        frame.ButtonMeasure->click();
+        ImagePointRecord pixel;
+        TransformPointAffine(stored, pixel, image->Orientation.ImageToPixel);
+        window->CenterOnPoint(pixel.X, pixel.Y);
+        QCoreApplication::processEvents();
+        // 901 is neither selected nor the last measurement: the image point colour. The last one is
+        // highlighted.
+        EXPECT_GT(PixelsNear(*window, *image, stored, 6, LayoutSettings.ImagePoint.Color), 8);
+        EXPECT_EQ(PixelsNear(*window, *image, stored, 6, LayoutSettings.SelectColor), 0);
+        EXPECT_GT(PixelsNear(*window, *image, last, 6, LayoutSettings.SelectColor), 8);
+        manager.CloseAllImageWindows();
+    }
+    SetPointOperator({});
+    // The click was more than two pixels off; the operator moved the point onto the target.
+    EXPECT_LT(std::hypot(stored.X - target.X, stored.Y - target.Y), pixelSize);
+    std::printf("[ centroid ] target 101 at (%.5f, %.5f), measured (%.5f, %.5f): %.3f pixel off\n", target.X, target.Y,
+                stored.X, stored.Y, std::hypot(stored.X - target.X, stored.Y - target.Y) / pixelSize);
     ResetProgramState();
 }
 

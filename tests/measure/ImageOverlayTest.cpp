@@ -10,6 +10,10 @@
 #include "Bodies.h"
 #include "PointCloud.h"
 #include "Utilities.h"
+#include "FloatingMark.h"
+#include "Transform2D.h"
+#include "StereoModels.h"
+#include "Units.h"
 
 #include <QImage>
 
@@ -311,3 +315,506 @@ TEST_F(ImageOverlayTest, CovarianceEllipseAxesAreStandardDeviations)
 }
 
 }  // namespace
+
+// ---- further layers ------------------------------------------------------------------------------
+
+namespace {
+
+constexpr TColor Red = 0x0000FF;
+constexpr TColor Yellow = 0x00FFFF;
+constexpr TColor DarkGreen = 0x008000;
+constexpr TColor Cyan = 0xFFFF00;
+
+// Every layer's switch off, so that each test shows only what it turns on.
+void HideAllLayers()
+{
+    LayoutParameters& L = LayoutSettings;
+    for (LineStyleRecord* line : {&L.ImageSystemLine, &L.XYZSystemLine, &L.RasterLine, &L.EpipolarLine,
+                                  &L.ContourLine, &L.TriangulationLine})
+        line->Show = 0;
+    for (PointStyleRecord* point : {&L.InterestPoint, &L.ModelPoint, &L.ObjectPoint, &L.CursorSymbol, &L.ContourPoint})
+        point->Show = 0;
+    L.PointBanner.Show = 0;
+    L.PointCloud.Show = 0;
+    L.Polygon.Show = 0;
+    L.ResidualsVisible = 0;
+    L.ObjectResidualsVisible = 0;
+    L.DeformationsVisible = 0;
+}
+
+LineStyleRecord Line(TColor color)
+{
+    LineStyleRecord line;
+    line.Show = 1;
+    line.Color = color;
+    line.LineWidth = 1;
+    return line;
+}
+
+PointStyleRecord Square(TColor color, int size = 2)
+{
+    PointStyleRecord point;
+    point.Show = 1;
+    point.Color = color;
+    point.Size = size;
+    return point;
+}
+
+// A vertical image from 100 units above the plane Z = 0 with principal distance 100: object (X, Y, 0)
+// lands on image and pixel position (X, Y).
+void LookDown(TImageRecord& image)
+{
+    image.Orientation.Exterior.Z0 = 100;
+    image.Orientation.Interior.Ck = -100;
+}
+
+ObjectPointRecord At(int number, double x, double y, double z = 0)
+{
+    ObjectPointRecord p;
+    p.PointNumber = number;
+    p.X = x;
+    p.Y = y;
+    p.Z = z;
+    return p;
+}
+
+bool SameExterior(const ExteriorOrientation& a, const ExteriorOrientation& b)
+{
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j)
+            if (a.RotationMatrix(i, j) != b.RotationMatrix(i, j))
+                return false;
+    return a.X0 == b.X0 && a.Y0 == b.Y0 && a.Z0 == b.Z0 && a.Omega == b.Omega && a.Phi == b.Phi &&
+           a.Kappa == b.Kappa && a.MeanScale == b.MeanScale && a.CoordSystem == b.CoordSystem;
+}
+
+class OverlayLayerTest : public ImageOverlayTest {
+protected:
+    void SetUp() override
+    {
+        ImageOverlayTest::SetUp();
+        HideAllLayers();
+        LayoutSettings.ImagePoint.Show = 0;
+        savedFunction_ = FunctionSettings;
+        savedAlgorithm_ = AlgorithmSettings;
+        LookDown(*image_);
+    }
+    void TearDown() override
+    {
+        ClearFloatingMark();
+        CurrentModel = nullptr;
+        FunctionSettings = savedFunction_;
+        AlgorithmSettings = savedAlgorithm_;
+        ImageOverlayTest::TearDown();
+    }
+
+    TBodyRecord* AddBody(const QString& name, const std::vector<ObjectPointRecord>& points)
+    {
+        auto body = std::make_unique<TBodyRecord>();
+        body->Points = std::make_unique<TCoordinateListXYZ>(body.get());
+        for (const ObjectPointRecord& p : points)
+            AddPointXYZ(*body->Points, p);
+        TBodyRecord* kept = body.get();
+        EXPECT_GE(ProjectObjects.AddBody(body, name, true), 0);
+        return kept;
+    }
+
+    QPoint Screen(const ObjectPointRecord& p, double s = 1.0)
+    {
+        ImagePointRecord q, pixel;
+        EXPECT_TRUE(ProjectObjectPoint(*image_, p, q, true, pixel));
+        return ImageToScreen(q, image_->Orientation.ImageToPixel, s);
+    }
+
+    FunctionParameters savedFunction_;
+    AlgorithmParameters savedAlgorithm_;
+};
+
+}  // namespace
+
+TEST_F(OverlayLayerTest, ImageAxesPassThroughTheOriginAndHSitsAtThePrincipalPoint)
+{
+    // Ten pixels per image unit, the image origin at pixel (20, 20), format -2 .. 6 both ways.
+    SetTransform2D(image_->Orientation.ImageToPixel, 20, 10, 0, 20, 0, 10, 0, 0);
+    InteriorOrientation& io = image_->Orientation.Interior;
+    io.FormatXmin = io.FormatYmin = -2;
+    io.FormatXmax = io.FormatYmax = 6;
+    io.Xh = 0.1;
+    io.Yh = -0.2;
+    image_->OpticImageCircle = 4.0;  // radius 20 pixels about (21, 18)
+    LayoutSettings.ImageSystemLine = Line(Red);
+    const QRgb red = Rgb(Red), white = QColor(Qt::white).rgb();
+    // How many pixels of the ring 20 pixels about the principal point are drawn.
+    auto ringPixels = [&](const QImage& picture) {
+        int n = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const double d = std::hypot(x - 21.0, y - 18.0);
+                if (d > 18.5 && d < 21 && std::abs(x - 20) > 1 && std::abs(y - 20) > 1 && picture.pixel(x, y) == red)
+                    ++n;
+            }
+        return n;
+    };
+    for (const int count : {0, 1}) {
+        SCOPED_TRACE(count);
+        LayoutSettings.ImageSystemLine.Count = count;
+        const QImage picture = Render();
+        // The axes through the image origin, not through the principal point.
+        EXPECT_EQ(picture.pixel(20, 70), red);
+        EXPECT_EQ(picture.pixel(20, 95), red);  // infinite: past the format
+        EXPECT_EQ(picture.pixel(70, 20), red);
+        EXPECT_EQ(picture.pixel(70, 18), white);
+        EXPECT_EQ(picture.pixel(21, 70), white);
+        // "H'": the square of radius 1 about (21, 18), one pixel (0.1 unit) right of the y axis.
+        EXPECT_EQ(picture.pixel(22, 17), red);
+        EXPECT_EQ(picture.pixel(22, 18), red);
+        EXPECT_EQ(picture.pixel(23, 18), white);
+        // The optics circle only with a count, dashed.
+        if (count == 0)
+            EXPECT_EQ(ringPixels(picture), 0);
+        else
+            EXPECT_GT(ringPixels(picture), 40);
+    }
+    LayoutSettings.ImageSystemLine.Show = 0;
+    EXPECT_EQ(Render().pixel(20, 70), white);
+}
+
+TEST_F(OverlayLayerTest, TheMarkOfNothingAndFloatingMarkModesIsDrawnOnlyOnceSet)
+{
+    LayoutSettings.CursorSymbol = Square(Red);
+    ImagePointRecord mark;
+    mark.X = 30;
+    mark.Y = 30;
+    const ObjectPointRecord floating = At(0, 70, 60, 0);  // projects to (70, 60)
+    struct Case {
+        TMeasureMode mode;
+        bool markSet, floatingPlaced, axesShown;
+        bool atMark, atFloating;
+    };
+    const Case cases[] = {
+        {TMeasureMode::Nothing, true, false, false, true, false},
+        {TMeasureMode::Nothing, false, false, false, false, false},
+        {TMeasureMode::Measure3Dmark, true, true, false, false, true},
+        {TMeasureMode::Measure3Dmark, true, false, false, false, false},
+        {TMeasureMode::MeasureImagePoints, true, true, false, false, false},
+        // The object axes' layer carries the floating mark in every mode.
+        {TMeasureMode::MeasureImagePoints, true, true, true, false, true},
+        {TMeasureMode::Nothing, false, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.mode) << " mark " << c.markSet << " floating " << c.floatingPlaced
+                                        << " axes " << c.axesShown);
+        LayoutSettings.XYZSystemLine = Line(Blue);
+        LayoutSettings.XYZSystemLine.Show = c.axesShown;
+        LayoutSettings.XYZSystemLine.Value = 5;
+        if (c.floatingPlaced)
+            PlaceFloatingMark(floating);
+        else
+            ClearFloatingMark();
+        TOverlayState state;
+        state.Mode = c.mode;
+        state.MarkPoint = c.markSet ? &mark : nullptr;
+        const QImage picture = Render(state);
+        EXPECT_EQ(picture.pixel(31, 30) == Rgb(Red), c.atMark);
+        EXPECT_EQ(picture.pixel(71, 60) == Rgb(Red), c.atFloating);
+    }
+    // Hidden cursor symbol: no mark in either mode.
+    LayoutSettings.XYZSystemLine.Show = 0;
+    LayoutSettings.CursorSymbol.Show = 0;
+    PlaceFloatingMark(floating);
+    TOverlayState state;
+    state.Mode = TMeasureMode::Measure3Dmark;
+    EXPECT_NE(Render(state).pixel(71, 60), Rgb(Red));
+}
+
+TEST_F(OverlayLayerTest, ModelPointsUseTheModelsOrientationAndLeaveTheImagesAsItWas)
+{
+    auto right = MakeImage(2, 100, 100);
+    LookDown(*right);
+    TModelRecord model;
+    model.LeftImage = image_.get();
+    model.RightImage = right.get();
+    model.LeftExterior = image_->Orientation.Exterior;
+    model.LeftExterior.X0 = 10;  // the model sees everything 10 units further left
+    model.RightExterior = right->Orientation.Exterior;
+    model.RightExterior.Y0 = -20;
+    model.ModelPoints = std::make_unique<TBodyRecord>();
+    model.ModelPoints->Points = std::make_unique<TCoordinateListXYZ>(model.ModelPoints.get());
+    AddPointXYZ(*model.ModelPoints->Points, At(1, 40, 40));
+    AddPointXYZ(*model.ModelPoints->Points, At(2, 60, 20));
+    model.ModelPoints->Points->Selected = 1;
+    CurrentModel = &model;
+    LayoutSettings.ModelPoint = Square(Green);
+    struct Case {
+        TImageRecord* image;
+        QPoint first, second, unmoved;
+    };
+    const Case cases[] = {{image_.get(), {30, 40}, {50, 20}, {40, 40}}, {right.get(), {40, 60}, {60, 40}, {40, 40}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image->ImageNumber);
+        const ImageParameterSet before = c.image->Orientation;
+        QImage picture(100, 100, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        {
+            TCanvas canvas(&picture);
+            DrawOverlay(canvas, *c.image, TOverlayState{});
+        }
+        EXPECT_EQ(picture.pixel(c.first.x() + 1, c.first.y()), Rgb(Green));
+        EXPECT_EQ(picture.pixel(c.second.x() + 1, c.second.y()), Rgb(Magenta));  // the list's current point
+        EXPECT_NE(picture.pixel(c.unmoved.x() + 1, c.unmoved.y()), Rgb(Green));
+        EXPECT_TRUE(SameExterior(c.image->Orientation.Exterior, before.Exterior));
+        EXPECT_TRUE(SameExterior(c.image->Orientation.SavedExterior, before.SavedExterior));
+    }
+    // An image outside the model: its own orientation.
+    auto other = MakeImage(3, 100, 100);
+    LookDown(*other);
+    QImage picture(100, 100, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        TCanvas canvas(&picture);
+        DrawOverlay(canvas, *other, TOverlayState{});
+    }
+    EXPECT_EQ(picture.pixel(41, 40), Rgb(Green));
+}
+
+TEST_F(OverlayLayerTest, BannerLinesFollowTheContentBits)
+{
+    LayoutSettings.MetricUnitsObject = 1;  // mm
+    LayoutSettings.DecimalsObject = 1;
+    image_->Orientation.Interior.Px = 0.01;
+    ObjectPointRecord p = At(17, 0, 0, 0);  // straight below the centre: D 100, m 1:1 at c = 100
+    p.SX = 0.25;
+    p.SY = -0.5;
+    p.SZ = 1;
+    auto mm = [](double v) { return FormatValueUnit(v, LengthFamily, 1, 0, 1, true); };
+    struct Case {
+        std::uint8_t bits;
+        QString text;
+    };
+    const Case cases[] = {
+        {0, ""},
+        {1, "Pt.No.=17\r"},
+        {2, "X=" + mm(0) + "\rY=" + mm(0) + "\rZ=" + mm(0) + "\r"},
+        {4, "dX=" + mm(0.25) + "\rdY=" + mm(-0.5) + "\rdZ=" + mm(1) + "\r"},
+        {8, "D=" + mm(100) + "\r"},
+        {16, "m=1:1\r"},
+        {32, "GSD=" + mm(0.01) + "\r"},
+        {1 | 8 | 16, "Pt.No.=17\rD=" + mm(100) + "\rm=1:1\r"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BannerText(*image_, p, c.bits), c.text) << int(c.bits);
+    // Farther away and off the axis: D = 250, the image point at distance 0.6 * 100 from the centre.
+    image_->Orientation.Exterior.Z0 = 200;
+    image_->Orientation.Interior.Ck = -80;
+    const ObjectPointRecord far = At(1, 150, 0, 0);  // D = 250, x' = 80 * 150 / 200 = 60, m = 250 / 100
+    EXPECT_EQ(BannerText(*image_, far, 8 | 16), "D=" + mm(250) + "\rm=1:" + FormatValueUnit(2.5, 0, 0, 0, 0, false) + "\r");
+    EXPECT_EQ(BannerText(*image_, far, 32), "GSD=" + mm(0.025) + "\r");
+    EXPECT_TRUE(mm(250).contains("250"));
+}
+
+TEST_F(OverlayLayerTest, BannersDeformationChainsMeshesAndPolygonsAreDrawnInTheirStyles)
+{
+    LayoutSettings.ObjectPoint.Show = 1;
+    TBodyRecord* first = AddBody("A", {At(1, 20, 20), At(2, 80, 80)});
+    TBodyRecord* second = AddBody("B", {At(1, 25, 20)});
+    AddBody("C", {At(1, 25, 30)});
+    TBodyRecord* third = ProjectObjects.Object(2);
+    TBodyRecord* off = AddBody("D", {At(1, 0, 0)});
+    off->BodyActive = false;
+    for (TBodyRecord* b : {first, second, third}) {
+        b->PointStyle.Point = Square(Blue, 1);
+        b->PointStyle.Line = Line(Blue);
+    }
+    // Deformations enlarged twice: (20, 20) -> (30, 20) -> (30, 40), coloured by the 3D distances 5 and 10.
+    LayoutParameters& L = LayoutSettings;
+    L.DeformationsVisible = 1;
+    L.ShowDeformations = 1;
+    L.DeformationFactor = 2;
+    L.DeformationMinError = 0;
+    L.DeformationMaxError = 20;
+    auto colour = [&](double r) {
+        return Rgb(ValueToPaletteColor(L.ColorMap, L.ColorRight, L.ColorLeft, r, 0, 20, L.DeformationLimit));
+    };
+    QImage picture = Render();
+    // Every body's points, not only the first body's: B's chain runs from (25, 20) back over A's point.
+    EXPECT_EQ(picture.pixel(18, 20), colour(5));
+    EXPECT_EQ(picture.pixel(26, 20), colour(5));
+    EXPECT_EQ(picture.pixel(30, 32), colour(10));  // C's link starts where B's ended
+    EXPECT_NE(picture.pixel(26, 20), QColor(Qt::white).rgb());
+    // Nothing towards the inactive body's point: A's chain would go on from (30, 40) to (-20, -20).
+    EXPECT_EQ(picture.pixel(20, 28), QColor(Qt::white).rgb());
+    L.ShowDeformations = 0;
+    EXPECT_EQ(Render().pixel(30, 32), QColor(Qt::white).rgb());
+
+    // Banner: a note box below right of the point, outlined in the banner's line colour.
+    L.PointBanner.Show = 1;
+    L.PointBanner.Line = Line(Red);
+    L.PointBanner.Line.LineWidth = 4;
+    L.PointBanner.Brush = bsClear;
+    L.BannerContent = 1;
+    picture = Render();
+    EXPECT_EQ(picture.pixel(80 + 4 + 3, 80 + 4), Rgb(Red));  // top edge of the box
+    L.PointBanner.Show = 0;
+
+    // A mesh triangle in the mesh's own line style, closed.
+    L.TriangulationLine.Show = 1;
+    TriangleRecord t;
+    t.Vertices = {Vector3{50, 50, 0}, Vector3{90, 50, 0}, Vector3{50, 90, 0}};
+    first->Triangles.Triangles.push_back(t);
+    first->Triangles.TriangleCount = 1;
+    first->Triangles.MeshStyle.Line = Line(Cyan);
+    picture = Render();
+    EXPECT_EQ(picture.pixel(70, 50), Rgb(Cyan));
+    EXPECT_EQ(picture.pixel(70, 70), Rgb(Cyan));
+    EXPECT_EQ(picture.pixel(50, 70), Rgb(Cyan));  // the closing side
+    L.TriangulationLine.Show = 0;
+    EXPECT_NE(Render().pixel(70, 50), Rgb(Cyan));
+
+    // Polygons: the body's current one highlighted.
+    L.Polygon.Show = 1;
+    first->Polygons = std::make_unique<TPolygonList>();
+    for (int k = 0; k < 2; ++k) {
+        auto polygon = std::make_unique<TPolygonRecord>(0, first, first->PointStyle);
+        polygon->Polygon = QString("P%1").arg(k);
+        polygon->PolygonStyle.Line = Line(k == 0 ? Yellow : DarkGreen);
+        AddPolygonPoint(*polygon, 1);
+        AddPolygonPoint(*polygon, 2);
+        AddPolygon(*first->Polygons, std::move(polygon), false);
+    }
+    first->Polygons->Current = 1;
+    picture = Render();
+    // Both run from (20, 20) to (80, 80); the second, current one is drawn last in the select colour.
+    EXPECT_EQ(picture.pixel(50, 50), Rgb(Magenta));
+    first->Polygons->Current = -1;
+    EXPECT_EQ(Render().pixel(50, 50), Rgb(DarkGreen));
+}
+
+TEST_F(OverlayLayerTest, AGriddedCloudDrawsItsCellsAPlainCloudOnlyItsPoints)
+{
+    auto body = std::make_unique<TBodyRecord>();
+    body->PointCloud = std::make_unique<TPointCloud>();
+    TPointCloud& cloud = *body->PointCloud;
+    for (int col = 0; col < 3; ++col)
+        for (int row = 0; row < 3; ++row)
+            cloud.CloudPoints.push_back({0, 20.0 + 20 * col, 20.0 + 20 * row, 0});
+    cloud.CloudCount = 9;
+    cloud.PointCloudWidth = 3;
+    cloud.PointCloudHeight = 3;
+    cloud.PointCloudOrder = 0;
+    cloud.CloudStyle.Point = Square(Green, 1);
+    cloud.CloudStyle.Line = Line(Blue);
+    ASSERT_GE(ProjectObjects.AddBody(body, "grid", true), 0);
+    LayoutSettings.PointCloud.Show = 1;
+    LayoutSettings.LimitPointcloud = 0;
+    struct Case {
+        double spacing;
+        bool cells;
+    };
+    for (const Case c : {Case{20.0, true}, Case{0.0, false}}) {
+        SCOPED_TRACE(c.spacing);
+        cloud.PointCloudRasterX = cloud.PointCloudRasterY = c.spacing;
+        cloud.InvalidateRasterIndex();
+        const QImage picture = Render();
+        for (const QPoint p : {QPoint(20, 30), QPoint(40, 50), QPoint(60, 30), QPoint(30, 20), QPoint(50, 60)})
+            EXPECT_EQ(picture.pixel(p) == Rgb(Blue), c.cells) << p.x() << "," << p.y();
+        // The cells are drawn over the points.
+        EXPECT_EQ(picture.pixel(40, 40), c.cells ? Rgb(Blue) : Rgb(Green));
+    }
+}
+
+TEST_F(OverlayLayerTest, TheEpipolarCurveIsDrawnWithDistortionTheLineWithout)
+{
+    LayoutSettings.EpipolarLine = Line(Green);
+    XYcoordinates curve;
+    for (int i = 0; i <= 4; ++i) {
+        ImagePointRecord p;
+        p.X = 10 + 10 * i;
+        p.Y = 20 + (i % 2) * 20;  // a zigzag: 20, 40, 20, 40, 20
+        curve.push_back(p);
+    }
+    TOverlayState state;
+    state.HasEpipolarLine = true;
+    state.EpipolarStart = curve.front();
+    state.EpipolarEnd = curve.back();
+    state.EpipolarCurve = &curve;
+    for (const bool distortion : {true, false}) {
+        SCOPED_TRACE(distortion);
+        FunctionSettings.EpipolarDistortion = distortion;
+        const QImage picture = Render(state);
+        EXPECT_EQ(picture.pixel(15, 30) == Rgb(Green), distortion);  // on the first zigzag stroke
+        EXPECT_EQ(picture.pixel(35, 20) == Rgb(Green), !distortion);  // on the straight line
+        EXPECT_EQ(picture.pixel(90, 20) == Rgb(Green), !distortion);  // the line runs on past its ends
+    }
+}
+
+TEST_F(OverlayLayerTest, CorrelationWindowsAreOutlinedAroundTheLastMeasurement)
+{
+    FunctionSettings.StereoMatchingMode = 1;
+    AlgorithmSettings.PlotWindow = 1;
+    AlgorithmSettings.Corr_RefWindowSizeX = 21;
+    AlgorithmSettings.Corr_RefWindowSizeY = 11;
+    AlgorithmSettings.Corr_SearchWindowSizeX = 61;
+    AlgorithmSettings.Corr_SearchWindowSizeY = 41;
+    LayoutSettings.CursorSymbol = Square(Red);
+    ImagePointRecord last;
+    last.X = 50;
+    last.Y = 50;
+    const QRgb yellow = Rgb(Yellow), green = Rgb(DarkGreen), white = QColor(Qt::white).rgb();
+    struct Case {
+        TMeasureMode mode;
+        int matching;
+        double scale;
+        bool windows;
+    };
+    const Case cases[] = {
+        {TMeasureMode::MeasureObjectPoints, 1, 1.0, true},
+        {TMeasureMode::MeasureMonoPlotting, 1, 1.0, true},
+        {TMeasureMode::MeasureObjectPoints, 0, 1.0, false},
+        {TMeasureMode::MeasureImagePoints, 1, 1.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        FunctionSettings.StereoMatchingMode = std::uint8_t(c.matching);
+        TOverlayState state;
+        state.Mode = c.mode;
+        state.Scale = c.scale;
+        state.LastMeasuredPoint = &last;
+        const QImage picture = Render(state);
+        // The reference window 10 pixels to each side, 5 up and down; the search window 30 and 20.
+        EXPECT_EQ(picture.pixel(40, 50) == yellow, c.windows);
+        EXPECT_EQ(picture.pixel(60, 50) == yellow, c.windows);
+        EXPECT_EQ(picture.pixel(50, 45) == yellow, c.windows);
+        EXPECT_EQ(picture.pixel(50, 55) == yellow, c.windows);
+        EXPECT_EQ(picture.pixel(39, 50), white);
+        EXPECT_EQ(picture.pixel(61, 50), white);
+        EXPECT_EQ(picture.pixel(41, 50), white);  // outlines only
+        EXPECT_EQ(picture.pixel(20, 50) == green, c.windows);
+        EXPECT_EQ(picture.pixel(80, 30) == green, c.windows);
+        EXPECT_EQ(picture.pixel(51, 50) == Rgb(Red), c.mode != TMeasureMode::MeasureImagePoints);
+    }
+}
+
+TEST_F(OverlayLayerTest, MeasuredFiducialsAreShownWhileMeasuringTheInteriorOrientation)
+{
+    LayoutSettings.ImagePoint = Square(Blue);
+    LayoutSettings.PixelCenterShift = 1;
+    XYcoordinates& marks = image_->Orientation.Interior.RefPoints;
+    for (int i = 0; i < 3; ++i) {
+        ImagePointRecord m;
+        m.PointNumber = i + 1;
+        m.PointCode = i == 1 ? 0 : 1;  // the second one is not measured yet
+        m.X = 20 + 20 * i;
+        m.Y = 20;
+        marks.push_back(m);
+    }
+    TOverlayState state;
+    state.Mode = TMeasureMode::InteriorOrientation;
+    state.FiducialIndex = 2;
+    state.Scale = 1.0;
+    const QImage picture = Render(state);
+    EXPECT_EQ(picture.pixel(21, 21 + 1), Rgb(Blue));  // at the pixel centre (20.5, 20.5)
+    EXPECT_NE(picture.pixel(41, 21 + 1), Rgb(Blue));
+    EXPECT_EQ(picture.pixel(61, 21 + 1), Rgb(Magenta));
+    state.Mode = TMeasureMode::Nothing;
+    EXPECT_NE(Render(state).pixel(21, 22), Rgb(Blue));
+}

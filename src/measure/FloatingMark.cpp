@@ -1,0 +1,15 @@
+#include "FloatingMark.h"
+
+ObjectPointRecord FloatingMarkPoint;
+bool FloatingMarkPlaced = false;
+
+void PlaceFloatingMark(const ObjectPointRecord& point)
+{
+    FloatingMarkPoint = point;
+    FloatingMarkPlaced = true;
+}
+
+void ClearFloatingMark()
+{
+    FloatingMarkPlaced = false;
+}
