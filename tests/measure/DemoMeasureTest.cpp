@@ -56,6 +56,26 @@ std::unique_ptr<TProjectParameters> ReadProject(const QString& file)
     return project;
 }
 
+// The image's window in an MDI area, current, with the image measurement frame prepared for it.
+struct MeasuringWindow {
+    explicit MeasuringWindow(TImageRecord* image) : manager(&area, nullptr)
+    {
+        area.resize(1100, 900);
+        area.show();
+        manager.ImageWindowWidth = 1000;
+        manager.ImageWindowHeight = 800;
+        manager.ShowImageWindow(image);
+        window = dynamic_cast<TChildForm1*>(image->Window);
+        manager.SelectCurrentImage(image);
+        frame.InitFrame();
+        frame.PrepareFrame();
+    }
+    QMdiArea area;
+    TImageWindowManager manager;
+    TFrameImageMeas frame;
+    TChildForm1* window = nullptr;
+};
+
 TEST(DemoMeasurement, ThreeHandMeasuredTargetsSurviveSavingAndReopening)
 {
     TempFolder folder;
@@ -70,19 +90,11 @@ TEST(DemoMeasurement, ThreeHandMeasuredTargetsSurviveSavingAndReopening)
     AlgorithmSettings.Algorithm = 0;
     std::vector<ImagePointRecord> expected;
     {
-        QMdiArea area;
-        area.resize(1100, 900);
-        area.show();
-        TImageWindowManager manager(&area, nullptr);
-        manager.ImageWindowWidth = 1000;
-        manager.ImageWindowHeight = 800;
-        manager.ShowImageWindow(image);
-        auto* window = dynamic_cast<TChildForm1*>(image->Window);
+        MeasuringWindow measuring(image);
+        TChildForm1* window = measuring.window;
         ASSERT_TRUE(window);
-        manager.SelectCurrentImage(image);
-        TFrameImageMeas frame;
-        frame.InitFrame();
-        frame.PrepareFrame();
+        TFrameImageMeas& frame = measuring.frame;
+        TImageWindowManager& manager = measuring.manager;
         frame.ButtonMeasure->click();
         ASSERT_EQ(window->Mode(), TMeasureMode::MeasureImagePoints);
         frame.EditPoint->setValue(501);
@@ -145,19 +157,11 @@ TEST(DemoMeasurement, TheCentroidOperatorFindsATargetNearTheClickAndTheOverlaySh
     InstallMeasuringOperators();
     ImagePointRecord stored;
     {
-        QMdiArea area;
-        area.resize(1100, 900);
-        area.show();
-        TImageWindowManager manager(&area, nullptr);
-        manager.ImageWindowWidth = 1000;
-        manager.ImageWindowHeight = 800;
-        manager.ShowImageWindow(image);
-        auto* window = dynamic_cast<TChildForm1*>(image->Window);
+        MeasuringWindow measuring(image);
+        TChildForm1* window = measuring.window;
         ASSERT_TRUE(window);
-        manager.SelectCurrentImage(image);
-        TFrameImageMeas frame;
-        frame.InitFrame();
-        frame.PrepareFrame();
+        TFrameImageMeas& frame = measuring.frame;
+        TImageWindowManager& manager = measuring.manager;
         const int centroid = frame.cbMethods->findText(PointOperatorNames[2]);
         ASSERT_GE(centroid, 0);
         frame.cbMethods->setCurrentIndex(centroid);

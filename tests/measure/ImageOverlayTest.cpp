@@ -4,6 +4,7 @@
 #include "CanvasDrawing.h"
 #include "ImageOverlay.h"
 #include "MeasureTestSupport.h"
+#include "PointMakers.h"
 #include "ProgramState.h"
 #include "Settings.h"
 #include "SyntheticCameras.h"
@@ -66,13 +67,14 @@ protected:
         image_->ImagePoints->Count = int(image_->ImagePoints->Points.size());
     }
 
-    QImage Render(const TOverlayState& state = {})
+    // The overlay of the image (the fixture's when nil) on a white 100 x 100 picture.
+    QImage Render(const TOverlayState& state = {}, const TImageRecord* image = nullptr)
     {
         QImage picture(100, 100, QImage::Format_RGB32);
         picture.fill(Qt::white);
         {
             TCanvas canvas(&picture);
-            DrawOverlay(canvas, *image_, state);
+            DrawOverlay(canvas, image ? *image : *image_, state);
         }
         return picture;
     }
@@ -368,16 +370,6 @@ void LookDown(TImageRecord& image)
     image.Orientation.Interior.Ck = -100;
 }
 
-ObjectPointRecord At(int number, double x, double y, double z = 0)
-{
-    ObjectPointRecord p;
-    p.PointNumber = number;
-    p.X = x;
-    p.Y = y;
-    p.Z = z;
-    return p;
-}
-
 bool SameExterior(const ExteriorOrientation& a, const ExteriorOrientation& b)
 {
     for (int i = 1; i <= 3; ++i)
@@ -485,7 +477,7 @@ TEST_F(OverlayLayerTest, TheMarkOfNothingAndFloatingMarkModesIsDrawnOnlyOnceSet)
     ImagePointRecord mark;
     mark.X = 30;
     mark.Y = 30;
-    const ObjectPointRecord floating = At(0, 70, 60, 0);  // projects to (70, 60)
+    const ObjectPointRecord floating = ObjectPointAt(70, 60, 0, 0);  // projects to (70, 60)
     struct Case {
         TMeasureMode mode;
         bool markSet, floatingPlaced, axesShown;
@@ -540,8 +532,8 @@ TEST_F(OverlayLayerTest, ModelPointsUseTheModelsOrientationAndLeaveTheImagesAsIt
     model.RightExterior.Y0 = -20;
     model.ModelPoints = std::make_unique<TBodyRecord>();
     model.ModelPoints->Points = std::make_unique<TCoordinateListXYZ>(model.ModelPoints.get());
-    AddPointXYZ(*model.ModelPoints->Points, At(1, 40, 40));
-    AddPointXYZ(*model.ModelPoints->Points, At(2, 60, 20));
+    AddPointXYZ(*model.ModelPoints->Points, ObjectPointAt(40, 40, 0, 1));
+    AddPointXYZ(*model.ModelPoints->Points, ObjectPointAt(60, 20, 0, 2));
     model.ModelPoints->Points->Selected = 1;
     CurrentModel = &model;
     LayoutSettings.ModelPoint = Square(Green);
@@ -553,12 +545,7 @@ TEST_F(OverlayLayerTest, ModelPointsUseTheModelsOrientationAndLeaveTheImagesAsIt
     for (const Case& c : cases) {
         SCOPED_TRACE(c.image->ImageNumber);
         const ImageParameterSet before = c.image->Orientation;
-        QImage picture(100, 100, QImage::Format_RGB32);
-        picture.fill(Qt::white);
-        {
-            TCanvas canvas(&picture);
-            DrawOverlay(canvas, *c.image, TOverlayState{});
-        }
+        const QImage picture = Render({}, c.image);
         EXPECT_EQ(picture.pixel(c.first.x() + 1, c.first.y()), Rgb(Green));
         EXPECT_EQ(picture.pixel(c.second.x() + 1, c.second.y()), Rgb(Magenta));  // the list's current point
         EXPECT_NE(picture.pixel(c.unmoved.x() + 1, c.unmoved.y()), Rgb(Green));
@@ -568,13 +555,7 @@ TEST_F(OverlayLayerTest, ModelPointsUseTheModelsOrientationAndLeaveTheImagesAsIt
     // An image outside the model: its own orientation.
     auto other = MakeImage(3, 100, 100);
     LookDown(*other);
-    QImage picture(100, 100, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    {
-        TCanvas canvas(&picture);
-        DrawOverlay(canvas, *other, TOverlayState{});
-    }
-    EXPECT_EQ(picture.pixel(41, 40), Rgb(Green));
+    EXPECT_EQ(Render({}, other.get()).pixel(41, 40), Rgb(Green));
 }
 
 TEST_F(OverlayLayerTest, BannerLinesFollowTheContentBits)
@@ -582,7 +563,7 @@ TEST_F(OverlayLayerTest, BannerLinesFollowTheContentBits)
     LayoutSettings.MetricUnitsObject = 1;  // mm
     LayoutSettings.DecimalsObject = 1;
     image_->Orientation.Interior.Px = 0.01;
-    ObjectPointRecord p = At(17, 0, 0, 0);  // straight below the centre: D 100, m 1:1 at c = 100
+    ObjectPointRecord p = ObjectPointAt(0, 0, 0, 17);  // straight below the centre: D 100, m 1:1 at c = 100
     p.SX = 0.25;
     p.SY = -0.5;
     p.SZ = 1;
@@ -606,7 +587,7 @@ TEST_F(OverlayLayerTest, BannerLinesFollowTheContentBits)
     // Farther away and off the axis: D = 250, the image point at distance 0.6 * 100 from the centre.
     image_->Orientation.Exterior.Z0 = 200;
     image_->Orientation.Interior.Ck = -80;
-    const ObjectPointRecord far = At(1, 150, 0, 0);  // D = 250, x' = 80 * 150 / 200 = 60, m = 250 / 100
+    const ObjectPointRecord far = ObjectPointAt(150, 0, 0, 1);  // D = 250, x' = 80 * 150 / 200 = 60, m = 250 / 100
     EXPECT_EQ(BannerText(*image_, far, 8 | 16), "D=" + mm(250) + "\rm=1:" + FormatValueUnit(2.5, 0, 0, 0, 0, false) + "\r");
     EXPECT_EQ(BannerText(*image_, far, 32), "GSD=" + mm(0.025) + "\r");
     EXPECT_TRUE(mm(250).contains("250"));
@@ -615,11 +596,11 @@ TEST_F(OverlayLayerTest, BannerLinesFollowTheContentBits)
 TEST_F(OverlayLayerTest, BannersDeformationChainsMeshesAndPolygonsAreDrawnInTheirStyles)
 {
     LayoutSettings.ObjectPoint.Show = 1;
-    TBodyRecord* first = AddBody("A", {At(1, 20, 20), At(2, 80, 80)});
-    TBodyRecord* second = AddBody("B", {At(1, 25, 20)});
-    AddBody("C", {At(1, 25, 30)});
+    TBodyRecord* first = AddBody("A", {ObjectPointAt(20, 20, 0, 1), ObjectPointAt(80, 80, 0, 2)});
+    TBodyRecord* second = AddBody("B", {ObjectPointAt(25, 20, 0, 1)});
+    AddBody("C", {ObjectPointAt(25, 30, 0, 1)});
     TBodyRecord* third = ProjectObjects.Object(2);
-    TBodyRecord* off = AddBody("D", {At(1, 0, 0)});
+    TBodyRecord* off = AddBody("D", {ObjectPointAt(0, 0, 0, 1)});
     off->BodyActive = false;
     for (TBodyRecord* b : {first, second, third}) {
         b->PointStyle.Point = Square(Blue, 1);
@@ -817,4 +798,26 @@ TEST_F(OverlayLayerTest, MeasuredFiducialsAreShownWhileMeasuringTheInteriorOrien
     EXPECT_EQ(picture.pixel(61, 21 + 1), Rgb(Magenta));
     state.Mode = TMeasureMode::Nothing;
     EXPECT_NE(Render(state).pixel(21, 22), Rgb(Blue));
+}
+
+TEST_F(ImageOverlayTest, PointsJustOutsideTheViewStillShowTheirLabelsAndVectors)
+{
+    LayoutSettings.ImagePoint.ShowLabels = 1;
+    LayoutSettings.ResidualsVisible = 1;
+    LayoutSettings.ShowResiduals = 1;
+    LayoutSettings.ResidualFactor = 1.0;
+    LayoutSettings.ImageMinError = 0.0;
+    LayoutSettings.ImageMaxError = 100.0;
+    AddPoint(1234, -4, 30, 0, 0);     // its label reaches into the picture
+    AddPoint(2, -40, 70, 60, 0);      // outside, its vector ends at (20, 70)
+    AddPoint(3, -500, 50, 0, 0);      // far outside: nothing
+    const QImage picture = Render();
+    const QRgb white = QColor(Qt::white).rgb();
+    int label = 0;
+    for (int y = 25; y < 50; ++y)
+        for (int x = 0; x < 30; ++x)
+            label += picture.pixel(x, y) != white;
+    EXPECT_GT(label, 10);
+    EXPECT_NE(picture.pixel(10, 70), white);
+    EXPECT_EQ(picture.pixel(30, 70), white);
 }
