@@ -1,0 +1,18 @@
+#pragma once
+// Open and save dialogs of the editors, run through RunModal so that tests can answer them.
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+struct TFileChoice {
+    QString File;         // empty when cancelled
+    int FilterIndex = 0;  // 1-based entry of the chosen file type
+};
+
+// The title names the dialog; initialFolder and initialFile preset it; filterIndex preselects an entry.
+TFileChoice ChooseOpenFile(QWidget* parent, const QString& title, const QStringList& filters,
+                           const QString& initialFolder, const QString& initialFile = {}, int filterIndex = 1);
+// Asks before overwriting; the folder must exist.
+TFileChoice ChooseSaveFile(QWidget* parent, const QString& title, const QStringList& filters,
+                           const QString& initialFile, int filterIndex, const QString& defaultSuffix);
