@@ -68,6 +68,11 @@ TBrowserForm::TBrowserForm(QWidget* parent) : QDialog(parent)
     for (int c = 1; c < folders_->columnCount(); ++c)
         ShellTreeView1->hideColumn(c);
     ShellTreeView1->setHeaderHidden(true);
+    // The model lists folders in the background: scroll once the current one is there.
+    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this] {
+        if (ShellTreeView1->currentIndex().isValid())
+            ShellTreeView1->scrollTo(ShellTreeView1->currentIndex());
+    });
     top->addWidget(ShellTreeView1, 1);
 
     thumbnails_ = new TThumbnailModel(this);

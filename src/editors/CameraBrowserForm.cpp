@@ -47,6 +47,11 @@ TCameraBrowserForm::TCameraBrowserForm(QWidget* parent) : QDialog(parent)
     for (int c = 1; c < folders_->columnCount(); ++c)
         ShellTreeView1->hideColumn(c);
     ShellTreeView1->setHeaderHidden(true);
+    // The model lists folders in the background: scroll once the current one is there.
+    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this] {
+        if (ShellTreeView1->currentIndex().isValid())
+            ShellTreeView1->scrollTo(ShellTreeView1->currentIndex());
+    });
     left->addWidget(ShellTreeView1, 1);
     CheckBox1 = new QCheckBox(QStringLiteral("Scan sub-directories"), this);
     left->addWidget(CheckBox1);

@@ -99,6 +99,9 @@ TEditCameraForm::TEditCameraForm(QWidget* parent) : QDialog(parent)
         edit->setObjectName(QStringLiteral("Field%1").arg(f));
         if (f != FieldFiducialCount)
             commaToPoint(edit);
+        edit->setMinimumWidth(150);
+        if (f == FieldFiducialGrid)
+            edit->hide();  // stands for the grid's cells in the reading order only
         edits_[static_cast<size_t>(f)] = edit;
     }
 
@@ -217,8 +220,8 @@ TEditCameraForm::TEditCameraForm(QWidget* parent) : QDialog(parent)
         auto* tools = new QHBoxLayout;
         for (QPushButton* b : {SpeedButton10, SpeedButton11, SpeedButton12, SpeedButton5})
             tools->addWidget(b);
-        grid->addLayout(tools, 0, 2, 1, 3);
-        int row = 1;
+        grid->addLayout(tools, 1, 0, 1, 4);
+        int row = 2;
         auto addPair = [&](const QString& label, CameraEditField field, int column, QLabel** labelOut = nullptr) {
             auto* l = new QLabel(label, TabSheet1);
             l->setBuddy(Edit(field));
@@ -264,6 +267,8 @@ TEditCameraForm::TEditCameraForm(QWidget* parent) : QDialog(parent)
         grid->addWidget(LabelLensMap, row, 2);
         grid->addWidget(Button5, row, 3);
         grid->setRowStretch(row + 1, 1);
+        grid->setColumnStretch(1, 1);
+        grid->setColumnStretch(3, 1);
     }
 
     PageControl1->addTab(TabSheet3, QStringLiteral("Description"));

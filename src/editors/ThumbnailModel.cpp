@@ -110,6 +110,8 @@ QVariant TThumbnailModel::data(const QModelIndex& index, int role) const
         return QFileInfo(files_.at(row)).fileName();
     case Qt::DecorationRole:
         return HasThumbnail(row) ? QVariant(QPixmap::fromImage(thumbnails_[static_cast<size_t>(row)])) : QVariant();
+    case Qt::SizeHintRole:
+        return QSize(ThumbnailSize + 20, ThumbnailSize + 30);
     case Qt::ToolTipRole:
     case FileRole:
         return files_.at(row);
