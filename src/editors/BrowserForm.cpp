@@ -14,6 +14,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "EditorFileDialogs.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
 #include "Services.h"
@@ -60,19 +61,7 @@ TBrowserForm::TBrowserForm(QWidget* parent) : QDialog(parent)
     auto* top = new QHBoxLayout;
     main->addLayout(top, 1);
 
-    folders_ = new QFileSystemModel(this);
-    folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    folders_->setRootPath(QDir::rootPath());
-    ShellTreeView1 = new QTreeView(this);
-    ShellTreeView1->setModel(folders_);
-    for (int c = 1; c < folders_->columnCount(); ++c)
-        ShellTreeView1->hideColumn(c);
-    ShellTreeView1->setHeaderHidden(true);
-    // The model lists folders in the background: scroll once the current one is there.
-    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this] {
-        if (ShellTreeView1->currentIndex().isValid())
-            ShellTreeView1->scrollTo(ShellTreeView1->currentIndex());
-    });
+    ShellTreeView1 = CreateFolderTree(this, folders_);
     top->addWidget(ShellTreeView1, 1);
 
     thumbnails_ = new TThumbnailModel(this);

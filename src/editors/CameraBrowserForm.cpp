@@ -20,6 +20,7 @@
 #include "CameraManagerRules.h"
 #include "FolderForms.h"
 #include "MessageForms.h"
+#include "EditorFileDialogs.h"
 #include "ModalRun.h"
 #include "NameTables.h"
 #include "Services.h"
@@ -39,19 +40,7 @@ TCameraBrowserForm::TCameraBrowserForm(QWidget* parent) : QDialog(parent)
     main->addLayout(top, 1);
 
     auto* left = new QVBoxLayout;
-    folders_ = new QFileSystemModel(this);
-    folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    folders_->setRootPath(QDir::rootPath());
-    ShellTreeView1 = new QTreeView(this);
-    ShellTreeView1->setModel(folders_);
-    for (int c = 1; c < folders_->columnCount(); ++c)
-        ShellTreeView1->hideColumn(c);
-    ShellTreeView1->setHeaderHidden(true);
-    // The model lists folders in the background: scroll once the current one is there.
-    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this] {
-        if (ShellTreeView1->currentIndex().isValid())
-            ShellTreeView1->scrollTo(ShellTreeView1->currentIndex());
-    });
+    ShellTreeView1 = CreateFolderTree(this, folders_);
     left->addWidget(ShellTreeView1, 1);
     CheckBox1 = new QCheckBox(QStringLiteral("Scan sub-directories"), this);
     left->addWidget(CheckBox1);

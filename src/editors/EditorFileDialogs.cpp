@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QTreeView>
 
 #include "ModalRun.h"
 
@@ -50,4 +52,22 @@ TFileChoice ChooseSaveFile(QWidget* parent, const QString& title, const QStringL
         dialog.selectFile(info.fileName());
     }
     return run(dialog, filters, filterIndex);
+}
+
+QTreeView* CreateFolderTree(QWidget* parent, QFileSystemModel*& folders)
+{
+    folders = new QFileSystemModel(parent);
+    folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    folders->setRootPath(QDir::rootPath());
+    auto* tree = new QTreeView(parent);
+    tree->setModel(folders);
+    for (int c = 1; c < folders->columnCount(); ++c)
+        tree->hideColumn(c);
+    tree->setHeaderHidden(true);
+    // The model lists folders in the background.
+    QObject::connect(folders, &QFileSystemModel::directoryLoaded, tree, [tree] {
+        if (tree->currentIndex().isValid())
+            tree->scrollTo(tree->currentIndex());
+    });
+    return tree;
 }

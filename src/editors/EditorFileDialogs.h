@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QFileSystemModel;
+class QTreeView;
 class QWidget;
 
 struct TFileChoice {
@@ -16,3 +18,7 @@ TFileChoice ChooseOpenFile(QWidget* parent, const QString& title, const QStringL
 // Asks before overwriting; the folder must exist.
 TFileChoice ChooseSaveFile(QWidget* parent, const QString& title, const QStringList& filters,
                            const QString& initialFile, int filterIndex, const QString& defaultSuffix);
+
+// The folder tree of the browsers: folders only, from the root, one column; folders is set to its
+// model. The tree scrolls to its current folder once the model has listed it.
+QTreeView* CreateFolderTree(QWidget* parent, QFileSystemModel*& folders);
