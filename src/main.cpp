@@ -2,6 +2,7 @@
 #include <QGuiApplication>
 #include <cstdio>
 
+#include "CameraDialogs.h"
 #include "MeasureOperators.h"
 #include "MeasureWindows.h"
 #include "TMainForm.h"
@@ -22,6 +23,7 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Tevo"));
 
     RegisterMeasureFrames();
+    RegisterCameraDialogs();
     InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());
     mainForm.show();

@@ -1,0 +1,74 @@
+#include "CameraDialogs.h"
+
+#include "BrowserForm.h"
+#include "CameraBrowserForm.h"
+#include "CameraBrowserRules.h"
+#include "CameraNewForm.h"
+#include "EditCameraForm.h"
+#include "FrameRegistry.h"
+#include "MainServices.h"
+#include "ModalRun.h"
+#include "ProgramState.h"
+#include "ProjectForm.h"
+
+namespace {
+void markModified()
+{
+    if (CurrentProject)
+        CurrentProject->Modified = true;
+}
+}  // namespace
+
+void RegisterCameraDialogs()
+{
+    RegisterDialog(QStringLiteral("TCameraNewForm"), [](TMainServices& host, QWidget* parent) -> QDialog* {
+        auto* form = new TCameraNewForm(parent);
+        QObject::connect(form, &QDialog::finished, form, [&host](int result) {
+            if (result == QDialog::Accepted)
+                markModified();
+            host.RefreshViews();
+        });
+        return form;
+    });
+    RegisterDialog(QStringLiteral("TEditCameraForm"), [](TMainServices& host, QWidget* parent) -> QDialog* {
+        // The camera parameter command edits the current camera.
+        auto* form = new TEditCameraForm(parent);
+        form->FollowCurrentCamera = true;
+        QObject::connect(form, &QDialog::finished, form, [&host](int result) {
+            if (result == QDialog::Accepted) {
+                if (CurrentCamera)
+                    CurrentCamera->Modified = true;
+                markModified();
+            }
+            host.RefreshViews();
+        });
+        return form;
+    });
+    RegisterDialog(QStringLiteral("TCameraBrowserForm"), [](TMainServices& host, QWidget* parent) -> QDialog* {
+        auto* form = new TCameraBrowserForm(parent);
+        QObject::connect(form, &QDialog::finished, form, [&host, form](int result) {
+            if (result == QDialog::Accepted && AddCameraFilesToProject(form->SelectedFiles) > 0) {
+                markModified();
+                host.RefreshViews();
+            }
+        });
+        return form;
+    });
+    RegisterDialog(QStringLiteral("TBrowserForm"), [](TMainServices& host, QWidget* parent) -> QDialog* {
+        auto* form = new TBrowserForm(parent);
+        QObject::connect(form, &QDialog::finished, form, [&host, form](int result) {
+            if (result != mrOK && result != mrAll)
+                return;
+            if (AddBrowserImages(form->SelectedFiles(), result == mrAll) > 0) {
+                markModified();
+                host.RefreshViews();
+            }
+        });
+        return form;
+    });
+    RegisterDialog(QStringLiteral("TProjectForm"), [](TMainServices& host, QWidget* parent) -> QDialog* {
+        auto* form = new TProjectForm(parent);
+        QObject::connect(form, &QDialog::finished, form, [&host](int) { host.RefreshViews(); });
+        return form;
+    });
+}

@@ -1,0 +1,302 @@
+// The camera manager on real widgets, and its main road on the demo project.
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+
+#include "CameraFile.h"
+#include "CameraNewForm.h"
+#include "CameraRecord.h"
+#include "EditCameraForm.h"
+#include "EditorTestSupport.h"
+#include "ModalAnswers.h"
+#include "ProjectFile.h"
+#include "ProjectForm.h"
+#include "ProjectScan.h"
+#include "TmcmImage.h"
+
+#include <QLabel>
+
+namespace {
+class CameraNewFormTest : public EditorTest {
+protected:
+    void TearDown() override
+    {
+        form.reset();
+        ResetEditCameraForm();
+        EditorTest::TearDown();
+    }
+    void open()
+    {
+        form = std::make_unique<TCameraNewForm>();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    QStringList rows() const
+    {
+        QStringList texts;
+        const QAbstractItemModel* model = form->ListBoxCameras->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            texts << model->index(r, 0).data().toString();
+        return texts;
+    }
+    QString writeCamera(const QString& fileName, const QString& name)
+    {
+        TCameraRecord camera;
+        InitCameraRecord(camera, 0);
+        camera.Camera = name;
+        camera.Interior.Sx = 800;
+        camera.Interior.Sy = 600;
+        int status = 0;
+        WriteCameraFile(temp.file(fileName), &camera, status);
+        EXPECT_EQ(status, 0);
+        return temp.file(fileName);
+    }
+    std::unique_ptr<TCameraNewForm> form;
+};
+}  // namespace
+
+TEST_F(CameraNewFormTest, LoadingTheSameNameTwiceNumbersTheCopies)
+{
+    ModalAnswers answers;
+    const QString file = writeCamera(QStringLiteral("a.cam"), QStringLiteral("X"));
+    writeCamera(QStringLiteral("b.cam"), QStringLiteral("x"));
+    open();
+    answers.nameFilter = QStringLiteral("Tevo (*.cam)");
+    answers.file = temp.file(QStringLiteral("b.cam"));
+    form->LoadCameraButton1->click();
+    answers.file = file;
+    form->LoadCameraButton1->click();
+    form->LoadCameraButton1->click();
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("x"), QStringLiteral("a.cam X 1"), QStringLiteral("a.cam X 2")}));
+    EXPECT_TRUE(form->BitBtn2->isEnabled());
+    EXPECT_TRUE(answers.messages.isEmpty());
+
+    answers.nameFilter = QStringLiteral("Tevo (*.tvj)");
+    form->LoadCameraButton1->click();
+    EXPECT_EQ(answers.messages, QStringList{QStringLiteral("This format is currently not supported")});
+    EXPECT_EQ(rows().size(), 3);
+}
+
+TEST_F(CameraNewFormTest, ForeignCameraBlocksOkUntilSavedNatively)
+{
+    ModalAnswers answers;
+    TCameraRecord source;
+    InitCameraRecord(source, 0);
+    source.Camera = QStringLiteral("Aicon");
+    source.Interior.Sx = 800;
+    source.Interior.Sy = 600;
+    int status = 0;
+    SaveCamera(temp.file(QStringLiteral("cam.ior")), &source, 1, status, false);
+    ASSERT_EQ(status, 0);
+    auto image = std::make_unique<TImageRecord>();
+    image->ImageNumber = 1;
+    CurrentImage = image.get();
+    AddImageRecord(ProjectImages, std::move(image), false);
+    open();
+    answers.nameFilter = QStringLiteral("AICON (*.ior)");
+    answers.file = temp.file(QStringLiteral("cam.ior"));
+    form->LoadCameraButton1->click();
+    ASSERT_EQ(ProjectCameras.Count(), 1);
+    const QString name = ProjectCameras.Object(0)->Camera;
+    ASSERT_EQ(rows(), QStringList{name + QLatin1Char('*')});
+    EXPECT_FALSE(form->BitBtn2->isEnabled());
+    EXPECT_FALSE(form->BitBtn1->isEnabled());
+    EXPECT_FALSE(form->BitBtn3->isEnabled());
+
+    // Saved as a numeric file it stays marked.
+    answers.file = temp.file(QStringLiteral("again.ior"));
+    form->SaveCameraButton1->click();
+    EXPECT_TRUE(QFileInfo::exists(temp.file(QStringLiteral("again.ior"))));
+    EXPECT_EQ(rows(), QStringList{name + QLatin1Char('*')});
+
+    answers.nameFilter = QStringLiteral("Tevo (*.cam)");
+    answers.file = temp.file(QStringLiteral("native"));
+    form->SaveCameraButton1->click();
+    EXPECT_EQ(rows(), QStringList{name});
+    EXPECT_TRUE(form->BitBtn2->isEnabled());
+    EXPECT_TRUE(form->BitBtn1->isEnabled());
+    EXPECT_EQ(ProjectCameras.Object(0)->CameraFile, temp.file(QStringLiteral("native.cam")));
+}
+
+TEST_F(CameraNewFormTest, RemoveUnlinksImagesAndSelectsTheFirstCamera)
+{
+    ModalAnswers answers;
+    auto first = std::make_unique<TCameraRecord>();
+    InitCameraRecord(*first, 0);
+    first->Camera = QStringLiteral("First");
+    first->Modified = false;
+    auto second = std::make_unique<TCameraRecord>();
+    InitCameraRecord(*second, 0);
+    second->Camera = QStringLiteral("second");
+    second->Modified = false;
+    AddProjectCamera(std::move(first));
+    TCameraRecord* used = AddProjectCamera(std::move(second));
+    auto image = std::make_unique<TImageRecord>();
+    image->ImageNumber = 7;
+    image->Camera = used;
+    image->Orientation.Interior.CameraName = QStringLiteral("SECOND");
+    TImageRecord* record = image.get();
+    AddImageRecord(ProjectImages, std::move(image), false);
+    CurrentImage = record;
+    CurrentCamera = used;
+    open();
+    EXPECT_EQ(form->SelectedCamera, used);
+    EXPECT_EQ(form->BitBtn1->text(), QStringLiteral("Image 7"));
+    form->BitBtn12->click();
+    EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Delete camera  \"second\"?")});
+    EXPECT_EQ(record->Camera, nullptr);
+    EXPECT_EQ(CurrentCamera, nullptr);
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("First")});
+    EXPECT_EQ(form->SelectedCamera, ProjectCameras.Object(0));
+}
+
+TEST_F(CameraNewFormTest, ImageRefusesACameraOfAnotherSensorSize)
+{
+    ModalAnswers answers;
+    auto camera = std::make_unique<TCameraRecord>();
+    InitCameraRecord(*camera, 0);
+    camera->Camera = QStringLiteral("C");
+    camera->Interior.Sx = 800;
+    camera->Interior.Sy = 600;
+    camera->Modified = false;
+    TCameraRecord* c = AddProjectCamera(std::move(camera));
+    auto image = std::make_unique<TImageRecord>();
+    image->ImageNumber = 1;
+    image->Picture = std::make_unique<TmcmImage>(640, 480, IF_GREY8);
+    CurrentImage = image.get();
+    AddImageRecord(ProjectImages, std::move(image), false);
+    open();
+    ASSERT_EQ(form->SelectedCamera, c);
+    form->BitBtn1->click();
+    EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Bitmap size is not equal to sensor size")});
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(CurrentImage->Camera, nullptr);
+}
+
+TEST_F(CameraNewFormTest, NewNamesDoNotEvictExistingCameras)
+{
+    ModalAnswers answers;
+    answers.other = [](QDialog& dialog) {
+        if (auto* editor = dynamic_cast<TEditCameraForm*>(&dialog)) {
+            editor->Edit(FieldSx)->setText(QStringLiteral("800"));
+            editor->Edit(FieldSy)->setText(QStringLiteral("600"));
+            editor->BitBtn2->click();
+        }
+    };
+    auto existing = std::make_unique<TCameraRecord>();
+    InitCameraRecord(*existing, 0);
+    existing->Camera = QStringLiteral("New camera 1");
+    existing->Modified = false;
+    TCameraRecord* kept = AddProjectCamera(std::move(existing));
+    open();
+    form->SelectedCamera = nullptr;
+    form->BitBtn4->click();
+    ASSERT_EQ(ProjectCameras.Count(), 2);
+    EXPECT_EQ(ProjectCameras.Object(0), kept);
+    EXPECT_EQ(ProjectCameras.Key(1), QStringLiteral("New camera 2"));
+    // A second opening does not start again at the first number.
+    form->hide();
+    form->show();
+    form->SelectedCamera = nullptr;
+    ProjectCameras.Object(1)->Modified = false;
+    form->BitBtn4->click();
+    ASSERT_EQ(ProjectCameras.Count(), 3);
+    EXPECT_EQ(ProjectCameras.Key(2), QStringLiteral("New camera 3"));
+}
+
+// ---- The main road on the demo project --------------------------------------------------------------
+
+namespace {
+void CopyFolder(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        QFile::copy(it.filePath(), QDir(to).filePath(it.fileName()));
+        QFile(QDir(to).filePath(it.fileName())).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+}
+}  // namespace
+
+TEST_F(CameraNewFormTest, DemoProjectNewCameraSavedCopiedAndAssigned)
+{
+    const QString demo = temp.file(QStringLiteral("demo"));
+    QDir().mkpath(demo);
+    CopyFolder(QStringLiteral(TEVO_EXAMPLES_DIR "/demo"), demo);
+    const QString projectFile = QDir(demo).filePath(QStringLiteral("demo.tvj"));
+    CurrentProject = std::make_unique<TProjectParameters>();
+    CurrentProject->AccessValidated = true;
+    int status = 0;
+    ReadProjectFile(CurrentProject.get(), projectFile, status, false);
+    ASSERT_LE(status, 0);
+    CurrentProject->FileName = projectFile;
+    ApplicationSettings.CameraLibrary = temp.file(QStringLiteral("library/"));
+    int flags = 0;
+    LoadProjectImage(0, true, true, flags, false);
+    CurrentImage = GetImageRecord(ProjectImages, 1);
+    ASSERT_TRUE(CurrentImage && CurrentImage->Camera);
+    TCameraRecord* demoCamera = CurrentImage->Camera;
+
+    ModalAnswers answers;
+    open();
+    EXPECT_EQ(form->SelectedCamera, demoCamera);
+    EXPECT_EQ(form->Edit1->text(), demoCamera->Camera);
+
+    // New digital camera: c 35, 800 x 600 pixels of 0.01 mm.
+    answers.other = [](QDialog& dialog) {
+        auto* editor = dynamic_cast<TEditCameraForm*>(&dialog);
+        ASSERT_TRUE(editor);
+        editor->Edit(FieldCk)->setText(QStringLiteral("35"));
+        editor->Edit(FieldSx)->setText(QStringLiteral("800"));
+        editor->Edit(FieldSy)->setText(QStringLiteral("600"));
+        editor->Edit(FieldPx)->setText(QStringLiteral("0.01"));
+        editor->Edit(FieldPy)->setText(QStringLiteral("0.01"));
+        editor->SpeedButton3->click();
+        editor->BitBtn2->click();
+    };
+    form->ComboBox2->setCurrentIndex(0);
+    form->BitBtn4->click();
+    TCameraRecord* created = form->SelectedCamera;
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->Camera, QStringLiteral("New camera 1"));
+    EXPECT_DOUBLE_EQ(created->Interior.Ck, -35.0);
+    EXPECT_DOUBLE_EQ(created->Interior.FormatXmax, 4.0);
+    EXPECT_TRUE(created->Modified);
+    EXPECT_FALSE(form->BitBtn2->isEnabled());
+    EXPECT_FALSE(form->BitBtn1->isEnabled());
+
+    // Saved to a temporary folder: the mark goes.
+    answers.nameFilter = QStringLiteral("Tevo (*.cam)");
+    answers.file = temp.file(QStringLiteral("saved.cam"));
+    form->SaveCameraButton1->click();
+    EXPECT_FALSE(created->Modified);
+    EXPECT_TRUE(form->BitBtn2->isEnabled());
+
+    // Copied into the library.
+    form->BitBtn6->click();
+    EXPECT_TRUE(QFileInfo::exists(temp.file(QStringLiteral("library/New camera 1 c35 [800x600].cam"))));
+    EXPECT_EQ(answers.messages.last(), QStringLiteral("Copy camera \"New camera 1\" to library?"));
+
+    // Assigned to image 1.
+    ASSERT_TRUE(form->BitBtn1->isEnabled());
+    form->BitBtn1->click();
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(CurrentImage->Camera, created);
+    EXPECT_EQ(CurrentCamera, created);
+    EXPECT_DOUBLE_EQ(CurrentImage->Orientation.Interior.Ck, -35.0);
+
+    // Project information of the demo: 4 images, 2 objects and now 2 cameras.
+    TProjectForm info;
+    info.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
+    EXPECT_EQ(info.LabelImages->text(), QStringLiteral("4"));
+    EXPECT_EQ(info.LabelObjects->text(), QStringLiteral("2"));
+    EXPECT_EQ(info.LabelCameras->text(), QStringLiteral("2"));
+    EXPECT_EQ(info.Label4->text(), projectFile);
+}

@@ -1,0 +1,187 @@
+// The camera editor on real widgets: principal distance sign, hidden parameters, invalid input,
+// the reseau generator, the corner fiducials and the pixel-size scaling.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+
+#include "CameraRecord.h"
+#include "CameraScaling.h"
+#include "EditCameraForm.h"
+#include "EditorTestSupport.h"
+#include "ModalAnswers.h"
+
+namespace {
+class EditCameraFormTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        form = std::make_unique<TEditCameraForm>();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        EditorTest::TearDown();
+    }
+    void open(TCameraRecord& camera)
+    {
+        form->Camera = &camera;
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void setText(CameraEditField field, const char* text) { form->Edit(field)->setText(QString::fromUtf8(text)); }
+    std::unique_ptr<TEditCameraForm> form;
+};
+}  // namespace
+
+TEST_F(EditCameraFormTest, PrincipalDistanceIsStoredNegativeExceptForPanoramas)
+{
+    for (uint8_t type : {uint8_t(0), uint8_t(3)}) {
+        TCameraRecord camera;
+        InitCameraRecord(camera, type);
+        camera.Interior.Sx = 800;
+        camera.Interior.Sy = 600;
+        open(camera);
+        setText(FieldCk, "35");
+        form->BitBtn2->click();
+        EXPECT_EQ(form->result(), QDialog::Accepted);
+        EXPECT_DOUBLE_EQ(camera.Interior.Ck, type == 3 ? 35.0 : -35.0);
+        // Shown again in the image unit with its name.
+        form->ShowAllPages();
+        EXPECT_EQ(form->Edit(FieldCk)->text(), type == 3 ? QStringLiteral("35.0000000000 mm")
+                                                         : QStringLiteral("-35.0000000000 mm"));
+        form->hide();
+    }
+}
+
+TEST_F(EditCameraFormTest, BrownModelShowsItsParametersAndKeepsTheOthers)
+{
+    TCameraRecord camera;
+    InitCameraRecord(camera, 0);
+    camera.Interior.Sx = 800;
+    camera.Interior.Sy = 600;
+    camera.Interior.Model = 2;
+    camera.Interior.A4 = 4e-9;
+    camera.Interior.A7 = 7e-9;
+    camera.Interior.R0 = 11.0;
+    open(camera);
+    EXPECT_EQ(form->ParameterLabels[0]->text(), QStringLiteral("K1"));
+    EXPECT_EQ(form->ParameterLabels[5]->text(), QStringLiteral("P1"));
+    EXPECT_EQ(form->ParameterLabels[7]->text(), QStringLiteral("B1"));
+    for (CameraEditField f : {FieldA1, FieldA2, FieldA3, FieldB1, FieldB2, FieldC1, FieldC2, FieldK0})
+        EXPECT_TRUE(form->Edit(f)->isVisible()) << f;
+    for (CameraEditField f : {FieldA4, FieldA5, FieldA6, FieldA7, FieldR0, FieldC3})
+        EXPECT_FALSE(form->Edit(f)->isVisible()) << f;
+    setText(FieldA4, "1");
+    setText(FieldR0, "2");
+    setText(FieldA1, "1e-4");
+    form->BitBtn2->click();
+    ASSERT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(camera.Interior.A4, 4e-9);
+    EXPECT_DOUBLE_EQ(camera.Interior.A7, 7e-9);
+    EXPECT_DOUBLE_EQ(camera.Interior.R0, 11.0);
+    EXPECT_DOUBLE_EQ(camera.Interior.A1, 1e-4);
+}
+
+TEST_F(EditCameraFormTest, FormatWindowUpsideDownIsInvalidInput)
+{
+    ModalAnswers answers;
+    TCameraRecord camera;
+    InitCameraRecord(camera, 0);
+    camera.Interior.Sx = 800;
+    camera.Interior.Sy = 600;
+    open(camera);
+    setText(FieldXmin, "-4");
+    setText(FieldXmax, "-4");
+    form->BitBtn2->click();
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_TRUE(answers.messages.isEmpty());
+
+    form->show();
+    form->setResult(0);
+    setText(FieldXmax, "-5");
+    form->BitBtn2->click();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Invalid input")});
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet2);
+}
+
+TEST_F(EditCameraFormTest, ReseauAndCornerFiducialsFillTheMarks)
+{
+    ModalAnswers answers;
+    TCameraRecord camera;
+    InitCameraRecord(camera, 2);
+    open(camera);
+    setText(FieldXmin, "-25");
+    setText(FieldXmax, "25");
+    setText(FieldYmin, "-15");
+    setText(FieldYmax, "15");
+    form->Edit23->setText(QStringLiteral("10"));
+    form->Button1->click();
+    ASSERT_EQ(camera.FiducialCount, 15);
+    EXPECT_DOUBLE_EQ(camera.Fiducials[0].X, -20.0);
+    EXPECT_DOUBLE_EQ(camera.Fiducials[0].Y, -10.0);
+    EXPECT_EQ(form->StringGrid1->rowCount(), 15);
+    EXPECT_EQ(form->StringGrid1->item(14, 0)->text(), QStringLiteral("15"));
+
+    // A negative spacing makes nothing (it would never reach the bound).
+    form->Edit23->setText(QStringLiteral("-10"));
+    form->Button1->click();
+    EXPECT_EQ(camera.FiducialCount, 15);
+
+    form->UpDown1->setValue(8);
+    form->SpeedButton4->click();
+    ASSERT_EQ(camera.FiducialCount, 8);
+    EXPECT_DOUBLE_EQ(camera.Fiducials[4].X, 25.0);
+    EXPECT_DOUBLE_EQ(camera.Fiducials[4].Y, 15.0);
+    form->UpDown1->setValue(5);
+    form->SpeedButton4->click();
+    EXPECT_EQ(camera.FiducialCount, 4);
+    EXPECT_TRUE(answers.messages.isEmpty());
+}
+
+TEST_F(EditCameraFormTest, ScaleButtonEqualsScaleCameraByPixelSize)
+{
+    ModalAnswers answers;
+    TCameraRecord camera;
+    InitCameraRecord(camera, 0);
+    camera.Interior.Ck = -4050;
+    camera.Interior.Xh = 12;
+    camera.Interior.Yh = -7;
+    camera.Interior.A1 = 0.3;
+    camera.Interior.B2 = 0.02;
+    camera.Interior.C1 = 0.001;
+    camera.Interior.Sx = 6000;
+    camera.Interior.Sy = 4000;
+    camera.Interior.Px = 0.006;
+    camera.Interior.Py = 0.006;
+    camera.Interior.FormatXmin = -3000;
+    camera.Interior.FormatXmax = 3000;
+    camera.Interior.FormatYmin = -2000;
+    camera.Interior.FormatYmax = 2000;
+    TCameraRecord expected = camera;
+    open(camera);
+    form->SpeedButton12->click();
+    ASSERT_EQ(answers.messages.size(), 1);
+    // The edits were read first: the same values as stored, scaled by the function itself.
+    expected.Interior.Focal = 4050;
+    ASSERT_EQ(ScaleCameraByPixelSize(&expected, 0.006), 0);
+    EXPECT_NEAR(camera.Interior.Ck, expected.Interior.Ck, 1e-9);
+    EXPECT_NEAR(camera.Interior.Xh, expected.Interior.Xh, 1e-9);
+    EXPECT_NEAR(camera.Interior.Yh, expected.Interior.Yh, 1e-9);
+    EXPECT_NEAR(camera.Interior.A1, expected.Interior.A1, 1e-18);
+    EXPECT_NEAR(camera.Interior.B2, expected.Interior.B2, 1e-15);
+    EXPECT_NEAR(camera.Interior.C1, expected.Interior.C1, 1e-15);
+    EXPECT_DOUBLE_EQ(camera.Interior.FormatXmax, expected.Interior.FormatXmax);
+    EXPECT_TRUE(camera.Modified);
+
+    // Not confirmed: nothing changes.
+    answers.messageResult = mrNo;
+    const double ck = camera.Interior.Ck;
+    form->SpeedButton12->click();
+    EXPECT_DOUBLE_EQ(camera.Interior.Ck, ck);
+}

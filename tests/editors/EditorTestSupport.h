@@ -1,0 +1,24 @@
+#pragma once
+// A clean program state per test, with the per-user data folder (settings, camera library) moved
+// into a temporary folder so that no test touches the real one.
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include "ProgramState.h"
+#include "Settings.h"
+#include "TestSupport.h"
+
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        ResetProgramState();
+        ApplicationSettings.CameraLibrary = temp.file(QStringLiteral("library/"));
+        ApplicationSettings.UserDataDirectory = temp.file(QStringLiteral("data/"));
+    }
+    void TearDown() override { ResetProgramState(); }
+
+    TempFolder temp;
+};

@@ -1,0 +1,283 @@
+// Project information, the camera browser and the image browser on real widgets.
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "BrowserForm.h"
+#include "CameraBrowserForm.h"
+#include "CameraBrowserRules.h"
+#include "CameraFile.h"
+#include "CameraRecord.h"
+#include "EditorTestSupport.h"
+#include "ImageWindows.h"
+#include "ModalAnswers.h"
+#include "ProjectForm.h"
+#include "ProjectInfo.h"
+#include "Services.h"
+#include "ThumbnailModel.h"
+
+using ProjectInfoTest = EditorTest;
+
+TEST_F(ProjectInfoTest, MegabytesAndProcFigures)
+{
+    EXPECT_EQ(FormatMegabytes(1572864, 2), QStringLiteral("1.50 MB"));
+    EXPECT_EQ(FormatMegabytes(0, 2), QStringLiteral("0.00 MB"));
+    EXPECT_EQ(FormatMegabytes(3.5 * 1024 * 1024 * 1024, 0), QStringLiteral("3584 MB"));
+    const TMemoryStatus m = ParseMemoryStatus("MemTotal:       16384 kB\nMemFree: 1 kB\nMemAvailable:    8192 kB\n",
+                                              "Name:\ttevo\nVmRSS:\t   2048 kB\n");
+    EXPECT_DOUBLE_EQ(m.Total, 16384.0 * 1024);
+    EXPECT_DOUBLE_EQ(m.Available, 8192.0 * 1024);
+    EXPECT_DOUBLE_EQ(m.WorkingSet, 2048.0 * 1024);
+    EXPECT_DOUBLE_EQ(ParseMemoryStatus("", "").Total, 0.0);
+    EXPECT_GT(ReadMemoryStatus().Total, 0.0);
+}
+
+TEST_F(ProjectInfoTest, OkStoresOperatorDescriptionAndReadOnlyAttribute)
+{
+    ASSERT_TRUE(temp.write(QStringLiteral("p.tvj"), "x"));
+    CurrentProject = std::make_unique<TProjectParameters>();
+    CurrentProject->FileName = temp.file(QStringLiteral("p.tvj"));
+    CurrentProject->WriteProtected = true;
+    TProjectForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
+    EXPECT_FALSE(form.Label12->text().isEmpty());
+    EXPECT_FALSE(form.CheckBox1->isChecked());
+    EXPECT_FALSE(form.CheckBox2->isVisible());
+    form.Edit1->setText(QStringLiteral("Ann"));
+    form.Memo1->setPlainText(QStringLiteral("line one\nline two"));
+    form.CheckBox1->setChecked(true);
+    form.BitBtn1->click();
+    EXPECT_EQ(CurrentProject->Operator, QStringLiteral("Ann"));
+    ASSERT_TRUE(CurrentProject->Description);
+    EXPECT_EQ(*CurrentProject->Description, (QStringList{QStringLiteral("line one"), QStringLiteral("line two")}));
+    EXPECT_TRUE(CurrentProject->Modified);
+    EXPECT_TRUE(CurrentProject->WriteProtected);
+    EXPECT_TRUE(IsFileReadOnly(CurrentProject->FileName));
+    EXPECT_FALSE(QFile::permissions(CurrentProject->FileName) & QFileDevice::WriteOwner);
+
+    form.show();
+    EXPECT_TRUE(form.CheckBox1->isChecked());
+    form.CheckBox1->setChecked(false);
+    form.BitBtn1->click();
+    EXPECT_FALSE(IsFileReadOnly(CurrentProject->FileName));
+}
+
+// ---- Camera browser ----------------------------------------------------------------------------------
+
+namespace {
+class CameraBrowserTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        folder = temp.file(QStringLiteral("cams"));
+        QDir().mkpath(folder);
+        TCameraRecord camera;
+        InitCameraRecord(camera, 0);
+        camera.Camera = QStringLiteral("A");
+        camera.Interior.Sx = 800;
+        camera.Interior.Sy = 600;
+        int status = 0;
+        WriteCameraFile(QDir(folder).filePath(QStringLiteral("a.cam")), &camera, status);
+        ASSERT_EQ(status, 0);
+        for (const char* name : {"11", "12", "13"}) {
+            camera.Camera = QString::fromLatin1(name);
+            SaveCamera(QDir(folder).filePath(QStringLiteral("b.ior")), &camera, 1, status, camera.Camera != "11");
+            ASSERT_EQ(status, 0);
+        }
+        QFile text(QDir(folder).filePath(QStringLiteral("c.txt")));
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    }
+    QString folder;
+};
+}  // namespace
+
+TEST_F(CameraBrowserTest, ListsCameraFilesWithTheirCounts)
+{
+    const std::vector<TCameraFileRow> rows = FindCameraFiles(folder, false, {});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(QFileInfo(rows[0].File).fileName(), QStringLiteral("a.cam"));
+    EXPECT_EQ(rows[0].Cameras, 1);
+    EXPECT_EQ(QFileInfo(rows[1].File).fileName(), QStringLiteral("b.ior"));
+    EXPECT_EQ(rows[1].Cameras, 3);
+
+    QDir().mkpath(QDir(folder).filePath(QStringLiteral("sub")));
+    QFile::copy(QDir(folder).filePath(QStringLiteral("a.cam")), QDir(folder).filePath(QStringLiteral("sub/d.cam")));
+    EXPECT_EQ(FindCameraFiles(folder, false, {}).size(), 2u);
+    EXPECT_EQ(FindCameraFiles(folder, true, {}).size(), 3u);
+    TCameraFileFilter filter;
+    filter.Active = true;
+    filter.Text = QStringLiteral("camera=a");  // in the native files only
+    EXPECT_EQ(FindCameraFiles(folder, true, filter).size(), 2u);
+    filter.After = QDateTime::currentDateTime().addDays(1);
+    EXPECT_EQ(FindCameraFiles(folder, true, filter).size(), 0u);
+
+    // Each camera is added once.
+    EXPECT_EQ(AddCameraFilesToProject({rows[0].File, rows[1].File, QDir(folder).filePath(QStringLiteral("c.txt"))}), 4);
+    EXPECT_EQ(ProjectCameras.Count(), 4);
+}
+
+TEST_F(CameraBrowserTest, FormShowsCountsDataAndKeepsUndeletableRows)
+{
+    ModalAnswers answers;
+    TCameraBrowserForm form;
+    form.Folder = folder;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_EQ(form.RowCount(), 2);
+    EXPECT_EQ(form.RowCameras(0), 1);
+    EXPECT_EQ(form.RowCameras(1), 3);
+    EXPECT_EQ(form.StatusFiles->text(), QStringLiteral("2 Files"));
+    form.SelectRows({0});
+    form.ListView1Click();
+    EXPECT_EQ(form.LabelName->text(), QStringLiteral("A"));
+    EXPECT_EQ(form.LabelWidth->text(), QStringLiteral("800 px"));
+
+    // A file in a folder without write permission cannot be deleted: its row stays, named.
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    form.SelectRows({0, 1});
+    form.BitBtn3->click();
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (QFileInfo::exists(QDir(folder).filePath(QStringLiteral("a.cam")))) {  // not as root
+        EXPECT_EQ(form.RowCount(), 2);
+        ASSERT_EQ(answers.messages.size(), 2);
+        EXPECT_TRUE(answers.messages[1].contains(QStringLiteral("a.cam")));
+    }
+    form.SelectRows({0, 1});
+    form.BitBtn3->click();
+    EXPECT_EQ(form.RowCount(), 0);
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("b.ior"))));
+
+    form.SetFolder(folder);
+    form.SelectRows({});
+    form.ButtonLoadClick();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(form.SelectedFiles.isEmpty());
+}
+
+// ---- Image browser -----------------------------------------------------------------------------------
+
+namespace {
+// The services of the main window as far as images go: the image windows' manager numbers them.
+class ImageServices : public TevoServices {
+public:
+    explicit ImageServices(TImageWindowManager& manager) : manager_(manager) { InstallServices(this); }
+    ~ImageServices() override { InstallServices(nullptr); }
+    TImageRecord* AddImageToProject(TImageRecord* record, const QString& file, int number) override
+    {
+        return manager_.AddImageToProject(record, file, number);
+    }
+    void ShowImageWindow(TImageRecord* record) override
+    {
+        shown << record;
+        manager_.ShowImageWindow(record);
+    }
+    QList<TImageRecord*> shown;
+
+private:
+    TImageWindowManager& manager_;
+};
+}  // namespace
+
+using ImageBrowserTest = EditorTest;
+
+TEST_F(ImageBrowserTest, ColorTextsByPixelFormat)
+{
+    EXPECT_EQ(ImageColorText(QImage::Format_Grayscale8), QStringLiteral("Greyvalues 8 bit"));
+    EXPECT_EQ(ImageColorText(QImage::Format_Indexed8), QStringLiteral("Color values 8 bit"));
+    EXPECT_EQ(ImageColorText(QImage::Format_RGB32), QStringLiteral("RGB 24 bit"));
+    EXPECT_EQ(ImageColorText(QImage::Format_Grayscale16), QStringLiteral("Unknown image format"));
+    EXPECT_EQ(ImageColorText(QImage::Format_ARGB32), QStringLiteral("Unknown image format"));
+}
+
+TEST_F(ImageBrowserTest, SelectedThumbnailsBecomeConsecutiveImages)
+{
+    const QString folder = temp.file(QStringLiteral("pics"));
+    QDir().mkpath(folder);
+    for (int i = 0; i < 4; ++i) {
+        QImage image(400 + i, 300, QImage::Format_RGB32);
+        image.fill(QColor(60 * i, 100, 200));
+        ASSERT_TRUE(image.save(QDir(folder).filePath(QStringLiteral("p%1.jpg").arg(i))));
+    }
+    QImage grey(50, 40, QImage::Format_Grayscale16);
+    grey.fill(0);
+    ASSERT_TRUE(grey.save(QDir(folder).filePath(QStringLiteral("q16.png"))));
+    ApplicationSettings.LoadWindows = 2;
+    auto existing = std::make_unique<TImageRecord>();
+    existing->ImageNumber = 1;
+    AddImageRecord(ProjectImages, std::move(existing), false);
+
+    QMdiArea area;
+    TImageWindowManager manager(&area, nullptr);
+    ImageServices services(manager);
+    TBrowserForm form;
+    form.Folder = folder;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    TThumbnailModel* model = form.Thumbnails();
+    ASSERT_EQ(model->rowCount(), 5);
+    QTRY_VERIFY_WITH_TIMEOUT(!model->Running(), 10000);
+    for (int r = 0; r < 5; ++r) {
+        ASSERT_TRUE(model->HasThumbnail(r)) << r;
+        const QPixmap icon = model->index(r).data(Qt::DecorationRole).value<QPixmap>();
+        EXPECT_LE(std::max(icon.width(), icon.height()), 100);
+    }
+    EXPECT_EQ(form.StatusFiles->text(), QStringLiteral("5 Files"));
+    form.SelectThumbnails({4});
+    form.ThumbClick();
+    EXPECT_EQ(form.LabelColor->text(), QStringLiteral("Unknown image format"));
+    EXPECT_EQ(form.LabelWidth->text(), QStringLiteral("50"));
+
+    form.SelectThumbnails({0, 1, 2});
+    form.ButtonLoad->click();
+    EXPECT_EQ(form.result(), int(mrOK));
+    EXPECT_EQ(AddBrowserImages(form.SelectedFiles(), false), 3);
+    ASSERT_EQ(ProjectImages.Count(), 4);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(ProjectImages.Object(i)->ImageNumber, i + 1);
+    EXPECT_EQ(QFileInfo(ProjectImages.Object(3)->ImageFile).fileName(), QStringLiteral("p2.jpg"));
+    EXPECT_TRUE(services.shown.isEmpty());
+
+    form.show();
+    form.SelectThumbnails({3});
+    form.ButtonLoadWindow->click();
+    EXPECT_EQ(form.result(), int(mrAll));
+    EXPECT_EQ(AddBrowserImages(form.SelectedFiles(), true), 1);
+    ASSERT_EQ(services.shown.size(), 1);
+    EXPECT_EQ(CurrentImage, services.shown.first());
+    EXPECT_EQ(CurrentImage->ImageNumber, 5);
+}
+
+TEST_F(ImageBrowserTest, EscapeStopsReading)
+{
+    const QString folder = temp.file(QStringLiteral("many"));
+    QDir().mkpath(folder);
+    QImage image(1600, 1200, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(QDir(folder).filePath(QStringLiteral("0.jpg"))));
+    for (int i = 1; i < 200; ++i)
+        QFile::copy(QDir(folder).filePath(QStringLiteral("0.jpg")), QDir(folder).filePath(QStringLiteral("%1.jpg").arg(i)));
+    TBrowserForm form;
+    form.Folder = folder;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_FALSE(form.Thumbnails()->Running());
+    EXPECT_TRUE(form.isVisible());
+    // Nothing arrives after the stop; what was read stays.
+    const int decoded = form.Thumbnails()->Decoded();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(form.Thumbnails()->Decoded(), decoded);
+}
