@@ -29,4 +29,11 @@ public:
     virtual TFrame* Frame(const QString& name) const = 0;
     // Shows or hides a frame's dock.
     virtual void ShowFrame(TFrame* frame, bool visible) = 0;
+
+    // The project tree's branches follow the project's lists.
+    virtual void UpdateProjectTree() = 0;
+    virtual void UpdateCameraTree() = 0;
+    virtual void UpdateImageTree() = 0;
+    virtual void UpdateObjectTree() = 0;
+    virtual void UpdateModelTree() = 0;
 };
