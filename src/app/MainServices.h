@@ -30,10 +30,10 @@ public:
     // Shows or hides a frame's dock.
     virtual void ShowFrame(TFrame* frame, bool visible) = 0;
 
-    // The project tree's branches follow the project's lists.
-    virtual void UpdateProjectTree() = 0;
-    virtual void UpdateCameraTree() = 0;
-    virtual void UpdateImageTree() = 0;
-    virtual void UpdateObjectTree() = 0;
-    virtual void UpdateModelTree() = 0;
+    // The project tree's branches follow the project's lists (nothing where there is no tree).
+    virtual void UpdateProjectTree() {}
+    virtual void UpdateCameraTree() {}
+    virtual void UpdateImageTree() {}
+    virtual void UpdateObjectTree() {}
+    virtual void UpdateModelTree() {}
 };

@@ -190,6 +190,7 @@ void TProjectTree::UpdateImageTree()
     view_.expand(model_.GroupIndex(TreeNodeKind::Images));
     expandInserted(TreeNodeKind::Image);
     view_.setUpdatesEnabled(true);
+    refillImageCombo();
     SelectImage(CurrentImage);
     UpdateImageMemory(ProjectImages);
     if (ProjectImages.ImageMemoryTotal > LargeImageMemory && !memoryWarned_) {
@@ -240,11 +241,8 @@ void TProjectTree::SelectImage(const TImageRecord* image)
         selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     else
         selection->clearSelection();
-    refillImageCombo();
-    if (combo_) {
-        const int row = image ? combo_->findText(QString::number(image->ImageNumber)) : -1;
-        combo_->setCurrentIndex(row);
-    }
+    if (combo_)
+        combo_->setCurrentIndex(image ? comboRows_.value(image->ImageNumber, -1) : -1);
 }
 
 void TProjectTree::refillImageCombo()
@@ -264,6 +262,9 @@ void TProjectTree::refillImageCombo()
     if (texts == comboNumbers_ && combo_->count() == texts.size())
         return;
     comboNumbers_ = texts;
+    comboRows_.clear();
+    for (int row = 0; row < static_cast<int>(numbers.size()); ++row)
+        comboRows_.insert(numbers[static_cast<size_t>(row)], row);
     const QSignalBlocker block(combo_);
     combo_->clear();
     combo_->addItems(texts);

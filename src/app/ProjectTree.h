@@ -3,6 +3,7 @@
 // updates with what follows them (selection, expansion, the memory warning) and the drags inside
 // the tree and out of it onto the main window. It reaches the main window only through its services.
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QTreeView>
@@ -85,4 +86,5 @@ private:
     void* dragged_ = nullptr;
     bool memoryWarned_ = false;
     QStringList comboNumbers_;
+    QHash<int, int> comboRows_;  // image number -> row of the combo
 };
