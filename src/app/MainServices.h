@@ -29,4 +29,11 @@ public:
     virtual TFrame* Frame(const QString& name) const = 0;
     // Shows or hides a frame's dock.
     virtual void ShowFrame(TFrame* frame, bool visible) = 0;
+
+    // The project tree's branches follow the project's lists (nothing where there is no tree).
+    virtual void UpdateProjectTree() {}
+    virtual void UpdateCameraTree() {}
+    virtual void UpdateImageTree() {}
+    virtual void UpdateObjectTree() {}
+    virtual void UpdateModelTree() {}
 };

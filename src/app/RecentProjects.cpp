@@ -25,6 +25,21 @@ QString TProjectHistory::Caption(int index) const
     return QString::number(index + 1) + QStringLiteral(": ") + entries_.value(index);
 }
 
+QString LargeImageMemoryText()
+{
+    return QStringLiteral("Total data size of images is very large!") + QLatin1Char('\n') +
+           QStringLiteral("You should remove image windows or bitmaps.");
+}
+
+bool LargeImageMemoryAccepted()
+{
+    UpdateImageMemory(ProjectImages);
+    if (ProjectImages.WindowMemoryTotal <= LargeImageMemory || ApplicationSettings.LargeImageWarningShown)
+        return true;
+    return ShowMessageBox(LargeImageMemoryText(), MessageKind::Warning,
+                          ButtonSet({MessageButton::OK, MessageButton::Abort, MessageButton::Help}), -1008) == mrOK;
+}
+
 int ProjectTypeOfFile(const QString& fileName)
 {
     return fileName.endsWith(QLatin1String(".prj")) ? ProjectSourceStereo : ProjectSourceTevo;
@@ -77,15 +92,8 @@ bool HandleDroppedFiles(const QStringList& files, TProjectLifecycle& lifecycle, 
         if (!IsValidImageFile(file))
             continue;
         services.SetProgressPosition(static_cast<int>(std::lround(100.0 * i / count)));
-        UpdateImageMemory(ProjectImages);
-        if (ProjectImages.WindowMemoryTotal > 300000000.0 && !ApplicationSettings.LargeImageWarningShown) {
-            const int answer = ShowMessageBox(QStringLiteral("Total data size of images is very large!") + QLatin1Char('\n') +
-                                                  QStringLiteral("You should remove image windows or bitmaps."),
-                                              MessageKind::Warning,
-                                              ButtonSet({MessageButton::OK, MessageButton::Abort, MessageButton::Help}), -1008);
-            if (answer != mrOK)
-                break;
-        }
+        if (!LargeImageMemoryAccepted())
+            break;
         services.AddImageToProject(nullptr, file, NextFreeImageNumber(ProjectImages, 0));
         CurrentProject->Modified = true;
         changed = true;

@@ -35,6 +35,14 @@ enum class DroppedFileKind { Project, StereoProject, Camera, Image };
 // By the lower-case extension; anything not a project or camera file is taken for an image.
 DroppedFileKind ClassifyDroppedFile(const QString& fileName);
 
+// Bytes of pictures above which the user is warned.
+inline constexpr double LargeImageMemory = 300000000.0;
+QString LargeImageMemoryText();
+// Before another picture opens in a window: while the pictures in windows take more than
+// LargeImageMemory and the large-image warning has not been given, warns (OK, Abort, Help); false when
+// the user did not go on.
+bool LargeImageMemoryAccepted();
+
 // Handles files dropped onto the main window in order: a project file opens (replacing the open
 // project) and ends the handling; camera files and images join the open project. Returns whether
 // the project changed.

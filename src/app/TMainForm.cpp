@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QDockWidget>
@@ -21,10 +22,10 @@
 #include <QScrollArea>
 #include <QScreen>
 #include <QSplitter>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeView>
 #include <QUrl>
 #include <QWheelEvent>
@@ -42,6 +43,7 @@
 #include "ParameterFile.h"
 #include "ProgramCursors.h"
 #include "ProgramState.h"
+#include "ProjectTree.h"
 #include "SignIn.h"
 #include "StartScreen.h"
 #include "Services.h"
@@ -204,12 +206,19 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     pageControl_ = new QTabWidget(splitter);
     pageControl_->setObjectName(QStringLiteral("PageControl1"));
-    projectTree_ = new QTreeView(pageControl_);
-    projectTree_->setObjectName(QStringLiteral("ProjectTreeView"));
-    projectTree_->header()->hide();
-    treeModel_ = new QStandardItemModel(projectTree_);
-    projectTree_->setModel(treeModel_);
-    projectTree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    projectTree_ = new TProjectTreeView(pageControl_);
+    auto* toolBar = addToolBar(QStringLiteral("Tools"));
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    cbImageList_ = new QComboBox(toolBar);
+    cbImageList_->setMinimumContentsLength(6);
+    toolBar->addWidget(cbImageList_);
+    projectTreeControl_ = new TProjectTree(*this, *projectTree_, cbImageList_, this);
+    connect(projectTreeControl_, &TProjectTree::ImageChosen, this, [this](int number) {
+        if (TImageRecord* image = GetImageRecord(ProjectImages, number)) {
+            CurrentImage = image;
+            SelectCurrentImage();
+        }
+    });
     pageControl_->addTab(projectTree_, QStringLiteral("Project"));
     auto* thumbs = new QScrollArea(pageControl_);
     thumbs->setObjectName(QStringLiteral("ScrollBoxThumbs"));
@@ -861,7 +870,9 @@ void TMainForm::resizeEvent(QResizeEvent* event)
 
 void TMainForm::CurrentImageSelected(TImageRecord* record, bool changed)
 {
-    Q_UNUSED(record);
+    // A selection of several nodes (for a drag or a command) stays.
+    if (projectTree_->selectionModel()->selectedIndexes().size() < 2)
+        projectTreeControl_->SelectImage(record);
     // The visible frames follow the new current image.
     auto visible = [this](const char* name) -> TFrame* {
         TFrame* frame = Frame(QLatin1String(name));
@@ -931,16 +942,8 @@ void TMainForm::ProjectChanged()
 
 void TMainForm::RebuildProjectTree()
 {
-    projectTree_->setUpdatesEnabled(false);
-    treeModel_->clear();
-    auto* root = new QStandardItem(QStringLiteral("Project"));
-    treeModel_->appendRow(root);
-    if (CurrentProject)
-        for (const char* group : {"Cameras", "Images", "Objects", "Stereo models"})
-            root->appendRow(new QStandardItem(QLatin1String(group)));
+    projectTreeControl_->RebuildProjectTree(QStringLiteral("Project"));
     SetProjectCaption();
-    projectTree_->expandAll();
-    projectTree_->setUpdatesEnabled(true);
 }
 
 void TMainForm::SetProjectCaption()
@@ -954,15 +957,49 @@ void TMainForm::SetProjectCaption()
     } else {
         node = QStringLiteral("<New project>");
     }
-    if (QStandardItem* root = treeModel_->item(0))
-        root->setText(node);
+    projectTreeControl_->SetProjectText(node);
     setWindowTitle(caption);
 }
 
 QString TMainForm::ProjectNodeText() const
 {
-    const QStandardItem* root = treeModel_->item(0);
-    return root ? root->text() : QString();
+    TProjectTreeModel& model = projectTreeControl_->Model();
+    return model.data(model.RootIndex()).toString();
+}
+
+void TMainForm::UpdateProjectTree()
+{
+    projectTreeControl_->UpdateProjectTree();
+}
+
+void TMainForm::UpdateCameraTree()
+{
+    projectTreeControl_->UpdateCameraTree();
+}
+
+void TMainForm::UpdateImageTree()
+{
+    projectTreeControl_->UpdateImageTree();
+}
+
+void TMainForm::UpdateObjectTree()
+{
+    projectTreeControl_->UpdateObjectTree();
+}
+
+void TMainForm::UpdateModelTree()
+{
+    projectTreeControl_->UpdateModelTree();
+}
+
+void TMainForm::UpdateImageStateIcons()
+{
+    projectTreeControl_->UpdateImageStateIcons();
+}
+
+void TMainForm::SelectAllImageNodes()
+{
+    projectTreeControl_->SelectAllImageNodes();
 }
 
 // ---- Recent projects, dropped files, backup ----------------------------------------------------------
@@ -1008,18 +1045,25 @@ void TMainForm::HandleDroppedFiles(const QStringList& files)
 {
     SetNormalMode();
     ::HandleDroppedFiles(files, lifecycle_, *this);
+    UpdateProjectTree();
     RefreshViews();
     UpdateMenuState();
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasUrls())
+    // Files from outside, or images dragged out of the project tree.
+    if (event->mimeData()->hasUrls() || event->mimeData()->hasFormat(QLatin1String(TreeDragMimeType)))
         event->acceptProposedAction();
 }
 
 void TMainForm::dropEvent(QDropEvent* event)
 {
+    if (event->mimeData()->hasFormat(QLatin1String(TreeDragMimeType))) {
+        event->acceptProposedAction();
+        projectTreeControl_->FormDragDrop();
+        return;
+    }
     QStringList files;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile())
@@ -1225,7 +1269,7 @@ void TMainForm::Bildladen1Click()
     CurrentProject->Modified = true;
     HideProgressBar();
     RefreshViews();
-    RebuildProjectTree();
+    UpdateImageTree();
     EndMenuCommand();
 }
 

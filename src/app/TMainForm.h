@@ -21,18 +21,19 @@
 #include "ProjectLifecycle.h"
 #include "RecentProjects.h"
 
+class QComboBox;
 class QDialog;
 class QDockWidget;
 class QLabel;
 class QMdiArea;
 class QMenu;
 class QProgressBar;
-class QStandardItemModel;
 class QTabWidget;
 class QTimer;
 class QTreeView;
 class TImageRecord;
 class TImageWindowManager;
+class TProjectTree;
 struct TCommand;
 
 inline constexpr const char* kProgramTitle = "Tevo 2.5";
@@ -100,10 +101,18 @@ public:
     // The command table's action of that object name; nil when none.
     QAction* Command(const QString& name) const;
 
-    // ---- Project tree (root and group nodes) and caption
+    // ---- Project tree and caption
     void RebuildProjectTree() override;
     void SetProjectCaption() override;
     QString ProjectNodeText() const;
+    void UpdateProjectTree() override;
+    void UpdateCameraTree() override;
+    void UpdateImageTree() override;
+    void UpdateObjectTree() override;
+    void UpdateModelTree() override;
+    void UpdateImageStateIcons() override;
+    void SelectAllImageNodes();
+    TProjectTree& ProjectTree() const { return *projectTreeControl_; }
 
     // Asked after the start-up when "SearchUpdates" is set: true when a newer program is offered.
     void SetNewerVersionCheck(std::function<bool()> check) { newerVersionCheck_ = std::move(check); }
@@ -155,7 +164,6 @@ protected:
 
 private:
     // TProjectHost
-    void UpdateProjectTree() override {}
     void SetBusy(bool busy) override;
     void ShowWaitMessage(const QString& text) override;
     bool WaitAborted() override;
@@ -192,8 +200,9 @@ private:
     QMdiArea* mdiArea_ = nullptr;
     QTabWidget* pageControl_ = nullptr;
     QTreeView* projectTree_ = nullptr;
+    TProjectTree* projectTreeControl_ = nullptr;
+    QComboBox* cbImageList_ = nullptr;
     QWidget* thumbnailPage_ = nullptr;  // ScrollBoxThumbs' contents
-    QStandardItemModel* treeModel_ = nullptr;
     std::array<QLabel*, 4> statusPanels_{};  // 3: the image windows' read-outs
     QProgressBar* progressBar_ = nullptr;
     QTimer* timer1_ = nullptr;

@@ -538,6 +538,17 @@ void TBodyStructure::Clear()
     TKeyedList<TBodyRecord>::Clear();
 }
 
+bool TBodyStructure::MoveBody(int from, int to)
+{
+    if (!IsValidIndex(from))
+        return false;
+    const QString key = Key(from);
+    // Take frees nothing: in a referencing list the record only changes its place as well.
+    std::unique_ptr<TBodyRecord> body = Take(from);
+    Insert(to, key, std::move(body));
+    return true;
+}
+
 void TBodyStructure::RenameBody(int index, const QString& name)
 {
     SetKey(index, name);

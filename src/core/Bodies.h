@@ -238,6 +238,9 @@ public:
     void Clear();
     // Renames an entry (and its body); the index must be valid.
     void RenameBody(int index, const QString& name);
+    // Moves the entry at from to the position to (both clamped to the list); the body stays the same
+    // record. False for an invalid from.
+    bool MoveBody(int from, int to);
 
 private:
     QString generatedName();

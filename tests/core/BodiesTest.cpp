@@ -108,6 +108,36 @@ TEST_F(BodiesTest, LookupsByIndexAndName)
     EXPECT_EQ(body, nullptr);
 }
 
+TEST_F(BodiesTest, MovingABodyKeepsTheRecordAndItsLookups)
+{
+    for (const auto ownership : {TBodyStructure::OwnsBodies, TBodyStructure::ReferencesBodies}) {
+        TBodyStructure owner;
+        TBodyStructure list(ownership);
+        std::vector<TBodyRecord*> bodies;
+        for (const char* name : {"A", "B", "C"}) {
+            TBodyRecord* body = owner.NewBody(QLatin1String(name));
+            if (ownership == TBodyStructure::OwnsBodies) {
+                auto own = std::make_unique<TBodyRecord>();
+                list.AddBody(own, QLatin1String(name), false);
+                body = list.Object(list.Count() - 1);
+            } else {
+                list.AddBodyReference(body, QString(), false);
+            }
+            bodies.push_back(body);
+        }
+        EXPECT_TRUE(list.MoveBody(0, 2));
+        EXPECT_EQ(list.Object(0), bodies[1]);
+        EXPECT_EQ(list.Object(2), bodies[0]);
+        EXPECT_EQ(list.IndexOf(QStringLiteral("a")), 2);
+        EXPECT_TRUE(list.MoveBody(2, 99));  // past the end: the last place
+        EXPECT_EQ(list.Object(2), bodies[0]);
+        EXPECT_TRUE(list.MoveBody(2, 0));
+        EXPECT_EQ(list.Key(0), "A");
+        EXPECT_FALSE(list.MoveBody(3, 0));
+        EXPECT_EQ(list.Count(), 3);
+    }  // the referencing list goes before its owner: under AddressSanitizer a freed body would show
+}
+
 TEST_F(BodiesTest, DeleteBodyFreesTheBodyWithEverythingItOwns)
 {
     // Run under AddressSanitizer, a body left behind by the list shows up as a leak.

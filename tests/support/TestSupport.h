@@ -15,3 +15,19 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// Lowers the largest file this process may write while it lives; writes beyond it fail as on a
+// full disk (also for root, whom permissions do not stop).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(long long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    unsigned long long oldSoft_ = 0;
+    void (*oldHandler_)(int) = nullptr;
+    bool ok_ = false;
+};
