@@ -2,6 +2,7 @@
 #include <QGuiApplication>
 #include <cstdio>
 
+#include "EditorDialogs.h"
 #include "MeasureOperators.h"
 #include "MeasureWindows.h"
 #include "TMainForm.h"
@@ -22,6 +23,7 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Tevo"));
 
     RegisterMeasureFrames();
+    RegisterEditorDialogs();
     InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());
     mainForm.show();

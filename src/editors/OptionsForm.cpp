@@ -1521,7 +1521,7 @@ void TOptionsForm1::buildInteriorPage()
                            "Distortion map (lens map function)"};
     for (const char* text : texts) {
         auto* box = new QCheckBox(QString::fromLatin1(text));
-        box->setObjectName(QString::fromLatin1(text));
+        box->setObjectName(QStringLiteral("Correction ") + QString::fromLatin1(text));
         boxes->addWidget(box);
         correctionBoxes_.push_back(box);
     }
