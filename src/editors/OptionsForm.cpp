@@ -260,6 +260,10 @@ void TOptionsForm1::showEvent(QShowEvent* event)
         if (edit)
             edit->setStyleSheet(QString());
     tree_->expandAll();
+    // Callers holding the dialog only as a QDialog ask for a page through the "Tag" property.
+    if (const QVariant requested = property("Tag"); Tag < 0 && requested.isValid())
+        Tag = requested.toInt();
+    setProperty("Tag", -1);
     if (Tag >= 0)
         SelectOptionsPage(Tag);
     else if (tree_->currentItem())
@@ -1537,7 +1541,7 @@ void TOptionsForm1::buildInteriorPage()
         setBoxes(CorrectionBoxesOf(copies_.Layout.ImageCorrections));
         selection->setEnabled(correctionChoice_->currentIndex() == static_cast<int>(CorrectionChoice::Selection));
     });
-    stores_.push_back([this, setBoxes] {
+    auto store = [this, setBoxes] {
         TCorrectionBoxes b;
         bool* values[] = {&b.Principal, &b.Radial, &b.Angular, &b.Decentring, &b.Affinity, &b.Spherical, &b.LensMap};
         for (int i = 0; i < 7; ++i)
@@ -1545,15 +1549,11 @@ void TOptionsForm1::buildInteriorPage()
         copies_.Layout.ImageCorrections =
             ImageCorrectionsFrom(static_cast<CorrectionChoice>(std::max(0, correctionChoice_->currentIndex())), b);
         setBoxes(b);
-    });
+    };
+    stores_.push_back(store);
     // The choice is stored with the boxes and every page shown again.
-    connect(correctionChoice_, &QComboBox::activated, this, [this] {
-        TCorrectionBoxes b;
-        bool* values[] = {&b.Principal, &b.Radial, &b.Angular, &b.Decentring, &b.Affinity, &b.Spherical, &b.LensMap};
-        for (int i = 0; i < 7; ++i)
-            *values[i] = correctionBoxes_[i]->isChecked();
-        copies_.Layout.ImageCorrections =
-            ImageCorrectionsFrom(static_cast<CorrectionChoice>(std::max(0, correctionChoice_->currentIndex())), b);
+    connect(correctionChoice_, &QComboBox::activated, this, [this, store] {
+        store();
         ShowOptions();
     });
 }

@@ -34,7 +34,8 @@ public:
     explicit TOptionsForm1(TevoServices& services, QWidget* parent = nullptr);
     ~TOptionsForm1() override;
 
-    // The caller's page request (absolute tree index); -1 after every showing.
+    // The caller's page request (absolute tree index; also taken from the dynamic property "Tag");
+    // -1 after every showing.
     int Tag = -1;
     QString HelpTopicSuffix;
     bool ButtonsEdited = false;

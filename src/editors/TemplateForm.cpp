@@ -2,6 +2,7 @@
 
 #include "Histograms.h"
 #include "ImageRecord.h"
+#include "MessageForms.h"
 #include "ModalRun.h"
 #include "NumericEdit.h"
 #include "ProgramState.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -438,8 +440,14 @@ void TCreateTemplateForm::SaveClick()
     dialog.setDefaultSuffix(QStringLiteral("bmp"));
     if (RunModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty() && image_) {
         const QString file = dialog.selectedFiles().constFirst();
-        if (image_->SaveToFile(file) == 0)
+        const int status = image_->SaveToFile(file);
+        if (status == 0)
             savedFile_ = file;
+        else
+            ShowMessageBox(QStringLiteral("The template could not be saved (%1): %2")
+                               .arg(status)
+                               .arg(QDir::toNativeSeparators(file)),
+                           MessageKind::Error, ButtonSet({MessageButton::OK}));
     }
     done(QDialog::Accepted);
 }
