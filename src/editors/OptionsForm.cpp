@@ -1033,8 +1033,18 @@ void TOptionsForm1::buildCursorPage()
     addCombo(mouse, QStringLiteral("X"), moves, FIELD(Layout.MouseMoves[0]));
     addCombo(mouse, QStringLiteral("Y"), moves, FIELD(Layout.MouseMoves[1]));
     addCombo(mouse, QStringLiteral("Z"), moves, FIELD(Layout.MouseMoves[2]));
-    addChain(mouse, QStringLiteral("Resolution mouse"), "MouseResolution");
-    addChain(mouse, QStringLiteral("Resolution wheel"), "WheelResolution");
+    // Editable lists of the usual steps; the typed text is read by the chain.
+    for (const auto& [label, name] : {std::pair{"Resolution mouse", "MouseResolution"},
+                                      std::pair{"Resolution wheel", "WheelResolution"}}) {
+        auto* list = new QComboBox;
+        list->setEditable(true);
+        list->addItems({QStringLiteral("10000"), QStringLiteral("1000"), QStringLiteral("100"), QStringLiteral("10"),
+                        QStringLiteral("1"), QStringLiteral("0.1"), QStringLiteral("0.01"), QStringLiteral("0.001"),
+                        QStringLiteral("0.0001")});
+        mouse->addRow(QString::fromLatin1(label), list);
+        list->lineEdit()->setObjectName(QString::fromLatin1(name));
+        chainEdits_[ChainIndex(name)] = list->lineEdit();
+    }
 
     QFormLayout* zoom = group(page, QStringLiteral("Zoom window"));
     auto* factor = new QComboBox;

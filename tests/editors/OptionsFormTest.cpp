@@ -25,6 +25,8 @@
 #include "OptionsForm.h"
 #include "ParameterFile.h"
 #include "PixelAccess.h"
+#include "StyleLists.h"
+#include <QColorDialog>
 #include "ProgramState.h"
 #include "ProjectFile.h"
 #include "TestSupport.h"
@@ -404,4 +406,34 @@ TEST_F(OptionsFormTest, DemoProjectResectionUnknownsThroughTheDialog)
     EXPECT_EQ(LayoutSettings.CatchRadiusObject, layout.CatchRadiusObject);
     EXPECT_EQ(AlgorithmSettings.Man_Pointcode, code);
     QFile::remove(settingsFile);
+}
+
+TEST_F(OptionsFormTest, GraphicsColourActsOnTheBodyAtOnceAndZeroGridSwitchesTheGridOff)
+{
+    std::unique_ptr<TBodyRecord> body = std::make_unique<TBodyRecord>();
+    ProjectObjects.AddBody(body, QStringLiteral("Body"), true);
+    CurrentObject = ProjectObjects.Object(0);
+    LayoutSettings.RasterLine.Show = 1;
+    LayoutSettings.RasterLine.Value = 10.0;
+    const QColor chosen(10, 20, 30);
+
+    TOptionsForm1 form(services);
+    form.Tag = PageGraphics;
+    Run(form, [&](TOptionsForm1& f) {
+        const QList<TColorPanel*> panels = f.Page(PageGraphics)->findChildren<TColorPanel*>();
+        ASSERT_GE(panels.size(), 4);
+        answers.Then([&](QDialog& dialog) {
+            auto& colours = static_cast<QColorDialog&>(dialog);
+            colours.setCurrentColor(chosen);
+            static_cast<QDialog&>(colours).done(QDialog::Accepted);
+        });
+        panels[3]->click();  // "Object points"
+        f.ChainEdit("GridSpacing")->setText(QStringLiteral("0"));
+        ASSERT_TRUE(f.ReadOptions());
+        EXPECT_EQ(f.Copies().Layout.RasterLine.Show, 0);
+        EXPECT_EQ(f.Copies().Layout.PointColor, FromQColor(chosen));  // the tied 3D "Points" panel
+        f.BitBtn2Click();
+    });
+    EXPECT_EQ(CurrentObject->PointStyle.Point.Color, FromQColor(chosen));
+    EXPECT_EQ(LayoutSettings.RasterLine.Show, 1);  // aborted
 }
