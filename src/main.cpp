@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "CameraDialogs.h"
+#include "EditorDialogs.h"
 #include "MeasureOperators.h"
 #include "MeasureWindows.h"
 #include "TMainForm.h"
@@ -24,6 +25,7 @@ int main(int argc, char* argv[])
 
     RegisterMeasureFrames();
     RegisterCameraDialogs();
+    RegisterEditorDialogs();
     InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());
     mainForm.show();

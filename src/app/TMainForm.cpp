@@ -716,6 +716,16 @@ void TMainForm::ShowImageWindow(TImageRecord* record)
         imageWindows_->ShowImageWindow(record);
 }
 
+void TMainForm::SetAutoSaveTimer(bool enabled, int intervalMs)
+{
+    if (intervalMs > 0)
+        timer1_->setInterval(intervalMs);
+    if (enabled)
+        timer1_->start();
+    else
+        timer1_->stop();
+}
+
 // ---- Project life cycle -------------------------------------------------------------------------
 
 void TMainForm::NewProject()

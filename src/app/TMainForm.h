@@ -80,6 +80,7 @@ public:
     void HideProgressBar() override;
     TImageRecord* AddImageToProject(TImageRecord* record, const QString& imageFile, int wantedNumber) override;
     void ShowImageWindow(TImageRecord* record) override;
+    void SetAutoSaveTimer(bool enabled, int intervalMs) override;
 
     // ---- Recent projects, dropped files, backup
     void AddToHistory(const QString& fileName) override;

@@ -38,6 +38,9 @@ public:
 
     // Recreates the user tool bar from the exercise's button actions.
     virtual void BuildButtonToolBar(const TExercise& /*exercise*/) {}
+
+    // The autosave timer: running or stopped, and its interval.
+    virtual void SetAutoSaveTimer(bool /*enabled*/, int /*intervalMs*/) {}
 };
 
 // The installed services (never null: a no-op instance when none is installed).

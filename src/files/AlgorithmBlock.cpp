@@ -30,6 +30,21 @@ TTemplateRecord* TTemplateHost::LoadTemplate(const QString&, int)
     return nullptr;
 }
 
+int TTemplateHost::TemplateCount(int list) const
+{
+    return static_cast<int>(TemplateFiles(list).size());
+}
+
+TTemplateRecord* TTemplateHost::Template(int, int) const
+{
+    return nullptr;
+}
+
+bool TTemplateHost::DeleteTemplate(int, int)
+{
+    return false;
+}
+
 namespace {
 TTemplateHost* installedHost = nullptr;
 }  // namespace

@@ -25,6 +25,12 @@ public:
     virtual QStringList TemplateFiles(int list) const;
     // Loads the image file into the list (creating the list); nil when it cannot be read.
     virtual TTemplateRecord* LoadTemplate(const QString& fileName, int list);
+    // Number of records in the list (0 when it does not exist) and the record at an index (nil
+    // outside the list).
+    virtual int TemplateCount(int list) const;
+    virtual TTemplateRecord* Template(int list, int index) const;
+    // Frees the record at the index and removes it from the list; False when there is none.
+    virtual bool DeleteTemplate(int list, int index);
 };
 
 // The installed host (never null: a stand-in without lists when none is installed).

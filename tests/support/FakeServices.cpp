@@ -16,3 +16,9 @@ TImageRecord* FakeServices::AddImageToProject(TImageRecord* record, const QStrin
 void FakeServices::ShowImageWindow(TImageRecord* record) { shownWindows.push_back(record); }
 void FakeServices::OpenManualAt(const QString&, const QString& topic) { manualTopics << topic; }
 void FakeServices::BuildButtonToolBar(const TExercise&) { ++toolBarBuilds; }
+
+void FakeServices::SetAutoSaveTimer(bool enabled, int intervalMs)
+{
+    autoSaveEnabled = enabled;
+    autoSaveIntervalMs = intervalMs;
+}

@@ -18,6 +18,7 @@ public:
     void ShowImageWindow(TImageRecord* record) override;
     void OpenManualAt(const QString& manualFile, const QString& topic) override;
     void BuildButtonToolBar(const TExercise& exercise) override;
+    void SetAutoSaveTimer(bool enabled, int intervalMs) override;
 
     bool progressVisible = false;
     std::vector<int> progressPositions;
@@ -25,4 +26,6 @@ public:
     std::vector<TImageRecord*> shownWindows;
     QStringList manualTopics;
     int toolBarBuilds = 0;
+    bool autoSaveEnabled = false;
+    int autoSaveIntervalMs = 0;
 };

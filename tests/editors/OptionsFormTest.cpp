@@ -1,0 +1,439 @@
+// The options dialog driven as a user would, offscreen: pages, buttons, the validation chain,
+// copies and the settings file, and the main road on the demo project.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QFile>
+#include <QFileInfo>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <deque>
+
+#include "AlgorithmBlock.h"
+#include "FakeServices.h"
+#include "MessageForms.h"
+#include "ModalRun.h"
+#include "OptionsForm.h"
+#include "ParameterFile.h"
+#include "PixelAccess.h"
+#include "StyleLists.h"
+#include <QColorDialog>
+#include "ProgramState.h"
+#include "ProjectFile.h"
+#include "TestSupport.h"
+
+namespace {
+
+// Answers the modal runs in order; every message box text is kept.
+class Answers {
+public:
+    using Answer = std::function<void(QDialog&)>;
+    Answers()
+    {
+        SetModalHook([this](QDialog& dialog) {
+            if (auto* box = qobject_cast<TMessageForm1*>(&dialog))
+                messages << box->MessageLines().join(QLatin1Char('\n'));
+            if (queue_.empty())
+                return;
+            Answer answer = std::move(queue_.front());
+            queue_.pop_front();
+            answer(dialog);
+        });
+    }
+    ~Answers() { SetModalHook({}); }
+    Answers& Then(Answer answer)
+    {
+        queue_.push_back(std::move(answer));
+        return *this;
+    }
+    Answers& Press(int result)
+    {
+        return Then([result](QDialog& dialog) { dialog.done(result); });
+    }
+    QStringList messages;
+
+private:
+    std::deque<Answer> queue_;
+};
+
+template <class T> T* child(QWidget& parent, const QString& name)
+{
+    T* widget = parent.findChild<T*>(name);
+    EXPECT_NE(widget, nullptr) << name.toStdString();
+    return widget;
+}
+
+QPushButton* button(QWidget& parent, const char* name)
+{
+    return child<QPushButton>(parent, QString::fromLatin1(name));
+}
+
+class OptionsFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetProgramState();
+        QStandardPaths::setTestModeEnabled(true);
+        ApplicationSettings.ParameterFile = folder.file("Tevo.ini");
+    }
+    void TearDown() override { ResetProgramState(); }
+
+    // Shows the dialog modally; the action runs while it is open.
+    int Run(TOptionsForm1& form, std::function<void(TOptionsForm1&)> action)
+    {
+        answers.Then([&form, action](QDialog&) { action(form); });
+        return RunModal(form);
+    }
+
+    TempFolder folder;
+    FakeServices services;
+    Answers answers;
+};
+
+}  // namespace
+
+TEST_F(OptionsFormTest, TopNodeShowsItsFirstPageAndHelpOpensIt)
+{
+    TOptionsForm1 form(services);
+    form.Tag = PageVisualisation;
+    Run(form, [this](TOptionsForm1& f) {
+        EXPECT_EQ(f.ShownPage(), 20);
+        EXPECT_TRUE(f.Page(21)->isVisible());
+        EXPECT_FALSE(f.Page(22)->isVisible());
+        button(f, "BitBtn3")->click();
+        QTest::keyClick(&f, Qt::Key_F1);
+        f.BitBtn2Click();
+    });
+    EXPECT_EQ(form.Tag, -1);
+    EXPECT_EQ(services.manualTopics,
+              QStringList({"Extras_Einstellungen_3D graphics", "Extras_Einstellungen_3D graphics"}));
+
+    // The main window's command (no page asked for) returns to the page seen last.
+    Run(form, [](TOptionsForm1& f) {
+        EXPECT_TRUE(f.Page(21)->isVisible());
+        auto* tree = f.findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
+        QTreeWidgetItem* orientation = tree->topLevelItem(2)->child(1);
+        tree->setCurrentItem(orientation);
+        emit tree->itemClicked(orientation, 0);
+        EXPECT_TRUE(f.Page(PageOrientation)->isVisible());
+        f.BitBtn2Click();
+    });
+    Run(form, [](TOptionsForm1& f) {
+        EXPECT_EQ(f.ShownPage(), PageOrientation);
+        f.BitBtn2Click();
+    });
+}
+
+TEST_F(OptionsFormTest, InvalidResidualFactorKeepsTheDialogOpenAndLaterValuesUnstored)
+{
+    const double deformation = LayoutSettings.DeformationFactor;
+    const double catchRadius = LayoutSettings.CatchRadiusImage;
+    TOptionsForm1 form(services);
+    form.Tag = PageDisplay;
+    const int result = Run(form, [&](TOptionsForm1& f) {
+        f.ChainEdit("WinSizeX")->setText(QStringLiteral("777"));
+        f.ChainEdit("ResidualFactor")->setText(QStringLiteral("wrong"));
+        f.ChainEdit("DeformationFactor")->setText(QStringLiteral("9"));
+        f.ChainEdit("CatchRadiusImage")->setText(QStringLiteral("44"));
+        button(f, "OkButton")->click();
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.Copies().Layout.DefaultWinSizeX, 777);
+        EXPECT_EQ(f.Copies().Layout.DeformationFactor, deformation);
+        EXPECT_EQ(f.Copies().Layout.CatchRadiusImage, catchRadius);
+        // Corrected, OK closes and the values reach the settings.
+        f.ChainEdit("ResidualFactor")->setText(QStringLiteral("2"));
+        button(f, "OkButton")->click();
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(LayoutSettings.DeformationFactor, 9.0);
+    EXPECT_EQ(LayoutSettings.CatchRadiusImage, 44.0);
+    EXPECT_TRUE(answers.messages.isEmpty());
+}
+
+TEST_F(OptionsFormTest, OkSetsTheAutosaveTimerInMilliseconds)
+{
+    TOptionsForm1 form(services);
+    form.Tag = 1;
+    Run(form, [](TOptionsForm1& f) {
+        f.findChild<QSpinBox*>(QStringLiteral("AutoSaveInterval"))->setValue(60);
+        f.OkButtonClick();
+    });
+    EXPECT_EQ(ApplicationSettings.AutoSaveInterval, 60000);
+    EXPECT_EQ(services.autoSaveIntervalMs, 60000);
+}
+
+TEST_F(OptionsFormTest, DefaultResetsOnlyTheLayoutAndNoChangesNothing)
+{
+    LayoutSettings.DecimalsObject = 9;
+    FunctionSettings.PolynomialOrder = 3;
+    TOptionsForm1 form(services);
+    Run(form, [this](TOptionsForm1& f) {
+        answers.Press(mrNo);
+        f.BitBtn4Click();
+        EXPECT_EQ(f.Copies().Layout.DecimalsObject, 9);
+        answers.Press(mrYes);
+        f.BitBtn4Click();
+        f.OkButtonClick();
+    });
+    LayoutParameters defaults;
+    InitLayoutParameters(defaults);
+    EXPECT_EQ(LayoutSettings.DecimalsObject, defaults.DecimalsObject);
+    EXPECT_EQ(FunctionSettings.PolynomialOrder, 3);
+    ASSERT_EQ(answers.messages.size(), 2);
+    EXPECT_EQ(answers.messages[0], "Reset all values to default?");
+}
+
+TEST_F(OptionsFormTest, SaveThenAbortOrCloseKeepsTheFileAndRestoresTheLayout)
+{
+    for (const bool titleBar : {false, true}) {
+        ResetProgramState();
+        ApplicationSettings.ParameterFile = folder.file("Tevo.ini");
+        const int decimals = LayoutSettings.DecimalsImage;
+        const std::uint8_t unknowns = FunctionSettings.ResectionUnknowns;
+        TOptionsForm1 form(services);
+        form.Tag = PageOrientation;
+        Run(form, [&](TOptionsForm1& f) {
+            f.findChild<QCheckBox*>(QStringLiteral("Affinity and shear"))->setChecked(true);
+            f.ChainEdit("ManPointcode")->setText(QStringLiteral("4321"));
+            f.Page(PageDisplay)->findChildren<QSpinBox*>().front()->setValue(decimals + 3);
+            answers.Press(mrYes);
+            f.BitBtn1Click();
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(LayoutSettings.DecimalsImage, decimals + 3);
+            if (titleBar)
+                f.close();
+            else
+                f.BitBtn2Click();
+        });
+        EXPECT_EQ(LayoutSettings.DecimalsImage, decimals) << titleBar;
+        EXPECT_EQ(FunctionSettings.ResectionUnknowns, unknowns);
+
+        ResetProgramState();
+        int status = -1;
+        ReadParameterFile(folder.file("Tevo.ini"), status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(LayoutSettings.DecimalsImage, decimals + 3);
+        EXPECT_TRUE(FunctionSettings.ResectionUnknowns & UnknownAffinity);
+        EXPECT_EQ(AlgorithmSettings.Man_Pointcode, 4321);
+    }
+}
+
+TEST_F(OptionsFormTest, UnitChoiceShowsValuesInTheNewUnitAtOnce)
+{
+    LayoutSettings.CatchRadiusObject = 100.0;
+    LayoutSettings.MetricUnitsObject = 1;
+    LayoutSettings.DecimalsObject = 1;
+    TOptionsForm1 form(services);
+    form.Tag = PageDisplay;
+    Run(form, [](TOptionsForm1& f) {
+        EXPECT_DOUBLE_EQ(f.ChainEdit("CatchRadiusObject")->text().toDouble(), 100.0);
+        auto* unit = f.findChild<QComboBox*>(QStringLiteral("Object coordinatesUnit"));
+        unit->setCurrentIndex(2);
+        emit unit->activated(2);
+        EXPECT_DOUBLE_EQ(f.ChainEdit("CatchRadiusObject")->text().toDouble(), 0.1);
+        f.BitBtn2Click();
+    });
+}
+
+TEST_F(OptionsFormTest, OkKeepsTheOutputFreeFormatsAndShowingKeepsTheUserButtons)
+{
+    LayoutSettings.ExportOptions.ImageLayout = QStringLiteral("IPXY");
+    LayoutSettings.ExportOptions.FormatString = QStringLiteral("PXYZ");
+    TExercise buttons;
+    buttons.Name = QStringLiteral("Tool bar");
+    buttons.Buttons.push_back({QStringLiteral("Open"), QStringLiteral("File|Open"), QStringLiteral("Open1")});
+    TExercise* before = UserButtons();
+    UserButtons() = &buttons;
+    TOptionsForm1 form(services);
+    Run(form, [](TOptionsForm1& f) {
+        auto* list = f.findChild<QListWidget*>(QStringLiteral("ButtonList"));
+        ASSERT_EQ(list->count(), 1);
+        EXPECT_EQ(list->item(0)->text(), "File|Open");
+        EXPECT_FALSE(f.Page(PageMenu)->isEnabled());
+        f.OkButtonClick();
+    });
+    EXPECT_EQ(UserButtons(), &buttons);
+    UserButtons() = before;
+    EXPECT_EQ(LayoutSettings.ExportOptions.ImageLayout, "IPXY");
+    EXPECT_EQ(LayoutSettings.ExportOptions.FormatString, "PXYZ");
+}
+
+namespace {
+
+// Template lists of the measuring windows, kept here as plain records.
+class ListHost : public TTemplateHost {
+public:
+    std::array<std::vector<std::unique_ptr<TTemplateRecord>>, 2> lists;
+    bool ListExists(int) const override { return true; }
+    QStringList TemplateFiles(int list) const override
+    {
+        QStringList files;
+        for (const auto& r : lists[list])
+            files << r->TemplateFile;
+        return files;
+    }
+    int TemplateCount(int list) const override { return static_cast<int>(lists[list].size()); }
+    TTemplateRecord* Template(int list, int index) const override
+    {
+        return index >= 0 && index < TemplateCount(list) ? lists[list][index].get() : nullptr;
+    }
+    bool DeleteTemplate(int list, int index) override
+    {
+        if (!Template(list, index))
+            return false;
+        lists[list].erase(lists[list].begin() + index);
+        return true;
+    }
+    TTemplateRecord* Add(int list, const QString& name, int size)
+    {
+        auto r = std::make_unique<TTemplateRecord>();
+        r->TemplateFile = QStringLiteral("/t/") + name;
+        r->TemplateName = name;
+        r->TemplateImage = std::make_unique<TmcmImage>(size, size, IF_GREY8);
+        r->TemplateWidth = r->TemplateHeight = size;
+        lists[list].push_back(std::move(r));
+        return lists[list].back().get();
+    }
+};
+
+}  // namespace
+
+TEST_F(OptionsFormTest, DeletedTemplateLeavesNoReferenceAndSizesMustMatch)
+{
+    ListHost host;
+    InstallTemplateHost(&host);
+    TTemplateRecord* big = host.Add(TemplateListTemplates, QStringLiteral("big.bmp"), 31);
+    host.Add(TemplateListWeights, QStringLiteral("weight.bmp"), 21);
+    AlgorithmSettings.TM_Template = big;
+    AlgorithmSettings.TM_CurrentTemplate = 0;
+    AlgorithmSettings.Corr_Template = 0;
+    TOptionsForm1 form(services);
+    form.Tag = 11;
+    Run(form, [&](TOptionsForm1& f) {
+        auto* weights = f.findChild<QListWidget*>(QStringLiteral("WeightList"));
+        weights->setCurrentRow(0);
+        emit weights->itemClicked(weights->item(0));
+        answers.Press(mrOK);
+        f.OkButtonClick();
+        EXPECT_TRUE(f.isVisible());
+        button(f, "DeleteTemplate")->click();
+        f.OkButtonClick();
+    });
+    InstallTemplateHost(nullptr);
+    ASSERT_EQ(answers.messages.size(), 1);
+    EXPECT_EQ(answers.messages[0], "The weight image must have the same size as the template");
+    EXPECT_EQ(host.TemplateCount(TemplateListTemplates), 0);
+    EXPECT_EQ(AlgorithmSettings.TM_Template, nullptr);
+    EXPECT_EQ(AlgorithmSettings.Corr_Template, -1);
+    EXPECT_EQ(AlgorithmSettings.TM_CurrentTemplate, -1);
+}
+
+TEST_F(OptionsFormTest, RecipeButtonsInsertTheirLetterAndSwitchToTheRecipe)
+{
+    TOptionsForm1 form(services);
+    form.Tag = 8;
+    Run(form, [](TOptionsForm1& f) {
+        auto* recipe = f.findChild<QLineEdit*>(QStringLiteral("Process"));
+        recipe->setText(QString());
+        f.findChild<QRadioButton*>(QStringLiteral("Ellipse"))->setChecked(true);
+        button(f, "InsertS")->click();
+        EXPECT_EQ(recipe->text(), "S");
+        EXPECT_TRUE(f.findChild<QRadioButton*>(QStringLiteral("Automatically"))->isChecked());
+        recipe->setText(QStringLiteral("SE"));
+        recipe->setCursorPosition(1);
+        button(f, "InsertT")->click();
+        EXPECT_EQ(recipe->text(), "STE");
+        f.OkButtonClick();
+    });
+    EXPECT_EQ(AlgorithmSettings.Process, "STE");
+    EXPECT_EQ(AlgorithmSettings.Algorithm, 1);
+}
+
+TEST_F(OptionsFormTest, DemoProjectResectionUnknownsThroughTheDialog)
+{
+    auto project = std::make_unique<TProjectParameters>();
+    project->AccessValidated = true;
+    int status = 0;
+    ReadProjectFile(project.get(), QStringLiteral(TEVO_EXAMPLES_DIR "/demo/demo.tvj"), status, false);
+    ASSERT_LE(status, 0);
+    project->Modified = false;
+    CurrentProject = std::move(project);
+    const QString settingsFile =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("Tevo.ini"));
+    QDir().mkpath(QFileInfo(settingsFile).path());
+    ApplicationSettings.ParameterFile = settingsFile;
+    FunctionSettings.ResectionUnknowns = UnknownTranslation | UnknownRotation;
+
+    TOptionsForm1 form(services);
+    form.Tag = PageOrientation;
+    Run(form, [](TOptionsForm1& f) {
+        auto* principal = f.findChild<QCheckBox*>(QStringLiteral("Principal distance, Principal point"));
+        ASSERT_NE(principal, nullptr);
+        EXPECT_FALSE(principal->isChecked());
+        QTest::mouseClick(principal, Qt::LeftButton, {}, QPoint(6, principal->height() / 2));
+        QTest::mouseClick(f.findChild<QPushButton*>(QStringLiteral("OkButton")), Qt::LeftButton);
+    });
+    EXPECT_TRUE(FunctionSettings.ResectionUnknowns & UnknownPrincipal);
+    EXPECT_TRUE(CurrentProject->Modified);
+
+    form.Tag = PageOrientation;
+    Run(form, [this](TOptionsForm1& f) {
+        EXPECT_TRUE(f.findChild<QCheckBox*>(QStringLiteral("Principal distance, Principal point"))->isChecked());
+        answers.Press(mrYes);
+        f.BitBtn1Click();
+        f.BitBtn2Click();
+    });
+    const LayoutParameters layout = LayoutSettings;
+    const FunctionParameters function = FunctionSettings;
+    const int code = AlgorithmSettings.Man_Pointcode;
+    ResetSettings();
+    ResetAlgorithmSettings();
+    status = -1;
+    ReadParameterFile(settingsFile, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(FunctionSettings.ResectionUnknowns, function.ResectionUnknowns);
+    EXPECT_EQ(LayoutSettings.DecimalsObject, layout.DecimalsObject);
+    EXPECT_EQ(LayoutSettings.CatchRadiusObject, layout.CatchRadiusObject);
+    EXPECT_EQ(AlgorithmSettings.Man_Pointcode, code);
+    QFile::remove(settingsFile);
+}
+
+TEST_F(OptionsFormTest, GraphicsColourActsOnTheBodyAtOnceAndZeroGridSwitchesTheGridOff)
+{
+    std::unique_ptr<TBodyRecord> body = std::make_unique<TBodyRecord>();
+    ProjectObjects.AddBody(body, QStringLiteral("Body"), true);
+    CurrentObject = ProjectObjects.Object(0);
+    LayoutSettings.RasterLine.Show = 1;
+    LayoutSettings.RasterLine.Value = 10.0;
+    const QColor chosen(10, 20, 30);
+
+    TOptionsForm1 form(services);
+    form.Tag = PageGraphics;
+    Run(form, [&](TOptionsForm1& f) {
+        const QList<TColorPanel*> panels = f.Page(PageGraphics)->findChildren<TColorPanel*>();
+        ASSERT_GE(panels.size(), 4);
+        answers.Then([&](QDialog& dialog) {
+            auto& colours = static_cast<QColorDialog&>(dialog);
+            colours.setCurrentColor(chosen);
+            static_cast<QDialog&>(colours).done(QDialog::Accepted);
+        });
+        panels[3]->click();  // "Object points"
+        f.ChainEdit("GridSpacing")->setText(QStringLiteral("0"));
+        ASSERT_TRUE(f.ReadOptions());
+        EXPECT_EQ(f.Copies().Layout.RasterLine.Show, 0);
+        EXPECT_EQ(f.Copies().Layout.PointColor, FromQColor(chosen));  // the tied 3D "Points" panel
+        f.BitBtn2Click();
+    });
+    EXPECT_EQ(CurrentObject->PointStyle.Point.Color, FromQColor(chosen));
+    EXPECT_EQ(LayoutSettings.RasterLine.Show, 1);  // aborted
+}

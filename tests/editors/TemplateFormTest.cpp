@@ -1,0 +1,112 @@
+// The template creator: reading its inputs, drawing the patterns and saving the bitmap.
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "ModalRun.h"
+#include "ProgramState.h"
+#include "TemplateForm.h"
+#include "TestSupport.h"
+
+TEST(TemplateInputs, DefaultsCentreTheEllipseAtTheHalfSize)
+{
+    const TTemplateInputs inputs;
+    EXPECT_EQ(TemplatePatternCentre(inputs), QPointF(10.5, 10.5));
+    EXPECT_EQ(TemplatePatternSizes(inputs), QPointF(9, 5));
+    TTemplateInputs cross = inputs;
+    cross.Pattern = 2;
+    cross.Dx = 1.0;
+    EXPECT_EQ(TemplatePatternCentre(cross), QPointF(11, 10));
+    EXPECT_EQ(TemplatePatternSizes(cross), QPointF(8, 4));
+}
+
+TEST(TemplateInputs, InvalidTextsStopTheReadingInOrder)
+{
+    struct Case {
+        TTemplateTexts texts;
+        int failed;
+    };
+    const Case cases[] = {
+        {{"21", "21", "0", "0", "0", "9", "5"}, -1},
+        {{"4", "21", "0", "0", "0", "9", "5"}, 0},
+        {{"2001", "21", "0", "0", "0", "9", "5"}, 0},
+        {{"2000", "5", "0", "0", "0", "9", "5"}, -1},
+        {{"21", "21", "x", "0", "0", "9", "5"}, 2},
+        {{"21", "21", "0", "0", "200", "9", "5"}, 4},
+        {{"21", "21", "0", "0", "180", "9", "5"}, -1},
+        {{"21", "21", "0", "0", "0", "0.5", "5"}, 5},
+        {{"21", "21", "0", "0", "0", "9", "1000"}, 6},
+    };
+    for (const Case& c : cases) {
+        TTemplateInputs inputs;
+        EXPECT_EQ(ReadTemplateInputs(c.texts, inputs), c.failed) << c.texts.Width.toStdString();
+    }
+    TTemplateInputs inputs;
+    ReadTemplateInputs({"31", "21", "0", "0", "45", "9", "5"}, inputs);
+    EXPECT_NEAR(inputs.Angle, 0.785398, 1e-6);
+    EXPECT_EQ(TemplateTextsOf(inputs).AngleDegrees, "45.00");
+}
+
+TEST(TemplateInputs, EllipseImageHasForegroundAroundTheCentre)
+{
+    TTemplateInputs inputs;
+    int foreground = 0;
+    const auto image = CreateTemplateImage(inputs, foreground);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->Width(), 21);
+    EXPECT_GT(foreground, 100);  // about pi * 9 * 5
+    EXPECT_LT(foreground, 180);
+    EXPECT_EQ(image->Pixel(10, 10) & 0xFF, 255u);
+    EXPECT_EQ(image->Pixel(0, 0) & 0xFF, 0u);
+
+    inputs.EdgeImage = true;
+    const auto edges = CreateTemplateImage(inputs, foreground);
+    // Only the rim stays: flat inside and outside.
+    EXPECT_EQ(edges->Pixel(10, 10) & 0xFF, 0u);
+    EXPECT_EQ(edges->Pixel(0, 0) & 0xFF, 0u);
+    int rim = 0;
+    for (int y = 0; y < edges->Height(); ++y)
+        for (int x = 0; x < edges->Width(); ++x)
+            rim += (edges->Pixel(x, y) & 0xFF) != 0;
+    EXPECT_GT(rim, 20);
+    EXPECT_LT(rim, foreground);
+}
+
+TEST(TemplateForm, DefaultsSavedAsBitmapLoadBackUnchanged)
+{
+    ResetProgramState();
+    TempFolder folder;
+    const QString file = folder.file("target.bmp");
+    TCreateTemplateForm form;
+    EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("CentreX"))->text(), "10.5000");
+    form.findChild<QLineEdit*>(QStringLiteral("Width"))->setText(QStringLiteral("2001"));
+    EXPECT_FALSE(form.CreateClick());
+    EXPECT_EQ(form.TemplateImage(), nullptr);
+    form.findChild<QLineEdit*>(QStringLiteral("Width"))->setText(QStringLiteral("21"));
+    ASSERT_TRUE(form.CreateClick());
+    EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("Counts"))->text(),
+              QStringLiteral("%1 px  %2 px").arg(form.ForegroundCount()).arg(441 - form.ForegroundCount()));
+
+    SetModalHook([&file](QDialog& dialog) {
+        if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+            files->selectFile(file);
+            static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+        }
+    });
+    form.SaveClick();
+    SetModalHook({});
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.SavedFileName(), file);
+
+    TmcmImage loaded;
+    ASSERT_EQ(loaded.LoadFromFile(file), 0);
+    const TmcmImage& made = *form.TemplateImage();
+    ASSERT_EQ(loaded.Width(), made.Width());
+    ASSERT_EQ(loaded.Height(), made.Height());
+    for (int y = 0; y < made.Height(); ++y)
+        for (int x = 0; x < made.Width(); ++x)
+            ASSERT_EQ(loaded.Pixel(x, y), made.Pixel(x, y)) << x << "," << y;
+}
