@@ -5,7 +5,8 @@
 //     counter: targets found.
 //   BM_DetectTargetsVersusOpenCV (with OpenCV): in each iteration DetectTargets and OpenCV's
 //     connectedComponentsWithStats (4-connectivity) on the same picture binarised beforehand; the
-//     counters give both times in milliseconds and their ratio (ours / OpenCV's).
+//     counters give both times in milliseconds of thread CPU time (OpenCV on one thread, as ours) and
+//     their ratio (ours / OpenCV's).
 //
 //   build-bench/bench/target_bench
 
@@ -18,11 +19,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 
 #ifdef TEVO_BENCH_WITH_OPENCV
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
+
+#include <ctime>
 #endif
 
 namespace {
@@ -76,6 +79,7 @@ AlgorithmParameters DetectionSettings()
     AlgorithmParameters settings;
     InitAlgorithmParameters(settings);
     settings.Blob_Contrast = 0;
+    settings.BlobMinSize = 10;  // the smallest discs (radius 3) keep fewer than 25 pixels above the threshold
     return settings;
 }
 
@@ -95,7 +99,13 @@ void BM_DetectTargets(benchmark::State& state)
 #ifdef TEVO_BENCH_WITH_OPENCV
 void BM_DetectTargetsVersusOpenCV(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
+    // Both single-threaded, timed by the thread's CPU clock: the ratio holds on a busy machine too.
+    cv::setNumThreads(1);
+    const auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+    };
     const auto& f = TargetField();
     const TmcmImage& image = *f.image;
     AlgorithmParameters settings = DetectionSettings();
@@ -110,15 +120,15 @@ void BM_DetectTargetsVersusOpenCV(benchmark::State& state)
     double ours = 0.0, theirs = 0.0;
     int found = 0, components = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
+        const double t0 = now();
         InterestPointArray points;
         found = DetectTargets(&image, settings, QRect(0, 0, image.Width(), image.Height()), true, points);
-        const auto t1 = Clock::now();
+        const double t1 = now();
         cv::Mat labels, stats, centroids;
         components = cv::connectedComponentsWithStats(binary, labels, stats, centroids, 4, CV_32S);
-        const auto t2 = Clock::now();
-        ours += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        theirs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        const double t2 = now();
+        ours += t1 - t0;
+        theirs += t2 - t1;
     }
     const double n = double(state.iterations());
     state.counters["tevo_ms"] = ours / n;
@@ -127,7 +137,7 @@ void BM_DetectTargetsVersusOpenCV(benchmark::State& state)
     state.counters["targets"] = found;
     state.counters["cv_components"] = components - 1;  // without the background
 }
-BENCHMARK(BM_DetectTargetsVersusOpenCV)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetectTargetsVersusOpenCV)->Unit(benchmark::kMillisecond)->Iterations(10);
 #endif
 
 }  // namespace
