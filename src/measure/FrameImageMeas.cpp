@@ -2,6 +2,7 @@
 
 #include "AlgorithmParameters.h"
 #include "ChildForm.h"
+#include "CodedTargets.h"
 #include "ImageCtrl.h"
 #include "ImageMouse.h"
 #include "ImageWindowHost.h"
@@ -51,6 +52,8 @@ QColor ToQColor(TColor c)
 }
 
 const QString kHelpKeyword = QStringLiteral("Messen_Bildkoordinaten");
+// The interest operator entry that runs the target detection.
+constexpr int kTargetsOperator = 3;
 }  // namespace
 
 void SetInterestOperator(TInterestOperator op)
@@ -248,8 +251,6 @@ void TFrameImageMeas::BuildControls()
     auto* start = new QPushButton(QStringLiteral("Start"));
     connect(start, &QPushButton::clicked, this, [this] { InterestStartClick(); });
     interestLayout->addWidget(start);
-    // Without an installed interest operator the group could only pretend to work.
-    interest->setEnabled(static_cast<bool>(InterestOp()));
     layout->addWidget(interest);
 
     auto* zoom = new QGroupBox(QStringLiteral("Image"));
@@ -823,10 +824,18 @@ void TFrameImageMeas::ImageSequenceClick()
 void TFrameImageMeas::InterestStartClick()
 {
     TImageRecord* image = TargetImage;
-    if (!image || !image->Picture || image->Picture->IsEmpty() || !InterestOp())
+    if (!image || !image->Picture || image->Picture->IsEmpty())
         return;
     InterestPointArray found;
-    const int count = InterestOp()(*image->Picture, AlgorithmSettings, found);
+    int count = 0;
+    if (AlgorithmSettings.InterestOperator == kTargetsOperator) {
+        const TmcmImage& picture = *image->Picture;
+        count = DetectTargets(&picture, AlgorithmSettings, QRect(0, 0, picture.Width(), picture.Height()), true, found);
+    } else if (InterestOp()) {
+        count = InterestOp()(*image->Picture, AlgorithmSettings, found);
+    } else {
+        return;  // no interest operator in this build
+    }
     image->InterestPoints.resize(size_t(std::clamp(count, 0, int(found.size()))));
     for (size_t i = 0; i < image->InterestPoints.size(); ++i) {
         InterestPointRecord entry = found[i];

@@ -287,6 +287,9 @@ void TImageMouse::MeasureAtMouse(Qt::MouseButton button, bool fromZoomWindow, do
     LastClickPixel = CursorPixel;
     LastClickImagePoint = CursorImagePoint;
     LastClickObjectPoint = CursorObjectPoint;
+    // The edge operator measures around the clicked pixel.
+    AlgorithmSettings.ProfileStart = {CursorPixel.x(), CursorPixel.y()};
+    AlgorithmSettings.ProfileEnd = AlgorithmSettings.ProfileStart;
 
     if ((fromZoomWindow || ModePopup(Mode) == TModePopup::None) && button == Qt::RightButton &&
         IsZoomWindowMode(Mode)) {

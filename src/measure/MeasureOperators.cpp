@@ -1,6 +1,8 @@
 #include "MeasureOperators.h"
 
 #include "CentroidOperators.h"
+#include "EdgeOperators.h"
+#include "EllipseOperator.h"
 #include "ImageMouse.h"
 #include "PixelAccess.h"
 
@@ -24,15 +26,31 @@ int MeasureCentroid(const TmcmImage& image, AlgorithmParameters& s, int cx, int 
     return CentroidInWindow(&image, s, cx, cy, point.X, point.Y);
 }
 
-std::array<TRecipeEntry, 5>& RecipeTable()
+int MeasureEllipseTarget(const TmcmImage& image, AlgorithmParameters& s, int cx, int cy, ImagePointRecord& point)
 {
-    static std::array<TRecipeEntry, 5> table{{
+    return MeasureEllipse(&image, s, cx, cy, point.X, point.Y, point.SX, point.SY);
+}
+
+int MeasureEdge(const TmcmImage& image, AlgorithmParameters& s, int, int, ImagePointRecord& point)
+{
+    return MeasureEdgePoint(image, s, point.X, point.Y);
+}
+
+// The operators built into the program; a registered operator replaces one until it is removed.
+std::array<TRecipeEntry, 5> BuiltInOperators()
+{
+    return {{
         {'S', &AlgorithmParameters::CoG_Pointcode, MeasureCentroid},
-        {'E', &AlgorithmParameters::Ell_Pointcode, {}},
-        {'K', &AlgorithmParameters::Edge_PointCode, {}},
+        {'E', &AlgorithmParameters::Ell_Pointcode, MeasureEllipseTarget},
+        {'K', &AlgorithmParameters::Edge_PointCode, MeasureEdge},
         {'T', &AlgorithmParameters::TM_Pointcode, {}},
         {'C', &AlgorithmParameters::Corr_Pointcode, {}},
     }};
+}
+
+std::array<TRecipeEntry, 5>& RecipeTable()
+{
+    static std::array<TRecipeEntry, 5> table = BuiltInOperators();
     return table;
 }
 
@@ -56,7 +74,13 @@ bool RegisterRecipeOperator(char letter, TRecipeOperator op)
     TRecipeEntry* e = FindEntry(QChar(QLatin1Char(letter)).toUpper());
     if (!e)
         return false;
-    e->Run = std::move(op);
+    if (op) {
+        e->Run = std::move(op);
+        return true;
+    }
+    for (const TRecipeEntry& builtIn : BuiltInOperators())
+        if (builtIn.Letter == e->Letter)
+            e->Run = builtIn.Run;
     return true;
 }
 

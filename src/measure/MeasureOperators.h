@@ -1,7 +1,8 @@
 #pragma once
 // Operator recipes: a clicked point is refined by one operator or by a user recipe of operator letters
 // run in sequence, each starting where the previous one ended. The letters dispatch through a table
-// in which each operator's code registers itself; "S" (centroid) is built in.
+// in which each operator's code registers itself; "S" (centroid), "E" (ellipse) and "K" (edge) are
+// built in.
 
 #include "AlgorithmParameters.h"
 
@@ -18,7 +19,8 @@ inline constexpr int kOperatorNotAvailable = 3000;
 using TRecipeOperator = std::function<int(const TmcmImage& image, AlgorithmParameters& settings, int cx, int cy,
                                           ImagePointRecord& point)>;
 
-// Sets (or with an empty function removes) the operator of one of the letters "S", "E", "K", "T", "C".
+// Sets the operator of one of the letters "S", "E", "K", "T", "C"; an empty function brings back the
+// program's own operator of the letter (none for a letter without one).
 // False for any other letter.
 bool RegisterRecipeOperator(char letter, TRecipeOperator op);
 

@@ -6,6 +6,7 @@
 #include "ClickTargets.h"
 #include "FrameImageMeas.h"
 #include "ImageCtrl.h"
+#include "ImageMouse.h"
 #include "ImageWindows.h"
 #include "MeasureOperators.h"
 #include "NameTables.h"
@@ -203,6 +204,137 @@ TEST(DemoMeasurement, TheCentroidOperatorFindsATargetNearTheClickAndTheOverlaySh
     std::printf("[ centroid ] target 101 at (%.5f, %.5f), measured (%.5f, %.5f): %.3f pixel off\n", target.X, target.Y,
                 stored.X, stored.Y, std::hypot(stored.X - target.X, stored.Y - target.Y) / pixelSize);
     ResetProgramState();
+}
+
+// Image 1 of the demo project in an image window with the image measurement frame prepared.
+struct DemoWindow {
+    TempFolder folder;
+    TImageRecord* image = nullptr;
+    std::unique_ptr<MeasuringWindow> measuring;
+    TChildForm1* window = nullptr;
+
+    DemoWindow()
+    {
+        CopyFolder(QStringLiteral(TEVO_EXAMPLES_DIR "/demo"), folder.path());
+        CurrentProject = ReadProject(folder.file("demo.tvj"));
+        image = GetImageRecord(ProjectImages, 1);
+        if (!image)
+            return;
+        measuring = std::make_unique<MeasuringWindow>(image);
+        window = measuring->window;
+    }
+    ~DemoWindow()
+    {
+        if (measuring)
+            measuring->manager.CloseAllImageWindows();
+        SetPointOperator({});
+        ResetProgramState();
+    }
+    ImagePointRecord Pixel(const ImagePointRecord& imagePoint) const
+    {
+        ImagePointRecord pixel;
+        TransformPointAffine(imagePoint, pixel, image->Orientation.ImageToPixel);
+        return pixel;
+    }
+};
+
+TEST(DemoMeasurement, EllipseOperatorMeasuresATargetAndDrawsItsEdgePoints)
+{
+    DemoWindow demo;
+    ASSERT_TRUE(demo.window && demo.image->ImagePoints);
+    ImagePointRecord target;
+    ASSERT_GE(FindPointXY(*demo.image->ImagePoints, 101, target), 0);
+
+    InstallMeasuringOperators();
+    LayoutSettings.PixelCenterShift = 1;
+    AlgorithmSettings.Algorithm = 3;
+    AlgorithmSettings.PlotResult = 1;
+    demo.measuring->frame.ButtonMeasure->click();
+    ASSERT_EQ(demo.window->Mode(), TMeasureMode::MeasureImagePoints);
+    demo.measuring->frame.EditPoint->setValue(901);
+    ImagePointRecord click = target;
+    click.X += 0.02;  // a click two pixels beside the centre
+    ClickTargets(*demo.window, *demo.image, {click});
+
+    ImagePointRecord stored;
+    ASSERT_GE(FindPointXY(*demo.image->ImagePoints, 901, stored), 0);
+    const ImagePointRecord a = demo.Pixel(stored), b = demo.Pixel(target);
+    EXPECT_LT(std::hypot(a.X - b.X, a.Y - b.Y), 1.0);
+    EXPECT_EQ(stored.PointCode, AlgorithmSettings.Ell_Pointcode);
+
+    // The edge points stay for the drawing: green pluses on the target's rim.
+    ASSERT_EQ(AlgorithmSettings.Ell_EdgePoints.size(), std::size_t(AlgorithmSettings.Ell_Rays));
+    demo.window->repaint();
+    const QImage shown = demo.window->ImageCtrl1->viewport()->grab().toImage();
+    const double s = demo.window->Scale();
+    int green = 0;
+    for (const ImagePointRecord& p : AlgorithmSettings.Ell_EdgePoints) {
+        EXPECT_LT(std::fabs(std::hypot(p.X - a.X, p.Y - a.Y) - AlgorithmSettings.Ellipse[2]), 1.0);
+        const QPoint at = demo.window->ImageCtrl1->ToViewport(
+            QPoint(int(std::lround((p.X + 0.5) * s)), int(std::lround((p.Y + 0.5) * s))));
+        const int dpr = int(shown.devicePixelRatio());
+        if (shown.pixelColor(at * dpr) == QColor(0, 255, 0))
+            ++green;
+    }
+    EXPECT_GE(green, AlgorithmSettings.Ell_Rays / 2);
+    demo.measuring->frame.ButtonMeasure->click();
+}
+
+TEST(DemoMeasurement, TargetDetectionFindsEveryTargetOfTheImage)
+{
+    DemoWindow demo;
+    ASSERT_TRUE(demo.window && demo.image->ImagePoints);
+    emit demo.measuring->frame.ComboBox1->activated(3);
+    ASSERT_EQ(AlgorithmSettings.InterestOperator, 3);
+    QPushButton* start = nullptr;
+    for (QPushButton* b : demo.measuring->frame.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Start"))
+            start = b;
+    ASSERT_TRUE(start);
+    start->click();
+
+    const InterestPointArray& found = demo.image->InterestPoints;
+    const int width = demo.image->Picture->Width(), height = demo.image->Picture->Height();
+    std::vector<ImagePointRecord> targets, detected;
+    for (const ImagePointRecord& target : demo.image->ImagePoints->Points)
+        targets.push_back(demo.Pixel(target));
+    for (const InterestPointRecord& f : found) {
+        ImagePointRecord q;
+        q.X = f.X;
+        q.Y = f.Y;
+        detected.push_back(demo.Pixel(q));
+    }
+    // The centre of a blob's bounding box in whole pixels: within 1.5 pixels in each coordinate.
+    const auto near = [](const ImagePointRecord& p, const ImagePointRecord& q, double limit) {
+        return std::fabs(p.X - q.X) <= limit && std::fabs(p.Y - q.Y) <= limit;
+    };
+    int checked = 0;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const ImagePointRecord& t = targets[i];
+        if (t.X < 10 || t.Y < 10 || t.X > width - 10 || t.Y > height - 10)
+            continue;
+        // Two targets of the picture touch each other and make one blob: only separate ones count.
+        bool touching = false;
+        for (std::size_t j = 0; j < targets.size(); ++j)
+            touching = touching || (j != i && near(t, targets[j], 20));
+        if (touching)
+            continue;
+        ++checked;
+        bool hit = false;
+        for (const ImagePointRecord& d : detected)
+            hit = hit || near(d, t, 1.5);
+        EXPECT_TRUE(hit) << "target " << demo.image->ImagePoints->Points[i].PointNumber;
+    }
+    EXPECT_GT(checked, 20);
+    // Nothing is found where no target is.
+    for (const ImagePointRecord& d : detected) {
+        double best = 1e9;
+        for (const ImagePointRecord& t : targets)
+            best = std::min(best, std::hypot(d.X - t.X, d.Y - t.Y));
+        EXPECT_LT(best, 10.0) << d.X << " " << d.Y;
+    }
+    for (const InterestPointRecord& f : found)
+        EXPECT_EQ(f.PointCode, 1);
 }
 
 }  // namespace

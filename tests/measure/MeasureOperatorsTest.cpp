@@ -149,9 +149,9 @@ TEST_F(RecipeTest, OperatorIndexAndLetterTable)
     EXPECT_DOUBLE_EQ(p.X, 20.0);
     EXPECT_DOUBLE_EQ(p.Y, 30.0);
     EXPECT_EQ(p.PointCode, 10);
-    // A letter whose operator is not registered says so.
+    // Index 6 is the edge operator: no edge around the profile end point (0, 0).
     settings.Algorithm = 6;
-    EXPECT_EQ(MeasureImagePoint(image.get(), settings, p), kOperatorNotAvailable);
+    EXPECT_EQ(MeasureImagePoint(image.get(), settings, p), 3030);
     EXPECT_EQ(p.PointCode, settings.Edge_PointCode);
     EXPECT_FALSE(RegisterRecipeOperator('Q', {}));
     EXPECT_EQ(MeasureImagePoint(nullptr, settings, p), -1);

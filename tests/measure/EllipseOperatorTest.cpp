@@ -1,0 +1,292 @@
+#include "AlgorithmParameters.h"
+#include "EllipseOperator.h"
+#include "Histograms.h"
+#include "MeasureOperators.h"
+#include "PixelAccess.h"
+#include "TestSupport.h"
+#include "TextFiles.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+// Points of the ellipse (centre, semi-axes, rotation phi as the adjustment models it) at n angles.
+XYcoordinates EllipsePoints(double xm, double ym, double a, double b, double phi, int n)
+{
+    XYcoordinates points;
+    for (int k = 0; k < n; ++k) {
+        const double t = 2 * M_PI * k / n, u = a * std::cos(t), v = b * std::sin(t);
+        ImagePointRecord p;
+        p.X = xm + u * std::cos(phi) - v * std::sin(phi);
+        p.Y = ym + u * std::sin(phi) + v * std::cos(phi);
+        points.push_back(p);
+    }
+    return points;
+}
+
+// A bright ellipse (DrawTargetPattern: pixel x covers x .. x + 1) whose centre in pixel-centre
+// coordinates is (cx, cy).
+std::unique_ptr<TmcmImage> Target(int size, double cx, double cy, double a, double b, double angle)
+{
+    auto image = CreateImage(IF_GREY8, size, size, GreyColor(30));
+    int c0 = 0, c1 = 0;
+    DrawTargetPattern(image.get(), tpEllipse, cx + 0.5, cy + 0.5, a, b, angle, GreyColor(30), GreyColor(30),
+                      GreyColor(230), c0, c1);
+    return image;
+}
+
+class EllipseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitAlgorithmParameters(s);
+        s.PointThreshold = -1;
+        savedFolder = ReportFolder;
+        ReportFolder = folder.path() + QLatin1Char('/');
+    }
+    void TearDown() override { ReportFolder = savedFolder; }
+
+    QString Protocol() const
+    {
+        QFile f(folder.file("ellipse.txt"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    AlgorithmParameters s;
+    TempFolder folder;
+    QString savedFolder;
+};
+
+TEST(EllipseAdjustment, DampingAndCriticalValues)
+{
+    const double damping[] = {0.3, 0.3 + 0.7 / 9, 0.3 + 2.8 / 9, 1.0, 1.0};
+    for (int k = 1; k <= 5; ++k)
+        EXPECT_NEAR(EllipseDampingFactor(k), damping[k - 1], 1e-12) << k;
+    const std::pair<int, double> limits[] = {{5, 2.9},    {24, 2.9},   {25, 3.16},  {49, 3.16}, {50, 3.35},
+                                             {79, 3.35},  {80, 3.52},  {149, 3.52}, {150, 3.64}, {219, 3.64},
+                                             {220, 3.72}, {299, 3.72}, {300, 3.75}, {5000, 3.75}};
+    for (const auto& [n, k] : limits)
+        EXPECT_EQ(EllipseBlunderLimit(n), k) << n;
+}
+
+TEST(EllipseAdjustment, RecoversTheEllipseFromOffStartValues)
+{
+    const XYcoordinates points = EllipsePoints(50.3, 40.7, 9.0, 6.5, 0.6, 24);
+    int n = 24;
+    double xm = 49.5, ym = 41.5, a = 10, b = 6, phi = 0, sx = 1, sy = 1, s0sq = 1;
+    EXPECT_EQ(AdjustEllipse(points, n, xm, ym, a, b, phi, sx, sy, s0sq, false, 0, nullptr), 0);
+    EXPECT_NEAR(xm, 50.3, 1e-6);
+    EXPECT_NEAR(ym, 40.7, 1e-6);
+    EXPECT_NEAR(a, 9.0, 1e-6);
+    EXPECT_NEAR(b, 6.5, 1e-6);
+    EXPECT_NEAR(phi, 0.6, 1e-6);
+    EXPECT_LT(s0sq, 1e-12);
+    EXPECT_LT(sx, 1e-5);
+}
+
+TEST(EllipseAdjustment, FivePointsCirclesAndTooFew)
+{
+    // Exactly five points: redundancy 0, s0^2 = 0, and the blunder test is not run.
+    TTextFile protocol;
+    TempFolder folder;
+    ASSERT_EQ(protocol.Open(folder.file("five.txt"), tmRewrite), 0);
+    XYcoordinates five = EllipsePoints(20, 20, 6, 4, 0.3, 5);
+    five[2].X += 0.5;
+    int n = 5;
+    double xm = 20.5, ym = 19.5, a = 6.5, b = 4, phi = 0.2, sx, sy, s0sq = 7;
+    EXPECT_EQ(AdjustEllipse(five, n, xm, ym, a, b, phi, sx, sy, s0sq, true, 1, &protocol), 0);
+    EXPECT_EQ(s0sq, 0.0);
+    ASSERT_EQ(protocol.Commit(), 0);
+    QFile f(folder.file("five.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains("Observations         5"));
+    EXPECT_FALSE(text.contains("blunder", Qt::CaseInsensitive));
+    EXPECT_TRUE(text.contains("Sigma =     0.0000"));
+
+    // A circle started with equal semi-axes keeps phi at 0 throughout.
+    const XYcoordinates circle = EllipsePoints(30, 31, 7, 7, 0, 16);
+    n = 16;
+    xm = 29.2, ym = 31.6, a = b = 7.5, phi = 0;
+    EXPECT_EQ(AdjustEllipse(circle, n, xm, ym, a, b, phi, sx, sy, s0sq, false, 0, nullptr), 0);
+    EXPECT_EQ(phi, 0.0);
+    EXPECT_NEAR(xm, 30, 1e-6);
+    EXPECT_NEAR(a, 7, 1e-6);
+    EXPECT_NEAR(b, 7, 1e-6);
+
+    n = 4;
+    EXPECT_EQ(AdjustEllipse(circle, n, xm, ym, a, b, phi, sx, sy, s0sq, false, 0, nullptr), 2003);
+    n = 16;
+    a = 0;
+    EXPECT_EQ(AdjustEllipse(circle, n, xm, ym, a, b, phi, sx, sy, s0sq, false, 0, nullptr), 2001);
+}
+
+TEST(EllipseAdjustment, PlantedBlunderIsFlaggedAndTheFitRecovers)
+{
+    for (int bad : {0, 5, 11}) {
+        SCOPED_TRACE(bad);
+        XYcoordinates points = EllipsePoints(40.2, 38.9, 8, 6, 0.4, 16);
+        points[std::size_t(bad)].X += 2.0;
+        points[std::size_t(bad)].Y -= 1.0;
+        int n = 16;
+        double xm = 40, ym = 39, a = 8.5, b = 5.5, phi = 0, sx, sy, s0sq;
+        std::vector<double> weights;
+        ASSERT_EQ(AdjustEllipse(points, n, xm, ym, a, b, phi, sx, sy, s0sq, true, 0, nullptr, &weights), 0);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(weights[std::size_t(i)], i == bad ? 0.01 : 1.0) << i;
+        EXPECT_NEAR(xm, 40.2, 0.01);
+        EXPECT_NEAR(ym, 38.9, 0.01);
+        EXPECT_NEAR(a, 8, 0.01);
+        // Without the test the blunder pulls the centre away.
+        xm = 40, ym = 39, a = 8.5, b = 5.5, phi = 0;
+        ASSERT_EQ(AdjustEllipse(points, n, xm, ym, a, b, phi, sx, sy, s0sq, false, 0, nullptr), 0);
+        EXPECT_GT(std::hypot(xm - 40.2, ym - 38.9), 0.05);
+    }
+}
+
+TEST(EllipseAdjustment, DivergenceIsReportedAsAnError)
+{
+    // Started far from the points, the fit does not settle within its iterations.
+    XYcoordinates points;
+    const double phi0 = -1.2584, a0 = 9.05, b0 = 7.96;
+    for (int k = 0; k < 16; ++k) {
+        const double t = 2 * M_PI * k / 16, c = std::cos(t - phi0), s = std::sin(t - phi0);
+        const double r = a0 * b0 / std::sqrt(b0 * b0 * c * c + a0 * a0 * s * s);
+        ImagePointRecord p;
+        p.X = 40.5 + r * std::cos(t);
+        p.Y = 40.1 + r * std::sin(t);
+        points.push_back(p);
+    }
+    int n = 16;
+    double xm = 52, ym = 30, a = 60, b = 0.5, phi = 0, sx, sy, s0sq;
+    EXPECT_EQ(AdjustEllipse(points, n, xm, ym, a, b, phi, sx, sy, s0sq, false, 0, nullptr), kEllipseDiverged);
+    // Started near them it converges, even across its axes.
+    xm = 40, ym = 40, a = 9.2, b = 7.4, phi = 0;
+    EXPECT_EQ(AdjustEllipse(points, n, xm, ym, a, b, phi, sx, sy, s0sq, false, 0, nullptr), 0);
+    EXPECT_NEAR(xm, 40.5, 1e-6);
+    xm = 40, ym = 40, a = 9.2, b = 7.4, phi = phi0 + 0.2;
+    EXPECT_EQ(AdjustEllipse(points, n, xm, ym, a, b, phi, sx, sy, s0sq, false, 0, nullptr), 0);
+    EXPECT_NEAR(xm, 40.5, 1e-6);
+}
+
+// Ellipses drawn by area at random sizes, shapes, rotations and sub-pixel positions, measured from a
+// start about a pixel off.
+TEST_F(EllipseTest, MeasuresDrawnEllipsesToAFifthOfAPixel)
+{
+    std::mt19937 random(21);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    s.Ell_WindowSize = 20;
+    double sum = 0.0, worst = 0.0;
+    const int trials = 150;
+    for (int t = 0; t < trials; ++t) {
+        const double b = 4 + 7 * unit(random), a = std::min(11.0, b * (1 + 0.5 * unit(random)));
+        const double angle = M_PI * unit(random);
+        const double cx = 40 + unit(random), cy = 40 + unit(random), start = 2 * M_PI * unit(random);
+        auto image = Target(81, cx, cy, a, b, angle);
+        double x = 0, y = 0, sx = 0, sy = 0;
+        const int status = MeasureEllipse(image.get(), s, cx + std::cos(start), cy + std::sin(start), x, y, sx, sy);
+        ASSERT_EQ(status, 0) << "a " << a << " b " << b;
+        const double error = std::hypot(x - cx, y - cy);
+        EXPECT_LT(error, 0.2) << "a " << a << " b " << b << " angle " << angle;
+        EXPECT_GT(sx, 0.0);
+        EXPECT_DOUBLE_EQ(s.Ellipse[0], x);
+        EXPECT_NEAR(std::max(s.Ellipse[2], s.Ellipse[3]), a, 0.3);
+        sum += error;
+        worst = std::max(worst, error);
+    }
+    EXPECT_LT(sum / trials, 0.05);
+    std::printf("[ ellipse ] centre: worst %.3f px, mean %.4f px over %d targets\n", worst, sum / trials, trials);
+}
+
+TEST_F(EllipseTest, StatusesResultsAndEdgePoints)
+{
+    // A target larger than the rays: no edge points.
+    auto big = Target(101, 50, 50, 30, 30, 0);
+    s.Ell_WindowSize = 15;
+    double x = 0, y = 0, sx = 9, sy = 9;
+    s.Ellipse = {1, 2, 3, 4, 5};
+    EXPECT_EQ(MeasureEllipse(big.get(), s, 50.7, 50.2, x, y, sx, sy), 2003);
+    EXPECT_EQ(s.Ellipse[0], 1.0);  // nothing stored
+    s.Ell_Adjustment = 0;
+    EXPECT_EQ(MeasureEllipse(big.get(), s, 50.7, 50.2, x, y, sx, sy), 0);
+    EXPECT_EQ(x, 50.0);
+    EXPECT_EQ(y, 50.0);
+    EXPECT_EQ(sx, 0.0);
+    EXPECT_EQ(MeasureEllipse(nullptr, s, 5, 5, x, y, sx, sy), -1);
+
+    // Edge points are kept only for the drawing; the grey values inside and outside are stored.
+    s.Ell_Adjustment = 1;
+    auto small = Target(61, 30.2, 29.6, 6, 5, 0.3);
+    EXPECT_EQ(MeasureEllipse(small.get(), s, 30, 30, x, y, sx, sy), 0);
+    EXPECT_TRUE(s.Ell_EdgePoints.empty());
+    EXPECT_EQ(s.CenterGreyValue, 230);
+    EXPECT_EQ(s.OutsideGreyValue, 30);
+    s.PlotResult = 1;
+    EXPECT_EQ(MeasureEllipse(small.get(), s, 30, 30, x, y, sx, sy), 0);
+    ASSERT_EQ(s.Ell_EdgePoints.size(), std::size_t(s.Ell_Rays));
+    for (const ImagePointRecord& p : s.Ell_EdgePoints) {
+        const double dx = p.X - 30.2, dy = p.Y - 29.6;
+        const double u = dx * std::cos(0.3) + dy * std::sin(0.3), v = -dx * std::sin(0.3) + dy * std::cos(0.3);
+        EXPECT_NEAR(std::sqrt(u * u / 36 + v * v / 25), 1.0, 0.06);
+    }
+
+    // Near the picture's border the patch repeats the border: the target is still found.
+    auto corner = Target(40, 7.3, 6.8, 5, 5, 0);
+    EXPECT_EQ(MeasureEllipse(corner.get(), s, 7, 7, x, y, sx, sy), 0);
+    EXPECT_NEAR(x, 7.3, 0.2);
+    EXPECT_NEAR(y, 6.8, 0.2);
+    EXPECT_EQ(MeasureEllipse(corner.get(), s, 500, 500, x, y, sx, sy), 3001);
+}
+
+TEST_F(EllipseTest, ColourChannelAndRecipe)
+{
+    // A blue disc at (20, 20) and a red one at (45, 45).
+    auto colour = CreateImage(IF_RGB24, 64, 64, 0);
+    auto blue = Target(64, 20.4, 19.7, 6, 6, 0);
+    auto red = Target(64, 45, 45, 6, 6, 0);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            SetRgbPixel(*colour, x, y, GetGreyPixel(*blue, x, y) | (GetGreyPixel(*red, x, y) << 16));
+    s.Channels = 3;
+    s.Algorithm = 3;
+    ImagePointRecord p;
+    p.X = 21;
+    p.Y = 19;
+    EXPECT_EQ(MeasureImagePoint(colour.get(), s, p), 0);
+    EXPECT_NEAR(p.X, 20.4, 0.2);
+    EXPECT_NEAR(p.Y, 19.7, 0.2);
+    EXPECT_GT(p.SX, 0.0);
+    EXPECT_EQ(p.PointCode, s.Ell_Pointcode);
+    // The red channel shows nothing there.
+    s.Channels = 1;
+    p.X = 21;
+    p.Y = 19;
+    EXPECT_NE(MeasureImagePoint(colour.get(), s, p), 0);
+}
+
+TEST_F(EllipseTest, ProtocolGoesToTheProtocolFolder)
+{
+    auto image = Target(61, 30.2, 29.6, 6, 5, 0.3);
+    double x, y, sx, sy;
+    s.Protocol = 1;
+    ASSERT_EQ(MeasureEllipse(image.get(), s, 30, 30, x, y, sx, sy), 0);
+    QString text = Protocol();
+    for (const char* line : {"Iteration 1", "Iteration 2", "Start values 30.000  30.000", "Observations",
+                             "1. iteration, mean unknown increase = ", "Residuals", "Mean =", "Sigma = ",
+                             "Adjusted ellipse parameters", "A = ", "  +/-"})
+        EXPECT_TRUE(text.contains(QLatin1String(line))) << line;
+    // Level 2: iterations, sigma and parameters, but no residual list.
+    s.Protocol = 2;
+    ASSERT_EQ(MeasureEllipse(image.get(), s, 30, 30, x, y, sx, sy), 0);
+    text = Protocol();
+    EXPECT_TRUE(text.contains("iteration, mean unknown increase"));
+    EXPECT_TRUE(text.contains("Adjusted ellipse parameters"));
+    EXPECT_FALSE(text.contains("Residuals"));
+}
+
+}  // namespace
