@@ -2,7 +2,10 @@
 
 #include "CentroidOperators.h"
 #include "ImageMouse.h"
+#include "Correlation.h"
 #include "PixelAccess.h"
+#include "TemplateList.h"
+#include "TemplateMatching.h"
 
 #include <array>
 #include <cmath>
@@ -24,14 +27,27 @@ int MeasureCentroid(const TmcmImage& image, AlgorithmParameters& s, int cx, int 
     return CentroidInWindow(&image, s, cx, cy, point.X, point.Y);
 }
 
+int MeasureTemplate(const TmcmImage& image, AlgorithmParameters& s, int cx, int cy, ImagePointRecord& point)
+{
+    double x = cx, y = cy, sx = 0, sy = 0;
+    const int status = MeasureTemplateMatch(image, s, cx, cy, x, y, sx, sy);
+    point.X = x;
+    point.Y = y;
+    if (status == 0) {
+        point.SX = sx;
+        point.SY = sy;
+    }
+    return status;
+}
+
 std::array<TRecipeEntry, 5>& RecipeTable()
 {
     static std::array<TRecipeEntry, 5> table{{
         {'S', &AlgorithmParameters::CoG_Pointcode, MeasureCentroid},
         {'E', &AlgorithmParameters::Ell_Pointcode, {}},
         {'K', &AlgorithmParameters::Edge_PointCode, {}},
-        {'T', &AlgorithmParameters::TM_Pointcode, {}},
-        {'C', &AlgorithmParameters::Corr_Pointcode, {}},
+        {'T', &AlgorithmParameters::TM_Pointcode, MeasureTemplate},
+        {'C', &AlgorithmParameters::Corr_Pointcode, MeasureCorrelation},
     }};
     return table;
 }
@@ -121,6 +137,7 @@ int MeasureImagePoint(const TmcmImage* image, AlgorithmParameters& settings, Ima
 
 void InstallMeasuringOperators()
 {
+    InstallTemplateLists();
     SetPointOperator([](const TmcmImage& image, AlgorithmParameters& settings, ImagePointRecord& point) {
         return MeasureImagePoint(&image, settings, point);
     });
