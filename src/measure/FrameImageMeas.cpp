@@ -6,6 +6,7 @@
 #include "ImageMouse.h"
 #include "ImageWindowHost.h"
 #include "ImageWindows.h"
+#include "MeasureProgress.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "NameTables.h"
@@ -701,9 +702,11 @@ void TFrameImageMeas::StopClick()
 
 bool TFrameImageMeas::eventFilter(QObject* watched, QEvent* event)
 {
-    if (seriesRunning_ && event->type() == QEvent::KeyPress &&
+    if ((seriesRunning_ || interestRunning_) && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        stopRequested_ = true;
+        stopRequested_ = seriesRunning_;
+        if (interestRunning_)
+            MeasureAbortFlag = true;
         return true;
     }
     if (event->type() == QEvent::MouseButtonRelease && (watched == Label2 || watched == Label3)) {
@@ -826,7 +829,14 @@ void TFrameImageMeas::InterestStartClick()
     if (!image || !image->Picture || image->Picture->IsEmpty() || !InterestOp())
         return;
     InterestPointArray found;
+    interestRunning_ = true;
+    qApp->installEventFilter(this);
     const int count = InterestOp()(*image->Picture, AlgorithmSettings, found);
+    qApp->removeEventFilter(this);
+    interestRunning_ = false;
+    // Stopped by Esc: the points found before stay.
+    if (MeasureAbortFlag.exchange(false))
+        return;
     image->InterestPoints.resize(size_t(std::clamp(count, 0, int(found.size()))));
     for (size_t i = 0; i < image->InterestPoints.size(); ++i) {
         InterestPointRecord entry = found[i];
