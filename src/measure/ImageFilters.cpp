@@ -36,21 +36,30 @@ int Finish(int status, TmcmImage& work, TmcmImage* destination)
     return 0;
 }
 
-// Running extreme along a line of n values with window 2 r + 1: out[i] = extreme of in[i - r .. i + r]
-// for r <= i < n - r. The offsets form the outer loop so that the inner one runs over whole lines.
+// out[i] = extreme of in[i .. i + n - 1] for i < count, each element being w bytes compared byte by
+// byte (w = 1: along a line; w = a row's width: down the columns). Windows of 2, 4, 8, ... are
+// combined from the ones before, so a window costs about log2(n) passes over contiguous bytes.
 template <bool Max>
-void LineExtreme(const std::uint8_t* in, std::uint8_t* out, int n, int r, std::ptrdiff_t stride = 1)
+void WindowExtreme(const std::uint8_t* in, std::uint8_t* out, int count, int n, size_t w, std::vector<std::uint8_t>& a,
+                   std::vector<std::uint8_t>& b)
 {
-    if (n <= 2 * r)
-        return;
-    for (int i = r; i < n - r; ++i)
-        out[i * stride] = in[(i - r) * stride];
-    for (int k = -r + 1; k <= r; ++k)
-        for (int i = r; i < n - r; ++i) {
-            const std::uint8_t v = in[(i + k) * stride];
-            std::uint8_t& o = out[i * stride];
-            o = Max ? std::max(o, v) : std::min(o, v);
-        }
+    const auto extreme = [](std::uint8_t x, std::uint8_t y) { return Max ? std::max(x, y) : std::min(x, y); };
+    a.assign(in, in + size_t(count + n - 1) * w);
+    b.resize(a.size());
+    int p = 1;
+    while (2 * p <= n) {
+        const size_t valid = size_t(count + n - 2 * p) * w, shift = size_t(p) * w;
+        const std::uint8_t* pa = a.data();
+        std::uint8_t* pb = b.data();
+        for (size_t j = 0; j < valid; ++j)
+            pb[j] = extreme(pa[j], pa[j + shift]);
+        a.swap(b);
+        p *= 2;
+    }
+    const size_t shift = size_t(n - p) * w, total = size_t(count) * w;
+    const std::uint8_t* pa = a.data();
+    for (size_t j = 0; j < total; ++j)
+        out[j] = extreme(pa[j], pa[j + shift]);
 }
 
 }  // namespace
@@ -88,31 +97,34 @@ int GreyMorphology(const TmcmImage* source, TmcmImage* destination, const TmcmIm
     int status;
     if (flat) {
         // All offsets weigh the same: the extreme of the window, separable into rows and columns.
-        const int width = x1 - x0 + 1 + 2 * hw;
+        const int count = x1 - x0 + 1;
+        // Thresholds that every grey value passes need no test per pixel.
+        const bool always = dilate ? threshold <= s[0] : threshold >= 255 - s[0];
         status = RunRowBlocks(y0, y1 + 1, [&](int begin, int end) {
             const int rows = end - begin + 2 * hh;
-            std::vector<std::uint8_t> across(size_t(width) * size_t(rows)), down(size_t(width) * size_t(rows));
+            std::vector<std::uint8_t> across(size_t(count) * size_t(rows)), down(size_t(count) * size_t(end - begin));
+            std::vector<std::uint8_t> a, b;
             for (int k = 0; k < rows; ++k) {
                 const std::uint8_t* in = source->ScanLine(begin - hh + k) + x0 - hw;
-                std::uint8_t* out = across.data() + size_t(k) * size_t(width);
+                std::uint8_t* out = across.data() + size_t(k) * size_t(count);
                 if (dilate)
-                    LineExtreme<true>(in, out, width, hw);
+                    WindowExtreme<true>(in, out, count, 2 * hw + 1, 1, a, b);
                 else
-                    LineExtreme<false>(in, out, width, hw);
+                    WindowExtreme<false>(in, out, count, 2 * hw + 1, 1, a, b);
             }
-            // Down the columns, whole rows at a time.
+            if (dilate)
+                WindowExtreme<true>(across.data(), down.data(), end - begin, 2 * hh + 1, size_t(count), a, b);
+            else
+                WindowExtreme<false>(across.data(), down.data(), end - begin, 2 * hh + 1, size_t(count), a, b);
             for (int y = begin; y < end; ++y) {
-                std::uint8_t* o = down.data() + size_t(y - begin) * size_t(width);
-                const std::uint8_t* first = across.data() + size_t(y - begin) * size_t(width);
-                std::copy(first + hw, first + width - hw, o + hw);
-                for (int k = 1; k <= 2 * hh; ++k) {
-                    const std::uint8_t* in = first + size_t(k) * size_t(width);
-                    for (int x = hw; x < width - hw; ++x)
-                        o[x] = dilate ? std::max(o[x], in[x]) : std::min(o[x], in[x]);
-                }
+                const std::uint8_t* o = down.data() + size_t(y - begin) * size_t(count);
                 std::uint8_t* dst = work.ScanLine(y) + x0;
-                for (int x = 0; x <= x1 - x0; ++x) {
-                    const int g = o[x + hw];
+                if (always) {
+                    std::copy(o, o + count, dst);
+                    continue;
+                }
+                for (int x = 0; x < count; ++x) {
+                    const int g = o[x];
                     if (dilate ? g + s[0] >= threshold : threshold >= g - s[0])
                         dst[x] = std::uint8_t(g);
                 }

@@ -55,6 +55,22 @@ std::unique_ptr<TProjectParameters> ReadProject(const QString& file)
     return project;
 }
 
+// An MDI area and window manager with the image's window open.
+struct DemoWindow {
+    explicit DemoWindow(TImageRecord* image) : manager(&area, nullptr)
+    {
+        area.resize(1100, 900);
+        area.show();
+        manager.ImageWindowWidth = 1000;
+        manager.ImageWindowHeight = 800;
+        manager.ShowImageWindow(image);
+        window = dynamic_cast<TChildForm1*>(image->Window);
+    }
+    QMdiArea area;
+    TImageWindowManager manager;
+    TChildForm1* window = nullptr;
+};
+
 TEST(DemoMeasurement, ThreeHandMeasuredTargetsSurviveSavingAndReopening)
 {
     TempFolder folder;
@@ -69,14 +85,9 @@ TEST(DemoMeasurement, ThreeHandMeasuredTargetsSurviveSavingAndReopening)
     AlgorithmSettings.Algorithm = 0;
     std::vector<ImagePointRecord> expected;
     {
-        QMdiArea area;
-        area.resize(1100, 900);
-        area.show();
-        TImageWindowManager manager(&area, nullptr);
-        manager.ImageWindowWidth = 1000;
-        manager.ImageWindowHeight = 800;
-        manager.ShowImageWindow(image);
-        auto* window = dynamic_cast<TChildForm1*>(image->Window);
+        DemoWindow demo(image);
+        TImageWindowManager& manager = demo.manager;
+        TChildForm1* window = demo.window;
         ASSERT_TRUE(window);
         manager.SelectCurrentImage(image);
         TFrameImageMeas frame;
@@ -128,14 +139,9 @@ TEST(DemoMeasurement, TemplateMatchingStoresTheTargetNearTheClick)
     LayoutSettings.PixelCenterShift = 1;
     InstallMeasuringOperators();
     {
-        QMdiArea area;
-        area.resize(1100, 900);
-        area.show();
-        TImageWindowManager manager(&area, nullptr);
-        manager.ImageWindowWidth = 1000;
-        manager.ImageWindowHeight = 800;
-        manager.ShowImageWindow(image);
-        auto* window = dynamic_cast<TChildForm1*>(image->Window);
+        DemoWindow demo(image);
+        TImageWindowManager& manager = demo.manager;
+        TChildForm1* window = demo.window;
         ASSERT_TRUE(window && image->Picture);
         TransformPointAffine(t101, p101, image->Orientation.ImageToPixel);
         TransformPointAffine(t102, p102, image->Orientation.ImageToPixel);
