@@ -14,7 +14,7 @@ class TTemplateRecord;
 class TTextFile;
 class TParameterReader;
 
-enum TTemplateList : int { TemplateListTemplates = 0, TemplateListWeights = 1 };
+enum TTemplateListKind : int { TemplateListTemplates = 0, TemplateListWeights = 1 };
 
 class TTemplateHost {
 public:

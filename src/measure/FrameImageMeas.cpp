@@ -7,6 +7,7 @@
 #include "ImageMouse.h"
 #include "ImageWindowHost.h"
 #include "ImageWindows.h"
+#include "MeasureProgress.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "NameTables.h"
@@ -702,9 +703,11 @@ void TFrameImageMeas::StopClick()
 
 bool TFrameImageMeas::eventFilter(QObject* watched, QEvent* event)
 {
-    if (seriesRunning_ && event->type() == QEvent::KeyPress &&
+    if ((seriesRunning_ || interestRunning_) && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        stopRequested_ = true;
+        stopRequested_ = seriesRunning_;
+        if (interestRunning_)
+            MeasureAbortFlag = true;
         return true;
     }
     if (event->type() == QEvent::MouseButtonRelease && (watched == Label2 || watched == Label3)) {
@@ -832,7 +835,14 @@ void TFrameImageMeas::InterestStartClick()
         const TmcmImage& picture = *image->Picture;
         count = DetectTargets(&picture, AlgorithmSettings, QRect(0, 0, picture.Width(), picture.Height()), true, found);
     } else if (InterestOp()) {
+        interestRunning_ = true;
+        qApp->installEventFilter(this);
         count = InterestOp()(*image->Picture, AlgorithmSettings, found);
+        qApp->removeEventFilter(this);
+        interestRunning_ = false;
+        // Stopped by Esc: the points found before stay.
+        if (MeasureAbortFlag.exchange(false))
+            return;
     } else {
         return;  // no interest operator in this build
     }

@@ -119,6 +119,7 @@ private:
     bool pixelUnits_ = false;
     bool seriesRunning_ = false;
     bool stopRequested_ = false;
+    bool interestRunning_ = false;  // Esc stops the interest operator
     std::vector<std::pair<TImageRecord*, std::unique_ptr<TCoordinateListXY>>> seriesBackups_;
     std::unique_ptr<TmcmImage> overviewPicture_;
 };

@@ -3,8 +3,18 @@
 #include "CentroidOperators.h"
 #include "EdgeOperators.h"
 #include "EllipseOperator.h"
+#include "FrameImageMeas.h"
 #include "ImageMouse.h"
+#include "InterestOperators.h"
+#include "Correlation.h"
 #include "PixelAccess.h"
+#include "TemplateList.h"
+#include "TemplateMatching.h"
+
+#include "Services.h"
+
+#include <QCoreApplication>
+#include <QRect>
 
 #include <array>
 #include <cmath>
@@ -26,6 +36,19 @@ int MeasureCentroid(const TmcmImage& image, AlgorithmParameters& s, int cx, int 
     return CentroidInWindow(&image, s, cx, cy, point.X, point.Y);
 }
 
+int MeasureTemplate(const TmcmImage& image, AlgorithmParameters& s, int cx, int cy, ImagePointRecord& point)
+{
+    double x = cx, y = cy, sx = 0, sy = 0;
+    const int status = MeasureTemplateMatch(image, s, cx, cy, x, y, sx, sy);
+    point.X = x;
+    point.Y = y;
+    if (status == 0) {
+        point.SX = sx;
+        point.SY = sy;
+    }
+    return status;
+}
+
 int MeasureEllipseTarget(const TmcmImage& image, AlgorithmParameters& s, int cx, int cy, ImagePointRecord& point)
 {
     return MeasureEllipse(&image, s, cx, cy, point.X, point.Y, point.SX, point.SY);
@@ -43,8 +66,8 @@ std::array<TRecipeEntry, 5> BuiltInOperators()
         {'S', &AlgorithmParameters::CoG_Pointcode, MeasureCentroid},
         {'E', &AlgorithmParameters::Ell_Pointcode, MeasureEllipseTarget},
         {'K', &AlgorithmParameters::Edge_PointCode, MeasureEdge},
-        {'T', &AlgorithmParameters::TM_Pointcode, {}},
-        {'C', &AlgorithmParameters::Corr_Pointcode, {}},
+        {'T', &AlgorithmParameters::TM_Pointcode, MeasureTemplate},
+        {'C', &AlgorithmParameters::Corr_Pointcode, MeasureCorrelation},
     }};
 }
 
@@ -145,6 +168,18 @@ int MeasureImagePoint(const TmcmImage* image, AlgorithmParameters& settings, Ima
 
 void InstallMeasuringOperators()
 {
+    InstallTemplateLists();
+    SetInterestOperator([](const TmcmImage& bitmap, AlgorithmParameters& settings, InterestPointArray& points) {
+        Services().ShowProgressBar();
+        // Pending events are handled between blocks of rows, so that Esc can stop the run.
+        const int count = FindInterestPoints(&bitmap, settings, QRect(0, 0, bitmap.Width(), bitmap.Height()), true,
+                                             points, [](int percent) {
+                                                 Services().SetProgressPosition(percent);
+                                                 QCoreApplication::processEvents();
+                                             });
+        Services().HideProgressBar();
+        return count;
+    });
     SetPointOperator([](const TmcmImage& image, AlgorithmParameters& settings, ImagePointRecord& point) {
         return MeasureImagePoint(&image, settings, point);
     });

@@ -1,5 +1,6 @@
 // The main road on the demo project: open image 1, measure three targets by hand, save the project
 // under another name and read it again.
+#include "AlgorithmBlock.h"
 #include "AlgorithmParameters.h"
 #include "CanvasDrawing.h"
 #include "ChildForm.h"
@@ -14,6 +15,7 @@
 #include "ProjectFile.h"
 #include "ProjectScan.h"
 #include "Settings.h"
+#include "TemplateList.h"
 #include "TestSupport.h"
 #include "Transform2D.h"
 
@@ -335,6 +337,67 @@ TEST(DemoMeasurement, TargetDetectionFindsEveryTargetOfTheImage)
     }
     for (const InterestPointRecord& f : found)
         EXPECT_EQ(f.PointCode, 1);
+}
+
+TEST(DemoMeasurement, TemplateMatchingStoresTheTargetNearTheClick)
+{
+    TempFolder folder;
+    CopyFolder(QStringLiteral(TEVO_EXAMPLES_DIR "/demo"), folder.path());
+    CurrentProject = ReadProject(folder.file("demo.tvj"));
+    TImageRecord* image = GetImageRecord(ProjectImages, 1);
+    ASSERT_TRUE(image && image->ImagePoints);
+    ImagePointRecord t101, t102, p101, p102;
+    ASSERT_GE(FindPointXY(*image->ImagePoints, 101, t101), 0);
+    ASSERT_GE(FindPointXY(*image->ImagePoints, 102, t102), 0);
+
+    LayoutSettings.PixelCenterShift = 1;
+    InstallMeasuringOperators();
+    {
+        MeasuringWindow measuring(image);
+        TImageWindowManager& manager = measuring.manager;
+        TChildForm1* window = measuring.window;
+        TFrameImageMeas& frame = measuring.frame;
+        ASSERT_TRUE(window && image->Picture);
+        TransformPointAffine(t101, p101, image->Orientation.ImageToPixel);
+        TransformPointAffine(t102, p102, image->Orientation.ImageToPixel);
+
+        // The template: 31 x 31 pixels around target 101, saved and loaded as the user would.
+        const int cx = int(std::lround(p101.X)), cy = int(std::lround(p101.Y));
+        TmcmImage cut;
+        ASSERT_TRUE(image->Picture->CopyRegion(cut, cx - 15, cy - 15, 31, 31));
+        if (cut.ImageFormat() != IF_GREY8)
+            ASSERT_TRUE(cut.ConvertTo(IF_GREY8));
+        const QString templateFile = folder.file("target101.bmp");
+        ASSERT_EQ(cut.SaveToFile(templateFile), 0);
+        AlgorithmSettings.TM_Template = LoadTemplate(templateFile, nullptr, 0);
+        ASSERT_TRUE(AlgorithmSettings.TM_Template);
+        AlgorithmSettings.TM_CurrentTemplate = 0;
+
+        const int method = frame.cbMethods->findText(QStringLiteral("Template matching"));
+        frame.cbMethods->setCurrentIndex(method);
+        emit frame.cbMethods->activated(method);  // as the user's choice
+        ASSERT_EQ(AlgorithmSettings.Algorithm, 4);
+        frame.ButtonMeasure->click();
+        ASSERT_EQ(window->Mode(), TMeasureMode::MeasureImagePoints);
+        frame.EditPoint->setValue(901);
+
+        // A click three pixels off the target.
+        ImagePointRecord offTarget, click;
+        SetImagePoint(0, 0, offTarget, p102.X + 3, p102.Y - 2);
+        TransformPointAffineInverse(offTarget, click, image->Orientation.ImageToPixel);
+        ClickTargets(*window, *image, XYcoordinates{click});
+        frame.ButtonMeasure->click();
+        manager.CloseAllImageWindows();
+    }
+    ImagePointRecord stored, pixel;
+    ASSERT_GE(FindPointXY(*image->ImagePoints, 901, stored), 0);
+    EXPECT_EQ(stored.PointCode, AlgorithmSettings.TM_Pointcode);
+    TransformPointAffine(stored, pixel, image->Orientation.ImageToPixel);
+    EXPECT_NEAR(pixel.X, p102.X, 1.0);
+    EXPECT_NEAR(pixel.Y, p102.Y, 1.0);
+    InstallTemplateHost(nullptr);
+    ResetTemplateLists();
+    ResetProgramState();
 }
 
 }  // namespace

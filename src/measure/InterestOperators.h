@@ -1,0 +1,42 @@
+#pragma once
+// Interest operators: distinctive points (corners, textured spots) found by the Moravec, Förstner or
+// Susan operator in a raster of cells over a rectangle of an 8-bit grey picture; in each cell the
+// strongest candidates are selected with a minimum distance between them.
+
+#include "ImageRecord.h"
+#include "MeasureProgress.h"
+
+#include <cstdint>
+#include <vector>
+
+class QRect;
+class TmcmImage;
+struct AlgorithmParameters;
+
+// A candidate of one cell. State 0 candidate, 1 selected, 2 suppressed.
+struct TRasterCandidate {
+    std::int32_t X = 0;  // 32 bits: pictures may be wider than 32767 pixels
+    std::int32_t Y = 0;
+    std::int32_t Value = 0;
+    std::int32_t Value2 = 0;
+    std::int32_t Value3 = 0;
+    std::uint8_t State = 0;
+};
+using RasterArray = std::vector<TRasterCandidate>;
+
+// A cell keeps at most this many candidates: the strongest, in the order met.
+inline constexpr int kMaxCellCandidates = 10000;
+
+// Points of the operator InterestOperator (0 Moravec, 1 Förstner, 2 Susan) in the rectangle, cells of
+// Interest_Xraster x Interest_Yraster (values below 1 are set to 1 in the settings). With append the
+// selected points are appended to points, numbered from Interest_PointOffset + 1, code and
+// attributes their values. Returns the number appended; 0 for a missing or non-grey picture, an empty
+// rectangle, another operator, or an abort (Esc; the list is then left as it was). The largest
+// values of the run go into the settings.
+int FindInterestPoints(const TmcmImage* image, AlgorithmParameters& settings, const QRect& rect, bool append,
+                       InterestPointArray& points, const TProgressCallback& progress);
+
+// Selection inside one cell from candidate current (already selected; selected counts it): each round
+// suppresses the candidates closer than minDistance to the last selection and selects the strongest
+// of the rest (the first met of equals); rounds go on while selected stays below wanted - 1.
+void SelectRasterPoints(RasterArray& candidates, int wanted, int current, int minDistance, int count, int& selected);

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include "Histograms.h"
+#include "ImageFilters.h"
+#include "MeasureTestSupport.h"
+#include "PixelAccess.h"
+#include "Random.h"
+#include "SyntheticTexture.h"
+
+#include <QRect>
+
+#include <random>
+
+namespace {
+
+std::unique_ptr<TmcmImage> Noise(int width, int height, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> grey(0, 255);
+    return MakePicture(width, height, [&](double, double) { return grey(random); });
+}
+
+bool SamePixels(const TmcmImage& a, const TmcmImage& b)
+{
+    if (a.Width() != b.Width() || a.Height() != b.Height() || a.ImageFormat() != b.ImageFormat())
+        return false;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            if (a.Pixel(x, y) != b.Pixel(x, y))
+                return false;
+    return true;
+}
+
+QRect Whole(const TmcmImage& image)
+{
+    return QRect(0, 0, image.Width(), image.Height());
+}
+
+TEST(ImageFilters, StatusesComeBeforeAnyWrite)
+{
+    auto grey = Noise(40, 30, 1);
+    auto colour = MakeColourPicture(40, 30);
+    auto small = Noise(4, 4, 2);
+    auto structuring = CreateImage(IF_GREY8, 3, 3, 0);
+    auto big = CreateImage(IF_GREY8, 41, 3, 0);
+    auto destination = CreateImage(IF_GREY8, 40, 30, GreyColor(9));
+    const QRect all(0, 0, 40, 30);
+    struct Case {
+        const char* name;
+        std::function<int()> run;
+        int status;
+    };
+    const std::vector<Case> cases{
+        {"morphology no source", [&] { return GreyMorphology(nullptr, destination.get(), structuring.get(), all, 0, 0, {}); }, 5003},
+        {"morphology no destination", [&] { return GreyMorphology(grey.get(), nullptr, structuring.get(), all, 0, 0, {}); }, 5003},
+        {"morphology no structuring", [&] { return GreyMorphology(grey.get(), destination.get(), nullptr, all, 0, 0, {}); }, 3004},
+        {"morphology structuring larger", [&] { return GreyMorphology(grey.get(), destination.get(), big.get(), all, 0, 0, {}); }, 5004},
+        {"morphology colour", [&] { return GreyMorphology(colour.get(), destination.get(), structuring.get(), all, 0, 0, {}); }, 5001},
+        {"wallis no image", [&] { return WallisFilter(grey.get(), nullptr, all, 5, 120, 60, 0, 0, {}); }, 5003},
+        {"wallis window 2", [&] { return WallisFilter(grey.get(), destination.get(), all, 2, 120, 60, 0, 0, {}); }, 5002},
+        {"wallis window above the picture", [&] { return WallisFilter(small.get(), destination.get(), all, 5, 120, 60, 0, 0, {}); }, 5004},
+        {"wallis colour", [&] { return WallisFilter(colour.get(), destination.get(), all, 5, 120, 60, 0, 0, {}); }, 5001},
+        {"noise no image", [&] { return AddGaussianNoise(nullptr, destination.get(), all, 3, 0, {}); }, 5003},
+        {"adaptive no image", [&] { return AdaptiveContrast(grey.get(), nullptr, all, 5, 1, {}); }, 5003},
+        {"adaptive window 1", [&] { return AdaptiveContrast(grey.get(), destination.get(), all, 1, 1, {}); }, 5002},
+        {"adaptive rectangle below the window", [&] { return AdaptiveContrast(grey.get(), destination.get(), QRect(0, 0, 6, 30), 7, 1, {}); }, 5004},
+        {"block no image", [&] { return BlockStretching(nullptr, destination.get(), all, 3, 1, {}); }, 5003},
+        {"block n above the smaller side", [&] { return BlockStretching(grey.get(), destination.get(), all, 31, 1, {}); }, 5002},
+        {"block n 0", [&] { return BlockStretching(grey.get(), destination.get(), all, 0, 1, {}); }, 5002},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.run(), c.status) << c.name;
+        EXPECT_EQ(destination->Width(), 40) << c.name;
+        EXPECT_EQ(GetGreyPixel(*destination, 20, 15), 9) << c.name;
+    }
+}
+
+TEST(ImageFilters, MorphologyAgainstTheDirectRule)
+{
+    auto source = Noise(30, 20, 3);
+    // A flat and a shaped structuring image, dilation and erosion, with thresholds that pass and
+    // that hold some pixels back.
+    auto flat = CreateImage(IF_GREY8, 5, 3, GreyColor(0));
+    auto shaped = CreateImage(IF_GREY8, 3, 5, 0);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 5; ++j)
+            SetGreyPixel(*shaped, i, j, std::uint8_t((i * 7 + j * 13) % 40));
+    struct Case {
+        const TmcmImage* structuring;
+        int mode, threshold;
+    };
+    for (const Case& c : {Case{flat.get(), 0, 0}, Case{flat.get(), 1, 255}, Case{flat.get(), 0, 200},
+                          Case{shaped.get(), 0, 0}, Case{shaped.get(), 1, 255}, Case{shaped.get(), 1, 40}}) {
+        SCOPED_TRACE(testing::Message() << c.structuring->Width() << " " << c.mode << " " << c.threshold);
+        TmcmImage destination;
+        const QRect rect(2, 1, 26, 18);
+        ASSERT_EQ(GreyMorphology(source.get(), &destination, c.structuring, rect, c.threshold, c.mode, {}), 0);
+        const int hw = c.structuring->Width() / 2, hh = c.structuring->Height() / 2;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 30; ++x) {
+                int expected = GetGreyPixel(*source, x, y);
+                if (x >= rect.left() + hw && x <= rect.right() - hw && y >= rect.top() + hh && y <= rect.bottom() - hh) {
+                    int best = c.mode == 0 ? -1000 : 1000, value = 0;
+                    for (int j = -hh; j <= hh; ++j)
+                        for (int i = -hw; i <= hw; ++i) {
+                            const int g = GetGreyPixel(*source, x + i, y + j);
+                            const int s = GetGreyPixel(*c.structuring, hw + i, hh + j);
+                            const int v = c.mode == 0 ? g + s : g - s;
+                            if (c.mode == 0 ? v > best : v < best) {
+                                best = v;
+                                value = g;
+                            }
+                        }
+                    if (c.mode == 0 ? best >= c.threshold : c.threshold >= best)
+                        expected = value;
+                }
+                ASSERT_EQ(GetGreyPixel(destination, x, y), expected) << x << "," << y;
+            }
+    }
+}
+
+TEST(ImageFilters, WallisConstantAndAgainstWindowHistograms)
+{
+    auto constant = CreateImage(IF_GREY8, 20, 20, GreyColor(100));
+    TmcmImage out;
+    // sg = 0: r1 = c², every value 0.6 * 120 + 0.4 * 100; with a target deviation of 0 as well
+    // (0 / 0 before) r1 = 0 and the same value.
+    for (double sf : {60.0, 0.0}) {
+        ASSERT_EQ(WallisFilter(constant.get(), &out, Whole(*constant), 5, 120, sf, 0, 0, {}), 0);
+        EXPECT_EQ(GetGreyPixel(out, 10, 10), 112) << sf;
+        EXPECT_EQ(GetGreyPixel(out, 0, 0), 100) << sf;  // not reached by the window
+    }
+
+    SmoothTexture texture(4);
+    auto source = MakePicture(48, 40, texture);
+    const int window = 7, h = 3;
+    ASSERT_EQ(WallisFilter(source.get(), &out, Whole(*source), window, 120, 60, 0.6, 1.6, {}), 0);
+    int worst = 0;
+    for (int y = h; y < 40 - h; ++y)
+        for (int x = h; x < 48 - h; ++x) {
+            HistogramRecord hist;
+            ComputeHistograms(source.get(), QRect(x - h, y - h, window, window), 0, hist);
+            const double mg = hist[0].HistMean, sg = hist[0].HistStdDev;
+            const double r1 = 1.6 * 60 / (1.6 * sg + 60 / 1.6), r0 = 0.6 * 120 + (1 - 0.6 - r1) * mg;
+            const int direct = ClampToByte(RoundPixel(r1 * GetGreyPixel(*source, x, y) + r0));
+            worst = std::max(worst, std::abs(direct - GetGreyPixel(out, x, y)));
+        }
+    EXPECT_LE(worst, 1);
+}
+
+TEST(ImageFilters, AdaptiveContrastStepOneStretchesEachPixel)
+{
+    auto source = Noise(24, 18, 5);
+    TmcmImage out;
+    ASSERT_EQ(AdaptiveContrast(source.get(), &out, Whole(*source), 5, 1, {}), 0);
+    for (int y = 2; y < 18 - 2 - 1; ++y)
+        for (int x = 2; x < 24 - 2 - 1; ++x) {
+            int lo = 255, hi = 0;
+            for (int j = -2; j <= 2; ++j)
+                for (int i = -2; i <= 2; ++i) {
+                    lo = std::min<int>(lo, GetGreyPixel(*source, x + i, y + j));
+                    hi = std::max<int>(hi, GetGreyPixel(*source, x + i, y + j));
+                }
+            const int expected = RoundPixel((GetGreyPixel(*source, x, y) - lo) * 255.0 / (hi - lo));
+            ASSERT_EQ(GetGreyPixel(out, x, y), expected) << x << "," << y;
+        }
+    EXPECT_EQ(GetGreyPixel(out, 0, 0), GetGreyPixel(*source, 0, 0));
+}
+
+TEST(ImageFilters, BlockStretchingSpreadsEachTile)
+{
+    // A faint ramp from 100 to 140: stretched to nearly the whole range, brighter to the right.
+    auto source = MakePicture(60, 40, [](double x, double) { return 100 + 40 * x / 59; });
+    TmcmImage out;
+    ASSERT_EQ(BlockStretching(source.get(), &out, Whole(*source), 4, 0, {}), 0);
+    int lo = 255, hi = 0;
+    for (int x = 0; x < 60; ++x) {
+        lo = std::min<int>(lo, GetGreyPixel(out, x, 20));
+        hi = std::max<int>(hi, GetGreyPixel(out, x, 20));
+    }
+    EXPECT_LT(lo, 40);
+    EXPECT_GT(hi, 200);
+    // The lower right corner keeps a stretch of its own tiles instead of one towards 0.
+    EXPECT_GT(GetGreyPixel(out, 59, 39), 150);
+}
+
+TEST(ImageFilters, NoiseAddsSeededErrors)
+{
+    auto flat = CreateImage(IF_GREY8, 100, 100, GreyColor(128));
+    TmcmImage out;
+    SeedProgramRandom(11);
+    ASSERT_EQ(AddGaussianNoise(flat.get(), &out, QRect(0, 0, 100, 50), 5, 0, {}), 0);
+    double sum = 0, squares = 0;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const int d = GetGreyPixel(out, x, y) - 128;
+            sum += d;
+            squares += d * d;
+        }
+    EXPECT_NEAR(sum / 5000, 0, 0.3);
+    EXPECT_NEAR(std::sqrt(squares / 5000), 5, 0.3);
+    EXPECT_EQ(GetGreyPixel(out, 50, 75), 128);  // outside the rectangle
+    TmcmImage again;
+    SeedProgramRandom(11);
+    AddGaussianNoise(flat.get(), &again, QRect(0, 0, 100, 50), 5, 0, {});
+    EXPECT_TRUE(SamePixels(out, again));
+    // Colour: each channel its own error.
+    auto colour = CreateImage(IF_RGB24, 10, 10, 0x00808080);
+    ASSERT_EQ(AddGaussianNoise(colour.get(), &out, QRect(0, 0, 10, 10), 20, 1, {}), 0);
+    int differentChannels = 0;
+    for (int x = 0; x < 10; ++x) {
+        const TColor c = out.Pixel(x, 3);
+        differentChannels += (c & 0xFF) != ((c >> 8) & 0xFF);
+    }
+    EXPECT_GT(differentChannels, 5);
+}
+
+TEST(ImageFilters, EscLeavesTheDestination)
+{
+    auto source = Noise(200, 300, 7);
+    auto destination = CreateImage(IF_GREY8, 200, 300, GreyColor(3));
+    MeasureThreads = 1;
+    const auto abort = [](int percent) {
+        if (percent > 0)
+            MeasureAbortFlag = true;
+    };
+    EXPECT_EQ(WallisFilter(source.get(), destination.get(), Whole(*source), 5, 120, 60, 0, 0, abort), 1000);
+    auto structuring = CreateImage(IF_GREY8, 5, 5, 0);
+    EXPECT_EQ(GreyMorphology(source.get(), destination.get(), structuring.get(), Whole(*source), 0, 0, abort), 1000);
+    MeasureThreads = 0;
+    MeasureAbortFlag = false;
+    EXPECT_EQ(GetGreyPixel(*destination, 100, 150), 3);
+}
+
+}  // namespace

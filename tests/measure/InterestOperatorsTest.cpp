@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include "AlgorithmParameters.h"
+#include "InterestOperators.h"
+#include "PixelAccess.h"
+#include "SyntheticTexture.h"
+
+#include <QRect>
+
+#include <random>
+
+namespace {
+
+constexpr int kSquare = 20;
+
+// Squares of 20 pixels, dark and bright, with soft edges (the steeper the sharper); the corners lie
+// between pixels 20 k + 9 and 20 k + 10, the picture's borders in the middle of squares.
+std::unique_ptr<TmcmImage> Checkerboard(int size, int dark, int bright, double steepness = 3)
+{
+    const double pi = 3.14159265358979;
+    return MakePicture(size, size, [&](double x, double y) {
+        const double tx = std::tanh(steepness * std::sin(pi * (x + 0.5 + kSquare / 2) / kSquare));
+        const double ty = std::tanh(steepness * std::sin(pi * (y + 0.5 + kSquare / 2) / kSquare));
+        return (dark + bright) / 2.0 + (bright - dark) / 2.0 * tx * ty;
+    });
+}
+
+// The corner coordinate nearest to a coordinate.
+double Corner(double v)
+{
+    return std::round((v + 0.5 - kSquare / 2) / kSquare) * kSquare + kSquare / 2 - 0.5;
+}
+
+class InterestTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitAlgorithmParameters(s);
+        s.Interest_RasterPoints = 200;
+    }
+    int Find(const TmcmImage& image)
+    {
+        points.clear();
+        return FindInterestPoints(&image, s, QRect(0, 0, image.Width(), image.Height()), true, points, {});
+    }
+    AlgorithmParameters s;
+    InterestPointArray points;
+};
+
+TEST_F(InterestTest, CornersOfACheckerboard)
+{
+    struct Case {
+        int method, window, dark, bright, minDistance;
+        double tolerance;
+    };
+    // Moravec's smallest directional value peaks at the corner. Förstner's w = det / trace grows away
+    // from the saddle of a checkerboard corner up to the window's half size, and the first of the
+    // equal values is taken: within half a window. Window 15 on full contrast: K L of a corner
+    // passes 2^31.
+    for (const Case& c : {Case{0, 5, 40, 200, 8, 1.0}, Case{1, 5, 0, 255, 8, 2.5}, Case{1, 15, 0, 255, 14, 7.5}}) {
+        SCOPED_TRACE(testing::Message() << c.method << " " << c.window);
+        auto board = Checkerboard(200, c.dark, c.bright, c.method == 1 ? 1.5 : 3);
+        s.InterestOperator = std::uint8_t(c.method);
+        s.InterestSize = c.window;
+        s.Interest_MinDistance = c.minDistance;
+        const int n = Find(*board);
+        ASSERT_EQ(n, int(points.size()));
+        EXPECT_EQ(n, 10 * 10);  // every corner once, nothing else
+        for (const InterestPointRecord& p : points) {
+            EXPECT_LE(std::fabs(p.X - Corner(p.X)), c.tolerance) << p.X << "," << p.Y;
+            EXPECT_LE(std::fabs(p.Y - Corner(p.Y)), c.tolerance) << p.X << "," << p.Y;
+            EXPECT_GT(p.PointCode, 0);
+        }
+        if (c.method == 1) {
+            EXPECT_GT(s.FoerstnerWMax, s.FoerstnerWmin);
+            EXPECT_GT(s.FoerstnerQMax, 90);  // a right-angled corner is round
+        } else {
+            EXPECT_GT(s.MoravecMax, s.MoravecVmin);
+        }
+    }
+}
+
+TEST_F(InterestTest, UniformPictureAndRasterSettings)
+{
+    auto flat = CreateImage(IF_GREY8, 80, 60, GreyColor(120));
+    for (int method : {0, 1, 2}) {
+        s.InterestOperator = std::uint8_t(method);
+        EXPECT_EQ(Find(*flat), 0) << method;
+        EXPECT_TRUE(points.empty());
+    }
+    auto board = Checkerboard(200, 40, 200);
+    s.InterestOperator = 1;
+    s.Interest_Xraster = 0;
+    s.Interest_Yraster = -3;
+    Find(*board);
+    EXPECT_EQ(s.Interest_Xraster, 1);
+    EXPECT_EQ(s.Interest_Yraster, 1);
+    // Points per cell: 1 gives one, 10 give nine.
+    s.Interest_Xraster = 2;
+    s.Interest_Yraster = 2;
+    struct Case {
+        int wanted, perCell;
+    };
+    for (const Case& c : {Case{1, 1}, Case{10, 9}}) {
+        s.Interest_RasterPoints = c.wanted;
+        EXPECT_EQ(Find(*board), 4 * c.perCell) << c.wanted;
+    }
+    // Numbers continue above the offset; without append nothing is added.
+    s.Interest_PointOffset = 100;
+    ASSERT_GT(Find(*board), 0);
+    EXPECT_EQ(points.front().PointNumber, 101);
+    EXPECT_EQ(points.back().PointNumber, 100 + int(points.size()));
+    InterestPointArray untouched(2);
+    EXPECT_EQ(FindInterestPoints(board.get(), s, QRect(0, 0, 200, 200), false, untouched, {}), 0);
+    EXPECT_EQ(untouched.size(), 2u);
+    EXPECT_EQ(FindInterestPoints(nullptr, s, QRect(0, 0, 200, 200), true, untouched, {}), 0);
+    EXPECT_EQ(FindInterestPoints(board.get(), s, QRect(), true, untouched, {}), 0);
+}
+
+TEST_F(InterestTest, SusanFindsTheCornersOfASquare)
+{
+    // A bright square from (30, 30) to (69, 69) on a dark ground.
+    auto square = MakePicture(100, 100, [](double x, double y) {
+        return (x >= 30 && x < 70 && y >= 30 && y < 70) ? 200 : 50;
+    });
+    s.InterestOperator = 2;
+    s.InterestSize = 7;
+    s.Interest_MinDistance = 8;
+    ASSERT_EQ(Find(*square), 4);  // a corner pixel of the square sees a quarter of its own grey
+    EXPECT_EQ(s.SusanThreshold, 6 * 7 / 2);
+    EXPECT_EQ(s.SusanMax, 49);
+    for (const InterestPointRecord& p : points) {
+        const double cx = p.X < 50 ? 29.5 : 69.5, cy = p.Y < 50 ? 29.5 : 69.5;
+        EXPECT_LE(std::hypot(p.X - cx, p.Y - cy), 2.0) << p.X << "," << p.Y;
+    }
+}
+
+TEST_F(InterestTest, FullCellKeepsItsStrongestCandidates)
+{
+    // Faint noise makes candidates everywhere; one strong spot is met after more than 10000 of them,
+    // and many more follow.
+    std::mt19937 random(1);
+    std::uniform_int_distribution<int> faint(90, 130), strong(0, 255);
+    auto image = MakePicture(200, 200, [&](double x, double y) {
+        const bool spot = x >= 120 && x < 130 && y >= 120 && y < 130;
+        return spot ? strong(random) : faint(random);
+    });
+    s.InterestOperator = 0;
+    s.MoravecVmin = 0;
+    s.Interest_RasterPoints = 1;
+    ASSERT_EQ(Find(*image), 1);
+    EXPECT_GE(points[0].X, 118);
+    EXPECT_LE(points[0].X, 131);
+    EXPECT_GE(points[0].Y, 118);
+    EXPECT_LE(points[0].Y, 131);
+}
+
+TEST_F(InterestTest, AbortLeavesThePointsAlone)
+{
+    auto board = Checkerboard(400, 40, 200);
+    s.InterestOperator = 1;
+    InterestPointArray kept(3);
+    MeasureThreads = 1;
+    EXPECT_EQ(FindInterestPoints(board.get(), s, QRect(0, 0, 400, 400), true, kept,
+                                 [](int percent) {
+                                     if (percent > 0)
+                                         MeasureAbortFlag = true;
+                                 }),
+              0);
+    MeasureThreads = 0;
+    MeasureAbortFlag = false;
+    EXPECT_EQ(kept.size(), 3u);
+}
+
+TEST(SelectRasterPoints, SuppressionAndOrder)
+{
+    auto candidate = [](int x, int y, int v) {
+        TRasterCandidate c;
+        c.X = x;
+        c.Y = y;
+        c.Value = v;
+        return c;
+    };
+    // The first two are equally strong and close: the first is the cell's strongest, the second is
+    // suppressed; the selection goes on to the strongest left, then from there.
+    RasterArray cells{candidate(10, 10, 50), candidate(12, 10, 50), candidate(30, 10, 40), candidate(31, 11, 45),
+                      candidate(60, 10, 20)};
+    cells[0].State = 1;
+    int selected = 1;
+    SelectRasterPoints(cells, 10, 0, 5, int(cells.size()), selected);
+    std::vector<int> states;
+    for (const TRasterCandidate& c : cells)
+        states.push_back(c.State);
+    EXPECT_EQ(states, (std::vector<int>{1, 2, 2, 1, 1}));
+    // Rounds stop once wanted - 1 are selected.
+    for (TRasterCandidate& c : cells)
+        c.State = 0;
+    cells[0].State = 1;
+    selected = 1;
+    SelectRasterPoints(cells, 3, 0, 5, int(cells.size()), selected);
+    EXPECT_EQ(selected, 2);
+    EXPECT_EQ(cells[3].State, 1);
+    EXPECT_EQ(cells[4].State, 0);
+    // An index outside the candidates ends the selection at once.
+    selected = 1;
+    SelectRasterPoints(cells, 10, 7, 5, int(cells.size()), selected);
+    EXPECT_EQ(selected, 1);
+}
+
+}  // namespace
