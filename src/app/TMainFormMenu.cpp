@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QDockWidget>
 #include <QFileDialog>
@@ -17,6 +18,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QUrl>
 
 #include <cmath>
 
@@ -483,6 +485,8 @@ void TMainForm::RunFileCommand(const TFileCommand& command)
         dialog.setDefaultSuffix(command.DefaultSuffix);
     if (!CurrentFolder.isEmpty())
         dialog.setDirectory(CurrentFolder);
+    if (!command.Proposed.isEmpty())
+        dialog.selectFile(command.Proposed);
     if (RunModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         const QString file = dialog.selectedFiles().first();
         const int index = std::max(1, static_cast<int>(command.Filters.indexOf(dialog.selectedNameFilter())) + 1);
@@ -544,6 +548,8 @@ void TMainForm::Projektladen1Click()
             types.push_back(i + 1);
         }
     command.DefaultSuffix = QStringLiteral("tvj");
+    if (CurrentProject)
+        command.Proposed = CurrentProject->FileName;
     command.HelpKeyword = openHelp;
     command.Handle = [this, types](const QString& file, int index) {
         const int status = OpenProject(file, true, types.at(static_cast<size_t>(index - 1)));
@@ -712,7 +718,9 @@ void TMainForm::Handbuch1Click()
 
 void TMainForm::Homepage1Click()
 {
-    OpenWebSite();
+    // Without a browser of its own the system's opens the site.
+    if (!OpenWebPage(ProductWebSite()))
+        QDesktopServices::openUrl(QUrl(ProductWebSite()));
 }
 
 void TMainForm::Fehlermeldungen1Click()

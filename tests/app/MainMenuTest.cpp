@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -208,6 +209,22 @@ TEST_F(MainMenuTest, OpenPreviewAndHistoryOpenTheRightProjectType)
     EXPECT_EQ(descriptionHead(), QStringLiteral("Project imported from: Tevo"));
     EXPECT_EQ(form.StatusText(0), QStringLiteral("Normal mode"));
     EXPECT_TRUE(form.findChild<QAction*>(QStringLiteral("HistoryMenuLine"))->isVisible());
+
+    // The filter entries are the project types: the third opens the stereo program's project.
+    dialogs.Then([&](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        ASSERT_TRUE(files);
+        EXPECT_EQ(files->nameFilters(), (QStringList{"Tevo Projekt (*.tvj)", "Tevo Import (*.tvj)", "Duplora Project (*.prj)"}));
+        EXPECT_EQ(files->selectedFiles().value(0), demo) << "the open project proposed";
+        files->selectNameFilter(QStringLiteral("Duplora Project (*.prj)"));
+        files->selectFile(upper);
+        static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+    });
+    form.Command(QStringLiteral("Projektladen1"))->trigger();
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_EQ(CurrentProject->FileName, upper);
+    EXPECT_EQ(descriptionHead(), QStringLiteral("Project imported from: Duplora"));
+    EXPECT_EQ(form.StatusText(0), QStringLiteral("Normal mode"));
 
     // A recent entry whose name holds a further ":" opens that file.
     form.AddToHistory(colon);
@@ -450,17 +467,21 @@ TEST_F(MainMenuTest, AUserOpensTheDemoThroughTheProjectMenu)
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Tevo - demo.tvj"));
     EXPECT_EQ(dialogs.shown.last(), QStringLiteral("Open project"));
 
-    // Set TEVO_SCREENSHOT to a PNG path to look at the window with its Project menu open.
+    // Set TEVO_SCREENSHOT to a PNG path to look at the window with its Project and Help menus open.
     if (const QString shot = qEnvironmentVariable("TEVO_SCREENSHOT"); !shot.isEmpty()) {
-        project->popup(form.mapToGlobal(QPoint(0, form.menuBar()->height())));
-        QTRY_VERIFY(project->isVisible());
-        QCoreApplication::processEvents();
-        QImage picture = form.grab().toImage();
-        QPainter painter(&picture);
-        painter.drawPixmap(form.mapFromGlobal(project->pos()), project->grab());
-        painter.end();
-        picture.save(shot.chopped(4) + QStringLiteral("_menu.png"));
-        project->hide();
+        for (const char* name : {"Datei1", "Hilfe1"}) {
+            QAction* menuAction = form.Command(QLatin1String(name));
+            QMenu* menu = menuAction->menu();
+            menu->popup(form.mapToGlobal(form.menuBar()->actionGeometry(menuAction).bottomLeft()));
+            QTRY_VERIFY(menu->isVisible());
+            QCoreApplication::processEvents();
+            QImage picture = form.grab().toImage();
+            QPainter painter(&picture);
+            painter.drawPixmap(form.mapFromGlobal(menu->pos()), menu->grab());
+            painter.end();
+            picture.save(shot.chopped(4) + QLatin1Char('_') + QLatin1String(name) + QStringLiteral(".png"));
+            menu->hide();
+        }
     }
     form.close();
 }
