@@ -281,7 +281,8 @@ private:
     std::vector<TFrame*> rightFrames_;
     QHash<QString, QAction*> commands_;
     QHash<QString, QMenu*> popups_;
-    std::vector<QObject*> stateTargets_;  // by enabling-rule index; nil where nothing has the name
+    std::vector<QPointer<QObject>> stateTargets_;  // by enabling-rule index; nil where nothing has the name
+    std::vector<std::pair<QAction*, const TCommandBinding*>> items_;  // every command item, its binding or nil
     std::vector<std::pair<QPointer<QAbstractButton>, QString>> exerciseButtons_;
     QPointer<QRadioButton> objectPointButton_;  // "Object point" of the point selection
     QHash<QString, QPointer<QDialog>> dialogs_;

@@ -232,6 +232,7 @@ void TMainForm::createCommands()
             if (binding)
                 connect(action, &QAction::triggered, this, [this, binding] { handleCommand(*binding); });
             commands_.insert(name, action);
+            items_.emplace_back(action, binding);
             break;
         }
         default:
@@ -246,6 +247,7 @@ void TMainForm::createCommands()
         action->setToolTip(EnglishCaption(QLatin1String(binding.Name)));
         connect(action, &QAction::triggered, this, [this, &binding] { handleCommand(binding); });
         commands_.insert(QLatin1String(binding.Name), action);
+        items_.emplace_back(action, &binding);
     }
     refreshHistoryItems();
     BindMenuStateTargets();
@@ -363,17 +365,13 @@ void TMainForm::UpdateMenuState()
     const TMenuStates states = ComputeMenuStates(MenuState());
 
     // Commands show when bound and what they need is there; the rules may hide them further.
-    for (auto it = commands_.cbegin(); it != commands_.cend(); ++it) {
-        QAction* action = it.value();
-        if (action->menu()) {
+    for (QAction* action : std::as_const(commands_))
+        if (action->menu())
             action->setProperty("ruleVisible", true);
-            continue;
-        }
-        const TCommandBinding* binding = findBinding(it.key());
+    for (const auto& [action, binding] : items_)
         action->setVisible(binding && commandAvailable(*binding));
-    }
     for (size_t i = 0; i < stateTargets_.size(); ++i) {
-        QObject* target = stateTargets_[i];
+        QObject* target = stateTargets_[i].data();
         if (!target)
             continue;
         const TItemState& state = states.Items[i];
