@@ -186,6 +186,7 @@ bool showMenuByItems(QMenu* menu)
 
 void TMainForm::createCommands()
 {
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
     QHash<QString, QMenu*> menus;
     for (const TCaptionEntry& entry : CaptionTable()) {
         const QString name = QLatin1String(entry.Name);
