@@ -4,6 +4,7 @@
 #include "CameraBrowserForm.h"
 #include "CameraBrowserRules.h"
 #include "CameraNewForm.h"
+#include "CameraTable.h"
 #include "EditCameraForm.h"
 #include "FrameRegistry.h"
 #include "MainServices.h"
@@ -71,4 +72,6 @@ void RegisterCameraDialogs()
         QObject::connect(form, &QDialog::finished, form, [&host](int) { host.RefreshViews(); });
         return form;
     });
+    RegisterDialog(QStringLiteral("TCameraTableForm"),
+                   [](TMainServices&, QWidget* parent) -> QDialog* { return new TCameraTableForm(parent); });
 }

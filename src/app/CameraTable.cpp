@@ -259,8 +259,3 @@ void TCameraTableForm::BitBtn3Click()
     OpenManualAt(ApplicationSettings.ManualFile, QStringLiteral("Kameras_Tabelle"));
 }
 
-void RunCameraTable(QWidget* parent)
-{
-    TCameraTableForm form(parent);
-    RunModal(form);
-}

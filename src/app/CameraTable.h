@@ -27,9 +27,6 @@ QString CameraTableCopyText(const std::vector<QStringList>& cells);
 // Writes the save text; a failed write keeps the previous file. 0 or the file status.
 int WriteCameraTable(const QString& fileName, const std::vector<QStringList>& cells);
 
-// Cameras > Camera table: the window, modal, made for this use and freed afterwards.
-void RunCameraTable(QWidget* parent);
-
 class TCameraTableForm : public QDialog {
     Q_OBJECT
 public:

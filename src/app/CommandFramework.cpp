@@ -56,33 +56,6 @@ TPreconditionState CurrentPreconditionState()
     return s;
 }
 
-bool IsFreeMeasureMode(int mode)
-{
-    // Nothing, SelectRectangle and ImageMagnifying leave the menus free.
-    return mode == 0 || mode == 1 || mode == 3 || mode == 11;
-}
-
-bool MenuRuleAllows(MenuRule rule, const TMenuState& s)
-{
-    switch (rule) {
-    case MenuRule::Always:
-        return true;
-    case MenuRule::NoCommand:
-        return s.NoCommand;
-    case MenuRule::FreeMode:
-        return s.FreeMode;
-    case MenuRule::ProjectAndFree:
-        return s.ProjectOpen && s.FreeMode;
-    case MenuRule::FreeAndNoCommand:
-        return s.FreeMode && s.NoCommand;
-    case MenuRule::Project:
-        return s.ProjectOpen;
-    case MenuRule::WindowAndFree:
-        return s.WindowActive && s.FreeMode;
-    }
-    return false;
-}
-
 QString MenuItemPath(const QAction* item, const QString& tail)
 {
     if (!item)

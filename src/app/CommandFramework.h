@@ -1,6 +1,6 @@
 #pragma once
 // The rules of the command framework without widgets: the preconditions a command asks for, the
-// enabling rules of the menu, the running command and the teaching document of a menu path.
+// running command and the teaching document of a menu path (the enabling rules: MenuState.h).
 
 #include <QString>
 #include <QStringList>
@@ -44,33 +44,6 @@ struct TPreconditionState {
 QString PreconditionMessage(std::uint16_t bits, const TPreconditionState& state);
 // The state of the program's current image, object and model.
 TPreconditionState CurrentPreconditionState();
-
-// The conditions of the enabling rules.
-struct TMenuState {
-    bool ProjectOpen = false;   // P
-    bool FreeMode = true;       // F: no active image window, or one in a selecting mode
-    bool NoCommand = true;      // C
-    bool WindowActive = false;  // W: an image window is active (and a project open)
-    int ImageCount = 0;         // N
-    bool Object = false;
-    bool Model = false;
-    bool Camera = false;
-    int HistoryCount = 0;
-};
-
-// When a menu item is enabled.
-enum class MenuRule : std::uint8_t {
-    Always,
-    NoCommand,            // C (the top-level menus)
-    FreeMode,             // F
-    ProjectAndFree,       // P and F
-    FreeAndNoCommand,     // F and C
-    Project,              // P
-    WindowAndFree,        // W and F
-};
-bool MenuRuleAllows(MenuRule rule, const TMenuState& state);
-// F for an image window's measuring mode (0 when none is active).
-bool IsFreeMeasureMode(int mode);
 
 // The path of a menu action: each level's caption without "&" followed by ":", the outermost level
 // first, then tail. The root (a menu bar) ends the climb.

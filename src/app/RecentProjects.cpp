@@ -40,9 +40,21 @@ bool LargeImageMemoryAccepted()
                           ButtonSet({MessageButton::OK, MessageButton::Abort, MessageButton::Help}), -1008) == mrOK;
 }
 
+QString HistoryFileName(const QString& caption)
+{
+    // The accelerator mark stands before the first ":"; marks in the name are doubled.
+    const qsizetype colon = caption.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return {};
+    QString name = caption.mid(colon + 1).trimmed();
+    name.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    return name;
+}
+
 int ProjectTypeOfFile(const QString& fileName)
 {
-    return fileName.endsWith(QLatin1String(".prj")) ? ProjectSourceStereo : ProjectSourceTevo;
+    // Such files come from other systems, often in upper case.
+    return fileName.endsWith(QLatin1String(".prj"), Qt::CaseInsensitive) ? ProjectSourceStereo : ProjectSourceTevo;
 }
 
 DroppedFileKind ClassifyDroppedFile(const QString& fileName)

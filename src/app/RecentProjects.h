@@ -28,7 +28,11 @@ private:
     QStringList entries_;
 };
 
-// The source type a recent or dropped project file opens with.
+// The file name of a history entry's caption: everything after the first ":", trimmed.
+QString HistoryFileName(const QString& caption);
+
+// The source type a recent or previewed project file opens with: ".prj" in any letter case is the
+// stereo program's project.
 int ProjectTypeOfFile(const QString& fileName);
 
 enum class DroppedFileKind { Project, StereoProject, Camera, Image };

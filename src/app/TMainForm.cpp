@@ -38,6 +38,7 @@
 #include "ImageWindows.h"
 #include "MeasureWindows.h"
 #include "CommandFramework.h"
+#include "EnglishCaptions.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "ParameterFile.h"
@@ -53,66 +54,7 @@
 #include "TextFiles.h"
 #include "UserSettings.h"
 
-// What an information frame needs before its toggle shows it.
-enum class FrameCondition : std::uint8_t { None, Image, Object };
-
-// One entry of the command table: a menu, a separator or a command with its enabling rule.
-struct TCommand {
-    const char* Name;       // object name of the action
-    const char* Parent;     // the menu holding it; nullptr for a menu of the menu bar
-    const char* Caption;    // English caption with its accelerator mark; nullptr for a separator
-    MenuRule Rule;
-    void (TMainForm::*Handler)();
-    const char* Shortcut;   // nullptr when none
-    const char* Requires;   // a frame or dialog that must be registered for the command to show
-    bool IsMenu;
-    FrameCondition Condition = FrameCondition::None;  // a frame toggle: what showing the frame needs
-};
-
 namespace {
-
-const char* const historyNames[TProjectHistory::MaxEntries] = {"HistoryMenu1", "HistoryMenu2", "HistoryMenu3",
-                                                               "HistoryMenu4", "N51",          "N61",
-                                                               "N71",          "N81"};
-
-// The menu tree in display order. Further menus and commands join here as their frames and
-// dialogs arrive; a command whose Requires is not registered stays hidden.
-const TCommand commandTable[] = {
-    {"Datei1", nullptr, "&Project", MenuRule::NoCommand, nullptr, nullptr, nullptr, true},
-    {"NeuesProjekt1", "Datei1", "&New project", MenuRule::FreeMode, &TMainForm::NeuesProjekt1Click, nullptr, nullptr, false},
-    {"Projektladen1", "Datei1", "&Open project", MenuRule::FreeMode, &TMainForm::Projektladen1Click, nullptr, nullptr, false},
-    {"Projektspeichern1", "Datei1", "&Save project", MenuRule::ProjectAndFree, &TMainForm::Projektspeichern1Click, "Ctrl+S",
-     nullptr, false},
-    {"Projektspeichernunter1", "Datei1", "Save project &as ...", MenuRule::ProjectAndFree,
-     &TMainForm::Projektspeichernunter1Click, nullptr, nullptr, false},
-    {"Projektschliessen1", "Datei1", "&Close project", MenuRule::ProjectAndFree, &TMainForm::Projektschliessen1Click, nullptr,
-     nullptr, false},
-    {"HistoryMenuLine", "Datei1", nullptr, MenuRule::Always, nullptr, nullptr, nullptr, false},
-    // The eight history entries follow the history separator.
-    {"N91", "Datei1", nullptr, MenuRule::Always, nullptr, nullptr, nullptr, false},
-    {"Beenden1", "Datei1", "&Exit", MenuRule::Always, &TMainForm::Beenden1Click, nullptr, nullptr, false},
-    {"Bearbeiten1", nullptr, "&Edit", MenuRule::NoCommand, nullptr, nullptr, nullptr, true},
-    {"Zuruecksetzen1", "Bearbeiten1", "&Reset", MenuRule::Always, &TMainForm::Zuruecksetzen1Click, nullptr, nullptr, false},
-    {"Bilder1", nullptr, "&Images", MenuRule::NoCommand, nullptr, nullptr, nullptr, true},
-    {"Bildladen1", "Bilder1", "&Load image", MenuRule::ProjectAndFree, &TMainForm::Bildladen1Click, nullptr, nullptr, false},
-    {"Messen1", nullptr, "&Measure", MenuRule::NoCommand, nullptr, nullptr, nullptr, true},
-    {"MessenBildkoordinaten1", "Messen1", "Image &coordinates", MenuRule::WindowAndFree,
-     &TMainForm::MessenBildkoordinaten1Click, nullptr, "FrameImageMeas", false},
-    // Information frames: each item shows or hides its frame (without a handler, Requires names it).
-    {"Fenster1", nullptr, "&Windows", MenuRule::NoCommand, nullptr, nullptr, nullptr, true},
-    {"FrameKoordinaten1", "Fenster1", "&Mouse coordinates", MenuRule::Always, nullptr, nullptr, "FrameCoord1", false},
-    {"ZoomFenster1", "Fenster1", "&Zoom window", MenuRule::Always, nullptr, nullptr, "FrameZoomImages", false},
-    {"FrameBildeigenschaften1", "Fenster1", "&Image properties", MenuRule::Always, nullptr, nullptr, "FrameImageInfo",
-     false, FrameCondition::Image},
-    {"FrameObjekteigenschaften1", "Fenster1", "&Object properties", MenuRule::Always, nullptr, nullptr,
-     "FrameObjectInfo", false, FrameCondition::Object},
-    {"FramePunktkoordinaten1", "Fenster1", "&Point coordinates", MenuRule::Always, nullptr, nullptr, "FramePoints",
-     false},
-    {"FrameGrafikFenster1", "Fenster1", "&Graphic window", MenuRule::Always, nullptr, nullptr, "Frame3DGraphics", false},
-    {"FensterResiduen1", "Fenster1", "&Residuals", MenuRule::Always, nullptr, nullptr, "FrameResiduals", false},
-    {"Hilfe1", nullptr, "&Help", MenuRule::NoCommand, nullptr, nullptr, nullptr, true},
-    {"Anmeldung1", "Hilfe1", "&Registration", MenuRule::Always, &TMainForm::Anmeldung1Click, nullptr, nullptr, false},
-};
 
 // The MDI area shows the background picture scaled to fill it.
 class TBackgroundArea : public QMdiArea {
@@ -172,8 +114,6 @@ void collectMenu(const QList<QAction*>& actions, std::vector<TMenuItemInfo>& ite
         items.push_back(std::move(item));
     }
 }
-
-const QString openHelp = QStringLiteral("Projekt_Öffnen");
 
 }  // namespace
 
@@ -263,6 +203,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
     InstallLayoutHost(this);
 
     createCommands();
+    SetEnglishCaptions(*this);
 
     timer1_ = new QTimer(this);
     timer1_->setObjectName(QStringLiteral("Timer1"));
@@ -309,78 +250,6 @@ TMainForm::~TMainForm()
         InstallServices(nullptr);
     if (&LayoutHost() == static_cast<TLayoutHost*>(this))
         InstallLayoutHost(nullptr);
-}
-
-void TMainForm::createCommands()
-{
-    QHash<QString, QMenu*> menus;
-    for (const TCommand& command : commandTable) {
-        const QString name = QLatin1String(command.Name);
-        if (command.IsMenu) {
-            QMenu* menu = command.Parent ? menus.value(QLatin1String(command.Parent))->addMenu(QLatin1String(command.Caption))
-                                         : menuBar()->addMenu(QLatin1String(command.Caption));
-            menu->setObjectName(name.chopped(1) + QStringLiteral("Menu"));
-            menu->menuAction()->setObjectName(name);
-            menus.insert(name, menu);
-            commands_.insert(name, menu->menuAction());
-            continue;
-        }
-        QMenu* menu = menus.value(QLatin1String(command.Parent));
-        if (!command.Caption) {
-            QAction* separator = menu->addSeparator();
-            separator->setObjectName(name);
-            if (name == QLatin1String("HistoryMenuLine")) {
-                historyLine_ = separator;
-                for (const char* entry : historyNames) {
-                    QAction* item = menu->addAction(QString());
-                    item->setObjectName(QLatin1String(entry));
-                    item->setVisible(false);
-                    connect(item, &QAction::triggered, this, [this, item] { HistoryMenu1Click(item); });
-                    historyItems_.push_back(item);
-                }
-            }
-            continue;
-        }
-        QAction* action = menu->addAction(QLatin1String(command.Caption));
-        action->setObjectName(name);
-        if (command.Shortcut)
-            action->setShortcut(QKeySequence(QLatin1String(command.Shortcut)));
-        connect(action, &QAction::triggered, this, [this, &command, action] { handleCommand(command, action); });
-        commands_.insert(name, action);
-    }
-    refreshHistoryItems();
-}
-
-void TMainForm::handleCommand(const TCommand& command, QAction* action)
-{
-    Q_UNUSED(action);
-    if (command.Handler) {
-        (this->*command.Handler)();
-        return;
-    }
-    // A frame toggle: hidden when shown; otherwise prepared and shown when what it shows exists.
-    TFrame* frame = command.Requires ? Frame(QLatin1String(command.Requires)) : nullptr;
-    QDockWidget* dock = frame ? DockOf(frame) : nullptr;
-    if (!dock)
-        return;
-    if (!dock->isHidden()) {
-        dock->hide();
-    } else if ((command.Condition != FrameCondition::Image || CurrentImage) &&
-               (command.Condition != FrameCondition::Object || CurrentObject)) {
-        frame->PrepareFrame();
-        dock->show();
-    }
-    RefreshViews();
-}
-
-QAction* TMainForm::Command(const QString& name) const
-{
-    if (QAction* action = commands_.value(name))
-        return action;
-    for (QAction* item : historyItems_)
-        if (item->objectName() == name)
-            return item;
-    return nullptr;
 }
 
 // ---- First showing ----------------------------------------------------------------------------
@@ -616,47 +485,6 @@ void TMainForm::HideRightFrames()
         frame->CleanUpFrame();
         dock->hide();
     }
-}
-
-void TMainForm::UpdateMenuState()
-{
-    TMenuState state;
-    state.ProjectOpen = CurrentProject != nullptr;
-    const TImageRecord* active = imageWindows_ ? imageWindows_->ActiveImage() : nullptr;
-    state.FreeMode = !active || IsFreeMeasureMode(imageWindows_->WindowMode(*active));
-    state.NoCommand = CommandMode == 0;
-    state.WindowActive = active && state.ProjectOpen;
-    state.ImageCount = ProjectImages.Count();
-    state.Object = CurrentObject != nullptr;
-    state.Model = CurrentModel != nullptr;
-    state.Camera = CurrentCamera != nullptr;
-    state.HistoryCount = history_.Count();
-
-    for (const TCommand& command : commandTable) {
-        QAction* action = commands_.value(QLatin1String(command.Name));
-        if (!action)
-            continue;
-        action->setEnabled(MenuRuleAllows(command.Rule, state));
-        if (command.Requires) {
-            // A frame exists once made at the first showing; a dialog once registered.
-            const QString name = QLatin1String(command.Requires);
-            action->setVisible(FrameSlotIndex(name) >= 0 ? Frame(name) != nullptr : IsRegistered(name));
-        }
-    }
-    for (QAction* item : historyItems_)
-        item->setEnabled(state.FreeMode);
-    // A menu whose commands are all hidden is hidden too.
-    for (const TCommand& command : commandTable) {
-        if (!command.IsMenu)
-            continue;
-        QAction* menuAction = commands_.value(QLatin1String(command.Name));
-        bool anyVisible = false;
-        for (const QAction* child : menuAction->menu()->actions())
-            anyVisible = anyVisible || (!child->isSeparator() && child->isVisible());
-        menuAction->setVisible(anyVisible);
-    }
-    projectTree_->setEnabled(state.NoCommand);
-    RefreshViews();
 }
 
 void TMainForm::RefreshViews()
@@ -1142,165 +970,4 @@ bool TMainForm::MainWindowPlace(WindowRectRecord& place) const
     place.Right = rect.left() + rect.width();
     place.Bottom = rect.top() + rect.height();
     return true;
-}
-
-// ---- Command handlers ----------------------------------------------------------------------------
-
-QString TMainForm::openFileDialog(const QString& title, const QString& filter, int& filterIndex)
-{
-    QFileDialog dialog(this, title);
-    dialog.setObjectName(QStringLiteral("OpenDialog1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    const QStringList filters = filter.split(QStringLiteral(";;"));
-    dialog.setNameFilters(filters);
-    dialog.setDefaultSuffix(QStringLiteral("tvj"));
-    if (!CurrentFolder.isEmpty())
-        dialog.setDirectory(CurrentFolder);
-    if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
-    return dialog.selectedFiles().first();
-}
-
-void TMainForm::NeuesProjekt1Click()
-{
-    if (!SaveOrCloseProject(true, CurrentProject && CurrentProject->Modified, true, false))
-        return;
-    NewProject();
-    UpdateMenuState();
-}
-
-void TMainForm::Projektladen1Click()
-{
-    BeginMenuCommand(Command(QStringLiteral("Projektladen1")), 0);
-    // The three project sources read so far; the foreign importers join with their own filters.
-    int type = ProjectSourceTevo;
-    const QString file = openFileDialog(
-        QStringLiteral("Open project"),
-        QStringLiteral("Tevo Projekt (*.tvj);;Tevo Import (*.tvj);;Duplora Project (*.prj)"), type);
-    if (!file.isEmpty()) {
-        const int status = OpenProject(file, true, std::max(type, 1));
-        // Refusals, cancellations and the images' load problems have been told already.
-        if (status != 0 && lifecycle_.LastReaderStatus() != 0 && lifecycle_.LastReaderStatus() != 4004)
-            ShowMessageBoxHelp(QStringLiteral("Error ") + QString::number(status) + QStringLiteral(" reading file") +
-                                   QLatin1Char('\n') + file,
-                               MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}), openHelp);
-    }
-    EndMenuCommand();
-}
-
-void TMainForm::Projektspeichern1Click()
-{
-    if (!CurrentProject)
-        return;
-    BeginMenuCommand(Command(QStringLiteral("Projektspeichern1")), 0);
-    const bool saved = SaveOrCloseProject(false, CurrentProject->FileName.isEmpty(), false, true);
-    if (CurrentProject)
-        CurrentProject->Modified = !saved;
-    UpdateMenuState();
-    EndMenuCommand();
-}
-
-void TMainForm::Projektspeichernunter1Click()
-{
-    BeginMenuCommand(Command(QStringLiteral("Projektspeichernunter1")), 0);
-    SaveOrCloseProject(false, true, false, true);
-    UpdateMenuState();
-    EndMenuCommand();
-}
-
-void TMainForm::Projektschliessen1Click()
-{
-    if (!SaveOrCloseProject(true, CurrentProject && CurrentProject->Modified, true, false))
-        return;
-    RebuildProjectTree();
-    UpdateMenuState();
-}
-
-void TMainForm::HistoryMenu1Click(QAction* item)
-{
-    if (!item)
-        return;
-    BeginMenuCommand(Command(QStringLiteral("Projektladen1")), 0);
-    const QString file = item->data().toString();
-    if (!file.isEmpty() && QFileInfo(file).isFile()) {
-        CurrentFolder = QFileInfo(file).absolutePath();
-        OpenProject(file, true, ProjectTypeOfFile(file));
-    }
-    EndMenuCommand();
-}
-
-void TMainForm::Beenden1Click()
-{
-    close();
-}
-
-void TMainForm::Zuruecksetzen1Click()
-{
-    SetWindowsMeasureMode(1);
-    if (TImageWindowManager* windows = ImageWindows())
-        windows->ResetImageWindows(-1);
-}
-
-void TMainForm::Bildladen1Click()
-{
-    if (!CurrentProject)
-        return;
-    BeginMenuCommand(Command(QStringLiteral("Bildladen1")), 0);
-    QFileDialog dialog(this, QStringLiteral("Load image"));
-    dialog.setObjectName(QStringLiteral("OpenImageDialog1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters({QStringLiteral("Images (*.bmp *.jpg *.jpeg *.png *.tif *.tiff *.pgm *.ppm *.gif)"),
-                           QStringLiteral("All files (*)")});
-    if (!CurrentFolder.isEmpty())
-        dialog.setDirectory(CurrentFolder);
-    if (RunModal(dialog) == QDialog::Accepted) {
-        const QStringList files = dialog.selectedFiles();
-        ShowProgressBar();
-        // Past the memory limit images join without bitmaps and windows.
-        constexpr double memoryLimit = 3e8;
-        if (static_cast<double>(SumFileSizes(files)) > memoryLimit)
-            ApplicationSettings.LoadWindows = 2;
-        double sum = 0.0;
-        for (int i = 0; i < files.size(); ++i) {
-            if (ApplicationSettings.LoadWindows != 2) {
-                sum += GetImageFileMemory(files.at(i));
-                if (sum > memoryLimit)
-                    ApplicationSettings.LoadWindows = 2;
-            }
-            AddImageToProject(nullptr, files.at(i), 0);
-            SetProgressPosition(static_cast<int>(std::lround(100.0 * i / files.size())));
-        }
-    }
-    if (ProjectImages.Count() > 0)
-        CurrentImage = ProjectImages.Object(ProjectImages.Count() - 1);
-    CurrentProject->Modified = true;
-    HideProgressBar();
-    RefreshViews();
-    UpdateImageTree();
-    EndMenuCommand();
-}
-
-void TMainForm::MessenBildkoordinaten1Click()
-{
-    if (!CheckPreconditions(NeedImage | NeedImageWindow, QStringLiteral("Messen_Bildkoordinaten")))
-        return;
-    TFrame* frame = Frame(QStringLiteral("FrameImageMeas"));
-    if (!frame)
-        return;
-    BeginMenuCommand(Command(QStringLiteral("MessenBildkoordinaten1")), 2);
-    HideRightFrames();
-    frame->PrepareFrame();
-    ShowFrame(frame, true);
-    UpdateMenuState();
-}
-
-void TMainForm::Anmeldung1Click()
-{
-    BeginMenuCommand(Command(QStringLiteral("Anmeldung1")), 0);
-    RunModal(RegistrationForm());
-    UpdateMenuState();
-    EndMenuCommand();
 }

@@ -34,7 +34,10 @@ class QTreeView;
 class TImageRecord;
 class TImageWindowManager;
 class TProjectTree;
-struct TCommand;
+struct TCommandBinding;
+struct TMenuState;
+class QAbstractButton;
+class QRadioButton;
 
 inline constexpr const char* kProgramTitle = "Tevo 2.5";
 
@@ -118,18 +121,93 @@ public:
     // Asked after the start-up when "SearchUpdates" is set: true when a newer program is offered.
     void SetNewerVersionCheck(std::function<bool()> check) { newerVersionCheck_ = std::move(check); }
 
+    // ---- Menu commands (TMainFormMenu.cpp) -------------------------------------------------------
     // Command handlers of the command table.
     void NeuesProjekt1Click();
+    void Projektvorschau1Click();
     void Projektladen1Click();
     void Projektspeichern1Click();
     void Projektspeichernunter1Click();
     void Projektschliessen1Click();
+    void ProjektEigenschaften1Click();
     void HistoryMenu1Click(QAction* item);
     void Beenden1Click();
-    void Anmeldung1Click();
     void Zuruecksetzen1Click();
+    void Einstellungen1Click();
+    void KameraListe1Click();
+    void KamerasParameter1Click();
+    void KameraTabelle1Click();
+    void KameraBrowser1Click();
+    void Optik1Click();
+    void Hilfefenster1Click();
+    void Handbuch1Click();
+    void Homepage1Click();
+    void Fehlermeldungen1Click();
+    void Assistent1Click();
+    void Uebungen1Click();
+    void Anmeldung1Click();
+    void Ueber1Click();
+    void Updates1Click();
     void Bildladen1Click();
     void MessenBildkoordinaten1Click();
+
+    // Pattern A: a command frame. Preconditions (bits, help keyword) and the extra check first;
+    // then the command begins, the other command frames hide (unless keepOthers) and the frame is
+    // prepared (prepare runs first when given) and shown; a frame still visible (Tag 1, or with
+    // keepOthers) is hidden instead and its command ended. The command stays begun while the frame shows.
+    struct TFrameCommand {
+        const char* Item = nullptr;
+        std::uint8_t Value = 0;
+        std::uint16_t Bits = 0;
+        QString HelpKeyword{};
+        const char* Frame = nullptr;
+        int QuickHelpTopic = -1;
+        QString QuickHelpKeyword{};
+        bool KeepOthers = false;
+        std::function<bool()> Check{};
+        std::function<void(TFrame&)> Prepare{};
+    };
+    // False when a precondition or the check stopped it, or the frame is not there.
+    bool RunFrameCommand(const TFrameCommand& command);
+    // Pattern B: a registered dialog, begun and ended as the item's command when item is given.
+    // The dialog is the kept instance when kept, else made here and freed after. before hands it its
+    // inputs; with modifies an OK marks the project modified; after sees the modal result. False
+    // (and nothing begun) when no dialog of that name is registered.
+    struct TDialogCommand {
+        const char* Item = nullptr;
+        const char* Dialog = nullptr;
+        bool Kept = false;
+        bool Modifies = false;
+        std::function<void(QDialog&)> Before{};
+        std::function<void(QDialog&, int)> After{};
+    };
+    bool RunDialogCommand(const TDialogCommand& command);
+    // Pattern D: a file command. The open or save dialog with the filter entries and title; handle
+    // reads or writes the file by the chosen entry's index (1-based) and returns a status; a status
+    // other than 0 shows "Error <n> reading file" (or "writing file") with the file and help keyword.
+    struct TFileCommand {
+        const char* Item = nullptr;
+        bool Save = false;
+        QString Title{};
+        QStringList Filters{};
+        QString DefaultSuffix{};
+        QString Proposed{};  // the file the dialog starts with
+        QString HelpKeyword{};
+        bool Modifies = false;
+        std::function<int(const QString& file, int filterIndex)> Handle{};
+    };
+    void RunFileCommand(const TFileCommand& command);
+
+    // The quick help of a topic in the help frame (shown when hidden).
+    void ShowQuickHelp(int topic, const QString& keyword);
+    // The state the enabling rules read, from flags and counts of the program state.
+    TMenuState MenuState() const;
+    // Controls made after the window (tool bars, panels) join the enabling rules by their names.
+    void BindMenuStateTargets();
+    // While an exercise runs its buttons follow the menu items they are bound to (empty item: none).
+    void SetExerciseButtons(std::vector<std::pair<QAbstractButton*, QString>> buttons);
+    QMenu* PopupMenu(const QString& name) const { return popups_.value(name); }
+    // ---- end of menu commands ---------------------------------------------------------------------
 
     // ---- TImageWindowHost (status panels and menu state are the services' own)
     void CurrentImageSelected(TImageRecord* record, bool changed) override;
@@ -184,8 +262,9 @@ private:
     void createCommands();
     void createFrames();
     void refreshHistoryItems();
-    void handleCommand(const TCommand& command, QAction* action);
-    QString openFileDialog(const QString& title, const QString& filter, int& filterIndex);
+    void handleCommand(const TCommandBinding& command);
+    bool commandAvailable(const TCommandBinding& command) const;
+    void runExerciseFrame(int mode);
 
 
     TProjectLifecycle lifecycle_;
@@ -211,6 +290,11 @@ private:
     std::vector<QDockWidget*> docks_;         // by slot
     std::vector<TFrame*> rightFrames_;
     QHash<QString, QAction*> commands_;
+    QHash<QString, QMenu*> popups_;
+    std::vector<QPointer<QObject>> stateTargets_;  // by enabling-rule index; nil where nothing has the name
+    std::vector<std::pair<QAction*, const TCommandBinding*>> items_;  // every command item, its binding or nil
+    std::vector<std::pair<QPointer<QAbstractButton>, QString>> exerciseButtons_;
+    QPointer<QRadioButton> objectPointButton_;  // "Object point" of the point selection
     QHash<QString, QPointer<QDialog>> dialogs_;
     std::vector<QAction*> historyItems_;
     QAction* historyLine_ = nullptr;

@@ -397,12 +397,12 @@ ProgramStarter& programStarter()
     return starter;
 }
 
-bool programExists(const QString& program)
+}  // namespace
+
+bool ProgramExists(const QString& program)
 {
     return !program.isEmpty() && QFileInfo(program).isFile();
 }
-
-}  // namespace
 
 void SetProgramStarter(ProgramStarter starter)
 {
@@ -424,7 +424,7 @@ void OpenPdfDocument(const QString& file)
         ShowMessageBox(QStringLiteral("File could not be found"), MessageKind::Error, ButtonBit(MessageButton::OK));
         return;
     }
-    if (!programExists(ApplicationSettings.PDFreader)) {
+    if (!ProgramExists(ApplicationSettings.PDFreader)) {
         ShowMessageBox(QStringLiteral("No program found for displaying help file"), MessageKind::Error,
                        ButtonBit(MessageButton::OK));
         return;
@@ -436,7 +436,7 @@ void OpenPdfDocument(const QString& file)
 
 void OpenManualAtIn(const QString& file, const QString& keyword, const QStringList& folders)
 {
-    if (!programExists(ApplicationSettings.PDFreader)) {
+    if (!ProgramExists(ApplicationSettings.PDFreader)) {
         ShowMessageBox(QStringLiteral("No program found for displaying help file"), MessageKind::Error,
                        ButtonBit(MessageButton::OK));
         return;
@@ -462,7 +462,7 @@ void OpenManualAt(const QString& file, const QString& keyword)
 
 bool OpenWebPage(const QString& address)
 {
-    if (!IsWebAddress(address) || !programExists(ApplicationSettings.Browser))
+    if (!IsWebAddress(address) || !ProgramExists(ApplicationSettings.Browser))
         return false;
     return ShellOpen(ApplicationSettings.Browser, {address});
 }

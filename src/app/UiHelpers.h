@@ -113,6 +113,8 @@ void ReorderObjectPoints(const QTreeWidget* view, std::vector<ObjectPointRecord>
 
 // ---- Programs, documents, manual and web site --------------------------------------------------
 
+// A program is known when its file exists.
+bool ProgramExists(const QString& program);
 // Starts a program with its arguments (never through a command line); false when it did not start.
 bool ShellOpen(const QString& program, const QStringList& arguments);
 // Replaces how programs are started (tests record the calls); an empty starter restores the real one.

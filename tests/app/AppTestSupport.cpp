@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QSettings>
 
 #include "CommandFramework.h"
 #include "FrameRegistry.h"
@@ -106,6 +107,9 @@ AppEnvironment::AppEnvironment()
     oldConfig_ = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(data_.file(QStringLiteral("data"))));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(data_.file(QStringLiteral("config"))));
+    // QSettings takes its folders from the environment only once per process.
+    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, data_.file(QStringLiteral("config")));
     resetAll();
 }
 

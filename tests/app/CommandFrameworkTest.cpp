@@ -1,4 +1,4 @@
-// The command framework's rules: preconditions, enabling rules, menu paths and the teaching look-up.
+// The command framework's rules: preconditions, free modes, menu paths and the teaching look-up.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 
 #include "AppTestSupport.h"
 #include "CommandFramework.h"
+#include "MenuState.h"
 
 namespace {
 
@@ -75,37 +76,8 @@ TEST(Preconditions, EachBitTestsItsStateAndShowsItsMessageInTestOrder)
         EXPECT_EQ(PreconditionMessage(c.bits, c.state), c.message) << c.name;
 }
 
-TEST(MenuRules, EachRuleCombinesItsConditions)
+TEST(MenuRules, FreeModesAreNoneNothingSelectRectangleAndMagnifying)
 {
-    struct Case {
-        MenuRule rule;
-        bool project, free, noCommand, expected;
-    };
-    const Case cases[] = {
-        {MenuRule::Always, false, false, false, true},
-        {MenuRule::NoCommand, false, false, true, true},       {MenuRule::NoCommand, true, true, false, false},
-        {MenuRule::FreeMode, false, true, false, true},        {MenuRule::FreeMode, true, false, true, false},
-        {MenuRule::ProjectAndFree, true, true, false, true},   {MenuRule::ProjectAndFree, false, true, true, false},
-        {MenuRule::ProjectAndFree, true, false, true, false},  {MenuRule::FreeAndNoCommand, true, true, true, true},
-        {MenuRule::FreeAndNoCommand, true, true, false, false}, {MenuRule::Project, true, false, false, true},
-        {MenuRule::Project, false, true, true, false},
-    };
-    for (const auto& c : cases) {
-        TMenuState s;
-        s.ProjectOpen = c.project;
-        s.FreeMode = c.free;
-        s.NoCommand = c.noCommand;
-        EXPECT_EQ(MenuRuleAllows(c.rule, s), c.expected) << static_cast<int>(c.rule) << c.project << c.free << c.noCommand;
-    }
-    // W and F: an active image window in a free mode.
-    for (const bool window : {false, true})
-        for (const bool free : {false, true}) {
-            TMenuState s;
-            s.WindowActive = window;
-            s.FreeMode = free;
-            EXPECT_EQ(MenuRuleAllows(MenuRule::WindowAndFree, s), window && free) << window << free;
-        }
-    // Free modes: none active, Nothing, SelectRectangle, ImageMagnifying.
     for (int mode = 0; mode < 39; ++mode)
         EXPECT_EQ(IsFreeMeasureMode(mode), mode == 0 || mode == 1 || mode == 3 || mode == 11) << mode;
 }

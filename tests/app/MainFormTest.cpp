@@ -185,6 +185,13 @@ TEST_F(MainFormTest, FramesFillTheirSlotsAndOnlyCommandFramesHideWithTheirCleanU
     form.Command(QStringLiteral("FrameKoordinaten1"))->trigger();
     EXPECT_FALSE(coordinates->isHidden());
     auto* imageInfo = static_cast<TestFrame*>(form.Frame(QStringLiteral("FrameImageInfo")));
+    // Image properties are offered once the project has an image.
+    EXPECT_FALSE(form.Command(QStringLiteral("FrameBildeigenschaften1"))->isEnabled());
+    form.NewProject();
+    auto listed = std::make_unique<TImageRecord>();
+    listed->ImageNumber = 1;
+    AddImageRecord(ProjectImages, std::move(listed), false);
+    form.UpdateMenuState();
     form.Command(QStringLiteral("FrameBildeigenschaften1"))->trigger();
     EXPECT_TRUE(form.DockOf(imageInfo)->isHidden());
     form.Command(QStringLiteral("FrameBildeigenschaften1"))->trigger();

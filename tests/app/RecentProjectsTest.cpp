@@ -25,11 +25,32 @@ TEST(ProjectHistory, MenuCaptionsNumberTheEntriesMostRecentFirst)
     EXPECT_EQ(history.Caption(7), QStringLiteral("8: /p/3.tvj"));
 }
 
+TEST(ProjectHistory, TheFileNameIsTheCaptionAfterItsFirstColon)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"&1: /p/a.tvj", "/p/a.tvj"},
+        {"5:/p/a.tvj  ", "/p/a.tvj"},
+        {"&2: C:\\p\\a.tvj", "C:\\p\\a.tvj"},
+        {"&3: /p/x:y.tvj", "/p/x:y.tvj"},
+        {"&4: /p/R&&D.tvj", "/p/R&D.tvj"},
+        {"&1:", ""},
+        {"no colon", ""},
+    };
+    for (const auto& [caption, file] : cases)
+        EXPECT_EQ(HistoryFileName(QString::fromUtf8(caption)), QString::fromUtf8(file)) << caption;
+    // The menu caption of an entry reads back as its file.
+    TProjectHistory history;
+    history.Add(QStringLiteral("/p/x:y.tvj"), false);
+    EXPECT_EQ(HistoryFileName(history.Caption(0)), QStringLiteral("/p/x:y.tvj"));
+}
+
 TEST(ProjectHistory, FileTypesOfRecentAndDroppedFiles)
 {
     EXPECT_EQ(ProjectTypeOfFile(QStringLiteral("/x/a.prj")), ProjectSourceStereo);
-    EXPECT_EQ(ProjectTypeOfFile(QStringLiteral("/x/a.PRJ")), ProjectSourceTevo);
+    EXPECT_EQ(ProjectTypeOfFile(QStringLiteral("/x/X.PRJ")), ProjectSourceStereo) << "any letter case";
+    EXPECT_EQ(ProjectTypeOfFile(QStringLiteral("/x/a.Prj")), ProjectSourceStereo);
     EXPECT_EQ(ProjectTypeOfFile(QStringLiteral("/x/a.tvj")), ProjectSourceTevo);
+    EXPECT_EQ(ProjectTypeOfFile(QStringLiteral("/x/prj.tvj")), ProjectSourceTevo);
     EXPECT_EQ(ClassifyDroppedFile(QStringLiteral("/x/A.TVJ")), DroppedFileKind::Project);
     EXPECT_EQ(ClassifyDroppedFile(QStringLiteral("/x/a.prj")), DroppedFileKind::StereoProject);
     EXPECT_EQ(ClassifyDroppedFile(QStringLiteral("/x/a.Cam")), DroppedFileKind::Camera);

@@ -1,0 +1,808 @@
+// The main window's menus: the command table that binds the menu tree of EnglishCaptions to the
+// handlers, the runners of the command patterns, the enabling rules applied to the actions and
+// controls, and the Project, Edit, Cameras and Help commands.
+
+#include "TMainForm.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QUrl>
+
+#include <cmath>
+
+#include "CameraFile.h"
+#include "CameraBrowserRules.h"
+#include "CommandContracts.h"
+#include "CommandFramework.h"
+#include "EnglishCaptions.h"
+#include "ImageRecord.h"
+#include "ImageWindows.h"
+#include "MenuState.h"
+#include "MessageForms.h"
+#include "ModalRun.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "SignIn.h"
+#include "StartScreen.h"
+#include "StereoModels.h"
+#include "TextFiles.h"
+#include "UiHelpers.h"
+
+TQuickHelpView::~TQuickHelpView() = default;
+TExerciseView::~TExerciseView() = default;
+TProjectFileChooser::~TProjectFileChooser() = default;
+TCameraFileChooser::~TCameraFileChooser() = default;
+TCameraEditor::~TCameraEditor() = default;
+
+// What an information frame needs before its toggle shows it.
+enum class FrameCondition : std::uint8_t { None, Image, Object };
+
+// One command: the handler of an item, popup item or tool button, and what must be registered for it
+// to show. An item without a binding (or whose requirement is missing) stays hidden.
+struct TCommandBinding {
+    const char* Name;
+    void (TMainForm::*Handler)();  // nil: a frame toggle of the frame Requires names
+    const char* Requires = nullptr;
+    const char* Shortcut = nullptr;
+    FrameCondition Condition = FrameCondition::None;
+    bool ToolButton = false;  // an action of its own that the tool bars show
+};
+
+namespace {
+
+const TCommandBinding commandBindings[] = {
+    // Project
+    {"NeuesProjekt1", &TMainForm::NeuesProjekt1Click},
+    {"Projektvorschau1", &TMainForm::Projektvorschau1Click, "TPreviewProjectForm"},
+    {"Projektladen1", &TMainForm::Projektladen1Click},
+    {"Projektspeichern1", &TMainForm::Projektspeichern1Click, nullptr, "Ctrl+S"},
+    {"Projektspeichernunter1", &TMainForm::Projektspeichernunter1Click},
+    {"Projektschliessen1", &TMainForm::Projektschliessen1Click},
+    {"ProjektEigenschaften1", &TMainForm::ProjektEigenschaften1Click, "TProjectForm"},
+    {"Beenden1", &TMainForm::Beenden1Click},
+    // Edit
+    {"Zuruecksetzen1", &TMainForm::Zuruecksetzen1Click},
+    {"Einstellungen1", &TMainForm::Einstellungen1Click, "TOptionsForm1"},
+    // Cameras
+    {"KameraListe1", &TMainForm::KameraListe1Click, "TCameraNewForm"},
+    {"KamerasParameter1", &TMainForm::KamerasParameter1Click, "TEditCameraForm"},
+    {"KameraTabelle1", &TMainForm::KameraTabelle1Click, "TCameraTableForm"},
+    {"KameraBrowser1", &TMainForm::KameraBrowser1Click, "TCameraBrowserForm"},
+    {"Optik1", &TMainForm::Optik1Click, "TOpticsForm"},
+    // Images and Measure
+    {"Bildladen1", &TMainForm::Bildladen1Click},
+    {"MessenBildkoordinaten1", &TMainForm::MessenBildkoordinaten1Click, "FrameImageMeas"},
+    // Windows: information frames shown and hidden by their items
+    {"FrameKoordinaten1", nullptr, "FrameCoord1"},
+    {"ZoomFenster1", nullptr, "FrameZoomImages"},
+    {"FrameBildeigenschaften1", nullptr, "FrameImageInfo", nullptr, FrameCondition::Image},
+    {"FrameObjekteigenschaften1", nullptr, "FrameObjectInfo", nullptr, FrameCondition::Object},
+    {"FramePunktkoordinaten1", nullptr, "FramePoints"},
+    {"FrameGrafikFenster1", nullptr, "Frame3DGraphics"},
+    {"FensterResiduen1", nullptr, "FrameResiduals"},
+    // Help
+    {"Hilfefenster1", &TMainForm::Hilfefenster1Click, "FrameHelp"},
+    {"Handbuch1", &TMainForm::Handbuch1Click},
+    {"Homepage1", &TMainForm::Homepage1Click},
+    {"Fehlermeldungen1", &TMainForm::Fehlermeldungen1Click},
+    {"Assistent1", &TMainForm::Assistent1Click, "FrameExercise"},
+    {"Uebungen1", &TMainForm::Uebungen1Click, "FrameExercise"},
+    {"Anmeldung1", &TMainForm::Anmeldung1Click},
+    {"Ueber1", &TMainForm::Ueber1Click},
+    {"Updates1", &TMainForm::Updates1Click, "TCheckVersionForm"},
+    // Popup items sharing the main menu's handlers
+    {"PopupNeuesProjekt1", &TMainForm::NeuesProjekt1Click},
+    {"PopupProjektLaden1", &TMainForm::Projektladen1Click},
+    {"PopupProjektSchliessen1", &TMainForm::Projektschliessen1Click},
+    {"PopupNeueKamera1", &TMainForm::KameraListe1Click, "TCameraNewForm"},
+    {"PopupCameraBrowser1", &TMainForm::KameraBrowser1Click, "TCameraBrowserForm"},
+    {"PopupBilderladen1", &TMainForm::Bildladen1Click},
+    // Tool buttons sharing the main menu's handlers
+    {"tbNewProject", &TMainForm::NeuesProjekt1Click, nullptr, nullptr, FrameCondition::None, true},
+    {"tbLoadProject", &TMainForm::Projektladen1Click, nullptr, nullptr, FrameCondition::None, true},
+    {"tbSaveProject", &TMainForm::Projektspeichern1Click, nullptr, nullptr, FrameCondition::None, true},
+    {"tbOptions", &TMainForm::Einstellungen1Click, "TOptionsForm1", nullptr, FrameCondition::None, true},
+    {"tbLoadImage", &TMainForm::Bildladen1Click, nullptr, nullptr, FrameCondition::None, true},
+    {"tbImageMeas", &TMainForm::MessenBildkoordinaten1Click, "FrameImageMeas", nullptr, FrameCondition::None, true},
+    {"tbFramePoints", nullptr, "FramePoints", nullptr, FrameCondition::None, true},
+    {"tbImageProperties", nullptr, "FrameImageInfo", nullptr, FrameCondition::Image, true},
+    {"tbOverviewWindow", nullptr, "FrameImageInfo", nullptr, FrameCondition::Image, true},
+};
+
+const TCommandBinding* findBinding(const QString& name)
+{
+    for (const TCommandBinding& binding : commandBindings)
+        if (name == QLatin1String(binding.Name))
+            return &binding;
+    return nullptr;
+}
+
+// The project sources of Open project, by their filter entries; the entry's position is the type.
+struct TProjectFilter {
+    const char* Text;
+    bool Read;  // OpenProject reads this type
+};
+const TProjectFilter projectFilters[] = {
+    {"Tevo Projekt (*.tvj)", true},
+    {"Tevo Import (*.tvj)", true},
+    {"Duplora Project (*.prj)", true},
+    {"AICON 3D-Studio (*.eor *.ior *.pin)", false},
+    {"AICON DPA-Win (*.eor *.ior *.pin)", false},
+    {"AXIOS Ax.Ori (*.htm *.html)", false},
+    {"Bundle Dresden (*.htm *.html)", false},
+    {"iWitness (*.txt)", false},
+    {"Agisoft Metashape (*.xml)", false},
+};
+
+const QString openHelp = QStringLiteral("Projekt_Öffnen");
+
+void setTri(QObject* target, const TItemState& state)
+{
+    if (auto* action = qobject_cast<QAction*>(target)) {
+        if (state.Enabled != Tri::Keep)
+            action->setEnabled(state.Enabled == Tri::Yes);
+        if (state.Checked != Tri::Keep) {
+            action->setCheckable(true);
+            action->setChecked(state.Checked == Tri::Yes);
+        }
+    } else if (auto* widget = qobject_cast<QWidget*>(target)) {
+        if (state.Enabled != Tri::Keep)
+            widget->setEnabled(state.Enabled == Tri::Yes);
+        if (state.Visible != Tri::Keep)
+            widget->setVisible(state.Visible == Tri::Yes);
+    }
+}
+
+// A menu shows while any of its items shows (sub-menus decided first).
+bool showMenuByItems(QMenu* menu)
+{
+    bool any = false;
+    for (QAction* child : menu->actions()) {
+        if (child->isSeparator())
+            continue;
+        if (QMenu* sub = child->menu()) {
+            const bool shown = showMenuByItems(sub) && child->property("ruleVisible").toBool();
+            child->setVisible(shown);
+        }
+        any = any || child->isVisible();
+    }
+    return any;
+}
+
+}  // namespace
+
+// ---- The command table ----------------------------------------------------------------------------
+
+void TMainForm::createCommands()
+{
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+    QHash<QString, QMenu*> menus;
+    for (const TCaptionEntry& entry : CaptionTable()) {
+        const QString name = QLatin1String(entry.Name);
+        QMenu* holder = entry.Parent ? menus.value(QLatin1String(entry.Parent)) : nullptr;
+        switch (entry.Kind) {
+        case CaptionKind::Menu: {
+            const QString text = EnglishCaption(name);
+            QMenu* menu = holder ? holder->addMenu(text) : menuBar()->addMenu(text);
+            menu->setObjectName(name.chopped(1) + QStringLiteral("Menu"));
+            menu->menuAction()->setObjectName(name);
+            menus.insert(name, menu);
+            commands_.insert(name, menu->menuAction());
+            break;
+        }
+        case CaptionKind::Popup: {
+            auto* popup = new QMenu(this);
+            popup->setObjectName(name);
+            menus.insert(name, popup);
+            popups_.insert(name, popup);
+            break;
+        }
+        case CaptionKind::Separator: {
+            QAction* separator = holder->addSeparator();
+            separator->setObjectName(name);
+            if (name == QLatin1String("HistoryMenuLine"))
+                historyLine_ = separator;
+            break;
+        }
+        case CaptionKind::History: {
+            QAction* item = holder->addAction(QLatin1String(entry.Text));
+            item->setObjectName(name);
+            item->setVisible(false);
+            connect(item, &QAction::triggered, this, [this, item] { HistoryMenu1Click(item); });
+            historyItems_.push_back(item);
+            break;
+        }
+        case CaptionKind::Item:
+        case CaptionKind::PopupItem: {
+            QAction* action = holder->addAction(EnglishCaption(name));
+            action->setObjectName(name);
+            const TCommandBinding* binding = findBinding(name);
+            if (binding && binding->Shortcut)
+                action->setShortcut(QKeySequence(QLatin1String(binding->Shortcut)));
+            if (binding)
+                connect(action, &QAction::triggered, this, [this, binding] { handleCommand(*binding); });
+            commands_.insert(name, action);
+            items_.emplace_back(action, binding);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    for (const TCommandBinding& binding : commandBindings) {
+        if (!binding.ToolButton)
+            continue;
+        auto* action = new QAction(this);
+        action->setObjectName(QLatin1String(binding.Name));
+        action->setToolTip(EnglishCaption(QLatin1String(binding.Name)));
+        connect(action, &QAction::triggered, this, [this, &binding] { handleCommand(binding); });
+        commands_.insert(QLatin1String(binding.Name), action);
+        items_.emplace_back(action, &binding);
+    }
+    refreshHistoryItems();
+    BindMenuStateTargets();
+}
+
+void TMainForm::handleCommand(const TCommandBinding& command)
+{
+    if (command.Handler) {
+        (this->*command.Handler)();
+        return;
+    }
+    // Pattern C: an information frame is hidden when shown; otherwise prepared and shown when what it
+    // shows exists.
+    TFrame* frame = command.Requires ? Frame(QLatin1String(command.Requires)) : nullptr;
+    QDockWidget* dock = frame ? DockOf(frame) : nullptr;
+    if (!dock)
+        return;
+    if (!dock->isHidden()) {
+        dock->hide();
+    } else if ((command.Condition != FrameCondition::Image || CurrentImage) &&
+               (command.Condition != FrameCondition::Object || CurrentObject)) {
+        frame->PrepareFrame();
+        dock->show();
+    }
+    RefreshViews();
+}
+
+bool TMainForm::commandAvailable(const TCommandBinding& command) const
+{
+    if (!command.Requires)
+        return true;
+    // A frame exists once made at the first showing; a dialog once registered.
+    const QString name = QLatin1String(command.Requires);
+    return FrameSlotIndex(name) >= 0 ? Frame(name) != nullptr : IsRegistered(name);
+}
+
+QAction* TMainForm::Command(const QString& name) const
+{
+    if (QAction* action = commands_.value(name))
+        return action;
+    for (QAction* item : historyItems_)
+        if (item->objectName() == name)
+            return item;
+    return nullptr;
+}
+
+void TMainForm::BindMenuStateTargets()
+{
+    // The window's own controls: a frame's or an image window's control of the same name is theirs.
+    auto ownControl = [this](const QString& name) -> QWidget* {
+        for (QWidget* widget : findChildren<QWidget*>(name)) {
+            bool own = true;
+            for (const QWidget* up = widget->parentWidget(); up && up != this && own; up = up->parentWidget())
+                own = !qobject_cast<const TFrame*>(up) && !qobject_cast<const QMdiSubWindow*>(up);
+            if (own)
+                return widget;
+        }
+        return nullptr;
+    };
+    const auto& names = MenuRuleNames();
+    stateTargets_.assign(names.size(), nullptr);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const QString name = QLatin1String(names[i]);
+        QObject* target = commands_.value(name);
+        stateTargets_[i] = target ? target : ownControl(name);
+    }
+    objectPointButton_ = qobject_cast<QRadioButton*>(ownControl(QStringLiteral("RadioButton2")));
+}
+
+void TMainForm::SetExerciseButtons(std::vector<std::pair<QAbstractButton*, QString>> buttons)
+{
+    exerciseButtons_.clear();
+    for (auto& [button, item] : buttons)
+        exerciseButtons_.emplace_back(button, std::move(item));
+    UpdateMenuState();
+}
+
+// ---- Enabling rules --------------------------------------------------------------------------------
+
+TMenuState TMainForm::MenuState() const
+{
+    TMenuState s;
+    s.ProjectOpen = CurrentProject != nullptr;
+    const TImageRecord* active = imageWindows_ ? imageWindows_->ActiveImage() : nullptr;
+    s.FreeMode = !active || IsFreeMeasureMode(imageWindows_->WindowMode(*active));
+    s.NoCommand = CommandMode == 0;
+    s.WindowActive = active != nullptr;
+    s.WindowImageCamera = active && active->Camera;
+    s.Image = CurrentImage != nullptr;
+    s.ImagePicture = CurrentImage && CurrentImage->Picture;
+    s.ImageCount = ProjectImages.Count();
+    s.Object = CurrentObject != nullptr;
+    s.ObjectPointCloud = CurrentObject && CurrentObject->PointCloud;
+    s.ObjectsExist = ProjectObjects.Count() > 0;
+    s.Model = CurrentModel != nullptr;
+    s.Camera = CurrentCamera != nullptr;
+    if (const QMimeData* data = QGuiApplication::clipboard()->mimeData())
+        s.ClipboardBitmap = data->hasImage();
+    s.PdfReader = ProgramExists(ApplicationSettings.PDFreader);
+    s.VrmlViewer = ProgramExists(ApplicationSettings.VrmlViewer);
+    s.ObjectClipboard = ObjectClipboard.Count() > 0;
+    s.ImageClipboard = ImageClipboard.Count() > 0;
+    const QDialog* overview = dialogs_.value(QStringLiteral("TOverviewForm"));
+    s.OverviewVisible = overview && overview->isVisible();
+    const QDialog* diagram = dialogs_.value(QStringLiteral("TTableDiagForm"));
+    s.DiagramVisible = diagram && diagram->isVisible();
+    // The point selection panel joins with the point images; until then image points are meant.
+    if (objectPointButton_)
+        s.ImagePointChecked = !objectPointButton_->isChecked();
+    return s;
+}
+
+void TMainForm::UpdateMenuState()
+{
+    const TMenuStates states = ComputeMenuStates(MenuState());
+
+    // Commands show when bound and what they need is there; the rules may hide them further.
+    for (QAction* action : std::as_const(commands_))
+        if (action->menu())
+            action->setProperty("ruleVisible", true);
+    for (const auto& [action, binding] : items_)
+        action->setVisible(binding && commandAvailable(*binding));
+    for (size_t i = 0; i < stateTargets_.size(); ++i) {
+        QObject* target = stateTargets_[i].data();
+        if (!target)
+            continue;
+        const TItemState& state = states.Items[i];
+        setTri(target, state);
+        if (auto* action = qobject_cast<QAction*>(target); action && state.Visible != Tri::Keep) {
+            if (action->menu())
+                action->setProperty("ruleVisible", state.Visible == Tri::Yes);
+            else
+                action->setVisible(action->isVisible() && state.Visible == Tri::Yes);
+        }
+    }
+    for (QAction* item : historyItems_)
+        item->setEnabled(states.Find(QStringLiteral("Projektladen1"))->Enabled == Tri::Yes);
+    for (QAction* menuAction : menuBar()->actions())
+        if (QMenu* menu = menuAction->menu())
+            menuAction->setVisible(showMenuByItems(menu) && menuAction->property("ruleVisible").toBool());
+
+    // A running exercise's buttons follow the items they are bound to.
+    for (const auto& [button, item] : exerciseButtons_) {
+        if (!button)
+            continue;
+        const QAction* action = item.isEmpty() ? nullptr : Command(item);
+        button->setEnabled(action && action->isEnabled());
+        if (action)
+            button->setVisible(action->isVisible());
+    }
+    RefreshViews();
+}
+
+// ---- Command patterns ------------------------------------------------------------------------------
+
+bool TMainForm::RunFrameCommand(const TFrameCommand& command)
+{
+    if (command.Bits != 0 && !CheckPreconditions(command.Bits, command.HelpKeyword))
+        return false;
+    if (command.Check && !command.Check())
+        return false;
+    TFrame* frame = Frame(QLatin1String(command.Frame));
+    if (!frame)
+        return false;
+    BeginMenuCommand(Command(QLatin1String(command.Item)), command.Value);
+    if (!command.KeepOthers)
+        HideRightFrames();
+    const QDockWidget* dock = DockOf(frame);
+    if (dock && !dock->isHidden()) {
+        // Nothing runs once the frame is gone.
+        frame->CleanUpFrame();
+        ShowFrame(frame, false);
+        EndMenuCommand();
+        return true;
+    }
+    if (command.Prepare)
+        command.Prepare(*frame);
+    frame->PrepareFrame();
+    ShowFrame(frame, true);
+    if (command.QuickHelpTopic >= 0) {
+        const TFrame* help = Frame(QStringLiteral("FrameHelp"));
+        const QDockWidget* helpDock = help ? DockOf(help) : nullptr;
+        if (helpDock && !helpDock->isHidden())
+            ShowQuickHelp(command.QuickHelpTopic, command.QuickHelpKeyword);
+    }
+    UpdateMenuState();
+    return true;
+}
+
+bool TMainForm::RunDialogCommand(const TDialogCommand& command)
+{
+    const QString name = QLatin1String(command.Dialog);
+    const DialogFactory* factory = FindDialogFactory(name);
+    if (!factory)
+        return false;
+    if (command.Item)
+        BeginMenuCommand(Command(QLatin1String(command.Item)), 0);
+    std::unique_ptr<QDialog> made;
+    QDialog* dialog = nullptr;
+    if (command.Kept) {
+        dialog = Dialog(name);
+    } else {
+        made.reset((*factory)(*this, this));
+        dialog = made.get();
+        if (dialog)
+            dialog->setObjectName(name);
+    }
+    if (dialog) {
+        if (command.Before)
+            command.Before(*dialog);
+        const int result = RunModal(*dialog);
+        if (command.Modifies && result == QDialog::Accepted && CurrentProject)
+            CurrentProject->Modified = true;
+        if (command.After)
+            command.After(*dialog, result);
+    }
+    made.reset();
+    if (command.Item)
+        EndMenuCommand();
+    return true;
+}
+
+void TMainForm::RunFileCommand(const TFileCommand& command)
+{
+    BeginMenuCommand(Command(QLatin1String(command.Item)), 0);
+    QFileDialog dialog(this, command.Title);
+    dialog.setObjectName(command.Save ? QStringLiteral("SaveDialog1") : QStringLiteral("OpenDialog1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(command.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(command.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilters(command.Filters);
+    if (!command.DefaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(command.DefaultSuffix);
+    if (!CurrentFolder.isEmpty())
+        dialog.setDirectory(CurrentFolder);
+    if (!command.Proposed.isEmpty())
+        dialog.selectFile(command.Proposed);
+    if (RunModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        const QString file = dialog.selectedFiles().first();
+        const int index = std::max(1, static_cast<int>(command.Filters.indexOf(dialog.selectedNameFilter())) + 1);
+        const int status = command.Handle ? command.Handle(file, index) : 0;
+        if (status != 0)
+            ShowMessageBoxHelp(QStringLiteral("Error ") + QString::number(status) +
+                                   (command.Save ? QStringLiteral(" writing file") : QStringLiteral(" reading file")) +
+                                   QLatin1Char('\n') + file,
+                               MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}),
+                               command.HelpKeyword);
+        else if (command.Modifies && CurrentProject)
+            CurrentProject->Modified = true;
+    }
+    EndMenuCommand();
+}
+
+void TMainForm::ShowQuickHelp(int topic, const QString& keyword)
+{
+    TFrame* help = Frame(QStringLiteral("FrameHelp"));
+    if (!help)
+        return;
+    if (auto* view = dynamic_cast<TQuickHelpView*>(help))
+        view->ShowQuickHelpTopic(topic, keyword);
+    ShowFrame(help, true);
+}
+
+// ---- Project ---------------------------------------------------------------------------------------
+
+void TMainForm::NeuesProjekt1Click()
+{
+    if (!SaveOrCloseProject(true, CurrentProject && CurrentProject->Modified, true, false))
+        return;
+    NewProject();
+    UpdateMenuState();
+}
+
+void TMainForm::Projektvorschau1Click()
+{
+    RunDialogCommand({.Item = "Projektvorschau1", .Dialog = "TPreviewProjectForm", .After = [this](QDialog& dialog, int result) {
+                          const auto* chooser = dynamic_cast<const TProjectFileChooser*>(&dialog);
+                          const QString file = chooser && result == QDialog::Accepted ? chooser->ChosenProjectFile()
+                                                                                       : QString();
+                          if (!file.isEmpty())
+                              OpenProject(file, true, ProjectTypeOfFile(file));
+                      }});
+    ShowStatusText(2, QString());
+}
+
+void TMainForm::Projektladen1Click()
+{
+    TFileCommand command;
+    command.Item = "Projektladen1";
+    command.Title = QStringLiteral("Open project");
+    // Only the sources OpenProject reads are offered; each entry's position stays its type.
+    std::vector<int> types;
+    for (int i = 0; i < static_cast<int>(std::size(projectFilters)); ++i)
+        if (projectFilters[i].Read) {
+            command.Filters << QLatin1String(projectFilters[i].Text);
+            types.push_back(i + 1);
+        }
+    command.DefaultSuffix = QStringLiteral("tvj");
+    if (CurrentProject)
+        command.Proposed = CurrentProject->FileName;
+    command.HelpKeyword = openHelp;
+    command.Handle = [this, types](const QString& file, int index) {
+        const int status = OpenProject(file, true, types.at(static_cast<size_t>(index - 1)));
+        // Refusals, cancellations and the images' load problems have been told already.
+        const int reader = lifecycle_.LastReaderStatus();
+        return status != 0 && reader != 0 && reader != 4004 ? status : 0;
+    };
+    RunFileCommand(command);
+}
+
+void TMainForm::Projektspeichern1Click()
+{
+    if (!CurrentProject)
+        return;
+    BeginMenuCommand(Command(QStringLiteral("Projektspeichern1")), 0);
+    const bool saved = SaveOrCloseProject(false, CurrentProject->FileName.isEmpty(), false, true);
+    if (CurrentProject)
+        CurrentProject->Modified = !saved;
+    UpdateMenuState();
+    EndMenuCommand();
+}
+
+void TMainForm::Projektspeichernunter1Click()
+{
+    BeginMenuCommand(Command(QStringLiteral("Projektspeichernunter1")), 0);
+    SaveOrCloseProject(false, true, false, true);
+    UpdateMenuState();
+    // Ended whether or not the save went through: a cancelled save leaves no command running.
+    EndMenuCommand();
+}
+
+void TMainForm::Projektschliessen1Click()
+{
+    if (!SaveOrCloseProject(true, CurrentProject && CurrentProject->Modified, true, false))
+        return;
+    RebuildProjectTree();
+    UpdateMenuState();
+}
+
+void TMainForm::ProjektEigenschaften1Click()
+{
+    RunDialogCommand({.Dialog = "TProjectForm"});
+}
+
+void TMainForm::HistoryMenu1Click(QAction* item)
+{
+    if (!item)
+        return;
+    BeginMenuCommand(Command(QStringLiteral("Projektladen1")), 0);
+    const QString file = HistoryFileName(item->text());
+    if (!file.isEmpty() && QFileInfo(file).isFile()) {
+        CurrentFolder = QFileInfo(file).absolutePath();
+        OpenProject(file, true, ProjectTypeOfFile(file));
+    }
+    EndMenuCommand();
+}
+
+void TMainForm::Beenden1Click()
+{
+    close();
+}
+
+// ---- Edit ------------------------------------------------------------------------------------------
+
+void TMainForm::Zuruecksetzen1Click()
+{
+    SetWindowsMeasureMode(1);
+    if (TImageWindowManager* windows = ImageWindows())
+        windows->ResetImageWindows(-1);
+}
+
+void TMainForm::Einstellungen1Click()
+{
+    RunDialogCommand({.Item = "Einstellungen1", .Dialog = "TOptionsForm1", .Kept = true, .After = [this](QDialog&, int) {
+                          UpdateProjectTree();
+                          RefreshViews();
+                          // The image graphics are drawn again with the new settings.
+                          if (TImageWindowManager* windows = ImageWindows())
+                              windows->RedrawAllImageWindows();
+                      }});
+}
+
+// ---- Cameras ---------------------------------------------------------------------------------------
+
+void TMainForm::KameraListe1Click()
+{
+    RunDialogCommand({.Item = "KameraListe1", .Dialog = "TCameraNewForm", .Modifies = true,
+                      .After = [this](QDialog&, int) { UpdateProjectTree(); }});
+}
+
+void TMainForm::KamerasParameter1Click()
+{
+    if (!CurrentCamera)
+        return;
+    TCameraRecord* camera = CurrentCamera;
+    RunDialogCommand({.Item = "KamerasParameter1", .Dialog = "TEditCameraForm", .Kept = true,
+                      .Before = [camera](QDialog& dialog) {
+                          if (auto* editor = dynamic_cast<TCameraEditor*>(&dialog))
+                              editor->SetCamera(camera);
+                      },
+                      .After = [this, camera](QDialog&, int result) {
+                          // The camera is marked with "*" in the tree until it is saved.
+                          if (result == QDialog::Accepted && CurrentCamera == camera)
+                              camera->Modified = true;
+                          UpdateProjectTree();
+                      }});
+}
+
+void TMainForm::KameraTabelle1Click()
+{
+    RunDialogCommand({.Item = "KameraTabelle1", .Dialog = "TCameraTableForm",
+                      .After = [this](QDialog&, int) { UpdateProjectTree(); }});
+}
+
+void TMainForm::KameraBrowser1Click()
+{
+    RunDialogCommand({.Item = "KameraBrowser1", .Dialog = "TCameraBrowserForm", .After = [this](QDialog& dialog, int result) {
+                          const auto* chooser = dynamic_cast<const TCameraFileChooser*>(&dialog);
+                          if (result != QDialog::Accepted || !chooser)
+                              return;
+                          AddCameraFilesToProject(chooser->ChosenCameraFiles());
+                          if (CurrentProject)
+                              CurrentProject->Modified = true;
+                          RefreshViews();
+                          UpdateProjectTree();
+                      }});
+}
+
+void TMainForm::Optik1Click()
+{
+    RunDialogCommand({.Dialog = "TOpticsForm"});
+}
+
+// ---- Help ------------------------------------------------------------------------------------------
+
+void TMainForm::Hilfefenster1Click()
+{
+    TFrame* help = Frame(QStringLiteral("FrameHelp"));
+    const QDockWidget* dock = help ? DockOf(help) : nullptr;
+    if (!dock)
+        return;
+    if (!dock->isHidden())
+        ShowFrame(help, false);
+    else
+        ShowQuickHelp(2, QStringLiteral("Hilfe"));
+    RefreshViews();
+}
+
+void TMainForm::Handbuch1Click()
+{
+    OpenManualAt(ApplicationSettings.ManualFile, QString());
+}
+
+void TMainForm::Homepage1Click()
+{
+    // Without a browser of its own the system's opens the site.
+    if (!OpenWebPage(ProductWebSite()))
+        QDesktopServices::openUrl(QUrl(ProductWebSite()));
+}
+
+void TMainForm::Fehlermeldungen1Click()
+{
+    OpenManualAt(ApplicationSettings.ManualFile, QStringLiteral("Hilfe_Fehlermeldungen"));
+}
+
+void TMainForm::Assistent1Click()
+{
+    runExerciseFrame(0);
+}
+
+void TMainForm::Uebungen1Click()
+{
+    runExerciseFrame(1);
+}
+
+void TMainForm::runExerciseFrame(int mode)
+{
+    // Both run as the Exercises item's command.
+    RunFrameCommand({.Item = "Uebungen1",
+                     .Frame = "FrameExercise",
+                     .QuickHelpTopic = 23,
+                     .QuickHelpKeyword = QStringLiteral("Hilfe_Übungen"),
+                     .Prepare = [mode](TFrame& frame) {
+                         if (auto* exercise = dynamic_cast<TExerciseView*>(&frame))
+                             exercise->SetExerciseMode(mode);
+                     }});
+}
+
+void TMainForm::Anmeldung1Click()
+{
+    BeginMenuCommand(Command(QStringLiteral("Anmeldung1")), 0);
+    RunModal(RegistrationForm());
+    UpdateMenuState();
+    EndMenuCommand();
+}
+
+void TMainForm::Ueber1Click()
+{
+    HelloForm().ShowAbout();
+}
+
+void TMainForm::Updates1Click()
+{
+    RunDialogCommand({.Dialog = "TCheckVersionForm"});
+}
+
+// ---- Images and Measure ----------------------------------------------------------------------------
+
+void TMainForm::Bildladen1Click()
+{
+    if (!CurrentProject)
+        return;
+    BeginMenuCommand(Command(QStringLiteral("Bildladen1")), 0);
+    QFileDialog dialog(this, QStringLiteral("Load image"));
+    dialog.setObjectName(QStringLiteral("OpenImageDialog1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters({QStringLiteral("Images (*.bmp *.jpg *.jpeg *.png *.tif *.tiff *.pgm *.ppm *.gif)"),
+                           QStringLiteral("All files (*)")});
+    if (!CurrentFolder.isEmpty())
+        dialog.setDirectory(CurrentFolder);
+    if (RunModal(dialog) == QDialog::Accepted) {
+        const QStringList files = dialog.selectedFiles();
+        ShowProgressBar();
+        // Past the memory limit images join without bitmaps and windows.
+        constexpr double memoryLimit = 3e8;
+        if (static_cast<double>(SumFileSizes(files)) > memoryLimit)
+            ApplicationSettings.LoadWindows = 2;
+        double sum = 0.0;
+        for (int i = 0; i < files.size(); ++i) {
+            if (ApplicationSettings.LoadWindows != 2) {
+                sum += GetImageFileMemory(files.at(i));
+                if (sum > memoryLimit)
+                    ApplicationSettings.LoadWindows = 2;
+            }
+            AddImageToProject(nullptr, files.at(i), 0);
+            SetProgressPosition(static_cast<int>(std::lround(100.0 * i / files.size())));
+        }
+    }
+    if (ProjectImages.Count() > 0)
+        CurrentImage = ProjectImages.Object(ProjectImages.Count() - 1);
+    CurrentProject->Modified = true;
+    HideProgressBar();
+    RefreshViews();
+    UpdateImageTree();
+    EndMenuCommand();
+}
+
+void TMainForm::MessenBildkoordinaten1Click()
+{
+    RunFrameCommand({.Item = "MessenBildkoordinaten1",
+                     .Value = 2,
+                     .Bits = NeedImage | NeedImageWindow,
+                     .HelpKeyword = QStringLiteral("Messen_Bildkoordinaten"),
+                     .Frame = "FrameImageMeas"});
+}

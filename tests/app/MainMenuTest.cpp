@@ -1,0 +1,487 @@
+// The main window's menus as a user meets them: the menu tree, the commands that show only once
+// they can work, the Project, Cameras and Help commands, the command patterns and the buttons that
+// follow their items.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDockWidget>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "AppTestSupport.h"
+#include "CameraRecord.h"
+#include "CommandContracts.h"
+#include "CommandFramework.h"
+#include "FrameRegistry.h"
+#include "MenuState.h"
+#include "MessageForms.h"
+#include "ModalRun.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "TMainForm.h"
+
+namespace {
+
+// A frame that records how the commands treat it.
+class RecordingFrame : public TFrame, public TExerciseView, public TQuickHelpView {
+public:
+    using TFrame::TFrame;
+    void PrepareFrame() override { ++prepares; }
+    void CleanUpFrame() override { ++cleanups; }
+    void SetExerciseMode(int mode) override { modes.push_back(mode); }
+    void ShowQuickHelpTopic(int topic, const QString& keyword) override { topics << QString::number(topic) + keyword; }
+    int prepares = 0;
+    int cleanups = 0;
+    std::vector<int> modes;
+    QStringList topics;
+};
+
+void registerRecordingFrames(std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        RegisterFrame(QLatin1String(name),
+                      [](TMainServices& host, QWidget* parent) { return new RecordingFrame(host, parent); });
+}
+
+// A dialog of another library as the registry hands it out.
+class FakeDialog : public QDialog, public TProjectFileChooser, public TCameraFileChooser, public TCameraEditor {
+public:
+    explicit FakeDialog(QWidget* parent) : QDialog(parent) {}
+    QString ChosenProjectFile() const override { return project; }
+    QStringList ChosenCameraFiles() const override { return cameras; }
+    void SetCamera(TCameraRecord* c) override { camera = c; }
+    QString project;
+    QStringList cameras;
+    TCameraRecord* camera = nullptr;
+};
+
+class MainMenuTest : public ::testing::Test {
+protected:
+    AppEnvironment environment;
+    TempFolder folder;
+    DialogScript dialogs;
+
+    // The registered dialog of that name: a fake whose contents the set-up gives; made anew per run.
+    std::vector<FakeDialog*> made;
+    void registerFake(const char* name, std::function<void(FakeDialog&)> setUp = {}, const char* title = nullptr)
+    {
+        const QString caption = QLatin1String(title ? title : name);
+        RegisterDialog(QLatin1String(name), [this, setUp, caption](TMainServices&, QWidget* parent) {
+            auto* dialog = new FakeDialog(parent);
+            dialog->setWindowTitle(caption);
+            if (setUp)
+                setUp(*dialog);
+            made.push_back(dialog);
+            QObject::connect(dialog, &QObject::destroyed, [this, dialog] { std::erase(made, dialog); });
+            return dialog;
+        });
+    }
+};
+
+const QStringList programOnly{QStringLiteral("tevo")};
+
+QStringList visibleItems(const QMenu* menu)
+{
+    QStringList items;
+    for (const QAction* action : menu->actions())
+        if (!action->isSeparator() && action->isVisible())
+            items << action->objectName();
+    return items;
+}
+
+QString descriptionHead()
+{
+    return CurrentProject && CurrentProject->Description && !CurrentProject->Description->isEmpty()
+               ? CurrentProject->Description->first()
+               : QString();
+}
+
+}  // namespace
+
+TEST_F(MainMenuTest, TheThirteenMenusShowOnlyCommandsThatCanRun)
+{
+    dialogs.SignIn();
+    TMainForm form(programOnly);
+    form.show();
+
+    QStringList menus;
+    for (const QAction* action : form.menuBar()->actions())
+        menus << action->objectName() + QLatin1Char('=') + action->text();
+    EXPECT_EQ(menus, (QStringList{"Datei1=&Project", "Bearbeiten1=&Edit", "Kameras1=&Cameras", "Bilder1=&Images",
+                                  "Messen1=&Measure", "Orientierung1=&Orientation", "Entzerrung1=&Rectification",
+                                  "Objekte1=&Objects", "Grafik1=&Graphics", "Simulation1=&Simulation",
+                                  "Prozesse1=&Processes", "Fenster1=&Windows", "Hilfe1=&Help"}));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Tevo"));
+    EXPECT_EQ(form.Command(QStringLiteral("Ueber1"))->text(), QStringLiteral("about &Tevo"));
+    EXPECT_EQ(form.Command(QStringLiteral("Projektspeichern1"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    EXPECT_EQ(MenuItemPath(form.Command(QStringLiteral("ExportPunktwolke1"))), QStringLiteral("Project:Export:Point cloud:"));
+    EXPECT_EQ(MenuItemPath(form.Command(QStringLiteral("Datei1"))), QStringLiteral("Project:"));
+    EXPECT_EQ(MenuItemPath(form.Command(QStringLiteral("Eingabedaten1"))),
+              QStringLiteral("Orientation:Bundle adjustment:Input data:"));
+
+    // Nothing registered: the commands of other libraries' dialogs and frames stay hidden, and so do
+    // menus without a command to show.
+    const QMenu* project = form.Command(QStringLiteral("Datei1"))->menu();
+    EXPECT_EQ(visibleItems(project), (QStringList{"NeuesProjekt1", "Projektladen1", "Projektspeichern1",
+                                                  "Projektspeichernunter1", "Projektschliessen1", "Beenden1"}));
+    EXPECT_FALSE(form.findChild<QAction*>(QStringLiteral("HistoryMenuLine"))->isVisible()) << "no recent projects yet";
+    for (const char* hidden : {"Kameras1", "Messen1", "Prozesse1", "Fenster1", "Importieren1", "Exportieren1"})
+        EXPECT_FALSE(form.Command(QLatin1String(hidden))->isVisible()) << hidden;
+    EXPECT_EQ(visibleItems(form.Command(QStringLiteral("Hilfe1"))->menu()),
+              (QStringList{"Handbuch1", "Homepage1", "Fehlermeldungen1", "Anmeldung1", "Ueber1"}));
+    EXPECT_FALSE(form.Command(QStringLiteral("Handbuch1"))->isEnabled()) << "no PDF reader known";
+
+    // Registered, they show; the camera parameters wait for a current camera.
+    for (const char* name : {"TCameraNewForm", "TEditCameraForm", "TCameraTableForm", "TCameraBrowserForm", "TOpticsForm",
+                             "TOptionsForm1", "TProjectForm", "TPreviewProjectForm"})
+        registerFake(name);
+    form.NeuesProjekt1Click();
+    EXPECT_EQ(visibleItems(form.Command(QStringLiteral("Kameras1"))->menu()),
+              (QStringList{"KameraListe1", "KamerasParameter1", "KameraTabelle1", "KameraBrowser1", "Optik1"}));
+    EXPECT_TRUE(form.Command(QStringLiteral("KameraTabelle1"))->isEnabled());
+    EXPECT_FALSE(form.Command(QStringLiteral("KamerasParameter1"))->isEnabled());
+    EXPECT_TRUE(form.Command(QStringLiteral("Projektvorschau1"))->isVisible());
+    EXPECT_TRUE(form.Command(QStringLiteral("Einstellungen1"))->isVisible());
+    EXPECT_FALSE(form.Command(QStringLiteral("Anmeldung1"))->isVisible()) << "the sign-in hides with a project open";
+
+    // The popups are built with their captions; pairs read alike.
+    const QMenu* tree = form.PopupMenu(QStringLiteral("PopupMenuProjectTree"));
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(form.Command(QStringLiteral("PopupProjektLaden1"))->text(), form.Command(QStringLiteral("Projektladen1"))->text());
+    EXPECT_EQ(form.Command(QStringLiteral("PopupModellEntfernen1"))->text(), QStringLiteral("&Delete"));
+    EXPECT_EQ(visibleItems(tree), (QStringList{"PopupNeuesProjekt1", "PopupProjektLaden1", "PopupProjektSchliessen1"}));
+    form.close();
+}
+
+TEST_F(MainMenuTest, NewProjectOffersAModifiedProjectForSavingFirst)
+{
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form({QStringLiteral("tevo"), demo});
+    form.show();
+    ASSERT_TRUE(CurrentProject);
+    CurrentProject->Modified = true;
+
+    dialogs.Press(mrCancel);
+    form.Command(QStringLiteral("NeuesProjekt1"))->trigger();
+    EXPECT_EQ(dialogs.shown.last(), QStringLiteral("Save modified project?"));
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_EQ(CurrentProject->FileName, demo) << "cancelled: the project stays";
+
+    dialogs.Press(mrNo);
+    form.Command(QStringLiteral("tbNewProject"))->trigger();  // the tool button shares the handler
+    EXPECT_EQ(dialogs.shown.last(), QStringLiteral("Save modified project?"));
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_TRUE(CurrentProject->FileName.isEmpty());
+    EXPECT_EQ(ProjectImages.Count(), 0);
+
+    // An unmodified project is replaced at once.
+    const int questions = static_cast<int>(dialogs.shown.size());
+    form.Command(QStringLiteral("PopupNeuesProjekt1"))->trigger();
+    EXPECT_EQ(static_cast<int>(dialogs.shown.size()), questions);
+    EXPECT_TRUE(CurrentProject);
+    form.close();
+}
+
+TEST_F(MainMenuTest, OpenPreviewAndHistoryOpenTheRightProjectType)
+{
+    const QString demo = CopyDemoProject(folder);
+    const QString colon = folder.file(QStringLiteral("de:mo.tvj"));
+    const QString upper = folder.file(QStringLiteral("X.PRJ"));
+    ASSERT_TRUE(QFile::copy(demo, colon));
+    ASSERT_TRUE(QFile::copy(demo, upper));
+    dialogs.SignIn();
+    TMainForm form(programOnly);
+    form.show();
+
+    // Project > Open project, the file chosen in the dialog.
+    dialogs.Choose(demo);
+    form.Command(QStringLiteral("Projektladen1"))->trigger();
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_EQ(CurrentProject->FileName, demo);
+    EXPECT_EQ(descriptionHead(), QStringLiteral("Project imported from: Tevo"));
+    EXPECT_EQ(form.StatusText(0), QStringLiteral("Normal mode"));
+    EXPECT_TRUE(form.findChild<QAction*>(QStringLiteral("HistoryMenuLine"))->isVisible());
+
+    // The filter entries are the project types: the third opens the stereo program's project.
+    dialogs.Then([&](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        ASSERT_TRUE(files);
+        EXPECT_EQ(files->nameFilters(), (QStringList{"Tevo Projekt (*.tvj)", "Tevo Import (*.tvj)", "Duplora Project (*.prj)"}));
+        EXPECT_EQ(files->selectedFiles().value(0), demo) << "the open project proposed";
+        files->selectNameFilter(QStringLiteral("Duplora Project (*.prj)"));
+        files->selectFile(upper);
+        static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+    });
+    form.Command(QStringLiteral("Projektladen1"))->trigger();
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_EQ(CurrentProject->FileName, upper);
+    EXPECT_EQ(descriptionHead(), QStringLiteral("Project imported from: Duplora"));
+    EXPECT_EQ(form.StatusText(0), QStringLiteral("Normal mode"));
+
+    // A recent entry whose name holds a further ":" opens that file.
+    form.AddToHistory(colon);
+    QAction* first = form.Command(QStringLiteral("HistoryMenu1"));
+    EXPECT_EQ(first->text(), QStringLiteral("&1: ") + colon);
+    first->trigger();
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_EQ(CurrentProject->FileName, colon);
+
+    // ".PRJ" in upper case is the stereo program's project, from the history and from the preview.
+    form.AddToHistory(upper);
+    form.Command(QStringLiteral("HistoryMenu1"))->trigger();
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_EQ(CurrentProject->FileName, upper);
+    EXPECT_EQ(descriptionHead(), QStringLiteral("Project imported from: Duplora"));
+
+    registerFake("TPreviewProjectForm", [&](FakeDialog& d) { d.project = upper; }, "Preview project");
+    form.NeuesProjekt1Click();
+    form.UpdateMenuState();
+    ASSERT_TRUE(form.Command(QStringLiteral("Projektvorschau1"))->isVisible());
+    dialogs.Accept();
+    form.ShowStatusText(2, QStringLiteral("preview text"));
+    form.Command(QStringLiteral("Projektvorschau1"))->trigger();
+    EXPECT_EQ(dialogs.shown.last(), QStringLiteral("Preview project"));
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_EQ(CurrentProject->FileName, upper);
+    EXPECT_EQ(descriptionHead(), QStringLiteral("Project imported from: Duplora"));
+    EXPECT_TRUE(made.empty()) << "the preview is freed";
+    EXPECT_EQ(form.StatusText(2), QString());
+    EXPECT_EQ(form.StatusText(0), QStringLiteral("Normal mode"));
+    form.close();
+}
+
+TEST_F(MainMenuTest, SaveAsEndsItsCommandAlsoWhenCancelled)
+{
+    dialogs.SignIn();
+    ApplicationSettings.AutoSaveOn = 1;
+    TMainForm form(programOnly);
+    form.show();
+    form.NeuesProjekt1Click();
+    ASSERT_TRUE(form.Timer1()->isActive());
+
+    dialogs.Reject();
+    form.Command(QStringLiteral("Projektspeichernunter1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0) << "the save dialog was shown";
+    EXPECT_EQ(form.StatusText(0), QStringLiteral("Normal mode"));
+    EXPECT_TRUE(form.Timer1()->isActive()) << "autosave runs again";
+
+    const QString file = folder.file(QStringLiteral("saved.tvj"));
+    dialogs.Choose(file);
+    form.Command(QStringLiteral("Projektspeichernunter1"))->trigger();
+    EXPECT_EQ(CurrentProject->FileName, file);
+    EXPECT_FALSE(CurrentProject->Modified);
+    EXPECT_EQ(form.StatusText(0), QStringLiteral("Normal mode"));
+    form.close();
+}
+
+TEST_F(MainMenuTest, ACommandFrameIsPreparedOnEachClickAndATagOneFrameToggles)
+{
+    registerRecordingFrames({"FrameResect", "FrameExercise", "FrameHelp"});
+    dialogs.SignIn();
+    TMainForm form(programOnly);
+    form.show();
+    auto* resect = static_cast<RecordingFrame*>(form.Frame(QStringLiteral("FrameResect")));
+    auto* exercise = static_cast<RecordingFrame*>(form.Frame(QStringLiteral("FrameExercise")));
+    auto* help = static_cast<RecordingFrame*>(form.Frame(QStringLiteral("FrameHelp")));
+    ASSERT_TRUE(resect && exercise && help);
+    ASSERT_EQ(resect->Tag, 0);
+    ASSERT_EQ(exercise->Tag, 1);
+
+    // A failing precondition stops before the command begins.
+    TMainForm::TFrameCommand command{.Item = "Rueckwaertsschnitt1",
+                                     .Value = 5,
+                                     .Bits = NeedObject,
+                                     .HelpKeyword = QStringLiteral("Orientierung_Rueckwaertsschnitt"),
+                                     .Frame = "FrameResect"};
+    EXPECT_FALSE(form.RunFrameCommand(command));
+    EXPECT_EQ(dialogs.shown.last(), QStringLiteral("No object selected"));
+    EXPECT_EQ(resect->prepares, 0);
+    EXPECT_EQ(CommandMode, 0);
+
+    // A command frame (Tag 0) is prepared and shown on every click; the command stays begun.
+    command.Bits = 0;
+    for (int click = 1; click <= 2; ++click) {
+        EXPECT_TRUE(form.RunFrameCommand(command));
+        EXPECT_EQ(resect->prepares, click);
+        EXPECT_FALSE(form.DockOf(resect)->isHidden());
+        EXPECT_EQ(CommandMode, 5);
+    }
+    EXPECT_EQ(resect->cleanups, 1) << "hidden with the others before it was prepared afresh";
+    EXPECT_EQ(form.StatusText(0), QStringLiteral("Resection"));
+    EXPECT_FALSE(form.Command(QStringLiteral("Datei1"))->isEnabled()) << "a command runs";
+    form.EndMenuCommand();
+
+    // Help > Exercises: the exercise frame (Tag 1) shows, hiding the command frame, then toggles off.
+    QAction* exercises = form.Command(QStringLiteral("Uebungen1"));
+    ASSERT_TRUE(exercises->isVisible() && exercises->isEnabled());
+    exercises->trigger();
+    EXPECT_FALSE(form.DockOf(exercise)->isHidden());
+    EXPECT_EQ(exercise->modes, std::vector<int>{1});
+    EXPECT_TRUE(form.DockOf(resect)->isHidden());
+    EXPECT_EQ(resect->cleanups, 2);
+    exercises->trigger();
+    EXPECT_TRUE(form.DockOf(exercise)->isHidden());
+    EXPECT_EQ(exercise->prepares, 1);
+    EXPECT_EQ(form.StatusText(0), QStringLiteral("Normal mode"));
+
+    // Help > Help window shows the start topic; with it visible the assistant shows its topic too.
+    form.Command(QStringLiteral("Hilfefenster1"))->trigger();
+    EXPECT_FALSE(form.DockOf(help)->isHidden());
+    form.Command(QStringLiteral("Assistent1"))->trigger();
+    EXPECT_EQ(exercise->modes, (std::vector<int>{1, 0}));
+    EXPECT_EQ(help->topics, (QStringList{"2Hilfe", QStringLiteral("23Hilfe_Übungen")}));
+    form.Command(QStringLiteral("Hilfefenster1"))->trigger();
+    EXPECT_TRUE(form.DockOf(help)->isHidden());
+    form.close();
+}
+
+TEST_F(MainMenuTest, CameraCommandsRunTheirDialogsBetweenBeginAndEnd)
+{
+    const QString demo = CopyDemoProject(folder);
+    registerFake("TCameraNewForm", {}, "Camera list");
+    registerFake("TEditCameraForm", {}, "Camera");
+    registerFake("TCameraBrowserForm", [&](FakeDialog& d) {
+        d.cameras = {folder.file(QStringLiteral("DemoCamera.cam")), folder.file(QStringLiteral("demo.pho"))};
+    }, "Camera browser");
+    registerFake("TOptionsForm1", {}, "Options");
+    dialogs.SignIn();
+    TMainForm form({QStringLiteral("tevo"), demo});
+    form.show();
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_FALSE(CurrentProject->Modified);
+
+    // Camera list: begun while shown, ended after; OK marks the project modified.
+    QString during;
+    dialogs.Then([&](QDialog& dialog) {
+        during = form.StatusText(0);
+        dialog.done(QDialog::Accepted);
+    });
+    form.Command(QStringLiteral("KameraListe1"))->trigger();
+    EXPECT_EQ(during, QStringLiteral("Camera list"));
+    EXPECT_EQ(form.StatusText(0), QStringLiteral("Normal mode"));
+    EXPECT_TRUE(CurrentProject->Modified);
+    EXPECT_TRUE(made.empty()) << "made for the command and freed";
+
+    // Parameters: the editor gets the current camera, which OK marks changed; the editor is kept.
+    ASSERT_GT(ProjectCameras.Count(), 0);
+    CurrentCamera = ProjectCameras.Object(0);
+    CurrentCamera->Modified = false;
+    form.UpdateMenuState();
+    ASSERT_TRUE(form.Command(QStringLiteral("KamerasParameter1"))->isEnabled());
+    dialogs.Accept();
+    form.Command(QStringLiteral("KamerasParameter1"))->trigger();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made.front()->camera, CurrentCamera);
+    EXPECT_TRUE(CurrentCamera->Modified);
+    dialogs.Reject();
+    form.Command(QStringLiteral("KamerasParameter1"))->trigger();
+    EXPECT_EQ(made.size(), 1u) << "the same editor again";
+
+    // Browser: the chosen camera files join the project (other files are passed over), replacing a
+    // camera of the same name with its images re-pointed.
+    const int cameras = ProjectCameras.Count();
+    CurrentProject->Modified = false;
+    dialogs.Accept();
+    form.Command(QStringLiteral("PopupCameraBrowser1"))->trigger();
+    EXPECT_EQ(ProjectCameras.Count(), cameras) << "the demo camera replaced by its own file";
+    EXPECT_TRUE(CurrentProject->Modified);
+    for (int i = 0; i < ProjectImages.Count(); ++i) {
+        const TImageRecord* image = ProjectImages.Object(i);
+        if (image->Camera)
+            EXPECT_GE(ProjectCameras.IndexOfObject(image->Camera), 0) << "image " << image->ImageNumber;
+    }
+    EXPECT_EQ(form.StatusText(0), QStringLiteral("Normal mode"));
+
+    // Options: the dialog made at its first use is kept.
+    dialogs.Accept().Accept();
+    form.Command(QStringLiteral("Einstellungen1"))->trigger();
+    form.Command(QStringLiteral("tbOptions"))->trigger();
+    EXPECT_EQ(made.size(), 2u);
+    EXPECT_EQ(dialogs.shown.mid(dialogs.shown.size() - 2), (QStringList{"Options", "Options"}));
+    form.close();
+}
+
+TEST_F(MainMenuTest, ButtonsFollowTheItemsTheyAreBoundTo)
+{
+    dialogs.SignIn();
+    TMainForm form(programOnly);
+    form.show();
+
+    // Tool buttons have their own rules: saving needs a project.
+    QAction* save = form.Command(QStringLiteral("tbSaveProject"));
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->toolTip(), QStringLiteral("Save project"));
+    EXPECT_FALSE(save->isEnabled());
+    form.Command(QStringLiteral("tbNewProject"))->trigger();
+    EXPECT_TRUE(CurrentProject);
+    EXPECT_TRUE(save->isEnabled());
+    form.BeginMenuCommand(form.Command(QStringLiteral("Projektladen1")), 3);
+    EXPECT_FALSE(save->isEnabled()) << "not while a command runs";
+    EXPECT_TRUE(form.Command(QStringLiteral("Projektspeichern1"))->isEnabled()) << "the menu item has no such rule";
+    form.EndMenuCommand();
+
+    // A running exercise's buttons: unbound ones disabled, bound ones as their items.
+    QWidget panel;
+    QPushButton open(&panel), unbound(&panel), preview(&panel);
+    panel.show();
+    form.SetExerciseButtons({{&open, QStringLiteral("Projektladen1")}, {&unbound, QString()},
+                             {&preview, QStringLiteral("Projektvorschau1")}});
+    EXPECT_TRUE(open.isEnabled());
+    EXPECT_FALSE(unbound.isEnabled());
+    EXPECT_FALSE(preview.isVisible()) << "its command is not there";
+    form.BeginMenuCommand(form.Command(QStringLiteral("Projektladen1")), 3);
+    form.UpdateMenuState();
+    EXPECT_TRUE(open.isEnabled()) << "Open project needs only F";
+    EXPECT_FALSE(form.Command(QStringLiteral("Datei1"))->isEnabled());
+    form.EndMenuCommand();
+    form.SetExerciseButtons({});
+    form.close();
+}
+
+TEST_F(MainMenuTest, AUserOpensTheDemoThroughTheProjectMenu)
+{
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form(programOnly);
+    form.resize(1100, 720);
+    form.show();
+    QMenu* project = form.Command(QStringLiteral("Datei1"))->menu();
+    QAction* open = form.Command(QStringLiteral("Projektladen1"));
+    ASSERT_TRUE(open->isVisible() && open->isEnabled());
+
+    // The menu opens; its Open project item is clicked and the file chosen in the dialog.
+    project->popup(form.mapToGlobal(QPoint(0, form.menuBar()->height())));
+    QTRY_VERIFY(project->isVisible());
+    dialogs.Choose(demo);
+    project->setActiveAction(open);
+    QTest::keyClick(project, Qt::Key_Return);
+    QTRY_VERIFY(CurrentProject && CurrentProject->FileName == demo);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Tevo - demo.tvj"));
+    EXPECT_EQ(dialogs.shown.last(), QStringLiteral("Open project"));
+
+    // Set TEVO_SCREENSHOT to a PNG path to look at the window with its Project and Help menus open.
+    if (const QString shot = qEnvironmentVariable("TEVO_SCREENSHOT"); !shot.isEmpty()) {
+        for (const char* name : {"Datei1", "Hilfe1"}) {
+            QAction* menuAction = form.Command(QLatin1String(name));
+            QMenu* menu = menuAction->menu();
+            menu->popup(form.mapToGlobal(form.menuBar()->actionGeometry(menuAction).bottomLeft()));
+            QTRY_VERIFY(menu->isVisible());
+            QCoreApplication::processEvents();
+            QImage picture = form.grab().toImage();
+            QPainter painter(&picture);
+            painter.drawPixmap(form.mapFromGlobal(menu->pos()), menu->grab());
+            painter.end();
+            picture.save(shot.chopped(4) + QLatin1Char('_') + QLatin1String(name) + QStringLiteral(".png"));
+            menu->hide();
+        }
+    }
+    form.close();
+}
