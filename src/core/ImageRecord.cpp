@@ -16,6 +16,8 @@
 #include <QRect>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <unordered_set>
 #include <utility>
@@ -56,6 +58,13 @@ QString JoinFolder(const QString& folder, const QString& name)
     return folder + QLatin1Char('/') + name;
 }
 
+// Every value is +0.0 (a -0.0 is not: a copy must keep its sign).
+template <size_t N>
+bool AllBitsZero(const std::array<double, N>& values)
+{
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::bit_cast<std::uint64_t>(v) == 0; });
+}
+
 void FillPixelFrame(InteriorOrientation& interior, int width, int height)
 {
     interior.FormatXmin = 0.0;
@@ -87,7 +96,13 @@ void SetImageRecordDefaults(TImageRecord& image)
     image.ImageMemory = 0.0;
     InitInteriorOrientation(image.Orientation.Interior);
     InitExteriorOrientation(image.Orientation.Exterior);
-    image.Orientation.SavedExterior = image.Orientation.Exterior;
+    // The initialised exterior is the default one unless it kept a second block or a quaternion: the
+    // saved copy then needs no memory of its own.
+    const ExteriorOrientation& exterior = image.Orientation.Exterior;
+    if (AllBitsZero(exterior.ProjectivePar2) && AllBitsZero(exterior.Quaternion))
+        image.Orientation.SavedExterior.Reset();
+    else
+        image.Orientation.SavedExterior = exterior;
     InitTransform2D(image.Orientation.ImageToPixel, 1.0, 1.0);
     image.WindowPos = TWindowBounds{};
     image.OpticAperture = 0.0;

@@ -4,6 +4,7 @@
 
 #include "CameraRecord.h"
 #include "Matrix33.h"
+#include "OutOfLine.h"
 
 #include <array>
 #include <cstdint>
@@ -28,15 +29,16 @@ struct ExteriorOrientation {
     std::array<double, 4> Quaternion{};
 };
 
-// Everything an image needs to map between object, image and pixels; copied by value.
+// Everything an image needs to map between object, image and pixels; copied by value. The members
+// that most images leave at their defaults are held out of line (read as the default while empty).
 struct ImageParameterSet {
     TransParameterSet ImageToPixel{};  // image coordinates -> pixel position
-    TransParameterSet PolynomialParX{};
-    TransParameterSet PolynomialParY{};
+    TOutOfLine<TransParameterSet> PolynomialParX;  // all 0 unless a polynomial rectification set them
+    TOutOfLine<TransParameterSet> PolynomialParY;
     InteriorOrientation Interior;
     ExteriorOrientation Exterior;
-    InteriorOrientation Interior2;     // carried and copied only; empty for images
-    ExteriorOrientation SavedExterior; // Exterior as it was when the record was created
+    TOutOfLine<InteriorOrientation> Interior2;     // carried and copied only; empty for images
+    TOutOfLine<ExteriorOrientation> SavedExterior; // Exterior as it was when the record was created
 };
 
 // A 3D transformation of coordinates (import and export options): scale, shifts, angles.

@@ -1,5 +1,7 @@
 #include "StringUnit.h"
 
+#include "KeyText.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QTime>
@@ -697,6 +699,39 @@ TDateTime UnixTimeToDateTime(uint32_t seconds)
 // ---- Keyword lines -------------------------------------------------------------------------------
 
 namespace {
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+char16_t asciiUpper(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
+}
+}  // namespace
+
+QString UpperKey(QStringView text)
+{
+    if (!isAscii(text))
+        return text.toString().toUpper();
+    QString upper(text.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(upper.data());
+    for (QChar c : text)
+        *out++ = asciiUpper(c.unicode());
+    return upper;
+}
+
+bool SameUpperKey(QStringView a, QStringView b)
+{
+    // Outside ASCII upper-casing may change the length ("ß" -> "SS"): the full rule decides.
+    if (!isAscii(a) || !isAscii(b))
+        return a.toString().toUpper() == b.toString().toUpper();
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](QChar x, QChar y) { return asciiUpper(x.unicode()) == asciiUpper(y.unicode()); });
+}
+
+namespace {
 // Steps 1 to 3 of every key reader: -1 no separator (nothing touched), 0 another key,
 // 1 the key matched and was cut off the line together with the separator.
 int matchKey(QChar separator, QString& line, const QString& key)
@@ -704,7 +739,7 @@ int matchKey(QChar separator, QString& line, const QString& key)
     const qsizetype p = line.indexOf(separator);
     if (p < 0)
         return -1;
-    if (line.left(p).toUpper() != key.toUpper())
+    if (!SameUpperKey(QStringView(line).left(p), key))
         return 0;
     line.remove(0, p + 1);
     return 1;

@@ -6,6 +6,7 @@
 #include "ReaderGuards.h"
 #include "Services.h"
 #include "Settings.h"
+#include "KeyText.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
 
@@ -111,7 +112,7 @@ bool IsKeyLine(const QString& trimmedLine)
 QString KeyOfLine(const QString& trimmedLine)
 {
     const qsizetype p = trimmedLine.indexOf(QLatin1Char('='));
-    return p < 0 ? QString() : trimmedLine.left(p).toUpper();
+    return p < 0 ? QString() : UpperKey(QStringView(trimmedLine).left(p));
 }
 
 QString ValueOfLine(const QString& trimmedLine)

@@ -2,6 +2,7 @@
 
 #include "AlgorithmBlock.h"
 #include "CameraFile.h"
+#include "FolderListings.h"
 #include "ImageRecord.h"
 #include "LayoutBlock.h"
 #include "ModelFile.h"
@@ -525,6 +526,7 @@ private:
     TBodyRecord* filledBody_ = nullptr;         // the body an "ObjectCoords" line filled last
     int pendingFormat_ = 0;
     Transformation3D transformation_{0, 0, 0, 0, 0, 0, 0};
+    TFolderListings listings_;  // the image blocks' files, looked for folder by folder
 };
 
 QString TProjectReader::resolve(const QString& value, const QString& importFolder, bool retryBare) const
@@ -752,7 +754,7 @@ void TProjectReader::run(TTextFile& file)
     QString raw;
     while (reader.ReadRawLine(raw)) {
         const QString line = raw.trimmed();
-        if (line.toUpper().contains(QLatin1String("## TEVO")))
+        if (line.contains(QLatin1String("## TEVO"), Qt::CaseInsensitive))
             project_.WriteProtected = true;
         if (!line.isEmpty() && !line.startsWith(QLatin1Char('#'))) {
             if (line.compare(QLatin1String("EXIT"), Qt::CaseInsensitive) == 0)
@@ -762,7 +764,7 @@ void TProjectReader::run(TTextFile& file)
         }
         if (secondGroup(reader, line))
             continue;
-        ReadImageKeyword(reader, line, 0, status_, image_, import_, 0, folder_);
+        ReadImageKeyword(reader, line, 0, status_, image_, import_, 0, folder_, &listings_);
     }
     const int closeStatus = file.Close();
     if (currentObjectGiven_ && pendingCurrentObject_ >= 0 && pendingCurrentObject_ < ProjectObjects.Count())

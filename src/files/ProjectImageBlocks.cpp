@@ -1,6 +1,7 @@
 #include "ProjectImageBlocks.h"
 
 #include "ContourFile.h"
+#include "FolderListings.h"
 #include "ImageCoordinateFile.h"
 #include "ImageRecord.h"
 #include "InteriorOrientation.h"
@@ -163,8 +164,8 @@ void WriteImageRecord(TTextFile& f, int index, const QString& base, bool namesOn
     key(f, "ProjectivePar", 11);
     f.WriteLine(valueList(eo.ProjectivePar.data(), 11));
     key(f, "PolynomialPar", 14);
-    f.WriteLine(valueList(image.Orientation.PolynomialParX.data(), 14));
-    f.WriteLine(valueList(image.Orientation.PolynomialParY.data(), 14));
+    f.WriteLine(valueList(image.Orientation.PolynomialParX.get().data(), 14));
+    f.WriteLine(valueList(image.Orientation.PolynomialParY.get().data(), 14));
     keyReal(f, "OpticAperture", image.OpticAperture);
     keyReal(f, "OpticDistance", image.OpticDistance);
     keyReal(f, "OpticImageScale", image.OpticImageScale);
@@ -380,8 +381,9 @@ QDir lookupFolder(const QString& baseFolder)
 // otherwise the name against the base folder; when no file is there, the bare name in the base
 // folder. missing receives whether neither exists.
 QString resolveFile(const QString& value, const QString& importFolder, bool importMode, const QString& baseFolder,
-                    bool& missing)
+                    TFolderListings* listings, bool& missing)
 {
+    auto exists = [listings](const QString& file) { return listings ? listings->Exists(file) : QFileInfo::exists(file); };
     missing = false;
     if (value.isEmpty()) {
         missing = true;
@@ -395,10 +397,10 @@ QString resolveFile(const QString& value, const QString& importFolder, bool impo
         path = value;
     if (!QFileInfo(path).isAbsolute())
         path = folder.filePath(path);
-    if (QFileInfo::exists(path))
+    if (exists(path))
         return QFileInfo(path).absoluteFilePath();
     const QString bare = folder.filePath(fileNameOnly(value));
-    if (QFileInfo::exists(bare))
+    if (bare != path && exists(bare))
         return QFileInfo(bare).absoluteFilePath();
     missing = true;
     return path;
@@ -428,7 +430,7 @@ bool IsImageBlockKey(const QString& line)
 }
 
 bool ReadImageKeyword(TParameterReader& reader, const QString& line, int filter, int& status, TImageRecord*& image,
-                      bool importMode, int newNumber, const QString& baseFolder)
+                      bool importMode, int newNumber, const QString& baseFolder, TFolderListings* listings)
 {
     const QString trimmed = line.trimmed();
     const QString upper = KeyOfLine(trimmed);
@@ -494,18 +496,18 @@ bool ReadImageKeyword(TParameterReader& reader, const QString& line, int filter,
     case Key::TimeStampDays: if (intOk()) image->TimeStampDays = iv; break;
     case Key::TimeStampMsec: if (intOk()) image->TimeStampMsec = iv; break;
     case Key::ImageFile: {
-        const QString file = resolveFile(value, LayoutSettings.ImageDirectory, importMode, baseFolder, missing);
+        const QString file = resolveFile(value, LayoutSettings.ImageDirectory, importMode, baseFolder, listings, missing);
         // A picture that is not there keeps its name, so that saving does not lose it.
         image->ImageFile = file;
         break;
     }
     case Key::ImageCoords: {
-        const QString file = resolveFile(value, LayoutSettings.DataDirectory, importMode, baseFolder, missing);
+        const QString file = resolveFile(value, LayoutSettings.DataDirectory, importMode, baseFolder, listings, missing);
         image->ImageCoords = missing ? QString() : file;
         break;
     }
     case Key::CameraFile: {
-        const QString file = resolveFile(value, LayoutSettings.CameraDirectory, importMode, baseFolder, missing);
+        const QString file = resolveFile(value, LayoutSettings.CameraDirectory, importMode, baseFolder, listings, missing);
         io.CameraName = missing ? fileNameOnly(value) : file;
         break;
     }
@@ -688,14 +690,17 @@ bool ReadImageKeyword(TParameterReader& reader, const QString& line, int filter,
             unreadable();
         break;
     case Key::PolynomialPar: {
-        TransParameterSet& px = image->Orientation.PolynomialParX;
-        TransParameterSet& py = image->Orientation.PolynomialParY;
+        TransParameterSet px = image->Orientation.PolynomialParX;
+        TransParameterSet py = image->Orientation.PolynomialParY;
         if (!countInRange(static_cast<int>(px.size())))
             break;
         std::vector<double> x;
         if (readValues(reader, iv, x) && readValues(reader, iv, v)) {
             std::copy(x.begin(), x.end(), px.begin());
             std::copy(v.begin(), v.end(), py.begin());
+            // Most images write zero blocks: those take no memory.
+            image->Orientation.PolynomialParX.AssignKeepingEmpty(px);
+            image->Orientation.PolynomialParY.AssignKeepingEmpty(py);
         } else {
             unreadable();
         }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QtContainerFwd>
 
+class TFolderListings;
 class TImageRecord;
 class TParameterReader;
 class TTextFile;
@@ -36,9 +37,11 @@ int WriteImageSideFiles(const QString& base);
 // 1004 and leaves the key's value lines unread. A number key whose value does not read (out of
 // range, infinite, NaN, mistyped), and value lines whose numbers do not read, set status 1004 and
 // leave their fields as they were; an unreadable "ImageNumber" ends the current image, so that its
-// block is not applied to the image before. Always true.
+// block is not applied to the image before. Files are looked for through listings when given (one
+// object for the whole pass), else one by one. Always true.
 bool ReadImageKeyword(TParameterReader& reader, const QString& line, int filter, int& status, TImageRecord*& image,
-                      bool importMode, int newNumber, const QString& baseFolder = QString());
+                      bool importMode, int newNumber, const QString& baseFolder = QString(),
+                      TFolderListings* listings = nullptr);
 
 // The line's key is one of the image block's.
 bool IsImageBlockKey(const QString& line);

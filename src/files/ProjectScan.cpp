@@ -1,6 +1,7 @@
 #include "ProjectScan.h"
 
 #include "CameraFile.h"
+#include "FolderListings.h"
 #include "ImageCoordinateFile.h"
 #include "ImageRecord.h"
 #include "InteriorOrientation.h"
@@ -217,13 +218,14 @@ static TImageRecord* readProjectImages(const QString& fileName, int imageNumber,
     TImageRecord* image = nullptr;
     TImageRecord* taken = nullptr;
     const QString folder = QFileInfo(fileName).absolutePath();
+    TFolderListings listings;
     QString raw;
     while (reader.ReadRawLine(raw)) {
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
         int blockStatus = tsOk;
-        ReadImageKeyword(reader, line, imageNumber, blockStatus, image, false, newNumber, folder);
+        ReadImageKeyword(reader, line, imageNumber, blockStatus, image, false, newNumber, folder, &listings);
         if (image && !taken)
             taken = image;
         if (blockStatus != tsOk)

@@ -462,7 +462,7 @@ private:
             plane.X = u;
             plane.Y = v;
             const ImageParameterSet& set = *sources_[k].Set;
-            PolynomialTransformPoint(plane, run_.P->PolynomialDegree, set.PolynomialParX, set.PolynomialParY, point);
+            PolynomialTransformPoint(plane, run_.P->PolynomialDegree, set.PolynomialParX.get(), set.PolynomialParY.get(), point);
             return true;
         } else {
             return ProjectIntoImage(object, *sources_[k].Set, point);
@@ -924,7 +924,7 @@ int RectifySingleImage(TImageRecord* source, TImageRecord* target, const PointLi
                 pixel.Y = i;
                 AffineTransformPoint(pixel, target->Orientation.ImageToPixel, planePoint);
                 if (code == rmPolynomial) {
-                    PolynomialTransformPoint(planePoint, degree, set.PolynomialParX, set.PolynomialParY, point);
+                    PolynomialTransformPoint(planePoint, degree, set.PolynomialParX.get(), set.PolynomialParY.get(), point);
                     covered = true;
                 } else {
                     covered = PlaneProjectiveForward(planePoint, point, set);

@@ -23,7 +23,7 @@ TEST(ExteriorOrientation, NewRecordHasTheDefaults)
     EXPECT_EQ(e.CoordSystem, 2);
     EXPECT_EQ(e.ReferencePlane, 3);
     const ImageParameterSet set;
-    EXPECT_TRUE(isIdentity(set.SavedExterior.RotationMatrix));
+    EXPECT_TRUE(isIdentity(set.SavedExterior->RotationMatrix));
     EXPECT_EQ(set.Interior.Ck, -20.0);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "KeyText.h"
 #include "StringUnit.h"
 
 #include <QDate>
@@ -674,3 +675,19 @@ TEST_F(StringUnit, DecimalSignIsModuleStateWithReset)
 }
 
 }  // namespace
+
+// The quick ASCII way gives what QString::toUpper gives, also where upper-casing changes the length
+// or maps a letter outside ASCII onto one inside.
+TEST(KeyText, UpperKeysAgreeWithQStringToUpper)
+{
+    const char* texts[] = {"", "ImageNumber", "IMAGENUMBER", "imagenumber", "Optic_Kell_Factor 2", "[x]{z}@`~",
+                           "Stra\xc3\x9f" "e", "STRASSE", "Acc\xc4\xb1ssTime", "ACCISSTIME", "\xc3\xa4rger", "\xc3\x84RGER"};
+    for (const char* a : texts) {
+        const QString text = S(a);
+        EXPECT_EQ(UpperKey(text), text.toUpper()) << a;
+        for (const char* b : texts)
+            EXPECT_EQ(SameUpperKey(text, S(b)), text.toUpper() == S(b).toUpper()) << a << " / " << b;
+    }
+    EXPECT_TRUE(SameUpperKey(S("Stra\xc3\x9f" "e"), S("strasse")));
+    EXPECT_FALSE(SameUpperKey(S("ImageNumbe"), S("ImageNumber")));
+}

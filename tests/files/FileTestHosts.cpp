@@ -434,8 +434,8 @@ void FillDistinctImage(TImageRecord& image, int k)
     eo.ReferencePlane = 1;
     for (size_t i = 0; i < 14; ++i) {
         eo.ProjectivePar[i] = i < 11 ? 1.5 * double(i) - d : 0.0;
-        image.Orientation.PolynomialParX[i] = 0.5 * double(i) + d;
-        image.Orientation.PolynomialParY[i] = -0.25 * double(i) - d;
+        image.Orientation.PolynomialParX.edit()[i] = 0.5 * double(i) + d;
+        image.Orientation.PolynomialParY.edit()[i] = -0.25 * double(i) - d;
     }
     image.OpticAperture = 8.0;
     image.OpticDistance = 2500.0;
@@ -519,8 +519,8 @@ void ExpectSameImageBlock(const TImageRecord& e, const TImageRecord& a, const QS
     EXPECT_EQ(ae.ReferencePlane, ee.ReferencePlane);
     for (size_t i = 0; i < 11; ++i)
         EXPECT_EQ(ae.ProjectivePar[i], ee.ProjectivePar[i]) << "projective " << i;
-    EXPECT_EQ(a.Orientation.PolynomialParX, e.Orientation.PolynomialParX);
-    EXPECT_EQ(a.Orientation.PolynomialParY, e.Orientation.PolynomialParY);
+    EXPECT_EQ(a.Orientation.PolynomialParX.get(), e.Orientation.PolynomialParX.get());
+    EXPECT_EQ(a.Orientation.PolynomialParY.get(), e.Orientation.PolynomialParY.get());
     const double oe[] = {e.OpticAperture, e.OpticDistance, e.OpticImageScale, e.OpticImageDistance,
                          e.OpticCircleOfConfusion, e.OpticMinFocus, e.OpticMaxFocus, e.OpticDepthOfFocus,
                          e.OpticHorAngle, e.OpticVerAngle, e.OpticFieldOfView, e.OpticKell_Factor,

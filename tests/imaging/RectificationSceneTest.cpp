@@ -36,10 +36,10 @@ const std::vector<TImageRecord*>& BoardImages() {
             ComputeTransformation2D(imagePoints, planePoints, 8, 0, sigma, status, n, y,
                                     image->Orientation.Exterior.ProjectivePar, 1);
             EXPECT_EQ(status, 0);
-            PolynomialTransformation2D(imagePoints, planePoints, nullptr, 2, n, image->Orientation.PolynomialParX, y,
+            PolynomialTransformation2D(imagePoints, planePoints, nullptr, 2, n, image->Orientation.PolynomialParX.edit(), y,
                                        sigma, nullptr, false, status);
             EXPECT_EQ(status, 0);
-            std::copy(y.begin(), y.end(), image->Orientation.PolynomialParY.begin());
+            std::copy(y.begin(), y.end(), image->Orientation.PolynomialParY.edit().begin());
             images.push_back(image.get());
             owned.push_back(std::move(image));
         }
@@ -162,7 +162,7 @@ void OracleRun(const RectificationParameters& p, TmcmImage& picture) {
                 plane.Y = v;
                 const ImageParameterSet& S = image->Orientation;
                 if (p.Options.RectificationMethod == rmPolynomial) {
-                    PolynomialTransformPoint(plane, p.PolynomialDegree, S.PolynomialParX, S.PolynomialParY, x);
+                    PolynomialTransformPoint(plane, p.PolynomialDegree, S.PolynomialParX.get(), S.PolynomialParY.get(), x);
                 } else if (p.Options.RectificationMethod == rmExteriorOrientation) {
                     ObjectPointRecord P;
                     P.X = u;
