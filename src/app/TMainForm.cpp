@@ -250,6 +250,10 @@ TMainForm::~TMainForm()
         InstallServices(nullptr);
     if (&LayoutHost() == static_cast<TLayoutHost*>(this))
         InstallLayoutHost(nullptr);
+    // The base class hides the docks and children after this body; their signals must no longer
+    // reach this window, which is by then only a QWidget.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
 }
 
 // ---- First showing ----------------------------------------------------------------------------

@@ -1,0 +1,100 @@
+// A user's first road through the program: sign in, open the demo through the Project menu, reorder
+// the objects in the tree, save with Ctrl+S, close and reopen from the history.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QTreeView>
+#include <QtTest/QTest>
+
+#include "AppTestSupport.h"
+#include "Bodies.h"
+#include "MessageForms.h"
+#include "ProgramState.h"
+#include "ProjectTree.h"
+#include "TMainForm.h"
+
+namespace {
+
+QStringList texts(const TProjectTreeModel& model, const QModelIndex& parent)
+{
+    QStringList result;
+    for (int row = 0; row < model.rowCount(parent); ++row)
+        result << model.data(model.index(row, 0, parent)).toString();
+    return result;
+}
+
+QStringList objectNames()
+{
+    QStringList names;
+    for (int i = 0; i < ProjectObjects.Count(); ++i)
+        names << ProjectObjects.Object(i)->Body->Name;
+    return names;
+}
+
+}  // namespace
+
+TEST(ProjectRoad, OpenReorderSaveCloseAndReopenFromTheHistory)
+{
+    AppEnvironment environment;
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ApplicationSettings.LoadWindows = 2;  // no bitmaps: the road is about the tree and the file
+    form.resize(1200, 820);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    dialogs.Choose(demo);
+    form.Command(QStringLiteral("Projektladen1"))->trigger();
+    ASSERT_TRUE(CurrentProject && CurrentProject->FileName == demo);
+
+    TProjectTreeModel& model = form.ProjectTree().Model();
+    EXPECT_EQ(model.rowCount(model.GroupIndex(TreeNodeKind::Images)), 4);
+    EXPECT_EQ(texts(model, model.GroupIndex(TreeNodeKind::Cameras)), QStringList{QStringLiteral("DemoCamera")});
+    const QModelIndex objects = model.GroupIndex(TreeNodeKind::Objects);
+    const QStringList before = texts(model, objects);
+    const auto control = before.indexOf(QStringLiteral("Control points"));
+    const auto added = before.indexOf(QStringLiteral("New points"));
+    ASSERT_GE(control, 0);
+    ASSERT_GT(added, control);
+    EXPECT_FALSE(CurrentProject->Modified);
+
+    // "New points" dragged onto "Control points" takes its place.
+    QTreeView& view = form.ProjectTree().View();
+    view.selectionModel()->clearSelection();
+    const QModelIndex dragged = model.index(int(added), 0, objects);
+    view.selectionModel()->select(dragged, QItemSelectionModel::Select);
+    view.selectionModel()->setCurrentIndex(dragged, QItemSelectionModel::NoUpdate);
+    ASSERT_EQ(form.ProjectTree().ProjectTreeViewStartDrag(), TreeDragKind::Object);
+    form.ProjectTree().ProjectTreeViewDragDrop(model.index(int(control), 0, objects));
+    EXPECT_TRUE(CurrentProject->Modified);
+    const QStringList moved = objectNames();
+    ASSERT_EQ(moved.indexOf(QStringLiteral("New points")), control);
+    EXPECT_EQ(texts(model, objects).at(control), QStringLiteral("New points"));
+
+    // Ctrl+S saves under the same name.
+    QAction* save = form.Command(QStringLiteral("Projektspeichern1"));
+    ASSERT_EQ(save->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    form.activateWindow();
+    QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+    if (CurrentProject->Modified)  // no active window on some platforms: the item the keys trigger
+        save->trigger();
+    EXPECT_FALSE(CurrentProject->Modified);
+
+    form.Command(QStringLiteral("Projektschliessen1"))->trigger();
+    ASSERT_FALSE(CurrentProject);
+
+    QAction* first = form.Command(QStringLiteral("HistoryMenu1"));
+    ASSERT_TRUE(first && first->isVisible());
+    EXPECT_TRUE(first->text().endsWith(demo)) << first->text().toStdString();
+    first->trigger();
+    ASSERT_TRUE(CurrentProject && CurrentProject->FileName == demo);
+    EXPECT_EQ(objectNames(), moved);
+    EXPECT_EQ(texts(model, model.GroupIndex(TreeNodeKind::Objects)).at(control), QStringLiteral("New points"));
+    EXPECT_FALSE(CurrentProject->Modified);
+    dialogs.Press(mrNo);
+    form.close();
+}
