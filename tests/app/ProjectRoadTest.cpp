@@ -28,7 +28,7 @@ QStringList objectNames()
 {
     QStringList names;
     for (int i = 0; i < ProjectObjects.Count(); ++i)
-        names << ProjectObjects.Object(i)->Body->Name;
+        names << ProjectObjects.Object(i)->Body;
     return names;
 }
 
