@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "AlgorithmBlock.h"
 #include "Bodies.h"
 #include "ProgramState.h"
 #include "ProjectInfo.h"
@@ -129,7 +130,7 @@ void TProjectForm::FormShow()
     LabelObjects->setText(QString::number(ProjectObjects.Count()));
     LabelCameras->setText(QString::number(ProjectCameras.Count()));
     LabelModels->setText(QString::number(ProjectModels.Count()));
-    LabelTemplates->setText(QStringLiteral("0"));
+    LabelTemplates->setText(QString::number(TemplateHost().TemplateCount(TemplateListTemplates)));
     UpdateImageMemory(ProjectImages);
     LabelBitmaps->setText(FormatMegabytes(ProjectImages.ImageMemoryTotal, 2));
     LabelWindows->setText(FormatMegabytes(ProjectImages.WindowMemoryTotal, 2));

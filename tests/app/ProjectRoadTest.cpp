@@ -40,6 +40,8 @@ TEST(ProjectRoad, OpenReorderSaveCloseAndReopenFromTheHistory)
     TempFolder folder;
     DialogScript dialogs;
     const QString demo = CopyDemoProject(folder);
+    // The demo is a write-protected sample; the road is about a user's own project.
+    ASSERT_TRUE(ReplaceInFile(demo, QStringLiteral("## Tevo"), QStringLiteral("# Tevo")));
     dialogs.SignIn();
     TMainForm form(QStringList{QStringLiteral("tevo")});
     ApplicationSettings.LoadWindows = 2;  // no bitmaps: the road is about the tree and the file

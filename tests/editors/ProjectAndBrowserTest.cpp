@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "AlgorithmBlock.h"
 #include "BrowserForm.h"
 #include "CameraBrowserForm.h"
 #include "CameraBrowserRules.h"
@@ -71,6 +72,22 @@ TEST_F(ProjectInfoTest, OkStoresOperatorDescriptionAndReadOnlyAttribute)
     form.CheckBox1->setChecked(false);
     form.BitBtn1->click();
     EXPECT_FALSE(IsFileReadOnly(CurrentProject->FileName));
+}
+
+TEST_F(ProjectInfoTest, TemplatesCountTheLoadedTemplateList)
+{
+    struct TwoTemplates : TTemplateHost {
+        int TemplateCount(int list) const override { return list == TemplateListTemplates ? 2 : 5; }
+    } host;
+    CurrentProject = std::make_unique<TProjectParameters>();
+    TProjectForm form;
+    form.show();
+    EXPECT_EQ(form.LabelTemplates->text(), QStringLiteral("0"));
+    form.hide();
+    InstallTemplateHost(&host);
+    form.show();
+    InstallTemplateHost(nullptr);
+    EXPECT_EQ(form.LabelTemplates->text(), QStringLiteral("2"));
 }
 
 // ---- Camera browser ----------------------------------------------------------------------------------
