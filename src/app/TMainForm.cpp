@@ -66,8 +66,19 @@ public:
         viewport()->update();
     }
     bool HasPicture() const { return !picture_.isNull(); }
+    // A click on the picture itself (not on an image window).
+    std::function<void()> OnPictureClick;
 
 protected:
+    bool viewportEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && !picture_.isNull() && OnPictureClick)
+            QTimer::singleShot(0, this, [this] {
+                if (OnPictureClick)
+                    OnPictureClick();
+            });
+        return QMdiArea::viewportEvent(event);
+    }
     void paintEvent(QPaintEvent* event) override
     {
         if (picture_.isNull()) {
@@ -221,6 +232,16 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
         timer1_->setInterval(ApplicationSettings.AutoSaveInterval);
     WriteLogLine(QStringLiteral("Windows login=") + GetWindowsLoginName());
 
+    area->OnPictureClick = [this, area] {
+        const int answer = ShowMessageBox(
+            QStringLiteral("If Tevo does not do exactly it should, stay cool and\ra) read the instruction manual or b) "
+                           "ask the programmer :-)\rShow background image again?"),
+            MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No}));
+        if (answer == mrNo) {
+            area->SetPicture(QPixmap());
+            ApplicationSettings.Background = 0;
+        }
+    };
     if (ApplicationSettings.Background != 0) {
         const QString background = LocateResourceFile(QStringLiteral("TevoBg.jpg"));
         QPixmap picture;

@@ -31,15 +31,6 @@
 #include "TextFiles.h"
 #include "TreeCommandRules.h"
 
-namespace {
-
-QString fileNameOnly(const QString& path)
-{
-    return QFileInfo(path).fileName();
-}
-
-}  // namespace
-
 // ---- Loading ---------------------------------------------------------------------------------------
 
 void TMainForm::Bildladen1Click()

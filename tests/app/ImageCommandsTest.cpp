@@ -23,6 +23,7 @@
 #include "CommandContracts.h"
 #include "CommandFramework.h"
 #include "FrameRegistry.h"
+#include "ImageCommandRules.h"
 #include "ImageRecord.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
@@ -82,6 +83,8 @@ protected:
     {
         QAction* action = form->Command(QLatin1String(name));
         ASSERT_TRUE(action) << name;
+        form->UpdateMenuState();
+        ASSERT_TRUE(action->isEnabled()) << name;
         action->trigger();
     }
     // Selects the nodes (the last one focused), as a Ctrl-click on each would.
@@ -113,9 +116,28 @@ TEST_F(ImageCommandsTest, ShowAllStepZoomCopyPasteDeleteAndEscapeOnTheDemo)
     ASSERT_TRUE(form->ImageWindowList().empty());
 
     trigger("PopupAlleBilderauswaehlen1");
+    // The right button on image 1 keeps the selection and makes the image current.
+    QTreeView& view = form->ProjectTree().View();
+    const QModelIndex first = model().ImageIndex(image(1));
+    view.scrollTo(first);
+    QMenu* popup = form->ProjectTreeViewContextPopup(view.visualRect(first).center(), false);
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->objectName(), QStringLiteral("PopupMenuImageTree"));
+    EXPECT_EQ(CurrentImage, image(1));
+    EXPECT_EQ(form->SelectedTreeNodes().size(), 4u);
     trigger("PopupLadenundBildfenster1");
     ASSERT_EQ(form->ImageWindowList().size(), 4u);
     EXPECT_EQ(CommandMode, 0);
+    // Set TEVO_SCREENSHOT to a PNG path to look at the window, its tool bars and the image popup.
+    if (const QString shot = qEnvironmentVariable("TEVO_SCREENSHOT"); !shot.isEmpty()) {
+        form->grab().save(shot);
+        form->UpdateMenuState();
+        QMenu* popup = form->SelectTreePopupMenu(model().GroupIndex(TreeNodeKind::Images));
+        popup->popup(form->mapToGlobal(QPoint(100, 100)));
+        QTest::qWait(100);
+        popup->grab().save(QString(shot).replace(QStringLiteral(".png"), QStringLiteral("_popup.png")));
+        popup->hide();
+    }
 
     // The next image button goes from image 1 to image 2.
     form->ShowImageWindow(image(1));
@@ -133,7 +155,7 @@ TEST_F(ImageCommandsTest, ShowAllStepZoomCopyPasteDeleteAndEscapeOnTheDemo)
     EXPECT_DOUBLE_EQ(ActiveImageWindow->Scale(), 0.5);
     release("tbZoom100", Qt::LeftButton);
     EXPECT_DOUBLE_EQ(ActiveImageWindow->Scale(), 1.0);
-    EXPECT_EQ(zoom->text(), QStringLiteral("100%"));
+    EXPECT_EQ(zoom->text(), ZoomText(1.0));
 
     // Copy takes the whole picture in the normal mode; Paste adds it as image 5.
     QApplication::clipboard()->clear();
@@ -228,6 +250,7 @@ TEST_F(ImageCommandsTest, DeleteAsksEachObjectAndAClosedBoxKeepsIt)
     ASSERT_GE(objects, 2);
     const QString first = ProjectObjects.Object(0)->Body;
     const QString second = ProjectObjects.Object(1)->Body;
+    CurrentObject = ProjectObjects.Object(0);
     select({child(TreeNodeKind::Objects, 0), child(TreeNodeKind::Objects, 1)});
     // The last selected is asked first: Yes; the box of the other is closed without an answer.
     dialogs.Press(mrYes);
@@ -244,6 +267,7 @@ TEST_F(ImageCommandsTest, CopiedObjectsPasteUnderNumberedNamesAndSortsAreOrdinal
 {
     open();
     const QString name = ProjectObjects.Object(0)->Body;
+    CurrentObject = ProjectObjects.Object(0);
     select({child(TreeNodeKind::Objects, 0)});
     trigger("PopupObjektKopieren1");
     trigger("PopupObjektEinfuegen1");
@@ -276,6 +300,7 @@ TEST_F(ImageCommandsTest, AStereoModelFromThreeSelectedImagesTakesTheFirstTwoInT
 {
     open();
     const int models = ProjectModels.Count();
+    CurrentImage = image(2);
     // Selected from the last to the second: tree order still decides.
     select({child(TreeNodeKind::Images, 3), child(TreeNodeKind::Images, 2), child(TreeNodeKind::Images, 1)});
     trigger("PopupBildStereomodellbilden1");
@@ -308,11 +333,12 @@ TEST_F(ImageCommandsTest, CameraPropertiesShowTheEditorOnceAndDoubleClicksOpenTh
     ASSERT_GE(ProjectCameras.Count(), 1);
     CurrentProject->Modified = false;
     select({child(TreeNodeKind::Cameras, 0)});
+    CurrentCamera = ProjectCameras.Object(0);
     QAction* parameters = form->Command(QStringLiteral("PopupKameraEigenschaften1"));
     form->UpdateMenuState();
     EXPECT_TRUE(parameters->isVisible());
     dialogs.Accept();
-    parameters->trigger();
+    trigger("PopupKameraEigenschaften1");
     EXPECT_EQ(editorShown, 1);
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_TRUE(ProjectCameras.Object(0)->Modified);
