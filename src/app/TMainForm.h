@@ -184,6 +184,7 @@ public:
     void MessenBildmassstab1Click();
     void ObjektePolygone1Click();
     void Grafik3DViewer1Click();
+    void ObjekteTriangulation1Click();
     void tbObjectMeasClick() { RunTableCommand(QStringLiteral("MessenObjektkoordinaten1")); }
 
     // ---- Project tree popups (TMainFormPopups.cpp) -------------------------------------------------

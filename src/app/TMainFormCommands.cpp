@@ -17,7 +17,9 @@
 #include "ImageRecord.h"
 #include "ImageWindows.h"
 #include "MessageForms.h"
+#include "ObjectExportSelection.h"
 #include "ProgramState.h"
+#include "Triangulation.h"
 #include "StereoModels.h"
 
 namespace {
@@ -242,4 +244,41 @@ void TMainForm::Grafik3DViewer1Click()
         view->show();
         view->raise();
     }
+}
+
+void TMainForm::ObjekteTriangulation1Click()
+{
+    const QString help = QStringLiteral("Objekte_Dreiecksvermaschung");
+    if (!CheckPreconditions(NeedObject, help))
+        return;
+    bool activeOnly = false;
+    const int bits = SelectObjectsForExport(CurrentObject && CurrentObject->Points, CurrentObject && CurrentObject->PointCloud,
+                                            false, false, false, activeOnly);
+    if (bits == 0 || !CurrentObject)
+        return;
+    TBodyRecord* body = CurrentObject;
+    ShowWaitMessage(QStringLiteral("Process running: \rTriangular meshing"));
+    int count = 0;
+    // Each chosen kind in turn; too little data ends without triangles and without a message.
+    const std::pair<int, std::uint8_t> kinds[] = {{ExportObjectPoints, TriangulateObjectPoints},
+                                                  {ExportPointCloud, TriangulatePointCloud},
+                                                  {ExportPolygons, TriangulatePolygons}};
+    for (const auto& [bit, source] : kinds) {
+        if (!(bits & bit))
+            continue;
+        const bool enough = bit == ExportObjectPoints ? body->Points && body->Points->Count >= 3
+                            : bit == ExportPointCloud ? body->PointCloud && body->PointCloud->CloudCount >= 3
+                                                      : body->Polygons != nullptr;
+        if (!enough) {
+            HideWaitMessage();
+            return;
+        }
+        TriangulateObject(body, source, count, this);
+    }
+    if (count > 0 && CurrentProject)
+        CurrentProject->Modified = true;
+    HideWaitMessage();
+    ShowMessageBoxHelp(QString::number(count) + QStringLiteral(" triangles created"), MessageKind::Information,
+                       ButtonSet({MessageButton::OK, MessageButton::Help}), help);
+    UpdateObjectTree();
 }

@@ -126,6 +126,7 @@ const TCommandBinding commandBindings[] = {
     {"Objekteigenschaften1", nullptr, "TObjectPropertiesForm"},
     {"ObjektePolygone1", &TMainForm::ObjektePolygone1Click, "FramePolygons"},
     {"ObjekteUmrechnen1", nullptr, "TTransCoordForm"},
+    {"ObjekteTriangulation1", &TMainForm::ObjekteTriangulation1Click},
     {"ObjekteElemente1", nullptr, "TCreateElementsForm"},
     {"ObjekteFiltern1", nullptr, "TFilterPointsForm"},
     {"ObjekteDeformationen1", nullptr, "TDeformationsForm"},

@@ -8,7 +8,10 @@
 #include <QClipboard>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QMdiArea>
 #include <QMenu>
 #include <QRegularExpression>
@@ -29,6 +32,7 @@
 #include "ModalRun.h"
 #include "ProgramState.h"
 #include "ProjectTree.h"
+#include "SelectForms.h"
 #include "Settings.h"
 #include "StereoModels.h"
 #include "TMainForm.h"
@@ -429,6 +433,37 @@ TEST_F(ImageCommandsTest, FrameCommandsCheckTheirFramesAndToggles)
     form->RunTableCommand(QStringLiteral("MessenPunktwolke1"));
     EXPECT_TRUE(shown("FramePointCloud"));
     EXPECT_EQ(frame("FramePointCloud")->prepares, 2);
+}
+
+TEST_F(ImageCommandsTest, MeshingTheChosenObjectsPointsCountsItsTriangles)
+{
+    open();
+    TBodyRecord* points = nullptr;
+    const int row = ProjectObjects.GetBody(QStringLiteral("New points"), points);
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(points->Points && points->Points->Count >= 3);
+    CurrentObject = points;
+
+    // Cancelled: nothing is meshed.
+    dialogs.Reject();
+    trigger("ObjekteTriangulation1");
+    EXPECT_EQ(points->Triangles.TriangleCount, 0);
+
+    dialogs.Then([row](QDialog& dialog) {
+        auto* chooser = qobject_cast<TObjectItemsForm*>(&dialog);
+        ASSERT_TRUE(chooser);
+        EXPECT_TRUE(chooser->CheckBox1->isEnabled());
+        EXPECT_FALSE(chooser->CheckBox3->isEnabled()) << "polygons are not meshed here";
+        chooser->ListBox1->setCurrentRow(row);
+        chooser->CheckBox1->setChecked(true);
+        chooser->BitBtn1->click();
+    });
+    CurrentProject->Modified = false;
+    trigger("ObjekteTriangulation1");
+    ASSERT_GT(points->Triangles.TriangleCount, 0);
+    EXPECT_EQ(dialogs.shown.last(), QString::number(points->Triangles.TriangleCount) + QStringLiteral(" triangles created"));
+    EXPECT_EQ(CurrentObject, points);
+    EXPECT_TRUE(CurrentProject->Modified);
 }
 
 }  // namespace
