@@ -466,4 +466,72 @@ TEST_F(ImageCommandsTest, MeshingTheChosenObjectsPointsCountsItsTriangles)
     EXPECT_TRUE(CurrentProject->Modified);
 }
 
+TEST_F(ImageCommandsTest, NewEntriesBitmapsSaveAllAndDeletedCoordinates)
+{
+    open();
+    // New on each branch: the first free counter name.
+    const int images = ProjectImages.Count(), objects = ProjectObjects.Count(), models = ProjectModels.Count();
+    select({model().GroupIndex(TreeNodeKind::Images)});
+    trigger("PopupNeuesBild1");
+    ASSERT_EQ(ProjectImages.Count(), images + 1);
+    EXPECT_TRUE(CurrentImage && CurrentImage->ImageFile.startsWith(QStringLiteral("Image")));
+    select({model().GroupIndex(TreeNodeKind::Objects)});
+    trigger("PopupNeuesObjekt1");
+    ASSERT_EQ(ProjectObjects.Count(), objects + 1);
+    EXPECT_EQ(CurrentObject->Body, QStringLiteral("Object1"));
+    select({model().GroupIndex(TreeNodeKind::Models)});
+    trigger("PopupNeuesModell1");
+    ASSERT_EQ(ProjectModels.Count(), models + 1);
+    EXPECT_EQ(CurrentModel->ModelName, QStringLiteral("Model1"));
+
+    // Create bitmap takes the camera's size; Remove bitmap asks to save the new picture first.
+    TImageRecord* first = image(1);
+    ASSERT_FALSE(first->Picture);
+    ASSERT_TRUE(first->Camera && first->Camera->Interior.Sx > 0);
+    CurrentImage = first;
+    select({model().ImageIndex(first)});
+    trigger("PopupBitmapErzeugen1");
+    ASSERT_TRUE(first->Picture);
+    EXPECT_EQ(first->Picture->Width(), first->Camera->Interior.Sx);
+    EXPECT_TRUE(first->Picture->Modified());
+    dialogs.Press(mrNo);
+    trigger("PopupBitmapEntfernen1");
+    EXPECT_FALSE(first->Picture);
+    EXPECT_EQ(dialogs.shown.last(), QStringLiteral("Save new or modified images?"));
+
+    // Save all images writes prefix + name + suffix beside the file.
+    trigger("PopupBitmapLaden1");
+    ASSERT_TRUE(first->Picture);
+    first->Picture->SetModified(true);
+    const QString folderOfImage = QFileInfo(first->ImageFile).absolutePath();
+    dialogs.Then([](QDialog& dialog) {
+        auto* question = qobject_cast<TMessageForm*>(&dialog);
+        ASSERT_TRUE(question);
+        question->EditValue1->setText(QStringLiteral("a"));
+        question->EditValue2->setText(QStringLiteral("b"));
+        question->done(mrYes);
+    });
+    trigger("AlleBilderspeichern1");
+    EXPECT_EQ(first->ImageFile, folderOfImage + QStringLiteral("/ademo1b.png"));
+    EXPECT_TRUE(QFileInfo::exists(first->ImageFile));
+    EXPECT_FALSE(first->Picture->Modified());
+
+    // Delete coordinates over images 1 to 3: All at the first question empties the other two too.
+    dialogs.Then([](QDialog& dialog) {
+        auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
+        ASSERT_TRUE(chooser);
+        for (int row = 0; row < 3; ++row)
+            chooser->ListBox1->item(row)->setSelected(true);
+        chooser->BitBtn1->click();
+    });
+    dialogs.Press(mrAll);
+    const int before = int(dialogs.shown.size());
+    trigger("BilderBildkoordinatenLoeschen1");
+    EXPECT_EQ(int(dialogs.shown.size()), before + 2) << "the chooser and one question";
+    for (int number : {1, 2, 3})
+        EXPECT_TRUE(!image(number)->ImagePoints || image(number)->ImagePoints->Count == 0) << number;
+    ASSERT_TRUE(image(4)->ImagePoints);
+    EXPECT_GT(image(4)->ImagePoints->Count, 0);
+}
+
 }  // namespace
