@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDockWidget>
+#include <QFile>
 #include <QFileInfo>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -532,6 +533,36 @@ TEST_F(ImageCommandsTest, NewEntriesBitmapsSaveAllAndDeletedCoordinates)
         EXPECT_TRUE(!image(number)->ImagePoints || image(number)->ImagePoints->Count == 0) << number;
     ASSERT_TRUE(image(4)->ImagePoints);
     EXPECT_GT(image(4)->ImagePoints->Count, 0);
+}
+
+TEST_F(ImageCommandsTest, LoadingPastTheMemoryLimitSkipsBitmapsForThisRunOnly)
+{
+    open();
+    ApplicationSettings.LoadWindows = 0;
+    // A sparse file larger than the limit: its size counts, its pixels are never read.
+    const QString big = folder.file(QStringLiteral("huge.png"));
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(ImageLoadMemoryLimit) + 1));
+    }
+    const QString small = folder.file(QStringLiteral("small.png"));
+    ASSERT_TRUE(QFile::copy(folder.file(QStringLiteral("demo1.png")), small));
+
+    dialogs.Choose(big);
+    trigger("Bildladen1");
+    ASSERT_EQ(ProjectImages.Count(), 5);
+    EXPECT_FALSE(ProjectImages.Object(4)->Picture);
+    EXPECT_TRUE(form->BitmapsOffThisRun());
+    EXPECT_EQ(ApplicationSettings.LoadWindows, 0) << "the user's setting is not changed";
+
+    // Later images of this run come without bitmaps too.
+    dialogs.Choose(small);
+    trigger("Bildladen1");
+    ASSERT_EQ(ProjectImages.Count(), 6);
+    EXPECT_FALSE(ProjectImages.Object(5)->Picture);
+    EXPECT_EQ(CurrentImage, ProjectImages.Object(5));
+    EXPECT_EQ(ApplicationSettings.LoadWindows, 0);
 }
 
 }  // namespace
