@@ -565,4 +565,29 @@ TEST_F(ImageCommandsTest, LoadingPastTheMemoryLimitSkipsBitmapsForThisRunOnly)
     EXPECT_EQ(ApplicationSettings.LoadWindows, 0);
 }
 
+TEST_F(ImageCommandsTest, CopyInTheRectangleModeTakesTheBandInPicturePixels)
+{
+    open();
+    form->ShowImageWindow(image(1));
+    ASSERT_TRUE(QTest::qWaitFor([] { return ActiveImageWindow != nullptr; }, 2000));
+    TChildForm1* window = ActiveImageWindow;
+    window->SizeImageWindow(true, 0, 0, 0.5);
+    ASSERT_DOUBLE_EQ(window->Scale(), 0.5);
+    form->SetWindowsMeasureMode(3);
+    // 100 x 50 window pixels at zoom 0.5.
+    window->Mouse().Band.setCoords(20, 30, 120, 80);
+    QApplication::clipboard()->clear();
+    trigger("BearbeitenKopieren1");
+    EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(200, 100));
+
+    // An empty band takes the whole picture; another mode copies nothing.
+    window->Mouse().Band.setCoords(0, 0, 0, 0);
+    trigger("BearbeitenKopieren1");
+    EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(800, 600));
+    QApplication::clipboard()->clear();
+    form->SetWindowsMeasureMode(11);
+    form->BearbeitenKopieren1Click();
+    EXPECT_TRUE(QApplication::clipboard()->image().isNull());
+}
+
 }  // namespace
