@@ -41,3 +41,17 @@ public:
     virtual ~TCameraEditor();
     virtual void SetCamera(TCameraRecord* camera) = 0;
 };
+
+// A dialog with pages: the page it opens on (set before it is shown).
+class TPagedDialog {
+public:
+    virtual ~TPagedDialog();
+    virtual void SetPage(int page) = 0;
+};
+
+// The image scale frame: the principal distance it starts with.
+class TImageScaleView {
+public:
+    virtual ~TImageScaleView();
+    virtual void SetPrincipalDistance(double principalDistance) = 0;
+};

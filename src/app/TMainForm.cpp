@@ -66,8 +66,19 @@ public:
         viewport()->update();
     }
     bool HasPicture() const { return !picture_.isNull(); }
+    // A click on the picture itself (not on an image window).
+    std::function<void()> OnPictureClick;
 
 protected:
+    bool viewportEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && !picture_.isNull() && OnPictureClick)
+            QTimer::singleShot(0, this, [this] {
+                if (OnPictureClick)
+                    OnPictureClick();
+            });
+        return QMdiArea::viewportEvent(event);
+    }
     void paintEvent(QPaintEvent* event) override
     {
         if (picture_.isNull()) {
@@ -154,10 +165,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
     toolBar->addWidget(cbImageList_);
     projectTreeControl_ = new TProjectTree(*this, *projectTree_, cbImageList_, this);
     connect(projectTreeControl_, &TProjectTree::ImageChosen, this, [this](int number) {
-        if (TImageRecord* image = GetImageRecord(ProjectImages, number)) {
-            CurrentImage = image;
-            SelectCurrentImage();
-        }
+        cbImageListSelect(QString::number(number));
     });
     pageControl_->addTab(projectTree_, QStringLiteral("Project"));
     auto* thumbs = new QScrollArea(pageControl_);
@@ -204,6 +212,9 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
 
     createCommands();
     SetEnglishCaptions(*this);
+    createToolBars();
+    connectTreeEvents();
+    BindMenuStateTargets();
 
     timer1_ = new QTimer(this);
     timer1_->setObjectName(QStringLiteral("Timer1"));
@@ -221,6 +232,16 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
         timer1_->setInterval(ApplicationSettings.AutoSaveInterval);
     WriteLogLine(QStringLiteral("Windows login=") + GetWindowsLoginName());
 
+    area->OnPictureClick = [this, area] {
+        const int answer = ShowMessageBox(
+            QStringLiteral("If Tevo does not do exactly it should, stay cool and\ra) read the instruction manual or b) "
+                           "ask the programmer :-)\rShow background image again?"),
+            MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No}));
+        if (answer == mrNo) {
+            area->SetPicture(QPixmap());
+            ApplicationSettings.Background = 0;
+        }
+    };
     if (ApplicationSettings.Background != 0) {
         const QString background = LocateResourceFile(QStringLiteral("TevoBg.jpg"));
         QPixmap picture;
@@ -294,6 +315,14 @@ bool TMainForm::FormShow()
 
     RebuildProjectTree();
     createFrames();
+    // The display switches show the settings just read.
+    const std::pair<const char*, bool> switches[] = {{"sbShowImagePoints", LayoutSettings.ImagePoint.Show != 0},
+                                                     {"sbShowObjectPoints", LayoutSettings.ObjectPoint.Show != 0},
+                                                     {"tbShowPointNumbers", LayoutSettings.ImagePoint.ShowLabels != 0},
+                                                     {"tbCursorLine", LayoutSettings.ShowCursorLine != 0}};
+    for (const auto& [name, on] : switches)
+        if (QAction* action = Command(QLatin1String(name)))
+            action->setChecked(on);
     WriteLogLine(QStringLiteral("Initialisation done"));
 
     // Without a signed-in student nothing more happens: the program ends.
@@ -539,7 +568,16 @@ void TMainForm::HideProgressBar()
 TImageRecord* TMainForm::AddImageToProject(TImageRecord* record, const QString& imageFile, int wantedNumber)
 {
     // The image windows' library does the work; without it no image joins the project.
-    return imageWindows_ ? imageWindows_->AddImageToProject(record, imageFile, wantedNumber) : record;
+    if (!imageWindows_)
+        return record;
+    // Load image's switch to images without bitmaps holds for this run only: the user setting is
+    // back as it was before anything can store it.
+    const std::uint8_t setting = ApplicationSettings.LoadWindows;
+    if (bitmapsOffThisRun_)
+        ApplicationSettings.LoadWindows = 2;
+    TImageRecord* added = imageWindows_->AddImageToProject(record, imageFile, wantedNumber);
+    ApplicationSettings.LoadWindows = setting;
+    return added;
 }
 
 void TMainForm::ShowImageWindow(TImageRecord* record)

@@ -4,6 +4,8 @@
 // libraries join through the frame registry.
 
 #include <QHash>
+#include <QModelIndex>
+#include <QPoint>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -20,6 +22,7 @@
 #include "MainServices.h"
 #include "ProjectLifecycle.h"
 #include "RecentProjects.h"
+#include "Utilities.h"
 
 class QComboBox;
 class QDialog;
@@ -37,6 +40,10 @@ class TProjectTree;
 struct TCommandBinding;
 struct TMenuState;
 class QAbstractButton;
+class QLineEdit;
+class QToolBar;
+class QToolButton;
+class TChildForm1;
 class QRadioButton;
 
 inline constexpr const char* kProgramTitle = "Tevo 2.5";
@@ -151,6 +158,110 @@ public:
     void Bildladen1Click();
     void MessenBildkoordinaten1Click();
 
+    // ---- Images menu and clipboard (TMainFormImages.cpp) ------------------------------------------
+    void Browser1Click();
+    void Bildspeichern1Click();
+    void AlleBilderspeichern1Click();
+    void BilderFiltern1Click();
+    void Bilderanlegen1Click();
+    void Bildzuordnungen1Click();
+    void MiniaturbilderErzeugen1Click();
+    void BildEigenschaften1Click();
+    void BilderBildkoordinatenLoeschen1Click();
+    void Bildverarbeitung1Click();
+    void Bilderzeugung1Click();
+    void BearbeitenKopieren1Click();
+    void BearbeitenEinfuegen1Click();
+    void Bildgrafikkopieren1Click();
+    // Load image switched to images without bitmaps for the rest of this run (never stored).
+    bool BitmapsOffThisRun() const { return bitmapsOffThisRun_; }
+
+    // ---- Measure to Processes (TMainFormCommands.cpp) ---------------------------------------------
+    // The frame and dialog commands of the table, run by their item's name; false when the name has
+    // no table entry.
+    bool RunTableCommand(const QString& item);
+    void InnereOrientierung1Click();
+    void MessenBildmassstab1Click();
+    void ObjektePolygone1Click();
+    void Grafik3DViewer1Click();
+    void ObjekteTriangulation1Click();
+    void tbObjectMeasClick() { RunTableCommand(QStringLiteral("MessenObjektkoordinaten1")); }
+
+    // ---- Project tree popups (TMainFormPopups.cpp) -------------------------------------------------
+    void ProjectTreeViewClick();
+    void ProjectTreeViewDblClick();
+    // The node at the position (view coordinates) becomes the selected one and its popup shows;
+    // returns the popup (nil: none). show false only prepares it (tests).
+    QMenu* ProjectTreeViewContextPopup(const QPoint& position, bool show = true);
+    // The popup a node's branch has (nil for none).
+    QMenu* SelectTreePopupMenu(const QModelIndex& node) const;
+    void PopupMenuObjectTreePopup();
+    void PopupAlleBilderauswaehlen1Click();
+    void PopupNummernauswaehlen1Click();
+    void PopupBilddateiOeffnen1Click();
+    void PopupLadenundBildfenster1Click();
+    void PopupBildfenster1Click();
+    void PopupBitmapLaden1Click();
+    void PopupBitmapErzeugen1Click();
+    void PopupBitmapEntfernen1Click();
+    void PopupNeuesBild1Click();
+    void PopupBildEntfernen1Click();
+    void PopupBildDuplizieren1Click();
+    void PopupBildKopieren1Click();
+    void PopupBildEinfuegen1Click();
+    void PopupObjektEinfuegen1Click();
+    void PopupBilderSortieren1Click();
+    void PopupObjektSortieren1Click();
+    void PopupObjektAktiv1Click();
+    void PopupObjektAuswaehlen1Click();
+    void PopupBildEigenschaften1Click();
+    void PopupBildStereomodellbilden1Click();
+    void PopupModellBildertauschen1Click();
+    void PopupModelleBilderanzeigen1Click();
+    void tbLoadAllImagesClick();
+    // Residual statistics of every image.
+    void UpdateAllImageStatistics();
+    // The tree's selected nodes in selection order, and the focused one.
+    std::vector<QModelIndex> SelectedTreeNodes() const;
+    QModelIndex SelectedTreeNode() const;
+
+    // ---- Tool bars and keys (TMainFormToolBars.cpp) -------------------------------------------------
+    void tbLoadLastClick();
+    void tbZoom100MouseUp(Qt::MouseButton button);
+    void tbZoomFitMouseUp(Qt::MouseButton button);
+    void EditZoomKeyUp(int key);
+    void ZoomSpinButton1DownClick();
+    void ZoomSpinButton1UpClick();
+    void cbImageListSelect(const QString& text);
+    void tbPreviousImageMouseUp(Qt::MouseButton button);
+    void tbNextImageMouseUp(Qt::MouseButton button);
+    void Kontrastregler1Click();
+    void tbShowXYCoordsClick();
+    void tbClearGraphicsClick();
+    void sbShowImagePointsClick();
+    void sbShowObjectPointsClick();
+    void tbShowPointNumbersClick();
+    void tbNormalModeClick();
+    void tbMagnifyClick();
+    void tbSelectRectClick();
+    void tbCursorLineClick();
+    void tbPencilClick();
+    void tbPipetteClick();
+    void PanelColorClick();
+    void SchalterHilfe1Click();
+    void Timer3Timer();
+    void SetPaintColor(TColor color);
+    TColor PaintColor() const { return paintColor_; }
+    // The key handler shared by the main window, the image windows and the 3D view (shift: bit 0
+    // Shift, 1 Alt, 2 Ctrl).
+    void HandleShortcutKey(int key, int shift);
+    // Every image window in the MDI area, the first opened first.
+    std::vector<TChildForm1*> ImageWindowList() const;
+    // The screen shots of F11 and F12 go here (CurrentFolder when empty); tests point it elsewhere.
+    int ScreenShotCounter = 0;
+    int NewModelCounter = 0;
+    bool MeasureAbortFlag = false;
+
     // Pattern A: a command frame. Preconditions (bits, help keyword) and the extra check first;
     // then the command begins, the other command frames hide (unless keepOthers) and the frame is
     // prepared (prepare runs first when given) and shown; a frame still visible (Tag 1, or with
@@ -178,6 +289,7 @@ public:
         const char* Dialog = nullptr;
         bool Kept = false;
         bool Modifies = false;
+        std::uint8_t Value = 0;  // the command value it begins with
         std::function<void(QDialog&)> Before{};
         std::function<void(QDialog&, int)> After{};
     };
@@ -211,6 +323,15 @@ public:
 
     // ---- TImageWindowHost (status panels and menu state are the services' own)
     void CurrentImageSelected(TImageRecord* record, bool changed) override;
+    void HandleShortcutKey(int key, Qt::KeyboardModifiers modifiers) override;
+    void PreviousImage() override { tbPreviousImageMouseUp(Qt::LeftButton); }
+    void NextImage() override { tbNextImageMouseUp(Qt::LeftButton); }
+    void ZoomOriginalSize() override { tbZoom100MouseUp(Qt::LeftButton); }
+    void ZoomFit() override { tbZoomFitMouseUp(Qt::LeftButton); }
+    void ToggleCursorLine() override { tbCursorLineClick(); }
+    void CopyImage() override { BearbeitenKopieren1Click(); }
+    void PaintColorChanged(TColor colour) override;
+    void UpdateZoomDisplay(bool hasWindow, double scale) override;
     bool IsClearingProject() const override { return lifecycle_.Clearing(); }
     void StartImageMeasurement() override;
     bool IsImageMeasurementFrameVisible() const override;
@@ -236,6 +357,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -265,6 +387,14 @@ private:
     void handleCommand(const TCommandBinding& command);
     bool commandAvailable(const TCommandBinding& command) const;
     void runExerciseFrame(int mode);
+    void createToolBars();
+    void connectTreeEvents();
+    void showImageWindowsOfSelection(bool recomputeEach);
+    bool imageNodeWithRecord(const QModelIndex& node) const;
+    void stepToImage(int index);
+    void fitWindows(bool all);
+    void showImagesOfStatus(TImageRecord* image);
+    void screenShot(bool whole, bool toFile);
 
 
     TProjectLifecycle lifecycle_;
@@ -300,4 +430,11 @@ private:
     QAction* historyLine_ = nullptr;
     std::unique_ptr<TImageWindowProvider> imageWindows_;
     std::function<bool()> newerVersionCheck_;
+    bool bitmapsOffThisRun_ = false;
+    TColor paintColor_ = 0x000000FF;
+    QToolBar* toolBar2_ = nullptr;
+    QLineEdit* editZoom_ = nullptr;
+    QToolButton* panelColor_ = nullptr;
+    QTimer* timer3_ = nullptr;
+    QTimer* timer4_ = nullptr;
 };

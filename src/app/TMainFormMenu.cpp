@@ -45,6 +45,8 @@ TExerciseView::~TExerciseView() = default;
 TProjectFileChooser::~TProjectFileChooser() = default;
 TCameraFileChooser::~TCameraFileChooser() = default;
 TCameraEditor::~TCameraEditor() = default;
+TPagedDialog::~TPagedDialog() = default;
+TImageScaleView::~TImageScaleView() = default;
 
 // What an information frame needs before its toggle shows it.
 enum class FrameCondition : std::uint8_t { None, Image, Object };
@@ -81,9 +83,68 @@ const TCommandBinding commandBindings[] = {
     {"KameraTabelle1", &TMainForm::KameraTabelle1Click, "TCameraTableForm"},
     {"KameraBrowser1", &TMainForm::KameraBrowser1Click, "TCameraBrowserForm"},
     {"Optik1", &TMainForm::Optik1Click, "TOpticsForm"},
-    // Images and Measure
+    // Edit: the clipboard
+    {"BearbeitenKopieren1", &TMainForm::BearbeitenKopieren1Click},
+    {"BearbeitenEinfuegen1", &TMainForm::BearbeitenEinfuegen1Click},
+    {"Bildgrafikkopieren1", &TMainForm::Bildgrafikkopieren1Click},
+    // Images
+    {"Browser1", &TMainForm::Browser1Click, "TBrowserForm"},
     {"Bildladen1", &TMainForm::Bildladen1Click},
+    {"Bildspeichern1", &TMainForm::Bildspeichern1Click},
+    {"AlleBilderspeichern1", &TMainForm::AlleBilderspeichern1Click},
+    {"BilderFiltern1", &TMainForm::BilderFiltern1Click, "TFilterPointsForm"},
+    {"Bilderanlegen1", &TMainForm::Bilderanlegen1Click, "TNewImagesForm"},
+    {"Bildzuordnungen1", &TMainForm::Bildzuordnungen1Click, "TImageListForm"},
+    {"MiniaturbilderErzeugen1", &TMainForm::MiniaturbilderErzeugen1Click},
+    {"BildEigenschaften1", &TMainForm::BildEigenschaften1Click, "TImagePropertiesForm"},
+    {"BilderBildkoordinatenLoeschen1", &TMainForm::BilderBildkoordinatenLoeschen1Click},
+    {"Bildverarbeitung1", &TMainForm::Bildverarbeitung1Click, "TImageCorrForm"},
+    {"Bilderzeugung1", &TMainForm::Bilderzeugung1Click, "TCreateImagesForm"},
+    {"Kontrastregler1", &TMainForm::Kontrastregler1Click, "FrameContrast"},
+    // Measure to Processes: the frame and dialog rows of the command table (TMainFormCommands.cpp)
     {"MessenBildkoordinaten1", &TMainForm::MessenBildkoordinaten1Click, "FrameImageMeas"},
+    {"MessenBildkonturen1", nullptr, "FrameEdgeMeas"},
+    {"MessenPasspunkte1", nullptr, "FrameGCPMeas"},
+    {"MessenObjektkoordinaten1", nullptr, "FrameObjectMeas"},
+    {"MessenPunktwolke1", nullptr, "FramePointCloud"},
+    {"MessenStereo1", nullptr, "TStereoForm"},
+    {"MessenVorwaertsschnitt1", nullptr, "TIntersectForm"},
+    {"InnereOrientierung1", &TMainForm::InnereOrientierung1Click, "FrameInterior"},
+    {"MessenBildmassstab1", &TMainForm::MessenBildmassstab1Click, "FrameImageScale"},
+    {"Rueckwaertsschnitt1", nullptr, "FrameResect"},
+    {"RelativeOrientierung1", nullptr, "FrameRelOri"},
+    {"Modelle1", nullptr, "TModelPropertiesForm"},
+    {"Drehmatrizen1", nullptr, "TRotationForm"},
+    {"Eingabedaten1", nullptr, "TAxOriInputForm"},
+    {"Bildentzerrung1", nullptr, "TRectificationForm"},
+    {"BildzuBild1", nullptr, "FrameImageToImage"},
+    {"Bildtransformation1", nullptr, "FrameImageTrans"},
+    {"Transformationen1", nullptr, "TImageTransForm"},
+    {"Normalbilder1", nullptr, "TNormalImagesForm"},
+    {"Anaglyphenbild1", nullptr, "TAnaglyphForm"},
+    {"Verzeichnungsfrei1", nullptr, "TDistFreeForm"},
+    {"Objekteigenschaften1", nullptr, "TObjectPropertiesForm"},
+    {"ObjektePolygone1", &TMainForm::ObjektePolygone1Click, "FramePolygons"},
+    {"ObjekteUmrechnen1", nullptr, "TTransCoordForm"},
+    {"ObjekteTriangulation1", &TMainForm::ObjekteTriangulation1Click},
+    {"ObjekteElemente1", nullptr, "TCreateElementsForm"},
+    {"ObjekteFiltern1", nullptr, "TFilterPointsForm"},
+    {"ObjekteDeformationen1", nullptr, "TDeformationsForm"},
+    {"ObjekteBildzuObjekt1", nullptr, "TImageToObjectForm"},
+    {"ObjektePunktwolkenEinfaerben1", nullptr, "TColorPointCloudsForm"},
+    {"ObjektePunktbildererzeugen1", nullptr, "TPointImagesForm"},
+    {"Grafik3DViewer1", &TMainForm::Grafik3DViewer1Click, "TPhoto3DViewForm1"},
+    {"GrafikFootprints1", nullptr, "TFootprintForm"},
+    {"GrafikVerzeichnungskurven1", nullptr, "TCurvesForm"},
+    {"GrafikAnalyseneu1", nullptr, "TAnalysisNewForm"},
+    {"SimulationBildkoordinaten1", nullptr, "TSimuImageCoordsForm"},
+    {"SimulationRauschen1", nullptr, "TNoiseForm"},
+    {"SimulationVorwaertsschnitt1", nullptr, "TSimuIntersectForm"},
+    {"SimulationRueckwaertsschnitt1", nullptr, "TSimuResectForm"},
+    {"Simulation6DOF1", nullptr, "TSimu6dofForm"},
+    {"SimulationEllipsen1", nullptr, "TSimuEllipseForm"},
+    {"SimulationBilder1", nullptr, "TSimuRealImagesForm"},
+    {"ProzesseStapelverarbeitung1", nullptr, "TBatchProcessForm"},
     // Windows: information frames shown and hidden by their items
     {"FrameKoordinaten1", nullptr, "FrameCoord1"},
     {"ZoomFenster1", nullptr, "FrameZoomImages"},
@@ -109,6 +170,45 @@ const TCommandBinding commandBindings[] = {
     {"PopupNeueKamera1", &TMainForm::KameraListe1Click, "TCameraNewForm"},
     {"PopupCameraBrowser1", &TMainForm::KameraBrowser1Click, "TCameraBrowserForm"},
     {"PopupBilderladen1", &TMainForm::Bildladen1Click},
+    {"PopupBilderanlegen1", &TMainForm::Bilderanlegen1Click, "TNewImagesForm"},
+    // The tree's own popup commands
+    {"PopupAlleBilderauswaehlen1", &TMainForm::PopupAlleBilderauswaehlen1Click},
+    {"PopupNummernauswaehlen1", &TMainForm::PopupNummernauswaehlen1Click},
+    {"PopupBilddateiOeffnen1", &TMainForm::PopupBilddateiOeffnen1Click},
+    {"PopupLadenundBildfenster1", &TMainForm::PopupLadenundBildfenster1Click},
+    {"PopupBitmapLaden1", &TMainForm::PopupBitmapLaden1Click},
+    {"PopupBitmapErzeugen1", &TMainForm::PopupBitmapErzeugen1Click},
+    {"PopupBitmapEntfernen1", &TMainForm::PopupBitmapEntfernen1Click},
+    {"PopupBildfenster1", &TMainForm::PopupBildfenster1Click},
+    {"PopupNeuesBild1", &TMainForm::PopupNeuesBild1Click},
+    {"PopupBildEntfernen1", &TMainForm::PopupBildEntfernen1Click},
+    {"PopupBildDuplizieren1", &TMainForm::PopupBildDuplizieren1Click},
+    {"PopupBildKopieren1", &TMainForm::PopupBildKopieren1Click},
+    {"PopupBildEinfuegen1", &TMainForm::PopupBildEinfuegen1Click},
+    {"PopupBilderSortieren1", &TMainForm::PopupBilderSortieren1Click},
+    {"PopupBildStereomodellbilden1", &TMainForm::PopupBildStereomodellbilden1Click},
+    {"PopupBildEigenschaften1", &TMainForm::PopupBildEigenschaften1Click, "TImagePropertiesForm"},
+    {"PopupKameraLoeschen1", &TMainForm::PopupBildEntfernen1Click},
+    {"PopupKameraDuplizieren1", &TMainForm::PopupBildDuplizieren1Click},
+    {"PopupKameraEigenschaften1", &TMainForm::PopupBildEigenschaften1Click, "TEditCameraForm"},
+    {"PopupObjektAuswaehlen1", &TMainForm::PopupObjektAuswaehlen1Click},
+    {"PopupNeuesObjekt1", &TMainForm::PopupNeuesBild1Click},
+    {"PopupObjektEntfernen1", &TMainForm::PopupBildEntfernen1Click},
+    {"PopupObjektDuplizieren1", &TMainForm::PopupBildDuplizieren1Click},
+    {"PopupObjektKopieren1", &TMainForm::PopupBildKopieren1Click},
+    {"PopupObjektEinfuegen1", &TMainForm::PopupObjektEinfuegen1Click},
+    {"PopupObjektAktiv1", &TMainForm::PopupObjektAktiv1Click},
+    {"PopupObjektEigenschaften1", &TMainForm::PopupBildEigenschaften1Click, "TObjectPropertiesForm"},
+    {"PopupObjektSortieren1", &TMainForm::PopupObjektSortieren1Click},
+    {"PopupProjektEigenschaften", &TMainForm::PopupBildEigenschaften1Click, "TProjectForm"},
+    {"PopupModellAuswaehlen1", &TMainForm::PopupObjektAuswaehlen1Click},
+    {"PopupNeuesModell1", &TMainForm::PopupNeuesBild1Click},
+    {"PopupModellEntfernen1", &TMainForm::PopupBildEntfernen1Click},
+    {"PopupModellDuplizieren1", &TMainForm::PopupBildDuplizieren1Click},
+    {"PopupModellEigenschaften1", &TMainForm::PopupBildEigenschaften1Click, "TModelPropertiesForm"},
+    {"PopupModelleBilderanzeigen1", &TMainForm::PopupModelleBilderanzeigen1Click},
+    {"PopupModellBildertauschen1", &TMainForm::PopupModellBildertauschen1Click},
+    {"SchalterHilfe1", &TMainForm::SchalterHilfe1Click},
     // Tool buttons sharing the main menu's handlers
     {"tbNewProject", &TMainForm::NeuesProjekt1Click, nullptr, nullptr, FrameCondition::None, true},
     {"tbLoadProject", &TMainForm::Projektladen1Click, nullptr, nullptr, FrameCondition::None, true},
@@ -119,6 +219,24 @@ const TCommandBinding commandBindings[] = {
     {"tbFramePoints", nullptr, "FramePoints", nullptr, FrameCondition::None, true},
     {"tbImageProperties", nullptr, "FrameImageInfo", nullptr, FrameCondition::Image, true},
     {"tbOverviewWindow", nullptr, "FrameImageInfo", nullptr, FrameCondition::Image, true},
+    {"tbLoadLast", &TMainForm::tbLoadLastClick, nullptr, nullptr, FrameCondition::None, true},
+    {"tbLoadImageToChild", &TMainForm::PopupLadenundBildfenster1Click, nullptr, nullptr, FrameCondition::None, true},
+    {"tbLoadAllImages", &TMainForm::tbLoadAllImagesClick, nullptr, nullptr, FrameCondition::None, true},
+    {"tbContrastSlider", &TMainForm::Kontrastregler1Click, "FrameContrast", nullptr, FrameCondition::None, true},
+    {"tbProperties", &TMainForm::PopupBildEigenschaften1Click, nullptr, nullptr, FrameCondition::None, true},
+    {"tbShowXYCoords", &TMainForm::tbShowXYCoordsClick, "FrameCoord1", nullptr, FrameCondition::None, true},
+    {"tbObjectMeas", &TMainForm::tbObjectMeasClick, "FrameObjectMeas", nullptr, FrameCondition::None, true},
+    {"tb3Dviewer", &TMainForm::Grafik3DViewer1Click, "TPhoto3DViewForm1", nullptr, FrameCondition::None, true},
+    {"tbClearGraphics", &TMainForm::tbClearGraphicsClick, nullptr, nullptr, FrameCondition::None, true},
+    {"sbShowImagePoints", &TMainForm::sbShowImagePointsClick, nullptr, nullptr, FrameCondition::None, true},
+    {"sbShowObjectPoints", &TMainForm::sbShowObjectPointsClick, nullptr, nullptr, FrameCondition::None, true},
+    {"tbShowPointNumbers", &TMainForm::tbShowPointNumbersClick, nullptr, nullptr, FrameCondition::None, true},
+    {"tbNormalMode", &TMainForm::tbNormalModeClick, nullptr, nullptr, FrameCondition::None, true},
+    {"tbMagnify", &TMainForm::tbMagnifyClick, nullptr, nullptr, FrameCondition::None, true},
+    {"tbSelectRect", &TMainForm::tbSelectRectClick, nullptr, nullptr, FrameCondition::None, true},
+    {"tbCursorLine", &TMainForm::tbCursorLineClick, nullptr, nullptr, FrameCondition::None, true},
+    {"tbPencil", &TMainForm::tbPencilClick, nullptr, nullptr, FrameCondition::None, true},
+    {"tbPipette", &TMainForm::tbPipetteClick, nullptr, nullptr, FrameCondition::None, true},
 };
 
 const TCommandBinding* findBinding(const QString& name)
@@ -261,6 +379,8 @@ void TMainForm::handleCommand(const TCommandBinding& command)
         (this->*command.Handler)();
         return;
     }
+    if (RunTableCommand(QLatin1String(command.Name)))
+        return;
     // Pattern C: an information frame is hidden when shown; otherwise prepared and shown when what it
     // shows exists.
     TFrame* frame = command.Requires ? Frame(QLatin1String(command.Requires)) : nullptr;
@@ -446,7 +566,7 @@ bool TMainForm::RunDialogCommand(const TDialogCommand& command)
     if (!factory)
         return false;
     if (command.Item)
-        BeginMenuCommand(Command(QLatin1String(command.Item)), 0);
+        BeginMenuCommand(Command(QLatin1String(command.Item)), command.Value);
     std::unique_ptr<QDialog> made;
     QDialog* dialog = nullptr;
     if (command.Kept) {
@@ -757,46 +877,6 @@ void TMainForm::Updates1Click()
 }
 
 // ---- Images and Measure ----------------------------------------------------------------------------
-
-void TMainForm::Bildladen1Click()
-{
-    if (!CurrentProject)
-        return;
-    BeginMenuCommand(Command(QStringLiteral("Bildladen1")), 0);
-    QFileDialog dialog(this, QStringLiteral("Load image"));
-    dialog.setObjectName(QStringLiteral("OpenImageDialog1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters({QStringLiteral("Images (*.bmp *.jpg *.jpeg *.png *.tif *.tiff *.pgm *.ppm *.gif)"),
-                           QStringLiteral("All files (*)")});
-    if (!CurrentFolder.isEmpty())
-        dialog.setDirectory(CurrentFolder);
-    if (RunModal(dialog) == QDialog::Accepted) {
-        const QStringList files = dialog.selectedFiles();
-        ShowProgressBar();
-        // Past the memory limit images join without bitmaps and windows.
-        constexpr double memoryLimit = 3e8;
-        if (static_cast<double>(SumFileSizes(files)) > memoryLimit)
-            ApplicationSettings.LoadWindows = 2;
-        double sum = 0.0;
-        for (int i = 0; i < files.size(); ++i) {
-            if (ApplicationSettings.LoadWindows != 2) {
-                sum += GetImageFileMemory(files.at(i));
-                if (sum > memoryLimit)
-                    ApplicationSettings.LoadWindows = 2;
-            }
-            AddImageToProject(nullptr, files.at(i), 0);
-            SetProgressPosition(static_cast<int>(std::lround(100.0 * i / files.size())));
-        }
-    }
-    if (ProjectImages.Count() > 0)
-        CurrentImage = ProjectImages.Object(ProjectImages.Count() - 1);
-    CurrentProject->Modified = true;
-    HideProgressBar();
-    RefreshViews();
-    UpdateImageTree();
-    EndMenuCommand();
-}
 
 void TMainForm::MessenBildkoordinaten1Click()
 {

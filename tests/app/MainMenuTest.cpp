@@ -156,7 +156,9 @@ TEST_F(MainMenuTest, TheThirteenMenusShowOnlyCommandsThatCanRun)
     ASSERT_TRUE(tree);
     EXPECT_EQ(form.Command(QStringLiteral("PopupProjektLaden1"))->text(), form.Command(QStringLiteral("Projektladen1"))->text());
     EXPECT_EQ(form.Command(QStringLiteral("PopupModellEntfernen1"))->text(), QStringLiteral("&Delete"));
-    EXPECT_EQ(visibleItems(tree), (QStringList{"PopupNeuesProjekt1", "PopupProjektLaden1", "PopupProjektSchliessen1"}));
+    // Properties shows with the registered project dialog.
+    EXPECT_EQ(visibleItems(tree), (QStringList{"PopupNeuesProjekt1", "PopupProjektLaden1", "PopupProjektSchliessen1",
+                                               "PopupProjektEigenschaften"}));
     form.close();
 }
 

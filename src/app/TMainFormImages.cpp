@@ -1,0 +1,344 @@
+// The Images menu and the clipboard items of the Edit menu: loading, browsing, saving, thumbnails,
+// deleting image coordinates, the image dialogs of other libraries, and copying and pasting
+// pictures through the system clipboard.
+
+#include "TMainForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <cmath>
+
+#include "BrowserForm.h"
+#include "ChildForm.h"
+#include "CommandContracts.h"
+#include "ImageCommandRules.h"
+#include "ImageRecord.h"
+#include "ImageWindows.h"
+#include "MessageForms.h"
+#include "ModalRun.h"
+#include "PixelAccess.h"
+#include "ProgramState.h"
+#include "SelectForms.h"
+#include "Settings.h"
+#include "TextFiles.h"
+#include "TreeCommandRules.h"
+
+// ---- Loading ---------------------------------------------------------------------------------------
+
+void TMainForm::Bildladen1Click()
+{
+    if (!CurrentProject)
+        return;
+    BeginMenuCommand(Command(QStringLiteral("Bildladen1")), 0);
+    QFileDialog dialog(this, QStringLiteral("Load image"));
+    dialog.setObjectName(QStringLiteral("OpenImageDialog1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters({QStringLiteral("Images (*.bmp *.jpg *.jpeg *.png *.tif *.tiff *.pgm *.ppm *.gif)"),
+                           QStringLiteral("All files (*)")});
+    if (!CurrentFolder.isEmpty())
+        dialog.setDirectory(CurrentFolder);
+    if (RunModal(dialog) == QDialog::Accepted) {
+        const QStringList files = dialog.selectedFiles();
+        ShowProgressBar();
+        // Past the memory limit the rest of this run adds images without bitmaps and windows; the
+        // user's setting stays, so the next start loads again.
+        const int firstWithout = FirstFileWithoutBitmap(
+            SumFileSizes(files), int(files.size()), [&files](int i) { return GetImageFileMemory(files.at(i)); },
+            ApplicationSettings.LoadWindows == 2 || bitmapsOffThisRun_);
+        std::vector<TImageRecord*> added;
+        MeasureAbortFlag = false;
+        for (int i = 0; i < files.size(); ++i) {
+            if (i >= firstWithout)
+                bitmapsOffThisRun_ = true;
+            if (TImageRecord* image = AddImageToProject(nullptr, files.at(i), 0))
+                added.push_back(image);
+            SetProgressPosition(static_cast<int>(std::lround(100.0 * (i + 1) / files.size())));
+            if (files.size() > 1)
+                QCoreApplication::processEvents();
+            if (MeasureAbortFlag) {
+                // Esc: the images of this run go again.
+                for (TImageRecord* image : added)
+                    if (const int index = ProjectImages.IndexOfObject(image); index >= 0)
+                        DeleteImageRecord(ProjectImages, index);
+                UpdateImageMemory(ProjectImages);
+                break;
+            }
+        }
+        MeasureAbortFlag = false;
+    }
+    if (ProjectImages.Count() > 0)
+        CurrentImage = ProjectImages.Object(ProjectImages.Count() - 1);
+    CurrentProject->Modified = true;
+    HideProgressBar();
+    RefreshViews();
+    UpdateImageTree();
+    EndMenuCommand();
+}
+
+void TMainForm::Browser1Click()
+{
+    RunDialogCommand({.Item = "Browser1", .Dialog = "TBrowserForm",
+                      .Before = [this](QDialog& dialog) {
+                          if (auto* browser = qobject_cast<TBrowserForm*>(&dialog))
+                              browser->SetFolder(CurrentFolder);
+                      },
+                      .After = [this](QDialog& dialog, int result) {
+                          if (result != mrOK && result != mrAll)
+                              return;
+                          if (auto* browser = qobject_cast<TBrowserForm*>(&dialog); browser && !browser->Folder.isEmpty())
+                              CurrentFolder = browser->Folder;
+                          if (CurrentProject)
+                              CurrentProject->Modified = true;
+                          RefreshViews();
+                          UpdateImageTree();
+                      }});
+}
+
+// ---- Saving ----------------------------------------------------------------------------------------
+
+void TMainForm::Bildspeichern1Click()
+{
+    if (CurrentImage)
+        if (TImageWindowManager* windows = ImageWindows())
+            windows->SaveImageAs(CurrentImage, true, false);
+}
+
+void TMainForm::AlleBilderspeichern1Click()
+{
+    TMessageForm& form = MessageForm();
+    form.ButtonMode = 4;
+    form.LabelMessage->setText(QStringLiteral("Save all modified images?"));
+    form.LabelValue1->setText(QStringLiteral("Prefix character before filename"));
+    form.LabelValue2->setText(QStringLiteral("Character to add after filename"));
+    if (RunModal(form) == mrYes) {
+        const QString prefix = form.EditValue1->text();
+        const QString suffix = form.EditValue2->text();
+        std::vector<TImageRecord*> modified;
+        for (int i = 0; i < ProjectImages.Count(); ++i)
+            if (TImageRecord* image = ProjectImages.Object(i); image->Picture && image->Picture->Modified())
+                modified.push_back(image);
+        const bool many = modified.size() > 1;
+        if (many)
+            ShowProgressBar();
+        MeasureAbortFlag = false;
+        for (size_t i = 0; i < modified.size() && !MeasureAbortFlag; ++i) {
+            TImageRecord* image = modified[i];
+            const QString file = PrefixedImageFileName(image->ImageFile, prefix, suffix);
+            // A failed save keeps the old name.
+            if (image->Picture->SaveToFile(file) == 0) {
+                image->ImageFile = file;
+                image->Picture->SetModified(false);
+                image->Modified = false;
+            }
+            if (many) {
+                SetProgressPosition(int((i + 1) * 100 / modified.size()));
+                QCoreApplication::processEvents();
+            }
+        }
+        MeasureAbortFlag = false;
+        if (many)
+            HideProgressBar();
+    }
+    UpdateImageTree();
+}
+
+// ---- Dialogs of other libraries --------------------------------------------------------------------
+
+void TMainForm::BilderFiltern1Click()
+{
+    RunDialogCommand({.Dialog = "TFilterPointsForm", .Modifies = true,
+                      .Before = [](QDialog& dialog) {
+                          if (auto* paged = dynamic_cast<TPagedDialog*>(&dialog))
+                              paged->SetPage(3);
+                      },
+                      .After = [this](QDialog&, int result) {
+                          if (result != QDialog::Accepted)
+                              return;
+                          UpdateImageTree();
+                          UpdateObjectTree();
+                      }});
+}
+
+void TMainForm::Bilderanlegen1Click()
+{
+    RunDialogCommand({.Item = "Bilderanlegen1", .Dialog = "TNewImagesForm", .Kept = true, .Modifies = true,
+                      .After = [this](QDialog&, int result) {
+                          if (result != QDialog::Accepted)
+                              return;
+                          RefreshViews();
+                          UpdateImageTree();
+                      }});
+}
+
+void TMainForm::Bildzuordnungen1Click()
+{
+    if (!CurrentProject)
+        return;
+    RunDialogCommand({.Dialog = "TImageListForm", .Kept = true, .After = [this](QDialog&, int) { UpdateProjectTree(); }});
+}
+
+void TMainForm::BildEigenschaften1Click()
+{
+    if (!CurrentImage)
+        return;
+    BeginMenuCommand(Command(QStringLiteral("BildEigenschaften1")), 0);
+    RunDialogCommand({.Dialog = "TImagePropertiesForm", .Kept = true, .Modifies = true,
+                      .Before = [](QDialog& dialog) {
+                          if (auto* paged = dynamic_cast<TPagedDialog*>(&dialog))
+                              paged->SetPage(0);
+                      }});
+    UpdateImageTree();
+    tbClearGraphicsClick();
+    EndMenuCommand();
+}
+
+void TMainForm::Bildverarbeitung1Click()
+{
+    RunDialogCommand({.Item = "Bildverarbeitung1", .Dialog = "TImageCorrForm", .Modifies = true});
+}
+
+void TMainForm::Bilderzeugung1Click()
+{
+    RunDialogCommand({.Item = "Bilderzeugung1", .Dialog = "TCreateImagesForm",
+                      .After = [this](QDialog&, int) { UpdateMenuState(); }});
+}
+
+// ---- Thumbnails and coordinates --------------------------------------------------------------------
+
+void TMainForm::MiniaturbilderErzeugen1Click()
+{
+    if (!CurrentProject)
+        return;
+    BeginMenuCommand(Command(QStringLiteral("MiniaturbilderErzeugen1")), 0);
+    ShowProgressBar();
+    int count = 0;
+    const int images = ProjectImages.Count();
+    MeasureAbortFlag = false;
+    for (int a = 0; a < images && !MeasureAbortFlag; ++a) {
+        TImageRecord* image = ProjectImages.Object(a);
+        SetProgressPosition(static_cast<int>(std::lround(100.0 * a / images)));
+        QCoreApplication::processEvents();
+        if (!image->ImageActive)
+            continue;
+        const QFileInfo file(image->ImageFile);
+        const QString thumb = QDir(file.absolutePath()).filePath(QStringLiteral("$$_") + file.fileName());
+        if (QFileInfo::exists(thumb)) {
+            image->TextureFile = thumb;
+            continue;
+        }
+        const bool loadedHere = !image->Picture;
+        if (loadedHere && !LoadImageFile(*image))
+            continue;
+        if (!image->Thumbnail) {
+            if (TmcmImage* made = CreateThumbnailImage(*image, 160)) {
+                made->SaveToFile(thumb);
+                image->TextureFile = thumb;
+                ++count;
+            }
+        }
+        if (loadedHere)
+            UnloadImage(*image);
+    }
+    MeasureAbortFlag = false;
+    HideProgressBar();
+    EndMenuCommand();
+    ShowMessageBoxHelp(QString::number(count) + QStringLiteral(" images created"), MessageKind::Information,
+                       ButtonSet({MessageButton::OK, MessageButton::Help}), QStringLiteral("Bilder_MiniaturbilderErzeugen"));
+}
+
+void TMainForm::BilderBildkoordinatenLoeschen1Click()
+{
+    BeginMenuCommand(Command(QStringLiteral("BilderBildkoordinatenLoeschen1")), 0);
+    QStringList numbers;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        numbers << ProjectImages.Key(i);
+    TListSelectForm chooser(this);
+    chooser.setWindowTitle(QStringLiteral("Images"));
+    chooser.SourceItems = &numbers;
+    chooser.SetMultiSelect(true);
+    chooser.SelectedIndex = CurrentImage ? ProjectImages.IndexOfObject(CurrentImage) : -1;
+    if (RunModal(chooser) == QDialog::Accepted) {
+        std::vector<TImageRecord*> chosen;
+        for (const QString& text : std::as_const(chooser.SelectedItems))
+            if (TImageRecord* image = GetImageRecord(ProjectImages, text.trimmed().toInt()))
+                chosen.push_back(image);
+        DeleteImageCoordinatesAsked(
+            chosen,
+            [](const TImageRecord& image) {
+                return ShowMessageBoxHelp(DeleteCoordinatesQuestion(image.ImageNumber), MessageKind::Confirmation,
+                                          ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Abort,
+                                                     MessageButton::All, MessageButton::Help}),
+                                          QStringLiteral("Bilder_BildkoordinatenLöschen"));
+            },
+            [](TImageRecord* image) { CurrentImage = image; });
+    }
+    if (CurrentProject)
+        CurrentProject->Modified = true;
+    UpdateImageTree();
+    EndMenuCommand();
+}
+
+// ---- Clipboard ----------------------------------------------------------------------------------------
+
+void TMainForm::BearbeitenKopieren1Click()
+{
+    TChildForm1* window = ActiveImageWindow;
+    TImageRecord* image = window ? window->Image() : nullptr;
+    const TmcmImage* picture = window ? window->DisplayedBitmap() : nullptr;
+    if (!image || !picture || picture->IsEmpty())
+        return;
+    const TMeasureMode mode = window->Mode();
+    if (mode != TMeasureMode::SelectRectangle && mode != TMeasureMode::Nothing)
+        return;
+    QPoint corner1, corner2;
+    const QRect& band = window->Mouse().Band;
+    if (mode == TMeasureMode::SelectRectangle && (band.left() < band.right() || band.top() < band.bottom())) {
+        corner1 = QPoint(band.left(), band.top());
+        corner2 = QPoint(band.right(), band.bottom());
+    }
+    const QRect part =
+        CopiedPictureRect(corner1, corner2, window->Scale(), QSize(picture->Width(), picture->Height()));
+    if (part.isEmpty())
+        return;
+    QGuiApplication::clipboard()->setImage(picture->Image().copy(part));
+    UpdateMenuState();
+}
+
+void TMainForm::BearbeitenEinfuegen1Click()
+{
+    const QImage pasted = QGuiApplication::clipboard()->image();
+    if (pasted.isNull() || !CurrentProject)
+        return;
+    auto record = std::make_unique<TImageRecord>();
+    record->Picture = std::make_unique<TmcmImage>();
+    if (!record->Picture->FromQImage(pasted))
+        return;
+    record->Picture->SetModified(true);
+    TImageWindowManager* windows = ImageWindows();
+    int counter = windows ? windows->NewImageCounter : 0;
+    const QString name = PastedImageName(ProjectImages, counter);
+    if (windows)
+        windows->NewImageCounter = counter;
+    // The list takes the record when it adds it.
+    TImageRecord* raw = record.release();
+    AddImageToProject(raw, name, 0);
+    if (ProjectImages.IndexOfObject(raw) < 0)
+        record.reset(raw);
+    UpdateImageTree();
+    CurrentProject->Modified = true;
+}
+
+void TMainForm::Bildgrafikkopieren1Click()
+{
+    if (TChildForm1* window = ActiveImageWindow)
+        QGuiApplication::clipboard()->setPixmap(window->grab());
+}

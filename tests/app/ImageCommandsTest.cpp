@@ -1,0 +1,593 @@
+// The main window's image, tree-popup, tool-bar, key and frame commands, driven as a user would on a
+// copy of the demo project.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDockWidget>
+#include <QFile>
+#include <QFileInfo>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QMdiArea>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QTreeView>
+#include <QtTest/QTest>
+
+#include "AppTestSupport.h"
+#include "Bodies.h"
+#include "CameraRecord.h"
+#include "ChildForm.h"
+#include "CommandContracts.h"
+#include "CommandFramework.h"
+#include "FrameRegistry.h"
+#include "ImageCommandRules.h"
+#include "ImageRecord.h"
+#include "MessageForms.h"
+#include "ModalRun.h"
+#include "ProgramState.h"
+#include "ProjectTree.h"
+#include "SelectForms.h"
+#include "Settings.h"
+#include "StereoModels.h"
+#include "TMainForm.h"
+
+namespace {
+
+class CountingFrame : public TFrame, public TImageScaleView {
+public:
+    using TFrame::TFrame;
+    void PrepareFrame() override { ++prepares; }
+    void SetPrincipalDistance(double value) override { principalDistance = value; }
+    int prepares = 0;
+    double principalDistance = 0.0;
+};
+
+class PagedDialog : public QDialog, public TPagedDialog, public TCameraEditor {
+public:
+    using QDialog::QDialog;
+    void SetPage(int value) override { page = value; }
+    void SetCamera(TCameraRecord* value) override { camera = value; }
+    int page = -1;
+    TCameraRecord* camera = nullptr;
+};
+
+class ImageCommandsTest : public ::testing::Test {
+protected:
+    // The demo opened at the start, without bitmaps and windows.
+    void open()
+    {
+        demo = CopyDemoProject(folder);
+        dialogs.SignIn();
+        form = std::make_unique<TMainForm>(QStringList{QStringLiteral("tevo"), demo});
+        ApplicationSettings.LoadWindows = 2;
+        form->resize(1400, 900);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(CurrentProject);
+        ASSERT_EQ(ProjectImages.Count(), 4);
+    }
+    void TearDown() override
+    {
+        if (form) {
+            // Nothing is saved: the project's question is answered No.
+            dialogs.Press(mrNo).Press(mrNo).Press(mrNo);
+            form->close();
+            form.reset();
+        }
+    }
+    TProjectTreeModel& model() { return form->ProjectTree().Model(); }
+    QItemSelectionModel& selection() { return *form->ProjectTree().View().selectionModel(); }
+    void trigger(const char* name)
+    {
+        QAction* action = form->Command(QLatin1String(name));
+        ASSERT_TRUE(action) << name;
+        form->UpdateMenuState();
+        ASSERT_TRUE(action->isEnabled()) << name;
+        action->trigger();
+    }
+    // Selects the nodes (the last one focused), as a Ctrl-click on each would.
+    void select(const std::vector<QModelIndex>& nodes)
+    {
+        selection().clearSelection();
+        for (const QModelIndex& node : nodes)
+            selection().setCurrentIndex(node, QItemSelectionModel::Select);
+    }
+    QModelIndex child(TreeNodeKind group, int row) { return model().index(row, 0, model().GroupIndex(group)); }
+    void release(const char* button, Qt::MouseButton mouse)
+    {
+        auto* widget = form->findChild<QToolButton*>(QLatin1String(button));
+        ASSERT_TRUE(widget) << button;
+        QTest::mouseClick(widget, mouse);
+    }
+    TImageRecord* image(int number) { return GetImageRecord(ProjectImages, number); }
+
+    AppEnvironment environment;
+    TempFolder folder;
+    DialogScript dialogs;
+    QString demo;
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(ImageCommandsTest, ShowAllStepZoomCopyPasteDeleteAndEscapeOnTheDemo)
+{
+    open();
+    ASSERT_TRUE(form->ImageWindowList().empty());
+
+    trigger("PopupAlleBilderauswaehlen1");
+    // The right button on image 1 keeps the selection and makes the image current.
+    QTreeView& view = form->ProjectTree().View();
+    const QModelIndex first = model().ImageIndex(image(1));
+    view.scrollTo(first);
+    QMenu* popup = form->ProjectTreeViewContextPopup(view.visualRect(first).center(), false);
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->objectName(), QStringLiteral("PopupMenuImageTree"));
+    EXPECT_EQ(CurrentImage, image(1));
+    EXPECT_EQ(form->SelectedTreeNodes().size(), 4u);
+    trigger("PopupLadenundBildfenster1");
+    ASSERT_EQ(form->ImageWindowList().size(), 4u);
+    EXPECT_EQ(CommandMode, 0);
+    // Set TEVO_SCREENSHOT to a PNG path to look at the window, its tool bars and the image popup.
+    if (const QString shot = qEnvironmentVariable("TEVO_SCREENSHOT"); !shot.isEmpty()) {
+        form->grab().save(shot);
+        form->UpdateMenuState();
+        QMenu* popup = form->SelectTreePopupMenu(model().GroupIndex(TreeNodeKind::Images));
+        popup->popup(form->mapToGlobal(QPoint(100, 100)));
+        QTest::qWait(100);
+        popup->grab().save(QString(shot).replace(QStringLiteral(".png"), QStringLiteral("_popup.png")));
+        popup->hide();
+    }
+
+    // The next image button goes from image 1 to image 2.
+    form->ShowImageWindow(image(1));
+    ASSERT_TRUE(QTest::qWaitFor([] { return CurrentImage && CurrentImage->ImageNumber == 1; }, 2000));
+    release("tbNextImage", Qt::LeftButton);
+    ASSERT_TRUE(CurrentImage);
+    EXPECT_EQ(CurrentImage->ImageNumber, 2);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return ActiveImageWindow && ActiveImageWindow->Image() == image(2); }, 2000));
+
+    // "50%" in the zoom edit halves the picture; 1:1 shows it at full size again.
+    auto* zoom = form->findChild<QLineEdit*>(QStringLiteral("EditZoom"));
+    ASSERT_TRUE(zoom);
+    zoom->setText(QStringLiteral("50%"));
+    form->EditZoomKeyUp(Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(ActiveImageWindow->Scale(), 0.5);
+    release("tbZoom100", Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(ActiveImageWindow->Scale(), 1.0);
+    EXPECT_EQ(zoom->text(), ZoomText(1.0));
+
+    // Copy takes the whole picture in the normal mode; Paste adds it as image 5.
+    QApplication::clipboard()->clear();
+    trigger("BearbeitenKopieren1");
+    const QImage copied = QApplication::clipboard()->image();
+    EXPECT_EQ(copied.size(), QSize(800, 600));
+    trigger("BearbeitenEinfuegen1");
+    ASSERT_EQ(ProjectImages.Count(), 5);
+    TImageRecord* pasted = ProjectImages.Object(4);
+    EXPECT_EQ(pasted->ImageNumber, 5);
+    // "New image" and the counter, without a blank between them.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^New image\\d+$")).match(pasted->ImageFile).hasMatch())
+        << pasted->ImageFile.toStdString();
+    EXPECT_TRUE(pasted->Picture && pasted->Picture->Modified());
+    EXPECT_EQ(model().rowCount(model().GroupIndex(TreeNodeKind::Images)), 5);
+
+    // Delete on its node, answered Yes.
+    select({model().ImageIndex(pasted)});
+    dialogs.Press(mrYes);
+    trigger("PopupBildEntfernen1");
+    EXPECT_EQ(ProjectImages.Count(), 4);
+    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("Delete image  \"5\" with all data?"))) << dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(model().rowCount(model().GroupIndex(TreeNodeKind::Images)), 4);
+    ASSERT_EQ(form->ImageWindowList().size(), 4u);
+
+    // Esc: every window back to the normal mode.
+    form->SetWindowsMeasureMode(3);
+    for (TChildForm1* window : form->ImageWindowList())
+        ASSERT_EQ(window->Mode(), TMeasureMode::SelectRectangle);
+    QTest::keyRelease(form.get(), Qt::Key_Escape);
+    for (TChildForm1* window : form->ImageWindowList())
+        EXPECT_EQ(window->Mode(), TMeasureMode::Nothing);
+    EXPECT_TRUE(form->MeasureAbortFlag);
+}
+
+TEST_F(ImageCommandsTest, ToolBarsFitAllStepOverWindowsAndShowThePencilColour)
+{
+    open();
+    for (int number : {1, 3})
+        form->ShowImageWindow(image(number));
+    ASSERT_EQ(form->ImageWindowList().size(), 2u);
+
+    // Previous from image 1 with windows on 1 and 3 only: image 3.
+    CurrentImage = image(1);
+    release("tbPreviousImage", Qt::LeftButton);
+    ASSERT_TRUE(CurrentImage);
+    EXPECT_EQ(CurrentImage->ImageNumber, 3);
+    // Another button: the last image, window or not.
+    release("tbNextImage", Qt::RightButton);
+    EXPECT_EQ(CurrentImage->ImageNumber, 4);
+    EXPECT_FALSE(image(4)->Window);
+
+    // The right button on Fit sizes every window like the active one.
+    form->ShowImageWindow(image(2));
+    ASSERT_EQ(form->ImageWindowList().size(), 3u);
+    TChildForm1* active = ActiveImageWindow;
+    ASSERT_TRUE(active);
+    active->SetWindowSize(QSize(420, 330));
+    release("tbZoomFit", Qt::RightButton);
+    for (TChildForm1* window : form->ImageWindowList())
+        EXPECT_EQ(window->WindowSize(), active->WindowSize()) << window->Image()->ImageNumber;
+
+    form->SetPaintColor(0x000000FF);
+    auto* panel = form->findChild<QToolButton*>(QStringLiteral("PanelColor"));
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->toolTip(), QStringLiteral("R=255 G=0 B=0"));
+    EXPECT_EQ(form->PaintColor(), 0x000000FFu);
+}
+
+TEST_F(ImageCommandsTest, ShiftF11WritesNumberedScreenShotsAndReportsAWriteError)
+{
+    open();
+    form->CurrentFolder = folder.path();
+    QTest::keyRelease(form.get(), Qt::Key_F11, Qt::ShiftModifier);
+    QTest::keyRelease(form.get(), Qt::Key_F11, Qt::ShiftModifier);
+    EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("ScreenShot_1.bmp"))));
+    EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("ScreenShot_2.bmp"))));
+    EXPECT_EQ(form->ScreenShotCounter, 2);
+
+    const int before = int(dialogs.shown.size());
+    form->CurrentFolder = folder.file(QStringLiteral("missing/deeper"));
+    form->HandleShortcutKey(Qt::Key_F12, 1);
+    ASSERT_EQ(int(dialogs.shown.size()), before + 1);
+    EXPECT_TRUE(dialogs.shown.last().startsWith(QStringLiteral("Error "))) << dialogs.shown.last().toStdString();
+    EXPECT_TRUE(dialogs.shown.last().contains(QStringLiteral("writing file")));
+}
+
+TEST_F(ImageCommandsTest, DeleteAsksEachObjectAndAClosedBoxKeepsIt)
+{
+    open();
+    const int objects = ProjectObjects.Count();
+    ASSERT_GE(objects, 2);
+    const QString first = ProjectObjects.Object(0)->Body;
+    const QString second = ProjectObjects.Object(1)->Body;
+    CurrentObject = ProjectObjects.Object(0);
+    select({child(TreeNodeKind::Objects, 0), child(TreeNodeKind::Objects, 1)});
+    // The last selected is asked first: Yes; the box of the other is closed without an answer.
+    dialogs.Press(mrYes);
+    trigger("PopupObjektEntfernen1");
+    ASSERT_EQ(ProjectObjects.Count(), objects - 1);
+    TBodyRecord* body = nullptr;
+    EXPECT_GE(ProjectObjects.GetBody(first, body), 0);
+    EXPECT_LT(ProjectObjects.GetBody(second, body), 0);
+    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("Delete object  \"") + first + QStringLiteral("\" ?")));
+    EXPECT_TRUE(CurrentProject->Modified);
+}
+
+TEST_F(ImageCommandsTest, CopiedObjectsPasteUnderNumberedNamesAndSortsAreOrdinal)
+{
+    open();
+    const QString name = ProjectObjects.Object(0)->Body;
+    CurrentObject = ProjectObjects.Object(0);
+    select({child(TreeNodeKind::Objects, 0)});
+    trigger("PopupObjektKopieren1");
+    trigger("PopupObjektEinfuegen1");
+    trigger("PopupObjektEinfuegen1");
+    TBodyRecord* body = nullptr;
+    EXPECT_GE(ProjectObjects.GetBody(QStringLiteral("Copy of ") + name + QStringLiteral("1"), body), 0);
+    EXPECT_GE(ProjectObjects.GetBody(QStringLiteral("Copy of ") + name + QStringLiteral("2"), body), 0);
+
+    ProjectObjects.NewBody(QStringLiteral("object2"));
+    ProjectObjects.NewBody(QStringLiteral("Object3"));
+    trigger("PopupObjektSortieren1");
+    QStringList names;
+    for (int i = 0; i < ProjectObjects.Count(); ++i)
+        names << ProjectObjects.Object(i)->Body;
+    EXPECT_LT(names.indexOf(QStringLiteral("Object3")), names.indexOf(QStringLiteral("object2"))) << names.join('|').toStdString();
+    // The tree follows the list.
+    EXPECT_EQ(model().data(child(TreeNodeKind::Objects, int(names.indexOf(QStringLiteral("object2"))))).toString(),
+              QStringLiteral("object2"));
+
+    // Visible toggles the active flag without marking the project modified.
+    CurrentProject->Modified = false;
+    select({child(TreeNodeKind::Objects, 0)});
+    const bool active = ProjectObjects.Object(0)->BodyActive;
+    trigger("PopupObjektAktiv1");
+    EXPECT_NE(ProjectObjects.Object(0)->BodyActive, active);
+    EXPECT_FALSE(CurrentProject->Modified);
+}
+
+TEST_F(ImageCommandsTest, AStereoModelFromThreeSelectedImagesTakesTheFirstTwoInTreeOrder)
+{
+    open();
+    const int models = ProjectModels.Count();
+    CurrentImage = image(2);
+    // Selected from the last to the second: tree order still decides.
+    select({child(TreeNodeKind::Images, 3), child(TreeNodeKind::Images, 2), child(TreeNodeKind::Images, 1)});
+    trigger("PopupBildStereomodellbilden1");
+    ASSERT_EQ(ProjectModels.Count(), models + 1);
+    ASSERT_TRUE(CurrentModel);
+    EXPECT_EQ(CurrentModel->LeftImage, image(2));
+    EXPECT_EQ(CurrentModel->RightImage, image(3));
+    EXPECT_TRUE(CurrentModel->ModelName.startsWith(QStringLiteral("Model")));
+
+    // Exchange images swaps them.
+    select({model().index(ProjectModels.IndexOfObject(CurrentModel), 0, model().GroupIndex(TreeNodeKind::Models))});
+    trigger("PopupModellBildertauschen1");
+    EXPECT_EQ(CurrentModel->LeftImage, image(3));
+}
+
+TEST_F(ImageCommandsTest, CameraPropertiesShowTheEditorOnceAndDoubleClicksOpenTheirPages)
+{
+    int editorShown = 0;
+    RegisterDialog(QStringLiteral("TEditCameraForm"), [&editorShown](TMainServices&, QWidget* parent) -> QDialog* {
+        auto* dialog = new PagedDialog(parent);
+        QObject::connect(dialog, &QDialog::finished, dialog, [&editorShown] { ++editorShown; });
+        return dialog;
+    });
+    PagedDialog* properties = nullptr;
+    RegisterDialog(QStringLiteral("TImagePropertiesForm"), [&properties](TMainServices&, QWidget* parent) -> QDialog* {
+        properties = new PagedDialog(parent);
+        return properties;
+    });
+    open();
+    ASSERT_GE(ProjectCameras.Count(), 1);
+    CurrentProject->Modified = false;
+    select({child(TreeNodeKind::Cameras, 0)});
+    CurrentCamera = ProjectCameras.Object(0);
+    QAction* parameters = form->Command(QStringLiteral("PopupKameraEigenschaften1"));
+    form->UpdateMenuState();
+    EXPECT_TRUE(parameters->isVisible());
+    dialogs.Accept();
+    trigger("PopupKameraEigenschaften1");
+    EXPECT_EQ(editorShown, 1);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(ProjectCameras.Object(0)->Modified);
+    EXPECT_TRUE(CurrentProject->Modified);
+
+    // A double click on an image's "Image coordinates" opens its properties on page 3.
+    TImageRecord* first = image(1);
+    ASSERT_TRUE(first->ImagePoints);
+    const QModelIndex imageNode = model().ImageIndex(first);
+    QModelIndex coordinates;
+    for (int row = 0; row < model().rowCount(imageNode); ++row)
+        if (model().Kind(model().index(row, 0, imageNode)) == TreeNodeKind::ImageCoordinates)
+            coordinates = model().index(row, 0, imageNode);
+    ASSERT_TRUE(coordinates.isValid());
+    CurrentImage = image(2);
+    select({coordinates});
+    form->ProjectTreeViewDblClick();
+    ASSERT_TRUE(properties);
+    EXPECT_EQ(properties->page, 3);
+    EXPECT_EQ(CurrentImage, first);
+}
+
+TEST_F(ImageCommandsTest, PopupsFollowTheNodeAndUnregisteredDialogsStayHidden)
+{
+    open();
+    const std::pair<TreeNodeKind, const char*> popups[] = {{TreeNodeKind::Cameras, "PopupMenuCameraTree"},
+                                                           {TreeNodeKind::Images, "PopupMenuImageTree"},
+                                                           {TreeNodeKind::Objects, "PopupMenuObjectTree"},
+                                                           {TreeNodeKind::Models, "PopupMenuModelTree"}};
+    for (const auto& [group, name] : popups) {
+        QMenu* popup = form->SelectTreePopupMenu(model().GroupIndex(group));
+        ASSERT_TRUE(popup) << name;
+        EXPECT_EQ(popup->objectName(), QLatin1String(name));
+    }
+    EXPECT_EQ(form->SelectTreePopupMenu(model().RootIndex())->objectName(), QStringLiteral("PopupMenuProjectTree"));
+    EXPECT_EQ(form->SelectTreePopupMenu(model().index(0, 0, model().ImageIndex(image(2))))->objectName(),
+              QStringLiteral("PopupMenuImageTree"));
+    EXPECT_FALSE(form->SelectTreePopupMenu(QModelIndex()));
+
+    form->UpdateMenuState();
+    for (const char* hidden : {"PopupBildEigenschaften1", "MessenStereo1", "Bildverarbeitung1", "MessenBildmassstab1",
+                               "InnereOrientierung1", "ObjektePolygone1"})
+        EXPECT_FALSE(form->Command(QLatin1String(hidden))->isVisible()) << hidden;
+    for (const char* shown : {"PopupLadenundBildfenster1", "PopupBildEntfernen1", "BearbeitenEinfuegen1"})
+        EXPECT_TRUE(form->Command(QLatin1String(shown))->isVisible()) << shown;
+}
+
+TEST_F(ImageCommandsTest, FrameCommandsCheckTheirFramesAndToggles)
+{
+    for (const char* name : {"FrameInterior", "FrameImageScale", "FramePolygons", "FramePointCloud"})
+        RegisterFrame(QLatin1String(name), [](TMainServices& host, QWidget* parent) { return new CountingFrame(host, parent); });
+    open();
+    form->ShowImageWindow(image(1));
+    ASSERT_TRUE(QTest::qWaitFor([] { return CurrentImage && CurrentImage->Window; }, 2000));
+    TCameraRecord* camera = CurrentImage->Camera;
+    ASSERT_TRUE(camera);
+    auto frame = [this](const char* name) { return static_cast<CountingFrame*>(form->Frame(QLatin1String(name))); };
+    auto shown = [this](const char* name) { return !form->DockOf(form->Frame(QLatin1String(name)))->isHidden(); };
+
+    // One fiducial mark: the message, and nothing begun.
+    camera->Fiducials.clear();
+    camera->FiducialCount = 1;
+    form->InnereOrientierung1Click();
+    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("The selected camera has no fiducial marks")));
+    EXPECT_EQ(CommandMode, 0);
+    EXPECT_FALSE(shown("FrameInterior"));
+    camera->FiducialCount = 4;
+    form->InnereOrientierung1Click();
+    EXPECT_TRUE(shown("FrameInterior"));
+    EXPECT_EQ(CommandMode, 1);
+    form->EndMenuCommand();
+
+    // Image scale starts from the principal distance without its sign, and toggles.
+    CurrentImage->Orientation.Interior.Ck = -50.0;
+    form->MessenBildmassstab1Click();
+    EXPECT_TRUE(shown("FrameImageScale"));
+    EXPECT_DOUBLE_EQ(frame("FrameImageScale")->principalDistance, 50.0);
+    form->MessenBildmassstab1Click();
+    EXPECT_FALSE(shown("FrameImageScale"));
+
+    // Polygons shows and hides; the point cloud is prepared again each time.
+    CurrentObject = ProjectObjects.Object(0);
+    form->ObjektePolygone1Click();
+    EXPECT_TRUE(shown("FramePolygons"));
+    form->ObjektePolygone1Click();
+    EXPECT_FALSE(shown("FramePolygons"));
+    form->RunTableCommand(QStringLiteral("MessenPunktwolke1"));
+    form->RunTableCommand(QStringLiteral("MessenPunktwolke1"));
+    EXPECT_TRUE(shown("FramePointCloud"));
+    EXPECT_EQ(frame("FramePointCloud")->prepares, 2);
+}
+
+TEST_F(ImageCommandsTest, MeshingTheChosenObjectsPointsCountsItsTriangles)
+{
+    open();
+    TBodyRecord* points = nullptr;
+    const int row = ProjectObjects.GetBody(QStringLiteral("New points"), points);
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(points->Points && points->Points->Count >= 3);
+    CurrentObject = points;
+
+    // Cancelled: nothing is meshed.
+    dialogs.Reject();
+    trigger("ObjekteTriangulation1");
+    EXPECT_EQ(points->Triangles.TriangleCount, 0);
+
+    dialogs.Then([row](QDialog& dialog) {
+        auto* chooser = qobject_cast<TObjectItemsForm*>(&dialog);
+        ASSERT_TRUE(chooser);
+        EXPECT_TRUE(chooser->CheckBox1->isEnabled());
+        EXPECT_FALSE(chooser->CheckBox3->isEnabled()) << "polygons are not meshed here";
+        chooser->ListBox1->setCurrentRow(row);
+        chooser->CheckBox1->setChecked(true);
+        chooser->BitBtn1->click();
+    });
+    CurrentProject->Modified = false;
+    trigger("ObjekteTriangulation1");
+    ASSERT_GT(points->Triangles.TriangleCount, 0);
+    EXPECT_EQ(dialogs.shown.last(), QString::number(points->Triangles.TriangleCount) + QStringLiteral(" triangles created"));
+    EXPECT_EQ(CurrentObject, points);
+    EXPECT_TRUE(CurrentProject->Modified);
+}
+
+TEST_F(ImageCommandsTest, NewEntriesBitmapsSaveAllAndDeletedCoordinates)
+{
+    open();
+    // New on each branch: the first free counter name.
+    const int images = ProjectImages.Count(), objects = ProjectObjects.Count(), models = ProjectModels.Count();
+    select({model().GroupIndex(TreeNodeKind::Images)});
+    trigger("PopupNeuesBild1");
+    ASSERT_EQ(ProjectImages.Count(), images + 1);
+    EXPECT_TRUE(CurrentImage && CurrentImage->ImageFile.startsWith(QStringLiteral("Image")));
+    select({model().GroupIndex(TreeNodeKind::Objects)});
+    trigger("PopupNeuesObjekt1");
+    ASSERT_EQ(ProjectObjects.Count(), objects + 1);
+    EXPECT_EQ(CurrentObject->Body, QStringLiteral("Object1"));
+    select({model().GroupIndex(TreeNodeKind::Models)});
+    trigger("PopupNeuesModell1");
+    ASSERT_EQ(ProjectModels.Count(), models + 1);
+    EXPECT_EQ(CurrentModel->ModelName, QStringLiteral("Model1"));
+
+    // Create bitmap takes the camera's size; Remove bitmap asks to save the new picture first.
+    TImageRecord* first = image(1);
+    ASSERT_FALSE(first->Picture);
+    ASSERT_TRUE(first->Camera && first->Camera->Interior.Sx > 0);
+    CurrentImage = first;
+    select({model().ImageIndex(first)});
+    trigger("PopupBitmapErzeugen1");
+    ASSERT_TRUE(first->Picture);
+    EXPECT_EQ(first->Picture->Width(), first->Camera->Interior.Sx);
+    EXPECT_TRUE(first->Picture->Modified());
+    dialogs.Press(mrNo);
+    trigger("PopupBitmapEntfernen1");
+    EXPECT_FALSE(first->Picture);
+    EXPECT_EQ(dialogs.shown.last(), QStringLiteral("Save new or modified images?"));
+
+    // Save all images writes prefix + name + suffix beside the file.
+    trigger("PopupBitmapLaden1");
+    ASSERT_TRUE(first->Picture);
+    first->Picture->SetModified(true);
+    const QString folderOfImage = QFileInfo(first->ImageFile).absolutePath();
+    dialogs.Then([](QDialog& dialog) {
+        auto* question = qobject_cast<TMessageForm*>(&dialog);
+        ASSERT_TRUE(question);
+        question->EditValue1->setText(QStringLiteral("a"));
+        question->EditValue2->setText(QStringLiteral("b"));
+        question->done(mrYes);
+    });
+    trigger("AlleBilderspeichern1");
+    EXPECT_EQ(first->ImageFile, folderOfImage + QStringLiteral("/ademo1b.png"));
+    EXPECT_TRUE(QFileInfo::exists(first->ImageFile));
+    EXPECT_FALSE(first->Picture->Modified());
+
+    // Delete coordinates over images 1 to 3: All at the first question empties the other two too.
+    dialogs.Then([](QDialog& dialog) {
+        auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
+        ASSERT_TRUE(chooser);
+        for (int row = 0; row < 3; ++row)
+            chooser->ListBox1->item(row)->setSelected(true);
+        chooser->BitBtn1->click();
+    });
+    dialogs.Press(mrAll);
+    const int before = int(dialogs.shown.size());
+    trigger("BilderBildkoordinatenLoeschen1");
+    EXPECT_EQ(int(dialogs.shown.size()), before + 2) << "the chooser and one question";
+    for (int number : {1, 2, 3})
+        EXPECT_TRUE(!image(number)->ImagePoints || image(number)->ImagePoints->Count == 0) << number;
+    ASSERT_TRUE(image(4)->ImagePoints);
+    EXPECT_GT(image(4)->ImagePoints->Count, 0);
+}
+
+TEST_F(ImageCommandsTest, LoadingPastTheMemoryLimitSkipsBitmapsForThisRunOnly)
+{
+    open();
+    ApplicationSettings.LoadWindows = 0;
+    // A sparse file larger than the limit: its size counts, its pixels are never read.
+    const QString big = folder.file(QStringLiteral("huge.png"));
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(ImageLoadMemoryLimit) + 1));
+    }
+    const QString small = folder.file(QStringLiteral("small.png"));
+    ASSERT_TRUE(QFile::copy(folder.file(QStringLiteral("demo1.png")), small));
+
+    dialogs.Choose(big);
+    trigger("Bildladen1");
+    ASSERT_EQ(ProjectImages.Count(), 5);
+    EXPECT_FALSE(ProjectImages.Object(4)->Picture);
+    EXPECT_TRUE(form->BitmapsOffThisRun());
+    EXPECT_EQ(ApplicationSettings.LoadWindows, 0) << "the user's setting is not changed";
+
+    // Later images of this run come without bitmaps too.
+    dialogs.Choose(small);
+    trigger("Bildladen1");
+    ASSERT_EQ(ProjectImages.Count(), 6);
+    EXPECT_FALSE(ProjectImages.Object(5)->Picture);
+    EXPECT_EQ(CurrentImage, ProjectImages.Object(5));
+    EXPECT_EQ(ApplicationSettings.LoadWindows, 0);
+}
+
+TEST_F(ImageCommandsTest, CopyInTheRectangleModeTakesTheBandInPicturePixels)
+{
+    open();
+    form->ShowImageWindow(image(1));
+    ASSERT_TRUE(QTest::qWaitFor([] { return ActiveImageWindow != nullptr; }, 2000));
+    TChildForm1* window = ActiveImageWindow;
+    window->SizeImageWindow(true, 0, 0, 0.5);
+    ASSERT_DOUBLE_EQ(window->Scale(), 0.5);
+    form->SetWindowsMeasureMode(3);
+    // 100 x 50 window pixels at zoom 0.5.
+    window->Mouse().Band.setCoords(20, 30, 120, 80);
+    QApplication::clipboard()->clear();
+    trigger("BearbeitenKopieren1");
+    EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(200, 100));
+
+    // An empty band takes the whole picture; another mode copies nothing.
+    window->Mouse().Band.setCoords(0, 0, 0, 0);
+    trigger("BearbeitenKopieren1");
+    EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(800, 600));
+    QApplication::clipboard()->clear();
+    form->SetWindowsMeasureMode(11);
+    form->BearbeitenKopieren1Click();
+    EXPECT_TRUE(QApplication::clipboard()->image().isNull());
+}
+
+}  // namespace
