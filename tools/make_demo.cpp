@@ -129,6 +129,7 @@ int main(int argc, char** argv)
     ResetStereoModels();
     ResetProgramState();
     LayoutSettings.IgnorePathNames = 1;  // the demo moves with its folder
+    LayoutSettings.ImagePoint.Show = 1;  // a first look shows the measured points
 
     auto camera = std::make_unique<TCameraRecord>();
     InitCameraRecord(*camera, 0);
