@@ -231,6 +231,9 @@ void TFilterPointsForm::SetPage(int page)
 
 void TFilterPointsForm::showEvent(QShowEvent* event)
 {
+    // Callers name the page by number, as with the options dialog.
+    if (property("Tag").isValid())
+        SetPage(property("Tag").toInt());
     FillLists();
     presetEdits();
     ComboBox26->setCurrentIndex(std::clamp(int(FunctionSettings.RectificationOptions.CoordinatePlane), 0, 3));

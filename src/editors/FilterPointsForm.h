@@ -1,7 +1,8 @@
 #pragma once
 // The point filter dialog: four pages (image points, object points, triangles, images), each with its
 // list of images or objects, its criteria rows, an action, and Execute (count, confirm, apply).
-// It ends with OK once an action was applied, so that callers refresh what they show.
+// It ends with OK once an action was applied, so that callers refresh what they show. A caller may
+// name the page by the dynamic property "Tag" (0 to 3) before showing it.
 
 #include "FilterEngine.h"
 

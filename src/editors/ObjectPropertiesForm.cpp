@@ -63,11 +63,6 @@ void markInvalid(QLineEdit* edit)
     edit->setFocus();
 }
 
-QString lengthText(double value)
-{
-    return FormatValueUnit(value, LengthFamily, LayoutSettings.MetricUnitsObject, 0, LayoutSettings.DecimalsObject, true);
-}
-
 }  // namespace
 
 TObjectPropertiesForm::TObjectPropertiesForm(QWidget* parent) : QDialog(parent)
@@ -309,6 +304,9 @@ void TObjectPropertiesForm::selectCurrentInCombo()
 
 void TObjectPropertiesForm::showEvent(QShowEvent* event)
 {
+    // Callers name the page by number, as with the options dialog.
+    if (property("Tag").isValid())
+        PageControl1->setCurrentIndex(property("Tag").toInt());
     fillObjectLists();
     RefreshPages();
     QDialog::showEvent(event);

@@ -2,7 +2,8 @@
 // "Properties" of an object: the selection group (choice, name, info, New, Delete, colour, Visible),
 // the Object page (information, dimensions, deletion of parts, texture) and the Transformation page.
 // Works on CurrentObject directly; OK reads the dimensions and marks the project modified. The
-// object coordinates, polygon, point cloud and triangle pages join at the indexes 2 to 5.
+// object coordinates, polygon, point cloud and triangle pages join at the indexes 2 to 5. A caller
+// may name the page to open by the dynamic property "Tag".
 
 #include <QDialog>
 

@@ -246,7 +246,10 @@ TEST_F(FilterEngineTest, IdenticalPointsAreThoseEverySelectedImageHolds)
                 << image->ImageNumber << " " << p.PointNumber;
     // One image: every switched-on point of it.
     EXPECT_EQ(FilterIdenticalPoints({b}, FilterAction::Replace, false), 2);
-    EXPECT_EQ(FilterIdenticalPoints({a, b}, FilterAction::Delete, true), 0);  // 7 is now off in a
+    // 7 is now off in the reference, so only 8 (in a and b) goes.
+    EXPECT_EQ(FilterIdenticalPoints({a, b}, FilterAction::Delete, true), 2);
+    EXPECT_EQ(a->ImagePoints->Count, 2);
+    EXPECT_LT(IndexOfPointXY(*b->ImagePoints, 8), 0);
 }
 
 TEST_F(FilterEngineTest, TrianglesAreDeletedByTheirMeasures)
