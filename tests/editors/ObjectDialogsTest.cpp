@@ -2,6 +2,7 @@
 // editor, attribute and drawing style dialogs, offscreen.
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QDateEdit>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -144,6 +145,18 @@ TEST_F(ObjectDialogsTest, DeletedImagesLeaveTheImageListsAndTheNextRunAlone)
     EXPECT_FALSE(ProjectImages.Object(1)->ImageActive);
     form.NoFilter(TFilterPointsForm::ImagesPage);
     EXPECT_FALSE(form.Rows[3][imActive].Box->isChecked());
+
+    // "Select numbers" marks the listed images and brings Execute up to date.
+    form.Lists[3]->clearSelection();
+    EXPECT_FALSE(form.ExecuteButtons[3]->isEnabled());
+    answers.other = [](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("Numbers"))->setText(QStringLiteral("3-9"));
+        dialog.accept();
+    };
+    form.SelectNumbers();
+    ASSERT_EQ(form.Lists[3]->selectedItems().size(), 1);
+    EXPECT_EQ(form.Lists[3]->selectedItems().first()->text(), QStringLiteral("3"));
+    EXPECT_TRUE(form.ExecuteButtons[3]->isEnabled());
 }
 
 TEST_F(ObjectDialogsTest, SelectionDialogMarksRowsAndHandsThemBack)
@@ -347,11 +360,24 @@ TEST_F(ObjectDialogsTest, StyleDialogShowsDefaultsAndKeepsWhatItDoesNotEdit)
     emit form.ComboBox20->activated(5);
     EXPECT_TRUE(form.CheckBox25->isChecked());  // a symbol switches the points on
     form.mcmIntSpin2->setValue(4);
+    // The line colour switches the lines on, not the points.
+    ModalAnswers answers;
+    answers.other = [](QDialog& dialog) {
+        static_cast<QColorDialog&>(dialog).setCurrentColor(QColor(255, 0, 0));
+        dialog.accept();
+    };
+    form.CheckBox25->setChecked(false);
+    QTest::mouseClick(form.Panel2, Qt::LeftButton);
+    EXPECT_TRUE(form.CheckBox2->isChecked());
+    EXPECT_FALSE(form.CheckBox25->isChecked());
+    form.CheckBox25->setChecked(true);
     QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(form.Style.Point.Type, 5);
     EXPECT_EQ(form.Style.Point.Show, 1);
     EXPECT_EQ(form.Style.Line.LineWidth, 4);
+    EXPECT_EQ(form.Style.Line.Color, TColor(0x0000FF));  // red
+    EXPECT_EQ(form.Style.Line.Show, 1);
     EXPECT_EQ(form.Style.Point.TextSize, 17);
     EXPECT_DOUBLE_EQ(form.Style.Point.Factor, 2.5);
     EXPECT_EQ(form.Style.Line.Count, 4);
