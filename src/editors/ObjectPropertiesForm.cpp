@@ -337,10 +337,7 @@ void TObjectPropertiesForm::RefreshPages()
 
 void TObjectPropertiesForm::UpdateControlStates()
 {
-    const ObjectControlStates states = ObjectControls(CurrentObject, PageControl1->currentIndex());
-    // Without an object only the pages go out of use.
-    if (states.Pages || !CurrentObject)
-        PageControl1->setEnabled(states.Pages);
+    PageControl1->setEnabled(ObjectControls(CurrentObject, PageControl1->currentIndex()).Pages);
 }
 
 void TObjectPropertiesForm::FillObjectPage()

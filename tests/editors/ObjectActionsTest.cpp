@@ -221,3 +221,26 @@ TEST_F(PointEditTest, AttributeSetsCodeAndActiveOfTheListedPoints)
     EXPECT_TRUE(ApplyPointAttribute("9", true, {}, nullptr, code));  // only the code
     EXPECT_EQ(code, 9);
 }
+
+TEST_F(ObjectActionsTest, StyleButtonFollowsThePageAndWhatTheObjectHas)
+{
+    TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("A"));
+    struct Case {
+        int page;
+        bool polygon;
+        bool cloud;
+        bool style;
+    };
+    const Case cases[] = {{0, true, true, false}, {1, true, true, false}, {2, false, false, true},
+                          {3, false, false, false}, {3, true, false, true}, {4, false, false, false},
+                          {4, false, true, true}, {5, false, false, true}};
+    for (const Case& c : cases) {
+        body->Polygons = std::make_unique<TPolygonList>();
+        body->Polygons->Current = c.polygon ? 0 : -1;
+        body->PointCloud = c.cloud ? std::make_unique<TPointCloud>() : nullptr;
+        const ObjectControlStates s = ObjectControls(body, c.page);
+        EXPECT_TRUE(s.Pages);
+        EXPECT_EQ(s.StyleButton, c.style) << c.page << c.polygon << c.cloud;
+    }
+    EXPECT_FALSE(ObjectControls(nullptr, 2).StyleButton);
+}
