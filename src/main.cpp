@@ -6,6 +6,7 @@
 #include "EditorDialogs.h"
 #include "MeasureOperators.h"
 #include "MeasureWindows.h"
+#include "ObjectDialogs.h"
 #include "TMainForm.h"
 
 int main(int argc, char* argv[])
@@ -26,6 +27,7 @@ int main(int argc, char* argv[])
     RegisterMeasureFrames();
     RegisterCameraDialogs();
     RegisterEditorDialogs();
+    RegisterObjectDialogs();
     InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());
     mainForm.show();

@@ -1,0 +1,56 @@
+#include "ObjectDialogs.h"
+
+#include "FilterPointsForm.h"
+#include "FrameRegistry.h"
+#include "MainServices.h"
+#include "ObjectPropertiesForm.h"
+#include "PointAttributeForm.h"
+#include "PointEditForm.h"
+#include "ProgramState.h"
+#include "SelectionForm.h"
+#include "StyleForm.h"
+
+namespace {
+
+void markModified()
+{
+    if (CurrentProject)
+        CurrentProject->Modified = true;
+}
+
+}  // namespace
+
+void RegisterObjectDialogs()
+{
+    RegisterDialog(QStringLiteral("TObjectPropertiesForm"), [](TMainServices& host, QWidget* parent) -> QDialog* {
+        auto* form = new TObjectPropertiesForm(parent);
+        // Objects may have been made, renamed or deleted also when the dialog is closed.
+        QObject::connect(form, &QDialog::finished, form, [&host](int result) {
+            if (result == QDialog::Accepted)
+                markModified();
+            host.UpdateObjectTree();
+            host.RefreshViews();
+        });
+        return form;
+    });
+    RegisterDialog(QStringLiteral("TFilterPointsForm"), [](TMainServices& host, QWidget* parent) -> QDialog* {
+        auto* form = new TFilterPointsForm(parent);
+        // The dialog ends with OK once it changed the project: nothing may show deleted records.
+        QObject::connect(form, &QDialog::finished, form, [&host](int result) {
+            if (result != QDialog::Accepted)
+                return;
+            markModified();
+            host.UpdateProjectTree();
+            host.RefreshViews();
+        });
+        return form;
+    });
+    RegisterDialog(QStringLiteral("TSelectForm"),
+                   [](TMainServices&, QWidget* parent) -> QDialog* { return new TSelectForm(parent); });
+    RegisterDialog(QStringLiteral("TEdit3DPointForm"),
+                   [](TMainServices&, QWidget* parent) -> QDialog* { return new TEdit3DPointForm(parent); });
+    RegisterDialog(QStringLiteral("TPointAttributeForm"),
+                   [](TMainServices&, QWidget* parent) -> QDialog* { return new TPointAttributeForm(parent); });
+    RegisterDialog(QStringLiteral("TGraphStyleForm"),
+                   [](TMainServices&, QWidget* parent) -> QDialog* { return new TGraphStyleForm(parent); });
+}

@@ -1,0 +1,123 @@
+#include "ObjectActions.h"
+
+#include "Bodies.h"
+#include "Geometry.h"
+#include "ProgramState.h"
+#include "Rotations.h"
+#include "StringUnit.h"
+#include "Units.h"
+
+namespace {
+
+void markModified()
+{
+    if (CurrentProject)
+        CurrentProject->Modified = true;
+}
+
+}  // namespace
+
+QString NextNewObjectName(const TBodyStructure& objects, int& counter)
+{
+    QString name;
+    do
+        name = QStringLiteral("Object") + QString::number(++counter);
+    while (objects.IndexOf(name) >= 0);
+    return name;
+}
+
+TBodyRecord* NewProjectObject()
+{
+    TBodyRecord* body = ProjectObjects.NewBody(NextNewObjectName(ProjectObjects, NewObjectCounter));
+    if (body) {
+        CurrentObject = body;
+        markModified();
+    }
+    return body;
+}
+
+bool DeleteProjectObjectAt(int index)
+{
+    if (!DeleteProjectObject(index))
+        return false;
+    CurrentObject = ProjectObjects.Count() > 0 ? ProjectObjects.Object(0) : nullptr;
+    markModified();
+    return true;
+}
+
+bool RenameProjectObject(int index, const QString& name)
+{
+    if (!ProjectObjects.IsValidIndex(index))
+        return false;
+    ProjectObjects.RenameBody(index, name);
+    markModified();
+    return true;
+}
+
+int ReadTransformation(const std::array<QString, 7>& texts, int lengthUnit, int angleUnit,
+                       ExteriorOrientation& transformation)
+{
+    double v[7] = {};
+    for (int i = 0; i < 7; ++i) {
+        const QString& text = texts[size_t(i)];
+        bool ok = false;
+        if (i < 3)
+            ok = ParseValueUnit(text, LengthFamily, lengthUnit, v[i]);
+        else if (i < 6)
+            ok = ParseValueUnit(text, AngleFamily, angleUnit, v[i]);
+        else
+            ok = TextToFloat(text.trimmed(), v[i]);
+        if (!ok)
+            return i;
+    }
+    transformation.X0 = v[0];
+    transformation.Y0 = v[1];
+    transformation.Z0 = v[2];
+    transformation.Omega = v[3];
+    transformation.Phi = v[4];
+    transformation.Kappa = v[5];
+    transformation.MeanScale = v[6];
+    transformation.RotationOrder = 0;
+    RotationMatrix(transformation.RotationMatrix, 0, v[3], v[4], v[5]);
+    return -1;
+}
+
+int TransformObjectPoints(const ExteriorOrientation& transformation, TBodyRecord& target)
+{
+    if (!target.Points)
+        return 0;
+    TCoordinateListXYZ& list = *target.Points;
+    for (ObjectPointRecord& point : list.Points) {
+        ObjectPointRecord moved;
+        TransformObjectPoint(point, transformation, moved);
+        point = moved;
+    }
+    UpdateBoundsXYZ(list);
+    return int(list.Points.size());
+}
+
+int ApplyDimensions(const std::array<QString, 6>& texts, int lengthUnit, TBodyRecord& body)
+{
+    double v[6] = {};
+    for (int i = 0; i < 6; ++i) {
+        if (!ParseValueUnit(texts[size_t(i)], LengthFamily, lengthUnit, v[i]))
+            return i;
+        // A maximum reads from its minimum up to 1e30.
+        if (i % 2 == 1 && (v[i] < v[i - 1] || v[i] > 1e30))
+            return i;
+    }
+    SetObjectPoint(0, body.MinPoint, v[0], v[2], v[4]);
+    SetObjectPoint(0, body.MaxPoint, v[1], v[3], v[5]);
+    return -1;
+}
+
+ObjectControlStates ObjectControls(const TBodyRecord* object, int page)
+{
+    ObjectControlStates s;
+    s.Pages = object != nullptr;
+    if (!object)
+        return s;
+    const bool polygon = object->Polygons && object->Polygons->Current >= 0;
+    s.StyleButton = page == 2 || (page == 3 && polygon) || (page == 4 && object->PointCloud) || page == 5;
+    return s;
+}

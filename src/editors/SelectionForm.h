@@ -1,0 +1,73 @@
+#pragma once
+// "Select points": marks rows of a caller's point list by numbers and ranges and, with
+// "Coordinates", by coordinate and code ranges. The caller hands its rows in as a row model and
+// takes them back on OK; kept for the run, it keeps its texts and ticks between shows.
+
+#include "SelectionRows.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QWidget;
+
+class TSelectForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSelectForm(QWidget* parent = nullptr);
+    ~TSelectForm() override;
+
+    // Replaces the rows; captions: the caller's column captions (number first), also used to label
+    // the range criteria of the cells 1 to 4.
+    void SetRows(SelectionRows rows, const QStringList& captions = {});
+    // The rows with their check marks (after OK); the dialog's list is emptied.
+    SelectionRows TakeRows();
+    const TSelectionRowModel& Model() const { return *model_; }
+    QString HelpKeyword;
+
+    QTableView* ListView = nullptr;
+    QCheckBox* CheckBox2 = nullptr;  // "Select"
+    QCheckBox* CheckBox1 = nullptr;  // "Activate"
+    QLineEdit* Edit1 = nullptr;      // point numbers
+    QPushButton* BitBtn3 = nullptr;  // Execute
+    QLabel* Label2 = nullptr;        // selected count
+    QLabel* Label3 = nullptr;        // activated count
+    QCheckBox* CheckBox7 = nullptr;  // "Coordinates"
+    QWidget* RangePanel = nullptr;
+    QCheckBox* CheckBox3 = nullptr;  // Code
+    QLineEdit* Edit2 = nullptr;
+    QLineEdit* Edit9 = nullptr;
+    QCheckBox* CheckBox4 = nullptr;  // X
+    QLineEdit* Edit5 = nullptr;
+    QLineEdit* Edit3 = nullptr;
+    QCheckBox* CheckBox5 = nullptr;  // Y
+    QLineEdit* Edit4 = nullptr;
+    QLineEdit* Edit6 = nullptr;
+    QCheckBox* CheckBox6 = nullptr;  // Z
+    QLineEdit* Edit7 = nullptr;
+    QLineEdit* Edit8 = nullptr;
+    QPushButton* BitBtn1 = nullptr;  // OK
+    QPushButton* BitBtn2 = nullptr;  // Abort
+    QPushButton* HelpButton = nullptr;
+
+    void Execute();
+    void SelectAll();
+    void ToggleSelection();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool readRanges(SelectionRanges& ranges);
+    void showCounts(const SelectionCounts& counts);
+    void coordinatesChanged();
+    void pushSelectionToView();
+    void takeSelectionFromView(const class QItemSelection& selected, const class QItemSelection& deselected);
+
+    TSelectionRowModel* model_ = nullptr;
+    bool syncing_ = false;
+    bool ascending_ = true;
+};

@@ -1,0 +1,290 @@
+// The point filter's reading, combination and item tests, and its actions on points, triangles
+// and images.
+
+#include "BodyFixtures.h"
+#include "EditorTestSupport.h"
+#include "FilterEngine.h"
+#include "ImageRecord.h"
+#include "PointMakers.h"
+#include "StereoModels.h"
+
+#include <numbers>
+
+namespace {
+
+FilterElement range(double from, double to, std::uint8_t combinator = FilterAnd)
+{
+    FilterElement c;
+    c.Active = true;
+    c.Combinator = combinator;
+    c.FromValue = from;
+    c.ToValue = to;
+    return c;
+}
+
+std::unique_ptr<TBodyRecord> bodyWithPoints(int count)
+{
+    auto body = std::make_unique<TBodyRecord>();
+    body->Points = std::make_unique<TCoordinateListXYZ>(body.get());
+    for (int n = 1; n <= count; ++n) {
+        ObjectPointRecord p = ObjectPointAt(n, 2.0 * n, 0.0, n);
+        p.PointCode = n % 3;
+        p.SX = 0.5;
+        AddPointXYZ(*body->Points, p);
+    }
+    return body;
+}
+
+TImageRecord* addImage(int number, const std::vector<int>& points, const std::vector<int>& off = {})
+{
+    auto image = std::make_unique<TImageRecord>();
+    image->ImageNumber = number;
+    image->ImagePoints = std::make_unique<TCoordinateListXY>();
+    for (int n : points) {
+        ImagePointRecord p = ImagePointAt(n, n, n);
+        p.PointOff = std::find(off.begin(), off.end(), n) != off.end();
+        AddPointXY(*image->ImagePoints, p);
+    }
+    TImageRecord* raw = image.get();
+    AddImageRecord(ProjectImages, std::move(image), false);
+    return raw;
+}
+
+}  // namespace
+
+class FilterEngineTest : public EditorTest {};
+
+TEST_F(FilterEngineTest, CombinesCriteriaInRowOrderWithInclusiveLimits)
+{
+    struct Case {
+        const char* name;
+        FilterCriteria criteria;
+        std::vector<double> values;
+        bool passes;
+    };
+    FilterElement inactiveOr = range(100, 200, FilterOr);
+    inactiveOr.Active = false;
+    const std::vector<Case> cases = {
+        {"value at the lower limit", {range(1, 4)}, {1}, true},
+        {"value at the upper limit", {range(1, 4)}, {4}, true},
+        {"just outside", {range(1, 4)}, {4.0001}, false},
+        {"two ANDs, second fails", {range(1, 4), range(0, 1)}, {2, 5}, false},
+        {"only ORs: the first acts as AND, first holds", {range(1, 4, FilterOr), range(10, 20, FilterOr)}, {2, 0}, true},
+        {"only ORs: second holds", {range(1, 4, FilterOr), range(10, 20, FilterOr)}, {9, 15}, true},
+        {"only ORs: neither holds", {range(1, 4, FilterOr), range(10, 20, FilterOr)}, {9, 0}, false},
+        {"first NOT excludes the matches", {range(1, 4, FilterNot)}, {3}, false},
+        {"first NOT keeps the others", {range(1, 4, FilterNot)}, {7}, true},
+        {"AND then NOT", {range(0, 10), range(5, 6, FilterNot)}, {5, 5}, false},
+        {"an unticked OR changes nothing", {range(1, 4), inactiveOr}, {9, 150}, false},
+    };
+    for (const Case& c : cases) {
+        FilterCriteria criteria = c.criteria;
+        ApplyFirstOrRule(criteria);
+        EXPECT_EQ(FilterPasses(criteria, c.values.data()), c.passes) << c.name;
+    }
+}
+
+TEST_F(FilterEngineTest, ReadsRowsInOrderAndStopsAtTheFirstInvalidLimit)
+{
+    std::vector<FilterRowInput> rows(ObjectPointCriterionCount);
+    rows[opNumber] = {true, FilterOr, "1", "4", ""};
+    rows[opX] = {true, FilterAnd, "0.5", "2 m", ""};  // unit m: "0.5" is 500 mm
+    rows[opSigmaX] = {true, FilterAnd, "0", "1", "0.25"};
+    rows[opCode] = {true, FilterAnd, "5", "3", "7.9"};
+    rows[opDistance] = {false, FilterAnd, "x", "y", ""};  // unticked: never read
+    FilterCriteria criteria;
+    const FilterReadResult read = ReadFilterRows(rows, ObjectPointRowRules(), 2, 0, criteria);
+    ASSERT_TRUE(read.Ok());
+    EXPECT_EQ(criteria[opNumber].Combinator, FilterAnd);  // the first-OR rule
+    EXPECT_DOUBLE_EQ(criteria[opX].FromValue, 500.0);
+    EXPECT_DOUBLE_EQ(criteria[opX].ToValue, 2000.0);
+    EXPECT_TRUE(criteria[opSigmaX].HasNewValue);
+    EXPECT_DOUBLE_EQ(criteria[opSigmaX].NewValue, 250.0);
+    // Code 5..3 selects exactly 5; a code new value that is not whole is no new value.
+    EXPECT_DOUBLE_EQ(criteria[opCode].FromValue, 5.0);
+    EXPECT_DOUBLE_EQ(criteria[opCode].ToValue, 5.0);
+    EXPECT_FALSE(criteria[opCode].HasNewValue);
+    EXPECT_FALSE(criteria[opDistance].Active);
+    EXPECT_TRUE(criteria[opDistance].Match);
+
+    rows[opX].To = "abc";
+    rows[opSigmaX].From = "also bad";
+    const FilterReadResult bad = ReadFilterRows(rows, ObjectPointRowRules(), 2, 0, criteria);
+    EXPECT_EQ(bad.Row, int(opX));
+    EXPECT_EQ(bad.Field, 1);
+    EXPECT_DOUBLE_EQ(criteria[opSigmaX].FromValue, 0.0);  // nothing read after the failure
+}
+
+TEST_F(FilterEngineTest, UntickedCodeRowIsNotReadOnTheImagePointPage)
+{
+    std::vector<FilterRowInput> rows(ImagePointCriterionCount);
+    rows[ipNumber] = {true, FilterAnd, "1", "10", ""};
+    rows[ipCode] = {false, FilterAnd, "not a code", "", "nor this"};
+    FilterCriteria criteria;
+    EXPECT_TRUE(ReadFilterRows(rows, ImagePointRowRules(), 1, 0, criteria).Ok());
+    rows[ipCode].Active = true;
+    EXPECT_EQ(ReadFilterRows(rows, ImagePointRowRules(), 1, 0, criteria).Row, int(ipCode));
+}
+
+TEST_F(FilterEngineTest, AreaLimitsReadInTheAreaUnitOfTheLengthUnit)
+{
+    std::vector<FilterRowInput> rows(TriangleCriterionCount);
+    rows[trArea] = {true, FilterAnd, "1", "2", ""};
+    FilterCriteria criteria;
+    ASSERT_TRUE(ReadFilterRows(rows, TriangleRowRules(), 2, 0, criteria).Ok());  // unit m
+    EXPECT_DOUBLE_EQ(criteria[trArea].FromValue, 1e6);  // 1 m² in mm²
+    EXPECT_DOUBLE_EQ(criteria[trArea].ToValue, 2e6);
+    rows[trSmallestAngle] = {true, FilterAnd, "0", "4", ""};  // radians above pi
+    EXPECT_EQ(ReadFilterRows(rows, TriangleRowRules(), 2, 0, criteria).Row, int(trSmallestAngle));
+}
+
+TEST_F(FilterEngineTest, MeasuresTriangles)
+{
+    TriangleRecord t;
+    t.Vertices = {Vector3{0, 0, 0}, Vector3{3000, 0, 0}, Vector3{0, 4000, 0}};
+    t.Normal = Vector3{0, 0, 1};
+    const TriangleMeasures xy = MeasureTriangle(t, 0);
+    EXPECT_DOUBLE_EQ(xy.Area, 6e6);
+    EXPECT_DOUBLE_EQ(xy.Shortest, 3000.0);
+    EXPECT_DOUBLE_EQ(xy.Longest, 5000.0);
+    EXPECT_NEAR(xy.SmallestAngle, std::atan2(3.0, 4.0), 1e-12);
+    EXPECT_NEAR(xy.NormalAngle, 0.0, 1e-12);
+    EXPECT_NEAR(MeasureTriangle(t, 1).NormalAngle, std::numbers::pi / 2, 1e-12);
+    EXPECT_DOUBLE_EQ(MeasureTriangle(t, 3).NormalAngle, 0.0);  // "XYZ": no axis
+
+    TriangleRecord degenerate;
+    degenerate.Vertices = {Vector3{1, 1, 1}, Vector3{1, 1, 1}, Vector3{2, 1, 1}};
+    EXPECT_DOUBLE_EQ(MeasureTriangle(degenerate, 0).SmallestAngle, 0.0);
+}
+
+TEST_F(FilterEngineTest, ObjectPointActionsOnHalfTheNumbers)
+{
+    FilterCriteria criteria(ObjectPointCriterionCount);
+    criteria[opNumber] = range(1, 5);
+    criteria[opSigmaX] = range(0, 1);
+    criteria[opSigmaX].HasNewValue = true;
+    criteria[opSigmaX].NewValue = 0.0;
+    criteria[opCode] = range(0, 10);
+    criteria[opCode].HasNewValue = true;
+    criteria[opCode].NewValue = 7.9;
+    ApplyFirstOrRule(criteria);
+
+    auto body = bodyWithPoints(10);
+    EXPECT_EQ(FilterObjectPoints(*body, criteria, FilterAction::Deactivate, false), 5);
+    EXPECT_EQ(body->Points->Points[0].PointOff, 0);  // counting changes nothing
+    EXPECT_EQ(FilterObjectPoints(*body, criteria, FilterAction::Deactivate, true), 5);
+    for (const ObjectPointRecord& p : body->Points->Points)
+        EXPECT_EQ(p.PointOff, p.PointNumber <= 5 ? 1 : 0) << p.PointNumber;
+
+    EXPECT_EQ(FilterObjectPoints(*body, criteria, FilterAction::Replace, true), 5);
+    EXPECT_DOUBLE_EQ(body->Points->Points[0].SX, 0.0);
+    EXPECT_EQ(body->Points->Points[0].PointCode, 7);  // truncated
+    EXPECT_DOUBLE_EQ(body->Points->Points[9].SX, 0.5);
+}
+
+TEST_F(FilterEngineTest, DeletingObjectPointsCompactsTheListAndPurgesPolygons)
+{
+    auto body = MakeFixtureBody();  // points 1..5, polygons over them
+    FilterCriteria criteria(ObjectPointCriterionCount);
+    criteria[opNumber] = range(2, 3);
+    ApplyFirstOrRule(criteria);
+    EXPECT_EQ(FilterObjectPoints(*body, criteria, FilterAction::Delete, true), 2);
+    std::vector<int> left;
+    for (const ObjectPointRecord& p : body->Points->Points)
+        left.push_back(p.PointNumber);
+    EXPECT_EQ(left, (std::vector<int>{1, 4, 5}));
+    EXPECT_EQ(body->Points->Count, 3);
+    ObjectPointRecord found;
+    EXPECT_GE(FindPointXYZ(*body->Points, 5, found), 0);  // the number index follows the compaction
+    TPolygonRecord* outline = body->Polygons->Find(QStringLiteral("Outline"));
+    ASSERT_TRUE(outline);
+    EXPECT_EQ(std::vector<int>(outline->PointNumbers.begin(), outline->PointNumbers.begin() + outline->PointCount),
+              (std::vector<int>{1, 4}));
+}
+
+TEST_F(FilterEngineTest, AbortWhileCountingChangesNothing)
+{
+    auto body = bodyWithPoints(10);
+    FilterCriteria criteria(ObjectPointCriterionCount);
+    criteria[opNumber] = range(1, 10);
+    ApplyFirstOrRule(criteria);
+    EXPECT_EQ(FilterObjectPoints(*body, criteria, FilterAction::Delete, false, [](long long, long long) { return false; }),
+              -1);
+    EXPECT_EQ(body->Points->Points.size(), 10u);
+}
+
+TEST_F(FilterEngineTest, ImagePointsAreTestedByRadiusFromThePrincipalPoint)
+{
+    TImageRecord* image = addImage(1, {1, 2, 3, 4});
+    image->Orientation.Interior.Xh = 1.0;
+    image->Orientation.Interior.Yh = 1.0;
+    FilterCriteria criteria(ImagePointCriterionCount);
+    criteria[ipRadius] = range(0.0, std::hypot(2.0, 2.0));  // points 1..3
+    ApplyFirstOrRule(criteria);
+    EXPECT_EQ(FilterImagePoints(*image, criteria, FilterAction::Delete, true), 3);
+    ASSERT_EQ(image->ImagePoints->Count, 1);
+    EXPECT_EQ(image->ImagePoints->Points[0].PointNumber, 4);
+}
+
+TEST_F(FilterEngineTest, IdenticalPointsAreThoseEverySelectedImageHolds)
+{
+    // 7 in all three, 8 only in 1 and 2, 9 in all but switched off in the reference.
+    TImageRecord* a = addImage(1, {7, 8, 9}, {9});
+    TImageRecord* b = addImage(2, {8, 7, 9});
+    TImageRecord* c = addImage(3, {9, 7, 1});
+    auto empty = std::make_unique<TImageRecord>();
+    empty->ImageNumber = 4;  // no point list: takes no part
+    TImageRecord* none = empty.get();
+    AddImageRecord(ProjectImages, std::move(empty), false);
+    const std::vector<TImageRecord*> images = {none, a, b, c};
+
+    EXPECT_EQ(FilterIdenticalPoints(images, FilterAction::Deactivate, false), 3);
+    EXPECT_EQ(FilterIdenticalPoints(images, FilterAction::Deactivate, true), 3);
+    for (TImageRecord* image : {a, b, c})
+        for (const ImagePointRecord& p : image->ImagePoints->Points)
+            EXPECT_EQ(p.PointOff != 0, p.PointNumber == 7 || (image == a && p.PointNumber == 9))
+                << image->ImageNumber << " " << p.PointNumber;
+    // One image: every switched-on point of it.
+    EXPECT_EQ(FilterIdenticalPoints({b}, FilterAction::Replace, false), 2);
+    // 7 is now off in the reference, so only 8 (in a and b) goes.
+    EXPECT_EQ(FilterIdenticalPoints({a, b}, FilterAction::Delete, true), 2);
+    EXPECT_EQ(a->ImagePoints->Count, 2);
+    EXPECT_LT(IndexOfPointXY(*b->ImagePoints, 8), 0);
+}
+
+TEST_F(FilterEngineTest, TrianglesAreDeletedByTheirMeasures)
+{
+    auto body = MakeFixtureBody();  // two triangles of 3 x 4 / 2 each in the XY plane
+    body->Triangles.Triangles.push_back({{Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 1, 0}}, Vector3{0, 0, 1}});
+    body->Triangles.TriangleCount = int(body->Triangles.Triangles.size());
+    FilterCriteria criteria(TriangleCriterionCount);
+    criteria[trArea] = range(5.9, 6.1);
+    ApplyFirstOrRule(criteria);
+    EXPECT_EQ(FilterTriangles(*body, criteria, 0, FilterAction::Delete, false), 2);
+    EXPECT_EQ(FilterTriangles(*body, criteria, 0, FilterAction::Delete, true), 2);
+    EXPECT_EQ(body->Triangles.TriangleCount, 1);
+    EXPECT_DOUBLE_EQ(body->Triangles.Triangles[0].Vertices[1].X, 1.0);
+}
+
+TEST_F(FilterEngineTest, DeletedImagesLeaveNoReferenceBehind)
+{
+    TImageRecord* one = addImage(1, {1});
+    TImageRecord* two = addImage(2, {1});
+    two->ImageActive = false;
+    auto model = std::make_unique<TModelRecord>();
+    model->LeftImage = one;
+    model->RightImage = two;
+    ProjectModels.Add(QStringLiteral("M"), std::move(model));
+    CurrentImage = two;
+    FilterCriteria criteria(ImageCriterionCount);
+    criteria[imActive] = range(0, 0, FilterNot);  // not active
+    ApplyFirstOrRule(criteria);
+    EXPECT_EQ(FilterImages({one, two}, criteria, FilterAction::Activate, false), 1);
+    EXPECT_EQ(DeleteFilteredImages({one, two}, criteria, true), 1);
+    EXPECT_EQ(ProjectImages.Count(), 1);
+    EXPECT_EQ(ProjectModels.Object(0)->RightImage, nullptr);
+    EXPECT_EQ(ProjectModels.Object(0)->LeftImage, one);
+    EXPECT_EQ(CurrentImage, nullptr);
+    ResetStereoModels();
+    EXPECT_EQ(FilterQuestion(12, QStringLiteral("Delete")), QStringLiteral("12 Matches\rAction: Delete"));
+}

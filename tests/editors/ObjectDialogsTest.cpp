@@ -1,0 +1,385 @@
+// The object editors driven as a user does: filter, point selection, object properties, point
+// editor, attribute and drawing style dialogs, offscreen.
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QDateEdit>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest/QTest>
+
+#include "BodyFixtures.h"
+#include "EditorTestSupport.h"
+#include "FilterPointsForm.h"
+#include "ImageRecord.h"
+#include "ModalAnswers.h"
+#include "ObjectPropertiesForm.h"
+#include "PointAttributeForm.h"
+#include "PointEditForm.h"
+#include "PointMakers.h"
+#include "SelectionForm.h"
+#include "StyleForm.h"
+#include "StyleLists.h"
+
+namespace {
+
+class ObjectDialogsTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        CurrentProject = std::make_unique<TProjectParameters>();
+        LayoutSettings.MetricUnitsObject = 1;  // mm
+        LayoutSettings.MetricUnitsImage = 1;
+    }
+    void TearDown() override
+    {
+        ResetPointAttributeForm();
+        ResetGraphStyleForm();
+        EditorTest::TearDown();
+    }
+
+    TBodyRecord* bodyWithPoints(const QString& name, int count)
+    {
+        TBodyRecord* body = ProjectObjects.NewBody(name);
+        body->Points = std::make_unique<TCoordinateListXYZ>(body);
+        for (int n = 1; n <= count; ++n)
+            AddPointXYZ(*body->Points, ObjectPointAt(n, n, n, n));
+        return body;
+    }
+    static void type(QLineEdit* edit, const QString& text)
+    {
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+};
+
+}  // namespace
+
+TEST_F(ObjectDialogsTest, ObjectFilterCountsConfirmsAndAppliesThenEndsWithOK)
+{
+    ModalAnswers answers;
+    TBodyRecord* body = bodyWithPoints(QStringLiteral("Control points"), 8);
+    CurrentObject = body;
+    TFilterPointsForm form;
+    form.SetPage(TFilterPointsForm::ObjectPointsPage);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_EQ(form.Lists[1]->selectedItems().size(), 1);  // the current object
+    EXPECT_TRUE(form.ExecuteButtons[1]->isEnabled());
+    EXPECT_TRUE(form.Rows[1][opSigmaX].NewValue->text().startsWith(QStringLiteral("0")));
+
+    const TFilterPointsForm::Row& number = form.Rows[1][opNumber];
+    QTest::mouseClick(number.From, Qt::LeftButton);  // a click into an edit ticks its row
+    EXPECT_TRUE(number.Box->isChecked());
+    type(number.From, QStringLiteral("1"));
+    type(number.To, QStringLiteral("4"));
+    form.Actions[1]->setCurrentIndex(int(FilterAction::Deactivate));
+
+    // Declined: nothing changes.
+    answers.messageResult = mrAbort;
+    QTest::mouseClick(form.ExecuteButtons[1], Qt::LeftButton);
+    ASSERT_EQ(answers.messages.size(), 1);
+    EXPECT_EQ(answers.messages.last(), QStringLiteral("4 Matches\nAction: Deactivate"));
+    EXPECT_EQ(body->Points->Points[0].PointOff, 0);
+    EXPECT_FALSE(CurrentProject->Modified);
+
+    answers.messageResult = mrOK;
+    QTest::mouseClick(form.ExecuteButtons[1], Qt::LeftButton);
+    for (const ObjectPointRecord& p : body->Points->Points)
+        EXPECT_EQ(p.PointOff, p.PointNumber <= 4 ? 1 : 0);
+    EXPECT_TRUE(CurrentProject->Modified);  // the object page marks the project too
+
+    // An invalid limit: a message and no count.
+    type(number.To, QStringLiteral("four"));
+    QTest::mouseClick(form.ExecuteButtons[1], Qt::LeftButton);
+    EXPECT_EQ(answers.messages.last(), QStringLiteral("Invalid input"));
+    EXPECT_EQ(answers.messages.size(), 3);
+
+    QTest::mouseClick(form.CloseButton, Qt::LeftButton);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+TEST_F(ObjectDialogsTest, DeletedImagesLeaveTheImageListsAndTheNextRunAlone)
+{
+    ModalAnswers answers;
+    answers.messageResult = mrOK;
+    for (int n = 1; n <= 3; ++n) {
+        auto image = std::make_unique<TImageRecord>();
+        image->ImageNumber = n;
+        image->ImageActive = n != 2;
+        AddImageRecord(ProjectImages, std::move(image), false);
+    }
+    TFilterPointsForm form;
+    form.SetPage(TFilterPointsForm::ImagesPage);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_FALSE(form.ExecuteButtons[3]->isEnabled());  // nothing selected
+    form.SelectAll();
+    EXPECT_TRUE(form.ExecuteButtons[3]->isEnabled());
+    form.Rows[3][imActive].Box->setChecked(true);
+    form.Rows[3][imActive].Combinator->setCurrentIndex(FilterNot);
+    form.Actions[3]->setCurrentIndex(2);  // Delete
+    ASSERT_TRUE(form.ExecutePage(TFilterPointsForm::ImagesPage));
+    EXPECT_EQ(answers.messages.last(), QStringLiteral("1 Matches\nAction: Delete"));
+    ASSERT_EQ(ProjectImages.Count(), 2);
+    // Both image lists follow the project: "2" is gone, the others are still named by their records.
+    for (int page : {0, 3}) {
+        ASSERT_EQ(form.Lists[size_t(page)]->count(), 2);
+        EXPECT_EQ(form.Lists[size_t(page)]->item(1)->text(), QStringLiteral("3"));
+    }
+    form.SelectAll();
+    form.Rows[3][imActive].Combinator->setCurrentIndex(FilterAnd);
+    form.Actions[3]->setCurrentIndex(1);  // Deactivate
+    ASSERT_TRUE(form.ExecutePage(TFilterPointsForm::ImagesPage));
+    EXPECT_FALSE(ProjectImages.Object(0)->ImageActive);
+    EXPECT_FALSE(ProjectImages.Object(1)->ImageActive);
+    form.NoFilter(TFilterPointsForm::ImagesPage);
+    EXPECT_FALSE(form.Rows[3][imActive].Box->isChecked());
+
+    // "Select numbers" marks the listed images and brings Execute up to date.
+    form.Lists[3]->clearSelection();
+    EXPECT_FALSE(form.ExecuteButtons[3]->isEnabled());
+    answers.other = [](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("Numbers"))->setText(QStringLiteral("3-9"));
+        dialog.accept();
+    };
+    form.SelectNumbers();
+    ASSERT_EQ(form.Lists[3]->selectedItems().size(), 1);
+    EXPECT_EQ(form.Lists[3]->selectedItems().first()->text(), QStringLiteral("3"));
+    EXPECT_TRUE(form.ExecuteButtons[3]->isEnabled());
+}
+
+TEST_F(ObjectDialogsTest, SelectionDialogMarksRowsAndHandsThemBack)
+{
+    TSelectForm form;
+    SelectionRows rows;
+    for (int n = 1; n <= 9; ++n)
+        rows.push_back(MakeSelectionRow(QString::number(n), {QString::number(n * 2.5), "0", "0", "0"}, nullptr, false));
+    form.SetRows(std::move(rows), {"No.", "East", "North", "Height", "Code"});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_TRUE(form.CheckBox1->isChecked());
+    EXPECT_TRUE(form.CheckBox2->isChecked());
+    EXPECT_EQ(form.CheckBox4->text(), QStringLiteral("East"));  // ranges carry the caller's captions
+
+    QTest::keyClicks(form.Edit1, QStringLiteral("1, 3,5-7"));
+    QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
+    EXPECT_EQ(form.Edit1->text(), QStringLiteral("1,3,5-7"));
+    EXPECT_EQ(form.Label2->text(), QStringLiteral("5 Points"));
+    EXPECT_EQ(form.Label3->text(), QStringLiteral("5 Points"));
+    EXPECT_EQ(form.ListView->selectionModel()->selectedRows().size(), 5);
+
+    // X 0 .. 10 (mm here): 12.5 and 15 and 17.5 drop out.
+    form.CheckBox7->setChecked(true);
+    form.CheckBox4->setChecked(true);
+    form.Edit5->setText(QStringLiteral("0"));
+    form.Edit3->setText(QStringLiteral("10"));
+    QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
+    EXPECT_EQ(form.Label3->text(), QStringLiteral("2 Points"));
+
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    const SelectionRows back = form.TakeRows();
+    ASSERT_EQ(back.size(), 9u);
+    std::vector<int> checked;
+    for (const SelectionRow& row : back)
+        if (row.Checked)
+            checked.push_back(row.Number);
+    EXPECT_EQ(checked, (std::vector<int>{1, 3}));
+    EXPECT_EQ(form.Model().rowCount(), 0);
+}
+
+TEST_F(ObjectDialogsTest, ObjectPropertiesWithoutObjectThenNewRenameAndDimensions)
+{
+    ModalAnswers answers;
+    CurrentObject = nullptr;
+    TObjectPropertiesForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_FALSE(form.PageControl1->isEnabled());
+
+    QTest::mouseClick(form.Button8, Qt::LeftButton);  // New
+    ASSERT_TRUE(CurrentObject);
+    EXPECT_EQ(CurrentObject->Body, QStringLiteral("Object1"));
+    EXPECT_TRUE(form.PageControl1->isEnabled());
+    EXPECT_EQ(form.ComboBox2->currentText(), QStringLiteral("Object1"));
+
+    form.Edit1->setText(QStringLiteral("Check"));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);  // Rename
+    EXPECT_EQ(CurrentObject->Body, QStringLiteral("Check"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Properties of: Check"));
+
+    // Xmax below Xmin keeps the dialog open and the box as it was.
+    const double before = CurrentObject->MaxPoint.X;
+    form.Dimensions[0]->setText(QStringLiteral("5"));
+    form.Dimensions[1]->setText(QStringLiteral("4"));
+    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(CurrentObject->MaxPoint.X, before);
+    form.Dimensions[1]->setText(QStringLiteral("6"));
+    CurrentProject->Modified = false;
+    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(CurrentProject->Modified);
+    EXPECT_DOUBLE_EQ(CurrentObject->MaxPoint.X, 6.0);
+
+    // Delete of the only object: confirmed, then no object.
+    form.show();
+    answers.messageResult = mrYes;
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    EXPECT_EQ(answers.messages.last(), QStringLiteral("Delete object  \"Check\" ?"));
+    EXPECT_EQ(CurrentObject, nullptr);
+    EXPECT_EQ(ProjectObjects.Count(), 0);
+    EXPECT_FALSE(form.PageControl1->isEnabled());
+}
+
+TEST_F(ObjectDialogsTest, TransformObjectPointsOfTheTargetByTheSourcesNewTransformation)
+{
+    TBodyRecord* body = bodyWithPoints(QStringLiteral("A"), 2);
+    body->Points->Points[0].SX = 0.5;
+    CurrentObject = body;
+    TObjectPropertiesForm form;
+    form.PageControl1->setCurrentIndex(1);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.TransformEdits[0]->setText(QStringLiteral("100"));  // X0 in mm
+    form.TransformEdits[6]->setText(QStringLiteral("2"));    // scale
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(body->Transformation.X0, 100.0);
+    EXPECT_DOUBLE_EQ(body->Points->Points[0].X, 102.0);
+    EXPECT_DOUBLE_EQ(body->Points->Points[0].SX, 0.0);
+    EXPECT_EQ(body->Points->Points[0].TimeStamp, 0.0);
+    // An invalid angle stops the reading: nothing assigned.
+    form.TransformEdits[4]->setText(QStringLiteral("north"));
+    form.TransformEdits[0]->setText(QStringLiteral("7"));
+    QTest::mouseClick(form.Button3, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(body->Transformation.X0, 100.0);
+}
+
+TEST_F(ObjectDialogsTest, PointEditorNextSigmaAndRename)
+{
+    ModalAnswers answers;
+    TBodyRecord* body = bodyWithPoints(QStringLiteral("A"), 9);
+    TEdit3DPointForm form;
+    form.PointList = body->Points.get();
+    FindPointXYZ(*body->Points, 7, form.Point);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.Edit1->text(), QStringLiteral("7"));
+    EXPECT_TRUE(form.MaskEdit1->displayFormat().contains(QStringLiteral("yyyy")));
+
+    answers.messageResult = mrYes;
+    QTest::mouseClick(form.BitBtn4, Qt::LeftButton);  // Next after storing 7
+    EXPECT_EQ(answers.messages.last(), QStringLiteral("Overwrite existing point?"));
+    EXPECT_EQ(form.Edit1->text(), QStringLiteral("10"));
+
+    const int height = form.height();
+    QTest::mouseClick(form.SpeedButton2, Qt::LeftButton);
+    EXPECT_TRUE(form.Panel1->isVisible());
+    form.Deviations[0]->setText(QStringLiteral("0.01"));
+    QTest::mouseClick(form.BitBtn10, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(form.Point.Covariance(1, 1), 0.0001);
+    EXPECT_EQ(form.StringGrid3->item(0, 1)->text().trimmed().toDouble(), 0.0);
+    QTest::mouseClick(form.SpeedButton2, Qt::LeftButton);
+    form.adjustSize();
+    EXPECT_EQ(form.height(), height);
+
+    // Rename 7 onto 5: "Yes" replaces the other 5.
+    form.Edit1->setText(QStringLiteral("5"));
+    QTest::mouseClick(form.BitBtn5, Qt::LeftButton);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    int fives = 0;
+    for (const ObjectPointRecord& p : body->Points->Points)
+        fives += p.PointNumber == 5;
+    EXPECT_EQ(fives, 1);
+    EXPECT_EQ(body->Points->Count, 8);
+}
+
+TEST_F(ObjectDialogsTest, AttributeDialogCodesAndKeepsOpenOnANonIntegerCode)
+{
+    TBodyRecord* body = bodyWithPoints(QStringLiteral("A"), 3);
+    TPointAttributeForm& form = PointAttributeForm();
+    form.Code = 4;
+    form.PointNumbers = {"1", "3"};
+    form.PointList = body->Points.get();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.mcmIntEdit1->text(), QStringLiteral("4"));
+    form.ComboBox1->setCurrentIndex(9);
+    emit form.ComboBox1->activated(9);  // "Point 2"
+    EXPECT_EQ(form.mcmIntEdit1->text(), QStringLiteral("9"));
+    form.mcmIntEdit1->setText(QStringLiteral("2.5"));
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(body->Points->Points[0].PointCode, 0);
+
+    form.mcmIntEdit1->setText(QStringLiteral("25"));
+    form.CheckBox1->setChecked(false);
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.Code, 25);
+    EXPECT_EQ(body->Points->Points[0].PointCode, 25);
+    EXPECT_EQ(body->Points->Points[0].PointOff, 1);  // unticked "Active" deactivates
+    EXPECT_EQ(body->Points->Points[1].PointCode, 0);
+    EXPECT_EQ(body->Points->Points[2].PointOff, 1);
+}
+
+TEST_F(ObjectDialogsTest, StyleDialogShowsDefaultsAndKeepsWhatItDoesNotEdit)
+{
+    TGraphStyleForm& form = GraphStyleForm();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.ComboBox20->currentIndex(), 0);
+    EXPECT_EQ(form.mcmIntSpin1->value(), 3);
+    EXPECT_EQ(form.Panel16->Color(), TColor(0x008000));  // green
+    EXPECT_EQ(form.ComboBox21->currentIndex(), 1);       // clear
+    EXPECT_FALSE(form.CheckBox25->isChecked());
+    form.hide();
+
+    GraphStyle record;
+    InitGraphStyle(record);
+    record.Point.TextSize = 17;  // second size
+    record.Point.Factor = 2.5;
+    record.Line.Count = 4;
+    record.Transparency = 30;
+    form.Style = record;
+    form.Mode = 3;
+    form.show();
+    EXPECT_EQ(form.PageControl1->currentIndex(), 1);
+    form.ComboBox20->setCurrentIndex(5);
+    emit form.ComboBox20->activated(5);
+    EXPECT_TRUE(form.CheckBox25->isChecked());  // a symbol switches the points on
+    form.mcmIntSpin2->setValue(4);
+    // The line colour switches the lines on, not the points.
+    ModalAnswers answers;
+    answers.other = [](QDialog& dialog) {
+        static_cast<QColorDialog&>(dialog).setCurrentColor(QColor(255, 0, 0));
+        dialog.accept();
+    };
+    form.CheckBox25->setChecked(false);
+    QTest::mouseClick(form.Panel2, Qt::LeftButton);
+    EXPECT_TRUE(form.CheckBox2->isChecked());
+    EXPECT_FALSE(form.CheckBox25->isChecked());
+    form.CheckBox25->setChecked(true);
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.Style.Point.Type, 5);
+    EXPECT_EQ(form.Style.Point.Show, 1);
+    EXPECT_EQ(form.Style.Line.LineWidth, 4);
+    EXPECT_EQ(form.Style.Line.Color, TColor(0x0000FF));  // red
+    EXPECT_EQ(form.Style.Line.Show, 1);
+    EXPECT_EQ(form.Style.Point.TextSize, 17);
+    EXPECT_DOUBLE_EQ(form.Style.Point.Factor, 2.5);
+    EXPECT_EQ(form.Style.Line.Count, 4);
+    EXPECT_EQ(form.Style.Transparency, 30);
+}
