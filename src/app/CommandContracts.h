@@ -42,12 +42,9 @@ public:
     virtual void SetCamera(TCameraRecord* camera) = 0;
 };
 
-// A dialog with pages: the page it opens on (set before it is shown).
-class TPagedDialog {
-public:
-    virtual ~TPagedDialog();
-    virtual void SetPage(int page) = 0;
-};
+// Dialogs with pages open on the page held in their "Tag" property, as the editors read it.
+class QDialog;
+void SetDialogPage(QDialog& dialog, int page);
 
 // The image scale frame: the principal distance it starts with.
 class TImageScaleView {

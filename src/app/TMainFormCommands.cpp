@@ -158,8 +158,8 @@ bool TMainForm::RunTableCommand(const QString& item)
                       .Modifies = row->Modifies,
                       .Value = static_cast<std::uint8_t>(std::max(row->Begin, 0)),
                       .Before = [page](QDialog& dialog) {
-                          if (auto* paged = dynamic_cast<TPagedDialog*>(&dialog); paged && page >= 0)
-                              paged->SetPage(page);
+                          if (page >= 0)
+                              SetDialogPage(dialog, page);
                       },
                       .After = [this, after](QDialog&, int result) {
                           if ((after & RefreshOnlyOnOK) && result != QDialog::Accepted)

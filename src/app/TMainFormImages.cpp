@@ -157,8 +157,7 @@ void TMainForm::BilderFiltern1Click()
 {
     RunDialogCommand({.Dialog = "TFilterPointsForm", .Modifies = true,
                       .Before = [](QDialog& dialog) {
-                          if (auto* paged = dynamic_cast<TPagedDialog*>(&dialog))
-                              paged->SetPage(3);
+                          SetDialogPage(dialog, 3);
                       },
                       .After = [this](QDialog&, int result) {
                           if (result != QDialog::Accepted)
@@ -193,8 +192,7 @@ void TMainForm::BildEigenschaften1Click()
     BeginMenuCommand(Command(QStringLiteral("BildEigenschaften1")), 0);
     RunDialogCommand({.Dialog = "TImagePropertiesForm", .Kept = true, .Modifies = true,
                       .Before = [](QDialog& dialog) {
-                          if (auto* paged = dynamic_cast<TPagedDialog*>(&dialog))
-                              paged->SetPage(0);
+                          SetDialogPage(dialog, 0);
                       }});
     UpdateImageTree();
     tbClearGraphicsClick();

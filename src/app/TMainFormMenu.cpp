@@ -45,7 +45,10 @@ TExerciseView::~TExerciseView() = default;
 TProjectFileChooser::~TProjectFileChooser() = default;
 TCameraFileChooser::~TCameraFileChooser() = default;
 TCameraEditor::~TCameraEditor() = default;
-TPagedDialog::~TPagedDialog() = default;
+void SetDialogPage(QDialog& dialog, int page)
+{
+    dialog.setProperty("Tag", page);
+}
 TImageScaleView::~TImageScaleView() = default;
 
 // What an information frame needs before its toggle shows it.

@@ -191,15 +191,13 @@ void TMainForm::ProjectTreeViewDblClick()
     auto objectProperties = [this](int page) {
         RunDialogCommand({.Dialog = "TObjectPropertiesForm", .Modifies = true,
                           .Before = [page](QDialog& dialog) {
-                              if (auto* paged = dynamic_cast<TPagedDialog*>(&dialog))
-                                  paged->SetPage(page);
+                              SetDialogPage(dialog, page);
                           },
                           .After = [this](QDialog&, int) { UpdateObjectTree(); }});
     };
     auto imageProperties = [this](int page) {
         RunDialogCommand({.Dialog = "TImagePropertiesForm", .Kept = true, .Modifies = true, .Before = [page](QDialog& dialog) {
-                              if (auto* paged = dynamic_cast<TPagedDialog*>(&dialog))
-                                  paged->SetPage(page);
+                              SetDialogPage(dialog, page);
                           }});
     };
     auto click = [this](const char* item) {
@@ -803,8 +801,7 @@ void TMainForm::PopupBildEigenschaften1Click()
         if (row >= 0 && row < ProjectObjects.Count())
             CurrentObject = ProjectObjects.Object(row);
         RunDialogCommand({.Dialog = "TObjectPropertiesForm", .Before = [](QDialog& dialog) {
-                              if (auto* paged = dynamic_cast<TPagedDialog*>(&dialog))
-                                  paged->SetPage(0);
+                              SetDialogPage(dialog, 0);
                           }, .After = accepted});
         UpdateObjectTree();
     } else if (group == TreeNodeKind::Models) {

@@ -49,12 +49,11 @@ public:
     double principalDistance = 0.0;
 };
 
-class PagedDialog : public QDialog, public TPagedDialog, public TCameraEditor {
+class PagedDialog : public QDialog, public TCameraEditor {
 public:
     using QDialog::QDialog;
-    void SetPage(int value) override { page = value; }
     void SetCamera(TCameraRecord* value) override { camera = value; }
-    int page = -1;
+    int page() const { return property("Tag").isValid() ? property("Tag").toInt() : -1; }
     TCameraRecord* camera = nullptr;
 };
 
@@ -362,7 +361,7 @@ TEST_F(ImageCommandsTest, CameraPropertiesShowTheEditorOnceAndDoubleClicksOpenTh
     select({coordinates});
     form->ProjectTreeViewDblClick();
     ASSERT_TRUE(properties);
-    EXPECT_EQ(properties->page, 3);
+    EXPECT_EQ(properties->page(), 3);
     EXPECT_EQ(CurrentImage, first);
 }
 
