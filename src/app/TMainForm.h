@@ -364,6 +364,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Asks for image numbers (several at once); false when cancelled.
+    bool ChooseImages(std::vector<TImageRecord*>& chosen);
     // TProjectHost
     void SetBusy(bool busy) override;
     void ShowWaitMessage(const QString& text) override;

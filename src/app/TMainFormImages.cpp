@@ -253,9 +253,8 @@ void TMainForm::MiniaturbilderErzeugen1Click()
                        ButtonSet({MessageButton::OK, MessageButton::Help}), QStringLiteral("Bilder_MiniaturbilderErzeugen"));
 }
 
-void TMainForm::BilderBildkoordinatenLoeschen1Click()
+bool TMainForm::ChooseImages(std::vector<TImageRecord*>& chosen)
 {
-    BeginMenuCommand(Command(QStringLiteral("BilderBildkoordinatenLoeschen1")), 0);
     QStringList numbers;
     for (int i = 0; i < ProjectImages.Count(); ++i)
         numbers << ProjectImages.Key(i);
@@ -264,11 +263,22 @@ void TMainForm::BilderBildkoordinatenLoeschen1Click()
     chooser.SourceItems = &numbers;
     chooser.SetMultiSelect(true);
     chooser.SelectedIndex = CurrentImage ? ProjectImages.IndexOfObject(CurrentImage) : -1;
-    if (RunModal(chooser) == QDialog::Accepted) {
-        std::vector<TImageRecord*> chosen;
-        for (const QString& text : std::as_const(chooser.SelectedItems))
-            if (TImageRecord* image = GetImageRecord(ProjectImages, text.trimmed().toInt()))
-                chosen.push_back(image);
+    if (RunModal(chooser) != QDialog::Accepted)
+        return false;
+    chosen.clear();
+    for (const QString& text : std::as_const(chooser.SelectedItems)) {
+        bool ok = false;
+        if (TImageRecord* image = GetImageRecord(ProjectImages, text.trimmed().toInt(&ok)); ok && image)
+            chosen.push_back(image);
+    }
+    return true;
+}
+
+void TMainForm::BilderBildkoordinatenLoeschen1Click()
+{
+    BeginMenuCommand(Command(QStringLiteral("BilderBildkoordinatenLoeschen1")), 0);
+    std::vector<TImageRecord*> chosen;
+    if (ChooseImages(chosen)) {
         DeleteImageCoordinatesAsked(
             chosen,
             [](const TImageRecord& image) {

@@ -268,26 +268,15 @@ void TMainForm::PopupNummernauswaehlen1Click()
 {
     if (!CurrentProject)
         return;
-    QStringList numbers;
-    for (int i = 0; i < ProjectImages.Count(); ++i)
-        numbers << ProjectImages.Key(i);
-    TListSelectForm chooser(this);
-    chooser.setWindowTitle(QStringLiteral("Images"));
-    chooser.SourceItems = &numbers;
-    chooser.SetMultiSelect(true);
-    chooser.SelectedIndex = CurrentImage ? ProjectImages.IndexOfObject(CurrentImage) : -1;
-    if (RunModal(chooser) != QDialog::Accepted)
+    std::vector<TImageRecord*> chosen;
+    if (!ChooseImages(chosen))
         return;
     projectTree_->setUpdatesEnabled(false);
     projectTree_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     QItemSelectionModel* selection = projectTree_->selectionModel();
     selection->clearSelection();
     const TProjectTreeModel& model = projectTreeControl_->Model();
-    for (const QString& text : std::as_const(chooser.SelectedItems)) {
-        bool ok = false;
-        TImageRecord* image = GetImageRecord(ProjectImages, text.trimmed().toInt(&ok));
-        if (!ok || !image)
-            continue;
+    for (TImageRecord* image : chosen) {
         CurrentImage = image;
         selection->select(model.ImageIndex(image), QItemSelectionModel::Select);
     }
