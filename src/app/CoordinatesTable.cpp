@@ -243,7 +243,7 @@ void TPointTableModel::Fill(int kind, std::vector<TPointRow> rows)
     rows_ = std::move(rows);
     order_.resize(rows_.size());
     std::iota(order_.begin(), order_.end(), 0);
-    numberRowsValid_ = false;
+    rebuildNumberRows();
     endResetModel();
     emit headerDataChanged(Qt::Horizontal, 0, PointTableColumns - 1);
 }
@@ -255,15 +255,16 @@ void TPointTableModel::ReplaceRows(std::vector<TPointRow> rows)
 
 int TPointTableModel::RowOfNumber(int number) const
 {
-    if (!numberRowsValid_) {
-        numberRows_.clear();
-        numberRows_.reserve(static_cast<qsizetype>(order_.size()));
-        // From the last row up, so that the first row of a number stays.
-        for (int r = Count() - 1; r >= 0; --r)
-            numberRows_[Row(r).Number] = r;
-        numberRowsValid_ = true;
-    }
     return numberRows_.value(number, -1);
+}
+
+void TPointTableModel::rebuildNumberRows()
+{
+    numberRows_.clear();
+    numberRows_.reserve(static_cast<qsizetype>(order_.size()));
+    // From the last row up, so that the first row of a number stays.
+    for (int r = Count() - 1; r >= 0; --r)
+        numberRows_.insert(Row(r).Number, r);
 }
 
 void TPointTableModel::SetColorMap(bool on)
@@ -407,6 +408,6 @@ void TPointTableModel::sort(int column, Qt::SortOrder order)
     for (const QModelIndex& i : before)
         after.push_back(index(newPosition[static_cast<size_t>(byOldPosition[static_cast<size_t>(i.row())])], i.column()));
     changePersistentIndexList(before, after);
-    numberRowsValid_ = false;
+    rebuildNumberRows();
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

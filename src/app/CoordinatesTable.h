@@ -89,6 +89,7 @@ private:
     std::vector<int> order_;  // shown position -> rows_ index
     QStringList captions_;
     bool colorMap_ = false;
-    mutable QHash<int, int> numberRows_;
-    mutable bool numberRowsValid_ = false;
+    void rebuildNumberRows();
+
+    QHash<int, int> numberRows_;  // point number -> first shown row
 };
