@@ -96,11 +96,6 @@ QLabel* addPair(QGridLayout* grid, int row, const QString& name, QWidget* parent
     return value;
 }
 
-QColor toQColor(TColor c)
-{
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
 }  // namespace
 
 TFrameImageInfo::TFrameImageInfo(TMainServices& host, QWidget* parent) : TFrame(host, parent)

@@ -376,7 +376,8 @@ TEST_F(InfoFramesTest, ContrastSliderMovesAreDrawnOnceWithTheLatestValue)
     QTest::mouseDClick(frame.Label3, Qt::LeftButton);
     EXPECT_EQ(frame.TrackBar7->value(), 10);
 
-    // Red only, then all with positive: every table is the identity again.
+    // From the identity, red only, then all with positive: every table is the identity again.
+    frame.sbLUTpos->click();
     frame.SetChannel(ccRed);
     frame.sbLUTneg->click();
     EXPECT_EQ(ContrastLookupTables().R[0], 255);
