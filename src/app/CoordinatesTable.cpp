@@ -14,8 +14,10 @@
 #include <QColor>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <numeric>
+#include <string>
 
 namespace {
 
@@ -80,12 +82,23 @@ void objectRows(const TBodyRecord& body, std::vector<TPointRow>& rows)
     }
 }
 
-QString generalNumber(double value, QChar decimal)
+// The general format with up to 15 significant digits, appended as UTF-8 (no QString per number:
+// the copy of a large table formats hundreds of thousands of them).
+void appendGeneral(std::string& text, double value, char decimal)
 {
-    QString text = QString::number(value, 'g', 15);
-    if (decimal != QLatin1Char('.'))
-        text.replace(QLatin1Char('.'), decimal);
-    return text;
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    for (char* c = buffer; c != result.ptr; ++c)
+        if (*c == '.')
+            *c = decimal;
+    text.append(buffer, result.ptr);
+}
+
+void appendInt(std::string& text, int value)
+{
+    char buffer[16];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    text.append(buffer, result.ptr);
 }
 
 }  // namespace
@@ -146,46 +159,73 @@ QString PointTableTitle(int kind, int rows)
            QString::number(rows) + QStringLiteral(" Points");
 }
 
-QString PointTableText(int kind, bool all, QChar decimal)
+QString PointTableText(int kind, bool all, QChar decimalSeparator)
 {
-    const QChar tab(QLatin1Char('\t'));
-    const QChar cr(QLatin1Char('\r'));
-    QString text;
+    // A separator outside ASCII is written as its UTF-8 bytes in a second pass.
+    const bool ascii = decimalSeparator.unicode() < 0x80;
+    const char decimal = ascii ? char(decimalSeparator.unicode()) : '\x01';
+    std::string text;
     if (kind == ptImagePoints) {
         std::vector<TImageRecord*> images;
         if (!recordRange(ProjectImages, CurrentImage, all, images))
             return {};
-        text = QStringLiteral("Point\tImage\tu\tv\tx'\ty'\tsx'\tsy'\tCode\r");
+        text = "Point\tImage\tu\tv\tx'\ty'\tsx'\tsy'\tCode\r";
+        size_t points = 0;
+        for (const TImageRecord* image : images)
+            points += image->ImagePoints ? image->ImagePoints->Points.size() : 0;
+        text.reserve(text.size() + points * 120);
         for (const TImageRecord* image : images) {
             if (!image->ImagePoints)
                 continue;
-            const QString imageNumber = QString::number(image->ImageNumber);
             for (const ImagePointRecord& p : image->ImagePoints->Points) {
                 ImagePointRecord pixel;
                 TransformPointAffine(p, pixel, image->Orientation.ImageToPixel);
-                text += QString::number(p.PointNumber) + tab + imageNumber;
-                for (double v : {pixel.X, pixel.Y, p.X, p.Y, p.SX, p.SY})
-                    text += tab + generalNumber(v, decimal);
-                text += tab + QString::number(p.PointCode) + cr;
+                appendInt(text, p.PointNumber);
+                text += '\t';
+                appendInt(text, image->ImageNumber);
+                for (double v : {pixel.X, pixel.Y, p.X, p.Y, p.SX, p.SY}) {
+                    text += '\t';
+                    appendGeneral(text, v, decimal);
+                }
+                text += '\t';
+                appendInt(text, p.PointCode);
+                text += '\r';
             }
         }
-        return text;
-    }
-    std::vector<TBodyRecord*> bodies;
-    if (!recordRange(ProjectObjects, CurrentObject, all, bodies))
-        return {};
-    text = QStringLiteral("Point\tObject\tX\tY\tZ\tsX\tsY\tsZ\tCode\r");
-    for (const TBodyRecord* body : bodies) {
-        if (!body->Points)
-            continue;
-        for (const ObjectPointRecord& p : body->Points->Points) {
-            text += QString::number(p.PointNumber) + tab + body->Body;
-            for (double v : {p.X, p.Y, p.Z, p.SX, p.SY, p.SZ})
-                text += tab + generalNumber(v, decimal);
-            text += tab + QString::number(p.PointCode) + cr;
+    } else {
+        std::vector<TBodyRecord*> bodies;
+        if (!recordRange(ProjectObjects, CurrentObject, all, bodies))
+            return {};
+        text = "Point\tObject\tX\tY\tZ\tsX\tsY\tsZ\tCode\r";
+        size_t bytes = 0;
+        for (const TBodyRecord* body : bodies)
+            bytes += body->Points ? body->Points->Points.size() * (120 + size_t(body->Body.size())) : 0;
+        text.reserve(text.size() + bytes);
+        for (const TBodyRecord* body : bodies) {
+            if (!body->Points)
+                continue;
+            const std::string name = body->Body.toStdString();
+            for (const ObjectPointRecord& p : body->Points->Points) {
+                appendInt(text, p.PointNumber);
+                text += '\t';
+                text += name;
+                for (double v : {p.X, p.Y, p.Z, p.SX, p.SY, p.SZ}) {
+                    text += '\t';
+                    appendGeneral(text, v, decimal);
+                }
+                text += '\t';
+                appendInt(text, p.PointCode);
+                text += '\r';
+            }
         }
     }
-    return text;
+    // Mostly ASCII: the Latin-1 widening is far quicker than decoding UTF-8.
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+    QString result = plain ? QString::fromLatin1(text.data(), qsizetype(text.size()))
+                           : QString::fromUtf8(text.data(), qsizetype(text.size()));
+    if (!ascii)
+        result.replace(QChar(0x01), decimalSeparator);
+    return result;
 }
 
 bool SetPointSwitchedOn(int kind, const TPointRow& row, bool on)

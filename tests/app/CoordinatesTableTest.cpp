@@ -250,4 +250,8 @@ TEST_F(CoordinatesTableTest, CopiedTextUsesTabsCarriageReturnsAndTheSystemSepara
     EXPECT_EQ(PointTableText(ptObjectPoints, true, QLatin1Char('.')),
               "Point\tObject\tX\tY\tZ\tsX\tsY\tsZ\tCode\r"
               "3\tRoof\t0.333333333333333\t1e-07\t12345.5\t0\t0\t0\t2\r");
+    // Names outside ASCII come through whole.
+    addBody(QStringLiteral("Straße"), {{4, 1e6, -0.1 - 0.2, 0}});
+    EXPECT_TRUE(PointTableText(ptObjectPoints, true, QLatin1Char('.'))
+                    .endsWith("4\tStraße\t1000000\t-0.3\t0\t0\t0\t0\t0\r"));
 }
