@@ -456,6 +456,15 @@ TEST(InfoFramesRoad, DemoTableFollowsContrastStoresAndImageInformationShowsTheSi
     EXPECT_EQ(image->ImagePoints->Points[size_t(row)].PointOff, 1);
     EXPECT_TRUE(CurrentProject->Modified);
 
+    // Windows > Image properties: the picture's size.
+    form.Command(QStringLiteral("FrameBildeigenschaften1"))->trigger();
+    auto* info = dynamic_cast<TFrameImageInfo*>(form.Frame(QStringLiteral("FrameImageInfo")));
+    ASSERT_TRUE(info);
+    ASSERT_FALSE(form.DockOf(info)->isHidden());
+    EXPECT_EQ(info->LabelColumns->text(), "800");
+    EXPECT_EQ(info->LabelRows->text(), "600");
+    EXPECT_EQ(info->LabelColor->text(), "Greyvalues 8 bit");
+
     // The contrast bar: negative inverts the display, Store puts it into the bitmap.
     auto* contrast = dynamic_cast<TFrameContrast*>(form.Frame(QStringLiteral("FrameContrast")));
     ASSERT_TRUE(contrast);
@@ -467,20 +476,22 @@ TEST(InfoFramesRoad, DemoTableFollowsContrastStoresAndImageInformationShowsTheSi
     ASSERT_TRUE(window->DisplayedBitmap() != image->Picture.get());
     EXPECT_EQ(window->DisplayedBitmap()->ScanLine(probe.y())[probe.x()], 255 - original);
     EXPECT_EQ(image->Picture->ScanLine(probe.y())[probe.x()], original);  // the bitmap waits for Store
+    EXPECT_TRUE(info->ShowsLookupCurves());  // the tables over the histogram
     dialogs.Press(mrYes);
     ASSERT_TRUE(contrast->Store());
     EXPECT_EQ(image->Picture->ScanLine(probe.y())[probe.x()], 255 - original);
     EXPECT_TRUE(image->Picture->Modified());
     EXPECT_EQ(window->DisplayedBitmap()->ScanLine(probe.y())[probe.x()], 255 - original);  // positive again
 
-    // Windows > Image properties: the picture's size.
-    form.Command(QStringLiteral("FrameBildeigenschaften1"))->trigger();
-    auto* info = dynamic_cast<TFrameImageInfo*>(form.Frame(QStringLiteral("FrameImageInfo")));
-    ASSERT_TRUE(info);
-    ASSERT_FALSE(form.DockOf(info)->isHidden());
-    EXPECT_EQ(info->LabelColumns->text(), "800");
-    EXPECT_EQ(info->LabelRows->text(), "600");
-    EXPECT_EQ(info->LabelColor->text(), "Greyvalues 8 bit");
+    // A selected rectangle limits the change to it.
+    window->SetMeasuringMode(TMeasureMode::SelectRectangle);
+    window->Mouse().BandPixel = QRect(100, 100, 50, 40);
+    window->Mouse().BandDrawn = true;
+    contrast->sbLUTneg->click();
+    const TmcmImage& stored = *image->Picture;
+    EXPECT_EQ(window->DisplayedBitmap()->ScanLine(120)[120], 255 - stored.ScanLine(120)[120]);
+    EXPECT_EQ(window->DisplayedBitmap()->ScanLine(probe.y())[probe.x()], stored.ScanLine(probe.y())[probe.x()]);
+    window->SetMeasuringMode(TMeasureMode::Nothing);
 
     dialogs.Press(mrNo).Press(mrNo);  // do not save
     form.close();
