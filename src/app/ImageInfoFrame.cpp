@@ -15,7 +15,6 @@
 #include "Units.h"
 
 #include <QAbstractTableModel>
-#include <QAction>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
@@ -219,12 +218,6 @@ TFrameImageInfo::TFrameImageInfo(TMainServices& host, QWidget* parent) : TFrame(
     outer->addWidget(close);
 
     connect(ComboBox1, qOverload<int>(&QComboBox::activated), this, &TFrameImageInfo::ComboBox1Select);
-    connect(Button1, &QPushButton::clicked, this, [this] {
-        // The main menu's image properties command, when the main window has it.
-        if (QAction* action = window()->findChild<QAction*>(QStringLiteral("BildEigenschaften1")); action && action->isEnabled())
-            action->trigger();
-        ShowImageInfo(CurrentImage);
-    });
     connect(ListView1, &QAbstractItemView::clicked, this, [this] { ListView1Click(); });
     connect(Panel4, &QToolButton::clicked, this, &TFrameImageInfo::Panel4Click);
     connect(spCloseFrame, &QToolButton::clicked, this, &TFrameImageInfo::spCloseFrameClick);
@@ -239,6 +232,8 @@ void TFrameImageInfo::InitFrame()
     spCloseFrame->setToolTip(QStringLiteral("Close"));
     spFrameHelp->setToolTip(QStringLiteral("Help"));
     Button1->setToolTip(QStringLiteral("Properties"));
+    // The image properties command is the main window's; its services do not run menu commands yet.
+    Button1->hide();
     ColorScaleMode = 0;
     auto* interiorGrid = static_cast<QGridLayout*>(interiorBox_->layout());
     const char* interior[9] = {"x'o", "y'o", "A1", "A2", "A3", "B1", "B2", "C1", "C2"};
