@@ -4,6 +4,7 @@
 
 #include "CameraDialogs.h"
 #include "EditorDialogs.h"
+#include "InfoFrames.h"
 #include "MeasureOperators.h"
 #include "MeasureWindows.h"
 #include "ObjectDialogs.h"
@@ -28,6 +29,7 @@ int main(int argc, char* argv[])
     RegisterCameraDialogs();
     RegisterEditorDialogs();
     RegisterObjectDialogs();
+    RegisterInfoFrames();
     InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());
     mainForm.show();

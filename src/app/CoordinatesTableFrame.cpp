@@ -1,0 +1,303 @@
+#include "CoordinatesTableFrame.h"
+
+#include "ChildForm.h"
+#include "CoordinatesTable.h"
+#include "FrameImageMeas.h"
+#include "ImagePoints.h"
+#include "ImageRecord.h"
+#include "MainServices.h"
+#include "MessageForms.h"
+#include "ModalRun.h"
+#include "ObjectPoints.h"
+#include "ProgramState.h"
+#include "Settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QSpinBox>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+TChildForm1* windowOf(const TImageRecord* image)
+{
+    return image ? dynamic_cast<TChildForm1*>(image->Window) : nullptr;
+}
+
+// The point-number edit of a measuring frame that is shown; nil otherwise.
+QSpinBox* pointEditOf(TMainServices& host, const char* frameName)
+{
+    TFrame* frame = host.Frame(QLatin1String(frameName));
+    if (!frame || !frame->isVisible())
+        return nullptr;
+    if (auto* meas = frame->findChild<TFrameImageMeas*>())
+        return meas->EditPoint;
+    return frame->findChild<QSpinBox*>(QStringLiteral("EditPoint"));
+}
+
+void zoomWindowAt(TImageRecord* image, const ObjectPointRecord& point)
+{
+    TChildForm1* window = windowOf(image);
+    if (!window)
+        return;
+    ImagePointRecord projected;
+    ImagePointRecord pixel;
+    if (!ProjectObjectPoint(*image, point, projected, true, pixel))
+        return;
+    window->ZoomAtPoint(true, window->Scale(), std::nearbyint(pixel.X), std::nearbyint(pixel.Y));
+}
+
+}  // namespace
+
+TFramePoints::TFramePoints(TMainServices& host, QWidget* parent) : TFrame(host, parent)
+{
+    setWindowTitle(QStringLiteral("Coordinates"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* title = new QHBoxLayout;
+    Panel2 = new QLabel(this);
+    spCloseFrame = new QToolButton(this);
+    spCloseFrame->setText(QStringLiteral("x"));
+    spCloseFrame->setAutoRaise(true);
+    spFrameHelp = new QToolButton(this);
+    spFrameHelp->setText(QStringLiteral("?"));
+    spFrameHelp->setAutoRaise(true);
+    title->addWidget(Panel2, 1);
+    title->addWidget(spFrameHelp);
+    title->addWidget(spCloseFrame);
+    layout->addLayout(title);
+
+    auto* body = new QHBoxLayout;
+    ListView1 = new QTableView(this);
+    Model = new TPointTableModel(this);
+    ListView1->setModel(Model);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->setShowGrid(true);
+    ListView1->verticalHeader()->hide();
+    ListView1->verticalHeader()->setDefaultSectionSize(ListView1->fontMetrics().height() + 4);
+    ListView1->horizontalHeader()->setSectionsClickable(true);
+    ListView1->horizontalHeader()->setStretchLastSection(true);
+    ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Every row has the same height: the view never measures all rows.
+    ListView1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    body->addWidget(ListView1, 1);
+
+    auto* display = new QWidget(this);
+    display->setMinimumWidth(120);
+    auto* side = new QVBoxLayout(display);
+    auto* caption = new QLabel(QStringLiteral("Display"), display);
+    CheckBox1 = new QCheckBox(display);
+    ComboBox1 = new QComboBox(display);
+    CheckBox2 = new QCheckBox(display);
+    side->addWidget(caption);
+    side->addWidget(CheckBox1);
+    side->addWidget(ComboBox1);
+    side->addWidget(CheckBox2);
+    side->addStretch(1);
+    body->addWidget(display);
+    layout->addLayout(body, 1);
+
+    PopupMenu1 = new QMenu(this);
+    auto add = [this](const QString& text, QKeySequence key, void (TFramePoints::*slot)()) {
+        QAction* action = PopupMenu1->addAction(text);
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        ListView1->addAction(action);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    add(QStringLiteral("&Delete"), QKeySequence::Delete, &TFramePoints::Loeschen1Click);
+    PopupMenu1->addSeparator();
+    add(QStringLiteral("Select &all"), QKeySequence(Qt::CTRL | Qt::Key_A), &TFramePoints::AlleAuswaehlen1Click);
+    add(QStringLiteral("&Toggle selection"), QKeySequence(Qt::CTRL | Qt::Key_T), &TFramePoints::Auswahlumkehren1Click);
+    PopupMenu1->addSeparator();
+    add(QStringLiteral("Copy &table"), QKeySequence(Qt::CTRL | Qt::Key_C), &TFramePoints::TabelleKopieren1Click);
+
+    connect(ListView1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at)); });
+    connect(ListView1, &QAbstractItemView::clicked, this, [this](const QModelIndex&) { ListView1Click(); });
+    connect(ListView1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFramePoints::ColumnClick);
+    connect(CheckBox1, &QCheckBox::clicked, this, [this] { FillTable(TableKind); });
+    connect(CheckBox2, &QCheckBox::clicked, this, [this] { FillTable(TableKind); });
+    connect(spCloseFrame, &QToolButton::clicked, this, &TFramePoints::spCloseFrameClick);
+    connect(spFrameHelp, &QToolButton::clicked, this, &TFramePoints::spFrameHelpClick);
+}
+
+void TFramePoints::InitFrame()
+{
+    Panel2->setText(QStringLiteral("Coordinates"));
+    spCloseFrame->setToolTip(QStringLiteral("Close"));
+    spFrameHelp->setToolTip(QStringLiteral("Help"));
+    CheckBox1->setText(QStringLiteral("All elements"));
+    CheckBox2->setText(QStringLiteral("Color map"));
+    ComboBox1->clear();
+    ComboBox1->addItems({QStringLiteral("No image"), QStringLiteral("Current image"), QStringLiteral("All images")});
+    ComboBox1->setCurrentIndex(0);
+    TableKind = 0;
+    columnSign_.fill(1);
+    QHeaderView* header = ListView1->horizontalHeader();
+    for (int c = 0; c < PointTableColumns; ++c)
+        header->resizeSection(c, c < 2 ? 80 : 100);
+}
+
+void TFramePoints::RefreshView()
+{
+    FillTable(TableKind);
+}
+
+void TFramePoints::FillTable(int kind)
+{
+    TableKind = kind;
+    std::vector<TPointRow> rows;
+    const bool found = TakePointRows(kind, CheckBox1->isChecked(), rows);
+    Model->SetColorMap(CheckBox2->isChecked());
+    Model->Fill(kind, std::move(rows));
+    columnSign_.fill(1);
+    if (!found)
+        return;
+    Panel2->setText(PointTableTitle(kind, Model->Count()));
+    if (Model->Count() > 0)
+        ListView1->selectionModel()->select(Model->index(0, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TFramePoints::SelectPoint(int number)
+{
+    ListView1->clearSelection();
+    const int row = Model->RowOfNumber(number);
+    if (row < 0)
+        return;
+    ListView1->setFocus();
+    const QModelIndex index = Model->index(row, 0);
+    ListView1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                            QItemSelectionModel::Rows);
+    ListView1->scrollTo(index, QAbstractItemView::EnsureVisible);
+}
+
+void TFramePoints::ColumnClick(int column)
+{
+    if (column < 0 || column >= PointTableColumns)
+        return;
+    const int sign = columnSign_[size_t(column)];
+    Model->sort(column, sign > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    columnSign_[size_t(column)] = -sign;
+}
+
+void TFramePoints::ListView1Click()
+{
+    const QModelIndex current = ListView1->currentIndex();
+    if (!current.isValid() || !ListView1->selectionModel()->isRowSelected(current.row(), QModelIndex()))
+        return;
+    const TPointRow row = Model->Row(current.row());
+    const int follow = ComboBox1->currentIndex();
+    if (TableKind == ptImagePoints) {
+        if (QSpinBox* edit = pointEditOf(Host(), "FrameImageMeas"))
+            edit->setValue(row.Number);
+        int index = -1;
+        if (CurrentImage && CurrentImage->ImagePoints) {
+            index = IndexOfPointXY(*CurrentImage->ImagePoints, row.Number);
+            CurrentImage->ImagePoints->Selected = index;
+        }
+        if (follow == 1) {
+            if (TChildForm1* window = windowOf(CurrentImage); window && index >= 0)
+                window->CenterOnImagePoint(index);
+        } else if (follow == 2) {
+            for (int i = 0; i < ProjectImages.Count(); ++i) {
+                TImageRecord* image = ProjectImages.Object(i);
+                if (!image || !image->ImagePoints)
+                    continue;
+                const int own = IndexOfPointXY(*image->ImagePoints, row.Number);
+                image->ImagePoints->Selected = own;
+                if (TChildForm1* window = windowOf(image); window && own >= 0)
+                    window->CenterOnImagePoint(own);
+            }
+        }
+        return;
+    }
+    TBodyRecord* body = ProjectObjects.Find(row.ObjectName);
+    if (!body || !body->Points)
+        return;
+    if (QSpinBox* edit = pointEditOf(Host(), "FrameObjectMeas"))
+        edit->setValue(row.Number);
+    ObjectPointRecord point;
+    const int index = FindPointXYZ(*body->Points, row.Number, point);
+    body->Points->Selected = index;
+    if (index < 0)
+        return;
+    if (follow == 1) {
+        zoomWindowAt(CurrentImage, point);
+    } else if (follow == 2) {
+        for (int i = 0; i < ProjectImages.Count(); ++i)
+            zoomWindowAt(ProjectImages.Object(i), point);
+    }
+}
+
+void TFramePoints::Loeschen1Click()
+{
+    const QModelIndexList selected = ListView1->selectionModel()->selectedRows();
+    if (selected.isEmpty())
+        return;
+    if (ShowMessageBox(QStringLiteral("Delete all selected points?"), MessageKind::Confirmation,
+                       ButtonSet({MessageButton::Yes, MessageButton::No})) != mrYes)
+        return;
+    std::vector<int> positions;
+    for (const QModelIndex& index : selected)
+        positions.push_back(index.row());
+    std::sort(positions.begin(), positions.end());
+    std::vector<TPointRow> rows;
+    rows.reserve(positions.size());
+    for (int r : positions)
+        rows.push_back(Model->Row(r));
+    const int deleted = DeletePointRows(TableKind, rows);
+    FillTable(TableKind);
+    if (deleted > 0 && CurrentProject)
+        CurrentProject->Modified = true;
+}
+
+void TFramePoints::AlleAuswaehlen1Click()
+{
+    ListView1->selectAll();
+}
+
+void TFramePoints::Auswahlumkehren1Click()
+{
+    if (Model->Count() == 0)
+        return;
+    const QItemSelection all(Model->index(0, 0), Model->index(Model->Count() - 1, PointTableColumns - 1));
+    ListView1->selectionModel()->select(all, QItemSelectionModel::Toggle);
+}
+
+void TFramePoints::TabelleKopieren1Click()
+{
+    const QString text = PointTableText(TableKind, CheckBox1->isChecked(), QLocale::system().decimalPoint().at(0));
+    if (!text.isEmpty())
+        QApplication::clipboard()->setText(text);
+}
+
+void TFramePoints::spCloseFrameClick()
+{
+    Host().ShowFrame(this, false);
+    Host().UpdateProjectTree();
+    Host().RefreshViews();
+}
+
+void TFramePoints::spFrameHelpClick()
+{
+    Host().OpenManualAt(ApplicationSettings.ManualFile, QStringLiteral("Fenster_Punktkoordinaten"));
+}

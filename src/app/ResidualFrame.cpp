@@ -1,0 +1,249 @@
+#include "ResidualFrame.h"
+
+#include "InfoFrameRules.h"
+#include "InfoFrames.h"
+#include "MainServices.h"
+#include "NumericEdit.h"
+#include "Settings.h"
+#include "UiHelpers.h"
+#include "Units.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TFrameResiduals::TFrameResiduals(TMainServices& host, QWidget* parent) : TFrame(host, parent)
+{
+    setWindowTitle(QStringLiteral("Residuals"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* title = new QHBoxLayout;
+    Panel2 = new QLabel(this);
+    spFrameHelp = new QToolButton(this);
+    spFrameHelp->setText(QStringLiteral("?"));
+    spCloseFrame = new QToolButton(this);
+    spCloseFrame->setText(QStringLiteral("x"));
+    title->addWidget(Panel2, 1);
+    title->addWidget(spFrameHelp);
+    title->addWidget(spCloseFrame);
+    outer->addLayout(title);
+
+    auto* row = new QHBoxLayout;
+    ComboBox1 = new QComboBox(this);
+    CheckBox1 = new QCheckBox(this);
+    TrackBar2 = new QSlider(Qt::Horizontal, this);
+    TrackBar2->setRange(FactorSliderMin, FactorSliderMax);
+    TrackBar2->setValue(FactorSliderMax);
+    EditFactorRealSpin1 = new QDoubleSpinBox(this);
+    EditFactorRealSpin1->setDecimals(5);
+    EditFactorRealSpin1->setRange(0.00001, 1.7e308);
+    Edit1 = new QLineEdit(this);
+    Button1 = new QPushButton(QStringLiteral("Min"), this);
+    Edit2 = new QLineEdit(this);
+    Button2 = new QPushButton(QStringLiteral("Max"), this);
+    for (QWidget* w : std::initializer_list<QWidget*>{ComboBox1, CheckBox1, TrackBar2, EditFactorRealSpin1, Edit1,
+                                                      Button1, Edit2, Button2})
+        row->addWidget(w);
+    outer->addLayout(row);
+    PaintBox2 = new QWidget(this);
+    PaintBox2->setMinimumHeight(12);
+    PaintBox3 = new QWidget(this);
+    PaintBox3->setMinimumHeight(18);
+    for (QWidget* box : {PaintBox2, PaintBox3}) {
+        box->installEventFilter(this);
+        outer->addWidget(box);
+    }
+    for (QLineEdit* edit : {Edit1, Edit2})
+        edit->installEventFilter(this);
+
+    connect(ComboBox1, qOverload<int>(&QComboBox::activated), this, &TFrameResiduals::ComboBox1Select);
+    connect(TrackBar2, &QSlider::valueChanged, this, &TFrameResiduals::TrackBar2Change);
+    connect(EditFactorRealSpin1, qOverload<double>(&QDoubleSpinBox::valueChanged), this, &TFrameResiduals::SpinChange);
+    connect(CheckBox1, &QCheckBox::clicked, this, &TFrameResiduals::CheckBox1Click);
+    connect(Button1, &QPushButton::clicked, this, &TFrameResiduals::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TFrameResiduals::Button2Click);
+    connect(Edit1, &QLineEdit::returnPressed, this, &TFrameResiduals::EditsDone);
+    connect(Edit2, &QLineEdit::returnPressed, this, &TFrameResiduals::EditsDone);
+    connect(spCloseFrame, &QToolButton::clicked, this, [this] {
+        Host().ShowFrame(this, false);
+        Host().RefreshViews();
+    });
+    connect(spFrameHelp, &QToolButton::clicked, this,
+            [this] { Host().OpenManualAt(ApplicationSettings.ManualFile, QStringLiteral("Fenster_Residuen")); });
+}
+
+void TFrameResiduals::InitFrame()
+{
+    Panel2->setText(QStringLiteral("Residuals"));
+    spCloseFrame->setToolTip(QStringLiteral("Close"));
+    spFrameHelp->setToolTip(QStringLiteral("Help"));
+    CheckBox1->setText(QStringLiteral("Display"));
+    ComboBox1->clear();
+    ComboBox1->addItems({QStringLiteral("Image residuals"), QStringLiteral("Object residuals"),
+                         QStringLiteral("Deformations")});
+    ComboBox1->setCurrentIndex(0);
+    const QSignalBlocker block(TrackBar2);
+    TrackBar2->setValue(FactorSliderMax);
+}
+
+void TFrameResiduals::PrepareFrame()
+{
+    ShowFactor();
+    ShowScale();
+}
+
+void TFrameResiduals::RefreshView()
+{
+    ShowFactor();
+}
+
+int TFrameResiduals::kind() const
+{
+    return std::max(0, ComboBox1->currentIndex());
+}
+
+void TFrameResiduals::showSpin(double factor)
+{
+    const QSignalBlocker block(EditFactorRealSpin1);
+    const int decimals = FactorDecimals(factor);
+    // The minimum must stay positive at every number of decimals.
+    EditFactorRealSpin1->setDecimals(decimals);
+    EditFactorRealSpin1->setMinimum(decimals == 0 ? 1.0 : decimals == 2 ? 0.01 : 0.00001);
+    EditFactorRealSpin1->setValue(factor);
+    EditFactorRealSpin1->setSingleStep(factor);
+}
+
+void TFrameResiduals::ShowFactor()
+{
+    const TResidualSettings s = ResidualSettings(kind(), LayoutSettings);
+    {
+        const QSignalBlocker block(CheckBox1);
+        CheckBox1->setChecked(*s.Shown != 0);
+    }
+    showSpin(*s.Factor);
+}
+
+void TFrameResiduals::ShowScale()
+{
+    const TResidualSettings s = ResidualSettings(kind(), LayoutSettings);
+    showing_ = true;
+    ShowValueInEdit(Edit1, *s.MinError, 0, 0, LengthFamily, s.Unit, 0, s.Decimals, true);
+    ShowValueInEdit(Edit2, *s.MaxError, 0, 0, LengthFamily, s.Unit, 0, s.Decimals, true);
+    showing_ = false;
+    PaintBox2->update();
+    PaintBox3->update();
+}
+
+void TFrameResiduals::ComboBox1Select(int)
+{
+    ShowFactor();
+    ShowScale();
+}
+
+void TFrameResiduals::TrackBar2Change(int position)
+{
+    if (fromSpin_)
+        return;
+    const double factor = FactorOfSliderPosition(position);
+    showSpin(factor);
+    *ResidualSettings(kind(), LayoutSettings).Factor = factor;
+    RedrawAllImageWindows();
+}
+
+void TFrameResiduals::SpinChange(double value)
+{
+    const TResidualSettings s = ResidualSettings(kind(), LayoutSettings);
+    const std::optional<int> position = SliderPositionOfFactor(value);
+    // A factor without a slider place (0 or below) is refused: the spin shows the factor again.
+    if (!position) {
+        showSpin(*s.Factor);
+        return;
+    }
+    *s.Factor = value;
+    fromSpin_ = true;
+    TrackBar2->setValue(*position);
+    fromSpin_ = false;
+    RedrawAllImageWindows();
+}
+
+void TFrameResiduals::CheckBox1Click(bool checked)
+{
+    *ResidualSettings(kind(), LayoutSettings).Shown = checked ? 1 : 0;
+    RedrawAllImageWindows();
+}
+
+void TFrameResiduals::Button1Click()
+{
+    double smallest = 0;
+    double largest = 0;
+    if (!ResidualLengthRange(kind(), smallest, largest))
+        return;
+    *ResidualSettings(kind(), LayoutSettings).MinError = smallest;
+    ShowScale();
+}
+
+void TFrameResiduals::Button2Click()
+{
+    double smallest = 0;
+    double largest = 0;
+    if (!ResidualLengthRange(kind(), smallest, largest))
+        return;
+    *ResidualSettings(kind(), LayoutSettings).MaxError = largest;
+    ShowScale();
+}
+
+void TFrameResiduals::EditsDone()
+{
+    if (showing_)
+        return;
+    const TResidualSettings s = ResidualSettings(kind(), LayoutSettings);
+    double lower = 0;
+    if (!ReadFloatFromEdit(Edit1, lower, LengthFamily, s.Unit, 0, 0))
+        return;
+    double upper = 0;
+    if (!ReadFloatFromEdit(Edit2, upper, LengthFamily, s.Unit, 0, 0))
+        return;
+    *s.MinError = lower;
+    *s.MaxError = upper;
+    ShowScale();
+}
+
+bool TFrameResiduals::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && (watched == PaintBox2 || watched == PaintBox3)) {
+        auto* box = static_cast<QWidget*>(watched);
+        const qreal ratio = box->devicePixelRatioF();
+        QImage picture(QSize(std::max(1, int(box->width() * ratio)), std::max(1, int(box->height() * ratio))),
+                       QImage::Format_RGB32);
+        const ResidualKind k = kind() == 1 ? ResidualKind::Object : kind() == 2 ? ResidualKind::Deformation
+                                                                                : ResidualKind::Image;
+        const TResidualScaleStyle style = ResidualScaleStyle(k, LayoutSettings);
+        if (watched == PaintBox2)
+            DrawColorScale(&picture, nullptr, style);
+        else
+            DrawColorScale(nullptr, &picture, style);
+        picture.setDevicePixelRatio(ratio);
+        QPainter painter(box);
+        painter.drawImage(0, 0, picture);
+        return true;
+    }
+    if (event->type() == QEvent::Resize && watched == PaintBox2)
+        PaintBox3->update();
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && watched == Edit1)
+        EditsDone();
+    return TFrame::eventFilter(watched, event);
+}

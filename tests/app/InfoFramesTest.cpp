@@ -1,0 +1,499 @@
+// The coordinates table, image and object information, contrast and residual frames driven as a
+// user drives them, offscreen: first each frame on a small host, then the road through the demo.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include "AppTestSupport.h"
+#include "Bodies.h"
+#include "ChildForm.h"
+#include "ContrastFrame.h"
+#include "ContrastTables.h"
+#include "CoordinatesTable.h"
+#include "CoordinatesTableFrame.h"
+#include "ImageInfoFrame.h"
+#include "ImagePoints.h"
+#include "ImageRecord.h"
+#include "InfoFrameRules.h"
+#include "InfoFrames.h"
+#include "MainServices.h"
+#include "MeasureWindows.h"
+#include "MessageForms.h"
+#include "ObjectInfoFrame.h"
+#include "ObjectPoints.h"
+#include "PixelAccess.h"
+#include "ProgramState.h"
+#include "ResidualFrame.h"
+#include "Settings.h"
+#include "StyleLists.h"
+#include "TMainForm.h"
+#include "Transform2D.h"
+
+namespace {
+
+// The main window's services as far as the frames ask for them.
+class FakeHost : public TMainServices {
+public:
+    bool CheckPreconditions(std::uint16_t, const QString&) override { return true; }
+    void BeginMenuCommand(QAction*, std::uint8_t) override {}
+    void EndMenuCommand() override { ++ended; }
+    void SetNormalMode() override {}
+    void SetWindowsMeasureMode(std::uint8_t) override {}
+    void HideRightFrames() override {}
+    void UpdateMenuState() override {}
+    void RefreshViews() override { ++refreshes; }
+    void ShowStatusText(int, const QString&) override {}
+    TFrame* Frame(const QString&) const override { return nullptr; }
+    void ShowFrame(TFrame* frame, bool visible) override { frame->setVisible(visible); }
+    int refreshes = 0;
+    int ended = 0;
+};
+
+class InfoFramesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CurrentProject = std::make_unique<TProjectParameters>();
+        ResetContrastState();
+    }
+    void TearDown() override { ResetContrastState(); }
+
+    TImageRecord* addImage(int number, const std::vector<int>& numbers)
+    {
+        auto image = std::make_unique<TImageRecord>();
+        image->ImageNumber = number;
+        image->ImageFile = QStringLiteral("/p/image%1.png").arg(number);
+        SetImageToPixelTransform(800, 600, image->Orientation.ImageToPixel, 0.01, 0.01);
+        image->ImagePoints = std::make_unique<TCoordinateListXY>();
+        for (int n : numbers) {
+            ImagePointRecord p;
+            SetImagePoint(n, 0, p, n * 0.01, -n * 0.01);
+            AddPointXY(*image->ImagePoints, p);
+        }
+        TImageRecord* record = image.get();
+        AddImageRecord(ProjectImages, std::move(image), false);
+        return record;
+    }
+
+    AppEnvironment environment;
+    FakeHost host;
+};
+
+std::vector<int> selectedRows(const TFramePoints& frame)
+{
+    std::vector<int> rows;
+    for (const QModelIndex& index : frame.ListView1->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+}  // namespace
+
+TEST_F(InfoFramesTest, CoordinatesFrameFillsSelectsDeletesAndCopies)
+{
+    TFramePoints frame(host, nullptr);
+    frame.InitFrame();
+    frame.resize(900, 300);
+    frame.show();
+
+    // No current image: an empty table under the old title.
+    addImage(1, {1});
+    frame.FillTable(ptImagePoints);
+    EXPECT_EQ(frame.Model->Count(), 0);
+    EXPECT_EQ(frame.Panel2->text(), "Coordinates");
+
+    CurrentImage = addImage(2, {112, 120, 12});
+    frame.FillTable(ptImagePoints);
+    EXPECT_EQ(frame.Panel2->text(), "Image coordinates: 3 Points");
+    EXPECT_EQ(selectedRows(frame), std::vector<int>{0});
+
+    frame.SelectPoint(12);
+    EXPECT_EQ(selectedRows(frame), std::vector<int>{2});
+    EXPECT_EQ(frame.ListView1->currentIndex().row(), 2);
+    frame.SelectPoint(99);
+    EXPECT_TRUE(selectedRows(frame).empty());
+
+    // A header click sorts ascending, the next one descending.
+    frame.ColumnClick(0);
+    EXPECT_EQ(frame.Model->CellText(0, 0), "12");
+    frame.ColumnClick(0);
+    EXPECT_EQ(frame.Model->CellText(0, 0), "120");
+
+    frame.AlleAuswaehlen1Click();
+    EXPECT_EQ(selectedRows(frame).size(), 3u);
+    frame.Auswahlumkehren1Click();
+    EXPECT_TRUE(selectedRows(frame).empty());
+
+    // No keeps the lists and the flag; Yes deletes the selected points and marks the project.
+    frame.SelectPoint(112);
+    CurrentProject->Modified = false;
+    {
+        DialogScript dialogs;
+        dialogs.Press(mrNo);
+        frame.Loeschen1Click();
+        EXPECT_EQ(dialogs.shown.size(), 1u);
+    }
+    EXPECT_EQ(CurrentImage->ImagePoints->Points.size(), 3u);
+    EXPECT_FALSE(CurrentProject->Modified);
+    {
+        DialogScript dialogs;
+        dialogs.Press(mrYes);
+        frame.Loeschen1Click();
+    }
+    EXPECT_EQ(CurrentImage->ImagePoints->Points.size(), 2u);
+    EXPECT_EQ(IndexOfPointXY(*CurrentImage->ImagePoints, 112), -1);
+    EXPECT_TRUE(CurrentProject->Modified);
+    EXPECT_EQ(frame.Model->Count(), 2);
+
+    // "All elements" lists every image; Copy table puts the same records on the clipboard.
+    frame.CheckBox1->click();
+    EXPECT_EQ(frame.Model->Count(), 3);
+    frame.TabelleKopieren1Click();
+    const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\r'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], "Point\tImage\tu\tv\tx'\ty'\tsx'\tsy'\tCode");
+    EXPECT_TRUE(lines[1].startsWith("1\t1\t")) << lines[1].toStdString();
+
+    // Colour map: rows carry their colour only while it is checked.
+    EXPECT_FALSE(frame.Model->data(frame.Model->index(0, 0), Qt::BackgroundRole).isValid());
+    frame.CheckBox2->click();
+    EXPECT_TRUE(frame.Model->data(frame.Model->index(0, 0), Qt::BackgroundRole).isValid());
+
+    frame.spCloseFrameClick();
+    EXPECT_FALSE(frame.isVisible());
+    EXPECT_EQ(host.refreshes, 1);
+}
+
+TEST_F(InfoFramesTest, AllImagesFollowTheClickedPointWhereTheyHaveIt)
+{
+    TImageRecord* first = addImage(1, {5, 6});
+    TImageRecord* second = addImage(2, {6});
+    second->ImagePoints->Selected = 0;
+    CurrentImage = first;
+    TFramePoints frame(host, nullptr);
+    frame.InitFrame();
+    frame.show();
+    frame.FillTable(ptImagePoints);
+    frame.ComboBox1->setCurrentIndex(2);  // "All images"
+    frame.SelectPoint(5);
+    frame.ListView1Click();
+    EXPECT_EQ(first->ImagePoints->Selected, 0);
+    EXPECT_EQ(second->ImagePoints->Selected, -1);
+    frame.SelectPoint(6);
+    frame.ListView1Click();
+    EXPECT_EQ(first->ImagePoints->Selected, 1);
+    EXPECT_EQ(second->ImagePoints->Selected, 0);
+}
+
+TEST_F(InfoFramesTest, ImageInformationOfNothingOfAGreyPictureAndTheColourBar)
+{
+    TFrameImageInfo frame(host, nullptr);
+    frame.InitFrame();
+    frame.resize(600, 900);
+    frame.show();
+    frame.ShowImageInfo(nullptr);
+    EXPECT_EQ(frame.LabelFile->text(), "No name");
+    EXPECT_EQ(frame.LabelColumns->text(), "0");
+    EXPECT_EQ(frame.LabelRows->text(), "0");
+    EXPECT_TRUE(frame.LabelColor->text().isEmpty());
+    EXPECT_EQ(frame.LabelCamera->text(), "No camera");
+    EXPECT_EQ(frame.RotationValues[8]->text(), "0");
+
+    TImageRecord* image = addImage(3, {1, 2});
+    image->Picture = std::make_unique<TmcmImage>(64, 32, IF_GREY8);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            image->Picture->ScanLine(y)[x] = std::uint8_t(4 * x);
+    auto camera = std::make_unique<TCameraRecord>();
+    camera->Camera = QStringLiteral("Body A");
+    image->Camera = camera.get();
+    CurrentImage = image;
+    frame.ShowImageInfo(image);
+    EXPECT_EQ(frame.LabelFile->text(), "image3.png");
+    EXPECT_EQ(frame.LabelColumns->text(), "64");
+    EXPECT_EQ(frame.LabelColor->text(), "Greyvalues 8 bit");
+    EXPECT_EQ(frame.LabelCamera->text(), "Body A");
+    EXPECT_EQ(frame.ListView1->model()->rowCount(), 2);
+    // A grey picture: the same mean and deviation in all three columns.
+    EXPECT_EQ(frame.MeanLabels[0]->text(), "m=126.0");
+    for (size_t c = 1; c < 3; ++c) {
+        EXPECT_EQ(frame.MeanLabels[c]->text(), frame.MeanLabels[0]->text());
+        EXPECT_EQ(frame.StdDevLabels[c]->text(), frame.StdDevLabels[0]->text());
+    }
+    // Back to an image without a camera.
+    image->Camera = nullptr;
+    frame.ShowImageInfo(image);
+    EXPECT_EQ(frame.LabelCamera->text(), "No camera");
+
+    // Three clicks on the scale panel come back to the image residuals.
+    QStringList captions;
+    for (int i = 0; i < 3; ++i) {
+        frame.Panel4->click();
+        captions << frame.Panel4->text();
+    }
+    EXPECT_EQ(captions, QStringList({"Object", "Deformations", "Image"}));
+
+    // A bar wider than 256 pixels reaches the palette's last entry at its right end; equal ends draw.
+    LayoutSettings.ColorMap = cmRainbow;
+    LayoutSettings.ImageMinError = 0;
+    LayoutSettings.ImageMaxError = 0.01;
+    frame.ShowColorScale();
+    ASSERT_GT(frame.PaintBox2->width(), 256);
+    QImage bar = frame.PaintBox2->grab().toImage();
+    const TColor last = GetPaletteColor(255, cmRainbow, 0, 0, 0);
+    EXPECT_EQ(bar.pixelColor(bar.width() - 1, bar.height() / 2), ToQColor(last));
+    LayoutSettings.ImageMaxError = LayoutSettings.ImageMinError;
+    bar = frame.PaintBox2->grab().toImage();
+    EXPECT_FALSE(bar.isNull());
+}
+
+TEST_F(InfoFramesTest, ObjectInformationStoresEveryUserChangeAndNeverWhileShowing)
+{
+    TBodyRecord* a = ProjectObjects.NewBody(QStringLiteral("A"));
+    TBodyRecord* b = ProjectObjects.NewBody(QStringLiteral("B"));
+    b->Polygons = std::make_unique<TPolygonList>();
+    for (int i = 0; i < 2; ++i) {
+        GraphStyle style;
+        style.Line.LineWidth = i + 2;
+        b->Polygons->Add(QStringLiteral("P%1").arg(i), std::make_unique<TPolygonRecord>(0, b, style));
+    }
+    CurrentObject = a;
+    TFrameObjectInfo frame(host, nullptr);
+    frame.InitFrame();
+    frame.show();
+    CurrentProject->Modified = false;
+    frame.PrepareFrame();
+    EXPECT_TRUE(frame.StoreEnabled);
+    EXPECT_FALSE(CurrentProject->Modified);
+
+    // The combo makes the chosen object current for the whole program.
+    frame.ComboBox1Select(1);
+    EXPECT_EQ(CurrentObject, b);
+    frame.ComboBox2->setCurrentIndex(ekPolygons);
+    frame.ComboBox2Select(ekPolygons);
+    EXPECT_EQ(frame.LabelCount->text(), "2");
+    EXPECT_EQ(frame.mcmIntSpin2->value(), 3);  // the last polygon's style
+    EXPECT_TRUE(frame.GroupBox2->isEnabled());
+    EXPECT_FALSE(CurrentProject->Modified);
+
+    frame.mcmIntSpin2->setValue(7);
+    EXPECT_EQ(b->Polygons->Object(0)->PolygonStyle.Line.LineWidth, 7);
+    EXPECT_EQ(b->Polygons->Object(1)->PolygonStyle.Line.LineWidth, 7);
+    EXPECT_TRUE(CurrentProject->Modified);
+
+    // A chosen colour marks the project too.
+    CurrentProject->Modified = false;
+    frame.Panel5->SetColor(0x123456);
+    emit frame.Panel5->ColorChosen(0x123456);
+    EXPECT_EQ(b->Polygons->Object(1)->PolygonStyle.Line.Color, 0x123456u);
+    EXPECT_TRUE(CurrentProject->Modified);
+
+    // Accept: the layer default of the kind.
+    CurrentProject->Modified = false;
+    frame.BitBtn1->click();
+    EXPECT_EQ(LayoutSettings.Polygon.Line.LineWidth, 7);
+    EXPECT_TRUE(CurrentProject->Modified);
+}
+
+TEST_F(InfoFramesTest, ResidualFactorSliderSpinAndScaleEnds)
+{
+    TFrameResiduals frame(host, nullptr);
+    frame.InitFrame();
+    frame.show();
+    LayoutSettings.ResidualFactor = 100;
+    LayoutSettings.ObjectResidualFactor = 2;
+    LayoutSettings.ShowObjectResiduals = 1;
+    LayoutSettings.ImageMinError = 0.25;
+    frame.PrepareFrame();
+    EXPECT_EQ(frame.EditFactorRealSpin1->text(), "100");
+
+    frame.TrackBar2->setValue(-5);
+    EXPECT_DOUBLE_EQ(LayoutSettings.ResidualFactor, 0.00001);
+    EXPECT_EQ(frame.EditFactorRealSpin1->text(), "0.00001");
+    frame.TrackBar2->setValue(1);
+    EXPECT_DOUBLE_EQ(LayoutSettings.ResidualFactor, 10);
+    EXPECT_EQ(frame.EditFactorRealSpin1->text(), "10");
+
+    // Typed 3: the slider goes to 0 and the factor stays 3.
+    frame.EditFactorRealSpin1->setValue(3);
+    EXPECT_EQ(frame.TrackBar2->value(), 0);
+    EXPECT_DOUBLE_EQ(LayoutSettings.ResidualFactor, 3);
+    // Nothing at or below 0.
+    frame.SpinChange(0);
+    EXPECT_DOUBLE_EQ(LayoutSettings.ResidualFactor, 3);
+    EXPECT_GT(frame.EditFactorRealSpin1->minimum(), 0);
+
+    // Min without points changes nothing.
+    frame.Button1->click();
+    EXPECT_DOUBLE_EQ(LayoutSettings.ImageMinError, 0.25);
+
+    // Another kind shows its own flag and factor.
+    frame.ComboBox1->setCurrentIndex(1);
+    frame.ComboBox1Select(1);
+    EXPECT_TRUE(frame.CheckBox1->isChecked());
+    EXPECT_EQ(frame.EditFactorRealSpin1->text(), "2.00");
+    frame.CheckBox1->click();
+    EXPECT_EQ(LayoutSettings.ShowObjectResiduals, 0);
+}
+
+TEST_F(InfoFramesTest, ContrastSliderMovesAreDrawnOnceWithTheLatestValue)
+{
+    TFrameContrast frame(host, nullptr);
+    frame.InitFrame();
+    frame.show();
+    frame.TrackBar5->setValue(0);
+    frame.TrackBar5->setValue(100);
+    EXPECT_TRUE(frame.Pending());
+    LookupTable identity{};
+    IdentityLut(identity);
+    EXPECT_EQ(ContrastLookupTables().R, identity);  // not drawn yet
+    QTRY_VERIFY(!frame.Pending());
+    for (std::uint8_t v : ContrastLookupTables().R)
+        ASSERT_EQ(v, 255);
+    EXPECT_EQ(frame.TrackBar5->toolTip(), "255");
+
+    // Gamma's label follows; the label double-click restores the default.
+    frame.TrackBar7->setValue(0);
+    EXPECT_EQ(frame.Label3->text(), "Gamma 0.10");
+    QTest::mouseDClick(frame.Label3, Qt::LeftButton);
+    EXPECT_EQ(frame.TrackBar7->value(), 10);
+
+    // From the identity, red only, then all with positive: every table is the identity again.
+    frame.sbLUTpos->click();
+    frame.SetChannel(ccRed);
+    frame.sbLUTneg->click();
+    EXPECT_EQ(ContrastLookupTables().R[0], 255);
+    EXPECT_EQ(ContrastLookupTables().G, identity);
+    frame.SetChannel(ccAll);
+    frame.sbLUTpos->click();
+    QTRY_VERIFY(!frame.Pending());
+    EXPECT_EQ(ContrastLookupTables().R, identity);
+    EXPECT_EQ(ContrastLookupTables().B, identity);
+}
+
+TEST(InfoFramesRoad, DemoTableFollowsContrastStoresAndImageInformationShowsTheSize)
+{
+    AppEnvironment environment;
+    TempFolder folder;
+    ResetContrastState();
+    RegisterMeasureFrames();
+    RegisterInfoFrames();
+    const QString demo = CopyDemoProject(folder);
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form({QStringLiteral("tevo"), demo});
+    ApplicationSettings.LoadWindows = 1;
+    form.resize(1200, 820);
+    form.show();
+    ASSERT_TRUE(CurrentProject);
+
+    TImageRecord* image = GetImageRecord(ProjectImages, 1);
+    ASSERT_TRUE(image && image->ImagePoints && image->ImagePoints->Points.size() >= 3);
+    Services().ShowImageWindow(image);
+    auto* window = dynamic_cast<TChildForm1*>(image->Window);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentImage == image; }, 2000));
+
+    // Windows > Point coordinates: the table lists image 1's points.
+    form.Command(QStringLiteral("FramePunktkoordinaten1"))->trigger();
+    auto* points = dynamic_cast<TFramePoints*>(form.Frame(QStringLiteral("FramePoints")));
+    ASSERT_TRUE(points);
+    ASSERT_FALSE(form.DockOf(points)->isHidden());
+    EXPECT_EQ(points->Model->Count(), int(image->ImagePoints->Points.size()));
+    EXPECT_EQ(points->Panel2->text(), PointTableTitle(ptImagePoints, points->Model->Count()));
+
+    // A row click centres the window on the point ("Current image").
+    window->ZoomAtPoint(true, 4.0, 0, 0);
+    QCoreApplication::processEvents();
+    window->SetScrollPosition(QPoint(0, 0));
+    points->ComboBox1->setCurrentIndex(1);
+    // The point nearest the picture's centre: its window can be scrolled to centre it.
+    int row = 0;
+    double best = 1e30;
+    for (size_t i = 0; i < image->ImagePoints->Points.size(); ++i) {
+        ImagePointRecord p;
+        TransformPointAffine(image->ImagePoints->Points[i], p, image->Orientation.ImageToPixel);
+        const double d = std::hypot(p.X - 400, p.Y - 300);
+        if (d < best) {
+            best = d;
+            row = int(i);
+        }
+    }
+    const ImagePointRecord target = image->ImagePoints->Points[size_t(row)];
+    points->SelectPoint(target.PointNumber);
+    points->ListView1Click();
+    ImagePointRecord pixel;
+    TransformPointAffine(target, pixel, image->Orientation.ImageToPixel);
+    const QPoint shown = QPoint(int(pixel.X * window->Scale()), int(pixel.Y * window->Scale())) - window->ScrollPosition();
+    const QSize client = window->ClientSize();
+    EXPECT_NE(window->ScrollPosition(), QPoint(0, 0));
+    EXPECT_NEAR(shown.x(), client.width() / 2, client.width() / 4 + 2);
+    EXPECT_NEAR(shown.y(), client.height() / 2, client.height() / 4 + 2);
+    EXPECT_EQ(image->ImagePoints->Selected, row);
+
+    // Unchecking a point switches it off and marks the project.
+    CurrentProject->Modified = false;
+    const int modelRow = points->Model->RowOfNumber(target.PointNumber);
+    ASSERT_TRUE(points->Model->setData(points->Model->index(modelRow, 0), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_EQ(image->ImagePoints->Points[size_t(row)].PointOff, 1);
+    EXPECT_TRUE(CurrentProject->Modified);
+
+    // Windows > Image properties: the picture's size.
+    form.Command(QStringLiteral("FrameBildeigenschaften1"))->trigger();
+    auto* info = dynamic_cast<TFrameImageInfo*>(form.Frame(QStringLiteral("FrameImageInfo")));
+    ASSERT_TRUE(info);
+    ASSERT_FALSE(form.DockOf(info)->isHidden());
+    EXPECT_EQ(info->LabelColumns->text(), "800");
+    EXPECT_EQ(info->LabelRows->text(), "600");
+    EXPECT_EQ(info->LabelColor->text(), "Greyvalues 8 bit");
+
+    // The contrast bar: negative inverts the display, Store puts it into the bitmap.
+    auto* contrast = dynamic_cast<TFrameContrast*>(form.Frame(QStringLiteral("FrameContrast")));
+    ASSERT_TRUE(contrast);
+    form.ShowFrame(contrast, true);
+    ASSERT_EQ(image->Picture->ImageFormat(), IF_GREY8);
+    const QPoint probe(400, 300);
+    const int original = image->Picture->ScanLine(probe.y())[probe.x()];
+    contrast->sbLUTneg->click();
+    ASSERT_TRUE(window->DisplayedBitmap() != image->Picture.get());
+    EXPECT_EQ(window->DisplayedBitmap()->ScanLine(probe.y())[probe.x()], 255 - original);
+    EXPECT_EQ(image->Picture->ScanLine(probe.y())[probe.x()], original);  // the bitmap waits for Store
+    EXPECT_TRUE(info->ShowsLookupCurves());  // the tables over the histogram
+    dialogs.Press(mrYes);
+    ASSERT_TRUE(contrast->Store());
+    EXPECT_EQ(image->Picture->ScanLine(probe.y())[probe.x()], 255 - original);
+    EXPECT_TRUE(image->Picture->Modified());
+    EXPECT_EQ(window->DisplayedBitmap()->ScanLine(probe.y())[probe.x()], 255 - original);  // positive again
+
+    // A selected rectangle limits the change to it.
+    window->SetMeasuringMode(TMeasureMode::SelectRectangle);
+    window->Mouse().BandPixel = QRect(100, 100, 50, 40);
+    window->Mouse().BandDrawn = true;
+    contrast->sbLUTneg->click();
+    const TmcmImage& stored = *image->Picture;
+    EXPECT_EQ(window->DisplayedBitmap()->ScanLine(120)[120], 255 - stored.ScanLine(120)[120]);
+    EXPECT_EQ(window->DisplayedBitmap()->ScanLine(probe.y())[probe.x()], stored.ScanLine(probe.y())[probe.x()]);
+    window->SetMeasuringMode(TMeasureMode::Nothing);
+
+    dialogs.Press(mrNo).Press(mrNo);  // do not save
+    form.close();
+    ResetContrastState();
+}
