@@ -68,8 +68,15 @@ public:
     bool HasPicture() const { return !picture_.isNull(); }
     // A click on the picture itself (not on an image window).
     std::function<void()> OnPictureClick;
+    std::function<void()> OnResize;
 
 protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QMdiArea::resizeEvent(event);
+        if (OnResize)
+            OnResize();
+    }
     bool viewportEvent(QEvent* event) override
     {
         if (event->type() == QEvent::MouseButtonRelease && !picture_.isNull() && OnPictureClick)
@@ -179,6 +186,8 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
     auto* area = new TBackgroundArea(splitter);
     area->setObjectName(QStringLiteral("MdiArea"));
     mdiArea_ = area;
+    // Docks, tool bars and the splitter all change the free area: new windows are sized from it.
+    area->OnResize = [this] { ComputeImageWindowSize(); };
     splitter->addWidget(pageControl_);
     splitter->addWidget(mdiArea_);
     splitter->setStretchFactor(1, 1);
@@ -731,13 +740,8 @@ void TMainForm::ComputeImageWindowSize()
     TImageWindowManager* windows = ImageWindows();
     if (!windows)
         return;
-    int frames = 0;
-    for (const TFrame* frame : rightFrames_)
-        if (const QDockWidget* dock = DockOf(frame); dock && !dock->isHidden())
-            frames += dock->width();
-    const int menuHeight = menuBar()->isVisible() ? menuBar()->height() : 0;
-    windows->ComputeImageWindowSize(width(), height() - menuHeight, pageControl_->isVisible() ? pageControl_->width() : 0,
-                                    0, frames, 0, statusBar()->height());
+    // The MDI area already excludes the project panel, tool bars, docked frames and status bar.
+    windows->ComputeImageWindowSize(mdiArea_->width(), mdiArea_->height(), 0, 0, 0, 0, 0);
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event)
