@@ -4,6 +4,7 @@
 
 #include "CameraDialogs.h"
 #include "EditorDialogs.h"
+#include "ImageDialogs.h"
 #include "MeasureOperators.h"
 #include "MeasureWindows.h"
 #include "TMainForm.h"
@@ -26,6 +27,7 @@ int main(int argc, char* argv[])
     RegisterMeasureFrames();
     RegisterCameraDialogs();
     RegisterEditorDialogs();
+    RegisterImageDialogs();
     InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());
     mainForm.show();
