@@ -1279,7 +1279,9 @@ void TImagePropertiesForm::SelectRows(const std::vector<int>& rows)
         selection.append(QItemSelectionRange(PointModel->index(rows[k], 0), PointModel->index(rows[end], last)));
         k = end + 1;
     }
-    ListView1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    // Cleared first: comparing an old and a new selection of many ranges costs their product.
+    ListView1->selectionModel()->clearSelection();
+    ListView1->selectionModel()->select(selection, QItemSelectionModel::Select);
     ReadPointSelection();
 }
 

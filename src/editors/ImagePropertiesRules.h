@@ -52,15 +52,13 @@ struct TImagePropertiesState {
 void LoadImageState(TImagePropertiesState& state, const TImageRecord& image);
 
 // Field numbers of TImagePageInput for the first invalid one.
-enum ImagePageField : int {
-    FieldPixelSizeX,
-    FieldPixelSizeY,
-    FieldFormatWidth,
-    FieldFormatHeight,
-    FieldInteriorFirst,                         // + InteriorEdit
-    FieldExteriorFirst = FieldInteriorFirst + InteriorEditCount,  // X0, Y0, Z0, omega, phi, kappa
-    FieldNone = -1
-};
+inline constexpr int FieldPixelSizeX = 0;
+inline constexpr int FieldPixelSizeY = 1;
+inline constexpr int FieldFormatWidth = 2;
+inline constexpr int FieldFormatHeight = 3;
+inline constexpr int FieldInteriorFirst = 4;  // + InteriorEdit
+inline constexpr int FieldExteriorFirst = FieldInteriorFirst + int(InteriorEditCount);  // X0 .. kappa
+inline constexpr int FieldNone = -1;
 
 // What the pages show, as the widgets hold it.
 struct TImagePageInput {

@@ -74,8 +74,9 @@ TEST_F(AssignmentRulesTest, NumberTextAndSingleNumbers)
         const TNumberText t = ParseImageNumberText(QString::fromLatin1(c.text));
         EXPECT_EQ(t.IsOffset, c.offset) << c.text;
         EXPECT_EQ(t.Valid, c.valid) << c.text;
-        if (c.valid)
+        if (c.valid) {
             EXPECT_EQ(t.Value, c.value) << c.text;
+        }
     }
     const std::vector<TImageRecord*> images = AddImages({1, 2});
     EXPECT_EQ(RenumberImage(ProjectImages, *images[0], 2), AssignNumberTaken);

@@ -31,6 +31,7 @@
 #include "OrientationUnitForm.h"
 #include "PointMakers.h"
 #include "ProjectFile.h"
+#include "ProjectScan.h"
 #include "TimeStampForm.h"
 
 namespace {
@@ -61,15 +62,19 @@ protected:
         AddImageRecord(ProjectImages, std::move(image), false);
         return raw;
     }
-    // Runs the dialog modally; drive answers it (nested message boxes go to the answers).
+    // Runs the dialog modally; drive answers it. Message boxes and file dialogs go to the answers,
+    // other dialogs opened from it to nested.
     int Run(QDialog& dialog, ModalAnswers& answers, const std::function<void()>& drive)
     {
-        answers.other = [&dialog, drive](QDialog& shown) {
+        answers.other = [this, &dialog, drive](QDialog& shown) {
             if (&shown == &dialog)
                 drive();
+            else if (nested)
+                nested(shown);
         };
         return RunModal(dialog);
     }
+    std::function<void(QDialog&)> nested;
     std::set<int> Numbers(const TImageRecord& image) const
     {
         std::set<int> n;
@@ -90,8 +95,11 @@ TEST_F(ImagePropertiesFormTest, DemoProjectRoad)
     ReadProjectFile(CurrentProject.get(), QDir(demo).filePath(QStringLiteral("demo.tvj")), status, false);
     ASSERT_LE(status, 0);
     ASSERT_EQ(ProjectImages.Count(), 4);
-    for (int i = 0; i < ProjectImages.Count(); ++i)
+    int flags = 0;
+    for (int i = 0; i < ProjectImages.Count(); ++i) {
+        LoadProjectImage(i, true, true, flags, false);
         ASSERT_TRUE(LoadImageFile(*ProjectImages.Object(i)));
+    }
     TImageRecord* first = GetImageRecord(ProjectImages, 1);
     ASSERT_TRUE(first && first->ImagePoints && first->ImagePoints->Points.size() > 4);
     const size_t pointCount = first->ImagePoints->Points.size();
@@ -253,7 +261,7 @@ TEST_F(ImagePropertiesFormTest, PointPageEditKeepsTheNumberAndMultipleNumbersSel
 
         // Editing point 5 with its own number succeeds; taking number 2 is refused.
         form.ListView1->setCurrentIndex(form.PointModel->index(4, 0));
-        answers.other = [&](QDialog& shown) {
+        nested = [&](QDialog& shown) {
             if (auto* editor = dynamic_cast<TEdit2DpointForm*>(&shown)) {
                 editor->Edit4->setText(QStringLiteral("7"));
                 editor->BitBtn2->click();
@@ -262,7 +270,7 @@ TEST_F(ImagePropertiesFormTest, PointPageEditKeepsTheNumberAndMultipleNumbersSel
         form.Bearbeiten1->trigger();
         EXPECT_EQ(image->ImagePoints->Points[4].PointNumber, 5);
         EXPECT_EQ(image->ImagePoints->Points[4].PointCode, 7);
-        answers.other = [&](QDialog& shown) {
+        nested = [&](QDialog& shown) {
             if (auto* editor = dynamic_cast<TEdit2DpointForm*>(&shown)) {
                 editor->Edit1->setText(QStringLiteral("2"));
                 editor->BitBtn2->click();
@@ -270,6 +278,7 @@ TEST_F(ImagePropertiesFormTest, PointPageEditKeepsTheNumberAndMultipleNumbersSel
                 editor->BitBtn1->click();
             }
         };
+        form.ListView1->setCurrentIndex(form.PointModel->index(4, 0));  // the refill cleared it
         form.Bearbeiten1->trigger();
         EXPECT_EQ(image->ImagePoints->Points[4].PointNumber, 5);
         form.BitBtn2->click();
