@@ -706,10 +706,10 @@ void TImagePropertiesForm::showEvent(QShowEvent* event)
     LoadImage();
 }
 
-void TImagePropertiesForm::closeEvent(QCloseEvent* event)
+void TImagePropertiesForm::done(int result)
 {
     Memo1->clear();
-    QDialog::closeEvent(event);
+    QDialog::done(result);
 }
 
 void TImagePropertiesForm::markProjectModified()

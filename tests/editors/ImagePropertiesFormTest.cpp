@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QDoubleSpinBox>
+#include <QImage>
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -310,6 +311,48 @@ TEST_F(ImagePropertiesFormTest, ContourPageNamesNewContoursAndSwitchesModes)
         EXPECT_TRUE(form.KonturNeu1->isEnabled());
         form.BitBtn2->click();
     });
+}
+
+TEST_F(ImagePropertiesFormTest, ImagePageHistogramColumnsAndTimeStamp)
+{
+    struct Case {
+        QImage::Format format;
+        const char* depth;
+        bool colourColumns;
+    };
+    const Case cases[] = {{QImage::Format_Grayscale8, "Greyvalues 8 bit", false},
+                          {QImage::Format_RGB32, "RGB 24 bit", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        ResetProgramState();
+        TImageRecord* image = AddImage(1);
+        QImage picture(64, 48, c.format);
+        picture.fill(QColor(40, 90, 160));
+        ASSERT_TRUE(picture.save(image->ImageFile));
+        ASSERT_TRUE(LoadImageFile(*image));
+        CurrentImage = image;
+        ModalAnswers answers;
+        TImagePropertiesForm form;
+        nested = [](QDialog& shown) {
+            if (auto* stamp = dynamic_cast<TEditDateTimeForm*>(&shown)) {
+                stamp->IntSpinHour->setValue(1);
+                stamp->BitBtn2->click();
+            }
+        };
+        Run(form, answers, [&] {
+            EXPECT_EQ(form.LabelSize->text(), QStringLiteral("64 x 48"));
+            EXPECT_EQ(form.LabelDepth->text(), QString::fromLatin1(c.depth));
+            form.Button1->click();
+            EXPECT_FALSE(form.HistogramLabels[0]->text().isEmpty());      // first column: min
+            EXPECT_EQ(!form.HistogramLabels[1]->text().isEmpty(), c.colourColumns);
+            EXPECT_EQ(!form.HistogramLabels[11]->text().isEmpty(), c.colourColumns);
+            form.Button9->click();
+            EXPECT_EQ(form.LabelTimeStamp->text(), QStringLiteral("1 d  3600.000 s"));
+            form.BitBtn2->click();
+        });
+        EXPECT_EQ(image->TimeStampMsec, 3600000);
+        EXPECT_EQ(image->TimeStampDays, 1);
+    }
 }
 
 TEST_F(ImagePropertiesFormTest, TimeStampDialog)
