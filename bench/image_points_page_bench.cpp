@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPushButton>
@@ -58,7 +59,7 @@ struct Page {
         image = record.get();
         AddImageRecord(ProjectImages, std::move(record), false);
         CurrentImage = image;
-        form.LoadImage();
+        form.show();
         form.PageControl1->setCurrentIndex(TImagePropertiesForm::PagePoints);
         // Questions are answered Yes without a user.
         SetModalHook([](QDialog& dialog) {
@@ -79,8 +80,19 @@ struct Page {
         image->SelectedPoints.reset();
         form.ListView1->header()->setSortIndicator(-1, Qt::AscendingOrder);
         form.ShowImagePoints();
+        Paint();
     }
-    void SortByX() { form.ListView1->header()->setSortIndicator(1, Qt::AscendingOrder); }
+    void SortByX()
+    {
+        form.ListView1->header()->setSortIndicator(1, Qt::AscendingOrder);
+        Paint();
+    }
+    // The page as the user sees it: laid out and its visible rows painted.
+    void Paint()
+    {
+        form.ListView1->viewport()->repaint();
+        QCoreApplication::processEvents();
+    }
     // Every second row of the view.
     void SelectHalf()
     {
@@ -186,24 +198,26 @@ void printFigures()
 {
     Page& p = page();
     std::printf("%d points on the image coordinates page (targets in brackets)\n", PointCount);
-    std::printf("  page filled:               %.3f s (< 0.3)\n", timed([&] { p.Reset(points()); }));
-    std::printf("  sort by x':                %.3f s (< 0.2)\n", timed([&] { p.SortByX(); }));
-    std::printf("  multiple point numbers:    %.3f s (< 0.2), %zu rows selected\n",
-                timed([&] { p.form.MehrfachePunktNummern1Click(); }), p.form.SelectedRows().size());
-    std::printf("  check image format:        %.3f s (< 0.2), %zu rows selected\n",
-                timed([&] { p.form.BildformatPruefen1Click(); }), p.form.SelectedRows().size());
-    p.SelectHalf();
-    std::printf("  select every second row:   %.3f s\n", timed([&] { p.SelectHalf(); }));
-    std::printf("  delete 50,000 selected:    %.3f s (< 0.2), %d rows left\n", timed([&] { p.form.Loeschen1Click(); }),
-                p.form.PointModel->rowCount());
+    double t = timed([&] { p.Reset(points()); });
+    std::printf("  page filled:               %.3f s (< 0.3), %d rows\n", t, p.form.PointModel->rowCount());
+    t = timed([&] { p.SortByX(); });
+    std::printf("  sort by x':                %.3f s (< 0.2)\n", t);
+    t = timed([&] { p.form.MehrfachePunktNummern1Click(); });
+    std::printf("  multiple point numbers:    %.3f s (< 0.2), %zu rows selected\n", t, p.form.SelectedRows().size());
+    t = timed([&] { p.form.BildformatPruefen1Click(); });
+    std::printf("  check image format:        %.3f s (< 0.2), %zu rows selected\n", t, p.form.SelectedRows().size());
+    t = timed([&] { p.SelectHalf(); });
+    std::printf("  select every second row:   %.3f s\n", t);
+    t = timed([&] { p.form.Loeschen1Click(); });
+    std::printf("  delete 50,000 selected:    %.3f s (< 0.2), %d rows left\n", t, p.form.PointModel->rowCount());
     p.Reset(points());
     p.SortByX();
     p.SelectHalf();
-    std::printf("  copy and paste 50,000:     %.3f s (< 0.2), %d rows after\n", timed([&] {
-                    p.form.Kopieren1Click();
-                    p.form.Einfuegen1Click();
-                }),
-                p.form.PointModel->rowCount());
+    t = timed([&] {
+        p.form.Kopieren1Click();
+        p.form.Einfuegen1Click();
+    });
+    std::printf("  copy and paste 50,000:     %.3f s (< 0.2), %d rows after\n", t, p.form.PointModel->rowCount());
 }
 
 }  // namespace

@@ -1453,7 +1453,8 @@ void TImagePropertiesForm::Einfuegen1Click()
         return;
     PastePoints(*CurrentImage, ImagePointClipboard);
     markProjectModified();
-    refillPoints();
+    ShowImagePoints();
+    LabelSelectedCount->setText(QStringLiteral("0 selected"));
 }
 
 void TImagePropertiesForm::Tabellekopieren1Click()
