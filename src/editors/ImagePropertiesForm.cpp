@@ -774,14 +774,21 @@ void TImagePropertiesForm::markInvalid(int field)
         edit = InteriorParameterEdits[size_t(field - FieldInteriorFirst)];
     else if (field >= FieldExteriorFirst && field < FieldExteriorFirst + 6)
         edit = ExteriorEdits[size_t(field - FieldExteriorFirst)];
-    if (edit)
-        setEditColor(edit, QColor(0xff, 0x80, 0x00));
+    if (!edit)
+        return;
+    invalidEdit_ = edit;
+    invalidPalette_ = edit->palette();
+    setEditColor(edit, QColor(0xff, 0x80, 0x00));
 }
 
 bool TImagePropertiesForm::ReadPages(bool message)
 {
     if (!CurrentImage)
         return false;
+    if (invalidEdit_) {
+        invalidEdit_->setPalette(invalidPalette_);
+        invalidEdit_ = nullptr;
+    }
     int invalid = FieldNone;
     const bool valid = ReadImagePages(state_, *CurrentImage, pageInput(), invalid);
     if (!valid) {

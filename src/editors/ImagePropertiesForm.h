@@ -3,6 +3,7 @@
 // ImagePointRules. It always shows the current image. The orientation pages edit a working copy that
 // OK (or moving to another image) writes back; every other page changes the image at once.
 #include <QDialog>
+#include <QPalette>
 
 #include <array>
 
@@ -263,6 +264,8 @@ private:
     void okClick();
 
     TImagePropertiesState state_;
+    QLineEdit* invalidEdit_ = nullptr;  // marked by the last read; its own colours come back first
+    QPalette invalidPalette_;
     bool loading_ = false;
     int pageBefore_ = 0;
 };
