@@ -159,7 +159,7 @@ void TImageListForm::rebuild()
             ListView1->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
     }
     ListView1->setSortingEnabled(true);
-    RefreshRows();
+    RefreshRows(false);
     ShowCurrentImage();
 }
 
@@ -169,8 +169,10 @@ TImageRecord* TImageListForm::RowImage(const QTreeWidgetItem* item) const
     return item && TextToInt(item->text(0), number) ? GetImageRecord(ProjectImages, number) : nullptr;
 }
 
-void TImageListForm::RefreshRows()
+void TImageListForm::RefreshRows(bool keepTicks)
 {
+    if (keepTicks)
+        applyActiveFlags();
     // A row holds the number its image had; the image list is not yet re-keyed when numbers changed.
     for (int r = 0; r < ListView1->topLevelItemCount(); ++r) {
         QTreeWidgetItem* row = ListView1->topLevelItem(r);
@@ -238,32 +240,29 @@ void TImageListForm::BitBtn2Click()
     if (!image)
         return;
     const TNumberText number = ParseImageNumberText(Edit1->text());
+    if (number.IsOffset && !number.Valid)
+        return;
+    // Rows show the numbers their images had; take each row's image before any number changes.
+    std::vector<std::pair<QTreeWidgetItem*, TImageRecord*>> rows;
+    for (int r = 0; r < ListView1->topLevelItemCount(); ++r)
+        rows.emplace_back(ListView1->topLevelItem(r), RowImage(ListView1->topLevelItem(r)));
+    int status = AssignDone;
     if (!number.IsOffset) {
-        if (number.Valid && RenumberImage(ProjectImages, *image, number.Value) == AssignNumberTaken)
-            ShowMessageBoxHelp(NumberTakenText(), MessageKind::Error,
-                               ButtonSet({MessageButton::OK, MessageButton::Help}), HelpKeyword);
-    } else {
-        if (!number.Valid)
-            return;
-        if (ShowMessageBoxHelp(QStringLiteral("Change all image numbers by ") + Edit1->text().trimmed() +
-                                   QStringLiteral("?"),
-                               MessageKind::Confirmation,
-                               ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                               HelpKeyword) == mrYes) {
-            // Rows keep the old numbers until RefreshRows; take the images before the list is re-keyed.
-            const std::vector<TImageRecord*> images = SelectedImages();
-            std::vector<std::pair<QTreeWidgetItem*, TImageRecord*>> rows;
-            for (int r = 0; r < ListView1->topLevelItemCount(); ++r)
-                rows.emplace_back(ListView1->topLevelItem(r), RowImage(ListView1->topLevelItem(r)));
-            const int status = OffsetImageNumbers(ProjectImages, images, number.Value);
-            for (auto& [row, rowImage] : rows)
-                if (rowImage)
-                    row->setText(0, QString::number(rowImage->ImageNumber));
-            if (status == AssignNumberTaken)
-                ShowMessageBoxHelp(NumberTakenText(), MessageKind::Error,
-                                   ButtonSet({MessageButton::OK, MessageButton::Help}), HelpKeyword);
-        }
+        if (number.Valid)
+            status = RenumberImage(ProjectImages, *image, number.Value);
+    } else if (ShowMessageBoxHelp(QStringLiteral("Change all image numbers by ") + Edit1->text().trimmed() +
+                                      QStringLiteral("?"),
+                                  MessageKind::Confirmation,
+                                  ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
+                                  HelpKeyword) == mrYes) {
+        status = OffsetImageNumbers(ProjectImages, SelectedImages(), number.Value);
     }
+    for (auto& [row, rowImage] : rows)
+        if (rowImage)
+            row->setText(0, QString::number(rowImage->ImageNumber));
+    if (status == AssignNumberTaken)
+        ShowMessageBoxHelp(NumberTakenText(), MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}),
+                           HelpKeyword);
     RekeyImageList(ProjectImages);
     RefreshRows();
     markModified();

@@ -19,7 +19,8 @@ public:
     explicit TImageListForm(QWidget* parent = nullptr);
 
     void ShowCurrentImage();
-    void RefreshRows();
+    // keepTicks: the rows' check marks (the user's, not yet applied) go into the images first.
+    void RefreshRows(bool keepTicks = true);
     // The images of the selected rows, in row order.
     std::vector<TImageRecord*> SelectedImages() const;
     TImageRecord* RowImage(const QTreeWidgetItem* item) const;

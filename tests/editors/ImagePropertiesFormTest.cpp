@@ -415,12 +415,22 @@ TEST_F(ImagePropertiesFormTest, AssignmentsDialogOffsetsAndActiveFlags)
         form.BitBtn2->click();
         EXPECT_EQ(form.ListView1->topLevelItem(2)->text(0), QStringLiteral("13"));
         form.ListView1->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+        form.ListView1->setCurrentItem(form.ListView1->topLevelItem(0));  // image 11 becomes current
+        EXPECT_EQ(CurrentImage->ImageNumber, 11);
+        form.Edit1->setText(QStringLiteral("12"));
+        form.BitBtn2->click();
+        EXPECT_EQ(form.ListView1->topLevelItem(0)->text(0), QStringLiteral("11"));
+        form.Edit1->setText(QStringLiteral("20"));
+        form.BitBtn2->click();
+        EXPECT_EQ(form.ListView1->topLevelItem(0)->text(0), QStringLiteral("20"));
         form.ButtonClose->click();
     });
-    EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Change all image numbers by +10?")});
+    EXPECT_EQ(answers.messages, (QStringList{QStringLiteral("Change all image numbers by +10?"),
+                                             QStringLiteral("Image number already existing")}));
+    EXPECT_EQ(GetImageRecord(ProjectImages, 20), CurrentImage);
     ASSERT_TRUE(GetImageRecord(ProjectImages, 12));
     EXPECT_FALSE(GetImageRecord(ProjectImages, 12)->ImageActive);
-    EXPECT_TRUE(GetImageRecord(ProjectImages, 11)->ImageActive);
+    EXPECT_TRUE(CurrentImage->ImageActive);
 }
 
 }  // namespace
