@@ -18,6 +18,7 @@
 #include <memory>
 
 namespace {
+constexpr int AngleDms = 3;
 constexpr int AngleSlope = 4;
 }
 
@@ -142,7 +143,7 @@ double UnitTransformFactor(int family, int from, int to)
 
 bool IsAngleTransformLinear(int from, int to)
 {
-    return from != AngleSlope && to != AngleSlope;
+    return from != AngleSlope && to != AngleSlope && from != AngleDms && to != AngleDms;
 }
 
 double TransformAngleUnit(double angle, int from, int to)
