@@ -4,6 +4,7 @@
 
 #include "CameraDialogs.h"
 #include "EditorDialogs.h"
+#include "ImageDialogs.h"
 #include "InfoFrames.h"
 #include "MeasureOperators.h"
 #include "MeasureWindows.h"
@@ -28,6 +29,7 @@ int main(int argc, char* argv[])
     RegisterMeasureFrames();
     RegisterCameraDialogs();
     RegisterEditorDialogs();
+    RegisterImageDialogs();
     RegisterObjectDialogs();
     RegisterInfoFrames();
     InstallMeasuringOperators();

@@ -1,0 +1,236 @@
+// The image coordinates page of the image properties dialog with 100,000 points (numbers shuffled,
+// one in a hundred repeated, a tenth of the points outside the sensor window), driven through the
+// real dialog on the offscreen platform: filling the page, sorting by x', "Multiple point numbers",
+// "Check image format", deleting a selection of 50,000 rows and copying and pasting one.
+// Prints one timed run of each first.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QTreeView>
+
+#include "ImagePointModel.h"
+#include "ImagePropertiesForm.h"
+#include "ImageRecord.h"
+#include "MessageForms.h"
+#include "ModalRun.h"
+#include "ProgramState.h"
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <numeric>
+#include <random>
+
+namespace {
+
+constexpr int PointCount = 100000;
+
+XYcoordinates makePoints()
+{
+    std::vector<int> numbers(PointCount);
+    std::iota(numbers.begin(), numbers.end(), 1);
+    std::mt19937 random(5);
+    std::shuffle(numbers.begin(), numbers.end(), random);
+    for (int i = 0; i < PointCount; i += 100)
+        numbers[size_t(i)] = numbers[size_t(i + 1)];
+    std::uniform_real_distribution<double> coordinate(-4.4, 4.4);
+    XYcoordinates points(PointCount);
+    for (int i = 0; i < PointCount; ++i)
+        SetImagePoint(numbers[size_t(i)], i % 7, points[size_t(i)], coordinate(random), coordinate(random) * 0.75);
+    return points;
+}
+
+struct Page {
+    Page()
+    {
+        ResetProgramState();
+        auto record = std::make_unique<TImageRecord>();
+        record->ImageNumber = 1;
+        InteriorOrientation& io = record->Orientation.Interior;
+        io.FormatXmin = -4;
+        io.FormatXmax = 4;
+        io.FormatYmin = -3;
+        io.FormatYmax = 3;
+        record->ImagePoints = std::make_unique<TCoordinateListXY>();
+        image = record.get();
+        AddImageRecord(ProjectImages, std::move(record), false);
+        CurrentImage = image;
+        form.show();
+        form.PageControl1->setCurrentIndex(TImagePropertiesForm::PagePoints);
+        // Questions are answered Yes without a user.
+        SetModalHook([](QDialog& dialog) {
+            if (auto* box = dynamic_cast<TMessageForm1*>(&dialog))
+                for (int i = 0; i < box->ButtonCount(); ++i)
+                    if (box->ButtonResult(i) == mrYes)
+                        box->Button(i)->click();
+        });
+    }
+    ~Page() { SetModalHook({}); }
+
+    // Fresh points, list order, nothing selected.
+    void Reset(const XYcoordinates& points)
+    {
+        image->ImagePoints->Points = points;
+        image->ImagePoints->Count = int(points.size());
+        image->ImagePoints->InvalidatePointIndex();
+        image->SelectedPoints.reset();
+        form.ListView1->header()->setSortIndicator(-1, Qt::AscendingOrder);
+        form.ShowImagePoints();
+        Paint();
+    }
+    void SortByX()
+    {
+        form.ListView1->header()->setSortIndicator(1, Qt::AscendingOrder);
+        Paint();
+    }
+    // The page as the user sees it: laid out and its visible rows painted.
+    void Paint()
+    {
+        form.ListView1->viewport()->repaint();
+        QCoreApplication::processEvents();
+    }
+    // Every second row of the view.
+    void SelectHalf()
+    {
+        std::vector<int> rows;
+        for (int r = 0; r < form.PointModel->rowCount(); r += 2)
+            rows.push_back(r);
+        form.SelectRows(rows);
+    }
+
+    TImageRecord* image = nullptr;
+    TImagePropertiesForm form;
+};
+
+Page& page()
+{
+    static Page p;
+    return p;
+}
+
+const XYcoordinates& points()
+{
+    static const XYcoordinates p = makePoints();
+    return p;
+}
+
+double timed(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_FillPage(benchmark::State& state)
+{
+    Page& p = page();
+    for (auto _ : state)
+        p.Reset(points());
+}
+BENCHMARK(BM_FillPage)->Unit(benchmark::kMillisecond);
+
+void BM_SortByX(benchmark::State& state)
+{
+    Page& p = page();
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.Reset(points());
+        state.ResumeTiming();
+        p.SortByX();
+    }
+}
+BENCHMARK(BM_SortByX)->Unit(benchmark::kMillisecond);
+
+void BM_MultiplePointNumbers(benchmark::State& state)
+{
+    Page& p = page();
+    p.Reset(points());
+    p.SortByX();
+    for (auto _ : state)
+        p.form.MehrfachePunktNummern1Click();
+}
+BENCHMARK(BM_MultiplePointNumbers)->Unit(benchmark::kMillisecond);
+
+void BM_CheckImageFormat(benchmark::State& state)
+{
+    Page& p = page();
+    p.Reset(points());
+    p.SortByX();
+    for (auto _ : state)
+        p.form.BildformatPruefen1Click();
+}
+BENCHMARK(BM_CheckImageFormat)->Unit(benchmark::kMillisecond);
+
+void BM_DeleteSelection(benchmark::State& state)
+{
+    Page& p = page();
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.Reset(points());
+        p.SortByX();
+        p.SelectHalf();
+        state.ResumeTiming();
+        p.form.Loeschen1Click();
+    }
+}
+BENCHMARK(BM_DeleteSelection)->Unit(benchmark::kMillisecond);
+
+void BM_CopyPasteSelection(benchmark::State& state)
+{
+    Page& p = page();
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.Reset(points());
+        p.SortByX();
+        p.SelectHalf();
+        state.ResumeTiming();
+        p.form.Kopieren1Click();
+        p.form.Einfuegen1Click();
+    }
+}
+BENCHMARK(BM_CopyPasteSelection)->Unit(benchmark::kMillisecond);
+
+void printFigures()
+{
+    Page& p = page();
+    std::printf("%d points on the image coordinates page (targets in brackets)\n", PointCount);
+    double t = timed([&] { p.Reset(points()); });
+    std::printf("  page filled:               %.3f s (< 0.3), %d rows\n", t, p.form.PointModel->rowCount());
+    t = timed([&] { p.SortByX(); });
+    std::printf("  sort by x':                %.3f s (< 0.2)\n", t);
+    t = timed([&] { p.form.MehrfachePunktNummern1Click(); });
+    std::printf("  multiple point numbers:    %.3f s (< 0.2), %zu rows selected\n", t, p.form.SelectedRows().size());
+    t = timed([&] { p.form.BildformatPruefen1Click(); });
+    std::printf("  check image format:        %.3f s (< 0.2), %zu rows selected\n", t, p.form.SelectedRows().size());
+    t = timed([&] { p.SelectHalf(); });
+    std::printf("  select every second row:   %.3f s\n", t);
+    t = timed([&] { p.form.Loeschen1Click(); });
+    std::printf("  delete 50,000 selected:    %.3f s (< 0.2), %d rows left\n", t, p.form.PointModel->rowCount());
+    p.Reset(points());
+    p.SortByX();
+    p.SelectHalf();
+    t = timed([&] {
+        p.form.Kopieren1Click();
+        p.form.Einfuegen1Click();
+    });
+    std::printf("  copy and paste 50,000:     %.3f s (< 0.2), %d rows after\n", t, p.form.PointModel->rowCount());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    printFigures();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

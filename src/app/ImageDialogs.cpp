@@ -1,0 +1,30 @@
+#include "ImageDialogs.h"
+
+#include "AssignmentForm.h"
+#include "FrameRegistry.h"
+#include "ImagePropertiesForm.h"
+#include "MainServices.h"
+#include "ModalRun.h"
+#include "ProgramState.h"
+
+void RegisterImageDialogs()
+{
+    RegisterDialog(QStringLiteral("TImagePropertiesForm"), [](TMainServices& host, QWidget* parent) -> QDialog* {
+        auto* form = new TImagePropertiesForm(parent);
+        QObject::connect(form, &QDialog::finished, form, [&host](int result) {
+            if (result == mrOK && CurrentProject)
+                CurrentProject->Modified = true;
+            host.UpdateImageTree();
+            host.RefreshViews();
+        });
+        return form;
+    });
+    RegisterDialog(QStringLiteral("TImageListForm"), [](TMainServices& host, QWidget* parent) -> QDialog* {
+        auto* form = new TImageListForm(parent);
+        QObject::connect(form, &QDialog::finished, form, [&host](int) {
+            host.UpdateProjectTree();
+            host.RefreshViews();
+        });
+        return form;
+    });
+}

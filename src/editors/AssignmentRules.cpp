@@ -1,0 +1,137 @@
+#include "AssignmentRules.h"
+
+#include "ImagePropertiesRules.h"
+#include "ImageRecord.h"
+#include "InteriorOrientation.h"
+#include "StringUnit.h"
+
+#include <QFileInfo>
+
+#include <limits>
+#include <unordered_map>
+#include <unordered_set>
+
+TNumberText ParseImageNumberText(const QString& text)
+{
+    TNumberText r;
+    const QString t = text.trimmed();
+    r.IsOffset = t.contains(QLatin1Char('+')) || t.contains(QLatin1Char('-'));
+    QString digits = t;
+    if (digits.startsWith(QLatin1Char('+')))
+        digits.remove(0, 1);
+    r.Valid = TextToInt(digits, r.Value);
+    return r;
+}
+
+int RenumberImage(TImageListStructure& list, TImageRecord& image, int number)
+{
+    if (number == image.ImageNumber)
+        return AssignNothing;
+    if (ImageNumberExists(list, number))
+        return AssignNumberTaken;
+    image.ImageNumber = number;
+    RekeyImageList(list);
+    return AssignDone;
+}
+
+int OffsetImageNumbers(TImageListStructure& list, const std::vector<TImageRecord*>& images, int offset)
+{
+    std::unordered_map<const TImageRecord*, int> next;
+    for (TImageRecord* image : images) {
+        if (!image)
+            continue;
+        const long long n = (long long)image->ImageNumber + offset;
+        next[image] = n > 0 && n <= std::numeric_limits<int>::max() ? int(n) : image->ImageNumber;
+    }
+    // Every image's number after the change must be unique, the unselected ones included.
+    std::unordered_set<int> used;
+    bool collision = false;
+    for (int i = 0; i < list.Count() && !collision; ++i) {
+        const TImageRecord* image = list.Object(i);
+        const auto it = next.find(image);
+        collision = !used.insert(it == next.end() ? image->ImageNumber : it->second).second;
+    }
+    if (!collision)
+        for (auto& [image, number] : next)
+            const_cast<TImageRecord*>(image)->ImageNumber = number;
+    RekeyImageList(list);
+    return collision ? AssignNumberTaken : AssignDone;
+}
+
+int SetStationNumbers(const std::vector<TImageRecord*>& images, const QString& text)
+{
+    int station = 0;
+    if (!TextToInt(text.trimmed(), station))
+        return AssignNothing;
+    for (TImageRecord* image : images)
+        image->StationNumber = station;
+    return AssignDone;
+}
+
+int AssignCamera(const std::vector<TImageRecord*>& images, TCameraRecord* camera)
+{
+    int mismatches = 0;
+    if (!camera)
+        return 0;
+    for (TImageRecord* image : images)
+        if (AssignCameraToImage(camera, image) != 0)
+            ++mismatches;
+    return mismatches;
+}
+
+int ReassignCameras(const std::vector<TImageRecord*>& images)
+{
+    int mismatches = 0;
+    for (TImageRecord* image : images) {
+        if (image->Camera) {
+            if (AssignCameraToImage(image->Camera, image) != 0)
+                ++mismatches;
+        } else {
+            SetSensorWindow(image->Orientation.Interior);
+        }
+    }
+    return mismatches;
+}
+
+void RemoveCameras(const std::vector<TImageRecord*>& images)
+{
+    for (TImageRecord* image : images)
+        image->Camera = nullptr;
+}
+
+bool ReplaceImageFile(TImageRecord& image, const QString& fileName)
+{
+    if (!QFileInfo(fileName).isFile())
+        return false;
+    image.ImageFile = fileName;
+    if (image.Picture && !image.Picture->IsEmpty()) {
+        const int width = image.Picture->Width();
+        const int height = image.Picture->Height();
+        UnloadImage(image);
+        TmcmImage* loaded = LoadImageFile(image);
+        if (loaded && (loaded->Width() != width || loaded->Height() != height))
+            image.Camera = nullptr;
+    }
+    return true;
+}
+
+void ReorderImageList(TImageListStructure& list, const std::vector<TImageRecord*>& order)
+{
+    int position = 0;
+    for (TImageRecord* image : order) {
+        const int at = list.IndexOfObject(image);
+        if (at < 0 || at < position)
+            continue;
+        if (at != position) {
+            const QString key = list.Key(at);
+            std::unique_ptr<TImageRecord> taken = list.Take(at);
+            list.Insert(position, key, std::move(taken));
+        }
+        ++position;
+    }
+}
+
+QString NumberTakenText()
+{
+    return QStringLiteral("Image number already existing");
+}

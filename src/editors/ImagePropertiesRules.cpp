@@ -1,0 +1,258 @@
+#include "ImagePropertiesRules.h"
+
+#include "Bodies.h"
+#include "CameraRecord.h"
+#include "ImageRecord.h"
+#include "ProgramState.h"
+#include "Rotations.h"
+#include "Settings.h"
+#include "StringUnit.h"
+#include "TmcmImage.h"
+#include "Units.h"
+#include "Utilities.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace {
+
+constexpr double MinPixelSize = 0.00001;
+constexpr double MaxPixelSize = 1000.0;
+
+bool inPixelRange(double v)
+{
+    return v >= MinPixelSize && v <= MaxPixelSize;
+}
+
+// The read chain: a field is read only while all before it were valid.
+class ReadChain {
+public:
+    explicit ReadChain(int& invalid) : invalid_(invalid) { invalid_ = FieldNone; }
+    bool ok() const { return invalid_ == FieldNone; }
+    void length(int field, const QString& text, int unit, double& target, double min = 0, double max = 0)
+    {
+        if (!ok())
+            return;
+        double v = 0;
+        if (!ParseValueUnit(text, LengthFamily, unit, v) || ((min != 0 || max != 0) && (v < min || v > max))) {
+            invalid_ = field;
+            return;
+        }
+        target = v;
+    }
+    void number(int field, const QString& text, double& target)
+    {
+        if (!ok())
+            return;
+        double v = 0;
+        if (!TextToFloat(text.trimmed(), v)) {
+            invalid_ = field;
+            return;
+        }
+        target = v;
+    }
+    void angle(int field, const QString& text, double& target)
+    {
+        if (!ok())
+            return;
+        double v = 0;
+        if (!ParseAngleUnit(text, LayoutSettings.AngleUnits, v)) {
+            invalid_ = field;
+            return;
+        }
+        target = v;
+    }
+
+private:
+    int& invalid_;
+};
+
+}  // namespace
+
+void LoadImageState(TImagePropertiesState& state, const TImageRecord& image)
+{
+    state.Copy = image.Orientation;
+    state.DataModified = false;
+    state.InteriorEdited = false;
+    state.ExteriorEdited = false;
+}
+
+bool IsPanoramaImage(const TImageRecord& image)
+{
+    if (image.Camera)
+        return image.Camera->CameraType == 3;
+    return image.Orientation.Interior.TransMode == 5;
+}
+
+void ApplyPrincipalDistanceRule(InteriorOrientation& io, bool panorama)
+{
+    if (io.Focal == 0.0)
+        io.Focal = std::fabs(io.Ck);
+    if (!panorama)
+        io.Ck = -std::fabs(io.Ck);
+}
+
+bool ReadImagePages(TImagePropertiesState& state, TImageRecord& image, const TImagePageInput& input,
+                    int& invalidField)
+{
+    ReadChain chain(invalidField);
+    const int imageUnit = LayoutSettings.MetricUnitsImage;
+    InteriorOrientation& io = state.Copy.Interior;
+    chain.length(FieldPixelSizeX, input.PixelSizeX, imageUnit, io.Px);
+    chain.length(FieldPixelSizeY, input.PixelSizeY, imageUnit, io.Py);
+    chain.length(FieldFormatWidth, input.FormatWidth, imageUnit, io.FormatWidth);
+    chain.length(FieldFormatHeight, input.FormatHeight, imageUnit, io.FormatHeight);
+
+    image.ImageActive = input.Active;
+    image.ImageDescription = input.Description;
+
+    if (state.InteriorEdited) {
+        InteriorOrientation read = io;
+        double* numbers[] = {&read.K0, &read.A1, &read.A2, &read.A3, &read.A4, &read.A5, &read.A6,
+                             &read.A7, &read.B1, &read.B2, &read.C1, &read.C2, &read.C3};
+        chain.length(FieldInteriorFirst + EditCk, input.Interior[EditCk], imageUnit, read.Ck);
+        chain.length(FieldInteriorFirst + EditXh, input.Interior[EditXh], imageUnit, read.Xh);
+        chain.length(FieldInteriorFirst + EditYh, input.Interior[EditYh], imageUnit, read.Yh);
+        chain.length(FieldInteriorFirst + EditR0, input.Interior[EditR0], imageUnit, read.R0);
+        for (int k = EditK0; k <= EditC3; ++k)
+            chain.number(FieldInteriorFirst + k, input.Interior[size_t(k)], *numbers[k - EditK0]);
+        chain.length(FieldInteriorFirst + EditFocal, input.Interior[EditFocal], imageUnit, read.Focal, 0.0, 1e30);
+        if (chain.ok()) {
+            ApplyPrincipalDistanceRule(read, IsPanoramaImage(image));
+            io = read;
+        }
+    }
+    io.Model = uint8_t(input.CalibrationModel);
+
+    ExteriorOrientation& eo = state.Copy.Exterior;
+    if (state.ExteriorEdited) {
+        const int objectUnit = LayoutSettings.MetricUnitsObject;
+        chain.length(FieldExteriorFirst + 0, input.Exterior[0], objectUnit, eo.X0);
+        chain.length(FieldExteriorFirst + 1, input.Exterior[1], objectUnit, eo.Y0);
+        chain.length(FieldExteriorFirst + 2, input.Exterior[2], objectUnit, eo.Z0);
+        chain.angle(FieldExteriorFirst + 3, input.Exterior[3], eo.Omega);
+        chain.angle(FieldExteriorFirst + 4, input.Exterior[4], eo.Phi);
+        chain.angle(FieldExteriorFirst + 5, input.Exterior[5], eo.Kappa);
+    }
+    if (chain.ok()) {
+        eo.RotationOrder = uint8_t(input.RotationOrder);
+        RotationMatrix(eo.RotationMatrix, eo.RotationOrder, eo.Omega, eo.Phi, eo.Kappa);
+    }
+    eo.CoordSystem = uint8_t(input.CoordSystem);
+    if (input.CoordSystem == 3)
+        eo.ReferencePlane = uint8_t(input.ReferencePlane);
+
+    if (!input.ObjectName.isEmpty()) {
+        TBodyRecord* body =
+            ProjectObjects.IsValidIndex(input.ObjectIndex) ? ProjectObjects.Object(input.ObjectIndex) : nullptr;
+        if (body)
+            image.ObjectModelName = input.ObjectName;
+    }
+
+    if (image.ImagePoints) {
+        XYcoordinates& points = image.ImagePoints->Points;
+        for (const auto& [index, ticked] : input.PointRows)
+            if (index >= 0 && size_t(index) < points.size())
+                points[size_t(index)].PointOff = ticked ? 0 : 1;
+    }
+    return chain.ok();
+}
+
+bool StoreImageState(const TImagePropertiesState& state, TImageRecord& image, TImageListStructure& list,
+                     const QString& numberText)
+{
+    image.Orientation = state.Copy;
+    int number = 0;
+    bool changed = false;
+    if (TextToInt(numberText.trimmed(), number) && number != image.ImageNumber &&
+        IsImageNumberFree(list, number, image.ImageNumber)) {
+        image.ImageNumber = number;
+        changed = true;
+    }
+    RekeyImageList(list);
+    return changed;
+}
+
+TImageRecord* NeighbourImage(const TImageListStructure& list, const TImageRecord* current, bool next)
+{
+    const int count = list.Count();
+    if (count == 0)
+        return nullptr;
+    int index = -1;
+    for (int i = 0; i < count; ++i)
+        if (list.Object(i) == current)
+            index = i;
+    if (index < 0)
+        return list.Object(next ? 0 : count - 1);
+    return list.Object(next ? NextIndexCyclic(index, count) : PreviousIndexCyclic(index, count));
+}
+
+TImageRecord* ImageForNumberText(const TImageListStructure& list, const QString& text)
+{
+    int number = 0;
+    if (!TextToInt(text.trimmed(), number))
+        return nullptr;
+    return GetImageRecord(list, number);
+}
+
+bool IsImageNumberTextValid(const TImageListStructure& list, const QString& text, int ownNumber)
+{
+    int number = 0;
+    return TextToInt(text.trimmed(), number) && IsImageNumberFree(list, number, ownNumber);
+}
+
+void SetSensorWindow(InteriorOrientation& io)
+{
+    io.FormatXmax = io.Sx * io.Px / 2.0;
+    io.FormatXmin = -io.FormatXmax;
+    io.FormatYmax = io.Sy * io.Py / 2.0;
+    io.FormatYmin = -io.FormatYmax;
+    io.FormatWidth = io.FormatXmax - io.FormatXmin;
+    io.FormatHeight = io.FormatYmax - io.FormatYmin;
+}
+
+bool FormatFromPixelSize(InteriorOrientation& io, double px, double py)
+{
+    if (!inPixelRange(px) || !inPixelRange(py))
+        return false;
+    io.Px = px;
+    io.Py = py;
+    SetSensorWindow(io);
+    return true;
+}
+
+bool PixelSizeFromFormat(InteriorOrientation& io, double width, double height)
+{
+    if (!inPixelRange(width) || !inPixelRange(height) || io.Sx == 0 || io.Sy == 0)
+        return false;
+    io.Px = width / io.Sx;
+    io.Py = height / io.Sy;
+    SetSensorWindow(io);
+    return true;
+}
+
+QString ExposureTimeText(double seconds)
+{
+    if (!(seconds > 0))
+        return {};
+    return QStringLiteral("1/") + FormatValueUnit(1.0 / seconds, TimeFamily, 0, 0, 0, true);
+}
+
+QString ColorDepthText(int format)
+{
+    switch (format) {
+    case IF_GREY8: return QStringLiteral("Greyvalues 8 bit");
+    case IF_PAL8: return QStringLiteral("Color values 8 bit");
+    case IF_RGB24: return QStringLiteral("RGB 24 bit");
+    default: return QStringLiteral("Unknown image format");
+    }
+}
+
+QString ImagePropertiesCaption(const TImageRecord* image)
+{
+    if (!image)
+        return QStringLiteral("Properties of: ");
+    return QStringLiteral("Properties of Image ") + QString::number(image->ImageNumber) + QStringLiteral(": ") +
+           QFileInfo(image->ImageFile).fileName();
+}

@@ -1,0 +1,296 @@
+// The image coordinates page's operations over the point model, the point editor's number rule, the
+// image coordinate transformation, interest points and contours.
+#include "CameraModel.h"
+#include "Contour.h"
+#include "EditorTestSupport.h"
+#include "ImagePointModel.h"
+#include "ImagePointRules.h"
+#include "ImageRecord.h"
+#include "PointMakers.h"
+#include "SyntheticCameras.h"
+
+namespace {
+
+class ImagePointRulesTest : public EditorTest {
+protected:
+    // An image with a 8 x 6 mm window and the points (number, x) at y = number / 10.
+    TImageRecord& MakeImage(const std::vector<std::pair<int, double>>& points)
+    {
+        image.Orientation.Interior.FormatXmin = -4;
+        image.Orientation.Interior.FormatXmax = 4;
+        image.Orientation.Interior.FormatYmin = -3;
+        image.Orientation.Interior.FormatYmax = 3;
+        image.ImagePoints = std::make_unique<TCoordinateListXY>();
+        for (const auto& [number, x] : points)
+            AddPointXY(*image.ImagePoints, ImagePointAt(x, number / 10.0, number));
+        return image;
+    }
+    std::vector<int> Numbers() const
+    {
+        std::vector<int> n;
+        for (const ImagePointRecord& p : image.ImagePoints->Points)
+            n.push_back(p.PointNumber);
+        return n;
+    }
+    std::vector<int> RowNumbers(const TImagePointModel& model, const std::vector<int>& rows) const
+    {
+        std::vector<int> n;
+        for (int index : model.PointIndices(rows))
+            n.push_back(image.ImagePoints->Points[size_t(index)].PointNumber);
+        return n;
+    }
+
+    TImageRecord image;
+};
+
+TEST_F(ImagePointRulesTest, AfterSortingRowsActOnThePointsTheyShow)
+{
+    MakeImage({{1, 3.0}, {2, -9.0}, {3, 1.0}, {4, 2.0}, {5, 5.0}});
+    TImagePointModel model;
+    model.Fill(&image, false, false);
+    model.sort(1, Qt::AscendingOrder);  // by x': 2, 3, 4, 1, 5
+    EXPECT_EQ(RowNumbers(model, {0, 1, 2, 3, 4}), (std::vector<int>{2, 3, 4, 1, 5}));
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("2"));
+
+    // Check image format selects the rows of points 3, 4, 1 (x inside -4..4), wherever they stand.
+    EXPECT_EQ(RowsInImageFormat(image, model.Rows()), (std::vector<int>{1, 2, 3}));
+
+    // Deleting rows 0 and 1 removes points 2 and 3; a refill keeps the sort.
+    DeletePointsAt(*image.ImagePoints, model.PointIndices({0, 1}));
+    EXPECT_EQ(Numbers(), (std::vector<int>{1, 4, 5}));
+    model.Refill();
+    EXPECT_EQ(RowNumbers(model, {0, 1, 2}), (std::vector<int>{4, 1, 5}));
+
+    // Descending by number; the tick of a row follows its point into the read-back.
+    model.sort(0, Qt::DescendingOrder);
+    EXPECT_EQ(RowNumbers(model, {0, 1, 2}), (std::vector<int>{5, 4, 1}));
+    model.setData(model.index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
+    const auto ticks = model.RowTicks();
+    EXPECT_EQ(ticks[0], std::make_pair(2, false));  // point 5 is the third of the list
+    EXPECT_EQ(model.RowOfPoint(2), 0);
+}
+
+TEST_F(ImagePointRulesTest, RepeatedNumbersSelectEveryRowOfThem)
+{
+    MakeImage({{1, 0}, {2, 0}, {2, 0}, {3, 0}, {1, 0}});
+    TImagePointModel model;
+    model.Fill(&image, false, false);
+    const std::vector<int> rows = RowsWithRepeatedNumbers(image.ImagePoints->Points, model.Rows());
+    std::vector<int> numbers = RowNumbers(model, rows);
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(numbers, (std::vector<int>{1, 1, 2, 2}));
+}
+
+TEST_F(ImagePointRulesTest, CopyTakesRowsLastFirstAndPasteAppendsThem)
+{
+    MakeImage({{1, 0.1}, {2, 0.2}, {3, 0.3}});
+    const XYcoordinates clipboard = CopyPointsReversed(image.ImagePoints->Points, {0, 1, 2});
+    TImageRecord other;
+    PastePoints(other, clipboard);
+    PastePoints(image, clipboard);  // numbers already present are appended as well
+    ASSERT_TRUE(other.ImagePoints);
+    std::vector<int> pasted;
+    for (const ImagePointRecord& p : other.ImagePoints->Points)
+        pasted.push_back(p.PointNumber);
+    EXPECT_EQ(pasted, (std::vector<int>{3, 2, 1}));
+    EXPECT_EQ(Numbers(), (std::vector<int>{1, 2, 3, 3, 2, 1}));
+    EXPECT_EQ(image.ImagePoints->Count, 6);
+    EXPECT_EQ(IndexOfPointXY(*other.ImagePoints, 1), 2);
+}
+
+TEST_F(ImagePointRulesTest, CellsInPixelsDivideByThePixelSize)
+{
+    MakeImage({{7, 0.6}});
+    image.ImagePoints->Points[0].Y = 0.6;
+    image.ImagePoints->Points[0].SX = 0.003;
+    struct Case {
+        double px, py;
+        bool pixel;
+        double x, y, sx;
+    };
+    const Case cases[] = {
+        {0.006, 0.004, true, 100, 150, 0.5},
+        {0.006, 0.004, false, 0.6, 0.6, 0.003},
+        {0.0, -1.0, true, 0.6, 0.6, 0.003},  // no pixel size: the values stay in mm
+    };
+    for (const Case& c : cases) {
+        image.Orientation.Interior.Px = c.px;
+        image.Orientation.Interior.Py = c.py;
+        const TPointDisplay d = MakePointDisplay(image, c.pixel, false);
+        const ImagePointRecord& p = image.ImagePoints->Points[0];
+        EXPECT_NEAR(PointCellValue(p, 1, d), c.x, 1e-12);
+        EXPECT_NEAR(PointCellValue(p, 2, d), c.y, 1e-12);
+        EXPECT_NEAR(PointCellValue(p, 4, d), c.sx, 1e-12);
+        EXPECT_EQ(PointColumnCaption(1, d), c.pixel ? QStringLiteral("x' [px]") : QStringLiteral("x' [mm]"));
+    }
+    image.Orientation.Interior.Px = 0.006;
+    const TPointDisplay d = MakePointDisplay(image, true, false);
+    EXPECT_EQ(PointCellText(image.ImagePoints->Points[0], 1, d), QStringLiteral("100.0000"));
+    EXPECT_EQ(PointColumnCaption(6, d), QString());
+}
+
+TEST_F(ImagePointRulesTest, TableTextAndNewNumber)
+{
+    EXPECT_EQ(NewPointNumber(image), 1);
+    MakeImage({{4, 1.25}, {9, -2.5}});
+    image.ImageNumber = 3;
+    image.ImageFile = QStringLiteral("/p/a.png");
+    EXPECT_EQ(NewPointNumber(image), 3);
+    const QString text = PointTableText(image, {1});
+    const QStringList lines = text.split(QLatin1Char('\r'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("Image 3   File name: /p/a.png"));
+    const QLocale system = QLocale::system();
+    EXPECT_EQ(lines[1], QStringLiteral("9\t%1\t%2\t0\t%3\t%3")
+                            .arg(system.toString(-2.5, 'f', 4), system.toString(0.9, 'f', 4),
+                                 system.toString(0.0, 'f', 4)));
+}
+
+TEST_F(ImagePointRulesTest, EditorNumberRuleSkipsTheEditedPointsOwnNumber)
+{
+    MakeImage({{1, 0}, {2, 0}, {3, 0}, {5, 0}});
+    const TCoordinateListXY* list = image.ImagePoints.get();
+    EXPECT_FALSE(IsPointNumberTaken(list, 5, true, 5));   // editing point 5 keeps it
+    EXPECT_TRUE(IsPointNumberTaken(list, 3, true, 5));    // but may not take 3
+    EXPECT_TRUE(IsPointNumberTaken(list, 5, false, 5));   // a new point may not take 5
+    EXPECT_FALSE(IsPointNumberTaken(list, 4, false, 0));
+    EXPECT_FALSE(IsPointNumberTaken(nullptr, 5, false, 0));
+    EXPECT_EQ(EditorNextFreeNumber(list, 1), 4);
+    EXPECT_EQ(EditorNextFreeNumber(nullptr, 1), 1);
+}
+
+TEST_F(ImagePointRulesTest, CorrectionSwitchWord)
+{
+    struct Case {
+        const char* name;
+        TCorrectionChoice choice;
+        uint16_t word;
+    };
+    auto selection = [](bool pp, bool radial, bool angular, bool lensMap) {
+        TCorrectionChoice c;
+        c.All = false;
+        c.PrincipalPoint = pp;
+        c.Radial = radial;
+        c.Angular = angular;
+        c.LensMap = lensMap;
+        return c;
+    };
+    TCorrectionChoice allAngular;
+    allAngular.Angular = true;
+    const Case cases[] = {
+        {"all", TCorrectionChoice{}, 0x20},
+        {"all with angular", allAngular, 0xA0},
+        {"principal point", selection(true, false, false, false), 0x2},
+        {"radial", selection(false, true, false, false), 0x4},
+        {"angular replaces radial", selection(true, true, true, false), 0x82},
+        {"lens map", selection(false, false, false, true), 0x800},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CorrectionSwitches(c.choice), c.word) << c.name;
+}
+
+TEST_F(ImagePointRulesTest, CoordinateTransformations)
+{
+    MakeImage({{1, 1.0}, {2, 2.0}});
+    image.ImagePoints->Points[0].SX = 0.1;
+    TImageCoordTransform swap;
+    swap.Kind = CoordSwap;
+    ASSERT_TRUE(TransformImageCoordinates(image, swap));
+    ASSERT_EQ(image.ImagePoints->Points.size(), 2u);
+    EXPECT_DOUBLE_EQ(image.ImagePoints->Points[0].X, 0.1);
+    EXPECT_DOUBLE_EQ(image.ImagePoints->Points[0].Y, 1.0);
+    EXPECT_DOUBLE_EQ(image.ImagePoints->Points[0].SY, 0.1);
+    swap.Append = true;
+    ASSERT_TRUE(TransformImageCoordinates(image, swap));
+    EXPECT_EQ(Numbers(), (std::vector<int>{1, 2, 1, 2}));
+
+    MakeImage({{1, 1.0}, {2, 2.0}});
+    TImageCoordTransform linear;
+    linear.Kind = CoordLinear;
+    ReadLinearCoefficients(QStringLiteral("0.5"), QStringLiteral("2"), QStringLiteral("zero"), QString(), linear);
+    ASSERT_TRUE(TransformImageCoordinates(image, linear));
+    EXPECT_DOUBLE_EQ(image.ImagePoints->Points[0].X, 2.5);
+    EXPECT_DOUBLE_EQ(image.ImagePoints->Points[0].Y, 0.1);
+
+    // Selected points only: the others stay.
+    MakeImage({{1, 1.0}, {2, 2.0}});
+    image.SelectedPoints = std::make_unique<TCoordinateListXY>();
+    AddPointXY(*image.SelectedPoints, image.ImagePoints->Points[1]);
+    TImageCoordTransform rotate;
+    rotate.Kind = CoordRotate;
+    rotate.SelectedOnly = true;
+    ASSERT_TRUE(TransformImageCoordinates(image, rotate));
+    EXPECT_DOUBLE_EQ(image.ImagePoints->Points[0].X, 1.0);
+    EXPECT_DOUBLE_EQ(image.ImagePoints->Points[1].X, 0.2);
+    EXPECT_DOUBLE_EQ(image.ImagePoints->Points[1].Y, -2.0);
+    image.SelectedPoints.reset();
+    EXPECT_FALSE(TransformImageCoordinates(image, rotate));
+}
+
+TEST_F(ImagePointRulesTest, CorrectThenApplyRoundTripsAndThePrincipalPointAloneShifts)
+{
+    image.Orientation.Interior = SyntheticInterior(SyntheticCameraKind::CloseRange);
+    const InteriorOrientation& io = image.Orientation.Interior;
+    ASSERT_NE(io.Xh, 0.0);
+    image.ImagePoints = std::make_unique<TCoordinateListXY>();
+    image.ImagePoints->Points = FormatGrid(io, 5);
+    for (size_t i = 0; i < image.ImagePoints->Points.size(); ++i)
+        image.ImagePoints->Points[i].PointNumber = int(i) + 1;
+    const XYcoordinates measured = image.ImagePoints->Points;
+    TImageCoordTransform t;
+    t.Model = ModelCorrect;
+    ASSERT_TRUE(TransformImageCoordinates(image, t));
+    double moved = 0;
+    for (size_t i = 0; i < measured.size(); ++i)
+        moved = std::max(moved, std::fabs(image.ImagePoints->Points[i].X - measured[i].X));
+    EXPECT_GT(moved, 1e-3);
+    t.Model = ModelApply;
+    ASSERT_TRUE(TransformImageCoordinates(image, t));
+    for (size_t i = 0; i < measured.size(); ++i) {
+        EXPECT_NEAR(image.ImagePoints->Points[i].X, measured[i].X, 1e-6);
+        EXPECT_NEAR(image.ImagePoints->Points[i].Y, measured[i].Y, 1e-6);
+    }
+
+    TCorrectionChoice pp;
+    pp.All = false;
+    pp.PrincipalPoint = true;
+    t.Model = ModelCorrect;
+    t.Switches = CorrectionSwitches(pp);
+    ASSERT_TRUE(TransformImageCoordinates(image, t));
+    for (size_t i = 0; i < measured.size(); ++i) {
+        EXPECT_NEAR(image.ImagePoints->Points[i].X, measured[i].X - io.Xh, 2e-6);
+        EXPECT_NEAR(image.ImagePoints->Points[i].Y, measured[i].Y - io.Yh, 2e-6);
+    }
+}
+
+TEST_F(ImagePointRulesTest, InterestPointsBecomeImagePoints)
+{
+    EXPECT_EQ(InterestPointText(image), QString());
+    MakeImage({{2, 9.0}});
+    image.InterestPoints = {{2, 5, 11, 12, 1.5, 2.5}, {8, 0, 0, 0, -1, -2}};
+    EXPECT_EQ(StoreInterestPoints(image), 2);
+    EXPECT_EQ(Numbers(), (std::vector<int>{2, 8}));
+    EXPECT_DOUBLE_EQ(image.ImagePoints->Points[0].X, 1.5);
+    EXPECT_EQ(image.ImagePoints->Points[0].PointCode, 5);
+    const QStringList lines = InterestPointText(image).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("        11          12")));
+}
+
+TEST_F(ImagePointRulesTest, ContoursAreNamedByCountAndRenamedWithTheirEntry)
+{
+    TContour* first = AddNewContour(image);
+    AddNewContour(image);
+    ASSERT_TRUE(RenameContour(image, 0, QStringLiteral("Contour 3")));
+    TContour* third = AddNewContour(image);
+    EXPECT_EQ(third->Name, QStringLiteral("Contour 3"));
+    EXPECT_EQ(image.CurrentContour, third);
+    EXPECT_EQ(image.Contours->Key(0), QStringLiteral("Contour 3"));
+    EXPECT_EQ(first->Name, QStringLiteral("Contour 3"));
+    while (image.Contours->Count() > 0)
+        ASSERT_TRUE(DeleteContour(image, 0));
+    EXPECT_EQ(image.CurrentContour, nullptr);
+    EXPECT_FALSE(DeleteContour(image, 0));
+}
+
+}  // namespace

@@ -1,0 +1,436 @@
+// The image dialogs driven offscreen: the image properties dialog on the demo project and on small
+// images, the time stamp, unit transformation and point editor dialogs, and the image assignments.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QDoubleSpinBox>
+#include <QImage>
+#include <QFile>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <set>
+
+#include "AssignmentForm.h"
+#include "Contour.h"
+#include "EditorTestSupport.h"
+#include "ImagePointEditForm.h"
+#include "ImagePointModel.h"
+#include "ImagePropertiesForm.h"
+#include "ImageRecord.h"
+#include "ModalAnswers.h"
+#include "OrientationUnitForm.h"
+#include "PointMakers.h"
+#include "ProjectFile.h"
+#include "ProjectScan.h"
+#include "TimeStampForm.h"
+
+namespace {
+
+void CopyFolder(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        QFile::copy(it.filePath(), QDir(to).filePath(it.fileName()));
+        QFile(QDir(to).filePath(it.fileName())).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+}
+
+class ImagePropertiesFormTest : public EditorTest {
+protected:
+    TImageRecord* AddImage(int number, int points = 0)
+    {
+        auto image = std::make_unique<TImageRecord>();
+        image->ImageNumber = number;
+        image->ImageFile = temp.file(QStringLiteral("image%1.png").arg(number));
+        if (points > 0) {
+            image->ImagePoints = std::make_unique<TCoordinateListXY>();
+            for (int k = 1; k <= points; ++k)
+                AddPointXY(*image->ImagePoints, ImagePointAt(k * 0.1, -k * 0.1, k));
+        }
+        TImageRecord* raw = image.get();
+        AddImageRecord(ProjectImages, std::move(image), false);
+        return raw;
+    }
+    // Runs the dialog modally; drive answers it. Message boxes and file dialogs go to the answers,
+    // other dialogs opened from it to nested.
+    int Run(QDialog& dialog, ModalAnswers& answers, const std::function<void()>& drive)
+    {
+        answers.other = [this, &dialog, drive](QDialog& shown) {
+            if (&shown == &dialog)
+                drive();
+            else if (nested)
+                nested(shown);
+        };
+        return RunModal(dialog);
+    }
+    std::function<void(QDialog&)> nested;
+    std::set<int> Numbers(const TImageRecord& image) const
+    {
+        std::set<int> n;
+        for (const ImagePointRecord& p : image.ImagePoints->Points)
+            n.insert(p.PointNumber);
+        return n;
+    }
+};
+
+TEST_F(ImagePropertiesFormTest, DemoProjectRoad)
+{
+    const QString demo = temp.file(QStringLiteral("demo"));
+    QDir().mkpath(demo);
+    CopyFolder(QStringLiteral(TEVO_EXAMPLES_DIR "/demo"), demo);
+    CurrentProject = std::make_unique<TProjectParameters>();
+    CurrentProject->AccessValidated = true;
+    int status = 0;
+    ReadProjectFile(CurrentProject.get(), QDir(demo).filePath(QStringLiteral("demo.tvj")), status, false);
+    ASSERT_LE(status, 0);
+    ASSERT_EQ(ProjectImages.Count(), 4);
+    int flags = 0;
+    for (int i = 0; i < ProjectImages.Count(); ++i) {
+        LoadProjectImage(i, true, true, flags, false);
+        ASSERT_TRUE(LoadImageFile(*ProjectImages.Object(i)));
+    }
+    TImageRecord* first = GetImageRecord(ProjectImages, 1);
+    ASSERT_TRUE(first && first->ImagePoints && first->ImagePoints->Points.size() > 4);
+    const size_t pointCount = first->ImagePoints->Points.size();
+    const double ck = first->Orientation.Interior.Ck;
+    CurrentImage = first;
+
+    ModalAnswers answers;
+    TImagePropertiesForm form;
+    std::set<int> deleted;
+    const int result = Run(form, answers, [&] {
+        EXPECT_EQ(form.LabelSize->text(), QStringLiteral("800 x 600"));
+        for (int k = 0; k < 4; ++k)
+            form.SpeedButton3->click();
+        EXPECT_EQ(CurrentImage, first);
+        EXPECT_EQ(form.Edit34->text(), QStringLiteral("1"));
+
+        form.PageControl1->setCurrentIndex(TImagePropertiesForm::PagePoints);
+        form.ListView1->header()->setSortIndicator(1, Qt::AscendingOrder);  // as a click on "x'"
+        TImagePointModel& model = *form.PointModel;
+        double lastX = -1e30;
+        for (int r = 0; r < model.rowCount(); ++r) {
+            const double x = first->ImagePoints->Points[size_t(model.PointIndex(r))].X;
+            EXPECT_GE(x, lastX);
+            lastX = x;
+        }
+        form.SelectRows({0, 1});
+        for (int index : model.PointIndices({0, 1}))
+            deleted.insert(first->ImagePoints->Points[size_t(index)].PointNumber);
+        form.Loeschen1->trigger();
+
+        form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageInterior);
+        QLineEdit* edit = form.InteriorParameterEdits[EditCk];
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("55"));
+        form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageExterior);
+        EXPECT_DOUBLE_EQ(form.State().Copy.Interior.Ck, -55.0);
+        form.BitBtn2->click();  // Close
+    });
+    EXPECT_EQ(result, mrCancel);
+    ASSERT_EQ(deleted.size(), 2u);
+    EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Delete all selected points?")});
+
+    CurrentImage = first;
+    Run(form, answers, [&] {
+        EXPECT_EQ(form.PointModel->rowCount(), int(pointCount - 2));
+        form.BitBtn2->click();
+    });
+    EXPECT_EQ(first->ImagePoints->Points.size(), pointCount - 2);
+    for (int number : deleted)
+        EXPECT_EQ(IndexOfPointXY(*first->ImagePoints, number), -1);
+    EXPECT_DOUBLE_EQ(first->Orientation.Interior.Ck, ck);
+}
+
+TEST_F(ImagePropertiesFormTest, OkStoresTheCopyAndRenumbersPreviousWrapsAround)
+{
+    TImageRecord* one = AddImage(1);
+    AddImage(2);
+    TImageRecord* three = AddImage(3);
+    CurrentImage = one;
+    ModalAnswers answers;
+    TImagePropertiesForm form;
+    const int result = Run(form, answers, [&] {
+        form.SpeedButton6->click();  // previous of the first: the last
+        EXPECT_EQ(CurrentImage, three);
+        EXPECT_EQ(form.Edit34->text(), QStringLiteral("3"));
+        form.Edit34->setText(QStringLiteral("1"));
+        QTest::keyClick(form.Edit34, Qt::Key_Return);
+        EXPECT_EQ(CurrentImage, one);
+        form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageInterior);
+        form.InteriorParameterEdits[EditCk]->setText(QString());
+        QTest::keyClicks(form.InteriorParameterEdits[EditCk], QStringLiteral("5.0"));
+        form.InteriorParameterEdits[EditFocal]->setText(QString());
+        QTest::keyClicks(form.InteriorParameterEdits[EditFocal], QStringLiteral("0"));
+        form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageImage);
+        form.Edit1->setText(QStringLiteral("2"));  // taken: ignored on OK
+        form.BitBtn1->click();
+    });
+    EXPECT_EQ(result, mrOK);
+    EXPECT_DOUBLE_EQ(one->Orientation.Interior.Ck, -5.0);
+    EXPECT_DOUBLE_EQ(one->Orientation.Interior.Focal, 5.0);
+    EXPECT_EQ(one->ImageNumber, 1);
+
+    CurrentImage = one;
+    Run(form, answers, [&] {
+        form.Edit1->setText(QStringLiteral("9"));
+        form.BitBtn1->click();
+    });
+    EXPECT_EQ(one->ImageNumber, 9);
+    EXPECT_EQ(GetImageRecord(ProjectImages, 9), one);
+}
+
+TEST_F(ImagePropertiesFormTest, InvalidInputKeepsThePageAndTheDialog)
+{
+    CurrentImage = AddImage(1);
+    ModalAnswers answers;
+    answers.messageResult = mrOK;
+    TImagePropertiesForm form;
+    Run(form, answers, [&] {
+        form.FormatEdits[0]->setText(QStringLiteral("abc"));
+        form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageInterior);
+        EXPECT_EQ(form.PageControl1->currentIndex(), int(TImagePropertiesForm::PageImage));
+        form.BitBtn1->click();
+        EXPECT_TRUE(form.isVisible());
+        form.BitBtn2->click();
+    });
+    EXPECT_EQ(answers.messages, (QStringList{QStringLiteral("Invalid input"), QStringLiteral("Invalid input")}));
+}
+
+TEST_F(ImagePropertiesFormTest, OrientationPagesStandardDeviationsPasteAndImport)
+{
+    TImageRecord* one = AddImage(1);
+    TImageRecord* two = AddImage(2);
+    one->Orientation.Interior.Ck = -35.123456789123;
+    one->Orientation.Interior2.edit().Ck = 0.0042;
+    CurrentImage = one;
+    const QString file = temp.file(QStringLiteral("orientation.tvj"));
+    ASSERT_TRUE(temp.write(QStringLiteral("orientation.tvj"),
+                           "ImageNumber=2\nExteriorOrient=1\n100\n200\n300\n0\n0\n0\n"));
+    ModalAnswers answers;
+    TImagePropertiesForm form;
+    Run(form, answers, [&] {
+        form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageInterior);
+        form.CheckBox3->setChecked(true);
+        EXPECT_TRUE(form.InteriorParameterEdits[EditCk]->isReadOnly());
+        EXPECT_EQ(form.InteriorParameterEdits[EditCk]->text(), QStringLiteral("0.004200"));
+        EXPECT_EQ(form.InteriorParameterEdits[EditCk]->palette().color(QPalette::Base), QColor(192, 220, 192));
+        form.CheckBox3->setChecked(false);
+        EXPECT_FALSE(form.InteriorParameterEdits[EditCk]->isReadOnly());
+        form.CopyInterior();
+        form.SpeedButton3->click();  // to image 2
+        form.PasteInterior();
+        form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageExterior);
+        QTest::keyClicks(form.ExteriorEdits[0], QStringLiteral("7"));  // typed, then discarded by No
+        answers.file = file;
+        answers.messageResult = mrNo;
+        form.BitBtn17->click();
+        EXPECT_DOUBLE_EQ(form.State().Copy.Exterior.X0, two->Orientation.Exterior.X0);
+        form.BitBtn1->click();
+    });
+    EXPECT_DOUBLE_EQ(two->Orientation.Interior.Ck, -35.123456789123);
+    EXPECT_DOUBLE_EQ(two->Orientation.Exterior.X0, 0.0);
+    EXPECT_EQ(answers.messages.last(), QStringLiteral("Accept new data?"));
+}
+
+TEST_F(ImagePropertiesFormTest, PointPageEditKeepsTheNumberAndMultipleNumbersSelectRows)
+{
+    TImageRecord* image = AddImage(1, 5);
+    image->ImagePoints->Points[3].PointNumber = 1;  // numbers 1, 2, 3, 1, 5
+    image->ImagePoints->InvalidatePointIndex();
+    CurrentImage = image;
+    ModalAnswers answers;
+    answers.messageResult = mrOK;
+    TImagePropertiesForm form;
+    Run(form, answers, [&] {
+        form.PageControl1->setCurrentIndex(TImagePropertiesForm::PagePoints);
+        form.MehrfachePunktNummern1->trigger();
+        EXPECT_EQ(form.SelectedRows(), (std::vector<int>{0, 3}));
+        EXPECT_EQ(image->SelectedPoints->Points.size(), 2u);
+
+        // Editing point 5 with its own number succeeds; taking number 2 is refused.
+        form.ListView1->setCurrentIndex(form.PointModel->index(4, 0));
+        nested = [&](QDialog& shown) {
+            if (auto* editor = dynamic_cast<TEdit2DpointForm*>(&shown)) {
+                editor->Edit4->setText(QStringLiteral("7"));
+                editor->BitBtn2->click();
+            }
+        };
+        form.Bearbeiten1->trigger();
+        EXPECT_EQ(image->ImagePoints->Points[4].PointNumber, 5);
+        EXPECT_EQ(image->ImagePoints->Points[4].PointCode, 7);
+        nested = [&](QDialog& shown) {
+            if (auto* editor = dynamic_cast<TEdit2DpointForm*>(&shown)) {
+                editor->Edit1->setText(QStringLiteral("2"));
+                editor->BitBtn2->click();
+                EXPECT_TRUE(editor->isVisible());
+                editor->BitBtn1->click();
+            }
+        };
+        form.ListView1->setCurrentIndex(form.PointModel->index(4, 0));  // the refill cleared it
+        form.Bearbeiten1->trigger();
+        EXPECT_EQ(image->ImagePoints->Points[4].PointNumber, 5);
+        form.BitBtn2->click();
+    });
+    EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Existing point number cannot be overwritten")});
+}
+
+TEST_F(ImagePropertiesFormTest, ContourPageNamesNewContoursAndSwitchesModes)
+{
+    TImageRecord* image = AddImage(1);
+    CurrentImage = image;
+    ModalAnswers answers;
+    TImagePropertiesForm form;
+    Run(form, answers, [&] {
+        form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageContours);
+        form.KonturNeu1->trigger();
+        form.KonturNeu1->trigger();
+        image->Contours->Object(0)->Points = {ImagePointAt(0, 0, 1), ImagePointAt(3, 4, 2)};
+        form.KonturNeu1->trigger();
+        ASSERT_EQ(form.ListView2->topLevelItemCount(), 3);
+        EXPECT_EQ(form.ListView2->topLevelItem(2)->text(0), QStringLiteral("Contour 3"));
+        EXPECT_EQ(form.ListView2->topLevelItem(0)->text(4), QStringLiteral("5.0000"));
+        form.ListView2->setCurrentItem(form.ListView2->topLevelItem(0));
+        form.KonturBearbeiten1->trigger();
+        EXPECT_FALSE(form.KonturNeu1->isEnabled());
+        EXPECT_EQ(form.KonturBearbeiten1->text(), QStringLiteral("Back"));
+        EXPECT_EQ(form.ListView2->topLevelItemCount(), 2);
+        form.KonturBearbeiten1->trigger();
+        EXPECT_TRUE(form.KonturNeu1->isEnabled());
+        form.BitBtn2->click();
+    });
+}
+
+TEST_F(ImagePropertiesFormTest, ImagePageHistogramColumnsAndTimeStamp)
+{
+    struct Case {
+        QImage::Format format;
+        const char* depth;
+        bool colourColumns;
+    };
+    const Case cases[] = {{QImage::Format_Grayscale8, "Greyvalues 8 bit", false},
+                          {QImage::Format_RGB32, "RGB 24 bit", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        ResetProgramState();
+        TImageRecord* image = AddImage(1);
+        QImage picture(64, 48, c.format);
+        picture.fill(QColor(40, 90, 160));
+        ASSERT_TRUE(picture.save(image->ImageFile));
+        ASSERT_TRUE(LoadImageFile(*image));
+        CurrentImage = image;
+        ModalAnswers answers;
+        TImagePropertiesForm form;
+        nested = [](QDialog& shown) {
+            if (auto* stamp = dynamic_cast<TEditDateTimeForm*>(&shown)) {
+                stamp->IntSpinHour->setValue(1);
+                stamp->BitBtn2->click();
+            }
+        };
+        Run(form, answers, [&] {
+            EXPECT_EQ(form.LabelSize->text(), QStringLiteral("64 x 48"));
+            EXPECT_EQ(form.LabelDepth->text(), QString::fromLatin1(c.depth));
+            form.Button1->click();
+            EXPECT_FALSE(form.HistogramLabels[0]->text().isEmpty());      // first column: min
+            EXPECT_EQ(!form.HistogramLabels[1]->text().isEmpty(), c.colourColumns);
+            EXPECT_EQ(!form.HistogramLabels[11]->text().isEmpty(), c.colourColumns);
+            form.Button9->click();
+            EXPECT_EQ(form.LabelTimeStamp->text(), QStringLiteral("1 d  3600.000 s"));
+            form.BitBtn2->click();
+        });
+        EXPECT_EQ(image->TimeStampMsec, 3600000);
+        EXPECT_EQ(image->TimeStampDays, 1);
+    }
+}
+
+TEST_F(ImagePropertiesFormTest, TimeStampDialog)
+{
+    const int msec = ((12 * 60 + 34) * 60 + 56) * 1000 + 789;
+    ModalAnswers answers;
+    TEditDateTimeForm form;
+    form.Msec = msec;
+    form.Days = 0;
+    const int result = Run(form, answers, [&] {
+        EXPECT_EQ(form.IntSpinHour->value(), 12);
+        EXPECT_EQ(form.IntSpinMin->value(), 34);
+        EXPECT_DOUBLE_EQ(form.RealSpinSec->value(), 56.789);
+        EXPECT_EQ(form.IntSpinDays->value(), 1);
+        form.IntSpinMin->setValue(35);
+        EXPECT_EQ(form.Edit1->text(), QString::number(msec + 60000));
+        form.IntSpinMin->setValue(34);
+        form.BitBtn2->click();
+    });
+    EXPECT_EQ(result, mrOK);
+    EXPECT_EQ(form.Msec, msec);
+    EXPECT_EQ(form.Days, 1);
+}
+
+TEST_F(ImagePropertiesFormTest, UnitTransformationDialog)
+{
+    TImageRecord* image = AddImage(1);
+    image->Orientation.Exterior.X0 = 5000;
+    CurrentImage = image;
+    ModalAnswers answers;
+    TTransformImageForm form;
+    const int result = Run(form, answers, [&] {
+        form.ComboBox1->setCurrentIndex(2);  // m
+        form.ComboBox2->setCurrentIndex(1);  // mm
+        form.ComboBox1Select();
+        EXPECT_EQ(form.Edit1->text(), QStringLiteral("0.00100000"));
+        EXPECT_EQ(form.Edit2->text(), QStringLiteral("1.00000000"));
+        form.ComboBox4->setCurrentIndex(4);  // mm/m: no factor
+        form.ComboBox1Select();
+        EXPECT_FALSE(form.Edit2->isEnabled());
+        form.ComboBox4->setCurrentIndex(form.ComboBox3->currentIndex());
+        form.ComboBox1Select();
+        form.BitBtn1->click();
+    });
+    EXPECT_EQ(result, mrOK);
+    EXPECT_DOUBLE_EQ(image->Orientation.Exterior.X0, 5.0);
+}
+
+TEST_F(ImagePropertiesFormTest, AssignmentsDialogOffsetsAndActiveFlags)
+{
+    for (int n : {1, 2, 3})
+        AddImage(n);
+    CurrentImage = GetImageRecord(ProjectImages, 1);
+    ModalAnswers answers;
+    TImageListForm form;
+    Run(form, answers, [&] {
+        ASSERT_EQ(form.ListView1->topLevelItemCount(), 3);
+        form.ListView1->selectAll();
+        form.Edit1->setText(QStringLiteral("+10"));
+        form.BitBtn2->click();
+        EXPECT_EQ(form.ListView1->topLevelItem(2)->text(0), QStringLiteral("13"));
+        form.ListView1->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+        form.ListView1->setCurrentItem(form.ListView1->topLevelItem(0));  // image 11 becomes current
+        EXPECT_EQ(CurrentImage->ImageNumber, 11);
+        form.Edit1->setText(QStringLiteral("12"));
+        form.BitBtn2->click();
+        EXPECT_EQ(form.ListView1->topLevelItem(0)->text(0), QStringLiteral("11"));
+        form.Edit1->setText(QStringLiteral("20"));
+        form.BitBtn2->click();
+        EXPECT_EQ(form.ListView1->topLevelItem(0)->text(0), QStringLiteral("20"));
+        form.ButtonClose->click();
+    });
+    EXPECT_EQ(answers.messages, (QStringList{QStringLiteral("Change all image numbers by +10?"),
+                                             QStringLiteral("Image number already existing")}));
+    EXPECT_EQ(GetImageRecord(ProjectImages, 20), CurrentImage);
+    ASSERT_TRUE(GetImageRecord(ProjectImages, 12));
+    EXPECT_FALSE(GetImageRecord(ProjectImages, 12)->ImageActive);
+    EXPECT_TRUE(CurrentImage->ImageActive);
+}
+
+}  // namespace
