@@ -697,6 +697,11 @@ void TImagePropertiesForm::buildContoursPage(QWidget* page)
 
 void TImagePropertiesForm::showEvent(QShowEvent* event)
 {
+    // Callers name the page by number; without one the page last shown stays.
+    if (const QVariant page = property("Tag"); page.isValid()) {
+        PageControl1->setCurrentIndex(page.toInt());
+        setProperty("Tag", QVariant());
+    }
     QDialog::showEvent(event);
     pageBefore_ = PageControl1->currentIndex();
     if (!CurrentImage) {

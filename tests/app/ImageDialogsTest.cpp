@@ -40,6 +40,25 @@ TEST(ImageDialogs, PropertiesAndAssignmentsRunByNameAndApplyTheirResults)
     EXPECT_EQ(RunModal(*properties), mrOK);
     EXPECT_TRUE(CurrentProject->Modified);
 
+    // A named page is taken once; the next showing without one keeps the page last shown.
+    int shownPage = -1;
+    properties->setProperty("Tag", int(TImagePropertiesForm::PagePoints));
+    dialogs.Then([&shownPage](QDialog& dialog) {
+        auto& f = static_cast<TImagePropertiesForm&>(dialog);
+        shownPage = f.PageControl1->currentIndex();
+        f.PageControl1->setCurrentIndex(TImagePropertiesForm::PageExterior);
+        f.BitBtn2->click();
+    });
+    RunModal(*properties);
+    EXPECT_EQ(shownPage, int(TImagePropertiesForm::PagePoints));
+    dialogs.Then([&shownPage](QDialog& dialog) {
+        auto& f = static_cast<TImagePropertiesForm&>(dialog);
+        shownPage = f.PageControl1->currentIndex();
+        f.BitBtn2->click();
+    });
+    RunModal(*properties);
+    EXPECT_EQ(shownPage, int(TImagePropertiesForm::PageExterior));
+
     const DialogFactory* factory = FindDialogFactory(QStringLiteral("TImageListForm"));
     ASSERT_NE(factory, nullptr);
     std::unique_ptr<QDialog> assignments((*factory)(form, &form));
