@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -184,16 +185,18 @@ public:
 
     // Result rows y0 + begin .. y0 + end - 1 of columns x0 .. x1 (x0 - hw, y0 - hh and so on exist
     // in the source).
+    // Bytes of scratch a band needs for rows of count pixels.
+    size_t ScratchBytes(int count) const { return RowBytes(count) * size_t(ringRows_ + 1); }
+
     void Band(const TmcmImage& source, const TmcmImage& base, TmcmImage& work, int x0, int x1, int y0, int begin,
-              int end) const
+              int end, std::uint8_t* scratch) const
     {
         const int count = x1 - x0 + 1, hw = nx_ / 2, hh = ny_ / 2;
-        const size_t stride = (size_t(count) + 63) & ~size_t(63);
-        const auto line = std::make_unique_for_overwrite<std::uint8_t[]>(size_t(count + nx_));
-        const auto rings = std::make_unique_for_overwrite<std::uint8_t[]>(stride * size_t(ringRows_));
+        const size_t stride = RowBytes(count);
+        std::uint8_t* const line = scratch + stride * size_t(ringRows_);
         const auto row = [&](int level, int y) {
             const Ring& r = rings_[size_t(level)];
-            return rings.get() + stride * size_t(r.offset + (y & (r.rows - 1)));
+            return scratch + stride * size_t(r.offset + (y & (r.rows - 1)));
         };
         const int top = static_cast<int>(rings_.size()) - 1;
         const int inputs = end - begin + ny_ - 1;
@@ -204,8 +207,8 @@ public:
             int valid = count + nx_ - 1;
             for (int p = 1; 2 * p <= nx_; p *= 2) {
                 valid -= p;
-                pair_(a, a + p, line.get(), size_t(valid));
-                a = line.get();
+                pair_(a, a + p, line, size_t(valid));
+                a = line;
             }
             pair_(a, a + (nx_ - px_), row(0, t), size_t(count));
             // Level k, window 2^k, as soon as its lower half has arrived.
@@ -229,6 +232,8 @@ private:
     struct Ring {
         int offset, rows;
     };
+    // Room for a row of level windows, or the row windows of a source row (count + n - 2 bytes).
+    size_t RowBytes(int count) const { return (size_t(count) + size_t(nx_) + 63) & ~size_t(63); }
     int nx_, ny_, px_, py_;
     std::uint8_t lo_, hi_;
     bool always_;
@@ -324,9 +329,25 @@ int GreyMorphology(const TmcmImage* source, TmcmImage* destination, const TmcmIm
         if (threads <= 0)
             threads = int(std::max(1u, std::thread::hardware_concurrency()));
         const int band = std::min(rows, std::max(std::min(rows / (threads * 4), 256), 4 * (2 * hh + 1)));
+        // Scratch for each thread, taken from a pool instead of allocated for every band.
+        std::mutex poolLock;
+        std::vector<std::unique_ptr<std::uint8_t[]>> pool;
+        const size_t scratchBytes = flatRun.ScratchBytes(x1 - x0 + 1);
         const int status = RunRowBlocks(0, (rows + band - 1) / band, [&](int first, int last) {
+            std::unique_ptr<std::uint8_t[]> scratch;
+            {
+                const std::lock_guard<std::mutex> lock(poolLock);
+                if (!pool.empty()) {
+                    scratch = std::move(pool.back());
+                    pool.pop_back();
+                }
+            }
+            if (!scratch)
+                scratch = std::make_unique_for_overwrite<std::uint8_t[]>(scratchBytes);
             for (int b = first; b < last; ++b)
-                flatRun.Band(*source, base, work, x0, x1, y0, b * band, std::min((b + 1) * band, rows));
+                flatRun.Band(*source, base, work, x0, x1, y0, b * band, std::min((b + 1) * band, rows), scratch.get());
+            const std::lock_guard<std::mutex> lock(poolLock);
+            pool.push_back(std::move(scratch));
         }, progress);
         return Finish(status, work, destination);
     }
