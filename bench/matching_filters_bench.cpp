@@ -11,7 +11,7 @@
 // against exact ones); greyDiff that of the correlation image in grey values; mismatches the pixels
 // of the morphology that differ from OpenCV's inside the border.
 //
-//   build-bench/bench/matching_filters_bench
+//   build-bench/bench/matching_filters_bench [--benchmark_filter=Dilate|Erode] [--benchmark_repetitions=5]
 
 #include "AlgorithmParameters.h"
 #include "Correlation.h"
@@ -33,6 +33,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -335,15 +336,22 @@ CV_PAIR(Erode5)
 CV_PAIR(Erode15)
 #endif
 
-// Keeps the times for the table of ratios at the end.
+// Keeps the times for the table of ratios at the end; with --benchmark_repetitions the median of
+// the repetitions, which a busy machine disturbs less than a single run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : !medians.count(name))
+                times[name] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians.insert(name);
+        }
         ConsoleReporter::ReportRuns(runs);
     }
+    std::set<std::string> medians;
     std::map<std::string, double> times;
 };
 

@@ -5,9 +5,9 @@
 //
 // Each reads the source and writes the destination, which becomes a copy of the source first when
 // it differs from it in size or format (pixels the windows do not reach keep the source's values).
-// Statuses: 0 success, 5001 wrong pixel format, 5002 bad size parameter, 5003 missing image, 5004
-// image too small, 3004 missing structuring image, 1000 aborted by Esc. Every status is returned
-// before anything is written; an abort leaves the destination as it was.
+// Statuses: 0 success, 5001 wrong pixel format, 5002 bad size parameter, 5003 missing image (or no
+// memory for the result), 5004 image too small, 3004 missing structuring image, 1000 aborted by Esc.
+// Every status is returned before anything is written; an abort leaves the destination as it was.
 
 #include "MeasureProgress.h"
 

@@ -119,6 +119,80 @@ TEST(ImageFilters, MorphologyAgainstTheDirectRule)
     }
 }
 
+// Flat structuring images of every kind of size against the direct rule, on a picture whose rows
+// are not a multiple of the vector width and tall enough to be split into several bands. An even
+// size reaches one offset past the element, which weighs 0: flat only with the value 0. The
+// destination is empty (outside pixels from the source), a picture of its own (they keep its
+// values) or the source itself.
+TEST(ImageFilters, FlatMorphologyOfEverySizeAgainstTheDirectRule)
+{
+    const int width = 70, height = 150;
+    auto original = Noise(width, height, 21);
+    auto other = Noise(width, height, 22);
+    enum Destination { Empty, Own, InPlace };
+    struct Variant {
+        int mode, threshold;
+        Destination destination;
+        QRect rect;
+    };
+    // With the value 10 dilation passes g >= threshold - 10 and erosion g <= threshold + 10.
+    const std::vector<Variant> variants{
+        {0, 0, Empty, QRect(0, 0, width, height)},    {1, 255, Own, QRect(3, 5, 60, 131)},
+        {0, 200, InPlace, QRect(0, 0, width, height)}, {1, 60, Own, QRect(1, 0, 69, 150)},
+        {0, 300, Own, QRect(0, 0, width, height)},     {1, -20, Empty, QRect(2, 2, 50, 50)},
+    };
+    struct Size {
+        int width, height, value;
+    };
+    const std::vector<Size> sizes{{1, 1, 10},  {3, 3, 10}, {5, 5, 10},  {15, 15, 10},  {2, 2, 0},    {4, 6, 0},
+                                  {1, 7, 10},  {7, 1, 10}, {33, 9, 10}, {69, 149, 10}, {70, 150, 0}, {4, 4, 10}};
+    for (const Size& size : sizes)
+        for (const Variant& v : variants) {
+            SCOPED_TRACE(testing::Message() << size.width << " x " << size.height << " of " << size.value << " mode "
+                                            << v.mode << " threshold " << v.threshold << " destination "
+                                            << v.destination << " rect " << v.rect.left() << "," << v.rect.top()
+                                            << " " << v.rect.width() << "x" << v.rect.height());
+            auto structuring = CreateImage(IF_GREY8, size.width, size.height, GreyColor(size.value));
+            TmcmImage source, destination;
+            source.Assign(*original);
+            if (v.destination == Own)
+                destination.Assign(*other);
+            const TmcmImage& base = v.destination == Own ? *other : *original;
+            TmcmImage* target = v.destination == InPlace ? &source : &destination;
+            ASSERT_EQ(GreyMorphology(&source, target, structuring.get(), v.rect, v.threshold, v.mode, {}), 0);
+            ASSERT_EQ(target->Width(), width);
+            ASSERT_EQ(target->Height(), height);
+            const int hw = size.width / 2, hh = size.height / 2;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    int expected = GetGreyPixel(base, x, y);
+                    if (x >= v.rect.left() + hw && x <= v.rect.right() - hw && y >= v.rect.top() + hh &&
+                        y <= v.rect.bottom() - hh) {
+                        int best = v.mode == 0 ? -1000 : 1000, value = 0;
+                        for (int j = -hh; j <= hh; ++j)
+                            for (int i = -hw; i <= hw; ++i) {
+                                const int g = GetGreyPixel(*original, x + i, y + j);
+                                const int s = GetGreyValue(*structuring, hw + i, hh + j);
+                                const int sum = v.mode == 0 ? g + s : g - s;
+                                if (v.mode == 0 ? sum > best : sum < best) {
+                                    best = sum;
+                                    value = g;
+                                }
+                            }
+                        if (v.mode == 0 ? best >= v.threshold : v.threshold >= best)
+                            expected = value;
+                    }
+                    ASSERT_EQ(GetGreyPixel(*target, x, y), expected) << x << "," << y;
+                }
+        }
+    // An element taller than the picture, though narrower.
+    auto tall = CreateImage(IF_GREY8, 3, height + 1, GreyColor(0));
+    TmcmImage untouched;
+    untouched.Assign(*other);
+    EXPECT_EQ(GreyMorphology(original.get(), &untouched, tall.get(), Whole(*original), 0, 0, {}), 5004);
+    EXPECT_TRUE(SamePixels(untouched, *other));
+}
+
 TEST(ImageFilters, WallisConstantAndAgainstWindowHistograms)
 {
     auto constant = CreateImage(IF_GREY8, 20, 20, GreyColor(100));
