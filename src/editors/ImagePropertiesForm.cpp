@@ -6,6 +6,7 @@
 #include "ChildForm.h"
 #include "Contour.h"
 #include "EditorFileDialogs.h"
+#include "FilterPointsForm.h"
 #include "Geometry.h"
 #include "ImageCoordTransformForm.h"
 #include "ImageCoordinateFile.h"
@@ -22,6 +23,7 @@
 #include "OrientationRules.h"
 #include "OrientationUnitForm.h"
 #include "ProgramState.h"
+#include "SelectionForm.h"
 #include "Rotations.h"
 #include "Services.h"
 #include "Settings.h"
@@ -557,9 +559,7 @@ void TImagePropertiesForm::buildPointsPage(QWidget* page)
     PopupMenu1->addSeparator();
     Alleauswaehlen1 = add("Select &all", &TImagePropertiesForm::Alleauswaehlen1Click);
     Auswahlwechseln1 = add("&Toggle selection", &TImagePropertiesForm::Auswahlwechseln1Click);
-    // Comes with the point selection dialog.
-    Punkteauswaehlen1 = add("&Select points", nullptr);
-    Punkteauswaehlen1->setEnabled(false);
+    Punkteauswaehlen1 = add("&Select points", &TImagePropertiesForm::Punkteauswaehlen1Click);
     MehrfachePunktNummern1 = add("Multiple point numbers", &TImagePropertiesForm::MehrfachePunktNummern1Click);
     BildformatPruefen1 = add("&Check image format", &TImagePropertiesForm::BildformatPruefen1Click);
     Sortieren1 = add("&Sort", &TImagePropertiesForm::Sortieren1Click);
@@ -586,7 +586,7 @@ void TImagePropertiesForm::buildPointsPage(QWidget* page)
     BitBtn7 = new QPushButton(QStringLiteral("Import"), page);
     BitBtn5 = new QPushButton(QStringLiteral("Transform"), page);
     BitBtn9 = new QPushButton(QStringLiteral("Filter"), page);
-    BitBtn9->setEnabled(false);  // comes with the point filter dialog
+    connect(BitBtn9, &QPushButton::clicked, this, &TImagePropertiesForm::BitBtn9Click);
     Button10 = new QPushButton(QStringLiteral("Statistics"), page);
     for (QPushButton* b : {BitBtn7, BitBtn5, BitBtn9, Button10})
         counts->addWidget(b);
@@ -1400,6 +1400,52 @@ void TImagePropertiesForm::SetSelectedActive(bool active)
     if (!image || !image->ImagePoints || rows.empty())
         return;
     SetPointsActive(*image->ImagePoints, PointModel->PointIndices(rows), active);
+    refillPoints();
+}
+
+void TImagePropertiesForm::Punkteauswaehlen1Click()
+{
+    const int rowCount = PointModel->rowCount();
+    if (rowCount == 0)
+        return;
+    const int columns = PointModel->columnCount();
+    QStringList captions;
+    for (int c = 0; c < columns; ++c)
+        captions << PointModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    // Rows refer to their point index, which stays while the dialog is open.
+    std::vector<int> points(size_t(rowCount), -1);
+    SelectionRows rows;
+    rows.reserve(size_t(rowCount));
+    for (int r = 0; r < rowCount; ++r) {
+        points[size_t(r)] = PointModel->PointIndex(r);
+        QStringList cells;
+        for (int c = 1; c < columns; ++c)
+            cells << PointModel->data(PointModel->index(r, c), Qt::DisplayRole).toString();
+        rows.push_back(MakeSelectionRow(PointModel->data(PointModel->index(r, 0), Qt::DisplayRole).toString(), cells,
+                                        &points[size_t(r)], PointModel->IsTicked(r)));
+    }
+    TSelectForm form(this);
+    form.HelpKeyword = QStringLiteral("Bilder_Eigenschaften");
+    form.SetRows(std::move(rows), captions);
+    if (RunModal(form) != mrOK)
+        return;
+    for (const SelectionRow& row : form.TakeRows()) {
+        const int point = row.Reference ? *static_cast<const int*>(row.Reference) : -1;
+        if (const int r = PointModel->RowOfPoint(point); r >= 0)
+            PointModel->SetTicked(r, row.Checked);
+    }
+    ListView1->clearSelection();
+    ShowPointSelection();
+}
+
+void TImagePropertiesForm::BitBtn9Click()
+{
+    TFilterPointsForm filter(this);
+    filter.SetPage(0);
+    if (RunModal(filter) != mrOK)
+        return;
+    if (CurrentProject)
+        CurrentProject->Modified = true;
     refillPoints();
 }
 

@@ -221,6 +221,8 @@ public:
     void Loeschen1Click();
     void SetSelectedActive(bool active);
     void Alleauswaehlen1Click();
+    void Punkteauswaehlen1Click();
+    void BitBtn9Click();
     void Auswahlwechseln1Click();
     void MehrfachePunktNummern1Click();
     void BildformatPruefen1Click();

@@ -27,6 +27,7 @@
 #include "ImagePointEditForm.h"
 #include "ImagePointModel.h"
 #include "ImagePropertiesForm.h"
+#include "SelectionForm.h"
 #include "ImageRecord.h"
 #include "ModalAnswers.h"
 #include "OrientationUnitForm.h"
@@ -285,6 +286,37 @@ TEST_F(ImagePropertiesFormTest, PointPageEditKeepsTheNumberAndMultipleNumbersSel
         form.BitBtn2->click();
     });
     EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Existing point number cannot be overwritten")});
+}
+
+TEST_F(ImagePropertiesFormTest, SelectPointsActivatesTheChosenNumbersAndOkStoresThem)
+{
+    TImageRecord* image = AddImage(1, 5);
+    CurrentImage = image;
+    ModalAnswers answers;
+    TImagePropertiesForm form;
+    Run(form, answers, [&] {
+        form.PageControl1->setCurrentIndex(TImagePropertiesForm::PagePoints);
+        form.PointModel->sort(1, Qt::DescendingOrder);  // rows no longer in list order
+        nested = [&](QDialog& shown) {
+            auto* select = dynamic_cast<TSelectForm*>(&shown);
+            ASSERT_NE(select, nullptr);
+            EXPECT_EQ(select->Model().rowCount(), 5);
+            select->CheckBox2->setChecked(false);
+            select->CheckBox1->setChecked(true);
+            select->Edit1->setText(QStringLiteral("2-3"));
+            select->BitBtn3->click();
+            select->BitBtn1->click();
+        };
+        form.Punkteauswaehlen1->trigger();
+        for (int r = 0; r < 5; ++r) {
+            const int number = image->ImagePoints->Points[size_t(form.PointModel->PointIndex(r))].PointNumber;
+            EXPECT_EQ(form.PointModel->IsTicked(r), number == 2 || number == 3) << number;
+        }
+        EXPECT_TRUE(form.SelectedRows().empty());
+        form.BitBtn1->click();
+    });
+    for (const ImagePointRecord& p : image->ImagePoints->Points)
+        EXPECT_EQ(p.PointOff == 0, p.PointNumber == 2 || p.PointNumber == 3) << p.PointNumber;
 }
 
 TEST_F(ImagePropertiesFormTest, ContourPageNamesNewContoursAndSwitchesModes)
