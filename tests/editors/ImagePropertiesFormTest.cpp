@@ -26,6 +26,7 @@
 #include "EditorTestSupport.h"
 #include "ImagePointEditForm.h"
 #include "ImagePointModel.h"
+#include "FilterPointsForm.h"
 #include "ImagePropertiesForm.h"
 #include "SelectionForm.h"
 #include "ImageRecord.h"
@@ -288,8 +289,9 @@ TEST_F(ImagePropertiesFormTest, PointPageEditKeepsTheNumberAndMultipleNumbersSel
     EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Existing point number cannot be overwritten")});
 }
 
-TEST_F(ImagePropertiesFormTest, SelectPointsActivatesTheChosenNumbersAndOkStoresThem)
+TEST_F(ImagePropertiesFormTest, SelectPointsActivatesTheChosenNumbersFilterOpensOnImagePointsOkStores)
 {
+    CurrentProject = std::make_unique<TProjectParameters>();
     TImageRecord* image = AddImage(1, 5);
     CurrentImage = image;
     ModalAnswers answers;
@@ -313,6 +315,19 @@ TEST_F(ImagePropertiesFormTest, SelectPointsActivatesTheChosenNumbersAndOkStores
             EXPECT_EQ(form.PointModel->IsTicked(r), number == 2 || number == 3) << number;
         }
         EXPECT_TRUE(form.SelectedRows().empty());
+
+        // Filter opens on the image-point page; closed without an action, nothing is marked.
+        int filterPage = -1;
+        nested = [&](QDialog& shown) {
+            auto* filter = dynamic_cast<TFilterPointsForm*>(&shown);
+            ASSERT_NE(filter, nullptr);
+            filterPage = filter->PageControl1->currentIndex();
+            filter->CloseButton->click();
+        };
+        CurrentProject->Modified = false;
+        form.BitBtn9->click();
+        EXPECT_EQ(filterPage, 0);
+        EXPECT_FALSE(CurrentProject->Modified);
         form.BitBtn1->click();
     });
     for (const ImagePointRecord& p : image->ImagePoints->Points)
