@@ -807,11 +807,15 @@ void TEditCameraForm::Button5Click()
     XYcoordinates table;
     int status = 0;
     ReadLensMapFile(choice.File, table, status);
-    if (status == 0) {
-        Camera->Interior.LensMapTable = std::move(table);
-        Camera->Interior.LensMap = choice.File;
-        Camera->Modified = true;
+    if (status != 0) {
+        // The camera keeps its table: a half-read map would distort every point.
+        ShowMessageBox(QStringLiteral("Error %1 reading file\r%2").arg(status).arg(choice.File), MessageKind::Error,
+                       ButtonSet({MessageButton::OK}), 0);
+        return;
     }
+    Camera->Interior.LensMapTable = std::move(table);
+    Camera->Interior.LensMap = choice.File;
+    Camera->Modified = true;
     ShowInteriorOrientation();
 }
 

@@ -14,6 +14,9 @@
 #include "EditorTestSupport.h"
 #include "ModalAnswers.h"
 
+#include <QImage>
+#include <QLabel>
+
 namespace {
 class EditCameraFormTest : public EditorTest {
 protected:
@@ -108,6 +111,43 @@ TEST_F(EditCameraFormTest, FormatWindowUpsideDownIsInvalidInput)
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Invalid input")});
     EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet2);
+}
+
+TEST_F(EditCameraFormTest, LensMapAndPictureButtonsLoadTheirFilesAndRefuseDamagedMaps)
+{
+    ModalAnswers answers;
+    TCameraRecord camera;
+    InitCameraRecord(camera, 0);
+    camera.Interior.Model = 4;  // lens map
+    open(camera);
+    ASSERT_TRUE(form->Button5->isVisible());
+
+    ASSERT_TRUE(temp.write(QStringLiteral("map.txt"), "0 0\n5 0.01\n10 0.03\n"));
+    answers.file = temp.file(QStringLiteral("map.txt"));
+    form->Button5->click();
+    ASSERT_EQ(camera.Interior.LensMapTable.size(), 3u);
+    EXPECT_DOUBLE_EQ(camera.Interior.LensMapTable[2].Y, 0.03);
+    EXPECT_EQ(camera.Interior.LensMap, answers.file);
+    EXPECT_TRUE(camera.Modified);
+
+    // A map with a number out of range is refused with a message; the camera keeps the table it had.
+    ASSERT_TRUE(temp.write(QStringLiteral("bad.txt"), "0 0\n5 1e400\n"));
+    answers.file = temp.file(QStringLiteral("bad.txt"));
+    form->Button5->click();
+    ASSERT_EQ(answers.messages.size(), 1);
+    EXPECT_TRUE(answers.messages[0].startsWith(QStringLiteral("Error "))) << answers.messages[0].toStdString();
+    EXPECT_EQ(camera.Interior.LensMapTable.size(), 3u);
+    EXPECT_EQ(camera.Interior.LensMap, temp.file(QStringLiteral("map.txt")));
+
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(temp.file(QStringLiteral("camera.png"))));
+    answers.file = temp.file(QStringLiteral("camera.png"));
+    form->PageControl1->setCurrentWidget(form->TabSheet3);
+    form->Button2->click();
+    EXPECT_EQ(camera.Picture, answers.file);
+    EXPECT_TRUE(form->LabelPicture->isVisible());
+    EXPECT_FALSE(form->LabelPicture->pixmap().isNull());
 }
 
 TEST_F(EditCameraFormTest, ReseauAndCornerFiducialsFillTheMarks)
