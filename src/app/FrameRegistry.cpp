@@ -1,7 +1,10 @@
 #include "FrameRegistry.h"
 
+#include <QBoxLayout>
 #include <QDialog>
 #include <QHash>
+#include <QLabel>
+#include <QToolButton>
 
 #include "MainServices.h"
 
@@ -10,6 +13,19 @@ TImageWindowProvider::~TImageWindowProvider() = default;
 
 TFrame::TFrame(TMainServices& host, QWidget* parent) : QWidget(parent), host_(host) {}
 TFrame::~TFrame() = default;
+
+TFrame::TTitleRow TFrame::AddTitleRow(QBoxLayout& layout)
+{
+    auto* row = new QHBoxLayout;
+    TTitleRow title{new QLabel(this), new QToolButton(this), new QToolButton(this)};
+    title.Help->setText(QStringLiteral("?"));
+    title.Close->setText(QStringLiteral("x"));
+    row->addWidget(title.Panel, 1);
+    row->addWidget(title.Help);
+    row->addWidget(title.Close);
+    layout.addLayout(row);
+    return title;
+}
 
 const std::array<TFrameSlot, FrameSlotCount> FrameSlots{{
     {"FrameCoord1", FrameDock::Right, 1},

@@ -12,8 +12,11 @@
 #include <functional>
 #include <memory>
 
+class QBoxLayout;
 class QDialog;
+class QLabel;
 class QMdiArea;
+class QToolButton;
 class TImageRecord;
 class TMainServices;
 
@@ -38,6 +41,14 @@ public:
 
 protected:
     TMainServices& Host() const { return host_; }
+
+    // The frame's own title row: caption panel, "?" and "x", added to the layout.
+    struct TTitleRow {
+        QLabel* Panel;
+        QToolButton* Help;
+        QToolButton* Close;
+    };
+    TTitleRow AddTitleRow(QBoxLayout& layout);
 
 private:
     TMainServices& host_;

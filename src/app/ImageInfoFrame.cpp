@@ -102,16 +102,10 @@ TFrameImageInfo::TFrameImageInfo(TMainServices& host, QWidget* parent) : TFrame(
     setWindowTitle(QStringLiteral("Image properties"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* title = new QHBoxLayout;
-    Panel2 = new QLabel(this);
-    spFrameHelp = new QToolButton(this);
-    spFrameHelp->setText(QStringLiteral("?"));
-    spCloseFrame = new QToolButton(this);
-    spCloseFrame->setText(QStringLiteral("x"));
-    title->addWidget(Panel2, 1);
-    title->addWidget(spFrameHelp);
-    title->addWidget(spCloseFrame);
-    outer->addLayout(title);
+    const TTitleRow title = AddTitleRow(*outer);
+    Panel2 = title.Panel;
+    spFrameHelp = title.Help;
+    spCloseFrame = title.Close;
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

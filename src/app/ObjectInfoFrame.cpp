@@ -51,16 +51,10 @@ TFrameObjectInfo::TFrameObjectInfo(TMainServices& host, QWidget* parent) : TFram
     setWindowTitle(QStringLiteral("Object properties"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* title = new QHBoxLayout;
-    Panel2 = new QLabel(this);
-    spFrameHelp = new QToolButton(this);
-    spFrameHelp->setText(QStringLiteral("?"));
-    spCloseFrame = new QToolButton(this);
-    spCloseFrame->setText(QStringLiteral("x"));
-    title->addWidget(Panel2, 1);
-    title->addWidget(spFrameHelp);
-    title->addWidget(spCloseFrame);
-    outer->addLayout(title);
+    const TTitleRow title = AddTitleRow(*outer);
+    Panel2 = title.Panel;
+    spFrameHelp = title.Help;
+    spCloseFrame = title.Close;
 
     auto* top = new QHBoxLayout;
     ComboBox1 = new QComboBox(this);
