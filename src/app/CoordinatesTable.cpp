@@ -4,6 +4,7 @@
 #include "ImageRecord.h"
 #include "ObjectPoints.h"
 #include "ProgramState.h"
+#include "SelectionRows.h"
 #include "Settings.h"
 #include "StringUnit.h"
 #include "Transform2D.h"
@@ -266,6 +267,50 @@ int DeletePointRows(int kind, const std::vector<TPointRow>& rows)
         }
     }
     return deleted;
+}
+
+std::vector<SelectionRow> PointSelectionRows(const TPointTableModel& model, std::vector<TPointRow>& snapshot)
+{
+    const int count = model.Count();
+    snapshot.clear();
+    snapshot.reserve(static_cast<size_t>(count));
+    for (int r = 0; r < count; ++r)
+        snapshot.push_back(model.Row(r));
+    std::vector<SelectionRow> rows;
+    rows.reserve(snapshot.size());
+    QStringList cells;
+    for (int r = 0; r < count; ++r) {
+        cells.clear();
+        for (int c = 1; c < PointTableColumns; ++c)
+            cells << model.CellText(r, c);
+        rows.push_back(MakeSelectionRow(model.CellText(r, 0), cells, &snapshot[static_cast<size_t>(r)],
+                                        snapshot[static_cast<size_t>(r)].On));
+    }
+    return rows;
+}
+
+std::vector<TPointRow> PointRowsFromSelection(int kind, const std::vector<SelectionRow>& rows,
+                                              std::vector<int>& selected, int& switched)
+{
+    std::vector<TPointRow> result;
+    result.reserve(rows.size());
+    selected.clear();
+    switched = 0;
+    for (const SelectionRow& s : rows) {
+        const auto* source = static_cast<const TPointRow*>(s.Reference);
+        if (!source)
+            continue;
+        TPointRow row = *source;
+        // A point that is gone keeps its old mark: the box must show what the list holds.
+        if (s.Checked != row.On && SetPointSwitchedOn(kind, row, s.Checked)) {
+            row.On = s.Checked;
+            ++switched;
+        }
+        if (s.Selected)
+            selected.push_back(static_cast<int>(result.size()));
+        result.push_back(std::move(row));
+    }
+    return result;
 }
 
 // ---- model ---------------------------------------------------------------------------------------

@@ -15,6 +15,8 @@
 #include <vector>
 
 using TColor = std::uint32_t;
+struct SelectionRow;
+class TPointTableModel;
 
 // 0 image points, 1 object points.
 enum PointTableKind : int { ptImagePoints = 0, ptObjectPoints = 1 };
@@ -47,6 +49,16 @@ QString PointTableText(int kind, bool all, QChar decimalSeparator);
 bool SetPointSwitchedOn(int kind, const TPointRow& row, bool on);
 // Deletes each row's point by number from its own list; the number of points deleted.
 int DeletePointRows(int kind, const std::vector<TPointRow>& rows);
+
+// The shown rows for the point selection dialog: the number as caption, the other columns as the
+// table shows them, the on/off box as check mark. snapshot receives the shown rows; each dialog row
+// refers to its entry there, so the rows find their way back whatever order the dialog leaves.
+std::vector<SelectionRow> PointSelectionRows(const TPointTableModel& model, std::vector<TPointRow>& snapshot);
+// The dialog's rows back as table rows in the dialog's order. A changed check mark switches the
+// point in its own list (the box's meaning), counted in switched; selected gets the positions of
+// the selected rows.
+std::vector<TPointRow> PointRowsFromSelection(int kind, const std::vector<SelectionRow>& rows,
+                                              std::vector<int>& selected, int& switched);
 
 class TPointTableModel : public QAbstractTableModel {
     Q_OBJECT

@@ -9,7 +9,9 @@
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "ObjectPoints.h"
+#include "PointEditForm.h"
 #include "ProgramState.h"
+#include "SelectionForm.h"
 #include "Settings.h"
 
 #include <QAction>
@@ -19,6 +21,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelection>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLocale>
@@ -30,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -122,16 +126,22 @@ TFramePoints::TFramePoints(TMainServices& host, QWidget* parent) : TFrame(host, 
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
+    Bearbeiten1 = add(QStringLiteral("&Edit"), QKeySequence(Qt::Key_Return), &TFramePoints::Bearbeiten1Click);
+    Bearbeiten1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     add(QStringLiteral("&Delete"), QKeySequence::Delete, &TFramePoints::Loeschen1Click);
     PopupMenu1->addSeparator();
     add(QStringLiteral("Select &all"), QKeySequence(Qt::CTRL | Qt::Key_A), &TFramePoints::AlleAuswaehlen1Click);
     add(QStringLiteral("&Toggle selection"), QKeySequence(Qt::CTRL | Qt::Key_T), &TFramePoints::Auswahlumkehren1Click);
+    Punkteauswaehlen1 =
+        add(QStringLiteral("&Select points"), QKeySequence(Qt::CTRL | Qt::Key_P), &TFramePoints::Punkteauswaehlen1Click);
     PopupMenu1->addSeparator();
     add(QStringLiteral("Copy &table"), QKeySequence(Qt::CTRL | Qt::Key_C), &TFramePoints::TabelleKopieren1Click);
 
     connect(ListView1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at)); });
     connect(ListView1, &QAbstractItemView::clicked, this, [this](const QModelIndex&) { ListView1Click(); });
+    connect(ListView1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { Bearbeiten1Click(); });
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &TFramePoints::updateCommands);
     connect(ListView1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFramePoints::ColumnClick);
     connect(CheckBox1, &QCheckBox::clicked, this, [this] { FillTable(TableKind); });
     connect(CheckBox2, &QCheckBox::clicked, this, [this] { FillTable(TableKind); });
@@ -154,6 +164,29 @@ void TFramePoints::InitFrame()
     QHeaderView* header = ListView1->horizontalHeader();
     for (int c = 0; c < PointTableColumns; ++c)
         header->resizeSection(c, c < 2 ? 80 : 100);
+    updateCommands();
+}
+
+void TFramePoints::updateCommands()
+{
+    const bool objectEditor = IsRegistered(QStringLiteral("TEdit3DPointForm"));
+    Bearbeiten1->setVisible(objectEditor || IsRegistered(QStringLiteral("TEdit2DpointForm")));
+    // Image points have no editor here yet.
+    Bearbeiten1->setEnabled(TableKind == ptObjectPoints && objectEditor);
+    Punkteauswaehlen1->setVisible(IsRegistered(QStringLiteral("TSelectForm")));
+}
+
+int TFramePoints::selectedRow() const
+{
+    const QItemSelectionModel* selection = ListView1->selectionModel();
+    const QModelIndex current = ListView1->currentIndex();
+    if (current.isValid() && selection->isRowSelected(current.row(), QModelIndex()))
+        return current.row();
+    int first = -1;
+    for (const QModelIndex& index : selection->selectedRows())
+        if (first < 0 || index.row() < first)
+            first = index.row();
+    return first;
 }
 
 void TFramePoints::RefreshView()
@@ -169,6 +202,7 @@ void TFramePoints::FillTable(int kind)
     Model->SetColorMap(CheckBox2->isChecked());
     Model->Fill(kind, std::move(rows));
     columnSign_.fill(1);
+    updateCommands();
     if (!found)
         return;
     Panel2->setText(PointTableTitle(kind, Model->Count()));
@@ -248,6 +282,36 @@ void TFramePoints::ListView1Click()
     }
 }
 
+void TFramePoints::Bearbeiten1Click()
+{
+    updateCommands();
+    const int r = selectedRow();
+    if (r < 0 || !Bearbeiten1->isEnabled())
+        return;
+    const TPointRow row = Model->Row(r);
+    TBodyRecord* body = ProjectObjects.Find(row.ObjectName);
+    if (!body || !body->Points)
+        return;
+    ObjectPointRecord point;
+    if (FindPointXYZ(*body->Points, row.Number, point) < 0)
+        return;
+    const DialogFactory* factory = FindDialogFactory(QStringLiteral("TEdit3DPointForm"));
+    if (!factory)
+        return;
+    std::unique_ptr<QDialog> dialog((*factory)(Host(), this));
+    auto* editor = qobject_cast<TEdit3DPointForm*>(dialog.get());
+    if (!editor)
+        return;
+    // The dialog stores into the object's own list on OK; its next-number and rename buttons use it.
+    editor->Point = point;
+    editor->PointList = body->Points.get();
+    if (RunModal(*editor) != mrOK)
+        return;
+    FillTable(ptObjectPoints);
+    if (CurrentProject)
+        CurrentProject->Modified = true;
+}
+
 void TFramePoints::Loeschen1Click()
 {
     const QModelIndexList selected = ListView1->selectionModel()->selectedRows();
@@ -281,6 +345,53 @@ void TFramePoints::Auswahlumkehren1Click()
         return;
     const QItemSelection all(Model->index(0, 0), Model->index(Model->Count() - 1, PointTableColumns - 1));
     ListView1->selectionModel()->select(all, QItemSelectionModel::Toggle);
+}
+
+void TFramePoints::Punkteauswaehlen1Click()
+{
+    if (!selectForm_) {
+        const DialogFactory* factory = FindDialogFactory(QStringLiteral("TSelectForm"));
+        if (!factory)
+            return;
+        QDialog* dialog = (*factory)(Host(), this);
+        selectForm_ = qobject_cast<TSelectForm*>(dialog);
+        if (!selectForm_) {
+            delete dialog;
+            return;
+        }
+    }
+    QStringList captions;
+    for (int c = 0; c < PointTableColumns; ++c)
+        captions << Model->headerData(c, Qt::Horizontal).toString();
+    std::vector<TPointRow> snapshot;
+    selectForm_->SetRows(PointSelectionRows(*Model, snapshot), captions);
+    selectForm_->HelpKeyword = QStringLiteral("Fenster_Punktkoordinaten");
+    const int result = RunModal(*selectForm_);
+    // Taken in every case: the dialog's rows refer into the snapshot.
+    SelectionRows back = selectForm_->TakeRows();
+    if (result != mrOK)
+        return;
+    std::vector<int> selected;
+    int switched = 0;
+    Model->ReplaceRows(PointRowsFromSelection(TableKind, back, selected, switched));
+    columnSign_.fill(1);
+    QItemSelection selection;
+    for (size_t i = 0; i < selected.size();) {
+        size_t end = i;
+        while (end + 1 < selected.size() && selected[end + 1] == selected[end] + 1)
+            ++end;
+        selection.select(Model->index(selected[i], 0), Model->index(selected[end], PointTableColumns - 1));
+        i = end + 1;
+    }
+    QItemSelectionModel* model = ListView1->selectionModel();
+    model->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (!selected.empty()) {
+        const QModelIndex first = Model->index(selected.front(), 0);
+        model->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+        ListView1->scrollTo(first, QAbstractItemView::EnsureVisible);
+    }
+    if (switched > 0 && CurrentProject)
+        CurrentProject->Modified = true;
 }
 
 void TFramePoints::TabelleKopieren1Click()

@@ -15,6 +15,7 @@ class QMenu;
 class QTableView;
 class QToolButton;
 class TPointTableModel;
+class TSelectForm;
 
 class TFramePoints : public TFrame {
     Q_OBJECT
@@ -30,9 +31,14 @@ public:
     void SelectPoint(int number);
 
     void ListView1Click();
+    // Edits the point of the selected row in its dialog (object points; image points once their
+    // dialog is registered).
+    void Bearbeiten1Click();
     void Loeschen1Click();
     void AlleAuswaehlen1Click();
     void Auswahlumkehren1Click();
+    // Marks rows in the point selection dialog; on OK its rows and selection become the table's.
+    void Punkteauswaehlen1Click();
     void TabelleKopieren1Click();
     void ColumnClick(int column);
     void spCloseFrameClick();
@@ -49,7 +55,15 @@ public:
     QTableView* ListView1 = nullptr;
     TPointTableModel* Model = nullptr;
     QMenu* PopupMenu1 = nullptr;
+    QAction* Bearbeiten1 = nullptr;       // "&Edit"
+    QAction* Punkteauswaehlen1 = nullptr;  // "&Select points"
 
 private:
+    // Commands whose dialog is not registered stay hidden; Edit waits for its kind's dialog.
+    void updateCommands();
+    // The current row when it is selected, else the first selected row; -1 without one.
+    int selectedRow() const;
+
+    TSelectForm* selectForm_ = nullptr;  // kept: it keeps its texts and ticks between shows
     std::array<int, 9> columnSign_{};  // +1: the next click sorts ascending
 };

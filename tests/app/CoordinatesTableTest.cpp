@@ -5,12 +5,15 @@
 
 #include <QAbstractItemModelTester>
 
+#include <algorithm>
+
 #include "AppTestSupport.h"
 #include "CoordinatesTable.h"
 #include "ImagePoints.h"
 #include "ImageRecord.h"
 #include "ObjectPoints.h"
 #include "ProgramState.h"
+#include "SelectionRows.h"
 #include "Settings.h"
 #include "Transform2D.h"
 #include "Utilities.h"
@@ -234,6 +237,43 @@ TEST_F(CoordinatesTableTest, DeletingRowsRemovesTheirPointsFromTheirOwnLists)
     ASSERT_TRUE(TakePointRows(ptObjectPoints, true, rows));
     EXPECT_EQ(DeletePointRows(ptObjectPoints, rows), 1);
     EXPECT_TRUE(body->Points->Points.empty());
+}
+
+TEST_F(CoordinatesTableTest, SelectionRowsGoOutAsShownAndComeBackInTheDialogsOrder)
+{
+    CurrentObject = addBody(QStringLiteral("Body"), {{1, 1000, 0, 0}, {2, 2000, 0, 0}, {3, 3250, 0, 0}});
+    TPointTableModel model;
+    std::vector<TPointRow> rows;
+    ASSERT_TRUE(TakePointRows(ptObjectPoints, false, rows));
+    model.Fill(ptObjectPoints, rows);
+    model.sort(0, Qt::DescendingOrder);
+
+    std::vector<TPointRow> snapshot;
+    std::vector<SelectionRow> out = PointSelectionRows(model, snapshot);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].Caption, "3");
+    EXPECT_EQ(out[0].Number, 3);
+    EXPECT_EQ(out[0].Cells, QStringList({"Body", "3.250", "0.000", "0.000", "0.000", "0.000", "0.000", "0"}));
+    EXPECT_TRUE(out[0].Checked);
+
+    // The dialog sorted them back up, selected 1 and 3 and unchecked 2 and 3; point 3 is gone meanwhile.
+    std::reverse(out.begin(), out.end());
+    out[0].Selected = true;
+    out[1].Checked = false;
+    out[2].Checked = false;
+    out[2].Selected = true;
+    DeletePointXYZ(*CurrentObject->Points, 3);
+    std::vector<int> selected;
+    int switched = -1;
+    const std::vector<TPointRow> back = PointRowsFromSelection(ptObjectPoints, out, selected, switched);
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[0].Number, 1);
+    EXPECT_EQ(back[2].Number, 3);
+    EXPECT_EQ(selected, std::vector<int>({0, 2}));
+    EXPECT_EQ(switched, 1);
+    EXPECT_EQ(CurrentObject->Points->Points[1].PointOff, 1);
+    EXPECT_FALSE(back[1].On);
+    EXPECT_TRUE(back[2].On);  // its point is gone: the box keeps its last word
 }
 
 TEST_F(CoordinatesTableTest, CopiedTextUsesTabsCarriageReturnsAndTheSystemSeparator)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -36,11 +37,14 @@
 #include "MainServices.h"
 #include "MeasureWindows.h"
 #include "MessageForms.h"
+#include "ObjectDialogs.h"
 #include "ObjectInfoFrame.h"
 #include "ObjectPoints.h"
 #include "PixelAccess.h"
+#include "PointEditForm.h"
 #include "ProgramState.h"
 #include "ResidualFrame.h"
+#include "SelectionForm.h"
 #include "Settings.h"
 #include "StyleLists.h"
 #include "TMainForm.h"
@@ -90,6 +94,19 @@ protected:
         TImageRecord* record = image.get();
         AddImageRecord(ProjectImages, std::move(image), false);
         return record;
+    }
+
+    // An object whose points are numbered in this order, at X = 10 * number mm.
+    TBodyRecord* addBody(const QString& name, const std::vector<int>& numbers)
+    {
+        TBodyRecord* body = ProjectObjects.NewBody(name);
+        body->Points = std::make_unique<TCoordinateListXYZ>(body);
+        for (int n : numbers) {
+            ObjectPointRecord p;
+            SetObjectPoint(n, p, 10.0 * n, 1.0, 2.0);
+            AddPointXYZ(*body->Points, p);
+        }
+        return body;
     }
 
     AppEnvironment environment;
@@ -180,6 +197,137 @@ TEST_F(InfoFramesTest, CoordinatesFrameFillsSelectsDeletesAndCopies)
     frame.spCloseFrameClick();
     EXPECT_FALSE(frame.isVisible());
     EXPECT_EQ(host.refreshes, 1);
+}
+
+TEST_F(InfoFramesTest, EditOfAnObjectPointStoresItRefillsAndMarksAbortChangesNothing)
+{
+    RegisterObjectDialogs();
+    LayoutSettings.MetricUnitsObject = 2;  // m
+    LayoutSettings.DecimalsObject = 3;
+    CurrentObject = addBody(QStringLiteral("Wall"), {1, 2, 3});
+    TFramePoints frame(host, nullptr);
+    frame.InitFrame();
+    frame.resize(900, 300);
+    frame.show();
+    frame.FillTable(ptObjectPoints);
+    ASSERT_TRUE(frame.Bearbeiten1->isVisible() && frame.Bearbeiten1->isEnabled());
+    EXPECT_EQ(frame.Bearbeiten1->shortcut(), QKeySequence(Qt::Key_Return));
+    const std::vector<ObjectPointRecord> before = CurrentObject->Points->Points;
+
+    // Abort: the list, the table and the flag stay.
+    auto typeX = [](const QString& x, bool ok) {
+        return [x, ok](QDialog& dialog) {
+            auto* editor = qobject_cast<TEdit3DPointForm*>(&dialog);
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(editor->Edit1->text(), "2");
+            EXPECT_EQ(editor->PointList, CurrentObject->Points.get());
+            editor->Coordinates[0]->setText(x);
+            (ok ? editor->BitBtn2 : editor->BitBtn1)->click();
+        };
+    };
+    CurrentProject->Modified = false;
+    frame.SelectPoint(2);
+    {
+        DialogScript dialogs;
+        dialogs.Then(typeX(QStringLiteral("7.5"), false));
+        frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+        frame.ListView1->setFocus();
+        QTest::keyClick(frame.ListView1, Qt::Key_Return);
+        EXPECT_EQ(dialogs.shown, QStringList{"Edit object point"});
+    }
+    EXPECT_EQ(CurrentObject->Points->Points[1].X, before[1].X);
+    EXPECT_EQ(frame.Model->CellText(1, 2), "0.020");
+    EXPECT_EQ(selectedRows(frame), std::vector<int>{1});
+    EXPECT_FALSE(CurrentProject->Modified);
+
+    // A double click edits the row's point; storing over its own number is confirmed.
+    {
+        DialogScript dialogs;
+        dialogs.Then(typeX(QStringLiteral("7.5"), true)).Press(mrYes);
+        const QRect cell = frame.ListView1->visualRect(frame.Model->index(1, 2));
+        // The widget overload sends the double click alone; the view wants its press first.
+        QTest::mouseClick(frame.ListView1->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(frame.ListView1->viewport(), Qt::LeftButton, {}, cell.center());
+        EXPECT_EQ(dialogs.shown.size(), 2);
+        EXPECT_EQ(dialogs.pending(), 0);
+    }
+    EXPECT_DOUBLE_EQ(CurrentObject->Points->Points[1].X, 7500.0);
+    EXPECT_EQ(CurrentObject->Points->Points[0].X, before[0].X);
+    EXPECT_EQ(frame.Model->CellText(1, 2), "7.500");
+    EXPECT_TRUE(CurrentProject->Modified);
+
+    // Image points have no editor here: nothing opens.
+    CurrentImage = addImage(1, {1, 2});
+    frame.FillTable(ptImagePoints);
+    EXPECT_FALSE(frame.Bearbeiten1->isEnabled());
+    {
+        DialogScript dialogs;
+        frame.Bearbeiten1Click();
+        EXPECT_TRUE(dialogs.shown.isEmpty());
+    }
+}
+
+TEST_F(InfoFramesTest, SelectPointsMakesTheDialogsSelectionTheTables)
+{
+    RegisterObjectDialogs();
+    // List order 5, 1, 3, 2, 6, 4: "1-4" hits the rows 1, 2, 3 and 5.
+    CurrentObject = addBody(QStringLiteral("Wall"), {5, 1, 3, 2, 6, 4});
+    TFramePoints frame(host, nullptr);
+    frame.InitFrame();
+    frame.show();
+    ASSERT_TRUE(frame.Punkteauswaehlen1->isVisible());
+    EXPECT_EQ(frame.Punkteauswaehlen1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+
+    struct Case {
+        const char* name;
+        bool activate;  // the dialog's "Activate" target stays ticked
+        bool ok;
+        std::vector<int> selected;
+        std::vector<int> off;  // points switched off afterwards
+    };
+    const Case cases[] = {
+        {"select only", false, true, {1, 2, 3, 5}, {}},
+        {"abort", false, false, {0}, {}},
+        {"select and activate", true, true, {1, 2, 3, 5}, {5, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (ObjectPointRecord& p : CurrentObject->Points->Points)
+            p.PointOff = 0;
+        frame.FillTable(ptObjectPoints);
+        CurrentProject->Modified = false;
+        DialogScript dialogs;
+        dialogs.Then([&c](QDialog& dialog) {
+            auto* form = qobject_cast<TSelectForm*>(&dialog);
+            ASSERT_NE(form, nullptr);
+            EXPECT_EQ(form->HelpKeyword, "Fenster_Punktkoordinaten");
+            EXPECT_EQ(form->Model().rowCount(), 6);
+            EXPECT_EQ(form->Model().headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Object");
+            form->CheckBox1->setChecked(c.activate);
+            form->Edit1->setText(QStringLiteral("1-4"));
+            form->Execute();
+            (c.ok ? form->BitBtn1 : form->BitBtn2)->click();
+        });
+        frame.Punkteauswaehlen1->trigger();
+        EXPECT_EQ(dialogs.shown, QStringList{"Select points"});
+        EXPECT_EQ(selectedRows(frame), c.selected);
+        std::vector<int> off;
+        for (const ObjectPointRecord& p : CurrentObject->Points->Points)
+            if (p.PointOff)
+                off.push_back(p.PointNumber);
+        std::sort(off.begin(), off.end());
+        EXPECT_EQ(off, c.off);
+        // The boxes show what the lists hold, and a switched point is a change of the project.
+        for (int r = 0; r < frame.Model->Count(); ++r) {
+            const int number = frame.Model->Row(r).Number;
+            const bool on = std::find(c.off.begin(), c.off.end(), number) == c.off.end();
+            EXPECT_EQ(frame.Model->data(frame.Model->index(r, 0), Qt::CheckStateRole).toInt(),
+                      on ? Qt::Checked : Qt::Unchecked)
+                << number;
+        }
+        EXPECT_EQ(CurrentProject->Modified, !c.off.empty());
+    }
 }
 
 TEST_F(InfoFramesTest, AllImagesFollowTheClickedPointWhereTheyHaveIt)
