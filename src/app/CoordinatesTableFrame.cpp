@@ -3,6 +3,7 @@
 #include "ChildForm.h"
 #include "CoordinatesTable.h"
 #include "FrameImageMeas.h"
+#include "ImagePointEditForm.h"
 #include "ImagePoints.h"
 #include "ImageRecord.h"
 #include "MainServices.h"
@@ -170,9 +171,9 @@ void TFramePoints::InitFrame()
 void TFramePoints::updateCommands()
 {
     const bool objectEditor = IsRegistered(QStringLiteral("TEdit3DPointForm"));
-    Bearbeiten1->setVisible(objectEditor || IsRegistered(QStringLiteral("TEdit2DpointForm")));
-    // Image points have no editor here yet.
-    Bearbeiten1->setEnabled(TableKind == ptObjectPoints && objectEditor);
+    const bool imageEditor = IsRegistered(QStringLiteral("TEdit2DpointForm"));
+    Bearbeiten1->setVisible(objectEditor || imageEditor);
+    Bearbeiten1->setEnabled(TableKind == ptObjectPoints ? objectEditor : imageEditor);
     Punkteauswaehlen1->setVisible(IsRegistered(QStringLiteral("TSelectForm")));
 }
 
@@ -289,6 +290,10 @@ void TFramePoints::Bearbeiten1Click()
     if (r < 0 || !Bearbeiten1->isEnabled())
         return;
     const TPointRow row = Model->Row(r);
+    if (TableKind == ptImagePoints) {
+        editImagePoint(row);
+        return;
+    }
     TBodyRecord* body = ProjectObjects.Find(row.ObjectName);
     if (!body || !body->Points)
         return;
@@ -310,6 +315,39 @@ void TFramePoints::Bearbeiten1Click()
     FillTable(ptObjectPoints);
     if (CurrentProject)
         CurrentProject->Modified = true;
+}
+
+void TFramePoints::editImagePoint(const TPointRow& row)
+{
+    TImageRecord* image = GetImageRecord(ProjectImages, row.ImageNumber);
+    if (!image || !image->ImagePoints)
+        return;
+    ImagePointRecord point;
+    const int index = FindPointXY(*image->ImagePoints, row.Number, point);
+    const DialogFactory* factory = FindDialogFactory(QStringLiteral("TEdit2DpointForm"));
+    if (index < 0 || !factory)
+        return;
+    std::unique_ptr<QDialog> dialog((*factory)(Host(), this));
+    auto* editor = qobject_cast<TEdit2DpointForm*>(dialog.get());
+    if (!editor)
+        return;
+    editor->EditPoint = point;
+    editor->PointList = image->ImagePoints.get();
+    editor->Editing = true;
+    if (RunModal(*editor) != mrOK)
+        return;
+    // The dialog edits number, code, state and position; the point keeps its other fields.
+    ImagePointRecord& stored = image->ImagePoints->Points[size_t(index)];
+    stored.PointNumber = editor->EditPoint.PointNumber;
+    stored.PointCode = editor->EditPoint.PointCode;
+    stored.PointOff = editor->EditPoint.PointOff;
+    stored.X = editor->EditPoint.X;
+    stored.Y = editor->EditPoint.Y;
+    image->ImagePoints->InvalidatePointIndex();
+    FillTable(ptImagePoints);
+    if (CurrentProject)
+        CurrentProject->Modified = true;
+    Host().RefreshViews();
 }
 
 void TFramePoints::Loeschen1Click()

@@ -16,6 +16,7 @@ class QTableView;
 class QToolButton;
 class TPointTableModel;
 class TSelectForm;
+struct TPointRow;
 
 class TFramePoints : public TFrame {
     Q_OBJECT
@@ -61,6 +62,7 @@ public:
 private:
     // Commands whose dialog is not registered stay hidden; Edit waits for its kind's dialog.
     void updateCommands();
+    void editImagePoint(const TPointRow& row);
     // The current row when it is selected, else the first selected row; -1 without one.
     int selectedRow() const;
 

@@ -2,6 +2,7 @@
 
 #include "AssignmentForm.h"
 #include "FrameRegistry.h"
+#include "ImagePointEditForm.h"
 #include "ImagePropertiesForm.h"
 #include "MainServices.h"
 #include "ModalRun.h"
@@ -19,6 +20,8 @@ void RegisterImageDialogs()
         });
         return form;
     });
+    RegisterDialog(QStringLiteral("TEdit2DpointForm"),
+                   [](TMainServices&, QWidget* parent) -> QDialog* { return new TEdit2DpointForm(parent); });
     RegisterDialog(QStringLiteral("TImageListForm"), [](TMainServices& host, QWidget* parent) -> QDialog* {
         auto* form = new TImageListForm(parent);
         QObject::connect(form, &QDialog::finished, form, [&host](int) {

@@ -30,6 +30,8 @@
 #include "CoordinatesTable.h"
 #include "CoordinatesTableFrame.h"
 #include "ImageInfoFrame.h"
+#include "ImageDialogs.h"
+#include "ImagePointEditForm.h"
 #include "ImagePoints.h"
 #include "ImageRecord.h"
 #include "InfoFrameRules.h"
@@ -199,7 +201,7 @@ TEST_F(InfoFramesTest, CoordinatesFrameFillsSelectsDeletesAndCopies)
     EXPECT_EQ(host.refreshes, 1);
 }
 
-TEST_F(InfoFramesTest, EditOfAnObjectPointStoresItRefillsAndMarksAbortChangesNothing)
+TEST_F(InfoFramesTest, EditOfAPointStoresItRefillsAndMarksAbortChangesNothing)
 {
     RegisterObjectDialogs();
     LayoutSettings.MetricUnitsObject = 2;  // m
@@ -257,8 +259,10 @@ TEST_F(InfoFramesTest, EditOfAnObjectPointStoresItRefillsAndMarksAbortChangesNot
     EXPECT_EQ(frame.Model->CellText(1, 2), "7.500");
     EXPECT_TRUE(CurrentProject->Modified);
 
-    // Image points have no editor here: nothing opens.
+    // Image points: without their dialog Edit is disabled; with it the point takes the edited code
+    // and keeps what the dialog does not show.
     CurrentImage = addImage(1, {1, 2});
+    CurrentImage->ImagePoints->Points[1].SX = 0.5;
     frame.FillTable(ptImagePoints);
     EXPECT_FALSE(frame.Bearbeiten1->isEnabled());
     {
@@ -266,6 +270,28 @@ TEST_F(InfoFramesTest, EditOfAnObjectPointStoresItRefillsAndMarksAbortChangesNot
         frame.Bearbeiten1Click();
         EXPECT_TRUE(dialogs.shown.isEmpty());
     }
+    RegisterImageDialogs();
+    frame.FillTable(ptImagePoints);
+    ASSERT_TRUE(frame.Bearbeiten1->isEnabled());
+    CurrentProject->Modified = false;
+    frame.SelectPoint(2);
+    {
+        DialogScript dialogs;
+        dialogs.Then([](QDialog& dialog) {
+            auto* editor = qobject_cast<TEdit2DpointForm*>(&dialog);
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(editor->Edit1->text(), "2");
+            editor->Edit4->setText(QStringLiteral("9"));
+            editor->BitBtn2->click();
+        });
+        frame.Bearbeiten1Click();
+        EXPECT_EQ(dialogs.pending(), 0);
+    }
+    const ImagePointRecord& edited = CurrentImage->ImagePoints->Points[1];
+    EXPECT_EQ(edited.PointNumber, 2);
+    EXPECT_EQ(edited.PointCode, 9);
+    EXPECT_DOUBLE_EQ(edited.SX, 0.5);
+    EXPECT_TRUE(CurrentProject->Modified);
 }
 
 TEST_F(InfoFramesTest, SelectPointsMakesTheDialogsSelectionTheTables)
