@@ -310,7 +310,7 @@ void TFramePoints::Bearbeiten1Click()
     // The dialog stores into the object's own list on OK; its next-number and rename buttons use it.
     editor->Point = point;
     editor->PointList = body->Points.get();
-    if (RunModal(*editor) != mrOK)
+    if (RunModal(*editor) != mrOK && !editor->Stored)
         return;
     FillTable(ptObjectPoints);
     if (CurrentProject)

@@ -171,6 +171,7 @@ void TEdit3DPointForm::setStamp(double stamp)
 
 void TEdit3DPointForm::showEvent(QShowEvent* event)
 {
+    Stored = false;
     const int unit = LayoutSettings.MetricUnitsObject;
     Edit1->setText(QString::number(Point.PointNumber));
     const double xyz[3] = {Point.X, Point.Y, Point.Z};
@@ -209,7 +210,7 @@ bool TEdit3DPointForm::StorePoint()
     const StoreOutcome outcome =
         ::StorePoint(input, LayoutSettings.MetricUnitsObject, Point, PointList, CreatedList, askOverwrite);
     switch (outcome.Result) {
-    case StoreResult::Stored: return true;
+    case StoreResult::Stored: Stored = true; return true;
     case StoreResult::BadNumber: markInvalid(Edit1); break;
     case StoreResult::BadCode: markInvalid(mcmIntEdit1); break;
     case StoreResult::BadValue:

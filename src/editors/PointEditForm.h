@@ -28,6 +28,9 @@ public:
     TCoordinateListXYZ* PointList = nullptr;  // nil: the first store makes CreatedList
     std::unique_ptr<TCoordinateListXYZ> CreatedList;  // taken over by the caller
     ObjectPointRecord InitialPoint;
+    // Something was stored into the list while shown ("Next" stores before the dialog ends, so even an
+    // aborted dialog may have changed the list).
+    bool Stored = false;
 
     bool StorePoint();
     void NextFreeNumber();

@@ -259,6 +259,24 @@ TEST_F(InfoFramesTest, EditOfAPointStoresItRefillsAndMarksAbortChangesNothing)
     EXPECT_EQ(frame.Model->CellText(1, 2), "7.500");
     EXPECT_TRUE(CurrentProject->Modified);
 
+    // "Next" stores before the dialog ends: an Abort after it still refills and marks the project.
+    CurrentProject->Modified = false;
+    frame.SelectPoint(3);
+    {
+        DialogScript dialogs;
+        dialogs.Then([](QDialog& dialog) {
+            auto* editor = qobject_cast<TEdit3DPointForm*>(&dialog);
+            ASSERT_NE(editor, nullptr);
+            editor->Coordinates[0]->setText(QStringLiteral("8.25"));
+            editor->BitBtn4->click();
+            editor->BitBtn1->click();
+        }).Press(mrYes);
+        frame.Bearbeiten1Click();
+    }
+    EXPECT_DOUBLE_EQ(CurrentObject->Points->Points[2].X, 8250.0);
+    EXPECT_EQ(frame.Model->CellText(2, 2), "8.250");
+    EXPECT_TRUE(CurrentProject->Modified);
+
     // Image points: without their dialog Edit is disabled; with it the point takes the edited code
     // and keeps what the dialog does not show.
     CurrentImage = addImage(1, {1, 2});
