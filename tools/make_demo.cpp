@@ -41,7 +41,8 @@ constexpr int width = 800;
 constexpr int height = 600;
 constexpr double pixelSize = 0.01;      // mm
 constexpr double principalDistance = 8.0;  // mm
-constexpr double targetRadius = 0.025;  // m
+constexpr double metre = 1000.0;        // object coordinates are in mm
+constexpr double targetRadius = 0.025 * metre;
 
 struct Target {
     int number;
@@ -57,12 +58,12 @@ std::vector<Target> targetField()
         for (int column = 0; column < 5; ++column) {
             const bool corner = (row == 0 || row == 3) && (column == 0 || column == 4);
             const int number = corner ? 1 + (row == 3) * 2 + (column == 4) : newNumber++;
-            field.push_back({number, 0.5 * column, 0.5 * row, 0.0});
+            field.push_back({number, 0.5 * metre * column, 0.5 * metre * row, 0.0});
         }
-    field.push_back({5, 0.25, 0.25, 0.4});
-    field.push_back({6, 1.75, 0.25, 0.4});
-    field.push_back({7, 0.25, 1.25, 0.4});
-    field.push_back({8, 1.75, 1.25, 0.4});
+    field.push_back({5, 0.25 * metre, 0.25 * metre, 0.4 * metre});
+    field.push_back({6, 1.75 * metre, 0.25 * metre, 0.4 * metre});
+    field.push_back({7, 0.25 * metre, 1.25 * metre, 0.4 * metre});
+    field.push_back({8, 1.75 * metre, 1.25 * metre, 0.4 * metre});
     return field;
 }
 
@@ -160,8 +161,11 @@ int main(int argc, char** argv)
     }
     CurrentObject = control;
 
-    const Vector3 centre{1.0, 0.75, 0.1};
-    const Vector3 stations[] = {{-1.2, -1.6, 3.0}, {3.3, -1.5, 3.1}, {3.2, 3.1, 2.9}, {-1.1, 3.0, 3.2}};
+    const Vector3 centre{1.0 * metre, 0.75 * metre, 0.1 * metre};
+    const Vector3 stations[] = {{-1.2 * metre, -1.6 * metre, 3.0 * metre},
+                                {3.3 * metre, -1.5 * metre, 3.1 * metre},
+                                {3.2 * metre, 3.1 * metre, 2.9 * metre},
+                                {-1.1 * metre, 3.0 * metre, 3.2 * metre}};
     for (int k = 0; k < 4; ++k) {
         auto image = std::make_unique<TImageRecord>();
         image->ImageNumber = k + 1;
@@ -202,7 +206,7 @@ int main(int argc, char** argv)
             const double dx = t.x - e.X0, dy = t.y - e.Y0, dz = t.z - e.Z0;
             const double depth = std::fabs(dx * e.RotationMatrix.e[2] + dy * e.RotationMatrix.e[5] +
                                            dz * e.RotationMatrix.e[8]);
-            const double radius = targetRadius * 1000.0 * principalDistance / (depth * 1000.0) / pixelSize;
+            const double radius = targetRadius * principalDistance / depth / pixelSize;
             const double column = 0.5 * width + q.X / pixelSize;
             const double row = 0.5 * height - q.Y / pixelSize;
             int background = 0, covered = 0;
@@ -217,9 +221,9 @@ int main(int argc, char** argv)
         // Approximate values for the resection.
         image->Orientation.Exterior = e;
         ExteriorOrientation& start = image->Orientation.Exterior;
-        start.X0 += 0.15;
-        start.Y0 -= 0.1;
-        start.Z0 += 0.2;
+        start.X0 += 0.15 * metre;
+        start.Y0 -= 0.1 * metre;
+        start.Z0 += 0.2 * metre;
         start.Omega += 0.02;
         start.Phi -= 0.03;
         start.Kappa += 0.05;
