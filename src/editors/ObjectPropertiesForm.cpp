@@ -197,6 +197,7 @@ QWidget* TObjectPropertiesForm::buildObjectPage()
         dims->addWidget(new QLabel(QLatin1String(axes[a]), GroupDimensions), a + 1, 0);
         for (int m = 0; m < 2; ++m) {
             QLineEdit* edit = new QLineEdit(GroupDimensions);
+            edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-00000.0000 mm  ")));
             Dimensions[size_t(2 * a + m)] = edit;
             dims->addWidget(edit, a + 1, m + 1);
             connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
@@ -206,7 +207,7 @@ QWidget* TObjectPropertiesForm::buildObjectPage()
         }
     }
     Button5 = new QPushButton(QStringLiteral("Calculate"), GroupDimensions);
-    dims->addWidget(Button5, 4, 2);
+    dims->addWidget(Button5, 4, 1, 1, 2);
     connect(Button5, &QPushButton::clicked, this, &TObjectPropertiesForm::CalculateDimensions);
     layout->addWidget(GroupDimensions);
     return page;
