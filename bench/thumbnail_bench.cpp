@@ -2,7 +2,8 @@
 // threads at thumbnail size (the JPEG reader scales while decoding), against decoding each picture
 // whole and scaling it down. Both run on two threads, as on a two-core machine.
 //
-// Counters: first_s (the first thumbnail in the model), all_s (every thumbnail), files.
+// Counters: first_s (the first thumbnail in the model), all_s (every thumbnail), files, cpu_s (processor
+// time of the whole process meanwhile: near 2 x all_s when the two cores were ours, less on a busy machine).
 //
 //   build/bench/thumbnail_bench             1,000 files (several GB in a temporary folder)
 //   TEVO_THUMB_FILES=200 build/bench/thumbnail_bench   fewer files when disk or time is short
@@ -22,7 +23,9 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -77,8 +80,16 @@ Folder& TestFolder()
     return folder;
 }
 
-void Report(benchmark::State& state, double first, double all)
+double ProcessSeconds()
 {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+void Report(benchmark::State& state, double first, double all, double cpu)
+{
+    state.counters["cpu_s"] = cpu;
     state.counters["first_s"] = first;
     state.counters["all_s"] = all;
     state.counters["files"] = TestFolder().files.size();
@@ -94,6 +105,7 @@ void BM_ThumbnailModel(benchmark::State& state)
         model.ThumbnailSize = kThumb;
         double first = -1;
         QElapsedTimer timer;
+        const double cpu = ProcessSeconds();
         QEventLoop loop;
         QObject::connect(&model, &QAbstractItemModel::dataChanged, &loop, [&] {
             if (first < 0)
@@ -105,7 +117,7 @@ void BM_ThumbnailModel(benchmark::State& state)
         loop.exec();
         const double all = timer.nsecsElapsed() / 1e9;
         state.SetIterationTime(all);
-        Report(state, first, all);
+        Report(state, first, all, ProcessSeconds() - cpu);
         if (model.Decoded() != folder.files.size())
             state.SkipWithError("not every thumbnail was decoded");
     }
@@ -118,6 +130,7 @@ void BM_FullDecodeAndScale(benchmark::State& state)
     QThreadPool::globalInstance()->setMaxThreadCount(kThreads);
     for (auto _ : state) {
         QElapsedTimer timer;
+        const double cpu = ProcessSeconds();
         timer.start();
         std::atomic<qint64> first{-1};
         const QList<QImage> thumbs = QtConcurrent::blockingMapped(folder.files, [&](const QString& file) {
@@ -129,7 +142,7 @@ void BM_FullDecodeAndScale(benchmark::State& state)
         });
         const double all = timer.nsecsElapsed() / 1e9;
         state.SetIterationTime(all);
-        Report(state, first.load() / 1e9, all);
+        Report(state, first.load() / 1e9, all, ProcessSeconds() - cpu);
         if (thumbs.size() != folder.files.size() || thumbs.first().isNull())
             state.SkipWithError("decoding failed");
     }

@@ -1,6 +1,8 @@
 #include "ThumbnailModel.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPixmap>
@@ -8,7 +10,23 @@
 
 QImage DecodeThumbnail(const QString& file, int size)
 {
-    QImageReader reader(file);
+    // A JPEG goes to the reader whole from memory: fed from a file in small pieces, the decoder
+    // keeps falling back to its slow Huffman path, and entropy decoding is nearly all the work at
+    // thumbnail size (the reader already decodes at a reduced DCT scale).
+    QBuffer memory;
+    {
+        QFile device(file);
+        if (device.open(QIODevice::ReadOnly) && device.peek(3) == QByteArray("\xFF\xD8\xFF", 3))
+            memory.setData(device.readAll());
+    }
+    QImageReader reader;
+    if (memory.data().isEmpty()) {
+        reader.setFileName(file);
+    } else {
+        memory.open(QIODevice::ReadOnly);
+        reader.setDevice(&memory);
+        reader.setFormat("jpeg");
+    }
     reader.setAutoTransform(true);
     QSize full = reader.size();
     if (full.isValid() && (full.width() > size || full.height() > size)) {
