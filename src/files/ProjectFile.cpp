@@ -754,7 +754,8 @@ void TProjectReader::run(TTextFile& file)
     QString raw;
     while (reader.ReadRawLine(raw)) {
         const QString line = raw.trimmed();
-        if (line.contains(QLatin1String("## TEVO"), Qt::CaseInsensitive))
+        // The character test first: the case-blind search on every line cost more than the rest of it.
+        if (line.contains(QLatin1Char('#')) && line.contains(QLatin1String("## TEVO"), Qt::CaseInsensitive))
             project_.WriteProtected = true;
         // Most lines of a large project are image block keys, which neither group below knows: they
         // go to the image reader straight away.
