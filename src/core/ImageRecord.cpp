@@ -15,7 +15,14 @@
 #include <QFileInfo>
 #include <QRect>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
+#include <cstddef>
+#include <mutex>
+#include <new>
 #include <bit>
 #include <cstdint>
 #include <cmath>
@@ -76,6 +83,143 @@ void FillPixelFrame(InteriorOrientation& interior, int width, int height)
 }  // namespace
 
 // ---- Image record ------------------------------------------------------------------------------
+
+namespace {
+
+// Blocks of image records. Opening a project of many images spends most of its time on the first
+// touch of fresh memory; records carved from large blocks (huge pages where the system offers them)
+// cost one allocation and far fewer page faults per block. The blocks go when the last record does.
+class TImageRecordPool {
+public:
+    void* Take()
+    {
+        const std::lock_guard lock(mutex_);
+        if (!free_)
+            grow();
+        Slot* slot = free_;
+        free_ = slot->Next;
+        ++live_;
+        return slot;
+    }
+
+    void Give(void* p) noexcept
+    {
+        const std::lock_guard lock(mutex_);
+        auto* slot = static_cast<Slot*>(p);
+        slot->Next = free_;
+        free_ = slot;
+        if (--live_ == 0)
+            release();
+    }
+
+    static constexpr std::size_t SlotBytes =
+        (sizeof(TImageRecord) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+
+private:
+    struct Slot {
+        Slot* Next;
+    };
+    static constexpr std::size_t BlockBytes = std::size_t(2) << 20;
+
+    static void* allocateBlock([[maybe_unused]] bool hugePages)
+    {
+#ifdef __linux__
+        // Twice the size, then trimmed to a block on a block boundary: huge pages need the alignment.
+        void* raw = mmap(nullptr, 2 * BlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED)
+            throw std::bad_alloc();
+        const auto start = reinterpret_cast<std::uintptr_t>(raw);
+        const std::uintptr_t aligned = (start + BlockBytes - 1) & ~(std::uintptr_t(BlockBytes) - 1);
+        if (aligned > start)
+            munmap(raw, aligned - start);
+        if (const std::uintptr_t tail = start + 2 * BlockBytes - (aligned + BlockBytes); tail > 0)
+            munmap(reinterpret_cast<void*>(aligned + BlockBytes), tail);
+        void* block = reinterpret_cast<void*>(aligned);
+        // A small project stays in small pages; a large one faults in a whole block at once.
+        if (hugePages)
+            madvise(block, BlockBytes, MADV_HUGEPAGE);
+        return block;
+#else
+        return ::operator new(BlockBytes);
+#endif
+    }
+
+    static void freeBlock(void* block) noexcept
+    {
+#ifdef __linux__
+        munmap(block, BlockBytes);
+#else
+        ::operator delete(block);
+#endif
+    }
+
+    void grow()
+    {
+        blocks_.reserve(blocks_.size() + 1);
+        void* block = allocateBlock(!blocks_.empty());
+        blocks_.push_back(block);
+        auto* bytes = static_cast<std::byte*>(block);
+        // Taken from the lowest address up.
+        for (std::size_t i = BlockBytes / SlotBytes; i-- > 0;) {
+            auto* slot = reinterpret_cast<Slot*>(bytes + i * SlotBytes);
+            slot->Next = free_;
+            free_ = slot;
+        }
+    }
+
+    void release() noexcept
+    {
+        for (void* block : blocks_)
+            freeBlock(block);
+        blocks_.clear();
+        blocks_.shrink_to_fit();
+        free_ = nullptr;
+    }
+
+    std::mutex mutex_;
+    Slot* free_ = nullptr;
+    std::size_t live_ = 0;
+    std::vector<void*> blocks_;
+};
+
+TImageRecordPool& imageRecordPool()
+{
+    // Never destroyed: records freed during static destruction still find it.
+    static auto* pool = new TImageRecordPool;
+    return *pool;
+}
+
+}  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TEVO_POOL_IMAGE_RECORDS 0  // the sanitizer watches each record on its own
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TEVO_POOL_IMAGE_RECORDS 0
+#endif
+#endif
+#ifndef TEVO_POOL_IMAGE_RECORDS
+#define TEVO_POOL_IMAGE_RECORDS 1
+#endif
+
+void* TImageRecord::operator new(std::size_t size)
+{
+    // A derived record of another size is not pooled.
+    if (!TEVO_POOL_IMAGE_RECORDS || size != sizeof(TImageRecord))
+        return ::operator new(size);
+    return imageRecordPool().Take();
+}
+
+void TImageRecord::operator delete(void* p, std::size_t size) noexcept
+{
+    if (!p)
+        return;
+    if (!TEVO_POOL_IMAGE_RECORDS || size != sizeof(TImageRecord)) {
+        ::operator delete(p);
+        return;
+    }
+    imageRecordPool().Give(p);
+}
 
 TImageRecord::TImageRecord()
 {

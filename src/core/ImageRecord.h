@@ -14,6 +14,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -70,6 +71,10 @@ public:
     // Copies go through CopyImageRecord.
     TImageRecord(const TImageRecord&) = delete;
     TImageRecord& operator=(const TImageRecord&) = delete;
+    // Records come from shared blocks: a large project's records are one allocation per block,
+    // not one per image.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     QString ImageFile;    // full path
     QString ImageFolder;  // folder of ImageFile, without a trailing separator

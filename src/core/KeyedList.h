@@ -53,7 +53,7 @@ public:
     {
         if (!indexValid_)
             rebuildIndex();
-        const auto it = first_.constFind(key.toCaseFolded());
+        const auto it = first_.constFind(foldedKey(key));
         return it == first_.constEnd() ? -1 : it.value();
     }
     // Record of the first matching entry, or nullptr.
@@ -77,7 +77,7 @@ public:
         entries_.push_back(Entry{key, std::move(object)});
         const int index = Count() - 1;
         if (indexValid_) {
-            const QString folded = key.toCaseFolded();
+            const QString folded = foldedKey(key);
             if (!first_.contains(folded))
                 first_.insert(folded, index);
         }
@@ -134,7 +134,7 @@ private:
         first_.clear();
         first_.reserve(Count());
         for (int i = 0; i < Count(); ++i) {
-            const QString folded = entries_[static_cast<size_t>(i)].key.toCaseFolded();
+            const QString folded = foldedKey(entries_[static_cast<size_t>(i)].key);
             if (!first_.contains(folded))
                 first_.insert(folded, i);
         }
@@ -142,6 +142,15 @@ private:
     }
 
     std::vector<Entry> entries_;
+    // Keys without letters (image numbers) fold to themselves: no case tables for them.
+    static QString foldedKey(const QString& key)
+    {
+        for (QChar c : key)
+            if (c.unicode() > 0x7F || (c.unicode() >= 'A' && c.unicode() <= 'Z') || (c.unicode() >= 'a' && c.unicode() <= 'z'))
+                return key.toCaseFolded();
+        return key;
+    }
+
     mutable QHash<QString, int> first_;  // case-folded key -> index of its first entry
     mutable bool indexValid_ = true;
 };

@@ -351,12 +351,13 @@ void TAlgorithmKeys::build()
 
 }  // namespace
 
-bool ReadAlgorithmParameter(TParameterReader& reader, const QString& trimmedLine, const QString& baseFolder)
+bool ReadAlgorithmParameter(TParameterReader& reader, const QString& upperKey, const QString& value,
+                            const QString& baseFolder)
 {
     static const TAlgorithmKeys keys;
-    const Handler* handler = keys.find(KeyOfLine(trimmedLine));
+    const Handler* handler = keys.find(upperKey);
     if (!handler)
         return false;
-    (*handler)(ValueOfLine(trimmedLine), reader, baseFolder);
+    (*handler)(value, reader, baseFolder);
     return true;
 }

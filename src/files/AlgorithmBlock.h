@@ -43,5 +43,7 @@ void InstallTemplateHost(TTemplateHost* host);
 void WriteAlgorithmParameters(TTextFile& file, bool namesOnly, const QHash<QString, QString>* archiveNames = nullptr);
 
 // Applies the line when its key is the block's (true). File names of "TM_Templates" and "TM_Weights"
-// that are relative are looked up in baseFolder first, then in the current folder.
-bool ReadAlgorithmParameter(TParameterReader& reader, const QString& trimmedLine, const QString& baseFolder);
+// that are relative are looked up in baseFolder first, then in the current folder. The line comes
+// as its key in capitals (KeyOfLine) and its value (ValueOfLine).
+bool ReadAlgorithmParameter(TParameterReader& reader, const QString& upperKey, const QString& value,
+                            const QString& baseFolder);

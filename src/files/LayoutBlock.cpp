@@ -868,12 +868,12 @@ void TLayoutKeys::build()
 
 }  // namespace
 
-bool ReadLayoutParameter(TParameterReader& reader, const QString& trimmedLine)
+bool ReadLayoutParameter(TParameterReader& reader, const QString& upperKey, const QString& value)
 {
     static const TLayoutKeys keys;
-    const Handler* handler = keys.find(KeyOfLine(trimmedLine));
+    const Handler* handler = keys.find(upperKey);
     if (!handler)
         return false;
-    (*handler)(ValueOfLine(trimmedLine), reader);
+    (*handler)(value, reader);
     return true;
 }

@@ -69,7 +69,8 @@ void WriteLayoutParameters(TTextFile& file);
 
 // Applies the line when its key is the layout block's: a layout key, an older key or the start of
 // a style group (which reads its member lines from the reader). True when the key was the block's.
-bool ReadLayoutParameter(TParameterReader& reader, const QString& trimmedLine);
+// The line comes as its key in capitals (KeyOfLine) and its value (ValueOfLine).
+bool ReadLayoutParameter(TParameterReader& reader, const QString& upperKey, const QString& value);
 
 // The column-separator setting as written (blanks as "<SPACE>" so that trimming keeps them) and
 // as read back (also "<TAB>" to a tab), at most 10 characters.

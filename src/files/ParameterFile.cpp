@@ -401,13 +401,13 @@ void TFunctionKeys::build()
 
 }  // namespace
 
-bool ReadFunctionParameter(TParameterReader& reader, const QString& trimmedLine, int& adjustment)
+bool ReadFunctionParameter(TParameterReader& reader, const QString& upperKey, const QString& value, int& adjustment)
 {
     static const TFunctionKeys keys;
-    const TFunctionKeys::Handler* handler = keys.find(KeyOfLine(trimmedLine));
+    const TFunctionKeys::Handler* handler = keys.find(upperKey);
     if (!handler)
         return false;
-    (*handler)(ValueOfLine(trimmedLine), reader, adjustment);
+    (*handler)(value, reader, adjustment);
     return true;
 }
 
@@ -510,11 +510,12 @@ static void readParameterFile(const QString& fileName, int& status)
             buttons.Buttons.back().MenuPath = path;
             continue;
         }
-        if (ReadLayoutParameter(reader, line))
+        // The key is taken from the line once for all three blocks.
+        if (ReadLayoutParameter(reader, key, value))
             continue;
-        if (ReadFunctionParameter(reader, line, adjustment))
+        if (ReadFunctionParameter(reader, key, value, adjustment))
             continue;
-        ReadAlgorithmParameter(reader, line, baseFolder);
+        ReadAlgorithmParameter(reader, key, value, baseFolder);
     }
     f.Close();
     if (const TExercise* buttons = UserButtons())

@@ -91,8 +91,9 @@ private:
 void WriteFunctionParameters(TTextFile& file);
 // Applies the line when its key is one of the block's (true; the line is then used up even when its
 // value was not taken). adjustment is the set chosen by the last valid "AdjustmentPar" line of the
-// file (-1 before the first: the Adjust keys are then ignored).
-bool ReadFunctionParameter(TParameterReader& reader, const QString& trimmedLine, int& adjustment);
+// file (-1 before the first: the Adjust keys are then ignored). The line comes as its key in
+// capitals (KeyOfLine) and its value (ValueOfLine).
+bool ReadFunctionParameter(TParameterReader& reader, const QString& upperKey, const QString& value, int& adjustment);
 
 // ---- The parameter file --------------------------------------------------------------------------
 

@@ -754,16 +754,22 @@ void TProjectReader::run(TTextFile& file)
     QString raw;
     while (reader.ReadRawLine(raw)) {
         const QString line = raw.trimmed();
-        if (line.contains(QLatin1String("## TEVO"), Qt::CaseInsensitive))
+        // The character test first: the case-blind search on every line cost more than the rest of it.
+        if (line.contains(QLatin1Char('#')) && line.contains(QLatin1String("## TEVO"), Qt::CaseInsensitive))
             project_.WriteProtected = true;
-        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#'))) {
-            if (line.compare(QLatin1String("EXIT"), Qt::CaseInsensitive) == 0)
-                break;
-            if (firstGroup(reader, line))
+        // Most lines of a large project are image block keys, which neither group below knows: they
+        // go to the image reader straight away.
+        const bool imageKey = IsImageBlockUpperKey(KeyOfLine(line));
+        if (!imageKey) {
+            if (!line.isEmpty() && !line.startsWith(QLatin1Char('#'))) {
+                if (line.compare(QLatin1String("EXIT"), Qt::CaseInsensitive) == 0)
+                    break;
+                if (firstGroup(reader, line))
+                    continue;
+            }
+            if (secondGroup(reader, line))
                 continue;
         }
-        if (secondGroup(reader, line))
-            continue;
         ReadImageKeyword(reader, line, 0, status_, image_, import_, 0, folder_, &listings_);
     }
     const int closeStatus = file.Close();

@@ -426,7 +426,12 @@ TImageRecord* startImage(int number)
 
 bool IsImageBlockKey(const QString& line)
 {
-    return keyTable().contains(KeyOfLine(line.trimmed()));
+    return IsImageBlockUpperKey(KeyOfLine(line.trimmed()));
+}
+
+bool IsImageBlockUpperKey(const QString& upperKey)
+{
+    return keyTable().contains(upperKey);
 }
 
 bool ReadImageKeyword(TParameterReader& reader, const QString& line, int filter, int& status, TImageRecord*& image,
@@ -438,23 +443,31 @@ bool ReadImageKeyword(TParameterReader& reader, const QString& line, int filter,
     if (found == keyTable().constEnd())
         return true;
     const QString value = ValueOfLine(trimmed);
+    const Key k = found.value();
+    // The value is read as a number only for keys that hold one: most lines of a block are text or
+    // counts, and reading every value both ways cost more than the rest of the line.
     int iv = 0;
     double dv = 0.0;
-    const bool isInt = ParameterInt(value, iv);
-    const bool isReal = ParameterReal(value, dv);
-    const Key k = found.value();
+    int intState = -1;  // -1 not read yet
+    auto isInt = [&] {
+        if (intState < 0)
+            intState = ParameterInt(value, iv) ? 1 : 0;
+        return intState == 1;
+    };
 
     // A key that holds a number whose value does not read is refused: status 1004, field untouched.
     auto unreadable = [&] { status = ImageBlockFieldUnreadable; };
     auto intOk = [&] {
-        if (!isInt)
+        const bool ok = isInt();
+        if (!ok)
             unreadable();
-        return isInt;
+        return ok;
     };
     auto realOk = [&] {
-        if (!isReal)
+        const bool ok = ParameterReal(value, dv);
+        if (!ok)
             unreadable();
-        return isReal;
+        return ok;
     };
 
     if (k == Key::ImageNumber) {
@@ -478,7 +491,7 @@ bool ReadImageKeyword(TParameterReader& reader, const QString& line, int filter,
     // A count line: false (status 1004, value lines left) when the count is no number or outside
     // 0..limit.
     auto countInRange = [&](int limit) {
-        if (isInt && iv >= 0 && iv <= limit)
+        if (isInt() && iv >= 0 && iv <= limit)
             return true;
         unreadable();
         return false;

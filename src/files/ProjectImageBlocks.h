@@ -45,3 +45,5 @@ bool ReadImageKeyword(TParameterReader& reader, const QString& line, int filter,
 
 // The line's key is one of the image block's.
 bool IsImageBlockKey(const QString& line);
+// The same for a key already taken from its line in capitals (KeyOfLine).
+bool IsImageBlockUpperKey(const QString& upperKey);

@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QRect>
 
+#include <set>
+
 namespace {
 
 // Counts live image records to see what the list frees.
@@ -76,6 +78,46 @@ protected:
 };
 
 }  // namespace
+
+// ---- Records --------------------------------------------------------------------------------------
+
+// Records share large blocks: many records, freed out of order and made again across several
+// blocks, must never share memory or lose what they hold.
+TEST(ImageRecordBlocks, RecordsFreedAndMadeAgainKeepTheirOwnValues)
+{
+    std::vector<std::unique_ptr<TImageRecord>> records;
+    auto make = [](int number) {
+        auto image = std::make_unique<TImageRecord>();
+        image->ImageNumber = number;
+        image->ImageFile = QStringLiteral("photo%1.jpg").arg(number);
+        image->Orientation.Exterior.X0 = number;
+        return image;
+    };
+    for (int i = 0; i < 5000; ++i)
+        records.push_back(make(i));
+    for (size_t i = 0; i < records.size(); i += 3)
+        records[i].reset();
+    for (size_t i = 0; i < records.size(); i += 3)
+        records[i] = make(int(i) + 100000);
+    records.resize(2500);
+    for (int i = 0; i < 3000; ++i)
+        records.push_back(make(i + 200000));
+
+    std::set<const TImageRecord*> addresses;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const TImageRecord& image = *records[i];
+        const int expected = i >= 2500 ? int(i) - 2500 + 200000 : (i % 3 == 0 ? int(i) + 100000 : int(i));
+        ASSERT_EQ(image.ImageNumber, expected) << i;
+        ASSERT_EQ(image.ImageFile, QStringLiteral("photo%1.jpg").arg(expected)) << i;
+        ASSERT_EQ(image.Orientation.Exterior.X0, expected) << i;
+        ASSERT_TRUE(addresses.insert(&image).second) << i;
+    }
+    // Every record gone, then a new one: the blocks went with the last record and come back.
+    records.clear();
+    const auto again = make(7);
+    EXPECT_EQ(again->ImageNumber, 7);
+    EXPECT_EQ(again->ImageFile, QStringLiteral("photo7.jpg"));
+}
 
 // ---- Loading pictures -------------------------------------------------------------------------
 
