@@ -176,10 +176,11 @@ bool enabledIn(const TMenuStates& states, const char* item)
 QStringList mainMenuRuleItems()
 {
     QStringList items;
+    const auto states = ComputeMenuStates({});  // Find points into it: it must outlive the loop
     for (const TCaptionEntry& entry : CaptionTable()) {
         if (entry.Kind != CaptionKind::Menu && entry.Kind != CaptionKind::Item)
             continue;
-        const TItemState* state = ComputeMenuStates({}).Find(QLatin1String(entry.Name));
+        const TItemState* state = states.Find(QLatin1String(entry.Name));
         if (state && state->Enabled != Tri::Keep)
             items << QLatin1String(entry.Name);
     }
