@@ -73,18 +73,12 @@ TFramePoints::TFramePoints(TMainServices& host, QWidget* parent) : TFrame(host, 
     setWindowTitle(QStringLiteral("Coordinates"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* title = new QHBoxLayout;
-    Panel2 = new QLabel(this);
-    spCloseFrame = new QToolButton(this);
-    spCloseFrame->setText(QStringLiteral("x"));
+    const TTitleRow title = AddTitleRow(*layout, QStringLiteral("Fenster_Punktkoordinaten"));
+    Panel2 = title.Panel;
+    spFrameHelp = title.Help;
+    spCloseFrame = title.Close;
     spCloseFrame->setAutoRaise(true);
-    spFrameHelp = new QToolButton(this);
-    spFrameHelp->setText(QStringLiteral("?"));
     spFrameHelp->setAutoRaise(true);
-    title->addWidget(Panel2, 1);
-    title->addWidget(spFrameHelp);
-    title->addWidget(spCloseFrame);
-    layout->addLayout(title);
 
     auto* body = new QHBoxLayout;
     ListView1 = new QTableView(this);
@@ -147,14 +141,11 @@ TFramePoints::TFramePoints(TMainServices& host, QWidget* parent) : TFrame(host, 
     connect(CheckBox1, &QCheckBox::clicked, this, [this] { FillTable(TableKind); });
     connect(CheckBox2, &QCheckBox::clicked, this, [this] { FillTable(TableKind); });
     connect(spCloseFrame, &QToolButton::clicked, this, &TFramePoints::spCloseFrameClick);
-    connect(spFrameHelp, &QToolButton::clicked, this, &TFramePoints::spFrameHelpClick);
 }
 
 void TFramePoints::InitFrame()
 {
     Panel2->setText(QStringLiteral("Coordinates"));
-    spCloseFrame->setToolTip(QStringLiteral("Close"));
-    spFrameHelp->setToolTip(QStringLiteral("Help"));
     CheckBox1->setText(QStringLiteral("All elements"));
     CheckBox2->setText(QStringLiteral("Color map"));
     ComboBox1->clear();
@@ -446,7 +437,3 @@ void TFramePoints::spCloseFrameClick()
     Host().RefreshViews();
 }
 
-void TFramePoints::spFrameHelpClick()
-{
-    Host().OpenManualAt(ApplicationSettings.ManualFile, QStringLiteral("Fenster_Punktkoordinaten"));
-}

@@ -43,7 +43,6 @@ public:
     void TabelleKopieren1Click();
     void ColumnClick(int column);
     void spCloseFrameClick();
-    void spFrameHelpClick();
 
     int TableKind = 0;
 

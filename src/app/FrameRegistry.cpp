@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "MainServices.h"
+#include "Settings.h"
 
 TMainServices::~TMainServices() = default;
 TImageWindowProvider::~TImageWindowProvider() = default;
@@ -14,12 +15,16 @@ TImageWindowProvider::~TImageWindowProvider() = default;
 TFrame::TFrame(TMainServices& host, QWidget* parent) : QWidget(parent), host_(host) {}
 TFrame::~TFrame() = default;
 
-TFrame::TTitleRow TFrame::AddTitleRow(QBoxLayout& layout)
+TFrame::TTitleRow TFrame::AddTitleRow(QBoxLayout& layout, const QString& helpKeyword)
 {
     auto* row = new QHBoxLayout;
     TTitleRow title{new QLabel(this), new QToolButton(this), new QToolButton(this)};
     title.Help->setText(QStringLiteral("?"));
+    title.Help->setToolTip(QStringLiteral("Help"));
     title.Close->setText(QStringLiteral("x"));
+    title.Close->setToolTip(QStringLiteral("Close"));
+    connect(title.Help, &QToolButton::clicked, this,
+            [this, helpKeyword] { Host().OpenManualAt(ApplicationSettings.ManualFile, helpKeyword); });
     row->addWidget(title.Panel, 1);
     row->addWidget(title.Help);
     row->addWidget(title.Close);

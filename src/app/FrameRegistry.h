@@ -42,13 +42,14 @@ public:
 protected:
     TMainServices& Host() const { return host_; }
 
-    // The frame's own title row: caption panel, "?" and "x", added to the layout.
+    // The frame's own title row: caption panel, "?" (opening the manual at the keyword) and "x", added
+    // to the layout; the caller connects "x".
     struct TTitleRow {
         QLabel* Panel;
         QToolButton* Help;
         QToolButton* Close;
     };
-    TTitleRow AddTitleRow(QBoxLayout& layout);
+    TTitleRow AddTitleRow(QBoxLayout& layout, const QString& helpKeyword);
 
 private:
     TMainServices& host_;

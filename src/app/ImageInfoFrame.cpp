@@ -102,7 +102,7 @@ TFrameImageInfo::TFrameImageInfo(TMainServices& host, QWidget* parent) : TFrame(
     setWindowTitle(QStringLiteral("Image properties"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    const TTitleRow title = AddTitleRow(*outer);
+    const TTitleRow title = AddTitleRow(*outer, QStringLiteral("Fenster_Bildeigenschaften"));
     Panel2 = title.Panel;
     spFrameHelp = title.Help;
     spCloseFrame = title.Close;
@@ -216,15 +216,11 @@ TFrameImageInfo::TFrameImageInfo(TMainServices& host, QWidget* parent) : TFrame(
     connect(Panel4, &QToolButton::clicked, this, &TFrameImageInfo::Panel4Click);
     connect(spCloseFrame, &QToolButton::clicked, this, &TFrameImageInfo::spCloseFrameClick);
     connect(close, &QPushButton::clicked, this, &TFrameImageInfo::spCloseFrameClick);
-    connect(spFrameHelp, &QToolButton::clicked, this,
-            [this] { Host().OpenManualAt(ApplicationSettings.ManualFile, QStringLiteral("Fenster_Bildeigenschaften")); });
 }
 
 void TFrameImageInfo::InitFrame()
 {
     Panel2->setText(QStringLiteral("Image properties"));
-    spCloseFrame->setToolTip(QStringLiteral("Close"));
-    spFrameHelp->setToolTip(QStringLiteral("Help"));
     Button1->setToolTip(QStringLiteral("Properties"));
     // The image properties command is the main window's; its services do not run menu commands yet.
     Button1->hide();

@@ -51,7 +51,7 @@ TFrameObjectInfo::TFrameObjectInfo(TMainServices& host, QWidget* parent) : TFram
     setWindowTitle(QStringLiteral("Object properties"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    const TTitleRow title = AddTitleRow(*outer);
+    const TTitleRow title = AddTitleRow(*outer, QStringLiteral("Fenster_Objekteigenschaften"));
     Panel2 = title.Panel;
     spFrameHelp = title.Help;
     spCloseFrame = title.Close;
@@ -142,16 +142,12 @@ TFrameObjectInfo::TFrameObjectInfo(TMainServices& host, QWidget* parent) : TFram
     connect(BitBtn1, &QPushButton::clicked, this, &TFrameObjectInfo::BitBtn1Click);
     connect(spCloseFrame, &QToolButton::clicked, this, &TFrameObjectInfo::spCloseFrameClick);
     connect(close, &QPushButton::clicked, this, &TFrameObjectInfo::spCloseFrameClick);
-    connect(spFrameHelp, &QToolButton::clicked, this,
-            [this] { Host().OpenManualAt(ApplicationSettings.ManualFile, QStringLiteral("Fenster_Objekteigenschaften")); });
 }
 
 void TFrameObjectInfo::InitFrame()
 {
     StoreEnabled = false;
     Panel2->setText(QStringLiteral("Object properties"));
-    spCloseFrame->setToolTip(QStringLiteral("Close"));
-    spFrameHelp->setToolTip(QStringLiteral("Help"));
     Button1->setToolTip(QStringLiteral("Properties"));
     Button1->setVisible(FindDialogFactory(QStringLiteral("TObjectPropertiesForm")) != nullptr);
     BitBtn1->setText(QStringLiteral("Accept"));

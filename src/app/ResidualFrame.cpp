@@ -31,7 +31,7 @@ TFrameResiduals::TFrameResiduals(TMainServices& host, QWidget* parent) : TFrame(
     setWindowTitle(QStringLiteral("Residuals"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    const TTitleRow title = AddTitleRow(*outer);
+    const TTitleRow title = AddTitleRow(*outer, QStringLiteral("Fenster_Residuen"));
     Panel2 = title.Panel;
     spFrameHelp = title.Help;
     spCloseFrame = title.Close;
@@ -76,15 +76,11 @@ TFrameResiduals::TFrameResiduals(TMainServices& host, QWidget* parent) : TFrame(
         Host().ShowFrame(this, false);
         Host().RefreshViews();
     });
-    connect(spFrameHelp, &QToolButton::clicked, this,
-            [this] { Host().OpenManualAt(ApplicationSettings.ManualFile, QStringLiteral("Fenster_Residuen")); });
 }
 
 void TFrameResiduals::InitFrame()
 {
     Panel2->setText(QStringLiteral("Residuals"));
-    spCloseFrame->setToolTip(QStringLiteral("Close"));
-    spFrameHelp->setToolTip(QStringLiteral("Help"));
     CheckBox1->setText(QStringLiteral("Display"));
     ComboBox1->clear();
     ComboBox1->addItems({QStringLiteral("Image residuals"), QStringLiteral("Object residuals"),
