@@ -14,6 +14,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -227,19 +228,27 @@ template <class F> TColorPanel* TOptionsForm1::addColor(QFormLayout* form, const
     return panel;
 }
 
-QLineEdit* TOptionsForm1::addChain(QFormLayout* form, const QString& label, const char* name)
+QLineEdit* TOptionsForm1::addChain(QFormLayout* form, const QString& label, const char* name, QWidget* trailing)
 {
     const int index = ChainIndex(name);
     Q_ASSERT(index >= 0);
     auto* edit = new QLineEdit;
     edit->setObjectName(QString::fromLatin1(name));
     chainEdits_[index] = edit;
+    QWidget* field = edit;
+    if (trailing) {
+        field = new QWidget;
+        auto* row = new QHBoxLayout(field);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(edit, 1);
+        row->addWidget(trailing);
+    }
     if (OptionsValidationChain()[index].Optional) {
         auto* box = new QCheckBox(label);
         chainBoxes_[index] = box;
-        form->addRow(box, edit);
+        form->addRow(box, field);
     } else if (form) {
-        form->addRow(label, edit);
+        form->addRow(label, field);
     }
     return edit;
 }
@@ -998,16 +1007,27 @@ void TOptionsForm1::buildDisplayPage()
         if (copies_.Layout.FontSize > 0)
             f.setPointSize(copies_.Layout.FontSize);
         fontSample_->setFont(f);
+        QPalette palette = fontSample_->palette();
+        palette.setColor(QPalette::ButtonText, ToQColor(copies_.Layout.FontColor));
+        fontSample_->setPalette(palette);
     });
+    // Qt's font dialog has no colour, so the text colour is asked right after it.
     connect(fontSample_, &QPushButton::clicked, this, [this] {
         QFont preset = copies_.Layout.Font;
         if (copies_.Layout.FontSize > 0)
             preset.setPointSize(copies_.Layout.FontSize);
         QFontDialog dialog(preset, this);
+        dialog.setObjectName(QStringLiteral("FontDialog"));
         if (RunModal(dialog) != QDialog::Accepted)
             return;
         copies_.Layout.Font = dialog.selectedFont();
         copies_.Layout.FontSize = dialog.selectedFont().pointSize();
+        QColorDialog colours(ToQColor(copies_.Layout.FontColor), this);
+        colours.setObjectName(QStringLiteral("FontColorDialog"));
+        colours.setWindowTitle(QStringLiteral("Text colour"));
+        colours.setOption(QColorDialog::DontUseNativeDialog);
+        if (RunModal(colours) == QDialog::Accepted)
+            copies_.Layout.FontColor = FromQColor(colours.selectedColor());
         ShowOptions();
     });
 }
@@ -1738,10 +1758,23 @@ void TOptionsForm1::buildSimulationPage()
     QFormLayout* monte = group(page, QStringLiteral("Monte-Carlo simulation"));
     addCheck(monte, QStringLiteral("Normal distribution"), FIELD(Function.GaussianNoise));
     addChain(monte, QStringLiteral("Max. Sigma"), "MaxSigma");
-    auto rows = [&](const QString& title, std::initializer_list<std::pair<const char*, const char*>> entries) {
+    // Orientation and camera noise is followed by the name of the unit it is read in.
+    auto rows = [&](const QString& title, std::initializer_list<std::pair<const char*, const char*>> entries,
+                    bool unitNames = false) {
         QFormLayout* form = group(page, title);
-        for (const auto& [label, name] : entries)
-            addChain(form, QString::fromUtf8(label), name);
+        for (const auto& [label, name] : entries) {
+            const TChainEntry& entry = OptionsValidationChain()[ChainIndex(name)];
+            QLabel* unit = nullptr;
+            if (unitNames && ChainUnitOf(entry, copies_).Family != NumberFamily) {
+                unit = new QLabel;
+                unit->setObjectName(QString::fromLatin1(name) + QStringLiteral("Unit"));
+                shows_.push_back([this, unit, &entry] {
+                    const TChainUnit u = ChainUnitOf(entry, copies_);
+                    unit->setText(UnitName(u.Family, u.Unit));
+                });
+            }
+            addChain(form, QString::fromUtf8(label), name, unit);
+        }
     };
     rows(QStringLiteral("Object coordinates"), {{"sX", "SigmaX"}, {"sY", "SigmaY"}, {"sZ", "SigmaZ"}});
     rows(QStringLiteral("Image coordinates"), {{"sx'", "Sigmax"}, {"sy'", "Sigmay"}});
@@ -1750,7 +1783,8 @@ void TOptionsForm1::buildSimulationPage()
                                                   {"Z0", "NoiseZ0"},
                                                   {"w", "NoiseOmega"},
                                                   {"j", "NoisePhi"},
-                                                  {"k", "NoiseKappa"}});
+                                                  {"k", "NoiseKappa"}},
+         true);
     rows(QStringLiteral("Camera parameters"), {{"c", "NoisePrincDist"},
                                                {"x'o", "NoisePrincPtX"},
                                                {"y'o", "NoisePrincPtY"},
@@ -1760,7 +1794,8 @@ void TOptionsForm1::buildSimulationPage()
                                                {"B1", "NoiseB1"},
                                                {"B2", "NoiseB2"},
                                                {"C1", "NoiseC1"},
-                                               {"C2", "NoiseC2"}});
+                                               {"C2", "NoiseC2"}},
+         true);
 }
 
 void TOptionsForm1::build3DGraphicsPage()

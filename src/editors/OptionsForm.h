@@ -74,7 +74,7 @@ private:
     template <class F> QSpinBox* addSpin(QFormLayout* form, const QString& label, int min, int max, F field, int step = 1);
     template <class F> QComboBox* addCombo(QFormLayout* form, const QString& label, const QStringList& items, F field);
     template <class F> TColorPanel* addColor(QFormLayout* form, const QString& label, F field);
-    QLineEdit* addChain(QFormLayout* form, const QString& label, const char* name);
+    QLineEdit* addChain(QFormLayout* form, const QString& label, const char* name, QWidget* trailing = nullptr);
     QLineEdit* chainEdit(const char* name) const;
 
     void buildProgramPage();

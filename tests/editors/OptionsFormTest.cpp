@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QFile>
+#include <QFontDialog>
+#include <QLabel>
 #include <QFileInfo>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -237,12 +239,45 @@ TEST_F(OptionsFormTest, UnitChoiceShowsValuesInTheNewUnitAtOnce)
     form.Tag = PageDisplay;
     Run(form, [](TOptionsForm1& f) {
         EXPECT_DOUBLE_EQ(f.ChainEdit("CatchRadiusObject")->text().toDouble(), 100.0);
+        QLabel* noiseUnit = child<QLabel>(f, QStringLiteral("NoiseX0Unit"));
+        EXPECT_EQ(noiseUnit->text(), QStringLiteral("mm"));
         auto* unit = f.findChild<QComboBox*>(QStringLiteral("Object coordinatesUnit"));
         unit->setCurrentIndex(2);
         emit unit->activated(2);
         EXPECT_DOUBLE_EQ(f.ChainEdit("CatchRadiusObject")->text().toDouble(), 0.1);
+        // The simulation page's noise follows the unit too, and says which.
+        EXPECT_EQ(noiseUnit->text(), QStringLiteral("m"));
+        EXPECT_EQ(f.findChild<QLabel*>(QStringLiteral("NoiseA1Unit")), nullptr);
         f.BitBtn2Click();
     });
+}
+
+TEST_F(OptionsFormTest, TextSampleTakesFontAndColourAndOkStoresThem)
+{
+    LayoutSettings.FontColor = 0;
+    TOptionsForm1 form(services);
+    form.Tag = PageDisplay;
+    QFont chosen(QStringLiteral("Sans"), 17);
+    Run(form, [&](TOptionsForm1& f) {
+        answers
+            .Then([&](QDialog& d) {
+                auto& fonts = dynamic_cast<QFontDialog&>(d);
+                fonts.setCurrentFont(chosen);
+                fonts.accept();
+            })
+            .Then([](QDialog& d) {
+                auto& colours = dynamic_cast<QColorDialog&>(d);
+                colours.setCurrentColor(Qt::red);
+                colours.accept();
+            });
+        QPushButton* sample = button(f, "FontSample");
+        sample->click();
+        EXPECT_EQ(sample->font().pointSize(), 17);
+        EXPECT_EQ(sample->palette().color(QPalette::ButtonText), QColor(Qt::red));
+        f.OkButtonClick();
+    });
+    EXPECT_EQ(LayoutSettings.FontSize, 17);
+    EXPECT_EQ(LayoutSettings.FontColor, FromQColor(QColor(Qt::red)));
 }
 
 TEST_F(OptionsFormTest, OkKeepsTheOutputFreeFormatsAndShowingKeepsTheUserButtons)
