@@ -132,6 +132,7 @@ void InitLayoutParameters(LayoutParameters& p)
     setLine(p.EpipolarLine, 0xFFFF00, 1, 0);
     p.EpipolarLine.Show = 0;
     p.EpipolarSnap = 0;
+    p.KeepEpipolarLines = 0;
     setLine(p.TriangulationLine, 0xC0DCC0, 1, 0);
     p.TriangulationLine.Show = 0;
     setLine(p.ImageSystemLine, 0xF0CAA6, 1, 0);
@@ -282,6 +283,8 @@ void InitLayoutParameters(LayoutParameters& p)
     p.ShowOpticalAxis = 0;
     p.ShowPoints = 1;
     p.ShowPointClouds = 0;
+    p.ShowTriangles = 0;
+    p.ColoredPointCloud = 0;
     p.ShowPolygons = 0;
     p.ShowImageRays = 0;
     p.ShowImagePoints = 0;

@@ -107,6 +107,7 @@ struct LayoutParameters {
     LineStyleRecord ObjectLine;
     LineStyleRecord EpipolarLine;
     std::uint8_t EpipolarSnap = 0;     // no key; the object measuring frame snaps to epipolar lines
+    std::uint8_t KeepEpipolarLines = 0;  // no key; "Don't erase": epipolar lines stay until cleared
     LineStyleRecord TriangulationLine;
     LineStyleRecord ImageSystemLine;
     LineStyleRecord XYZSystemLine;
@@ -224,6 +225,8 @@ struct LayoutParameters {
     std::uint8_t ShowOpticalAxis = 0;
     std::uint8_t ShowPoints = 0;
     std::uint8_t ShowPointClouds = 0;  // no key
+    std::uint8_t ShowTriangles = 0;    // no key
+    std::uint8_t ColoredPointCloud = 0;  // no key; clouds in their own RGB colours
     std::uint8_t ShowPolygons = 0;
     std::uint8_t ShowImageRays = 0;
     std::uint8_t ShowImagePoints = 0;

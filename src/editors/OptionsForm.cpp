@@ -878,6 +878,10 @@ void TOptionsForm1::buildGraphicsPage()
     lineRow(QStringLiteral("Triangles"), FIELD(Layout.TriangulationLine), false);
     ++row;
     lineRow(QStringLiteral("Epipolar lines"), FIELD(Layout.EpipolarLine), false);
+    QCheckBox* keepEpipolar = extraCheck(QStringLiteral("Don't erase"));
+    keepEpipolar->setObjectName(QStringLiteral("KeepEpipolarLines"));
+    shows_.push_back([this, keepEpipolar] { keepEpipolar->setChecked(copies_.Layout.KeepEpipolarLines != 0); });
+    stores_.push_back([this, keepEpipolar] { copies_.Layout.KeepEpipolarLines = keepEpipolar->isChecked(); });
     ++row;
     lineRow(QStringLiteral("Image coordinate system"), FIELD(Layout.ImageSystemLine), false);
     QCheckBox* circle = extraCheck(QStringLiteral("Imaging circle"));
@@ -1824,6 +1828,9 @@ void TOptionsForm1::build3DGraphicsPage()
     shows_.push_back([this, panel = polygons.second] { panel->SetColor(copies_.Layout.ObjectLine.Color); });
     checkColor(objects, QStringLiteral("Point cloud/DTM"), FIELD(Layout.ShowPointClouds),
                Colour(FIELD(Layout.PointCloud.Point.Color)));
+    addCheck(objects, QStringLiteral("RGB"), FIELD(Layout.ColoredPointCloud))->setObjectName(QStringLiteral("3D RGB"));
+    addCheck(objects, QStringLiteral("Triangles"), FIELD(Layout.ShowTriangles))
+        ->setObjectName(QStringLiteral("3D Triangles"));
     addChain(objects, QStringLiteral("Size"), "PointSize3D");
     addChain(objects, QStringLiteral("Transparency"), "Transparency3D");
     addCombo(objects, QStringLiteral("Shape"), {QStringLiteral("Sphere"), QStringLiteral("Point")},

@@ -230,6 +230,32 @@ TEST_F(OptionsFormTest, SaveThenAbortOrCloseKeepsTheFileAndRestoresTheLayout)
     }
 }
 
+// "Don't erase", "RGB" and "Triangles" live for the session only: OK stores them, the settings
+// file never carries them.
+TEST_F(OptionsFormTest, SessionOnlySwitchesAreStoredButNeverSaved)
+{
+    TOptionsForm1 form(services);
+    form.Tag = PageGraphics;
+    Run(form, [&](TOptionsForm1& f) {
+        for (const char* name : {"KeepEpipolarLines", "3D RGB", "3D Triangles"})
+            child<QCheckBox>(f, QString::fromLatin1(name))->setChecked(true);
+        answers.Press(mrYes);
+        f.BitBtn1Click();  // Save
+        f.OkButtonClick();
+    });
+    EXPECT_EQ(LayoutSettings.KeepEpipolarLines, 1);
+    EXPECT_EQ(LayoutSettings.ColoredPointCloud, 1);
+    EXPECT_EQ(LayoutSettings.ShowTriangles, 1);
+
+    ResetProgramState();
+    int status = -1;
+    ReadParameterFile(folder.file("Tevo.ini"), status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(LayoutSettings.KeepEpipolarLines, 0);
+    EXPECT_EQ(LayoutSettings.ColoredPointCloud, 0);
+    EXPECT_EQ(LayoutSettings.ShowTriangles, 0);
+}
+
 TEST_F(OptionsFormTest, UnitChoiceShowsValuesInTheNewUnitAtOnce)
 {
     LayoutSettings.CatchRadiusObject = 100.0;
