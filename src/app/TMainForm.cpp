@@ -1,5 +1,7 @@
 #include "TMainForm.h"
 
+#include "CoordinatesTableFrame.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -784,6 +786,18 @@ bool TMainForm::IsImageMeasurementFrameVisible() const
     const TFrame* frame = Frame(QStringLiteral("FrameImageMeas"));
     const QDockWidget* dock = frame ? DockOf(frame) : nullptr;
     return dock && !dock->isHidden();
+}
+
+void TMainForm::ImagePointsChanged(TImageRecord* /*record*/, int number)
+{
+    // The table is a snapshot: a measuring frame that changed points has it refilled and, for a
+    // stored point, the point's row selected.
+    auto* table = dynamic_cast<TFramePoints*>(Frame(QStringLiteral("FramePoints")));
+    if (!table || !table->isVisible())
+        return;
+    table->FillTable(0);
+    if (number > 0)
+        table->SelectPoint(number);
 }
 
 void TMainForm::MeasuringFrameClosed()

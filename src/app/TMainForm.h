@@ -336,6 +336,7 @@ public:
     void StartImageMeasurement() override;
     bool IsImageMeasurementFrameVisible() const override;
     void MeasuringFrameClosed() override;
+    void ImagePointsChanged(TImageRecord* record, int number) override;
     // The image windows' manager; nil when another provider stands in for it (tests).
     TImageWindowManager* ImageWindows() const;
     // The free area for image windows follows the window's layout.

@@ -35,6 +35,7 @@
 #include "ImagePoints.h"
 #include "ImageRecord.h"
 #include "InfoFrameRules.h"
+#include "ImageWindowHost.h"
 #include "InfoFrames.h"
 #include "MainServices.h"
 #include "MeasureWindows.h"
@@ -611,6 +612,22 @@ TEST(InfoFramesRoad, DemoTableFollowsContrastStoresAndImageInformationShowsTheSi
     ASSERT_FALSE(form.DockOf(points)->isHidden());
     EXPECT_EQ(points->Model->Count(), int(image->ImagePoints->Points.size()));
     EXPECT_EQ(points->Panel2->text(), PointTableTitle(ptImagePoints, points->Model->Count()));
+
+    // A measuring frame that stores a point has the table refilled with that point's row selected.
+    {
+        ImagePointRecord stored{};
+        stored.PointNumber = 999;
+        stored.X = 0.5;
+        stored.Y = -0.25;
+        AddPointXY(*image->ImagePoints, stored);
+        const int before = points->Model->Count();
+        ImageWindowHost().ImagePointsChanged(image, 999);
+        EXPECT_EQ(points->Model->Count(), before + 1);
+        EXPECT_EQ(selectedRows(*points), std::vector<int>{points->Model->RowOfNumber(999)});
+        DeletePointXY(*image->ImagePoints, 999);
+        ImageWindowHost().ImagePointsChanged(image, 0);
+        EXPECT_EQ(points->Model->Count(), before);
+    }
 
     // A row click centres the window on the point ("Current image").
     window->ZoomAtPoint(true, 4.0, 0, 0);
