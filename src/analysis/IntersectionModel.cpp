@@ -120,9 +120,15 @@ void TIntersectionModel::CollectPointNumbers()
 
 void TIntersectionModel::BuildPointImages()
 {
-    IntersectionPoints.assign(IntersectionPointNumbers.size(), PointImageRecord{});
-    for (size_t i = 0; i < IntersectionPointNumbers.size(); ++i)
-        IntersectionPoints[i].PointNumber = IntersectionPointNumbers[i];
+    // Records are rebuilt in place, so that their observation arrays keep their memory between builds.
+    IntersectionPoints.resize(IntersectionPointNumbers.size());
+    for (size_t i = 0; i < IntersectionPointNumbers.size(); ++i) {
+        PointImageRecord& record = IntersectionPoints[i];
+        record.PointNumber = IntersectionPointNumbers[i];
+        record.Use = true;
+        record.Observations.clear();
+        record.Observations.reserve(IntersectionImages.size());
+    }
     for (TImageRecord* image : IntersectionImages) {
         if (!image || !image->ImagePoints)
             continue;
@@ -195,8 +201,6 @@ IntersectionResult TIntersectionModel::Calculate(const QString& targetName, bool
         if (intersect(IntersectionPoints[i], work, point, parallax, interiors) != 0)
             continue;
         computed.push_back(point);
-        result.HasLast = true;
-        result.Last = point;
         result.LastParallax = parallax;
     }
     if (progress && !progress(100)) {
@@ -204,6 +208,9 @@ IntersectionResult TIntersectionModel::Calculate(const QString& targetName, bool
         return result;
     }
     result.Calculated = int(computed.size());
+    result.HasLast = !computed.empty();
+    if (result.HasLast)
+        result.Last = computed.back();
 
     if (!targetName.isEmpty()) {
         TBodyRecord* body = ProjectObjects.Find(targetName);
@@ -219,23 +226,56 @@ IntersectionResult TIntersectionModel::Calculate(const QString& targetName, bool
     result.Target = Target;
 
     if (save && Target) {
+        // Where each point goes, looked up before anything is appended. The list is written directly
+        // with one time stamp for the run: a stamp per point would cost more than its intersection.
         TCoordinateListXYZ& list = *Target->Points;
+        std::vector<int> existing(computed.size());
+        int found = 0;
+        for (size_t i = 0; i < computed.size(); ++i) {
+            existing[i] = list.Index.Find(list.Points, computed[i].PointNumber);
+            found += existing[i] >= 0 ? 1 : 0;
+        }
         const double stamp = nowStamp();
         bool all = false;
-        for (ObjectPointRecord point : computed) {
-            if (warning && !all && ObjectPointExists(list, point.PointNumber)) {
+        for (size_t i = 0; i < computed.size(); ++i) {
+            ObjectPointRecord& point = computed[i];
+            if (existing[i] >= 0 && warning && !all) {
                 const Answer answer = ask ? ask(point.PointNumber) : Answer::Yes;
-                if (answer == Answer::No)
+                if (answer == Answer::No) {
+                    existing[i] = -2;  // skipped
                     continue;
+                }
                 all = answer == Answer::All;
             }
             point.PointCode = 0;
             point.PointFlag = 0;
             point.TimeStamp = stamp;
-            list.Selected = AddOrReplacePointXYZ(list, point);
+            ++result.Stored;
+        }
+        if (list.Points.empty() && found == 0) {
+            // A new object takes the computed points as they are.
+            list.Points = std::move(computed);
+            list.Selected = int(list.Points.size()) - 1;
+        } else {
+            list.Points.reserve(list.Points.size() + computed.size() - size_t(found));
+            for (size_t i = 0; i < existing.size(); ++i) {
+                if (existing[i] == -2)
+                    continue;
+                if (existing[i] >= 0) {
+                    list.Points[size_t(existing[i])] = computed[i];
+                    list.Selected = existing[i];
+                } else {
+                    list.Points.push_back(computed[i]);
+                    list.Selected = int(list.Points.size()) - 1;
+                }
+            }
+        }
+        if (result.Stored > 0) {
+            list.InvalidatePointIndex();
+            list.Count = int(list.Points.size());
+            Target->BodyModified = stamp;
             if (CurrentProject)
                 CurrentProject->Modified = true;
-            ++result.Stored;
         }
     }
     if (Target)
