@@ -1,14 +1,18 @@
-// Forward intersection of 100,000 points, each seen in four images, with standard deviations; and the
-// relative orientation of a model from 10,000 point pairs (dependent and independent pairs, with and
-// without the outlier test). No protocols. Prints the time of one whole run of each; a run in which a
-// computation returns a non-zero status is reported as failed.
+// Forward intersection of 100,000 points, each seen in four images, with standard deviations: the bare
+// loop over ready measurement lists, and the intersection dialog's whole calculation (numbers and
+// observations gathered from the images' point lists, distortion correction, intersection, storing
+// into a new object). And the relative orientation of a model from 10,000 point pairs (dependent and
+// independent pairs, with and without the outlier test). No protocols. Prints the time of one whole
+// run of each; a run in which a computation returns a non-zero status is reported as failed.
 #include <benchmark/benchmark.h>
 
 #include "BenchStatus.h"
 
 #include "ImagePoints.h"
+#include "Bodies.h"
 #include "ImageRecord.h"
 #include "Intersection.h"
+#include "IntersectionModel.h"
 #include "Matrix33.h"
 #include "ObjectPoints.h"
 #include "ProgramState.h"
@@ -144,6 +148,47 @@ void BM_Intersection(benchmark::State& state)
     ResetProgramState();
 }
 BENCHMARK(BM_Intersection)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same points as the images' own measurements, intersected and stored as the intersection
+// dialog does it; each run stores into a new object.
+void BM_IntersectionStored(benchmark::State& state)
+{
+    const IntersectionData data = MakeIntersectionData();
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        ProjectImages.Object(i)->ImagePoints = std::make_unique<TCoordinateListXY>();
+    for (const TCoordinateListXY& list : data.Measurements)
+        for (const ImagePointRecord& m : list.Points)
+            AddPointXY(*GetImageRecord(ProjectImages, m.ImageNumber)->ImagePoints, m);
+    CurrentProject = std::make_unique<TProjectParameters>();
+    IntersectionResult result;
+    double worst = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ProjectObjects.Clear();
+        TIntersectionModel model;
+        model.Create();
+        model.Show();
+        state.ResumeTiming();
+        // Calculate gathers the observations from the images' point lists again itself.
+        result = model.Calculate(QStringLiteral("Intersected"), true, false, {}, [](int) { return true; });
+        state.PauseTiming();
+        worst = 0.0;
+        if (result.Target && result.Target->Points)
+            for (const ObjectPointRecord& p : result.Target->Points->Points) {
+                const ObjectPointRecord& t = data.Truth[size_t(p.PointNumber - 1)];
+                worst = std::max(worst, std::hypot(p.X - t.X, p.Y - t.Y, p.Z - t.Z));
+            }
+        state.ResumeTiming();
+    }
+    benchstatus::Check(state, result.Stored == PointCount ? 0 : 1,
+                       "intersection dialog calculation (" + std::to_string(result.Stored) + " of " +
+                           std::to_string(PointCount) + " points stored)");
+    state.counters["points"] = PointCount;
+    state.counters["stored"] = result.Stored;
+    state.counters["worst_error"] = worst;
+    ResetProgramState();
+}
+BENCHMARK(BM_IntersectionStored)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A stereo pair with base 1 (by, bz and both sets of angles small), 10,000 points, image noise
 // 0.002 and, with outliers, 20 gross errors.

@@ -36,4 +36,6 @@ public:
     virtual void UpdateImageTree() {}
     virtual void UpdateObjectTree() {}
     virtual void UpdateModelTree() {}
+    // Image windows back to their plain display (-1: all of them); nothing where there are none.
+    virtual void ResetImageWindows(int /*index*/) {}
 };

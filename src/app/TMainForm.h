@@ -119,6 +119,7 @@ public:
     void UpdateProjectTree() override;
     void UpdateCameraTree() override;
     void UpdateImageTree() override;
+    void ResetImageWindows(int index) override;
     void UpdateObjectTree() override;
     void UpdateModelTree() override;
     void UpdateImageStateIcons() override;

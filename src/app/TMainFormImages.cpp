@@ -350,3 +350,10 @@ void TMainForm::Bildgrafikkopieren1Click()
     if (TChildForm1* window = ActiveImageWindow)
         QGuiApplication::clipboard()->setPixmap(window->grab());
 }
+
+void TMainForm::ResetImageWindows(int index)
+{
+    if (TImageWindowManager* windows = ImageWindows())
+        windows->ResetImageWindows(index);
+    UpdateMenuState();
+}

@@ -1,0 +1,275 @@
+#include "ResectionModel.h"
+
+#include "Bodies.h"
+#include "CameraModel.h"
+#include "ImagePoints.h"
+#include "ImageRecord.h"
+#include "NameTables.h"
+#include "ProgramState.h"
+#include "Resection.h"
+#include "ResectionApprox.h"
+#include "Rotations.h"
+#include "Settings.h"
+#include "Units.h"
+
+#include <cmath>
+#include <numbers>
+
+QString ResectionMethodName(std::uint8_t method)
+{
+    return method < ResectionApproxNames.size() ? ResectionApproxNames[method] : QString();
+}
+
+std::uint8_t NextResectionMethod(std::uint8_t method)
+{
+    return method >= ResectionManual ? std::uint8_t(ResectionSpace) : std::uint8_t(method + 1);
+}
+
+int ResectionMinPoints(std::uint8_t method)
+{
+    switch (method) {
+    case ResectionSpace:
+        return 4;
+    case ResectionDlt:
+        return 6;
+    default:
+        return 0;
+    }
+}
+
+QString ResectionStatusMessage(int status)
+{
+    if (status > 0)
+        return QStringLiteral("Orientation not computed, error:") + QString::number(status);
+    if (status < 0)
+        return QStringLiteral("Calculation terminated with warning ") + QString::number(status);
+    return {};
+}
+
+TResectionModel::TResectionModel() = default;
+TResectionModel::~TResectionModel() = default;
+
+void TResectionModel::Prepare(TImageRecord* image, TBodyRecord* object)
+{
+    ValuesToSave = false;
+    LoadImage(image, object);
+    SelectAndTransferAll();
+}
+
+void TResectionModel::LoadImage(TImageRecord* image, TBodyRecord* object)
+{
+    Image = image;
+    Object = object;
+    ImageList.Clear();
+    ObjectList.Clear();
+    if (Image && Image->ImagePoints)
+        for (const ImagePointRecord& p : Image->ImagePoints->Points)
+            ImageList.Add(QString::number(p.PointNumber), p.PointOff == 0);
+    if (Object && Object->Points)
+        for (const ObjectPointRecord& p : Object->Points->Points)
+            ObjectList.Add(QString::number(p.PointNumber), false);
+    if (Image)
+        Working = Image->Orientation;
+    if (AutomaticTransfer)
+        TransferImageToObject();
+}
+
+void TResectionModel::SelectAndTransferAll()
+{
+    ImageList.SetAll(1);
+    TransferImageToObject();
+    TransferObjectToImage();
+}
+
+int TResectionModel::MinPoints() const
+{
+    return ResectionMinPoints(FunctionSettings.ResectionMethod);
+}
+
+bool TResectionModel::InitialValuesEnabled() const
+{
+    return ImageList.Count() >= 3 && ObjectList.Count() >= 3;
+}
+
+bool TResectionModel::CalculateEnabled() const
+{
+    const int minimum = MinPoints();
+    return ImageList.Count() >= minimum && ObjectList.Count() >= minimum;
+}
+
+int TResectionModel::CollectPointPairs()
+{
+    WorkImagePoints = std::make_unique<TCoordinateListXY>();
+    WorkObjectPoints = std::make_unique<TCoordinateListXYZ>();
+    if (!Image || !Image->ImagePoints || !Object || !Object->Points)
+        return 0;
+    const XYcoordinates& points = Image->ImagePoints->Points;
+    const bool raw = FunctionSettings.ResectionRawImageCoords != 0;
+    InteriorOrientation interior = Image->Orientation.Interior;
+    int pairs = 0;
+    for (int i = 0; i < ImageList.Count() && i < int(points.size()); ++i) {
+        if (!ImageList.IsChecked(i))
+            continue;
+        for (int j = ObjectList.IndexOf(ImageList.At(i).Text); j >= 0; j = ObjectList.NextOf(j)) {
+            if (!ObjectList.IsChecked(j))
+                continue;
+            ++pairs;
+            ImagePointRecord p = points[size_t(i)];
+            if (!raw) {
+                ImagePointRecord corrected = p;
+                CorrectDistortion(p, corrected, interior, LayoutSettings.ImageCorrections);
+                p = corrected;
+            }
+            AddPointXY(*WorkImagePoints, p);
+            ObjectPointRecord q;
+            FindPointXYZ(*Object->Points, p.PointNumber, q);
+            AddPointXYZ(*WorkObjectPoints, q);
+        }
+    }
+    return pairs;
+}
+
+int TResectionModel::Compute(const TResectionTexts& typed)
+{
+    int status = 0;
+    Sigma0 = 0.0;
+    const int pairs = CollectPointPairs();
+    const std::uint8_t method = FunctionSettings.ResectionMethod;
+    const int verbosity = FunctionSettings.AdjustmentPar[ResectionAdjustment].PrintLevel;
+    if (pairs < MinPoints()) {
+        status = 2003;
+    } else if (method == ResectionSpace) {
+        if (AutomaticInitialValues) {
+            if (FunctionSettings.ResectionApprox == 0)
+                ApproximateResectionGeneral(*WorkImagePoints, *WorkObjectPoints, Working, pairs, status);
+            else if (FunctionSettings.ResectionApprox == 1)
+                ApproximateResectionAerial(*WorkImagePoints, *WorkObjectPoints, Working, status);
+        } else if (!ReadManualValues(typed)) {
+            status = 4002;
+        }
+        if (status == 0)
+            ComputeResection(Image, *WorkImagePoints, *WorkObjectPoints, Working, 1, pairs,
+                             FunctionSettings.ResectionUnknowns, status, verbosity, Sigma0, Deviations);
+    } else if (method == ResectionDlt) {
+        ComputeResection(Image, *WorkImagePoints, *WorkObjectPoints, Working, 0, pairs, 0, status, verbosity, Sigma0,
+                         Deviations);
+    }
+    // The residuals, whatever the status: the image windows draw what the computation left.
+    if (Image && Image->ImagePoints) {
+        TCoordinateListXY& own = *Image->ImagePoints;
+        for (const ImagePointRecord& pair : WorkImagePoints->Points) {
+            const int index = IndexOfPointXY(own, pair.PointNumber);
+            if (index >= 0) {
+                own.Points[size_t(index)].SX = pair.SX;
+                own.Points[size_t(index)].SY = pair.SY;
+            }
+        }
+    }
+    if (status <= 0)
+        ValuesToSave = true;
+    return status;
+}
+
+int TResectionModel::InitialValues()
+{
+    if (Image)
+        Working = Image->Orientation;
+    const int pairs = CollectPointPairs();
+    if (pairs < 3)
+        return -1;
+    int status = 0;
+    if (FunctionSettings.ResectionApprox == 0)
+        ApproximateResectionGeneral(*WorkImagePoints, *WorkObjectPoints, Working, pairs, status);
+    else if (FunctionSettings.ResectionApprox == 1)
+        ApproximateResectionAerial(*WorkImagePoints, *WorkObjectPoints, Working, status);
+    return status;
+}
+
+bool TResectionModel::ReadManualValues(const TResectionTexts& typed, int* firstInvalid)
+{
+    std::array<double*, 6> targets{&Working.Exterior.X0,    &Working.Exterior.Y0,  &Working.Exterior.Z0,
+                                   &Working.Exterior.Omega, &Working.Exterior.Phi, &Working.Exterior.Kappa};
+    constexpr double fullTurn = 2.0 * std::numbers::pi;
+    for (size_t i = 0; i < typed.size(); ++i) {
+        double value = 0.0;
+        const bool ok = i < 3 ? ParseLengthUnit(typed[i], LayoutSettings.MetricUnitsObject, value)
+                              : ParseAngleUnit(typed[i], LayoutSettings.AngleUnits, value) &&
+                                    value >= -fullTurn && value <= fullTurn;
+        if (!ok || !std::isfinite(value)) {
+            if (firstInvalid)
+                *firstInvalid = int(i);
+            return false;
+        }
+        *targets[i] = value;
+    }
+    // Typed angles must agree with the matrix that the rest of the program reads.
+    ExteriorOrientation& e = Working.Exterior;
+    RotationMatrix(e.RotationMatrix, e.RotationOrder, e.Omega, e.Phi, e.Kappa);
+    if (firstInvalid)
+        *firstInvalid = -1;
+    return true;
+}
+
+bool TResectionModel::ManualEdited(const TResectionTexts& typed)
+{
+    ValuesToSave = true;
+    return ReadManualValues(typed);
+}
+
+QString TResectionModel::InteriorQuestion() const
+{
+    const auto number = [](double value) { return QString::number(value, 'f', 6); };
+    return QStringLiteral("Save also interior orientation values?\r c = ") + number(Working.Interior.Ck) +
+           QStringLiteral("\r xo= ") + number(Working.Interior.Xh) + QStringLiteral("\r yo= ") +
+           number(Working.Interior.Yh);
+}
+
+TResectionModel::Saved TResectionModel::Save(const TResectionTexts& typed, const Ask& ask)
+{
+    if (!ValuesToSave || !Image)
+        return Saved::Nothing;
+    if (ask(QStringLiteral("Save displayed orientation values?")) != Answer::Yes)
+        return Saved::Nothing;
+    if (CurrentProject)
+        CurrentProject->Modified = true;
+    Saved saved = Saved::Nothing;
+    switch (FunctionSettings.ResectionMethod) {
+    case ResectionSpace: {
+        constexpr std::uint8_t interiorGroups =
+            UnknownPrincipal | UnknownRadial | UnknownTangential | UnknownAffinity;
+        saved = Saved::Exterior;
+        if (FunctionSettings.ResectionUnknowns & interiorGroups) {
+            const Answer answer = ask(InteriorQuestion());
+            saved = answer == Answer::Abort ? Saved::Nothing : answer == Answer::Yes ? Saved::Whole : Saved::Exterior;
+        }
+        break;
+    }
+    case ResectionDlt: {
+        const Answer answer = ask(InteriorQuestion());
+        saved = answer == Answer::Yes ? Saved::Whole : answer == Answer::No ? Saved::Exterior : Saved::Nothing;
+        break;
+    }
+    case ResectionManual:
+        saved = ReadManualValues(typed) ? Saved::Exterior : Saved::Nothing;
+        break;
+    default:
+        break;
+    }
+    if (saved == Saved::Whole)
+        Image->Orientation = Working;
+    else if (saved == Saved::Exterior)
+        Image->Orientation.Exterior = Working.Exterior;
+    return saved;
+}
+
+void TResectionModel::Reset()
+{
+    if (Image)
+        Working = Image->Orientation;
+}
+
+void TResectionModel::Close()
+{
+    WorkImagePoints.reset();
+    WorkObjectPoints.reset();
+}

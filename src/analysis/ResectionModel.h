@@ -1,0 +1,98 @@
+#pragma once
+// What the single image orientation frame holds and does, free of widgets: the image and its
+// working copy of the orientation, the two check lists of image and object points, point pairs,
+// initial values, the resection by method, manual input, and the rules of Save.
+
+#include "ObjectPoints.h"
+#include "Orientation.h"
+#include "ResectionCheckList.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class TBodyRecord;
+class TCoordinateListXY;
+class TImageRecord;
+
+// Methods of the "ResectionMethod" setting.
+enum : std::uint8_t { ResectionSpace = 0, ResectionDlt = 1, ResectionManual = 2 };
+
+// The method's name for the method label; empty for a value outside the table.
+QString ResectionMethodName(std::uint8_t method);
+// The method after a click on the label: 0 -> 1 -> 2 -> 0; a value outside the table starts again at 0.
+std::uint8_t NextResectionMethod(std::uint8_t method);
+// Point pairs a method needs: 4 space resection, 6 direct linear transformation, 0 otherwise.
+int ResectionMinPoints(std::uint8_t method);
+// The message of a calculation status: empty for 0, "Orientation not computed, error:<n>" above 0,
+// "Calculation terminated with warning <n>" below 0.
+QString ResectionStatusMessage(int status);
+
+// The six exterior values in the order of the frame's edits: X0, Y0, Z0 (lengths), omega, phi,
+// kappa (angles).
+using TResectionTexts = std::array<QString, 6>;
+
+class TResectionModel {
+public:
+    TResectionModel();
+    ~TResectionModel();
+    TResectionModel(const TResectionModel&) = delete;
+    TResectionModel& operator=(const TResectionModel&) = delete;
+
+    TImageRecord* Image = nullptr;
+    TBodyRecord* Object = nullptr;  // the object whose points are the control points
+    ImageParameterSet Working;      // the image record changes only through Save
+    TResectionCheckList ImageList;  // item i is point i of the image's point list
+    TResectionCheckList ObjectList; // item j is point j of the object
+    std::unique_ptr<TCoordinateListXY> WorkImagePoints;
+    std::unique_ptr<TCoordinateListXYZ> WorkObjectPoints;
+    ObjectPointRecord Deviations;   // X, Y, Z of the projection centre; SX, SY, SZ of omega, phi, kappa
+    double Sigma0 = 0.0;
+    bool ValuesToSave = false;
+    bool AutomaticTransfer = true;
+    bool AutomaticInitialValues = true;
+
+    // Clears the values-to-save flag, loads the image, ticks every image point and transfers both ways.
+    void Prepare(TImageRecord* image, TBodyRecord* object);
+    // Lists and working orientation from the image and the object; the flag stays.
+    void LoadImage(TImageRecord* image, TBodyRecord* object);
+
+    void TransferImageToObject() { TransferChecks(ImageList, ObjectList); }
+    void TransferObjectToImage() { TransferChecks(ObjectList, ImageList); }
+    void SelectAndTransferAll();
+
+    // Minimum point count of the current "ResectionMethod".
+    int MinPoints() const;
+    bool InitialValuesEnabled() const;
+    bool CalculateEnabled() const;
+
+    // New working lists of the ticked pairs; the number of pairs.
+    int CollectPointPairs();
+    // The calculation of the current method; its status. Residuals go into the image's points.
+    int Compute(const TResectionTexts& typed);
+    // Initial values into the working orientation (the stored orientation first); -1 when fewer
+    // than three pairs are ticked, else the status of the computation.
+    int InitialValues();
+    // Typed values into the working exterior orientation; false at the first invalid text, whose
+    // index goes to firstInvalid (and nothing after it is read).
+    bool ReadManualValues(const TResectionTexts& typed, int* firstInvalid = nullptr);
+    // A key release in an edit: the flag is set; whether Save may be used (all six texts valid).
+    bool ManualEdited(const TResectionTexts& typed);
+
+    // Save. ask shows a confirmation (Yes, No, Abort, Help) and returns the answer: the first
+    // question "Save displayed orientation values?", the second about the interior orientation.
+    enum class Saved { Nothing, Exterior, Whole };
+    enum class Answer { Yes, No, Abort, Other };
+    using Ask = std::function<Answer(const QString& text)>;
+    Saved Save(const TResectionTexts& typed, const Ask& ask);
+    // The second question's text with the working interior values.
+    QString InteriorQuestion() const;
+
+    // Working orientation := the image's stored orientation.
+    void Reset();
+    // Releases the working lists.
+    void Close();
+};

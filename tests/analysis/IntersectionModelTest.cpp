@@ -1,0 +1,304 @@
+// Forward intersection's state: numbers and observations of the chosen images, the observation
+// list's row limit, the calculation with its store answers and abort, and stepping through points.
+
+#include <gtest/gtest.h>
+
+#include "Bodies.h"
+#include "CameraModel.h"
+#include "ImageRecord.h"
+#include "IntersectionModel.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "SyntheticCameras.h"
+#include "TestSupport.h"
+#include "TextFiles.h"
+
+#include <cmath>
+#include <deque>
+
+namespace {
+
+using Answer = TIntersectionModel::Answer;
+
+constexpr int SeenOnce = 7777;  // a number measured in the first image only
+
+// Four oriented close-range images of the synthetic test field; the truth of every point in
+// "Truth" (not an input of the intersection).
+struct IntersectionScene {
+    TempFolder folder;
+    XYZcoordinates truth;
+    std::vector<TImageRecord*> images;
+    TIntersectionModel model;
+
+    IntersectionScene()
+    {
+        ResetProgramState();
+        ReportFolder = folder.path() + QLatin1Char('/');
+        LayoutSettings.ImageCorrections = DistortionAll;
+        FunctionSettings.AdjustmentPar[IntersectionAdjustment].PrintLevel = 0;
+        truth = SyntheticObjectPoints(SyntheticCameraKind::CloseRange);
+        for (int station = 0; station < 4; ++station) {
+            auto record = std::make_unique<TImageRecord>();
+            record->ImageNumber = station + 1;
+            record->Orientation = SyntheticImage(SyntheticCameraKind::CloseRange, CalibrationDefault, station);
+            record->ImagePoints = std::make_unique<TCoordinateListXY>();
+            for (const ImagePointRecord& p : SyntheticPhotograph(record->Orientation, truth, DistortionAll))
+                AddPointXY(*record->ImagePoints, p);
+            if (station == 0) {
+                ImagePointRecord once;
+                once.PointNumber = SeenOnce;
+                AddPointXY(*record->ImagePoints, once);
+            }
+            images.push_back(record.get());
+            AddImageRecord(ProjectImages, std::move(record), true);
+        }
+        CurrentProject = std::make_unique<TProjectParameters>();
+        model.Create();
+        model.Show();
+    }
+    ~IntersectionScene() { ResetProgramState(); }
+
+    const ObjectPointRecord* truthOf(int number) const
+    {
+        for (const ObjectPointRecord& p : truth)
+            if (p.PointNumber == number)
+                return &p;
+        return nullptr;
+    }
+    // Points seen in at least two images.
+    int intersectable() const
+    {
+        int count = 0;
+        for (const PointImageRecord& r : model.IntersectionPoints)
+            count += r.Observations.size() >= 2 ? 1 : 0;
+        return count;
+    }
+};
+
+struct Questions {
+    std::deque<Answer> queue;
+    std::vector<int> asked;
+    TIntersectionModel::Ask ask()
+    {
+        return [this](int number) {
+            asked.push_back(number);
+            const Answer a = queue.empty() ? Answer::Yes : queue.front();
+            if (!queue.empty())
+                queue.pop_front();
+            return a;
+        };
+    }
+};
+
+}  // namespace
+
+TEST(IntersectionModel, NumbersInOrderOfFirstAppearanceWithTheirObservations)
+{
+    IntersectionScene scene;
+    const TIntersectionModel& m = scene.model;
+    ASSERT_EQ(m.IntersectionImages.size(), 4u);
+    // The first image's points come first, the number seen once among them.
+    const XYcoordinates& first = scene.images[0]->ImagePoints->Points;
+    ASSERT_GE(m.IntersectionPointNumbers.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(m.IntersectionPointNumbers[i], first[i].PointNumber);
+    ASSERT_EQ(m.IntersectionPoints.size(), m.IntersectionPointNumbers.size());
+    for (const PointImageRecord& r : m.IntersectionPoints) {
+        EXPECT_TRUE(r.Use);
+        for (const IntersectionObservation& o : r.Observations)
+            EXPECT_EQ(o.Point.PointNumber, r.PointNumber);
+    }
+    EXPECT_EQ(m.ImageCountText(), QStringLiteral("4 Images"));
+    EXPECT_EQ(m.PointCountText(), QString::number(m.IntersectionPointNumbers.size()) + QStringLiteral(" Points"));
+    EXPECT_TRUE(m.CalculateEnabled());
+    TIntersectionModel one = scene.model;
+    one.SetImages({scene.images[0]});
+    EXPECT_FALSE(one.CalculateEnabled());
+}
+
+TEST(IntersectionModel, CalculateIntoANewObjectStoresEveryComputedPoint)
+{
+    IntersectionScene scene;
+    Questions questions;
+    const IntersectionResult r = scene.model.Calculate(QStringLiteral("Intersected"), true, true, questions.ask(), {});
+    ASSERT_FALSE(r.Aborted);
+    EXPECT_EQ(r.Calculated, scene.intersectable());
+    EXPECT_EQ(r.Stored, r.Calculated);
+    EXPECT_TRUE(questions.asked.empty());  // nothing to overwrite in a new object
+    TBodyRecord* body = ProjectObjects.Find(QStringLiteral("Intersected"));
+    ASSERT_TRUE(body && body->Points);
+    EXPECT_EQ(r.Target, body);
+    EXPECT_EQ(body->Points->Count, r.Stored);
+    EXPECT_FALSE(ObjectPointExists(*body->Points, SeenOnce));
+    for (const ObjectPointRecord& p : body->Points->Points) {
+        const ObjectPointRecord* t = scene.truthOf(p.PointNumber);
+        ASSERT_TRUE(t);
+        EXPECT_LT(std::hypot(p.X - t->X, p.Y - t->Y, p.Z - t->Z), 1e-6) << p.PointNumber;
+        EXPECT_EQ(p.PointCode, 0);
+        EXPECT_GT(p.TimeStamp, 0.0);
+    }
+    EXPECT_EQ(body->Points->Selected, body->Points->Count - 1);
+    EXPECT_TRUE(CurrentProject->Modified);
+}
+
+TEST(IntersectionModel, SaveUntickedComputesButStoresNothing)
+{
+    IntersectionScene scene;
+    const IntersectionResult r = scene.model.Calculate(QStringLiteral("Intersected"), false, false, {}, {});
+    EXPECT_EQ(r.Calculated, scene.intersectable());
+    EXPECT_EQ(r.Stored, 0);
+    EXPECT_TRUE(r.HasLast);
+    // The named object is made all the same, empty.
+    TBodyRecord* body = ProjectObjects.Find(QStringLiteral("Intersected"));
+    ASSERT_TRUE(body && body->Points);
+    EXPECT_EQ(body->Points->Count, 0);
+    EXPECT_FALSE(CurrentProject->Modified);
+}
+
+TEST(IntersectionModel, OverwriteQuestionsAndTheirAnswers)
+{
+    struct Case {
+        const char* name;
+        bool warning;
+        std::vector<Answer> answers;
+        size_t asked;            // questions, about the existing points in turn
+        std::vector<bool> kept;  // whether each existing point kept its old coordinates
+    };
+    const Case cases[] = {
+        {"no warning: overwrite silently", false, {}, 0, {false, false, false}},
+        {"Yes, Yes, Yes", true, {Answer::Yes, Answer::Yes, Answer::Yes}, 3, {false, false, false}},
+        {"No skips only that point", true, {Answer::No, Answer::Yes, Answer::Yes}, 3, {true, false, false}},
+        {"All stops the questions", true, {Answer::No, Answer::All}, 2, {true, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IntersectionScene scene;
+        // The first three points that can be intersected already exist in the target.
+        std::vector<int> existing;
+        for (const PointImageRecord& r : scene.model.IntersectionPoints)
+            if (r.Observations.size() >= 2 && existing.size() < 3)
+                existing.push_back(r.PointNumber);
+        ASSERT_EQ(existing.size(), 3u);
+        TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Targets"));
+        body->Points = std::make_unique<TCoordinateListXYZ>(body);
+        for (int number : existing) {
+            ObjectPointRecord old;
+            SetObjectPoint(number, old, -50.0, -50.0, -50.0);
+            AddPointXYZ(*body->Points, old);
+        }
+        Questions questions;
+        questions.queue.assign(c.answers.begin(), c.answers.end());
+        const IntersectionResult r =
+            scene.model.Calculate(QStringLiteral("Targets"), true, c.warning, questions.ask(), {});
+        EXPECT_EQ(questions.asked, std::vector<int>(existing.begin(), existing.begin() + long(c.asked)));
+        int kept = 0;
+        for (size_t i = 0; i < 3; ++i) {
+            ObjectPointRecord p;
+            ASSERT_GE(FindPointXYZ(*body->Points, existing[i], p), 0);
+            EXPECT_EQ(p.X == -50.0, c.kept[i]) << existing[i];
+            kept += c.kept[i] ? 1 : 0;
+        }
+        EXPECT_EQ(r.Stored, r.Calculated - kept);
+        EXPECT_EQ(body->Points->Count, r.Calculated);
+        EXPECT_EQ(ProjectObjects.Count(), 1);
+    }
+}
+
+TEST(IntersectionModel, AnAbortWhileComputingChangesNothing)
+{
+    for (int stopAt : {0, 50, 100}) {
+        SCOPED_TRACE(stopAt);
+        IntersectionScene scene;
+        std::vector<int> seen;
+        const IntersectionResult r = scene.model.Calculate(QStringLiteral("Intersected"), true, false, {},
+                                                           [&](int percent) {
+                                                               seen.push_back(percent);
+                                                               return percent < stopAt;
+                                                           });
+        EXPECT_TRUE(r.Aborted);
+        EXPECT_EQ(r.Stored, 0);
+        EXPECT_FALSE(seen.empty());
+        EXPECT_EQ(ProjectObjects.Count(), 0);
+        EXPECT_FALSE(CurrentProject->Modified);
+    }
+}
+
+TEST(IntersectionModel, RowLimitCountsRowsPointByPointAndZeroMeansThePointCount)
+{
+    TIntersectionModel model;
+    TImageRecord image;
+    image.ImageNumber = 3;
+    for (int n = 1; n <= 10; ++n) {
+        PointImageRecord r;
+        r.PointNumber = n;
+        for (int k = 0; k < 3; ++k)
+            r.Observations.push_back({&image, ImagePointRecord{}});
+        model.IntersectionPoints.push_back(r);
+    }
+    struct Case {
+        bool display;
+        int limit;
+        size_t rows;
+    };
+    // Points have three rows each; a point is listed whole once it is begun.
+    for (const Case& c : {Case{false, 100, 0}, Case{true, 1, 3}, Case{true, 2, 6}, Case{true, 5, 9},
+                          Case{true, 0, 12}, Case{true, 100, 30}}) {
+        SCOPED_TRACE(testing::Message() << "limit " << c.limit);
+        const std::vector<IntersectionRow> rows = model.ObservationRows(c.display, c.limit);
+        EXPECT_EQ(rows.size(), c.rows);
+        if (!rows.empty()) {
+            EXPECT_EQ(rows.front().PointNumber, 1);
+            EXPECT_EQ(rows.front().ImageNumber, 3);
+        }
+    }
+}
+
+TEST(IntersectionModel, ImagesChosenAfterThePointsKeepTheNumbers)
+{
+    IntersectionScene scene;
+    const std::vector<int> numbers = scene.model.IntersectionPointNumbers;
+    scene.model.SetImages({scene.images[2], scene.images[3]});
+    scene.model.BuildPointImages();
+    EXPECT_EQ(scene.model.IntersectionPointNumbers, numbers);
+    const IntersectionResult r = scene.model.Calculate(QStringLiteral("Pair"), true, false, {}, {});
+    // Only what the two images both see is computed; the rest is skipped silently.
+    EXPECT_EQ(r.Calculated, scene.intersectable());
+    EXPECT_EQ(scene.model.IntersectionPointNumbers, numbers);
+}
+
+TEST(IntersectionModel, NavigationStaysAtTheEndsAndStoresNothing)
+{
+    IntersectionScene scene;
+    TIntersectionModel& m = scene.model;
+    int status = 0;
+    double parallax = 0.0;
+    ASSERT_TRUE(m.Navigate(TIntersectionModel::Step::Previous, status, parallax));
+    EXPECT_EQ(m.IntersectionPointIndex, 0);
+    EXPECT_EQ(status, 0);
+    const ObjectPointRecord* t = scene.truthOf(m.ShownPoint.PointNumber);
+    ASSERT_TRUE(t);
+    EXPECT_LT(std::hypot(m.ShownPoint.X - t->X, m.ShownPoint.Y - t->Y, m.ShownPoint.Z - t->Z), 1e-6);
+    EXPECT_LT(std::abs(parallax), 1e-3);
+
+    const int last = int(m.IntersectionPointNumbers.size()) - 1;
+    m.Navigate(TIntersectionModel::Step::Last, status, parallax);
+    EXPECT_EQ(m.IntersectionPointIndex, last);
+    m.Navigate(TIntersectionModel::Step::Next, status, parallax);
+    EXPECT_EQ(m.IntersectionPointIndex, last);
+    m.Navigate(TIntersectionModel::Step::First, status, parallax);
+    m.Navigate(TIntersectionModel::Step::Next, status, parallax);
+    EXPECT_EQ(m.IntersectionPointIndex, 1);
+    EXPECT_EQ(ProjectObjects.Count(), 0);
+    EXPECT_FALSE(CurrentProject->Modified);
+
+    // The number seen once cannot be intersected.
+    const auto once = std::find(m.IntersectionPointNumbers.begin(), m.IntersectionPointNumbers.end(), SeenOnce);
+    ASSERT_NE(once, m.IntersectionPointNumbers.end());
+    m.IntersectionPointIndex = int(once - m.IntersectionPointNumbers.begin()) - 1;
+    m.Navigate(TIntersectionModel::Step::Next, status, parallax);
+    EXPECT_EQ(m.ShownPoint.PointNumber, SeenOnce);
+    EXPECT_EQ(status, 2003);
+
+    TIntersectionModel empty;
+    EXPECT_FALSE(empty.Navigate(TIntersectionModel::Step::First, status, parallax));
+}

@@ -1,0 +1,168 @@
+// Orientation on the demo project through the main window: each image resected on "Control points"
+// from the Orientation menu and saved, the new points intersected into "Intersected" from the Measure
+// menu; and the frame's refusals (too few pairs, Save before a calculation, manual input).
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+#include <cmath>
+
+#include "AppTestSupport.h"
+#include "ResectionDemoWindow.h"
+#include "Bodies.h"
+#include "CommandFramework.h"
+#include "ImageRecord.h"
+#include "IntersectionForm.h"
+#include "ModalRun.h"
+#include "OrientationFrames.h"
+#include "ProgramState.h"
+#include "ResectionFrame.h"
+#include "Settings.h"
+#include "TMainForm.h"
+
+namespace {
+
+QStringList checkedTexts(const QListView& view)
+{
+    QStringList texts;
+    const QAbstractItemModel* model = view.model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (model->data(index, Qt::CheckStateRole).toInt() == Qt::Checked)
+            texts << model->data(index).toString();
+    }
+    texts.sort();
+    return texts;
+}
+
+}  // namespace
+
+TEST(ResectionRoad, ResectFourImagesSaveThenIntersectTheNewPoints)
+{
+    OrientationDemoWindow w;
+    ASSERT_TRUE(w.form->Command(QStringLiteral("Rueckwaertsschnitt1"))->isVisible());
+    TBodyRecord* control = w.body(QStringLiteral("Control points"));
+    TBodyRecord* truth = w.body(QStringLiteral("New points"));
+    ASSERT_TRUE(control && truth);
+
+    for (int number = 1; number <= 4; ++number) {
+        SCOPED_TRACE(number);
+        TFrameResect* frame = w.resect(number);
+        ASSERT_TRUE(frame);
+        // The control points the image shows are ticked on both sides, nothing else.
+        const QStringList common{"1", "2", "3", "4", "5", "6", "7", "8"};
+        EXPECT_EQ(checkedTexts(*frame->clbImagePoints), common);
+        EXPECT_EQ(checkedTexts(*frame->clbObjectPoints), common);
+        EXPECT_EQ(frame->Label2->text(), QStringLiteral("Space resection"));
+        const double before = GetImageRecord(ProjectImages, number)->Orientation.Exterior.X0;
+        const int shown = int(w.dialogs.shown.size());
+        QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+        EXPECT_EQ(w.dialogs.shown.size(), shown) << w.dialogs.shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_LT(frame->Model().Sigma0, 0.01);
+        EXPECT_EQ(frame->Label18->text(), QString::number(frame->Model().Sigma0, 'f', 5));
+        // The stored orientation changes only with Save.
+        EXPECT_EQ(GetImageRecord(ProjectImages, number)->Orientation.Exterior.X0, before);
+        w.dialogs.Press(mrYes);
+        QTest::mouseClick(frame->BitBtn4, Qt::LeftButton);
+        EXPECT_EQ(w.dialogs.shown.last(), QStringLiteral("Save displayed orientation values?"));
+        EXPECT_EQ(GetImageRecord(ProjectImages, number)->Orientation.Exterior.X0,
+                  frame->Model().Working.Exterior.X0);
+        QTest::mouseClick(frame->Panel4, Qt::LeftButton);
+        EXPECT_FALSE(frame->isVisible());
+        EXPECT_EQ(CommandMode, 0);
+    }
+    EXPECT_TRUE(CurrentProject->Modified);
+
+    // Intersection of every point into a new object "Intersected".
+    CurrentObject = control;
+    QString message;
+    w.dialogs.Then([&](QDialog& dialog) {
+        auto& f = dynamic_cast<TIntersectForm&>(dialog);
+        EXPECT_EQ(f.Label8->text(), QStringLiteral("4 Images"));
+        f.ComboBox1->setEditText(QStringLiteral("Intersected"));
+        QTest::mouseClick(f.ButtonCalc, Qt::LeftButton);
+        message = f.LastMessage;
+        QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    });
+    w.dialogs.Press(mrOK);  // the counts
+    w.form->Command(QStringLiteral("MessenVorwaertsschnitt1"))->trigger();
+    EXPECT_EQ(message, QStringLiteral("24 points calculated\n24 points stored"));
+    TBodyRecord* intersected = w.body(QStringLiteral("Intersected"));
+    ASSERT_TRUE(intersected && intersected->Points);
+    // Within 1/10,000 of the 2.0 m field.
+    const double tolerance = 2000.0 / 10000.0;
+    int compared = 0;
+    for (const ObjectPointRecord& t : truth->Points->Points) {
+        ObjectPointRecord p;
+        ASSERT_GE(FindPointXYZ(*intersected->Points, t.PointNumber, p), 0) << t.PointNumber;
+        EXPECT_LT(std::hypot(p.X - t.X, p.Y - t.Y, p.Z - t.Z), tolerance) << t.PointNumber;
+        ++compared;
+    }
+    EXPECT_EQ(compared, 16);
+
+    // The project saves with the new object.
+    w.form->Command(QStringLiteral("Projektspeichern1"))->trigger();
+    EXPECT_FALSE(CurrentProject->Modified);
+}
+
+TEST(ResectionRoad, TooFewPairsSaveBeforeCalculatingAndManualInput)
+{
+    OrientationDemoWindow w;
+    TFrameResect* frame = w.resect(2);
+    ASSERT_TRUE(frame);
+    TImageRecord* image = GetImageRecord(ProjectImages, 2);
+    const ExteriorOrientation stored = image->Orientation.Exterior;
+
+    // Save before any calculation does nothing, even after initial values.
+    QTest::mouseClick(frame->Button1, Qt::LeftButton);
+    const int shown = int(w.dialogs.shown.size());
+    QTest::mouseClick(frame->BitBtn4, Qt::LeftButton);
+    EXPECT_EQ(w.dialogs.shown.size(), shown);
+    EXPECT_EQ(image->Orientation.Exterior.X0, stored.X0);
+
+    // Three ticked pairs: the space resection refuses with 2003.
+    frame->Model().ImageList.SetAll(0);
+    for (int row = 0; row < 3; ++row) {
+        const QModelIndex index = frame->clbImagePoints->model()->index(
+            frame->Model().ImageList.IndexOf(QString::number(row + 1)), 0);
+        frame->clbImagePoints->model()->setData(index, Qt::Checked, Qt::CheckStateRole);
+    }
+    EXPECT_EQ(checkedTexts(*frame->clbObjectPoints), (QStringList{"1", "2", "3"}));  // automatic transfer
+    w.dialogs.Press(mrOK);
+    QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+    EXPECT_EQ(w.dialogs.shown.last(), QStringLiteral("Orientation not computed, error:2003"));
+    QTest::mouseClick(frame->BitBtn4, Qt::LeftButton);
+    EXPECT_EQ(image->Orientation.Exterior.X0, stored.X0);
+
+    // The method label cycles; manual input saves only with six valid edits.
+    QTest::mouseClick(frame->Label2, Qt::LeftButton);
+    EXPECT_EQ(frame->Label2->text(), QStringLiteral("Directe linear transform"));
+    QTest::mouseClick(frame->Label2, Qt::LeftButton);
+    EXPECT_EQ(frame->Label2->text(), QStringLiteral("Manual input"));
+    EXPECT_EQ(FunctionSettings.ResectionMethod, 2);
+    QLineEdit* phi = frame->Edits[4];
+    phi->setFocus();
+    phi->setText(QStringLiteral("7 rad"));  // beyond a full turn
+    QTest::keyRelease(phi, Qt::Key_Shift);  // a key release in the edit
+    EXPECT_FALSE(frame->BitBtn4->isEnabled());
+    w.dialogs.Press(mrYes);
+    QTest::mouseClick(frame->BitBtn4, Qt::LeftButton);  // disabled: nothing asked
+    frame->BitBtn4Click();                              // and the rule itself saves nothing
+    EXPECT_EQ(image->Orientation.Exterior.Phi, stored.Phi);
+    phi->setText(QStringLiteral("0.1 rad"));
+    QTest::keyRelease(phi, Qt::Key_Shift);
+    EXPECT_TRUE(frame->BitBtn4->isEnabled());
+    w.dialogs.Press(mrYes);
+    QTest::mouseClick(frame->BitBtn4, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(image->Orientation.Exterior.Phi, 0.1);
+    QTest::mouseClick(frame->Panel4, Qt::LeftButton);
+    FunctionSettings.ResectionMethod = 0;
+}
