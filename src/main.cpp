@@ -10,6 +10,7 @@
 #include "MeasureWindows.h"
 #include "ObjectDialogs.h"
 #include "TMainForm.h"
+#include "TransformationDialogs.h"
 
 int main(int argc, char* argv[])
 {
@@ -32,6 +33,7 @@ int main(int argc, char* argv[])
     RegisterImageDialogs();
     RegisterObjectDialogs();
     RegisterInfoFrames();
+    RegisterTransformationDialogs();
     InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());
     mainForm.show();
