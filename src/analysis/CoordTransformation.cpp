@@ -18,12 +18,6 @@
 #include <algorithm>
 #include <cmath>
 
-const std::array<QString, TransformationMethodCount> TransformationMethodNames = {
-    QStringLiteral("3D Helmert 7 Par."),    QStringLiteral("3D Helmert 6 Par."), QStringLiteral("3D Eigenvalues"),
-    QStringLiteral("3D 3-2-1"),             QStringLiteral("3D uvw"),            QStringLiteral("3D 6DOF"),
-    QStringLiteral("2D Affine 6 Par."),     QStringLiteral("2D Helmert 4 Par."), QStringLiteral("2D Projective 8 Par."),
-    QStringLiteral("2D Polynomial"),        QStringLiteral("2D Bilinear"),
-};
 
 namespace {
 

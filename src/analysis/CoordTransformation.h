@@ -7,6 +7,7 @@
 // A row of a check list is the point at the same position in its body's list; pairing goes through
 // the point lists' own number index, so no list is ever searched row by row.
 
+#include "NameTables.h"
 #include "ObjectPoints.h"
 #include "Orientation.h"
 
@@ -38,7 +39,7 @@ enum TransformationMethod : int {
     tmBilinear2D = 10,
     TransformationMethodCount = 11
 };
-extern const std::array<QString, TransformationMethodCount> TransformationMethodNames;
+// Their names: TransformationMethodNames of the name tables.
 
 inline bool IsMethod3D(int method) { return method >= 0 && method <= tm6Dof; }
 inline bool IsMethod2D(int method) { return method >= tmAffine2D && method < TransformationMethodCount; }

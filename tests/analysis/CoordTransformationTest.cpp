@@ -15,6 +15,7 @@
 #include "Settings.h"
 #include "TestSupport.h"
 #include "TextFiles.h"
+#include "Transform2D.h"
 #include "Units.h"
 
 namespace {

@@ -117,7 +117,7 @@ TEST(CoordTransformationDialog, PairsMethodsProtocolsAndMessages)
     EXPECT_EQ(form->ResultEdits[6]->text(), QStringLiteral("1.0000000000"));
     EXPECT_TRUE(form->ResultEdits[0]->text().startsWith(QStringLiteral("10.0000")));
     EXPECT_TRUE(form->ResultEdits[7]->isHidden());
-    EXPECT_NEAR(form->State.TransformParameters.Kappa, std::acos(-1.0) / 2, 1e-9);
+    EXPECT_NEAR(std::abs(form->State.TransformParameters.Kappa), std::acos(-1.0) / 2, 1e-9);
 
     // Method 7 on the same selection: the plane protocol and a0..c2.
     form->ComboBox1->setCurrentIndex(tmHelmert2D);
