@@ -147,10 +147,26 @@ TEST(CoordTransformationDialog, PairsMethodsProtocolsAndMessages)
     EXPECT_EQ(fixture.dialogs.shown, (QStringList{QStringLiteral("Calculation error\n2016"),
                                                   QStringLiteral("Calculation error\n2010")}));
 
-    // The check-all button checks every source row and pairs the target with it.
+    // The check-all button checks every source row, carries the checks over and back: what has no
+    // partner ends unchecked on both sides.
     QTest::mouseClick(form->CheckAllButton, Qt::LeftButton);
-    EXPECT_EQ(form->SourceModel().List().CheckedCount(), 5);
+    EXPECT_EQ(form->SourceModel().List().CheckedCount(), 4);
+    EXPECT_FALSE(IsChecked(form->ListView3, 4));
     EXPECT_EQ(form->TargetModel().List().CheckedCount(), 4);
+
+    // A sigma 0 above the configured maximum warns, shows the result and lets OK keep it.
+    fixture.target->Points->Points[1].X += 1.0;
+    FunctionSettings.AdjustmentPar[AbsoluteAdjustment].MaxError = 0.01;
+    fixture.dialogs.Press(mrOK);
+    form->ComboBox1->setCurrentIndex(tmHelmert7);
+    QTest::mouseClick(form->CalculateButton, Qt::LeftButton);
+    EXPECT_EQ(fixture.dialogs.shown.last(), QStringLiteral("Calculation terminated with warning\n-3005"));
+    EXPECT_EQ(form->ResultLabels[0]->text(), QStringLiteral("X0"));
+    EXPECT_NE(form->ResultEdits[6]->text(), QStringLiteral("1.0000000000"));
+    QTest::mouseClick(form->OKButton, Qt::LeftButton);
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(fixture.source->Transformation.MeanScale, form->State.TransformParameters.MeanScale);
+    EXPECT_NE(fixture.source->Transformation.MeanScale, 1.0);
 }
 
 TEST(CoordTransformationDialog, UvwOnCodedPointsAndApplyKeepsOrReplacesNumbers)
