@@ -99,7 +99,10 @@ void TPhoto3DtransForm1::build()
         view->setModel(model);
         view->verticalHeader()->hide();
         view->verticalHeader()->setDefaultSectionSize(18);
-        view->horizontalHeader()->setStretchLastSection(true);
+        // Fixed and stretched sections: no column is sized by scanning a million rows.
+        view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
+        view->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Interactive);
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         v->addWidget(view, 1);
@@ -260,8 +263,10 @@ void TPhoto3DtransForm1::FillPointLists(bool source, bool target)
         sourceModel_->Fill(SourceObject, unit, decimals, true);
     if (target)
         targetModel_->Fill(TargetObject, sourceModel_->LengthUnit(), sourceModel_->Decimals(), true);
-    for (QTableView* view : {ListView3, ListView1})
-        view->resizeColumnToContents(0);
+    for (QTableView* view : {ListView3, ListView1}) {
+        view->setColumnWidth(0, 72);
+        view->setColumnWidth(4, 44);
+    }
     filling_ = false;
 }
 
