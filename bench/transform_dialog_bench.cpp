@@ -132,7 +132,7 @@ void BM_ApplyAllPoints(benchmark::State& state)
         TBodyRecord destination;
         state.ResumeTiming();
         const TApplyCounts counts = ApplyTransformation(applied, tmHelmert7, 1, f.form->SourceModel().List(),
-                                                        f.form->TargetObject, destination, false);
+                                                        &f.form->TargetModel().List(), destination, false);
         written = counts.Added;
         state.PauseTiming();
         destination.Points.reset();
@@ -141,6 +141,26 @@ void BM_ApplyAllPoints(benchmark::State& state)
     state.counters["points"] = written;
 }
 BENCHMARK(BM_ApplyAllPoints)->Unit(benchmark::kMillisecond);
+
+// The floor of writing a million new points here: the records of a fresh list written once.
+void BM_BaselineFreshPointList(benchmark::State& state)
+{
+    for (auto _ : state) {
+        XYZcoordinates points;
+        points.reserve(kPoints);
+        for (int i = 0; i < kPoints; ++i) {
+            ObjectPointRecord p;
+            p.PointNumber = i + 1;
+            points.push_back(p);
+        }
+        benchmark::DoNotOptimize(points.data());
+        state.PauseTiming();
+        XYZcoordinates().swap(points);
+        state.ResumeTiming();
+    }
+    state.counters["bytes"] = double(sizeof(ObjectPointRecord)) * kPoints;
+}
+BENCHMARK(BM_BaselineFreshPointList)->Unit(benchmark::kMillisecond);
 
 // Apply into an object that already holds every number, overwriting (the index lookups dominate).
 void BM_ApplyOverwrite(benchmark::State& state)
@@ -154,7 +174,7 @@ void BM_ApplyOverwrite(benchmark::State& state)
     int written = 0;
     for (auto _ : state) {
         const TApplyCounts counts = ApplyTransformation(applied, tmHelmert7, 1, f.form->SourceModel().List(),
-                                                        f.form->TargetObject, destination, true);
+                                                        &f.form->TargetModel().List(), destination, true);
         written = counts.Replaced;
     }
     state.counters["points"] = written;

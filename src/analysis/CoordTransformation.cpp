@@ -16,6 +16,9 @@
 #include <QTime>
 
 #include <algorithm>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 #include <cmath>
 
 
@@ -157,6 +160,23 @@ int compute2D(TTransformationState& state, const TTransformationPointList& sourc
 
 }  // namespace
 
+void AdviseLargePages(const void* start, size_t bytes)
+{
+#ifdef __linux__
+    // Fresh memory of a large list is faulted in page by page; large pages cut the faults 512-fold.
+    constexpr uintptr_t large = uintptr_t(2) << 20;
+    if (bytes < 4 * large)
+        return;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(start) + large - 1) & ~(large - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(large - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)start;
+    (void)bytes;
+#endif
+}
+
 // ---- Check lists --------------------------------------------------------------------------------
 
 void TTransformationPointList::Fill(TBodyRecord* body)
@@ -164,8 +184,10 @@ void TTransformationPointList::Fill(TBodyRecord* body)
     body_ = body;
     points_ = body && body->Points ? body->Points.get() : nullptr;
     checks_.clear();
+    index_.Clear();
     if (!points_)
         return;
+    index_.BuildFrom(points_->Points);
     checks_.resize(points_->Points.size());
     for (size_t i = 0; i < checks_.size(); ++i)
         checks_[i] = points_->Points[i].PointOff == 0 ? 1 : 0;
@@ -197,9 +219,7 @@ int TTransformationPointList::CheckNumbers(const std::vector<int>& numbers)
 
 int TTransformationPointList::RowOfNumber(int number) const
 {
-    if (!points_)
-        return -1;
-    return points_->Index.Find(points_->Points, number);
+    return points_ ? index_.Find(number) : -1;
 }
 
 bool TTransformationPointList::IsNumberChecked(int number) const
@@ -500,7 +520,7 @@ TBodyRecord* ResolveDestination(TBodyStructure& objects, const QString& name, bo
 }
 
 TApplyCounts ApplyTransformation(const ExteriorOrientation& applied, int method, int order,
-                                 const TTransformationPointList& source, const TBodyRecord* reference,
+                                 const TTransformationPointList& source, const TTransformationPointList* reference,
                                  TBodyRecord& destination, bool overwrite)
 {
     TApplyCounts counts;
@@ -509,11 +529,19 @@ TApplyCounts ApplyTransformation(const ExteriorOrientation& applied, int method,
     if (!destination.Points)
         destination.Points = std::make_unique<TCoordinateListXYZ>(&destination);
     TCoordinateListXYZ& list = *destination.Points;
-    const TCoordinateListXYZ* referenceList = reference && reference->Points ? reference->Points.get() : nullptr;
     const double stamp = EncodeDateTime(QDate::currentDate(), QTime::currentTime());
-    // Points are written in place and the list's number index told of each append, so a million
-    // points cost no per-point bookkeeping of the list.
-    list.Points.reserve(list.Points.size() + static_cast<size_t>(source.CheckedCount()));
+    // Points are written in place with a number index of our own, and the list is told once at the
+    // end, so a million points cost no per-point bookkeeping of the list.
+    TTransformationNumberIndex written;
+    written.BuildFrom(list.Points);
+    // Room for the new numbers only: growing a list of a million points by its own size would copy
+    // it into freshly faulted memory.
+    size_t added = 0;
+    for (int row = 0; row < source.RowCount(); ++row)
+        if (source.IsChecked(row) && written.Find(source.Point(row).PointNumber) < 0)
+            ++added;
+    list.Points.reserve(list.Points.size() + added);
+    AdviseLargePages(list.Points.data() + list.Points.size(), added * sizeof(ObjectPointRecord));
     for (int row = 0; row < source.RowCount(); ++row) {
         if (!source.IsChecked(row))
             continue;
@@ -524,16 +552,16 @@ TApplyCounts ApplyTransformation(const ExteriorOrientation& applied, int method,
         else
             TransformPoint2DByMethod(applied, method, order, in, out);
         out.TimeStamp = stamp;
-        if (referenceList) {
-            const int partner = referenceList->Index.Find(referenceList->Points, out.PointNumber);
+        if (reference) {
+            const int partner = reference->RowOfNumber(out.PointNumber);
             if (partner >= 0) {
-                const ObjectPointRecord& r = referenceList->Points[static_cast<size_t>(partner)];
+                const ObjectPointRecord& r = reference->Point(partner);
                 out.SX = r.X - out.X;
                 out.SY = r.Y - out.Y;
                 out.SZ = IsMethod3D(method) ? r.Z - out.Z : 0.0;
             }
         }
-        const int existing = list.Index.Find(list.Points, out.PointNumber);
+        const int existing = written.Find(out.PointNumber);
         if (existing >= 0) {
             if (overwrite) {
                 list.Points[static_cast<size_t>(existing)] = out;
@@ -543,11 +571,12 @@ TApplyCounts ApplyTransformation(const ExteriorOrientation& applied, int method,
             }
             continue;
         }
+        written.Insert(out.PointNumber, static_cast<int>(list.Points.size()));
         list.Points.push_back(out);
-        list.Index.NoteAppended(list.Points);
         ++counts.Added;
     }
     list.Count = static_cast<int>(list.Points.size());
+    list.InvalidatePointIndex();
     UpdateBoundsXYZ(list);
     destination.BodyModified = stamp;
     return counts;

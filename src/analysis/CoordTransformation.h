@@ -10,6 +10,7 @@
 #include "NameTables.h"
 #include "ObjectPoints.h"
 #include "Orientation.h"
+#include "TransformationNumberIndex.h"
 
 #include <QString>
 
@@ -78,6 +79,7 @@ private:
     TBodyRecord* body_ = nullptr;
     const TCoordinateListXYZ* points_ = nullptr;
     std::vector<uint8_t> checks_;
+    TTransformationNumberIndex index_;  // of the rows as filled
 };
 
 // Unchecks every row of to, then checks each row whose number is checked in from. The number of
@@ -172,9 +174,12 @@ struct TApplyCounts {
 };
 // Writes the transformed checked source points into the destination (a point list made when
 // missing): new numbers are added, existing ones replaced only when overwriting. Each written
-// point's deviations hold the reference point of its number minus the transformed point (zero when
-// the reference lacks the number); reference may be nil. Methods 0-5 transform in 3D, 6-9 in 2D;
-// 10 writes nothing.
+// point's deviations hold the reference list's point of its number minus the transformed point
+// (zero when the reference lacks the number); reference may be nil and may show the destination
+// itself. Methods 0-5 transform in 3D, 6-9 in 2D; 10 writes nothing.
+// Asks the system for large pages under a large block not yet written (no effect elsewhere).
+void AdviseLargePages(const void* start, size_t bytes);
+
 TApplyCounts ApplyTransformation(const ExteriorOrientation& applied, int method, int order,
-                                 const TTransformationPointList& source, const TBodyRecord* reference,
+                                 const TTransformationPointList& source, const TTransformationPointList* reference,
                                  TBodyRecord& destination, bool overwrite);

@@ -573,7 +573,7 @@ void TPhoto3DtransForm1::ApplyToObject()
     if (!destination)
         return;
     ApplyTransformation(AppliedParameters, method, FunctionSettings.PolynomialOrder, sourceModel_->List(),
-                        TargetObject, *destination, overwrite);
+                        &targetModel_->List(), *destination, overwrite);
     TargetObject = destination;
     FillPointLists(false, true);
     TransferToTarget();

@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -217,7 +218,7 @@ TEST(CoordTransformationMethods, PlaneMethodsByTypeAndBilinearUnavailable)
         // Every source point lands on its target in X, Y with Z = 0.
         TBodyRecord destination;
         const TApplyCounts counts = ApplyTransformation(state.TransformParameters, c.method, FunctionSettings.PolynomialOrder,
-                                                        s, target.get(), destination, false);
+                                                        s, &t, destination, false);
         EXPECT_EQ(counts.Added, 6);
         for (const ObjectPointRecord& p : destination.Points->Points) {
             ObjectPointRecord q;
@@ -387,8 +388,9 @@ TEST(CoordTransformationApply, OverwriteChoiceDeviationsAndDestinations)
     reference[0].X += 0.5;  // point 1 of the reference sits 0.5 off
     reference.pop_back();    // point 6 has no reference
     auto target = MakeBody("T", reference);
-    TTransformationPointList s;
+    TTransformationPointList s, t;
     s.Fill(source.get());
+    t.Fill(target.get());
 
     for (int method : {tmHelmert7, tmEigen, tmUvw, tmAffine2D, tmBilinear2D}) {
         SCOPED_TRACE(method);
@@ -396,7 +398,7 @@ TEST(CoordTransformationApply, OverwriteChoiceDeviationsAndDestinations)
         auto destination = MakeBody("D", {Pt(1, -1, -1, -1), Pt(2, -2, -2, -2)});
         ExteriorOrientation applied = truth;
         SetTransform2D(applied.ProjectivePar, 1, 1, 0, 2, 0, 1, 0, 0);
-        const TApplyCounts kept = ApplyTransformation(applied, method, 1, s, target.get(), *destination, false);
+        const TApplyCounts kept = ApplyTransformation(applied, method, 1, s, &t, *destination, false);
         if (method == tmBilinear2D) {
             EXPECT_EQ(kept.Added, 0);
             EXPECT_EQ(destination->Points->Count, 2);
@@ -411,7 +413,7 @@ TEST(CoordTransformationApply, OverwriteChoiceDeviationsAndDestinations)
         EXPECT_DOUBLE_EQ(p.SX, 0.0);  // no reference point: zero deviations
         EXPECT_DOUBLE_EQ(p.SY, 0.0);
 
-        const TApplyCounts replaced = ApplyTransformation(applied, method, 1, s, target.get(), *destination, true);
+        const TApplyCounts replaced = ApplyTransformation(applied, method, 1, s, &t, *destination, true);
         EXPECT_EQ(replaced.Replaced, 6);
         EXPECT_EQ(destination->Points->Count, 6);
         FindPointXYZ(*destination->Points, 1, p);
@@ -439,4 +441,42 @@ TEST(CoordTransformationApply, OverwriteChoiceDeviationsAndDestinations)
     EXPECT_EQ(objects.Count(), 1);
     EXPECT_EQ(ResolveDestination(objects, QStringLiteral("result"), created), made);
     EXPECT_FALSE(created);
+}
+
+TEST(CoordTransformationLists, NumberIndexDenseSparseAndGrowing)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> numbers;
+    };
+    const Case cases[] = {
+        {"dense", {5, 3, 4, 3, 7}},
+        {"sparse", {1000000000, -7, 42, 42, 2000000000}},
+        {"empty", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTransformationNumberIndex index;
+        index.Build(c.numbers);
+        for (size_t i = 0; i < c.numbers.size(); ++i) {
+            const auto first = std::find(c.numbers.begin(), c.numbers.end(), c.numbers[i]) - c.numbers.begin();
+            EXPECT_EQ(index.Find(c.numbers[i]), int(first));  // the first row of a repeated number
+        }
+        EXPECT_EQ(index.Find(6), -1);
+        EXPECT_EQ(index.Find(-2147483647 - 1), -1);
+        // Inserts near and far: the far one moves a dense index to the hash; present numbers stay.
+        index.Insert(8, 100);
+        index.Insert(2100000000, 101);
+        index.Insert(-500000000, 102);
+        for (int n = 0; n < 300; ++n)
+            index.Insert(10000 + n * 977, 200 + n);
+        EXPECT_EQ(index.Find(8), 100);
+        EXPECT_EQ(index.Find(2100000000), 101);
+        EXPECT_EQ(index.Find(-500000000), 102);
+        EXPECT_EQ(index.Find(10000 + 299 * 977), 499);
+        if (!c.numbers.empty()) {
+            index.Insert(c.numbers[0], 999);
+            EXPECT_EQ(index.Find(c.numbers[0]), 0);
+        }
+    }
 }
