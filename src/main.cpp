@@ -11,6 +11,7 @@
 #include "ObjectDialogs.h"
 #include "OrientationFrames.h"
 #include "TMainForm.h"
+#include "TransformationDialogs.h"
 
 int main(int argc, char* argv[])
 {
@@ -34,6 +35,7 @@ int main(int argc, char* argv[])
     RegisterObjectDialogs();
     RegisterInfoFrames();
     RegisterOrientationFrames();
+    RegisterTransformationDialogs();
     InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());
     mainForm.show();

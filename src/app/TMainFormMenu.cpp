@@ -129,6 +129,7 @@ const TCommandBinding commandBindings[] = {
     {"Objekteigenschaften1", nullptr, "TObjectPropertiesForm"},
     {"ObjektePolygone1", &TMainForm::ObjektePolygone1Click, "FramePolygons"},
     {"ObjekteUmrechnen1", nullptr, "TTransCoordForm"},
+    {"ObjektTransformation3D1", nullptr, "TPhoto3DtransForm1"},
     {"ObjekteTriangulation1", &TMainForm::ObjekteTriangulation1Click},
     {"ObjekteElemente1", nullptr, "TCreateElementsForm"},
     {"ObjekteFiltern1", nullptr, "TFilterPointsForm"},

@@ -1,0 +1,601 @@
+#include "3DtransForm.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+#include <memory>
+
+#include "Bodies.h"
+#include "CoordTransformationListModel.h"
+#include "FrameRegistry.h"
+#include "MainServices.h"
+#include "MemoForm.h"
+#include "MessageForms.h"
+#include "ModalRun.h"
+#include "NumericEdit.h"
+#include "PointAttributeForm.h"
+#include "ProgramState.h"
+#include "SelectionForm.h"
+#include "Settings.h"
+#include "StartScreen.h"
+#include "StringUnit.h"
+#include "CommandContracts.h"
+#include "Services.h"
+#include "UiHelperRules.h"
+#include "UiHelpers.h"
+#include "Units.h"
+
+namespace {
+
+// The report of the last calculation, kept for the run so that "Output log" shows it again.
+QString TransformReportName;
+
+const QString helpKeyword = QStringLiteral("Objekte_3D_Transformation");
+
+bool isProjectBody(const TBodyRecord* body)
+{
+    return body && ProjectObjects.IndexOfObject(const_cast<TBodyRecord*>(body)) >= 0;
+}
+
+void markEdit(QLineEdit* edit, bool valid)
+{
+    QPalette p = edit->palette();
+    const uint32_t c = valid ? EditColorValid : EditColorInvalid;
+    p.setColor(QPalette::Base, valid ? QColor(Qt::white) : QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
+    edit->setPalette(p);
+}
+
+void fillBodyCombo(QComboBox* combo, const TBodyRecord* current)
+{
+    combo->clear();
+    for (int i = 0; i < ProjectObjects.Count(); ++i)
+        combo->addItem(ProjectObjects.Key(i));
+    combo->setCurrentIndex(current ? ProjectObjects.IndexOfObject(const_cast<TBodyRecord*>(current)) : -1);
+}
+
+}  // namespace
+
+TPhoto3DtransForm1::TPhoto3DtransForm1(TMainServices* host, QWidget* parent) : QDialog(parent), host_(host)
+{
+    build();
+    State.ReportName = TransformReportName;
+}
+
+TPhoto3DtransForm1::~TPhoto3DtransForm1() = default;
+
+void TPhoto3DtransForm1::build()
+{
+    setWindowTitle(QStringLiteral("3D Transformation"));
+    auto* root = new QVBoxLayout(this);
+    auto* lists = new QHBoxLayout;
+    root->addLayout(lists, 1);
+
+    auto makeSide = [this, lists](const QString& title, QComboBox*& combo, QPushButton*& button, QTableView*& view,
+                                  TTransformationListModel*& model) {
+        auto* box = new QGroupBox(title, this);
+        auto* v = new QVBoxLayout(box);
+        auto* row = new QHBoxLayout;
+        combo = new QComboBox(box);
+        button = new QPushButton(QStringLiteral("..."), box);
+        button->setFixedWidth(28);
+        row->addWidget(combo, 1);
+        row->addWidget(button);
+        v->addLayout(row);
+        view = new QTableView(box);
+        model = new TTransformationListModel(this);
+        view->setModel(model);
+        view->verticalHeader()->hide();
+        view->verticalHeader()->setDefaultSectionSize(18);
+        // Fixed and stretched sections: no column is sized by scanning a million rows.
+        view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
+        view->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Interactive);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        v->addWidget(view, 1);
+        lists->addWidget(box, 1);
+        return box;
+    };
+    makeSide(QStringLiteral("Source object (xyz)"), ComboBoxEx1, SourceButton, ListView3, sourceModel_);
+
+    // Middle bar: method, Calculate, Output log and the transfers.
+    auto* bar = new QVBoxLayout;
+    ComboBox1 = new QComboBox(this);
+    for (const QString& name : TransformationMethodNames)
+        ComboBox1->addItem(name);
+    CalculateButton = new QPushButton(QStringLiteral("Calculate"), this);
+    CalculateButton->setDefault(true);
+    LogButton = new QPushButton(QStringLiteral("Output log"), this);
+    auto makeTool = [this](const QString& text, const QString& tip) {
+        auto* b = new QToolButton(this);
+        b->setText(text);
+        b->setToolTip(tip);
+        b->setMinimumWidth(60);
+        return b;
+    };
+    ToTargetButton = makeTool(QStringLiteral("-->"), QStringLiteral("Transfer selection to target"));
+    ToSourceButton = makeTool(QStringLiteral("<--"), QStringLiteral("Transfer selection to source"));
+    CheckAllButton = makeTool(QStringLiteral("<-All->"), QStringLiteral("Select all and transfer"));
+    SpeedButton1 = makeTool(QStringLiteral("Auto"), QStringLiteral("Transfer selection automatically"));
+    SpeedButton1->setCheckable(true);
+    SpeedButton1->setChecked(true);
+    bar->addWidget(ComboBox1);
+    bar->addWidget(CalculateButton);
+    bar->addWidget(LogButton);
+    bar->addSpacing(12);
+    for (QToolButton* b : {ToTargetButton, ToSourceButton, CheckAllButton, SpeedButton1})
+        bar->addWidget(b, 0, Qt::AlignHCenter);
+    bar->addStretch(1);
+    lists->addLayout(bar);
+    makeSide(QStringLiteral("Target object (XYZ)"), ComboBoxEx2, TargetButton, ListView1, targetModel_);
+
+    // Result and Apply.
+    auto* lower = new QHBoxLayout;
+    root->addLayout(lower);
+    auto* result = new QGroupBox(QStringLiteral("Result"), this);
+    auto* grid = new QGridLayout(result);
+    for (int i = 0; i < 8; ++i) {
+        ResultLabels[i] = new QLabel(result);
+        ResultEdits[i] = new QLineEdit(result);
+        ResultEdits[i]->setReadOnly(true);
+        grid->addWidget(ResultLabels[i], i / 4, (i % 4) * 2);
+        grid->addWidget(ResultEdits[i], i / 4, (i % 4) * 2 + 1);
+    }
+    EditBox = new QCheckBox(QStringLiteral("Edit"), result);
+    SigmaLabel = new QLabel(result);
+    grid->addWidget(EditBox, 2, 0, 1, 2);
+    grid->addWidget(SigmaLabel, 2, 2, 1, 6);
+    lower->addWidget(result, 3);
+
+    auto* apply = new QGroupBox(QStringLiteral("Apply"), this);
+    auto* applyLayout = new QGridLayout(apply);
+    applyLayout->addWidget(new QLabel(QStringLiteral("Object"), apply), 0, 0);
+    ComboBox3 = new QComboBox(apply);
+    ComboBox3->setEditable(true);
+    ComboBox3->setMinimumWidth(140);
+    applyLayout->addWidget(ComboBox3, 0, 1);
+    ApplyButton = new QPushButton(QStringLiteral("Apply"), apply);
+    ApplyButton->setToolTip(QStringLiteral("Transform the points into the object"));
+    applyLayout->addWidget(ApplyButton, 0, 2);
+    lower->addWidget(apply, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    AbortButton = new QPushButton(QStringLiteral("Abort"), this);
+    HelpButton = new QPushButton(QStringLiteral("Help"), this);
+    buttons->addWidget(OKButton);
+    buttons->addWidget(AbortButton);
+    buttons->addWidget(HelpButton);
+    root->addLayout(buttons);
+
+    // The popup shared by both lists; it acts on the list it was opened on.
+    PopupMenu1 = new QMenu(this);
+    auto addPopup = [this](const QString& text, const QString& shortcut, void (TPhoto3DtransForm1::*action)(QTableView*)) {
+        QAction* a = PopupMenu1->addAction(text);
+        if (!shortcut.isEmpty())
+            a->setShortcut(QKeySequence(shortcut));
+        connect(a, &QAction::triggered, this, [this, action] {
+            QTableView* view = qobject_cast<QTableView*>(PopupMenu1->property("view").value<QObject*>());
+            if (view)
+                (this->*action)(view);
+        });
+    };
+    addPopup(QStringLiteral("Select &all"), QStringLiteral("Ctrl+A"), &TPhoto3DtransForm1::SelectAll);
+    addPopup(QStringLiteral("&Toggle selection"), QStringLiteral("Ctrl+T"), &TPhoto3DtransForm1::ToggleSelection);
+    addPopup(QStringLiteral("Select num&bers"), QStringLiteral("Ctrl+N"), &TPhoto3DtransForm1::SelectNumbers);
+    addPopup(QStringLiteral("&Select points"), QStringLiteral("Ctrl+P"), &TPhoto3DtransForm1::SelectPoints);
+    addPopup(QStringLiteral("&Attributes"), QString(), &TPhoto3DtransForm1::EditAttributes);
+    for (QTableView* view : {ListView3, ListView1})
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
+            PopupMenu1->setProperty("view", QVariant::fromValue<QObject*>(view));
+            PopupMenu1->popup(view->viewport()->mapToGlobal(at));
+        });
+
+    connect(sourceModel_, &TTransformationListModel::CheckEdited, this, [this] { checksEdited(true); });
+    connect(targetModel_, &TTransformationListModel::CheckEdited, this, [this] { checksEdited(false); });
+    connect(ComboBoxEx1, &QComboBox::activated, this, &TPhoto3DtransForm1::sourceChosen);
+    connect(ComboBoxEx2, &QComboBox::activated, this, &TPhoto3DtransForm1::targetChosen);
+    connect(SourceButton, &QPushButton::clicked, this, [this] { openProperties(true); });
+    connect(TargetButton, &QPushButton::clicked, this, [this] { openProperties(false); });
+    connect(CalculateButton, &QPushButton::clicked, this, [this] { Calculate(); });
+    connect(LogButton, &QPushButton::clicked, this, &TPhoto3DtransForm1::ShowLog);
+    connect(ToTargetButton, &QToolButton::clicked, this, &TPhoto3DtransForm1::TransferToTarget);
+    connect(ToSourceButton, &QToolButton::clicked, this, &TPhoto3DtransForm1::TransferToSource);
+    connect(CheckAllButton, &QToolButton::clicked, this, &TPhoto3DtransForm1::CheckAllAndTransfer);
+    connect(EditBox, &QCheckBox::toggled, this, [this](bool on) { setEditsReadOnly(!on); });
+    connect(ComboBox3, &QComboBox::editTextChanged, this,
+            [this](const QString& text) { ApplyButton->setEnabled(!text.trimmed().isEmpty()); });
+    connect(ApplyButton, &QPushButton::clicked, this, &TPhoto3DtransForm1::ApplyToObject);
+    connect(OKButton, &QPushButton::clicked, this, &TPhoto3DtransForm1::okClick);
+    connect(AbortButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(HelpButton, &QPushButton::clicked, this, [] { Services().OpenManualAt(ApplicationSettings.ManualFile, helpKeyword); });
+    resize(980, 640);
+}
+
+void TPhoto3DtransForm1::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (shownOnce_)
+        return;
+    shownOnce_ = true;
+    if (!isProjectBody(SourceObject))
+        SourceObject = nullptr;
+    if (!isProjectBody(TargetObject))
+        TargetObject = nullptr;
+    // Without a chosen target the first other object is offered.
+    for (int i = 0; !TargetObject && i < ProjectObjects.Count(); ++i)
+        if (ProjectObjects.Object(i) != SourceObject)
+            TargetObject = ProjectObjects.Object(i);
+    if (SourceObject)
+        State.TransformParameters = SourceObject->Transformation;
+    State.TransformMode = TransformMode;
+    FillPointLists(true, true);
+    ShowParameters3D();
+}
+
+void TPhoto3DtransForm1::FillPointLists(bool source, bool target)
+{
+    filling_ = true;
+    fillBodyCombo(ComboBoxEx1, SourceObject);
+    fillBodyCombo(ComboBoxEx2, TargetObject);
+    ComboBox3->clear();
+    for (int i = 0; i < ProjectObjects.Count(); ++i)
+        ComboBox3->addItem(ProjectObjects.Key(i));
+    ComboBox3->setEditText(TargetObject ? TargetObject->Body : QString());
+    ApplyButton->setEnabled(!ComboBox3->currentText().trimmed().isEmpty());
+    const int unit = LayoutSettings.MetricUnitsObject;
+    const int decimals = LayoutSettings.DecimalsObject;
+    if (source)
+        sourceModel_->Fill(SourceObject, unit, decimals, true);
+    if (target)
+        targetModel_->Fill(TargetObject, sourceModel_->LengthUnit(), sourceModel_->Decimals(), true);
+    for (QTableView* view : {ListView3, ListView1}) {
+        view->setColumnWidth(0, 72);
+        view->setColumnWidth(4, 44);
+    }
+    filling_ = false;
+}
+
+void TPhoto3DtransForm1::sourceChosen(int index)
+{
+    TBodyRecord* body = nullptr;
+    ProjectObjects.GetBodyByIndex(index, body);
+    SourceObject = body;
+    FillPointLists(true, false);
+}
+
+void TPhoto3DtransForm1::targetChosen(int index)
+{
+    TBodyRecord* body = nullptr;
+    ProjectObjects.GetBodyByIndex(index, body);
+    TargetObject = body;
+    FillPointLists(false, true);
+}
+
+void TPhoto3DtransForm1::openProperties(bool source)
+{
+    TBodyRecord* body = source ? SourceObject : TargetObject;
+    const DialogFactory* factory = FindDialogFactory(QStringLiteral("TObjectPropertiesForm"));
+    if (!body || !factory || !host_)
+        return;
+    CurrentObject = body;
+    std::unique_ptr<QDialog> dialog((*factory)(*host_, this));
+    if (!dialog)
+        return;
+    SetDialogPage(*dialog, 0);
+    if (RunModal(*dialog) == QDialog::Accepted && CurrentProject)
+        CurrentProject->Modified = true;
+    dialog.reset();
+    // The properties may have removed or renamed objects.
+    if (!isProjectBody(SourceObject))
+        SourceObject = nullptr;
+    if (!isProjectBody(TargetObject))
+        TargetObject = nullptr;
+    FillPointLists(true, true);
+}
+
+// ---- Check lists --------------------------------------------------------------------------------
+
+TTransformationListModel* TPhoto3DtransForm1::modelOf(QTableView* view) const
+{
+    return view == ListView3 ? sourceModel_ : view == ListView1 ? targetModel_ : nullptr;
+}
+
+void TPhoto3DtransForm1::checksEdited(bool fromSource)
+{
+    if (filling_ || !SpeedButton1->isChecked())
+        return;
+    if (fromSource)
+        TransferToTarget();
+    else
+        TransferToSource();
+}
+
+void TPhoto3DtransForm1::afterListAction(QTableView* view)
+{
+    if (TTransformationListModel* model = modelOf(view))
+        model->ChecksChanged();
+    if (SpeedButton1->isChecked())
+        checksEdited(view == ListView3);
+}
+
+void TPhoto3DtransForm1::TransferToTarget()
+{
+    TransferChecks(sourceModel_->List(), targetModel_->List());
+    targetModel_->ChecksChanged();
+}
+
+void TPhoto3DtransForm1::TransferToSource()
+{
+    TransferChecks(targetModel_->List(), sourceModel_->List());
+    sourceModel_->ChecksChanged();
+}
+
+void TPhoto3DtransForm1::CheckAllAndTransfer()
+{
+    sourceModel_->List().SetAll(1);
+    sourceModel_->ChecksChanged();
+    TransferToTarget();
+    TransferToSource();
+}
+
+void TPhoto3DtransForm1::SelectAll(QTableView* view)
+{
+    if (TTransformationListModel* model = modelOf(view)) {
+        model->List().SetAll(1);
+        afterListAction(view);
+    }
+}
+
+void TPhoto3DtransForm1::ToggleSelection(QTableView* view)
+{
+    if (TTransformationListModel* model = modelOf(view)) {
+        model->List().SetAll(2);
+        afterListAction(view);
+    }
+}
+
+void TPhoto3DtransForm1::SelectNumbers(QTableView* view)
+{
+    TTransformationListModel* model = modelOf(view);
+    if (!model)
+        return;
+    TDecodeNumbersForm& form = DecodeNumbersForm();
+    if (RunModal(form) != mrOK)
+        return;
+    TTransformationPointList& list = model->List();
+    switch (NumberSelectionKind(form.NumberText)) {
+    case NumberSelection::All:
+        list.SetAll(1);
+        break;
+    case NumberSelection::None:
+        list.SetAll(0);
+        break;
+    case NumberSelection::Numbers:
+        list.SetAll(0);
+        list.CheckNumbers(form.Numbers);
+        break;
+    }
+    afterListAction(view);
+}
+
+void TPhoto3DtransForm1::SelectPoints(QTableView* view)
+{
+    TTransformationListModel* model = modelOf(view);
+    if (!model || model->List().RowCount() == 0)
+        return;
+    TTransformationPointList& list = model->List();
+    SelectionRows rows;
+    rows.reserve(static_cast<size_t>(list.RowCount()));
+    for (int row = 0; row < list.RowCount(); ++row) {
+        QStringList cells;
+        for (int column = 1; column < 5; ++column)
+            cells << model->index(row, column).data().toString();
+        rows.push_back(MakeSelectionRow(QString::number(list.Point(row).PointNumber), cells, &list.Point(row),
+                                        list.IsChecked(row)));
+    }
+    TSelectForm form(this);
+    form.HelpKeyword = helpKeyword;
+    QStringList captions;
+    for (int column = 0; column < 5; ++column)
+        captions << model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    form.SetRows(std::move(rows), captions);
+    if (RunModal(form) != mrOK)
+        return;
+    const ObjectPointRecord* first = &list.Point(0);
+    for (const SelectionRow& row : form.TakeRows()) {
+        const auto* point = static_cast<const ObjectPointRecord*>(row.Reference);
+        const std::ptrdiff_t at = point - first;
+        if (at >= 0 && at < list.RowCount())
+            list.SetChecked(static_cast<int>(at), row.Checked);
+    }
+    afterListAction(view);
+}
+
+void TPhoto3DtransForm1::EditAttributes(QTableView* view)
+{
+    TTransformationListModel* model = modelOf(view);
+    if (!model || !model->List().Body() || !model->List().Body()->Points)
+        return;
+    TTransformationPointList& list = model->List();
+    TPointAttributeForm& form = PointAttributeForm();
+    form.PointNumbers.clear();
+    const QModelIndexList selected = view->selectionModel()->selectedRows();
+    for (const QModelIndex& index : selected)
+        form.PointNumbers << QString::number(list.Point(index.row()).PointNumber);
+    const QModelIndex current = view->currentIndex();
+    form.Code = current.isValid() ? list.Point(current.row()).PointCode : 0;
+    form.PointList = list.Body()->Points.get();
+    form.CodeEdit = nullptr;
+    const int result = RunModal(form);
+    form.PointList = nullptr;
+    if (result != mrOK)
+        return;
+    if (CurrentProject)
+        CurrentProject->Modified = true;
+    if (view == ListView3)
+        FillPointLists(true, false);
+    else
+        FillPointLists(false, true);
+}
+
+// ---- Calculate and results ----------------------------------------------------------------------
+
+int TPhoto3DtransForm1::Calculate()
+{
+    State.Method = ComboBox1->currentIndex();
+    State.TransformMode = TransformMode;
+    const int status = ComputeTransformation(State, sourceModel_->List(), targetModel_->List());
+    TransformReportName = State.ReportName;
+    const bool silent = IsSilentStatus(State.Method, status);
+    if (!silent) {
+        if (IsMethod3D(State.Method))
+            ShowParameters3D();
+        else if (State.Method >= tmAffine2D && State.Method <= tmProjective2D)
+            ShowParameters2D();
+    }
+    const QString message = TransformationStatusMessage(status, silent);
+    if (!message.isEmpty())
+        ShowMessageBox(message, status > 0 ? MessageKind::Error : MessageKind::Warning,
+                       ButtonSet({MessageButton::OK, MessageButton::Help}), std::abs(status));
+    return status;
+}
+
+void TPhoto3DtransForm1::ShowParameters3D()
+{
+    const TTransformationTexts texts = ResultTexts3D(State.TransformParameters, State.Sigma0, LayoutSettings);
+    for (int i = 0; i < 8; ++i) {
+        ResultLabels[i]->setText(texts.Labels[i]);
+        ResultEdits[i]->setText(texts.Values[i]);
+        markEdit(ResultEdits[i], true);
+        shown_[i] = texts.Values[i];
+    }
+    ResultLabels[7]->setVisible(texts.ShowEighth);
+    ResultEdits[7]->setVisible(texts.ShowEighth);
+    SigmaLabel->setText(texts.Sigma);
+}
+
+void TPhoto3DtransForm1::ShowParameters2D()
+{
+    const TTransformationTexts texts = ResultTexts2D(State.TransformParameters, State.Sigma0);
+    for (int i = 0; i < 8; ++i) {
+        ResultLabels[i]->setText(texts.Labels[i]);
+        ResultEdits[i]->setText(texts.Values[i]);
+        markEdit(ResultEdits[i], true);
+        shown_[i] = texts.Values[i];
+    }
+    ResultLabels[7]->setVisible(true);
+    ResultEdits[7]->setVisible(true);
+    SigmaLabel->setText(texts.Sigma);
+}
+
+void TPhoto3DtransForm1::setEditsReadOnly(bool readOnly)
+{
+    for (QLineEdit* edit : ResultEdits)
+        edit->setReadOnly(readOnly);
+}
+
+// The edits into AppliedParameters; the first unreadable edit is marked.
+bool TPhoto3DtransForm1::readEdits()
+{
+    std::array<QString, 8> texts;
+    for (int i = 0; i < 8; ++i)
+        texts[i] = ResultEdits[i]->text();
+    const int method = ComboBox1->currentIndex();
+    int invalid = -1;
+    if (IsMethod3D(method))
+        invalid = ReadParameters3D(texts, shown_, State.TransformParameters, LayoutSettings, AppliedParameters);
+    else if (method == tmPolynomial2D)
+        AppliedParameters = State.TransformParameters;  // the edits do not show polynomial coefficients
+    else
+        invalid = ReadParameters2D(texts, shown_, State.TransformParameters, AppliedParameters);
+    if (invalid >= 0) {
+        markEdit(ResultEdits[invalid], false);
+        ResultEdits[invalid]->setFocus();
+        return false;
+    }
+    return true;
+}
+
+// ---- Apply, OK, log -----------------------------------------------------------------------------
+
+void TPhoto3DtransForm1::ApplyToObject()
+{
+    const int method = ComboBox1->currentIndex();
+    if (!SourceObject || !SourceObject->Points || !TargetObject || !TargetObject->Points)
+        return;
+    if (!IsMethod3D(method) && !(method >= tmAffine2D && method <= tmPolynomial2D))
+        return;
+    // The edits are read first, so that an unreadable one neither asks nor creates anything.
+    if (!readEdits())
+        return;
+    TMessageForm1& box = MessageForm1();
+    box.CustomButtonCaption = QStringLiteral("Selected");
+    box.CustomCaptionButtons = ButtonBit(MessageButton::Yes);
+    const int scope = ShowMessageBox(QStringLiteral("Transform selected or all points?"), MessageKind::Confirmation,
+                                     ButtonSet({MessageButton::Yes, MessageButton::All, MessageButton::Abort}));
+    if (scope != mrYes && scope != mrAll)
+        return;
+    if (scope == mrAll) {
+        sourceModel_->List().SetAll(1);
+        sourceModel_->ChecksChanged();
+    }
+    if (sourceModel_->List().CheckedCount() == 0)
+        return;
+
+    const QString name = ComboBox3->currentText().trimmed();
+    TBodyRecord* existing = nullptr;
+    ProjectObjects.GetBody(name, existing);
+    bool overwrite = false;
+    if (existing && existing->Points && existing->Points->Count > 0) {
+        const int answer = ShowMessageBox(QStringLiteral("Overwrite existing coordinates?"), MessageKind::Confirmation,
+                                          ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Abort}));
+        if (answer != mrYes && answer != mrNo)
+            return;
+        overwrite = answer == mrYes;
+    }
+    bool created = false;
+    TBodyRecord* destination = ResolveDestination(ProjectObjects, name, created);
+    if (!destination)
+        return;
+    ApplyTransformation(AppliedParameters, method, FunctionSettings.PolynomialOrder, sourceModel_->List(),
+                        &targetModel_->List(), *destination, overwrite);
+    TargetObject = destination;
+    FillPointLists(false, true);
+    TransferToTarget();
+    if (CurrentProject)
+        CurrentProject->Modified = true;
+    if (host_)
+        host_->UpdateObjectTree();
+}
+
+void TPhoto3DtransForm1::okClick()
+{
+    if (TransformMode == 0 && SourceObject)
+        SourceObject->Transformation = State.TransformParameters;
+    if (CurrentProject)
+        CurrentProject->Modified = true;
+    accept();
+}
+
+void TPhoto3DtransForm1::ShowLog()
+{
+    if (TransformReportName.isEmpty())
+        return;
+    TMemoForm memo(this);
+    memo.ShowTextFile(TransformReportName);
+}

@@ -1,0 +1,111 @@
+#pragma once
+// "3D Transformation": transforms the points of one object into the system of another by one of
+// eleven methods and writes transformed copies into an object of the user's choice. A thin view
+// over CoordTransformation: two check lists paired by point number, the method, the result edits
+// and the apply. Created per use with the current object as source.
+
+#include <QDialog>
+
+#include <array>
+
+#include "CoordTransformation.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableView;
+class QToolButton;
+class TBodyRecord;
+class TMainServices;
+class TTransformationListModel;
+
+class TPhoto3DtransForm1 : public QDialog {
+    Q_OBJECT
+public:
+    TPhoto3DtransForm1(TMainServices* host, QWidget* parent = nullptr);
+    ~TPhoto3DtransForm1() override;
+
+    // Set by the creator before the dialog is shown.
+    uint8_t TransformMode = 0;
+    TBodyRecord* SourceObject = nullptr;
+    TBodyRecord* TargetObject = nullptr;
+
+    TTransformationState State;
+    ExteriorOrientation AppliedParameters;
+
+    // Source and target combos, their "..." buttons and lists.
+    QComboBox* ComboBoxEx1 = nullptr;
+    QPushButton* SourceButton = nullptr;
+    QTableView* ListView3 = nullptr;
+    QComboBox* ComboBoxEx2 = nullptr;
+    QPushButton* TargetButton = nullptr;
+    QTableView* ListView1 = nullptr;
+    // Middle bar.
+    QComboBox* ComboBox1 = nullptr;        // method
+    QPushButton* CalculateButton = nullptr;
+    QPushButton* LogButton = nullptr;
+    QToolButton* ToTargetButton = nullptr;  // transfer source -> target
+    QToolButton* ToSourceButton = nullptr;  // transfer target -> source
+    QToolButton* CheckAllButton = nullptr;
+    QToolButton* SpeedButton1 = nullptr;    // automatic transfer
+    // Result.
+    std::array<QLabel*, 8> ResultLabels{};
+    std::array<QLineEdit*, 8> ResultEdits{};
+    QCheckBox* EditBox = nullptr;
+    QLabel* SigmaLabel = nullptr;
+    // Apply.
+    QComboBox* ComboBox3 = nullptr;  // "Object"
+    QPushButton* ApplyButton = nullptr;
+    QPushButton* OKButton = nullptr;
+    QPushButton* AbortButton = nullptr;
+    QPushButton* HelpButton = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+
+    TTransformationListModel& SourceModel() { return *sourceModel_; }
+    TTransformationListModel& TargetModel() { return *targetModel_; }
+
+    // Fills the combos and the lists of the given sides.
+    void FillPointLists(bool source, bool target);
+    // Calculate: the method's computation, its message and the result edits; returns the status.
+    int Calculate();
+    void ShowParameters3D();
+    void ShowParameters2D();
+    void ApplyToObject();
+    void ShowLog();
+    // Transfers of checks between the lists.
+    void TransferToTarget();
+    void TransferToSource();
+    void CheckAllAndTransfer();
+    // The popup's actions on one list.
+    void SelectAll(QTableView* view);
+    void ToggleSelection(QTableView* view);
+    void SelectNumbers(QTableView* view);
+    void SelectPoints(QTableView* view);
+    void EditAttributes(QTableView* view);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void build();
+    void sourceChosen(int index);
+    void targetChosen(int index);
+    void openProperties(bool source);
+    void checksEdited(bool fromSource);
+    void afterListAction(QTableView* view);
+    TTransformationListModel* modelOf(QTableView* view) const;
+    bool readEdits();
+    void setEditsReadOnly(bool readOnly);
+    void okClick();
+
+    TMainServices* host_ = nullptr;
+    TTransformationListModel* sourceModel_ = nullptr;
+    TTransformationListModel* targetModel_ = nullptr;
+    std::array<QString, 8> shown_{};
+    bool filling_ = false;
+    bool shownOnce_ = false;
+};

@@ -1,0 +1,311 @@
+// The coordinate transformation dialog driven as a user would: lists paired by number with the
+// automatic transfer, methods with their protocols and messages, Apply with its questions and OK;
+// and once from the Objects menu on the demo project.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include <random>
+
+#include "3DtransForm.h"
+#include "AppTestSupport.h"
+#include "Bodies.h"
+#include "CommandFramework.h"
+#include "CoordTransformationListModel.h"
+#include "FrameRegistry.h"
+#include "ModalRun.h"
+#include "ProgramState.h"
+#include "Rotations.h"
+#include "Settings.h"
+#include "TMainForm.h"
+#include "TextFiles.h"
+#include "TransformationDialogs.h"
+
+namespace {
+
+TBodyRecord* AddBody(const QString& name, const std::vector<std::array<double, 4>>& points)
+{
+    TBodyRecord* body = ProjectObjects.NewBody(name);
+    body->Points = std::make_unique<TCoordinateListXYZ>(body);
+    for (const auto& p : points) {
+        ObjectPointRecord q;
+        SetObjectPoint(static_cast<int>(p[0]), q, p[1], p[2], p[3]);
+        AddPointXYZ(*body->Points, q);
+    }
+    return body;
+}
+
+void SetCheck(QTableView* view, int row, bool checked)
+{
+    view->model()->setData(view->model()->index(row, 0), checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+}
+
+bool IsChecked(QTableView* view, int row)
+{
+    return view->model()->index(row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+}
+
+struct DialogFixture {
+    DialogFixture()
+    {
+        RegisterTransformationDialogs();
+        CurrentProject = std::make_unique<TProjectParameters>();
+        ReportFolder = folder.path() + QLatin1Char('/');
+        LayoutSettings.MetricUnitsObject = 1;  // mm
+        LayoutSettings.DecimalsObject = 3;
+        // Source 1..5; the target is the source turned by 90 degrees about Z and shifted, plus 9.
+        source = AddBody(QStringLiteral("Source"), {{1, 0, 0, 0}, {2, 100, 0, 0}, {3, 0, 100, 0}, {4, 100, 100, 50},
+                                                    {5, 50, 20, 10}});
+        target = AddBody(QStringLiteral("Target"), {{9, 1, 1, 1}, {1, 10, 20, 30}, {2, 10, 120, 30}, {3, -90, 20, 30},
+                                                    {4, -90, 120, 80}});
+        CurrentObject = source;
+    }
+    AppEnvironment environment;
+    TempFolder folder;
+    DialogScript dialogs;
+    TBodyRecord* source = nullptr;
+    TBodyRecord* target = nullptr;
+};
+
+std::unique_ptr<TPhoto3DtransForm1> MakeForm(TMainForm& host)
+{
+    std::unique_ptr<QDialog> made((*FindDialogFactory(QStringLiteral("TPhoto3DtransForm1")))(host, &host));
+    auto form = std::unique_ptr<TPhoto3DtransForm1>(qobject_cast<TPhoto3DtransForm1*>(made.release()));
+    form->show();
+    return form;
+}
+
+}  // namespace
+
+TEST(CoordTransformationDialog, PairsMethodsProtocolsAndMessages)
+{
+    DialogFixture fixture;
+    TMainForm host({QStringLiteral("tevo")});
+    auto form = MakeForm(host);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("3D Transformation"));
+    EXPECT_EQ(form->ComboBoxEx1->currentText(), QStringLiteral("Source"));
+    EXPECT_EQ(form->ComboBoxEx2->currentText(), QStringLiteral("Target"));
+    EXPECT_EQ(form->ComboBox3->currentText(), QStringLiteral("Target"));
+    EXPECT_EQ(form->ComboBox1->count(), 11);
+    EXPECT_EQ(form->ListView3->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("X [mm]"));
+    ASSERT_EQ(form->ListView1->model()->rowCount(), 5);
+
+    // A click into the source list carries its checks to the target: 9 and 5 have no partner.
+    SetCheck(form->ListView3, 4, false);
+    EXPECT_FALSE(IsChecked(form->ListView1, 0));
+    for (int row = 1; row < 5; ++row)
+        EXPECT_TRUE(IsChecked(form->ListView1, row));
+
+    // Four pairs, method 0: seven parameters, scale 1, the 3D protocol.
+    form->ComboBox1->setCurrentIndex(tmHelmert7);
+    QTest::mouseClick(form->CalculateButton, Qt::LeftButton);
+    EXPECT_TRUE(fixture.dialogs.shown.isEmpty());
+    EXPECT_TRUE(QFile::exists(fixture.folder.file(QStringLiteral("3Dtrans.txt"))));
+    EXPECT_EQ(form->ResultLabels[6]->text(), QStringLiteral("m"));
+    EXPECT_EQ(form->ResultEdits[6]->text(), QStringLiteral("1.0000000000"));
+    EXPECT_TRUE(form->ResultEdits[0]->text().startsWith(QStringLiteral("10.0000")));
+    EXPECT_TRUE(form->ResultEdits[7]->isHidden());
+    EXPECT_NEAR(std::abs(form->State.TransformParameters.Kappa), std::acos(-1.0) / 2, 1e-9);
+
+    // Method 7 on the same selection: the plane protocol and a0..c2.
+    form->ComboBox1->setCurrentIndex(tmHelmert2D);
+    QTest::mouseClick(form->CalculateButton, Qt::LeftButton);
+    EXPECT_TRUE(QFile::exists(fixture.folder.file(QStringLiteral("transformation.txt"))));
+    EXPECT_EQ(form->ResultLabels[0]->text(), QStringLiteral("a0"));
+    EXPECT_EQ(form->ResultLabels[7]->text(), QStringLiteral("c2"));
+    EXPECT_FALSE(form->ResultEdits[7]->isHidden());
+
+    // Unchecking a target row takes its pair away from the source as well (automatic transfer);
+    // two pairs are too few for method 0, which says nothing and keeps the shown values.
+    SetCheck(form->ListView1, 3, false);
+    SetCheck(form->ListView1, 4, false);
+    EXPECT_FALSE(IsChecked(form->ListView3, 2));
+    const QString before = form->ResultEdits[1]->text();
+    form->ComboBox1->setCurrentIndex(tmHelmert7);
+    QTest::mouseClick(form->CalculateButton, Qt::LeftButton);
+    EXPECT_TRUE(fixture.dialogs.shown.isEmpty());
+    EXPECT_EQ(form->ResultEdits[1]->text(), before);
+
+    // Method 10 and the coded-point methods without codes are errors with their numbers.
+    fixture.dialogs.Press(mrOK).Press(mrOK);
+    form->ComboBox1->setCurrentIndex(tmBilinear2D);
+    QTest::mouseClick(form->CalculateButton, Qt::LeftButton);
+    form->ComboBox1->setCurrentIndex(tmUvw);
+    QTest::mouseClick(form->CalculateButton, Qt::LeftButton);
+    EXPECT_EQ(fixture.dialogs.shown, (QStringList{QStringLiteral("Calculation error\n2016"),
+                                                  QStringLiteral("Calculation error\n2010")}));
+
+    // The check-all button checks every source row, carries the checks over and back: what has no
+    // partner ends unchecked on both sides.
+    QTest::mouseClick(form->CheckAllButton, Qt::LeftButton);
+    EXPECT_EQ(form->SourceModel().List().CheckedCount(), 4);
+    EXPECT_FALSE(IsChecked(form->ListView3, 4));
+    EXPECT_EQ(form->TargetModel().List().CheckedCount(), 4);
+
+    // A sigma 0 above the configured maximum warns, shows the result and lets OK keep it.
+    fixture.target->Points->Points[1].X += 1.0;
+    FunctionSettings.AdjustmentPar[AbsoluteAdjustment].MaxError = 0.01;
+    fixture.dialogs.Press(mrOK);
+    form->ComboBox1->setCurrentIndex(tmHelmert7);
+    QTest::mouseClick(form->CalculateButton, Qt::LeftButton);
+    EXPECT_EQ(fixture.dialogs.shown.last(), QStringLiteral("Calculation terminated with warning\n-3005"));
+    EXPECT_EQ(form->ResultLabels[0]->text(), QStringLiteral("X0"));
+    EXPECT_NE(form->ResultEdits[6]->text(), QStringLiteral("1.0000000000"));
+    QTest::mouseClick(form->OKButton, Qt::LeftButton);
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(fixture.source->Transformation.MeanScale, form->State.TransformParameters.MeanScale);
+    EXPECT_NE(fixture.source->Transformation.MeanScale, 1.0);
+}
+
+TEST(CoordTransformationDialog, UvwOnCodedPointsAndApplyKeepsOrReplacesNumbers)
+{
+    DialogFixture fixture;
+    // Codes 8, 9, 10 on points 1, 2, 3 of the source: a system with P1 at the origin.
+    fixture.source->Points->Points[0].PointCode = 8;
+    fixture.source->Points->Points[1].PointCode = 9;
+    fixture.source->Points->Points[2].PointCode = 10;
+    fixture.source->Points->Points[0].X = 5.0;  // P1 at (5, 0, 0)
+    TMainForm host({QStringLiteral("tevo")});
+    auto form = MakeForm(host);
+    SetCheck(form->ListView3, 3, false);
+    SetCheck(form->ListView3, 4, false);
+    form->ComboBox1->setCurrentIndex(tmUvw);
+    QTest::mouseClick(form->CalculateButton, Qt::LeftButton);
+    EXPECT_TRUE(fixture.dialogs.shown.isEmpty());
+    EXPECT_EQ(form->SigmaLabel->text(), QStringLiteral("Sigma = 0.000 mm"));
+    EXPECT_NEAR(form->State.TransformParameters.X0, -5.0, 1e-12);
+
+    // Apply "Selected" into "Target" with "No": existing numbers stay, none is new here.
+    const double kept = fixture.target->Points->Points[1].X;
+    fixture.dialogs.Press(mrYes).Press(mrNo);
+    QTest::mouseClick(form->ApplyButton, Qt::LeftButton);
+    ASSERT_EQ(fixture.dialogs.shown.size(), 2);
+    EXPECT_EQ(fixture.dialogs.shown[0], QStringLiteral("Transform selected or all points?"));
+    EXPECT_EQ(fixture.dialogs.shown[1], QStringLiteral("Overwrite existing coordinates?"));
+    EXPECT_EQ(fixture.target->Points->Count, 5);
+    EXPECT_DOUBLE_EQ(fixture.target->Points->Points[1].X, kept);
+
+    // "All" with "No": point 5 is new and added, 1..4 keep their numbers' coordinates.
+    fixture.dialogs.Press(mrAll).Press(mrNo);
+    QTest::mouseClick(form->ApplyButton, Qt::LeftButton);
+    EXPECT_EQ(fixture.target->Points->Count, 6);
+    EXPECT_DOUBLE_EQ(fixture.target->Points->Points[1].X, kept);
+    EXPECT_EQ(form->ListView1->model()->rowCount(), 6);
+
+    // Into a new object with an edited X0 (Edit ticked): created, shifted by the edit.
+    form->EditBox->setChecked(true);
+    EXPECT_FALSE(form->ResultEdits[0]->isReadOnly());
+    form->ResultEdits[0]->setText(QStringLiteral("100"));
+    form->ComboBox3->setEditText(QStringLiteral("Local"));
+    fixture.dialogs.Press(mrYes);
+    QTest::mouseClick(form->ApplyButton, Qt::LeftButton);
+    TBodyRecord* local = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Local"), local), 0);
+    EXPECT_EQ(form->TargetObject, local);
+    EXPECT_EQ(form->ComboBoxEx2->currentText(), QStringLiteral("Local"));
+    ObjectPointRecord p;
+    ASSERT_GE(FindPointXYZ(*local->Points, 2, p), 0);
+    EXPECT_NEAR(p.X, 100.0 + 100.0, 1e-9);  // the point's X in the unturned system plus the edited shift
+    EXPECT_EQ(p.PointCode, 9);
+    EXPECT_TRUE(CurrentProject->Modified);
+
+    // An unreadable edit stops the apply before anything is asked or made.
+    form->ResultEdits[2]->setText(QStringLiteral("abc"));
+    form->ComboBox3->setEditText(QStringLiteral("Never"));
+    const int objects = ProjectObjects.Count();
+    const qsizetype asked = fixture.dialogs.shown.size();
+    QTest::mouseClick(form->ApplyButton, Qt::LeftButton);
+    EXPECT_EQ(fixture.dialogs.shown.size(), asked);
+    EXPECT_EQ(ProjectObjects.Count(), objects);
+
+    // OK stores the working parameters as the source's transformation.
+    QTest::mouseClick(form->OKButton, Qt::LeftButton);
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_NEAR(fixture.source->Transformation.X0, -5.0, 1e-12);
+}
+
+TEST(CoordTransformationDialog, DemoObjectsMenuIntersectedToNewPointsHasScaleOne)
+{
+    AppEnvironment environment;
+    RegisterTransformationDialogs();
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ApplicationSettings.LoadWindows = 2;
+    form.resize(1200, 820);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    dialogs.Choose(demo);
+    form.Command(QStringLiteral("Projektladen1"))->trigger();
+    ASSERT_TRUE(CurrentProject);
+    TBodyRecord* newPoints = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("New points"), newPoints), 0);
+
+    // "Intersected": the new points as an intersection would give them, off by a few micrometres.
+    TBodyRecord* intersected = ProjectObjects.NewBody(QStringLiteral("Intersected"));
+    intersected->Points = std::make_unique<TCoordinateListXYZ>(intersected);
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(0.0, 0.005);  // mm
+    for (ObjectPointRecord p : newPoints->Points->Points) {
+        p.X += noise(random);
+        p.Y += noise(random);
+        p.Z += noise(random);
+        AddPointXYZ(*intersected->Points, p);
+    }
+    CurrentObject = intersected;
+    CurrentProject->Modified = false;
+
+    QAction* command = form.Command(QStringLiteral("ObjektTransformation3D1"));
+    ASSERT_TRUE(command);
+    form.UpdateMenuState();
+    EXPECT_TRUE(command->isVisible());
+    EXPECT_TRUE(command->isEnabled());
+    double scale = 0.0;
+    int rows = 0;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TPhoto3DtransForm1*>(&dialog);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->ComboBoxEx1->currentText(), QStringLiteral("Intersected"));
+        f->ComboBoxEx2->setCurrentText(QStringLiteral("New points"));
+        emit f->ComboBoxEx2->activated(f->ComboBoxEx2->currentIndex());
+        QTest::mouseClick(f->CheckAllButton, Qt::LeftButton);
+        rows = f->TargetModel().List().CheckedCount();
+        f->ComboBox1->setCurrentIndex(tmHelmert7);
+        QTest::mouseClick(f->CalculateButton, Qt::LeftButton);
+        scale = f->State.TransformParameters.MeanScale;
+        f->ComboBox3->setEditText(QStringLiteral("Transformed"));
+        QTest::mouseClick(f->ApplyButton, Qt::LeftButton);  // answered "Selected" below
+        QTest::mouseClick(f->OKButton, Qt::LeftButton);
+    });
+    dialogs.Press(mrYes);
+    command->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(rows, 16);
+    EXPECT_NEAR(scale, 1.0, 1e-5);
+    EXPECT_TRUE(QFile::exists(QDir(folder.path()).filePath(QStringLiteral("3Dtrans.txt"))));
+    TBodyRecord* transformed = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Transformed"), transformed), 0);
+    ASSERT_EQ(transformed->Points->Count, 16);
+    // Each transformed point carries its distance to the new point of its number: micrometres.
+    for (const ObjectPointRecord& p : transformed->Points->Points) {
+        EXPECT_LT(std::abs(p.SX), 0.05);
+        EXPECT_LT(std::abs(p.SZ), 0.05);
+    }
+    EXPECT_NEAR(intersected->Transformation.MeanScale, scale, 1e-15);
+    EXPECT_TRUE(CurrentProject->Modified);
+    EXPECT_EQ(CommandMode, 0);
+}
