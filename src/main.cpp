@@ -8,6 +8,7 @@
 #include "InfoFrames.h"
 #include "MeasureOperators.h"
 #include "MeasureWindows.h"
+#include "ModelFrames.h"
 #include "ObjectDialogs.h"
 #include "TMainForm.h"
 
@@ -32,6 +33,7 @@ int main(int argc, char* argv[])
     RegisterImageDialogs();
     RegisterObjectDialogs();
     RegisterInfoFrames();
+    RegisterModelFrames();
     InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());
     mainForm.show();
