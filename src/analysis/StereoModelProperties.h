@@ -23,7 +23,8 @@ TModelRecord* NewStereoModel(TModelListStructure& models, int& counter);
 // image's, whose projection centre is then scaled by the base length. False without a model.
 bool RelativeToExterior(TModelRecord& model, double base);
 // The model's two blocks from the images' exterior orientations in the form of the model's method;
-// the model becomes oriented. False unless both images are there.
+// the model becomes oriented and, for the dependent and independent pairs, takes them as the initial
+// values of its next relative orientation. False unless both images are there.
 bool ExteriorToRelative(TModelRecord& model);
 // The model's own two blocks turned into the form of its method; the model becomes oriented.
 void RelativeToRelative(TModelRecord& model);

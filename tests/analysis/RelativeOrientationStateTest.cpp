@@ -61,7 +61,7 @@ TEST(RelativeOrientationChecks, RefillKeepsTicksOfNumbersStillThereAndTransferMa
     EXPECT_FALSE(list[2].Ticked);  // 7 kept its blank
 
     TCheckList other{{7, true}, {3, true}, {5, true}};
-    EXPECT_EQ(TransferTicks(list, other), 1);  // only 1 is ticked in the sender, and other lacks it
+    EXPECT_EQ(TransferTicks(list, other), 0);  // only 1 is ticked in the sender, and other lacks it
     for (const TCheckItem& item : other)
         EXPECT_FALSE(item.Ticked);
     list[0].Ticked = true;  // 3
@@ -124,14 +124,17 @@ TEST_F(RelativeOrientationStateTest, PrepareStartsAboveBothImagesAndTicksCommonN
 {
     StereoPairFixture pair;
     ImagePointRecord extra;
-    extra.PointNumber = 5000;  // only in the right image
-    AddPointXY(*pair.Right->ImagePoints, extra);
+    for (int number : {1, 2, 5000}) {  // only in the right image
+        extra.PointNumber = number;
+        AddPointXY(*pair.Right->ImagePoints, extra);
+    }
     TRelOriState state;
     ASSERT_TRUE(state.Prepare(pair.Model.get()));
-    EXPECT_EQ(state.CurrentNumber, 5001);
+    EXPECT_EQ(state.CurrentNumber, 3);  // the larger of the first free numbers (1 left, 3 right)
     EXPECT_EQ(state.Left.size(), pair.Left->ImagePoints->Points.size());
     for (const TCheckItem& item : state.Right)
-        EXPECT_EQ(item.Ticked, item.Number != 5000 && IndexOfPointXY(*pair.Left->ImagePoints, item.Number) >= 0);
+        EXPECT_EQ(item.Ticked, item.Number > 2 && item.Number != 5000 &&
+                                   IndexOfPointXY(*pair.Left->ImagePoints, item.Number) >= 0);
     EXPECT_FALSE(state.ValuesToSave);
     EXPECT_FALSE(state.Prepare(nullptr));
 }
@@ -171,9 +174,10 @@ TEST_F(RelativeOrientationStateTest, TooFewPairsGiveTheComputationsStatusAndNoth
     StereoPairFixture pair;
     TRelOriState state;
     ASSERT_TRUE(state.Prepare(pair.Model.get()));
-    SetAllTicked(state.Left, 0);
-    for (int i = 0; i < 4; ++i)
-        state.Left[size_t(i)].Ticked = true;
+    // Four of the common numbers stay ticked.
+    int kept = 0;
+    for (TCheckItem& item : state.Left)
+        item.Ticked = item.Ticked && kept++ < 4;
     EXPECT_EQ(state.CollectPointPairs(StereoPairFixture::Flags), 4);
     EXPECT_FALSE(state.CanCalculate());
     EXPECT_EQ(state.Calculate(StereoPairFixture::Flags, 0), -1);

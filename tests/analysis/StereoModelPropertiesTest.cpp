@@ -86,6 +86,9 @@ TEST_F(StereoModelPropertiesTest, ExteriorToRelativeAndBackGiveTheDependentPairF
     EXPECT_DOUBLE_EQ(model.LeftExterior.X0, 0.0);
     EXPECT_DOUBLE_EQ(model.RightExterior.X0, 1.0);
     EXPECT_NEAR(model.RightExterior.Kappa, 0.1, 1e-12);
+    // The converted blocks start the next adjustment.
+    EXPECT_DOUBLE_EQ(model.iv_bx, 1.0);
+    EXPECT_NEAR(model.iv_kappa2, 0.1, 1e-12);
     // Base 4 restores the right image's distance from the left one.
     ASSERT_TRUE(RelativeToExterior(model, 4.0));
     EXPECT_NEAR(right.Orientation.Exterior.X0, 4.0, 1e-12);

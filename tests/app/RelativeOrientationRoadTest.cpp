@@ -124,6 +124,15 @@ TEST_F(RelativeOrientationRoad, ModelOrientedRelativelyThenAbsolutelyGivesTheTru
     ASSERT_TRUE(model);
     ASSERT_EQ(model->LeftImage, ProjectImages.Object(0));
     ASSERT_EQ(model->RightImage, ProjectImages.Object(1));
+    // The images' approximate orientations give the start of the relative orientation.
+    dialogs_.Then([](QDialog& dialog) {
+        auto& f = static_cast<TModelPropertiesForm&>(dialog);
+        QTest::mouseClick(f.Button4, Qt::LeftButton);
+        QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
+    });
+    dialogs_.Press(mrYes);
+    form_->Command(QStringLiteral("Modelle1"))->trigger();
+    EXPECT_NE(model->iv_kappa2, 0.0);
 
     TFrameRelOri* frame = OpenFrame();
     ASSERT_TRUE(frame);
