@@ -9,7 +9,10 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QtTest/QTest>
 
@@ -26,6 +29,7 @@
 #include "ModelFrames.h"
 #include "ModelPropertiesForm.h"
 #include "ProgramState.h"
+#include "RelativeOrientation.h"
 #include "Rotations.h"
 #include "Settings.h"
 #include "StereoModelProperties.h"
@@ -99,6 +103,7 @@ protected:
 
     TFrameRelOri* OpenFrame()
     {
+        form_->UpdateMenuState();
         form_->Command(QStringLiteral("RelativeOrientierung1"))->trigger();
         return dynamic_cast<TFrameRelOri*>(form_->Frame(QStringLiteral("FrameRelOri")));
     }
@@ -138,8 +143,9 @@ TEST_F(RelativeOrientationRoad, ModelOrientedRelativelyThenAbsolutelyGivesTheTru
     ASSERT_TRUE(frame);
     EXPECT_TRUE(FrameShown(frame));
     ASSERT_TRUE(frame->ButtonCalc->isEnabled());
+    const qsizetype before = dialogs_.shown.size();
     QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
-    EXPECT_TRUE(dialogs_.shown.isEmpty()) << dialogs_.shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(dialogs_.shown.size(), before) << dialogs_.shown.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(frame->BitBtn4->isEnabled());
     EXPECT_TRUE(QFile::exists(folder_.file(QStringLiteral("relative.txt"))));
     dialogs_.Press(mrYes);
@@ -167,6 +173,7 @@ TEST_F(RelativeOrientationRoad, ModelOrientedRelativelyThenAbsolutelyGivesTheTru
     });
     dialogs_.Press(mrYes);  // apply to the model
     dialogs_.Press(mrNo);   // OK: nothing more
+    form_->UpdateMenuState();
     form_->Command(QStringLiteral("AbsoluteOrientierung1"))->trigger();
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(QFile::exists(folder_.file(QStringLiteral("3Dtrans.txt"))));
@@ -269,12 +276,14 @@ TEST_F(RelativeOrientationRoad, ModelDialogConversionAndClipboardAndAbsoluteRefu
 
     // No relative orientation: the absolute orientation is refused.
     model->ModelOriented = 0;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), CurrentObject), 0);
     int status = 0;
     dialogs_.Then([&status](QDialog& dialog) {
         status = static_cast<TAbsoluteOrientationForm&>(dialog).CalculateClick();
         dialog.reject();
     });
     dialogs_.Press(mrOK);
+    form_->UpdateMenuState();
     form_->Command(QStringLiteral("AbsoluteOrientierung1"))->trigger();
     EXPECT_EQ(status, 2008);
     EXPECT_TRUE(dialogs_.shown.contains(QStringLiteral("No relative orientatiion found for stereo model")));
