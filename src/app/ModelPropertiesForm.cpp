@@ -254,6 +254,18 @@ void TModelPropertiesForm::BuildControls()
     connect(ListView3DCoords, &QTreeWidget::itemDoubleClicked, this, [this] { EditPointClick(); });
     connect(ListView3DCoords, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PointMenu->popup(ListView3DCoords->viewport()->mapToGlobal(at)); });
+    connect(ListView3DCoords, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
+        // The tick is the point's active flag.
+        TModelRecord* m = CurrentModel;
+        if (column != 0 || !m || !m->ModelPoints || !m->ModelPoints->Points)
+            return;
+        ObjectPointRecord found;
+        const int index = FindPointXYZ(*m->ModelPoints->Points, item->text(0).toInt(), found);
+        if (index < 0)
+            return;
+        m->ModelPoints->Points->Points[size_t(index)].PointOff = item->checkState(0) == Qt::Checked ? 0 : 1;
+        MarkModified();
+    });
     connect(BitBtn4, &QPushButton::clicked, this, [this] { TransformClick(); });
     connect(Button5, &QPushButton::clicked, this, [this] { ToObjectClick(); });
     connect(DisplayNone, &QRadioButton::toggled, this, [](bool on) {
@@ -344,6 +356,7 @@ void TModelPropertiesForm::ShowAbsoluteOrientation()
 
 void TModelPropertiesForm::FillModelPoints()
 {
+    const QSignalBlocker block(ListView3DCoords);
     ListView3DCoords->setSortingEnabled(false);
     ListView3DCoords->clear();
     const TModelRecord* m = CurrentModel;

@@ -258,6 +258,7 @@ TEST_F(RelativeOrientationRoad, ModelDialogConversionAndClipboardAndAbsoluteRefu
         EXPECT_EQ(f.Label47->text(), QStringLiteral("3 Points"));
         EXPECT_FALSE(f.Button2->isEnabled());
         EXPECT_TRUE(f.BitBtn4->isEnabled());
+        f.ListView3DCoords->topLevelItem(0)->setCheckState(0, Qt::Unchecked);  // switches point 7 off
         QTest::mouseClick(f.Button5, Qt::LeftButton);
         QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
     });
@@ -266,6 +267,7 @@ TEST_F(RelativeOrientationRoad, ModelDialogConversionAndClipboardAndAbsoluteRefu
     EXPECT_DOUBLE_EQ(model->RightImage->Orientation.Exterior.X0, 2.0);
     EXPECT_DOUBLE_EQ(model->RightImage->Orientation.Exterior.Y0, 0.2);
     EXPECT_EQ(model->ModelPoints->Points->Points.size(), 3u);
+    EXPECT_EQ(model->ModelPoints->Points->Points[0].PointOff, 1);
     TBodyRecord* object = nullptr;
     ASSERT_GE(ProjectObjects.GetBody(model->ModelName, object), 0);
     EXPECT_NE(object, model->ModelPoints.get());
