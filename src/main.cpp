@@ -8,6 +8,7 @@
 #include "InfoFrames.h"
 #include "MeasureOperators.h"
 #include "MeasureWindows.h"
+#include "ModelFrames.h"
 #include "ObjectDialogs.h"
 #include "OrientationFrames.h"
 #include "TMainForm.h"
@@ -36,6 +37,7 @@ int main(int argc, char* argv[])
     RegisterInfoFrames();
     RegisterOrientationFrames();
     RegisterTransformationDialogs();
+    RegisterModelFrames();
     InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());
     mainForm.show();

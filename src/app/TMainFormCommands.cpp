@@ -80,6 +80,8 @@ const TDialogRow dialogRows[] = {
     {"MessenVorwaertsschnitt1", "TIntersectForm", 4, false, false, RefreshObjectTree | RefreshMenuState, false,
      NeedObject, "Messen_Vorwärtsschnitt"},
     {"Modelle1", "TModelPropertiesForm", -1, true, false, RefreshModelTree | RefreshObjectTree},
+    {"AbsoluteOrientierung1", "TAbsoluteOrientationForm", -1, false, true, RefreshObjectTree | RefreshOnlyOnOK, false,
+     NeedModel, "Objekte_3D_Transformation"},
     {"Drehmatrizen1", "TRotationForm", -1, false, false, RefreshNothing},
     {"Eingabedaten1", "TAxOriInputForm", -1, false, false, RefreshNothing},
     {"Bildentzerrung1", "TRectificationForm", 3, false, false, RefreshImageTree},

@@ -117,6 +117,7 @@ const TCommandBinding commandBindings[] = {
     {"Rueckwaertsschnitt1", nullptr, "FrameResect"},
     {"RelativeOrientierung1", nullptr, "FrameRelOri"},
     {"Modelle1", nullptr, "TModelPropertiesForm"},
+    {"AbsoluteOrientierung1", nullptr, "TAbsoluteOrientationForm"},
     {"Drehmatrizen1", nullptr, "TRotationForm"},
     {"Eingabedaten1", nullptr, "TAxOriInputForm"},
     {"Bildentzerrung1", nullptr, "TRectificationForm"},

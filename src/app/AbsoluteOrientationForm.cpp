@@ -1,0 +1,337 @@
+#include "AbsoluteOrientationForm.h"
+
+#include "AbsoluteOrientation.h"
+#include "Bodies.h"
+#include "BodyListViews.h"
+#include "MemoForm.h"
+#include "MessageForms.h"
+#include "ModalRun.h"
+#include "ModelPropertiesForm.h"
+#include "NumericEdit.h"
+#include "ProgramState.h"
+#include "Rotations.h"
+#include "Services.h"
+#include "Settings.h"
+#include "StereoModels.h"
+#include "TextFiles.h"
+#include "UiHelpers.h"
+#include "Units.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+const QString kHelpKeyword = QStringLiteral("Objekte_3D_Transformation");
+constexpr int kNoUnit = 6;  // the length unit "none": model coordinates as plain numbers
+
+QTreeWidget* MakePointList(QWidget* parent)
+{
+    auto* view = new QTreeWidget(parent);
+    view->setColumnCount(5);
+    view->setHeaderLabels({QStringLiteral("Pt.No."), QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z"),
+                           QStringLiteral("Code")});
+    view->setRootIsDecorated(false);
+    view->setUniformRowHeights(true);
+    return view;
+}
+
+TBodyRecord* ModelBody()
+{
+    return CurrentModel && CurrentModel->ModelPoints ? CurrentModel->ModelPoints.get() : nullptr;
+}
+}  // namespace
+
+TAbsoluteOrientationForm::TAbsoluteOrientationForm(QWidget* parent) : QDialog(parent)
+{
+    BuildControls();
+}
+
+void TAbsoluteOrientationForm::BuildControls()
+{
+    setWindowTitle(QStringLiteral("Absolute orientation"));
+    auto* layout = new QVBoxLayout(this);
+    auto* lists = new QHBoxLayout;
+    auto* source = new QGroupBox(QStringLiteral("Source object (xyz)"), this);
+    auto* sourceLayout = new QGridLayout(source);
+    SourceCombo = new QComboBox(source);
+    SourceProperties = new QPushButton(QStringLiteral("..."), source);
+    ListView3 = MakePointList(source);
+    sourceLayout->addWidget(SourceCombo, 0, 0);
+    sourceLayout->addWidget(SourceProperties, 0, 1);
+    sourceLayout->addWidget(ListView3, 1, 0, 1, 2);
+    auto* middle = new QVBoxLayout;
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->addItem(QStringLiteral("3D Helmert 7 Par."));
+    ComboBox1->setEnabled(false);
+    CalculateButton = new QPushButton(QStringLiteral("Calculate"), this);
+    CalculateButton->setDefault(true);
+    OutputLogButton = new QPushButton(QStringLiteral("Output log"), this);
+    ToTargetButton = new QPushButton(QStringLiteral("->"), this);
+    ToSourceButton = new QPushButton(QStringLiteral("<-"), this);
+    CheckAllButton = new QPushButton(QStringLiteral("All"), this);
+    SpeedButton1 = new QToolButton(this);
+    SpeedButton1->setText(QStringLiteral("Auto"));
+    SpeedButton1->setCheckable(true);
+    SpeedButton1->setChecked(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{ComboBox1, CalculateButton, OutputLogButton, ToTargetButton,
+                                                       ToSourceButton, CheckAllButton, SpeedButton1})
+        middle->addWidget(w);
+    middle->addStretch(1);
+    auto* target = new QGroupBox(QStringLiteral("Target object (XYZ)"), this);
+    auto* targetLayout = new QGridLayout(target);
+    ComboBoxEx2 = new QComboBox(target);
+    ListView1 = MakePointList(target);
+    targetLayout->addWidget(ComboBoxEx2, 0, 0);
+    targetLayout->addWidget(ListView1, 1, 0);
+    lists->addWidget(source, 1);
+    lists->addLayout(middle);
+    lists->addWidget(target, 1);
+    layout->addLayout(lists, 1);
+
+    auto* result = new QGroupBox(QStringLiteral("Result"), this);
+    auto* resultGrid = new QGridLayout(result);
+    const char* names[7] = {"X0", "Y0", "Z0", "Omega", "Phi", "Kappa", "m"};
+    for (int i = 0; i < 7; ++i) {
+        resultGrid->addWidget(new QLabel(QLatin1String(names[i])), i / 4 * 2, i % 4);
+        ResultEdits[size_t(i)] = new QLineEdit(result);
+        ResultEdits[size_t(i)]->setReadOnly(true);
+        resultGrid->addWidget(ResultEdits[size_t(i)], i / 4 * 2 + 1, i % 4);
+    }
+    EditBox = new QCheckBox(QStringLiteral("Edit"), result);
+    SigmaLabel = new QLabel(result);
+    resultGrid->addWidget(EditBox, 3, 3);
+    resultGrid->addWidget(SigmaLabel, 4, 0, 1, 4);
+    layout->addWidget(result);
+
+    auto* apply = new QGroupBox(QStringLiteral("Apply"), this);
+    auto* applyLayout = new QHBoxLayout(apply);
+    ModelCombo = new QComboBox(apply);
+    ApplyModelButton = new QPushButton(QStringLiteral("Apply"), apply);
+    applyLayout->addWidget(new QLabel(QStringLiteral("Model")));
+    applyLayout->addWidget(ModelCombo, 1);
+    applyLayout->addWidget(ApplyModelButton);
+    layout->addWidget(apply);
+
+    auto* buttons = new QHBoxLayout;
+    OkButton = new QPushButton(QStringLiteral("OK"), this);
+    AbortButton = new QPushButton(QStringLiteral("Abort"), this);
+    HelpButton = new QPushButton(QStringLiteral("Help"), this);
+    buttons->addStretch(1);
+    buttons->addWidget(OkButton);
+    buttons->addWidget(AbortButton);
+    buttons->addWidget(HelpButton);
+    layout->addLayout(buttons);
+    resize(900, 600);
+
+    connect(SourceCombo, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0 && index < ProjectModels.Count())
+            CurrentModel = ProjectModels.Object(index);
+        FillSource();
+    });
+    connect(SourceProperties, &QPushButton::clicked, this, [this] {
+        TModelPropertiesForm* form = ModelPropertiesInstance();
+        if (!form)
+            form = new TModelPropertiesForm(this);
+        if (RunModal(*form) == QDialog::Accepted && CurrentProject)
+            CurrentProject->Modified = true;
+        FillPointLists();
+    });
+    connect(ComboBoxEx2, &QComboBox::activated, this, [this](int index) {
+        TBodyRecord* body = nullptr;
+        ProjectObjects.GetBodyByIndex(index, body);
+        TargetObject = body;
+        FillTarget();
+    });
+    connect(CalculateButton, &QPushButton::clicked, this, [this] { CalculateClick(); });
+    connect(OutputLogButton, &QPushButton::clicked, this, [this] {
+        TMemoForm memo(this);
+        memo.ShowTextFile(reportName_.isEmpty() ? ProtocolFileName(QStringLiteral("3Dtrans.txt")) : reportName_);
+    });
+    connect(ToTargetButton, &QPushButton::clicked, this, [this] { TransferClick(0); });
+    connect(ToSourceButton, &QPushButton::clicked, this, [this] { TransferClick(1); });
+    connect(CheckAllButton, &QPushButton::clicked, this, [this] { CheckAllClick(); });
+    connect(ListView3, &QTreeWidget::itemChanged, this, [this] { ListClicked(ListView3); });
+    connect(ListView1, &QTreeWidget::itemChanged, this, [this] { ListClicked(ListView1); });
+    connect(EditBox, &QCheckBox::toggled, this, [this](bool on) {
+        for (QLineEdit* edit : ResultEdits)
+            edit->setReadOnly(!on);
+    });
+    connect(ApplyModelButton, &QPushButton::clicked, this, [this] { ApplyModelClick(); });
+    connect(OkButton, &QPushButton::clicked, this, [this] { OkClick(); });
+    connect(AbortButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(HelpButton, &QPushButton::clicked, this,
+            [] { Services().OpenManualAt(ApplicationSettings.ManualFile, kHelpKeyword); });
+}
+
+void TAbsoluteOrientationForm::showEvent(QShowEvent* event)
+{
+    if (!TargetObject)
+        TargetObject = CurrentObject;
+    FillPointLists();
+    ShowParameters();
+    QDialog::showEvent(event);
+}
+
+void TAbsoluteOrientationForm::FillPointLists()
+{
+    SourceCombo->clear();
+    ModelCombo->clear();
+    for (int i = 0; i < ProjectModels.Count(); ++i) {
+        SourceCombo->addItem(ProjectModels.Key(i));
+        ModelCombo->addItem(ProjectModels.Key(i));
+    }
+    const int current = CurrentModel ? ProjectModels.IndexOfObject(CurrentModel) : -1;
+    SourceCombo->setCurrentIndex(current);
+    ModelCombo->setCurrentIndex(current);
+    ComboBoxEx2->clear();
+    for (int i = 0; i < ProjectObjects.Count(); ++i)
+        ComboBoxEx2->addItem(ProjectObjects.Key(i));
+    ComboBoxEx2->setCurrentIndex(TargetObject ? ProjectObjects.IndexOfObject(TargetObject) : -1);
+    FillSource();
+    FillTarget();
+}
+
+void TAbsoluteOrientationForm::FillSource()
+{
+    const QSignalBlocker block(ListView3);
+    FillPointListView(ModelBody(), ListView3, 8, true, kNoUnit);
+    ListView3->setHeaderLabels({QStringLiteral("Pt.No."), QStringLiteral("x"), QStringLiteral("y"),
+                                QStringLiteral("z"), QStringLiteral("Code")});
+    if (SpeedButton1->isChecked())
+        MatchCheckedListItems(ListView3, ListView1);
+}
+
+void TAbsoluteOrientationForm::FillTarget()
+{
+    {
+        const QSignalBlocker block(ListView1);
+        FillPointListView(TargetObject, ListView1, std::max(0, LayoutSettings.DecimalsObject), true,
+                          LayoutSettings.MetricUnitsObject);
+    }
+    if (SpeedButton1->isChecked())
+        TransferClick(0);
+}
+
+void TAbsoluteOrientationForm::ListClicked(QTreeWidget* view)
+{
+    if (SpeedButton1->isChecked())
+        TransferClick(view == ListView3 ? 0 : 1);
+}
+
+void TAbsoluteOrientationForm::TransferClick(int from)
+{
+    QTreeWidget* sender = from == 0 ? ListView3 : ListView1;
+    QTreeWidget* receiver = from == 0 ? ListView1 : ListView3;
+    const QSignalBlocker block(receiver);
+    MatchCheckedListItems(sender, receiver);
+}
+
+void TAbsoluteOrientationForm::CheckAllClick()
+{
+    {
+        const QSignalBlocker block(ListView3);
+        for (int i = 0; i < ListView3->topLevelItemCount(); ++i)
+            ListView3->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    }
+    TransferClick(0);
+    TransferClick(1);
+}
+
+void TAbsoluteOrientationForm::ShowParameters()
+{
+    const ExteriorOrientation& t = TransformParameters;
+    const double positions[3] = {t.X0, t.Y0, t.Z0};
+    const int unit = LayoutSettings.MetricUnitsObject;
+    const int decimals = std::max(0, LayoutSettings.DecimalsObject);
+    for (int i = 0; i < 3; ++i)
+        ShowValueInEdit(ResultEdits[size_t(i)], positions[i], 0, 0, LengthFamily, unit, 0, decimals + 4, true);
+    const double angles[3] = {t.Omega, t.Phi, t.Kappa};
+    for (int i = 0; i < 3; ++i)
+        ShowValueInEdit(ResultEdits[size_t(i + 3)], angles[i], 0, 0, AngleFamily, LayoutSettings.AngleUnits, 0,
+                        std::max(0, LayoutSettings.DecimalsAngle) + 4, true);
+    ResultEdits[6]->setText(QString::number(t.MeanScale, 'f', 10));
+    SigmaLabel->setText(QStringLiteral("Sigma = ") + FormatValueUnit(Sigma0, LengthFamily, unit, 0, decimals, true));
+}
+
+bool TAbsoluteOrientationForm::ReadParameters(ExteriorOrientation& applied)
+{
+    applied = TransformParameters;
+    if (!EditBox->isChecked())
+        return true;
+    const int unit = LayoutSettings.MetricUnitsObject;
+    double* positions[3] = {&applied.X0, &applied.Y0, &applied.Z0};
+    for (int i = 0; i < 3; ++i)
+        if (!ReadLengthFromEdit(ResultEdits[size_t(i)], *positions[i], unit, 0, 0))
+            return false;
+    double* angles[3] = {&applied.Omega, &applied.Phi, &applied.Kappa};
+    for (int i = 0; i < 3; ++i)
+        if (!ReadAngleFromEdit(ResultEdits[size_t(i + 3)], *angles[i], LayoutSettings.AngleUnits, 0, 0))
+            return false;
+    if (!ValidateFloatEdit(ResultEdits[6], applied.MeanScale, 0, 0))
+        return false;
+    // Edited angles make the matrix the points move with.
+    RotationMatrix(applied.RotationMatrix, applied.RotationOrder, applied.Omega, applied.Phi, applied.Kappa);
+    return true;
+}
+
+int TAbsoluteOrientationForm::CalculateClick()
+{
+    reportName_ = ProtocolFileName(QStringLiteral("3Dtrans.txt"));
+    if (!HasRelativeOrientation(CurrentModel)) {
+        ShowMessageBox(QStringLiteral("No relative orientatiion found for stereo model"), MessageKind::Error,
+                       ButtonSet({MessageButton::OK}), NoRelativeOrientation);
+        return NoRelativeOrientation;
+    }
+    XYZcoordinates model, control;
+    CollectPointPairs(ListView3, ListView1, ModelBody(), TargetObject, KeepX | KeepY | KeepZ, model, control);
+    const int status = ComputeAbsoluteOrientation(CurrentModel, model, control, TransformParameters, Sigma0, reportName_);
+    if (status == 2003)
+        return status;  // too few pairs: no message, the values stay
+    ShowParameters();
+    if (status > 0)
+        ShowMessageBox(QStringLiteral("Calculation error\r") + QString::number(status), MessageKind::Error,
+                       ButtonSet({MessageButton::OK, MessageButton::Help}), status);
+    else if (status < 0)
+        ShowMessageBox(QStringLiteral("Calculation terminated with warning\r") + QString::number(status),
+                       MessageKind::Warning, ButtonSet({MessageButton::OK, MessageButton::Help}), -status);
+    return status;
+}
+
+void TAbsoluteOrientationForm::ApplyModelClick()
+{
+    if (ShowMessageBox(QStringLiteral("Absolute orientation of stereo model?"), MessageKind::Confirmation,
+                       ButtonSet({MessageButton::Yes, MessageButton::No})) != mrYes)
+        return;
+    const int index = ModelCombo->currentIndex();
+    if (index < 0 || index >= ProjectModels.Count())
+        return;
+    ExteriorOrientation applied;
+    if (!ReadParameters(applied))
+        return;
+    ApplyAbsoluteOrientation(*ProjectModels.Object(index), applied, TargetObject, true);
+    if (CurrentProject)
+        CurrentProject->Modified = true;
+}
+
+void TAbsoluteOrientationForm::OkClick()
+{
+    if (ProjectModels.Count() > 0 && CurrentModel) {
+        ExteriorOrientation applied;
+        if (ShowMessageBox(QStringLiteral("Absolute orientation of stereo model?"), MessageKind::Confirmation,
+                           ButtonSet({MessageButton::Yes, MessageButton::No})) == mrYes &&
+            ReadParameters(applied))
+            ApplyAbsoluteOrientation(*CurrentModel, applied, TargetObject, false);
+        if (CurrentProject)
+            CurrentProject->Modified = true;
+    }
+    accept();
+}

@@ -1,0 +1,73 @@
+#pragma once
+// "Absolute orientation": the model points of a stereo model (source) and the points of a control
+// object (target) in two check lists paired by number, the 7-parameter similarity transformation
+// between them, and carrying the result into a model and its images. A thin view over
+// AbsoluteOrientation.
+
+#include "Orientation.h"
+
+#include <QDialog>
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TBodyRecord;
+
+class TAbsoluteOrientationForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAbsoluteOrientationForm(QWidget* parent = nullptr);
+
+    TBodyRecord* TargetObject = nullptr;
+    ExteriorOrientation TransformParameters;
+    double Sigma0 = 0.0;
+
+    void FillPointLists();
+    void ShowParameters();
+    bool ReadParameters(ExteriorOrientation& applied);
+
+    // Handlers (tests press them as the user does). Calculate returns the status.
+    int CalculateClick();
+    void ApplyModelClick();
+    void OkClick();
+    void TransferClick(int from);  // 0 source -> target, 1 target -> source
+    void CheckAllClick();
+
+    QComboBox* SourceCombo = nullptr;  // models
+    QPushButton* SourceProperties = nullptr;
+    QTreeWidget* ListView3 = nullptr;  // model points
+    QComboBox* ComboBoxEx2 = nullptr;  // control object
+    QTreeWidget* ListView1 = nullptr;
+    QComboBox* ComboBox1 = nullptr;  // method, fixed
+    QPushButton* CalculateButton = nullptr;
+    QPushButton* OutputLogButton = nullptr;
+    QPushButton* ToTargetButton = nullptr;
+    QPushButton* ToSourceButton = nullptr;
+    QPushButton* CheckAllButton = nullptr;
+    QToolButton* SpeedButton1 = nullptr;  // automatic transfer
+    std::array<QLineEdit*, 7> ResultEdits{};  // X0, Y0, Z0, Omega, Phi, Kappa, m
+    QCheckBox* EditBox = nullptr;
+    QLabel* SigmaLabel = nullptr;
+    QComboBox* ModelCombo = nullptr;
+    QPushButton* ApplyModelButton = nullptr;
+    QPushButton* OkButton = nullptr;
+    QPushButton* AbortButton = nullptr;
+    QPushButton* HelpButton = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BuildControls();
+    void FillSource();
+    void FillTarget();
+    void ListClicked(QTreeWidget* view);
+    QString reportName_;
+};

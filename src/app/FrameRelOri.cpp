@@ -1,0 +1,647 @@
+#include "FrameRelOri.h"
+
+#include "ChildForm.h"
+#include "ImageMouse.h"
+#include "ImageRecord.h"
+#include "ImageWindowHost.h"
+#include "ImageWindows.h"
+#include "MainServices.h"
+#include "MemoForm.h"
+#include "MessageForms.h"
+#include "ModalRun.h"
+#include "ModelPropertiesForm.h"
+#include "NameTables.h"
+#include "ProgramState.h"
+#include "SelectForms.h"
+#include "Settings.h"
+#include "StereoModels.h"
+#include "StringUnit.h"
+#include "TextFiles.h"
+#include "Transform2D.h"
+#include "Units.h"
+
+#include <QAbstractListModel>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <climits>
+
+namespace {
+const QString kHelpKeyword = QStringLiteral("Orientierung_Relative_Orientierung");
+
+TChildForm1* WindowOf(const TImageRecord* image)
+{
+    return image ? dynamic_cast<TChildForm1*>(image->Window) : nullptr;
+}
+}  // namespace
+
+// One side's point numbers with their ticks, over the state's list.
+class TCheckListModel : public QAbstractListModel {
+public:
+    TCheckListModel(TCheckList& list, QObject* parent) : QAbstractListModel(parent), list_(list) {}
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(list_.size()); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || size_t(index.row()) >= list_.size())
+            return {};
+        const TCheckItem& item = list_[size_t(index.row())];
+        if (role == Qt::DisplayRole)
+            return QString::number(item.Number);
+        if (role == Qt::CheckStateRole)
+            return item.Ticked ? Qt::Checked : Qt::Unchecked;
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return QAbstractListModel::flags(index) | Qt::ItemIsUserCheckable;
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (role != Qt::CheckStateRole || !index.isValid() || size_t(index.row()) >= list_.size())
+            return false;
+        list_[size_t(index.row())].Ticked = value.toInt() == Qt::Checked;
+        emit dataChanged(index, index, {Qt::CheckStateRole});
+        if (OnTicked)
+            OnTicked();
+        return true;
+    }
+    // The state's list changed as a whole.
+    void Reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+    std::function<void()> OnTicked;
+
+private:
+    TCheckList& list_;
+};
+
+// A small overview of an image with its points (red) and the pairs of the model (lime).
+class TOverviewBox : public QWidget {
+public:
+    explicit TOverviewBox(QWidget* parent) : QWidget(parent) { setMinimumSize(110, 80); }
+    const TImageRecord* Image = nullptr;
+    const TCoordinateListXY* Pairs = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().window());
+        if (!Image || !Image->Picture || Image->Picture->IsEmpty())
+            return;
+        const QImage& picture = Image->Picture->Image();
+        const QSize fitted = picture.size().scaled(size(), Qt::KeepAspectRatio);
+        painter.drawImage(QRect(QPoint(0, 0), fitted), picture);
+        const double scale = double(fitted.width()) / picture.width();
+        painter.setBrush(Qt::NoBrush);
+        auto draw = [&](const TCoordinateListXY* points, const QColor& colour) {
+            if (!points)
+                return;
+            painter.setPen(colour);
+            for (const ImagePointRecord& p : points->Points) {
+                ImagePointRecord pixel;
+                TransformPointAffine(p, pixel, Image->Orientation.ImageToPixel);
+                const int x = qRound(pixel.X * scale), y = qRound(pixel.Y * scale);
+                painter.drawRect(x - 2, y - 2, 4, 4);
+            }
+        };
+        draw(Image->ImagePoints.get(), Qt::red);
+        draw(Pairs, QColor(0, 255, 0));
+    }
+};
+
+TFrameRelOri::TFrameRelOri(TMainServices& host, QWidget* parent) : TFrame(host, parent)
+{
+    BuildControls();
+    RegisterMeasureReceiver(TMeasureMode::RelativeOrientation, [this](TMeasureClick& click) { StoreModelPoint(click); });
+}
+
+TFrameRelOri::~TFrameRelOri()
+{
+    RegisterMeasureReceiver(TMeasureMode::RelativeOrientation, {});
+}
+
+void TFrameRelOri::BuildControls()
+{
+    setWindowTitle(QStringLiteral("Relative orientation"));
+    auto* layout = new QVBoxLayout(this);
+    const TTitleRow title = AddTitleRow(*layout, kHelpKeyword);
+    Panel2 = title.Panel;
+    Panel2->setText(QStringLiteral("Relative orientation"));
+    connect(title.Close, &QToolButton::clicked, this, [this] { CloseClick(); });
+    auto* options = new QToolButton(this);
+    options->setText(QStringLiteral("..."));
+    options->setToolTip(QStringLiteral("Options"));
+    connect(options, &QToolButton::clicked, this, [] { ImageWindowHost().ShowOptions(17); });
+    static_cast<QHBoxLayout*>(layout->itemAt(0)->layout())->insertWidget(1, options);
+
+    auto* model = new QGroupBox(QStringLiteral("Stereo model"), this);
+    auto* grid = new QGridLayout(model);
+    grid->addWidget(new QLabel(QStringLiteral("Model:")), 0, 0);
+    Label3 = new QLabel(model);
+    Label3->setToolTip(QStringLiteral("Stereo models"));
+    auto* choose = new QPushButton(QStringLiteral("Choose"), model);
+    choose->setToolTip(QStringLiteral("Stereo models"));
+    connect(choose, &QPushButton::clicked, this, [this] { ChooseModelClick(); });
+    Button1 = new QPushButton(QStringLiteral("..."), model);
+    Button1->setToolTip(QStringLiteral("Properties"));
+    connect(Button1, &QPushButton::clicked, this, [this] { ModelDialogClick(); });
+    grid->addWidget(Label3, 0, 1);
+    grid->addWidget(choose, 0, 2);
+    grid->addWidget(Button1, 0, 3);
+    auto* leftCaption = new QPushButton(QStringLiteral("Left image:"), model);
+    auto* rightCaption = new QPushButton(QStringLiteral("Right image:"), model);
+    leftCaption->setFlat(true);
+    rightCaption->setFlat(true);
+    connect(leftCaption, &QPushButton::clicked, this, [this] {
+        if (state_.Working())
+            Host().ShowImageWindow(state_.Working()->LeftImage);
+    });
+    connect(rightCaption, &QPushButton::clicked, this, [this] {
+        if (state_.Working())
+            Host().ShowImageWindow(state_.Working()->RightImage);
+    });
+    Label9 = new QLabel(model);
+    Label11 = new QLabel(model);
+    grid->addWidget(leftCaption, 1, 0);
+    grid->addWidget(Label9, 1, 1);
+    grid->addWidget(rightCaption, 2, 0);
+    grid->addWidget(Label11, 2, 1);
+    leftOverview_ = new TOverviewBox(model);
+    rightOverview_ = new TOverviewBox(model);
+    auto* overviews = new QHBoxLayout;
+    overviews->addWidget(leftOverview_);
+    overviews->addWidget(rightOverview_);
+    grid->addLayout(overviews, 3, 0, 1, 4);
+    layout->addWidget(model);
+
+    auto* method = new QGroupBox(QStringLiteral("Method"), this);
+    auto* methodLayout = new QHBoxLayout(method);
+    Label2 = new QPushButton(method);
+    Label2->setFlat(true);
+    Label2->setToolTip(QStringLiteral("Click for next option"));
+    connect(Label2, &QPushButton::clicked, this, [this] { MethodClick(); });
+    methodLayout->addWidget(Label2);
+    layout->addWidget(method);
+
+    GroupBox3 = new QGroupBox(QStringLiteral("Image points"), this);
+    auto* points = new QGridLayout(GroupBox3);
+    points->addWidget(new QLabel(QStringLiteral("No.:")), 0, 0);
+    EditPoint = new QSpinBox(GroupBox3);
+    EditPoint->setRange(1, INT_MAX);
+    EditPoint->setValue(1);
+    connect(EditPoint, &QSpinBox::valueChanged, this, [this](int value) { state_.CurrentNumber = value; });
+    BitBtn5 = new QPushButton(QStringLiteral("+"), GroupBox3);
+    BitBtn5->setToolTip(QStringLiteral("Next free point number"));
+    connect(BitBtn5, &QPushButton::clicked, this, [this] {
+        if (CurrentImage && CurrentImage->ImagePoints)
+            EditPoint->setValue(NextFreePointNumberXY(*CurrentImage->ImagePoints, EditPoint->value()));
+    });
+    ButtonMeasure = new QPushButton(QStringLiteral("Measure"), GroupBox3);
+    ButtonMeasure->setCheckable(true);
+    connect(ButtonMeasure, &QPushButton::clicked, this, [this] { ButtonMeasureClick(); });
+    points->addWidget(EditPoint, 0, 1);
+    points->addWidget(BitBtn5, 0, 2);
+    points->addWidget(ButtonMeasure, 0, 3);
+    points->addWidget(new QLabel(QStringLiteral("Left:")), 1, 0, 1, 2);
+    points->addWidget(new QLabel(QStringLiteral("Right:")), 1, 2, 1, 2);
+    leftModel_ = new TCheckListModel(state_.Left, this);
+    rightModel_ = new TCheckListModel(state_.Right, this);
+    leftModel_->OnTicked = [this] { ListTicked(0); };
+    rightModel_->OnTicked = [this] { ListTicked(1); };
+    clbLeftPoints = new QListView(GroupBox3);
+    clbRightPoints = new QListView(GroupBox3);
+    clbLeftPoints->setModel(leftModel_);
+    clbRightPoints->setModel(rightModel_);
+    for (int side : {0, 1}) {
+        QListView* view = side == 0 ? clbLeftPoints : clbRightPoints;
+        view->setUniformItemSizes(true);
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        view->setMinimumHeight(120);
+        connect(view, &QListView::clicked, this, [this, side](const QModelIndex& index) { ListClicked(side, index.row()); });
+        connect(view, &QWidget::customContextMenuRequested, this,
+                [this, side, view](const QPoint& at) { ShowListMenu(side, view->viewport()->mapToGlobal(at)); });
+    }
+    points->addWidget(clbLeftPoints, 2, 0, 1, 2);
+    points->addWidget(clbRightPoints, 2, 2, 1, 2);
+    auto* transfers = new QHBoxLayout;
+    BitBtn2 = new QPushButton(QStringLiteral("->"), GroupBox3);
+    BitBtn2->setToolTip(QStringLiteral("Transfer of selected points from left to right list"));
+    BitBtn3 = new QPushButton(QStringLiteral("<-"), GroupBox3);
+    BitBtn3->setToolTip(QStringLiteral("Transfer of selected points from right to left list"));
+    BitBtn7 = new QPushButton(QStringLiteral("All"), GroupBox3);
+    BitBtn7->setToolTip(QStringLiteral("Selection and transfer of all points"));
+    SpeedButton7 = new QToolButton(GroupBox3);
+    SpeedButton7->setText(QStringLiteral("Auto"));
+    SpeedButton7->setCheckable(true);
+    SpeedButton7->setChecked(true);
+    SpeedButton7->setToolTip(QStringLiteral("Automatic point transfer on/off"));
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { TransferClick(0); });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { TransferClick(1); });
+    connect(BitBtn7, &QPushButton::clicked, this, [this] { SelectAllAndTransferClick(); });
+    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn2, BitBtn3, BitBtn7, SpeedButton7})
+        transfers->addWidget(w);
+    points->addLayout(transfers, 3, 0, 1, 4);
+    layout->addWidget(GroupBox3);
+
+    GroupBox4 = new QGroupBox(QStringLiteral("Calculation"), this);
+    auto* calc = new QHBoxLayout(GroupBox4);
+    ButtonCalc = new QPushButton(QStringLiteral("Calculate"), GroupBox4);
+    connect(ButtonCalc, &QPushButton::clicked, this, [this] { ButtonCalcClick(); });
+    SpeedButton1 = new QToolButton(GroupBox4);
+    SpeedButton1->setText(QStringLiteral("Log"));
+    SpeedButton1->setToolTip(QStringLiteral("Output log"));
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] {
+        TMemoForm memo(this);
+        memo.ShowTextFile(ProtocolFileName(QStringLiteral("relative.txt")));
+    });
+    SpeedButton5 = new QToolButton(GroupBox4);
+    SpeedButton5->setText(QStringLiteral("Reset"));
+    SpeedButton5->setToolTip(QStringLiteral("Reset"));
+    connect(SpeedButton5, &QToolButton::clicked, this, [this] {
+        state_.ResetParameters();
+        ShowResults();
+    });
+    calc->addWidget(ButtonCalc);
+    calc->addWidget(SpeedButton1);
+    calc->addWidget(SpeedButton5);
+    layout->addWidget(GroupBox4);
+
+    auto* result = new QGroupBox(QStringLiteral("Result"), this);
+    auto* resultGrid = new QGridLayout(result);
+    for (int i = 0; i < 6; ++i) {
+        ResultCaptions[i] = new QLabel(result);
+        ResultValues[i] = new QLabel(result);
+        ResultValues[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        resultGrid->addWidget(ResultCaptions[i], i % 3, (i / 3) * 2);
+        resultGrid->addWidget(ResultValues[i], i % 3, (i / 3) * 2 + 1);
+    }
+    resultGrid->addWidget(new QLabel(QStringLiteral("py:")), 3, 0);
+    Label18 = new QLabel(result);
+    resultGrid->addWidget(Label18, 3, 1);
+    layout->addWidget(result);
+
+    auto* buttons = new QHBoxLayout;
+    BitBtn4 = new QPushButton(QStringLiteral("Save"), this);
+    BitBtn1 = new QPushButton(QStringLiteral("Abort"), this);
+    connect(BitBtn4, &QPushButton::clicked, this, [this] { CloseClick(); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { CloseClick(); });
+    buttons->addWidget(BitBtn4);
+    buttons->addWidget(BitBtn1);
+    layout->addLayout(buttons);
+    layout->addStretch(1);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(500);
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        blink_ = !blink_;
+        ButtonMeasure->setText(blink_ ? QStringLiteral("Active") : QStringLiteral("Measure"));
+    });
+    ShowResults();
+}
+
+void TFrameRelOri::InitFrame() {}
+
+void TFrameRelOri::PrepareFrame()
+{
+    LayoutSettings.ImagePoint.Show = 1;
+    if (!state_.Prepare(CurrentModel)) {
+        CloseClick();
+        return;
+    }
+    LoadModelImages();
+    EditPoint->setValue(state_.CurrentNumber);
+    CollectPointPairs();
+    const TModelRecord* m = state_.Working();
+    ButtonMeasure->setEnabled(m->LeftImage && m->LeftImage->Picture && m->RightImage && m->RightImage->Picture);
+    ImageWindowHost().UpdateQuickHelp(19);
+}
+
+void TFrameRelOri::CleanUpFrame()
+{
+    // Another command takes over: measuring stops; the working copy goes unsaved.
+    SetMeasuring(false);
+    state_.Release();
+}
+
+void TFrameRelOri::LoadModelImages()
+{
+    TModelRecord* m = state_.Working();
+    if (!m)
+        return;
+    if (TImageWindowManager* windows = ImageWindowManager())
+        windows->ShowModelImageWindows(m);
+    leftOverview_->Image = m->LeftImage;
+    rightOverview_->Image = m->RightImage;
+    RefreshLists();
+}
+
+void TFrameRelOri::RefreshLists()
+{
+    leftModel_->Reset();
+    rightModel_->Reset();
+    DrawOverviews();
+}
+
+void TFrameRelOri::DrawOverviews()
+{
+    const TModelRecord* m = state_.Working();
+    leftOverview_->Pairs = m ? m->LeftPoints : nullptr;
+    rightOverview_->Pairs = m ? m->RightPoints : nullptr;
+    leftOverview_->update();
+    rightOverview_->update();
+}
+
+int TFrameRelOri::CollectPointPairs()
+{
+    const int count = state_.CollectPointPairs(LayoutSettings.ImageCorrections);
+    ShowResults();
+    DrawOverviews();
+    return count;
+}
+
+void TFrameRelOri::ShowResults()
+{
+    const TModelRecord* m = state_.Working();
+    Label3->setText(m ? m->ModelName : QString());
+    Label9->setText(m && m->LeftImage ? QString::number(m->LeftImage->ImageNumber) : QString());
+    Label11->setText(m && m->RightImage ? QString::number(m->RightImage->ImageNumber) : QString());
+    const uint8_t method = m ? m->Method : 0;
+    const bool angles = method == 1 || method == 3 || method == 4;
+    const QStringList captions = angles ? QStringList{"o1=", "p1=", "k1=", "o2=", "p2=", "k2="}
+                                        : QStringList{"bx=", "by=", "bz=", "o2=", "p2=", "k2="};
+    for (int i = 0; i < 6; ++i)
+        ResultCaptions[i]->setText(captions[i]);
+    auto angle = [](double value) {
+        return FormatValueUnit(value, AngleFamily, LayoutSettings.AngleUnits, 0, 6, true);
+    };
+    if (m) {
+        if (angles) {
+            ResultValues[0]->setText(angle(m->iv_omega1));
+            ResultValues[1]->setText(angle(m->iv_phi1));
+            ResultValues[2]->setText(angle(m->iv_kappa1));
+        } else {
+            ResultValues[0]->setText(QString::number(m->iv_bx, 'f', 6));
+            ResultValues[1]->setText(QString::number(m->iv_by, 'f', 6));
+            ResultValues[2]->setText(QString::number(m->iv_bz, 'f', 6));
+        }
+        ResultValues[3]->setText(angle(m->iv_omega2));
+        ResultValues[4]->setText(angle(m->iv_phi2));
+        ResultValues[5]->setText(angle(m->iv_kappa2));
+    } else {
+        for (QLabel* value : ResultValues)
+            value->clear();
+    }
+    Label2->setText(method < RelOriMethodNames.size() ? RelOriMethodNames[method] : QString());
+    ButtonCalc->setEnabled(state_.CanCalculate());
+    BitBtn4->setEnabled(state_.ValuesToSave);
+    GroupBox3->setEnabled(state_.MethodEditable());
+    GroupBox4->setEnabled(state_.MethodEditable());
+    if (!Timer1->isActive())
+        ButtonMeasure->setText(QStringLiteral("Measure"));
+}
+
+void TFrameRelOri::StoreModelPoint(TMeasureClick& click)
+{
+    TImageRecord* image = click.Image ? click.Image : (ActiveImageWindow ? ActiveImageWindow->Image() : nullptr);
+    if (!image || !state_.Working())
+        return;
+    click.Number = state_.CurrentNumber;
+    if (state_.StoreModelPoint(image, click.ImagePoint) < 0)
+        return;
+    EditPoint->setValue(state_.CurrentNumber);
+    RefreshLists();
+    CollectPointPairs();
+    if (TChildForm1* window = WindowOf(image))
+        window->RedrawImageWindow(false);
+    MarkModified();
+}
+
+void TFrameRelOri::ButtonCalcClick()
+{
+    if (!state_.Working())
+        return;
+    CollectPointPairs();
+    if (state_.PairCount < state_.MinimumPoints()) {
+        ShowMessageBox(QStringLiteral("Not enough points"), MessageKind::Error, ButtonSet({MessageButton::OK}));
+        return;
+    }
+    const int status =
+        state_.Calculate(LayoutSettings.ImageCorrections, FunctionSettings.AdjustmentPar[RelativeAdjustment].PrintLevel);
+    Label18->setText(FloatToText(0, 4, state_.Working()->MeanYparallax));
+    if (status != 0) {
+        if (IsSaveableWarning(status))
+            ShowMessageBox(QStringLiteral("Calculation terminated with warning\r") + QString::number(status),
+                           MessageKind::Warning, ButtonSet({MessageButton::OK, MessageButton::Help}), -status);
+        else
+            ShowMessageBox(QStringLiteral("Calculation error: ") + QString::number(status), MessageKind::Error,
+                           ButtonSet({MessageButton::OK}));
+    }
+    ShowResults();
+    DrawOverviews();
+}
+
+void TFrameRelOri::SetMeasuring(bool on)
+{
+    const TModelRecord* m = state_.Working();
+    bool down = false;
+    if (m) {
+        for (TImageRecord* image : {m->RightImage, m->LeftImage}) {
+            TChildForm1* window = WindowOf(image);
+            if (!window)
+                continue;
+            const TMeasureMode mode = on ? TMeasureMode::RelativeOrientation : TMeasureMode::Nothing;
+            window->SetMeasuringMode(mode);
+            window->SetModeCursor(mode);
+            down = on;
+        }
+        if (on && m->LeftImage)
+            Host().ShowImageWindow(m->LeftImage);
+    }
+    ButtonMeasure->setChecked(down);
+    if (down)
+        Timer1->start();
+    else
+        Timer1->stop();
+    ShowResults();
+}
+
+void TFrameRelOri::ButtonMeasureClick()
+{
+    const TModelRecord* m = state_.Working();
+    if (!m) {
+        ButtonMeasure->setChecked(false);
+        return;
+    }
+    // Both windows switch together: from mode 19 back to normal, from any other mode to 19.
+    const TChildForm1* left = WindowOf(m->LeftImage);
+    const TChildForm1* right = WindowOf(m->RightImage);
+    if (!left && !right) {
+        ButtonMeasure->setChecked(false);
+        return;
+    }
+    const TChildForm1* last = left ? left : right;
+    SetMeasuring(last->Mode() != TMeasureMode::RelativeOrientation);
+}
+
+void TFrameRelOri::CloseClick()
+{
+    if (state_.ValuesToSave) {
+        const int answer = ShowMessageBoxHelp(QStringLiteral("Save relative orientation?"), MessageKind::Confirmation,
+                                              ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Abort}),
+                                              kHelpKeyword);
+        if (answer == mrAbort)
+            return;
+        if (answer == mrYes) {
+            state_.Save();
+            MarkModified();
+        }
+    }
+    SetMeasuring(false);
+    state_.Release();
+    RefreshLists();
+    Host().ShowFrame(this, false);
+    if (TImageWindowManager* windows = ImageWindowManager())
+        windows->ResetImageWindows(-1);
+    Host().UpdateProjectTree();
+    Host().RefreshViews();
+    Host().EndMenuCommand();
+}
+
+void TFrameRelOri::MethodClick()
+{
+    state_.CycleMethod();
+    ShowResults();
+}
+
+void TFrameRelOri::TransferClick(int from)
+{
+    if (from == 0)
+        TransferTicks(state_.Left, state_.Right);
+    else
+        TransferTicks(state_.Right, state_.Left);
+    RefreshLists();
+    CollectPointPairs();
+}
+
+void TFrameRelOri::SelectAllAndTransferClick()
+{
+    state_.SelectAndTransferAll();
+    RefreshLists();
+    CollectPointPairs();
+}
+
+void TFrameRelOri::ListTicked(int side)
+{
+    if (SpeedButton7->isChecked()) {
+        TransferClick(side);
+        return;
+    }
+    CollectPointPairs();
+}
+
+void TFrameRelOri::ListClicked(int side, int row)
+{
+    const TModelRecord* m = state_.Working();
+    const TCheckList& list = side == 0 ? state_.Left : state_.Right;
+    if (!m || row < 0 || size_t(row) >= list.size())
+        return;
+    const int number = list[size_t(row)].Number;
+    EditPoint->setValue(number);
+    auto centre = [number](const TImageRecord* image) {
+        TChildForm1* window = WindowOf(image);
+        if (window && image->ImagePoints)
+            if (const int index = IndexOfPointXY(*image->ImagePoints, number); index >= 0)
+                window->CenterOnImagePoint(index);
+    };
+    centre(m->LeftImage);
+    centre(m->RightImage);
+}
+
+void TFrameRelOri::ShowListMenu(int side, const QPoint& at)
+{
+    QMenu menu(this);
+    TCheckList& list = side == 0 ? state_.Left : state_.Right;
+    auto tickAll = [this, &list](int mode) {
+        SetAllTicked(list, mode);
+        RefreshLists();
+        CollectPointPairs();
+    };
+    menu.addAction(QStringLiteral("Select &all"), this, [tickAll] { tickAll(1); });
+    menu.addAction(QStringLiteral("Select &none"), this, [tickAll] { tickAll(0); });
+    menu.addAction(QStringLiteral("&Toggle selection"), this, [tickAll] { tickAll(2); });
+    menu.addAction(QStringLiteral("Display coordinates"), this, [this, side] {
+        if (const TModelRecord* m = state_.Working()) {
+            CurrentImage = side == 0 ? m->LeftImage : m->RightImage;
+            ImageWindowHost().ShowImagePropertiesPage(3);
+            PrepareFrame();
+        }
+    });
+    menu.addAction(QStringLiteral("Löschen"), this, [this, side] { DeleteClick(side); });
+    menu.exec(at);
+}
+
+void TFrameRelOri::DeleteClick(int side)
+{
+    const QListView* view = side == 0 ? clbLeftPoints : clbRightPoints;
+    const QModelIndex current = view->currentIndex();
+    if (!current.isValid() || !state_.DeletePoint(side, current.row()))
+        return;
+    RefreshLists();
+    CollectPointPairs();
+    if (const TModelRecord* m = state_.Working())
+        for (const TImageRecord* image : {m->LeftImage, m->RightImage})
+            if (TChildForm1* window = WindowOf(image))
+                window->RedrawImageWindow(false);
+    MarkModified();
+}
+
+void TFrameRelOri::ModelDialogClick()
+{
+    // The dialog's single instance; a freed one is never used (the pointer forgets it).
+    TModelPropertiesForm* form = ModelPropertiesInstance();
+    if (!form)
+        form = new TModelPropertiesForm(window());
+    if (RunModal(*form) == QDialog::Accepted && state_.Working()) {
+        state_.Reload();
+        LoadModelImages();
+        CollectPointPairs();
+    }
+}
+
+void TFrameRelOri::ChooseModelClick()
+{
+    QStringList names;
+    for (int i = 0; i < ProjectModels.Count(); ++i)
+        names << ProjectModels.Key(i);
+    TListSelectForm& chooser = ListSelectForm();
+    chooser.setWindowTitle(QStringLiteral("Stereo models"));
+    chooser.SetMultiSelect(false);
+    chooser.SourceItems = &names;
+    chooser.SelectedIndex = CurrentModel ? ProjectModels.IndexOfObject(CurrentModel) : -1;
+    const int result = RunModal(chooser);
+    chooser.SourceItems = nullptr;
+    if (result != QDialog::Accepted || chooser.SelectedIndex < 0 || chooser.SelectedIndex >= ProjectModels.Count())
+        return;
+    CurrentModel = ProjectModels.Object(chooser.SelectedIndex);
+    PrepareFrame();
+}
+
+void TFrameRelOri::MarkModified()
+{
+    if (CurrentProject)
+        CurrentProject->Modified = true;
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The docked relative-orientation frame: a thin view over TRelOriState. It shows the current stereo
+// model's two images as overviews, takes the points measured in the two image windows (measuring
+// mode 19), lists and ticks the point numbers of both images, computes and, on closing, asks whether
+// to save the working copy into the model.
+
+#include "FrameRegistry.h"
+#include "RelativeOrientationState.h"
+
+#include <QPointer>
+
+class QAbstractListModel;
+class QGroupBox;
+class QLabel;
+class QListView;
+class QMenu;
+class QPushButton;
+class QSpinBox;
+class QTimer;
+class QToolButton;
+class TCheckListModel;
+class TOverviewBox;
+struct TMeasureClick;
+
+class TFrameRelOri : public TFrame {
+    Q_OBJECT
+public:
+    TFrameRelOri(TMainServices& host, QWidget* parent);
+    ~TFrameRelOri() override;
+
+    void InitFrame() override;
+    void PrepareFrame() override;
+    void CleanUpFrame() override;
+
+    // Called for a click of an image window in measuring mode 19: the point takes the current number.
+    void StoreModelPoint(TMeasureClick& click);
+    void ShowResults();
+    void RefreshLists();
+    int CollectPointPairs();
+
+    // Handlers (tests press them as the user does).
+    void ButtonCalcClick();
+    void ButtonMeasureClick();
+    void CloseClick();
+    void MethodClick();
+    void TransferClick(int from);  // 0 left -> right, 1 right -> left
+    void SelectAllAndTransferClick();
+    void ModelDialogClick();
+    void ChooseModelClick();
+    void DeleteClick(int side);
+
+    TRelOriState& State() { return state_; }
+
+    QLabel* Panel2 = nullptr;
+    QLabel* Label3 = nullptr;   // model name
+    QLabel* Label9 = nullptr;   // left image number
+    QLabel* Label11 = nullptr;  // right image number
+    QPushButton* Button1 = nullptr;  // "..." model dialog
+    QPushButton* Label2 = nullptr;   // method name, click for the next
+    QSpinBox* EditPoint = nullptr;
+    QPushButton* BitBtn5 = nullptr;  // next free number
+    QPushButton* ButtonMeasure = nullptr;
+    QListView* clbLeftPoints = nullptr;
+    QListView* clbRightPoints = nullptr;
+    QPushButton* BitBtn2 = nullptr;  // left -> right
+    QPushButton* BitBtn3 = nullptr;  // right -> left
+    QPushButton* BitBtn7 = nullptr;  // all
+    QToolButton* SpeedButton7 = nullptr;  // automatic transfer
+    QPushButton* ButtonCalc = nullptr;
+    QToolButton* SpeedButton1 = nullptr;  // output log
+    QToolButton* SpeedButton5 = nullptr;  // reset
+    QGroupBox* GroupBox3 = nullptr;
+    QGroupBox* GroupBox4 = nullptr;
+    QLabel* ResultCaptions[6] = {};
+    QLabel* ResultValues[6] = {};
+    QLabel* Label18 = nullptr;  // mean y-parallax
+    QPushButton* BitBtn4 = nullptr;  // Save
+    QPushButton* BitBtn1 = nullptr;  // Abort
+    QTimer* Timer1 = nullptr;
+
+private:
+    void BuildControls();
+    void LoadModelImages();
+    void DrawOverviews();
+    void ListClicked(int side, int row);
+    void ListTicked(int side);
+    void ShowListMenu(int side, const QPoint& at);
+    void SetMeasuring(bool on);
+    void MarkModified();
+
+    TRelOriState state_;
+    TCheckListModel* leftModel_ = nullptr;
+    TCheckListModel* rightModel_ = nullptr;
+    TOverviewBox* leftOverview_ = nullptr;
+    TOverviewBox* rightOverview_ = nullptr;
+    bool blink_ = false;
+};

@@ -1,0 +1,294 @@
+// The stereo model tools through the main window on a copy of the demo project: a model of images 1
+// and 2 made in the model dialog, oriented by dependent pairs in the relative-orientation frame and
+// saved, then oriented absolutely on "Control points" so that both images take their true exterior
+// orientations; the frame's numbering, the normal case and the save question; the model dialog's
+// conversion and clipboard; the absolute orientation's refusal and the orientation types.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTreeWidget>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+#include <cmath>
+
+#include "AbsoluteOrientationForm.h"
+#include "AppTestSupport.h"
+#include "Bodies.h"
+#include "FrameRegistry.h"
+#include "FrameRelOri.h"
+#include "ImageMouse.h"
+#include "ImageRecord.h"
+#include "ModalRun.h"
+#include "ModelFrames.h"
+#include "ModelPropertiesForm.h"
+#include "ProgramState.h"
+#include "RelativeOrientation.h"
+#include "Rotations.h"
+#include "Settings.h"
+#include "StereoModelProperties.h"
+#include "StereoModels.h"
+#include "TMainForm.h"
+#include "TextFiles.h"
+
+namespace {
+
+// The demo's true exterior orientation of image k (0-based), as the demo was made.
+ExteriorOrientation DemoTruth(int k)
+{
+    const double metre = 1000.0;
+    const Vector3 centre{1.0 * metre, 0.75 * metre, 0.1 * metre};
+    const Vector3 stations[] = {{-1.2 * metre, -1.6 * metre, 3.0 * metre}, {3.3 * metre, -1.5 * metre, 3.1 * metre}};
+    const Vector3 station{centre.X + 0.8 * (stations[k].X - centre.X), centre.Y + 0.8 * (stations[k].Y - centre.Y),
+                          centre.Z + 0.8 * (stations[k].Z - centre.Z)};
+    ExteriorOrientation e;
+    Matrix3x3 R;
+    LookAtOrientation(station, centre, e.Omega, e.Phi, e.Kappa, R);
+    e.X0 = station.X;
+    e.Y0 = station.Y;
+    e.Z0 = station.Z;
+    return e;
+}
+
+class RelativeOrientationRoad : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterModelFrames();
+        demo_ = CopyDemoProject(folder_);
+        ASSERT_TRUE(ReplaceInFile(demo_, QStringLiteral("## Tevo Student"), QStringLiteral("# Tevo")));
+        dialogs_.SignIn();
+        form_ = std::make_unique<TMainForm>(QStringList{QStringLiteral("tevo")});
+        ApplicationSettings.LoadWindows = 2;
+        form_->resize(1400, 900);
+        form_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+        dialogs_.Choose(demo_);
+        form_->Command(QStringLiteral("Projektladen1"))->trigger();
+        ASSERT_TRUE(CurrentProject && CurrentProject->FileName == demo_);
+        ASSERT_EQ(ProjectImages.Count(), 4);
+        FunctionSettings.AdjustmentPar[RelativeAdjustment].PrintLevel = 1;
+    }
+    void TearDown() override
+    {
+        if (CurrentProject)
+            CurrentProject->Modified = false;
+        form_->close();
+        form_.reset();
+        ClearRegistry();
+    }
+
+    // A model of images 1 and 2 with the method, made with "New" in the model dialog.
+    TModelRecord* MakeModel(int method)
+    {
+        dialogs_.Then([method](QDialog& dialog) {
+            auto& f = static_cast<TModelPropertiesForm&>(dialog);
+            QTest::mouseClick(f.Button8, Qt::LeftButton);
+            f.ComboBox1->setCurrentIndex(0);
+            f.ComboBox3->setCurrentIndex(1);
+            f.ImageSelect();
+            f.ComboBox4->setCurrentIndex(method);
+            f.MethodSelect(method);
+            QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
+        });
+        form_->Command(QStringLiteral("Modelle1"))->trigger();
+        return CurrentModel;
+    }
+
+    TFrameRelOri* OpenFrame()
+    {
+        form_->UpdateMenuState();
+        form_->Command(QStringLiteral("RelativeOrientierung1"))->trigger();
+        return dynamic_cast<TFrameRelOri*>(form_->Frame(QStringLiteral("FrameRelOri")));
+    }
+
+    bool FrameShown(TFrameRelOri* frame)
+    {
+        for (QWidget* w = frame; w; w = w->parentWidget())
+            if (auto* dock = qobject_cast<QDockWidget*>(w))
+                return !dock->isHidden();
+        return frame->isVisible();
+    }
+
+    AppEnvironment environment_;
+    TempFolder folder_;
+    DialogScript dialogs_;
+    QString demo_;
+    std::unique_ptr<TMainForm> form_;
+};
+
+TEST_F(RelativeOrientationRoad, ModelOrientedRelativelyThenAbsolutelyGivesTheTrueOrientations)
+{
+    TModelRecord* model = MakeModel(0);
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->LeftImage, ProjectImages.Object(0));
+    ASSERT_EQ(model->RightImage, ProjectImages.Object(1));
+    // The images' approximate orientations give the start of the relative orientation.
+    dialogs_.Then([](QDialog& dialog) {
+        auto& f = static_cast<TModelPropertiesForm&>(dialog);
+        QTest::mouseClick(f.Button4, Qt::LeftButton);
+        QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
+    });
+    dialogs_.Press(mrYes);
+    form_->Command(QStringLiteral("Modelle1"))->trigger();
+    EXPECT_NE(model->iv_kappa2, 0.0);
+
+    TFrameRelOri* frame = OpenFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(FrameShown(frame));
+    ASSERT_TRUE(frame->ButtonCalc->isEnabled());
+    const qsizetype before = dialogs_.shown.size();
+    QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+    EXPECT_EQ(dialogs_.shown.size(), before) << dialogs_.shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(frame->BitBtn4->isEnabled());
+    EXPECT_TRUE(QFile::exists(folder_.file(QStringLiteral("relative.txt"))));
+    dialogs_.Press(mrYes);
+    QTest::mouseClick(frame->BitBtn4, Qt::LeftButton);
+    EXPECT_FALSE(FrameShown(frame));
+    EXPECT_EQ(model->ModelOriented, 1);
+    ASSERT_TRUE(model->ModelPoints && model->ModelPoints->Points);
+
+    // Saved with the project.
+    form_->Command(QStringLiteral("Projektspeichern1"))->trigger();
+    EXPECT_FALSE(CurrentProject->Modified);
+
+    // Absolute orientation on the control points, applied to the model.
+    TBodyRecord* control = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    CurrentObject = control;
+    int status = -99;
+    dialogs_.Then([&status](QDialog& dialog) {
+        auto& f = static_cast<TAbsoluteOrientationForm&>(dialog);
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Absolute orientation"));
+        QTest::mouseClick(f.CheckAllButton, Qt::LeftButton);
+        status = f.CalculateClick();
+        QTest::mouseClick(f.ApplyModelButton, Qt::LeftButton);
+        QTest::mouseClick(f.OkButton, Qt::LeftButton);
+    });
+    dialogs_.Press(mrYes);  // apply to the model
+    dialogs_.Press(mrNo);   // OK: nothing more
+    form_->UpdateMenuState();
+    form_->Command(QStringLiteral("AbsoluteOrientierung1"))->trigger();
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(QFile::exists(folder_.file(QStringLiteral("3Dtrans.txt"))));
+    for (int k = 0; k < 2; ++k) {
+        const ExteriorOrientation truth = DemoTruth(k);
+        const ExteriorOrientation& e = ProjectImages.Object(k)->Orientation.Exterior;
+        EXPECT_NEAR(e.X0, truth.X0, 1e-4 * 1000.0) << k;  // object coordinates in mm
+        EXPECT_NEAR(e.Y0, truth.Y0, 1e-4 * 1000.0) << k;
+        EXPECT_NEAR(e.Z0, truth.Z0, 1e-4 * 1000.0) << k;
+        EXPECT_NEAR(e.Omega, truth.Omega, 1e-4) << k;
+        EXPECT_NEAR(e.Phi, truth.Phi, 1e-4) << k;
+        EXPECT_NEAR(e.Kappa, truth.Kappa, 1e-4) << k;
+        EXPECT_EQ(e.CoordSystem, 2) << k;
+    }
+    EXPECT_EQ(model->ControlBody, control);
+    EXPECT_TRUE(CurrentProject->Modified);
+}
+
+TEST_F(RelativeOrientationRoad, FrameNumbersNormalCaseAndSaveQuestion)
+{
+    TModelRecord* model = MakeModel(2);
+    ASSERT_TRUE(model);
+    model->ApproxBaseLength = 0.0;
+    TFrameRelOri* frame = OpenFrame();
+    ASSERT_TRUE(frame && FrameShown(frame));
+
+    // A point measured right then left gets one number.
+    TImageRecord* left = model->LeftImage;
+    TImageRecord* right = model->RightImage;
+    const int number = frame->EditPoint->value();
+    const TMeasureReceiver& receiver = MeasureReceiver(TMeasureMode::RelativeOrientation);
+    ASSERT_TRUE(bool(receiver));
+    for (TImageRecord* image : {right, left}) {
+        TMeasureClick click;
+        click.Mode = TMeasureMode::RelativeOrientation;
+        click.Image = image;
+        SetImagePointXY(click.ImagePoint, 0.5, -0.25);
+        receiver(click);
+        EXPECT_EQ(click.Number, number);
+    }
+    ImagePointRecord p;
+    EXPECT_GE(FindPointXY(*left->ImagePoints, number, p), 0);
+    EXPECT_GE(FindPointXY(*right->ImagePoints, number, p), 0);
+    EXPECT_GT(frame->EditPoint->value(), number);
+
+    // The normal case computes without points: bx = 1, protocol in the project folder.
+    QFile::remove(folder_.file(QStringLiteral("relative.txt")));
+    ASSERT_TRUE(frame->ButtonCalc->isEnabled());
+    QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+    EXPECT_EQ(frame->ResultValues[0]->text(), QStringLiteral("1.000000"));
+    EXPECT_TRUE(QFile::exists(folder_.file(QStringLiteral("relative.txt"))));
+
+    // Abort in the save question keeps the frame; No closes it without saving.
+    dialogs_.Press(mrAbort);
+    QTest::mouseClick(frame->BitBtn1, Qt::LeftButton);
+    EXPECT_TRUE(FrameShown(frame));
+    EXPECT_TRUE(dialogs_.shown.contains(QStringLiteral("Save relative orientation?")));
+    dialogs_.Press(mrNo);
+    QTest::mouseClick(frame->BitBtn1, Qt::LeftButton);
+    EXPECT_FALSE(FrameShown(frame));
+    EXPECT_EQ(model->ModelOriented, 0);
+}
+
+TEST_F(RelativeOrientationRoad, ModelDialogConversionAndClipboardAndAbsoluteRefusal)
+{
+    TModelRecord* model = MakeModel(0);
+    ASSERT_TRUE(model);
+    SetModelExterior(model->RightExterior, 1, 0, 1.0, 0.1, 0.05, 0.01, 0.02, 0.03);
+    ObjectPointRecord point;
+    SetObjectPoint(7, point, 0.1, 0.2, -1.0);
+    AddPointXYZ(*ModelPointBody(*model).Points, point);
+    PointClipboard.clear();
+
+    dialogs_.Then([](QDialog& dialog) {
+        auto& f = static_cast<TModelPropertiesForm&>(dialog);
+        f.Edit8->setText(QStringLiteral("2"));
+        QTest::mouseClick(f.Button3, Qt::LeftButton);  // answered Yes below
+        f.ListView3DCoords->selectAll();
+        f.CopyPointsClick();
+        f.PastePointsClick();
+        f.PastePointsClick();
+        EXPECT_EQ(f.Label47->text(), QStringLiteral("3 Points"));
+        EXPECT_FALSE(f.Button2->isEnabled());
+        EXPECT_TRUE(f.BitBtn4->isEnabled());
+        f.ListView3DCoords->topLevelItem(0)->setCheckState(0, Qt::Unchecked);  // switches point 7 off
+        QTest::mouseClick(f.Button5, Qt::LeftButton);
+        QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
+    });
+    dialogs_.Press(mrYes);
+    form_->Command(QStringLiteral("Modelle1"))->trigger();
+    EXPECT_DOUBLE_EQ(model->RightImage->Orientation.Exterior.X0, 2.0);
+    EXPECT_DOUBLE_EQ(model->RightImage->Orientation.Exterior.Y0, 0.2);
+    EXPECT_EQ(model->ModelPoints->Points->Points.size(), 3u);
+    EXPECT_EQ(model->ModelPoints->Points->Points[0].PointOff, 1);
+    TBodyRecord* object = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(model->ModelName, object), 0);
+    EXPECT_NE(object, model->ModelPoints.get());
+
+    // The relative orientation frame never keeps a freed dialog.
+    delete ModelPropertiesInstance();
+    EXPECT_EQ(ModelPropertiesInstance(), nullptr);
+
+    // No relative orientation: the absolute orientation is refused.
+    model->ModelOriented = 0;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), CurrentObject), 0);
+    int status = 0;
+    dialogs_.Then([&status](QDialog& dialog) {
+        status = static_cast<TAbsoluteOrientationForm&>(dialog).CalculateClick();
+        dialog.reject();
+    });
+    dialogs_.Press(mrOK);
+    form_->UpdateMenuState();
+    form_->Command(QStringLiteral("AbsoluteOrientierung1"))->trigger();
+    EXPECT_EQ(status, 2008);
+    EXPECT_TRUE(dialogs_.shown.contains(QStringLiteral("No relative orientatiion found for stereo model")));
+}
+
+}  // namespace
