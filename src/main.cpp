@@ -7,6 +7,7 @@
 #include "ImageDialogs.h"
 #include "InfoFrames.h"
 #include "MeasureOperators.h"
+#include "MeasureFrames.h"
 #include "MeasureWindows.h"
 #include "ObjectDialogs.h"
 #include "TMainForm.h"
@@ -27,6 +28,7 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Tevo"));
 
     RegisterMeasureFrames();
+    RegisterPointMeasureFrames();
     RegisterCameraDialogs();
     RegisterEditorDialogs();
     RegisterImageDialogs();
