@@ -98,7 +98,7 @@ protected:
         saved = LayoutSettings;
         LayoutSettings = StepLayout();
         oriented.Orientation = SyntheticImage(SyntheticCameraKind::CloseRange, CalibrationDefault, 0);
-        // The unoriented image keeps its default orientation.
+        unoriented.Orientation.Exterior.CoordSystem = 0;  // not oriented
     }
     void TearDown() override
     {
@@ -158,6 +158,7 @@ TEST_F(FloatingMarkRun, OneRepaintPerMovedStepNoneWhileResting)
     EXPECT_NEAR(mouse->MarkPoint.Z, 12.0, 1e-9);
     EXPECT_EQ(mouse->WheelDelta, 0);  // cleared after the step
     EXPECT_EQ(orientedRepaints, 2);
+    EXPECT_EQ(unorientedRepaints, 0);
 }
 
 TEST_F(FloatingMarkRun, AWrapJumpMakesNoStep)
