@@ -110,10 +110,13 @@ struct Scene {
     int repaints = 0;
 };
 
+std::unique_ptr<Scene> scene;  // freed before the application
+
 Scene& TheScene()
 {
-    static Scene scene;
-    return scene;
+    if (!scene)
+        scene = std::make_unique<Scene>();
+    return *scene;
 }
 
 void BM_MovingStep(benchmark::State& state)
@@ -153,6 +156,7 @@ int main(int argc, char** argv)
     InitLayoutParameters(LayoutSettings);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    scene.reset();
     benchmark::Shutdown();
     return 0;
 }
