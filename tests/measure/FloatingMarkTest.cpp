@@ -7,6 +7,7 @@
 #include "SyntheticCameras.h"
 
 #include <QApplication>
+#include <QCursor>
 
 #include <gtest/gtest.h>
 

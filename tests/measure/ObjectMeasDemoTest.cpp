@@ -118,14 +118,14 @@ TEST(ObjectMeasDemo, TargetsClickedInTwoWindowsAreStoredNearTheirTrueCoordinates
                 ClickTargets(*windows[k], *images[k], {target});
             }
             ASSERT_EQ(frame.Session.Rows.size(), 2u);
-            EXPECT_TRUE(windows[1]->Mouse().HasEpipolarLine);  // the line of the first click
+            EXPECT_TRUE(windows[0]->Mouse().HasEpipolarLine);  // the line of the click in image 2
             ASSERT_TRUE(frame.ButtonCalc->isEnabled());
             frame.ButtonCalc->click();
             EXPECT_TRUE(frame.Session.Rows.empty());
         }
         frame.CloseClick();
         EXPECT_EQ(windows[0]->Mode(), TMeasureMode::Nothing);
-        EXPECT_FALSE(windows[1]->Mouse().HasEpipolarLine);
+        EXPECT_FALSE(windows[0]->Mouse().HasEpipolarLine);
         manager.CloseAllImageWindows();
     }
     const TBodyRecord* measured = ProjectObjects.Find(QStringLiteral("Measured"));
