@@ -1,5 +1,6 @@
 #include "TFrameGCPMeas.h"
 
+#include "AlgorithmParameters.h"
 #include "Bodies.h"
 #include "ChildForm.h"
 #include "ImageMouse.h"

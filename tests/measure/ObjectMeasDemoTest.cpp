@@ -1,5 +1,6 @@
 // The object point frame's main road on a copy of the demo project: images 1 and 2 oriented by
 // resection, targets 101 and 102 clicked in both windows and stored by intersection.
+#include "AlgorithmParameters.h"
 #include "Bodies.h"
 #include "ChildForm.h"
 #include "ClickTargets.h"
