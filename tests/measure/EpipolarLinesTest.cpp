@@ -73,6 +73,9 @@ TEST(Epipolar, TheLinePassesThroughTheTrueProjection)
 TEST(Epipolar, ClippedToTheFormatOrKeptWhenItMisses)
 {
     auto a = Oriented(1, 0), b = Oriented(2, 1);
+    // The ends are compared with the format before distortion.
+    const uint16_t savedFlags = LayoutSettings.ImageCorrections;
+    LayoutSettings.ImageCorrections = 0;
     const InteriorOrientation& io = b->Orientation.Interior;
     ImagePointRecord centre;
     TEpipolarLine clipped;
@@ -91,6 +94,7 @@ TEST(Epipolar, ClippedToTheFormatOrKeptWhenItMisses)
     ASSERT_TRUE(ComputeEpipolarLine(*a, centre, 5.0, *b, false, plain));
     EXPECT_DOUBLE_EQ(missed.Start.X, plain.Start.X);
     EXPECT_DOUBLE_EQ(missed.End.Y, plain.End.Y);
+    LayoutSettings.ImageCorrections = savedFlags;
 }
 
 TEST(Epipolar, OnlyOtherOpenWindowsGetALine)
