@@ -63,6 +63,14 @@ TEST_F(MeasuringFrames, HidingTheObjectFrameStopsTheFloatingMark)
     EXPECT_FALSE(frame.Measuring);
     EXPECT_EQ(window->Mode(), TMeasureMode::Nothing);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // The window's own mouse work is intact after the run: a band drags as before.
+    TImageMouse& mouse = window->Mouse();
+    mouse.SetMeasuringMode(TMeasureMode::SelectRectangle);
+    mouse.MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    mouse.MouseMove(Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
+    EXPECT_TRUE(mouse.BandDrawn);
+    EXPECT_EQ(mouse.Band, QRect(QPoint(10, 10), QPoint(40, 30)));
 }
 
 TEST_F(MeasuringFrames, AFloatingMarkRunEndsOnThe21stQuietTick)
