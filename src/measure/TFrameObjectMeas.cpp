@@ -625,13 +625,14 @@ void TFrameObjectMeas::ButtonCalcClick()
     }
     if (!out.Stored)
         return;
+    // The advanced number first: ShowPoint takes the number from the edit.
+    EditPoint->setText(QString::number(Session.CurrentPoint.PointNumber));
     ShowPoint(ChosenObject() == OutputObject ? out.Index : -1);
     if (CheckBox1->isChecked()) {
         Label19->setText(QStringLiteral("Pt.No. ") + QString::number(out.Number) + QStringLiteral(" has been stored"));
         Label19->show();
     }
     ImageWindowHost().ImagePointsChanged(nullptr, 0);
-    EditPoint->setText(QString::number(Session.CurrentPoint.PointNumber));
     RowsChanged();
     RedrawAllWindows();
 }

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 
+#include "AlgorithmParameters.h"
 #include "AppTestSupport.h"
 #include "Bodies.h"
 #include "ChildForm.h"
@@ -114,6 +115,7 @@ TEST(ObjectMeasRoad, TwoTargetsMeasuredInTwoWindowsThroughTheMainWindow)
         }
         ASSERT_TRUE(frame->ButtonCalc->isEnabled());
         QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+        EXPECT_EQ(frame->EditPoint->text(), QString::number(number + 1));  // the number advanced
     }
     if (const QString png = qEnvironmentVariable("TEVO_ROAD_PNG"); !png.isEmpty())
         form.grab().save(png);

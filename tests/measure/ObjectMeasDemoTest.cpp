@@ -123,6 +123,7 @@ TEST(ObjectMeasDemo, TargetsClickedInTwoWindowsAreStoredNearTheirTrueCoordinates
             ASSERT_TRUE(frame.ButtonCalc->isEnabled());
             frame.ButtonCalc->click();
             EXPECT_TRUE(frame.Session.Rows.empty());
+            EXPECT_EQ(frame.EditPoint->text(), QString::number(number + 1));
         }
         frame.CloseClick();
         EXPECT_EQ(windows[0]->Mode(), TMeasureMode::Nothing);
