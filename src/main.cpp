@@ -7,6 +7,7 @@
 #include "ImageDialogs.h"
 #include "InfoFrames.h"
 #include "MeasureOperators.h"
+#include "MeasureFrames.h"
 #include "MeasureWindows.h"
 #include "ModelFrames.h"
 #include "ObjectDialogs.h"
@@ -30,6 +31,7 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Tevo"));
 
     RegisterMeasureFrames();
+    RegisterPointMeasureFrames();
     RegisterCameraDialogs();
     RegisterEditorDialogs();
     RegisterImageDialogs();

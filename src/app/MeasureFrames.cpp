@@ -1,0 +1,60 @@
+#include "MeasureFrames.h"
+
+#include "FrameRegistry.h"
+#include "MainServices.h"
+#include "TFrameGCPMeas.h"
+#include "TFrameInterior.h"
+#include "TFrameObjectMeas.h"
+
+#include <QVBoxLayout>
+
+namespace {
+// A measuring widget in its dock: the main window's frame life cycle mapped to the widget's. The
+// widget cleans up whenever it is hidden; its own close also ends the command.
+template <typename Widget>
+class TPointMeasFrame : public TFrame {
+public:
+    TPointMeasFrame(TMainServices& host, QWidget* parent, const QString& title)
+        : TFrame(host, parent), frame_(new Widget(this))
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(frame_);
+        setWindowTitle(title);
+        frame_->Closed = [this] {
+            Host().ShowFrame(this, false);
+            Host().UpdateObjectTree();
+            Host().UpdateImageTree();
+            Host().RefreshViews();
+            Host().SetNormalMode();  // the windows back to Nothing and the command ended
+        };
+    }
+    void InitFrame() override { frame_->InitFrame(); }
+    void PrepareFrame() override
+    {
+        frame_->show();
+        frame_->PrepareFrame();
+    }
+    void CleanUpFrame() override { frame_->CleanUp(); }
+    Widget* Inner() const { return frame_; }
+
+private:
+    Widget* frame_;
+};
+
+template <typename Widget>
+void Register(const char* name, const char* title)
+{
+    const QString caption = QString::fromUtf8(title);
+    RegisterFrame(QLatin1String(name), [caption](TMainServices& host, QWidget* parent) -> TFrame* {
+        return new TPointMeasFrame<Widget>(host, parent, caption);
+    });
+}
+}  // namespace
+
+void RegisterPointMeasureFrames()
+{
+    Register<TFrameObjectMeas>("FrameObjectMeas", "Object point measurement");
+    Register<TFrameInterior>("FrameInterior", "Interior orientation");
+    Register<TFrameGCPMeas>("FrameGCPMeas", "Control point measurement");
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The floating mark driven by the mouse: a timer in the main thread takes one step per tick. A step
+// turns the cursor's motion since the last tick and the wheel turns into X, Y, Z steps, wraps the
+// cursor at the screen's border, and only when the mark moved places it and centres and repaints each
+// open window once. A resting mouse costs no repaint. One instance runs at a time (StereoMouse).
+
+#include "ObjectPoints.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QSize>
+#include <qnamespace.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QTimer;
+class QWidget;
+class TImageRecord;
+struct LayoutParameters;
+
+struct TMarkStep {
+    double DX = 0.0;
+    double DY = 0.0;
+    double DZ = 0.0;
+};
+
+// The raw step: cursor motion times MouseResolution (moving up is positive), the wheel delta times
+// WheelResolution, each times its MouseAxisFactors entry.
+TMarkStep MouseStep(QPoint cursor, QPoint lastCursor, int wheelDelta, const LayoutParameters& layout);
+// Shift 10 (also with Ctrl), else Ctrl 100, else 1.
+double MouseStepFactor(Qt::KeyboardModifiers modifiers);
+// The step times the factor into the point by MouseMoves (1 horizontal, 2 vertical, 3 wheel) for the
+// axes of FloatingMarkAxes. True when a coordinate changed.
+bool MoveMarkPoint(ObjectPointRecord& point, Qt::KeyboardModifiers modifiers, const TMarkStep& step,
+                   const LayoutParameters& layout);
+// The cursor position after the wrap with a 5-pixel border.
+QPoint WrapCursor(QPoint cursor, QSize screen);
+
+// A window the mark is shown in.
+class TMarkWindow {
+public:
+    virtual ~TMarkWindow();
+    virtual const TImageRecord* Image() const = 0;
+    virtual void CenterOnPoint(double pixelX, double pixelY) = 0;
+    virtual void Repaint() = 0;
+};
+// The open image windows with loaded pictures, in project order.
+std::vector<std::unique_ptr<TMarkWindow>> OpenMarkWindows();
+
+// FloatingMarkPoint := point; each window whose image takes the projection is centred on it (centre)
+// and repainted once (draw); the overlay draws the mark. Returns the windows that showed it.
+int ShowFloatingMark(const ObjectPointRecord& point, bool draw, bool centre,
+                     const std::vector<std::unique_ptr<TMarkWindow>>& windows);
+int ShowFloatingMark(const ObjectPointRecord& point, bool draw, bool centre);
+
+class TStereoMouse : public QObject {
+    Q_OBJECT
+public:
+    TStereoMouse();
+    ~TStereoMouse() override;
+
+    ObjectPointRecord MarkPoint;
+    int WheelDelta = 0;                              // written by the windows' wheel handler
+    Qt::KeyboardModifiers StepShift = Qt::NoModifier;  // the modifiers of the last input
+    QPoint LastCursor;
+    bool Running = false;
+
+    // The screen and the windows; tests and the benchmark replace them.
+    std::function<QPoint()> CursorPosition;
+    std::function<void(QPoint)> SetCursorPosition;
+    std::function<QSize()> ScreenSize;
+    std::function<std::vector<std::unique_ptr<TMarkWindow>>()> Windows;
+    std::function<Qt::KeyboardModifiers()> Modifiers;
+    // After each move (the coordinate edits follow).
+    std::function<void(const ObjectPointRecord&)> Moved;
+
+    // Hides the cursor, grabs the mouse for the widget (nil: none), starts the ticks.
+    void Start(QWidget* grab, int intervalMs = 20);
+    // Stops the ticks, shows the cursor and releases the grab; a second call does nothing more.
+    void Stop();
+    // One tick; true when the mark moved.
+    bool Step();
+
+private:
+    std::unique_ptr<QTimer> timer_;
+    QWidget* grab_ = nullptr;
+    bool cursorHidden_ = false;
+};
+
+// The running floating mark, nil when none.
+extern TStereoMouse* StereoMouse;
+// Starts a mark at the point unless one runs (then nil).
+TStereoMouse* StartFloatingMark(const ObjectPointRecord& point, QWidget* grab);
+// Stops and frees the running mark; harmless without one.
+void StopFloatingMark();

@@ -1,0 +1,440 @@
+#include "TFrameGCPMeas.h"
+
+#include "AlgorithmParameters.h"
+#include "Bodies.h"
+#include "ChildForm.h"
+#include "ImageMouse.h"
+#include "ImageRecord.h"
+#include "ImageWindowHost.h"
+#include "MessageForms.h"
+#include "ModalRun.h"
+#include "NumericEdit.h"
+#include "ObjectPointCompute.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "Transform2D.h"
+#include "Units.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TChildForm1* GCPMeasureWindow = nullptr;
+
+namespace {
+const QString HelpKeyword = QStringLiteral("Messen_Passpunkte");
+
+TChildForm1* WindowOf(TImageRecord* image)
+{
+    return image ? dynamic_cast<TChildForm1*>(image->Window) : nullptr;
+}
+
+bool AskYes(const QString& text)
+{
+    return ShowMessageBoxHelp(text, MessageKind::Confirmation,
+                              ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}), HelpKeyword) == mrYes;
+}
+}  // namespace
+
+TFrameGCPMeas::TFrameGCPMeas(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QHBoxLayout;
+    Panel2 = new QLabel(QStringLiteral("Control point measurement"));
+    auto* close = new QPushButton(QStringLiteral("Close"));
+    close->setToolTip(QStringLiteral("Close"));
+    title->addWidget(Panel2, 1);
+    title->addWidget(close);
+    layout->addLayout(title);
+    GroupBox1 = new QGroupBox(QStringLiteral("Image"));
+    layout->addWidget(GroupBox1);
+
+    auto tool = [](const QString& text, const QString& hint) {
+        auto* b = new QToolButton;
+        b->setText(text);
+        b->setToolTip(hint);
+        return b;
+    };
+    auto* box = new QGroupBox(QStringLiteral("Point selection"));
+    auto* g = new QGridLayout(box);
+    g->addWidget(new QLabel(QStringLiteral("No.:")), 0, 0);
+    g->addWidget(EditPoint = new QLineEdit(QStringLiteral("1")), 0, 1);
+    auto* nextFree = tool(QStringLiteral("#"), QStringLiteral("Next free point number"));
+    g->addWidget(nextFree, 0, 2);
+    g->addWidget(ButtonMeasure = new QPushButton(QStringLiteral("Measure")), 0, 3);
+    ButtonMeasure->setCheckable(true);
+    ButtonMeasure->setToolTip(QStringLiteral("Activate/deactivate measurement"));
+    g->addWidget(new QLabel(QStringLiteral("x'")), 1, 0);
+    g->addWidget(Editximage1 = new QLineEdit, 1, 1);
+    g->addWidget(new QLabel(QStringLiteral("y'")), 2, 0);
+    g->addWidget(Edityimage1 = new QLineEdit, 2, 1);
+    g->addWidget(CheckBox1 = new QCheckBox(QStringLiteral("Save")), 1, 2);
+    g->addWidget(Label9 = new QLabel, 2, 2);
+    auto* imageNav = new QHBoxLayout;
+    QToolButton* imageButtons[6] = {tool(QStringLiteral("|<"), QStringLiteral("First point")),
+                                    tool(QStringLiteral("<"), QStringLiteral("Previous point")),
+                                    tool(QStringLiteral(">"), QStringLiteral("Next point")),
+                                    tool(QStringLiteral(">|"), QStringLiteral("Last point")),
+                                    tool(QStringLiteral("Go"), QStringLiteral("Goto point")),
+                                    tool(QStringLiteral("Del"), QStringLiteral("Delete point"))};
+    for (QToolButton* b : imageButtons)
+        imageNav->addWidget(b);
+    g->addLayout(imageNav, 3, 0, 1, 4);
+    g->addWidget(new QLabel(QStringLiteral("Object:")), 4, 0);
+    g->addWidget(Label8 = new QLabel, 4, 1);
+    const char* axes[3] = {"X", "Y", "Z"};
+    QLineEdit** edits[3] = {&EditX, &EditY, &EditZ};
+    for (int a = 0; a < 3; ++a) {
+        g->addWidget(new QLabel(QString::fromLatin1(axes[a])), 5 + a, 0);
+        g->addWidget(*edits[a] = new QLineEdit, 5 + a, 1);
+    }
+    g->addWidget(new QLabel(QStringLiteral("Code")), 8, 0);
+    g->addWidget(Edit1 = new QLineEdit(QStringLiteral("0")), 8, 1);
+    g->addWidget(CheckBox4 = new QCheckBox(QStringLiteral("Save")), 5, 2);
+    g->addWidget(Label11 = new QLabel, 6, 2);
+    auto* objectNav = new QHBoxLayout;
+    QToolButton* objectButtons[6] = {tool(QStringLiteral("|<"), QStringLiteral("First point")),
+                                     tool(QStringLiteral("<"), QStringLiteral("Previous point")),
+                                     tool(QStringLiteral(">"), QStringLiteral("Next point")),
+                                     tool(QStringLiteral(">|"), QStringLiteral("Last point")),
+                                     tool(QStringLiteral("Go"), QStringLiteral("Goto point")),
+                                     tool(QStringLiteral("Del"), QStringLiteral("Delete point"))};
+    for (QToolButton* b : objectButtons)
+        objectNav->addWidget(b);
+    g->addLayout(objectNav, 9, 0, 1, 4);
+    auto* checks = new QHBoxLayout;
+    checks->addWidget(CheckBox2 = new QCheckBox(QStringLiteral("Warning")));
+    checks->addWidget(CheckBox3 = new QCheckBox(QStringLiteral("Overwrite")));
+    checks->addWidget(BitBtn1 = new QPushButton(QStringLiteral("Save")));
+    g->addLayout(checks, 10, 0, 1, 4);
+    CheckBox1->setChecked(true);
+    CheckBox4->setChecked(true);
+    CheckBox3->setChecked(true);
+    layout->addWidget(box);
+    auto* image = new QGroupBox(QStringLiteral("Image"));
+    auto* zoom = new QHBoxLayout(image);
+    auto* zoomIn = tool(QStringLiteral("+"), QStringLiteral("Zoom in"));
+    auto* zoomOut = tool(QStringLiteral("-"), QStringLiteral("Zoom out"));
+    auto* refresh = tool(QStringLiteral("Refresh"), QStringLiteral("Refresh image graphics"));
+    zoom->addWidget(zoomIn);
+    zoom->addWidget(zoomOut);
+    zoom->addWidget(refresh);
+    layout->addWidget(image);
+    layout->addStretch(1);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(500);
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        ButtonMeasure->setText(ButtonMeasure->text() == QLatin1String("Measure") ? QStringLiteral("Active")
+                                                                                 : QStringLiteral("Measure"));
+    });
+    connect(close, &QPushButton::clicked, this, [this] {
+        CleanUp();
+        if (Closed)
+            Closed();
+    });
+    connect(nextFree, &QToolButton::clicked, this, &TFrameGCPMeas::NextFreeClick);
+    connect(ButtonMeasure, &QPushButton::clicked, this, &TFrameGCPMeas::ButtonMeasureClick);
+    connect(BitBtn1, &QPushButton::clicked, this, &TFrameGCPMeas::SaveClick);
+    for (int s = 0; s < 4; ++s) {
+        connect(imageButtons[s], &QToolButton::clicked, this, [this, s] { ImageStep(s); });
+        connect(objectButtons[s], &QToolButton::clicked, this, [this, s] { ObjectStep(s); });
+    }
+    connect(imageButtons[4], &QToolButton::clicked, this, &TFrameGCPMeas::GotoClick);
+    connect(objectButtons[4], &QToolButton::clicked, this, &TFrameGCPMeas::GotoClick);
+    connect(imageButtons[5], &QToolButton::clicked, this, &TFrameGCPMeas::DeleteImagePointClick);
+    connect(objectButtons[5], &QToolButton::clicked, this, &TFrameGCPMeas::DeleteObjectPointClick);
+    connect(EditPoint, &QLineEdit::returnPressed, this, &TFrameGCPMeas::GotoClick);
+    connect(zoomIn, &QToolButton::clicked, this, [] {
+        if (TChildForm1* w = WindowOf(CurrentImage))
+            w->ZoomStep(+1, -1, -1);
+    });
+    connect(zoomOut, &QToolButton::clicked, this, [] {
+        if (TChildForm1* w = WindowOf(CurrentImage))
+            w->ZoomStep(-1, -1, -1);
+    });
+    connect(refresh, &QToolButton::clicked, this, [] {
+        if (TChildForm1* w = WindowOf(CurrentImage))
+            w->RedrawImageWindow(false);
+    });
+    RegisterMeasureReceiver(TMeasureMode::MeasureGCP, [this](TMeasureClick& click) {
+        click.Number = EditNumber();
+        TakeMeasuredPoint(click.ImagePoint);
+    });
+}
+
+TFrameGCPMeas::~TFrameGCPMeas()
+{
+    RegisterMeasureReceiver(TMeasureMode::MeasureGCP, {});
+}
+
+void TFrameGCPMeas::InitFrame() {}
+
+int TFrameGCPMeas::EditNumber() const
+{
+    return EditPoint->text().trimmed().toInt();
+}
+
+void TFrameGCPMeas::PrepareFrame()
+{
+    Label8->setText(CurrentObject ? CurrentObject->Body : QString());
+    SetImagePoint(1, 0, ImagePoint, 0, 0);
+    FrameImage = CurrentImage;
+    GCPMeasureWindow = nullptr;
+    LayoutSettings.ImagePoint.Show = true;
+    AlgorithmSettings.Algorithm = 0;
+    if (FrameImage) {
+        if (!FrameImage->ImagePoints)
+            FrameImage->ImagePoints = std::make_unique<TCoordinateListXY>();
+        GroupBox1->setTitle(QStringLiteral("Image: ") + QString::number(FrameImage->ImageNumber));
+        GCPMeasureWindow = WindowOf(FrameImage);
+        TCoordinateListXY& list = *FrameImage->ImagePoints;
+        if (list.Selected < 0 && list.Count > 0)
+            list.Selected = 0;
+        ShowImagePoint(list.Selected);
+    }
+    if (CurrentObject) {
+        if (!CurrentObject->Points)
+            CurrentObject->Points = std::make_unique<TCoordinateListXYZ>(CurrentObject);
+        ShowObjectPoint(EditNumber());
+    }
+    ShowPointCounts();
+    Timer1->stop();
+    ImageWindowHost().UpdateQuickHelp(38);
+}
+
+void TFrameGCPMeas::TakeMeasuredPoint(const ImagePointRecord& imagePoint)
+{
+    if (!FrameImage)
+        return;
+    if (!FrameImage->ImagePoints)
+        FrameImage->ImagePoints = std::make_unique<TCoordinateListXY>();
+    ImagePoint = imagePoint;
+    ImagePoint.PointNumber = EditNumber();
+    ImagePoint.PointCode = 0;
+    const int unit = LayoutSettings.MetricUnitsImage;
+    Editximage1->setText(FormatValueUnit(ImagePoint.X, LengthFamily, unit, 0, LayoutSettings.DecimalsImage, false));
+    Edityimage1->setText(FormatValueUnit(ImagePoint.Y, LengthFamily, unit, 0, LayoutSettings.DecimalsImage, false));
+    if (GCPMeasureWindow)
+        GCPMeasureWindow->Repaint();
+}
+
+bool TFrameGCPMeas::ReadInputs()
+{
+    bool ok = false;
+    const int number = EditPoint->text().trimmed().toInt(&ok);
+    if (!ok)
+        return false;
+    ImagePoint.PointNumber = number;
+    ObjectPoint = ObjectPointRecord{};
+    ObjectPoint.PointNumber = number;
+    const int objectUnit = LayoutSettings.MetricUnitsObject, imageUnit = LayoutSettings.MetricUnitsImage;
+    double x = 0, y = 0;
+    int code = 0;
+    if (!ReadFloatFromEdit(EditX, ObjectPoint.X, LengthFamily, objectUnit, 0, 0) ||
+        !ReadFloatFromEdit(EditY, ObjectPoint.Y, LengthFamily, objectUnit, 0, 0) ||
+        !ReadFloatFromEdit(EditZ, ObjectPoint.Z, LengthFamily, objectUnit, 0, 0) ||
+        !ReadLengthFromEdit(Editximage1, x, imageUnit, 0, 0) ||
+        !ReadLengthFromEdit(Edityimage1, y, imageUnit, 0, 0) ||
+        !ReadIntFromEdit(Edit1, code, -2147483647, 2147483647, 0, 0))
+        return false;
+    SetImagePointXY(ImagePoint, x, y);
+    ObjectPoint.PointCode = code;
+    return true;
+}
+
+void TFrameGCPMeas::SaveClick()
+{
+    if (!FrameImage || !ReadInputs())
+        return;
+    TGCPSaveOptions o;
+    o.SaveImage = CheckBox1->isChecked();
+    o.SaveObject = CheckBox4->isChecked();
+    o.Warning = CheckBox2->isChecked();
+    o.Overwrite = CheckBox3->isChecked();
+    const TGCPSaveOutcome out = SaveControlPoint(*FrameImage, CurrentObject, ImagePoint, ObjectPoint, o,
+                                                 [] { return AskYes(QStringLiteral("Overwrite existing point?")); });
+    if (!out.Saved)
+        return;
+    ImageWindowHost().ImagePointsChanged(FrameImage, ImagePoint.PointNumber);
+    EditPoint->setText(QString::number(out.NextNumber));
+    ImagePoint.PointNumber = out.NextNumber;
+    ShowPointCounts();
+    if (GCPMeasureWindow)
+        GCPMeasureWindow->Repaint();
+}
+
+void TFrameGCPMeas::NextFreeClick()
+{
+    if (!FrameImage || !FrameImage->ImagePoints)
+        return;
+    EditPoint->setText(QString::number(NextFreePointNumberXY(*FrameImage->ImagePoints, EditNumber())));
+}
+
+void TFrameGCPMeas::ImageStep(int step)
+{
+    if (!FrameImage || !FrameImage->ImagePoints)
+        return;
+    ShowObjectPoint(0);
+    TCoordinateListXY& list = *FrameImage->ImagePoints;
+    list.Selected = StepObjectSelection(step, list.Selected, list.Count);
+    if (list.Selected >= 0 && CurrentObject && CurrentObject->Points) {
+        ObjectPointRecord found;
+        CurrentObject->Points->Selected =
+            FindPointXYZ(*CurrentObject->Points, list.Points[size_t(list.Selected)].PointNumber, found);
+        ShowObjectPoint(list.Points[size_t(list.Selected)].PointNumber);
+    }
+    ShowImagePoint(list.Selected);
+    GotoClick();
+}
+
+void TFrameGCPMeas::ObjectStep(int step)
+{
+    if (!CurrentObject || !CurrentObject->Points)
+        return;
+    TCoordinateListXYZ& list = *CurrentObject->Points;
+    list.Selected = StepObjectSelection(step, list.Selected, list.Count);
+    if (list.Selected >= 0) {
+        const int number = list.Points[size_t(list.Selected)].PointNumber;
+        if (FrameImage && FrameImage->ImagePoints)
+            FrameImage->ImagePoints->Selected = IndexOfPointXY(*FrameImage->ImagePoints, number);
+        ShowObjectPoint(number);
+    }
+    if (FrameImage && FrameImage->ImagePoints)
+        ShowImagePoint(FrameImage->ImagePoints->Selected);
+    GotoClick();
+}
+
+void TFrameGCPMeas::GotoClick()
+{
+    if (!FrameImage || !FrameImage->ImagePoints)
+        return;
+    TCoordinateListXY& list = *FrameImage->ImagePoints;
+    list.Selected = IndexOfPointXY(list, EditNumber());
+    if (list.Selected >= 0 && GCPMeasureWindow) {
+        QPoint pixel;
+        TransformPointAffineRounded(list.Points[size_t(list.Selected)], pixel, FrameImage->Orientation.ImageToPixel);
+        GCPMeasureWindow->CenterOnPoint(pixel.x(), pixel.y());
+        GCPMeasureWindow->Repaint();
+    }
+}
+
+void TFrameGCPMeas::DeleteImagePointClick()
+{
+    if (!FrameImage || !FrameImage->ImagePoints || FrameImage->ImagePoints->Selected < 0)
+        return;
+    if (!AskYes(QStringLiteral("Image point ") + EditPoint->text() + QStringLiteral(" ?")))
+        return;
+    TCoordinateListXY& list = *FrameImage->ImagePoints;
+    DeletePointXY(list, list.Points[size_t(list.Selected)].PointNumber);
+    list.Selected = -1;
+    MarkProjectModifiedFlag();
+    ShowPointCounts();
+    if (GCPMeasureWindow)
+        GCPMeasureWindow->Repaint();
+}
+
+void TFrameGCPMeas::DeleteObjectPointClick()
+{
+    if (!CurrentObject || !CurrentObject->Points || CurrentObject->Points->Selected < 0)
+        return;
+    if (!AskYes(QStringLiteral("Object point ") + EditPoint->text() + QStringLiteral(" ?")))
+        return;
+    TCoordinateListXYZ& list = *CurrentObject->Points;
+    DeletePointXYZ(list, list.Points[size_t(list.Selected)].PointNumber);
+    UpdateBoundsXYZ(list);
+    MarkProjectModifiedFlag();
+    list.Selected = -1;
+    ShowObjectPoint(0);
+    ShowPointCounts();
+}
+
+void TFrameGCPMeas::ButtonMeasureClick()
+{
+    TChildForm1* window = WindowOf(CurrentImage);
+    if (!window) {
+        ButtonMeasure->setChecked(false);
+        ButtonMeasure->setText(QStringLiteral("Measure"));
+        return;
+    }
+    GCPMeasureWindow = window;
+    const TMeasureMode next = window->Mode() == TMeasureMode::Nothing ? TMeasureMode::MeasureGCP : TMeasureMode::Nothing;
+    window->SetMeasuringMode(next);
+    window->SetModeCursor(next);
+    window->raise();
+    ButtonMeasure->setChecked(next != TMeasureMode::Nothing);
+    if (ButtonMeasure->isChecked())
+        Timer1->start();
+    else {
+        Timer1->stop();
+        ButtonMeasure->setText(QStringLiteral("Measure"));
+    }
+}
+
+void TFrameGCPMeas::ShowImagePoint(int index)
+{
+    Editximage1->clear();
+    Edityimage1->clear();
+    if (FrameImage && FrameImage->ImagePoints && index >= 0 && index < FrameImage->ImagePoints->Count) {
+        const ImagePointRecord& p = FrameImage->ImagePoints->Points[size_t(index)];
+        EditPoint->setText(QString::number(p.PointNumber));
+        const int unit = LayoutSettings.MetricUnitsImage;
+        Editximage1->setText(FormatValueUnit(p.X, LengthFamily, unit, 0, LayoutSettings.DecimalsImage, false));
+        Edityimage1->setText(FormatValueUnit(p.Y, LengthFamily, unit, 0, LayoutSettings.DecimalsImage, false));
+        ImagePoint = p;
+    }
+    ShowPointCounts();
+    if (!ButtonMeasure->isChecked())
+        ButtonMeasure->setText(QStringLiteral("Measure"));
+}
+
+void TFrameGCPMeas::ShowObjectPoint(int number)
+{
+    ObjectPointRecord found;
+    if (!CurrentObject || !CurrentObject->Points || FindPointXYZ(*CurrentObject->Points, number, found) < 0) {
+        EditX->clear();
+        EditY->clear();
+        EditZ->clear();
+        return;
+    }
+    EditPoint->setText(QString::number(number));
+    auto text = [](double v) {
+        return FormatValueUnit(v, LengthFamily, LayoutSettings.MetricUnitsObject, 0, LayoutSettings.DecimalsObject, true);
+    };
+    EditX->setText(text(found.X));
+    EditY->setText(text(found.Y));
+    EditZ->setText(text(found.Z));
+    ShowPointCounts();
+}
+
+void TFrameGCPMeas::ShowPointCounts()
+{
+    const int images = FrameImage && FrameImage->ImagePoints ? FrameImage->ImagePoints->Count : 0;
+    const int objects = CurrentObject && CurrentObject->Points ? CurrentObject->Points->Count : 0;
+    Label9->setText(QString::number(images) + QStringLiteral(" Points"));
+    Label11->setText(QString::number(objects) + QStringLiteral(" Points"));
+}
+
+void TFrameGCPMeas::CleanUp()
+{
+    if (GCPMeasureWindow && GCPMeasureWindow->Mode() == TMeasureMode::MeasureGCP) {
+        GCPMeasureWindow->SetMeasuringMode(TMeasureMode::Nothing);
+        GCPMeasureWindow->SetModeCursor(TMeasureMode::Nothing);
+    }
+    ButtonMeasure->setChecked(false);
+    ButtonMeasure->setText(QStringLiteral("Measure"));
+    Timer1->stop();
+}
+
+void TFrameGCPMeas::hideEvent(QHideEvent* event)
+{
+    CleanUp();
+    QWidget::hideEvent(event);
+}

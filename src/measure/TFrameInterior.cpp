@@ -1,0 +1,260 @@
+#include "TFrameInterior.h"
+
+#include "CameraRecord.h"
+#include "ChildForm.h"
+#include "ImageMouse.h"
+#include "ImageRecord.h"
+#include "ImageWindowHost.h"
+#include "MemoForm.h"
+#include "NameTables.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "StringUnit.h"
+#include "TextFiles.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TChildForm1* InteriorMeasureWindow = nullptr;
+
+namespace {
+TChildForm1* WindowOf(TImageRecord* image)
+{
+    return image ? dynamic_cast<TChildForm1*>(image->Window) : nullptr;
+}
+}  // namespace
+
+TFrameInterior::TFrameInterior(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QHBoxLayout;
+    Panel2 = new QLabel(QStringLiteral("Interior orientation"));
+    auto* close = new QPushButton(QStringLiteral("Close"));
+    close->setToolTip(QStringLiteral("Close"));
+    title->addWidget(Panel2, 1);
+    title->addWidget(close);
+    layout->addLayout(title);
+    GroupBox1 = new QGroupBox(QStringLiteral("Image"));
+    layout->addWidget(GroupBox1);
+
+    auto* method = new QGroupBox(QStringLiteral("Method"));
+    auto* mg = new QHBoxLayout(method);
+    mg->addWidget(Label2 = new QLabel);
+    mg->addWidget(Button1 = new QPushButton(QStringLiteral("Calculate")));
+    mg->addWidget(BitBtn3 = new QPushButton(QStringLiteral("Output log")));
+    layout->addWidget(method);
+
+    GroupBox3 = new QGroupBox(QStringLiteral("Fiducials/reseau"));
+    auto* g = new QGridLayout(GroupBox3);
+    g->addWidget(new QLabel(QStringLiteral("No.:")), 0, 0);
+    g->addWidget(EditPoint = new QLineEdit, 0, 1);
+    EditPoint->setReadOnly(true);
+    g->addWidget(new QLabel(QStringLiteral("Nominal coordinates")), 1, 0, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("x' = ")), 2, 0);
+    g->addWidget(Label8 = new QLabel, 2, 1);
+    g->addWidget(new QLabel(QStringLiteral("y' = ")), 3, 0);
+    g->addWidget(Label9 = new QLabel, 3, 1);
+    g->addWidget(new QLabel(QStringLiteral("Measured coordinates")), 4, 0, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("u = ")), 5, 0);
+    g->addWidget(Label5 = new QLabel, 5, 1);
+    g->addWidget(new QLabel(QStringLiteral("v = ")), 6, 0);
+    g->addWidget(Label6 = new QLabel, 6, 1);
+    g->addWidget(ButtonMeasure = new QPushButton(QStringLiteral("Measure")), 7, 0);
+    ButtonMeasure->setCheckable(true);
+    ButtonMeasure->setToolTip(QStringLiteral("Activate/deactivate measurement"));
+    auto tool = [](const QString& text, const QString& hint) {
+        auto* b = new QToolButton;
+        b->setText(text);
+        b->setToolTip(hint);
+        return b;
+    };
+    auto* nav = new QHBoxLayout;
+    nav->addWidget(SpeedButton5 = tool(QStringLiteral("Reset"), QStringLiteral("Reset")));
+    nav->addWidget(sbFirst = tool(QStringLiteral("|<"), QStringLiteral("First point")));
+    nav->addWidget(sbPrevious = tool(QStringLiteral("<"), QStringLiteral("Previous point")));
+    nav->addWidget(sbNext = tool(QStringLiteral(">"), QStringLiteral("Next point")));
+    nav->addWidget(sbLast = tool(QStringLiteral(">|"), QStringLiteral("Last point")));
+    g->addLayout(nav, 8, 0, 1, 2);
+    layout->addWidget(GroupBox3);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(BitBtn1 = new QPushButton(QStringLiteral("Save")));
+    buttons->addWidget(BitBtn2 = new QPushButton(QStringLiteral("Abort")));
+    layout->addLayout(buttons);
+    layout->addStretch(1);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(500);
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        ButtonMeasure->setText(ButtonMeasure->text() == QLatin1String("Measure") ? QStringLiteral("Active")
+                                                                                 : QStringLiteral("Measure"));
+    });
+    connect(close, &QPushButton::clicked, this, &TFrameInterior::AbortClick);
+    connect(BitBtn2, &QPushButton::clicked, this, &TFrameInterior::AbortClick);
+    connect(BitBtn1, &QPushButton::clicked, this, &TFrameInterior::SaveClick);
+    connect(Button1, &QPushButton::clicked, this, &TFrameInterior::CalculateClick);
+    connect(BitBtn3, &QPushButton::clicked, this, [this] {
+        if (!Session.Image())
+            return;
+        TMemoForm memo(this);
+        memo.ShowTextFile(ProtocolFileName(InteriorProtocolName(Session.Image()->ImageNumber)));
+    });
+    connect(ButtonMeasure, &QPushButton::clicked, this, &TFrameInterior::ButtonMeasureClick);
+    connect(SpeedButton5, &QToolButton::clicked, this, &TFrameInterior::ResetClick);
+    connect(sbFirst, &QToolButton::clicked, this, [this] { Session.First(); ShowFiducial(); });
+    connect(sbPrevious, &QToolButton::clicked, this, [this] { Session.Previous(); ShowFiducial(); });
+    connect(sbNext, &QToolButton::clicked, this, [this] { Session.Next(); ShowFiducial(); });
+    connect(sbLast, &QToolButton::clicked, this, [this] { Session.Last(); ShowFiducial(); });
+
+    RegisterMeasureReceiver(TMeasureMode::InteriorOrientation, [this](TMeasureClick& click) { StoreFiducial(click.Position); });
+}
+
+TFrameInterior::~TFrameInterior()
+{
+    RegisterMeasureReceiver(TMeasureMode::InteriorOrientation, {});
+}
+
+void TFrameInterior::InitFrame()
+{
+    GroupBox1->setTitle(QStringLiteral("Image"));
+}
+
+void TFrameInterior::FixWindow(bool fixed)
+{
+    if (!InteriorMeasureWindow)
+        return;
+    if (QMdiSubWindow* sub = InteriorMeasureWindow->SubWindow()) {
+        Qt::WindowFlags flags = sub->windowFlags();
+        const Qt::WindowFlags icons = Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                                      Qt::WindowCloseButtonHint;
+        sub->setWindowFlags(fixed ? (flags & ~icons) : (flags | icons));
+        sub->show();
+    }
+}
+
+void TFrameInterior::PrepareFrame()
+{
+    CleanUp();
+    InteriorMeasureWindow = nullptr;
+    TImageRecord* image = CurrentImage;
+    if (image && image->Picture) {
+        GroupBox1->setTitle(QStringLiteral("Image: ") + QString::number(image->ImageNumber));
+        Session.Prepare(image);
+        InteriorMeasureWindow = WindowOf(image);
+    }
+    GroupBox3->setVisible(Session.Camera() != nullptr);
+    FixWindow(true);
+    ShowFiducial();
+    Timer1->stop();
+    ImageWindowHost().UpdateQuickHelp(6);
+}
+
+void TFrameInterior::ShowFiducial()
+{
+    const int i = Session.FiducialIndex;
+    if (Session.MarkCount() > 0) {
+        const ImagePointRecord nominal = Session.Nominal(i);
+        EditPoint->setText(QString::number(nominal.PointNumber));
+        Label8->setText(FloatToText(0, LayoutSettings.DecimalsImage, nominal.X).trimmed());
+        Label9->setText(FloatToText(0, LayoutSettings.DecimalsImage, nominal.Y).trimmed());
+        const ImagePointRecord measured = Session.Measured(i);
+        Label5->setText(QString::number(measured.X, 'f', 2) + QStringLiteral(" px"));
+        Label6->setText(QString::number(measured.Y, 'f', 2) + QStringLiteral(" px"));
+    }
+    if (!ButtonMeasure->isChecked())
+        ButtonMeasure->setText(QStringLiteral("Measure"));
+    if (const TImageRecord* image = Session.Image())
+        Label2->setText(InteriorTransTypeNames[std::min<size_t>(image->Orientation.Interior.TransMode,
+                                                                InteriorTransTypeNames.size() - 1)]);
+    if (InteriorMeasureWindow)
+        InteriorMeasureWindow->Repaint();
+}
+
+void TFrameInterior::StoreFiducial(const ImagePointRecord& pixel)
+{
+    FiducialMeasured = true;
+    Session.StoreFiducial(pixel);
+    ShowFiducial();
+}
+
+void TFrameInterior::ButtonMeasureClick()
+{
+    TChildForm1* window = WindowOf(CurrentImage);
+    if (!window || !Session.Active()) {
+        ButtonMeasure->setChecked(false);
+        return;
+    }
+    InteriorMeasureWindow = window;
+    const TMeasureMode next =
+        window->Mode() == TMeasureMode::InteriorOrientation ? TMeasureMode::Nothing : TMeasureMode::InteriorOrientation;
+    window->SetMeasuringMode(next);
+    window->SetModeCursor(next);
+    window->raise();
+    ButtonMeasure->setChecked(next == TMeasureMode::InteriorOrientation);
+    if (ButtonMeasure->isChecked())
+        Timer1->start();
+    else
+        Timer1->stop();
+    ShowFiducial();
+}
+
+void TFrameInterior::ResetClick()
+{
+    Session.Reset();
+    ButtonMeasure->setChecked(false);
+    if (InteriorMeasureWindow)
+        InteriorMeasureWindow->SetMeasuringMode(TMeasureMode::Nothing);
+    Timer1->stop();
+    ShowFiducial();
+}
+
+void TFrameInterior::CalculateClick()
+{
+    Session.Calculate();
+    if (InteriorMeasureWindow)
+        InteriorMeasureWindow->Repaint();
+    ShowFiducial();
+}
+
+void TFrameInterior::CleanUp()
+{
+    Session.Restore();  // nothing after Save
+    if (InteriorMeasureWindow) {
+        InteriorMeasureWindow->SetMeasuringMode(TMeasureMode::Nothing);
+        InteriorMeasureWindow->SetModeCursor(TMeasureMode::Nothing);
+        FixWindow(false);
+        InteriorMeasureWindow->Repaint();
+    }
+    InteriorMeasureWindow = nullptr;
+    ButtonMeasure->setChecked(false);
+    ButtonMeasure->setText(QStringLiteral("Measure"));
+    Timer1->stop();
+}
+
+void TFrameInterior::SaveClick()
+{
+    Session.Save();
+    CleanUp();
+    if (Closed)
+        Closed();
+}
+
+void TFrameInterior::AbortClick()
+{
+    CleanUp();
+    if (Closed)
+        Closed();
+}
+
+void TFrameInterior::hideEvent(QHideEvent* event)
+{
+    CleanUp();
+    QWidget::hideEvent(event);
+}

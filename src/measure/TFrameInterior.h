@@ -1,0 +1,59 @@
+#pragma once
+// The docked frame "Interior orientation": the current image's fiducial marks measured one after
+// the other in its window (mode 6), Calculate, Save, Abort and Close. The rules live in
+// InteriorMeasure.h; whenever the frame goes out of sight without Save, the image gets back what it
+// had and its window its icons.
+
+#include "InteriorMeasure.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class TChildForm1;
+struct TMeasureClick;
+
+class TFrameInterior : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFrameInterior(QWidget* parent = nullptr);
+    ~TFrameInterior() override;
+
+    void InitFrame();
+    void PrepareFrame();
+    void StoreFiducial(const ImagePointRecord& pixel);
+    void ShowFiducial();
+    void ButtonMeasureClick();
+    void ResetClick();
+    void CalculateClick();
+    void SaveClick();
+    void AbortClick();
+    // Leaves measuring, gives the window back its icons and, unless saved, restores the image.
+    void CleanUp();
+    std::function<void()> Closed;
+
+    TInteriorSession Session;
+    bool FiducialMeasured = false;
+
+    QLabel* Panel2 = nullptr;
+    QGroupBox *GroupBox1 = nullptr, *GroupBox3 = nullptr;
+    QLabel *Label2 = nullptr, *Label8 = nullptr, *Label9 = nullptr, *Label5 = nullptr, *Label6 = nullptr;
+    QLineEdit* EditPoint = nullptr;
+    QPushButton *ButtonMeasure = nullptr, *Button1 = nullptr, *BitBtn1 = nullptr, *BitBtn2 = nullptr, *BitBtn3 = nullptr;
+    QToolButton *SpeedButton5 = nullptr, *sbFirst = nullptr, *sbPrevious = nullptr, *sbNext = nullptr, *sbLast = nullptr;
+    QTimer* Timer1 = nullptr;
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void FixWindow(bool fixed);
+};
+
+extern TChildForm1* InteriorMeasureWindow;

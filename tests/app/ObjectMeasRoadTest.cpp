@@ -1,0 +1,135 @@
+// The object point command as a user runs it on the demo project: images 1 and 2 oriented, Measure
+// > Object coordinates, a new output object, targets 101 and 102 clicked in both windows and stored,
+// Close ending the command. With TEVO_ROAD_PNG set the main window is saved there as a picture.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include "AlgorithmParameters.h"
+#include "AppTestSupport.h"
+#include "Bodies.h"
+#include "ChildForm.h"
+#include "../measure/ClickTargets.h"
+#include "CommandFramework.h"
+#include "FrameRegistry.h"
+#include "ImageRecord.h"
+#include "MeasureFrames.h"
+#include "MeasureWindows.h"
+#include "ProgramState.h"
+#include "Resection.h"
+#include "Settings.h"
+#include "TFrameObjectMeas.h"
+#include "TMainForm.h"
+
+namespace {
+void Resect(TImageRecord& image, const TBodyRecord& control)
+{
+    TCoordinateListXY imagePoints;
+    TCoordinateListXYZ objectPoints;
+    for (const ObjectPointRecord& p : control.Points->Points) {
+        ImagePointRecord q;
+        if (FindPointXY(*image.ImagePoints, p.PointNumber, q) >= 0) {
+            AddPointXY(imagePoints, q);
+            AddPointXYZ(objectPoints, p);
+        }
+    }
+    ImageParameterSet par = image.Orientation;
+    int status = -7;
+    double sigma0 = 1.0;
+    ObjectPointRecord deviations;
+    ComputeResection(&image, imagePoints, objectPoints, par, 1, imagePoints.Count, UnknownTranslation | UnknownRotation,
+                     status, 0, sigma0, deviations);
+    ASSERT_EQ(status, 0);
+    image.Orientation.Exterior = par.Exterior;
+}
+}  // namespace
+
+TEST(ObjectMeasRoad, TwoTargetsMeasuredInTwoWindowsThroughTheMainWindow)
+{
+    AppEnvironment environment;
+    RegisterMeasureFrames();
+    RegisterPointMeasureFrames();
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ApplicationSettings.LoadWindows = 1;
+    form.resize(1400, 900);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    dialogs.Choose(demo);
+    form.Command(QStringLiteral("Projektladen1"))->trigger();
+    ASSERT_TRUE(CurrentProject && CurrentProject->FileName == demo);
+    TBodyRecord* control = nullptr;
+    TBodyRecord* truth = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("New points"), truth), 0);
+    TImageRecord* images[2] = {GetImageRecord(ProjectImages, 1), GetImageRecord(ProjectImages, 2)};
+    TChildForm1* windows[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_TRUE(images[k] && images[k]->ImagePoints);
+        Resect(*images[k], *control);
+        windows[k] = dynamic_cast<TChildForm1*>(images[k]->Window);
+        ASSERT_TRUE(windows[k]) << "image " << k + 1 << " has no window";
+    }
+    CurrentObject = control;
+    LayoutSettings.PixelCenterShift = 1;
+    LayoutSettings.EpipolarLine.Show = true;
+    AlgorithmSettings.Algorithm = 0;
+    FunctionSettings.ObjectMeasureMode = 0;
+    windows[0]->FormActivate();
+
+    QAction* command = form.Command(QStringLiteral("MessenObjektkoordinaten1"));
+    ASSERT_TRUE(command && command->isVisible());
+    command->trigger();
+    TFrame* dock = form.Frame(QStringLiteral("FrameObjectMeas"));
+    ASSERT_TRUE(dock);
+    auto* frame = dock->findChild<TFrameObjectMeas*>();
+    ASSERT_TRUE(frame && frame->isVisible());
+
+    // A new output object typed into the output box and created.
+    frame->ComboBox2->setEditText(QStringLiteral("Measured"));
+    QTest::mouseClick(frame->SpeedButton6, Qt::LeftButton);
+    TBodyRecord* measured = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Measured"), measured), 0);
+    EXPECT_EQ(frame->OutputObject, measured);
+
+    for (int number : {101, 102}) {
+        SCOPED_TRACE(number);
+        frame->EditPoint->setText(QString::number(number));
+        for (int k = 0; k < 2; ++k) {
+            windows[k]->FormActivate();  // the user brings the window forward
+            if (!frame->Measuring)
+                QTest::mouseClick(frame->ButtonMeasure, Qt::LeftButton);
+            ASSERT_EQ(windows[k]->Mode(), TMeasureMode::MeasureObjectPoints);
+            ImagePointRecord target;
+            ASSERT_GE(FindPointXY(*images[k]->ImagePoints, number, target), 0);
+            ClickTargets(*windows[k], *images[k], {target});
+        }
+        ASSERT_TRUE(frame->ButtonCalc->isEnabled());
+        QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+        EXPECT_EQ(frame->EditPoint->text(), QString::number(number + 1));  // the number advanced
+    }
+    if (const QString png = qEnvironmentVariable("TEVO_ROAD_PNG"); !png.isEmpty())
+        form.grab().save(png);
+    for (int number : {101, 102}) {
+        ObjectPointRecord p, t;
+        ASSERT_GE(FindPointXYZ(*measured->Points, number, p), 0) << number;
+        ASSERT_GE(FindPointXYZ(*truth->Points, number, t), 0);
+        EXPECT_LT(std::hypot(p.X - t.X, p.Y - t.Y, p.Z - t.Z), 10.0) << number;  // 1 cm in mm
+    }
+    EXPECT_TRUE(CurrentProject->Modified);
+
+    QTest::mouseClick(frame->Panel4, Qt::LeftButton);  // Close
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(CommandMode, 0);
+    EXPECT_EQ(windows[0]->Mode(), TMeasureMode::Nothing);
+    CurrentProject->Modified = false;  // no question about saving at the end
+}

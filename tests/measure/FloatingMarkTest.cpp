@@ -1,0 +1,194 @@
+// The floating mark's step arithmetic fed with cursor positions, and its runs: one step per tick,
+// a repaint per window only when the mark moved, unoriented windows skipped, stops harmless.
+#include "FloatingMark.h"
+#include "ImageRecord.h"
+#include "Settings.h"
+#include "StereoMouse.h"
+#include "SyntheticCameras.h"
+
+#include <QApplication>
+#include <QCursor>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+LayoutParameters StepLayout()
+{
+    LayoutParameters layout;
+    InitLayoutParameters(layout);
+    layout.MouseMoves = {1, 2, 3};
+    layout.MouseResolution = 0.1;
+    layout.WheelResolution = 0.1;
+    layout.MouseAxisFactors = {1, 1, 1};
+    layout.FloatingMarkAxes = 7;
+    return layout;
+}
+
+TEST(FloatingMarkStep, CursorAndWheelBecomeAxisSteps)
+{
+    const LayoutParameters layout = StepLayout();
+    struct Case {
+        const char* name;
+        QPoint cursor;
+        int wheel;
+        Qt::KeyboardModifiers modifiers;
+        double x, y, z;
+    };
+    const QPoint last(500, 400);
+    const Case cases[] = {
+        {"10 px right and up", {510, 390}, 0, Qt::NoModifier, 1, 1, 0},
+        {"the same with Shift", {510, 390}, 0, Qt::ShiftModifier, 10, 10, 0},
+        {"Ctrl", {510, 400}, 0, Qt::ControlModifier, 100, 0, 0},
+        {"Shift and Ctrl give 10", {510, 400}, 0, Qt::ShiftModifier | Qt::ControlModifier, 10, 0, 0},
+        {"one notch", last, 120, Qt::NoModifier, 0, 0, 12},
+        {"down and left", {490, 420}, -120, Qt::NoModifier, -1, -2, -12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjectPointRecord p;
+        const bool moved = MoveMarkPoint(p, c.modifiers, MouseStep(c.cursor, last, c.wheel, layout), layout);
+        EXPECT_TRUE(moved);
+        EXPECT_NEAR(p.X, c.x, 1e-9);
+        EXPECT_NEAR(p.Y, c.y, 1e-9);
+        EXPECT_NEAR(p.Z, c.z, 1e-9);
+    }
+}
+
+TEST(FloatingMarkStep, AxisAssignmentAndAxesSet)
+{
+    LayoutParameters layout = StepLayout();
+    layout.MouseMoves = {3, 1, 0};  // X by the wheel, Y by horizontal motion, Z still
+    layout.FloatingMarkAxes = 1 | 4;  // Y not moved
+    ObjectPointRecord p;
+    MoveMarkPoint(p, Qt::NoModifier, MouseStep({510, 390}, {500, 400}, 120, layout), layout);
+    EXPECT_NEAR(p.X, 12.0, 1e-9);
+    EXPECT_EQ(p.Y, 0.0);
+    EXPECT_EQ(p.Z, 0.0);
+    ObjectPointRecord rest;
+    EXPECT_FALSE(MoveMarkPoint(rest, Qt::NoModifier, MouseStep({500, 400}, {500, 400}, 0, layout), layout));
+}
+
+TEST(FloatingMarkStep, CursorWrapsAtTheBorder)
+{
+    const QSize screen(1920, 1080);
+    EXPECT_EQ(WrapCursor({3, 500}, screen), QPoint(1915, 500));
+    EXPECT_EQ(WrapCursor({1915, 500}, screen), QPoint(5, 500));
+    EXPECT_EQ(WrapCursor({800, 2}, screen), QPoint(800, 1075));
+    EXPECT_EQ(WrapCursor({800, 1076}, screen), QPoint(800, 5));
+    EXPECT_EQ(WrapCursor({800, 500}, screen), QPoint(800, 500));
+}
+
+class FakeMarkWindow : public TMarkWindow {
+public:
+    explicit FakeMarkWindow(const TImageRecord* image, int* repaints) : image_(image), repaints_(repaints) {}
+    const TImageRecord* Image() const override { return image_; }
+    void CenterOnPoint(double x, double y) override { centre = QPointF(x, y); }
+    void Repaint() override { ++*repaints_; }
+    QPointF centre{-1, -1};
+
+private:
+    const TImageRecord* image_;
+    int* repaints_;
+};
+
+class FloatingMarkRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = LayoutSettings;
+        LayoutSettings = StepLayout();
+        oriented.Orientation = SyntheticImage(SyntheticCameraKind::CloseRange, CalibrationDefault, 0);
+        unoriented.Orientation.Exterior.CoordSystem = 0;  // not oriented
+    }
+    void TearDown() override
+    {
+        StopFloatingMark();
+        LayoutSettings = saved;
+        ClearFloatingMark();
+    }
+    std::unique_ptr<TStereoMouse> MakeMouse()
+    {
+        auto mouse = std::make_unique<TStereoMouse>();
+        mouse->CursorPosition = [this] { return cursor; };
+        mouse->SetCursorPosition = [this](QPoint p) {
+            cursor = p;
+            ++cursorSets;
+        };
+        mouse->ScreenSize = [] { return QSize(1920, 1080); };
+        mouse->Modifiers = [this] { return modifiers; };
+        mouse->Windows = [this] {
+            std::vector<std::unique_ptr<TMarkWindow>> w;
+            w.push_back(std::make_unique<FakeMarkWindow>(&oriented, &orientedRepaints));
+            w.push_back(std::make_unique<FakeMarkWindow>(&unoriented, &unorientedRepaints));
+            return w;
+        };
+        return mouse;
+    }
+
+    LayoutParameters saved;
+    TImageRecord oriented, unoriented;
+    QPoint cursor{960, 540};
+    int cursorSets = 0;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    int orientedRepaints = 0, unorientedRepaints = 0;
+};
+
+TEST_F(FloatingMarkRun, OneRepaintPerMovedStepNoneWhileResting)
+{
+    auto mouse = MakeMouse();
+    SetObjectPoint(0, mouse->MarkPoint, 2.0, 1.5, 0.0);
+    mouse->Start(nullptr, 1000);
+    EXPECT_FALSE(mouse->Step());  // resting
+    EXPECT_EQ(orientedRepaints, 0);
+
+    cursor += QPoint(10, -10);
+    EXPECT_TRUE(mouse->Step());
+    EXPECT_EQ(orientedRepaints, 1);
+    EXPECT_EQ(unorientedRepaints, 0);  // no orientation: neither centred nor repainted
+    EXPECT_TRUE(FloatingMarkPlaced);
+    EXPECT_NEAR(FloatingMarkPoint.X, 3.0, 1e-9);
+    EXPECT_NEAR(FloatingMarkPoint.Y, 2.5, 1e-9);
+
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(mouse->Step());
+    EXPECT_EQ(orientedRepaints, 1);
+
+    mouse->WheelDelta = 120;
+    EXPECT_TRUE(mouse->Step());
+    EXPECT_NEAR(mouse->MarkPoint.Z, 12.0, 1e-9);
+    EXPECT_EQ(mouse->WheelDelta, 0);  // cleared after the step
+    EXPECT_EQ(orientedRepaints, 2);
+    EXPECT_EQ(unorientedRepaints, 0);
+}
+
+TEST_F(FloatingMarkRun, AWrapJumpMakesNoStep)
+{
+    auto mouse = MakeMouse();
+    mouse->Start(nullptr, 1000);
+    cursor = QPoint(3, 540);  // moved left to the border: one step, then the wrap
+    EXPECT_TRUE(mouse->Step());
+    EXPECT_EQ(cursor, QPoint(1915, 540));
+    EXPECT_EQ(cursorSets, 1);
+    const double x = mouse->MarkPoint.X;
+    EXPECT_FALSE(mouse->Step());  // the jump itself is no motion
+    EXPECT_EQ(mouse->MarkPoint.X, x);
+}
+
+TEST_F(FloatingMarkRun, StoppingTwiceIsHarmlessAndTheCursorComesBack)
+{
+    StartFloatingMark(ObjectPointRecord{}, nullptr);
+    ASSERT_NE(StereoMouse, nullptr);
+    EXPECT_EQ(StartFloatingMark(ObjectPointRecord{}, nullptr), nullptr);  // one at a time
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
+    StopFloatingMark();
+    EXPECT_EQ(StereoMouse, nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    StopFloatingMark();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // A new run after a stop.
+    EXPECT_NE(StartFloatingMark(ObjectPointRecord{}, nullptr), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// The object point and interior orientation frames clean up whenever they are hidden: the floating
+// mark stops and releases the cursor, the windows go back to Nothing, and unsaved fiducials return.
+#include "CameraRecord.h"
+#include "ChildForm.h"
+#include "ImageRecord.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "StereoMouse.h"
+#include "TFrameInterior.h"
+#include "TFrameObjectMeas.h"
+
+#include <QGuiApplication>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MeasuringFrames : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetProgramState();
+        CurrentProject = std::make_unique<TProjectParameters>();
+        auto record = std::make_unique<TImageRecord>();
+        record->ImageNumber = 1;
+        record->Picture = std::make_unique<TmcmImage>(400, 300, IF_GREY8);
+        image = record.get();
+        AddImageRecord(ProjectImages, std::move(record), false);
+        CurrentImage = image;
+        window = std::make_unique<TChildForm1>();
+        window->SetImage(image);
+    }
+    void TearDown() override
+    {
+        StopFloatingMark();
+        window.reset();
+        FunctionSettings.ObjectMeasureMode = 0;
+        ResetProgramState();
+    }
+    TImageRecord* image = nullptr;
+    std::unique_ptr<TChildForm1> window;
+};
+
+TEST_F(MeasuringFrames, HidingTheObjectFrameStopsTheFloatingMark)
+{
+    TFrameObjectMeas frame;
+    frame.InitFrame();
+    frame.show();
+    frame.PrepareFrame();
+    // A missing output body was made and joined the project's objects.
+    ASSERT_TRUE(frame.OutputObject);
+    EXPECT_GE(ProjectObjects.IndexOfObject(frame.OutputObject), 0);
+
+    FunctionSettings.ObjectMeasureMode = 1;
+    frame.ButtonMeasure->click();
+    ASSERT_NE(StereoMouse, nullptr);
+    EXPECT_TRUE(frame.Measuring);
+    EXPECT_EQ(window->Mode(), TMeasureMode::Measure3Dmark);
+
+    frame.hide();  // another command takes the dock
+    EXPECT_EQ(StereoMouse, nullptr);
+    EXPECT_FALSE(frame.Measuring);
+    EXPECT_EQ(window->Mode(), TMeasureMode::Nothing);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // The window's own mouse work is intact after the run: a band drags as before.
+    TImageMouse& mouse = window->Mouse();
+    mouse.SetMeasuringMode(TMeasureMode::SelectRectangle);
+    mouse.MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    mouse.MouseMove(Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
+    EXPECT_TRUE(mouse.BandDrawn);
+    EXPECT_EQ(mouse.Band, QRect(QPoint(10, 10), QPoint(40, 30)));
+}
+
+TEST_F(MeasuringFrames, AFloatingMarkRunEndsOnThe21stQuietTick)
+{
+    TFrameObjectMeas frame;
+    frame.InitFrame();
+    frame.show();
+    frame.PrepareFrame();
+    FunctionSettings.ObjectMeasureMode = 1;
+    frame.ButtonMeasure->click();
+    ASSERT_NE(StereoMouse, nullptr);
+    for (int i = 0; i < 20; ++i)
+        frame.TimeoutTick();
+    EXPECT_NE(StereoMouse, nullptr);
+    frame.MoveFloatingMark(1, 0, 0);  // a move starts the count again
+    for (int i = 0; i < 20; ++i)
+        frame.TimeoutTick();
+    EXPECT_NE(StereoMouse, nullptr);
+    frame.TimeoutTick();
+    EXPECT_EQ(StereoMouse, nullptr);
+    EXPECT_FALSE(frame.Measuring);
+}
+
+TEST_F(MeasuringFrames, HidingTheInteriorFrameWithoutSaveRestoresTheMarks)
+{
+    TCameraRecord camera;
+    for (int i = 0; i < 4; ++i) {
+        ImagePointRecord mark;
+        SetImagePoint(i + 1, 0, mark, i, i);
+        camera.Fiducials.push_back(mark);
+    }
+    image->Camera = &camera;
+    TFrameInterior frame;
+    frame.InitFrame();
+    frame.show();
+    frame.PrepareFrame();
+    frame.ButtonMeasure->click();
+    EXPECT_EQ(window->Mode(), TMeasureMode::InteriorOrientation);
+    ImagePointRecord pixel;
+    SetImagePoint(0, 0, pixel, 10, 20);
+    frame.StoreFiducial(pixel);
+    EXPECT_EQ(image->Orientation.Interior.RefPoints[0].X, 10.0);
+
+    frame.hide();
+    EXPECT_EQ(window->Mode(), TMeasureMode::Nothing);
+    for (const ImagePointRecord& mark : image->Orientation.Interior.RefPoints)
+        EXPECT_EQ(mark.X, 0.0);
+    image->Camera = nullptr;
+}
+
+}  // namespace
