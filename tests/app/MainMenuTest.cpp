@@ -129,10 +129,12 @@ TEST_F(MainMenuTest, TheThirteenMenusShowOnlyCommandsThatCanRun)
     // Nothing registered: the commands of other libraries' dialogs and frames stay hidden, and so do
     // menus without a command to show.
     const QMenu* project = form.Command(QStringLiteral("Datei1"))->menu();
+    // Import and Export are the main window's own commands.
     EXPECT_EQ(visibleItems(project), (QStringList{"NeuesProjekt1", "Projektladen1", "Projektspeichern1",
-                                                  "Projektspeichernunter1", "Projektschliessen1", "Beenden1"}));
+                                                  "Projektspeichernunter1", "Projektschliessen1", "Importieren1",
+                                                  "Exportieren1", "Beenden1"}));
     EXPECT_FALSE(form.findChild<QAction*>(QStringLiteral("HistoryMenuLine"))->isVisible()) << "no recent projects yet";
-    for (const char* hidden : {"Kameras1", "Messen1", "Prozesse1", "Fenster1", "Importieren1", "Exportieren1"})
+    for (const char* hidden : {"Kameras1", "Messen1", "Prozesse1", "Fenster1"})
         EXPECT_FALSE(form.Command(QLatin1String(hidden))->isVisible()) << hidden;
     EXPECT_EQ(visibleItems(form.Command(QStringLiteral("Hilfe1"))->menu()),
               (QStringList{"Handbuch1", "Homepage1", "Fehlermeldungen1", "Anmeldung1", "Ueber1"}));
