@@ -19,6 +19,18 @@
 #include <memory>
 #include <numbers>
 
+struct TAgisoftCameraCache {
+    struct Camera {
+        int id = 0;
+        bool validId = false;
+        QString label;
+        bool hasTransform = false;
+        double m[16] = {};
+    };
+    std::vector<Camera> cameras;
+    int status = 0;
+};
+
 namespace {
 
 bool isBlank(QChar c)
@@ -162,24 +174,25 @@ int aiconOrientations(const TImportText& text, TImageRecord* image, int& status,
     const double s = ImportUnitScale();
     int count = 0;
     for (const QString& line : text.Lines) {
+        // The number first: a given image skips the other lines without reading their values.
+        const auto head = wordsOf(line, 1);
+        int number = 0;
+        if (head.empty() || !integer(head[0].text, number))
+            continue;
+        if (image && image->ImageNumber != 0 && image->ImageNumber != number)
+            continue;
         const auto w = wordsOf(line, 11);
         if (w.size() < 9)
             continue;
-        int number = 0, camera = 0, flag = 0;
+        int camera = 0, flag = 0;
         double v[6];
-        bool ok = integer(w[0].text, number) && integer(w[1].text, camera) && integer(w[8].text, flag);
+        bool ok = integer(w[1].text, camera) && integer(w[8].text, flag);
         for (int i = 0; i < 6 && ok; ++i)
             ok = real(w[size_t(2 + i)].text, v[i]);
         if (!ok)
             continue;
         TargetSlot slot;
-        TImageRecord* target = image;
-        if (image) {
-            if (image->ImageNumber != 0 && image->ImageNumber != number)
-                continue;
-        } else {
-            target = slot.byNumber(number);
-        }
+        TImageRecord* target = image ? image : slot.byNumber(number);
         double omega = v[3], phi = v[4], kappa = v[5];
         if (variant == AiconGon) {
             omega /= GonPerRadian;
@@ -205,13 +218,7 @@ int aiconOrientations(const TImportText& text, TImageRecord* image, int& status,
 
 // ---- Agisoft ------------------------------------------------------------------------------------
 
-struct AgisoftCamera {
-    int id = 0;
-    bool validId = false;
-    QString label;
-    bool hasTransform = false;
-    double m[16] = {};
-};
+using AgisoftCamera = TAgisoftCameraCache::Camera;
 
 // Cameras of the XML file, in file order. 1004 without a camera list or for XML that does not
 // parse; 100 when the text ends early. Cameras read before an error are returned.
@@ -275,8 +282,14 @@ int agisoftXmlOrientations(const TImportText& text, TImageRecord* image, int& st
     status = text.Status;
     if (text.Bytes.isEmpty() && text.Status != 0)
         return 0;
-    std::vector<AgisoftCamera> cameras;
-    const int xmlStatus = readAgisoftCameras(text.Bytes, cameras);
+    // Parsed once for all the images a command applies the file to.
+    if (!text.AgisoftCameras) {
+        auto parsed = std::make_shared<TAgisoftCameraCache>();
+        parsed->status = readAgisoftCameras(text.Bytes, parsed->cameras);
+        text.AgisoftCameras = std::move(parsed);
+    }
+    const std::vector<AgisoftCamera>& cameras = text.AgisoftCameras->cameras;
+    const int xmlStatus = text.AgisoftCameras->status;
     const double s = ImportUnitScale();
     int count = 0;
     for (const AgisoftCamera& c : cameras) {
@@ -323,10 +336,13 @@ int agisoftTextOrientations(const TImportText& text, TImageRecord* image, int& s
     int count = 0;
     const QString number = image ? QString::number(image->ImageNumber) : QString();
     for (qsizetype i = 2; i < text.Lines.size(); ++i) {
-        const QStringList columns = text.Lines[i].split(QLatin1Char('\t'));
+        const QString& line = text.Lines[i];
+        const QString label = line.left(line.indexOf(QLatin1Char('\t'))).trimmed();
+        if (image && !label.toUpper().contains(number))
+            continue;
+        const QStringList columns = line.split(QLatin1Char('\t'));
         if (columns.size() < 7)
             continue;
-        const QString label = columns[0].trimmed();
         double v[6];
         bool ok = !label.isEmpty();
         for (int k = 0; k < 6 && ok; ++k)
@@ -339,8 +355,6 @@ int agisoftTextOrientations(const TImportText& text, TImageRecord* image, int& s
         TargetSlot slot;
         TImageRecord* target = nullptr;
         if (image) {
-            if (!label.toUpper().contains(number))
-                continue;
             target = image;
         } else {
             int index = -1;
@@ -394,9 +408,6 @@ int pix4dOrientations(const TImportText& text, TImageRecord* image, int& status,
         i += 10;
         if (block + 9 >= lines.size())
             break;
-        double xyz[3], r[9];
-        const bool ok = numbersOf(lines[block + 6], 3, xyz) && numbersOf(lines[block + 7], 3, r) &&
-                        numbersOf(lines[block + 8], 3, r + 3) && numbersOf(lines[block + 9], 3, r + 6);
         TargetSlot slot;
         TImageRecord* target = nullptr;
         if (image) {
@@ -409,6 +420,9 @@ int pix4dOrientations(const TImportText& text, TImageRecord* image, int& status,
         }
         if (!target)
             continue;
+        double xyz[3], r[9];
+        const bool ok = numbersOf(lines[block + 6], 3, xyz) && numbersOf(lines[block + 7], 3, r) &&
+                        numbersOf(lines[block + 8], 3, r + 3) && numbersOf(lines[block + 9], 3, r + 6);
         if (ok) {
             Matrix3x3 m;
             std::copy(r, r + 9, m.e);
@@ -437,7 +451,7 @@ int lpsOrientations(const TImportText& text, TImageRecord* image, int& status, i
         if (head.size() < 2)
             continue;
         int number = 0;
-        if (!integer(head[0].text, number))
+        if (!integer(head[0].text, number) || (image && image->ImageNumber != number))
             continue;
         const QString file = head[1].text.toString();
         qsizetype p = head[1].start + head[1].text.size();
@@ -580,7 +594,7 @@ int axOriOrientations(const TImportText& text, TImageRecord* image, int& status,
         i += 2 + follow;
         int number = 0, camera = 0;
         double xyz[3], angles[3];
-        if (!integer(QStringView(first).left(8), number))
+        if (!integer(QStringView(first).left(8), number) || (image && image->ImageNumber != number))
             continue;
         const auto w = wordsOf(QStringView(first).mid(12), 4);
         bool ok = w.size() == 4 && integer(w[0].text, camera);
@@ -623,6 +637,10 @@ int bundleOrientations(const TImportText& text, TImageRecord* image, int& status
             continue;
         if (i + 7 >= lines.size())
             break;
+        if (image && image->ImageNumber != number) {
+            i += 7;
+            continue;
+        }
         double v[6];
         bool ok = true;
         for (int k = 0; k < 6 && ok; ++k) {

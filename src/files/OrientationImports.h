@@ -19,7 +19,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class TImageRecord;
+struct TAgisoftCameraCache;
 
 // A foreign file read once: its lines, and its bytes for the XML readers.
 struct TImportText {
@@ -27,6 +30,8 @@ struct TImportText {
     QStringList Lines;
     QByteArray Bytes;
     int Status = 0;  // open or read status; the lines before a read error are kept
+    // The cameras of the XML, parsed on first use.
+    mutable std::shared_ptr<const TAgisoftCameraCache> AgisoftCameras;
 };
 
 // Reads the file; returns (and keeps) the status.
