@@ -9,6 +9,7 @@
 #include "ProgramState.h"
 #include "Settings.h"
 
+#include <QGuiApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -105,6 +106,8 @@ void writeFiles()
 
 std::vector<TImageRecord*> freshImages()
 {
+    static const bool written = (writeFiles(), true);
+    (void)written;
     ResetProgramState();
     std::vector<TImageRecord*> images;
     for (int k = 1; k <= ImageCount; ++k) {
@@ -162,10 +165,14 @@ void BM_ImageCoordinates(benchmark::State& state)
 }
 BENCHMARK(BM_ImageCoordinates)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-struct Files {
-    Files() { writeFiles(); }
-} files;
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
