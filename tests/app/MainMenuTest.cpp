@@ -218,7 +218,11 @@ TEST_F(MainMenuTest, OpenPreviewAndHistoryOpenTheRightProjectType)
     dialogs.Then([&](QDialog& dialog) {
         auto* files = qobject_cast<QFileDialog*>(&dialog);
         ASSERT_TRUE(files);
-        EXPECT_EQ(files->nameFilters(), (QStringList{"Tevo Projekt (*.tvj)", "Tevo Import (*.tvj)", "Duplora Project (*.prj)"}));
+        EXPECT_EQ(files->nameFilters(),
+                  (QStringList{"Tevo Projekt (*.tvj)", "Tevo Import (*.tvj)", "Duplora Project (*.prj)",
+                               "AICON 3D-Studio (*.eor *.ior *.pin)", "AICON DPA-Win (*.eor *.ior *.pin)",
+                               "AXIOS Ax.Ori (*.htm *.html)", "Bundle Dresden (*.htm *.html)", "iWitness (*.txt)",
+                               "Agisoft Metashape (*.xml)"}));
         EXPECT_EQ(files->selectedFiles().value(0), demo) << "the open project proposed";
         files->selectNameFilter(QStringLiteral("Duplora Project (*.prj)"));
         files->selectFile(upper);
