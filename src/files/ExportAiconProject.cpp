@@ -5,10 +5,10 @@
 #include "ImageCoordinateFile.h"
 #include "ImageRecord.h"
 #include "ObjectFile.h"
-#include "OrientationFile.h"
 #include "ProgramState.h"
 #include "ProjectImports.h"
 #include "ReaderGuards.h"
+#include "Rotations.h"
 #include "TextFiles.h"
 
 #include <QFileInfo>
@@ -30,24 +30,46 @@ int exportAicon(const QString& fileName)
     int status = list.Open(pin, tmRewrite);
     if (status != tsOk)
         return status;
+    TTextFile orientations;
+    status = orientations.Open(eor, tmRewrite);
+    if (status != tsOk)
+        return status;
+    // Cameras are numbered in the set: each camera once in the ".ior", its number in the ".eor" lines,
+    // so that the images find their camera again when the set is read.
+    QStringList cameraNames;
+    const QString two = QStringLiteral("  ");
     for (int i = 0; i < ProjectImages.Count(); ++i) {
         const TImageRecord* image = ProjectImages.Object(i);
         const bool append = i > 0;
-        // The image's own camera model, so that each image keeps what it was computed with.
-        TCameraRecord camera;
-        camera.Camera = image->Orientation.Interior.CameraName;
-        camera.Interior = image->Orientation.Interior;
-        WriteIorCamera(ior, &camera, append, status);
-        if (status != tsOk)
-            return status;
+        const QString name = image->Orientation.Interior.CameraName;
+        qsizetype cameraIndex = cameraNames.indexOf(name);
+        if (cameraIndex < 0) {
+            cameraIndex = cameraNames.size();
+            cameraNames << name;
+            TCameraRecord camera;
+            camera.Camera = QString::number(cameraIndex + 1);
+            const TCameraRecord* listed = ProjectCameras.Find(name);
+            camera.Interior = listed ? listed->Interior : image->Orientation.Interior;
+            WriteIorCamera(ior, &camera, cameraIndex > 0, status);
+            if (status != tsOk)
+                return status;
+        }
         static const TCoordinateListXY none;
         ExportImageCoordinates(phc, append, false, 8, image->ImageNumber,
                                image->ImagePoints ? image->ImagePoints.get() : &none, status);
         if (status != tsOk)
             return status;
-        WriteOrientationFile(eor, append, ofEorLine, image->ImageNumber, image->Orientation.Exterior, status);
-        if (status != tsOk)
-            return status;
+        // Angles of order 0, whatever order the image was computed in.
+        const ExteriorOrientation& e = image->Orientation.Exterior;
+        double omega = e.Omega, phi = e.Phi, kappa = e.Kappa;
+        if (e.RotationOrder != 0) {
+            bool ok = false;
+            RotationAngles(e.RotationMatrix, omega, phi, kappa, 0, ok);
+        }
+        orientations.WriteLine(QString::number(image->ImageNumber) + two + QString::number(cameraIndex + 1) + two +
+                               CameraFileReal(e.X0) + two + CameraFileReal(e.Y0) + two + CameraFileReal(e.Z0) + two +
+                               CameraFileReal(omega) + two + CameraFileReal(phi) + two + CameraFileReal(kappa) +
+                               QStringLiteral("  0  0  0"));
         if (image->Picture || QFileInfo(image->ImageFile).isFile()) {
             const InteriorOrientation& io = image->Orientation.Interior;
             const int width = image->Picture ? image->Picture->Width() : io.Sx;
@@ -57,6 +79,9 @@ int exportAicon(const QString& fileName)
                            right3(0) + right3(0) + right3(0) + QStringLiteral("  ") + image->ImageFile);
         }
     }
+    status = orientations.Close();
+    if (status != tsOk)
+        return status;
     status = list.Close();
     if (status != tsOk)
         return status;

@@ -1,7 +1,8 @@
 #pragma once
 // The project as the AICON file set: ".pin" image list, ".ior" cameras, ".phc" image points, ".eor"
 // orientations (angles in radians, as 3D-Studio reads them) and ".obc" object points, all under the
-// given name with those extensions.
+// given name with those extensions. Each camera is written once under its number in the set, and the
+// ".eor" lines name it, so the images find their camera when the set is read again.
 
 #include <QString>
 

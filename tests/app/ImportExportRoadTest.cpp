@@ -123,6 +123,8 @@ TEST_F(ImportExportRoad, AiconFileSetOpensAgainAsAModifiedProject)
     }
     for (int i = 0; i < ProjectImages.Count(); ++i)
         EXPECT_TRUE(QFileInfo::exists(ProjectImages.Object(i)->ImageFile)) << "the image list names the pictures";
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        EXPECT_NE(ProjectImages.Object(i)->Camera, nullptr) << "each image finds its camera in the set";
     EXPECT_TRUE(CurrentProject->Modified) << "an import never saved must not be lost silently";
     ASSERT_TRUE(CurrentProject->Description);
     EXPECT_EQ(CurrentProject->Description->value(0), QStringLiteral("Project imported from: AICON DPA"));
