@@ -5,9 +5,11 @@
 #include "ImageCoordinateFile.h"
 #include "ModelFile.h"
 #include "ObjectFile.h"
+#include "OrientationImports.h"
 #include "OrientationFile.h"
 #include "ParameterFile.h"
 #include "ProjectFile.h"
+#include "ProjectImports.h"
 #include "ProjectScan.h"
 #include "SideFiles.h"
 #include "StlFile.h"
@@ -139,6 +141,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReadParameterFile(name, status);
     ResetParameterFile();
     ResetProgramState();
+#elif defined(TEVO_FUZZ_FOREIGN_ORIENTATIONS)
+    // The entries 2..10 of the orientation import, for image 1 or (high bit) into the project.
+    TImportText text;
+    LoadImportText(name, text);
+    TImageRecord* target = (choice & 0x80) ? nullptr : image;
+    switch ((choice & 0x7f) % 9) {
+    case 0: ImportAiconOrientations(text, target, status, choice & 1 ? AiconGon : AiconRadians, true, true); break;
+    case 1: ImportAxOriOrientations(text, target, status, true); break;
+    case 2: ImportBundleOrientations(text, target, status); break;
+    case 3: ImportLpsOrientations(text, target, status, LpsGon); break;
+    case 4: ImportIWitnessOrientations(text, target, status, true, true); break;
+    case 5: ImportAgisoftXmlOrientations(text, target, status, true, true); break;
+    case 6: ImportAgisoftTextOrientations(text, target, status, true, true); break;
+    case 7: ImportPix4dOrientations(text, target, status, true, true); break;
+    default: ImportAiconOrientations(text, target, status, AiconRadians, false, false); break;
+    }
+#elif defined(TEVO_FUZZ_AICON_IMAGE_LIST)
+    ImportAiconImageList(name, QString(), status);
+#elif defined(TEVO_FUZZ_FOREIGN_PROJECTS)
+    std::uint16_t bits = 0;
+    QString summary, title;
+    ClearImageList(ProjectImages);
+    switch (choice % 5) {
+    case 0: ImportAiconProject(name, choice & 8, bits, summary); break;
+    case 1: ImportAxOriProject(name, bits, summary); break;
+    case 2: ImportBundleProject(name, bits, summary); break;
+    case 3: ImportIWitnessProject(name, bits, summary, title); break;
+    default: ImportAgisoftProject(name, bits, summary); break;
+    }
+    ProjectObjects.Clear();
 #elif defined(TEVO_FUZZ_ORIENTATION_FILE)
     ReadOrientationFile(name, image, status);
 #elif defined(TEVO_FUZZ_POINT_CLOUD)

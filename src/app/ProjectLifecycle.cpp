@@ -72,6 +72,12 @@ QString ProjectSourceName(int type)
     case ProjectSourceTevo:
     case ProjectSourceTevoImport: return QStringLiteral("Tevo");
     case ProjectSourceStereo: return QStringLiteral("Duplora");
+    case ProjectSourceAiconStudio:
+    case ProjectSourceAiconDpa: return QStringLiteral("AICON DPA");
+    case ProjectSourceAxOri: return QStringLiteral("Ax.Ori");
+    case ProjectSourceBundle: return QStringLiteral("Bundle (Dresden)");
+    case ProjectSourceIWitness: return QStringLiteral("iWitness");
+    case ProjectSourceAgisoft: return QStringLiteral("Agisoft");
     default: return {};
     }
 }
@@ -113,6 +119,8 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     lastReaderStatus_ = 0;
     if (!IsUserIdentityComplete(CurrentUser) || !QFileInfo(fileName).isFile())
         return OpenCancelled;
+    if (type >= ProjectSourceAiconStudio && type <= ProjectSourceAgisoft && replace)
+        return openForeignProject(fileName, type);
     if (type < ProjectSourceTevo || type > ProjectSourceStereo) {
         showError(QStringLiteral("This format is currently not supported"), openHelp);
         return OpenCancelled;

@@ -13,6 +13,13 @@ enum ProjectSourceType : int {
     ProjectSourceTevo = 1,
     ProjectSourceTevoImport = 2,
     ProjectSourceStereo = 3,  // ".prj" of the stereo-measurement program
+    // Foreign projects, read by the importers of the files library (only into a new project).
+    ProjectSourceAiconStudio = 4,
+    ProjectSourceAiconDpa = 5,
+    ProjectSourceAxOri = 6,
+    ProjectSourceBundle = 7,
+    ProjectSourceIWitness = 8,
+    ProjectSourceAgisoft = 9,
 };
 
 // Nothing was opened: no signed-in user, missing file, access refused, cancelled or aborted.
@@ -57,6 +64,13 @@ public:
     virtual void CloseAllImageWindows() {}
     // A project was opened, created or closed: per-project state of the window starts afresh.
     virtual void ProjectChanged() {}
+    // The open dialog of the foreign projects' "Search for it now?" questions: filters, the entry
+    // (1-based) chosen first and a proposed file; false when cancelled, else the file and entry.
+    virtual bool ChooseImportFile(const QStringList& /*filters*/, int /*preselected*/, const QString& /*proposed*/,
+                                  QString& /*chosen*/, int& /*filterIndex*/)
+    {
+        return false;
+    }
 };
 
 // The texts of the load-status bits that are set, in bit order.
@@ -83,6 +97,8 @@ public:
 
 private:
     int failOpen(int status, bool replace);
+    // Types 4 to 9: the importer, the camera and coordinate step, the search questions.
+    int openForeignProject(const QString& file, int type);
 
     TProjectHost& host_;
     bool clearing_ = false;

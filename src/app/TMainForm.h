@@ -320,6 +320,23 @@ public:
     // While an exercise runs its buttons follow the menu items they are bound to (empty item: none).
     void SetExerciseButtons(std::vector<std::pair<QAbstractButton*, QString>> buttons);
     QMenu* PopupMenu(const QString& name) const { return popups_.value(name); }
+    // ---- Project > Import and Project > Export (TMainFormImportExport.cpp) ------------------------
+    void ImportBildkoordinaten1Click();
+    void ImportOrientierungen1Click();
+    void ExportierenProjekt1Click();
+    void ExportBildkoordinaten1Click();
+    void ExportOrientierungen1Click();
+    void ExportPunktwolke1Click();
+    void ExportDreiecksvermaschung1Click();
+    // The open or save dialog of these commands: false when cancelled, else the file and the chosen
+    // entry (1-based).
+    bool ChooseDataFile(bool save, const QString& title, const QStringList& filters, int preselected,
+                        const QString& proposed, QString& file, int& filterIndex);
+    // The image chooser of these commands (several images, the current one selected): false when
+    // cancelled; activeOnly follows its check box.
+    bool ChooseImagesForData(std::vector<TImageRecord*>& chosen, bool& activeOnly);
+    bool ChooseImportFile(const QStringList& filters, int preselected, const QString& proposed, QString& chosen,
+                          int& filterIndex) override;
     // ---- end of menu commands ---------------------------------------------------------------------
 
     // ---- TImageWindowHost (status panels and menu state are the services' own)

@@ -213,6 +213,14 @@ const TCommandBinding commandBindings[] = {
     {"PopupModellEigenschaften1", &TMainForm::PopupBildEigenschaften1Click, "TModelPropertiesForm"},
     {"PopupModelleBilderanzeigen1", &TMainForm::PopupModelleBilderanzeigen1Click},
     {"PopupModellBildertauschen1", &TMainForm::PopupModellBildertauschen1Click},
+    // Project > Import and Project > Export
+    {"ImportBildkoordinaten1", &TMainForm::ImportBildkoordinaten1Click},
+    {"ImportOrientierungen1", &TMainForm::ImportOrientierungen1Click},
+    {"ExportierenProjekt1", &TMainForm::ExportierenProjekt1Click},
+    {"ExportBildkoordinaten1", &TMainForm::ExportBildkoordinaten1Click},
+    {"ExportOrientierungen1", &TMainForm::ExportOrientierungen1Click},
+    {"ExportPunktwolke1", &TMainForm::ExportPunktwolke1Click},
+    {"ExportDreiecksvermaschung1", &TMainForm::ExportDreiecksvermaschung1Click},
     {"SchalterHilfe1", &TMainForm::SchalterHilfe1Click},
     // Tool buttons sharing the main menu's handlers
     {"tbNewProject", &TMainForm::NeuesProjekt1Click, nullptr, nullptr, FrameCondition::None, true},
@@ -261,12 +269,12 @@ const TProjectFilter projectFilters[] = {
     {"Tevo Projekt (*.tvj)", true},
     {"Tevo Import (*.tvj)", true},
     {"Duplora Project (*.prj)", true},
-    {"AICON 3D-Studio (*.eor *.ior *.pin)", false},
-    {"AICON DPA-Win (*.eor *.ior *.pin)", false},
-    {"AXIOS Ax.Ori (*.htm *.html)", false},
-    {"Bundle Dresden (*.htm *.html)", false},
-    {"iWitness (*.txt)", false},
-    {"Agisoft Metashape (*.xml)", false},
+    {"AICON 3D-Studio (*.eor *.ior *.pin)", true},
+    {"AICON DPA-Win (*.eor *.ior *.pin)", true},
+    {"AXIOS Ax.Ori (*.htm *.html)", true},
+    {"Bundle Dresden (*.htm *.html)", true},
+    {"iWitness (*.txt)", true},
+    {"Agisoft Metashape (*.xml)", true},
 };
 
 const QString openHelp = QStringLiteral("Projekt_Öffnen");

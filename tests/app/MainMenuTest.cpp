@@ -129,10 +129,12 @@ TEST_F(MainMenuTest, TheThirteenMenusShowOnlyCommandsThatCanRun)
     // Nothing registered: the commands of other libraries' dialogs and frames stay hidden, and so do
     // menus without a command to show.
     const QMenu* project = form.Command(QStringLiteral("Datei1"))->menu();
+    // Import and Export are the main window's own commands.
     EXPECT_EQ(visibleItems(project), (QStringList{"NeuesProjekt1", "Projektladen1", "Projektspeichern1",
-                                                  "Projektspeichernunter1", "Projektschliessen1", "Beenden1"}));
+                                                  "Projektspeichernunter1", "Projektschliessen1", "Importieren1",
+                                                  "Exportieren1", "Beenden1"}));
     EXPECT_FALSE(form.findChild<QAction*>(QStringLiteral("HistoryMenuLine"))->isVisible()) << "no recent projects yet";
-    for (const char* hidden : {"Kameras1", "Messen1", "Prozesse1", "Fenster1", "Importieren1", "Exportieren1"})
+    for (const char* hidden : {"Kameras1", "Messen1", "Prozesse1", "Fenster1"})
         EXPECT_FALSE(form.Command(QLatin1String(hidden))->isVisible()) << hidden;
     EXPECT_EQ(visibleItems(form.Command(QStringLiteral("Hilfe1"))->menu()),
               (QStringList{"Handbuch1", "Homepage1", "Fehlermeldungen1", "Anmeldung1", "Ueber1"}));
@@ -216,7 +218,11 @@ TEST_F(MainMenuTest, OpenPreviewAndHistoryOpenTheRightProjectType)
     dialogs.Then([&](QDialog& dialog) {
         auto* files = qobject_cast<QFileDialog*>(&dialog);
         ASSERT_TRUE(files);
-        EXPECT_EQ(files->nameFilters(), (QStringList{"Tevo Projekt (*.tvj)", "Tevo Import (*.tvj)", "Duplora Project (*.prj)"}));
+        EXPECT_EQ(files->nameFilters(),
+                  (QStringList{"Tevo Projekt (*.tvj)", "Tevo Import (*.tvj)", "Duplora Project (*.prj)",
+                               "AICON 3D-Studio (*.eor *.ior *.pin)", "AICON DPA-Win (*.eor *.ior *.pin)",
+                               "AXIOS Ax.Ori (*.htm *.html)", "Bundle Dresden (*.htm *.html)", "iWitness (*.txt)",
+                               "Agisoft Metashape (*.xml)"}));
         EXPECT_EQ(files->selectedFiles().value(0), demo) << "the open project proposed";
         files->selectNameFilter(QStringLiteral("Duplora Project (*.prj)"));
         files->selectFile(upper);

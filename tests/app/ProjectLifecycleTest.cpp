@@ -372,7 +372,7 @@ TEST_F(ProjectLifecycleTest, NothingOpensWithoutIdentityFileOrSupportedType)
     EXPECT_TRUE(dialogs.shown.isEmpty());
     EXPECT_FALSE(CurrentProject);
     CurrentUser.RegNumber = QStringLiteral("1");
-    EXPECT_EQ(lifecycle.OpenProject(project, true, 4), OpenCancelled);
+    EXPECT_EQ(lifecycle.OpenProject(project, true, 10), OpenCancelled);
     EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("This format is currently not supported")});
     EXPECT_FALSE(CurrentProject);
 }

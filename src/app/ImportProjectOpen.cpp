@@ -1,0 +1,255 @@
+// Open project for the foreign project types: the importer of the files library fills the empty
+// project, then the camera and image-coordinate step and, for each step that failed, the question
+// whether to search for the file now.
+#include "ProjectLifecycle.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
+#include "Bodies.h"
+#include "ImageCoordinateFile.h"
+#include "ImageRecord.h"
+#include "InteriorOrientation.h"
+#include "MessageForms.h"
+#include "ObjectFile.h"
+#include "OrientationFile.h"
+#include "OrientationImports.h"
+#include "ProgramState.h"
+#include "ProjectFile.h"
+#include "ProjectImports.h"
+#include "ProjectScan.h"
+#include "Settings.h"
+#include "StringUnit.h"
+#include "TextFiles.h"
+
+namespace {
+
+const QString openHelp = QStringLiteral("Projekt_Öffnen");
+
+void showError(const QString& text)
+{
+    ShowMessageBoxHelp(text, MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}), openHelp);
+}
+
+bool askSearch(const QString& text)
+{
+    return ShowMessageBoxHelp(text + QLatin1Char('\n') + QStringLiteral("Search for it now?"), MessageKind::Error,
+                              ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
+                              openHelp) == mrYes;
+}
+
+const QStringList orientationFilters = {
+    QStringLiteral("Tevo (*.tvj)"),          QStringLiteral("AICON DPA-Win/CDW (*.eor)"),
+    QStringLiteral("AICON 3D-Studio (*.eor)"), QStringLiteral("AXIOS Ax.Ori (*.htm)"),
+    QStringLiteral("Bundle (*.html)"),        QStringLiteral("LPS Export (*.dat)"),
+    QStringLiteral("iWitness (*.txt)"),       QStringLiteral("AgiSoft XML (*.xml)"),
+    QStringLiteral("AgiSoft Export (*.txt)"), QStringLiteral("Pix4D Export (*.txt)"),
+    QStringLiteral("Free Format (*.*)"),
+};
+const QStringList coordinateFilters = {
+    QStringLiteral("Image coordinates (*.pho)"),
+    QStringLiteral("AICON (*.phc)"),
+    QStringLiteral("AXIOS Ax.Ori (*.htm *.html)"),
+    QStringLiteral("Individual format (*.*)"),
+};
+const QStringList objectFilters = {
+    QStringLiteral("Tevo (*.xyz)"),    QStringLiteral("AICON (*.obc)"),      QStringLiteral("STL (*.stl)"),
+    QStringLiteral("Ax.Ori (*.htm)"),  QStringLiteral("Bundle (*.html)"),    QStringLiteral("Points XYZ (*.*)"),
+    QStringLiteral("Individual format (*.*)"),
+};
+
+// The orientation file found by the user, by the entry of the orientation import command; every
+// image of the project is looked for in it (new ones are added). 0 or the reader's status.
+int readSearchedOrientations(const QString& file, int filterIndex)
+{
+    int status = 0;
+    if (filterIndex == 1) {
+        for (int i = 0; i < ProjectImages.Count(); ++i) {
+            ReadOrientationFile(file, ProjectImages.Object(i), status);
+            if (status != 0)
+                return status;
+        }
+        return 0;
+    }
+    switch (filterIndex) {
+    case 2: ImportAiconOrientations(file, nullptr, status, AiconGon, true, true); break;
+    case 3: ImportAiconOrientations(file, nullptr, status, AiconRadians, true, true); break;
+    case 4: ImportAxOriOrientations(file, nullptr, status, true); break;
+    case 5: ImportBundleOrientations(file, nullptr, status); break;
+    case 6: ImportLpsOrientations(file, nullptr, status, LpsGon); break;
+    case 7: ImportIWitnessOrientations(file, nullptr, status, true, true); break;
+    case 8: ImportAgisoftXmlOrientations(file, nullptr, status, true, true); break;
+    case 9: ImportAgisoftTextOrientations(file, nullptr, status, true, true); break;
+    case 10: ImportPix4dOrientations(file, nullptr, status, true, true); break;
+    default: return -1;  // the free format reads nothing here
+    }
+    return status;
+}
+
+int readCoordinates(const QString& file, int layout)
+{
+    if (layout == 10)
+        return ImportPanoramaImagePoints(file, nullptr, 0);
+    return ImportImageCoordinates(file, nullptr, 0, layout, false);
+}
+
+}  // namespace
+
+int TProjectLifecycle::openForeignProject(const QString& fileName, int type)
+{
+    host_.CloseSplash();
+    const QFileInfo info(fileName);
+    const QString file = info.absoluteFilePath();
+    if (CurrentProject && !SaveOrCloseProject(true, CurrentProject->Modified, true, false))
+        return OpenCancelled;
+    NewProject();
+    CurrentProject->AccessValidated = false;
+    host_.RebuildProjectTree();
+
+    host_.ShowStatusText(1, QStringLiteral("Loading project: ") + file);
+    host_.SetBusy(true);
+    host_.ShowWaitMessage(QStringLiteral("Loading project: ") + QLatin1Char('\n') + file + QLatin1Char('\n') +
+                          QStringLiteral("Start"));
+    host_.SetCurrentFolder(info.absolutePath());
+    host_.ShowProgressBar();
+
+    std::uint16_t bits = 0;
+    QString summary;
+    QString title;
+    switch (type) {
+    case ProjectSourceAiconStudio: ImportAiconProject(file, false, bits, summary); break;
+    case ProjectSourceAiconDpa: ImportAiconProject(file, true, bits, summary); break;
+    case ProjectSourceAxOri: ImportAxOriProject(file, bits, summary); break;
+    case ProjectSourceBundle: ImportBundleProject(file, bits, summary); break;
+    case ProjectSourceIWitness: ImportIWitnessProject(file, bits, summary, title); break;
+    default: ImportAgisoftProject(file, bits, summary); break;
+    }
+    int status = bits;
+    lastReaderStatus_ = bits;
+    const bool aicon = type == ProjectSourceAiconStudio || type == ProjectSourceAiconDpa;
+
+    if (!(bits & (ImportErrorCameras | ImportErrorOrientations))) {
+        QString bare = file;
+        if (!info.suffix().isEmpty())
+            bare.chop(info.suffix().size() + 1);
+        CurrentProject->FileName = bare;
+        CurrentProject->Modified = true;
+        const int count = ProjectImages.Count();
+        for (int i = 0; i < count; ++i) {
+            TImageRecord* image = ProjectImages.Object(i);
+            if (TCameraRecord* camera = ProjectCameras.Find(image->Orientation.Interior.CameraName))
+                if (AssignCameraToImage(camera, image) != 0)
+                    status |= ProjectImageSizeDiffers;
+            host_.SetProgressPosition(static_cast<int>(std::lround(100.0 * (i + 1) / count)));
+        }
+        int read = -1;
+        if (aicon)
+            read = readCoordinates(ImportSiblingFile(file, QStringLiteral(".phc")), 8);
+        else if (type == ProjectSourceAxOri)
+            read = readCoordinates(file, 7);
+        else if (type == ProjectSourceBundle)
+            read = readCoordinates(file, 10);
+        if (read == 0)
+            status &= ~ImportErrorImageCoordinates;
+    }
+    host_.HideWaitMessage();
+
+    // The steps that failed, one question each; a file found clears its bit.
+    if (status & ImportErrorOrientations && askSearch(QStringLiteral("File with exterior orientations not found"))) {
+        const int preselected = type == ProjectSourceAiconStudio ? 3
+                                : type == ProjectSourceAiconDpa  ? 2
+                                : type == ProjectSourceAxOri     ? 4
+                                : type == ProjectSourceBundle    ? 5
+                                : type == ProjectSourceIWitness  ? 7
+                                                                 : 8;
+        QString chosen;
+        int index = preselected;
+        if (host_.ChooseImportFile(orientationFilters, preselected, QString(), chosen, index) &&
+            readSearchedOrientations(chosen, index) == 0)
+            status &= ~ImportErrorOrientations;
+    }
+    if (status & ImportErrorImageCoordinates && askSearch(QStringLiteral("Image coordinate file not found."))) {
+        const int layout = aicon ? 8 : type == ProjectSourceAxOri ? 7 : type == ProjectSourceBundle ? 10 : 11;
+        const QString proposed = aicon ? ImportSiblingFile(file, QStringLiteral(".phc"))
+                                 : type == ProjectSourceAxOri  ? ImportSiblingFile(file, QStringLiteral(".htm"))
+                                 : type == ProjectSourceBundle ? ImportSiblingFile(file, QStringLiteral(".html"))
+                                                               : QString();
+        QString chosen;
+        int index = 2;
+        if (host_.ChooseImportFile(coordinateFilters, 2, proposed, chosen, index)) {
+            if (readCoordinates(chosen, layout) == 0)
+                status &= ~ImportErrorImageCoordinates;
+            else
+                status |= ImportErrorImageCoordinates;
+        }
+    }
+    if (status & ImportErrorObjects && askSearch(QStringLiteral("Object coordinate file not found."))) {
+        const int format = aicon ? ofAicon : type == ProjectSourceAxOri ? ofAxOri
+                                         : type == ProjectSourceBundle ? ofBundleDresden
+                                                                       : ofFreeFormat;
+        const int preselected = aicon ? 2 : type == ProjectSourceAxOri ? 4 : type == ProjectSourceBundle ? 5 : 7;
+        const QString proposed = aicon ? ImportSiblingFile(file, QStringLiteral(".obc"))
+                                 : type == ProjectSourceAxOri  ? ImportSiblingFile(file, QStringLiteral(".htm"))
+                                 : type == ProjectSourceBundle ? ImportSiblingFile(file, QStringLiteral(".html"))
+                                                               : QString();
+        QString chosen;
+        int index = preselected;
+        if (host_.ChooseImportFile(objectFilters, preselected, proposed, chosen, index)) {
+            int objectStatus = 0;
+            Transformation3D identity;
+            InitTransform3D(identity);
+            TBodyRecord* body = ReadObjectFile(chosen, &ProjectObjects, nullptr, format, objectStatus, identity, nullptr);
+            if (objectStatus == 0) {
+                status &= ~ImportErrorObjects;
+                if (body && (!CurrentObject || CurrentObject->Body.compare(body->Body, Qt::CaseInsensitive) != 0)) {
+                    CurrentObject = body;
+                    body->BodyFile = chosen;
+                }
+            }
+        }
+    }
+
+    // Common end.
+    CurrentProject->Directory = info.absolutePath() + QLatin1Char('/');
+    ReportFolder = CurrentProject->Directory;
+    switch (status) {
+    case ProjectImageCameraUnread: showError(QStringLiteral("Camera file could not be loaded")); break;
+    case ProjectImageCoordinatesUnread: showError(QStringLiteral("Image coordinate file could not be loaded")); break;
+    case ProjectImageFileMissing: showError(QStringLiteral("Image file could not be loaded")); break;
+    case ProjectImageSizeDiffers: showError(QStringLiteral("Bitmap size is not equal to sensor size")); break;
+    default: break;
+    }
+    if (status == 0 && !CurrentProject->FileName.isEmpty())
+        host_.AddToHistory(CurrentProject->FileName);
+    if (ProjectImages.Count() > 0) {
+        TImageRecord* shown = host_.FirstWindowImage();
+        CurrentImage = shown ? shown : ProjectImages.Object(0);
+        host_.SelectCurrentImage();
+    }
+    if (!CurrentObject && ProjectObjects.Count() > 0)
+        CurrentObject = ProjectObjects.Object(0);
+    for (int i = 0; i < ProjectObjects.Count(); ++i)
+        if (TBodyRecord* body = ProjectObjects.Object(i))
+            UpdateBodyExtents(*body);
+    if (!CurrentProject->Description)
+        CurrentProject->Description = std::make_unique<QStringList>();
+    InsertDescriptionHead(*CurrentProject->Description, QStringLiteral("Project imported from: ") + ProjectSourceName(type));
+    // Each summary line becomes a description line of its own: a CR inside a line would break the file.
+    for (const QString& line : summary.split(QLatin1Char('\r'), Qt::SkipEmptyParts))
+        CurrentProject->Description->append(line);
+    // Never saved: the import stays modified, so closing asks whether to save it.
+    CurrentProject->Modified = true;
+
+    host_.HideProgressBar();
+    host_.ShowFramesByLayout();
+    host_.UpdateMenuState();
+    host_.UpdateProjectTree();
+    host_.SetProjectCaption();
+    host_.SetBusy(false);
+    host_.HideWaitMessage();
+    if (type == ProjectSourceAxOri && status == 0)
+        ShowMessageBoxHelp(QStringLiteral("Sensor data of camera must be entered for this format."),
+                           MessageKind::Warning, ButtonSet({MessageButton::OK, MessageButton::Help}), openHelp);
+    return status;
+}

@@ -1,0 +1,344 @@
+// Project > Import and Project > Export: thin commands over the file steps of the files library.
+// Every reader or writer status the user does not see otherwise becomes "Error <n> reading file"
+// or "Error <n> writing file".
+
+#include "TMainForm.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "Bodies.h"
+#include "ExportAiconProject.h"
+#include "ImageRecord.h"
+#include "ImportCommandSteps.h"
+#include "MessageForms.h"
+#include "ModalRun.h"
+#include "ObjectFile.h"
+#include "ProgramState.h"
+#include "ProjectFile.h"
+#include "SelectForms.h"
+#include "Settings.h"
+#include "SideFiles.h"
+#include "StlFile.h"
+#include "StringUnit.h"
+#include "TextFiles.h"
+
+namespace {
+
+const QString coordinateImportHelp = QStringLiteral("Projekt_Importieren_Bildkoordinaten");
+const QString orientationImportHelp = QStringLiteral("Projekt_Importieren_Orientierungen");
+const QString projectExportHelp = QStringLiteral("Projekt_Exportieren_Projekt");
+const QString coordinateExportHelp = QStringLiteral("Projekt_Exportieren_Bildkoordinaten");
+const QString orientationExportHelp = QStringLiteral("Projekt_Exportieren_Orientierungen");
+const QString objectExportHelp = QStringLiteral("Projekt_Exportieren_Objektelemente");
+
+void showStatus(int status, bool writing, const QString& help)
+{
+    ShowMessageBoxHelp(QStringLiteral("Error ") + QString::number(status) + QLatin1Char(' ') +
+                           (writing ? QStringLiteral("writing file") : QStringLiteral("reading file")),
+                       MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}), help);
+}
+
+QString forced(const QString& file, const char* extension)
+{
+    QString result;
+    ForceExtension(file, QLatin1String(extension), true, result);
+    return result;
+}
+
+// ".txt" only when the name has none.
+QString withDefault(const QString& file, const char* extension)
+{
+    return QFileInfo(file).suffix().isEmpty() ? file + QLatin1String(extension) : file;
+}
+
+void markModified()
+{
+    if (CurrentProject)
+        CurrentProject->Modified = true;
+}
+
+// The single-choice object chooser of the point-cloud and mesh exports; nil when cancelled.
+TBodyRecord* chooseObject(QWidget* parent)
+{
+    QStringList names;
+    for (int i = 0; i < ProjectObjects.Count(); ++i)
+        names << ProjectObjects.Key(i);
+    TListSelectForm chooser(parent);
+    chooser.setWindowTitle(QStringLiteral("Objects"));
+    chooser.SourceItems = &names;
+    chooser.SetMultiSelect(false);
+    chooser.SelectedIndex = CurrentObject ? ProjectObjects.IndexOfObject(CurrentObject) : -1;
+    if (RunModal(chooser) != QDialog::Accepted || chooser.SelectedItems.isEmpty())
+        return nullptr;
+    TBodyRecord* body = ProjectObjects.Find(chooser.SelectedItems.first());
+    if (body)
+        CurrentObject = body;
+    return body;
+}
+
+}  // namespace
+
+bool TMainForm::ChooseDataFile(bool save, const QString& title, const QStringList& filters, int preselected,
+                               const QString& proposed, QString& file, int& filterIndex)
+{
+    QFileDialog dialog(this, title);
+    dialog.setObjectName(save ? QStringLiteral("SaveDialog1") : QStringLiteral("OpenDialog1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilters(filters);
+    if (preselected >= 1 && preselected <= filters.size())
+        dialog.selectNameFilter(filters.at(preselected - 1));
+    if (!CurrentFolder.isEmpty())
+        dialog.setDirectory(CurrentFolder);
+    if (!proposed.isEmpty())
+        dialog.selectFile(proposed);
+    if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    file = dialog.selectedFiles().first();
+    filterIndex = std::max(1, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1);
+    return true;
+}
+
+bool TMainForm::ChooseImportFile(const QStringList& filters, int preselected, const QString& proposed,
+                                 QString& chosen, int& filterIndex)
+{
+    return ChooseDataFile(false, QStringLiteral("Open file"), filters, preselected, proposed, chosen, filterIndex);
+}
+
+bool TMainForm::ChooseImagesForData(std::vector<TImageRecord*>& chosen, bool& activeOnly)
+{
+    QStringList numbers;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        numbers << ProjectImages.Key(i);
+    TListSelectForm chooser(this);
+    chooser.setWindowTitle(QStringLiteral("Images"));
+    chooser.SourceItems = &numbers;
+    chooser.SetMultiSelect(true);
+    chooser.ActiveOnly = activeOnly;
+    chooser.SelectedIndex = CurrentImage ? ProjectImages.IndexOfObject(CurrentImage) : -1;
+    if (RunModal(chooser) != QDialog::Accepted)
+        return false;
+    activeOnly = chooser.ActiveOnly;
+    chosen.clear();
+    for (const QString& text : std::as_const(chooser.SelectedItems))
+        if (TImageRecord* image = ProjectImages.Find(text.trimmed()))
+            chosen.push_back(image);
+    return true;
+}
+
+// ---- Import -------------------------------------------------------------------------------------
+
+void TMainForm::ImportBildkoordinaten1Click()
+{
+    if (!CurrentProject || ProjectImages.Count() == 0)
+        return;
+    BeginMenuCommand(Command(QStringLiteral("ImportBildkoordinaten1")), 0);
+    std::vector<TImageRecord*> images;
+    bool activeOnly = false;
+    QString file;
+    int index = 1;
+    if (ChooseImagesForData(images, activeOnly) &&
+        ChooseDataFile(false, QStringLiteral("Open file"),
+                       {QStringLiteral("Image coordinates (*.pho)"), QStringLiteral("AICON (*.phc)"),
+                        QStringLiteral("AXIOS Ax.Ori (*.htm *.html)"), QStringLiteral("Individual format (*.*)")},
+                       1, QString(), file, index)) {
+        const auto replace = DecideOverwrite(images, [](TImageRecord& image) {
+            CurrentImage = &image;
+            const int answer = ShowMessageBoxHelp(
+                QStringLiteral("Overwrite existing coordinates?"), MessageKind::Confirmation,
+                ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::All, MessageButton::Help}),
+                coordinateImportHelp);
+            return answer == mrAll ? OverwriteAnswer::All : answer == mrYes ? OverwriteAnswer::Yes : OverwriteAnswer::No;
+        });
+        const int status = ImportImageCoordinatesInto(file, images, replace, ImportCoordinateLayout(index));
+        if (!images.empty())
+            CurrentImage = images.back();
+        markModified();
+        if (status != 0)
+            ShowMessageBoxHelp(QStringLiteral("Error reading file: ") + QString::number(status), MessageKind::Error,
+                               ButtonSet({MessageButton::OK, MessageButton::Help}), coordinateImportHelp);
+        RefreshViews();
+    }
+    UpdateImageTree();
+    EndMenuCommand();
+}
+
+void TMainForm::ImportOrientierungen1Click()
+{
+    if (!CurrentProject)
+        return;
+    BeginMenuCommand(Command(QStringLiteral("ImportOrientierungen1")), 0);
+    std::vector<TImageRecord*> images;
+    bool activeOnly = false;
+    QString file;
+    int index = 1;
+    const QStringList filters = {
+        QStringLiteral("Tevo (*.tvj)"),          QStringLiteral("AICON DPA-Win/CDW (*.eor)"),
+        QStringLiteral("AICON 3D-Studio (*.eor)"), QStringLiteral("AXIOS Ax.Ori (*.htm)"),
+        QStringLiteral("Bundle (*.html)"),        QStringLiteral("LPS Export (*.dat)"),
+        QStringLiteral("iWitness (*.txt)"),       QStringLiteral("AgiSoft XML (*.xml)"),
+        QStringLiteral("AgiSoft Export (*.txt)"), QStringLiteral("Pix4D Export (*.txt)"),
+        QStringLiteral("Free Format (*.*)"),
+    };
+    if (ChooseImagesForData(images, activeOnly) &&
+        ChooseDataFile(false, QStringLiteral("Open file"), filters, 1, QString(), file, index)) {
+        if (index == 11) {
+            // The free format's dialog, once it is there.
+            if (QDialog* form = Dialog(QStringLiteral("TImportOrientForm"))) {
+                QStringList texts;
+                for (TImageRecord* image : images) {
+                    CurrentImage = image;
+                    texts << QString::number(image->ImageNumber);
+                }
+                form->setProperty("FileName", file);
+                form->setProperty("Images", texts);
+                RunModal(*form);
+            } else {
+                ShowMessageBoxHelp(QStringLiteral("This format is currently not supported"), MessageKind::Error,
+                                   ButtonSet({MessageButton::OK, MessageButton::Help}), orientationImportHelp);
+            }
+            UpdateImageTree();
+        } else {
+            const int status = ImportOrientationsInto(file, index, images);
+            if (!images.empty())
+                CurrentImage = images.back();
+            UpdateImageTree();
+            if (status != 0)
+                showStatus(status, false, orientationImportHelp);
+            else
+                markModified();
+            RefreshViews();
+        }
+    }
+    EndMenuCommand();
+}
+
+// ---- Export -------------------------------------------------------------------------------------
+
+void TMainForm::ExportierenProjekt1Click()
+{
+    if (!CurrentProject)
+        return;
+    BeginMenuCommand(Command(QStringLiteral("ExportierenProjekt1")), 0);
+    QString file;
+    int index = 1;
+    // The archive was offered under the AICON entry; the AICON file set has an entry of its own.
+    const QStringList filters = {QStringLiteral("Project archive (*.tvj)"),
+                                 QStringLiteral("AICON 3D-Studio (*.eor *.ior *.pin)")};
+    if (ChooseDataFile(true, QStringLiteral("Save file"), filters, 1, QString(), file, index)) {
+        bool modifiedPictures = false;
+        for (int i = 0; i < ProjectImages.Count(); ++i)
+            if (const TImageRecord* image = ProjectImages.Object(i))
+                modifiedPictures = modifiedPictures || (image->Picture && image->Picture->Modified());
+        if (modifiedPictures &&
+            ShowMessageBoxHelp(QStringLiteral("Save new or modified images?"), MessageKind::Confirmation,
+                               ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
+                               projectExportHelp) == mrYes)
+            SaveModifiedImages();
+        int status = 0;
+        if (index == 2) {
+            status = ExportAiconProject(file);
+        } else {
+            LayoutSettings.IgnorePathNames = 1;
+            status = WriteProjectFile(CurrentProject.get(), forced(file, ".tvj"), true);
+            LayoutSettings.IgnorePathNames = 0;
+        }
+        if (status != 0)
+            showStatus(status, true, projectExportHelp);
+    }
+    EndMenuCommand();
+}
+
+void TMainForm::ExportBildkoordinaten1Click()
+{
+    if (!CurrentProject || ProjectImages.Count() == 0)
+        return;
+    BeginMenuCommand(Command(QStringLiteral("ExportBildkoordinaten1")), 0);
+    std::vector<TImageRecord*> images;
+    bool activeOnly = false;
+    QString file;
+    int index = 1;
+    if (ChooseImagesForData(images, activeOnly) &&
+        ChooseDataFile(true, QStringLiteral("Save file"),
+                       {QStringLiteral("Image coordinates (*.pho)"), QStringLiteral("AICON (*.phc)"),
+                        QStringLiteral("Individual format (*.*)")},
+                       1, QString(), file, index)) {
+        int layout = LayoutSettings.ExportOptions.FormatsImage;
+        if (index == 1) {
+            file = forced(file, ".pho");
+            layout = 9;
+        } else if (index == 2) {
+            file = forced(file, ".phc");
+            layout = 8;
+        } else {
+            file = withDefault(file, ".txt");
+        }
+        if (!images.empty())
+            CurrentImage = images.back();
+        if (const int status = ExportImageCoordinatesOf(file, layout, images, activeOnly))
+            showStatus(status, true, coordinateExportHelp);
+    }
+    EndMenuCommand();
+}
+
+void TMainForm::ExportOrientierungen1Click()
+{
+    if (!CurrentProject || ProjectImages.Count() == 0)
+        return;
+    BeginMenuCommand(Command(QStringLiteral("ExportOrientierungen1")), 0);
+    std::vector<TImageRecord*> images;
+    bool activeOnly = false;
+    QString file;
+    int index = 1;
+    if (ChooseImagesForData(images, activeOnly) &&
+        ChooseDataFile(true, QStringLiteral("Save file"),
+                       {QStringLiteral("Tevo (*.tvj)"), QStringLiteral("AICON 3D-Studio (*.eor)"),
+                        QStringLiteral("EO + R (*.txt)")},
+                       1, QString(), file, index)) {
+        file = index == 1 ? forced(file, ".tvj") : index == 2 ? forced(file, ".eor") : withDefault(file, ".txt");
+        if (!images.empty())
+            CurrentImage = images.back();
+        if (const int status = ExportOrientationsOf(file, index, images, activeOnly))
+            showStatus(status, true, orientationExportHelp);
+    }
+    EndMenuCommand();
+}
+
+void TMainForm::ExportPunktwolke1Click()
+{
+    if (!CurrentProject)
+        return;
+    TBodyRecord* body = chooseObject(this);
+    if (!body || !body->PointCloud || body->PointCloud->CloudCount == 0)
+        return;
+    QString file;
+    int index = 1;
+    if (!ChooseDataFile(true, QStringLiteral("Save file"), {QStringLiteral("XYZ (*.*)"), QStringLiteral("XYZ RGB (*.*)")},
+                        1, QString(), file, index))
+        return;
+    const int status = ExportPointCloud(file, body, false, index == 2 ? ofXYZRGB : ofXYZ, false, this);
+    if (status != 0)
+        showStatus(status, true, objectExportHelp);
+}
+
+void TMainForm::ExportDreiecksvermaschung1Click()
+{
+    if (!CurrentProject)
+        return;
+    TBodyRecord* body = chooseObject(this);
+    if (!body || body->Triangles.TriangleCount == 0)
+        return;
+    QString file;
+    int index = 1;
+    if (!ChooseDataFile(true, QStringLiteral("Save file"),
+                        {QStringLiteral("Tevo Mesh (*.tin)"), QStringLiteral("STL (*.stl)")}, 1, QString(), file,
+                        index))
+        return;
+    const int status = index == 2 ? WriteStlFile(forced(file, ".stl"), *body, esTriangles, this)
+                                  : ExportTriangleMesh(forced(file, ".tin"), body, false, this);
+    if (status != 0)
+        showStatus(status, true, objectExportHelp);
+}

@@ -1,0 +1,169 @@
+#include "ImportCommandSteps.h"
+
+#include "ImageCoordinateFile.h"
+#include "ImageRecord.h"
+#include "OrientationFile.h"
+#include "OrientationImports.h"
+#include "ProgramState.h"
+#include "ReaderGuards.h"
+#include "Settings.h"
+
+#include <memory>
+#include <unordered_set>
+
+namespace {
+
+constexpr int panoramaLayout = 10;
+
+// Layouts whose lines name their image, so one reading serves every image.
+bool namesImage(int layout)
+{
+    switch (layout) {
+    case 2:
+    case 3:
+    case 4:
+    case 5: return false;
+    case 11: return LayoutSettings.ImportOptions.ImageLayout.contains(QLatin1Char('I'), Qt::CaseInsensitive);
+    default: return true;
+    }
+}
+
+int readOne(const QString& fileName, TImageRecord* image, bool replace, int layout)
+{
+    if (layout == panoramaLayout)
+        return ImportPanoramaImagePoints(fileName, image, image->ImageNumber);
+    return ImportImageCoordinates(fileName, image, image->ImageNumber, layout, replace);
+}
+
+// One reading for a group of images: the points the file holds for other images of the project
+// are put back as they were.
+int readGroup(const QString& fileName, const std::vector<TImageRecord*>& group, bool replace, int layout)
+{
+    std::unordered_set<const TImageRecord*> members(group.begin(), group.end());
+    std::vector<std::pair<TImageRecord*, std::unique_ptr<TCoordinateListXY>>> kept;
+    kept.reserve(size_t(ProjectImages.Count()));
+    for (int i = 0; i < ProjectImages.Count(); ++i) {
+        TImageRecord* image = ProjectImages.Object(i);
+        if (!members.count(image))
+            kept.emplace_back(image, std::move(image->ImagePoints));
+    }
+    const int status = layout == panoramaLayout ? ImportPanoramaImagePoints(fileName, nullptr, 0)
+                                                : ImportImageCoordinates(fileName, nullptr, 0, layout, replace);
+    for (auto& [image, points] : kept)
+        image->ImagePoints = std::move(points);
+    for (TImageRecord* image : group)
+        ComputeResidualRMS(*image);
+    return status;
+}
+
+}  // namespace
+
+int ImportCoordinateLayout(int filterIndex)
+{
+    switch (filterIndex) {
+    case 1: return 0;
+    case 2: return 8;
+    case 3: return 7;
+    default: return LayoutSettings.ImportOptions.FormatsImage;
+    }
+}
+
+std::vector<bool> DecideOverwrite(const std::vector<TImageRecord*>& images,
+                                  const std::function<OverwriteAnswer(TImageRecord&)>& ask)
+{
+    std::vector<bool> replace;
+    replace.reserve(images.size());
+    bool all = false;
+    for (TImageRecord* image : images) {
+        const bool hasPoints = image->ImagePoints && image->ImagePoints->Count > 0;
+        if (hasPoints && !all) {
+            const OverwriteAnswer answer = ask(*image);
+            all = answer == OverwriteAnswer::All;
+            replace.push_back(answer != OverwriteAnswer::No);
+        } else {
+            replace.push_back(all);
+        }
+    }
+    return replace;
+}
+
+int ImportImageCoordinatesInto(const QString& fileName, const std::vector<TImageRecord*>& images,
+                               const std::vector<bool>& replace, int layout)
+{
+    if (LayoutSettings.ImportOptions.FormatsImage == panoramaLayout)
+        layout = panoramaLayout;
+    return CatchAllocationFailure([&] {
+        int last = 0;
+        if (!namesImage(layout)) {
+            for (size_t i = 0; i < images.size(); ++i)
+                if (const int status = readOne(fileName, images[i], i < replace.size() && replace[i], layout))
+                    last = status;
+            return last;
+        }
+        for (const bool flag : {false, true}) {
+            std::vector<TImageRecord*> group;
+            for (size_t i = 0; i < images.size(); ++i)
+                if ((i < replace.size() && replace[i]) == flag && images[i])
+                    group.push_back(images[i]);
+            if (group.empty())
+                continue;
+            if (const int status = readGroup(fileName, group, flag, layout))
+                last = status;
+        }
+        return last;
+    });
+}
+
+int ImportOrientationsInto(const QString& fileName, int filterIndex, const std::vector<TImageRecord*>& images)
+{
+    int last = 0;
+    if (filterIndex == 1) {
+        for (TImageRecord* image : images) {
+            int status = 0;
+            ReadOrientationFile(fileName, image, status);
+            if (status != 0)
+                last = status;
+        }
+        return last;
+    }
+    TImportText text;
+    LoadImportText(fileName, text);
+    for (TImageRecord* image : images) {
+        int status = 0;
+        ImportOrientationByFilterIndex(filterIndex, text, image, status);
+        if (status != 0)
+            last = status;
+    }
+    return last;
+}
+
+int ExportOrientationsOf(const QString& fileName, int layout, const std::vector<TImageRecord*>& images,
+                         bool activeOnly)
+{
+    bool first = true;
+    for (const TImageRecord* image : images) {
+        if (activeOnly && !image->ImageActive)
+            continue;
+        int status = 0;
+        WriteOrientationFile(fileName, !first, layout, image->ImageNumber, image->Orientation.Exterior, status);
+        if (status != 0)
+            return status;
+        first = false;
+    }
+    return 0;
+}
+
+int ExportImageCoordinatesOf(const QString& fileName, int layout, const std::vector<TImageRecord*>& images,
+                             bool activeOnly)
+{
+    static const TCoordinateListXY none;
+    for (size_t i = 0; i < images.size(); ++i) {
+        const TImageRecord* image = images[i];
+        int status = 0;
+        ExportImageCoordinates(fileName, i > 0, activeOnly, layout, image->ImageNumber,
+                               image->ImagePoints ? image->ImagePoints.get() : &none, status);
+        if (status != 0)
+            return status;
+    }
+    return 0;
+}

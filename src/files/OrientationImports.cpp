@@ -1,0 +1,802 @@
+#include "OrientationImports.h"
+
+#include "CameraImports.h"
+#include "ImageRecord.h"
+#include "ProgramState.h"
+#include "ReaderGuards.h"
+#include "Rotations.h"
+#include "Settings.h"
+#include "StringUnit.h"
+#include "TextFiles.h"
+#include "Units.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QXmlStreamReader>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+struct TAgisoftCameraCache {
+    struct Camera {
+        int id = 0;
+        bool validId = false;
+        QString label;
+        bool hasTransform = false;
+        double m[16] = {};
+    };
+    std::vector<Camera> cameras;
+    int status = 0;
+};
+
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c.unicode() <= 32;
+}
+
+// Blank-separated words of a line with where each begins.
+struct Word {
+    QStringView text;
+    qsizetype start;
+};
+
+std::vector<Word> wordsOf(QStringView line, int limit = 1 << 30)
+{
+    std::vector<Word> result;
+    qsizetype i = 0;
+    const qsizetype n = line.size();
+    while (i < n && int(result.size()) < limit) {
+        while (i < n && isBlank(line[i]))
+            ++i;
+        const qsizetype start = i;
+        while (i < n && !isBlank(line[i]))
+            ++i;
+        if (i > start)
+            result.push_back({line.mid(start, i - start), start});
+    }
+    return result;
+}
+
+bool real(QStringView text, double& value)
+{
+    return ParseFloatText(text.trimmed(), value);
+}
+
+bool integer(QStringView text, int& value)
+{
+    return TextToInt(text.trimmed().toString(), value);
+}
+
+QString withJpg(const QString& label)
+{
+    const QFileInfo info(label);
+    const QString suffix = info.suffix();
+    const QString base = suffix.isEmpty() ? label : label.left(label.size() - suffix.size() - 1);
+    return base + QStringLiteral(".jpg");
+}
+
+// The name rule of FindImageByFileName for one image.
+bool imageHasFileName(const TImageRecord& image, const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    if (image.ImageFile.contains(name, Qt::CaseInsensitive))
+        return true;
+    const QString bare = QFileInfo(name).fileName();
+    return !bare.isEmpty() && QFileInfo(image.ImageFile).fileName().compare(bare, Qt::CaseInsensitive) == 0;
+}
+
+void applyAngles(ExteriorOrientation& e, double x, double y, double z, double omega, double phi, double kappa,
+                 int order = 0)
+{
+    e.X0 = x;
+    e.Y0 = y;
+    e.Z0 = z;
+    e.Omega = omega;
+    e.Phi = phi;
+    e.Kappa = kappa;
+    e.CoordSystem = 2;
+    e.RotationOrder = std::uint8_t(order);
+    RotationMatrix(e.RotationMatrix, order, omega, phi, kappa);
+}
+
+void applyMatrix(ExteriorOrientation& e, double x, double y, double z, const Matrix3x3& r)
+{
+    e.X0 = x;
+    e.Y0 = y;
+    e.Z0 = z;
+    e.RotationMatrix = r;
+    e.CoordSystem = 2;
+    e.RotationOrder = 0;
+    bool ok = false;
+    RotationAngles(r, e.Omega, e.Phi, e.Kappa, 0, ok);
+}
+
+// The target of one record when no image was given: a project image, or a new record that goes
+// into the list only with the add flag.
+class TargetSlot {
+public:
+    TImageRecord* existing(int number) { return GetImageRecord(ProjectImages, number); }
+    TImageRecord* make(int number, const QString& file = QString())
+    {
+        fresh_ = std::make_unique<TImageRecord>();
+        fresh_->ImageNumber = number;
+        fresh_->ImageFile = file;
+        return fresh_.get();
+    }
+    TImageRecord* byNumber(int number)
+    {
+        if (TImageRecord* image = existing(number))
+            return image;
+        return make(number);
+    }
+    // New records go into the list with the add flag; otherwise they are dropped.
+    void finish(bool add)
+    {
+        if (fresh_ && add)
+            AddImageRecord(ProjectImages, std::move(fresh_), true);
+        fresh_.reset();
+    }
+
+private:
+    std::unique_ptr<TImageRecord> fresh_;
+};
+
+int endStatus(const TImportText& text, int status)
+{
+    return status != 0 ? status : text.Status;
+}
+
+template <class Work>
+int guarded(int& status, Work&& work)
+{
+    int count = 0;
+    const int caught = CatchAllocationFailure([&] {
+        count = work();
+        return status;
+    });
+    status = caught;
+    return count;
+}
+
+// ---- AICON --------------------------------------------------------------------------------------
+
+int aiconOrientations(const TImportText& text, TImageRecord* image, int& status, int variant, bool cameraFlag,
+                      bool addFlag)
+{
+    status = text.Status;
+    if (text.Lines.isEmpty() && text.Status != 0)
+        return 0;
+    const double s = ImportUnitScale();
+    int count = 0;
+    for (const QString& line : text.Lines) {
+        // The number first: a given image skips the other lines without reading their values.
+        const auto head = wordsOf(line, 1);
+        int number = 0;
+        if (head.empty() || !integer(head[0].text, number))
+            continue;
+        if (image && image->ImageNumber != 0 && image->ImageNumber != number)
+            continue;
+        const auto w = wordsOf(line, 11);
+        if (w.size() < 9)
+            continue;
+        int camera = 0, flag = 0;
+        double v[6];
+        bool ok = integer(w[1].text, camera) && integer(w[8].text, flag);
+        for (int i = 0; i < 6 && ok; ++i)
+            ok = real(w[size_t(2 + i)].text, v[i]);
+        if (!ok)
+            continue;
+        TargetSlot slot;
+        TImageRecord* target = image ? image : slot.byNumber(number);
+        double omega = v[3], phi = v[4], kappa = v[5];
+        if (variant == AiconGon) {
+            omega /= GonPerRadian;
+            phi /= GonPerRadian;
+            kappa /= GonPerRadian;
+        }
+        int order = 0;
+        if (flag == 1) {
+            order = 3;
+            omega += std::numbers::pi / 2.0;
+        }
+        ExteriorOrientation& e = target->Orientation.Exterior;
+        applyAngles(e, v[0] * s, v[1] * s, v[2] * s, omega, phi, kappa, order);
+        if (cameraFlag)
+            target->Orientation.Interior.CameraName = QString::number(camera);
+        slot.finish(addFlag);
+        ++count;
+        if (image && image->ImageNumber == 0)
+            break;
+    }
+    return count;
+}
+
+// ---- Agisoft ------------------------------------------------------------------------------------
+
+using AgisoftCamera = TAgisoftCameraCache::Camera;
+
+// Cameras of the XML file, in file order. 1004 without a camera list or for XML that does not
+// parse; 100 when the text ends early. Cameras read before an error are returned.
+int readAgisoftCameras(const QByteArray& bytes, std::vector<AgisoftCamera>& cameras)
+{
+    QXmlStreamReader xml(bytes);
+    bool inList = false;
+    bool sawList = false;
+    AgisoftCamera* current = nullptr;
+    int depth = 0;
+    int cameraDepth = -1;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            const auto name = xml.name();
+            if (!inList && name == QLatin1String("cameras") && xml.attributes().hasAttribute(QLatin1String("next_id"))) {
+                inList = sawList = true;
+            } else if (inList && name == QLatin1String("camera") && cameraDepth < 0) {
+                AgisoftCamera c;
+                const auto attributes = xml.attributes();
+                c.validId = integer(attributes.value(QLatin1String("id")), c.id);
+                c.label = attributes.value(QLatin1String("label")).toString();
+                cameras.push_back(std::move(c));
+                current = &cameras.back();
+                cameraDepth = depth;
+            } else if (current && name == QLatin1String("transform")) {
+                const QString numbers = xml.readElementText(QXmlStreamReader::SkipChildElements);
+                --depth;
+                const auto w = wordsOf(numbers, 17);
+                bool ok = w.size() == 16;
+                double m[16];
+                for (int i = 0; i < 16 && ok; ++i)
+                    ok = real(w[size_t(i)].text, m[i]);
+                if (ok) {
+                    std::copy(m, m + 16, current->m);
+                    current->hasTransform = true;
+                }
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (depth == cameraDepth) {
+                cameraDepth = -1;
+                current = nullptr;
+            }
+            --depth;
+            if (inList && xml.name() == QLatin1String("cameras"))
+                break;
+        }
+    }
+    if (xml.hasError()) {
+        if (!sawList)
+            return StatusFieldUnreadable;
+        return xml.error() == QXmlStreamReader::PrematureEndOfDocumentError ? int(tsReadError)
+                                                                           : int(StatusFieldUnreadable);
+    }
+    return sawList ? 0 : StatusFieldUnreadable;
+}
+
+int agisoftXmlOrientations(const TImportText& text, TImageRecord* image, int& status, bool addFlag, bool cameraFlag)
+{
+    status = text.Status;
+    if (text.Bytes.isEmpty() && text.Status != 0)
+        return 0;
+    // Parsed once for all the images a command applies the file to.
+    if (!text.AgisoftCameras) {
+        auto parsed = std::make_shared<TAgisoftCameraCache>();
+        parsed->status = readAgisoftCameras(text.Bytes, parsed->cameras);
+        text.AgisoftCameras = std::move(parsed);
+    }
+    const std::vector<AgisoftCamera>& cameras = text.AgisoftCameras->cameras;
+    const int xmlStatus = text.AgisoftCameras->status;
+    const double s = ImportUnitScale();
+    int count = 0;
+    for (const AgisoftCamera& c : cameras) {
+        if (c.label.isEmpty())
+            continue;
+        ++count;
+        if (!c.validId)
+            continue;
+        TargetSlot slot;
+        TImageRecord* target = nullptr;
+        if (image) {
+            if (imageHasFileName(*image, c.label))
+                target = image;
+        } else {
+            int index = -1;
+            if (!FindImageByFileName(ProjectImages, c.label, index)) {
+                // A number already taken goes to the next free one: an import never drops an image.
+                const int number = GetImageRecord(ProjectImages, c.id + 1) ? NextFreeImageNumber(ProjectImages, c.id + 1)
+                                                                            : c.id + 1;
+                target = slot.make(number, withJpg(c.label));
+            }
+        }
+        if (target && c.hasTransform) {
+            Matrix3x3 r;
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    r.e[3 * i + j] = c.m[4 * i + j];
+            applyMatrix(target->Orientation.Exterior, c.m[3] * s, c.m[7] * s, c.m[11] * s, r);
+            if (cameraFlag)
+                target->Orientation.Interior.CameraName = QString::number(c.id);
+        }
+        slot.finish(addFlag);
+        if (target && image)
+            break;
+    }
+    status = endStatus(text, xmlStatus);
+    return count;
+}
+
+int agisoftTextOrientations(const TImportText& text, TImageRecord* image, int& status, bool addFlag, bool cameraFlag)
+{
+    status = text.Status;
+    const double s = ImportUnitScale();
+    int count = 0;
+    const QString number = image ? QString::number(image->ImageNumber) : QString();
+    for (qsizetype i = 2; i < text.Lines.size(); ++i) {
+        const QString& line = text.Lines[i];
+        const QString label = line.left(line.indexOf(QLatin1Char('\t'))).trimmed();
+        if (image && !label.toUpper().contains(number))
+            continue;
+        const QStringList columns = line.split(QLatin1Char('\t'));
+        if (columns.size() < 7)
+            continue;
+        double v[6];
+        bool ok = !label.isEmpty();
+        for (int k = 0; k < 6 && ok; ++k)
+            ok = real(columns[k + 1], v[k]);
+        if (!ok)
+            continue;
+        int camera = 0;
+        if (columns.size() > 16)
+            integer(columns[16], camera);
+        TargetSlot slot;
+        TImageRecord* target = nullptr;
+        if (image) {
+            target = image;
+        } else {
+            int index = -1;
+            if (FindImageByFileName(ProjectImages, label, index))
+                continue;  // an image of the project keeps its orientation
+            target = slot.make(NextFreeImageNumber(ProjectImages, 0), withJpg(label));
+        }
+        applyAngles(target->Orientation.Exterior, v[0] * s, v[1] * s, v[2] * s, v[3] / DegreePerRadian,
+                    v[4] / DegreePerRadian, v[5] / DegreePerRadian);
+        if (cameraFlag)
+            target->Orientation.Interior.CameraName = QString::number(camera);
+        slot.finish(addFlag);
+        ++count;
+        if (image)
+            break;
+    }
+    return count;
+}
+
+// ---- Pix4D --------------------------------------------------------------------------------------
+
+bool numbersOf(const QString& line, int n, double* values)
+{
+    const auto w = wordsOf(line, n);
+    if (int(w.size()) < n)
+        return false;
+    for (int i = 0; i < n; ++i)
+        if (!real(w[size_t(i)].text, values[i]))
+            return false;
+    return true;
+}
+
+int pix4dOrientations(const TImportText& text, TImageRecord* image, int& status, bool addFlag, bool cameraFlag)
+{
+    status = text.Status;
+    const QStringList& lines = text.Lines;
+    qsizetype i = 0;
+    while (i < lines.size() && !lines[i].contains(QLatin1String("camera model")))
+        ++i;
+    i += 2;
+    const double s = ImportUnitScale();
+    int count = 0;
+    while (i < lines.size()) {
+        if (lines[i].trimmed().isEmpty()) {
+            ++i;
+            continue;
+        }
+        const auto nameWords = wordsOf(lines[i], 1);
+        const QString name = nameWords.empty() ? QString() : nameWords[0].text.toString();
+        const qsizetype block = i;
+        i += 10;
+        if (block + 9 >= lines.size())
+            break;
+        TargetSlot slot;
+        TImageRecord* target = nullptr;
+        if (image) {
+            if (imageHasFileName(*image, name))
+                target = image;
+        } else {
+            int index = -1;
+            if (!name.isEmpty() && !FindImageByFileName(ProjectImages, name, index))
+                target = slot.make(NextFreeImageNumber(ProjectImages, 0), name);
+        }
+        if (!target)
+            continue;
+        double xyz[3], r[9];
+        const bool ok = numbersOf(lines[block + 6], 3, xyz) && numbersOf(lines[block + 7], 3, r) &&
+                        numbersOf(lines[block + 8], 3, r + 3) && numbersOf(lines[block + 9], 3, r + 6);
+        if (ok) {
+            Matrix3x3 m;
+            std::copy(r, r + 9, m.e);
+            applyMatrix(target->Orientation.Exterior, xyz[0] * s, xyz[1] * s, xyz[2] * s, m);
+            ++count;
+        }
+        (void)cameraFlag;  // the export names no camera
+        slot.finish(addFlag);
+        break;
+    }
+    return count;
+}
+
+// ---- LPS ----------------------------------------------------------------------------------------
+
+int lpsOrientations(const TImportText& text, TImageRecord* image, int& status, int variant)
+{
+    status = text.Status;
+    const double s = ImportUnitScale() * 1000.0;
+    int count = 0;
+    for (qsizetype i = 1; i < text.Lines.size(); ++i) {
+        QString line = text.Lines[i];
+        line.replace(QLatin1Char('\t'), QStringLiteral("   "));
+        // number, file, a 16-character camera column, a text column, then the six values.
+        const auto head = wordsOf(line, 2);
+        if (head.size() < 2)
+            continue;
+        int number = 0;
+        if (!integer(head[0].text, number) || (image && image->ImageNumber != number))
+            continue;
+        const QString file = head[1].text.toString();
+        qsizetype p = head[1].start + head[1].text.size();
+        while (p < line.size() && isBlank(line[p]))
+            ++p;
+        const QString camera = line.mid(p, 16).trimmed();
+        const auto tail = wordsOf(QStringView(line).mid(std::min(p + 16, line.size())), 7);
+        if (tail.size() < 7)
+            continue;
+        double v[6];
+        bool ok = true;
+        for (int k = 0; k < 6 && ok; ++k)
+            ok = real(tail[size_t(k + 1)].text, v[k]);
+        if (!ok)
+            continue;
+        if (image && image->ImageNumber != number)
+            continue;
+        TargetSlot slot;
+        TImageRecord* target = image ? image : slot.byNumber(number);
+        double angles[3] = {v[3], v[4], v[5]};
+        if (variant == LpsGon)
+            for (double& a : angles)
+                a /= GonPerRadian;
+        applyAngles(target->Orientation.Exterior, v[0] * s, v[1] * s, v[2] * s, angles[0], angles[1], angles[2]);
+        if (target->ImageFile.isEmpty())
+            target->ImageFile = file;
+        if (target->Orientation.Interior.CameraName.isEmpty())
+            target->Orientation.Interior.CameraName = camera;
+        slot.finish(true);
+        ++count;
+    }
+    return count;
+}
+
+// ---- iWitness -----------------------------------------------------------------------------------
+
+bool isIWitnessHeader(const QString& line)
+{
+    return line.startsWith(QLatin1String("Camera")) && line.contains(QLatin1String("Image"));
+}
+
+// Camera number, image name and three numbers of a line after its first two characters.
+bool iwitnessLine(const QString& line, int& camera, QString& name, double* v)
+{
+    const QString rest = line.mid(2).trimmed();
+    const auto w = wordsOf(rest, 5);
+    if (w.size() < 5 || !integer(w[0].text, camera))
+        return false;
+    name = w[1].text.toString();
+    for (int i = 0; i < 3; ++i)
+        if (!real(w[size_t(i + 2)].text, v[i]))
+            return false;
+    return true;
+}
+
+int iwitnessOrientations(const TImportText& text, TImageRecord* image, int& status, bool addFlag, bool cameraFlag)
+{
+    status = text.Status;
+    const QStringList& lines = text.Lines;
+    qsizetype header = 0;
+    while (header < lines.size() && !isIWitnessHeader(lines[header]))
+        ++header;
+    if (header >= lines.size())
+        return 0;
+    const double s = ImportUnitScale();
+    int count = 0;
+    // The k-th line after the header belongs to image k; one pass serves every image.
+    for (int k = image ? image->ImageNumber : 1; k >= 1; ++k) {
+        const qsizetype at = header + k;
+        if (at >= lines.size() || lines[at].trimmed().isEmpty() || isIWitnessHeader(lines[at]))
+            break;
+        int camera = 0;
+        QString name;
+        double xyz[3];
+        if (iwitnessLine(lines[at], camera, name, xyz)) {
+            double angles[3] = {};
+            bool found = false;
+            for (qsizetype j = at + 1; j < lines.size() && !found; ++j) {
+                if (lines[j].indexOf(name, 2) < 0)
+                    continue;
+                int angleCamera = 0;
+                QString angleName;
+                found = iwitnessLine(lines[j], angleCamera, angleName, angles) && angleName == name;
+            }
+            TargetSlot slot;
+            TImageRecord* target = image ? image : slot.byNumber(k);
+            ExteriorOrientation& e = target->Orientation.Exterior;
+            if (found)
+                applyAngles(e, xyz[0] * s, xyz[1] * s, xyz[2] * s, angles[0], angles[1], angles[2]);
+            else
+                applyAngles(e, xyz[0] * s, xyz[1] * s, xyz[2] * s, e.Omega, e.Phi, e.Kappa);
+            if (cameraFlag)
+                target->Orientation.Interior.CameraName = QString::number(camera);
+            slot.finish(addFlag);
+            ++count;
+        }
+        if (image)
+            break;
+    }
+    return count;
+}
+
+// ---- Ax.Ori -------------------------------------------------------------------------------------
+
+int axOriOrientations(const TImportText& text, TImageRecord* image, int& status, bool addFlag)
+{
+    status = text.Status;
+    const QStringList& lines = text.Lines;
+    qsizetype i = 0;
+    while (i < lines.size() && !lines[i].contains(QLatin1String("Version")))
+        ++i;
+    if (i >= lines.size())
+        return 0;
+    const bool english = lines[i].contains(QLatin1String("Protocol of bundle adjustment"));
+    const QString section =
+        english ? QStringLiteral("*** Exterior orientation ***") : QStringLiteral("*** Äussere Orientierungen ***");
+    bool correlations = false;
+    for (const QString& line : lines) {
+        if (english ? line.contains(QLatin1String("Correlations:"))
+                    : (line.contains(QLatin1String("Korrelation:")) || line.contains(QLatin1String("Korrelationen:")))) {
+            correlations = true;
+            break;
+        }
+    }
+    const int follow = correlations ? 11 : 2;
+    i = 0;
+    while (i < lines.size() && !lines[i].contains(section))
+        ++i;
+    if (i >= lines.size())
+        return 0;
+    i += 6;
+    const QString cameraBase = QFileInfo(text.FileName).completeBaseName() + QStringLiteral(" cam");
+    const double s = ImportUnitScale();
+    int count = 0;
+    while (i + 1 < lines.size()) {
+        const QString& first = lines[i];
+        if (first.contains(QLatin1String("***")) || (!image && first.trimmed().isEmpty()))
+            break;
+        const QString& second = lines[i + 1];
+        i += 2 + follow;
+        int number = 0, camera = 0;
+        double xyz[3], angles[3];
+        if (!integer(QStringView(first).left(8), number) || (image && image->ImageNumber != number))
+            continue;
+        const auto w = wordsOf(QStringView(first).mid(12), 4);
+        bool ok = w.size() == 4 && integer(w[0].text, camera);
+        for (int k = 0; k < 3 && ok; ++k)
+            ok = real(w[size_t(k + 1)].text, xyz[k]);
+        ok = ok && numbersOf(second.mid(22), 3, angles);
+        if (!ok)
+            continue;
+        if (image && image->ImageNumber != number)
+            continue;
+        TargetSlot slot;
+        TImageRecord* target = image ? image : slot.byNumber(number);
+        applyAngles(target->Orientation.Exterior, xyz[0] * s, xyz[1] * s, xyz[2] * s, angles[0], angles[1], angles[2]);
+        target->Orientation.Interior.CameraName = cameraBase + QString::number(camera);
+        slot.finish(addFlag);
+        ++count;
+        if (image)
+            break;
+    }
+    return count;
+}
+
+// ---- Bundle (Dresden) ---------------------------------------------------------------------------
+
+int bundleOrientations(const TImportText& text, TImageRecord* image, int& status)
+{
+    status = text.Status;
+    const QStringList& lines = text.Lines;
+    const double s = ImportUnitScale();
+    int count = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        if (line.contains(QLatin1String("<h3><u>Zusammenfassung Unbekannte</u></h3>")))
+            break;
+        if (!line.startsWith(QLatin1String("Panorama Img")))
+            continue;
+        int number = 0;
+        const auto w = wordsOf(QStringView(line).mid(13), 1);
+        if (w.empty() || !integer(w[0].text, number))
+            continue;
+        if (i + 7 >= lines.size())
+            break;
+        if (image && image->ImageNumber != number) {
+            i += 7;
+            continue;
+        }
+        double v[6];
+        bool ok = true;
+        for (int k = 0; k < 6 && ok; ++k) {
+            const QString& valueLine = lines[i + 2 + k];
+            const qsizetype colon = valueLine.indexOf(QLatin1Char(':'));
+            QString value = colon < 0 ? QString() : valueLine.mid(colon + 1);
+            const qsizetype pm = value.indexOf(QLatin1String("+/-"));
+            if (pm >= 0)
+                value.truncate(pm);
+            ok = colon >= 0 && real(value, v[k]);
+        }
+        i += 7;
+        if (!ok || (image && image->ImageNumber != number))
+            continue;
+        TargetSlot slot;
+        TImageRecord* target = image ? image : slot.byNumber(number);
+        // The camera name stays: the protocol's blocks name no camera number.
+        applyAngles(target->Orientation.Exterior, v[0] * s, v[1] * s, v[2] * s, v[3] / GonPerRadian,
+                    v[4] / GonPerRadian, v[5] / GonPerRadian);
+        slot.finish(true);
+        ++count;
+    }
+    return count;
+}
+
+// ---- AICON image list ---------------------------------------------------------------------------
+
+int aiconImageList(const TImportText& text, const QString& imageFolder, int& status)
+{
+    status = text.Status;
+    const QString folder =
+        imageFolder.isEmpty() ? QFileInfo(text.FileName).absolutePath() : QDir(imageFolder).absolutePath();
+    int count = 0;
+    for (const QString& line : text.Lines) {
+        const auto w = wordsOf(line, 8);
+        if (w.size() < 8)
+            continue;
+        int v[7];
+        bool ok = true;
+        for (int k = 0; k < 7 && ok; ++k)
+            ok = integer(w[size_t(k)].text, v[k]);
+        if (!ok)
+            continue;
+        TImageRecord* image = GetImageRecord(ProjectImages, v[0]);
+        if (!image)
+            continue;
+        const QString name = line.mid(w[7].start).trimmed();
+        image->ImageFile = ResolveImportedImageFile(folder, name);
+        image->ImageFolder = QFileInfo(image->ImageFile).absolutePath();
+        image->Orientation.Interior.Sx = v[1];
+        image->Orientation.Interior.Sy = v[2];
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+// ---- Public -------------------------------------------------------------------------------------
+
+int LoadImportText(const QString& fileName, TImportText& text)
+{
+    text = TImportText();
+    text.FileName = fileName;
+    text.Status = CatchAllocationFailure([&] {
+        TTextFile file;
+        bool opened = false;
+        int status = 0;
+        OpenTextFile(file, fileName, tmRead, opened, status);
+        if (!opened)
+            return status;
+        QString line;
+        while (file.ReadLine(line))
+            text.Lines.append(line);
+        status = file.Close();
+        QFile raw;
+        if (OpenRegularFile(fileName, raw) == tsOk)
+            text.Bytes = raw.readAll();
+        return status;
+    });
+    return text.Status;
+}
+
+double ImportUnitScale()
+{
+    const FileFormatOptions& options = LayoutSettings.ImportOptions;
+    if (!options.TransformUnits)
+        return 1.0;
+    return GetUnitFactor(LengthFamily, options.ImportUnit, 0.0);
+}
+
+QString ResolveImportedImageFile(const QString& folder, const QString& name)
+{
+    const QDir dir(folder);
+    const QString written = QDir::cleanPath(dir.absoluteFilePath(name));
+    if (QFileInfo(written).isFile())
+        return written;
+    QString bare = name;
+    bare.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    bare = QFileInfo(bare).fileName();
+    const QString beside = QDir::cleanPath(dir.absoluteFilePath(bare));
+    if (!bare.isEmpty() && QFileInfo(beside).isFile())
+        return beside;
+    return written;
+}
+
+#define TEVO_IMPORT_PAIR(Name, impl, params, args)                                          \
+    int Name(const TImportText& text, TImageRecord* image, int& status params)               \
+    {                                                                                         \
+        return guarded(status, [&] { return impl(text, image, status args); });              \
+    }                                                                                         \
+    int Name(const QString& fileName, TImageRecord* image, int& status params)               \
+    {                                                                                         \
+        TImportText text;                                                                     \
+        LoadImportText(fileName, text);                                                       \
+        return Name(text, image, status args);                                                \
+    }
+#define TEVO_COMMA ,
+
+TEVO_IMPORT_PAIR(ImportAiconOrientations, aiconOrientations,
+                 TEVO_COMMA int variant TEVO_COMMA bool cameraFlag TEVO_COMMA bool addFlag,
+                 TEVO_COMMA variant TEVO_COMMA cameraFlag TEVO_COMMA addFlag)
+TEVO_IMPORT_PAIR(ImportAgisoftXmlOrientations, agisoftXmlOrientations,
+                 TEVO_COMMA bool addFlag TEVO_COMMA bool cameraFlag, TEVO_COMMA addFlag TEVO_COMMA cameraFlag)
+TEVO_IMPORT_PAIR(ImportAgisoftTextOrientations, agisoftTextOrientations,
+                 TEVO_COMMA bool addFlag TEVO_COMMA bool cameraFlag, TEVO_COMMA addFlag TEVO_COMMA cameraFlag)
+TEVO_IMPORT_PAIR(ImportPix4dOrientations, pix4dOrientations, TEVO_COMMA bool addFlag TEVO_COMMA bool cameraFlag,
+                 TEVO_COMMA addFlag TEVO_COMMA cameraFlag)
+TEVO_IMPORT_PAIR(ImportLpsOrientations, lpsOrientations, TEVO_COMMA int variant, TEVO_COMMA variant)
+TEVO_IMPORT_PAIR(ImportIWitnessOrientations, iwitnessOrientations, TEVO_COMMA bool addFlag TEVO_COMMA bool cameraFlag,
+                 TEVO_COMMA addFlag TEVO_COMMA cameraFlag)
+TEVO_IMPORT_PAIR(ImportAxOriOrientations, axOriOrientations, TEVO_COMMA bool addFlag, TEVO_COMMA addFlag)
+TEVO_IMPORT_PAIR(ImportBundleOrientations, bundleOrientations, , )
+
+#undef TEVO_IMPORT_PAIR
+#undef TEVO_COMMA
+
+int ImportAiconImageList(const QString& fileName, const QString& imageFolder, int& status)
+{
+    TImportText text;
+    LoadImportText(fileName, text);
+    return guarded(status, [&] { return aiconImageList(text, imageFolder, status); });
+}
+
+int ImportOrientationByFilterIndex(int filterIndex, const TImportText& text, TImageRecord* image, int& status)
+{
+    switch (filterIndex) {
+    case 2: return ImportAiconOrientations(text, image, status, AiconGon, true, false);
+    case 3: return ImportAiconOrientations(text, image, status, AiconRadians, true, false);
+    case 4: return ImportAxOriOrientations(text, image, status, true);
+    case 5: return ImportBundleOrientations(text, image, status);
+    case 6: return ImportLpsOrientations(text, image, status, LpsGon);
+    case 7: return ImportIWitnessOrientations(text, image, status, false, false);
+    case 8: return ImportAgisoftXmlOrientations(text, image, status, false, false);
+    case 9: return ImportAgisoftTextOrientations(text, image, status, false, false);
+    case 10: return ImportPix4dOrientations(text, image, status, false, false);
+    default: status = -1; return 0;
+    }
+}
