@@ -654,7 +654,20 @@ void DeleteImageRecord(TImageListStructure& list, int index)
 void ClearImageList(TImageListStructure& list)
 {
     for (int i = list.Count() - 1; i >= 0; --i)
-        DeleteImageRecord(list, i);
+        if (TImageRecord* image = list.Object(i))
+            if (TImageWindowLink* window = std::exchange(image->Window, nullptr))
+                window->FreeImageWindow();
+    // The records leave the list before their references are forgotten: forgetting looks through every
+    // listed image, and once per record of a list still full made closing a large project quadratic.
+    std::vector<std::unique_ptr<TImageRecord>> leaving;
+    leaving.reserve(size_t(list.Count()));
+    for (int i = list.Count() - 1; i >= 0; --i)
+        leaving.push_back(list.Take(i));
+    list.Clear();
+    for (std::unique_ptr<TImageRecord>& image : leaving) {
+        ForgetImageReferences(image.get());
+        image.reset();
+    }
     list.ImageMemoryTotal = 0.0;
     list.WindowMemoryTotal = 0.0;
 }

@@ -759,18 +759,19 @@ void TProjectReader::run(TTextFile& file)
             project_.WriteProtected = true;
         // Most lines of a large project are image block keys, which neither group below knows: they
         // go to the image reader straight away.
-        const bool imageKey = IsImageBlockUpperKey(KeyOfLine(line));
-        if (!imageKey) {
+        const int imageKey = ImageBlockKeyOf(line);
+        if (imageKey < 0) {
+            // No image key: the image reader would pass the line over.
             if (!line.isEmpty() && !line.startsWith(QLatin1Char('#'))) {
                 if (line.compare(QLatin1String("EXIT"), Qt::CaseInsensitive) == 0)
                     break;
                 if (firstGroup(reader, line))
                     continue;
             }
-            if (secondGroup(reader, line))
-                continue;
+            secondGroup(reader, line);
+            continue;
         }
-        ReadImageKeyword(reader, line, 0, status_, image_, import_, 0, folder_, &listings_);
+        ReadImageBlockLine(reader, line, imageKey, 0, status_, image_, import_, 0, folder_, &listings_);
     }
     const int closeStatus = file.Close();
     if (currentObjectGiven_ && pendingCurrentObject_ >= 0 && pendingCurrentObject_ < ProjectObjects.Count())

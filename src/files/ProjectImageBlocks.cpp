@@ -5,6 +5,7 @@
 #include "ImageCoordinateFile.h"
 #include "ImageRecord.h"
 #include "InteriorOrientation.h"
+#include "KeyText.h"
 #include "ParameterFile.h"
 #include "ProgramState.h"
 #include "Rotations.h"
@@ -19,6 +20,10 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -309,6 +314,51 @@ const QHash<QString, Key>& keyTable()
     return table;
 }
 
+// The block's upper-case keys as plain text, for look-ups without a copy of the line's key.
+const std::unordered_map<std::u16string_view, Key>& viewTable()
+{
+    static const std::vector<std::u16string> names = [] {
+        std::vector<std::u16string> n;
+        for (auto it = keyTable().constBegin(); it != keyTable().constEnd(); ++it)
+            n.push_back(it.key().toStdU16String());
+        return n;
+    }();
+    static const std::unordered_map<std::u16string_view, Key> table = [] {
+        std::unordered_map<std::u16string_view, Key> t;
+        for (const std::u16string& name : names)
+            t.emplace(name, keyTable().value(QString::fromStdU16String(name)));
+        return t;
+    }();
+    return table;
+}
+
+// The key of a trimmed line, or -1. Most lines of a large project are image keys: an ASCII key is
+// upper-cased on the stack instead of into a new string; any other goes by the full rule.
+int keyOf(const QString& trimmedLine)
+{
+    const qsizetype p = trimmedLine.indexOf(QLatin1Char('='));
+    if (p < 0)
+        return -1;
+    const QStringView key = QStringView(trimmedLine).left(p);
+    constexpr qsizetype longest = 32;  // longer than any key of the block
+    char16_t upper[longest];
+    bool ascii = true;
+    for (qsizetype i = 0; ascii && i < key.size(); ++i) {
+        const char16_t c = key[i].unicode();
+        ascii = c < 0x80;
+        if (ascii && i < longest)
+            upper[i] = c >= 'a' && c <= 'z' ? char16_t(c - 'a' + 'A') : c;
+    }
+    if (ascii) {
+        if (key.size() > longest)
+            return -1;
+        const auto found = viewTable().find(std::u16string_view(upper, size_t(key.size())));
+        return found == viewTable().end() ? -1 : int(found->second);
+    }
+    const auto found = keyTable().constFind(UpperKey(key));
+    return found == keyTable().constEnd() ? -1 : int(found.value());
+}
+
 double* opticField(TImageRecord& image, const QString& upperKey)
 {
     const std::pair<const char*, double TImageRecord::*> fields[] = {
@@ -413,11 +463,16 @@ TImageRecord* startImage(int number)
         return image;
     // No main window to create it: the record is made and listed here, without a picture.
     auto record = std::make_unique<TImageRecord>();
-    // The list's index answers at once; a scan of every record per block made large projects slow.
-    record->ImageNumber = number >= 1 && !GetImageRecord(ProjectImages, number)
-                              ? number
-                              : NextFreeImageNumber(ProjectImages, 0);
     TImageRecord* raw = record.get();
+    // The list's index answers at once (a scan of every record per block made large projects slow);
+    // a number already taken leaves the record with us.
+    if (number >= 1) {
+        record->ImageNumber = number;
+        AddImageRecord(ProjectImages, std::move(record), false);
+        if (!record)
+            return raw;
+    }
+    record->ImageNumber = NextFreeImageNumber(ProjectImages, 0);
     AddImageRecord(ProjectImages, std::move(record), false);
     return raw;
 }
@@ -426,7 +481,12 @@ TImageRecord* startImage(int number)
 
 bool IsImageBlockKey(const QString& line)
 {
-    return IsImageBlockUpperKey(KeyOfLine(line.trimmed()));
+    return keyOf(line.trimmed()) >= 0;
+}
+
+int ImageBlockKeyOf(const QString& trimmedLine)
+{
+    return keyOf(trimmedLine);
 }
 
 bool IsImageBlockUpperKey(const QString& upperKey)
@@ -438,12 +498,20 @@ bool ReadImageKeyword(TParameterReader& reader, const QString& line, int filter,
                       bool importMode, int newNumber, const QString& baseFolder, TFolderListings* listings)
 {
     const QString trimmed = line.trimmed();
-    const QString upper = KeyOfLine(trimmed);
-    const auto found = keyTable().constFind(upper);
-    if (found == keyTable().constEnd())
+    const int key = keyOf(trimmed);
+    if (key < 0)
+        return true;
+    return ReadImageBlockLine(reader, trimmed, key, filter, status, image, importMode, newNumber, baseFolder, listings);
+}
+
+bool ReadImageBlockLine(TParameterReader& reader, const QString& trimmed, int key, int filter, int& status,
+                        TImageRecord*& image, bool importMode, int newNumber, const QString& baseFolder,
+                        TFolderListings* listings)
+{
+    if (key < 0 || key > static_cast<int>(Key::WindowPos))
         return true;
     const QString value = ValueOfLine(trimmed);
-    const Key k = found.value();
+    const Key k = static_cast<Key>(key);
     // The value is read as a number only for keys that hold one: most lines of a block are text or
     // counts, and reading every value both ways cost more than the rest of the line.
     int iv = 0;
@@ -722,7 +790,7 @@ bool ReadImageKeyword(TParameterReader& reader, const QString& line, int filter,
     case Key::ObjectModelName: image->ObjectModelName = value; break;
     case Key::OpticReal:
         if (realOk())
-            if (double* field = opticField(*image, upper))
+            if (double* field = opticField(*image, KeyOfLine(trimmed)))
                 *field = dv;
         break;
     case Key::OpticASA: if (intOk()) image->OpticASA = iv; break;

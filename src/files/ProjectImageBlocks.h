@@ -43,6 +43,14 @@ bool ReadImageKeyword(TParameterReader& reader, const QString& line, int filter,
                       bool importMode, int newNumber, const QString& baseFolder = QString(),
                       TFolderListings* listings = nullptr);
 
+// The image-block key of a trimmed line, -1 when it holds none: a reader that sorts every line of a
+// large file looks the key up once and hands it to ReadImageBlockLine.
+int ImageBlockKeyOf(const QString& trimmedLine);
+// ReadImageKeyword for a trimmed line and the key ImageBlockKeyOf gave for it.
+bool ReadImageBlockLine(TParameterReader& reader, const QString& trimmedLine, int key, int filter, int& status,
+                        TImageRecord*& image, bool importMode, int newNumber, const QString& baseFolder = QString(),
+                        TFolderListings* listings = nullptr);
+
 // The line's key is one of the image block's.
 bool IsImageBlockKey(const QString& line);
 // The same for a key already taken from its line in capitals (KeyOfLine).

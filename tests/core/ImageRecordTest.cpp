@@ -732,6 +732,32 @@ TEST_F(ImageRecordTest, DeleteFreesWindowRecordAndReferences)
     EXPECT_EQ(liveImages, 0);
 }
 
+TEST_F(ImageRecordTest, ClearingFreesEveryWindowAndForgetsReferencesIntoTheList)
+{
+    FakeWindow windows[2];
+    for (int n = 1; n <= 3; ++n)
+        AddImageRecord(ProjectImages, imageNumbered(n), false);
+    ProjectImages.Object(0)->Window = &windows[0];
+    ProjectImages.Object(2)->Window = &windows[1];
+    ProjectImages.Object(1)->Source = ProjectImages.Object(2);
+    CurrentImage = ProjectImages.Object(1);
+    auto copy = CopyImageBase(*ProjectImages.Object(2));
+    copy->ImageNumber = 9;
+    AddImageRecord(ImageClipboard, std::move(copy), false);
+
+    ClearImageList(ProjectImages);
+    EXPECT_EQ(ProjectImages.Count(), 0);
+    EXPECT_EQ(GetImageRecord(ProjectImages, 2), nullptr);
+    EXPECT_EQ(windows[0].frees, 1);
+    EXPECT_EQ(windows[1].frees, 1);
+    EXPECT_EQ(CurrentImage, nullptr);
+    EXPECT_EQ(GetImageRecord(ImageClipboard, 9)->Source, nullptr);
+    EXPECT_EQ(liveImages, 0);  // the clipboard's copy is a plain record
+    // The list is usable again, its index included.
+    AddImageRecord(ProjectImages, imageNumbered(2), false);
+    EXPECT_EQ(GetImageRecord(ProjectImages, 2), ProjectImages.Object(0));
+}
+
 TEST_F(ImageRecordTest, NumbersAreFoundOnTheRecordsNotTheKeys)
 {
     TImageListStructure list;

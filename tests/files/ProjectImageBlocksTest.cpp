@@ -176,6 +176,13 @@ TEST_F(ProjectImageBlocksTest, ReadingRulesOfSingleKeys)
              return e.X0 == 1 && e.Z0 == 3 && e.RotationMatrix.e[0] == 1 && e.RotationMatrix.e[4] == 1;
          },
          "exterior orientation with its matrix"},
+        {{QStringLiteral("imagewidth=2000"), QStringLiteral("ımageHeight=1000"), QStringLiteral("opticaperture=2.5"),
+          QStringLiteral("OpticDistance =7"), QStringLiteral("ImageWidthInPixels=5")},
+         [](const TImageRecord& i) {
+             const auto& io = i.Orientation.Interior;
+             return io.Sx == 2000 && io.Sy == 1000 && i.OpticAperture == 2.5 && i.OpticDistance == 1000.0;
+         },
+         "keys in any letter case (a dotless i upper-cases to I); a blank before '=' or a longer name is no key"},
     };
     for (const Case& c : cases) {
         ResetProgramState();
