@@ -9,6 +9,7 @@
 #include "MeasureOperators.h"
 #include "MeasureWindows.h"
 #include "ObjectDialogs.h"
+#include "PanelFrames.h"
 #include "TMainForm.h"
 
 int main(int argc, char* argv[])
@@ -32,6 +33,7 @@ int main(int argc, char* argv[])
     RegisterImageDialogs();
     RegisterObjectDialogs();
     RegisterInfoFrames();
+    RegisterPanelFrames();
     InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());
     mainForm.show();

@@ -338,6 +338,18 @@ public:
     void MeasuringFrameClosed() override;
     // The image windows' manager; nil when another provider stands in for it (tests).
     TImageWindowManager* ImageWindows() const;
+    // ---- Point selection panel and display frames (PanelFramesHost.cpp)
+    void UpdateQuickHelp(int topic) override;
+    void UpdateQuickHelp(int topic, const QString& keyword);
+    void ShowQuickHelp(int topic) override;
+    void ShowHelpFrame(int topic) override;
+    void GotoImagePointNumber(TImageRecord* record, int number) override;
+    void ShowZoomImagesPoint(TImageRecord* record, double x, double y, bool shiftHeld) override;
+    void ShowPointImages(int kind, int number) override;
+    void UpdateReadouts(const TImageMouse& mouse, TImageRecord* image, const TmcmImage* bitmap, bool onClick,
+                        TColor colour) override;
+    // The point selection panel under the tree; nil when none is registered.
+    QWidget* PointPanel() const { return pointPanel_; }
     // The free area for image windows follows the window's layout.
     void ComputeImageWindowSize();
 
@@ -426,7 +438,8 @@ private:
     std::vector<QPointer<QObject>> stateTargets_;  // by enabling-rule index; nil where nothing has the name
     std::vector<std::pair<QAction*, const TCommandBinding*>> items_;  // every command item, its binding or nil
     std::vector<std::pair<QPointer<QAbstractButton>, QString>> exerciseButtons_;
-    QPointer<QRadioButton> objectPointButton_;  // "Object point" of the point selection
+    QPointer<QRadioButton> objectPointButton_;
+    QPointer<QWidget> pointPanel_;  // "Object point" of the point selection
     QHash<QString, QPointer<QDialog>> dialogs_;
     std::vector<QAction*> historyItems_;
     QAction* historyLine_ = nullptr;
