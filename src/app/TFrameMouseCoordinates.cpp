@@ -85,9 +85,8 @@ TFrameCoord1::TFrameCoord1(TMainServices& host, QWidget* parent) : TFrame(host, 
     title->addWidget(help);
     title->addWidget(close);
     outer->addLayout(title);
-    connect(help, &QToolButton::clicked, this, [] {
-        ImageWindowHost().ShowQuickHelp(13);
-    });
+    connect(help, &QToolButton::clicked, this,
+            [this] { Host().ShowQuickHelp(13, QStringLiteral("Fenster_Mauskoordinaten")); });
     connect(close, &QToolButton::clicked, this, &TFrameCoord1::CloseFrame);
 
     auto group = [this, outer](QGroupBox*& box, const char* name, const QString& text) {

@@ -21,6 +21,7 @@
 #include "Bodies.h"
 #include "FrameRegistry.h"
 #include "ChildForm.h"
+#include "CoordinatesTableFrame.h"
 #include "ImageRecord.h"
 #include "ImageWindowHost.h"
 #include "MainServices.h"
@@ -331,6 +332,8 @@ int TFramePointSelect::SelectPanelPoint(int kind, int number, int navigation)
             return number;
         EditX->setText(imageLength(point.X));
         EditY->setText(imageLength(point.Y));
+        if (auto* table = dynamic_cast<TFramePoints*>(host_.Frame(QStringLiteral("FramePoints"))); table && table->isVisible())
+            table->SelectPoint(result);
         ShowImagePointImages(CurrentImage, result);
     } else {
         if (!CurrentObject || !CurrentObject->Points || CurrentObject->Points->Points.empty())
@@ -410,8 +413,8 @@ void TFramePointSelect::Navigate(int navigation)
 void TFramePointSelect::RadioButtonClick()
 {
     SelectPanelPoint(Kind(), 1, NavigateGiven);
-    if (TFrame* points = host_.Frame(QStringLiteral("FramePoints")))
-        points->RefreshView();
+    if (auto* table = dynamic_cast<TFramePoints*>(host_.Frame(QStringLiteral("FramePoints"))); table && table->isVisible())
+        table->FillTable(Kind());
     host_.UpdateMenuState();
 }
 

@@ -71,7 +71,7 @@ TImageBox::TImageBox(int index, QWidget* parent) : QGroupBox(QStringLiteral("Ima
     layout->addWidget(ImageCtrl, 1);
     connect(Shape, &QToolButton::clicked, this, [this] {
         // Collapse or expand the box.
-        const bool collapse = ComboBox->isVisible();
+        const bool collapse = !ComboBox->isHidden();
         ComboBox->setVisible(!collapse);
         ImageCtrl->setVisible(!collapse && ImageCtrl->Picture);
         Shape->setText(collapse ? QStringLiteral("+") : QStringLiteral("-"));
@@ -164,7 +164,8 @@ TFrameZoomImages::TFrameZoomImages(TMainServices& host, QWidget* parent) : TFram
     connect(TrackBar2, &QSlider::valueChanged, this, &TFrameZoomImages::BrightnessContrastChange);
     connect(close, &QToolButton::clicked, this, &TFrameZoomImages::CloseFrame);
     connect(panel3, &QPushButton::clicked, this, &TFrameZoomImages::CloseFrame);
-    connect(help, &QToolButton::clicked, this, [] { ImageWindowHost().ShowQuickHelp(28); });
+    connect(help, &QToolButton::clicked, this,
+            [this] { Host().ShowQuickHelp(28, QStringLiteral("Fenster_Zoomfenster")); });
 }
 
 void TFrameZoomImages::InitFrame() {}
@@ -231,7 +232,7 @@ void TFrameZoomImages::showBox(int i)
     TImageBox* box = widgets_[static_cast<size_t>(i)];
     const TZoomBoxState& state = boxes_.Box(i);
     box->ImageCtrl->Picture = state.Visible ? state.Display.get() : nullptr;
-    box->ImageCtrl->setVisible(state.Visible && box->ComboBox->isVisible());
+    box->ImageCtrl->setVisible(state.Visible && !box->ComboBox->isHidden());
     box->ImageCtrl->update();
 }
 

@@ -311,7 +311,7 @@ public:
     void RunFileCommand(const TFileCommand& command);
 
     // The quick help of a topic in the help frame (shown when hidden).
-    void ShowQuickHelp(int topic, const QString& keyword);
+    void ShowQuickHelp(int topic, const QString& keyword) override;
     // The state the enabling rules read, from flags and counts of the program state.
     TMenuState MenuState() const;
     // Controls made after the window (tool bars, panels) join the enabling rules by their names.

@@ -20,6 +20,7 @@
 #include "AppTestSupport.h"
 #include "Bodies.h"
 #include "ChildForm.h"
+#include "CommandFramework.h"
 #include "ImageRecord.h"
 #include "MainServices.h"
 #include "MeasureWindows.h"
@@ -94,7 +95,7 @@ TEST(PointPanelFrame, ChipsOfAnObjectPointDeleteImportAndTheZoomSlider)
     CurrentObject = &body;
 
     // "Object point" jumps to point 1; point 12 then shows its third chip.
-    QTest::mouseClick(panel.RadioButton2, Qt::LeftButton);
+    panel.RadioButton2->click();
     EXPECT_EQ(panel.EditPoint->value(), 1);
     EXPECT_EQ(panel.LabelX->text(), QStringLiteral("X"));
     EXPECT_EQ(panel.SelectPanelPoint(1, 12, NavigateGiven), 12);
@@ -157,11 +158,11 @@ TEST(PointPanelFrame, OverwriteAsksOnlyForExistingPointsAndTheHeightsCycle)
     CurrentImage = &image;
 
     EXPECT_EQ(panel.PanelHeight(), 101);
-    QTest::mouseClick(panel.sbShowPointImage, Qt::LeftButton);
+    panel.sbShowPointImage->click();
     EXPECT_EQ(panel.PanelHeight(), 301);
-    QTest::mouseClick(panel.SpeedButton6, Qt::LeftButton);
+    panel.SpeedButton6->click();
     EXPECT_EQ(panel.PanelHeight(), 101);
-    QTest::mouseClick(panel.SpeedButton6, Qt::LeftButton);
+    panel.SpeedButton6->click();
     EXPECT_EQ(panel.PanelHeight(), 171);
 
     // Point 7 of 5, 7, 9: the buttons as the acceptance walks them.
@@ -170,26 +171,26 @@ TEST(PointPanelFrame, OverwriteAsksOnlyForExistingPointsAndTheHeightsCycle)
     const Step steps[] = {{panel.sbNext, 9}, {panel.sbNext, 9}, {panel.sbFirst, 5}, {panel.sbPrevious, 5},
                           {panel.sbLast, 9}, {panel.sbFirst, 5}};
     for (const Step& step : steps) {
-        QTest::mouseClick(step.button, Qt::LeftButton);
+        step.button->click();
         EXPECT_EQ(panel.EditPoint->value(), step.expected) << step.button->objectName().toStdString();
     }
     panel.EditPoint->setValue(8);
     const QString shownX = panel.EditX->text();
-    QTest::mouseClick(panel.spGotoPoint, Qt::LeftButton);
+    panel.spGotoPoint->click();
     EXPECT_EQ(panel.EditPoint->value(), 8);
     EXPECT_EQ(panel.EditX->text(), shownX);
 
     // A number not in the list: nothing asked, nothing added.
     DialogScript dialogs;
-    panel.EditX->setText(QStringLiteral("3"));
-    panel.EditY->setText(QStringLiteral("4"));
-    QTest::mouseClick(panel.SpeedButton1, Qt::LeftButton);
+    panel.EditX->setText(QStringLiteral("3 mm"));
+    panel.EditY->setText(QStringLiteral("4 mm"));
+    panel.SpeedButton1->click();
     EXPECT_TRUE(dialogs.shown.isEmpty());
     EXPECT_EQ(image.ImagePoints->Points.size(), 3u);
     // An existing one asks; Yes overwrites it.
     panel.EditPoint->setValue(7);
     dialogs.Press(mrYes);
-    QTest::mouseClick(panel.SpeedButton1, Qt::LeftButton);
+    panel.SpeedButton1->click();
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.shown.first().contains(QStringLiteral("Overwrite existing point?")));
     EXPECT_DOUBLE_EQ(image.ImagePoints->Points[1].X, 3.0);
@@ -233,7 +234,7 @@ TEST(ReadOutFrame, LabelsChangeOnlyWhenForcedOrContinuous)
 
     // Four clicks on the cursor option return to the default cursor.
     for (int click = 1; click <= 4; ++click)
-        QTest::mouseClick(frame.Image1, Qt::LeftButton);
+        frame.Image1->click();
     EXPECT_EQ(frame.CursorOption, 0);
     EXPECT_EQ(frame.Image1->cursor().shape(), Qt::ArrowCursor);
 }
@@ -265,7 +266,7 @@ TEST(QuickHelpFrame, ShippedFileHasEveryTopicAndTheFrameFollowsItsRules)
     EXPECT_FALSE(frame.Button3->isEnabled());
     EXPECT_TRUE(frame.Button3->toolTip().isEmpty());
     // Closed: updates change nothing until it is shown again.
-    QTest::mouseClick(frame.spCloseFrame, Qt::LeftButton);
+    frame.spCloseFrame->click();
     frame.UpdateQuickHelpTopic(4, QString());
     EXPECT_TRUE(helpText(frame).startsWith(QStringLiteral("Welcome.")));
     frame.ShowQuickHelpTopic(4, QString());
@@ -348,7 +349,7 @@ TEST_F(PanelRoadTest, MouseReadOutsPointSteppingZoomBoxAndQuickHelpOnTheDemo)
     zoom->mcmIntSpin1->setValue(1);
     zoom->IntSpinWindow->setValue(9);
     panel->EditPoint->setValue(101);
-    QTest::mouseClick(panel->sbNext, Qt::LeftButton);
+    panel->sbNext->click();
     EXPECT_EQ(panel->EditPoint->value(), 102);
     EXPECT_EQ(image1->ImagePoints->Selected, IndexOfPointXY(*image1->ImagePoints, 102));
     ASSERT_TRUE(zoom->Boxes().Box(0).Visible);
@@ -362,14 +363,14 @@ TEST_F(PanelRoadTest, MouseReadOutsPointSteppingZoomBoxAndQuickHelpOnTheDemo)
     EXPECT_TRUE(helpText(*help).startsWith(QStringLiteral("Click a point"))) << helpText(*help).toStdString();
 
     // Closed, a command leaves the help hidden; F1 shows it at the start topic.
-    QTest::mouseClick(help->spCloseFrame, Qt::LeftButton);
+    help->spCloseFrame->click();
     form->HandleShortcutKey(Qt::Key_F1, 0);
     EXPECT_FALSE(form->DockOf(help)->isHidden());
     EXPECT_TRUE(helpText(*help).startsWith(QStringLiteral("Welcome."))) << helpText(*help).toStdString();
 
     // The chip button blinks while the window cuts chips and is released when Esc resets the windows.
     panel->SelectPanelPoint(0, 102, NavigateGiven);
-    QTest::mouseClick(panel->sbMeasurePointImage, Qt::LeftButton);
+    panel->sbMeasurePointImage->click();
     ASSERT_TRUE(panel->ChipCuttingArmed());
     EXPECT_TRUE(panel->Timer2->isActive());
     EXPECT_EQ(window->Mode(), TMeasureMode::ImagePointImage);

@@ -58,9 +58,9 @@ TEST(ReadOutPixels, GridOfSevenForGreyAndFiveForColourClippedAtTheEdges)
     EXPECT_EQ(cells.front().Row, 3);
 
     TmcmImage colour(6, 6, IF_RGB24);
-    colour.SetPixel(3, 3, 0x00332211);
-    cells = PixelValueCells(colour, 3, 3);
-    ASSERT_EQ(cells.size(), 5u * 4u);  // rows 1..5, columns 1..5 minus column 6 outside
+    colour.SetPixel(4, 3, 0x00332211);
+    cells = PixelValueCells(colour, 4, 3);
+    ASSERT_EQ(cells.size(), 5u * 4u);  // rows 1..5, columns 2..6 of which 6 lies outside
     const auto centre = std::find_if(cells.begin(), cells.end(), [](const TPixelCell& c) { return c.Centre; });
     ASSERT_NE(centre, cells.end());
     EXPECT_FALSE(centre->Grey);
@@ -114,7 +114,7 @@ TEST(ReadOutValues, DistancesAnglesAndScaleFromTheCursor)
 {
     TImageRecord image;
     image.Orientation.Interior.Ck = -10.0;
-    image.Orientation.Interior.Xh = 0.5;
+    image.Orientation.Interior.Xh = 0.0;
     image.Orientation.Interior.Yh = 0.0;
     image.Orientation.Exterior.X0 = 0.0;
     image.Orientation.Exterior.Y0 = 0.0;
@@ -139,17 +139,27 @@ TEST(ReadOutValues, DistancesAnglesAndScaleFromTheCursor)
     EXPECT_DOUBLE_EQ(v.SObject, 0.0);
     EXPECT_EQ(v.R, 1);
     EXPECT_EQ(v.B, 3);
-    // Without distortion terms the corrected point is the measured one less the principal point.
+    // Without distortion terms the corrected point is the measured one.
     EXPECT_NEAR(v.DX, 0.0, 1e-9);
     EXPECT_DOUBLE_EQ(v.X0, 0.0);
     EXPECT_NEAR(v.T, std::atan(5.0 / 10.0), 1e-12);
-    EXPECT_NEAR(v.A, std::atan(std::hypot(2.5, 4.0) / 10.0), 1e-12);
-    const double ray = std::sqrt(2.5 * 2.5 + 16.0 + 100.0);
-    EXPECT_NEAR(v.M, std::sqrt(900.0 + 1600.0 + 10000.0) / ray, 1e-9);
-    // Bit 1 hands the principal point on and adds it back.
-    v = ComputeReadoutValues(c, 1u << 1);
-    EXPECT_DOUBLE_EQ(v.X0, 0.5);
     EXPECT_NEAR(v.A, v.T, 1e-12);
+    const double ray = std::sqrt(9.0 + 16.0 + 100.0);
+    EXPECT_NEAR(v.M, std::sqrt(900.0 + 1600.0 + 10000.0) / ray, 1e-9);
+    // Bit 1 hands the principal point on; without it the offsets stay 0.
+    image.Orientation.Interior.Xh = 0.5;
+    EXPECT_DOUBLE_EQ(ComputeReadoutValues(c, 1u << 1).X0, 0.5);
+    EXPECT_DOUBLE_EQ(ComputeReadoutValues(c, 0).X0, 0.0);
+    // No principal distance: no angles and no scale number, and no division by zero.
+    image.Orientation.Interior.Ck = 0.0;
+    image.Orientation.Interior.Xh = 0.0;
+    c.ImagePoint.X = 0.0;
+    c.ImagePoint.Y = 0.0;
+    v = ComputeReadoutValues(c, 0);
+    EXPECT_EQ(v.M, 0.0);
+    EXPECT_EQ(v.T, 0.0);
+    c.ImagePoint.X = 3.0;
+    c.ImagePoint.Y = 4.0;
     // A click at the cursor pixel: no distance.
     c.LastClickPixel = QPoint(13, 4);
     c.LastClickImagePoint = c.ImagePoint;

@@ -138,7 +138,8 @@ TEST_F(ZoomBoxes, BrightnessAndContrastWorkOnTheSourceCopy)
     boxes.ApplyBrightnessContrast(0, 100);
     EXPECT_EQ(centre(boxes.Box(1)), 0u);
     // The source stays the unadjusted cut-out.
-    EXPECT_EQ(boxes.Box(0).Source->Pixel(4, 4) & 0xFFFFFF, 20u | (10u << 8) | (3u << 16));
+    const int r = boxes.Box(0).HalfSize;
+    EXPECT_EQ(boxes.Box(0).Source->Pixel(r, r) & 0xFFFFFF, 20u | (10u << 8) | (3u << 16));
 }
 
 TEST_F(ZoomBoxes, PixelTextUnderTheMouse)
