@@ -106,8 +106,15 @@ public:
                 ++i;
                 continue;
             }
-            append(fromCp1252(static_cast<unsigned char>(c)));
-            ++i;
+            // Plain text up to the next control character goes in as one piece.
+            qsizetype j = i;
+            while (j < n && d_[j] != '{' && d_[j] != '}' && d_[j] != '\\' && d_[j] != '\r' && d_[j] != '\n')
+                ++j;
+            chunk_.resize(j - i);
+            for (qsizetype k = i; k < j; ++k)
+                chunk_[k - i] = fromCp1252(static_cast<unsigned char>(d_[k]));
+            append(chunk_);
+            i = j;
         }
         endParagraph();
         // A document ends with \par and a closing brace: the empty paragraph after the last \par is
@@ -267,7 +274,9 @@ private:
         hasComponent_ = false;
     }
 
-    void append(QChar ch)
+    void append(QChar ch) { append(QStringView(&ch, 1)); }
+
+    void append(QStringView text)
     {
         const GroupState& s = stack_.back();
         if (s.Skip || s.ColorTable)
@@ -280,7 +289,7 @@ private:
         if (runs.empty() || runs.back().Bold != s.Bold || runs.back().Italic != s.Italic ||
             runs.back().Underline != s.Underline || runs.back().HasColor != hasColor || runs.back().Color != color)
             runs.push_back(TRichRun{QString(), s.Bold, s.Italic, s.Underline, hasColor, color});
-        runs.back().Text.append(ch);
+        runs.back().Text.append(text);
     }
 
     void endParagraph()
@@ -296,6 +305,7 @@ private:
     std::vector<std::uint32_t> colors_;
     std::vector<bool> colorDefault_;
     std::uint32_t current_ = 0;
+    QString chunk_;
     bool hasComponent_ = false;
     bool groupStart_ = false;
     bool lastWasPar_ = false;
