@@ -200,6 +200,7 @@ void TFrameZoomImages::mcmIntSpin1Change()
         box->ImageCtrl->OnPixel = [this](const QString& text) { Host().ShowStatusText(2, text); };
         connect(box->ComboBox, &QComboBox::currentIndexChanged, this, [this, index] { comboChanged(index); });
         boxLayout_->insertWidget(index, box);
+        box->show();
         widgets_.push_back(box);
     }
 }
