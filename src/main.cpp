@@ -12,6 +12,7 @@
 #include "ModelFrames.h"
 #include "ObjectDialogs.h"
 #include "OrientationFrames.h"
+#include "PanelFrames.h"
 #include "TMainForm.h"
 #include "TransformationDialogs.h"
 
@@ -40,6 +41,7 @@ int main(int argc, char* argv[])
     RegisterOrientationFrames();
     RegisterTransformationDialogs();
     RegisterModelFrames();
+    RegisterPanelFrames();
     InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());
     mainForm.show();

@@ -12,6 +12,8 @@ class TQuickHelpView {
 public:
     virtual ~TQuickHelpView();
     virtual void ShowQuickHelpTopic(int topic, const QString& keyword) = 0;
+    // Shows the topic's section only while the frame is shown.
+    virtual void UpdateQuickHelpTopic(int /*topic*/, const QString& /*keyword*/) {}
 };
 
 // The exercise frame: 0 assistant, 1 exercises.

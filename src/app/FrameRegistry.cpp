@@ -70,6 +70,7 @@ struct Registry {
     QHash<QString, FrameFactory> frames;
     QHash<QString, DialogFactory> dialogs;
     ImageWindowFactory imageWindows;
+    TreePanelFactory treePanel;
 };
 Registry& registry()
 {
@@ -108,6 +109,16 @@ const DialogFactory* FindDialogFactory(const QString& name)
 const ImageWindowFactory* FindImageWindowFactory()
 {
     return registry().imageWindows ? &registry().imageWindows : nullptr;
+}
+
+void RegisterTreePanel(TreePanelFactory factory)
+{
+    registry().treePanel = std::move(factory);
+}
+
+const TreePanelFactory* FindTreePanelFactory()
+{
+    return registry().treePanel ? &registry().treePanel : nullptr;
 }
 
 bool IsRegistered(const QString& name)

@@ -100,5 +100,10 @@ const DialogFactory* FindDialogFactory(const QString& name);
 const ImageWindowFactory* FindImageWindowFactory();
 bool IsRegistered(const QString& name);
 
+// The panel under the project tree (the point selection), made with the main window.
+using TreePanelFactory = std::function<QWidget*(TMainServices& host, QWidget* parent)>;
+void RegisterTreePanel(TreePanelFactory factory);
+const TreePanelFactory* FindTreePanelFactory();
+
 // Forgets every registration (tests).
 void ClearRegistry();

@@ -30,6 +30,9 @@ public:
     // Shows or hides a frame's dock.
     virtual void ShowFrame(TFrame* frame, bool visible) = 0;
 
+    // The help frame shown at a quick-help topic with the manual keyword of its frame.
+    virtual void ShowQuickHelp(int /*topic*/, const QString& /*keyword*/) {}
+
     // The project tree's branches follow the project's lists (nothing where there is no tree).
     virtual void UpdateProjectTree() {}
     virtual void UpdateCameraTree() {}

@@ -30,6 +30,7 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -190,7 +191,18 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
     mdiArea_ = area;
     // Docks, tool bars and the splitter all change the free area: new windows are sized from it.
     area->OnResize = [this] { ComputeImageWindowSize(); };
-    splitter->addWidget(pageControl_);
+    QWidget* leftColumn = pageControl_;
+    // The point selection panel sits under the tree when it is registered.
+    if (const TreePanelFactory* panel = FindTreePanelFactory()) {
+        leftColumn = new QWidget(splitter);
+        auto* column = new QVBoxLayout(leftColumn);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(pageControl_, 1);
+        pointPanel_ = (*panel)(*this, leftColumn);
+        if (pointPanel_)
+            column->addWidget(pointPanel_);
+    }
+    splitter->addWidget(leftColumn);
     splitter->addWidget(mdiArea_);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({240, 780});
@@ -482,6 +494,7 @@ void TMainForm::BeginMenuCommand(QAction* item, std::uint8_t value)
     const QString path = MenuItemPath(item);
     if (!path.isEmpty())
         TeachingDocument = LookUpTeachingDocument(TeachingList, path, TeachingFolder);
+    UpdateQuickHelp(18, withoutAmpersands(item->text()));
 }
 
 void TMainForm::EndMenuCommand()
@@ -491,6 +504,7 @@ void TMainForm::EndMenuCommand()
         timer1_->start();
     CommandMode = 0;
     UpdateMenuState();
+    UpdateQuickHelp(1, QString());
 }
 
 void TMainForm::SetNormalMode()

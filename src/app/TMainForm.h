@@ -312,7 +312,7 @@ public:
     void RunFileCommand(const TFileCommand& command);
 
     // The quick help of a topic in the help frame (shown when hidden).
-    void ShowQuickHelp(int topic, const QString& keyword);
+    void ShowQuickHelp(int topic, const QString& keyword) override;
     // The state the enabling rules read, from flags and counts of the program state.
     TMenuState MenuState() const;
     // Controls made after the window (tool bars, panels) join the enabling rules by their names.
@@ -357,6 +357,18 @@ public:
     void ImagePointsChanged(TImageRecord* record, int number) override;
     // The image windows' manager; nil when another provider stands in for it (tests).
     TImageWindowManager* ImageWindows() const;
+    // ---- Point selection panel and display frames (PanelFramesHost.cpp)
+    void UpdateQuickHelp(int topic) override;
+    void UpdateQuickHelp(int topic, const QString& keyword);
+    void ShowQuickHelp(int topic) override;
+    void ShowHelpFrame(int topic) override;
+    void GotoImagePointNumber(TImageRecord* record, int number) override;
+    void ShowZoomImagesPoint(TImageRecord* record, double x, double y, bool shiftHeld) override;
+    void ShowPointImages(int kind, int number) override;
+    void UpdateReadouts(const TImageMouse& mouse, TImageRecord* image, const TmcmImage* bitmap, bool onClick,
+                        TColor colour) override;
+    // The point selection panel under the tree; nil when none is registered.
+    QWidget* PointPanel() const { return pointPanel_; }
     // The free area for image windows follows the window's layout.
     void ComputeImageWindowSize();
 
@@ -445,7 +457,8 @@ private:
     std::vector<QPointer<QObject>> stateTargets_;  // by enabling-rule index; nil where nothing has the name
     std::vector<std::pair<QAction*, const TCommandBinding*>> items_;  // every command item, its binding or nil
     std::vector<std::pair<QPointer<QAbstractButton>, QString>> exerciseButtons_;
-    QPointer<QRadioButton> objectPointButton_;  // "Object point" of the point selection
+    QPointer<QRadioButton> objectPointButton_;
+    QPointer<QWidget> pointPanel_;  // "Object point" of the point selection
     QHash<QString, QPointer<QDialog>> dialogs_;
     std::vector<QAction*> historyItems_;
     QAction* historyLine_ = nullptr;

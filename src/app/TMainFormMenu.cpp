@@ -25,6 +25,7 @@
 #include "CameraFile.h"
 #include "CameraBrowserRules.h"
 #include "CommandContracts.h"
+#include "PanelFrames.h"
 #include "CommandFramework.h"
 #include "EnglishCaptions.h"
 #include "ImageRecord.h"
@@ -492,6 +493,10 @@ TMenuState TMainForm::MenuState() const
     // The point selection panel joins with the point images; until then image points are meant.
     if (objectPointButton_)
         s.ImagePointChecked = !objectPointButton_->isChecked();
+    if (const auto* panel = dynamic_cast<const TPointPanelView*>(pointPanel_.data())) {
+        s.SelectionPointImages = panel->SelectionHasPointImages();
+        s.PointImagePictures = panel->PointImagePictures();
+    }
     return s;
 }
 

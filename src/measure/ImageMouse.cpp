@@ -152,6 +152,8 @@ void TImageMouse::TrackCursor(QPoint display)
     SetImagePoint(0, 0, pixel, CursorPixelX, CursorPixelY);
     ToImage(pixel, CursorImagePoint);
     ImageWindowHost().ShowStatusText(2, QStringLiteral("%1 / %2 px").arg(CursorPixelX, 0, 'f', 1).arg(CursorPixelY, 0, 'f', 1));
+    ImageWindowHost().UpdateReadouts(*this, view_.Image(), view_.DisplayedBitmap(), false,
+                                     ColourAt(view_.DisplayedBitmap(), CursorPixel));
 }
 
 void TImageMouse::MouseDown(Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
@@ -284,6 +286,7 @@ void TImageMouse::MeasureAtMouse(Qt::MouseButton button, bool fromZoomWindow, do
     SetImagePoint(0, 0, position, pixelX, pixelY);
     ToImage(position, CursorImagePoint);
     CursorLineAnchor = CursorDisplay;
+    ImageWindowHost().UpdateReadouts(*this, image, view_.DisplayedBitmap(), true, colour);
     LastClickPixel = CursorPixel;
     LastClickImagePoint = CursorImagePoint;
     LastClickObjectPoint = CursorObjectPoint;

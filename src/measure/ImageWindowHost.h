@@ -9,6 +9,8 @@
 
 class TImageRecord;
 class TChildForm1;
+class TImageMouse;
+class TmcmImage;
 
 class TImageWindowHost {
 public:
@@ -43,6 +45,10 @@ public:
     virtual void ShowZoomImagesPoint(TImageRecord* /*record*/, double /*x*/, double /*y*/, bool /*shiftHeld*/) {}
     virtual void ShowImageInfo(TImageRecord* /*record*/) {}
     virtual void ShowPointImages(int /*kind 0 object, 1 image*/, int /*number*/) {}
+    // The mouse coordinates frame follows the cursor (on a move) and the click (onClick), with the
+    // displayed picture and the colour under the cursor.
+    virtual void UpdateReadouts(const TImageMouse& /*mouse*/, TImageRecord* /*image*/, const TmcmImage* /*bitmap*/,
+                                bool /*onClick*/, TColor /*colour*/) {}
     // Current image: the tree, the image combo and the prepared frames follow (changed: another image
     // than before).
     virtual void CurrentImageSelected(TImageRecord* /*record*/, bool /*changed*/) {}
