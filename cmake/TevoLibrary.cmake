@@ -38,7 +38,11 @@ function(tevo_add_test_folder name)
   endif()
   add_executable(${name} ${_src})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tevo_test_support)
-  if(NOT TEVO_UNITY_BUILD)
+  if(TEVO_UNITY_BUILD)
+    # Inside a batch GCC takes the included test files for headers and warns about every TEST_F
+    # whose fixture sits in an anonymous namespace.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  else()
     target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <QString> <vector> <cmath>)
   endif()
   set(_env "QT_QPA_PLATFORM=offscreen")
