@@ -74,5 +74,6 @@ status=0
 t3=$(now)
 echo "== wall time: configure $(elapsed "$t0" "$t1") s, build $(elapsed "$t1" "$t2") s, test $(elapsed "$t2" "$t3") s"
 # The build budget is kept in processor time (user, system) of everything run above.
-echo "== processor time (user, system): $(times | tail -n 1)"
+times > "$build/processor-time.txt"
+echo "== processor time (user, system): $(tail -n 1 "$build/processor-time.txt")"
 exit $status
