@@ -12,7 +12,16 @@ case "$mode" in
 esac
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${TEVO_BUILD_DIR:-$root/build}
+if [ "$mode" = test ]; then
+  # The tests run the optimised code (-O2, as run) but need no debug info, which made the objects
+  # several times larger and the links slow. Its own folder, so that run and test do not rebuild
+  # each other's objects.
+  build=${TEVO_BUILD_DIR:-$root/build-test}
+  config=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DTEVO_BUILD_TESTS=ON)
+else
+  build=${TEVO_BUILD_DIR:-$root/build}
+  config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEVO_BUILD_TESTS=OFF)
+fi
 jobs=$(nproc 2>/dev/null || echo 2)
 
 sudo_cmd=()
@@ -44,7 +53,7 @@ now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", b - a }'; }
 
 t0=$(now)
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEVO_BUILD_TESTS=$([ "$mode" = test ] && echo ON || echo OFF) >/dev/null
+cmake -S "$root" -B "$build" -G Ninja "${config[@]}" >/dev/null
 t1=$(now)
 cmake --build "$build" -j "$jobs"
 t2=$(now)
@@ -64,4 +73,7 @@ status=0
 (cd "$build" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs" --timeout 600) || status=$?
 t3=$(now)
 echo "== wall time: configure $(elapsed "$t0" "$t1") s, build $(elapsed "$t1" "$t2") s, test $(elapsed "$t2" "$t3") s"
+# The build budget is kept in processor time (user, system) of everything run above.
+times > "$build/processor-time.txt"
+echo "== processor time (user, system): $(tail -n 1 "$build/processor-time.txt")"
 exit $status

@@ -38,7 +38,7 @@
 
 namespace {
 
-TChildForm1* windowOf(const TImageRecord* image)
+TChildForm1* coordinatesWindowOf(const TImageRecord* image)
 {
     return image ? dynamic_cast<TChildForm1*>(image->Window) : nullptr;
 }
@@ -56,7 +56,7 @@ QSpinBox* pointEditOf(TMainServices& host, const char* frameName)
 
 void zoomWindowAt(TImageRecord* image, const ObjectPointRecord& point)
 {
-    TChildForm1* window = windowOf(image);
+    TChildForm1* window = coordinatesWindowOf(image);
     if (!window)
         return;
     ImagePointRecord projected;
@@ -241,7 +241,7 @@ void TFramePoints::ListView1Click()
             CurrentImage->ImagePoints->Selected = index;
         }
         if (follow == 1) {
-            if (TChildForm1* window = windowOf(CurrentImage); window && index >= 0)
+            if (TChildForm1* window = coordinatesWindowOf(CurrentImage); window && index >= 0)
                 window->CenterOnImagePoint(index);
         } else if (follow == 2) {
             for (int i = 0; i < ProjectImages.Count(); ++i) {
@@ -250,7 +250,7 @@ void TFramePoints::ListView1Click()
                     continue;
                 const int own = IndexOfPointXY(*image->ImagePoints, row.Number);
                 image->ImagePoints->Selected = own;
-                if (TChildForm1* window = windowOf(image); window && own >= 0)
+                if (TChildForm1* window = coordinatesWindowOf(image); window && own >= 0)
                     window->CenterOnImagePoint(own);
             }
         }

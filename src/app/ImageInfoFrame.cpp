@@ -72,7 +72,7 @@ private:
 
 namespace {
 
-TChildForm1* windowOf(const TImageRecord* image)
+TChildForm1* infoWindowOf(const TImageRecord* image)
 {
     return image ? dynamic_cast<TChildForm1*>(image->Window) : nullptr;
 }
@@ -296,7 +296,7 @@ void TFrameImageInfo::ShowImageInfo(TImageRecord* image)
         LabelColumns->setText(QString::number(picture->Width()));
         LabelRows->setText(QString::number(picture->Height()));
         LabelColor->setText(PictureKindText(picture->ImageFormat()));
-        TChildForm1* window = windowOf(image);
+        TChildForm1* window = infoWindowOf(image);
         if (window && window->Mode() == TMeasureMode::SelectRectangle && window->Mouse().BandPixel.isValid())
             ComputeImageHistogram(*image, nullptr, window->Mouse().BandPixel);
         else if (!image->Histogram)
@@ -340,7 +340,7 @@ void TFrameImageInfo::DrawHistogram()
 
 void TFrameImageInfo::DrawLookupCurves()
 {
-    if (!windowOf(CurrentImage))
+    if (!infoWindowOf(CurrentImage))
         return;
     DrawHistogram();
     lookupCurves_ = true;
@@ -373,7 +373,7 @@ void TFrameImageInfo::paintHistogram(QWidget* box)
         for (size_t c = 0; c < 3; ++c)
             curve(HistogramCurve(h[c], peak, W, H), colours[c]);
     }
-    if (!lookupCurves_ || !WindowUsesContrastTables(windowOf(image)))
+    if (!lookupCurves_ || !WindowUsesContrastTables(infoWindowOf(image)))
         return;
     const TLookupTables& t = ContrastLookupTables();
     auto table = [&](const LookupTable& lut, const QColor& colour) {
@@ -436,7 +436,7 @@ void TFrameImageInfo::ComboBox1Select(int index)
 void TFrameImageInfo::ListView1Click()
 {
     TImageRecord* image = CurrentImage;
-    TChildForm1* window = windowOf(image);
+    TChildForm1* window = infoWindowOf(image);
     const QModelIndex current = ListView1->currentIndex();
     if (!window || !image->ImagePoints || image->ImagePoints->Points.empty() || !current.isValid())
         return;

@@ -244,31 +244,31 @@ void TPasswordForm::showEvent(QShowEvent* event)
 // ---- Kept instances ----------------------------------------------------------------------------
 
 namespace {
-struct KeptForms {
+struct SignInKeptForms {
     std::unique_ptr<TRegistrationForm> registration;
     std::unique_ptr<TPasswordForm> password;
 };
-KeptForms& keptForms()
+SignInKeptForms& signInKeptForms()
 {
-    static KeptForms forms;
+    static SignInKeptForms forms;
     return forms;
 }
 }  // namespace
 
 TRegistrationForm& RegistrationForm()
 {
-    return KeptForm(keptForms().registration, ResetSignInForms);
+    return KeptForm(signInKeptForms().registration, ResetSignInForms);
 }
 
 TPasswordForm& PasswordForm()
 {
-    return KeptForm(keptForms().password, ResetSignInForms);
+    return KeptForm(signInKeptForms().password, ResetSignInForms);
 }
 
 void ResetSignInForms()
 {
-    keptForms().registration.reset();
-    keptForms().password.reset();
+    signInKeptForms().registration.reset();
+    signInKeptForms().password.reset();
     promptKey = builtInPromptKey;
 }
 

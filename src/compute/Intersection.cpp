@@ -22,7 +22,7 @@ namespace {
 
 // Writes a protocol: the signed-in user's header, then the text. The protocol is secondary: a file
 // that cannot be written leaves the computed result and its status alone.
-void WriteProtocol(const QString& name, const QString& text)
+void WriteIntersectionProtocol(const QString& name, const QString& text)
 {
     TTextFile file;
     bool opened = false;
@@ -36,15 +36,15 @@ void WriteProtocol(const QString& name, const QString& text)
 }
 
 constexpr int MaxPasses = 20;
-constexpr double ConvergenceLimit = 1e-6;
+constexpr double IntersectionConvergenceLimit = 1e-6;
 
 // Fixed-point number right-aligned in width characters; protocols always use ".".
-QString Fmt(double value, int width, int decimals)
+QString IntersectionFmt(double value, int width, int decimals)
 {
     return QString::number(value, 'f', decimals).rightJustified(width);
 }
 
-QString Int(int value, int width)
+QString IntersectionInt(int value, int width)
 {
     return QString::number(value).rightJustified(width);
 }
@@ -165,35 +165,35 @@ double StandardDeviation(double sigma0, double q)
 void WritePassLines(QTextStream& out, int pass, double s, double sigma0, const Workspace& w)
 {
     out << "\r\nIteration: " << pass << "\r\n";
-    out << "Addition : " << Fmt(s, 10, 5) << "\r\n";
-    out << "Sigma 0  : " << Fmt(sigma0, 10, 5) << "\r\n\r\n";
+    out << "Addition : " << IntersectionFmt(s, 10, 5) << "\r\n";
+    out << "Sigma 0  : " << IntersectionFmt(sigma0, 10, 5) << "\r\n\r\n";
     for (int i = 1; i <= 3; ++i)
-        out << "  [" << i << "] : " << Fmt(w.x[i][1], 10, 5) << "  +/- "
-            << Fmt(StandardDeviation(sigma0, w.N[i][i]), 10, 5) << "\r\n";
+        out << "  [" << i << "] : " << IntersectionFmt(w.x[i][1], 10, 5) << "  +/- "
+            << IntersectionFmt(StandardDeviation(sigma0, w.N[i][i]), 10, 5) << "\r\n";
     out << "\r\n";
-    out << "Pnr=" << Int(w.Point.PointNumber, 12) << "   X=" << Fmt(w.Point.X, 10, 4) << "  Y="
-        << Fmt(w.Point.Y, 10, 4) << "  Z=" << Fmt(w.Point.Z, 10, 4) << "\r\n\r\n";
+    out << "Pnr=" << IntersectionInt(w.Point.PointNumber, 12) << "   X=" << IntersectionFmt(w.Point.X, 10, 4) << "  Y="
+        << IntersectionFmt(w.Point.Y, 10, 4) << "  Z=" << IntersectionFmt(w.Point.Z, 10, 4) << "\r\n\r\n";
 }
 
 void WriteFinalLines(QTextStream& out, int pass, double sigma0, int rows, const std::vector<Ray>& rays,
                      const Workspace& w)
 {
-    out << "Number of iterations   : " << Int(pass, 10) << "        Sigma 0  : " << Fmt(sigma0, 10, 4)
+    out << "Number of iterations   : " << IntersectionInt(pass, 10) << "        Sigma 0  : " << IntersectionFmt(sigma0, 10, 4)
         << "\r\n";
-    out << "Number of observations : " << Int(rows, 10) << "\r\n\r\n";
+    out << "Number of observations : " << IntersectionInt(rows, 10) << "\r\n\r\n";
     out << "   Image        x'       y'        vx        vy\r\n";
     for (const Ray& ray : rays) {
         if (ray.Row == 0)
             continue;  // gave no equations in the last pass
         const ImagePointRecord& m = *ray.Measurement;
-        out << Int(m.ImageNumber, 10) << "|" << Fmt(m.X, 10, 4) << Fmt(m.Y, 10, 4) << " |"
-            << Fmt(w.v[ray.Row][1], 10, 4) << Fmt(w.v[ray.Row + 1][1], 10, 4) << "\r\n";
+        out << IntersectionInt(m.ImageNumber, 10) << "|" << IntersectionFmt(m.X, 10, 4) << IntersectionFmt(m.Y, 10, 4) << " |"
+            << IntersectionFmt(w.v[ray.Row][1], 10, 4) << IntersectionFmt(w.v[ray.Row + 1][1], 10, 4) << "\r\n";
     }
     out << "\r\n";
-    out << " X=" << Fmt(w.Point.X, 10, 4) << "   Y=" << Fmt(w.Point.Y, 10, 4) << "   Z=" << Fmt(w.Point.Z, 10, 4)
+    out << " X=" << IntersectionFmt(w.Point.X, 10, 4) << "   Y=" << IntersectionFmt(w.Point.Y, 10, 4) << "   Z=" << IntersectionFmt(w.Point.Z, 10, 4)
         << "\r\n";
-    out << "sX=" << Fmt(w.Point.SX, 10, 4) << "  sY=" << Fmt(w.Point.SY, 10, 4) << "  sZ="
-        << Fmt(w.Point.SZ, 10, 4) << "\r\n\r\n";
+    out << "sX=" << IntersectionFmt(w.Point.SX, 10, 4) << "  sY=" << IntersectionFmt(w.Point.SY, 10, 4) << "  sZ="
+        << IntersectionFmt(w.Point.SZ, 10, 4) << "\r\n\r\n";
 }
 
 }  // namespace
@@ -314,7 +314,7 @@ void AdjustIntersection(const TCoordinateListXY* measurements, ObjectPointRecord
             MatrixDebugPrint(*stream, QStringLiteral("v"), w.v, rows, 1, 10, 4);
             MatrixDebugPrint(*stream, QStringLiteral("rms"), w.vv, 1, 1, 10, 4);
         }
-        const bool converged = s < ConvergenceLimit;
+        const bool converged = s < IntersectionConvergenceLimit;
         const bool stop = converged || pass >= MaxPasses;
         if (Verbosity > 0)
             WritePassLines(*stream, pass, s, sigma0, w);
@@ -349,7 +349,7 @@ void AdjustIntersection(const TCoordinateListXY* measurements, ObjectPointRecord
         if (Status > 0)
             *stream << QString(41, QLatin1Char('*')) << "\r\nCalculation aborted with error " << Status << "\r\n";
         stream->flush();
-        WriteProtocol(QStringLiteral("intersection.txt"), protocol);
+        WriteIntersectionProtocol(QStringLiteral("intersection.txt"), protocol);
     }
 }
 

@@ -23,7 +23,7 @@ struct ProjectiveState {
     MatrixPointer A, l, N, h, dx, v, vtv;
     double sigma0 = 0.0;
 };
-ProjectiveState state;
+ProjectiveState projective;
 
 void writeLine(TTextFile& out, const QString& text = QString())
 {
@@ -44,42 +44,42 @@ QString coordinate(double value, int decimals)
 
 void ResetProjectiveModule()
 {
-    state = ProjectiveState{};
+    projective = ProjectiveState{};
 }
 
 void InitProjectiveAdjustment(TransParameterSet& block, int n)
 {
-    state.observations = 2 * n;
+    projective.observations = 2 * n;
     for (int k = 0; k < 8; ++k)
         block[static_cast<std::size_t>(k)] = 0.0;
     block[0] = 1.0;
     block[3] = 1.0;
-    const int rows = state.observations, u = state.u;
-    MatrixCreate(state.A, rows, u);
-    MatrixCreate(state.dx, u, 1);
-    MatrixCreate(state.l, rows, 1);
-    MatrixCreate(state.v, rows, 1);
-    MatrixCreate(state.vtv, 1, 1);
-    MatrixCreate(state.h, u, 1);
-    MatrixCreate(state.N, u, u);
+    const int rows = projective.observations, u = projective.u;
+    MatrixCreate(projective.A, rows, u);
+    MatrixCreate(projective.dx, u, 1);
+    MatrixCreate(projective.l, rows, 1);
+    MatrixCreate(projective.v, rows, 1);
+    MatrixCreate(projective.vtv, 1, 1);
+    MatrixCreate(projective.h, u, 1);
+    MatrixCreate(projective.N, u, u);
 }
 
 void BuildProjectiveEquations(const XYcoordinates& B, const XYcoordinates& A, TransParameterSet& block,
                               int /*reportLevel*/, int n)
 {
-    for (int k = 1; k <= state.u; ++k)
-        block[static_cast<std::size_t>(k - 1)] += state.dx[k][1];
+    for (int k = 1; k <= projective.u; ++k)
+        block[static_cast<std::size_t>(k - 1)] += projective.dx[k][1];
     const double a0 = block[0], a1 = block[1], a2 = block[2], b0 = block[3], b1 = block[4], b2 = block[5];
     const double c1 = block[6], c2 = block[7];
     for (int i = 1; i <= n; ++i) {
         const double X = B[static_cast<std::size_t>(i - 1)].X, Y = B[static_cast<std::size_t>(i - 1)].Y;
         const double x = A[static_cast<std::size_t>(i - 1)].X, y = A[static_cast<std::size_t>(i - 1)].Y;
-        double* rx = state.A[i];
+        double* rx = projective.A[i];
         rx[1] = 1, rx[2] = X, rx[3] = Y, rx[4] = 0, rx[5] = 0, rx[6] = 0, rx[7] = -X * x, rx[8] = -Y * x;
-        state.l[i][1] = -(a0 + a1 * X + a2 * Y - c1 * X * x - c2 * Y * x - x);
-        double* ry = state.A[n + i];
+        projective.l[i][1] = -(a0 + a1 * X + a2 * Y - c1 * X * x - c2 * Y * x - x);
+        double* ry = projective.A[n + i];
         ry[1] = 0, ry[2] = 0, ry[3] = 0, ry[4] = 1, ry[5] = X, ry[6] = Y, ry[7] = -X * y, ry[8] = -Y * y;
-        state.l[n + i][1] = -(b0 + b1 * X + b2 * Y - c1 * X * y - c2 * Y * y - y);
+        projective.l[n + i][1] = -(b0 + b1 * X + b2 * Y - c1 * X * y - c2 * Y * y - y);
     }
 }
 
@@ -87,7 +87,7 @@ void IterateProjectiveAdjustment(const XYcoordinates& B, const XYcoordinates& A,
                                  int& status, TTextFile* report, int reportLevel, int n)
 {
     InitProjectiveAdjustment(block, n);
-    const int rows = state.observations, u = state.u;
+    const int rows = projective.observations, u = projective.u;
     const bool writing = report != nullptr && reportLevel >= 1;
     const bool printing = report != nullptr && reportLevel >= 2;
     int pass = 0;
@@ -96,36 +96,36 @@ void IterateProjectiveAdjustment(const XYcoordinates& B, const XYcoordinates& A,
         ++pass;
         BuildProjectiveEquations(B, A, block, reportLevel, n);
         if (printing) {
-            debugPrint(*report, QStringLiteral("l"), state.l, rows, 1);
-            debugPrint(*report, QStringLiteral("A"), state.A, rows, u);
+            debugPrint(*report, QStringLiteral("l"), projective.l, rows, 1);
+            debugPrint(*report, QStringLiteral("A"), projective.A, rows, u);
         }
-        MatrixAtA(state.A, state.N, rows, u);
+        MatrixAtA(projective.A, projective.N, rows, u);
         if (printing)
-            debugPrint(*report, QStringLiteral("N"), state.N, u, u);
-        MatrixAtl(state.A, state.l, state.h, rows, u);
+            debugPrint(*report, QStringLiteral("N"), projective.N, u, u);
+        MatrixAtl(projective.A, projective.l, projective.h, rows, u);
         if (printing)
-            debugPrint(*report, QStringLiteral("n"), state.h, u, 1);
-        MatrixInvert(state.N, u, status);
+            debugPrint(*report, QStringLiteral("n"), projective.h, u, 1);
+        MatrixInvert(projective.N, u, status);
         // Q is only partly formed: no correction can be trusted.
         if (status != 0)
             break;
         if (printing)
-            debugPrint(*report, QStringLiteral("Q"), state.N, u, u);
-        MatrixAx(state.N, state.h, state.dx, u, u);
+            debugPrint(*report, QStringLiteral("Q"), projective.N, u, u);
+        MatrixAx(projective.N, projective.h, projective.dx, u, u);
         if (printing)
-            debugPrint(*report, QStringLiteral("x"), state.dx, u, 1);
-        MatrixAx(state.A, state.dx, state.v, rows, u);
-        MatrixSubtract(state.v, state.l, state.v, rows, 1);
+            debugPrint(*report, QStringLiteral("x"), projective.dx, u, 1);
+        MatrixAx(projective.A, projective.dx, projective.v, rows, u);
+        MatrixSubtract(projective.v, projective.l, projective.v, rows, 1);
         if (printing)
-            debugPrint(*report, QStringLiteral("v"), state.v, rows, 1);
-        MatrixAtA(state.v, state.vtv, rows, 1);
+            debugPrint(*report, QStringLiteral("v"), projective.v, rows, 1);
+        MatrixAtA(projective.v, projective.vtv, rows, 1);
         if (printing)
-            debugPrint(*report, QStringLiteral("rms"), state.vtv, 1, 1);
+            debugPrint(*report, QStringLiteral("rms"), projective.vtv, 1, 1);
 
         double corr = 0.0;
         for (int k = 1; k <= u; ++k)
-            corr += std::fabs(state.dx[k][1]);
-        state.sigma0 = rows - u >= 1 ? std::sqrt(state.vtv[1][1] / (rows - u)) : 0.0;
+            corr += std::fabs(projective.dx[k][1]);
+        projective.sigma0 = rows - u >= 1 ? std::sqrt(projective.vtv[1][1] / (rows - u)) : 0.0;
         stop = pass >= maxPasses || corr < correctionLimit;
 
         if (writing) {
@@ -133,16 +133,16 @@ void IterateProjectiveAdjustment(const XYcoordinates& B, const XYcoordinates& A,
             writeLine(out);
             writeLine(out, QStringLiteral("Iteration: ") + QString::number(pass));
             writeLine(out, QStringLiteral("Correction: ") + FloatToText(10, 5, corr));
-            writeLine(out, QStringLiteral("Sigma 0   : ") + FloatToText(10, 5, state.sigma0));
+            writeLine(out, QStringLiteral("Sigma 0   : ") + FloatToText(10, 5, projective.sigma0));
             writeLine(out);
             for (int k = 1; k <= u; ++k) {
-                const double q = state.N[k][k];
-                const double s = q < 1e-30 ? 0.0 : std::sqrt(q) * state.sigma0;
+                const double q = projective.N[k][k];
+                const double s = q < 1e-30 ? 0.0 : std::sqrt(q) * projective.sigma0;
                 writeLine(out, QStringLiteral("  [") + QString::number(k) + QStringLiteral("] : ")
-                                   + FloatToText(15, 5, state.dx[k][1]) + QStringLiteral("  +/- ") + FloatToText(15, 5, s));
+                                   + FloatToText(15, 5, projective.dx[k][1]) + QStringLiteral("  +/- ") + FloatToText(15, 5, s));
             }
             writeLine(out);
-            auto value = [&](int k) { return FloatToText(15, 5, block[static_cast<std::size_t>(k)] + state.dx[k + 1][1]); };
+            auto value = [&](int k) { return FloatToText(15, 5, block[static_cast<std::size_t>(k)] + projective.dx[k + 1][1]); };
             writeLine(out, QStringLiteral("a0=") + value(0) + QStringLiteral("  a1=") + value(1) + QStringLiteral("  a2=")
                                + value(2));
             writeLine(out, QStringLiteral("b0=") + value(3) + QStringLiteral("  b1=") + value(4) + QStringLiteral("  b2=")
@@ -155,7 +155,7 @@ void IterateProjectiveAdjustment(const XYcoordinates& B, const XYcoordinates& A,
         TTextFile& out = *report;
         writeLine(out, QStringLiteral("Number of iterations: ") + IntToText(pass, 10));
         writeLine(out, QStringLiteral("Number of observations: ") + IntToText(rows, 10));
-        writeLine(out, QStringLiteral("Sigma 0: ") + FloatToText(10, 4, state.sigma0));
+        writeLine(out, QStringLiteral("Sigma 0: ") + FloatToText(10, 4, projective.sigma0));
         writeLine(out);
     }
 }
@@ -181,7 +181,7 @@ void AdjustProjectiveTransformation(XYcoordinates& B, const XYcoordinates& A, in
         writeLine(*report);
     }
     status = 0;
-    state.u = 8;
+    projective.u = 8;
     TransParameterSet estimate = block;
     IterateProjectiveAdjustment(B, A, estimate, status, report, reportLevel, n);
     ResetProjectiveModule();

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* programVersion = "Tevo 2.5";
+constexpr const char* trans2DProgramVersion = "Tevo 2.5";
 constexpr int maxPolynomialOrder = 3;   // (3+1)(3+2)/2 = 10 terms fit the 12 places
 constexpr int maxFitDegree = 5;
 
@@ -42,7 +42,7 @@ bool inputUsable(const XYcoordinates& A, const XYcoordinates& B, int n, int mini
     return true;
 }
 
-QString fix(double value, int width, int decimals)
+QString fix2D(double value, int width, int decimals)
 {
     return FloatToText(width, decimals, value);
 }
@@ -52,7 +52,7 @@ QString residualLine(int number, int numberWidth, std::initializer_list<double> 
 {
     QString line = IntToText(number, numberWidth);
     for (double v : values)
-        line += QLatin1Char(' ') + fix(v, 15, 4);
+        line += QLatin1Char(' ') + fix2D(v, 15, 4);
     return line;
 }
 
@@ -185,7 +185,7 @@ void residualsBothWays(XYcoordinates& A, XYcoordinates& B, XYcoordinates* R, int
     sigma = sigmaOf(forwardResiduals(A, B, R, n, block, out));
     if (out != nullptr) {
         out->WriteLine();
-        out->WriteLine(QStringLiteral("Sigma sx' = ") + fix(sigma, layout.sigmaWidth, layout.sigmaDecimals));
+        out->WriteLine(QStringLiteral("Sigma sx' = ") + fix2D(sigma, layout.sigmaWidth, layout.sigmaDecimals));
         for (int k = 0; k < 4; ++k)
             out->WriteLine();
         out->WriteLine(QLatin1String(layout.backwardHeading));
@@ -193,7 +193,7 @@ void residualsBothWays(XYcoordinates& A, XYcoordinates& B, XYcoordinates* R, int
     sigma = sigmaOf(backwardResiduals(A, B, n, block, out));
     if (out != nullptr) {
         out->WriteLine();
-        out->WriteLine(QStringLiteral("Sigma sX = ") + fix(sigma, layout.sigmaWidth, layout.sigmaDecimals));
+        out->WriteLine(QStringLiteral("Sigma sX = ") + fix2D(sigma, layout.sigmaWidth, layout.sigmaDecimals));
         out->WriteLine();
         out->WriteLine();
     }
@@ -271,7 +271,7 @@ void AffineTransformation2D(XYcoordinates& A, XYcoordinates& B, XYcoordinates* R
     if (out != nullptr) {
         static const char* const names[6] = {"a0 = ", "a1 = ", "a2 = ", "b0 = ", "b1 = ", "b2 = "};
         for (int k = 0; k < 6; ++k)
-            out->WriteLine(QLatin1String(names[k]) + fix(block[k], 0, 10));
+            out->WriteLine(QLatin1String(names[k]) + fix2D(block[k], 0, 10));
         out->WriteLine();
         out->WriteLine();
     }
@@ -321,10 +321,10 @@ void HelmertTransformation2D(XYcoordinates& A, XYcoordinates& B, XYcoordinates* 
         out->WriteLine(QStringLiteral("===================================="));
         out->WriteLine(QStringLiteral("x' = a0 + a1 * X - b1 * Y"));
         out->WriteLine(QStringLiteral("y' = b0 + b1 * X + a1 * Y"));
-        out->WriteLine(QStringLiteral("a0 = ") + fix(block[0], 0, 10));
-        out->WriteLine(QStringLiteral("a1 = ") + fix(a1, 0, 10));
-        out->WriteLine(QStringLiteral("b0 = ") + fix(block[3], 0, 10));
-        out->WriteLine(QStringLiteral("b1 = ") + fix(b1, 0, 10));
+        out->WriteLine(QStringLiteral("a0 = ") + fix2D(block[0], 0, 10));
+        out->WriteLine(QStringLiteral("a1 = ") + fix2D(a1, 0, 10));
+        out->WriteLine(QStringLiteral("b0 = ") + fix2D(block[3], 0, 10));
+        out->WriteLine(QStringLiteral("b1 = ") + fix2D(b1, 0, 10));
         out->WriteLine();
         out->WriteLine();
     }
@@ -412,16 +412,16 @@ void PolynomialTransformation2D(XYcoordinates& A, XYcoordinates& B, XYcoordinate
         out->WriteLine(QStringLiteral("No.               x              y              X               Y"));
         out->WriteLine(QString(81, QLatin1Char('-')));
         for (int k = 0; k < n; ++k)
-            out->WriteLine(IntToText(A[k].PointNumber, 7) + QStringLiteral("  ") + fix(A[k].X, 15, 4)
-                           + QLatin1Char(' ') + fix(A[k].Y, 15, 4) + QLatin1Char(' ') + fix(B[k].X, 15, 4)
-                           + QLatin1Char(' ') + fix(B[k].Y, 15, 4));
+            out->WriteLine(IntToText(A[k].PointNumber, 7) + QStringLiteral("  ") + fix2D(A[k].X, 15, 4)
+                           + QLatin1Char(' ') + fix2D(A[k].Y, 15, 4) + QLatin1Char(' ') + fix2D(B[k].X, 15, 4)
+                           + QLatin1Char(' ') + fix2D(B[k].Y, 15, 4));
         out->WriteLine();
         out->WriteLine(QStringLiteral("Polynomial order:         ") + QString::number(m));
         out->WriteLine(QStringLiteral("Number of coefficients: 2*") + QString::number(u));
         QString xLine, yLine;
         for (int i = 0; i < u; ++i) {
-            xLine += fix(block[i], 12, 6) + QLatin1Char(' ');
-            yLine += fix(yCoefficients[i], 12, 6) + QLatin1Char(' ');
+            xLine += fix2D(block[i], 12, 6) + QLatin1Char(' ');
+            yLine += fix2D(yCoefficients[i], 12, 6) + QLatin1Char(' ');
         }
         out->WriteLine(xLine);
         out->WriteLine(yLine);
@@ -448,7 +448,7 @@ void PolynomialTransformation2D(XYcoordinates& A, XYcoordinates& B, XYcoordinate
     sigma = n > u ? std::sqrt(sum / (2 * n - 2 * u)) : 0.0;
     if (out != nullptr) {
         out->WriteLine();
-        out->WriteLine(QStringLiteral("Sigma = ") + fix(sigma, 0, 6));
+        out->WriteLine(QStringLiteral("Sigma = ") + fix2D(sigma, 0, 6));
     }
 }
 
@@ -472,7 +472,7 @@ void ComputeTransformation2D(XYcoordinates& A, XYcoordinates& B, uint8_t type, i
         QString stamp;
         DateTimeToText(false, SystemFormatSettings(), stamp,
                        EncodeDateTime(QDate::currentDate(), QTime::currentTime()));
-        protocol.WriteLine(QLatin1String(programVersion) + QStringLiteral("   ") + stamp);
+        protocol.WriteLine(QLatin1String(trans2DProgramVersion) + QStringLiteral("   ") + stamp);
         protocol.WriteLine();
     }
     TTextFile* report = opened ? &protocol : nullptr;

@@ -31,7 +31,7 @@ QString accessKey = builtInAccessKey;
 constexpr qint64 chunkSize = 1 << 16;
 
 // Unicode of the Windows-1252 codes 0x80..0x9F; the five codes without a character keep their value.
-constexpr std::array<char16_t, 32> cp1252High = {
+constexpr std::array<char16_t, 32> textCp1252High = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
@@ -43,7 +43,7 @@ QString fromWindows1252(const char* bytes, qsizetype n)
     QChar* out = text.data();
     for (qsizetype i = 0; i < n; ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        out[i] = (b >= 0x80 && b <= 0x9F) ? QChar(cp1252High[b - 0x80]) : QChar(char16_t(b));
+        out[i] = (b >= 0x80 && b <= 0x9F) ? QChar(textCp1252High[b - 0x80]) : QChar(char16_t(b));
     }
     return text;
 }
@@ -168,7 +168,7 @@ bool isRegularDescriptor(int fd)
     return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-QString withSlash(const QString& folder)
+QString folderWithSlash(const QString& folder)
 {
     if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
         return folder;
@@ -889,7 +889,7 @@ QString UserDataFolder()
         folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (folder.isEmpty())
         folder = QDir::homePath();
-    return withSlash(folder);
+    return folderWithSlash(folder);
 }
 
 QString ProtocolFileName(const QString& name)
@@ -897,7 +897,7 @@ QString ProtocolFileName(const QString& name)
     if (name.isEmpty() || QDir::isAbsolutePath(name))
         return name;
     if (!ReportFolder.isEmpty())
-        return withSlash(ReportFolder) + name;
+        return folderWithSlash(ReportFolder) + name;
     const QString folder = UserDataFolder();
     QDir().mkpath(folder);
     return folder + name;

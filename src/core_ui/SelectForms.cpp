@@ -24,7 +24,7 @@ ListBoxNumbersSelector& numbersSelector()
     return selector;
 }
 
-QString manualFileName()
+QString selectManualFileName()
 {
     return ApplicationSettings.ManualFile;
 }
@@ -229,7 +229,7 @@ TObjectItemsForm::TObjectItemsForm(QWidget* parent) : QDialog(parent)
     BitBtn3->setAutoDefault(false);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { done(mrOK); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    connect(BitBtn3, &QPushButton::clicked, this, [] { Services().OpenManualAt(manualFileName(), QString()); });
+    connect(BitBtn3, &QPushButton::clicked, this, [] { Services().OpenManualAt(selectManualFileName(), QString()); });
 
     auto* top = new QHBoxLayout;
     top->addWidget(GroupBox1, 1);
@@ -255,17 +255,17 @@ void TObjectItemsForm::reject()
 }
 
 namespace {
-struct KeptForms {
+struct KeptSelectForms {
     std::unique_ptr<TListSelectForm> listSelect;
     std::unique_ptr<TObjectItemsForm> objectItems;
 };
-KeptForms& keptForms()
+KeptSelectForms& keptSelectForms()
 {
-    static KeptForms forms;
+    static KeptSelectForms forms;
     return forms;
 }
 template <class Form>
-Form& kept(std::unique_ptr<Form>& slot)
+Form& keptSelect(std::unique_ptr<Form>& slot)
 {
     if (!slot) {
         // Widgets must go before the application object does.
@@ -282,17 +282,17 @@ Form& kept(std::unique_ptr<Form>& slot)
 
 TListSelectForm& ListSelectForm()
 {
-    return kept(keptForms().listSelect);
+    return keptSelect(keptSelectForms().listSelect);
 }
 
 TObjectItemsForm& ObjectItemsForm()
 {
-    return kept(keptForms().objectItems);
+    return keptSelect(keptSelectForms().objectItems);
 }
 
 void ResetSelectForms()
 {
-    keptForms().listSelect.reset();
-    keptForms().objectItems.reset();
+    keptSelectForms().listSelect.reset();
+    keptSelectForms().objectItems.reset();
     numbersSelector() = nullptr;
 }

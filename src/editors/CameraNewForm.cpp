@@ -54,7 +54,7 @@ public:
 };
 
 namespace {
-const QString helpKeyword = QStringLiteral("Kameras_Kameraliste");
+const QString cameraListHelpKeyword = QStringLiteral("Kameras_Kameraliste");
 
 void errorBox(const QString& text)
 {
@@ -161,7 +161,7 @@ TCameraNewForm::TCameraNewForm(QWidget* parent) : QDialog(parent), model_(new TC
         connect(button, &QPushButton::clicked, this, handler);
     connect(BitBtn9, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtn5, &QPushButton::clicked, this,
-            [] { Services().OpenManualAt(ApplicationSettings.ManualFile, helpKeyword); });
+            [] { Services().OpenManualAt(ApplicationSettings.ManualFile, cameraListHelpKeyword); });
     resize(720, 460);
 }
 

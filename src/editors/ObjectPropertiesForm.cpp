@@ -37,7 +37,7 @@
 
 namespace {
 
-void markModified()
+void markObjectsModified()
 {
     if (CurrentProject)
         CurrentProject->Modified = true;
@@ -48,7 +48,7 @@ TDateTime now()
     return EncodeDateTime(QDate::currentDate(), QTime::currentTime());
 }
 
-bool confirm(const QString& text)
+bool confirmObjectChange(const QString& text)
 {
     return ShowMessageBoxHelp(text, MessageKind::Confirmation,
                               ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
@@ -143,7 +143,7 @@ TObjectPropertiesForm::TObjectPropertiesForm(QWidget* parent) : QDialog(parent)
     connect(PageControl1, &QTabWidget::currentChanged, this, &TObjectPropertiesForm::UpdateControlStates);
     connect(BitBtn2, &QPushButton::clicked, this, [this] {
         if (ApplyChanges()) {
-            markModified();
+            markObjectsModified();
             accept();
         }
     });
@@ -486,7 +486,7 @@ void TObjectPropertiesForm::DeleteObject()
 {
     const int index = ComboBox2->currentIndex();
     TBodyRecord* object = objectOf(ComboBox2);
-    if (object && confirm(QStringLiteral("Delete object  \"") + object->Body + QStringLiteral("\" ?"))) {
+    if (object && confirmObjectChange(QStringLiteral("Delete object  \"") + object->Body + QStringLiteral("\" ?"))) {
         DeleteProjectObjectAt(index);
         ComboBox2->removeItem(index);
         // The source and target lists keep their entries until the next showing, but never name a
@@ -529,7 +529,7 @@ void TObjectPropertiesForm::DeleteObjectPart(int part)
     const bool has[] = {object->Points && !object->Points->Points.empty(),
                         object->Polygons && object->Polygons->Count() > 0, object->PointCloud != nullptr,
                         !object->Triangles.Triangles.empty(), object->PointImages && object->PointImages->Count() > 0};
-    if (has[part] && confirm(QLatin1String(questions[part]))) {
+    if (has[part] && confirmObjectChange(QLatin1String(questions[part]))) {
         switch (part) {
         case 0:
             ClearPointsXYZ(*object->Points);
@@ -547,7 +547,7 @@ void TObjectPropertiesForm::DeleteObjectPart(int part)
                 DeletePointImage(*object->PointImages, i);
             break;
         }
-        markModified();
+        markObjectsModified();
     }
     if (part == 0)
         RefreshPages();

@@ -132,7 +132,7 @@ void TGraphStyleForm::ReadLinePart()
 }
 
 namespace {
-std::unique_ptr<TGraphStyleForm>& keptForm()
+std::unique_ptr<TGraphStyleForm>& keptStyleForm()
 {
     static std::unique_ptr<TGraphStyleForm> form;
     return form;
@@ -141,7 +141,7 @@ std::unique_ptr<TGraphStyleForm>& keptForm()
 
 TGraphStyleForm& GraphStyleForm()
 {
-    std::unique_ptr<TGraphStyleForm>& form = keptForm();
+    std::unique_ptr<TGraphStyleForm>& form = keptStyleForm();
     if (!form) {
         static const bool registered = [] {
             qAddPostRoutine(ResetGraphStyleForm);
@@ -155,5 +155,5 @@ TGraphStyleForm& GraphStyleForm()
 
 void ResetGraphStyleForm()
 {
-    keptForm().reset();
+    keptStyleForm().reset();
 }

@@ -14,10 +14,10 @@
 
 namespace {
 
-const QChar eq = QLatin1Char('=');
+const QChar contourEq = QLatin1Char('=');
 
 // A text that must stay on one line of the file.
-QString oneLine(QString text)
+QString contourOneLine(QString text)
 {
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -45,7 +45,7 @@ void writePoints(TTextFile& file, const QString& key, const XYcoordinates& point
 bool isKey(const QString& line, const QString& key, QString& value)
 {
     QString rest = line;
-    return ReadKeyString(eq, rest, key, value);
+    return ReadKeyString(contourEq, rest, key, value);
 }
 
 // "number x y" of a node or point line.
@@ -62,7 +62,7 @@ bool readPointLine(const QString& line, ImagePointRecord& point)
 
 void WriteContour(const TContour& contour, TTextFile& file)
 {
-    file.WriteLine(QStringLiteral("Contour=") + oneLine(contour.Name));
+    file.WriteLine(QStringLiteral("Contour=") + contourOneLine(contour.Name));
     file.WriteLine(QStringLiteral("  ContourType=") + QString::number(contour.ContourType));
     file.WriteLine(QStringLiteral("  Mode=") + QString::number(contour.Mode));
     file.WriteLine(QStringLiteral("  StepWidth=") + QString::number(contour.StepWidth));

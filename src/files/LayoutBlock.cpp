@@ -58,17 +58,17 @@ TLayoutHost& standInHost()
     static TLayoutHost host;
     return host;
 }
-TLayoutHost* installedHost = nullptr;
+TLayoutHost* installedLayoutHost = nullptr;
 }  // namespace
 
 TLayoutHost& LayoutHost()
 {
-    return installedHost ? *installedHost : standInHost();
+    return installedLayoutHost ? *installedLayoutHost : standInHost();
 }
 
 void InstallLayoutHost(TLayoutHost* host)
 {
-    installedHost = host;
+    installedLayoutHost = host;
     if (!host)
         standInHost().SetUserToolBarVisible(false);
 }
@@ -462,7 +462,7 @@ void WriteLayoutParameters(TTextFile& f)
 
 namespace {
 
-using Handler = std::function<void(const QString& value, TParameterReader& reader)>;
+using LayoutHandler = std::function<void(const QString& value, TParameterReader& reader)>;
 
 std::uint8_t lowByte(int value)
 {
@@ -871,7 +871,7 @@ void TLayoutKeys::build()
 bool ReadLayoutParameter(TParameterReader& reader, const QString& upperKey, const QString& value)
 {
     static const TLayoutKeys keys;
-    const Handler* handler = keys.find(upperKey);
+    const LayoutHandler* handler = keys.find(upperKey);
     if (!handler)
         return false;
     (*handler)(value, reader);

@@ -108,9 +108,9 @@ void writeModel(TNumberLineWriter& out, const TModelRecord& m, int number)
 // ---- Reading ----
 
 // Numbers of a value group: each may stand after blanks, tabs and line ends.
-class NumberStream {
+class ModelNumberStream {
 public:
-    explicit NumberStream(TTextFile& file) : file_(file) {}
+    explicit ModelNumberStream(TTextFile& file) : file_(file) {}
 
     // False at the end of the file (error 100 or the read status) and for a token that is no
     // number (error 1004).
@@ -240,7 +240,7 @@ static void readModelFile(const QString& fileName, TModelRecord* model, int& err
         return;
     error = 0;
     TModelRecord* current = model;
-    NumberStream numbers(file);
+    ModelNumberStream numbers(file);
     QString raw;
     while (file.ReadLine(raw)) {
         const QStringView line = QStringView(raw).trimmed();

@@ -47,7 +47,7 @@ private:
 };
 
 // Splits "key=value"; false without "=".
-bool splitKey(const QString& line, QStringView& key, QStringView& value)
+bool orientationSplitKey(const QString& line, QStringView& key, QStringView& value)
 {
     const qsizetype p = line.indexOf(QLatin1Char('='));
     if (p < 0)
@@ -57,7 +57,7 @@ bool splitKey(const QString& line, QStringView& key, QStringView& value)
     return true;
 }
 
-bool isKey(QStringView key, const char* name)
+bool orientationIsKey(QStringView key, const char* name)
 {
     return key.compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0;
 }
@@ -185,12 +185,12 @@ static int readOrientationFile(const QString& fileName, TImageRecord* image, int
     QString line;
     while (lines.Next(line)) {
         QStringView key, value;
-        if (!splitKey(line, key, value))
+        if (!orientationSplitKey(line, key, value))
             continue;
         int n = 0;
         if (!ParseIntText(value, n))
             continue;  // a value that is not an integer: the key counts as absent
-        if (isKey(key, "ImageNumber")) {
+        if (orientationIsKey(key, "ImageNumber")) {
             // The next image's block ends this one.
             if (blockBegun)
                 break;
@@ -205,12 +205,12 @@ static int readOrientationFile(const QString& fileName, TImageRecord* image, int
         }
         if (!target)
             continue;
-        if (isKey(key, "RotationOrder")) {
+        if (orientationIsKey(key, "RotationOrder")) {
             if (n >= 0 && n <= 4)
                 e.RotationOrder = uint8_t(n);
             else if (result == 0)
                 result = 1004;
-        } else if (isKey(key, "ExteriorOrient")) {
+        } else if (orientationIsKey(key, "ExteriorOrient")) {
             double v[6];
             readNumberLines(lines, v, 6, 1);
             e.X0 = v[0];
@@ -220,7 +220,7 @@ static int readOrientationFile(const QString& fileName, TImageRecord* image, int
             e.Phi = v[4];
             e.Kappa = v[5];
             RotationMatrix(e.RotationMatrix, e.RotationOrder, e.Omega, e.Phi, e.Kappa);
-        } else if (isKey(key, "RotationMatrix")) {
+        } else if (orientationIsKey(key, "RotationMatrix")) {
             if (n > 0) {
                 Matrix3x3 R;
                 readNumberLines(lines, R.e, 3, 3);
@@ -228,7 +228,7 @@ static int readOrientationFile(const QString& fileName, TImageRecord* image, int
                     Matrix33Identity(R);
                 e.RotationMatrix = R;
             }
-        } else if (isKey(key, "CoordSystem")) {
+        } else if (orientationIsKey(key, "CoordSystem")) {
             if (n >= 0 && n <= 5)
                 e.CoordSystem = uint8_t(n);
             else if (result == 0)

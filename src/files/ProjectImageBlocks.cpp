@@ -49,7 +49,7 @@ void keyReal(TTextFile& f, const char* name, double value)
     key(f, name, real(value));
 }
 
-QString oneLine(QString text)
+QString imageOneLine(QString text)
 {
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -83,13 +83,13 @@ bool hasContours(const TImageRecord& image)
     return image.Contours && image.Contours->Count() > 0;
 }
 
-QString fileNameOnly(const QString& path)
+QString imageFileNameOnly(const QString& path)
 {
     const qsizetype p = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return path.mid(p + 1);
 }
 
-QString withExtension(const QString& base, const char* extension)
+QString imageWithExtension(const QString& base, const char* extension)
 {
     QString result;
     ForceExtension(base, QLatin1String(extension), true, result);
@@ -110,7 +110,7 @@ void WriteImageRecord(TTextFile& f, int index, const QString& base, bool namesOn
     f.WriteLine(QStringLiteral("#"));
     key(f, "ImageNumber", image.ImageNumber);
     key(f, "ImageActive", image.ImageActive ? 1 : 0);
-    key(f, "ImageDescription", oneLine(image.ImageDescription));
+    key(f, "ImageDescription", imageOneLine(image.ImageDescription));
     key(f, "StationNumber", image.StationNumber);
     key(f, "TimeStampDays", image.TimeStampDays);
     key(f, "TimeStampMsec", image.TimeStampMsec);
@@ -118,10 +118,10 @@ void WriteImageRecord(TTextFile& f, int index, const QString& base, bool namesOn
     QString listedImageFile = fullImageFile;
     if (namesOnly)
         listedImageFile = archiveNames && archiveNames->contains(fullImageFile) ? archiveNames->value(fullImageFile)
-                                                                               : fileNameOnly(image.ImageFile);
+                                                                               : imageFileNameOnly(image.ImageFile);
     key(f, "ImageFile", listedImageFile);
     if (image.Camera)
-        key(f, "CameraName", oneLine(image.Camera->Camera));
+        key(f, "CameraName", imageOneLine(image.Camera->Camera));
     key(f, "NumRefPoints", static_cast<int>(io.RefPoints.size()));
     for (const ImagePointRecord& p : io.RefPoints)
         f.WriteLine(QString::number(p.PointNumber) + QStringLiteral("  ") + real(p.X) + QStringLiteral("  ") + real(p.Y));
@@ -196,7 +196,7 @@ void WriteImageRecord(TTextFile& f, int index, const QString& base, bool namesOn
         key(f, "ImageColor", static_cast<int>(image.Picture->ImageFormat()));
     image.ImageMode = image.Window ? 2 : (pictureLoaded ? 1 : 0);
     key(f, "ImageMode", image.ImageMode);
-    key(f, "ObjectModelName", oneLine(image.ObjectModelName));
+    key(f, "ObjectModelName", imageOneLine(image.ObjectModelName));
     if (image.Window) {
         key(f, "WindowPos", 0);
         f.WriteLine(QStringLiteral("%1  %2  %3  %4")
@@ -205,15 +205,15 @@ void WriteImageRecord(TTextFile& f, int index, const QString& base, bool namesOn
                         .arg(image.WindowPos.Right)
                         .arg(image.WindowPos.Bottom));
     }
-    image.ImageCoords = withExtension(base, ".pho");
+    image.ImageCoords = imageWithExtension(base, ".pho");
     if (hasPoints(image))
-        key(f, "ImageCoords", namesOnly ? fileNameOnly(image.ImageCoords) : QFileInfo(image.ImageCoords).absoluteFilePath());
+        key(f, "ImageCoords", namesOnly ? imageFileNameOnly(image.ImageCoords) : QFileInfo(image.ImageCoords).absoluteFilePath());
 }
 
 int WriteImageSideFiles(const QString& base)
 {
-    const QString pointFile = withExtension(base, ".pho");
-    const QString contourFile = withExtension(base, ".con");
+    const QString pointFile = imageWithExtension(base, ".pho");
+    const QString contourFile = imageWithExtension(base, ".con");
     bool anyPoints = false;
     bool anyContours = false;
     size_t total = 0;
@@ -449,7 +449,7 @@ QString resolveFile(const QString& value, const QString& importFolder, bool impo
         path = folder.filePath(path);
     if (exists(path))
         return QFileInfo(path).absoluteFilePath();
-    const QString bare = folder.filePath(fileNameOnly(value));
+    const QString bare = folder.filePath(imageFileNameOnly(value));
     if (bare != path && exists(bare))
         return QFileInfo(bare).absoluteFilePath();
     missing = true;
@@ -589,7 +589,7 @@ bool ReadImageBlockLine(TParameterReader& reader, const QString& trimmed, int ke
     }
     case Key::CameraFile: {
         const QString file = resolveFile(value, LayoutSettings.CameraDirectory, importMode, baseFolder, listings, missing);
-        io.CameraName = missing ? fileNameOnly(value) : file;
+        io.CameraName = missing ? imageFileNameOnly(value) : file;
         break;
     }
     case Key::CameraName:

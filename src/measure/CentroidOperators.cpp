@@ -32,7 +32,7 @@ struct CentroidSums {
     }
 };
 
-bool Usable(const TmcmImage* image)
+bool UsableForCentroid(const TmcmImage* image)
 {
     return image && !image->IsEmpty() && (image->BytesPerPixel() == 1 || image->BytesPerPixel() == 3);
 }
@@ -119,7 +119,7 @@ int ChannelValue(const TmcmImage& image, int channels, int x, int y)
 int CentroidInWindow(const TmcmImage* image, const AlgorithmParameters& settings, int cx, int cy, double& x,
                      double& y)
 {
-    if (!Usable(image))
+    if (!UsableForCentroid(image))
         return 3001;
     const int ws = settings.CoG_WindowSize, h = ws / 2;
     const int t = Threshold(*image, settings, cx, cy);
@@ -190,7 +190,7 @@ TmcmImage* ExtractBlob(const TmcmImage& image, std::unique_ptr<TmcmImage>& mask,
 int CentroidOfBlob(const TmcmImage* image, std::unique_ptr<TmcmImage>& mask, const AlgorithmParameters& settings,
                    int cx, int cy, double& x, double& y)
 {
-    if (!Usable(image))
+    if (!UsableForCentroid(image))
         return 3001;
     const int ws = settings.CoG_WindowSize;
     const int t = Threshold(*image, settings, cx, cy);
@@ -226,7 +226,7 @@ int CentroidOfBlob(const TmcmImage* image, std::unique_ptr<TmcmImage>& mask, con
 int GradientCentroid(const TmcmImage* image, const AlgorithmParameters& settings, int cx, int cy, double& x,
                      double& y)
 {
-    if (!Usable(image))
+    if (!UsableForCentroid(image))
         return 3001;
     const int ws = settings.CoG_WindowSize, h = ws / 2, t = settings.PointThreshold;
     // Each pixel needs its right and lower neighbour inside the picture.

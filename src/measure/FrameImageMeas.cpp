@@ -47,7 +47,7 @@ TInterestOperator& InterestOp()
     return op;
 }
 
-QColor ToQColor(TColor c)
+QColor FrameToQColor(TColor c)
 {
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
@@ -475,12 +475,12 @@ void TFrameImageMeas::PaintOverview(QPainter& painter)
                 ImagePointRecord pixel;
                 TransformPointAffine(points[i], pixel, image->Orientation.ImageToPixel);
                 const bool selected = int(i) == image->ImagePoints->Selected;
-                painter.setPen(ToQColor(selected ? LayoutSettings.SelectColor : LayoutSettings.ImagePoint.Color));
+                painter.setPen(FrameToQColor(selected ? LayoutSettings.SelectColor : LayoutSettings.ImagePoint.Color));
                 const int x = int(std::nearbyint(b * pixel.X)), y = int(std::nearbyint(b * pixel.Y));
                 painter.drawRect(QRect(QPoint(x - 3, y - 3), QPoint(x + 3, y + 3)));
             }
         }
-        painter.setPen(ToQColor(LayoutSettings.InterestPoint.Color));
+        painter.setPen(FrameToQColor(LayoutSettings.InterestPoint.Color));
         for (const InterestPointRecord& p : image->InterestPoints) {
             ImagePointRecord point, pixel;
             SetImagePointXY(point, p.X, p.Y);
@@ -501,7 +501,7 @@ void TFrameImageMeas::PaintOverview(QPainter& painter)
     painter.setPen(Qt::yellow);
     painter.drawRect(QRect(c - QPoint(3, 3), c + QPoint(3, 3)));
     const QPoint m = map(MeasuredPixelPoint.X, MeasuredPixelPoint.Y);
-    painter.setPen(ToQColor(LayoutSettings.ImagePoint.Color));
+    painter.setPen(FrameToQColor(LayoutSettings.ImagePoint.Color));
     painter.drawLine(m - QPoint(h, 0), m + QPoint(h, 0));
     painter.drawLine(m - QPoint(0, h), m + QPoint(0, h));
 }

@@ -61,7 +61,7 @@ protected:
     TempFolder folder;
 };
 
-const QStringList programOnly{QStringLiteral("tevo")};
+const QStringList mainFormProgramOnly{QStringLiteral("tevo")};
 
 }  // namespace
 
@@ -97,7 +97,7 @@ TEST_F(MainFormTest, TheLastProjectOpensWhenThereIsNoArgument)
     const QString demo = CopyDemoProject(folder);
     DialogScript dialogs;
     dialogs.SignIn();
-    TMainForm form(programOnly);
+    TMainForm form(mainFormProgramOnly);
     ApplicationSettings.LoadLast = 1;
     form.AddToHistory(demo);
     form.show();
@@ -144,7 +144,7 @@ TEST_F(MainFormTest, FramesFillTheirSlotsAndOnlyCommandFramesHideWithTheirCleanU
     registerTestFrames();
     DialogScript dialogs;
     dialogs.SignIn();
-    TMainForm form(programOnly);
+    TMainForm form(mainFormProgramOnly);
     form.show();
 
     QStringList right;
@@ -214,7 +214,7 @@ TEST_F(MainFormTest, CommandsRunBetweenBeginAndEndWithTheirStateAndTeachingDocum
 {
     DialogScript dialogs;
     dialogs.SignIn();
-    TMainForm form(programOnly);
+    TMainForm form(mainFormProgramOnly);
     form.show();
     EXPECT_EQ(CurrentUser.RegNumber, QStringLiteral("4711"));
     // Commands of frames not registered stay hidden; so does their menu.
@@ -294,7 +294,7 @@ TEST_F(MainFormTest, CtrlWheelAndModesGoToTheImageWindows)
     });
     DialogScript dialogs;
     dialogs.SignIn();
-    TMainForm form(programOnly);
+    TMainForm form(mainFormProgramOnly);
     form.show();
     ASSERT_TRUE(windows);
     TImageRecord image;

@@ -31,7 +31,7 @@ AdjustmentParameters& IntersectionSettings()
 }
 
 // Fixed point as the protocols write it.
-QString F(double value, int width, int decimals)
+QString IntersectionF(double value, int width, int decimals)
 {
     return QString::number(value, 'f', decimals).rightJustified(width);
 }
@@ -382,8 +382,8 @@ TEST_F(IntersectionTest, IterationLimitIsAWarning)
     ASSERT_GT(last, 0);
     const QString pnr = lines[last + 8];
     EXPECT_EQ(pnr, QStringLiteral("Pnr=") + QString::number(31).rightJustified(12) + QStringLiteral("   X=")
-                       + F(point.X, 10, 4) + QStringLiteral("  Y=") + F(point.Y, 10, 4) + QStringLiteral("  Z=")
-                       + F(point.Z, 10, 4));
+                       + IntersectionF(point.X, 10, 4) + QStringLiteral("  Y=") + IntersectionF(point.Y, 10, 4) + QStringLiteral("  Z=")
+                       + IntersectionF(point.Z, 10, 4));
 }
 
 // The protocol: header, title, one block per pass, the final lines with the residual of every ray.
@@ -435,16 +435,16 @@ TEST_F(IntersectionTest, ProtocolFollowsItsLayout)
     for (int g = 0; g < 3; ++g) {
         const ImagePointRecord& m = list.Points[size_t(g)];
         const QString row = lines[final + 4 + g];
-        EXPECT_EQ(row.left(31), QString::number(m.ImageNumber).rightJustified(10) + QLatin1Char('|') + F(m.X, 10, 4)
-                                    + F(m.Y, 10, 4));
+        EXPECT_EQ(row.left(31), QString::number(m.ImageNumber).rightJustified(10) + QLatin1Char('|') + IntersectionF(m.X, 10, 4)
+                                    + IntersectionF(m.Y, 10, 4));
         EXPECT_EQ(row.mid(31, 2), QStringLiteral(" |"));
         EXPECT_EQ(row.size(), 53);
     }
     EXPECT_EQ(lines[final + 7], QString());
-    EXPECT_EQ(lines[final + 8], QStringLiteral(" X=") + F(point.X, 10, 4) + QStringLiteral("   Y=") + F(point.Y, 10, 4)
-                                    + QStringLiteral("   Z=") + F(point.Z, 10, 4));
-    EXPECT_EQ(lines[final + 9], QStringLiteral("sX=") + F(point.SX, 10, 4) + QStringLiteral("  sY=")
-                                    + F(point.SY, 10, 4) + QStringLiteral("  sZ=") + F(point.SZ, 10, 4));
+    EXPECT_EQ(lines[final + 8], QStringLiteral(" X=") + IntersectionF(point.X, 10, 4) + QStringLiteral("   Y=") + IntersectionF(point.Y, 10, 4)
+                                    + QStringLiteral("   Z=") + IntersectionF(point.Z, 10, 4));
+    EXPECT_EQ(lines[final + 9], QStringLiteral("sX=") + IntersectionF(point.SX, 10, 4) + QStringLiteral("  sY=")
+                                    + IntersectionF(point.SY, 10, 4) + QStringLiteral("  sZ=") + IntersectionF(point.SZ, 10, 4));
     EXPECT_EQ(lines[final + 10], QString());
     EXPECT_EQ(lines.size(), final + 11);
 }

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr std::uint8_t TraRot = UnknownTranslation | UnknownRotation;
+constexpr std::uint8_t ApproxTraRot = UnknownTranslation | UnknownRotation;
 
 class ResectionApproxTest : public ::testing::Test {
 protected:
@@ -43,7 +43,7 @@ protected:
         int status = -1;
         double sigma0 = 0;
         ObjectPointRecord deviations;
-        ComputeResection(nullptr, scene.image, scene.object, par, ResectionMethodCollinearity, scene.Count(), TraRot,
+        ComputeResection(nullptr, scene.image, scene.object, par, ResectionMethodCollinearity, scene.Count(), ApproxTraRot,
                          status, 0, sigma0, deviations);
         if (sigma0Out)
             *sigma0Out = sigma0;
@@ -62,7 +62,7 @@ const unsigned ObliqueGridSeeds = [] {
     return v.isEmpty() ? 200u : v.toUInt();
 }();
 
-double CentreError(const ExteriorOrientation& a, const ExteriorOrientation& b)
+double ApproxCentreError(const ExteriorOrientation& a, const ExteriorOrientation& b)
 {
     return std::hypot(a.X0 - b.X0, a.Y0 - b.Y0, a.Z0 - b.Z0);
 }
@@ -117,7 +117,7 @@ TEST_F(ResectionApproxTest, ThreePointSolutionOfErrorFreePoints)
             continue;
         ASSERT_EQ(result, ThreePointResult::Solved);
         EXPECT_GT(scale, 0.0);
-        EXPECT_LT(CentreError(par.Exterior, scene.truth.Exterior), 1e-3 * scene.distance);
+        EXPECT_LT(ApproxCentreError(par.Exterior, scene.truth.Exterior), 1e-3 * scene.distance);
         EXPECT_LT(MaxElementDifference(par.Exterior.RotationMatrix, scene.truth.Exterior.RotationMatrix), 1e-3);
     }
 }
@@ -202,7 +202,7 @@ TEST_F(ResectionApproxTest, AerialStartLiesAboveHighTerrain)
     ASSERT_EQ(status, 0);
     EXPECT_NEAR(par.Exterior.Z0, scene.truth.Exterior.Z0, 0.1 * scene.flyingHeight);
     EXPECT_EQ(Adjust(scene, par), 0);
-    EXPECT_LT(CentreError(par.Exterior, scene.truth.Exterior), 1e-6 * scene.distance);
+    EXPECT_LT(ApproxCentreError(par.Exterior, scene.truth.Exterior), 1e-6 * scene.distance);
 }
 
 TEST_F(ResectionApproxTest, StartValuesLeadTheAdjustmentToConvergence)
@@ -233,7 +233,7 @@ TEST_F(ResectionApproxTest, StartValuesLeadTheAdjustmentToConvergence)
                 ApproximateResectionGeneral(scene.image, scene.object, par, scene.Count(), status);
             if (status != 0)
                 continue;
-            if (Adjust(scene, par) == 0 && CentreError(par.Exterior, scene.truth.Exterior) < 1e-2 * scene.distance
+            if (Adjust(scene, par) == 0 && ApproxCentreError(par.Exterior, scene.truth.Exterior) < 1e-2 * scene.distance
                 && MaxElementDifference(par.Exterior.RotationMatrix, scene.truth.Exterior.RotationMatrix) < 1e-2)
                 ++converged;
         }
@@ -274,7 +274,7 @@ TEST_F(ResectionApproxTest, ObliquePlaneGridNeverLeadsToAFalseMinimum)
         ObjectPointRecord deviations;
         ASSERT_EQ(Adjust(scene, par, &sigma0, &deviations), 0);
         EXPECT_LT(sigma0, 2.0 * sigma);
-        EXPECT_LT(CentreError(par.Exterior, scene.truth.Exterior),
+        EXPECT_LT(ApproxCentreError(par.Exterior, scene.truth.Exterior),
                   6.0 * std::hypot(deviations.X, deviations.Y, deviations.Z));
     }
     EXPECT_LE(unsolved, static_cast<int>(ObliqueGridSeeds / 20));
@@ -336,7 +336,7 @@ TEST_F(ResectionApproxTest, RejectedTriplesTakeNoPartInTheGrouping)
         ++mixed;
         const double det = Matrix33Determinant(par.Exterior.RotationMatrix);
         EXPECT_NEAR(det, 1.0, 1e-9);
-        EXPECT_LT(CentreError(par.Exterior, scene.truth.Exterior), 0.5 * scene.distance);
+        EXPECT_LT(ApproxCentreError(par.Exterior, scene.truth.Exterior), 0.5 * scene.distance);
     }
     EXPECT_GT(mixed, 0);
 }

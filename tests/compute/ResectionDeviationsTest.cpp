@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr std::uint8_t TraRot = UnknownTranslation | UnknownRotation;
+constexpr std::uint8_t DeviationsTraRot = UnknownTranslation | UnknownRotation;
 using Params = std::array<double, 6>;  // X0, Y0, Z0, omega, phi, kappa (rotation order 0)
 
 // The collinearity equations in the parameters themselves.
@@ -71,19 +71,19 @@ void InvertSmall(std::vector<std::vector<double>>& M)
     M = I;
 }
 
-struct Reference {
+struct DeviationsReference {
     Params p{};
     Params deviations{};
     double sigma0 = 0.0;
 };
 
 // Gauss-Newton with a numerical design matrix, to full convergence; deviations sigma0 sqrt(Q_ii).
-Reference GaussNewton(const ResectionScene& scene, Params p)
+DeviationsReference GaussNewton(const ResectionScene& scene, Params p)
 {
     const double ck = scene.truth.Interior.Ck;
     const int n = scene.Count();
     const double steps[6] = {1e-4 * scene.distance, 1e-4 * scene.distance, 1e-4 * scene.distance, 1e-4, 1e-4, 1e-4};
-    Reference ref;
+    DeviationsReference ref;
     for (int pass = 0; pass < 30; ++pass) {
         std::vector<std::vector<double>> N(6, std::vector<double>(6, 0.0));
         std::vector<double> h(6, 0.0);
@@ -177,7 +177,7 @@ protected:
     {
         Run r;
         ImageParameterSet par = scene.truth;
-        ComputeResection(nullptr, scene.image, scene.object, par, ResectionMethodCollinearity, scene.Count(), TraRot,
+        ComputeResection(nullptr, scene.image, scene.object, par, ResectionMethodCollinearity, scene.Count(), DeviationsTraRot,
                          r.status, 0, r.sigma0, r.deviations);
         r.result = par.Exterior;
         return r;
@@ -197,7 +197,7 @@ TEST_P(ResectionDeviationsTest, EqualThoseOfAnAdjustmentInTheAnglesThemselves)
     scene.AddNoise(Noise(c), rng);
     const Run run = Resect(scene);
     ASSERT_EQ(run.status, 0);
-    const Reference ref = GaussNewton(scene, ParamsOf(scene.truth.Exterior));
+    const DeviationsReference ref = GaussNewton(scene, ParamsOf(scene.truth.Exterior));
     EXPECT_NEAR(run.sigma0, ref.sigma0, 1e-9 * ref.sigma0);
     const Params got = DeviationsOf(run.deviations);
     const Params result = ParamsOf(run.result);

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr std::uint8_t TraRot = UnknownTranslation | UnknownRotation;
+constexpr std::uint8_t ResectionTraRot = UnknownTranslation | UnknownRotation;
 
 class ResectionTest : public ::testing::Test {
 protected:
@@ -144,7 +144,7 @@ TEST_F(ResectionTest, ProtocolFollowsItsLayoutLineByLine)
     scene.AddNoise(0.002, rng);
     scene.image.Points[4].PointOff = 1;
     ImageParameterSet par = scene.Start(0.01, 0.01, false, 2);
-    const std::uint8_t flags = TraRot | UnknownPrincipal;
+    const std::uint8_t flags = ResectionTraRot | UnknownPrincipal;
     TImageRecord image;
     image.ImageNumber = 7;
     image.ImageFile = QStringLiteral("/pictures/seven.jpg");
@@ -271,7 +271,7 @@ TEST_F(ResectionTest, ReportLevelsWriteAppendOrNothing)
     const ImageParameterSet start = scene.Start(0.01, 0.01, false, 2);
 
     ImageParameterSet quiet = start;
-    const Result r0 = Run(scene, quiet, ResectionMethodCollinearity, TraRot, 0);
+    const Result r0 = Run(scene, quiet, ResectionMethodCollinearity, ResectionTraRot, 0);
     EXPECT_EQ(r0.status, 0);
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("resection.txt"))));
     EXPECT_GT(r0.sigma0, 0.0);
@@ -280,12 +280,12 @@ TEST_F(ResectionTest, ReportLevelsWriteAppendOrNothing)
 
     // Appending needs an existing file.
     ImageParameterSet par = start;
-    Run(scene, par, ResectionMethodCollinearity, TraRot, -1);
+    Run(scene, par, ResectionMethodCollinearity, ResectionTraRot, -1);
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("resection.txt"))));
 
-    Run(scene, par = start, ResectionMethodCollinearity, TraRot, 1);
+    Run(scene, par = start, ResectionMethodCollinearity, ResectionTraRot, 1);
     const QStringList once = Protocol();
-    const Result r2 = Run(scene, par = start, ResectionMethodCollinearity, TraRot, -1);
+    const Result r2 = Run(scene, par = start, ResectionMethodCollinearity, ResectionTraRot, -1);
     const QStringList twice = Protocol();
     EXPECT_EQ(twice.mid(0, once.size()), once);
     EXPECT_EQ(twice.count(QStringLiteral("Final result:")), 2);
@@ -310,7 +310,7 @@ TEST_F(ResectionTest, ResultsDoNotDependOnTheOriginOfTheObjectCoordinates)
         std::mt19937 rng1(5), rng2(5);
         scene.AddNoise(0.002, rng1);
         shifted.AddNoise(0.002, rng2);
-        const std::uint8_t flags = TraRot | UnknownPrincipal | UnknownRadial;
+        const std::uint8_t flags = ResectionTraRot | UnknownPrincipal | UnknownRadial;
         ImageParameterSet par = scene.Start(0.01, 0.01, true, 4);
         ImageParameterSet parShifted = par;
         parShifted.Exterior.X0 += 5000000.0;

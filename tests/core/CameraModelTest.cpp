@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+constexpr double cameraPi = std::numbers::pi;
 
 InteriorOrientation Camera()
 {
@@ -231,9 +231,9 @@ TEST(CameraModel, FisheyeKeepsTheAxisAndThePrincipalPoint)
     }
     // The projections themselves at theta = 45 degrees (r = |f|).
     const double f = 8.0;
-    EXPECT_NEAR(Applied(ImagePointAt(8, 0), io, DistortionFisheyeStereo).X, 2 * f * std::sin(pi / 8), 1e-12);
-    EXPECT_NEAR(Applied(ImagePointAt(8, 0), io, DistortionFisheyeOrthographic).X, f * std::sin(pi / 4), 1e-12);
-    EXPECT_NEAR(Applied(ImagePointAt(8, 0), io, DistortionFisheyeEquidistant).X, f * pi / 4, 1e-12);
+    EXPECT_NEAR(Applied(ImagePointAt(8, 0), io, DistortionFisheyeStereo).X, 2 * f * std::sin(cameraPi / 8), 1e-12);
+    EXPECT_NEAR(Applied(ImagePointAt(8, 0), io, DistortionFisheyeOrthographic).X, f * std::sin(cameraPi / 4), 1e-12);
+    EXPECT_NEAR(Applied(ImagePointAt(8, 0), io, DistortionFisheyeEquidistant).X, f * cameraPi / 4, 1e-12);
     // Stereographic before orthographic before equidistant.
     EXPECT_EQ(Applied(ImagePointAt(6, 2), io, DistortionFisheyeStereo | DistortionFisheyeEquidistant).X,
               Applied(ImagePointAt(6, 2), io, DistortionFisheyeStereo).X);

@@ -39,7 +39,7 @@
 
 namespace {
 
-void CopyFolder(const QString& from, const QString& to)
+void CopyFixtureFolder(const QString& from, const QString& to)
 {
     QDirIterator it(from, QDir::Files);
     while (it.hasNext()) {
@@ -91,7 +91,7 @@ TEST_F(ImagePropertiesFormTest, DemoProjectRoad)
 {
     const QString demo = temp.file(QStringLiteral("demo"));
     QDir().mkpath(demo);
-    CopyFolder(QStringLiteral(TEVO_EXAMPLES_DIR "/demo"), demo);
+    CopyFixtureFolder(QStringLiteral(TEVO_EXAMPLES_DIR "/demo"), demo);
     CurrentProject = std::make_unique<TProjectParameters>();
     CurrentProject->AccessValidated = true;
     int status = 0;

@@ -17,7 +17,7 @@
 
 namespace {
 
-QString sample(const char* name)
+QString cameraSample(const char* name)
 {
     return QStringLiteral(TEVO_TEST_DATA_DIR "/cameras/") + QLatin1String(name);
 }
@@ -163,7 +163,7 @@ TEST_F(CameraFile, PrincipalDistanceAndFocalSigns)
 
 TEST_F(CameraFile, PanoramaCameraThroughTheNativeFile)
 {
-    ImportPanoramaCamera(sample("panorama.txt"), slot, false, status);
+    ImportPanoramaCamera(cameraSample("panorama.txt"), slot, false, status);
     ASSERT_EQ(status, 0);
     const QString name = folder.file(QStringLiteral("pano.cam"));
     WriteCameraFile(name, slot.Camera, status);
@@ -342,7 +342,7 @@ TEST_F(CameraFile, ImportChoosesTheReaderByFormatCode)
     for (const auto& c : cases) {
         ResetProgramState();
         TCameraSlot result;
-        EXPECT_EQ(ImportCamera(sample(c.file), result, c.code, status, true), c.result) << c.file;
+        EXPECT_EQ(ImportCamera(cameraSample(c.file), result, c.code, status, true), c.result) << c.file;
         EXPECT_EQ(status, 0) << c.file;
         ASSERT_NE(result.Camera, nullptr) << c.file;
         EXPECT_EQ(result.Camera->Camera, QLatin1String(c.camera));
@@ -360,7 +360,7 @@ TEST_F(CameraFile, ImportChoosesTheReaderByFormatCode)
     TCameraRecord* before = slot.Camera;
     for (int code : {5, 8, 9, 14, -1}) {
         status = 77;
-        EXPECT_EQ(ImportCamera(sample("blank.ior"), slot, code, status, true), 0);
+        EXPECT_EQ(ImportCamera(cameraSample("blank.ior"), slot, code, status, true), 0);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(slot.Camera, before);
     }

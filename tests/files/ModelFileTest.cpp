@@ -99,7 +99,7 @@ bool near(double a, double b)
     return std::fabs(a - b) <= 1e-14 * std::max(1.0, std::max(std::fabs(a), std::fabs(b)));
 }
 
-void expectSameExterior(const ExteriorOrientation& a, const ExteriorOrientation& b)
+void expectSameModelExterior(const ExteriorOrientation& a, const ExteriorOrientation& b)
 {
     EXPECT_EQ(a.RotationOrder, b.RotationOrder);
     EXPECT_EQ(a.CoordSystem, b.CoordSystem);
@@ -129,8 +129,8 @@ void expectSameModel(const TModelRecord& a, const TModelRecord& b)
     EXPECT_PRED2(near, a.StartPoint.Z, b.StartPoint.Z);
     EXPECT_EQ(a.LeftImage, b.LeftImage);
     EXPECT_EQ(a.RightImage, b.RightImage);
-    expectSameExterior(a.LeftExterior, b.LeftExterior);
-    expectSameExterior(a.RightExterior, b.RightExterior);
+    expectSameModelExterior(a.LeftExterior, b.LeftExterior);
+    expectSameModelExterior(a.RightExterior, b.RightExterior);
     ASSERT_EQ(a.ModelPoints != nullptr, b.ModelPoints != nullptr);
     if (a.ModelPoints) {
         const XYZcoordinates& p = a.ModelPoints->Points->Points;

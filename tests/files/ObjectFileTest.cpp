@@ -39,12 +39,12 @@ protected:
     TempFolder dir;
 };
 
-bool near(double a, double b)
+bool closeEnough(double a, double b)
 {
     return std::fabs(a - b) <= 1e-14 * std::max(1.0, std::max(std::fabs(a), std::fabs(b)));
 }
 
-#define EXPECT_CLOSE(a, b) EXPECT_PRED2(near, a, b)
+#define EXPECT_CLOSE(a, b) EXPECT_PRED2(closeEnough, a, b)
 
 // The fixture body made richer: every field the native file holds carries a value of its own.
 std::unique_ptr<TBodyRecord> richBody(const char* name)

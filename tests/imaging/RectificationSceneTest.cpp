@@ -17,7 +17,7 @@
 namespace {
 
 // The rectified area: the board less 5 cm on each side, 2 mm per pixel.
-constexpr double kU0 = 0.05, kV0 = 0.05, kStep = 0.002;
+constexpr double kSceneU0 = 0.05, kSceneV0 = 0.05, kSceneStep = 0.002;
 constexpr int kTargetWidth = 550, kTargetHeight = 400;
 
 // The three photographs with their plane projective and second-order polynomial fits.
@@ -57,11 +57,11 @@ RectificationParameters BoardRun(const std::vector<TImageRecord*>& images, TImag
     RectificationParameters p;
     p.Images = images;
     p.Target = target;
-    p.Area.SpacingX = p.Area.SpacingY = kStep;
-    p.Area.MinX = kU0;
-    p.Area.MinY = kV0;
-    p.Area.MaxX = kU0 + (kTargetWidth - 0.5) * kStep;
-    p.Area.MaxY = kV0 + (kTargetHeight - 0.5) * kStep;
+    p.Area.SpacingX = p.Area.SpacingY = kSceneStep;
+    p.Area.MinX = kSceneU0;
+    p.Area.MinY = kSceneV0;
+    p.Area.MaxX = kSceneU0 + (kTargetWidth - 0.5) * kSceneStep;
+    p.Area.MaxY = kSceneV0 + (kTargetHeight - 0.5) * kSceneStep;
     p.Area.MinZ = 0.0;
     p.Resampling = 1;
     p.FillColor = ComposeColor(255, 0, 0);
@@ -73,16 +73,16 @@ RectificationParameters BoardRun(const std::vector<TImageRecord*>& images, TImag
 
 // Largest distance of a measured board corner from where the rectified picture should show it;
 // every inner corner must be found.
-double WorstCornerError(const TmcmImage& picture, int& found) {
+double WorstSceneCornerError(const TmcmImage& picture, int& found) {
     double worst = 0.0;
     found = 0;
     for (int l = 1; l < scene::kSquaresY; ++l)
         for (int k = 1; k < scene::kSquaresX; ++k) {
             const double X = k * scene::kSquare, Y = l * scene::kSquare;
             double column = 0, row = 0;
-            if (!scene::MeasureCorner(picture, kU0, kV0, kStep, X, Y, column, row)) continue;
+            if (!scene::MeasureCorner(picture, kSceneU0, kSceneV0, kSceneStep, X, Y, column, row)) continue;
             ++found;
-            worst = std::max(worst, std::hypot(column - (X - kU0) / kStep, row - (Y - kV0) / kStep));
+            worst = std::max(worst, std::hypot(column - (X - kSceneU0) / kSceneStep, row - (Y - kSceneV0) / kSceneStep));
         }
     return worst;
 }
@@ -110,7 +110,7 @@ TEST_F(RectificationScene, ObliquePhotographOfACheckerboardRectifiesBackToIt) {
             const auto target = BoardTarget();
             ASSERT_EQ(RectifyImages(BoardRun({image}, target.get(), code), nullptr), 0);
             int found = 0;
-            const double worst = WorstCornerError(*target->Picture, found);
+            const double worst = WorstSceneCornerError(*target->Picture, found);
             EXPECT_EQ(found, corners);
             EXPECT_LT(worst, 0.5);
         }
@@ -120,15 +120,15 @@ TEST_F(RectificationScene, ObliquePhotographOfACheckerboardRectifiesBackToIt) {
         FunctionSettings.ResamplingType = 1;
         LayoutSettings.ImageCorrections = scene::kFlags;
         PointListSettings area;
-        area.MinX = kU0;
-        area.MinY = kV0;
-        area.MaxX = kU0 + kTargetWidth * kStep;
-        area.MaxY = kV0 + kTargetHeight * kStep;
+        area.MinX = kSceneU0;
+        area.MinY = kSceneV0;
+        area.MaxX = kSceneU0 + kTargetWidth * kSceneStep;
+        area.MaxY = kSceneV0 + kTargetHeight * kSceneStep;
         area.MinZ = 0.0;
         const auto target = BoardTarget();
         ASSERT_EQ(RectifySingleImage(image, target.get(), area, nullptr, nullptr, nullptr, nullptr), 0);
         int found = 0;
-        const double worst = WorstCornerError(*target->Picture, found);
+        const double worst = WorstSceneCornerError(*target->Picture, found);
         EXPECT_EQ(found, corners);
         EXPECT_LT(worst, 0.5);
     }
@@ -141,7 +141,7 @@ TEST_F(RectificationScene, IgnoringTheLensDistortionMissesTheCorners) {
     p.DistortionFlags = 0;
     ASSERT_EQ(RectifyImages(p, nullptr), 0);
     int found = 0;
-    EXPECT_GT(WorstCornerError(*target->Picture, found), 1.0);
+    EXPECT_GT(WorstSceneCornerError(*target->Picture, found), 1.0);
 }
 
 namespace {
