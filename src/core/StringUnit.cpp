@@ -794,6 +794,12 @@ qsizetype lastDelimiter(const QString& path)
 }
 }  // namespace
 
+QString FileNameOnly(const QString& path)
+{
+    const qsizetype p = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(p + 1);
+}
+
 void ForceExtension(const QString& file, const QString& extension, bool force, QString& result)
 {
     const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));

@@ -89,6 +89,8 @@ bool ReadKeyFloat(QChar separator, QString& line, const QString& key, double& va
 // folders are joined with "/".
 
 void ForceExtension(const QString& file, const QString& extension, bool force, QString& result);
+// The name after the last folder separator; names from other systems may use either separator.
+QString FileNameOnly(const QString& path);
 void JoinPath(const QString& file, const QString& folder, QString& result);
 void AddPathDelimiter(const QString& folder, QString& result);
 void RemoveAmpersands(const QString& caption, QString& result);

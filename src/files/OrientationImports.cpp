@@ -488,10 +488,6 @@ int lpsOrientations(const TImportText& text, TImageRecord* image, int& status, i
 
 // ---- iWitness -----------------------------------------------------------------------------------
 
-bool isIWitnessHeader(const QString& line)
-{
-    return line.startsWith(QLatin1String("Camera")) && line.contains(QLatin1String("Image"));
-}
 
 // Camera number, image name and three numbers of a line after its first two characters.
 bool iwitnessLine(const QString& line, int& camera, QString& name, double* v)
@@ -512,7 +508,7 @@ int iwitnessOrientations(const TImportText& text, TImageRecord* image, int& stat
     status = text.Status;
     const QStringList& lines = text.Lines;
     qsizetype header = 0;
-    while (header < lines.size() && !isIWitnessHeader(lines[header]))
+    while (header < lines.size() && !IsIWitnessHeader(lines[header]))
         ++header;
     if (header >= lines.size())
         return 0;
@@ -521,7 +517,7 @@ int iwitnessOrientations(const TImportText& text, TImageRecord* image, int& stat
     // The k-th line after the header belongs to image k; one pass serves every image.
     for (int k = image ? image->ImageNumber : 1; k >= 1; ++k) {
         const qsizetype at = header + k;
-        if (at >= lines.size() || lines[at].trimmed().isEmpty() || isIWitnessHeader(lines[at]))
+        if (at >= lines.size() || lines[at].trimmed().isEmpty() || IsIWitnessHeader(lines[at]))
             break;
         int camera = 0;
         QString name;
@@ -799,4 +795,9 @@ int ImportOrientationByFilterIndex(int filterIndex, const TImportText& text, TIm
     case 10: return ImportPix4dOrientations(text, image, status, false, false);
     default: status = -1; return 0;
     }
+}
+
+bool IsIWitnessHeader(const QString& line)
+{
+    return line.startsWith(QLatin1String("Camera")) && line.contains(QLatin1String("Image"));
 }

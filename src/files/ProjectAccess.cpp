@@ -27,13 +27,6 @@ bool cutAtSeparator(QString& line, QString& token)
     return true;
 }
 
-QString fileNameOnly(const QString& path)
-{
-    // Names from files made on other systems may use either separator.
-    const qsizetype p = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return path.mid(p + 1);
-}
-
 QString dateText(double date)
 {
     QDate d;
@@ -146,7 +139,7 @@ bool CheckDoNotDeleteName(const QString& fileName, const QString& value)
     QString date, time, stored;
     if (!cutAtSeparator(plain, date) || !cutAtSeparator(plain, time) || !cutAtSeparator(plain, stored))
         return true;
-    const QString name = fileNameOnly(fileName);
+    const QString name = FileNameOnly(fileName);
     return stored == name || backupPrefix + stored == name;
 }
 
@@ -157,7 +150,7 @@ bool CheckDoNotDeleteFull(const TProjectParameters& project, const QString& valu
     QString date, time, stored;
     if (!cutAtSeparator(plain, date) || !cutAtSeparator(plain, time) || !cutAtSeparator(plain, stored))
         return false;
-    return date == dateText(project.CreationDate) && stored == fileNameOnly(project.FileName);
+    return date == dateText(project.CreationDate) && stored == FileNameOnly(project.FileName);
 }
 
 int CheckProjectAccess(const QString& fileName, bool validated)
@@ -216,7 +209,7 @@ void WriteAccessLines(TTextFile& file, const TProjectParameters& project, const 
     file.WriteLine(QStringLiteral("AccessTime=") + EncodeAccessValue(scrambled));
     file.WriteLine(QStringLiteral("AccessInfo=") + EncodeAccessValue(PackUserIdentity(CurrentUser, saveTime)));
     const QString plain = dateText(project.CreationDate) + identitySeparator + timeText(project.CreationTime) +
-                          identitySeparator + fileNameOnly(fileName) + identitySeparator + CurrentUser.Info;
+                          identitySeparator + FileNameOnly(fileName) + identitySeparator + CurrentUser.Info;
     ScrambleText(plain, AccessKey(), scrambled);
     file.WriteLine(QStringLiteral("DoNotDelete=") + EncodeAccessValue(scrambled));
 }

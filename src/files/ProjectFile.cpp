@@ -78,12 +78,6 @@ QString freePath(const TSaveTransaction& save, const QString& folder, const QStr
     return path;
 }
 
-QString fileNameOnly(const QString& path)
-{
-    const qsizetype p = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return path.mid(p + 1);
-}
-
 QString absolutePath(const QString& path)
 {
     return path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
@@ -166,7 +160,7 @@ public:
     QString nameOf(const QString& source) const
     {
         const QString full = absolutePath(source);
-        return names_.contains(full) ? names_.value(full) : fileNameOnly(source);
+        return names_.contains(full) ? names_.value(full) : FileNameOnly(source);
     }
 
     // Copies the files whose name is in the list (the images) with the progress bar, then the rest,
@@ -221,7 +215,7 @@ QString imageSource(const TImageRecord& image)
 {
     if (image.ImageFile.isEmpty() || QFileInfo::exists(image.ImageFile) || image.ImageFolder.isEmpty())
         return image.ImageFile;
-    return QDir(image.ImageFolder).filePath(fileNameOnly(image.ImageFile));
+    return QDir(image.ImageFolder).filePath(FileNameOnly(image.ImageFile));
 }
 
 // ---- Objects and models ----------------------------------------------------------------------
@@ -314,7 +308,7 @@ int writeProjectFiles(TSaveTransaction& save, TProjectParameters& project, const
         save.OnAbandon([camera, old = camera->CameraFile] { camera->CameraFile = old; });
         const QString base = camera->CameraFile.isEmpty()
                                  ? camera->Camera
-                                 : QFileInfo(fileNameOnly(camera->CameraFile)).completeBaseName();
+                                 : QFileInfo(FileNameOnly(camera->CameraFile)).completeBaseName();
         camera->CameraFile = freePath(save, folder, safeFileName(base, QStringLiteral("camera")), QStringLiteral(".cam"));
         int cameraStatus = tsOk;
         WriteCameraFile(camera->CameraFile, camera, cameraStatus);
@@ -397,7 +391,7 @@ int writeProjectFiles(TSaveTransaction& save, TProjectParameters& project, const
         if (archive)
             listed = copies.nameOf(camera->CameraFile);
         else if (namesOnly)
-            listed = fileNameOnly(camera->CameraFile);
+            listed = FileNameOnly(camera->CameraFile);
         f.WriteLine(QStringLiteral("Camera=") + listed);
     }
     if (!reached("cameras"))
@@ -415,14 +409,14 @@ int writeProjectFiles(TSaveTransaction& save, TProjectParameters& project, const
         f.WriteLine(QStringLiteral("#"));
         f.WriteLine(QStringLiteral("# Models"));
         f.WriteLine(QStringLiteral("#"));
-        f.WriteLine(QStringLiteral("ModelFile=") + (namesOnly ? fileNameOnly(modelFile) : modelFile));
+        f.WriteLine(QStringLiteral("ModelFile=") + (namesOnly ? FileNameOnly(modelFile) : modelFile));
     }
     f.WriteLine(QStringLiteral("#"));
     f.WriteLine(QStringLiteral("# Objects"));
     f.WriteLine(QStringLiteral("#"));
     f.WriteLine(QStringLiteral("ObjectFormat=0"));
     f.WriteLine(QStringLiteral("CurrentObject=") + QString::number(CurrentObject ? ProjectObjects.IndexOfObject(CurrentObject) : -1));
-    f.WriteLine(QStringLiteral("ObjectFile=") + (namesOnly ? fileNameOnly(objectFile) : objectFile));
+    f.WriteLine(QStringLiteral("ObjectFile=") + (namesOnly ? FileNameOnly(objectFile) : objectFile));
     if (!reached("objects"))
         return abandoned(f);
 
@@ -538,7 +532,7 @@ QString TProjectReader::resolve(const QString& value, const QString& importFolde
         path = QDir(folder_).filePath(path);
     if (QFileInfo::exists(path) || !retryBare)
         return QFileInfo(path).absoluteFilePath();
-    return QDir(folder_).filePath(fileNameOnly(value));
+    return QDir(folder_).filePath(FileNameOnly(value));
 }
 
 void TProjectReader::readCamera(const QString& value, bool retryBare)

@@ -83,12 +83,6 @@ bool hasContours(const TImageRecord& image)
     return image.Contours && image.Contours->Count() > 0;
 }
 
-QString imageFileNameOnly(const QString& path)
-{
-    const qsizetype p = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return path.mid(p + 1);
-}
-
 QString imageWithExtension(const QString& base, const char* extension)
 {
     QString result;
@@ -118,7 +112,7 @@ void WriteImageRecord(TTextFile& f, int index, const QString& base, bool namesOn
     QString listedImageFile = fullImageFile;
     if (namesOnly)
         listedImageFile = archiveNames && archiveNames->contains(fullImageFile) ? archiveNames->value(fullImageFile)
-                                                                               : imageFileNameOnly(image.ImageFile);
+                                                                               : FileNameOnly(image.ImageFile);
     key(f, "ImageFile", listedImageFile);
     if (image.Camera)
         key(f, "CameraName", imageOneLine(image.Camera->Camera));
@@ -207,7 +201,7 @@ void WriteImageRecord(TTextFile& f, int index, const QString& base, bool namesOn
     }
     image.ImageCoords = imageWithExtension(base, ".pho");
     if (hasPoints(image))
-        key(f, "ImageCoords", namesOnly ? imageFileNameOnly(image.ImageCoords) : QFileInfo(image.ImageCoords).absoluteFilePath());
+        key(f, "ImageCoords", namesOnly ? FileNameOnly(image.ImageCoords) : QFileInfo(image.ImageCoords).absoluteFilePath());
 }
 
 int WriteImageSideFiles(const QString& base)
@@ -449,7 +443,7 @@ QString resolveFile(const QString& value, const QString& importFolder, bool impo
         path = folder.filePath(path);
     if (exists(path))
         return QFileInfo(path).absoluteFilePath();
-    const QString bare = folder.filePath(imageFileNameOnly(value));
+    const QString bare = folder.filePath(FileNameOnly(value));
     if (bare != path && exists(bare))
         return QFileInfo(bare).absoluteFilePath();
     missing = true;
@@ -589,7 +583,7 @@ bool ReadImageBlockLine(TParameterReader& reader, const QString& trimmed, int ke
     }
     case Key::CameraFile: {
         const QString file = resolveFile(value, LayoutSettings.CameraDirectory, importMode, baseFolder, listings, missing);
-        io.CameraName = missing ? imageFileNameOnly(value) : file;
+        io.CameraName = missing ? FileNameOnly(value) : file;
         break;
     }
     case Key::CameraName:

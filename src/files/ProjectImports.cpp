@@ -47,10 +47,6 @@ void readObjects(const QString& file, int format, std::uint16_t& errorBits, QStr
         errorBits |= ImportErrorObjects;
 }
 
-bool isIWitnessHeader(const QString& line)
-{
-    return line.startsWith(QLatin1String("Camera")) && line.contains(QLatin1String("Image"));
-}
 
 }  // namespace
 
@@ -178,12 +174,12 @@ int ImportIWitnessImageList(const QString& fileName, const QString& imageFolder,
     title = lines.value(0) + cr + lines.value(1);
     const QString folder = imageFolder.isEmpty() ? QFileInfo(fileName).absolutePath() : imageFolder;
     qsizetype i = 0;
-    while (i < lines.size() && !isIWitnessHeader(lines[i]))
+    while (i < lines.size() && !IsIWitnessHeader(lines[i]))
         ++i;
     int count = 0;
     for (int k = 1; i + k < lines.size(); ++k) {
         const QString& line = lines[i + k];
-        if (isIWitnessHeader(line))
+        if (IsIWitnessHeader(line))
             break;
         const QStringList words = line.mid(2).trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         int camera = 0;
