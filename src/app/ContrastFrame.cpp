@@ -44,11 +44,6 @@ TContrastState& state()
     return s;
 }
 
-TChildForm1* windowOf(const TImageRecord* image)
-{
-    return image ? dynamic_cast<TChildForm1*>(image->Window) : nullptr;
-}
-
 // The picture the tables map: the window's converted view (an intensity or channel picture) when it
 // shows one, else the image's bitmap. The view is taken once, before the tables change it.
 const TmcmImage* sourceOf(TChildForm1& window, const TImageRecord& image)
@@ -296,7 +291,7 @@ void TFrameContrast::ApplyLookup(int action)
 void TFrameContrast::Redisplay()
 {
     TImageRecord* image = CurrentImage;
-    TChildForm1* window = windowOf(image);
+    TChildForm1* window = ImageWindowOf(image);
     if (!window)
         return;
     TContrastState& s = state();
@@ -341,7 +336,7 @@ void TFrameContrast::Reset()
 bool TFrameContrast::Store()
 {
     TImageRecord* image = CurrentImage;
-    TChildForm1* window = windowOf(image);
+    TChildForm1* window = ImageWindowOf(image);
     if (!window)
         return false;
     if (ShowMessageBoxHelp(QStringLiteral("Transfer window image to bitmap?"), MessageKind::Confirmation,

@@ -40,10 +40,6 @@
 namespace {
 const QString kHelpKeyword = QStringLiteral("Orientierung_Relative_Orientierung");
 
-TChildForm1* WindowOf(const TImageRecord* image)
-{
-    return image ? dynamic_cast<TChildForm1*>(image->Window) : nullptr;
-}
 }  // namespace
 
 // One side's point numbers with their ticks, over the state's list.
@@ -425,7 +421,7 @@ void TFrameRelOri::StoreModelPoint(TMeasureClick& click)
     EditPoint->setValue(state_.CurrentNumber);
     RefreshLists();
     CollectPointPairs();
-    if (TChildForm1* window = WindowOf(image))
+    if (TChildForm1* window = ImageWindowOf(image))
         window->RedrawImageWindow(false);
     MarkModified();
 }
@@ -460,7 +456,7 @@ void TFrameRelOri::SetMeasuring(bool on)
     bool down = false;
     if (m) {
         for (TImageRecord* image : {m->RightImage, m->LeftImage}) {
-            TChildForm1* window = WindowOf(image);
+            TChildForm1* window = ImageWindowOf(image);
             if (!window)
                 continue;
             const TMeasureMode mode = on ? TMeasureMode::RelativeOrientation : TMeasureMode::Nothing;
@@ -487,8 +483,8 @@ void TFrameRelOri::ButtonMeasureClick()
         return;
     }
     // Both windows switch together: from mode 19 back to normal, from any other mode to 19.
-    const TChildForm1* left = WindowOf(m->LeftImage);
-    const TChildForm1* right = WindowOf(m->RightImage);
+    const TChildForm1* left = ImageWindowOf(m->LeftImage);
+    const TChildForm1* right = ImageWindowOf(m->RightImage);
     if (!left && !right) {
         ButtonMeasure->setChecked(false);
         return;
@@ -562,7 +558,7 @@ void TFrameRelOri::ListClicked(int side, int row)
     const int number = list[size_t(row)].Number;
     EditPoint->setValue(number);
     auto centre = [number](const TImageRecord* image) {
-        TChildForm1* window = WindowOf(image);
+        TChildForm1* window = ImageWindowOf(image);
         if (window && image->ImagePoints)
             if (const int index = IndexOfPointXY(*image->ImagePoints, number); index >= 0)
                 window->CenterOnImagePoint(index);
@@ -604,7 +600,7 @@ void TFrameRelOri::DeleteClick(int side)
     CollectPointPairs();
     if (const TModelRecord* m = state_.Working())
         for (const TImageRecord* image : {m->LeftImage, m->RightImage})
-            if (TChildForm1* window = WindowOf(image))
+            if (TChildForm1* window = ImageWindowOf(image))
                 window->RedrawImageWindow(false);
     MarkModified();
 }

@@ -87,11 +87,6 @@ std::vector<TChildForm1*> imageWindows()
     return windows;
 }
 
-TChildForm1* windowOf(const TImageRecord* image)
-{
-    return image ? dynamic_cast<TChildForm1*>(image->Window) : nullptr;
-}
-
 int currentNumberXY(const TCoordinateListXY* list)
 {
     return list && list->Selected >= 0 && list->Selected < static_cast<int>(list->Points.size())
@@ -551,7 +546,7 @@ void TFramePointSelect::sbMeasurePointImageClick()
         releaseChipButton();
         host_.SetWindowsMeasureMode(1);
     } else if (Kind() == PanelImagePoint) {
-        TChildForm1* window = windowOf(CurrentImage);
+        TChildForm1* window = ImageWindowOf(CurrentImage);
         if (CurrentImage && CurrentImage->ImagePoints && window && CurrentImage->ImagePoints->Selected >= 0) {
             host_.SetWindowsMeasureMode(1);
             window->SetMeasuringMode(static_cast<TMeasureMode>(ChipCuttingMode(PanelImagePoint)));

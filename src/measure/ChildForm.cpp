@@ -740,3 +740,8 @@ void TChildForm1::FreeImageWindow()
     else
         delete this;
 }
+
+TChildForm1* ImageWindowOf(const TImageRecord* image)
+{
+    return image ? dynamic_cast<TChildForm1*>(image->Window) : nullptr;
+}

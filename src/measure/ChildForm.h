@@ -133,5 +133,8 @@ using TFloatingMarkWheel = std::function<bool(int delta)>;
 void SetFloatingMarkWheel(TFloatingMarkWheel wheel);
 
 // The area new image windows fill (the main window's ImageWindowWidth and ImageWindowHeight).
+// The image's window when it has one (nil otherwise).
+TChildForm1* ImageWindowOf(const TImageRecord* image);
+
 QSize DefaultImageWindowArea();
 void SetDefaultImageWindowArea(QSize size);

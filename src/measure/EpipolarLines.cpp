@@ -70,10 +70,6 @@ bool ComputeEpipolarLine(const TImageRecord& measured, const ImagePointRecord& m
 }
 
 namespace {
-TChildForm1* WindowOf(TImageRecord* image)
-{
-    return image ? dynamic_cast<TChildForm1*>(image->Window) : nullptr;
-}
 }  // namespace
 
 int DrawEpipolarLines(const ImagePointRecord& measurement, const TCoordinateListXYZ* inputPoints)
@@ -82,7 +78,7 @@ int DrawEpipolarLines(const ImagePointRecord& measurement, const TCoordinateList
     std::vector<TImageRecord*> targets;
     for (int i = 0; i < ProjectImages.Count(); ++i) {
         TImageRecord* image = ProjectImages.Object(i);
-        if (!WindowOf(image))
+        if (!ImageWindowOf(image))
             continue;
         if (image->ImageNumber == measurement.ImageNumber)
             measured = image;
@@ -91,21 +87,21 @@ int DrawEpipolarLines(const ImagePointRecord& measurement, const TCoordinateList
     }
     if (!measured)
         return 0;
-    WindowOf(measured)->Mouse().HasEpipolarLine = false;
+    ImageWindowOf(measured)->Mouse().HasEpipolarLine = false;
     const double D = EpipolarDepthScale(*measured, inputPoints, {targets.begin(), targets.end()});
     int drawn = 0;
     for (TImageRecord* image : targets) {
         TEpipolarLine line;
         if (!ComputeEpipolarLine(*measured, measurement, D, *image, FunctionSettings.EpipolarDistortion != 0, line))
             continue;
-        TImageMouse& mouse = WindowOf(image)->Mouse();
+        TImageMouse& mouse = ImageWindowOf(image)->Mouse();
         mouse.EpipolarStart = line.Start;
         mouse.EpipolarEnd = line.End;
         mouse.EpipolarStartPixel = line.StartPixel;
         mouse.EpipolarEndPixel = line.EndPixel;
         mouse.EpipolarPoints = std::move(line.Curve);
         mouse.HasEpipolarLine = true;
-        WindowOf(image)->Repaint();
+        ImageWindowOf(image)->Repaint();
         ++drawn;
     }
     return drawn;
@@ -114,7 +110,7 @@ int DrawEpipolarLines(const ImagePointRecord& measurement, const TCoordinateList
 void ClearEpipolarLines()
 {
     for (int i = 0; i < ProjectImages.Count(); ++i)
-        if (TChildForm1* window = WindowOf(ProjectImages.Object(i))) {
+        if (TChildForm1* window = ImageWindowOf(ProjectImages.Object(i))) {
             window->Mouse().HasEpipolarLine = false;
             window->Repaint();
         }

@@ -1,5 +1,7 @@
 #include "ImageWindows.h"
 
+#include "StringUnit.h"
+
 #include "ChildForm.h"
 #include "ImageCtrl.h"
 #include "ImageIO.h"
@@ -28,12 +30,6 @@
 
 namespace {
 TImageWindowManager* current = nullptr;
-
-QString FileNameOnly(const QString& path)
-{
-    const int cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return path.mid(cut + 1);
-}
 
 // The hourglass while a picture loads or a window is built.
 struct WaitCursor {

@@ -29,17 +29,12 @@
 TChildForm1* GCPMeasureWindow = nullptr;
 
 namespace {
-const QString HelpKeyword = QStringLiteral("Messen_Passpunkte");
-
-TChildForm1* WindowOf(TImageRecord* image)
-{
-    return image ? dynamic_cast<TChildForm1*>(image->Window) : nullptr;
-}
+const QString kGcpHelpKeyword = QStringLiteral("Messen_Passpunkte");
 
 bool AskYes(const QString& text)
 {
     return ShowMessageBoxHelp(text, MessageKind::Confirmation,
-                              ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}), HelpKeyword) == mrYes;
+                              ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}), kGcpHelpKeyword) == mrYes;
 }
 }  // namespace
 
@@ -153,15 +148,15 @@ TFrameGCPMeas::TFrameGCPMeas(QWidget* parent) : QWidget(parent)
     connect(objectButtons[5], &QToolButton::clicked, this, &TFrameGCPMeas::DeleteObjectPointClick);
     connect(EditPoint, &QLineEdit::returnPressed, this, &TFrameGCPMeas::GotoClick);
     connect(zoomIn, &QToolButton::clicked, this, [] {
-        if (TChildForm1* w = WindowOf(CurrentImage))
+        if (TChildForm1* w = ImageWindowOf(CurrentImage))
             w->ZoomStep(+1, -1, -1);
     });
     connect(zoomOut, &QToolButton::clicked, this, [] {
-        if (TChildForm1* w = WindowOf(CurrentImage))
+        if (TChildForm1* w = ImageWindowOf(CurrentImage))
             w->ZoomStep(-1, -1, -1);
     });
     connect(refresh, &QToolButton::clicked, this, [] {
-        if (TChildForm1* w = WindowOf(CurrentImage))
+        if (TChildForm1* w = ImageWindowOf(CurrentImage))
             w->RedrawImageWindow(false);
     });
     RegisterMeasureReceiver(TMeasureMode::MeasureGCP, [this](TMeasureClick& click) {
@@ -194,7 +189,7 @@ void TFrameGCPMeas::PrepareFrame()
         if (!FrameImage->ImagePoints)
             FrameImage->ImagePoints = std::make_unique<TCoordinateListXY>();
         GroupBox1->setTitle(QStringLiteral("Image: ") + QString::number(FrameImage->ImageNumber));
-        GCPMeasureWindow = WindowOf(FrameImage);
+        GCPMeasureWindow = ImageWindowOf(FrameImage);
         TCoordinateListXY& list = *FrameImage->ImagePoints;
         if (list.Selected < 0 && list.Count > 0)
             list.Selected = 0;
@@ -358,7 +353,7 @@ void TFrameGCPMeas::DeleteObjectPointClick()
 
 void TFrameGCPMeas::ButtonMeasureClick()
 {
-    TChildForm1* window = WindowOf(CurrentImage);
+    TChildForm1* window = ImageWindowOf(CurrentImage);
     if (!window) {
         ButtonMeasure->setChecked(false);
         ButtonMeasure->setText(QStringLiteral("Measure"));

@@ -26,10 +26,6 @@
 TChildForm1* InteriorMeasureWindow = nullptr;
 
 namespace {
-TChildForm1* WindowOf(TImageRecord* image)
-{
-    return image ? dynamic_cast<TChildForm1*>(image->Window) : nullptr;
-}
 }  // namespace
 
 TFrameInterior::TFrameInterior(QWidget* parent) : QWidget(parent)
@@ -147,7 +143,7 @@ void TFrameInterior::PrepareFrame()
     if (image && image->Picture) {
         GroupBox1->setTitle(QStringLiteral("Image: ") + QString::number(image->ImageNumber));
         Session.Prepare(image);
-        InteriorMeasureWindow = WindowOf(image);
+        InteriorMeasureWindow = ImageWindowOf(image);
     }
     GroupBox3->setVisible(Session.Camera() != nullptr);
     FixWindow(true);
@@ -186,7 +182,7 @@ void TFrameInterior::StoreFiducial(const ImagePointRecord& pixel)
 
 void TFrameInterior::ButtonMeasureClick()
 {
-    TChildForm1* window = WindowOf(CurrentImage);
+    TChildForm1* window = ImageWindowOf(CurrentImage);
     if (!window || !Session.Active()) {
         ButtonMeasure->setChecked(false);
         return;

@@ -42,17 +42,12 @@
 TChildForm1* ObjectMeasureWindow = nullptr;
 
 namespace {
-const QString HelpKeyword = QStringLiteral("Messen_Objektkoordinaten");
-
-TChildForm1* WindowOf(TImageRecord* image)
-{
-    return image ? dynamic_cast<TChildForm1*>(image->Window) : nullptr;
-}
+const QString kObjectMeasHelpKeyword = QStringLiteral("Messen_Objektkoordinaten");
 
 void SetAllWindowsMode(TMeasureMode mode)
 {
     for (int i = 0; i < ProjectImages.Count(); ++i)
-        if (TChildForm1* window = WindowOf(ProjectImages.Object(i))) {
+        if (TChildForm1* window = ImageWindowOf(ProjectImages.Object(i))) {
             window->SetMeasuringMode(mode);
             window->SetModeCursor(mode);
         }
@@ -61,7 +56,7 @@ void SetAllWindowsMode(TMeasureMode mode)
 void RedrawAllWindows()
 {
     for (int i = 0; i < ProjectImages.Count(); ++i)
-        if (TChildForm1* window = WindowOf(ProjectImages.Object(i)))
+        if (TChildForm1* window = ImageWindowOf(ProjectImages.Object(i)))
             window->Repaint();
 }
 
@@ -287,11 +282,11 @@ void TFrameObjectMeas::BuildControls()
     connect(SpeedButton11, &QToolButton::clicked, this, &TFrameObjectMeas::ResetClick);
     connect(SpeedButton9, &QToolButton::clicked, this, [] { ClearEpipolarLines(); });
     connect(SpeedButton7, &QToolButton::clicked, this, [] {
-        if (TChildForm1* w = WindowOf(CurrentImage))
+        if (TChildForm1* w = ImageWindowOf(CurrentImage))
             w->ZoomStep(+1, -1, -1);
     });
     connect(SpeedButton8, &QToolButton::clicked, this, [] {
-        if (TChildForm1* w = WindowOf(CurrentImage))
+        if (TChildForm1* w = ImageWindowOf(CurrentImage))
             w->ZoomStep(-1, -1, -1);
     });
     connect(log, &QToolButton::clicked, this, [this] {
@@ -344,7 +339,7 @@ void TFrameObjectMeas::PrepareFrame()
     ImageWindowHost().UpdateQuickHelp(7);
     CheckBox3->setChecked(LayoutSettings.EpipolarSnap != 0);
     LabelpY->hide();
-    ObjectMeasureWindow = WindowOf(CurrentImage);
+    ObjectMeasureWindow = ImageWindowOf(CurrentImage);
     if (ObjectMeasureWindow && !Measuring) {
         Session.Clear();
         RowsChanged();
@@ -496,7 +491,7 @@ int TFrameObjectMeas::MatchStereo(int& status)
     bool epipolar = false;
     if (AlgorithmSettings.Corr_Epipolar && Session.MatchPoints.Count > 1) {
         TImageRecord* second = ProjectImages.Find(QString::number(Session.MatchPoints.Points[1].PointNumber));
-        if (TChildForm1* w = WindowOf(second); w && w->Mouse().HasEpipolarLine) {
+        if (TChildForm1* w = ImageWindowOf(second); w && w->Mouse().HasEpipolarLine) {
             start = w->Mouse().EpipolarStartPixel;
             end = w->Mouse().EpipolarEndPixel;
             epipolar = true;
@@ -552,7 +547,7 @@ void TFrameObjectMeas::CalculatePoint(TMeasureClick* click)
                     if (status != 0) {
                         ShowMessageBoxHelp(QStringLiteral("Matching failed, Error ") + QString::number(status),
                                            MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}),
-                                           HelpKeyword);
+                                           kObjectMeasHelpKeyword);
                     } else if (Session.MatchPoints.Count > 1) {
                         const ImagePointRecord& matched = Session.MatchPoints.Points[1];
                         if (TImageRecord* second = ProjectImages.Find(QString::number(matched.PointNumber))) {
@@ -561,7 +556,7 @@ void TFrameObjectMeas::CalculatePoint(TMeasureClick* click)
                             InteriorOrientation io = second->Orientation.Interior;
                             CorrectDistortion(imagePoint, corrected, io, LayoutSettings.ImageCorrections);
                             Session.AddRay(corrected, second->ImageNumber);
-                            if (TChildForm1* w = WindowOf(second)) {
+                            if (TChildForm1* w = ImageWindowOf(second)) {
                                 w->Mouse().LastMeasuredPoint = imagePoint;
                                 w->Mouse().HasLastMeasuredPoint = true;
                             }
@@ -595,7 +590,7 @@ void TFrameObjectMeas::CalculatePoint(TMeasureClick* click)
             ButtonCalcClick();
     } else if (r.ReportError) {
         ShowMessageBoxHelp(QStringLiteral("Error for 3D point calculation: ") + QString::number(r.Status),
-                           MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}), HelpKeyword);
+                           MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}), kObjectMeasHelpKeyword);
     }
     if (ObjectMeasureWindow)
         ObjectMeasureWindow->Repaint();
@@ -615,7 +610,7 @@ void TFrameObjectMeas::ButtonCalcClick()
             return ShowMessageBoxHelp(QStringLiteral("Overwrite point ") + QString::number(number) + QStringLiteral(" ?"),
                                       MessageKind::Confirmation,
                                       ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                                      HelpKeyword) == mrYes;
+                                      kObjectMeasHelpKeyword) == mrYes;
         },
         ChosenObject() && ChosenObject()->Points ? ChosenObject()->Points.get() : nullptr);
     if (out.Status != 0) {
@@ -666,7 +661,7 @@ void TFrameObjectMeas::ZoomWindowsTo(const ObjectPointRecord& point)
 {
     for (int i = 0; i < ProjectImages.Count(); ++i) {
         TImageRecord* image = ProjectImages.Object(i);
-        TChildForm1* window = WindowOf(image);
+        TChildForm1* window = ImageWindowOf(image);
         if (!window)
             continue;
         ImagePointRecord imagePoint, pixel;
@@ -702,7 +697,7 @@ void TFrameObjectMeas::DeletePointClick()
         return;
     if (ShowMessageBoxHelp(QStringLiteral("Delete point  ") + EditPoint->text() + QStringLiteral(" ?"),
                            MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                           HelpKeyword) != mrYes)
+                           kObjectMeasHelpKeyword) != mrYes)
         return;
     DeletePointXYZ(*body->Points, number);
     UpdateBoundsXYZ(*body->Points);
@@ -775,7 +770,7 @@ void TFrameObjectMeas::CycleMatching()
 
 void TFrameObjectMeas::ButtonMeasureClick()
 {
-    TChildForm1* window = WindowOf(CurrentImage);
+    TChildForm1* window = ImageWindowOf(CurrentImage);
     if (!window) {
         ButtonMeasure->setChecked(false);
         ButtonMeasure->setText(QStringLiteral("Measure"));
@@ -830,7 +825,7 @@ void TFrameObjectMeas::StopMeasuring()
 {
     const int method = FunctionSettings.ObjectMeasureMode;
     if (method != 1) {
-        if (TChildForm1* window = WindowOf(CurrentImage)) {
+        if (TChildForm1* window = ImageWindowOf(CurrentImage)) {
             ObjectMeasureWindow = window;
             window->SetMeasuringMode(TMeasureMode::Nothing);
             window->SetModeCursor(TMeasureMode::Nothing);

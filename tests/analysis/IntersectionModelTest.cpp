@@ -18,7 +18,7 @@
 
 namespace {
 
-using Answer = TIntersectionModel::Answer;
+using IntersectionAnswer = TIntersectionModel::Answer;
 
 constexpr int SeenOnce = 7777;  // a number measured in the first image only
 
@@ -76,13 +76,13 @@ struct IntersectionScene {
 };
 
 struct Questions {
-    std::deque<Answer> queue;
+    std::deque<IntersectionAnswer> queue;
     std::vector<int> asked;
     TIntersectionModel::Ask ask()
     {
         return [this](int number) {
             asked.push_back(number);
-            const Answer a = queue.empty() ? Answer::Yes : queue.front();
+            const IntersectionAnswer a = queue.empty() ? IntersectionAnswer::Yes : queue.front();
             if (!queue.empty())
                 queue.pop_front();
             return a;
@@ -160,15 +160,15 @@ TEST(IntersectionModel, OverwriteQuestionsAndTheirAnswers)
     struct Case {
         const char* name;
         bool warning;
-        std::vector<Answer> answers;
+        std::vector<IntersectionAnswer> answers;
         size_t asked;            // questions, about the existing points in turn
         std::vector<bool> kept;  // whether each existing point kept its old coordinates
     };
     const Case cases[] = {
         {"no warning: overwrite silently", false, {}, 0, {false, false, false}},
-        {"Yes, Yes, Yes", true, {Answer::Yes, Answer::Yes, Answer::Yes}, 3, {false, false, false}},
-        {"No skips only that point", true, {Answer::No, Answer::Yes, Answer::Yes}, 3, {true, false, false}},
-        {"All stops the questions", true, {Answer::No, Answer::All}, 2, {true, false, false}},
+        {"Yes, Yes, Yes", true, {IntersectionAnswer::Yes, IntersectionAnswer::Yes, IntersectionAnswer::Yes}, 3, {false, false, false}},
+        {"No skips only that point", true, {IntersectionAnswer::No, IntersectionAnswer::Yes, IntersectionAnswer::Yes}, 3, {true, false, false}},
+        {"All stops the questions", true, {IntersectionAnswer::No, IntersectionAnswer::All}, 2, {true, false, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -21,7 +21,7 @@
 
 namespace {
 
-using Answer = TResectionModel::Answer;
+using ResectionAnswer = TResectionModel::Answer;
 using Saved = TResectionModel::Saved;
 
 constexpr int Unpartnered = 9999;  // an image point without an object point
@@ -100,15 +100,15 @@ struct ResectionScene {
 
 // Answers the questions in turn and records them.
 struct Answers {
-    std::deque<Answer> queue;
+    std::deque<ResectionAnswer> queue;
     QStringList asked;
     TResectionModel::Ask ask()
     {
         return [this](const QString& text) {
             asked << text;
             if (queue.empty())
-                return Answer::Other;
-            const Answer a = queue.front();
+                return ResectionAnswer::Other;
+            const ResectionAnswer a = queue.front();
             queue.pop_front();
             return a;
         };
@@ -271,7 +271,7 @@ TEST(ResectionModel, IterationLimitIsAWarningThatKeepsTheResultSaveable)
     EXPECT_EQ(ResectionStatusMessage(status), QStringLiteral("Calculation terminated with warning -2002"));
     EXPECT_TRUE(scene.model.ValuesToSave);
     Answers answers;
-    answers.queue = {Answer::Yes};
+    answers.queue = {ResectionAnswer::Yes};
     EXPECT_EQ(scene.model.Save({}, answers.ask()), Saved::Exterior);
 }
 
@@ -335,7 +335,7 @@ TEST(ResectionModel, SaveRules)
         const char* name;
         std::uint8_t method;
         std::uint8_t unknowns;
-        std::vector<Answer> answers;
+        std::vector<ResectionAnswer> answers;
         bool typedValid;
         Saved saved;
         int questions;
@@ -344,18 +344,18 @@ TEST(ResectionModel, SaveRules)
     const std::uint8_t exterior = UnknownTranslation | UnknownRotation;
     const std::uint8_t withFocal = exterior | UnknownPrincipal;
     const Case cases[] = {
-        {"first question No", ResectionSpace, exterior, {Answer::No}, true, Saved::Nothing, 1, false},
-        {"first question Help", ResectionSpace, exterior, {Answer::Other}, true, Saved::Nothing, 1, false},
-        {"space, exterior unknowns: no second question", ResectionSpace, exterior, {Answer::Yes}, true, Saved::Exterior, 1, true},
-        {"space with interior, Yes", ResectionSpace, withFocal, {Answer::Yes, Answer::Yes}, true, Saved::Whole, 2, true},
-        {"space with interior, No", ResectionSpace, withFocal, {Answer::Yes, Answer::No}, true, Saved::Exterior, 2, true},
-        {"space with interior, Help", ResectionSpace, withFocal, {Answer::Yes, Answer::Other}, true, Saved::Exterior, 2, true},
-        {"space with interior, Abort", ResectionSpace, withFocal, {Answer::Yes, Answer::Abort}, true, Saved::Nothing, 2, true},
-        {"DLT Yes", ResectionDlt, exterior, {Answer::Yes, Answer::Yes}, true, Saved::Whole, 2, true},
-        {"DLT No", ResectionDlt, exterior, {Answer::Yes, Answer::No}, true, Saved::Exterior, 2, true},
-        {"DLT Abort", ResectionDlt, exterior, {Answer::Yes, Answer::Abort}, true, Saved::Nothing, 2, true},
-        {"manual, six valid edits", ResectionManual, exterior, {Answer::Yes}, true, Saved::Exterior, 1, true},
-        {"manual, an invalid edit", ResectionManual, exterior, {Answer::Yes}, false, Saved::Nothing, 1, true},
+        {"first question No", ResectionSpace, exterior, {ResectionAnswer::No}, true, Saved::Nothing, 1, false},
+        {"first question Help", ResectionSpace, exterior, {ResectionAnswer::Other}, true, Saved::Nothing, 1, false},
+        {"space, exterior unknowns: no second question", ResectionSpace, exterior, {ResectionAnswer::Yes}, true, Saved::Exterior, 1, true},
+        {"space with interior, Yes", ResectionSpace, withFocal, {ResectionAnswer::Yes, ResectionAnswer::Yes}, true, Saved::Whole, 2, true},
+        {"space with interior, No", ResectionSpace, withFocal, {ResectionAnswer::Yes, ResectionAnswer::No}, true, Saved::Exterior, 2, true},
+        {"space with interior, Help", ResectionSpace, withFocal, {ResectionAnswer::Yes, ResectionAnswer::Other}, true, Saved::Exterior, 2, true},
+        {"space with interior, Abort", ResectionSpace, withFocal, {ResectionAnswer::Yes, ResectionAnswer::Abort}, true, Saved::Nothing, 2, true},
+        {"DLT Yes", ResectionDlt, exterior, {ResectionAnswer::Yes, ResectionAnswer::Yes}, true, Saved::Whole, 2, true},
+        {"DLT No", ResectionDlt, exterior, {ResectionAnswer::Yes, ResectionAnswer::No}, true, Saved::Exterior, 2, true},
+        {"DLT Abort", ResectionDlt, exterior, {ResectionAnswer::Yes, ResectionAnswer::Abort}, true, Saved::Nothing, 2, true},
+        {"manual, six valid edits", ResectionManual, exterior, {ResectionAnswer::Yes}, true, Saved::Exterior, 1, true},
+        {"manual, an invalid edit", ResectionManual, exterior, {ResectionAnswer::Yes}, false, Saved::Nothing, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -395,7 +395,7 @@ TEST(ResectionModel, SaveBeforeAnyCalculationAsksNothing)
     ResectionScene scene;
     scene.model.Prepare(scene.image, scene.object);
     Answers answers;
-    answers.queue = {Answer::Yes, Answer::Yes};
+    answers.queue = {ResectionAnswer::Yes, ResectionAnswer::Yes};
     const double before = scene.image->Orientation.Exterior.X0;
     EXPECT_EQ(scene.model.Save(typedTexts(scene.truth.Exterior), answers.ask()), Saved::Nothing);
     EXPECT_TRUE(answers.asked.isEmpty());

@@ -17,12 +17,9 @@
 #include <functional>
 #include <numbers>
 
-namespace {
+#include "ImportSamples.h"
 
-QString sample(const QString& name)
-{
-    return QStringLiteral(TEVO_TEST_DATA_DIR "/import/") + name;
-}
+namespace {
 
 ExteriorOrientation station(int k)
 {
@@ -98,7 +95,7 @@ TEST_F(ImportOrientations, EveryFormatGivesEachGivenImageItsSyntheticOrientation
         SCOPED_TRACE(c.Name);
         ResetProgramState();
         TImportText text;
-        ASSERT_EQ(LoadImportText(sample(QLatin1String(c.File)), text), 0);
+        ASSERT_EQ(LoadImportText(ImportSample(QLatin1String(c.File)), text), 0);
         // Last image first: each record is found by its image, not by its place in the file.
         for (int k = 2; k >= 0; --k) {
             TImageRecord* image = addImage(k + 1);
@@ -115,7 +112,7 @@ TEST_F(ImportOrientations, EveryFormatGivesEachGivenImageItsSyntheticOrientation
 
 TEST_F(ImportOrientations, XmlOnOneLineOrReindentedReadsTheSame)
 {
-    QFile original(sample(QStringLiteral("agisoft.xml")));
+    QFile original(ImportSample(QStringLiteral("agisoft.xml")));
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     const QByteArray xml = original.readAll();
     QByteArray oneLine = xml;
@@ -226,7 +223,7 @@ TEST_F(ImportOrientations, WithoutImageEachFormatKeepsItsRuleForExistingImages)
         ResetProgramState();
         TImageRecord* first = addImage(1);
         int status = -1;
-        c.Import(sample(QLatin1String(c.File)), status);
+        c.Import(ImportSample(QLatin1String(c.File)), status);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(ProjectImages.Count(), 1 + c.Made);
         EXPECT_EQ(ProjectImages.Object(0), first) << "the existing record stays in place";
@@ -238,7 +235,7 @@ TEST_F(ImportOrientations, AxOriNamesTheCameraAfterTheProtocol)
 {
     TImageRecord* image = addImage(2);
     int status = -1;
-    ImportAxOriOrientations(sample(QStringLiteral("axori_protocol.htm")), image, status, false);
+    ImportAxOriOrientations(ImportSample(QStringLiteral("axori_protocol.htm")), image, status, false);
     EXPECT_EQ(image->Orientation.Interior.CameraName, QStringLiteral("axori_protocol cam4"));
 }
 
@@ -274,7 +271,7 @@ TEST_F(ImportOrientations, DamagedFilesGiveAStatus)
     EXPECT_EQ(ImportAgisoftXmlOrientations(folder.file(QStringLiteral("none.xml")), nullptr, status, true, false), 0);
     EXPECT_EQ(status, 1004) << "no camera list";
 
-    QFile full(sample(QStringLiteral("agisoft.xml")));
+    QFile full(ImportSample(QStringLiteral("agisoft.xml")));
     ASSERT_TRUE(full.open(QIODevice::ReadOnly));
     const QByteArray xml = full.readAll();
     const qsizetype cut = xml.indexOf("<camera id=\"2\"") + 30;

@@ -14,12 +14,9 @@
 #include <QDir>
 #include <QFile>
 
-namespace {
+#include "ImportSamples.h"
 
-QString sample(const QString& name)
-{
-    return QStringLiteral(TEVO_TEST_DATA_DIR "/import/") + name;
-}
+namespace {
 
 class ImportProjects : public ::testing::Test {
 protected:
@@ -36,7 +33,7 @@ protected:
     // Copies samples into the temporary folder.
     void copy(const QString& from, const QString& to)
     {
-        ASSERT_TRUE(QFile::copy(sample(from), folder.file(to))) << from.toStdString();
+        ASSERT_TRUE(QFile::copy(ImportSample(from), folder.file(to))) << from.toStdString();
     }
 
     TempFolder folder;
@@ -167,7 +164,7 @@ TEST_F(ImportProjects, FailedCameraOrOrientationStepSetsItsBit)
     EXPECT_EQ(bits, ImportErrorCameras);
 
     // Sensors but no camera list: the orientation step fails.
-    QFile full(sample(QStringLiteral("agisoft.xml")));
+    QFile full(ImportSample(QStringLiteral("agisoft.xml")));
     ASSERT_TRUE(full.open(QIODevice::ReadOnly));
     QByteArray xml = full.readAll();
     xml.truncate(xml.indexOf("<cameras"));
