@@ -30,7 +30,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kHelpKeyword = QStringLiteral("Objekte_3D_Transformation");
+const QString kAbsoluteHelpKeyword = QStringLiteral("Objekte_3D_Transformation");
 constexpr int kNoUnit = 6;  // the length unit "none": model coordinates as plain numbers
 
 QTreeWidget* MakePointList(QWidget* parent)
@@ -169,7 +169,7 @@ void TAbsoluteOrientationForm::BuildControls()
     connect(OkButton, &QPushButton::clicked, this, [this] { OkClick(); });
     connect(AbortButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(HelpButton, &QPushButton::clicked, this,
-            [] { Services().OpenManualAt(ApplicationSettings.ManualFile, kHelpKeyword); });
+            [] { Services().OpenManualAt(ApplicationSettings.ManualFile, kAbsoluteHelpKeyword); });
 }
 
 void TAbsoluteOrientationForm::showEvent(QShowEvent* event)

@@ -38,7 +38,7 @@
 #include <climits>
 
 namespace {
-const QString kHelpKeyword = QStringLiteral("Orientierung_Relative_Orientierung");
+const QString kRelOriHelpKeyword = QStringLiteral("Orientierung_Relative_Orientierung");
 
 }  // namespace
 
@@ -134,7 +134,7 @@ void TFrameRelOri::BuildControls()
 {
     setWindowTitle(QStringLiteral("Relative orientation"));
     auto* layout = new QVBoxLayout(this);
-    const TTitleRow title = AddTitleRow(*layout, kHelpKeyword);
+    const TTitleRow title = AddTitleRow(*layout, kRelOriHelpKeyword);
     Panel2 = title.Panel;
     Panel2->setText(QStringLiteral("Relative orientation"));
     connect(title.Close, &QToolButton::clicked, this, [this] { CloseClick(); });
@@ -498,7 +498,7 @@ void TFrameRelOri::CloseClick()
     if (state_.ValuesToSave) {
         const int answer = ShowMessageBoxHelp(QStringLiteral("Save relative orientation?"), MessageKind::Confirmation,
                                               ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Abort}),
-                                              kHelpKeyword);
+                                              kRelOriHelpKeyword);
         if (answer == mrAbort)
             return;
         if (answer == mrYes) {

@@ -27,7 +27,7 @@
 
 namespace {
 
-const QString HelpKeyword = QStringLiteral("Messen_Vorwärtsschnitt");
+const QString kIntersectionHelpKeyword = QStringLiteral("Messen_Vorwärtsschnitt");
 // Runs this long show the wait window with its abort button.
 constexpr size_t LongRun = 5000;
 
@@ -385,7 +385,7 @@ void TIntersectForm::ButtonCalcClick()
     const auto ask = [](int number) {
         const int answer = ShowMessageBoxHelp(
             QStringLiteral("Overwrite point ") + QString::number(number) + QStringLiteral(" ?"), MessageKind::Confirmation,
-            ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::All, MessageButton::Help}), HelpKeyword);
+            ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::All, MessageButton::Help}), kIntersectionHelpKeyword);
         return answer == mrAll ? TIntersectionModel::Answer::All
                : answer == mrYes ? TIntersectionModel::Answer::Yes
                                  : TIntersectionModel::Answer::No;
@@ -411,7 +411,7 @@ void TIntersectForm::ButtonCalcClick()
     LastMessage = QString::number(result.Calculated) + QStringLiteral(" points calculated\n") +
                   QString::number(result.Stored) + QStringLiteral(" points stored");
     ShowMessageBoxHelp(LastMessage, MessageKind::Information, ButtonSet({MessageButton::OK, MessageButton::Help}),
-                       HelpKeyword);
+                       kIntersectionHelpKeyword);
 }
 
 void TIntersectForm::Navigate(TIntersectionModel::Step step)
@@ -434,5 +434,5 @@ void TIntersectForm::SpeedButton10Click()
 
 void TIntersectForm::BitBtn2Click()
 {
-    host_.OpenManualAt(ApplicationSettings.ManualFile, HelpKeyword);
+    host_.OpenManualAt(ApplicationSettings.ManualFile, kIntersectionHelpKeyword);
 }

@@ -45,14 +45,14 @@ int NewModelCounter = 0;
 
 namespace {
 
-const QString kHelpKeyword = QStringLiteral("Orientierung_Stereomodelle");
+const QString kModelHelpKeyword = QStringLiteral("Orientierung_Stereomodelle");
 QPointer<TModelPropertiesForm> instance;
 
 bool Confirm(const QString& text)
 {
     return ShowMessageBoxHelp(text, MessageKind::Confirmation,
                               ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                              kHelpKeyword) == mrYes;
+                              kModelHelpKeyword) == mrYes;
 }
 
 QString Plain(double value, int decimals)
@@ -249,7 +249,7 @@ void TModelPropertiesForm::BuildControls()
     connect(BitBtn2, &QPushButton::clicked, this, [this] { OkClick(); });
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtn8, &QPushButton::clicked, this,
-            [] { Services().OpenManualAt(ApplicationSettings.ManualFile, kHelpKeyword); });
+            [] { Services().OpenManualAt(ApplicationSettings.ManualFile, kModelHelpKeyword); });
     connect(ListView3DCoords, &QTreeWidget::itemClicked, this, [this] { PointClicked(); });
     connect(ListView3DCoords, &QTreeWidget::itemDoubleClicked, this, [this] { EditPointClick(); });
     connect(ListView3DCoords, &QWidget::customContextMenuRequested, this,
@@ -458,7 +458,7 @@ void TModelPropertiesForm::ImageSelect()
 {
     if (ComboBox1->currentIndex() >= 0 && ComboBox1->currentIndex() == ComboBox3->currentIndex())
         ShowMessageBoxHelp(QStringLiteral("Left and right image must be different"), MessageKind::Error,
-                           ButtonSet({MessageButton::OK, MessageButton::Help}), kHelpKeyword);
+                           ButtonSet({MessageButton::OK, MessageButton::Help}), kModelHelpKeyword);
     TModelRecord* m = CurrentModel;
     if (!m)
         return;
@@ -678,7 +678,7 @@ TTransModelCoordForm::TTransModelCoordForm(QWidget* parent) : QDialog(parent)
     connect(BitBtn1, &QPushButton::clicked, this, [this] { OkClick(); });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtn3, &QPushButton::clicked, this,
-            [] { Services().OpenManualAt(ApplicationSettings.ManualFile, kHelpKeyword); });
+            [] { Services().OpenManualAt(ApplicationSettings.ManualFile, kModelHelpKeyword); });
 }
 
 void TTransModelCoordForm::Link(std::array<QLineEdit*, 3>& edits, QLineEdit* changed)

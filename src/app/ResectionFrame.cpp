@@ -39,7 +39,7 @@
 
 namespace {
 
-const QString HelpKeyword = QStringLiteral("Orientierung_Rückwärtsschnitt");
+const QString kResectionHelpKeyword = QStringLiteral("Orientierung_Rückwärtsschnitt");
 
 }  // namespace
 
@@ -99,7 +99,7 @@ TFrameResect::TFrameResect(TMainServices& host, QWidget* parent) : TFrame(host, 
 {
     setObjectName(QStringLiteral("FrameResect"));
     auto* layout = new QVBoxLayout(this);
-    const TTitleRow title = AddTitleRow(*layout, HelpKeyword);
+    const TTitleRow title = AddTitleRow(*layout, kResectionHelpKeyword);
     Panel2 = title.Panel;
     spFrameHelp = title.Help;
     spCloseFrame = title.Close;
@@ -599,7 +599,7 @@ void TFrameResect::Button1Click()
         ShowValues();
     else
         ShowMessageBoxHelp(QStringLiteral("Initial values cannot be calculated"), MessageKind::Error,
-                           ButtonSet({MessageButton::OK}), HelpKeyword);
+                           ButtonSet({MessageButton::OK}), kResectionHelpKeyword);
 }
 
 void TFrameResect::ButtonCalcClick()
@@ -610,7 +610,7 @@ void TFrameResect::ButtonCalcClick()
         ShowValues();
     if (status != 0)
         ShowMessageBoxHelp(ResectionStatusMessage(status), status > 0 ? MessageKind::Error : MessageKind::Warning,
-                           ButtonSet({MessageButton::OK, MessageButton::Help}), HelpKeyword);
+                           ButtonSet({MessageButton::OK, MessageButton::Help}), kResectionHelpKeyword);
     Host().RefreshViews();
 }
 
@@ -619,7 +619,7 @@ void TFrameResect::BitBtn4Click()
     const TResectionModel::Saved saved = model_.Save(TypedValues(), [](const QString& text) {
         const int answer = ShowMessageBoxHelp(
             text, MessageKind::Confirmation,
-            ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Abort, MessageButton::Help}), HelpKeyword);
+            ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Abort, MessageButton::Help}), kResectionHelpKeyword);
         using Answer = TResectionModel::Answer;
         return answer == mrYes ? Answer::Yes : answer == mrNo ? Answer::No : answer == mrAbort ? Answer::Abort : Answer::Other;
     });
