@@ -58,7 +58,7 @@ public:
     QString status;
 };
 
-std::unique_ptr<TmcmImage> chip(std::uint32_t colour)
+std::unique_ptr<TmcmImage> roadChip(std::uint32_t colour)
 {
     auto picture = std::make_unique<TmcmImage>(6, 6, IF_RGB24);
     picture->SetPixel(0, 0, colour);
@@ -88,10 +88,10 @@ TEST(PointPanelFrame, ChipsOfAnObjectPointDeleteImportAndTheZoomSlider)
     for (int n : {1, 12})
         AddPointXYZ(*body.Points, ObjectPointRecord{.PointNumber = n});
     body.PointImages = std::make_unique<TPointImageList>();
-    AddPointImage(*body.PointImages, 12, chip(1), false);
-    AddPointImage(*body.PointImages, 7, chip(2), false);
-    AddPointImage(*body.PointImages, 12, chip(3), false);
-    AddPointImage(*body.PointImages, 12, chip(4), false);
+    AddPointImage(*body.PointImages, 12, roadChip(1), false);
+    AddPointImage(*body.PointImages, 7, roadChip(2), false);
+    AddPointImage(*body.PointImages, 12, roadChip(3), false);
+    AddPointImage(*body.PointImages, 12, roadChip(4), false);
     CurrentObject = &body;
 
     // "Object point" jumps to point 1; point 12 then shows its third chip.
@@ -154,7 +154,7 @@ TEST(PointPanelFrame, OverwriteAsksOnlyForExistingPointsAndTheHeightsCycle)
     for (int n : {5, 7, 9})
         AddPointXY(*image.ImagePoints, ImagePointRecord{.PointNumber = n, .X = double(n), .Y = 1.0});
     image.PointImages = std::make_unique<TPointImageList>();
-    AddPointImage(*image.PointImages, 7, chip(1), true);
+    AddPointImage(*image.PointImages, 7, roadChip(1), true);
     CurrentImage = &image;
 
     EXPECT_EQ(panel.PanelHeight(), 101);
