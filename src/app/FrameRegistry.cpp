@@ -23,8 +23,13 @@ TFrame::TTitleRow TFrame::AddTitleRow(QBoxLayout& layout, const QString& helpKey
     title.Help->setToolTip(QStringLiteral("Help"));
     title.Close->setText(QStringLiteral("x"));
     title.Close->setToolTip(QStringLiteral("Close"));
-    connect(title.Help, &QToolButton::clicked, this,
-            [this, helpKeyword] { Host().OpenManualAt(ApplicationSettings.ManualFile, helpKeyword); });
+    title.Panel->setObjectName(QStringLiteral("Panel2"));
+    title.Help->setObjectName(QStringLiteral("spFrameHelp"));
+    title.Close->setObjectName(QStringLiteral("spCloseFrame"));
+    // Without a keyword the frame wires its own help (quick help instead of the manual).
+    if (!helpKeyword.isEmpty())
+        connect(title.Help, &QToolButton::clicked, this,
+                [this, helpKeyword] { Host().OpenManualAt(ApplicationSettings.ManualFile, helpKeyword); });
     row->addWidget(title.Panel, 1);
     row->addWidget(title.Help);
     row->addWidget(title.Close);

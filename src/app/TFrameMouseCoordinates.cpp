@@ -70,21 +70,10 @@ TFrameCoord1::TFrameCoord1(TMainServices& host, QWidget* parent) : TFrame(host, 
     Tag = 1;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(2, 2, 2, 2);
-    auto* title = new QHBoxLayout;
-    auto* caption = new QLabel(QStringLiteral("Mouse coordinates"), this);
-    caption->setObjectName(QStringLiteral("Panel2"));
-    auto* help = new QToolButton(this);
-    help->setObjectName(QStringLiteral("spFrameHelp"));
-    help->setText(QStringLiteral("?"));
-    help->setToolTip(QStringLiteral("Help"));
-    auto* close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("spCloseFrame"));
-    close->setText(QStringLiteral("x"));
-    close->setToolTip(QStringLiteral("Close"));
-    title->addWidget(caption, 1);
-    title->addWidget(help);
-    title->addWidget(close);
-    outer->addLayout(title);
+    const TTitleRow title = AddTitleRow(*outer, QString());
+    title.Panel->setText(QStringLiteral("Mouse coordinates"));
+    QToolButton* help = title.Help;
+    QToolButton* close = title.Close;
     connect(help, &QToolButton::clicked, this,
             [this] { Host().ShowQuickHelp(13, QStringLiteral("Fenster_Mauskoordinaten")); });
     connect(close, &QToolButton::clicked, this, &TFrameCoord1::CloseFrame);

@@ -104,21 +104,10 @@ TFrameZoomImages::TFrameZoomImages(TMainServices& host, QWidget* parent) : TFram
     Tag = 1;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(2, 2, 2, 2);
-    auto* title = new QHBoxLayout;
-    auto* caption = new QLabel(QStringLiteral("Zoom window"), this);
-    caption->setObjectName(QStringLiteral("Panel2"));
-    auto* help = new QToolButton(this);
-    help->setObjectName(QStringLiteral("spFrameHelp"));
-    help->setText(QStringLiteral("?"));
-    help->setToolTip(QStringLiteral("Help"));
-    auto* close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("spCloseFrame"));
-    close->setText(QStringLiteral("x"));
-    close->setToolTip(QStringLiteral("Close"));
-    title->addWidget(caption, 1);
-    title->addWidget(help);
-    title->addWidget(close);
-    outer->addLayout(title);
+    const TTitleRow title = AddTitleRow(*outer, QString());
+    title.Panel->setText(QStringLiteral("Zoom window"));
+    QToolButton* help = title.Help;
+    QToolButton* close = title.Close;
 
     auto* form = new QFormLayout;
     mcmIntSpin1 = new QSpinBox(this);
