@@ -468,7 +468,9 @@ int TPhoto3DtransForm1::Calculate()
         else if (State.Method >= tmAffine2D && State.Method <= tmProjective2D)
             ShowParameters2D();
     }
-    const QString message = TransformationStatusMessage(status, silent);
+    // Too few pairs keeps the shown values but still says why nothing was computed: a Calculate
+    // that answers nothing looks broken.
+    const QString message = TransformationStatusMessage(status, false);
     if (!message.isEmpty())
         ShowMessageBox(message, status > 0 ? MessageKind::Error : MessageKind::Warning,
                        ButtonSet({MessageButton::OK, MessageButton::Help}), std::abs(status));

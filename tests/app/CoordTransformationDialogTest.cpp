@@ -128,14 +128,16 @@ TEST(CoordTransformationDialog, PairsMethodsProtocolsAndMessages)
     EXPECT_FALSE(form->ResultEdits[7]->isHidden());
 
     // Unchecking a target row takes its pair away from the source as well (automatic transfer);
-    // two pairs are too few for method 0, which says nothing and keeps the shown values.
+    // two pairs are too few for method 0, which keeps the shown values and says why.
     SetCheck(form->ListView1, 3, false);
     SetCheck(form->ListView1, 4, false);
     EXPECT_FALSE(IsChecked(form->ListView3, 2));
     const QString before = form->ResultEdits[1]->text();
     form->ComboBox1->setCurrentIndex(tmHelmert7);
+    fixture.dialogs.Press(mrOK);
     QTest::mouseClick(form->CalculateButton, Qt::LeftButton);
-    EXPECT_TRUE(fixture.dialogs.shown.isEmpty());
+    EXPECT_EQ(fixture.dialogs.shown, QStringList{QStringLiteral("Calculation error\n2003")});
+    fixture.dialogs.shown.clear();
     EXPECT_EQ(form->ResultEdits[1]->text(), before);
 
     // Method 10 and the coded-point methods without codes are errors with their numbers.
