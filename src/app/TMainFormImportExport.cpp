@@ -293,7 +293,15 @@ void TMainForm::ImportProjektHinzufuegen1Click()
     if (ChooseDataFile(false, QStringLiteral("Open project"),
                        {QStringLiteral("Tevo Project (*.tvj)"), QStringLiteral("Tevo Import (*.tvj)")}, 1,
                        QStringLiteral("*.tvj"), file, index)) {
+        // The added file's content joins the open project, which keeps its own file and folder.
+        const QString ownFile = CurrentProject->FileName;
+        const QString ownFolder = CurrentProject->Directory;
         const int status = OpenProject(withDefault(file, ".tvj"), false, index);
+        if (CurrentProject) {
+            CurrentProject->FileName = ownFile;
+            CurrentProject->Directory = ownFolder;
+            SetProjectCaption();
+        }
         if (status != 0)
             ShowMessageBoxHelp(QStringLiteral("Error ") + QString::number(status) + QStringLiteral(" reading file") +
                                    QLatin1Char('\n') + file,

@@ -255,4 +255,30 @@ TEST_F(ImportExportRoad, ImagesOfTheSameProjectComeInUnderFreeNumbers)
     EXPECT_EQ(ProjectImages.Count(), 8);
 }
 
+TEST_F(ImportExportRoad, AddedProjectJoinsTheOpenOne)
+{
+    const int imagesBefore = ProjectImages.Count();
+    TempFolder otherFolder;
+    const QString other = CopyDemoProject(otherFolder);
+    CurrentProject->Modified = false;
+    dialogs.Then(chooseWithFilter(other, 1));
+    form->Command(QStringLiteral("ImportProjektHinzufuegen1"))->trigger();
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_TRUE(dialogs.shown.filter(QStringLiteral("Error")).isEmpty()) << dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(ProjectImages.Count(), 2 * imagesBefore);
+    EXPECT_TRUE(CurrentProject->Modified);
+    EXPECT_EQ(CurrentProject->FileName, demo) << "saving must not write over the added file";
+
+    // A file that is refused is named in the error; nothing joins.
+    const QString foreign = folder.file(QStringLiteral("foreign.tvj"));
+    ASSERT_TRUE(folder.write(QStringLiteral("foreign.tvj"), "Version=Tevo 2.5\n#\nImageNumber=50\n"));
+    CurrentProject->Modified = false;
+    dialogs.shown.clear();
+    dialogs.Then(chooseWithFilter(foreign, 1)).Press(mrOK).Press(mrOK);
+    form->Command(QStringLiteral("ImportProjektHinzufuegen1"))->trigger();
+    EXPECT_EQ(dialogs.shown.value(dialogs.shown.size() - 1), QStringLiteral("Error 1000 reading file\n") + foreign);
+    EXPECT_EQ(ProjectImages.Count(), 2 * imagesBefore);
+    EXPECT_FALSE(CurrentProject->Modified);
+}
+
 }  // namespace
