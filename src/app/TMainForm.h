@@ -323,6 +323,11 @@ public:
     // ---- Project > Import and Project > Export (TMainFormImportExport.cpp) ------------------------
     void ImportBildkoordinaten1Click();
     void ImportOrientierungen1Click();
+    void ImportPunktwolke1Click();
+    void ImportVermaschung1Click();
+    void ImportProjektHinzufuegen1Click();
+    void ImportBilderausProjekt1Click();
+    void ImportPunktkovarinzen1Click();
     void ExportierenProjekt1Click();
     void ExportBildkoordinaten1Click();
     void ExportOrientierungen1Click();

@@ -17,6 +17,7 @@
 #include "ObjectFile.h"
 #include "ProgramState.h"
 #include "ProjectFile.h"
+#include "ProjectScan.h"
 #include "SelectForms.h"
 #include "Settings.h"
 #include "SideFiles.h"
@@ -32,6 +33,15 @@ const QString projectExportHelp = QStringLiteral("Projekt_Exportieren_Projekt");
 const QString coordinateExportHelp = QStringLiteral("Projekt_Exportieren_Bildkoordinaten");
 const QString orientationExportHelp = QStringLiteral("Projekt_Exportieren_Orientierungen");
 const QString objectExportHelp = QStringLiteral("Projekt_Exportieren_Objektelemente");
+const QString projectAddHelp = QStringLiteral("Projekt_Importieren_Projekt");
+const QString imagesFromProjectHelp = QStringLiteral("Projekt_Importieren_BilderAusProjekt");
+
+// A reader error of the cloud and mesh imports, under the help topic already in place.
+void showReadStatus(int status)
+{
+    ShowMessageBox(QStringLiteral("Error ") + QString::number(status) + QStringLiteral(" reading file"),
+                   MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}));
+}
 
 void showStatus(int status, bool writing, const QString& help)
 {
@@ -212,6 +222,163 @@ void TMainForm::ImportOrientierungen1Click()
                 markModified();
             RefreshViews();
         }
+    }
+    EndMenuCommand();
+}
+
+void TMainForm::ImportPunktwolke1Click()
+{
+    if (!CurrentProject || !CurrentObject)
+        return;
+    BeginMenuCommand(Command(QStringLiteral("ImportPunktwolke1")), 0);
+    QString file;
+    int index = 1;
+    const QStringList filters = {QStringLiteral("XYZ (*.*)"), QStringLiteral("XYZ RGB (*.*)"),
+                                 QStringLiteral("AICON (*.obc)"), QStringLiteral("STL (*.stl)"),
+                                 QStringLiteral("Individual format (*.*)")};
+    if (ChooseImportFile(filters, 1, CurrentObject->BodyFile, file, index)) {
+        // The import options' form asks first once it is there.
+        QDialog* options = Dialog(QStringLiteral("TImportForm"));
+        if (options) {
+            options->setProperty("FormatName", filters.value(index - 1));
+            options->setProperty("FileName", file);
+        }
+        if (!options || RunModal(*options) == QDialog::Accepted) {
+            TBodyRecord* body = CurrentObject;
+            ShowWaitMessage(QStringLiteral("Process running: \rImporting data"));
+            const int status = ImportPointCloudEntry(file, index, body, this);
+            HideWaitMessage();
+            if (status != 0)
+                showReadStatus(status);
+            else
+                markModified();
+        }
+    }
+    UpdateObjectTree();
+    EndMenuCommand();
+}
+
+void TMainForm::ImportVermaschung1Click()
+{
+    if (!CurrentProject || !CurrentObject)
+        return;
+    BeginMenuCommand(Command(QStringLiteral("ImportVermaschung1")), 0);
+    QString file;
+    int index = 1;
+    if (ChooseImportFile({QStringLiteral("Tevo Mesh (*.tin)"), QStringLiteral("STL (*.stl)")}, 1,
+                         CurrentObject->BodyFile, file, index)) {
+        ShowWaitMessage(QStringLiteral("Process running: \rImporting data"));
+        int count = 0;
+        const int status = ImportTriangleMeshEntry(file, index, CurrentObject, this, count);
+        HideWaitMessage();
+        if (status != 0) {
+            showReadStatus(status);
+        } else {
+            markModified();
+            ShowMessageBox(QString::number(count) + QStringLiteral(" triangles created"), MessageKind::Information,
+                           ButtonSet({MessageButton::OK}));
+        }
+    }
+    UpdateObjectTree();
+    EndMenuCommand();
+}
+
+void TMainForm::ImportProjektHinzufuegen1Click()
+{
+    if (!CurrentProject)
+        return;
+    BeginMenuCommand(Command(QStringLiteral("ImportProjektHinzufuegen1")), 0);
+    QString file;
+    int index = 1;
+    if (ChooseDataFile(false, QStringLiteral("Open project"),
+                       {QStringLiteral("Tevo Project (*.tvj)"), QStringLiteral("Tevo Import (*.tvj)")}, 1,
+                       QStringLiteral("*.tvj"), file, index)) {
+        // The added file's content joins the open project, which keeps its own file and folder.
+        const QString ownFile = CurrentProject->FileName;
+        const QString ownFolder = CurrentProject->Directory;
+        const int status = OpenProject(withDefault(file, ".tvj"), false, index);
+        if (CurrentProject) {
+            CurrentProject->FileName = ownFile;
+            CurrentProject->Directory = ownFolder;
+            SetProjectCaption();
+        }
+        if (status != 0)
+            ShowMessageBoxHelp(QStringLiteral("Error ") + QString::number(status) + QStringLiteral(" reading file") +
+                                   QLatin1Char('\n') + file,
+                               MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}),
+                               projectAddHelp);
+        else
+            markModified();
+    }
+    EndMenuCommand();
+}
+
+void TMainForm::ImportBilderausProjekt1Click()
+{
+    if (!CurrentProject)
+        return;
+    BeginMenuCommand(Command(QStringLiteral("ImportBilderausProjekt1")), 0);
+    QString file;
+    int index = 1;
+    // Single images are read from native project files only.
+    if (ChooseDataFile(false, QStringLiteral("Open project"),
+                       {QStringLiteral("Tevo Project (*.tvj)"), QStringLiteral("Tevo Import (*.tvj)")}, 1,
+                       QStringLiteral("*.tvj"), file, index)) {
+        int blocks = 0;
+        int scanStatus = 0;
+        std::int64_t memory = 0;
+        const auto entries = ScanProject(file, QString(), blocks, scanStatus, memory);
+        if (!entries || entries->isEmpty()) {
+            ShowMessageBoxHelp(QStringLiteral("No images in project"), MessageKind::Error,
+                               ButtonSet({MessageButton::OK, MessageButton::Help}), imagesFromProjectHelp);
+        } else {
+            TListSelectForm chooser(this);
+            chooser.setWindowTitle(QStringLiteral("Images"));
+            chooser.SourceItems = entries.get();
+            chooser.SetMultiSelect(true);
+            chooser.SelectedIndex = 0;
+            if (RunModal(chooser) == QDialog::Accepted) {
+                const auto result = ImportImagesFromProject(file, chooser.SelectedItems, [](int number, int proposed) {
+                    const int answer = ShowMessageBoxHelp(
+                        QStringLiteral("Image number already exists. Create new image number?\r") +
+                            QString::number(number) + QStringLiteral(" -> ") + QString::number(proposed),
+                        MessageKind::Confirmation,
+                        ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Abort, MessageButton::All,
+                                   MessageButton::Help}),
+                        imagesFromProjectHelp);
+                    return answer == mrYes   ? RenumberAnswer::Yes
+                           : answer == mrAll ? RenumberAnswer::All
+                           : answer == mrNo  ? RenumberAnswer::No
+                                             : RenumberAnswer::Abort;
+                });
+                UpdateImageTree();
+                if (result.Added > 0)
+                    markModified();
+                RefreshViews();
+            }
+        }
+    }
+    EndMenuCommand();
+}
+
+void TMainForm::ImportPunktkovarinzen1Click()
+{
+    if (!CurrentProject || !CurrentObject)
+        return;
+    BeginMenuCommand(Command(QStringLiteral("ImportPunktkovarinzen1")), 0);
+    QString file;
+    int index = 1;
+    if (ChooseImportFile({QStringLiteral("Covariances (*.*)"), QStringLiteral("Covariances + Sigma0 (*.*)")}, 1,
+                         QString(), file, index)) {
+        const int read = ImportPointCovariancesEntry(file, index, CurrentObject);
+        // A file that does not open is an error, not "-1 points loaded".
+        if (read < 0)
+            showReadStatus(read);
+        else
+            ShowMessageBox(QString::number(read) + QStringLiteral(" points loaded"), MessageKind::Information,
+                           ButtonSet({MessageButton::OK, MessageButton::Help}));
+        if (read > 0)
+            markModified();
     }
     EndMenuCommand();
 }

@@ -217,6 +217,11 @@ const TCommandBinding commandBindings[] = {
     // Project > Import and Project > Export
     {"ImportBildkoordinaten1", &TMainForm::ImportBildkoordinaten1Click},
     {"ImportOrientierungen1", &TMainForm::ImportOrientierungen1Click},
+    {"ImportPunktwolke1", &TMainForm::ImportPunktwolke1Click},
+    {"ImportVermaschung1", &TMainForm::ImportVermaschung1Click},
+    {"ImportProjektHinzufuegen1", &TMainForm::ImportProjektHinzufuegen1Click},
+    {"ImportBilderausProjekt1", &TMainForm::ImportBilderausProjekt1Click},
+    {"ImportPunktkovarinzen1", &TMainForm::ImportPunktkovarinzen1Click},
     {"ExportierenProjekt1", &TMainForm::ExportierenProjekt1Click},
     {"ExportBildkoordinaten1", &TMainForm::ExportBildkoordinaten1Click},
     {"ExportOrientierungen1", &TMainForm::ExportOrientierungen1Click},

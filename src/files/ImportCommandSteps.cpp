@@ -1,12 +1,21 @@
 #include "ImportCommandSteps.h"
 
+#include "Bodies.h"
 #include "ImageCoordinateFile.h"
 #include "ImageRecord.h"
 #include "OrientationFile.h"
 #include "OrientationImports.h"
+#include "PointCloud.h"
 #include "ProgramState.h"
+#include "ProjectScan.h"
 #include "ReaderGuards.h"
 #include "Settings.h"
+#include "SideFiles.h"
+#include "StlFile.h"
+#include "StringUnit.h"
+
+#include <QDate>
+#include <QTime>
 
 #include <memory>
 #include <unordered_set>
@@ -14,6 +23,12 @@
 namespace {
 
 constexpr int panoramaLayout = 10;
+constexpr int importStepNoReader = 1005;
+
+void importStepStampNow(TBodyRecord& body)
+{
+    body.BodyModified = EncodeDateTime(QDate::currentDate(), QTime::currentTime());
+}
 
 // Layouts whose lines name their image, so one reading serves every image.
 bool namesImage(int layout)
@@ -166,4 +181,95 @@ int ExportImageCoordinatesOf(const QString& fileName, int layout, const std::vec
             return status;
     }
     return 0;
+}
+
+// ---- Import > Point cloud, Triangular mesh, Point covariances ------------------------------------
+
+int ImportPointCloudEntry(const QString& fileName, int filterIndex, TBodyRecord* body, TevoServices* progress)
+{
+    if (filterIndex != 1 && filterIndex != 2)
+        return importStepNoReader;
+    const int format = filterIndex == 2 ? 2 : 0;
+    const int status = CatchAllocationFailure([&] {
+        return ImportPointCloud(fileName, body, format, progress, LayoutSettings.ImportOptions.Transformation);
+    });
+    if (status == 0 && body && body->PointCloud) {
+        body->PointCloud->PointCloud = fileName;
+        importStepStampNow(*body);
+    }
+    return status;
+}
+
+int ImportTriangleMeshEntry(const QString& fileName, int filterIndex, TBodyRecord* body, TevoServices* progress,
+                            int& count)
+{
+    count = 0;
+    if (filterIndex != 1 && filterIndex != 2)
+        return importStepNoReader;
+    if (!body)
+        return 1000;
+    int status = 0;
+    const int failed = CatchAllocationFailure([&] {
+        if (filterIndex == 1) {
+            count = ImportTriangleMesh(fileName, LayoutSettings.ImportOptions.TransformUnits != 0, true, body, status,
+                                       progress);
+        } else {
+            int vertices = 0;
+            ReadStlFile(fileName, &ProjectObjects, body, progress, status, count, vertices);
+        }
+        return 0;
+    });
+    if (failed != 0)
+        status = failed;
+    if (status == 0)
+        importStepStampNow(*body);
+    return status;
+}
+
+int ImportPointCovariancesEntry(const QString& fileName, int filterIndex, TBodyRecord* body)
+{
+    const int kind = filterIndex == 2 ? cfCovariancesSigma0 : cfCovariances;
+    int read = -1;
+    if (CatchAllocationFailure([&] {
+            read = ImportPointCovariances(fileName, body, kind);
+            return 0;
+        }) != 0)
+        return -1;
+    if (read > 0)
+        body->BodyCovariances = fileName;
+    return read;
+}
+
+// ---- Import > Images from project ---------------------------------------------------------------
+
+ImagesFromProjectResult ImportImagesFromProject(const QString& fileName, const QStringList& chosen,
+                                                const std::function<RenumberAnswer(int, int)>& ask)
+{
+    ImagesFromProjectResult result;
+    bool askFirst = true;
+    for (const QString& text : chosen) {
+        bool isNumber = false;
+        const int number = text.trimmed().section(QLatin1Char(' '), 0, 0).toInt(&isNumber);
+        if (!isNumber)
+            continue;
+        int newNumber = 0;
+        if (ImageNumberExists(ProjectImages, number)) {
+            const int proposed = NextFreeImageNumber(ProjectImages, number);
+            const RenumberAnswer answer = askFirst ? ask(number, proposed) : RenumberAnswer::All;
+            if (answer == RenumberAnswer::Abort) {
+                result.Aborted = true;
+                return result;
+            }
+            if (answer == RenumberAnswer::No)
+                continue;
+            if (answer == RenumberAnswer::All)
+                askFirst = false;
+            newNumber = proposed;
+        }
+        // The reader says 1006 for every whole project file (its other blocks), so only the image counts.
+        int status = 0;
+        if (ReadProjectImages(fileName, number, newNumber, status))
+            ++result.Added;
+    }
+    return result;
 }

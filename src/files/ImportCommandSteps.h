@@ -3,11 +3,14 @@
 // dialogs: the commands ask their questions and hand the answers in.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
 
+class TBodyRecord;
 class TImageRecord;
+class TevoServices;
 
 // ---- Import > Image coordinates -----------------------------------------------------------------
 
@@ -32,6 +35,39 @@ int ImportImageCoordinatesInto(const QString& fileName, const std::vector<TImage
 // Entries 1 (native orientation file) to 10 of the dialog, applied to each image from one reading
 // of the file. Returns 0 or the last failing status (-1 for an entry without reader).
 int ImportOrientationsInto(const QString& fileName, int filterIndex, const std::vector<TImageRecord*>& images);
+
+// ---- Import > Point cloud, Triangular mesh, Point covariances ------------------------------------
+
+// Entries 1 (X Y Z) and 2 (X Y Z R G B) of the dialog into the body's cloud, read with the import
+// options' transformation; the other entries have no reader (1005). On success the cloud names the
+// file and the body is stamped now. 0 or the reader's status.
+int ImportPointCloudEntry(const QString& fileName, int filterIndex, TBodyRecord* body, TevoServices* progress);
+
+// Entries 1 (mesh file, any body block, units by the import options) and 2 (STL) into the body's
+// mesh; count := the triangles created. On success the body is stamped now. 0, the reader's status,
+// 1005 for an entry without reader, 1000 for a nil body.
+int ImportTriangleMeshEntry(const QString& fileName, int filterIndex, TBodyRecord* body, TevoServices* progress,
+                            int& count);
+
+// Entries 1 (covariances) and 2 (covariances with sigma 0) into the body's points; when points were
+// read the body's covariance file becomes the file. The number of points read, -1 when the file
+// does not open or there is no body.
+int ImportPointCovariancesEntry(const QString& fileName, int filterIndex, TBodyRecord* body);
+
+// ---- Import > Images from project ---------------------------------------------------------------
+
+enum class RenumberAnswer { Yes, No, Abort, All };
+struct ImagesFromProjectResult {
+    int Added = 0;         // images put into ProjectImages
+    bool Aborted = false;  // the user stopped at a question
+};
+// Images of another project file by their chooser texts (leading number; other texts skipped) into
+// ProjectImages. A number already taken is asked about (with the first free number above it) until
+// the answer All, which renumbers every later clash without asking; No skips that image. A free
+// number is always kept.
+ImagesFromProjectResult ImportImagesFromProject(
+    const QString& fileName, const QStringList& chosen,
+    const std::function<RenumberAnswer(int number, int proposed)>& ask);
 
 // ---- Exports ------------------------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QDir>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QFileDialog>
 #include <QListWidget>
 #include <QtTest/QTest>
@@ -14,8 +15,10 @@
 #include <map>
 
 #include "AppTestSupport.h"
+#include "Bodies.h"
 #include "ImageRecord.h"
 #include "ModalRun.h"
+#include "PointCloud.h"
 #include "ProgramState.h"
 #include "ProjectLifecycle.h"
 #include "SelectForms.h"
@@ -166,6 +169,116 @@ TEST_F(ImportExportRoad, OrientationsGoOutAndComeBackThroughTheMenu)
     ASSERT_FALSE(dialogs.shown.isEmpty());
     EXPECT_TRUE(dialogs.shown.last().startsWith(QStringLiteral("Error "))) << dialogs.shown.join('|').toStdString();
     EXPECT_TRUE(dialogs.shown.last().endsWith(QStringLiteral(" writing file")));
+}
+
+TEST_F(ImportExportRoad, CloudMeshAndCovariancesGoIntoTheCurrentObject)
+{
+    ASSERT_TRUE(CurrentObject) << "the demo project has an object";
+    TBodyRecord* body = CurrentObject;
+    const QString cloud = folder.file(QStringLiteral("cloud.txt"));
+    const QString badCloud = folder.file(QStringLiteral("bad_cloud.txt"));
+    const QString stl = folder.file(QStringLiteral("two.stl"));
+    const QString covariances = folder.file(QStringLiteral("cov.txt"));
+    ASSERT_TRUE(folder.write(QStringLiteral("cloud.txt"), "1 2 3 10 20 30\n4 5 6 0 0 0\n7 8 9 1 1 1\n"));
+    ASSERT_TRUE(folder.write(QStringLiteral("bad_cloud.txt"), "1 2 3\n4 x 6\n"));
+    ASSERT_TRUE(folder.write(QStringLiteral("two.stl"),
+                             "solid two\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n"
+                             "   vertex 1 1 0\n  endloop\n endfacet\n facet normal 0 0 1\n  outer loop\n"
+                             "   vertex 0 0 0\n   vertex 1 1 0\n   vertex 0 1 0\n  endloop\n endfacet\nendsolid two\n"));
+    ASSERT_TRUE(folder.write(QStringLiteral("cov.txt"), "1 0 0 0\n4 0 0\n0 9 0\n0 0 16\n"));
+
+    struct Case {
+        const char* Name;
+        const char* Command;
+        QString File;
+        int Entry;
+        QString Message;  // the last message shown
+        bool Modified;
+    };
+    const Case cases[] = {
+        {"damaged cloud", "ImportPunktwolke1", badCloud, 1, QStringLiteral("Error 1004 reading file"), false},
+        {"STL entry of the cloud has no reader", "ImportPunktwolke1", stl, 4,
+         QStringLiteral("Error 1005 reading file"), false},
+        {"cloud with colours", "ImportPunktwolke1", cloud, 2, QString(), true},
+        {"STL mesh", "ImportVermaschung1", stl, 2, QStringLiteral("2 triangles created"), true},
+        {"covariances", "ImportPunktkovarinzen1", covariances, 1, QStringLiteral("1 points loaded"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        CurrentObject = body;
+        CurrentProject->Modified = false;
+        dialogs.shown.clear();
+        dialogs.Then(chooseWithFilter(c.File, c.Entry));
+        if (!c.Message.isEmpty())
+            dialogs.Press(mrOK);
+        form->Command(QLatin1String(c.Command))->trigger();
+        EXPECT_EQ(dialogs.pending(), 0);
+        const QStringList messages = dialogs.shown.filter(QRegularExpression(QStringLiteral("^(Error|\\d)")));
+        if (c.Message.isEmpty())
+            EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+        else
+            EXPECT_EQ(messages.value(messages.size() - 1), c.Message) << dialogs.shown.join('|').toStdString();
+        EXPECT_EQ(CurrentProject->Modified, c.Modified);
+    }
+    ASSERT_TRUE(body->PointCloud);
+    EXPECT_EQ(body->PointCloud->CloudCount, 3);
+    EXPECT_EQ(body->PointCloud->PointCloud, cloud);
+    EXPECT_EQ(body->Triangles.TriangleCount, 2);
+    EXPECT_EQ(body->BodyCovariances, covariances);
+}
+
+TEST_F(ImportExportRoad, ImagesOfTheSameProjectComeInUnderFreeNumbers)
+{
+    std::vector<int> numbers;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        numbers.push_back(ProjectImages.Object(i)->ImageNumber);
+    CurrentProject->Modified = false;
+    // Every image of the file clashes: the first question answered All renumbers them all.
+    dialogs.Choose(demo).Then(chooseAllRows()).Press(mrAll);
+    form->Command(QStringLiteral("ImportBilderausProjekt1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(dialogs.shown.filter(QStringLiteral("Image number already exists")).size(), 1)
+        << dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(ProjectImages.Count(), 8);
+    for (const int number : numbers)
+        EXPECT_TRUE(ProjectImages.Find(QString::number(number))) << "the own images keep their numbers";
+    EXPECT_TRUE(CurrentProject->Modified);
+
+    // A file without images says so.
+    const QString empty = folder.file(QStringLiteral("empty.tvj"));
+    ASSERT_TRUE(folder.write(QStringLiteral("empty.tvj"), "Version=Tevo 2.5\n"));
+    dialogs.shown.clear();
+    dialogs.Choose(empty).Press(mrOK);
+    form->Command(QStringLiteral("ImportBilderausProjekt1"))->trigger();
+    EXPECT_EQ(dialogs.shown.filter(QStringLiteral("No images in project")).size(), 1)
+        << dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(ProjectImages.Count(), 8);
+}
+
+TEST_F(ImportExportRoad, AddedProjectJoinsTheOpenOne)
+{
+    const int imagesBefore = ProjectImages.Count();
+    TempFolder otherFolder;
+    const QString other = CopyDemoProject(otherFolder);
+    CurrentProject->Modified = false;
+    dialogs.Then(chooseWithFilter(other, 1));
+    form->Command(QStringLiteral("ImportProjektHinzufuegen1"))->trigger();
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_TRUE(dialogs.shown.filter(QStringLiteral("Error")).isEmpty()) << dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(ProjectImages.Count(), 2 * imagesBefore);
+    EXPECT_TRUE(CurrentProject->Modified);
+    EXPECT_EQ(CurrentProject->FileName, demo) << "saving must not write over the added file";
+
+    // A file that is refused is named in the error; nothing joins.
+    const QString foreign = folder.file(QStringLiteral("foreign.tvj"));
+    ASSERT_TRUE(folder.write(QStringLiteral("foreign.tvj"), "Version=Tevo 2.5\n#\nImageNumber=50\n"));
+    CurrentProject->Modified = false;
+    dialogs.shown.clear();
+    dialogs.Then(chooseWithFilter(foreign, 1)).Press(mrOK).Press(mrOK);
+    form->Command(QStringLiteral("ImportProjektHinzufuegen1"))->trigger();
+    EXPECT_EQ(dialogs.shown.value(dialogs.shown.size() - 1), QStringLiteral("Error 1000 reading file\n") + foreign);
+    EXPECT_EQ(ProjectImages.Count(), 2 * imagesBefore);
+    EXPECT_FALSE(CurrentProject->Modified);
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 // for many images, the entries' readers and the exports into one file.
 #include "ImportCommandSteps.h"
 
+#include "Bodies.h"
+#include "FileTestHosts.h"
 #include "ImageRecord.h"
+#include "ObjectPoints.h"
+#include "PointCloud.h"
+#include "SideFiles.h"
 #include "OrientationFile.h"
 #include "ProgramState.h"
 #include "Settings.h"
@@ -11,6 +16,8 @@
 #include "TextFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -158,3 +165,175 @@ TEST_F(ImportCommandSteps, ExportsReportTheWriteStatus)
 }
 
 }  // namespace
+
+// ---- Point cloud, mesh and covariances into the current object ---------------------------------
+
+TEST_F(ImportCommandSteps, CloudEntriesReadTheirFormatAndOthersHaveNoReader)
+{
+    ASSERT_TRUE(folder.write(QStringLiteral("xyz.txt"), "1 2 3\n4 5 6\n"));
+    ASSERT_TRUE(folder.write(QStringLiteral("rgb.txt"), "1 2 3 10 20 30\n4 5 6 1 2 3\n7 8 9 0 0 0\n"));
+    ASSERT_TRUE(folder.write(QStringLiteral("bad.txt"), "1 2 3\n4 five 6\n"));
+    struct Case {
+        const char* Name;
+        const char* File;
+        int Entry;
+        int Status;
+        int Points;  // in the cloud afterwards, -1 for no cloud
+    };
+    const Case cases[] = {
+        {"X Y Z", "xyz.txt", 1, 0, 2},
+        {"X Y Z R G B", "rgb.txt", 2, 0, 3},
+        {"AICON has no reader", "xyz.txt", 3, 1005, -1},
+        {"STL has no reader", "xyz.txt", 4, 1005, -1},
+        {"individual format has no reader", "xyz.txt", 5, 1005, -1},
+        {"a bad number stops reading", "bad.txt", 1, 1004, 1},
+        {"missing file", "none.txt", 1, -2, -2},  // any open status; checked below
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBodyRecord body;
+        body.Body = QStringLiteral("B");
+        body.BodyModified = 0.0;
+        const QString file = folder.file(QLatin1String(c.File));
+        const int status = ImportPointCloudEntry(file, c.Entry, &body, nullptr);
+        if (c.Status == -2) {
+            EXPECT_NE(status, 0);
+            EXPECT_TRUE(!body.PointCloud || body.PointCloud->PointCloud.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(status, c.Status);
+        if (c.Points < 0) {
+            EXPECT_EQ(body.PointCloud, nullptr) << "an entry without reader changes nothing";
+            continue;
+        }
+        ASSERT_NE(body.PointCloud, nullptr);
+        EXPECT_EQ(body.PointCloud->CloudCount, c.Points);
+        // Only a whole reading names the file and stamps the object.
+        EXPECT_EQ(body.PointCloud->PointCloud == file, status == 0);
+        EXPECT_EQ(body.BodyModified > 0.0, status == 0);
+    }
+}
+
+TEST_F(ImportCommandSteps, MeshEntriesCountTrianglesAndReportDamage)
+{
+    TBodyRecord source;
+    source.Body = QStringLiteral("Other name");
+    TriangleRecord triangle;
+    triangle.Vertices = {Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 1, 2}};
+    source.Triangles.Triangles = {triangle, triangle, triangle};
+    source.Triangles.TriangleCount = 3;
+    ASSERT_EQ(ExportTriangleMesh(folder.file(QStringLiteral("mesh.tin")), &source, false, nullptr), 0);
+    const QByteArray mesh = folder.read(QStringLiteral("mesh.tin"));
+    ASSERT_TRUE(folder.write(QStringLiteral("cut.tin"), mesh.left(mesh.size() * 2 / 3)));
+    ASSERT_TRUE(folder.write(QStringLiteral("two.stl"),
+                             "solid two\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n"
+                             "   vertex 1 1 0\n  endloop\n endfacet\n facet normal 0 0 1\n  outer loop\n"
+                             "   vertex 0 0 0\n   vertex 1 1 0\n   vertex 0 1 0\n  endloop\n endfacet\nendsolid two\n"));
+    struct Case {
+        const char* Name;
+        const char* File;
+        int Entry;
+        int Status;  // -2: any failure
+        int Count;
+    };
+    const Case cases[] = {
+        {"mesh file of another body name", "mesh.tin", 1, 0, 3},
+        {"STL", "two.stl", 2, 0, 2},
+        {"no third entry", "mesh.tin", 3, 1005, 0},
+        {"mesh file cut inside its block", "cut.tin", 1, -2, -1},
+        {"missing file", "none.tin", 1, -2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBodyRecord body;
+        body.Body = QStringLiteral("Target");
+        body.BodyModified = 0.0;
+        int count = -9;
+        const int status = ImportTriangleMeshEntry(folder.file(QLatin1String(c.File)), c.Entry, &body, nullptr, count);
+        if (c.Status == -2)
+            EXPECT_NE(status, 0);
+        else
+            EXPECT_EQ(status, c.Status);
+        if (c.Count >= 0)
+            EXPECT_EQ(count, c.Count);
+        EXPECT_EQ(body.BodyModified > 0.0, status == 0);
+    }
+    int count = 0;
+    EXPECT_EQ(ImportTriangleMeshEntry(folder.file(QStringLiteral("mesh.tin")), 1, nullptr, nullptr, count), 1000);
+}
+
+TEST_F(ImportCommandSteps, CovariancesNameTheirFileOnlyWhenPointsWereRead)
+{
+    ASSERT_TRUE(folder.write(QStringLiteral("cov.txt"), "1 0 0 0\n4 0 0\n0 9 0\n0 0 16\n"));
+    ASSERT_TRUE(folder.write(QStringLiteral("sigma.txt"), "2 1 1 1\n0.5\n1 0 0\n0 1 0\n0 0 1\n"));
+    ASSERT_TRUE(folder.write(QStringLiteral("bad.txt"), "1 0 0 0\n4 0\n"));
+    TBodyRecord body;
+    body.Body = QStringLiteral("B");
+    body.BodyCovariances = QStringLiteral("old.txt");
+    EXPECT_EQ(ImportPointCovariancesEntry(folder.file(QStringLiteral("bad.txt")), 1, &body), 0);
+    EXPECT_EQ(body.BodyCovariances, QStringLiteral("old.txt"));
+    EXPECT_EQ(ImportPointCovariancesEntry(folder.file(QStringLiteral("none.txt")), 1, &body), -1);
+    EXPECT_EQ(body.BodyCovariances, QStringLiteral("old.txt"));
+    EXPECT_EQ(ImportPointCovariancesEntry(folder.file(QStringLiteral("cov.txt")), 1, &body), 1);
+    EXPECT_EQ(body.BodyCovariances, folder.file(QStringLiteral("cov.txt")));
+    // The second entry reads sigma 0 before each matrix.
+    EXPECT_EQ(ImportPointCovariancesEntry(folder.file(QStringLiteral("sigma.txt")), 2, &body), 1);
+    ObjectPointRecord point;
+    ASSERT_GE(FindPointXYZ(*body.Points, 1, point), 0);
+    EXPECT_EQ(point.SY, 3.0);
+    EXPECT_EQ(ImportPointCovariancesEntry(folder.file(QStringLiteral("cov.txt")), 1, nullptr), -1);
+}
+
+// ---- Images from another project ----------------------------------------------------------------
+
+TEST_F(ImportCommandSteps, ImagesFromProjectKeepFreeNumbersAndRenumberClashes)
+{
+    QStringList lines = {QStringLiteral("Version=Tevo 2.5")};
+    for (const int number : {2, 3, 8, 9})
+        lines << QStringLiteral("#") << QStringLiteral("ImageNumber=%1").arg(number)
+              << QStringLiteral("ImageWidth=10") << QStringLiteral("ImageHeight=10")
+              << QStringLiteral("StationNumber=%1").arg(number * 11);
+    const QString file = folder.file(QStringLiteral("other.tvj"));
+    ASSERT_TRUE(WriteLines(file, lines));
+    const QStringList chosen = {QStringLiteral("2"), QStringLiteral("IMG_name"), QStringLiteral("3"),
+                                QStringLiteral("8"), QStringLiteral("9")};
+    using A = RenumberAnswer;
+    struct Case {
+        const char* Name;
+        std::vector<A> Answers;  // in the order asked
+        std::map<int, int> Stations;  // image number -> station number afterwards (own images have none)
+        bool Aborted;
+    };
+    // The project holds 2, 3 and 4 (station 0) before each case.
+    const Case cases[] = {
+        {"Yes, then a free number stays", {A::Yes, A::Yes}, {{5, 22}, {6, 33}, {8, 88}, {9, 99}}, false},
+        {"All renumbers later clashes unasked", {A::All}, {{5, 22}, {6, 33}, {8, 88}, {9, 99}}, false},
+        {"No skips the image", {A::No, A::No}, {{8, 88}, {9, 99}}, false},
+        {"Abort stops before anything", {A::Abort}, {}, true},
+        {"Abort at the second keeps the first", {A::Yes, A::Abort}, {{5, 22}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetProgramState();
+        for (const int number : {2, 3, 4})
+            addImage(number);
+        std::vector<std::pair<int, int>> asked;
+        const auto result = ImportImagesFromProject(file, chosen, [&](int number, int proposed) {
+            const size_t i = asked.size();
+            asked.emplace_back(number, proposed);
+            EXPECT_LT(i, c.Answers.size());
+            return i < c.Answers.size() ? c.Answers[i] : A::Abort;
+        });
+        EXPECT_EQ(asked.size(), c.Answers.size());
+        if (!asked.empty())
+            EXPECT_EQ(asked.front(), std::make_pair(2, 5)) << "the first free number above";
+        EXPECT_EQ(result.Aborted, c.Aborted);
+        EXPECT_EQ(result.Added, int(c.Stations.size()));
+        EXPECT_EQ(ProjectImages.Count(), 3 + int(c.Stations.size()));
+        for (const auto& [number, station] : c.Stations) {
+            TImageRecord* image = ProjectImages.Find(QString::number(number));
+            ASSERT_NE(image, nullptr) << number;
+            EXPECT_EQ(image->StationNumber, station) << number;
+        }
+    }
+}
