@@ -110,6 +110,7 @@ const TCommandBinding commandBindings[] = {
     {"MessenBildkonturen1", nullptr, "FrameEdgeMeas"},
     {"MessenPasspunkte1", nullptr, "FrameGCPMeas"},
     {"MessenObjektkoordinaten1", nullptr, "FrameObjectMeas"},
+    {"MessenModellkoordinaten1", nullptr, "FrameObjectMeas"},
     {"MessenPunktwolke1", nullptr, "FramePointCloud"},
     {"MessenStereo1", nullptr, "TStereoForm"},
     {"MessenVorwaertsschnitt1", nullptr, "TIntersectForm"},
