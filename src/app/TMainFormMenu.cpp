@@ -22,6 +22,7 @@
 
 #include <cmath>
 
+#include "StereoMouse.h"
 #include "CameraFile.h"
 #include "CameraBrowserRules.h"
 #include "CommandContracts.h"
@@ -755,6 +756,8 @@ void TMainForm::Beenden1Click()
 
 void TMainForm::Zuruecksetzen1Click()
 {
+    if (StereoMouse)
+        StopFloatingMark();
     SetWindowsMeasureMode(1);
     if (TImageWindowManager* windows = ImageWindows())
         windows->ResetImageWindows(-1);

@@ -928,13 +928,12 @@ void TFrameObjectMeas::CleanUp()
     ClearEpipolarLines();
     ClearFloatingMark();
     LayoutSettings.CursorSymbol.Show = false;
-    // The images get their own orientations back whichever way the frame went.
-    ModelSwap.Restore();
 }
 
 void TFrameObjectMeas::CloseClick()
 {
     CleanUp();
+    ModelSwap.Restore();
     if (Closed)
         Closed();
 }
@@ -943,5 +942,9 @@ void TFrameObjectMeas::hideEvent(QHideEvent* event)
 {
     // Hidden by another command as well as by Close: measuring must not go on unseen.
     CleanUp();
+    // The images get their own orientations back whichever way the frame went; Esc only stops
+    // measuring and keeps them, and so does a minimised main window.
+    if (!event->spontaneous())
+        ModelSwap.Restore();
     QWidget::hideEvent(event);
 }

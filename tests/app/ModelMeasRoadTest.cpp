@@ -26,6 +26,7 @@
 #include "Resection.h"
 #include "Settings.h"
 #include "StereoModels.h"
+#include "StereoMouse.h"
 #include "TFrameObjectMeas.h"
 #include "TMainForm.h"
 
@@ -151,6 +152,15 @@ TEST(ModelMeasRoad, ModelPointsMeasuredInBothWindowsAndTheImagesOrientationsCome
         EXPECT_LT(FindPointXYZ(*control->Points, number, t), 0);  // no project object got it
     }
 
+    // Esc stops measuring; the frame stays and so do the model's orientations.
+    if (!frame->Measuring)
+        QTest::mouseClick(frame->ButtonMeasure, Qt::LeftButton);
+    ASSERT_TRUE(frame->Measuring);
+    QTest::keyRelease(&form, Qt::Key_Escape);
+    EXPECT_FALSE(frame->Measuring);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_DOUBLE_EQ(images[1]->Orientation.Exterior.X0, own[1].X0 + kModelRoadShiftX);
+
     // Another command hides the frame without its Close: the images' own orientations are back.
     form.Command(QStringLiteral("MessenPasspunkte1"))->trigger();
     EXPECT_FALSE(frame->isVisible());
@@ -165,6 +175,16 @@ TEST(ModelMeasRoad, ModelPointsMeasuredInBothWindowsAndTheImagesOrientationsCome
     EXPECT_EQ(frame->Panel2->text(), QStringLiteral("Object point measurement"));
     EXPECT_DOUBLE_EQ(images[0]->Orientation.Exterior.X0, own[0].X0);
     QTest::mouseClick(frame->Panel4, Qt::LeftButton);
+
+    // A floating mark running with no frame in sight: Esc stops it, and so does Edit > Reset.
+    ObjectPointRecord start;
+    ASSERT_TRUE(StartFloatingMark(start, &form));
+    QTest::keyRelease(&form, Qt::Key_Escape);
+    EXPECT_EQ(StereoMouse, nullptr);
+    ASSERT_TRUE(StartFloatingMark(start, &form));
+    form.Command(QStringLiteral("Zuruecksetzen1"))->trigger();
+    EXPECT_EQ(StereoMouse, nullptr);
+    StopFloatingMark();  // harmless when stopped; no grab left behind should the checks fail
     CurrentProject->Modified = false;  // no question about saving at the end
     ResetStereoModels();
 }
