@@ -422,7 +422,7 @@ void TFrameObjectMeas::ShowPoint(int index)
 void TFrameObjectMeas::ShowObjectPoint(const ObjectPointRecord& point, bool greyed)
 {
     const int method = FunctionSettings.ObjectMeasureMode;
-    const int unit = FrameKind == 0 ? LayoutSettings.MetricUnitsObject : 6;
+    const int unit = DisplayUnit();
     LabelpY->setVisible(method == 0);
     auto text = [&](double v) { return FormatValueUnit(v, LengthFamily, unit, 0, LayoutSettings.DecimalsObject, true); };
     EditX->setText(text(point.X));
@@ -474,9 +474,14 @@ void TFrameObjectMeas::UpdateControls()
     Label9->setEnabled(EditPolygon->isEnabled() && !Measuring);
 }
 
+int TFrameObjectMeas::DisplayUnit() const
+{
+    return FrameKind == 0 ? LayoutSettings.MetricUnitsObject : 6;
+}
+
 bool TFrameObjectMeas::ReadPointFromEdits(ObjectPointRecord& point)
 {
-    const int unit = LayoutSettings.MetricUnitsObject;
+    const int unit = DisplayUnit();
     double x = 0, y = 0, z = 0;
     if (!ReadFloatFromEdit(EditX, x, LengthFamily, unit, 0, 0) ||
         !ReadFloatFromEdit(EditY, y, LengthFamily, unit, 0, 0) ||
@@ -835,7 +840,7 @@ void TFrameObjectMeas::ButtonMeasureClick()
             mouse->Moved = [this](const ObjectPointRecord& p) {
                 Timeout.Reset();
                 Session.WorkPoint = p;
-                const int unit = LayoutSettings.MetricUnitsObject;
+                const int unit = DisplayUnit();
                 EditX->setText(FormatValueUnit(p.X, LengthFamily, unit, 0, 4, false));
                 EditY->setText(FormatValueUnit(p.Y, LengthFamily, unit, 0, 4, false));
                 EditZ->setText(FormatValueUnit(p.Z, LengthFamily, unit, 0, 4, false));

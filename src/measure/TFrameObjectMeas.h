@@ -76,6 +76,9 @@ public:
     TBodyRecord* InputObject = nullptr;
     TBodyRecord* OutputObject = nullptr;
     int FrameKind = 0;
+    // Length unit of X, Y, Z: the object unit, or for model points the unit without a name (the
+    // model system has no metric scale).
+    int DisplayUnit() const;
     TModelOrientationSwap ModelSwap;  // the images' own orientations while model points are measured
     bool Measuring = false;
     bool PointComputed = false;

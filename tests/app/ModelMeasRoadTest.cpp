@@ -121,6 +121,17 @@ TEST(ModelMeasRoad, ModelPointsMeasuredInBothWindowsAndTheImagesOrientationsCome
     EXPECT_EQ(frame->OutputObject, model->ModelPoints.get());
     EXPECT_DOUBLE_EQ(images[0]->Orientation.Exterior.X0, own[0].X0 + kModelRoadShiftX);
     EXPECT_EQ(images[1]->Orientation.Exterior.CoordSystem, 1);
+    {
+        // Model coordinates are read and shown without a metric unit, whatever the object unit.
+        const std::uint8_t objectUnit = LayoutSettings.MetricUnitsObject;
+        LayoutSettings.MetricUnitsObject = 2;
+        ObjectPointRecord typed;
+        for (QLineEdit* edit : {frame->EditX, frame->EditY, frame->EditZ})
+            edit->setText(QStringLiteral("1.5"));
+        ASSERT_TRUE(frame->ReadPointFromEdits(typed));
+        EXPECT_DOUBLE_EQ(typed.X, 1.5);
+        LayoutSettings.MetricUnitsObject = objectUnit;
+    }
 
     TChildForm1* windows[2] = {};
     for (int k = 0; k < 2; ++k) {
