@@ -58,3 +58,15 @@ void RegisterPointMeasureFrames()
     Register<TFrameInterior>("FrameInterior", "Interior orientation");
     Register<TFrameGCPMeas>("FrameGCPMeas", "Control point measurement");
 }
+
+void SetObjectMeasObject(TFrame& frame, TBodyRecord* object)
+{
+    if (auto* f = dynamic_cast<TPointMeasFrame<TFrameObjectMeas>*>(&frame))
+        f->Inner()->StartObjectKind(object);
+}
+
+void SetObjectMeasModel(TFrame& frame, TModelRecord* model)
+{
+    if (auto* f = dynamic_cast<TPointMeasFrame<TFrameObjectMeas>*>(&frame))
+        f->Inner()->StartModelKind(model);
+}

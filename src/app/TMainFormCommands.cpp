@@ -16,6 +16,7 @@
 #include "ImageCommandRules.h"
 #include "ImageRecord.h"
 #include "ImageWindows.h"
+#include "MeasureFrames.h"
 #include "MessageForms.h"
 #include "ObjectExportSelection.h"
 #include "ProgramState.h"
@@ -53,6 +54,8 @@ const TFrameRow frameRows[] = {
     {"MessenPasspunkte1", NeedImage | NeedImageWindow, "Messen_Passpunkte", 10, "FrameGCPMeas", 38},
     {"MessenObjektkoordinaten1", NeedImage | NeedImageWindow | NeedObject, "Messen_Objektkoordinaten", 4,
      "FrameObjectMeas", 7},
+    {"MessenModellkoordinaten1", NeedImage | NeedImageWindow | NeedModel | NeedModelImages, "Messen_Objektkoordinaten",
+     4, "FrameObjectMeas", 7},
     {"MessenPunktwolke1", NeedImage | NeedObject, "Messen_Punktwolke", 4, "FramePointCloud", 7},
     {"Rueckwaertsschnitt1", NeedImage | NeedObject, "Orientierung_Rückwärtsschnitt", 5, "FrameResect", 20},
     {"RelativeOrientierung1", NeedModel | NeedModelImages, "Orientierung_Relative_Orientierung", 5, "FrameRelOri", 19},
@@ -138,6 +141,14 @@ bool TMainForm::RunTableCommand(const QString& item)
                               .QuickHelpKeyword = QString::fromUtf8(row->HelpKeyword)};
         if (item == QLatin1String("RelativeOrientierung1"))
             command.Prepare = [this](TFrame&) {
+                if (TImageWindowManager* windows = ImageWindows())
+                    windows->ShowModelImageWindows(CurrentModel);
+            };
+        if (item == QLatin1String("MessenObjektkoordinaten1"))
+            command.Prepare = [](TFrame& frame) { SetObjectMeasObject(frame, CurrentObject); };
+        if (item == QLatin1String("MessenModellkoordinaten1"))
+            command.Prepare = [this](TFrame& frame) {
+                SetObjectMeasModel(frame, CurrentModel);
                 if (TImageWindowManager* windows = ImageWindows())
                     windows->ShowModelImageWindows(CurrentModel);
             };

@@ -22,6 +22,7 @@
 
 #include <cmath>
 
+#include "StereoMouse.h"
 #include "CameraFile.h"
 #include "CameraBrowserRules.h"
 #include "CommandContracts.h"
@@ -110,6 +111,7 @@ const TCommandBinding commandBindings[] = {
     {"MessenBildkonturen1", nullptr, "FrameEdgeMeas"},
     {"MessenPasspunkte1", nullptr, "FrameGCPMeas"},
     {"MessenObjektkoordinaten1", nullptr, "FrameObjectMeas"},
+    {"MessenModellkoordinaten1", nullptr, "FrameObjectMeas"},
     {"MessenPunktwolke1", nullptr, "FramePointCloud"},
     {"MessenStereo1", nullptr, "TStereoForm"},
     {"MessenVorwaertsschnitt1", nullptr, "TIntersectForm"},
@@ -759,6 +761,8 @@ void TMainForm::Beenden1Click()
 
 void TMainForm::Zuruecksetzen1Click()
 {
+    if (StereoMouse)
+        StopFloatingMark();
     SetWindowsMeasureMode(1);
     if (TImageWindowManager* windows = ImageWindows())
         windows->ResetImageWindows(-1);

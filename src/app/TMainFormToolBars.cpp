@@ -28,6 +28,7 @@
 #include <QAbstractItemView>
 
 #include "ChildForm.h"
+#include "StereoMouse.h"
 #include "CommandFramework.h"
 #include "EnglishCaptions.h"
 #include "ImageCommandRules.h"
@@ -580,6 +581,9 @@ void TMainForm::HandleShortcutKey(int key, int shift)
     case Qt::Key_Enter: pointTableItem("Bearbeiten1"); break;
     case Qt::Key_Escape:
         MeasureAbortFlag = true;
+        // A floating mark runs on even without its frame in sight: Esc stops it in any case.
+        if (StereoMouse)
+            StopFloatingMark();
         if (TFrame* objects = Frame(QStringLiteral("FrameObjectMeas")); objects && frameShown(*this, "FrameObjectMeas"))
             objects->CleanUpFrame();
         // The windows only: the tools keep their mode.

@@ -11,11 +11,13 @@
 #include "ImageWindowHost.h"
 #include "MemoForm.h"
 #include "MessageForms.h"
+#include "ModelMeasureOrientations.h"
 #include "ModalRun.h"
 #include "NameTables.h"
 #include "NumericEdit.h"
 #include "ProgramState.h"
 #include "Settings.h"
+#include "StereoModels.h"
 #include "StereoMouse.h"
 #include "TextFiles.h"
 #include "Transform2D.h"
@@ -162,7 +164,7 @@ void TFrameObjectMeas::BuildControls()
     connect(Label9, &QPushButton::clicked, this, &TFrameObjectMeas::CycleMethod);
     connect(Label4, &QPushButton::clicked, this, &TFrameObjectMeas::CycleMatching);
 
-    auto* objects = new QGroupBox(QStringLiteral("Object"));
+    auto* objects = GroupBox4 = new QGroupBox(QStringLiteral("Object"));
     auto* og = new QGridLayout(objects);
     og->addWidget(RadioButton1 = new QRadioButton(QStringLiteral("Input")), 0, 0);
     og->addWidget(ComboBox1 = new QComboBox, 0, 1);
@@ -173,6 +175,8 @@ void TFrameObjectMeas::BuildControls()
     RadioButton1->setChecked(true);
     layout->addWidget(objects);
     connect(ComboBox1, &QComboBox::activated, this, [this](int i) {
+        if (FrameKind != 0)
+            return;  // the models are listed for show; the command chose the model
         TBodyRecord* body = nullptr;
         if (ProjectObjects.GetBodyByIndex(i, body) >= 0)
             InputObject = EnsureMeasuringBody(body);
@@ -322,10 +326,31 @@ void TFrameObjectMeas::InitFrame()
     SetObjectPoint(1, Session.CurrentPoint, 0, 0, 0);
 }
 
+void TFrameObjectMeas::StartObjectKind(TBodyRecord* object)
+{
+    ModelSwap.Restore();
+    FrameKind = 0;
+    InputObject = OutputObject = object;
+}
+
+void TFrameObjectMeas::StartModelKind(TModelRecord* model)
+{
+    FrameKind = 1;
+    ModelSwap.Begin(model);
+    InputObject = OutputObject = ModelPointBody(model);
+    CheckBox4->setChecked(true);
+}
+
 void TFrameObjectMeas::FillObjectCombos()
 {
     ComboBox1->clear();
     ComboBox2->clear();
+    if (FrameKind == 1) {
+        for (int i = 0; i < ProjectModels.Count(); ++i)
+            ComboBox1->addItem(ProjectModels.Key(i));
+        ComboBox1->setCurrentIndex(ProjectModels.IndexOfObject(ModelSwap.Model()));
+        return;
+    }
     for (int i = 0; i < ProjectObjects.Count(); ++i) {
         ComboBox1->addItem(ProjectObjects.Key(i));
         ComboBox2->addItem(ProjectObjects.Key(i));
@@ -344,19 +369,25 @@ void TFrameObjectMeas::PrepareFrame()
         Session.Clear();
         RowsChanged();
     }
-    if (!InputObject)
-        InputObject = CurrentObject;
-    if (!OutputObject)
-        OutputObject = CurrentObject;
-    // A missing body is made and joins the project's objects, so its points are kept.
-    InputObject = EnsureMeasuringBody(InputObject);
-    OutputObject = EnsureMeasuringBody(OutputObject);
+    if (FrameKind == 1) {
+        // The model's points: input and output alike, kept by the model.
+        InputObject = OutputObject = ModelPointBody(ModelSwap.Model());
+    } else {
+        if (!InputObject)
+            InputObject = CurrentObject;
+        if (!OutputObject)
+            OutputObject = CurrentObject;
+        // A missing body is made and joins the project's objects, so its points are kept.
+        InputObject = EnsureMeasuringBody(InputObject);
+        OutputObject = EnsureMeasuringBody(OutputObject);
+    }
     if (ObjectMeasureWindow && Measuring) {
         const TMeasureMode mode = MethodMode(FunctionSettings.ObjectMeasureMode);
         ObjectMeasureWindow->SetMeasuringMode(mode);
         ObjectMeasureWindow->SetModeCursor(mode);
     }
-    LayoutSettings.ModelPoint.Show = false;
+    LayoutSettings.ModelPoint.Show = FrameKind == 1;
+    GroupBox4->setVisible(FrameKind == 0);
     FillObjectCombos();
     Panel2->setText(FrameKind == 0 ? QStringLiteral("Object point measurement") : QStringLiteral("Model point measurement"));
     ShowPoint(-1);
@@ -391,7 +422,7 @@ void TFrameObjectMeas::ShowPoint(int index)
 void TFrameObjectMeas::ShowObjectPoint(const ObjectPointRecord& point, bool greyed)
 {
     const int method = FunctionSettings.ObjectMeasureMode;
-    const int unit = FrameKind == 0 ? LayoutSettings.MetricUnitsObject : 6;
+    const int unit = DisplayUnit();
     LabelpY->setVisible(method == 0);
     auto text = [&](double v) { return FormatValueUnit(v, LengthFamily, unit, 0, LayoutSettings.DecimalsObject, true); };
     EditX->setText(text(point.X));
@@ -443,9 +474,14 @@ void TFrameObjectMeas::UpdateControls()
     Label9->setEnabled(EditPolygon->isEnabled() && !Measuring);
 }
 
+int TFrameObjectMeas::DisplayUnit() const
+{
+    return FrameKind == 0 ? LayoutSettings.MetricUnitsObject : 6;
+}
+
 bool TFrameObjectMeas::ReadPointFromEdits(ObjectPointRecord& point)
 {
-    const int unit = LayoutSettings.MetricUnitsObject;
+    const int unit = DisplayUnit();
     double x = 0, y = 0, z = 0;
     if (!ReadFloatFromEdit(EditX, x, LengthFamily, unit, 0, 0) ||
         !ReadFloatFromEdit(EditY, y, LengthFamily, unit, 0, 0) ||
@@ -600,7 +636,8 @@ void TFrameObjectMeas::CalculatePoint(TMeasureClick* click)
 
 void TFrameObjectMeas::ButtonCalcClick()
 {
-    OutputObject = EnsureMeasuringBody(OutputObject);
+    // Model points go to the model's body only; without a model there is nowhere to store.
+    OutputObject = FrameKind == 1 ? OutputObject : EnsureMeasuringBody(OutputObject);
     if (!OutputObject)
         return;
     const int method = FunctionSettings.ObjectMeasureMode;
@@ -662,7 +699,8 @@ void TFrameObjectMeas::ZoomWindowsTo(const ObjectPointRecord& point)
     for (int i = 0; i < ProjectImages.Count(); ++i) {
         TImageRecord* image = ProjectImages.Object(i);
         TChildForm1* window = ImageWindowOf(image);
-        if (!window)
+        // Model points lie in the model's system: only its two images can show them.
+        if (!window || (FrameKind == 1 && !IsModelImage(ModelSwap.Model(), image)))
             continue;
         ImagePointRecord imagePoint, pixel;
         if (ProjectObjectPoint(*image, point, imagePoint, true, pixel))
@@ -802,7 +840,7 @@ void TFrameObjectMeas::ButtonMeasureClick()
             mouse->Moved = [this](const ObjectPointRecord& p) {
                 Timeout.Reset();
                 Session.WorkPoint = p;
-                const int unit = LayoutSettings.MetricUnitsObject;
+                const int unit = DisplayUnit();
                 EditX->setText(FormatValueUnit(p.X, LengthFamily, unit, 0, 4, false));
                 EditY->setText(FormatValueUnit(p.Y, LengthFamily, unit, 0, 4, false));
                 EditZ->setText(FormatValueUnit(p.Z, LengthFamily, unit, 0, 4, false));
@@ -900,6 +938,7 @@ void TFrameObjectMeas::CleanUp()
 void TFrameObjectMeas::CloseClick()
 {
     CleanUp();
+    ModelSwap.Restore();
     if (Closed)
         Closed();
 }
@@ -908,5 +947,9 @@ void TFrameObjectMeas::hideEvent(QHideEvent* event)
 {
     // Hidden by another command as well as by Close: measuring must not go on unseen.
     CleanUp();
+    // The images get their own orientations back whichever way the frame went; Esc only stops
+    // measuring and keeps them, and so does a minimised main window.
+    if (!event->spontaneous())
+        ModelSwap.Restore();
     QWidget::hideEvent(event);
 }

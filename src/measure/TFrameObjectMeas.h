@@ -4,6 +4,7 @@
 // of the current point's measurements and the timers. The rules live in ObjectPointCompute.h, the
 // floating mark in StereoMouse.h, the epipolar lines in EpipolarLines.h.
 
+#include "ModelMeasureOrientations.h"
 #include "ObjectPointCompute.h"
 
 #include <QWidget>
@@ -12,6 +13,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -21,6 +23,7 @@ class QTimer;
 class QToolButton;
 class TBodyRecord;
 class TChildForm1;
+class TModelRecord;
 class TRayRowsModel;
 struct TMeasureClick;
 
@@ -31,6 +34,10 @@ public:
     ~TFrameObjectMeas() override;
 
     void InitFrame();
+    // The two commands: object points into the body (both references), or model points of the model
+    // into its point body with its orientations in its images until the frame goes.
+    void StartObjectKind(TBodyRecord* object);
+    void StartModelKind(TModelRecord* model);
     void PrepareFrame();
     // After a measurement in modes 7 and 9 (also Enter while the floating mark runs: click nil).
     void CalculatePoint(TMeasureClick* click);
@@ -69,6 +76,10 @@ public:
     TBodyRecord* InputObject = nullptr;
     TBodyRecord* OutputObject = nullptr;
     int FrameKind = 0;
+    // Length unit of X, Y, Z: the object unit, or for model points the unit without a name (the
+    // model system has no metric scale).
+    int DisplayUnit() const;
+    TModelOrientationSwap ModelSwap;  // the images' own orientations while model points are measured
     bool Measuring = false;
     bool PointComputed = false;
     TMarkTimeout Timeout;
@@ -80,6 +91,7 @@ public:
     QPushButton* Panel4 = nullptr;
     QPushButton *Label2 = nullptr, *Label9 = nullptr, *Label4 = nullptr;
     QLabel* Label6 = nullptr;
+    QGroupBox* GroupBox4 = nullptr;
     QComboBox *ComboBox1 = nullptr, *ComboBox2 = nullptr;
     QRadioButton *RadioButton1 = nullptr, *RadioButton2 = nullptr;
     QToolButton* SpeedButton6 = nullptr;

@@ -1,0 +1,128 @@
+// The control point frame as a user drives it: Measure, a click in the image window, typed object
+// coordinates, Save on both sides; with Overwrite off the same number twice gives two points; the
+// number advances by the image's list, not the object's.
+#include "Bodies.h"
+#include "ChildForm.h"
+#include "ClickTargets.h"
+#include "ImageRecord.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "TFrameGCPMeas.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class GCPMeasFrame : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetProgramState();
+        CurrentProject = std::make_unique<TProjectParameters>();
+        auto record = std::make_unique<TImageRecord>();
+        record->ImageNumber = 1;
+        record->Picture = std::make_unique<TmcmImage>(400, 300, IF_GREY8);
+        // Image coordinates in pixels: x' to the right, y' up from the bottom row.
+        InitTransform2D(record->Orientation.ImageToPixel, 1.0, -1.0);
+        record->Orientation.ImageToPixel[3] = 300.0;
+        record->ImagePoints = std::make_unique<TCoordinateListXY>();
+        image = record.get();
+        AddImageRecord(ProjectImages, std::move(record), false);
+        CurrentImage = image;
+        object = ProjectObjects.NewBody(QStringLiteral("Control"));
+        object->Points = std::make_unique<TCoordinateListXYZ>(object);
+        CurrentObject = object;
+        window = std::make_unique<TChildForm1>();
+        window->SetImage(image);
+        window->resize(500, 400);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        ResetProgramState();
+    }
+
+    // Measures the image point in the window and saves it with the object coordinates under the
+    // number in the edit.
+    ImagePointRecord MeasureAndSave(TFrameGCPMeas& frame, double x, double y, const char* X, const char* Y,
+                                    const char* Z)
+    {
+        if (!frame.ButtonMeasure->isChecked())
+            frame.ButtonMeasure->click();
+        EXPECT_EQ(window->Mode(), TMeasureMode::MeasureGCP);
+        ImagePointRecord target;
+        SetImagePoint(0, 0, target, x, y);
+        const ImagePointRecord clicked = ClickTargets(*window, *image, {target}).front();
+        // Typed in mm, whatever the object unit.
+        frame.EditX->setText(QString::fromLatin1(X) + QStringLiteral(" mm"));
+        frame.EditY->setText(QString::fromLatin1(Y) + QStringLiteral(" mm"));
+        frame.EditZ->setText(QString::fromLatin1(Z) + QStringLiteral(" mm"));
+        frame.BitBtn1->click();
+        return clicked;
+    }
+
+    TImageRecord* image = nullptr;
+    TBodyRecord* object = nullptr;
+    std::unique_ptr<TChildForm1> window;
+};
+
+TEST_F(GCPMeasFrame, SavedOnBothSidesAndOverwriteOffTwiceGivesTwoPoints)
+{
+    // Number 6 is taken in the image only: the next number skips it by the image's list.
+    ImagePointRecord taken;
+    SetImagePoint(6, 0, taken, 10.0, 10.0);
+    AddPointXY(*image->ImagePoints, taken);
+
+    TFrameGCPMeas frame;
+    frame.InitFrame();
+    frame.show();
+    frame.PrepareFrame();
+    ASSERT_TRUE(frame.CheckBox1->isChecked() && frame.CheckBox4->isChecked());
+    frame.CheckBox3->setChecked(false);  // Overwrite off
+
+    frame.EditPoint->setText(QStringLiteral("5"));
+    const ImagePointRecord first = MeasureAndSave(frame, 120.0, 200.0, "1000", "2000", "30");
+    EXPECT_EQ(frame.EditPoint->text(), QStringLiteral("7"));
+    ImagePointRecord p;
+    ASSERT_GE(FindPointXY(*image->ImagePoints, 5, p), 0);
+    EXPECT_NEAR(p.X, first.X, 0.01);
+    EXPECT_NEAR(p.Y, first.Y, 0.01);
+    ObjectPointRecord q;
+    ASSERT_GE(FindPointXYZ(*object->Points, 5, q), 0);
+    EXPECT_DOUBLE_EQ(q.X, 1000.0);
+    EXPECT_DOUBLE_EQ(q.Z, 30.0);
+    EXPECT_TRUE(CurrentProject->Modified);
+
+    frame.EditPoint->setText(QStringLiteral("5"));
+    MeasureAndSave(frame, 250.0, 90.0, "1100", "2100", "31");
+    int imageFives = 0, objectFives = 0;
+    for (const ImagePointRecord& r : image->ImagePoints->Points)
+        imageFives += r.PointNumber == 5;
+    for (const ObjectPointRecord& r : object->Points->Points)
+        objectFives += r.PointNumber == 5;
+    EXPECT_EQ(imageFives, 2);
+    EXPECT_EQ(objectFives, 2);
+    EXPECT_EQ(image->ImagePoints->Count, 3);
+    EXPECT_EQ(frame.Label9->text(), QStringLiteral("3 Points"));
+    EXPECT_EQ(frame.Label11->text(), QStringLiteral("2 Points"));
+
+    // Overwrite on: the same number replaces instead.
+    frame.CheckBox3->setChecked(true);
+    frame.EditPoint->setText(QStringLiteral("7"));
+    MeasureAndSave(frame, 300.0, 250.0, "1", "2", "3");
+    frame.EditPoint->setText(QStringLiteral("7"));
+    MeasureAndSave(frame, 310.0, 240.0, "4", "5", "6");
+    ASSERT_GE(FindPointXYZ(*object->Points, 7, q), 0);
+    EXPECT_DOUBLE_EQ(q.X, 4.0);
+    EXPECT_EQ(object->Points->Count, 3);
+    EXPECT_EQ(image->ImagePoints->Count, 4);
+}
+
+}  // namespace
