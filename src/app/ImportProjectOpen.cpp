@@ -222,18 +222,7 @@ int TProjectLifecycle::openForeignProject(const QString& fileName, int type)
     }
     if (status == 0 && !CurrentProject->FileName.isEmpty())
         host_.AddToHistory(CurrentProject->FileName);
-    if (ProjectImages.Count() > 0) {
-        TImageRecord* shown = host_.FirstWindowImage();
-        CurrentImage = shown ? shown : ProjectImages.Object(0);
-        host_.SelectCurrentImage();
-    }
-    if (!CurrentObject && ProjectObjects.Count() > 0)
-        CurrentObject = ProjectObjects.Object(0);
-    for (int i = 0; i < ProjectObjects.Count(); ++i)
-        if (TBodyRecord* body = ProjectObjects.Object(i))
-            UpdateBodyExtents(*body);
-    if (!CurrentProject->Description)
-        CurrentProject->Description = std::make_unique<QStringList>();
+    selectOpenedData();
     InsertDescriptionHead(*CurrentProject->Description, QStringLiteral("Project imported from: ") + ProjectSourceName(type));
     // Each summary line becomes a description line of its own: a CR inside a line would break the file.
     for (const QString& line : summary.split(QLatin1Char('\r'), Qt::SkipEmptyParts))

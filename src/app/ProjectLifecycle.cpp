@@ -98,6 +98,24 @@ void TProjectLifecycle::NewProject()
     InitAlgorithmParameters(AlgorithmSettings);
 }
 
+// After an open: the first shown (or listed) image and the first object become current, bodies get
+// their extents, and the project has a description to add to.
+void TProjectLifecycle::selectOpenedData()
+{
+    if (ProjectImages.Count() > 0) {
+        TImageRecord* shown = host_.FirstWindowImage();
+        CurrentImage = shown ? shown : ProjectImages.Object(0);
+        host_.SelectCurrentImage();
+    }
+    if (!CurrentObject && ProjectObjects.Count() > 0)
+        CurrentObject = ProjectObjects.Object(0);
+    for (int i = 0; i < ProjectObjects.Count(); ++i)
+        if (TBodyRecord* body = ProjectObjects.Object(i))
+            UpdateBodyExtents(*body);
+    if (!CurrentProject->Description)
+        CurrentProject->Description = std::make_unique<QStringList>();
+}
+
 int TProjectLifecycle::failOpen(int status, bool replace)
 {
     // What was read so far is dropped: the file stays as it is and the new project stays empty.
@@ -245,18 +263,7 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
 
     if (replace)
         host_.RestoreWindowLayout();
-    if (ProjectImages.Count() > 0) {
-        TImageRecord* shown = host_.FirstWindowImage();
-        CurrentImage = shown ? shown : ProjectImages.Object(0);
-        host_.SelectCurrentImage();
-    }
-    if (!CurrentObject && ProjectObjects.Count() > 0)
-        CurrentObject = ProjectObjects.Object(0);
-    for (int i = 0; i < ProjectObjects.Count(); ++i)
-        if (TBodyRecord* body = ProjectObjects.Object(i))
-            UpdateBodyExtents(*body);
-    if (!CurrentProject->Description)
-        CurrentProject->Description = std::make_unique<QStringList>();
+    selectOpenedData();
     InsertDescriptionHead(*CurrentProject->Description, importedFrom + ProjectSourceName(type));
     if (type != ProjectSourceTevo)
         CurrentProject->Modified = true;

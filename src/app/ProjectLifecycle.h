@@ -97,6 +97,7 @@ public:
 
 private:
     int failOpen(int status, bool replace);
+    void selectOpenedData();
     // Types 4 to 9: the importer, the camera and coordinate step, the search questions.
     int openForeignProject(const QString& file, int type);
 
