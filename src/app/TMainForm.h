@@ -333,6 +333,7 @@ public:
     void ExportOrientierungen1Click();
     void ExportPunktwolke1Click();
     void ExportDreiecksvermaschung1Click();
+    void ExportObjektelemente1Click();
     // The open or save dialog of these commands: false when cancelled, else the file and the chosen
     // entry (1-based).
     bool ChooseDataFile(bool save, const QString& title, const QStringList& filters, int preselected,

@@ -25,6 +25,9 @@
 #include "StringUnit.h"
 #include "TextFiles.h"
 
+// From ObjectExportSelection.h, whose kind names clash with the writers of ObjectFile.h.
+int SelectObjectsForExport(bool points, bool cloud, bool polygons, bool triangles, bool multiSelect, bool& activeOnly);
+
 namespace {
 
 const QString coordinateImportHelp = QStringLiteral("Projekt_Importieren_Bildkoordinaten");
@@ -507,5 +510,34 @@ void TMainForm::ExportDreiecksvermaschung1Click()
     const int status = index == 2 ? WriteStlFile(forced(file, ".stl"), *body, esTriangles, this)
                                   : ExportTriangleMesh(forced(file, ".tin"), body, false, this);
     if (status != 0)
+        showStatus(status, true, objectExportHelp);
+}
+
+void TMainForm::ExportObjektelemente1Click()
+{
+    if (!CurrentProject || !CurrentObject)
+        return;
+    QString file;
+    int index = 1;
+    if (!ChooseDataFile(true, QStringLiteral("Save file"),
+                        {QStringLiteral("Object coordinates (*.xyz)"), QStringLiteral("DXF (*.dxf)"),
+                         QStringLiteral("Leica (*.mp)"), QStringLiteral("STL (*.stl)"), QStringLiteral("Aicon (*.obc)"),
+                         QStringLiteral("All files (*.*)")},
+                        1, QString(), file, index))
+        return;
+    const ObjectExportEntry entry = ObjectExportEntryOf(index);
+    // Refused before the objects are chosen, so no choice is thrown away.
+    if (!entry.Writable) {
+        ShowMessageBoxHelp(QStringLiteral("This format is currently not supported"), MessageKind::Error,
+                           ButtonSet({MessageButton::OK, MessageButton::Help}), objectExportHelp);
+        return;
+    }
+    bool activeOnly = false;
+    const int kinds = SelectObjectsForExport(entry.Points, entry.Cloud, entry.Polygons, entry.Triangles,
+                                             entry.MultiSelect, activeOnly);
+    if (kinds == 0)
+        return;
+    if (const int status =
+            ExportObjectElements(file, index, kinds, activeOnly, &SelectedObjects, CurrentObject, this))
         showStatus(status, true, objectExportHelp);
 }

@@ -227,6 +227,7 @@ const TCommandBinding commandBindings[] = {
     {"ExportOrientierungen1", &TMainForm::ExportOrientierungen1Click},
     {"ExportPunktwolke1", &TMainForm::ExportPunktwolke1Click},
     {"ExportDreiecksvermaschung1", &TMainForm::ExportDreiecksvermaschung1Click},
+    {"ExportObjektelemente1", &TMainForm::ExportObjektelemente1Click},
     {"SchalterHilfe1", &TMainForm::SchalterHilfe1Click},
     // Tool buttons sharing the main menu's handlers
     {"tbNewProject", &TMainForm::NeuesProjekt1Click, nullptr, nullptr, FrameCondition::None, true},

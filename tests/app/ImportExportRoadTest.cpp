@@ -281,4 +281,71 @@ TEST_F(ImportExportRoad, AddedProjectJoinsTheOpenOne)
     EXPECT_FALSE(CurrentProject->Modified);
 }
 
+TEST_F(ImportExportRoad, ArchiveIgnoresPathNamesOnlyWhileWriting)
+{
+    const QString archive = folder.file(QStringLiteral("archive"));
+    dialogs.Then(chooseWithFilter(archive, 1));
+    form->Command(QStringLiteral("ExportierenProjekt1"))->trigger();
+    EXPECT_TRUE(dialogs.shown.filter(QStringLiteral("Error")).isEmpty()) << dialogs.shown.join('|').toStdString();
+    const QStringList lines = ReadLines(archive + QStringLiteral(".tvj"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("IgnorePathNames=1"))) << lines.join('|').toStdString();
+    EXPECT_EQ(LayoutSettings.IgnorePathNames, 0) << "later saves keep their folders";
+}
+
+TEST_F(ImportExportRoad, ObjectElementsGoOutByTheEntryAndForeignFormatsAreRefusedFirst)
+{
+    ASSERT_TRUE(CurrentObject);
+    const QString name = CurrentObject->Body;
+    // DXF and Leica: refused before the objects are chosen.
+    for (const int entry : {2, 3}) {
+        SCOPED_TRACE(entry);
+        dialogs.shown.clear();
+        dialogs.Then(chooseWithFilter(folder.file(QStringLiteral("foreign")), entry)).Press(mrOK);
+        form->Command(QStringLiteral("ExportObjektelemente1"))->trigger();
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(dialogs.shown, QStringList({QStringLiteral("Save file"),
+                                              QStringLiteral("This format is currently not supported")}));
+    }
+    EXPECT_TRUE(QDir(folder.file(QString())).entryList({QStringLiteral("foreign*")}).isEmpty());
+
+    // The native entry: the chooser offers points, cloud and polygons, not triangles.
+    const QString objects = folder.file(QStringLiteral("objects"));
+    dialogs.shown.clear();
+    dialogs.Then(chooseWithFilter(objects, 1)).Then([](QDialog& dialog) {
+        auto* chooser = qobject_cast<TObjectItemsForm*>(&dialog);
+        ASSERT_TRUE(chooser);
+        EXPECT_TRUE(chooser->CheckBox1->isEnabled());
+        EXPECT_FALSE(chooser->CheckBox4->isEnabled());
+        chooser->ListBox1->selectAll();
+        chooser->CheckBox1->setChecked(true);
+        chooser->BitBtn1->click();
+    });
+    form->Command(QStringLiteral("ExportObjektelemente1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(dialogs.shown.filter(QStringLiteral("Error")).isEmpty()) << dialogs.shown.join('|').toStdString();
+    const QStringList lines = ReadLines(objects + QStringLiteral(".xyz"));
+    EXPECT_FALSE(lines.filter(name).isEmpty()) << lines.join('|').toStdString();
+
+    // A write that fails is told; cancelling the chooser writes nothing and says nothing.
+    dialogs.shown.clear();
+    dialogs.Then(chooseWithFilter(folder.file(QStringLiteral("no folder/x.obc")), 5)).Then([](QDialog& dialog) {
+        auto* chooser = qobject_cast<TObjectItemsForm*>(&dialog);
+        ASSERT_TRUE(chooser);
+        chooser->ListBox1->selectAll();
+        chooser->CheckBox1->setChecked(true);
+        chooser->BitBtn1->click();
+    }).Press(mrOK);
+    form->Command(QStringLiteral("ExportObjektelemente1"))->trigger();
+    ASSERT_FALSE(dialogs.shown.isEmpty());
+    EXPECT_TRUE(dialogs.shown.last().startsWith(QStringLiteral("Error "))) << dialogs.shown.join('|').toStdString();
+    EXPECT_TRUE(dialogs.shown.last().endsWith(QStringLiteral(" writing file")));
+
+    dialogs.shown.clear();
+    dialogs.Then(chooseWithFilter(folder.file(QStringLiteral("cancelled")), 6)).Reject();
+    form->Command(QStringLiteral("ExportObjektelemente1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(dialogs.shown.filter(QStringLiteral("Error")).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("cancelled.csv"))));
+}
+
 }  // namespace
