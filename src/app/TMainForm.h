@@ -323,6 +323,7 @@ public:
     // ---- Project > Import and Project > Export (TMainFormImportExport.cpp) ------------------------
     void ImportBildkoordinaten1Click();
     void ImportOrientierungen1Click();
+    void ImportObjektelemente1Click();
     void ImportPunktwolke1Click();
     void ImportVermaschung1Click();
     void ImportProjektHinzufuegen1Click();

@@ -229,6 +229,54 @@ void TMainForm::ImportOrientierungen1Click()
     EndMenuCommand();
 }
 
+void TMainForm::ImportObjektelemente1Click()
+{
+    if (!CurrentProject)
+        return;
+    BeginMenuCommand(Command(QStringLiteral("ImportObjektelemente1")), 0);
+    const QStringList filters = {
+        QStringLiteral("Tevo (*.xyz)"),       QStringLiteral("AICON (*.obc)"),    QStringLiteral("STL (*.stl)"),
+        QStringLiteral("Ax.Ori (*.htm)"),     QStringLiteral("Bundle (*.html)"),  QStringLiteral("Points XYZ (*.*)"),
+        QStringLiteral("Individual format (*.*)"),
+    };
+    QFileDialog dialog(this, QStringLiteral("Open file"));
+    dialog.setObjectName(QStringLiteral("OpenDialog1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters(filters);
+    if (!CurrentFolder.isEmpty())
+        dialog.setDirectory(CurrentFolder);
+    if (CurrentObject && !CurrentObject->BodyFile.isEmpty())
+        dialog.selectFile(CurrentObject->BodyFile);
+    if (RunModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        const QStringList files = dialog.selectedFiles();
+        const int index = std::max(1, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1);
+        QDialog* options = Dialog(QStringLiteral("TImportForm"));
+        if (options) {
+            options->setProperty("FormatName", filters.value(index - 1));
+            options->setProperty("FileName", files.first());
+        }
+        if (!options || RunModal(*options) == QDialog::Accepted) {
+            const bool transform = options && options->property("ApplyTransformation").toBool();
+            ShowWaitMessage(QStringLiteral("Process running: \rImporting data"));
+            const ObjectImportResult result = ImportObjectFiles(files, index, transform, this);
+            HideWaitMessage();
+            if (!result.Last || result.Status != 0)
+                ShowMessageBoxHelp(QStringLiteral("Error ") + QString::number(result.Status) +
+                                       QStringLiteral(" reading file"),
+                                   MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}),
+                                   QStringLiteral("Projekt_Importieren_Objektelemente"));
+            else
+                CurrentObject = result.Last;
+            // Bodies of files read before a failing one are in the project.
+            if (result.Added > 0)
+                markModified();
+        }
+    }
+    UpdateObjectTree();
+    EndMenuCommand();
+}
+
 void TMainForm::ImportPunktwolke1Click()
 {
     if (!CurrentProject || !CurrentObject)
@@ -248,6 +296,8 @@ void TMainForm::ImportPunktwolke1Click()
         }
         if (!options || RunModal(*options) == QDialog::Accepted) {
             TBodyRecord* body = CurrentObject;
+            if (options && options->property("ApplyTransformation").toBool())
+                TakeImportTransformation(*body);
             ShowWaitMessage(QStringLiteral("Process running: \rImporting data"));
             const int status = ImportPointCloudEntry(file, index, body, this);
             HideWaitMessage();

@@ -217,6 +217,7 @@ const TCommandBinding commandBindings[] = {
     // Project > Import and Project > Export
     {"ImportBildkoordinaten1", &TMainForm::ImportBildkoordinaten1Click},
     {"ImportOrientierungen1", &TMainForm::ImportOrientierungen1Click},
+    {"ImportObjektelemente1", &TMainForm::ImportObjektelemente1Click},
     {"ImportPunktwolke1", &TMainForm::ImportPunktwolke1Click},
     {"ImportVermaschung1", &TMainForm::ImportVermaschung1Click},
     {"ImportProjektHinzufuegen1", &TMainForm::ImportProjektHinzufuegen1Click},

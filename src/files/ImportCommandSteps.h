@@ -103,3 +103,20 @@ ObjectExportEntry ObjectExportEntryOf(int filterIndex);
 // writer, 1000 for STL without a current object.
 int ExportObjectElements(QString& fileName, int filterIndex, int kinds, bool activeOnly, TBodyStructure* selected,
                          const TBodyRecord* current, TevoServices* progress);
+
+// ---- Import > Object elements -------------------------------------------------------------------
+
+// The import options' transformation becomes the body's (scale, shifts, angles).
+void TakeImportTransformation(TBodyRecord& body);
+
+struct ObjectImportResult {
+    TBodyRecord* Last = nullptr;  // the body of the last file, nil when that file gave none
+    int Status = 0;               // the last reader status
+    int Added = 0;                // bodies named and listed
+};
+// Reads each file with the entry's reader (1 native, 2 AICON, 3 STL, 4 Ax.Ori, 5 Bundle, 6 X Y Z,
+// 7 the import options' format) into ProjectObjects. Each body returned is named by its file
+// (without folder), a blank and NewObjectCounter, the counter raised while the name is taken; it
+// remembers its file and, with applyTransformation, takes the import options' transformation.
+ObjectImportResult ImportObjectFiles(const QStringList& files, int filterIndex, bool applyTransformation,
+                                     TevoServices* progress);

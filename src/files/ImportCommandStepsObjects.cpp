@@ -2,8 +2,11 @@
 
 #include <QFileInfo>
 
+#include <memory>
+
 #include "Bodies.h"
 #include "ObjectFile.h"
+#include "ProgramState.h"
 #include "Settings.h"
 #include "StlFile.h"
 #include "StringUnit.h"
@@ -54,4 +57,47 @@ int ExportObjectElements(QString& fileName, int filterIndex, int kinds, bool act
                              -1, kinds, progress);
     default: return -1;
     }
+}
+
+void TakeImportTransformation(TBodyRecord& body)
+{
+    const Transformation3D& t = LayoutSettings.ImportOptions.Transformation;
+    body.Transformation.MeanScale = t.Scale;
+    body.Transformation.X0 = t.ShiftX;
+    body.Transformation.Y0 = t.ShiftY;
+    body.Transformation.Z0 = t.ShiftZ;
+    body.Transformation.Omega = t.Omega;
+    body.Transformation.Phi = t.Phi;
+    body.Transformation.Kappa = t.Kappa;
+}
+
+ObjectImportResult ImportObjectFiles(const QStringList& files, int filterIndex, bool applyTransformation,
+                                     TevoServices* progress)
+{
+    ObjectImportResult result;
+    for (const QString& file : files) {
+        int status = 0;
+        TBodyRecord* body = ImportObjects(file, &ProjectObjects, nullptr, filterIndex, status, progress);
+        result.Status = status;
+        result.Last = body;
+        if (!body)
+            continue;
+        const QString base = FileNameOnly(file) + QLatin1Char(' ');
+        QString name = base + QString::number(NewObjectCounter);
+        for (TBodyRecord* holder = ProjectObjects.Find(name); holder && holder != body;
+             holder = ProjectObjects.Find(name))
+            name = base + QString::number(++NewObjectCounter);
+        body->BodyFile = file;
+        if (applyTransformation)
+            TakeImportTransformation(*body);
+        if (const int index = ProjectObjects.IndexOfObject(body); index >= 0) {
+            ProjectObjects.RenameBody(index, name);
+        } else {
+            // A reader that hands its body over unlisted.
+            std::unique_ptr<TBodyRecord> owned(body);
+            ProjectObjects.AddBody(owned, name, true);
+        }
+        ++result.Added;
+    }
+    return result;
 }

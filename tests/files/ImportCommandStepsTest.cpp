@@ -420,3 +420,41 @@ TEST_F(ImportCommandSteps, ObjectEntriesOfferTheirKindsAndWriteTheirFormat)
     QString stl = folder.file(QStringLiteral("none.stl"));
     EXPECT_EQ(ExportObjectElements(stl, 4, esTriangles, false, &chosen, nullptr, nullptr), 1000);
 }
+
+// ---- Import > Object elements -------------------------------------------------------------------
+
+TEST_F(ImportCommandSteps, ImportedObjectsAreNamedByFileAndFreeCounter)
+{
+    ASSERT_TRUE(folder.write(QStringLiteral("pts.txt"), "1 1.0 2.0 3.0\n2 4.0 5.0 6.0\n"));
+    ASSERT_TRUE(folder.write(QStringLiteral("other.txt"), "7 1.5 2.5 3.5\n"));
+    ProjectObjects.NewBody(QStringLiteral("pts.txt 4"));
+    NewObjectCounter = 3;
+    LayoutSettings.ImportOptions.Transformation.ShiftX = 100.0;
+
+    // The reader draws a number for each new body (4 here, taken by the body above, so 5); the
+    // next body draws 6, which is free.
+    const ObjectImportResult read = ImportObjectFiles(
+        {folder.file(QStringLiteral("pts.txt")), folder.file(QStringLiteral("other.txt"))}, 6, true, nullptr);
+    EXPECT_EQ(read.Status, 0);
+    EXPECT_EQ(read.Added, 2);
+    EXPECT_EQ(NewObjectCounter, 6);
+    TBodyRecord* first = ProjectObjects.Find(QStringLiteral("pts.txt 5"));
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->Points);
+    EXPECT_EQ(first->Points->Count, 2);
+    EXPECT_EQ(first->BodyFile, folder.file(QStringLiteral("pts.txt")));
+    EXPECT_EQ(first->Transformation.X0, 100.0) << "the import transformation is kept with the body";
+    EXPECT_EQ(read.Last, ProjectObjects.Find(QStringLiteral("other.txt 6")));
+    EXPECT_EQ(ProjectObjects.Count(), 3);
+
+    // Without the transformation switch; a missing last file is the result however many came before.
+    const ObjectImportResult failed = ImportObjectFiles(
+        {folder.file(QStringLiteral("other.txt")), folder.file(QStringLiteral("none.txt"))}, 6, false, nullptr);
+    EXPECT_EQ(failed.Added, 1);
+    EXPECT_EQ(failed.Last, nullptr);
+    EXPECT_NE(failed.Status, 0);
+    EXPECT_EQ(NewObjectCounter, 7);
+    TBodyRecord* again = ProjectObjects.Find(QStringLiteral("other.txt 7"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Transformation.X0, 0.0);
+}
