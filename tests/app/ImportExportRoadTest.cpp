@@ -17,12 +17,14 @@
 #include "AppTestSupport.h"
 #include "Bodies.h"
 #include "ImageRecord.h"
+#include "ImportForm.h"
 #include "ModalRun.h"
 #include "PointCloud.h"
 #include "ProgramState.h"
 #include "ProjectLifecycle.h"
 #include "SelectForms.h"
 #include "Settings.h"
+#include "StringUnit.h"
 #include "TMainForm.h"
 
 namespace {
@@ -346,6 +348,81 @@ TEST_F(ImportExportRoad, ObjectElementsGoOutByTheEntryAndForeignFormatsAreRefuse
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_TRUE(dialogs.shown.filter(QStringLiteral("Error")).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("cancelled.csv"))));
+}
+
+TEST_F(ImportExportRoad, ObjectFilesComeInThroughTheImportDialogUnderFileNames)
+{
+    RegisterImportDialogs();
+    ASSERT_TRUE(folder.write(QStringLiteral("pts.txt"), "1 1.0 2.0 3.0\n2 4.0 5.0 6.0\n"));
+    ASSERT_TRUE(folder.write(QStringLiteral("other.txt"), "7 1.5 2.5 3.5\n"));
+    const int objects = ProjectObjects.Count();
+    CurrentProject->Modified = false;
+    NewObjectCounter = 0;
+    QString formatShown, fileShown;
+
+    // Abort in the import dialog: nothing comes in.
+    dialogs.Then(chooseWithFilter(folder.file(QStringLiteral("pts.txt")), 6)).Then([](QDialog& dialog) {
+        auto* form = qobject_cast<TImportForm*>(&dialog);
+        ASSERT_TRUE(form);
+        form->BitBtn2->click();
+    });
+    form->Command(QStringLiteral("ImportObjektelemente1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(ProjectObjects.Count(), objects);
+    EXPECT_FALSE(CurrentProject->Modified);
+
+    // Two files at once, Points XYZ entry.
+    dialogs.Then([this](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        ASSERT_TRUE(files);
+        files->setDirectory(folder.file(QString()));
+        files->selectNameFilter(files->nameFilters().value(5));
+        files->selectFile(QStringLiteral("\"pts.txt\" \"other.txt\""));
+        dialog.done(QDialog::Accepted);
+    }).Then([&](QDialog& dialog) {
+        auto* form = qobject_cast<TImportForm*>(&dialog);
+        ASSERT_TRUE(form);
+        formatShown = form->FormatName();
+        fileShown = form->FileName();
+        form->BitBtn1->click();
+    });
+    form->Command(QStringLiteral("ImportObjektelemente1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(dialogs.shown.filter(QStringLiteral("Error")).isEmpty()) << dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(formatShown, QStringLiteral("Points XYZ (*.*)"));
+    EXPECT_TRUE(fileShown.endsWith(QStringLiteral(".txt"))) << fileShown.toStdString();
+    ASSERT_EQ(ProjectObjects.Count(), objects + 2);
+    EXPECT_TRUE(ProjectObjects.Find(QStringLiteral("pts.txt 1")) || ProjectObjects.Find(QStringLiteral("pts.txt 2")));
+    ASSERT_TRUE(CurrentObject);
+    EXPECT_TRUE(CurrentObject->Body.startsWith(FileNameOnly(fileShown) == QStringLiteral("pts.txt")
+                                                   ? QStringLiteral("other.txt ")
+                                                   : QStringLiteral("pts.txt ")))
+        << "the last file's body becomes current: " << CurrentObject->Body.toStdString();
+    EXPECT_TRUE(CurrentProject->Modified);
+
+    // A file the entry cannot read is told under the entry's message.
+    dialogs.shown.clear();
+    dialogs.Then(chooseWithFilter(folder.file(QStringLiteral("missing.xyz")), 1)).Accept().Press(mrOK);
+    form->Command(QStringLiteral("ImportObjektelemente1"))->trigger();
+    ASSERT_FALSE(dialogs.shown.isEmpty());
+    EXPECT_TRUE(dialogs.shown.last().startsWith(QStringLiteral("Error "))) << dialogs.shown.join('|').toStdString();
+    EXPECT_TRUE(dialogs.shown.last().endsWith(QStringLiteral(" reading file")));
+    EXPECT_EQ(ProjectObjects.Count(), objects + 2);
+
+    // The point cloud import asks the same dialog; its switch brings the import transformation.
+    TBodyRecord* body = CurrentObject;
+    LayoutSettings.ImportOptions.Transformation.ShiftZ = 7.0;
+    dialogs.shown.clear();
+    dialogs.Then(chooseWithFilter(folder.file(QStringLiteral("pts.txt")), 1)).Then([](QDialog& dialog) {
+        auto* form = qobject_cast<TImportForm*>(&dialog);
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->FormatName(), QStringLiteral("XYZ (*.*)"));
+        form->CheckBoxTransformation->setChecked(true);
+        form->BitBtn1->click();
+    });
+    form->Command(QStringLiteral("ImportPunktwolke1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(body->Transformation.Z0, 7.0);
 }
 
 }  // namespace
