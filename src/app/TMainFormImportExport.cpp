@@ -288,7 +288,7 @@ void TMainForm::ImportPunktwolke1Click()
                                  QStringLiteral("AICON (*.obc)"), QStringLiteral("STL (*.stl)"),
                                  QStringLiteral("Individual format (*.*)")};
     if (ChooseImportFile(filters, 1, CurrentObject->BodyFile, file, index)) {
-        // The import options' form asks first once it is there.
+        // The import dialog asks first (format, file, whether to transform).
         QDialog* options = Dialog(QStringLiteral("TImportForm"));
         if (options) {
             options->setProperty("FormatName", filters.value(index - 1));
