@@ -11,6 +11,7 @@
 #include "MeasureWindows.h"
 #include "ModelFrames.h"
 #include "ObjectDialogs.h"
+#include "ImportForm.h"
 #include "OrientationFrames.h"
 #include "PanelFrames.h"
 #include "TMainForm.h"
@@ -37,6 +38,7 @@ int main(int argc, char* argv[])
     RegisterEditorDialogs();
     RegisterImageDialogs();
     RegisterObjectDialogs();
+    RegisterImportDialogs();
     RegisterInfoFrames();
     RegisterOrientationFrames();
     RegisterTransformationDialogs();

@@ -323,6 +323,7 @@ public:
     // ---- Project > Import and Project > Export (TMainFormImportExport.cpp) ------------------------
     void ImportBildkoordinaten1Click();
     void ImportOrientierungen1Click();
+    void ImportObjektelemente1Click();
     void ImportPunktwolke1Click();
     void ImportVermaschung1Click();
     void ImportProjektHinzufuegen1Click();
@@ -333,6 +334,7 @@ public:
     void ExportOrientierungen1Click();
     void ExportPunktwolke1Click();
     void ExportDreiecksvermaschung1Click();
+    void ExportObjektelemente1Click();
     // The open or save dialog of these commands: false when cancelled, else the file and the chosen
     // entry (1-based).
     bool ChooseDataFile(bool save, const QString& title, const QStringList& filters, int preselected,

@@ -25,6 +25,9 @@
 #include "StringUnit.h"
 #include "TextFiles.h"
 
+// From ObjectExportSelection.h, whose kind names clash with the writers of ObjectFile.h.
+int SelectObjectsForExport(bool points, bool cloud, bool polygons, bool triangles, bool multiSelect, bool& activeOnly);
+
 namespace {
 
 const QString coordinateImportHelp = QStringLiteral("Projekt_Importieren_Bildkoordinaten");
@@ -226,6 +229,54 @@ void TMainForm::ImportOrientierungen1Click()
     EndMenuCommand();
 }
 
+void TMainForm::ImportObjektelemente1Click()
+{
+    if (!CurrentProject)
+        return;
+    BeginMenuCommand(Command(QStringLiteral("ImportObjektelemente1")), 0);
+    const QStringList filters = {
+        QStringLiteral("Tevo (*.xyz)"),       QStringLiteral("AICON (*.obc)"),    QStringLiteral("STL (*.stl)"),
+        QStringLiteral("Ax.Ori (*.htm)"),     QStringLiteral("Bundle (*.html)"),  QStringLiteral("Points XYZ (*.*)"),
+        QStringLiteral("Individual format (*.*)"),
+    };
+    QFileDialog dialog(this, QStringLiteral("Open file"));
+    dialog.setObjectName(QStringLiteral("OpenDialog1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters(filters);
+    if (!CurrentFolder.isEmpty())
+        dialog.setDirectory(CurrentFolder);
+    if (CurrentObject && !CurrentObject->BodyFile.isEmpty())
+        dialog.selectFile(CurrentObject->BodyFile);
+    if (RunModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        const QStringList files = dialog.selectedFiles();
+        const int index = std::max(1, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1);
+        QDialog* options = Dialog(QStringLiteral("TImportForm"));
+        if (options) {
+            options->setProperty("FormatName", filters.value(index - 1));
+            options->setProperty("FileName", files.first());
+        }
+        if (!options || RunModal(*options) == QDialog::Accepted) {
+            const bool transform = options && options->property("ApplyTransformation").toBool();
+            ShowWaitMessage(QStringLiteral("Process running: \rImporting data"));
+            const ObjectImportResult result = ImportObjectFiles(files, index, transform, this);
+            HideWaitMessage();
+            if (!result.Last || result.Status != 0)
+                ShowMessageBoxHelp(QStringLiteral("Error ") + QString::number(result.Status) +
+                                       QStringLiteral(" reading file"),
+                                   MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}),
+                                   QStringLiteral("Projekt_Importieren_Objektelemente"));
+            else
+                CurrentObject = result.Last;
+            // Bodies of files read before a failing one are in the project.
+            if (result.Added > 0)
+                markModified();
+        }
+    }
+    UpdateObjectTree();
+    EndMenuCommand();
+}
+
 void TMainForm::ImportPunktwolke1Click()
 {
     if (!CurrentProject || !CurrentObject)
@@ -237,7 +288,7 @@ void TMainForm::ImportPunktwolke1Click()
                                  QStringLiteral("AICON (*.obc)"), QStringLiteral("STL (*.stl)"),
                                  QStringLiteral("Individual format (*.*)")};
     if (ChooseImportFile(filters, 1, CurrentObject->BodyFile, file, index)) {
-        // The import options' form asks first once it is there.
+        // The import dialog asks first (format, file, whether to transform).
         QDialog* options = Dialog(QStringLiteral("TImportForm"));
         if (options) {
             options->setProperty("FormatName", filters.value(index - 1));
@@ -245,6 +296,8 @@ void TMainForm::ImportPunktwolke1Click()
         }
         if (!options || RunModal(*options) == QDialog::Accepted) {
             TBodyRecord* body = CurrentObject;
+            if (options && options->property("ApplyTransformation").toBool())
+                TakeImportTransformation(*body);
             ShowWaitMessage(QStringLiteral("Process running: \rImporting data"));
             const int status = ImportPointCloudEntry(file, index, body, this);
             HideWaitMessage();
@@ -507,5 +560,34 @@ void TMainForm::ExportDreiecksvermaschung1Click()
     const int status = index == 2 ? WriteStlFile(forced(file, ".stl"), *body, esTriangles, this)
                                   : ExportTriangleMesh(forced(file, ".tin"), body, false, this);
     if (status != 0)
+        showStatus(status, true, objectExportHelp);
+}
+
+void TMainForm::ExportObjektelemente1Click()
+{
+    if (!CurrentProject || !CurrentObject)
+        return;
+    QString file;
+    int index = 1;
+    if (!ChooseDataFile(true, QStringLiteral("Save file"),
+                        {QStringLiteral("Object coordinates (*.xyz)"), QStringLiteral("DXF (*.dxf)"),
+                         QStringLiteral("Leica (*.mp)"), QStringLiteral("STL (*.stl)"), QStringLiteral("Aicon (*.obc)"),
+                         QStringLiteral("All files (*.*)")},
+                        1, QString(), file, index))
+        return;
+    const ObjectExportEntry entry = ObjectExportEntryOf(index);
+    // Refused before the objects are chosen, so no choice is thrown away.
+    if (!entry.Writable) {
+        ShowMessageBoxHelp(QStringLiteral("This format is currently not supported"), MessageKind::Error,
+                           ButtonSet({MessageButton::OK, MessageButton::Help}), objectExportHelp);
+        return;
+    }
+    bool activeOnly = false;
+    const int kinds = SelectObjectsForExport(entry.Points, entry.Cloud, entry.Polygons, entry.Triangles,
+                                             entry.MultiSelect, activeOnly);
+    if (kinds == 0)
+        return;
+    if (const int status =
+            ExportObjectElements(file, index, kinds, activeOnly, &SelectedObjects, CurrentObject, this))
         showStatus(status, true, objectExportHelp);
 }

@@ -219,6 +219,7 @@ const TCommandBinding commandBindings[] = {
     // Project > Import and Project > Export
     {"ImportBildkoordinaten1", &TMainForm::ImportBildkoordinaten1Click},
     {"ImportOrientierungen1", &TMainForm::ImportOrientierungen1Click},
+    {"ImportObjektelemente1", &TMainForm::ImportObjektelemente1Click},
     {"ImportPunktwolke1", &TMainForm::ImportPunktwolke1Click},
     {"ImportVermaschung1", &TMainForm::ImportVermaschung1Click},
     {"ImportProjektHinzufuegen1", &TMainForm::ImportProjektHinzufuegen1Click},
@@ -229,6 +230,7 @@ const TCommandBinding commandBindings[] = {
     {"ExportOrientierungen1", &TMainForm::ExportOrientierungen1Click},
     {"ExportPunktwolke1", &TMainForm::ExportPunktwolke1Click},
     {"ExportDreiecksvermaschung1", &TMainForm::ExportDreiecksvermaschung1Click},
+    {"ExportObjektelemente1", &TMainForm::ExportObjektelemente1Click},
     {"SchalterHilfe1", &TMainForm::SchalterHilfe1Click},
     // Tool buttons sharing the main menu's handlers
     {"tbNewProject", &TMainForm::NeuesProjekt1Click, nullptr, nullptr, FrameCondition::None, true},

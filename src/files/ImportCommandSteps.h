@@ -79,3 +79,44 @@ int ExportOrientationsOf(const QString& fileName, int layout, const std::vector<
 // The images' points into one file in the layout; 0 or the first failing status.
 int ExportImageCoordinatesOf(const QString& fileName, int layout, const std::vector<TImageRecord*>& images,
                              bool activeOnly);
+
+// ---- Export > Object elements -------------------------------------------------------------------
+
+class TBodyStructure;
+
+// What the object chooser offers for an entry of the dialog (1 ".xyz", 2 DXF, 3 Leica, 4 STL,
+// 5 AICON ".obc", 6 all files); Writable is false for the entries without writer.
+struct ObjectExportEntry {
+    bool Writable = false;
+    bool Points = false;
+    bool Cloud = false;
+    bool Polygons = false;
+    bool Triangles = false;
+    bool MultiSelect = false;
+};
+ObjectExportEntry ObjectExportEntryOf(int filterIndex);
+
+// Writes the chosen kinds of the chosen objects by the entry: 1 the native file, 4 the current
+// object's polygons and/or triangles as STL, 5 AICON (which becomes the export options' object
+// format), 6 the export options' object format (".csv" added to a name without extension).
+// fileName comes back as the name written. 0 or the writer's status; -1 for an entry without
+// writer, 1000 for STL without a current object.
+int ExportObjectElements(QString& fileName, int filterIndex, int kinds, bool activeOnly, TBodyStructure* selected,
+                         const TBodyRecord* current, TevoServices* progress);
+
+// ---- Import > Object elements -------------------------------------------------------------------
+
+// The import options' transformation becomes the body's (scale, shifts, angles).
+void TakeImportTransformation(TBodyRecord& body);
+
+struct ObjectImportResult {
+    TBodyRecord* Last = nullptr;  // the body of the last file, nil when that file gave none
+    int Status = 0;               // the last reader status
+    int Added = 0;                // bodies named and listed
+};
+// Reads each file with the entry's reader (1 native, 2 AICON, 3 STL, 4 Ax.Ori, 5 Bundle, 6 X Y Z,
+// 7 the import options' format) into ProjectObjects. Each body returned is named by its file
+// (without folder), a blank and NewObjectCounter, the counter raised while the name is taken; it
+// remembers its file and, with applyTransformation, takes the import options' transformation.
+ObjectImportResult ImportObjectFiles(const QStringList& files, int filterIndex, bool applyTransformation,
+                                     TevoServices* progress);

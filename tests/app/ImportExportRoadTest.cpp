@@ -17,12 +17,14 @@
 #include "AppTestSupport.h"
 #include "Bodies.h"
 #include "ImageRecord.h"
+#include "ImportForm.h"
 #include "ModalRun.h"
 #include "PointCloud.h"
 #include "ProgramState.h"
 #include "ProjectLifecycle.h"
 #include "SelectForms.h"
 #include "Settings.h"
+#include "StringUnit.h"
 #include "TMainForm.h"
 
 namespace {
@@ -279,6 +281,148 @@ TEST_F(ImportExportRoad, AddedProjectJoinsTheOpenOne)
     EXPECT_EQ(dialogs.shown.value(dialogs.shown.size() - 1), QStringLiteral("Error 1000 reading file\n") + foreign);
     EXPECT_EQ(ProjectImages.Count(), 2 * imagesBefore);
     EXPECT_FALSE(CurrentProject->Modified);
+}
+
+TEST_F(ImportExportRoad, ArchiveIgnoresPathNamesOnlyWhileWriting)
+{
+    const QString archive = folder.file(QStringLiteral("archive"));
+    dialogs.Then(chooseWithFilter(archive, 1));
+    form->Command(QStringLiteral("ExportierenProjekt1"))->trigger();
+    EXPECT_TRUE(dialogs.shown.filter(QStringLiteral("Error")).isEmpty()) << dialogs.shown.join('|').toStdString();
+    const QStringList lines = ReadLines(archive + QStringLiteral(".tvj"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("IgnorePathNames=1"))) << lines.join('|').toStdString();
+    EXPECT_EQ(LayoutSettings.IgnorePathNames, 0) << "later saves keep their folders";
+}
+
+TEST_F(ImportExportRoad, ObjectElementsGoOutByTheEntryAndForeignFormatsAreRefusedFirst)
+{
+    ASSERT_TRUE(CurrentObject);
+    const QString name = CurrentObject->Body;
+    // DXF and Leica: refused before the objects are chosen.
+    for (const int entry : {2, 3}) {
+        SCOPED_TRACE(entry);
+        dialogs.shown.clear();
+        dialogs.Then(chooseWithFilter(folder.file(QStringLiteral("foreign")), entry)).Press(mrOK);
+        form->Command(QStringLiteral("ExportObjektelemente1"))->trigger();
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(dialogs.shown, QStringList({QStringLiteral("Save file"),
+                                              QStringLiteral("This format is currently not supported")}));
+    }
+    EXPECT_TRUE(QDir(folder.file(QString())).entryList({QStringLiteral("foreign*")}).isEmpty());
+
+    // The native entry: the chooser offers points, cloud and polygons, not triangles.
+    const QString objects = folder.file(QStringLiteral("objects"));
+    dialogs.shown.clear();
+    dialogs.Then(chooseWithFilter(objects, 1)).Then([](QDialog& dialog) {
+        auto* chooser = qobject_cast<TObjectItemsForm*>(&dialog);
+        ASSERT_TRUE(chooser);
+        EXPECT_TRUE(chooser->CheckBox1->isEnabled());
+        EXPECT_FALSE(chooser->CheckBox4->isEnabled());
+        chooser->ListBox1->selectAll();
+        chooser->CheckBox1->setChecked(true);
+        chooser->BitBtn1->click();
+    });
+    form->Command(QStringLiteral("ExportObjektelemente1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(dialogs.shown.filter(QStringLiteral("Error")).isEmpty()) << dialogs.shown.join('|').toStdString();
+    const QStringList lines = ReadLines(objects + QStringLiteral(".xyz"));
+    EXPECT_FALSE(lines.filter(name).isEmpty()) << lines.join('|').toStdString();
+
+    // A write that fails is told; cancelling the chooser writes nothing and says nothing.
+    dialogs.shown.clear();
+    dialogs.Then(chooseWithFilter(folder.file(QStringLiteral("no folder/x.obc")), 5)).Then([](QDialog& dialog) {
+        auto* chooser = qobject_cast<TObjectItemsForm*>(&dialog);
+        ASSERT_TRUE(chooser);
+        chooser->ListBox1->selectAll();
+        chooser->CheckBox1->setChecked(true);
+        chooser->BitBtn1->click();
+    }).Press(mrOK);
+    form->Command(QStringLiteral("ExportObjektelemente1"))->trigger();
+    ASSERT_FALSE(dialogs.shown.isEmpty());
+    EXPECT_TRUE(dialogs.shown.last().startsWith(QStringLiteral("Error "))) << dialogs.shown.join('|').toStdString();
+    EXPECT_TRUE(dialogs.shown.last().endsWith(QStringLiteral(" writing file")));
+
+    dialogs.shown.clear();
+    dialogs.Then(chooseWithFilter(folder.file(QStringLiteral("cancelled")), 6)).Reject();
+    form->Command(QStringLiteral("ExportObjektelemente1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(dialogs.shown.filter(QStringLiteral("Error")).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("cancelled.csv"))));
+}
+
+TEST_F(ImportExportRoad, ObjectFilesComeInThroughTheImportDialogUnderFileNames)
+{
+    RegisterImportDialogs();
+    ASSERT_TRUE(folder.write(QStringLiteral("pts.txt"), "1 1.0 2.0 3.0\n2 4.0 5.0 6.0\n"));
+    ASSERT_TRUE(folder.write(QStringLiteral("other.txt"), "7 1.5 2.5 3.5\n"));
+    const int objects = ProjectObjects.Count();
+    CurrentProject->Modified = false;
+    NewObjectCounter = 0;
+    QString formatShown, fileShown;
+
+    // Abort in the import dialog: nothing comes in.
+    dialogs.Then(chooseWithFilter(folder.file(QStringLiteral("pts.txt")), 6)).Then([](QDialog& dialog) {
+        auto* form = qobject_cast<TImportForm*>(&dialog);
+        ASSERT_TRUE(form);
+        form->BitBtn2->click();
+    });
+    form->Command(QStringLiteral("ImportObjektelemente1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(ProjectObjects.Count(), objects);
+    EXPECT_FALSE(CurrentProject->Modified);
+
+    // Two files at once, Points XYZ entry.
+    dialogs.Then([this](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        ASSERT_TRUE(files);
+        files->setDirectory(folder.file(QString()));
+        files->selectNameFilter(files->nameFilters().value(5));
+        files->selectFile(QStringLiteral("\"pts.txt\" \"other.txt\""));
+        dialog.done(QDialog::Accepted);
+    }).Then([&](QDialog& dialog) {
+        auto* form = qobject_cast<TImportForm*>(&dialog);
+        ASSERT_TRUE(form);
+        formatShown = form->FormatName();
+        fileShown = form->FileName();
+        form->BitBtn1->click();
+    });
+    form->Command(QStringLiteral("ImportObjektelemente1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(dialogs.shown.filter(QStringLiteral("Error")).isEmpty()) << dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(formatShown, QStringLiteral("Points XYZ (*.*)"));
+    EXPECT_TRUE(fileShown.endsWith(QStringLiteral(".txt"))) << fileShown.toStdString();
+    ASSERT_EQ(ProjectObjects.Count(), objects + 2);
+    EXPECT_TRUE(ProjectObjects.Find(QStringLiteral("pts.txt 1")) || ProjectObjects.Find(QStringLiteral("pts.txt 2")));
+    ASSERT_TRUE(CurrentObject);
+    EXPECT_TRUE(CurrentObject->Body.startsWith(FileNameOnly(fileShown) == QStringLiteral("pts.txt")
+                                                   ? QStringLiteral("other.txt ")
+                                                   : QStringLiteral("pts.txt ")))
+        << "the last file's body becomes current: " << CurrentObject->Body.toStdString();
+    EXPECT_TRUE(CurrentProject->Modified);
+
+    // A file the entry cannot read is told under the entry's message.
+    dialogs.shown.clear();
+    dialogs.Then(chooseWithFilter(folder.file(QStringLiteral("missing.xyz")), 1)).Accept().Press(mrOK);
+    form->Command(QStringLiteral("ImportObjektelemente1"))->trigger();
+    ASSERT_FALSE(dialogs.shown.isEmpty());
+    EXPECT_TRUE(dialogs.shown.last().startsWith(QStringLiteral("Error "))) << dialogs.shown.join('|').toStdString();
+    EXPECT_TRUE(dialogs.shown.last().endsWith(QStringLiteral(" reading file")));
+    EXPECT_EQ(ProjectObjects.Count(), objects + 2);
+
+    // The point cloud import asks the same dialog; its switch brings the import transformation.
+    TBodyRecord* body = CurrentObject;
+    LayoutSettings.ImportOptions.Transformation.ShiftZ = 7.0;
+    dialogs.shown.clear();
+    dialogs.Then(chooseWithFilter(folder.file(QStringLiteral("pts.txt")), 1)).Then([](QDialog& dialog) {
+        auto* form = qobject_cast<TImportForm*>(&dialog);
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->FormatName(), QStringLiteral("XYZ (*.*)"));
+        form->CheckBoxTransformation->setChecked(true);
+        form->BitBtn1->click();
+    });
+    form->Command(QStringLiteral("ImportPunktwolke1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(body->Transformation.Z0, 7.0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "Bodies.h"
 #include "FileTestHosts.h"
 #include "ImageRecord.h"
+#include "ObjectFile.h"
 #include "ObjectPoints.h"
 #include "PointCloud.h"
 #include "SideFiles.h"
@@ -17,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -336,4 +340,121 @@ TEST_F(ImportCommandSteps, ImagesFromProjectKeepFreeNumbersAndRenumberClashes)
             EXPECT_EQ(image->StationNumber, station) << number;
         }
     }
+}
+
+// ---- Export > Object elements -------------------------------------------------------------------
+
+TEST_F(ImportCommandSteps, ObjectEntriesOfferTheirKindsAndWriteTheirFormat)
+{
+    // Two bodies chosen (the second inactive); the first has a triangle for STL.
+    TBodyRecord first;
+    TBodyRecord second;
+    first.Body = QStringLiteral("First");
+    second.Body = QStringLiteral("Second");
+    second.BodyActive = false;
+    int number = 0;
+    for (TBodyRecord* body : {&first, &second}) {
+        body->Points = std::make_unique<TCoordinateListXYZ>(body);
+        for (int p = 0; p < 2; ++p) {
+            ObjectPointRecord point;
+            point.PointNumber = ++number;
+            point.X = number;
+            point.Y = 2.5 * number;
+            point.Z = -number;
+            AddPointXYZ(*body->Points, point);
+        }
+    }
+    TriangleRecord triangle;
+    triangle.Vertices = {Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 1, 2}};
+    first.Triangles.Triangles = {triangle};
+    first.Triangles.TriangleCount = 1;
+    TBodyStructure chosen(TBodyStructure::ReferencesBodies);
+    chosen.AddBodyReference(&first, first.Body, true);
+    chosen.AddBodyReference(&second, second.Body, true);
+    LayoutSettings.ExportOptions.FormatsObject = ofPtXYZ;
+
+    struct Case {
+        const char* Name;
+        int Entry;
+        ObjectExportEntry Offer;  // the chooser's boxes
+        const char* Given;
+        const char* Written;  // "" for nothing written
+        int Status;
+        const char* Holds;  // a text of the written file
+    };
+    const Case cases[] = {
+        {"native file with the kinds", 1, {true, true, true, true, false, true}, "objects.txt", "objects.xyz", 0,
+         "Second"},
+        {"DXF has no writer", 2, {}, "drawing.dxf", "", -1, ""},
+        {"Leica has no writer", 3, {}, "survey.mp", "", -1, ""},
+        {"STL of the current object, single choice", 4, {true, false, false, true, true, false}, "mesh", "mesh.stl",
+         0, "facet"},
+        {"AICON forces its extension", 5, {true, true, true, false, false, true}, "points.xyz", "points.obc", 0,
+         "2.5"},
+        {"all files: the options' format, .csv added", 6, {true, true, false, false, false, true}, "plain", "plain.csv",
+         0, "7.5"},
+        {"all files keeps an extension", 6, {true, true, false, false, false, true}, "plain.dat", "plain.dat", 0,
+         "7.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const ObjectExportEntry offer = ObjectExportEntryOf(c.Entry);
+        EXPECT_EQ(offer.Writable, c.Offer.Writable);
+        EXPECT_EQ(std::tuple(offer.Points, offer.Cloud, offer.Polygons, offer.Triangles, offer.MultiSelect),
+                  std::tuple(c.Offer.Points, c.Offer.Cloud, c.Offer.Polygons, c.Offer.Triangles, c.Offer.MultiSelect));
+        QString file = folder.file(QLatin1String(c.Given));
+        const int kinds = c.Entry == 4 ? esTriangles : esPoints;
+        EXPECT_EQ(ExportObjectElements(file, c.Entry, kinds, false, &chosen, &first, nullptr), c.Status);
+        if (*c.Written == 0) {
+            EXPECT_FALSE(QFileInfo::exists(file)) << "an entry without writer writes nothing";
+            continue;
+        }
+        EXPECT_EQ(file, folder.file(QLatin1String(c.Written)));
+        EXPECT_TRUE(folder.read(QLatin1String(c.Written)).contains(c.Holds)) << folder.read(QLatin1String(c.Written)).toStdString();
+    }
+    EXPECT_EQ(LayoutSettings.ExportOptions.FormatsObject, ofAicon) << "the AICON entry becomes the object format";
+
+    // Write failures and a missing current object come back as statuses.
+    QString blocked = folder.file(QStringLiteral("no such folder/objects"));
+    EXPECT_GT(ExportObjectElements(blocked, 1, esPoints, false, &chosen, &first, nullptr), 0);
+    QString stl = folder.file(QStringLiteral("none.stl"));
+    EXPECT_EQ(ExportObjectElements(stl, 4, esTriangles, false, &chosen, nullptr, nullptr), 1000);
+}
+
+// ---- Import > Object elements -------------------------------------------------------------------
+
+TEST_F(ImportCommandSteps, ImportedObjectsAreNamedByFileAndFreeCounter)
+{
+    ASSERT_TRUE(folder.write(QStringLiteral("pts.txt"), "1 1.0 2.0 3.0\n2 4.0 5.0 6.0\n"));
+    ASSERT_TRUE(folder.write(QStringLiteral("other.txt"), "7 1.5 2.5 3.5\n"));
+    ProjectObjects.NewBody(QStringLiteral("pts.txt 4"));
+    NewObjectCounter = 3;
+    LayoutSettings.ImportOptions.Transformation.ShiftX = 100.0;
+
+    // The reader draws a number for each new body (4 here, taken by the body above, so 5); the
+    // next body draws 6, which is free.
+    const ObjectImportResult read = ImportObjectFiles(
+        {folder.file(QStringLiteral("pts.txt")), folder.file(QStringLiteral("other.txt"))}, 6, true, nullptr);
+    EXPECT_EQ(read.Status, 0);
+    EXPECT_EQ(read.Added, 2);
+    EXPECT_EQ(NewObjectCounter, 6);
+    TBodyRecord* first = ProjectObjects.Find(QStringLiteral("pts.txt 5"));
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->Points);
+    EXPECT_EQ(first->Points->Count, 2);
+    EXPECT_EQ(first->BodyFile, folder.file(QStringLiteral("pts.txt")));
+    EXPECT_EQ(first->Transformation.X0, 100.0) << "the import transformation is kept with the body";
+    EXPECT_EQ(read.Last, ProjectObjects.Find(QStringLiteral("other.txt 6")));
+    EXPECT_EQ(ProjectObjects.Count(), 3);
+
+    // Without the transformation switch; a missing last file is the result however many came before.
+    const ObjectImportResult failed = ImportObjectFiles(
+        {folder.file(QStringLiteral("other.txt")), folder.file(QStringLiteral("none.txt"))}, 6, false, nullptr);
+    EXPECT_EQ(failed.Added, 1);
+    EXPECT_EQ(failed.Last, nullptr);
+    EXPECT_NE(failed.Status, 0);
+    EXPECT_EQ(NewObjectCounter, 7);
+    TBodyRecord* again = ProjectObjects.Find(QStringLiteral("other.txt 7"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Transformation.X0, 0.0);
 }
