@@ -6,10 +6,10 @@
 
 // Data kinds chosen (bits): 1 object points, 2 point cloud, 4 polygons, 8 triangles.
 enum : std::uint8_t {
-    ExportObjectPoints = 1,
-    ExportPointCloud = 2,
-    ExportPolygons = 4,
-    ExportTriangles = 8,
+    ChosenObjectPoints = 1,
+    ChosenPointCloud = 2,
+    ChosenPolygons = 4,
+    ChosenTriangles = 8,
 };
 
 // Shows the chooser over ProjectObjects with the kinds' check boxes enabled as asked. After OK the

@@ -274,14 +274,14 @@ void TMainForm::ObjekteTriangulation1Click()
     ShowWaitMessage(QStringLiteral("Process running: \rTriangular meshing"));
     int count = 0;
     // Each chosen kind in turn; too little data ends without triangles and without a message.
-    const std::pair<int, std::uint8_t> kinds[] = {{ExportObjectPoints, TriangulateObjectPoints},
-                                                  {ExportPointCloud, TriangulatePointCloud},
-                                                  {ExportPolygons, TriangulatePolygons}};
+    const std::pair<int, std::uint8_t> kinds[] = {{ChosenObjectPoints, TriangulateObjectPoints},
+                                                  {ChosenPointCloud, TriangulatePointCloud},
+                                                  {ChosenPolygons, TriangulatePolygons}};
     for (const auto& [bit, source] : kinds) {
         if (!(bits & bit))
             continue;
-        const bool enough = bit == ExportObjectPoints ? body->Points && body->Points->Count >= 3
-                            : bit == ExportPointCloud ? body->PointCloud && body->PointCloud->CloudCount >= 3
+        const bool enough = bit == ChosenObjectPoints ? body->Points && body->Points->Count >= 3
+                            : bit == ChosenPointCloud ? body->PointCloud && body->PointCloud->CloudCount >= 3
                                                       : body->Polygons != nullptr;
         if (!enough) {
             HideWaitMessage();

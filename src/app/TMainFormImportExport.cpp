@@ -14,6 +14,7 @@
 #include "ImportCommandSteps.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
+#include "ObjectExportSelection.h"
 #include "ObjectFile.h"
 #include "ProgramState.h"
 #include "ProjectFile.h"
@@ -25,8 +26,6 @@
 #include "StringUnit.h"
 #include "TextFiles.h"
 
-// From ObjectExportSelection.h, whose kind names clash with the writers of ObjectFile.h.
-int SelectObjectsForExport(bool points, bool cloud, bool polygons, bool triangles, bool multiSelect, bool& activeOnly);
 
 namespace {
 
