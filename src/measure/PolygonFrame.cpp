@@ -63,7 +63,8 @@ TFramePolygons::TFramePolygons(QWidget* parent) : QWidget(parent)
     spDeletePolygon = tool(QStringLiteral("-"), QStringLiteral("Delete polygon"));
     spClosePolygon = tool(QStringLiteral("o"), QStringLiteral("Close polygon"));
     spClosePolygon->setCheckable(true);
-    for (QToolButton* b : {spNewPolygon, spDeletePolygon, spClosePolygon})
+    SpeedButton4 = tool(QStringLiteral("..."), QStringLiteral("Properties"));
+    for (QToolButton* b : {spNewPolygon, spDeletePolygon, spClosePolygon, SpeedButton4})
         polygonButtons->addWidget(b);
     polygonButtons->addStretch(1);
     selectionLayout->addLayout(polygonButtons);
@@ -114,6 +115,7 @@ TFramePolygons::TFramePolygons(QWidget* parent) : QWidget(parent)
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { MoveClick(-1); });
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { MoveClick(1); });
     connect(SpeedButton3, &QToolButton::clicked, this, &TFramePolygons::ReverseClick);
+    connect(SpeedButton4, &QToolButton::clicked, this, &TFramePolygons::StyleClick);
     connect(PolygonListBox, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         if (FrameObject && SelectPolygon(*FrameObject, PolygonListBox->row(item)))
             ShowPolygon(FrameObject->Polygons->Current);
@@ -287,5 +289,15 @@ void TFramePolygons::ReverseClick()
 {
     TPolygonRecord* polygon = FrameObject ? CurrentPolygonOf(*FrameObject) : nullptr;
     if (polygon && ReversePolygonPoints(*polygon))
+        ShowPolygon(FrameObject->Polygons->Current);
+}
+
+void TFramePolygons::StyleClick()
+{
+    const TPolygonRecord* polygon = FrameObject ? CurrentPolygonOf(*FrameObject) : nullptr;
+    if (!polygon || !EditStyle)
+        return;
+    GraphStyle style = polygon->PolygonStyle;
+    if (EditStyle(style) && SetCurrentPolygonStyle(*FrameObject, style))
         ShowPolygon(FrameObject->Polygons->Current);
 }

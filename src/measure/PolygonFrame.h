@@ -12,6 +12,7 @@ class QListWidget;
 class QToolButton;
 class TBodyRecord;
 class TChildForm1;
+struct GraphStyle;
 
 class TFramePolygons : public QWidget {
     Q_OBJECT
@@ -34,19 +35,22 @@ public:
     void ExcludeClick();
     void MoveClick(int step);
     void ReverseClick();
+    void StyleClick();
 
     std::function<void()> Closed;
     // Asked before a polygon is deleted and before a clicked point is added; tests replace it.
     std::function<bool(const QString&)> Ask;
     // The name of a new polygon; false cancels. Tests replace it.
     std::function<bool(QString&)> AskName;
+    // Edits a copy of the current polygon's style; false keeps the polygon's. Set by the main window.
+    std::function<bool(GraphStyle&)> EditStyle;
 
     TBodyRecord* FrameObject = nullptr;
     QLabel* Panel2 = nullptr;
     QListWidget *PolygonListBox = nullptr, *PolyPointList = nullptr, *ObjectPointListBox = nullptr;
     QToolButton *spNewPolygon = nullptr, *spDeletePolygon = nullptr, *spClosePolygon = nullptr;
     QToolButton *IncludeButton = nullptr, *ExcludeButton = nullptr, *SpeedButton1 = nullptr,
-                *SpeedButton2 = nullptr, *SpeedButton3 = nullptr;
+                *SpeedButton2 = nullptr, *SpeedButton3 = nullptr, *SpeedButton4 = nullptr;
 
 private:
     void redraw();

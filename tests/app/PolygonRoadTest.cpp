@@ -23,6 +23,7 @@
 #include "ProgramState.h"
 #include "Resection.h"
 #include "Settings.h"
+#include "StyleForm.h"
 #include "TMainForm.h"
 
 namespace {
@@ -112,6 +113,18 @@ TEST(PolygonRoad, FourClickedPointsClosedSavedAndReopened)
     ASSERT_EQ(frame->PolyPointList->count(), 4);
     QTest::mouseClick(frame->spClosePolygon, Qt::LeftButton);
     EXPECT_TRUE(control->Polygons->Object(0)->Closing);
+
+    // Properties: the style dialog on the polygon's style, kept after OK.
+    CurrentProject->Modified = false;
+    dialogs.Then([](QDialog& dialog) {
+        auto& style = dynamic_cast<TGraphStyleForm&>(dialog);
+        style.Style.Transparency = 30;
+        style.accept();
+    });
+    QTest::mouseClick(frame->SpeedButton4, Qt::LeftButton);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(control->Polygons->Object(0)->PolygonStyle.Transparency, 30);
+    EXPECT_TRUE(CurrentProject->Modified);
 
     // Close ends the command; the window leaves mode 25.
     QPushButton* close = nullptr;
