@@ -2,6 +2,10 @@
 
 #include "FrameRegistry.h"
 #include "MainServices.h"
+#include "ModalRun.h"
+#include "PolygonFrame.h"
+#include "Settings.h"
+#include "StyleForm.h"
 #include "TFrameGCPMeas.h"
 #include "TFrameInterior.h"
 #include "TFrameObjectMeas.h"
@@ -57,6 +61,20 @@ void RegisterPointMeasureFrames()
     Register<TFrameObjectMeas>("FrameObjectMeas", "Object point measurement");
     Register<TFrameInterior>("FrameInterior", "Interior orientation");
     Register<TFrameGCPMeas>("FrameGCPMeas", "Control point measurement");
+    RegisterFrame(QStringLiteral("FramePolygons"), [](TMainServices& host, QWidget* parent) -> TFrame* {
+        auto* frame = new TPointMeasFrame<TFramePolygons>(host, parent, QStringLiteral("Polygons"));
+        // The style dialog lives in the editors library, which the frame's library cannot see.
+        frame->Inner()->EditStyle = [frame](GraphStyle& style) {
+            TGraphStyleForm form(frame);
+            form.Style = style;
+            form.Mode = 3;
+            if (RunModal(form) != mrOK)
+                return false;
+            style = form.Style;
+            return true;
+        };
+        return frame;
+    });
 }
 
 void SetObjectMeasObject(TFrame& frame, TBodyRecord* object)

@@ -1,0 +1,102 @@
+#include "ImageScaleRules.h"
+
+#include <cmath>
+
+namespace {
+constexpr double kImageScaleMinLength = 0.00001;
+constexpr double kImageScaleMaxLength = 1e30;
+
+bool imageScaleLengthValid(double value)
+{
+    return value >= kImageScaleMinLength && value <= kImageScaleMaxLength;
+}
+}  // namespace
+
+void RecomputeImageScale(TImageScaleState& state, bool hasImage, double pixelSize)
+{
+    state.Scale = state.ImageDistance > 0.0 ? state.ObjectDistance / state.ImageDistance : 1.0;
+    state.ScaleDecimals = state.Scale >= 1.0 ? 2 : 6;
+    state.HasGsd = hasImage;
+    state.Gsd = hasImage ? state.Scale * pixelSize : 0.0;
+    state.PrincipalDistance = std::fabs(state.PrincipalDistance);
+    state.ImagingDistance = std::fabs(state.Scale * state.PrincipalDistance);
+}
+
+bool MetricDistanceFromPixels(TImageScaleState& state, double pixelSize)
+{
+    if (!(pixelSize > 0.0))
+        return false;
+    state.ImageDistance = state.PixelDistance * pixelSize;
+    RecomputeImageScale(state, true, pixelSize);
+    return true;
+}
+
+bool CalculateImageScale(TImageScaleState& state, double imageDistance, double objectDistance, bool hasImage,
+                         double pixelSize)
+{
+    if (!hasImage || !imageScaleLengthValid(imageDistance) || !imageScaleLengthValid(objectDistance))
+        return false;
+    state.ImageDistance = imageDistance;
+    state.ObjectDistance = objectDistance;
+    RecomputeImageScale(state, hasImage, pixelSize);
+    return true;
+}
+
+bool CalculateImagingDistance(TImageScaleState& state, double principalDistance, bool hasImage, double pixelSize)
+{
+    if (!imageScaleLengthValid(principalDistance))
+        return false;
+    state.PrincipalDistance = principalDistance;
+    RecomputeImageScale(state, hasImage, pixelSize);
+    return true;
+}
+
+bool TakePickedImageDistance(TImageScaleState& state, double imageDistance, double pixelSize)
+{
+    if (!(pixelSize > 0.0))
+        return false;
+    state.ImageDistance = imageDistance;
+    state.PixelDistance = imageDistance / pixelSize;
+    RecomputeImageScale(state, true, pixelSize);
+    return true;
+}
+
+bool TakeImageScaleDistance(TImageScaleState& state, bool takeOver, double pixelDistance, double imageDistance,
+                            bool hasImage, double pixelSize)
+{
+    if (!takeOver)
+        return false;
+    state.PixelDistance = pixelDistance;
+    state.ImageDistance = imageDistance;
+    RecomputeImageScale(state, hasImage, pixelSize);
+    return true;
+}
+
+TImageScaleSummary SummarizeImageScaleTable(const std::vector<TImageScaleEntry>& table)
+{
+    TImageScaleSummary s;
+    const auto n = static_cast<double>(table.size());
+    if (table.empty())
+        return s;
+    for (const TImageScaleEntry& e : table) {
+        s.MeanScale += e.Scale;
+        s.MeanGsd += e.Gsd;
+    }
+    s.MeanScale /= n;
+    s.MeanGsd /= n;
+    if (table.size() < 2)
+        return s;
+    double sumScale = 0.0, sumGsd = 0.0;
+    for (const TImageScaleEntry& e : table) {
+        sumScale += (e.Scale - s.MeanScale) * (e.Scale - s.MeanScale);
+        sumGsd += (e.Gsd - s.MeanGsd) * (e.Gsd - s.MeanGsd);
+    }
+    s.DeviationScale = std::sqrt(sumScale / (n - 1.0));
+    s.DeviationGsd = std::sqrt(sumGsd / (n - 1.0));
+    return s;
+}
+
+QString ImageScaleText(const TImageScaleState& state, double scale)
+{
+    return QString::number(scale, 'f', state.ScaleDecimals);
+}

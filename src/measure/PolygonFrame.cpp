@@ -1,0 +1,303 @@
+#include "PolygonFrame.h"
+
+#include "Bodies.h"
+#include "ChildForm.h"
+#include "ImageMouse.h"
+#include "ImageWindowHost.h"
+#include "ImageWindows.h"
+#include "MessageForms.h"
+#include "PolygonEdits.h"
+#include "ProgramState.h"
+#include "Settings.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+const QString kPolygonHelpKeyword = QStringLiteral("Messen_Polygone");
+
+std::vector<int> polygonSelectedRows(const QListWidget& list)
+{
+    std::vector<int> rows;
+    for (const QListWidgetItem* item : list.selectedItems())
+        rows.push_back(list.row(item));
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+}  // namespace
+
+TFramePolygons::TFramePolygons(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QHBoxLayout;
+    Panel2 = new QLabel;
+    auto* close = new QPushButton;
+    title->addWidget(Panel2, 1);
+    title->addWidget(close);
+    layout->addLayout(title);
+    close->setText(QStringLiteral("Close"));
+    close->setToolTip(QStringLiteral("Close"));
+
+    auto tool = [](const QString& text, const QString& hint) {
+        auto* b = new QToolButton;
+        b->setText(text);
+        b->setToolTip(hint);
+        return b;
+    };
+    auto* selection = new QGroupBox(QStringLiteral("Selection"));
+    auto* selectionLayout = new QVBoxLayout(selection);
+    selectionLayout->addWidget(new QLabel(QStringLiteral("Polygons")));
+    PolygonListBox = new QListWidget;
+    selectionLayout->addWidget(PolygonListBox);
+    auto* polygonButtons = new QHBoxLayout;
+    spNewPolygon = tool(QStringLiteral("+"), QStringLiteral("Create new polygon"));
+    spDeletePolygon = tool(QStringLiteral("-"), QStringLiteral("Delete polygon"));
+    spClosePolygon = tool(QStringLiteral("o"), QStringLiteral("Close polygon"));
+    spClosePolygon->setCheckable(true);
+    SpeedButton4 = tool(QStringLiteral("..."), QStringLiteral("Properties"));
+    for (QToolButton* b : {spNewPolygon, spDeletePolygon, spClosePolygon, SpeedButton4})
+        polygonButtons->addWidget(b);
+    polygonButtons->addStretch(1);
+    selectionLayout->addLayout(polygonButtons);
+    layout->addWidget(selection);
+
+    auto* object = new QGroupBox(QStringLiteral("Object"));
+    auto* objectLayout = new QGridLayout(object);
+    objectLayout->addWidget(new QLabel(QStringLiteral("Polygon points")), 0, 0);
+    objectLayout->addWidget(new QLabel(QStringLiteral("Object points")), 0, 2);
+    PolyPointList = new QListWidget;
+    ObjectPointListBox = new QListWidget;
+    PolyPointList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ObjectPointListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    objectLayout->addWidget(PolyPointList, 1, 0);
+    objectLayout->addWidget(ObjectPointListBox, 1, 2);
+    auto* pointButtons = new QVBoxLayout;
+    IncludeButton = tool(QStringLiteral("<"), QStringLiteral("Add point"));
+    ExcludeButton = tool(QStringLiteral(">"), QStringLiteral("Delete point"));
+    SpeedButton1 = tool(QStringLiteral("Up"), QStringLiteral("Move up selected objects"));
+    SpeedButton2 = tool(QStringLiteral("Down"), QStringLiteral("Move down selected objects"));
+    SpeedButton3 = tool(QStringLiteral("Rev"), QStringLiteral("Reverse order"));
+    for (QToolButton* b : {IncludeButton, ExcludeButton, SpeedButton1, SpeedButton2, SpeedButton3})
+        pointButtons->addWidget(b);
+    pointButtons->addStretch(1);
+    objectLayout->addLayout(pointButtons, 1, 1);
+    layout->addWidget(object, 1);
+
+    Ask = [](const QString& text) {
+        return ShowMessageBoxHelp(text, MessageKind::Confirmation,
+                                  ButtonSet({MessageButton::Yes, MessageButton::No}), kPolygonHelpKeyword) == mrYes;
+    };
+    AskName = [this](QString& name) {
+        bool ok = false;
+        name = QInputDialog::getText(this, QStringLiteral("Polygon properties"), QStringLiteral("Name"),
+                                     QLineEdit::Normal, QString(), &ok);
+        return ok;
+    };
+
+    connect(close, &QPushButton::clicked, this, [this] {
+        if (Closed)
+            Closed();
+    });
+    connect(spNewPolygon, &QToolButton::clicked, this, &TFramePolygons::NewPolygonClick);
+    connect(spDeletePolygon, &QToolButton::clicked, this, &TFramePolygons::DeletePolygonClick);
+    connect(spClosePolygon, &QToolButton::clicked, this, &TFramePolygons::ClosePolygonClick);
+    connect(IncludeButton, &QToolButton::clicked, this, &TFramePolygons::IncludeClick);
+    connect(ExcludeButton, &QToolButton::clicked, this, &TFramePolygons::ExcludeClick);
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { MoveClick(-1); });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { MoveClick(1); });
+    connect(SpeedButton3, &QToolButton::clicked, this, &TFramePolygons::ReverseClick);
+    connect(SpeedButton4, &QToolButton::clicked, this, &TFramePolygons::StyleClick);
+    connect(PolygonListBox, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (FrameObject && SelectPolygon(*FrameObject, PolygonListBox->row(item)))
+            ShowPolygon(FrameObject->Polygons->Current);
+    });
+    connect(ObjectPointListBox, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (FrameObject && FrameObject->Points) {
+            FrameObject->Points->Selected = ObjectPointListBox->row(item);
+            redraw();
+        }
+    });
+    connect(PolyPointList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (FrameObject && FrameObject->Points) {
+            ObjectPointRecord found;
+            FrameObject->Points->Selected = FindPointXYZ(*FrameObject->Points, item->text().toInt(), found);
+            redraw();
+        }
+    });
+    RegisterMeasureReceiver(TMeasureMode::SelectObjectPoint,
+                            [this](TMeasureClick& click) { TakeNearestPoint(click.ObjectPoint.PointNumber); });
+}
+
+TFramePolygons::~TFramePolygons()
+{
+    RegisterMeasureReceiver(TMeasureMode::SelectObjectPoint, {});
+}
+
+void TFramePolygons::InitFrame()
+{
+    Panel2->setText(QStringLiteral("Polygons"));
+}
+
+void TFramePolygons::redraw()
+{
+    if (TImageWindowManager* windows = ImageWindowManager())
+        windows->RedrawAllImageWindows();
+}
+
+void TFramePolygons::ShowPolygon(int index)
+{
+    if (!FrameObject || !FrameObject->Polygons)
+        return;
+    TPolygonList& list = *FrameObject->Polygons;
+    PolygonListBox->clear();
+    PolyPointList->clear();
+    spClosePolygon->setChecked(false);
+    if (index >= 0 && index < list.Count()) {
+        list.Current = index;
+        for (int i = 0; i < list.Count(); ++i)
+            PolygonListBox->addItem(list.Key(i));
+        PolygonListBox->setCurrentRow(index);
+        if (const TPolygonRecord* polygon = CurrentPolygonOf(*FrameObject)) {
+            spClosePolygon->setChecked(polygon->Closing);
+            for (int n : polygon->PointNumbers)
+                PolyPointList->addItem(QString::number(n));
+        }
+    } else {
+        list.Current = -1;
+    }
+    redraw();
+}
+
+void TFramePolygons::ShowObjectPointList()
+{
+    ObjectPointListBox->clear();
+    if (!FrameObject || !FrameObject->Points)
+        return;
+    for (const ObjectPointRecord& p : FrameObject->Points->Points)
+        ObjectPointListBox->addItem(QString::number(p.PointNumber));
+}
+
+void TFramePolygons::PrepareFrame()
+{
+    FrameObject = CurrentObject;
+    ImageWindowHost().UpdateQuickHelp(10);
+    PolygonListBox->clear();
+    PolyPointList->clear();
+    if (FrameObject && FrameObject->Polygons)
+        ShowPolygon(FrameObject->Polygons->Current);
+    ShowObjectPointList();
+    LayoutSettings.ObjectPoint.Show = true;
+    LayoutSettings.ObjectPoint.ShowLabels = true;
+    LayoutSettings.Polygon.Show = true;
+    measuringWindow_ = ImageWindowOf(CurrentImage);
+    if (measuringWindow_) {
+        measuringWindow_->SetMeasuringMode(TMeasureMode::SelectObjectPoint);
+        measuringWindow_->SetModeCursor(TMeasureMode::SelectObjectPoint);
+    }
+}
+
+void TFramePolygons::CleanUp()
+{
+    if (measuringWindow_ && measuringWindow_->Mode() == TMeasureMode::SelectObjectPoint) {
+        measuringWindow_->SetMeasuringMode(TMeasureMode::Nothing);
+        measuringWindow_->SetModeCursor(TMeasureMode::Nothing);
+    }
+    measuringWindow_ = nullptr;
+}
+
+void TFramePolygons::TakeNearestPoint(int number)
+{
+    if (!FrameObject || !CurrentPolygonOf(*FrameObject))
+        return;
+    if (!Ask(QStringLiteral("Add point ") + QString::number(number) + QStringLiteral(" to polygon?")))
+        return;
+    AppendClickedPolygonPoint(*FrameObject, number);
+    ShowPolygon(FrameObject->Polygons->Current);
+}
+
+void TFramePolygons::NewPolygonClick()
+{
+    if (!FrameObject)
+        return;
+    QString name;
+    if (!AskName(name))
+        return;
+    auto polygon = std::make_unique<TPolygonRecord>(0, FrameObject, LayoutSettings.Polygon);
+    polygon->Polygon = name.trimmed();
+    AddNewPolygon(*FrameObject, std::move(polygon));
+    ShowPolygon(FrameObject->Polygons->Current);
+}
+
+void TFramePolygons::DeletePolygonClick()
+{
+    if (!FrameObject || !CurrentPolygonOf(*FrameObject) || PolygonListBox->currentRow() < 0)
+        return;
+    if (!Ask(QStringLiteral("Delete polygon ")))
+        return;
+    SelectPolygon(*FrameObject, PolygonListBox->currentRow());
+    DeleteCurrentPolygon(*FrameObject);
+    ShowPolygon(FrameObject->Polygons->Current);
+}
+
+void TFramePolygons::ClosePolygonClick()
+{
+    if (FrameObject && SetCurrentPolygonClosed(*FrameObject, spClosePolygon->isChecked()))
+        redraw();
+}
+
+void TFramePolygons::IncludeClick()
+{
+    TPolygonRecord* polygon = FrameObject ? CurrentPolygonOf(*FrameObject) : nullptr;
+    if (!polygon)
+        return;
+    std::vector<int> numbers;
+    for (int row : polygonSelectedRows(*ObjectPointListBox))
+        numbers.push_back(ObjectPointListBox->item(row)->text().toInt());
+    if (InsertPolygonPoints(*polygon, PolyPointList->currentRow(), numbers))
+        ShowPolygon(FrameObject->Polygons->Current);
+}
+
+void TFramePolygons::ExcludeClick()
+{
+    TPolygonRecord* polygon = FrameObject ? CurrentPolygonOf(*FrameObject) : nullptr;
+    if (polygon && RemovePolygonPoints(*polygon, polygonSelectedRows(*PolyPointList)))
+        ShowPolygon(FrameObject->Polygons->Current);
+}
+
+void TFramePolygons::MoveClick(int step)
+{
+    TPolygonRecord* polygon = FrameObject ? CurrentPolygonOf(*FrameObject) : nullptr;
+    if (!polygon)
+        return;
+    const int moved = MovePolygonPoint(*polygon, PolyPointList->currentRow(), step);
+    if (moved < 0)
+        return;
+    ShowPolygon(FrameObject->Polygons->Current);
+    PolyPointList->setCurrentRow(moved);
+}
+
+void TFramePolygons::ReverseClick()
+{
+    TPolygonRecord* polygon = FrameObject ? CurrentPolygonOf(*FrameObject) : nullptr;
+    if (polygon && ReversePolygonPoints(*polygon))
+        ShowPolygon(FrameObject->Polygons->Current);
+}
+
+void TFramePolygons::StyleClick()
+{
+    const TPolygonRecord* polygon = FrameObject ? CurrentPolygonOf(*FrameObject) : nullptr;
+    if (!polygon || !EditStyle)
+        return;
+    GraphStyle style = polygon->PolygonStyle;
+    if (EditStyle(style) && SetCurrentPolygonStyle(*FrameObject, style))
+        ShowPolygon(FrameObject->Polygons->Current);
+}

@@ -1,0 +1,156 @@
+// The polygons command as a user runs it on a copy of the demo project: a polygon made on "Control
+// points", points 1 to 4 clicked in image 1 and confirmed, closed, saved under a new name and
+// reopened: the closed polygon 1-2-3-4 is in the file.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDockWidget>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include "AppTestSupport.h"
+#include "Bodies.h"
+#include "ChildForm.h"
+#include "../measure/ClickTargets.h"
+#include "FrameRegistry.h"
+#include "ImageRecord.h"
+#include "MeasureFrames.h"
+#include "MessageForms.h"
+#include "PolygonFrame.h"
+#include "ProgramState.h"
+#include "Resection.h"
+#include "Settings.h"
+#include "StyleForm.h"
+#include "TMainForm.h"
+
+namespace {
+void polygonRoadResect(TImageRecord& image, const TBodyRecord& control)
+{
+    TCoordinateListXY imagePoints;
+    TCoordinateListXYZ objectPoints;
+    for (const ObjectPointRecord& p : control.Points->Points) {
+        ImagePointRecord q;
+        if (FindPointXY(*image.ImagePoints, p.PointNumber, q) >= 0) {
+            AddPointXY(imagePoints, q);
+            AddPointXYZ(objectPoints, p);
+        }
+    }
+    ImageParameterSet par = image.Orientation;
+    int status = -7;
+    double sigma0 = 1.0;
+    ObjectPointRecord deviations;
+    ComputeResection(&image, imagePoints, objectPoints, par, 1, imagePoints.Count, UnknownTranslation | UnknownRotation,
+                     status, 0, sigma0, deviations);
+    ASSERT_EQ(status, 0);
+    image.Orientation.Exterior = par.Exterior;
+}
+}  // namespace
+
+TEST(PolygonRoad, FourClickedPointsClosedSavedAndReopened)
+{
+    AppEnvironment environment;
+    RegisterMeasureFrames();
+    RegisterPointMeasureFrames();
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ApplicationSettings.LoadWindows = 1;
+    form.resize(1400, 900);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    dialogs.Choose(demo);
+    form.Command(QStringLiteral("Projektladen1"))->trigger();
+    ASSERT_TRUE(CurrentProject && CurrentProject->FileName == demo);
+    TBodyRecord* control = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    TImageRecord* image = GetImageRecord(ProjectImages, 1);
+    ASSERT_TRUE(image && image->ImagePoints);
+    polygonRoadResect(*image, *control);
+    auto* window = dynamic_cast<TChildForm1*>(image->Window);
+    ASSERT_TRUE(window);
+    CurrentObject = control;
+    window->FormActivate();
+
+    QAction* command = form.Command(QStringLiteral("ObjektePolygone1"));
+    ASSERT_TRUE(command && command->isVisible());
+    command->trigger();
+    TFrame* dock = form.Frame(QStringLiteral("FramePolygons"));
+    ASSERT_TRUE(dock);
+    auto* frame = dock->findChild<TFramePolygons*>();
+    ASSERT_TRUE(frame && frame->isVisible());
+    EXPECT_EQ(frame->FrameObject, control);
+    EXPECT_EQ(window->Mode(), TMeasureMode::SelectObjectPoint);
+    EXPECT_EQ(frame->ObjectPointListBox->count(), control->Points->Count);
+
+    frame->AskName = [](QString& name) {
+        name = QStringLiteral("Outline");
+        return true;
+    };
+    QTest::mouseClick(frame->spNewPolygon, Qt::LeftButton);
+    ASSERT_EQ(frame->PolygonListBox->count(), 1);
+    EXPECT_EQ(frame->PolygonListBox->currentItem()->text(), QStringLiteral("Outline"));
+
+    XYcoordinates targets;
+    for (int number = 1; number <= 4; ++number) {
+        ObjectPointRecord p;
+        ASSERT_GE(FindPointXYZ(*control->Points, number, p), 0);
+        ImagePointRecord imagePoint, pixel;
+        ASSERT_TRUE(ProjectObjectPoint(*image, p, imagePoint, true, pixel));
+        targets.push_back(imagePoint);
+        dialogs.Press(mrYes);
+    }
+    CurrentProject->Modified = false;
+    ClickTargets(*window, *image, targets);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(dialogs.shown.join(QLatin1Char('|')).contains(QStringLiteral("Add point 4 to polygon?")))
+        << dialogs.shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(CurrentProject->Modified) << "clicked points must be saved";
+    ASSERT_EQ(frame->PolyPointList->count(), 4);
+    QTest::mouseClick(frame->spClosePolygon, Qt::LeftButton);
+    EXPECT_TRUE(control->Polygons->Object(0)->Closing);
+
+    // Properties: the style dialog on the polygon's style, kept after OK.
+    CurrentProject->Modified = false;
+    dialogs.Then([](QDialog& dialog) {
+        auto& style = dynamic_cast<TGraphStyleForm&>(dialog);
+        style.Style.Transparency = 30;
+        style.accept();
+    });
+    QTest::mouseClick(frame->SpeedButton4, Qt::LeftButton);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(control->Polygons->Object(0)->PolygonStyle.Transparency, 30);
+    EXPECT_TRUE(CurrentProject->Modified);
+
+    // Close ends the command; the window leaves mode 25.
+    QPushButton* close = nullptr;
+    for (QPushButton* b : frame->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Close"))
+            close = b;
+    ASSERT_TRUE(close);
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_TRUE(form.DockOf(dock)->isHidden());
+    EXPECT_EQ(window->Mode(), TMeasureMode::Nothing);
+
+    const QString mine = folder.file(QStringLiteral("polygons.tvj"));
+    dialogs.Choose(mine);
+    form.Command(QStringLiteral("Projektspeichernunter1"))->trigger();
+    EXPECT_FALSE(CurrentProject->Modified) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+    form.Command(QStringLiteral("Projektschliessen1"))->trigger();
+    ASSERT_FALSE(CurrentProject);
+
+    form.OpenHistoryEntry(0);
+    ASSERT_TRUE(CurrentProject && CurrentProject->FileName == mine);
+    TBodyRecord* reread = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), reread), 0);
+    ASSERT_TRUE(reread->Polygons);
+    const TPolygonRecord* polygon = reread->Polygons->Find(QStringLiteral("Outline"));
+    ASSERT_TRUE(polygon);
+    EXPECT_TRUE(polygon->Closing);
+    EXPECT_EQ(polygon->PointNumbers, (std::vector<int>{1, 2, 3, 4}));
+    form.close();
+}

@@ -1,0 +1,101 @@
+// The polygons frame's buttons over the current object: a new polygon, points added before the
+// focused row, moved, reversed and removed, a refused deletion, and the only polygon deleted.
+#include "Bodies.h"
+#include "PolygonFrame.h"
+#include "ProgramState.h"
+
+#include <QListWidget>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList polygonFrameRows(const QListWidget& list)
+{
+    QStringList rows;
+    for (int i = 0; i < list.count(); ++i)
+        rows << list.item(i)->text();
+    return rows;
+}
+
+TEST(PolygonFrame, ButtonsEditTheCurrentPolygon)
+{
+    ResetProgramState();
+    CurrentProject = std::make_unique<TProjectParameters>();
+    TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Control points"));
+    body->Points = std::make_unique<TCoordinateListXYZ>(body);
+    for (int n : {1, 2, 3, 4}) {
+        ObjectPointRecord p;
+        SetObjectPoint(n, p, n, 0.0, 0.0);
+        AddPointXYZ(*body->Points, p);
+    }
+    CurrentObject = body;
+
+    TFramePolygons frame;
+    frame.InitFrame();
+    frame.PrepareFrame();
+    QStringList asked;
+    bool answer = true;
+    frame.Ask = [&](const QString& text) {
+        asked << text;
+        return answer;
+    };
+    frame.AskName = [](QString& name) {
+        name = QStringLiteral("Edge");
+        return true;
+    };
+    ASSERT_EQ(frame.ObjectPointListBox->count(), 4);
+
+    QTest::mouseClick(frame.spNewPolygon, Qt::LeftButton);
+    ASSERT_EQ(polygonFrameRows(*frame.PolygonListBox), QStringList{QStringLiteral("Edge")});
+    const TPolygonRecord* polygon = body->Polygons->Object(0);
+
+    // 1 and 4 selected, appended to the empty list; then 2 and 3 before the focused second row.
+    frame.ObjectPointListBox->item(0)->setSelected(true);
+    frame.ObjectPointListBox->item(3)->setSelected(true);
+    QTest::mouseClick(frame.IncludeButton, Qt::LeftButton);
+    frame.ObjectPointListBox->clearSelection();
+    frame.ObjectPointListBox->item(1)->setSelected(true);
+    frame.ObjectPointListBox->item(2)->setSelected(true);
+    frame.PolyPointList->setCurrentRow(1);
+    QTest::mouseClick(frame.IncludeButton, Qt::LeftButton);
+    EXPECT_EQ(polygon->PointNumbers, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(polygonFrameRows(*frame.PolyPointList).join(QLatin1Char(' ')), QStringLiteral("1 2 3 4"));
+
+    frame.PolyPointList->setCurrentRow(0);
+    QTest::mouseClick(frame.SpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(polygon->PointNumbers, (std::vector<int>{2, 1, 3, 4}));
+    EXPECT_EQ(frame.PolyPointList->currentRow(), 1);  // the selection follows the point
+    QTest::mouseClick(frame.SpeedButton3, Qt::LeftButton);
+    EXPECT_EQ(polygon->PointNumbers, (std::vector<int>{4, 3, 1, 2}));
+
+    frame.PolyPointList->clearSelection();
+    frame.PolyPointList->item(1)->setSelected(true);
+    frame.PolyPointList->item(3)->setSelected(true);
+    CurrentProject->Modified = false;
+    QTest::mouseClick(frame.ExcludeButton, Qt::LeftButton);
+    EXPECT_EQ(polygon->PointNumbers, (std::vector<int>{4, 1}));
+    EXPECT_EQ(polygon->PointCount, 2);
+    EXPECT_TRUE(CurrentProject->Modified);
+
+    answer = false;
+    QTest::mouseClick(frame.spDeletePolygon, Qt::LeftButton);
+    EXPECT_EQ(asked.last(), QStringLiteral("Delete polygon "));
+    EXPECT_EQ(body->Polygons->Count(), 1);
+    answer = true;
+    QTest::mouseClick(frame.spDeletePolygon, Qt::LeftButton);
+    EXPECT_EQ(body->Polygons->Count(), 0);
+    EXPECT_EQ(body->Polygons->Current, -1);
+    EXPECT_EQ(frame.PolygonListBox->count(), 0);
+    EXPECT_EQ(frame.PolyPointList->count(), 0);
+
+    // Without a current polygon a clicked point is not offered.
+    asked.clear();
+    frame.TakeNearestPoint(3);
+    EXPECT_TRUE(asked.isEmpty());
+    ResetProgramState();
+}
+
+}  // namespace
