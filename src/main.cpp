@@ -15,6 +15,7 @@
 #include "PanelFrames.h"
 #include "TMainForm.h"
 #include "TransformationDialogs.h"
+#include "TableDiagForm.h"
 
 int main(int argc, char* argv[])
 {
@@ -40,6 +41,7 @@ int main(int argc, char* argv[])
     RegisterInfoFrames();
     RegisterOrientationFrames();
     RegisterTransformationDialogs();
+    RegisterTableDiagDialog();
     RegisterModelFrames();
     RegisterPanelFrames();
     InstallMeasuringOperators();
