@@ -23,6 +23,7 @@
 #include <qcustomplot.h>
 
 #include "FrameRegistry.h"
+#include "Histograms.h"
 #include "MessageForms.h"
 #include "Services.h"
 #include "Settings.h"
@@ -341,8 +342,73 @@ void TTableDiagForm::chooseColor()
         panel_->hide();
 }
 
+namespace {
+QPointer<TTableDiagForm> tableDiagInstance;
+}  // namespace
+
 void RegisterTableDiagDialog()
 {
-    RegisterDialog(QStringLiteral("TTableDiagForm"),
-                   [](TMainServices&, QWidget* parent) -> QDialog* { return new TTableDiagForm(parent); });
+    RegisterDialog(QStringLiteral("TTableDiagForm"), [](TMainServices&, QWidget* parent) -> QDialog* {
+        tableDiagInstance = new TTableDiagForm(parent);
+        return tableDiagInstance.data();
+    });
+}
+
+TTableDiagForm* TableDiagWindow()
+{
+    return tableDiagInstance.data();
+}
+
+namespace {
+const char* const kTableDiagRgbTitles[3] = {"Red", "Green", "Blue"};
+const std::uint32_t kTableDiagRgbColors[3] = {0xFF, 0x8000, 0xFF0000};
+}  // namespace
+
+void ShowHistogramTable(TTableDiagForm& form, const std::array<HistogramChannel, 3>& histogram, int channels)
+{
+    auto counts = [](const HistogramChannel& channel) { return DataVector(std::begin(channel.Counts), std::end(channel.Counts)); };
+    DataVector intensities(256);
+    for (int i = 0; i < 256; ++i)
+        intensities[std::size_t(i)] = i;
+    form.ClearTable(0, 0);
+    form.AddColumn(-1, 0, 1, 0xFF, QStringLiteral("Intensity")).SetData(0, intensities);
+    if (channels == 1) {
+        form.AddColumn(-1, 0, 2, 0x808080, QStringLiteral("Grey value")).SetData(0, counts(histogram[0]));
+    } else if (channels == 3) {
+        for (std::size_t c = 0; c < 3; ++c)
+            form.AddColumn(-1, 0, 2, kTableDiagRgbColors[c], QString::fromLatin1(kTableDiagRgbTitles[c]))
+                .SetData(0, counts(histogram[c]));
+    }
+    form.ShowLines = true;
+    form.ShowPoints = false;
+    form.SetChartTitles(QStringLiteral("Histogram"), QStringLiteral("Intensity"), QStringLiteral("Absolute frequency"));
+    form.ShowTable();
+}
+
+void ShowProfileTable(TTableDiagForm& form, const std::vector<std::array<std::uint8_t, 3>>& samples, int channels)
+{
+    const std::size_t n = samples.size();
+    DataVector positions(n);
+    for (std::size_t i = 0; i < n; ++i)
+        positions[i] = double(i);
+    // A sample holds blue, green, red.
+    auto channel = [&samples, n](std::size_t byte) {
+        DataVector values(n);
+        for (std::size_t i = 0; i < n; ++i)
+            values[i] = samples[i][byte];
+        return values;
+    };
+    form.ClearTable(0, 0);
+    form.AddColumn(-1, 0, 1, 0xFF, QStringLiteral("Position")).SetData(0, positions);
+    if (channels == 1) {
+        form.AddColumn(-1, 0, 2, 0x808080, QStringLiteral("Intensity")).SetData(0, channel(2));
+    } else if (channels == 3) {
+        for (std::size_t c = 0; c < 3; ++c)
+            form.AddColumn(-1, 0, 2, kTableDiagRgbColors[c], QString::fromLatin1(kTableDiagRgbTitles[c]))
+                .SetData(0, channel(2 - c));
+    }
+    form.ShowLines = true;
+    form.ShowPoints = false;
+    form.SetChartTitles(QStringLiteral("Color profile"), QStringLiteral("Position"), QStringLiteral("Intensity"));
+    form.ShowTable();
 }

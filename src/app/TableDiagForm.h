@@ -5,12 +5,14 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "TableDiagModel.h"
 
+struct HistogramChannel;
 class QCPGraph;
 class QCustomPlot;
 class QFrame;
@@ -79,3 +81,12 @@ private:
 
 // Registers "TTableDiagForm" (one window kept by the main window).
 void RegisterTableDiagDialog();
+// The window the registry made last; nil before the first use or after it went.
+TTableDiagForm* TableDiagWindow();
+
+// The grey-value histogram: "Intensity" 0..255 against "Grey value" (channels 1) or "Red", "Green",
+// "Blue" (channels 3); other pictures (channels 0) get no count column.
+void ShowHistogramTable(TTableDiagForm& form, const std::array<HistogramChannel, 3>& histogram, int channels);
+// A colour profile of (blue, green, red) samples: "Position" against "Intensity" (the red bytes,
+// channels 1) or "Red", "Green", "Blue" (channels 3); channels 0 gives no value column.
+void ShowProfileTable(TTableDiagForm& form, const std::vector<std::array<std::uint8_t, 3>>& samples, int channels);

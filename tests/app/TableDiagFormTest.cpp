@@ -17,6 +17,7 @@
 
 #include "AppTestSupport.h"
 #include "FrameRegistry.h"
+#include "Histograms.h"
 #include "MainServices.h"
 #include "TableDiagForm.h"
 #include "TestSupport.h"
@@ -79,6 +80,7 @@ TEST(TableDiagForm, FilledByTheFiveCallsShowsGridStatisticsAndSeries)
     std::unique_ptr<QDialog> dialog((*factory)(host, nullptr));
     auto* form = qobject_cast<TTableDiagForm*>(dialog.get());
     ASSERT_TRUE(form);
+    EXPECT_EQ(TableDiagWindow(), form);
     EXPECT_EQ(form->windowTitle(), "Table");
     EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
 
@@ -185,4 +187,58 @@ TEST(TableDiagForm, ColumnPanelChangesRolesAndColoursOfTheDiagram)
     // Sorted by key: row numbers 1..3 as x, integers plotted truncated.
     EXPECT_EQ(graphs[0]->data()->at(0)->value, 2);
     EXPECT_EQ(graphs[0]->data()->at(1)->value, -2);
+}
+
+TEST(TableDiagForm, HistogramOfGreyColourAndPalettePictures)
+{
+    AppEnvironment environment;
+    TTableDiagForm form;
+    HistogramRecord histogram{};
+    histogram[0].Counts[10] = 7;
+    histogram[2].Counts[255] = 3;
+
+    ShowHistogramTable(form, histogram, 1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_EQ(form.Model().ColumnCount(), 3);
+    EXPECT_EQ(form.Model().Column(2).Title, "Grey value");
+    EXPECT_EQ(form.Model().Column(2).MaxValue, 7);
+    std::vector<QCPGraph*> graphs = tableDiagVisibleGraphs(*form.Chart());
+    ASSERT_EQ(graphs.size(), 1u);
+    ASSERT_EQ(graphs[0]->data()->size(), 256);
+    EXPECT_EQ(graphs[0]->data()->at(10)->value, 7);
+    EXPECT_EQ(form.Chart()->yAxis->label(), "Absolute frequency");
+
+    ShowHistogramTable(form, histogram, 3);
+    graphs = tableDiagVisibleGraphs(*form.Chart());
+    ASSERT_EQ(graphs.size(), 3u);
+    EXPECT_EQ(graphs[2]->name(), "Blue");
+    EXPECT_EQ(graphs[2]->data()->at(255)->value, 3);
+
+    // A palette picture: only the intensities, nothing plotted.
+    ShowHistogramTable(form, histogram, 0);
+    EXPECT_EQ(form.Model().ColumnCount(), 2);
+    EXPECT_TRUE(tableDiagVisibleGraphs(*form.Chart()).empty());
+}
+
+TEST(TableDiagForm, ColourProfileOfGreyAndColourBitmaps)
+{
+    AppEnvironment environment;
+    TTableDiagForm form;
+    // Samples are blue, green, red.
+    const std::vector<std::array<std::uint8_t, 3>> samples = {{1, 2, 3}, {10, 20, 30}, {100, 200, 250}};
+
+    ShowProfileTable(form, samples, 1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_EQ(form.Model().ColumnCount(), 3);
+    EXPECT_EQ(form.Model().Column(1).Title, "Position");
+    EXPECT_EQ(form.Model().Column(2).Values, (DataVector{3, 30, 250}));
+    EXPECT_EQ(form.Chart()->xAxis->label(), "Position");
+
+    ShowProfileTable(form, samples, 3);
+    std::vector<QCPGraph*> graphs = tableDiagVisibleGraphs(*form.Chart());
+    ASSERT_EQ(graphs.size(), 3u);
+    EXPECT_EQ(graphs[0]->name(), "Red");
+    EXPECT_EQ(graphs[0]->data()->at(2)->value, 250);
+    EXPECT_EQ(graphs[2]->data()->at(2)->value, 100);
+    EXPECT_EQ(graphs[2]->data()->at(2)->key, 2);
 }
