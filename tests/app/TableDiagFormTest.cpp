@@ -19,6 +19,7 @@
 #include "FrameRegistry.h"
 #include "Histograms.h"
 #include "MainServices.h"
+#include "TMainForm.h"
 #include "TableDiagForm.h"
 #include "TestSupport.h"
 
@@ -241,4 +242,31 @@ TEST(TableDiagForm, ColourProfileOfGreyAndColourBitmaps)
     EXPECT_EQ(graphs[0]->data()->at(2)->value, 250);
     EXPECT_EQ(graphs[2]->data()->at(2)->value, 100);
     EXPECT_EQ(graphs[2]->data()->at(2)->key, 2);
+}
+
+TEST(TableDiagForm, WindowsMenuShowsTheOneKeptWindow)
+{
+    AppEnvironment environment;
+    DialogScript dialogs;
+    dialogs.SignIn();
+    {
+        TMainForm main(QStringList{QStringLiteral("tevo")});
+        main.show();
+        // Hidden until the window is registered.
+        EXPECT_FALSE(main.Command(QStringLiteral("FensterDiagramm1"))->isVisible());
+    }
+    RegisterTableDiagDialog();
+    TMainForm main(QStringList{QStringLiteral("tevo")});
+    main.show();
+    QAction* item = main.Command(QStringLiteral("FensterDiagramm1"));
+    ASSERT_TRUE(item->isVisible());
+    item->trigger();
+    TTableDiagForm* table = TableDiagWindow();
+    ASSERT_TRUE(table);
+    EXPECT_TRUE(table->isVisible());
+    EXPECT_EQ(table->parentWidget(), &main);
+    table->hide();
+    item->trigger();
+    EXPECT_EQ(TableDiagWindow(), table);
+    EXPECT_TRUE(table->isVisible());
 }
