@@ -113,6 +113,9 @@ TEST(TableDiagForm, FilledByTheFiveCallsShowsGridStatisticsAndSeries)
     EXPECT_EQ(graphs[1]->data()->at(1)->key, 1);
     EXPECT_EQ(graphs[2]->data()->at(1)->value, 6);
     EXPECT_EQ(chart.legend->itemCount(), 3);
+    auto* title = qobject_cast<QCPTextElement*>(chart.plotLayout()->element(0, 0));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), "Histogram");
     EXPECT_EQ(chart.xAxis->label(), "Intensity");
     EXPECT_EQ(chart.yAxis->label(), "Absolute frequency");
 
@@ -121,6 +124,11 @@ TEST(TableDiagForm, FilledByTheFiveCallsShowsGridStatisticsAndSeries)
     EXPECT_TRUE(copied.startsWith("No.\tIntensity\tRed\tGreen\tBlue\t\r1\t0\t1\t0\t5\t\r")) << copied.toStdString();
     EXPECT_TRUE(copied.endsWith("\t\t\r"));  // Blue's statistics ended earlier
     EXPECT_EQ(copied.count(QLatin1Char('\r')), 10);
+
+    form->CopyChart();
+    const QImage picture = QApplication::clipboard()->image();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.pixelColor(1, 1), QColor(Qt::white));
 
     TempFolder folder;
     ASSERT_TRUE(form->ExportTable(folder.file("histogram.txt")));
