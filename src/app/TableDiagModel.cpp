@@ -114,7 +114,7 @@ QString TTableDiagModel::GridCell(int row, int column) const
 }
 
 namespace {
-QString tableJoinedCells(const TTableDiagModel& model, QChar afterCell, const QString& afterRow)
+QString tableDiagJoinedCells(const TTableDiagModel& model, QChar afterCell, const QString& afterRow)
 {
     QString text;
     const int rows = model.GridRowCount();
@@ -132,12 +132,12 @@ QString tableJoinedCells(const TTableDiagModel& model, QChar afterCell, const QS
 
 QString TTableDiagModel::CopyText() const
 {
-    return tableJoinedCells(*this, QLatin1Char('\t'), QStringLiteral("\r"));
+    return tableDiagJoinedCells(*this, QLatin1Char('\t'), QStringLiteral("\r"));
 }
 
 QString TTableDiagModel::ExportText() const
 {
-    return tableJoinedCells(*this, QLatin1Char(';'), QStringLiteral("\r\n"));
+    return tableDiagJoinedCells(*this, QLatin1Char(';'), QStringLiteral("\r\n"));
 }
 
 TTableChart TTableDiagModel::ChartData() const

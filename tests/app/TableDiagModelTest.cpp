@@ -5,7 +5,7 @@
 #include "TableDiagModel.h"
 
 namespace {
-struct TableStatsCase {
+struct TableDiagStatsCase {
     DataVector Values;
     double Min, Max, Mean, StdDev;
 };
@@ -13,7 +13,7 @@ struct TableStatsCase {
 
 TEST(TableDiagModel, StatisticsPerColumn)
 {
-    const TableStatsCase cases[] = {
+    const TableDiagStatsCase cases[] = {
         {{}, 1e30, -1e30, 0, 0},
         {{1, 2, 3, 4}, 1, 4, 2.5, std::sqrt(1.25)},
         {{-3}, -3, -3, -3, 0},
