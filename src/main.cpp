@@ -16,6 +16,7 @@
 #include "PanelFrames.h"
 #include "TMainForm.h"
 #include "TransformationDialogs.h"
+#include "TableDiagForm.h"
 
 int main(int argc, char* argv[])
 {
@@ -42,6 +43,7 @@ int main(int argc, char* argv[])
     RegisterInfoFrames();
     RegisterOrientationFrames();
     RegisterTransformationDialogs();
+    RegisterTableDiagDialog();
     RegisterModelFrames();
     RegisterPanelFrames();
     InstallMeasuringOperators();

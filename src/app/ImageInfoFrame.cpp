@@ -11,6 +11,7 @@
 #include "ProgramState.h"
 #include "Settings.h"
 #include "StringUnit.h"
+#include "TableDiagForm.h"
 #include "UiHelpers.h"
 #include "Units.h"
 
@@ -336,6 +337,11 @@ void TFrameImageInfo::DrawHistogram()
         StdDevLabels[c]->setText(labels.StdDev[c]);
     }
     PaintBox1->update();
+    // An open table window follows the histogram.
+    if (TTableDiagForm* table = TableDiagWindow(); table && table->isVisible()) {
+        const auto format = image->Picture->ImageFormat();
+        ShowHistogramTable(*table, *image->Histogram, format == IF_RGB24 ? 3 : format == IF_GREY8 ? 1 : 0);
+    }
 }
 
 void TFrameImageInfo::DrawLookupCurves()

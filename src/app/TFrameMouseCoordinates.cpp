@@ -22,6 +22,7 @@
 #include "MainServices.h"
 #include "ProgramCursors.h"
 #include "Settings.h"
+#include "TableDiagForm.h"
 #include "TmcmImage.h"
 #include "Transform2D.h"
 #include "ImageCtrl.h"
@@ -337,6 +338,12 @@ void TFrameCoord1::UpdateReadouts(const TImageMouse& mouse, TImageRecord* image,
         cursor.LastClickPixel.y() >= 0) {
         const std::vector<TProfileSample> samples = SampleColorProfile(*bitmap, cursor.LastClickPixel, mouse.CursorPixel);
         DrawColorProfiles(samples, static_cast<int>(samples.size()));
+        // A click's profile also goes to an open table window (not while following the mouse).
+        TTableDiagForm* table = TableDiagWindow();
+        if (shown() && !CheckBox1->isChecked() && table && table->isVisible()) {
+            const auto format = bitmap->ImageFormat();
+            ShowProfileTable(*table, samples, format == IF_RGB24 ? 3 : format == IF_GREY8 ? 1 : 0);
+        }
     }
     ForceDisplay = false;
 }

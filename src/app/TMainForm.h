@@ -187,6 +187,8 @@ public:
     void Grafik3DViewer1Click();
     void ObjekteTriangulation1Click();
     void tbObjectMeasClick() { RunTableCommand(QStringLiteral("MessenObjektkoordinaten1")); }
+    // Windows menu: the table and diagram window, modeless.
+    void FensterDiagramm1Click();
 
     // ---- Project tree popups (TMainFormPopups.cpp) -------------------------------------------------
     void ProjectTreeViewClick();

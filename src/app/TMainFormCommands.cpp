@@ -296,3 +296,13 @@ void TMainForm::ObjekteTriangulation1Click()
                        ButtonSet({MessageButton::OK, MessageButton::Help}), help);
     UpdateObjectTree();
 }
+
+void TMainForm::FensterDiagramm1Click()
+{
+    // Showing it refills grid and diagram from the columns it holds.
+    if (QDialog* table = Dialog(QStringLiteral("TTableDiagForm"))) {
+        table->show();
+        table->raise();
+    }
+    UpdateMenuState();
+}

@@ -161,6 +161,7 @@ const TCommandBinding commandBindings[] = {
     {"FramePunktkoordinaten1", nullptr, "FramePoints"},
     {"FrameGrafikFenster1", nullptr, "Frame3DGraphics"},
     {"FensterResiduen1", nullptr, "FrameResiduals"},
+    {"FensterDiagramm1", &TMainForm::FensterDiagramm1Click, "TTableDiagForm"},
     // Help
     {"Hilfefenster1", &TMainForm::Hilfefenster1Click, "FrameHelp"},
     {"Handbuch1", &TMainForm::Handbuch1Click},
