@@ -2,6 +2,7 @@
 
 #include "FrameRegistry.h"
 #include "MainServices.h"
+#include "TFrameEdgeMeas.h"
 #include "TFrameGCPMeas.h"
 #include "TFrameInterior.h"
 #include "TFrameObjectMeas.h"
@@ -57,4 +58,5 @@ void RegisterPointMeasureFrames()
     Register<TFrameObjectMeas>("FrameObjectMeas", "Object point measurement");
     Register<TFrameInterior>("FrameInterior", "Interior orientation");
     Register<TFrameGCPMeas>("FrameGCPMeas", "Control point measurement");
+    Register<TFrameEdgeMeas>("FrameEdgeMeas", "Contour measurement");
 }

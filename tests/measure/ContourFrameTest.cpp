@@ -1,0 +1,104 @@
+#include "Contour.h"
+#include "ImageRecord.h"
+#include "PixelAccess.h"
+#include "ProgramState.h"
+#include "SyntheticTargets.h"
+#include "TFrameEdgeMeas.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ContourFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CurrentProject = std::make_unique<TProjectParameters>();
+        image.ImageNumber = 7;
+        image.Picture =
+            RenderByArea(100, 100, 200, 50, 4, [](double x, double) { return BlurredStep(40.3 - x, 0.8); });
+        CurrentImage = &image;
+        frame.InitFrame();
+        frame.PrepareFrame();
+    }
+    void TearDown() override { ResetProgramState(); }
+
+    QStringList Rows() const
+    {
+        QStringList rows;
+        for (int i = 0; i < frame.ListBox1->count(); ++i)
+            rows << frame.ListBox1->item(i)->text();
+        return rows;
+    }
+    ImagePointRecord Pixel(double x, double y) const
+    {
+        ImagePointRecord p;
+        p.X = x;
+        p.Y = y;
+        return p;
+    }
+
+    TImageRecord image;
+    TFrameEdgeMeas frame;
+};
+
+TEST_F(ContourFrameTest, NewRowNodesAndFollowingMarkTheProject)
+{
+    EXPECT_EQ(frame.GroupBox1->title(), QStringLiteral("Image: 7"));
+    EXPECT_EQ(Rows(), QStringList{QStringLiteral("[New contour]")});
+    ASSERT_EQ(frame.cbMethods->count(), 3);
+
+    CurrentProject->Modified = false;
+    frame.ListClick(0);
+    EXPECT_TRUE(CurrentProject->Modified);
+    EXPECT_EQ(Rows(), (QStringList{QStringLiteral("Contour 1"), QStringLiteral("[New contour]")}));
+    ASSERT_NE(frame.SelectedContour, nullptr);
+    EXPECT_EQ(frame.ListBox1->currentRow(), 0);
+
+    frame.cbMethods->setCurrentIndex(0);
+    // One node: nothing followed and no state shown.
+    frame.TakeMeasuredNode(Pixel(40, 10));
+    frame.ButtonMeasureClick();
+    EXPECT_TRUE(frame.Label19->isHidden());
+    EXPECT_TRUE(frame.SelectedContour->Points.empty());
+
+    CurrentProject->Modified = false;
+    frame.TakeMeasuredNode(Pixel(40, 85));
+    EXPECT_TRUE(CurrentProject->Modified);
+    EXPECT_EQ(frame.Node.PointNumber, 3);
+    CurrentProject->Modified = false;
+    frame.ButtonMeasureClick();
+    EXPECT_TRUE(CurrentProject->Modified);
+    EXPECT_FALSE(frame.Label19->isHidden());
+    EXPECT_EQ(frame.Label19->text(), QStringLiteral("State=3044"));
+    EXPECT_GE(frame.SelectedContour->Points.size(), 14u);
+    EXPECT_EQ(image.CurrentContour, frame.SelectedContour);
+}
+
+TEST_F(ContourFrameTest, DeleteKeepsTheNewRowAndNamesAreNotReused)
+{
+    frame.NewClick();
+    frame.NewClick();
+    frame.ListBox1->setCurrentRow(0);
+    frame.ListClick(0);
+    CurrentProject->Modified = false;
+    frame.DeleteClick();
+    EXPECT_TRUE(CurrentProject->Modified);
+    EXPECT_EQ(frame.SelectedContour, nullptr);
+    EXPECT_EQ(image.CurrentContour, nullptr);
+    EXPECT_EQ(Rows(), (QStringList{QStringLiteral("Contour 2"), QStringLiteral("[New contour]")}));
+    // The "[New contour]" row cannot be deleted.
+    frame.ListBox1->setCurrentRow(1);
+    frame.DeleteClick();
+    EXPECT_EQ(frame.ListBox1->count(), 2);
+    frame.NewClick();
+    EXPECT_EQ(Rows(), (QStringList{QStringLiteral("Contour 2"), QStringLiteral("Contour 1"),
+                                   QStringLiteral("[New contour]")}));
+}
+
+}  // namespace
