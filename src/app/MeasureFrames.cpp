@@ -1,6 +1,8 @@
 #include "MeasureFrames.h"
 
+#include "CommandContracts.h"
 #include "FrameRegistry.h"
+#include "ModalRun.h"
 #include "MainServices.h"
 #include "TFrameEdgeMeas.h"
 #include "TFrameGCPMeas.h"
@@ -51,6 +53,25 @@ void Register(const char* name, const char* title)
         return new TPointMeasFrame<Widget>(host, parent, caption);
     });
 }
+// The contour frame opens the image properties on their contours page.
+void RegisterEdgeMeasFrame()
+{
+    RegisterFrame(QStringLiteral("FrameEdgeMeas"), [](TMainServices& host, QWidget* parent) -> TFrame* {
+        auto* frame = new TPointMeasFrame<TFrameEdgeMeas>(host, parent, QStringLiteral("Contour measurement"));
+        frame->Inner()->ShowProperties = [&host, frame] {
+            const DialogFactory* factory = FindDialogFactory(QStringLiteral("TImagePropertiesForm"));
+            if (!factory)
+                return;
+            std::unique_ptr<QDialog> dialog((*factory)(host, frame));
+            if (!dialog)
+                return;
+            SetDialogPage(*dialog, 5);
+            RunModal(*dialog);
+            host.UpdateImageTree();
+        };
+        return frame;
+    });
+}
 }  // namespace
 
 void RegisterPointMeasureFrames()
@@ -58,5 +79,5 @@ void RegisterPointMeasureFrames()
     Register<TFrameObjectMeas>("FrameObjectMeas", "Object point measurement");
     Register<TFrameInterior>("FrameInterior", "Interior orientation");
     Register<TFrameGCPMeas>("FrameGCPMeas", "Control point measurement");
-    Register<TFrameEdgeMeas>("FrameEdgeMeas", "Contour measurement");
+    RegisterEdgeMeasFrame();
 }

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -66,6 +67,15 @@ TFrameEdgeMeas::TFrameEdgeMeas(QWidget* parent) : QWidget(parent)
             Closed();
     });
     connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { ListClick(ListBox1->row(item)); });
+    ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ListBox1, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("&New"), this, &TFrameEdgeMeas::NewClick);
+        menu.addAction(QStringLiteral("&Delete"), this, &TFrameEdgeMeas::DeleteClick);
+        menu.addAction(QStringLiteral("&Properties"), this, &TFrameEdgeMeas::PropertiesClick);
+        menu.exec(ListBox1->viewport()->mapToGlobal(at));
+    });
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { PropertiesClick(); });
     connect(Neu1, &QPushButton::clicked, this, &TFrameEdgeMeas::NewClick);
     connect(Loeschen1, &QPushButton::clicked, this, &TFrameEdgeMeas::DeleteClick);
     connect(cbMethods, &QComboBox::activated, this, &TFrameEdgeMeas::MethodSelect);
@@ -178,6 +188,16 @@ void TFrameEdgeMeas::DeleteClick()
     SelectedContour = nullptr;
     ShowContourList();
     MarkProjectModifiedFlag();
+}
+
+void TFrameEdgeMeas::PropertiesClick()
+{
+    const int row = ListBox1->currentRow();
+    if (!FrameImage || row < 0 || row >= ListBox1->count() - 1)
+        return;
+    if (ShowProperties)
+        ShowProperties();
+    ShowContourList();
 }
 
 void TFrameEdgeMeas::MethodSelect(int index)

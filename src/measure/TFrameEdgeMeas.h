@@ -33,11 +33,14 @@ public:
     void NewClick();
     void DeleteClick();
     void MethodSelect(int index);
+    // Properties of the selected contour's image on its contours page, then the list again.
+    void PropertiesClick();
     void PolygonButtonClick();
     void ButtonMeasureClick();
     // Leaves node measuring.
     void CleanUp();
     std::function<void()> Closed;
+    std::function<void()> ShowProperties;  // the image properties dialog, set by the main window
 
     TImageRecord* FrameImage = nullptr;
     TChildForm1* MeasureWindow = nullptr;

@@ -99,6 +99,16 @@ TEST_F(ContourFrameTest, DeleteKeepsTheNewRowAndNamesAreNotReused)
     frame.NewClick();
     EXPECT_EQ(Rows(), (QStringList{QStringLiteral("Contour 2"), QStringLiteral("Contour 1"),
                                    QStringLiteral("[New contour]")}));
+
+    // Properties only for a contour row.
+    int shown = 0;
+    frame.ShowProperties = [&shown] { ++shown; };
+    frame.ListBox1->setCurrentRow(2);
+    frame.PropertiesClick();
+    EXPECT_EQ(shown, 0);
+    frame.ListBox1->setCurrentRow(1);
+    frame.PropertiesClick();
+    EXPECT_EQ(shown, 1);
 }
 
 }  // namespace
