@@ -1,4 +1,5 @@
 #include "Contour.h"
+#include "ImageMouse.h"
 #include "ImageRecord.h"
 #include "PixelAccess.h"
 #include "ProgramState.h"
@@ -78,6 +79,26 @@ TEST_F(ContourFrameTest, NewRowNodesAndFollowingMarkTheProject)
     EXPECT_EQ(frame.Label19->text(), QStringLiteral("State=3044"));
     EXPECT_GE(frame.SelectedContour->Points.size(), 14u);
     EXPECT_EQ(image.CurrentContour, frame.SelectedContour);
+}
+
+// The image window hands mode-34 clicks to the frame; "Start point and direction" keeps pairs.
+TEST_F(ContourFrameTest, WindowClicksBecomeNodes)
+{
+    frame.NewClick();
+    frame.cbMethods->setCurrentIndex(1);
+    const TMeasureReceiver& receiver = MeasureReceiver(TMeasureMode::MeasureImageContour);
+    ASSERT_TRUE(bool(receiver));
+    std::vector<int> numbers;
+    for (int i = 1; i <= 3; ++i) {
+        TMeasureClick click;
+        click.Mode = TMeasureMode::MeasureImageContour;
+        click.Position = Pixel(10 * i, 5);
+        receiver(click);
+        numbers.push_back(click.Number);
+    }
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 1}));
+    ASSERT_EQ(frame.SelectedContour->Nodes.size(), 1u);
+    EXPECT_EQ(frame.SelectedContour->Nodes[0].X, 30);
 }
 
 TEST_F(ContourFrameTest, DeleteKeepsTheNewRowAndNamesAreNotReused)
