@@ -1,11 +1,13 @@
 #include "MeasureFrames.h"
 
+#include "CommandContracts.h"
 #include "FrameRegistry.h"
 #include "MainServices.h"
 #include "ModalRun.h"
 #include "PolygonFrame.h"
 #include "Settings.h"
 #include "StyleForm.h"
+#include "TFrameEdgeMeas.h"
 #include "TFrameGCPMeas.h"
 #include "TFrameInterior.h"
 #include "TFrameObjectMeas.h"
@@ -54,6 +56,25 @@ void Register(const char* name, const char* title)
         return new TPointMeasFrame<Widget>(host, parent, caption);
     });
 }
+// The contour frame opens the image properties on their contours page.
+void RegisterEdgeMeasFrame()
+{
+    RegisterFrame(QStringLiteral("FrameEdgeMeas"), [](TMainServices& host, QWidget* parent) -> TFrame* {
+        auto* frame = new TPointMeasFrame<TFrameEdgeMeas>(host, parent, QStringLiteral("Contour measurement"));
+        frame->Inner()->ShowProperties = [&host, frame] {
+            const DialogFactory* factory = FindDialogFactory(QStringLiteral("TImagePropertiesForm"));
+            if (!factory)
+                return;
+            std::unique_ptr<QDialog> dialog((*factory)(host, frame));
+            if (!dialog)
+                return;
+            SetDialogPage(*dialog, 5);
+            RunModal(*dialog);
+            host.UpdateImageTree();
+        };
+        return frame;
+    });
+}
 }  // namespace
 
 void RegisterPointMeasureFrames()
@@ -75,6 +96,7 @@ void RegisterPointMeasureFrames()
         };
         return frame;
     });
+    RegisterEdgeMeasFrame();
 }
 
 void SetObjectMeasObject(TFrame& frame, TBodyRecord* object)

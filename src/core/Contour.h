@@ -8,6 +8,8 @@
 
 #include "ImagePoints.h"
 
+class TmcmImage;
+
 class TContour {
 public:
     TContour();
@@ -21,9 +23,15 @@ public:
     QPoint StartPoint{-1, -1};
     QPoint EndPoint{-1, -1};
     XYcoordinates Nodes;                 // PointNumber, X, Y used
+    std::int32_t SelectedNode = -1;
+    std::int32_t PointCounter = 0;       // number given to the next followed point
     std::int32_t StepWidth = 5;
+    std::int32_t CurrentStepWidth = 5;   // halved while no edge is found, then restored
     std::int32_t ProfileLength = 30;
     std::int32_t CatchRadius = 5;
     std::int32_t MaxPoints = 10000;      // 0: no limit
     XYcoordinates Points;                // the followed points; PointNumber, X, Y used
+    const TmcmImage* Image = nullptr;    // set by the caller before following; not owned
+    TmcmImage* VisitMask = nullptr;      // 8-bit counts of the current run; only while following
+    std::uint8_t Channels = 0;           // profile channel: 0 mean of R, G, B; 1 red, 2 green, 3 blue
 };

@@ -1,0 +1,70 @@
+#include "ContourMeasRules.h"
+
+#include "Contour.h"
+#include "ContourFollowing.h"
+#include "EdgeOperators.h"
+#include "ImagePoints.h"
+#include "ImageRecord.h"
+
+#include <memory>
+
+QString FirstUnusedContourName(const TImageRecord& image)
+{
+    for (int n = 1;; ++n) {
+        const QString name = QStringLiteral("Contour ") + QString::number(n);
+        if (!image.Contours || image.Contours->IndexOf(name) < 0)
+            return name;
+    }
+}
+
+TContour* AddFrameContour(TImageRecord& image)
+{
+    const QString name = FirstUnusedContourName(image);
+    if (!image.Contours)
+        image.Contours = std::make_unique<TKeyedList<TContour>>();
+    auto contour = std::make_unique<TContour>();
+    contour->Name = name;
+    TContour* added = contour.get();
+    image.Contours->Add(name, std::move(contour));
+    image.CurrentContour = added;
+    return added;
+}
+
+void TakeContourNode(TContour& contour, int method, const ImagePointRecord& pixel, int& nodeNumber)
+{
+    if (method == 2) {
+        contour.SelectedNode = 0;
+        contour.Nodes.assign(1, pixel);
+        nodeNumber = 1;
+        return;
+    }
+    const int index = contour.SelectedNode + 1;
+    contour.Nodes.resize(std::size_t(index + 1));
+    contour.Nodes[std::size_t(index)] = pixel;
+    contour.SelectedNode = index;
+    ++nodeNumber;
+    if (method == 1) {
+        nodeNumber = index + 1;
+        if (index > 0)
+            contour.SelectedNode = -1;
+    }
+}
+
+int FollowFrameContour(TContour& contour, int method, int edgeWindowSize)
+{
+    contour.Mode = std::uint8_t(method);
+    const XYcoordinates nodes = contour.Nodes;
+    if (method == 2) {
+        if (nodes.empty())
+            return 0;
+        ImagePointRecord point = nodes.front(), a, b;
+        if (StepAlongEdge(contour.Image, contour.Channels, contour.ContourType, point, a, b, edgeWindowSize) != 0)
+            return 0;
+        FollowContour(contour, b, a);
+        return FollowContour(contour, a, b);
+    }
+    int status = 0;
+    for (std::size_t k = 0; k + 1 < nodes.size(); ++k)
+        status = FollowContour(contour, nodes[k], nodes[k + 1]);
+    return status;
+}

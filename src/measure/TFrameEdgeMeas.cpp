@@ -1,0 +1,266 @@
+#include "TFrameEdgeMeas.h"
+
+#include "AlgorithmParameters.h"
+#include "ChildForm.h"
+#include "Contour.h"
+#include "ContourMeasRules.h"
+#include "ImageMouse.h"
+#include "ImageRecord.h"
+#include "NameTables.h"
+#include "ObjectPointCompute.h"
+#include "ProgramState.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TFrameEdgeMeas::TFrameEdgeMeas(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QHBoxLayout;
+    title->addWidget(Panel2 = new QLabel(QStringLiteral("Contour measurement")), 1);
+    title->addWidget(BitBtn1 = new QPushButton(QStringLiteral("Close")));
+    BitBtn1->setToolTip(QStringLiteral("Close"));
+    layout->addLayout(title);
+    layout->addWidget(GroupBox1 = new QGroupBox(QStringLiteral("Image")));
+
+    GroupBox2 = new QGroupBox(QStringLiteral("Method"));
+    auto* mg = new QHBoxLayout(GroupBox2);
+    mg->addWidget(new QLabel(QStringLiteral("Method:")));
+    mg->addWidget(cbMethods = new QComboBox, 1);
+    layout->addWidget(GroupBox2);
+
+    GroupBox3 = new QGroupBox(QStringLiteral("Contours"));
+    auto* cg = new QVBoxLayout(GroupBox3);
+    cg->addWidget(ListBox1 = new QListWidget);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Neu1 = new QPushButton(QStringLiteral("&New")));
+    buttons->addWidget(Loeschen1 = new QPushButton(QStringLiteral("&Delete")));
+    cg->addLayout(buttons);
+    auto* measure = new QHBoxLayout;
+    measure->addWidget(PolygonButton = new QPushButton(QStringLiteral("Points")));
+    PolygonButton->setCheckable(true);
+    measure->addWidget(ButtonMeasure = new QPushButton(QStringLiteral("Measure")));
+    ButtonMeasure->setToolTip(QStringLiteral("Activate/deactivate measurement"));
+    cg->addLayout(measure);
+    cg->addWidget(Label19 = new QLabel);
+    Label19->setStyleSheet(QStringLiteral("color: red"));
+    Label19->hide();
+    layout->addWidget(GroupBox3);
+    layout->addStretch(1);
+
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(500);
+    connect(Timer2, &QTimer::timeout, this, [this] {
+        PolygonButton->setText(PolygonButton->text() == QLatin1String("Points") ? QStringLiteral("Active")
+                                                                                : QStringLiteral("Points"));
+    });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        CleanUp();
+        if (Closed)
+            Closed();
+    });
+    connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { ListClick(ListBox1->row(item)); });
+    ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ListBox1, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("&New"), this, &TFrameEdgeMeas::NewClick);
+        menu.addAction(QStringLiteral("&Delete"), this, &TFrameEdgeMeas::DeleteClick);
+        menu.addAction(QStringLiteral("&Properties"), this, &TFrameEdgeMeas::PropertiesClick);
+        menu.exec(ListBox1->viewport()->mapToGlobal(at));
+    });
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { PropertiesClick(); });
+    connect(Neu1, &QPushButton::clicked, this, &TFrameEdgeMeas::NewClick);
+    connect(Loeschen1, &QPushButton::clicked, this, &TFrameEdgeMeas::DeleteClick);
+    connect(cbMethods, &QComboBox::activated, this, &TFrameEdgeMeas::MethodSelect);
+    connect(PolygonButton, &QPushButton::clicked, this, &TFrameEdgeMeas::PolygonButtonClick);
+    connect(ButtonMeasure, &QPushButton::clicked, this, &TFrameEdgeMeas::ButtonMeasureClick);
+
+    RegisterMeasureReceiver(TMeasureMode::MeasureImageContour, [this](TMeasureClick& click) {
+        TakeMeasuredNode(click.Position);
+        click.Number = Node.PointNumber;
+    });
+}
+
+TFrameEdgeMeas::~TFrameEdgeMeas()
+{
+    RegisterMeasureReceiver(TMeasureMode::MeasureImageContour, {});
+}
+
+void TFrameEdgeMeas::InitFrame()
+{
+    cbMethods->clear();
+    for (const QString& name : ContourStartNames)
+        cbMethods->addItem(name);
+    GroupBox1->setTitle(QStringLiteral("Image"));
+}
+
+void TFrameEdgeMeas::PrepareFrame()
+{
+    Node = ImagePointRecord{};
+    Node.PointNumber = 1;
+    if (CurrentImage) {
+        GroupBox1->setTitle(QStringLiteral("Image: ") + QString::number(CurrentImage->ImageNumber));
+        if (!CurrentImage->Contours)
+            CurrentImage->Contours = std::make_unique<TKeyedList<TContour>>();
+    }
+    MeasureWindow = nullptr;
+    // Without a picture the frame keeps the image prepared before.
+    if (CurrentImage && CurrentImage->Picture && !CurrentImage->Picture->IsEmpty()) {
+        FrameImage = CurrentImage;
+        MeasureWindow = ImageWindowOf(CurrentImage);
+    }
+    SelectedContour = nullptr;
+    cbMethods->setCurrentIndex(AlgorithmSettings.ContourByte < cbMethods->count() ? AlgorithmSettings.ContourByte : 0);
+    Timer2->stop();
+    ShowContourList();
+}
+
+void TFrameEdgeMeas::ShowContourList()
+{
+    if (!FrameImage)
+        return;
+    ListBox1->clear();
+    int selected = -1;
+    if (FrameImage->Contours)
+        for (int i = 0; i < FrameImage->Contours->Count(); ++i) {
+            ListBox1->addItem(FrameImage->Contours->Key(i));
+            if (FrameImage->Contours->Object(i) == SelectedContour)
+                selected = i;
+        }
+    ListBox1->addItem(QStringLiteral("[New contour]"));
+    ListBox1->setCurrentRow(selected);
+    if (MeasureWindow)
+        MeasureWindow->Repaint();
+}
+
+void TFrameEdgeMeas::TakeMeasuredNode(const ImagePointRecord& pixel)
+{
+    Label19->hide();
+    if (!SelectedContour || !FrameImage)
+        return;
+    FrameImage->CurrentContour = SelectedContour;
+    int number = Node.PointNumber;
+    TakeContourNode(*SelectedContour, cbMethods->currentIndex(), pixel, number);
+    Node.PointNumber = number;
+    MarkProjectModifiedFlag();  // nodes are saved with the project
+    if (MeasureWindow)
+        MeasureWindow->Repaint();
+}
+
+void TFrameEdgeMeas::ListClick(int row)
+{
+    if (!FrameImage || row < 0)
+        return;
+    if (row == ListBox1->count() - 1) {
+        SelectedContour = AddFrameContour(*FrameImage);
+        MarkProjectModifiedFlag();  // the new contour is saved with the project
+        ShowContourList();
+        return;
+    }
+    SelectedContour = FrameImage->Contours ? FrameImage->Contours->Object(row) : nullptr;
+    FrameImage->CurrentContour = SelectedContour;
+}
+
+void TFrameEdgeMeas::NewClick()
+{
+    if (!FrameImage)
+        return;
+    SelectedContour = AddFrameContour(*FrameImage);
+    MarkProjectModifiedFlag();
+    ShowContourList();
+}
+
+void TFrameEdgeMeas::DeleteClick()
+{
+    const int row = ListBox1->currentRow();
+    if (!FrameImage || !FrameImage->Contours || row < 0 || row >= FrameImage->Contours->Count())
+        return;
+    if (FrameImage->CurrentContour == FrameImage->Contours->Object(row))
+        FrameImage->CurrentContour = nullptr;
+    FrameImage->Contours->Delete(row);
+    SelectedContour = nullptr;
+    ShowContourList();
+    MarkProjectModifiedFlag();
+}
+
+void TFrameEdgeMeas::PropertiesClick()
+{
+    const int row = ListBox1->currentRow();
+    if (!FrameImage || row < 0 || row >= ListBox1->count() - 1)
+        return;
+    if (ShowProperties)
+        ShowProperties();
+    ShowContourList();
+}
+
+void TFrameEdgeMeas::MethodSelect(int index)
+{
+    AlgorithmSettings.ContourByte = std::uint8_t(index);
+    MarkProjectModifiedFlag();
+}
+
+void TFrameEdgeMeas::PolygonButtonClick()
+{
+    TChildForm1* window = CurrentImage ? ImageWindowOf(CurrentImage) : nullptr;
+    if (!window) {
+        PolygonButton->setChecked(false);
+        return;
+    }
+    MeasureWindow = window;
+    const TMeasureMode next =
+        window->Mode() == TMeasureMode::Nothing ? TMeasureMode::MeasureImageContour : TMeasureMode::Nothing;
+    window->SetMeasuringMode(next);
+    window->SetModeCursor(next);
+    window->raise();
+    PolygonButton->setChecked(next != TMeasureMode::Nothing);
+    if (PolygonButton->isChecked()) {
+        Timer2->start();
+        ShowContourList();
+    } else {
+        Timer2->stop();
+        PolygonButton->setText(QStringLiteral("Points"));
+    }
+}
+
+void TFrameEdgeMeas::ButtonMeasureClick()
+{
+    Label19->hide();
+    if (PolygonButton->isChecked())
+        PolygonButtonClick();
+    if (!CurrentImage || !FrameImage || !SelectedContour || !FrameImage->Picture)
+        return;
+    SelectedContour->Image = FrameImage->Picture.get();
+    const int status =
+        FollowFrameContour(*SelectedContour, cbMethods->currentIndex(), AlgorithmSettings.Edge_WindowSize);
+    MarkProjectModifiedFlag();  // the followed points are saved with the project
+    if (status != 0) {
+        Label19->setText(QStringLiteral("State=") + QString::number(status));
+        Label19->show();
+    }
+    if (MeasureWindow)
+        MeasureWindow->Repaint();
+}
+
+void TFrameEdgeMeas::CleanUp()
+{
+    if (MeasureWindow && MeasureWindow->Mode() == TMeasureMode::MeasureImageContour) {
+        MeasureWindow->SetMeasuringMode(TMeasureMode::Nothing);
+        MeasureWindow->SetModeCursor(TMeasureMode::Nothing);
+    }
+    PolygonButton->setChecked(false);
+    PolygonButton->setText(QStringLiteral("Points"));
+    Timer2->stop();
+}
+
+void TFrameEdgeMeas::hideEvent(QHideEvent* event)
+{
+    CleanUp();
+    QWidget::hideEvent(event);
+}

@@ -1,0 +1,135 @@
+#include "Contour.h"
+#include "ImageMouse.h"
+#include "ImageRecord.h"
+#include "PixelAccess.h"
+#include "ProgramState.h"
+#include "SyntheticTargets.h"
+#include "TFrameEdgeMeas.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ContourFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CurrentProject = std::make_unique<TProjectParameters>();
+        image.ImageNumber = 7;
+        image.Picture =
+            RenderByArea(100, 100, 200, 50, 4, [](double x, double) { return BlurredStep(40.3 - x, 0.8); });
+        CurrentImage = &image;
+        frame.InitFrame();
+        frame.PrepareFrame();
+    }
+    void TearDown() override { ResetProgramState(); }
+
+    QStringList Rows() const
+    {
+        QStringList rows;
+        for (int i = 0; i < frame.ListBox1->count(); ++i)
+            rows << frame.ListBox1->item(i)->text();
+        return rows;
+    }
+    ImagePointRecord Pixel(double x, double y) const
+    {
+        ImagePointRecord p;
+        p.X = x;
+        p.Y = y;
+        return p;
+    }
+
+    TImageRecord image;
+    TFrameEdgeMeas frame;
+};
+
+TEST_F(ContourFrameTest, NewRowNodesAndFollowingMarkTheProject)
+{
+    EXPECT_EQ(frame.GroupBox1->title(), QStringLiteral("Image: 7"));
+    EXPECT_EQ(Rows(), QStringList{QStringLiteral("[New contour]")});
+    ASSERT_EQ(frame.cbMethods->count(), 3);
+
+    CurrentProject->Modified = false;
+    frame.ListClick(0);
+    EXPECT_TRUE(CurrentProject->Modified);
+    EXPECT_EQ(Rows(), (QStringList{QStringLiteral("Contour 1"), QStringLiteral("[New contour]")}));
+    ASSERT_NE(frame.SelectedContour, nullptr);
+    EXPECT_EQ(frame.ListBox1->currentRow(), 0);
+
+    frame.cbMethods->setCurrentIndex(0);
+    // One node: nothing followed and no state shown.
+    frame.TakeMeasuredNode(Pixel(40, 10));
+    frame.ButtonMeasureClick();
+    EXPECT_TRUE(frame.Label19->isHidden());
+    EXPECT_TRUE(frame.SelectedContour->Points.empty());
+
+    CurrentProject->Modified = false;
+    frame.TakeMeasuredNode(Pixel(40, 85));
+    EXPECT_TRUE(CurrentProject->Modified);
+    EXPECT_EQ(frame.Node.PointNumber, 3);
+    CurrentProject->Modified = false;
+    frame.ButtonMeasureClick();
+    EXPECT_TRUE(CurrentProject->Modified);
+    EXPECT_FALSE(frame.Label19->isHidden());
+    EXPECT_EQ(frame.Label19->text(), QStringLiteral("State=3044"));
+    EXPECT_GE(frame.SelectedContour->Points.size(), 14u);
+    EXPECT_EQ(image.CurrentContour, frame.SelectedContour);
+}
+
+// The image window hands mode-34 clicks to the frame; "Start point and direction" keeps pairs.
+TEST_F(ContourFrameTest, WindowClicksBecomeNodes)
+{
+    frame.NewClick();
+    frame.cbMethods->setCurrentIndex(1);
+    const TMeasureReceiver& receiver = MeasureReceiver(TMeasureMode::MeasureImageContour);
+    ASSERT_TRUE(bool(receiver));
+    std::vector<int> numbers;
+    for (int i = 1; i <= 3; ++i) {
+        TMeasureClick click;
+        click.Mode = TMeasureMode::MeasureImageContour;
+        click.Position = Pixel(10 * i, 5);
+        receiver(click);
+        numbers.push_back(click.Number);
+    }
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 1}));
+    ASSERT_EQ(frame.SelectedContour->Nodes.size(), 1u);
+    EXPECT_EQ(frame.SelectedContour->Nodes[0].X, 30);
+}
+
+TEST_F(ContourFrameTest, DeleteKeepsTheNewRowAndNamesAreNotReused)
+{
+    frame.NewClick();
+    frame.NewClick();
+    frame.ListBox1->setCurrentRow(0);
+    frame.ListClick(0);
+    CurrentProject->Modified = false;
+    frame.DeleteClick();
+    EXPECT_TRUE(CurrentProject->Modified);
+    EXPECT_EQ(frame.SelectedContour, nullptr);
+    EXPECT_EQ(image.CurrentContour, nullptr);
+    EXPECT_EQ(Rows(), (QStringList{QStringLiteral("Contour 2"), QStringLiteral("[New contour]")}));
+    // The "[New contour]" row cannot be deleted.
+    frame.ListBox1->setCurrentRow(1);
+    frame.DeleteClick();
+    EXPECT_EQ(frame.ListBox1->count(), 2);
+    frame.NewClick();
+    EXPECT_EQ(Rows(), (QStringList{QStringLiteral("Contour 2"), QStringLiteral("Contour 1"),
+                                   QStringLiteral("[New contour]")}));
+
+    // Properties only for a contour row.
+    int shown = 0;
+    frame.ShowProperties = [&shown] { ++shown; };
+    frame.ListBox1->setCurrentRow(2);
+    frame.PropertiesClick();
+    EXPECT_EQ(shown, 0);
+    frame.ListBox1->setCurrentRow(1);
+    frame.PropertiesClick();
+    EXPECT_EQ(shown, 1);
+}
+
+}  // namespace

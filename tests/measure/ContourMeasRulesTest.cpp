@@ -1,0 +1,118 @@
+#include "Contour.h"
+#include "ContourMeasRules.h"
+#include "ImagePoints.h"
+#include "ImageRecord.h"
+#include "PixelAccess.h"
+#include "SyntheticTargets.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+ImagePointRecord ContourNodeAt(double x, double y)
+{
+    ImagePointRecord p;
+    p.X = x;
+    p.Y = y;
+    return p;
+}
+
+std::vector<double> ContourNodeXs(const TContour& c)
+{
+    std::vector<double> xs;
+    for (const auto& p : c.Nodes)
+        xs.push_back(p.X);
+    return xs;
+}
+
+TEST(ContourMeasRules, NewNamesTakeTheFirstUnusedNumber)
+{
+    TImageRecord image;
+    EXPECT_EQ(FirstUnusedContourName(image), QStringLiteral("Contour 1"));
+    TContour* first = AddFrameContour(image);
+    AddFrameContour(image);
+    TContour* third = AddFrameContour(image);
+    EXPECT_EQ(first->Name, QStringLiteral("Contour 1"));
+    EXPECT_EQ(third->Name, QStringLiteral("Contour 3"));
+    EXPECT_EQ(image.CurrentContour, third);
+    // After deleting "Contour 2" a count-based name would repeat "Contour 3".
+    image.Contours->Delete(1);
+    EXPECT_EQ(AddFrameContour(image)->Name, QStringLiteral("Contour 2"));
+    EXPECT_EQ(AddFrameContour(image)->Name, QStringLiteral("Contour 4"));
+    EXPECT_EQ(image.Contours->Count(), 4);
+    EXPECT_EQ(image.Contours->Key(3), QStringLiteral("Contour 4"));
+}
+
+TEST(ContourMeasRules, ClickedNodesByMethod)
+{
+    struct Case {
+        int method;
+        std::vector<double> expected;
+        int nodeNumber;
+    };
+    // Clicks at x = 1, 2, 3, 4.
+    const Case cases[] = {
+        {0, {1, 2, 3, 4}, 5},
+        {1, {3, 4}, 2},  // pairs: the third click starts a new pair
+        {2, {4}, 1},     // every click replaces the node
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.method);
+        TContour c;
+        int number = 1;
+        for (int i = 1; i <= 4; ++i)
+            TakeContourNode(c, k.method, ContourNodeAt(i, 10), number);
+        EXPECT_EQ(ContourNodeXs(c), k.expected);
+        EXPECT_EQ(number, k.nodeNumber);
+    }
+    TContour pair;
+    int number = 1;
+    for (int i = 1; i <= 3; ++i)
+        TakeContourNode(pair, 1, ContourNodeAt(i, 10), number);
+    EXPECT_EQ(ContourNodeXs(pair), (std::vector<double>{3}));
+}
+
+TEST(ContourMeasRules, FollowByMethod)
+{
+    // Bright left of x = 40.3.
+    const auto image =
+        RenderByArea(100, 100, 200, 50, 4, [](double x, double) { return BlurredStep(40.3 - x, 0.8); });
+    TContour c;
+    c.Image = image.get();
+    int number = 1;
+
+    // One node: nothing followed, no state.
+    TakeContourNode(c, 0, ContourNodeAt(40, 10), number);
+    EXPECT_EQ(FollowFrameContour(c, 0, 10), 0);
+    EXPECT_TRUE(c.Points.empty());
+
+    // Two pairs: down to y = 50, then on to y = 85, each ending at its end node.
+    TakeContourNode(c, 0, ContourNodeAt(40, 50), number);
+    TakeContourNode(c, 0, ContourNodeAt(40, 85), number);
+    EXPECT_EQ(FollowFrameContour(c, 0, 10), 3044);
+    EXPECT_EQ(c.Mode, 0);
+    ASSERT_GE(c.Points.size(), 14u);
+    EXPECT_NEAR(c.Points.back().Y, 85, 5);
+    for (const auto& p : c.Points)
+        EXPECT_NEAR(p.X, 40.3, 0.3);
+
+    // Start point: the edge found around the node, followed both ways up to the picture's borders.
+    TContour s;
+    s.Image = image.get();
+    TakeContourNode(s, 2, ContourNodeAt(41, 50), number);
+    EXPECT_EQ(FollowFrameContour(s, 2, 10), 3044);
+    ASSERT_FALSE(s.Points.empty());
+    double minY = 1e9, maxY = -1e9;
+    for (const auto& p : s.Points) {
+        EXPECT_NEAR(p.X, 40.3, 0.3);
+        minY = std::min(minY, p.Y);
+        maxY = std::max(maxY, p.Y);
+    }
+    EXPECT_LT(minY, 20);
+    EXPECT_GT(maxY, 80);
+}
+
+}  // namespace
