@@ -4,6 +4,7 @@
 // the half-pixel rule and the size of the graphic cursor box.
 
 #include <QtGlobal>
+#include <qnamespace.h>
 
 #include <cstdint>
 
