@@ -52,6 +52,47 @@ void showStatus(int status, bool writing, const QString& help)
                        MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}), help);
 }
 
+// Imports into this many images, or from a file this large, show the wait window with its abort
+// button and the progress bar.
+constexpr size_t importLongRunImages = 100;
+constexpr qint64 importLongRunBytes = 1 << 20;
+
+// The wait window of a long import; Progress is the callback handed to the import step.
+class ImportWait {
+public:
+    ImportWait(TevoServices& host, const QString& file, size_t images) : host_(host)
+    {
+        if (images < importLongRunImages && QFileInfo(file).size() < importLongRunBytes)
+            return;
+        wait_ = &MessageWindow();
+        host_.ShowProgressBar();
+        wait_->ShowWaitMessage(QStringLiteral("Import into ") + QString::number(images) + QStringLiteral(" images"));
+    }
+    ~ImportWait()
+    {
+        if (!wait_)
+            return;
+        wait_->hide();
+        host_.HideProgressBar();
+    }
+    ImportWait(const ImportWait&) = delete;
+    ImportWait& operator=(const ImportWait&) = delete;
+
+    ImportProgress Progress()
+    {
+        if (!wait_)
+            return {};
+        return [this](int percent) {
+            host_.SetProgressPosition(percent);
+            return !wait_->Aborted();
+        };
+    }
+
+private:
+    TevoServices& host_;
+    TMessageWindow* wait_ = nullptr;
+};
+
 QString forced(const QString& file, const char* extension)
 {
     QString result;
@@ -165,11 +206,16 @@ void TMainForm::ImportBildkoordinaten1Click()
                 coordinateImportHelp);
             return answer == mrAll ? OverwriteAnswer::All : answer == mrYes ? OverwriteAnswer::Yes : OverwriteAnswer::No;
         });
-        const int status = ImportImageCoordinatesInto(file, images, replace, ImportCoordinateLayout(index));
+        int status = 0;
+        {
+            ImportWait wait(*this, file, images.size());
+            status = ImportImageCoordinatesInto(file, images, replace, ImportCoordinateLayout(index), wait.Progress());
+        }
         if (!images.empty())
             CurrentImage = images.back();
-        markModified();
-        if (status != 0)
+        if (status != ImportStepAborted)
+            markModified();
+        if (status != 0 && status != ImportStepAborted)
             ShowMessageBoxHelp(QStringLiteral("Error reading file: ") + QString::number(status), MessageKind::Error,
                                ButtonSet({MessageButton::OK, MessageButton::Help}), coordinateImportHelp);
         RefreshViews();
@@ -214,14 +260,21 @@ void TMainForm::ImportOrientierungen1Click()
             }
             UpdateImageTree();
         } else {
-            const int status = ImportOrientationsInto(file, index, images);
+            int status = 0;
+            {
+                ImportWait wait(*this, file, images.size());
+                status = ImportOrientationsInto(file, index, images, wait.Progress());
+            }
             if (!images.empty())
                 CurrentImage = images.back();
             UpdateImageTree();
-            if (status != 0)
+            if (status == ImportStepAborted) {
+                // The images are as they were; nothing to report.
+            } else if (status != 0) {
                 showStatus(status, false, orientationImportHelp);
-            else
+            } else {
                 markModified();
+            }
             RefreshViews();
         }
     }

@@ -17,6 +17,7 @@
 #include <QDate>
 #include <QTime>
 
+#include <algorithm>
 #include <memory>
 #include <unordered_set>
 
@@ -71,6 +72,60 @@ int readGroup(const QString& fileName, const std::vector<TImageRecord*>& group, 
     return status;
 }
 
+// What an import may change on an image, kept so that an abort puts it back exactly.
+struct ImportStepSnapshot {
+    TImageRecord* Image = nullptr;
+    std::unique_ptr<TCoordinateListXY> Points;
+    ImageParameterSet Orientation;
+    QString ImageFile;
+    QString ImageFolder;
+    double Residuals[4] = {};
+};
+
+std::vector<ImportStepSnapshot> importStepSnapshot(const std::vector<TImageRecord*>& images)
+{
+    std::vector<ImportStepSnapshot> kept;
+    kept.reserve(images.size());
+    std::unordered_set<const TImageRecord*> seen;
+    for (TImageRecord* image : images) {
+        if (!image || !seen.insert(image).second)
+            continue;
+        ImportStepSnapshot& s = kept.emplace_back();
+        s.Image = image;
+        if (image->ImagePoints)
+            s.Points = std::make_unique<TCoordinateListXY>(*image->ImagePoints);
+        s.Orientation = image->Orientation;
+        s.ImageFile = image->ImageFile;
+        s.ImageFolder = image->ImageFolder;
+        s.Residuals[0] = image->ResidualRMSX;
+        s.Residuals[1] = image->ResidualRMSY;
+        s.Residuals[2] = image->ResidualMaxX;
+        s.Residuals[3] = image->ResidualMaxY;
+    }
+    return kept;
+}
+
+void importStepRestore(std::vector<ImportStepSnapshot>& kept)
+{
+    for (ImportStepSnapshot& s : kept) {
+        TImageRecord* image = s.Image;
+        image->ImagePoints = std::move(s.Points);
+        image->Orientation = s.Orientation;
+        image->ImageFile = s.ImageFile;
+        image->ImageFolder = s.ImageFolder;
+        image->ResidualRMSX = s.Residuals[0];
+        image->ResidualRMSY = s.Residuals[1];
+        image->ResidualMaxX = s.Residuals[2];
+        image->ResidualMaxY = s.Residuals[3];
+    }
+}
+
+// Percent of done out of total steps; true without a progress callback.
+bool importStepGoOn(const ImportProgress& progress, size_t done, size_t total)
+{
+    return !progress || progress(int(100 * done / std::max<size_t>(total, 1)));
+}
+
 }  // namespace
 
 int ImportCoordinateLayout(int filterIndex)
@@ -103,51 +158,80 @@ std::vector<bool> DecideOverwrite(const std::vector<TImageRecord*>& images,
 }
 
 int ImportImageCoordinatesInto(const QString& fileName, const std::vector<TImageRecord*>& images,
-                               const std::vector<bool>& replace, int layout)
+                               const std::vector<bool>& replace, int layout, const ImportProgress& progress)
 {
     if (LayoutSettings.ImportOptions.FormatsImage == panoramaLayout)
         layout = panoramaLayout;
-    return CatchAllocationFailure([&] {
+    // Only a cancellable import pays for the copies.
+    std::vector<ImportStepSnapshot> kept;
+    if (progress)
+        kept = importStepSnapshot(images);
+    bool aborted = false;
+    const int status = CatchAllocationFailure([&] {
         int last = 0;
         if (!namesImage(layout)) {
-            for (size_t i = 0; i < images.size(); ++i)
+            for (size_t i = 0; i < images.size(); ++i) {
+                if (!importStepGoOn(progress, i, images.size())) {
+                    aborted = true;
+                    return last;
+                }
                 if (const int status = readOne(fileName, images[i], i < replace.size() && replace[i], layout))
                     last = status;
-            return last;
+            }
+        } else {
+            size_t done = 0;
+            for (const bool flag : {false, true}) {
+                std::vector<TImageRecord*> group;
+                for (size_t i = 0; i < images.size(); ++i)
+                    if ((i < replace.size() && replace[i]) == flag && images[i])
+                        group.push_back(images[i]);
+                if (group.empty())
+                    continue;
+                if (!importStepGoOn(progress, done, images.size())) {
+                    aborted = true;
+                    return last;
+                }
+                if (const int status = readGroup(fileName, group, flag, layout))
+                    last = status;
+                done += group.size();
+            }
         }
-        for (const bool flag : {false, true}) {
-            std::vector<TImageRecord*> group;
-            for (size_t i = 0; i < images.size(); ++i)
-                if ((i < replace.size() && replace[i]) == flag && images[i])
-                    group.push_back(images[i]);
-            if (group.empty())
-                continue;
-            if (const int status = readGroup(fileName, group, flag, layout))
-                last = status;
-        }
+        aborted = !importStepGoOn(progress, 1, 1);
         return last;
     });
+    if (aborted) {
+        importStepRestore(kept);
+        return ImportStepAborted;
+    }
+    return status;
 }
 
-int ImportOrientationsInto(const QString& fileName, int filterIndex, const std::vector<TImageRecord*>& images)
+int ImportOrientationsInto(const QString& fileName, int filterIndex, const std::vector<TImageRecord*>& images,
+                           const ImportProgress& progress)
 {
+    std::vector<ImportStepSnapshot> kept;
+    if (progress)
+        kept = importStepSnapshot(images);
     int last = 0;
-    if (filterIndex == 1) {
-        for (TImageRecord* image : images) {
-            int status = 0;
-            ReadOrientationFile(fileName, image, status);
-            if (status != 0)
-                last = status;
-        }
-        return last;
-    }
     TImportText text;
-    LoadImportText(fileName, text);
-    for (TImageRecord* image : images) {
+    if (filterIndex != 1)
+        LoadImportText(fileName, text);
+    for (size_t i = 0; i < images.size(); ++i) {
+        if (!importStepGoOn(progress, i, images.size())) {
+            importStepRestore(kept);
+            return ImportStepAborted;
+        }
         int status = 0;
-        ImportOrientationByFilterIndex(filterIndex, text, image, status);
+        if (filterIndex == 1)
+            ReadOrientationFile(fileName, images[i], status);
+        else
+            ImportOrientationByFilterIndex(filterIndex, text, images[i], status);
         if (status != 0)
             last = status;
+    }
+    if (!importStepGoOn(progress, 1, 1)) {
+        importStepRestore(kept);
+        return ImportStepAborted;
     }
     return last;
 }

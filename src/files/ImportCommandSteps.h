@@ -12,6 +12,11 @@ class TBodyRecord;
 class TImageRecord;
 class TevoServices;
 
+// Progress of a long import in percent (0..100); false asks to abort. The import then gives
+// ImportStepAborted and the images it touched are as they were before.
+using ImportProgress = std::function<bool(int percent)>;
+inline constexpr int ImportStepAborted = -2;
+
 // ---- Import > Image coordinates -----------------------------------------------------------------
 
 // Layout code of the dialog's entry: 1 gives 0 (".pho"), 2 gives 8 (AICON), 3 gives 7 (Ax.Ori), any
@@ -28,13 +33,15 @@ std::vector<bool> DecideOverwrite(const std::vector<TImageRecord*>& images,
 // FormatsImage 10 reads panorama points whatever the layout. Layouts that name the image are read
 // once for all images of a flag; the others once per image. Returns 0 or the last failing status.
 int ImportImageCoordinatesInto(const QString& fileName, const std::vector<TImageRecord*>& images,
-                               const std::vector<bool>& replace, int layout);
+                               const std::vector<bool>& replace, int layout,
+                               const ImportProgress& progress = {});
 
 // ---- Import > Orientations ----------------------------------------------------------------------
 
 // Entries 1 (native orientation file) to 10 of the dialog, applied to each image from one reading
 // of the file. Returns 0 or the last failing status (-1 for an entry without reader).
-int ImportOrientationsInto(const QString& fileName, int filterIndex, const std::vector<TImageRecord*>& images);
+int ImportOrientationsInto(const QString& fileName, int filterIndex, const std::vector<TImageRecord*>& images,
+                           const ImportProgress& progress = {});
 
 // ---- Import > Point cloud, Triangular mesh, Point covariances ------------------------------------
 

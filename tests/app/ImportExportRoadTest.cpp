@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QFileDialog>
 #include <QListWidget>
 #include <QtTest/QTest>
@@ -18,6 +19,7 @@
 #include "Bodies.h"
 #include "ImageRecord.h"
 #include "ImportForm.h"
+#include "MessageForms.h"
 #include "ModalRun.h"
 #include "PointCloud.h"
 #include "ProgramState.h"
@@ -171,6 +173,73 @@ TEST_F(ImportExportRoad, OrientationsGoOutAndComeBackThroughTheMenu)
     ASSERT_FALSE(dialogs.shown.isEmpty());
     EXPECT_TRUE(dialogs.shown.last().startsWith(QStringLiteral("Error "))) << dialogs.shown.join('|').toStdString();
     EXPECT_TRUE(dialogs.shown.last().endsWith(QStringLiteral(" writing file")));
+}
+
+std::map<int, std::vector<double>> importRoadPoints()
+{
+    std::map<int, std::vector<double>> result;
+    for (int i = 0; i < ProjectImages.Count(); ++i) {
+        const TImageRecord* image = ProjectImages.Object(i);
+        std::vector<double>& xs = result[image->ImageNumber];
+        if (image->ImagePoints)
+            for (const ImagePointRecord& p : image->ImagePoints->Points)
+                xs.push_back(p.X);
+    }
+    return result;
+}
+
+// A coordinate file large enough for the wait window: Abort there leaves every list as it was and
+// the project unmodified; the same import run through changes the lists.
+TEST_F(ImportExportRoad, AbortedCoordinateImportKeepsTheLists)
+{
+    const QString pho = folder.file(QStringLiteral("many.pho"));
+    {
+        QFile file(pho);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray text;
+        for (int i = 0; i < ProjectImages.Count(); ++i)
+            for (int p = 1; p <= 12000; ++p)
+                text += QByteArray::number(ProjectImages.Object(i)->ImageNumber) + ' ' + QByteArray::number(5000 + p) +
+                        " 1.25 2.5 0 0 0\r\n";
+        ASSERT_GE(text.size(), 1 << 20);
+        file.write(text);
+    }
+    const std::map<int, std::vector<double>> before = importRoadPoints();
+    CurrentProject->Modified = false;
+
+    // Presses Abort as soon as the wait window is up.
+    QTimer aborter;
+    aborter.setInterval(0);
+    bool pressed = false;
+    QObject::connect(&aborter, &QTimer::timeout, [&] {
+        TMessageWindow& wait = MessageWindow();
+        if (!wait.isVisible())
+            return;
+        pressed = true;
+        wait.BitBtn1->click();
+        aborter.stop();
+    });
+    aborter.start();
+    dialogs.Then(chooseAllRows()).Then(chooseWithFilter(pho, 1)).Press(mrAll);
+    form->Command(QStringLiteral("ImportBildkoordinaten1"))->trigger();
+    aborter.stop();
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(dialogs.shown.filter(QStringLiteral("Error")).isEmpty()) << dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(importRoadPoints(), before);
+    EXPECT_FALSE(CurrentProject->Modified);
+    EXPECT_FALSE(MessageWindow().isVisible());
+
+    dialogs.shown.clear();
+    dialogs.Then(chooseAllRows()).Then(chooseWithFilter(pho, 1)).Press(mrAll);
+    form->Command(QStringLiteral("ImportBildkoordinaten1"))->trigger();
+    const std::map<int, std::vector<double>> after = importRoadPoints();
+    for (const auto& [number, xs] : after) {
+        SCOPED_TRACE(number);
+        // The file's numbers are new to the demo, so they join the points already there.
+        ASSERT_EQ(xs.size(), before.at(number).size() + 12000);
+        EXPECT_EQ(xs.back(), 1.25);
+    }
+    EXPECT_TRUE(CurrentProject->Modified);
 }
 
 TEST_F(ImportExportRoad, CloudMeshAndCovariancesGoIntoTheCurrentObject)

@@ -20,7 +20,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <map>
+#include <string>
 #include <tuple>
 
 namespace {
@@ -135,6 +137,101 @@ TEST_F(ImportCommandSteps, OrientationEntriesRunTheirReaders)
     TImageRecord* image = addImage(9);
     EXPECT_EQ(ImportOrientationsInto(folder.file(QStringLiteral("missing.eor")), 2, {image}), 2);
     EXPECT_EQ(ImportOrientationsInto(sample(QStringLiteral("aicon_gon.eor")), 11, {image}), -1);
+}
+
+// Percent at which a long import is stopped; above 100 it runs to the end.
+struct ImportAbortCase {
+    const char* Name;
+    int AbortAt;
+};
+const ImportAbortCase importAbortCases[] = {
+    {"abort at 0 %", 0}, {"abort midway", 50}, {"abort at the end", 100}, {"no abort", 101}};
+
+std::vector<std::tuple<int, double, double>> importPointsOf(const TImageRecord* image)
+{
+    std::vector<std::tuple<int, double, double>> points;
+    if (image->ImagePoints)
+        for (const ImagePointRecord& p : image->ImagePoints->Points)
+            points.emplace_back(p.PointNumber, p.X, p.Y);
+    return points;
+}
+
+TEST_F(ImportCommandSteps, AbortedCoordinateImportLeavesTheListsAsTheyWere)
+{
+    ASSERT_TRUE(folder.write(QStringLiteral("p.pho"), "1 1 1.0 2.0 0 0 0\r\n2 1 3.0 4.0 0 0 0\r\n"
+                                                     "3 1 5.0 6.0 0 0 0\r\n3 2 7.0 8.0 0 0 0\r\n"));
+    const QString file = folder.file(QStringLiteral("p.pho"));
+    for (const int layout : {0, 2}) {
+        for (const ImportAbortCase& c : importAbortCases) {
+            SCOPED_TRACE(std::string(c.Name) + " layout " + std::to_string(layout));
+            // The same import without a callback gives the expected lists.
+            ResetProgramState();
+            TImageRecord* one = addImage(1, 1);
+            TImageRecord* three = addImage(3, 1);
+            const int wantStatus = ImportImageCoordinatesInto(file, {one, three}, {false, true}, layout);
+            const auto wantOne = importPointsOf(one);
+            const auto wantThree = importPointsOf(three);
+
+            ResetProgramState();
+            one = addImage(1, 1);
+            TImageRecord* two = addImage(2);
+            three = addImage(3, 1);
+            const auto beforeOne = importPointsOf(one);
+            const auto beforeThree = importPointsOf(three);
+            std::vector<int> seen;
+            const int status = ImportImageCoordinatesInto(file, {one, three}, {false, true}, layout, [&](int percent) {
+                seen.push_back(percent);
+                return percent < c.AbortAt;
+            });
+            ASSERT_FALSE(seen.empty());
+            EXPECT_EQ(seen.back(), std::min(c.AbortAt, 100));
+            EXPECT_EQ(two->ImagePoints, nullptr);
+            if (c.AbortAt > 100) {
+                EXPECT_EQ(status, wantStatus);
+                EXPECT_EQ(importPointsOf(one), wantOne);
+                EXPECT_EQ(importPointsOf(three), wantThree);
+            } else {
+                EXPECT_EQ(status, ImportStepAborted);
+                EXPECT_EQ(importPointsOf(one), beforeOne);
+                EXPECT_EQ(importPointsOf(three), beforeThree);
+                EXPECT_EQ(one->ImagePoints->Count, 1);
+            }
+        }
+    }
+}
+
+TEST_F(ImportCommandSteps, AbortedOrientationImportLeavesTheOrientationsAsTheyWere)
+{
+    const ExteriorOrientation want = SyntheticImage(SyntheticCameraKind::Aerial, CalibrationDefault, 1).Exterior;
+    for (const ImportAbortCase& c : importAbortCases) {
+        SCOPED_TRACE(c.Name);
+        ResetProgramState();
+        std::vector<TImageRecord*> images;
+        for (const int number : {2, 3}) {
+            TImageRecord* image = addImage(number);
+            image->Orientation.Exterior.X0 = 100.0 + number;
+            image->Orientation.Exterior.Phi = 0.25;
+            images.push_back(image);
+        }
+        std::vector<int> seen;
+        const int status = ImportOrientationsInto(sample(QStringLiteral("aicon_gon.eor")), 2, images, [&](int percent) {
+            seen.push_back(percent);
+            return percent < c.AbortAt;
+        });
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back(), std::min(c.AbortAt, 100));
+        if (c.AbortAt > 100) {
+            EXPECT_NE(status, ImportStepAborted);
+            EXPECT_NEAR(images[0]->Orientation.Exterior.X0, want.X0, 1e-5);
+            EXPECT_NEAR(images[0]->Orientation.Exterior.Phi, want.Phi, 1e-9);
+        } else {
+            EXPECT_EQ(status, ImportStepAborted);
+            for (const TImageRecord* image : images) {
+                EXPECT_EQ(image->Orientation.Exterior.X0, 100.0 + image->ImageNumber);
+                EXPECT_EQ(image->Orientation.Exterior.Phi, 0.25);
+            }
+        }
+    }
 }
 
 TEST_F(ImportCommandSteps, FiveOrientationsGoIntoOneEorFile)
