@@ -1,17 +1,24 @@
 #include "AppTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QSettings>
 
+#include "Bodies.h"
 #include "CommandFramework.h"
 #include "FrameRegistry.h"
+#include "ImagePoints.h"
+#include "ImageRecord.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
+#include "ObjectPoints.h"
 #include "ParameterFile.h"
 #include "ProgramState.h"
+#include "Resection.h"
 #include "SignIn.h"
 #include "StartScreen.h"
 #include "UserSettings.h"
@@ -157,4 +164,25 @@ bool ReplaceInFile(const QString& path, const QString& from, const QString& to)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return file.write(text.toUtf8()) >= 0;
+}
+
+void ResectOnControlPoints(TImageRecord& image, const TBodyRecord& control)
+{
+    TCoordinateListXY imagePoints;
+    TCoordinateListXYZ objectPoints;
+    for (const ObjectPointRecord& p : control.Points->Points) {
+        ImagePointRecord q;
+        if (FindPointXY(*image.ImagePoints, p.PointNumber, q) >= 0) {
+            AddPointXY(imagePoints, q);
+            AddPointXYZ(objectPoints, p);
+        }
+    }
+    ImageParameterSet par = image.Orientation;
+    int status = -7;
+    double sigma0 = 1.0;
+    ObjectPointRecord deviations;
+    ComputeResection(&image, imagePoints, objectPoints, par, 1, imagePoints.Count, UnknownTranslation | UnknownRotation,
+                     status, 0, sigma0, deviations);
+    ASSERT_EQ(status, 0);
+    image.Orientation.Exterior = par.Exterior;
 }

@@ -11,6 +11,9 @@
 
 #include "TestSupport.h"
 
+class TBodyRecord;
+class TImageRecord;
+
 // Every modal run takes the next answer (or is closed as by its title bar when none is left) and
 // records what it showed: a message box its lines, any other dialog its title.
 class DialogScript {
@@ -57,6 +60,10 @@ QString CopyDemoProject(const TempFolder& folder);
 QStringList ReadLines(const QString& path);
 // Replaces every occurrence of a text in a file.
 bool ReplaceInFile(const QString& path, const QString& from, const QString& to);
+
+// Resects the image on the control points it shares with the body (translation and rotation only) and keeps
+// the exterior orientation; a failing resection fails the test.
+void ResectOnControlPoints(TImageRecord& image, const TBodyRecord& control);
 
 #include <ostream>
 // Readable QString values in test failures.

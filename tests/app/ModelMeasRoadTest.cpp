@@ -31,26 +31,6 @@
 #include "TMainForm.h"
 
 namespace {
-void ModelRoadResect(TImageRecord& image, const TBodyRecord& control)
-{
-    TCoordinateListXY imagePoints;
-    TCoordinateListXYZ objectPoints;
-    for (const ObjectPointRecord& p : control.Points->Points) {
-        ImagePointRecord q;
-        if (FindPointXY(*image.ImagePoints, p.PointNumber, q) >= 0) {
-            AddPointXY(imagePoints, q);
-            AddPointXYZ(objectPoints, p);
-        }
-    }
-    ImageParameterSet par = image.Orientation;
-    int status = -7;
-    double sigma0 = 1.0;
-    ObjectPointRecord deviations;
-    ComputeResection(&image, imagePoints, objectPoints, par, 1, imagePoints.Count, UnknownTranslation | UnknownRotation,
-                     status, 0, sigma0, deviations);
-    ASSERT_EQ(status, 0);
-    image.Orientation.Exterior = par.Exterior;
-}
 
 // The model system: the object system shifted by this much (mm).
 constexpr double kModelRoadShiftX = -1000.0;
@@ -82,7 +62,7 @@ TEST(ModelMeasRoad, ModelPointsMeasuredInBothWindowsAndTheImagesOrientationsCome
     ExteriorOrientation own[2];
     for (int k = 0; k < 2; ++k) {
         ASSERT_TRUE(images[k] && images[k]->ImagePoints);
-        ModelRoadResect(*images[k], *control);
+        ResectOnControlPoints(*images[k], *control);
         own[k] = images[k]->Orientation.Exterior;
     }
     auto made = std::make_unique<TModelRecord>();

@@ -27,29 +27,6 @@
 #include "TFrameObjectMeas.h"
 #include "TMainForm.h"
 
-namespace {
-void Resect(TImageRecord& image, const TBodyRecord& control)
-{
-    TCoordinateListXY imagePoints;
-    TCoordinateListXYZ objectPoints;
-    for (const ObjectPointRecord& p : control.Points->Points) {
-        ImagePointRecord q;
-        if (FindPointXY(*image.ImagePoints, p.PointNumber, q) >= 0) {
-            AddPointXY(imagePoints, q);
-            AddPointXYZ(objectPoints, p);
-        }
-    }
-    ImageParameterSet par = image.Orientation;
-    int status = -7;
-    double sigma0 = 1.0;
-    ObjectPointRecord deviations;
-    ComputeResection(&image, imagePoints, objectPoints, par, 1, imagePoints.Count, UnknownTranslation | UnknownRotation,
-                     status, 0, sigma0, deviations);
-    ASSERT_EQ(status, 0);
-    image.Orientation.Exterior = par.Exterior;
-}
-}  // namespace
-
 TEST(ObjectMeasRoad, TwoTargetsMeasuredInTwoWindowsThroughTheMainWindow)
 {
     AppEnvironment environment;
@@ -75,7 +52,7 @@ TEST(ObjectMeasRoad, TwoTargetsMeasuredInTwoWindowsThroughTheMainWindow)
     TChildForm1* windows[2] = {};
     for (int k = 0; k < 2; ++k) {
         ASSERT_TRUE(images[k] && images[k]->ImagePoints);
-        Resect(*images[k], *control);
+        ResectOnControlPoints(*images[k], *control);
         windows[k] = dynamic_cast<TChildForm1*>(images[k]->Window);
         ASSERT_TRUE(windows[k]) << "image " << k + 1 << " has no window";
     }

@@ -26,29 +26,6 @@
 #include "StyleForm.h"
 #include "TMainForm.h"
 
-namespace {
-void polygonRoadResect(TImageRecord& image, const TBodyRecord& control)
-{
-    TCoordinateListXY imagePoints;
-    TCoordinateListXYZ objectPoints;
-    for (const ObjectPointRecord& p : control.Points->Points) {
-        ImagePointRecord q;
-        if (FindPointXY(*image.ImagePoints, p.PointNumber, q) >= 0) {
-            AddPointXY(imagePoints, q);
-            AddPointXYZ(objectPoints, p);
-        }
-    }
-    ImageParameterSet par = image.Orientation;
-    int status = -7;
-    double sigma0 = 1.0;
-    ObjectPointRecord deviations;
-    ComputeResection(&image, imagePoints, objectPoints, par, 1, imagePoints.Count, UnknownTranslation | UnknownRotation,
-                     status, 0, sigma0, deviations);
-    ASSERT_EQ(status, 0);
-    image.Orientation.Exterior = par.Exterior;
-}
-}  // namespace
-
 TEST(PolygonRoad, FourClickedPointsClosedSavedAndReopened)
 {
     AppEnvironment environment;
@@ -70,7 +47,7 @@ TEST(PolygonRoad, FourClickedPointsClosedSavedAndReopened)
     ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
     TImageRecord* image = GetImageRecord(ProjectImages, 1);
     ASSERT_TRUE(image && image->ImagePoints);
-    polygonRoadResect(*image, *control);
+    ResectOnControlPoints(*image, *control);
     auto* window = dynamic_cast<TChildForm1*>(image->Window);
     ASSERT_TRUE(window);
     CurrentObject = control;
