@@ -1,6 +1,10 @@
 #include "AppTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QAction>
+#include <QtTest/QTest>
+#include "Settings.h"
+#include "TMainForm.h"
 
 #include <QDir>
 #include <QFile>
@@ -185,4 +189,16 @@ void ResectOnControlPoints(TImageRecord& image, const TBodyRecord& control)
                      status, 0, sigma0, deviations);
     ASSERT_EQ(status, 0);
     image.Orientation.Exterior = par.Exterior;
+}
+
+bool ShowAndOpenThroughMenu(TMainForm& form, DialogScript& dialogs, const QString& project)
+{
+    ApplicationSettings.LoadWindows = 1;
+    form.resize(1400, 900);
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return false;
+    dialogs.Choose(project);
+    form.Command(QStringLiteral("Projektladen1"))->trigger();
+    return CurrentProject && CurrentProject->FileName == project;
 }

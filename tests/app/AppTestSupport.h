@@ -13,6 +13,7 @@
 
 class TBodyRecord;
 class TImageRecord;
+class TMainForm;
 
 // Every modal run takes the next answer (or is closed as by its title bar when none is left) and
 // records what it showed: a message box its lines, any other dialog its title.
@@ -64,6 +65,10 @@ bool ReplaceInFile(const QString& path, const QString& from, const QString& to);
 // Resects the image on the control points it shares with the body (translation and rotation only) and keeps
 // the exterior orientation; a failing resection fails the test.
 void ResectOnControlPoints(TImageRecord& image, const TBodyRecord& control);
+
+// Shows the main window (1400 x 900, windows of the project loaded) and opens the project through
+// Project > Open; true when it became the current project.
+bool ShowAndOpenThroughMenu(TMainForm& form, DialogScript& dialogs, const QString& project);
 
 #include <ostream>
 // Readable QString values in test failures.

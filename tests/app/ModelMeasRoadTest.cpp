@@ -47,13 +47,7 @@ TEST(ModelMeasRoad, ModelPointsMeasuredInBothWindowsAndTheImagesOrientationsCome
     const QString demo = CopyDemoProject(folder);
     dialogs.SignIn();
     TMainForm form(QStringList{QStringLiteral("tevo")});
-    ApplicationSettings.LoadWindows = 1;
-    form.resize(1400, 900);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    dialogs.Choose(demo);
-    form.Command(QStringLiteral("Projektladen1"))->trigger();
-    ASSERT_TRUE(CurrentProject && CurrentProject->FileName == demo);
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
     TBodyRecord* control = nullptr;
     TBodyRecord* truth = nullptr;
     ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
