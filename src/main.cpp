@@ -13,6 +13,7 @@
 #include "ObjectDialogs.h"
 #include "ImportForm.h"
 #include "OrientationFrames.h"
+#include "OrientationToolDialogs.h"
 #include "PanelFrames.h"
 #include "TMainForm.h"
 #include "TransformationDialogs.h"
@@ -42,6 +43,7 @@ int main(int argc, char* argv[])
     RegisterImportDialogs();
     RegisterInfoFrames();
     RegisterOrientationFrames();
+    RegisterOrientationToolDialogs();
     RegisterTransformationDialogs();
     RegisterTableDiagDialog();
     RegisterModelFrames();

@@ -1,0 +1,107 @@
+#include "RotationCalculator.h"
+
+#include "Orientation.h"
+#include "Rotations.h"
+#include "StringUnit.h"
+
+Matrix3x3 RotationFromAngles(int order, double omega, double phi, double kappa)
+{
+    Matrix3x3 R;
+    Matrix33Identity(R);
+    RotationMatrix(R, order, omega, phi, kappa);
+    return R;
+}
+
+Matrix3x3 RotationFromQuaternion(const RotationQuaternion& q)
+{
+    Matrix3x3 R;
+    QuaternionToRotationOrthonormal(R, q.q0, q.q1, q.q2, q.q3);
+    return R;
+}
+
+RotationQuaternion QuaternionFromRotation(const Matrix3x3& R)
+{
+    RotationQuaternion q;
+    RotationToQuaternionStable(R, q.q1, q.q2, q.q3, q.q0);
+    return q;
+}
+
+bool AnglesFromQuaternion(const RotationQuaternion& q, double& omega, double& phi, double& kappa)
+{
+    double o = 0, p = 0, k = 0;
+    if (!QuaternionToAngles(o, p, k, q.q0, q.q1, q.q2, q.q3))
+        return false;
+    omega = o;
+    phi = p;
+    kappa = k;
+    return true;
+}
+
+bool AnglesFromRotation(const Matrix3x3& R, int order, double& omega, double& phi, double& kappa)
+{
+    double o = omega, p = phi, k = kappa;
+    bool ok = false;
+    RotationAngles(R, o, p, k, order, ok);
+    if (!ok)
+        return false;
+    omega = o;
+    phi = p;
+    kappa = k;
+    return true;
+}
+
+Matrix3x3 Orthonormalised(const Matrix3x3& R)
+{
+    Matrix3x3 N = R;
+    OrthonormalizeRotation(N);
+    return N;
+}
+
+Matrix3x3 TransposeTimesSelf(const Matrix3x3& R)
+{
+    Matrix3x3 C;
+    Matrix33AtA(R, C);
+    return C;
+}
+
+void AssignRotation(ExteriorOrientation& exterior, int order, double omega, double phi, double kappa)
+{
+    exterior.RotationOrder = static_cast<uint8_t>(order);
+    exterior.RotationMatrix = RotationFromAngles(order, omega, phi, kappa);
+    exterior.Omega = omega;
+    exterior.Phi = phi;
+    exterior.Kappa = kappa;
+    // The stored quaternion follows the new rotation, so that no stale attitude stays behind.
+    const RotationQuaternion q = QuaternionFromRotation(exterior.RotationMatrix);
+    exterior.Quaternion = {q.q1, q.q2, q.q3, q.q0};
+}
+
+RotationQuaternion StoredQuaternion(const ExteriorOrientation& exterior)
+{
+    return {exterior.Quaternion[3], exterior.Quaternion[0], exterior.Quaternion[1], exterior.Quaternion[2]};
+}
+
+QString MatrixCellText(double value)
+{
+    return FloatToText(12, 8, value);
+}
+
+QString DeterminantText(const Matrix3x3& R)
+{
+    return FloatToText(0, 8, Matrix33Determinant(R)).trimmed();
+}
+
+QString QuaternionValueText(double value)
+{
+    return FloatToText(18, -1, value);
+}
+
+bool ReadMatrixCells(const std::array<QString, 9>& cells, Matrix3x3& R)
+{
+    Matrix3x3 read;
+    for (size_t i = 0; i < 9; ++i)
+        if (!TextToFloat(cells[i], read.e[i]))
+            return false;
+    R = read;
+    return true;
+}

@@ -1,0 +1,168 @@
+// The rotation calculator: quaternions of rotations (half-turns included), angles of every order back
+// and forth, orthonormalising and RᵀR, what assigning writes into an image's block, and the texts.
+
+#include <gtest/gtest.h>
+
+#include "Orientation.h"
+#include "RotationCalculator.h"
+#include "StringUnit.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kRotPi = std::numbers::pi;
+
+void expectSameMatrix(const Matrix3x3& a, const Matrix3x3& b, double tolerance, const char* what)
+{
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(a.e[i], b.e[i], tolerance) << what << " element " << i;
+}
+
+Matrix3x3 rotIdentity()
+{
+    Matrix3x3 I;
+    Matrix33Identity(I);
+    return I;
+}
+
+}  // namespace
+
+TEST(RotationCalculator, QuaternionsOfRotations)
+{
+    const double h = std::sqrt(0.5);
+    struct Case {
+        const char* what;
+        Matrix3x3 R;
+        RotationQuaternion q;
+    };
+    const Case cases[] = {
+        {"identity", rotIdentity(), {1, 0, 0, 0}},
+        {"180 degrees about x", RotationFromAngles(0, kRotPi, 0, 0), {0, 1, 0, 0}},
+        {"180 degrees about y", RotationFromAngles(0, 0, kRotPi, 0), {0, 0, 1, 0}},
+        {"180 degrees about z", RotationFromAngles(0, 0, 0, kRotPi), {0, 0, 0, 1}},
+        {"90 degrees about x", RotationFromAngles(0, kRotPi / 2, 0, 0), {h, h, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const RotationQuaternion q = QuaternionFromRotation(c.R);
+        EXPECT_NEAR(q.q0, c.q.q0, 1e-12) << c.what;
+        EXPECT_NEAR(q.q1, c.q.q1, 1e-12) << c.what;
+        EXPECT_NEAR(q.q2, c.q.q2, 1e-12) << c.what;
+        EXPECT_NEAR(q.q3, c.q.q3, 1e-12) << c.what;
+        EXPECT_NEAR(q.Norm2(), 1.0, 1e-12) << c.what;
+    }
+    // Away from the half-turn the quaternion is the textbook one from the trace.
+    const Matrix3x3 R = RotationFromAngles(0, 0.3, -0.2, 1.1);
+    const RotationQuaternion q = QuaternionFromRotation(R);
+    const double q0 = 0.5 * std::sqrt(1 + R(1, 1) + R(2, 2) + R(3, 3));
+    EXPECT_NEAR(std::fabs(q.q0), q0, 1e-12);
+    const double s = q.q0 < 0 ? -1 : 1;
+    EXPECT_NEAR(s * q.q1, (R(3, 2) - R(2, 3)) / (4 * q0), 1e-12);
+    EXPECT_NEAR(s * q.q2, (R(1, 3) - R(3, 1)) / (4 * q0), 1e-12);
+    EXPECT_NEAR(s * q.q3, (R(2, 1) - R(1, 2)) / (4 * q0), 1e-12);
+    // A reflection (trace -3) still gives finite values.
+    Matrix3x3 M;
+    Matrix33Identity(M);
+    Matrix33Scale(M, M, -1);
+    const RotationQuaternion r = QuaternionFromRotation(M);
+    EXPECT_TRUE(std::isfinite(r.q0) && std::isfinite(r.q1) && std::isfinite(r.q2) && std::isfinite(r.q3));
+}
+
+TEST(RotationCalculator, EveryOrderThereAndBack)
+{
+    const double angles[][3] = {{0.1, -0.2, 0.3}, {-1.2, 0.7, 2.9}, {0, 0, 0}, {0.4, 1.3, -0.6}};
+    for (int order = 0; order <= 4; ++order) {
+        for (const auto& a : angles) {
+            const Matrix3x3 R = RotationFromAngles(order, a[0], a[1], a[2]);
+            EXPECT_NEAR(Matrix33Determinant(R), 1.0, 1e-12);
+            // through the quaternion
+            expectSameMatrix(RotationFromQuaternion(QuaternionFromRotation(R)), R, 1e-12, "quaternion round trip");
+            // through the angles of the order
+            double o = 9, p = 9, k = 9;
+            ASSERT_TRUE(AnglesFromRotation(R, order, o, p, k)) << order;
+            expectSameMatrix(RotationFromAngles(order, o, p, k), R, 1e-12, "angle round trip");
+        }
+    }
+    // The quaternion's angles are those of Omega-Phi-Kappa.
+    const Matrix3x3 R = RotationFromAngles(0, 0.1, -0.2, 0.3);
+    double o = 0, p = 0, k = 0;
+    ASSERT_TRUE(AnglesFromQuaternion(QuaternionFromRotation(R), o, p, k));
+    EXPECT_NEAR(o, 0.1, 1e-12);
+    EXPECT_NEAR(p, -0.2, 1e-12);
+    EXPECT_NEAR(k, 0.3, 1e-12);
+}
+
+TEST(RotationCalculator, InputsThatGiveNoResult)
+{
+    double o = 7, p = 8, k = 9;
+    EXPECT_FALSE(AnglesFromQuaternion({0, 0, 0, 0}, o, p, k));
+    EXPECT_EQ(o, 7.0);
+    Matrix3x3 zero;
+    EXPECT_FALSE(AnglesFromRotation(zero, 0, o, p, k));
+    Matrix3x3 scaled = RotationFromAngles(0, 0.1, 0.2, 0.3);
+    Matrix33Scale(scaled, scaled, 2.0);
+    EXPECT_FALSE(AnglesFromRotation(scaled, 4, o, p, k));
+    EXPECT_EQ(k, 9.0);
+
+    Matrix3x3 read = rotIdentity();
+    std::array<QString, 9> cells;
+    cells.fill(QStringLiteral("0,5"));
+    ASSERT_TRUE(ReadMatrixCells(cells, read));
+    EXPECT_EQ(read(3, 3), 0.5);
+    cells[8] = QStringLiteral("x");
+    EXPECT_FALSE(ReadMatrixCells(cells, read));
+    EXPECT_EQ(read(1, 1), 0.5) << "an unreadable grid leaves the matrix";
+}
+
+TEST(RotationCalculator, OrthonormalisingAndTransposeProduct)
+{
+    const Matrix3x3 R = RotationFromAngles(0, 0.4, -0.5, 0.6);
+    expectSameMatrix(TransposeTimesSelf(R), rotIdentity(), 1e-14, "RtR of a rotation");
+    EXPECT_EQ(DeterminantText(TransposeTimesSelf(R)), QStringLiteral("1.00000000"));
+
+    Matrix3x3 disturbed = R;
+    disturbed(1, 2) += 0.01;
+    disturbed(3, 1) -= 0.02;
+    const Matrix3x3 N = Orthonormalised(disturbed);
+    expectSameMatrix(TransposeTimesSelf(N), rotIdentity(), 1e-14, "RtR of the orthonormalised matrix");
+    EXPECT_NEAR(Matrix33Determinant(N), 1.0, 1e-14);
+    // The first column keeps its direction.
+    const double length = std::hypot(disturbed(1, 1), disturbed(2, 1), disturbed(3, 1));
+    EXPECT_NEAR(N(3, 1), disturbed(3, 1) / length, 1e-14);
+
+    Matrix3x3 twice = R;
+    Matrix33Scale(twice, twice, 2.0);
+    EXPECT_NEAR(TransposeTimesSelf(twice)(2, 2), 4.0, 1e-13);
+    EXPECT_EQ(DeterminantText(twice), QStringLiteral("8.00000000"));
+}
+
+TEST(RotationCalculator, AssigningUpdatesMatrixAnglesAndQuaternion)
+{
+    ExteriorOrientation e;
+    e.X0 = 12;
+    e.MeanScale = 3;
+    e.Quaternion = {0.9, 0.1, 0.1, 0.1};  // stale
+    AssignRotation(e, 1, 0.2, 0.3, -0.4);
+    EXPECT_EQ(e.RotationOrder, 1);
+    EXPECT_EQ(e.Omega, 0.2);
+    EXPECT_EQ(e.Kappa, -0.4);
+    expectSameMatrix(e.RotationMatrix, RotationFromAngles(1, 0.2, 0.3, -0.4), 0, "matrix");
+    expectSameMatrix(RotationFromQuaternion(StoredQuaternion(e)), e.RotationMatrix, 1e-12, "stored quaternion");
+    EXPECT_EQ(e.X0, 12.0);
+    EXPECT_EQ(e.MeanScale, 3.0);
+}
+
+TEST(RotationCalculator, CellAndValueTexts)
+{
+    EXPECT_EQ(MatrixCellText(1.0), QStringLiteral("  1.00000000"));
+    EXPECT_EQ(MatrixCellText(-0.123456789), QStringLiteral(" -0.12345679"));
+    EXPECT_EQ(DeterminantText(rotIdentity()), QStringLiteral("1.00000000"));
+    for (const double v : {0.0, 1.0, -0.7071067811865476, 1.234567890123e-7}) {
+        const QString text = QuaternionValueText(v);
+        EXPECT_EQ(text.size(), 18) << text.toStdString();
+        double back = 0;
+        ASSERT_TRUE(TextToFloat(text, back)) << text.toStdString();
+        EXPECT_NEAR(back, v, 1e-9 * std::max(1.0, std::fabs(v)));
+    }
+}

@@ -1,0 +1,287 @@
+// The orientation tools on a copy of the demo, through the main window's menu: image 1's rotation to
+// quaternions and back (and assigned), image 1's points into the object "Image 1", and image 2's
+// orientation written as text and imported back through the free-format dialog.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include "AppTestSupport.h"
+#include "Bodies.h"
+#include "FrameRegistry.h"
+#include "ImageRecord.h"
+#include "ImageToObjectForm.h"
+#include "ImportOrientForm.h"
+#include "MessageForms.h"
+#include "NumericEdit.h"
+#include "ModalRun.h"
+#include "OrientationToolDialogs.h"
+#include "ProgramState.h"
+#include "RotationCalculator.h"
+#include "RotationForm.h"
+#include "SelectForms.h"
+#include "Settings.h"
+#include "StringUnit.h"
+#include "TMainForm.h"
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+struct OrientToolsDemo {
+    AppEnvironment environment;
+    TempFolder folder;
+    DialogScript dialogs;
+    std::unique_ptr<TMainForm> form;
+    TBodyRecord* control = nullptr;
+
+    OrientToolsDemo()
+    {
+        RegisterOrientationToolDialogs();
+        const QString demo = CopyDemoProject(folder);
+        dialogs.SignIn();
+        form = std::make_unique<TMainForm>(QStringList{QStringLiteral("tevo")});
+        EXPECT_TRUE(ShowAndOpenThroughMenu(*form, dialogs, demo));
+        ProjectObjects.GetBody(QStringLiteral("Control points"), control);
+    }
+    ~OrientToolsDemo()
+    {
+        if (CurrentProject && CurrentProject->Modified)
+            dialogs.Press(mrNo);
+        form->close();
+    }
+    TImageRecord* resected(int number)
+    {
+        TImageRecord* image = GetImageRecord(ProjectImages, number);
+        EXPECT_TRUE(image && control);
+        if (image && control)
+            ResectOnControlPoints(*image, *control);
+        return image;
+    }
+};
+
+Matrix3x3 orientToolsGridMatrix(const TRotationForm& form, const QTableWidget* grid)
+{
+    Matrix3x3 R;
+    EXPECT_TRUE(form.ReadMatrix(grid, R));
+    return R;
+}
+
+double orientToolsEditNumber(QLineEdit* edit)
+{
+    double value = 0;
+    EXPECT_TRUE(TextToFloat(edit->text(), value)) << edit->text().toStdString();
+    return value;
+}
+
+}  // namespace
+
+TEST(OrientationToolsRoad, ImageOneRotationToQuaternionAndBack)
+{
+    OrientToolsDemo demo;
+    TImageRecord* image = demo.resected(1);
+    ASSERT_TRUE(image);
+    CurrentImage = image;
+    image->Orientation.Exterior.Quaternion = {0, 0, 0, 0};
+    const ExteriorOrientation before = image->Orientation.Exterior;
+    QAction* command = demo.form->Command(QStringLiteral("Drehmatrizen1"));
+    ASSERT_TRUE(command && command->isVisible());
+
+    Matrix3x3 back;
+    RotationQuaternion shown;
+    double omega = 0;
+    QString orderAfterAngles;
+    demo.dialogs.Then([&](QDialog& dialog) {
+        auto* form = dynamic_cast<TRotationForm*>(&dialog);
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->ComboBox2->currentText(), QStringLiteral("1"));
+        // Matrix -> quaternion, then the quaternion alone -> matrix.
+        QTest::mouseClick(form->SpeedButton9, Qt::LeftButton);
+        shown = {orientToolsEditNumber(form->Edit4), orientToolsEditNumber(form->Edit5),
+                 orientToolsEditNumber(form->Edit6), orientToolsEditNumber(form->Edit7)};
+        EXPECT_NEAR(orientToolsEditNumber(form->Edit8), 1.0, 1e-9);
+        Matrix3x3 identity;
+        Matrix33Identity(identity);
+        form->ShowMatrix(form->StringGrid3, form->Label8, identity);
+        QTest::mouseClick(form->SpeedButton8, Qt::LeftButton);
+        back = orientToolsGridMatrix(*form, form->StringGrid3);
+
+        // Quaternion -> angles of Omega-Phi-Kappa, whatever order was shown.
+        form->ComboBox3->setCurrentIndex(4);
+        QTest::mouseClick(form->SpeedButton7, Qt::LeftButton);
+        orderAfterAngles = form->ComboBox3->currentText();
+        EXPECT_TRUE(ReadFloatFromEdit(form->Edit16, omega, AngleFamily, LayoutSettings.AngleUnits, 0, 0));
+
+        // A zero quaternion says so and leaves the angles.
+        for (QLineEdit* edit : {form->Edit4, form->Edit5, form->Edit6, form->Edit7})
+            edit->setText(QStringLiteral("0"));
+        const QString angleBefore = form->Edit16->text();
+        QTest::mouseClick(form->SpeedButton7, Qt::LeftButton);
+        EXPECT_EQ(form->Edit16->text(), angleBefore);
+
+        // The matrix decomposed in order 0 and assigned back to the image (Yes).
+        form->ComboBox1->setCurrentIndex(0);
+        QTest::mouseClick(form->SpeedButton3, Qt::LeftButton);
+        QTest::mouseClick(form->BitBtn3, Qt::LeftButton);
+        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+    });
+    demo.dialogs.Press(mrOK);   // "Invalid input"
+    demo.dialogs.Press(mrYes);  // "Assign rotation to image?"
+    CurrentProject->Modified = false;
+    command->trigger();
+    EXPECT_EQ(demo.dialogs.pending(), 0) << demo.dialogs.shown.join('|').toStdString();
+
+    EXPECT_TRUE(demo.dialogs.shown.contains(QStringLiteral("Invalid input"))) << demo.dialogs.shown.join('|').toStdString();
+    EXPECT_TRUE(demo.dialogs.shown.contains(QStringLiteral("Assign rotation to image?")));
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(back.e[i], before.RotationMatrix.e[i], 2e-8) << i;
+    const RotationQuaternion expected = QuaternionFromRotation(before.RotationMatrix);
+    EXPECT_NEAR(shown.q0, expected.q0, 1e-9);
+    EXPECT_NEAR(shown.q3, expected.q3, 1e-9);
+    EXPECT_EQ(orderAfterAngles, QStringLiteral("Omega-Phi-Kappa"));
+    EXPECT_NEAR(omega, before.Omega, 1e-8);
+
+    // Assigned: the same rotation, and a quaternion that is no longer stale.
+    const ExteriorOrientation& after = image->Orientation.Exterior;
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(after.RotationMatrix.e[i], before.RotationMatrix.e[i], 1e-8) << i;
+    EXPECT_NEAR(after.Omega, before.Omega, 1e-8);
+    EXPECT_NEAR(after.Kappa, before.Kappa, 1e-8);
+    const RotationQuaternion stored = StoredQuaternion(after);
+    EXPECT_NEAR(stored.Norm2(), 1.0, 1e-12);
+    EXPECT_NEAR(stored.q1, expected.q1, 1e-8);
+    EXPECT_EQ(after.X0, before.X0);
+    EXPECT_TRUE(CurrentProject->Modified);
+}
+
+TEST(OrientationToolsRoad, ImageOneToObjectImageOne)
+{
+    OrientToolsDemo demo;
+    TImageRecord* image = GetImageRecord(ProjectImages, 1);
+    ASSERT_TRUE(image && image->ImagePoints);
+    CurrentImage = image;
+    CurrentObject = demo.control;
+    QAction* command = demo.form->Command(QStringLiteral("ObjekteBildzuObjekt1"));
+    ASSERT_TRUE(command && command->isVisible());
+    QString proposed;
+    demo.dialogs.Then([&](QDialog& dialog) {
+        auto* form = dynamic_cast<TImageToObjectForm*>(&dialog);
+        ASSERT_TRUE(form);
+        proposed = form->ComboBox2->currentText();
+        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(form->BitBtn2, Qt::LeftButton);
+    });
+    CurrentProject->Modified = false;
+    command->trigger();
+    EXPECT_EQ(demo.dialogs.pending(), 0);
+
+    EXPECT_EQ(proposed, QStringLiteral("Image 1"));
+    TBodyRecord* made = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Image 1"), made), 0);
+    ASSERT_TRUE(made && made->Points);
+    ASSERT_EQ(made->Points->Count, image->ImagePoints->Count);
+    const ImagePointRecord& first = image->ImagePoints->Points.front();
+    ObjectPointRecord p;
+    ASSERT_GE(FindPointXYZ(*made->Points, first.PointNumber, p), 0);
+    EXPECT_EQ(p.X, first.X);
+    EXPECT_EQ(p.Y, first.Y);
+    EXPECT_EQ(p.Z, image->Orientation.Interior.Ck);
+    EXPECT_TRUE(CurrentProject->Modified);
+    EXPECT_EQ(demo.control->Points->Count, 8) << "the control points stay as they were";
+}
+
+TEST(OrientationToolsRoad, ImageTwoOrientationWrittenAsTextAndImportedBack)
+{
+    OrientToolsDemo demo;
+    TImageRecord* image = demo.resected(2);
+    ASSERT_TRUE(image);
+    const ExteriorOrientation written = image->Orientation.Exterior;
+    // Metres and gon, with a header line and a row of another image.
+    const double toGon = 200.0 / M_PI;
+    const QString line = QStringLiteral("2 %1 %2 %3 %4 %5 %6")
+                             .arg(written.X0 / 1000, 0, 'g', 17)
+                             .arg(written.Y0 / 1000, 0, 'g', 17)
+                             .arg(written.Z0 / 1000, 0, 'g', 17)
+                             .arg(written.Omega * toGon, 0, 'g', 17)
+                             .arg(written.Phi * toGon, 0, 'g', 17)
+                             .arg(written.Kappa * toGon, 0, 'g', 17);
+    const QString file = demo.folder.file(QStringLiteral("orientations.txt"));
+    ASSERT_TRUE(demo.folder.write(QStringLiteral("orientations.txt"),
+                                  ("Image X0 Y0 Z0 Omega Phi Kappa\r\n3 1 1 1 0 0 0\r\n" + line + "\r\n").toUtf8()));
+    InitExteriorOrientation(image->Orientation.Exterior);
+    image->Orientation.Exterior.RotationOrder = written.RotationOrder;
+    TImageRecord* other = GetImageRecord(ProjectImages, 3);
+    ASSERT_TRUE(other);
+    const double otherX0 = other->Orientation.Exterior.X0;
+
+    QAction* command = demo.form->Command(QStringLiteral("ImportOrientierungen1"));
+    ASSERT_TRUE(command && command->isVisible());
+    QString comparison;
+    demo.dialogs.Then([](QDialog& dialog) {
+        auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
+        ASSERT_TRUE(chooser) << dialog.windowTitle().toStdString();
+        chooser->ListBox1->selectAll();
+        QTest::mouseClick(chooser->BitBtn1, Qt::LeftButton);
+    });
+    demo.dialogs.Then([file](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        ASSERT_TRUE(files) << dialog.windowTitle().toStdString();
+        files->selectNameFilter(QStringLiteral("Free Format (*.*)"));
+        files->selectFile(file);
+        dialog.done(QDialog::Accepted);
+    });
+    demo.dialogs.Then([&](QDialog& dialog) {
+        auto* form = dynamic_cast<TImportOrientForm*>(&dialog);
+        ASSERT_TRUE(form) << dialog.windowTitle().toStdString();
+        ASSERT_EQ(form->GridModel().rowCount(), 3);
+        EXPECT_EQ(form->GridModel().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+                  QStringLiteral("Image number"));
+        form->CheckBox1->setChecked(true);
+        form->ComboBox36->setCurrentIndex(2);  // m
+        form->CheckBox3->setChecked(true);
+        form->ComboBox1->setCurrentIndex(2);  // gon
+        const QList<QListWidgetItem*> twos = form->ListBox1->findItems(QStringLiteral("2"), Qt::MatchExactly);
+        ASSERT_EQ(twos.size(), 1);
+        form->ListBox1->setCurrentItem(twos.front());
+        form->ListBox1Click();
+        // The header row does not parse; the data row does.
+        form->StringGrid1RowClick(0);
+        EXPECT_FALSE(form->State().HasImported);
+        const QRect rowRect = form->StringGrid1->visualRect(form->GridModel().index(2, 1));
+        QTest::mouseClick(form->StringGrid1->viewport(), Qt::LeftButton, {}, rowRect.center());
+        ASSERT_TRUE(form->State().HasImported);
+        comparison = form->StringGrid2->item(1, 0)->text();
+        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(form->OkButton, Qt::LeftButton);
+    });
+    CurrentProject->Modified = false;
+    command->trigger();
+    EXPECT_EQ(demo.dialogs.pending(), 0) << demo.dialogs.shown.join('|').toStdString();
+
+    EXPECT_EQ(comparison, QStringLiteral("2"));
+    const ExteriorOrientation& e = image->Orientation.Exterior;
+    EXPECT_NEAR(e.X0, written.X0, 1e-9);
+    EXPECT_NEAR(e.Y0, written.Y0, 1e-9);
+    EXPECT_NEAR(e.Z0, written.Z0, 1e-9);
+    EXPECT_NEAR(e.Omega, written.Omega, 1e-13);
+    EXPECT_NEAR(e.Phi, written.Phi, 1e-13);
+    EXPECT_NEAR(e.Kappa, written.Kappa, 1e-13);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(e.RotationMatrix.e[i], written.RotationMatrix.e[i], 1e-12) << i;
+    EXPECT_EQ(other->Orientation.Exterior.X0, otherX0) << "only the chosen image takes the row";
+    EXPECT_TRUE(CurrentProject->Modified);
+    EXPECT_EQ(LayoutSettings.ImportOptions.ImportUnit, 2);
+    EXPECT_EQ(LayoutSettings.ImportOptions.TransformUnits, 1);
+}
