@@ -36,6 +36,7 @@
 #include "TMainForm.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
 
 namespace {
@@ -229,6 +230,10 @@ TEST(OrientationToolsRoad, ImageTwoOrientationWrittenAsTextAndImportedBack)
     QAction* command = demo.form->Command(QStringLiteral("ImportOrientierungen1"));
     ASSERT_TRUE(command && command->isVisible());
     QString comparison;
+    LayoutSettings.ImportOptions.ImportUnit = 1;
+    LayoutSettings.ImportOptions.TransformUnits = 0;
+    LayoutSettings.SeparatorChars = QStringLiteral(";\t");
+    int unitAfterRowClick = -1;
     demo.dialogs.Then([](QDialog& dialog) {
         auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
         ASSERT_TRUE(chooser) << dialog.windowTitle().toStdString();
@@ -262,6 +267,9 @@ TEST(OrientationToolsRoad, ImageTwoOrientationWrittenAsTextAndImportedBack)
         const QRect rowRect = form->StringGrid1->visualRect(form->GridModel().index(2, 1));
         QTest::mouseClick(form->StringGrid1->viewport(), Qt::LeftButton, {}, rowRect.center());
         ASSERT_TRUE(form->State().HasImported);
+        unitAfterRowClick = LayoutSettings.ImportOptions.ImportUnit;
+        EXPECT_TRUE(form->CheckBox5->isChecked());
+        form->CheckBox5->setChecked(false);
         comparison = form->StringGrid2->item(1, 0)->text();
         QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
         QTest::mouseClick(form->OkButton, Qt::LeftButton);
@@ -282,6 +290,68 @@ TEST(OrientationToolsRoad, ImageTwoOrientationWrittenAsTextAndImportedBack)
         EXPECT_NEAR(e.RotationMatrix.e[i], written.RotationMatrix.e[i], 1e-12) << i;
     EXPECT_EQ(other->Orientation.Exterior.X0, otherX0) << "only the chosen image takes the row";
     EXPECT_TRUE(CurrentProject->Modified);
+    EXPECT_EQ(unitAfterRowClick, 1) << "a row click stores no unit";
     EXPECT_EQ(LayoutSettings.ImportOptions.ImportUnit, 2);
+    EXPECT_EQ(LayoutSettings.SeparatorChars, QStringLiteral(";\t")) << "the separators are never written back";
     EXPECT_EQ(LayoutSettings.ImportOptions.TransformUnits, 1);
+}
+
+// Columns in another order assigned through the header's chooser, then Synchronize: the images found
+// in the file are selected, their cells drawn red, and Accept gives each its row.
+TEST(OrientationToolsRoad, SynchronizedImportWithReassignedColumns)
+{
+    OrientToolsDemo demo;
+    const QString file = demo.folder.file(QStringLiteral("swapped.txt"));
+    ASSERT_TRUE(demo.folder.write(QStringLiteral("swapped.txt"),
+                                  "100 1 200 300 0 0 0\r\n"
+                                  "110 02 210 310 0 0 0\r\n"   // "02" names no image
+                                  "120 3 220 320 0 0 50\r\n"
+                                  "130 3 230 330 0 0 100\r\n"  // the later row of image 3 wins
+                                  "140 99 240 340 0 0 0\r\n"));
+    std::map<int, double> x0Before;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        x0Before[ProjectImages.Object(i)->ImageNumber] = ProjectImages.Object(i)->Orientation.Exterior.X0;
+    std::unique_ptr<QDialog> made((*FindDialogFactory(QStringLiteral("TImportOrientForm")))(*demo.form, demo.form.get()));
+    auto* form = dynamic_cast<TImportOrientForm*>(made.get());
+    ASSERT_TRUE(form);
+    form->setProperty("FileName", file);
+    form->setProperty("Images", QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+
+    int selected = 0;
+    QVariant red, plain;
+    demo.dialogs.Then([&](QDialog&) {
+        // Column 0 becomes X0, column 1 the image number, all through the header's chooser.
+        auto assign = [&](int column, const QString& text) {
+            form->StringGrid1HeaderClick(column);
+            EXPECT_TRUE(form->ComboBox3->isVisible());
+            form->ComboBox3->setCurrentText(text);
+            form->ComboBox3Select(form->ComboBox3->currentIndex());
+            EXPECT_FALSE(form->ComboBox3->isVisible());
+        };
+        assign(0, QStringLiteral("X0"));
+        assign(1, QStringLiteral("Image number"));
+        EXPECT_EQ(form->GridModel().headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
+                  QStringLiteral("Image number"));
+        form->CheckBox3->setChecked(true);
+        form->ComboBox1->setCurrentIndex(2);  // gon
+        QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+        selected = static_cast<int>(form->ListBox1->selectedItems().size());
+        red = form->GridModel().data(form->GridModel().index(2, 1), Qt::ForegroundRole);
+        plain = form->GridModel().data(form->GridModel().index(1, 1), Qt::ForegroundRole);
+        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(form->OkButton, Qt::LeftButton);
+    });
+    RunModal(*form);
+    EXPECT_EQ(demo.dialogs.pending(), 0);
+
+    EXPECT_EQ(selected, 2) << "images 1 and 3";
+    EXPECT_TRUE(red.isValid());
+    EXPECT_FALSE(plain.isValid());
+    EXPECT_EQ(GetImageRecord(ProjectImages, 1)->Orientation.Exterior.X0, 100.0);
+    EXPECT_EQ(GetImageRecord(ProjectImages, 2)->Orientation.Exterior.X0, x0Before[2]);
+    const ExteriorOrientation& three = GetImageRecord(ProjectImages, 3)->Orientation.Exterior;
+    EXPECT_EQ(three.X0, 130.0);
+    EXPECT_DOUBLE_EQ(three.Kappa, M_PI / 2);
+    EXPECT_NEAR(three.RotationMatrix(1, 1), 0.0, 1e-15) << "the matrix follows the imported kappa";
+    EXPECT_EQ(GetImageRecord(ProjectImages, 4)->Orientation.Exterior.X0, x0Before[4]);
 }
