@@ -23,6 +23,7 @@
 #include "ImageRecord.h"
 #include "ImageToObjectForm.h"
 #include "ImportOrientForm.h"
+#include "MainServices.h"
 #include "MessageForms.h"
 #include "NumericEdit.h"
 #include "ModalRun.h"
@@ -87,7 +88,82 @@ double orientToolsEditNumber(QLineEdit* edit)
     return value;
 }
 
+class OrientToolsHost : public TMainServices {
+public:
+    bool CheckPreconditions(std::uint16_t, const QString&) override { return true; }
+    void BeginMenuCommand(QAction*, std::uint8_t) override {}
+    void EndMenuCommand() override {}
+    void SetNormalMode() override {}
+    void SetWindowsMeasureMode(std::uint8_t) override {}
+    void HideRightFrames() override {}
+    void UpdateMenuState() override {}
+    void RefreshViews() override {}
+    void ShowStatusText(int, const QString&) override {}
+    TFrame* Frame(const QString&) const override { return nullptr; }
+    void ShowFrame(TFrame*, bool) override {}
+};
+
 }  // namespace
+
+// Without a project: the identity at the start, a typed half-turn to its quaternion, a determinant
+// that follows typed cells, and an assignment that reads a bad angle changes nothing.
+TEST(OrientationToolsRoad, RotationDialogOnTypedValues)
+{
+    AppEnvironment environment;
+    OrientToolsHost host;
+    DialogScript dialogs;
+    TRotationForm form(host, nullptr);
+    auto image = std::make_unique<TImageRecord>();
+    image->Orientation.Exterior.Omega = 0.3;
+    const Matrix3x3 stored = image->Orientation.Exterior.RotationMatrix;
+    QStringList shownBeforeImage;
+    dialogs.Then([&](QDialog&) {
+        EXPECT_EQ(form.Label8->text(), QStringLiteral("1.00000000"));
+        EXPECT_EQ(form.StringGrid3->item(0, 0)->text(), QStringLiteral("  1.00000000"));
+        EXPECT_EQ(form.StringGrid3->item(0, 1)->text(), QStringLiteral("  0.00000000"));
+        EXPECT_EQ(form.ComboBox3->currentText(), QStringLiteral("Omega-Phi-Kappa"));
+        EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("Omega-Phi-Kappa"));
+        for (QLineEdit* edit : {form.Edit16, form.Edit17, form.Edit18, form.Edit1, form.Edit4, form.Edit7})
+            EXPECT_EQ(edit->text(), QStringLiteral("0"));
+
+        // 180 degrees about x typed into R.
+        form.StringGrid3->item(1, 1)->setText(QStringLiteral("-1"));
+        EXPECT_EQ(form.Label8->text(), QStringLiteral("-1.00000000"));
+        form.StringGrid3->item(0, 2)->setText(QStringLiteral("x"));  // unreadable: the determinant stays
+        EXPECT_EQ(form.Label8->text(), QStringLiteral("-1.00000000"));
+        form.StringGrid3->item(0, 2)->setText(QStringLiteral("0"));
+        form.StringGrid3->item(2, 2)->setText(QStringLiteral("-1"));
+        EXPECT_EQ(form.Label8->text(), QStringLiteral("1.00000000"));
+        QTest::mouseClick(form.SpeedButton9, Qt::LeftButton);
+        EXPECT_NEAR(orientToolsEditNumber(form.Edit4), 0.0, 1e-12);
+        EXPECT_NEAR(orientToolsEditNumber(form.Edit5), 1.0, 1e-12);
+        EXPECT_NEAR(orientToolsEditNumber(form.Edit8), 1.0, 1e-12);
+        QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
+        EXPECT_EQ(form.Label14->text(), QStringLiteral("1.00000000"));
+
+        // A cell that is no number: the buttons that read the grid do nothing.
+        form.StringGrid3->item(0, 2)->setText(QStringLiteral("x"));
+        form.Edit5->setText(QStringLiteral("0.5"));
+        QTest::mouseClick(form.SpeedButton9, Qt::LeftButton);
+        EXPECT_EQ(form.Edit5->text(), QStringLiteral("0.5"));
+
+        // No current image: no question. With one, a bad lower angle leaves it after Yes.
+        QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
+        shownBeforeImage = dialogs.shown;
+        CurrentImage = image.get();
+        form.Edit1->setText(QStringLiteral("abc"));
+        QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
+        CurrentImage = nullptr;
+    });
+    dialogs.Press(mrYes);
+    RunModal(form);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_FALSE(shownBeforeImage.contains(QStringLiteral("Assign rotation to image?")));
+    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("Assign rotation to image?")));
+    EXPECT_EQ(image->Orientation.Exterior.Omega, 0.3);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(image->Orientation.Exterior.RotationMatrix.e[i], stored.e[i]);
+}
 
 TEST(OrientationToolsRoad, ImageOneRotationToQuaternionAndBack)
 {
