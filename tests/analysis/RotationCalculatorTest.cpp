@@ -14,7 +14,7 @@ namespace {
 
 constexpr double kRotPi = std::numbers::pi;
 
-void expectSameMatrix(const Matrix3x3& a, const Matrix3x3& b, double tolerance, const char* what)
+void rotExpectSameMatrix(const Matrix3x3& a, const Matrix3x3& b, double tolerance, const char* what)
 {
     for (int i = 0; i < 9; ++i)
         EXPECT_NEAR(a.e[i], b.e[i], tolerance) << what << " element " << i;
@@ -77,11 +77,11 @@ TEST(RotationCalculator, EveryOrderThereAndBack)
             const Matrix3x3 R = RotationFromAngles(order, a[0], a[1], a[2]);
             EXPECT_NEAR(Matrix33Determinant(R), 1.0, 1e-12);
             // through the quaternion
-            expectSameMatrix(RotationFromQuaternion(QuaternionFromRotation(R)), R, 1e-12, "quaternion round trip");
+            rotExpectSameMatrix(RotationFromQuaternion(QuaternionFromRotation(R)), R, 1e-12, "quaternion round trip");
             // through the angles of the order
             double o = 9, p = 9, k = 9;
             ASSERT_TRUE(AnglesFromRotation(R, order, o, p, k)) << order;
-            expectSameMatrix(RotationFromAngles(order, o, p, k), R, 1e-12, "angle round trip");
+            rotExpectSameMatrix(RotationFromAngles(order, o, p, k), R, 1e-12, "angle round trip");
         }
     }
     // The quaternion's angles are those of Omega-Phi-Kappa.
@@ -118,14 +118,14 @@ TEST(RotationCalculator, InputsThatGiveNoResult)
 TEST(RotationCalculator, OrthonormalisingAndTransposeProduct)
 {
     const Matrix3x3 R = RotationFromAngles(0, 0.4, -0.5, 0.6);
-    expectSameMatrix(TransposeTimesSelf(R), rotIdentity(), 1e-14, "RtR of a rotation");
+    rotExpectSameMatrix(TransposeTimesSelf(R), rotIdentity(), 1e-14, "RtR of a rotation");
     EXPECT_EQ(DeterminantText(TransposeTimesSelf(R)), QStringLiteral("1.00000000"));
 
     Matrix3x3 disturbed = R;
     disturbed(1, 2) += 0.01;
     disturbed(3, 1) -= 0.02;
     const Matrix3x3 N = Orthonormalised(disturbed);
-    expectSameMatrix(TransposeTimesSelf(N), rotIdentity(), 1e-14, "RtR of the orthonormalised matrix");
+    rotExpectSameMatrix(TransposeTimesSelf(N), rotIdentity(), 1e-14, "RtR of the orthonormalised matrix");
     EXPECT_NEAR(Matrix33Determinant(N), 1.0, 1e-14);
     // The first column keeps its direction.
     const double length = std::hypot(disturbed(1, 1), disturbed(2, 1), disturbed(3, 1));
@@ -147,8 +147,8 @@ TEST(RotationCalculator, AssigningUpdatesMatrixAnglesAndQuaternion)
     EXPECT_EQ(e.RotationOrder, 1);
     EXPECT_EQ(e.Omega, 0.2);
     EXPECT_EQ(e.Kappa, -0.4);
-    expectSameMatrix(e.RotationMatrix, RotationFromAngles(1, 0.2, 0.3, -0.4), 0, "matrix");
-    expectSameMatrix(RotationFromQuaternion(StoredQuaternion(e)), e.RotationMatrix, 1e-12, "stored quaternion");
+    rotExpectSameMatrix(e.RotationMatrix, RotationFromAngles(1, 0.2, 0.3, -0.4), 0, "matrix");
+    rotExpectSameMatrix(RotationFromQuaternion(StoredQuaternion(e)), e.RotationMatrix, 1e-12, "stored quaternion");
     EXPECT_EQ(e.X0, 12.0);
     EXPECT_EQ(e.MeanScale, 3.0);
 }
