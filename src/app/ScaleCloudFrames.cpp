@@ -4,6 +4,7 @@
 
 #include "CommandContracts.h"
 #include "FrameRegistry.h"
+#include "ImageWindowHost.h"
 #include "MainServices.h"
 #include "TFrameImageScale.h"
 #include "TFramePointCloud.h"
@@ -25,7 +26,8 @@ public:
         frame_->Closed = [this] {
             Host().ShowFrame(this, false);
             Host().RefreshViews();
-            Host().EndMenuCommand();  // back to quick help topic 1
+            // Its command begins none (the frame stays beside other commands), so none is ended here.
+            ImageWindowHost().UpdateQuickHelp(1);
         };
         connect(frame_->spFrameHelp, &QToolButton::clicked, this,
                 [this] { Host().ShowQuickHelp(37, QStringLiteral("Messen_Bildmassstab")); });

@@ -151,8 +151,7 @@ TFrameImageScale::TFrameImageScale(QWidget* parent) : QWidget(parent)
     // Enter runs the calculation of the group being edited.
     for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit8})
         e->installEventFilter(this);
-    connect(Edit1, &QLineEdit::returnPressed, this, &TFrameImageScale::CalculateMetricDistanceClick);
-    for (QLineEdit* e : {Edit2, Edit3})
+    for (QLineEdit* e : {Edit1, Edit2, Edit3})
         connect(e, &QLineEdit::returnPressed, this, &TFrameImageScale::CalculateScaleClick);
     connect(Edit8, &QLineEdit::returnPressed, this, &TFrameImageScale::CalculateImagingDistanceClick);
 

@@ -163,6 +163,17 @@ TEST(ScaleCloudRoad, ImageScaleTakesClickedDistancesKeepsATableAndPicksImagePoin
     EXPECT_FALSE(road.shown("FrameImageScale"));
     EXPECT_EQ(VisibleImageScaleFrame(), nullptr);
     EXPECT_EQ(CommandMode, 0);
+
+    // The scale frame stays beside a running command, and closing it leaves that command running.
+    road.form->Command(QStringLiteral("MessenPunktwolke1"))->trigger();
+    ASSERT_NE(CommandMode, 0);
+    command->trigger();
+    EXPECT_TRUE(road.shown("FrameImageScale"));
+    EXPECT_TRUE(road.shown("FramePointCloud"));
+    QTest::mouseClick(frame->spCloseFrame, Qt::LeftButton);
+    EXPECT_FALSE(road.shown("FrameImageScale"));
+    EXPECT_NE(CommandMode, 0);
+    EXPECT_TRUE(road.shown("FramePointCloud"));
     road.form->close();
 }
 
