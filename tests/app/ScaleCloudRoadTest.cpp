@@ -19,6 +19,7 @@
 #include <QtTest/QTest>
 
 #include "AppTestSupport.h"
+#include "AlgorithmParameters.h"
 #include "Bodies.h"
 #include "ChildForm.h"
 #include "CommandFramework.h"
@@ -198,6 +199,14 @@ TEST(ScaleCloudRoad, PointCloudFromImageAndObjectRastersSurvivesAnAbort)
     EXPECT_TRUE(frame->ButtonMeasure->isEnabled());
     EXPECT_EQ(frame->ButtonMeasure->text(), QStringLiteral("Measure"));
     EXPECT_FALSE(frame->Label2->isEnabled());
+    // The operator cycles only with the intersection method; matching shows its next name at once.
+    const auto algorithm = AlgorithmSettings.Algorithm;
+    QTest::mouseClick(frame->Label2, Qt::LeftButton);
+    EXPECT_EQ(AlgorithmSettings.Algorithm, algorithm);
+    FunctionSettings.StereoMatchingMode = 2;
+    QTest::mouseClick(frame->Label4, Qt::LeftButton);
+    EXPECT_EQ(FunctionSettings.StereoMatchingMode, 0);
+    EXPECT_EQ(frame->Label4->text(), QStringLiteral("No matching"));
 
     // The whole 800 x 600 image at steps of 1, then 20.
     const int row = ProjectImages.IndexOfObject(road.image);
