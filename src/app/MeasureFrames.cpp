@@ -97,6 +97,7 @@ void RegisterPointMeasureFrames()
         return frame;
     });
     RegisterEdgeMeasFrame();
+    RegisterScaleAndCloudFrames();
 }
 
 void SetObjectMeasObject(TFrame& frame, TBodyRecord* object)

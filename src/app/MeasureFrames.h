@@ -2,6 +2,8 @@
 // Registers the point measuring frames of the measuring library: object points ("FrameObjectMeas"),
 // the interior orientation ("FrameInterior") and control points ("FrameGCPMeas").
 void RegisterPointMeasureFrames();
+// The image scale ("FrameImageScale") and point cloud ("FramePointCloud") frames; part of the above.
+void RegisterScaleAndCloudFrames();
 
 class TBodyRecord;
 class TFrame;

@@ -1,5 +1,9 @@
 #include "ImageScaleRules.h"
 
+#include "StringUnit.h"
+#include "Units.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -29,6 +33,14 @@ bool MetricDistanceFromPixels(TImageScaleState& state, double pixelSize)
     state.ImageDistance = state.PixelDistance * pixelSize;
     RecomputeImageScale(state, true, pixelSize);
     return true;
+}
+
+bool CalculateMetricDistance(TImageScaleState& state, double pixelDistance, bool hasImage, double pixelSize)
+{
+    if (!hasImage || !(pixelSize > 0.0))
+        return false;
+    state.PixelDistance = pixelDistance;
+    return MetricDistanceFromPixels(state, pixelSize);
 }
 
 bool CalculateImageScale(TImageScaleState& state, double imageDistance, double objectDistance, bool hasImage,
@@ -98,5 +110,24 @@ TImageScaleSummary SummarizeImageScaleTable(const std::vector<TImageScaleEntry>&
 
 QString ImageScaleText(const TImageScaleState& state, double scale)
 {
-    return QString::number(scale, 'f', state.ScaleDecimals);
+    return FloatToText(0, state.ScaleDecimals, scale);
+}
+
+TImageScaleTableText ImageScaleTableTexts(const TImageScaleState& state, int objectUnit, int objectDecimals)
+{
+    TImageScaleTableText t;
+    const int n = static_cast<int>(state.Table.size());
+    t.RowCount = std::max(2, n + 1);
+    auto length = [&](double v, int decimals) { return FormatValueUnit(v, LengthFamily, objectUnit, 0, decimals, true); };
+    for (const TImageScaleEntry& e : state.Table) {
+        t.Scales.push_back(ImageScaleText(state, e.Scale));
+        t.Gsds.push_back(length(e.Gsd, objectDecimals));
+    }
+    const TImageScaleSummary s = SummarizeImageScaleTable(state.Table);
+    t.MeanScale = ImageScaleText(state, s.MeanScale);
+    t.MeanGsd = length(s.MeanGsd, objectDecimals);
+    t.DeviationScale = QStringLiteral("±") + FloatToText(0, state.ScaleDecimals + 1, s.DeviationScale);
+    // Exponent forms (negative decimals) keep their own form.
+    t.DeviationGsd = QStringLiteral("±") + length(s.DeviationGsd, objectDecimals < 0 ? objectDecimals : objectDecimals + 1);
+    return t;
 }

@@ -36,6 +36,9 @@ struct TImageScaleSummary {
 void RecomputeImageScale(TImageScaleState& state, bool hasImage, double pixelSize);
 // s' := s x pixel size. A missing image or a pixel size of 0 or less changes nothing (false).
 bool MetricDistanceFromPixels(TImageScaleState& state, double pixelSize);
+// The typed s, then s' from it: nothing changes (false) without a current image or with a pixel size
+// of 0 or less.
+bool CalculateMetricDistance(TImageScaleState& state, double pixelDistance, bool hasImage, double pixelSize);
 // s' and S from the edits, each within 0.00001 .. 1e30; false (nothing changed) otherwise.
 bool CalculateImageScale(TImageScaleState& state, double imageDistance, double objectDistance, bool hasImage,
                          double pixelSize);
@@ -51,3 +54,13 @@ bool TakeImageScaleDistance(TImageScaleState& state, bool takeOver, double pixel
 TImageScaleSummary SummarizeImageScaleTable(const std::vector<TImageScaleEntry>& table);
 // m with the state's scale decimals.
 QString ImageScaleText(const TImageScaleState& state, double scale);
+
+// What the table shows: one row per entry (at least two grid rows with the header), the means and
+// "±" with the sample deviations, one decimal more than the values. Scale numbers follow the decimals
+// of the latest computation; GSDs are lengths in the object unit.
+struct TImageScaleTableText {
+    int RowCount = 2;  // grid rows, the header included
+    std::vector<QString> Scales, Gsds;
+    QString MeanScale, MeanGsd, DeviationScale, DeviationGsd;
+};
+TImageScaleTableText ImageScaleTableTexts(const TImageScaleState& state, int objectUnit, int objectDecimals);
