@@ -9,14 +9,19 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPainter;
 class QPushButton;
 class QTimer;
 class QToolButton;
 class TChildForm1;
+class TImageRecord;
+class TmcmImage;
+class TmcmImageCtrl;
 struct TMeasureClick;
 
 class TFrameInterior : public QWidget {
@@ -37,6 +42,10 @@ public:
     // Leaves measuring, gives the window back its icons and, unless saved, restores the image.
     void CleanUp();
     std::function<void()> Closed;
+    // The quick help at a topic with its keyword; without it the image windows' host shows the topic.
+    std::function<void(int topic, const QString& keyword)> ShowHelp;
+    // The overview's marks: each measured fiducial, the current one in the selection colour.
+    void DrawFiducials(QPainter& painter);
 
     TInteriorSession Session;
     bool FiducialMeasured = false;
@@ -48,12 +57,19 @@ public:
     QPushButton *ButtonMeasure = nullptr, *Button1 = nullptr, *BitBtn1 = nullptr, *BitBtn2 = nullptr, *BitBtn3 = nullptr;
     QToolButton *SpeedButton5 = nullptr, *sbFirst = nullptr, *sbPrevious = nullptr, *sbNext = nullptr, *sbLast = nullptr;
     QTimer* Timer1 = nullptr;
+    QToolButton* spFrameHelp = nullptr;
+    TmcmImageCtrl* IntOriImageCtrl1 = nullptr;  // the image's overview with the marks on top
 
 protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
     void FixWindow(bool fixed);
+    void LoadOverview(TImageRecord* image);
+    void ClearOverview();
+
+    std::unique_ptr<TmcmImage> overviewPicture_;
+    int overviewImage_ = 0;  // the number of the image shown, for the clicks into the overview
 };
 
 extern TChildForm1* InteriorMeasureWindow;
