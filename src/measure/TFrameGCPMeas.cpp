@@ -211,7 +211,8 @@ TFrameGCPMeas::TFrameGCPMeas(QWidget* parent) : QWidget(parent)
     connect(objectButtons[4], &QToolButton::clicked, this, &TFrameGCPMeas::GotoClick);
     connect(imageButtons[5], &QToolButton::clicked, this, &TFrameGCPMeas::DeleteImagePointClick);
     connect(objectButtons[5], &QToolButton::clicked, this, &TFrameGCPMeas::DeleteObjectPointClick);
-    connect(EditPoint, &QLineEdit::returnPressed, this, &TFrameGCPMeas::GotoClick);
+    connect(EditPoint, &QLineEdit::returnPressed, this, &TFrameGCPMeas::EditPointKeyUp);
+    connect(EditPoint, &QLineEdit::textEdited, this, &TFrameGCPMeas::EditPointKeyUp);
     connect(zoomIn, &QToolButton::clicked, this, [] {
         if (TChildForm1* w = ImageWindowOf(CurrentImage))
             w->ZoomStep(+1, -1, -1);
@@ -387,8 +388,17 @@ void TFrameGCPMeas::GotoClick()
         TransformPointAffineRounded(list.Points[size_t(list.Selected)], pixel, FrameImage->Orientation.ImageToPixel);
         GCPMeasureWindow->CenterOnPoint(pixel.x(), pixel.y());
         GCPMeasureWindow->Repaint();
+        ImageWindowHost().ImagePointsChanged(FrameImage, list.Points[size_t(list.Selected)].PointNumber);
     }
     DrawOverview();
+}
+
+void TFrameGCPMeas::EditPointKeyUp()
+{
+    if (!FrameImage || !FrameImage->ImagePoints)
+        return;
+    GotoClick();
+    ShowImagePoint(IndexOfPointXY(*FrameImage->ImagePoints, EditNumber()));
 }
 
 void TFrameGCPMeas::DeleteImagePointClick()

@@ -41,6 +41,8 @@ public:
     void ImageStep(int step);   // 0 first, 1 previous, 2 next, 3 last
     void ObjectStep(int step);
     void GotoClick();
+    // A key in the point number edit: Goto, then the image point of that number (or none) shown.
+    void EditPointKeyUp();
     void DeleteImagePointClick();
     void DeleteObjectPointClick();
     void ButtonMeasureClick();

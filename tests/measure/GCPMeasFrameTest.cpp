@@ -125,4 +125,41 @@ TEST_F(GCPMeasFrame, SavedOnBothSidesAndOverwriteOffTwiceGivesTwoPoints)
     EXPECT_EQ(image->ImagePoints->Count, 4);
 }
 
+TEST_F(GCPMeasFrame, TypingANumberShowsThatImagePointOrNone)
+{
+    ImagePointRecord p;
+    SetImagePoint(6, 0, p, 10.0, 20.0);
+    AddPointXY(*image->ImagePoints, p);
+    SetImagePoint(12, 0, p, 30.5, 40.0);
+    AddPointXY(*image->ImagePoints, p);
+    TFrameGCPMeas frame;
+    frame.InitFrame();
+    frame.show();
+    frame.PrepareFrame();
+    struct Case {
+        const char* typed;
+        int selected;
+        const char* x;
+        const char* y;
+    };
+    const Case cases[] = {{"12", 1, "30.5", "40"}, {"9", -1, "", ""}, {"6", 0, "10", "20"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        frame.EditPoint->clear();
+        QTest::keyClicks(frame.EditPoint, QString::fromLatin1(c.typed));
+        EXPECT_EQ(image->ImagePoints->Selected, c.selected);
+        bool ok = false;
+        const double x = frame.Editximage1->text().toDouble(&ok);
+        if (*c.x) {
+            ASSERT_TRUE(ok) << frame.Editximage1->text().toStdString();
+            EXPECT_DOUBLE_EQ(x, QString::fromLatin1(c.x).toDouble());
+            EXPECT_DOUBLE_EQ(frame.Edityimage1->text().toDouble(), QString::fromLatin1(c.y).toDouble());
+        } else {
+            EXPECT_TRUE(frame.Editximage1->text().isEmpty());
+            EXPECT_TRUE(frame.Edityimage1->text().isEmpty());
+        }
+        EXPECT_EQ(frame.EditPoint->text(), QString::fromLatin1(c.typed));
+    }
+}
+
 }  // namespace
