@@ -12,7 +12,9 @@
 #include "TFrameGCPMeas.h"
 #include "TFrameInterior.h"
 #include "TFrameObjectMeas.h"
+#include "UiHelpers.h"
 
+#include <QGroupBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,6 +51,10 @@ public:
             Host().RefreshViews();
             Host().SetNormalMode();  // the windows back to Nothing and the command ended
         };
+        if constexpr (requires { frame_->CollapsibleBoxes(); })
+            for (QGroupBox* box : frame_->CollapsibleBoxes())
+                if (QWidget* corner = AddGroupBoxCorner(box))
+                    corner->setToolTip(QStringLiteral("Show/hide"));
         if constexpr (requires { frame_->ShowHelp; })
             frame_->ShowHelp = [this](int topic, const QString& keyword) { Host().ShowQuickHelp(topic, keyword); };
         if constexpr (requires { frame_->ShowOptions; })

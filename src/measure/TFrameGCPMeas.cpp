@@ -122,7 +122,7 @@ TFrameGCPMeas::TFrameGCPMeas(QWidget* parent) : QWidget(parent)
         b->setToolTip(hint);
         return b;
     };
-    auto* box = new QGroupBox(QStringLiteral("Point selection"));
+    auto* box = GroupBox3 = new QGroupBox(QStringLiteral("Point selection"));
     auto* g = new QGridLayout(box);
     g->addWidget(new QLabel(QStringLiteral("No.:")), 0, 0);
     g->addWidget(EditPoint = new QLineEdit(QStringLiteral("1")), 0, 1);

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -70,7 +71,9 @@ public:
     ObjectPointRecord ObjectPoint;
 
     QLabel* Panel2 = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
+    QGroupBox *GroupBox1 = nullptr, *GroupBox3 = nullptr;
+    // The boxes the user may collapse: the image and the point selection.
+    std::vector<QGroupBox*> CollapsibleBoxes() const { return {GroupBox1, GroupBox3}; }
     QLineEdit *EditPoint = nullptr, *Editximage1 = nullptr, *Edityimage1 = nullptr;
     QLineEdit *EditX = nullptr, *EditY = nullptr, *EditZ = nullptr, *Edit1 = nullptr;
     QLabel *Label8 = nullptr, *Label9 = nullptr, *Label11 = nullptr;

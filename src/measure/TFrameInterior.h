@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QGroupBox;
 class QLabel;
@@ -52,6 +53,8 @@ public:
 
     QLabel* Panel2 = nullptr;
     QGroupBox *GroupBox1 = nullptr, *GroupBox3 = nullptr;
+    // The boxes the user may collapse: the image and the fiducials.
+    std::vector<QGroupBox*> CollapsibleBoxes() const { return {GroupBox1, GroupBox3}; }
     QLabel *Label2 = nullptr, *Label8 = nullptr, *Label9 = nullptr, *Label5 = nullptr, *Label6 = nullptr;
     QLineEdit* EditPoint = nullptr;
     QPushButton *ButtonMeasure = nullptr, *Button1 = nullptr, *BitBtn1 = nullptr, *BitBtn2 = nullptr, *BitBtn3 = nullptr;
