@@ -160,15 +160,26 @@ void TFrameInterior::InitFrame()
 
 void TFrameInterior::FixWindow(bool fixed)
 {
-    if (!InteriorMeasureWindow)
+    if (!fixed) {
+        // The window fixed, whichever window measures now.
+        if (fixedWindow_) {
+            fixedWindow_->setWindowFlags(Qt::WindowFlags(savedWindowFlags_));
+            fixedWindow_->show();
+        }
+        fixedWindow_ = nullptr;
         return;
-    if (QMdiSubWindow* sub = InteriorMeasureWindow->SubWindow()) {
-        Qt::WindowFlags flags = sub->windowFlags();
-        const Qt::WindowFlags icons = Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                                      Qt::WindowCloseButtonHint;
-        sub->setWindowFlags(fixed ? (flags & ~icons) : (flags | icons));
-        sub->show();
     }
+    QMdiSubWindow* sub = InteriorMeasureWindow ? InteriorMeasureWindow->SubWindow() : nullptr;
+    if (!sub || sub == fixedWindow_)
+        return;
+    FixWindow(false);
+    // Customised: only the title, no buttons, so the window can neither close nor resize.
+    savedWindowFlags_ = int(sub->windowFlags());
+    const Qt::WindowFlags icons = Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                                  Qt::WindowCloseButtonHint;
+    sub->setWindowFlags((sub->windowFlags() & ~icons) | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    sub->show();
+    fixedWindow_ = sub;
 }
 
 void TFrameInterior::PrepareFrame()
@@ -299,9 +310,9 @@ void TFrameInterior::CleanUp()
     if (InteriorMeasureWindow) {
         InteriorMeasureWindow->SetMeasuringMode(TMeasureMode::Nothing);
         InteriorMeasureWindow->SetModeCursor(TMeasureMode::Nothing);
-        FixWindow(false);
         InteriorMeasureWindow->Repaint();
     }
+    FixWindow(false);
     InteriorMeasureWindow = nullptr;
     ButtonMeasure->setChecked(false);
     ButtonMeasure->setText(QStringLiteral("Measure"));

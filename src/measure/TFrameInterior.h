@@ -6,6 +6,7 @@
 
 #include "InteriorMeasure.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -15,6 +16,7 @@
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMdiSubWindow;
 class QPainter;
 class QPushButton;
 class QTimer;
@@ -72,7 +74,9 @@ private:
     void ClearOverview();
 
     std::unique_ptr<TmcmImage> overviewPicture_;
-    int overviewImage_ = 0;  // the number of the image shown, for the clicks into the overview
+    int overviewImage_ = 0;
+    QPointer<QMdiSubWindow> fixedWindow_;  // the window without its icons while the frame is open
+    int savedWindowFlags_ = 0;             // its flags before, given back when it is released  // the number of the image shown, for the clicks into the overview
 };
 
 extern TChildForm1* InteriorMeasureWindow;
