@@ -4,6 +4,7 @@
 #include "Bodies.h"
 #include "ChildForm.h"
 #include "ClickTargets.h"
+#include "ImageCtrl.h"
 #include "ImageRecord.h"
 #include "ProgramState.h"
 #include "Settings.h"
@@ -160,6 +161,36 @@ TEST_F(GCPMeasFrame, TypingANumberShowsThatImagePointOrNone)
         }
         EXPECT_EQ(frame.EditPoint->text(), QString::fromLatin1(c.typed));
     }
+}
+
+TEST_F(GCPMeasFrame, APickInTheZoomWindowIsMeasuredForTheFrame)
+{
+    // A right click while measuring opens the zoom window; the position picked there is measured.
+    ImagePointRecord pick;
+    SetImagePoint(0, 0, pick, 123.25, 77.5);  // pixels
+    int opened = 0;
+    SetZoomWindowProvider([&](TChildForm1&, ImagePointRecord& picked) {
+        ++opened;
+        picked = pick;
+        return true;
+    });
+    TFrameGCPMeas frame;
+    frame.InitFrame();
+    frame.show();
+    frame.PrepareFrame();
+    frame.EditPoint->setText(QStringLiteral("21"));
+    frame.ButtonMeasure->click();
+    ASSERT_EQ(window->Mode(), TMeasureMode::MeasureGCP);
+    QWidget* viewport = window->ImageCtrl1->viewport();
+    const QPoint at(viewport->width() / 2, viewport->height() / 2);
+    QTest::mouseMove(viewport, at);
+    QTest::mouseClick(viewport, Qt::RightButton, Qt::NoModifier, at);
+    SetZoomWindowProvider({});
+    EXPECT_EQ(opened, 1);
+    // Image coordinates: x' = column, y' = 300 - row (within the half-pixel rule).
+    EXPECT_NEAR(frame.Editximage1->text().toDouble(), 123.25, 0.5);
+    EXPECT_NEAR(frame.Edityimage1->text().toDouble(), 300.0 - 77.5, 0.5);
+    EXPECT_EQ(frame.ImagePoint.PointNumber, 21);
 }
 
 }  // namespace
