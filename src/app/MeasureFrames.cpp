@@ -4,6 +4,7 @@
 #include "FrameRegistry.h"
 #include "MainServices.h"
 #include "ModalRun.h"
+#include "PointAttributeForm.h"
 #include "PolygonFrame.h"
 #include "Settings.h"
 #include "StyleForm.h"
@@ -11,10 +12,26 @@
 #include "TFrameGCPMeas.h"
 #include "TFrameInterior.h"
 #include "TFrameObjectMeas.h"
+#include "UiHelpers.h"
 
+#include <QGroupBox>
 #include <QVBoxLayout>
 
 namespace {
+// A registered dialog run modally at a page (-1: as it opens); its result, Rejected without it.
+int RunMeasureFrameDialog(TMainServices& host, QWidget* parent, const char* name, int page)
+{
+    const DialogFactory* factory = FindDialogFactory(QLatin1String(name));
+    if (!factory)
+        return QDialog::Rejected;
+    std::unique_ptr<QDialog> dialog((*factory)(host, parent));
+    if (!dialog)
+        return QDialog::Rejected;
+    if (page >= 0)
+        SetDialogPage(*dialog, page);
+    return RunModal(*dialog);
+}
+
 // A measuring widget in its dock: the main window's frame life cycle mapped to the widget's. The
 // widget cleans up whenever it is hidden; its own close also ends the command.
 template <typename Widget>
@@ -34,6 +51,35 @@ public:
             Host().RefreshViews();
             Host().SetNormalMode();  // the windows back to Nothing and the command ended
         };
+        if constexpr (requires { frame_->CollapsibleBoxes(); })
+            for (QGroupBox* box : frame_->CollapsibleBoxes())
+                if (QWidget* corner = AddGroupBoxCorner(box))
+                    corner->setToolTip(QStringLiteral("Show/hide"));
+        if constexpr (requires { frame_->ShowHelp; })
+            frame_->ShowHelp = [this](int topic, const QString& keyword) { Host().ShowQuickHelp(topic, keyword); };
+        if constexpr (requires { frame_->ShowOptions; })
+            frame_->ShowOptions = [this](int tag) {
+                if (RunMeasureFrameDialog(Host(), this, "TOptionsForm1", tag) == QDialog::Accepted)
+                    Host().RefreshViews();
+            };
+        if constexpr (requires { frame_->ShowImageProperties; })
+            frame_->ShowImageProperties = [this](int page) {
+                RunMeasureFrameDialog(Host(), this, "TImagePropertiesForm", page);
+                Host().UpdateImageTree();
+            };
+        if constexpr (requires { frame_->EditAttribute; })
+            frame_->EditAttribute = [](int& code, bool handed) {
+                TPointAttributeForm& form = PointAttributeForm();
+                if (handed)
+                    form.Code = code;
+                form.CodeEdit = nullptr;
+                form.PointNumbers.clear();
+                form.PointList = nullptr;
+                if (RunModal(form) != QDialog::Accepted)
+                    return false;
+                code = form.Code;
+                return true;
+            };
     }
     void InitFrame() override { frame_->InitFrame(); }
     void PrepareFrame() override
@@ -110,4 +156,10 @@ void SetObjectMeasModel(TFrame& frame, TModelRecord* model)
 {
     if (auto* f = dynamic_cast<TPointMeasFrame<TFrameObjectMeas>*>(&frame))
         f->Inner()->StartModelKind(model);
+}
+
+bool ObjectMeasEnterKey(TFrame& frame)
+{
+    auto* f = dynamic_cast<TPointMeasFrame<TFrameObjectMeas>*>(&frame);
+    return f && f->Inner()->EnterKey();
 }

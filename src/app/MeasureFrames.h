@@ -13,3 +13,6 @@ class TModelRecord;
 // Nothing for another frame.
 void SetObjectMeasObject(TFrame& frame, TBodyRecord* object);
 void SetObjectMeasModel(TFrame& frame, TModelRecord* model);
+// The main window's Enter key while the object point frame is in sight: true when the frame is
+// measuring and so takes the key (with the floating mark it computes the point at the mark).
+bool ObjectMeasEnterKey(TFrame& frame);

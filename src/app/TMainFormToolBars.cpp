@@ -34,6 +34,7 @@
 #include "ImageCommandRules.h"
 #include "ImageMouse.h"
 #include "ImageRecord.h"
+#include "MeasureFrames.h"
 #include "ImageWindows.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
@@ -578,7 +579,13 @@ void TMainForm::HandleShortcutKey(int key, int shift)
     };
     switch (key) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: pointTableItem("Bearbeiten1"); break;
+    case Qt::Key_Enter:
+        // While object points are measured the key is the object frame's.
+        if (TFrame* objects = Frame(QStringLiteral("FrameObjectMeas"));
+            objects && frameShown(*this, "FrameObjectMeas") && ObjectMeasEnterKey(*objects))
+            break;
+        pointTableItem("Bearbeiten1");
+        break;
     case Qt::Key_Escape:
         MeasureAbortFlag = true;
         // A floating mark runs on even without its frame in sight: Esc stops it in any case.

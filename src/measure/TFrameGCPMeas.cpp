@@ -3,16 +3,22 @@
 #include "AlgorithmParameters.h"
 #include "Bodies.h"
 #include "ChildForm.h"
+#include "ImageCtrl.h"
 #include "ImageMouse.h"
+#include "ImagePyramid.h"
 #include "ImageRecord.h"
 #include "ImageWindowHost.h"
+#include "ImageWindows.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "NumericEdit.h"
 #include "ObjectPointCompute.h"
+#include "OverviewMarks.h"
 #include "ProgramState.h"
 #include "Settings.h"
+#include "TmcmImage.h"
 #include "Transform2D.h"
+#include "ViewRules.h"
 #include "Units.h"
 
 #include <QCheckBox>
@@ -21,6 +27,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -45,11 +54,67 @@ TFrameGCPMeas::TFrameGCPMeas(QWidget* parent) : QWidget(parent)
     Panel2 = new QLabel(QStringLiteral("Control point measurement"));
     auto* close = new QPushButton(QStringLiteral("Close"));
     close->setToolTip(QStringLiteral("Close"));
+    spFrameHelp = new QToolButton;
+    spFrameHelp->setText(QStringLiteral("?"));
+    spFrameHelp->setToolTip(QStringLiteral("Help"));
+    spOptions = new QToolButton;
+    spOptions->setText(QStringLiteral("..."));
+    spOptions->setToolTip(QStringLiteral("Programm options"));
     title->addWidget(Panel2, 1);
+    title->addWidget(spFrameHelp);
+    title->addWidget(spOptions);
     title->addWidget(close);
     layout->addLayout(title);
+    connect(spFrameHelp, &QToolButton::clicked, this, [this] {
+        if (ShowHelp)
+            ShowHelp(38, kGcpHelpKeyword);
+        else
+            ImageWindowHost().ShowQuickHelp(38);
+    });
+    connect(spOptions, &QToolButton::clicked, this, [this] {
+        if (ShowOptions)
+            ShowOptions(10);
+        else
+            ImageWindowHost().ShowOptions(10);
+    });
+
     GroupBox1 = new QGroupBox(QStringLiteral("Image"));
+    GroupBox1->setMinimumHeight(160);
+    GroupBox1->installEventFilter(this);
+    auto* overview = new QVBoxLayout(GroupBox1);
+    overview->setContentsMargins(2, 2, 2, 2);
+    OverviewImageCtrl = new TmcmImageCtrl;
+    OverviewImageCtrl->SetScaleToFit(true);
+    OverviewImageCtrl->OverlayPainter = [this](QPainter& p) { PaintOverview(p); };
+    OverviewImageCtrl->setContextMenuPolicy(Qt::CustomContextMenu);
+    overview->addWidget(OverviewImageCtrl);
     layout->addWidget(GroupBox1);
+    PopupMenu1 = new QMenu(this);
+    Originalbild1 = PopupMenu1->addAction(QStringLiteral("Original image"), this, [this] { OriginalImageClick(); });
+    Originalbild1->setCheckable(true);
+    PopupMenu1->addAction(QStringLiteral("&Fit"), this, [this] { OverviewFit(); });
+    PopupMenu1->addAction(QStringLiteral("Zoom &in"), this, [this] { OverviewZoom(+1); });
+    PopupMenu1->addAction(QStringLiteral("Zoom &out"), this, [this] { OverviewZoom(-1); });
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(QStringLiteral("Image coordinates"), this, [this] {
+        if (ShowImageProperties)
+            ShowImageProperties(3);
+        else
+            ImageWindowHost().ShowImagePropertiesPage(3);
+    });
+    connect(OverviewImageCtrl, &QWidget::customContextMenuRequested, this,
+            [this](QPoint at) { PopupMenu1->popup(OverviewImageCtrl->mapToGlobal(at)); });
+    // A click into the overview brings the image's window and centres it there.
+    connect(OverviewImageCtrl, &TmcmImageCtrl::MouseReleased, this,
+            [this](Qt::MouseButton button, Qt::MouseButtons, Qt::KeyboardModifiers, QPoint at) {
+                if (TImageWindowManager* manager = ImageWindowManager(); manager && FrameImage && overviewPicture_)
+                    manager->ThumbnailMouseUp(FrameImage->ImageNumber, button, at, OverviewImageCtrl->ContentSize());
+            });
+    connect(OverviewImageCtrl, &TmcmImageCtrl::MouseMoved, this,
+            [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers, QPoint at) {
+                if (TImageWindowManager* manager = ImageWindowManager(); manager && FrameImage && overviewPicture_)
+                    manager->ThumbnailMouseMove(FrameImage->ImageNumber, buttons, at, OverviewImageCtrl->ContentSize());
+            });
 
     auto tool = [](const QString& text, const QString& hint) {
         auto* b = new QToolButton;
@@ -57,7 +122,7 @@ TFrameGCPMeas::TFrameGCPMeas(QWidget* parent) : QWidget(parent)
         b->setToolTip(hint);
         return b;
     };
-    auto* box = new QGroupBox(QStringLiteral("Point selection"));
+    auto* box = GroupBox3 = new QGroupBox(QStringLiteral("Point selection"));
     auto* g = new QGridLayout(box);
     g->addWidget(new QLabel(QStringLiteral("No.:")), 0, 0);
     g->addWidget(EditPoint = new QLineEdit(QStringLiteral("1")), 0, 1);
@@ -146,7 +211,8 @@ TFrameGCPMeas::TFrameGCPMeas(QWidget* parent) : QWidget(parent)
     connect(objectButtons[4], &QToolButton::clicked, this, &TFrameGCPMeas::GotoClick);
     connect(imageButtons[5], &QToolButton::clicked, this, &TFrameGCPMeas::DeleteImagePointClick);
     connect(objectButtons[5], &QToolButton::clicked, this, &TFrameGCPMeas::DeleteObjectPointClick);
-    connect(EditPoint, &QLineEdit::returnPressed, this, &TFrameGCPMeas::GotoClick);
+    connect(EditPoint, &QLineEdit::returnPressed, this, &TFrameGCPMeas::EditPointKeyUp);
+    connect(EditPoint, &QLineEdit::textEdited, this, &TFrameGCPMeas::EditPointKeyUp);
     connect(zoomIn, &QToolButton::clicked, this, [] {
         if (TChildForm1* w = ImageWindowOf(CurrentImage))
             w->ZoomStep(+1, -1, -1);
@@ -185,11 +251,13 @@ void TFrameGCPMeas::PrepareFrame()
     GCPMeasureWindow = nullptr;
     LayoutSettings.ImagePoint.Show = true;
     AlgorithmSettings.Algorithm = 0;
+    ClearOverview();
     if (FrameImage) {
         if (!FrameImage->ImagePoints)
             FrameImage->ImagePoints = std::make_unique<TCoordinateListXY>();
         GroupBox1->setTitle(QStringLiteral("Image: ") + QString::number(FrameImage->ImageNumber));
         GCPMeasureWindow = ImageWindowOf(FrameImage);
+        OriginalImageClick();
         TCoordinateListXY& list = *FrameImage->ImagePoints;
         if (list.Selected < 0 && list.Count > 0)
             list.Selected = 0;
@@ -217,6 +285,7 @@ void TFrameGCPMeas::TakeMeasuredPoint(const ImagePointRecord& imagePoint)
     const int unit = LayoutSettings.MetricUnitsImage;
     Editximage1->setText(FormatValueUnit(ImagePoint.X, LengthFamily, unit, 0, LayoutSettings.DecimalsImage, false));
     Edityimage1->setText(FormatValueUnit(ImagePoint.Y, LengthFamily, unit, 0, LayoutSettings.DecimalsImage, false));
+    DrawOverview();
     if (GCPMeasureWindow)
         GCPMeasureWindow->Repaint();
 }
@@ -262,6 +331,7 @@ void TFrameGCPMeas::SaveClick()
     EditPoint->setText(QString::number(out.NextNumber));
     ImagePoint.PointNumber = out.NextNumber;
     ShowPointCounts();
+    DrawOverview();
     if (GCPMeasureWindow)
         GCPMeasureWindow->Repaint();
 }
@@ -318,7 +388,17 @@ void TFrameGCPMeas::GotoClick()
         TransformPointAffineRounded(list.Points[size_t(list.Selected)], pixel, FrameImage->Orientation.ImageToPixel);
         GCPMeasureWindow->CenterOnPoint(pixel.x(), pixel.y());
         GCPMeasureWindow->Repaint();
+        ImageWindowHost().ImagePointsChanged(FrameImage, list.Points[size_t(list.Selected)].PointNumber);
     }
+    DrawOverview();
+}
+
+void TFrameGCPMeas::EditPointKeyUp()
+{
+    if (!FrameImage || !FrameImage->ImagePoints)
+        return;
+    GotoClick();
+    ShowImagePoint(IndexOfPointXY(*FrameImage->ImagePoints, EditNumber()));
 }
 
 void TFrameGCPMeas::DeleteImagePointClick()
@@ -332,6 +412,7 @@ void TFrameGCPMeas::DeleteImagePointClick()
     list.Selected = -1;
     MarkProjectModifiedFlag();
     ShowPointCounts();
+    DrawOverview();
     if (GCPMeasureWindow)
         GCPMeasureWindow->Repaint();
 }
@@ -426,6 +507,85 @@ void TFrameGCPMeas::CleanUp()
     ButtonMeasure->setChecked(false);
     ButtonMeasure->setText(QStringLiteral("Measure"));
     Timer1->stop();
+    ClearOverview();
+}
+
+void TFrameGCPMeas::DrawOverview()
+{
+    OverviewImageCtrl->Invalidate();
+}
+
+void TFrameGCPMeas::PaintOverview(QPainter& painter)
+{
+    const TmcmImage* shown = OverviewImageCtrl->Picture();
+    if (!FrameImage || !FrameImage->Picture || FrameImage->Picture->IsEmpty() || !shown)
+        return;
+    const double factor = OverviewFactor(shown->Width(), OverviewImageCtrl->Scale(), FrameImage->Picture->Width());
+    PaintOverviewMarks(painter, ImagePointOverviewMarks(*FrameImage, factor));
+}
+
+void TFrameGCPMeas::ClearOverview()
+{
+    OverviewImageCtrl->SetPicture(nullptr);
+    overviewPicture_.reset();
+    Originalbild1->setChecked(false);
+}
+
+void TFrameGCPMeas::OriginalImageClick()
+{
+    if (!FrameImage || !FrameImage->Picture || FrameImage->Picture->IsEmpty())
+        return;
+    const TmcmImage& picture = *FrameImage->Picture;
+    QSize box = OverviewImageCtrl->ClientSize();
+    if (box.width() < 8 || box.height() < 8)  // not laid out yet
+        box = QSize(std::max(8, GroupBox1->width() - 4), std::max(8, GroupBox1->height() - 16));
+    QRect rect;
+    FitRectToAspect(QPoint(0, 0), box.width(), box.height(), picture.Width(), picture.Height(), rect);
+    TChildForm1* window = ImageWindowOf(FrameImage);
+    overviewPicture_ = ReducedPicture(picture, window ? &window->Pyramid() : nullptr, std::max(1, rect.width()),
+                                      std::max(1, rect.height()));
+    OverviewImageCtrl->SetPicture(overviewPicture_.get());
+    OverviewImageCtrl->SetOrigin(QPoint());
+    OverviewImageCtrl->SetScaleToFit(true);
+    Originalbild1->setChecked(true);
+    DrawOverview();
+}
+
+void TFrameGCPMeas::FullImageClick()
+{
+    if (!FrameImage || !FrameImage->Picture || FrameImage->Picture->IsEmpty())
+        return;
+    // A copy: the overview must not hold on to the image's own bitmap, which may go with its window.
+    auto copy = std::make_unique<TmcmImage>();
+    if (!copy->Assign(*FrameImage->Picture))
+        return;
+    overviewPicture_ = std::move(copy);
+    OverviewImageCtrl->SetPicture(overviewPicture_.get());
+    Originalbild1->setChecked(false);
+    DrawOverview();
+}
+
+void TFrameGCPMeas::OverviewFit()
+{
+    OverviewImageCtrl->SetOrigin(QPoint());
+    OverviewImageCtrl->SetScaleToFit(true);
+    DrawOverview();
+}
+
+void TFrameGCPMeas::OverviewZoom(int direction)
+{
+    const double scale = OverviewImageCtrl->Scale();
+    OverviewImageCtrl->SetScaleToFit(false);
+    OverviewImageCtrl->SetScale(OverviewZoomStep(scale, direction));
+    DrawOverview();
+}
+
+bool TFrameGCPMeas::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == GroupBox1 && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        FullImageClick();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFrameGCPMeas::hideEvent(QHideEvent* event)

@@ -9,16 +9,23 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
+class QAction;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QPainter;
 class QPushButton;
 class QTimer;
 class QToolButton;
 class TChildForm1;
 class TImageRecord;
+class TmcmImage;
+class TmcmImageCtrl;
 
 class TFrameGCPMeas : public QWidget {
     Q_OBJECT
@@ -35,6 +42,8 @@ public:
     void ImageStep(int step);   // 0 first, 1 previous, 2 next, 3 last
     void ObjectStep(int step);
     void GotoClick();
+    // A key in the point number edit: Goto, then the image point of that number (or none) shown.
+    void EditPointKeyUp();
     void DeleteImagePointClick();
     void DeleteObjectPointClick();
     void ButtonMeasureClick();
@@ -43,25 +52,49 @@ public:
     void ShowPointCounts();
     void CleanUp();
     std::function<void()> Closed;
+    // The main window's side: the quick help at a topic with its keyword, the options dialog at the
+    // page of a tag, the image properties at a page. Without them the image windows' host is asked.
+    std::function<void(int topic, const QString& keyword)> ShowHelp;
+    std::function<void(int tag)> ShowOptions;
+    std::function<void(int page)> ShowImageProperties;
+
+    // The overview of the frame image with its points: the reduced picture ("Original image"), fitted
+    // ("Fit"), zoomed, or the whole bitmap (a click on the group box); the marks on top.
+    void DrawOverview();
+    void OriginalImageClick();
+    void FullImageClick();
+    void OverviewFit();
+    void OverviewZoom(int direction);  // +1 in, -1 out
 
     TImageRecord* FrameImage = nullptr;
     ImagePointRecord ImagePoint;
     ObjectPointRecord ObjectPoint;
 
     QLabel* Panel2 = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
+    QGroupBox *GroupBox1 = nullptr, *GroupBox3 = nullptr;
+    // The boxes the user may collapse: the image and the point selection.
+    std::vector<QGroupBox*> CollapsibleBoxes() const { return {GroupBox1, GroupBox3}; }
     QLineEdit *EditPoint = nullptr, *Editximage1 = nullptr, *Edityimage1 = nullptr;
     QLineEdit *EditX = nullptr, *EditY = nullptr, *EditZ = nullptr, *Edit1 = nullptr;
     QLabel *Label8 = nullptr, *Label9 = nullptr, *Label11 = nullptr;
     QCheckBox *CheckBox1 = nullptr, *CheckBox4 = nullptr, *CheckBox2 = nullptr, *CheckBox3 = nullptr;
     QPushButton *ButtonMeasure = nullptr, *BitBtn1 = nullptr;
     QTimer* Timer1 = nullptr;
+    QToolButton *spFrameHelp = nullptr, *spOptions = nullptr;
+    TmcmImageCtrl* OverviewImageCtrl = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Originalbild1 = nullptr;
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     int EditNumber() const;
+    void PaintOverview(QPainter& painter);
+    void ClearOverview();
+
+    std::unique_ptr<TmcmImage> overviewPicture_;
 };
 
 extern TChildForm1* GCPMeasureWindow;

@@ -2,15 +2,21 @@
 
 #include "CameraRecord.h"
 #include "ChildForm.h"
+#include "ImageCtrl.h"
 #include "ImageMouse.h"
 #include "ImageRecord.h"
+#include "ImagePyramid.h"
 #include "ImageWindowHost.h"
+#include "ImageWindows.h"
 #include "MemoForm.h"
 #include "NameTables.h"
+#include "NumericEdit.h"
+#include "OverviewMarks.h"
 #include "ProgramState.h"
 #include "Settings.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
+#include "TmcmImage.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -26,6 +33,7 @@
 TChildForm1* InteriorMeasureWindow = nullptr;
 
 namespace {
+const QString kInteriorHelpKeyword = QStringLiteral("Messen_InnereOrientierung");
 }  // namespace
 
 TFrameInterior::TFrameInterior(QWidget* parent) : QWidget(parent)
@@ -35,11 +43,39 @@ TFrameInterior::TFrameInterior(QWidget* parent) : QWidget(parent)
     Panel2 = new QLabel(QStringLiteral("Interior orientation"));
     auto* close = new QPushButton(QStringLiteral("Close"));
     close->setToolTip(QStringLiteral("Close"));
+    spFrameHelp = new QToolButton;
+    spFrameHelp->setText(QStringLiteral("?"));
+    spFrameHelp->setToolTip(QStringLiteral("Help"));
     title->addWidget(Panel2, 1);
+    title->addWidget(spFrameHelp);
     title->addWidget(close);
     layout->addLayout(title);
+    connect(spFrameHelp, &QToolButton::clicked, this, [this] {
+        if (ShowHelp)
+            ShowHelp(6, kInteriorHelpKeyword);
+        else
+            ImageWindowHost().ShowQuickHelp(6);
+    });
     GroupBox1 = new QGroupBox(QStringLiteral("Image"));
+    GroupBox1->setMinimumHeight(160);
+    auto* overview = new QVBoxLayout(GroupBox1);
+    overview->setContentsMargins(2, 2, 2, 2);
+    IntOriImageCtrl1 = new TmcmImageCtrl;
+    IntOriImageCtrl1->SetScaleToFit(true);
+    IntOriImageCtrl1->OverlayPainter = [this](QPainter& p) { DrawFiducials(p); };
+    overview->addWidget(IntOriImageCtrl1);
     layout->addWidget(GroupBox1);
+    // A click into the overview brings the image's window and centres it there.
+    connect(IntOriImageCtrl1, &TmcmImageCtrl::MouseReleased, this,
+            [this](Qt::MouseButton button, Qt::MouseButtons, Qt::KeyboardModifiers, QPoint at) {
+                if (TImageWindowManager* manager = ImageWindowManager(); manager && overviewImage_ > 0)
+                    manager->ThumbnailMouseUp(overviewImage_, button, at, IntOriImageCtrl1->ContentSize());
+            });
+    connect(IntOriImageCtrl1, &TmcmImageCtrl::MouseMoved, this,
+            [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers, QPoint at) {
+                if (TImageWindowManager* manager = ImageWindowManager(); manager && overviewImage_ > 0)
+                    manager->ThumbnailMouseMove(overviewImage_, buttons, at, IntOriImageCtrl1->ContentSize());
+            });
 
     auto* method = new QGroupBox(QStringLiteral("Method"));
     auto* mg = new QHBoxLayout(method);
@@ -124,15 +160,26 @@ void TFrameInterior::InitFrame()
 
 void TFrameInterior::FixWindow(bool fixed)
 {
-    if (!InteriorMeasureWindow)
+    if (!fixed) {
+        // The window fixed, whichever window measures now.
+        if (fixedWindow_) {
+            fixedWindow_->setWindowFlags(Qt::WindowFlags(savedWindowFlags_));
+            fixedWindow_->show();
+        }
+        fixedWindow_ = nullptr;
         return;
-    if (QMdiSubWindow* sub = InteriorMeasureWindow->SubWindow()) {
-        Qt::WindowFlags flags = sub->windowFlags();
-        const Qt::WindowFlags icons = Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                                      Qt::WindowCloseButtonHint;
-        sub->setWindowFlags(fixed ? (flags & ~icons) : (flags | icons));
-        sub->show();
     }
+    QMdiSubWindow* sub = InteriorMeasureWindow ? InteriorMeasureWindow->SubWindow() : nullptr;
+    if (!sub || sub == fixedWindow_)
+        return;
+    FixWindow(false);
+    // Customised: only the title, no buttons, so the window can neither close nor resize.
+    savedWindowFlags_ = int(sub->windowFlags());
+    const Qt::WindowFlags icons = Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                                  Qt::WindowCloseButtonHint;
+    sub->setWindowFlags((sub->windowFlags() & ~icons) | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    sub->show();
+    fixedWindow_ = sub;
 }
 
 void TFrameInterior::PrepareFrame()
@@ -142,6 +189,7 @@ void TFrameInterior::PrepareFrame()
     TImageRecord* image = CurrentImage;
     if (image && image->Picture) {
         GroupBox1->setTitle(QStringLiteral("Image: ") + QString::number(image->ImageNumber));
+        LoadOverview(image);
         Session.Prepare(image);
         InteriorMeasureWindow = ImageWindowOf(image);
     }
@@ -171,6 +219,43 @@ void TFrameInterior::ShowFiducial()
                                                                 InteriorTransTypeNames.size() - 1)]);
     if (InteriorMeasureWindow)
         InteriorMeasureWindow->Repaint();
+    IntOriImageCtrl1->Invalidate();
+}
+
+void TFrameInterior::LoadOverview(TImageRecord* image)
+{
+    ClearOverview();
+    if (!image || !image->Picture || image->Picture->IsEmpty())
+        return;
+    QSize box = IntOriImageCtrl1->ClientSize();
+    if (box.width() < 8 || box.height() < 8)  // not laid out yet
+        box = QSize(std::max(8, GroupBox1->width() - 4), std::max(8, GroupBox1->height() - 16));
+    QRect rect;
+    FitRectToAspect(QPoint(0, 0), box.width(), box.height(), image->Picture->Width(), image->Picture->Height(), rect);
+    TChildForm1* window = ImageWindowOf(image);
+    overviewPicture_ = ReducedPicture(*image->Picture, window ? &window->Pyramid() : nullptr,
+                                      std::max(1, rect.width()), std::max(1, rect.height()));
+    IntOriImageCtrl1->SetPicture(overviewPicture_.get());
+    IntOriImageCtrl1->SetOrigin(QPoint());
+    IntOriImageCtrl1->SetScaleToFit(true);
+    overviewImage_ = image->ImageNumber;
+}
+
+void TFrameInterior::ClearOverview()
+{
+    IntOriImageCtrl1->SetPicture(nullptr);
+    overviewPicture_.reset();
+    overviewImage_ = 0;
+}
+
+void TFrameInterior::DrawFiducials(QPainter& painter)
+{
+    const TImageRecord* image = Session.Image();
+    if (!image || !Session.Camera() || !image->Picture || !IntOriImageCtrl1->Picture())
+        return;
+    const double e = OverviewFactor(IntOriImageCtrl1->Picture()->Width(), IntOriImageCtrl1->Scale(), image->Picture->Width());
+    PaintOverviewMarks(painter,
+                       FiducialOverviewMarks(image->Orientation.Interior.RefPoints, e, Session.FiducialIndex));
 }
 
 void TFrameInterior::StoreFiducial(const ImagePointRecord& pixel)
@@ -225,13 +310,14 @@ void TFrameInterior::CleanUp()
     if (InteriorMeasureWindow) {
         InteriorMeasureWindow->SetMeasuringMode(TMeasureMode::Nothing);
         InteriorMeasureWindow->SetModeCursor(TMeasureMode::Nothing);
-        FixWindow(false);
         InteriorMeasureWindow->Repaint();
     }
+    FixWindow(false);
     InteriorMeasureWindow = nullptr;
     ButtonMeasure->setChecked(false);
     ButtonMeasure->setText(QStringLiteral("Measure"));
     Timer1->stop();
+    ClearOverview();
 }
 
 void TFrameInterior::SaveClick()

@@ -6,17 +6,25 @@
 
 #include "InteriorMeasure.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMdiSubWindow;
+class QPainter;
 class QPushButton;
 class QTimer;
 class QToolButton;
 class TChildForm1;
+class TImageRecord;
+class TmcmImage;
+class TmcmImageCtrl;
 struct TMeasureClick;
 
 class TFrameInterior : public QWidget {
@@ -37,23 +45,38 @@ public:
     // Leaves measuring, gives the window back its icons and, unless saved, restores the image.
     void CleanUp();
     std::function<void()> Closed;
+    // The quick help at a topic with its keyword; without it the image windows' host shows the topic.
+    std::function<void(int topic, const QString& keyword)> ShowHelp;
+    // The overview's marks: each measured fiducial, the current one in the selection colour.
+    void DrawFiducials(QPainter& painter);
 
     TInteriorSession Session;
     bool FiducialMeasured = false;
 
     QLabel* Panel2 = nullptr;
     QGroupBox *GroupBox1 = nullptr, *GroupBox3 = nullptr;
+    // The boxes the user may collapse: the image and the fiducials.
+    std::vector<QGroupBox*> CollapsibleBoxes() const { return {GroupBox1, GroupBox3}; }
     QLabel *Label2 = nullptr, *Label8 = nullptr, *Label9 = nullptr, *Label5 = nullptr, *Label6 = nullptr;
     QLineEdit* EditPoint = nullptr;
     QPushButton *ButtonMeasure = nullptr, *Button1 = nullptr, *BitBtn1 = nullptr, *BitBtn2 = nullptr, *BitBtn3 = nullptr;
     QToolButton *SpeedButton5 = nullptr, *sbFirst = nullptr, *sbPrevious = nullptr, *sbNext = nullptr, *sbLast = nullptr;
     QTimer* Timer1 = nullptr;
+    QToolButton* spFrameHelp = nullptr;
+    TmcmImageCtrl* IntOriImageCtrl1 = nullptr;  // the image's overview with the marks on top
 
 protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
     void FixWindow(bool fixed);
+    void LoadOverview(TImageRecord* image);
+    void ClearOverview();
+
+    std::unique_ptr<TmcmImage> overviewPicture_;
+    int overviewImage_ = 0;
+    QPointer<QMdiSubWindow> fixedWindow_;  // the window without its icons while the frame is open
+    int savedWindowFlags_ = 0;             // its flags before, given back when it is released  // the number of the image shown, for the clicks into the overview
 };
 
 extern TChildForm1* InteriorMeasureWindow;

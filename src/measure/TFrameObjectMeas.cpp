@@ -41,6 +41,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 TChildForm1* ObjectMeasureWindow = nullptr;
 
 namespace {
@@ -133,10 +135,25 @@ void TFrameObjectMeas::BuildControls()
     Panel2 = new QLabel(QStringLiteral("Object point measurement"));
     Panel4 = new QPushButton(QStringLiteral("Close"));
     Panel4->setToolTip(QStringLiteral("Close"));
+    spFrameHelp = new QToolButton;
+    spFrameHelp->setText(QStringLiteral("?"));
+    spFrameHelp->setToolTip(QStringLiteral("Help"));
+    spOptions = new QToolButton;
+    spOptions->setText(QStringLiteral("..."));
+    spOptions->setToolTip(QStringLiteral("Programm options"));
     title->addWidget(Panel2, 1);
+    title->addWidget(spFrameHelp);
+    title->addWidget(spOptions);
     title->addWidget(Panel4);
     layout->addLayout(title);
     connect(Panel4, &QPushButton::clicked, this, &TFrameObjectMeas::CloseClick);
+    connect(spFrameHelp, &QToolButton::clicked, this, [this] {
+        if (ShowHelp)
+            ShowHelp(7, kObjectMeasHelpKeyword);
+        else
+            ImageWindowHost().ShowQuickHelp(7);
+    });
+    connect(spOptions, &QToolButton::clicked, this, [this] { OptionsClick(10); });
 
     auto tool = [this](const QString& text, const QString& hint) {
         auto* b = new QToolButton(this);
@@ -218,6 +235,7 @@ void TFrameObjectMeas::BuildControls()
         pg->addWidget(new QLabel(QString::fromLatin1(axes[a])), 3 + a, 0);
         pg->addWidget(*edits[a] = new QLineEdit, 3 + a, 1);
         pg->addWidget(*sigmas[a] = new QLabel, 3 + a, 2);
+        (*sigmas[a])->installEventFilter(this);  // a click opens the options of the 3D calculation
         auto* step = tool(QStringLiteral("<>"), QStringLiteral("Left/right mouse button for floating mark control"));
         step->installEventFilter(this);
         step->setProperty("axis", a + 1);
@@ -227,7 +245,7 @@ void TFrameObjectMeas::BuildControls()
             Timeout.Reset();
             ObjectPointRecord typed;
             if (ReadPointFromEdits(typed))
-                ZoomWindowsTo(typed);
+                ZoomWindowsTo(typed, false);
         });
     }
     pg->addWidget(LabelpY = new QLabel, 6, 1);
@@ -237,6 +255,7 @@ void TFrameObjectMeas::BuildControls()
     pg->addWidget(new QLabel(QStringLiteral("Polygon")), 8, 0);
     pg->addWidget(EditPolygon = new QLineEdit, 8, 1);
     pg->addWidget(SpeedButton4 = tool(QStringLiteral("Close"), QStringLiteral("Close and store current polygon")), 8, 2);
+    pg->addWidget(SpeedButton5 = tool(QStringLiteral("A"), QStringLiteral("Attribute")), 0, 3);
     auto* checks = new QHBoxLayout;
     checks->addWidget(CheckBox1 = new QCheckBox(QStringLiteral("Save")));
     checks->addWidget(CheckBox2 = new QCheckBox(QStringLiteral("Warning")));
@@ -283,6 +302,7 @@ void TFrameObjectMeas::BuildControls()
     connect(EditPoint, &QLineEdit::returnPressed, this, &TFrameObjectMeas::GotoPointClick);
     connect(spDeletePoint, &QToolButton::clicked, this, &TFrameObjectMeas::DeletePointClick);
     connect(SpeedButton4, &QToolButton::clicked, this, &TFrameObjectMeas::ClosePolygonClick);
+    connect(SpeedButton5, &QToolButton::clicked, this, &TFrameObjectMeas::AttributeClick);
     connect(SpeedButton11, &QToolButton::clicked, this, &TFrameObjectMeas::ResetClick);
     connect(SpeedButton9, &QToolButton::clicked, this, [] { ClearEpipolarLines(); });
     connect(SpeedButton7, &QToolButton::clicked, this, [] {
@@ -575,6 +595,7 @@ void TFrameObjectMeas::CalculatePoint(TMeasureClick* click)
             if (FunctionSettings.StereoMatchingMode != 0) {
                 ImagePointRecord match = click->Position;
                 match.PointNumber = image;
+                match.ImageNumber = image;  // the matcher finds the pictures by it
                 AddOrReplacePointXY(Session.MatchPoints, match);
                 Label6->show();
                 if (Session.ImageRays.Count > 1) {
@@ -694,7 +715,7 @@ void TFrameObjectMeas::NavigateClick(int step)
     GotoPointClick();
 }
 
-void TFrameObjectMeas::ZoomWindowsTo(const ObjectPointRecord& point)
+void TFrameObjectMeas::ZoomWindowsTo(const ObjectPointRecord& point, bool marker)
 {
     for (int i = 0; i < ProjectImages.Count(); ++i) {
         TImageRecord* image = ProjectImages.Object(i);
@@ -703,8 +724,16 @@ void TFrameObjectMeas::ZoomWindowsTo(const ObjectPointRecord& point)
         if (!window || (FrameKind == 1 && !IsModelImage(ModelSwap.Model(), image)))
             continue;
         ImagePointRecord imagePoint, pixel;
-        if (ProjectObjectPoint(*image, point, imagePoint, true, pixel))
-            window->ZoomAtPoint(false, window->Scale(), pixel.X, pixel.Y);
+        if (!ProjectObjectPoint(*image, point, imagePoint, true, pixel))
+            continue;
+        // At the window's scale: only centred (a zoom to the same scale would leave it unmoved).
+        window->CenterOnPoint(std::nearbyint(pixel.X), std::nearbyint(pixel.Y));
+        if (marker) {
+            // The window's object-point marker, drawn with the cursor symbol.
+            window->Mouse().MarkPoint = imagePoint;
+            window->Mouse().MarkPoint.PointNumber = point.PointNumber;
+            window->Mouse().HasMarkPoint = true;
+        }
     }
 }
 
@@ -718,7 +747,7 @@ void TFrameObjectMeas::GotoPointClick()
     body->Points->Selected = index;
     if (index >= 0) {
         Session.WorkPoint = found;
-        ZoomWindowsTo(found);
+        ZoomWindowsTo(found, true);
         LayoutSettings.CursorSymbol.Show = true;
         PlaceFloatingMark(found);
         RedrawAllWindows();
@@ -906,8 +935,44 @@ void TFrameObjectMeas::StepButtonUp()
     Session.CurrentPoint.Z = Session.WorkPoint.Z;
 }
 
+bool TFrameObjectMeas::EnterKey()
+{
+    if (!Measuring)
+        return false;
+    if (FunctionSettings.ObjectMeasureMode == 1)
+        CalculatePoint(nullptr);
+    return true;
+}
+
+void TFrameObjectMeas::AttributeClick()
+{
+    if (!EditAttribute)
+        return;
+    bool handed = false;
+    int code = EditCode->text().trimmed().toInt(&handed);
+    if (EditAttribute(code, handed))
+        EditCode->setText(QString::number(code));
+}
+
+void TFrameObjectMeas::OptionsClick(int tag)
+{
+    if (ShowOptions)
+        ShowOptions(tag);
+    else
+        ImageWindowHost().ShowOptions(tag);
+    // The operator and the methods may have changed there.
+    Label2->setText(PointOperatorNames[std::min<size_t>(AlgorithmSettings.Algorithm, PointOperatorNames.size() - 1)]);
+    Label9->setText(ObjectMeasureModeNames[std::min<size_t>(FunctionSettings.ObjectMeasureMode, 5)]);
+    Label4->setText(StereoMatchingNames[std::min<size_t>(FunctionSettings.StereoMatchingMode, 2)]);
+    UpdateControls();
+}
+
 bool TFrameObjectMeas::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((watched == LabelSx || watched == LabelSy || watched == LabelSz) && event->type() == QEvent::MouseButtonRelease) {
+        OptionsClick(17);
+        return true;
+    }
     const QVariant axis = watched->property("axis");
     if (axis.isValid() && static_cast<QWidget*>(watched)->isEnabled()) {
         if (event->type() == QEvent::MouseButtonPress) {

@@ -71,6 +71,17 @@ public:
     // Close: the clean-up, then the host hides the frame and ends the command.
     void CloseClick();
     std::function<void()> Closed;
+    // The main window's side: the quick help at a topic with its keyword and the options dialog at the
+    // page of a tag (without them the image windows' host is asked); the attribute dialog for a code,
+    // handed in when known: true on OK with the code chosen.
+    std::function<void(int topic, const QString& keyword)> ShowHelp;
+    std::function<void(int tag)> ShowOptions;
+    std::function<bool(int& code, bool handed)> EditAttribute;
+    void AttributeClick();
+    // The main window's Enter: while measuring the key is the frame's (true), and with the floating
+    // mark it computes the point at the mark.
+    bool EnterKey();
+    void OptionsClick(int tag);
 
     TObjectMeasSession Session;
     TBodyRecord* InputObject = nullptr;
@@ -108,6 +119,7 @@ public:
     QCheckBox *CheckBox1 = nullptr, *CheckBox2 = nullptr, *CheckBox3 = nullptr, *CheckBox4 = nullptr;
     QTableView* ListView1 = nullptr;
     QTimer *Timer1 = nullptr, *TimerButton = nullptr, *TimeoutTimer = nullptr;
+    QToolButton *spFrameHelp = nullptr, *spOptions = nullptr, *SpeedButton5 = nullptr;
 
 protected:
     void hideEvent(QHideEvent* event) override;
@@ -119,7 +131,8 @@ private:
     TBodyRecord* ChosenObject() const;
     void RowsChanged();
     void StoreImageCoordinates(const TMeasureClick& click, int number);
-    void ZoomWindowsTo(const ObjectPointRecord& point);
+    // Every window that can show the point zooms to it at its scale; with marker it marks it there.
+    void ZoomWindowsTo(const ObjectPointRecord& point, bool marker);
     int MatchStereo(int& status);
 
     TRayRowsModel* rows_ = nullptr;

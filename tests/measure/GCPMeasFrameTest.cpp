@@ -4,6 +4,7 @@
 #include "Bodies.h"
 #include "ChildForm.h"
 #include "ClickTargets.h"
+#include "ImageCtrl.h"
 #include "ImageRecord.h"
 #include "ProgramState.h"
 #include "Settings.h"
@@ -123,6 +124,73 @@ TEST_F(GCPMeasFrame, SavedOnBothSidesAndOverwriteOffTwiceGivesTwoPoints)
     EXPECT_DOUBLE_EQ(q.X, 4.0);
     EXPECT_EQ(object->Points->Count, 3);
     EXPECT_EQ(image->ImagePoints->Count, 4);
+}
+
+TEST_F(GCPMeasFrame, TypingANumberShowsThatImagePointOrNone)
+{
+    ImagePointRecord p;
+    SetImagePoint(6, 0, p, 10.0, 20.0);
+    AddPointXY(*image->ImagePoints, p);
+    SetImagePoint(12, 0, p, 30.5, 40.0);
+    AddPointXY(*image->ImagePoints, p);
+    TFrameGCPMeas frame;
+    frame.InitFrame();
+    frame.show();
+    frame.PrepareFrame();
+    struct Case {
+        const char* typed;
+        int selected;
+        const char* x;
+        const char* y;
+    };
+    const Case cases[] = {{"12", 1, "30.5", "40"}, {"9", -1, "", ""}, {"6", 0, "10", "20"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        frame.EditPoint->clear();
+        QTest::keyClicks(frame.EditPoint, QString::fromLatin1(c.typed));
+        EXPECT_EQ(image->ImagePoints->Selected, c.selected);
+        bool ok = false;
+        const double x = frame.Editximage1->text().toDouble(&ok);
+        if (*c.x) {
+            ASSERT_TRUE(ok) << frame.Editximage1->text().toStdString();
+            EXPECT_DOUBLE_EQ(x, QString::fromLatin1(c.x).toDouble());
+            EXPECT_DOUBLE_EQ(frame.Edityimage1->text().toDouble(), QString::fromLatin1(c.y).toDouble());
+        } else {
+            EXPECT_TRUE(frame.Editximage1->text().isEmpty());
+            EXPECT_TRUE(frame.Edityimage1->text().isEmpty());
+        }
+        EXPECT_EQ(frame.EditPoint->text(), QString::fromLatin1(c.typed));
+    }
+}
+
+TEST_F(GCPMeasFrame, APickInTheZoomWindowIsMeasuredForTheFrame)
+{
+    // A right click while measuring opens the zoom window; the position picked there is measured.
+    ImagePointRecord pick;
+    SetImagePoint(0, 0, pick, 123.25, 77.5);  // pixels
+    int opened = 0;
+    SetZoomWindowProvider([&](TChildForm1&, ImagePointRecord& picked) {
+        ++opened;
+        picked = pick;
+        return true;
+    });
+    TFrameGCPMeas frame;
+    frame.InitFrame();
+    frame.show();
+    frame.PrepareFrame();
+    frame.EditPoint->setText(QStringLiteral("21"));
+    frame.ButtonMeasure->click();
+    ASSERT_EQ(window->Mode(), TMeasureMode::MeasureGCP);
+    QWidget* viewport = window->ImageCtrl1->viewport();
+    const QPoint at(viewport->width() / 2, viewport->height() / 2);
+    QTest::mouseMove(viewport, at);
+    QTest::mouseClick(viewport, Qt::RightButton, Qt::NoModifier, at);
+    SetZoomWindowProvider({});
+    EXPECT_EQ(opened, 1);
+    // Image coordinates: x' = column, y' = 300 - row (within the half-pixel rule).
+    EXPECT_NEAR(frame.Editximage1->text().toDouble(), 123.25, 0.5);
+    EXPECT_NEAR(frame.Edityimage1->text().toDouble(), 300.0 - 77.5, 0.5);
+    EXPECT_EQ(frame.ImagePoint.PointNumber, 21);
 }
 
 }  // namespace

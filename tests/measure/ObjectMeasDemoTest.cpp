@@ -5,6 +5,7 @@
 #include "ChildForm.h"
 #include "ClickTargets.h"
 #include "ImageWindows.h"
+#include "MeasureTestSupport.h"
 #include "ObjectPointCompute.h"
 #include "ProgramState.h"
 #include "ProjectFile.h"
@@ -14,13 +15,17 @@
 #include "TFrameObjectMeas.h"
 #include "TestSupport.h"
 #include "TextFiles.h"
+#include "Transform2D.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +144,134 @@ TEST(ObjectMeasDemo, TargetsClickedInTwoWindowsAreStoredNearTheirTrueCoordinates
         EXPECT_LT(std::hypot(p.X - t.X, p.Y - t.Y, p.Z - t.Z), 10.0) << number;  // 1 cm; the demo is in mm
     }
     EXPECT_TRUE(CurrentProject->Modified);
+    ResetProgramState();
+}
+
+// Stereo matching: the target is clicked exactly in image 1 and five pixels off in image 2. Without
+// matching the stored point is off by more than 1 cm; correlation (plain, or along the epipolar line
+// of the first click) moves the second ray back onto the dot, so the point is stored within 1 cm.
+// Goto then marks the stored point in both windows.
+TEST(ObjectMeasDemo, MatchingMovesAnOffClickOntoTheTarget)
+{
+    TempFolder folder;
+    CopyDemo(folder.path());
+    ResetProgramState();
+    CurrentProject = std::make_unique<TProjectParameters>();
+    CurrentProject->AccessValidated = true;
+    int status = 0;
+    ReadProjectFile(CurrentProject.get(), folder.file("demo.tvj"), status, false);
+    ASSERT_LE(status, 0);
+    ReportFolder = folder.path() + QLatin1Char('/');
+    int flags = 0;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        LoadProjectImage(i, false, true, flags, false);
+    const TBodyRecord* control = ProjectObjects.Find(QStringLiteral("Control points"));
+    const TBodyRecord* truth = ProjectObjects.Find(QStringLiteral("New points"));
+    ASSERT_TRUE(control && truth);
+    TImageRecord* images[2] = {GetImageRecord(ProjectImages, 1), GetImageRecord(ProjectImages, 2)};
+    for (TImageRecord* image : images) {
+        ASSERT_TRUE(image && image->ImagePoints);
+        Resect(*image, *control);
+    }
+    LayoutSettings.PixelCenterShift = 1;
+    LayoutSettings.EpipolarLine.Show = true;
+    AlgorithmSettings.Algorithm = 0;
+    AlgorithmSettings.Corr_Subpixel = 1;
+    FunctionSettings.ObjectMeasureMode = 0;
+    MessageAnswerer answers(mrOK);
+
+    struct Case {
+        const char* name;
+        int matching;
+        bool epipolar;
+        int number;
+        bool within1cm;
+    };
+    // On a field of like dots the epipolar search takes the best of every dot near the line: the
+    // target chosen has no other dot there.
+    const Case cases[] = {{"no matching", 0, false, 104, false},
+                          {"correlation", 1, false, 102, true},
+                          {"correlation along the epipolar line", 1, true, 106, true}};
+    QMdiArea area;
+    area.resize(1400, 900);
+    area.show();
+    TImageWindowManager manager(&area, nullptr);
+    manager.ImageWindowWidth = 650;
+    manager.ImageWindowHeight = 800;
+    TChildForm1* windows[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        manager.ShowImageWindow(images[k]);
+        windows[k] = dynamic_cast<TChildForm1*>(images[k]->Window);
+        ASSERT_TRUE(windows[k]);
+    }
+    TFrameObjectMeas frame;
+    frame.show();
+    frame.InitFrame();
+    manager.SelectCurrentImage(images[0]);
+    frame.PrepareFrame();
+    frame.OutputObject = CreateOutputBody(QStringLiteral("Matched"));
+    ASSERT_TRUE(frame.OutputObject);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FunctionSettings.StereoMatchingMode = std::uint8_t(c.matching);
+        AlgorithmSettings.Corr_Epipolar = c.epipolar ? 1 : 0;
+        frame.EditPoint->setText(QString::number(c.number));
+        ImagePointRecord targets[2];
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_GE(FindPointXY(*images[k]->ImagePoints, c.number, targets[k]), 0);
+            manager.SelectCurrentImage(images[k]);
+            frame.PrepareFrame();
+            if (!frame.Measuring)
+                frame.ButtonMeasure->click();
+            ImagePointRecord clicked = targets[k];
+            if (k == 1) {
+                // Four pixels right and three up of the target, inside the search window.
+                ImagePointRecord pixel;
+                TransformPointAffine(targets[k], pixel, images[k]->Orientation.ImageToPixel);
+                pixel.X += 4;
+                pixel.Y -= 3;
+                TransformPointAffineInverse(pixel, clicked, images[k]->Orientation.ImageToPixel);
+                ASSERT_TRUE(windows[1]->Mouse().HasEpipolarLine);
+            }
+            ClickTargets(*windows[k], *images[k], {clicked});
+        }
+        EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(QLatin1Char('|')).toStdString();
+        // The second window's measured point: the matched one, on the dot (within a pixel), else the
+        // click, pixels away.
+        ImagePointRecord measured, target;
+        TransformPointAffine(windows[1]->Mouse().LastMeasuredPoint, measured, images[1]->Orientation.ImageToPixel);
+        TransformPointAffine(targets[1], target, images[1]->Orientation.ImageToPixel);
+        const double offTarget = std::hypot(measured.X - target.X, measured.Y - target.Y);
+        if (c.matching) {
+            EXPECT_TRUE(frame.Label6->text().startsWith(QStringLiteral("r="))) << frame.Label6->text().toStdString();
+            EXPECT_LT(offTarget, 1.0);
+        } else {
+            EXPECT_GT(offTarget, 3.0);
+        }
+        ASSERT_TRUE(frame.ButtonCalc->isEnabled());
+        frame.ButtonCalc->click();
+        ObjectPointRecord p, t;
+        ASSERT_GE(FindPointXYZ(*frame.OutputObject->Points, c.number, p), 0);
+        ASSERT_GE(FindPointXYZ(*truth->Points, c.number, t), 0);
+        EXPECT_EQ(std::hypot(p.X - t.X, p.Y - t.Y, p.Z - t.Z) < 10.0, c.within1cm)  // 1 cm; the demo is in mm
+            << std::hypot(p.X - t.X, p.Y - t.Y, p.Z - t.Z);
+
+        // Goto the stored point: both windows mark its projection.
+        frame.RadioButton2->setChecked(true);
+        frame.EditPoint->setText(QString::number(c.number));
+        frame.spGotoPoint->click();
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_TRUE(windows[k]->Mouse().HasMarkPoint) << k;
+            ImagePointRecord projected, pixel;
+            ASSERT_TRUE(ProjectObjectPoint(*images[k], p, projected, true, pixel));
+            EXPECT_NEAR(windows[k]->Mouse().MarkPoint.X, projected.X, 1e-9) << k;
+            EXPECT_NEAR(windows[k]->Mouse().MarkPoint.Y, projected.Y, 1e-9) << k;
+            windows[k]->Mouse().HasMarkPoint = false;
+        }
+        frame.RadioButton1->setChecked(true);
+    }
+    frame.CloseClick();
+    manager.CloseAllImageWindows();
     ResetProgramState();
 }
 

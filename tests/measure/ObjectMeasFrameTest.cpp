@@ -2,6 +2,7 @@
 // mark stops and releases the cursor, the windows go back to Nothing, and unsaved fiducials return.
 #include "CameraRecord.h"
 #include "ChildForm.h"
+#include "ImageWindows.h"
 #include "ImageRecord.h"
 #include "ProgramState.h"
 #include "Settings.h"
@@ -10,6 +11,8 @@
 #include "TFrameObjectMeas.h"
 
 #include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -118,6 +121,50 @@ TEST_F(MeasuringFrames, HidingTheInteriorFrameWithoutSaveRestoresTheMarks)
     EXPECT_EQ(window->Mode(), TMeasureMode::Nothing);
     for (const ImagePointRecord& mark : image->Orientation.Interior.RefPoints)
         EXPECT_EQ(mark.X, 0.0);
+    image->Camera = nullptr;
+}
+
+TEST_F(MeasuringFrames, TheFiducialWindowLosesItsIconsUntilTheFrameGoes)
+{
+    TCameraRecord camera;
+    for (int i = 0; i < 3; ++i) {
+        ImagePointRecord mark;
+        SetImagePoint(i + 1, 0, mark, i, i);
+        camera.Fiducials.push_back(mark);
+    }
+    image->Camera = &camera;
+    window.reset();  // the image gets a window in an MDI area instead
+    QMdiArea area;
+    area.resize(900, 700);
+    area.show();
+    TImageWindowManager manager(&area, nullptr);
+    manager.ShowImageWindow(image);
+    auto* mdiWindow = dynamic_cast<TChildForm1*>(image->Window);
+    ASSERT_TRUE(mdiWindow && mdiWindow->SubWindow());
+    const Qt::WindowFlags before = mdiWindow->SubWindow()->windowFlags();
+
+    // Each way of leaving gives the icons back: Save, Abort, and another command hiding the frame.
+    const char* ways[] = {"Save", "Abort", "hidden"};
+    for (const char* way : ways) {
+        SCOPED_TRACE(way);
+        TFrameInterior frame;
+        frame.InitFrame();
+        frame.show();
+        frame.PrepareFrame();
+        // A customised title without buttons.
+        const Qt::WindowFlags fixed = mdiWindow->SubWindow()->windowFlags();
+        EXPECT_TRUE(fixed & Qt::CustomizeWindowHint);
+        EXPECT_FALSE(fixed & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                              Qt::WindowSystemMenuHint));
+        if (QString::fromLatin1(way) == QLatin1String("Save"))
+            frame.BitBtn1->click();
+        else if (QString::fromLatin1(way) == QLatin1String("Abort"))
+            frame.BitBtn2->click();
+        else
+            frame.hide();
+        EXPECT_EQ(mdiWindow->SubWindow()->windowFlags(), before);
+    }
+    manager.CloseAllImageWindows();
     image->Camera = nullptr;
 }
 

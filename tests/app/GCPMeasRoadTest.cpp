@@ -1,0 +1,125 @@
+// The control point frame as the main window shows it on the demo project: the overview of the
+// current image following the current image, a click into it centring the image's window there, the
+// overview menu's "Image coordinates" opening the image properties, the
+// collapsible boxes, and Close ending the command.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include "AppTestSupport.h"
+#include "ChildForm.h"
+#include "CommandFramework.h"
+#include "FrameRegistry.h"
+#include "ImageCtrl.h"
+#include "ImageDialogs.h"
+#include "ImagePropertiesForm.h"
+#include "ImageRecord.h"
+#include "MeasureFrames.h"
+#include "MeasureWindows.h"
+#include "ProgramState.h"
+#include "TFrameGCPMeas.h"
+#include "TMainForm.h"
+#include "TmcmImage.h"
+
+TEST(GCPMeasRoad, OverviewMenuAndBoxesThroughTheMainWindow)
+{
+    AppEnvironment environment;
+    RegisterImageDialogs();
+    RegisterMeasureFrames();
+    RegisterPointMeasureFrames();
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    TImageRecord* images[2] = {GetImageRecord(ProjectImages, 1), GetImageRecord(ProjectImages, 2)};
+    TChildForm1* windows[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_TRUE(images[k]);
+        windows[k] = dynamic_cast<TChildForm1*>(images[k]->Window);
+        ASSERT_TRUE(windows[k]);
+    }
+    windows[1]->FormActivate();
+    ASSERT_EQ(CurrentImage, images[1]);
+
+    QAction* command = form.Command(QStringLiteral("MessenPasspunkte1"));
+    ASSERT_TRUE(command && command->isVisible());
+    command->trigger();
+    TFrame* dock = form.Frame(QStringLiteral("FrameGCPMeas"));
+    ASSERT_TRUE(dock);
+    auto* frame = dock->findChild<TFrameGCPMeas*>();
+    ASSERT_TRUE(frame && frame->isVisible());
+    EXPECT_EQ(frame->GroupBox1->title(), QStringLiteral("Image: 2"));
+    TmcmImageCtrl* overview = frame->OverviewImageCtrl;
+    ASSERT_TRUE(overview->Picture());
+
+    // Image 1 comes forward: the frame follows it. A click into the overview centres its window on
+    // the clicked place.
+    windows[0]->FormActivate();
+    EXPECT_EQ(frame->GroupBox1->title(), QStringLiteral("Image: 1"));
+    ASSERT_TRUE(overview->Picture());
+    for (int i = 0; i < 3; ++i)
+        windows[0]->ZoomStep(+1, 400, 300);
+    const QSize shown = overview->ContentSize();
+    auto clickAt = [&](double fx, double fy) {
+        const QPoint at(int(shown.width() * fx), int(shown.height() * fy));
+        QTest::mouseClick(overview->viewport(), Qt::LeftButton, Qt::NoModifier, overview->ToViewport(at));
+        return windows[0]->ScrollPosition();
+    };
+    const QPoint topLeft = clickAt(0.3, 0.3);
+    const QPoint bottomRight = clickAt(0.7, 0.7);
+    EXPECT_GT(bottomRight.x(), topLeft.x());
+    EXPECT_GT(bottomRight.y(), topLeft.y());
+    EXPECT_EQ(ActiveImageWindow, windows[0]);
+
+    // "Image coordinates" of the overview menu: the image properties of the image.
+    QAction* coordinates = nullptr;
+    for (QAction* action : frame->PopupMenu1->actions())
+        if (action->text() == QStringLiteral("Image coordinates"))
+            coordinates = action;
+    ASSERT_TRUE(coordinates);
+    bool properties = false;
+    // The properties dialog may put a question of its own first: every dialog is closed.
+    for (int i = 0; i < 2; ++i)
+        dialogs.Then([&properties](QDialog& d) {
+            properties = properties || dynamic_cast<TImagePropertiesForm*>(&d);
+            d.reject();
+        });
+    coordinates->trigger();
+    EXPECT_TRUE(properties);
+    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("Properties of Image 1: demo1.png"))) << dialogs.shown.join('|').toStdString();
+
+    // The point selection collapses by its corner and opens again.
+    QGroupBox* box = frame->GroupBox3;
+    QWidget* corner = nullptr;
+    for (QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->toolTip() == QStringLiteral("Show/hide"))
+            corner = child;
+    ASSERT_TRUE(corner);
+    const int open = box->height();
+    QTest::mouseClick(corner, Qt::LeftButton);
+    EXPECT_LT(box->height(), open);
+    QTest::mouseClick(corner, Qt::LeftButton);
+    EXPECT_GT(box->height(), 16);
+
+    // Close ends the command and empties the overview.
+    const auto closeButtons = frame->findChildren<QPushButton*>();
+    QPushButton* close = nullptr;
+    for (QPushButton* b : closeButtons)
+        if (b->text() == QStringLiteral("Close"))
+            close = b;
+    ASSERT_TRUE(close);
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(overview->Picture(), nullptr);
+    EXPECT_EQ(CommandMode, 0);
+    CurrentProject->Modified = false;
+}

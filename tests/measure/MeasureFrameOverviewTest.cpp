@@ -1,0 +1,231 @@
+// The fiducial and control point frames' overview pictures: the marks are painted where the points
+// lie on the reduced picture, the current one in the selection colour, and follow the picture when
+// the whole bitmap is shown; the overview goes with the frame. The buttons of the three measuring
+// frames that reach the main window: help, options (also by the precision labels), image
+// properties, and the attribute of the object frame's code.
+#include "Bodies.h"
+#include "CameraRecord.h"
+#include "CanvasDrawing.h"
+#include "ImageCtrl.h"
+#include "ImageRecord.h"
+#include "Orientation.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "TFrameGCPMeas.h"
+#include "TFrameInterior.h"
+#include "TFrameObjectMeas.h"
+#include "TmcmImage.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr TColor kOverviewPointColour = 0x0000FF;   // red
+constexpr TColor kOverviewSelectedColour = 0x00FF00;  // green
+
+// The colour of the overview in the middle of the right side of the mark about a bitmap pixel
+// position.
+QColor OverviewMarkCorner(TmcmImageCtrl& view, double pixelX, double pixelY, int bitmapWidth)
+{
+    const double toDisplay = double(view.ContentSize().width()) / bitmapWidth;
+    const QPoint display(int(std::nearbyint(pixelX * toDisplay)) + 3, int(std::nearbyint(pixelY * toDisplay)));
+    const QImage shot = view.viewport()->grab().toImage();
+    return shot.pixelColor(view.ToViewport(display));
+}
+
+class MeasureFrameOverview : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetProgramState();
+        CurrentProject = std::make_unique<TProjectParameters>();
+        auto record = std::make_unique<TImageRecord>();
+        record->ImageNumber = 3;
+        record->Picture = std::make_unique<TmcmImage>(800, 600, IF_GREY8);
+        // Image coordinates in pixels: x' to the right, y' up from the bottom row.
+        InitTransform2D(record->Orientation.ImageToPixel, 1.0, -1.0);
+        record->Orientation.ImageToPixel[3] = 600.0;
+        image = record.get();
+        AddImageRecord(ProjectImages, std::move(record), false);
+        CurrentImage = image;
+        LayoutSettings.ImagePoint.Color = kOverviewPointColour;
+        LayoutSettings.SelectColor = kOverviewSelectedColour;
+    }
+    void TearDown() override { ResetProgramState(); }
+
+    TImageRecord* image = nullptr;
+};
+
+TEST_F(MeasureFrameOverview, ControlPointMarksSitOnTheirPointsAndFollowTheWholeBitmap)
+{
+    image->ImagePoints = std::make_unique<TCoordinateListXY>();
+    ImagePointRecord p;
+    SetImagePoint(1, 0, p, 200.0, 400.0);  // pixel (200, 200)
+    AddPointXY(*image->ImagePoints, p);
+    SetImagePoint(2, 0, p, 600.0, 120.0);  // pixel (600, 480)
+    AddPointXY(*image->ImagePoints, p);
+    image->ImagePoints->Selected = 1;
+
+    TFrameGCPMeas frame;
+    frame.InitFrame();
+    frame.resize(320, 760);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.PrepareFrame();
+    TmcmImageCtrl& view = *frame.OverviewImageCtrl;
+    ASSERT_TRUE(view.Picture());
+    EXPECT_LT(view.Picture()->Width(), 800);  // a reduced copy
+    EXPECT_TRUE(frame.Originalbild1->isChecked());
+    EXPECT_EQ(frame.GroupBox1->title(), QStringLiteral("Image: 3"));
+    EXPECT_EQ(OverviewMarkCorner(view, 200, 200, 800), ColorToQColor(kOverviewPointColour));
+    EXPECT_EQ(OverviewMarkCorner(view, 600, 480, 800), ColorToQColor(kOverviewSelectedColour));
+
+    // Going to point 1 selects it.
+    frame.EditPoint->setText(QStringLiteral("1"));
+    frame.GotoClick();
+    EXPECT_EQ(OverviewMarkCorner(view, 200, 200, 800), ColorToQColor(kOverviewSelectedColour));
+    EXPECT_EQ(OverviewMarkCorner(view, 600, 480, 800), ColorToQColor(kOverviewPointColour));
+
+    // A click on the group box shows the whole bitmap; the marks go along.
+    QTest::mouseClick(frame.GroupBox1, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    ASSERT_TRUE(view.Picture());
+    EXPECT_EQ(view.Picture()->Width(), 800);
+    EXPECT_FALSE(frame.Originalbild1->isChecked());
+    EXPECT_EQ(OverviewMarkCorner(view, 600, 480, 800), ColorToQColor(kOverviewPointColour));
+    EXPECT_EQ(OverviewMarkCorner(view, 200, 200, 800), ColorToQColor(kOverviewSelectedColour));
+
+    frame.hide();
+    EXPECT_EQ(view.Picture(), nullptr);
+}
+
+TEST_F(MeasureFrameOverview, FiducialMarksFollowTheMeasurementsAndTheCurrentMark)
+{
+    TCameraRecord camera;
+    for (int i = 0; i < 4; ++i) {
+        ImagePointRecord mark;
+        SetImagePoint(i + 1, 0, mark, i, i);
+        camera.Fiducials.push_back(mark);
+    }
+    image->Camera = &camera;
+    TFrameInterior frame;
+    frame.InitFrame();
+    frame.resize(320, 700);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.PrepareFrame();
+    TmcmImageCtrl& view = *frame.IntOriImageCtrl1;
+    ASSERT_TRUE(view.Picture());
+    // Nothing measured: the marks sit at the origin.
+    EXPECT_EQ(OverviewMarkCorner(view, 0, 0, 800), ColorToQColor(kOverviewPointColour));
+
+    ImagePointRecord pixel;
+    SetImagePoint(0, 0, pixel, 100, 80);
+    frame.StoreFiducial(pixel);
+    SetImagePoint(0, 0, pixel, 700, 520);
+    frame.StoreFiducial(pixel);
+    EXPECT_EQ(OverviewMarkCorner(view, 100, 80, 800), ColorToQColor(kOverviewPointColour));
+    EXPECT_EQ(OverviewMarkCorner(view, 700, 520, 800), ColorToQColor(kOverviewPointColour));
+    frame.sbFirst->click();
+    EXPECT_EQ(OverviewMarkCorner(view, 100, 80, 800), ColorToQColor(kOverviewSelectedColour));
+
+    frame.BitBtn2->click();  // Abort
+    EXPECT_EQ(view.Picture(), nullptr);
+    image->Camera = nullptr;
+}
+
+TEST_F(MeasureFrameOverview, ButtonsReachTheMainWindowWithTheirTopicsAndPages)
+{
+    struct Call {
+        int number = -1;
+        QString keyword;
+    };
+    Call help, options, properties;
+    auto helpHook = [&help](int topic, const QString& keyword) { help = {topic, keyword}; };
+    auto optionsHook = [&options](int tag) { options = {tag, {}}; };
+
+    TFrameObjectMeas object;
+    object.ShowHelp = helpHook;
+    object.ShowOptions = optionsHook;
+    TFrameInterior interior;
+    interior.ShowHelp = helpHook;
+    TFrameGCPMeas control;
+    control.ShowHelp = helpHook;
+    control.ShowOptions = optionsHook;
+    control.ShowImageProperties = [&properties](int page) { properties = {page, {}}; };
+    QAction* coordinates = nullptr;
+    for (QAction* action : control.PopupMenu1->actions())
+        if (action->text() == QStringLiteral("Image coordinates"))
+            coordinates = action;
+    ASSERT_TRUE(coordinates);
+
+    struct Case {
+        const char* name;
+        std::function<void()> press;
+        Call* call;
+        int number;
+        QString keyword;
+    };
+    const Case cases[] = {
+        {"object help", [&] { object.spFrameHelp->click(); }, &help, 7, QStringLiteral("Messen_Objektkoordinaten")},
+        {"object options", [&] { object.spOptions->click(); }, &options, 10, {}},
+        {"object sY label", [&] { QTest::mouseClick(object.LabelSy, Qt::LeftButton); }, &options, 17, {}},
+        {"interior help", [&] { interior.spFrameHelp->click(); }, &help, 6, QStringLiteral("Messen_InnereOrientierung")},
+        {"control help", [&] { control.spFrameHelp->click(); }, &help, 38, QStringLiteral("Messen_Passpunkte")},
+        {"control options", [&] { control.spOptions->click(); }, &options, 10, {}},
+        {"control image coordinates", [&] { coordinates->trigger(); }, &properties, 3, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        *c.call = Call{};
+        c.press();
+        EXPECT_EQ(c.call->number, c.number);
+        EXPECT_EQ(c.call->keyword, c.keyword);
+    }
+}
+
+TEST_F(MeasureFrameOverview, AttributeTakesTheCodeWhenItIsANumberAndShowsTheChosenOne)
+{
+    TFrameObjectMeas frame;
+    struct Case {
+        const char* typed;
+        bool ok;            // the dialog's answer
+        bool handed;        // what the dialog should have been given
+        int given;
+        const char* shown;  // the edit afterwards
+    };
+    const Case cases[] = {
+        {"12", true, true, 12, "40"},
+        {" 7 ", false, true, 7, " 7 "},
+        {"x", true, false, 0, "40"},
+        {"", false, false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        bool handed = false;
+        int given = -1;
+        frame.EditAttribute = [&](int& code, bool h) {
+            handed = h;
+            given = h ? code : 0;
+            code = 40;
+            return c.ok;
+        };
+        frame.EditCode->setText(QString::fromLatin1(c.typed));
+        frame.SpeedButton5->click();
+        EXPECT_EQ(handed, c.handed);
+        EXPECT_EQ(given, c.given);
+        EXPECT_EQ(frame.EditCode->text(), QString::fromLatin1(c.shown));
+    }
+    EXPECT_EQ(frame.SpeedButton5->toolTip(), QStringLiteral("Attribute"));
+}
+
+}  // namespace
