@@ -8,7 +8,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QAbstractListModel>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -30,31 +32,114 @@
 #include <QDate>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
 const QString axOriHelpKeyword = QStringLiteral("Orientierung__Bündelausgleichung_AxOriInput");
 const QString axOriProgramKey = QStringLiteral("AdjustmentProgram");
 
-QListWidgetItem* axOriCheckItem(QListWidget* list, const QString& text, bool checked)
-{
-    auto* item = new QListWidgetItem(text, list);
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-    return item;
-}
-
-std::vector<int> axOriSelectedRows(const QListWidget* list)
+std::vector<int> axOriSelectedRows(const QListView* list)
 {
     std::vector<int> rows;
-    for (int row = 0; row < list->count(); ++row)
-        if (list->item(row)->isSelected())
-            rows.push_back(row);
+    for (const QModelIndex& index : list->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
     return rows;
 }
 
 }  // namespace
+
+// A check list as a model: a tick per row, the texts made only for the rows a view shows.
+class TAxOriCheckModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void Fill(int rows, std::function<QString(int)> text, std::function<bool(int)> ticked)
+    {
+        beginResetModel();
+        text_ = std::move(text);
+        ticks_.assign(size_t(rows), 0);
+        for (int row = 0; row < rows; ++row)
+            ticks_[size_t(row)] = ticked(row) ? 1 : 0;
+        endResetModel();
+    }
+    void Clear() { Fill(0, {}, {}); }
+    bool Ticked(int row) const { return row >= 0 && row < rowCount() && ticks_[size_t(row)] != 0; }
+    void SetTicked(int row, bool ticked)
+    {
+        if (row < 0 || row >= rowCount())
+            return;
+        ticks_[size_t(row)] = ticked ? 1 : 0;
+        emit dataChanged(index(row), index(row), {Qt::CheckStateRole});
+    }
+    QString Text(int row) const { return text_ ? text_(row) : QString(); }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(ticks_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount())
+            return {};
+        if (role == Qt::DisplayRole)
+            return Text(index.row());
+        if (role == Qt::CheckStateRole)
+            return Ticked(index.row()) ? Qt::Checked : Qt::Unchecked;
+        return {};
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (!index.isValid() || role != Qt::CheckStateRole)
+            return false;
+        SetTicked(index.row(), value.toInt() == Qt::Checked);
+        return true;
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return QAbstractListModel::flags(index) | Qt::ItemIsUserCheckable;
+    }
+
+private:
+    std::function<QString(int)> text_;
+    std::vector<uint8_t> ticks_;
+};
+
+namespace {
+
+TAxOriCheckModel* axOriModel(const QListView* list)
+{
+    return static_cast<TAxOriCheckModel*>(list->model());
+}
+
+}  // namespace
+
+int TAxOriInputForm::RowCount(const QListView* list)
+{
+    return axOriModel(list)->rowCount();
+}
+
+bool TAxOriInputForm::IsTicked(const QListView* list, int row)
+{
+    return axOriModel(list)->Ticked(row);
+}
+
+void TAxOriInputForm::SetTicked(QListView* list, int row, bool ticked)
+{
+    axOriModel(list)->SetTicked(row, ticked);
+}
+
+void TAxOriInputForm::SelectRows(QListView* list, const std::vector<int>& rows)
+{
+    QItemSelectionModel* selection = list->selectionModel();
+    for (int row : rows)
+        selection->select(list->model()->index(row, 0), QItemSelectionModel::Select);
+    if (!rows.empty())
+        selection->setCurrentIndex(list->model()->index(rows.back(), 0), QItemSelectionModel::NoUpdate);
+}
 
 QString& AxOriInputFileName()
 {
@@ -99,8 +184,10 @@ void TAxOriInputForm::build()
     root->addLayout(top, 1);
 
     auto makeList = [this](QWidget* parent) {
-        auto* list = new QListWidget(parent);
+        auto* list = new QListView(parent);
+        list->setModel(new TAxOriCheckModel(list));
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        list->setUniformItemSizes(true);
         return list;
     };
     auto makeSpin = [](QWidget* parent, int maximum, int value) {
@@ -125,7 +212,7 @@ void TAxOriInputForm::build()
 
     auto* points = new QGroupBox(QStringLiteral("Object points"), this);
     auto* pointsLayout = new QHBoxLayout(points);
-    auto makePointSide = [&](const QString& title, QComboBox*& combo, QListWidget*& list, QSpinBox*& spin, int maximum,
+    auto makePointSide = [&](const QString& title, QComboBox*& combo, QListView*& list, QSpinBox*& spin, int maximum,
                              int value, QPushButton*& button) {
         auto* column = new QVBoxLayout;
         column->addWidget(new QLabel(title, points));
@@ -209,20 +296,19 @@ void TAxOriInputForm::build()
 
     connect(ComboBox1, &QComboBox::activated, this, [this](int index) { fillPoints(true, index); });
     connect(ComboBox2, &QComboBox::activated, this, [this](int index) { fillPoints(false, index); });
-    connect(CheckListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        mcmIntSpin2->setValue(AxOriImageState(item->text().toInt()));
+    connect(CheckListBox1, &QListView::clicked, this, [this](const QModelIndex& index) {
+        mcmIntSpin2->setValue(AxOriImageState(axOriModel(CheckListBox1)->Text(index.row()).toInt()));
     });
-    auto showCode = [this](QListWidget* list, TBodyRecord*& body, QSpinBox* spin) {
-        connect(list, &QListWidget::itemClicked, this, [list, &body, spin](QListWidgetItem* item) {
-            const int row = list->row(item);
+    auto showCode = [this](QListView* list, TBodyRecord*& body, QSpinBox* spin) {
+        connect(list, &QListView::clicked, this, [&body, spin](const QModelIndex& index) {
+            const int row = index.row();
             if (body && body->Points && row < body->Points->Count)
                 spin->setValue(body->Points->Points[size_t(row)].PointCode);
         });
     };
     showCode(CheckListBox3, ControlObject, mcmIntSpin3);
     showCode(CheckListBox4, NewPointObject, mcmIntSpin4);
-    connect(CheckListBox2, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { ShowCameraRecord(CheckListBox2->row(item)); });
+    connect(CheckListBox2, &QListView::clicked, this, [this](const QModelIndex& index) { ShowCameraRecord(index.row()); });
     connect(SpeedButton2, &QPushButton::clicked, this, &TAxOriInputForm::SetImageStates);
     connect(SpeedButton3, &QPushButton::clicked, this, [this] { SetPointStates(true); });
     connect(SpeedButton4, &QPushButton::clicked, this, [this] { SetPointStates(false); });
@@ -243,9 +329,9 @@ void TAxOriInputForm::showEvent(QShowEvent* event)
     if (shownOnce_)
         return;
     shownOnce_ = true;
-    CheckListBox1->clear();
-    for (int i = 0; i < ProjectImages.Count(); ++i)
-        axOriCheckItem(CheckListBox1, ProjectImages.Key(i), ProjectImages.Object(i)->ImageActive);
+    axOriModel(CheckListBox1)->Fill(
+        ProjectImages.Count(), [](int row) { return ProjectImages.Key(row); },
+        [](int row) { return ProjectImages.Object(row)->ImageActive; });
     for (QComboBox* combo : {ComboBox1, ComboBox2}) {
         combo->clear();
         for (int i = 0; i < ProjectObjects.Count(); ++i)
@@ -257,9 +343,8 @@ void TAxOriInputForm::showEvent(QShowEvent* event)
     fillPoints(true, current);
     fillPoints(false, current);
     CameraParameterRecords = MakeAxOriCameraRecords(ProjectCameras);
-    CheckListBox2->clear();
-    for (int i = 0; i < ProjectCameras.Count(); ++i)
-        axOriCheckItem(CheckListBox2, ProjectCameras.Key(i), false);
+    axOriModel(CheckListBox2)->Fill(
+        ProjectCameras.Count(), [](int row) { return ProjectCameras.Key(row); }, [](int) { return false; });
 }
 
 void TAxOriInputForm::fillPoints(bool control, int index)
@@ -267,18 +352,21 @@ void TAxOriInputForm::fillPoints(bool control, int index)
     TBodyRecord* body = nullptr;
     ProjectObjects.GetBodyByIndex(index, body);
     (control ? ControlObject : NewPointObject) = body;
-    QListWidget* list = control ? CheckListBox3 : CheckListBox4;
-    list->clear();
-    if (!body || !body->Points)
+    TAxOriCheckModel* model = axOriModel(control ? CheckListBox3 : CheckListBox4);
+    if (!body || !body->Points) {
+        model->Clear();
         return;
-    for (const ObjectPointRecord& p : body->Points->Points)
-        axOriCheckItem(list, QString::number(p.PointNumber), true);
+    }
+    const TCoordinateListXYZ* points = body->Points.get();
+    model->Fill(
+        points->Count, [points](int row) { return QString::number(points->Points[size_t(row)].PointNumber); },
+        [](int) { return true; });
 }
 
 void TAxOriInputForm::SetImageStates()
 {
     for (int row : axOriSelectedRows(CheckListBox1))
-        SetAxOriImageState(CheckListBox1->item(row)->text().toInt(), mcmIntSpin2->value());
+        SetAxOriImageState(axOriModel(CheckListBox1)->Text(row).toInt(), mcmIntSpin2->value());
 }
 
 void TAxOriInputForm::SetPointStates(bool control)
@@ -306,7 +394,7 @@ void TAxOriInputForm::ShowCameraRecord(int row)
 
 void TAxOriInputForm::TakeFromCamera()
 {
-    const int row = CheckListBox2->currentRow();
+    const int row = CheckListBox2->currentIndex().row();
     if (row < 0 || row >= ProjectCameras.Count())
         return;
     const auto texts = AxOriCameraValueTexts(*ProjectCameras.Object(row), LayoutSettings.MetricUnitsImage);
@@ -316,7 +404,7 @@ void TAxOriInputForm::TakeFromCamera()
 
 void TAxOriInputForm::StoreCameraRecord()
 {
-    const int row = CheckListBox2->currentRow();
+    const int row = CheckListBox2->currentIndex().row();
     if (row < 0 || row >= static_cast<int>(CameraParameterRecords.size()))
         return;
     std::array<QString, AxOriParameterCount> flags, values;
@@ -340,15 +428,15 @@ void TAxOriInputForm::BuildInputFile()
     data.ProjectFile = CurrentProject ? CurrentProject->FileName : QString();
     data.Cameras = &ProjectCameras;
     data.CameraRecords = &CameraParameterRecords;
-    for (int row = 0; row < CheckListBox2->count(); ++row)
-        data.CameraTicked.push_back(CheckListBox2->item(row)->checkState() == Qt::Checked);
-    for (int row = 0; row < CheckListBox1->count(); ++row)
-        if (CheckListBox1->item(row)->checkState() == Qt::Checked)
-            data.Images.push_back(GetImageRecord(ProjectImages, CheckListBox1->item(row)->text().toInt()));
-    auto ticks = [](const QListWidget* list) {
+    for (int row = 0; row < RowCount(CheckListBox2); ++row)
+        data.CameraTicked.push_back(IsTicked(CheckListBox2, row));
+    for (int row = 0; row < RowCount(CheckListBox1); ++row)
+        if (IsTicked(CheckListBox1, row))
+            data.Images.push_back(GetImageRecord(ProjectImages, axOriModel(CheckListBox1)->Text(row).toInt()));
+    auto ticks = [](const QListView* list) {
         std::vector<bool> ticked;
-        for (int row = 0; row < list->count(); ++row)
-            ticked.push_back(list->item(row)->checkState() == Qt::Checked);
+        for (int row = 0; row < RowCount(list); ++row)
+            ticked.push_back(IsTicked(list, row));
         return ticked;
     };
     data.ControlPoints = {ControlObject, ticks(CheckListBox3)};

@@ -13,12 +13,13 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class TBodyRecord;
 class TMainServices;
+class TAxOriCheckModel;
 
 // The input file last saved, for "Adjustment" also in a later use of the dialog; empty until then.
 QString& AxOriInputFileName();
@@ -36,18 +37,18 @@ public:
     TBodyRecord* ControlObject = nullptr;
     TBodyRecord* NewPointObject = nullptr;
 
-    QListWidget* CheckListBox1 = nullptr;  // images
+    QListView* CheckListBox1 = nullptr;  // images
     QSpinBox* mcmIntSpin2 = nullptr;
     QPushButton* SpeedButton2 = nullptr;
     QComboBox* ComboBox1 = nullptr;        // control points
-    QListWidget* CheckListBox3 = nullptr;
+    QListView* CheckListBox3 = nullptr;
     QSpinBox* mcmIntSpin3 = nullptr;
     QPushButton* SpeedButton3 = nullptr;
     QComboBox* ComboBox2 = nullptr;        // new points
-    QListWidget* CheckListBox4 = nullptr;
+    QListView* CheckListBox4 = nullptr;
     QSpinBox* mcmIntSpin4 = nullptr;
     QPushButton* SpeedButton4 = nullptr;
-    QListWidget* CheckListBox2 = nullptr;  // cameras
+    QListView* CheckListBox2 = nullptr;  // cameras
     QSpinBox* mcmIntSpin1 = nullptr;
     QPushButton* SpeedButton5 = nullptr;   // take from camera
     QPushButton* SpeedButton6 = nullptr;   // store
@@ -72,6 +73,12 @@ public:
     void ShowCameraRecord(int row);
     void TakeFromCamera();
     void StoreCameraRecord();
+
+    // The check lists: rows, ticks and the highlighted rows.
+    static int RowCount(const QListView* list);
+    static bool IsTicked(const QListView* list, int row);
+    static void SetTicked(QListView* list, int row, bool ticked);
+    static void SelectRows(QListView* list, const std::vector<int>& rows);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -6,7 +6,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -152,12 +152,11 @@ TEST(AxOriInputDialog, PointStatesAndStoredCameraParameters)
     ASSERT_TRUE(form);
     form->show();
     EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("Control"));
-    ASSERT_EQ(form->CheckListBox3->count(), 3);
+    ASSERT_EQ(TAxOriInputForm::RowCount(form->CheckListBox3), 3);
     EXPECT_EQ(form->mcmIntSpin3->value(), 2);
 
     // State 3 on rows 1 and 3: in the object at once, and nothing else.
-    form->CheckListBox3->item(0)->setSelected(true);
-    form->CheckListBox3->item(2)->setSelected(true);
+    TAxOriInputForm::SelectRows(form->CheckListBox3, {0, 2});
     form->mcmIntSpin3->setValue(3);
     QTest::mouseClick(form->SpeedButton3, Qt::LeftButton);
     EXPECT_EQ(control->Points->Points[0].PointCode, 3);
@@ -166,7 +165,7 @@ TEST(AxOriInputDialog, PointStatesAndStoredCameraParameters)
     EXPECT_TRUE(CurrentProject->Modified);
 
     // Camera 7: values taken from the camera, state 2, ck stored; an unreadable A1 ends the store.
-    form->CheckListBox2->setCurrentRow(0);
+    TAxOriInputForm::SelectRows(form->CheckListBox2, {0});
     QTest::mouseClick(form->SpeedButton5, Qt::LeftButton);
     EXPECT_EQ(form->ValueEdits[0]->text(), QStringLiteral("-24.5000 mm"));
     form->mcmIntSpin1->setValue(2);
@@ -175,7 +174,7 @@ TEST(AxOriInputDialog, PointStatesAndStoredCameraParameters)
     EXPECT_EQ(form->CameraParameterRecords[0].State, 2);
     EXPECT_DOUBLE_EQ(form->CameraParameterRecords[0].Values[0], -24.5);
     EXPECT_EQ(form->ValueEdits[3]->palette().color(QPalette::Base), QColor(Qt::red));
-    form->CheckListBox2->item(0)->setCheckState(Qt::Checked);
+    TAxOriInputForm::SetTicked(form->CheckListBox2, 0, true);
     form->Edit2->setText(QStringLiteral("0.25"));
     QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
     const QStringList lines = form->Memo1->toPlainText().split(QLatin1Char('\n'));

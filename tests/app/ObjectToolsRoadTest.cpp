@@ -8,7 +8,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -164,11 +164,11 @@ TEST(ObjectToolsRoad, BundleTextOfTheFourImagesSavedAndHandedToTheProgram)
         auto* f = qobject_cast<TAxOriInputForm*>(&dialog);
         ASSERT_TRUE(f);
         EXPECT_EQ(f->windowTitle(), QStringLiteral("Ax.Ori Input"));
-        EXPECT_EQ(f->CheckListBox1->count(), 4);
-        EXPECT_EQ(f->CheckListBox3->count(), 8);
+        EXPECT_EQ(TAxOriInputForm::RowCount(f->CheckListBox1), 4);
+        EXPECT_EQ(TAxOriInputForm::RowCount(f->CheckListBox3), 8);
         // Before any save "Adjustment" only says so.
         QTest::mouseClick(f->BitBtn2, Qt::LeftButton);
-        f->CheckListBox2->item(0)->setCheckState(Qt::Checked);
+        TAxOriInputForm::SetTicked(f->CheckListBox2, 0, true);
         QTest::mouseClick(f->SpeedButton1, Qt::LeftButton);
         text = f->Memo1->toPlainText().split(QLatin1Char('\n'));
         QTest::mouseClick(f->BitBtn1, Qt::LeftButton);  // answered with the file below
