@@ -147,6 +147,8 @@ TObjectCalcResult RunObjectCalculation(int kind, const XYZcoordinates& selected,
         }
         return r;  // the angle leaves the result point as it is
     case ocPlane:
+        // A plane that fails leaves nothing to save, not the plane before it.
+        state.PlaneValid = false;
         if (n < 3)
             break;
         if (n > size_t(ObjectCalcMaxPlanePoints)) {

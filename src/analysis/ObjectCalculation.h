@@ -60,7 +60,7 @@ struct TObjectCalcState {
     ObjectPointRecord ResultPoint;  // number 1, origin, code 0 when the dialog is shown
     ElementAdjustedPar PlaneResult;
     XYZcoordinates PlanePoints;     // the points of the last plane calculation
-    bool PlaneValid = false;
+    bool PlaneValid = false;        // the last plane calculation succeeded
 };
 
 // Runs the calculation on the selected points (list order). points: the object's list, for the

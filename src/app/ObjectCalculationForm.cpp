@@ -447,7 +447,7 @@ void TObjectCalculationForm::Save()
     TBodyRecord* destination = CalculationObject;
     const int kind = ListBox1->currentRow();
     if (kind == ocPlane) {
-        if (State.PlanePoints.empty())
+        if (!State.PlaneValid)
             return;
         bool created = false;
         destination = ResolvePlaneDestination(ProjectObjects, CalculationObject, OutputCombo->currentText(), created);

@@ -203,11 +203,13 @@ TEST(ObjectCalculation, PlaneFitsAndRefusesTooManyPoints)
     XYZcoordinates many(10001);
     for (size_t i = 0; i < many.size(); ++i)
         many[i] = objectCalcPoint(int(i + 1), double(i % 100), double(i / 100), 0);
-    TObjectCalcState big;
-    EXPECT_EQ(RunObjectCalculation(ocPlane, many, nullptr, big).Status, 2020);
-    EXPECT_EQ(RunObjectCalculation(ocPlane, XYZcoordinates(points.begin(), points.begin() + 2), nullptr, big).Status,
+    // A plane that fails after a good one leaves nothing valid to save.
+    EXPECT_EQ(RunObjectCalculation(ocPlane, many, nullptr, state).Status, 2020);
+    EXPECT_FALSE(state.PlaneValid);
+    ASSERT_EQ(RunObjectCalculation(ocPlane, points, nullptr, state).Status, 0);
+    EXPECT_EQ(RunObjectCalculation(ocPlane, XYZcoordinates(points.begin(), points.begin() + 2), nullptr, state).Status,
               2003);
-    EXPECT_FALSE(big.PlaneValid);
+    EXPECT_FALSE(state.PlaneValid);
 }
 
 TEST(ObjectCalculation, ResultEditsReadUntilTheFirstFailure)
