@@ -180,7 +180,8 @@ QStringList BuildAxOriLines(const TAxOriInputData& data)
             continue;
         TAxOriCameraRecord& record = records[size_t(i)];
         record.Number = AxOriCameraNumber(*data.Cameras->Object(i), i);
-        QString line = QStringLiteral(" ") + IntToText(record.Number, 8) + QStringLiteral(" ") + IntToText(record.State, 6);
+        QString line =
+            QStringLiteral(" ") + IntToText(record.Number, 8) + QStringLiteral(" ") + IntToText(record.State, 6);
         for (double value : record.Values)
             line += QStringLiteral(" ") + axOriE14(value) + QStringLiteral("  ");
         line += QStringLiteral("      0        0");

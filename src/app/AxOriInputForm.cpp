@@ -308,7 +308,8 @@ void TAxOriInputForm::build()
     };
     showCode(CheckListBox3, ControlObject, mcmIntSpin3);
     showCode(CheckListBox4, NewPointObject, mcmIntSpin4);
-    connect(CheckListBox2, &QListView::clicked, this, [this](const QModelIndex& index) { ShowCameraRecord(index.row()); });
+    connect(CheckListBox2, &QListView::clicked, this,
+            [this](const QModelIndex& index) { ShowCameraRecord(index.row()); });
     connect(SpeedButton2, &QPushButton::clicked, this, &TAxOriInputForm::SetImageStates);
     connect(SpeedButton3, &QPushButton::clicked, this, [this] { SetPointStates(true); });
     connect(SpeedButton4, &QPushButton::clicked, this, [this] { SetPointStates(false); });
@@ -442,7 +443,8 @@ void TAxOriInputForm::BuildInputFile()
     data.ControlPoints = {ControlObject, ticks(CheckListBox3)};
     data.NewPoints = {NewPointObject, ticks(CheckListBox4)};
     double accuracy = 0.0;
-    if (!ParseLengthUnit(Edit2->text().trimmed(), LayoutSettings.MetricUnitsObject, accuracy) || !std::isfinite(accuracy))
+    if (!ParseLengthUnit(Edit2->text().trimmed(), LayoutSettings.MetricUnitsObject, accuracy)
+        || !std::isfinite(accuracy))
         accuracy = 0.0;
     data.ObjectAccuracy = accuracy;
     Memo1->setPlainText(BuildAxOriLines(data).join(QLatin1Char('\n')));

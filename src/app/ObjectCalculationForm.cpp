@@ -282,11 +282,11 @@ void TObjectCalculationForm::ChooseObject(TBodyRecord* body)
     if (body && body->Points) {
         rows = body->Points->Count;
         if (rows > objectCalcListLimit) {
-            LoadAllPoints = ShowMessageBox(QStringLiteral("Object has more than ") + QString::number(objectCalcListLimit)
-                                               + QStringLiteral(" Points\nLoad all points?"),
-                                           MessageKind::Confirmation,
-                                           ButtonSet({MessageButton::Yes, MessageButton::No}))
-                            == mrYes;
+            LoadAllPoints =
+                ShowMessageBox(QStringLiteral("Object has more than ") + QString::number(objectCalcListLimit)
+                                   + QStringLiteral(" Points\nLoad all points?"),
+                               MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No}))
+                == mrYes;
             if (!LoadAllPoints)
                 rows = objectCalcListLimit;
         }
@@ -382,7 +382,8 @@ int TObjectCalculationForm::Calculate()
         return ObjectCalcStatusTooFew;
     const int kind = ListBox1->currentRow();
     lastKind_ = kind;
-    const TObjectCalcResult r = RunObjectCalculation(kind, collectSelectedPoints(), CalculationObject->Points.get(), State);
+    const TObjectCalcResult r =
+        RunObjectCalculation(kind, collectSelectedPoints(), CalculationObject->Points.get(), State);
     const int unit = LayoutSettings.MetricUnitsObject;
     const int decimals = LayoutSettings.DecimalsObject;
     for (QLineEdit* edit : FurtherEdits)
@@ -395,8 +396,8 @@ int TObjectCalculationForm::Calculate()
             ValueEdit->setText(FormatValueUnit(r.Value, LengthFamily, unit, 0, decimals, false));
             break;
         case ocAngle:
-            ValueEdit->setText(
-                FormatValueUnit(r.Value, AngleFamily, LayoutSettings.AngleUnits, 0, LayoutSettings.DecimalsAngle, true));
+            ValueEdit->setText(FormatValueUnit(r.Value, AngleFamily, LayoutSettings.AngleUnits, 0,
+                                               LayoutSettings.DecimalsAngle, true));
             objectCalcMarkEdit(ValueEdit, r.AngleDefined[0]);
             for (size_t i = 0; i < 3; ++i) {
                 FurtherEdits[i]->setText(FormatValueUnit(r.Further[i], AngleFamily, LayoutSettings.AngleUnits, 0,

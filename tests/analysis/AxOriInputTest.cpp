@@ -181,7 +181,8 @@ TEST(AxOriInput, CameraNumbersAndStoredParameters)
         int position;
         int number;
     };
-    const Case cases[] = {{"12", 0, 12}, {"A", 1, 1}, {"A", 0, 0}, {"B", 1, 1}, {" 7 ", 4, 7}, {"12a", 3, 3}, {"-2", 5, -2}};
+    const Case cases[] = {{"12", 0, 12}, {"A", 1, 1},   {"A", 0, 0},  {"B", 1, 1},
+                          {" 7 ", 4, 7}, {"12a", 3, 3}, {"-2", 5, -2}};
     for (const Case& c : cases) {
         TCameraRecord camera;
         camera.Camera = QString::fromLatin1(c.name);

@@ -62,7 +62,10 @@ struct SimulationFixture {
     }
     ~SimulationFixture() { ResetProgramState(); }
 
-    QStringList protocol() const { return QString::fromUtf8(folder.read(QStringLiteral("SimuTrans.txt"))).split(QStringLiteral("\r\n")); }
+    QStringList protocol() const
+    {
+        return QString::fromUtf8(folder.read(QStringLiteral("SimuTrans.txt"))).split(QStringLiteral("\r\n"));
+    }
 
     TempFolder folder;
     ExteriorOrientation known;
@@ -362,7 +365,8 @@ TEST(TransformationSimulation, PlaneTypesSummariseTheirOwnParameters)
             AddPointXYZ(*fixture.target->Points, s);
         }
         for (ObjectPointRecord& p : fixture.target->Points->Points) {
-            const ObjectPointRecord& s = fixture.source->Points->Points[size_t(&p - fixture.target->Points->Points.data())];
+            const ObjectPointRecord& s =
+                fixture.source->Points->Points[size_t(&p - fixture.target->Points->Points.data())];
             p.X = 500 + 0.8 * s.X - 0.6 * s.Y + 1e-4 * s.X * s.Y;
             p.Y = -200 + 0.6 * s.X + 0.8 * s.Y;
         }

@@ -77,9 +77,9 @@ TEST(ObjectCalculation, EnablingFollowsTheSelectionCount)
 TEST(ObjectCalculation, PointsDistancesAndStatuses)
 {
     ObjectCalcFixture fixture;
+    const auto P = [](int n, double x, double y, double z, int code = 0) { return objectCalcPoint(n, x, y, z, code); };
     // The object uses 1, 2 and 4: a result takes 3.
-    TBodyRecord* body = objectCalcBody(QStringLiteral("Points"), {objectCalcPoint(1, 0, 0, 0), objectCalcPoint(2, 3, 4, 0),
-                                                                  objectCalcPoint(4, 9, 9, 9)});
+    TBodyRecord* body = objectCalcBody(QStringLiteral("Points"), {P(1, 0, 0, 0), P(2, 3, 4, 0), P(4, 9, 9, 9)});
     struct Case {
         const char* name;
         int kind;
@@ -89,30 +89,23 @@ TEST(ObjectCalculation, PointsDistancesAndStatuses)
         double value;
     };
     const Case cases[] = {
-        {"centroid of one point", ocCentroid, {objectCalcPoint(7, 1.5, -2, 3)}, 0, 1.5, -2, 3, 0},
-        {"centroid of three", ocCentroid, {objectCalcPoint(1, 0, 0, 0), objectCalcPoint(2, 3, 6, 0), objectCalcPoint(3, 0, 0, 9)},
-         0, 1, 2, 3, 0},
+        {"centroid of one point", ocCentroid, {P(7, 1.5, -2, 3)}, 0, 1.5, -2, 3, 0},
+        {"centroid of three", ocCentroid, {P(1, 0, 0, 0), P(2, 3, 6, 0), P(3, 0, 0, 9)}, 0, 1, 2, 3, 0},
         {"centroid of none", ocCentroid, {}, 2003, 0, 0, 0, 0},
-        {"distance is the difference P2 - P1", ocDistance, {objectCalcPoint(1, 0, 0, 0), objectCalcPoint(2, 3, 4, 0)}, 0,
-         3, 4, 0, 5},
-        {"distance of three points", ocDistance,
-         {objectCalcPoint(1, 0, 0, 0), objectCalcPoint(2, 3, 4, 0), objectCalcPoint(3, 1, 1, 1)}, 2003, 0, 0, 0, 0},
-        {"foot point", ocFootPoint,
-         {objectCalcPoint(5, 0, 1, 0, 8), objectCalcPoint(6, 0, 0, 0, 9), objectCalcPoint(7, 2, 0, 0, 10)}, 0, 0, 0, 0, 1},
-        {"foot point, roles in any order", ocFootPoint,
-         {objectCalcPoint(7, 2, 0, 0, 10), objectCalcPoint(5, 1, 3, 4, 8), objectCalcPoint(6, 0, 0, 0, 9)}, 0, 1, 0, 0, 5},
-        {"foot point with a role twice", ocFootPoint,
-         {objectCalcPoint(5, 0, 1, 0, 8), objectCalcPoint(6, 0, 0, 0, 8), objectCalcPoint(7, 2, 0, 0, 10)}, 2010, 0, 0, 0, 0},
-        {"foot point with code 11", ocFootPoint,
-         {objectCalcPoint(5, 0, 1, 0, 8), objectCalcPoint(6, 0, 0, 0, 9), objectCalcPoint(7, 2, 0, 0, 11)}, 2010, 0, 0, 0, 0},
-        {"foot point on a line of one point", ocFootPoint,
-         {objectCalcPoint(5, 0, 1, 0, 8), objectCalcPoint(6, 2, 0, 0, 9), objectCalcPoint(7, 2, 0, 0, 10)}, -1, 0, 0, 0, 0},
-        {"foot point of two points", ocFootPoint, {objectCalcPoint(5, 0, 1, 0, 8), objectCalcPoint(6, 0, 0, 0, 9)}, 2003,
+        {"distance is the difference P2 - P1", ocDistance, {P(1, 0, 0, 0), P(2, 3, 4, 0)}, 0, 3, 4, 0, 5},
+        {"distance of three points", ocDistance, {P(1, 0, 0, 0), P(2, 3, 4, 0), P(3, 1, 1, 1)}, 2003, 0, 0, 0, 0},
+        {"foot point", ocFootPoint, {P(5, 0, 1, 0, 8), P(6, 0, 0, 0, 9), P(7, 2, 0, 0, 10)}, 0, 0, 0, 0, 1},
+        {"foot point, roles in any order", ocFootPoint, {P(7, 2, 0, 0, 10), P(5, 1, 3, 4, 8), P(6, 0, 0, 0, 9)}, 0,
+         1, 0, 0, 5},
+        {"foot point with a role twice", ocFootPoint, {P(5, 0, 1, 0, 8), P(6, 0, 0, 0, 8), P(7, 2, 0, 0, 10)}, 2010,
          0, 0, 0, 0},
-        {"angle with codes 8, 9, 10, 12", ocAngle,
-         {objectCalcPoint(1, 0, 0, 0, 8), objectCalcPoint(2, 1, 0, 0, 9), objectCalcPoint(3, 0, 0, 0, 10),
-          objectCalcPoint(4, 0, 1, 0, 12)},
-         2010, 0, 0, 0, 0},
+        {"foot point with code 11", ocFootPoint, {P(5, 0, 1, 0, 8), P(6, 0, 0, 0, 9), P(7, 2, 0, 0, 11)}, 2010, 0,
+         0, 0, 0},
+        {"foot point on a line of one point", ocFootPoint, {P(5, 0, 1, 0, 8), P(6, 2, 0, 0, 9), P(7, 2, 0, 0, 10)},
+         -1, 0, 0, 0, 0},
+        {"foot point of two points", ocFootPoint, {P(5, 0, 1, 0, 8), P(6, 0, 0, 0, 9)}, 2003, 0, 0, 0, 0},
+        {"angle with codes 8, 9, 10, 12", ocAngle, {P(1, 0, 0, 0, 8), P(2, 1, 0, 0, 9), P(3, 0, 0, 0, 10),
+                                                    P(4, 0, 1, 0, 12)}, 2010, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,11 +238,12 @@ TEST(ObjectCalculation, ResultEditsReadUntilTheFirstFailure)
 TEST(ObjectCalculation, SavingPointsAndPlanes)
 {
     ObjectCalcFixture fixture;
-    TBodyRecord* body = objectCalcBody(QStringLiteral("Field"), {objectCalcPoint(1, 0, 0, 0), objectCalcPoint(2, 100, 0, 1),
-                                                                 objectCalcPoint(3, 0, 100, -1), objectCalcPoint(4, 100, 100, 0)});
+    const auto P = [](int n, double x, double y, double z, int code = 0) { return objectCalcPoint(n, x, y, z, code); };
+    TBodyRecord* body = objectCalcBody(QStringLiteral("Field"),
+                                       {P(1, 0, 0, 0), P(2, 100, 0, 1), P(3, 0, 100, -1), P(4, 100, 100, 0)});
     // A point of a used number replaces it without a question; a new one widens the extents.
-    SaveResultPointToObject(*body, objectCalcPoint(2, 100, 0, 0, 5));
-    SaveResultPointToObject(*body, objectCalcPoint(9, 500, 0, 0));
+    SaveResultPointToObject(*body, P(2, 100, 0, 0, 5));
+    SaveResultPointToObject(*body, P(9, 500, 0, 0));
     ASSERT_EQ(body->Points->Count, 5);
     ObjectPointRecord found;
     ASSERT_GE(FindPointXYZ(*body->Points, 2, found), 0);

@@ -142,7 +142,8 @@ TEST(ObjectCalculationDialog, LargeObjectAutomaticRedAnglesAndCodeChooser)
 TEST(AxOriInputDialog, PointStatesAndStoredCameraParameters)
 {
     ObjectToolDialogFixture f;
-    TBodyRecord* control = objectToolBody(QStringLiteral("Control"), {{1, 0, 0, 0, 2}, {2, 1, 0, 0, 2}, {3, 2, 0, 0, 2}});
+    TBodyRecord* control =
+        objectToolBody(QStringLiteral("Control"), {{1, 0, 0, 0, 2}, {2, 1, 0, 0, 2}, {3, 2, 0, 0, 2}});
     auto camera = std::make_unique<TCameraRecord>();
     camera->Camera = QStringLiteral("7");
     camera->Interior.Ck = -24.5;
