@@ -10,6 +10,7 @@
 #include "MeasureFrames.h"
 #include "MeasureWindows.h"
 #include "ModelFrames.h"
+#include "ObjectToolDialogs.h"
 #include "ObjectDialogs.h"
 #include "ImportForm.h"
 #include "OrientationFrames.h"
@@ -47,6 +48,7 @@ int main(int argc, char* argv[])
     RegisterTransformationDialogs();
     RegisterTableDiagDialog();
     RegisterModelFrames();
+    RegisterObjectToolDialogs();
     RegisterPanelFrames();
     InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());

@@ -1,6 +1,7 @@
 #include "3DtransForm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -171,6 +173,7 @@ void TPhoto3DtransForm1::build()
     ApplyButton->setToolTip(QStringLiteral("Transform the points into the object"));
     applyLayout->addWidget(ApplyButton, 0, 2);
     lower->addWidget(apply, 1);
+    buildSimulation(lower);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -457,6 +460,8 @@ void TPhoto3DtransForm1::EditAttributes(QTableView* view)
 
 int TPhoto3DtransForm1::Calculate()
 {
+    if (ActivateBox && ActivateBox->isChecked())
+        return Simulate();
     State.Method = ComboBox1->currentIndex();
     State.TransformMode = TransformMode;
     const int status = ComputeTransformation(State, sourceModel_->List(), targetModel_->List());
@@ -600,4 +605,75 @@ void TPhoto3DtransForm1::ShowLog()
         return;
     TMemoForm memo(this);
     memo.ShowTextFile(TransformReportName);
+}
+
+// ---- Simulation ---------------------------------------------------------------------------------
+
+void TPhoto3DtransForm1::buildSimulation(QLayout* lower)
+{
+    SimulationBox = new QGroupBox(QStringLiteral("Simulation"), this);
+    auto* grid = new QGridLayout(SimulationBox);
+    ActivateBox = new QCheckBox(QStringLiteral("Activate"), SimulationBox);
+    CountEdit = new QLineEdit(QStringLiteral("500"), SimulationBox);
+    SigmaSourceEdit = new QLineEdit(QStringLiteral("0"), SimulationBox);
+    SigmaTargetEdit = new QLineEdit(QStringLiteral("0"), SimulationBox);
+    grid->addWidget(ActivateBox, 0, 0, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Count"), SimulationBox), 1, 0);
+    grid->addWidget(CountEdit, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Sigma xyz"), SimulationBox), 2, 0);
+    grid->addWidget(SigmaSourceEdit, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Sigma XYZ"), SimulationBox), 3, 0);
+    grid->addWidget(SigmaTargetEdit, 3, 1);
+    lower->addWidget(SimulationBox);
+}
+
+int TPhoto3DtransForm1::Simulate()
+{
+    TransformReportName = ProtocolFileName(QStringLiteral("SimuTrans.txt"));
+    State.ReportName = TransformReportName;
+    State.Method = ComboBox1->currentIndex();
+    State.TransformMode = TransformMode;
+    TSimulationInput input;
+    if (!ReadSimulationInputs(CountEdit->text(), SigmaSourceEdit->text(), SigmaTargetEdit->text(), input.Count,
+                              input.SourceSigma, input.TargetSigma))
+        return SimulationStatusInput;
+    input.PolynomialOrder = FunctionSettings.PolynomialOrder;
+    input.ReportFile = TransformReportName;
+    QProgressDialog progress(QStringLiteral("Simulation"), QStringLiteral("Abort"), 0, 100, this);
+    progress.setObjectName(QStringLiteral("SimulationProgress"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    if (host_)
+        host_->ShowProgressBar();
+    int shown = -1;
+    input.Progress = [&](int percent) {
+        if (percent != shown) {
+            shown = percent;
+            progress.setValue(percent);
+            if (host_)
+                host_->SetProgressPosition(percent);
+        }
+        QApplication::processEvents();
+        return !progress.wasCanceled();
+    };
+    const int status = SimulateTransformation(State, sourceModel_->List(), targetModel_->List(), input, LastSimulation);
+    progress.close();
+    if (host_)
+        host_->HideProgressBar();
+    if (status == 0) {
+        if (IsMethod3D(State.Method))
+            ShowParameters3D();
+        else
+            ShowParameters2D();
+    }
+    // Too few pairs and unreadable inputs end silently, as does the user's own abort.
+    if (status != SimulationStatusInput && status != SimulationStatusAborted) {
+        const QString message = TransformationStatusMessage(status, false);
+        if (!message.isEmpty())
+            ShowMessageBox(message, status > 0 ? MessageKind::Error : MessageKind::Warning,
+                           ButtonSet({MessageButton::OK, MessageButton::Help}), std::abs(status));
+    }
+    return status;
 }

@@ -9,10 +9,12 @@
 #include <array>
 
 #include "CoordTransformation.h"
+#include "CoordTransformationSimulation.h"
 
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -64,6 +66,13 @@ public:
     QPushButton* AbortButton = nullptr;
     QPushButton* HelpButton = nullptr;
     QMenu* PopupMenu1 = nullptr;
+    // Simulation.
+    QGroupBox* SimulationBox = nullptr;
+    QCheckBox* ActivateBox = nullptr;
+    QLineEdit* CountEdit = nullptr;
+    QLineEdit* SigmaSourceEdit = nullptr;  // "Sigma xyz"
+    QLineEdit* SigmaTargetEdit = nullptr;  // "Sigma XYZ"
+    TSimulationOutcome LastSimulation;
 
     TTransformationListModel& SourceModel() { return *sourceModel_; }
     TTransformationListModel& TargetModel() { return *targetModel_; }
@@ -76,6 +85,9 @@ public:
     void ShowParameters2D();
     void ApplyToObject();
     void ShowLog();
+    // Calculate with "Activate" ticked: the Monte Carlo of the method with progress and Abort;
+    // returns its status.
+    int Simulate();
     // Transfers of checks between the lists.
     void TransferToTarget();
     void TransferToSource();
@@ -101,6 +113,7 @@ private:
     bool readEdits();
     void setEditsReadOnly(bool readOnly);
     void okClick();
+    void buildSimulation(QLayout* lower);
 
     TMainServices* host_ = nullptr;
     TTransformationListModel* sourceModel_ = nullptr;

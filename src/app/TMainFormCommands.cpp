@@ -95,6 +95,7 @@ const TDialogRow dialogRows[] = {
     {"Objekteigenschaften1", "TObjectPropertiesForm", -1, true, true, RefreshObjectTree | RefreshImageWindows, true, 0,
      nullptr, 0},
     {"ObjekteUmrechnen1", "TTransCoordForm", -1, true, true, RefreshObjectTree},
+    {"ObjekteBerechnungen1", "TObjectCalculationForm", -1, true, false, RefreshObjectTree},
     {"ObjektTransformation3D1", "TPhoto3DtransForm1", 0, false, true, RefreshObjectTree},
     {"ObjekteElemente1", "TCreateElementsForm", -1, false, false, RefreshObjectTree},
     {"ObjekteFiltern1", "TFilterPointsForm", -1, false, true, RefreshImageTree | RefreshObjectTree | RefreshOnlyOnOK,

@@ -133,6 +133,7 @@ const TCommandBinding commandBindings[] = {
     {"Objekteigenschaften1", nullptr, "TObjectPropertiesForm"},
     {"ObjektePolygone1", &TMainForm::ObjektePolygone1Click, "FramePolygons"},
     {"ObjekteUmrechnen1", nullptr, "TTransCoordForm"},
+    {"ObjekteBerechnungen1", nullptr, "TObjectCalculationForm"},
     {"ObjektTransformation3D1", nullptr, "TPhoto3DtransForm1"},
     {"ObjekteTriangulation1", &TMainForm::ObjekteTriangulation1Click},
     {"ObjekteElemente1", nullptr, "TCreateElementsForm"},

@@ -1,0 +1,94 @@
+// Monte Carlo of the 7-parameter similarity: 10,000 runs over 100 point pairs with noise on both
+// sides, the protocol "SimuTrans.txt" written into a temporary report folder. Target: < 2 s.
+// A simulation that does not return 0 or leaves runs out of its statistics is reported as failed.
+
+#include <benchmark/benchmark.h>
+
+#include "BenchStatus.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <random>
+
+#include "Bodies.h"
+#include "CoordTransformationSimulation.h"
+#include "ProgramState.h"
+#include "Random.h"
+#include "Rotations.h"
+#include "Settings.h"
+#include "TextFiles.h"
+
+namespace {
+
+struct MonteCarloPairs {
+    std::unique_ptr<TBodyRecord> source = std::make_unique<TBodyRecord>();
+    std::unique_ptr<TBodyRecord> target = std::make_unique<TBodyRecord>();
+    TTransformationPointList sourceList, targetList;
+
+    explicit MonteCarloPairs(int count)
+    {
+        ExteriorOrientation t;
+        t.MeanScale = 1.25;
+        t.Omega = 0.05;
+        t.Phi = -0.1;
+        t.Kappa = 0.7;
+        RotationMatrix(t.RotationMatrix, 0, t.Omega, t.Phi, t.Kappa);
+        t.X0 = 5000;
+        t.Y0 = -2000;
+        t.Z0 = 300;
+        source->Points = std::make_unique<TCoordinateListXYZ>(source.get());
+        target->Points = std::make_unique<TCoordinateListXYZ>(target.get());
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<double> u(-1000, 1000);
+        for (int i = 0; i < count; ++i) {
+            ObjectPointRecord p, q;
+            SetObjectPoint(i + 1, p, u(rng), u(rng), 0.3 * u(rng));
+            TransformPoint3D(t, p, q);
+            AddPointXYZ(*source->Points, p);
+            AddPointXYZ(*target->Points, q);
+        }
+        sourceList.Fill(source.get());
+        targetList.Fill(target.get());
+    }
+};
+
+void BM_MonteCarloSimilarity7(benchmark::State& state)
+{
+    ResetProgramState();
+    QTemporaryDir folder;
+    ReportFolder = folder.path() + QLatin1Char('/');
+    const MonteCarloPairs pairs(static_cast<int>(state.range(1)));
+    TSimulationInput input;
+    input.Count = static_cast<int>(state.range(0));
+    input.SourceSigma = 0.05;
+    input.TargetSigma = 0.1;
+    input.ReportFile = ProtocolFileName(QStringLiteral("SimuTrans.txt"));
+    int failed = 0;
+    TSimulationOutcome outcome;
+    for (auto _ : state) {
+        SeedProgramRandom(7);
+        TTransformationState s;
+        s.Method = tmHelmert7;
+        const int status = SimulateTransformation(s, pairs.sourceList, pairs.targetList, input, outcome);
+        if (status != 0)
+            failed = status;
+        else if (outcome.Failed != 0)
+            failed = 2012;
+        benchmark::DoNotOptimize(s.TransformParameters.MeanScale);
+    }
+    benchstatus::Check(state, failed, "SimulateTransformation");
+    state.counters["runs"] = static_cast<double>(input.Count);
+    state.counters["pairs"] = static_cast<double>(state.range(1));
+    state.counters["sd_X0"] = outcome.StdDev.empty() ? 0.0 : outcome.StdDev[0];
+}
+BENCHMARK(BM_MonteCarloSimilarity7)->Args({10'000, 100})->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    return benchstatus::RunAll(argc, argv);
+}

@@ -1,0 +1,190 @@
+// The object calculations and the bundle input dialogs on small objects: the question for a large
+// object, Automatic, red angle edits, the code chooser; point states written into the object at
+// once, the camera parameters stored row by row into the file's camera line.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include "AppTestSupport.h"
+#include "AxOriInputForm.h"
+#include "Bodies.h"
+#include "FrameRegistry.h"
+#include "ModalRun.h"
+#include "ObjectCalculationForm.h"
+#include "ObjectToolDialogs.h"
+#include "PointAttributeForm.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "TMainForm.h"
+#include "TextFiles.h"
+
+namespace {
+
+TBodyRecord* objectToolBody(const QString& name, const std::vector<std::array<double, 5>>& points)
+{
+    TBodyRecord* body = ProjectObjects.NewBody(name);
+    body->Points = std::make_unique<TCoordinateListXYZ>(body);
+    for (const auto& p : points) {
+        ObjectPointRecord q;
+        SetObjectPoint(static_cast<int>(p[0]), q, p[1], p[2], p[3]);
+        q.PointCode = static_cast<int>(p[4]);
+        AddPointXYZ(*body->Points, q);
+    }
+    return body;
+}
+
+struct ObjectToolDialogFixture {
+    ObjectToolDialogFixture()
+    {
+        RegisterObjectToolDialogs();
+        CurrentProject = std::make_unique<TProjectParameters>();
+        ReportFolder = folder.path() + QLatin1Char('/');
+        LayoutSettings.MetricUnitsObject = 1;
+        LayoutSettings.DecimalsObject = 3;
+        LayoutSettings.MetricUnitsImage = 1;
+        host = std::make_unique<TMainForm>(QStringList{QStringLiteral("tevo")});
+    }
+    template <typename Form>
+    std::unique_ptr<Form> make(const char* name)
+    {
+        std::unique_ptr<QDialog> made((*FindDialogFactory(QString::fromLatin1(name)))(*host, host.get()));
+        return std::unique_ptr<Form>(qobject_cast<Form*>(made.release()));
+    }
+    AppEnvironment environment;
+    TempFolder folder;
+    DialogScript dialogs;
+    std::unique_ptr<TMainForm> host;
+};
+
+bool objectToolIsRed(const QLineEdit* edit)
+{
+    return edit->palette().color(QPalette::Base) == QColor(Qt::red);
+}
+
+}  // namespace
+
+TEST(ObjectCalculationDialog, LargeObjectAutomaticRedAnglesAndCodeChooser)
+{
+    ObjectToolDialogFixture f;
+    std::vector<std::array<double, 5>> many;
+    for (int i = 1; i <= 1001; ++i)
+        many.push_back({double(i), double(i), 0, 0, 0});
+    TBodyRecord* large = objectToolBody(QStringLiteral("Large"), many);
+    // Two lines: d1 along X, d2 along Y.
+    TBodyRecord* lines = objectToolBody(QStringLiteral("Lines"), {{1, 0, 0, 0, 8}, {2, 1, 0, 0, 9}, {3, 5, 5, 5, 10},
+                                                                 {4, 5, 6, 5, 11}, {5, 0, 3, 4, 0}});
+    CurrentObject = large;
+    auto form = f.make<TObjectCalculationForm>("TObjectCalculationForm");
+    ASSERT_TRUE(form);
+    f.dialogs.Press(mrNo);
+    form->show();
+    ASSERT_EQ(f.dialogs.shown.size(), 1);
+    EXPECT_EQ(f.dialogs.shown[0], QStringLiteral("Object has more than 1000 Points\nLoad all points?"));
+    EXPECT_EQ(form->RowCount(), 1000);
+    EXPECT_FALSE(form->LoadAllPoints);
+
+    // Another object; Automatic calculates on each selection that fits.
+    form->ChooseObject(lines);
+    EXPECT_EQ(form->RowCount(), 5);
+    form->ListBox1->setCurrentRow(ocDistance);
+    form->AutomaticBox->setChecked(true);
+    form->SelectNumbers({1, 5});
+    EXPECT_EQ(form->ValueEdit->text(), QStringLiteral("5.000"));
+    EXPECT_EQ(form->ResultEdits[0]->text(), QStringLiteral("6"));
+    form->AutomaticBox->setChecked(false);
+
+    // The angle of the two lines: 90 degrees, and in XZ and YZ one direction vanishes.
+    LayoutSettings.AngleUnits = 1;
+    form->ListView3->clearSelection();
+    form->SelectNumbers({1, 2, 3, 4});
+    form->ListBox1->setCurrentRow(ocAngle);
+    EXPECT_FALSE(form->DEdit->isVisibleTo(form.get()));
+    EXPECT_TRUE(form->FurtherEdits[2]->isVisibleTo(form.get()));
+    ASSERT_EQ(form->Calculate(), 0);
+    EXPECT_TRUE(form->ValueEdit->text().startsWith(QStringLiteral("90")));
+    EXPECT_FALSE(objectToolIsRed(form->ValueEdit));
+    EXPECT_FALSE(objectToolIsRed(form->FurtherEdits[0]));
+    EXPECT_TRUE(objectToolIsRed(form->FurtherEdits[1]));
+    EXPECT_TRUE(objectToolIsRed(form->FurtherEdits[2]));
+    // A wrong set of codes is told.
+    form->ListView3->clearSelection();
+    form->SelectNumbers({1, 2, 3, 5});
+    f.dialogs.Press(mrOK);
+    EXPECT_EQ(form->Calculate(), 2010);
+    EXPECT_EQ(f.dialogs.shown.last(), QStringLiteral("Calculation error 2010"));
+
+    // The code chooser writes only the code edit.
+    f.dialogs.Then([](QDialog& dialog) {
+        auto* attributes = qobject_cast<TPointAttributeForm*>(&dialog);
+        ASSERT_TRUE(attributes);
+        attributes->mcmIntEdit1->setText(QStringLiteral("12"));
+        attributes->BitBtn1Click();
+    });
+    QTest::mouseClick(form->CodeButton, Qt::LeftButton);
+    EXPECT_EQ(form->ResultEdits[4]->text(), QStringLiteral("12"));
+    for (const ObjectPointRecord& p : lines->Points->Points)
+        EXPECT_NE(p.PointCode, 12);
+    // An unreadable number saves nothing.
+    form->ResultEdits[0]->setText(QStringLiteral("0"));
+    form->Save();
+    EXPECT_EQ(lines->Points->Count, 5);
+}
+
+TEST(AxOriInputDialog, PointStatesAndStoredCameraParameters)
+{
+    ObjectToolDialogFixture f;
+    TBodyRecord* control =
+        objectToolBody(QStringLiteral("Control"), {{1, 0, 0, 0, 2}, {2, 1, 0, 0, 2}, {3, 2, 0, 0, 2}});
+    auto camera = std::make_unique<TCameraRecord>();
+    camera->Camera = QStringLiteral("7");
+    camera->Interior.Ck = -24.5;
+    ProjectCameras.AddCamera(std::move(camera));
+    CurrentObject = control;
+    auto form = f.make<TAxOriInputForm>("TAxOriInputForm");
+    ASSERT_TRUE(form);
+    form->show();
+    EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("Control"));
+    ASSERT_EQ(TAxOriInputForm::RowCount(form->CheckListBox3), 3);
+    EXPECT_EQ(form->mcmIntSpin3->value(), 2);
+
+    // State 3 on rows 1 and 3: in the object at once, and nothing else.
+    TAxOriInputForm::SelectRows(form->CheckListBox3, {0, 2});
+    form->mcmIntSpin3->setValue(3);
+    QTest::mouseClick(form->SpeedButton3, Qt::LeftButton);
+    EXPECT_EQ(control->Points->Points[0].PointCode, 3);
+    EXPECT_EQ(control->Points->Points[1].PointCode, 2);
+    EXPECT_EQ(control->Points->Points[2].PointCode, 3);
+    EXPECT_TRUE(CurrentProject->Modified);
+
+    // Camera 7: values taken from the camera, state 2, ck stored; an unreadable A1 ends the store.
+    TAxOriInputForm::SelectRows(form->CheckListBox2, {0});
+    QTest::mouseClick(form->SpeedButton5, Qt::LeftButton);
+    EXPECT_EQ(form->ValueEdits[0]->text(), QStringLiteral("-24.5000 mm"));
+    form->mcmIntSpin1->setValue(2);
+    form->ValueEdits[3]->setText(QStringLiteral("?"));
+    QTest::mouseClick(form->SpeedButton6, Qt::LeftButton);
+    EXPECT_EQ(form->CameraParameterRecords[0].State, 2);
+    EXPECT_DOUBLE_EQ(form->CameraParameterRecords[0].Values[0], -24.5);
+    EXPECT_EQ(form->ValueEdits[3]->palette().color(QPalette::Base), QColor(Qt::red));
+    TAxOriInputForm::SetTicked(form->CheckListBox2, 0, true);
+    form->Edit2->setText(QStringLiteral("0.25"));
+    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+    const QStringList lines = form->Memo1->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_GT(lines.size(), 7);
+    EXPECT_TRUE(lines[7].startsWith(QStringLiteral("        7      2 -2.45000E+0001"))) << lines[7].toStdString();
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral("            0.250000")));
+
+    // An edited memo is what Save writes.
+    form->Memo1->setPlainText(QStringLiteral("edited\nÄ"));
+    ASSERT_EQ(form->SaveInputFile(f.folder.file(QStringLiteral("x.axo"))), 0);
+    EXPECT_EQ(f.folder.read(QStringLiteral("x.axo")), QByteArray("edited\r\n\xC4\r\n"));
+}

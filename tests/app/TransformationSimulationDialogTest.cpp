@@ -1,0 +1,127 @@
+// The Monte Carlo of the coordinate transformation dialog: "Activate" turns Calculate into the
+// simulation, whose means are shown; refused methods say so, unreadable inputs end silently, and
+// Abort in the progress leaves the parameters and the protocol as they were.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "3DtransForm.h"
+#include "AppTestSupport.h"
+#include "Bodies.h"
+#include "FrameRegistry.h"
+#include "ModalRun.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "TMainForm.h"
+#include "TextFiles.h"
+#include "TransformationDialogs.h"
+
+namespace {
+
+TBodyRecord* simulationDialogBody(const QString& name, const std::vector<std::array<double, 4>>& points)
+{
+    TBodyRecord* body = ProjectObjects.NewBody(name);
+    body->Points = std::make_unique<TCoordinateListXYZ>(body);
+    for (const auto& p : points) {
+        ObjectPointRecord q;
+        SetObjectPoint(static_cast<int>(p[0]), q, p[1], p[2], p[3]);
+        AddPointXYZ(*body->Points, q);
+    }
+    return body;
+}
+
+struct SimulationDialogFixture {
+    SimulationDialogFixture()
+    {
+        RegisterTransformationDialogs();
+        CurrentProject = std::make_unique<TProjectParameters>();
+        ReportFolder = folder.path() + QLatin1Char('/');
+        LayoutSettings.MetricUnitsObject = 1;
+        LayoutSettings.DecimalsObject = 3;
+        // The target is the source turned by 90 degrees about Z and shifted.
+        source = simulationDialogBody(QStringLiteral("Source"), {{1, 0, 0, 0}, {2, 100, 0, 0}, {3, 0, 100, 0},
+                                                                 {4, 100, 100, 50}, {5, 50, 20, 10}});
+        simulationDialogBody(QStringLiteral("Target"), {{1, 10, 20, 30}, {2, 10, 120, 30}, {3, -90, 20, 30},
+                                                        {4, -90, 120, 80}, {5, -10, 70, 40}});
+        CurrentObject = source;
+        host = std::make_unique<TMainForm>(QStringList{QStringLiteral("tevo")});
+        std::unique_ptr<QDialog> made((*FindDialogFactory(QStringLiteral("TPhoto3DtransForm1")))(*host, host.get()));
+        form.reset(qobject_cast<TPhoto3DtransForm1*>(made.release()));
+        form->show();
+    }
+    AppEnvironment environment;
+    TempFolder folder;
+    DialogScript dialogs;
+    TBodyRecord* source = nullptr;
+    std::unique_ptr<TMainForm> host;
+    std::unique_ptr<TPhoto3DtransForm1> form;
+};
+
+}  // namespace
+
+TEST(TransformationSimulationDialog, ActivateSimulatesAndShowsTheMeans)
+{
+    SimulationDialogFixture f;
+    ASSERT_TRUE(f.form);
+    EXPECT_EQ(f.form->CountEdit->text(), QStringLiteral("500"));
+    EXPECT_EQ(f.form->SigmaSourceEdit->text(), QStringLiteral("0"));
+    f.form->ComboBox1->setCurrentIndex(tmHelmert7);
+    QTest::mouseClick(f.form->CalculateButton, Qt::LeftButton);
+    const double single = f.form->State.TransformParameters.X0;
+    EXPECT_NEAR(single, 10.0, 1e-6);
+
+    f.form->ActivateBox->setChecked(true);
+    f.form->CountEdit->setText(QStringLiteral("20"));
+    f.form->State.TransformParameters = ExteriorOrientation{};
+    QTest::mouseClick(f.form->CalculateButton, Qt::LeftButton);
+    EXPECT_TRUE(f.dialogs.shown.isEmpty()) << f.dialogs.shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_NEAR(f.form->State.TransformParameters.X0, single, 1e-9);
+    EXPECT_NEAR(f.form->State.Sigma0, 0.0, 1e-12);
+    EXPECT_TRUE(f.form->ResultEdits[0]->text().startsWith(QStringLiteral("10.0000")));
+    EXPECT_EQ(f.folder.read(QStringLiteral("SimuTrans.txt")).count("\r\n"), 20 + 4);
+    EXPECT_EQ(f.form->LastSimulation.Runs, 20);
+
+    // 3-2-1 has no simulation; a count that is not a number ends without a word or a file.
+    f.form->ComboBox1->setCurrentIndex(tm321);
+    f.dialogs.Press(mrOK);
+    QTest::mouseClick(f.form->CalculateButton, Qt::LeftButton);
+    EXPECT_EQ(f.dialogs.shown, QStringList{QStringLiteral("Calculation error\n2016")});
+    ASSERT_TRUE(QFile::remove(f.folder.file(QStringLiteral("SimuTrans.txt"))));
+    f.form->ComboBox1->setCurrentIndex(tmHelmert7);
+    f.form->CountEdit->setText(QStringLiteral("many"));
+    EXPECT_EQ(f.form->Calculate(), 4002);
+    EXPECT_EQ(f.dialogs.shown.size(), 1);
+    EXPECT_FALSE(QFile::exists(f.folder.file(QStringLiteral("SimuTrans.txt"))));
+}
+
+TEST(TransformationSimulationDialog, AbortInTheProgressChangesNothing)
+{
+    SimulationDialogFixture f;
+    ASSERT_TRUE(f.form);
+    ASSERT_TRUE(f.folder.write(QStringLiteral("SimuTrans.txt"), "earlier"));
+    f.form->ComboBox1->setCurrentIndex(tmHelmert7);
+    f.form->ActivateBox->setChecked(true);
+    f.form->CountEdit->setText(QStringLiteral("100000000"));
+    f.form->SigmaSourceEdit->setText(QStringLiteral("0.1"));
+    f.form->State.TransformParameters.X0 = 123.0;
+    bool found = false;
+    // The first look at the events during the runs presses Abort.
+    QTimer::singleShot(0, f.form.get(), [&] {
+        if (auto* progress = f.form->findChild<QProgressDialog*>(QStringLiteral("SimulationProgress"))) {
+            found = true;
+            progress->cancel();
+        }
+    });
+    EXPECT_EQ(f.form->Calculate(), 1000);
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(f.dialogs.shown.isEmpty());
+    EXPECT_EQ(f.form->State.TransformParameters.X0, 123.0);
+    EXPECT_EQ(f.folder.read(QStringLiteral("SimuTrans.txt")), QByteArray("earlier"));
+}
