@@ -63,7 +63,7 @@ void zoomWindowAt(TImageRecord* image, const ObjectPointRecord& point)
     ImagePointRecord pixel;
     if (!ProjectObjectPoint(*image, point, projected, true, pixel))
         return;
-    window->ZoomAtPoint(true, window->Scale(), std::nearbyint(pixel.X), std::nearbyint(pixel.Y));
+    window->CenterOnPoint(std::nearbyint(pixel.X), std::nearbyint(pixel.Y));
 }
 
 }  // namespace

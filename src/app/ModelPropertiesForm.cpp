@@ -625,7 +625,7 @@ void TModelPropertiesForm::PointClicked()
         if (!ObjectToImage(p, set, q))
             continue;
         TransformPointAffine(q, pixel, image->Orientation.ImageToPixel);
-        window->ZoomAtPoint(true, window->Scale(), pixel.X, pixel.Y);
+        window->CenterOnPoint(pixel.X, pixel.Y);
     }
 }
 

@@ -823,6 +823,27 @@ void TMainForm::MeasuringFrameClosed()
     RefreshViews();
 }
 
+// The measuring frames' options button and their "Image coordinates" item.
+void TMainForm::ShowOptions(int pageTag)
+{
+    RunDialogCommand({.Dialog = "TOptionsForm1", .Kept = true,
+                      .Before = [pageTag](QDialog& dialog) { SetDialogPage(dialog, pageTag); },
+                      .After = [this](QDialog&, int) {
+                          RefreshViews();
+                          if (TImageWindowManager* windows = ImageWindows())
+                              windows->RedrawAllImageWindows();
+                      }});
+}
+
+void TMainForm::ShowImagePropertiesPage(int page)
+{
+    if (!CurrentImage)
+        return;
+    RunDialogCommand({.Dialog = "TImagePropertiesForm", .Kept = true, .Modifies = true,
+                      .Before = [page](QDialog& dialog) { SetDialogPage(dialog, page); }});
+    UpdateImageTree();
+}
+
 bool TMainForm::ChooseProjectFile(const QString& proposed, QString& chosen, bool& archive)
 {
     const QString projectFilter = QStringLiteral("Tevo Project (*.tvj)");

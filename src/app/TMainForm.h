@@ -364,6 +364,9 @@ public:
     bool IsImageMeasurementFrameVisible() const override;
     void MeasuringFrameClosed() override;
     void ImagePointsChanged(TImageRecord* record, int number) override;
+    void ImageProperties() override { BildEigenschaften1Click(); }
+    void ShowOptions(int pageTag) override;
+    void ShowImagePropertiesPage(int page) override;
     // The image windows' manager; nil when another provider stands in for it (tests).
     TImageWindowManager* ImageWindows() const;
     // ---- Point selection panel and display frames (PanelFramesHost.cpp)

@@ -699,6 +699,8 @@ void TImagePropertiesForm::showEvent(QShowEvent* event)
 {
     // Callers name the page by number; without one the page last shown stays.
     if (const QVariant page = property("Tag"); page.isValid()) {
+        // The pages are loaded below; reading their stale edits on this switch would refuse it.
+        const QSignalBlocker block(PageControl1);
         PageControl1->setCurrentIndex(page.toInt());
         setProperty("Tag", QVariant());
     }

@@ -211,6 +211,31 @@ TEST_F(ImagePropertiesFormTest, InvalidInputKeepsThePageAndTheDialog)
     EXPECT_EQ(answers.messages, (QStringList{QStringLiteral("Invalid input"), QStringLiteral("Invalid input")}));
 }
 
+// Callers open the dialog at a page by its number: the page shows with the image's values, no
+// "Invalid input" from the edits of the page left.
+TEST_F(ImagePropertiesFormTest, OpensAtTheCallersPageWithTheImageLoaded)
+{
+    TImageRecord* image = AddImage(1);
+    image->Orientation.Interior.Ck = -50.0;
+    CurrentImage = image;
+    for (const int page : {int(TImagePropertiesForm::PageInterior), int(TImagePropertiesForm::PageExterior),
+                           int(TImagePropertiesForm::PagePoints)}) {
+        ModalAnswers answers;
+        TImagePropertiesForm form;
+        form.setProperty("Tag", page);
+        int shown = -1;
+        QString ck;
+        Run(form, answers, [&] {
+            shown = form.PageControl1->currentIndex();
+            ck = form.InteriorParameterEdits[EditCk]->text();
+            form.BitBtn2->click();
+        });
+        EXPECT_EQ(shown, page);
+        EXPECT_TRUE(answers.messages.isEmpty()) << answers.messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(ck.startsWith(QStringLiteral("-50"))) << ck.toStdString();
+    }
+}
+
 TEST_F(ImagePropertiesFormTest, OrientationPagesStandardDeviationsPasteAndImport)
 {
     TImageRecord* one = AddImage(1);
