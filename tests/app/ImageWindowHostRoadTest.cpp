@@ -56,7 +56,7 @@ TEST(ImageWindowHostRoad, OptionsAndImagePropertiesOpenAtTheAskedPage)
         });
         ImageWindowHost().ShowImagePropertiesPage(page);
         EXPECT_EQ(shownPage, page);
-        EXPECT_FALSE(dialogs.shown.mid(before).contains(QStringLiteral("Invalid input"))) << dialogs.shown.join('|');
+        EXPECT_FALSE(dialogs.shown.mid(before).contains(QStringLiteral("Invalid input"))) << dialogs.shown.join('|').toStdString();
     }
 
     // The window popup's "Properties" opens the current image's properties.
