@@ -14,6 +14,7 @@
 #include "ImportForm.h"
 #include "OrientationFrames.h"
 #include "PanelFrames.h"
+#include "Photo3DViewForm.h"
 #include "TMainForm.h"
 #include "TransformationDialogs.h"
 #include "TableDiagForm.h"
@@ -46,6 +47,7 @@ int main(int argc, char* argv[])
     RegisterTableDiagDialog();
     RegisterModelFrames();
     RegisterPanelFrames();
+    RegisterPhoto3DViewForm();
     InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());
     mainForm.show();

@@ -275,7 +275,7 @@ bool CenterOnObjects(TViewport& v)
     return true;
 }
 
-int CloudStep(int count, int limit)
+int ViewerCloudStep(int count, int limit)
 {
     if (limit == 0)
         return 1;
@@ -286,7 +286,7 @@ int CloudStep(int count, int limit)
 void PackCloudBatch(const TPointCloud& cloud, int limit, bool pointColours, TColor styleColor, TCloudBatch& batch)
 {
     const int count = CloudPointsInUse(cloud);
-    const int step = CloudStep(count, limit);
+    const int step = ViewerCloudStep(count, limit);
     const size_t drawn = count > 0 ? static_cast<size_t>((count - 1) / step + 1) : 0;
     batch.Vertices.resize(drawn * 3);
     batch.Colors.resize(drawn * 3);
@@ -322,6 +322,20 @@ std::array<double, 3> CameraBoxSizes(const LayoutParameters& layout, const Inter
 double PointSigma3D(const ObjectPointRecord& p)
 {
     return std::sqrt(p.SX * p.SX + p.SY * p.SY + p.SZ * p.SZ);
+}
+
+bool PointSigmaRange(const TBodyRecord* body, double& smallest, double& largest)
+{
+    if (!body || !body->Points)
+        return false;
+    smallest = 1e30;
+    largest = -1e30;
+    for (const ObjectPointRecord& p : body->Points->Points) {
+        const double s = PointSigma3D(p);
+        smallest = std::min(smallest, s);
+        largest = std::max(largest, s);
+    }
+    return true;
 }
 
 TColor AccuracyColor(const ObjectPointRecord& point, const LayoutParameters& layout)

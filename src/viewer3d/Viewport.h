@@ -77,7 +77,7 @@ double FitZoom(const TViewport& viewport);
 bool CenterOnObjects(TViewport& viewport);
 
 // Index step of a drawn cloud: 1 for limit 0, else count div |limit|, at least 1.
-int CloudStep(int count, int limit);
+int ViewerCloudStep(int count, int limit);
 // The drawn points of a cloud packed for one vertex/colour array batch: positions relative to
 // origin (the first point), RGB bytes per point (the point's colour or the style colour).
 struct TCloudBatch {
@@ -94,6 +94,9 @@ std::array<double, 3> CameraBoxSizes(const LayoutParameters& layout, const Inter
 // Colour of a point's accuracy symbol from its 3D standard deviation.
 TColor AccuracyColor(const ObjectPointRecord& point, const LayoutParameters& layout);
 double PointSigma3D(const ObjectPointRecord& point);
+// Smallest and largest 3D standard deviation over the body's points (1e30 and -1e30 to start);
+// false without a body or point list.
+bool PointSigmaRange(const TBodyRecord* body, double& smallest, double& largest);
 
 // Labels of the colour scale in a box of the width, given the width of one label.
 struct TColorScaleLayout {

@@ -265,7 +265,7 @@ TEST(CloudThinning, DrawsEveryStepAndNeverStalls)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Count << " at " << c.Limit);
-        EXPECT_EQ(CloudStep(c.Count, c.Limit), c.Step);
+        EXPECT_EQ(ViewerCloudStep(c.Count, c.Limit), c.Step);
         TPointCloud cloud;
         cloud.CloudPoints.resize(static_cast<size_t>(c.Count));
         for (int i = 0; i < c.Count; ++i) {
