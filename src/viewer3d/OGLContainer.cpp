@@ -66,6 +66,8 @@ void TOGLcontainer::InitState()
 {
     containerReleasePainterState();
     depthAndCulling_ = true;
+    // Lists of an earlier context are gone with it.
+    sphereLists_.clear();
     glEnable(GL_NORMALIZE);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_COLOR_MATERIAL);
@@ -252,18 +254,41 @@ void TOGLcontainer::DrawSphere(const ObjectPointRecord& point, int slices, doubl
     DrawAxisEllipsoid(point, slices, radius, 1.0, 1.0, 1.0, scale, color);
 }
 
+unsigned TOGLcontainer::sphereList(int slices)
+{
+    const auto found = sphereLists_.find(slices);
+    if (found != sphereLists_.end())
+        return found->second;
+    // One quadric tessellation per slice count and context instead of one per symbol.
+    const GLuint list = glGenLists(1);
+    if (list == 0)
+        return 0;
+    GLUquadric* quadric = gluNewQuadric();
+    if (!quadric) {
+        glDeleteLists(list, 1);
+        return 0;
+    }
+    glNewList(list, GL_COMPILE);
+    gluSphere(quadric, 1.0, slices, slices);
+    glEndList();
+    gluDeleteQuadric(quadric);
+    sphereLists_.emplace(slices, list);
+    return list;
+}
+
 void TOGLcontainer::DrawAxisEllipsoid(const ObjectPointRecord& point, int slices, double radius, double sx, double sy,
                                       double sz, double scale, TColor color)
 {
-    GLUquadric* quadric = gluNewQuadric();
-    if (!quadric)
+    if (slices < 2)
+        return;
+    const unsigned list = sphereList(slices);
+    if (list == 0)
         return;
     glPushMatrix();
     glTranslated(point.X, point.Y, point.Z);
-    glScaled(sx * scale, sy * scale, sz * scale);
+    glScaled(sx * scale * radius, sy * scale * radius, sz * scale * radius);
     SetColor(color);
-    gluSphere(quadric, radius, slices, slices);
-    gluDeleteQuadric(quadric);
+    glCallList(list);
     glPopMatrix();
 }
 
@@ -271,18 +296,17 @@ void TOGLcontainer::DrawCovarianceEllipsoid(const ObjectPointRecord& point, int 
                                             TColor color)
 {
     double ax = 0, ay = 0, az = 0, angle = 0, s1 = 0, s2 = 0, s3 = 0;
-    if (!MatrixToAxisAngle(point.Covariance, ax, ay, az, angle, s1, s2, s3))
+    if (slices < 2 || !MatrixToAxisAngle(point.Covariance, ax, ay, az, angle, s1, s2, s3))
         return;
-    GLUquadric* quadric = gluNewQuadric();
-    if (!quadric)
+    const unsigned list = sphereList(slices);
+    if (list == 0)
         return;
     glPushMatrix();
     glTranslated(point.X, point.Y, point.Z);
     glRotated(angle * 180.0 / M_PI, ax, ay, az);
-    glScaled(scale * s1, scale * s2, scale * s3);
+    glScaled(scale * s1 * radius, scale * s2 * radius, scale * s3 * radius);
     SetColor(color);
-    gluSphere(quadric, radius, slices, slices);
-    gluDeleteQuadric(quadric);
+    glCallList(list);
     glPopMatrix();
 }
 

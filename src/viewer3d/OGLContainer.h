@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QString>
 
+#include <map>
 #include <vector>
 
 class QPainter;
@@ -81,7 +82,10 @@ protected:
 
     TViewMatrices matrices_;
     std::vector<TViewerLabel> labels_;
-    bool depthAndCulling_ = true;  // as InitState and the last wireframe or solid pass left them
+    bool depthAndCulling_ = true;
+    // Display lists of the unit sphere by slice count, in the context InitState last ran in.
+    unsigned sphereList(int slices);
+    std::map<int, unsigned> sphereLists_;  // as InitState and the last wireframe or solid pass left them
 };
 
 ObjectPointRecord ViewerPoint(double x, double y, double z);

@@ -141,7 +141,7 @@ bool TOffscreenRenderer::MakeCurrent()
     return true;
 }
 
-bool TOffscreenRenderer::prepare(T3Dviewer& viewer, const QSize& size)
+bool TOffscreenRenderer::prepare(TOGLcontainer& viewer, const QSize& size)
 {
     if (size.isEmpty() || !MakeCurrent())
         return false;
@@ -164,7 +164,7 @@ bool TOffscreenRenderer::prepare(T3Dviewer& viewer, const QSize& size)
     return true;
 }
 
-QImage TOffscreenRenderer::Render(T3Dviewer& viewer, const QSize& size)
+QImage TOffscreenRenderer::Render(TOGLcontainer& viewer, const QSize& size)
 {
     if (!prepare(viewer, size))
         return {};
@@ -175,7 +175,7 @@ QImage TOffscreenRenderer::Render(T3Dviewer& viewer, const QSize& size)
     return image;
 }
 
-bool TOffscreenRenderer::RenderPass(T3Dviewer& viewer, const QSize& size)
+bool TOffscreenRenderer::RenderPass(TOGLcontainer& viewer, const QSize& size)
 {
     if (!prepare(viewer, size))
         return false;

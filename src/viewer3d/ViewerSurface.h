@@ -14,6 +14,7 @@ class QOffscreenSurface;
 class QOpenGLContext;
 class QOpenGLFramebufferObject;
 class T3Dviewer;
+class TOGLcontainer;
 
 enum class ViewerSurfaceKind { GLWidget, FramebufferImage, Unavailable };
 
@@ -37,12 +38,12 @@ public:
     TOffscreenRenderer& operator=(const TOffscreenRenderer&) = delete;
 
     bool MakeCurrent();
-    QImage Render(T3Dviewer& viewer, const QSize& size);
+    QImage Render(TOGLcontainer& viewer, const QSize& size);
     // Only the GL pass (glFinish included), for timing; false without a context.
-    bool RenderPass(T3Dviewer& viewer, const QSize& size);
+    bool RenderPass(TOGLcontainer& viewer, const QSize& size);
 
 private:
-    bool prepare(T3Dviewer& viewer, const QSize& size);
+    bool prepare(TOGLcontainer& viewer, const QSize& size);
 
     std::unique_ptr<QOpenGLContext> context_;
     std::unique_ptr<QOffscreenSurface> surface_;
