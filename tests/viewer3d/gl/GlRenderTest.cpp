@@ -312,3 +312,87 @@ TEST_F(GlRender, CloudPointLandsOnThePredictedPixel)
 }
 
 }  // namespace
+
+namespace {
+
+// A body: points 1 (0,0,0), 2 (2,0,0), 3 (0,2,0); polygons "A" 1-2 (red), "B" 1-99 (99 is missing),
+// "C" 1-3 (blue), in that order.
+TBodyRecord* glPolygonBody()
+{
+    auto body = std::make_unique<TBodyRecord>();
+    body->Points = std::make_unique<TCoordinateListXYZ>(body.get());
+    const double xyz[3][3] = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}};
+    for (int i = 0; i < 3; ++i) {
+        ObjectPointRecord p = ViewerPoint(xyz[i][0], xyz[i][1], xyz[i][2]);
+        p.PointNumber = i + 1;
+        p.SX = i == 1 ? 1.0 : 0.0;
+        AddPointXYZ(*body->Points, p);
+    }
+    body->BodyColor = 0x00FFFF;
+    body->Polygons = std::make_unique<TPolygonList>();
+    const struct {
+        const char* Name;
+        int To;
+        TColor Color;
+    } polygons[] = {{"A", 2, 0x0000FF}, {"B", 99, 0x00FF00}, {"C", 3, 0xFF0000}};
+    for (const auto& p : polygons) {
+        GraphStyle style;
+        style.Line.Color = p.Color;
+        style.Line.LineWidth = 3;
+        auto polygon = std::make_unique<TPolygonRecord>(0, body.get(), style);
+        polygon->Polygon = QString::fromLatin1(p.Name);
+        AddPolygonPoint(*polygon, 1);
+        AddPolygonPoint(*polygon, p.To);
+        AddPolygon(*body->Polygons, std::move(polygon), true);
+    }
+    const int index = ProjectObjects.AddBody(body, QStringLiteral("Lines"), true);
+    return ProjectObjects.Object(index);
+}
+
+TEST_F(GlRender, PolygonsStopAtAMissingPointAndResidualsShowTheirKind)
+{
+    glPolygonBody();
+    LayoutSettings.ShowPolygons = 1;
+    LayoutSettings.ShowPoints = 1;
+    LayoutSettings.PointSize = 0.1;
+    LayoutSettings.SphereSlices = 10;
+    LayoutSettings.ShowErrors = 1;
+    LayoutSettings.ShowObjectResiduals = 1;  // sphere in the accuracy colour and the error vector
+    LayoutSettings.ObjectResidualFactor = 1.0;
+    LayoutSettings.ColorMap = cmTwoColours;
+    LayoutSettings.ColorLeft = 0xFF00FF;
+    LayoutSettings.ColorRight = 0x00FF00;
+    LayoutSettings.ObjectMinError = 0;
+    LayoutSettings.ObjectMaxError = 1;
+    LayoutSettings.ObjectResidualLimit = 0.5;
+    TViewport viewport(1);
+    attach(viewport, 50);
+    viewport.PanX = -0.8;  // the body's middle near the centre
+    viewport.PanY = -0.8;
+    const QImage image = render();
+    const auto near = [&](double x, double y) {
+        const QPoint at = predicted(x, y, 0);
+        std::vector<GlRgb> around;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                around.push_back(glPixel(image, at.x() + dx, at.y() + dy));
+        return around;
+    };
+    const auto has = [](const std::vector<GlRgb>& pixels, GlRgb c) {
+        for (const GlRgb& p : pixels)
+            if (std::abs(p.R - c.R) <= 2 && std::abs(p.G - c.G) <= 2 && std::abs(p.B - c.B) <= 2)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has(near(1.0, 0.0), {255, 0, 0}));    // "A" is drawn
+    EXPECT_FALSE(has(near(0.0, 1.0), {0, 0, 255}));   // "C" comes after the missing point
+    ObjectPointRecord p2 = ViewerPoint(2, 0, 0);
+    p2.SX = 1.0;
+    const TColor accuracy = AccuracyColor(p2, LayoutSettings);
+    const GlRgb vector{static_cast<int>(accuracy & 0xFF), static_cast<int>((accuracy >> 8) & 0xFF),
+                       static_cast<int>((accuracy >> 16) & 0xFF)};
+    EXPECT_TRUE(has(near(2.6, 0.0), vector));          // the error vector of point 2
+    EXPECT_TRUE(has(near(1.0, 1.0), {0, 0, 0}));       // background elsewhere
+}
+
+}  // namespace
