@@ -66,8 +66,10 @@ void TOGLcontainer::InitState()
 {
     containerReleasePainterState();
     depthAndCulling_ = true;
-    // Lists of an earlier context are gone with it.
-    sphereLists_.clear();
+    // Buffers of an earlier context are gone with it.
+    sphereMeshes_.clear();
+    boundSphere_ = nullptr;
+    runSlices_ = 0;
     glEnable(GL_NORMALIZE);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_COLOR_MATERIAL);
@@ -254,41 +256,103 @@ void TOGLcontainer::DrawSphere(const ObjectPointRecord& point, int slices, doubl
     DrawAxisEllipsoid(point, slices, radius, 1.0, 1.0, 1.0, scale, color);
 }
 
-unsigned TOGLcontainer::sphereList(int slices)
+const TOGLcontainer::TSphereMesh* TOGLcontainer::sphereMesh(int slices)
 {
-    const auto found = sphereLists_.find(slices);
-    if (found != sphereLists_.end())
-        return found->second;
-    // One quadric tessellation per slice count and context instead of one per symbol.
-    const GLuint list = glGenLists(1);
-    if (list == 0)
-        return 0;
-    GLUquadric* quadric = gluNewQuadric();
-    if (!quadric) {
-        glDeleteLists(list, 1);
-        return 0;
+    const auto found = sphereMeshes_.find(slices);
+    if (found != sphereMeshes_.end())
+        return &found->second;
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (!context || slices < 2 || slices > 180)
+        return nullptr;
+    // Positions on the unit sphere double as its normals; rows from the +z pole down.
+    std::vector<float> vertices;
+    std::vector<std::uint16_t> indices;
+    const int stacks = slices;
+    for (int i = 0; i <= stacks; ++i) {
+        const double rho = M_PI * i / stacks;
+        for (int j = 0; j <= slices; ++j) {
+            const double theta = 2.0 * M_PI * j / slices;
+            vertices.push_back(static_cast<float>(std::sin(rho) * std::cos(theta)));
+            vertices.push_back(static_cast<float>(std::sin(rho) * std::sin(theta)));
+            vertices.push_back(static_cast<float>(std::cos(rho)));
+        }
     }
-    glNewList(list, GL_COMPILE);
-    gluSphere(quadric, 1.0, slices, slices);
-    glEndList();
-    gluDeleteQuadric(quadric);
-    sphereLists_.emplace(slices, list);
-    return list;
+    const auto at = [slices](int i, int j) { return static_cast<std::uint16_t>(i * (slices + 1) + j); };
+    for (int i = 0; i < stacks; ++i)
+        for (int j = 0; j < slices; ++j) {
+            // Counter-clockwise seen from outside.
+            indices.insert(indices.end(), {at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+            indices.insert(indices.end(), {at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+        }
+    QOpenGLFunctions* f = context->functions();
+    TSphereMesh mesh;
+    f->glGenBuffers(1, &mesh.Vertices);
+    f->glGenBuffers(1, &mesh.Indices);
+    f->glBindBuffer(GL_ARRAY_BUFFER, mesh.Vertices);
+    f->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
+                    GL_STATIC_DRAW);
+    f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.Indices);
+    f->glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint16_t)),
+                    indices.data(), GL_STATIC_DRAW);
+    f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    mesh.IndexCount = static_cast<int>(indices.size());
+    return &sphereMeshes_.emplace(slices, mesh).first->second;
+}
+
+void TOGLcontainer::bindSphere(const TSphereMesh* mesh)
+{
+    if (mesh == boundSphere_)
+        return;
+    QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
+    if (mesh) {
+        f->glBindBuffer(GL_ARRAY_BUFFER, mesh->Vertices);
+        f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh->Indices);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, nullptr);
+        glNormalPointer(GL_FLOAT, 0, nullptr);
+    } else {
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+    boundSphere_ = mesh;
+}
+
+void TOGLcontainer::drawSphereMesh(int slices)
+{
+    const TSphereMesh* mesh = sphereMesh(slices);
+    if (!mesh)
+        return;
+    const bool inRun = boundSphere_ && runSlices_ == slices;
+    bindSphere(mesh);
+    glDrawElements(GL_TRIANGLES, mesh->IndexCount, GL_UNSIGNED_SHORT, nullptr);
+    if (!inRun)
+        bindSphere(runSlices_ ? sphereMesh(runSlices_) : nullptr);
+}
+
+void TOGLcontainer::BeginSymbolRun(int slices)
+{
+    runSlices_ = slices;
+    bindSphere(sphereMesh(slices));
+}
+
+void TOGLcontainer::EndSymbolRun()
+{
+    runSlices_ = 0;
+    bindSphere(nullptr);
 }
 
 void TOGLcontainer::DrawAxisEllipsoid(const ObjectPointRecord& point, int slices, double radius, double sx, double sy,
                                       double sz, double scale, TColor color)
 {
-    if (slices < 2)
-        return;
-    const unsigned list = sphereList(slices);
-    if (list == 0)
-        return;
     glPushMatrix();
     glTranslated(point.X, point.Y, point.Z);
     glScaled(sx * scale * radius, sy * scale * radius, sz * scale * radius);
     SetColor(color);
-    glCallList(list);
+    drawSphereMesh(slices);
     glPopMatrix();
 }
 
@@ -296,17 +360,14 @@ void TOGLcontainer::DrawCovarianceEllipsoid(const ObjectPointRecord& point, int 
                                             TColor color)
 {
     double ax = 0, ay = 0, az = 0, angle = 0, s1 = 0, s2 = 0, s3 = 0;
-    if (slices < 2 || !MatrixToAxisAngle(point.Covariance, ax, ay, az, angle, s1, s2, s3))
-        return;
-    const unsigned list = sphereList(slices);
-    if (list == 0)
+    if (!MatrixToAxisAngle(point.Covariance, ax, ay, az, angle, s1, s2, s3))
         return;
     glPushMatrix();
     glTranslated(point.X, point.Y, point.Z);
     glRotated(angle * 180.0 / M_PI, ax, ay, az);
     glScaled(scale * s1 * radius, scale * s2 * radius, scale * s3 * radius);
     SetColor(color);
-    glCallList(list);
+    drawSphereMesh(slices);
     glPopMatrix();
 }
 

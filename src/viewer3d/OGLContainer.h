@@ -83,9 +83,24 @@ protected:
     TViewMatrices matrices_;
     std::vector<TViewerLabel> labels_;
     bool depthAndCulling_ = true;
-    // Display lists of the unit sphere by slice count, in the context InitState last ran in.
-    unsigned sphereList(int slices);
-    std::map<int, unsigned> sphereLists_;  // as InitState and the last wireframe or solid pass left them
+    // The unit sphere by slice count in buffers of the context InitState last ran in, drawn
+    // scaled per symbol. Between BeginSymbolRun and EndSymbolRun the buffers of one slice count
+    // stay bound, so a run of many symbols pays the binding once.
+    struct TSphereMesh {
+        unsigned Vertices = 0;
+        unsigned Indices = 0;
+        int IndexCount = 0;
+    };
+    const TSphereMesh* sphereMesh(int slices);
+    void bindSphere(const TSphereMesh* mesh);
+    void drawSphereMesh(int slices);
+    std::map<int, TSphereMesh> sphereMeshes_;
+    const TSphereMesh* boundSphere_ = nullptr;
+    int runSlices_ = 0;
+
+public:
+    void BeginSymbolRun(int slices);
+    void EndSymbolRun();  // as InitState and the last wireframe or solid pass left them
 };
 
 ObjectPointRecord ViewerPoint(double x, double y, double z);

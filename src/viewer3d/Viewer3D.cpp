@@ -251,6 +251,7 @@ void T3Dviewer::DrawBodyPoints(const TBodyRecord& body, int accuracyKind)
     if (!body.Points)
         return;
     const LayoutParameters& l = LayoutSettings;
+    BeginSymbolRun(l.SphereSlices);
     for (const ObjectPointRecord& original : body.Points->Points) {
         ObjectPointRecord p;
         ScaleObjectPoint(original, p, ObjectScale);
@@ -287,6 +288,7 @@ void T3Dviewer::DrawBodyPoints(const TBodyRecord& body, int accuracyKind)
         if (body.PointStyle.Point.ShowLabels)
             DrawText3D(p, QString::number(p.PointNumber), body.BodyColor);
     }
+    EndSymbolRun();
     glEnable(GL_LIGHTING);
 }
 
