@@ -8,7 +8,10 @@
 #include "Settings.h"
 #include "Viewer3D.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -258,6 +261,49 @@ TEST_F(View3dWindow, InvalidParameterKeepsTheDialogOpenAndTheView)
     form->RunAction(4);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(v.Zoom, 1.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(View3dWindow, MouseOverTheViewDrivesTheViewer)
+{
+    form->resize(500, 400);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QWidget* surface = form->PanelView()->Surface();
+    TViewport& v = form->CurrentView();
+    ASSERT_EQ(v.Kind, 0);
+    const double omega = v.Omega, phi = v.Phi;
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), surface->mapToGlobal(QPointF(10, 10)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(surface, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(15, 30), surface->mapToGlobal(QPointF(15, 30)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(surface, &move);
+    EXPECT_DOUBLE_EQ(v.Phi, phi + 5);
+    EXPECT_DOUBLE_EQ(v.Omega, omega + 20);
+    // A Ctrl wheel turn towards the user zooms in; without Ctrl nothing changes.
+    const auto wheel = [&](Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(QPointF(20, 20), surface->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(surface, &event);
+    };
+    wheel(Qt::NoModifier);
+    EXPECT_EQ(v.Zoom, 1.0);
+    wheel(Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(v.Zoom, 1.5);
+}
+
+TEST(ViewerSurfaceChoice, ShiftStateOfButtonsAndModifiers)
+{
+    EXPECT_EQ(ViewerShiftState(Qt::LeftButton, Qt::NoModifier), unsigned(ssLeft));
+    EXPECT_EQ(ViewerShiftState(Qt::LeftButton, Qt::ShiftModifier | Qt::AltModifier),
+              unsigned(ssLeft | ssShift | ssAlt));
+    EXPECT_EQ(ViewerShiftState(Qt::RightButton | Qt::MiddleButton, Qt::ControlModifier),
+              unsigned(ssRight | ssMiddle | ssCtrl));
+    EXPECT_EQ(ViewerShiftState(Qt::NoButton, Qt::NoModifier), 0u);
 }
 
 }  // namespace
