@@ -16,6 +16,7 @@
 #include "OrientationFrames.h"
 #include "OrientationToolDialogs.h"
 #include "PanelFrames.h"
+#include "Photo3DViewForm.h"
 #include "TMainForm.h"
 #include "TransformationDialogs.h"
 #include "TableDiagForm.h"
@@ -50,6 +51,7 @@ int main(int argc, char* argv[])
     RegisterModelFrames();
     RegisterObjectToolDialogs();
     RegisterPanelFrames();
+    RegisterPhoto3DViewForm();
     InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());
     mainForm.show();

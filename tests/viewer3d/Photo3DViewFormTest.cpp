@@ -1,0 +1,309 @@
+// The 3D graphics window without GL: the surface choice, the message panel, the view commands and
+// the parameters dialog.
+#include "Photo3DViewForm.h"
+
+#include "MainServices.h"
+#include "ModalRun.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "Viewer3D.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class View3dHost : public TMainServices {
+public:
+    bool CheckPreconditions(std::uint16_t, const QString&) override { return true; }
+    void BeginMenuCommand(QAction*, std::uint8_t) override {}
+    void EndMenuCommand() override {}
+    void SetNormalMode() override {}
+    void SetWindowsMeasureMode(std::uint8_t) override {}
+    void HideRightFrames() override {}
+    void UpdateMenuState() override {}
+    void RefreshViews() override {}
+    void ShowStatusText(int, const QString&) override {}
+    TFrame* Frame(const QString&) const override { return nullptr; }
+    void ShowFrame(TFrame*, bool) override {}
+};
+
+TEST(ViewerSurfaceChoice, GlWidgetOnlyOnXcbWithAContext)
+{
+    struct Case {
+        const char* Platform;
+        bool Context;
+        ViewerSurfaceKind Kind;
+    };
+    const Case cases[] = {
+        {"xcb", true, ViewerSurfaceKind::GLWidget},
+        {"xcb", false, ViewerSurfaceKind::Unavailable},
+        {"offscreen", true, ViewerSurfaceKind::FramebufferImage},
+        {"offscreen", false, ViewerSurfaceKind::Unavailable},
+        {"wayland", true, ViewerSurfaceKind::FramebufferImage},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseViewerSurface(QString::fromLatin1(c.Platform), c.Context), c.Kind) << c.Platform;
+}
+
+class View3dWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetProgramState();
+        form = std::make_unique<TPhoto3DViewForm1>(host, nullptr, ViewerSurfaceKind::Unavailable);
+    }
+    void TearDown() override
+    {
+        SetModalHook({});
+        form.reset();
+        ResetProgramState();
+    }
+    // A body at negative X made current.
+    TBodyRecord* addBody()
+    {
+        auto body = std::make_unique<TBodyRecord>();
+        body->Points = std::make_unique<TCoordinateListXYZ>(body.get());
+        body->MinPoint.X = -40;
+        body->MaxPoint.X = -20;
+        body->MinPoint.Y = 10;
+        body->MaxPoint.Y = 15;
+        ObjectPointRecord p;
+        p.PointNumber = 1;
+        p.SX = 3;
+        p.SY = 4;
+        body->Points->Points.push_back(p);
+        p.PointNumber = 2;
+        p.SX = 0;
+        p.SY = 1;
+        body->Points->Points.push_back(p);
+        body->Points->Count = 2;
+        const int index = ProjectObjects.AddBody(body, QStringLiteral("Body"), true);
+        CurrentObject = ProjectObjects.Object(index);
+        return CurrentObject;
+    }
+
+    View3dHost host;
+    std::unique_ptr<TPhoto3DViewForm1> form;
+};
+
+TEST_F(View3dWindow, WithoutGlTheWindowOpensWithTheNoteAndCommandsStillWork)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    auto* note = qobject_cast<QLabel*>(form->PanelView()->Surface());
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), QStringLiteral("OpenGL is not available: the 3D view cannot be shown"));
+    addBody();
+    for (int action = 0; action < 6; ++action)
+        if (action != 4)
+            form->RunAction(action);
+    form->CopyView();
+    form->Bookmark();
+    form->Recall();
+    form->Aktualisieren1Click();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("3D graphics"));
+}
+
+TEST_F(View3dWindow, FitSpansTheCurrentObjectAndZoomsToTheSmallerScale)
+{
+    addBody();
+    form->resize(600, 400);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->ComboBox1->setCurrentIndex(1);
+    form->RunAction(1);
+    TViewport& v = form->CurrentView();
+    EXPECT_EQ(v.Kind, 1);
+    EXPECT_EQ(v.MinCorner.X, -40.0);
+    EXPECT_EQ(v.MaxCorner.X, -20.0);
+    EXPECT_GT(v.Width, 0);
+    EXPECT_DOUBLE_EQ(v.Zoom, std::min(v.Width / 20.0, v.Height / 5.0));
+    // Origin clears translation and pan; Reset brings the kind's defaults back.
+    v.TransX = 5;
+    v.PanY = 2;
+    form->RunAction(2);
+    EXPECT_EQ(v.TransX, 0.0);
+    EXPECT_EQ(v.PanY, 0.0);
+    v.Kappa = 33;
+    form->RunAction(0);
+    EXPECT_EQ(v.Kappa, 0.0);
+    EXPECT_EQ(v.Zoom, 1.0);
+}
+
+TEST_F(View3dWindow, MinAndMaxTakeTheSigmaRangeOfTheCurrentObject)
+{
+    addBody();
+    form->show();
+    form->MinClick();
+    form->MaxClick();
+    EXPECT_DOUBLE_EQ(LayoutSettings.ObjectMinError, 1.0);
+    EXPECT_DOUBLE_EQ(LayoutSettings.ObjectMaxError, 5.0);
+    // Without a current object the ends stay.
+    CurrentObject = nullptr;
+    LayoutSettings.ObjectMaxError = 9;
+    form->MaxClick();
+    EXPECT_DOUBLE_EQ(LayoutSettings.ObjectMaxError, 9.0);
+}
+
+TEST_F(View3dWindow, SwitchingProjectionResetsTheChosenView)
+{
+    form->show();
+    TViewport& xz = form->View(2);
+    xz.Omega = 10;
+    xz.Zoom = 7;
+    xz.TransY = 3;
+    form->ComboBox1->setCurrentIndex(2);
+    emit form->ComboBox1->activated(2);
+    EXPECT_EQ(&form->CurrentView(), &xz);
+    EXPECT_EQ(form->Viewer().Viewport, &xz);
+    EXPECT_EQ(xz.Omega, 90.0);
+    EXPECT_EQ(xz.Zoom, 1.0);
+    EXPECT_EQ(xz.TransY, 0.0);
+}
+
+TEST_F(View3dWindow, BookmarkAndRecallKeepTheSevenValues)
+{
+    form->show();
+    TViewport& v = form->CurrentView();
+    v.Zoom = 3;
+    v.TransX = 1;
+    v.Omega = 12;
+    form->Bookmark();
+    v.Zoom = 8;
+    v.TransX = -4;
+    v.Omega = 100;
+    form->Recall();
+    EXPECT_EQ(v.Zoom, 3.0);
+    EXPECT_EQ(v.TransX, 1.0);
+    EXPECT_EQ(v.Omega, 12.0);
+}
+
+TEST_F(View3dWindow, ClosingStoresTheViewAndReopeningShowsIt)
+{
+    form->show();
+    TViewport& v = form->CurrentView();
+    v.Zoom = 2.5;
+    v.TransZ = -7;
+    v.Kappa = 15;
+    form->close();
+    const std::array<double, 7> expected{2.5, 0, 0, -7, 240, 0, 15};
+    EXPECT_EQ(LayoutSettings.ViewingPosition, expected);
+    form->show();
+    EXPECT_EQ(v.Zoom, 2.5);
+    EXPECT_EQ(v.TransZ, -7.0);
+    EXPECT_EQ(v.Kappa, 15.0);
+}
+
+TEST_F(View3dWindow, ParametersDialogEnablesAnglesByKindAndAcceptReopens)
+{
+    LayoutSettings.AngleUnits = 1;  // degrees
+    LayoutSettings.MetricUnitsObject = 1;  // mm, the base unit
+    LayoutSettings.DecimalsAngle = 4;
+    LayoutSettings.DecimalsObject = 3;
+    struct Case {
+        int Kind;
+        bool Omega, Phi, Kappa;
+    };
+    const Case cases[] = {{0, true, true, true}, {1, false, false, true}, {2, false, false, false},
+                          {3, false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        form->ComboBox1->setCurrentIndex(c.Kind);
+        TViewport& v = form->CurrentView();
+        v.Reset(c.Kind);
+        std::vector<QString> shownKappa;
+        int runs = 0;
+        SetModalHook([&](QDialog& dialog) {
+            auto& edit = static_cast<TEdit7ParForm&>(dialog);
+            ++runs;
+            EXPECT_EQ(edit.Edits[4]->isEnabled(), c.Omega);
+            EXPECT_EQ(edit.Edits[5]->isEnabled(), c.Phi);
+            EXPECT_EQ(edit.Edits[6]->isEnabled(), c.Kappa);
+            shownKappa.push_back(edit.Edits[2]->text());
+            if (runs == 1) {
+                edit.Edits[0]->setText(QStringLiteral("4"));
+                edit.Edits[2]->setText(QStringLiteral("12.5"));
+                QTest::mouseClick(edit.AcceptButton, Qt::LeftButton);
+            } else {
+                QTest::mouseClick(edit.OkButton, Qt::LeftButton);
+            }
+        });
+        form->RunAction(4);
+        EXPECT_EQ(runs, 2);
+        EXPECT_EQ(v.Zoom, 4.0);
+        EXPECT_DOUBLE_EQ(v.TransY, 12.5);
+        ASSERT_EQ(shownKappa.size(), 2u);
+        EXPECT_TRUE(shownKappa[1].startsWith(QStringLiteral("12.5"))) << shownKappa[1].toStdString();
+    }
+}
+
+TEST_F(View3dWindow, InvalidParameterKeepsTheDialogOpenAndTheView)
+{
+    TViewport& v = form->CurrentView();
+    int runs = 0;
+    SetModalHook([&](QDialog& dialog) {
+        auto& edit = static_cast<TEdit7ParForm&>(dialog);
+        ++runs;
+        edit.Edits[0]->setText(QStringLiteral("0"));  // scale below its range
+        QTest::mouseClick(edit.OkButton, Qt::LeftButton);
+        EXPECT_TRUE(edit.isVisible());
+        QTest::mouseClick(edit.AbortButton, Qt::LeftButton);
+    });
+    form->RunAction(4);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(v.Zoom, 1.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(View3dWindow, MouseOverTheViewDrivesTheViewer)
+{
+    form->resize(500, 400);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QWidget* surface = form->PanelView()->Surface();
+    TViewport& v = form->CurrentView();
+    ASSERT_EQ(v.Kind, 0);
+    const double omega = v.Omega, phi = v.Phi;
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), surface->mapToGlobal(QPointF(10, 10)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(surface, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(15, 30), surface->mapToGlobal(QPointF(15, 30)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(surface, &move);
+    EXPECT_DOUBLE_EQ(v.Phi, phi + 5);
+    EXPECT_DOUBLE_EQ(v.Omega, omega + 20);
+    // A Ctrl wheel turn towards the user zooms in; without Ctrl nothing changes.
+    const auto wheel = [&](Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(QPointF(20, 20), surface->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(surface, &event);
+    };
+    wheel(Qt::NoModifier);
+    EXPECT_EQ(v.Zoom, 1.0);
+    wheel(Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(v.Zoom, 1.5);
+}
+
+TEST(ViewerSurfaceChoice, ShiftStateOfButtonsAndModifiers)
+{
+    EXPECT_EQ(ViewerShiftState(Qt::LeftButton, Qt::NoModifier), unsigned(ssLeft));
+    EXPECT_EQ(ViewerShiftState(Qt::LeftButton, Qt::ShiftModifier | Qt::AltModifier),
+              unsigned(ssLeft | ssShift | ssAlt));
+    EXPECT_EQ(ViewerShiftState(Qt::RightButton | Qt::MiddleButton, Qt::ControlModifier),
+              unsigned(ssRight | ssMiddle | ssCtrl));
+    EXPECT_EQ(ViewerShiftState(Qt::NoButton, Qt::NoModifier), 0u);
+}
+
+}  // namespace

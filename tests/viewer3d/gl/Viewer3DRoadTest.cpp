@@ -1,0 +1,129 @@
+// The 3D window on a copy of the demo through the main window: resected images, Graphics > 3D
+// viewer, "XY" and "Fit", colours where the headless projection puts control point 1 and image 1's
+// projection centre, Copy, and the view kept over closing and reopening.
+#include "AppTestSupport.h"
+#include "Photo3DViewForm.h"
+
+#include "Bodies.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "TMainForm.h"
+#include "Viewer3D.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+QRgb roadPixelAt(const QImage& image, const TViewMatrices& m, const TViewport& v, double x, double y, double z)
+{
+    double wx = 0, wy = 0;
+    EXPECT_TRUE(ProjectToWindow(m, v, x, y, z, wx, wy));
+    const int col = static_cast<int>(std::floor(wx));
+    const int row = image.height() - 1 - static_cast<int>(std::floor(wy));
+    EXPECT_TRUE(image.rect().contains(col, row)) << col << "," << row;
+    return image.rect().contains(col, row) ? image.pixel(col, row) : 0;
+}
+
+QRgb roadRgb(TColor color)
+{
+    return qRgb(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                static_cast<int>((color >> 16) & 0xFF));
+}
+
+TEST(Viewer3DRoad, DemoInTheXYViewAfterFit)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !OffscreenGLAvailable())
+        GTEST_SKIP() << "no display with GL (run under xvfb-run)";
+    AppEnvironment environment;
+    RegisterPhoto3DViewForm();
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    TBodyRecord* control = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    CurrentObject = control;
+    for (int k = 0; k < ProjectImages.Count(); ++k)
+        ResectOnControlPoints(*ProjectImages.Object(k), *control);
+    ObjectPointRecord p1;
+    ASSERT_GE(FindPointXYZ(*control->Points, 1, p1), 0);
+
+    LayoutSettings.Shading = 1;
+    LayoutSettings.ShowPoints = 1;
+    LayoutSettings.ShowErrors = 0;
+    LayoutSettings.ShowCoordinateAxes = 0;
+    LayoutSettings.RasterLine.Show = 0;
+    LayoutSettings.ShowCameras = 1;
+    LayoutSettings.ShowCameraImage = 0;
+    LayoutSettings.ShowLenses = 0;
+    LayoutSettings.ShowPolygons = 0;
+    LayoutSettings.CameraColor = 0x0000FF;
+    LayoutSettings.BackgroundColor = 0x000000;
+    LayoutSettings.PointSize = (control->MaxPoint.X - control->MinPoint.X) / 60;
+    // Small camera symbols, so that they stay clear of the control points.
+    LayoutSettings.CameraSize = LayoutSettings.PointSize * 2;
+
+    form.Command(QStringLiteral("Grafik3DViewer1"))->trigger();
+    TPhoto3DViewForm1* window = Photo3DViewWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_EQ(window->PanelView()->Kind(), ViewerSurfaceKind::GLWidget);
+    window->ComboBox1->setCurrentIndex(1);
+    emit window->ComboBox1->activated(1);
+    window->ComboBox2->setCurrentIndex(1);
+    emit window->ComboBox2->activated(1);
+    const TViewport& view = window->CurrentView();
+    ASSERT_EQ(view.Kind, 1);
+    EXPECT_EQ(view.MinCorner.X, control->MinPoint.X);
+
+    const QImage shot = window->PanelView()->GrabView();
+    ASSERT_FALSE(shot.isNull());
+    const TViewMatrices& m = window->Viewer().Matrices();
+    EXPECT_EQ(roadPixelAt(shot, m, view, p1.X, p1.Y, p1.Z), roadRgb(control->BodyColor));
+
+    // "Fit" frames the object alone; the cameras come into the view when the box takes them too.
+    TViewport& wide = window->CurrentView();
+    window->Viewer().FitExtents(nullptr, false, true);
+    wide.Zoom = FitZoom(wide) * 0.9;
+    const QImage withCameras = window->PanelView()->GrabView();
+    const ExteriorOrientation& e = ProjectImages.Object(0)->Orientation.Exterior;
+    EXPECT_EQ(roadPixelAt(withCameras, window->Viewer().Matrices(), wide, e.X0, e.Y0, e.Z0),
+              roadRgb(LayoutSettings.CameraColor));
+
+    // Copy: an image of the view's size.
+    QAction* copy = window->PopupMenu()->findChild<QAction*>(QStringLiteral("Copy"));
+    ASSERT_TRUE(copy);
+    QGuiApplication::clipboard()->clear();
+    copy->trigger();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    const QWidget* surface = window->PanelView()->Surface();
+    EXPECT_EQ(copied.size(), surface->size() * surface->devicePixelRatio());
+
+    // Closing keeps the view; reopening shows it again.
+    const std::array<double, 7> seen{view.Zoom, view.TransX, view.TransY, view.TransZ, view.Omega, view.Phi, view.Kappa};
+    window->close();
+    EXPECT_EQ(LayoutSettings.ViewingPosition, seen);
+    form.Command(QStringLiteral("Grafik3DViewer1"))->trigger();
+    ASSERT_EQ(Photo3DViewWindow(), window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const TViewport& again = window->CurrentView();
+    const std::array<double, 7> shown{again.Zoom,  again.TransX, again.TransY, again.TransZ,
+                                      again.Omega, again.Phi,    again.Kappa};
+    EXPECT_EQ(shown, seen);
+    const QImage reopened = window->PanelView()->GrabView();
+    EXPECT_EQ(roadPixelAt(reopened, window->Viewer().Matrices(), again, p1.X, p1.Y, p1.Z),
+              roadRgb(control->BodyColor));
+}
+
+}  // namespace
