@@ -6,9 +6,11 @@
 #include "ContourMeasRules.h"
 #include "ImageMouse.h"
 #include "ImageRecord.h"
+#include "ImageWindowHost.h"
 #include "NameTables.h"
 #include "ObjectPointCompute.h"
 #include "ProgramState.h"
+#include "TmcmImage.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -16,8 +18,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TFrameEdgeMeas::TFrameEdgeMeas(QWidget* parent) : QWidget(parent)
@@ -25,10 +29,19 @@ TFrameEdgeMeas::TFrameEdgeMeas(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     auto* title = new QHBoxLayout;
     title->addWidget(Panel2 = new QLabel(QStringLiteral("Contour measurement")), 1);
+    title->addWidget(spOptions = new QToolButton);
+    spOptions->setText(QStringLiteral("..."));
+    spOptions->setToolTip(QStringLiteral("Programm options"));
+    title->addWidget(spFrameHelp = new QToolButton);
+    spFrameHelp->setText(QStringLiteral("?"));
+    spFrameHelp->setToolTip(QStringLiteral("Help"));
     title->addWidget(BitBtn1 = new QPushButton(QStringLiteral("Close")));
     BitBtn1->setToolTip(QStringLiteral("Close"));
     layout->addLayout(title);
     layout->addWidget(GroupBox1 = new QGroupBox(QStringLiteral("Image")));
+    GroupBox1->setMinimumHeight(120);
+    OverviewImageCtrl = new QLabel(GroupBox1);
+    OverviewImageCtrl->setObjectName(QStringLiteral("OverviewImageCtrl"));
 
     GroupBox2 = new QGroupBox(QStringLiteral("Method"));
     auto* mg = new QHBoxLayout(GroupBox2);
@@ -61,7 +74,10 @@ TFrameEdgeMeas::TFrameEdgeMeas(QWidget* parent) : QWidget(parent)
         PolygonButton->setText(PolygonButton->text() == QLatin1String("Points") ? QStringLiteral("Active")
                                                                                 : QStringLiteral("Points"));
     });
+    connect(spFrameHelp, &QToolButton::clicked, this, &TFrameEdgeMeas::HelpClick);
+    connect(spOptions, &QToolButton::clicked, this, &TFrameEdgeMeas::OptionsClick);
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        ShowOverview(nullptr);
         CleanUp();
         if (Closed)
             Closed();
@@ -111,15 +127,52 @@ void TFrameEdgeMeas::PrepareFrame()
             CurrentImage->Contours = std::make_unique<TKeyedList<TContour>>();
     }
     MeasureWindow = nullptr;
+    ShowOverview(nullptr);
     // Without a picture the frame keeps the image prepared before.
     if (CurrentImage && CurrentImage->Picture && !CurrentImage->Picture->IsEmpty()) {
+        ShowOverview(CurrentImage);
         FrameImage = CurrentImage;
         MeasureWindow = ImageWindowOf(CurrentImage);
     }
+    if (MeasureWindow)
+        MeasureWindow->SizeImageWindow(true, 0, 0, MeasureWindow->Scale());
     SelectedContour = nullptr;
     cbMethods->setCurrentIndex(AlgorithmSettings.ContourByte < cbMethods->count() ? AlgorithmSettings.ContourByte : 0);
     Timer2->stop();
     ShowContourList();
+    ImageWindowHost().UpdateQuickHelp(ModeIndex(TMeasureMode::MeasureImageContour));
+}
+
+void TFrameEdgeMeas::ShowOverview(const TImageRecord* image)
+{
+    const TmcmImage* picture = image ? image->Picture.get() : nullptr;
+    if (!picture || picture->IsEmpty()) {
+        OverviewImageCtrl->clear();
+        OverviewImageCtrl->hide();
+        return;
+    }
+    const QSize area(std::max(1, GroupBox1->width() - 4), std::max(1, GroupBox1->height() - 16));
+    const QSize fitted = QSize(picture->Width(), picture->Height()).scaled(area, Qt::KeepAspectRatio);
+    OverviewImageCtrl->setGeometry(2, 16, fitted.width(), fitted.height());
+    OverviewImageCtrl->setPixmap(
+        QPixmap::fromImage(picture->Image().scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    OverviewImageCtrl->show();
+}
+
+void TFrameEdgeMeas::HelpClick()
+{
+    if (ShowHelp)
+        ShowHelp(4, QStringLiteral("Messen_Bildkoordinaten"));
+    else
+        ImageWindowHost().ShowQuickHelp(4);
+}
+
+void TFrameEdgeMeas::OptionsClick()
+{
+    if (ShowOptions)
+        ShowOptions(10);
+    else
+        ImageWindowHost().ShowOptions(10);
 }
 
 void TFrameEdgeMeas::ShowContourList()

@@ -15,6 +15,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QTimer;
+class QToolButton;
 class TChildForm1;
 class TContour;
 class TImageRecord;
@@ -41,6 +42,15 @@ public:
     void CleanUp();
     std::function<void()> Closed;
     std::function<void()> ShowProperties;  // the image properties dialog, set by the main window
+    // The help frame at a topic with its manual keyword; without it the image windows' host shows it.
+    std::function<void(int topic, const QString& keyword)> ShowHelp;
+    // The program options on a page; without it the image windows' host shows them.
+    std::function<void(int page)> ShowOptions;
+    void HelpClick();
+    void OptionsClick();
+    // The overview of the frame image: the picture fitted into the image group with its aspect
+    // ratio; empty without a picture.
+    void ShowOverview(const TImageRecord* image);
 
     TImageRecord* FrameImage = nullptr;
     TChildForm1* MeasureWindow = nullptr;
@@ -48,6 +58,8 @@ public:
     ImagePointRecord Node;  // the next node's number
 
     QLabel* Panel2 = nullptr;
+    QToolButton *spFrameHelp = nullptr, *spOptions = nullptr;
+    QLabel* OverviewImageCtrl = nullptr;
     QGroupBox *GroupBox1 = nullptr, *GroupBox2 = nullptr, *GroupBox3 = nullptr;
     QComboBox* cbMethods = nullptr;
     QListWidget* ListBox1 = nullptr;

@@ -10,6 +10,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QToolButton>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +132,37 @@ TEST_F(ContourFrameTest, DeleteKeepsTheNewRowAndNamesAreNotReused)
     frame.ListBox1->setCurrentRow(1);
     frame.PropertiesClick();
     EXPECT_EQ(shown, 1);
+}
+
+// The title row's help and options buttons and the overview of the prepared image.
+TEST_F(ContourFrameTest, HelpOptionsAndTheOverviewOfThePreparedImage)
+{
+    std::vector<std::pair<int, QString>> help;
+    std::vector<int> pages;
+    frame.ShowHelp = [&help](int topic, const QString& keyword) { help.emplace_back(topic, keyword); };
+    frame.ShowOptions = [&pages](int page) { pages.push_back(page); };
+    QTest::mouseClick(frame.spFrameHelp, Qt::LeftButton);
+    QTest::mouseClick(frame.spOptions, Qt::LeftButton);
+    ASSERT_EQ(help.size(), 1u);
+    EXPECT_EQ(help[0].first, 4);
+    EXPECT_EQ(help[0].second, QStringLiteral("Messen_Bildkoordinaten"));
+    EXPECT_EQ(pages, std::vector<int>{10});
+
+    // The square picture fitted into the group with its aspect ratio, below the group's title.
+    frame.GroupBox1->resize(304, 136);
+    frame.PrepareFrame();
+    EXPECT_EQ(frame.GroupBox1->title(), QStringLiteral("Image: 7"));
+    EXPECT_FALSE(frame.OverviewImageCtrl->isHidden());
+    EXPECT_EQ(frame.OverviewImageCtrl->geometry(), QRect(2, 16, 120, 120));
+
+    // An image without a picture leaves the overview empty and keeps the frame image.
+    TImageRecord empty;
+    empty.ImageNumber = 8;
+    CurrentImage = &empty;
+    frame.PrepareFrame();
+    EXPECT_TRUE(frame.OverviewImageCtrl->isHidden());
+    EXPECT_EQ(frame.FrameImage, &image);
+    CurrentImage = &image;
 }
 
 }  // namespace
