@@ -7,9 +7,14 @@
 #include "CursorReadout.h"
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
+#include "PanelFrames.h"
+#include "Settings.h"
+#include "TFrameMouseCoordinates.h"
 #include "TMainForm.h"
 #include "TmcmImage.h"
 #include "Transform2D.h"
+
+#include <QCheckBox>
 
 #include <cmath>
 #include <vector>
@@ -75,6 +80,51 @@ TEST(ReadOutFeeds, TheImageScaleFrameTakesDistancesWhileShownAndKeepsThoseOfClic
     ASSERT_EQ(scale->taken.size(), 3u);
     EXPECT_DOUBLE_EQ(scale->taken[2].s, 0.0);
     EXPECT_DOUBLE_EQ(scale->taken[2].sObject, 0.0);
+    dialogs.Press(mrNo);
+    form.close();
+}
+
+// The colour profile runs from the last click to the cursor: none before the first click, even
+// while a band press has set tracking.
+TEST(ReadOutFeeds, TheColourProfileStartsAtTheFirstClick)
+{
+    AppEnvironment environment;
+    RegisterPanelFrames();
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    form.show();
+    auto* coords = dynamic_cast<TFrameCoord1*>(form.Frame(QStringLiteral("FrameCoord1")));
+    ASSERT_TRUE(coords);
+    form.ShowFrame(coords, true);
+    coords->CheckBox1->setChecked(true);  // "continously"
+    LayoutSettings.ShowCursorLine = 1;
+
+    TImageRecord image;
+    image.ImageNumber = 1;
+    image.Picture = std::make_unique<TmcmImage>(60, 40, IF_RGB24);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            image.Picture->SetPixel(x, y, std::uint32_t(4 * x));
+    SetTransform2D(image.Orientation.ImageToPixel, 0, 1, 0, 0, 0, 1, 0, 0);
+    TChildForm1 window;
+    window.resize(60, 40);
+    window.SetImage(&image);
+    TImageMouse& mouse = window.Mouse();
+
+    window.SetMeasuringMode(TMeasureMode::SelectRectangle);
+    mouse.MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_TRUE(mouse.Tracking);
+    mouse.MouseMove(Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    EXPECT_TRUE(coords->Profile.empty());
+
+    window.SetMeasuringMode(TMeasureMode::Nothing);
+    mouse.MouseMove(Qt::NoButton, Qt::NoModifier, QPoint(10, 10));
+    mouse.MouseUp(Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    mouse.MouseMove(Qt::NoButton, Qt::NoModifier, QPoint(20, 10));
+    ASSERT_EQ(coords->Profile.size(), 10u);
+    for (size_t i = 0; i < 10; ++i)
+        EXPECT_EQ(coords->Profile[i][2], 4 * (10 + i)) << i;  // red of x = 10 .. 19
     dialogs.Press(mrNo);
     form.close();
 }
