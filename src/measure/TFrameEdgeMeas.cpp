@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
@@ -107,6 +108,17 @@ TFrameEdgeMeas::TFrameEdgeMeas(QWidget* parent) : QWidget(parent)
 TFrameEdgeMeas::~TFrameEdgeMeas()
 {
     RegisterMeasureReceiver(TMeasureMode::MeasureImageContour, {});
+    ClearSearchMarks();
+}
+
+void TFrameEdgeMeas::ClearSearchMarks()
+{
+    SearchMarks.clear();
+    if (markedWindow_) {
+        markedWindow_->ExtraOverlay = nullptr;
+        markedWindow_->Repaint();
+    }
+    markedWindow_ = nullptr;
 }
 
 void TFrameEdgeMeas::InitFrame()
@@ -126,6 +138,7 @@ void TFrameEdgeMeas::PrepareFrame()
         if (!CurrentImage->Contours)
             CurrentImage->Contours = std::make_unique<TKeyedList<TContour>>();
     }
+    ClearSearchMarks();
     MeasureWindow = nullptr;
     ShowOverview(nullptr);
     // Without a picture the frame keeps the image prepared before.
@@ -290,8 +303,34 @@ void TFrameEdgeMeas::ButtonMeasureClick()
     if (!CurrentImage || !FrameImage || !SelectedContour || !FrameImage->Picture)
         return;
     SelectedContour->Image = FrameImage->Picture.get();
+    ClearSearchMarks();
+    if (MeasureWindow)
+        SetContourSearchObserver([this](const TContourSearchMark& mark) { SearchMarks.push_back(mark); });
     const int status =
         FollowFrameContour(*SelectedContour, cbMethods->currentIndex(), AlgorithmSettings.Edge_WindowSize);
+    SetContourSearchObserver({});
+    if (MeasureWindow && !SearchMarks.empty()) {
+        // Step points red, cross profiles blue between two marks, new points green.
+        markedWindow_ = MeasureWindow;
+        MeasureWindow->ExtraOverlay = [this](QPainter& painter, double scale) {
+            auto at = [scale](double x, double y) { return QPointF(x * scale, y * scale); };
+            auto mark = [&painter](QPointF p, const QColor& colour) {
+                painter.setPen(colour);
+                painter.drawRect(QRectF(p.x() - 2, p.y() - 2, 4, 4));
+            };
+            painter.setBrush(Qt::NoBrush);
+            for (const TContourSearchMark& m : SearchMarks) {
+                if (m.What == TContourSearchMark::Profile) {
+                    painter.setPen(Qt::blue);
+                    painter.drawLine(at(m.X1, m.Y1), at(m.X2, m.Y2));
+                    mark(at(m.X1, m.Y1), Qt::blue);
+                    mark(at(m.X2, m.Y2), Qt::blue);
+                } else {
+                    mark(at(m.X1, m.Y1), m.What == TContourSearchMark::NewPoint ? Qt::green : Qt::red);
+                }
+            }
+        };
+    }
     MarkProjectModifiedFlag();  // the followed points are saved with the project
     if (status != 0) {
         Label19->setText(QStringLiteral("State=") + QString::number(status));
@@ -303,6 +342,7 @@ void TFrameEdgeMeas::ButtonMeasureClick()
 
 void TFrameEdgeMeas::CleanUp()
 {
+    ClearSearchMarks();
     if (MeasureWindow && MeasureWindow->Mode() == TMeasureMode::MeasureImageContour) {
         MeasureWindow->SetMeasuringMode(TMeasureMode::Nothing);
         MeasureWindow->SetModeCursor(TMeasureMode::Nothing);

@@ -3,11 +3,14 @@
 // "[New contour]", New and Delete, the contour method, nodes clicked in the image window (mode 34) and
 // following. The rules live in ContourMeasRules.h.
 
+#include "ContourFollowing.h"
 #include "ImagePoints.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QComboBox;
 class QGroupBox;
@@ -56,6 +59,9 @@ public:
     TChildForm1* MeasureWindow = nullptr;
     TContour* SelectedContour = nullptr;
     ImagePointRecord Node;  // the next node's number
+    // What the last following searched, drawn over the measuring window until the next one.
+    std::vector<TContourSearchMark> SearchMarks;
+    void ClearSearchMarks();
 
     QLabel* Panel2 = nullptr;
     QToolButton *spFrameHelp = nullptr, *spOptions = nullptr;
@@ -70,4 +76,7 @@ public:
 
 protected:
     void hideEvent(QHideEvent* event) override;
+
+private:
+    QPointer<TChildForm1> markedWindow_;  // the window drawing the search marks
 };

@@ -1,3 +1,4 @@
+#include "ChildForm.h"
 #include "Contour.h"
 #include "ImageMouse.h"
 #include "ImageRecord.h"
@@ -7,6 +8,8 @@
 #include "TFrameEdgeMeas.h"
 
 #include <QComboBox>
+#include <QImage>
+#include <QPainter>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -163,6 +166,46 @@ TEST_F(ContourFrameTest, HelpOptionsAndTheOverviewOfThePreparedImage)
     EXPECT_TRUE(frame.OverviewImageCtrl->isHidden());
     EXPECT_EQ(frame.FrameImage, &image);
     CurrentImage = &image;
+}
+
+// Following draws its search over the measuring window until the frame is prepared again.
+TEST_F(ContourFrameTest, FollowingLeavesItsSearchMarksOverTheMeasuringWindow)
+{
+    TChildForm1 window;
+    window.resize(100, 100);
+    window.SetImage(&image);
+    frame.PrepareFrame();
+    ASSERT_EQ(frame.MeasureWindow, &window);
+    frame.NewClick();
+    frame.cbMethods->setCurrentIndex(0);
+    frame.TakeMeasuredNode(Pixel(40, 10));
+    frame.TakeMeasuredNode(Pixel(40, 85));
+    frame.ButtonMeasureClick();
+    ASSERT_FALSE(frame.SelectedContour->Points.empty());
+    int fresh = 0;
+    for (const TContourSearchMark& m : frame.SearchMarks)
+        fresh += m.What == TContourSearchMark::NewPoint;
+    EXPECT_EQ(fresh, int(frame.SelectedContour->Points.size()));
+    ASSERT_TRUE(bool(window.ExtraOverlay));
+
+    // The marks are painted: green around a new point.
+    QImage shot(200, 200, QImage::Format_RGB32);
+    shot.fill(Qt::black);
+    {
+        QPainter painter(&shot);
+        window.ExtraOverlay(painter, 2.0);
+    }
+    const ImagePointRecord& p = frame.SelectedContour->Points[3];
+    const QPoint corner(int(std::lround(2 * p.X - 2)), int(std::lround(2 * p.Y - 2)));
+    bool green = false;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            green = green || shot.pixelColor(corner + QPoint(dx, dy)) == QColor(Qt::green);
+    EXPECT_TRUE(green);
+
+    frame.PrepareFrame();
+    EXPECT_TRUE(frame.SearchMarks.empty());
+    EXPECT_FALSE(bool(window.ExtraOverlay));
 }
 
 }  // namespace
