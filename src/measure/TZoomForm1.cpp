@@ -136,7 +136,8 @@ void TZoomForm1::MoveZoomView(int dx, int dy)
 {
     int cx = 0, cy = 0;
     ZoomMoveCentre(View, dx, dy, width(), height(), cx, cy);
-    ShowZoomAround(source_, cx, cy, geometry().center());
+    // The inverse of the placement in ShowZoomAround, so that the form stays where it is.
+    ShowZoomAround(source_, cx, cy, pos() + QPoint(width() / 2, height() / 2));
 }
 
 void TZoomForm1::UpdateZoomCaption()

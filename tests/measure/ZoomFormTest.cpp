@@ -116,8 +116,10 @@ TEST_F(ZoomFormTest, HeldArrowButtonRepeatsUntilReleasedAndArrowKeysStepOnce)
     form.Z = 8.0;
     Run(form, *picture, 200, 150, [](TZoomForm1& f) {
         const int left = f.View.L;
+        const QPoint where = f.pos();
         QTest::keyClick(&f, Qt::Key_Right);
         EXPECT_EQ(f.View.L, left + 4);  // Round(30 / 8.375)
+        EXPECT_EQ(f.pos(), where);      // the form stays where it is
         QTest::keyClick(&f, Qt::Key_Up);
         EXPECT_EQ(f.View.T, 150 - 12 - 4);
 
