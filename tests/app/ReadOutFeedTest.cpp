@@ -10,11 +10,13 @@
 #include "PanelFrames.h"
 #include "Settings.h"
 #include "TFrameMouseCoordinates.h"
+#include "TZoomForm1.h"
 #include "TMainForm.h"
 #include "TmcmImage.h"
 #include "Transform2D.h"
 
 #include <QCheckBox>
+#include <QtTest/QTest>
 
 #include <cmath>
 #include <vector>
@@ -125,6 +127,52 @@ TEST(ReadOutFeeds, TheColourProfileStartsAtTheFirstClick)
     ASSERT_EQ(coords->Profile.size(), 10u);
     for (size_t i = 0; i < 10; ++i)
         EXPECT_EQ(coords->Profile[i][2], 4 * (10 + i)) << i;  // red of x = 10 .. 19
+    dialogs.Press(mrNo);
+    form.close();
+}
+
+// The main window's zoom window serves the image windows: the popup's "Zoom window" measures the
+// pixel picked under the cross.
+TEST(ReadOutFeeds, TheMainWindowsZoomWindowPicksForTheImageWindows)
+{
+    AppEnvironment environment;
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    form.show();
+
+    TImageRecord image;
+    image.ImageNumber = 1;
+    image.Picture = std::make_unique<TmcmImage>(120, 90, IF_GREY8);
+    SetTransform2D(image.Orientation.ImageToPixel, 0, 1, 0, 0, 0, 1, 0, 0);
+    TChildForm1 window;
+    window.resize(120, 90);
+    window.SetImage(&image);
+    std::vector<ImagePointRecord> received;
+    RegisterMeasureReceiver(TMeasureMode::MeasureImagePoints,
+                            [&received](TMeasureClick& click) { received.push_back(click.Position); });
+    window.SetMeasuringMode(TMeasureMode::MeasureImagePoints);
+    LayoutSettings.ZoomFactor = 4;
+    LayoutSettings.PixelCenterShift = 1;
+    FunctionSettings.PixelCorrection = 1;
+    window.Mouse().MouseMove(Qt::NoButton, Qt::NoModifier, QPoint(60, 40));
+
+    int left = -1, top = -1;
+    dialogs.Then([&left, &top](QDialog& dialog) {
+        auto& zoom = dynamic_cast<TZoomForm1&>(dialog);
+        left = zoom.View.L;
+        top = zoom.View.T;
+        QTest::mouseClick(zoom.ZoomImage, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    });
+    window.Zoom1Click();
+    RegisterMeasureReceiver(TMeasureMode::MeasureImagePoints, {});
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(left, 60 - 25);
+    EXPECT_EQ(top, 40 - 25);
+    ASSERT_EQ(received.size(), 1u);
+    // Shifted once, by the pixel correction: 100.5 / 4.02 - 0.5 = 24.5.
+    EXPECT_DOUBLE_EQ(received[0].X, left + 24.5);
+    EXPECT_DOUBLE_EQ(received[0].Y, top + 24.5);
     dialogs.Press(mrNo);
     form.close();
 }
