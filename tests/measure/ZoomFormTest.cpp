@@ -142,13 +142,26 @@ TEST_F(ZoomFormTest, TheCrossPicksWithThePixelCorrectionAndFeedsTheReadouts)
         double dx;
     };
     const Case cases[] = {{0, 100.0 / 4.02}, {1, 100.5 / 4.02 - 0.5}};
+    struct StatusHost : TImageWindowHost {
+        void ShowStatusText(int panel, const QString& text) override
+        {
+            if (panel == 2)
+                status = text;
+        }
+        QString status;
+    } host;
+    InstallImageWindowHost(&host);
     for (const Case& c : cases) {
         FunctionSettings.PixelCorrection = std::uint8_t(c.correction);
         TZoomForm1 form;
         form.Z = 4.0;
-        Run(form, *picture, 100, 70, [](TZoomForm1& f) {
+        Run(form, *picture, 100, 70, [&host](TZoomForm1& f) {
             zoomMove(f.ZoomImage, QPoint(40, 60));
             EXPECT_EQ(f.Cross, QPoint(40, 60));
+            // View position, then the picked pixel position with one decimal.
+            EXPECT_EQ(host.status, QStringLiteral("40/60    %1/%2")
+                                       .arg(f.Picked.X, 0, 'f', 1)
+                                       .arg(f.Picked.Y, 0, 'f', 1));
             QTest::mouseClick(f.ZoomImage, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
         });
         EXPECT_EQ(form.Tag, 1);
@@ -157,6 +170,7 @@ TEST_F(ZoomFormTest, TheCrossPicksWithThePixelCorrectionAndFeedsTheReadouts)
         EXPECT_DOUBLE_EQ(form.Result.Y, form.View.T + c.dx) << c.correction;
         EXPECT_NEAR(form.Result.X - form.View.L, c.correction == 0 ? 24.88 : 24.5, 0.005);
     }
+    InstallImageWindowHost(nullptr);
 }
 
 // The image window's zoom window: the pick is measured once shifted by half a pixel, by the
