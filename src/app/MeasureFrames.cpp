@@ -118,6 +118,18 @@ void RegisterEdgeMeasFrame()
             RunModal(*dialog);
             host.UpdateImageTree();
         };
+        TFrameEdgeMeas* inner = frame->Inner();
+        inner->ShowHelp = [&host](int topic, const QString& keyword) { host.ShowQuickHelp(topic, keyword); };
+        inner->ShowOptions = [&host, frame](int page) {
+            const DialogFactory* factory = FindDialogFactory(QStringLiteral("TOptionsForm1"));
+            std::unique_ptr<QDialog> dialog(factory ? (*factory)(host, frame) : nullptr);
+            if (!dialog)
+                return;
+            SetDialogPage(*dialog, page);
+            RunModal(*dialog);
+        };
+        for (QGroupBox* box : {inner->GroupBox1, inner->GroupBox2, inner->GroupBox3})
+            AddGroupBoxCorner(box);
         return frame;
     });
 }
@@ -140,6 +152,18 @@ void RegisterPointMeasureFrames()
             style = form.Style;
             return true;
         };
+        TFramePolygons* inner = frame->Inner();
+        inner->EditObjectProperties = [&host, frame](int page) {
+            const DialogFactory* factory = FindDialogFactory(QStringLiteral("TObjectPropertiesForm"));
+            std::unique_ptr<QDialog> dialog(factory ? (*factory)(host, frame) : nullptr);
+            if (!dialog)
+                return false;
+            SetDialogPage(*dialog, page);
+            return RunModal(*dialog) == mrOK;
+        };
+        inner->ShowHelp = [&host](int topic, const QString& keyword) { host.ShowQuickHelp(topic, keyword); };
+        for (QGroupBox* box : {inner->GroupBox3, inner->GroupBox2})
+            AddGroupBoxCorner(box);
         return frame;
     });
     RegisterEdgeMeasFrame();

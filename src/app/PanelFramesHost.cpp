@@ -2,6 +2,9 @@
 #include <QDockWidget>
 
 #include "CommandContracts.h"
+#include "CursorReadout.h"
+#include "ReadOut.h"
+#include "Settings.h"
 #include "PanelFrames.h"
 #include "TMainForm.h"
 
@@ -62,4 +65,18 @@ void TMainForm::UpdateReadouts(const TImageMouse& mouse, TImageRecord* image, co
     TFrame* frame = Frame(QStringLiteral("FrameCoord1"));
     if (auto* view = dynamic_cast<TReadoutView*>(frame); view && docked(*this, frame))
         view->UpdateReadouts(mouse, image, bitmap, onClick, colour);
+    // The image scale frame takes the distances of the clicks.
+    TFrame* scaleFrame = Frame(QStringLiteral("FrameImageScale"));
+    if (!docked(*this, scaleFrame))
+        return;
+    auto* scale = dynamic_cast<TImageScaleDistanceView*>(scaleFrame);
+    if (!scale)
+        for (QWidget* child : scaleFrame->findChildren<QWidget*>())
+            if ((scale = dynamic_cast<TImageScaleDistanceView*>(child)))
+                break;
+    if (scale) {
+        const TReadoutValues v =
+            ComputeReadoutValues(CursorReadoutOf(mouse, image, bitmap, onClick, colour), LayoutSettings.ImageCorrections);
+        scale->TakeDistance(onClick, 2, v.S, v.SImage, v.SObject);
+    }
 }

@@ -304,28 +304,7 @@ void TFrameCoord1::DrawPixelValues(const TmcmImage* image, int x, int y)
 void TFrameCoord1::UpdateReadouts(const TImageMouse& mouse, TImageRecord* image, const TmcmImage* bitmap, bool onClick,
                                   TColor colour)
 {
-    TCursorReadout cursor;
-    cursor.Image = image;
-    cursor.U = mouse.CursorPixelX;
-    cursor.V = mouse.CursorPixelY;
-    cursor.ImagePoint = mouse.CursorImagePoint;
-    cursor.ObjectPoint = mouse.CursorObjectPoint;
-    // The object point under the cursor on the image's object plane.
-    if (image) {
-        ImagePointRecord plane;
-        if (PlaneProjectiveInverse(mouse.CursorImagePoint, plane, image->Orientation)) {
-            cursor.ObjectPoint.X = plane.X;
-            cursor.ObjectPoint.Y = plane.Y;
-            cursor.ObjectPoint.Z = 0.0;
-        }
-    }
-    cursor.LastClickPixel = mouse.LastClickPixel;
-    cursor.LastClickImagePoint = mouse.LastClickImagePoint;
-    cursor.LastClickObjectPoint = mouse.LastClickObjectPoint;
-    cursor.OnClick = onClick;
-    cursor.Tracking = mouse.Tracking;
-    cursor.Color = colour;
-    cursor.Bitmap = bitmap;
+    const TCursorReadout cursor = CursorReadoutOf(mouse, image, bitmap, onClick, colour);
     const TReadoutValues v = ComputeReadoutValues(cursor, LayoutSettings.ImageCorrections);
     ForceDisplay = onClick;
     ShowPixelCoords(2, cursor.U, cursor.V);

@@ -55,6 +55,7 @@
 #include "StereoModels.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
+#include "TZoomForm1.h"
 #include "UserSettings.h"
 
 namespace {
@@ -277,6 +278,8 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
     else
         imageWindows_ = std::make_unique<TMeasureImageWindows>(*mdiArea_, thumbnailPage_);
     InstallImageWindowHost(this);
+    // The zoom window lives as long as the main window.
+    InstallZoomWindow(this);
 }
 
 TMainForm::~TMainForm()

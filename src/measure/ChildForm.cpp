@@ -593,6 +593,11 @@ void TChildForm1::PaintOverlay(QPainter& painter)
         }
         painter.restore();
     }
+    if (ExtraOverlay) {
+        painter.save();
+        ExtraOverlay(painter, s);
+        painter.restore();
+    }
     if (mouse_.BandDrawn) {
         QPen pen(Qt::white);
         pen.setStyle(Qt::DashLine);

@@ -16,6 +16,7 @@
 
 class QAction;
 class QMenu;
+class QPainter;
 class QMdiSubWindow;
 class TmcmImageCtrl;
 class TThumbNail;
@@ -65,6 +66,8 @@ public:
     void FormActivate();
 
     TmcmImageCtrl* ImageCtrl1 = nullptr;
+    // Drawn over the overlay in display coordinates at the window's scale (a frame's transient marks).
+    std::function<void(QPainter& painter, double scale)> ExtraOverlay;
     std::unique_ptr<TThumbNail> Thumbnail;
     const TImagePyramid& Pyramid() const { return pyramid_; }
     bool OwnsBitmap() const { return ownBitmap_ != nullptr; }

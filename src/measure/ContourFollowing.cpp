@@ -12,6 +12,18 @@
 
 namespace {
 
+TContourSearchObserver& ContourSearchObserver()
+{
+    static TContourSearchObserver observer;
+    return observer;
+}
+
+void ContourReport(TContourSearchMark::Kind what, double x1, double y1, double x2 = 0.0, double y2 = 0.0)
+{
+    if (ContourSearchObserver())
+        ContourSearchObserver()({what, x1, y1, x2, y2});
+}
+
 double ContourDistance(const ImagePointRecord& a, const ImagePointRecord& b)
 {
     return std::hypot(b.X - a.X, b.Y - a.Y);
@@ -27,6 +39,7 @@ bool ContourEdgeAcross(const TContour& contour, const ImagePointRecord& previous
     const double f = contour.ProfileLength / 2.0 / d;
     const double vx = -(current.Y - previous.Y) * f, vy = (current.X - previous.X) * f;
     double x = current.X, y = current.Y;
+    ContourReport(TContourSearchMark::Profile, current.X - vx, current.Y - vy, current.X + vx, current.Y + vy);
     const int contrast =
         MeasureEdgeOnLine(contour.Image, contour.Channels, contour.ContourType, RoundPixel(current.X - vx),
                           RoundPixel(current.Y - vy), RoundPixel(current.X + vx), RoundPixel(current.Y + vy), x, y);
@@ -62,6 +75,11 @@ void ContourMarkPath(TmcmImage& mask, const ImagePointRecord& a, const ImagePoin
 constexpr double kContourUnmarkedPath = 4.0;
 
 }  // namespace
+
+void SetContourSearchObserver(TContourSearchObserver observer)
+{
+    ContourSearchObserver() = std::move(observer);
+}
 
 bool ContourStepPoint(const ImagePointRecord& p1, const ImagePointRecord& p2, double s, ImagePointRecord& point)
 {
@@ -115,6 +133,8 @@ int FollowContour(TContour& c, const ImagePointRecord& start, const ImagePointRe
                 failed = true;
                 break;
             }
+            if (stepFactor > 0)
+                ContourReport(TContourSearchMark::StepPoint, current.X, current.Y);
         }
         if (failed)
             break;
@@ -130,6 +150,7 @@ int FollowContour(TContour& c, const ImagePointRecord& start, const ImagePointRe
         }
         found.PointNumber = ++c.PointCounter;
         c.Points.push_back(found);
+        ContourReport(TContourSearchMark::NewPoint, found.X, found.Y);
         ++done;
         if (done >= 2)
             pathLength += ContourDistance(last, found);
@@ -164,6 +185,8 @@ int FollowContour(TContour& c, const ImagePointRecord& start, const ImagePointRe
         }
         if (!predicted)
             failed = true;
+        else
+            ContourReport(TContourSearchMark::StepPoint, current.X, current.Y);
         beforeLast = last;
         last = found;
         previous = found;

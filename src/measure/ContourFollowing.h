@@ -2,8 +2,21 @@
 // Following a contour along an edge of its image: predict a point one step ahead, find the edge on a
 // profile across the direction of travel, store it and go on until a stop condition holds.
 
+#include <functional>
+
 class TContour;
 struct ImagePointRecord;
+
+// What a run searches, for drawing while it follows (pixel coordinates): a predicted step point
+// (X1, Y1), a cross profile from (X1, Y1) to (X2, Y2), or a new point (X1, Y1).
+struct TContourSearchMark {
+    enum Kind : int { StepPoint, Profile, NewPoint };
+    Kind What = StepPoint;
+    double X1 = 0.0, Y1 = 0.0, X2 = 0.0, Y2 = 0.0;
+};
+using TContourSearchObserver = std::function<void(const TContourSearchMark&)>;
+// Receives the marks of the following runs; an empty observer ends it.
+void SetContourSearchObserver(TContourSearchObserver observer);
 
 // The point at signed distance s from p1 towards p2; false (point untouched) when they lie less than
 // one pixel apart.

@@ -3,6 +3,7 @@
 #include "AlgorithmParameters.h"
 #include "Bodies.h"
 #include "CameraModel.h"
+#include "CursorReadout.h"
 #include "Geometry.h"
 #include "ImageRecord.h"
 #include "ImageWindowHost.h"
@@ -12,6 +13,7 @@
 #include "Settings.h"
 #include "Transform2D.h"
 #include "ViewRules.h"
+#include "ZoomWindowRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -144,16 +146,29 @@ void TImageMouse::ToImage(const ImagePointRecord& pixel, ImagePointRecord& image
 void TImageMouse::TrackCursor(QPoint display)
 {
     const double s = view_.Scale();
-    CursorDisplay = display;
-    CursorPixelX = display.x() / s;
-    CursorPixelY = display.y() / s;
+    const QPoint pixel(int(std::nearbyint(display.x() / s)), int(std::nearbyint(display.y() / s)));
+    TrackCursor(display.x(), display.y(), ColourAt(view_.DisplayedBitmap(), pixel));
+}
+
+void TImageMouse::TrackCursor(double displayX, double displayY, TColor colour)
+{
+    const double s = view_.Scale();
+    CursorDisplay = QPoint(int(std::nearbyint(displayX)), int(std::nearbyint(displayY)));
+    CursorPixelX = displayX / s;
+    CursorPixelY = displayY / s;
     CursorPixel = QPoint(int(std::nearbyint(CursorPixelX)), int(std::nearbyint(CursorPixelY)));
     ImagePointRecord pixel;
     SetImagePoint(0, 0, pixel, CursorPixelX, CursorPixelY);
     ToImage(pixel, CursorImagePoint);
-    ImageWindowHost().ShowStatusText(2, QStringLiteral("%1 / %2 px").arg(CursorPixelX, 0, 'f', 1).arg(CursorPixelY, 0, 'f', 1));
-    ImageWindowHost().UpdateReadouts(*this, view_.Image(), view_.DisplayedBitmap(), false,
-                                     ColourAt(view_.DisplayedBitmap(), CursorPixel));
+    if (const TImageRecord* image = view_.Image())
+        CursorObjectPointAt(*image, CursorImagePoint, CursorPixel, CursorObjectPoint);
+    ImageWindowHost().UpdateReadouts(*this, view_.Image(), view_.DisplayedBitmap(), false, colour);
+}
+
+void TImageMouse::ShowCursorStatus(const QString& text)
+{
+    CursorStatus = text;
+    ImageWindowHost().ShowStatusText(2, text);
 }
 
 void TImageMouse::MouseDown(Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
@@ -217,6 +232,9 @@ void TImageMouse::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modi
     }
     BoxPending = false;
     TrackCursor(pos);
+    ShowCursorStatus(CursorStatusText(CursorPixelX, CursorPixelY, CursorImagePoint,
+                                      ColourAt(view_.DisplayedBitmap(), CursorPixel), LayoutSettings.MetricUnitsImage,
+                                      LayoutSettings.DecimalsImage));
     if (modifiers & Qt::ShiftModifier)
         ImageWindowHost().ShowZoomImagesPoint(image, CursorPixelX, CursorPixelY, true);
 
@@ -294,6 +312,7 @@ void TImageMouse::MeasureAtMouse(Qt::MouseButton button, bool fromZoomWindow, do
     AlgorithmSettings.ProfileStart = {CursorPixel.x(), CursorPixel.y()};
     AlgorithmSettings.ProfileEnd = AlgorithmSettings.ProfileStart;
 
+    bool zoomPick = fromZoomWindow;
     if ((fromZoomWindow || ModePopup(Mode) == TModePopup::None) && button == Qt::RightButton &&
         IsZoomWindowMode(Mode)) {
         ImagePointRecord picked;
@@ -301,14 +320,17 @@ void TImageMouse::MeasureAtMouse(Qt::MouseButton button, bool fromZoomWindow, do
             return;
         SetImagePoint(0, 0, position, picked.X, picked.Y);
         button = Qt::LeftButton;
+        zoomPick = true;
     }
     BoxPending = true;
     Tracking = LayoutSettings.ShowCursorLine != 0;
     ImageWindowHost().ShowZoomImagesPoint(image, CursorPixelX, CursorPixelY, false);
-    LastClickReadout = QStringLiteral("%1 / %2 px").arg(CursorPixelX, 0, 'f', 1).arg(CursorPixelY, 0, 'f', 1);
-    ImageWindowHost().ShowStatusText(4, LastClickReadout);
+    // The read-out of the click stays visible.
+    LastClickReadout = CursorStatus;
+    ImageWindowHost().ShowStatusText(3, LastClickReadout);
 
-    const double shift = HalfPixelShift(Mode, EffectivePointOperator(), LayoutSettings);
+    const double shift = PickHalfPixelShift(HalfPixelShift(Mode, EffectivePointOperator(), LayoutSettings), zoomPick,
+                                            FunctionSettings.PixelCorrection);
     position.X += shift;
     position.Y += shift;
     if (Mode == TMeasureMode::ImagePipette) {

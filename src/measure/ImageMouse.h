@@ -101,7 +101,7 @@ public:
     QPoint CursorPixel;  // rounded
     ImagePointRecord CursorImagePoint;
     ObjectPointRecord CursorObjectPoint;
-    QPoint LastClickPixel;
+    QPoint LastClickPixel{-1, -1};  // negative before the first click
     ImagePointRecord LastClickImagePoint;
     ObjectPointRecord LastClickObjectPoint;
     QPoint CursorLineAnchor;
@@ -130,6 +130,7 @@ public:
     // Lines of the cursor-line mode (display coordinates), kept until the next press.
     std::vector<std::pair<QPoint, QPoint>> CursorLines;
     QString LastClickReadout;  // status text of the last click
+    QString CursorStatus;      // the cursor read-out last written to the status bar
 
     // ---- operations
     void SetMeasuringMode(TMeasureMode mode);
@@ -139,8 +140,13 @@ public:
     void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos);
     void MeasureAtMouse(Qt::MouseButton button, bool fromZoomWindow, double pixelX, double pixelY, double displayX,
                         double displayY, Qt::KeyboardModifiers modifiers);
-    // Takes a display position as the cursor position and updates the read-out of panel 2.
+    // Takes a display position as the cursor position (pixel, image and object point under it) and
+    // feeds the read-outs with the colour under it; the first form reads the colour from the
+    // displayed bitmap.
     void TrackCursor(QPoint display);
+    void TrackCursor(double displayX, double displayY, TColor colour);
+    // The status bar's cursor read-out (panel 2); a click copies it to panel 3.
+    void ShowCursorStatus(const QString& text);
     void NormalizeBand();
     void StorePointImage(const QRect& pixelRect, int kind);
     // The cursor line runs from the last click to the cursor while tracking with ShowCursorLine on.

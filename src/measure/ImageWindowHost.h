@@ -16,8 +16,8 @@ class TImageWindowHost {
 public:
     virtual ~TImageWindowHost();
 
-    // Status bar panels: 1 current image, 2 cursor read-out, 3 band read-out, 4 read-out of the last
-    // click.
+    // Status bar panels: 1 current image, 2 cursor read-out, 3 band read-out and the read-out of the
+    // last click.
     virtual void ShowStatusText(int /*panel*/, const QString& /*text*/) {}
     // Help: the quick-help topic of a mode; F1 with and without Ctrl; a plain wheel turn shows the
     // help frame at a topic.

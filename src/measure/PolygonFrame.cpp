@@ -6,6 +6,7 @@
 #include "ImageWindowHost.h"
 #include "ImageWindows.h"
 #include "MessageForms.h"
+#include "ObjectPointCompute.h"
 #include "PolygonEdits.h"
 #include "ProgramState.h"
 #include "Settings.h"
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
@@ -41,7 +43,11 @@ TFramePolygons::TFramePolygons(QWidget* parent) : QWidget(parent)
     auto* title = new QHBoxLayout;
     Panel2 = new QLabel;
     auto* close = new QPushButton;
+    spFrameHelp = new QToolButton;
+    spFrameHelp->setText(QStringLiteral("?"));
+    spFrameHelp->setToolTip(QStringLiteral("Help"));
     title->addWidget(Panel2, 1);
+    title->addWidget(spFrameHelp);
     title->addWidget(close);
     layout->addLayout(title);
     close->setText(QStringLiteral("Close"));
@@ -53,7 +59,7 @@ TFramePolygons::TFramePolygons(QWidget* parent) : QWidget(parent)
         b->setToolTip(hint);
         return b;
     };
-    auto* selection = new QGroupBox(QStringLiteral("Selection"));
+    auto* selection = GroupBox3 = new QGroupBox(QStringLiteral("Selection"));
     auto* selectionLayout = new QVBoxLayout(selection);
     selectionLayout->addWidget(new QLabel(QStringLiteral("Polygons")));
     PolygonListBox = new QListWidget;
@@ -70,7 +76,7 @@ TFramePolygons::TFramePolygons(QWidget* parent) : QWidget(parent)
     selectionLayout->addLayout(polygonButtons);
     layout->addWidget(selection);
 
-    auto* object = new QGroupBox(QStringLiteral("Object"));
+    auto* object = GroupBox2 = new QGroupBox(QStringLiteral("Object"));
     auto* objectLayout = new QGridLayout(object);
     objectLayout->addWidget(new QLabel(QStringLiteral("Polygon points")), 0, 0);
     objectLayout->addWidget(new QLabel(QStringLiteral("Object points")), 0, 2);
@@ -107,6 +113,8 @@ TFramePolygons::TFramePolygons(QWidget* parent) : QWidget(parent)
         if (Closed)
             Closed();
     });
+    connect(spFrameHelp, &QToolButton::clicked, this, &TFramePolygons::HelpClick);
+    PolygonListBox->viewport()->installEventFilter(this);
     connect(spNewPolygon, &QToolButton::clicked, this, &TFramePolygons::NewPolygonClick);
     connect(spDeletePolygon, &QToolButton::clicked, this, &TFramePolygons::DeletePolygonClick);
     connect(spClosePolygon, &QToolButton::clicked, this, &TFramePolygons::ClosePolygonClick);
@@ -200,6 +208,8 @@ void TFramePolygons::PrepareFrame()
     LayoutSettings.Polygon.Show = true;
     measuringWindow_ = ImageWindowOf(CurrentImage);
     if (measuringWindow_) {
+        // The window fits the area the frame leaves (the main window recomputes it as the dock shows).
+        measuringWindow_->SizeImageWindow(true, 0, 0, measuringWindow_->Scale());
         measuringWindow_->SetMeasuringMode(TMeasureMode::SelectObjectPoint);
         measuringWindow_->SetModeCursor(TMeasureMode::SelectObjectPoint);
     }
@@ -300,4 +310,34 @@ void TFramePolygons::StyleClick()
     GraphStyle style = polygon->PolygonStyle;
     if (EditStyle(style) && SetCurrentPolygonStyle(*FrameObject, style))
         ShowPolygon(FrameObject->Polygons->Current);
+}
+
+void TFramePolygons::PolygonDoubleClick()
+{
+    if (!FrameObject || !EditObjectProperties)
+        return;
+    if (!EditObjectProperties(3))
+        return;
+    MarkProjectModifiedFlag();
+    if (FrameObject->Polygons)
+        ShowPolygon(FrameObject->Polygons->Current);
+}
+
+bool TFramePolygons::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == PolygonListBox->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && PolygonListBox->itemAt(mouse->position().toPoint()))
+            PolygonDoubleClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFramePolygons::HelpClick()
+{
+    if (ShowHelp)
+        ShowHelp(10, kPolygonHelpKeyword);
+    else
+        ImageWindowHost().ShowQuickHelp(10);
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QGroupBox;
 class QLabel;
 class QListWidget;
 class QToolButton;
@@ -36,6 +37,10 @@ public:
     void MoveClick(int step);
     void ReverseClick();
     void StyleClick();
+    // Double click on a polygon: the object properties on their polygons page; OK shows the polygon
+    // again and marks the project.
+    void PolygonDoubleClick();
+    void HelpClick();
 
     std::function<void()> Closed;
     // Asked before a polygon is deleted and before a clicked point is added; tests replace it.
@@ -44,13 +49,24 @@ public:
     std::function<bool(QString&)> AskName;
     // Edits a copy of the current polygon's style; false keeps the polygon's. Set by the main window.
     std::function<bool(GraphStyle&)> EditStyle;
+    // The object properties dialog on a page; true after OK. Set by the main window.
+    std::function<bool(int page)> EditObjectProperties;
+    // The help frame at a topic with its manual keyword; without it the image windows' host shows it.
+    std::function<void(int topic, const QString& keyword)> ShowHelp;
 
     TBodyRecord* FrameObject = nullptr;
     QLabel* Panel2 = nullptr;
+    QToolButton* spFrameHelp = nullptr;
+    QGroupBox *GroupBox3 = nullptr, *GroupBox2 = nullptr;  // "Selection", "Object"
     QListWidget *PolygonListBox = nullptr, *PolyPointList = nullptr, *ObjectPointListBox = nullptr;
     QToolButton *spNewPolygon = nullptr, *spDeletePolygon = nullptr, *spClosePolygon = nullptr;
     QToolButton *IncludeButton = nullptr, *ExcludeButton = nullptr, *SpeedButton1 = nullptr,
                 *SpeedButton2 = nullptr, *SpeedButton3 = nullptr, *SpeedButton4 = nullptr;
+
+protected:
+    // The list's double click is taken from the viewport: the click before it rebuilds the list,
+    // which would swallow the view's own double-click signal.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void redraw();

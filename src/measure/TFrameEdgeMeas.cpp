@@ -6,9 +6,11 @@
 #include "ContourMeasRules.h"
 #include "ImageMouse.h"
 #include "ImageRecord.h"
+#include "ImageWindowHost.h"
 #include "NameTables.h"
 #include "ObjectPointCompute.h"
 #include "ProgramState.h"
+#include "TmcmImage.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -16,8 +18,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TFrameEdgeMeas::TFrameEdgeMeas(QWidget* parent) : QWidget(parent)
@@ -25,10 +30,19 @@ TFrameEdgeMeas::TFrameEdgeMeas(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     auto* title = new QHBoxLayout;
     title->addWidget(Panel2 = new QLabel(QStringLiteral("Contour measurement")), 1);
+    title->addWidget(spOptions = new QToolButton);
+    spOptions->setText(QStringLiteral("..."));
+    spOptions->setToolTip(QStringLiteral("Programm options"));
+    title->addWidget(spFrameHelp = new QToolButton);
+    spFrameHelp->setText(QStringLiteral("?"));
+    spFrameHelp->setToolTip(QStringLiteral("Help"));
     title->addWidget(BitBtn1 = new QPushButton(QStringLiteral("Close")));
     BitBtn1->setToolTip(QStringLiteral("Close"));
     layout->addLayout(title);
     layout->addWidget(GroupBox1 = new QGroupBox(QStringLiteral("Image")));
+    GroupBox1->setMinimumHeight(120);
+    OverviewImageCtrl = new QLabel(GroupBox1);
+    OverviewImageCtrl->setObjectName(QStringLiteral("OverviewImageCtrl"));
 
     GroupBox2 = new QGroupBox(QStringLiteral("Method"));
     auto* mg = new QHBoxLayout(GroupBox2);
@@ -61,7 +75,10 @@ TFrameEdgeMeas::TFrameEdgeMeas(QWidget* parent) : QWidget(parent)
         PolygonButton->setText(PolygonButton->text() == QLatin1String("Points") ? QStringLiteral("Active")
                                                                                 : QStringLiteral("Points"));
     });
+    connect(spFrameHelp, &QToolButton::clicked, this, &TFrameEdgeMeas::HelpClick);
+    connect(spOptions, &QToolButton::clicked, this, &TFrameEdgeMeas::OptionsClick);
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        ShowOverview(nullptr);
         CleanUp();
         if (Closed)
             Closed();
@@ -91,6 +108,17 @@ TFrameEdgeMeas::TFrameEdgeMeas(QWidget* parent) : QWidget(parent)
 TFrameEdgeMeas::~TFrameEdgeMeas()
 {
     RegisterMeasureReceiver(TMeasureMode::MeasureImageContour, {});
+    ClearSearchMarks();
+}
+
+void TFrameEdgeMeas::ClearSearchMarks()
+{
+    SearchMarks.clear();
+    if (markedWindow_) {
+        markedWindow_->ExtraOverlay = nullptr;
+        markedWindow_->Repaint();
+    }
+    markedWindow_ = nullptr;
 }
 
 void TFrameEdgeMeas::InitFrame()
@@ -110,16 +138,54 @@ void TFrameEdgeMeas::PrepareFrame()
         if (!CurrentImage->Contours)
             CurrentImage->Contours = std::make_unique<TKeyedList<TContour>>();
     }
+    ClearSearchMarks();
     MeasureWindow = nullptr;
+    ShowOverview(nullptr);
     // Without a picture the frame keeps the image prepared before.
     if (CurrentImage && CurrentImage->Picture && !CurrentImage->Picture->IsEmpty()) {
+        ShowOverview(CurrentImage);
         FrameImage = CurrentImage;
         MeasureWindow = ImageWindowOf(CurrentImage);
     }
+    if (MeasureWindow)
+        MeasureWindow->SizeImageWindow(true, 0, 0, MeasureWindow->Scale());
     SelectedContour = nullptr;
     cbMethods->setCurrentIndex(AlgorithmSettings.ContourByte < cbMethods->count() ? AlgorithmSettings.ContourByte : 0);
     Timer2->stop();
     ShowContourList();
+    ImageWindowHost().UpdateQuickHelp(ModeIndex(TMeasureMode::MeasureImageContour));
+}
+
+void TFrameEdgeMeas::ShowOverview(const TImageRecord* image)
+{
+    const TmcmImage* picture = image ? image->Picture.get() : nullptr;
+    if (!picture || picture->IsEmpty()) {
+        OverviewImageCtrl->clear();
+        OverviewImageCtrl->hide();
+        return;
+    }
+    const QSize area(std::max(1, GroupBox1->width() - 4), std::max(1, GroupBox1->height() - 16));
+    const QSize fitted = QSize(picture->Width(), picture->Height()).scaled(area, Qt::KeepAspectRatio);
+    OverviewImageCtrl->setGeometry(2, 16, fitted.width(), fitted.height());
+    OverviewImageCtrl->setPixmap(
+        QPixmap::fromImage(picture->Image().scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    OverviewImageCtrl->show();
+}
+
+void TFrameEdgeMeas::HelpClick()
+{
+    if (ShowHelp)
+        ShowHelp(4, QStringLiteral("Messen_Bildkoordinaten"));
+    else
+        ImageWindowHost().ShowQuickHelp(4);
+}
+
+void TFrameEdgeMeas::OptionsClick()
+{
+    if (ShowOptions)
+        ShowOptions(10);
+    else
+        ImageWindowHost().ShowOptions(10);
 }
 
 void TFrameEdgeMeas::ShowContourList()
@@ -237,8 +303,34 @@ void TFrameEdgeMeas::ButtonMeasureClick()
     if (!CurrentImage || !FrameImage || !SelectedContour || !FrameImage->Picture)
         return;
     SelectedContour->Image = FrameImage->Picture.get();
+    ClearSearchMarks();
+    if (MeasureWindow)
+        SetContourSearchObserver([this](const TContourSearchMark& mark) { SearchMarks.push_back(mark); });
     const int status =
         FollowFrameContour(*SelectedContour, cbMethods->currentIndex(), AlgorithmSettings.Edge_WindowSize);
+    SetContourSearchObserver({});
+    if (MeasureWindow && !SearchMarks.empty()) {
+        // Step points red, cross profiles blue between two marks, new points green.
+        markedWindow_ = MeasureWindow;
+        MeasureWindow->ExtraOverlay = [this](QPainter& painter, double scale) {
+            auto at = [scale](double x, double y) { return QPointF(x * scale, y * scale); };
+            auto mark = [&painter](QPointF p, const QColor& colour) {
+                painter.setPen(colour);
+                painter.drawRect(QRectF(p.x() - 2, p.y() - 2, 4, 4));
+            };
+            painter.setBrush(Qt::NoBrush);
+            for (const TContourSearchMark& m : SearchMarks) {
+                if (m.What == TContourSearchMark::Profile) {
+                    painter.setPen(Qt::blue);
+                    painter.drawLine(at(m.X1, m.Y1), at(m.X2, m.Y2));
+                    mark(at(m.X1, m.Y1), Qt::blue);
+                    mark(at(m.X2, m.Y2), Qt::blue);
+                } else {
+                    mark(at(m.X1, m.Y1), m.What == TContourSearchMark::NewPoint ? Qt::green : Qt::red);
+                }
+            }
+        };
+    }
     MarkProjectModifiedFlag();  // the followed points are saved with the project
     if (status != 0) {
         Label19->setText(QStringLiteral("State=") + QString::number(status));
@@ -250,6 +342,7 @@ void TFrameEdgeMeas::ButtonMeasureClick()
 
 void TFrameEdgeMeas::CleanUp()
 {
+    ClearSearchMarks();
     if (MeasureWindow && MeasureWindow->Mode() == TMeasureMode::MeasureImageContour) {
         MeasureWindow->SetMeasuringMode(TMeasureMode::Nothing);
         MeasureWindow->SetModeCursor(TMeasureMode::Nothing);

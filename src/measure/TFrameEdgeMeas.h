@@ -3,11 +3,14 @@
 // "[New contour]", New and Delete, the contour method, nodes clicked in the image window (mode 34) and
 // following. The rules live in ContourMeasRules.h.
 
+#include "ContourFollowing.h"
 #include "ImagePoints.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QComboBox;
 class QGroupBox;
@@ -15,6 +18,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QTimer;
+class QToolButton;
 class TChildForm1;
 class TContour;
 class TImageRecord;
@@ -41,13 +45,27 @@ public:
     void CleanUp();
     std::function<void()> Closed;
     std::function<void()> ShowProperties;  // the image properties dialog, set by the main window
+    // The help frame at a topic with its manual keyword; without it the image windows' host shows it.
+    std::function<void(int topic, const QString& keyword)> ShowHelp;
+    // The program options on a page; without it the image windows' host shows them.
+    std::function<void(int page)> ShowOptions;
+    void HelpClick();
+    void OptionsClick();
+    // The overview of the frame image: the picture fitted into the image group with its aspect
+    // ratio; empty without a picture.
+    void ShowOverview(const TImageRecord* image);
 
     TImageRecord* FrameImage = nullptr;
     TChildForm1* MeasureWindow = nullptr;
     TContour* SelectedContour = nullptr;
     ImagePointRecord Node;  // the next node's number
+    // What the last following searched, drawn over the measuring window until the next one.
+    std::vector<TContourSearchMark> SearchMarks;
+    void ClearSearchMarks();
 
     QLabel* Panel2 = nullptr;
+    QToolButton *spFrameHelp = nullptr, *spOptions = nullptr;
+    QLabel* OverviewImageCtrl = nullptr;
     QGroupBox *GroupBox1 = nullptr, *GroupBox2 = nullptr, *GroupBox3 = nullptr;
     QComboBox* cbMethods = nullptr;
     QListWidget* ListBox1 = nullptr;
@@ -58,4 +76,7 @@ public:
 
 protected:
     void hideEvent(QHideEvent* event) override;
+
+private:
+    QPointer<TChildForm1> markedWindow_;  // the window drawing the search marks
 };

@@ -19,6 +19,8 @@
 #include "ImageRecord.h"
 #include "MeasureFrames.h"
 #include "MessageForms.h"
+#include "ObjectDialogs.h"
+#include "ObjectPropertiesForm.h"
 #include "PolygonFrame.h"
 #include "ProgramState.h"
 #include "Resection.h"
@@ -31,6 +33,7 @@ TEST(PolygonRoad, FourClickedPointsClosedSavedAndReopened)
     AppEnvironment environment;
     RegisterMeasureFrames();
     RegisterPointMeasureFrames();
+    RegisterObjectDialogs();
     TempFolder folder;
     DialogScript dialogs;
     const QString demo = CopyDemoProject(folder);
@@ -96,6 +99,21 @@ TEST(PolygonRoad, FourClickedPointsClosedSavedAndReopened)
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_EQ(control->Polygons->Object(0)->PolygonStyle.Transparency, 30);
     EXPECT_TRUE(CurrentProject->Modified);
+
+    // A double click on the polygon opens the object properties on their polygons page.
+    CurrentProject->Modified = false;
+    int page = -1;
+    dialogs.Then([&page](QDialog& dialog) {
+        page = dynamic_cast<TObjectPropertiesForm&>(dialog).PageControl1->currentIndex();
+        dialog.accept();
+    });
+    const QRect row = frame->PolygonListBox->visualItemRect(frame->PolygonListBox->item(0));
+    QTest::mouseClick(frame->PolygonListBox->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    QTest::mouseDClick(frame->PolygonListBox->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(page, 3);
+    EXPECT_TRUE(CurrentProject->Modified);
+    ASSERT_EQ(frame->PolyPointList->count(), 4);
 
     // Close ends the command; the window leaves mode 25.
     QPushButton* close = nullptr;

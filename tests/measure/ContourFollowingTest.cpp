@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -113,6 +114,45 @@ TEST(ContourFollowing, StraightEdgeEndsAtTheEndNode)
     EXPECT_EQ(FollowContour(c, ContourPoint(40, 10), end), 3044);
     EXPECT_EQ(c.Points.size(), 2 * first);
     EXPECT_EQ(c.Points.back().PointNumber, int(2 * first));
+}
+
+// The observer sees each cross profile across the travel, each predicted step point and each new
+// point as it is stored.
+TEST(ContourFollowing, SearchMarksReportProfilesStepsAndNewPoints)
+{
+    const auto image = ContourVerticalEdge(40.3);
+    TContour c = ContourOn(*image, 0);
+    std::vector<TContourSearchMark> marks;
+    SetContourSearchObserver([&marks](const TContourSearchMark& m) { marks.push_back(m); });
+    FollowContour(c, ContourPoint(40, 10), ContourPoint(40, 85));
+    SetContourSearchObserver({});
+    std::vector<ImagePointRecord> fresh;
+    int profiles = 0, steps = 0;
+    for (const TContourSearchMark& m : marks) {
+        if (m.What == TContourSearchMark::NewPoint) {
+            fresh.push_back(ContourPoint(m.X1, m.Y1));
+        } else if (m.What == TContourSearchMark::Profile) {
+            ++profiles;
+            // Across the (nearly vertical) travel, the contour's profile length long.
+            EXPECT_LT(std::fabs(m.Y2 - m.Y1), 0.1 * c.ProfileLength);
+            EXPECT_NEAR(std::hypot(m.X2 - m.X1, m.Y2 - m.Y1), c.ProfileLength, 1e-9);
+        } else {
+            ++steps;
+            EXPECT_NEAR(m.X1, 40.3, 1.0);  // predicted on the way to the end node
+        }
+    }
+    ASSERT_EQ(fresh.size(), c.Points.size());
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        EXPECT_DOUBLE_EQ(fresh[i].X, c.Points[i].X);
+        EXPECT_DOUBLE_EQ(fresh[i].Y, c.Points[i].Y);
+    }
+    EXPECT_GE(profiles, int(c.Points.size()));
+    EXPECT_GE(steps, int(c.Points.size()) - 1);
+
+    // Without an observer nothing is reported.
+    marks.clear();
+    FollowContour(c, ContourPoint(40, 10), ContourPoint(40, 85));
+    EXPECT_TRUE(marks.empty());
 }
 
 TEST(ContourFollowing, StopsAndStatuses)

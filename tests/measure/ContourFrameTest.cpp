@@ -1,3 +1,4 @@
+#include "ChildForm.h"
 #include "Contour.h"
 #include "ImageMouse.h"
 #include "ImageRecord.h"
@@ -7,9 +8,13 @@
 #include "TFrameEdgeMeas.h"
 
 #include <QComboBox>
+#include <QImage>
+#include <QPainter>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QToolButton>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +135,77 @@ TEST_F(ContourFrameTest, DeleteKeepsTheNewRowAndNamesAreNotReused)
     frame.ListBox1->setCurrentRow(1);
     frame.PropertiesClick();
     EXPECT_EQ(shown, 1);
+}
+
+// The title row's help and options buttons and the overview of the prepared image.
+TEST_F(ContourFrameTest, HelpOptionsAndTheOverviewOfThePreparedImage)
+{
+    std::vector<std::pair<int, QString>> help;
+    std::vector<int> pages;
+    frame.ShowHelp = [&help](int topic, const QString& keyword) { help.emplace_back(topic, keyword); };
+    frame.ShowOptions = [&pages](int page) { pages.push_back(page); };
+    QTest::mouseClick(frame.spFrameHelp, Qt::LeftButton);
+    QTest::mouseClick(frame.spOptions, Qt::LeftButton);
+    ASSERT_EQ(help.size(), 1u);
+    EXPECT_EQ(help[0].first, 4);
+    EXPECT_EQ(help[0].second, QStringLiteral("Messen_Bildkoordinaten"));
+    EXPECT_EQ(pages, std::vector<int>{10});
+
+    // The square picture fitted into the group with its aspect ratio, below the group's title.
+    frame.GroupBox1->resize(304, 136);
+    frame.PrepareFrame();
+    EXPECT_EQ(frame.GroupBox1->title(), QStringLiteral("Image: 7"));
+    EXPECT_FALSE(frame.OverviewImageCtrl->isHidden());
+    EXPECT_EQ(frame.OverviewImageCtrl->geometry(), QRect(2, 16, 120, 120));
+
+    // An image without a picture leaves the overview empty and keeps the frame image.
+    TImageRecord empty;
+    empty.ImageNumber = 8;
+    CurrentImage = &empty;
+    frame.PrepareFrame();
+    EXPECT_TRUE(frame.OverviewImageCtrl->isHidden());
+    EXPECT_EQ(frame.FrameImage, &image);
+    CurrentImage = &image;
+}
+
+// Following draws its search over the measuring window until the frame is prepared again.
+TEST_F(ContourFrameTest, FollowingLeavesItsSearchMarksOverTheMeasuringWindow)
+{
+    TChildForm1 window;
+    window.resize(100, 100);
+    window.SetImage(&image);
+    frame.PrepareFrame();
+    ASSERT_EQ(frame.MeasureWindow, &window);
+    frame.NewClick();
+    frame.cbMethods->setCurrentIndex(0);
+    frame.TakeMeasuredNode(Pixel(40, 10));
+    frame.TakeMeasuredNode(Pixel(40, 85));
+    frame.ButtonMeasureClick();
+    ASSERT_FALSE(frame.SelectedContour->Points.empty());
+    int fresh = 0;
+    for (const TContourSearchMark& m : frame.SearchMarks)
+        fresh += m.What == TContourSearchMark::NewPoint;
+    EXPECT_EQ(fresh, int(frame.SelectedContour->Points.size()));
+    ASSERT_TRUE(bool(window.ExtraOverlay));
+
+    // The marks are painted: green around a new point.
+    QImage shot(200, 200, QImage::Format_RGB32);
+    shot.fill(Qt::black);
+    {
+        QPainter painter(&shot);
+        window.ExtraOverlay(painter, 2.0);
+    }
+    const ImagePointRecord& p = frame.SelectedContour->Points[3];
+    const QPoint corner(int(std::lround(2 * p.X - 2)), int(std::lround(2 * p.Y - 2)));
+    bool green = false;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            green = green || shot.pixelColor(corner + QPoint(dx, dy)) == QColor(Qt::green);
+    EXPECT_TRUE(green);
+
+    frame.PrepareFrame();
+    EXPECT_TRUE(frame.SearchMarks.empty());
+    EXPECT_FALSE(bool(window.ExtraOverlay));
 }
 
 }  // namespace

@@ -98,4 +98,51 @@ TEST(PolygonFrame, ButtonsEditTheCurrentPolygon)
     ResetProgramState();
 }
 
+// A double click on a polygon opens the object properties on the polygons page; only OK marks the
+// project. The help button asks for the polygons topic.
+TEST(PolygonFrame, DoubleClickOpensTheObjectPropertiesAndHelpItsTopic)
+{
+    ResetProgramState();
+    CurrentProject = std::make_unique<TProjectParameters>();
+    TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Control points"));
+    CurrentObject = body;
+    TFramePolygons frame;
+    frame.InitFrame();
+    frame.PrepareFrame();
+    frame.AskName = [](QString& name) {
+        name = QStringLiteral("Ring");
+        return true;
+    };
+    QTest::mouseClick(frame.spNewPolygon, Qt::LeftButton);
+    ASSERT_EQ(frame.PolygonListBox->count(), 1);
+
+    std::vector<int> pages;
+    bool ok = false;
+    frame.EditObjectProperties = [&](int page) {
+        pages.push_back(page);
+        return ok;
+    };
+    frame.resize(300, 400);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    const QRect row = frame.PolygonListBox->visualItemRect(frame.PolygonListBox->item(0));
+    CurrentProject->Modified = false;
+    QTest::mouseClick(frame.PolygonListBox->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    QTest::mouseDClick(frame.PolygonListBox->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    EXPECT_EQ(pages, std::vector<int>{3});
+    EXPECT_FALSE(CurrentProject->Modified);
+    ok = true;
+    frame.PolygonDoubleClick();
+    EXPECT_TRUE(CurrentProject->Modified);
+    EXPECT_EQ(frame.PolygonListBox->count(), 1);
+
+    std::vector<std::pair<int, QString>> help;
+    frame.ShowHelp = [&help](int topic, const QString& keyword) { help.emplace_back(topic, keyword); };
+    QTest::mouseClick(frame.spFrameHelp, Qt::LeftButton);
+    ASSERT_EQ(help.size(), 1u);
+    EXPECT_EQ(help[0].first, 10);
+    EXPECT_EQ(help[0].second, QStringLiteral("Messen_Polygone"));
+    ResetProgramState();
+}
+
 }  // namespace

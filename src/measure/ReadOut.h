@@ -14,6 +14,7 @@
 #include "ImagePoints.h"
 #include "ObjectPoints.h"
 
+class TImageMouse;
 class TImageRecord;
 class TmcmImage;
 
@@ -81,3 +82,6 @@ struct TReadoutValues {
     int R = 0, G = 0, B = 0;
 };
 TReadoutValues ComputeReadoutValues(const TCursorReadout& cursor, std::uint16_t imageCorrections);
+// The cursor and last click of an image window's mouse, as the read-outs take them.
+TCursorReadout CursorReadoutOf(const TImageMouse& mouse, TImageRecord* image, const TmcmImage* bitmap, bool onClick,
+                               std::uint32_t colour);

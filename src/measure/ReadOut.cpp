@@ -5,6 +5,7 @@
 
 #include "CameraModel.h"
 #include "Geometry.h"
+#include "ImageMouse.h"
 #include "ImageRecord.h"
 #include "TmcmImage.h"
 #include "Units.h"
@@ -173,4 +174,23 @@ TReadoutValues ComputeReadoutValues(const TCursorReadout& cursor, std::uint16_t 
     if (ray > 0.0)
         v.M = Distance3DCoords(cursor.ObjectPoint.X, cursor.ObjectPoint.Y, cursor.ObjectPoint.Z, e.X0, e.Y0, e.Z0) / ray;
     return v;
+}
+
+TCursorReadout CursorReadoutOf(const TImageMouse& mouse, TImageRecord* image, const TmcmImage* bitmap, bool onClick,
+                               std::uint32_t colour)
+{
+    TCursorReadout cursor;
+    cursor.Image = image;
+    cursor.U = mouse.CursorPixelX;
+    cursor.V = mouse.CursorPixelY;
+    cursor.ImagePoint = mouse.CursorImagePoint;
+    cursor.ObjectPoint = mouse.CursorObjectPoint;
+    cursor.LastClickPixel = mouse.LastClickPixel;
+    cursor.LastClickImagePoint = mouse.LastClickImagePoint;
+    cursor.LastClickObjectPoint = mouse.LastClickObjectPoint;
+    cursor.OnClick = onClick;
+    cursor.Tracking = mouse.Tracking;
+    cursor.Color = colour;
+    cursor.Bitmap = bitmap;
+    return cursor;
 }

@@ -1,0 +1,180 @@
+// What an image window derives from the cursor: pixel and image position, the object point under
+// it by the image's orientation type, the status bar read-out and the click's copy of it.
+#include "Bodies.h"
+#include "CursorReadout.h"
+#include "ImageMouse.h"
+#include "ImageWindowHost.h"
+#include "MeasureTestSupport.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "Transform2D.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+class ReadoutHost : public TImageWindowHost {
+public:
+    void ShowStatusText(int panel, const QString& text) override { status[panel] = text; }
+    void UpdateReadouts(const TImageMouse& mouse, TImageRecord*, const TmcmImage*, bool onClick, TColor colour) override
+    {
+        calls.push_back({onClick, colour, mouse.CursorPixelX, mouse.CursorPixelY});
+    }
+    struct Call {
+        bool onClick;
+        TColor colour;
+        double u, v;
+    };
+    std::map<int, QString> status;
+    std::vector<Call> calls;
+};
+
+class CursorReadoutTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetProgramState();
+        InstallImageWindowHost(&host);
+        image = MakeImage(1, 200, 150);
+        image->Picture = MakeColourPicture(200, 150);
+    }
+    void TearDown() override
+    {
+        InstallImageWindowHost(nullptr);
+        ResetProgramState();
+    }
+    ReadoutHost host;
+    std::unique_ptr<TImageRecord> image;
+};
+
+TEST_F(CursorReadoutTest, TrackCursorTakesTheDisplayPositionAtTheScale)
+{
+    FakeMouseView view(image.get());
+    TImageMouse mouse(view);
+    struct Case {
+        double scale;
+        QPoint display;
+        double u, v;
+        QPoint pixel;
+    };
+    const Case cases[] = {
+        {2.0, {101, 51}, 50.5, 25.5, {50, 26}},  // halves to the even neighbour
+        {2.0, {103, 53}, 51.5, 26.5, {52, 26}},
+        {1.0, {40, 30}, 40.0, 30.0, {40, 30}},
+        {0.5, {7, 3}, 14.0, 6.0, {14, 6}},
+    };
+    for (const Case& c : cases) {
+        view.scale = c.scale;
+        host.calls.clear();
+        mouse.TrackCursor(c.display);
+        EXPECT_DOUBLE_EQ(mouse.CursorPixelX, c.u);
+        EXPECT_DOUBLE_EQ(mouse.CursorPixelY, c.v);
+        EXPECT_EQ(mouse.CursorPixel, c.pixel);
+        EXPECT_EQ(mouse.CursorDisplay, c.display);
+        // ImageToPixel is the identity here.
+        EXPECT_DOUBLE_EQ(mouse.CursorImagePoint.X, c.u);
+        ASSERT_EQ(host.calls.size(), 1u);
+        EXPECT_FALSE(host.calls[0].onClick);
+        EXPECT_EQ(host.calls[0].colour, image->Picture->Pixel(c.pixel.x(), c.pixel.y()));
+    }
+    // The zoom window hands a fractional display position and its own colour.
+    view.scale = 2.0;
+    host.calls.clear();
+    mouse.TrackCursor(41.3, 20.9, 0x00112233);
+    EXPECT_DOUBLE_EQ(mouse.CursorPixelX, 20.65);
+    EXPECT_EQ(mouse.CursorDisplay, QPoint(41, 21));
+    ASSERT_EQ(host.calls.size(), 1u);
+    EXPECT_EQ(host.calls[0].colour, 0x00112233u);
+}
+
+TEST_F(CursorReadoutTest, MovesWriteTheStatusReadoutAndAClickKeepsIt)
+{
+    LayoutSettings.MetricUnitsImage = 1;  // mm
+    LayoutSettings.DecimalsImage = 3;
+    FakeMouseView view(image.get());
+    view.scale = 2.0;
+    TImageMouse mouse(view);
+    mouse.SetMeasuringMode(TMeasureMode::MeasureImagePoints);
+    mouse.MouseMove(Qt::NoButton, Qt::NoModifier, QPoint(101, 51));
+    int r = 0, g = 0, b = 0;
+    SplitColorRGB(image->Picture->Pixel(50, 26), r, g, b);
+    const QString expected = QStringLiteral("u=50.50 v=25.50  x'=50.500 mm  y'=25.500 mm  R=%1 G=%2 B=%3")
+                                 .arg(r)
+                                 .arg(g)
+                                 .arg(b);
+    EXPECT_EQ(host.status[2], expected);
+    EXPECT_TRUE(host.status[3].isEmpty());
+    mouse.MouseUp(Qt::LeftButton, Qt::NoModifier, QPoint(101, 51));
+    EXPECT_EQ(host.status[3], expected);
+    ASSERT_FALSE(host.calls.empty());
+    EXPECT_TRUE(host.calls.back().onClick);
+    EXPECT_EQ(mouse.LastClickPixel, QPoint(50, 26));
+}
+
+TEST_F(CursorReadoutTest, StatusTextFormatsPixelsImageUnitsAndColour)
+{
+    ImagePointRecord p;
+    SetImagePoint(0, 0, p, 1.23456, -2.0);
+    EXPECT_EQ(CursorStatusText(3.0, 4.126, p, 0x00FF0201, 1, 2),
+              QStringLiteral("u=3.00 v=4.13  x'=1.23 mm  y'=-2.00 mm  R=1 G=2 B=255"));
+    EXPECT_EQ(CursorStatusText(0.0, 0.0, p, 0, 1, 0), QStringLiteral("u=0.00 v=0.00  x'=1 mm  y'=-2 mm  R=0 G=0 B=0"));
+}
+
+TEST_F(CursorReadoutTest, ObjectPointByTheImagesOrientationType)
+{
+    ImagePointRecord at;
+    SetImagePoint(0, 0, at, 3.0, 4.0);
+    const QPoint pixel(1, 2);
+    auto start = [] {
+        ObjectPointRecord p;
+        SetObjectPointXYZ(p, 7.0, 8.0, 9.0);
+        return p;
+    };
+
+    // Plane projective (identity by default): X, Y of the image point, Z 0.
+    ObjectPointRecord point = start();
+    CursorObjectPointAt(*image, at, pixel, point);
+    EXPECT_DOUBLE_EQ(point.X, 3.0);
+    EXPECT_DOUBLE_EQ(point.Y, 4.0);
+    EXPECT_DOUBLE_EQ(point.Z, 0.0);
+
+    // Object model images: the raster point of the body's cloud at the pixel.
+    image->Orientation.Exterior.CoordSystem = 4;
+    image->ObjectModelName = QStringLiteral("Model");
+    point = start();
+    CursorObjectPointAt(*image, at, pixel, point);  // no such body: unchanged
+    EXPECT_DOUBLE_EQ(point.X, 7.0);
+    EXPECT_DOUBLE_EQ(point.Z, 9.0);
+
+    TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Model"));
+    point = start();
+    CursorObjectPointAt(*image, at, pixel, point);  // a body without a cloud: zero
+    EXPECT_DOUBLE_EQ(point.X, 0.0);
+    EXPECT_DOUBLE_EQ(point.Y, 0.0);
+    EXPECT_DOUBLE_EQ(point.Z, 0.0);
+
+    body->PointCloud = std::make_unique<TPointCloud>();
+    TPointCloud& cloud = *body->PointCloud;
+    cloud.PointCloudWidth = 3;
+    cloud.PointCloudHeight = 4;
+    cloud.PointCloudOrder = 2;  // row by row
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 3; ++column)
+            cloud.CloudPoints.push_back({0, 100.0 + column, 200.0 + row, 10.0 * row + column});
+    cloud.CloudCount = 12;
+    point = start();
+    CursorObjectPointAt(*image, at, pixel, point);
+    EXPECT_DOUBLE_EQ(point.X, 101.0);
+    EXPECT_DOUBLE_EQ(point.Y, 202.0);
+    EXPECT_DOUBLE_EQ(point.Z, 21.0);
+
+    // Through TrackCursor at scale 1: the cloud point of the pixel under the cursor.
+    FakeMouseView view(image.get());
+    TImageMouse mouse(view);
+    mouse.TrackCursor(QPoint(2, 3));
+    EXPECT_DOUBLE_EQ(mouse.CursorObjectPoint.Z, 32.0);
+}
+
+}  // namespace
