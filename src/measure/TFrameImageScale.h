@@ -3,6 +3,7 @@
 // and an object distance, and a table of results with means and deviations. The arithmetic lives in
 // ImageScaleRules.h; the values are one set for the program run, kept when the frame is hidden.
 
+#include "CursorReadout.h"
 #include "ImageScaleRules.h"
 
 #include <QWidget>
@@ -16,7 +17,7 @@ class QPushButton;
 class QTableWidget;
 class QToolButton;
 
-class TFrameImageScale : public QWidget {
+class TFrameImageScale : public QWidget, public TImageScaleDistanceView {
     Q_OBJECT
 public:
     explicit TFrameImageScale(QWidget* parent = nullptr);
@@ -25,6 +26,12 @@ public:
     void InitFrame();
     // The window's measured distance; only with TakeOver set (a click, not a movement).
     void TakeDistance(int mode, double pixelDistance, double imageDistance, double objectDistance);
+    // The image windows' read-outs: every movement and click, the clicks flagged.
+    void TakeDistance(bool takeOver, int decimals, double s, double sImage, double sObject) override
+    {
+        TakeOver = takeOver;
+        TakeDistance(decimals, s, sImage, sObject);
+    }
     void SetPrincipalDistance(double principalDistance);
     void Recompute();
     void ShowTable();

@@ -178,6 +178,25 @@ TEST(ScaleCloudRoad, ImageScaleTakesClickedDistancesKeepsATableAndPicksImagePoin
     road.form->close();
 }
 
+// Clicks in the image window reach the frame through the main window's read-outs; movements do not.
+TEST(ScaleCloudRoad, ImageWindowClicksReachTheImageScaleFrame)
+{
+    ScaleCloudRoad road;
+    ASSERT_TRUE(road.open());
+    road.form->Command(QStringLiteral("MessenBildmassstab1"))->trigger();
+    auto* frame = road.frame<TFrameImageScale>("FrameImageScale");
+    ASSERT_TRUE(frame && road.shown("FrameImageScale"));
+    auto* window = dynamic_cast<TChildForm1*>(road.image->Window);
+    TImageMouse& mouse = window->Mouse();
+    mouse.MouseUp(Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    mouse.MouseMove(Qt::NoButton, Qt::NoModifier, QPoint(40, 50));
+    EXPECT_EQ(frame->State.PixelDistance, 0.0);
+    mouse.MouseUp(Qt::LeftButton, Qt::NoModifier, QPoint(40, 50));
+    EXPECT_NEAR(frame->State.PixelDistance, 50.0 / window->Scale(), 1.0 / window->Scale() + 1.0);
+    EXPECT_NE(frame->Edit1->text(), QStringLiteral("0.00"));
+    road.form->close();
+}
+
 TEST(ScaleCloudRoad, PointCloudFromImageAndObjectRastersSurvivesAnAbort)
 {
     ScaleCloudRoad road;
