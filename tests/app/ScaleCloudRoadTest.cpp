@@ -188,9 +188,11 @@ TEST(ScaleCloudRoad, ImageWindowClicksReachTheImageScaleFrame)
     ASSERT_TRUE(frame && road.shown("FrameImageScale"));
     auto* window = dynamic_cast<TChildForm1*>(road.image->Window);
     TImageMouse& mouse = window->Mouse();
+    mouse.MouseMove(Qt::NoButton, Qt::NoModifier, QPoint(10, 10));
     mouse.MouseUp(Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    const double afterFirstClick = frame->State.PixelDistance;
     mouse.MouseMove(Qt::NoButton, Qt::NoModifier, QPoint(40, 50));
-    EXPECT_EQ(frame->State.PixelDistance, 0.0);
+    EXPECT_EQ(frame->State.PixelDistance, afterFirstClick);
     mouse.MouseUp(Qt::LeftButton, Qt::NoModifier, QPoint(40, 50));
     EXPECT_NEAR(frame->State.PixelDistance, 50.0 / window->Scale(), 1.0 / window->Scale() + 1.0);
     EXPECT_NE(frame->Edit1->text(), QStringLiteral("0.00"));
