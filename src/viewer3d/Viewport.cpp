@@ -160,6 +160,9 @@ TViewMatrices ComputeViewMatrices(TViewport& v, bool scaleWithZoom)
     viewportRotate(m.ModelView, v.Omega, v.OmegaAxis, 0, 0);
     viewportRotate(m.ModelView, v.Phi, 0, v.PhiAxis, 0);
     viewportRotate(m.ModelView, v.Kappa, 0, 0, v.KappaAxis);
+    // Back from the centre: "Center" and a first show put the translation on the objects' centre,
+    // which the extents box already spans, so the scene turns about that centre and stays in view.
+    viewportTranslate(m.ModelView, -v.TransX, -v.TransY, -v.TransZ);
     return m;
 }
 

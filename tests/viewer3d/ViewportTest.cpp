@@ -112,18 +112,54 @@ TEST(ViewMatrices, OneObjectUnitCoversZoomPixelsAroundTheBoxCentre)
     }
 }
 
-TEST(ViewMatrices, PanShiftsAndTranslationMovesTheScene)
+// The translation is the centre the scene turns about ("Center" puts it on the objects' centre):
+// that centre keeps its place under any rotation; the pan shifts the picture.
+TEST(ViewMatrices, PanShiftsAndTheSceneTurnsAboutTheTranslation)
+{
+    for (const double kappa : {0.0, 90.0, 37.0}) {
+        SCOPED_TRACE(kappa);
+        TViewport v(1);
+        v.Width = v.Height = 100;
+        v.Zoom = 4;
+        v.PanX = 0.5;  // half of the box's half width: a quarter of the viewport
+        v.TransX = 3;
+        v.TransY = 2;
+        v.Kappa += kappa;
+        const TViewMatrices m = ComputeViewMatrices(v, false);
+        double cx = 0, cy = 0, wx = 0, wy = 0;
+        ASSERT_TRUE(ProjectToWindow(m, v, 3, 2, 0, cx, cy));
+        EXPECT_NEAR(cx, 50 + 25 + 4 * 3, 1e-9);
+        EXPECT_NEAR(cy, 50 + 4 * 2, 1e-9);
+        ASSERT_TRUE(ProjectToWindow(m, v, 4, 2, 0, wx, wy));
+        EXPECT_NEAR(std::hypot(wx - cx, wy - cy), 4.0, 1e-9);
+        if (kappa == 0.0)
+            EXPECT_NEAR(wx - cx, 4.0, 1e-9);
+        else if (kappa == 90.0)
+            EXPECT_NEAR(std::fabs(wy - cy), 4.0, 1e-9);
+    }
+}
+
+// A body away from the origin, fitted and centred, lies in the middle of the view.
+TEST(ViewMatrices, CentredBodyFarFromTheOriginIsInTheMiddle)
 {
     TViewport v(1);
-    v.Width = v.Height = 100;
-    v.Zoom = 4;
-    v.PanX = 0.5;  // half of the box's half width: a quarter of the viewport
-    v.TransY = 2;
+    v.Width = 200;
+    v.Height = 100;
+    v.MinCorner.X = 1000;
+    v.MaxCorner.X = 3000;
+    v.MinCorner.Y = 500;
+    v.MaxCorner.Y = 1500;
+    v.Zoom = 0.1;
+    v.TransX = 2000;
+    v.TransY = 1000;
     const TViewMatrices m = ComputeViewMatrices(v, false);
     double wx = 0, wy = 0;
-    ASSERT_TRUE(ProjectToWindow(m, v, 0, 0, 0, wx, wy));
-    EXPECT_NEAR(wx, 50 + 25, 1e-9);
-    EXPECT_NEAR(wy, 50 + 4 * 2, 1e-9);
+    ASSERT_TRUE(ProjectToWindow(m, v, 2000, 1000, 0, wx, wy));
+    EXPECT_NEAR(wx, 100, 1e-6);
+    EXPECT_NEAR(wy, 50, 1e-6);
+    ASSERT_TRUE(ProjectToWindow(m, v, 1000, 500, 0, wx, wy));
+    EXPECT_NEAR(wx, 0, 1e-6);
+    EXPECT_NEAR(wy, 0, 1e-6);
 }
 
 TEST(ViewerMouse, MovesChangeTheViewByTheTable)
