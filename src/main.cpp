@@ -2,6 +2,7 @@
 #include <QGuiApplication>
 #include <cstdio>
 
+#include "AnalysisForm.h"
 #include "CameraDialogs.h"
 #include "EditorDialogs.h"
 #include "ImageDialogs.h"
@@ -44,6 +45,7 @@ int main(int argc, char* argv[])
     RegisterOrientationFrames();
     RegisterTransformationDialogs();
     RegisterTableDiagDialog();
+    RegisterAnalysisDialogs();
     RegisterModelFrames();
     RegisterPanelFrames();
     InstallMeasuringOperators();
