@@ -1,0 +1,258 @@
+// The analysis window and the area dialog driven as a user does: the analysis command on a copy of
+// the demo project, function choices and their option pages, vectors on the chart, and OK of the
+// area dialog refused for empty ranges.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QLabel>
+#include <QtTest/QTest>
+
+#include <qcustomplot.h>
+
+#include "AnalysisForm.h"
+#include "AnalysisPlot.h"
+#include "AppTestSupport.h"
+#include "Bodies.h"
+#include "EditAreaForm.h"
+#include "ImageRecord.h"
+#include "MainServices.h"
+#include "ModalRun.h"
+#include "ProgramState.h"
+#include "StereoModels.h"
+#include "TMainForm.h"
+#include "TableDiagForm.h"
+
+namespace {
+
+class AnalysisHost : public TMainServices {
+public:
+    bool CheckPreconditions(std::uint16_t, const QString&) override { return true; }
+    void BeginMenuCommand(QAction*, std::uint8_t) override {}
+    void EndMenuCommand() override {}
+    void SetNormalMode() override {}
+    void SetWindowsMeasureMode(std::uint8_t) override {}
+    void HideRightFrames() override {}
+    void UpdateMenuState() override {}
+    void RefreshViews() override {}
+    void ShowStatusText(int, const QString&) override {}
+    TFrame* Frame(const QString&) const override { return nullptr; }
+    void ShowFrame(TFrame*, bool) override {}
+};
+
+void addAnalysisImage(int number, int points)
+{
+    auto image = std::make_unique<TImageRecord>();
+    image->ImageNumber = number;
+    image->ImagePoints = std::make_unique<TCoordinateListXY>();
+    for (int p = 1; p <= points; ++p) {
+        ImagePointRecord q;
+        SetImagePoint(p, 0, q, p * 0.5, -p * 0.25);
+        q.SX = 0.001 * p;
+        q.SY = -0.002;
+        AddPointXY(*image->ImagePoints, q);
+    }
+    AddImageRecord(ProjectImages, std::move(image), false);
+}
+
+template <typename T>
+int analysisPlottables(QCustomPlot& plot)
+{
+    int n = 0;
+    for (int i = 0; i < plot.plottableCount(); ++i)
+        if (qobject_cast<T*>(plot.plottable(i)))
+            ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(AnalysisRoad, ImagePointsOfFourImagesFillTheTable)
+{
+    AppEnvironment environment;
+    RegisterTableDiagDialog();
+    RegisterAnalysisDialogs();
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    TBodyRecord* control = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    int imagePoints = 0;
+    for (int number = 1; number <= 4; ++number) {
+        TImageRecord* image = GetImageRecord(ProjectImages, number);
+        ASSERT_TRUE(image && image->ImagePoints);
+        ResectOnControlPoints(*image, *control);
+        imagePoints += image->ImagePoints->Count;
+    }
+
+    int rows = -1, arrows = -1, shownPoints = -1;
+    QString tableTitle;
+    dialogs.Then([&](QDialog& dialog) {
+        auto& analysis = dynamic_cast<TAnalysisNewForm&>(dialog);
+        analysis.FunctionClicked(0);
+        analysis.VectorChoice->setCurrentIndex(1);
+        analysis.ImageList->selectAll();
+        QTest::mouseClick(analysis.UpdateButton, Qt::LeftButton);
+        QCustomPlot* plot = analysis.CurrentChart();
+        ASSERT_EQ(plot, analysis.Chart(AnalysisChart::Plan));
+        for (int i = 0; i < plot->plottableCount(); ++i) {
+            if (auto* a = qobject_cast<TAnalysisArrows*>(plot->plottable(i)))
+                arrows = a->Count();
+            if (auto* g = qobject_cast<QCPGraph*>(plot->plottable(i)))
+                shownPoints = g->dataCount();
+        }
+        QTest::mouseClick(analysis.TableButton, Qt::LeftButton);
+        TTableDiagForm* table = TableDiagWindow();
+        ASSERT_TRUE(table && table->isVisible());
+        rows = table->Model().LongestColumn();
+        tableTitle = table->Model().Column(2).Title;
+        analysis.reject();
+    });
+    QAction* command = form.Command(QStringLiteral("GrafikAnalyseneu1"));
+    ASSERT_TRUE(command && command->isVisible());
+    command->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(rows, imagePoints) << "one row per image point of images 1-4";
+    EXPECT_EQ(imagePoints, 96);
+    EXPECT_EQ(shownPoints, imagePoints);
+    EXPECT_EQ(arrows, imagePoints) << "every vector in the one arrow plottable";
+    EXPECT_EQ(tableTitle, QStringLiteral("Pt.No."));
+    form.close();
+}
+
+class AnalysisWindowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetStereoModels();
+        addAnalysisImage(1, 5);
+        addAnalysisImage(2, 5);
+        addAnalysisImage(3, 4);
+        auto model = std::make_unique<TModelRecord>();
+        model->ModelName = QStringLiteral("M12");
+        ProjectModels.Add(QStringLiteral("M12"), std::move(model));
+        form = std::make_unique<TAnalysisNewForm>(host);
+        form->show();
+        form->ImageList->selectAll();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        ResetStereoModels();
+    }
+
+    AppEnvironment environment;
+    AnalysisHost host;
+    std::unique_ptr<TAnalysisNewForm> form;
+};
+
+TEST_F(AnalysisWindowTest, FunctionsChooseTheirPageAndTheirList)
+{
+    struct Case {
+        int function;
+        int startPage;
+        int page;
+        QString caption;
+        int listed;
+    };
+    const Case cases[] = {
+        {2, 0, 1, "Images", 3},  {8, 1, 1, "Images", 3},  {14, 0, 2, "Stereo models", 1},
+        {0, 2, 0, "Images", 3},  {11, 0, 1, "Images", 3}, {13, 2, 2, "Images", 3},
+    };
+    for (const Case& c : cases) {
+        form->OptionPages->setCurrentIndex(c.startPage);
+        form->FunctionClicked(c.function);
+        EXPECT_EQ(form->OptionPages->currentIndex(), c.page) << c.function;
+        EXPECT_EQ(form->ImageListCaption->text(), c.caption) << c.function;
+        EXPECT_EQ(form->ImageList->count(), c.listed) << c.function;
+        EXPECT_EQ(form->CurrentChart(),
+                  form->Chart(AnalysisRunState().Diagrams[std::size_t(c.function)].DiagramChart));
+    }
+}
+
+TEST_F(AnalysisWindowTest, VectorsAreOnePlottableAndTheHistogramFillsItsPanel)
+{
+    form->FunctionClicked(0);
+    form->VectorChoice->setCurrentIndex(2);
+    form->ImageList->selectAll();
+    form->UpdateAnalysis();
+    QCustomPlot& plan = *form->Chart(AnalysisChart::Plan);
+    EXPECT_EQ(analysisPlottables<TAnalysisArrows>(plan), 1);
+    EXPECT_EQ(analysisPlottables<TAnalysisBubbles>(plan), 1);
+    EXPECT_EQ(form->LastResult().Find(QStringLiteral("Vectors"))->Count(), 4 * 14);
+    EXPECT_TRUE(plan.findChild<QCPItemLine*>(QStringLiteral("vectorScale")));
+
+    form->FunctionClicked(2);
+    form->ImageList->selectAll();
+    form->UpdateAnalysis();
+    EXPECT_EQ(form->StatisticLabels[0]->text(), QStringLiteral("14"));
+    EXPECT_EQ(analysisPlottables<QCPBars>(*form->Chart(AnalysisChart::Histogram)), 1);
+}
+
+TEST_F(AnalysisWindowTest, ReopeningKeepsTheFactorButResetsTheAxes)
+{
+    form->FunctionClicked(1);
+    form->FactorEdit->setText(QStringLiteral("250"));
+    form->UpdateAnalysis();
+    AnalysisRunState().Diagrams[1].Axes[AxisBottom].Automatic = false;
+    AnalysisRunState().Diagrams[1].Axes[AxisBottom].AxisTitle = QStringLiteral("mine");
+    form->hide();
+    form->show();
+    const DiagramRecord& record = AnalysisRunState().Diagrams[1];
+    EXPECT_DOUBLE_EQ(record.VectorFactor, 250);
+    EXPECT_TRUE(record.Bottom().Automatic);
+    EXPECT_EQ(record.Bottom().AxisTitle.left(12), QStringLiteral("Image radius"));
+    EXPECT_EQ(form->FactorEdit->text(), QStringLiteral("250.000000"));
+
+    // An invalid number leaves the diagram as it was.
+    const int shown = form->LastResult().Series.empty() ? 0 : form->LastResult().Series.front().Count();
+    form->ClassesEdit->setText(QStringLiteral("many"));
+    form->ImageList->clearSelection();
+    EXPECT_EQ(form->LastResult().Series.empty() ? 0 : form->LastResult().Series.front().Count(), shown);
+}
+
+TEST(AnalysisAreaDialog, OkFollowsOrderCheckAndShownRows)
+{
+    struct Case {
+        bool checkOrder;
+        bool showZ;
+        QString minX, maxX, minZ, maxZ;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {true, false, "2", "2", "x", "x", false},
+        {false, false, "2", "2", "x", "x", true},
+        {false, false, "2", "1", "0", "1", false},
+        {true, false, "0", "1", "stale", "", true},
+        {true, true, "0", "1", "stale", "1", false},
+        {true, true, "0", "1", "-1", "1", true},
+    };
+    for (const Case& c : cases) {
+        TEditAreaForm area;
+        area.CheckOrder = c.checkOrder;
+        area.ShowZ = c.showZ;
+        area.Area = {0, 0, 0, 1, 1, 1};
+        area.AreaUnit = 1;
+        area.show();
+        EXPECT_EQ(area.Edit(AreaEditMinZ)->isVisible(), c.showZ);
+        const std::pair<int, QString> texts[] = {{AreaEditMinX, c.minX}, {AreaEditMaxX, c.maxX},
+                                                 {AreaEditMinZ, c.minZ}, {AreaEditMaxZ, c.maxZ}};
+        for (const auto& [edit, text] : texts) {
+            area.Edit(edit)->clear();
+            QTest::keyClicks(area.Edit(edit), text);
+        }
+        EXPECT_EQ(area.OkButton()->isEnabled(), c.enabled) << c.minX.toStdString() << ".." << c.maxX.toStdString();
+        QTest::mouseClick(area.OkButton(), Qt::LeftButton);
+        EXPECT_EQ(area.result() == QDialog::Accepted, c.enabled);
+        if (c.enabled)
+            EXPECT_DOUBLE_EQ(area.Area.AreaMaxX, c.maxX.toDouble());
+    }
+}
