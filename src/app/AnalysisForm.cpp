@@ -277,6 +277,7 @@ void TAnalysisNewForm::buildControls()
         auto* group = new QGroupBox(QStringLiteral("Output"), stack_);
         auto* groupLayout = new QHBoxLayout(group);
         auto* plot = new QCustomPlot(group);
+        PrepareChart(*plot);
         plot->setObjectName(QStringLiteral("Chart%1").arg(c + 1));
         plot->setContextMenuPolicy(Qt::CustomContextMenu);
         groupLayout->addWidget(plot, 1);
@@ -336,7 +337,7 @@ void TAnalysisNewForm::buildControls()
         if (currentChart_) {
             TChartState& state = states_[std::size_t(AnalysisRunState().Diagrams[std::size_t(
                                                             AnalysisRunState().CurrentDiagram)].DiagramChart) - 1];
-            ReadAnalysisChart(*currentChart_, state);
+            AnalysisChartState(ReadChartRecord(*currentChart_), state);
             StoreDiagram(AnalysisRunState().Diagrams[std::size_t(AnalysisRunState().CurrentDiagram)], state);
         }
         UpdateAnalysis();
@@ -586,7 +587,7 @@ TTableDiagForm* TAnalysisNewForm::tableWindow()
 void TAnalysisNewForm::ClearAllSeries()
 {
     for (QCustomPlot* plot : charts_) {
-        plot->clearPlottables();
+        ClearChartSeries(*plot);
         plot->clearItems();
     }
     lastResult_ = {};
@@ -631,7 +632,10 @@ void TAnalysisNewForm::UpdateAnalysis()
         StatisticLabels[2]->setText(analysisLength(lastResult_.Sigma, b.UnitIndex, b.Decimals));
         StatisticLabels[3]->setText(analysisLength(lastResult_.Maximum, b.UnitIndex, b.Decimals));
     }
-    ShowAnalysisChart(*currentChart_, state, &lastResult_, run.ProportionalAxes && lastResult_.Proportional != 0);
+    // The series of these analyses carry the record's point style for the chart properties.
+    const bool styled = i == 0 || i == 1 || i == 6 || i == 8 || i == 9 || i == 10 || i == 12;
+    ShowAnalysisChart(*currentChart_, state, &lastResult_, styled ? &record.PointStyle : nullptr,
+                      run.ProportionalAxes && lastResult_.Proportional != 0);
     if (lastResult_.Drawn && lastResult_.VectorScale)
         DrawVectorScale(*currentChart_, record.VectorLength / AxisUnitFactor(record.Bottom().UnitIndex),
                         record.VectorFactor);
@@ -799,11 +803,7 @@ void TAnalysisNewForm::CopyChart()
 {
     if (!currentChart_)
         return;
-    const QBrush background(AnalysisColor(ChartState(AnalysisRunState().Diagrams[std::size_t(
-                                                             AnalysisRunState().CurrentDiagram)].DiagramChart).Color));
-    currentChart_->setBackground(QBrush(Qt::white));
-    QApplication::clipboard()->setPixmap(currentChart_->toPixmap());
-    currentChart_->setBackground(background);
+    CopyChartToClipboard(*currentChart_);
 }
 
 void TAnalysisNewForm::showEvent(QShowEvent* event)
@@ -847,7 +847,7 @@ void TAnalysisNewForm::propertiesDone()
     StoreDiagramStyles(record, run.CurrentDiagram, LayoutSettings);
     TChartState& state = states_[std::size_t(record.DiagramChart) - 1];
     if (currentChart_)
-        ReadAnalysisChart(*currentChart_, state);
+        AnalysisChartState(ReadChartRecord(*currentChart_), state);
     StoreDiagram(record, state);
     SelectDiagram(run.CurrentDiagram);
     UpdateAnalysis();

@@ -1,76 +1,27 @@
 #pragma once
-// Puts an analysis result onto a plot widget: point, line and bar series as the widget's own
-// plottables; all arrows of a series, all bubbles and all point labels each as one plottable, so a
-// diagram of 100,000 vectors stays one item for the widget.
+// Puts an analysis result onto a chart through the chart adapter: one plot series per result
+// series (all arrows of a series in one plottable), the axes, title and legend of the chart state,
+// the vector scale bar and the stamp.
 
 #include <QString>
 
-#include <vector>
-
-#include <qcustomplot.h>
-
 #include "AnalysisFunctions.h"
+#include "ChartAdapter.h"
 
-QColor AnalysisColor(TColor color);
+class QCustomPlot;
 
-class TAnalysisArrows : public QCPAbstractPlottable {
-    Q_OBJECT
-public:
-    TAnalysisArrows(QCPAxis* keyAxis, QCPAxis* valueAxis);
-    std::vector<double> X0, Y0, X1, Y1;
-    double HeadLength = 6.0;  // pixels
-    int Count() const { return int(X0.size()); }
+// The chart record (adapter axis order) of a chart state.
+ChartRecord AnalysisChartRecord(const TChartState& state);
+// Back from a chart record: title lines, colour, legend and the four axes.
+void AnalysisChartState(const ChartRecord& record, TChartState& state);
+// The series as the adapter draws it; pointStyle, when given, is the style record the chart
+// properties dialog writes the series' edits into.
+ChartSeriesData AnalysisSeriesData(const TAnalysisSeries& series, PointStyleRecord* pointStyle);
 
-    double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details = nullptr) const override;
-    QCPRange getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth) const override;
-    QCPRange getValueRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth,
-                           const QCPRange& inKeyRange = QCPRange()) const override;
-
-protected:
-    void draw(QCPPainter* painter) override;
-    void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
-};
-
-// Circles with a radius in key-axis units.
-class TAnalysisBubbles : public QCPAbstractPlottable {
-    Q_OBJECT
-public:
-    TAnalysisBubbles(QCPAxis* keyAxis, QCPAxis* valueAxis);
-    std::vector<double> X, Y, R;
-
-    double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details = nullptr) const override;
-    QCPRange getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth) const override;
-    QCPRange getValueRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth,
-                           const QCPRange& inKeyRange = QCPRange()) const override;
-
-protected:
-    void draw(QCPPainter* painter) override;
-    void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
-};
-
-// Texts beside points, without frame.
-class TAnalysisLabels : public QCPAbstractPlottable {
-    Q_OBJECT
-public:
-    TAnalysisLabels(QCPAxis* keyAxis, QCPAxis* valueAxis);
-    std::vector<double> X, Y;
-    std::vector<QString> Texts;
-
-    double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details = nullptr) const override;
-    QCPRange getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth) const override;
-    QCPRange getValueRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth,
-                           const QCPRange& inKeyRange = QCPRange()) const override;
-
-protected:
-    void draw(QCPPainter* painter) override;
-    void drawLegendIcon(QCPPainter*, const QRectF&) const override {}
-};
-
-// Axes, titles, colour and legend of the state; the result's series when given. Automatic axes are
-// scaled to the data; with proportional the left axis takes the bottom axis's scale.
-void ShowAnalysisChart(QCustomPlot& plot, const TChartState& state, const TAnalysisResult* result, bool proportional);
-// The chart's state as shown (ranges of automatic axes as the widget computed them).
-void ReadAnalysisChart(const QCustomPlot& plot, TChartState& state);
+// Series, then axes, titles, colour and legend; automatic axes fit the series. With proportional
+// the left axis takes the bottom axis's scale.
+void ShowAnalysisChart(QCustomPlot& plot, const TChartState& state, const TAnalysisResult* result,
+                       PointStyleRecord* pointStyle, bool proportional);
 // Red bar of factor × length on the bottom axis, 10 pixels above the bottom, with its length.
 void DrawVectorScale(QCustomPlot& plot, double length, double factor);
 // Project name at the top left and the date at the bottom right, in grey.

@@ -18,6 +18,7 @@
 #include "AnalysisForm.h"
 #include "AnalysisPlot.h"
 #include "AppTestSupport.h"
+#include "ChartAdapter.h"
 #include "Bodies.h"
 #include "EditAreaForm.h"
 #include "ImageRecord.h"
@@ -60,12 +61,11 @@ void addAnalysisImage(int number, int points)
     AddImageRecord(ProjectImages, std::move(image), false);
 }
 
-template <typename T>
-int analysisPlottables(QCustomPlot& plot)
+int analysisPlottables(QCustomPlot& plot, ChartSeriesKind kind)
 {
     int n = 0;
     for (int i = 0; i < plot.plottableCount(); ++i)
-        if (qobject_cast<T*>(plot.plottable(i)))
+        if (ReadSeriesRecord(*plot.plottable(i)).Kind == kind)
             ++n;
     return n;
 }
@@ -93,7 +93,7 @@ TEST(AnalysisRoad, ImagePointsOfFourImagesFillTheTable)
         imagePoints += image->ImagePoints->Count;
     }
 
-    int rows = -1, arrows = -1, shownPoints = -1;
+    int rows = -1, arrows = -1, arrowPlottables = -1, plottables = -1;
     QString tableTitle;
     dialogs.Then([&](QDialog& dialog) {
         auto& analysis = dynamic_cast<TAnalysisNewForm&>(dialog);
@@ -103,12 +103,9 @@ TEST(AnalysisRoad, ImagePointsOfFourImagesFillTheTable)
         QTest::mouseClick(analysis.UpdateButton, Qt::LeftButton);
         QCustomPlot* plot = analysis.CurrentChart();
         ASSERT_EQ(plot, analysis.Chart(AnalysisChart::Plan));
-        for (int i = 0; i < plot->plottableCount(); ++i) {
-            if (auto* a = qobject_cast<TAnalysisArrows*>(plot->plottable(i)))
-                arrows = a->Count();
-            if (auto* g = qobject_cast<QCPGraph*>(plot->plottable(i)))
-                shownPoints = g->dataCount();
-        }
+        plottables = plot->plottableCount();
+        arrowPlottables = analysisPlottables(*plot, ChartSeriesKind::Arrow);
+        arrows = analysis.LastResult().Find(QStringLiteral("Vectors"))->Count();
         QTest::mouseClick(analysis.TableButton, Qt::LeftButton);
         TTableDiagForm* table = TableDiagWindow();
         ASSERT_TRUE(table && table->isVisible());
@@ -122,8 +119,9 @@ TEST(AnalysisRoad, ImagePointsOfFourImagesFillTheTable)
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_EQ(rows, imagePoints) << "one row per image point of images 1-4";
     EXPECT_EQ(imagePoints, 96);
-    EXPECT_EQ(shownPoints, imagePoints);
-    EXPECT_EQ(arrows, imagePoints) << "every vector in the one arrow plottable";
+    EXPECT_EQ(arrows, imagePoints);
+    EXPECT_EQ(arrowPlottables, 1) << "every vector in the one arrow plottable";
+    EXPECT_EQ(plottables, 2) << "points and arrows";
     EXPECT_EQ(tableTitle, QStringLiteral("Pt.No."));
     form.close();
 }
@@ -185,8 +183,8 @@ TEST_F(AnalysisWindowTest, VectorsAreOnePlottableAndTheHistogramFillsItsPanel)
     form->ImageList->selectAll();
     form->UpdateAnalysis();
     QCustomPlot& plan = *form->Chart(AnalysisChart::Plan);
-    EXPECT_EQ(analysisPlottables<TAnalysisArrows>(plan), 1);
-    EXPECT_EQ(analysisPlottables<TAnalysisBubbles>(plan), 1);
+    EXPECT_EQ(analysisPlottables(plan, ChartSeriesKind::Arrow), 1);
+    EXPECT_EQ(analysisPlottables(plan, ChartSeriesKind::Bubble), 1);
     EXPECT_EQ(form->LastResult().Find(QStringLiteral("Vectors"))->Count(), 4 * 14);
     EXPECT_TRUE(plan.findChild<QCPItemLine*>(QStringLiteral("vectorScale")));
 
@@ -194,7 +192,7 @@ TEST_F(AnalysisWindowTest, VectorsAreOnePlottableAndTheHistogramFillsItsPanel)
     form->ImageList->selectAll();
     form->UpdateAnalysis();
     EXPECT_EQ(form->StatisticLabels[0]->text(), QStringLiteral("14"));
-    EXPECT_EQ(analysisPlottables<QCPBars>(*form->Chart(AnalysisChart::Histogram)), 1);
+    EXPECT_EQ(analysisPlottables(*form->Chart(AnalysisChart::Histogram), ChartSeriesKind::Bar), 1);
 }
 
 TEST_F(AnalysisWindowTest, ReopeningKeepsTheFactorButResetsTheAxes)
@@ -217,6 +215,30 @@ TEST_F(AnalysisWindowTest, ReopeningKeepsTheFactorButResetsTheAxes)
     form->ClassesEdit->setText(QStringLiteral("many"));
     form->ImageList->clearSelection();
     EXPECT_EQ(form->LastResult().Series.empty() ? 0 : form->LastResult().Series.front().Count(), shown);
+}
+
+TEST_F(AnalysisWindowTest, ChartShowsTheZeroLineAxisAndCarriesTheStyleForEdits)
+{
+    form->FunctionClicked(3);
+    DiagramRecord& statistics = AnalysisRunState().Diagrams[3];
+    statistics.Axes[AxisLeft].Automatic = false;
+    statistics.Axes[AxisLeft].Minimum = -1;
+    statistics.Axes[AxisLeft].Maximum = 2;
+    form->ImageList->selectAll();
+    form->UpdateAnalysis();
+    QCustomPlot& orientation = *form->Chart(AnalysisChart::Orientation);
+    EXPECT_NEAR(ReadChartAxis(orientation, ChartAxisBottom).PositionPercent, 100.0 / 3, 1e-9);
+    EXPECT_DOUBLE_EQ(orientation.yAxis->range().lower, -1);
+    EXPECT_DOUBLE_EQ(orientation.yAxis->range().upper, 2);
+    EXPECT_EQ(orientation.plottableCount(), 4);
+
+    form->FunctionClicked(1);
+    form->ImageList->selectAll();
+    form->UpdateAnalysis();
+    QCustomPlot& scatter = *form->Chart(AnalysisChart::Scatter);
+    ASSERT_EQ(scatter.plottableCount(), 1);
+    EXPECT_EQ(ReadSeriesRecord(*scatter.plottable(0)).PointStyleRef, &AnalysisRunState().Diagrams[1].PointStyle);
+    EXPECT_EQ(ChartTitle(scatter).value(0), QStringLiteral("Image residuals vs. radius"));
 }
 
 TEST(AnalysisAreaDialog, OkFollowsOrderCheckAndShownRows)
