@@ -160,6 +160,10 @@ void imagePoints(const TAnalysisInput& in, const DiagramRecord& rec, TChartState
     if (vectors) {
         sx.assign(total, 0.0);
         sy.assign(total, 0.0);
+        const std::size_t arrows = rec.VectorMode == 2 ? 4 * total : total;
+        TAnalysisSeries& a = r.Series[arrowsIndex];
+        for (auto* v : {&a.X, &a.Y, &a.X2, &a.Y2})
+            v->reserve(arrows);
     }
     const double f = rec.VectorFactor;
     const double unit = safeFactor(lengthFactor(in.ImageUnit));

@@ -43,6 +43,7 @@
 #include "StereoModels.h"
 #include "StyleForm.h"
 #include "TableDiagForm.h"
+#include "UiHelpers.h"
 #include "Units.h"
 
 namespace {
@@ -406,6 +407,13 @@ void TAnalysisNewForm::buildControls()
         const QSignalBlocker block(ImageList);
         for (int i = 0; i < ImageList->count(); ++i)
             ImageList->item(i)->setSelected(!ImageList->item(i)->isSelected());
+        UpdateAnalysis();
+    });
+    imagePopup->addAction(QStringLiteral("Select num&bers"), this, [this] {
+        {
+            const QSignalBlocker block(ImageList);
+            SelectListBoxNumbers(ImageList);
+        }
         UpdateAnalysis();
     });
     ImageList->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -113,6 +113,9 @@ void ShowAnalysisChart(QCustomPlot& plot, const TChartState& state, const TAnaly
     PrepareChart(plot);
     ClearChartSeries(plot);
     plot.clearItems();
+    const ChartRecord record = AnalysisChartRecord(state);
+    // Title, colour, legend and axes first, while the chart is still empty: the caller draws once.
+    ApplyChartRecord(plot, record, false);
     if (result)
         for (const TAnalysisSeries& series : result->Series) {
             QCPAbstractPlottable* made = AddChartSeries(
@@ -121,9 +124,21 @@ void ShowAnalysisChart(QCustomPlot& plot, const TChartState& state, const TAnaly
                 if (auto* bars = qobject_cast<QCPBars*>(made))
                     bars->setWidth(series.X.size() > 1 ? series.X[1] - series.X[0] : 1.0);
         }
-    ChartRecord record = AnalysisChartRecord(state);
+    // Large series are drawn without antialiasing: smoothing 100,000 symbols and vectors costs
+    // more than it shows.
+    std::size_t items = 0;
+    if (result)
+        for (const TAnalysisSeries& series : result->Series)
+            items += series.X.size();
+    if (items > 20000)
+        plot.setNotAntialiasedElements(QCP::aePlottables | QCP::aeScatters);
+    else
+        plot.setNotAntialiasedElements(QCP::aeNone);
+    // Automatic axes fit the series now that they are there.
+    for (int a = 0; a < ChartAxisCount; ++a)
+        if (record.Axes[std::size_t(a)].Automatic)
+            SetChartAxis(plot, a, record.Axes[std::size_t(a)]);
     // Top and right follow bottom and left unless they are fixed themselves.
-    ApplyChartRecord(plot, record, false);
     if (record.Axes[ChartAxisTop].Automatic)
         plot.xAxis2->setRange(plot.xAxis->range());
     if (record.Axes[ChartAxisRight].Automatic)
