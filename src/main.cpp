@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "CameraDialogs.h"
+#include "CurvesForm.h"
 #include "EditorDialogs.h"
 #include "ImageDialogs.h"
 #include "InfoFrames.h"
@@ -44,6 +45,7 @@ int main(int argc, char* argv[])
     RegisterOrientationFrames();
     RegisterTransformationDialogs();
     RegisterTableDiagDialog();
+    RegisterCurvesDialog();
     RegisterModelFrames();
     RegisterPanelFrames();
     InstallMeasuringOperators();
