@@ -4,6 +4,7 @@
 
 #include "AnalysisForm.h"
 #include "CameraDialogs.h"
+#include "CurvesForm.h"
 #include "EditorDialogs.h"
 #include "ImageDialogs.h"
 #include "InfoFrames.h"
@@ -46,6 +47,7 @@ int main(int argc, char* argv[])
     RegisterTransformationDialogs();
     RegisterTableDiagDialog();
     RegisterAnalysisDialogs();
+    RegisterCurvesDialog();
     RegisterModelFrames();
     RegisterPanelFrames();
     InstallMeasuringOperators();
