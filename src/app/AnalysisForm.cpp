@@ -29,6 +29,7 @@
 #include "AnalysisPlot.h"
 #include "Bodies.h"
 #include "CommandContracts.h"
+#include "DiagramOptionsForm.h"
 #include "EditAreaForm.h"
 #include "ImageRecord.h"
 #include "MainServices.h"
@@ -265,8 +266,6 @@ void TAnalysisNewForm::buildControls()
     buttons->addWidget(UpdateButton, 0, 0);
     buttons->addWidget(TableButton, 0, 1);
     buttons->addWidget(properties, 0, 2);
-    // The chart properties dialog joins when it is registered.
-    properties->setEnabled(false);
     buttons->addWidget(options, 1, 0);
     buttons->addWidget(help, 1, 1);
     buttons->addWidget(close, 1, 2);
@@ -300,6 +299,7 @@ void TAnalysisNewForm::buildControls()
         auto* popup = new QMenu(plot);
         popup->addAction(QStringLiteral("&Copy"), this, [this] { CopyChart(); });
         popup->addAction(QStringLiteral("&Proportional"), this, [this] { ProportionalClicked(); });
+        popup->addAction(QStringLiteral("Properties"), this, [this] { OpenProperties(nullptr, 0, -1); });
         popup->addAction(QStringLiteral("Legend"), this, [this] {
             DiagramRecord& r = AnalysisRunState().Diagrams[std::size_t(std::max(FunctionList->currentRow(), 0))];
             r.LegendVisible = !r.LegendVisible;
@@ -307,6 +307,10 @@ void TAnalysisNewForm::buildControls()
         });
         connect(plot, &QWidget::customContextMenuRequested, popup,
                 [popup, plot](const QPoint& at) { popup->popup(plot->mapToGlobal(at)); });
+        // Double click, axis click and series click open the properties on pages 0, 1 and 2.
+        ConnectChartClicks(*plot, this, [this, plot](int page, int axis, QCPAbstractPlottable*) {
+            OpenProperties(plot, page, axis);
+        });
     }
     Chart(AnalysisChart::Scatter)->xAxis->setLabel(QStringLiteral("Image radius"));
     Chart(AnalysisChart::Orientation)->xAxis->setLabel(QStringLiteral("Image sequence count"));
@@ -346,6 +350,7 @@ void TAnalysisNewForm::buildControls()
     connect(help, &QPushButton::clicked, this,
             [] { Services().OpenManualAt(ApplicationSettings.ManualFile, QLatin1String(kAnalysisHelpKeyword)); });
     connect(TableButton, &QPushButton::clicked, this, [this] { ShowTableWindow(); });
+    connect(properties, &QPushButton::clicked, this, [this] { OpenProperties(nullptr, 0, -1); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(ProportionalBox, &QCheckBox::clicked, this, [this] { ProportionalClicked(); });
     connect(LegendChoice, &QComboBox::activated, this, [this](int item) {
@@ -846,6 +851,20 @@ void TAnalysisNewForm::closeEvent(QCloseEvent* event)
 {
     ClearAllSeries();
     QDialog::closeEvent(event);
+}
+
+void TAnalysisNewForm::OpenProperties(QCustomPlot* chart, int page, int axis)
+{
+    if (!currentChart_)
+        return;
+    QCustomPlot& target = chart ? *chart : *currentChart_;
+    // The dialog opens on the chart's first active series whichever was clicked.
+    QCPAbstractPlottable* first = nullptr;
+    for (int i = 0; i < target.plottableCount() && !first; ++i)
+        if (target.plottable(i)->visible())
+            first = target.plottable(i);
+    ShowChartProperties(target, page, axis, first);
+    propertiesDone();
 }
 
 void TAnalysisNewForm::propertiesDone()

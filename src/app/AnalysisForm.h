@@ -105,6 +105,9 @@ public:
     void ObjectBoxButtonClicked();
     void CentroidClicked();
     void CopyChart();
+    // The chart properties on a page (0 general, 1 the axis, 2 the data) of the chart (nil: the
+    // current one); afterwards styles and chart settings go back into the analysis's record.
+    void OpenProperties(QCustomPlot* chart, int page, int axis);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QLabel>
@@ -239,6 +241,35 @@ TEST_F(AnalysisWindowTest, ChartShowsTheZeroLineAxisAndCarriesTheStyleForEdits)
     ASSERT_EQ(scatter.plottableCount(), 1);
     EXPECT_EQ(ReadSeriesRecord(*scatter.plottable(0)).PointStyleRef, &AnalysisRunState().Diagrams[1].PointStyle);
     EXPECT_EQ(ChartTitle(scatter).value(0), QStringLiteral("Image residuals vs. radius"));
+}
+
+TEST_F(AnalysisWindowTest, PropertiesEditsGoBackIntoTheRecordAndTheLayout)
+{
+    const PointStyleRecord saved = LayoutSettings.ImagePoint;
+    form->FunctionClicked(1);
+    form->ImageList->selectAll();
+    form->UpdateAnalysis();
+    DialogScript dialogs;
+    dialogs.Then([](QDialog& dialog) {
+        auto* size = dialog.findChild<QSpinBox*>(QStringLiteral("SymbolSize"));
+        auto* title = dialog.findChild<QPlainTextEdit*>();
+        ASSERT_TRUE(size && title);
+        size->setValue(11);
+        title->setPlainText(QStringLiteral("Residual check"));
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Accept"))
+                button->click();
+    });
+    form->OpenProperties(form->CurrentChart(), 2, -1);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(LayoutSettings.ImagePoint.Size, 11) << "the series edit reaches the layout style";
+    EXPECT_EQ(AnalysisRunState().Diagrams[1].DiagramTitle, QStringLiteral("Residual check"));
+    EXPECT_EQ(ChartTitle(*form->Chart(AnalysisChart::Scatter)).value(0), QStringLiteral("Residual check"));
+    // Choosing the function again starts from the defaults, which now carry the edited style.
+    form->FunctionClicked(1);
+    EXPECT_EQ(AnalysisRunState().Diagrams[1].PointStyle.Size, 11);
+    EXPECT_EQ(AnalysisRunState().Diagrams[1].DiagramTitle, QStringLiteral("Image residuals vs. radius"));
+    LayoutSettings.ImagePoint = saved;
 }
 
 TEST(AnalysisAreaDialog, OkFollowsOrderCheckAndShownRows)
