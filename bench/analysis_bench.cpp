@@ -1,6 +1,7 @@
 // Analysis 0 (image point distribution) of 100,000 image points with error vectors: the analysis
 // itself, and the whole update of the analysis window (analysis, table columns, the chart with all
 // arrows in one plottable, replot) on an offscreen window of 1100 x 720. Target: the update < 100 ms.
+// The third figure is the painting of the arrows alone, the floor under the chart's share.
 
 #include "AnalysisForm.h"
 #include "AnalysisFunctions.h"
@@ -13,12 +14,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QListWidget>
+#include <QPainter>
 
 #include <benchmark/benchmark.h>
 
 #include <qcustomplot.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -95,7 +99,8 @@ void BM_AnalysisWindowUpdate(benchmark::State& state)
     QApplication::processEvents();
     form.FunctionClicked(0);
     form.VectorChoice->setCurrentIndex(1);
-    form.FactorEdit->setText(QStringLiteral("1000"));
+    // The factor sets the arrows' length on the chart: 100 gives about 8 pixels, 1000 about 80.
+    form.FactorEdit->setText(QString::number(state.range(0)));
     {
         const QSignalBlocker block(form.ImageList);
         form.ImageList->selectAll();
@@ -114,7 +119,43 @@ void BM_AnalysisWindowUpdate(benchmark::State& state)
     state.counters["arrowPlottables"] = double(arrowPlottables);
     state.counters["tableRows"] = TableDiagWindow() ? double(TableDiagWindow()->Model().LongestColumn()) : 0.0;
 }
-BENCHMARK(BM_AnalysisWindowUpdate)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_AnalysisWindowUpdate)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The floor under the window update: 100,000 arrows (shaft and two head strokes) painted into a
+// bitmap of the chart's size from one reused line buffer, without the chart around them.
+void BM_ArrowStrokesOnly(benchmark::State& state)
+{
+    fillAnalysisImages();
+    const double factor = double(state.range(0));
+    std::vector<QPointF> from, to;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        for (const ImagePointRecord& p : ProjectImages.Object(i)->ImagePoints->Points) {
+            from.emplace_back(550 + p.X * 40, 360 - p.Y * 25);
+            to.emplace_back(550 + (p.X + factor * p.SX) * 40, 360 - (p.Y + factor * p.SY) * 25);
+        }
+    QImage image(1100, 720, QImage::Format_ARGB32_Premultiplied);
+    QVector<QLineF> lines;
+    lines.reserve(qsizetype(3 * from.size()));
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setPen(QPen(Qt::red, 1));
+        lines.clear();
+        for (std::size_t i = 0; i < from.size(); ++i) {
+            const QPointF a = from[i], b = to[i];
+            lines.append(QLineF(a, b));
+            const double dx = a.x() - b.x(), dy = a.y() - b.y();
+            const double len = std::sqrt(dx * dx + dy * dy);
+            if (len < 1e-9)
+                continue;
+            const QPointF u(dx / len * 5, dy / len * 5), v(-u.y() / 2, u.x() / 2);
+            lines.append(QLineF(b, b + u + v));
+            lines.append(QLineF(b, b + u - v));
+        }
+        painter.drawLines(lines);
+    }
+}
+BENCHMARK(BM_ArrowStrokesOnly)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
