@@ -15,12 +15,12 @@
 
 namespace {
 
-double lengthFactor(int unit)
+double analysisLengthFactor(int unit)
 {
     return AxisUnitFactor(unit);
 }
 
-double safeFactor(double f)
+double analysisSafeFactor(double f)
 {
     return f == 0.0 ? 1.0 : f;
 }
@@ -35,7 +35,7 @@ QString analysisLabel(int pointNumber, int imageNumber, bool numbers, bool image
     return text;
 }
 
-TAnalysisSeries& addSeries(TAnalysisResult& result, AnalysisSeriesKind kind, const QString& identifier,
+TAnalysisSeries& analysisAddSeries(TAnalysisResult& result, AnalysisSeriesKind kind, const QString& identifier,
                            const QString& title, TColor color)
 {
     TAnalysisSeries s;
@@ -48,7 +48,7 @@ TAnalysisSeries& addSeries(TAnalysisResult& result, AnalysisSeriesKind kind, con
     return result.Series.back();
 }
 
-void styleSeries(TAnalysisSeries& s, const PointStyleRecord& style)
+void analysisStyleSeries(TAnalysisSeries& s, const PointStyleRecord& style)
 {
     s.Symbol = style;
     s.Color = style.Color;
@@ -56,20 +56,20 @@ void styleSeries(TAnalysisSeries& s, const PointStyleRecord& style)
     s.ShowLabels = style.ShowLabels != 0;
 }
 
-TAnalysisColumn& addColumn(TAnalysisResult& result, const QString& title, std::uint8_t kind, std::uint8_t role,
+TAnalysisColumn& analysisAddColumn(TAnalysisResult& result, const QString& title, std::uint8_t kind, std::uint8_t role,
                            TColor color, std::size_t length)
 {
     result.Columns.push_back({title, kind, role, color, std::vector<double>(length, 0.0)});
     return result.Columns.back();
 }
 
-int activePointCount(const TImageRecord& image)
+int analysisActivePointCount(const TImageRecord& image)
 {
     return image.ImagePoints ? image.ImagePoints->Count : 0;
 }
 
 // Residual by the coordinate choice "xy", "x", "y" (and "d" for the vectors).
-double residualValue(const ImagePointRecord& p, int item)
+double analysisResidualValue(const ImagePointRecord& p, int item)
 {
     switch (item) {
     case 0: return std::hypot(p.SX, p.SY);
@@ -80,7 +80,7 @@ double residualValue(const ImagePointRecord& p, int item)
     }
 }
 
-double objectResidual(const ObjectPointRecord& p, int item)
+double analysisObjectResidual(const ObjectPointRecord& p, int item)
 {
     switch (item) {
     case 0: return std::sqrt(p.SX * p.SX + p.SY * p.SY + p.SZ * p.SZ);
@@ -91,13 +91,13 @@ double objectResidual(const ObjectPointRecord& p, int item)
     }
 }
 
-bool bodyHasPoints(const TBodyRecord* body)
+bool analysisBodyHasPoints(const TBodyRecord* body)
 {
     return body && body->Points && body->Points->Count > 0;
 }
 
 // Range of one axis: the computed one, or the stored one of a fixed axis.
-void axisRange(const TAxisParameters& axis, double& lo, double& hi)
+void analysisAxisRange(const TAxisParameters& axis, double& lo, double& hi)
 {
     if (!axis.Automatic) {
         lo = axis.Minimum;
@@ -105,10 +105,10 @@ void axisRange(const TAxisParameters& axis, double& lo, double& hi)
     }
 }
 
-void setPlanRanges(TChartState& chart, const DiagramRecord& record, TExtent2D e, bool allFixed)
+void analysisSetPlanRanges(TChartState& chart, const DiagramRecord& record, TExtent2D e, bool allFixed)
 {
-    axisRange(record.Bottom(), e.MinX, e.MaxX);
-    axisRange(record.Left(), e.MinY, e.MaxY);
+    analysisAxisRange(record.Bottom(), e.MinX, e.MaxX);
+    analysisAxisRange(record.Left(), e.MinY, e.MaxY);
     WidenRanges(e.MinX, e.MaxX, e.MinY, e.MaxY);
     const bool bottomAuto = allFixed ? false : record.Bottom().Automatic;
     const bool leftAuto = allFixed ? false : record.Left().Automatic;
@@ -121,7 +121,7 @@ void setPlanRanges(TChartState& chart, const DiagramRecord& record, TExtent2D e,
 }
 
 // Bottom axis along y = 0 when the left range spans zero.
-double zeroLinePercent(double ymin, double ymax)
+double analysisZeroLinePercent(double ymin, double ymax)
 {
     if (ymin < 0 && 0 <= ymax && ymax > ymin)
         return -ymin * 100.0 / (ymax - ymin);
@@ -130,7 +130,7 @@ double zeroLinePercent(double ymin, double ymax)
 
 // ---- analyses ------------------------------------------------------------------------------------
 
-void imagePoints(const TAnalysisInput& in, const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
+void analysisImagePoints(const TAnalysisInput& in, const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
 {
     r.ShowLines = false;
     r.ShowPoints = rec.PointStyle.Show != 0;
@@ -138,24 +138,24 @@ void imagePoints(const TAnalysisInput& in, const DiagramRecord& rec, TChartState
     if (in.Images.empty())
         return;
     const bool vectors = rec.VectorMode == 1 || rec.VectorMode == 2;
-    TAnalysisSeries& points = addSeries(r, AnalysisSeriesKind::Points, QStringLiteral("Image coordinates"),
+    TAnalysisSeries& points = analysisAddSeries(r, AnalysisSeriesKind::Points, QStringLiteral("Image coordinates"),
                                         QStringLiteral("Image coordinates"), rec.PointStyle.Color);
-    styleSeries(points, rec.PointStyle);
+    analysisStyleSeries(points, rec.PointStyle);
     std::size_t arrowsIndex = 0, bubblesIndex = 0;
     if (vectors) {
         arrowsIndex = r.Series.size();
-        addSeries(r, AnalysisSeriesKind::Arrows, QStringLiteral("Vectors"), QStringLiteral("Vectors"),
+        analysisAddSeries(r, AnalysisSeriesKind::Arrows, QStringLiteral("Vectors"), QStringLiteral("Vectors"),
                   rec.PointStyle.Color);
     }
     if (rec.VectorMode == 2) {
         bubblesIndex = r.Series.size();
-        TAnalysisSeries& b = addSeries(r, AnalysisSeriesKind::Bubbles, QStringLiteral("Ellipse"),
+        TAnalysisSeries& b = analysisAddSeries(r, AnalysisSeriesKind::Bubbles, QStringLiteral("Ellipse"),
                                        QStringLiteral("Ellipse"), 0x800080);
         b.ShowSymbols = true;
     }
     std::size_t total = 0;
     for (const TImageRecord* image : in.Images)
-        total += std::size_t(activePointCount(*image));
+        total += std::size_t(analysisActivePointCount(*image));
     std::vector<double> imageNo(total), pointNo(total), xs(total), ys(total), sx, sy;
     if (vectors) {
         sx.assign(total, 0.0);
@@ -166,7 +166,7 @@ void imagePoints(const TAnalysisInput& in, const DiagramRecord& rec, TChartState
             v->reserve(arrows);
     }
     const double f = rec.VectorFactor;
-    const double unit = safeFactor(lengthFactor(in.ImageUnit));
+    const double unit = analysisSafeFactor(analysisLengthFactor(in.ImageUnit));
     const bool labels = rec.PointStyle.ShowLabels || rec.ShowImageNumbers;
     TExtent2D extent;
     std::size_t row = 0;
@@ -222,31 +222,31 @@ void imagePoints(const TAnalysisInput& in, const DiagramRecord& rec, TChartState
     if (row == 0)
         return;
     const TColor pc = rec.PointStyle.Color;
-    addColumn(r, QStringLiteral("Image.No."), 0, 0, pc, 0).Values = std::move(imageNo);
-    addColumn(r, QStringLiteral("Pt.No."), 0, 0, pc, 0).Values = std::move(pointNo);
-    addColumn(r, QStringLiteral("x'"), 1, 1, pc, 0).Values = std::move(xs);
-    addColumn(r, QStringLiteral("y'"), 1, 2, pc, 0).Values = std::move(ys);
+    analysisAddColumn(r, QStringLiteral("Image.No."), 0, 0, pc, 0).Values = std::move(imageNo);
+    analysisAddColumn(r, QStringLiteral("Pt.No."), 0, 0, pc, 0).Values = std::move(pointNo);
+    analysisAddColumn(r, QStringLiteral("x'"), 1, 1, pc, 0).Values = std::move(xs);
+    analysisAddColumn(r, QStringLiteral("y'"), 1, 2, pc, 0).Values = std::move(ys);
     if (vectors) {
-        addColumn(r, QStringLiteral("sx'"), 1, 1, pc, 0).Values = std::move(sx);
-        addColumn(r, QStringLiteral("sy'"), 1, 2, pc, 0).Values = std::move(sy);
+        analysisAddColumn(r, QStringLiteral("sx'"), 1, 1, pc, 0).Values = std::move(sx);
+        analysisAddColumn(r, QStringLiteral("sy'"), 1, 2, pc, 0).Values = std::move(sy);
     }
-    setPlanRanges(chart, rec, extent, false);
+    analysisSetPlanRanges(chart, rec, extent, false);
     r.Drawn = true;
     r.VectorScale = rec.VectorMode != 0;
 }
 
-void residualsRadius(const TAnalysisInput& in, const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
+void analysisResidualsRadius(const TAnalysisInput& in, const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
 {
     r.ShowLines = rec.LineStyle.Show != 0;
     r.ShowPoints = rec.PointStyle.Show != 0;
     if (in.Images.empty())
         return;
-    TAnalysisSeries& s = addSeries(r, AnalysisSeriesKind::Points, QStringLiteral("Residuals"),
+    TAnalysisSeries& s = analysisAddSeries(r, AnalysisSeriesKind::Points, QStringLiteral("Residuals"),
                                    QStringLiteral("Residuals"), rec.PointStyle.Color);
-    styleSeries(s, rec.PointStyle);
+    analysisStyleSeries(s, rec.PointStyle);
     s.ShowLabels = rec.PointStyle.ShowLabels || in.ImageNumbers;
-    const double bf = safeFactor(rec.Bottom().UnitFactor);
-    const double lf = safeFactor(rec.Left().UnitFactor);
+    const double bf = analysisSafeFactor(rec.Bottom().UnitFactor);
+    const double lf = analysisSafeFactor(rec.Left().UnitFactor);
     std::vector<double> rs, ss;
     double largestS = -1e30, largestR = 0;
     for (const TImageRecord* image : in.Images) {
@@ -257,7 +257,7 @@ void residualsRadius(const TAnalysisInput& in, const DiagramRecord& rec, TChartS
             if (p.PointOff)
                 continue;
             const double rr = Distance2D(p.X, p.Y, io.Xh, io.Yh);
-            const double sv = in.CoordinateItem >= 0 && in.CoordinateItem <= 2 ? residualValue(p, in.CoordinateItem) : 0;
+            const double sv = in.CoordinateItem >= 0 && in.CoordinateItem <= 2 ? analysisResidualValue(p, in.CoordinateItem) : 0;
             largestS = std::max(largestS, sv);
             largestR = std::max(largestR, rr);
             s.AddPoint(rr / bf, sv / lf,
@@ -269,13 +269,13 @@ void residualsRadius(const TAnalysisInput& in, const DiagramRecord& rec, TChartS
     }
     if (!s.ShowLabels)
         s.Labels.clear();
-    addColumn(r, QStringLiteral("r'"), 1, 1, s.Color, 0).Values = std::move(rs);
-    addColumn(r, QStringLiteral("s'"), 1, 2, s.Color, 0).Values = std::move(ss);
+    analysisAddColumn(r, QStringLiteral("r'"), 1, 1, s.Color, 0).Values = std::move(rs);
+    analysisAddColumn(r, QStringLiteral("s'"), 1, 2, s.Color, 0).Values = std::move(ss);
     if (std::fabs(largestR) <= 1e-30)
         return;
     double x0 = 0, x1 = largestR / bf, y0 = 0, y1 = largestS / lf;
-    axisRange(rec.Bottom(), x0, x1);
-    axisRange(rec.Left(), y0, y1);
+    analysisAxisRange(rec.Bottom(), x0, x1);
+    analysisAxisRange(rec.Left(), y0, y1);
     WidenRanges(x0, x1, y0, y1);
     SetAxisRange(chart.Axes[AxisBottom], rec.Bottom().Automatic, x0, x1, 1);
     SetAxisRange(chart.Axes[AxisLeft], rec.Left().Automatic, y0, y1, 1);
@@ -283,13 +283,13 @@ void residualsRadius(const TAnalysisInput& in, const DiagramRecord& rec, TChartS
 }
 
 // Shared by the image and the object histograms: values in mm, x0 the class start.
-void histogram(const std::vector<double>& values, double x0, double x1, const TAnalysisInput& in,
+void analysisHistogram(const std::vector<double>& values, double x0, double x1, const TAnalysisInput& in,
                const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
 {
     const int n = std::max(rec.Bottom().Classes, 1);
     const THistogram h = CountClasses(values, x0, x1, n);
-    const double bf = safeFactor(rec.Bottom().UnitFactor);
-    TAnalysisSeries& bars = addSeries(r, AnalysisSeriesKind::Bars, QStringLiteral("Histogram"),
+    const double bf = analysisSafeFactor(rec.Bottom().UnitFactor);
+    TAnalysisSeries& bars = analysisAddSeries(r, AnalysisSeriesKind::Bars, QStringLiteral("Histogram"),
                                       QStringLiteral("Histogram"), rec.PointStyle.Color);
     bars.ShowSymbols = false;
     std::vector<double> ds(static_cast<std::size_t>(n)), ns(static_cast<std::size_t>(n));
@@ -305,8 +305,8 @@ void histogram(const std::vector<double>& values, double x0, double x1, const TA
         ns[std::size_t(j)] = height;
         sum += lower * count;
     }
-    addColumn(r, QStringLiteral("d"), 1, 1, bars.Color, 0).Values = std::move(ds);
-    addColumn(r, QStringLiteral("n"), 1, 2, bars.Color, 0).Values = std::move(ns);
+    analysisAddColumn(r, QStringLiteral("d"), 1, 1, bars.Color, 0).Values = std::move(ds);
+    analysisAddColumn(r, QStringLiteral("n"), 1, 2, bars.Color, 0).Values = std::move(ns);
     r.Histogram = true;
     r.Total = h.Total;
     r.Mean = h.Total > 0 ? sum / h.Total : 0.0;
@@ -337,7 +337,7 @@ void histogram(const std::vector<double>& values, double x0, double x1, const TA
     r.Drawn = true;
 }
 
-void imageHistogram(const TAnalysisInput& in, const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
+void analysisImageHistogram(const TAnalysisInput& in, const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
 {
     r.ShowLines = true;
     r.ShowPoints = true;
@@ -354,18 +354,18 @@ void imageHistogram(const TAnalysisInput& in, const DiagramRecord& rec, TChartSt
                 continue;
             if (rec.RadiusActive && Distance2D(p.X, p.Y, io.Xh, io.Yh) > rec.Radius)
                 continue;
-            const double v = residualValue(p, in.CoordinateItem >= 0 && in.CoordinateItem <= 2 ? in.CoordinateItem : -1);
+            const double v = analysisResidualValue(p, in.CoordinateItem >= 0 && in.CoordinateItem <= 2 ? in.CoordinateItem : -1);
             values.push_back(v);
             largest = std::max(largest, std::fabs(v));
         }
     }
     if (!rec.Bottom().Automatic)
-        largest = rec.Bottom().Maximum * safeFactor(rec.Bottom().UnitFactor);
+        largest = rec.Bottom().Maximum * analysisSafeFactor(rec.Bottom().UnitFactor);
     const double x0 = in.CoordinateItem == 0 ? 0.0 : -largest;
-    histogram(values, x0, largest, in, rec, chart, r);
+    analysisHistogram(values, x0, largest, in, rec, chart, r);
 }
 
-void imageStatistics(const TAnalysisInput& in, const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
+void analysisImageStatistics(const TAnalysisInput& in, const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
 {
     r.TableRole = 1;
     r.ShowLines = rec.LineStyle.Show != 0;
@@ -375,17 +375,17 @@ void imageStatistics(const TAnalysisInput& in, const DiagramRecord& rec, TChartS
     const std::array<QString, 4> names = {QStringLiteral("vx' rms"), QStringLiteral("vy' rms"),
                                           QStringLiteral("vx' max"), QStringLiteral("vy' max")};
     const std::array<TColor, 4> colors = {0xFF, 0xFF0000, 0xFF, 0xFF0000};
-    const double lf = safeFactor(rec.Left().UnitFactor);
+    const double lf = analysisSafeFactor(rec.Left().UnitFactor);
     TExtent2D extent;
     for (int s = 0; s < 4; ++s) {
-        TAnalysisSeries& series = addSeries(r, AnalysisSeriesKind::Line, names[std::size_t(s)],
+        TAnalysisSeries& series = analysisAddSeries(r, AnalysisSeriesKind::Line, names[std::size_t(s)],
                                             names[std::size_t(s)], colors[std::size_t(s)]);
         series.ShowSymbols = rec.PointStyle.Show != 0;
         series.ShowLine = true;
         series.ShowLabels = in.ImageNumbers;
         series.Symbol = rec.PointStyle;
         series.PenStyle = s >= 2 ? 1 : 0;
-        addColumn(r, names[std::size_t(s)], 1, 2, colors[std::size_t(s)], in.Images.size());
+        analysisAddColumn(r, names[std::size_t(s)], 1, 2, colors[std::size_t(s)], in.Images.size());
     }
     for (std::size_t k = 0; k < in.Images.size(); ++k) {
         TImageRecord& image = *in.Images[k];
@@ -411,11 +411,11 @@ void imageStatistics(const TAnalysisInput& in, const DiagramRecord& rec, TChartS
     SetAxisRange(chart.Axes[AxisLeft], rec.Left().Automatic, y0, y1, 1);
     chart.Axes[AxisBottom].Automatic = false;
     SetAxisLimits(chart.Axes[AxisBottom], 0, double(in.Images.size()));
-    chart.Axes[AxisBottom].PositionPercent = zeroLinePercent(y0, y1);
+    chart.Axes[AxisBottom].PositionPercent = analysisZeroLinePercent(y0, y1);
     r.Drawn = true;
 }
 
-void cameraPositions(const TAnalysisInput& in, const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
+void analysisCameraPositions(const TAnalysisInput& in, const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
 {
     r.ShowLines = false;
     r.ShowPoints = rec.PointStyle.Show != 0;
@@ -423,13 +423,13 @@ void cameraPositions(const TAnalysisInput& in, const DiagramRecord& rec, TChartS
     if (in.Images.empty())
         return;
     const auto view = std::uint8_t(std::clamp(in.CoordinateItem, 0, 2) + 1);
-    const double of = safeFactor(lengthFactor(in.ObjectUnit));
+    const double of = analysisSafeFactor(analysisLengthFactor(in.ObjectUnit));
     PointStyleRecord style = rec.PointStyle;
     style.Show = 1;
     style.ShowLabels = in.ImageNumbers;
-    TAnalysisSeries& cams = addSeries(r, AnalysisSeriesKind::Points, QStringLiteral("Camera positions"),
+    TAnalysisSeries& cams = analysisAddSeries(r, AnalysisSeriesKind::Points, QStringLiteral("Camera positions"),
                                       QStringLiteral("Camera positions"), style.Color);
-    styleSeries(cams, style);
+    analysisStyleSeries(cams, style);
     cams.ShowLine = rec.LineStyle.Show != 0;
     cams.LineColor = rec.LineStyle.Color;
     cams.LineWidth = std::max(rec.LineStyle.LineWidth, 1);
@@ -512,7 +512,7 @@ void cameraPositions(const TAnalysisInput& in, const DiagramRecord& rec, TChartS
             if (!body)
                 continue;
             TAnalysisSeries s;
-            styleSeries(s, LayoutSettings.ObjectPoint);
+            analysisStyleSeries(s, LayoutSettings.ObjectPoint);
             s.ShowLabels = in.PointNumbers;
             s.Title = body->Body;
             s.Identifier = QStringLiteral("Object ") + body->Body;
@@ -541,14 +541,14 @@ void cameraPositions(const TAnalysisInput& in, const DiagramRecord& rec, TChartS
     const std::array<QString, 6> titles = {QStringLiteral("X0"),   QStringLiteral("Y0"),   QStringLiteral("Z0"),
                                            QStringLiteral("Xopt"), QStringLiteral("Yopt"), QStringLiteral("Zopt")};
     for (int c = 0; c < 6; ++c)
-        addColumn(r, titles[std::size_t(c)], 1, 2, c < 3 ? camColor : axisColor, 0).Values =
+        analysisAddColumn(r, titles[std::size_t(c)], 1, 2, c < 3 ? camColor : axisColor, 0).Values =
             std::move(cols[std::size_t(c)]);
-    setPlanRanges(chart, rec, extent, true);
+    analysisSetPlanRanges(chart, rec, extent, true);
     r.Drawn = true;
     r.VectorScale = rec.VectorMode != 0;
 }
 
-void orientationValues(const TAnalysisInput& in, const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
+void analysisOrientationValues(const TAnalysisInput& in, const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
 {
     r.TableRole = 1;
     r.ShowLines = true;
@@ -569,9 +569,9 @@ void orientationValues(const TAnalysisInput& in, const DiagramRecord& rec, TChar
     std::array<double, 9> reference{};
     if (in.RelativeToImage && in.ReferenceImage)
         reference = valuesOf(*in.ReferenceImage);
-    const double of = safeFactor(lengthFactor(in.ObjectUnit));
-    const double af = safeFactor(GetUnitFactor(AngleFamily, in.AngleUnit, 0));
-    const double imf = safeFactor(lengthFactor(in.ImageUnit));
+    const double of = analysisSafeFactor(analysisLengthFactor(in.ObjectUnit));
+    const double af = analysisSafeFactor(GetUnitFactor(AngleFamily, in.AngleUnit, 0));
+    const double imf = analysisSafeFactor(analysisLengthFactor(in.ImageUnit));
     std::vector<int> active;
     for (int s = 0; s < 9; ++s)
         if (s < 6 ? in.Exterior[std::size_t(s)] : in.Interior[std::size_t(s - 6)])
@@ -580,7 +580,7 @@ void orientationValues(const TAnalysisInput& in, const DiagramRecord& rec, TChar
     TExtent2D extent;
     for (std::size_t a = 0; a < active.size(); ++a) {
         const int s = active[a];
-        TAnalysisSeries& series = addSeries(r, AnalysisSeriesKind::Line, items[std::size_t(s)], items[std::size_t(s)],
+        TAnalysisSeries& series = analysisAddSeries(r, AnalysisSeriesKind::Line, items[std::size_t(s)], items[std::size_t(s)],
                                             colors[std::size_t(s)]);
         series.Symbol = rec.PointStyle;
         series.ShowSymbols = true;
@@ -602,7 +602,7 @@ void orientationValues(const TAnalysisInput& in, const DiagramRecord& rec, TChar
         }
     }
     for (std::size_t a = 0; a < active.size(); ++a)
-        addColumn(r, items[std::size_t(active[a])], 1, 2, r.Series[a].Color, 0).Values = std::move(cols[a]);
+        analysisAddColumn(r, items[std::size_t(active[a])], 1, 2, r.Series[a].Color, 0).Values = std::move(cols[a]);
     double y0 = extent.MinY, y1 = extent.MaxY;
     if (!rec.Left().Automatic) {
         y0 = rec.Left().Minimum;
@@ -615,7 +615,7 @@ void orientationValues(const TAnalysisInput& in, const DiagramRecord& rec, TChar
     r.Drawn = true;
 }
 
-void imageToImage(const TAnalysisInput& in, const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
+void analysisImageToImage(const TAnalysisInput& in, const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
 {
     r.ShowLines = rec.LineStyle.Show != 0;
     r.ShowPoints = rec.PointStyle.Show != 0;
@@ -626,12 +626,12 @@ void imageToImage(const TAnalysisInput& in, const DiagramRecord& rec, TChartStat
     const TImageRecord& last = *in.Images.back();
     if (!first.ImagePoints || !last.ImagePoints)
         return;
-    TAnalysisSeries& pts = addSeries(r, AnalysisSeriesKind::Points, QStringLiteral("Symbol"),
+    TAnalysisSeries& pts = analysisAddSeries(r, AnalysisSeriesKind::Points, QStringLiteral("Symbol"),
                                      QStringLiteral("Image coordinates"), rec.PointStyle.Color);
-    styleSeries(pts, rec.PointStyle);
-    addSeries(r, AnalysisSeriesKind::Arrows, QStringLiteral("Vector"), QStringLiteral("Vectors"), rec.PointStyle.Color)
+    analysisStyleSeries(pts, rec.PointStyle);
+    analysisAddSeries(r, AnalysisSeriesKind::Arrows, QStringLiteral("Vector"), QStringLiteral("Vectors"), rec.PointStyle.Color)
         .ShowSymbols = rec.PointStyle.Show != 0;
-    const double unit = safeFactor(lengthFactor(in.ImageUnit));
+    const double unit = analysisSafeFactor(analysisLengthFactor(in.ImageUnit));
     const double f = rec.VectorFactor;
     std::array<std::vector<double>, 5> cols;
     TExtent2D extent;
@@ -662,21 +662,21 @@ void imageToImage(const TAnalysisInput& in, const DiagramRecord& rec, TChartStat
                                            QStringLiteral("x2'"), QStringLiteral("y2'")};
     const std::array<std::uint8_t, 5> roles = {0, 1, 2, 1, 2};
     for (int c = 0; c < 5; ++c)
-        addColumn(r, titles[std::size_t(c)], c == 0 ? 0 : 1, roles[std::size_t(c)], r.Series[0].Color, 0).Values =
+        analysisAddColumn(r, titles[std::size_t(c)], c == 0 ? 0 : 1, roles[std::size_t(c)], r.Series[0].Color, 0).Values =
             std::move(cols[std::size_t(c)]);
-    setPlanRanges(chart, rec, extent, false);
+    analysisSetPlanRanges(chart, rec, extent, false);
     r.Drawn = true;
     r.VectorScale = true;
 }
 
-void imageScales(const TAnalysisInput& in, const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
+void analysisImageScales(const TAnalysisInput& in, const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
 {
     r.TableRole = 1;
     r.ShowLines = rec.LineStyle.Show != 0;
     r.ShowPoints = rec.PointStyle.Show != 0;
     if (in.Images.empty() || in.Objects.empty())
         return;
-    TAnalysisSeries& s = addSeries(r, AnalysisSeriesKind::Line, QStringLiteral("Image scales"),
+    TAnalysisSeries& s = analysisAddSeries(r, AnalysisSeriesKind::Line, QStringLiteral("Image scales"),
                                    QStringLiteral("Image scales"), rec.LineStyle.Color);
     s.Symbol = rec.PointStyle;
     s.ShowSymbols = rec.PointStyle.Show != 0;
@@ -692,7 +692,7 @@ void imageScales(const TAnalysisInput& in, const DiagramRecord& rec, TChartState
         double sum = 0;
         int count = 0;
         for (const TBodyRecord* body : in.Objects) {
-            if (!bodyHasPoints(body))
+            if (!analysisBodyHasPoints(body))
                 continue;
             for (const ObjectPointRecord& p : body->Points->Points) {
                 if (p.PointOff)
@@ -712,7 +712,7 @@ void imageScales(const TAnalysisInput& in, const DiagramRecord& rec, TChartState
         means[k] = mean;
         extent.Update(double(k + 1), mean);
     }
-    addColumn(r, QStringLiteral("Image scales"), 1, 2, s.Color, 0).Values = std::move(means);
+    analysisAddColumn(r, QStringLiteral("Image scales"), 1, 2, s.Color, 0).Values = std::move(means);
     double y0 = extent.MinY, y1 = extent.MaxY;
     if (!rec.Left().Automatic) {
         y0 = rec.Left().Minimum;
@@ -724,18 +724,18 @@ void imageScales(const TAnalysisInput& in, const DiagramRecord& rec, TChartState
     SetAxisRange(chart.Axes[AxisLeft], false, y0, y1, 1);
     chart.Axes[AxisBottom].Automatic = false;
     SetAxisLimits(chart.Axes[AxisBottom], 0, double(in.Images.size()));
-    chart.Axes[AxisBottom].PositionPercent = zeroLinePercent(y0, y1);
+    chart.Axes[AxisBottom].PositionPercent = analysisZeroLinePercent(y0, y1);
     r.Drawn = true;
 }
 
-void objectToImage(const TAnalysisInput& in, const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
+void analysisObjectToImage(const TAnalysisInput& in, const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
 {
     r.ShowLines = false;
     r.ShowPoints = rec.PointStyle.Show != 0;
     r.Proportional = 2;
     if (!in.Focused || in.Images.empty() || in.Objects.empty())
         return;
-    const double unit = safeFactor(lengthFactor(in.ImageUnit));
+    const double unit = analysisSafeFactor(analysisLengthFactor(in.ImageUnit));
     std::size_t rows = 0;
     for (const TBodyRecord* body : in.Objects)
         rows += std::size_t(body && body->Points ? body->Points->Count : 0) * in.Images.size();
@@ -750,8 +750,8 @@ void objectToImage(const TAnalysisInput& in, const DiagramRecord& rec, TChartSta
     for (const TBodyRecord* body : in.Objects) {
         if (!body)
             continue;
-        TAnalysisSeries& s = addSeries(r, AnalysisSeriesKind::Points, body->Body, body->Body, rec.PointStyle.Color);
-        styleSeries(s, rec.PointStyle);
+        TAnalysisSeries& s = analysisAddSeries(r, AnalysisSeriesKind::Points, body->Body, body->Body, rec.PointStyle.Color);
+        analysisStyleSeries(s, rec.PointStyle);
         bool projected = false;
         if (body->Points)
             for (const ObjectPointRecord& p : body->Points->Points) {
@@ -808,14 +808,14 @@ void objectToImage(const TAnalysisInput& in, const DiagramRecord& rec, TChartSta
     if (extent.Empty())
         return;
     const TColor color = r.Series.front().Color;
-    addColumn(r, QStringLiteral("Pt.No."), 0, 0, color, 0).Values = std::move(cols[0]);
-    addColumn(r, QStringLiteral("x'"), 1, 1, color, 0).Values = std::move(cols[1]);
-    addColumn(r, QStringLiteral("y'"), 1, 2, color, 0).Values = std::move(cols[2]);
-    setPlanRanges(chart, rec, extent, true);
+    analysisAddColumn(r, QStringLiteral("Pt.No."), 0, 0, color, 0).Values = std::move(cols[0]);
+    analysisAddColumn(r, QStringLiteral("x'"), 1, 1, color, 0).Values = std::move(cols[1]);
+    analysisAddColumn(r, QStringLiteral("y'"), 1, 2, color, 0).Values = std::move(cols[2]);
+    analysisSetPlanRanges(chart, rec, extent, true);
     r.Drawn = true;
 }
 
-void objectPoints(const TAnalysisInput& in, const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
+void analysisObjectPoints(const TAnalysisInput& in, const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
 {
     r.ShowLines = rec.LineStyle.Show != 0;
     r.ShowPoints = rec.PointStyle.Show != 0;
@@ -826,12 +826,12 @@ void objectPoints(const TAnalysisInput& in, const DiagramRecord& rec, TChartStat
     const int item = std::clamp(in.CoordinateItem, 0, 2);
     r.ExtraTitles.append(QStringLiteral("(") + items[item] + QLatin1Char(')'));
     const auto view = std::uint8_t(item + 1);
-    const double of = safeFactor(lengthFactor(in.ObjectUnit));
+    const double of = analysisSafeFactor(analysisLengthFactor(in.ObjectUnit));
     const double f = rec.VectorFactor;
     std::size_t arrowsIndex = 0;
     if (rec.VectorMode != 0) {
         arrowsIndex = r.Series.size();
-        addSeries(r, AnalysisSeriesKind::Arrows, QStringLiteral("Vectors"), QStringLiteral("Vectors"),
+        analysisAddSeries(r, AnalysisSeriesKind::Arrows, QStringLiteral("Vectors"), QStringLiteral("Vectors"),
                   rec.PointStyle.Color);
     }
     std::array<std::vector<double>, 5> cols;
@@ -843,10 +843,10 @@ void objectPoints(const TAnalysisInput& in, const DiagramRecord& rec, TChartStat
         if (!body)
             continue;
         TAnalysisSeries s;
-        styleSeries(s, rec.PointStyle);
+        analysisStyleSeries(s, rec.PointStyle);
         PointStyleRecord own = body->PointStyle.Point;
         own.ShowLabels = rec.PointStyle.ShowLabels;
-        styleSeries(s, own);
+        analysisStyleSeries(s, own);
         s.ShowSymbols = in.PointsBox;
         s.Identifier = s.Title = body->Body;
         if (first)
@@ -914,15 +914,15 @@ void objectPoints(const TAnalysisInput& in, const DiagramRecord& rec, TChartStat
         r.Series.push_back(std::move(p));
     if (extent.Empty())
         return;
-    addColumn(r, QStringLiteral("Pt.No."), 0, 0, firstColor, 0).Values = std::move(cols[0]);
-    addColumn(r, items[item].left(1), 1, 1, firstColor, 0).Values = std::move(cols[1]);
-    addColumn(r, items[item].mid(1, 1), 1, 2, firstColor, 0).Values = std::move(cols[2]);
-    setPlanRanges(chart, rec, extent, true);
+    analysisAddColumn(r, QStringLiteral("Pt.No."), 0, 0, firstColor, 0).Values = std::move(cols[0]);
+    analysisAddColumn(r, items[item].left(1), 1, 1, firstColor, 0).Values = std::move(cols[1]);
+    analysisAddColumn(r, items[item].mid(1, 1), 1, 2, firstColor, 0).Values = std::move(cols[2]);
+    analysisSetPlanRanges(chart, rec, extent, true);
     r.Drawn = true;
     r.VectorScale = rec.VectorMode != 0;
 }
 
-void objectResidualsDistance(const TAnalysisInput& in, const DiagramRecord& rec, TChartState& chart,
+void analysisObjectResidualsDistance(const TAnalysisInput& in, const DiagramRecord& rec, TChartState& chart,
                              TAnalysisResult& r)
 {
     r.ShowLines = false;
@@ -932,22 +932,22 @@ void objectResidualsDistance(const TAnalysisInput& in, const DiagramRecord& rec,
     const QStringList items = AnalysisCoordinateItems(10);
     const int item = std::clamp(in.CoordinateItem, 0, 3);
     r.ExtraTitles.append(QStringLiteral("(") + items[item] + QLatin1Char(')'));
-    const double bf = safeFactor(rec.Bottom().UnitFactor);
-    const double lf = safeFactor(rec.Left().UnitFactor);
+    const double bf = analysisSafeFactor(rec.Bottom().UnitFactor);
+    const double lf = analysisSafeFactor(rec.Left().UnitFactor);
     std::vector<double> rs, ss;
     double largestR = 0, largestS = 0;
     for (const TBodyRecord* body : in.Objects) {
         if (!body)
             continue;
-        TAnalysisSeries& s = addSeries(r, AnalysisSeriesKind::Points, QStringLiteral("Residuals"), body->Body,
+        TAnalysisSeries& s = analysisAddSeries(r, AnalysisSeriesKind::Points, QStringLiteral("Residuals"), body->Body,
                                        rec.PointStyle.Color);
-        styleSeries(s, rec.PointStyle);
+        analysisStyleSeries(s, rec.PointStyle);
         if (body->Points)
             for (const ObjectPointRecord& p : body->Points->Points) {
                 if (p.PointOff)
                     continue;
                 const double R = DistancePointsXYZ(p, in.ReferencePoint);
-                const double sv = objectResidual(p, item);
+                const double sv = analysisObjectResidual(p, item);
                 largestR = std::max(largestR, R);
                 largestS = std::max(largestS, sv);
                 s.AddPoint(R / bf, sv / lf, QString::number(p.PointNumber));
@@ -958,18 +958,18 @@ void objectResidualsDistance(const TAnalysisInput& in, const DiagramRecord& rec,
             s.Labels.clear();
     }
     const TColor color = r.Series.empty() ? rec.PointStyle.Color : r.Series.front().Color;
-    addColumn(r, QStringLiteral("R"), 1, 1, color, 0).Values = std::move(rs);
-    addColumn(r, QStringLiteral("s"), 1, 2, color, 0).Values = std::move(ss);
+    analysisAddColumn(r, QStringLiteral("R"), 1, 1, color, 0).Values = std::move(rs);
+    analysisAddColumn(r, QStringLiteral("s"), 1, 2, color, 0).Values = std::move(ss);
     double x0 = 0, x1 = largestR / bf, y0 = 0, y1 = largestS / lf;
-    axisRange(rec.Bottom(), x0, x1);
-    axisRange(rec.Left(), y0, y1);
+    analysisAxisRange(rec.Bottom(), x0, x1);
+    analysisAxisRange(rec.Left(), y0, y1);
     WidenRanges(x0, x1, y0, y1);
     SetAxisRange(chart.Axes[AxisBottom], rec.Bottom().Automatic, x0, x1, 1);
     SetAxisRange(chart.Axes[AxisLeft], rec.Left().Automatic, y0, y1, 1);
     r.Drawn = true;
 }
 
-void objectHistogram(const TAnalysisInput& in, const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
+void analysisObjectHistogram(const TAnalysisInput& in, const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
 {
     r.ShowLines = true;
     r.ShowPoints = true;
@@ -984,15 +984,15 @@ void objectHistogram(const TAnalysisInput& in, const DiagramRecord& rec, TChartS
         if (body && body->Points)
             for (const ObjectPointRecord& p : body->Points->Points)
                 if (!p.PointOff) {
-                    values.push_back(objectResidual(p, item));
+                    values.push_back(analysisObjectResidual(p, item));
                     largest = std::max(largest, values.back());
                 }
     if (!rec.Bottom().Automatic)
-        largest = rec.Bottom().Maximum * safeFactor(rec.Bottom().UnitFactor);
-    histogram(values, 0.0, largest, in, rec, chart, r);
+        largest = rec.Bottom().Maximum * analysisSafeFactor(rec.Bottom().UnitFactor);
+    analysisHistogram(values, 0.0, largest, in, rec, chart, r);
 }
 
-void objectToObject(const TAnalysisInput& in, const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
+void analysisObjectToObject(const TAnalysisInput& in, const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
 {
     r.ShowLines = false;
     r.ShowPoints = rec.PointStyle.Show != 0;
@@ -1000,11 +1000,11 @@ void objectToObject(const TAnalysisInput& in, const DiagramRecord& rec, TChartSt
     const auto view = std::uint8_t(std::clamp(in.CoordinateItem, 0, 2) + 1);
     if (in.Objects.size() < 2 || !in.Objects.front())
         return;
-    const double of = safeFactor(lengthFactor(in.ObjectUnit));
+    const double of = analysisSafeFactor(analysisLengthFactor(in.ObjectUnit));
     const TBodyRecord& reference = *in.Objects.front();
-    TAnalysisSeries& pts = addSeries(r, AnalysisSeriesKind::Points, reference.Body,
+    TAnalysisSeries& pts = analysisAddSeries(r, AnalysisSeriesKind::Points, reference.Body,
                                      QStringLiteral("Object coordinates"), rec.PointStyle.Color);
-    styleSeries(pts, rec.PointStyle);
+    analysisStyleSeries(pts, rec.PointStyle);
     pts.ShowSymbols = in.PointsBox;
     TExtent2D extent;
     if (reference.Points)
@@ -1021,7 +1021,7 @@ void objectToObject(const TAnalysisInput& in, const DiagramRecord& rec, TChartSt
     bool arrows = false;
     for (std::size_t o = 1; o < in.Objects.size(); ++o) {
         const TBodyRecord* body = in.Objects[o];
-        if (!bodyHasPoints(body) || !reference.Points)
+        if (!analysisBodyHasPoints(body) || !reference.Points)
             continue;
         // One arrow series per object so that each keeps its own colour.
         TAnalysisSeries a;
@@ -1051,8 +1051,8 @@ void objectToObject(const TAnalysisInput& in, const DiagramRecord& rec, TChartSt
     }
     TExtent2D e = extent;
     if (arrows) {
-        axisRange(rec.Bottom(), e.MinX, e.MaxX);
-        axisRange(rec.Left(), e.MinY, e.MaxY);
+        analysisAxisRange(rec.Bottom(), e.MinX, e.MaxX);
+        analysisAxisRange(rec.Left(), e.MinY, e.MaxY);
     }
     if (e.Empty())
         return;
@@ -1065,7 +1065,7 @@ void objectToObject(const TAnalysisInput& in, const DiagramRecord& rec, TChartSt
     r.VectorScale = true;
 }
 
-void lengthErrors(const TAnalysisInput& in, const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
+void analysisLengthErrors(const TAnalysisInput& in, const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
 {
     r.ShowLines = rec.LineStyle.Show != 0;
     r.ShowPoints = rec.PointStyle.Show != 0;
@@ -1073,14 +1073,14 @@ void lengthErrors(const TAnalysisInput& in, const DiagramRecord& rec, TChartStat
         return;
     const TBodyRecord& nominal = *in.Objects[0];
     const TBodyRecord& measured = *in.Objects[1];
-    TAnalysisSeries& s = addSeries(r, AnalysisSeriesKind::Points, QStringLiteral("Length measurement error"),
+    TAnalysisSeries& s = analysisAddSeries(r, AnalysisSeriesKind::Points, QStringLiteral("Length measurement error"),
                                    QStringLiteral("Length measurement error"), rec.PointStyle.Color);
-    styleSeries(s, rec.PointStyle);
+    analysisStyleSeries(s, rec.PointStyle);
     const TColor brush = nominal.PointStyle.Point.Color == clNone ? rec.PointStyle.Color : nominal.PointStyle.Point.Color;
     s.Symbol.BrushColor = brush;
     s.Color = brush;
-    const double bf = safeFactor(rec.Bottom().UnitFactor);
-    const double lf = safeFactor(rec.Left().UnitFactor);
+    const double bf = analysisSafeFactor(rec.Bottom().UnitFactor);
+    const double lf = analysisSafeFactor(rec.Left().UnitFactor);
     std::vector<double> ls, es;
     double largestE = 0, smallestE = 1e30, largestL = 0;
     if (nominal.Polygons && measured.Points) {
@@ -1104,22 +1104,22 @@ void lengthErrors(const TAnalysisInput& in, const DiagramRecord& rec, TChartStat
         }
     }
     s.Labels.clear();
-    addColumn(r, QStringLiteral("Distance"), 1, 1, s.Color, 0).Values = std::move(ls);
-    addColumn(r, QStringLiteral("LME"), 1, 2, s.Color, 0).Values = std::move(es);
+    analysisAddColumn(r, QStringLiteral("Distance"), 1, 1, s.Color, 0).Values = std::move(ls);
+    analysisAddColumn(r, QStringLiteral("LME"), 1, 2, s.Color, 0).Values = std::move(es);
     if (s.Count() == 0)
         return;
     double x0 = 0, x1 = largestL / bf, y0 = smallestE / lf, y1 = largestE / lf;
-    axisRange(rec.Bottom(), x0, x1);
-    axisRange(rec.Left(), y0, y1);
+    analysisAxisRange(rec.Bottom(), x0, x1);
+    analysisAxisRange(rec.Left(), y0, y1);
     if (y0 < 0 && 0 <= y1)
-        chart.Axes[AxisBottom].PositionPercent = std::round(zeroLinePercent(y0, y1));
+        chart.Axes[AxisBottom].PositionPercent = std::round(analysisZeroLinePercent(y0, y1));
     WidenRanges(x0, x1, y0, y1);
     SetAxisRange(chart.Axes[AxisBottom], rec.Bottom().Automatic, x0, x1, 1);
     SetAxisRange(chart.Axes[AxisLeft], rec.Left().Automatic, y0, y1, 1);
     r.Drawn = true;
 }
 
-void relativeOrientation(const TAnalysisInput& in, const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
+void analysisRelativeOrientation(const TAnalysisInput& in, const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
 {
     r.TableRole = 1;
     r.ShowLines = rec.LineStyle.Show != 0;
@@ -1138,15 +1138,15 @@ void relativeOrientation(const TAnalysisInput& in, const DiagramRecord& rec, TCh
     // The reference goes through the same conversion as the values it is subtracted from.
     if (in.RelativeToImage && in.ReferenceModel)
         reference = relative(*in.ReferenceModel);
-    const double of = safeFactor(lengthFactor(in.ObjectUnit));
-    const double af = safeFactor(GetUnitFactor(AngleFamily, in.AngleUnit, 0));
+    const double of = analysisSafeFactor(analysisLengthFactor(in.ObjectUnit));
+    const double af = analysisSafeFactor(GetUnitFactor(AngleFamily, in.AngleUnit, 0));
     std::vector<int> active;
     for (int s = 0; s < 6; ++s)
         if (in.Exterior[std::size_t(s)])
             active.push_back(s);
     std::vector<std::vector<double>> cols(active.size(), std::vector<double>(in.Models.size(), 0.0));
     for (int s : active) {
-        TAnalysisSeries& series = addSeries(r, AnalysisSeriesKind::Line, items[std::size_t(s)], items[std::size_t(s)],
+        TAnalysisSeries& series = analysisAddSeries(r, AnalysisSeriesKind::Line, items[std::size_t(s)], items[std::size_t(s)],
                                             colors[std::size_t(s)]);
         series.Symbol = rec.PointStyle;
         series.ShowSymbols = rec.PointStyle.Show != 0;
@@ -1165,7 +1165,7 @@ void relativeOrientation(const TAnalysisInput& in, const DiagramRecord& rec, TCh
         }
     }
     for (std::size_t a = 0; a < active.size(); ++a)
-        addColumn(r, items[std::size_t(active[a])], 1, 2, r.Series[a].Color, 0).Values = std::move(cols[a]);
+        analysisAddColumn(r, items[std::size_t(active[a])], 1, 2, r.Series[a].Color, 0).Values = std::move(cols[a]);
     if (active.empty())
         return;
     double y0 = extent.MinY, y1 = extent.MaxY;
@@ -1259,21 +1259,21 @@ TAnalysisResult RunAnalysis(int analysis, const TAnalysisInput& input, const Dia
     while (chart.TitleLines.size() > 1)
         chart.TitleLines.removeLast();
     switch (analysis) {
-    case 0: imagePoints(input, record, chart, result); break;
-    case 1: residualsRadius(input, record, chart, result); break;
-    case 2: imageHistogram(input, record, chart, result); break;
-    case 3: imageStatistics(input, record, chart, result); break;
-    case 4: cameraPositions(input, record, chart, result); break;
-    case 5: orientationValues(input, record, chart, result); break;
-    case 6: imageToImage(input, record, chart, result); break;
-    case 7: imageScales(input, record, chart, result); break;
-    case 8: objectToImage(input, record, chart, result); break;
-    case 9: objectPoints(input, record, chart, result); break;
-    case 10: objectResidualsDistance(input, record, chart, result); break;
-    case 11: objectHistogram(input, record, chart, result); break;
-    case 12: objectToObject(input, record, chart, result); break;
-    case 13: lengthErrors(input, record, chart, result); break;
-    case 14: relativeOrientation(input, record, chart, result); break;
+    case 0: analysisImagePoints(input, record, chart, result); break;
+    case 1: analysisResidualsRadius(input, record, chart, result); break;
+    case 2: analysisImageHistogram(input, record, chart, result); break;
+    case 3: analysisImageStatistics(input, record, chart, result); break;
+    case 4: analysisCameraPositions(input, record, chart, result); break;
+    case 5: analysisOrientationValues(input, record, chart, result); break;
+    case 6: analysisImageToImage(input, record, chart, result); break;
+    case 7: analysisImageScales(input, record, chart, result); break;
+    case 8: analysisObjectToImage(input, record, chart, result); break;
+    case 9: analysisObjectPoints(input, record, chart, result); break;
+    case 10: analysisObjectResidualsDistance(input, record, chart, result); break;
+    case 11: analysisObjectHistogram(input, record, chart, result); break;
+    case 12: analysisObjectToObject(input, record, chart, result); break;
+    case 13: analysisLengthErrors(input, record, chart, result); break;
+    case 14: analysisRelativeOrientation(input, record, chart, result); break;
     default: break;
     }
     chart.TitleLines.append(result.ExtraTitles);

@@ -272,6 +272,65 @@ TEST_F(AnalysisWindowTest, PropertiesEditsGoBackIntoTheRecordAndTheLayout)
     LayoutSettings.ImagePoint = saved;
 }
 
+TEST_F(AnalysisWindowTest, AnImageRangeFromTheAreaDialogFixesThePlanViews)
+{
+    const std::uint8_t unit = LayoutSettings.MetricUnitsImage;
+    LayoutSettings.MetricUnitsImage = 1;  // mm
+    form->FunctionClicked(0);
+    ASSERT_TRUE(form->ApplyImageRangeBox->isChecked());
+    DialogScript dialogs;
+    dialogs.Then([](QDialog& dialog) {
+        auto& area = dynamic_cast<TEditAreaForm&>(dialog);
+        EXPECT_FALSE(area.Edit(AreaEditMinZ)->isVisible());
+        const std::pair<int, const char*> texts[] = {
+            {AreaEditMinX, "-5"}, {AreaEditMaxX, "5"}, {AreaEditMinY, "-4"}, {AreaEditMaxY, "4"}};
+        for (const auto& [edit, text] : texts) {
+            area.Edit(edit)->clear();
+            QTest::keyClicks(area.Edit(edit), QString::fromLatin1(text));
+        }
+        QTest::mouseClick(area.OkButton(), Qt::LeftButton);
+    });
+    form->ImageRangeButtonClicked();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(AnalysisRunState().ImageRange, (std::array<double, 4>{-5, 5, -4, 4}));
+    for (int index : {0, 6, 8}) {
+        const DiagramRecord& r = AnalysisRunState().Diagrams[std::size_t(index)];
+        EXPECT_FALSE(r.Bottom().Automatic) << index;
+        EXPECT_DOUBLE_EQ(r.Bottom().Maximum, 5) << index;
+        EXPECT_DOUBLE_EQ(r.Left().Minimum, -4) << index;
+    }
+    EXPECT_TRUE(AnalysisRunState().Diagrams[1].Bottom().Automatic);
+    EXPECT_TRUE(form->ImageRangeLabels[1]->text().startsWith(QStringLiteral("5")));
+    QCustomPlot& plan = *form->Chart(AnalysisChart::Plan);
+    EXPECT_DOUBLE_EQ(plan.xAxis->range().lower, -5);
+    EXPECT_DOUBLE_EQ(plan.yAxis->range().upper, 4);
+    LayoutSettings.MetricUnitsImage = unit;
+}
+
+TEST_F(AnalysisWindowTest, AnotherFunctionMeasuresFromTheOriginAgain)
+{
+    TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("net"));
+    body->Points = std::make_unique<TCoordinateListXYZ>(body);
+    for (int p = 1; p <= 2; ++p) {
+        ObjectPointRecord q;
+        SetObjectPoint(p, q, 10.0 * p, 0, 0);
+        AddPointXYZ(*body->Points, q);
+    }
+    CurrentObject = body;
+    form->hide();
+    form->show();
+    form->FunctionClicked(10);
+    QTest::mouseClick(form->CentroidButton, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(AnalysisRunState().ReferencePoint.X, 15);
+    EXPECT_DOUBLE_EQ(form->LastResult().Column(QStringLiteral("R"))->Values[0], 5);
+    form->FunctionClicked(9);
+    form->FunctionClicked(10);
+    EXPECT_TRUE(form->CentroidButton->isChecked());
+    EXPECT_DOUBLE_EQ(AnalysisRunState().ReferencePoint.X, 0);
+    EXPECT_DOUBLE_EQ(form->LastResult().Column(QStringLiteral("R"))->Values[0], 10);
+    CurrentObject = nullptr;
+}
+
 TEST(AnalysisAreaDialog, OkFollowsOrderCheckAndShownRows)
 {
     struct Case {
