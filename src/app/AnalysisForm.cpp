@@ -847,10 +847,11 @@ void TAnalysisNewForm::showEvent(QShowEvent* event)
     UpdateAnalysis();
 }
 
-void TAnalysisNewForm::closeEvent(QCloseEvent* event)
+void TAnalysisNewForm::done(int result)
 {
+    // Closed by "Close" or the title bar: the charts let go of their series.
     ClearAllSeries();
-    QDialog::closeEvent(event);
+    QDialog::done(result);
 }
 
 void TAnalysisNewForm::OpenProperties(QCustomPlot* chart, int page, int axis)

@@ -109,9 +109,10 @@ public:
     // current one); afterwards styles and chart settings go back into the analysis's record.
     void OpenProperties(QCustomPlot* chart, int page, int axis);
 
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildControls();

@@ -212,6 +212,17 @@ TEST_F(AnalysisFunctionsTest, HistogramOfImageResidualsCountsTheLargestValue)
     EXPECT_NEAR(sum, 1.0, 1e-12);
     EXPECT_EQ(chart.Axes[AxisLeft].Title, QStringLiteral("Relative frequency"));
 
+    // A fixed bottom axis gives the class range in its own unit (µm here).
+    input.CoordinateItem = 0;
+    input.RelativeFrequency = false;
+    records[2].Axes[AxisBottom].Automatic = false;
+    records[2].Axes[AxisBottom].Maximum = 400;
+    const TAnalysisResult fixed = run(2);
+    EXPECT_EQ(fixed.Total, 1) << "0.5 mm lies beyond a 400 µm range";
+    EXPECT_DOUBLE_EQ(fixed.Maximum, 0.4);
+    EXPECT_NEAR(fixed.Column(QStringLiteral("d"))->Values[15], 375, 1e-9);
+    records[2].Axes[AxisBottom].Automatic = true;
+
     // Equal values: all in the first class of a zero range.
     TImageRecord& flat = image(2);
     point(flat, 1, 0, 0, 0, 0);
