@@ -417,6 +417,29 @@ TEST_F(AnalysisFunctionsTest, CameraPositionsWithOpticalAxisAndNoVectors)
     EXPECT_DOUBLE_EQ(r.Column(QStringLiteral("X0"))->Values[0], 50);
 }
 
+TEST_F(AnalysisFunctionsTest, FootprintsRunThroughTheFormatCornersAtTheHeight)
+{
+    TImageRecord& a = image(3, 1000);
+    InteriorOrientation& io = a.Orientation.Interior;
+    io.FormatXmin = -18;
+    io.FormatXmax = 18;
+    io.FormatYmin = -12;
+    io.FormatYmax = 12;
+    input.Images = {&a};
+    input.ShowFootprints = true;
+    const TAnalysisResult r = run(4);
+    const TAnalysisSeries* print = r.Find(QStringLiteral("Image 3"));
+    ASSERT_TRUE(print);
+    ASSERT_EQ(print->Count(), 5);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(std::fabs(print->X[std::size_t(i)]), 900, 1e-6) << i;
+        EXPECT_NEAR(std::fabs(print->Y[std::size_t(i)]), 600, 1e-6) << i;
+    }
+    EXPECT_DOUBLE_EQ(print->X[4], print->X[0]);
+    EXPECT_DOUBLE_EQ(print->Y[4], print->Y[0]);
+    EXPECT_NE(print->Y[0], print->Y[1]) << "from (x' min, y' min) to (x' min, y' max)";
+}
+
 TEST_F(AnalysisFunctionsTest, ObjectToObjectDrawsOneArrowSeriesPerComparedObject)
 {
     TBodyRecord& ref = body(QStringLiteral("ref"));
