@@ -1,5 +1,7 @@
 #include "TMainForm.h"
 
+#include "CommandContracts.h"
+
 #include "CoordinatesTableFrame.h"
 
 #include <QAction>
