@@ -16,6 +16,7 @@ const char* const kChartIncrementProperty = "tevoIncrement";
 const char* const kChartPercentProperty = "tevoPositionPercent";
 const char* const kChartPreparedProperty = "tevoPrepared";
 const char* const kChartBackgroundProperty = "tevoBackground";
+constexpr std::size_t kChartSmoothLimit = 10000;
 
 QColor chartQColor(TColor color)
 {
@@ -424,6 +425,12 @@ QCPAbstractPlottable* AddChartSeries(QCustomPlot& chart, const ChartSeriesData& 
         made = graph;
     }
     ApplySeriesRecord(*made, s);
+    // Smoothing tens of thousands of symbols and arrows costs more than it shows.
+    if (n > kChartSmoothLimit) {
+        made->setAntialiased(false);
+        made->setAntialiasedScatters(false);
+        made->setAntialiasedFill(false);
+    }
     return made;
 }
 
