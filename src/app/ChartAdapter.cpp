@@ -405,6 +405,8 @@ QCPAbstractPlottable* AddChartSeries(QCustomPlot& chart, const ChartSeriesData& 
     } else if (s.Kind == ChartSeriesKind::Bar) {
         auto* bars = new TChartBars(key, value);
         bars->Style = s;
+        if (data.BarWidth > 0)
+            bars->setWidth(data.BarWidth);
         bars->setData(QVector<double>(data.X.begin(), data.X.begin() + qsizetype(n)),
                       QVector<double>(data.Y.begin(), data.Y.begin() + qsizetype(n)), true);
         made = bars;

@@ -74,6 +74,10 @@ QString curvesLength(double mm, int unit, bool withName)
 void curvesSetAxes(QCustomPlot& chart, double rmax, double axisMin, double axisMax, int radiusUnit,
                    const QString& leftTitle, const QString& leftFormat)
 {
+    for (QCPAxis* axis : {chart.xAxis, chart.yAxis}) {
+        axis->setLabelFont(LayoutSettings.Font);
+        axis->setTickLabelFont(LayoutSettings.Font);
+    }
     ChartAxisRecord bottom = ReadChartAxis(chart, ChartAxisBottom);
     bottom.Automatic = false;
     bottom.Minimum = 0;
