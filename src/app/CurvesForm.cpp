@@ -569,7 +569,8 @@ void TCurvesForm::DrawRadialCurve()
 
 void TCurvesForm::DrawPercentCurve()
 {
-    if (std::abs(ranges_.PercentMax - ranges_.PercentMin) <= 1e-30)
+    // A fixed range without span has nothing to draw into; an automatic one is found below.
+    if (!ranges_.AutoRange && std::abs(ranges_.PercentMax - ranges_.PercentMin) <= 1e-30)
         return;
     QCustomPlot& chart = *chart2_;
     QStringList title{QStringLiteral("Rad.sym. distortion")};
