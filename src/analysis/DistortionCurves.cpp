@@ -149,6 +149,11 @@ void SetDistortionRange(CurveRanges& ranges, double lo, double hi)
 
 void SetPercentRange(CurveRanges& ranges, double lo, double hi)
 {
+    // Equal ends (also two values that round alike in the edits) would stop the percent diagram.
+    if (lo == hi) {
+        lo -= 1;
+        hi += 1;
+    }
     ranges.PercentMin = std::min(lo, hi);
     ranges.PercentMax = std::max(lo, hi);
 }

@@ -66,7 +66,7 @@ struct CurveRanges {
 };
 // The typed distortion range: equal ends give -0.1 .. 0.1 mm; reversed ends are exchanged.
 void SetDistortionRange(CurveRanges& ranges, double lo, double hi);
-// The typed percent range: reversed ends are exchanged.
+// The typed percent range: reversed ends are exchanged, equal ends widened by 1 % each way.
 void SetPercentRange(CurveRanges& ranges, double lo, double hi);
 // A range found in the data that is empty (a distortion-free camera) is widened about its value,
 // so that the next pass still has something to draw into.

@@ -16,6 +16,7 @@ const char* const kChartIncrementProperty = "tevoIncrement";
 const char* const kChartPercentProperty = "tevoPositionPercent";
 const char* const kChartPreparedProperty = "tevoPrepared";
 const char* const kChartBackgroundProperty = "tevoBackground";
+constexpr std::size_t kChartSmoothLimit = 10000;
 
 QColor chartQColor(TColor color)
 {
@@ -404,6 +405,8 @@ QCPAbstractPlottable* AddChartSeries(QCustomPlot& chart, const ChartSeriesData& 
     } else if (s.Kind == ChartSeriesKind::Bar) {
         auto* bars = new TChartBars(key, value);
         bars->Style = s;
+        if (data.BarWidth > 0)
+            bars->setWidth(data.BarWidth);
         bars->setData(QVector<double>(data.X.begin(), data.X.begin() + qsizetype(n)),
                       QVector<double>(data.Y.begin(), data.Y.begin() + qsizetype(n)), true);
         made = bars;
@@ -424,6 +427,12 @@ QCPAbstractPlottable* AddChartSeries(QCustomPlot& chart, const ChartSeriesData& 
         made = graph;
     }
     ApplySeriesRecord(*made, s);
+    // Smoothing tens of thousands of symbols and arrows costs more than it shows.
+    if (n > kChartSmoothLimit) {
+        made->setAntialiased(false);
+        made->setAntialiasedScatters(false);
+        made->setAntialiasedFill(false);
+    }
     return made;
 }
 

@@ -32,6 +32,7 @@ struct ChartSeriesData {
     std::vector<double> X, Y;
     std::vector<double> X2, Y2;     // arrows: end points
     std::vector<double> Radius;     // bubbles: radius in value-axis units
+    double BarWidth = 0;            // bars: width in key-axis units (0: the chart's default)
     std::vector<TColor> Colors;     // optional colour per item (points, arrows, bubbles)
     std::vector<QString> Labels;    // labels: the text per point; others: optional marks
     int KeyAxis = ChartAxisBottom;  // bottom or top

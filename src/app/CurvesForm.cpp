@@ -75,6 +75,10 @@ QString curvesLength(double mm, int unit, bool withName)
 void curvesSetAxes(QCustomPlot& chart, double rmax, double axisMin, double axisMax, int radiusUnit,
                    const QString& leftTitle, const QString& leftFormat)
 {
+    for (QCPAxis* axis : {chart.xAxis, chart.yAxis}) {
+        axis->setLabelFont(LayoutSettings.Font);
+        axis->setTickLabelFont(LayoutSettings.Font);
+    }
     ChartAxisRecord bottom = ReadChartAxis(chart, ChartAxisBottom);
     bottom.Automatic = false;
     bottom.Minimum = 0;
@@ -566,7 +570,8 @@ void TCurvesForm::DrawRadialCurve()
 
 void TCurvesForm::DrawPercentCurve()
 {
-    if (std::abs(ranges_.PercentMax - ranges_.PercentMin) <= 1e-30)
+    // A fixed range without span has nothing to draw into; an automatic one is found below.
+    if (!ranges_.AutoRange && std::abs(ranges_.PercentMax - ranges_.PercentMin) <= 1e-30)
         return;
     QCustomPlot& chart = *chart2_;
     QStringList title{QStringLiteral("Rad.sym. distortion")};

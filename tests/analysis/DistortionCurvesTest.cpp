@@ -119,6 +119,9 @@ TEST(DistortionCurves, TypedRangesAndEmptyRangesFromTheData)
     SetPercentRange(ranges, 3, -2);
     EXPECT_DOUBLE_EQ(ranges.PercentMin, -2);
     EXPECT_DOUBLE_EQ(ranges.PercentMax, 3);
+    SetPercentRange(ranges, 0, 0);  // "-0.00" and "0.00" of a nearly flat lens
+    EXPECT_DOUBLE_EQ(ranges.PercentMin, -1);
+    EXPECT_DOUBLE_EQ(ranges.PercentMax, 1);
 
     // A distortion-free camera gives flat zero curves; the range found must stay drawable.
     const InteriorOrientation flat = distortionWindow(-18, 18, -12, 12);

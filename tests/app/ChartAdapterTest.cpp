@@ -47,11 +47,15 @@ TEST(ChartAdapter, EverySeriesKindIsOnePlottableAndNoItems)
             data.Colors.assign(1000, 0xFF);
         if (k.kind == ChartSeriesKind::Label)
             data.Labels.assign(1000, QStringLiteral("p"));
+        data.BarWidth = 0.25;
         QCPAbstractPlottable* series = AddChartSeries(chart, data);
         ASSERT_TRUE(series);
         EXPECT_EQ(ReadSeriesRecord(*series).Kind, k.kind);
     }
     EXPECT_EQ(chart.plottableCount(), 7);
+    auto* bars = qobject_cast<QCPBars*>(chart.plottable(3));
+    ASSERT_TRUE(bars);
+    EXPECT_DOUBLE_EQ(bars->width(), 0.25);
     EXPECT_EQ(chart.itemCount(), 0);
     chart.rescaleAxes();
     chart.resize(400, 300);

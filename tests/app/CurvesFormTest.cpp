@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <cmath>
 
 #include <qcustomplot.h>
@@ -208,6 +209,23 @@ TEST(CurvesForm, MapOfALensShowsTheLongestVectorAndComputesTheColourMapPerChange
     auto* factor = form.findChildren<QLineEdit*>().at(7);  // "Color scale factor:"
     QTest::keyClicks(factor, QStringLiteral("0"));           // 1 -> 10
     EXPECT_EQ(form.Map()->ColorMapComputations(), 2);
+
+    // A format window off the origin: rows keep their counts, nodes beyond the window's ends are left
+    // out, and the grids draw only between nodes that exist.
+    InteriorOrientation& io = CurrentImage->Orientation.Interior;
+    io.FormatXmin = -30;
+    io.FormatXmax = 6;
+    io.FormatYmin = -20;
+    io.FormatYmax = 4;
+    curvesBox(form, QStringLiteral("Grid"))->click();
+    curvesBox(form, QStringLiteral("Base grid"))->click();
+    form.LoadCurrentImage();
+    form.RedrawAll();
+    form.Map()->repaint();
+    const MapNodeGrid& shifted = form.Map()->Scene().Nodes;
+    ASSERT_EQ(shifted.Nodes.size(), std::size_t(shifted.Nx) * std::size_t(shifted.Ny));
+    EXPECT_EQ(std::count_if(shifted.Nodes.begin(), shifted.Nodes.end(), [](const MapNode& n) { return n.Exists; }),
+              34 * 23);
 
     // Clicks on the colour bar: 1, 2, 0.
     const QPoint bar = form.Map()->ScaleBarRect().center();
