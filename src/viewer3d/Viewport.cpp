@@ -154,14 +154,15 @@ TViewMatrices ComputeViewMatrices(TViewport& v, bool scaleWithZoom)
     v.ExtentZ = v.MaxCorner.Z - v.MinCorner.Z;
     m.ModelView = viewportIdentity();
     viewportTranslate(m.ModelView, v.PanX, v.PanY, 0.0);
+    // The translation is the scene point shown at the middle of the extents box and the centre the
+    // scene turns about: "Origin" shows the origin there, "Center" and a first show the objects'
+    // centre, whatever box the projection spans.
+    viewportTranslate(m.ModelView, (l + r) / 2, (b + t) / 2, 0.0);
     viewportScale(m.ModelView, v.Zoom * v.ExtentX / v.Width, v.Zoom * v.ExtentY / v.Height, v.Zoom);
     m.SymbolScale = scaleWithZoom ? 1.0 / v.Zoom : 1.0;
-    viewportTranslate(m.ModelView, v.TransX, v.TransY, v.TransZ);
     viewportRotate(m.ModelView, v.Omega, v.OmegaAxis, 0, 0);
     viewportRotate(m.ModelView, v.Phi, 0, v.PhiAxis, 0);
     viewportRotate(m.ModelView, v.Kappa, 0, 0, v.KappaAxis);
-    // Back from the centre: "Center" and a first show put the translation on the objects' centre,
-    // which the extents box already spans, so the scene turns about that centre and stays in view.
     viewportTranslate(m.ModelView, -v.TransX, -v.TransY, -v.TransZ);
     return m;
 }

@@ -112,8 +112,8 @@ TEST(ViewMatrices, OneObjectUnitCoversZoomPixelsAroundTheBoxCentre)
     }
 }
 
-// The translation is the centre the scene turns about ("Center" puts it on the objects' centre):
-// that centre keeps its place under any rotation; the pan shifts the picture.
+// The translation is the point shown in the middle and the centre the scene turns about ("Center"
+// puts it on the objects' centre): it keeps its place under any rotation; the pan shifts the picture.
 TEST(ViewMatrices, PanShiftsAndTheSceneTurnsAboutTheTranslation)
 {
     for (const double kappa : {0.0, 90.0, 37.0}) {
@@ -128,8 +128,8 @@ TEST(ViewMatrices, PanShiftsAndTheSceneTurnsAboutTheTranslation)
         const TViewMatrices m = ComputeViewMatrices(v, false);
         double cx = 0, cy = 0, wx = 0, wy = 0;
         ASSERT_TRUE(ProjectToWindow(m, v, 3, 2, 0, cx, cy));
-        EXPECT_NEAR(cx, 50 + 25 + 4 * 3, 1e-9);
-        EXPECT_NEAR(cy, 50 + 4 * 2, 1e-9);
+        EXPECT_NEAR(cx, 50 + 25, 1e-9);
+        EXPECT_NEAR(cy, 50, 1e-9);
         ASSERT_TRUE(ProjectToWindow(m, v, 4, 2, 0, wx, wy));
         EXPECT_NEAR(std::hypot(wx - cx, wy - cy), 4.0, 1e-9);
         if (kappa == 0.0)
@@ -139,7 +139,8 @@ TEST(ViewMatrices, PanShiftsAndTheSceneTurnsAboutTheTranslation)
     }
 }
 
-// A body away from the origin, fitted and centred, lies in the middle of the view.
+// A body away from the origin lies in the middle of the view when centred, with its fitted box as
+// with the box of a fresh view.
 TEST(ViewMatrices, CentredBodyFarFromTheOriginIsInTheMiddle)
 {
     TViewport v(1);
@@ -160,6 +161,16 @@ TEST(ViewMatrices, CentredBodyFarFromTheOriginIsInTheMiddle)
     ASSERT_TRUE(ProjectToWindow(m, v, 1000, 500, 0, wx, wy));
     EXPECT_NEAR(wx, 0, 1e-6);
     EXPECT_NEAR(wy, 0, 1e-6);
+
+    TViewport fresh(1);
+    fresh.Width = 200;
+    fresh.Height = 100;
+    fresh.TransX = 2000;
+    fresh.TransY = 1000;
+    const TViewMatrices f = ComputeViewMatrices(fresh, false);
+    ASSERT_TRUE(ProjectToWindow(f, fresh, 2000, 1000, 0, wx, wy));
+    EXPECT_NEAR(wx, 100, 1e-6);
+    EXPECT_NEAR(wy, 50, 1e-6);
 }
 
 TEST(ViewerMouse, MovesChangeTheViewByTheTable)
