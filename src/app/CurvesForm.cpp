@@ -160,6 +160,8 @@ TCurvesForm::TCurvesForm(TMainServices& host, QWidget* parent) : QDialog(parent)
     };
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
+    // The map's size hint would squeeze the charts to their minimum, where the radius labels collide.
+    splitter->setSizes({450, 650});
 
     // Settings panel.
     auto* settings = new QGridLayout;
