@@ -2,9 +2,9 @@
 // table view. Targets: FillTable < 150 ms, a column sort < 300 ms, SelectPoint < 1 ms, Copy table
 // < 0.5 s; the view formats only the rows it shows.
 
+#include "BenchHost.h"
 #include "CoordinatesTable.h"
 #include "CoordinatesTableFrame.h"
-#include "MainServices.h"
 #include "ObjectPoints.h"
 #include "ProgramState.h"
 
@@ -24,20 +24,6 @@ namespace {
 constexpr int kObjects = 100;
 constexpr int kPointsPerObject = 1000;
 
-class BenchHost : public TMainServices {
-public:
-    bool CheckPreconditions(std::uint16_t, const QString&) override { return true; }
-    void BeginMenuCommand(QAction*, std::uint8_t) override {}
-    void EndMenuCommand() override {}
-    void SetNormalMode() override {}
-    void SetWindowsMeasureMode(std::uint8_t) override {}
-    void HideRightFrames() override {}
-    void UpdateMenuState() override {}
-    void RefreshViews() override {}
-    void ShowStatusText(int, const QString&) override {}
-    TFrame* Frame(const QString&) const override { return nullptr; }
-    void ShowFrame(TFrame*, bool) override {}
-};
 
 // Counts the cells the view asks to format.
 class CountingProxy : public QIdentityProxyModel {
@@ -77,7 +63,7 @@ void buildObjects()
 }
 
 struct Fixture {
-    BenchHost host;
+    TBenchHost host;
     TFramePoints frame{host, nullptr};
     Fixture()
     {

@@ -2,9 +2,9 @@
 // angles). Target: the file read into the grid and the table laid out and painted < 0.5 s. Also the
 // synchronized matching of 1,000 images through the number index, and the row parses of Accept.
 
+#include "BenchHost.h"
 #include "ImageRecord.h"
 #include "ImportOrientForm.h"
-#include "MainServices.h"
 #include "OrientationImport.h"
 #include "ProgramState.h"
 
@@ -24,25 +24,11 @@ namespace {
 constexpr int kOrientImportLines = 100000;
 constexpr int kOrientImportImages = 1000;
 
-class OrientImportBenchHost : public TMainServices {
-public:
-    bool CheckPreconditions(std::uint16_t, const QString&) override { return true; }
-    void BeginMenuCommand(QAction*, std::uint8_t) override {}
-    void EndMenuCommand() override {}
-    void SetNormalMode() override {}
-    void SetWindowsMeasureMode(std::uint8_t) override {}
-    void HideRightFrames() override {}
-    void UpdateMenuState() override {}
-    void RefreshViews() override {}
-    void ShowStatusText(int, const QString&) override {}
-    TFrame* Frame(const QString&) const override { return nullptr; }
-    void ShowFrame(TFrame*, bool) override {}
-};
 
 struct OrientImportFixture {
     QTemporaryDir folder;
     QString file;
-    OrientImportBenchHost host;
+    TBenchHost host;
     std::unique_ptr<TImportOrientForm> form;
     std::vector<std::unique_ptr<TImageRecord>> images;
 

@@ -2,11 +2,11 @@
 // source's numbers in reverse order). Targets: both lists filled and painted < 0.5 s, a transfer of
 // checks < 0.2 s, Apply of all points into a new object < 0.5 s.
 
+#include "BenchHost.h"
 #include "3DtransForm.h"
 #include "Bodies.h"
 #include "CoordTransformation.h"
 #include "CoordTransformationListModel.h"
-#include "MainServices.h"
 #include "ProgramState.h"
 #include "Rotations.h"
 
@@ -23,20 +23,6 @@ namespace {
 
 constexpr int kPoints = 1000000;
 
-class BenchHost : public TMainServices {
-public:
-    bool CheckPreconditions(std::uint16_t, const QString&) override { return true; }
-    void BeginMenuCommand(QAction*, std::uint8_t) override {}
-    void EndMenuCommand() override {}
-    void SetNormalMode() override {}
-    void SetWindowsMeasureMode(std::uint8_t) override {}
-    void HideRightFrames() override {}
-    void UpdateMenuState() override {}
-    void RefreshViews() override {}
-    void ShowStatusText(int, const QString&) override {}
-    TFrame* Frame(const QString&) const override { return nullptr; }
-    void ShowFrame(TFrame*, bool) override {}
-};
 
 TBodyRecord* makeBody(const QString& name, bool reversed, const ExteriorOrientation* t)
 {
@@ -59,7 +45,7 @@ TBodyRecord* makeBody(const QString& name, bool reversed, const ExteriorOrientat
 }
 
 struct Fixture {
-    BenchHost host;
+    TBenchHost host;
     std::unique_ptr<TPhoto3DtransForm1> form;
     Fixture()
     {
