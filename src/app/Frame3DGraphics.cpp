@@ -64,18 +64,6 @@ QColor graphicsFrameColor(TColor color)
                   static_cast<int>((color >> 16) & 0xFF));
 }
 
-void graphicsFrameRects(QPainter& painter, const std::vector<QPoint>& points, TColor color)
-{
-    painter.setPen(QPen(graphicsFrameColor(color), 1));
-    painter.setBrush(Qt::NoBrush);
-    std::vector<QRect> rects;
-    rects.reserve(points.size());
-    // (x - 1, y - 1) to (x + 1, y + 1), outlined.
-    for (const QPoint& p : points)
-        rects.emplace_back(p.x() - 1, p.y() - 1, 2, 2);
-    painter.drawRects(rects.data(), static_cast<int>(rects.size()));
-}
-
 }  // namespace
 
 TFrame3DGraphics::TFrame3DGraphics(TMainServices& host, QWidget* parent) : TFrame(host, parent)
@@ -338,9 +326,14 @@ void TFrame3DGraphics::paintImagePoints(QPainter& painter)
 {
     const TImagePointPicture picture = ImagePointPictureFor(CurrentImage, QPoint(0, 0), PaintBox1->width() + 4,
                                                             PaintBox1->height() + 20);
-    painter.fillRect(PaintBox1->rect(), graphicsFrameColor(LayoutSettings.BackgroundColor));
+    QImage canvas(PaintBox1->size(), QImage::Format_RGB32);
+    canvas.fill(graphicsFrameColor(LayoutSettings.BackgroundColor));
     const bool measured = GemessenePunkte1->isChecked();
     const bool reprojected = BerechnetePunkte1->isChecked();
+    const QRgb selected = graphicsFrameColor(LayoutSettings.SelectColor).rgb();
+    const QRgb layer = graphicsFrameColor(LayoutSettings.ImagePoint.Color).rgb();
+    const QRgb objectColour = CurrentObject ? graphicsFrameColor(CurrentObject->PointStyle.Point.Color).rgb() : 0;
+    std::vector<QPoint> simulation;
     TImagePointMarks marks;
     for (int i = 0; i < ProjectImages.Count(); ++i) {
         const TImageRecord* image = ProjectImages.Object(i);
@@ -349,15 +342,17 @@ void TFrame3DGraphics::paintImagePoints(QPainter& painter)
         if (!DrawsImage(choice_, *image, CurrentImage))
             continue;
         CollectImagePointMarks(*image, picture.Scale, measured, reprojected, CurrentObject, SimulationPoint, marks);
-        graphicsFrameRects(painter, marks.Measured,
-                           image == CurrentImage ? LayoutSettings.SelectColor : LayoutSettings.ImagePoint.Color);
-        if (CurrentObject)
-            graphicsFrameRects(painter, marks.Reprojected, CurrentObject->PointStyle.Point.Color);
-        if (marks.Simulation) {
-            TCanvas canvas(painter);
-            DrawStyleSymbol(canvas, marks.Simulation->x(), marks.Simulation->y(), LayoutSettings.CursorSymbol);
-        }
+        StampMarks(canvas, marks.Measured, image == CurrentImage ? selected : layer);
+        StampMarks(canvas, marks.Reprojected, objectColour);
+        if (marks.Simulation)
+            simulation.push_back(*marks.Simulation);
     }
+    if (!simulation.empty()) {
+        TCanvas symbols(&canvas);
+        for (const QPoint& p : simulation)
+            DrawStyleSymbol(symbols, p.x(), p.y(), LayoutSettings.CursorSymbol);
+    }
+    painter.drawImage(0, 0, canvas);
 }
 
 void TFrame3DGraphics::SelectDataSet(int mode)

@@ -263,6 +263,32 @@ void CollectImagePointMarks(const TImageRecord& image, double scale, bool measur
         marks.Simulation = graphicsScaled(pixel, scale);
 }
 
+void StampMarks(QImage& picture, const std::vector<QPoint>& marks, QRgb colour)
+{
+    if (picture.depth() != 32 || picture.isNull())
+        return;
+    // Pixels written straight into the picture: a painter call per mark costs ten times as much.
+    const int w = picture.width(), h = picture.height();
+    const auto stride = static_cast<size_t>(picture.bytesPerLine() / 4);
+    auto* bits = reinterpret_cast<QRgb*>(picture.bits());
+    for (const QPoint& p : marks) {
+        const int x = p.x(), y = p.y();
+        if (x < -1 || y < -1 || x > w || y > h)
+            continue;
+        for (int dy = -1; dy <= 1; ++dy) {
+            const int yy = y + dy;
+            if (yy < 0 || yy >= h)
+                continue;
+            QRgb* row = bits + static_cast<size_t>(yy) * stride;
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int xx = x + dx;
+                if ((dx != 0 || dy != 0) && xx >= 0 && xx < w)
+                    row[xx] = colour;
+            }
+        }
+    }
+}
+
 bool FitFrameView(TViewport& v)
 {
     if (!(v.MinCorner.X <= v.MaxCorner.X) || !(v.MinCorner.Y <= v.MaxCorner.Y))

@@ -7,6 +7,7 @@
 #include "ObjectPoints.h"
 #include "Units.h"
 
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -131,6 +132,10 @@ struct TImagePointMarks {
 void CollectImagePointMarks(const TImageRecord& image, double scale, bool measured, bool reprojected,
                             const TBodyRecord* object, const ObjectPointRecord& simulationPoint,
                             TImagePointMarks& marks);
+
+// Each mark as the outline of the 3 x 3 pixel square around it (the centre stays), clipped to the
+// picture; the picture is 32-bit (RGB32 or ARGB32).
+void StampMarks(QImage& picture, const std::vector<QPoint>& marks, QRgb colour);
 
 // ---- 3D view --------------------------------------------------------------------------------
 

@@ -413,3 +413,33 @@ TEST_F(GraphicsFrameModelTest, FitKeepsTheZoomWithoutExtent)
         }
     }
 }
+
+TEST_F(GraphicsFrameModelTest, MarksAreSquareOutlinesClippedToThePicture)
+{
+    struct Case {
+        QPoint mark;
+        int painted;  // pixels in the colour
+    };
+    const Case cases[] = {
+        {{5, 5}, 8},    // the whole outline, centre left
+        {{0, 0}, 3},    // a corner: only the right, lower and diagonal neighbours
+        {{9, 4}, 5},    // the right edge cuts a column
+        {{-1, 4}, 3},   // just outside: its right column shows
+        {{-2, 4}, 0},
+        {{4, 11}, 0},
+    };
+    const QRgb colour = qRgb(200, 10, 20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mark.x() << "," << c.mark.y());
+        QImage picture(10, 10, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        StampMarks(picture, {c.mark}, colour);
+        int painted = 0;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                painted += picture.pixel(x, y) == colour;
+        EXPECT_EQ(painted, c.painted);
+        if (QRect(0, 0, 10, 10).contains(c.mark))
+            EXPECT_NE(picture.pixel(c.mark), colour);
+    }
+}
