@@ -24,6 +24,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,12 +93,18 @@ TFrame3DGraphics::TFrame3DGraphics(TMainServices& host, QWidget* parent) : TFram
     outer->addWidget(GroupBox1, 2);
 
     GroupBox2 = new QGroupBox(QStringLiteral("Object space"), this);
-    new QVBoxLayout(GroupBox2);
-    GroupBox2->setMinimumHeight(160);
+    ViewHost = new QWidget(GroupBox2);
+    ViewHost->setMinimumHeight(140);
+    auto* viewLayout = new QVBoxLayout(ViewHost);
+    viewLayout->setContentsMargins(0, 0, 0, 0);
+    (new QVBoxLayout(GroupBox2))->addWidget(ViewHost);
     outer->addWidget(GroupBox2, 3);
 
     GroupBox3 = new QGroupBox(QStringLiteral("Simulation"), this);
-    auto* grid = new QGridLayout(GroupBox3);
+    SimulationHost = new QWidget(GroupBox3);
+    auto* grid = new QGridLayout(SimulationHost);
+    grid->setContentsMargins(0, 0, 0, 0);
+    (new QVBoxLayout(GroupBox3))->addWidget(SimulationHost);
     ComboBox3 = new QComboBox(GroupBox3);
     ComboBox4 = new QComboBox(GroupBox3);
     grid->addWidget(new QLabel(QStringLiteral("Image"), GroupBox3), 0, 0);
@@ -151,6 +158,16 @@ TFrame3DGraphics::TFrame3DGraphics(TMainServices& host, QWidget* parent) : TFram
     buttons->addWidget(CheckBox1);
     grid->addLayout(buttons, 8, 0, 1, 5);
     outer->addWidget(GroupBox3);
+
+    // The group boxes collapse to their caption.
+    const std::array<std::pair<QGroupBox*, QWidget*>, 3> groups{
+        {{GroupBox1, PaintHost}, {GroupBox2, ViewHost}, {GroupBox3, SimulationHost}}};
+    for (const auto& [box, content] : groups) {
+        box->setCheckable(true);
+        box->setChecked(true);
+        QWidget* inner = content;
+        connect(box, &QGroupBox::toggled, inner, &QWidget::setVisible);
+    }
 
     Panel1 = new QPushButton(QStringLiteral("Close"), this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -256,10 +273,12 @@ void TFrame3DGraphics::PrepareFrame()
     if (!viewer_) {
         viewer_ = std::make_unique<T3Dviewer>();
         viewer_->Viewport = viewport_.get();
-        Panel5 = new TViewerPanel(*viewer_, DetectViewerSurface(), GroupBox2);
+        Panel5 = new TViewerPanel(*viewer_, DetectViewerSurface(), ViewHost);
         Panel5->setObjectName(QStringLiteral("Panel5"));
         Panel5->setMinimumSize(120, 120);
-        GroupBox2->layout()->addWidget(Panel5);
+        ViewHost->layout()->addWidget(Panel5);
+        if (QWidget* surface = Panel5->Surface())
+            surface->installEventFilter(this);
         connect(Panel5, &TViewerPanel::ContextMenuAt, this, [this](const QPoint& at) { PopupMenu1->popup(at); });
     }
     viewer_->Viewport = viewport_.get();
@@ -538,6 +557,22 @@ void TFrame3DGraphics::CloseFrame()
     Host().UpdateImageTree();
     Host().RefreshViews();
     Host().EndMenuCommand();
+}
+
+void TFrame3DGraphics::showEvent(QShowEvent* event)
+{
+    TFrame::showEvent(event);
+    // Shown by its command: the keys go to the 3D view.
+    if (Panel5 && Panel5->Surface())
+        Panel5->Surface()->setFocus();
+}
+
+bool TFrame3DGraphics::eventFilter(QObject* watched, QEvent* event)
+{
+    // A click into the 3D view hands the keys to the first value row.
+    if (Panel5 && watched == Panel5->Surface() && event->type() == QEvent::MouseButtonRelease)
+        Edits[0]->setFocus();
+    return TFrame::eventFilter(watched, event);
 }
 
 void TFrame3DGraphics::hideEvent(QHideEvent* event)

@@ -75,7 +75,9 @@ public:
     QGroupBox* GroupBox2 = nullptr;
     QGroupBox* GroupBox3 = nullptr;
     QWidget* PaintBox1 = nullptr;  // the picture of the image format
-    QWidget* PaintHost = nullptr;
+    QWidget* PaintHost = nullptr;       // the contents of the three group boxes
+    QWidget* ViewHost = nullptr;
+    QWidget* SimulationHost = nullptr;
     TViewerPanel* Panel5 = nullptr;
     QComboBox* ComboBox3 = nullptr;
     QComboBox* ComboBox4 = nullptr;
@@ -108,7 +110,9 @@ public:
     QAction* BerechnetePunkte1 = nullptr;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class TImagePointBox;

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -314,6 +315,18 @@ TEST_F(GraphicsFrameTest, DisplaySwitchesAndStepEdits)
     frame->Dreiecke1->trigger();
     EXPECT_EQ(frame->RedrawCount(), redraws + 1);
 
+    // Each group box collapses to its caption and opens again with its rows as they were.
+    const std::array<std::pair<QGroupBox*, QWidget*>, 3> groups{
+        {{frame->GroupBox1, frame->PaintHost}, {frame->GroupBox2, frame->ViewHost},
+         {frame->GroupBox3, frame->SimulationHost}}};
+    for (const auto& [box, content] : groups) {
+        box->setChecked(false);
+        EXPECT_FALSE(content->isVisible()) << box->title().toStdString();
+        box->setChecked(true);
+        EXPECT_TRUE(content->isVisible()) << box->title().toStdString();
+    }
+    EXPECT_TRUE(frame->Edits[5]->isVisible());
+
     // The step edit: a negative step counts by its size, its increment is a tenth.
     frame->StepEdits[0]->setValue(-2.0);
     EXPECT_DOUBLE_EQ(frame->StepEdits[0]->singleStep(), 0.2);
@@ -405,4 +418,15 @@ TEST(GraphicsFrameRoad, TwoStepsOnZ0AcceptedAndKept)
     EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(image2->Orientation.Exterior.Z0, accepted);
     viewer->RequestRedraw = old;
+
+    // Shown and hidden again by its Windows item: a change not accepted goes back as well.
+    item->trigger();
+    ASSERT_TRUE(frame->isVisible());
+    ASSERT_EQ(frame->Rows()[0].Name, QStringLiteral("X0"));
+    const double x0 = CurrentImage->Orientation.Exterior.X0;
+    QTest::mouseClick(frame->UpButtons[0], Qt::LeftButton);
+    EXPECT_NE(CurrentImage->Orientation.Exterior.X0, x0);
+    item->trigger();
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(CurrentImage->Orientation.Exterior.X0, x0);
 }
