@@ -17,6 +17,7 @@
 #include "AppTestSupport.h"
 #include "Bodies.h"
 #include "Frame3DGraphics.h"
+#include "FrameRegistry.h"
 #include "ImagePoints.h"
 #include "ImageRecord.h"
 #include "InfoFrames.h"
@@ -51,8 +52,15 @@ public:
     void ShowStatusText(int, const QString&) override {}
     TFrame* Frame(const QString&) const override { return nullptr; }
     void ShowFrame(TFrame* frame, bool visible) override { frame->setVisible(visible); }
+    void ShowQuickHelp(int topic, const QString& keyword) override
+    {
+        helpTopic = topic;
+        helpKeyword = keyword;
+    }
     int refreshes = 0;
     int ended = 0;
+    int helpTopic = -1;
+    QString helpKeyword;
 };
 
 class GraphicsFrameTest : public ::testing::Test {
@@ -326,6 +334,25 @@ TEST_F(GraphicsFrameTest, DisplaySwitchesAndStepEdits)
         EXPECT_TRUE(content->isVisible()) << box->title().toStdString();
     }
     EXPECT_TRUE(frame->Edits[5]->isVisible());
+
+    // Options open the program options at their 3D page, modally, from the menu and the title row.
+    RegisterDialog(QStringLiteral("TOptionsForm1"), [](TMainServices&, QWidget* parent) -> QDialog* {
+        auto* d = new QDialog(parent);
+        d->setWindowTitle(QStringLiteral("Options"));
+        return d;
+    });
+    std::vector<int> pages;
+    auto page = [&pages](QDialog& d) {
+        pages.push_back(d.property("Tag").toInt());
+        d.reject();
+    };
+    dialogs.Then(page).Then(page);
+    frame->Optionen1->trigger();
+    QTest::mouseClick(frame->spOptions, Qt::LeftButton);
+    EXPECT_EQ(pages, (std::vector<int>{21, 21}));
+    QTest::mouseClick(frame->spFrameHelp, Qt::LeftButton);
+    EXPECT_EQ(host.helpTopic, 29);
+    EXPECT_EQ(host.helpKeyword, QStringLiteral("Fenster_Grafikfenster"));
 
     // The step edit: a negative step counts by its size, its increment is a tenth.
     frame->StepEdits[0]->setValue(-2.0);
