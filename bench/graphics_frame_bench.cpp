@@ -2,6 +2,7 @@
 // request only counted):
 //   BM_GraphicsAllImagesPointView: the image-point view of "All images" with 1,000 images of 100
 //     measured points each and 100 reprojected object points per image (target < 20 ms);
+//   BM_GraphicsAllImagesMarksOnly: the same marks computed without painting (the projections' share);
 //   BM_GraphicsValueChange100k: one up-click on Z0 with an object of 100,000 points, reprojected
 //     into the current image: the value written, both views asked to redraw and the image-point
 //     view painted (target < 50 ms beyond the viewer's own drawing).

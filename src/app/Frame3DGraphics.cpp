@@ -87,6 +87,7 @@ TFrame3DGraphics::TFrame3DGraphics(TMainServices& host, QWidget* parent) : TFram
     PaintHost = new QWidget(GroupBox1);
     PaintHost->setMinimumHeight(120);
     PaintBox1 = new TImagePointBox(*this, PaintHost);
+    PaintHost->installEventFilter(this);
     PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
     auto* g1 = new QVBoxLayout(GroupBox1);
     g1->addWidget(PaintHost);
@@ -333,9 +334,9 @@ void TFrame3DGraphics::RefreshView()
 
 void TFrame3DGraphics::DrawImagePoints()
 {
-    const QRect client = GroupBox1->contentsRect();
+    // The host is the group box's client area less its frame and caption.
     const TImagePointPicture picture =
-        ImagePointPictureFor(CurrentImage, PaintBox1->pos(), client.width() + 4, client.height() + 20);
+        ImagePointPictureFor(CurrentImage, PaintBox1->pos(), PaintHost->width() + 4, PaintHost->height() + 20);
     if (picture.Box.width() > 0 && picture.Box.height() > 0)
         PaintBox1->setGeometry(picture.Box);
     PaintBox1->update();
@@ -569,6 +570,8 @@ void TFrame3DGraphics::showEvent(QShowEvent* event)
 
 bool TFrame3DGraphics::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == PaintHost && event->type() == QEvent::Resize)
+        DrawImagePoints();
     // A click into the 3D view hands the keys to the first value row.
     if (Panel5 && watched == Panel5->Surface() && event->type() == QEvent::MouseButtonRelease)
         Edits[0]->setFocus();
