@@ -34,6 +34,7 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -576,6 +577,19 @@ bool TFrame3DGraphics::eventFilter(QObject* watched, QEvent* event)
     if (Panel5 && watched == Panel5->Surface() && event->type() == QEvent::MouseButtonRelease)
         Edits[0]->setFocus();
     return TFrame::eventFilter(watched, event);
+}
+
+void TFrame3DGraphics::wheelEvent(QWheelEvent* event)
+{
+    // The wheel anywhere over the frame zooms the 3D view.
+    bool handled = false;
+    if (viewer_)
+        viewer_->ViewerMouseWheel(ViewerShiftState(event->buttons(), event->modifiers()), event->angleDelta().y(),
+                                  handled);
+    if (handled)
+        event->accept();
+    else
+        TFrame::wheelEvent(event);
 }
 
 void TFrame3DGraphics::hideEvent(QHideEvent* event)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QWheelEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
@@ -334,6 +336,13 @@ TEST_F(GraphicsFrameTest, DisplaySwitchesAndStepEdits)
         EXPECT_TRUE(content->isVisible()) << box->title().toStdString();
     }
     EXPECT_TRUE(frame->Edits[5]->isVisible());
+
+    // Ctrl and the wheel anywhere over the frame zoom the 3D view.
+    const double zoom = frame->Viewport()->Zoom;
+    QWheelEvent wheel(QPointF(5, 5), frame->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(frame.get(), &wheel);
+    EXPECT_NE(frame->Viewport()->Zoom, zoom);
 
     // Options open the program options at their 3D page, modally, from the menu and the title row.
     RegisterDialog(QStringLiteral("TOptionsForm1"), [](TMainServices&, QWidget* parent) -> QDialog* {
