@@ -3,6 +3,7 @@
 #include "ChildForm.h"
 #include "ContrastFrame.h"
 #include "CoordinatesTableFrame.h"
+#include "Frame3DGraphics.h"
 #include "FrameRegistry.h"
 #include "ImageInfoFrame.h"
 #include "ImageRecord.h"
@@ -22,6 +23,7 @@ void RegisterInfoFrames()
                   [](TMainServices& host, QWidget* parent) -> TFrame* { return new TFrameContrast(host, parent); });
     RegisterFrame(QStringLiteral("FrameResiduals"),
                   [](TMainServices& host, QWidget* parent) -> TFrame* { return new TFrameResiduals(host, parent); });
+    RegisterGraphicsFrame();
 }
 
 void RedrawAllImageWindows()

@@ -1,0 +1,117 @@
+// The "Graphics" frame's 3D view on a copy of the demo under a display: after Fit control point 1
+// shows in the object's colour where the headless projection puts it, and two up-clicks on Z0
+// move image 1's camera symbol (the current image's colour) to its new projection centre.
+#include "AppTestSupport.h"
+#include "Frame3DGraphics.h"
+
+#include "Bodies.h"
+#include "ImageRecord.h"
+#include "InfoFrames.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "TMainForm.h"
+#include "Viewer3D.h"
+#include "ViewerSurface.h"
+#include "Units.h"
+#include "Viewport.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGuiApplication>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+QRgb graphicsGlPixel(const QImage& image, const TViewMatrices& m, const TViewport& v, double x, double y, double z)
+{
+    double wx = 0, wy = 0;
+    EXPECT_TRUE(ProjectToWindow(m, v, x, y, z, wx, wy));
+    const int col = static_cast<int>(std::floor(wx));
+    const int row = image.height() - 1 - static_cast<int>(std::floor(wy));
+    EXPECT_TRUE(image.rect().contains(col, row)) << col << "," << row;
+    return image.rect().contains(col, row) ? image.pixel(col, row) : 0;
+}
+
+QRgb graphicsGlRgb(TColor color)
+{
+    return qRgb(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                static_cast<int>((color >> 16) & 0xFF));
+}
+
+TEST(GraphicsFrameGl, FitShowsTheObjectAndZ0StepsMoveTheCamera)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !OffscreenGLAvailable())
+        GTEST_SKIP() << "no display with GL (run under xvfb-run)";
+    AppEnvironment environment;
+    RegisterInfoFrames();
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    TBodyRecord* control = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    CurrentObject = control;
+    for (int k = 0; k < ProjectImages.Count(); ++k)
+        ResectOnControlPoints(*ProjectImages.Object(k), *control);
+    ObjectPointRecord p1;
+    ASSERT_GE(FindPointXYZ(*control->Points, 1, p1), 0);
+
+    LayoutParameters& l = LayoutSettings;
+    l.Shading = 1;
+    l.ShowPoints = 1;
+    l.ShowErrors = 0;
+    l.ShowCoordinateAxes = 0;
+    l.RasterLine.Show = 0;
+    l.ShowCameras = 1;
+    l.ShowCameraImage = 0;
+    l.ShowLenses = 0;
+    l.ShowPolygons = 0;
+    l.ShowImageRays = 0;
+    l.CameraColor = 0x0000FF;
+    l.SelectColor = 0x00FF00;  // the current image's camera
+    l.BackgroundColor = 0x000000;
+    l.PointSize = (control->MaxPoint.X - control->MinPoint.X) / 60;
+    l.CameraSize = l.PointSize * 2;
+
+    form.Command(QStringLiteral("FrameGrafikFenster1"))->trigger();
+    auto* frame = dynamic_cast<TFrame3DGraphics*>(form.Frame(QStringLiteral("Frame3DGraphics")));
+    ASSERT_TRUE(frame && frame->Panel5);
+    ASSERT_EQ(frame->Panel5->Kind(), ViewerSurfaceKind::GLWidget);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame->Panel5->Surface()));
+    frame->Einpassen1->trigger();
+    TViewport& view = *frame->Viewport();
+    const QImage fitted = frame->Panel5->GrabView();
+    ASSERT_FALSE(fitted.isNull());
+    EXPECT_EQ(graphicsGlPixel(fitted, frame->Viewer()->Matrices(), view, p1.X, p1.Y, p1.Z),
+              graphicsGlRgb(control->BodyColor));
+
+    // The cameras into the box, then image 1's Z0 up by two steps of a tenth of the object's size.
+    frame->Viewer()->FitExtents(nullptr, false, true);
+    ASSERT_TRUE(FitFrameView(view));
+    view.Zoom *= 0.5;
+    TImageRecord* image1 = GetImageRecord(ProjectImages, 1);
+    ASSERT_TRUE(image1);
+    emit frame->ComboBox3->activated(ProjectImages.IndexOfObject(image1));
+    frame->ComboBox4->setCurrentIndex(DataSetExterior);
+    emit frame->ComboBox4->activated(DataSetExterior);
+    const double unit = GetUnitFactor(LengthFamily, l.MetricUnitsObject, 0.0);
+    frame->StepEdits[2]->setValue((control->MaxPoint.X - control->MinPoint.X) / 10.0 / unit);
+    const double z0 = image1->Orientation.Exterior.Z0;
+    QTest::mouseClick(frame->UpButtons[2], Qt::LeftButton);
+    QTest::mouseClick(frame->UpButtons[2], Qt::LeftButton);
+    const ExteriorOrientation& e = image1->Orientation.Exterior;
+    ASSERT_GT(e.Z0 - z0, (control->MaxPoint.X - control->MinPoint.X) / 10.0);
+    const QImage moved = frame->Panel5->GrabView();
+    EXPECT_EQ(graphicsGlPixel(moved, frame->Viewer()->Matrices(), view, e.X0, e.Y0, e.Z0),
+              graphicsGlRgb(l.SelectColor));
+}
+
+}  // namespace
