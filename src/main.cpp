@@ -20,6 +20,10 @@
 #include "TMainForm.h"
 #include "TransformationDialogs.h"
 #include "TableDiagForm.h"
+#include "OverviewForm.h"
+#include "PreviewProjectForm.h"
+#include "ExerciseFrame.h"
+#include "UpdateCheck.h"
 
 int main(int argc, char* argv[])
 {
@@ -48,12 +52,19 @@ int main(int argc, char* argv[])
     RegisterOrientationToolDialogs();
     RegisterTransformationDialogs();
     RegisterTableDiagDialog();
+    RegisterOverviewForm();
+    RegisterPreviewProjectForm();
+    RegisterExerciseFrame();
+    RegisterCheckVersionForm();
     RegisterModelFrames();
     RegisterObjectToolDialogs();
     RegisterPanelFrames();
     RegisterPhoto3DViewForm();
     InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());
+    mainForm.SetNewerVersionCheck([] {
+        return IsNewerVersionAvailable(QCoreApplication::applicationFilePath(), ReadUpdateSettings().DistributionFolder);
+    });
     mainForm.show();
     return app.exec();
 }

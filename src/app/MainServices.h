@@ -41,4 +41,7 @@ public:
     virtual void UpdateModelTree() {}
     // Image windows back to their plain display (-1: all of them); nothing where there are none.
     virtual void ResetImageWindows(int /*index*/) {}
+    // The folder the file dialogs start in (an exercise's working folder); the process's own folder
+    // stays as it is.
+    virtual void SetExerciseFolder(const QString& /*folder*/) {}
 };
