@@ -5,6 +5,10 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QScopedValueRollback>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGroupBox>
@@ -127,6 +131,9 @@ TPreviewProjectForm::TPreviewProjectForm(TMainServices& host, QWidget* parent)
     StatusPanel0 = new QLabel(this);
     StatusPanel0->setMinimumWidth(200);
     StatusPanel1 = new QLabel(this);
+    AbortListing = new QPushButton(QStringLiteral("Abort"), this);
+    AbortListing->hide();
+    status->addWidget(AbortListing);
     status->addWidget(StatusPanel0);
     status->addWidget(StatusPanel1, 1);
     outer->addLayout(status);
@@ -173,11 +180,36 @@ void TPreviewProjectForm::ListFolder(const QString& folder)
 
 void TPreviewProjectForm::fillList()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // A click while a tree is still read waits for that one.
+    if (listing_)
+        return;
+    const QScopedValueRollback<bool> busy(listing_, true);
     Memo1->clear();
     ListView1->clear();
     filter_.Active = CheckBox2->isChecked();
-    const TPreviewListing listing = ListPreviewProjects(folder_, CheckBox1->isChecked(), filter_);
+    // Large trees are read beside the window, which shows a wait note with an abort button meanwhile.
+    std::atomic_bool abort{false};
+    const QString folder = folder_;
+    const bool subFolders = CheckBox1->isChecked();
+    const FileFilterRecord filter = filter_;
+    QFutureWatcher<TPreviewListing> watcher;
+    QEventLoop wait;
+    connect(&watcher, &QFutureWatcherBase::finished, &wait, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run([&abort, folder, subFolders, filter] {
+        return ListPreviewProjects(folder, subFolders, filter, &abort);
+    }));
+    if (!watcher.isFinished()) {
+        StatusPanel0->setText(QStringLiteral("Reading directory tree, please wait ..."));
+        AbortListing->show();
+        const QMetaObject::Connection stop =
+            connect(AbortListing, &QPushButton::clicked, this, [&abort] { abort = true; });
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        wait.exec();
+        QApplication::restoreOverrideCursor();
+        disconnect(stop);
+        AbortListing->hide();
+    }
+    const TPreviewListing listing = watcher.result();
     StatusPanel0->setText(PreviewCountText(listing));
     StatusPanel1->setText(folder_);
     QList<QTreeWidgetItem*> items;
@@ -190,7 +222,6 @@ void TPreviewProjectForm::fillList()
         items.push_back(item);
     }
     ListView1->addTopLevelItems(items);
-    QApplication::restoreOverrideCursor();
 }
 
 void TPreviewProjectForm::ListView1Click()

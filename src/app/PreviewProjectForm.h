@@ -55,6 +55,7 @@ public:
     QProgressBar* ProgressBar1 = nullptr;
     QLabel* StatusPanel0 = nullptr;
     QLabel* StatusPanel1 = nullptr;
+    QPushButton* AbortListing = nullptr;  // shown while a folder tree is read
     // The thumbnail box of the last Images preview (nil before one).
     QScrollArea* Thumbnails() const { return thumbs_; }
 
@@ -75,6 +76,7 @@ private:
     QString chosen_;
     int generation_ = 0;  // a new preview stops the pictures of the old one
     bool shownOnce_ = false;
+    bool listing_ = false;
 };
 
 void RegisterPreviewProjectForm();

@@ -63,6 +63,13 @@ TEST(ProjectPreview, SubFoldersListRelativeNamesThatResolve)
     EXPECT_EQ(QFileInfo(sub->FullPath).canonicalFilePath(), QFileInfo(project).canonicalFilePath());
     EXPECT_EQ(sub->Images, 4);
     EXPECT_EQ(deep.Rows.size(), 3u);
+    EXPECT_FALSE(deep.Aborted);
+
+    // An abort stops before the next file is read.
+    std::atomic_bool stop{true};
+    const TPreviewListing aborted = ListPreviewProjects(folder.path(), true, noFilter, &stop);
+    EXPECT_TRUE(aborted.Aborted);
+    EXPECT_TRUE(aborted.Rows.empty());
 
     // A missing folder lists nothing; a filter that no file passes still counts what it examined.
     EXPECT_TRUE(ListPreviewProjects(folder.file(QStringLiteral("absent")), true, noFilter).Rows.empty());
