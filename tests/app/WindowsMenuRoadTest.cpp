@@ -62,6 +62,22 @@ TEST(WindowsMenuRoad, ArrangeStackReduceEnlargeAndCloseAll)
         EXPECT_EQ(place, QRect(1 + 200 * int(i), 1, 200, 150)) << i;
     }
 
+    // Tiling: side by side in creation order over the whole area, then one above the other.
+    windowsMenuTrigger(form, "FensterNebeneinander1");
+    const std::vector<TChildForm1*> created = form.ImageWindowList();
+    for (size_t i = 1; i < created.size(); ++i) {
+        const QRect before = created[i - 1]->SubWindow()->geometry();
+        const QRect place = created[i]->SubWindow()->geometry();
+        EXPECT_EQ(place.left(), before.right() + 1) << i;
+        EXPECT_EQ(place.top(), 0);
+        EXPECT_EQ(place.height(), before.height());
+    }
+    windowsMenuTrigger(form, "FensterUebereinander1");
+    for (size_t i = 1; i < created.size(); ++i) {
+        EXPECT_EQ(created[i]->SubWindow()->geometry().top(), created[i - 1]->SubWindow()->geometry().bottom() + 1) << i;
+        EXPECT_EQ(created[i]->SubWindow()->geometry().left(), 0);
+    }
+
     // Stack: the current image's window gives scale, size and scroll to the others, all at 0, 0.
     windows[1]->SubWindow()->resize(330, 260);
     windows[1]->ZoomAtPoint(true, 0.5, 0, 0);
