@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDockWidget>
 #include <QGroupBox>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -12,6 +13,8 @@
 
 #include "AppTestSupport.h"
 #include "ChildForm.h"
+#include "CommandContracts.h"
+#include "FrameRegistry.h"
 #include "ImageRecord.h"
 #include "OverviewForm.h"
 #include "ProgramState.h"
@@ -182,4 +185,67 @@ TEST(WindowsMenuRoad, OverviewTilesFollowTheImageWindows)
     QTRY_VERIFY(overview->isVisible());
     EXPECT_EQ(overview->TileCount(), int(form.ImageWindowList().size()));
     overview->close();
+}
+
+namespace {
+
+class WindowsMenuFrame : public TFrame {
+public:
+    using TFrame::TFrame;
+    void PrepareFrame() override { ++prepares; }
+    int prepares = 0;
+};
+
+class WindowsMenuHelpFrame : public TFrame, public TQuickHelpView {
+public:
+    using TFrame::TFrame;
+    void ShowQuickHelpTopic(int topic, const QString& keyword) override { shown << QString::number(topic) + ' ' + keyword; }
+    QStringList shown;
+};
+
+}  // namespace
+
+TEST(WindowsMenuRoad, FrameItemsToggleWithPreparationAndQuickHelp)
+{
+    AppEnvironment environment;
+    for (const char* name : {"FrameCoord1", "FrameZoomImages", "FrameImageInfo", "Frame3DGraphics"})
+        RegisterFrame(QLatin1String(name), [](TMainServices& host, QWidget* parent) { return new WindowsMenuFrame(host, parent); });
+    RegisterFrame(QStringLiteral("FrameHelp"),
+                  [](TMainServices& host, QWidget* parent) { return new WindowsMenuHelpFrame(host, parent); });
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* help = dynamic_cast<WindowsMenuHelpFrame*>(form.Frame(QStringLiteral("FrameHelp")));
+    ASSERT_TRUE(help);
+    auto visible = [&](const char* name) { return !form.DockOf(form.Frame(QLatin1String(name)))->isHidden(); };
+
+    // All start hidden, whatever the layout showed.
+    for (const char* name : {"FrameCoord1", "FrameZoomImages", "FrameImageInfo", "Frame3DGraphics"})
+        form.ShowFrame(form.Frame(QLatin1String(name)), false);
+    // With the help frame closed a toggle only shows its frame.
+    form.ShowFrame(help, false);
+    windowsMenuTrigger(form, "FrameKoordinaten1");
+    EXPECT_TRUE(visible("FrameCoord1"));
+    EXPECT_TRUE(help->shown.isEmpty());
+    windowsMenuTrigger(form, "FrameKoordinaten1");
+    EXPECT_FALSE(visible("FrameCoord1"));
+
+    // With it open the frame's quick help follows; hiding asks for none.
+    form.ShowFrame(help, true);
+    help->shown.clear();
+    windowsMenuTrigger(form, "FrameKoordinaten1");
+    windowsMenuTrigger(form, "FrameKoordinaten1");
+    windowsMenuTrigger(form, "FrameKoordinaten1");
+    EXPECT_EQ(help->shown, (QStringList{QStringLiteral("13 Fenster_Mauskoordinaten"), QStringLiteral("13 Fenster_Mauskoordinaten")}));
+    // Zoom and graphic windows wait for an image window and a project.
+    EXPECT_FALSE(form.Command(QStringLiteral("ZoomFenster1"))->isEnabled());
+    EXPECT_FALSE(form.Command(QStringLiteral("FrameGrafikFenster1"))->isEnabled());
+
+    // Image properties needs a current image.
+    CurrentImage = nullptr;
+    windowsMenuTrigger(form, "FrameBildeigenschaften1");
+    EXPECT_FALSE(visible("FrameImageInfo"));
+    EXPECT_EQ(static_cast<WindowsMenuFrame*>(form.Frame(QStringLiteral("FrameImageInfo")))->prepares, 0);
 }
