@@ -22,6 +22,10 @@
 #include "TMainForm.h"
 #include "TransformationDialogs.h"
 #include "TableDiagForm.h"
+#include "OverviewForm.h"
+#include "PreviewProjectForm.h"
+#include "ExerciseFrame.h"
+#include "UpdateCheck.h"
 
 int main(int argc, char* argv[])
 {
@@ -52,12 +56,19 @@ int main(int argc, char* argv[])
     RegisterTableDiagDialog();
     RegisterAnalysisDialogs();
     RegisterCurvesDialog();
+    RegisterOverviewForm();
+    RegisterPreviewProjectForm();
+    RegisterExerciseFrame();
+    RegisterCheckVersionForm();
     RegisterModelFrames();
     RegisterObjectToolDialogs();
     RegisterPanelFrames();
     RegisterPhoto3DViewForm();
     InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());
+    mainForm.SetNewerVersionCheck([] {
+        return IsNewerVersionAvailable(QCoreApplication::applicationFilePath(), ReadUpdateSettings().DistributionFolder);
+    });
     mainForm.show();
     return app.exec();
 }

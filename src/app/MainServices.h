@@ -44,4 +44,7 @@ public:
     virtual void ResetImageWindows(int /*index*/) {}
     // A dialog kept for the whole run (e.g. "TTableDiagForm"), made on first use; nil where none.
     virtual QDialog* SharedDialog(const QString& /*name*/) { return nullptr; }
+    // The folder the file dialogs start in (an exercise's working folder); the process's own folder
+    // stays as it is.
+    virtual void SetExerciseFolder(const QString& /*folder*/) {}
 };

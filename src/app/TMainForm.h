@@ -190,6 +190,30 @@ public:
     void tbObjectMeasClick() { RunTableCommand(QStringLiteral("MessenObjektkoordinaten1")); }
     // Windows menu: the table and diagram window, modeless.
     void FensterDiagramm1Click();
+    // ---- Windows menu (TMainFormWindows.cpp) -----------------------------------------------------
+    void FensterUebersichtsbilder1Click();
+    void FensterNebeneinander1Click();
+    void FensterUebereinander1Click();
+    void Kaskadieren1Click();
+    void FensterStapeln1Click();
+    void FensterAnordnen1Click();
+    void FensterAlleverkleinern1Click();
+    void FensterAllevergroessern1Click();
+    void FensterAlleSchliessen1Click();
+    // After an information frame's item showed it: its quick help and focus.
+    void FrameToggleShown(const QString& frameName);
+    // ---- The button tool bar (TMainFormWindows.cpp)
+    void BuildButtonToolBar(const TExercise& exercise) override;
+    void SetExerciseFolder(const QString& folder) override { CurrentFolder = folder; }
+    bool UserToolBarVisible() const override;
+    void SetUserToolBarVisible(bool visible) override;
+    void FensterSchalterleiste1Click();
+    void PopupSchalterLaden1Click();
+    void PopupSchalterBearbeiten1Click();
+    // The bar of the button set (made on first use).
+    QToolBar* ButtonToolBar();
+    // The sets loaded through the bar's popup, in loading order.
+    const std::vector<std::unique_ptr<TExercise>>& ButtonSets() const { return buttonSets_; }
 
     // ---- Project tree popups (TMainFormPopups.cpp) -------------------------------------------------
     void ProjectTreeViewClick();
@@ -484,4 +508,6 @@ private:
     QToolButton* panelColor_ = nullptr;
     QTimer* timer3_ = nullptr;
     QTimer* timer4_ = nullptr;
+    QToolBar* buttonToolBar_ = nullptr;
+    std::vector<std::unique_ptr<TExercise>> buttonSets_;
 };

@@ -163,6 +163,19 @@ const TCommandBinding commandBindings[] = {
     {"FrameGrafikFenster1", nullptr, "Frame3DGraphics"},
     {"FensterResiduen1", nullptr, "FrameResiduals"},
     {"FensterDiagramm1", &TMainForm::FensterDiagramm1Click, "TTableDiagForm"},
+    {"FensterUebersichtsbilder1", &TMainForm::FensterUebersichtsbilder1Click, "TOverviewForm"},
+    {"FensterNebeneinander1", &TMainForm::FensterNebeneinander1Click},
+    {"FensterUebereinander1", &TMainForm::FensterUebereinander1Click},
+    {"Kaskadieren1", &TMainForm::Kaskadieren1Click},
+    {"FensterStapeln1", &TMainForm::FensterStapeln1Click},
+    {"FensterAnordnen1", &TMainForm::FensterAnordnen1Click},
+    {"FensterAlleverkleinern1", &TMainForm::FensterAlleverkleinern1Click},
+    {"FensterAllevergroessern1", &TMainForm::FensterAllevergroessern1Click},
+    {"FensterAlleSchliessen1", &TMainForm::FensterAlleSchliessen1Click},
+    {"FensterSchalterleiste1", &TMainForm::FensterSchalterleiste1Click},
+    {"PopupSchalterSchliessen1", &TMainForm::FensterSchalterleiste1Click},
+    {"PopupSchalterLaden1", &TMainForm::PopupSchalterLaden1Click},
+    {"PopupSchalterBearbeiten1", &TMainForm::PopupSchalterBearbeiten1Click, "TOptionsForm1"},
     // Help
     {"Hilfefenster1", &TMainForm::Hilfefenster1Click, "FrameHelp"},
     {"Handbuch1", &TMainForm::Handbuch1Click},
@@ -418,6 +431,7 @@ void TMainForm::handleCommand(const TCommandBinding& command)
                (command.Condition != FrameCondition::Object || CurrentObject)) {
         frame->PrepareFrame();
         dock->show();
+        FrameToggleShown(QLatin1String(command.Requires));
     }
     RefreshViews();
 }

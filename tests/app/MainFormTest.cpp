@@ -217,9 +217,10 @@ TEST_F(MainFormTest, CommandsRunBetweenBeginAndEndWithTheirStateAndTeachingDocum
     TMainForm form(mainFormProgramOnly);
     form.show();
     EXPECT_EQ(CurrentUser.RegNumber, QStringLiteral("4711"));
-    // Commands of frames not registered stay hidden; so does their menu.
+    // Commands of frames not registered stay hidden; their menu shows for the window arrangements.
     EXPECT_FALSE(form.Command(QStringLiteral("FrameKoordinaten1"))->isVisible());
-    EXPECT_FALSE(form.Command(QStringLiteral("Fenster1"))->isVisible());
+    EXPECT_TRUE(form.Command(QStringLiteral("Fenster1"))->isVisible());
+    EXPECT_FALSE(form.Command(QStringLiteral("FensterUebersichtsbilder1"))->isVisible());
     EXPECT_TRUE(form.Command(QStringLiteral("Anmeldung1"))->isVisible());
 
     // Without a project only New, Open and Exit are enabled.

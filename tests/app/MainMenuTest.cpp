@@ -134,8 +134,13 @@ TEST_F(MainMenuTest, TheThirteenMenusShowOnlyCommandsThatCanRun)
                                                   "Projektspeichernunter1", "Projektschliessen1", "Importieren1",
                                                   "Exportieren1", "Beenden1"}));
     EXPECT_FALSE(form.findChild<QAction*>(QStringLiteral("HistoryMenuLine"))->isVisible()) << "no recent projects yet";
-    for (const char* hidden : {"Kameras1", "Messen1", "Prozesse1", "Fenster1"})
+    for (const char* hidden : {"Kameras1", "Messen1", "Prozesse1"})
         EXPECT_FALSE(form.Command(QLatin1String(hidden))->isVisible()) << hidden;
+    // The Windows menu keeps the main window's own arrangements and the button bar.
+    EXPECT_EQ(visibleItems(form.Command(QStringLiteral("Fenster1"))->menu()),
+              (QStringList{"FensterSchalterleiste1", "FensterNebeneinander1", "FensterUebereinander1", "Kaskadieren1",
+                           "FensterStapeln1", "FensterAnordnen1", "FensterAlleverkleinern1",
+                           "FensterAllevergroessern1", "FensterAlleSchliessen1"}));
     EXPECT_EQ(visibleItems(form.Command(QStringLiteral("Hilfe1"))->menu()),
               (QStringList{"Handbuch1", "Homepage1", "Fehlermeldungen1", "Anmeldung1", "Ueber1"}));
     EXPECT_FALSE(form.Command(QStringLiteral("Handbuch1"))->isEnabled()) << "no PDF reader known";

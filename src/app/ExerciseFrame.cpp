@@ -1,0 +1,284 @@
+#include "ExerciseFrame.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "LayoutBlock.h"
+#include "MainServices.h"
+#include "MessageForms.h"
+#include "ModalRun.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "UiHelpers.h"
+
+namespace {
+
+const QString exerciseFileFilter = QStringLiteral("Text files (*.txt);;All files (*.*)");
+
+// A label that answers clicks.
+class TExerciseLink : public QLabel {
+public:
+    std::function<void()> OnClick;
+    using QLabel::QLabel;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent*) override
+    {
+        if (OnClick)
+            OnClick();
+    }
+};
+
+QString exerciseProgramFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+}  // namespace
+
+TFrameExercise::TFrameExercise(TMainServices& host, QWidget* parent) : TFrame(host, parent)
+{
+    setObjectName(QStringLiteral("FrameExercise"));
+    auto* layout = new QVBoxLayout(this);
+    const TTitleRow title = AddTitleRow(*layout, QStringLiteral("Hilfe_Übungen"));
+    Panel2 = title.Panel;
+    connect(title.Close, &QToolButton::clicked, this, [this] { spCloseFrameClick(); });
+
+    auto* fileBox = new QGroupBox(QStringLiteral("File"), this);
+    auto* fileLayout = new QVBoxLayout(fileBox);
+    BitBtn1 = new QPushButton(QStringLiteral("Open"), fileBox);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    Label3 = new QLabel(QStringLiteral("not loaded"), fileBox);
+    fileLayout->addWidget(BitBtn1);
+    fileLayout->addWidget(Label3);
+    layout->addWidget(fileBox);
+
+    auto* tasks = new QGroupBox(QStringLiteral("Tasks"), this);
+    auto* taskLayout = new QVBoxLayout(tasks);
+    ListBox1 = new QListWidget(tasks);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    taskLayout->addWidget(ListBox1);
+    taskLayout->addWidget(new QLabel(QStringLiteral("Description"), tasks));
+    auto* sheet = new TExerciseLink(tasks);
+    sheet->OnClick = [this] { Label2Click(); };
+    Label2 = sheet;
+    taskLayout->addWidget(Label2);
+    taskLayout->addWidget(new QLabel(QStringLiteral("Web site"), tasks));
+    auto* web = new TExerciseLink(tasks);
+    web->OnClick = [this] { Label4Click(); };
+    Label4 = web;
+    taskLayout->addWidget(Label4);
+    Button1 = new QPushButton(QStringLiteral("Start"), tasks);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button2 = new QPushButton(QStringLiteral("Terminate"), tasks);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    taskLayout->addWidget(Button1);
+    taskLayout->addWidget(Button2);
+    layout->addWidget(tasks);
+
+    GroupBox3 = new QGroupBox(QStringLiteral("Process steps"), this);
+    auto* stepLayout = new QVBoxLayout(GroupBox3);
+    StringGrid1 = new QTableWidget(0, 2, GroupBox3);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1->horizontalHeader()->hide();
+    StringGrid1->verticalHeader()->hide();
+    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    StringGrid1->setColumnWidth(0, 24);
+    StringGrid1->setColumnWidth(1, 160);
+    stepLayout->addWidget(StringGrid1);
+    layout->addWidget(GroupBox3, 1);
+
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { ListBox1Click(); });
+    connect(StringGrid1, &QTableWidget::currentCellChanged, this, [this](int row) { selectedRow_ = row; });
+    connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, [this] { StringGrid1DblClick(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    InitFrame();
+}
+
+TFrameExercise::~TFrameExercise() = default;
+
+void TFrameExercise::InitFrame()
+{
+    Panel2->setText(QStringLiteral("Exercises"));
+    ResetStepSelection();
+    current_ = nullptr;
+    OpenFolder = exerciseProgramFolder();
+}
+
+QList<QAction*> TFrameExercise::topMenus() const
+{
+    auto* main = qobject_cast<QMainWindow*>(window());
+    return main && main->menuBar() ? main->menuBar()->actions() : QList<QAction*>{};
+}
+
+QAction* TFrameExercise::menuItem(const QString& objectName) const
+{
+    if (objectName.isEmpty())
+        return nullptr;
+    const QWidget* main = window();
+    for (QAction* action : main->findChildren<QAction*>(objectName))
+        return action;
+    return nullptr;
+}
+
+void TFrameExercise::OpenExercises(int kind)
+{
+    Label2->clear();
+    Label4->clear();
+    const QString name = kind == 0 ? QStringLiteral("TevoAssistant.txt") : QStringLiteral("TevoExercises.txt");
+    QString file = LocateResourceFile(name);
+    if (file.isEmpty())
+        file = exerciseProgramFolder() + QLatin1Char('/') + name;
+    LoadExerciseFile(file);
+    Panel2->setText(kind == 0 ? QStringLiteral("Assistant") : QStringLiteral("Exercises"));
+    RefreshExercise();
+}
+
+int TFrameExercise::LoadExerciseFile(const QString& fileName)
+{
+    // Buttons made for the old exercises go before their exercises do.
+    current_ = nullptr;
+    list_.clear();
+    const int count = ReadExerciseFile(fileName, &list_, topMenus(), exerciseProgramFolder());
+    const QSignalBlocker quiet(ListBox1);
+    ListBox1->clear();
+    for (const auto& exercise : list_)
+        ListBox1->addItem(exercise->Name);
+    Label3->setText(QFontMetrics(Label3->font()).elidedText(fileName, Qt::ElideMiddle, std::max(80, width() - 20)));
+    Label3->setToolTip(fileName);
+    return count;
+}
+
+void TFrameExercise::ResetStepSelection()
+{
+    selectedRow_ = StringGrid1->rowCount() > 0 ? 0 : -1;
+    if (StringGrid1->rowCount() > 0)
+        StringGrid1->setCurrentCell(0, 1);
+}
+
+void TFrameExercise::RefreshExercise()
+{
+    ListBox1->setEnabled(CurrentProject == nullptr);
+    Button1->setEnabled(ListBox1->isEnabled() && current_);
+    Button2->setEnabled(current_ && !Button1->isEnabled());
+    GroupBox3->setEnabled(Button2->isEnabled());
+    if (!current_)
+        return;
+    Label2->setText(current_->Sheet);
+    Label4->setText(current_->WebPage);
+    StringGrid1->setVisible(!current_->Steps.empty());
+    StringGrid1->setRowCount(static_cast<int>(current_->Steps.size()));
+    for (int i = 0; i < StringGrid1->rowCount(); ++i) {
+        StringGrid1->setItem(i, 0, new QTableWidgetItem(QString::number(i + 1)));
+        StringGrid1->setItem(i, 1, new QTableWidgetItem(current_->Steps[static_cast<size_t>(i)].Caption));
+    }
+    StringGrid1->setColumnWidth(1, std::max(40, StringGrid1->viewport()->width() - 24 - 5));
+    if (StringGrid1->isVisible() && StringGrid1->rowCount() > 0)
+        ResetStepSelection();
+    // The exercise's folder is where the file dialogs start; the process's folder stays.
+    if (!current_->Directory.isEmpty())
+        Host().SetExerciseFolder(current_->Directory);
+    Services().BuildButtonToolBar(*current_);
+    LayoutHost().SetUserToolBarVisible(!current_->Buttons.empty());
+}
+
+void TFrameExercise::ListBox1Click()
+{
+    selectedRow_ = -1;
+    const int row = ListBox1->currentRow();
+    if (row >= 0 && row < static_cast<int>(list_.size()))
+        current_ = list_[static_cast<size_t>(row)].get();
+    RefreshExercise();
+}
+
+void TFrameExercise::StringGrid1DblClick()
+{
+    if (!current_ || current_->Steps.empty())
+        return;
+    const int row = selectedRow_ >= 0 ? selectedRow_ : StringGrid1->currentRow();
+    if (row < 0 || row >= static_cast<int>(current_->Steps.size()))
+        return;
+    if (QAction* item = menuItem(current_->Steps[static_cast<size_t>(row)].MenuItem))
+        item->trigger();
+    else
+        ShowMessageBox(QStringLiteral("Syntax error"), MessageKind::Error, ButtonBit(MessageButton::OK));
+}
+
+void TFrameExercise::Button1Click()
+{
+    if (CurrentProject)
+        return;
+    if (QAction* item = menuItem(QStringLiteral("NeuesProjekt1")))
+        item->trigger();
+    RefreshExercise();
+}
+
+void TFrameExercise::Button2Click()
+{
+    if (!CurrentProject)
+        return;
+    if (QAction* item = menuItem(QStringLiteral("Projektschliessen1")))
+        item->trigger();
+    ResetStepSelection();
+    RefreshExercise();
+}
+
+void TFrameExercise::BitBtn1Click()
+{
+    QFileDialog dialog(this, QStringLiteral("Open"));
+    dialog.setObjectName(QStringLiteral("OpenDialog1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(exerciseFileFilter);
+    dialog.setDirectory(OpenFolder);
+    if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString file = dialog.selectedFiles().first();
+    LoadExerciseFile(file);
+    RefreshExercise();
+    OpenFolder = QFileInfo(file).absolutePath();
+}
+
+void TFrameExercise::Label2Click()
+{
+    // The worksheet goes to the PDF reader as an argument, never through a command line.
+    if (current_ && !Label2->text().isEmpty())
+        OpenPdfDocument(current_->Directory + current_->Sheet);
+}
+
+void TFrameExercise::Label4Click()
+{
+    // Only web addresses are opened.
+    if (current_ && !current_->WebPage.isEmpty())
+        OpenWebPage(current_->WebPage);
+}
+
+void TFrameExercise::spCloseFrameClick()
+{
+    Host().ShowFrame(this, false);
+    Host().ResetImageWindows(-1);
+    Host().UpdateImageTree();
+    Host().RefreshViews();
+    Host().EndMenuCommand();
+}
+
+void RegisterExerciseFrame()
+{
+    RegisterFrame(QStringLiteral("FrameExercise"),
+                  [](TMainServices& host, QWidget* parent) -> TFrame* { return new TFrameExercise(host, parent); });
+}

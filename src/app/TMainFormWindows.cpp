@@ -1,0 +1,273 @@
+// The Windows menu: the overview window and the arrangements of the image windows. None of these
+// begins a command.
+
+#include "TMainForm.h"
+
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QMenu>
+#include <QToolBar>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabWidget>
+
+#include "ChildForm.h"
+#include "CommandContracts.h"
+#include "Exercises.h"
+#include "ModalRun.h"
+#include "SelectForms.h"
+#include "ImageRecord.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "WindowLayout.h"
+
+namespace {
+
+// Quick help of the information frames whose items show it while the help frame is open.
+struct TFrameToggleHelp {
+    const char* Frame;
+    int Topic;
+    const char* Keyword;
+};
+const TFrameToggleHelp frameToggleHelp[] = {
+    {"FrameCoord1", 13, "Fenster_Mauskoordinaten"},
+    {"FrameZoomImages", 28, "Fenster_Zoomfenster"},
+    {"Frame3DGraphics", 29, "Fenster_Grafikfenster"},
+};
+
+// Image windows in image-list order.
+std::vector<TChildForm1*> windowsInImageOrder()
+{
+    std::vector<TChildForm1*> windows;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        if (TChildForm1* window = ImageWindowOf(ProjectImages.Object(i)))
+            windows.push_back(window);
+    return windows;
+}
+
+void placeWindow(TChildForm1& window, const QRect& rect)
+{
+    if (QMdiSubWindow* sub = window.SubWindow()) {
+        sub->showNormal();
+        sub->setGeometry(rect);
+    }
+}
+
+}  // namespace
+
+void TMainForm::FrameToggleShown(const QString& frameName)
+{
+    for (const TFrameToggleHelp& help : frameToggleHelp) {
+        if (frameName != QLatin1String(help.Frame))
+            continue;
+        const TFrame* helpFrame = Frame(QStringLiteral("FrameHelp"));
+        const QDockWidget* dock = helpFrame ? DockOf(helpFrame) : nullptr;
+        if (dock && !dock->isHidden())
+            ShowQuickHelp(help.Topic, QLatin1String(help.Keyword));
+    }
+    if (frameName == QLatin1String("Frame3DGraphics"))
+        if (TFrame* graphics = Frame(frameName))
+            if (auto* panel = graphics->findChild<QWidget*>(QStringLiteral("Panel5")))
+                panel->setFocus();
+}
+
+void TMainForm::FensterUebersichtsbilder1Click()
+{
+    const bool made = dialogs_.contains(QStringLiteral("TOverviewForm"));
+    QDialog* overview = Dialog(QStringLiteral("TOverviewForm"));
+    if (!overview)
+        return;
+    if (!made) {
+        // A stored place is taken for a normal window only (0 normal, 1 minimised, 2 maximised).
+        const WindowRectRecord& place = LayoutSettings.OverviewFormRect;
+        if (place.State == 0 && place.Right > place.Left && place.Bottom > place.Top)
+            overview->setGeometry(place.Left, place.Top, place.Right - place.Left, place.Bottom - place.Top);
+        else if (place.State == 2)
+            overview->setWindowState(Qt::WindowMaximized);
+    }
+    overview->show();
+    overview->raise();
+    UpdateMenuState();
+}
+
+void TMainForm::FensterNebeneinander1Click()
+{
+    const std::vector<TChildForm1*> windows = ImageWindowList();
+    const std::vector<QRect> rects =
+        TileWindowRects(static_cast<int>(windows.size()), mdiArea_->viewport()->size(), true);
+    for (size_t i = 0; i < windows.size(); ++i)
+        placeWindow(*windows[i], rects[i]);
+}
+
+void TMainForm::FensterUebereinander1Click()
+{
+    const std::vector<TChildForm1*> windows = ImageWindowList();
+    const std::vector<QRect> rects =
+        TileWindowRects(static_cast<int>(windows.size()), mdiArea_->viewport()->size(), false);
+    for (size_t i = 0; i < windows.size(); ++i)
+        placeWindow(*windows[i], rects[i]);
+}
+
+void TMainForm::Kaskadieren1Click()
+{
+    mdiArea_->cascadeSubWindows();
+}
+
+void TMainForm::FensterStapeln1Click()
+{
+    const std::vector<TChildForm1*> windows = windowsInImageOrder();
+    int current = -1;
+    if (TChildForm1* own = ImageWindowOf(CurrentImage))
+        for (size_t i = 0; i < windows.size(); ++i)
+            if (windows[i] == own)
+                current = static_cast<int>(i);
+    const int referenceIndex = StackReferenceIndex(current, static_cast<int>(windows.size()));
+    if (referenceIndex < 0)
+        return;
+    TChildForm1& reference = *windows[static_cast<size_t>(referenceIndex)];
+    const TStackReference stack{reference.Scale(), reference.ScrollPosition(), reference.WindowSize()};
+    for (TChildForm1* window : windows) {
+        if (window != &reference) {
+            window->ZoomAtPoint(true, stack.Scale, 0, 0);
+            window->SetWindowSize(stack.Size);
+            window->SetScrollPosition(stack.Scroll);
+        }
+        if (QMdiSubWindow* sub = window->SubWindow())
+            sub->move(0, 0);
+    }
+    // The reference ends on top.
+    if (QMdiSubWindow* sub = reference.SubWindow())
+        mdiArea_->setActiveSubWindow(sub);
+}
+
+void TMainForm::FensterAnordnen1Click()
+{
+    std::vector<int> frameWidths;
+    for (const TFrame* frame : rightFrames_)
+        if (const QDockWidget* dock = DockOf(frame); dock && !dock->isHidden())
+            frameWidths.push_back(dock->width());
+    const int panel = pageControl_ && pageControl_->isVisible() ? pageControl_->width() : 0;
+    const int free = ArrangeFreeWidth(width(), panel, frameWidths);
+    const std::vector<TChildForm1*> windows = windowsInImageOrder();
+    const std::vector<QRect> rects = ArrangeWindowRects(static_cast<int>(windows.size()), free,
+                                                        LayoutSettings.DefaultWinSizeX, LayoutSettings.DefaultWinSizeY);
+    for (size_t i = 0; i < windows.size(); ++i) {
+        placeWindow(*windows[i], rects[i]);
+        windows[i]->Repaint();
+    }
+}
+
+void TMainForm::FensterAlleverkleinern1Click()
+{
+    const QList<QMdiSubWindow*> subs = mdiArea_->subWindowList(QMdiArea::CreationOrder);
+    for (auto it = subs.crbegin(); it != subs.crend(); ++it)
+        (*it)->showMinimized();
+}
+
+void TMainForm::FensterAllevergroessern1Click()
+{
+    for (QMdiSubWindow* sub : mdiArea_->subWindowList(QMdiArea::CreationOrder))
+        sub->showNormal();
+}
+
+void TMainForm::FensterAlleSchliessen1Click()
+{
+    const QList<QMdiSubWindow*> subs = mdiArea_->subWindowList(QMdiArea::CreationOrder);
+    for (auto it = subs.crbegin(); it != subs.crend(); ++it)
+        (*it)->close();
+    UpdateMenuState();
+}
+
+// ---- The button tool bar ---------------------------------------------------------------------------
+
+QToolBar* TMainForm::ButtonToolBar()
+{
+    if (!buttonToolBar_) {
+        buttonToolBar_ = new QToolBar(QStringLiteral("Buttons"), this);
+        buttonToolBar_->setObjectName(QStringLiteral("ButtonToolBar"));
+        buttonToolBar_->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(buttonToolBar_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+            if (QMenu* popup = PopupMenu(QStringLiteral("PopupToolbar")))
+                popup->popup(buttonToolBar_->mapToGlobal(at));
+        });
+        addToolBarBreak(Qt::TopToolBarArea);
+        addToolBar(Qt::TopToolBarArea, buttonToolBar_);
+        buttonToolBar_->hide();
+    }
+    return buttonToolBar_;
+}
+
+void TMainForm::BuildButtonToolBar(const TExercise& exercise)
+{
+    if (exercise.Buttons.empty())
+        return;
+    // The enabling rules follow exactly the buttons now on the bar.
+    SetExerciseButtons(BuildButtonBar(*ButtonToolBar(), exercise, [this](const QString& name) { return Command(name); }));
+}
+
+bool TMainForm::UserToolBarVisible() const
+{
+    return buttonToolBar_ && !buttonToolBar_->isHidden();
+}
+
+void TMainForm::SetUserToolBarVisible(bool visible)
+{
+    ButtonToolBar()->setVisible(visible);
+}
+
+void TMainForm::FensterSchalterleiste1Click()
+{
+    QToolBar* bar = ButtonToolBar();
+    bar->setVisible(bar->isHidden());
+    RefreshViews();
+}
+
+void TMainForm::PopupSchalterLaden1Click()
+{
+    QFileDialog dialog(this, QStringLiteral("Load"));
+    dialog.setObjectName(QStringLiteral("OpenDialog1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QStringLiteral("Text files (*.txt);;All files (*.*)"));
+    if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        UpdateMenuState();
+        return;
+    }
+    QToolBar* bar = ButtonToolBar();
+    bar->show();
+    TExerciseList read;
+    ReadExerciseFile(dialog.selectedFiles().first(), &read, menuBar()->actions(), QCoreApplication::applicationDirPath());
+    for (auto& set : read)
+        buttonSets_.push_back(std::make_unique<TExercise>(static_cast<const TExercise&>(*set)));
+    BuildButtonBar(*bar, TExercise{}, {});
+    SetExerciseButtons({});
+    QStringList names;
+    for (const auto& set : buttonSets_)
+        names << set->Name;
+    TListSelectForm chooser(this);
+    chooser.setWindowTitle(QStringLiteral("Topics"));
+    chooser.SourceItems = &names;
+    chooser.SelectedIndex = 0;
+    chooser.SetMultiSelect(false);
+    if (RunModal(chooser) != mrOK || chooser.SelectedIndex < 0 || chooser.SelectedIndex >= names.size())
+        return;
+    const TExercise& chosen = *buttonSets_[static_cast<size_t>(chooser.SelectedIndex)];
+    auto set = std::make_unique<TExercise>();
+    set->Name = chosen.Name;
+    for (const TButtonAction& action : chosen.Buttons)
+        set->Buttons.push_back(action);
+    // Kept for the run: the settings writer reads it after this window is gone.
+    static std::unique_ptr<TExercise> loadedButtons;
+    UserButtons() = set.get();
+    loadedButtons = std::move(set);
+    BuildButtonToolBar(*loadedButtons);
+    UpdateMenuState();
+}
+
+void TMainForm::PopupSchalterBearbeiten1Click()
+{
+    RunDialogCommand({.Item = "Einstellungen1", .Dialog = "TOptionsForm1", .Kept = true,
+                      .Before = [](QDialog& dialog) { SetDialogPage(dialog, 6); },
+                      .After = [this](QDialog&, int) { UpdateProjectTree(); }});
+}

@@ -1,0 +1,73 @@
+#include "WindowLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+int ArrangeFreeWidth(int clientWidth, int projectPanelWidth, const std::vector<int>& rightFrameWidths)
+{
+    int free = clientWidth - 32 - std::max(0, projectPanelWidth);
+    for (int width : rightFrameWidths)
+        free -= std::max(0, width);
+    return free;
+}
+
+std::vector<QRect> ArrangeWindowRects(int count, int freeWidth, int width, int height)
+{
+    const int w = width > 0 ? width : kArrangeDefaultSize;
+    const int h = height > 0 ? height : kArrangeDefaultSize;
+    std::vector<QRect> rects;
+    rects.reserve(static_cast<size_t>(std::max(0, count)));
+    int column = 0;
+    int row = 0;
+    for (int i = 0; i < count; ++i) {
+        const int left = w * column + 1;
+        rects.emplace_back(left, h * row + 1, w, h);
+        if (freeWidth - w >= left + w) {
+            ++column;
+        } else {
+            column = 0;
+            ++row;
+        }
+    }
+    return rects;
+}
+
+int StackReferenceIndex(int currentWindowIndex, int windowCount)
+{
+    if (windowCount <= 0)
+        return -1;
+    return currentWindowIndex >= 0 && currentWindowIndex < windowCount ? currentWindowIndex : 0;
+}
+
+int OverviewTileHeight(int tileWidth, int pictureWidth, int pictureHeight)
+{
+    if (pictureWidth <= 0 || pictureHeight <= 0)
+        return tileWidth;
+    return static_cast<int>(std::lround(static_cast<double>(tileWidth) * pictureHeight / pictureWidth));
+}
+
+std::vector<int> SortedTileOrder(const std::vector<int>& imageNumbers)
+{
+    std::vector<int> order(imageNumbers.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return imageNumbers[static_cast<size_t>(a)] < imageNumbers[static_cast<size_t>(b)]; });
+    return order;
+}
+
+std::vector<QRect> TileWindowRects(int count, QSize area, bool sideBySide)
+{
+    std::vector<QRect> rects;
+    if (count <= 0)
+        return rects;
+    const int total = sideBySide ? area.width() : area.height();
+    const int step = std::max(1, total / count);
+    for (int i = 0; i < count; ++i) {
+        const int start = step * i;
+        const int extent = i == count - 1 ? std::max(1, total - start) : step;
+        rects.push_back(sideBySide ? QRect(start, 0, extent, std::max(1, area.height()))
+                                   : QRect(0, start, std::max(1, area.width()), extent));
+    }
+    return rects;
+}

@@ -1,0 +1,167 @@
+// An exercise run end to end on the demo project, and button sets loaded through the bar's popup.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "AppTestSupport.h"
+#include "ChildForm.h"
+#include "ExerciseFrame.h"
+#include "ImageRecord.h"
+#include "OverviewForm.h"
+#include "ProgramState.h"
+#include "SelectForms.h"
+#include "Settings.h"
+#include "TMainForm.h"
+
+namespace {
+
+QToolButton* exerciseBarButton(TMainForm& form, const QString& text)
+{
+    for (QToolButton* button : form.ButtonToolBar()->findChildren<QToolButton*>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(ExerciseRoad, StartStepsButtonsAndTerminate)
+{
+    AppEnvironment environment;
+    RegisterExerciseFrame();
+    RegisterOverviewForm();
+    TempFolder folder;
+    const QString demo = CopyDemoProject(folder);
+    folder.write(QStringLiteral("course.txt"),
+                 "Exercise=Demo\r\n"
+                 "Directory=" + folder.path().toUtf8() + "\r\n"
+                 "Steps=2\r\n"
+                 "Open the demo [Project/Open project]\r\n"
+                 "Nothing here [Measure]\r\n"
+                 "Buttons=1\r\n"
+                 "Arrange [Windows/Arrange]\r\n");
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    form.resize(1400, 900);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ApplicationSettings.LoadWindows = 1;
+    LayoutSettings.DefaultWinSizeX = 200;
+    LayoutSettings.DefaultWinSizeY = 200;
+
+    form.Command(QStringLiteral("Uebungen1"))->trigger();
+    auto* frame = dynamic_cast<TFrameExercise*>(form.Frame(QStringLiteral("FrameExercise")));
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(frame->LoadExerciseFile(folder.file(QStringLiteral("course.txt"))), 1);
+    frame->ListBox1->setCurrentRow(0);
+    ASSERT_TRUE(frame->CurrentExercise());
+    EXPECT_TRUE(frame->Button1->isEnabled());
+    EXPECT_FALSE(frame->Button2->isEnabled());
+    EXPECT_EQ(form.CurrentFolder, folder.path() + QLatin1Char('/'));
+
+    // Start: a new project; the list and Start are locked while it is open.
+    frame->Button1->click();
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_FALSE(frame->ListBox1->isEnabled());
+    EXPECT_FALSE(frame->Button1->isEnabled());
+    EXPECT_TRUE(frame->Button2->isEnabled());
+    // The exercise's buttons show on the bar.
+    EXPECT_FALSE(form.ButtonToolBar()->isHidden());
+
+    // The first step opens the demo through Project > Open project.
+    dialogs.Choose(demo);
+    frame->StringGrid1->setCurrentCell(0, 1);
+    frame->StringGrid1DblClick();
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_EQ(CurrentProject->FileName, demo);
+    ASSERT_EQ(form.ImageWindowList().size(), 4u);
+
+    // The second names no item.
+    dialogs.Press(1);
+    frame->StringGrid1->setCurrentCell(1, 1);
+    frame->StringGrid1DblClick();
+    EXPECT_TRUE(dialogs.shown.join('|').contains(QStringLiteral("Syntax error"))) << dialogs.shown.join('|').toStdString();
+
+    // The bar's button arranges the windows.
+    QToolButton* arrange = exerciseBarButton(form, QStringLiteral("Arrange"));
+    ASSERT_TRUE(arrange);
+    arrange->click();
+    QCoreApplication::processEvents();
+    std::vector<QRect> places;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        places.push_back(ImageWindowOf(ProjectImages.Object(i))->SubWindow()->geometry());
+    EXPECT_EQ(places.front(), QRect(1, 1, 200, 200));
+    EXPECT_EQ(places[1], QRect(201, 1, 200, 200));
+
+    // A rebuilt bar is what the enabling rules follow afterwards.
+    frame->RefreshExercise();
+    frame->RefreshExercise();
+    form.UpdateMenuState();
+    EXPECT_TRUE(exerciseBarButton(form, QStringLiteral("Arrange"))->isEnabled());
+
+    form.Command(QStringLiteral("FensterUebersichtsbilder1"))->trigger();
+    auto* overview = dynamic_cast<TOverviewForm*>(form.Dialog(QStringLiteral("TOverviewForm")));
+    ASSERT_TRUE(overview);
+    QTRY_COMPARE(overview->TileCount(), 4);
+    overview->close();
+
+    // Terminate closes the project and unlocks the list.
+    CurrentProject->Modified = false;
+    frame->Button2->click();
+    EXPECT_FALSE(CurrentProject);
+    EXPECT_TRUE(frame->ListBox1->isEnabled());
+    EXPECT_TRUE(frame->Button1->isEnabled());
+    EXPECT_EQ(dialogs.pending(), 0);
+}
+
+TEST(ExerciseRoad, LoadingButtonSetsTwiceOffersBothFiles)
+{
+    AppEnvironment environment;
+    TempFolder folder;
+    folder.write(QStringLiteral("one.txt"), "Exercise=Alpha\r\nButtons=1\r\nArrange [Windows/Arrange]\r\n");
+    folder.write(QStringLiteral("two.txt"),
+                 "Exercise=Beta\r\nButtons=2\r\nCascade [Windows/Cascade]\r\nNew [Project/New project]\r\n");
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    form.resize(1200, 800);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    QStringList offered;
+    auto choose = [&](int row) {
+        return [&offered, row](QDialog& dialog) {
+            auto* chooser = dynamic_cast<TListSelectForm*>(&dialog);
+            ASSERT_TRUE(chooser);
+            offered.clear();
+            for (int i = 0; i < chooser->ListBox1->count(); ++i)
+                offered << chooser->ListBox1->item(i)->text();
+            chooser->ListBox1->setCurrentRow(row);
+            chooser->BitBtn1->click();
+        };
+    };
+    dialogs.Choose(folder.file(QStringLiteral("one.txt"))).Then(choose(0));
+    form.Command(QStringLiteral("PopupSchalterLaden1"))->trigger();
+    EXPECT_EQ(offered, QStringList{QStringLiteral("Alpha")});
+    EXPECT_TRUE(exerciseBarButton(form, QStringLiteral("Arrange")));
+
+    dialogs.Choose(folder.file(QStringLiteral("two.txt"))).Then(choose(1));
+    form.Command(QStringLiteral("PopupSchalterLaden1"))->trigger();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+    ASSERT_TRUE(UserButtons());
+    EXPECT_EQ(UserButtons()->Name, QStringLiteral("Beta"));
+    EXPECT_FALSE(exerciseBarButton(form, QStringLiteral("Arrange")));
+    EXPECT_TRUE(exerciseBarButton(form, QStringLiteral("Cascade")));
+    EXPECT_TRUE(exerciseBarButton(form, QStringLiteral("New")));
+    form.UpdateMenuState();
+    EXPECT_EQ(dialogs.pending(), 0);
+}

@@ -1,0 +1,217 @@
+// The project preview: listing with and without sub-folders, summary lines, the tiles of the
+// Images view, reduced decoding, and the window from Project > Preview project to opening a project.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "AppTestSupport.h"
+#include "PreviewProjectForm.h"
+#include "ProgramState.h"
+#include "ProjectPreview.h"
+#include "TMainForm.h"
+
+namespace {
+
+// The demo project with its files copied into the folder's sub-folder "sub"; nothing at the top.
+QString previewDemoInSubFolder(const TempFolder& folder)
+{
+    const QString demo = CopyDemoProject(folder);
+    QDir top(folder.path());
+    top.mkpath(QStringLiteral("sub"));
+    for (const QString& name : top.entryList(QDir::Files)) {
+        QFile::copy(top.filePath(name), top.filePath(QStringLiteral("sub/") + name));
+        QFile::remove(top.filePath(name));
+    }
+    return top.filePath(QStringLiteral("sub/") + QFileInfo(demo).fileName());
+}
+
+}  // namespace
+
+TEST(ProjectPreview, SubFoldersListRelativeNamesThatResolve)
+{
+    AppEnvironment environment;
+    TempFolder folder;
+    const QString project = previewDemoInSubFolder(folder);
+    folder.write(QStringLiteral("top.tvj"), "# no images\r\n");
+    folder.write(QStringLiteral("old.prj"), "# no images\r\n");
+    folder.write(QStringLiteral("notes.txt"), "not a project\r\n");
+
+    const FileFilterRecord noFilter;
+    const TPreviewListing flat = ListPreviewProjects(folder.path(), false, noFilter);
+    QStringList flatNames;
+    for (const TPreviewRow& row : flat.Rows)
+        flatNames << row.Name;
+    EXPECT_EQ(flatNames, (QStringList{QStringLiteral("top.tvj"), QStringLiteral("old.prj")}));
+    EXPECT_EQ(PreviewCountText(flat), QStringLiteral("2 of 2 Files"));
+
+    const TPreviewListing deep = ListPreviewProjects(folder.path(), true, noFilter);
+    const TPreviewRow* sub = nullptr;
+    for (const TPreviewRow& row : deep.Rows)
+        if (row.Name == QStringLiteral("sub/demo.tvj"))
+            sub = &row;
+    ASSERT_TRUE(sub) << deep.Rows.size();
+    EXPECT_EQ(QFileInfo(sub->FullPath).canonicalFilePath(), QFileInfo(project).canonicalFilePath());
+    EXPECT_EQ(sub->Images, 4);
+    EXPECT_EQ(deep.Rows.size(), 3u);
+    EXPECT_FALSE(deep.Aborted);
+
+    // An abort stops before the next file is read.
+    std::atomic_bool stop{true};
+    const TPreviewListing aborted = ListPreviewProjects(folder.path(), true, noFilter, &stop);
+    EXPECT_TRUE(aborted.Aborted);
+    EXPECT_TRUE(aborted.Rows.empty());
+
+    // A missing folder lists nothing; a filter that no file passes still counts what it examined.
+    EXPECT_TRUE(ListPreviewProjects(folder.file(QStringLiteral("absent")), true, noFilter).Rows.empty());
+    FileFilterRecord strict;
+    strict.Active = true;
+    strict.Text = QStringLiteral("no such text anywhere");
+    strict.DateTo = 1e9;
+    const TPreviewListing filtered = ListPreviewProjects(folder.path(), true, strict);
+    EXPECT_TRUE(filtered.Rows.empty());
+    EXPECT_EQ(filtered.Examined, 3);
+}
+
+TEST(ProjectPreview, DetailsLinesAndFullPaths)
+{
+    TProjectParameters project;
+    project.ImageCount = 4;
+    project.CameraCount = 1;
+    project.ObjectCount = 2;
+    EXPECT_EQ(PreviewDetailsLines(project),
+              (QStringList{QStringLiteral("Number of images: 4"), QStringLiteral("Number of cameras: 1"),
+                           QStringLiteral("Number of objects: 2")}));
+    project.Description = std::make_unique<QStringList>(QStringList{QStringLiteral("Bridge"), QStringLiteral("2019")});
+    EXPECT_EQ(PreviewDetailsLines(project).mid(3),
+              (QStringList{QStringLiteral("Description: "), QStringLiteral("Bridge"), QStringLiteral("2019")}));
+
+    struct Case {
+        const char* folder;
+        const char* name;
+        const char* expected;
+    };
+    const Case cases[] = {{"/data", "a.tvj", "/data/a.tvj"},
+                          {"/data/", "sub/a.tvj", "/data/sub/a.tvj"},
+                          {"/data", "/elsewhere/a.tvj", "/elsewhere/a.tvj"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(PreviewFullPath(QLatin1String(c.folder), QLatin1String(c.name)), QLatin1String(c.expected));
+}
+
+TEST(ProjectPreview, TilesRunFromTheLastImageAndSkipMissingFiles)
+{
+    TempFolder folder;
+    QStringList files;
+    for (int i = 0; i < 12; ++i) {
+        const QString name = QStringLiteral("p%1.png").arg(i);
+        QImage(8, 6, QImage::Format_RGB32).save(folder.file(name));
+        files << folder.file(name);
+    }
+    std::vector<int> captions;
+    for (const TPreviewTile& tile : PreviewTiles(files, folder.path()))
+        captions.push_back(tile.Caption);
+    EXPECT_EQ(captions, (std::vector<int>{12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
+
+    files[4] = QStringLiteral("gone.png");
+    // Relative names are found beside the project.
+    files[5] = QStringLiteral("p5.png");
+    captions.clear();
+    for (const TPreviewTile& tile : PreviewTiles(files, folder.path()))
+        captions.push_back(tile.Caption);
+    EXPECT_EQ(std::count(captions.begin(), captions.end(), 5), 0);
+    EXPECT_EQ(captions.size(), 11u);
+}
+
+TEST(ProjectPreview, PicturesAreDecodedReducedToTheBox)
+{
+    TempFolder folder;
+    QImage(400, 300, QImage::Format_RGB32).save(folder.file(QStringLiteral("wide.png")));
+    QImage(30, 20, QImage::Format_RGB32).save(folder.file(QStringLiteral("small.png")));
+    struct Case {
+        const char* file;
+        QSize box;
+        QSize expected;
+    };
+    const Case cases[] = {{"wide.png", QSize(100, 100), QSize(100, 75)},
+                          {"wide.png", QSize(200, 50), QSize(66, 50)},
+                          {"small.png", QSize(100, 100), QSize(30, 20)}};
+    for (const Case& c : cases)
+        EXPECT_EQ(DecodePreviewPicture(folder.file(QLatin1String(c.file)), c.box).size(), c.expected) << c.file;
+    EXPECT_TRUE(DecodePreviewPicture(folder.file(QStringLiteral("none.png")), QSize(100, 100)).isNull());
+}
+
+TEST(ProjectPreview, WindowPreviewsSortsByDateAndOpensTheChosenProject)
+{
+    AppEnvironment environment;
+    RegisterPreviewProjectForm();
+    TempFolder folder;
+    const QString project = previewDemoInSubFolder(folder);
+    // Dates whose day-first texts sort otherwise than their times.
+    struct Dated {
+        const char* name;
+        QDateTime time;
+    };
+    const Dated dated[] = {{"a.tvj", QDateTime(QDate(2025, 1, 5), QTime(10, 0))},
+                           {"b.tvj", QDateTime(QDate(2024, 12, 20), QTime(10, 0))},
+                           {"c.tvj", QDateTime(QDate(2024, 3, 1), QTime(10, 0))}};
+    for (const Dated& d : dated) {
+        folder.write(QLatin1String(d.name), "# none\r\n");
+        QFile file(folder.file(QLatin1String(d.name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(d.time, QFileDevice::FileModificationTime));
+    }
+
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    form.resize(1200, 800);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    QStringList sortedByDate;
+    QString details;
+    std::vector<QString> tileTitles;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* preview = dynamic_cast<TPreviewProjectForm*>(&dialog);
+        ASSERT_TRUE(preview);
+        preview->ListFolder(folder.path());
+        QHeaderView* header = preview->ListView1->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+        for (int i = 0; i < preview->ListView1->topLevelItemCount(); ++i)
+            sortedByDate << preview->ListView1->topLevelItem(i)->text(0);
+
+        preview->CheckBox1->setChecked(true);
+        preview->ListFolder(folder.path());
+        QTreeWidgetItem* sub = nullptr;
+        for (int i = 0; i < preview->ListView1->topLevelItemCount(); ++i)
+            if (preview->ListView1->topLevelItem(i)->text(0) == QStringLiteral("sub/demo.tvj"))
+                sub = preview->ListView1->topLevelItem(i);
+        ASSERT_TRUE(sub);
+        EXPECT_EQ(sub->text(2), QStringLiteral("4"));
+        preview->ListView1->setCurrentItem(sub);
+        details = preview->Memo1->toPlainText();
+        preview->RadioImages->click();
+        ASSERT_TRUE(preview->Thumbnails());
+        for (const QGroupBox* tile : preview->Thumbnails()->findChildren<QGroupBox*>(QStringLiteral("Tile")))
+            tileTitles.push_back(tile->title());
+        preview->BitBtn2->click();
+    });
+    form.Command(QStringLiteral("Projektvorschau1"))->trigger();
+
+    EXPECT_EQ(sortedByDate.mid(0, 3), (QStringList{QStringLiteral("c.tvj"), QStringLiteral("b.tvj"), QStringLiteral("a.tvj")}));
+    EXPECT_TRUE(details.startsWith(QStringLiteral("Number of images: 4"))) << details.toStdString();
+    EXPECT_EQ(tileTitles, (std::vector<QString>{QStringLiteral("4"), QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1")}));
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_EQ(QFileInfo(CurrentProject->FileName).canonicalFilePath(), QFileInfo(project).canonicalFilePath());
+    EXPECT_EQ(ProjectImages.Count(), 4);
+}

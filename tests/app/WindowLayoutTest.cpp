@@ -1,0 +1,79 @@
+// Arrangement geometry of the Windows menu and the overview tiles' order and height.
+
+#include <gtest/gtest.h>
+
+#include "WindowLayout.h"
+
+TEST(WindowLayout, ArrangeFillsRowsWhileTheFreeWidthReachesPastTheNextWindow)
+{
+    struct Case {
+        int count, free, w, h;
+        std::vector<QRect> expected;
+    };
+    const Case cases[] = {
+        // Three in a row at 700, the fourth starts the next row.
+        {4, 700, 200, 200, {QRect(1, 1, 200, 200), QRect(201, 1, 200, 200), QRect(401, 1, 200, 200), QRect(1, 201, 200, 200)}},
+        // Exactly enough room: 801 - 200 >= 401 + 200 lets a fourth column in, 800 does not.
+        {4, 801, 200, 100, {QRect(1, 1, 200, 100), QRect(201, 1, 200, 100), QRect(401, 1, 200, 100), QRect(601, 1, 200, 100)}},
+        {4, 800, 200, 100, {QRect(1, 1, 200, 100), QRect(201, 1, 200, 100), QRect(401, 1, 200, 100), QRect(1, 101, 200, 100)}},
+        // Too narrow for two: one column.
+        {2, 300, 200, 150, {QRect(1, 1, 200, 150), QRect(1, 151, 200, 150)}},
+        // Sizes missing from the settings become the default 200.
+        {2, 1000, 0, -5, {QRect(1, 1, 200, 200), QRect(201, 1, 200, 200)}},
+        {0, 700, 200, 200, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ArrangeWindowRects(c.count, c.free, c.w, c.h), c.expected) << c.count << " in " << c.free;
+}
+
+TEST(WindowLayout, FreeWidthLeavesOutPanelAndVisibleFrames)
+{
+    EXPECT_EQ(ArrangeFreeWidth(1000, 0, {}), 968);
+    EXPECT_EQ(ArrangeFreeWidth(1000, 250, {}), 718);
+    EXPECT_EQ(ArrangeFreeWidth(1000, 250, {100, 50}), 568);
+}
+
+TEST(WindowLayout, StackTakesTheCurrentWindowElseTheFirst)
+{
+    struct Case {
+        int current, count, expected;
+    };
+    const Case cases[] = {{2, 4, 2}, {-1, 4, 0}, {7, 4, 0}, {-1, 0, -1}, {0, 0, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(StackReferenceIndex(c.current, c.count), c.expected) << c.current << "/" << c.count;
+}
+
+TEST(WindowLayout, TileHeightKeepsThePictureProportions)
+{
+    struct Case {
+        int width, pw, ph, expected;
+    };
+    const Case cases[] = {{200, 400, 300, 150}, {200, 300, 400, 267}, {150, 1000, 1, 0}, {200, 0, 300, 200}, {200, 400, 0, 200}};
+    for (const Case& c : cases)
+        EXPECT_EQ(OverviewTileHeight(c.width, c.pw, c.ph), c.expected) << c.pw << "x" << c.ph;
+}
+
+TEST(WindowLayout, TilesSortByImageNumberKeepingEqualOnesInOrder)
+{
+    EXPECT_EQ(SortedTileOrder({3, 1, 2}), (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(SortedTileOrder({5, 2, 5, 1}), (std::vector<int>{3, 1, 0, 2}));
+    EXPECT_TRUE(SortedTileOrder({}).empty());
+}
+
+TEST(WindowLayout, TilingSplitsTheAreaWithoutGapsOrOverlap)
+{
+    struct Case {
+        int count;
+        QSize area;
+        bool sideBySide;
+        std::vector<QRect> expected;
+    };
+    const Case cases[] = {
+        {3, QSize(301, 200), true, {QRect(0, 0, 100, 200), QRect(100, 0, 100, 200), QRect(200, 0, 101, 200)}},
+        {2, QSize(300, 201), false, {QRect(0, 0, 300, 100), QRect(0, 100, 300, 101)}},
+        {1, QSize(300, 200), true, {QRect(0, 0, 300, 200)}},
+        {0, QSize(300, 200), true, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TileWindowRects(c.count, c.area, c.sideBySide), c.expected) << c.count;
+}

@@ -1,0 +1,251 @@
+// The Windows menu on the demo project: Arrange, Stack, reduce and enlarge, the overview window
+// with its tiles, and Close all.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDockWidget>
+#include <QGroupBox>
+#include <QMdiSubWindow>
+#include <QTest>
+
+#include <algorithm>
+
+#include "AppTestSupport.h"
+#include "ChildForm.h"
+#include "CommandContracts.h"
+#include "FrameRegistry.h"
+#include "ImageRecord.h"
+#include "OverviewForm.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "TMainForm.h"
+
+namespace {
+
+std::vector<TChildForm1*> windowsMenuImageWindows()
+{
+    std::vector<TChildForm1*> windows;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        if (TChildForm1* window = ImageWindowOf(ProjectImages.Object(i)))
+            windows.push_back(window);
+    return windows;
+}
+
+void windowsMenuTrigger(TMainForm& form, const char* item)
+{
+    QAction* action = form.Command(QLatin1String(item));
+    ASSERT_TRUE(action) << item;
+    ASSERT_TRUE(action->isVisible()) << item;
+    action->trigger();
+    QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+TEST(WindowsMenuRoad, ArrangeStackReduceEnlargeAndCloseAll)
+{
+    AppEnvironment environment;
+    RegisterOverviewForm();
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    std::vector<TChildForm1*> windows = windowsMenuImageWindows();
+    ASSERT_EQ(windows.size(), 4u);
+
+    LayoutSettings.DefaultWinSizeX = 200;
+    LayoutSettings.DefaultWinSizeY = 150;
+    windowsMenuTrigger(form, "FensterAnordnen1");
+    // 1400 wide leaves room for all four in the first row, in image-list order.
+    for (size_t i = 0; i < windows.size(); ++i) {
+        const QRect place = windows[i]->SubWindow()->geometry();
+        EXPECT_EQ(place, QRect(1 + 200 * int(i), 1, 200, 150)) << i;
+    }
+
+    // Tiling: side by side in creation order over the whole area, then one above the other.
+    windowsMenuTrigger(form, "FensterNebeneinander1");
+    const std::vector<TChildForm1*> created = form.ImageWindowList();
+    for (size_t i = 1; i < created.size(); ++i) {
+        const QRect before = created[i - 1]->SubWindow()->geometry();
+        const QRect place = created[i]->SubWindow()->geometry();
+        EXPECT_EQ(place.left(), before.right() + 1) << i;
+        EXPECT_EQ(place.top(), 0);
+        EXPECT_EQ(place.height(), before.height());
+    }
+    windowsMenuTrigger(form, "FensterUebereinander1");
+    for (size_t i = 1; i < created.size(); ++i) {
+        EXPECT_EQ(created[i]->SubWindow()->geometry().top(), created[i - 1]->SubWindow()->geometry().bottom() + 1) << i;
+        EXPECT_EQ(created[i]->SubWindow()->geometry().left(), 0);
+    }
+
+    // Stack: the current image's window gives scale, size and scroll to the others, all at 0, 0.
+    windows[1]->SubWindow()->resize(330, 260);
+    windows[1]->ZoomAtPoint(true, 0.5, 0, 0);
+    CurrentImage = windows[1]->Image();
+    windowsMenuTrigger(form, "FensterStapeln1");
+    for (TChildForm1* window : windows) {
+        EXPECT_EQ(window->SubWindow()->pos(), QPoint(0, 0));
+        EXPECT_EQ(window->WindowSize(), QSize(330, 260));
+        EXPECT_DOUBLE_EQ(window->Scale(), 0.5);
+    }
+
+    windowsMenuTrigger(form, "FensterAlleverkleinern1");
+    for (TChildForm1* window : windows)
+        EXPECT_TRUE(window->SubWindow()->isMinimized());
+    windowsMenuTrigger(form, "FensterAllevergroessern1");
+    for (TChildForm1* window : windows)
+        EXPECT_FALSE(window->SubWindow()->isMinimized());
+
+    windowsMenuTrigger(form, "FensterAlleSchliessen1");
+    QTRY_VERIFY(form.ImageWindowList().empty());
+    EXPECT_EQ(dialogs.pending(), 0);
+}
+
+TEST(WindowsMenuRoad, StackWithoutACurrentWindowTakesTheFirstWindow)
+{
+    AppEnvironment environment;
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    std::vector<TChildForm1*> windows = windowsMenuImageWindows();
+    ASSERT_EQ(windows.size(), 4u);
+    windows[0]->SubWindow()->resize(310, 210);
+    windows[2]->SubWindow()->resize(500, 400);
+    CurrentImage = nullptr;
+    windowsMenuTrigger(form, "FensterStapeln1");
+    for (TChildForm1* window : windows)
+        EXPECT_EQ(window->WindowSize(), QSize(310, 210));
+}
+
+TEST(WindowsMenuRoad, OverviewTilesFollowTheImageWindows)
+{
+    AppEnvironment environment;
+    RegisterOverviewForm();
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    ASSERT_EQ(windowsMenuImageWindows().size(), 4u);
+
+    windowsMenuTrigger(form, "FensterUebersichtsbilder1");
+    auto* overview = dynamic_cast<TOverviewForm*>(form.Dialog(QStringLiteral("TOverviewForm")));
+    ASSERT_TRUE(overview);
+    QTRY_VERIFY(overview->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(overview->TileCount(), 4);
+    // Update makes them from the last image to the first; Sort orders them by number.
+    overview->RebuildThumbnails();
+    EXPECT_EQ(overview->TileNumbers(), (std::vector<int>{4, 3, 2, 1}));
+    overview->SortThumbnails();
+    EXPECT_EQ(overview->TileNumbers(), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(overview->Tile(0)->title(), QStringLiteral("Image 1"));
+    QCoreApplication::processEvents();
+    // Tiles stand from the top in that order.
+    EXPECT_LT(overview->Tile(0)->y(), overview->Tile(1)->y());
+    EXPECT_LT(overview->Tile(1)->y(), overview->Tile(2)->y());
+
+    // Activating a window marks its tile alone.
+    ImageWindowOf(GetImageRecord(ProjectImages, 2))->FormActivate();
+    overview->MarkThumbnail(ImageWindowOf(GetImageRecord(ProjectImages, 2)));
+    EXPECT_FALSE(overview->Tile(0)->font().bold());
+    EXPECT_TRUE(overview->Tile(1)->font().bold());
+
+    // Two resizes in a row rebuild once, after both.
+    const int rebuilds = overview->RebuildCount();
+    overview->resize(overview->width() + 30, overview->height());
+    overview->resize(overview->width() + 30, overview->height() + 10);
+    QTRY_COMPARE(overview->RebuildCount(), rebuilds + 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(overview->RebuildCount(), rebuilds + 1);
+    EXPECT_EQ(overview->TileCount(), 4);
+
+    // A closed window loses its tile; a window opened again gets one.
+    ImageWindowOf(GetImageRecord(ProjectImages, 1))->SubWindow()->close();
+    QTRY_COMPARE(overview->TileCount(), 3);
+    std::vector<int> numbers = overview->TileNumbers();
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 1), 0);
+    form.ShowImageWindow(GetImageRecord(ProjectImages, 1));
+    ASSERT_TRUE(ImageWindowOf(GetImageRecord(ProjectImages, 1)));
+    QTRY_COMPARE(overview->TileCount(), 4);
+    EXPECT_EQ(overview->TileNumbers().front(), 1);
+
+    // Closed and shown again: the same window, one tile per image window.
+    overview->close();
+    EXPECT_EQ(overview->TileCount(), 0);
+    windowsMenuTrigger(form, "FensterUebersichtsbilder1");
+    EXPECT_EQ(form.Dialog(QStringLiteral("TOverviewForm")), overview);
+    QTRY_VERIFY(overview->isVisible());
+    EXPECT_EQ(overview->TileCount(), int(form.ImageWindowList().size()));
+    overview->close();
+}
+
+namespace {
+
+class WindowsMenuFrame : public TFrame {
+public:
+    using TFrame::TFrame;
+    void PrepareFrame() override { ++prepares; }
+    int prepares = 0;
+};
+
+class WindowsMenuHelpFrame : public TFrame, public TQuickHelpView {
+public:
+    using TFrame::TFrame;
+    void ShowQuickHelpTopic(int topic, const QString& keyword) override { shown << QString::number(topic) + ' ' + keyword; }
+    QStringList shown;
+};
+
+}  // namespace
+
+TEST(WindowsMenuRoad, FrameItemsToggleWithPreparationAndQuickHelp)
+{
+    AppEnvironment environment;
+    for (const char* name : {"FrameCoord1", "FrameZoomImages", "FrameImageInfo", "Frame3DGraphics"})
+        RegisterFrame(QLatin1String(name), [](TMainServices& host, QWidget* parent) { return new WindowsMenuFrame(host, parent); });
+    RegisterFrame(QStringLiteral("FrameHelp"),
+                  [](TMainServices& host, QWidget* parent) { return new WindowsMenuHelpFrame(host, parent); });
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* help = dynamic_cast<WindowsMenuHelpFrame*>(form.Frame(QStringLiteral("FrameHelp")));
+    ASSERT_TRUE(help);
+    auto visible = [&](const char* name) { return !form.DockOf(form.Frame(QLatin1String(name)))->isHidden(); };
+
+    // All start hidden, whatever the layout showed.
+    for (const char* name : {"FrameCoord1", "FrameZoomImages", "FrameImageInfo", "Frame3DGraphics"})
+        form.ShowFrame(form.Frame(QLatin1String(name)), false);
+    // With the help frame closed a toggle only shows its frame.
+    form.ShowFrame(help, false);
+    windowsMenuTrigger(form, "FrameKoordinaten1");
+    EXPECT_TRUE(visible("FrameCoord1"));
+    EXPECT_TRUE(help->shown.isEmpty());
+    windowsMenuTrigger(form, "FrameKoordinaten1");
+    EXPECT_FALSE(visible("FrameCoord1"));
+
+    // With it open the frame's quick help follows; hiding asks for none.
+    form.ShowFrame(help, true);
+    help->shown.clear();
+    windowsMenuTrigger(form, "FrameKoordinaten1");
+    windowsMenuTrigger(form, "FrameKoordinaten1");
+    windowsMenuTrigger(form, "FrameKoordinaten1");
+    EXPECT_EQ(help->shown, (QStringList{QStringLiteral("13 Fenster_Mauskoordinaten"), QStringLiteral("13 Fenster_Mauskoordinaten")}));
+    // Zoom and graphic windows wait for an image window and a project.
+    EXPECT_FALSE(form.Command(QStringLiteral("ZoomFenster1"))->isEnabled());
+    EXPECT_FALSE(form.Command(QStringLiteral("FrameGrafikFenster1"))->isEnabled());
+
+    // Image properties needs a current image.
+    CurrentImage = nullptr;
+    windowsMenuTrigger(form, "FrameBildeigenschaften1");
+    EXPECT_FALSE(visible("FrameImageInfo"));
+    EXPECT_EQ(static_cast<WindowsMenuFrame*>(form.Frame(QStringLiteral("FrameImageInfo")))->prepares, 0);
+}
