@@ -3,6 +3,7 @@
 
 #include "TMainForm.h"
 
+#include <QMenuBar>
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QFileDialog>
