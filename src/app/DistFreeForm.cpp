@@ -1,7 +1,10 @@
 #include "DistFreeForm.h"
 
+#include "AbortableProgress.h"
+#include "CommandContracts.h"
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
+#include "ImageRows.h"
 #include "MainServices.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
@@ -136,8 +139,12 @@ TDistFreeForm::TDistFreeForm(TMainServices& host, QWidget* parent) : QDialog(par
     ButtonPreview = new QPushButton(QStringLiteral("Preview"), this);
     ButtonCreate = new QPushButton(QStringLiteral("Create"), this);
     ButtonClose = new QPushButton(QStringLiteral("Close"), this);
+    auto* optionsButton = new QPushButton(QStringLiteral("Options"), this);
+    auto* helpButton = new QPushButton(QStringLiteral("Help"), this);
     buttons->addWidget(ButtonPreview);
     buttons->addWidget(ButtonCreate);
+    buttons->addWidget(optionsButton);
+    buttons->addWidget(helpButton);
     buttons->addWidget(ButtonClose);
     layout->addLayout(buttons, 3, 0, 1, 3);
 
@@ -155,6 +162,17 @@ TDistFreeForm::TDistFreeForm(TMainServices& host, QWidget* parent) : QDialog(par
     connect(ButtonPreview, &QPushButton::clicked, this, [this] { Preview(); });
     connect(ButtonCreate, &QPushButton::clicked, this, [this] { Create(); });
     connect(ButtonClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(optionsButton, &QPushButton::clicked, this, [this] {
+        if (const DialogFactory* factory = FindDialogFactory(QStringLiteral("TOptionsForm1"))) {
+            std::unique_ptr<QDialog> dialog((*factory)(host_, this));
+            if (dialog) {
+                SetDialogPage(*dialog, 18);
+                RunModal(*dialog);
+            }
+        }
+    });
+    connect(helpButton, &QPushButton::clicked, this,
+            [this] { host_.OpenManualAt(ApplicationSettings.ManualFile, QStringLiteral("Entzerrung_Verzeichnungsfrei")); });
 }
 
 TDistFreeForm::~TDistFreeForm()
@@ -299,8 +317,17 @@ void TDistFreeForm::Create()
         DistFreeArea area = Area;
         if (ComputeDistortionFreeSize(*image, SizeMode, CenterImage->isChecked(), inverse, area)) {
             auto record = std::make_unique<TImageRecord>();
-            std::atomic<bool> abort{false};
-            if (RenderDistortionFreeImage(image, record.get(), area, inverse, &host_, &abort) == 0) {
+            int status = 0;
+            {
+                TAbortableProgress progress(host_, QStringLiteral("Distortion-free"));
+                status = RenderDistortionFreeImage(image, record.get(), area, inverse, &progress, &progress.Abort);
+            }
+            if (status == kImageRowsAborted) {
+                if (loadedHere)
+                    UnloadImage(*image);
+                break;
+            }
+            if (status == 0) {
                 SetDistortionFreeOrientation(image->Orientation, area, inverse, record->Orientation);
                 record->Modified = true;
                 TImageRecord* raw = record.release();

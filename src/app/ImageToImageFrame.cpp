@@ -1,21 +1,28 @@
 #include "ImageToImageFrame.h"
 
+#include "AbortableProgress.h"
+#include "CommandContracts.h"
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
 #include "MainServices.h"
+#include "MemoForm.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "NameTables.h"
 #include "PixelAccess.h"
 #include "ProgramState.h"
+#include "SelectForms.h"
 #include "Rectification.h"
 #include "Settings.h"
 #include "StringUnit.h"
+#include "TextFiles.h"
 #include "Trans2D.h"
 #include "UiHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -85,9 +92,13 @@ TFrameImageToImage::TFrameImageToImage(TMainServices& host, QWidget* parent) : Q
     auto* methodLayout = new QGridLayout(method);
     methodLayout->addWidget(new QLabel(QStringLiteral("Transformation"), method), 0, 0);
     Label2 = new QLabel(method);
+    Label2->setToolTip(QStringLiteral("Click for next option"));
+    Label2->installEventFilter(this);
     methodLayout->addWidget(Label2, 0, 1);
     methodLayout->addWidget(new QLabel(QStringLiteral("Resampling"), method), 1, 0);
     Label3 = new QLabel(method);
+    Label3->setToolTip(QStringLiteral("Click for next option"));
+    Label3->installEventFilter(this);
     methodLayout->addWidget(Label3, 1, 1);
     CheckBox2 = new QCheckBox(QStringLiteral("Distortion-free"), method);
     CheckBox2->setChecked(true);
@@ -98,6 +109,11 @@ TFrameImageToImage::TFrameImageToImage(TMainServices& host, QWidget* parent) : Q
     auto* pointsLayout = new QGridLayout(points);
     Label6 = new QLabel(points);
     Label7 = new QLabel(points);
+    for (QLabel* label : {Label6, Label7}) {
+        label->setToolTip(QStringLiteral("Click"));
+        label->setCursor(Qt::PointingHandCursor);
+        label->installEventFilter(this);
+    }
     pointsLayout->addWidget(Label6, 0, 0);
     pointsLayout->addWidget(Label7, 0, 1);
     clbImagePoints1 = new QListWidget(points);
@@ -122,6 +138,9 @@ TFrameImageToImage::TFrameImageToImage(TMainServices& host, QWidget* parent) : Q
     calculationLayout->addWidget(new QLabel(QStringLiteral("Sigma 0:"), calculation));
     Label18 = new QLabel(QStringLiteral("0.00000"), calculation);
     calculationLayout->addWidget(Label18);
+    SpeedButton2 = new QToolButton(calculation);
+    SpeedButton2->setText(QStringLiteral("Log"));
+    calculationLayout->addWidget(SpeedButton2);
     ButtonPreview = new QPushButton(QStringLiteral("Preview"), calculation);
     ButtonCreate = new QPushButton(QStringLiteral("Create"), calculation);
     ButtonAssign = new QPushButton(QStringLiteral("Assign"), calculation);
@@ -211,12 +230,62 @@ TFrameImageToImage::TFrameImageToImage(TMainServices& host, QWidget* parent) : Q
         ShowDimensions();
         ButtonPreviewClick();
     });
+    // Typed dimensions: extents and pixel size give the pixel counts, a pixel count gives the pixel size.
+    for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit7, Edit5, Edit6})
+        connect(edit, &QLineEdit::textEdited, this, [this, edit] { DimensionEdited(edit); });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] {
+        TMemoForm memo(this);
+        memo.ShowTextFile(ProtocolFileName(QStringLiteral("transformation.txt")));
+    });
     connect(ButtonPreview, &QPushButton::clicked, this, [this] { ButtonPreviewClick(); });
     connect(ButtonCreate, &QPushButton::clicked, this, [this] { ButtonCreateClick(); });
     connect(ButtonAssign, &QPushButton::clicked, this, [this] { ButtonAssignClick(); });
 }
 
 TFrameImageToImage::~TFrameImageToImage() = default;
+
+bool TFrameImageToImage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && (watched == Label6 || watched == Label7)) {
+        ChooseImage(watched == Label6 ? 1 : 2);
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && (watched == Label2 || watched == Label3)) {
+        // The rectification page of the options holds method and resampling.
+        if (const DialogFactory* factory = FindDialogFactory(QStringLiteral("TOptionsForm1"))) {
+            std::unique_ptr<QDialog> dialog((*factory)(host_, this));
+            if (dialog) {
+                SetDialogPage(*dialog, 18);
+                if (RunModal(*dialog) == QDialog::Accepted)
+                    ShowSettings();
+            }
+        }
+        ButtonPreviewClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFrameImageToImage::ChooseImage(int which)
+{
+    TImageRecord*& image = which == 1 ? Image1 : Image2;
+    TListSelectForm chooser(this);
+    chooser.setWindowTitle(QStringLiteral("Images"));
+    QStringList items;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        items << QString::number(ProjectImages.Object(i)->ImageNumber);
+    chooser.SourceItems = &items;
+    chooser.SetMultiSelect(false);
+    chooser.SelectedIndex = ProjectImages.IndexOfObject(image);
+    if (RunModal(chooser) == QDialog::Accepted && !chooser.SelectedItems.isEmpty()) {
+        TImageRecord* chosen = GetImageRecord(ProjectImages, chooser.SelectedItems.first().toInt());
+        if (chosen && chosen->ImagePoints) {
+            image = chosen;
+            PrepareFrame();
+        }
+    }
+    ShowSettings();
+}
 
 void TFrameImageToImage::PrepareFrame()
 {
@@ -298,6 +367,44 @@ bool TFrameImageToImage::ReadDimensions()
     Area.Width = w;
     Area.Height = h;
     return true;
+}
+
+void TFrameImageToImage::DimensionEdited(QLineEdit* edit)
+{
+    double value = 0.0;
+    bool valid = TextToFloat(edit->text(), value);
+    if (valid) {
+        if (edit == Edit1)
+            valid = value < Area.MaxX && (Area.MinX = value, true);
+        else if (edit == Edit2)
+            valid = value > Area.MinX && (Area.MaxX = value, true);
+        else if (edit == Edit3)
+            valid = value < Area.MaxY && (Area.MinY = value, true);
+        else if (edit == Edit4)
+            valid = value > Area.MinY && (Area.MaxY = value, true);
+        else if (edit == Edit7)
+            valid = value > 0 && (Area.PixelX = Area.PixelY = value, true);
+        else {
+            const int count = int(value);
+            valid = count == value && count >= 1 && count <= 20000;
+            if (valid && edit == Edit5)
+                Area.PixelX = Area.PixelY = (Area.MaxX - Area.MinX) / count;
+            if (valid && edit == Edit6)
+                Area.PixelX = Area.PixelY = (Area.MaxY - Area.MinY) / count;
+        }
+    }
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, valid ? QColor::fromRgb(0xF2, 0xEB, 0x97) : QColor(Qt::red));
+    edit->setPalette(palette);
+    if (!valid)
+        return;
+    UpdateImageToImageSize(Area);
+    if (edit != Edit7)
+        Edit7->setText(QString::number(Area.PixelX, 'g', 8));
+    if (edit != Edit5)
+        Edit5->setText(QString::number(Area.Width));
+    if (edit != Edit6)
+        Edit6->setText(QString::number(Area.Height));
 }
 
 void TFrameImageToImage::CopyChecks(QListWidget* from, QListWidget* to)
@@ -402,11 +509,13 @@ void TFrameImageToImage::ButtonCreateClick()
         return;
     const std::uint8_t method = FunctionSettings.RectificationOptions.RectificationMethod;
     int status = 0;
-    std::atomic<bool> abort{false};
-    host_.ShowProgressBar();
-    auto record = CreateImageToImageRecord(*Image1, *Image2, Fit, Area, method, FunctionSettings.PolynomialOrder,
-                                           CheckBox2->isChecked(), CheckBox1->isChecked(), &host_, &abort, status);
-    host_.HideProgressBar();
+    std::unique_ptr<TImageRecord> record;
+    {
+        TAbortableProgress progress(host_, QStringLiteral("Image to image rectification"));
+        record = CreateImageToImageRecord(*Image1, *Image2, Fit, Area, method, FunctionSettings.PolynomialOrder,
+                                          CheckBox2->isChecked(), CheckBox1->isChecked(), &progress, &progress.Abort,
+                                          status);
+    }
     if (record) {
         Image1->Orientation.Exterior.ProjectivePar = Fit.A;
         TImageRecord* raw = record.release();

@@ -54,6 +54,7 @@ public:
     QPushButton* BitBtn3 = nullptr;
     QPushButton* BitBtn7 = nullptr;
     QLabel* Label18 = nullptr;  // sigma
+    QToolButton* SpeedButton2 = nullptr;  // protocol
     QPushButton* ButtonPreview = nullptr;
     QPushButton* ButtonCreate = nullptr;
     QPushButton* ButtonAssign = nullptr;
@@ -68,10 +69,16 @@ public:
     QCheckBox* CheckBox1 = nullptr;  // -Y
 
     void CopyChecks(QListWidget* from, QListWidget* to);
+    // Image 1 or 2 chosen in the list chooser; only an image with points is taken.
+    void ChooseImage(int which);
+    void DimensionEdited(QLineEdit* edit);
     void ButtonPreviewClick();
     void ButtonCreateClick();
     void ButtonAssignClick();
     void CloseFrame();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     TMainServices& host_;

@@ -1,5 +1,6 @@
 #include "ImageTransFrame.h"
 
+#include "AbortableProgress.h"
 #include "CommandContracts.h"
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
@@ -437,11 +438,12 @@ void TFrameImageTrans::ButtonCreateClick()
     if (RunModal(question) != mrYes)
         return;
     state.NewImageName = question.EditValue1->text();
-    std::atomic<bool> abort{false};
-    host_.ShowProgressBar();
     int status = 0;
-    auto record = CreateTransformedRecord(*SourceImage, *SourceImage, Area, state, &host_, &abort, status);
-    host_.HideProgressBar();
+    std::unique_ptr<TImageRecord> record;
+    {
+        TAbortableProgress progress(host_, QStringLiteral("Image transformation"));
+        record = CreateTransformedRecord(*SourceImage, *SourceImage, Area, state, &progress, &progress.Abort, status);
+    }
     if (record) {
         TImageRecord* raw = record.release();
         host_.AddImageToProject(raw, state.NewImageName, 0);
@@ -479,10 +481,11 @@ void TFrameImageTrans::ButtonStackClick()
         for (const QString& number : chooser.SelectedItems)
             if (TImageRecord* image = GetImageRecord(ProjectImages, number.toInt()))
                 stack.push_back({image, nullptr, {}});
-        std::atomic<bool> abort{false};
-        host_.ShowProgressBar();
-        const int status = CreateTransformedStack(*SourceImage, stack, Area, state, &host_, &abort);
-        host_.HideProgressBar();
+        int status = 0;
+        {
+            TAbortableProgress progress(host_, QStringLiteral("Image stack"));
+            status = CreateTransformedStack(*SourceImage, stack, Area, state, &progress, &progress.Abort);
+        }
         if (status == 0)
             for (ImageTransStackItem& item : stack) {
                 if (!item.Record)

@@ -8,21 +8,27 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QLabel>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest/QTest>
 
 #include "AppTestSupport.h"
 #include "Bodies.h"
+#include "CameraModel.h"
 #include "ChildForm.h"
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
+#include "ImageToImageFrame.h"
 #include "ImageTransFrame.h"
 #include "MeasureFrames.h"
 #include "MeasureWindows.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
+#include "SelectForms.h"
 #include "Settings.h"
 #include "TMainForm.h"
 #include "Transform2D.h"
@@ -43,6 +49,7 @@ struct ImageTransRoad {
         RegisterMeasureFrames();
         RegisterPointMeasureFrames();
         RegisterImageTransFrames();
+        RegisterImageToImageFrame();
         const QString demo = CopyDemoProject(folder);
         dialogs.SignIn();
         form = std::make_unique<TMainForm>(QStringList{QStringLiteral("tevo")});
@@ -171,6 +178,78 @@ TEST(ImageTransRoad, KindLabelStepsAndBilinearIsNotAvailable)
     ASSERT_FALSE(road.dialogs.shown.isEmpty());
     EXPECT_TRUE(road.dialogs.shown.last().contains(QStringLiteral("Invalid input")));
     EXPECT_TRUE(frame->PreviewImageCtrl->isHidden());
+}
+
+TEST(ImageTransRoad, ImageOneRectifiedOntoImageTwoThroughCommonPoints)
+{
+    ImageTransRoad road;
+    ASSERT_TRUE(road.open());
+    FunctionSettings.RectificationOptions.RectificationMethod = 0;
+    FunctionSettings.ResamplingType = 1;
+    QAction* command = road.form->Command(QStringLiteral("BildzuBild1"));
+    ASSERT_TRUE(command && command->isVisible());
+    command->trigger();
+    TFrame* dock = road.form->Frame(QStringLiteral("FrameImageToImage"));
+    auto* frame = dock ? dock->findChild<TFrameImageToImage*>() : nullptr;
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->Image1, road.image);
+    EXPECT_EQ(frame->Image2, road.image);
+
+    // Image 2 chosen through its label.
+    road.dialogs.Then([](QDialog& dialog) {
+        auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
+        ASSERT_TRUE(chooser);
+        chooser->ListBox1->setCurrentRow(1);
+        chooser->BitBtn1->click();
+    });
+    QTest::mouseClick(frame->Label7, Qt::LeftButton);
+    TImageRecord* image2 = GetImageRecord(ProjectImages, 2);
+    ASSERT_EQ(frame->Image2, image2);
+    ASSERT_EQ(frame->clbImagePoints2->count(), image2->ImagePoints->Count);
+
+    // A number checked in one list only is not used.
+    frame->SpeedButton7->setChecked(false);
+    frame->clbImagePoints1->item(0)->setCheckState(Qt::Checked);
+    EXPECT_EQ(frame->CollectControlPoints(), 0);
+    frame->SpeedButton7->setChecked(true);
+    QTest::mouseClick(frame->BitBtn7, Qt::LeftButton);
+    // Control points 5 to 8 stand off the board's plane: unchecked in list 1, and so in list 2.
+    for (int i = 0; i < frame->clbImagePoints1->count(); ++i) {
+        const int number = frame->clbImagePoints1->item(i)->text().toInt();
+        if (number >= 5 && number <= 8)
+            frame->clbImagePoints1->item(i)->setCheckState(Qt::Unchecked);
+    }
+    EXPECT_EQ(frame->CollectControlPoints(), 20);
+    EXPECT_FALSE(frame->PreviewImageCtrl->isHidden());
+
+    frame->ComboBox1->setCurrentIndex(ioSizeImage2);
+    frame->SetOutputArea();
+    frame->ShowDimensions();
+    const int before = ProjectImages.Count();
+    road.dialogs.Press(mrYes);
+    QTest::mouseClick(frame->ButtonCreate, Qt::LeftButton);
+    ASSERT_EQ(ProjectImages.Count(), before + 1);
+    TImageRecord* made = nullptr;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        if (ProjectImages.Object(i)->ImageFile == QStringLiteral("Rectification from image 1 to 2"))
+            made = ProjectImages.Object(i);
+    ASSERT_TRUE(made && made->Picture);
+    EXPECT_TRUE(made->Picture->Modified());
+
+    // Point 106 measured in the new picture maps back to its (distortion-free) Image 2 coordinates.
+    ImagePointRecord point, ideal;
+    ASSERT_GE(FindPointXY(*image2->ImagePoints, 106, point), 0);
+    InteriorOrientation io = image2->Orientation.Interior;
+    CorrectDistortion(point, ideal, io, LayoutSettings.ImageCorrections);
+    const TransParameterSet& block = made->Orientation.Exterior.ProjectivePar;
+    double column = 0, row = 0;
+    ProjectiveTransformXY(column, row, block, ideal.X, ideal.Y);
+    ASSERT_TRUE(imageTransTargetCentre(*made->Picture, column, row));
+    double X = 0, Y = 0;
+    ASSERT_TRUE(ProjectiveInverseXY(X, Y, block, column, row));
+    const double pixel = image2->Orientation.Interior.Px;
+    EXPECT_NEAR(X, ideal.X, pixel);
+    EXPECT_NEAR(Y, ideal.Y, pixel);
 }
 
 }  // namespace
