@@ -4,6 +4,7 @@
 #include "CommandContracts.h"
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
+#include "ImageWindowHost.h"
 #include "MainServices.h"
 #include "MemoForm.h"
 #include "MessageForms.h"
@@ -78,6 +79,12 @@ TFrameImageToImage::TFrameImageToImage(TMainServices& host, QWidget* parent) : Q
     auto* close = new QToolButton(this);
     close->setText(QStringLiteral("x"));
     close->setToolTip(QStringLiteral("Close"));
+    auto* help = new QToolButton(this);
+    help->setText(QStringLiteral("?"));
+    help->setToolTip(QStringLiteral("Help"));
+    connect(help, &QToolButton::clicked, this,
+            [this] { host_.ShowQuickHelp(27, QStringLiteral("Entzerrung_BildzuBild")); });
+    title->addWidget(help);
     title->addWidget(close);
     layout->addLayout(title);
 
@@ -295,7 +302,7 @@ void TFrameImageToImage::PrepareFrame()
     imageToImageFill(clbImagePoints2, Image2);
     SetOutputArea();
     ShowSettings();
-    host_.ShowQuickHelp(22, QString());
+    ImageWindowHost().UpdateQuickHelp(22);
     if (ButtonPreview->isEnabled())
         ButtonPreviewClick();
 }

@@ -4,6 +4,7 @@
 #include "CommandContracts.h"
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
+#include "ImageWindowHost.h"
 #include "MainServices.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
@@ -84,7 +85,13 @@ TFrameImageTrans::TFrameImageTrans(TMainServices& host, QWidget* parent) : QWidg
     spCloseFrame = new QToolButton(this);
     spCloseFrame->setText(QStringLiteral("x"));
     spCloseFrame->setToolTip(QStringLiteral("Close"));
+    auto* help = new QToolButton(this);
+    help->setText(QStringLiteral("?"));
+    help->setToolTip(QStringLiteral("Help"));
+    connect(help, &QToolButton::clicked, this,
+            [this] { host_.ShowQuickHelp(26, QStringLiteral("Entzerrung_Bildtransformation")); });
     title->addWidget(Panel1, 1);
+    title->addWidget(help);
     title->addWidget(spCloseFrame);
     layout->addLayout(title);
 
@@ -217,7 +224,7 @@ void TFrameImageTrans::PrepareFrame()
         }
     }
     ShowSettings();
-    host_.ShowQuickHelp(22, QString());
+    ImageWindowHost().UpdateQuickHelp(22);
     Button1Click();
 }
 
