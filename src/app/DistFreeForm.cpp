@@ -228,10 +228,20 @@ bool TDistFreeForm::ComputeSize()
         return false;
     if (SizeMode == dsManual) {
         double v[4];
+        bool valid[4];
         for (int k = 0; k < 4; ++k)
-            if (!TextToFloat(ExtentEdits[size_t(k)]->text(), v[k]))
-                return false;
-        if (!(v[2] > v[0] && v[3] > v[1]))
+            valid[k] = TextToFloat(ExtentEdits[size_t(k)]->text(), v[k]);
+        // Each maximum above its minimum.
+        valid[2] = valid[2] && valid[0] && v[2] > v[0];
+        valid[3] = valid[3] && valid[1] && v[3] > v[1];
+        bool all = true;
+        for (int k = 0; k < 4; ++k) {
+            QPalette palette = ExtentEdits[size_t(k)]->palette();
+            palette.setColor(QPalette::Base, valid[k] ? QColor(Qt::white) : QColor(Qt::red));
+            ExtentEdits[size_t(k)]->setPalette(palette);
+            all = all && valid[k];
+        }
+        if (!all)
             return false;
         Area.MinX = v[0];
         Area.MinY = v[1];

@@ -252,4 +252,39 @@ TEST(ImageTransRoad, ImageOneRectifiedOntoImageTwoThroughCommonPoints)
     EXPECT_NEAR(Y, ideal.Y, pixel);
 }
 
+TEST(ImageTransRoad, ImageToImageAssignByMethod)
+{
+    ImageTransRoad road;
+    ASSERT_TRUE(road.open());
+    struct Case {
+        std::uint8_t method;
+        bool assigned, identity;
+    };
+    // Polynomial stores the identity; bilinear and the orientation methods are not available.
+    const Case cases[] = {{2, true, true}, {0, true, false}, {3, false, false}, {5, false, false}};
+    const TransParameterSet identity{0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+    TImageRecord* image2 = GetImageRecord(ProjectImages, 2);
+    for (const Case& c : cases) {
+        FunctionSettings.RectificationOptions.RectificationMethod = c.method;
+        FunctionSettings.PolynomialOrder = 1;
+        road.image->Orientation.Exterior.ProjectivePar[0] = 77.0;
+        road.form->Command(QStringLiteral("BildzuBild1"))->trigger();
+        TFrame* dock = road.form->Frame(QStringLiteral("FrameImageToImage"));
+        auto* frame = dock ? dock->findChild<TFrameImageToImage*>() : nullptr;
+        ASSERT_TRUE(frame);
+        frame->Image2 = image2;
+        frame->PrepareFrame();
+        QTest::mouseClick(frame->BitBtn7, Qt::LeftButton);
+        EXPECT_EQ(frame->ButtonAssign->isEnabled(), c.assigned) << int(c.method);
+        EXPECT_EQ(frame->Label2->text().endsWith(QStringLiteral("(not available)")), !c.assigned);
+        QTest::mouseClick(frame->ButtonAssign, Qt::LeftButton);
+        const TransParameterSet& stored = road.image->Orientation.Exterior.ProjectivePar;
+        EXPECT_EQ(stored[0] != 77.0, c.assigned) << int(c.method);
+        if (c.assigned)
+            EXPECT_EQ(stored == identity, c.identity) << int(c.method);
+        if (road.form->DockOf(dock)->isHidden() == false)
+            road.form->Command(QStringLiteral("BildzuBild1"))->trigger();  // closes it
+    }
+}
+
 }  // namespace
