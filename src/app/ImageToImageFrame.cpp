@@ -59,16 +59,6 @@ void imageToImageFill(QListWidget* list, const TImageRecord* image)
     }
 }
 
-void imageToImageSetAll(QListWidget* list, int mode)
-{
-    const QSignalBlocker block(list);
-    for (int i = 0; i < list->count(); ++i) {
-        QListWidgetItem* item = list->item(i);
-        const bool on = item->checkState() == Qt::Checked;
-        item->setCheckState((mode == 1 || (mode == 2 && !on)) ? Qt::Checked : Qt::Unchecked);
-    }
-}
-
 }  // namespace
 
 TFrameImageToImage::TFrameImageToImage(TMainServices& host, QWidget* parent) : QWidget(parent), host_(host)
@@ -212,7 +202,7 @@ TFrameImageToImage::TFrameImageToImage(TMainServices& host, QWidget* parent) : Q
         ButtonPreviewClick();
     });
     connect(BitBtn7, &QPushButton::clicked, this, [this] {
-        imageToImageSetAll(clbImagePoints1, 1);
+        SetAllChecked(clbImagePoints1, 1);
         CopyChecks(clbImagePoints1, clbImagePoints2);
         CopyChecks(clbImagePoints2, clbImagePoints1);
         ButtonPreviewClick();
@@ -224,11 +214,23 @@ TFrameImageToImage::TFrameImageToImage(TMainServices& host, QWidget* parent) : Q
             QMenu menu(this);
             QAction* all = menu.addAction(QStringLiteral("Select &all"));
             QAction* none = menu.addAction(QStringLiteral("Select &none"));
-            QAction* toggle = menu.addAction(QStringLiteral("&Toggle selection"));
+            menu.addAction(QStringLiteral("&Toggle selection"));
+            QAction* numbers = menu.addAction(QStringLiteral("&Select points"));
+            QAction* coordinates = menu.addAction(QStringLiteral("&Display coordinates"));
             QAction* chosen = menu.exec(list->viewport()->mapToGlobal(at));
             if (!chosen)
                 return;
-            imageToImageSetAll(list, chosen == all ? 1 : chosen == none ? 0 : 2);
+            if (chosen == numbers) {
+                const QSignalBlocker block(list);
+                if (SelectCheckListNumbers(list) == mrOK && SpeedButton7->isChecked())
+                    CopyChecks(list, list == clbImagePoints1 ? clbImagePoints2 : clbImagePoints1);
+            } else if (chosen == coordinates) {
+                ShowCoordinates(list == clbImagePoints1 ? Image1 : Image2);
+                return;
+            } else {
+                const QSignalBlocker block(list);
+                SetAllChecked(list, chosen == all ? 1 : chosen == none ? 0 : 2);
+            }
             ButtonPreviewClick();
         });
     }
@@ -416,13 +418,25 @@ void TFrameImageToImage::DimensionEdited(QLineEdit* edit)
 
 void TFrameImageToImage::CopyChecks(QListWidget* from, QListWidget* to)
 {
-    QSet<QString> checked;
-    for (int i = 0; i < from->count(); ++i)
-        if (from->item(i)->checkState() == Qt::Checked)
-            checked.insert(from->item(i)->text());
-    const QSignalBlocker block(to);
-    for (int i = 0; i < to->count(); ++i)
-        to->item(i)->setCheckState(checked.contains(to->item(i)->text()) ? Qt::Checked : Qt::Unchecked);
+    const QSignalBlocker blockFrom(from);
+    const QSignalBlocker blockTo(to);
+    MatchCheckedItems(from, to);
+}
+
+void TFrameImageToImage::ShowCoordinates(TImageRecord* image)
+{
+    // The properties dialog shows the current image: that image for the time of the dialog.
+    const DialogFactory* factory = FindDialogFactory(QStringLiteral("TImagePropertiesForm"));
+    if (!image || !factory)
+        return;
+    TImageRecord* current = CurrentImage;
+    CurrentImage = image;
+    std::unique_ptr<QDialog> dialog((*factory)(host_, this));
+    if (dialog) {
+        SetDialogPage(*dialog, 3);
+        RunModal(*dialog);
+    }
+    CurrentImage = current;
 }
 
 int TFrameImageToImage::CollectControlPoints()

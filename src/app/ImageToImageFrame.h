@@ -72,6 +72,8 @@ public:
     // Image 1 or 2 chosen in the list chooser; only an image with points is taken.
     void ChooseImage(int which);
     void DimensionEdited(QLineEdit* edit);
+    // The image properties on their image-coordinates page, for that image.
+    void ShowCoordinates(TImageRecord* image);
     void ButtonPreviewClick();
     void ButtonCreateClick();
     void ButtonAssignClick();

@@ -14,6 +14,7 @@
 #include "Settings.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
+#include "UiHelpers.h"
 #include "Units.h"
 
 #include <QCheckBox>
@@ -209,9 +210,18 @@ TImageTransForm::TImageTransForm(TMainServices& host, QWidget* parent) : QDialog
             QMenu menu(this);
             QAction* all = menu.addAction(QStringLiteral("Select &all"));
             QAction* toggle = menu.addAction(QStringLiteral("&Toggle selection"));
+            QAction* numbers = menu.addAction(QStringLiteral("Select num&bers"));
             QAction* chosen = menu.exec(list->viewport()->mapToGlobal(at));
-            if (chosen == all || chosen == toggle)
-                planeTransSetChecks(list, chosen == all ? 1 : 2);
+            {
+                const QSignalBlocker block(list);
+                if (chosen == all || chosen == toggle)
+                    planeTransSetChecks(list, chosen == all ? 1 : 2);
+                else if (chosen == numbers)
+                    SelectListViewNumbers(list, 0);
+            }
+            // With automatic transfer the other list follows.
+            if (chosen && SpeedButton1->isChecked())
+                TransferChecks(list, list == ListView2 ? ListView3DCoords : ListView2);
         });
     }
     connect(ButtonCalculate, &QPushButton::clicked, this, [this] { ButtonCalculateClick(); });
@@ -302,18 +312,9 @@ void TImageTransForm::FillObjectPoints()
 
 void TImageTransForm::TransferChecks(QTreeWidget* from, QTreeWidget* to)
 {
-    QSet<QString> checked;
-    for (int i = 0; i < from->topLevelItemCount(); ++i)
-        if (from->topLevelItem(i)->checkState(0) == Qt::Checked)
-            checked.insert(from->topLevelItem(i)->text(0));
-    const QSignalBlocker block(to);
-    int matched = 0;
-    for (int i = 0; i < to->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = to->topLevelItem(i);
-        const bool on = checked.contains(item->text(0));
-        item->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
-        matched += on ? 1 : 0;
-    }
+    const QSignalBlocker blockFrom(from);
+    const QSignalBlocker blockTo(to);
+    const int matched = MatchCheckedListItems(from, to);
     Label6->setText(QString::number(matched) + QStringLiteral(" Points"));
 }
 
