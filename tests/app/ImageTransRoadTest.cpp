@@ -180,6 +180,38 @@ TEST(ImageTransRoad, KindLabelStepsAndBilinearIsNotAvailable)
     EXPECT_TRUE(frame->PreviewImageCtrl->isHidden());
 }
 
+TEST(ImageTransRoad, StackOfThreeImagesGetsThreeNames)
+{
+    ImageTransRoad road;
+    ASSERT_TRUE(road.open());
+    road.form->Command(QStringLiteral("Bildtransformation1"))->trigger();
+    TFrameImageTrans* frame = road.frame();
+    ASSERT_TRUE(frame);
+    QTest::mouseClick(frame->SpeedButton2, Qt::LeftButton);
+    road.dialogs
+        .Then([](QDialog& dialog) {
+            auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
+            ASSERT_TRUE(chooser);
+            for (int row : {0, 2, 3})
+                chooser->ListBox1->item(row)->setSelected(true);
+            chooser->BitBtn1->click();
+        })
+        .Press(mrYes);
+    const int before = ProjectImages.Count();
+    QTest::mouseClick(frame->ButtonStack, Qt::LeftButton);
+    EXPECT_EQ(road.dialogs.pending(), 0);
+    ASSERT_EQ(ProjectImages.Count(), before + 3);
+    QStringList names;
+    for (int i = before; i < ProjectImages.Count(); ++i) {
+        names << ProjectImages.Object(i)->ImageFile;
+        EXPECT_EQ(ProjectImages.Object(i)->Picture->Width(), 601);  // the frame source's area for all
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Transformation from image 1"), QStringLiteral("Transformation from image 3"),
+                                  QStringLiteral("Transformation from image 4")}));
+    EXPECT_FALSE(road.shown());
+}
+
 TEST(ImageTransRoad, ImageOneRectifiedOntoImageTwoThroughCommonPoints)
 {
     ImageTransRoad road;
