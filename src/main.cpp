@@ -19,6 +19,10 @@
 #include "OrientationToolDialogs.h"
 #include "PanelFrames.h"
 #include "Photo3DViewForm.h"
+#include "ImageTransFrame.h"
+#include "ImageTransForm.h"
+#include "DistFreeForm.h"
+#include "ImageToImageFrame.h"
 #include "TMainForm.h"
 #include "TransformationDialogs.h"
 #include "TableDiagForm.h"
@@ -64,6 +68,10 @@ int main(int argc, char* argv[])
     RegisterObjectToolDialogs();
     RegisterPanelFrames();
     RegisterPhoto3DViewForm();
+    RegisterImageTransFrames();
+    RegisterImageTransForm();
+    RegisterDistFreeForm();
+    RegisterImageToImageFrame();
     InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());
     mainForm.SetNewerVersionCheck([] {

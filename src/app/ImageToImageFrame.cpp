@@ -1,0 +1,612 @@
+#include "ImageToImageFrame.h"
+
+#include "AbortableProgress.h"
+#include "CommandContracts.h"
+#include "FrameRegistry.h"
+#include "ImageRecord.h"
+#include "ImageWindowHost.h"
+#include "MainServices.h"
+#include "MemoForm.h"
+#include "MessageForms.h"
+#include "ModalRun.h"
+#include "NameTables.h"
+#include "PixelAccess.h"
+#include "ProgramState.h"
+#include "SelectForms.h"
+#include "Rectification.h"
+#include "Settings.h"
+#include "StringUnit.h"
+#include "TextFiles.h"
+#include "Trans2D.h"
+#include "UiHelpers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSet>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+void imageToImageError(const QString& text)
+{
+    ShowMessageBox(text, MessageKind::Error, ButtonSet({MessageButton::OK}));
+}
+
+void imageToImageFill(QListWidget* list, const TImageRecord* image)
+{
+    const QSignalBlocker block(list);
+    list->clear();
+    if (!image || !image->ImagePoints)
+        return;
+    for (const ImagePointRecord& p : image->ImagePoints->Points) {
+        auto* item = new QListWidgetItem(QString::number(p.PointNumber), list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+}
+
+}  // namespace
+
+TFrameImageToImage::TFrameImageToImage(TMainServices& host, QWidget* parent) : QWidget(parent), host_(host)
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QHBoxLayout;
+    title->addWidget(new QLabel(QStringLiteral("Image to image rectification"), this), 1);
+    auto* close = new QToolButton(this);
+    close->setText(QStringLiteral("x"));
+    close->setToolTip(QStringLiteral("Close"));
+    auto* help = new QToolButton(this);
+    help->setText(QStringLiteral("?"));
+    help->setToolTip(QStringLiteral("Help"));
+    connect(help, &QToolButton::clicked, this,
+            [this] { host_.ShowQuickHelp(27, QStringLiteral("Entzerrung_BildzuBild")); });
+    title->addWidget(help);
+    title->addWidget(close);
+    layout->addLayout(title);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Preview"), this);
+    auto* previewLayout = new QVBoxLayout(GroupBox1);
+    PreviewImageCtrl = new QLabel(GroupBox1);
+    PreviewImageCtrl->setFixedSize(200, 150);
+    previewLayout->addWidget(PreviewImageCtrl);
+    layout->addWidget(GroupBox1);
+
+    auto* method = new QGroupBox(QStringLiteral("Method"), this);
+    auto* methodLayout = new QGridLayout(method);
+    methodLayout->addWidget(new QLabel(QStringLiteral("Transformation"), method), 0, 0);
+    Label2 = new QLabel(method);
+    Label2->setToolTip(QStringLiteral("Click for next option"));
+    Label2->installEventFilter(this);
+    methodLayout->addWidget(Label2, 0, 1);
+    methodLayout->addWidget(new QLabel(QStringLiteral("Resampling"), method), 1, 0);
+    Label3 = new QLabel(method);
+    Label3->setToolTip(QStringLiteral("Click for next option"));
+    Label3->installEventFilter(this);
+    methodLayout->addWidget(Label3, 1, 1);
+    CheckBox2 = new QCheckBox(QStringLiteral("Distortion-free"), method);
+    CheckBox2->setChecked(true);
+    methodLayout->addWidget(CheckBox2, 2, 0, 1, 2);
+    layout->addWidget(method);
+
+    auto* points = new QGroupBox(QStringLiteral("Control points"), this);
+    auto* pointsLayout = new QGridLayout(points);
+    Label6 = new QLabel(points);
+    Label7 = new QLabel(points);
+    for (QLabel* label : {Label6, Label7}) {
+        label->setToolTip(QStringLiteral("Click"));
+        label->setCursor(Qt::PointingHandCursor);
+        label->installEventFilter(this);
+    }
+    pointsLayout->addWidget(Label6, 0, 0);
+    pointsLayout->addWidget(Label7, 0, 1);
+    clbImagePoints1 = new QListWidget(points);
+    clbImagePoints2 = new QListWidget(points);
+    pointsLayout->addWidget(clbImagePoints1, 1, 0);
+    pointsLayout->addWidget(clbImagePoints2, 1, 1);
+    auto* pointButtons = new QHBoxLayout;
+    SpeedButton7 = new QToolButton(points);
+    SpeedButton7->setCheckable(true);
+    SpeedButton7->setChecked(true);
+    SpeedButton7->setText(QStringLiteral("Link"));
+    BitBtn2 = new QPushButton(QStringLiteral("1 > 2"), points);
+    BitBtn3 = new QPushButton(QStringLiteral("2 > 1"), points);
+    BitBtn7 = new QPushButton(QStringLiteral("All"), points);
+    for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton7, BitBtn2, BitBtn3, BitBtn7})
+        pointButtons->addWidget(w);
+    pointsLayout->addLayout(pointButtons, 2, 0, 1, 2);
+    layout->addWidget(points);
+
+    auto* calculation = new QGroupBox(QStringLiteral("Calculation"), this);
+    auto* calculationLayout = new QHBoxLayout(calculation);
+    calculationLayout->addWidget(new QLabel(QStringLiteral("Sigma 0:"), calculation));
+    Label18 = new QLabel(QStringLiteral("0.00000"), calculation);
+    calculationLayout->addWidget(Label18);
+    SpeedButton2 = new QToolButton(calculation);
+    SpeedButton2->setText(QStringLiteral("Log"));
+    calculationLayout->addWidget(SpeedButton2);
+    ButtonPreview = new QPushButton(QStringLiteral("Preview"), calculation);
+    ButtonCreate = new QPushButton(QStringLiteral("Create"), calculation);
+    ButtonAssign = new QPushButton(QStringLiteral("Assign"), calculation);
+    calculationLayout->addWidget(ButtonPreview);
+    calculationLayout->addWidget(ButtonCreate);
+    calculationLayout->addWidget(ButtonAssign);
+    layout->addWidget(calculation);
+
+    auto* dimensions = new QGroupBox(QStringLiteral("Dimensions"), this);
+    auto* dimensionsLayout = new QGridLayout(dimensions);
+    dimensionsLayout->addWidget(new QLabel(QStringLiteral("Min"), dimensions), 0, 1);
+    dimensionsLayout->addWidget(new QLabel(QStringLiteral("Max"), dimensions), 0, 2);
+    dimensionsLayout->addWidget(new QLabel(QStringLiteral("X"), dimensions), 1, 0);
+    dimensionsLayout->addWidget(new QLabel(QStringLiteral("Y"), dimensions), 2, 0);
+    Edit1 = new QLineEdit(dimensions);
+    Edit2 = new QLineEdit(dimensions);
+    Edit3 = new QLineEdit(dimensions);
+    Edit4 = new QLineEdit(dimensions);
+    dimensionsLayout->addWidget(Edit1, 1, 1);
+    dimensionsLayout->addWidget(Edit2, 1, 2);
+    dimensionsLayout->addWidget(Edit3, 2, 1);
+    dimensionsLayout->addWidget(Edit4, 2, 2);
+    dimensionsLayout->addWidget(new QLabel(QStringLiteral("Pixel size"), dimensions), 3, 0);
+    Edit7 = new QLineEdit(dimensions);
+    dimensionsLayout->addWidget(Edit7, 3, 1);
+    dimensionsLayout->addWidget(new QLabel(QStringLiteral("Image width"), dimensions), 4, 0);
+    Edit5 = new QLineEdit(dimensions);
+    dimensionsLayout->addWidget(Edit5, 4, 1);
+    dimensionsLayout->addWidget(new QLabel(QStringLiteral("Image height"), dimensions), 5, 0);
+    Edit6 = new QLineEdit(dimensions);
+    dimensionsLayout->addWidget(Edit6, 5, 1);
+    dimensionsLayout->addWidget(new QLabel(QStringLiteral("Output"), dimensions), 6, 0);
+    ComboBox1 = new QComboBox(dimensions);
+    ComboBox1->addItems({QStringLiteral("Size Image 1"), QStringLiteral("Size Image 2"),
+                         QStringLiteral("Control points"), QStringLiteral("Individually")});
+    dimensionsLayout->addWidget(ComboBox1, 6, 1);
+    CheckBox1 = new QCheckBox(QStringLiteral("-Y"), dimensions);
+    dimensionsLayout->addWidget(CheckBox1, 6, 2);
+    layout->addWidget(dimensions);
+    layout->addStretch(1);
+
+    for (QGroupBox* box : {GroupBox1, method, points, calculation, dimensions})
+        AddGroupBoxCorner(box)->setToolTip(QStringLiteral("Show/hide"));
+
+    connect(close, &QToolButton::clicked, this, [this] { CloseFrame(); });
+    connect(clbImagePoints1, &QListWidget::itemChanged, this, [this] {
+        if (SpeedButton7->isChecked())
+            CopyChecks(clbImagePoints1, clbImagePoints2);
+        ButtonPreviewClick();
+    });
+    connect(clbImagePoints2, &QListWidget::itemChanged, this, [this] {
+        if (SpeedButton7->isChecked())
+            CopyChecks(clbImagePoints2, clbImagePoints1);
+        ButtonPreviewClick();
+    });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] {
+        CopyChecks(clbImagePoints1, clbImagePoints2);
+        ButtonPreviewClick();
+    });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] {
+        CopyChecks(clbImagePoints2, clbImagePoints1);
+        ButtonPreviewClick();
+    });
+    connect(BitBtn7, &QPushButton::clicked, this, [this] {
+        SetAllChecked(clbImagePoints1, 1);
+        CopyChecks(clbImagePoints1, clbImagePoints2);
+        CopyChecks(clbImagePoints2, clbImagePoints1);
+        ButtonPreviewClick();
+    });
+    // The shared pop-up of both lists: all, none, toggle.
+    for (QListWidget* list : {clbImagePoints1, clbImagePoints2}) {
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QListWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
+            QMenu menu(this);
+            QAction* all = menu.addAction(QStringLiteral("Select &all"));
+            QAction* none = menu.addAction(QStringLiteral("Select &none"));
+            menu.addAction(QStringLiteral("&Toggle selection"));
+            QAction* numbers = menu.addAction(QStringLiteral("&Select points"));
+            QAction* coordinates = menu.addAction(QStringLiteral("&Display coordinates"));
+            QAction* chosen = menu.exec(list->viewport()->mapToGlobal(at));
+            if (!chosen)
+                return;
+            if (chosen == numbers) {
+                const QSignalBlocker block(list);
+                if (SelectCheckListNumbers(list) == mrOK && SpeedButton7->isChecked())
+                    CopyChecks(list, list == clbImagePoints1 ? clbImagePoints2 : clbImagePoints1);
+            } else if (chosen == coordinates) {
+                ShowCoordinates(list == clbImagePoints1 ? Image1 : Image2);
+                return;
+            } else {
+                const QSignalBlocker block(list);
+                SetAllChecked(list, chosen == all ? 1 : chosen == none ? 0 : 2);
+            }
+            ButtonPreviewClick();
+        });
+    }
+    connect(ComboBox1, &QComboBox::activated, this, [this] {
+        SetOutputArea();
+        ShowDimensions();
+        ButtonPreviewClick();
+    });
+    // Typed dimensions: extents and pixel size give the pixel counts, a pixel count gives the pixel size.
+    for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit7, Edit5, Edit6})
+        connect(edit, &QLineEdit::textEdited, this, [this, edit] { DimensionEdited(edit); });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] {
+        TMemoForm memo(this);
+        memo.ShowTextFile(ProtocolFileName(QStringLiteral("transformation.txt")));
+    });
+    connect(ButtonPreview, &QPushButton::clicked, this, [this] { ButtonPreviewClick(); });
+    connect(ButtonCreate, &QPushButton::clicked, this, [this] { ButtonCreateClick(); });
+    connect(ButtonAssign, &QPushButton::clicked, this, [this] { ButtonAssignClick(); });
+}
+
+TFrameImageToImage::~TFrameImageToImage() = default;
+
+bool TFrameImageToImage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && (watched == Label6 || watched == Label7)) {
+        ChooseImage(watched == Label6 ? 1 : 2);
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && (watched == Label2 || watched == Label3)) {
+        // The rectification page of the options holds method and resampling.
+        if (const DialogFactory* factory = FindDialogFactory(QStringLiteral("TOptionsForm1"))) {
+            std::unique_ptr<QDialog> dialog((*factory)(host_, this));
+            if (dialog) {
+                SetDialogPage(*dialog, 18);
+                if (RunModal(*dialog) == QDialog::Accepted)
+                    ShowSettings();
+            }
+        }
+        ButtonPreviewClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFrameImageToImage::ChooseImage(int which)
+{
+    TImageRecord*& image = which == 1 ? Image1 : Image2;
+    TListSelectForm chooser(this);
+    chooser.setWindowTitle(QStringLiteral("Images"));
+    QStringList items;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        items << QString::number(ProjectImages.Object(i)->ImageNumber);
+    chooser.SourceItems = &items;
+    chooser.SetMultiSelect(false);
+    chooser.SelectedIndex = ProjectImages.IndexOfObject(image);
+    if (RunModal(chooser) == QDialog::Accepted && !chooser.SelectedItems.isEmpty()) {
+        TImageRecord* chosen = GetImageRecord(ProjectImages, chooser.SelectedItems.first().toInt());
+        if (chosen && chosen->ImagePoints) {
+            image = chosen;
+            PrepareFrame();
+        }
+    }
+    ShowSettings();
+}
+
+void TFrameImageToImage::PrepareFrame()
+{
+    PreviewImageCtrl->clear();
+    Pairs = {};
+    imageToImageFill(clbImagePoints1, Image1);
+    imageToImageFill(clbImagePoints2, Image2);
+    SetOutputArea();
+    ShowSettings();
+    ImageWindowHost().UpdateQuickHelp(22);
+    if (ButtonPreview->isEnabled())
+        ButtonPreviewClick();
+}
+
+void TFrameImageToImage::ShowSettings()
+{
+    const std::uint8_t method = FunctionSettings.RectificationOptions.RectificationMethod;
+    const bool available = ImageToImageMethodAvailable(method);
+    Label6->setText(Image1 ? QStringLiteral("Image 1: ") + QString::number(Image1->ImageNumber) : QString());
+    Label7->setText(Image2 ? QStringLiteral("Image 2: ") + QString::number(Image2->ImageNumber) : QString());
+    GroupBox1->setTitle(Image1 ? QStringLiteral("Preview: Image ") + QString::number(Image1->ImageNumber)
+                               : QStringLiteral("Preview"));
+    Label2->setText(ImageTransTypeNames[std::min<size_t>(method, 7)]
+                    + (available ? QString() : QStringLiteral(" (not available)")));
+    Label3->setText(ResamplingNames[std::min<size_t>(FunctionSettings.ResamplingType, 2)]);
+    const int minimum = GetRectificationMinPoints(method, FunctionSettings.PolynomialOrder);
+    const bool enough = clbImagePoints1->count() >= minimum && clbImagePoints2->count() >= minimum;
+    const bool loaded = Image1 && Image1->Picture;
+    ButtonPreview->setEnabled(enough && loaded && available);
+    ButtonCreate->setEnabled(enough && loaded && available);
+    ButtonAssign->setEnabled(available);
+    ShowDimensions();
+}
+
+void TFrameImageToImage::SetOutputArea()
+{
+    for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4})
+        edit->setEnabled(false);
+    if (!Image1 || !Image2)
+        return;
+    const auto output = std::uint8_t(ComboBox1->currentIndex());
+    if (output == ioIndividually)
+        for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4})
+            edit->setEnabled(true);
+    SetImageToImageArea(output, *Image1, *Image2, &Pairs, Area);
+}
+
+void TFrameImageToImage::ShowDimensions()
+{
+    const int decimals = LayoutSettings.DecimalsImage;
+    Edit1->setText(QString::number(Area.MinX, 'f', decimals));
+    Edit2->setText(QString::number(Area.MaxX, 'f', decimals));
+    Edit3->setText(QString::number(Area.MinY, 'f', decimals));
+    Edit4->setText(QString::number(Area.MaxY, 'f', decimals));
+    Edit7->setText(QString::number(Area.PixelX, 'g', 8));
+    UpdateImageToImageSize(Area);
+    Edit5->setText(QString::number(Area.Width));
+    Edit6->setText(QString::number(Area.Height));
+}
+
+bool TFrameImageToImage::ReadDimensions()
+{
+    double v[5];
+    QLineEdit* edits[5] = {Edit1, Edit2, Edit3, Edit4, Edit7};
+    for (int k = 0; k < 5; ++k)
+        if (!TextToFloat(edits[k]->text(), v[k]))
+            return false;
+    bool okW = false, okH = false;
+    const int w = Edit5->text().trimmed().toInt(&okW);
+    const int h = Edit6->text().trimmed().toInt(&okH);
+    if (!(v[1] >= v[0] && v[3] >= v[2] && v[4] >= 1e-10 && v[4] <= (v[1] - v[0]) / 2) || !okW || !okH || w < 1
+        || w > 20000 || h < 1 || h > 20000)
+        return false;
+    Area.MinX = v[0];
+    Area.MaxX = v[1];
+    Area.MinY = v[2];
+    Area.MaxY = v[3];
+    Area.PixelX = Area.PixelY = v[4];
+    Area.Width = w;
+    Area.Height = h;
+    return true;
+}
+
+void TFrameImageToImage::DimensionEdited(QLineEdit* edit)
+{
+    double value = 0.0;
+    bool valid = TextToFloat(edit->text(), value);
+    if (valid) {
+        if (edit == Edit1)
+            valid = value < Area.MaxX && (Area.MinX = value, true);
+        else if (edit == Edit2)
+            valid = value > Area.MinX && (Area.MaxX = value, true);
+        else if (edit == Edit3)
+            valid = value < Area.MaxY && (Area.MinY = value, true);
+        else if (edit == Edit4)
+            valid = value > Area.MinY && (Area.MaxY = value, true);
+        else if (edit == Edit7)
+            valid = value > 0 && (Area.PixelX = Area.PixelY = value, true);
+        else {
+            const int count = int(value);
+            valid = count == value && count >= 1 && count <= 20000;
+            if (valid && edit == Edit5)
+                Area.PixelX = Area.PixelY = (Area.MaxX - Area.MinX) / count;
+            if (valid && edit == Edit6)
+                Area.PixelX = Area.PixelY = (Area.MaxY - Area.MinY) / count;
+        }
+    }
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, valid ? QColor::fromRgb(0xF2, 0xEB, 0x97) : QColor(Qt::red));
+    edit->setPalette(palette);
+    if (!valid)
+        return;
+    UpdateImageToImageSize(Area);
+    if (edit != Edit7)
+        Edit7->setText(QString::number(Area.PixelX, 'g', 8));
+    if (edit != Edit5)
+        Edit5->setText(QString::number(Area.Width));
+    if (edit != Edit6)
+        Edit6->setText(QString::number(Area.Height));
+}
+
+void TFrameImageToImage::CopyChecks(QListWidget* from, QListWidget* to)
+{
+    const QSignalBlocker blockFrom(from);
+    const QSignalBlocker blockTo(to);
+    MatchCheckedItems(from, to);
+}
+
+void TFrameImageToImage::ShowCoordinates(TImageRecord* image)
+{
+    // The properties dialog shows the current image: that image for the time of the dialog.
+    const DialogFactory* factory = FindDialogFactory(QStringLiteral("TImagePropertiesForm"));
+    if (!image || !factory)
+        return;
+    TImageRecord* current = CurrentImage;
+    CurrentImage = image;
+    std::unique_ptr<QDialog> dialog((*factory)(host_, this));
+    if (dialog) {
+        SetDialogPage(*dialog, 3);
+        RunModal(*dialog);
+    }
+    CurrentImage = current;
+}
+
+int TFrameImageToImage::CollectControlPoints()
+{
+    if (!Image1 || !Image2)
+        return 0;
+    std::vector<int> indices, numbers;
+    for (int i = 0; i < clbImagePoints1->count(); ++i)
+        if (clbImagePoints1->item(i)->checkState() == Qt::Checked)
+            indices.push_back(i);
+    for (int i = 0; i < clbImagePoints2->count(); ++i)
+        if (clbImagePoints2->item(i)->checkState() == Qt::Checked)
+            numbers.push_back(clbImagePoints2->item(i)->text().toInt());
+    return CollectImageToImagePairs(*Image1, *Image2, indices, numbers, Pairs);
+}
+
+int TFrameImageToImage::FitTransformation()
+{
+    CollectControlPoints();
+    Fit = FitImageToImage(FunctionSettings.RectificationOptions.RectificationMethod, FunctionSettings.PolynomialOrder,
+                          Pairs);
+    if (Fit.Status != 0 && Fit.Status != 2003)
+        imageToImageError(QStringLiteral("Transformation can not be computed, error: ") + QString::number(Fit.Status)
+                          + QStringLiteral(")"));
+    Label18->setText(QString::number(Fit.Sigma, 'f', 5));
+    return Fit.Status;
+}
+
+void TFrameImageToImage::ButtonPreviewClick()
+{
+    PreviewImageCtrl->clear();
+    PreviewImageCtrl->hide();
+    if (!Image1 || !Image2 || !ImageToImageMethodAvailable(FunctionSettings.RectificationOptions.RectificationMethod))
+        return;
+    if (FitTransformation() != 0 || !Image1->Picture)
+        return;
+    if (ComboBox1->currentIndex() != ioIndividually) {
+        SetOutputArea();
+        ShowDimensions();
+    } else if (!ReadDimensions()) {
+        imageToImageError(QStringLiteral("Invalid input"));
+        return;
+    }
+    if (Area.Width < 1 || Area.Width > 20000 || Area.Height < 1 || Area.Height > 20000) {
+        imageToImageError(QStringLiteral("Maximum permitted image size exceeded"));
+        return;
+    }
+    int pw = PreviewImageCtrl->width(), ph = PreviewImageCtrl->height();
+    if (Area.Width >= Area.Height)
+        ph = std::max(1, pw * Area.Height / Area.Width);
+    else
+        pw = std::max(1, ph * Area.Width / Area.Height);
+    TImageRecord target;
+    target.Orientation = ImageToImageTargetOrientation(*Image1, *Image2, CheckBox2->isChecked());
+    target.Picture = CreateImage(Image1->Picture->ImageFormat(), pw, ph, LayoutSettings.BackgroundColor);
+    if (!target.Picture)
+        return;
+    if (ResampleImageToImage(Image1, &target, Area, Fit, FunctionSettings.RectificationOptions.RectificationMethod,
+                             FunctionSettings.PolynomialOrder, CheckBox2->isChecked(), CheckBox1->isChecked(), nullptr)
+        == 0) {
+        PreviewImageCtrl->setPixmap(QPixmap::fromImage(target.Picture->Image()));
+        PreviewImageCtrl->show();
+    }
+}
+
+void TFrameImageToImage::ButtonCreateClick()
+{
+    if (!Image1 || !Image2 || !Image1->Picture)
+        return;
+    if (!ReadDimensions()) {
+        imageToImageError(QStringLiteral("Invalid input"));
+        return;
+    }
+    if (FitTransformation() != 0)
+        return;
+    if (Area.Width < 1 || Area.Width > 20000 || Area.Height < 1 || Area.Height > 20000
+        || double(ImageDataSize(Image1->Picture->ImageFormat(), Area.Width, Area.Height)) > kMaxImageDataSize) {
+        imageToImageError(QStringLiteral("Maximum permitted image size exceeded"));
+        return;
+    }
+    TMessageForm& question = MessageForm();
+    question.LabelMessage->setText(QStringLiteral("Create rectified image?\nNew image size: ")
+                                   + QString::number(Area.Width) + QStringLiteral(" x ")
+                                   + QString::number(Area.Height) + QStringLiteral(" px"));
+    question.LabelValue1->setText(QStringLiteral("File name"));
+    question.EditValue1->setText(ImageToImageName(Image1->ImageNumber, Image2->ImageNumber));
+    question.LabelValue2->hide();
+    question.EditValue2->hide();
+    question.ButtonMode = 4;
+    if (RunModal(question) != mrYes)
+        return;
+    const std::uint8_t method = FunctionSettings.RectificationOptions.RectificationMethod;
+    int status = 0;
+    std::unique_ptr<TImageRecord> record;
+    {
+        TAbortableProgress progress(host_, QStringLiteral("Image to image rectification"));
+        record = CreateImageToImageRecord(*Image1, *Image2, Fit, Area, method, FunctionSettings.PolynomialOrder,
+                                          CheckBox2->isChecked(), CheckBox1->isChecked(), &progress, &progress.Abort,
+                                          status);
+    }
+    if (record) {
+        Image1->Orientation.Exterior.ProjectivePar = Fit.A;
+        TImageRecord* raw = record.release();
+        host_.AddImageToProject(raw, question.EditValue1->text(), 0);
+        if (ProjectImages.IndexOfObject(raw) < 0)
+            record.reset(raw);
+        host_.UpdateImageTree();
+        if (CurrentProject)
+            CurrentProject->Modified = true;
+    }
+    CloseFrame();
+}
+
+void TFrameImageToImage::ButtonAssignClick()
+{
+    if (!Image1 || FitTransformation() != 0)
+        return;
+    if (!ReadDimensions()) {
+        imageToImageError(QStringLiteral("Invalid input"));
+        return;
+    }
+    Image1->Orientation.Exterior.ProjectivePar = Fit.A;
+    if (CurrentProject)
+        CurrentProject->Modified = true;
+    CloseFrame();
+}
+
+void TFrameImageToImage::CloseFrame()
+{
+    Pairs = {};
+    PreviewImageCtrl->clear();
+    if (Closed)
+        Closed();
+}
+
+namespace {
+
+class TImageToImageDock : public TFrame {
+public:
+    TImageToImageDock(TMainServices& host, QWidget* parent)
+        : TFrame(host, parent), frame_(new TFrameImageToImage(host, this))
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(frame_);
+        setWindowTitle(QStringLiteral("Image to image rectification"));
+        frame_->Closed = [this] {
+            Host().ShowFrame(this, false);
+            Host().ResetImageWindows(-1);
+            Host().UpdateImageTree();
+            Host().RefreshViews();
+            Host().EndMenuCommand();
+        };
+    }
+    void PrepareFrame() override
+    {
+        frame_->Image1 = CurrentImage;
+        frame_->Image2 = CurrentImage;
+        frame_->PrepareFrame();
+    }
+
+private:
+    TFrameImageToImage* frame_;
+};
+
+}  // namespace
+
+void RegisterImageToImageFrame()
+{
+    RegisterFrame(QStringLiteral("FrameImageToImage"), [](TMainServices& host, QWidget* parent) -> TFrame* {
+        return new TImageToImageDock(host, parent);
+    });
+}

@@ -1,0 +1,92 @@
+#include "ImageRows.h"
+
+#include "Rectification.h"
+#include "Services.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kImageRowsBlock = 16;
+constexpr int kImageRowsProgressStep = 50;
+
+int imageRowsPosition(int done, int rows)
+{
+    return int(std::lround(double(done) / double(rows) * 100.0));
+}
+
+bool imageRowsAborted(const std::atomic<bool>* abort)
+{
+    return abort && abort->load(std::memory_order_relaxed);
+}
+
+}  // namespace
+
+int RunImageRows(int rows, const std::function<void(int)>& row, TevoServices* progress,
+                 const std::atomic<bool>* abort)
+{
+    if (rows <= 0)
+        return 0;
+    int threads = RectificationThreads() > 0 ? RectificationThreads() : QThread::idealThreadCount();
+    threads = std::clamp(threads, 1, std::max(1, rows / kImageRowsBlock));
+
+    std::atomic<int> next{0};
+    std::atomic<int> done{0};
+    std::atomic<bool> stopped{false};
+    const auto work = [&] {
+        for (;;) {
+            if (imageRowsAborted(abort)) {
+                stopped = true;
+                return;
+            }
+            const int first = next.fetch_add(kImageRowsBlock, std::memory_order_relaxed);
+            if (first >= rows)
+                return;
+            const int last = std::min(rows, first + kImageRowsBlock);
+            for (int r = first; r < last; ++r)
+                row(r);
+            done.fetch_add(last - first, std::memory_order_relaxed);
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // fewer threads: the calling thread still takes every remaining row
+        }
+    }
+    int reported = 0;
+    for (;;) {
+        if (imageRowsAborted(abort)) {
+            stopped = true;
+            break;
+        }
+        const int first = next.fetch_add(kImageRowsBlock, std::memory_order_relaxed);
+        if (first >= rows)
+            break;
+        const int last = std::min(rows, first + kImageRowsBlock);
+        for (int r = first; r < last; ++r)
+            row(r);
+        done.fetch_add(last - first, std::memory_order_relaxed);
+        const int reached = done.load(std::memory_order_relaxed) / kImageRowsProgressStep * kImageRowsProgressStep;
+        if (progress && reached > reported) {
+            reported = reached;
+            progress->SetProgressPosition(imageRowsPosition(reached, rows));
+        }
+    }
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (stopped && done.load() < rows)
+        return kImageRowsAborted;
+    const int reached = rows / kImageRowsProgressStep * kImageRowsProgressStep;
+    if (progress && reached > reported)
+        progress->SetProgressPosition(imageRowsPosition(reached, rows));
+    return 0;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Runs the rows of a resampled picture on the rectification threads (RectificationThreads) with the
+// progress bar set from the calling thread every 50 rows and an abort flag read between blocks.
+// Every row is computed the same way whichever thread takes it, so the result does not depend on
+// the thread count.
+
+#include <atomic>
+#include <functional>
+
+class TevoServices;
+
+// The status of an aborted run.
+inline constexpr int kImageRowsAborted = 1000;
+
+// row(r) for r = 0 .. rows - 1; row must only touch what belongs to its row. 0, or 1000 when abort
+// was set before every row was done (some rows are then not computed). progress and abort may be nil.
+int RunImageRows(int rows, const std::function<void(int)>& row, TevoServices* progress,
+                 const std::atomic<bool>* abort);

@@ -1,0 +1,277 @@
+#include "ImageTransformation.h"
+
+#include "CameraModel.h"
+#include "ImageRecord.h"
+#include "ImageRows.h"
+#include "PixelAccess.h"
+#include "Services.h"
+#include "Rectification.h"
+#include "Settings.h"
+#include "Transform2D.h"
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+void imageTransSetBlock(TransParameterSet& A, double a1, double a2, double b1, double b2)
+{
+    SetTransform2D(A, 0.0, a1, a2, 0.0, b1, b2, 0.0, 0.0);
+}
+
+}  // namespace
+
+void ResetImageTransBlocks(ImageTransState& state)
+{
+    imageTransSetBlock(state.A, 1.0, 0.0, 0.0, 1.0);
+    state.B = {0, 1, 0, 0, 0, 0};
+    state.C = {0, 0, 1, 0, 0, 0};
+}
+
+void PrepareImageTrans(ImageTransState& state, const TImageRecord& source)
+{
+    state.Distortion = source.Orientation.Interior;
+    state.Rotation = 0.0;
+    state.Scale = 1.0;
+    ResetImageTransBlocks(state);
+}
+
+bool SetImageTransRotation(ImageTransState& state, double alpha, double s)
+{
+    const double limit = 2.0 * std::numbers::pi;
+    if (!(alpha >= -limit && alpha <= limit) || !(s >= 1e-30 && s <= 1000.0))
+        return false;
+    const double phi = -alpha;
+    // All four terms carry the scale, so a rotation with scale stays a similarity.
+    imageTransSetBlock(state.A, std::cos(phi) / s, std::sin(phi) / s, -std::sin(phi) / s, std::cos(phi) / s);
+    state.Rotation = phi;
+    return true;
+}
+
+void SetImageTransQuarterTurn(ImageTransState& state, bool plus)
+{
+    const double angle = plus ? std::numbers::pi / 2.0 : -std::numbers::pi / 2.0;
+    state.Rotation = angle;
+    // Rounded, so that a quarter turn maps pixel centres onto pixel centres exactly.
+    const double c = std::round(std::cos(angle));
+    const double s = std::round(std::sin(angle));
+    imageTransSetBlock(state.A, c, s, -s, c);
+}
+
+void SetImageTransMirror(ImageTransState& state, bool rows)
+{
+    if (rows)
+        imageTransSetBlock(state.A, 1.0, 0.0, 0.0, -1.0);
+    else
+        imageTransSetBlock(state.A, -1.0, 0.0, 0.0, 1.0);
+}
+
+bool ImageTransShowsDenominator(std::uint8_t kind)
+{
+    return kind == itProjective || kind == itBilinear;
+}
+
+bool ImageTransShowsPolynomialRows(std::uint8_t kind)
+{
+    return kind == itPolynomial;
+}
+
+bool ImageTransAvailable(std::uint8_t kind)
+{
+    return kind != itBilinear && kind < kImageTransKinds;
+}
+
+TransParameterSet EffectiveImageTransBlock(ImageTransState& state)
+{
+    TransParameterSet block = state.A;
+    switch (state.Kind) {
+    case itAffine:
+    case itHelmert:
+        // Hidden fields must not act: these kinds have no denominator.
+        block[6] = 0.0;
+        block[7] = 0.0;
+        break;
+    case itPolynomial:
+        if (state.B[1] == 0.0)
+            state.B[1] = 1.0;
+        if (state.C[2] == 0.0)
+            state.C[2] = 1.0;
+        SetTransform2D(block, 0.0, state.B[1], 0.0, 0.0, 0.0, state.C[2], 0.0, 0.0);
+        break;
+    default:
+        break;
+    }
+    return block;
+}
+
+bool ComputeImageTransArea(const TImageRecord& source, ImageTransState& state, ImageTransArea& area)
+{
+    if (!source.Picture || source.Picture->IsEmpty())
+        return false;
+    const TransParameterSet block = EffectiveImageTransBlock(state);
+    QRect rect(0, 0, 0, 0);
+    ComputeTransformedImageExtent(&source, block, rect);
+    area.MinX = rect.left();
+    area.MinY = rect.top();
+    area.MaxX = rect.right();
+    area.MaxY = rect.bottom();
+    area.Width = rect.right() - rect.left() + 1;
+    area.Height = rect.bottom() - rect.top() + 1;
+    return true;
+}
+
+bool ImageTransSizeAllowed(const ImageTransArea& area, int format, bool checkData)
+{
+    if (area.Width < 1 || area.Width > kImageTransMaxSide || area.Height < 1 || area.Height > kImageTransMaxSide)
+        return false;
+    return !checkData
+           || double(ImageDataSize(TmcmImageFormat(format), area.Width, area.Height)) <= kMaxImageDataSize;
+}
+
+bool ImageTransSourcePosition(const ImageTransState& state, const TransParameterSet& block, double X, double Y,
+                              double& column, double& row)
+{
+    switch (state.Kind) {
+    case itProjective:
+    case itAffine:
+    case itHelmert:
+        return ProjectiveTransformXY(column, row, block, X, Y);
+    case itPolynomial: {
+        const double t[6] = {1.0, X, Y, X * X, X * Y, Y * Y};
+        column = 0.0;
+        row = 0.0;
+        for (int k = 0; k < 6; ++k) {
+            column += state.B[size_t(k)] * t[k];
+            row += state.C[size_t(k)] * t[k];
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+int ResampleTransformedImage(const TImageRecord* source, TImageRecord* target, const ImageTransArea& area,
+                             ImageTransState& state, TevoServices* progress, const std::atomic<bool>* abort)
+{
+    if (!source || !source->Picture || source->Picture->IsEmpty() || !target || !target->Picture
+        || target->Picture->IsEmpty())
+        return -1;
+    TmcmImage& picture = *target->Picture;
+    const TColor background = LayoutSettings.BackgroundColor;
+    picture.Fill(background);
+    if (!ImageTransAvailable(state.Kind))
+        return kRectificationMethodNotAvailable;
+    const TransParameterSet block = EffectiveImageTransBlock(state);
+    const int w = picture.Width();
+    const int h = picture.Height();
+    const double dX = (area.MaxX - area.MinX) / w;
+    const double dY = (area.MaxY - area.MinY) / h;
+    const std::uint16_t flags = LayoutSettings.ImageCorrections;
+    const int method = FunctionSettings.ResamplingType;
+    const TmcmImage& from = *source->Picture;
+    const TransParameterSet& toPixel = source->Orientation.ImageToPixel;
+    const bool grey = picture.ImageFormat() == IF_GREY8;
+    if (progress)
+        progress->ShowProgressBar();
+    const int status = RunImageRows(
+        h,
+        [&](int j) {
+            InteriorOrientation io = state.Distortion;  // the camera model may write into it
+            const double Y = area.MinY + j * dY;
+            for (int i = 0; i < w; ++i) {
+                const double X = area.MinX + i * dX;
+                ImagePointRecord p;
+                if (!ImageTransSourcePosition(state, block, X, Y, p.X, p.Y))
+                    continue;
+                ImagePointRecord image, distorted, pixel;
+                if (!TransformPointAffineInverse(p, image, toPixel))
+                    continue;
+                ApplyDistortion(image, distorted, io, flags);
+                TransformPointAffine(distorted, pixel, toPixel);
+                const TColor value = InterpolatePixel(from, pixel, method, background);
+                if (grey)
+                    SetGreyPixel(picture, i, j, std::uint8_t(value & 0xFF));
+                else
+                    picture.SetPixel(i, j, value);
+            }
+        },
+        progress, abort);
+    if (progress)
+        progress->HideProgressBar();
+    if (status != 0)
+        return status;
+    picture.SetModified(true);
+    return 0;
+}
+
+TransParameterSet CreatedImagePlaneBlock(const ImageTransArea& area)
+{
+    TransParameterSet block{};
+    const double sx = area.Width / (area.MaxX - area.MinX);
+    const double sy = area.Height / (area.MaxY - area.MinY);
+    SetTransform2D(block, -area.MinX * sx, sx, 0.0, -area.MinY * sy, 0.0, sy, 0.0, 0.0);
+    return block;
+}
+
+std::unique_ptr<TImageRecord> CreateTransformedRecord(const TImageRecord& frameSource, const TImageRecord& image,
+                                                      const ImageTransArea& area, ImageTransState& state,
+                                                      TevoServices* progress, const std::atomic<bool>* abort,
+                                                      int& status)
+{
+    status = -1;
+    if (!image.Picture || image.Picture->IsEmpty())
+        return nullptr;
+    auto record = std::make_unique<TImageRecord>();
+    record->Orientation = frameSource.Orientation;
+    InitInteriorOrientation(record->Orientation.Interior);
+    record->Picture = CreateImage(image.Picture->ImageFormat(), area.Width, area.Height, LayoutSettings.BackgroundColor);
+    if (!record->Picture) {
+        status = 5003;
+        return nullptr;
+    }
+    if (image.Picture->ImageFormat() == IF_GREY8 && !image.Picture->Palette().empty())
+        record->Picture->SetPalette(image.Picture->Palette());
+    status = ResampleTransformedImage(&image, record.get(), area, state, progress, abort);
+    if (status != 0)
+        return nullptr;
+    record->Picture->SetModified(true);
+    record->Orientation.Exterior.CoordSystem = 3;
+    record->Orientation.Exterior.ProjectivePar = CreatedImagePlaneBlock(area);
+    SetTransform2D(record->Orientation.ImageToPixel, 0, 1, 0, 0, 0, 1, 0, 0);
+    record->Orientation.Interior.Sx = area.Width;
+    record->Orientation.Interior.Sy = area.Height;
+    record->Modified = true;
+    return record;
+}
+
+QString TransformedImageName(int imageNumber)
+{
+    return QStringLiteral("Transformation from image ") + QString::number(imageNumber);
+}
+
+int CreateTransformedStack(const TImageRecord& frameSource, std::vector<ImageTransStackItem>& items,
+                           const ImageTransArea& area, ImageTransState& state, TevoServices* progress,
+                           const std::atomic<bool>* abort)
+{
+    for (ImageTransStackItem& item : items) {
+        item.Record.reset();
+        if (!item.Image)
+            continue;
+        item.Name = TransformedImageName(item.Image->ImageNumber);
+        const bool loadedHere = !item.Image->Picture;
+        if (loadedHere && !LoadImageFile(*item.Image))
+            continue;
+        int status = 0;
+        item.Record = CreateTransformedRecord(frameSource, *item.Image, area, state, progress, abort, status);
+        if (loadedHere)
+            UnloadImage(*item.Image);
+        if (status == kImageRowsAborted) {
+            for (ImageTransStackItem& made : items)
+                made.Record.reset();
+            return status;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,322 @@
+// The image transformation frame as a user runs it on a copy of the demo project: image 1 turned by
+// +90 degrees into a new project image, whose plane block and the turn lead a target measured in it
+// back to the same target in image 1; the frame's kind label steps through the kinds and marks the
+// one without a mapping.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDockWidget>
+#include <QLabel>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include "AppTestSupport.h"
+#include "Bodies.h"
+#include "CameraModel.h"
+#include "ChildForm.h"
+#include "FrameRegistry.h"
+#include "ImageRecord.h"
+#include "ImageToImageFrame.h"
+#include "ImageTransFrame.h"
+#include "MeasureFrames.h"
+#include "MeasureWindows.h"
+#include "ModalRun.h"
+#include "ProgramState.h"
+#include "SelectForms.h"
+#include "Settings.h"
+#include "TMainForm.h"
+#include "Transform2D.h"
+
+#include <cmath>
+
+namespace {
+
+struct ImageTransRoad {
+    AppEnvironment environment;
+    TempFolder folder;
+    DialogScript dialogs;
+    std::unique_ptr<TMainForm> form;
+    TImageRecord* image = nullptr;
+
+    bool open()
+    {
+        RegisterMeasureFrames();
+        RegisterPointMeasureFrames();
+        RegisterImageTransFrames();
+        RegisterImageToImageFrame();
+        const QString demo = CopyDemoProject(folder);
+        dialogs.SignIn();
+        form = std::make_unique<TMainForm>(QStringList{QStringLiteral("tevo")});
+        if (!ShowAndOpenThroughMenu(*form, dialogs, demo))
+            return false;
+        image = GetImageRecord(ProjectImages, 1);
+        if (!image || !image->Window)
+            return false;
+        dynamic_cast<TChildForm1*>(image->Window)->FormActivate();
+        return CurrentImage == image;
+    }
+    TFrameImageTrans* frame()
+    {
+        TFrame* dock = form->Frame(QStringLiteral("FrameImageTrans"));
+        return dock ? dock->findChild<TFrameImageTrans*>() : nullptr;
+    }
+    bool shown()
+    {
+        TFrame* dock = form->Frame(QStringLiteral("FrameImageTrans"));
+        return dock && !form->DockOf(dock)->isHidden();
+    }
+};
+
+// The weighted centre of a bright target near (column, row).
+bool imageTransTargetCentre(const TmcmImage& picture, double& column, double& row)
+{
+    double sx = 0, sy = 0, sw = 0;
+    for (int y = int(row) - 10; y <= int(row) + 10; ++y)
+        for (int x = int(column) - 10; x <= int(column) + 10; ++x) {
+            if (x < 0 || y < 0 || x >= picture.Width() || y >= picture.Height())
+                continue;
+            const double w = std::max(0.0, double(picture.Pixel(x, y) & 0xFF) - 60.0);
+            sx += w * x;
+            sy += w * y;
+            sw += w;
+        }
+    if (sw <= 0)
+        return false;
+    column = sx / sw;
+    row = sy / sw;
+    return true;
+}
+
+TEST(ImageTransRoad, QuarterTurnOfImageOneJoinsTheProjectAndMapsBack)
+{
+    ImageTransRoad road;
+    ASSERT_TRUE(road.open());
+    LayoutSettings.ImageCorrections = 0;
+    QAction* command = road.form->Command(QStringLiteral("Bildtransformation1"));
+    ASSERT_TRUE(command && command->isVisible());
+    command->trigger();
+    TFrameImageTrans* frame = road.frame();
+    ASSERT_TRUE(frame && road.shown());
+    EXPECT_EQ(frame->GroupBox1->title(), QStringLiteral("Preview: Image 1"));
+    EXPECT_EQ(frame->Label17->text(), QStringLiteral("801"));  // identity: w + 1
+
+    QTest::mouseClick(frame->SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(frame->Label17->text(), QStringLiteral("601"));
+    EXPECT_EQ(frame->Label18->text(), QStringLiteral("801"));
+    EXPECT_FALSE(frame->PreviewImageCtrl->isHidden());
+
+    const int before = ProjectImages.Count();
+    road.dialogs.Press(mrYes);
+    QTest::mouseClick(frame->ButtonCreate, Qt::LeftButton);
+    EXPECT_EQ(road.dialogs.pending(), 0);
+    ASSERT_EQ(ProjectImages.Count(), before + 1);
+    TImageRecord* made = nullptr;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        if (ProjectImages.Object(i)->ImageFile == QStringLiteral("Transformation from image 1"))
+            made = ProjectImages.Object(i);
+    ASSERT_TRUE(made);
+    ASSERT_TRUE(made->Picture);
+    EXPECT_EQ(made->Picture->Width(), 601);
+    EXPECT_EQ(made->Picture->Height(), 801);
+    EXPECT_EQ(made->Orientation.Exterior.CoordSystem, 3);
+    EXPECT_FALSE(road.shown());
+    EXPECT_TRUE(CurrentProject->Modified);
+
+    // Point 106 in image 1 as a pixel position, and where the new image should show it.
+    ImagePointRecord point, pixel;
+    ASSERT_GE(FindPointXY(*road.image->ImagePoints, 106, point), 0);
+    TransformPointAffine(point, pixel, road.image->Orientation.ImageToPixel);
+    const TransParameterSet& A = road.image->Orientation.Exterior.ProjectivePar;  // the turn, kept by Create
+    double X = 0, Y = 0;
+    ASSERT_TRUE(ProjectiveInverseXY(X, Y, A, pixel.X, pixel.Y));
+    double column = 0, row = 0;
+    ProjectiveTransformXY(column, row, made->Orientation.Exterior.ProjectivePar, X, Y);
+    // Measured in the new picture, then back through its plane block and A.
+    ASSERT_TRUE(imageTransTargetCentre(*made->Picture, column, row));
+    ASSERT_TRUE(ProjectiveInverseXY(X, Y, made->Orientation.Exterior.ProjectivePar, column, row));
+    double back = 0, backRow = 0;
+    ASSERT_TRUE(ProjectiveTransformXY(back, backRow, A, X, Y));
+    EXPECT_NEAR(back, pixel.X, 1.0);
+    EXPECT_NEAR(backRow, pixel.Y, 1.0);
+}
+
+TEST(ImageTransRoad, KindLabelStepsAndBilinearIsNotAvailable)
+{
+    ImageTransRoad road;
+    ASSERT_TRUE(road.open());
+    road.form->Command(QStringLiteral("Bildtransformation1"))->trigger();
+    TFrameImageTrans* frame = road.frame();
+    ASSERT_TRUE(frame);
+    struct Step {
+        const char* name;
+        bool enabled, denominatorShown, polynomialShown;
+    };
+    const Step steps[] = {{"Affine", true, false, false},
+                          {"Polynomial", true, false, true},
+                          {"Bilinear (not available)", false, true, false},
+                          {"Helmert", true, false, false},
+                          {"Projective", true, true, false}};
+    ImageTransFrameState().Kind = 0;
+    frame->ShowSettings();
+    for (const Step& s : steps) {
+        QTest::mouseClick(frame->Label30, Qt::LeftButton);
+        EXPECT_EQ(frame->Label30->text(), QString::fromLatin1(s.name));
+        EXPECT_EQ(frame->ButtonCreate->isEnabled(), s.enabled) << s.name;
+        EXPECT_EQ(!frame->EditX[3]->isHidden(), s.denominatorShown) << s.name;
+        EXPECT_EQ(!frame->EditX[4]->isHidden(), s.polynomialShown) << s.name;
+    }
+    // Invalid parameter text: Preview says so and shows nothing.
+    frame->EditX[1]->setText(QStringLiteral("x1"));
+    road.dialogs.Press(mrOK);
+    QTest::mouseClick(frame->ButtonPreview, Qt::LeftButton);
+    ASSERT_FALSE(road.dialogs.shown.isEmpty());
+    EXPECT_TRUE(road.dialogs.shown.last().contains(QStringLiteral("Invalid input")));
+    EXPECT_TRUE(frame->PreviewImageCtrl->isHidden());
+}
+
+TEST(ImageTransRoad, StackOfThreeImagesGetsThreeNames)
+{
+    ImageTransRoad road;
+    ASSERT_TRUE(road.open());
+    road.form->Command(QStringLiteral("Bildtransformation1"))->trigger();
+    TFrameImageTrans* frame = road.frame();
+    ASSERT_TRUE(frame);
+    QTest::mouseClick(frame->SpeedButton2, Qt::LeftButton);
+    road.dialogs
+        .Then([](QDialog& dialog) {
+            auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
+            ASSERT_TRUE(chooser);
+            for (int row : {0, 2, 3})
+                chooser->ListBox1->item(row)->setSelected(true);
+            chooser->BitBtn1->click();
+        })
+        .Press(mrYes);
+    const int before = ProjectImages.Count();
+    QTest::mouseClick(frame->ButtonStack, Qt::LeftButton);
+    EXPECT_EQ(road.dialogs.pending(), 0);
+    ASSERT_EQ(ProjectImages.Count(), before + 3);
+    QStringList names;
+    for (int i = before; i < ProjectImages.Count(); ++i) {
+        names << ProjectImages.Object(i)->ImageFile;
+        EXPECT_EQ(ProjectImages.Object(i)->Picture->Width(), 601);  // the frame source's area for all
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Transformation from image 1"), QStringLiteral("Transformation from image 3"),
+                                  QStringLiteral("Transformation from image 4")}));
+    EXPECT_FALSE(road.shown());
+}
+
+TEST(ImageTransRoad, ImageOneRectifiedOntoImageTwoThroughCommonPoints)
+{
+    ImageTransRoad road;
+    ASSERT_TRUE(road.open());
+    FunctionSettings.RectificationOptions.RectificationMethod = 0;
+    FunctionSettings.ResamplingType = 1;
+    QAction* command = road.form->Command(QStringLiteral("BildzuBild1"));
+    ASSERT_TRUE(command && command->isVisible());
+    command->trigger();
+    TFrame* dock = road.form->Frame(QStringLiteral("FrameImageToImage"));
+    auto* frame = dock ? dock->findChild<TFrameImageToImage*>() : nullptr;
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->Image1, road.image);
+    EXPECT_EQ(frame->Image2, road.image);
+
+    // Image 2 chosen through its label.
+    road.dialogs.Then([](QDialog& dialog) {
+        auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
+        ASSERT_TRUE(chooser);
+        chooser->ListBox1->setCurrentRow(1);
+        chooser->BitBtn1->click();
+    });
+    QTest::mouseClick(frame->Label7, Qt::LeftButton);
+    TImageRecord* image2 = GetImageRecord(ProjectImages, 2);
+    ASSERT_EQ(frame->Image2, image2);
+    ASSERT_EQ(frame->clbImagePoints2->count(), image2->ImagePoints->Count);
+
+    // A number checked in one list only is not used.
+    frame->SpeedButton7->setChecked(false);
+    frame->clbImagePoints1->item(0)->setCheckState(Qt::Checked);
+    EXPECT_EQ(frame->CollectControlPoints(), 0);
+    frame->SpeedButton7->setChecked(true);
+    QTest::mouseClick(frame->BitBtn7, Qt::LeftButton);
+    // Control points 5 to 8 stand off the board's plane: unchecked in list 1, and so in list 2.
+    for (int i = 0; i < frame->clbImagePoints1->count(); ++i) {
+        const int number = frame->clbImagePoints1->item(i)->text().toInt();
+        if (number >= 5 && number <= 8)
+            frame->clbImagePoints1->item(i)->setCheckState(Qt::Unchecked);
+    }
+    EXPECT_EQ(frame->CollectControlPoints(), 20);
+    EXPECT_FALSE(frame->PreviewImageCtrl->isHidden());
+
+    frame->ComboBox1->setCurrentIndex(ioSizeImage2);
+    frame->SetOutputArea();
+    frame->ShowDimensions();
+    const int before = ProjectImages.Count();
+    road.dialogs.Press(mrYes);
+    QTest::mouseClick(frame->ButtonCreate, Qt::LeftButton);
+    ASSERT_EQ(ProjectImages.Count(), before + 1);
+    TImageRecord* made = nullptr;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        if (ProjectImages.Object(i)->ImageFile == QStringLiteral("Rectification from image 1 to 2"))
+            made = ProjectImages.Object(i);
+    ASSERT_TRUE(made && made->Picture);
+    EXPECT_TRUE(made->Picture->Modified());
+
+    // Point 106 measured in the new picture maps back to its (distortion-free) Image 2 coordinates.
+    ImagePointRecord point, ideal;
+    ASSERT_GE(FindPointXY(*image2->ImagePoints, 106, point), 0);
+    InteriorOrientation io = image2->Orientation.Interior;
+    CorrectDistortion(point, ideal, io, LayoutSettings.ImageCorrections);
+    const TransParameterSet& block = made->Orientation.Exterior.ProjectivePar;
+    double column = 0, row = 0;
+    ProjectiveTransformXY(column, row, block, ideal.X, ideal.Y);
+    ASSERT_TRUE(imageTransTargetCentre(*made->Picture, column, row));
+    double X = 0, Y = 0;
+    ASSERT_TRUE(ProjectiveInverseXY(X, Y, block, column, row));
+    const double pixel = image2->Orientation.Interior.Px;
+    EXPECT_NEAR(X, ideal.X, pixel);
+    EXPECT_NEAR(Y, ideal.Y, pixel);
+}
+
+TEST(ImageTransRoad, ImageToImageAssignByMethod)
+{
+    ImageTransRoad road;
+    ASSERT_TRUE(road.open());
+    struct Case {
+        std::uint8_t method;
+        bool assigned, identity;
+    };
+    // Polynomial stores the identity; bilinear and the orientation methods are not available.
+    const Case cases[] = {{2, true, true}, {0, true, false}, {3, false, false}, {5, false, false}};
+    const TransParameterSet identity{0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+    TImageRecord* image2 = GetImageRecord(ProjectImages, 2);
+    for (const Case& c : cases) {
+        FunctionSettings.RectificationOptions.RectificationMethod = c.method;
+        FunctionSettings.PolynomialOrder = 1;
+        road.image->Orientation.Exterior.ProjectivePar[0] = 77.0;
+        road.form->Command(QStringLiteral("BildzuBild1"))->trigger();
+        TFrame* dock = road.form->Frame(QStringLiteral("FrameImageToImage"));
+        auto* frame = dock ? dock->findChild<TFrameImageToImage*>() : nullptr;
+        ASSERT_TRUE(frame);
+        frame->Image2 = image2;
+        frame->PrepareFrame();
+        QTest::mouseClick(frame->BitBtn7, Qt::LeftButton);
+        EXPECT_EQ(frame->ButtonAssign->isEnabled(), c.assigned) << int(c.method);
+        EXPECT_EQ(frame->Label2->text().endsWith(QStringLiteral("(not available)")), !c.assigned);
+        QTest::mouseClick(frame->ButtonAssign, Qt::LeftButton);
+        const TransParameterSet& stored = road.image->Orientation.Exterior.ProjectivePar;
+        EXPECT_EQ(stored[0] != 77.0, c.assigned) << int(c.method);
+        if (c.assigned)
+            EXPECT_EQ(stored == identity, c.identity) << int(c.method);
+        if (road.form->DockOf(dock)->isHidden() == false)
+            road.form->Command(QStringLiteral("BildzuBild1"))->trigger();  // closes it
+    }
+}
+
+}  // namespace

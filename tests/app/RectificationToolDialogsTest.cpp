@@ -1,0 +1,208 @@
+// The plane transformation and distortion-free dialogs on synthetic images: the transformation's
+// type, point transfer and fit, the orientation derived from it, and the distortion-free dialog's
+// track bars, creation and the orientations it gives back when it closes.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTreeWidget>
+#include <QtTest/QTest>
+
+#include "AppTestSupport.h"
+#include "Bodies.h"
+#include "CameraModel.h"
+#include "DistFreeForm.h"
+#include "ImageRecord.h"
+#include "ImageTransForm.h"
+#include "MainServices.h"
+#include "ModalRun.h"
+#include "ObjectPoints.h"
+#include "ProgramState.h"
+#include "Rotations.h"
+#include "Settings.h"
+#include "TextFiles.h"
+#include "Transform2D.h"
+
+#include <cmath>
+
+namespace {
+
+class RectToolsHost : public TMainServices {
+public:
+    bool CheckPreconditions(std::uint16_t, const QString&) override { return true; }
+    void BeginMenuCommand(QAction*, std::uint8_t) override {}
+    void EndMenuCommand() override {}
+    void SetNormalMode() override {}
+    void SetWindowsMeasureMode(std::uint8_t) override {}
+    void HideRightFrames() override {}
+    void UpdateMenuState() override {}
+    void RefreshViews() override {}
+    void ShowStatusText(int, const QString&) override {}
+    TFrame* Frame(const QString&) const override { return nullptr; }
+    void ShowFrame(TFrame*, bool) override {}
+    TImageRecord* AddImageToProject(TImageRecord* record, const QString& file, int) override
+    {
+        record->ImageFile = file;
+        record->ImageNumber = 100 + ProjectImages.Count();
+        AddImageRecord(ProjectImages, std::unique_ptr<TImageRecord>(record), false);
+        return record;
+    }
+};
+
+// Image 1 of a camera 40 units above a grid of object points 101.. on the ground, with its points.
+TImageRecord* rectToolsPlaneScene()
+{
+    auto image = std::make_unique<TImageRecord>();
+    image->ImageNumber = 1;
+    ImageParameterSet& set = image->Orientation;
+    set.Interior.Ck = -0.15;
+    set.Exterior.X0 = 12;
+    set.Exterior.Y0 = -7;
+    set.Exterior.Z0 = 40;
+    RotationMatrix(set.Exterior.RotationMatrix, 0, 0.12, -0.08, 0.5);
+    image->ImagePoints = std::make_unique<TCoordinateListXY>();
+    TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Ground"));
+    if (!body->Points)
+        body->Points = std::make_unique<TCoordinateListXYZ>();
+    int number = 100;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j) {
+            ObjectPointRecord p;
+            p.PointNumber = ++number;
+            p.X = 2.0 + 6.0 * i;
+            p.Y = -12.0 + 6.0 * j;
+            AddPointXYZ(*body->Points, p);
+            ImagePointRecord q;
+            ObjectToImage(p, set, q);
+            q.PointNumber = number;
+            AddPointXY(*image->ImagePoints, q);
+        }
+    CurrentObject = body;
+    TImageRecord* record = image.get();
+    AddImageRecord(ProjectImages, std::move(image), false);
+    CurrentImage = record;
+    return record;
+}
+
+TEST(RectificationToolDialogs, PlaneTransformationFitsAndGivesTheCamera)
+{
+    AppEnvironment environment;
+    RectToolsHost host;
+    DialogScript dialogs;
+    ReportFolder = environment.data().path();
+    TImageRecord* image = rectToolsPlaneScene();
+    TImageTransForm form(host, nullptr);
+    form.show();
+    EXPECT_EQ(form.Label4->text(), QStringLiteral("12 Points"));
+    EXPECT_EQ(form.ListView3DCoords->topLevelItemCount(), 12);
+
+    // Unchecking an image point takes the object point with it while transfer is on.
+    form.ListView2->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(form.ListView3DCoords->topLevelItem(0)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(form.Label6->text(), QStringLiteral("11 Points"));
+
+    struct Case {
+        int type;
+        const char* status;
+        int rows;
+        bool second;
+    };
+    const Case cases[] = {{3, "2016", 0, false}, {1, "0", 6, false}, {2, "0", 3, true}, {0, "0", 8, false}};
+    for (const Case& c : cases) {
+        form.ComboBox1->setCurrentIndex(c.type);
+        EXPECT_EQ(form.SpinEdit1->isHidden(), c.type != 2);
+        QTest::mouseClick(form.ButtonCalculate, Qt::LeftButton);
+        EXPECT_EQ(form.Label10->text(), QString::fromLatin1(c.status)) << c.type;
+        EXPECT_EQ(form.ListView1->topLevelItemCount(), c.rows) << c.type;
+        EXPECT_EQ(form.ListView3->isHidden(), !c.second) << c.type;
+    }
+
+    // The orientation from the projective fit, then stored with an edited kappa.
+    form.ComboBox5->setCurrentIndex(2);
+    QTest::mouseClick(form.BitBtn7, Qt::LeftButton);
+    EXPECT_FALSE(form.GroupBox5->isHidden());
+    image->Orientation.Exterior = ExteriorOrientation{};
+    QTest::mouseClick(form.BitBtn5, Qt::LeftButton);
+    EXPECT_NEAR(form.Working.Z0, 40.0, 1e-3);
+    EXPECT_NEAR(form.Working.Kappa, 0.5, 1e-6);
+    LayoutSettings.AngleUnits = 0;
+    form.Edit18->setText(QStringLiteral("0.25 rad"));
+    dialogs.Press(mrYes);
+    QTest::mouseClick(form.BitBtn6, Qt::LeftButton);
+    Matrix3x3 expected;
+    RotationMatrix(expected, 0, form.Working.Omega, form.Working.Phi, image->Orientation.Exterior.Kappa);
+    EXPECT_NEAR(image->Orientation.Exterior.X0, 12.0, 1e-2);
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j)
+            EXPECT_NEAR(image->Orientation.Exterior.RotationMatrix(i, j), expected(i, j), 1e-6);
+    ReportFolder.clear();
+}
+
+TEST(RectificationToolDialogs, PlaneTransformationWithoutImageCannotCalculate)
+{
+    AppEnvironment environment;
+    RectToolsHost host;
+    TImageTransForm form(host, nullptr);
+    form.show();
+    EXPECT_FALSE(form.ButtonCalculate->isEnabled());
+}
+
+TEST(RectificationToolDialogs, DistortionFreeTrackBarsCreateAndRestore)
+{
+    AppEnvironment environment;
+    RectToolsHost host;
+    DialogScript dialogs;
+    LayoutSettings.ImageCorrections = DistortionAll;
+    auto source = std::make_unique<TImageRecord>();
+    source->ImageNumber = 4;
+    InteriorOrientation& io = source->Orientation.Interior;
+    io.Px = io.Py = 0.01;
+    io.Sx = 120;
+    io.Sy = 80;
+    io.A1 = 0.003;
+    SetImageToPixelTransform(120, 80, source->Orientation.ImageToPixel, 0.01, 0.01);
+    source->Picture = std::make_unique<TmcmImage>(120, 80, IF_GREY8);
+    source->Picture->SetGreyPalette();
+    source->Picture->Fill(ComposeColor(150, 150, 150));
+    TImageRecord* image = source.get();
+    AddImageRecord(ProjectImages, std::move(source), false);
+    {
+        TDistFreeForm form(host, nullptr);
+        form.show();
+        ASSERT_EQ(form.Images->count(), 1);
+        form.Images->setCurrentRow(0);
+        form.ModeButtons[1]->click();
+        EXPECT_TRUE(form.ManualGroup->isEnabled());
+        form.TrackBars[0]->setValue(25);
+        EXPECT_EQ(form.ValueEdits[0]->text(), QStringLiteral("0.00002500"));
+        EXPECT_DOUBLE_EQ(image->Orientation.Interior.A1, 2.5e-5);
+
+        // Nothing checked: Create asks nothing and makes nothing.
+        QTest::mouseClick(form.ButtonCreate, Qt::LeftButton);
+        EXPECT_EQ(ProjectImages.Count(), 1);
+        EXPECT_TRUE(dialogs.shown.isEmpty());
+
+        form.Images->item(0)->setCheckState(Qt::Checked);
+        form.ModeButtons[0]->click();
+        dialogs.Press(mrYes);
+        QTest::mouseClick(form.ButtonCreate, Qt::LeftButton);
+        ASSERT_EQ(ProjectImages.Count(), 2);
+        TImageRecord* made = ProjectImages.Object(1) == image ? ProjectImages.Object(0) : ProjectImages.Object(1);
+        EXPECT_EQ(made->ImageFile, QStringLiteral("Image 4 Distortion-free"));
+        EXPECT_EQ(made->Orientation.Interior.A1, 0.0);
+        EXPECT_EQ(made->Picture->Width(), 120);
+        image->Orientation.Interior.A1 = 0.9;  // switched by the dialog meanwhile
+    }
+    EXPECT_EQ(image->Orientation.Interior.A1, 0.003);
+}
+
+}  // namespace

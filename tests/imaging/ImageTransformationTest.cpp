@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include "ImageRecord.h"
+#include "ImageRows.h"
+#include "ImageTransformation.h"
+#include "PixelAccess.h"
+#include "ProgramState.h"
+#include "Rectification.h"
+#include "Settings.h"
+#include "Transform2D.h"
+
+#include <atomic>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// A grey picture whose pixel (x, y) holds (7 x + 13 y) mod 251, with image coordinates equal to
+// pixel positions and no distortion.
+std::unique_ptr<TImageRecord> imageTransSource(int width, int height, int number = 1)
+{
+    auto image = std::make_unique<TImageRecord>();
+    image->ImageNumber = number;
+    image->Picture = std::make_unique<TmcmImage>(width, height, IF_GREY8);
+    image->Picture->SetGreyPalette();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            SetGreyPixel(*image->Picture, x, y, std::uint8_t((7 * x + 13 * y) % 251));
+    InitTransform2D(image->Orientation.ImageToPixel, 1, 1);
+    image->Orientation.Interior.Sx = width;
+    image->Orientation.Interior.Sy = height;
+    return image;
+}
+
+int imageTransGrey(const TmcmImage& picture, int x, int y)
+{
+    return picture.ScanLine(y)[x];
+}
+
+class ImageTransformationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetSettings();
+        ResetProgramState();
+        FunctionSettings.ResamplingType = 0;
+        LayoutSettings.BackgroundColor = 0;
+        LayoutSettings.ImageCorrections = 0;
+    }
+    void TearDown() override { ResetRectificationThreads(); }
+};
+
+TEST_F(ImageTransformationTest, OutputSizeFollowsTheBlock)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ImageTransState&)> set;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"identity", [](ImageTransState&) {}, 41, 31},
+        {"plus 90", [](ImageTransState& s) { SetImageTransQuarterTurn(s, true); }, 31, 41},
+        {"minus 90", [](ImageTransState& s) { SetImageTransQuarterTurn(s, false); }, 31, 41},
+        {"mirror rows", [](ImageTransState& s) { SetImageTransMirror(s, true); }, 41, 31},
+        {"scale 2", [](ImageTransState& s) { ASSERT_TRUE(SetImageTransRotation(s, 0.0, 2.0)); }, 81, 61},
+    };
+    auto source = imageTransSource(40, 30);
+    for (const Case& c : cases) {
+        ImageTransState state;
+        PrepareImageTrans(state, *source);
+        c.set(state);
+        ImageTransArea area;
+        ASSERT_TRUE(ComputeImageTransArea(*source, state, area)) << c.name;
+        EXPECT_EQ(area.Width, c.width) << c.name;
+        EXPECT_EQ(area.Height, c.height) << c.name;
+    }
+}
+
+TEST_F(ImageTransformationTest, TypedAngleAndButtonTurnOppositeWays)
+{
+    ImageTransState typed, button;
+    ASSERT_TRUE(SetImageTransRotation(typed, std::numbers::pi / 2, 1.0));
+    SetImageTransQuarterTurn(button, true);
+    double tc = 0, tr = 0, bc = 0, br = 0;
+    ASSERT_TRUE(ImageTransSourcePosition(typed, EffectiveImageTransBlock(typed), 10.0, 0.0, tc, tr));
+    ASSERT_TRUE(ImageTransSourcePosition(button, EffectiveImageTransBlock(button), 10.0, 0.0, bc, br));
+    EXPECT_NEAR(tc, 0.0, 1e-12);
+    EXPECT_NEAR(bc, 0.0, 1e-12);
+    EXPECT_NEAR(tr, 10.0, 1e-12);
+    EXPECT_NEAR(br, -10.0, 1e-12);
+    EXPECT_NEAR(typed.Rotation, -std::numbers::pi / 2, 1e-15);
+    EXPECT_NEAR(button.Rotation, std::numbers::pi / 2, 1e-15);
+}
+
+TEST_F(ImageTransformationTest, RotationWithScaleIsASimilarity)
+{
+    ImageTransState state;
+    ASSERT_TRUE(SetImageTransRotation(state, 30.0 * std::numbers::pi / 180.0, 2.0));
+    const TransParameterSet& A = state.A;
+    EXPECT_NEAR(A[1], A[5], 1e-15);
+    EXPECT_NEAR(A[2], -A[4], 1e-15);
+    EXPECT_NEAR(A[1] * A[1] + A[2] * A[2], 0.25, 1e-15);
+    EXPECT_NEAR(A[1] * A[5] - A[2] * A[4], 0.25, 1e-15);  // no shear: the determinant is 1 / s²
+
+    // Values outside the ranges change nothing.
+    const TransParameterSet before = state.A;
+    for (const auto& [alpha, s] : {std::pair{7.0, 1.0}, {-7.0, 1.0}, {0.1, 0.0}, {0.1, 1001.0}, {0.1, std::nan("")}}) {
+        EXPECT_FALSE(SetImageTransRotation(state, alpha, s)) << alpha << " " << s;
+        EXPECT_EQ(state.A, before);
+    }
+}
+
+TEST_F(ImageTransformationTest, KindDecidesWhichTermsAct)
+{
+    struct Case {
+        std::uint8_t kind;
+        double column, row;  // position of plane (10, 20)
+    };
+    // A: a0 = 1, a1 = 1, b0 = 2, b2 = 1, c1 = 0.01; the polynomial: B, C all zero but B[0] = 3.
+    const Case cases[] = {
+        {itProjective, 11.0 / 1.1, 22.0 / 1.1},
+        {itAffine, 11.0, 22.0},
+        {itHelmert, 11.0, 22.0},
+        {itPolynomial, 13.0, 20.0},  // B[1] = 0 and C[2] = 0 are used as 1
+    };
+    for (const Case& c : cases) {
+        ImageTransState state;
+        state.Kind = c.kind;
+        SetTransform2D(state.A, 1, 1, 0, 2, 0, 1, 0.01, 0);
+        state.B = {3, 0, 0, 0, 0, 0};
+        state.C = {0, 0, 0, 0, 0, 0};
+        const TransParameterSet block = EffectiveImageTransBlock(state);
+        double column = 0, row = 0;
+        ASSERT_TRUE(ImageTransSourcePosition(state, block, 10.0, 20.0, column, row)) << int(c.kind);
+        EXPECT_NEAR(column, c.column, 1e-12) << int(c.kind);
+        EXPECT_NEAR(row, c.row, 1e-12) << int(c.kind);
+    }
+    ImageTransState bilinear;
+    bilinear.Kind = itBilinear;
+    double column = 0, row = 0;
+    EXPECT_FALSE(ImageTransSourcePosition(bilinear, bilinear.A, 1, 1, column, row));
+    EXPECT_FALSE(ImageTransAvailable(itBilinear));
+}
+
+TEST_F(ImageTransformationTest, CreatedImageMapsBackToItsSource)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ImageTransState&)> set;
+    };
+    const Case cases[] = {
+        {"identity", [](ImageTransState&) {}},
+        {"plus 90", [](ImageTransState& s) { SetImageTransQuarterTurn(s, true); }},
+        {"minus 90", [](ImageTransState& s) { SetImageTransQuarterTurn(s, false); }},
+        {"mirror rows", [](ImageTransState& s) { SetImageTransMirror(s, true); }},
+        {"mirror columns", [](ImageTransState& s) { SetImageTransMirror(s, false); }},
+    };
+    auto source = imageTransSource(24, 16, 5);
+    for (const Case& c : cases) {
+        ImageTransState state;
+        PrepareImageTrans(state, *source);
+        c.set(state);
+        ImageTransArea area;
+        ASSERT_TRUE(ComputeImageTransArea(*source, state, area));
+        int status = -5;
+        auto record = CreateTransformedRecord(*source, *source, area, state, nullptr, nullptr, status);
+        ASSERT_EQ(status, 0) << c.name;
+        ASSERT_TRUE(record) << c.name;
+        EXPECT_EQ(record->Orientation.Exterior.CoordSystem, 3);
+        EXPECT_TRUE(record->Picture->Modified());
+        // A pixel of the new picture goes through the stored plane block back to the plane and
+        // through A to the source pixel whose value it holds.
+        const TransParameterSet& plane = record->Orientation.Exterior.ProjectivePar;
+        for (const auto& [i, j] : {std::pair{3, 2}, {10, 7}, {area.Width - 3, area.Height - 4}, {1, area.Height - 2}}) {
+            double X = 0, Y = 0;
+            ASSERT_TRUE(ProjectiveInverseXY(X, Y, plane, i, j));
+            double column = 0, row = 0;
+            ASSERT_TRUE(ImageTransSourcePosition(state, state.A, X, Y, column, row));
+            // Nearest neighbour takes the pixel whose area holds the position; positions on a pixel
+            // border are left out, as rounding may put them on either side.
+            const auto onBorder = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+            if (onBorder(column) || onBorder(row))
+                continue;
+            const int sc = int(std::floor(column)), sr = int(std::floor(row));
+            if (column < 0 || row < 0 || column > 23 || row > 15)
+                continue;
+            EXPECT_EQ(imageTransGrey(*record->Picture, i, j), imageTransGrey(*source->Picture, sc, sr))
+                << c.name << " pixel " << i << "," << j;
+        }
+    }
+}
+
+TEST_F(ImageTransformationTest, BilinearLeavesTheBackground)
+{
+    LayoutSettings.BackgroundColor = ComposeColor(40, 40, 40);
+    auto source = imageTransSource(10, 8);
+    ImageTransState state;
+    state.Kind = itBilinear;
+    ImageTransArea area{0, 0, 10, 8, 11, 9};
+    TImageRecord target;
+    target.Picture = CreateImage(IF_GREY8, 11, 9, 0);
+    EXPECT_EQ(ResampleTransformedImage(source.get(), &target, area, state, nullptr), kRectificationMethodNotAvailable);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 11; ++x)
+            ASSERT_EQ(imageTransGrey(*target.Picture, x, y), 40);
+    EXPECT_EQ(ResampleTransformedImage(nullptr, &target, area, state, nullptr), -1);
+    EXPECT_EQ(ResampleTransformedImage(source.get(), nullptr, area, state, nullptr), -1);
+}
+
+TEST_F(ImageTransformationTest, ThreadsGiveTheSameResultAndAbortDropsTheRecord)
+{
+    FunctionSettings.ResamplingType = 1;
+    auto source = imageTransSource(300, 200);
+    ImageTransState state;
+    PrepareImageTrans(state, *source);
+    ASSERT_TRUE(SetImageTransRotation(state, 0.3, 1.3));
+    ImageTransArea area;
+    ASSERT_TRUE(ComputeImageTransArea(*source, state, area));
+    int status = 0;
+    SetRectificationThreads(1);
+    auto one = CreateTransformedRecord(*source, *source, area, state, nullptr, nullptr, status);
+    ASSERT_EQ(status, 0);
+    SetRectificationThreads(4);
+    auto four = CreateTransformedRecord(*source, *source, area, state, nullptr, nullptr, status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(one->Picture->Width(), four->Picture->Width());
+    for (int y = 0; y < one->Picture->Height(); ++y)
+        ASSERT_EQ(0, std::memcmp(one->Picture->ScanLine(y), four->Picture->ScanLine(y), size_t(one->Picture->Width())))
+            << "row " << y;
+
+    const std::atomic<bool> abort{true};
+    auto aborted = CreateTransformedRecord(*source, *source, area, state, nullptr, &abort, status);
+    EXPECT_EQ(status, kImageRowsAborted);
+    EXPECT_FALSE(aborted);
+}
+
+TEST_F(ImageTransformationTest, StackNamesEachImageAndSharesTheArea)
+{
+    auto frameSource = imageTransSource(20, 10, 4);
+    std::vector<std::unique_ptr<TImageRecord>> images;
+    std::vector<ImageTransStackItem> items;
+    for (int number : {4, 7, 9}) {
+        images.push_back(imageTransSource(20, 10, number));
+        items.push_back({images.back().get(), nullptr, {}});
+    }
+    ImageTransState state;
+    PrepareImageTrans(state, *frameSource);
+    SetImageTransQuarterTurn(state, true);
+    ImageTransArea area;
+    ASSERT_TRUE(ComputeImageTransArea(*frameSource, state, area));
+    ASSERT_EQ(CreateTransformedStack(*frameSource, items, area, state, nullptr, nullptr), 0);
+    const QString names[] = {"Transformation from image 4", "Transformation from image 7",
+                             "Transformation from image 9"};
+    for (size_t k = 0; k < items.size(); ++k) {
+        EXPECT_EQ(items[k].Name, names[k]);
+        ASSERT_TRUE(items[k].Record);
+        EXPECT_EQ(items[k].Record->Picture->Width(), area.Width);
+        EXPECT_EQ(items[k].Record->Picture->Height(), area.Height);
+    }
+    // An image whose picture cannot be loaded is skipped.
+    TImageRecord missing;
+    missing.ImageNumber = 12;
+    missing.ImageFile = QStringLiteral("/nonexistent/picture.png");
+    std::vector<ImageTransStackItem> one;
+    one.push_back({&missing, nullptr, {}});
+    ASSERT_EQ(CreateTransformedStack(*frameSource, one, area, state, nullptr, nullptr), 0);
+    EXPECT_FALSE(one[0].Record);
+}
+
+TEST_F(ImageTransformationTest, SizeLimits)
+{
+    struct Case {
+        int width, height;
+        bool checkData, allowed;
+    };
+    const Case cases[] = {{1, 1, true, true},          {0, 5, false, false},        {20000, 20000, false, true},
+                          {20001, 5, false, false},    {20000, 20000, true, false}, {10000, 7000, true, true}};
+    for (const Case& c : cases) {
+        ImageTransArea area{0, 0, 1, 1, c.width, c.height};
+        EXPECT_EQ(ImageTransSizeAllowed(area, IF_RGB24, c.checkData), c.allowed) << c.width << "x" << c.height;
+    }
+}
+
+}  // namespace
