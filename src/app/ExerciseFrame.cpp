@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QToolButton>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -25,6 +26,7 @@
 
 namespace {
 
+constexpr int kExerciseHelpTopic = 23;  // quick-help topic "Exercise"
 const QString exerciseFileFilter = QStringLiteral("Text files (*.txt);;All files (*.*)");
 
 // A label that answers clicks.
@@ -52,8 +54,10 @@ TFrameExercise::TFrameExercise(TMainServices& host, QWidget* parent) : TFrame(ho
 {
     setObjectName(QStringLiteral("FrameExercise"));
     auto* layout = new QVBoxLayout(this);
-    const TTitleRow title = AddTitleRow(*layout, QStringLiteral("Hilfe_Übungen"));
+    const TTitleRow title = AddTitleRow(*layout, QString());
     Panel2 = title.Panel;
+    connect(title.Help, &QToolButton::clicked, this,
+            [this] { Host().ShowQuickHelp(kExerciseHelpTopic, QStringLiteral("Hilfe_Übungen")); });
     connect(title.Close, &QToolButton::clicked, this, [this] { spCloseFrameClick(); });
 
     auto* fileBox = new QGroupBox(QStringLiteral("File"), this);
@@ -147,6 +151,7 @@ void TFrameExercise::OpenExercises(int kind)
     LoadExerciseFile(file);
     Panel2->setText(kind == 0 ? QStringLiteral("Assistant") : QStringLiteral("Exercises"));
     RefreshExercise();
+    Host().UpdateQuickHelp(kExerciseHelpTopic, QStringLiteral("Hilfe_Übungen"));
 }
 
 int TFrameExercise::LoadExerciseFile(const QString& fileName)

@@ -33,6 +33,8 @@ public:
 
     // The help frame shown at a quick-help topic with the manual keyword of its frame.
     virtual void ShowQuickHelp(int /*topic*/, const QString& /*keyword*/) {}
+    // The quick-help frame follows a topic only while it is shown.
+    virtual void UpdateQuickHelp(int /*topic*/, const QString& /*keyword*/) {}
 
     // The project tree's branches follow the project's lists (nothing where there is no tree).
     virtual void UpdateProjectTree() {}

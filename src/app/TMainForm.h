@@ -396,7 +396,7 @@ public:
     TImageWindowManager* ImageWindows() const;
     // ---- Point selection panel and display frames (PanelFramesHost.cpp)
     void UpdateQuickHelp(int topic) override;
-    void UpdateQuickHelp(int topic, const QString& keyword);
+    void UpdateQuickHelp(int topic, const QString& keyword) override;
     void ShowQuickHelp(int topic) override;
     void ShowHelpFrame(int topic) override;
     void GotoImagePointNumber(TImageRecord* record, int number) override;

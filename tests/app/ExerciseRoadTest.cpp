@@ -13,6 +13,7 @@
 
 #include "AppTestSupport.h"
 #include "ChildForm.h"
+#include "CommandContracts.h"
 #include "ExerciseFrame.h"
 #include "ImageRecord.h"
 #include "OverviewForm.h"
@@ -32,6 +33,45 @@ QToolButton* exerciseBarButton(TMainForm& form, const QString& text)
 }
 
 }  // namespace
+
+namespace {
+// The help frame as a recorder of the topics the exercise frame asks for.
+class ExerciseHelpRecorder : public TFrame, public TQuickHelpView {
+public:
+    using TFrame::TFrame;
+    void ShowQuickHelpTopic(int topic, const QString& keyword) override { shown << QString::number(topic) + keyword; }
+    void UpdateQuickHelpTopic(int topic, const QString& keyword) override
+    {
+        updated << QString::number(topic) + keyword;
+    }
+    QStringList shown, updated;
+};
+}  // namespace
+
+// Opening exercises updates the quick help to their topic; the frame's help button shows it.
+TEST(ExerciseRoad, OpeningAndHelpGoToTheExerciseQuickHelp)
+{
+    AppEnvironment environment;
+    RegisterExerciseFrame();
+    ExerciseHelpRecorder* help = nullptr;
+    RegisterFrame(QStringLiteral("FrameHelp"), [&help](TMainServices& host, QWidget* parent) -> TFrame* {
+        return help = new ExerciseHelpRecorder(host, parent);
+    });
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* frame = dynamic_cast<TFrameExercise*>(form.Frame(QStringLiteral("FrameExercise")));
+    ASSERT_TRUE(frame && help);
+    frame->OpenExercises(1);
+    EXPECT_TRUE(help->updated.contains(QStringLiteral("23Hilfe_Übungen"))) << help->updated.join('|').toStdString();
+    auto* button = frame->findChild<QToolButton*>(QStringLiteral("spFrameHelp"));
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(help->shown, QStringList{QStringLiteral("23Hilfe_Übungen")});
+    form.close();
+}
 
 TEST(ExerciseRoad, StartStepsButtonsAndTerminate)
 {
