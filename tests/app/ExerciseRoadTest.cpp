@@ -68,7 +68,7 @@ TEST(ExerciseRoad, OpeningAndHelpGoToTheExerciseQuickHelp)
     EXPECT_TRUE(help->updated.contains(QStringLiteral("23Hilfe_Übungen"))) << help->updated.join('|').toStdString();
     auto* button = frame->findChild<QToolButton*>(QStringLiteral("spFrameHelp"));
     ASSERT_TRUE(button);
-    QTest::mouseClick(button, Qt::LeftButton);
+    button->click();  // the frame itself stays hidden here
     EXPECT_EQ(help->shown, QStringList{QStringLiteral("23Hilfe_Übungen")});
     form.close();
 }
