@@ -115,7 +115,7 @@ void ShowAnalysisChart(QCustomPlot& plot, const TChartState& state, const TAnaly
     plot.clearItems();
     const ChartRecord record = AnalysisChartRecord(state);
     // Title, colour, legend and axes first, while the chart is still empty: the caller draws once.
-    ApplyChartRecord(plot, record, false);
+    ApplyChartRecord(plot, record, false, false);
     if (result)
         for (const TAnalysisSeries& series : result->Series) {
             QCPAbstractPlottable* made = AddChartSeries(
