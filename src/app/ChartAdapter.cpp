@@ -171,12 +171,19 @@ bool chartNear(const QRectF& clip, const QPointF& p, double reach)
 // one item of the chart.
 class TChartItems : public QCPAbstractPlottable {
 public:
-    TChartItems(QCPAxis* keyAxis, QCPAxis* valueAxis, ChartSeriesData&& data)
-        : QCPAbstractPlottable(keyAxis, valueAxis), Data(std::move(data))
+    TChartItems(QCPAxis* keyAxis, QCPAxis* valueAxis, ChartSeriesData&& data, ChartSeriesSource source = {})
+        : QCPAbstractPlottable(keyAxis, valueAxis), Data(std::move(data)), source_(std::move(source))
     {
     }
     // Only the style changes after construction: the ranges are found once.
     ChartSeriesData Data;
+
+    const std::vector<double>& x() const { return source_.X ? *source_.X : Data.X; }
+    const std::vector<double>& y() const { return source_.Y ? *source_.Y : Data.Y; }
+    const std::vector<double>& x2() const { return source_.X2 ? *source_.X2 : Data.X2; }
+    const std::vector<double>& y2() const { return source_.Y2 ? *source_.Y2 : Data.Y2; }
+    const std::vector<double>& radius() const { return source_.Radius ? *source_.Radius : Data.Radius; }
+    const std::vector<QString>& labels() const { return source_.Labels ? *source_.Labels : Data.Labels; }
 
     double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details) const override
     {
@@ -184,14 +191,14 @@ public:
         if ((onlySelectable && mSelectable == QCP::stNone) || !mKeyAxis || !mValueAxis)
             return -1;
         double best = -1;
-        const std::size_t n = std::min(Data.X.size(), Data.Y.size());
+        const std::size_t n = std::min(x().size(), y().size());
         for (std::size_t i = 0; i < n; ++i) {
-            const QPointF a = coordsToPixels(Data.X[i], Data.Y[i]);
+            const QPointF a = coordsToPixels(x()[i], y()[i]);
             double d = QLineF(a, pos).length();
-            if (Data.Style.Kind == ChartSeriesKind::Arrow && i < Data.X2.size() && i < Data.Y2.size()) {
-                const QPointF b = coordsToPixels(Data.X2[i], Data.Y2[i]);
+            if (Data.Style.Kind == ChartSeriesKind::Arrow && i < x2().size() && i < y2().size()) {
+                const QPointF b = coordsToPixels(x2()[i], y2()[i]);
                 d = std::sqrt(QCPVector2D(pos).distanceSquaredToLine(a, b));
-            } else if (Data.Style.Kind == ChartSeriesKind::Bubble && i < Data.Radius.size()) {
+            } else if (Data.Style.Kind == ChartSeriesKind::Bubble && i < radius().size()) {
                 d = std::max(0.0, d - pixelRadius(i));
             }
             if (best < 0 || d < best)
@@ -216,7 +223,7 @@ public:
 protected:
     void draw(QCPPainter* painter) override
     {
-        const std::size_t n = std::min(Data.X.size(), Data.Y.size());
+        const std::size_t n = std::min(x().size(), y().size());
         if (n == 0)
             return;
         const ChartSeriesRecord& s = Data.Style;
@@ -227,8 +234,8 @@ protected:
         case ChartSeriesKind::Arrow: drawArrows(painter, n, colours, clip); break;
         case ChartSeriesKind::Bubble: {
             QBrush brush(chartQColor(s.FillColor), chartBrushStyle(s.Pattern));
-            for (std::size_t i = 0; i < n && i < Data.Radius.size(); ++i) {
-                const QPointF c = coordsToPixels(Data.X[i], Data.Y[i]);
+            for (std::size_t i = 0; i < n && i < radius().size(); ++i) {
+                const QPointF c = coordsToPixels(x()[i], y()[i]);
                 const double r = pixelRadius(i);
                 const QColor color = chartQColor(colours ? Data.Colors[i] : s.OutlineColor);
                 painter->setPen(QPen(color));
@@ -251,7 +258,7 @@ protected:
             TColor last = colours ? ~Data.Colors[0] : s.OutlineColor;
             symbol.applyTo(painter, QPen(chartQColor(s.OutlineColor)));
             for (std::size_t i = 0; i < n; ++i) {
-                const QPointF p = coordsToPixels(Data.X[i], Data.Y[i]);
+                const QPointF p = coordsToPixels(x()[i], y()[i]);
                 if (!chartNear(clip, p, reach))
                     continue;
                 if (colours && Data.Colors[i] != last) {
@@ -266,13 +273,13 @@ protected:
         }
         }
         // Labels and marks beside the points.
-        if (!Data.Labels.empty()) {
+        if (!labels().empty()) {
             painter->setPen(QPen(chartQColor(s.Color)));
-            for (std::size_t i = 0; i < n && i < Data.Labels.size(); ++i) {
-                if (Data.Labels[i].isEmpty())
+            for (std::size_t i = 0; i < n && i < labels().size(); ++i) {
+                if (labels()[i].isEmpty())
                     continue;
-                const QPointF p = coordsToPixels(Data.X[i], Data.Y[i]);
-                painter->drawText(p + QPointF(3, -3), Data.Labels[i]);
+                const QPointF p = coordsToPixels(x()[i], y()[i]);
+                painter->drawText(p + QPointF(3, -3), labels()[i]);
             }
         }
     }
@@ -297,8 +304,8 @@ protected:
 private:
     double pixelRadius(std::size_t i) const
     {
-        const double y = Data.Y[i];
-        return std::abs(mValueAxis->coordToPixel(y + Data.Radius[i]) - mValueAxis->coordToPixel(y));
+        const double centre = y()[i];
+        return std::abs(mValueAxis->coordToPixel(centre + radius()[i]) - mValueAxis->coordToPixel(centre));
     }
 
     // Without smoothing, symbols of one colour made of strokes alone, or filled in their outline
@@ -334,7 +341,7 @@ private:
             count = 0;
         };
         for (std::size_t i = 0; i < n; ++i) {
-            const QPointF p = coordsToPixels(Data.X[i], Data.Y[i]);
+            const QPointF p = coordsToPixels(x()[i], y()[i]);
             if (!chartNear(clip, p, reach))
                 continue;
             if (count > kChartLineBatch - 2)
@@ -357,7 +364,7 @@ private:
     void drawArrows(QCPPainter* painter, std::size_t n, bool colours, const QRectF& clip) const
     {
         const ChartSeriesRecord& s = Data.Style;
-        const std::size_t m = std::min({n, Data.X2.size(), Data.Y2.size()});
+        const std::size_t m = std::min({n, x2().size(), y2().size()});
         const double head = std::max(2, s.ArrowHeight);
         const double half = std::max(1, s.ArrowWidth) / 2.0;
         const double reach = head + half;
@@ -372,8 +379,8 @@ private:
         TColor pen = colours ? Data.Colors[0] : s.Color;
         painter->setPen(QPen(chartQColor(pen), 1));
         for (std::size_t i = 0; i < m; ++i) {
-            const QPointF a = coordsToPixels(Data.X[i], Data.Y[i]);
-            const QPointF b = coordsToPixels(Data.X2[i], Data.Y2[i]);
+            const QPointF a = coordsToPixels(x()[i], y()[i]);
+            const QPointF b = coordsToPixels(x2()[i], y2()[i]);
             // Both ends off the same side of the plot: nothing of this arrow shows.
             if ((a.x() < clip.left() - reach && b.x() < clip.left() - reach) ||
                 (a.x() > clip.right() + reach && b.x() > clip.right() + reach) ||
@@ -423,18 +430,19 @@ private:
                 r.expand(v);
             }
         };
-        const std::vector<double>& a = keys ? Data.X : Data.Y;
-        const std::vector<double>& b = keys ? Data.X2 : Data.Y2;
+        const std::vector<double>& a = keys ? x() : y();
+        const std::vector<double>& b = keys ? x2() : y2();
         for (std::size_t i = 0; i < a.size(); ++i) {
-            const double radius = !keys && i < Data.Radius.size() ? Data.Radius[i] : 0;
-            take(a[i] - radius);
-            take(a[i] + radius);
+            const double extent = !keys && i < radius().size() ? radius()[i] : 0;
+            take(a[i] - extent);
+            take(a[i] + extent);
         }
         for (double v : b)
             take(v);
         return r;
     }
 
+    ChartSeriesSource source_;
     mutable bool rangesFound_ = false, keysFound_ = false, valuesFound_ = false;
     mutable QCPRange keys_, values_;
 };
@@ -561,6 +569,24 @@ QCPAbstractPlottable* AddChartSeries(QCustomPlot& chart, ChartSeriesData&& data)
     QCPAxis* key = chartKeyAxis(chart, data);
     QCPAxis* value = chartValueAxis(chart, data);
     return chartFinishSeries(new TChartItems(key, value, std::move(data)), style, n);
+}
+
+QCPAbstractPlottable* AddChartSeries(QCustomPlot& chart, ChartSeriesData&& data, const ChartSeriesSource& source)
+{
+    if (!chartItemKind(data.Style.Kind)) {
+        for (auto [from, to] : {std::pair{source.X, &data.X}, std::pair{source.Y, &data.Y}, std::pair{source.X2, &data.X2},
+                                std::pair{source.Y2, &data.Y2}, std::pair{source.Radius, &data.Radius}})
+            if (from)
+                *to = *from;
+        if (source.Labels)
+            data.Labels = *source.Labels;
+        return AddChartSeries(chart, std::as_const(data));
+    }
+    const ChartSeriesRecord style = data.Style;
+    const std::size_t n = std::min(source.X ? source.X->size() : data.X.size(), source.Y ? source.Y->size() : data.Y.size());
+    QCPAxis* key = chartKeyAxis(chart, data);
+    QCPAxis* value = chartValueAxis(chart, data);
+    return chartFinishSeries(new TChartItems(key, value, std::move(data), source), style, n);
 }
 
 QCPAbstractPlottable* AddChartSeries(QCustomPlot& chart, const ChartSeriesData& data)

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "ChartProperties.h"
@@ -49,6 +50,20 @@ int ChartAxisIndex(const QCustomPlot& chart, const QCPAxis* axis);
 // keep their data as given: handed over by move they are not copied.
 QCPAbstractPlottable* AddChartSeries(QCustomPlot& chart, const ChartSeriesData& data);
 QCPAbstractPlottable* AddChartSeries(QCustomPlot& chart, ChartSeriesData&& data);
+
+// Vectors a series reads from its caller's storage instead of its own: Keep holds that storage
+// alive as long as the plottable lives; a null pointer leaves the series' own vector in use.
+struct ChartSeriesSource {
+    std::shared_ptr<const void> Keep;
+    const std::vector<double>* X = nullptr;
+    const std::vector<double>* Y = nullptr;
+    const std::vector<double>* X2 = nullptr;
+    const std::vector<double>* Y2 = nullptr;
+    const std::vector<double>* Radius = nullptr;
+    const std::vector<QString>* Labels = nullptr;
+};
+// Points, arrows, bubbles and labels read from the source without a copy; other kinds copy it.
+QCPAbstractPlottable* AddChartSeries(QCustomPlot& chart, ChartSeriesData&& data, const ChartSeriesSource& source);
 // Removes every plottable of the chart.
 void ClearChartSeries(QCustomPlot& chart);
 

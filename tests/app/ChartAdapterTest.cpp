@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -186,6 +187,39 @@ TEST(ChartAdapter, ArrowsKeepTheirColours)
         for (int dy = -1; dy <= 1; ++dy)
             found = found || image.pixelColor(middle + QPoint(0, dy)) == expected[i];
         EXPECT_TRUE(found) << i;
+    }
+}
+
+// A series reading its caller's numbers holds them while it lives and lets go when dropped; a
+// line copies them and holds nothing.
+TEST(ChartAdapter, SeriesFromCallerStorageKeepsItAlive)
+{
+    for (ChartSeriesKind kind : {ChartSeriesKind::Arrow, ChartSeriesKind::Point, ChartSeriesKind::Line}) {
+        QCustomPlot chart;
+        PrepareChart(chart);
+        auto store = std::make_shared<std::vector<std::vector<double>>>(
+            std::vector<std::vector<double>>{{1, 2, 3}, {4, 5, 6}, {1.5, 2.5, 9}, {4, 5, -2}});
+        ChartSeriesSource source;
+        source.Keep = store;
+        source.X = &(*store)[0];
+        source.Y = &(*store)[1];
+        if (kind == ChartSeriesKind::Arrow) {
+            source.X2 = &(*store)[2];
+            source.Y2 = &(*store)[3];
+        }
+        ChartSeriesData style;
+        style.Style.Kind = kind;
+        AddChartSeries(chart, std::move(style), source);
+        source = {};
+        const bool borrowed = kind != ChartSeriesKind::Line;
+        EXPECT_EQ(store.use_count(), borrowed ? 2 : 1) << int(kind);
+        chart.rescaleAxes();
+        EXPECT_DOUBLE_EQ(chart.xAxis->range().lower, 1) << int(kind);
+        // Arrow ends widen the ranges, point and line values do not reach them.
+        EXPECT_DOUBLE_EQ(chart.xAxis->range().upper, kind == ChartSeriesKind::Arrow ? 9 : 3) << int(kind);
+        EXPECT_DOUBLE_EQ(chart.yAxis->range().lower, kind == ChartSeriesKind::Arrow ? -2 : 4) << int(kind);
+        ClearChartSeries(chart);
+        EXPECT_EQ(store.use_count(), 1) << int(kind);
     }
 }
 
