@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -122,7 +123,7 @@ void BM_AnalysisWindowUpdate(benchmark::State& state)
 BENCHMARK(BM_AnalysisWindowUpdate)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The floor under the window update: 100,000 arrows (shaft and two head strokes) painted into a
-// bitmap of the chart's size from one reused line buffer, without the chart around them.
+// bitmap of the chart's size in batches from one reused line buffer, without the chart around them.
 void BM_ArrowStrokesOnly(benchmark::State& state)
 {
     fillAnalysisImages();
@@ -134,25 +135,29 @@ void BM_ArrowStrokesOnly(benchmark::State& state)
             to.emplace_back(550 + (p.X + factor * p.SX) * 40, 360 - (p.Y + factor * p.SY) * 25);
         }
     QImage image(1100, 720, QImage::Format_ARGB32_Premultiplied);
-    QVector<QLineF> lines;
-    lines.reserve(qsizetype(3 * from.size()));
+    constexpr int batch = 3 * 4096;
+    std::vector<QLineF> lines(batch);
     for (auto _ : state) {
         image.fill(Qt::white);
         QPainter painter(&image);
         painter.setPen(QPen(Qt::red, 1));
-        lines.clear();
+        int count = 0;
         for (std::size_t i = 0; i < from.size(); ++i) {
+            if (count > batch - 3) {
+                painter.drawLines(lines.data(), count);
+                count = 0;
+            }
             const QPointF a = from[i], b = to[i];
-            lines.append(QLineF(a, b));
+            lines[std::size_t(count++)] = QLineF(a, b);
             const double dx = a.x() - b.x(), dy = a.y() - b.y();
             const double len = std::sqrt(dx * dx + dy * dy);
             if (len < 1e-9)
                 continue;
             const QPointF u(dx / len * 5, dy / len * 5), v(-u.y() / 2, u.x() / 2);
-            lines.append(QLineF(b, b + u + v));
-            lines.append(QLineF(b, b + u - v));
+            lines[std::size_t(count++)] = QLineF(b, b + u + v);
+            lines[std::size_t(count++)] = QLineF(b, b + u - v);
         }
-        painter.drawLines(lines);
+        painter.drawLines(lines.data(), count);
     }
 }
 BENCHMARK(BM_ArrowStrokesOnly)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);

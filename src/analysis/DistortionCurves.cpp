@@ -1,6 +1,7 @@
 #include "DistortionCurves.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <thread>
 
@@ -342,22 +343,27 @@ QImage ComputeColorMap(const InteriorOrientation& io, std::uint16_t flags, int w
     // Rows are addressed from one pointer: scanLine() would touch the image from every thread.
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
-    auto rowsOf = [&](int first, int step) {
-        for (int py = first; py < height; py += step) {
-            auto* line = reinterpret_cast<QRgb*>(bits + py * stride);
-            for (int px = 0; px < width; ++px) {
-                double x = 0, y = 0, dx = 0, dy = 0;
-                pixelToImage(px, py, x, y);
-                distortionShift(io, flags, x, y, dx, dy);
-                line[px] = rgb[MapColorIndex(std::hypot(dx, dy), factor, e)];
+    // Rows are taken in small bunches as each thread gets to them, not dealt out beforehand: a
+    // helper that gets no processor leaves its rows to the others instead of holding up the map.
+    constexpr int kMapRowBunch = 8;
+    std::atomic<int> nextRow{0};
+    auto rows = [&] {
+        for (int first = nextRow.fetch_add(kMapRowBunch); first < height; first = nextRow.fetch_add(kMapRowBunch))
+            for (int py = first; py < std::min(first + kMapRowBunch, height); ++py) {
+                auto* line = reinterpret_cast<QRgb*>(bits + py * stride);
+                for (int px = 0; px < width; ++px) {
+                    double x = 0, y = 0, dx = 0, dy = 0;
+                    pixelToImage(px, py, x, y);
+                    distortionShift(io, flags, x, y, dx, dy);
+                    line[px] = rgb[MapColorIndex(std::hypot(dx, dy), factor, e)];
+                }
             }
-        }
     };
     threads = std::clamp(threads, 1, 8);
     std::vector<std::thread> workers;
     for (int t = 1; t < threads; ++t)
-        workers.emplace_back(rowsOf, t, threads);
-    rowsOf(0, threads);
+        workers.emplace_back(rows);
+    rows();
     for (std::thread& worker : workers)
         worker.join();
     return image;

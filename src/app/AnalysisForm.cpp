@@ -603,7 +603,7 @@ void TAnalysisNewForm::ClearAllSeries()
         ClearChartSeries(*plot);
         plot->clearItems();
     }
-    lastResult_ = {};
+    lastResult_ = std::make_shared<TAnalysisResult>();
 }
 
 void TAnalysisNewForm::UpdateAnalysis()
@@ -629,27 +629,27 @@ void TAnalysisNewForm::UpdateAnalysis()
     // Common steps: the chart and the table window start empty.
     ClearAllSeries();
     TTableDiagForm* table = tableWindow();
-    lastResult_ = RunAnalysis(i, input(), record, state);
+    lastResult_ = std::make_shared<TAnalysisResult>(RunAnalysis(i, input(), record, state));
     if (table) {
-        table->ClearTable(0, lastResult_.TableRole);
-        table->ShowLines = lastResult_.ShowLines;
-        table->ShowPoints = lastResult_.ShowPoints;
-        for (const TAnalysisColumn& column : lastResult_.Columns)
+        table->ClearTable(0, lastResult_->TableRole);
+        table->ShowLines = lastResult_->ShowLines;
+        table->ShowPoints = lastResult_->ShowPoints;
+        for (const TAnalysisColumn& column : lastResult_->Columns)
             table->AddColumn(-1, column.Kind, column.Role, column.Color, column.Title)
                 .SetData(column.Kind == 0 ? 0 : 1, column.Values);
     }
-    if (lastResult_.Histogram) {
+    if (lastResult_->Histogram) {
         const TAxisParameters& b = record.Bottom();
-        StatisticLabels[0]->setText(QString::number(lastResult_.Total));
-        StatisticLabels[1]->setText(analysisLength(lastResult_.Mean, b.UnitIndex, b.Decimals));
-        StatisticLabels[2]->setText(analysisLength(lastResult_.Sigma, b.UnitIndex, b.Decimals));
-        StatisticLabels[3]->setText(analysisLength(lastResult_.Maximum, b.UnitIndex, b.Decimals));
+        StatisticLabels[0]->setText(QString::number(lastResult_->Total));
+        StatisticLabels[1]->setText(analysisLength(lastResult_->Mean, b.UnitIndex, b.Decimals));
+        StatisticLabels[2]->setText(analysisLength(lastResult_->Sigma, b.UnitIndex, b.Decimals));
+        StatisticLabels[3]->setText(analysisLength(lastResult_->Maximum, b.UnitIndex, b.Decimals));
     }
     // The series of these analyses carry the record's point style for the chart properties.
     const bool styled = i == 0 || i == 1 || i == 6 || i == 8 || i == 9 || i == 10 || i == 12;
-    ShowAnalysisChart(*currentChart_, state, &lastResult_, styled ? &record.PointStyle : nullptr,
-                      run.ProportionalAxes && lastResult_.Proportional != 0);
-    if (lastResult_.Drawn && lastResult_.VectorScale)
+    ShowAnalysisChart(*currentChart_, state, lastResult_, styled ? &record.PointStyle : nullptr,
+                      run.ProportionalAxes && lastResult_->Proportional != 0);
+    if (lastResult_->Drawn && lastResult_->VectorScale)
         DrawVectorScale(*currentChart_, record.VectorLength / AxisUnitFactor(record.Bottom().UnitIndex),
                         record.VectorFactor);
     TableButton->setEnabled(true);

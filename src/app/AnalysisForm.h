@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include <array>
+#include <memory>
 
 #include "AnalysisFunctions.h"
 #include "FrameRegistry.h"
@@ -55,7 +56,7 @@ public:
     // The chart of an analysis, and the one shown last (nil before the first showing).
     QCustomPlot* Chart(AnalysisChart chart) const { return charts_[std::size_t(chart) - 1]; }
     QCustomPlot* CurrentChart() const { return currentChart_; }
-    const TAnalysisResult& LastResult() const { return lastResult_; }
+    const TAnalysisResult& LastResult() const { return *lastResult_; }
     const TChartState& ChartState(AnalysisChart chart) const { return states_[std::size_t(chart) - 1]; }
 
     QListWidget* ImageList = nullptr;
@@ -130,7 +131,8 @@ private:
     QStackedWidget* stack_ = nullptr;
     QButtonGroup* coordinateButtons_ = nullptr;
     QCustomPlot* currentChart_ = nullptr;
-    TAnalysisResult lastResult_;
+    // Shared with the chart, whose series read their numbers from it.
+    std::shared_ptr<const TAnalysisResult> lastResult_ = std::make_shared<TAnalysisResult>();
     bool listingModels_ = false;
     bool updating_ = false;
 };

@@ -70,7 +70,9 @@ void AnalysisChartState(const ChartRecord& record, TChartState& state)
     }
 }
 
-ChartSeriesData AnalysisSeriesData(const TAnalysisSeries& series, PointStyleRecord* pointStyle)
+namespace {
+// Kind, style and axes of a series, without its numbers.
+ChartSeriesData analysisSeriesStyle(const TAnalysisSeries& series, PointStyleRecord* pointStyle)
 {
     ChartSeriesData data;
     ChartSeriesRecord& s = data.Style;
@@ -94,20 +96,45 @@ ChartSeriesData AnalysisSeriesData(const TAnalysisSeries& series, PointStyleReco
         s.OutlineColor = series.Color;
         s.Pattern = 1;
     }
-    data.X = series.X;
-    data.Y = series.Y;
-    if (series.Kind == AnalysisSeriesKind::Arrows) {
-        data.X2 = series.X2;
-        data.Y2 = series.Y2;
-    } else if (series.Kind == AnalysisSeriesKind::Bubbles) {
-        data.Radius = series.X2;
-    }
-    if (series.ShowLabels && !series.Labels.empty())
-        data.Labels = series.Labels;
     return data;
 }
 
-void ShowAnalysisChart(QCustomPlot& plot, const TChartState& state, const TAnalysisResult* result,
+// Where the numbers of a series are: arrow ends and bubble radii share X2.
+ChartSeriesSource analysisSeriesSource(const TAnalysisSeries& series)
+{
+    ChartSeriesSource source;
+    source.X = &series.X;
+    source.Y = &series.Y;
+    if (series.Kind == AnalysisSeriesKind::Arrows) {
+        source.X2 = &series.X2;
+        source.Y2 = &series.Y2;
+    } else if (series.Kind == AnalysisSeriesKind::Bubbles) {
+        source.Radius = &series.X2;
+    }
+    if (series.ShowLabels && !series.Labels.empty())
+        source.Labels = &series.Labels;
+    return source;
+}
+}  // namespace
+
+ChartSeriesData AnalysisSeriesData(const TAnalysisSeries& series, PointStyleRecord* pointStyle)
+{
+    ChartSeriesData data = analysisSeriesStyle(series, pointStyle);
+    const ChartSeriesSource source = analysisSeriesSource(series);
+    data.X = *source.X;
+    data.Y = *source.Y;
+    if (source.X2)
+        data.X2 = *source.X2;
+    if (source.Y2)
+        data.Y2 = *source.Y2;
+    if (source.Radius)
+        data.Radius = *source.Radius;
+    if (source.Labels)
+        data.Labels = *source.Labels;
+    return data;
+}
+
+void ShowAnalysisChart(QCustomPlot& plot, const TChartState& state, std::shared_ptr<const TAnalysisResult> result,
                        PointStyleRecord* pointStyle, bool proportional)
 {
     PrepareChart(plot);
@@ -115,11 +142,14 @@ void ShowAnalysisChart(QCustomPlot& plot, const TChartState& state, const TAnaly
     plot.clearItems();
     const ChartRecord record = AnalysisChartRecord(state);
     // Title, colour, legend and axes first, while the chart is still empty: the caller draws once.
-    ApplyChartRecord(plot, record, false);
+    ApplyChartRecord(plot, record, false, false);
     if (result)
         for (const TAnalysisSeries& series : result->Series) {
+            ChartSeriesSource source = analysisSeriesSource(series);
+            source.Keep = result;
             QCPAbstractPlottable* made = AddChartSeries(
-                plot, AnalysisSeriesData(series, series.Kind == AnalysisSeriesKind::Points ? pointStyle : nullptr));
+                plot, analysisSeriesStyle(series, series.Kind == AnalysisSeriesKind::Points ? pointStyle : nullptr),
+                source);
             if (series.Kind == AnalysisSeriesKind::Bars)
                 if (auto* bars = qobject_cast<QCPBars*>(made))
                     bars->setWidth(series.X.size() > 1 ? series.X[1] - series.X[0] : 1.0);

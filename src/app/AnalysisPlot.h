@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <memory>
+
 #include "AnalysisFunctions.h"
 #include "ChartAdapter.h"
 
@@ -18,9 +20,10 @@ void AnalysisChartState(const ChartRecord& record, TChartState& state);
 // properties dialog writes the series' edits into.
 ChartSeriesData AnalysisSeriesData(const TAnalysisSeries& series, PointStyleRecord* pointStyle);
 
-// Series, then axes, titles, colour and legend; automatic axes fit the series. With proportional
-// the left axis takes the bottom axis's scale.
-void ShowAnalysisChart(QCustomPlot& plot, const TChartState& state, const TAnalysisResult* result,
+// Series, then axes, titles, colour and legend; automatic axes fit the series, which read their
+// numbers from the result (kept alive by the chart) without copies. With proportional the left axis
+// takes the bottom axis's scale.
+void ShowAnalysisChart(QCustomPlot& plot, const TChartState& state, std::shared_ptr<const TAnalysisResult> result,
                        PointStyleRecord* pointStyle, bool proportional);
 // Red bar of factor × length on the bottom axis, 10 pixels above the bottom, with its length.
 void DrawVectorScale(QCustomPlot& plot, double length, double factor);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <qcustomplot.h>
 
@@ -134,17 +135,55 @@ void chartPlaceAxes(QCustomPlot& chart)
         axis->setOffset(-int(std::lround(percent * span / 100.0)));
     }
 }
+
+// Arrow strokes go to the painter in batches from one buffer kept for the run: no allocation per
+// repaint, and a batch is still in cache when it is drawn.
+constexpr int kChartLineBatch = 3 * 4096;
+
+QLineF* chartLineBuffer()
+{
+    static std::vector<QLineF> buffer(kChartLineBatch);
+    return buffer.data();
+}
+
+QLine* chartWholeLineBuffer()
+{
+    static std::vector<QLine> buffer(kChartLineBatch);
+    return buffer.data();
+}
+
+QRectF* chartRectBuffer()
+{
+    static std::vector<QRectF> buffer(kChartLineBatch);
+    return buffer.data();
+}
+
+// Whether a symbol or stroke around p (reach pixels on every side) can touch the clip rectangle;
+// what cannot is left out, the painter would clip it anyway.
+bool chartNear(const QRectF& clip, const QPointF& p, double reach)
+{
+    return p.x() >= clip.left() - reach && p.x() <= clip.right() + reach && p.y() >= clip.top() - reach &&
+           p.y() <= clip.bottom() + reach;
+}
 }  // namespace
 
-// Arrows, bubbles, labels and points with a colour each: one plottable for a whole series, so that
-// 100,000 arrows cost one item of the chart.
+// Points, arrows, bubbles and labels: one plottable for a whole series, so that 100,000 arrows cost
+// one item of the chart.
 class TChartItems : public QCPAbstractPlottable {
 public:
-    TChartItems(QCPAxis* keyAxis, QCPAxis* valueAxis, ChartSeriesData data)
-        : QCPAbstractPlottable(keyAxis, valueAxis), Data(std::move(data))
+    TChartItems(QCPAxis* keyAxis, QCPAxis* valueAxis, ChartSeriesData&& data, ChartSeriesSource source = {})
+        : QCPAbstractPlottable(keyAxis, valueAxis), Data(std::move(data)), source_(std::move(source))
     {
     }
+    // Only the style changes after construction: the ranges are found once.
     ChartSeriesData Data;
+
+    const std::vector<double>& x() const { return source_.X ? *source_.X : Data.X; }
+    const std::vector<double>& y() const { return source_.Y ? *source_.Y : Data.Y; }
+    const std::vector<double>& x2() const { return source_.X2 ? *source_.X2 : Data.X2; }
+    const std::vector<double>& y2() const { return source_.Y2 ? *source_.Y2 : Data.Y2; }
+    const std::vector<double>& radius() const { return source_.Radius ? *source_.Radius : Data.Radius; }
+    const std::vector<QString>& labels() const { return source_.Labels ? *source_.Labels : Data.Labels; }
 
     double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details) const override
     {
@@ -152,14 +191,14 @@ public:
         if ((onlySelectable && mSelectable == QCP::stNone) || !mKeyAxis || !mValueAxis)
             return -1;
         double best = -1;
-        const std::size_t n = std::min(Data.X.size(), Data.Y.size());
+        const std::size_t n = std::min(x().size(), y().size());
         for (std::size_t i = 0; i < n; ++i) {
-            const QPointF a = coordsToPixels(Data.X[i], Data.Y[i]);
+            const QPointF a = coordsToPixels(x()[i], y()[i]);
             double d = QLineF(a, pos).length();
-            if (Data.Style.Kind == ChartSeriesKind::Arrow && i < Data.X2.size() && i < Data.Y2.size()) {
-                const QPointF b = coordsToPixels(Data.X2[i], Data.Y2[i]);
+            if (Data.Style.Kind == ChartSeriesKind::Arrow && i < x2().size() && i < y2().size()) {
+                const QPointF b = coordsToPixels(x2()[i], y2()[i]);
                 d = std::sqrt(QCPVector2D(pos).distanceSquaredToLine(a, b));
-            } else if (Data.Style.Kind == ChartSeriesKind::Bubble && i < Data.Radius.size()) {
+            } else if (Data.Style.Kind == ChartSeriesKind::Bubble && i < radius().size()) {
                 d = std::max(0.0, d - pixelRadius(i));
             }
             if (best < 0 || d < best)
@@ -168,27 +207,35 @@ public:
         return best >= 0 && best < mParentPlot->selectionTolerance() ? best : -1;
     }
 
-    QCPRange getKeyRange(bool& foundRange, QCP::SignDomain) const override { return range(true, foundRange); }
+    QCPRange getKeyRange(bool& foundRange, QCP::SignDomain) const override
+    {
+        findRanges();
+        foundRange = keysFound_;
+        return keys_;
+    }
     QCPRange getValueRange(bool& foundRange, QCP::SignDomain, const QCPRange&) const override
     {
-        return range(false, foundRange);
+        findRanges();
+        foundRange = valuesFound_;
+        return values_;
     }
 
 protected:
     void draw(QCPPainter* painter) override
     {
-        const std::size_t n = std::min(Data.X.size(), Data.Y.size());
+        const std::size_t n = std::min(x().size(), y().size());
         if (n == 0)
             return;
         const ChartSeriesRecord& s = Data.Style;
         const bool colours = Data.Colors.size() >= n;
+        const QRectF clip = clipRect();
         applyDefaultAntialiasingHint(painter);
         switch (s.Kind) {
-        case ChartSeriesKind::Arrow: drawArrows(painter, n, colours); break;
+        case ChartSeriesKind::Arrow: drawArrows(painter, n, colours, clip); break;
         case ChartSeriesKind::Bubble: {
             QBrush brush(chartQColor(s.FillColor), chartBrushStyle(s.Pattern));
-            for (std::size_t i = 0; i < n && i < Data.Radius.size(); ++i) {
-                const QPointF c = coordsToPixels(Data.X[i], Data.Y[i]);
+            for (std::size_t i = 0; i < n && i < radius().size(); ++i) {
+                const QPointF c = coordsToPixels(x()[i], y()[i]);
                 const double r = pixelRadius(i);
                 const QColor color = chartQColor(colours ? Data.Colors[i] : s.OutlineColor);
                 painter->setPen(QPen(color));
@@ -204,81 +251,169 @@ protected:
             QCPScatterStyle symbol = chartSymbol(s, s.OutlineColor, s.FillColor);
             if (symbol.isNone())
                 break;
+            applyScattersAntialiasingHint(painter);
+            const double reach = symbol.size() + 2;
+            if (!colours && drawSymbolBatches(painter, symbol, n, clip, reach))
+                break;
             TColor last = colours ? ~Data.Colors[0] : s.OutlineColor;
             symbol.applyTo(painter, QPen(chartQColor(s.OutlineColor)));
             for (std::size_t i = 0; i < n; ++i) {
+                const QPointF p = coordsToPixels(x()[i], y()[i]);
+                if (!chartNear(clip, p, reach))
+                    continue;
                 if (colours && Data.Colors[i] != last) {
                     last = Data.Colors[i];
                     symbol.setPen(QPen(chartQColor(last)));
                     symbol.setBrush(QBrush(chartQColor(last), chartBrushStyle(s.Pattern)));
                     symbol.applyTo(painter, symbol.pen());
                 }
-                const QPointF p = coordsToPixels(Data.X[i], Data.Y[i]);
                 symbol.drawShape(painter, p);
             }
             break;
         }
         }
         // Labels and marks beside the points.
-        if (!Data.Labels.empty()) {
+        if (!labels().empty()) {
             painter->setPen(QPen(chartQColor(s.Color)));
-            for (std::size_t i = 0; i < n && i < Data.Labels.size(); ++i) {
-                if (Data.Labels[i].isEmpty())
+            for (std::size_t i = 0; i < n && i < labels().size(); ++i) {
+                if (labels()[i].isEmpty())
                     continue;
-                const QPointF p = coordsToPixels(Data.X[i], Data.Y[i]);
-                painter->drawText(p + QPointF(3, -3), Data.Labels[i]);
+                const QPointF p = coordsToPixels(x()[i], y()[i]);
+                painter->drawText(p + QPointF(3, -3), labels()[i]);
             }
         }
     }
 
     void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override
     {
-        painter->setPen(QPen(chartQColor(Data.Style.Color)));
+        const ChartSeriesRecord& s = Data.Style;
+        if (s.Kind == ChartSeriesKind::Point) {
+            // As a point graph shows it: the symbol alone.
+            const QCPScatterStyle symbol = chartSymbol(s, s.OutlineColor, s.FillColor);
+            if (!symbol.isNone()) {
+                applyScattersAntialiasingHint(painter);
+                symbol.applyTo(painter, QPen(chartQColor(s.OutlineColor)));
+                symbol.drawShape(painter, rect.center());
+            }
+            return;
+        }
+        painter->setPen(QPen(chartQColor(s.Color)));
         painter->drawLine(QLineF(rect.left(), rect.center().y(), rect.right(), rect.center().y()));
     }
 
 private:
     double pixelRadius(std::size_t i) const
     {
-        const double y = Data.Y[i];
-        return std::abs(mValueAxis->coordToPixel(y + Data.Radius[i]) - mValueAxis->coordToPixel(y));
+        const double centre = y()[i];
+        return std::abs(mValueAxis->coordToPixel(centre + radius()[i]) - mValueAxis->coordToPixel(centre));
     }
 
-    void drawArrows(QCPPainter* painter, std::size_t n, bool colours) const
+    // Without smoothing, symbols of one colour made of strokes alone, or filled in their outline
+    // colour, look the same in whatever order their parts are drawn: those go to the painter in
+    // batches, as the symbol itself would draw them (lines on whole pixels). False for others.
+    bool drawSymbolBatches(QCPPainter* painter, const QCPScatterStyle& symbol, std::size_t n, const QRectF& clip,
+                           double reach) const
+    {
+        if (painter->antialiasing() || painter->modes().testFlag(QCPPainter::pmVectorized))
+            return false;
+        const QCPScatterStyle::ScatterShape shape = symbol.shape();
+        const bool strokes = shape == QCPScatterStyle::ssPlus || shape == QCPScatterStyle::ssCross;
+        const bool oneColour = symbol.brush().style() == Qt::NoBrush || symbol.brush().color() == symbol.pen().color();
+        if (!strokes && !(shape == QCPScatterStyle::ssSquare && oneColour))
+            return false;
+        symbol.applyTo(painter, symbol.pen());
+        const double size = symbol.size();
+        const double w = size / 2.0;
+        QLineF* const lines = chartLineBuffer();
+        QRectF* const rects = chartRectBuffer();
+        QLine* const wholeLines = chartWholeLineBuffer();
+        int count = 0;
+        auto flush = [&] {
+            if (count == 0)
+                return;
+            if (!strokes) {
+                painter->drawRects(rects, count);
+            } else {
+                for (int k = 0; k < count; ++k)
+                    wholeLines[k] = lines[k].toLine();
+                painter->drawLines(wholeLines, count);
+            }
+            count = 0;
+        };
+        for (std::size_t i = 0; i < n; ++i) {
+            const QPointF p = coordsToPixels(x()[i], y()[i]);
+            if (!chartNear(clip, p, reach))
+                continue;
+            if (count > kChartLineBatch - 2)
+                flush();
+            const double x = p.x(), y = p.y();
+            if (!strokes) {
+                rects[count++] = QRectF(x - w, y - w, size, size);
+            } else if (shape == QCPScatterStyle::ssPlus) {
+                lines[count++] = QLineF(x - w, y, x + w, y);
+                lines[count++] = QLineF(x, y + w, x, y - w);
+            } else {
+                lines[count++] = QLineF(x - w, y - w, x + w, y + w);
+                lines[count++] = QLineF(x - w, y + w, x + w, y - w);
+            }
+        }
+        flush();
+        return true;
+    }
+
+    void drawArrows(QCPPainter* painter, std::size_t n, bool colours, const QRectF& clip) const
     {
         const ChartSeriesRecord& s = Data.Style;
-        const std::size_t m = std::min({n, Data.X2.size(), Data.Y2.size()});
+        const std::size_t m = std::min({n, x2().size(), y2().size()});
         const double head = std::max(2, s.ArrowHeight);
         const double half = std::max(1, s.ArrowWidth) / 2.0;
-        QVector<QLineF> lines;
-        lines.reserve(int(colours ? 3 : 3 * m));
-        auto addArrow = [&](std::size_t i) {
-            const QPointF a = coordsToPixels(Data.X[i], Data.Y[i]);
-            const QPointF b = coordsToPixels(Data.X2[i], Data.Y2[i]);
-            lines.append(QLineF(a, b));
-            const QLineF back(b, a);
-            const double len = back.length();
+        const double reach = head + half;
+        QLineF* const lines = chartLineBuffer();
+        int count = 0;
+        auto flush = [&] {
+            if (count > 0)
+                painter->drawLines(lines, count);
+            count = 0;
+        };
+        // One pen for a whole run of arrows of the same colour.
+        TColor pen = colours ? Data.Colors[0] : s.Color;
+        painter->setPen(QPen(chartQColor(pen), 1));
+        for (std::size_t i = 0; i < m; ++i) {
+            const QPointF a = coordsToPixels(x()[i], y()[i]);
+            const QPointF b = coordsToPixels(x2()[i], y2()[i]);
+            // Both ends off the same side of the plot: nothing of this arrow shows.
+            if ((a.x() < clip.left() - reach && b.x() < clip.left() - reach) ||
+                (a.x() > clip.right() + reach && b.x() > clip.right() + reach) ||
+                (a.y() < clip.top() - reach && b.y() < clip.top() - reach) ||
+                (a.y() > clip.bottom() + reach && b.y() > clip.bottom() + reach))
+                continue;
+            if (colours && Data.Colors[i] != pen) {
+                flush();
+                pen = Data.Colors[i];
+                painter->setPen(QPen(chartQColor(pen), 1));
+            }
+            if (count > kChartLineBatch - 3)
+                flush();
+            lines[count++] = QLineF(a, b);
+            const double len = QLineF(b, a).length();
             if (len < 1e-9)
-                return;
+                continue;
             const QPointF u = (a - b) / len;
             const QPointF v(-u.y(), u.x());
             const double h = std::min(head, len);
-            lines.append(QLineF(b, b + u * h + v * half));
-            lines.append(QLineF(b, b + u * h - v * half));
-        };
-        if (!colours) {
-            painter->setPen(QPen(chartQColor(s.Color), 1));
-            for (std::size_t i = 0; i < m; ++i)
-                addArrow(i);
-            painter->drawLines(lines);
+            lines[count++] = QLineF(b, b + u * h + v * half);
+            lines[count++] = QLineF(b, b + u * h - v * half);
+        }
+        flush();
+    }
+
+    void findRanges() const
+    {
+        if (rangesFound_)
             return;
-        }
-        for (std::size_t i = 0; i < m; ++i) {
-            painter->setPen(QPen(chartQColor(Data.Colors[i]), 1));
-            lines.clear();
-            addArrow(i);
-            painter->drawLines(lines);
-        }
+        keys_ = range(true, keysFound_);
+        values_ = range(false, valuesFound_);
+        rangesFound_ = true;
     }
 
     QCPRange range(bool keys, bool& found) const
@@ -295,17 +430,21 @@ private:
                 r.expand(v);
             }
         };
-        const std::vector<double>& a = keys ? Data.X : Data.Y;
-        const std::vector<double>& b = keys ? Data.X2 : Data.Y2;
+        const std::vector<double>& a = keys ? x() : y();
+        const std::vector<double>& b = keys ? x2() : y2();
         for (std::size_t i = 0; i < a.size(); ++i) {
-            const double radius = !keys && i < Data.Radius.size() ? Data.Radius[i] : 0;
-            take(a[i] - radius);
-            take(a[i] + radius);
+            const double extent = !keys && i < radius().size() ? radius()[i] : 0;
+            take(a[i] - extent);
+            take(a[i] + extent);
         }
         for (double v : b)
             take(v);
         return r;
     }
+
+    ChartSeriesSource source_;
+    mutable bool rangesFound_ = false, keysFound_ = false, valuesFound_ = false;
+    mutable QCPRange keys_, values_;
 };
 
 // A line or point series on QCPGraph or QCPCurve keeps its record for the properties dialog.
@@ -390,42 +529,26 @@ int ChartAxisIndex(const QCustomPlot& chart, const QCPAxis* axis)
     return -1;
 }
 
-QCPAbstractPlottable* AddChartSeries(QCustomPlot& chart, const ChartSeriesData& data)
+namespace {
+QCPAxis* chartKeyAxis(const QCustomPlot& chart, const ChartSeriesData& data)
 {
-    QCPAxis* key = ChartAxis(chart, data.KeyAxis == ChartAxisTop ? ChartAxisTop : ChartAxisBottom);
-    QCPAxis* value = ChartAxis(chart, data.ValueAxis == ChartAxisRight ? ChartAxisRight : ChartAxisLeft);
-    const ChartSeriesRecord& s = data.Style;
-    const std::size_t n = std::min(data.X.size(), data.Y.size());
-    QCPAbstractPlottable* made = nullptr;
-    const bool itemKind = s.Kind == ChartSeriesKind::Arrow || s.Kind == ChartSeriesKind::Bubble ||
-                          s.Kind == ChartSeriesKind::Label ||
-                          (s.Kind == ChartSeriesKind::Point && (!data.Colors.empty() || !data.Labels.empty()));
-    if (itemKind) {
-        made = new TChartItems(key, value, data);
-    } else if (s.Kind == ChartSeriesKind::Bar) {
-        auto* bars = new TChartBars(key, value);
-        bars->Style = s;
-        if (data.BarWidth > 0)
-            bars->setWidth(data.BarWidth);
-        bars->setData(QVector<double>(data.X.begin(), data.X.begin() + qsizetype(n)),
-                      QVector<double>(data.Y.begin(), data.Y.begin() + qsizetype(n)), true);
-        made = bars;
-    } else if (s.Kind == ChartSeriesKind::Line && !std::is_sorted(data.X.begin(), data.X.begin() + qsizetype(n))) {
-        // x values that go back (polygons, footprints) keep their order.
-        auto* curve = new TChartCurve(key, value);
-        curve->Style = s;
-        curve->setData(QVector<double>(data.X.begin(), data.X.begin() + qsizetype(n)),
-                       QVector<double>(data.Y.begin(), data.Y.begin() + qsizetype(n)));
-        made = curve;
-    } else {
-        auto* graph = new TChartGraph(key, value);
-        graph->Style = s;
-        QVector<QCPGraphData> points(static_cast<qsizetype>(n));
-        for (std::size_t i = 0; i < n; ++i)
-            points[qsizetype(i)] = QCPGraphData(data.X[i], data.Y[i]);
-        graph->data()->set(points, s.Kind == ChartSeriesKind::Line);
-        made = graph;
-    }
+    return ChartAxis(chart, data.KeyAxis == ChartAxisTop ? ChartAxisTop : ChartAxisBottom);
+}
+
+QCPAxis* chartValueAxis(const QCustomPlot& chart, const ChartSeriesData& data)
+{
+    return ChartAxis(chart, data.ValueAxis == ChartAxisRight ? ChartAxisRight : ChartAxisLeft);
+}
+
+// Points need no key order on their own plottable: no sorting of tens of thousands of keys.
+bool chartItemKind(ChartSeriesKind kind)
+{
+    return kind == ChartSeriesKind::Arrow || kind == ChartSeriesKind::Bubble || kind == ChartSeriesKind::Label ||
+           kind == ChartSeriesKind::Point;
+}
+
+QCPAbstractPlottable* chartFinishSeries(QCPAbstractPlottable* made, const ChartSeriesRecord& s, std::size_t n)
+{
     ApplySeriesRecord(*made, s);
     // Smoothing tens of thousands of symbols and arrows costs more than it shows.
     if (n > kChartSmoothLimit) {
@@ -434,6 +557,74 @@ QCPAbstractPlottable* AddChartSeries(QCustomPlot& chart, const ChartSeriesData& 
         made->setAntialiasedFill(false);
     }
     return made;
+}
+}  // namespace
+
+QCPAbstractPlottable* AddChartSeries(QCustomPlot& chart, ChartSeriesData&& data)
+{
+    if (!chartItemKind(data.Style.Kind))
+        return AddChartSeries(chart, std::as_const(data));
+    const ChartSeriesRecord style = data.Style;
+    const std::size_t n = std::min(data.X.size(), data.Y.size());
+    QCPAxis* key = chartKeyAxis(chart, data);
+    QCPAxis* value = chartValueAxis(chart, data);
+    return chartFinishSeries(new TChartItems(key, value, std::move(data)), style, n);
+}
+
+QCPAbstractPlottable* AddChartSeries(QCustomPlot& chart, ChartSeriesData&& data, const ChartSeriesSource& source)
+{
+    if (!chartItemKind(data.Style.Kind)) {
+        for (auto [from, to] : {std::pair{source.X, &data.X}, std::pair{source.Y, &data.Y}, std::pair{source.X2, &data.X2},
+                                std::pair{source.Y2, &data.Y2}, std::pair{source.Radius, &data.Radius}})
+            if (from)
+                *to = *from;
+        if (source.Labels)
+            data.Labels = *source.Labels;
+        return AddChartSeries(chart, std::as_const(data));
+    }
+    const ChartSeriesRecord style = data.Style;
+    const std::size_t n = std::min(source.X ? source.X->size() : data.X.size(), source.Y ? source.Y->size() : data.Y.size());
+    QCPAxis* key = chartKeyAxis(chart, data);
+    QCPAxis* value = chartValueAxis(chart, data);
+    return chartFinishSeries(new TChartItems(key, value, std::move(data), source), style, n);
+}
+
+QCPAbstractPlottable* AddChartSeries(QCustomPlot& chart, const ChartSeriesData& data)
+{
+    const ChartSeriesRecord& s = data.Style;
+    if (chartItemKind(s.Kind))
+        return AddChartSeries(chart, ChartSeriesData(data));
+    QCPAxis* key = chartKeyAxis(chart, data);
+    QCPAxis* value = chartValueAxis(chart, data);
+    const std::size_t n = std::min(data.X.size(), data.Y.size());
+    const auto end = qsizetype(n);
+    QCPAbstractPlottable* made = nullptr;
+    if (s.Kind == ChartSeriesKind::Bar) {
+        auto* bars = new TChartBars(key, value);
+        bars->Style = s;
+        if (data.BarWidth > 0)
+            bars->setWidth(data.BarWidth);
+        bars->setData(QVector<double>(data.X.begin(), data.X.begin() + end),
+                      QVector<double>(data.Y.begin(), data.Y.begin() + end), true);
+        made = bars;
+    } else if (!std::is_sorted(data.X.begin(), data.X.begin() + end)) {
+        // x values that go back (polygons, footprints) keep their order.
+        auto* curve = new TChartCurve(key, value);
+        curve->Style = s;
+        curve->setData(QVector<double>(data.X.begin(), data.X.begin() + end),
+                       QVector<double>(data.Y.begin(), data.Y.begin() + end));
+        made = curve;
+    } else {
+        auto* graph = new TChartGraph(key, value);
+        graph->Style = s;
+        QVector<QCPGraphData> points(end);
+        for (qsizetype i = 0; i < end; ++i)
+            points[i] = QCPGraphData(data.X[std::size_t(i)], data.Y[std::size_t(i)]);
+        // The keys were found in order just above.
+        graph->data()->set(points, true);
+        made = graph;
+    }
+    return chartFinishSeries(made, s, n);
 }
 
 void ClearChartSeries(QCustomPlot& chart)
@@ -612,7 +803,7 @@ ChartRecord ReadChartRecord(const QCustomPlot& chart)
     return r;
 }
 
-void ApplyChartRecord(QCustomPlot& chart, const ChartRecord& record, bool withSeries)
+void ApplyChartRecord(QCustomPlot& chart, const ChartRecord& record, bool withSeries, bool replot)
 {
     SetChartTitle(chart, record.TitleLines);
     chartSetBackground(chart, chartQColor(record.Background));
@@ -625,7 +816,8 @@ void ApplyChartRecord(QCustomPlot& chart, const ChartRecord& record, bool withSe
     if (withSeries)
         for (int i = 0; i < chart.plottableCount() && i < int(record.Series.size()); ++i)
             ApplySeriesRecord(*chart.plottable(i), record.Series[std::size_t(i)]);
-    chart.replot();
+    if (replot)
+        chart.replot();
 }
 
 void ConnectChartClicks(QCustomPlot& chart, QObject* context, ChartClickHandler handler)

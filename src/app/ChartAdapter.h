@@ -2,9 +2,9 @@
 // The chart adapter: every chart of the program is a QCustomPlot, and this is the one place that
 // knows how the program's chart notions sit on it. Callers:
 //   - PrepareChart once per plot (title row, four axes, axis positions in percent);
-//   - AddChartSeries per series: lines and points on QCPGraph (QCPCurve for lines whose x values
-//     go back), bars on QCPBars, and custom plottables for arrows (ONE plottable draws all arrows
-//     of a series), bubbles, labels and points with a colour each; ClearChartSeries drops them;
+//   - AddChartSeries per series: lines on QCPGraph (QCPCurve for lines whose x values go back),
+//     bars on QCPBars, and custom plottables for points, arrows (ONE plottable draws all arrows of
+//     a series), bubbles and labels; ClearChartSeries drops them;
 //   - ReadChartRecord / ApplyChartRecord map title, background, legend, axes and series styles to
 //     and from the plain ChartRecord (src/analysis/ChartProperties.h) that the chart properties
 //     dialog edits;
@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "ChartProperties.h"
@@ -45,8 +46,24 @@ QCPAxis* ChartAxis(const QCustomPlot& chart, int index);
 // 0..3 for the four axes of the chart, -1 for any other.
 int ChartAxisIndex(const QCustomPlot& chart, const QCPAxis* axis);
 
-// Appends one series; the plottable stays owned by the chart.
+// Appends one series; the plottable stays owned by the chart. Points, arrows, bubbles and labels
+// keep their data as given: handed over by move they are not copied.
 QCPAbstractPlottable* AddChartSeries(QCustomPlot& chart, const ChartSeriesData& data);
+QCPAbstractPlottable* AddChartSeries(QCustomPlot& chart, ChartSeriesData&& data);
+
+// Vectors a series reads from its caller's storage instead of its own: Keep holds that storage
+// alive as long as the plottable lives; a null pointer leaves the series' own vector in use.
+struct ChartSeriesSource {
+    std::shared_ptr<const void> Keep;
+    const std::vector<double>* X = nullptr;
+    const std::vector<double>* Y = nullptr;
+    const std::vector<double>* X2 = nullptr;
+    const std::vector<double>* Y2 = nullptr;
+    const std::vector<double>* Radius = nullptr;
+    const std::vector<QString>* Labels = nullptr;
+};
+// Points, arrows, bubbles and labels read from the source without a copy; other kinds copy it.
+QCPAbstractPlottable* AddChartSeries(QCustomPlot& chart, ChartSeriesData&& data, const ChartSeriesSource& source);
 // Removes every plottable of the chart.
 void ClearChartSeries(QCustomPlot& chart);
 
@@ -61,8 +78,8 @@ QStringList ChartTitle(const QCustomPlot& chart);
 
 ChartRecord ReadChartRecord(const QCustomPlot& chart);
 // Title, background, legend and the first four axes; with series, the style of each series
-// (matched by position) as well.
-void ApplyChartRecord(QCustomPlot& chart, const ChartRecord& record, bool withSeries);
+// (matched by position) as well. Without replot the caller draws the chart itself.
+void ApplyChartRecord(QCustomPlot& chart, const ChartRecord& record, bool withSeries, bool replot = true);
 ChartSeriesRecord ReadSeriesRecord(const QCPAbstractPlottable& series);
 void ApplySeriesRecord(QCPAbstractPlottable& series, const ChartSeriesRecord& record);
 

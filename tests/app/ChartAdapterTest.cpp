@@ -13,6 +13,11 @@
 #include "ChartAdapter.h"
 #include "Settings.h"
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
 namespace {
 ChartSeriesData chartAdapterSeries(ChartSeriesKind kind, int n)
 {
@@ -64,6 +69,158 @@ TEST(ChartAdapter, EverySeriesKindIsOnePlottableAndNoItems)
     EXPECT_GE(chart.xAxis->range().upper, 999.5);
     ClearChartSeries(chart);
     EXPECT_EQ(chart.plottableCount(), 0);
+}
+
+// Points and arrows are drawn by the adapter's own plottable (no sorting of keys, symbols and
+// strokes in batches); the picture must stay the one a point graph of the same style draws.
+TEST(ChartAdapter, PointsDrawTheSamePixelsAsAPointGraph)
+{
+    const struct {
+        std::uint8_t symbolStyle;  // 0 square, 1 circle, 4 plus, 5 cross
+        QCPScatterStyle::ScatterShape shape;
+        std::uint8_t pattern;  // 0 solid, 1 none, 2 horizontal
+        TColor fill;
+        bool smooth;
+        bool keysInOrder;  // overlapping symbols of two colours, or smoothed ones, depend on the order
+    } cases[] = {
+        {0, QCPScatterStyle::ssSquare, 1, 0x0000FF, false, false},
+        {0, QCPScatterStyle::ssSquare, 0, 0x0000FF, false, false},   // filled in the outline colour
+        {0, QCPScatterStyle::ssSquare, 2, 0x0000FF, true, true},
+        {0, QCPScatterStyle::ssSquare, 0, 0x00FF00, false, true},    // two colours: one symbol at a time
+        {4, QCPScatterStyle::ssPlus, 1, 0x0000FF, false, false},
+        {5, QCPScatterStyle::ssCross, 1, 0x0000FF, false, false},
+        {5, QCPScatterStyle::ssCross, 1, 0x0000FF, true, true},
+        {1, QCPScatterStyle::ssCircle, 0, 0x00FF00, false, true},
+    };
+    std::vector<double> x, y;
+    for (int i = 0; i < 300; ++i) {
+        // Fractional pixel positions and many overlapping symbols.
+        x.push_back(std::fmod(i * 7.31, 10.0));
+        y.push_back(std::fmod(i * 3.17, 10.0));
+    }
+    for (const auto& c : cases) {
+        std::vector<double> cx = x, cy = y;
+        if (c.keysInOrder) {
+            std::vector<std::size_t> order(cx.size());
+            for (std::size_t i = 0; i < order.size(); ++i)
+                order[i] = i;
+            std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return x[a] < x[b]; });
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                cx[i] = x[order[i]];
+                cy[i] = y[order[i]];
+            }
+        }
+        auto render = [](QCustomPlot& chart) {
+            chart.xAxis->setRange(-1, 11);
+            chart.yAxis->setRange(-1, 11);
+            chart.resize(330, 250);
+            chart.replot();
+            return chart.toPixmap(330, 250).toImage();
+        };
+        QCustomPlot adapter;
+        PrepareChart(adapter);
+        ChartSeriesData data;
+        data.Style.Kind = ChartSeriesKind::Point;
+        data.Style.SymbolVisible = true;
+        data.Style.SymbolSize = 7;
+        data.Style.SymbolStyle = c.symbolStyle;
+        data.Style.OutlineColor = 0x0000FF;
+        data.Style.FillColor = c.fill;
+        data.Style.Pattern = c.pattern;
+        data.X = cx;
+        data.Y = cy;
+        QCPAbstractPlottable* points = AddChartSeries(adapter, std::move(data));
+        points->setAntialiasedScatters(c.smooth);
+        points->setAntialiased(c.smooth);
+
+        QCustomPlot reference;
+        PrepareChart(reference);
+        QCPGraph* graph = reference.addGraph();
+        graph->setData(QVector<double>(cx.begin(), cx.end()), QVector<double>(cy.begin(), cy.end()));
+        graph->setLineStyle(QCPGraph::lsNone);
+        const Qt::BrushStyle brush = c.pattern == 0 ? Qt::SolidPattern : c.pattern == 1 ? Qt::NoBrush : Qt::HorPattern;
+        graph->setScatterStyle(QCPScatterStyle(c.shape, QPen(QColor(255, 0, 0)),
+                                               QBrush(QColor(int(c.fill & 0xFF), int((c.fill >> 8) & 0xFF),
+                                                             int((c.fill >> 16) & 0xFF)),
+                                                      brush),
+                                               7));
+        graph->setAntialiasedScatters(c.smooth);
+        graph->setAntialiased(c.smooth);
+
+        const QImage drawn = render(adapter);
+        const QImage expected = render(reference);
+        ASSERT_EQ(drawn.size(), expected.size());
+        int differing = 0, marked = 0;
+        for (int py = 0; py < drawn.height(); ++py)
+            for (int px = 0; px < drawn.width(); ++px) {
+                differing += drawn.pixel(px, py) != expected.pixel(px, py);
+                marked += expected.pixelColor(px, py).red() > expected.pixelColor(px, py).green();
+            }
+        EXPECT_GT(marked, 1000) << int(c.shape);
+        EXPECT_EQ(differing, 0) << "shape " << int(c.shape) << " pattern " << int(c.pattern) << " smooth " << c.smooth;
+    }
+}
+
+// Arrows of a colour each: every run of one colour gets its own pen.
+TEST(ChartAdapter, ArrowsKeepTheirColours)
+{
+    QCustomPlot chart;
+    PrepareChart(chart);
+    ChartSeriesData data;
+    data.Style.Kind = ChartSeriesKind::Arrow;
+    data.X = {1, 1, 1, 1};
+    data.Y = {1, 3, 5, 7};
+    data.X2 = {9, 9, 9, 9};
+    data.Y2 = {1, 3, 5, 7};
+    data.Colors = {0x0000FF, 0x0000FF, 0x00FF00, 0xFF0000};
+    // Without smoothing the strokes keep their pure colours.
+    AddChartSeries(chart, std::move(data))->setAntialiased(false);
+    chart.xAxis->setRange(0, 10);
+    chart.yAxis->setRange(0, 8);
+    chart.resize(300, 200);
+    chart.replot();
+    const QImage image = chart.toPixmap(300, 200).toImage();
+    const QColor expected[4] = {QColor(255, 0, 0), QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255)};
+    for (int i = 0; i < 4; ++i) {
+        const QPoint middle = chart.plottable(0)->coordsToPixels(5, 1 + 2 * i).toPoint();
+        bool found = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            found = found || image.pixelColor(middle + QPoint(0, dy)) == expected[i];
+        EXPECT_TRUE(found) << i;
+    }
+}
+
+// A series reading its caller's numbers holds them while it lives and lets go when dropped; a
+// line copies them and holds nothing.
+TEST(ChartAdapter, SeriesFromCallerStorageKeepsItAlive)
+{
+    for (ChartSeriesKind kind : {ChartSeriesKind::Arrow, ChartSeriesKind::Point, ChartSeriesKind::Line}) {
+        QCustomPlot chart;
+        PrepareChart(chart);
+        auto store = std::make_shared<std::vector<std::vector<double>>>(
+            std::vector<std::vector<double>>{{1, 2, 3}, {4, 5, 6}, {1.5, 2.5, 9}, {4, 5, -2}});
+        ChartSeriesSource source;
+        source.Keep = store;
+        source.X = &(*store)[0];
+        source.Y = &(*store)[1];
+        if (kind == ChartSeriesKind::Arrow) {
+            source.X2 = &(*store)[2];
+            source.Y2 = &(*store)[3];
+        }
+        ChartSeriesData style;
+        style.Style.Kind = kind;
+        AddChartSeries(chart, std::move(style), source);
+        source = {};
+        const bool borrowed = kind != ChartSeriesKind::Line;
+        EXPECT_EQ(store.use_count(), borrowed ? 2 : 1) << int(kind);
+        chart.rescaleAxes();
+        EXPECT_DOUBLE_EQ(chart.xAxis->range().lower, 1) << int(kind);
+        // Arrow ends widen the ranges, point and line values do not reach them.
+        EXPECT_DOUBLE_EQ(chart.xAxis->range().upper, kind == ChartSeriesKind::Arrow ? 9 : 3) << int(kind);
+        EXPECT_DOUBLE_EQ(chart.yAxis->range().lower, kind == ChartSeriesKind::Arrow ? -2 : 4) << int(kind);
+        ClearChartSeries(chart);
+        EXPECT_EQ(store.use_count(), 1) << int(kind);
+    }
 }
 
 TEST(ChartAdapter, ChartRecordReadsBackAsApplied)
