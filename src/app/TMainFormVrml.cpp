@@ -51,7 +51,12 @@ void TMainForm::ExportVRML1Click()
             return;
     }
     TVrmlCounts counts;
-    const int status = WriteVrmlFile(file, &ProjectObjects, counts, this);
+    ShowWaitMessage(QStringLiteral("Process running: \rVRML export"));
+    const int status = WriteVrmlFile(file, &ProjectObjects, counts, this, [this] { return WaitAborted(); });
+    HideWaitMessage();
+    // An abort keeps the earlier file and needs no message.
+    if (status == VrmlCancelled)
+        return;
     if (status != 0) {
         ShowMessageBox(QStringLiteral("Error ") + QString::number(status) + QStringLiteral(" writing file"),
                        MessageKind::Error, ButtonSet({MessageButton::OK}));

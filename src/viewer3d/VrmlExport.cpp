@@ -501,6 +501,8 @@ void WriteVrmlPoints(TVrmlSink& out, const TBodyRecord& body, TColor color, cons
     if (l.PointShape == 0) {
         bool defined = false;
         for (const ObjectPointRecord& p : points) {
+            if (out.Stopped())
+                return;
             if (p.PointOff != 0)
                 continue;
             const Vector3 a = vrmlAccuracyColor(p, l);
@@ -562,7 +564,7 @@ void WriteVrmlPoints(TVrmlSink& out, const TBodyRecord& body, TColor color, cons
         out.Indent(4).Put("material Material { diffuseColor ").Rgb(color, 1).Put("  }").Eol();
         out.Line(2, "}").Line(2, "geometry PointSet {").Line(4, "coord Coordinate {").Line(6, "point [");
         for (const ObjectPointRecord& p : points)
-            if (p.PointOff == 0)
+            if (p.PointOff == 0 && !out.Stopped())
                 out.Indent(5).F(p.X, 4).Put(" ").F(p.Y, 4).Put(" ").F(p.Z, 4).Eol();
         out.Line(6, "]").Line(4, "}").Line(2, "}").Line(0, "}");
     }
@@ -577,7 +579,7 @@ void WriteVrmlPointCloud(TVrmlSink& out, const TBodyRecord& body, TColor color)
     out.Indent(4).Put("material Material { emissiveColor ").Rgb(color, 1).Put("  }").Eol();
     out.Line(2, "}").Line(2, "geometry PointSet {").Line(4, "coord Coordinate {").Line(6, "point [");
     const size_t n = std::min(static_cast<size_t>(cloud.CloudCount), cloud.CloudPoints.size());
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n && !out.Stopped(); ++i) {
         const PointCloudPoint& p = cloud.CloudPoints[i];
         out.Indent(5).F(p.X, 4).Put(" ").F(p.Y, 4).Put(" ").F(p.Z, 4).Eol();
     }
@@ -631,10 +633,11 @@ void WriteVrmlTriangles(TVrmlSink& out, const TriangleData& mesh, TColor color)
     long long k = 0;
     for (const TriangleRecord& t : mesh.Triangles)
         for (const Vector3& v : t.Vertices)
+            if (!out.Stopped())
             out.Indent(8).F(v.X, 4).Put("  ").F(v.Y, 4).Put("  ").F(v.Z, 4).Put("  #  Index ").I(k++).Eol();
     out.Line(6, "]").Line(4, "}").Line(4, "coordIndex [");
     // The first corner again closes the outline, so all three edges are drawn.
-    for (size_t t = 0; t < mesh.Triangles.size(); ++t) {
+    for (size_t t = 0; t < mesh.Triangles.size() && !out.Stopped(); ++t) {
         const long long first = static_cast<long long>(3 * t);
         for (long long v : {first, first + 1, first + 2, first})
             out.Put("       ").I(v);
@@ -797,7 +800,7 @@ int WriteVrmlScene(TVrmlSink& out, TVrmlScene& scene, TVrmlCounts& counts)
         WriteVrmlCameras(out, images, l);
     }
     PolyDataArray polyData;
-    for (int b = 0; b < scene.Objects->Count(); ++b) {
+    for (int b = 0; b < scene.Objects->Count() && !out.Stopped(); ++b) {
         const TBodyRecord& body = *scene.Objects->Object(b);
         if (!body.BodyActive)
             continue;
@@ -830,10 +833,11 @@ int WriteVrmlScene(TVrmlSink& out, TVrmlScene& scene, TVrmlCounts& counts)
         WriteVrmlGrid(out, l);
     if (scene.Progress)
         scene.Progress->HideProgressBar();
-    return 0;
+    return out.StopRequested() ? VrmlCancelled : 0;
 }
 
-int WriteVrmlFile(const QString& file, const TBodyStructure* objects, TVrmlCounts& counts, TevoServices* progress)
+int WriteVrmlFile(const QString& file, const TBodyStructure* objects, TVrmlCounts& counts, TevoServices* progress,
+                  const std::function<bool()>& aborted)
 {
     counts = TVrmlCounts{};
     if (!objects)
@@ -843,6 +847,7 @@ int WriteVrmlFile(const QString& file, const TBodyStructure* objects, TVrmlCount
         if (!saver.open(QIODevice::WriteOnly))
             return saver.error() == QFileDevice::PermissionsError ? 5 : 3;
         TVrmlSink sink(&saver);
+        sink.SetStopRequest(aborted);
         TVrmlScene scene;
         scene.Objects = objects;
         scene.Images = &ProjectImages;
@@ -853,6 +858,8 @@ int WriteVrmlFile(const QString& file, const TBodyStructure* objects, TVrmlCount
         scene.MakeTextureFiles = true;
         scene.Progress = progress;
         const int status = WriteVrmlScene(sink, scene, counts);
+        if (sink.Failed())
+            return 101;
         if (status != 0) {
             saver.cancelWriting();
             return status;

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class TBodyRecord;
@@ -66,12 +67,15 @@ struct TVrmlScene {
 
 inline constexpr int VrmlNoObjects = 4003;
 
-// The whole file into the sink; 0, or 4003 without an object list.
+inline constexpr int VrmlCancelled = 1000;
+
+// The whole file into the sink; 0, 4003 without an object list, 1000 when the sink's stop request
+// ended it early.
 int WriteVrmlScene(TVrmlSink& out, TVrmlScene& scene, TVrmlCounts& counts);
-// The project's scene into the file (atomically); 0, 4003, an opening status, or 101 when writing
-// failed (the previous file is kept).
+// The project's scene into the file (atomically); 0, 4003, an opening status, 101 when writing
+// failed or 1000 when aborted is answered true (in both the previous file is kept).
 int WriteVrmlFile(const QString& file, const TBodyStructure* objects, TVrmlCounts& counts,
-                  TevoServices* progress = nullptr);
+                  TevoServices* progress = nullptr, const std::function<bool()>& aborted = {});
 
 // Parts of the scene, for tests.
 void WriteVrmlCameras(TVrmlSink& out, const TImageListStructure& images, const LayoutParameters& layout);

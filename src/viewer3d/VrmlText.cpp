@@ -129,6 +129,8 @@ TVrmlSink& TVrmlSink::Eol()
 
 bool TVrmlSink::Flush()
 {
+    if (stopRequest_ && !stopped_ && stopRequest_())
+        stopped_ = true;
     if (!device_ || buffer_.empty())
         return !failed_;
     if (!failed_) {

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,10 @@ public:
     // Hands the buffer to the device; false once any write failed.
     bool Flush();
     bool Failed() const { return failed_; }
+    // Asked at every block handed to the device; once it answers true the writers stop early.
+    void SetStopRequest(std::function<bool()> request) { stopRequest_ = std::move(request); }
+    bool Stopped() const { return stopped_ || failed_; }
+    bool StopRequested() const { return stopped_; }
     const std::string& Text() const { return buffer_; }
     long long BytesWritten() const { return written_ + static_cast<long long>(buffer_.size()); }
 
@@ -39,6 +44,8 @@ private:
     std::string buffer_;
     long long written_ = 0;
     bool failed_ = false;
+    bool stopped_ = false;
+    std::function<bool()> stopRequest_;
 };
 
 // The number forms on their own (tests and labels).

@@ -16,6 +16,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -623,6 +624,22 @@ TEST_F(VrmlScene, WriteErrorsAreReported)
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.readAll().startsWith("#VRML V2.0 utf8\n\n# Created by Tevo\n"));
     EXPECT_EQ(WriteVrmlFile(file, nullptr, counts), VrmlNoObjects);
+
+    // An abort asked for while a large cloud goes out keeps the earlier file as it was.
+    std::unique_ptr<TBodyRecord> big = std::make_unique<TBodyRecord>();
+    big->PointCloud = std::make_unique<TPointCloud>();
+    big->PointCloud->CloudPoints.resize(200000);
+    big->PointCloud->CloudCount = 200000;
+    objects.AddBody(big, QStringLiteral("Big"), true);
+    LayoutSettings.ShowPointClouds = 1;
+    int asked = 0;
+    EXPECT_EQ(WriteVrmlFile(file, &objects, counts, nullptr, [&asked] { return ++asked >= 2; }), VrmlCancelled);
+    EXPECT_EQ(asked, 2) << "writing stops at the first block after the abort";
+    QFile again(file);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll().indexOf("# Point cloud"), -1);
+    EXPECT_EQ(WriteVrmlFile(file, &objects, counts, nullptr, [] { return false; }), 0);
+    EXPECT_GT(QFileInfo(file).size(), 1000000);
     EXPECT_NE(WriteVrmlFile(dir.filePath(QStringLiteral("missing/scene.wrl")), &objects, counts), 0);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing/scene.wrl"))));
 }
