@@ -5,6 +5,7 @@
 #include "AnalysisForm.h"
 #include "CameraDialogs.h"
 #include "CurvesForm.h"
+#include "DeformationsForm.h"
 #include "EditorDialogs.h"
 #include "ImageDialogs.h"
 #include "InfoFrames.h"
@@ -54,6 +55,7 @@ int main(int argc, char* argv[])
     RegisterCurvesDialog();
     RegisterModelFrames();
     RegisterObjectToolDialogs();
+    RegisterDeformationDialogs();
     RegisterPanelFrames();
     RegisterPhoto3DViewForm();
     InstallMeasuringOperators();
