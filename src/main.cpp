@@ -5,6 +5,7 @@
 #include "AnalysisForm.h"
 #include "CameraDialogs.h"
 #include "CurvesForm.h"
+#include "DeformationsForm.h"
 #include "EditorDialogs.h"
 #include "ImageDialogs.h"
 #include "InfoFrames.h"
@@ -66,6 +67,7 @@ int main(int argc, char* argv[])
     RegisterCheckVersionForm();
     RegisterModelFrames();
     RegisterObjectToolDialogs();
+    RegisterDeformationDialogs();
     RegisterPanelFrames();
     RegisterPhoto3DViewForm();
     RegisterImageTransFrames();

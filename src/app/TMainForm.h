@@ -362,6 +362,9 @@ public:
     void ExportPunktwolke1Click();
     void ExportDreiecksvermaschung1Click();
     void ExportObjektelemente1Click();
+    // ---- VRML export and viewer (TMainFormVrml.cpp) ---------------------------------------------
+    void ExportVRML1Click();
+    void GrafikVRMLViewer1Click();
     // The open or save dialog of these commands: false when cancelled, else the file and the chosen
     // entry (1-based).
     bool ChooseDataFile(bool save, const QString& title, const QStringList& filters, int preselected,

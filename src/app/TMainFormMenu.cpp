@@ -246,6 +246,8 @@ const TCommandBinding commandBindings[] = {
     {"ExportPunktwolke1", &TMainForm::ExportPunktwolke1Click},
     {"ExportDreiecksvermaschung1", &TMainForm::ExportDreiecksvermaschung1Click},
     {"ExportObjektelemente1", &TMainForm::ExportObjektelemente1Click},
+    {"ExportVRML1", &TMainForm::ExportVRML1Click},
+    {"GrafikVRMLViewer1", &TMainForm::GrafikVRMLViewer1Click},
     {"SchalterHilfe1", &TMainForm::SchalterHilfe1Click},
     // Tool buttons sharing the main menu's handlers
     {"tbNewProject", &TMainForm::NeuesProjekt1Click, nullptr, nullptr, FrameCondition::None, true},

@@ -1,0 +1,85 @@
+// File > Export > VRML and Graphics > VRML viewer: the scene written by the VRML writer.
+#include "TMainForm.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "MessageForms.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "UiHelpers.h"
+#include "VrmlExport.h"
+
+namespace {
+
+// Once "Yes to all" was chosen, later exports overwrite without asking.
+bool vrmlOverwriteAll = false;
+
+QString vrmlWithExtension(const QString& file)
+{
+    return QFileInfo(file).suffix().compare(QLatin1String("wrl"), Qt::CaseInsensitive) == 0
+               ? file
+               : file + QStringLiteral(".wrl");
+}
+
+}  // namespace
+
+void TMainForm::ExportVRML1Click()
+{
+    if (!CurrentProject)
+        return;
+    QFileDialog dialog(this, QStringLiteral("Save file"));
+    dialog.setObjectName(QStringLiteral("SaveDialog1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The program's own warning asks instead, with "Yes to all".
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({QStringLiteral("VRML (*.wrl)"), QStringLiteral("All files (*.*)")});
+    if (!CurrentFolder.isEmpty())
+        dialog.setDirectory(CurrentFolder);
+    if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString file = vrmlWithExtension(dialog.selectedFiles().first());
+    if (QFileInfo::exists(file) && !vrmlOverwriteAll) {
+        const int answer = ShowMessageBox(QStringLiteral("File ") + file + QStringLiteral(" exists. Overwrite?"),
+                                          MessageKind::Warning,
+                                          ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::YesToAll}));
+        if (answer == mrYesToAll)
+            vrmlOverwriteAll = true;
+        else if (answer != mrYes)
+            return;
+    }
+    TVrmlCounts counts;
+    ShowWaitMessage(QStringLiteral("Process running: \rVRML export"));
+    const int status = WriteVrmlFile(file, &ProjectObjects, counts, this, [this] { return WaitAborted(); });
+    HideWaitMessage();
+    // An abort keeps the earlier file and needs no message.
+    if (status == VrmlCancelled)
+        return;
+    if (status != 0) {
+        ShowMessageBox(QStringLiteral("Error ") + QString::number(status) + QStringLiteral(" writing file"),
+                       MessageKind::Error, ButtonSet({MessageButton::OK}));
+        return;
+    }
+    ShowMessageBox(QString::number(counts.Points) + QStringLiteral(" Points\n") + QString::number(counts.Polygons) +
+                       QStringLiteral(" Polygons\n") + QString::number(counts.Textures) + QStringLiteral(" Textures\n") +
+                       QString::number(counts.Rays) + QStringLiteral(" Image rays\ncreated as VRML"),
+                   MessageKind::Information, ButtonSet({MessageButton::OK}));
+}
+
+void TMainForm::GrafikVRMLViewer1Click()
+{
+    if (!CurrentProject)
+        return;
+    const QString file = CurrentProject->Directory + QStringLiteral("$$Tevo$$.wrl");
+    TVrmlCounts counts;
+    if (const int status = WriteVrmlFile(file, &ProjectObjects, counts, this)) {
+        ShowMessageBox(QStringLiteral("Error ") + QString::number(status) + QStringLiteral(" writing file"),
+                       MessageKind::Error, ButtonSet({MessageButton::OK}));
+        return;
+    }
+    const QString& viewer =
+        ApplicationSettings.VrmlViewer.isEmpty() ? ApplicationSettings.Browser : ApplicationSettings.VrmlViewer;
+    ShellOpen(viewer, {file});
+}

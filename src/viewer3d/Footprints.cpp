@@ -1,0 +1,87 @@
+#include "Footprints.h"
+
+#include "CameraModel.h"
+#include "CameraRecord.h"
+#include "ImagePoints.h"
+#include "Matrix33.h"
+#include "ObjectPoints.h"
+#include "Orientation.h"
+
+#include <boost/math/distributions/fisher_f.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+double FootprintScale(const TFootprintArea& a, int width, int height)
+{
+    return std::min((width - 2.0 * FootprintMargin) / (a.Xmax - a.Xmin),
+                    (height - 2.0 * FootprintMargin) / (a.Ymax - a.Ymin));
+}
+
+QPoint FootprintPixel(const TFootprintArea& a, double scale, double x, double y)
+{
+    return {static_cast<int>(std::nearbyint((x - a.Xmin) * scale)) + FootprintMargin,
+            static_cast<int>(std::nearbyint((a.Ymax - y) * scale)) + FootprintMargin};
+}
+
+double FootprintGridSpacing(const TFootprintArea& a, bool grid, double entered)
+{
+    return grid && entered > 0.0 ? entered : (a.Xmax - a.Xmin) / 10.0;
+}
+
+std::vector<double> FootprintTicks(double min, double max, double g)
+{
+    std::vector<double> ticks;
+    if (!(g > 0.0) || !std::isfinite(min) || !std::isfinite(max))
+        return ticks;
+    const double start = std::trunc(min / g) * g;
+    for (long long i = 0;; ++i) {
+        const double x = start + static_cast<double>(i) * g;
+        if (x > max + 1e-9 * g || i > 100000)
+            break;
+        ticks.push_back(x);
+    }
+    return ticks;
+}
+
+bool FootprintCorners(const ImageParameterSet& image, double z, std::array<ObjectPointRecord, 4>& corners)
+{
+    const InteriorOrientation& io = image.Interior;
+    const double xs[4] = {io.FormatXmin, io.FormatXmin, io.FormatXmax, io.FormatXmax};
+    const double ys[4] = {io.FormatYmin, io.FormatYmax, io.FormatYmax, io.FormatYmin};
+    for (int k = 0; k < 4; ++k) {
+        ImagePointRecord p;
+        p.X = xs[k];
+        p.Y = ys[k];
+        ObjectPointRecord q;
+        q.X = q.Y = std::nan("");
+        ImageToObjectAtHeight(p, image, image.Exterior.CoordSystem, z, q);
+        if (!std::isfinite(q.X) || !std::isfinite(q.Y))
+            return false;
+        corners[static_cast<size_t>(k)] = q;
+    }
+    return true;
+}
+
+double FootprintFactor(int position)
+{
+    return std::pow(10.0, position);
+}
+
+double FootprintFQuantile(int level)
+{
+    static const double probabilities[3] = {0.68, 0.95, 0.99};
+    const boost::math::fisher_f distribution(3.0, 5.0);
+    return boost::math::quantile(distribution, probabilities[std::clamp(level, 0, 2)]);
+}
+
+TFootprintEllipse FootprintConfidenceEllipse(const Matrix3x3& m, double q, double factor, double scale)
+{
+    const double m11 = m(1, 1), m22 = m(2, 2), m12 = m(1, 2);
+    const double t = std::sqrt((m11 - m22) * (m11 - m22) + 4.0 * m12 * m12);
+    const double l1 = std::max(0.0, (m11 + m22 + t) / 2.0);
+    const double l2 = std::max(0.0, (m11 + m22 - t) / 2.0);
+    // The eigenvalues are variances: the semi-axes are their roots.
+    return {std::sqrt(l1 * q) * factor * scale, std::sqrt(l2 * q) * factor * scale,
+            std::atan2(2.0 * m12, m11 - m22) / 2.0};
+}

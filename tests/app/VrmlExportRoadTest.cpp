@@ -1,0 +1,87 @@
+// File > Export > VRML on the demo project: the four resected cameras as one definition and three
+// uses, the message with the counts, the warning before overwriting and a failed write told.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "AppTestSupport.h"
+#include "Bodies.h"
+#include "ImageRecord.h"
+#include "ModalRun.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "TMainForm.h"
+
+TEST(VrmlExportRoad, ResectedDemoGoesOutWithFourCameras)
+{
+    AppEnvironment environment;
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    TBodyRecord* control = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    for (int number = 1; number <= 4; ++number) {
+        TImageRecord* image = GetImageRecord(ProjectImages, number);
+        ASSERT_TRUE(image);
+        ResectOnControlPoints(*image, *control);
+    }
+    LayoutSettings.ShowCameras = 1;
+    LayoutSettings.ShowCameraImage = 0;
+    LayoutSettings.ShowPoints = 1;
+    LayoutSettings.ShowErrors = 0;
+    int points = 0;
+    for (int i = 0; i < ProjectObjects.Count(); ++i)
+        if (ProjectObjects.Object(i)->BodyActive && ProjectObjects.Object(i)->Points)
+            points += ProjectObjects.Object(i)->Points->Count;
+    ASSERT_GT(points, 0);
+
+    QAction* command = form.Command(QStringLiteral("ExportVRML1"));
+    ASSERT_TRUE(command);
+    const QString file = folder.file(QStringLiteral("scene"));
+    dialogs.shown.clear();
+    dialogs.Choose(file).Press(mrOK);
+    command->trigger();
+    const QString written = file + QStringLiteral(".wrl");
+    const QStringList lines = ReadLines(written);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.first(), QStringLiteral("#VRML V2.0 utf8"));
+    EXPECT_EQ(lines.filter(QStringLiteral("DEF Camera Group {")).size(), 1);
+    EXPECT_EQ(lines.filter(QStringLiteral("USE Camera")).size(), 3);
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^# Image \\d+$"))).size(), 4);
+    // Each camera frame is placed by a rotation and its projection centre.
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^  rotation "))).size(), 4);
+    const ExteriorOrientation& first = GetImageRecord(ProjectImages, 1)->Orientation.Exterior;
+    EXPECT_TRUE(lines.contains(QStringLiteral("  translation %1 %2 %3")
+                                   .arg(first.X0, 0, 'f', 6)
+                                   .arg(first.Y0, 0, 'f', 6)
+                                   .arg(first.Z0, 0, 'f', 6)));
+    ASSERT_FALSE(dialogs.shown.isEmpty());
+    EXPECT_TRUE(dialogs.shown.last().startsWith(QString::number(points) + QStringLiteral(" Points")))
+        << dialogs.shown.join('|').toStdString();
+    EXPECT_TRUE(dialogs.shown.last().endsWith(QStringLiteral("created as VRML")));
+
+    // The file exists: "No" keeps it untouched.
+    const qint64 size = QFileInfo(written).size();
+    LayoutSettings.ShowPoints = 0;
+    dialogs.shown.clear();
+    dialogs.Choose(written).Press(mrNo);
+    command->trigger();
+    ASSERT_EQ(dialogs.shown.size(), 2);
+    EXPECT_TRUE(dialogs.shown.last().endsWith(QStringLiteral("Overwrite?")));
+    EXPECT_EQ(QFileInfo(written).size(), size);
+
+    // A folder that does not exist.
+    dialogs.shown.clear();
+    dialogs.Choose(folder.file(QStringLiteral("no folder/x.wrl"))).Press(mrOK);
+    command->trigger();
+    ASSERT_FALSE(dialogs.shown.isEmpty());
+    EXPECT_TRUE(dialogs.shown.last().startsWith(QStringLiteral("Error ")));
+    EXPECT_TRUE(dialogs.shown.last().endsWith(QStringLiteral(" writing file")));
+    CurrentProject->Modified = false;
+}

@@ -1,0 +1,96 @@
+// Footprint plot geometry: area to pixels, ticks, footprints on the plane, magnification, the F
+// quantile and confidence ellipses.
+#include "Footprints.h"
+
+#include "CameraRecord.h"
+#include "Matrix33.h"
+#include "ObjectPoints.h"
+#include "Orientation.h"
+#include "ProgramState.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+TEST(FootprintGeometry, AreaToPixels)
+{
+    const TFootprintArea area;  // -2000 .. 2000 both ways
+    const double s = FootprintScale(area, 440, 240);
+    EXPECT_DOUBLE_EQ(s, 0.05) << "the narrower fit wins";
+    const struct {
+        double X, Y;
+        QPoint Pixel;
+    } rows[] = {{-2000, 2000, {20, 20}}, {2000, -2000, {220, 220}}, {0, 0, {120, 120}}};
+    for (const auto& row : rows)
+        EXPECT_EQ(FootprintPixel(area, s, row.X, row.Y), row.Pixel) << row.X << " " << row.Y;
+    const TFootprintArea unit{0, 0, 10, 10, 0};
+    EXPECT_EQ(FootprintPixel(unit, 1.0, 0.5, 9.5).x(), 20) << "halves go to the even neighbour";
+    EXPECT_EQ(FootprintPixel(unit, 1.0, 1.5, 8.5), QPoint(22, 22));
+}
+
+TEST(FootprintGeometry, TicksAndSpacing)
+{
+    const TFootprintArea area;
+    EXPECT_DOUBLE_EQ(FootprintGridSpacing(area, false, 250.0), 400.0);
+    EXPECT_DOUBLE_EQ(FootprintGridSpacing(area, true, 250.0), 250.0);
+    EXPECT_DOUBLE_EQ(FootprintGridSpacing(area, true, 0.0), 400.0);
+    const struct {
+        double Min, Max, G;
+        std::vector<double> Ticks;
+    } rows[] = {{-2000, 2000, 1000, {-2000, -1000, 0, 1000, 2000}},
+                {130, 420, 100, {100, 200, 300, 400}},
+                {-130, 100, 100, {-100, 0, 100}},
+                {0, 10, 0, {}}};
+    for (const auto& row : rows) {
+        const std::vector<double> ticks = FootprintTicks(row.Min, row.Max, row.G);
+        ASSERT_EQ(ticks.size(), row.Ticks.size()) << row.Min;
+        for (size_t i = 0; i < ticks.size(); ++i)
+            EXPECT_NEAR(ticks[i], row.Ticks[i], 1e-9);
+    }
+}
+
+TEST(FootprintGeometry, FormatOnThePlane)
+{
+    ResetProgramState();
+    ImageParameterSet image;
+    image.Interior.Ck = -50.0;
+    image.Interior.FormatXmin = -18.0;
+    image.Interior.FormatXmax = 18.0;
+    image.Interior.FormatYmin = -12.0;
+    image.Interior.FormatYmax = 12.0;
+    image.Exterior.X0 = 100.0;
+    image.Exterior.Y0 = 50.0;
+    image.Exterior.Z0 = 110.0;
+    std::array<ObjectPointRecord, 4> corners;
+    ASSERT_TRUE(FootprintCorners(image, 10.0, corners));
+    const double expected[4][2] = {{64, 26}, {64, 74}, {136, 74}, {136, 26}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(corners[k].X, expected[k][0], 1e-9) << k;
+        EXPECT_NEAR(corners[k].Y, expected[k][1], 1e-9) << k;
+    }
+}
+
+TEST(FootprintGeometry, MagnificationQuantileAndEllipses)
+{
+    EXPECT_DOUBLE_EQ(FootprintFactor(-5), 1e-5);
+    EXPECT_DOUBLE_EQ(FootprintFactor(0), 1.0);
+    EXPECT_DOUBLE_EQ(FootprintFactor(10), 1e10);
+    // Table values of F(3, 5).
+    EXPECT_NEAR(FootprintFQuantile(1), 5.409, 1e-3);
+    EXPECT_NEAR(FootprintFQuantile(2), 12.06, 1e-2);
+    EXPECT_LT(FootprintFQuantile(0), FootprintFQuantile(1));
+    const struct {
+        Matrix3x3 M;
+        double Q, A, B, Theta;
+    } rows[] = {{Matrix3x3{{4, 0, 0, 0, 1, 0, 0, 0, 9}}, 1.0, 12.0, 6.0, 0.0},
+                {Matrix3x3{{2.5, 1.5, 0, 1.5, 2.5, 0, 0, 0, 1}}, 4.0, 24.0, 12.0, std::numbers::pi / 4},
+                {Matrix3x3{{1, 0, 0, 0, 4, 0, 0, 0, 1}}, 1.0, 12.0, 6.0, std::numbers::pi / 2}};
+    for (const auto& row : rows) {
+        // Factor 2, scale 3: semi-axes are roots of the variances times q, f and s.
+        const TFootprintEllipse e = FootprintConfidenceEllipse(row.M, row.Q, 2.0, 3.0);
+        EXPECT_NEAR(e.A, row.A, 1e-12);
+        EXPECT_NEAR(e.B, row.B, 1e-12);
+        EXPECT_NEAR(e.Theta, row.Theta, 1e-12);
+    }
+}
