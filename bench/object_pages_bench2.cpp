@@ -72,7 +72,13 @@ void BM_TransformCloud10M(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * 10000000);
 }
-BENCHMARK(BM_TransformCloud10M)->Arg(0)->Arg(1)->ArgNames({"new_target"})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TransformCloud10M)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"new_target"})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_ReduceCloud1M(benchmark::State& state)
 {
@@ -83,7 +89,8 @@ void BM_ReduceCloud1M(benchmark::State& state)
         benchmark::DoNotOptimize(ReduceObjectCloud(*body, QStringLiteral("10")));
     }
 }
-BENCHMARK(BM_ReduceCloud1M)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Each run needs a fresh cloud, made outside the timing: a fixed number of runs.
+BENCHMARK(BM_ReduceCloud1M)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -38,11 +38,19 @@ void rasterMarkValid(QLineEdit* edit)
     edit->setPalette(QPalette());
 }
 
+// Steps and start number are kept from one use of the dialog to the next.
+PointRasterSettings& rasterKeptSettings()
+{
+    static PointRasterSettings kept;
+    return kept;
+}
+
 }  // namespace
 
 TPointRasterForm::TPointRasterForm(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Create point raster"));
+    Settings = rasterKeptSettings();
     auto* layout = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("Dimensions"), this);
     auto* g = new QGridLayout(group);
@@ -177,6 +185,7 @@ bool TPointRasterForm::ReadRasterEdits()
             total *= n;
     }
     LabelCount->setText(QStringLiteral("Count: ") + QString::number(total));
+    rasterKeptSettings() = Settings;
     if (bad >= 0) {
         rasterMarkInvalid(bad == 9 ? Edit1 : Edits[size_t(bad)]);
         return false;

@@ -10,6 +10,11 @@
 #include "Units.h"
 
 #include <cmath>
+#include <cstdint>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -34,6 +39,22 @@ inline void transformCoordinates(const PointTransform& t, double& x, double& y, 
     x = p[0];
     y = p[1];
     z = p[2];
+}
+
+// Asks for large pages under a big new array before it is first written: first touches of small
+// pages cost more than the transformation itself on clouds of millions of points.
+void transformAdviseLargePages(void* data, size_t bytes)
+{
+#ifdef __linux__
+    constexpr uintptr_t huge = 2u << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + huge - 1) & ~(huge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(huge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
 }
 
 bool transformAxesValid(const PointTransform& t)
@@ -145,16 +166,30 @@ TransformCounts TransformObjectData(const PointTransform& transform, const TBody
         if (!target.PointCloud)
             target.PointCloud = std::make_unique<TPointCloud>();
         TPointCloud& to = *target.PointCloud;
-        if (to.CloudPoints.size() < static_cast<size_t>(n))
-            to.CloudPoints.resize(static_cast<size_t>(n));
         const PointCloudPoint* in = from.CloudPoints.data();
-        PointCloudPoint* out = to.CloudPoints.data();
-        for (int i = 0; i < n; ++i) {
-            double x = in[i].X, y = in[i].Y, z = in[i].Z;
-            transformCoordinates(transform, x, y, z, true);
-            out[i].X = x;
-            out[i].Y = y;
-            out[i].Z = z;
+        if (to.CloudPoints.size() < static_cast<size_t>(n)) {
+            // A new (or smaller) target's array is written in one pass instead of being cleared
+            // first: on ten million points that pass is most of the time. Its colours stay.
+            PointCloudArray grown;
+            grown.reserve(static_cast<size_t>(n));
+            transformAdviseLargePages(grown.data(), static_cast<size_t>(n) * sizeof(PointCloudPoint));
+            const size_t kept = to.CloudPoints.size();
+            for (int i = 0; i < n; ++i) {
+                PointCloudPoint p{static_cast<size_t>(i) < kept ? to.CloudPoints[size_t(i)].Color : TColor(0), in[i].X,
+                                  in[i].Y, in[i].Z};
+                transformCoordinates(transform, p.X, p.Y, p.Z, true);
+                grown.push_back(p);
+            }
+            to.CloudPoints.swap(grown);
+        } else {
+            PointCloudPoint* out = to.CloudPoints.data();
+            for (int i = 0; i < n; ++i) {
+                double x = in[i].X, y = in[i].Y, z = in[i].Z;
+                transformCoordinates(transform, x, y, z, true);
+                out[i].X = x;
+                out[i].Y = y;
+                out[i].Z = z;
+            }
         }
         to.CloudCount = n;
         to.CloudModified = 1;
