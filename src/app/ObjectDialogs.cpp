@@ -1,14 +1,17 @@
 #include "ObjectDialogs.h"
 
+#include "ConvertTrianglesForm.h"
 #include "FilterPointsForm.h"
 #include "FrameRegistry.h"
 #include "MainServices.h"
 #include "ObjectPropertiesForm.h"
 #include "PointAttributeForm.h"
 #include "PointEditForm.h"
+#include "PointRasterForm.h"
 #include "ProgramState.h"
 #include "SelectionForm.h"
 #include "StyleForm.h"
+#include "TransformPointsForm.h"
 
 namespace {
 
@@ -53,4 +56,13 @@ void RegisterObjectDialogs()
                    [](TMainServices&, QWidget* parent) -> QDialog* { return new TPointAttributeForm(parent); });
     RegisterDialog(QStringLiteral("TGraphStyleForm"),
                    [](TMainServices&, QWidget* parent) -> QDialog* { return new TGraphStyleForm(parent); });
+    RegisterDialog(QStringLiteral("TPointRasterForm"),
+                   [](TMainServices&, QWidget* parent) -> QDialog* { return new TPointRasterForm(parent); });
+    RegisterDialog(QStringLiteral("TTransformPointsForm"),
+                   [](TMainServices&, QWidget* parent) -> QDialog* { return new TTransCoordForm(parent); });
+    // The main window's transform command: no point list, every point of the current object.
+    RegisterDialog(QStringLiteral("TTransCoordForm"),
+                   [](TMainServices&, QWidget* parent) -> QDialog* { return new TTransCoordForm(parent); });
+    RegisterDialog(QStringLiteral("TConvertTrianglesForm"),
+                   [](TMainServices&, QWidget* parent) -> QDialog* { return new TConvertTrianglesForm(parent); });
 }

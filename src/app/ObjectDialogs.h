@@ -4,4 +4,6 @@
 
 // Registers "TObjectPropertiesForm", "TEdit3DPointForm", "TPointAttributeForm", "TGraphStyleForm",
 // "TSelectForm" and "TFilterPointsForm". Called once at start-up, before the main window is made.
+// Also the tools of the object pages: "TPointRasterForm", "TTransformPointsForm" (also as
+// "TTransCoordForm" for the transform command) and "TConvertTrianglesForm".
 void RegisterObjectDialogs();

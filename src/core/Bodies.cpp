@@ -52,6 +52,11 @@ void widen(ObjectPointRecord& lo, ObjectPointRecord& hi, double x, double y, dou
 
 }  // namespace
 
+int PolygonNameCounterValue()
+{
+    return PolygonNameCounter;
+}
+
 void ResetBodyNameCounters()
 {
     BodyNameCounter = 0;
@@ -308,11 +313,16 @@ double UpdatePolygonLength(const TBodyRecord& body, TPolygonRecord* polygon)
         return 0.0;
     const int n = verticesInUse(*polygon);
     ObjectPointRecord a, b;
-    for (int i = 0; i + 1 < n; ++i) {
-        if (FindPointXYZ(*body.Points, polygon->PointNumbers[static_cast<size_t>(i)], a) >= 0
-            && FindPointXYZ(*body.Points, polygon->PointNumbers[static_cast<size_t>(i) + 1], b) >= 0)
+    auto side = [&](int from, int to) {
+        if (FindPointXYZ(*body.Points, polygon->PointNumbers[static_cast<size_t>(from)], a) >= 0
+            && FindPointXYZ(*body.Points, polygon->PointNumbers[static_cast<size_t>(to)], b) >= 0)
             polygon->PolygonLength += DistancePointsXYZ(a, b);
-    }
+    };
+    for (int i = 0; i + 1 < n; ++i)
+        side(i, i + 1);
+    // A closed outline of three or more vertices has its side from the last vertex back to the first.
+    if (polygon->Closing && n > 2)
+        side(n - 1, 0);
     return polygon->PolygonLength;
 }
 

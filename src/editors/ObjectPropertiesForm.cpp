@@ -2,6 +2,7 @@
 
 #include "Bodies.h"
 #include "ChildForm.h"
+#include "CloudTrianglePages.h"
 #include "ImageRecord.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
@@ -101,6 +102,7 @@ TObjectPropertiesForm::TObjectPropertiesForm(QWidget* parent) : QDialog(parent)
     for (const char* caption : {"Object coordinates", "Polygons", "Point cloud/DTM", "Triangles"})
         PageControl1->addTab(new QWidget(PageControl1), QLatin1String(caption));
     layout->addWidget(PageControl1, 1);
+    AddObjectDataPages(*this);
 
     auto* buttons = new QHBoxLayout;
     SpeedButton6 = new QToolButton(this);

@@ -1,0 +1,93 @@
+#include "ConvertTrianglesForm.h"
+
+#include "Bodies.h"
+#include "MessageForms.h"
+#include "NumericEdit.h"
+#include "ObjectDataActions.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "Units.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+TConvertTrianglesForm::TConvertTrianglesForm(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Object points from triangles"));
+    auto* grid = new QGridLayout(this);
+    Label2 = new QLabel(QStringLiteral("0"), this);
+    Label3 = new QLabel(QStringLiteral("0"), this);
+    Edit1 = new QLineEdit(this);
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setEditable(true);
+    CheckBox1 = new QCheckBox(QStringLiteral("Append"), this);
+    grid->addWidget(new QLabel(QStringLiteral("Triangles"), this), 0, 0);
+    grid->addWidget(Label2, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Points"), this), 1, 0);
+    grid->addWidget(Label3, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Min. Distance"), this), 2, 0);
+    grid->addWidget(Edit1, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Target object"), this), 3, 0);
+    grid->addWidget(ComboBox1, 3, 1);
+    grid->addWidget(CheckBox1, 4, 1);
+    auto* buttons = new QHBoxLayout;
+    BitBtn1 = new QPushButton(QStringLiteral("Extract"), this);
+    BitBtn2 = new QPushButton(QStringLiteral("Abort"), this);
+    BitBtn3 = new QPushButton(QStringLiteral("Help"), this);
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    buttons->addWidget(BitBtn3);
+    grid->addLayout(buttons, 5, 0, 1, 2);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        if (Extract())
+            accept();
+    });
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TConvertTrianglesForm::~TConvertTrianglesForm() = default;
+
+void TConvertTrianglesForm::showEvent(QShowEvent* event)
+{
+    ComboBox1->clear();
+    for (int i = 0; i < ProjectObjects.Count(); ++i)
+        ComboBox1->addItem(ProjectObjects.Object(i)->Body);
+    ComboBox1->setCurrentText(CurrentObject ? CurrentObject->Body : QString());
+    const int triangles = CurrentObject ? int(CurrentObject->Triangles.Triangles.size()) : 0;
+    Label2->setText(QString::number(triangles));
+    Label3->setText(QString::number(3 * triangles));
+    ShowValueInEdit(Edit1, MinDistance, 0, 0, LengthFamily, LayoutSettings.MetricUnitsObject, 0,
+                    LayoutSettings.DecimalsObject, true);
+    QDialog::showEvent(event);
+}
+
+bool TConvertTrianglesForm::Extract()
+{
+    TBodyRecord* source = CurrentObject;
+    double distance = MinDistance;
+    if (!source || !ReadFloatFromEdit(Edit1, distance, LengthFamily, LayoutSettings.MetricUnitsObject, 0, 0))
+        return false;
+    MinDistance = distance;
+    TBodyRecord* target = source;
+    const QString name = ComboBox1->currentText();
+    if (!name.isEmpty()) {
+        ProjectObjects.GetBody(name, target);
+        if (!target)
+            target = ProjectObjects.NewBody(name);
+        if (!target)
+            return false;
+    }
+    const int made = PointsFromTriangles(*source, *target, distance, CheckBox1->isChecked());
+    UpdateBodyExtents(*target);
+    if (CurrentProject)
+        CurrentProject->Modified = true;
+    ShowMessageBox(QString::number(made) + QStringLiteral(" points stored"), MessageKind::Information,
+                   ButtonBit(MessageButton::OK));
+    return true;
+}

@@ -1,0 +1,132 @@
+#include "PointRaster.h"
+
+#include "Bodies.h"
+#include "StringUnit.h"
+#include "Units.h"
+
+#include <cmath>
+#include <limits>
+
+long long RasterAxisCount(double min, double max, double step)
+{
+    if (!(step > 0.0))
+        return 1;
+    const double steps = std::trunc((max - min) / step);
+    if (!std::isfinite(steps) || steps < 0.0 || steps >= 2147483647.0)
+        return 0;
+    return static_cast<long long>(steps) + 1;
+}
+
+long long RasterPointCount(const PointRasterSettings& settings, bool cloud)
+{
+    long long n = 1;
+    for (int axis = 0; axis < (cloud ? 2 : 3); ++axis) {
+        const long long count = RasterAxisCount(settings.Min[size_t(axis)], settings.Max[size_t(axis)],
+                                                settings.Step[size_t(axis)]);
+        if (count <= 0 || n > std::numeric_limits<long long>::max() / count)
+            return 0;
+        n *= count;
+    }
+    return n;
+}
+
+bool RasterFitsInMemory(long long n, bool cloud)
+{
+    if (n <= 0 || n > std::numeric_limits<int>::max())
+        return false;
+    const double bytes = static_cast<double>(n) * (cloud ? sizeof(PointCloudPoint) : sizeof(ObjectPointRecord));
+    return bytes <= RasterMemoryBudget;
+}
+
+int ReadRasterTexts(const std::array<QString, 9>& texts, const QString& startText, int lengthUnit,
+                    PointRasterSettings& settings)
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        const size_t a = size_t(axis);
+        double min = 0.0, max = 0.0, step = 0.0;
+        if (!ParseValueUnit(texts[size_t(3 * axis)], LengthFamily, lengthUnit, min))
+            return 3 * axis;
+        settings.Min[a] = min;
+        if (!ParseValueUnit(texts[size_t(3 * axis + 1)], LengthFamily, lengthUnit, max) || max < min || max > 1e30)
+            return 3 * axis + 1;
+        settings.Max[a] = max;
+        if (!ParseValueUnit(texts[size_t(3 * axis + 2)], LengthFamily, lengthUnit, step)
+            || (max != min && (step < 0.0 || step > max - min)))
+            return 3 * axis + 2;
+        settings.Step[a] = step;
+    }
+    int start = 0;
+    if (!TextToInt(startText.trimmed(), start))
+        return 9;
+    settings.StartNumber = start;
+    return -1;
+}
+
+int CreateObjectPointRaster(TCoordinateListXYZ& list, const PointRasterSettings& settings)
+{
+    long long counts[3];
+    for (int axis = 0; axis < 3; ++axis)
+        counts[axis] = RasterAxisCount(settings.Min[size_t(axis)], settings.Max[size_t(axis)], settings.Step[size_t(axis)]);
+    const long long n = RasterPointCount(settings, false);
+    if (!RasterFitsInMemory(n, false))
+        return 0;
+    list.Points.reserve(list.Points.size() + static_cast<size_t>(n));
+    int number = settings.StartNumber;
+    int made = 0;
+    // By count from the minimum: accumulated rounding can neither add nor drop a value.
+    for (long long i = 0; i < counts[0]; ++i)
+        for (long long j = 0; j < counts[1]; ++j)
+            for (long long k = 0; k < counts[2]; ++k) {
+                ObjectPointRecord p;
+                SetObjectPoint(number++, p, settings.Min[0] + double(i) * settings.Step[0],
+                               settings.Min[1] + double(j) * settings.Step[1],
+                               settings.Min[2] + double(k) * settings.Step[2]);
+                AddPointXYZ(list, p);
+                ++made;
+            }
+    return made;
+}
+
+int CreatePointRaster(TBodyRecord& body, const PointRasterSettings& settings, int order)
+{
+    const long long nx = RasterAxisCount(settings.Min[0], settings.Max[0], settings.Step[0]);
+    const long long ny = RasterAxisCount(settings.Min[1], settings.Max[1], settings.Step[1]);
+    if (!RasterFitsInMemory(nx * ny, true) || order < 0 || order > 3)
+        return 0;
+    if (!body.PointCloud)
+        body.PointCloud = std::make_unique<TPointCloud>();
+    TPointCloud& cloud = *body.PointCloud;
+    PointCloudArray points;
+    points.reserve(static_cast<size_t>(nx * ny));
+    const double dx = settings.Step[0] > 0.0 ? settings.Step[0] : 0.0;
+    const double dy = settings.Step[1] > 0.0 ? settings.Step[1] : 0.0;
+    // The value of step i along an axis: rising from the minimum or falling from the maximum.
+    auto value = [&](int axis, long long i, bool falling) {
+        const double step = axis == 0 ? dx : dy;
+        return falling ? settings.Max[size_t(axis)] - double(i) * step : settings.Min[size_t(axis)] + double(i) * step;
+    };
+    const bool falling = order == 1 || order == 3;
+    const bool xOuter = order == 0 || order == 1;
+    const long long outer = xOuter ? nx : ny;
+    const long long inner = xOuter ? ny : nx;
+    for (long long i = 0; i < outer; ++i)
+        for (long long j = 0; j < inner; ++j) {
+            PointCloudPoint p;
+            p.X = value(0, xOuter ? i : j, falling);
+            p.Y = value(1, xOuter ? j : i, falling);
+            p.Z = settings.Min[2];
+            points.push_back(p);
+        }
+    cloud.CloudPoints = std::move(points);
+    cloud.CloudCount = static_cast<int>(cloud.CloudPoints.size());
+    cloud.PointCloudRasterX = settings.Step[0];
+    cloud.PointCloudRasterY = settings.Step[1];
+    cloud.PointCloudWidth = static_cast<int>(nx);
+    cloud.PointCloudHeight = static_cast<int>(ny);
+    cloud.PointCloudFormat = 0;
+    cloud.CloudModified = 1;
+    cloud.PointCloud = QStringLiteral("Point raster");
+    cloud.PointCloudOrder = static_cast<uint8_t>(order);
+    cloud.InvalidateRasterIndex();
+    return cloud.CloudCount;
+}

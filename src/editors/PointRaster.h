@@ -1,0 +1,43 @@
+#pragma once
+// Regular rasters made in an object: object points on an X/Y/Z grid numbered from a start number,
+// or the points of a gridded point cloud on an X/Y grid in one of the four raster orders.
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+class TBodyRecord;
+class TCoordinateListXYZ;
+
+struct PointRasterSettings {
+    std::array<double, 3> Min{};   // X, Y, Z (mm)
+    std::array<double, 3> Max{};
+    std::array<double, 3> Step{};  // 0 or less: one value on that axis
+    int StartNumber = 1;
+};
+
+// Values along an axis: trunc((max - min) / step) + 1 with a step above 0, else 1; 0 when the
+// count is not a finite number below 2^31.
+long long RasterAxisCount(double min, double max, double step);
+// nx ny nz of object points, or nx ny of a cloud (Z ignored); 0 when an axis count is 0 or the
+// product overflows.
+long long RasterPointCount(const PointRasterSettings& settings, bool cloud);
+// Whether n points of the kind fit: an int count and at most RasterMemoryBudget bytes.
+inline constexpr double RasterMemoryBudget = 4.0 * 1024 * 1024 * 1024;
+bool RasterFitsInMemory(long long n, bool cloud);
+
+// The nine edit texts in reading order Xmin, Xmax, dX, Ymin, Ymax, dY, Zmin, Zmax, dZ (lengths in
+// the unit; a maximum from its minimum up to 1e30; a step from 0 up to max - min, unlimited when
+// max = min) and the start number. Returns the index of the first invalid text (9: the start
+// number) or -1. Values read before a failure are written into settings.
+int ReadRasterTexts(const std::array<QString, 9>& texts, const QString& startText, int lengthUnit,
+                    PointRasterSettings& settings);
+
+// Appends nx ny nz object points (X outermost, Z innermost), each axis run by its count from its
+// minimum, numbered on from the start number; time stamp now. The number appended.
+int CreateObjectPointRaster(TCoordinateListXYZ& list, const PointRasterSettings& settings);
+// The body's cloud (made when missing) is replaced by nx ny points at Z = Zmin in the order 0..3 of
+// RasterOrderNames; spacing, columns, rows, format 0, order, name "Point raster" and the changed
+// mark are set. The number made.
+int CreatePointRaster(TBodyRecord& body, const PointRasterSettings& settings, int order);

@@ -1,0 +1,220 @@
+#include "PointRasterForm.h"
+
+#include "Bodies.h"
+#include "MessageForms.h"
+#include "NameTables.h"
+#include "NumericEdit.h"
+#include "ProgramState.h"
+#include "Services.h"
+#include "Settings.h"
+#include "Units.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kRasterHelp = QStringLiteral("Objekte_Objekteigenschaften_Koordinaten");
+
+void rasterMarkInvalid(QLineEdit* edit)
+{
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, QColor(0xFF, 0x80, 0x00));
+    edit->setPalette(palette);
+    edit->setFocus();
+}
+
+void rasterMarkValid(QLineEdit* edit)
+{
+    edit->setPalette(QPalette());
+}
+
+// Steps and start number are kept from one use of the dialog to the next.
+PointRasterSettings& rasterKeptSettings()
+{
+    static PointRasterSettings kept;
+    return kept;
+}
+
+}  // namespace
+
+TPointRasterForm::TPointRasterForm(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Create point raster"));
+    Settings = rasterKeptSettings();
+    auto* layout = new QVBoxLayout(this);
+    auto* group = new QGroupBox(QStringLiteral("Dimensions"), this);
+    auto* g = new QGridLayout(group);
+    const char* const heads[] = {"Min.", "Max.", "Step", "Count"};
+    for (int c = 0; c < 4; ++c)
+        g->addWidget(new QLabel(QLatin1String(heads[c]), group), 0, c + 1);
+    const char* const axes[] = {"X", "Y", "Z"};
+    for (int a = 0; a < 3; ++a) {
+        g->addWidget(new QLabel(QLatin1String(axes[a]), group), a + 1, 0);
+        for (int k = 0; k < 3; ++k) {
+            auto* edit = new QLineEdit(group);
+            Edits[size_t(3 * a + k)] = edit;
+            g->addWidget(edit, a + 1, k + 1);
+            connect(edit, &QLineEdit::textEdited, this, [this] { ReadRasterEdits(); });
+        }
+        CountLabels[size_t(a)] = new QLabel(QStringLiteral("1"), group);
+        g->addWidget(CountLabels[size_t(a)], a + 1, 4);
+    }
+    LabelCount = new QLabel(QStringLiteral("Count: 1"), group);
+    g->addWidget(LabelCount, 4, 4);
+    layout->addWidget(group);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Point numbers from:"), this));
+    Edit1 = new QLineEdit(QStringLiteral("1"), this);
+    row->addWidget(Edit1);
+    CheckBox1 = new QCheckBox(QStringLiteral("Point cloud"), this);
+    row->addWidget(CheckBox1);
+    layout->addLayout(row);
+    auto* orderRow = new QHBoxLayout;
+    orderRow->addWidget(new QLabel(QStringLiteral("Data structure"), this));
+    ComboBox6 = new QComboBox(this);
+    for (const QString& name : RasterOrderNames)
+        ComboBox6->addItem(name);
+    orderRow->addWidget(ComboBox6);
+    layout->addLayout(orderRow);
+    auto* buttons = new QHBoxLayout;
+    BitBtn1 = new QPushButton(QStringLiteral("Create"), this);
+    BitBtn2 = new QPushButton(QStringLiteral("Abort"), this);
+    BitBtn3 = new QPushButton(QStringLiteral("Help"), this);
+    BitBtn1->setDefault(true);
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    buttons->addWidget(BitBtn3);
+    layout->addLayout(buttons);
+    connect(BitBtn1, &QPushButton::clicked, this, &TPointRasterForm::Create);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BitBtn3, &QPushButton::clicked, this,
+            [] { Services().OpenManualAt(ApplicationSettings.ManualFile, kRasterHelp); });
+}
+
+TPointRasterForm::~TPointRasterForm() = default;
+
+void TPointRasterForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!CurrentObject) {
+        QTimer::singleShot(0, this, &QDialog::reject);
+        return;
+    }
+    TBodyRecord& body = *CurrentObject;
+    if (CheckBox1->isChecked()) {
+        if (body.PointCloud)
+            ComboBox6->setCurrentIndex(body.PointCloud->PointCloudOrder < 4 ? body.PointCloud->PointCloudOrder : 0);
+        if (ComboBox6->currentIndex() < 0)
+            ComboBox6->setCurrentIndex(0);
+    } else {
+        if (!body.Points)
+            body.Points = std::make_unique<TCoordinateListXYZ>(&body);
+        Settings.StartNumber = NextFreeNumberXYZ(*body.Points, 0);
+    }
+    ShowRasterValues();
+    ReadRasterEdits();
+}
+
+void TPointRasterForm::ShowRasterValues()
+{
+    for (QLineEdit* edit : Edits)
+        edit->clear();
+    TBodyRecord* body = CurrentObject;
+    const int unit = LayoutSettings.MetricUnitsObject;
+    const int decimals = LayoutSettings.DecimalsObject;
+    auto show = [&](int field, double value) {
+        ShowValueInEdit(Edits[size_t(field)], value, 0, 0, LengthFamily, unit, 0, decimals, true);
+    };
+    if (body && body->Points) {
+        const TCoordinateListXYZ& list = *body->Points;
+        const double mins[3] = {list.MinX, list.MinY, list.MinZ};
+        const double maxs[3] = {list.MaxX, list.MaxY, list.MaxZ};
+        for (int a = 0; a < 3; ++a) {
+            // An empty list's box is still the "nothing yet" one: start at the origin.
+            const bool valid = mins[a] <= maxs[a];
+            show(3 * a, valid ? mins[a] : 0.0);
+            show(3 * a + 1, valid ? maxs[a] : 0.0);
+        }
+        for (int a = 0; a < 3; ++a)
+            show(3 * a + 2, Settings.Step[size_t(a)]);
+    }
+    if (body && CheckBox1->isChecked() && body->PointCloud) {
+        show(2, body->PointCloud->PointCloudRasterX);
+        show(5, body->PointCloud->PointCloudRasterY);
+    }
+    Edit1->setText(QString::number(Settings.StartNumber));
+}
+
+bool TPointRasterForm::ReadRasterEdits()
+{
+    TBodyRecord* body = CurrentObject;
+    if (!body)
+        return false;
+    if (!body->Points)
+        body->Points = std::make_unique<TCoordinateListXYZ>(body);
+    std::array<QString, 9> texts;
+    for (size_t i = 0; i < 9; ++i) {
+        texts[i] = Edits[i]->text();
+        rasterMarkValid(Edits[i]);
+    }
+    rasterMarkValid(Edit1);
+    const int bad = ReadRasterTexts(texts, Edit1->text(), LayoutSettings.MetricUnitsObject, Settings);
+    TCoordinateListXYZ& list = *body->Points;
+    list.MinX = Settings.Min[0];
+    list.MaxX = Settings.Max[0];
+    list.MinY = Settings.Min[1];
+    list.MaxY = Settings.Max[1];
+    list.MinZ = Settings.Min[2];
+    list.MaxZ = Settings.Max[2];
+    long long total = 1;
+    for (int a = 0; a < 3; ++a) {
+        const long long n = RasterAxisCount(Settings.Min[size_t(a)], Settings.Max[size_t(a)], Settings.Step[size_t(a)]);
+        CountLabels[size_t(a)]->setText(QString::number(n));
+        if (a < 2 || !CheckBox1->isChecked())
+            total *= n;
+    }
+    LabelCount->setText(QStringLiteral("Count: ") + QString::number(total));
+    rasterKeptSettings() = Settings;
+    if (bad >= 0) {
+        rasterMarkInvalid(bad == 9 ? Edit1 : Edits[size_t(bad)]);
+        return false;
+    }
+    return true;
+}
+
+void TPointRasterForm::Create()
+{
+    if (!CurrentObject || !ReadRasterEdits())
+        return;  // the field is marked; the dialog stays open
+    const bool cloud = CheckBox1->isChecked();
+    const long long n = RasterPointCount(Settings, cloud);
+    if (!RasterFitsInMemory(n, cloud)) {
+        ShowMessageBox(QStringLiteral("Too many points for the memory: ") + QString::number(n), MessageKind::Error,
+                       ButtonBit(MessageButton::OK));
+        return;
+    }
+    if (ShowMessageBoxHelp(QString::number(n) + QStringLiteral(" points to be created?"), MessageKind::Confirmation,
+                           ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}), kRasterHelp)
+        != mrYes)
+        return;
+    TBodyRecord& body = *CurrentObject;
+    if (cloud)
+        CreatePointRaster(body, Settings, ComboBox6->currentIndex());
+    else
+        CreateObjectPointRaster(*body.Points, Settings);
+    UpdateBodyExtents(body);
+    if (CurrentProject)
+        CurrentProject->Modified = true;
+    accept();
+}

@@ -1,0 +1,242 @@
+#include "TransformPoints.h"
+
+#include "Bodies.h"
+#include "ImageRecord.h"
+#include "Noise.h"
+#include "ObjectPoints.h"
+#include "PointConversions.h"
+#include "Rotations.h"
+#include "StringUnit.h"
+#include "Units.h"
+
+#include <cmath>
+#include <cstdint>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+// Every step but the code on plain coordinates, so clouds and meshes go without point records.
+inline void transformCoordinates(const PointTransform& t, double& x, double& y, double& z, bool rotate)
+{
+    const double in[3] = {x, y, z};
+    double p[3] = {in[t.Axes[0] - 1], in[t.Axes[1] - 1], in[t.Axes[2] - 1]};
+    if (rotate) {
+        const double d[3] = {p[0] - t.Centre.X, p[1] - t.Centre.Y, p[2] - t.Centre.Z};
+        const double* r = t.Rotation.e;
+        p[0] = t.Centre.X + r[0] * d[0] + r[1] * d[1] + r[2] * d[2];
+        p[1] = t.Centre.Y + r[3] * d[0] + r[4] * d[1] + r[5] * d[2];
+        p[2] = t.Centre.Z + r[6] * d[0] + r[7] * d[1] + r[8] * d[2];
+    }
+    for (int a = 0; a < 3; ++a)
+        if (t.AxisOn[size_t(a)])
+            p[a] = p[a] * t.Factor[size_t(a)] + t.Offset[size_t(a)];
+    if (t.Noise)
+        for (double& c : p)
+            c += RandomError(true, true, t.Sigma, 0.0);
+    x = p[0];
+    y = p[1];
+    z = p[2];
+}
+
+// Asks for large pages under a big new array before it is first written: first touches of small
+// pages cost more than the transformation itself on clouds of millions of points.
+void transformAdviseLargePages(void* data, size_t bytes)
+{
+#ifdef __linux__
+    constexpr uintptr_t huge = 2u << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + huge - 1) & ~(huge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(huge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+bool transformAxesValid(const PointTransform& t)
+{
+    for (const int a : t.Axes)
+        if (a < 1 || a > 3)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+int ReadPointTransform(const std::array<QString, TransformFieldCount>& texts, int lengthUnit, int angleUnit,
+                       int rotationOrder, PointTransform& transform)
+{
+    double v[TransformFieldCount] = {};
+    int code = 0;
+    for (int i = 0; i < TransformFieldCount; ++i) {
+        const QString& text = texts[size_t(i)];
+        bool ok = false;
+        switch (i) {
+        case tfCode: ok = TextToInt(text.trimmed(), code); break;
+        case tfFactorX:
+        case tfFactorY:
+        case tfFactorZ:
+        case tfSigma: ok = TextToFloat(text.trimmed(), v[i]); break;
+        case tfAngle1:
+        case tfAngle2:
+        case tfAngle3: ok = ParseValueUnit(text, AngleFamily, angleUnit, v[i]); break;
+        default: ok = ParseValueUnit(text, LengthFamily, lengthUnit, v[i]); break;
+        }
+        if (!ok)
+            return i;
+    }
+    transform.Factor = {v[tfFactorX], v[tfFactorY], v[tfFactorZ]};
+    transform.Sigma = v[tfSigma];
+    transform.Code = code;
+    transform.Offset = {v[tfOffsetX], v[tfOffsetY], v[tfOffsetZ]};
+    transform.Angles = {v[tfAngle1], v[tfAngle2], v[tfAngle3]};
+    transform.Centre = Vector3{v[tfCentreX], v[tfCentreY], v[tfCentreZ]};
+    transform.RotationOrder = rotationOrder;
+    RotationMatrix(transform.Rotation, rotationOrder, v[tfAngle1], v[tfAngle2], v[tfAngle3]);
+    return -1;
+}
+
+void TransformWorkPoint(const PointTransform& transform, ObjectPointRecord& point, bool rotate)
+{
+    if (!transformAxesValid(transform))
+        return;
+    ObjectPointRecord reordered;
+    ReorderObjectPointAxes(point, transform.Axes[0], transform.Axes[1], transform.Axes[2], reordered);
+    point = reordered;
+    PointTransform rest = transform;
+    rest.Axes = {1, 2, 3};  // already assigned
+    transformCoordinates(rest, point.X, point.Y, point.Z, rotate);
+    if (transform.SetCode)
+        point.PointCode = transform.Code;
+}
+
+bool TransformTurnsNormals(const PointTransform& t)
+{
+    if (t.Axes != std::array<int, 3>{1, 2, 3} || t.Noise)
+        return true;
+    for (int i = 0; i < 9; ++i)
+        if (t.Rotation.e[i] != (i % 4 == 0 ? 1.0 : 0.0))
+            return true;
+    const double f0 = t.AxisOn[0] ? t.Factor[0] : 1.0;
+    for (int a = 0; a < 3; ++a) {
+        const double f = t.AxisOn[size_t(a)] ? t.Factor[size_t(a)] : 1.0;
+        if (!(f > 0.0) || f != f0)
+            return true;
+    }
+    return false;
+}
+
+TransformCounts TransformObjectData(const PointTransform& transform, const TBodyRecord& source, TBodyRecord& target,
+                                    const TransformScope& scope, TImageListStructure* images,
+                                    TImageRecord* currentImage)
+{
+    TransformCounts counts;
+    if (!transformAxesValid(transform))
+        return counts;
+
+    if (scope.Points && source.Points) {
+        // A snapshot: the target may be the source, and a replaced point must not be read again.
+        XYZcoordinates taken;
+        if (scope.Numbers) {
+            ObjectPointRecord p;
+            for (const int number : *scope.Numbers)
+                if (FindPointXYZ(*source.Points, number, p) >= 0)
+                    taken.push_back(p);
+        } else {
+            taken = source.Points->Points;
+        }
+        if (!target.Points)
+            target.Points = std::make_unique<TCoordinateListXYZ>(&target);
+        for (ObjectPointRecord& p : taken) {
+            TransformWorkPoint(transform, p, true);
+            p.TimeStamp = 0.0;  // stamped now when stored
+            AddOrReplacePointXYZ(*target.Points, p);
+        }
+        UpdateBoundsXYZ(*target.Points);
+        counts.Points = static_cast<int>(taken.size());
+    }
+
+    if (scope.Cloud && source.PointCloud) {
+        const TPointCloud& from = *source.PointCloud;
+        const int n = CloudPointsInUse(from);
+        if (!target.PointCloud)
+            target.PointCloud = std::make_unique<TPointCloud>();
+        TPointCloud& to = *target.PointCloud;
+        const PointCloudPoint* in = from.CloudPoints.data();
+        if (to.CloudPoints.size() < static_cast<size_t>(n)) {
+            // A new (or smaller) target's array is written in one pass instead of being cleared
+            // first: on ten million points that pass is most of the time. Its colours stay.
+            PointCloudArray grown;
+            grown.reserve(static_cast<size_t>(n));
+            transformAdviseLargePages(grown.data(), static_cast<size_t>(n) * sizeof(PointCloudPoint));
+            const size_t kept = to.CloudPoints.size();
+            for (int i = 0; i < n; ++i) {
+                PointCloudPoint p{static_cast<size_t>(i) < kept ? to.CloudPoints[size_t(i)].Color : TColor(0), in[i].X,
+                                  in[i].Y, in[i].Z};
+                transformCoordinates(transform, p.X, p.Y, p.Z, true);
+                grown.push_back(p);
+            }
+            to.CloudPoints.swap(grown);
+        } else {
+            PointCloudPoint* out = to.CloudPoints.data();
+            for (int i = 0; i < n; ++i) {
+                double x = in[i].X, y = in[i].Y, z = in[i].Z;
+                transformCoordinates(transform, x, y, z, true);
+                out[i].X = x;
+                out[i].Y = y;
+                out[i].Z = z;
+            }
+        }
+        to.CloudCount = n;
+        to.CloudModified = 1;
+        to.InvalidateRasterIndex();
+        counts.CloudPoints = n;
+    }
+
+    if (scope.Triangles && !source.Triangles.Triangles.empty()) {
+        const TriangleList from = source.Triangles.Triangles;  // the target may be the source
+        TriangleList& to = target.Triangles.Triangles;
+        if (to.size() < from.size())
+            to.resize(from.size());
+        const bool turn = TransformTurnsNormals(transform);
+        for (size_t i = 0; i < from.size(); ++i) {
+            TriangleRecord t = from[i];
+            for (Vector3& v : t.Vertices)
+                transformCoordinates(transform, v.X, v.Y, v.Z, true);
+            if (turn) {
+                Vector3 normal;
+                t.Normal = PlaneNormalFromPoints(t.Vertices[0], t.Vertices[1], t.Vertices[2], normal, true) ? normal
+                                                                                                           : Vector3{};
+            }
+            to[i] = t;
+        }
+        target.Triangles.TriangleCount = static_cast<int>(to.size());
+        counts.Triangles = static_cast<int>(from.size());
+    }
+
+    if (scope.Images && images) {
+        auto moveImage = [&](TImageRecord* image) {
+            if (!image)
+                return;
+            ExteriorOrientation& e = image->Orientation.Exterior;
+            transformCoordinates(transform, e.X0, e.Y0, e.Z0, false);
+            e.Omega += transform.Angles[0];
+            e.Phi += transform.Angles[1];
+            e.Kappa += transform.Angles[2];
+            RotationMatrix(e.RotationMatrix, e.RotationOrder, e.Omega, e.Phi, e.Kappa);
+            ++counts.Images;
+        };
+        if (scope.CurrentImageOnly) {
+            if (currentImage && images->IndexOfObject(currentImage) >= 0)
+                moveImage(currentImage);
+        } else {
+            for (int i = 0; i < images->Count(); ++i)
+                moveImage(images->Object(i));
+        }
+    }
+    return counts;
+}

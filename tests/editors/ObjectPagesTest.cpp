@@ -1,0 +1,289 @@
+// The polygon, point cloud and triangle pages of the object dialog and their tool dialogs, driven
+// offscreen: sorted rows act on their own records, refused input never ends with OK.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include "Bodies.h"
+#include "BodyFixtures.h"
+#include "CloudTrianglePages.h"
+#include "EditPolyForm.h"
+#include "EditorTestSupport.h"
+#include "ModalAnswers.h"
+#include "ObjectDataActions.h"
+#include "ObjectPropertiesForm.h"
+#include "PointRasterForm.h"
+#include "PolygonPage.h"
+#include "StyleLists.h"
+#include "TransformPointsForm.h"
+#include "Units.h"
+
+namespace {
+
+TBodyRecord* pagesBody()
+{
+    TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Pages"));
+    body->Points = std::make_unique<TCoordinateListXYZ>(body);
+    const double xyz[4][3] = {{0, 0, 0}, {3, 0, 0}, {3, 4, 0}, {0, 40, 0}};
+    for (int i = 0; i < 4; ++i) {
+        ObjectPointRecord p;
+        SetObjectPoint(i + 1, p, xyz[i][0], xyz[i][1], xyz[i][2]);
+        AddPointXYZ(*body->Points, p);
+    }
+    body->Polygons = std::make_unique<TPolygonList>();
+    const struct {
+        const char* name;
+        PointNumberArray numbers;
+    } polygons[] = {{"Short", {1, 2}}, {"Long", {1, 4}}, {"Middle", {2, 3}}};  // 3, 40, 4
+    for (const auto& p : polygons) {
+        auto polygon = std::make_unique<TPolygonRecord>(0, body, LayoutSettings.Polygon);
+        polygon->Polygon = QLatin1String(p.name);
+        SetPolygonPoints(*polygon, p.numbers);
+        AddPolygon(*body->Polygons, std::move(polygon), true);
+    }
+    return body;
+}
+
+}  // namespace
+
+class ObjectPagesTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        CurrentProject = std::make_unique<TProjectParameters>();
+        PolygonClipboard.reset();
+    }
+    void TearDown() override
+    {
+        PolygonClipboard.reset();
+        EditorTest::TearDown();
+    }
+};
+
+TEST_F(ObjectPagesTest, SortedPolygonRowsActOnTheirOwnPolygons)
+{
+    ModalAnswers answers;
+    TBodyRecord* body = pagesBody();
+    CurrentObject = body;
+    TObjectPropertiesForm form;
+    form.PageControl1->setCurrentIndex(3);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* page = form.findChild<TPolygonPage*>();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->Label18->text(), QStringLiteral("3 Polygons"));
+    // List order, lengths in the object unit.
+    EXPECT_EQ(page->Model->index(1, 0).data().toString(), QStringLiteral("Long"));
+    EXPECT_EQ(page->Model->index(1, 4).data().toString(),
+              FormatValueUnit(40.0, LengthFamily, LayoutSettings.MetricUnitsObject, 0, LayoutSettings.DecimalsObject, true));
+
+    // Longest first; the first row is "Long" now, whatever its list position.
+    page->ListViewPolygons->sortByColumn(4, Qt::DescendingOrder);
+    EXPECT_EQ(page->Model->index(0, 0).data().toString(), QStringLiteral("Long"));
+    page->ListViewPolygons->selectRow(0);
+    EXPECT_EQ(body->Polygons->Current, body->Polygons->IndexOf(QStringLiteral("Long")));
+    // Width on the selected rows only.
+    page->mcmIntSpin1->setValue(7);
+    EXPECT_EQ(body->Polygons->Find(QStringLiteral("Long"))->PolygonStyle.Line.LineWidth, 7);
+    EXPECT_NE(body->Polygons->Find(QStringLiteral("Short"))->PolygonStyle.Line.LineWidth, 7);
+
+    // Copy, change, paste: the copy replaces the polygon of the same name.
+    page->CopyPolygons();
+    ASSERT_TRUE(page->Einfuegen2->isEnabled());
+    SetPolygonPoints(*body->Polygons->Find(QStringLiteral("Long")), {1});
+    page->PastePolygons();
+    ASSERT_EQ(body->Polygons->Count(), 3);
+    EXPECT_EQ(body->Polygons->Find(QStringLiteral("Long"))->PointNumbers, (PointNumberArray{1, 4}));
+
+    // Delete asks; No keeps, Yes removes the selected row's polygon.
+    page->ListViewPolygons->sortByColumn(4, Qt::AscendingOrder);
+    page->ListViewPolygons->selectRow(0);  // "Short"
+    answers.messageResult = mrNo;
+    page->DeletePolygons();
+    EXPECT_EQ(answers.messages.last(), QStringLiteral("Delete all selected objects?"));
+    EXPECT_EQ(body->Polygons->Count(), 3);
+    answers.messageResult = mrYes;
+    CurrentProject->Modified = false;
+    page->DeletePolygons();
+    EXPECT_EQ(body->Polygons->Count(), 2);
+    EXPECT_FALSE(body->Polygons->Find(QStringLiteral("Short")));
+    EXPECT_TRUE(CurrentProject->Modified);
+    EXPECT_EQ(page->Label18->text(), QStringLiteral("2 Polygons"));
+    form.close();
+}
+
+TEST_F(ObjectPagesTest, PolygonEditorNewPolygonDefaultsAndReverse)
+{
+    TBodyRecord* body = pagesBody();
+    TEditPolyForm editor;
+    editor.Body = body;
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    EXPECT_EQ(editor.Edit2->text(), QStringLiteral("Polygon") + QString::number(PolygonNameCounterValue() + 1));
+    QTest::mouseClick(editor.BitBtn2, Qt::LeftButton);
+    std::unique_ptr<TPolygonRecord> made = editor.TakeNewPolygon();
+    ASSERT_TRUE(made);
+    EXPECT_FALSE(made->Closing);
+    EXPECT_EQ(made->PolygonStyle.Line.Color, 0xC0DCC0u);
+    EXPECT_EQ(made->PolygonStyle.Line.LineWidth, 1);
+    EXPECT_EQ(made->PointCount, 0);
+
+    TEditPolyForm again;
+    again.Body = body;
+    again.Polygon = body->Polygons->Find(QStringLiteral("Long"));
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    again.Edit1->setText(QStringLiteral("1,2,,3,9"));
+    QTest::mouseClick(again.SpeedButton3, Qt::LeftButton);  // reverse reads the text first
+    EXPECT_EQ(again.Polygon->PointNumbers, (PointNumberArray{3, 2, 1}));
+    EXPECT_EQ(again.Edit1->text(), QStringLiteral("3,2,1,"));
+    EXPECT_FALSE(again.TakeNewPolygon());
+}
+
+TEST_F(ObjectPagesTest, TrianglesSortedByAreaDeleteTheirOwnAndRenumber)
+{
+    TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Mesh"));
+    for (int i = 1; i <= 10; ++i) {
+        TriangleRecord t;
+        t.Vertices = {Vector3{0, 0, 0}, Vector3{double(i), 0, 0}, Vector3{0, 2, 0}};  // area i
+        body->Triangles.Triangles.push_back(t);
+    }
+    body->Triangles.TriangleCount = 10;
+    CurrentObject = body;
+    TObjectPropertiesForm form;
+    form.PageControl1->setCurrentIndex(5);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* page = form.findChild<TTrianglePage*>();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->Label43->text(), QStringLiteral("10"));
+    page->EditTriangles();
+    ASSERT_EQ(page->Rows->rowCount(), 10);
+    page->ListView1->sortByColumn(1, Qt::DescendingOrder);
+    // Rows 5 and 8 hold triangles 5 and 2 now.
+    ASSERT_EQ(page->Rows->NumberAt(5), 5);
+    ASSERT_EQ(page->Rows->NumberAt(8), 2);
+    page->ListView1->selectionModel()->select(page->Rows->index(5, 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    page->ListView1->selectionModel()->select(page->Rows->index(8, 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    CurrentProject->Modified = false;
+    page->DeleteSelected();
+    ASSERT_EQ(body->Triangles.Triangles.size(), 8u);
+    EXPECT_EQ(body->Triangles.Triangles[3].Vertices[1].X, 6.0);  // the former 6 is number 4
+    EXPECT_TRUE(CurrentProject->Modified);
+    EXPECT_EQ(page->Label43->text(), QStringLiteral("8"));
+    ASSERT_EQ(page->Rows->rowCount(), 8);
+    std::vector<int> numbers;
+    for (int r = 0; r < 8; ++r)
+        numbers.push_back(page->Rows->NumberAt(r));
+    EXPECT_EQ(numbers, (std::vector<int>{8, 7, 6, 5, 4, 3, 2, 1}));  // still by area, descending
+
+    // Reverse acts on the row's triangle after sorting too.
+    page->ListView1->selectRow(0);  // triangle 8, the former 10
+    page->ReverseSelected();
+    EXPECT_EQ(body->Triangles.Triangles[7].Vertices[0].Y, 2.0);
+    form.close();
+}
+
+TEST_F(ObjectPagesTest, ReduceAsksForTheFactorAndIgnoresNonPositiveOnes)
+{
+    ModalAnswers answers;
+    TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Cloud"));
+    body->PointCloud = MakeGridCloud(100, 100, 1.0, 1.0, 0.0, 0.0, 0);
+    CurrentObject = body;
+    TObjectPropertiesForm form;
+    form.PageControl1->setCurrentIndex(4);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* page = form.findChild<TPointCloudPage*>();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->Label29->text(), QStringLiteral("10000"));
+    QString factor;
+    answers.other = [&factor](QDialog& dialog) {
+        auto& f = dynamic_cast<TMessageForm&>(dialog);
+        EXPECT_EQ(f.LabelValue1->text(), QStringLiteral("Factor"));
+        EXPECT_EQ(f.EditValue1->text(), QStringLiteral("1"));
+        f.EditValue1->setText(factor);
+        f.BitBtn1->click();
+    };
+    for (const char* ignored : {"-1", "0", "abc"}) {
+        factor = QLatin1String(ignored);
+        CurrentProject->Modified = false;
+        page->ReduceCloud();
+        EXPECT_EQ(body->PointCloud->CloudCount, 10000) << ignored;
+        EXPECT_FALSE(CurrentProject->Modified) << ignored;
+    }
+    factor = QStringLiteral("1000");
+    page->ReduceCloud();
+    EXPECT_EQ(body->PointCloud->CloudCount, 1000);
+    EXPECT_EQ(page->Label29->text(), QStringLiteral("1000"));
+    EXPECT_TRUE(CurrentProject->Modified);
+
+    // The listing: 1000 lines at most unless the user wants all; formatted when shown.
+    page->DisplayPoints();
+    EXPECT_EQ(page->Lines->rowCount(), 1000);
+    EXPECT_TRUE(page->Lines->Line(0).contains(QStringLiteral("  R=")));
+    form.close();
+}
+
+TEST_F(ObjectPagesTest, RefusedInputNeverEndsWithOK)
+{
+    ModalAnswers answers;
+    TBodyRecord* body = pagesBody();
+    CurrentObject = body;
+    {
+        TPointRasterForm raster;
+        raster.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&raster));
+        EXPECT_EQ(raster.Edit1->text(), QStringLiteral("5"));  // first free number
+        const char* const texts[] = {"0", "10", "12", "0", "0", "0", "0", "0", "0"};  // step above the range
+        for (int i = 0; i < 9; ++i)
+            raster.Edits[size_t(i)]->setText(QLatin1String(texts[i]));
+        QTest::mouseClick(raster.BitBtn1, Qt::LeftButton);
+        EXPECT_TRUE(raster.isVisible());
+        EXPECT_NE(raster.result(), QDialog::Accepted);
+        EXPECT_TRUE(answers.messages.isEmpty());
+        // A raster beyond the memory is refused before anything is made.
+        raster.Edits[1]->setText(QStringLiteral("1000000"));
+        raster.Edits[2]->setText(QStringLiteral("1"));
+        raster.Edits[4]->setText(QStringLiteral("1000000"));
+        raster.Edits[5]->setText(QStringLiteral("1"));
+        QTest::mouseClick(raster.BitBtn1, Qt::LeftButton);
+        EXPECT_TRUE(raster.isVisible());
+        ASSERT_EQ(answers.messages.size(), 1);
+        EXPECT_EQ(answers.messages[0], QStringLiteral("Too many points for the memory: 1000002000001"));
+        EXPECT_EQ(body->Points->Points.size(), 4u);
+        QTest::mouseClick(raster.BitBtn2, Qt::LeftButton);
+        EXPECT_EQ(raster.result(), QDialog::Rejected);
+    }
+    {
+        const int objects = ProjectObjects.Count();
+        TTransCoordForm transform;
+        transform.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&transform));
+        transform.ComboBox2->setEditText(QStringLiteral("Copy"));
+        transform.Fields[tfAngle2]->setText(QStringLiteral("x"));
+        QTest::mouseClick(transform.BitBtn1, Qt::LeftButton);
+        EXPECT_TRUE(transform.isVisible());
+        EXPECT_EQ(ProjectObjects.Count(), objects);  // no target made before every field read
+        transform.Fields[tfAngle2]->setText(QStringLiteral("0"));
+        transform.Fields[tfOffsetZ]->setText(QStringLiteral("5 mm"));
+        QTest::mouseClick(transform.BitBtn1, Qt::LeftButton);
+        EXPECT_EQ(transform.result(), QDialog::Accepted);
+        TBodyRecord* copy = nullptr;
+        ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Copy"), copy), 0);
+        ASSERT_EQ(copy->Points->Points.size(), 4u);
+        EXPECT_EQ(copy->Points->Points[2].Z, 5.0);
+    }
+}

@@ -1,0 +1,139 @@
+// Object point and point cloud rasters: reading the fields, counts, the four cloud orders and the
+// memory guard, without widgets.
+
+#include "Bodies.h"
+#include "EditorTestSupport.h"
+#include "PointRaster.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::array<QString, 9> rasterTexts(std::initializer_list<const char*> values)
+{
+    std::array<QString, 9> texts;
+    size_t i = 0;
+    for (const char* v : values)
+        texts[i++] = QString::fromLatin1(v);
+    return texts;
+}
+
+}  // namespace
+
+using PointRasterTest = EditorTest;
+
+TEST_F(PointRasterTest, FieldsReadInOrderAndStopAtTheFirstInvalid)
+{
+    struct Case {
+        std::array<QString, 9> texts;
+        const char* start;
+        int bad;
+    } cases[] = {
+        {rasterTexts({"0", "10", "2.5", "0", "0", "0", "0", "0", "0"}), "11", -1},
+        {rasterTexts({"0", "10", "12", "0", "0", "0", "0", "0", "0"}), "1", 2},   // step above the range
+        {rasterTexts({"0", "-1", "1", "0", "0", "0", "0", "0", "0"}), "1", 1},    // max below min
+        {rasterTexts({"0", "1", "1", "x", "0", "0", "0", "0", "0"}), "1", 3},
+        {rasterTexts({"0", "1", "1", "0", "0", "5", "0", "0", "0"}), "1", -1},     // any step on an empty range
+        {rasterTexts({"0", "1", "-1", "0", "0", "0", "0", "0", "0"}), "1", 2},
+        {rasterTexts({"0", "1", "1", "0", "0", "0", "0", "0", "0"}), "1.5", 9},
+    };
+    for (const Case& c : cases) {
+        PointRasterSettings s;
+        EXPECT_EQ(ReadRasterTexts(c.texts, QString::fromLatin1(c.start), 1, s), c.bad) << c.texts[0].toStdString();
+    }
+    // Lengths in the unit: metres.
+    PointRasterSettings s;
+    ASSERT_EQ(ReadRasterTexts(rasterTexts({"0", "1", "0.5", "0", "0", "0", "0", "0", "0"}), QStringLiteral("3"), 2, s), -1);
+    EXPECT_EQ(s.Max[0], 1000.0);
+    EXPECT_EQ(s.Step[0], 500.0);
+    EXPECT_EQ(s.StartNumber, 3);
+}
+
+TEST_F(PointRasterTest, ObjectPointsRunByCount)
+{
+    TCoordinateListXYZ list;
+    ObjectPointRecord kept;
+    SetObjectPoint(1, kept, 9, 9, 9);
+    AddPointXYZ(list, kept);
+    PointRasterSettings s;
+    s.Max = {10.0, 0.0, 0.0};
+    s.Step = {2.5, 0.0, 0.0};
+    s.StartNumber = 11;
+    EXPECT_EQ(RasterPointCount(s, false), 5);
+    EXPECT_EQ(CreateObjectPointRaster(list, s), 5);
+    ASSERT_EQ(list.Points.size(), 6u);
+    EXPECT_EQ(list.Points[0].PointNumber, 1);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(list.Points[size_t(i + 1)].PointNumber, 11 + i);
+        EXPECT_DOUBLE_EQ(list.Points[size_t(i + 1)].X, 2.5 * i);
+    }
+    // A step that does not add up exactly: 0.1 ten times reaches 1 only by count.
+    TCoordinateListXYZ tenths;
+    PointRasterSettings t;
+    t.Max = {1.0, 2.0, 1.0};
+    t.Step = {0.1, 1.0, 0.5};
+    EXPECT_EQ(CreateObjectPointRaster(tenths, t), 11 * 3 * 3);
+    EXPECT_DOUBLE_EQ(tenths.Points.back().X, 1.0);
+    // Z innermost, then Y, then X.
+    EXPECT_EQ(tenths.Points[1].Z, 0.5);
+    EXPECT_EQ(tenths.Points[3].Y, 1.0);
+    EXPECT_DOUBLE_EQ(tenths.Points[9].X, 0.1);
+}
+
+TEST_F(PointRasterTest, CloudOrders)
+{
+    using XY = std::pair<double, double>;
+    const std::vector<XY> expected[4] = {
+        {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}},
+        {{1, 2}, {1, 1}, {1, 0}, {0, 2}, {0, 1}, {0, 0}},
+        {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 2}, {1, 2}},
+        {{1, 2}, {0, 2}, {1, 1}, {0, 1}, {1, 0}, {0, 0}},
+    };
+    for (int order = 0; order < 4; ++order) {
+        TBodyRecord body;
+        PointRasterSettings s;
+        s.Min = {0.0, 0.0, -3.0};
+        s.Max = {1.0, 2.0, 7.0};
+        s.Step = {1.0, 1.0, 1.0};
+        ASSERT_EQ(CreatePointRaster(body, s, order), 6);
+        const TPointCloud& cloud = *body.PointCloud;
+        std::vector<XY> got;
+        for (const PointCloudPoint& p : cloud.CloudPoints) {
+            got.emplace_back(p.X, p.Y);
+            EXPECT_EQ(p.Z, -3.0);
+        }
+        EXPECT_EQ(got, expected[order]) << "order " << order;
+        EXPECT_EQ(cloud.PointCloudWidth, 2);
+        EXPECT_EQ(cloud.PointCloudHeight, 3);
+        EXPECT_EQ(cloud.PointCloudOrder, order);
+        EXPECT_EQ(cloud.CloudModified, 1);
+        EXPECT_EQ(cloud.PointCloud, QStringLiteral("Point raster"));
+        // The raster lookup finds the grid whatever the order.
+        ObjectPointRecord q;
+        q.X = 0.5;
+        q.Y = 1.5;
+        int status = 1;
+        EXPECT_DOUBLE_EQ(InterpolateRasterZ(cloud, q, status), -3.0);
+        EXPECT_EQ(status, 0);
+    }
+}
+
+TEST_F(PointRasterTest, RasterTooLargeForMemoryIsRefusedBeforeAllocating)
+{
+    PointRasterSettings s;
+    s.Max = {1e9, 1e9, 1e6};
+    s.Step = {1.0, 1.0, 1.0};
+    EXPECT_EQ(RasterPointCount(s, false), 0);  // the product overflows
+    EXPECT_GT(RasterPointCount(s, true), 0);
+    EXPECT_FALSE(RasterFitsInMemory(RasterPointCount(s, true), true));
+    TBodyRecord body;
+    EXPECT_EQ(CreatePointRaster(body, s, 0), 0);
+    EXPECT_FALSE(body.PointCloud);
+    TCoordinateListXYZ list;
+    EXPECT_EQ(CreateObjectPointRaster(list, s), 0);
+    EXPECT_TRUE(list.Points.empty());
+    EXPECT_TRUE(RasterFitsInMemory(1000, false));
+    EXPECT_FALSE(RasterFitsInMemory(0, false));
+    EXPECT_EQ(RasterAxisCount(0, 1e300, 1e-300), 0);
+}
