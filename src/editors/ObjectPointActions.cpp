@@ -1,0 +1,252 @@
+#include "ObjectPointActions.h"
+
+#include "Bodies.h"
+#include "Settings.h"
+#include "StringUnit.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace {
+
+double objectActionsNow()
+{
+    const QDateTime t = QDateTime::currentDateTime();
+    static const QDate epoch(1899, 12, 30);
+    return double(epoch.daysTo(t.date())) + t.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+bool validObjectIndex(const XYZcoordinates& points, int index)
+{
+    return index >= 0 && size_t(index) < points.size();
+}
+
+TPolygonRecord* addObjectPolygon(TBodyRecord& body, const std::vector<int>& numbers)
+{
+    if (!body.Polygons)
+        body.Polygons = std::make_unique<TPolygonList>();
+    auto polygon = std::make_unique<TPolygonRecord>(0, &body, LayoutSettings.Polygon);
+    for (int number : numbers)
+        AddPolygonPoint(*polygon, number);
+    return AddPolygon(*body.Polygons, std::move(polygon), false);
+}
+
+}  // namespace
+
+XYZcoordinates CopyObjectPointsReversed(const XYZcoordinates& points, const std::vector<int>& indices)
+{
+    XYZcoordinates result;
+    result.reserve(indices.size());
+    for (auto it = indices.rbegin(); it != indices.rend(); ++it)
+        if (validObjectIndex(points, *it))
+            result.push_back(points[size_t(*it)]);
+    return result;
+}
+
+PasteOutcome PasteObjectPoints(TBodyRecord& body, const XYZcoordinates& clipboard,
+                               const std::function<PasteAnswer(int number)>& ask)
+{
+    PasteOutcome outcome;
+    if (!body.Points)
+        body.Points = std::make_unique<TCoordinateListXYZ>(&body);
+    TCoordinateListXYZ& list = *body.Points;
+    list.Points.reserve(list.Points.size() + clipboard.size());
+    enum { Asking, ReplaceAll, Renumber } mode = Asking;
+    int lastFree = 0;  // numbers only get taken, so the search for a free one goes on from here
+    for (const ObjectPointRecord& point : clipboard) {
+        if (!ObjectPointExists(list, point.PointNumber)) {
+            AddOrReplacePointXYZ(list, point);
+            ++outcome.Added;
+            continue;
+        }
+        PasteAnswer answer = PasteAnswer::Yes;
+        if (mode == Asking) {
+            answer = ask ? ask(point.PointNumber) : PasteAnswer::Abort;
+            if (answer == PasteAnswer::YesToAll)
+                mode = ReplaceAll;
+            else if (answer == PasteAnswer::NewNumber)
+                mode = Renumber;
+        } else if (mode == Renumber) {
+            answer = PasteAnswer::NewNumber;
+        }
+        switch (answer) {
+        case PasteAnswer::Yes:
+        case PasteAnswer::YesToAll:
+            AddOrReplacePointXYZ(list, point);
+            ++outcome.Replaced;
+            break;
+        case PasteAnswer::No:
+            ++outcome.Skipped;
+            break;
+        case PasteAnswer::NewNumber: {
+            lastFree = NextFreeNumberXYZ(list, lastFree);
+            ObjectPointRecord renumbered = point;
+            renumbered.PointNumber = lastFree;
+            AddPointXYZ(list, renumbered);
+            ++outcome.Added;
+            break;
+        }
+        case PasteAnswer::Abort:
+            outcome.Aborted = true;
+            return outcome;
+        }
+    }
+    return outcome;
+}
+
+int DeleteObjectPointsAt(TCoordinateListXYZ& list, const std::vector<int>& indices)
+{
+    XYZcoordinates& points = list.Points;
+    std::vector<uint8_t> gone(points.size(), 0);
+    int count = 0;
+    for (int index : indices)
+        if (validObjectIndex(points, index) && !gone[size_t(index)]) {
+            gone[size_t(index)] = 1;
+            ++count;
+        }
+    if (count == 0)
+        return 0;
+    size_t kept = 0;
+    for (size_t i = 0; i < points.size(); ++i)
+        if (!gone[i]) {
+            if (kept != i)
+                points[kept] = points[i];
+            ++kept;
+        }
+    points.resize(kept);
+    list.Count = int(kept);
+    list.Selected = -1;
+    list.InvalidatePointIndex();
+    if (list.Owner)
+        list.Owner->BodyModified = objectActionsNow();
+    return count;
+}
+
+std::vector<int> RowsWithRepeatedObjectNumbers(const XYZcoordinates& points, const std::vector<int>& rows)
+{
+    std::unordered_map<int, int> seen;
+    seen.reserve(rows.size());
+    for (int index : rows)
+        if (validObjectIndex(points, index))
+            ++seen[points[size_t(index)].PointNumber];
+    std::vector<int> result;
+    for (size_t r = 0; r < rows.size(); ++r)
+        if (validObjectIndex(points, rows[r]) && seen[points[size_t(rows[r])].PointNumber] > 1)
+            result.push_back(int(r));
+    return result;
+}
+
+int NewObjectPointNumber(const TBodyRecord& body)
+{
+    return body.Points ? int(body.Points->Points.size()) + 1 : 1;
+}
+
+int ResetObjectDeviations(TCoordinateListXYZ& list, const std::vector<int>& indices)
+{
+    int count = 0;
+    for (int index : indices)
+        if (validObjectIndex(list.Points, index)) {
+            ObjectPointRecord& p = list.Points[size_t(index)];
+            p.SX = p.SY = p.SZ = 0.0;
+            ++count;
+        }
+    return count;
+}
+
+void ReorderObjectPointsByRows(TCoordinateListXYZ& list, const std::vector<int>& rows)
+{
+    XYZcoordinates& points = list.Points;
+    std::vector<uint8_t> taken(points.size(), 0);
+    XYZcoordinates ordered;
+    ordered.reserve(points.size());
+    for (int index : rows)
+        if (validObjectIndex(points, index) && !taken[size_t(index)]) {
+            taken[size_t(index)] = 1;
+            ordered.push_back(points[size_t(index)]);
+        }
+    for (size_t i = 0; i < points.size(); ++i)
+        if (!taken[i])
+            ordered.push_back(points[i]);
+    points.swap(ordered);
+    list.Selected = -1;
+    list.InvalidatePointIndex();
+}
+
+TPolygonRecord* ObjectPointsToPolygon(TBodyRecord& body, const std::vector<int>& indices)
+{
+    if (!body.Points || indices.size() < 2)
+        return nullptr;
+    std::vector<int> numbers;
+    for (auto it = indices.rbegin(); it != indices.rend(); ++it)
+        if (validObjectIndex(body.Points->Points, *it))
+            numbers.push_back(body.Points->Points[size_t(*it)].PointNumber);
+    return numbers.size() < 2 ? nullptr : addObjectPolygon(body, numbers);
+}
+
+long long DistancePolygonCount(long long rows)
+{
+    return rows < 2 ? 0 : rows * (rows - 1) / 2;
+}
+
+int ObjectPointsToDistances(TBodyRecord& body, const std::vector<int>& indices)
+{
+    if (!body.Points)
+        return 0;
+    std::vector<int> numbers;
+    for (int index : indices)
+        if (validObjectIndex(body.Points->Points, index))
+            numbers.push_back(body.Points->Points[size_t(index)].PointNumber);
+    int made = 0;
+    for (size_t i = 0; i < numbers.size(); ++i)
+        for (size_t j = i + 1; j < numbers.size(); ++j)
+            if (addObjectPolygon(body, {numbers[i], numbers[j]}))
+                ++made;
+    return made;
+}
+
+int ObjectPointsToCloud(TBodyRecord& body, const std::vector<int>& indices)
+{
+    if (!body.Points)
+        return 0;
+    if (!body.PointCloud)
+        body.PointCloud = std::make_unique<TPointCloud>();
+    TPointCloud& cloud = *body.PointCloud;
+    cloud.CloudPoints.resize(size_t(CloudPointsInUse(cloud)));
+    int added = 0;
+    for (auto it = indices.rbegin(); it != indices.rend(); ++it)
+        if (validObjectIndex(body.Points->Points, *it)) {
+            const ObjectPointRecord& p = body.Points->Points[size_t(*it)];
+            cloud.CloudPoints.push_back(PointCloudPoint{0, p.X, p.Y, p.Z});
+            ++added;
+        }
+    cloud.CloudCount = int(cloud.CloudPoints.size());
+    if (added > 0) {
+        cloud.CloudModified = 1;
+        cloud.InvalidateRasterIndex();
+        UpdatePointCloudExtent(cloud);
+    }
+    return added;
+}
+
+QString ObjectPointTableText(const TBodyRecord& body, const std::vector<int>& indices, bool deviations)
+{
+    const QChar cr(u'\r');
+    const QChar tab(u'\t');
+    QString text = body.Body + cr + cr;
+    if (!body.Points)
+        return text;
+    auto number = [](double v) { return FloatToText(0, 4, v).trimmed(); };
+    for (int index : indices) {
+        if (!validObjectIndex(body.Points->Points, index))
+            continue;
+        const ObjectPointRecord& p = body.Points->Points[size_t(index)];
+        text += QString::number(p.PointNumber) + tab + number(p.X) + tab + number(p.Y) + tab + number(p.Z) + tab +
+                QString::number(p.PointCode);
+        if (deviations)
+            text += tab + number(p.SX) + tab + number(p.SY) + tab + number(p.SZ);
+        text += cr;
+    }
+    return text;
+}
