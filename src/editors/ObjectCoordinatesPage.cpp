@@ -242,12 +242,16 @@ QAction* TObjectCoordinatesPage::Action(const QString& caption) const
 
 std::vector<int> TObjectCoordinatesPage::SelectedRows() const
 {
+    // Straight from the ranges: a range of half a million rows is one entry.
+    const int count = model_->rowCount();
+    std::vector<uint8_t> marked(size_t(count), 0);
+    for (const QItemSelectionRange& range : ListView3DCoords->selectionModel()->selection())
+        for (int r = std::max(0, range.top()); r <= std::min(range.bottom(), count - 1); ++r)
+            marked[size_t(r)] = 1;
     std::vector<int> rows;
-    const QModelIndexList selected = ListView3DCoords->selectionModel()->selectedRows();
-    rows.reserve(size_t(selected.size()));
-    for (const QModelIndex& i : selected)
-        rows.push_back(i.row());
-    std::sort(rows.begin(), rows.end());
+    for (int r = 0; r < count; ++r)
+        if (marked[size_t(r)])
+            rows.push_back(r);
     return rows;
 }
 

@@ -7,7 +7,6 @@
 #include <QDateTime>
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace {
 
@@ -52,12 +51,19 @@ PasteOutcome PasteObjectPoints(TBodyRecord& body, const XYZcoordinates& clipboar
     if (!body.Points)
         body.Points = std::make_unique<TCoordinateListXYZ>(&body);
     TCoordinateListXYZ& list = *body.Points;
-    list.Points.reserve(list.Points.size() + clipboard.size());
+    // The clock is read once: reading it per point costs more than the paste itself.
+    const double stamp = objectActionsNow();
+    auto append = [&list](const ObjectPointRecord& point, double timeStamp) {
+        list.Points.push_back(point);
+        list.Points.back().TimeStamp = timeStamp;
+        list.Index.NoteAppended(list.Points);
+    };
     enum { Asking, ReplaceAll, Renumber } mode = Asking;
     int lastFree = 0;  // numbers only get taken, so the search for a free one goes on from here
     for (const ObjectPointRecord& point : clipboard) {
-        if (!ObjectPointExists(list, point.PointNumber)) {
-            AddOrReplacePointXYZ(list, point);
+        const int at = list.Index.Find(list.Points, point.PointNumber);
+        if (at < 0) {
+            append(point, point.TimeStamp == 0.0 ? stamp : point.TimeStamp);
             ++outcome.Added;
             continue;
         }
@@ -71,27 +77,30 @@ PasteOutcome PasteObjectPoints(TBodyRecord& body, const XYZcoordinates& clipboar
         } else if (mode == Renumber) {
             answer = PasteAnswer::NewNumber;
         }
-        switch (answer) {
-        case PasteAnswer::Yes:
-        case PasteAnswer::YesToAll:
-            AddOrReplacePointXYZ(list, point);
-            ++outcome.Replaced;
+        if (answer == PasteAnswer::Abort) {
+            outcome.Aborted = true;
             break;
-        case PasteAnswer::No:
+        }
+        if (answer == PasteAnswer::No) {
             ++outcome.Skipped;
-            break;
-        case PasteAnswer::NewNumber: {
+        } else if (answer == PasteAnswer::NewNumber) {
             lastFree = NextFreeNumberXYZ(list, lastFree);
             ObjectPointRecord renumbered = point;
             renumbered.PointNumber = lastFree;
-            AddPointXYZ(list, renumbered);
+            append(renumbered, stamp);
             ++outcome.Added;
-            break;
+        } else {
+            // Same number in the same place: the index stays valid.
+            list.Points[size_t(at)] = point;
+            if (point.TimeStamp == 0.0)
+                list.Points[size_t(at)].TimeStamp = stamp;
+            ++outcome.Replaced;
         }
-        case PasteAnswer::Abort:
-            outcome.Aborted = true;
-            return outcome;
-        }
+    }
+    list.Count = int(list.Points.size());
+    if (outcome.Added + outcome.Replaced > 0) {
+        UpdateBoundsXYZ(list);
+        body.BodyModified = stamp;
     }
     return outcome;
 }
@@ -126,14 +135,29 @@ int DeleteObjectPointsAt(TCoordinateListXYZ& list, const std::vector<int>& indic
 
 std::vector<int> RowsWithRepeatedObjectNumbers(const XYZcoordinates& points, const std::vector<int>& rows)
 {
-    std::unordered_map<int, int> seen;
-    seen.reserve(rows.size());
+    // Open addressing over flat arrays: a million rows without a node allocation each.
+    size_t capacity = 16;
+    while (capacity < rows.size() * 2)
+        capacity *= 2;
+    const size_t mask = capacity - 1;
+    std::vector<int> keys(capacity);
+    std::vector<int> counts(capacity, 0);
+    auto slot = [&](int number) {
+        size_t h = (static_cast<uint32_t>(number) * 0x9E3779B1u) & mask;
+        while (counts[h] != 0 && keys[h] != number)
+            h = (h + 1) & mask;
+        return h;
+    };
     for (int index : rows)
-        if (validObjectIndex(points, index))
-            ++seen[points[size_t(index)].PointNumber];
+        if (validObjectIndex(points, index)) {
+            const int number = points[size_t(index)].PointNumber;
+            const size_t h = slot(number);
+            keys[h] = number;
+            ++counts[h];
+        }
     std::vector<int> result;
     for (size_t r = 0; r < rows.size(); ++r)
-        if (validObjectIndex(points, rows[r]) && seen[points[size_t(rows[r])].PointNumber] > 1)
+        if (validObjectIndex(points, rows[r]) && counts[slot(points[size_t(rows[r])].PointNumber)] > 1)
             result.push_back(int(r));
     return result;
 }
