@@ -22,6 +22,46 @@ bool validObjectIndex(const XYZcoordinates& points, int index)
     return index >= 0 && size_t(index) < points.size();
 }
 
+// Point numbers -> the first position holding them, in flat arrays (open addressing): a million
+// numbers without a node allocation each.
+class ObjectNumberTable {
+public:
+    explicit ObjectNumberTable(size_t expected)
+    {
+        size_t capacity = 16;
+        while (capacity < expected * 2)
+            capacity *= 2;
+        mask_ = capacity - 1;
+        keys_.resize(capacity);
+        values_.assign(capacity, -1);
+        counts_.assign(capacity, 0);
+    }
+    // Counts the number; the first value given stays.
+    void Add(int number, int value)
+    {
+        const size_t h = slot(number);
+        if (counts_[h]++ == 0) {
+            keys_[h] = number;
+            values_[h] = value;
+        }
+    }
+    int Find(int number) const { return values_[slot(number)]; }
+    int Count(int number) const { return counts_[slot(number)]; }
+
+private:
+    size_t slot(int number) const
+    {
+        size_t h = (static_cast<uint32_t>(number) * 0x9E3779B1u) & mask_;
+        while (counts_[h] != 0 && keys_[h] != number)
+            h = (h + 1) & mask_;
+        return h;
+    }
+    size_t mask_ = 0;
+    std::vector<int> keys_;
+    std::vector<int> values_;
+    std::vector<int> counts_;
+};
+
 TPolygonRecord* addObjectPolygon(TBodyRecord& body, const std::vector<int>& numbers)
 {
     if (!body.Polygons)
@@ -53,15 +93,18 @@ PasteOutcome PasteObjectPoints(TBodyRecord& body, const XYZcoordinates& clipboar
     TCoordinateListXYZ& list = *body.Points;
     // The clock is read once: reading it per point costs more than the paste itself.
     const double stamp = objectActionsNow();
-    auto append = [&list](const ObjectPointRecord& point, double timeStamp) {
+    ObjectNumberTable numbers(list.Points.size() + clipboard.size());
+    for (size_t i = 0; i < list.Points.size(); ++i)
+        numbers.Add(list.Points[i].PointNumber, int(i));
+    auto append = [&](const ObjectPointRecord& point, double timeStamp) {
+        numbers.Add(point.PointNumber, int(list.Points.size()));
         list.Points.push_back(point);
         list.Points.back().TimeStamp = timeStamp;
-        list.Index.NoteAppended(list.Points);
     };
     enum { Asking, ReplaceAll, Renumber } mode = Asking;
     int lastFree = 0;  // numbers only get taken, so the search for a free one goes on from here
     for (const ObjectPointRecord& point : clipboard) {
-        const int at = list.Index.Find(list.Points, point.PointNumber);
+        const int at = numbers.Find(point.PointNumber);
         if (at < 0) {
             append(point, point.TimeStamp == 0.0 ? stamp : point.TimeStamp);
             ++outcome.Added;
@@ -84,13 +127,14 @@ PasteOutcome PasteObjectPoints(TBodyRecord& body, const XYZcoordinates& clipboar
         if (answer == PasteAnswer::No) {
             ++outcome.Skipped;
         } else if (answer == PasteAnswer::NewNumber) {
-            lastFree = NextFreeNumberXYZ(list, lastFree);
+            do
+                lastFree = int(unsigned(lastFree) + 1u);
+            while (numbers.Find(lastFree) >= 0);
             ObjectPointRecord renumbered = point;
             renumbered.PointNumber = lastFree;
             append(renumbered, stamp);
             ++outcome.Added;
         } else {
-            // Same number in the same place: the index stays valid.
             list.Points[size_t(at)] = point;
             if (point.TimeStamp == 0.0)
                 list.Points[size_t(at)].TimeStamp = stamp;
@@ -98,6 +142,7 @@ PasteOutcome PasteObjectPoints(TBodyRecord& body, const XYZcoordinates& clipboar
         }
     }
     list.Count = int(list.Points.size());
+    list.InvalidatePointIndex();
     if (outcome.Added + outcome.Replaced > 0) {
         UpdateBoundsXYZ(list);
         body.BodyModified = stamp;
@@ -135,29 +180,13 @@ int DeleteObjectPointsAt(TCoordinateListXYZ& list, const std::vector<int>& indic
 
 std::vector<int> RowsWithRepeatedObjectNumbers(const XYZcoordinates& points, const std::vector<int>& rows)
 {
-    // Open addressing over flat arrays: a million rows without a node allocation each.
-    size_t capacity = 16;
-    while (capacity < rows.size() * 2)
-        capacity *= 2;
-    const size_t mask = capacity - 1;
-    std::vector<int> keys(capacity);
-    std::vector<int> counts(capacity, 0);
-    auto slot = [&](int number) {
-        size_t h = (static_cast<uint32_t>(number) * 0x9E3779B1u) & mask;
-        while (counts[h] != 0 && keys[h] != number)
-            h = (h + 1) & mask;
-        return h;
-    };
+    ObjectNumberTable table(rows.size());
     for (int index : rows)
-        if (validObjectIndex(points, index)) {
-            const int number = points[size_t(index)].PointNumber;
-            const size_t h = slot(number);
-            keys[h] = number;
-            ++counts[h];
-        }
+        if (validObjectIndex(points, index))
+            table.Add(points[size_t(index)].PointNumber, index);
     std::vector<int> result;
     for (size_t r = 0; r < rows.size(); ++r)
-        if (validObjectIndex(points, rows[r]) && counts[slot(points[size_t(rows[r])].PointNumber)] > 1)
+        if (validObjectIndex(points, rows[r]) && table.Count(points[size_t(rows[r])].PointNumber) > 1)
             result.push_back(int(r));
     return result;
 }
