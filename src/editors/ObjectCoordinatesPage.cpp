@@ -226,6 +226,8 @@ TObjectCoordinatesPage::TObjectCoordinatesPage(TObjectPropertiesForm& form, QWid
     connect(BitBtn9, &QPushButton::clicked, this, &TObjectCoordinatesPage::BitBtn9Click);
     connect(BitBtn4, &QPushButton::clicked, this, &TObjectCoordinatesPage::BitBtn4Click);
     connect(&form_, &TObjectPropertiesForm::PagesRefreshed, this, &TObjectCoordinatesPage::FillPointList);
+    connect(ListView3DCoords->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TObjectCoordinatesPage::updateActions);
     // The ticks of the listed rows become the points' active flags when the dialog ends with OK.
     connect(&form_, &QDialog::accepted, this, [this] { model_->ApplyTicks(); });
 }
@@ -306,7 +308,9 @@ void TObjectCoordinatesPage::ColumnClick(int column)
 void TObjectCoordinatesPage::updateActions()
 {
     const bool object = CurrentObject != nullptr;
-    const int selected = int(SelectedRows().size());
+    int selected = 0;  // enough for the enabling: ranges of a selection do not overlap
+    for (const QItemSelectionRange& range : ListView3DCoords->selectionModel()->selection())
+        selected += range.height();
     const bool points = object && CurrentObject->Points && !CurrentObject->Points->Points.empty();
     auto enable = [this](const char* caption, bool on) {
         if (QAction* a = Action(QString::fromUtf8(caption)))

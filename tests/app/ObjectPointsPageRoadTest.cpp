@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest/QTest>
@@ -39,6 +40,8 @@ TEST(ObjectPointsPageRoad, CopiedPointsPastedIntoANewObjectStayAfterReopening)
     TempFolder folder;
     DialogScript dialogs;
     const QString demo = CopyDemoProject(folder);
+    // The demo is a write-protected sample; this road saves.
+    ASSERT_TRUE(ReplaceInFile(demo, QStringLiteral("## Tevo"), QStringLiteral("# Tevo")));
     dialogs.SignIn();
     TMainForm form(QStringList{QStringLiteral("tevo")});
     ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
@@ -74,8 +77,9 @@ TEST(ObjectPointsPageRoad, CopiedPointsPastedIntoANewObjectStayAfterReopening)
     ASSERT_EQ(ProjectObjects.Count(), objects + 1);
     ASSERT_TRUE(CurrentProject && CurrentProject->Modified);
 
+    dialogs.shown.clear();
     form.Command(QStringLiteral("Projektspeichern1"))->trigger();
-    EXPECT_FALSE(CurrentProject->Modified);
+    EXPECT_FALSE(CurrentProject->Modified) << dialogs.shown.join('|').toStdString();
     form.Command(QStringLiteral("Projektschliessen1"))->trigger();
     ASSERT_FALSE(CurrentProject);
 
