@@ -1,6 +1,7 @@
 #include "ObjectCoordinatesPage.h"
 
 #include "Bodies.h"
+#include "CanvasDrawing.h"
 #include "ChildForm.h"
 #include "EditorFileDialogs.h"
 #include "FilterPointsForm.h"
@@ -62,6 +63,19 @@ TObjectPageDialogs& ObjectPageDialogs()
 namespace {
 
 const QString kObjectPageHelp = QStringLiteral("Objekte_Objekteigenschaften");
+
+// The clicked object point drawn in an image window over its picture.
+struct ObjectPointMark {
+    ImagePointRecord Point;
+    TransParameterSet ImageToPixel;
+    PointStyleRecord Style;
+    QString Text;
+    void operator()(QPainter& painter, double scale) const
+    {
+        TCanvas canvas(painter);
+        DrawImagePointSymbol(Point, ImageToPixel, canvas, Style, Text, scale, false);
+    }
+};
 
 bool objectPageDialogAvailable(const QString& name)
 {
@@ -230,9 +244,23 @@ TObjectCoordinatesPage::TObjectCoordinatesPage(TObjectPropertiesForm& form, QWid
             &TObjectCoordinatesPage::updateActions);
     // The ticks of the listed rows become the points' active flags when the dialog ends with OK.
     connect(&form_, &QDialog::accepted, this, [this] { model_->ApplyTicks(); });
+    // The marks of clicked points go with the dialog.
+    connect(&form_, &QDialog::finished, this, &TObjectCoordinatesPage::clearMarks);
 }
 
-TObjectCoordinatesPage::~TObjectCoordinatesPage() = default;
+TObjectCoordinatesPage::~TObjectCoordinatesPage()
+{
+    clearMarks();
+}
+
+void TObjectCoordinatesPage::clearMarks()
+{
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        if (TChildForm1* window = ImageWindowOf(ProjectImages.Object(i)); window && window->ExtraOverlay.target<ObjectPointMark>()) {
+            window->ExtraOverlay = nullptr;
+            window->update();
+        }
+}
 
 QAction* TObjectCoordinatesPage::Action(const QString& caption) const
 {
@@ -426,12 +454,20 @@ void TObjectCoordinatesPage::ListView3DCoordsClick()
     if (index < 0)
         return;
     const ObjectPointRecord point = body->Points->Points[size_t(index)];
-    auto show = [&point](TImageRecord* image) {
+    const PointStyleRecord style = body->PointStyle.Point;
+    auto show = [&point, &style](TImageRecord* image) {
         TChildForm1* window = ImageWindowOf(image);
         ImagePointRecord imagePoint;
         ImagePointRecord pixel;
-        if (window && ProjectObjectPoint(*image, point, imagePoint, true, pixel))
-            window->CenterOnPoint(pixel.X, pixel.Y);
+        if (!window || !ProjectObjectPoint(*image, point, imagePoint, true, pixel))
+            return;
+        window->CenterOnPoint(pixel.X, pixel.Y);
+        // Another tool's drawing in the window stays; a mark of ours is replaced.
+        if (!window->ExtraOverlay || window->ExtraOverlay.target<ObjectPointMark>()) {
+            window->ExtraOverlay = ObjectPointMark{imagePoint, image->Orientation.ImageToPixel, style,
+                                                   QString::number(point.PointNumber)};
+            window->update();
+        }
     };
     if (ObjectImageDisplayMode == 1 && CurrentImage && ProjectImages.IndexOfObject(CurrentImage) >= 0)
         show(CurrentImage);

@@ -101,6 +101,7 @@ public:
 
 private:
     void refill();
+    void clearMarks();
     void afterPointEdit();
     void markModified();
     void stampObject();

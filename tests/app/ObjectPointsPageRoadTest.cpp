@@ -4,12 +4,16 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QRadioButton>
+#include <QTableView>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest/QTest>
 
 #include "AppTestSupport.h"
 #include "Bodies.h"
+#include "ChildForm.h"
+#include "ImageRecord.h"
 #include "ModalRun.h"
 #include "ObjectCoordinatesPage.h"
 #include "ObjectDialogs.h"
@@ -51,6 +55,7 @@ TEST(ObjectPointsPageRoad, CopiedPointsPastedIntoANewObjectStayAfterReopening)
     const int objects = ProjectObjects.Count();
 
     QString pasted;
+    int marked = 0;
     dialogs.Then([&](QDialog& dialog) {
         auto& properties = static_cast<TObjectPropertiesForm&>(dialog);
         properties.PageControl1->setCurrentIndex(2);
@@ -63,6 +68,20 @@ TEST(ObjectPointsPageRoad, CopiedPointsPastedIntoANewObjectStayAfterReopening)
                 rows.push_back(r);
         }
         ASSERT_EQ(rows.size(), 4u);
+        // "All images": a clicked row's point is centred and marked in every window that sees it.
+        page->RadioGroup1[2]->setChecked(true);
+        page->ListView3DCoords->setCurrentIndex(page->Model().index(rows[0], 0));
+        page->ListView3DCoordsClick();
+        EXPECT_EQ(source->Points->Selected, page->Model().PointIndex(rows[0]));
+        for (int i = 0; i < ProjectImages.Count(); ++i) {
+            TChildForm1* window = ImageWindowOf(ProjectImages.Object(i));
+            ASSERT_TRUE(window);
+            ImagePointRecord imagePoint, pixel;
+            const bool seen = ProjectObjectPoint(*ProjectImages.Object(i), source->Points->Points[size_t(page->Model().PointIndex(rows[0]))],
+                                                 imagePoint, true, pixel);
+            EXPECT_EQ(bool(window->ExtraOverlay), seen) << i;
+            marked += seen ? 1 : 0;
+        }
         page->SelectRows(rows);
         page->Action(QStringLiteral("&Copy"))->trigger();
         QTest::mouseClick(properties.Button8, Qt::LeftButton);  // New object
@@ -75,6 +94,9 @@ TEST(ObjectPointsPageRoad, CopiedPointsPastedIntoANewObjectStayAfterReopening)
     });
     form.Command(QStringLiteral("Objekteigenschaften1"))->trigger();
     ASSERT_EQ(ProjectObjects.Count(), objects + 1);
+    EXPECT_GT(marked, 0);
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        EXPECT_FALSE(ImageWindowOf(ProjectImages.Object(i))->ExtraOverlay) << "marks go with the dialog";
     ASSERT_TRUE(CurrentProject && CurrentProject->Modified);
 
     dialogs.shown.clear();
