@@ -29,37 +29,48 @@ public:
     explicit ObjectNumberTable(size_t expected)
     {
         size_t capacity = 16;
-        while (capacity < expected * 2)
+        while (capacity < expected + expected / 2)
             capacity *= 2;
         mask_ = capacity - 1;
-        keys_.resize(capacity);
-        values_.assign(capacity, -1);
-        counts_.assign(capacity, 0);
+        // The storage stays between calls (one table at a time): fresh pages for a million numbers cost
+        // more than the counting.
+        thread_local std::vector<Slot> storage;
+        storage.assign(capacity, Slot{});
+        slots_ = &storage;
     }
     // Counts the number; the first value given stays.
     void Add(int number, int value)
     {
-        const size_t h = slot(number);
-        if (counts_[h]++ == 0) {
-            keys_[h] = number;
-            values_[h] = value;
+        Slot& s = (*slots_)[slot(number)];
+        if (s.Count++ == 0) {
+            s.Key = number;
+            s.Value = value;
         }
     }
-    int Find(int number) const { return values_[slot(number)]; }
-    int Count(int number) const { return counts_[slot(number)]; }
+    int Find(int number) const
+    {
+        const Slot& s = (*slots_)[slot(number)];
+        return s.Count ? s.Value : -1;
+    }
+    int Count(int number) const { return (*slots_)[slot(number)].Count; }
 
 private:
+    // One cache line holds key, value and count together.
+    struct Slot {
+        int Key = 0;
+        int Value = -1;
+        int Count = 0;
+    };
     size_t slot(int number) const
     {
         size_t h = (static_cast<uint32_t>(number) * 0x9E3779B1u) & mask_;
-        while (counts_[h] != 0 && keys_[h] != number)
+        const std::vector<Slot>& table = *slots_;
+        while (table[h].Count != 0 && table[h].Key != number)
             h = (h + 1) & mask_;
         return h;
     }
     size_t mask_ = 0;
-    std::vector<int> keys_;
-    std::vector<int> values_;
-    std::vector<int> counts_;
+    std::vector<Slot>* slots_ = nullptr;
 };
 
 TPolygonRecord* addObjectPolygon(TBodyRecord& body, const std::vector<int>& numbers)
