@@ -4,6 +4,8 @@
 #include "FilterPointsForm.h"
 #include "FrameRegistry.h"
 #include "MainServices.h"
+#include "ModalRun.h"
+#include "ObjectCoordinatesPage.h"
 #include "ObjectPropertiesForm.h"
 #include "PointAttributeForm.h"
 #include "PointEditForm.h"
@@ -27,6 +29,19 @@ void RegisterObjectDialogs()
 {
     RegisterDialog(QStringLiteral("TObjectPropertiesForm"), [](TMainServices& host, QWidget* parent) -> QDialog* {
         auto* form = new TObjectPropertiesForm(parent);
+        // The object points page opens the raster and transform dialogs by their registered names.
+        ObjectPageDialogs().Available = [](const QString& name) { return IsRegistered(name); };
+        ObjectPageDialogs().Run = [&host](const QString& name, QWidget* owner, const std::function<void(QDialog&)>& prepare) {
+            const DialogFactory* factory = FindDialogFactory(name);
+            if (!factory)
+                return 0;
+            std::unique_ptr<QDialog> dialog((*factory)(host, owner));
+            if (!dialog)
+                return 0;
+            if (prepare)
+                prepare(*dialog);
+            return RunModal(*dialog);
+        };
         // Objects may have been made, renamed or deleted also when the dialog is closed.
         QObject::connect(form, &QDialog::finished, form, [&host](int result) {
             if (result == QDialog::Accepted)

@@ -9,6 +9,7 @@
 #include "NameTables.h"
 #include "NumericEdit.h"
 #include "ObjectActions.h"
+#include "ObjectCoordinatesPage.h"
 #include "PointEditForm.h"
 #include "PointImages.h"
 #include "ProgramState.h"
@@ -153,6 +154,7 @@ TObjectPropertiesForm::TObjectPropertiesForm(QWidget* parent) : QDialog(parent)
     connect(BitBtn8, &QPushButton::clicked, this, [] {
         Services().OpenManualAt(ApplicationSettings.ManualFile, QStringLiteral("Objekte_Objekteigenschaften"));
     });
+    SetPageWidget(2, new TObjectCoordinatesPage(*this, PageControl1));
 }
 
 TObjectPropertiesForm::~TObjectPropertiesForm() = default;

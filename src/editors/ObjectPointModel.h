@@ -1,0 +1,78 @@
+#pragma once
+// The rows of the object coordinates page: each row refers to one point of the body's array by its
+// index, so an action on a row acts on the point the row shows, also after a header sort. Cells are
+// formatted when painted; sorting reorders the index vector by typed keys and never the points.
+// Only the first 1000 points get rows unless all are asked for (the label still counts them all).
+
+#include <QAbstractTableModel>
+
+#include <cstdint>
+#include <vector>
+
+#include "ObjectPoints.h"
+
+class TBodyRecord;
+
+// What the cells show: length unit and decimals of the object unit, the deviation and time columns.
+struct TObjectPointDisplay {
+    int Unit = 1;
+    int Decimals = 3;
+    bool Deviations = false;
+    bool Time = false;
+};
+
+inline constexpr int ObjectPointColumnCount = 9;
+inline constexpr int ObjectPointRowLimit = 1000;
+// Sort kinds of the header: 1 integer, 2 decimal number, 3 date and time.
+enum ObjectPointSortKind : int { SortInteger = 1, SortNumber = 2, SortDateTime = 3 };
+
+int ObjectPointColumnKind(int column);
+QString ObjectPointColumnCaption(int column, const TObjectPointDisplay& display);
+// 80 for number and coordinates, 120 for the time, 2 for a hidden column, 0 for the default width.
+int ObjectPointColumnWidth(int column, const TObjectPointDisplay& display);
+QString ObjectPointCellText(const ObjectPointRecord& point, int column, const TObjectPointDisplay& display);
+// The rows shown for a count: all with loadAll, else at most the limit.
+int ObjectPointShownRows(int count, bool loadAll);
+// More points than the limit and not all loaded: the page asks whether to load all.
+bool ObjectPointsNeedQuestion(int count, bool loadAll);
+// The label under the list.
+QString ObjectPointCountText(const TBodyRecord* body);
+
+class TObjectPointModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TObjectPointModel(QObject* parent = nullptr);
+
+    // Rows for the body's first shown points in array order; the ticks from the points' flags.
+    void Fill(TBodyRecord* body, const TObjectPointDisplay& display, bool loadAll);
+    void Refill() { Fill(body_, display_, loadAll_); }
+    TBodyRecord* Body() const { return body_; }
+    const TObjectPointDisplay& Display() const { return display_; }
+
+    // The point index of a row; -1 for an invalid row.
+    int PointIndex(int row) const;
+    const std::vector<int>& Rows() const { return rows_; }
+    // The point indices of the rows, in the order given.
+    std::vector<int> PointIndices(const std::vector<int>& rows) const;
+    bool IsTicked(int row) const;
+    void SetTicked(int row, bool ticked);
+    // The ticks of the listed rows become the points' active flags.
+    void ApplyTicks() const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    void sort(int column, Qt::SortOrder order) override;
+
+private:
+    const XYZcoordinates* points() const;
+
+    TBodyRecord* body_ = nullptr;
+    TObjectPointDisplay display_;
+    bool loadAll_ = false;
+    std::vector<int> rows_;          // point index per row
+    std::vector<uint8_t> ticked_;    // per row
+};

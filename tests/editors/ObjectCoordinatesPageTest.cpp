@@ -1,0 +1,297 @@
+// The object coordinates page in the object properties dialog, driven offscreen: the row limit
+// question, copy and paste with the overwrite answers, polygons and distances of rows, repeated
+// numbers, actions after a header sort, and the renumbering and import settings dialogs.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTextStream>
+#include <QtTest/QTest>
+
+#include "Bodies.h"
+#include "EditorTestSupport.h"
+#include "ImportSettingsForm.h"
+#include "ModalAnswers.h"
+#include "ObjectCoordinatesPage.h"
+#include "ObjectPointModel.h"
+#include "ObjectPropertiesForm.h"
+#include "PointMakers.h"
+#include "RenumberPointsForm.h"
+#include "StereoModelProperties.h"
+
+namespace {
+
+class ObjectCoordinatesPageTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        CurrentProject = std::make_unique<TProjectParameters>();
+        LayoutSettings.MetricUnitsObject = 1;
+        LayoutSettings.DecimalsObject = 3;
+        PointClipboard.clear();
+    }
+    void TearDown() override
+    {
+        PointClipboard.clear();
+        EditorTest::TearDown();
+    }
+    TBodyRecord* bodyWith(const QString& name, const std::vector<int>& numbers)
+    {
+        TBodyRecord* body = ProjectObjects.NewBody(name);
+        body->Points = std::make_unique<TCoordinateListXYZ>(body);
+        for (int n : numbers)
+            AddPointXYZ(*body->Points, ObjectPointAt(10.0 * n, 0, 0, n));
+        return body;
+    }
+    static std::vector<int> numbersOf(const TBodyRecord* body)
+    {
+        std::vector<int> n;
+        if (body && body->Points)
+            for (const ObjectPointRecord& p : body->Points->Points)
+                n.push_back(p.PointNumber);
+        return n;
+    }
+    // The dialog shown on the points page; the page of it.
+    TObjectCoordinatesPage* open(TObjectPropertiesForm& form)
+    {
+        form.setProperty("Tag", 2);
+        form.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+        return qobject_cast<TObjectCoordinatesPage*>(form.PageControl1->widget(2));
+    }
+    static std::vector<int> range(int from, int to)
+    {
+        std::vector<int> n;
+        for (int i = from; i <= to; ++i)
+            n.push_back(i);
+        return n;
+    }
+};
+
+TEST_F(ObjectCoordinatesPageTest, MoreThanAThousandPointsAskOnceAnswered)
+{
+    struct Case {
+        int count;
+        int answer;
+        int rows;
+        int questions;
+    };
+    for (const Case& c : {Case{1000, mrYes, 1000, 0}, Case{1001, mrNo, 1000, 1}, Case{1001, mrYes, 1001, 1}}) {
+        ProjectObjects.Clear();
+        CurrentObject = bodyWith(QStringLiteral("Many"), range(1, c.count));
+        ModalAnswers answers;
+        answers.messageResult = c.answer;
+        TObjectPropertiesForm form;
+        TObjectCoordinatesPage* page = open(form);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->Model().rowCount(), c.rows) << c.count;
+        EXPECT_EQ(page->Label47->text(), QString::number(c.count) + QStringLiteral(" Points"));
+        ASSERT_EQ(answers.messages.size(), c.questions) << c.count;
+        if (c.questions)
+            EXPECT_EQ(answers.messages.first(), QStringLiteral("Object has more than 1000 Points\nLoad all points?"));
+        // Refilling asks again only while all points are not loaded.
+        page->FillPointList();
+        EXPECT_EQ(answers.messages.size(), c.questions * (c.answer == mrYes ? 1 : 2)) << c.count;
+    }
+}
+
+TEST_F(ObjectCoordinatesPageTest, CopyAndPasteWithTheOverwriteAnswers)
+{
+    TBodyRecord* source = bodyWith(QStringLiteral("Source"), {1, 2, 3});
+    TBodyRecord* target = ProjectObjects.NewBody(QStringLiteral("Target"));
+    CurrentObject = source;
+    ModalAnswers answers;
+    TObjectPropertiesForm form;
+    TObjectCoordinatesPage* page = open(form);
+    ASSERT_TRUE(page);
+    page->Alleauswaehlen1Click();
+    page->Kopieren1Click();
+    CurrentObject = target;
+    form.RefreshPages();
+    page->Einfuegen1Click();
+    EXPECT_EQ(numbersOf(target), (std::vector<int>{3, 2, 1}));
+    EXPECT_TRUE(CurrentProject->Modified);
+    EXPECT_EQ(page->Model().rowCount(), 3);
+
+    // Points 5 and 6 into an object holding 5: one question, for 5.
+    struct Case {
+        int answer;
+        std::vector<int> numbers;
+    };
+    for (const Case& c : {Case{mrNo, {5, 6}}, Case{mrRetry, {5, 1, 6}}}) {
+        TBodyRecord* five = bodyWith(QStringLiteral("Five") + QString::number(c.answer), {5});
+        PointClipboard = {ObjectPointAt(1, 1, 1, 5), ObjectPointAt(2, 2, 2, 6)};
+        CurrentObject = five;
+        form.RefreshPages();
+        answers.messages.clear();
+        answers.messageResult = c.answer;
+        page->Einfuegen1Click();
+        EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Overwrite point 5 ?")});
+        EXPECT_EQ(numbersOf(five), c.numbers);
+    }
+}
+
+TEST_F(ObjectCoordinatesPageTest, RowsMakePolygonsDistancesAndFindRepeatedNumbers)
+{
+    TBodyRecord* body = bodyWith(QStringLiteral("Rows"), {1, 2, 3, 4});
+    CurrentObject = body;
+    ModalAnswers answers;
+    TObjectPropertiesForm form;
+    TObjectCoordinatesPage* page = open(form);
+    ASSERT_TRUE(page);
+    page->Alleauswaehlen1Click();
+    page->PunktezuStrecken1Click();
+    ASSERT_TRUE(body->Polygons);
+    EXPECT_EQ(body->Polygons->Count(), 6);
+    EXPECT_TRUE(answers.messages.isEmpty());
+
+    TBodyRecord* repeated = bodyWith(QStringLiteral("Repeated"), {1, 2, 2, 3, 3, 3});
+    CurrentObject = repeated;
+    form.RefreshPages();
+    page->MehrfachePunktnummern1Click();
+    EXPECT_EQ(page->SelectedRows(), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(ObjectCoordinatesPageTest, ManyDistancesAskFirst)
+{
+    TBodyRecord* body = bodyWith(QStringLiteral("Grid"), range(1, 142));  // 10011 pairs
+    CurrentObject = body;
+    ModalAnswers answers;
+    answers.messageResult = mrNo;
+    TObjectPropertiesForm form;
+    TObjectCoordinatesPage* page = open(form);
+    ASSERT_TRUE(page);
+    page->Alleauswaehlen1Click();
+    page->PunktezuStrecken1Click();
+    ASSERT_EQ(answers.messages.size(), 1);
+    EXPECT_TRUE(answers.messages.first().startsWith(QStringLiteral("10011")));
+    EXPECT_FALSE(body->Polygons && body->Polygons->Count() > 0);
+}
+
+TEST_F(ObjectCoordinatesPageTest, AfterAHeaderSortActionsUseTheRowsOwnPoints)
+{
+    TBodyRecord* body = bodyWith(QStringLiteral("Sorted"), {1, 2, 3, 4});
+    CurrentObject = body;
+    ModalAnswers answers;
+    TObjectPropertiesForm form;
+    TObjectCoordinatesPage* page = open(form);
+    ASSERT_TRUE(page);
+    page->ColumnClick(0);
+    page->ColumnClick(0);  // descending: 4, 3, 2, 1
+    page->SelectRows({0, 1});
+    page->PunktezuPunktwolke1Click();
+    ASSERT_TRUE(body->PointCloud);
+    ASSERT_EQ(body->PointCloud->CloudCount, 2);
+    EXPECT_DOUBLE_EQ(body->PointCloud->CloudPoints[0].X, 30.0);  // last selected row first
+    EXPECT_DOUBLE_EQ(body->PointCloud->CloudPoints[1].X, 40.0);
+
+    form.RefreshPages();
+    page->ColumnClick(0);
+    page->ColumnClick(0);
+    page->SelectRows({0});
+    page->Kopieren1Click();
+    ASSERT_EQ(PointClipboard.size(), 1u);
+    EXPECT_EQ(PointClipboard[0].PointNumber, 4);
+    page->Loeschen1Click();  // answered Yes
+    EXPECT_EQ(numbersOf(body), (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(ObjectCoordinatesPageTest, RenumberDialogMovesPolygonsOrEndsWithCancel)
+{
+    struct Case {
+        const char* offset;
+        bool selectedOnly;
+        int result;
+        std::vector<int> numbers;
+        std::vector<int> polygon;
+    };
+    const Case cases[] = {
+        {"100", false, QDialog::Accepted, {101, 102, 103, 104, 105}, {101, 102, 103}},
+        {"-1", false, QDialog::Rejected, {1, 2, 3, 4, 5}, {1, 2, 3}},
+        {"x", false, QDialog::Rejected, {1, 2, 3, 4, 5}, {1, 2, 3}},
+        {"10", true, QDialog::Accepted, {1, 12, 3, 4, 5}, {1, 12, 3}},
+    };
+    for (const Case& c : cases) {
+        ProjectObjects.Clear();
+        TBodyRecord* body = bodyWith(QStringLiteral("Renumber"), range(1, 5));
+        body->Polygons = std::make_unique<TPolygonList>();
+        auto polygon = std::make_unique<TPolygonRecord>(0, body, LayoutSettings.Polygon);
+        for (int n : {1, 2, 3})
+            AddPolygonPoint(*polygon, n);
+        AddPolygon(*body->Polygons, std::move(polygon), false);
+        CurrentObject = body;
+        ModalAnswers answers;
+        TPointNumbersForm dialog;
+        dialog.HasRows = true;
+        dialog.RowNumbers = range(1, 5);
+        if (c.selectedOnly)
+            dialog.SelectedNumbers = {2};
+        answers.other = [&](QDialog&) {
+            EXPECT_EQ(dialog.RadioButton2->isChecked(), c.selectedOnly);
+            dialog.mcmIntEdit1->setText(QString::fromLatin1(c.offset));
+            QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        };
+        EXPECT_EQ(RunModal(dialog), c.result) << c.offset;
+        EXPECT_EQ(numbersOf(body), c.numbers) << c.offset;
+        TPolygonRecord* p = nullptr;
+        GetPolygonByIndex(*body->Polygons, 0, p);
+        EXPECT_EQ(std::vector<int>(p->PointNumbers.begin(), p->PointNumbers.end()), c.polygon) << c.offset;
+    }
+}
+
+TEST_F(ObjectCoordinatesPageTest, ImportSettingsPreviewAndReadBack)
+{
+    const QString file = temp.file(QStringLiteral("long.txt"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        QTextStream stream(&out);
+        for (int i = 1; i <= 5000; ++i)
+            stream << i << ";1;2;3\n";
+    }
+    LayoutSettings.SeparatorChars = QStringLiteral(" ;\t");
+    LayoutSettings.CommentChars = QStringLiteral("#");
+    LayoutSettings.MetricUnitsObject = 2;  // m
+    CurrentObject = ProjectObjects.NewBody(QStringLiteral("Wall"));
+    ModalAnswers answers;
+    TImportSettingsForm dialog;
+    dialog.FileName = file;
+    dialog.FormatName = QStringLiteral("Points XYZ (*.*)");
+    answers.other = [&](QDialog&) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Import: Wall"));
+        EXPECT_EQ(dialog.Memo1->document()->blockCount(), 1000);
+        EXPECT_EQ(dialog.Edit2->text(), QStringLiteral(" ;"));
+        EXPECT_TRUE(dialog.CheckBox5->isChecked());
+        EXPECT_TRUE(dialog.CheckBox2->isChecked());
+        EXPECT_TRUE(dialog.Edit10->isReadOnly());
+        EXPECT_FALSE(dialog.ComboBox2->isEnabled());
+        // An offset that does not read keeps the dialog open.
+        dialog.Edit3->setText(QStringLiteral("east"));
+        QTest::mouseClick(dialog.OkButton, Qt::LeftButton);
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.Edit3->setText(QStringLiteral("2"));  // in the shown unit, m
+        dialog.ComboBox36->setCurrentIndex(2);
+        dialog.Edit1->setText(QStringLiteral("0"));
+        dialog.CheckBox2->setChecked(false);
+        dialog.CheckBox3->setChecked(true);
+        QTest::mouseClick(dialog.OkButton, Qt::LeftButton);
+    };
+    EXPECT_EQ(RunModal(dialog), QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(LayoutSettings.ImportOptions.Transformation.ShiftX, 2000.0);
+    EXPECT_DOUBLE_EQ(LayoutSettings.ImportOptions.Transformation.Scale, 1000.0);
+    EXPECT_EQ(LayoutSettings.ImportOptions.ImportUnit, 2);
+    EXPECT_EQ(LayoutSettings.SeparatorChars, QStringLiteral("\t"));
+    EXPECT_TRUE(dialog.SaveTransformation);
+
+    // A missing file ends the dialog without OK.
+    TImportSettingsForm missing;
+    missing.FileName = temp.file(QStringLiteral("none.txt"));
+    EXPECT_FALSE(missing.ShowSettings());
+}
+
+}  // namespace
