@@ -1,4 +1,5 @@
 #include "FilterPointsForm.h"
+#include "ObjectPointCompute.h"
 
 #include "Bodies.h"
 #include "ImageRecord.h"
@@ -34,12 +35,6 @@
 namespace {
 
 const char* const RecordProperty = "record";
-
-void markModified()
-{
-    if (CurrentProject)
-        CurrentProject->Modified = true;
-}
 
 void setInvalid(QLineEdit* edit, bool invalid)
 {
@@ -448,7 +443,7 @@ bool TFilterPointsForm::ExecutePage(int page)
         return false;
     run(true, {});
     applied_ = true;
-    markModified();
+    MarkProjectModifiedFlag();
     if (page == ImagesPage && action == FilterAction::Delete)
         FillLists();
     return true;

@@ -1,4 +1,5 @@
 #include "ObjectActions.h"
+#include "ObjectPointCompute.h"
 
 #include "Bodies.h"
 #include "Geometry.h"
@@ -6,16 +7,6 @@
 #include "Rotations.h"
 #include "StringUnit.h"
 #include "Units.h"
-
-namespace {
-
-void markModified()
-{
-    if (CurrentProject)
-        CurrentProject->Modified = true;
-}
-
-}  // namespace
 
 QString NextNewObjectName(const TBodyStructure& objects, int& counter)
 {
@@ -31,7 +22,7 @@ TBodyRecord* NewProjectObject()
     TBodyRecord* body = ProjectObjects.NewBody(NextNewObjectName(ProjectObjects, NewObjectCounter));
     if (body) {
         CurrentObject = body;
-        markModified();
+        MarkProjectModifiedFlag();
     }
     return body;
 }
@@ -41,7 +32,7 @@ bool DeleteProjectObjectAt(int index)
     if (!DeleteProjectObject(index))
         return false;
     CurrentObject = ProjectObjects.Count() > 0 ? ProjectObjects.Object(0) : nullptr;
-    markModified();
+    MarkProjectModifiedFlag();
     return true;
 }
 
@@ -50,7 +41,7 @@ bool RenameProjectObject(int index, const QString& name)
     if (!ProjectObjects.IsValidIndex(index))
         return false;
     ProjectObjects.RenameBody(index, name);
-    markModified();
+    MarkProjectModifiedFlag();
     return true;
 }
 

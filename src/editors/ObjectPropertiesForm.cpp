@@ -57,7 +57,7 @@ bool confirmObjectChange(const QString& text)
                               QStringLiteral("Objekte_Objekteigenschaften")) == mrYes;
 }
 
-void markInvalid(QLineEdit* edit)
+void markObjectEditInvalid(QLineEdit* edit)
 {
     QPalette palette = edit->palette();
     palette.setColor(QPalette::Base, QColor(0xFF, 0x80, 0x00));  // the invalid-edit orange
@@ -441,7 +441,7 @@ bool TObjectPropertiesForm::ApplyChanges()
     const int bad = ::ApplyDimensions(texts, LayoutSettings.MetricUnitsObject, *object);
     if (bad >= 0) {
         PageControl1->setCurrentIndex(0);
-        markInvalid(Dimensions[size_t(bad)]);
+        markObjectEditInvalid(Dimensions[size_t(bad)]);
         return false;
     }
     object->BodyModified = now();
@@ -600,7 +600,7 @@ bool TObjectPropertiesForm::ReadTransformation(TBodyRecord* object)
     const int bad = ::ReadTransformation(texts, LayoutSettings.MetricUnitsObject, LayoutSettings.AngleUnits,
                                          object->Transformation);
     if (bad >= 0) {
-        markInvalid(TransformEdits[size_t(bad)]);
+        markObjectEditInvalid(TransformEdits[size_t(bad)]);
         return false;
     }
     return true;

@@ -39,7 +39,7 @@ bool askOverwrite()
                           ButtonSet({MessageButton::Yes, MessageButton::No})) == mrYes;
 }
 
-void markInvalid(QLineEdit* edit)
+void markPointEditInvalid(QLineEdit* edit)
 {
     QPalette palette = edit->palette();
     palette.setColor(QPalette::Text, Qt::red);
@@ -211,10 +211,10 @@ bool TEdit3DPointForm::StorePoint()
         ::StorePoint(input, LayoutSettings.MetricUnitsObject, Point, PointList, CreatedList, askOverwrite);
     switch (outcome.Result) {
     case StoreResult::Stored: Stored = true; return true;
-    case StoreResult::BadNumber: markInvalid(Edit1); break;
-    case StoreResult::BadCode: markInvalid(mcmIntEdit1); break;
+    case StoreResult::BadNumber: markPointEditInvalid(Edit1); break;
+    case StoreResult::BadCode: markPointEditInvalid(mcmIntEdit1); break;
     case StoreResult::BadValue:
-        markInvalid(outcome.BadValue < 3 ? Coordinates[size_t(outcome.BadValue)] : Deviations[size_t(outcome.BadValue - 3)]);
+        markPointEditInvalid(outcome.BadValue < 3 ? Coordinates[size_t(outcome.BadValue)] : Deviations[size_t(outcome.BadValue - 3)]);
         break;
     case StoreResult::Declined: break;
     }
