@@ -104,6 +104,11 @@ TFrameExercise::TFrameExercise(TMainServices& host, QWidget* parent) : TFrame(ho
     StringGrid1->setColumnWidth(1, 160);
     stepLayout->addWidget(StringGrid1);
     layout->addWidget(GroupBox3, 1);
+    // Corner shapes collapse their boxes; the file box's carries no hint.
+    AddGroupBoxCorner(fileBox);
+    for (QGroupBox* box : {tasks, GroupBox3})
+        if (QWidget* corner = AddGroupBoxCorner(box))
+            corner->setToolTip(QStringLiteral("Show/hide"));
 
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { ListBox1Click(); });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QGroupBox>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include "SelectForms.h"
 #include "Settings.h"
 #include "TMainForm.h"
+#include "UiHelpers.h"
 
 namespace {
 
@@ -70,6 +72,21 @@ TEST(ExerciseRoad, OpeningAndHelpGoToTheExerciseQuickHelp)
     ASSERT_TRUE(button);
     button->click();  // the frame itself stays hidden here
     EXPECT_EQ(help->shown, QStringList{QStringLiteral("23Hilfe_Übungen")});
+
+    // Each box has its corner shape; two carry the hint.
+    int corners = 0, hinted = 0;
+    for (QGroupBox* box : frame->findChildren<QGroupBox*>())
+        for (QWidget* child : box->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            ToggleGroupBox(child);
+            if (!IsGroupBoxCollapsed(child))
+                continue;
+            EXPECT_EQ(box->height(), CollapsedGroupBoxHeight);
+            ToggleGroupBox(child);
+            ++corners;
+            hinted += child->toolTip() == QStringLiteral("Show/hide") ? 1 : 0;
+        }
+    EXPECT_EQ(corners, 3);
+    EXPECT_EQ(hinted, 2);
     form.close();
 }
 
