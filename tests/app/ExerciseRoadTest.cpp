@@ -77,6 +77,8 @@ TEST(ExerciseRoad, OpeningAndHelpGoToTheExerciseQuickHelp)
     int corners = 0, hinted = 0;
     for (QGroupBox* box : frame->findChildren<QGroupBox*>())
         for (QWidget* child : box->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (child->size() != QSize(9, 9))  // the corner shape's size
+                continue;
             ToggleGroupBox(child);
             if (!IsGroupBoxCollapsed(child))
                 continue;
