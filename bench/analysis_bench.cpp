@@ -3,12 +3,12 @@
 // arrows in one plottable, replot) on an offscreen window of 1100 x 720. Target: the update < 100 ms.
 // The third figure is the painting of the arrows alone, the floor under the chart's share.
 
+#include "BenchHost.h"
 #include "AnalysisForm.h"
 #include "AnalysisFunctions.h"
 #include "ChartAdapter.h"
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
-#include "MainServices.h"
 #include "ProgramState.h"
 #include "TableDiagForm.h"
 
@@ -32,21 +32,6 @@ namespace {
 
 constexpr int kImages = 10;
 constexpr int kPointsPerImage = 10000;
-
-class AnalysisBenchHost : public TMainServices {
-public:
-    bool CheckPreconditions(std::uint16_t, const QString&) override { return true; }
-    void BeginMenuCommand(QAction*, std::uint8_t) override {}
-    void EndMenuCommand() override {}
-    void SetNormalMode() override {}
-    void SetWindowsMeasureMode(std::uint8_t) override {}
-    void HideRightFrames() override {}
-    void UpdateMenuState() override {}
-    void RefreshViews() override {}
-    void ShowStatusText(int, const QString&) override {}
-    TFrame* Frame(const QString&) const override { return nullptr; }
-    void ShowFrame(TFrame*, bool) override {}
-};
 
 void fillAnalysisImages()
 {
@@ -93,7 +78,7 @@ BENCHMARK(BM_ImagePointAnalysis)->Unit(benchmark::kMillisecond);
 void BM_AnalysisWindowUpdate(benchmark::State& state)
 {
     fillAnalysisImages();
-    AnalysisBenchHost host;
+    TBenchHost host;
     TAnalysisNewForm form(host);
     form.resize(1100, 720);
     form.show();

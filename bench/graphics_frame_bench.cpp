@@ -9,11 +9,11 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/graphics_frame_bench
 
+#include "BenchHost.h"
 #include "Bodies.h"
 #include "Frame3DGraphics.h"
 #include "ImagePoints.h"
 #include "ImageRecord.h"
-#include "MainServices.h"
 #include "ProgramState.h"
 #include "Settings.h"
 #include "Transform2D.h"
@@ -29,18 +29,8 @@
 
 namespace {
 
-class GraphicsBenchHost : public TMainServices {
+class GraphicsBenchHost : public TBenchHost {
 public:
-    bool CheckPreconditions(std::uint16_t, const QString&) override { return true; }
-    void BeginMenuCommand(QAction*, std::uint8_t) override {}
-    void EndMenuCommand() override {}
-    void SetNormalMode() override {}
-    void SetWindowsMeasureMode(std::uint8_t) override {}
-    void HideRightFrames() override {}
-    void UpdateMenuState() override {}
-    void RefreshViews() override {}
-    void ShowStatusText(int, const QString&) override {}
-    TFrame* Frame(const QString&) const override { return nullptr; }
     void ShowFrame(TFrame* frame, bool visible) override { frame->setVisible(visible); }
 };
 
