@@ -16,6 +16,7 @@
 #include "OrientationFrames.h"
 #include "OrientationToolDialogs.h"
 #include "PanelFrames.h"
+#include "RectificationForm.h"
 #include "Photo3DViewForm.h"
 #include "TMainForm.h"
 #include "TransformationDialogs.h"
@@ -52,6 +53,7 @@ int main(int argc, char* argv[])
     RegisterObjectToolDialogs();
     RegisterPanelFrames();
     RegisterPhoto3DViewForm();
+    RegisterRectificationDialogs();
     InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());
     mainForm.show();

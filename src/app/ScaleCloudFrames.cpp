@@ -11,6 +11,7 @@
 #include "UiHelpers.h"
 
 #include <QVBoxLayout>
+#include <QToolButton>
 
 namespace {
 

@@ -1,0 +1,234 @@
+// The rectification dialog on a copy of the demo, through the main window's menu: image 1 rectified
+// onto the floor plane from the new points, the plane fit assigned, and the new image joining the
+// project; a run that is aborted or a dialog closed without Assign leave the project as it was.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest/QTest>
+
+#include "AppTestSupport.h"
+#include "Bodies.h"
+#include "FrameRegistry.h"
+#include "ImageRecord.h"
+#include "MainServices.h"
+#include "MessageForms.h"
+#include "ModalRun.h"
+#include "ProgramState.h"
+#include "RectificationForm.h"
+#include "Settings.h"
+#include "TMainForm.h"
+#include "Transform2D.h"
+
+#include <memory>
+
+namespace {
+
+struct RectRoadDemo {
+    AppEnvironment environment;
+    TempFolder folder;
+    DialogScript dialogs;
+    std::unique_ptr<TMainForm> form;
+    TBodyRecord* newPoints = nullptr;
+
+    RectRoadDemo()
+    {
+        RegisterRectificationDialogs();
+        const QString demo = CopyDemoProject(folder);
+        dialogs.SignIn();
+        form = std::make_unique<TMainForm>(QStringList{QStringLiteral("tevo")});
+        EXPECT_TRUE(ShowAndOpenThroughMenu(*form, dialogs, demo));
+        ProjectObjects.GetBody(QStringLiteral("New points"), newPoints);
+        CurrentObject = newPoints;
+        CurrentImage = GetImageRecord(ProjectImages, 1);
+    }
+    ~RectRoadDemo()
+    {
+        if (CurrentProject && CurrentProject->Modified)
+            dialogs.Press(mrNo);
+        form->close();
+    }
+};
+
+class RectRoadAbortingHost : public TMainServices {
+public:
+    bool CheckPreconditions(std::uint16_t, const QString&) override { return true; }
+    void BeginMenuCommand(QAction*, std::uint8_t) override {}
+    void EndMenuCommand() override {}
+    void SetNormalMode() override {}
+    void SetWindowsMeasureMode(std::uint8_t) override {}
+    void HideRightFrames() override {}
+    void UpdateMenuState() override {}
+    void RefreshViews() override {}
+    void ShowStatusText(int, const QString&) override {}
+    TFrame* Frame(const QString&) const override { return nullptr; }
+    void ShowFrame(TFrame*, bool) override {}
+    bool ProgressAborted() override { return true; }
+    TImageRecord* AddImageToProject(TImageRecord* record, const QString&, int) override
+    {
+        ++added;
+        return record;
+    }
+    int added = 0;
+};
+
+void rectRoadSelect(TRectificationForm& form, int first, int last)
+{
+    for (int i = 0; i < form.clbImagePoints->count(); ++i) {
+        const int number = form.clbImagePoints->item(i)->text().toInt();
+        if (number >= first && number <= last)
+            form.clbImagePoints->item(i)->setCheckState(Qt::Checked);
+    }
+    QTest::mouseClick(form.TransferRight, Qt::LeftButton);
+}
+
+void rectRoadType(QLineEdit* edit, const QString& text)
+{
+    edit->setText(text);
+    emit edit->editingFinished();
+}
+
+// Plane rectification with the projective function, points 101..116, area 0..2 x 0..1.5 m at 2 mm.
+void rectRoadSetUp(TRectificationForm& form)
+{
+    form.MethodCombo->setCurrentIndex(0);
+    emit form.MethodCombo->activated(0);
+    form.FunctionCombo->setCurrentIndex(0);
+    emit form.FunctionCombo->activated(0);
+    rectRoadSelect(form, 101, 116);
+    rectRoadType(form.MinU, QStringLiteral("0"));
+    rectRoadType(form.MaxU, QStringLiteral("2"));
+    rectRoadType(form.MinV, QStringLiteral("0"));
+    rectRoadType(form.MaxV, QStringLiteral("1.5"));
+    form.ResolutionLock->setChecked(true);
+    rectRoadType(form.ResU, QStringLiteral("0.002"));
+}
+
+// Centroid of the bright target around a pixel position.
+bool rectRoadTarget(const TmcmImage& picture, double column, double row, double& cx, double& cy)
+{
+    double sum = 0, sx = 0, sy = 0;
+    for (int y = int(row) - 25; y <= int(row) + 25; ++y)
+        for (int x = int(column) - 25; x <= int(column) + 25; ++x) {
+            if (x < 0 || y < 0 || x >= picture.Width() || y >= picture.Height())
+                continue;
+            const double value = picture.Pixel(x, y) & 0xFF;
+            if (value < 128)
+                continue;
+            sum += value;
+            sx += value * x;
+            sy += value * y;
+        }
+    if (sum <= 0)
+        return false;
+    cx = sx / sum;
+    cy = sy / sum;
+    return true;
+}
+
+}  // namespace
+
+TEST(RectificationRoad, ImageOneRectifiedOntoTheFloorJoinsTheProject)
+{
+    RectRoadDemo demo;
+    ASSERT_TRUE(demo.newPoints && CurrentImage);
+    QAction* command = demo.form->Command(QStringLiteral("Bildentzerrung1"));
+    ASSERT_TRUE(command && command->isVisible());
+    const int imagesBefore = ProjectImages.Count();
+    TransParameterSet assigned{};
+    int coefficientRows = 0;
+    demo.dialogs.Then([&](QDialog& dialog) {
+        auto* form = dynamic_cast<TRectificationForm*>(&dialog);
+        ASSERT_TRUE(form);
+        rectRoadSetUp(*form);
+        EXPECT_EQ(form->SizeU->text(), QStringLiteral("1000"));
+        EXPECT_EQ(form->SizeV->text(), QStringLiteral("750"));
+        QTest::mouseClick(form->CalculateButton, Qt::LeftButton);
+        coefficientRows = form->Coefficients->rowCount();
+        EXPECT_EQ(form->Residuals().size(), 16u);
+        QTest::mouseClick(form->AssignButton, Qt::LeftButton);
+        assigned = form->Fit().Block;
+        QTest::mouseClick(form->PreviewButton, Qt::LeftButton);
+        EXPECT_TRUE(form->Mapping() != nullptr);
+        QTest::mouseClick(form->CreateButton, Qt::LeftButton);
+        static_cast<QDialog*>(form)->done(mrOK);
+    });
+    demo.dialogs.Press(mrYes);  // "Assign transformation parameters to current image?"
+    demo.dialogs.Press(mrYes);  // the name question
+    command->trigger();
+    EXPECT_EQ(demo.dialogs.pending(), 0) << demo.dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(coefficientRows, 8);
+    EXPECT_TRUE(demo.dialogs.shown.contains(QStringLiteral("Assign transformation parameters to current image?")))
+        << demo.dialogs.shown.join('|').toStdString();
+
+    // The assignment survives the dialog's close.
+    TImageRecord* source = GetImageRecord(ProjectImages, 1);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->Orientation.Exterior.ProjectivePar, assigned);
+
+    ASSERT_EQ(ProjectImages.Count(), imagesBefore + 1);
+    TImageRecord* created = nullptr;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        if (ProjectImages.Object(i)->ImageFile == QStringLiteral("Rectification from image 1"))
+            created = ProjectImages.Object(i);
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(created->Picture);
+    EXPECT_EQ(created->Picture->Width(), 1000);
+    EXPECT_EQ(created->Picture->Height(), 750);
+    EXPECT_EQ(created->Orientation.Exterior.CoordSystem, 3);
+    EXPECT_TRUE(CurrentProject->Modified);
+
+    // Point 106 at (1.0 m, 0.5 m): its target where the pixel transformation puts it. The target is
+    // located as the program measures, in its pixel convention (whole pixels at their centres plus
+    // the half-pixel shift of the layout).
+    ImagePointRecord plane, pixel;
+    plane.X = 1000;
+    plane.Y = 500;
+    TransformPointAffine(plane, pixel, created->Orientation.ImageToPixel);
+    double cx = 0, cy = 0;
+    ASSERT_TRUE(rectRoadTarget(*created->Picture, pixel.X, pixel.Y, cx, cy));
+    const double half = LayoutSettings.PixelCenterShift ? 0.5 : 0.0;
+    cx += half;
+    cy += half;
+    EXPECT_NEAR(cx, pixel.X, 1.0);
+    EXPECT_NEAR(cy, pixel.Y, 1.0);
+}
+
+TEST(RectificationRoad, ClosingWithoutAssignOrAbortingCreateLeavesTheProject)
+{
+    RectRoadDemo demo;
+    ASSERT_TRUE(demo.newPoints && CurrentImage);
+    std::vector<ExteriorOrientation> before;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        before.push_back(ProjectImages.Object(i)->Orientation.Exterior);
+    const int imagesBefore = ProjectImages.Count();
+    CurrentProject->Modified = false;
+
+    RectRoadAbortingHost host;
+    TRectificationForm form(host, nullptr);
+    demo.dialogs.Then([&](QDialog&) {
+        rectRoadSetUp(form);
+        QTest::mouseClick(form.CalculateButton, Qt::LeftButton);
+        EXPECT_FALSE(form.Residuals().empty());
+        QTest::mouseClick(form.CreateButton, Qt::LeftButton);  // aborted by the host
+        static_cast<QDialog&>(form).done(mrOK);
+    });
+    demo.dialogs.Press(mrYes);  // the name question
+    RunModal(form);
+    EXPECT_EQ(demo.dialogs.pending(), 0) << demo.dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(host.added, 0);
+    EXPECT_EQ(ProjectImages.Count(), imagesBefore);
+    EXPECT_FALSE(CurrentProject->Modified);
+    for (int i = 0; i < ProjectImages.Count(); ++i) {
+        const ExteriorOrientation& now = ProjectImages.Object(i)->Orientation.Exterior;
+        EXPECT_EQ(now.ProjectivePar, before[i].ProjectivePar) << i;
+        EXPECT_EQ(now.CoordSystem, before[i].CoordSystem) << i;
+        EXPECT_EQ(now.X0, before[i].X0) << i;
+    }
+}
