@@ -24,9 +24,11 @@
 #include "RectificationForm.h"
 #include "Settings.h"
 #include "TMainForm.h"
+#include "UiHelpers.h"
 #include "Transform2D.h"
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -200,7 +202,7 @@ TEST(RectificationRoad, ImageOneRectifiedOntoTheFloorJoinsTheProject)
     EXPECT_NEAR(cy, pixel.Y, 1.0);
 }
 
-TEST(RectificationRoad, ClosingWithoutAssignOrAbortingCreateLeavesTheProject)
+TEST(RectificationRoad, FailedFitUnreadableAssignAndAbortedCreateLeaveTheProject)
 {
     RectRoadDemo demo;
     ASSERT_TRUE(demo.newPoints && CurrentImage);
@@ -214,14 +216,30 @@ TEST(RectificationRoad, ClosingWithoutAssignOrAbortingCreateLeavesTheProject)
     TRectificationForm form(host, nullptr);
     demo.dialogs.Then([&](QDialog&) {
         rectRoadSetUp(form);
+        // Three pairs are too few for the projective fit.
+        SetAllChecked(form.clbImagePoints, 0);
+        SetAllChecked(form.clbObjectPoints, 0);
+        rectRoadSelect(form, 101, 103);
+        QTest::mouseClick(form.CalculateButton, Qt::LeftButton);
+        EXPECT_TRUE(form.Residuals().empty());
+        rectRoadSelect(form, 101, 116);
         QTest::mouseClick(form.CalculateButton, Qt::LeftButton);
         EXPECT_FALSE(form.Residuals().empty());
+        // An unreadable edited coefficient: nothing is assigned.
+        form.Coefficients->item(2, 1)->setText(QStringLiteral("x"));
+        QTest::mouseClick(form.AssignButton, Qt::LeftButton);
         QTest::mouseClick(form.CreateButton, Qt::LeftButton);  // aborted by the host
         static_cast<QDialog&>(form).done(mrOK);
     });
+    demo.dialogs.Press(mrOK);   // "Transformation can not be computed, error: 2003)"
+    demo.dialogs.Press(mrOK);   // "Invalid input"
     demo.dialogs.Press(mrYes);  // the name question
     RunModal(form);
     EXPECT_EQ(demo.dialogs.pending(), 0) << demo.dialogs.shown.join('|').toStdString();
+    EXPECT_TRUE(demo.dialogs.shown.contains(QStringLiteral("Transformation can not be computed, error: 2003)")))
+        << demo.dialogs.shown.join('|').toStdString();
+    EXPECT_TRUE(demo.dialogs.shown.contains(QStringLiteral("Invalid input")));
+    EXPECT_FALSE(demo.dialogs.shown.contains(QStringLiteral("Assign transformation parameters to current image?")));
     EXPECT_EQ(host.added, 0);
     EXPECT_EQ(ProjectImages.Count(), imagesBefore);
     EXPECT_FALSE(CurrentProject->Modified);
@@ -230,5 +248,58 @@ TEST(RectificationRoad, ClosingWithoutAssignOrAbortingCreateLeavesTheProject)
         EXPECT_EQ(now.ProjectivePar, before[i].ProjectivePar) << i;
         EXPECT_EQ(now.CoordSystem, before[i].CoordSystem) << i;
         EXPECT_EQ(now.X0, before[i].X0) << i;
+    }
+}
+
+// The rectangle dialog around the area's centre, in metres: OK without edits keeps the area, a moved
+// reference point moves it, a negative distance to the maximum is taken as it stands, Cancel keeps it.
+TEST(RectificationRoad, RectangleDialogAroundTheCentre)
+{
+    struct Case {
+        const char* name;
+        int edit;  // index of the edited field, -1 none
+        const char* text;
+        int result;
+        double minU, maxU, minV, maxV;  // mm
+    } cases[] = {
+        {"OK without edits", -1, "", mrOK, 0, 2000, 0, 1500},
+        {"reference u moved", 0, "1.25", mrOK, 250, 2250, 0, 1500},
+        {"reference v moved", 3, "0.5", mrOK, 0, 2000, -250, 1250},
+        {"negative distance to maximum", 2, "-0.1", mrOK, 0, 900, 0, 1500},
+        {"unreadable distance", 1, "x", mrOK, 0, 2000, 0, 1500},
+        {"cancelled", 0, "1.5", mrCancel, 0, 2000, 0, 1500},
+    };
+    AppEnvironment environment;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogScript dialogs;
+        TEditRectForm form;
+        form.Area.MinU = 0;
+        form.Area.MaxU = 2000;
+        form.Area.MinV = 0;
+        form.Area.MaxV = 1500;
+        form.RefU = 1000;
+        form.RefV = 750;
+        form.Unit = 2;
+        form.Decimals = 4;
+        bool okEnabled = false;
+        dialogs.Then([&](QDialog&) {
+            if (c.edit >= 0) {
+                form.Edits[c.edit]->clear();
+                QTest::keyClicks(form.Edits[c.edit], QString::fromLatin1(c.text));
+            }
+            okEnabled = form.OkButton->isEnabled();
+            if (c.result == mrOK && okEnabled)
+                QTest::mouseClick(form.OkButton, Qt::LeftButton);
+            else
+                form.done(c.result);
+        });
+        const int result = RunModal(form);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(okEnabled, std::string(c.text) != "x") << "OK only while every value reads";
+        EXPECT_NEAR(form.Area.MinU, c.minU, 1e-9);
+        EXPECT_NEAR(form.Area.MaxU, c.maxU, 1e-9);
+        EXPECT_NEAR(form.Area.MinV, c.minV, 1e-9);
+        EXPECT_NEAR(form.Area.MaxV, c.maxV, 1e-9);
     }
 }
