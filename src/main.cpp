@@ -2,7 +2,9 @@
 #include <QGuiApplication>
 #include <cstdio>
 
+#include "AnalysisForm.h"
 #include "CameraDialogs.h"
+#include "CurvesForm.h"
 #include "EditorDialogs.h"
 #include "ImageDialogs.h"
 #include "InfoFrames.h"
@@ -49,6 +51,8 @@ int main(int argc, char* argv[])
     RegisterOrientationToolDialogs();
     RegisterTransformationDialogs();
     RegisterTableDiagDialog();
+    RegisterAnalysisDialogs();
+    RegisterCurvesDialog();
     RegisterModelFrames();
     RegisterObjectToolDialogs();
     RegisterPanelFrames();

@@ -9,6 +9,7 @@
 #include "Services.h"
 
 class QAction;
+class QDialog;
 class TFrame;
 
 class TMainServices : public TevoServices {
@@ -41,4 +42,6 @@ public:
     virtual void UpdateModelTree() {}
     // Image windows back to their plain display (-1: all of them); nothing where there are none.
     virtual void ResetImageWindows(int /*index*/) {}
+    // A dialog kept for the whole run (e.g. "TTableDiagForm"), made on first use; nil where none.
+    virtual QDialog* SharedDialog(const QString& /*name*/) { return nullptr; }
 };

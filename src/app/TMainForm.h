@@ -110,6 +110,7 @@ public:
     QDockWidget* DockOf(const TFrame* frame) const;
     // The registered dialog of that name, made on first use and kept; nil when none is registered.
     QDialog* Dialog(const QString& name);
+    QDialog* SharedDialog(const QString& name) override { return Dialog(name); }
     // The command table's action of that object name; nil when none.
     QAction* Command(const QString& name) const;
 

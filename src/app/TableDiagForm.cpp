@@ -22,6 +22,8 @@
 
 #include <qcustomplot.h>
 
+#include "ChartAdapter.h"
+#include "DiagramOptionsForm.h"
 #include "FrameRegistry.h"
 #include "Histograms.h"
 #include "MessageForms.h"
@@ -127,6 +129,12 @@ TTableDiagForm::TTableDiagForm(QWidget* parent) : QDialog(parent, Qt::Window | Q
     popup_->addAction(QStringLiteral("&Export"), this, [this] {
         if (!popupOnChart_)
             exportWithDialog();
+    });
+    popup_->addAction(QStringLiteral("Properties"), this, [this] { ShowChartProperties(*chart_, 0, -1, nullptr); });
+    // Axis and series clicks and a double click open the chart properties on their page.
+    PrepareChart(*chart_);
+    ConnectChartClicks(*chart_, this, [this](int page, int axis, QCPAbstractPlottable* series) {
+        ShowChartProperties(*chart_, page, axis, series);
     });
     connect(grid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) { popupAt(grid_, pos); });
     connect(chart_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) { popupAt(chart_, pos); });

@@ -18,6 +18,7 @@
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
 #include "MeasureFrames.h"
+#include "MeasureWindows.h"
 #include "MessageForms.h"
 #include "ObjectDialogs.h"
 #include "ObjectPropertiesForm.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include <cmath>
 
 #include "TableDiagModel.h"

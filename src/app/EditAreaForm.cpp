@@ -1,0 +1,89 @@
+#include "EditAreaForm.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "FrameRegistry.h"
+#include "NumericEdit.h"
+
+namespace {
+
+void areaEditColour(QLineEdit* edit, bool valid)
+{
+    const std::uint32_t c = valid ? EditColorValid : EditColorInvalid;
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
+    edit->setPalette(palette);
+}
+
+}  // namespace
+
+TEditAreaForm::TEditAreaForm(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Define area"));
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("Min."), this), 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Max."), this), 0, 2);
+    const char* const names[3] = {"X", "Y", "Z"};
+    for (int row = 0; row < 3; ++row) {
+        rows_[std::size_t(row)] = new QLabel(QString::fromLatin1(names[row]), this);
+        grid->addWidget(rows_[std::size_t(row)], row + 1, 0);
+        for (int column = 0; column < 2; ++column) {
+            QLineEdit* edit = new QLineEdit(this);
+            edits_[std::size_t(row * 2 + column)] = edit;
+            grid->addWidget(edit, row + 1, column + 1);
+            connect(edit, &QLineEdit::textEdited, this, [this] { ok_->setEnabled(CheckValues()); });
+        }
+    }
+    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    auto* abort = new QPushButton(QStringLiteral("Abort"), this);
+    connect(ok_, &QPushButton::clicked, this, [this] {
+        if (CheckValues())
+            accept();
+    });
+    connect(abort, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok_);
+    buttons->addWidget(abort);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+}
+
+void TEditAreaForm::showEvent(QShowEvent* event)
+{
+    rows_[2]->setVisible(ShowZ);
+    edits_[AreaEditMinZ]->setVisible(ShowZ);
+    edits_[AreaEditMaxZ]->setVisible(ShowZ);
+    const double values[6] = {Area.AreaMinX, Area.AreaMaxX, Area.AreaMinY, Area.AreaMaxY, Area.AreaMinZ, Area.AreaMaxZ};
+    for (int i = 0; i < 6; ++i)
+        ShowValueInEdit(edits_[std::size_t(i)], values[i], 0, 0, LengthFamily, AreaUnit, 0, AreaDecimals, true);
+    ok_->setEnabled(CheckValues());
+    QDialog::showEvent(event);
+}
+
+bool TEditAreaForm::CheckValues()
+{
+    std::array<QString, 6> texts;
+    for (int i = 0; i < 6; ++i)
+        texts[std::size_t(i)] = edits_[std::size_t(i)]->text();
+    TAreaBlock read = Area;
+    const int failing = CheckAreaValues(texts, ShowZ, CheckOrder, AreaUnit, read);
+    for (int i = 0; i < 6; ++i)
+        areaEditColour(edits_[std::size_t(i)], i != failing);
+    if (failing >= 0)
+        return false;
+    Area = read;
+    return true;
+}
+
+void RegisterEditAreaDialog()
+{
+    RegisterDialog(QStringLiteral("TEditAreaForm"),
+                   [](TMainServices&, QWidget* parent) -> QDialog* { return new TEditAreaForm(parent); });
+}

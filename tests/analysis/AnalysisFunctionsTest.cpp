@@ -1,0 +1,509 @@
+// The analyses on small fixtures: what each one plots, which table columns it fills and which axis
+// ranges it sets, including the cases where points, partners or measurements are missing.
+#include <gtest/gtest.h>
+
+#include "AnalysisFunctions.h"
+#include "Bodies.h"
+#include "ImageRecord.h"
+#include "ProgramState.h"
+#include "RelativeOrientation.h"
+#include "StereoModels.h"
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+class AnalysisFunctionsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitDiagrams(records, {}, LayoutSettings);
+        input.ImageUnit = 1;
+        input.ObjectUnit = 1;
+    }
+
+    TImageRecord& image(int number, double z0 = 1000)
+    {
+        images.push_back(std::make_unique<TImageRecord>());
+        TImageRecord& im = *images.back();
+        im.ImageNumber = number;
+        im.ImagePoints = std::make_unique<TCoordinateListXY>();
+        im.Orientation.Exterior.Z0 = z0;
+        im.Orientation.Interior.Ck = -20;
+        return im;
+    }
+    static void point(TImageRecord& im, int number, double x, double y, double vx = 0, double vy = 0, bool off = false)
+    {
+        ImagePointRecord p;
+        SetImagePoint(number, 0, p, x, y);
+        p.SX = vx;
+        p.SY = vy;
+        p.PointOff = off ? 1 : 0;
+        AddPointXY(*im.ImagePoints, p);
+    }
+    TBodyRecord& body(const QString& name)
+    {
+        bodies.push_back(std::make_unique<TBodyRecord>());
+        TBodyRecord& b = *bodies.back();
+        b.Body = name;
+        b.Points = std::make_unique<TCoordinateListXYZ>(&b);
+        return b;
+    }
+    static void objectPoint(TBodyRecord& b, int number, double x, double y, double z, double sx = 0, double sy = 0,
+                            double sz = 0)
+    {
+        ObjectPointRecord p;
+        SetObjectPoint(number, p, x, y, z);
+        p.SX = sx;
+        p.SY = sy;
+        p.SZ = sz;
+        AddPointXYZ(*b.Points, p);
+    }
+    static TPolygonRecord& polygon(TBodyRecord& b, std::vector<int> numbers, bool closed = false)
+    {
+        if (!b.Polygons)
+            b.Polygons = std::make_unique<TPolygonList>();
+        auto p = std::make_unique<TPolygonRecord>(0, &b, GraphStyle{});
+        for (int n : numbers)
+            AddPolygonPoint(*p, n);
+        p->Closing = closed;
+        return *AddPolygon(*b.Polygons, std::move(p), false);
+    }
+    TAnalysisResult run(int analysis)
+    {
+        chart = TChartState{};
+        ApplyDiagram(records[std::size_t(analysis)], chart, false);
+        return RunAnalysis(analysis, input, records[std::size_t(analysis)], chart);
+    }
+
+    DiagramRecords records;
+    TAnalysisInput input;
+    TChartState chart;
+    std::vector<std::unique_ptr<TImageRecord>> images;
+    std::vector<std::unique_ptr<TBodyRecord>> bodies;
+};
+
+}  // namespace
+
+TEST(AnalysisHistogram, MaximumLandsInTheLastClassAndAZeroRangeInTheFirst)
+{
+    struct Case {
+        std::vector<double> values;
+        double x0, x1;
+        int classes;
+        std::vector<int> nonZero;  // class, count pairs
+        int total;
+    };
+    const Case cases[] = {
+        {{0.25, 0.5}, 0, 0.5, 16, {8, 1, 15, 1}, 2},
+        {{0.5, 0.5, 0.5}, 0, 0.5, 16, {15, 3}, 3},
+        {{0, 0, 0}, 0, 0, 20, {0, 3}, 3},
+        {{-1, 1, 0.6}, -1, 1, 4, {0, 1, 3, 2}, 3},
+        {{2, -2}, -1, 1, 4, {}, 0},
+    };
+    for (const Case& c : cases) {
+        const THistogram h = CountClasses(c.values, c.x0, c.x1, c.classes);
+        EXPECT_EQ(h.Total, c.total);
+        std::vector<int> nonZero;
+        for (int j = 0; j < int(h.Counts.size()); ++j)
+            if (h.Counts[std::size_t(j)] != 0)
+                nonZero.insert(nonZero.end(), {j, h.Counts[std::size_t(j)]});
+        EXPECT_EQ(nonZero, c.nonZero) << c.x0 << ".." << c.x1;
+    }
+}
+
+TEST_F(AnalysisFunctionsTest, ImagePointsListEveryPointWithInactiveRowsLeftZero)
+{
+    for (int n : {1, 2}) {
+        TImageRecord& im = image(n);
+        for (int p = 1; p <= 10; ++p)
+            point(im, p, p, -p, 0.001, 0.002, n == 2 && p > 7);
+        input.Images.push_back(&im);
+    }
+    const TAnalysisResult r = run(0);
+    ASSERT_TRUE(r.Drawn);
+    const TAnalysisColumn* number = r.Column(QStringLiteral("Pt.No."));
+    const TAnalysisColumn* x = r.Column(QStringLiteral("x'"));
+    ASSERT_TRUE(number && x && r.Column(QStringLiteral("Image.No.")) && r.Column(QStringLiteral("y'")));
+    ASSERT_EQ(x->Values.size(), 20u);
+    for (int row = 17; row < 20; ++row) {
+        EXPECT_EQ(number->Values[std::size_t(row)], 0);
+        EXPECT_EQ(x->Values[std::size_t(row)], 0);
+    }
+    EXPECT_EQ(number->Values[16], 7);
+    EXPECT_EQ(r.Find(QStringLiteral("Image coordinates"))->Count(), 17);
+    EXPECT_FALSE(r.Column(QStringLiteral("sx'"))) << "no vectors asked for";
+    EXPECT_DOUBLE_EQ(chart.Axes[AxisBottom].Minimum, 1);
+    EXPECT_DOUBLE_EQ(chart.Axes[AxisBottom].Maximum, 10);
+}
+
+TEST_F(AnalysisFunctionsTest, ImagePointVectorsByModeAndCoordinate)
+{
+    TImageRecord& im = image(1);
+    point(im, 1, 0, 0, 0.003, 0.004);
+    input.Images.push_back(&im);
+    records[0].VectorFactor = 100;
+    struct Case {
+        std::uint8_t mode;
+        int item;
+        std::vector<double> ends;  // x2, y2 per arrow
+        double radius;
+    };
+    const Case cases[] = {
+        {1, 0, {0.3, 0.4}, -1},
+        {1, 2, {0, 0.4}, -1},
+        {2, 3, {0, 0, 0, 0, 0, 0.5, 0, -0.5}, 0.5},
+    };
+    for (const Case& c : cases) {
+        records[0].VectorMode = c.mode;
+        input.CoordinateItem = c.item;
+        const TAnalysisResult r = run(0);
+        const TAnalysisSeries* arrows = r.Find(QStringLiteral("Vectors"));
+        ASSERT_TRUE(arrows);
+        std::vector<double> ends;
+        for (int i = 0; i < arrows->Count(); ++i)
+            ends.insert(ends.end(), {arrows->X2[std::size_t(i)], arrows->Y2[std::size_t(i)]});
+        ASSERT_EQ(ends.size(), c.ends.size());
+        for (std::size_t i = 0; i < ends.size(); ++i)
+            EXPECT_NEAR(ends[i], c.ends[i], 1e-12) << int(c.mode) << "/" << c.item << " end " << i;
+        const TAnalysisSeries* bubbles = r.Find(QStringLiteral("Ellipse"));
+        if (c.radius < 0) {
+            EXPECT_FALSE(bubbles);
+        } else {
+            ASSERT_TRUE(bubbles);
+            EXPECT_NEAR(bubbles->X2.front(), c.radius, 1e-12);
+        }
+        EXPECT_EQ(r.Column(QStringLiteral("sx'"))->Values.front(), 0.003);
+        EXPECT_TRUE(r.VectorScale);
+    }
+}
+
+TEST_F(AnalysisFunctionsTest, HistogramOfImageResidualsCountsTheLargestValue)
+{
+    TImageRecord& im = image(1);
+    point(im, 1, 0, 0, 0.15, 0.2);  // 0.25 mm
+    point(im, 2, 1, 1, 0.3, 0.4);   // 0.5 mm
+    input.Images.push_back(&im);
+    records[2].Axes[AxisBottom].Classes = 16;
+    input.CoordinateItem = 0;
+    const TAnalysisResult r = run(2);
+    ASSERT_TRUE(r.Histogram);
+    EXPECT_EQ(r.Total, 2);
+    EXPECT_DOUBLE_EQ(r.Maximum, 0.5);
+    const TAnalysisColumn* n = r.Column(QStringLiteral("n"));
+    ASSERT_TRUE(n);
+    ASSERT_EQ(n->Values.size(), 16u);
+    EXPECT_EQ(n->Values[8], 1);
+    EXPECT_EQ(n->Values[15], 1);
+    const TAnalysisColumn* d = r.Column(QStringLiteral("d"));
+    EXPECT_NEAR(d->Values[1] - d->Values[0], 0.03125 / 0.001, 1e-9) << "class positions in the axis unit (µm)";
+    EXPECT_NEAR(r.Mean, (0.25 + 0.46875) / 2, 1e-12);
+    EXPECT_EQ(chart.Axes[AxisLeft].Title, QStringLiteral("Absolute frequency"));
+
+    // Choice "x": symmetric classes; relative frequencies add up to 1.
+    input.CoordinateItem = 1;
+    input.RelativeFrequency = true;
+    const TAnalysisResult rel = run(2);
+    EXPECT_NEAR(rel.Column(QStringLiteral("d"))->Values.front(), -0.3 / 0.001, 1e-9);
+    double sum = 0;
+    for (double v : rel.Column(QStringLiteral("n"))->Values)
+        sum += v;
+    EXPECT_NEAR(sum, 1.0, 1e-12);
+    EXPECT_EQ(chart.Axes[AxisLeft].Title, QStringLiteral("Relative frequency"));
+
+    // A fixed bottom axis gives the class range in its own unit (µm here).
+    input.CoordinateItem = 0;
+    input.RelativeFrequency = false;
+    records[2].Axes[AxisBottom].Automatic = false;
+    records[2].Axes[AxisBottom].Maximum = 400;
+    const TAnalysisResult fixed = run(2);
+    EXPECT_EQ(fixed.Total, 1) << "0.5 mm lies beyond a 400 µm range";
+    EXPECT_DOUBLE_EQ(fixed.Maximum, 0.4);
+    EXPECT_NEAR(fixed.Column(QStringLiteral("d"))->Values[15], 375, 1e-9);
+    records[2].Axes[AxisBottom].Automatic = true;
+
+    // Equal values: all in the first class of a zero range.
+    TImageRecord& flat = image(2);
+    point(flat, 1, 0, 0, 0, 0);
+    point(flat, 2, 0, 0, 0, 0);
+    input.Images = {&flat};
+    input.RelativeFrequency = false;
+    input.CoordinateItem = 0;
+    const TAnalysisResult zero = run(2);
+    EXPECT_EQ(zero.Total, 2);
+    EXPECT_EQ(zero.Column(QStringLiteral("n"))->Values.front(), 2);
+}
+
+TEST_F(AnalysisFunctionsTest, ImageStatisticsPutTheBottomAxisOnZero)
+{
+    TImageRecord& a = image(1);
+    point(a, 1, 0, 0, 0.001, -0.002);
+    TImageRecord& b = image(2);
+    point(b, 1, 0, 0, 0.003, 0.001);
+    input.Images = {&a, &b};
+    records[3].Axes[AxisLeft].Automatic = false;
+    records[3].Axes[AxisLeft].Minimum = -1;
+    records[3].Axes[AxisLeft].Maximum = 2;
+    const TAnalysisResult r = run(3);
+    ASSERT_TRUE(r.Drawn);
+    EXPECT_NEAR(chart.Axes[AxisBottom].PositionPercent, 100.0 / 3, 1e-12);
+    EXPECT_DOUBLE_EQ(chart.Axes[AxisBottom].Maximum, 2);
+    EXPECT_EQ(r.TableRole, 1);
+    ASSERT_EQ(r.Columns.size(), 4u);
+    EXPECT_NEAR(r.Column(QStringLiteral("vx' rms"))->Values[1], 3.0, 1e-9) << "in µm";
+
+    input.Images = {&a};
+    EXPECT_FALSE(run(3).Drawn) << "needs two images";
+}
+
+TEST_F(AnalysisFunctionsTest, ImageToImageSkipsPointsWithoutPartnerAndSizesColumnsToMatches)
+{
+    TImageRecord& first = image(1);
+    TImageRecord& middle = image(2);
+    TImageRecord& last = image(3);
+    for (int p = 1; p <= 8; ++p) {
+        point(first, p, p, 0);
+        if (p != 7)
+            point(last, p, p + 0.5, 0);
+    }
+    point(middle, 1, 0, 0);  // fewest points: the matches are still all listed
+    input.Images = {&first, &middle, &last};
+    records[6].VectorFactor = 2;
+    const TAnalysisResult r = run(6);
+    const TAnalysisColumn* numbers = r.Column(QStringLiteral("Pt.No."));
+    ASSERT_TRUE(numbers);
+    EXPECT_EQ(numbers->Values, (std::vector<double>{1, 2, 3, 4, 5, 6, 8}));
+    EXPECT_DOUBLE_EQ(r.Column(QStringLiteral("x2'"))->Values.front(), -0.5) << "holds the difference";
+    const TAnalysisSeries* arrows = r.Find(QStringLiteral("Vector"));
+    ASSERT_EQ(arrows->Count(), 7);
+    EXPECT_DOUBLE_EQ(arrows->X2.front(), 1 - 0.5 * 2);
+}
+
+TEST_F(AnalysisFunctionsTest, ImageScalesTakeOneMeanPerImageOverAllObjects)
+{
+    TImageRecord& im = image(1, 1000);
+    input.Images = {&im};
+    TBodyRecord& near = body(QStringLiteral("near"));
+    objectPoint(near, 1, 0, 0, 0);  // 1000 / 20 = 50
+    TBodyRecord& far = body(QStringLiteral("far"));
+    objectPoint(far, 1, 0, 0, -1000);  // 2000 / 20 = 100
+    objectPoint(far, 2, 0, 0, -1000);
+    input.Objects = {&near, &far};
+    const TAnalysisResult r = run(7);
+    const TAnalysisColumn* scales = r.Column(QStringLiteral("Image scales"));
+    ASSERT_TRUE(scales);
+    ASSERT_EQ(scales->Values.size(), 1u);
+    EXPECT_NEAR(scales->Values[0], (50 + 100 + 100) / 3.0, 1e-9);
+    EXPECT_EQ(r.Series.front().Count(), 1);
+}
+
+TEST_F(AnalysisFunctionsTest, ObjectToImageStopsPolygonsAtAMissingPoint)
+{
+    TImageRecord& im = image(1, 1000);
+    input.Images = {&im};
+    input.Focused = &im;
+    TBodyRecord& b = body(QStringLiteral("plate"));
+    objectPoint(b, 1, 0, 0, 0);
+    objectPoint(b, 2, 100, 0, 0);
+    objectPoint(b, 4, 100, 100, 0);
+    polygon(b, {1, 2, 3, 4}, true);
+    input.Objects = {&b};
+    records[8].LineStyle.Show = 1;
+    const TAnalysisResult r = run(8);
+    ASSERT_TRUE(r.Drawn);
+    ASSERT_EQ(r.Series.size(), 2u);
+    const TAnalysisSeries& line = r.Series[1];
+    EXPECT_EQ(line.Count(), 3) << "points 1 and 2, closed back to 1";
+    EXPECT_DOUBLE_EQ(line.X[2], line.X[0]);
+    EXPECT_EQ(r.Column(QStringLiteral("x'"))->Values.size(), 3u);
+    EXPECT_NEAR(r.Column(QStringLiteral("x'"))->Values[1], 2.0, 1e-12) << "100 at a distance of 1000 with c = 20";
+    EXPECT_FALSE(chart.Axes[AxisBottom].Automatic);
+
+    input.Focused = nullptr;
+    EXPECT_TRUE(run(8).Series.empty());
+}
+
+TEST_F(AnalysisFunctionsTest, ObjectPointsByViewWithColumnsAndSigmaVectors)
+{
+    TBodyRecord& b = body(QStringLiteral("wall"));
+    objectPoint(b, 1, 1000, 2000, 3000, 0.1, 0.2, 0.3);
+    input.Objects = {&b};
+    input.CoordinateItem = 1;  // XZ
+    records[9].VectorMode = 3;
+    records[9].VectorFactor = 10;
+    const TAnalysisResult r = run(9);
+    ASSERT_TRUE(r.Drawn);
+    ASSERT_EQ(r.Columns.size(), 3u);
+    EXPECT_EQ(r.Columns[1].Title, QStringLiteral("X"));
+    EXPECT_EQ(r.Columns[2].Title, QStringLiteral("Z"));
+    EXPECT_DOUBLE_EQ(r.Columns[2].Values[0], 3000);
+    const TAnalysisSeries* arrows = r.Find(QStringLiteral("Vectors"));
+    ASSERT_TRUE(arrows);
+    EXPECT_DOUBLE_EQ(arrows->X2[0], 1000);
+    EXPECT_DOUBLE_EQ(arrows->Y2[0], 3000 + 10 * 0.2) << "along y by the sigma of Y";
+    EXPECT_EQ(chart.TitleLines.value(1), QStringLiteral("(XZ)"));
+}
+
+TEST_F(AnalysisFunctionsTest, ObjectResidualsByItem)
+{
+    TBodyRecord& b = body(QStringLiteral("net"));
+    objectPoint(b, 1, 3, 4, 0, 1, -2, 2);
+    input.Objects = {&b};
+    struct Case {
+        int item;
+        double s;
+    };
+    for (const Case& c : {Case{0, 3}, Case{1, 1}, Case{2, 2}, Case{3, 2}}) {
+        input.CoordinateItem = c.item;
+        const TAnalysisResult r = run(10);
+        EXPECT_DOUBLE_EQ(r.Column(QStringLiteral("s"))->Values[0], c.s) << c.item;
+        EXPECT_DOUBLE_EQ(r.Column(QStringLiteral("R"))->Values[0], 5);
+    }
+}
+
+TEST_F(AnalysisFunctionsTest, ObjectHistogramCountsEqualValuesInTheLastClass)
+{
+    TBodyRecord& b = body(QStringLiteral("net"));
+    for (int p = 1; p <= 4; ++p)
+        objectPoint(b, p, p, 0, 0, 0.5, 0, 0);
+    input.Objects = {&b};
+    input.CoordinateItem = 1;  // dX
+    records[11].Axes[AxisBottom].Classes = 16;
+    const TAnalysisResult r = run(11);
+    EXPECT_EQ(r.Total, 4);
+    EXPECT_EQ(r.Column(QStringLiteral("n"))->Values[15], 4);
+    EXPECT_NEAR(r.Column(QStringLiteral("d"))->Values[1], 0.03125, 1e-12);
+}
+
+TEST_F(AnalysisFunctionsTest, OrientationValuesRelativeToAnImagePlotItAtZero)
+{
+    TImageRecord& a = image(1, 1000);
+    TImageRecord& b = image(2, 1500);
+    a.Orientation.Exterior.X0 = 10;
+    b.Orientation.Exterior.X0 = 30;
+    input.Images = {&a, &b};
+    input.Exterior = {true, false, true, false, false, false};
+    input.RelativeToImage = true;
+    input.ReferenceImage = &b;
+    const TAnalysisResult r = run(5);
+    ASSERT_EQ(r.Columns.size(), 2u);
+    EXPECT_EQ(r.Columns[0].Title, QStringLiteral("X0"));
+    EXPECT_EQ(r.Columns[0].Values, (std::vector<double>{-20, 0}));
+    EXPECT_EQ(r.Columns[1].Values, (std::vector<double>{-500, 0}));
+
+    input.Exterior = {};
+    input.Interior = {true, false, false};
+    EXPECT_EQ(run(5).Columns.size(), 1u) << "c alone draws";
+    input.Interior = {};
+    EXPECT_TRUE(run(5).Series.empty());
+}
+
+TEST_F(AnalysisFunctionsTest, CameraPositionsWithOpticalAxisAndNoVectors)
+{
+    TImageRecord& a = image(1, 1000);
+    a.Orientation.Exterior.X0 = 50;
+    input.Images = {&a};
+    input.ShowOpticalAxis = true;
+    input.FootprintHeight = 0;
+    records[4].VectorMode = 1;
+    const TAnalysisResult r = run(4);
+    ASSERT_TRUE(r.Drawn);
+    EXPECT_FALSE(r.Find(QStringLiteral("Vectors"))) << "projection centres carry no deviations";
+    const TAnalysisSeries* axis = r.Find(QStringLiteral("Optical axis 1"));
+    ASSERT_TRUE(axis);
+    EXPECT_NEAR(axis->X[1], 50, 1e-9);
+    EXPECT_NEAR(r.Column(QStringLiteral("Zopt"))->Values[0], 0, 1e-9);
+    EXPECT_DOUBLE_EQ(r.Column(QStringLiteral("X0"))->Values[0], 50);
+}
+
+TEST_F(AnalysisFunctionsTest, FootprintsRunThroughTheFormatCornersAtTheHeight)
+{
+    TImageRecord& a = image(3, 1000);
+    InteriorOrientation& io = a.Orientation.Interior;
+    io.FormatXmin = -18;
+    io.FormatXmax = 18;
+    io.FormatYmin = -12;
+    io.FormatYmax = 12;
+    input.Images = {&a};
+    input.ShowFootprints = true;
+    const TAnalysisResult r = run(4);
+    const TAnalysisSeries* print = r.Find(QStringLiteral("Image 3"));
+    ASSERT_TRUE(print);
+    ASSERT_EQ(print->Count(), 5);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(std::fabs(print->X[std::size_t(i)]), 900, 1e-6) << i;
+        EXPECT_NEAR(std::fabs(print->Y[std::size_t(i)]), 600, 1e-6) << i;
+    }
+    EXPECT_DOUBLE_EQ(print->X[4], print->X[0]);
+    EXPECT_DOUBLE_EQ(print->Y[4], print->Y[0]);
+    EXPECT_NE(print->Y[0], print->Y[1]) << "from (x' min, y' min) to (x' min, y' max)";
+}
+
+TEST_F(AnalysisFunctionsTest, ObjectToObjectDrawsOneArrowSeriesPerComparedObject)
+{
+    TBodyRecord& ref = body(QStringLiteral("ref"));
+    TBodyRecord& one = body(QStringLiteral("one"));
+    TBodyRecord& two = body(QStringLiteral("two"));
+    one.PointStyle.Point.Color = 0xFF;
+    two.PointStyle.Point.Color = 0xFF00;
+    for (int p = 1; p <= 3; ++p) {
+        objectPoint(ref, p, p, 0, 0);
+        objectPoint(one, p, p + 1, 0, 0);
+        if (p < 3)
+            objectPoint(two, p, p, 1, 0);
+    }
+    input.Objects = {&ref};
+    EXPECT_FALSE(run(12).Drawn);
+    input.Objects = {&ref, &one, &two};
+    const TAnalysisResult r = run(12);
+    ASSERT_EQ(r.Series.size(), 3u);
+    EXPECT_EQ(r.Series[1].Count(), 3);
+    EXPECT_EQ(r.Series[2].Count(), 2);
+    EXPECT_EQ(r.Series[1].Color, 0xFFu);
+    EXPECT_EQ(r.Series[2].Color, 0xFF00u);
+    EXPECT_TRUE(r.Columns.empty());
+}
+
+TEST_F(AnalysisFunctionsTest, LengthErrorsLeaveOutMissingMeasurementsAndZeroLengths)
+{
+    TBodyRecord& nominal = body(QStringLiteral("nominal"));
+    TBodyRecord& measured = body(QStringLiteral("measured"));
+    objectPoint(nominal, 1, 0, 0, 0);
+    objectPoint(nominal, 2, 1000, 0, 0);
+    objectPoint(nominal, 3, 0, 500, 0);
+    objectPoint(measured, 1, 0, 0, 0);
+    objectPoint(measured, 2, 1000.2, 0, 0);
+    polygon(nominal, {1, 2});  // 1000 measured as 1000.2
+    polygon(nominal, {1, 3});  // 3 not measured
+    polygon(nominal, {1, 9});  // no length
+    input.Objects = {&nominal, &measured};
+    const TAnalysisResult r = run(13);
+    const TAnalysisColumn* lme = r.Column(QStringLiteral("LME"));
+    ASSERT_TRUE(lme);
+    ASSERT_EQ(lme->Values.size(), 1u);
+    EXPECT_NEAR(lme->Values[0], -0.2 / 1000, 1e-12);
+    EXPECT_EQ(r.Series.front().Count(), 1);
+    EXPECT_TRUE(std::isfinite(chart.Axes[AxisLeft].Minimum));
+}
+
+TEST_F(AnalysisFunctionsTest, RelativeOrientationSubtractsAConvertedReference)
+{
+    TModelRecord model;
+    model.ModelName = QStringLiteral("M1");
+    model.LeftExterior.X0 = 100;
+    model.RightExterior.X0 = 300;
+    model.RightExterior.Y0 = 20;
+    input.Models = {&model};
+    input.Exterior = {true, true, false, false, false, false};
+    const TAnalysisResult plain = run(14);
+    ASSERT_EQ(plain.Columns.size(), 2u);
+    EXPECT_NEAR(plain.Columns[0].Values[0], 1.0, 1e-9) << "base scaled to bx = 1";
+    EXPECT_NEAR(plain.Columns[1].Values[0], 0.1, 1e-9);
+
+    input.RelativeToImage = true;
+    input.ReferenceModel = &model;
+    const TAnalysisResult relative = run(14);
+    EXPECT_NEAR(relative.Columns[0].Values[0], 0, 1e-9);
+    EXPECT_NEAR(relative.Columns[1].Values[0], 0, 1e-9);
+}

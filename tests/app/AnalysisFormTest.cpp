@@ -1,0 +1,370 @@
+// The analysis window and the area dialog driven as a user does: the analysis command on a copy of
+// the demo project, function choices and their option pages, vectors on the chart, and OK of the
+// area dialog refused for empty ranges.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QLabel>
+#include <QtTest/QTest>
+
+#include <qcustomplot.h>
+
+#include "AnalysisForm.h"
+#include "AnalysisPlot.h"
+#include "AppTestSupport.h"
+#include "ChartAdapter.h"
+#include "Bodies.h"
+#include "EditAreaForm.h"
+#include "ImageRecord.h"
+#include "MainServices.h"
+#include "ModalRun.h"
+#include "ProgramState.h"
+#include "StereoModels.h"
+#include "TMainForm.h"
+#include "TableDiagForm.h"
+
+namespace {
+
+class AnalysisHost : public TMainServices {
+public:
+    bool CheckPreconditions(std::uint16_t, const QString&) override { return true; }
+    void BeginMenuCommand(QAction*, std::uint8_t) override {}
+    void EndMenuCommand() override {}
+    void SetNormalMode() override {}
+    void SetWindowsMeasureMode(std::uint8_t) override {}
+    void HideRightFrames() override {}
+    void UpdateMenuState() override {}
+    void RefreshViews() override {}
+    void ShowStatusText(int, const QString&) override {}
+    TFrame* Frame(const QString&) const override { return nullptr; }
+    void ShowFrame(TFrame*, bool) override {}
+};
+
+void addAnalysisImage(int number, int points)
+{
+    auto image = std::make_unique<TImageRecord>();
+    image->ImageNumber = number;
+    image->ImagePoints = std::make_unique<TCoordinateListXY>();
+    for (int p = 1; p <= points; ++p) {
+        ImagePointRecord q;
+        SetImagePoint(p, 0, q, p * 0.5, -p * 0.25);
+        q.SX = 0.001 * p;
+        q.SY = -0.002;
+        AddPointXY(*image->ImagePoints, q);
+    }
+    AddImageRecord(ProjectImages, std::move(image), false);
+}
+
+int analysisPlottables(QCustomPlot& plot, ChartSeriesKind kind)
+{
+    int n = 0;
+    for (int i = 0; i < plot.plottableCount(); ++i)
+        if (ReadSeriesRecord(*plot.plottable(i)).Kind == kind)
+            ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(AnalysisRoad, ImagePointsOfFourImagesFillTheTable)
+{
+    AppEnvironment environment;
+    RegisterTableDiagDialog();
+    RegisterAnalysisDialogs();
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    TBodyRecord* control = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    int imagePoints = 0;
+    for (int number = 1; number <= 4; ++number) {
+        TImageRecord* image = GetImageRecord(ProjectImages, number);
+        ASSERT_TRUE(image && image->ImagePoints);
+        ResectOnControlPoints(*image, *control);
+        imagePoints += image->ImagePoints->Count;
+    }
+
+    int rows = -1, arrows = -1, arrowPlottables = -1, plottables = -1;
+    QString tableTitle;
+    dialogs.Then([&](QDialog& dialog) {
+        auto& analysis = dynamic_cast<TAnalysisNewForm&>(dialog);
+        analysis.FunctionClicked(0);
+        analysis.VectorChoice->setCurrentIndex(1);
+        analysis.ImageList->selectAll();
+        QTest::mouseClick(analysis.UpdateButton, Qt::LeftButton);
+        QCustomPlot* plot = analysis.CurrentChart();
+        ASSERT_EQ(plot, analysis.Chart(AnalysisChart::Plan));
+        plottables = plot->plottableCount();
+        arrowPlottables = analysisPlottables(*plot, ChartSeriesKind::Arrow);
+        arrows = analysis.LastResult().Find(QStringLiteral("Vectors"))->Count();
+        QTest::mouseClick(analysis.TableButton, Qt::LeftButton);
+        TTableDiagForm* table = TableDiagWindow();
+        ASSERT_TRUE(table && table->isVisible());
+        rows = table->Model().LongestColumn();
+        tableTitle = table->Model().Column(2).Title;
+        analysis.reject();
+    });
+    QAction* command = form.Command(QStringLiteral("GrafikAnalyseneu1"));
+    ASSERT_TRUE(command && command->isVisible());
+    command->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(rows, imagePoints) << "one row per image point of images 1-4";
+    EXPECT_EQ(imagePoints, 96);
+    EXPECT_EQ(arrows, imagePoints);
+    EXPECT_EQ(arrowPlottables, 1) << "every vector in the one arrow plottable";
+    EXPECT_EQ(plottables, 2) << "points and arrows";
+    EXPECT_EQ(tableTitle, QStringLiteral("Pt.No."));
+    form.close();
+}
+
+class AnalysisWindowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetStereoModels();
+        addAnalysisImage(1, 5);
+        addAnalysisImage(2, 5);
+        addAnalysisImage(3, 4);
+        auto model = std::make_unique<TModelRecord>();
+        model->ModelName = QStringLiteral("M12");
+        ProjectModels.Add(QStringLiteral("M12"), std::move(model));
+        form = std::make_unique<TAnalysisNewForm>(host);
+        form->show();
+        form->ImageList->selectAll();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        ResetStereoModels();
+    }
+
+    AppEnvironment environment;
+    AnalysisHost host;
+    std::unique_ptr<TAnalysisNewForm> form;
+};
+
+TEST_F(AnalysisWindowTest, FunctionsChooseTheirPageAndTheirList)
+{
+    struct Case {
+        int function;
+        int startPage;
+        int page;
+        QString caption;
+        int listed;
+    };
+    const Case cases[] = {
+        {2, 0, 1, "Images", 3},  {8, 1, 1, "Images", 3},  {14, 0, 2, "Stereo models", 1},
+        {0, 2, 0, "Images", 3},  {11, 0, 1, "Images", 3}, {13, 2, 2, "Images", 3},
+    };
+    for (const Case& c : cases) {
+        form->OptionPages->setCurrentIndex(c.startPage);
+        form->FunctionClicked(c.function);
+        EXPECT_EQ(form->OptionPages->currentIndex(), c.page) << c.function;
+        EXPECT_EQ(form->ImageListCaption->text(), c.caption) << c.function;
+        EXPECT_EQ(form->ImageList->count(), c.listed) << c.function;
+        EXPECT_EQ(form->CurrentChart(),
+                  form->Chart(AnalysisRunState().Diagrams[std::size_t(c.function)].DiagramChart));
+    }
+}
+
+TEST_F(AnalysisWindowTest, VectorsAreOnePlottableAndTheHistogramFillsItsPanel)
+{
+    form->FunctionClicked(0);
+    form->VectorChoice->setCurrentIndex(2);
+    form->ImageList->selectAll();
+    form->UpdateAnalysis();
+    QCustomPlot& plan = *form->Chart(AnalysisChart::Plan);
+    EXPECT_EQ(analysisPlottables(plan, ChartSeriesKind::Arrow), 1);
+    EXPECT_EQ(analysisPlottables(plan, ChartSeriesKind::Bubble), 1);
+    EXPECT_EQ(form->LastResult().Find(QStringLiteral("Vectors"))->Count(), 4 * 14);
+    EXPECT_TRUE(plan.findChild<QCPItemLine*>(QStringLiteral("vectorScale")));
+
+    form->FunctionClicked(2);
+    form->ImageList->selectAll();
+    form->UpdateAnalysis();
+    EXPECT_EQ(form->StatisticLabels[0]->text(), QStringLiteral("14"));
+    EXPECT_EQ(analysisPlottables(*form->Chart(AnalysisChart::Histogram), ChartSeriesKind::Bar), 1);
+}
+
+TEST_F(AnalysisWindowTest, ReopeningKeepsTheFactorButResetsTheAxes)
+{
+    form->FunctionClicked(1);
+    form->FactorEdit->setText(QStringLiteral("250"));
+    form->UpdateAnalysis();
+    AnalysisRunState().Diagrams[1].Axes[AxisBottom].Automatic = false;
+    AnalysisRunState().Diagrams[1].Axes[AxisBottom].AxisTitle = QStringLiteral("mine");
+    form->hide();
+    form->show();
+    const DiagramRecord& record = AnalysisRunState().Diagrams[1];
+    EXPECT_DOUBLE_EQ(record.VectorFactor, 250);
+    EXPECT_TRUE(record.Bottom().Automatic);
+    EXPECT_EQ(record.Bottom().AxisTitle.left(12), QStringLiteral("Image radius"));
+    EXPECT_EQ(form->FactorEdit->text(), QStringLiteral("250.000000"));
+
+    // An invalid number leaves the diagram as it was.
+    const int shown = form->LastResult().Series.empty() ? 0 : form->LastResult().Series.front().Count();
+    form->ClassesEdit->setText(QStringLiteral("many"));
+    form->ImageList->clearSelection();
+    EXPECT_EQ(form->LastResult().Series.empty() ? 0 : form->LastResult().Series.front().Count(), shown);
+}
+
+TEST_F(AnalysisWindowTest, ChartShowsTheZeroLineAxisAndCarriesTheStyleForEdits)
+{
+    form->FunctionClicked(3);
+    DiagramRecord& statistics = AnalysisRunState().Diagrams[3];
+    statistics.Axes[AxisLeft].Automatic = false;
+    statistics.Axes[AxisLeft].Minimum = -1;
+    statistics.Axes[AxisLeft].Maximum = 2;
+    form->ImageList->selectAll();
+    form->UpdateAnalysis();
+    QCustomPlot& orientation = *form->Chart(AnalysisChart::Orientation);
+    EXPECT_NEAR(ReadChartAxis(orientation, ChartAxisBottom).PositionPercent, 100.0 / 3, 1e-9);
+    EXPECT_DOUBLE_EQ(orientation.yAxis->range().lower, -1);
+    EXPECT_DOUBLE_EQ(orientation.yAxis->range().upper, 2);
+    EXPECT_EQ(orientation.plottableCount(), 4);
+
+    form->FunctionClicked(1);
+    form->ImageList->selectAll();
+    form->UpdateAnalysis();
+    QCustomPlot& scatter = *form->Chart(AnalysisChart::Scatter);
+    ASSERT_EQ(scatter.plottableCount(), 1);
+    EXPECT_EQ(ReadSeriesRecord(*scatter.plottable(0)).PointStyleRef, &AnalysisRunState().Diagrams[1].PointStyle);
+    EXPECT_EQ(ChartTitle(scatter).value(0), QStringLiteral("Image residuals vs. radius"));
+}
+
+TEST_F(AnalysisWindowTest, PropertiesEditsGoBackIntoTheRecordAndTheLayout)
+{
+    const PointStyleRecord saved = LayoutSettings.ImagePoint;
+    form->FunctionClicked(1);
+    form->ImageList->selectAll();
+    form->UpdateAnalysis();
+    DialogScript dialogs;
+    dialogs.Then([](QDialog& dialog) {
+        auto* size = dialog.findChild<QSpinBox*>(QStringLiteral("SymbolSize"));
+        auto* title = dialog.findChild<QPlainTextEdit*>();
+        ASSERT_TRUE(size && title);
+        size->setValue(11);
+        title->setPlainText(QStringLiteral("Residual check"));
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Accept"))
+                button->click();
+    });
+    form->OpenProperties(form->CurrentChart(), 2, -1);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(LayoutSettings.ImagePoint.Size, 11) << "the series edit reaches the layout style";
+    EXPECT_EQ(AnalysisRunState().Diagrams[1].DiagramTitle, QStringLiteral("Residual check"));
+    EXPECT_EQ(ChartTitle(*form->Chart(AnalysisChart::Scatter)).value(0), QStringLiteral("Residual check"));
+    // Choosing the function again starts from the defaults, which now carry the edited style.
+    form->FunctionClicked(1);
+    EXPECT_EQ(AnalysisRunState().Diagrams[1].PointStyle.Size, 11);
+    EXPECT_EQ(AnalysisRunState().Diagrams[1].DiagramTitle, QStringLiteral("Image residuals vs. radius"));
+    LayoutSettings.ImagePoint = saved;
+}
+
+TEST_F(AnalysisWindowTest, AnImageRangeFromTheAreaDialogFixesThePlanViews)
+{
+    const std::uint8_t unit = LayoutSettings.MetricUnitsImage;
+    LayoutSettings.MetricUnitsImage = 1;  // mm
+    form->FunctionClicked(0);
+    ASSERT_TRUE(form->ApplyImageRangeBox->isChecked());
+    DialogScript dialogs;
+    dialogs.Then([](QDialog& dialog) {
+        auto& area = dynamic_cast<TEditAreaForm&>(dialog);
+        EXPECT_FALSE(area.Edit(AreaEditMinZ)->isVisible());
+        const std::pair<int, const char*> texts[] = {
+            {AreaEditMinX, "-5"}, {AreaEditMaxX, "5"}, {AreaEditMinY, "-4"}, {AreaEditMaxY, "4"}};
+        for (const auto& [edit, text] : texts) {
+            area.Edit(edit)->clear();
+            QTest::keyClicks(area.Edit(edit), QString::fromLatin1(text));
+        }
+        QTest::mouseClick(area.OkButton(), Qt::LeftButton);
+    });
+    form->ImageRangeButtonClicked();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(AnalysisRunState().ImageRange, (std::array<double, 4>{-5, 5, -4, 4}));
+    for (int index : {0, 6, 8}) {
+        const DiagramRecord& r = AnalysisRunState().Diagrams[std::size_t(index)];
+        EXPECT_FALSE(r.Bottom().Automatic) << index;
+        EXPECT_DOUBLE_EQ(r.Bottom().Maximum, 5) << index;
+        EXPECT_DOUBLE_EQ(r.Left().Minimum, -4) << index;
+    }
+    EXPECT_TRUE(AnalysisRunState().Diagrams[1].Bottom().Automatic);
+    EXPECT_TRUE(form->ImageRangeLabels[1]->text().startsWith(QStringLiteral("5")));
+    QCustomPlot& plan = *form->Chart(AnalysisChart::Plan);
+    EXPECT_DOUBLE_EQ(plan.xAxis->range().lower, -5);
+    EXPECT_DOUBLE_EQ(plan.yAxis->range().upper, 4);
+    LayoutSettings.MetricUnitsImage = unit;
+}
+
+TEST_F(AnalysisWindowTest, AnotherFunctionMeasuresFromTheOriginAgain)
+{
+    TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("net"));
+    body->Points = std::make_unique<TCoordinateListXYZ>(body);
+    for (int p = 1; p <= 2; ++p) {
+        ObjectPointRecord q;
+        SetObjectPoint(p, q, 10.0 * p, 0, 0);
+        AddPointXYZ(*body->Points, q);
+    }
+    CurrentObject = body;
+    form->hide();
+    form->show();
+    form->FunctionClicked(10);
+    QTest::mouseClick(form->CentroidButton, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(AnalysisRunState().ReferencePoint.X, 15);
+    EXPECT_DOUBLE_EQ(form->LastResult().Column(QStringLiteral("R"))->Values[0], 5);
+    form->FunctionClicked(9);
+    form->FunctionClicked(10);
+    EXPECT_TRUE(form->CentroidButton->isChecked());
+    EXPECT_DOUBLE_EQ(AnalysisRunState().ReferencePoint.X, 0);
+    EXPECT_DOUBLE_EQ(form->LastResult().Column(QStringLiteral("R"))->Values[0], 10);
+    CurrentObject = nullptr;
+}
+
+TEST(AnalysisAreaDialog, OkFollowsOrderCheckAndShownRows)
+{
+    struct Case {
+        bool checkOrder;
+        bool showZ;
+        QString minX, maxX, minZ, maxZ;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {true, false, "2", "2", "x", "x", false},
+        {false, false, "2", "2", "x", "x", true},
+        {false, false, "2", "1", "0", "1", false},
+        {true, false, "0", "1", "stale", "", true},
+        {true, true, "0", "1", "stale", "1", false},
+        {true, true, "0", "1", "-1", "1", true},
+    };
+    for (const Case& c : cases) {
+        TEditAreaForm area;
+        area.CheckOrder = c.checkOrder;
+        area.ShowZ = c.showZ;
+        area.Area = {0, 0, 0, 1, 1, 1};
+        area.AreaUnit = 1;
+        area.show();
+        EXPECT_EQ(area.Edit(AreaEditMinZ)->isVisible(), c.showZ);
+        const std::pair<int, QString> texts[] = {{AreaEditMinX, c.minX}, {AreaEditMaxX, c.maxX},
+                                                 {AreaEditMinZ, c.minZ}, {AreaEditMaxZ, c.maxZ}};
+        for (const auto& [edit, text] : texts) {
+            area.Edit(edit)->clear();
+            QTest::keyClicks(area.Edit(edit), text);
+        }
+        EXPECT_EQ(area.OkButton()->isEnabled(), c.enabled) << c.minX.toStdString() << ".." << c.maxX.toStdString();
+        QTest::mouseClick(area.OkButton(), Qt::LeftButton);
+        EXPECT_EQ(area.result() == QDialog::Accepted, c.enabled);
+        if (c.enabled)
+            EXPECT_DOUBLE_EQ(area.Area.AreaMaxX, c.maxX.toDouble());
+    }
+}

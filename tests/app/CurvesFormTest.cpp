@@ -1,0 +1,219 @@
+// The distortion curves window: on the demo through the graphics menu (radius, export, table, a
+// distortion-free camera that must not stop the percent diagram), and the map of a lens with
+// distortion (nodes, longest vector, colour map computed per change and not per repaint, palette).
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QtTest/QTest>
+
+#include <cmath>
+
+#include <qcustomplot.h>
+
+#include "AppTestSupport.h"
+#include "ChartAdapter.h"
+#include "CurvesForm.h"
+#include "DistortionMapView.h"
+#include "FrameRegistry.h"
+#include "ImageRecord.h"
+#include "MainServices.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "SyntheticCameras.h"
+#include "TMainForm.h"
+#include "TableDiagForm.h"
+
+namespace {
+class CurvesHost : public TMainServices {
+public:
+    bool CheckPreconditions(std::uint16_t, const QString&) override { return true; }
+    void BeginMenuCommand(QAction*, std::uint8_t) override {}
+    void EndMenuCommand() override {}
+    void SetNormalMode() override {}
+    void SetWindowsMeasureMode(std::uint8_t) override {}
+    void HideRightFrames() override {}
+    void UpdateMenuState() override {}
+    void RefreshViews() override {}
+    void ShowStatusText(int, const QString&) override {}
+    TFrame* Frame(const QString&) const override { return nullptr; }
+    void ShowFrame(TFrame*, bool) override {}
+};
+
+QAction* curvesPopupAction(TCurvesForm& form, QWidget* source, const QString& caption)
+{
+    emit source->customContextMenuRequested(QPoint(20, 20));
+    for (QMenu* menu : form.findChildren<QMenu*>())
+        for (QAction* action : menu->actions())
+            if (action->text() == caption) {
+                menu->hide();
+                return action;
+            }
+    return nullptr;
+}
+
+int curvesDataLines(const QStringList& lines)
+{
+    int n = 0;
+    for (const QString& line : lines)
+        if (line.split(QLatin1Char(';')).size() == 3 && !line.startsWith(QLatin1Char('r')))
+            ++n;
+    return n;
+}
+
+QCheckBox* curvesBox(QWidget& form, const QString& caption)
+{
+    for (QCheckBox* box : form.findChildren<QCheckBox*>())
+        if (box->text() == caption)
+            return box;
+    return nullptr;
+}
+
+int curvesPoints(QCustomPlot& chart)
+{
+    int n = 0;
+    for (int i = 0; i < chart.plottableCount(); ++i)
+        if (auto* graph = qobject_cast<QCPGraph*>(chart.plottable(i)))
+            n += graph->dataCount();
+    return n;
+}
+
+std::unique_ptr<TImageRecord> curvesLensImage(int number)
+{
+    auto image = std::make_unique<TImageRecord>();
+    image->ImageNumber = number;
+    image->Orientation.Interior = SyntheticInterior(SyntheticCameraKind::CloseRange);
+    image->Orientation.Interior.Xh = image->Orientation.Interior.Yh = 0;
+    return image;
+}
+}  // namespace
+
+TEST(CurvesForm, DemoImageOneThroughTheGraphicsMenu)
+{
+    AppEnvironment environment;
+    RegisterTableDiagDialog();
+    RegisterCurvesDialog();
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    CurrentImage = GetImageRecord(ProjectImages, 1);
+    ASSERT_TRUE(CurrentImage);
+    LayoutSettings.MetricUnitsImage = 1;  // mm
+    QAction* command = form.Command(QStringLiteral("GrafikVerzeichnungskurven1"));
+    ASSERT_TRUE(command);
+    EXPECT_TRUE(command->isVisible());
+
+    const QString exported = folder.file("curves.txt");
+    bool driven = false;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* curves = qobject_cast<TCurvesForm*>(&dialog);
+        ASSERT_TRUE(curves);
+        EXPECT_EQ(curves->windowTitle(), QStringLiteral("Distortion curves"));
+        // The demo camera: format +-4 x +-3 mm, no distortion.
+        EXPECT_NEAR(curves->Ranges().MaxRadius, 5.0, 1e-12);
+        QCustomPlot& absolute = *curves->Chart1();
+        EXPECT_NEAR(absolute.xAxis->range().upper, 5.0, 1e-9);
+        EXPECT_EQ(absolute.xAxis->label(), QStringLiteral("Radius [mm]"));
+        EXPECT_EQ(ChartTitle(absolute), (QStringList{QStringLiteral("Rad.sym. distortion"), QStringLiteral("Camera: DemoCamera")}));
+        ASSERT_EQ(absolute.plottableCount(), 1);
+        EXPECT_GT(curvesPoints(absolute), 50);
+        // The percent diagram of a distortion-free camera still has a range to draw into.
+        QCustomPlot& percent = *curves->Chart2();
+        EXPECT_GT(curves->Ranges().PercentMax - curves->Ranges().PercentMin, 1e-6);
+        EXPECT_GT(percent.yAxis->range().size(), 1e-6);
+        EXPECT_EQ(percent.plottableCount(), 1);
+
+        // Export through the chart's popup menu: the block of image 1 with 101 lines.
+        QAction* exportAction = curvesPopupAction(*curves, &absolute, QStringLiteral("&Export"));
+        ASSERT_TRUE(exportAction);
+        exportAction->trigger();
+        const QStringList lines = ReadLines(exported);
+        ASSERT_GE(lines.size(), 3);
+        EXPECT_EQ(lines[0], QStringLiteral("Rad.sym. distortion Image 1"));
+        EXPECT_EQ(lines[1], QStringLiteral("Camera: DemoCamera"));
+        EXPECT_EQ(lines[2], QStringLiteral("r [mm];dr [mm];dr [%]"));
+        EXPECT_EQ(curvesDataLines(lines), 101);
+        EXPECT_TRUE(lines[103].startsWith(QStringLiteral("5;")));
+
+        // "&Diagram window" on the absolute chart: 100 radii and one column per drawn image.
+        QAction* tableAction = curvesPopupAction(*curves, &absolute, QStringLiteral("&Diagram window"));
+        ASSERT_TRUE(tableAction);
+        tableAction->trigger();
+        TTableDiagForm* table = TableDiagWindow();
+        ASSERT_TRUE(table);
+        EXPECT_TRUE(table->isVisible());
+        ASSERT_EQ(table->Model().ColumnCount(), 3);
+        EXPECT_EQ(table->Model().Column(1).Title, QStringLiteral("Radius"));
+        EXPECT_EQ(table->Model().Column(1).Values.size(), 100u);
+        EXPECT_EQ(table->Model().Column(2).Title, QStringLiteral("dr1"));
+        EXPECT_DOUBLE_EQ(table->Model().Column(1).Values.back(), 4.95);
+        table->hide();
+
+        // Ticking a second image draws both curves in the list's colours: the percent diagram goes on.
+        ASSERT_GE(curves->ImageList()->count(), 2);
+        curves->ImageList()->item(1)->setCheckState(Qt::Checked);
+        EXPECT_EQ(absolute.plottableCount(), 2);
+        EXPECT_EQ(percent.plottableCount(), 2);
+        EXPECT_EQ(absolute.plottable(0)->pen().color(), QColor(255, 0, 0));  // list position 0: red
+        EXPECT_EQ(absolute.plottable(1)->pen().color(), QColor(0, 128, 0));  // list position 1: green
+        driven = true;
+    });
+    dialogs.Choose(exported);
+    command->trigger();
+    EXPECT_TRUE(driven);
+    EXPECT_EQ(dialogs.pending(), 0);
+}
+
+TEST(CurvesForm, MapOfALensShowsTheLongestVectorAndComputesTheColourMapPerChange)
+{
+    AppEnvironment environment;
+    ProjectImages.Add(QStringLiteral("1"), curvesLensImage(1));
+    CurrentImage = ProjectImages.Object(0);
+    LayoutSettings.MetricUnitsImage = 1;
+    LayoutSettings.ColorMap = 0;
+    CurvesHost host;
+    TCurvesForm form(host);
+    form.resize(1100, 800);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    // 36 x 24 mm at the start distance: 0.7 mm, 51 x 35 nodes centred on the origin.
+    const DistortionMapScene& scene = form.Map()->Scene();
+    ASSERT_TRUE(scene.Valid);
+    EXPECT_NEAR(form.PointDistance(), 0.7, 1e-12);
+    EXPECT_EQ(scene.Nodes.Nx, 51);
+    EXPECT_EQ(scene.Nodes.Ny, 35);
+    EXPECT_GT(scene.Nodes.LongestShift, 0);
+    EXPECT_FALSE(form.LongestVectorText().startsWith(QStringLiteral("0.000")));
+    EXPECT_GT(std::abs(form.Ranges().DistortionMax - form.Ranges().DistortionMin), 1e-6);
+
+    // Colour map: once when ticked, not again for repaints, again for a change of its scale factor.
+    QCheckBox* colourMap = curvesBox(form, QStringLiteral("Color map"));
+    ASSERT_TRUE(colourMap);
+    EXPECT_EQ(form.Map()->ColorMapComputations(), 0);
+    colourMap->click();
+    EXPECT_EQ(form.Map()->ColorMapComputations(), 1);
+    EXPECT_EQ(form.Map()->ColorMap().size(), form.Map()->MapRect().size());
+    for (int i = 0; i < 3; ++i)
+        form.Map()->repaint();
+    form.RedrawAll();
+    EXPECT_EQ(form.Map()->ColorMapComputations(), 1);
+    auto* factor = form.findChildren<QLineEdit*>().at(7);  // "Color scale factor:"
+    QTest::keyClicks(factor, QStringLiteral("0"));           // 1 -> 10
+    EXPECT_EQ(form.Map()->ColorMapComputations(), 2);
+
+    // Clicks on the colour bar: 1, 2, 0.
+    const QPoint bar = form.Map()->ScaleBarRect().center();
+    for (int expected : {1, 2, 0, 1}) {
+        QTest::mouseClick(form.Map(), Qt::LeftButton, {}, bar);
+        EXPECT_EQ(LayoutSettings.ColorMap, expected);
+    }
+    form.hide();
+}
