@@ -32,6 +32,7 @@
 #include "DistortionMapView.h"
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
+#include "Transform2D.h"
 #include "MainServices.h"
 #include "MessageForms.h"
 #include "ModalRun.h"

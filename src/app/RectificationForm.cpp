@@ -3,6 +3,7 @@
 #include "Bodies.h"
 #include "CameraModel.h"
 #include "CommandContracts.h"
+#include "EditAreaForm.h"
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
 #include "MainServices.h"
@@ -1162,7 +1163,25 @@ void TRectificationForm::DefineRegion()
     if (!factory)
         return;
     std::unique_ptr<QDialog> dialog((*factory)(host_, this));
-    RunModal(*dialog);
+    auto* form = qobject_cast<TEditAreaForm*>(dialog.get());
+    if (!form)
+        return;
+    form->ShowZ = false;
+    form->CheckOrder = true;
+    form->AreaUnit = static_cast<std::uint8_t>(rectUnit());
+    form->AreaDecimals = rectDecimals();
+    form->Area.AreaMinX = plot_.MinU;
+    form->Area.AreaMaxX = plot_.MaxU;
+    form->Area.AreaMinY = plot_.MinV;
+    form->Area.AreaMaxY = plot_.MaxV;
+    if (RunModal(*form) != mrOK)
+        return;
+    TRectificationArea plot = plot_;
+    plot.MinU = form->Area.AreaMinX;
+    plot.MaxU = form->Area.AreaMaxX;
+    plot.MinV = form->Area.AreaMinY;
+    plot.MaxV = form->Area.AreaMaxY;
+    applyPlotArea(plot, true);
 }
 
 void TRectificationForm::chooseObject()

@@ -7,6 +7,7 @@
 #include "CursorReadout.h"
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
+#include "ModalRun.h"
 #include "PanelFrames.h"
 #include "Settings.h"
 #include "TFrameMouseCoordinates.h"

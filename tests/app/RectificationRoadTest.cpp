@@ -15,6 +15,7 @@
 
 #include "AppTestSupport.h"
 #include "Bodies.h"
+#include "EditAreaForm.h"
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
 #include "MainServices.h"
@@ -302,4 +303,51 @@ TEST(RectificationRoad, RectangleDialogAroundTheCentre)
         EXPECT_NEAR(form.Area.MinV, c.minV, 1e-9);
         EXPECT_NEAR(form.Area.MaxV, c.maxV, 1e-9);
     }
+}
+
+// "Region" edits the plot area in the area dialog of the analysis tools, the centre button moves it
+// around its centre; without a checked image the following preview says so.
+TEST(RectificationRoad, RegionAndCentreSetThePlotArea)
+{
+    AppEnvironment environment;
+    RegisterEditAreaDialog();
+    RegisterRectificationDialogs();
+    LayoutSettings.MetricUnitsObject = 2;
+    RectRoadAbortingHost host;
+    TRectificationForm form(host, nullptr);
+    DialogScript dialogs;
+    TRectificationArea afterRegion, afterCentre;
+    dialogs.Then([&](QDialog&) {
+        QTest::mouseClick(form.RegionButton, Qt::LeftButton);
+        afterRegion = form.PlotArea();
+        QTest::mouseClick(form.AroundCentreButton, Qt::LeftButton);
+        afterCentre = form.PlotArea();
+        static_cast<QDialog&>(form).done(mrOK);
+    });
+    dialogs.Then([](QDialog& dialog) {
+        auto* area = qobject_cast<TEditAreaForm*>(&dialog);
+        ASSERT_TRUE(area);
+        const std::pair<int, const char*> values[] = {
+            {AreaEditMinX, "0.1"}, {AreaEditMaxX, "0.5"}, {AreaEditMinY, "0.2"}, {AreaEditMaxY, "0.4"}};
+        for (const auto& [edit, text] : values)
+            area->Edit(edit)->setText(QString::fromLatin1(text));
+        QTest::mouseClick(area->OkButton(), Qt::LeftButton);
+    });
+    dialogs.Press(mrOK);  // "No image selected"
+    dialogs.Then([](QDialog& dialog) {
+        auto* rect = qobject_cast<TEditRectForm*>(&dialog);
+        ASSERT_TRUE(rect);
+        rect->Edits[0]->setText(QStringLiteral("0.35"));
+        QTest::mouseClick(rect->OkButton, Qt::LeftButton);
+    });
+    dialogs.Press(mrOK);  // "No image selected"
+    RunModal(form);
+    EXPECT_EQ(dialogs.pending(), 0) << dialogs.shown.join('|').toStdString();
+    EXPECT_NEAR(afterRegion.MinU, 100, 1e-9);
+    EXPECT_NEAR(afterRegion.MaxU, 500, 1e-9);
+    EXPECT_NEAR(afterRegion.MinV, 200, 1e-9);
+    EXPECT_NEAR(afterRegion.MaxV, 400, 1e-9);
+    EXPECT_NEAR(afterCentre.MinU, 150, 1e-9);
+    EXPECT_NEAR(afterCentre.MaxU, 550, 1e-9);
+    EXPECT_NEAR(afterCentre.MaxV, 400, 1e-9);
 }
