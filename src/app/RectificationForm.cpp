@@ -16,6 +16,7 @@
 #include "PixelAccess.h"
 #include "PointCloud.h"
 #include "ProgramState.h"
+#include "SelectForms.h"
 #include "Settings.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
@@ -1186,15 +1187,30 @@ void TRectificationForm::DefineRegion()
 
 void TRectificationForm::chooseObject()
 {
-    // The next body of the project; the list-selection dialog is not needed for a cycle.
-    if (ProjectObjects.Count() == 0)
+    TListSelectForm& chooser = ListSelectForm();
+    QStringList bodies;
+    for (int i = 0; i < ProjectObjects.Count(); ++i)
+        bodies << ProjectObjects.Key(i);
+    chooser.setWindowTitle(QStringLiteral("Objects"));
+    chooser.SourceItems = &bodies;
+    chooser.SetMultiSelect(false);
+    chooser.SelectedIndex = body_ ? ProjectObjects.IndexOfObject(body_) : -1;
+    const int result = RunModal(chooser);
+    chooser.SourceItems = nullptr;
+    if (result != QDialog::Accepted || chooser.SelectedItems.isEmpty())
         return;
-    int index = body_ ? ProjectObjects.IndexOf(body_->Body) : -1;
-    index = (index + 1) % ProjectObjects.Count();
-    body_ = ProjectObjects.Object(index);
+    TBodyRecord* chosen = nullptr;
+    if (ProjectObjects.GetBody(chooser.SelectedItems.first(), chosen) < 0 || chosen == body_)
+        return;
+    storeAreaInBody();
+    body_ = chosen;
     CurrentObject = body_;
+    loadAreaFromBody();
+    residuals_.clear();
     refreshPointLists();
     refreshMethod();
+    showArea();
+    SchedulePreview();
 }
 
 void TRectificationForm::openOptions()

@@ -23,6 +23,7 @@
 #include "ModalRun.h"
 #include "ProgramState.h"
 #include "RectificationForm.h"
+#include "SelectForms.h"
 #include "Settings.h"
 #include "TMainForm.h"
 #include "UiHelpers.h"
@@ -215,7 +216,12 @@ TEST(RectificationRoad, FailedFitUnreadableAssignAndAbortedCreateLeaveTheProject
 
     RectRoadAbortingHost host;
     TRectificationForm form(host, nullptr);
+    int controlPointCount = 0;
     demo.dialogs.Then([&](QDialog&) {
+        // The body is chosen in the list-selection dialog: its points fill the object point list.
+        QTest::mouseClick(form.ObjectButton, Qt::LeftButton);
+        controlPointCount = form.clbObjectPoints->count();
+        QTest::mouseClick(form.ObjectButton, Qt::LeftButton);
         rectRoadSetUp(form);
         // Three pairs are too few for the projective fit.
         SetAllChecked(form.clbImagePoints, 0);
@@ -232,6 +238,16 @@ TEST(RectificationRoad, FailedFitUnreadableAssignAndAbortedCreateLeaveTheProject
         QTest::mouseClick(form.CreateButton, Qt::LeftButton);  // aborted by the host
         static_cast<QDialog&>(form).done(mrOK);
     });
+    for (const QString body : {QStringLiteral("Control points"), QStringLiteral("New points")})
+        demo.dialogs.Then([body](QDialog& dialog) {
+            auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
+            ASSERT_TRUE(chooser);
+            const auto found = chooser->ListBox1->findItems(body, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            chooser->ListBox1->setCurrentItem(found.first());
+            found.first()->setSelected(true);
+            QTest::mouseClick(chooser->BitBtn1, Qt::LeftButton);
+        });
     demo.dialogs.Press(mrOK);   // "Transformation can not be computed, error: 2003)"
     demo.dialogs.Press(mrOK);   // "Invalid input"
     demo.dialogs.Press(mrYes);  // the name question
@@ -241,6 +257,8 @@ TEST(RectificationRoad, FailedFitUnreadableAssignAndAbortedCreateLeaveTheProject
         << demo.dialogs.shown.join('|').toStdString();
     EXPECT_TRUE(demo.dialogs.shown.contains(QStringLiteral("Invalid input")));
     EXPECT_FALSE(demo.dialogs.shown.contains(QStringLiteral("Assign transformation parameters to current image?")));
+    EXPECT_EQ(controlPointCount, 8);
+    EXPECT_EQ(CurrentObject, demo.newPoints);
     EXPECT_EQ(host.added, 0);
     EXPECT_EQ(ProjectImages.Count(), imagesBefore);
     EXPECT_FALSE(CurrentProject->Modified);
