@@ -369,3 +369,25 @@ TEST(RectificationRoad, RegionAndCentreSetThePlotArea)
     EXPECT_NEAR(afterCentre.MaxU, 550, 1e-9);
     EXPECT_NEAR(afterCentre.MaxV, 400, 1e-9);
 }
+
+// Several edits in a row with the automatic preview on give one preview, after the typing.
+TEST(RectificationRoad, AutomaticPreviewIsCoalesced)
+{
+    AppEnvironment environment;
+    LayoutSettings.MetricUnitsObject = 2;
+    RectRoadAbortingHost host;
+    TRectificationForm form(host, nullptr);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.AutoPreview->setChecked(true);
+    const int before = form.PreviewRuns();
+    rectRoadType(form.MaxU, QStringLiteral("0.5"));
+    rectRoadType(form.MaxV, QStringLiteral("0.4"));
+    rectRoadType(form.ResU, QStringLiteral("0.001"));
+    EXPECT_EQ(form.PreviewRuns(), before) << "no preview while typing";
+    EXPECT_EQ(form.SizeU->text(), QStringLiteral("500"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.PreviewRuns() > before; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.PreviewRuns(), before + 1);
+    form.hide();
+}
