@@ -19,6 +19,7 @@
 #include "OrientationFrames.h"
 #include "OrientationToolDialogs.h"
 #include "PanelFrames.h"
+#include "RectificationForm.h"
 #include "Photo3DViewForm.h"
 #include "ImageTransFrame.h"
 #include "ImageTransForm.h"
@@ -74,6 +75,7 @@ int main(int argc, char* argv[])
     RegisterImageTransForm();
     RegisterDistFreeForm();
     RegisterImageToImageFrame();
+    RegisterRectificationDialogs();
     InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());
     mainForm.SetNewerVersionCheck([] {

@@ -610,6 +610,12 @@ TImageRecord* TMainForm::AddImageToProject(TImageRecord* record, const QString& 
     return added;
 }
 
+int TMainForm::NewImageCounter()
+{
+    const TImageWindowManager* windows = ImageWindows();
+    return windows ? windows->NewImageCounter : 1;
+}
+
 void TMainForm::ShowImageWindow(TImageRecord* record)
 {
     if (imageWindows_)

@@ -89,6 +89,7 @@ public:
     void SetProgressPosition(int position) override;
     void HideProgressBar() override;
     TImageRecord* AddImageToProject(TImageRecord* record, const QString& imageFile, int wantedNumber) override;
+    int NewImageCounter() override;
     void ShowImageWindow(TImageRecord* record) override;
     void SetAutoSaveTimer(bool enabled, int intervalMs) override;
 

@@ -27,10 +27,14 @@ public:
     virtual void ShowProgressBar() {}
     virtual void SetProgressPosition(int /*position 0..100*/) {}
     virtual void HideProgressBar() {}
+    // Whether the user asked to stop the computation that shows the progress bar.
+    virtual bool ProgressAborted() { return false; }
 
     // Creates the record when nil, numbers it, loads it and opens its window; returns the record.
     virtual TImageRecord* AddImageToProject(TImageRecord* record, const QString& imageFile, int wantedNumber);
     virtual void ShowImageWindow(TImageRecord* /*record*/) {}
+    // The running number of default image names (1 at program start, counted up by every new image).
+    virtual int NewImageCounter() { return 1; }
 
     // Four numbers separated by "."; major and minor returned too.
     virtual QString GetFileVersionText(const QString& programFile, int& major, int& minor);

@@ -1,0 +1,393 @@
+// The rectification dialog on a copy of the demo, through the main window's menu: image 1 rectified
+// onto the floor plane from the new points, the plane fit assigned, and the new image joining the
+// project; a run that is aborted or a dialog closed without Assign leave the project as it was.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest/QTest>
+
+#include "AppTestSupport.h"
+#include "Bodies.h"
+#include "EditAreaForm.h"
+#include "FrameRegistry.h"
+#include "ImageRecord.h"
+#include "MainServices.h"
+#include "MessageForms.h"
+#include "ModalRun.h"
+#include "ProgramState.h"
+#include "RectificationForm.h"
+#include "SelectForms.h"
+#include "Settings.h"
+#include "TMainForm.h"
+#include "UiHelpers.h"
+#include "Transform2D.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+struct RectRoadDemo {
+    AppEnvironment environment;
+    TempFolder folder;
+    DialogScript dialogs;
+    std::unique_ptr<TMainForm> form;
+    TBodyRecord* newPoints = nullptr;
+
+    RectRoadDemo()
+    {
+        RegisterRectificationDialogs();
+        const QString demo = CopyDemoProject(folder);
+        dialogs.SignIn();
+        form = std::make_unique<TMainForm>(QStringList{QStringLiteral("tevo")});
+        EXPECT_TRUE(ShowAndOpenThroughMenu(*form, dialogs, demo));
+        ProjectObjects.GetBody(QStringLiteral("New points"), newPoints);
+        CurrentObject = newPoints;
+        CurrentImage = GetImageRecord(ProjectImages, 1);
+    }
+    ~RectRoadDemo()
+    {
+        if (CurrentProject && CurrentProject->Modified)
+            dialogs.Press(mrNo);
+        form->close();
+    }
+};
+
+class RectRoadAbortingHost : public TMainServices {
+public:
+    bool CheckPreconditions(std::uint16_t, const QString&) override { return true; }
+    void BeginMenuCommand(QAction*, std::uint8_t) override {}
+    void EndMenuCommand() override {}
+    void SetNormalMode() override {}
+    void SetWindowsMeasureMode(std::uint8_t) override {}
+    void HideRightFrames() override {}
+    void UpdateMenuState() override {}
+    void RefreshViews() override {}
+    void ShowStatusText(int, const QString&) override {}
+    TFrame* Frame(const QString&) const override { return nullptr; }
+    void ShowFrame(TFrame*, bool) override {}
+    bool ProgressAborted() override { return true; }
+    TImageRecord* AddImageToProject(TImageRecord* record, const QString&, int) override
+    {
+        ++added;
+        return record;
+    }
+    int added = 0;
+};
+
+void rectRoadSelect(TRectificationForm& form, int first, int last)
+{
+    for (int i = 0; i < form.clbImagePoints->count(); ++i) {
+        const int number = form.clbImagePoints->item(i)->text().toInt();
+        if (number >= first && number <= last)
+            form.clbImagePoints->item(i)->setCheckState(Qt::Checked);
+    }
+    QTest::mouseClick(form.TransferRight, Qt::LeftButton);
+}
+
+void rectRoadType(QLineEdit* edit, const QString& text)
+{
+    edit->setText(text);
+    emit edit->editingFinished();
+}
+
+// Plane rectification with the projective function, points 101..116, area 0..2 x 0..1.5 m at 2 mm.
+void rectRoadSetUp(TRectificationForm& form)
+{
+    form.MethodCombo->setCurrentIndex(0);
+    emit form.MethodCombo->activated(0);
+    form.FunctionCombo->setCurrentIndex(0);
+    emit form.FunctionCombo->activated(0);
+    rectRoadSelect(form, 101, 116);
+    rectRoadType(form.MinU, QStringLiteral("0"));
+    rectRoadType(form.MaxU, QStringLiteral("2"));
+    rectRoadType(form.MinV, QStringLiteral("0"));
+    rectRoadType(form.MaxV, QStringLiteral("1.5"));
+    form.ResolutionLock->setChecked(true);
+    rectRoadType(form.ResU, QStringLiteral("0.002"));
+}
+
+// Centroid of the bright target around a pixel position.
+bool rectRoadTarget(const TmcmImage& picture, double column, double row, double& cx, double& cy)
+{
+    double sum = 0, sx = 0, sy = 0;
+    for (int y = int(row) - 25; y <= int(row) + 25; ++y)
+        for (int x = int(column) - 25; x <= int(column) + 25; ++x) {
+            if (x < 0 || y < 0 || x >= picture.Width() || y >= picture.Height())
+                continue;
+            const double value = picture.Pixel(x, y) & 0xFF;
+            if (value < 128)
+                continue;
+            sum += value;
+            sx += value * x;
+            sy += value * y;
+        }
+    if (sum <= 0)
+        return false;
+    cx = sx / sum;
+    cy = sy / sum;
+    return true;
+}
+
+}  // namespace
+
+TEST(RectificationRoad, ImageOneRectifiedOntoTheFloorJoinsTheProject)
+{
+    RectRoadDemo demo;
+    ASSERT_TRUE(demo.newPoints && CurrentImage);
+    QAction* command = demo.form->Command(QStringLiteral("Bildentzerrung1"));
+    ASSERT_TRUE(command && command->isVisible());
+    const int imagesBefore = ProjectImages.Count();
+    TransParameterSet assigned{};
+    int coefficientRows = 0;
+    demo.dialogs.Then([&](QDialog& dialog) {
+        auto* form = dynamic_cast<TRectificationForm*>(&dialog);
+        ASSERT_TRUE(form);
+        rectRoadSetUp(*form);
+        EXPECT_EQ(form->SizeU->text(), QStringLiteral("1000"));
+        EXPECT_EQ(form->SizeV->text(), QStringLiteral("750"));
+        QTest::mouseClick(form->CalculateButton, Qt::LeftButton);
+        coefficientRows = form->Coefficients->rowCount();
+        EXPECT_EQ(form->Residuals().size(), 16u);
+        QTest::mouseClick(form->AssignButton, Qt::LeftButton);
+        assigned = form->Fit().Block;
+        QTest::mouseClick(form->PreviewButton, Qt::LeftButton);
+        EXPECT_TRUE(form->Mapping() != nullptr);
+        QTest::mouseClick(form->CreateButton, Qt::LeftButton);
+        static_cast<QDialog*>(form)->done(mrOK);
+    });
+    demo.dialogs.Press(mrYes);  // "Assign transformation parameters to current image?"
+    demo.dialogs.Press(mrYes);  // the name question
+    command->trigger();
+    EXPECT_EQ(demo.dialogs.pending(), 0) << demo.dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(coefficientRows, 8);
+    EXPECT_TRUE(demo.dialogs.shown.contains(QStringLiteral("Assign transformation parameters to current image?")))
+        << demo.dialogs.shown.join('|').toStdString();
+
+    // The assignment survives the dialog's close.
+    TImageRecord* source = GetImageRecord(ProjectImages, 1);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->Orientation.Exterior.ProjectivePar, assigned);
+
+    ASSERT_EQ(ProjectImages.Count(), imagesBefore + 1);
+    TImageRecord* created = nullptr;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        if (ProjectImages.Object(i)->ImageFile == QStringLiteral("Rectification from image 1"))
+            created = ProjectImages.Object(i);
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(created->Picture);
+    EXPECT_EQ(created->Picture->Width(), 1000);
+    EXPECT_EQ(created->Picture->Height(), 750);
+    EXPECT_EQ(created->Orientation.Exterior.CoordSystem, 3);
+    EXPECT_TRUE(CurrentProject->Modified);
+
+    // Point 106 at (1.0 m, 0.5 m): its target where the pixel transformation puts it. The target is
+    // located as the program measures, in its pixel convention (whole pixels at their centres plus
+    // the half-pixel shift of the layout).
+    ImagePointRecord plane, pixel;
+    plane.X = 1000;
+    plane.Y = 500;
+    TransformPointAffine(plane, pixel, created->Orientation.ImageToPixel);
+    double cx = 0, cy = 0;
+    ASSERT_TRUE(rectRoadTarget(*created->Picture, pixel.X, pixel.Y, cx, cy));
+    const double half = LayoutSettings.PixelCenterShift ? 0.5 : 0.0;
+    cx += half;
+    cy += half;
+    EXPECT_NEAR(cx, pixel.X, 1.0);
+    EXPECT_NEAR(cy, pixel.Y, 1.0);
+}
+
+TEST(RectificationRoad, FailedFitUnreadableAssignAndAbortedCreateLeaveTheProject)
+{
+    RectRoadDemo demo;
+    ASSERT_TRUE(demo.newPoints && CurrentImage);
+    std::vector<ExteriorOrientation> before;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        before.push_back(ProjectImages.Object(i)->Orientation.Exterior);
+    const int imagesBefore = ProjectImages.Count();
+    CurrentProject->Modified = false;
+
+    RectRoadAbortingHost host;
+    TRectificationForm form(host, nullptr);
+    int controlPointCount = 0;
+    demo.dialogs.Then([&](QDialog&) {
+        // The body is chosen in the list-selection dialog: its points fill the object point list.
+        QTest::mouseClick(form.ObjectButton, Qt::LeftButton);
+        controlPointCount = form.clbObjectPoints->count();
+        QTest::mouseClick(form.ObjectButton, Qt::LeftButton);
+        rectRoadSetUp(form);
+        // Three pairs are too few for the projective fit.
+        SetAllChecked(form.clbImagePoints, 0);
+        SetAllChecked(form.clbObjectPoints, 0);
+        rectRoadSelect(form, 101, 103);
+        QTest::mouseClick(form.CalculateButton, Qt::LeftButton);
+        EXPECT_TRUE(form.Residuals().empty());
+        rectRoadSelect(form, 101, 116);
+        QTest::mouseClick(form.CalculateButton, Qt::LeftButton);
+        EXPECT_FALSE(form.Residuals().empty());
+        // An unreadable edited coefficient: nothing is assigned.
+        form.Coefficients->item(2, 1)->setText(QStringLiteral("x"));
+        QTest::mouseClick(form.AssignButton, Qt::LeftButton);
+        QTest::mouseClick(form.CreateButton, Qt::LeftButton);  // aborted by the host
+        static_cast<QDialog&>(form).done(mrOK);
+    });
+    for (const QString body : {QStringLiteral("Control points"), QStringLiteral("New points")})
+        demo.dialogs.Then([body](QDialog& dialog) {
+            auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
+            ASSERT_TRUE(chooser);
+            const auto found = chooser->ListBox1->findItems(body, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            chooser->ListBox1->setCurrentItem(found.first());
+            found.first()->setSelected(true);
+            QTest::mouseClick(chooser->BitBtn1, Qt::LeftButton);
+        });
+    demo.dialogs.Press(mrOK);   // "Transformation can not be computed, error: 2003)"
+    demo.dialogs.Press(mrOK);   // "Invalid input"
+    demo.dialogs.Press(mrYes);  // the name question
+    RunModal(form);
+    EXPECT_EQ(demo.dialogs.pending(), 0) << demo.dialogs.shown.join('|').toStdString();
+    EXPECT_TRUE(demo.dialogs.shown.contains(QStringLiteral("Transformation can not be computed, error: 2003)")))
+        << demo.dialogs.shown.join('|').toStdString();
+    EXPECT_TRUE(demo.dialogs.shown.contains(QStringLiteral("Invalid input")));
+    EXPECT_FALSE(demo.dialogs.shown.contains(QStringLiteral("Assign transformation parameters to current image?")));
+    EXPECT_EQ(controlPointCount, 8);
+    EXPECT_EQ(CurrentObject, demo.newPoints);
+    EXPECT_EQ(host.added, 0);
+    EXPECT_EQ(ProjectImages.Count(), imagesBefore);
+    EXPECT_FALSE(CurrentProject->Modified);
+    for (int i = 0; i < ProjectImages.Count(); ++i) {
+        const ExteriorOrientation& now = ProjectImages.Object(i)->Orientation.Exterior;
+        EXPECT_EQ(now.ProjectivePar, before[i].ProjectivePar) << i;
+        EXPECT_EQ(now.CoordSystem, before[i].CoordSystem) << i;
+        EXPECT_EQ(now.X0, before[i].X0) << i;
+    }
+}
+
+// The rectangle dialog around the area's centre, in metres: OK without edits keeps the area, a moved
+// reference point moves it, a negative distance to the maximum is taken as it stands, Cancel keeps it.
+TEST(RectificationRoad, RectangleDialogAroundTheCentre)
+{
+    struct Case {
+        const char* name;
+        int edit;  // index of the edited field, -1 none
+        const char* text;
+        int result;
+        double minU, maxU, minV, maxV;  // mm
+    } cases[] = {
+        {"OK without edits", -1, "", mrOK, 0, 2000, 0, 1500},
+        {"reference u moved", 0, "1.25", mrOK, 250, 2250, 0, 1500},
+        {"reference v moved", 3, "0.5", mrOK, 0, 2000, -250, 1250},
+        {"negative distance to maximum", 2, "-0.1", mrOK, 0, 900, 0, 1500},
+        {"unreadable distance", 1, "x", mrOK, 0, 2000, 0, 1500},
+        {"cancelled", 0, "1.5", mrCancel, 0, 2000, 0, 1500},
+    };
+    AppEnvironment environment;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogScript dialogs;
+        TEditRectForm form;
+        form.Area.MinU = 0;
+        form.Area.MaxU = 2000;
+        form.Area.MinV = 0;
+        form.Area.MaxV = 1500;
+        form.RefU = 1000;
+        form.RefV = 750;
+        form.Unit = 2;
+        form.Decimals = 4;
+        bool okEnabled = false;
+        dialogs.Then([&](QDialog&) {
+            if (c.edit >= 0) {
+                form.Edits[c.edit]->clear();
+                QTest::keyClicks(form.Edits[c.edit], QString::fromLatin1(c.text));
+            }
+            okEnabled = form.OkButton->isEnabled();
+            if (c.result == mrOK && okEnabled)
+                QTest::mouseClick(form.OkButton, Qt::LeftButton);
+            else
+                form.done(c.result);
+        });
+        const int result = RunModal(form);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(okEnabled, std::string(c.text) != "x") << "OK only while every value reads";
+        EXPECT_NEAR(form.Area.MinU, c.minU, 1e-9);
+        EXPECT_NEAR(form.Area.MaxU, c.maxU, 1e-9);
+        EXPECT_NEAR(form.Area.MinV, c.minV, 1e-9);
+        EXPECT_NEAR(form.Area.MaxV, c.maxV, 1e-9);
+    }
+}
+
+// "Region" edits the plot area in the area dialog of the analysis tools, the centre button moves it
+// around its centre; without a checked image the following preview says so.
+TEST(RectificationRoad, RegionAndCentreSetThePlotArea)
+{
+    AppEnvironment environment;
+    RegisterEditAreaDialog();
+    RegisterRectificationDialogs();
+    LayoutSettings.MetricUnitsObject = 2;
+    RectRoadAbortingHost host;
+    TRectificationForm form(host, nullptr);
+    DialogScript dialogs;
+    TRectificationArea afterRegion, afterCentre;
+    dialogs.Then([&](QDialog&) {
+        QTest::mouseClick(form.RegionButton, Qt::LeftButton);
+        afterRegion = form.PlotArea();
+        QTest::mouseClick(form.AroundCentreButton, Qt::LeftButton);
+        afterCentre = form.PlotArea();
+        static_cast<QDialog&>(form).done(mrOK);
+    });
+    dialogs.Then([](QDialog& dialog) {
+        auto* area = qobject_cast<TEditAreaForm*>(&dialog);
+        ASSERT_TRUE(area);
+        const std::pair<int, const char*> values[] = {
+            {AreaEditMinX, "0.1"}, {AreaEditMaxX, "0.5"}, {AreaEditMinY, "0.2"}, {AreaEditMaxY, "0.4"}};
+        for (const auto& [edit, text] : values)
+            area->Edit(edit)->setText(QString::fromLatin1(text));
+        QTest::mouseClick(area->OkButton(), Qt::LeftButton);
+    });
+    dialogs.Press(mrOK);  // "No image selected"
+    dialogs.Then([](QDialog& dialog) {
+        auto* rect = qobject_cast<TEditRectForm*>(&dialog);
+        ASSERT_TRUE(rect);
+        rect->Edits[0]->setText(QStringLiteral("0.35"));
+        QTest::mouseClick(rect->OkButton, Qt::LeftButton);
+    });
+    dialogs.Press(mrOK);  // "No image selected"
+    RunModal(form);
+    EXPECT_EQ(dialogs.pending(), 0) << dialogs.shown.join('|').toStdString();
+    EXPECT_NEAR(afterRegion.MinU, 100, 1e-9);
+    EXPECT_NEAR(afterRegion.MaxU, 500, 1e-9);
+    EXPECT_NEAR(afterRegion.MinV, 200, 1e-9);
+    EXPECT_NEAR(afterRegion.MaxV, 400, 1e-9);
+    EXPECT_NEAR(afterCentre.MinU, 150, 1e-9);
+    EXPECT_NEAR(afterCentre.MaxU, 550, 1e-9);
+    EXPECT_NEAR(afterCentre.MaxV, 400, 1e-9);
+}
+
+// Several edits in a row with the automatic preview on give one preview, after the typing.
+TEST(RectificationRoad, AutomaticPreviewIsCoalesced)
+{
+    AppEnvironment environment;
+    LayoutSettings.MetricUnitsObject = 2;
+    RectRoadAbortingHost host;
+    TRectificationForm form(host, nullptr);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.AutoPreview->setChecked(true);
+    const int before = form.PreviewRuns();
+    rectRoadType(form.MaxU, QStringLiteral("0.5"));
+    rectRoadType(form.MaxV, QStringLiteral("0.4"));
+    rectRoadType(form.ResU, QStringLiteral("0.001"));
+    EXPECT_EQ(form.PreviewRuns(), before) << "no preview while typing";
+    EXPECT_EQ(form.SizeU->text(), QStringLiteral("500"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.PreviewRuns() > before; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.PreviewRuns(), before + 1);
+    form.hide();
+}

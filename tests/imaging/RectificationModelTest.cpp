@@ -1,0 +1,536 @@
+#include <gtest/gtest.h>
+
+#include "ImageRecord.h"
+#include "ObjectPoints.h"
+#include "Orientation.h"
+#include "RectificationModel.h"
+#include "StringUnit.h"
+#include "Transform2D.h"
+
+#include <QPointF>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace {
+
+// Plane -> image of the control-point images: a mild projective transformation.
+const TransParameterSet kRectModelTruth{3.0, 0.9, 0.1, -2.0, -0.05, 1.1, 0.02, -0.01, 0, 0, 0, 0, 0, 0};
+
+struct RectModelScene {
+    TImageRecord image;
+    TCoordinateListXYZ objects;
+    std::set<int> numbers;
+};
+
+// n control points on a 3 x 3 grid of the plane (z 0), imaged through the truth; no distortion.
+std::unique_ptr<RectModelScene> RectModelControl(int n)
+{
+    auto scene = std::make_unique<RectModelScene>();
+    scene->image.ImagePoints = std::make_unique<TCoordinateListXY>();
+    const double grid[9][2] = {{0, 0}, {4, 0}, {0, 3}, {4, 3}, {2, 1.5}, {1, 2}, {3, 0.5}, {0.5, 1}, {3.5, 2.5}};
+    for (int k = 0; k < n; ++k) {
+        ObjectPointRecord p;
+        p.PointNumber = 101 + k;
+        p.X = grid[k][0];
+        p.Y = grid[k][1];
+        AddPointXYZ(scene->objects, p);
+        ImagePointRecord q;
+        q.PointNumber = p.PointNumber;
+        ProjectiveTransformXY(q.X, q.Y, kRectModelTruth, p.X, p.Y);
+        AddPointXY(*scene->image.ImagePoints, q);
+        scene->numbers.insert(p.PointNumber);
+    }
+    return scene;
+}
+
+struct RectFitCase {
+    const char* name;
+    int code;
+    int degree;
+    int points;
+    int status;
+    std::vector<const char*> rowNames;
+};
+
+TEST(RectificationFit, StatusRowsAndWhatIsKeptPerMethod)
+{
+    const std::vector<const char*> eight{"a0", "a1", "a2", "b0", "b1", "b2", "c1", "c2"};
+    const std::vector<const char*> six{"a0", "a1", "a2", "b0", "b1", "b2"};
+    const RectFitCase cases[] = {
+        {"projective, three points", 0, 1, 3, 2003, eight},
+        {"projective, five points", 0, 1, 5, 0, eight},
+        {"bilinear computes nothing", 3, 1, 5, 0, eight},
+        {"polynomial degree 1, three points", 2, 1, 3, 0, six},
+        {"polynomial degree 1, two points", 2, 1, 2, 2003, six},
+        {"polynomial degree 2, six points", 2, 2, 6, 0,
+         {"a0", "a1", "a2", "a3", "a4", "a5", "b0", "b1", "b2", "b3", "b4", "b5"}},
+        {"affine, three points", 1, 1, 3, 0, six},
+        {"helmert, two points", 4, 1, 2, 0, six},
+        {"helmert, one point", 4, 1, 1, 2003, six},
+    };
+    for (const RectFitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto scene = RectModelControl(c.points);
+        XYcoordinates imagePairs, planePairs;
+        ASSERT_EQ(CollectControlPairs(scene->image, scene->numbers, scene->numbers, scene->objects, 0, 0, imagePairs,
+                                      planePairs),
+                  c.points);
+        TRectificationFit fit;
+        fit.Block[0] = 42.0;  // a previous fit
+        fit.Sigma0 = 7.0;
+        std::map<int, TPlaneResidual> residuals{{999, {1.0, 1.0}}};
+        const int status = CalculateRectificationFit(c.code, c.degree, imagePairs, planePairs, nullptr, fit, residuals);
+        EXPECT_EQ(status, c.status);
+        const std::vector<TCoefficientRow> rows = RectificationCoefficientRows(c.code, c.degree, fit);
+        ASSERT_EQ(rows.size(), c.rowNames.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(rows[i].Name, QString::fromLatin1(c.rowNames[i]));
+        const bool computes = status == 0 && c.code != 3;
+        if (!computes) {
+            EXPECT_EQ(fit.Block[0], 42.0) << "a failed or empty fit keeps the previous one";
+            EXPECT_EQ(fit.Sigma0, 7.0);
+            EXPECT_TRUE(residuals.contains(999));
+            continue;
+        }
+        EXPECT_FALSE(residuals.contains(999));
+        EXPECT_EQ(residuals.size(), static_cast<std::size_t>(c.points));
+        // Every computing case is either exact for the truth or without redundancy: no residuals.
+        for (const auto& [number, r] : residuals) {
+            EXPECT_NEAR(r.U, 0.0, 1e-6) << number;
+            EXPECT_NEAR(r.V, 0.0, 1e-6) << number;
+        }
+        // The kept parameters take a plane point to its image point (plane -> image, as the engine reads).
+        const ImagePointRecord& plane = planePairs[1];
+        const ImagePointRecord& image = imagePairs[1];
+        ImagePointRecord mapped;
+        if (c.code == 2)
+            PolynomialTransformPoint(plane, c.degree, fit.PolyX, fit.PolyY, mapped);
+        else
+            ProjectiveTransformXY(mapped.X, mapped.Y, fit.Block, plane.X, plane.Y);
+        EXPECT_NEAR(mapped.X, image.X, 1e-6);
+        EXPECT_NEAR(mapped.Y, image.Y, 1e-6);
+    }
+}
+
+TEST(RectificationFit, PairsNeedBothListsCheckedAndTheObjectPoint)
+{
+    auto scene = RectModelControl(5);
+    XYcoordinates imagePairs, planePairs;
+    const std::set<int> images{101, 102, 103, 104, 777};
+    const std::set<int> objects{102, 103, 104, 105, 777};  // 777 has no points at all
+    EXPECT_EQ(CollectControlPairs(scene->image, images, objects, scene->objects, 0, 0, imagePairs, planePairs), 3);
+    ASSERT_EQ(planePairs.size(), 3u);
+    EXPECT_EQ(planePairs[0].PointNumber, 102);
+    // Plane 1 (XZ) takes X and Z of the object point.
+    ObjectPointRecord p;
+    p.PointNumber = 200;
+    p.X = 5;
+    p.Y = 6;
+    p.Z = 7;
+    AddPointXYZ(scene->objects, p);
+    ImagePointRecord q;
+    q.PointNumber = 200;
+    AddPointXY(*scene->image.ImagePoints, q);
+    CollectControlPairs(scene->image, {200}, {200}, scene->objects, 1, 0, imagePairs, planePairs);
+    ASSERT_EQ(planePairs.size(), 1u);
+    EXPECT_EQ(planePairs[0].X, 5.0);
+    EXPECT_EQ(planePairs[0].Y, 7.0);
+}
+
+struct RectCoefficientCase {
+    const char* name;
+    int code;
+    QStringList texts;
+    bool reads;
+};
+
+TEST(RectificationFit, EditedCoefficientsAreTakenOnlyWhenAllRead)
+{
+    const RectCoefficientCase cases[] = {
+        {"all read", 1, {"1", "2", "3", "4", "5", "6"}, true},
+        {"third unreadable", 1, {"1", "2", "x", "4", "5", "6"}, false},
+        {"last unreadable", 0, {"1", "2", "3", "4", "5", "6", "7", "?"}, false},
+        {"empty text", 4, {"1", "", "3", "4", "5", "6"}, false},
+        {"row count differs", 1, {"1", "2", "3"}, false},
+        {"polynomial a and b", 2, {"1", "2", "3", "4", "5", "6"}, true},
+    };
+    for (const RectCoefficientCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRectificationFit fit;
+        fit.PolyX[0] = 0.5;
+        const TRectificationFit before = fit;
+        EXPECT_EQ(ReadRectificationCoefficients(c.code, 1, c.texts, fit), c.reads);
+        if (!c.reads) {
+            EXPECT_EQ(fit.Block, before.Block) << "nothing of a partly unreadable list is taken";
+            EXPECT_EQ(fit.PolyX, before.PolyX);
+            continue;
+        }
+        const std::vector<TCoefficientRow> rows = RectificationCoefficientRows(c.code, 1, fit);
+        for (qsizetype i = 0; i < c.texts.size(); ++i)
+            EXPECT_EQ(rows[i].Value, c.texts[i].toDouble()) << rows[i].Name.toStdString();
+    }
+}
+
+TEST(RectificationFit, CoefficientTexts)
+{
+    EXPECT_EQ(FormatRectificationCoefficient(1.5), QStringLiteral("1.5000000000"));
+    EXPECT_EQ(FormatRectificationCoefficient(-12.25), QStringLiteral("-12.2500000000"));
+    const QString small = FormatRectificationCoefficient(2.5e-5);
+    EXPECT_EQ(small.size(), 16);
+    double back = 0;
+    ASSERT_TRUE(TextToFloat(small.trimmed(), back));
+    EXPECT_DOUBLE_EQ(back, 2.5e-5);
+}
+
+TEST(RectificationFit, AssignWritesTheImageAndTheBackupRestoresTheRest)
+{
+    TImageRecord assigned, untouched;
+    const TransParameterSet original = assigned.Orientation.Exterior.ProjectivePar;
+    TOrientationBackup backup;
+    backup.Take({&assigned, &untouched});
+    TRectificationFit fit;
+    fit.Block = kRectModelTruth;
+    fit.PolyX[1] = 2.0;
+    fit.PolyY[2] = 3.0;
+    // Changes made while the dialog is open (the collected orientation type, a fit) that are not assigned.
+    untouched.Orientation.Exterior.CoordSystem = 3;
+    untouched.Orientation.Exterior.ProjectivePar = kRectModelTruth;
+    AssignRectificationFit(assigned, 0, fit);
+    EXPECT_EQ(assigned.Orientation.Exterior.ProjectivePar, kRectModelTruth);
+    EXPECT_EQ(assigned.Orientation.SavedExterior.get().ProjectivePar, kRectModelTruth);
+    assigned.Orientation.Exterior.CoordSystem = 3;  // changed while open, not part of the assignment
+    backup.Keep(assigned);
+    AssignRectificationFit(assigned, 2, fit);  // the polynomial after Keep: not kept
+    EXPECT_EQ(assigned.Orientation.PolynomialParX.get()[1], 2.0);
+
+    backup.Restore({&assigned, &untouched});
+    EXPECT_EQ(assigned.Orientation.Exterior.ProjectivePar, kRectModelTruth);
+    EXPECT_EQ(assigned.Orientation.PolynomialParX.get()[1], 0.0);
+    EXPECT_EQ(assigned.Orientation.Exterior.CoordSystem, 2);
+    EXPECT_EQ(untouched.Orientation.Exterior.ProjectivePar, original);
+    EXPECT_EQ(untouched.Orientation.Exterior.CoordSystem, 2);
+}
+
+TEST(RectificationMethod, NamesAndPlaneLabels)
+{
+    EXPECT_TRUE(RectificationFunctionTexts(1).isEmpty());
+    EXPECT_EQ(RectificationFunctionTexts(0).at(4), QStringLiteral("Helmert"));
+    EXPECT_EQ(RectificationCodeNames().at(5), QStringLiteral("Exterior Orient."));
+    EXPECT_EQ(RectificationPlaneLabels(1).Height, QStringLiteral("Y="));
+    EXPECT_EQ(RectificationPlaneLabels(3).Plane, QStringLiteral("Best-fit plane"));
+    int plane = 0;
+    for (int i = 0; i < 4; ++i)
+        plane = NextRectificationPlane(plane);
+    EXPECT_EQ(plane, 0);
+}
+
+// ---- Area -------------------------------------------------------------------------------------
+
+TRectificationArea RectModelArea()
+{
+    TRectificationArea area;
+    area.MinU = 0;
+    area.MaxU = 2000;
+    area.MinV = 0;
+    area.MaxV = 1500;
+    area.ResU = area.ResV = 2;
+    area.Width = 1000;
+    area.Height = 750;
+    return area;
+}
+
+struct RectAreaEditCase {
+    const char* name;
+    std::function<bool(TRectificationArea&)> edit;
+    bool accepted;
+    int width, height;
+    double resU, resV;
+};
+
+TEST(RectificationArea, ResolutionAndSizeStayCoupled)
+{
+    const RectAreaEditCase cases[] = {
+        {"resolution u", [](auto& a) { return SetAreaResolution(a, 0, 4, false); }, true, 500, 750, 4, 2},
+        {"resolution v locked", [](auto& a) { return SetAreaResolution(a, 1, 5, true); }, true, 400, 300, 5, 5},
+        {"resolution 0 refused", [](auto& a) { return SetAreaResolution(a, 0, 0, true); }, false, 1000, 750, 2, 2},
+        {"width", [](auto& a) { return SetAreaImageSize(a, 0, 500.9, false); }, true, 500, 750, 4, 2},
+        {"height locked", [](auto& a) { return SetAreaImageSize(a, 1, 300, true); }, true, 400, 300, 5, 5},
+        {"size 0 refused", [](auto& a) { return SetAreaImageSize(a, 0, 0.5, false); }, false, 1000, 750, 2, 2},
+        {"minimum u", [](auto& a) { return SetAreaMinimum(a, 0, 1000); }, true, 500, 750, 2, 2},
+        {"minimum at maximum refused", [](auto& a) { return SetAreaMinimum(a, 1, 1500); }, false, 1000, 750, 2, 2},
+        {"maximum below minimum refused", [](auto& a) { return SetAreaMaximum(a, 0, -1); }, false, 1000, 750, 2, 2},
+        {"maximum v", [](auto& a) { return SetAreaMaximum(a, 1, 3001); }, true, 1000, 1500, 2, 2},
+        {"enlarge", [](auto& a) { ZoomRectificationArea(a, 10); return a.MinU == -200; }, true, 1200, 900, 2, 2},
+        {"reduce", [](auto& a) { ZoomRectificationArea(a, -10); return a.MaxV == 1350; }, true, 800, 600, 2, 2},
+    };
+    for (const RectAreaEditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRectificationArea area = RectModelArea();
+        EXPECT_EQ(c.edit(area), c.accepted);
+        EXPECT_EQ(area.Width, c.width);
+        EXPECT_EQ(area.Height, c.height);
+        EXPECT_DOUBLE_EQ(area.ResU, c.resU);
+        EXPECT_DOUBLE_EQ(area.ResV, c.resV);
+    }
+}
+
+TEST(RectificationArea, BoundingBoxWithoutExtentIsRefused)
+{
+    const std::vector<std::vector<QPointF>> refused{{}, {{1, 1}}, {{1, 1}, {1, 1}}, {{0, 1}, {5, 1}}};
+    for (const auto& points : refused) {
+        TRectificationArea area = RectModelArea();
+        EXPECT_FALSE(AreaFromBoundingBox(points, area)) << points.size();
+        EXPECT_EQ(area.MaxU, 2000);
+    }
+    TRectificationArea area = RectModelArea();
+    ASSERT_TRUE(AreaFromBoundingBox({{100, 50}, {300, 250}, {200, 100}}, area));
+    EXPECT_EQ(area.MinU, 100);
+    EXPECT_EQ(area.MaxV, 250);
+    EXPECT_EQ(area.Width, 100);
+}
+
+struct RectInputCase {
+    const char* name;
+    std::function<void(TRectificationInputTexts&, TRectificationInputCheck&)> change;
+    const char* message;
+};
+
+TEST(RectificationArea, InputCheck)
+{
+    const RectInputCase cases[] = {
+        {"valid", [](auto&, auto&) {}, ""},
+        {"no image", [](auto&, auto& c) { c.CheckedImages = 0; }, "No image selected"},
+        {"width 1", [](auto& t, auto&) { t.Width = "1"; }, "Maximum permitted image size exceeded"},
+        {"width 2", [](auto& t, auto&) { t.Width = "2"; }, ""},
+        {"height 20000", [](auto& t, auto&) { t.Height = "20000"; }, ""},
+        {"height 20001", [](auto& t, auto&) { t.Height = "20001"; }, "Maximum permitted image size exceeded"},
+        {"minimum at maximum", [](auto& t, auto&) { t.MinU = "2"; }, "Invalid input"},
+        {"zero extent", [](auto& t, auto&) { t.MinV = t.MaxV = "1"; }, "Invalid input"},
+        {"maximum unreadable", [](auto& t, auto&) { t.MaxV = "abc"; }, "Invalid input"},
+        {"resolution above extent", [](auto& t, auto&) { t.ResU = "2.5"; }, "Invalid input"},
+        {"resolution 0", [](auto& t, auto&) { t.ResV = "0"; }, "Invalid input"},
+        {"angle unreadable", [](auto& t, auto&) { t.Angle = "x"; }, "Invalid input"},
+        {"mesh beside the area", [](auto&, auto& c) {
+             c.MethodCode = 7;
+             c.HasSurface = true;
+             c.SurfaceMinU = 5000;
+             c.SurfaceMaxU = 6000;
+             c.SurfaceMaxV = 1000;
+         }, "No surface model in work area"},
+        {"mesh overlapping", [](auto&, auto& c) {
+             c.MethodCode = 7;
+             c.HasSurface = true;
+             c.SurfaceMinU = 1000;
+             c.SurfaceMaxU = 6000;
+             c.SurfaceMaxV = 1000;
+         }, ""},
+        {"no height model", [](auto&, auto& c) { c.MethodCode = 6; }, "No surface model in work area"},
+    };
+    for (const RectInputCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Metres typed, millimetres kept.
+        TRectificationInputTexts texts{"0", "2", "0", "1.5", "0.002", "0.002", "1000", "750", "0", "0.5", "0"};
+        TRectificationInputCheck check;
+        check.CheckedImages = 1;
+        check.LengthUnit = 2;
+        c.change(texts, check);
+        TRectificationArea area;
+        double spacing = -1;
+        EXPECT_EQ(CheckRectificationInput(texts, check, area, spacing), QString::fromLatin1(c.message));
+        if (*c.message == 0) {
+            EXPECT_DOUBLE_EQ(area.MaxU, 2000.0);
+            EXPECT_DOUBLE_EQ(area.ResV, 2.0);
+            EXPECT_DOUBLE_EQ(spacing, 500.0);
+        } else {
+            EXPECT_EQ(spacing, -1) << "a refused input sets nothing";
+        }
+    }
+}
+
+TEST(RectificationArea, OutputSizeLimit)
+{
+    EXPECT_TRUE(RectifiedImageTooLarge(IF_RGB24, 10000, 10000));
+    EXPECT_FALSE(RectifiedImageTooLarge(IF_GREY8, 10000, 10000));
+    EXPECT_FALSE(RectifiedImageTooLarge(IF_RGB24, 8660, 8660));
+}
+
+// ---- Plan view --------------------------------------------------------------------------------
+
+TEST(RectificationPlanView, MappingPerMirrorAndRoundTrip)
+{
+    const TRectificationArea plot = RectModelArea();
+    struct Case {
+        bool mc, mr;
+        QPointF minCorner;  // where (MinU, MinV) lands in a 420 x 320 view with margins 10
+    } cases[] = {
+        {false, false, {10, 310}}, {true, false, {410, 310}}, {false, true, {10, 10}}, {true, true, {410, 10}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mc) + std::to_string(c.mr));
+        TPlanViewMapping m;
+        ASSERT_TRUE(m.Set(plot, 420, 320, 10, 10, c.mc, c.mr));
+        EXPECT_DOUBLE_EQ(m.Scale(), 0.2);
+        const QPointF p = m.ToView(plot.MinU, plot.MinV);
+        EXPECT_NEAR(p.x(), c.minCorner.x(), 1e-9);
+        EXPECT_NEAR(p.y(), c.minCorner.y(), 1e-9);
+        double u = 0, v = 0;
+        m.FromView(m.ToView(1234, 567), u, v);
+        EXPECT_NEAR(u, 1234, 1e-9);
+        EXPECT_NEAR(v, 567, 1e-9);
+    }
+    TRectificationArea flat = plot;
+    flat.MaxV = flat.MinV;
+    TPlanViewMapping m;
+    EXPECT_FALSE(m.Set(flat, 420, 320, 10, 10, false, false)) << "no extent, no scale";
+    EXPECT_FALSE(m.Set(plot, 15, 320, 10, 10, false, false)) << "no room inside the margins";
+}
+
+TEST(RectificationPlanView, DragSetsTheAreaUnlessItHasNoWidthOrHeight)
+{
+    TPlanViewMapping m;
+    ASSERT_TRUE(m.Set(RectModelArea(), 420, 320, 10, 10, false, false));
+    TRectificationArea area = RectModelArea();
+    EXPECT_FALSE(AreaFromDrag(m, {50, 50}, {50, 100}, area));
+    EXPECT_FALSE(AreaFromDrag(m, {50, 50}, {90, 50}, area));
+    EXPECT_EQ(area.MaxU, 2000);
+    ASSERT_TRUE(AreaFromDrag(m, {110, 210}, {10, 310}, area));
+    EXPECT_NEAR(area.MinU, 0, 1e-9);
+    EXPECT_NEAR(area.MaxU, 500, 1e-9);
+    EXPECT_NEAR(area.MinV, 0, 1e-9);
+    EXPECT_NEAR(area.MaxV, 500, 1e-9);
+    EXPECT_EQ(area.Width, 250);
+}
+
+TEST(RectificationPlanView, Ticks)
+{
+    EXPECT_EQ(PlanViewTicks(-0.5, 2.1, 1.0), (std::vector<double>{0, 1, 2}));
+    EXPECT_EQ(PlanViewTicks(100, 300, 100), (std::vector<double>{100, 200, 300}));
+    EXPECT_TRUE(PlanViewTicks(0, 1, 0).empty());
+}
+
+// ---- New image --------------------------------------------------------------------------------
+
+// A source whose image coordinates are its pixel positions and whose plane transformation is the
+// identity: plane (u, v) shows pixel (u, v). One bright dot in grey.
+std::unique_ptr<TImageRecord> RectModelDotImage(int dotX, int dotY)
+{
+    auto image = std::make_unique<TImageRecord>();
+    image->Picture = std::make_unique<TmcmImage>(60, 50, IF_GREY8);
+    image->Picture->SetGreyPalette();
+    image->Picture->Fill(0x101010);
+    image->Picture->SetPixel(dotX, dotY, 0xFFFFFF);
+    InteriorOrientation& io = image->Orientation.Interior;
+    io.FormatXmax = 59;
+    io.FormatYmax = 49;
+    io.Sx = 60;
+    io.Sy = 50;
+    InitTransform2D(image->Orientation.ImageToPixel, 1, 1);
+    image->Orientation.Exterior.CoordSystem = 3;
+    return image;
+}
+
+TEST(RectifiedImage, PixelTransformationMatchesTheComputedPixelsForEveryMirror)
+{
+    auto source = RectModelDotImage(23, 31);
+    TRectificationArea area;
+    area.MinU = 10;
+    area.MaxU = 40;
+    area.MinV = 20;
+    area.MaxV = 45;
+    area.ResU = area.ResV = 1;
+    area.Width = 30;
+    area.Height = 25;
+    for (int mirror = 0; mirror < 4; ++mirror) {
+        SCOPED_TRACE(mirror);
+        TRectificationRun run;
+        run.Images = {source.get()};
+        run.Area = area;
+        run.Resampling = 0;
+        run.FillColor = 0x303030;
+        run.MirrorColumns = mirror & 1;
+        run.MirrorRows = mirror & 2;
+        TImageRecord target;
+        target.Picture = std::make_unique<TmcmImage>(area.Width, area.Height, IF_GREY8);
+        target.Picture->SetGreyPalette();
+        ASSERT_EQ(RunRectification(run, target, nullptr, {}, 7), 0);
+        SetRectifiedImageOrientation(target.Orientation, area, run.MirrorColumns, run.MirrorRows, 0);
+        int found = 0, fx = -1, fy = -1;
+        for (int y = 0; y < area.Height; ++y)
+            for (int x = 0; x < area.Width; ++x) {
+                const std::uint32_t c = target.Picture->Pixel(x, y);
+                EXPECT_NE(c & 0xFF, 0x30u) << "every pixel computed: " << x << "," << y;
+                if ((c & 0xFF) == 0xFF) {
+                    ++found;
+                    fx = x;
+                    fy = y;
+                }
+            }
+        ASSERT_EQ(found, 1);
+        ImagePointRecord pixel, plane;
+        pixel.X = fx;
+        pixel.Y = fy;
+        ASSERT_TRUE(TransformPointAffineInverse(pixel, plane, target.Orientation.ImageToPixel));
+        EXPECT_NEAR(plane.X, 23, 1e-9);
+        EXPECT_NEAR(plane.Y, 31, 1e-9);
+        // Without mirrored rows the first row is the one of maximum v.
+        ImagePointRecord top, topPixel;
+        top.X = 10;
+        top.Y = run.MirrorRows ? 20 : 44;
+        TransformPointAffine(top, topPixel, target.Orientation.ImageToPixel);
+        EXPECT_NEAR(topPixel.Y, 0, 1e-9);
+        EXPECT_EQ(target.Orientation.Exterior.CoordSystem, 3);
+        EXPECT_DOUBLE_EQ(target.Orientation.Interior.FormatXmax, 30);
+    }
+}
+
+TEST(RectifiedImage, AbortStopsBetweenStripsAndNames)
+{
+    auto source = RectModelDotImage(5, 5);
+    TRectificationRun run;
+    run.Images = {source.get()};
+    run.Area.MinU = 0;
+    run.Area.MaxU = 40;
+    run.Area.MinV = 0;
+    run.Area.MaxV = 40;
+    run.Area.Width = run.Area.Height = 40;
+    TImageRecord target;
+    target.Picture = std::make_unique<TmcmImage>(40, 40, IF_GREY8);
+    int asked = 0;
+    EXPECT_EQ(RunRectification(run, target, nullptr, [&] { return ++asked == 3; }, 10), 1000);
+    EXPECT_EQ(asked, 3);
+    EXPECT_FALSE(target.Modified);
+    EXPECT_EQ(RectifiedImageName(false, 1, 9), QStringLiteral("Rectification from image 1"));
+    EXPECT_EQ(RectifiedImageName(true, 1, 9), QStringLiteral("Mosaic 9"));
+}
+
+// ---- Rectangle around a point -----------------------------------------------------------------
+
+TEST(RectAroundPoint, EditsMoveAndResizeTheArea)
+{
+    const TRectificationArea area = RectModelArea();
+    struct Case {
+        const char* name;
+        std::function<void(TRectAroundPoint&)> edit;
+        double minU, maxU, minV, maxV;
+    } cases[] = {
+        {"no edit", [](auto&) {}, 0, 2000, 0, 1500},
+        {"reference moved", [](auto& r) { r.RefU += 100; r.RefV -= 50; }, 100, 2100, -50, 1450},
+        {"negative distance to maximum", [](auto& r) { r.ToMaxU = -100; }, 0, 900, 0, 1500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRectAroundPoint rect = RectAroundPoint(area, 1000, 750);
+        c.edit(rect);
+        TRectificationArea edited = area;
+        ApplyRectAroundPoint(rect, edited);
+        EXPECT_DOUBLE_EQ(edited.MinU, c.minU);
+        EXPECT_DOUBLE_EQ(edited.MaxU, c.maxU);
+        EXPECT_DOUBLE_EQ(edited.MinV, c.minV);
+        EXPECT_DOUBLE_EQ(edited.MaxV, c.maxV);
+    }
+}
+
+}  // namespace
