@@ -1,6 +1,7 @@
 // The "Graphics" frame's 3D view on a copy of the demo under a display: after Fit control point 1
 // shows in the object's colour where the headless projection puts it, and two up-clicks on Z0
 // move image 1's camera symbol (the current image's colour) to its new projection centre.
+#include "GlPixels.h"
 #include "AppTestSupport.h"
 #include "Frame3DGraphics.h"
 
@@ -27,22 +28,6 @@
 #include <cmath>
 
 namespace {
-
-QRgb graphicsGlPixel(const QImage& image, const TViewMatrices& m, const TViewport& v, double x, double y, double z)
-{
-    double wx = 0, wy = 0;
-    EXPECT_TRUE(ProjectToWindow(m, v, x, y, z, wx, wy));
-    const int col = static_cast<int>(std::floor(wx));
-    const int row = image.height() - 1 - static_cast<int>(std::floor(wy));
-    EXPECT_TRUE(image.rect().contains(col, row)) << col << "," << row;
-    return image.rect().contains(col, row) ? image.pixel(col, row) : 0;
-}
-
-QRgb graphicsGlRgb(TColor color)
-{
-    return qRgb(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
-                static_cast<int>((color >> 16) & 0xFF));
-}
 
 TEST(GraphicsFrameGl, FitShowsTheObjectAndZ0StepsMoveTheCamera)
 {
@@ -90,8 +75,8 @@ TEST(GraphicsFrameGl, FitShowsTheObjectAndZ0StepsMoveTheCamera)
     TViewport& view = *frame->Viewport();
     const QImage fitted = frame->Panel5->GrabView();
     ASSERT_FALSE(fitted.isNull());
-    EXPECT_EQ(graphicsGlPixel(fitted, frame->Viewer()->Matrices(), view, p1.X, p1.Y, p1.Z),
-              graphicsGlRgb(control->BodyColor));
+    EXPECT_EQ(PixelUnderScenePoint(fitted, frame->Viewer()->Matrices(), view, p1.X, p1.Y, p1.Z),
+              RgbOf(control->BodyColor));
 
     // The cameras into the box, then image 1's Z0 up by two steps of a tenth of the object's size.
     frame->Viewer()->FitExtents(nullptr, false, true);
@@ -110,8 +95,8 @@ TEST(GraphicsFrameGl, FitShowsTheObjectAndZ0StepsMoveTheCamera)
     const ExteriorOrientation& e = image1->Orientation.Exterior;
     ASSERT_GT(e.Z0 - z0, (control->MaxPoint.X - control->MinPoint.X) / 10.0);
     const QImage moved = frame->Panel5->GrabView();
-    EXPECT_EQ(graphicsGlPixel(moved, frame->Viewer()->Matrices(), view, e.X0, e.Y0, e.Z0),
-              graphicsGlRgb(l.SelectColor));
+    EXPECT_EQ(PixelUnderScenePoint(moved, frame->Viewer()->Matrices(), view, e.X0, e.Y0, e.Z0),
+              RgbOf(l.SelectColor));
 }
 
 }  // namespace

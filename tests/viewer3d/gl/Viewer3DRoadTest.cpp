@@ -1,6 +1,7 @@
 // The 3D window on a copy of the demo through the main window: resected images, Graphics > 3D
 // viewer, "XY" and "Fit", colours where the headless projection puts control point 1 and image 1's
 // projection centre, Copy, and the view kept over closing and reopening.
+#include "GlPixels.h"
 #include "AppTestSupport.h"
 #include "Photo3DViewForm.h"
 
@@ -22,22 +23,6 @@
 #include <cmath>
 
 namespace {
-
-QRgb roadPixelAt(const QImage& image, const TViewMatrices& m, const TViewport& v, double x, double y, double z)
-{
-    double wx = 0, wy = 0;
-    EXPECT_TRUE(ProjectToWindow(m, v, x, y, z, wx, wy));
-    const int col = static_cast<int>(std::floor(wx));
-    const int row = image.height() - 1 - static_cast<int>(std::floor(wy));
-    EXPECT_TRUE(image.rect().contains(col, row)) << col << "," << row;
-    return image.rect().contains(col, row) ? image.pixel(col, row) : 0;
-}
-
-QRgb roadRgb(TColor color)
-{
-    return qRgb(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
-                static_cast<int>((color >> 16) & 0xFF));
-}
 
 TEST(Viewer3DRoad, DemoInTheXYViewAfterFit)
 {
@@ -90,7 +75,7 @@ TEST(Viewer3DRoad, DemoInTheXYViewAfterFit)
     const QImage shot = window->PanelView()->GrabView();
     ASSERT_FALSE(shot.isNull());
     const TViewMatrices& m = window->Viewer().Matrices();
-    EXPECT_EQ(roadPixelAt(shot, m, view, p1.X, p1.Y, p1.Z), roadRgb(control->BodyColor));
+    EXPECT_EQ(PixelUnderScenePoint(shot, m, view, p1.X, p1.Y, p1.Z), RgbOf(control->BodyColor));
 
     // "Fit" frames the object alone; the cameras come into the view when the box takes them too.
     TViewport& wide = window->CurrentView();
@@ -98,8 +83,8 @@ TEST(Viewer3DRoad, DemoInTheXYViewAfterFit)
     wide.Zoom = FitZoom(wide) * 0.9;
     const QImage withCameras = window->PanelView()->GrabView();
     const ExteriorOrientation& e = ProjectImages.Object(0)->Orientation.Exterior;
-    EXPECT_EQ(roadPixelAt(withCameras, window->Viewer().Matrices(), wide, e.X0, e.Y0, e.Z0),
-              roadRgb(LayoutSettings.CameraColor));
+    EXPECT_EQ(PixelUnderScenePoint(withCameras, window->Viewer().Matrices(), wide, e.X0, e.Y0, e.Z0),
+              RgbOf(LayoutSettings.CameraColor));
 
     // Copy: an image of the view's size.
     QAction* copy = window->PopupMenu()->findChild<QAction*>(QStringLiteral("Copy"));
@@ -122,8 +107,8 @@ TEST(Viewer3DRoad, DemoInTheXYViewAfterFit)
                                       again.Omega, again.Phi,    again.Kappa};
     EXPECT_EQ(shown, seen);
     const QImage reopened = window->PanelView()->GrabView();
-    EXPECT_EQ(roadPixelAt(reopened, window->Viewer().Matrices(), again, p1.X, p1.Y, p1.Z),
-              roadRgb(control->BodyColor));
+    EXPECT_EQ(PixelUnderScenePoint(reopened, window->Viewer().Matrices(), again, p1.X, p1.Y, p1.Z),
+              RgbOf(control->BodyColor));
 }
 
 }  // namespace
