@@ -286,6 +286,10 @@ void TFrameImageToImage::ChooseImage(int which)
     chooser.SourceItems = &items;
     chooser.SetMultiSelect(false);
     chooser.SelectedIndex = ProjectImages.IndexOfObject(image);
+    // Beside its label: top at the label, right edge 32 pixels left of it (the window's frame is not
+    // known before it is shown, so the client area is placed).
+    const QPoint label = (which == 1 ? Label6 : Label7)->mapToGlobal(QPoint(0, 0));
+    chooser.setGeometry(label.x() - 32 - chooser.width(), label.y(), chooser.width(), chooser.height());
     if (RunModal(chooser) == QDialog::Accepted && !chooser.SelectedItems.isEmpty()) {
         TImageRecord* chosen = GetImageRecord(ProjectImages, chooser.SelectedItems.first().toInt());
         if (chosen && chosen->ImagePoints) {

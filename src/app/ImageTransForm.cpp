@@ -11,6 +11,7 @@
 #include "NumericEdit.h"
 #include "ObjectPoints.h"
 #include "ProgramState.h"
+#include "SelectionForm.h"
 #include "Settings.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
@@ -25,6 +26,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeySequence>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
@@ -205,23 +207,27 @@ TImageTransForm::TImageTransForm(TMainServices& host, QWidget* parent) : QDialog
         TransferChecks(ListView3DCoords, ListView2);
     });
     // One pop-up serves both point lists.
+    PopupMenu1 = new QMenu(this);
+    Alleauswaehlen1 = PopupMenu1->addAction(QStringLiteral("Select &all"));
+    Alleauswaehlen1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    Auswahlumkehren1 = PopupMenu1->addAction(QStringLiteral("&Toggle selection"));
+    Auswahlumkehren1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    Nummernauswaehlen1 = PopupMenu1->addAction(QStringLiteral("Select num&bers"));
+    Nummernauswaehlen1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    Punkteauswaehlen1 = PopupMenu1->addAction(QStringLiteral("&Select points"));
+    Punkteauswaehlen1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    for (QAction* action : PopupMenu1->actions()) {
+        connect(action, &QAction::triggered, this, [this, action] { popupAction(action); });
+        // The shortcuts work in whichever list has the focus.
+        action->setShortcutContext(Qt::WidgetShortcut);
+        ListView2->addAction(action);
+        ListView3DCoords->addAction(action);
+    }
     for (QTreeWidget* list : {ListView2, ListView3DCoords}) {
         connect(list, &QTreeWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
-            QMenu menu(this);
-            QAction* all = menu.addAction(QStringLiteral("Select &all"));
-            QAction* toggle = menu.addAction(QStringLiteral("&Toggle selection"));
-            QAction* numbers = menu.addAction(QStringLiteral("Select num&bers"));
-            QAction* chosen = menu.exec(list->viewport()->mapToGlobal(at));
-            {
-                const QSignalBlocker block(list);
-                if (chosen == all || chosen == toggle)
-                    planeTransSetChecks(list, chosen == all ? 1 : 2);
-                else if (chosen == numbers)
-                    SelectListViewNumbers(list, 0);
-            }
-            // With automatic transfer the other list follows.
-            if (chosen && SpeedButton1->isChecked())
-                TransferChecks(list, list == ListView2 ? ListView3DCoords : ListView2);
+            PopupList = list;
+            PopupMenu1->exec(list->viewport()->mapToGlobal(at));
+            PopupList = nullptr;
         });
     }
     connect(ButtonCalculate, &QPushButton::clicked, this, [this] { ButtonCalculateClick(); });
@@ -308,6 +314,59 @@ void TImageTransForm::FillObjectPoints()
         ListView3DCoords->addTopLevelItem(item);
     }
     Label5->setText(QString::number(points.size()) + QStringLiteral(" Points"));
+}
+
+void TImageTransForm::popupAction(QAction* action)
+{
+    // Opened as a pop-up it acts on its list; a shortcut acts on the list with the focus.
+    QTreeWidget* list = PopupList;
+    if (!list && (ListView2->hasFocus() || ListView3DCoords->hasFocus()))
+        list = ListView2->hasFocus() ? ListView2 : ListView3DCoords;
+    if (!list)
+        return;
+    bool changed = true;
+    {
+        const QSignalBlocker block(list);
+        if (action == Alleauswaehlen1 || action == Auswahlumkehren1)
+            planeTransSetChecks(list, action == Alleauswaehlen1 ? 1 : 2);
+        else if (action == Nummernauswaehlen1)
+            SelectListViewNumbers(list, 0);
+        else if (action == Punkteauswaehlen1)
+            changed = SelectPoints(list);
+    }
+    // With automatic transfer the other list follows.
+    if (changed && SpeedButton1->isChecked())
+        TransferChecks(list, list == ListView2 ? ListView3DCoords : ListView2);
+}
+
+bool TImageTransForm::SelectPoints(QTreeWidget* list)
+{
+    const int count = list->topLevelItemCount();
+    if (count == 0)
+        return false;
+    QStringList captions;
+    for (int c = 0; c < list->columnCount(); ++c)
+        captions << list->headerItem()->text(c);
+    SelectionRows rows;
+    rows.reserve(size_t(count));
+    for (int r = 0; r < count; ++r) {
+        QTreeWidgetItem* item = list->topLevelItem(r);
+        QStringList cells;
+        for (int c = 1; c < list->columnCount(); ++c)
+            cells << item->text(c);
+        rows.push_back(MakeSelectionRow(item->text(0), cells, item, item->checkState(0) == Qt::Checked));
+    }
+    TSelectForm form(this);
+    form.SetRows(std::move(rows), captions);
+    if (RunModal(form) != mrOK)
+        return false;
+    // The rows refer to the list's items, which stay while the dialog is open.
+    for (const SelectionRow& row : form.TakeRows()) {
+        auto* item = static_cast<QTreeWidgetItem*>(const_cast<void*>(row.Reference));
+        if (item && list->indexOfTopLevelItem(item) >= 0)
+            item->setCheckState(0, row.Checked ? Qt::Checked : Qt::Unchecked);
+    }
+    return true;
 }
 
 void TImageTransForm::TransferChecks(QTreeWidget* from, QTreeWidget* to)

@@ -13,6 +13,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QSpinBox;
 class QToolButton;
@@ -75,17 +76,28 @@ public:
     QPushButton* BitBtn6 = nullptr;  // orientation Assign
     QPushButton* BitBtn1 = nullptr;  // Close
 
+    // The pop-up of both point lists; it acts on PopupList, the list it is opened on.
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Alleauswaehlen1 = nullptr;     // Select all
+    QAction* Auswahlumkehren1 = nullptr;    // Toggle selection
+    QAction* Nummernauswaehlen1 = nullptr;  // Select numbers
+    QAction* Punkteauswaehlen1 = nullptr;   // Select points
+    QTreeWidget* PopupList = nullptr;
+
     void ButtonCalculateClick();
     void BitBtn7Click();
     void BitBtn5Click();
     void BitBtn6Click();
     void CheckBox3Click();
     void TransferChecks(QTreeWidget* from, QTreeWidget* to);
+    // Ticks the list's rows in the point selection dialog; true after OK.
+    bool SelectPoints(QTreeWidget* list);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void popupAction(QAction* action);
     TMainServices& host_;
 };
 

@@ -1,6 +1,7 @@
 #include "ImageTransFrame.h"
 
 #include "AbortableProgress.h"
+#include "ChildForm.h"
 #include "CommandContracts.h"
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
@@ -218,6 +219,11 @@ void TFrameImageTrans::PrepareFrame()
     PreviewImageCtrl->clear();
     if (SourceImage) {
         PrepareImageTrans(ImageTransFrameState(), *SourceImage);
+        // The image window fits the area left beside the frame, at its present zoom.
+        if (TChildForm1* window = ImageWindowOf(SourceImage)) {
+            host_.ComputeImageWindowSize();
+            window->SizeImageWindow(true, 0, 0, window->Scale());
+        }
         if (SourceImage->Picture) {
             Label17->setText(QString::number(SourceImage->Picture->Width()));
             Label18->setText(QString::number(SourceImage->Picture->Height()));
@@ -491,13 +497,16 @@ void TFrameImageTrans::ButtonStackClick()
         int status = 0;
         {
             TAbortableProgress progress(host_, QStringLiteral("Image stack"));
-            status = CreateTransformedStack(*SourceImage, stack, Area, state, &progress, &progress.Abort);
+            status = CreateTransformedStack(*SourceImage, stack, Area, state, &progress, &progress.Abort,
+                                            [this](const TImageRecord& image) {
+                                                host_.ShowStatusText(1, QStringLiteral("Image: ")
+                                                                            + QString::number(image.ImageNumber));
+                                            });
         }
         if (status == 0)
             for (ImageTransStackItem& item : stack) {
                 if (!item.Record)
                     continue;
-                host_.ShowStatusText(1, QStringLiteral("Image: ") + QString::number(item.Image->ImageNumber));
                 TImageRecord* raw = item.Record.release();
                 host_.AddImageToProject(raw, item.Name, 0);
                 if (ProjectImages.IndexOfObject(raw) < 0)

@@ -49,4 +49,6 @@ public:
     // The folder the file dialogs start in (an exercise's working folder); the process's own folder
     // stays as it is.
     virtual void SetExerciseFolder(const QString& /*folder*/) {}
+    // The default size of image windows recomputed from the free area; nothing where there is none.
+    virtual void ComputeImageWindowSize() {}
 };

@@ -253,7 +253,8 @@ QString TransformedImageName(int imageNumber)
 
 int CreateTransformedStack(const TImageRecord& frameSource, std::vector<ImageTransStackItem>& items,
                            const ImageTransArea& area, ImageTransState& state, TevoServices* progress,
-                           const std::atomic<bool>* abort)
+                           const std::atomic<bool>* abort,
+                           const std::function<void(const TImageRecord&)>& starting)
 {
     for (ImageTransStackItem& item : items) {
         item.Record.reset();
@@ -263,6 +264,8 @@ int CreateTransformedStack(const TImageRecord& frameSource, std::vector<ImageTra
         const bool loadedHere = !item.Image->Picture;
         if (loadedHere && !LoadImageFile(*item.Image))
             continue;
+        if (starting)
+            starting(*item.Image);
         int status = 0;
         item.Record = CreateTransformedRecord(frameSource, *item.Image, area, state, progress, abort, status);
         if (loadedHere)

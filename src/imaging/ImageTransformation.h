@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -125,7 +126,9 @@ struct ImageTransStackItem {
 };
 // Every image resampled into the same area under the frame source's parameter set; a picture that is
 // not loaded is loaded for its step and freed again, one that cannot be loaded is skipped. 0, or 1000
-// when aborted (the records made so far are dropped, so nothing joins the project).
+// when aborted (the records made so far are dropped, so nothing joins the project). starting, when
+// given, learns of each image whose picture is there just before it is resampled.
 int CreateTransformedStack(const TImageRecord& frameSource, std::vector<ImageTransStackItem>& items,
                            const ImageTransArea& area, ImageTransState& state, TevoServices* progress,
-                           const std::atomic<bool>* abort);
+                           const std::atomic<bool>* abort,
+                           const std::function<void(const TImageRecord&)>& starting = nullptr);

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -21,6 +22,7 @@
 #include "CameraModel.h"
 #include "ChildForm.h"
 #include "FrameRegistry.h"
+#include "ImageCtrl.h"
 #include "ImageRecord.h"
 #include "ImageToImageFrame.h"
 #include "ImageTransFrame.h"
@@ -146,6 +148,26 @@ TEST(ImageTransRoad, QuarterTurnOfImageOneJoinsTheProjectAndMapsBack)
     EXPECT_NEAR(backRow, pixel.Y, 1.0);
 }
 
+TEST(ImageTransRoad, OpeningSizesTheImageWindowAtItsZoom)
+{
+    ImageTransRoad road;
+    ASSERT_TRUE(road.open());
+    TChildForm1* window = ImageWindowOf(road.image);
+    ASSERT_TRUE(window);
+    // Zoomed out to a quarter while the window kept its size.
+    window->ImageCtrl1->SetScale(0.25);
+    const QSize shown(road.image->Picture->Width() / 4, road.image->Picture->Height() / 4);
+    ASSERT_TRUE(window->ClientSize().width() > shown.width() || window->ClientSize().height() > shown.height());
+    SetDefaultImageWindowArea(QSize(1, 1));
+    road.form->Command(QStringLiteral("Bildtransformation1"))->trigger();
+    ASSERT_TRUE(road.shown());
+    EXPECT_DOUBLE_EQ(window->Scale(), 0.25);
+    EXPECT_LE(window->ClientSize().width(), shown.width());
+    EXPECT_LE(window->ClientSize().height(), shown.height());
+    EXPECT_GT(DefaultImageWindowArea().width(), 1);
+    EXPECT_GT(DefaultImageWindowArea().height(), 1);
+}
+
 TEST(ImageTransRoad, KindLabelStepsAndBilinearIsNotAvailable)
 {
     ImageTransRoad road;
@@ -197,9 +219,19 @@ TEST(ImageTransRoad, StackOfThreeImagesGetsThreeNames)
             chooser->BitBtn1->click();
         })
         .Press(mrYes);
+    // What the status line says whenever the progress moves: each image is named before its run.
+    QStringList status;
+    auto* bar = road.form->findChild<QProgressBar*>();
+    ASSERT_TRUE(bar);
+    QObject::connect(bar, &QProgressBar::valueChanged, [&] {
+        const QString text = road.form->StatusText(1);
+        if (status.isEmpty() || status.last() != text)
+            status << text;
+    });
     const int before = ProjectImages.Count();
     QTest::mouseClick(frame->ButtonStack, Qt::LeftButton);
     EXPECT_EQ(road.dialogs.pending(), 0);
+    EXPECT_EQ(status, (QStringList{QStringLiteral("Image: 1"), QStringLiteral("Image: 3"), QStringLiteral("Image: 4")}));
     ASSERT_EQ(ProjectImages.Count(), before + 3);
     QStringList names;
     for (int i = before; i < ProjectImages.Count(); ++i) {
@@ -228,9 +260,13 @@ TEST(ImageTransRoad, ImageOneRectifiedOntoImageTwoThroughCommonPoints)
     EXPECT_EQ(frame->Image2, road.image);
 
     // Image 2 chosen through its label.
-    road.dialogs.Then([](QDialog& dialog) {
+    road.dialogs.Then([frame](QDialog& dialog) {
         auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
         ASSERT_TRUE(chooser);
+        // Beside its label: top at the label, right edge 32 pixels left of it.
+        const QPoint label = frame->Label7->mapToGlobal(QPoint(0, 0));
+        EXPECT_EQ(chooser->geometry().top(), label.y());
+        EXPECT_EQ(chooser->geometry().right() + 1, label.x() - 32);
         chooser->ListBox1->setCurrentRow(1);
         chooser->BitBtn1->click();
     });

@@ -248,7 +248,19 @@ TEST_F(ImageTransformationTest, StackNamesEachImageAndSharesTheArea)
     SetImageTransQuarterTurn(state, true);
     ImageTransArea area;
     ASSERT_TRUE(ComputeImageTransArea(*frameSource, state, area));
-    ASSERT_EQ(CreateTransformedStack(*frameSource, items, area, state, nullptr, nullptr), 0);
+    // Each image is announced before its own run, after the run of the one before.
+    std::vector<int> announced;
+    const auto announce = [&](const TImageRecord& image) {
+        const size_t k = announced.size();
+        ASSERT_LT(k, items.size());
+        EXPECT_EQ(items[k].Image, &image);
+        EXPECT_FALSE(items[k].Record) << image.ImageNumber;
+        if (k > 0)
+            EXPECT_TRUE(items[k - 1].Record) << image.ImageNumber;
+        announced.push_back(image.ImageNumber);
+    };
+    ASSERT_EQ(CreateTransformedStack(*frameSource, items, area, state, nullptr, nullptr, announce), 0);
+    EXPECT_EQ(announced, (std::vector<int>{4, 7, 9}));
     const QString names[] = {"Transformation from image 4", "Transformation from image 7",
                              "Transformation from image 9"};
     for (size_t k = 0; k < items.size(); ++k) {
@@ -263,8 +275,12 @@ TEST_F(ImageTransformationTest, StackNamesEachImageAndSharesTheArea)
     missing.ImageFile = QStringLiteral("/nonexistent/picture.png");
     std::vector<ImageTransStackItem> one;
     one.push_back({&missing, nullptr, {}});
-    ASSERT_EQ(CreateTransformedStack(*frameSource, one, area, state, nullptr, nullptr), 0);
+    announced.clear();
+    ASSERT_EQ(CreateTransformedStack(*frameSource, one, area, state, nullptr, nullptr,
+                                     [&](const TImageRecord& image) { announced.push_back(image.ImageNumber); }),
+              0);
     EXPECT_FALSE(one[0].Record);
+    EXPECT_TRUE(announced.empty());
 }
 
 TEST_F(ImageTransformationTest, SizeLimits)
