@@ -299,8 +299,9 @@ TPointCloudPage::TPointCloudPage(TObjectPropertiesForm& owner) : QWidget(&owner)
         TObjectPropertiesForm::RedrawImageWindows(2);
     });
     connect(&owner_, &TObjectPropertiesForm::PagesRefreshed, this, &TPointCloudPage::FillPointCloudPage);
-    // After the dialog's own OK handler: the cloud's fields from the edits.
-    connect(owner_.BitBtn2, &QPushButton::clicked, this, &TPointCloudPage::WriteBack);
+    // After the dialog's own OK: the cloud's fields from the edits. (Its OK button does not exist
+    // yet while the pages are made.)
+    connect(&owner_, &QDialog::accepted, this, &TPointCloudPage::WriteBack);
 }
 
 TPointCloudPage::~TPointCloudPage() = default;
