@@ -7,6 +7,7 @@
 #include "ModalRun.h"
 #include "NameTables.h"
 #include "NumericEdit.h"
+#include "ObjectCoordinatesPage.h"
 #include "ObjectDataActions.h"
 #include "ObjectPropertiesForm.h"
 #include "PointRasterForm.h"
@@ -83,14 +84,13 @@ QString dataPagesXYZ(double x, double y, double z)
            + dataPagesLength(z, 10);
 }
 
-// Runs a transformation dialog with only the given kind ticked; true after OK.
-bool dataPagesTransform(QWidget* parent, bool cloud)
+// Runs a transformation dialog with only the given kind ticked and the coordinates page's rows
+// handed over (used when object points are ticked in the dialog); true after OK.
+bool dataPagesTransform(TObjectPropertiesForm& owner, QWidget* parent, bool cloud)
 {
     TTransCoordForm form(parent);
-    form.PointListView = nullptr;
-    form.cbObjectPoints->setChecked(false);
-    form.cbPointCloud->setChecked(cloud);
-    form.cbTriangles->setChecked(!cloud);
+    const auto* points = owner.findChild<TObjectCoordinatesPage*>();
+    form.SetSources(points ? points->ListView3DCoords : nullptr, false, cloud, !cloud);
     return RunModal(form) == mrOK;
 }
 
@@ -299,8 +299,9 @@ TPointCloudPage::TPointCloudPage(TObjectPropertiesForm& owner) : QWidget(&owner)
         TObjectPropertiesForm::RedrawImageWindows(2);
     });
     connect(&owner_, &TObjectPropertiesForm::PagesRefreshed, this, &TPointCloudPage::FillPointCloudPage);
-    // After the dialog's own OK handler: the cloud's fields from the edits.
-    connect(owner_.BitBtn2, &QPushButton::clicked, this, &TPointCloudPage::WriteBack);
+    // After the dialog's own OK: the cloud's fields from the edits. (Its OK button does not exist
+    // yet while the pages are made.)
+    connect(&owner_, &QDialog::accepted, this, &TPointCloudPage::WriteBack);
 }
 
 TPointCloudPage::~TPointCloudPage() = default;
@@ -382,7 +383,7 @@ void TPointCloudPage::RemoveCloud()
 
 void TPointCloudPage::TransformCloud()
 {
-    if (!CurrentObject || !dataPagesTransform(this, true))
+    if (!CurrentObject || !dataPagesTransform(owner_, this, true))
         return;
     owner_.RefreshPages();
     dataPagesTouch();
@@ -393,7 +394,7 @@ void TPointCloudPage::PointRaster()
     if (!CurrentObject)
         return;
     TPointRasterForm form(this);
-    form.CheckBox1->setChecked(true);
+    form.SetPointCloudMode(true);
     if (RunModal(form) != mrOK)
         return;
     owner_.FillObjectPage();
@@ -632,7 +633,7 @@ void TTrianglePage::RemoveTriangles()
 
 void TTrianglePage::TransformTriangles()
 {
-    if (!CurrentObject || !dataPagesTransform(this, false))
+    if (!CurrentObject || !dataPagesTransform(owner_, this, false))
         return;
     owner_.RefreshPages();
     dataPagesTouch();

@@ -16,6 +16,7 @@
 #include "ObjectPropertiesForm.h"
 #include "PointAttributeForm.h"
 #include "PointEditForm.h"
+#include "PointRasterForm.h"
 #include "ProgramState.h"
 #include "RenumberPointsForm.h"
 #include "SelectionForm.h"
@@ -26,6 +27,7 @@
 #include "StringUnit.h"
 #include "StyleForm.h"
 #include "StyleLists.h"
+#include "TransformPointsForm.h"
 #include "Units.h"
 
 #include <QAction>
@@ -763,7 +765,10 @@ void TObjectCoordinatesPage::BitBtn3Click()
     if (!objectPageDialogAvailable(QStringLiteral("TPointRasterForm")))
         return;
     const int result = ObjectPageDialogs().Run(QStringLiteral("TPointRasterForm"), this,
-                                               [](QDialog& d) { d.setProperty("PointCloud", false); });
+                                               [](QDialog& d) {
+                                                   if (auto* raster = qobject_cast<TPointRasterForm*>(&d))
+                                                       raster->SetPointCloudMode(false);
+                                               });
     if (result == mrOK) {
         form_.FillObjectPage();
         refill();
@@ -784,10 +789,10 @@ void TObjectCoordinatesPage::BitBtn4Click()
 {
     if (!objectPageDialogAvailable(QStringLiteral("TTransformPointsForm")))
         return;
-    const int result = ObjectPageDialogs().Run(QStringLiteral("TTransformPointsForm"), this, [](QDialog& d) {
-        d.setProperty("ObjectPoints", true);
-        d.setProperty("PointCloud", false);
-        d.setProperty("Triangles", false);
+    // The dialog takes this page's rows: with "Selection" only the selected rows' points.
+    const int result = ObjectPageDialogs().Run(QStringLiteral("TTransformPointsForm"), this, [this](QDialog& d) {
+        if (auto* transform = qobject_cast<TTransCoordForm*>(&d))
+            transform->SetSources(ListView3DCoords, true, false, false);
     });
     if (CurrentObject)
         UpdateBodyExtents(*CurrentObject);

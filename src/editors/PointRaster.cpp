@@ -1,6 +1,7 @@
 #include "PointRaster.h"
 
 #include "Bodies.h"
+#include "EditorRunProgress.h"
 #include "StringUnit.h"
 #include "Units.h"
 
@@ -62,7 +63,8 @@ int ReadRasterTexts(const std::array<QString, 9>& texts, const QString& startTex
     return -1;
 }
 
-int CreateObjectPointRaster(TCoordinateListXYZ& list, const PointRasterSettings& settings)
+int CreateObjectPointRaster(TCoordinateListXYZ& list, const PointRasterSettings& settings, TevoServices* bar,
+                            const std::atomic<bool>* abort)
 {
     long long counts[3];
     for (int axis = 0; axis < 3; ++axis)
@@ -70,32 +72,39 @@ int CreateObjectPointRaster(TCoordinateListXYZ& list, const PointRasterSettings&
     const long long n = RasterPointCount(settings, false);
     if (!RasterFitsInMemory(n, false))
         return 0;
-    list.Points.reserve(list.Points.size() + static_cast<size_t>(n));
+    TEditorRunProgress progress(bar, abort);
+    // Made aside first: an abort leaves the list untouched.
+    XYZcoordinates made;
+    made.reserve(static_cast<size_t>(n));
     int number = settings.StartNumber;
-    int made = 0;
     // By count from the minimum: accumulated rounding can neither add nor drop a value.
-    for (long long i = 0; i < counts[0]; ++i)
-        for (long long j = 0; j < counts[1]; ++j)
+    for (long long i = 0; i < counts[0]; ++i) {
+        for (long long j = 0; j < counts[1]; ++j) {
+            if (progress.Stop(i * counts[1] + j, counts[0] * counts[1]))
+                return 0;
             for (long long k = 0; k < counts[2]; ++k) {
                 ObjectPointRecord p;
                 SetObjectPoint(number++, p, settings.Min[0] + double(i) * settings.Step[0],
                                settings.Min[1] + double(j) * settings.Step[1],
                                settings.Min[2] + double(k) * settings.Step[2]);
-                AddPointXYZ(list, p);
-                ++made;
+                made.push_back(p);
             }
-    return made;
+        }
+    }
+    list.Points.reserve(list.Points.size() + made.size());
+    for (const ObjectPointRecord& p : made)
+        AddPointXYZ(list, p);
+    return static_cast<int>(made.size());
 }
 
-int CreatePointRaster(TBodyRecord& body, const PointRasterSettings& settings, int order)
+int CreatePointRaster(TBodyRecord& body, const PointRasterSettings& settings, int order, TevoServices* bar,
+                      const std::atomic<bool>* abort)
 {
     const long long nx = RasterAxisCount(settings.Min[0], settings.Max[0], settings.Step[0]);
     const long long ny = RasterAxisCount(settings.Min[1], settings.Max[1], settings.Step[1]);
     if (!RasterFitsInMemory(nx * ny, true) || order < 0 || order > 3)
         return 0;
-    if (!body.PointCloud)
-        body.PointCloud = std::make_unique<TPointCloud>();
-    TPointCloud& cloud = *body.PointCloud;
+    TEditorRunProgress progress(bar, abort);
     PointCloudArray points;
     points.reserve(static_cast<size_t>(nx * ny));
     const double dx = settings.Step[0] > 0.0 ? settings.Step[0] : 0.0;
@@ -109,7 +118,9 @@ int CreatePointRaster(TBodyRecord& body, const PointRasterSettings& settings, in
     const bool xOuter = order == 0 || order == 1;
     const long long outer = xOuter ? nx : ny;
     const long long inner = xOuter ? ny : nx;
-    for (long long i = 0; i < outer; ++i)
+    for (long long i = 0; i < outer; ++i) {
+        if (progress.Stop(i, outer))
+            return 0;  // the body's cloud untouched
         for (long long j = 0; j < inner; ++j) {
             PointCloudPoint p;
             p.X = value(0, xOuter ? i : j, falling);
@@ -117,6 +128,10 @@ int CreatePointRaster(TBodyRecord& body, const PointRasterSettings& settings, in
             p.Z = settings.Min[2];
             points.push_back(p);
         }
+    }
+    if (!body.PointCloud)
+        body.PointCloud = std::make_unique<TPointCloud>();
+    TPointCloud& cloud = *body.PointCloud;
     cloud.CloudPoints = std::move(points);
     cloud.CloudCount = static_cast<int>(cloud.CloudPoints.size());
     cloud.PointCloudRasterX = settings.Step[0];

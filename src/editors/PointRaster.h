@@ -5,10 +5,12 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 class TBodyRecord;
 class TCoordinateListXYZ;
+class TevoServices;
 
 struct PointRasterSettings {
     std::array<double, 3> Min{};   // X, Y, Z (mm)
@@ -36,8 +38,12 @@ int ReadRasterTexts(const std::array<QString, 9>& texts, const QString& startTex
 
 // Appends nx ny nz object points (X outermost, Z innermost), each axis run by its count from its
 // minimum, numbered on from the start number; time stamp now. The number appended.
-int CreateObjectPointRaster(TCoordinateListXYZ& list, const PointRasterSettings& settings);
+// Both raster makers report to the bar (may be nil) and poll abort (may be nil) between rows of the
+// outer axis; an abort returns 0 with the list or body as it was.
+int CreateObjectPointRaster(TCoordinateListXYZ& list, const PointRasterSettings& settings,
+                            TevoServices* bar = nullptr, const std::atomic<bool>* abort = nullptr);
 // The body's cloud (made when missing) is replaced by nx ny points at Z = Zmin in the order 0..3 of
 // RasterOrderNames; spacing, columns, rows, format 0, order, name "Point raster" and the changed
 // mark are set. The number made.
-int CreatePointRaster(TBodyRecord& body, const PointRasterSettings& settings, int order);
+int CreatePointRaster(TBodyRecord& body, const PointRasterSettings& settings, int order,
+                      TevoServices* bar = nullptr, const std::atomic<bool>* abort = nullptr);

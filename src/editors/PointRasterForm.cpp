@@ -1,6 +1,7 @@
 #include "PointRasterForm.h"
 
 #include "Bodies.h"
+#include "EditorRunProgress.h"
 #include "MessageForms.h"
 #include "NameTables.h"
 #include "NumericEdit.h"
@@ -103,6 +104,11 @@ TPointRasterForm::TPointRasterForm(QWidget* parent) : QDialog(parent)
 }
 
 TPointRasterForm::~TPointRasterForm() = default;
+
+void TPointRasterForm::SetPointCloudMode(bool cloud)
+{
+    CheckBox1->setChecked(cloud);
+}
 
 void TPointRasterForm::showEvent(QShowEvent* event)
 {
@@ -209,10 +215,15 @@ void TPointRasterForm::Create()
         != mrYes)
         return;
     TBodyRecord& body = *CurrentObject;
-    if (cloud)
-        CreatePointRaster(body, Settings, ComboBox6->currentIndex());
-    else
-        CreateObjectPointRaster(*body.Points, Settings);
+    bool aborted = false;
+    {
+        TEditorAbortNote note(QStringLiteral("Create point raster"));
+        const int made = cloud ? CreatePointRaster(body, Settings, ComboBox6->currentIndex(), &note, &note.Abort)
+                               : CreateObjectPointRaster(*body.Points, Settings, &note, &note.Abort);
+        aborted = note.Abort && made == 0;
+    }
+    if (aborted)
+        return;  // nothing made; the dialog stays open
     UpdateBodyExtents(body);
     if (CurrentProject)
         CurrentProject->Modified = true;

@@ -22,6 +22,9 @@ public:
 
     PointRasterSettings Settings;  // steps and start number kept between uses
 
+    // Set by the caller before showing: the cloud raster, or object points.
+    void SetPointCloudMode(bool cloud);
+
     void ShowRasterValues();
     // Reads the nine fields and the start number (extents into the object's point list); marks the
     // first invalid field. Shows the counts.

@@ -1,6 +1,7 @@
 #include "TransformPoints.h"
 
 #include "Bodies.h"
+#include "EditorRunProgress.h"
 #include "ImageRecord.h"
 #include "Noise.h"
 #include "ObjectPoints.h"
@@ -9,6 +10,7 @@
 #include "StringUnit.h"
 #include "Units.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -132,15 +134,26 @@ bool TransformTurnsNormals(const PointTransform& t)
 
 TransformCounts TransformObjectData(const PointTransform& transform, const TBodyRecord& source, TBodyRecord& target,
                                     const TransformScope& scope, TImageListStructure* images,
-                                    TImageRecord* currentImage)
+                                    TImageRecord* currentImage, TevoServices* bar, const std::atomic<bool>* abort)
 {
     TransformCounts counts;
     if (!transformAxesValid(transform))
         return counts;
 
-    if (scope.Points && source.Points) {
-        // A snapshot: the target may be the source, and a replaced point must not be read again.
-        XYZcoordinates taken;
+    // Everything is computed aside and stored only at the end, so that an abort changes nothing.
+    // Without an abort flag the cloud of a large enough target is written in place (no second array).
+    constexpr long long block = 1 << 16;
+    TEditorRunProgress progress(bar, abort);
+    const bool doPoints = scope.Points && source.Points;
+    const bool doCloud = scope.Cloud && source.PointCloud;
+    const bool doTriangles = scope.Triangles && !source.Triangles.Triangles.empty();
+    const long long cloudCount = doCloud ? CloudPointsInUse(*source.PointCloud) : 0;
+    long long total = cloudCount + (doTriangles ? static_cast<long long>(source.Triangles.Triangles.size()) : 0);
+    long long done = 0;
+
+    // A snapshot: the target may be the source, and a replaced point must not be read again.
+    XYZcoordinates taken;
+    if (doPoints) {
         if (scope.Numbers) {
             ObjectPointRecord p;
             for (const int number : *scope.Numbers)
@@ -149,73 +162,118 @@ TransformCounts TransformObjectData(const PointTransform& transform, const TBody
         } else {
             taken = source.Points->Points;
         }
+        total += static_cast<long long>(taken.size());
+        for (size_t first = 0; first < taken.size(); first += block) {
+            if (progress.Stop(done, total))
+                return {};
+            const size_t last = std::min(taken.size(), first + size_t(block));
+            for (size_t i = first; i < last; ++i) {
+                TransformWorkPoint(transform, taken[i], true);
+                taken[i].TimeStamp = 0.0;  // stamped now when stored
+            }
+            done += static_cast<long long>(last - first);
+        }
+    }
+
+    PointCloudArray grown;
+    bool cloudInPlace = false;
+    if (doCloud) {
+        const int n = static_cast<int>(cloudCount);
+        const PointCloudPoint* in = source.PointCloud->CloudPoints.data();
+        const PointCloudArray* kept = target.PointCloud ? &target.PointCloud->CloudPoints : nullptr;
+        const size_t keptSize = kept ? kept->size() : 0;
+        cloudInPlace = !abort && keptSize >= static_cast<size_t>(n);
+        if (!cloudInPlace) {
+            // A fresh array written in one pass; the target's colours and its points beyond the
+            // source's count stay.
+            grown.reserve(std::max(static_cast<size_t>(n), keptSize));
+            transformAdviseLargePages(grown.data(), grown.capacity() * sizeof(PointCloudPoint));
+            for (long long first = 0; first < n; first += block) {
+                if (progress.Stop(done, total))
+                    return {};
+                const int last = static_cast<int>(std::min<long long>(n, first + block));
+                for (int i = static_cast<int>(first); i < last; ++i) {
+                    PointCloudPoint p{static_cast<size_t>(i) < keptSize ? (*kept)[size_t(i)].Color : TColor(0), in[i].X,
+                                      in[i].Y, in[i].Z};
+                    transformCoordinates(transform, p.X, p.Y, p.Z, true);
+                    grown.push_back(p);
+                }
+                done += last - first;
+            }
+            for (size_t i = static_cast<size_t>(n); i < keptSize; ++i)
+                grown.push_back((*kept)[i]);
+        } else {
+            // In place, on the target itself: no abort is possible here.
+            PointCloudPoint* out = target.PointCloud->CloudPoints.data();
+            for (long long first = 0; first < n; first += block) {
+                progress.Stop(done, total);
+                const int last = static_cast<int>(std::min<long long>(n, first + block));
+                for (int i = static_cast<int>(first); i < last; ++i) {
+                    double x = in[i].X, y = in[i].Y, z = in[i].Z;
+                    transformCoordinates(transform, x, y, z, true);
+                    out[i].X = x;
+                    out[i].Y = y;
+                    out[i].Z = z;
+                }
+                done += last - first;
+            }
+        }
+    }
+
+    TriangleList mesh;
+    if (doTriangles) {
+        mesh = source.Triangles.Triangles;  // the target may be the source
+        const bool turn = TransformTurnsNormals(transform);
+        for (size_t first = 0; first < mesh.size(); first += block) {
+            if (progress.Stop(done, total))
+                return {};
+            const size_t last = std::min(mesh.size(), first + size_t(block));
+            for (size_t i = first; i < last; ++i) {
+                TriangleRecord& t = mesh[i];
+                for (Vector3& v : t.Vertices)
+                    transformCoordinates(transform, v.X, v.Y, v.Z, true);
+                if (turn) {
+                    Vector3 normal;
+                    t.Normal = PlaneNormalFromPoints(t.Vertices[0], t.Vertices[1], t.Vertices[2], normal, true)
+                                   ? normal
+                                   : Vector3{};
+                }
+            }
+            done += static_cast<long long>(last - first);
+        }
+    }
+    if (progress.Stop(total, total))
+        return {};
+
+    if (doPoints) {
         if (!target.Points)
             target.Points = std::make_unique<TCoordinateListXYZ>(&target);
-        for (ObjectPointRecord& p : taken) {
-            TransformWorkPoint(transform, p, true);
-            p.TimeStamp = 0.0;  // stamped now when stored
+        for (const ObjectPointRecord& p : taken)
             AddOrReplacePointXYZ(*target.Points, p);
-        }
         UpdateBoundsXYZ(*target.Points);
         counts.Points = static_cast<int>(taken.size());
     }
 
-    if (scope.Cloud && source.PointCloud) {
-        const TPointCloud& from = *source.PointCloud;
-        const int n = CloudPointsInUse(from);
+    if (doCloud) {
         if (!target.PointCloud)
             target.PointCloud = std::make_unique<TPointCloud>();
         TPointCloud& to = *target.PointCloud;
-        const PointCloudPoint* in = from.CloudPoints.data();
-        if (to.CloudPoints.size() < static_cast<size_t>(n)) {
-            // A new (or smaller) target's array is written in one pass instead of being cleared
-            // first: on ten million points that pass is most of the time. Its colours stay.
-            PointCloudArray grown;
-            grown.reserve(static_cast<size_t>(n));
-            transformAdviseLargePages(grown.data(), static_cast<size_t>(n) * sizeof(PointCloudPoint));
-            const size_t kept = to.CloudPoints.size();
-            for (int i = 0; i < n; ++i) {
-                PointCloudPoint p{static_cast<size_t>(i) < kept ? to.CloudPoints[size_t(i)].Color : TColor(0), in[i].X,
-                                  in[i].Y, in[i].Z};
-                transformCoordinates(transform, p.X, p.Y, p.Z, true);
-                grown.push_back(p);
-            }
+        if (!cloudInPlace)
             to.CloudPoints.swap(grown);
-        } else {
-            PointCloudPoint* out = to.CloudPoints.data();
-            for (int i = 0; i < n; ++i) {
-                double x = in[i].X, y = in[i].Y, z = in[i].Z;
-                transformCoordinates(transform, x, y, z, true);
-                out[i].X = x;
-                out[i].Y = y;
-                out[i].Z = z;
-            }
-        }
-        to.CloudCount = n;
+        to.CloudCount = static_cast<int>(cloudCount);
         to.CloudModified = 1;
         to.InvalidateRasterIndex();
-        counts.CloudPoints = n;
+        counts.CloudPoints = static_cast<int>(cloudCount);
     }
 
-    if (scope.Triangles && !source.Triangles.Triangles.empty()) {
-        const TriangleList from = source.Triangles.Triangles;  // the target may be the source
+    if (doTriangles) {
+        // A target with more triangles keeps its further ones.
         TriangleList& to = target.Triangles.Triangles;
-        if (to.size() < from.size())
-            to.resize(from.size());
-        const bool turn = TransformTurnsNormals(transform);
-        for (size_t i = 0; i < from.size(); ++i) {
-            TriangleRecord t = from[i];
-            for (Vector3& v : t.Vertices)
-                transformCoordinates(transform, v.X, v.Y, v.Z, true);
-            if (turn) {
-                Vector3 normal;
-                t.Normal = PlaneNormalFromPoints(t.Vertices[0], t.Vertices[1], t.Vertices[2], normal, true) ? normal
-                                                                                                           : Vector3{};
-            }
-            to[i] = t;
-        }
+        if (to.size() < mesh.size())
+            to.resize(mesh.size());
+        std::copy(mesh.begin(), mesh.end(), to.begin());
         target.Triangles.TriangleCount = static_cast<int>(to.size());
-        counts.Triangles = static_cast<int>(from.size());
+        counts.Triangles = static_cast<int>(mesh.size());
     }
 
     if (scope.Images && images) {

@@ -8,9 +8,11 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <vector>
 
 class TBodyRecord;
+class TevoServices;
 class TImageRecord;
 class TImageListStructure;
 struct ObjectPointRecord;
@@ -69,7 +71,10 @@ struct TransformCounts {
 // Transforms the source's data into the target (which may be the source). A missing source list,
 // cloud or mesh transforms nothing. Points go in by number (replacing one of the same number),
 // cloud points and triangles by position; image centres skip the rotation, their angles grow by
-// the three angles and their matrices follow in the image's own rotation order.
+// the three angles and their matrices follow in the image's own rotation order. Progress goes to
+// the bar (may be nil); abort (may be nil) is polled between blocks, and an aborted run returns
+// zero counts with the target, the source and the images as they were.
 TransformCounts TransformObjectData(const PointTransform& transform, const TBodyRecord& source, TBodyRecord& target,
                                     const TransformScope& scope, TImageListStructure* images,
-                                    TImageRecord* currentImage);
+                                    TImageRecord* currentImage, TevoServices* bar = nullptr,
+                                    const std::atomic<bool>* abort = nullptr);

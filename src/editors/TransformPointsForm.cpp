@@ -1,6 +1,7 @@
 #include "TransformPointsForm.h"
 
 #include "Bodies.h"
+#include "EditorRunProgress.h"
 #include "ImageRecord.h"
 #include "NameTables.h"
 #include "NumericEdit.h"
@@ -156,6 +157,14 @@ TTransCoordForm::TTransCoordForm(QWidget* parent) : QDialog(parent)
 
 TTransCoordForm::~TTransCoordForm() = default;
 
+void TTransCoordForm::SetSources(QAbstractItemView* rows, bool objectPoints, bool pointCloud, bool triangles)
+{
+    PointListView = rows;
+    cbObjectPoints->setChecked(objectPoints);
+    cbPointCloud->setChecked(pointCloud);
+    cbTriangles->setChecked(triangles);
+}
+
 void TTransCoordForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -262,9 +271,11 @@ bool TTransCoordForm::Execute()
     if (PointListView && PointListView->model()) {
         const QAbstractItemModel* model = PointListView->model();
         if (RadioButton2->isChecked()) {
+            // Whole rows, in row order.
             std::set<int> rows;
-            for (const QModelIndex& i : PointListView->selectionModel()->selectedIndexes())
-                rows.insert(i.row());
+            if (const QItemSelectionModel* selection = PointListView->selectionModel())
+                for (const QModelIndex& i : selection->selectedRows())
+                    rows.insert(i.row());
             for (const int r : rows)
                 numbers.push_back(model->index(r, 0).data().toInt());
         } else {
@@ -275,7 +286,12 @@ bool TTransCoordForm::Execute()
         }
         scope.Numbers = &numbers;
     }
-    TransformObjectData(t, *source, *target, scope, &ProjectImages, CurrentImage);
+    {
+        TEditorAbortNote note(QStringLiteral("Transform points"));
+        TransformObjectData(t, *source, *target, scope, &ProjectImages, CurrentImage, &note, &note.Abort);
+        if (note.Abort)
+            return false;  // nothing changed; the dialog stays open
+    }
     if (scope.Points || scope.Cloud || scope.Triangles)
         UpdateBodyExtents(*target);
     if (CurrentProject)

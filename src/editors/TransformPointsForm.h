@@ -27,6 +27,9 @@ public:
     // Rows of object points of the current object (column 0: the number); nil: every point.
     QAbstractItemView* PointListView = nullptr;
 
+    // Set by the caller before showing: the rows of points (nil: none) and the ticked data kinds.
+    void SetSources(QAbstractItemView* rows, bool objectPoints, bool pointCloud, bool triangles);
+
     // Reads, makes the target when needed and transforms; false (nothing changed, the first invalid
     // field marked) when a field does not read.
     bool Execute();

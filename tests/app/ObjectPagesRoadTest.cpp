@@ -1,7 +1,8 @@
 // The object dialog's polygon page and the object tools on a copy of the demo project: a closed
 // polygon of points 101-104 of "New points" made in the polygon editor (its length shown), a 3 x 3
 // raster of object points in a new object, "New points" transformed by factor 2 into "Copy"
-// through the transform command; saved under a new name and reopened, all of it is there.
+// through the transform command and "Copy" renumbered +100 on its coordinates page; saved under a
+// new name and reopened, all of it is there.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTabWidget>
 #include <QtTest/QTest>
@@ -22,10 +24,12 @@
 #include "Geometry.h"
 #include "ModalRun.h"
 #include "ObjectDialogs.h"
+#include "ObjectCoordinatesPage.h"
 #include "ObjectPropertiesForm.h"
 #include "PointRasterForm.h"
 #include "PolygonPage.h"
 #include "ProgramState.h"
+#include "RenumberPointsForm.h"
 #include "Settings.h"
 #include "TMainForm.h"
 #include "TransformPointsForm.h"
@@ -136,6 +140,28 @@ TEST(ObjectPagesRoad, PolygonRasterAndTransformKeptOnReopening)
     EXPECT_DOUBLE_EQ(newPoints->Points->Points[0].X, original[0].X);
     EXPECT_TRUE(CurrentProject->Modified);
 
+    // "Copy" renumbered +100 through the renumber dialog of its coordinates page.
+    CurrentObject = copy;
+    dialogs.Then([](QDialog& dialog) {
+        auto& properties = dynamic_cast<TObjectPropertiesForm&>(dialog);
+        properties.PageControl1->setCurrentIndex(2);
+        auto* page = properties.findChild<TObjectCoordinatesPage*>();
+        ASSERT_TRUE(page);
+        page->Neunummerieren1Click();
+        QTest::mouseClick(properties.BitBtn2, Qt::LeftButton);
+    });
+    dialogs.Then([](QDialog& dialog) {
+        auto& renumber = dynamic_cast<TPointNumbersForm&>(dialog);
+        EXPECT_TRUE(renumber.RadioButton1->isChecked());  // no rows selected: all points
+        renumber.mcmIntEdit1->setText(QStringLiteral("100"));
+        QTest::mouseClick(renumber.BitBtn1, Qt::LeftButton);
+    });
+    EXPECT_EQ(RunModal(*properties), QDialog::Accepted);
+    EXPECT_EQ(dialogs.pending(), 0);
+    ASSERT_EQ(copy->Points->Points.size(), original.size());
+    for (size_t i = 0; i < original.size(); ++i)
+        EXPECT_EQ(copy->Points->Points[i].PointNumber, original[i].PointNumber + 100) << i;
+
     const QString mine = folder.file(QStringLiteral("pages.tvj"));
     dialogs.Choose(mine);
     form.Command(QStringLiteral("Projektspeichernunter1"))->trigger();
@@ -159,5 +185,7 @@ TEST(ObjectPagesRoad, PolygonRasterAndTransformKeptOnReopening)
     ASSERT_TRUE(reread->Points);
     ASSERT_EQ(reread->Points->Points.size(), original.size());
     EXPECT_NEAR(reread->Points->Points[3].Y, 2.0 * original[3].Y, 1e-6);
+    for (size_t i = 0; i < original.size(); ++i)
+        EXPECT_EQ(reread->Points->Points[i].PointNumber, original[i].PointNumber + 100) << i;
     form.close();
 }

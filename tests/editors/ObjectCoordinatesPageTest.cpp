@@ -12,7 +12,11 @@
 #include <QTextStream>
 #include <QtTest/QTest>
 
+#include <functional>
+#include <memory>
+
 #include "Bodies.h"
+#include "CloudTrianglePages.h"
 #include "EditorTestSupport.h"
 #include "ImportSettingsForm.h"
 #include "ModalAnswers.h"
@@ -20,10 +24,39 @@
 #include "ObjectPointModel.h"
 #include "ObjectPropertiesForm.h"
 #include "PointMakers.h"
+#include "PointRasterForm.h"
 #include "RenumberPointsForm.h"
 #include "StereoModelProperties.h"
+#include "TransformPointsForm.h"
 
 namespace {
+
+// The main window's registry hook for the page's raster and transform buttons, made here directly.
+class CoordinatesPageToolDialogs {
+public:
+    CoordinatesPageToolDialogs() : saved_(ObjectPageDialogs())
+    {
+        ObjectPageDialogs().Available = [](const QString&) { return true; };
+        ObjectPageDialogs().Run = [](const QString& name, QWidget* parent, const std::function<void(QDialog&)>& prepare) {
+            std::unique_ptr<QDialog> dialog;
+            if (name == QStringLiteral("TPointRasterForm"))
+                dialog = std::make_unique<TPointRasterForm>(parent);
+            else if (name == QStringLiteral("TTransformPointsForm"))
+                dialog = std::make_unique<TTransCoordForm>(parent);
+            if (!dialog)
+                return 0;
+            if (prepare)
+                prepare(*dialog);
+            return RunModal(*dialog);
+        };
+    }
+    ~CoordinatesPageToolDialogs() { ObjectPageDialogs() = saved_; }
+    CoordinatesPageToolDialogs(const CoordinatesPageToolDialogs&) = delete;
+    CoordinatesPageToolDialogs& operator=(const CoordinatesPageToolDialogs&) = delete;
+
+private:
+    TObjectPageDialogs saved_;
+};
 
 class ObjectCoordinatesPageTest : public EditorTest {
 protected:
@@ -295,3 +328,95 @@ TEST_F(ObjectCoordinatesPageTest, ImportSettingsPreviewAndReadBack)
 }
 
 }  // namespace
+
+TEST_F(ObjectCoordinatesPageTest, ToolButtonsHandTheirRowsAndDataKindsToTheDialogs)
+{
+    TBodyRecord* body = bodyWith(QStringLiteral("Tools"), {1, 2, 3});
+    CurrentObject = body;
+    CoordinatesPageToolDialogs tools;
+    ModalAnswers answers;
+    TObjectPropertiesForm form;
+    TObjectCoordinatesPage* page = open(form);
+    ASSERT_TRUE(page);
+    auto* cloudPage = form.findChild<TPointCloudPage*>();
+    auto* trianglePage = form.findChild<TTrianglePage*>();
+    ASSERT_TRUE(cloudPage && trianglePage);
+    // What each button hands over; every dialog is left with its Abort button.
+    struct Case {
+        const char* button;
+        std::function<void()> press;
+        bool transform;
+        bool points, cloud, triangles;  // transform: the ticked kinds; raster: cloud alone
+    } cases[] = {
+        {"coordinates page raster", [&] { QTest::mouseClick(page->BitBtn3, Qt::LeftButton); }, false, false, false, false},
+        {"cloud page raster", [&] { cloudPage->PointRaster(); }, false, false, true, false},
+        {"coordinates page transform", [&] { QTest::mouseClick(page->BitBtn4, Qt::LeftButton); }, true, true, false, false},
+        {"cloud page transform", [&] { cloudPage->TransformCloud(); }, true, false, true, false},
+        {"triangle page transform", [&] { trianglePage->TransformTriangles(); }, true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        bool shown = false;
+        answers.other = [&](QDialog& dialog) {
+            shown = true;
+            if (c.transform) {
+                auto* t = dynamic_cast<TTransCoordForm*>(&dialog);
+                ASSERT_TRUE(t) << c.button;
+                EXPECT_EQ(t->PointListView, page->ListView3DCoords) << c.button;
+                EXPECT_EQ(t->cbObjectPoints->isChecked(), c.points) << c.button;
+                EXPECT_EQ(t->cbPointCloud->isChecked(), c.cloud) << c.button;
+                EXPECT_EQ(t->cbTriangles->isChecked(), c.triangles) << c.button;
+                QTest::mouseClick(t->BitBtn2, Qt::LeftButton);
+            } else {
+                auto* r = dynamic_cast<TPointRasterForm*>(&dialog);
+                ASSERT_TRUE(r) << c.button;
+                EXPECT_EQ(r->CheckBox1->isChecked(), c.cloud) << c.button;
+                QTest::mouseClick(r->BitBtn2, Qt::LeftButton);
+            }
+        };
+        c.press();
+        EXPECT_TRUE(shown) << c.button;
+    }
+    EXPECT_EQ(numbersOf(body), (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(ObjectCoordinatesPageTest, TransformFromThePageTakesTheSelectedRowsWithSelection)
+{
+    struct Case {
+        bool selection;
+        std::vector<double> xs;  // points 1 to 4, X of 10 n, factor 2
+    } cases[] = {
+        {true, {10, 40, 30, 80}},
+        {false, {20, 40, 60, 80}},
+    };
+    for (const Case& c : cases) {
+        ProjectObjects.Clear();
+        TBodyRecord* body = bodyWith(QStringLiteral("Transformed"), {1, 2, 3, 4});
+        CurrentObject = body;
+        CoordinatesPageToolDialogs tools;
+        ModalAnswers answers;
+        TObjectPropertiesForm form;
+        TObjectCoordinatesPage* page = open(form);
+        ASSERT_TRUE(page);
+        page->ColumnClick(0);
+        page->ColumnClick(0);  // rows 4, 3, 2, 1: the rows' own points are taken
+        page->SelectRows({0, 2});
+        answers.other = [&](QDialog& dialog) {
+            auto* t = dynamic_cast<TTransCoordForm*>(&dialog);
+            ASSERT_TRUE(t);
+            (c.selection ? t->RadioButton2 : t->RadioButton1)->setChecked(true);
+            for (int f : {tfFactorX, tfFactorY, tfFactorZ})
+                t->Fields[size_t(f)]->setText(QStringLiteral("2"));
+            t->ComboBox2->setEditText(QString());  // into the object itself
+            QTest::mouseClick(t->BitBtn1, Qt::LeftButton);
+        };
+        page->BitBtn4Click();
+        std::vector<double> xs;
+        for (int n = 1; n <= 4; ++n) {
+            ObjectPointRecord p;
+            EXPECT_GE(FindPointXYZ(*body->Points, n, p), 0);
+            xs.push_back(p.X);
+        }
+        EXPECT_EQ(xs, c.xs) << (c.selection ? "selection" : "all");
+        EXPECT_EQ(ProjectObjects.Count(), 1);
+    }
+}

@@ -287,3 +287,32 @@ TEST_F(ObjectPagesTest, RefusedInputNeverEndsWithOK)
         EXPECT_EQ(copy->Points->Points[2].Z, 5.0);
     }
 }
+
+TEST_F(ObjectPagesTest, CloudFieldsAreWrittenBackOnlyByOK)
+{
+    struct Case {
+        bool ok;
+        int columns;
+        double dx;
+    } cases[] = {{true, 7, 2.5}, {false, 100, 1.0}};
+    for (const Case& c : cases) {
+        ProjectObjects.Clear();
+        TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Cloud"));
+        body->PointCloud = MakeGridCloud(100, 100, 1.0, 1.0, 0.0, 0.0, 0);
+        CurrentObject = body;
+        LayoutSettings.MetricUnitsObject = 1;  // mm
+        TObjectPropertiesForm form;
+        form.PageControl1->setCurrentIndex(4);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        auto* page = form.findChild<TPointCloudPage*>();
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->Edit3->text(), QStringLiteral("100"));
+        page->Edit3->setText(QStringLiteral("7"));
+        page->Edit5->setText(QStringLiteral("2.5"));
+        QTest::mouseClick(c.ok ? form.BitBtn2 : form.BitBtn1, Qt::LeftButton);
+        EXPECT_FALSE(form.isVisible()) << c.ok;
+        EXPECT_EQ(body->PointCloud->PointCloudWidth, c.columns) << c.ok;
+        EXPECT_DOUBLE_EQ(body->PointCloud->PointCloudRasterX, c.dx) << c.ok;
+    }
+}

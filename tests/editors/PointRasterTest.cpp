@@ -1,10 +1,13 @@
 // Object point and point cloud rasters: reading the fields, counts, the four cloud orders and the
 // memory guard, without widgets.
 
+#include "AbortingBar.h"
 #include "Bodies.h"
 #include "EditorTestSupport.h"
 #include "PointRaster.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -136,4 +139,61 @@ TEST_F(PointRasterTest, RasterTooLargeForMemoryIsRefusedBeforeAllocating)
     EXPECT_TRUE(RasterFitsInMemory(1000, false));
     EXPECT_FALSE(RasterFitsInMemory(0, false));
     EXPECT_EQ(RasterAxisCount(0, 1e300, 1e-300), 0);
+}
+
+TEST_F(PointRasterTest, AbortLeavesTheObjectAsItWas)
+{
+    // 101 X rows of object points or cloud columns; abort at the start, half-way, never.
+    struct Case {
+        bool cloud;
+        int abortAt;
+        int made;
+    } cases[] = {{false, 0, 0}, {false, 50, 0}, {false, -1, 101}, {true, 0, 0}, {true, 50, 0}, {true, -1, 101}};
+    for (const Case& c : cases) {
+        TBodyRecord body;
+        body.Points = std::make_unique<TCoordinateListXYZ>(&body);
+        ObjectPointRecord kept;
+        SetObjectPoint(7, kept, 1, 2, 3);
+        AddPointXYZ(*body.Points, kept);
+        body.PointCloud = std::make_unique<TPointCloud>();
+        body.PointCloud->CloudPoints.resize(2);
+        body.PointCloud->CloudPoints[1].X = 5.0;
+        body.PointCloud->CloudCount = 2;
+        body.PointCloud->PointCloud = QStringLiteral("scan");
+        PointRasterSettings s;
+        s.Max = {100.0, 0.0, 0.0};
+        s.Step = {1.0, 0.0, 0.0};
+        s.StartNumber = 10;
+        TAbortingBar bar(c.abortAt);
+        const int made = c.cloud ? CreatePointRaster(body, s, 0, &bar, &bar.Abort)
+                                 : CreateObjectPointRaster(*body.Points, s, &bar, &bar.Abort);
+        const std::string what = (c.cloud ? "cloud, abort at " : "points, abort at ") + std::to_string(c.abortAt);
+        EXPECT_EQ(made, c.made) << what;
+        EXPECT_EQ(bar.Shown, 1) << what;
+        EXPECT_EQ(bar.Hidden, 1) << what;
+        ASSERT_FALSE(bar.Positions.empty()) << what;
+        EXPECT_TRUE(std::is_sorted(bar.Positions.begin(), bar.Positions.end())) << what;
+        if (c.abortAt < 0)
+            EXPECT_GE(bar.Positions.back(), 99) << what;
+        else
+            EXPECT_GE(bar.Positions.back(), c.abortAt) << what;
+        const size_t points = c.cloud || c.made == 0 ? 1u : 102u;
+        ASSERT_EQ(body.Points->Points.size(), points) << what;
+        EXPECT_EQ(body.Points->Points[0].PointNumber, 7) << what;
+        EXPECT_EQ(body.Points->MaxX, points == 1u ? 1.0 : 100.0) << what;
+        const TPointCloud& cloud = *body.PointCloud;
+        const bool cloudMade = c.cloud && c.made > 0;
+        EXPECT_EQ(cloud.CloudCount, cloudMade ? 101 : 2) << what;
+        EXPECT_EQ(cloud.PointCloud, cloudMade ? QStringLiteral("Point raster") : QStringLiteral("scan")) << what;
+        if (!cloudMade)
+            EXPECT_EQ(cloud.CloudPoints[1].X, 5.0) << what;
+    }
+    // An aborted cloud raster makes no cloud for a body without one.
+    TBodyRecord bare;
+    PointRasterSettings s;
+    s.Max = {10.0, 0.0, 0.0};
+    s.Step = {1.0, 0.0, 0.0};
+    TAbortingBar bar(0);
+    EXPECT_EQ(CreatePointRaster(bare, s, 2, &bar, &bar.Abort), 0);
+    EXPECT_FALSE(bare.PointCloud);
 }

@@ -1,6 +1,7 @@
 // The hand-made transformation of an object's points, cloud, triangles and of the images'
 // orientations, without widgets.
 
+#include "AbortingBar.h"
 #include "Bodies.h"
 #include "BodyFixtures.h"
 #include "EditorTestSupport.h"
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <string>
 
 namespace {
 
@@ -296,4 +298,66 @@ TEST_F(TransformPointsTest, NoiseIsGaussianWithTheSigma)
     const double n = double(before.size());
     EXPECT_NEAR(sum / n, 0.0, 0.1);
     EXPECT_NEAR(std::sqrt(squares / n), 2.0, 0.1);
+}
+
+TEST_F(TransformPointsTest, AbortLeavesTargetSourceAndImagesAsTheyWere)
+{
+    // Big enough a cloud for several progress steps; abort at the start, part-way, at the very
+    // end, or never; into the source itself or into a new object.
+    struct Case {
+        int abortAt;
+        bool intoSource;
+    } cases[] = {{0, true}, {40, true}, {100, true}, {-1, true}, {0, false}, {40, false}, {100, false}, {-1, false}};
+    for (const Case& c : cases) {
+        const std::string what = "abort at " + std::to_string(c.abortAt) + (c.intoSource ? ", in place" : ", new target");
+        auto source = MakeFixtureBody();
+        TPointCloud& cloud = *source->PointCloud;
+        cloud.CloudPoints.resize(300000);
+        for (size_t i = 0; i < cloud.CloudPoints.size(); ++i)
+            cloud.CloudPoints[i].X = double(i);
+        cloud.CloudCount = 300000;
+        const XYZcoordinates points = source->Points->Points;
+        const TriangleList mesh = source->Triangles.Triangles;
+        TImageListStructure images;
+        auto record = std::make_unique<TImageRecord>();
+        record->ImageNumber = 1;
+        record->Orientation.Exterior.X0 = 5.0;
+        AddImageRecord(images, std::move(record), false);
+        TImageRecord* image = images.Object(0);
+        TBodyRecord other;
+        TBodyRecord& target = c.intoSource ? *source : other;
+        auto texts = transformDefaults();
+        texts[tfOffsetX] = QStringLiteral("1000");
+        TransformScope scope;
+        scope.Cloud = scope.Triangles = scope.Images = true;
+        TAbortingBar bar(c.abortAt);
+        const TransformCounts counts =
+            TransformObjectData(transformRead(texts), *source, target, scope, &images, nullptr, &bar, &bar.Abort);
+        EXPECT_EQ(bar.Shown, 1) << what;
+        EXPECT_EQ(bar.Hidden, 1) << what;
+        const bool ran = c.abortAt < 0;
+        ASSERT_FALSE(bar.Positions.empty()) << what;
+        if (ran)
+            EXPECT_EQ(bar.Positions.back(), 100) << what;
+        else
+            EXPECT_GE(bar.Positions.back(), c.abortAt) << what;
+        EXPECT_EQ(counts.Points, ran ? int(points.size()) : 0) << what;
+        EXPECT_EQ(counts.CloudPoints, ran ? 300000 : 0) << what;
+        EXPECT_EQ(counts.Triangles, ran ? 2 : 0) << what;
+        EXPECT_EQ(counts.Images, ran ? 1 : 0) << what;
+        EXPECT_EQ(image->Orientation.Exterior.X0, ran ? 1005.0 : 5.0) << what;
+        // The source keeps its data unless it is the target of a run that went through.
+        const double shift = ran && c.intoSource ? 1000.0 : 0.0;
+        ASSERT_EQ(source->Points->Points.size(), points.size()) << what;
+        EXPECT_EQ(source->Points->Points[2].X, points[2].X + shift) << what;
+        EXPECT_EQ(source->PointCloud->CloudPoints[299999].X, 299999.0 + shift) << what;
+        EXPECT_EQ(source->Triangles.Triangles[1].Vertices[0].X, mesh[1].Vertices[0].X + shift) << what;
+        if (!c.intoSource) {
+            EXPECT_EQ(bool(other.Points), ran) << what;
+            EXPECT_EQ(bool(other.PointCloud), ran) << what;
+            EXPECT_EQ(other.Triangles.Triangles.size(), ran ? 2u : 0u) << what;
+            if (ran)
+                EXPECT_EQ(other.PointCloud->CloudPoints[299999].X, 300999.0) << what;
+        }
+    }
 }
