@@ -428,7 +428,8 @@ TEST(RectificationRoad, AutomaticPreviewIsCoalesced)
 }
 
 // The image and object properties open on their first page for the dialog's image and body; the
-// image list's pop-up offers them only in mosaic mode; showing the dialog announces its quick help.
+// image list's pop-up offers them only in mosaic mode; showing the dialog announces its quick help;
+// the selected image shows in the thumbnail, cleared on close.
 TEST(RectificationRoad, PropertiesOpenOnTheFirstPageOfTheDialogsImageAndBody)
 {
     RectRoadDemo demo;
