@@ -52,6 +52,9 @@
 namespace {
 
 const QString kRectHelpKeyword = QStringLiteral("Entzerrung_Ebene_Entzerrung");
+// The quick-help topic named "Rectification".
+constexpr int kRectQuickHelpTopic = 22;
+constexpr int kRectThumbnailSize = 120;
 constexpr int kRectOptionsPage = 18;
 
 struct RectWaitCursor {
@@ -215,6 +218,10 @@ void TRectificationForm::buildControls()
     ImageList = new QListWidget(images);
     ImageList->setContextMenuPolicy(Qt::CustomContextMenu);
     imagesLayout->addWidget(ImageList);
+    Thumbnail = new QLabel(images);
+    Thumbnail->setFixedSize(kRectThumbnailSize, kRectThumbnailSize);
+    Thumbnail->setAlignment(Qt::AlignCenter);
+    imagesLayout->addWidget(Thumbnail);
     left->addWidget(images);
 
     ModeCombo = new QComboBox(this);
@@ -246,6 +253,7 @@ void TRectificationForm::buildControls()
     ImageLabel = new QLabel(QStringLiteral("Image:"), ControlGroup);
     ObjectButton = new QPushButton(QStringLiteral("Object:"), ControlGroup);
     ObjectButton->setFlat(true);
+    ObjectPropertiesButton = new QPushButton(QStringLiteral("Properties"), ControlGroup);
     clbImagePoints = new QListWidget(ControlGroup);
     clbObjectPoints = new QListWidget(ControlGroup);
     TransferRight = new QPushButton(QStringLiteral(">"), ControlGroup);
@@ -258,7 +266,10 @@ void TRectificationForm::buildControls()
     AutoTransfer->setToolTip(QStringLiteral("Automatic point transfer on/off"));
     auto* controlPointsButton = new QPushButton(QStringLiteral("Update dimensions from object points"), ControlGroup);
     control->addWidget(ImageLabel, 0, 0);
-    control->addWidget(ObjectButton, 0, 2);
+    auto* objectRow = new QHBoxLayout;
+    objectRow->addWidget(ObjectButton, 1);
+    objectRow->addWidget(ObjectPropertiesButton);
+    control->addLayout(objectRow, 0, 2);
     control->addWidget(clbImagePoints, 1, 0, 5, 1);
     control->addWidget(TransferRight, 1, 1);
     control->addWidget(TransferLeft, 2, 1);
@@ -424,14 +435,7 @@ void TRectificationForm::buildControls()
             SelectImage(row);
     });
     connect(ImageList, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) { imageItemChanged(item); });
-    connect(ImageList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) {
-        if (const DialogFactory* factory = FindDialogFactory(QStringLiteral("TImagePropertiesForm"))) {
-            std::unique_ptr<QDialog> dialog((*factory)(host_, this));
-            SetDialogPage(*dialog, 0);
-            RunModal(*dialog);
-            fillImageList();
-        }
-    });
+    connect(ImageList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { showImageProperties(); });
     connect(ImageList, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (FunctionSettings.RectificationOptions.RectificationMode != 1)
             return;
@@ -440,6 +444,7 @@ void TRectificationForm::buildControls()
         menu.addAction(QStringLiteral("Select &none"), this, [this] { SetAllChecked(ImageList, 0); });
         menu.addAction(QStringLiteral("&Toggle selection"), this, [this] { SetAllChecked(ImageList, 2); });
         menu.addAction(QStringLiteral("Select num&bers"), this, [this] { SelectCheckListNumbers(ImageList); });
+        menu.addAction(QStringLiteral("Properties"), this, [this] { showImageProperties(); });
         menu.exec(ImageList->mapToGlobal(pos));
     });
     connect(ModeCombo, &QComboBox::activated, this, [this](int index) {
@@ -472,6 +477,7 @@ void TRectificationForm::buildControls()
     for (QPushButton* b : {CombinationLabel, ResamplingLabel, OptionsButton})
         connect(b, &QPushButton::clicked, this, [this] { openOptions(); });
     connect(ObjectButton, &QPushButton::clicked, this, [this] { chooseObject(); });
+    connect(ObjectPropertiesButton, &QPushButton::clicked, this, [this] { showObjectProperties(); });
     connect(clbImagePoints, &QListWidget::itemChanged, this, [this] { pointChecksChanged(true); });
     connect(clbObjectPoints, &QListWidget::itemChanged, this, [this] { pointChecksChanged(false); });
     connect(TransferRight, &QPushButton::clicked, this, [this] { transfer(0); });
@@ -584,6 +590,7 @@ void TRectificationForm::showEvent(QShowEvent* event)
     ShowValueInEdit(GridSpacing, gridSpacing_, 0, 0, LengthFamily, rectUnit(), 0, rectDecimals(), false);
     if (!plotValid_)
         applyPlotArea(area_, false);
+    host_.UpdateQuickHelp(kRectQuickHelpTopic, kRectHelpKeyword);
     fillImageList();
     refreshMethod();
     refreshPointLists();
@@ -608,6 +615,7 @@ void TRectificationForm::done(int result)
     // Orientations survive only through Assign.
     backup_.Restore(all);
     storeAreaInBody();
+    showThumbnail(nullptr);
     if (body_ && body_->Triangles.GridAllocated) {
         FreeQuadGrid(body_->Triangles.TriangleGrid, body_->Triangles.GridRows, body_->Triangles.GridColumns);
         body_->Triangles.GridAllocated = false;
@@ -668,6 +676,7 @@ void TRectificationForm::SelectImage(int row)
     current_ = ProjectImages.Object(row);
     CurrentImage = current_;
     ImageLabel->setText(QStringLiteral("Image: ") + QString::number(current_->ImageNumber));
+    showThumbnail(current_->Thumbnail ? current_->Thumbnail.get() : current_->Picture.get());
     refreshStatus();
     refreshPointLists();
     refreshMethod();
@@ -1185,6 +1194,47 @@ void TRectificationForm::DefineRegion()
     applyPlotArea(plot, true);
 }
 
+void TRectificationForm::showImageProperties()
+{
+    const DialogFactory* factory = FindDialogFactory(QStringLiteral("TImagePropertiesForm"));
+    if (!factory || !current_)
+        return;
+    CurrentImage = current_;
+    std::unique_ptr<QDialog> dialog((*factory)(host_, this));
+    if (!dialog)
+        return;
+    SetDialogPage(*dialog, 0);
+    RunModal(*dialog);
+    dialog.reset();
+    fillImageList();
+    refreshStatus();
+    refreshPointLists();
+}
+
+void TRectificationForm::showObjectProperties()
+{
+    const DialogFactory* factory = FindDialogFactory(QStringLiteral("TObjectPropertiesForm"));
+    if (!factory || !body_)
+        return;
+    CurrentObject = body_;
+    std::unique_ptr<QDialog> dialog((*factory)(host_, this));
+    if (!dialog)
+        return;
+    SetDialogPage(*dialog, 0);
+    RunModal(*dialog);
+    dialog.reset();
+    // The dialog may have deleted the body or changed its points.
+    if (ProjectObjects.IndexOfObject(body_) < 0) {
+        body_ = CurrentObject;
+        loadAreaFromBody();
+        showArea();
+    }
+    residuals_.clear();
+    refreshPointLists();
+    refreshMethod();
+    SchedulePreview();
+}
+
 void TRectificationForm::chooseObject()
 {
     TListSelectForm& chooser = ListSelectForm();
@@ -1310,8 +1360,8 @@ void TRectificationForm::RedrawView()
         double largest = 0.0;
         for (const auto& [number, r] : residuals_)
             largest = std::max(largest, std::hypot(r.U, r.V));
-        // Residual vectors drawn at a fortieth of the view per largest residual.
-        const double vectorScale = largest > 0.0 ? std::min(size.width(), size.height()) / 40.0 / largest : 0.0;
+        // The largest deviation spans a fortieth of the view.
+        const double reach = std::min(size.width(), size.height()) / 40.0;
         for (const ObjectPointRecord& p : body_->Points->Points) {
             const QPointF q = rectPlanePoint(p, plane);
             const QPointF v = mapping_.ToView(q.x(), q.y());
@@ -1320,12 +1370,16 @@ void TRectificationForm::RedrawView()
             painter.drawEllipse(v, 3, 3);
             painter.drawText(v + QPointF(4, -4), QString::number(p.PointNumber));
             const auto found = residuals_.find(p.PointNumber);
-            if (found != residuals_.end() && vectorScale > 0.0) {
+            TPlanDeviationShape shape;
+            if (found != residuals_.end()
+                && PlanViewDeviation(mapping_, q.x(), q.y(), found->second.U, found->second.V, largest, reach,
+                                     LayoutSettings.ShowObjectResiduals, shape)) {
                 const double size0 = std::hypot(found->second.U, found->second.V);
                 painter.setPen(rectColor(ValueToPaletteColor(0, 0xFF0000, 0x00FF00, size0, 0.0, largest, 0)));
-                const QPointF tip = mapping_.ToView(q.x() + found->second.U * vectorScale / mapping_.Scale(),
-                                                    q.y() + found->second.V * vectorScale / mapping_.Scale());
-                painter.drawLine(v, tip);
+                if (shape.Ellipse)
+                    painter.drawEllipse(shape.Centre, shape.SemiU, shape.SemiV);
+                else
+                    painter.drawLine(shape.Centre, shape.Tip);
             }
         }
     }
@@ -1419,8 +1473,20 @@ void TRectificationForm::runPreviewInto(QPainter& painter, const TRectificationA
     run.Dtm = body_ ? body_->PointCloud.get() : nullptr;
     run.Mesh = body_ ? &body_->Triangles : nullptr;
     RectWaitCursor wait;
-    if (RunRectification(run, target, nullptr, {}) == 0)
+    if (RunRectification(run, target, nullptr, {}) == 0) {
         painter.drawImage(rect.topLeft(), target.Picture->Image());
+        showThumbnail(target.Picture.get());
+    }
+}
+
+void TRectificationForm::showThumbnail(const TmcmImage* picture)
+{
+    if (!picture || picture->IsEmpty()) {
+        Thumbnail->clear();
+        return;
+    }
+    Thumbnail->setPixmap(QPixmap::fromImage(picture->Image().scaled(Thumbnail->size(), Qt::KeepAspectRatio,
+                                                                      Qt::SmoothTransformation)));
 }
 
 void TRectificationForm::ViewMouseMoved(const QPointF& p)

@@ -28,6 +28,7 @@ class QTableWidget;
 class QTimer;
 class QToolButton;
 class TBodyRecord;
+class TmcmImage;
 class TImageRecord;
 class TMainServices;
 class TRectificationForm;
@@ -61,6 +62,7 @@ public:
 
     // Set-up
     QListWidget* ImageList = nullptr;
+    QLabel* Thumbnail = nullptr;  // the selected image, then the last preview
     QComboBox* ModeCombo = nullptr;
     QComboBox* MethodCombo = nullptr;
     QComboBox* FunctionCombo = nullptr;
@@ -71,6 +73,7 @@ public:
     QGroupBox* ControlGroup = nullptr;
     QLabel* ImageLabel = nullptr;
     QPushButton* ObjectButton = nullptr;
+    QPushButton* ObjectPropertiesButton = nullptr;
     QListWidget* clbImagePoints = nullptr;
     QListWidget* clbObjectPoints = nullptr;
     QPushButton* TransferRight = nullptr;
@@ -173,6 +176,9 @@ private:
     std::vector<TImageRecord*> checkedImages(bool loadedOnly) const;
     std::vector<QPointF> footprint(const TImageRecord& image) const;
     void chooseObject();
+    void showImageProperties();
+    void showThumbnail(const TmcmImage* picture);
+    void showObjectProperties();
     void openOptions();
     void message(const QString& text) const;
 

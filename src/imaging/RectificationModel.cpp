@@ -512,6 +512,27 @@ void TPlanViewMapping::FromView(const QPointF& p, double& u, double& v) const
     v = mirrorRows_ ? plot_.MinV + dv : plot_.MaxV - dv;
 }
 
+bool PlanViewDeviation(const TPlanViewMapping& mapping, double u, double v, double du, double dv, double largest,
+                       double reach, int residualMode, TPlanDeviationShape& shape)
+{
+    if (!(largest > 0.0) || !std::isfinite(largest) || !(reach > 0.0))
+        return false;
+    const double pixelsPerUnit = reach / largest;  // deviation units to view pixels
+    shape = {};
+    shape.Centre = mapping.ToView(u, v);
+    shape.Ellipse = residualMode == 2 || residualMode == 3;
+    if (shape.Ellipse) {
+        shape.SemiU = std::fabs(du) * pixelsPerUnit;
+        shape.SemiV = std::fabs(dv) * pixelsPerUnit;
+        shape.Tip = shape.Centre;
+    } else {
+        // Through the mapping so mirrored axes turn the vector with the plan.
+        const double toPlane = pixelsPerUnit / mapping.Scale();
+        shape.Tip = mapping.ToView(u + du * toPlane, v + dv * toPlane);
+    }
+    return true;
+}
+
 bool AreaFromDrag(const TPlanViewMapping& mapping, const QPointF& from, const QPointF& to, TRectificationArea& area)
 {
     if (from.x() == to.x() || from.y() == to.y())

@@ -185,6 +185,18 @@ private:
 bool AreaFromDrag(const TPlanViewMapping& mapping, const QPointF& from, const QPointF& to, TRectificationArea& area);
 // Tick positions from the first multiple of step at or above min up to max; none for a step not above 0.
 std::vector<double> PlanViewTicks(double min, double max, double step);
+// How a point's deviation (du, dv) is drawn: a vector from the point or, for the object residual
+// display modes 2 and 3, an ellipse around it with the deviations as semi-axes. Both are scaled so
+// the largest deviation spans reach pixels; False (nothing to draw) while the largest is not above 0.
+struct TPlanDeviationShape {
+    bool Ellipse = false;
+    QPointF Centre;       // the point in the view
+    QPointF Tip;          // the vector's end
+    double SemiU = 0.0;   // the ellipse's semi-axes in view pixels, along the view's x and y
+    double SemiV = 0.0;
+};
+bool PlanViewDeviation(const TPlanViewMapping& mapping, double u, double v, double du, double dv, double largest,
+                       double reach, int residualMode, TPlanDeviationShape& shape);
 
 // ---- New image --------------------------------------------------------------------------------
 

@@ -7,8 +7,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QTimer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest/QTest>
@@ -29,8 +32,11 @@
 #include "UiHelpers.h"
 #include "Transform2D.h"
 
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -81,6 +87,35 @@ public:
     }
     int added = 0;
 };
+
+// Records the quick-help topics the dialog announces.
+class RectRoadHelpHost : public RectRoadAbortingHost {
+public:
+    void UpdateQuickHelp(int topic, const QString& keyword) override { help.emplace_back(topic, keyword); }
+    std::vector<std::pair<int, QString>> help;
+};
+
+// Opens the image list's pop-up menu and picks the item of that text; False when no menu shows.
+bool rectRoadPickPopup(TRectificationForm& form, const QString& text)
+{
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        shown = true;
+        QAction* picked = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == text)
+                picked = action;
+        menu->close();
+        if (picked)
+            picked->trigger();
+    });
+    emit form.ImageList->customContextMenuRequested(QPoint(5, 5));
+    QCoreApplication::processEvents();
+    return shown;
+}
 
 void rectRoadSelect(TRectificationForm& form, int first, int last)
 {
@@ -390,4 +425,72 @@ TEST(RectificationRoad, AutomaticPreviewIsCoalesced)
     QCoreApplication::processEvents();
     EXPECT_EQ(form.PreviewRuns(), before + 1);
     form.hide();
+}
+
+// The image and object properties open on their first page for the dialog's image and body; the
+// image list's pop-up offers them only in mosaic mode; showing the dialog announces its quick help;
+// the selected image shows in the thumbnail, cleared on close.
+TEST(RectificationRoad, PropertiesOpenOnTheFirstPageOfTheDialogsImageAndBody)
+{
+    RectRoadDemo demo;
+    ASSERT_TRUE(demo.newPoints && CurrentImage);
+    for (const QString name : {QStringLiteral("TImagePropertiesForm"), QStringLiteral("TObjectPropertiesForm")})
+        RegisterDialog(name, [name](TMainServices&, QWidget* parent) -> QDialog* {
+            auto* probe = new QDialog(parent);
+            probe->setWindowTitle(name);
+            return probe;
+        });
+    struct Opened {
+        QString name;
+        int page;
+        int image;
+        TBodyRecord* body;
+    };
+    std::vector<Opened> opened;
+    const auto answerProperties = [&opened](QDialog& dialog) {
+        opened.push_back({dialog.windowTitle(), dialog.property("Tag").toInt(),
+                          CurrentImage ? CurrentImage->ImageNumber : -1, CurrentObject});
+        dialog.done(mrOK);
+    };
+    RectRoadHelpHost host;
+    TRectificationForm form(host, nullptr);
+    bool singleModeMenu = true, mosaicMenu = false, thumbnailShown = false;
+    demo.dialogs.Then([&](QDialog&) {
+        ASSERT_GE(form.ImageList->count(), 2);
+        form.ImageList->setCurrentRow(1);
+        thumbnailShown = !form.Thumbnail->pixmap().isNull();
+        // Single-image mode: no pop-up; a double click still opens the properties.
+        form.ModeCombo->setCurrentIndex(0);
+        emit form.ModeCombo->activated(0);
+        singleModeMenu = rectRoadPickPopup(form, QStringLiteral("Properties"));
+        emit form.ImageList->itemDoubleClicked(form.ImageList->item(1));
+        QTest::mouseClick(form.ObjectPropertiesButton, Qt::LeftButton);
+        form.ModeCombo->setCurrentIndex(1);
+        emit form.ModeCombo->activated(1);
+        mosaicMenu = rectRoadPickPopup(form, QStringLiteral("Properties"));
+        static_cast<QDialog&>(form).done(mrOK);
+    });
+    demo.dialogs.Then(answerProperties).Then(answerProperties).Then(answerProperties);
+    RunModal(form);
+    EXPECT_EQ(demo.dialogs.pending(), 0) << demo.dialogs.shown.join('|').toStdString();
+    EXPECT_TRUE(thumbnailShown);
+    EXPECT_TRUE(form.Thumbnail->pixmap().isNull()) << "cleared on close";
+    EXPECT_FALSE(singleModeMenu);
+    EXPECT_TRUE(mosaicMenu);
+    const int second = ProjectImages.Object(1)->ImageNumber;
+    const Opened expected[] = {{QStringLiteral("TImagePropertiesForm"), 0, second, nullptr},
+                               {QStringLiteral("TObjectPropertiesForm"), 0, 0, demo.newPoints},
+                               {QStringLiteral("TImagePropertiesForm"), 0, second, nullptr}};
+    ASSERT_EQ(opened.size(), std::size(expected));
+    for (size_t i = 0; i < opened.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(opened[i].name, expected[i].name);
+        EXPECT_EQ(opened[i].page, expected[i].page);
+        if (expected[i].body)
+            EXPECT_EQ(opened[i].body, expected[i].body);
+        else
+            EXPECT_EQ(opened[i].image, expected[i].image);
+    }
+    ASSERT_FALSE(host.help.empty());
+    EXPECT_EQ(host.help.front(), std::make_pair(22, QStringLiteral("Entzerrung_Ebene_Entzerrung")));
 }

@@ -404,6 +404,48 @@ TEST(RectificationPlanView, DragSetsTheAreaUnlessItHasNoWidthOrHeight)
     EXPECT_EQ(area.Width, 250);
 }
 
+// Plot area 0..2000 x 0..1500 in a 420 x 320 view with margins 10 (scale 0.2); the largest deviation
+// 4 spans 20 pixels. The point (1000, 500) lies at (210, 210) unmirrored.
+TEST(RectificationPlanView, DeviationsAsVectorsOrEllipses)
+{
+    struct Case {
+        const char* name;
+        bool mirrorColumns, mirrorRows;
+        double du, dv, largest;
+        int mode;
+        bool drawn, ellipse;
+        QPointF centre, tip;
+        double semiU, semiV;
+    } cases[] = {
+        {"vector", false, false, 2, -1, 4, 1, true, false, {210, 210}, {220, 215}, 0, 0},
+        {"vector mode 0", false, false, 4, 0, 4, 0, true, false, {210, 210}, {230, 210}, 0, 0},
+        {"vector mirrored columns", true, false, 2, -1, 4, 1, true, false, {210, 210}, {200, 215}, 0, 0},
+        {"vector mirrored rows", false, true, 2, -1, 4, 1, true, false, {210, 110}, {220, 105}, 0, 0},
+        {"ellipse", false, false, 2, -1, 4, 2, true, true, {210, 210}, {210, 210}, 10, 5},
+        {"ellipse covariance mode", true, true, -4, 3, 4, 3, true, true, {210, 110}, {210, 110}, 20, 15},
+        {"ellipse of a zero deviation", false, false, 0, 0, 4, 2, true, true, {210, 210}, {210, 210}, 0, 0},
+        {"no largest deviation", false, false, 0, 0, 0, 2, false, false, {}, {}, 0, 0},
+        {"largest not a number", false, false, 1, 1, std::nan(""), 1, false, false, {}, {}, 0, 0},
+    };
+    TRectificationArea plot = RectModelArea();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPlanViewMapping m;
+        ASSERT_TRUE(m.Set(plot, 420, 320, 10, 10, c.mirrorColumns, c.mirrorRows));
+        TPlanDeviationShape shape;
+        ASSERT_EQ(PlanViewDeviation(m, 1000, 500, c.du, c.dv, c.largest, 20, c.mode, shape), c.drawn);
+        if (!c.drawn)
+            continue;
+        EXPECT_EQ(shape.Ellipse, c.ellipse);
+        EXPECT_NEAR(shape.Centre.x(), c.centre.x(), 1e-9);
+        EXPECT_NEAR(shape.Centre.y(), c.centre.y(), 1e-9);
+        EXPECT_NEAR(shape.Tip.x(), c.tip.x(), 1e-9);
+        EXPECT_NEAR(shape.Tip.y(), c.tip.y(), 1e-9);
+        EXPECT_NEAR(shape.SemiU, c.semiU, 1e-9);
+        EXPECT_NEAR(shape.SemiV, c.semiV, 1e-9);
+    }
+}
+
 TEST(RectificationPlanView, Ticks)
 {
     EXPECT_EQ(PlanViewTicks(-0.5, 2.1, 1.0), (std::vector<double>{0, 1, 2}));
