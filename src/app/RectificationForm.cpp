@@ -1051,6 +1051,12 @@ void TRectificationForm::UpdateFromObjectPoints()
     if (body_ && body_->Points)
         for (const ObjectPointRecord& p : body_->Points->Points)
             points.push_back(rectPlanePoint(p, plane));
+    takeBoundingBox(points);
+}
+
+// The area becomes the bounding box of the points, once the user agrees.
+void TRectificationForm::takeBoundingBox(const std::vector<QPointF>& points)
+{
     TRectificationArea area = area_;
     if (!AreaFromBoundingBox(points, area)) {
         message(QStringLiteral("Invalid input"));
@@ -1074,16 +1080,7 @@ void TRectificationForm::UpdateFromImagePositions()
         p.Z = image->Orientation.Exterior.Z0;
         points.push_back(rectPlanePoint(p, plane));
     }
-    TRectificationArea area = area_;
-    if (!AreaFromBoundingBox(points, area)) {
-        message(QStringLiteral("Invalid input"));
-        return;
-    }
-    if (confirmRegion(area)) {
-        area_ = area;
-        showArea();
-        SchedulePreview();
-    }
+    takeBoundingBox(points);
 }
 
 void TRectificationForm::UpdateFromControlPoints()
@@ -1096,16 +1093,7 @@ void TRectificationForm::UpdateFromControlPoints()
     for (const ObjectPointRecord& p : body_->Points->Points)
         if (numbers.contains(p.PointNumber))
             points.push_back(rectPlanePoint(p, plane));
-    TRectificationArea area = area_;
-    if (!AreaFromBoundingBox(points, area)) {
-        message(QStringLiteral("Invalid input"));
-        return;
-    }
-    if (confirmRegion(area)) {
-        area_ = area;
-        showArea();
-        SchedulePreview();
-    }
+    takeBoundingBox(points);
 }
 
 std::vector<QPointF> TRectificationForm::footprint(const TImageRecord& image) const

@@ -171,6 +171,7 @@ private:
     void transfer(int direction);
     bool checkInput(TRectificationArea& area, double& spacing, bool quiet = false);
     bool confirmRegion(const TRectificationArea& area);
+    void takeBoundingBox(const std::vector<QPointF>& points);
     void applyPlotArea(const TRectificationArea& area, bool preview);
     void runPreviewInto(QPainter& painter, const TRectificationArea& area);
     std::vector<TImageRecord*> checkedImages(bool loadedOnly) const;
