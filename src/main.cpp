@@ -6,6 +6,7 @@
 #include "CameraDialogs.h"
 #include "CurvesForm.h"
 #include "DeformationsForm.h"
+#include "FootprintForm.h"
 #include "EditorDialogs.h"
 #include "ImageDialogs.h"
 #include "InfoFrames.h"
@@ -69,6 +70,7 @@ int main(int argc, char* argv[])
     RegisterModelFrames();
     RegisterObjectToolDialogs();
     RegisterDeformationDialogs();
+    RegisterFootprintForm();
     RegisterPanelFrames();
     RegisterPhoto3DViewForm();
     RegisterImageTransFrames();
