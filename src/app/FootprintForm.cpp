@@ -32,6 +32,7 @@
 #include "NumericEdit.h"
 #include "ObjectPoints.h"
 #include "ProgramState.h"
+#include "Services.h"
 #include "Settings.h"
 #include "StyleLists.h"
 #include "Units.h"
@@ -224,6 +225,10 @@ TFootprintForm::TFootprintForm(TMainServices* /*host*/, QWidget* parent) : QDial
     ButtonClose = new QPushButton(QStringLiteral("Close"), this);
     side->addWidget(Button1);
     side->addWidget(ButtonClose);
+    BitBtn1 = new QPushButton(QStringLiteral("Help"), this);
+    side->addWidget(BitBtn1);
+    connect(BitBtn1, &QPushButton::clicked, this,
+            [] { Services().OpenManualAt(ApplicationSettings.ManualFile, QStringLiteral("Grafik_Objektumrisse")); });
     side->addStretch();
     connect(Button1, &QPushButton::clicked, this, [this] { DrawPlot(); });
     connect(ButtonClose, &QPushButton::clicked, this, &QDialog::accept);

@@ -53,6 +53,7 @@ public:
     QLineEdit* EditFactor = nullptr;
     QPushButton* Button1 = nullptr;    // Update
     QPushButton* ButtonClose = nullptr;
+    QPushButton* BitBtn1 = nullptr;    // Help
     QPushButton* Label11 = nullptr;    // "Min."
     QPushButton* Label12 = nullptr;    // "Max."
     QWidget* PaintBox1 = nullptr;
