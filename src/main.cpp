@@ -4,6 +4,7 @@
 
 #include "AnalysisForm.h"
 #include "CameraDialogs.h"
+#include "ColorPointCloudsForm.h"
 #include "CurvesForm.h"
 #include "DeformationsForm.h"
 #include "EditorDialogs.h"
@@ -69,6 +70,7 @@ int main(int argc, char* argv[])
     RegisterModelFrames();
     RegisterObjectToolDialogs();
     RegisterDeformationDialogs();
+    RegisterColorPointCloudsForm();
     RegisterPanelFrames();
     RegisterPhoto3DViewForm();
     RegisterImageTransFrames();
