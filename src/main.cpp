@@ -4,6 +4,7 @@
 
 #include "AnalysisForm.h"
 #include "CameraDialogs.h"
+#include "ColorPointCloudsForm.h"
 #include "CurvesForm.h"
 #include "DeformationsForm.h"
 #include "FootprintForm.h"
@@ -71,6 +72,7 @@ int main(int argc, char* argv[])
     RegisterObjectToolDialogs();
     RegisterDeformationDialogs();
     RegisterFootprintForm();
+    RegisterColorPointCloudsForm();
     RegisterPanelFrames();
     RegisterPhoto3DViewForm();
     RegisterImageTransFrames();

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>

@@ -1,0 +1,34 @@
+#pragma once
+// Colouring a body's point cloud from oriented images: each point takes the picture colour of the
+// image that holds it nearest that image's origin of image coordinates.
+#include "Settings.h"
+
+#include <functional>
+#include <vector>
+
+class TImageRecord;
+class TPointCloud;
+struct ObjectPointRecord;
+
+// The index into images of the image chosen for the object point, -1 when none holds it. Only
+// images with a picture whose inner pixels (column 1 .. width - 2, row 1 .. height - 2) hold the
+// point's image position take part; of these the one whose image point lies nearest the image
+// origin wins, the earlier one on a tie. column and row receive the chosen pixel position.
+int ChooseCloudColorImage(const std::vector<const TImageRecord*>& images, const ObjectPointRecord& point,
+                          double& column, double& row);
+
+// The colour of every point in use: Found[i] tells whether an image holds point i, Colors[i] its
+// bilinear picture colour then.
+struct TCloudColoring {
+    std::vector<TColor> Colors;
+    std::vector<unsigned char> Found;
+    int FoundCount = 0;
+};
+
+// Returns false when progress (given 0..100 now and then) answers false; the cloud is only read.
+bool ComputeCloudColors(const TPointCloud& cloud, const std::vector<const TImageRecord*>& images,
+                        TCloudColoring& coloring, const std::function<bool(int)>& progress = {});
+
+// Writes the found colours into the cloud; points without an image keep theirs. The cloud is
+// marked modified when a colour changed. Returns the number of changed points.
+int ApplyCloudColors(const TCloudColoring& coloring, TPointCloud& cloud);

@@ -1,0 +1,97 @@
+// Objects > Color point cloud on the demo project: a cloud on the control points, coloured from the
+// four resected images; the preview leaves the cloud alone, OK colours it and modifies the project.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+#include "AppTestSupport.h"
+#include "Bodies.h"
+#include "ColorPointCloudsForm.h"
+#include "ImageRecord.h"
+#include "ModalRun.h"
+#include "PointCloud.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "TMainForm.h"
+#include "TmcmImage.h"
+
+TEST(ColorPointCloudsRoad, PreviewLeavesTheCloudAndOkColoursIt)
+{
+    AppEnvironment environment;
+    RegisterColorPointCloudsForm();
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    TBodyRecord* control = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    for (int number = 1; number <= 4; ++number) {
+        TImageRecord* image = GetImageRecord(ProjectImages, number);
+        ASSERT_TRUE(image && image->ImagePoints);
+        ResectOnControlPoints(*image, *control);
+        ASSERT_TRUE(image->Picture && !image->Picture->IsEmpty()) << number;
+    }
+
+    // The cloud: the control points and one point far outside every picture, all of one colour.
+    constexpr TColor seed = 0x123456;
+    TBodyRecord* cloudBody = ProjectObjects.NewBody(QStringLiteral("Cloud"));
+    ASSERT_TRUE(cloudBody);
+    cloudBody->PointCloud = std::make_unique<TPointCloud>();
+    TPointCloud& cloud = *cloudBody->PointCloud;
+    for (const ObjectPointRecord& p : control->Points->Points)
+        cloud.CloudPoints.push_back({seed, p.X, p.Y, p.Z});
+    const ObjectPointRecord& first = control->Points->Points.front();
+    cloud.CloudPoints.push_back({seed, first.X + 1e5, first.Y + 1e5, first.Z});
+    cloud.CloudCount = int(cloud.CloudPoints.size());
+    cloud.MinPoint = cloud.MaxPoint = ObjectPointRecord{};
+    cloud.MinPoint.X = cloud.MinPoint.Y = 1e30;
+    cloud.MaxPoint.X = cloud.MaxPoint.Y = -1e30;
+    for (const PointCloudPoint& p : cloud.CloudPoints) {
+        cloud.MinPoint.X = std::min(cloud.MinPoint.X, p.X);
+        cloud.MinPoint.Y = std::min(cloud.MinPoint.Y, p.Y);
+        cloud.MaxPoint.X = std::max(cloud.MaxPoint.X, p.X);
+        cloud.MaxPoint.Y = std::max(cloud.MaxPoint.Y, p.Y);
+    }
+    CurrentObject = cloudBody;
+    CurrentProject->Modified = false;
+    form.UpdateMenuState();
+
+    int previewPixels = -1;
+    bool cloudKeptByPreview = false;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TColorPointCloudsForm*>(&dialog);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("Color point clouds"));
+        EXPECT_EQ(f->ListBox1->currentItem()->text(), QStringLiteral("Cloud"));
+        // No image selected: nothing to do.
+        EXPECT_FALSE(f->Preview());
+        f->ListBox2->selectAll();
+        QTest::mouseClick(f->Button1, Qt::LeftButton);
+        cloudKeptByPreview = std::all_of(cloud.CloudPoints.begin(), cloud.CloudPoints.end(),
+                                         [&](const PointCloudPoint& p) { return p.Color == seed; });
+        const QColor background = f->PreviewImage.pixelColor(0, 0);
+        previewPixels = 0;
+        for (int y = 0; y < f->PreviewImage.height(); ++y)
+            for (int x = 0; x < f->PreviewImage.width(); ++x)
+                previewPixels += f->PreviewImage.pixelColor(x, y) != background;
+        QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+    });
+    form.Command(QStringLiteral("ObjektePunktwolkenEinfaerben1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(cloudKeptByPreview);
+    EXPECT_GT(previewPixels, 0);
+
+    int coloured = 0;
+    for (size_t i = 0; i + 1 < cloud.CloudPoints.size(); ++i)
+        coloured += cloud.CloudPoints[i].Color != seed;
+    EXPECT_GT(coloured, int(cloud.CloudPoints.size()) / 2);
+    EXPECT_EQ(cloud.CloudPoints.back().Color, seed);  // seen by no image
+    EXPECT_EQ(cloud.CloudModified, 1);
+    EXPECT_TRUE(CurrentProject->Modified);
+}
