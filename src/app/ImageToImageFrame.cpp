@@ -1,4 +1,5 @@
 #include "ImageToImageFrame.h"
+#include "RectificationDock.h"
 
 #include "AbortableProgress.h"
 #include "CommandContracts.h"
@@ -578,22 +579,11 @@ void TFrameImageToImage::CloseFrame()
 
 namespace {
 
-class TImageToImageDock : public TFrame {
+class TImageToImageDock : public TRectificationDock<TFrameImageToImage> {
 public:
     TImageToImageDock(TMainServices& host, QWidget* parent)
-        : TFrame(host, parent), frame_(new TFrameImageToImage(host, this))
+        : TRectificationDock(host, parent, QStringLiteral("Image to image rectification"))
     {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(frame_);
-        setWindowTitle(QStringLiteral("Image to image rectification"));
-        frame_->Closed = [this] {
-            Host().ShowFrame(this, false);
-            Host().ResetImageWindows(-1);
-            Host().UpdateImageTree();
-            Host().RefreshViews();
-            Host().EndMenuCommand();
-        };
     }
     void PrepareFrame() override
     {
@@ -601,9 +591,6 @@ public:
         frame_->Image2 = CurrentImage;
         frame_->PrepareFrame();
     }
-
-private:
-    TFrameImageToImage* frame_;
 };
 
 }  // namespace

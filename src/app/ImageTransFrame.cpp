@@ -1,4 +1,5 @@
 #include "ImageTransFrame.h"
+#include "RectificationDock.h"
 
 #include "AbortableProgress.h"
 #include "ChildForm.h"
@@ -528,28 +529,14 @@ void TFrameImageTrans::CloseFrame()
 
 namespace {
 
-class TImageTransDock : public TFrame {
+class TImageTransDock : public TRectificationDock<TFrameImageTrans> {
 public:
     TImageTransDock(TMainServices& host, QWidget* parent)
-        : TFrame(host, parent), frame_(new TFrameImageTrans(host, this))
+        : TRectificationDock(host, parent, QStringLiteral("Image transformation"))
     {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(frame_);
-        setWindowTitle(QStringLiteral("Image transformation"));
-        frame_->Closed = [this] {
-            Host().ShowFrame(this, false);
-            Host().ResetImageWindows(-1);
-            Host().UpdateImageTree();
-            Host().RefreshViews();
-            Host().EndMenuCommand();
-        };
     }
     void InitFrame() override { frame_->InitFrame(); }
     void PrepareFrame() override { frame_->PrepareFrame(); }
-
-private:
-    TFrameImageTrans* frame_;
 };
 
 }  // namespace

@@ -1,0 +1,32 @@
+#pragma once
+// A docked image-product frame: the frame's own close hides the dock, resets the image windows,
+// refreshes tree and views and ends its command.
+
+#include "FrameRegistry.h"
+#include "MainServices.h"
+
+#include <QString>
+#include <QVBoxLayout>
+
+template <class Frame>
+class TRectificationDock : public TFrame {
+public:
+    TRectificationDock(TMainServices& host, QWidget* parent, const QString& title)
+        : TFrame(host, parent), frame_(new Frame(host, this))
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(frame_);
+        setWindowTitle(title);
+        frame_->Closed = [this] {
+            Host().ShowFrame(this, false);
+            Host().ResetImageWindows(-1);
+            Host().UpdateImageTree();
+            Host().RefreshViews();
+            Host().EndMenuCommand();
+        };
+    }
+
+protected:
+    Frame* frame_;
+};
