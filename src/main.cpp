@@ -15,6 +15,7 @@
 #include "MeasureFrames.h"
 #include "MeasureWindows.h"
 #include "ModelFrames.h"
+#include "OpticsForm.h"
 #include "ObjectToolDialogs.h"
 #include "ObjectDialogs.h"
 #include "ImportForm.h"
@@ -69,6 +70,7 @@ int main(int argc, char* argv[])
     RegisterExerciseFrame();
     RegisterCheckVersionForm();
     RegisterModelFrames();
+    RegisterOpticsForm();
     RegisterObjectToolDialogs();
     RegisterDeformationDialogs();
     RegisterFootprintForm();

@@ -228,49 +228,6 @@ TEST_F(ImagePropertiesRulesTest, TimeStampSplitAndComposed)
     EXPECT_EQ(last.Days, 3);
 }
 
-// A JPEG whose header carries make, model, exposure time 1/125 s, f/5.6, ISO 200 and 50 mm.
-QByteArray JpegWithExif()
-{
-    QByteArray tiff(134, '\0');
-    auto u16 = [&](int at, quint16 v) { qToLittleEndian(v, tiff.data() + at); };
-    auto u32 = [&](int at, quint32 v) { qToLittleEndian(v, tiff.data() + at); };
-    auto entry = [&](int at, quint16 tag, quint16 type, quint32 count, quint32 value) {
-        u16(at, tag);
-        u16(at + 2, type);
-        u32(at + 4, count);
-        u32(at + 8, value);
-    };
-    tiff[0] = 'I';
-    tiff[1] = 'I';
-    u16(2, 42);
-    u32(4, 8);
-    u16(8, 3);                                   // IFD0
-    entry(10, 0x010F, 2, 5, 50);                 // Make at 50
-    entry(22, 0x0110, 2, 3, 0);                  // Model inline
-    tiff[30] = 'T';
-    tiff[31] = '1';
-    entry(34, 0x8769, 4, 1, 56);                 // Exif IFD at 56
-    std::memcpy(tiff.data() + 50, "Tevo", 5);
-    u16(56, 4);
-    entry(58, 0x829A, 5, 1, 110);                // ExposureTime
-    entry(70, 0x829D, 5, 1, 118);                // FNumber
-    entry(82, 0x8827, 3, 1, 200);                // ISOSpeedRatings
-    entry(94, 0x920A, 5, 1, 126);                // FocalLength
-    const quint32 rationals[] = {1, 125, 56, 10, 50, 1};
-    for (int k = 0; k < 6; ++k)
-        u32(110 + 4 * k, rationals[k]);
-    QByteArray app1("\xFF\xE1", 2);
-    const quint16 length = quint16(2 + 6 + tiff.size());
-    app1.append(char(length >> 8)).append(char(length & 0xFF)).append("Exif\0\0", 6).append(tiff);
-    QImage picture(16, 16, QImage::Format_RGB32);
-    picture.fill(Qt::gray);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "JPG");
-    return jpeg.left(2) + app1 + jpeg.mid(2);
-}
-
 TEST_F(ImagePropertiesRulesTest, PictureMetadataFromTheFileHeader)
 {
     ASSERT_TRUE(temp.write(QStringLiteral("exif.jpg"), JpegWithExif()));

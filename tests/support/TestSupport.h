@@ -16,6 +16,16 @@ private:
     QTemporaryDir dir_;
 };
 
+// A small JPEG whose header carries make "Tevo", model "T1" and these exposure data (EXIF).
+struct ExifExposure {
+    quint32 TimeNumerator = 1;
+    quint32 TimeDenominator = 125;
+    quint32 FNumberTimes10 = 56;
+    quint32 Iso = 200;
+    quint32 FocalLength = 50;  // mm
+};
+QByteArray JpegWithExif(const ExifExposure& exposure = {});
+
 // Lowers the largest file this process may write while it lives; writes beyond it fail as on a
 // full disk (also for root, whom permissions do not stop).
 class FileSizeLimit {
