@@ -16,6 +16,7 @@
 #include "MeasureWindows.h"
 #include "ModelFrames.h"
 #include "OpticsForm.h"
+#include "CreateImagesForm.h"
 #include "ObjectToolDialogs.h"
 #include "ObjectDialogs.h"
 #include "ImportForm.h"
@@ -71,6 +72,7 @@ int main(int argc, char* argv[])
     RegisterCheckVersionForm();
     RegisterModelFrames();
     RegisterOpticsForm();
+    RegisterCreateImagesForm();
     RegisterObjectToolDialogs();
     RegisterDeformationDialogs();
     RegisterFootprintForm();

@@ -1,0 +1,92 @@
+// Images > Image creation on the demo project: a chess board put in place of the reference image's
+// picture ("Create new image?" answered No), a grey wedge added as a new image, and two images of
+// different size refused with a message.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QtTest/QTest>
+
+#include "AppTestSupport.h"
+#include "CreateImagesForm.h"
+#include "ImageRecord.h"
+#include "ModalRun.h"
+#include "ProgramState.h"
+#include "TMainForm.h"
+#include "TmcmImage.h"
+
+TEST(CreateImagesRoad, PatternReplacesTheReferenceOrJoinsAsNewImage)
+{
+    AppEnvironment environment;
+    RegisterCreateImagesForm();
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    ASSERT_GE(ProjectImages.Count(), 2);
+    TImageRecord* reference = ProjectImages.Object(0);
+    ASSERT_TRUE(reference->Picture && !reference->Picture->IsEmpty());
+    CurrentImage = reference;
+    const int imagesBefore = ProjectImages.Count();
+    CurrentProject->Modified = false;
+    const TmcmImage* pictureBefore = reference->Picture.get();
+
+    QString chessName;
+    QString wedgeName;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TCreateImagesForm*>(&dialog);
+        ASSERT_TRUE(f);
+        EXPECT_FALSE(f->ApplyButton->isEnabled());
+        EXPECT_EQ(f->WidthSpin->value(), reference->Orientation.Interior.Sx);
+
+        f->MethodBox->setCurrentIndex(2);  // chess board
+        EXPECT_EQ(f->GLabel[0]->text(), QStringLiteral("Count"));
+        EXPECT_TRUE(f->G[1]->isHidden());
+        f->G[0]->setValue(8);
+        QTest::mouseClick(f->GenerateButton, Qt::LeftButton);
+        ASSERT_TRUE(f->Ready());
+        EXPECT_TRUE(f->ApplyButton->isEnabled());
+        chessName = f->ProposedName();
+        if (qEnvironmentVariableIsSet("TEVO_SAVE_PICTURES"))
+            f->grab().save(QStringLiteral("/tmp/create_images.png"));
+        QTest::mouseClick(f->ApplyButton, Qt::LeftButton);  // "Create new image?" No: replaced
+
+        f->MethodBox->setCurrentIndex(5);  // grey wedge
+        f->G[0]->setValue(3);
+        QTest::mouseClick(f->GenerateButton, Qt::LeftButton);
+        wedgeName = f->ProposedName();
+        EXPECT_EQ(f->Generated()->Width(), reference->Orientation.Interior.Sx / 3 * 3);
+        QTest::mouseClick(f->ApplyButton, Qt::LeftButton);  // Yes: a new image
+
+        // The new wedge (image 2 of the combination) differs in size from image 1.
+        f->Image1Box->setCurrentIndex(1);
+        f->Image2Box->setCurrentIndex(f->Image2Box->count() - 1);
+        QTest::mouseClick(f->CombineButton, Qt::LeftButton);
+        EXPECT_FALSE(f->Ready());
+        QTest::mouseClick(f->CloseButton, Qt::LeftButton);
+    });
+    dialogs.Press(mrNo).Press(mrYes).Press(mrOK);
+    form.Command(QStringLiteral("Bilderzeugung1"))->trigger();
+
+    EXPECT_TRUE(chessName.startsWith(QStringLiteral("Chess board")));
+    EXPECT_TRUE(wedgeName.startsWith(QStringLiteral("Grey wedge")));
+    // Replaced in place: the same picture object, now the chess board (top-left square in colour 1).
+    EXPECT_EQ(reference->Picture.get(), pictureBefore);
+    EXPECT_TRUE(reference->Picture->Modified());
+    EXPECT_EQ(reference->Picture->Pixel(0, 0), 0x008000u);
+    ASSERT_EQ(ProjectImages.Count(), imagesBefore + 1);
+    const TImageRecord* added = ProjectImages.Object(ProjectImages.Count() - 1);
+    ASSERT_TRUE(added->Picture);
+    EXPECT_EQ(added->Picture->Pixel(0, 0) & 0xFF, 0u);
+    EXPECT_EQ(added->Picture->Pixel(added->Picture->Width() - 1, 0) & 0xFF, 255u);
+    EXPECT_TRUE(CurrentProject->Modified);
+    const QString shown = dialogs.shown.join(QLatin1Char('|'));
+    EXPECT_EQ(shown.count(QStringLiteral("Create new image?")), 2);
+    EXPECT_TRUE(shown.contains(QStringLiteral("different size")));
+    EXPECT_EQ(dialogs.pending(), 0);
+}

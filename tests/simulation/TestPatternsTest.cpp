@@ -1,0 +1,194 @@
+// Test patterns: band widths and values of the wedge, square sizes, stripes, the frequency groups,
+// the star's sectors, noise, the guards against counts above the width, and the pixel arithmetic.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "ImagePoints.h"
+#include "ImageRecord.h"
+#include "Random.h"
+#include "TestPatterns.h"
+#include "TmcmImage.h"
+
+namespace {
+
+constexpr uint32_t patternsGreen = 0x008000;
+constexpr uint32_t patternsBlack = 0x000000;
+constexpr uint32_t patternsWhite = 0xFFFFFF;
+
+TestPatternSettings patternsOf(int pattern, int width, int height, int g1)
+{
+    TestPatternSettings s;
+    s.Pattern = pattern;
+    s.Width = width;
+    s.Height = height;
+    s.G1 = g1;
+    return s;
+}
+
+int patternsGreyAt(const TmcmImage& picture, int x)
+{
+    return static_cast<int>(picture.Pixel(x, 0) & 0xFF);
+}
+
+}  // namespace
+
+TEST(TestPatterns, GreyWedgeBands)
+{
+    struct Case {
+        int n;
+        int width;
+        int resultWidth;
+        std::vector<int> bands;
+    };
+    const Case cases[] = {{2, 500, 500, {0, 255}},
+                          {3, 500, 498, {0, 128, 255}},
+                          {5, 500, 500, {0, 64, 128, 192, 255}},
+                          {300, 100, 256, {}}};  // n clamped to 256, bands of one pixel at least
+    for (const Case& c : cases) {
+        TmcmImage picture;
+        ASSERT_TRUE(GenerateTestPattern(patternsOf(5, c.width, 10, c.n), nullptr, nullptr, picture));
+        EXPECT_EQ(picture.Width(), c.resultWidth) << c.n;
+        if (c.bands.empty())
+            continue;
+        const int band = picture.Width() / static_cast<int>(c.bands.size());
+        for (size_t b = 0; b < c.bands.size(); ++b) {
+            EXPECT_EQ(patternsGreyAt(picture, static_cast<int>(b) * band), c.bands[b]) << c.n << " band " << b;
+            EXPECT_EQ(patternsGreyAt(picture, static_cast<int>(b + 1) * band - 1), c.bands[b]) << c.n;
+        }
+    }
+}
+
+TEST(TestPatterns, ChessWaveFrequencyAndGrid)
+{
+    TmcmImage chess;
+    ASSERT_TRUE(GenerateTestPattern(patternsOf(2, 500, 500, 10), nullptr, nullptr, chess));
+    EXPECT_EQ(chess.Pixel(0, 0), patternsGreen);
+    EXPECT_EQ(chess.Pixel(49, 49), patternsGreen);
+    EXPECT_EQ(chess.Pixel(50, 0), patternsWhite);
+    EXPECT_EQ(chess.Pixel(50, 50), patternsGreen);
+    // A count above the width would divide by zero: squares of one pixel instead.
+    TmcmImage tiny;
+    ASSERT_TRUE(GenerateTestPattern(patternsOf(2, 20, 20, 50), nullptr, nullptr, tiny));
+    EXPECT_EQ(tiny.Pixel(0, 0), patternsGreen);
+    EXPECT_EQ(tiny.Pixel(1, 0), patternsWhite);
+
+    TmcmImage wave;
+    ASSERT_TRUE(GenerateTestPattern(patternsOf(7, 500, 10, 20), nullptr, nullptr, wave));
+    EXPECT_EQ(wave.Width(), 500);
+    EXPECT_EQ(wave.Pixel(0, 0), patternsBlack);
+    EXPECT_EQ(wave.Pixel(19, 0), patternsBlack);
+    EXPECT_EQ(wave.Pixel(20, 0), patternsGreen);
+
+    TmcmImage frequency;
+    ASSERT_TRUE(GenerateTestPattern(patternsOf(8, 500, 10, 1), nullptr, nullptr, frequency));
+    EXPECT_EQ(frequency.Width(), 462);  // n = 21
+    EXPECT_EQ(frequency.Pixel(461, 0), patternsBlack);
+    EXPECT_EQ(frequency.Pixel(460, 0), patternsGreen);  // the first group: one c2, one c1 column
+    EXPECT_EQ(frequency.Pixel(459, 0), patternsBlack);  // the second: two c2 columns
+
+    // Taller than wide: horizontal lines all the way down.
+    TestPatternSettings g = patternsOf(1, 100, 300, 1);
+    g.G2 = 50;
+    TmcmImage lines;
+    ASSERT_TRUE(GenerateTestPattern(g, nullptr, nullptr, lines));
+    EXPECT_EQ(lines.Pixel(75, 250), patternsGreen);
+    EXPECT_EQ(lines.Pixel(75, 251), patternsWhite);
+    EXPECT_EQ(lines.Pixel(50, 10), patternsGreen);
+}
+
+TEST(TestPatterns, SiemensStarHasTwiceNSectors)
+{
+    TmcmImage star;
+    ASSERT_TRUE(GenerateTestPattern(patternsOf(9, 401, 401, 8), nullptr, nullptr, star));
+    // Walking round a circle of radius 150 the colour changes 16 times.
+    int changes = 0;
+    uint32_t last = 0;
+    for (int step = 0; step <= 3600; ++step) {
+        const double a = (step + 0.5) * 2.0 * M_PI / 3600.0;
+        const uint32_t c = star.Pixel(200 + static_cast<int>(std::lround(150 * std::cos(a))),
+                                      200 + static_cast<int>(std::lround(150 * std::sin(a))));
+        if (step > 0 && c != last)
+            ++changes;
+        last = c;
+    }
+    EXPECT_EQ(changes, 16);
+    EXPECT_EQ(star.Pixel(0, 0), patternsWhite);  // outside the radius
+}
+
+TEST(TestPatterns, NoiseAndGreyMode)
+{
+    SeedProgramRandom(7);
+    TestPatternSettings s = patternsOf(13, 200, 100, 1000);
+    s.Grey8 = true;
+    TmcmImage noise;
+    ASSERT_TRUE(GenerateTestPattern(s, nullptr, nullptr, noise));
+    EXPECT_EQ(noise.ImageFormat(), IF_GREY8);
+    int extremes = 0;
+    for (int y = 0; y < noise.Height(); ++y)
+        for (int x = 0; x < noise.Width(); ++x) {
+            const uint8_t g = noise.ScanLine(y)[x];
+            extremes += g == 0 || g == 255;
+        }
+    EXPECT_GT(extremes, noise.Width() * noise.Height() * 8 / 10);
+
+    // 8-bit: colours become their grey values.
+    TmcmImage chess;
+    TestPatternSettings grey = patternsOf(2, 40, 40, 2);
+    grey.Grey8 = true;
+    ASSERT_TRUE(GenerateTestPattern(grey, nullptr, nullptr, chess));
+    EXPECT_EQ(chess.ScanLine(0)[0], 0x80 / 3);
+    EXPECT_EQ(chess.ScanLine(0)[20], 255);
+}
+
+TEST(TestPatterns, PointPatternsFallBackToTheCentre)
+{
+    TestPatternSettings s = patternsOf(10, 101, 101, 21);
+    s.G2 = 21;
+    TmcmImage centre;
+    ASSERT_TRUE(GenerateTestPattern(s, nullptr, nullptr, centre));
+    EXPECT_EQ(centre.Pixel(50, 50), patternsGreen);
+    EXPECT_EQ(centre.Pixel(5, 5), patternsWhite);
+
+    // A measured point of the reference image is drawn at its pixel position.
+    TImageRecord reference;
+    reference.Orientation.ImageToPixel = {0, 1, 0, 0, 0, 1};
+    reference.ImagePoints = std::make_unique<TCoordinateListXY>();
+    ImagePointRecord p;
+    p.PointNumber = 1;
+    p.X = 20.0;
+    p.Y = 70.0;
+    reference.ImagePoints->Points.push_back(p);
+    reference.ImagePoints->Count = 1;
+    TmcmImage measured;
+    ASSERT_TRUE(GenerateTestPattern(s, &reference, nullptr, measured));
+    EXPECT_EQ(measured.Pixel(20, 70), patternsGreen);
+    EXPECT_EQ(measured.Pixel(50, 50), patternsWhite);
+}
+
+TEST(TestPatterns, PixelArithmetic)
+{
+    TmcmImage a(4, 1, IF_GREY8);
+    TmcmImage b(4, 1, IF_GREY8);
+    const uint8_t av[4] = {10, 200, 100, 255};
+    const uint8_t bv[4] = {20, 100, 100, 255};
+    std::copy(av, av + 4, a.ScanLine(0));
+    std::copy(bv, bv + 4, b.ScanLine(0));
+    const std::vector<std::vector<int>> expected = {
+        {30, 255, 200, 255}, {0, 100, 0, 0}, {10, 100, 0, 0}, {15, 150, 100, 255}};
+    for (int op = 0; op < 4; ++op) {
+        TmcmImage result;
+        ASSERT_TRUE(CombinePictures(a, b, op, result));
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(result.ScanLine(0)[x], expected[size_t(op)][size_t(x)]) << op << " " << x;
+    }
+    TmcmImage other(5, 1, IF_GREY8);
+    TmcmImage colour(4, 1, IF_RGB24);
+    TmcmImage result;
+    EXPECT_FALSE(CombinePictures(a, other, 0, result));
+    EXPECT_FALSE(CombinePictures(a, colour, 0, result));
+    EXPECT_TRUE(result.IsEmpty());
+    EXPECT_EQ(TestPatternName(1, 5), QStringLiteral("Grid5"));
+}
