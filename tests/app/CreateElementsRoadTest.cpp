@@ -165,3 +165,44 @@ TEST(CreateElementsRoad, WarningAsksBeforeOverwriting)
     FindPointXYZ(*points106->Points, 104, p);
     EXPECT_NEAR(std::hypot(p.X, p.Y), 5.0, 1e-9) << "after Yes to all the rest is stored without asking";
 }
+
+TEST(CreateElementsRoad, NewObjectTakesThePoints)
+{
+    AppEnvironment environment;
+    RegisterCreateElementsForm();
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    CurrentObject = nullptr;
+    bool listEnabledBefore = true, listEnabledAfter = false;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TCreateElementsForm*>(&dialog);
+        ASSERT_TRUE(f);
+        listEnabledBefore = f->ListBox2->isEnabled();
+        f->ComboBox1->setEditText(QStringLiteral("Bolts"));
+        QTest::mouseClick(f->SpeedButton4, Qt::LeftButton);
+        listEnabledAfter = f->ListBox2->isEnabled();
+        f->ListBox2->setCurrentRow(ekPoint);
+        ShowValueInEdit(f->CentreEdits[0], 7.0, 0, 0, LengthFamily, LayoutSettings.MetricUnitsObject, 0, 6, false);
+        // The radius is hidden for a point, so an invalid one does not matter.
+        f->RadiusEdit->setText(QStringLiteral("?"));
+        QTest::mouseClick(f->BitBtn2, Qt::LeftButton);
+        QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+    });
+    dialogs.Press(mrYes).Press(mrOK);
+    form.Command(QStringLiteral("ObjekteElemente1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_FALSE(listEnabledBefore) << "no current object: no element to choose";
+    EXPECT_TRUE(listEnabledAfter);
+    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("Create object \"Bolts\"?")));
+    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("1 points created")));
+    TBodyRecord* bolts = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Bolts"), bolts), 0);
+    EXPECT_EQ(CurrentObject, bolts);
+    ASSERT_TRUE(bolts->Points);
+    ASSERT_EQ(bolts->Points->Count, 1);
+    EXPECT_DOUBLE_EQ(bolts->Points->Points[0].X, 7.0);
+}
