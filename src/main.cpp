@@ -8,6 +8,8 @@
 #include "CurvesForm.h"
 #include "DeformationsForm.h"
 #include "FootprintForm.h"
+#include "CreateElementsForm.h"
+#include "PointImagesForm.h"
 #include "EditorDialogs.h"
 #include "ImageDialogs.h"
 #include "InfoFrames.h"
@@ -77,6 +79,8 @@ int main(int argc, char* argv[])
     RegisterDeformationDialogs();
     RegisterFootprintForm();
     RegisterColorPointCloudsForm();
+    RegisterCreateElementsForm();
+    RegisterPointImagesForm();
     RegisterPanelFrames();
     RegisterPhoto3DViewForm();
     RegisterImageTransFrames();

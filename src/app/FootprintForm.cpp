@@ -23,6 +23,11 @@
 
 #include "Bodies.h"
 #include "CameraModel.h"
+#include "CanvasDrawing.h"
+#include "CommandContracts.h"
+#include "ModalRun.h"
+#include "StereoModels.h"
+#include "UiHelpers.h"
 #include "ImagePoints.h"
 #include "Utilities.h"
 #include "FrameRegistry.h"
@@ -60,9 +65,16 @@ FootprintPlotState& footprintState()
     return state;
 }
 
+// Model coordinates of a relative orientation carry no unit.
+constexpr int footprintNoUnit = 6;
+constexpr int footprintRelativeMode = 1;
+constexpr int footprintAbsoluteMode = 2;
+
+int footprintMode = 0;  // the selection lasts for the program run like the area
+
 int footprintUnit()
 {
-    return LayoutSettings.MetricUnitsObject;
+    return footprintMode == footprintRelativeMode ? footprintNoUnit : LayoutSettings.MetricUnitsObject;
 }
 
 // Paints the form's picture.
@@ -100,7 +112,7 @@ QPen footprintPen(const LineStyleRecord& style)
 
 }  // namespace
 
-TFootprintForm::TFootprintForm(TMainServices* /*host*/, QWidget* parent) : QDialog(parent)
+TFootprintForm::TFootprintForm(TMainServices* host, QWidget* parent) : QDialog(parent), host_(host)
 {
     setWindowTitle(QStringLiteral("Footprints"));
     FootprintPlotState& state = footprintState();
@@ -115,7 +127,8 @@ TFootprintForm::TFootprintForm(TMainServices* /*host*/, QWidget* parent) : QDial
     auto* selection = new QGroupBox(QStringLiteral("Selection"), this);
     auto* selectionLayout = new QVBoxLayout(selection);
     ComboBox1 = new QComboBox(selection);
-    ComboBox1->addItem(QStringLiteral("Images"));
+    ComboBox1->addItems(
+        {QStringLiteral("Images"), QStringLiteral("Stereo model relative"), QStringLiteral("Stereo model absolute")});
     ListBox1 = new QListWidget(selection);
     ListBox1->setSelectionMode(QAbstractItemView::MultiSelection);
     ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -131,9 +144,11 @@ TFootprintForm::TFootprintForm(TMainServices* /*host*/, QWidget* parent) : QDial
             for (int i = 0; i < ListBox1->count(); ++i)
                 ListBox1->item(i)->setSelected(!ListBox1->item(i)->isSelected());
         });
+        menu.addAction(QStringLiteral("Select num&bers"), [this] { SelectListBoxNumbers(ListBox1); });
         if (menu.exec(ListBox1->mapToGlobal(at)))
             DrawPlot();
     });
+    connect(ComboBox1, &QComboBox::activated, this, [this](int index) { SelectSource(index); });
 
     auto* dimensions = new QGroupBox(QStringLiteral("Dimensions"), this);
     auto* grid = new QGridLayout(dimensions);
@@ -185,7 +200,6 @@ TFootprintForm::TFootprintForm(TMainServices* /*host*/, QWidget* parent) : QDial
     Edit10 = new QLineEdit(options);
     CheckBox5 = new QCheckBox(QStringLiteral("Object points"), options);
     CheckBox3 = new QCheckBox(QStringLiteral("Image points"), options);
-    CheckBox3->setEnabled(false);  // image points are not mapped yet
     CheckBox2 = new QCheckBox(QStringLiteral("Optical axis"), options);
     CheckBox4 = new QCheckBox(QStringLiteral("Imaging path"), options);
     CheckBox6 = new QCheckBox(QStringLiteral("Footprints"), options);
@@ -204,7 +218,7 @@ TFootprintForm::TFootprintForm(TMainServices* /*host*/, QWidget* parent) : QDial
     optionsLayout->addWidget(TrackBar1, 4, 0);
     optionsLayout->addWidget(EditFactor, 4, 1);
     side->addWidget(options);
-    for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox4, CheckBox5, CheckBox6, CheckBox7})
+    for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6, CheckBox7})
         connect(box, &QCheckBox::clicked, this, [this] { DrawPlot(); });
     EditFactor->setText(QString::number(state.Factor, 'f', 3));
     connect(TrackBar1, &QSlider::valueChanged, this, [this](int position) {
@@ -225,6 +239,19 @@ TFootprintForm::TFootprintForm(TMainServices* /*host*/, QWidget* parent) : QDial
     ButtonClose = new QPushButton(QStringLiteral("Close"), this);
     side->addWidget(Button1);
     side->addWidget(ButtonClose);
+    BitBtn2 = new QPushButton(QStringLiteral("Options"), this);
+    side->addWidget(BitBtn2);
+    connect(BitBtn2, &QPushButton::clicked, this, [this] {
+        const DialogFactory* factory = FindDialogFactory(QStringLiteral("TOptionsForm1"));
+        if (host_ && factory) {
+            std::unique_ptr<QDialog> options((*factory)(*host_, this));
+            if (options) {
+                SetDialogPage(*options, 2);
+                RunModal(*options);
+            }
+        }
+        DrawPlot();
+    });
     BitBtn1 = new QPushButton(QStringLiteral("Help"), this);
     side->addWidget(BitBtn1);
     connect(BitBtn1, &QPushButton::clicked, this,
@@ -268,13 +295,14 @@ void TFootprintForm::showEvent(QShowEvent* event)
     shown_ = true;
     CheckBox6->setChecked(LayoutSettings.FieldOfViewLine.Show != 0);
     saved_.clear();
-    ListBox1->clear();
     for (int i = 0; i < ProjectImages.Count(); ++i) {
         TImageRecord* image = ProjectImages.Object(i);
         saved_.push_back({image, image->Orientation.Exterior});
-        ListBox1->addItem(QString::number(image->ImageNumber));
     }
-    if (CurrentObject && CurrentObject->Points && CurrentObject->Points->Count > 0) {
+    ComboBox1->setCurrentIndex(footprintMode);
+    fillList();
+    if (footprintMode != footprintRelativeMode && CurrentObject && CurrentObject->Points
+        && CurrentObject->Points->Count > 0) {
         const TCoordinateListXYZ& p = *CurrentObject->Points;
         const double d = std::hypot(p.MaxX - p.MinX, p.MaxY - p.MinY, p.MaxZ - p.MinZ);
         if (d > 0.0 && std::isfinite(d)) {
@@ -302,6 +330,77 @@ void TFootprintForm::done(int result)
     restoreOrientations();
     LayoutSettings.FieldOfViewLine.Show = CheckBox6->isChecked() ? 1 : 0;
     QDialog::done(result);
+}
+
+void TFootprintForm::fillList()
+{
+    ListBox1->clear();
+    if (footprintMode == 0) {
+        for (const SavedOrientation& s : saved_)
+            ListBox1->addItem(QString::number(s.Image->ImageNumber));
+    } else {
+        for (int i = 0; i < ProjectModels.Count(); ++i)
+            ListBox1->addItem(ProjectModels.Key(i));
+    }
+}
+
+void TFootprintForm::SelectSource(int index)
+{
+    footprintMode = std::clamp(index, 0, 2);
+    if (ComboBox1->currentIndex() != footprintMode)
+        ComboBox1->setCurrentIndex(footprintMode);
+    if (footprintMode == footprintRelativeMode)
+        footprintState().Area = TFootprintArea{-2.0, -2.0, 2.0, 2.0, -4.0};
+    fillList();
+    showDimensions();
+    DrawPlot();
+}
+
+const TFootprintForm::SavedOrientation* TFootprintForm::savedOf(const TImageRecord* image) const
+{
+    for (const SavedOrientation& s : saved_)
+        if (s.Image == image)
+            return &s;
+    return nullptr;
+}
+
+bool TFootprintForm::collect(std::vector<TImageRecord*>& images, const TBodyRecord*& object)
+{
+    images.clear();
+    object = CurrentObject;
+    const auto live = [](const TImageRecord* image) { return image && ProjectImages.IndexOfObject(image) >= 0; };
+    for (int i = 0; i < ListBox1->count(); ++i) {
+        if (!ListBox1->item(i)->isSelected())
+            continue;
+        if (footprintMode == 0) {
+            if (static_cast<size_t>(i) < saved_.size() && live(saved_[size_t(i)].Image)) {
+                saved_[size_t(i)].Image->Orientation.Exterior = saved_[size_t(i)].Exterior;
+                images.push_back(saved_[size_t(i)].Image);
+            }
+            continue;
+        }
+        if (i >= ProjectModels.Count())
+            continue;
+        TModelRecord* model = ProjectModels.Object(i);
+        const bool both = live(model->LeftImage) && live(model->RightImage);
+        if (footprintMode == footprintRelativeMode) {
+            // A relative model is drawn in its own system: both images are needed.
+            if (!both)
+                return false;
+            model->LeftImage->Orientation.Exterior = model->LeftExterior;
+            model->RightImage->Orientation.Exterior = model->RightExterior;
+            object = model->ModelPoints.get();
+        } else {
+            if (!both)
+                continue;
+            for (TImageRecord* image : {model->LeftImage, model->RightImage})
+                if (const SavedOrientation* s = savedOf(image))
+                    image->Orientation.Exterior = s->Exterior;
+        }
+        images.push_back(model->LeftImage);
+        images.push_back(model->RightImage);
+    }
+    return true;
 }
 
 void TFootprintForm::restoreOrientations()
@@ -386,10 +485,9 @@ void TFootprintForm::DrawPlot()
         return;
 
     std::vector<TImageRecord*> images;
-    for (int i = 0; i < ListBox1->count(); ++i)
-        if (ListBox1->item(i)->isSelected() && static_cast<size_t>(i) < saved_.size()
-            && ProjectImages.IndexOfObject(saved_[static_cast<size_t>(i)].Image) >= 0)
-            images.push_back(saved_[static_cast<size_t>(i)].Image);
+    const TBodyRecord* object = nullptr;
+    if (!collect(images, object))
+        return;
 
     state.Scale = FootprintScale(a, Picture.width(), Picture.height());
     const double s = state.Scale;
@@ -487,6 +585,14 @@ void TFootprintForm::DrawPlot()
             for (const QPoint& corner : outline)
                 painter.drawLine(camera, corner);
         }
+        if (reached && CheckBox3->isChecked() && images[i]->ImagePoints && images[i]->ImagePoints->Count > 0) {
+            std::array<QPoint, 4> cornerPixels;
+            for (size_t k = 0; k < 4; ++k)
+                cornerPixels[k] = outline[int(k)];
+            TCanvas canvas(painter);
+            for (const auto& [number, at] : FootprintImagePoints(o, cornerPixels, images[i]->ImagePoints->Points))
+                DrawLabelledSymbol(canvas, at.toPoint(), LayoutSettings.ImagePoint, QString::number(number), false);
+        }
         if (CheckBox4->isChecked() && i > 0) {
             painter.setPen(ToQColor(LayoutSettings.ObjectLine.Color));
             painter.drawLine(previous, camera);
@@ -495,9 +601,9 @@ void TFootprintForm::DrawPlot()
     }
 
     // The object points and their accuracy symbols.
-    const TBodyRecord* object = CurrentObject;
     if (CheckBox5->isChecked() && object && object->Points && object->Points->Count > 0) {
-        const int level = FunctionSettings.AdjustmentPar[0].SigmaLevel;
+        // Object point accuracies come from the intersection: its confidence level applies.
+        const int level = FunctionSettings.AdjustmentPar[IntersectionAdjustment].SigmaLevel;
         const double q = FootprintFQuantile(level);
         const double f = state.Factor;
         const int mode = LayoutSettings.ShowObjectResiduals;

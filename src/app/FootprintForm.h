@@ -13,6 +13,8 @@ class QListWidget;
 class QPushButton;
 class QSlider;
 class QWidget;
+class TBodyRecord;
+class TImageRecord;
 class TMainServices;
 struct TFootprintArea;
 
@@ -29,6 +31,10 @@ public:
     // The area := the footprint extents of the last drawing (minima / maxima), then the edits.
     void TakeFootprintMinima();
     void TakeFootprintMaxima();
+
+    // The source: 0 images, 1 stereo models relative, 2 stereo models absolute; fills the list and
+    // redraws (the relative mode sets the area -2 .. 2 at Z = -4).
+    void SelectSource(int index);
 
     double Scale() const;
     const TFootprintArea& Area() const;
@@ -54,6 +60,7 @@ public:
     QPushButton* Button1 = nullptr;    // Update
     QPushButton* ButtonClose = nullptr;
     QPushButton* BitBtn1 = nullptr;    // Help
+    QPushButton* BitBtn2 = nullptr;    // Options
     QPushButton* Label11 = nullptr;    // "Min."
     QPushButton* Label12 = nullptr;    // "Max."
     QWidget* PaintBox1 = nullptr;
@@ -68,8 +75,15 @@ private:
     bool readDimensions();
     void showDimensions();
     void restoreOrientations();
+    void fillList();
 
     struct SavedOrientation;
+    const SavedOrientation* savedOf(const TImageRecord* image) const;
+    // The images to draw with their orientations put in, and the object; false when a relative
+    // model lacks an image (the drawing stops).
+    bool collect(std::vector<TImageRecord*>& images, const TBodyRecord*& object);
+
+    TMainServices* host_ = nullptr;
     std::vector<SavedOrientation> saved_;
     bool shown_ = false;
 };

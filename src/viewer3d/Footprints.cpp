@@ -6,6 +6,8 @@
 #include "Matrix33.h"
 #include "ObjectPoints.h"
 #include "Orientation.h"
+#include "Trans2D.h"
+#include "Transform2D.h"
 
 #include <boost/math/distributions/fisher_f.hpp>
 
@@ -61,6 +63,37 @@ bool FootprintCorners(const ImageParameterSet& image, double z, std::array<Objec
         corners[static_cast<size_t>(k)] = q;
     }
     return true;
+}
+
+std::vector<std::pair<int, QPointF>> FootprintImagePoints(const ImageParameterSet& image,
+                                                          const std::array<QPoint, 4>& cornerPixels,
+                                                          const std::vector<ImagePointRecord>& points)
+{
+    std::vector<std::pair<int, QPointF>> mapped;
+    const InteriorOrientation& io = image.Interior;
+    const double xs[4] = {io.FormatXmin, io.FormatXmin, io.FormatXmax, io.FormatXmax};
+    const double ys[4] = {io.FormatYmin, io.FormatYmax, io.FormatYmax, io.FormatYmin};
+    XYcoordinates target(4), source(4);
+    for (size_t k = 0; k < 4; ++k) {
+        source[k].PointNumber = target[k].PointNumber = int(k) + 1;
+        source[k].X = xs[k];
+        source[k].Y = ys[k];
+        target[k].X = cornerPixels[k].x();
+        target[k].Y = cornerPixels[k].y();
+    }
+    TransParameterSet block{};
+    double sigma = 0.0;
+    int status = 0;
+    ProjectiveTransformation2D(target, source, nullptr, 4, block, sigma, nullptr, false, status);
+    if (status != 0)
+        return mapped;
+    mapped.reserve(points.size());
+    for (const ImagePointRecord& p : points) {
+        double x = 0.0, y = 0.0;
+        if (ProjectiveTransformXY(x, y, block, p.X, p.Y) && std::isfinite(x) && std::isfinite(y))
+            mapped.emplace_back(p.PointNumber, QPointF(x, y));
+    }
+    return mapped;
 }
 
 double FootprintFactor(int position)

@@ -2,11 +2,13 @@
 // Plan-view geometry of image footprints: the plot area and its pixel mapping, axis ticks, the
 // footprint of an image format on a horizontal plane, and the accuracy symbols' sizes.
 #include <QPoint>
+#include <QPointF>
 
 #include <array>
 #include <vector>
 
 struct ImageParameterSet;
+struct ImagePointRecord;
 struct Matrix3x3;
 struct ObjectPointRecord;
 
@@ -32,6 +34,12 @@ std::vector<double> FootprintTicks(double min, double max, double g);
 // The format window's corners (xmin ymin, xmin ymax, xmax ymax, xmax ymin) on the plane; false
 // when a corner ray does not reach it.
 bool FootprintCorners(const ImageParameterSet& image, double z, std::array<ObjectPointRecord, 4>& corners);
+// The image points mapped into the plot by the projective transformation that takes the format
+// window's corners (in FootprintCorners' order) to the footprint's corner pixels; empty when the fit
+// fails. A point whose mapping divides by zero is left out.
+std::vector<std::pair<int, QPointF>> FootprintImagePoints(const ImageParameterSet& image,
+                                                          const std::array<QPoint, 4>& cornerPixels,
+                                                          const std::vector<ImagePointRecord>& points);
 // The magnification of a track-bar position: 10 to that power.
 double FootprintFactor(int position);
 // The F(3, 5) quantile at the probability of the confidence level 0, 1, 2 (0.68, 0.95, 0.99).

@@ -19,6 +19,9 @@
 #include "AppTestSupport.h"
 #include "Bodies.h"
 #include "FootprintForm.h"
+#include "FrameRegistry.h"
+#include "Rotations.h"
+#include "StereoModels.h"
 #include "Footprints.h"
 #include "ImageRecord.h"
 #include "ModalRun.h"
@@ -124,4 +127,123 @@ TEST(FootprintRoad, FootprintsTrackBarCopyAndRestoredOrientations)
     EXPECT_EQ(copied.size(), plot.size());
     EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), plot.convertToFormat(QImage::Format_RGB32));
     EXPECT_DOUBLE_EQ(GetImageRecord(ProjectImages, 1)->Orientation.Exterior.X0, x0);
+}
+
+namespace {
+
+int footprintPixelsOf(const QImage& image, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return n;
+}
+
+int footprintNonWhite(const QImage& image)
+{
+    return image.width() * image.height() - footprintPixelsOf(image, qRgb(255, 255, 255));
+}
+
+}  // namespace
+
+TEST(FootprintRoad, StereoModelsImagePointsAndOptions)
+{
+    AppEnvironment environment;
+    RegisterFootprintForm();
+    RegisterDialog(QStringLiteral("TOptionsForm1"), [](TMainServices&, QWidget* parent) -> QDialog* {
+        auto* options = new QDialog(parent);
+        options->setWindowTitle(QStringLiteral("Options"));
+        return options;
+    });
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    TBodyRecord* control = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    for (int number = 1; number <= 4; ++number)
+        ResectOnControlPoints(*GetImageRecord(ProjectImages, number), *control);
+    CurrentObject = control;
+    TImageRecord* image1 = GetImageRecord(ProjectImages, 1);
+    TImageRecord* image2 = GetImageRecord(ProjectImages, 2);
+    ASSERT_TRUE(image1->ImagePoints && image1->ImagePoints->Count > 0);
+    const double x0 = image1->Orientation.Exterior.X0;
+    // A model in its own system, both cameras looking down from Z = 0; and one without its right image.
+    auto model = std::make_unique<TModelRecord>();
+    model->ModelName = QStringLiteral("M12");
+    model->LeftImage = image1;
+    model->RightImage = image2;
+    model->LeftExterior = image1->Orientation.Exterior;
+    model->RightExterior = image2->Orientation.Exterior;
+    for (ExteriorOrientation* e : {&model->LeftExterior, &model->RightExterior}) {
+        e->Omega = e->Phi = e->Kappa = 0.0;
+        RotationMatrix(e->RotationMatrix, e->RotationOrder, 0.0, 0.0, 0.0);
+        e->Y0 = e->Z0 = 0.0;
+    }
+    model->LeftExterior.X0 = -1.0;
+    model->RightExterior.X0 = 1.0;
+    ProjectModels.Add(QStringLiteral("M12"), std::move(model));
+    auto broken = std::make_unique<TModelRecord>();
+    broken->ModelName = QStringLiteral("M3");
+    broken->LeftImage = GetImageRecord(ProjectImages, 3);
+    ProjectModels.Add(QStringLiteral("M3"), std::move(broken));
+    // Colours that nothing else in the plot uses.
+    LayoutSettings.FieldOfViewLine.Color = 0x00FF00;
+    LayoutSettings.FieldOfViewLine.Show = 1;
+    LayoutSettings.ImagePoint.Color = 0x0000FF;  // red
+    LayoutSettings.ImagePoint.Type = 4;
+    LayoutSettings.ImagePoint.Size = 3;
+    LayoutSettings.ImagePoint.ShowLabels = 0;
+
+    TFootprintArea relativeArea;
+    int modelItems = 0, relativeFootprint = 0, brokenInk = -1, imageItems = 0, withPoints = 0, withoutPoints = -1;
+    double leftX0 = 0.0;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TFootprintForm*>(&dialog);
+        ASSERT_TRUE(f);
+        f->SelectSource(1);
+        relativeArea = f->Area();
+        modelItems = f->ListBox1->count();
+        f->ListBox1->item(0)->setSelected(true);
+        f->DrawPlot();
+        leftX0 = image1->Orientation.Exterior.X0;
+        relativeFootprint = footprintPixelsOf(f->Picture, qRgb(0, 255, 0));
+        f->ListBox1->item(1)->setSelected(true);
+        f->DrawPlot();
+        brokenInk = footprintNonWhite(f->Picture);
+
+        f->SelectSource(0);
+        imageItems = f->ListBox1->count();
+        f->ListBox1->item(0)->setSelected(true);
+        f->CheckBox6->setChecked(true);
+        f->DrawPlot();
+        QTest::mouseClick(f->Label11, Qt::LeftButton);
+        QTest::mouseClick(f->Label12, Qt::LeftButton);
+        f->CheckBox3->setChecked(false);
+        f->DrawPlot();
+        withoutPoints = footprintPixelsOf(f->Picture, qRgb(255, 0, 0));
+        f->CheckBox3->setChecked(true);
+        f->DrawPlot();
+        withPoints = footprintPixelsOf(f->Picture, qRgb(255, 0, 0));
+        QTest::mouseClick(f->BitBtn2, Qt::LeftButton);
+        QTest::mouseClick(f->ButtonClose, Qt::LeftButton);
+    });
+    dialogs.Reject();
+    form.Command(QStringLiteral("GrafikFootprints1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(modelItems, 2);
+    EXPECT_DOUBLE_EQ(relativeArea.Xmin, -2.0);
+    EXPECT_DOUBLE_EQ(relativeArea.Ymax, 2.0);
+    EXPECT_DOUBLE_EQ(relativeArea.Z, -4.0);
+    EXPECT_DOUBLE_EQ(leftX0, -1.0) << "the model's relative orientation is drawn";
+    EXPECT_GT(relativeFootprint, 0);
+    EXPECT_EQ(brokenInk, 0) << "a relative model without both images stops the drawing";
+    EXPECT_EQ(imageItems, 4);
+    EXPECT_EQ(withoutPoints, 0);
+    EXPECT_GT(withPoints, 0) << "image points mapped into the footprint";
+    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("Options")));
+    EXPECT_DOUBLE_EQ(image1->Orientation.Exterior.X0, x0) << "closing restores the orientation";
 }

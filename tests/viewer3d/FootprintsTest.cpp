@@ -3,6 +3,7 @@
 #include "Footprints.h"
 
 #include "CameraRecord.h"
+#include "ImagePoints.h"
 #include "Matrix33.h"
 #include "ObjectPoints.h"
 #include "Orientation.h"
@@ -93,4 +94,33 @@ TEST(FootprintGeometry, MagnificationQuantileAndEllipses)
         EXPECT_NEAR(e.B, row.B, 1e-12);
         EXPECT_NEAR(e.Theta, row.Theta, 1e-12);
     }
+}
+
+TEST(FootprintGeometry, ImagePointsFollowTheFootprintCorners)
+{
+    ImageParameterSet image;
+    image.Interior.FormatXmin = -10.0;
+    image.Interior.FormatXmax = 10.0;
+    image.Interior.FormatYmin = -5.0;
+    image.Interior.FormatYmax = 5.0;
+    // A tilted image: its footprint is a trapezoid.
+    const std::array<QPoint, 4> pixels = {QPoint(100, 300), QPoint(140, 100), QPoint(260, 100), QPoint(300, 300)};
+    std::vector<ImagePointRecord> points(4);
+    const double xy[4][2] = {{-10, -5}, {10, 5}, {0, 0}, {10, -5}};
+    for (size_t k = 0; k < 4; ++k) {
+        points[k].PointNumber = int(k) + 1;
+        points[k].X = xy[k][0];
+        points[k].Y = xy[k][1];
+    }
+    const auto mapped = FootprintImagePoints(image, pixels, points);
+    ASSERT_EQ(mapped.size(), 4u);
+    EXPECT_EQ(mapped[0].first, 1);
+    EXPECT_NEAR(mapped[0].second.x(), 100, 1e-6);
+    EXPECT_NEAR(mapped[0].second.y(), 300, 1e-6);
+    EXPECT_NEAR(mapped[1].second.x(), 260, 1e-6);
+    EXPECT_NEAR(mapped[1].second.y(), 100, 1e-6);
+    EXPECT_NEAR(mapped[3].second.x(), 300, 1e-6);
+    // The format centre goes to the crossing of the diagonals, not to the mean of the corners.
+    EXPECT_NEAR(mapped[2].second.x(), 200, 1e-6);
+    EXPECT_NEAR(mapped[2].second.y(), 175, 1e-6);
 }

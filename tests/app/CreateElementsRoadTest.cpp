@@ -1,0 +1,208 @@
+// Objects > Elements on the demo project: a 3D circle of 12 points round point 106 of "New points", picked
+// with "...", previewed without touching the object, then created with its polygon; "Warning" asks
+// before overwriting and "Yes to all" stops the questions.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+#include <cmath>
+#include <numbers>
+
+#include "AppTestSupport.h"
+#include "Bodies.h"
+#include "CreateElementsForm.h"
+#include "ElementGenerator.h"
+#include "ModalRun.h"
+#include "NumericEdit.h"
+#include "ProgramState.h"
+#include "SelectForms.h"
+#include "Settings.h"
+#include "TMainForm.h"
+#include "Units.h"
+
+namespace {
+
+// Answers the point chooser with the point number.
+DialogScript::Answer elementsChoosePoint(const QString& number)
+{
+    return [number](QDialog& dialog) {
+        auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
+        ASSERT_TRUE(chooser);
+        const QList<QListWidgetItem*> items = chooser->ListBox1->findItems(number, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        chooser->ListBox1->setCurrentItem(items.first());
+        items.first()->setSelected(true);
+        QTest::mouseClick(chooser->BitBtn1, Qt::LeftButton);
+    };
+}
+
+void elementsSetCircle(TCreateElementsForm& f, double radius, double stepDegrees)
+{
+    f.ListBox2->setCurrentRow(ekCircle3D);
+    ShowValueInEdit(f.RadiusEdit, radius, 0, 0, LengthFamily, LayoutSettings.MetricUnitsObject, 0, 6, false);
+    ShowValueInEdit(f.StepEdit, stepDegrees * std::numbers::pi / 180.0, 0, 0, AngleFamily, LayoutSettings.AngleUnits,
+                    0, 8, false);
+    f.ShowCount();
+}
+
+}  // namespace
+
+TEST(CreateElementsRoad, CircleRoundPoint106JoinsTheCurrentObject)
+{
+    AppEnvironment environment;
+    RegisterCreateElementsForm();
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    TBodyRecord* points106 = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("New points"), points106), 0);
+    ObjectPointRecord centre;
+    ASSERT_GE(FindPointXYZ(*points106->Points, 106, centre), 0);
+    CurrentObject = points106;
+    CurrentProject->Modified = false;
+    const int pointsBefore = points106->Points->Count;
+    const int polygonsBefore = points106->Polygons ? points106->Polygons->Count() : 0;
+
+    QString count, startNumber;
+    int previewPoints = -1, pointsAfterPreview = -1;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TCreateElementsForm*>(&dialog);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("Create geometric elements"));
+        startNumber = f->Edit1->text();
+        elementsSetCircle(*f, 100.0, 30.0);
+        QTest::mouseClick(f->CentrePick, Qt::LeftButton);  // the chooser answers 106
+        EXPECT_DOUBLE_EQ(f->Parameters().Circle.Centre.X, centre.X);
+        f->CheckBox4->setChecked(false);
+        f->CheckBox3->setChecked(true);
+        f->ShowCount();
+        count = f->Label34->text();
+        QTest::mouseClick(f->Button4, Qt::LeftButton);
+        previewPoints = f->PreviewBody() && f->PreviewBody()->Points ? f->PreviewBody()->Points->Count : -1;
+        pointsAfterPreview = points106->Points->Count;
+        f->Edit1->setText(QStringLiteral("1000"));
+        QTest::mouseClick(f->BitBtn2, Qt::LeftButton);  // "12 points created"
+        QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+    });
+    dialogs.Then(elementsChoosePoint(QStringLiteral("106"))).Press(mrOK);
+    form.Command(QStringLiteral("ObjekteElemente1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(startNumber, QStringLiteral("1")) << "the first free number of the object";
+    EXPECT_EQ(count, QStringLiteral("12"));
+    EXPECT_EQ(previewPoints, 12);
+    EXPECT_EQ(pointsAfterPreview, pointsBefore) << "the preview leaves the object alone";
+    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("12 points created")));
+    EXPECT_EQ(CurrentObject, points106);
+    ASSERT_EQ(points106->Points->Count, pointsBefore + 12);
+    for (int number = 1000; number < 1012; ++number) {
+        ObjectPointRecord p;
+        ASSERT_GE(FindPointXYZ(*points106->Points, number, p), 0) << number;
+        EXPECT_NEAR(std::hypot(p.X - centre.X, p.Y - centre.Y, p.Z - centre.Z), 100.0, 1e-6) << number;
+    }
+    ASSERT_TRUE(points106->Polygons);
+    ASSERT_EQ(points106->Polygons->Count(), polygonsBefore + 1);
+    const TPolygonRecord* ring = points106->Polygons->Object(points106->Polygons->Count() - 1);
+    EXPECT_TRUE(ring->Closing);
+    ASSERT_EQ(ring->PointCount, 12);
+    EXPECT_EQ(ring->PointNumbers[0], 1000);
+    EXPECT_EQ(ring->PointNumbers[11], 1011);
+    EXPECT_TRUE(CurrentProject->Modified);
+}
+
+TEST(CreateElementsRoad, WarningAsksBeforeOverwriting)
+{
+    AppEnvironment environment;
+    RegisterCreateElementsForm();
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    TBodyRecord* points106 = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("New points"), points106), 0);
+    CurrentObject = points106;
+    ObjectPointRecord old101, old102, old103;
+    FindPointXYZ(*points106->Points, 101, old101);
+    FindPointXYZ(*points106->Points, 102, old102);
+    FindPointXYZ(*points106->Points, 103, old103);
+    const int before = points106->Points->Count;
+    int stored = -1, refused = -1;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TCreateElementsForm*>(&dialog);
+        ASSERT_TRUE(f);
+        elementsSetCircle(*f, 5.0, 90.0);  // four points
+        f->CheckBox2->setChecked(true);
+        f->Edit1->setText(QStringLiteral("101"));
+        // 101: No, 102: Yes, 103: Yes to all, 104 without a question.
+        stored = f->CreateElement();
+        f->Edit1->setText(QStringLiteral("x"));
+        refused = f->CreateElement();
+        QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+    });
+    dialogs.Press(mrNo).Press(mrYes).Press(mrYesToAll);
+    form.Command(QStringLiteral("ObjekteElemente1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(stored, 3);
+    EXPECT_EQ(refused, 0) << "a start number that is no integer creates nothing";
+    EXPECT_EQ(dialogs.shown.filter(QStringLiteral("Overwrite point")).size(), 3);
+    EXPECT_EQ(points106->Points->Count, before);
+    ObjectPointRecord p;
+    FindPointXYZ(*points106->Points, 101, p);
+    EXPECT_DOUBLE_EQ(p.X, old101.X) << "No keeps the point";
+    FindPointXYZ(*points106->Points, 102, p);
+    EXPECT_NE(p.X, old102.X);
+    FindPointXYZ(*points106->Points, 104, p);
+    EXPECT_NEAR(std::hypot(p.X, p.Y), 5.0, 1e-9) << "after Yes to all the rest is stored without asking";
+}
+
+TEST(CreateElementsRoad, NewObjectTakesThePoints)
+{
+    AppEnvironment environment;
+    RegisterCreateElementsForm();
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    CurrentObject = nullptr;
+    bool listEnabledBefore = true, listEnabledAfter = false;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TCreateElementsForm*>(&dialog);
+        ASSERT_TRUE(f);
+        listEnabledBefore = f->ListBox2->isEnabled();
+        f->ComboBox1->setEditText(QStringLiteral("Bolts"));
+        QTest::mouseClick(f->SpeedButton4, Qt::LeftButton);
+        listEnabledAfter = f->ListBox2->isEnabled();
+        f->ListBox2->setCurrentRow(ekPoint);
+        ShowValueInEdit(f->CentreEdits[0], 7.0, 0, 0, LengthFamily, LayoutSettings.MetricUnitsObject, 0, 6, false);
+        // The radius is hidden for a point, so an invalid one does not matter.
+        f->RadiusEdit->setText(QStringLiteral("?"));
+        QTest::mouseClick(f->BitBtn2, Qt::LeftButton);
+        QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+    });
+    dialogs.Press(mrYes).Press(mrOK);
+    form.Command(QStringLiteral("ObjekteElemente1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_FALSE(listEnabledBefore) << "no current object: no element to choose";
+    EXPECT_TRUE(listEnabledAfter);
+    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("Create object \"Bolts\"?")));
+    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("1 points created")));
+    TBodyRecord* bolts = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Bolts"), bolts), 0);
+    EXPECT_EQ(CurrentObject, bolts);
+    ASSERT_TRUE(bolts->Points);
+    ASSERT_EQ(bolts->Points->Count, 1);
+    EXPECT_DOUBLE_EQ(bolts->Points->Points[0].X, 7.0);
+}
