@@ -34,6 +34,9 @@
 #include "PreviewProjectForm.h"
 #include "ExerciseFrame.h"
 #include "UpdateCheck.h"
+#include "NewImagesForm.h"
+#include "NoiseForm.h"
+#include "SimuIntersectForm.h"
 
 int main(int argc, char* argv[])
 {
@@ -80,6 +83,9 @@ int main(int argc, char* argv[])
     RegisterDistFreeForm();
     RegisterImageToImageFrame();
     RegisterRectificationDialogs();
+    RegisterNewImagesForm();
+    RegisterNoiseForm();
+    RegisterSimuIntersectForm();
     InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());
     mainForm.SetNewerVersionCheck([] {
