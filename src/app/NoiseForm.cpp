@@ -30,20 +30,20 @@
 
 namespace {
 
-const char* const kNoiseModeNames[4] = {"Image coordinates", "Object coordinates", "Exterior orientation",
+const char* const kNoiseFormModeNames[4] = {"Image coordinates", "Object coordinates", "Exterior orientation",
                                         "Interior orientation"};
 
-struct NoiseEditRow {
+struct NoiseFormEditRow {
     const char* Caption;
     OptionalValue FunctionParameters::*Setting;
     bool Angle;
 };
 
 // The edits of each mode; lengths of modes 0 and 3 in the image unit, of modes 1 and 2 in the object unit.
-const std::vector<NoiseEditRow>& noiseRows(int mode)
+const std::vector<NoiseFormEditRow>& noiseFormRows(int mode)
 {
     using F = FunctionParameters;
-    static const std::vector<NoiseEditRow> rows[4] = {
+    static const std::vector<NoiseFormEditRow> rows[4] = {
         {{"x'", &F::SigmaXpic, false}, {"y'", &F::SigmaYpic, false}},
         {{"X", &F::SigmaXref, false}, {"Y", &F::SigmaYref, false}, {"Z", &F::SigmaZref, false}},
         {{"X0", &F::NoiseX0, false},
@@ -57,12 +57,12 @@ const std::vector<NoiseEditRow>& noiseRows(int mode)
     return rows[mode];
 }
 
-int noiseLengthUnit(int mode)
+int noiseFormLengthUnit(int mode)
 {
     return mode == 1 || mode == 2 ? LayoutSettings.MetricUnitsObject : LayoutSettings.MetricUnitsImage;
 }
 
-int noiseLengthDecimals(int mode)
+int noiseFormLengthDecimals(int mode)
 {
     return mode == 1 || mode == 2 ? LayoutSettings.DecimalsObject : LayoutSettings.DecimalsImage;
 }
@@ -79,7 +79,7 @@ TNoiseForm::TNoiseForm(TMainServices& host, QWidget* parent) : QDialog(parent), 
     auto* modeBox = new QGroupBox(QStringLiteral("Mode"), this);
     auto* modeLayout = new QVBoxLayout(modeBox);
     for (int i = 0; i < 4; ++i) {
-        ModeButtons[size_t(i)] = new QRadioButton(QString::fromLatin1(kNoiseModeNames[i]), modeBox);
+        ModeButtons[size_t(i)] = new QRadioButton(QString::fromLatin1(kNoiseFormModeNames[i]), modeBox);
         modeLayout->addWidget(ModeButtons[size_t(i)]);
         connect(ModeButtons[size_t(i)], &QRadioButton::clicked, this, [this, i] { ShowMode(i); });
     }
@@ -158,7 +158,7 @@ void TNoiseForm::ShowMode(int mode)
 {
     mode_ = std::clamp(mode, 0, 3);
     ModeButtons[size_t(mode_)]->setChecked(true);
-    const std::vector<NoiseEditRow>& rows = noiseRows(mode_);
+    const std::vector<NoiseFormEditRow>& rows = noiseFormRows(mode_);
     for (size_t i = 0; i < 6; ++i) {
         const bool used = i < rows.size();
         Labels[i]->setVisible(used);
@@ -171,7 +171,7 @@ void TNoiseForm::ShowMode(int mode)
             ShowValueInEdit(Edits[i], sigma, 0, 0, AngleFamily, LayoutSettings.AngleUnits, 0, LayoutSettings.DecimalsAngle,
                             true);
         else
-            ShowValueInEdit(Edits[i], sigma, 0, 0, LengthFamily, noiseLengthUnit(mode_), 0, noiseLengthDecimals(mode_),
+            ShowValueInEdit(Edits[i], sigma, 0, 0, LengthFamily, noiseFormLengthUnit(mode_), 0, noiseFormLengthDecimals(mode_),
                             true);
     }
     CheckBoxDistortion->setVisible(mode_ == NoiseInteriorOrientation);
@@ -202,11 +202,11 @@ void TNoiseForm::updateApply()
 
 int TNoiseForm::Apply()
 {
-    const std::vector<NoiseEditRow>& rows = noiseRows(mode_);
+    const std::vector<NoiseFormEditRow>& rows = noiseFormRows(mode_);
     std::vector<double> values(rows.size(), 0.0);
     for (size_t i = 0; i < rows.size(); ++i) {
         const bool ok = rows[i].Angle ? ReadAngleFromEdit(Edits[i], values[i], LayoutSettings.AngleUnits, 0, 0)
-                                      : ReadLengthFromEdit(Edits[i], values[i], noiseLengthUnit(mode_), 0, 0);
+                                      : ReadLengthFromEdit(Edits[i], values[i], noiseFormLengthUnit(mode_), 0, 0);
         if (!ok)
             return LastCount = -1;
     }

@@ -37,14 +37,14 @@
 
 namespace {
 
-QString simuLength(double value)
+QString mcsiLength(double value)
 {
     return FormatValueUnit(value, LengthFamily, LayoutSettings.MetricUnitsObject, 0, LayoutSettings.DecimalsObject,
                            false);
 }
 
 // The switch of a noise group and the active flags that follow it.
-void simuSetNoise(int group, bool on)
+void mcsiSetNoise(int group, bool on)
 {
     FunctionParameters& s = FunctionSettings;
     if (group == 0) {
@@ -136,7 +136,7 @@ TSimuIntersectForm::TSimuIntersectForm(TMainServices& host, QWidget* parent) : Q
     for (int i = 0; i < 3; ++i) {
         NoiseChecks[size_t(i)] = new QCheckBox(QString::fromLatin1(noiseNames[i]), noiseBox);
         noise->addWidget(NoiseChecks[size_t(i)]);
-        connect(NoiseChecks[size_t(i)], &QCheckBox::clicked, this, [i](bool on) { simuSetNoise(i, on); });
+        connect(NoiseChecks[size_t(i)], &QCheckBox::clicked, this, [i](bool on) { mcsiSetNoise(i, on); });
     }
     ButtonOptions = new QPushButton(QStringLiteral("Options"), noiseBox);
     noise->addWidget(ButtonOptions);
@@ -258,8 +258,8 @@ void TSimuIntersectForm::showNoiseSwitches()
     for (int i = 0; i < 3; ++i)
         NoiseChecks[size_t(i)]->setChecked(on[i]);
     // Showing makes the image and exterior flags follow their switches.
-    simuSetNoise(0, on[0]);
-    simuSetNoise(1, on[1]);
+    mcsiSetNoise(0, on[0]);
+    mcsiSetNoise(1, on[1]);
 }
 
 void TSimuIntersectForm::SelectImages(int how)
@@ -293,7 +293,7 @@ void TSimuIntersectForm::FillLengthList()
         double length = 0;
         if (body->Points && FindPointXYZ(*body->Points, row.PointA, a) >= 0 && FindPointXYZ(*body->Points, row.PointB, b) >= 0)
             length = std::sqrt((a.X - b.X) * (a.X - b.X) + (a.Y - b.Y) * (a.Y - b.Y) + (a.Z - b.Z) * (a.Z - b.Z));
-        auto* item = new QTreeWidgetItem(ListDistances, {row.Name, simuLength(length), QString(), QString()});
+        auto* item = new QTreeWidgetItem(ListDistances, {row.Name, mcsiLength(length), QString(), QString()});
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Checked);
         item->setData(0, Qt::UserRole, row.PointA);
@@ -362,7 +362,7 @@ bool TSimuIntersectForm::Calculate()
     input.KeepRuns = CheckNewObject->isChecked() && CheckSaveAll->isChecked();
     input.ReportFile = ProtocolFileName(QString::fromLatin1(IntersectionSimulationReport));
     for (int i = 0; i < 3; ++i)
-        simuSetNoise(i, NoiseChecks[size_t(i)]->isChecked());
+        mcsiSetNoise(i, NoiseChecks[size_t(i)]->isChecked());
 
     setRunning(true);
     host_.ShowProgressBar();
@@ -385,19 +385,19 @@ bool TSimuIntersectForm::Calculate()
     const double values[6] = {r.SX, r.SY, r.SZ, r.MaxSX, r.MaxSY, r.MaxSZ};
     const double rms[6] = {r.RmsX, r.RmsY, r.RmsZ, r.MaxDX, r.MaxDY, r.MaxDZ};
     for (size_t i = 0; i < 6; ++i) {
-        LabelSigma[i]->setText(simuLength(values[i]));
-        LabelRms[i]->setText(simuLength(rms[i]));
+        LabelSigma[i]->setText(mcsiLength(values[i]));
+        LabelRms[i]->setText(mcsiLength(rms[i]));
     }
-    LabelMaxError->setText(simuLength(r.MaxError));
+    LabelMaxError->setText(mcsiLength(r.MaxError));
     LabelMaxPoint->setText(QString::number(r.MaxErrorPoint));
     for (int i = 0; i < ListDistances->topLevelItemCount() && i < static_cast<int>(r.Distances.size()); ++i) {
         QTreeWidgetItem* item = ListDistances->topLevelItem(i);
         const TSimulatedDistance& d = r.Distances[size_t(i)];
-        item->setText(2, d.Valid ? simuLength(d.MeanDeviation) : QString());
-        item->setText(3, d.Valid ? simuLength(d.Largest) : QString());
+        item->setText(2, d.Valid ? mcsiLength(d.MeanDeviation) : QString());
+        item->setText(3, d.Valid ? mcsiLength(d.Largest) : QString());
     }
-    LabelMeanDev->setText(r.DeviationRows > 0 ? simuLength(r.MeanDeviation) : QString());
-    LabelMaxDev->setText(r.DeviationRows > 0 ? simuLength(r.MaxDeviation) : QString());
+    LabelMeanDev->setText(r.DeviationRows > 0 ? mcsiLength(r.MeanDeviation) : QString());
+    LabelMaxDev->setText(r.DeviationRows > 0 ? mcsiLength(r.MaxDeviation) : QString());
     LabelMaxDevName->setText(r.MaxDeviationName);
 
     if (CheckNewObject->isChecked()) {

@@ -18,35 +18,35 @@
 
 namespace {
 
-constexpr double kConfigPi = std::numbers::pi;
+constexpr double kImgCfgPi = std::numbers::pi;
 
-bool configInRange(double value, double minimum, double maximum)
+bool imgCfgInRange(double value, double minimum, double maximum)
 {
     return std::isfinite(value) && value >= minimum && value <= maximum;
 }
 
 // Rounding to the nearest integer with halves to the even neighbour (the default rounding mode).
-double configRoundEven(double value)
+double imgCfgRoundEven(double value)
 {
     return std::nearbyint(value);
 }
 
-TImageStation configStation(double x, double y, double z, double omega, double phi, double kappa)
+TImageStation imgCfgStation(double x, double y, double z, double omega, double phi, double kappa)
 {
     return TImageStation{x, y, z, omega, phi, kappa};
 }
 
 // Stations of a ring: n = round(2 pi / angle); none for an angle outside (0, pi] or fewer than
 // minimum stations.
-int configRingCount(double angle, int minimum)
+int imgCfgRingCount(double angle, int minimum)
 {
-    if (!(angle > 0.0) || angle > kConfigPi)
+    if (!(angle > 0.0) || angle > kImgCfgPi)
         return 0;
-    const int n = static_cast<int>(configRoundEven(2.0 * kConfigPi / angle));
+    const int n = static_cast<int>(imgCfgRoundEven(2.0 * kImgCfgPi / angle));
     return n < minimum ? 0 : n;
 }
 
-void configAerialStations(int scheme, const TImageBlockParameters& p, const TBlockCamera& camera, TBlockPlan& plan)
+void imgCfgAerialStations(int scheme, const TImageBlockParameters& p, const TBlockCamera& camera, TBlockPlan& plan)
 {
     if (!(camera.C > 0.0))
         return;
@@ -56,7 +56,7 @@ void configAerialStations(int scheme, const TImageBlockParameters& p, const TBlo
     const double lx = p.XTo - p.XFrom, ly = p.YTo - p.YFrom;
     if (!(bx > 0.0) || !(by > 0.0) || !(lx > 0.0) || !(ly > 0.0))
         return;
-    const double nxd = configRoundEven(lx / bx) + 1.0, nyd = configRoundEven(ly / by) + 1.0;
+    const double nxd = imgCfgRoundEven(lx / bx) + 1.0, nyd = imgCfgRoundEven(ly / by) + 1.0;
     const double perStation = scheme == SchemeOblique ? 5.0 : 1.0;
     const double total = nxd * nyd * perStation;
     plan.Count = total > 9e18 ? static_cast<long long>(9e18) : static_cast<long long>(total);
@@ -71,7 +71,7 @@ void configAerialStations(int scheme, const TImageBlockParameters& p, const TBlo
     for (int j = 0; j < ny; ++j) {
         if (j > 0) {
             // Alternate strips are flown in the opposite direction.
-            kappa = kConfigPi / 2.0 - a - s * kConfigPi / 2.0;
+            kappa = kImgCfgPi / 2.0 - a - s * kImgCfgPi / 2.0;
             s = -s;
         }
         const double y = j * by;
@@ -79,12 +79,12 @@ void configAerialStations(int scheme, const TImageBlockParameters& p, const TBlo
             const double x = i * bx;
             const double X0 = p.XFrom + std::cos(a) * x + std::sin(a) * y;
             const double Y0 = p.YFrom - std::sin(a) * x + std::cos(a) * y;
-            plan.Stations.push_back(configStation(X0, Y0, p.Distance, 0.0, 0.0, kappa));
+            plan.Stations.push_back(imgCfgStation(X0, Y0, p.Distance, 0.0, 0.0, kappa));
             if (scheme == SchemeOblique) {
-                plan.Stations.push_back(configStation(X0, Y0, p.Distance, g, 0.0, kappa));
-                plan.Stations.push_back(configStation(X0, Y0, p.Distance, -g, 0.0, kappa));
-                plan.Stations.push_back(configStation(X0, Y0, p.Distance, 0.0, g, kappa));
-                plan.Stations.push_back(configStation(X0, Y0, p.Distance, 0.0, -g, kappa));
+                plan.Stations.push_back(imgCfgStation(X0, Y0, p.Distance, g, 0.0, kappa));
+                plan.Stations.push_back(imgCfgStation(X0, Y0, p.Distance, -g, 0.0, kappa));
+                plan.Stations.push_back(imgCfgStation(X0, Y0, p.Distance, 0.0, g, kappa));
+                plan.Stations.push_back(imgCfgStation(X0, Y0, p.Distance, 0.0, -g, kappa));
             }
         }
     }
@@ -121,27 +121,27 @@ bool CheckBlockParameters(int scheme, const TImageBlockParameters& p)
 {
     if (!std::isfinite(p.PositionNoise) || !std::isfinite(p.AngleNoise))
         return false;
-    const double big = 1e30, pi = kConfigPi;
-    const bool distance = configInRange(p.Distance, 1e-30, big);
+    const double big = 1e30, pi = kImgCfgPi;
+    const bool distance = imgCfgInRange(p.Distance, 1e-30, big);
     switch (scheme) {
     case SchemeAerial:
     case SchemeOblique:
-        return distance && configInRange(p.XFrom, -big, big) && configInRange(p.YFrom, -big, big)
-               && configInRange(p.XTo, p.XFrom, big) && configInRange(p.YTo, p.YFrom, big)
-               && configInRange(p.Overlap, 1e-30, 1.0) && configInRange(p.Sidelap, 1e-30, 1.0)
-               && (scheme != SchemeOblique || configInRange(p.ObliqueAngle, 0.01, pi))
-               && configInRange(p.Direction, 0.0, pi / 2.0);
+        return distance && imgCfgInRange(p.XFrom, -big, big) && imgCfgInRange(p.YFrom, -big, big)
+               && imgCfgInRange(p.XTo, p.XFrom, big) && imgCfgInRange(p.YTo, p.YFrom, big)
+               && imgCfgInRange(p.Overlap, 1e-30, 1.0) && imgCfgInRange(p.Sidelap, 1e-30, 1.0)
+               && (scheme != SchemeOblique || imgCfgInRange(p.ObliqueAngle, 0.01, pi))
+               && imgCfgInRange(p.Direction, 0.0, pi / 2.0);
     case SchemeClosed:
-        return distance && configInRange(p.HorizontalAngle, 0.001, 2.0 * pi);
+        return distance && imgCfgInRange(p.HorizontalAngle, 0.001, 2.0 * pi);
     case SchemeSemiSphere:
-        return distance && configInRange(p.HorizontalAngle, 0.001, pi) && configInRange(p.ObliqueAngle, 0.001, pi / 2.0);
+        return distance && imgCfgInRange(p.HorizontalAngle, 0.001, pi) && imgCfgInRange(p.ObliqueAngle, 0.001, pi / 2.0);
     case SchemeSphere:
-        return distance && configInRange(p.HorizontalAngle, 0.001, pi / 2.0) && configInRange(p.ObliqueAngle, 0.001, pi);
+        return distance && imgCfgInRange(p.HorizontalAngle, 0.001, pi / 2.0) && imgCfgInRange(p.ObliqueAngle, 0.001, pi);
     case SchemeAllAround:
     case SchemeSingleImage:
         return distance;
     case SchemeStereoModel:
-        return distance && configInRange(p.BaseLength, 1e-30, big) && std::isfinite(p.HorizontalAngle);
+        return distance && imgCfgInRange(p.BaseLength, 1e-30, big) && std::isfinite(p.HorizontalAngle);
     case SchemeObjectPoints:
         return true;
     default:
@@ -157,12 +157,12 @@ TBlockCamera BlockCameraOf(const TCameraRecord& camera)
 
 TImageStation LookingAtOrigin(double x, double y, double z)
 {
-    TImageStation s = configStation(x, y, z, 0.0, 0.0, 0.0);
+    TImageStation s = imgCfgStation(x, y, z, 0.0, 0.0, 0.0);
     Matrix3x3 R;
     LookAtOrientation(Vector3{x, y, z}, Vector3{0.0, 0.0, 0.0}, s.Omega, s.Phi, s.Kappa, R);
     // The general rule leaves a station on the X axis looking down; it looks along X by phi instead.
     if (y == 0.0 && z == 0.0 && x != 0.0)
-        s.Phi = x > 0.0 ? kConfigPi / 2.0 : -kConfigPi / 2.0;
+        s.Phi = x > 0.0 ? kImgCfgPi / 2.0 : -kImgCfgPi / 2.0;
     return s;
 }
 
@@ -176,23 +176,23 @@ TBlockPlan PlanImageBlock(int scheme, const TImageBlockParameters& p, const TBlo
     switch (scheme) {
     case SchemeAerial:
     case SchemeOblique:
-        configAerialStations(scheme, p, camera, plan);
+        imgCfgAerialStations(scheme, p, camera, plan);
         return plan;
     case SchemeClosed: {
-        const int n = configRingCount(p.HorizontalAngle, 3);
+        const int n = imgCfgRingCount(p.HorizontalAngle, 3);
         for (int k = 0; k < n; ++k) {
-            const double t = 2.0 * kConfigPi * k / n;
+            const double t = 2.0 * kImgCfgPi * k / n;
             plan.Stations.push_back(LookingAtOrigin(d * std::cos(t), d * std::sin(t), 0.0));
         }
         break;
     }
     case SchemeSemiSphere: {
-        const int n = configRingCount(p.HorizontalAngle, 3);
+        const int n = imgCfgRingCount(p.HorizontalAngle, 3);
         if (n == 0)
             break;
         CircleParameters sphere;
         sphere.Radius = d;
-        sphere.StepAngle = 2.0 * kConfigPi / n;
+        sphere.StepAngle = 2.0 * kImgCfgPi / n;
         sphere.LimitAngle = p.ObliqueAngle;
         CreateSpherePoints(sphere, 1);
         for (const ObjectPointRecord& q : sphere.Points)
@@ -200,28 +200,28 @@ TBlockPlan PlanImageBlock(int scheme, const TImageBlockParameters& p, const TBlo
         break;
     }
     case SchemeSphere: {
-        const int n = configRingCount(p.HorizontalAngle, 2);
+        const int n = imgCfgRingCount(p.HorizontalAngle, 2);
         for (int k = 0; k < n; ++k) {
-            const double t = 2.0 * kConfigPi * k / n;
+            const double t = 2.0 * kImgCfgPi * k / n;
             plan.Stations.push_back(LookingAtOrigin(d * std::cos(t), d * std::sin(t), d * std::sin(p.ObliqueAngle)));
         }
         break;
     }
     case SchemeAllAround:
         for (int k = 0; k < 4; ++k)
-            plan.Stations.push_back(configStation(0.0, 0.0, d, 0.0, 0.0, k * kConfigPi / 2.0));
+            plan.Stations.push_back(imgCfgStation(0.0, 0.0, d, 0.0, 0.0, k * kImgCfgPi / 2.0));
         for (int k = 0; k < 4; ++k) {
-            const double b = k * kConfigPi / 2.0;
+            const double b = k * kImgCfgPi / 2.0;
             plan.Stations.push_back(
                 LookingAtOrigin(d * std::cos(b) / std::sqrt(2.0), d * std::sin(b) / std::sqrt(2.0), d / std::sqrt(2.0)));
         }
         break;
     case SchemeSingleImage:
-        plan.Stations.push_back(configStation(0.0, 0.0, d, 0.0, 0.0, 0.0));
+        plan.Stations.push_back(imgCfgStation(0.0, 0.0, d, 0.0, 0.0, 0.0));
         break;
     case SchemeStereoModel:
-        plan.Stations.push_back(configStation(-p.BaseLength / 2.0, 0.0, d, 0.0, -p.HorizontalAngle, 0.0));
-        plan.Stations.push_back(configStation(p.BaseLength / 2.0, 0.0, d, 0.0, p.HorizontalAngle, 0.0));
+        plan.Stations.push_back(imgCfgStation(-p.BaseLength / 2.0, 0.0, d, 0.0, -p.HorizontalAngle, 0.0));
+        plan.Stations.push_back(imgCfgStation(p.BaseLength / 2.0, 0.0, d, 0.0, p.HorizontalAngle, 0.0));
         break;
     case SchemeObjectPoints:
         if (points) {

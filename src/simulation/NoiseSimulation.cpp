@@ -10,16 +10,16 @@
 
 namespace {
 
-double noiseDraw(const TNoiseRequest& request, const OptionalValue& setting)
+double oneOffNoiseDraw(const TNoiseRequest& request, const OptionalValue& setting)
 {
     return RandomError(true, request.Gaussian, setting.Value, 0.0);
 }
 
 // A distortion term gets an error only when its own setting is active.
-void noiseTerm(const TNoiseRequest& request, const OptionalValue& setting, double& value)
+void oneOffNoiseTerm(const TNoiseRequest& request, const OptionalValue& setting, double& value)
 {
     if (setting.Active != 0)
-        value += noiseDraw(request, setting);
+        value += oneOffNoiseDraw(request, setting);
 }
 
 }  // namespace
@@ -33,9 +33,9 @@ int ApplyNoise(const TNoiseRequest& request, const std::vector<TImageRecord*>& i
             if (!body || !body->Points)
                 continue;
             for (ObjectPointRecord& p : body->Points->Points) {
-                p.X += noiseDraw(request, s.SigmaXref);
-                p.Y += noiseDraw(request, s.SigmaYref);
-                p.Z += noiseDraw(request, s.SigmaZref);
+                p.X += oneOffNoiseDraw(request, s.SigmaXref);
+                p.Y += oneOffNoiseDraw(request, s.SigmaYref);
+                p.Z += oneOffNoiseDraw(request, s.SigmaZref);
             }
             UpdateBoundsXYZ(*body->Points);
             ++count;
@@ -49,33 +49,33 @@ int ApplyNoise(const TNoiseRequest& request, const std::vector<TImageRecord*>& i
                 if (!image->ImagePoints)
                     continue;
                 for (ImagePointRecord& p : image->ImagePoints->Points) {
-                    p.X += noiseDraw(request, s.SigmaXpic);
-                    p.Y += noiseDraw(request, s.SigmaYpic);
+                    p.X += oneOffNoiseDraw(request, s.SigmaXpic);
+                    p.Y += oneOffNoiseDraw(request, s.SigmaYpic);
                     ++count;
                 }
             } else if (request.Mode == NoiseExteriorOrientation) {
                 ExteriorOrientation& e = image->Orientation.Exterior;
-                e.X0 += noiseDraw(request, s.NoiseX0);
-                e.Y0 += noiseDraw(request, s.NoiseY0);
-                e.Z0 += noiseDraw(request, s.NoiseZ0);
-                e.Omega += noiseDraw(request, s.NoiseOmega);
-                e.Phi += noiseDraw(request, s.NoisePhi);
-                e.Kappa += noiseDraw(request, s.NoiseKappa);
+                e.X0 += oneOffNoiseDraw(request, s.NoiseX0);
+                e.Y0 += oneOffNoiseDraw(request, s.NoiseY0);
+                e.Z0 += oneOffNoiseDraw(request, s.NoiseZ0);
+                e.Omega += oneOffNoiseDraw(request, s.NoiseOmega);
+                e.Phi += oneOffNoiseDraw(request, s.NoisePhi);
+                e.Kappa += oneOffNoiseDraw(request, s.NoiseKappa);
                 RotationMatrix(e.RotationMatrix, e.RotationOrder, e.Omega, e.Phi, e.Kappa);
                 ++count;
             } else if (request.Mode == NoiseInteriorOrientation) {
                 InteriorOrientation& io = image->Orientation.Interior;
-                io.Ck += noiseDraw(request, s.PrincDistNoise);
-                io.Xh += noiseDraw(request, s.PrincPtXNoise);
-                io.Yh += noiseDraw(request, s.PrincPtYNoise);
+                io.Ck += oneOffNoiseDraw(request, s.PrincDistNoise);
+                io.Xh += oneOffNoiseDraw(request, s.PrincPtXNoise);
+                io.Yh += oneOffNoiseDraw(request, s.PrincPtYNoise);
                 if (request.Distortion) {
-                    noiseTerm(request, s.A1Noise, io.A1);
-                    noiseTerm(request, s.A2Noise, io.A2);
-                    noiseTerm(request, s.A3Noise, io.A3);
-                    noiseTerm(request, s.B1Noise, io.B1);
-                    noiseTerm(request, s.B2Noise, io.B2);
-                    noiseTerm(request, s.C1Noise, io.C1);
-                    noiseTerm(request, s.C2Noise, io.C2);
+                    oneOffNoiseTerm(request, s.A1Noise, io.A1);
+                    oneOffNoiseTerm(request, s.A2Noise, io.A2);
+                    oneOffNoiseTerm(request, s.A3Noise, io.A3);
+                    oneOffNoiseTerm(request, s.B1Noise, io.B1);
+                    oneOffNoiseTerm(request, s.B2Noise, io.B2);
+                    oneOffNoiseTerm(request, s.C1Noise, io.C1);
+                    oneOffNoiseTerm(request, s.C2Noise, io.C2);
                 }
                 ++count;
             }

@@ -26,14 +26,14 @@
 
 namespace {
 
-struct SimuRoad {
+struct McsiRoad {
     AppEnvironment environment;
     TempFolder folder;
     DialogScript dialogs;
     std::unique_ptr<TMainForm> form;
     std::vector<ImageParameterSet> before;
 
-    SimuRoad()
+    McsiRoad()
     {
         RegisterSimuIntersectForm();
         const QString demo = CopyDemoProject(folder);
@@ -54,7 +54,7 @@ struct SimuRoad {
         CurrentProject->Modified = false;
         form->UpdateMenuState();
     }
-    ~SimuRoad()
+    ~McsiRoad()
     {
         if (CurrentProject && CurrentProject->Modified)
             dialogs.Press(mrNo);
@@ -83,7 +83,7 @@ struct SimuRoad {
 
 TEST(SimuIntersectRoad, TwoHundredRunsWithImageNoiseOnTheDemo)
 {
-    SimuRoad road;
+    McsiRoad road;
     const int objectsBefore = ProjectObjects.Count();
     FunctionSettings.SigmaXpic.Value = FunctionSettings.SigmaYpic.Value = 0.001;
     FunctionSettings.UseOrientationNoise = FunctionSettings.UseInteriorNoise = 0;
@@ -114,7 +114,7 @@ TEST(SimuIntersectRoad, TwoHundredRunsWithImageNoiseOnTheDemo)
     road.form->Command(QStringLiteral("SimulationVorwaertsschnitt1"))->trigger();
     EXPECT_TRUE(calculated);
 
-    TBodyRecord* result = SimuRoad::body(QStringLiteral("MCS"));
+    TBodyRecord* result = McsiRoad::body(QStringLiteral("MCS"));
     ASSERT_TRUE(result && result->Points);
     EXPECT_EQ(ProjectObjects.Count(), objectsBefore + 1);
     EXPECT_EQ(result->Points->Count, 16);
@@ -135,7 +135,7 @@ TEST(SimuIntersectRoad, TwoHundredRunsWithImageNoiseOnTheDemo)
 
 TEST(SimuIntersectRoad, EscapeStopsTheRunsWithTheButtonsDisabled)
 {
-    SimuRoad road;
+    McsiRoad road;
     const int objectsBefore = ProjectObjects.Count();
     FunctionSettings.UseImageNoise = 1;
     FunctionSettings.UseOrientationNoise = 1;

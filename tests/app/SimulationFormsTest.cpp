@@ -25,10 +25,12 @@
 #include "NumericEdit.h"
 #include "ProgramState.h"
 #include "Settings.h"
+#include "Viewer3D.h"
+#include "Viewport.h"
 
 namespace {
 
-class SimFormsHost : public TMainServices {
+class SimFormsTestHost : public TMainServices {
 public:
     bool CheckPreconditions(std::uint16_t, const QString&) override { return true; }
     void BeginMenuCommand(QAction*, std::uint8_t) override {}
@@ -45,7 +47,7 @@ public:
     int imageTrees = 0;
 };
 
-void simSelect(QComboBox* box, const QString& text)
+void simFormsSelect(QComboBox* box, const QString& text)
 {
     const int index = box->findText(text);
     ASSERT_GE(index, 0) << text.toStdString();
@@ -53,14 +55,14 @@ void simSelect(QComboBox* box, const QString& text)
     emit box->activated(index);
 }
 
-void simAngle(QLineEdit* edit, double degrees)
+void simFormsAngle(QLineEdit* edit, double degrees)
 {
     ShowValueInEdit(edit, degrees * std::numbers::pi / 180.0, 0, 0, AngleFamily, LayoutSettings.AngleUnits, 0, 6,
                     false);
     emit edit->textEdited(edit->text());
 }
 
-TImageRecord* simImage(int number, int points)
+TImageRecord* simFormsImage(int number, int points)
 {
     auto record = std::make_unique<TImageRecord>();
     record->ImageNumber = number;
@@ -82,7 +84,7 @@ TEST(NewImagesForm, PreviewsAreReplacedAndRemovedAndBlocksCreated)
 {
     AppEnvironment environment;
     DialogScript dialogs;
-    SimFormsHost host;
+    SimFormsTestHost host;
     auto camera = std::make_unique<TCameraRecord>();
     camera->Camera = QStringLiteral("Block");
     camera->Interior.Ck = -100;
@@ -90,7 +92,7 @@ TEST(NewImagesForm, PreviewsAreReplacedAndRemovedAndBlocksCreated)
     camera->Interior.FormatXmax = camera->Interior.FormatYmax = 50;
     camera->Interior.Sx = camera->Interior.Sy = 100;
     ProjectCameras.AddCamera(std::move(camera));
-    TImageRecord* own = simImage(1, 0);
+    TImageRecord* own = simFormsImage(1, 0);
     CurrentProject = std::make_unique<TProjectParameters>();
 
     TNewImagesForm form(host, nullptr, ViewerSurfaceKind::Unavailable);
@@ -99,30 +101,30 @@ TEST(NewImagesForm, PreviewsAreReplacedAndRemovedAndBlocksCreated)
     dialogs.Then([&](QDialog&) {
         EXPECT_EQ(form.windowTitle(), QStringLiteral("Create images"));
         EXPECT_EQ(form.ComboCamera->currentText(), QStringLiteral("Block"));
-        simSelect(form.ComboCategory, QStringLiteral("Close range"));
+        simFormsSelect(form.ComboCategory, QStringLiteral("Close range"));
         // The test-field scheme is listed but cannot be chosen.
         auto* model = qobject_cast<QStandardItemModel*>(form.ComboScheme->model());
         ASSERT_TRUE(model);
         const int testField = form.ComboScheme->findText(QStringLiteral("Test field calibration 8"));
         ASSERT_GE(testField, 0);
         EXPECT_FALSE(model->item(testField)->isEnabled());
-        simSelect(form.ComboScheme, QStringLiteral("Closed"));
+        simFormsSelect(form.ComboScheme, QStringLiteral("Closed"));
         EXPECT_EQ(form.Scheme(), SchemeClosed);
         EXPECT_EQ(form.ParamLabels[0]->text(), QStringLiteral("Radius"));
-        simAngle(form.ParamEdits[1], 120);
+        simFormsAngle(form.ParamEdits[1], 120);
         EXPECT_EQ(form.LabelCount->text(), QStringLiteral("3 Images"));
         previews[0] = form.PreviewClick();
         imagesDuringPreview = ProjectImages.Count();
-        simAngle(form.ParamEdits[1], 90);
+        simFormsAngle(form.ParamEdits[1], 90);
         QTest::mouseClick(form.ButtonPreview, Qt::LeftButton);
         previews[1] = form.PreviewCount();
         EXPECT_EQ(ProjectImages.Count(), 1 + 4);
-        simAngle(form.ParamEdits[1], 180);
+        simFormsAngle(form.ParamEdits[1], 180);
         EXPECT_EQ(form.LabelCount->text(), QStringLiteral("0 Images"));
 
         // A stereo pair for real (Yes); the preview goes first.
-        simSelect(form.ComboCategory, QStringLiteral("Miscellaneous"));
-        simSelect(form.ComboScheme, QStringLiteral("Stereo model"));
+        simFormsSelect(form.ComboCategory, QStringLiteral("Miscellaneous"));
+        simFormsSelect(form.ComboScheme, QStringLiteral("Stereo model"));
         EXPECT_EQ(form.ParamLabels[1]->text(), QStringLiteral("Base length"));
         form.SpinFirstNumber->setValue(10);
         created = form.CreateBlockClick();
@@ -133,6 +135,10 @@ TEST(NewImagesForm, PreviewsAreReplacedAndRemovedAndBlocksCreated)
         form.ListTemplate->setCurrentRow(0);
         form.ListTemplate->item(0)->setSelected(true);
         single = form.CreateSingleImagesClick();
+        // The pop-up's views: "2D-XY" makes the XY view the viewer's.
+        form.PopupCommand(3);
+        EXPECT_EQ(form.CurrentView().Kind, 1);
+        EXPECT_EQ(form.Viewer().Viewport, &form.CurrentView());
         // A last preview that closing removes.
         form.PreviewClick();
         QTest::mouseClick(form.ButtonClose, Qt::LeftButton);
@@ -160,10 +166,10 @@ TEST(NoiseForm, ApplyCountsTheChosenEntries)
 {
     AppEnvironment environment;
     DialogScript dialogs;
-    SimFormsHost host;
+    SimFormsTestHost host;
     CurrentProject = std::make_unique<TProjectParameters>();
-    TImageRecord* a = simImage(1, 3);
-    simImage(2, 4);
+    TImageRecord* a = simFormsImage(1, 3);
+    simFormsImage(2, 4);
     TNoiseForm form(host);
     int counts[3] = {};
     dialogs.Then([&](QDialog&) {

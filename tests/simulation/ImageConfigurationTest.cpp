@@ -18,11 +18,11 @@
 
 namespace {
 
-constexpr double kCfgPi = std::numbers::pi;
-constexpr double kCfgDeg = kCfgPi / 180.0;
+constexpr double kImgCfgTestPi = std::numbers::pi;
+constexpr double kImgCfgTestDeg = kImgCfgTestPi / 180.0;
 
 // c = 100 mm and a 16 x 100 mm format: at 5000 mm the footprint is 800 x 5000 mm.
-TCameraRecord configCamera()
+TCameraRecord imgCfgTestCamera()
 {
     TCameraRecord camera;
     camera.Camera = QStringLiteral("Block");
@@ -39,7 +39,7 @@ TCameraRecord configCamera()
 }
 
 // Overlap 50 %: base 400 mm; area 1000 x 1000 mm with sidelap 50 % (strips 2500 mm apart): one strip.
-TImageBlockParameters configAerial()
+TImageBlockParameters imgCfgTestAerial()
 {
     TImageBlockParameters p;
     p.Overlap = 0.5;
@@ -52,7 +52,7 @@ TImageBlockParameters configAerial()
 }
 
 // The camera's viewing axis (-z) in object space.
-Vector3 configViewingAxis(const TImageStation& s)
+Vector3 imgCfgTestViewingAxis(const TImageStation& s)
 {
     Matrix3x3 R;
     RotationMatrix(R, 0, s.Omega, s.Phi, s.Kappa);
@@ -65,7 +65,7 @@ Vector3 configViewingAxis(const TImageStation& s)
 
 TEST(ImageConfiguration, CountsOfTheSchemes)
 {
-    const TBlockCamera camera = BlockCameraOf(configCamera());
+    const TBlockCamera camera = BlockCameraOf(imgCfgTestCamera());
     TCoordinateListXYZ three;
     for (int i = 1; i <= 3; ++i) {
         ObjectPointRecord q;
@@ -82,8 +82,8 @@ TEST(ImageConfiguration, CountsOfTheSchemes)
     };
     const auto angles = [](double h, double v) {
         return [h, v](TImageBlockParameters& p) {
-            p.HorizontalAngle = h * kCfgDeg;
-            p.ObliqueAngle = v * kCfgDeg;
+            p.HorizontalAngle = h * kImgCfgTestDeg;
+            p.ObliqueAngle = v * kImgCfgTestDeg;
         };
     };
     const Case cases[] = {
@@ -110,7 +110,7 @@ TEST(ImageConfiguration, CountsOfTheSchemes)
         {"object points", SchemeObjectPoints, [](TImageBlockParameters&) {}, &three, 3},
     };
     for (const Case& c : cases) {
-        TImageBlockParameters p = configAerial();
+        TImageBlockParameters p = imgCfgTestAerial();
         c.set(p);
         const TBlockPlan plan = PlanImageBlock(c.scheme, p, camera, c.points);
         EXPECT_EQ(plan.Count, c.count) << c.name;
@@ -126,24 +126,24 @@ TEST(ImageConfiguration, CountsOfTheSchemes)
 
 TEST(ImageConfiguration, BlocksAboveTheLimitAreRefused)
 {
-    TImageBlockParameters p = configAerial();
+    TImageBlockParameters p = imgCfgTestAerial();
     p.XTo = 400.0 * 200;  // 201 images per strip
     p.YTo = 2500.0 * 60;  // 61 strips: 12261 images
-    const TBlockPlan plan = PlanImageBlock(SchemeAerial, p, BlockCameraOf(configCamera()), nullptr);
+    const TBlockPlan plan = PlanImageBlock(SchemeAerial, p, BlockCameraOf(imgCfgTestCamera()), nullptr);
     EXPECT_TRUE(plan.Refused);
     EXPECT_EQ(plan.Count, 201LL * 61);
     EXPECT_TRUE(plan.Stations.empty());
     p.YTo = 2500.0 * 48;  // 49 strips: 9849 images
-    EXPECT_FALSE(PlanImageBlock(SchemeAerial, p, BlockCameraOf(configCamera()), nullptr).Refused);
+    EXPECT_FALSE(PlanImageBlock(SchemeAerial, p, BlockCameraOf(imgCfgTestCamera()), nullptr).Refused);
 }
 
 TEST(ImageConfiguration, StripsAlternateKappaAndFollowTheDirection)
 {
-    TImageBlockParameters p = configAerial();
+    TImageBlockParameters p = imgCfgTestAerial();
     p.YTo = 5000;  // by 2500: three strips
-    TBlockPlan plan = PlanImageBlock(SchemeAerial, p, BlockCameraOf(configCamera()), nullptr);
+    TBlockPlan plan = PlanImageBlock(SchemeAerial, p, BlockCameraOf(imgCfgTestCamera()), nullptr);
     ASSERT_EQ(plan.Stations.size(), 9u);
-    const double kappas[] = {0.0, 0.0, kCfgPi};
+    const double kappas[] = {0.0, 0.0, kImgCfgTestPi};
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
             const TImageStation& s = plan.Stations[size_t(3 * j + i)];
@@ -153,21 +153,21 @@ TEST(ImageConfiguration, StripsAlternateKappaAndFollowTheDirection)
             EXPECT_EQ(s.Z0, 5000.0);
         }
     // Turned by 90 degrees: the strip runs along -Y, kappa -a.
-    p.Direction = kCfgPi / 2.0;
-    plan = PlanImageBlock(SchemeAerial, p, BlockCameraOf(configCamera()), nullptr);
+    p.Direction = kImgCfgTestPi / 2.0;
+    plan = PlanImageBlock(SchemeAerial, p, BlockCameraOf(imgCfgTestCamera()), nullptr);
     ASSERT_EQ(plan.Stations.size(), 9u);
     EXPECT_NEAR(plan.Stations[1].X0, 0.0, 1e-9);
     EXPECT_NEAR(plan.Stations[1].Y0, -400.0, 1e-9);
-    EXPECT_NEAR(plan.Stations[0].Kappa, -kCfgPi / 2.0, 1e-12);
-    EXPECT_NEAR(plan.Stations[6].Kappa, kCfgPi / 2.0, 1e-12);
+    EXPECT_NEAR(plan.Stations[0].Kappa, -kImgCfgTestPi / 2.0, 1e-12);
+    EXPECT_NEAR(plan.Stations[6].Kappa, kImgCfgTestPi / 2.0, 1e-12);
 }
 
 TEST(ImageConfiguration, ConvergentStationsLookAtTheOrigin)
 {
     TImageBlockParameters p;
-    p.HorizontalAngle = 90 * kCfgDeg;
-    p.ObliqueAngle = 80 * kCfgDeg;
-    const TBlockCamera camera = BlockCameraOf(configCamera());
+    p.HorizontalAngle = 90 * kImgCfgTestDeg;
+    p.ObliqueAngle = 80 * kImgCfgTestDeg;
+    const TBlockCamera camera = BlockCameraOf(imgCfgTestCamera());
     const TBlockPlan closed = PlanImageBlock(SchemeClosed, p, camera, nullptr);
     ASSERT_EQ(closed.Stations.size(), 4u);
     const double expected[4][2] = {{5000, 0}, {0, 5000}, {-5000, 0}, {0, -5000}};
@@ -183,11 +183,11 @@ TEST(ImageConfiguration, ConvergentStationsLookAtTheOrigin)
     const TBlockPlan around = PlanImageBlock(SchemeAllAround, p, camera, nullptr);
     ASSERT_EQ(around.Stations.size(), 8u);
     for (size_t k = 0; k < 4; ++k) {
-        EXPECT_NEAR(around.Stations[k].Kappa, k * kCfgPi / 2.0, 1e-12);
+        EXPECT_NEAR(around.Stations[k].Kappa, k * kImgCfgTestPi / 2.0, 1e-12);
         all.push_back(around.Stations[k + 4]);
     }
     for (const TImageStation& s : all) {
-        const Vector3 axis = configViewingAxis(s);
+        const Vector3 axis = imgCfgTestViewingAxis(s);
         const double length = std::sqrt(s.X0 * s.X0 + s.Y0 * s.Y0 + s.Z0 * s.Z0);
         EXPECT_NEAR(axis.X, -s.X0 / length, 1e-7) << s.X0 << " " << s.Y0 << " " << s.Z0;
         EXPECT_NEAR(axis.Y, -s.Y0 / length, 1e-7) << s.X0 << " " << s.Y0 << " " << s.Z0;
@@ -198,7 +198,7 @@ TEST(ImageConfiguration, ConvergentStationsLookAtTheOrigin)
 TEST(ImageConfiguration, CreatedImagesCarryCameraOrientationAndNoise)
 {
     ResetProgramState();
-    TCameraRecord camera = configCamera();
+    TCameraRecord camera = imgCfgTestCamera();
     TImageBlockParameters p;
     p.BaseLength = 400;
     p.HorizontalAngle = 0.1;
@@ -260,7 +260,7 @@ TEST(ImageConfiguration, CreatedImagesCarryCameraOrientationAndNoise)
 TEST(ImageConfiguration, SingleImagesCopyTheTemplate)
 {
     ResetProgramState();
-    TCameraRecord camera = configCamera();
+    TCameraRecord camera = imgCfgTestCamera();
     TImageRecord* templ = AddNewImageToProject(std::make_unique<TImageRecord>(), 5);
     templ->Camera = &camera;
     templ->Orientation.Interior.Ck = -42.0;
@@ -284,10 +284,10 @@ TEST(ImageConfiguration, SingleImagesCopyTheTemplate)
 TEST(ImageConfiguration, ASecondPreviewReplacesTheFirst)
 {
     ResetProgramState();
-    TCameraRecord camera = configCamera();
+    TCameraRecord camera = imgCfgTestCamera();
     TImageRecord* kept = AddNewImageToProject(std::make_unique<TImageRecord>(), 1);
     TImageBlockParameters p;
-    p.HorizontalAngle = 120 * kCfgDeg;
+    p.HorizontalAngle = 120 * kImgCfgTestDeg;
     TPreviewImages previews;
     int next = 0;
     const TBlockPlan ring = PlanImageBlock(SchemeClosed, p, BlockCameraOf(camera), nullptr);
@@ -295,7 +295,7 @@ TEST(ImageConfiguration, ASecondPreviewReplacesTheFirst)
     EXPECT_EQ(ProjectImages.Count(), 4);
     // The next preview first removes the earlier one.
     EXPECT_EQ(previews.DeleteAll(), 3);
-    p.HorizontalAngle = 90 * kCfgDeg;
+    p.HorizontalAngle = 90 * kImgCfgTestDeg;
     previews.Mark(CreateBlockImages(PlanImageBlock(SchemeClosed, p, BlockCameraOf(camera), nullptr), SchemeClosed,
                                     camera, p, {.FirstNumber = 2}, AddNewImageToProject, next));
     EXPECT_EQ(ProjectImages.Count(), 5);

@@ -18,7 +18,7 @@
 namespace {
 
 // An image with n measured points at (i, -i).
-TImageRecord* noiseImage(int number, int points)
+TImageRecord* oneOffNoiseImage(int number, int points)
 {
     auto record = std::make_unique<TImageRecord>();
     record->ImageNumber = number;
@@ -44,8 +44,8 @@ TEST(NoiseSimulation, SigmaZeroCountsButChangesNothing)
 {
     ResetProgramState();
     CurrentProject = std::make_unique<TProjectParameters>();
-    TImageRecord* a = noiseImage(1, 3);
-    TImageRecord* b = noiseImage(2, 0);  // no points: skipped, not counted
+    TImageRecord* a = oneOffNoiseImage(1, 3);
+    TImageRecord* b = oneOffNoiseImage(2, 0);  // no points: skipped, not counted
     a->Orientation.Exterior.X0 = 10;
     TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Pts"));
     body->Points = std::make_unique<TCoordinateListXYZ>(body);
@@ -80,7 +80,7 @@ TEST(NoiseSimulation, UniformErrorsStayWithinSigma)
 {
     ResetProgramState();
     SeedProgramRandom(3);
-    TImageRecord* image = noiseImage(1, 2000);
+    TImageRecord* image = oneOffNoiseImage(1, 2000);
     FunctionParameters s;
     s.SigmaXpic.Value = 0.5;
     s.SigmaYpic.Value = 0.25;
@@ -95,7 +95,7 @@ TEST(NoiseSimulation, UniformErrorsStayWithinSigma)
     EXPECT_LE(largestY, 0.25);
     EXPECT_TRUE(image->Modified);
     // Gaussian errors are not truncated: of 2000 draws some lie beyond 2 sigma.
-    TImageRecord* other = noiseImage(2, 2000);
+    TImageRecord* other = oneOffNoiseImage(2, 2000);
     ApplyNoise({.Mode = NoiseImageCoordinates, .Gaussian = true}, {other}, {}, s);
     int beyond = 0;
     for (const ImagePointRecord& p : other->ImagePoints->Points)
@@ -108,8 +108,8 @@ TEST(NoiseSimulation, OrientationsAndDistortionTerms)
 {
     ResetProgramState();
     SeedProgramRandom(5);
-    TImageRecord* a = noiseImage(1, 0);
-    TImageRecord* b = noiseImage(2, 0);
+    TImageRecord* a = oneOffNoiseImage(1, 0);
+    TImageRecord* b = oneOffNoiseImage(2, 0);
     FunctionParameters s;
     s.NoiseKappa.Value = 0.01;
     s.NoiseX0.Value = 1.0;
