@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QCheckBox>
+#include <QTreeWidget>
 #include <QtTest/QTest>
 
 #include <numbers>
@@ -22,6 +24,8 @@
 #include "ModalRun.h"
 #include "NewImagesForm.h"
 #include "NoiseForm.h"
+#include "SimuIntersectForm.h"
+#include "StringUnit.h"
 #include "NumericEdit.h"
 #include "ProgramState.h"
 #include "Settings.h"
@@ -211,4 +215,44 @@ TEST(NoiseForm, ApplyCountsTheChosenEntries)
     EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("2 elements processed")));
     EXPECT_EQ(a->ImagePoints->Points[2].X, 3.0);
     EXPECT_TRUE(CurrentProject->Modified);
+}
+
+TEST(SimuIntersectForm, DistanceRowsAndTheirCopyText)
+{
+    AppEnvironment environment;
+    SimFormsTestHost host;
+    LayoutSettings.MetricUnitsObject = 1;  // mm
+    LayoutSettings.DecimalsObject = 3;
+    SetDecimalSign(QLatin1Char(','));
+    TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Bar"));
+    body->Points = std::make_unique<TCoordinateListXYZ>(body);
+    const double xyz[3][3] = {{0, 0, 0}, {3, 4, 0}, {3, 4, 12}};
+    for (int i = 0; i < 3; ++i) {
+        ObjectPointRecord p;
+        SetObjectPoint(i + 1, p, xyz[i][0], xyz[i][1], xyz[i][2]);
+        AddPointXYZ(*body->Points, p);
+    }
+    body->Polygons = std::make_unique<TPolygonList>();
+    const std::vector<std::vector<int>> polygons = {{1, 2}, {1, 2, 3}, {2, 3}};
+    for (const std::vector<int>& numbers : polygons) {
+        auto polygon = std::make_unique<TPolygonRecord>(static_cast<int>(numbers.size()), body, GraphStyle{});
+        polygon->PointNumbers = numbers;
+        polygon->PointCount = static_cast<int>(numbers.size());
+        AddPolygon(*body->Polygons, std::move(polygon), false);
+    }
+    CurrentObject = body;
+    TSimuIntersectForm form(host);
+    EXPECT_EQ(form.ListObjects->currentItem()->text(), QStringLiteral("Bar"));
+    EXPECT_EQ(form.ListDistances->topLevelItemCount(), 0);  // only with "Length measuring errors"
+    form.CheckLengths->click();
+    // Two-point polygons only, in polygon order.
+    ASSERT_EQ(form.ListDistances->topLevelItemCount(), 2);
+    EXPECT_EQ(form.ListDistances->headerItem()->text(1), QStringLiteral("L [mm]"));
+    EXPECT_EQ(form.ListDistances->topLevelItem(1)->text(1), QStringLiteral("12,000"));
+    const QString first = form.ListDistances->topLevelItem(0)->text(0);
+    EXPECT_EQ(form.DistanceText(), first + QStringLiteral("\t5\t0\t0\t\r") + form.ListDistances->topLevelItem(1)->text(0)
+                                       + QStringLiteral("\t12\t0\t0\t\r"));
+    form.ListDistances->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    EXPECT_FALSE(form.DistanceText().startsWith(first));
+    ResetDecimalSign();
 }
