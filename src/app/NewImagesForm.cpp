@@ -34,7 +34,7 @@
 
 namespace {
 
-enum NewImagesEditKind { niLength, niAngle, niPercent, niUnused };
+enum NewImagesEditKind { newImgEditLength, newImgEditAngle, newImgEditPercent, newImgEditUnused };
 
 // What the three scheme edits hold in a scheme state, and their captions.
 struct NewImagesEditRole {
@@ -46,46 +46,46 @@ struct NewImagesEditRole {
 std::array<NewImagesEditRole, 3> newImagesRoles(int scheme)
 {
     using P = TImageBlockParameters;
-    const NewImagesEditRole unused{"", niUnused, nullptr};
+    const NewImagesEditRole unused{"", newImgEditUnused, nullptr};
     switch (scheme) {
     case SchemeAerial:
     case SchemeOblique:
-        return {{{"Imaging distance", niLength, &P::Distance},
-                 {"Overlap", niPercent, &P::Overlap},
-                 {"Sidelap", niPercent, &P::Sidelap}}};
+        return {{{"Imaging distance", newImgEditLength, &P::Distance},
+                 {"Overlap", newImgEditPercent, &P::Overlap},
+                 {"Sidelap", newImgEditPercent, &P::Sidelap}}};
     case SchemeClosed:
-        return {{{"Radius", niLength, &P::Distance}, {"Horizontal angle", niAngle, &P::HorizontalAngle}, unused}};
+        return {{{"Radius", newImgEditLength, &P::Distance}, {"Horizontal angle", newImgEditAngle, &P::HorizontalAngle}, unused}};
     case SchemeSemiSphere:
     case SchemeSphere:
-        return {{{"Radius", niLength, &P::Distance},
-                 {"Horizontal angle", niAngle, &P::HorizontalAngle},
-                 {"Vertical angle", niAngle, &P::ObliqueAngle}}};
+        return {{{"Radius", newImgEditLength, &P::Distance},
+                 {"Horizontal angle", newImgEditAngle, &P::HorizontalAngle},
+                 {"Vertical angle", newImgEditAngle, &P::ObliqueAngle}}};
     case SchemeStereoModel:
-        return {{{"Imaging distance", niLength, &P::Distance},
-                 {"Base length", niLength, &P::BaseLength},
-                 {"Angle", niAngle, &P::HorizontalAngle}}};
+        return {{{"Imaging distance", newImgEditLength, &P::Distance},
+                 {"Base length", newImgEditLength, &P::BaseLength},
+                 {"Angle", newImgEditAngle, &P::HorizontalAngle}}};
     case SchemeObjectPoints:
         return {{unused, unused, unused}};
     default:
-        return {{{"Imaging distance", niLength, &P::Distance}, unused, unused}};
+        return {{{"Imaging distance", newImgEditLength, &P::Distance}, unused, unused}};
     }
 }
 
 void newImagesShow(QLineEdit* edit, NewImagesEditKind kind, double value)
 {
     switch (kind) {
-    case niLength:
+    case newImgEditLength:
         ShowValueInEdit(edit, value, 0, 0, LengthFamily, LayoutSettings.MetricUnitsObject, 0,
                         LayoutSettings.DecimalsObject, false);
         break;
-    case niAngle:
+    case newImgEditAngle:
         ShowValueInEdit(edit, value, 0, 0, AngleFamily, LayoutSettings.AngleUnits, 0, LayoutSettings.DecimalsAngle,
                         false);
         break;
-    case niPercent:
+    case newImgEditPercent:
         ShowValueInEdit(edit, value * 100.0, 0, 0, NumberFamily, 0, 0, 1, false);
         break;
-    case niUnused:
+    case newImgEditUnused:
         edit->clear();
         break;
     }
@@ -94,11 +94,11 @@ void newImagesShow(QLineEdit* edit, NewImagesEditKind kind, double value)
 bool newImagesRead(QLineEdit* edit, NewImagesEditKind kind, double& value)
 {
     switch (kind) {
-    case niLength:
+    case newImgEditLength:
         return ReadLengthFromEdit(edit, value, LayoutSettings.MetricUnitsObject, 0, 0);
-    case niAngle:
+    case newImgEditAngle:
         return ReadAngleFromEdit(edit, value, LayoutSettings.AngleUnits, 0, 0);
-    case niPercent:
+    case newImgEditPercent:
         if (!ReadFloatFromEdit(edit, value, NumberFamily, 0, 0, 0))
             return false;
         value /= 100.0;
@@ -259,10 +259,10 @@ TNewImagesForm::TNewImagesForm(TMainServices& host, QWidget* parent, std::option
             return;
         UpdateBoundsXYZ(*CurrentObject->Points);
         const TCoordinateListXYZ& points = *CurrentObject->Points;
-        newImagesShow(EditXFrom, niLength, points.MinX);
-        newImagesShow(EditXTo, niLength, points.MaxX);
-        newImagesShow(EditYFrom, niLength, points.MinY);
-        newImagesShow(EditYTo, niLength, points.MaxY);
+        newImagesShow(EditXFrom, newImgEditLength, points.MinX);
+        newImagesShow(EditXTo, newImgEditLength, points.MaxX);
+        newImagesShow(EditYFrom, newImgEditLength, points.MinY);
+        newImagesShow(EditYTo, newImgEditLength, points.MaxY);
         UpdateImageCount();
     });
     for (QLineEdit* edit : {ParamEdits[0], ParamEdits[1], ParamEdits[2], EditXFrom, EditXTo, EditYFrom, EditYTo,
@@ -367,17 +367,17 @@ void TNewImagesForm::showParameters()
     for (size_t i = 0; i < 3; ++i) {
         ParamLabels[i]->setText(QString::fromLatin1(roles[i].Caption));
         newImagesShow(ParamEdits[i], roles[i].Kind, roles[i].Value ? params_.*(roles[i].Value) : 0.0);
-        ParamEdits[i]->setEnabled(roles[i].Kind != niUnused);
+        ParamEdits[i]->setEnabled(roles[i].Kind != newImgEditUnused);
     }
     const bool aerial = scheme_ == SchemeAerial || scheme_ == SchemeOblique;
-    newImagesShow(EditXFrom, niLength, params_.XFrom);
-    newImagesShow(EditXTo, niLength, params_.XTo);
-    newImagesShow(EditYFrom, niLength, params_.YFrom);
-    newImagesShow(EditYTo, niLength, params_.YTo);
-    newImagesShow(EditDirection, niAngle, params_.Direction);
-    newImagesShow(EditOblique, niAngle, params_.ObliqueAngle);
-    newImagesShow(EditPositionNoise, niLength, params_.PositionNoise);
-    newImagesShow(EditAngleNoise, niAngle, params_.AngleNoise);
+    newImagesShow(EditXFrom, newImgEditLength, params_.XFrom);
+    newImagesShow(EditXTo, newImgEditLength, params_.XTo);
+    newImagesShow(EditYFrom, newImgEditLength, params_.YFrom);
+    newImagesShow(EditYTo, newImgEditLength, params_.YTo);
+    newImagesShow(EditDirection, newImgEditAngle, params_.Direction);
+    newImagesShow(EditOblique, newImgEditAngle, params_.ObliqueAngle);
+    newImagesShow(EditPositionNoise, newImgEditLength, params_.PositionNoise);
+    newImagesShow(EditAngleNoise, newImgEditAngle, params_.AngleNoise);
     for (QLineEdit* edit : {EditXFrom, EditXTo, EditYFrom, EditYTo})
         edit->setEnabled(aerial);
     LabelDirection->setVisible(aerial);
@@ -388,18 +388,18 @@ void TNewImagesForm::showParameters()
 
 bool TNewImagesForm::readParameters(TImageBlockParameters& p)
 {
-    if (!newImagesRead(EditPositionNoise, niLength, p.PositionNoise) || !newImagesRead(EditAngleNoise, niAngle, p.AngleNoise))
+    if (!newImagesRead(EditPositionNoise, newImgEditLength, p.PositionNoise) || !newImagesRead(EditAngleNoise, newImgEditAngle, p.AngleNoise))
         return false;
     const std::array<NewImagesEditRole, 3> roles = newImagesRoles(scheme_);
     for (size_t i = 0; i < 3; ++i)
         if (roles[i].Value && !newImagesRead(ParamEdits[i], roles[i].Kind, p.*(roles[i].Value)))
             return false;
     if (scheme_ == SchemeAerial || scheme_ == SchemeOblique) {
-        if (!newImagesRead(EditXFrom, niLength, p.XFrom) || !newImagesRead(EditXTo, niLength, p.XTo)
-            || !newImagesRead(EditYFrom, niLength, p.YFrom) || !newImagesRead(EditYTo, niLength, p.YTo)
-            || !newImagesRead(EditDirection, niAngle, p.Direction))
+        if (!newImagesRead(EditXFrom, newImgEditLength, p.XFrom) || !newImagesRead(EditXTo, newImgEditLength, p.XTo)
+            || !newImagesRead(EditYFrom, newImgEditLength, p.YFrom) || !newImagesRead(EditYTo, newImgEditLength, p.YTo)
+            || !newImagesRead(EditDirection, newImgEditAngle, p.Direction))
             return false;
-        if (scheme_ == SchemeOblique && !newImagesRead(EditOblique, niAngle, p.ObliqueAngle))
+        if (scheme_ == SchemeOblique && !newImagesRead(EditOblique, newImgEditAngle, p.ObliqueAngle))
             return false;
     }
     return CheckBlockParameters(scheme_, p);
@@ -512,7 +512,8 @@ void TNewImagesForm::PopupCommand(int index)
         break;
     case 1:
         viewer_->FitExtents(CurrentObject, true, false);
-        v.Zoom = FitZoom(v);
+        if (CurrentObject)
+            v.Zoom = FitZoom(v);
         break;
     case 2:
     case 3:
