@@ -284,3 +284,36 @@ TEST(IntersectionSimulation, RemainingTime)
         EXPECT_EQ(RemainingTimeText(c.elapsed, c.done, c.runs), QString::fromLatin1(c.text)) << c.text;
     ResetDecimalSign();
 }
+
+TEST(IntersectionSimulation, PointsNearTheNegativeFormatEdgeAreKept)
+{
+    ResetProgramState();
+    // Two vertical images 1000 above the ground, c = 50, format +-18 x +-12: x' = (X - X0) / 20.
+    for (int k = 0; k < 2; ++k) {
+        auto image = std::make_unique<TImageRecord>();
+        image->ImageNumber = k + 1;
+        InteriorOrientation& io = image->Orientation.Interior;
+        io.Ck = -50;
+        io.FormatXmin = -18;
+        io.FormatXmax = 18;
+        io.FormatYmin = -12;
+        io.FormatYmax = 12;
+        image->Orientation.Exterior.X0 = k == 0 ? 0.0 : -100.0;
+        image->Orientation.Exterior.Z0 = 1000;
+        AddImageRecord(ProjectImages, std::move(image), false);
+    }
+    TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Edge"));
+    body->Points = std::make_unique<TCoordinateListXYZ>(body);
+    ObjectPointRecord p;
+    SetObjectPoint(7, p, -340, 0, 0);  // x' = -17 in image 1: inside, though beyond 0.9 of the minimum
+    AddPointXYZ(*body->Points, p);
+    TIntersectionSimulationInput in;
+    in.Images = {1, 2};
+    in.Object = body;
+    TIntersectionSimulationResult r;
+    ASSERT_EQ(RunIntersectionSimulation(in, FunctionParameters{}, r), 0);
+    EXPECT_EQ(r.ImagePoints, 2);
+    ASSERT_EQ(r.Points.size(), 1u);
+    EXPECT_NEAR(r.Points[0].Mean.X, -340.0, 1e-6);
+    ResetProgramState();
+}
