@@ -9,10 +9,14 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <memory>
 #include <random>
 
 #include "Bodies.h"
+#include "ImageConfiguration.h"
+#include "ImageRecord.h"
+#include "IntersectionSimulation.h"
 #include "CoordTransformationSimulation.h"
 #include "ProgramState.h"
 #include "Random.h"
@@ -84,6 +88,80 @@ void BM_MonteCarloSimilarity7(benchmark::State& state)
     state.counters["sd_X0"] = outcome.StdDev.empty() ? 0.0 : outcome.StdDev[0];
 }
 BENCHMARK(BM_MonteCarloSimilarity7)->Args({10'000, 100})->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- Monte Carlo of forward intersection ----------------------------------------------------------
+// 10,000 runs of 100 points seen in 4 convergent images, image noise on, no protocol; runs/s reported.
+
+struct IntersectionBenchScene {
+    std::unique_ptr<TBodyRecord> body = std::make_unique<TBodyRecord>();
+
+    IntersectionBenchScene()
+    {
+        ResetProgramState();
+        // 36 x 24 mm, c = 50 mm, four stations 6 m from the origin on a ring, 45 degrees up.
+        for (int k = 0; k < 4; ++k) {
+            auto image = std::make_unique<TImageRecord>();
+            image->ImageNumber = k + 1;
+            InteriorOrientation& io = image->Orientation.Interior;
+            io.Ck = -50.0;
+            io.FormatXmin = -18.0;
+            io.FormatXmax = 18.0;
+            io.FormatYmin = -12.0;
+            io.FormatYmax = 12.0;
+            const double a = k * 3.14159265358979 / 2.0 + 0.3;
+            const TImageStation s = LookingAtOrigin(4243.0 * std::cos(a), 4243.0 * std::sin(a), 4243.0);
+            ExteriorOrientation& e = image->Orientation.Exterior;
+            e.X0 = s.X0;
+            e.Y0 = s.Y0;
+            e.Z0 = s.Z0;
+            e.Omega = s.Omega;
+            e.Phi = s.Phi;
+            e.Kappa = s.Kappa;
+            RotationMatrix(e.RotationMatrix, 0, e.Omega, e.Phi, e.Kappa);
+            AddImageRecord(ProjectImages, std::move(image), false);
+        }
+        body->Points = std::make_unique<TCoordinateListXYZ>(body.get());
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<double> u(-1000, 1000);
+        for (int i = 0; i < 100; ++i) {
+            ObjectPointRecord p;
+            SetObjectPoint(i + 1, p, u(rng), u(rng), 0.2 * u(rng));
+            AddPointXYZ(*body->Points, p);
+        }
+    }
+    ~IntersectionBenchScene() { ResetProgramState(); }
+};
+
+void BM_MonteCarloIntersection(benchmark::State& state)
+{
+    const IntersectionBenchScene scene;
+    FunctionParameters noise;
+    noise.UseImageNoise = 1;
+    noise.SigmaXpic.Value = noise.SigmaYpic.Value = 0.001;
+    TIntersectionSimulationInput input;
+    input.Runs = static_cast<int>(state.range(0));
+    input.Images = {1, 2, 3, 4};
+    input.Object = scene.body.get();
+    int failed = 0;
+    TIntersectionSimulationResult result;
+    for (auto _ : state) {
+        SeedProgramRandom(7);
+        const int status = RunIntersectionSimulation(input, noise, result);
+        if (status != 0)
+            failed = status;
+        else if (result.Points.size() != 100 || !result.PointsWithFailures.empty())
+            failed = 2011;
+        benchmark::DoNotOptimize(result.Points.data());
+    }
+    benchstatus::Check(state, failed, "RunIntersectionSimulation");
+    state.counters["runs"] = static_cast<double>(input.Runs);
+    state.counters["points"] = 100;
+    state.counters["image_points"] = static_cast<double>(result.ImagePoints);
+    state.counters["runs_per_s"] =
+        benchmark::Counter(static_cast<double>(input.Runs), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["sX_mm"] = result.SX;
+}
+BENCHMARK(BM_MonteCarloIntersection)->Arg(10'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

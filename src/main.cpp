@@ -38,6 +38,9 @@
 #include "PreviewProjectForm.h"
 #include "ExerciseFrame.h"
 #include "UpdateCheck.h"
+#include "NewImagesForm.h"
+#include "NoiseForm.h"
+#include "SimuIntersectForm.h"
 
 int main(int argc, char* argv[])
 {
@@ -88,6 +91,9 @@ int main(int argc, char* argv[])
     RegisterDistFreeForm();
     RegisterImageToImageFrame();
     RegisterRectificationDialogs();
+    RegisterNewImagesForm();
+    RegisterNoiseForm();
+    RegisterSimuIntersectForm();
     InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());
     mainForm.SetNewerVersionCheck([] {

@@ -1,0 +1,349 @@
+#include "ImageConfiguration.h"
+
+#include "CameraRecord.h"
+#include "ElementPoints.h"
+#include "ImageRecord.h"
+#include "InteriorOrientation.h"
+#include "Matrix33.h"
+#include "Noise.h"
+#include "ObjectPoints.h"
+#include "PixelAccess.h"
+#include "ProgramState.h"
+#include "Rotations.h"
+#include "Services.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kImgCfgPi = std::numbers::pi;
+
+bool imgCfgInRange(double value, double minimum, double maximum)
+{
+    return std::isfinite(value) && value >= minimum && value <= maximum;
+}
+
+// Rounding to the nearest integer with halves to the even neighbour (the default rounding mode).
+double imgCfgRoundEven(double value)
+{
+    return std::nearbyint(value);
+}
+
+TImageStation imgCfgStation(double x, double y, double z, double omega, double phi, double kappa)
+{
+    return TImageStation{x, y, z, omega, phi, kappa};
+}
+
+// Stations of a ring: n = round(2 pi / angle); none for an angle outside (0, pi] or fewer than
+// minimum stations.
+int imgCfgRingCount(double angle, int minimum)
+{
+    if (!(angle > 0.0) || angle > kImgCfgPi)
+        return 0;
+    const int n = static_cast<int>(imgCfgRoundEven(2.0 * kImgCfgPi / angle));
+    return n < minimum ? 0 : n;
+}
+
+void imgCfgAerialStations(int scheme, const TImageBlockParameters& p, const TBlockCamera& camera, TBlockPlan& plan)
+{
+    if (!(camera.C > 0.0))
+        return;
+    const double m = p.Distance / camera.C;
+    const double bx = (1.0 - p.Overlap) * camera.Width * m;
+    const double by = (1.0 - p.Sidelap) * camera.Height * m;
+    const double lx = p.XTo - p.XFrom, ly = p.YTo - p.YFrom;
+    if (!(bx > 0.0) || !(by > 0.0) || !(lx > 0.0) || !(ly > 0.0))
+        return;
+    const double nxd = imgCfgRoundEven(lx / bx) + 1.0, nyd = imgCfgRoundEven(ly / by) + 1.0;
+    const double perStation = scheme == SchemeOblique ? 5.0 : 1.0;
+    const double total = nxd * nyd * perStation;
+    plan.Count = total > 9e18 ? static_cast<long long>(9e18) : static_cast<long long>(total);
+    if (total > MaxBlockImages) {
+        plan.Refused = true;
+        return;
+    }
+    const int nx = static_cast<int>(nxd), ny = static_cast<int>(nyd);
+    const double a = p.Direction, g = p.ObliqueAngle;
+    double kappa = -a;
+    double s = 1.0;
+    for (int j = 0; j < ny; ++j) {
+        if (j > 0) {
+            // Alternate strips are flown in the opposite direction.
+            kappa = kImgCfgPi / 2.0 - a - s * kImgCfgPi / 2.0;
+            s = -s;
+        }
+        const double y = j * by;
+        for (int i = 0; i < nx; ++i) {
+            const double x = i * bx;
+            const double X0 = p.XFrom + std::cos(a) * x + std::sin(a) * y;
+            const double Y0 = p.YFrom - std::sin(a) * x + std::cos(a) * y;
+            plan.Stations.push_back(imgCfgStation(X0, Y0, p.Distance, 0.0, 0.0, kappa));
+            if (scheme == SchemeOblique) {
+                plan.Stations.push_back(imgCfgStation(X0, Y0, p.Distance, g, 0.0, kappa));
+                plan.Stations.push_back(imgCfgStation(X0, Y0, p.Distance, -g, 0.0, kappa));
+                plan.Stations.push_back(imgCfgStation(X0, Y0, p.Distance, 0.0, g, kappa));
+                plan.Stations.push_back(imgCfgStation(X0, Y0, p.Distance, 0.0, -g, kappa));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+QStringList SchemeCategoryNames()
+{
+    return {QStringLiteral("Aerial image flight"), QStringLiteral("Close range"), QStringLiteral("Miscellaneous")};
+}
+
+std::vector<TSchemeEntry> SchemesOfCategory(int category)
+{
+    switch (category) {
+    case 0:
+        return {{QStringLiteral("Default"), SchemeAerial}, {QStringLiteral("Oblique images"), SchemeOblique}};
+    case 1:
+        return {{QStringLiteral("Closed"), SchemeClosed},
+                {QStringLiteral("Semi sphere"), SchemeSemiSphere},
+                {QStringLiteral("Sphere"), SchemeSphere},
+                {QStringLiteral("All around"), SchemeAllAround},
+                {QStringLiteral("Test field calibration 8"), -1}};
+    case 2:
+        return {{QStringLiteral("Single image"), SchemeSingleImage},
+                {QStringLiteral("Stereo model"), SchemeStereoModel},
+                {QStringLiteral("Object points"), SchemeObjectPoints}};
+    default:
+        return {};
+    }
+}
+
+bool CheckBlockParameters(int scheme, const TImageBlockParameters& p)
+{
+    if (!std::isfinite(p.PositionNoise) || !std::isfinite(p.AngleNoise))
+        return false;
+    const double big = 1e30, pi = kImgCfgPi;
+    const bool distance = imgCfgInRange(p.Distance, 1e-30, big);
+    switch (scheme) {
+    case SchemeAerial:
+    case SchemeOblique:
+        return distance && imgCfgInRange(p.XFrom, -big, big) && imgCfgInRange(p.YFrom, -big, big)
+               && imgCfgInRange(p.XTo, p.XFrom, big) && imgCfgInRange(p.YTo, p.YFrom, big)
+               && imgCfgInRange(p.Overlap, 1e-30, 1.0) && imgCfgInRange(p.Sidelap, 1e-30, 1.0)
+               && (scheme != SchemeOblique || imgCfgInRange(p.ObliqueAngle, 0.01, pi))
+               && imgCfgInRange(p.Direction, 0.0, pi / 2.0);
+    case SchemeClosed:
+        return distance && imgCfgInRange(p.HorizontalAngle, 0.001, 2.0 * pi);
+    case SchemeSemiSphere:
+        return distance && imgCfgInRange(p.HorizontalAngle, 0.001, pi) && imgCfgInRange(p.ObliqueAngle, 0.001, pi / 2.0);
+    case SchemeSphere:
+        return distance && imgCfgInRange(p.HorizontalAngle, 0.001, pi / 2.0) && imgCfgInRange(p.ObliqueAngle, 0.001, pi);
+    case SchemeAllAround:
+    case SchemeSingleImage:
+        return distance;
+    case SchemeStereoModel:
+        return distance && imgCfgInRange(p.BaseLength, 1e-30, big) && std::isfinite(p.HorizontalAngle);
+    case SchemeObjectPoints:
+        return true;
+    default:
+        return false;
+    }
+}
+
+TBlockCamera BlockCameraOf(const TCameraRecord& camera)
+{
+    const InteriorOrientation& io = camera.Interior;
+    return TBlockCamera{std::fabs(io.Ck), io.FormatXmax - io.FormatXmin, io.FormatYmax - io.FormatYmin};
+}
+
+TImageStation LookingAtOrigin(double x, double y, double z)
+{
+    TImageStation s = imgCfgStation(x, y, z, 0.0, 0.0, 0.0);
+    Matrix3x3 R;
+    LookAtOrientation(Vector3{x, y, z}, Vector3{0.0, 0.0, 0.0}, s.Omega, s.Phi, s.Kappa, R);
+    // The general rule leaves a station on the X axis looking down; it looks along X by phi instead.
+    if (y == 0.0 && z == 0.0 && x != 0.0)
+        s.Phi = x > 0.0 ? kImgCfgPi / 2.0 : -kImgCfgPi / 2.0;
+    return s;
+}
+
+TBlockPlan PlanImageBlock(int scheme, const TImageBlockParameters& p, const TBlockCamera& camera,
+                          const TCoordinateListXYZ* points)
+{
+    TBlockPlan plan;
+    if (!CheckBlockParameters(scheme, p))
+        return plan;
+    const double d = p.Distance;
+    switch (scheme) {
+    case SchemeAerial:
+    case SchemeOblique:
+        imgCfgAerialStations(scheme, p, camera, plan);
+        return plan;
+    case SchemeClosed: {
+        const int n = imgCfgRingCount(p.HorizontalAngle, 3);
+        for (int k = 0; k < n; ++k) {
+            const double t = 2.0 * kImgCfgPi * k / n;
+            plan.Stations.push_back(LookingAtOrigin(d * std::cos(t), d * std::sin(t), 0.0));
+        }
+        break;
+    }
+    case SchemeSemiSphere: {
+        const int n = imgCfgRingCount(p.HorizontalAngle, 3);
+        if (n == 0)
+            break;
+        CircleParameters sphere;
+        sphere.Radius = d;
+        sphere.StepAngle = 2.0 * kImgCfgPi / n;
+        sphere.LimitAngle = p.ObliqueAngle;
+        CreateSpherePoints(sphere, 1);
+        for (const ObjectPointRecord& q : sphere.Points)
+            plan.Stations.push_back(LookingAtOrigin(q.X, q.Y, q.Z));
+        break;
+    }
+    case SchemeSphere: {
+        const int n = imgCfgRingCount(p.HorizontalAngle, 2);
+        for (int k = 0; k < n; ++k) {
+            const double t = 2.0 * kImgCfgPi * k / n;
+            plan.Stations.push_back(LookingAtOrigin(d * std::cos(t), d * std::sin(t), d * std::sin(p.ObliqueAngle)));
+        }
+        break;
+    }
+    case SchemeAllAround:
+        for (int k = 0; k < 4; ++k)
+            plan.Stations.push_back(imgCfgStation(0.0, 0.0, d, 0.0, 0.0, k * kImgCfgPi / 2.0));
+        for (int k = 0; k < 4; ++k) {
+            const double b = k * kImgCfgPi / 2.0;
+            plan.Stations.push_back(
+                LookingAtOrigin(d * std::cos(b) / std::sqrt(2.0), d * std::sin(b) / std::sqrt(2.0), d / std::sqrt(2.0)));
+        }
+        break;
+    case SchemeSingleImage:
+        plan.Stations.push_back(imgCfgStation(0.0, 0.0, d, 0.0, 0.0, 0.0));
+        break;
+    case SchemeStereoModel:
+        plan.Stations.push_back(imgCfgStation(-p.BaseLength / 2.0, 0.0, d, 0.0, -p.HorizontalAngle, 0.0));
+        plan.Stations.push_back(imgCfgStation(p.BaseLength / 2.0, 0.0, d, 0.0, p.HorizontalAngle, 0.0));
+        break;
+    case SchemeObjectPoints:
+        if (points) {
+            plan.Count = static_cast<long long>(points->Points.size());
+            if (plan.Count > MaxBlockImages) {
+                plan.Refused = true;
+                return plan;
+            }
+            for (const ObjectPointRecord& q : points->Points)
+                plan.Stations.push_back(LookingAtOrigin(q.X, q.Y, q.Z));
+        }
+        break;
+    default:
+        break;
+    }
+    plan.Count = static_cast<long long>(plan.Stations.size());
+    return plan;
+}
+
+TImageRecord* AddNewImageToProject(std::unique_ptr<TImageRecord> record, int number)
+{
+    const QString name = QStringLiteral("Image") + QString::number(Services().NewImageCounter());
+    TImageRecord* raw = record.get();
+    TImageRecord* added = Services().AddImageToProject(raw, name, number);
+    if (added == raw && ProjectImages.IndexOfObject(raw) >= 0) {
+        (void)record.release();  // the project's list owns it now
+        return raw;
+    }
+    // Without a main window: numbered and listed here.
+    raw->ImageFile = name;
+    raw->ImageNumber = IsImageNumberFree(ProjectImages, number, -1) && number >= 1
+                           ? number
+                           : NextFreeImageNumber(ProjectImages, std::max(number, 1));
+    AddImageRecord(ProjectImages, std::move(record), false);
+    return raw;
+}
+
+std::vector<TImageRecord*> CreateBlockImages(const TBlockPlan& plan, int scheme, TCameraRecord& camera,
+                                             const TImageBlockParameters& p, const TBlockCreation& how,
+                                             const TImageAdder& add, int& nextNumber)
+{
+    std::vector<TImageRecord*> made;
+    nextNumber = how.FirstNumber;
+    if (plan.Refused)
+        return made;
+    const bool bitmaps = how.Bitmaps && scheme >= SchemeSingleImage && scheme <= SchemeObjectPoints;
+    for (const TImageStation& s : plan.Stations) {
+        auto record = std::make_unique<TImageRecord>();
+        if (bitmaps)
+            record->Picture = CreateImage(IF_GREY8, camera.Interior.Sx, camera.Interior.Sy, 0);
+        TImageRecord* image = add(std::move(record), nextNumber);
+        if (!image)
+            continue;
+        nextNumber = image->ImageNumber + 1;
+        AssignCameraToImage(&camera, image);
+        ExteriorOrientation& e = image->Orientation.Exterior;
+        e.X0 = s.X0;
+        e.Y0 = s.Y0;
+        e.Z0 = s.Z0;
+        e.Omega = s.Omega;
+        e.Phi = s.Phi;
+        e.Kappa = s.Kappa;
+        RotationMatrix(e.RotationMatrix, e.RotationOrder, e.Omega, e.Phi, e.Kappa);
+        made.push_back(image);
+    }
+    if (how.Noise) {
+        std::vector<TImageRecord*> ordered = made;
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [](const TImageRecord* a, const TImageRecord* b) { return a->ImageNumber < b->ImageNumber; });
+        for (TImageRecord* image : ordered) {
+            ExteriorOrientation& e = image->Orientation.Exterior;
+            e.X0 += RandomError(true, true, p.PositionNoise, 0.0);
+            e.Y0 += RandomError(true, true, p.PositionNoise, 0.0);
+            e.Z0 += RandomError(true, true, p.PositionNoise, 0.0);
+            e.Omega += RandomError(true, true, p.AngleNoise, 0.0);
+            e.Phi += RandomError(true, true, p.AngleNoise, 0.0);
+            e.Kappa += RandomError(true, true, p.AngleNoise, 0.0);
+            RotationMatrix(e.RotationMatrix, e.RotationOrder, e.Omega, e.Phi, e.Kappa);
+        }
+    }
+    return made;
+}
+
+std::vector<TImageRecord*> CreateSingleImages(int count, const TImageRecord* templateImage, int firstNumber,
+                                              const TImageAdder& add, int& nextNumber)
+{
+    std::vector<TImageRecord*> made;
+    nextNumber = firstNumber;
+    for (int i = 0; i < count; ++i) {
+        TImageRecord* image = add(std::make_unique<TImageRecord>(), nextNumber);
+        if (!image)
+            continue;
+        if (templateImage) {
+            image->Orientation.ImageToPixel = templateImage->Orientation.ImageToPixel;
+            image->Orientation.Interior = templateImage->Orientation.Interior;
+            image->Camera = templateImage->Camera;
+        }
+        nextNumber = image->ImageNumber + 1;
+        made.push_back(image);
+    }
+    return made;
+}
+
+void TPreviewImages::Mark(const std::vector<TImageRecord*>& images)
+{
+    images_.insert(images_.end(), images.begin(), images.end());
+}
+
+bool TPreviewImages::Contains(const TImageRecord* image) const
+{
+    return std::find(images_.begin(), images_.end(), image) != images_.end();
+}
+
+int TPreviewImages::DeleteAll()
+{
+    int deleted = 0;
+    for (int i = ProjectImages.Count() - 1; i >= 0; --i) {
+        if (Contains(ProjectImages.Object(i))) {
+            DeleteImageRecord(ProjectImages, i);
+            ++deleted;
+        }
+    }
+    images_.clear();
+    return deleted;
+}

@@ -1,0 +1,258 @@
+// The image configuration and noise dialogs driven through their controls: previews replaced and
+// removed, the disabled scheme, block and single creation, and noise applied to the chosen entries.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QCheckBox>
+#include <QTreeWidget>
+#include <QtTest/QTest>
+
+#include <numbers>
+
+#include "AppTestSupport.h"
+#include "Bodies.h"
+#include "CameraRecord.h"
+#include "ImageRecord.h"
+#include "MainServices.h"
+#include "ModalRun.h"
+#include "NewImagesForm.h"
+#include "NoiseForm.h"
+#include "SimuIntersectForm.h"
+#include "StringUnit.h"
+#include "NumericEdit.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "Viewer3D.h"
+#include "Viewport.h"
+
+namespace {
+
+class SimFormsTestHost : public TMainServices {
+public:
+    bool CheckPreconditions(std::uint16_t, const QString&) override { return true; }
+    void BeginMenuCommand(QAction*, std::uint8_t) override {}
+    void EndMenuCommand() override {}
+    void SetNormalMode() override {}
+    void SetWindowsMeasureMode(std::uint8_t) override {}
+    void HideRightFrames() override {}
+    void UpdateMenuState() override {}
+    void RefreshViews() override {}
+    void ShowStatusText(int, const QString&) override {}
+    TFrame* Frame(const QString&) const override { return nullptr; }
+    void ShowFrame(TFrame*, bool) override {}
+    void UpdateImageTree() override { ++imageTrees; }
+    int imageTrees = 0;
+};
+
+void simFormsSelect(QComboBox* box, const QString& text)
+{
+    const int index = box->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+void simFormsAngle(QLineEdit* edit, double degrees)
+{
+    ShowValueInEdit(edit, degrees * std::numbers::pi / 180.0, 0, 0, AngleFamily, LayoutSettings.AngleUnits, 0, 6,
+                    false);
+    emit edit->textEdited(edit->text());
+}
+
+TImageRecord* simFormsImage(int number, int points)
+{
+    auto record = std::make_unique<TImageRecord>();
+    record->ImageNumber = number;
+    record->ImagePoints = std::make_unique<TCoordinateListXY>();
+    for (int i = 1; i <= points; ++i) {
+        ImagePointRecord p;
+        p.PointNumber = i;
+        p.X = i;
+        AddPointXY(*record->ImagePoints, p);
+    }
+    TImageRecord* raw = record.get();
+    AddImageRecord(ProjectImages, std::move(record), false);
+    return raw;
+}
+
+}  // namespace
+
+TEST(NewImagesForm, PreviewsAreReplacedAndRemovedAndBlocksCreated)
+{
+    AppEnvironment environment;
+    DialogScript dialogs;
+    SimFormsTestHost host;
+    auto camera = std::make_unique<TCameraRecord>();
+    camera->Camera = QStringLiteral("Block");
+    camera->Interior.Ck = -100;
+    camera->Interior.FormatXmin = camera->Interior.FormatYmin = -50;
+    camera->Interior.FormatXmax = camera->Interior.FormatYmax = 50;
+    camera->Interior.Sx = camera->Interior.Sy = 100;
+    ProjectCameras.AddCamera(std::move(camera));
+    TImageRecord* own = simFormsImage(1, 0);
+    CurrentProject = std::make_unique<TProjectParameters>();
+
+    TNewImagesForm form(host, nullptr, ViewerSurfaceKind::Unavailable);
+    int previews[2] = {-1, -1};
+    int imagesDuringPreview = 0, created = 0, single = 0;
+    dialogs.Then([&](QDialog&) {
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Create images"));
+        EXPECT_EQ(form.ComboCamera->currentText(), QStringLiteral("Block"));
+        simFormsSelect(form.ComboCategory, QStringLiteral("Close range"));
+        // The test-field scheme is listed but cannot be chosen.
+        auto* model = qobject_cast<QStandardItemModel*>(form.ComboScheme->model());
+        ASSERT_TRUE(model);
+        const int testField = form.ComboScheme->findText(QStringLiteral("Test field calibration 8"));
+        ASSERT_GE(testField, 0);
+        EXPECT_FALSE(model->item(testField)->isEnabled());
+        simFormsSelect(form.ComboScheme, QStringLiteral("Closed"));
+        EXPECT_EQ(form.Scheme(), SchemeClosed);
+        EXPECT_EQ(form.ParamLabels[0]->text(), QStringLiteral("Radius"));
+        simFormsAngle(form.ParamEdits[1], 120);
+        EXPECT_EQ(form.LabelCount->text(), QStringLiteral("3 Images"));
+        previews[0] = form.PreviewClick();
+        imagesDuringPreview = ProjectImages.Count();
+        simFormsAngle(form.ParamEdits[1], 90);
+        QTest::mouseClick(form.ButtonPreview, Qt::LeftButton);
+        previews[1] = form.PreviewCount();
+        EXPECT_EQ(ProjectImages.Count(), 1 + 4);
+        simFormsAngle(form.ParamEdits[1], 180);
+        EXPECT_EQ(form.LabelCount->text(), QStringLiteral("0 Images"));
+
+        // A stereo pair for real (Yes); the preview goes first.
+        simFormsSelect(form.ComboCategory, QStringLiteral("Miscellaneous"));
+        simFormsSelect(form.ComboScheme, QStringLiteral("Stereo model"));
+        EXPECT_EQ(form.ParamLabels[1]->text(), QStringLiteral("Base length"));
+        form.SpinFirstNumber->setValue(10);
+        created = form.CreateBlockClick();
+        EXPECT_EQ(form.SpinFirstNumber->value(), 12);
+        EXPECT_EQ(form.PreviewCount(), 0);
+        // Two empty images based on image 1.
+        form.SpinNewImages->setValue(2);
+        form.ListTemplate->setCurrentRow(0);
+        form.ListTemplate->item(0)->setSelected(true);
+        single = form.CreateSingleImagesClick();
+        // The pop-up's views: "2D-XY" makes the XY view the viewer's.
+        form.PopupCommand(3);
+        EXPECT_EQ(form.CurrentView().Kind, 1);
+        EXPECT_EQ(form.Viewer().Viewport, &form.CurrentView());
+        // A last preview that closing removes.
+        form.PreviewClick();
+        QTest::mouseClick(form.ButtonClose, Qt::LeftButton);
+    });
+    dialogs.Press(mrYes);  // Create 2 images?
+    dialogs.Press(mrYes);  // Create 2 images?
+    EXPECT_EQ(RunModal(form), QDialog::Accepted);
+    EXPECT_EQ(previews[0], 3);
+    EXPECT_EQ(imagesDuringPreview, 1 + 3);
+    EXPECT_EQ(previews[1], 4);
+    EXPECT_EQ(created, 2);
+    EXPECT_EQ(single, 2);
+    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("Create  2  images?")));
+    ASSERT_EQ(ProjectImages.Count(), 1 + 2 + 2);
+    EXPECT_EQ(ProjectImages.Object(0), own);
+    const TImageRecord* right = GetImageRecord(ProjectImages, 11);
+    ASSERT_TRUE(right);
+    EXPECT_EQ(right->Orientation.Exterior.X0, 100.0);
+    EXPECT_EQ(right->Camera, ProjectCameras.Object(0));
+    EXPECT_TRUE(GetImageRecord(ProjectImages, 12) && GetImageRecord(ProjectImages, 13));
+    EXPECT_GT(host.imageTrees, 0);
+}
+
+TEST(NoiseForm, ApplyCountsTheChosenEntries)
+{
+    AppEnvironment environment;
+    DialogScript dialogs;
+    SimFormsTestHost host;
+    CurrentProject = std::make_unique<TProjectParameters>();
+    TImageRecord* a = simFormsImage(1, 3);
+    simFormsImage(2, 4);
+    TNoiseForm form(host);
+    int counts[3] = {};
+    dialogs.Then([&](QDialog&) {
+        EXPECT_EQ(form.Labels[0]->text(), QStringLiteral("x'"));
+        EXPECT_TRUE(form.Edits[1]->isVisible());
+        EXPECT_FALSE(form.Edits[2]->isVisible());
+        EXPECT_FALSE(form.CheckBoxDistortion->isVisible());
+        EXPECT_FALSE(form.ButtonApply->isEnabled());
+        form.ListSelection->item(0)->setSelected(true);
+        EXPECT_TRUE(form.ButtonApply->isEnabled());
+        // Sigma 0 counts every point and changes none.
+        form.Edits[0]->setText(QStringLiteral("0"));
+        form.Edits[1]->setText(QStringLiteral("0"));
+        QTest::mouseClick(form.ButtonApply, Qt::LeftButton);
+        counts[0] = form.LastCount;
+        // An invalid edit: nothing happens.
+        form.Edits[0]->setText(QStringLiteral("abc"));
+        counts[1] = form.Apply();
+        // Two images in "Exterior orientation".
+        QTest::mouseClick(form.ModeButtons[2], Qt::LeftButton);
+        EXPECT_EQ(form.Labels[5]->text(), QStringLiteral("k"));
+        form.SetSelection(1);
+        counts[2] = form.Apply();
+        QTest::mouseClick(form.ModeButtons[3], Qt::LeftButton);
+        EXPECT_TRUE(form.CheckBoxDistortion->isVisible());
+        form.SetSelection(2);  // nothing was selected after the mode change: all now
+        EXPECT_TRUE(form.ButtonApply->isEnabled());
+        form.SetSelection(0);
+        EXPECT_FALSE(form.ButtonApply->isEnabled());
+        QTest::mouseClick(form.ButtonClose, Qt::LeftButton);
+    });
+    dialogs.Press(mrOK);
+    dialogs.Press(mrOK);
+    RunModal(form);
+    EXPECT_EQ(counts[0], 3);
+    EXPECT_EQ(counts[1], -1);
+    EXPECT_EQ(counts[2], 2);
+    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("3 elements processed")));
+    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("2 elements processed")));
+    EXPECT_EQ(a->ImagePoints->Points[2].X, 3.0);
+    EXPECT_TRUE(CurrentProject->Modified);
+}
+
+TEST(SimuIntersectForm, DistanceRowsAndTheirCopyText)
+{
+    AppEnvironment environment;
+    SimFormsTestHost host;
+    LayoutSettings.MetricUnitsObject = 1;  // mm
+    LayoutSettings.DecimalsObject = 3;
+    SetDecimalSign(QLatin1Char(','));
+    TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Bar"));
+    body->Points = std::make_unique<TCoordinateListXYZ>(body);
+    const double xyz[3][3] = {{0, 0, 0}, {3, 4, 0}, {3, 4, 12}};
+    for (int i = 0; i < 3; ++i) {
+        ObjectPointRecord p;
+        SetObjectPoint(i + 1, p, xyz[i][0], xyz[i][1], xyz[i][2]);
+        AddPointXYZ(*body->Points, p);
+    }
+    body->Polygons = std::make_unique<TPolygonList>();
+    const std::vector<std::vector<int>> polygons = {{1, 2}, {1, 2, 3}, {2, 3}};
+    for (const std::vector<int>& numbers : polygons) {
+        auto polygon = std::make_unique<TPolygonRecord>(static_cast<int>(numbers.size()), body, GraphStyle{});
+        polygon->PointNumbers = numbers;
+        polygon->PointCount = static_cast<int>(numbers.size());
+        AddPolygon(*body->Polygons, std::move(polygon), false);
+    }
+    CurrentObject = body;
+    TSimuIntersectForm form(host);
+    EXPECT_EQ(form.ListObjects->currentItem()->text(), QStringLiteral("Bar"));
+    EXPECT_EQ(form.ListDistances->topLevelItemCount(), 0);  // only with "Length measuring errors"
+    form.CheckLengths->click();
+    // Two-point polygons only, in polygon order.
+    ASSERT_EQ(form.ListDistances->topLevelItemCount(), 2);
+    EXPECT_EQ(form.ListDistances->headerItem()->text(1), QStringLiteral("L [mm]"));
+    EXPECT_EQ(form.ListDistances->topLevelItem(1)->text(1), QStringLiteral("12,000"));
+    const QString first = form.ListDistances->topLevelItem(0)->text(0);
+    EXPECT_EQ(form.DistanceText(), first + QStringLiteral("\t5\t0\t0\t\r") + form.ListDistances->topLevelItem(1)->text(0)
+                                       + QStringLiteral("\t12\t0\t0\t\r"));
+    form.ListDistances->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    EXPECT_FALSE(form.DistanceText().startsWith(first));
+    ResetDecimalSign();
+}
