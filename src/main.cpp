@@ -26,6 +26,7 @@
 #include "ImageTransFrame.h"
 #include "ImageTransForm.h"
 #include "DistFreeForm.h"
+#include "NormalImagesForm.h"
 #include "ImageToImageFrame.h"
 #include "TMainForm.h"
 #include "TransformationDialogs.h"
@@ -78,6 +79,7 @@ int main(int argc, char* argv[])
     RegisterImageTransFrames();
     RegisterImageTransForm();
     RegisterDistFreeForm();
+    RegisterNormalImagesForm();
     RegisterImageToImageFrame();
     RegisterRectificationDialogs();
     InstallMeasuringOperators();

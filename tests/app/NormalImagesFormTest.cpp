@@ -1,0 +1,239 @@
+// Rectification > Normal images on a copy of the demo project with images 1 and 2 resected: the
+// dialog makes the normal-case pair and a new model from it, an abort leaves the project as it was,
+// a pair without a base is refused, and closing puts every orientation and setting back.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "AppTestSupport.h"
+#include "Bodies.h"
+#include "ImageRecord.h"
+#include "MessageForms.h"
+#include "ModalRun.h"
+#include "NormalImagesForm.h"
+#include "ObjectPoints.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "StereoModels.h"
+#include "TMainForm.h"
+#include "TmcmImage.h"
+
+#include <cmath>
+
+namespace {
+
+struct NormalImagesRoad {
+    AppEnvironment environment;
+    TempFolder folder;
+    DialogScript dialogs;
+    std::unique_ptr<TMainForm> form;
+    TBodyRecord* control = nullptr;
+    TImageRecord* one = nullptr;
+    TImageRecord* two = nullptr;
+
+    bool open()
+    {
+        RegisterNormalImagesForm();
+        const QString demo = CopyDemoProject(folder);
+        dialogs.SignIn();
+        form = std::make_unique<TMainForm>(QStringList{QStringLiteral("tevo")});
+        if (!ShowAndOpenThroughMenu(*form, dialogs, demo))
+            return false;
+        if (ProjectObjects.GetBody(QStringLiteral("Control points"), control) < 0)
+            return false;
+        one = GetImageRecord(ProjectImages, 1);
+        two = GetImageRecord(ProjectImages, 2);
+        if (!one || !two)
+            return false;
+        ResectOnControlPoints(*one, *control);
+        ResectOnControlPoints(*two, *control);
+        return true;
+    }
+    void run(const std::function<void(TNormalImagesForm&)>& steps)
+    {
+        dialogs.Then([steps](QDialog& dialog) {
+            auto* f = qobject_cast<TNormalImagesForm*>(&dialog);
+            ASSERT_TRUE(f);
+            steps(*f);
+            f->BitBtn2->click();
+        });
+        form->Command(QStringLiteral("Normalbilder1"))->trigger();
+    }
+};
+
+// Chooses the images by their numbers as a user does in the two lists.
+void normalRoadChoose(TNormalImagesForm& f, int left, int right)
+{
+    const int l = f.ComboBox3->findText(QString::number(left));
+    const int r = f.ComboBox4->findText(QString::number(right));
+    f.ComboBox3->setCurrentIndex(l);
+    emit f.ComboBox3->activated(l);
+    f.ComboBox4->setCurrentIndex(r);
+    emit f.ComboBox4->activated(r);
+}
+
+DialogScript::Answer normalRoadButton(bool first)
+{
+    return [first](QDialog& dialog) {
+        auto& question = dynamic_cast<TMessageForm&>(dialog);
+        (first ? question.BitBtn1 : question.BitBtn2)->click();
+    };
+}
+
+bool normalRoadSameExterior(const ExteriorOrientation& a, const ExteriorOrientation& b)
+{
+    return a.X0 == b.X0 && a.Y0 == b.Y0 && a.Z0 == b.Z0 && a.Omega == b.Omega && a.Phi == b.Phi &&
+           a.Kappa == b.Kappa && a.CoordSystem == b.CoordSystem;
+}
+
+TImageRecord* normalRoadImage(const QString& name)
+{
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        if (ProjectImages.Object(i)->ImageFile == name)
+            return ProjectImages.Object(i);
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(NormalImagesRoad, CreatesThePairAndAModelAndRestoresOnClose)
+{
+    NormalImagesRoad road;
+    ASSERT_TRUE(road.open());
+    const ExteriorOrientation before1 = road.one->Orientation.Exterior;
+    const ExteriorOrientation before2 = road.two->Orientation.Exterior;
+    const int images = ProjectImages.Count();
+    const int models = ProjectModels.Count();
+    FunctionSettings.RectificationOptions.RectificationMethod = 2;
+    FunctionSettings.MirrorRows = 0;
+    CurrentProject->Modified = false;
+
+    road.run([&](TNormalImagesForm& f) {
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Normal-case images"));
+        EXPECT_EQ(FunctionSettings.RectificationOptions.RectificationMethod, 5);
+        EXPECT_EQ(FunctionSettings.MirrorRows, 1);
+        EXPECT_FALSE(f.BitBtn1->isEnabled());  // no pair yet
+        EXPECT_EQ(f.ComboBox1->itemText(0), QStringLiteral("None"));
+
+        normalRoadChoose(f, 1, 2);
+        ASSERT_TRUE(f.PairValid);
+        EXPECT_TRUE(f.BitBtn1->isEnabled());
+        EXPECT_EQ(f.Label14->text(), QStringLiteral("absolute"));
+        // Both images in the base system while the dialog is open.
+        EXPECT_EQ(road.two->Orientation.Exterior.X0, 0.0);
+        EXPECT_TRUE(f.LeftPreview() && f.RightPreview());
+        EXPECT_EQ(f.LeftArea.Width, 800);  // the input format at the input's pixel size
+        EXPECT_EQ(f.LeftArea.Height, 600);
+
+        f.ComboBox2->setCurrentIndex(nfOptimalSize);
+        emit f.ComboBox2->activated(nfOptimalSize);
+        EXPECT_GT(f.LeftArea.Width, 0);
+        EXPECT_EQ(f.RightArea.MaxY, f.LeftArea.MaxY);  // the right area follows the left
+
+        road.dialogs.Then(normalRoadButton(true)).Then(normalRoadButton(true));
+        QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+        EXPECT_EQ(ProjectImages.Count(), images + 2);
+
+        road.dialogs.Then(normalRoadButton(true)).Then(normalRoadButton(false));
+        QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
+        EXPECT_EQ(ProjectImages.Count(), images + 4);
+        // The new model is offered, and its pair is already in the normal case.
+        const int m = f.ComboBox1->findText(QStringLiteral("Model 1-2"));
+        ASSERT_GE(m, 0);
+        f.ComboBox1->setCurrentIndex(m);
+        emit f.ComboBox1->activated(m);
+        EXPECT_TRUE(f.PairValid);
+        EXPECT_EQ(f.Label14->text(), QStringLiteral("relative"));
+        EXPECT_EQ(f.ComboBox3->currentText(), QString::number(f.LeftImage->ImageNumber));
+    });
+    EXPECT_EQ(road.dialogs.pending(), 0);
+
+    TImageRecord* normalLeft = normalRoadImage(QStringLiteral("Normal-case image  from demo1.png"));
+    TImageRecord* normalRight = normalRoadImage(QStringLiteral("Normal-case image  from demo2.png"));
+    ASSERT_TRUE(normalLeft && normalRight);
+    ASSERT_TRUE(normalLeft->Picture && normalRight->Picture);
+    EXPECT_EQ(normalLeft->Picture->ImageFormat(), IF_GREY8);
+    // The new images are oriented in object coordinates: every control point lies on one row of both.
+    int seen = 0;
+    for (const ObjectPointRecord& P : road.control->Points->Points) {
+        ImagePointRecord image, pixelLeft, pixelRight;
+        if (!ProjectObjectPoint(*normalLeft, P, image, true, pixelLeft) ||
+            !ProjectObjectPoint(*normalRight, P, image, true, pixelRight))
+            continue;
+        ++seen;
+        EXPECT_NEAR(pixelLeft.Y, pixelRight.Y, 0.5) << P.PointNumber;
+    }
+    EXPECT_GE(seen, 4);
+
+    TModelRecord* model = ProjectModels.Find(QStringLiteral("Model 1-2"));
+    ASSERT_TRUE(model);
+    EXPECT_EQ(ProjectModels.Count(), models + 1);
+    EXPECT_EQ(CurrentModel, model);
+    EXPECT_EQ(model->LeftImage, normalRoadImage(QStringLiteral("Left image from Model 1-2")));
+    EXPECT_EQ(model->RightImage, normalRoadImage(QStringLiteral("Right image from Model 1-2")));
+    ASSERT_TRUE(model->LeftImage && model->RightImage);
+    EXPECT_EQ(model->ModelOriented, 1);
+    EXPECT_EQ(model->RightExterior.X0, 1.0);
+    EXPECT_TRUE(CurrentProject->Modified);
+
+    // Closing put back the orientations and the settings.
+    EXPECT_TRUE(normalRoadSameExterior(road.one->Orientation.Exterior, before1));
+    EXPECT_TRUE(normalRoadSameExterior(road.two->Orientation.Exterior, before2));
+    EXPECT_EQ(FunctionSettings.RectificationOptions.RectificationMethod, 2);
+    EXPECT_EQ(FunctionSettings.MirrorRows, 0);
+}
+
+TEST(NormalImagesRoad, AbortLeavesTheProjectAndCoincidentCentresAreRefused)
+{
+    NormalImagesRoad road;
+    ASSERT_TRUE(road.open());
+    const int images = ProjectImages.Count();
+    CurrentProject->Modified = false;
+
+    // Presses Abort as soon as the wait window is up.
+    QTimer aborter;
+    aborter.setInterval(0);
+    bool pressed = false;
+    QObject::connect(&aborter, &QTimer::timeout, [&] {
+        TMessageWindow& wait = MessageWindow();
+        if (!wait.isVisible())
+            return;
+        pressed = true;
+        wait.BitBtn1->click();
+        aborter.stop();
+    });
+
+    road.run([&](TNormalImagesForm& f) {
+        normalRoadChoose(f, 1, 1);
+        EXPECT_FALSE(f.PairValid);
+        EXPECT_FALSE(f.BitBtn1->isEnabled());
+        EXPECT_EQ(road.dialogs.shown.filter(QStringLiteral("coincide")).size(), 1)
+            << road.dialogs.shown.join('|').toStdString();
+
+        normalRoadChoose(f, 1, 2);
+        ASSERT_TRUE(f.PairValid);
+        road.dialogs.Then(normalRoadButton(true));
+        aborter.start();
+        QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
+        aborter.stop();
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(ProjectImages.Count(), images);
+        EXPECT_EQ(ProjectModels.Find(QStringLiteral("Model 1-2")), nullptr);
+
+        pressed = false;
+        road.dialogs.Then(normalRoadButton(true));
+        aborter.start();
+        QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+        aborter.stop();
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(ProjectImages.Count(), images);
+    });
+    EXPECT_EQ(road.dialogs.pending(), 0);
+    EXPECT_FALSE(CurrentProject->Modified);
+}
