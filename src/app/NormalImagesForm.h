@@ -66,7 +66,7 @@ public:
     bool PairValid = false;     // both images in the base system
     bool WindowsShown = false;  // the window rectangles over the input views
     QRect LeftWindow, RightWindow;  // display pixels of the input views
-    int MarkerTop = 40;             // viewport row of the marker lines
+    int MarkerTop = 16;             // viewport row of the marker lines
 
     // Steps of the dialog, public for the tests.
     void LoadPair(TImageRecord* left, TImageRecord* right, const ExteriorOrientation* leftE,

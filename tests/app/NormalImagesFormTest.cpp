@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QWheelEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +18,7 @@
 
 #include "AppTestSupport.h"
 #include "Bodies.h"
+#include "ImageCtrl.h"
 #include "ImageRecord.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
@@ -236,4 +242,91 @@ TEST(NormalImagesRoad, AbortLeavesTheProjectAndCoincidentCentresAreRefused)
     });
     EXPECT_EQ(road.dialogs.pending(), 0);
     EXPECT_FALSE(CurrentProject->Modified);
+}
+
+namespace {
+
+void normalRoadMouse(TmcmImageCtrl* view, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), view->viewport()->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &event);
+}
+
+}  // namespace
+
+// Typed extents with the right area following the left, the window rectangle dragged smaller and
+// reset, the marker lines dragged, the pair's views zoomed together and the plane read-out.
+TEST(NormalImagesRoad, UserDefinedWindowMarkersAndViews)
+{
+    NormalImagesRoad road;
+    ASSERT_TRUE(road.open());
+    LayoutSettings.MetricUnitsImage = 1;  // mm
+    LayoutSettings.EpipolarLine.Show = 1;
+    road.run([&](TNormalImagesForm& f) {
+        normalRoadChoose(f, 1, 2);
+        ASSERT_TRUE(f.PairValid);
+
+        f.ComboBox2->setCurrentIndex(nfUserDefined);
+        emit f.ComboBox2->activated(nfUserDefined);
+        EXPECT_TRUE(f.ExtentEdits[0]->isEnabled());
+        EXPECT_FALSE(f.ExtentEdits[4]->isEnabled());  // the right side follows the left
+        f.ExtentEdits[0]->setFocus();
+        f.ExtentEdits[0]->selectAll();
+        QTest::keyClicks(f.ExtentEdits[0], QStringLiteral("-2"));
+        EXPECT_DOUBLE_EQ(f.LeftArea.MinX, -2.0);
+        EXPECT_EQ(f.LeftArea.Width, 600);
+        EXPECT_EQ(f.SizeLabels[0]->text(), QStringLiteral("600 px"));
+        EXPECT_DOUBLE_EQ(f.RightArea.MinX, -2.0);
+        // A principal distance typed without its sign stays negative.
+        f.Edit9->setText(QStringLiteral("8"));
+        ASSERT_TRUE(f.ReadPrincipalDistance());
+        EXPECT_EQ(f.LeftArea.Z, -8.0);
+
+        f.ComboBox2->setCurrentIndex(nfWindow);
+        emit f.ComboBox2->activated(nfWindow);
+        ASSERT_TRUE(f.WindowsShown);
+        const NormalCaseArea reference = f.LeftReference;
+        const QRect full = f.LeftWindow;
+        ASSERT_GT(full.width(), 100);
+        const QPoint corner = f.LeftImageCtrl1->ToViewport(full.bottomRight());
+        const QPoint half = corner - QPoint(full.width() / 2, full.height() / 2);
+        normalRoadMouse(f.LeftImageCtrl1, QEvent::MouseButtonPress, corner, Qt::LeftButton);
+        normalRoadMouse(f.LeftImageCtrl1, QEvent::MouseMove, half, Qt::LeftButton);
+        normalRoadMouse(f.LeftImageCtrl1, QEvent::MouseButtonRelease, half, Qt::NoButton);
+        const double step = (reference.MaxX - reference.MinX) / full.width();
+        EXPECT_DOUBLE_EQ(f.LeftArea.MinX, reference.MinX);
+        EXPECT_NEAR(f.LeftArea.MaxX, (reference.MinX + reference.MaxX) / 2, step);
+        EXPECT_DOUBLE_EQ(f.LeftArea.MaxY, reference.MaxY);
+        EXPECT_NEAR(f.LeftArea.MinY, (reference.MinY + reference.MaxY) / 2, step);
+        EXPECT_EQ(f.RightArea.MaxX, f.LeftArea.MaxX);
+        f.SpeedButton4->click();
+        EXPECT_DOUBLE_EQ(f.LeftArea.MaxX, reference.MaxX);
+
+        // The marker lines move together with the mouse.
+        f.Preview();
+        ASSERT_TRUE(f.LeftPreview());
+        const int top = f.MarkerTop;
+        normalRoadMouse(f.LeftNormalImageCtrl1, QEvent::MouseButtonPress, QPoint(20, top), Qt::LeftButton);
+        normalRoadMouse(f.LeftNormalImageCtrl1, QEvent::MouseMove, QPoint(20, top + 30), Qt::LeftButton);
+        normalRoadMouse(f.LeftNormalImageCtrl1, QEvent::MouseButtonRelease, QPoint(20, top + 30), Qt::NoButton);
+        EXPECT_EQ(f.MarkerTop, top + 30);
+
+        // The wheel zooms both views of a pair alike.
+        const double scale = f.LeftImageCtrl1->Scale();
+        QWheelEvent wheel(QPointF(30, 30), f.LeftImageCtrl1->viewport()->mapToGlobal(QPointF(30, 30)), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(f.LeftImageCtrl1->viewport(), &wheel);
+        EXPECT_NEAR(f.LeftImageCtrl1->Scale(), 1.2 * scale, 1e-12);
+        EXPECT_EQ(f.RightImageCtrl1->Scale(), f.LeftImageCtrl1->Scale());
+        EXPECT_FALSE(f.RightImageCtrl1->ScaleToFit());
+
+        // The read-out over a normal-case view: its top-left pixel is (X min, Y max).
+        const QPoint origin = f.RightNormalImageCtrl1->ToViewport(QPoint(0, 0));
+        normalRoadMouse(f.RightNormalImageCtrl1, QEvent::MouseMove, origin, Qt::NoButton);
+        EXPECT_EQ(f.StatusPanel0->text(), QStringLiteral("x=") + QString::number(f.RightReference.MinX, 'f', 3) +
+                                              QStringLiteral("  y=") +
+                                              QString::number(f.RightReference.MaxY, 'f', 3));
+    });
+    EXPECT_EQ(road.dialogs.pending(), 0);
 }
