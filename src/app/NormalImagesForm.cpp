@@ -589,6 +589,8 @@ void TNormalImagesForm::Create()
         host_.AddImageToProject(raw, name, 0);
         if (ProjectImages.IndexOfObject(raw) < 0)
             record.reset(raw);
+        else
+            orientations_.Keep(raw);  // loading it as a pair later must not change it for good
     }
     if (!made.empty()) {
         if (CurrentProject)
@@ -640,10 +642,12 @@ void TNormalImagesForm::CreateStereoModel()
     for (int k = 0; k < 2; ++k) {
         TImageRecord* raw = made[size_t(k)].release();
         host_.AddImageToProject(raw, prefixes[k] + modelName, 0);
-        if (ProjectImages.IndexOfObject(raw) < 0)
+        if (ProjectImages.IndexOfObject(raw) < 0) {
             made[size_t(k)].reset(raw);
-        else
+        } else {
             images[k] = raw;
+            orientations_.Keep(raw);
+        }
     }
     if (images[0] && images[1]) {
         question.LabelMessage->setText(QStringLiteral("Name of stereo model"));

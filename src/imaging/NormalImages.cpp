@@ -382,6 +382,12 @@ void TNormalOrientationBackup::Restore(const TImageListStructure& images) const
         }
 }
 
+void TNormalOrientationBackup::Keep(TImageRecord* image)
+{
+    if (image && !SavedExterior(image))
+        entries_.push_back({image, image->Orientation.Interior, image->Orientation.Exterior});
+}
+
 const ExteriorOrientation* TNormalOrientationBackup::SavedExterior(const TImageRecord* image) const
 {
     for (const Entry& entry : entries_)

@@ -129,12 +129,15 @@ struct NormalSettingsBackup {
 };
 
 // Every image's interior and exterior orientation as the dialog found them, put back when it closes
-// for the images kept that are still listed (images made meanwhile keep theirs). Held here rather
+// for the images kept that are still listed; images made meanwhile are kept as they were made. Held here rather
 // than in the records' backup slots, which other tools keep their own values in.
 class TNormalOrientationBackup {
 public:
     void Take(const TImageListStructure& images);
     void Restore(const TImageListStructure& images) const;
+    // Adds an image made while the dialog is open with the orientation it has now (done nothing when
+    // the image is kept already).
+    void Keep(TImageRecord* image);
     // The exterior orientation the image had when the backup was taken; nil for an image made later.
     const ExteriorOrientation* SavedExterior(const TImageRecord* image) const;
     bool Empty() const { return entries_.empty(); }

@@ -119,6 +119,7 @@ TEST(NormalImagesRoad, CreatesThePairAndAModelAndRestoresOnClose)
     FunctionSettings.RectificationOptions.RectificationMethod = 2;
     FunctionSettings.MirrorRows = 0;
     CurrentProject->Modified = false;
+    ExteriorOrientation madeRight;
 
     road.run([&](TNormalImagesForm& f) {
         EXPECT_EQ(f.windowTitle(), QStringLiteral("Normal-case images"));
@@ -149,6 +150,8 @@ TEST(NormalImagesRoad, CreatesThePairAndAModelAndRestoresOnClose)
         road.dialogs.Then(normalRoadButton(true)).Then(normalRoadButton(false));
         QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
         EXPECT_EQ(ProjectImages.Count(), images + 4);
+        ASSERT_TRUE(CurrentModel && CurrentModel->RightImage);
+        madeRight = CurrentModel->RightImage->Orientation.Exterior;
         // The new model is offered, and its pair is already in the normal case.
         const int m = f.ComboBox1->findText(QStringLiteral("Model 1-2"));
         ASSERT_GE(m, 0);
@@ -191,6 +194,8 @@ TEST(NormalImagesRoad, CreatesThePairAndAModelAndRestoresOnClose)
     // Closing put back the orientations and the settings.
     EXPECT_TRUE(normalRoadSameExterior(road.one->Orientation.Exterior, before1));
     EXPECT_TRUE(normalRoadSameExterior(road.two->Orientation.Exterior, before2));
+    // The new images keep the orientation they were made with, though the dialog loaded them as a pair.
+    EXPECT_TRUE(normalRoadSameExterior(model->RightImage->Orientation.Exterior, madeRight));
     EXPECT_EQ(FunctionSettings.RectificationOptions.RectificationMethod, 2);
     EXPECT_EQ(FunctionSettings.MirrorRows, 0);
 }
