@@ -104,7 +104,7 @@ TNormalImagesForm::TNormalImagesForm(TMainServices& host, QWidget* parent) : QDi
         ExtentEdits[size_t(k)] = new QLineEdit(formatBox);
         ExtentEdits[size_t(k)]->setMaximumWidth(80);
         formatLayout->addWidget(ExtentEdits[size_t(k)], 2 + k / 4, 1 + k % 4);
-        connect(ExtentEdits[size_t(k)], &QLineEdit::textEdited, this, [this] { ExtentEdited(); });
+        connect(ExtentEdits[size_t(k)], &QLineEdit::textEdited, this, [this, k] { ExtentEdited(k); });
     }
     for (int k = 0; k < 4; ++k) {
         SizeLabels[size_t(k)] = new QLabel(formatBox);
@@ -390,7 +390,7 @@ void TNormalImagesForm::ShowState()
         const double values[4] = {a.MinX, a.MaxX, a.MinY, a.MaxY};
         for (int k = 0; k < 4; ++k) {
             QLineEdit* edit = ExtentEdits[size_t(4 * side + k)];
-            if (!edit->hasFocus())
+            if (4 * side + k != editingExtent_)
                 ShowValueInEdit(edit, std::abs(values[k]) < 1e29 ? values[k] : 0.0, 0, 0, LengthFamily,
                                 LayoutSettings.MetricUnitsImage, 0, 2, false);
         }
@@ -434,10 +434,13 @@ bool TNormalImagesForm::ReadDimensions()
     return true;
 }
 
-void TNormalImagesForm::ExtentEdited()
+void TNormalImagesForm::ExtentEdited(int edit)
 {
+    // The field being typed in keeps its text.
+    editingExtent_ = edit;
     if (ReadDimensions() && ComputeOutputFormat())
         ShowState();
+    editingExtent_ = -1;
 }
 
 bool TNormalImagesForm::CheckImageSize()

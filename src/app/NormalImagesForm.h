@@ -82,7 +82,7 @@ public:
     void ComboBox3Select(int index);
     void ComboBox4Select(int index);
     void ComboBox2Select(int index);
-    void ExtentEdited();
+    void ExtentEdited(int edit);
     void Preview();
     void Create();
     void CreateStereoModel();
@@ -123,6 +123,7 @@ private:
     int windowDrag_ = 0;  // 1 move, 2 resize
     QRect windowAtPress_;
     bool markerDrag_ = false;
+    int editingExtent_ = -1;
 };
 
 // Registers "TNormalImagesForm" with the main window.

@@ -276,13 +276,43 @@ TEST(NormalImagesRoad, UserDefinedWindowMarkersAndViews)
         emit f.ComboBox2->activated(nfUserDefined);
         EXPECT_TRUE(f.ExtentEdits[0]->isEnabled());
         EXPECT_FALSE(f.ExtentEdits[4]->isEnabled());  // the right side follows the left
-        f.ExtentEdits[0]->setFocus();
         f.ExtentEdits[0]->selectAll();
         QTest::keyClicks(f.ExtentEdits[0], QStringLiteral("-2"));
         EXPECT_DOUBLE_EQ(f.LeftArea.MinX, -2.0);
         EXPECT_EQ(f.LeftArea.Width, 600);
         EXPECT_EQ(f.SizeLabels[0]->text(), QStringLiteral("600 px"));
         EXPECT_DOUBLE_EQ(f.RightArea.MinX, -2.0);
+        // 20000 x 20000 pixels of 8 bits (4e8 bytes) ask for the reduction; Abort stops the creation,
+        // OK reduces by 2 (1.33 rounded, plus 1) before the file names are asked for.
+        const int imagesBefore = ProjectImages.Count();
+        const char* extents[4] = {"-100", "100", "-100", "100"};
+        for (int k = 0; k < 4; ++k) {
+            f.ExtentEdits[size_t(k)]->selectAll();
+            QTest::keyClicks(f.ExtentEdits[size_t(k)], QString::fromLatin1(extents[k]));
+        }
+        ASSERT_EQ(f.LeftArea.Width, 20000);
+        ASSERT_EQ(f.LeftArea.Height, 20000);
+        road.dialogs.Press(mrAbort);
+        QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+        EXPECT_EQ(road.dialogs.shown.filter(QStringLiteral("Image too large, resolution will be reduced")).size(), 1);
+        road.dialogs.Press(mrOK).Then(normalRoadButton(false)).Then(normalRoadButton(false));
+        QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+        EXPECT_EQ(f.Factor, 2.0);
+        EXPECT_EQ(ProjectImages.Count(), imagesBefore);
+        f.ExtentEdits[0]->selectAll();
+        QTest::keyClicks(f.ExtentEdits[0], QStringLiteral("-2"));
+        f.ExtentEdits[1]->selectAll();
+        QTest::keyClicks(f.ExtentEdits[1], QStringLiteral("4"));
+        f.ExtentEdits[2]->selectAll();
+        QTest::keyClicks(f.ExtentEdits[2], QStringLiteral("-3"));
+        f.ExtentEdits[3]->selectAll();
+        QTest::keyClicks(f.ExtentEdits[3], QStringLiteral("3"));
+        EXPECT_EQ(f.LeftArea.Height, 600);
+
+        // The mirror buttons switch the settings (put back on close).
+        f.SpeedButton17->click();
+        EXPECT_EQ(FunctionSettings.MirrorColumns, 1);
+
         // A principal distance typed without its sign stays negative.
         f.Edit9->setText(QStringLiteral("8"));
         ASSERT_TRUE(f.ReadPrincipalDistance());
@@ -334,4 +364,5 @@ TEST(NormalImagesRoad, UserDefinedWindowMarkersAndViews)
                                               QString::number(f.RightReference.MaxY, 'f', 3));
     });
     EXPECT_EQ(road.dialogs.pending(), 0);
+    EXPECT_EQ(FunctionSettings.MirrorColumns, 0);
 }
