@@ -160,6 +160,14 @@ TEST(NormalImagesRoad, CreatesThePairAndAModelAndRestoresOnClose)
         EXPECT_TRUE(f.PairValid);
         EXPECT_EQ(f.Label14->text(), QStringLiteral("relative"));
         EXPECT_EQ(f.ComboBox3->currentText(), QString::number(f.LeftImage->ImageNumber));
+        // Made from the model, the images are oriented in its system: unrotated, the right at the base.
+        road.dialogs.Then(normalRoadButton(true)).Then(normalRoadButton(true));
+        QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+        ASSERT_EQ(ProjectImages.Count(), images + 6);
+        const ExteriorOrientation& fromModel = ProjectImages.Object(ProjectImages.Count() - 1)->Orientation.Exterior;
+        EXPECT_EQ(fromModel.CoordSystem, 1);
+        EXPECT_NEAR(fromModel.X0, 1.0, 1e-12);
+        EXPECT_NEAR(std::abs(fromModel.Omega) + std::abs(fromModel.Phi) + std::abs(fromModel.Kappa), 0.0, 1e-9);
     });
     EXPECT_EQ(road.dialogs.pending(), 0);
 
@@ -355,6 +363,20 @@ TEST(NormalImagesRoad, UserDefinedWindowMarkersAndViews)
         EXPECT_NEAR(f.LeftImageCtrl1->Scale(), 1.2 * scale, 1e-12);
         EXPECT_EQ(f.RightImageCtrl1->Scale(), f.LeftImageCtrl1->Scale());
         EXPECT_FALSE(f.RightImageCtrl1->ScaleToFit());
+        // Dragging (outside window mode) scrolls both views of the pair; the right button scrolls back.
+        f.ComboBox2->setCurrentIndex(nfInputImage);
+        emit f.ComboBox2->activated(nfInputImage);
+        for (int turn = 0; turn < 3; ++turn)  // well beyond the view in both directions
+            QApplication::sendEvent(f.LeftImageCtrl1->viewport(), &wheel);
+        normalRoadMouse(f.LeftImageCtrl1, QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton);
+        normalRoadMouse(f.LeftImageCtrl1, QEvent::MouseMove, QPoint(80, 90), Qt::LeftButton);
+        normalRoadMouse(f.LeftImageCtrl1, QEvent::MouseButtonRelease, QPoint(80, 90), Qt::NoButton);
+        EXPECT_EQ(f.LeftImageCtrl1->ScrollPosition(), QPoint(20, 10));
+        EXPECT_EQ(f.RightImageCtrl1->ScrollPosition(), QPoint(20, 10));
+        QMouseEvent right(QEvent::MouseButtonRelease, QPointF(50, 50), f.RightImageCtrl1->viewport()->mapToGlobal(QPointF(50, 50)),
+                          Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(f.RightImageCtrl1->viewport(), &right);
+        EXPECT_EQ(f.LeftImageCtrl1->ScrollPosition(), QPoint(0, 0));
 
         // The read-out over a normal-case view: its top-left pixel is (X min, Y max).
         const QPoint origin = f.RightNormalImageCtrl1->ToViewport(QPoint(0, 0));
