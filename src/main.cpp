@@ -30,6 +30,7 @@
 #include "ImageTransFrame.h"
 #include "ImageTransForm.h"
 #include "DistFreeForm.h"
+#include "NormalImagesForm.h"
 #include "ImageToImageFrame.h"
 #include "TMainForm.h"
 #include "TransformationDialogs.h"
@@ -89,6 +90,7 @@ int main(int argc, char* argv[])
     RegisterImageTransFrames();
     RegisterImageTransForm();
     RegisterDistFreeForm();
+    RegisterNormalImagesForm();
     RegisterImageToImageFrame();
     RegisterRectificationDialogs();
     RegisterNewImagesForm();

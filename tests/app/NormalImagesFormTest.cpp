@@ -1,0 +1,390 @@
+// Rectification > Normal images on a copy of the demo project with images 1 and 2 resected: the
+// dialog makes the normal-case pair and a new model from it, an abort leaves the project as it was,
+// a pair without a base is refused, and closing puts every orientation and setting back.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "AppTestSupport.h"
+#include "Bodies.h"
+#include "ImageCtrl.h"
+#include "ImageRecord.h"
+#include "MessageForms.h"
+#include "ModalRun.h"
+#include "NormalImagesForm.h"
+#include "ObjectPoints.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "StereoModels.h"
+#include "TMainForm.h"
+#include "TmcmImage.h"
+
+#include <cmath>
+
+namespace {
+
+struct NormalImagesRoad {
+    AppEnvironment environment;
+    TempFolder folder;
+    DialogScript dialogs;
+    std::unique_ptr<TMainForm> form;
+    TBodyRecord* control = nullptr;
+    TImageRecord* one = nullptr;
+    TImageRecord* two = nullptr;
+
+    bool open()
+    {
+        RegisterNormalImagesForm();
+        const QString demo = CopyDemoProject(folder);
+        dialogs.SignIn();
+        form = std::make_unique<TMainForm>(QStringList{QStringLiteral("tevo")});
+        if (!ShowAndOpenThroughMenu(*form, dialogs, demo))
+            return false;
+        if (ProjectObjects.GetBody(QStringLiteral("Control points"), control) < 0)
+            return false;
+        one = GetImageRecord(ProjectImages, 1);
+        two = GetImageRecord(ProjectImages, 2);
+        if (!one || !two)
+            return false;
+        ResectOnControlPoints(*one, *control);
+        ResectOnControlPoints(*two, *control);
+        return true;
+    }
+    void run(const std::function<void(TNormalImagesForm&)>& steps)
+    {
+        dialogs.Then([steps](QDialog& dialog) {
+            auto* f = qobject_cast<TNormalImagesForm*>(&dialog);
+            ASSERT_TRUE(f);
+            steps(*f);
+            f->BitBtn2->click();
+        });
+        form->Command(QStringLiteral("Normalbilder1"))->trigger();
+    }
+};
+
+// Chooses the images by their numbers as a user does in the two lists.
+void normalRoadChoose(TNormalImagesForm& f, int left, int right)
+{
+    const int l = f.ComboBox3->findText(QString::number(left));
+    const int r = f.ComboBox4->findText(QString::number(right));
+    f.ComboBox3->setCurrentIndex(l);
+    emit f.ComboBox3->activated(l);
+    f.ComboBox4->setCurrentIndex(r);
+    emit f.ComboBox4->activated(r);
+}
+
+DialogScript::Answer normalRoadButton(bool first)
+{
+    return [first](QDialog& dialog) {
+        auto& question = dynamic_cast<TMessageForm&>(dialog);
+        (first ? question.BitBtn1 : question.BitBtn2)->click();
+    };
+}
+
+bool normalRoadSameExterior(const ExteriorOrientation& a, const ExteriorOrientation& b)
+{
+    return a.X0 == b.X0 && a.Y0 == b.Y0 && a.Z0 == b.Z0 && a.Omega == b.Omega && a.Phi == b.Phi &&
+           a.Kappa == b.Kappa && a.CoordSystem == b.CoordSystem;
+}
+
+TImageRecord* normalRoadImage(const QString& name)
+{
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        if (ProjectImages.Object(i)->ImageFile == name)
+            return ProjectImages.Object(i);
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(NormalImagesRoad, CreatesThePairAndAModelAndRestoresOnClose)
+{
+    NormalImagesRoad road;
+    ASSERT_TRUE(road.open());
+    const ExteriorOrientation before1 = road.one->Orientation.Exterior;
+    const ExteriorOrientation before2 = road.two->Orientation.Exterior;
+    const int images = ProjectImages.Count();
+    const int models = ProjectModels.Count();
+    FunctionSettings.RectificationOptions.RectificationMethod = 2;
+    FunctionSettings.MirrorRows = 0;
+    CurrentProject->Modified = false;
+    ExteriorOrientation madeRight;
+
+    road.run([&](TNormalImagesForm& f) {
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Normal-case images"));
+        EXPECT_EQ(FunctionSettings.RectificationOptions.RectificationMethod, 5);
+        EXPECT_EQ(FunctionSettings.MirrorRows, 1);
+        EXPECT_FALSE(f.BitBtn1->isEnabled());  // no pair yet
+        EXPECT_EQ(f.ComboBox1->itemText(0), QStringLiteral("None"));
+
+        normalRoadChoose(f, 1, 2);
+        ASSERT_TRUE(f.PairValid);
+        EXPECT_TRUE(f.BitBtn1->isEnabled());
+        EXPECT_EQ(f.Label14->text(), QStringLiteral("absolute"));
+        // Both images in the base system while the dialog is open.
+        EXPECT_EQ(road.two->Orientation.Exterior.X0, 0.0);
+        EXPECT_TRUE(f.LeftPreview() && f.RightPreview());
+        EXPECT_EQ(f.LeftArea.Width, 800);  // the input format at the input's pixel size
+        EXPECT_EQ(f.LeftArea.Height, 600);
+
+        f.ComboBox2->setCurrentIndex(nfOptimalSize);
+        emit f.ComboBox2->activated(nfOptimalSize);
+        EXPECT_GT(f.LeftArea.Width, 0);
+        EXPECT_EQ(f.RightArea.MaxY, f.LeftArea.MaxY);  // the right area follows the left
+
+        road.dialogs.Then(normalRoadButton(true)).Then(normalRoadButton(true));
+        QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+        EXPECT_EQ(ProjectImages.Count(), images + 2);
+
+        road.dialogs.Then(normalRoadButton(true)).Then(normalRoadButton(false));
+        QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
+        EXPECT_EQ(ProjectImages.Count(), images + 4);
+        ASSERT_TRUE(CurrentModel && CurrentModel->RightImage);
+        madeRight = CurrentModel->RightImage->Orientation.Exterior;
+        // The new model is offered, and its pair is already in the normal case.
+        const int m = f.ComboBox1->findText(QStringLiteral("Model 1-2"));
+        ASSERT_GE(m, 0);
+        f.ComboBox1->setCurrentIndex(m);
+        emit f.ComboBox1->activated(m);
+        EXPECT_TRUE(f.PairValid);
+        EXPECT_EQ(f.Label14->text(), QStringLiteral("relative"));
+        EXPECT_EQ(f.ComboBox3->currentText(), QString::number(f.LeftImage->ImageNumber));
+        // Made from the model, the images are oriented in its system: unrotated, the right at the base.
+        road.dialogs.Then(normalRoadButton(true)).Then(normalRoadButton(true));
+        QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+        ASSERT_EQ(ProjectImages.Count(), images + 6);
+        const ExteriorOrientation& fromModel = ProjectImages.Object(ProjectImages.Count() - 1)->Orientation.Exterior;
+        EXPECT_EQ(fromModel.CoordSystem, 1);
+        EXPECT_NEAR(fromModel.X0, 1.0, 1e-12);
+        EXPECT_NEAR(std::abs(fromModel.Omega) + std::abs(fromModel.Phi) + std::abs(fromModel.Kappa), 0.0, 1e-9);
+    });
+    EXPECT_EQ(road.dialogs.pending(), 0);
+
+    TImageRecord* normalLeft = normalRoadImage(QStringLiteral("Normal-case image  from demo1.png"));
+    TImageRecord* normalRight = normalRoadImage(QStringLiteral("Normal-case image  from demo2.png"));
+    ASSERT_TRUE(normalLeft && normalRight);
+    ASSERT_TRUE(normalLeft->Picture && normalRight->Picture);
+    EXPECT_EQ(normalLeft->Picture->ImageFormat(), IF_GREY8);
+    // The new images are oriented in object coordinates: every control point lies on one row of both.
+    int seen = 0;
+    for (const ObjectPointRecord& P : road.control->Points->Points) {
+        ImagePointRecord image, pixelLeft, pixelRight;
+        if (!ProjectObjectPoint(*normalLeft, P, image, true, pixelLeft) ||
+            !ProjectObjectPoint(*normalRight, P, image, true, pixelRight))
+            continue;
+        ++seen;
+        EXPECT_NEAR(pixelLeft.Y, pixelRight.Y, 0.5) << P.PointNumber;
+    }
+    EXPECT_GE(seen, 4);
+
+    TModelRecord* model = ProjectModels.Find(QStringLiteral("Model 1-2"));
+    ASSERT_TRUE(model);
+    EXPECT_EQ(ProjectModels.Count(), models + 1);
+    EXPECT_EQ(CurrentModel, model);
+    EXPECT_EQ(model->LeftImage, normalRoadImage(QStringLiteral("Left image from Model 1-2")));
+    EXPECT_EQ(model->RightImage, normalRoadImage(QStringLiteral("Right image from Model 1-2")));
+    ASSERT_TRUE(model->LeftImage && model->RightImage);
+    EXPECT_EQ(model->ModelOriented, 1);
+    EXPECT_EQ(model->RightExterior.X0, 1.0);
+    EXPECT_TRUE(CurrentProject->Modified);
+
+    // Closing put back the orientations and the settings.
+    EXPECT_TRUE(normalRoadSameExterior(road.one->Orientation.Exterior, before1));
+    EXPECT_TRUE(normalRoadSameExterior(road.two->Orientation.Exterior, before2));
+    // The new images keep the orientation they were made with, though the dialog loaded them as a pair.
+    EXPECT_TRUE(normalRoadSameExterior(model->RightImage->Orientation.Exterior, madeRight));
+    EXPECT_EQ(FunctionSettings.RectificationOptions.RectificationMethod, 2);
+    EXPECT_EQ(FunctionSettings.MirrorRows, 0);
+}
+
+TEST(NormalImagesRoad, AbortLeavesTheProjectAndCoincidentCentresAreRefused)
+{
+    NormalImagesRoad road;
+    ASSERT_TRUE(road.open());
+    const int images = ProjectImages.Count();
+    CurrentProject->Modified = false;
+
+    // Presses Abort as soon as the wait window is up.
+    QTimer aborter;
+    aborter.setInterval(0);
+    bool pressed = false;
+    QObject::connect(&aborter, &QTimer::timeout, [&] {
+        TMessageWindow& wait = MessageWindow();
+        if (!wait.isVisible())
+            return;
+        pressed = true;
+        wait.BitBtn1->click();
+        aborter.stop();
+    });
+
+    road.run([&](TNormalImagesForm& f) {
+        normalRoadChoose(f, 1, 1);
+        EXPECT_FALSE(f.PairValid);
+        EXPECT_FALSE(f.BitBtn1->isEnabled());
+        EXPECT_EQ(road.dialogs.shown.filter(QStringLiteral("coincide")).size(), 1)
+            << road.dialogs.shown.join('|').toStdString();
+
+        normalRoadChoose(f, 1, 2);
+        ASSERT_TRUE(f.PairValid);
+        road.dialogs.Then(normalRoadButton(true));
+        aborter.start();
+        QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
+        aborter.stop();
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(ProjectImages.Count(), images);
+        EXPECT_EQ(ProjectModels.Find(QStringLiteral("Model 1-2")), nullptr);
+
+        pressed = false;
+        road.dialogs.Then(normalRoadButton(true));
+        aborter.start();
+        QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+        aborter.stop();
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(ProjectImages.Count(), images);
+    });
+    EXPECT_EQ(road.dialogs.pending(), 0);
+    EXPECT_FALSE(CurrentProject->Modified);
+}
+
+namespace {
+
+void normalRoadMouse(TmcmImageCtrl* view, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), view->viewport()->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &event);
+}
+
+}  // namespace
+
+// Typed extents with the right area following the left, the window rectangle dragged smaller and
+// reset, the marker lines dragged, the pair's views zoomed together and the plane read-out.
+TEST(NormalImagesRoad, UserDefinedWindowMarkersAndViews)
+{
+    NormalImagesRoad road;
+    ASSERT_TRUE(road.open());
+    LayoutSettings.MetricUnitsImage = 1;  // mm
+    LayoutSettings.EpipolarLine.Show = 1;
+    road.run([&](TNormalImagesForm& f) {
+        normalRoadChoose(f, 1, 2);
+        ASSERT_TRUE(f.PairValid);
+
+        f.ComboBox2->setCurrentIndex(nfUserDefined);
+        emit f.ComboBox2->activated(nfUserDefined);
+        EXPECT_TRUE(f.ExtentEdits[0]->isEnabled());
+        EXPECT_FALSE(f.ExtentEdits[4]->isEnabled());  // the right side follows the left
+        f.ExtentEdits[0]->selectAll();
+        QTest::keyClicks(f.ExtentEdits[0], QStringLiteral("-2"));
+        EXPECT_DOUBLE_EQ(f.LeftArea.MinX, -2.0);
+        EXPECT_EQ(f.LeftArea.Width, 600);
+        EXPECT_EQ(f.SizeLabels[0]->text(), QStringLiteral("600 px"));
+        EXPECT_DOUBLE_EQ(f.RightArea.MinX, -2.0);
+        // 20000 x 20000 pixels of 8 bits (4e8 bytes) ask for the reduction; Abort stops the creation,
+        // OK reduces by 2 (1.33 rounded, plus 1) before the file names are asked for.
+        const int imagesBefore = ProjectImages.Count();
+        const char* extents[4] = {"-100", "100", "-100", "100"};
+        for (int k = 0; k < 4; ++k) {
+            f.ExtentEdits[size_t(k)]->selectAll();
+            QTest::keyClicks(f.ExtentEdits[size_t(k)], QString::fromLatin1(extents[k]));
+        }
+        ASSERT_EQ(f.LeftArea.Width, 20000);
+        ASSERT_EQ(f.LeftArea.Height, 20000);
+        road.dialogs.Press(mrAbort);
+        QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+        EXPECT_EQ(road.dialogs.shown.filter(QStringLiteral("Image too large, resolution will be reduced")).size(), 1);
+        road.dialogs.Press(mrOK).Then(normalRoadButton(false)).Then(normalRoadButton(false));
+        QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+        EXPECT_EQ(f.Factor, 2.0);
+        EXPECT_EQ(ProjectImages.Count(), imagesBefore);
+        f.ExtentEdits[0]->selectAll();
+        QTest::keyClicks(f.ExtentEdits[0], QStringLiteral("-2"));
+        f.ExtentEdits[1]->selectAll();
+        QTest::keyClicks(f.ExtentEdits[1], QStringLiteral("4"));
+        f.ExtentEdits[2]->selectAll();
+        QTest::keyClicks(f.ExtentEdits[2], QStringLiteral("-3"));
+        f.ExtentEdits[3]->selectAll();
+        QTest::keyClicks(f.ExtentEdits[3], QStringLiteral("3"));
+        EXPECT_EQ(f.LeftArea.Height, 600);
+
+        // The mirror buttons switch the settings (put back on close).
+        f.SpeedButton17->click();
+        EXPECT_EQ(FunctionSettings.MirrorColumns, 1);
+
+        // A principal distance typed without its sign stays negative.
+        f.Edit9->setText(QStringLiteral("8"));
+        ASSERT_TRUE(f.ReadPrincipalDistance());
+        EXPECT_EQ(f.LeftArea.Z, -8.0);
+
+        f.ComboBox2->setCurrentIndex(nfWindow);
+        emit f.ComboBox2->activated(nfWindow);
+        ASSERT_TRUE(f.WindowsShown);
+        const NormalCaseArea reference = f.LeftReference;
+        const QRect full = f.LeftWindow;
+        ASSERT_GT(full.width(), 100);
+        const QPoint corner = f.LeftImageCtrl1->ToViewport(full.bottomRight());
+        const QPoint half = corner - QPoint(full.width() / 2, full.height() / 2);
+        normalRoadMouse(f.LeftImageCtrl1, QEvent::MouseButtonPress, corner, Qt::LeftButton);
+        normalRoadMouse(f.LeftImageCtrl1, QEvent::MouseMove, half, Qt::LeftButton);
+        normalRoadMouse(f.LeftImageCtrl1, QEvent::MouseButtonRelease, half, Qt::NoButton);
+        const double step = (reference.MaxX - reference.MinX) / full.width();
+        EXPECT_DOUBLE_EQ(f.LeftArea.MinX, reference.MinX);
+        EXPECT_NEAR(f.LeftArea.MaxX, (reference.MinX + reference.MaxX) / 2, step);
+        EXPECT_DOUBLE_EQ(f.LeftArea.MaxY, reference.MaxY);
+        EXPECT_NEAR(f.LeftArea.MinY, (reference.MinY + reference.MaxY) / 2, step);
+        EXPECT_EQ(f.RightArea.MaxX, f.LeftArea.MaxX);
+        f.SpeedButton4->click();
+        EXPECT_DOUBLE_EQ(f.LeftArea.MaxX, reference.MaxX);
+
+        // The marker lines move together with the mouse.
+        f.Preview();
+        ASSERT_TRUE(f.LeftPreview());
+        const int top = f.MarkerTop;
+        normalRoadMouse(f.LeftNormalImageCtrl1, QEvent::MouseButtonPress, QPoint(20, top), Qt::LeftButton);
+        normalRoadMouse(f.LeftNormalImageCtrl1, QEvent::MouseMove, QPoint(20, top + 30), Qt::LeftButton);
+        normalRoadMouse(f.LeftNormalImageCtrl1, QEvent::MouseButtonRelease, QPoint(20, top + 30), Qt::NoButton);
+        EXPECT_EQ(f.MarkerTop, top + 30);
+
+        // The wheel zooms both views of a pair alike.
+        const double scale = f.LeftImageCtrl1->Scale();
+        QWheelEvent wheel(QPointF(30, 30), f.LeftImageCtrl1->viewport()->mapToGlobal(QPointF(30, 30)), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(f.LeftImageCtrl1->viewport(), &wheel);
+        EXPECT_NEAR(f.LeftImageCtrl1->Scale(), 1.2 * scale, 1e-12);
+        EXPECT_EQ(f.RightImageCtrl1->Scale(), f.LeftImageCtrl1->Scale());
+        EXPECT_FALSE(f.RightImageCtrl1->ScaleToFit());
+        // Dragging (outside window mode) scrolls both views of the pair; the right button scrolls back.
+        f.ComboBox2->setCurrentIndex(nfInputImage);
+        emit f.ComboBox2->activated(nfInputImage);
+        for (int turn = 0; turn < 3; ++turn)  // well beyond the view in both directions
+            QApplication::sendEvent(f.LeftImageCtrl1->viewport(), &wheel);
+        normalRoadMouse(f.LeftImageCtrl1, QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton);
+        normalRoadMouse(f.LeftImageCtrl1, QEvent::MouseMove, QPoint(80, 90), Qt::LeftButton);
+        normalRoadMouse(f.LeftImageCtrl1, QEvent::MouseButtonRelease, QPoint(80, 90), Qt::NoButton);
+        EXPECT_EQ(f.LeftImageCtrl1->ScrollPosition(), QPoint(20, 10));
+        EXPECT_EQ(f.RightImageCtrl1->ScrollPosition(), QPoint(20, 10));
+        QMouseEvent right(QEvent::MouseButtonRelease, QPointF(50, 50), f.RightImageCtrl1->viewport()->mapToGlobal(QPointF(50, 50)),
+                          Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(f.RightImageCtrl1->viewport(), &right);
+        EXPECT_EQ(f.LeftImageCtrl1->ScrollPosition(), QPoint(0, 0));
+
+        // The read-out over a normal-case view: its top-left pixel is (X min, Y max).
+        const QPoint origin = f.RightNormalImageCtrl1->ToViewport(QPoint(0, 0));
+        normalRoadMouse(f.RightNormalImageCtrl1, QEvent::MouseMove, origin, Qt::NoButton);
+        EXPECT_EQ(f.StatusPanel0->text(), QStringLiteral("x=") + QString::number(f.RightReference.MinX, 'f', 3) +
+                                              QStringLiteral("  y=") +
+                                              QString::number(f.RightReference.MaxY, 'f', 3));
+    });
+    EXPECT_EQ(road.dialogs.pending(), 0);
+    EXPECT_EQ(FunctionSettings.MirrorColumns, 0);
+}
