@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 // Helpers of this file live in their own namespace: the folder is built in unity batches.
@@ -144,48 +145,53 @@ std::vector<int> GaussWeights(int n)
     return w;
 }
 
+// Fixed point as in the usual 8-bit implementations: the row pass is rounded back to bytes, so the
+// column pass runs on 16-bit lanes (weights sum to 256, so 256 * 255 fits).
 void GaussRows(const TmcmImage& src, TmcmImage& dst, const std::vector<int>& w, int begin, int end)
 {
     const int n = int(w.size()), h = n / 2;
     const int width = src.Width(), H = src.Height(), bpp = src.BytesPerPixel();
     const int count = width * bpp;
     std::vector<Byte> pad(size_t(width + 2 * h) * bpp);
-    std::vector<std::uint16_t> ring(size_t(n) * count);
-    std::vector<std::uint32_t> acc(static_cast<size_t>(count));
-    auto hrow = [&](int y, std::uint16_t* __restrict out) {
+    std::vector<Byte> ring(size_t(n) * count);
+    std::vector<std::uint16_t> acc(static_cast<size_t>(count));
+    auto hrow = [&](int y, Byte* __restrict out) {
         PadRow(src.ScanLine(ClampRow(y, H)), width, bpp, h, pad.data());
         const Byte* __restrict p = pad.data();
-        const int w0 = w[0];
+        std::uint16_t* __restrict a = acc.data();
+        const std::uint16_t w0 = std::uint16_t(w[0]);
         for (int i = 0; i < count; ++i)
-            out[i] = std::uint16_t(w0 * p[i]);
+            a[i] = std::uint16_t(w0 * p[i]);
         for (int k = 1; k < n; ++k) {
-            const int wk = w[size_t(k)];
+            const std::uint16_t wk = std::uint16_t(w[size_t(k)]);
             const Byte* __restrict q = p + k * bpp;
             for (int i = 0; i < count; ++i)
-                out[i] = std::uint16_t(out[i] + wk * q[i]);
+                a[i] = std::uint16_t(a[i] + wk * q[i]);
         }
+        for (int i = 0; i < count; ++i)
+            out[i] = Byte((a[i] + 128) >> 8);
     };
-    // Slot of row y + j - h is (y + j) mod n.
+    // Slot of row r is r mod n.
     auto slot = [&](int y) { return ((y % n) + n) % n; };
     for (int k = 0; k < n; ++k)
         hrow(begin - h + k, ring.data() + size_t(slot(begin - h + k)) * count);
     for (int y = begin; y < end; ++y) {
         if (y > begin)
             hrow(y + h, ring.data() + size_t(slot(y + h)) * count);
-        std::uint32_t* __restrict a = acc.data();
-        const std::uint16_t* __restrict r0 = ring.data() + size_t(slot(y - h)) * count;
-        const std::uint32_t w0 = std::uint32_t(w[0]);
+        std::uint16_t* __restrict a = acc.data();
+        const Byte* __restrict r0 = ring.data() + size_t(slot(y - h)) * count;
+        const std::uint16_t w0 = std::uint16_t(w[0]);
         for (int i = 0; i < count; ++i)
-            a[i] = w0 * r0[i];
+            a[i] = std::uint16_t(w0 * r0[i]);
         for (int k = 1; k < n; ++k) {
-            const std::uint32_t wk = std::uint32_t(w[size_t(k)]);
-            const std::uint16_t* __restrict r = ring.data() + size_t(slot(y - h + k)) * count;
+            const std::uint16_t wk = std::uint16_t(w[size_t(k)]);
+            const Byte* __restrict r = ring.data() + size_t(slot(y - h + k)) * count;
             for (int i = 0; i < count; ++i)
-                a[i] += wk * r[i];
+                a[i] = std::uint16_t(a[i] + wk * r[i]);
         }
         Byte* __restrict out = dst.ScanLine(y);
         for (int i = 0; i < count; ++i)
-            out[i] = Byte((a[i] + 32768u) >> 16);
+            out[i] = Byte((a[i] + 128) >> 8);
     }
 }
 
@@ -234,33 +240,112 @@ inline void Sort2(Byte& a, Byte& b)
     a = lo;
 }
 
+// 3 x 3: each column of three is sorted once for the three windows that share it; the median is
+// then the median of (largest low, median of middles, smallest high).
 void Median3Rows(const TmcmImage& src, TmcmImage& dst, int begin, int end)
 {
     const int width = src.Width(), H = src.Height(), bpp = src.BytesPerPixel();
     const int count = width * bpp;
-    std::vector<Byte> pads(size_t(3) * (width + 2) * bpp);
-    Byte* p[3] = {pads.data(), pads.data() + size_t(width + 2) * bpp, pads.data() + size_t(2) * (width + 2) * bpp};
+    const size_t padded = size_t(width + 2) * bpp;
+    std::vector<Byte> pads(3 * padded), sorted(3 * padded);
+    Byte* lo = sorted.data();
+    Byte* mid = lo + padded;
+    Byte* hi = mid + padded;
     for (int y = begin; y < end; ++y) {
         for (int k = 0; k < 3; ++k)
-            PadRow(src.ScanLine(ClampRow(y - 1 + k, H)), width, bpp, 1, p[k]);
+            PadRow(src.ScanLine(ClampRow(y - 1 + k, H)), width, bpp, 1, pads.data() + k * padded);
+        {
+            const Byte* __restrict a = pads.data();
+            const Byte* __restrict b = a + padded;
+            const Byte* __restrict c = b + padded;
+            Byte* __restrict l = lo;
+            Byte* __restrict m = mid;
+            Byte* __restrict u = hi;
+            for (size_t i = 0; i < padded; ++i) {
+                Byte v0 = a[i], v1 = b[i], v2 = c[i];
+                Sort2(v0, v1);
+                Sort2(v1, v2);
+                Sort2(v0, v1);
+                l[i] = v0;
+                m[i] = v1;
+                u[i] = v2;
+            }
+        }
+        const Byte* __restrict l = lo;
+        const Byte* __restrict m = mid;
+        const Byte* __restrict u = hi;
         Byte* __restrict out = dst.ScanLine(y);
-        const Byte* __restrict a = p[0];
-        const Byte* __restrict b = p[1];
-        const Byte* __restrict c = p[2];
         const int b2 = 2 * bpp;
         for (int i = 0; i < count; ++i) {
-            Byte v0 = a[i], v1 = a[i + bpp], v2 = a[i + b2];
-            Byte v3 = b[i], v4 = b[i + bpp], v5 = b[i + b2];
-            Byte v6 = c[i], v7 = c[i + bpp], v8 = c[i + b2];
-            // The known 19-exchange network for the median of nine.
-            Sort2(v1, v2); Sort2(v4, v5); Sort2(v7, v8);
-            Sort2(v0, v1); Sort2(v3, v4); Sort2(v6, v7);
-            Sort2(v1, v2); Sort2(v4, v5); Sort2(v7, v8);
-            Sort2(v0, v3); Sort2(v5, v8); Sort2(v4, v7);
-            Sort2(v3, v6); Sort2(v1, v4); Sort2(v2, v5);
-            Sort2(v4, v7); Sort2(v4, v2); Sort2(v6, v4);
-            Sort2(v4, v2);
-            out[i] = v4;
+            const Byte maxLow = std::max(std::max(l[i], l[i + bpp]), l[i + b2]);
+            const Byte minHigh = std::min(std::min(u[i], u[i + bpp]), u[i + b2]);
+            Byte m0 = m[i], m1 = m[i + bpp], m2 = m[i + b2];
+            Sort2(m0, m1);
+            m1 = std::min(m1, m2);
+            const Byte midMid = std::max(m0, m1);
+            Byte x = maxLow, z = minHigh, q = midMid;
+            Sort2(x, q);
+            q = std::min(q, z);
+            out[i] = std::max(x, q);
+        }
+    }
+}
+
+// Batcher's odd-even merge sort for n inputs (comparators with an index beyond n dropped), kept to
+// the comparators the middle output depends on.
+std::vector<std::pair<int, int>> MedianNetwork(int n)
+{
+    int size = 1;
+    while (size < n)
+        size *= 2;
+    std::vector<std::pair<int, int>> all;
+    for (int p = 1; p < size; p *= 2)
+        for (int k = p; k >= 1; k /= 2)
+            for (int j = k % p; j + k < size; j += 2 * k)
+                for (int i = 0; i < std::min(k, size - j - k); ++i)
+                    if ((i + j) / (2 * p) == (i + j + k) / (2 * p) && i + j + k < n)
+                        all.emplace_back(i + j, i + j + k);
+    std::vector<bool> needed(size_t(n), false);
+    needed[size_t(n / 2)] = true;
+    std::vector<std::pair<int, int>> kept;
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (needed[size_t(it->first)] || needed[size_t(it->second)]) {
+            needed[size_t(it->first)] = needed[size_t(it->second)] = true;
+            kept.push_back(*it);
+        }
+    return {kept.rbegin(), kept.rend()};
+}
+
+// Small windows (up to 7 x 7): the network runs on 32 neighbouring bytes at once.
+void MedianNetworkRows(const TmcmImage& src, TmcmImage& dst, int n, const std::vector<std::pair<int, int>>& network,
+                       int begin, int end)
+{
+    constexpr int L = 32;
+    const int h = n / 2, nn = n * n;
+    const int width = src.Width(), H = src.Height(), bpp = src.BytesPerPixel();
+    const int count = width * bpp;
+    const size_t padded = size_t(width + 2 * h) * bpp + L;
+    std::vector<Byte> pads(size_t(n) * padded, 0);
+    std::vector<Byte> values(size_t(nn) * L);
+    for (int y = begin; y < end; ++y) {
+        for (int k = 0; k < n; ++k)
+            PadRow(src.ScanLine(ClampRow(y - h + k, H)), width, bpp, h, pads.data() + k * padded);
+        Byte* out = dst.ScanLine(y);
+        for (int i0 = 0; i0 < count; i0 += L) {
+            for (int r = 0; r < n; ++r)
+                for (int c = 0; c < n; ++c)
+                    std::memcpy(values.data() + size_t(r * n + c) * L, pads.data() + r * padded + i0 + c * bpp, L);
+            Byte* v = values.data();
+            for (const auto& [a, b] : network) {
+                Byte* __restrict x = v + size_t(a) * L;
+                Byte* __restrict z = v + size_t(b) * L;
+                for (int l = 0; l < L; ++l) {
+                    const Byte lo = std::min(x[l], z[l]);
+                    z[l] = std::max(x[l], z[l]);
+                    x[l] = lo;
+                }
+            }
+            std::memcpy(out + i0, v + size_t(nn / 2) * L, size_t(std::min(L, count - i0)));
         }
     }
 }
@@ -309,38 +394,55 @@ void MedianRows(const TmcmImage& src, TmcmImage& dst, int n, int begin, int end)
 
 // ---- Kernels -------------------------------------------------------------------------------
 
-void KernelRows(const TmcmImage& src, TmcmImage& dst, const std::vector<int>& kernel, int n, int divisor,
-                int bias, bool absolute, int begin, int end)
+// Accumulates in 16 bits when the kernel cannot overflow them, else in 32.
+template <class Acc>
+void KernelRowsOf(const TmcmImage& src, TmcmImage& dst, const std::vector<int>& kernel, int n, int divisor, int bias,
+                  bool absolute, int begin, int end)
 {
     const int h = n / 2;
     const int width = src.Width(), H = src.Height(), bpp = src.BytesPerPixel();
     const int count = width * bpp;
-    std::vector<std::vector<Byte>> pads(size_t(n), std::vector<Byte>(size_t(width + 2 * h) * bpp));
-    std::vector<std::int32_t> acc(static_cast<size_t>(count));
+    const size_t padded = size_t(width + 2 * h) * bpp;
+    std::vector<Byte> ring(size_t(n) * padded);
+    std::vector<Acc> acc(static_cast<size_t>(count));
     const float inv = 1.0f / float(divisor);
+    const float shift = float(bias) + 0.5f;
+    auto slot = [&](int y) { return ((y % n) + n) % n; };
+    for (int k = 0; k < n - 1; ++k)
+        PadRow(src.ScanLine(ClampRow(begin - h + k, H)), width, bpp, h, ring.data() + slot(begin - h + k) * padded);
     for (int y = begin; y < end; ++y) {
-        for (int k = 0; k < n; ++k)
-            PadRow(src.ScanLine(ClampRow(y - h + k, H)), width, bpp, h, pads[size_t(k)].data());
-        std::int32_t* __restrict a = acc.data();
-        std::fill(acc.begin(), acc.end(), 0);
+        PadRow(src.ScanLine(ClampRow(y + h, H)), width, bpp, h, ring.data() + slot(y + h) * padded);
+        Acc* __restrict a = acc.data();
+        std::fill(acc.begin(), acc.end(), Acc(0));
         for (int r = 0; r < n; ++r)
             for (int c = 0; c < n; ++c) {
-                const std::int32_t wk = kernel[size_t(r * n + c)];
+                const Acc wk = Acc(kernel[size_t(r * n + c)]);
                 if (wk == 0)
                     continue;
-                const Byte* __restrict p = pads[size_t(r)].data() + c * bpp;
+                const Byte* __restrict p = ring.data() + slot(y - h + r) * padded + c * bpp;
                 for (int i = 0; i < count; ++i)
-                    a[i] += wk * p[i];
+                    a[i] = Acc(a[i] + wk * p[i]);
             }
         Byte* __restrict out = dst.ScanLine(y);
-        for (int i = 0; i < count; ++i) {
-            float v = float(a[i]) * inv;
-            if (absolute)
-                v = std::fabs(v);
-            const int g = int(std::floor(v + 0.5f)) + bias;
-            out[i] = Byte(g < 0 ? 0 : (g > 255 ? 255 : g));
-        }
+        if (absolute)
+            for (int i = 0; i < count; ++i)
+                out[i] = Byte(std::min(std::fabs(float(a[i]) * inv) + shift, 255.0f));
+        else
+            for (int i = 0; i < count; ++i)
+                out[i] = Byte(std::min(std::max(float(a[i]) * inv + shift, 0.0f), 255.0f));
     }
+}
+
+void KernelRows(const TmcmImage& src, TmcmImage& dst, const std::vector<int>& kernel, int n, int divisor,
+                int bias, bool absolute, int begin, int end)
+{
+    long long reach = 0;
+    for (const int k : kernel)
+        reach += std::llabs(k) * 255LL;
+    if (reach <= 32767)
+        KernelRowsOf<std::int16_t>(src, dst, kernel, n, divisor, bias, absolute, begin, end);
+    else
+        KernelRowsOf<std::int32_t>(src, dst, kernel, n, divisor, bias, absolute, begin, end);
 }
 
 // Plane helpers for the edge detectors (one channel at a time).
@@ -552,6 +654,12 @@ int MedianFilter(const TmcmImage* source, TmcmImage* destination, int size, cons
     if (n == 3)
         return sfilt::Rows(source, [&](int b, int e) { sfilt::Median3Rows(*source, *destination, b, e); },
                            progress);
+    if (n <= 7) {
+        const std::vector<std::pair<int, int>> network = sfilt::MedianNetwork(n * n);
+        return sfilt::Rows(
+            source, [&](int b, int e) { sfilt::MedianNetworkRows(*source, *destination, n, network, b, e); },
+            progress);
+    }
     return sfilt::Rows(source, [&](int b, int e) { sfilt::MedianRows(*source, *destination, n, b, e); }, progress);
 }
 

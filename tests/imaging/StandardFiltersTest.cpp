@@ -78,6 +78,8 @@ TEST(StandardFilters, MatchBruteForceReferences)
         {"mean 13", MeanFilter, 13, 1, mean},
         {"median 3", MedianFilter, 3, 0, median},
         {"median 5", MedianFilter, 5, 0, median},
+        {"median 7", MedianFilter, 7, 0, median},
+        {"median 9", MedianFilter, 9, 0, median},
         {"minimum 5", MinimumFilter, 5, 0, minimum},
         {"maximum 3", MaximumFilter, 3, 0, maximum},
         {"size 1 copies", MedianFilter, 1, 0, [](std::vector<int> v) { return v[0]; }},
