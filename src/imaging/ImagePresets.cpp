@@ -230,10 +230,13 @@ private:
         if (auto* s = std::get_if<TFuncLookupTable>(&b.Step)) {
             if (key == QLatin1String("lutmethod"))
                 codeField(value, kLookupMethodCount, s->LUTmethod);
-            else if (key == QLatin1String("gain"))
+            else if (key == QLatin1String("gain")) {
                 realField(value, s->Gain);
-            else if (key == QLatin1String("offset"))
+                s->Gain = presetHold(s->Gain, 0.0, 255.0, b.Limited);
+            } else if (key == QLatin1String("offset")) {
                 realField(value, s->Offset);
+                s->Offset = presetHold(s->Offset, -255.0, 255.0, b.Limited);
+            }
             else if (key == QLatin1String("gamma")) {
                 realField(value, s->Gamma);
                 s->Gamma = presetHold(s->Gamma, 0.001, 10.0, b.Limited);

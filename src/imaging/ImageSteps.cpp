@@ -74,6 +74,20 @@ TmcmImageFormat ImageStepOutputFormat(const TImageStep& step, TmcmImageFormat in
 
 // ---- Lookup tables -------------------------------------------------------------------------
 
+double GainOfContrast(int contrast)
+{
+    const int c = std::clamp(contrast, kContrastMin, kContrastMax);
+    return c < 0 ? (c + 255) / 255.0 : 255.0 / (255 - c);
+}
+
+int ContrastOfGain(double gain)
+{
+    if (!std::isfinite(gain))
+        return gain > 0 ? kContrastMax : kContrastMin;
+    const int c = gain >= 1 ? RoundPixel(255 - 255 / gain) : RoundPixel(255 * gain - 255);
+    return std::clamp(c, kContrastMin, kContrastMax);
+}
+
 namespace {
 
 int stepClamp(double v)

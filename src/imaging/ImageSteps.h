@@ -136,6 +136,14 @@ QString TextStepName(const TFuncTextMode& step);
 // Format of the output picture a step needs for an input of the format.
 TmcmImageFormat ImageStepOutputFormat(const TImageStep& step, TmcmImageFormat input);
 
+// The contrast control of the Gain/Offset method (-255..254, held there: 255 has no finite gain):
+// gain (c + 255) / 255 below 0, 255 / (255 - c) from 0; and back, Round(255 - 255 / gain) for a gain
+// of 1 or more, Round(255 gain - 255) below. Gains run 0..255, offsets (brightness) -255..255.
+inline constexpr int kContrastMin = -255;
+inline constexpr int kContrastMax = 254;
+double GainOfContrast(int contrast);
+int ContrastOfGain(double gain);
+
 // Fills the step's tables by the method (above 14 acts as 0); methods 0..7 honour the channel set,
 // 8 and 9 take the source's histogram (histogram nil: computed over the whole source; no source:
 // tables unchanged). Nsteps below 2 or above 256 is set to 256 first.

@@ -3,6 +3,7 @@
 #include "TmcmImage.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -292,60 +293,77 @@ void Median3Rows(const TmcmImage& src, TmcmImage& dst, int begin, int end)
 }
 
 // Batcher's odd-even merge sort for n inputs (comparators with an index beyond n dropped), kept to
-// the comparators the middle output depends on.
-std::vector<std::pair<int, int>> MedianNetwork(int n)
+// the comparators the middle output depends on. Built at compile time, so the network below unrolls.
+struct MedianNet {
+    std::array<std::array<int, 2>, 400> pairs{};
+    int count = 0;
+};
+
+constexpr MedianNet MakeMedianNet(int n)
 {
     int size = 1;
     while (size < n)
         size *= 2;
-    std::vector<std::pair<int, int>> all;
+    std::array<std::array<int, 2>, 700> all{};
+    int total = 0;
     for (int p = 1; p < size; p *= 2)
         for (int k = p; k >= 1; k /= 2)
             for (int j = k % p; j + k < size; j += 2 * k)
                 for (int i = 0; i < std::min(k, size - j - k); ++i)
                     if ((i + j) / (2 * p) == (i + j + k) / (2 * p) && i + j + k < n)
-                        all.emplace_back(i + j, i + j + k);
-    std::vector<bool> needed(size_t(n), false);
+                        all[size_t(total++)] = {i + j, i + j + k};
+    std::array<bool, 64> needed{};
     needed[size_t(n / 2)] = true;
-    std::vector<std::pair<int, int>> kept;
-    for (auto it = all.rbegin(); it != all.rend(); ++it)
-        if (needed[size_t(it->first)] || needed[size_t(it->second)]) {
-            needed[size_t(it->first)] = needed[size_t(it->second)] = true;
-            kept.push_back(*it);
+    MedianNet kept;
+    for (int t = total - 1; t >= 0; --t) {
+        const auto [a, b] = all[size_t(t)];
+        if (needed[size_t(a)] || needed[size_t(b)]) {
+            needed[size_t(a)] = needed[size_t(b)] = true;
+            kept.pairs[size_t(kept.count++)] = {a, b};
         }
-    return {kept.rbegin(), kept.rend()};
+    }
+    for (int t = 0; t < kept.count / 2; ++t)
+        std::swap(kept.pairs[size_t(t)], kept.pairs[size_t(kept.count - 1 - t)]);
+    return kept;
 }
 
-// Small windows (up to 7 x 7): the network runs on 32 neighbouring bytes at once.
-void MedianNetworkRows(const TmcmImage& src, TmcmImage& dst, int n, const std::vector<std::pair<int, int>>& network,
-                       int begin, int end)
+template <int N>
+inline constexpr MedianNet kMedianNet = MakeMedianNet(N * N);
+
+// Sixteen neighbouring bytes in one register.
+typedef std::uint8_t MedianLanes __attribute__((vector_size(16)));
+
+template <int N, size_t... I>
+inline void RunMedianNet(MedianLanes* v, std::index_sequence<I...>)
 {
-    constexpr int L = 32;
-    const int h = n / 2, nn = n * n;
+    auto exchange = [](MedianLanes& a, MedianLanes& b) {
+        const MedianLanes lo = a < b ? a : b;
+        b = a < b ? b : a;
+        a = lo;
+    };
+    (exchange(v[kMedianNet<N>.pairs[I][0]], v[kMedianNet<N>.pairs[I][1]]), ...);
+}
+
+// 5 x 5 and 7 x 7: the network runs on 16 neighbouring bytes at once, held in registers.
+template <int N>
+void MedianNetworkRows(const TmcmImage& src, TmcmImage& dst, int begin, int end)
+{
+    constexpr int L = 16, h = N / 2;
     const int width = src.Width(), H = src.Height(), bpp = src.BytesPerPixel();
     const int count = width * bpp;
     const size_t padded = size_t(width + 2 * h) * bpp + L;
-    std::vector<Byte> pads(size_t(n) * padded, 0);
-    std::vector<Byte> values(size_t(nn) * L);
+    std::vector<Byte> pads(static_cast<size_t>(N) * padded, 0);
     for (int y = begin; y < end; ++y) {
-        for (int k = 0; k < n; ++k)
+        for (int k = 0; k < N; ++k)
             PadRow(src.ScanLine(ClampRow(y - h + k, H)), width, bpp, h, pads.data() + k * padded);
         Byte* out = dst.ScanLine(y);
         for (int i0 = 0; i0 < count; i0 += L) {
-            for (int r = 0; r < n; ++r)
-                for (int c = 0; c < n; ++c)
-                    std::memcpy(values.data() + size_t(r * n + c) * L, pads.data() + r * padded + i0 + c * bpp, L);
-            Byte* v = values.data();
-            for (const auto& [a, b] : network) {
-                Byte* __restrict x = v + size_t(a) * L;
-                Byte* __restrict z = v + size_t(b) * L;
-                for (int l = 0; l < L; ++l) {
-                    const Byte lo = std::min(x[l], z[l]);
-                    z[l] = std::max(x[l], z[l]);
-                    x[l] = lo;
-                }
-            }
-            std::memcpy(out + i0, v + size_t(nn / 2) * L, size_t(std::min(L, count - i0)));
+            MedianLanes v[N * N];
+            for (int r = 0; r < N; ++r)
+                for (int c = 0; c < N; ++c)
+                    std::memcpy(&v[r * N + c], pads.data() + r * padded + i0 + c * bpp, L);
+            RunMedianNet<N>(v, std::make_index_sequence<size_t(kMedianNet<N>.count)>());
+            std::memcpy(out + i0, &v[N * N / 2], size_t(std::min(L, count - i0)));
         }
     }
 }
@@ -654,12 +672,12 @@ int MedianFilter(const TmcmImage* source, TmcmImage* destination, int size, cons
     if (n == 3)
         return sfilt::Rows(source, [&](int b, int e) { sfilt::Median3Rows(*source, *destination, b, e); },
                            progress);
-    if (n <= 7) {
-        const std::vector<std::pair<int, int>> network = sfilt::MedianNetwork(n * n);
-        return sfilt::Rows(
-            source, [&](int b, int e) { sfilt::MedianNetworkRows(*source, *destination, n, network, b, e); },
-            progress);
-    }
+    if (n == 5)
+        return sfilt::Rows(source, [&](int b, int e) { sfilt::MedianNetworkRows<5>(*source, *destination, b, e); },
+                           progress);
+    if (n == 7)
+        return sfilt::Rows(source, [&](int b, int e) { sfilt::MedianNetworkRows<7>(*source, *destination, b, e); },
+                           progress);
     return sfilt::Rows(source, [&](int b, int e) { sfilt::MedianRows(*source, *destination, n, b, e); }, progress);
 }
 

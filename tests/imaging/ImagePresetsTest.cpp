@@ -200,7 +200,7 @@ TEST(ImagePresets, DamagedValuesAreHeldToTheDataModel)
 {
     TempFolder dir;
     QByteArray text = "PresetName=damaged\r\nClass=Contrast\r\nLUTname=n\r\nLUTmethod=4\r\nNsteps=100000\r\n"
-                      "Gmin=-7\r\nGmax=999\r\nGamma=0\r\nLUT=3\r\n";
+                      "Gmin=-7\r\nGmax=999\r\nGamma=0\r\nGain=1e300\r\nOffset=-300\r\nLUT=3\r\n";
     for (int k = 0; k < 3; ++k) {
         for (int i = 0; i < 256; ++i)
             text += QByteArray::number(i == 0 ? 300 : i) + ' ';
@@ -220,6 +220,8 @@ TEST(ImagePresets, DamagedValuesAreHeldToTheDataModel)
     EXPECT_EQ(lut.Gmin, 0);
     EXPECT_EQ(lut.Gmax, 255);
     EXPECT_GT(lut.Gamma, 0);
+    EXPECT_EQ(lut.Gain, 255);
+    EXPECT_EQ(lut.Offset, -255);
     EXPECT_EQ(lut.Red[0], 255);
     EXPECT_EQ(lut.Blue[200], 200);
     const auto& filter = std::get<TFuncFilter>(list[1].Step);

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace {
@@ -96,6 +97,23 @@ TEST(ImageStepsLookup, TablesOfTheMethods)
         s.BackRed = 10; s.BackGreen = 20; s.BackBlue = 30; });
     EXPECT_EQ(back.Green[5], 20);
     EXPECT_EQ(back.Blue[250], 30);
+}
+
+TEST(ImageStepsLookup, ContrastAndGain)
+{
+    struct Case {
+        int contrast;
+        double gain;
+        int shownBack;
+    };
+    for (const Case c : {Case{0, 1.0, 0}, Case{127, 255.0 / 128, 127}, Case{-127, 128.0 / 255, -127},
+                         Case{254, 255.0, 254}, Case{255, 255.0, 254}, Case{-255, 0.0, -255},
+                         Case{-400, 0.0, -255}}) {
+        EXPECT_DOUBLE_EQ(GainOfContrast(c.contrast), c.gain) << c.contrast;
+        EXPECT_EQ(ContrastOfGain(GainOfContrast(c.contrast)), c.shownBack) << c.contrast;
+    }
+    EXPECT_EQ(ContrastOfGain(std::numeric_limits<double>::infinity()), kContrastMax);
+    EXPECT_EQ(ContrastOfGain(std::nan("")), kContrastMin);
 }
 
 TEST(ImageStepsLookup, ChannelSetChoosesTheTables)
