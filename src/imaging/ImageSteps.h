@@ -153,6 +153,8 @@ void BuildLookupTable(TFuncLookupTable& step, std::uint8_t channels, int method,
 void BuildStepStretchTable(int low, int high, TStepTable& table);
 
 int ApplyLookupTableStep(const TFuncLookupTable& step, const TmcmImage* input, TmcmImage* output);
+// Methods by FilterMethodNames; effect outside 0..2 (methods 1, 2, 4, 5, 6, 8) or an unknown method
+// 5002, as is output == input; morphology without a structuring picture 3004.
 int ApplyFilterStep(const TFuncFilter& step, const TmcmImage* input, TmcmImage* output,
                     const TImageStepContext& context = {});
 // Modes 0, 3 on 8-bit grey; every mode but 3 on 24-bit; else 5001 and the output untouched.
