@@ -158,7 +158,8 @@ int ApplyLookupTableStep(const TFuncLookupTable& step, const TmcmImage* input, T
 int ApplyFilterStep(const TFuncFilter& step, const TmcmImage* input, TmcmImage* output,
                     const TImageStepContext& context = {});
 // Modes 0, 3 on 8-bit grey; every mode but 3 on 24-bit; else 5001 and the output untouched.
-// 7 RGB -> IHS (red = intensity, green = hue 0..255 for 0..360 degrees, blue = saturation), 8 back.
+// 7 RGB -> IHS (red = intensity, green = hue 0..255 for 0..360 degrees, blue = saturation), 8 back;
+// with hue in 256 steps a round trip keeps natural colours within 2, bright saturated ones within 4.
 int ApplyColorModeStep(const TFuncColorMode& step, const TmcmImage* input, TmcmImage* output);
 // Divides every byte by cos^4(theta / 2); 5002 for principal distance 0, 5001 other formats.
 int ApplyLightFallOff(const TFuncLightFallOff& step, const TmcmImage* input, TmcmImage* output);
