@@ -34,6 +34,9 @@
 #include "PreviewProjectForm.h"
 #include "ExerciseFrame.h"
 #include "UpdateCheck.h"
+#include "ResectionSimulationForm.h"
+#include "SixDofSimulationForm.h"
+#include "EllipseSimulationForm.h"
 
 int main(int argc, char* argv[])
 {
@@ -80,6 +83,9 @@ int main(int argc, char* argv[])
     RegisterDistFreeForm();
     RegisterImageToImageFrame();
     RegisterRectificationDialogs();
+    RegisterSimuResectForm();
+    RegisterSimu6dofForm();
+    RegisterSimuEllipseForm();
     InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());
     mainForm.SetNewerVersionCheck([] {

@@ -371,13 +371,17 @@ QString EllipseXYZLine(const char* kind, const ObjectPointRecord& p, const Objec
 
 int RunEllipseBatch(const std::vector<TImageRecord*>& images, TEllipseSimulationSettings& settings,
                     const XYZcoordinates& points, bool store, TCoordinateListXYZ* target,
-                    std::vector<TEllipseRecord>& records, XYcoordinates& centreTrack)
+                    std::vector<TEllipseRecord>& records, XYcoordinates& centreTrack,
+                    const std::function<bool(int done, int count)>& progress)
 {
     TTextFile file;
     const int opened = file.Open(ProtocolFileName(QStringLiteral("Eccentricity.txt")), tmRewrite);
     if (opened != 0)
         return opened;
+    int done = 0;
     for (const ObjectPointRecord& point : points) {
+        if (progress && !progress(done++, int(points.size())))
+            break;
         ObjectPointRecord& centre = settings.Circle.Centre;
         centre.PointNumber = point.PointNumber;
         centre.X = point.X;

@@ -119,10 +119,11 @@ QString EllipseXYZLine(const char* kind, const ObjectPointRecord& point, const O
 // "Ellipse" lines, and with two or more images the intersection's "XYZ Circle" and "XYZ Ellipse"
 // lines and the ellipse-based point appended to the target (nil: none) with the nominal minus
 // intersected differences as its deviations. "Eccentricity.txt" into the project folder. The file
-// status; the batch stops at a failed projection.
+// status; the batch stops at a failed projection, and when progress (after each point) returns false.
 int RunEllipseBatch(const std::vector<TImageRecord*>& images, TEllipseSimulationSettings& settings,
                     const XYZcoordinates& points, bool store, TCoordinateListXYZ* target,
-                    std::vector<TEllipseRecord>& records, XYcoordinates& centreTrack);
+                    std::vector<TEllipseRecord>& records, XYcoordinates& centreTrack,
+                    const std::function<bool(int done, int count)>& progress = {});
 
 // The output log: opened on the first write after it was closed; one header of the chosen groups,
 // then one run per call.
