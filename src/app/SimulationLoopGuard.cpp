@@ -24,6 +24,9 @@ TSimulationLoopGuard::TSimulationLoopGuard(QWidget* owner, TMainServices* host, 
     progress_->setAutoClose(false);
     progress_->setAutoReset(false);
     progress_->setValue(0);
+    // The abort button cancels; Esc only rejects the dialog, which must stop the loop as well.
+    QObject::connect(progress_.get(), &QProgressDialog::canceled, [this] { aborted_ = true; });
+    QObject::connect(progress_.get(), &QDialog::rejected, [this] { aborted_ = true; });
     if (host_)
         host_->ShowProgressBar();
 }
@@ -50,5 +53,5 @@ bool TSimulationLoopGuard::Step(int done, int count)
             host_->SetProgressPosition(percent);
     }
     QApplication::processEvents();
-    return !progress_->wasCanceled() && !(host_ && host_->ProgressAborted());
+    return !aborted_ && !progress_->wasCanceled() && !(host_ && host_->ProgressAborted());
 }

@@ -28,4 +28,5 @@ private:
     TMainServices* host_ = nullptr;
     std::vector<QPointer<QWidget>> disabled_;
     int shown_ = -1;
+    bool aborted_ = false;
 };
