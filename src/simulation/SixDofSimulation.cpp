@@ -81,7 +81,7 @@ TResectionPointPairs CollectSixDofPairs(const TImageRecord& image, const TCoordi
 
 int ResectFromObject(const TSixDofInput& input, const TResectionPointPairs& pairs, ImageParameterSet& working,
                      const NoiseSetting& imageNoise, const NoiseSetting& objectNoise, bool startValues,
-                     TCoordinateListXY& imagePoints, TCoordinateListXYZ& objectPoints)
+                     TCoordinateListXY& imagePoints, TCoordinateListXYZ& objectPoints, int verbosity)
 {
     const double k = input.MaxSigmaLevel;
     imagePoints.Points.clear();
@@ -119,7 +119,7 @@ int ResectFromObject(const TSixDofInput& input, const TResectionPointPairs& pair
         double sigma0 = 0.0;
         ObjectPointRecord deviations;
         ComputeResection(input.Image, imagePoints, objectPoints, working, 1, n, UnknownTranslation | UnknownRotation,
-                         status, 0, sigma0, deviations);
+                         status, verbosity, sigma0, deviations);
     }
     return status;
 }
@@ -172,12 +172,15 @@ int RunSixDofSimulation(const TSixDofInput& input, std::vector<TSixDofRun>& runs
         return status;
     };
 
-    int status = ResectFromObject(input, referencePairs, first, none, none, input.InitialValues, imagePoints, objectPoints);
+    // The start resections leave their protocol for the dialog's "Result" (the locator's appended).
+    int status = ResectFromObject(input, referencePairs, first, none, none, input.InitialValues, imagePoints,
+                                  objectPoints, 1);
     if (status != 0) {
         sixDofError(log, status, "Referenzobjekt");
         return finish(status);
     }
-    status = ResectFromObject(input, locatorPairs, second, none, none, input.InitialValues, imagePoints, objectPoints);
+    status = ResectFromObject(input, locatorPairs, second, none, none, input.InitialValues, imagePoints, objectPoints,
+                              -1);
     if (status != 0) {
         sixDofError(log, status, "Lokatorobjekt");
         return finish(status);

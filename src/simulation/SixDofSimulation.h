@@ -67,16 +67,18 @@ int CreateSixDofImagePoints(TImageRecord& image, const TCoordinateListXYZ& refer
 
 // The object's points with code 0 that are measured in the image.
 TResectionPointPairs CollectSixDofPairs(const TImageRecord& image, const TCoordinateListXYZ& object);
-// One collinearity resection on the working set with the noise given; 2003 below 4 points.
+// One collinearity resection on the working set with the noise given; 2003 below 4 points. A
+// verbosity above 0 writes "resection.txt".
 int ResectFromObject(const TSixDofInput& input, const TResectionPointPairs& pairs, ImageParameterSet& working,
                      const NoiseSetting& imageNoise, const NoiseSetting& objectNoise, bool startValues,
-                     TCoordinateListXY& imagePoints, TCoordinateListXYZ& objectPoints);
+                     TCoordinateListXY& imagePoints, TCoordinateListXYZ& objectPoints, int verbosity = 0);
 
 // Pose M = Rr Rl^T, T = X0r - M X0l; tip = X0r + M (tip - X0l).
 void ComputeSixDof(const ExteriorOrientation& reference, const ExteriorOrientation& locator, const Vector3& tipLocal,
                    ExteriorOrientation& pose, Vector3& tip);
 
-// The noise-free start and N runs (the image's points must already be the simulated ones). 0, a
+// The noise-free start (its two resections append to "resection.txt") and N runs (the image's
+// points must already be the simulated ones). 0, a
 // resection's status (logged as "Fehler ..."), or 1000 when aborted.
 int RunSixDofSimulation(const TSixDofInput& input, std::vector<TSixDofRun>& runs);
 // Means, standard deviations about the mean (divisor N) and spans.

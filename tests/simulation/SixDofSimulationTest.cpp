@@ -125,6 +125,10 @@ TEST_F(SixDofSimulationTest, CalculateReplacesTheImagePointsAndTheTipNeverEnters
     for (const ObjectPointRecord& p : pairs.Object)
         EXPECT_EQ(p.PointCode, 0);
     EXPECT_EQ(points.Count, scene.reference.Count + probe.Count);
+    // The noise-free start resections leave their protocol.
+    QFile protocol(folder.file(QStringLiteral("resection.txt")));
+    ASSERT_TRUE(protocol.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(protocol.readAll()).count(QStringLiteral("Final result:")), 2);
 }
 
 TEST_F(SixDofSimulationTest, TooFewLocatorPointsFailAndPutTheImagePointsBack)
