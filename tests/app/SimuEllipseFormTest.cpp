@@ -86,6 +86,24 @@ TEST(SimuEllipseRoad, IntersectionIntervalsBatchAndPointButtons)
         EXPECT_NEAR(f->CirclePoint.Z, centre.Z, 1e-3);
         EXPECT_EQ(f->PointLabels[0]->text(), QString::number(centre.PointNumber));
 
+        // Test object facing the two cameras, and the circle's own points as an object.
+        f->ObjectNameEdit->setText(QStringLiteral("Test circle"));
+        f->TestClick();
+        f->ObjectNameEdit->setText(QStringLiteral("Circle points"));
+        f->ObjectClick();
+        TBodyRecord* test = nullptr;
+        TBodyRecord* points = nullptr;
+        if (ProjectObjects.GetBody(QStringLiteral("Test circle"), test) >= 0 && test->Points) {
+            EXPECT_EQ(test->Points->Count, 12);
+            EXPECT_EQ(test->Points->Points.front().PointCode, 3000);
+        } else {
+            ADD_FAILURE() << "no test object";
+        }
+        if (ProjectObjects.GetBody(QStringLiteral("Circle points"), points) >= 0 && points->Points)
+            EXPECT_EQ(points->Points->Count, 12);
+        else
+            ADD_FAILURE() << "no circle object";
+
         ellipseFormCheck(*f, {0});
         f->CalculateClick(false);
         single = f->IntersectionClick();
