@@ -301,14 +301,13 @@ TSimuEllipseForm::TSimuEllipseForm(TMainServices* host, QWidget* parent) : QDial
     connect(ImageList, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(this);
         QAction* all = menu.addAction(QStringLiteral("Alle Auswählen"));
-        QAction* toggle = menu.addAction(QStringLiteral("Auswahl wechseln"));
+        menu.addAction(QStringLiteral("Auswahl wechseln"));
         QAction* chosen = menu.exec(ImageList->viewport()->mapToGlobal(at));
         for (int i = 0; chosen && i < ImageList->count(); ++i) {
             QListWidgetItem* item = ImageList->item(i);
             const bool on = chosen == all || item->checkState() != Qt::Checked;
             item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
         }
-        (void)toggle;
     });
     connect(PickButton, &QPushButton::clicked, this, [this] {
         if (!CurrentObject || !CurrentObject->Points)
