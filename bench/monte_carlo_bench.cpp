@@ -17,6 +17,7 @@
 #include "ImageConfiguration.h"
 #include "ImageRecord.h"
 #include "IntersectionSimulation.h"
+#include "ResectionSimulation.h"
 #include "CoordTransformationSimulation.h"
 #include "ProgramState.h"
 #include "Random.h"
@@ -162,6 +163,77 @@ void BM_MonteCarloIntersection(benchmark::State& state)
     state.counters["sX_mm"] = result.SX;
 }
 BENCHMARK(BM_MonteCarloIntersection)->Arg(10'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Monte Carlo of a space resection: 10,000 runs over 20 reference points with image and object
+// noise, no protocol per run; once without and once with the four-line log. Targets: < 2 s, < 3 s.
+struct ResectionBenchScene {
+    std::unique_ptr<TImageRecord> image = std::make_unique<TImageRecord>();
+    TCoordinateListXYZ reference;
+
+    explicit ResectionBenchScene(int count)
+    {
+        ImageParameterSet& S = image->Orientation;
+        S.Interior.Ck = -24.3;
+        S.Interior.FormatXmin = -18.0;
+        S.Interior.FormatXmax = 18.0;
+        S.Interior.FormatYmin = -12.0;
+        S.Interior.FormatYmax = 12.0;
+        ExteriorOrientation& E = S.Exterior;
+        E.X0 = 0.3;
+        E.Y0 = -0.2;
+        E.Z0 = 5.0;
+        E.Omega = 0.05;
+        E.Phi = -0.03;
+        E.Kappa = 0.4;
+        RotationMatrix(E.RotationMatrix, 0, E.Omega, E.Phi, E.Kappa);
+        image->ImagePoints = std::make_unique<TCoordinateListXY>();
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<double> u(-1.0, 1.0);
+        for (int i = 0; i < count; ++i) {
+            ObjectPointRecord p;
+            SetObjectPoint(i + 1, p, 1.8 * u(rng), 1.2 * u(rng), 0.5 * u(rng));
+            AddPointXYZ(reference, p);
+        }
+    }
+};
+
+void BM_MonteCarloResection(benchmark::State& state)
+{
+    ResetProgramState();
+    QTemporaryDir folder;
+    ReportFolder = folder.path() + QLatin1Char('/');
+    const ResectionBenchScene scene(static_cast<int>(state.range(1)));
+    TResectionSimulationInput input;
+    input.Image = scene.image.get();
+    input.Reference = &scene.reference;
+    for (const ObjectPointRecord& p : scene.reference.Points)
+        input.Numbers.push_back(p.PointNumber);
+    input.Count = static_cast<int>(state.range(0));
+    input.ImageX = input.ImageY = SetNoiseValue(true, 0.001);
+    input.ObjectX = input.ObjectY = input.ObjectZ = SetNoiseValue(true, 0.0005);
+    if (state.range(2) != 0)
+        input.LogFile = QStringLiteral("simuresect.txt");
+    int failed = 0;
+    std::vector<TResectionRunValues> runs;
+    for (auto _ : state) {
+        SeedProgramRandom(7);
+        const int status = RunResectionSimulation(input, runs);
+        if (status != 0)
+            failed = status;
+        benchmark::DoNotOptimize(runs.data());
+    }
+    benchstatus::Check(state, failed, "RunResectionSimulation");
+    const TResectionStatistics s = ComputeResectionStatistics(runs, scene.image->Orientation.Exterior, true);
+    state.counters["runs"] = static_cast<double>(runs.size());
+    state.counters["points"] = static_cast<double>(state.range(1));
+    state.counters["log"] = static_cast<double>(state.range(2));
+    state.counters["sd_X0_mm"] = s.Sigma[0] * 1000.0;
+}
+BENCHMARK(BM_MonteCarloResection)
+    ->Args({10'000, 20, 0})
+    ->Args({10'000, 20, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

@@ -42,6 +42,9 @@
 #include "NewImagesForm.h"
 #include "NoiseForm.h"
 #include "SimuIntersectForm.h"
+#include "ResectionSimulationForm.h"
+#include "SixDofSimulationForm.h"
+#include "EllipseSimulationForm.h"
 
 int main(int argc, char* argv[])
 {
@@ -96,6 +99,9 @@ int main(int argc, char* argv[])
     RegisterNewImagesForm();
     RegisterNoiseForm();
     RegisterSimuIntersectForm();
+    RegisterSimuResectForm();
+    RegisterSimu6dofForm();
+    RegisterSimuEllipseForm();
     InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());
     mainForm.SetNewerVersionCheck([] {

@@ -1,0 +1,408 @@
+#include "ResectionSimulationForm.h"
+
+#include <QAbstractTableModel>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "Bodies.h"
+#include "CommandContracts.h"
+#include "FrameRegistry.h"
+#include "ImageRecord.h"
+#include "MainServices.h"
+#include "MemoForm.h"
+#include "MessageForms.h"
+#include "ModalRun.h"
+#include "NumericEdit.h"
+#include "ProgramState.h"
+#include "Random.h"
+#include "ResectionSimulation.h"
+#include "Settings.h"
+#include "SimulationLoopGuard.h"
+#include "StringUnit.h"
+#include "Units.h"
+
+namespace {
+
+const QString kResectSimHelp = QStringLiteral("Simulation_Rückwärtsschnitt");
+
+// The reference object's points with a check each (initially: flag byte clear).
+class resectSimPointModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void Fill(const TBodyRecord* body)
+    {
+        beginResetModel();
+        points_ = body && body->Points ? &body->Points->Points : nullptr;
+        checked_.clear();
+        if (points_)
+            for (const ObjectPointRecord& p : *points_)
+                checked_.push_back(p.PointFlag == 0);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent) const override
+    {
+        return parent.isValid() || !points_ ? 0 : int(points_->size());
+    }
+    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 5; }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        static const char* names[] = {"Pt.No.", "X", "Y", "Z", "Code"};
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 5)
+            return QString::fromLatin1(names[section]);
+        return {};
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!points_ || !index.isValid())
+            return {};
+        const ObjectPointRecord& p = (*points_)[size_t(index.row())];
+        if (role == Qt::CheckStateRole && index.column() == 0)
+            return checked_[size_t(index.row())] ? Qt::Checked : Qt::Unchecked;
+        if (role != Qt::DisplayRole)
+            return {};
+        const int unit = LayoutSettings.MetricUnitsObject, decimals = LayoutSettings.DecimalsObject;
+        switch (index.column()) {
+        case 0:
+            return p.PointNumber;
+        case 1:
+            return FormatValueUnit(p.X, LengthFamily, unit, 0, decimals, false);
+        case 2:
+            return FormatValueUnit(p.Y, LengthFamily, unit, 0, decimals, false);
+        case 3:
+            return FormatValueUnit(p.Z, LengthFamily, unit, 0, decimals, false);
+        default:
+            return p.PointCode;
+        }
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (!index.isValid() || role != Qt::CheckStateRole || index.column() != 0)
+            return false;
+        checked_[size_t(index.row())] = value.toInt() == Qt::Checked;
+        emit dataChanged(index, index, {role});
+        return true;
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        Qt::ItemFlags f = QAbstractTableModel::flags(index);
+        if (index.column() == 0)
+            f |= Qt::ItemIsUserCheckable;
+        return f;
+    }
+    std::vector<int> Checked() const
+    {
+        std::vector<int> numbers;
+        for (size_t i = 0; points_ && i < points_->size(); ++i)
+            if (checked_[i])
+                numbers.push_back((*points_)[i].PointNumber);
+        return numbers;
+    }
+    void SetChecked(int row, bool on)
+    {
+        if (row >= 0 && size_t(row) < checked_.size())
+            setData(index(row, 0), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    }
+
+private:
+    const XYZcoordinates* points_ = nullptr;
+    std::vector<bool> checked_;
+};
+
+QLineEdit* resectSimResultEdit(QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setReadOnly(true);
+    return edit;
+}
+
+}  // namespace
+
+TSimuResectForm::TSimuResectForm(TMainServices* host, QWidget* parent) : QDialog(parent), host_(host)
+{
+    setWindowTitle(QStringLiteral("Simulation resection"));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* settings = new QGroupBox(QStringLiteral("Settings"), this);
+    auto* settingsGrid = new QGridLayout(settings);
+    ImageBox = new QComboBox(settings);
+    ObjectBox = new QComboBox(settings);
+    settingsGrid->addWidget(new QLabel(QStringLiteral("Image"), settings), 0, 0);
+    settingsGrid->addWidget(ImageBox, 0, 1);
+    settingsGrid->addWidget(new QLabel(QStringLiteral("Reference object"), settings), 1, 0);
+    settingsGrid->addWidget(ObjectBox, 1, 1);
+    PointList = new QTableView(settings);
+    auto* model = new resectSimPointModel(PointList);
+    model_ = model;
+    PointList->setModel(model);
+    PointList->verticalHeader()->hide();
+    settingsGrid->addWidget(PointList, 2, 0, 1, 2);
+    ResectionButton = new QRadioButton(QStringLiteral("Resection"), settings);
+    DltButton = new QRadioButton(QStringLiteral("DLT"), settings);
+    ResectionButton->setChecked(true);
+    auto* methods = new QHBoxLayout;
+    methods->addWidget(ResectionButton);
+    methods->addWidget(DltButton);
+    settingsGrid->addLayout(methods, 3, 0, 1, 2);
+    layout->addWidget(settings);
+
+    auto* simulation = new QGroupBox(QStringLiteral("Simulation"), this);
+    auto* simulationLayout = new QHBoxLayout(simulation);
+    auto* objectGroup = new QGroupBox(QStringLiteral("Reference object"), simulation);
+    auto* objectGrid = new QGridLayout(objectGroup);
+    ObjectNoiseBox = new QCheckBox(QStringLiteral("Object accuracy"), objectGroup);
+    objectGrid->addWidget(ObjectNoiseBox, 0, 0, 1, 2);
+    const char* objectNames[] = {"sX", "sY", "sZ"};
+    for (int i = 0; i < 3; ++i) {
+        ObjectSigmaEdits[size_t(i)] = new QLineEdit(objectGroup);
+        objectGrid->addWidget(new QLabel(QLatin1String(objectNames[i]), objectGroup), i + 1, 0);
+        objectGrid->addWidget(ObjectSigmaEdits[size_t(i)], i + 1, 1);
+    }
+    simulationLayout->addWidget(objectGroup);
+    auto* imageGroup = new QGroupBox(QStringLiteral("Image coordinates"), simulation);
+    auto* imageGrid = new QGridLayout(imageGroup);
+    ImageNoiseBox = new QCheckBox(QStringLiteral("Image accuracy"), imageGroup);
+    imageGrid->addWidget(ImageNoiseBox, 0, 0, 1, 2);
+    const char* imageNames[] = {"sx'", "sy'"};
+    for (int i = 0; i < 2; ++i) {
+        ImageSigmaEdits[size_t(i)] = new QLineEdit(imageGroup);
+        imageGrid->addWidget(new QLabel(QLatin1String(imageNames[i]), imageGroup), i + 1, 0);
+        imageGrid->addWidget(ImageSigmaEdits[size_t(i)], i + 1, 1);
+    }
+    CreateBox = new QCheckBox(QStringLiteral("Create"), imageGroup);
+    CreateBox->setChecked(true);
+    imageGrid->addWidget(CreateBox, 3, 0, 1, 2);
+    simulationLayout->addWidget(imageGroup);
+    auto* cameraGroup = new QGroupBox(QStringLiteral("Camera parameters"), simulation);
+    auto* cameraLayout = new QVBoxLayout(cameraGroup);
+    InteriorNoiseBox = new QCheckBox(QStringLiteral("Noise to camera data"), cameraGroup);
+    DistortionBox = new QCheckBox(QStringLiteral("Apply distortion"), cameraGroup);
+    OptionsButton = new QPushButton(QStringLiteral("Options"), cameraGroup);
+    cameraLayout->addWidget(InteriorNoiseBox);
+    cameraLayout->addWidget(DistortionBox);
+    cameraLayout->addWidget(OptionsButton);
+    simulationLayout->addWidget(cameraGroup);
+    layout->addWidget(simulation);
+
+    auto* calculation = new QGroupBox(QStringLiteral("Calculation"), this);
+    auto* calcGrid = new QGridLayout(calculation);
+    CountEdit = new QLineEdit(QStringLiteral("2000"), calculation);
+    RunLabel = new QLabel(calculation);
+    ErrorLabel = new QLabel(calculation);
+    LogBox = new QCheckBox(QStringLiteral("Output log file"), calculation);
+    LogEdit = new QLineEdit(QStringLiteral("simuresect.txt"), calculation);
+    ShowLogButton = new QPushButton(QStringLiteral("Log"), calculation);
+    CalculateButton = new QPushButton(QStringLiteral("Calculate"), calculation);
+    calcGrid->addWidget(new QLabel(QStringLiteral("Number of simulations"), calculation), 0, 0);
+    calcGrid->addWidget(CountEdit, 0, 1);
+    calcGrid->addWidget(RunLabel, 0, 2);
+    calcGrid->addWidget(ErrorLabel, 0, 3);
+    calcGrid->addWidget(LogBox, 1, 0);
+    calcGrid->addWidget(LogEdit, 1, 1);
+    calcGrid->addWidget(ShowLogButton, 1, 2);
+    calcGrid->addWidget(CalculateButton, 1, 3);
+    layout->addWidget(calculation);
+
+    auto* result = new QGroupBox(QStringLiteral("Result"), this);
+    auto* resultGrid = new QGridLayout(result);
+    const char* captions[] = {"Xo", "Yo", "Zo", "w", "j", "k"};
+    for (int k = 0; k < 6; ++k) {
+        resultGrid->addWidget(new QLabel(QLatin1String(captions[k]), result), 0, k + 1);
+        MeanEdits[size_t(k)] = resectSimResultEdit(result);
+        SigmaEdits[size_t(k)] = resectSimResultEdit(result);
+        SpanEdits[size_t(k)] = resectSimResultEdit(result);
+        resultGrid->addWidget(MeanEdits[size_t(k)], 1, k + 1);
+        resultGrid->addWidget(SigmaEdits[size_t(k)], 2, k + 1);
+        resultGrid->addWidget(SpanEdits[size_t(k)], 3, k + 1);
+    }
+    resultGrid->addWidget(new QLabel(QStringLiteral("Orientation data"), result), 1, 0);
+    resultGrid->addWidget(new QLabel(QStringLiteral("Sigma"), result), 2, 0);
+    resultGrid->addWidget(new QLabel(QStringLiteral("Span"), result), 3, 0);
+    MeanValuesButton = new QRadioButton(QStringLiteral("Mean values"), result);
+    NominalButton = new QRadioButton(QStringLiteral("Nominal - Measured"), result);
+    NominalButton->setChecked(true);
+    resultGrid->addWidget(MeanValuesButton, 4, 1, 1, 2);
+    resultGrid->addWidget(NominalButton, 4, 3, 1, 2);
+    layout->addWidget(result);
+
+    auto* buttons = new QHBoxLayout;
+    CloseButton = new QPushButton(QStringLiteral("Close"), this);
+    HelpButton = new QPushButton(QStringLiteral("Help"), this);
+    buttons->addStretch();
+    buttons->addWidget(CloseButton);
+    buttons->addWidget(HelpButton);
+    layout->addLayout(buttons);
+
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        ImageBox->addItem(ProjectImages.Key(i));
+    for (int i = 0; i < ProjectObjects.Count(); ++i)
+        ObjectBox->addItem(ProjectObjects.Key(i));
+
+    connect(ImageBox, &QComboBox::activated, this, [](int index) {
+        if (ProjectImages.IsValidIndex(index))
+            CurrentImage = ProjectImages.Object(index);
+    });
+    connect(ObjectBox, &QComboBox::currentIndexChanged, this, [this](int) { ShowReferencePoints(); });
+    connect(ObjectNoiseBox, &QCheckBox::toggled, this, [](bool on) { FunctionSettings.UseObjectNoise = on; });
+    connect(ImageNoiseBox, &QCheckBox::toggled, this, [](bool on) { FunctionSettings.UseImageNoise = on; });
+    connect(InteriorNoiseBox, &QCheckBox::toggled, this, [](bool on) { FunctionSettings.UseInteriorNoise = on; });
+    connect(OptionsButton, &QPushButton::clicked, this, [this] {
+        const DialogFactory* factory = FindDialogFactory(QStringLiteral("TOptionsForm1"));
+        if (!factory || !host_)
+            return;
+        std::unique_ptr<QDialog> options((*factory)(*host_, this));
+        if (!options)
+            return;
+        SetDialogPage(*options, 19);
+        if (RunModal(*options) == QDialog::Accepted)
+            ShowReferencePoints();
+    });
+    connect(ShowLogButton, &QPushButton::clicked, this, [this] {
+        TMemoForm memo(this);
+        memo.ShowTextFile(ProtocolFileName(LogEdit->text().trimmed()));
+    });
+    connect(CalculateButton, &QPushButton::clicked, this, [this] { RechnenButtonClick(); });
+    connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(HelpButton, &QPushButton::clicked, this,
+            [] { Services().OpenManualAt(ApplicationSettings.ManualFile, kResectSimHelp); });
+}
+
+TSimuResectForm::~TSimuResectForm() = default;
+
+void TSimuResectForm::showEvent(QShowEvent* event)
+{
+    {
+        const QSignalBlocker block(ImageBox);
+        ImageBox->setCurrentIndex(CurrentImage ? ProjectImages.IndexOfObject(CurrentImage) : -1);
+    }
+    {
+        const QSignalBlocker block(ObjectBox);
+        ObjectBox->setCurrentIndex(CurrentObject ? ProjectObjects.IndexOfObject(CurrentObject) : -1);
+    }
+    ShowReferencePoints();
+    QDialog::showEvent(event);
+}
+
+TBodyRecord* TSimuResectForm::reference() const
+{
+    const int index = ObjectBox->currentIndex();
+    return ProjectObjects.IsValidIndex(index) ? ProjectObjects.Object(index) : nullptr;
+}
+
+void TSimuResectForm::ShowReferencePoints()
+{
+    static_cast<resectSimPointModel*>(model_)->Fill(reference());
+    const FunctionParameters& f = FunctionSettings;
+    const QSignalBlocker b1(ObjectNoiseBox), b2(ImageNoiseBox), b3(InteriorNoiseBox);
+    ObjectNoiseBox->setChecked(f.UseObjectNoise != 0);
+    ImageNoiseBox->setChecked(f.UseImageNoise != 0);
+    InteriorNoiseBox->setChecked(f.UseInteriorNoise != 0);
+    const OptionalValue* object[] = {&f.SigmaXref, &f.SigmaYref, &f.SigmaZref};
+    for (int i = 0; i < 3; ++i)
+        ShowOptionalValue(*object[i], ObjectSigmaEdits[size_t(i)], nullptr, false, LayoutSettings.MetricUnitsObject,
+                          LengthFamily, LayoutSettings.DecimalsObject + 2);
+    const OptionalValue* image[] = {&f.SigmaXpic, &f.SigmaYpic};
+    for (int i = 0; i < 2; ++i)
+        ShowOptionalValue(*image[i], ImageSigmaEdits[size_t(i)], nullptr, false, LayoutSettings.MetricUnitsImage,
+                          LengthFamily, LayoutSettings.DecimalsImage + 2);
+}
+
+std::vector<int> TSimuResectForm::CheckedNumbers() const
+{
+    return static_cast<resectSimPointModel*>(model_)->Checked();
+}
+
+void TSimuResectForm::SetPointChecked(int row, bool checked)
+{
+    static_cast<resectSimPointModel*>(model_)->SetChecked(row, checked);
+}
+
+int TSimuResectForm::RechnenButtonClick()
+{
+    TBodyRecord* body = reference();
+    FunctionParameters& f = FunctionSettings;
+    f.UseInteriorNoise = InteriorNoiseBox->isChecked();
+    OptionalValue* object[] = {&f.SigmaXref, &f.SigmaYref, &f.SigmaZref};
+    OptionalValue* image[] = {&f.SigmaXpic, &f.SigmaYpic};
+    bool valid = true;
+    for (int i = 0; i < 2; ++i)
+        valid = ReadOptionalValue(*image[i], ImageSigmaEdits[size_t(i)], nullptr, LengthFamily,
+                                  LayoutSettings.MetricUnitsImage) && valid;
+    for (int i = 0; i < 3; ++i)
+        valid = ReadOptionalValue(*object[i], ObjectSigmaEdits[size_t(i)], nullptr, LengthFamily,
+                                  LayoutSettings.MetricUnitsObject) && valid;
+    int count = 0;
+    if (!body || !body->Points || !valid || !CurrentImage || !TextToInt(CountEdit->text().trimmed(), count) ||
+        count < 1)
+        return 0;
+
+    TResectionSimulationInput input;
+    input.Image = CurrentImage;
+    input.Reference = body->Points.get();
+    input.Numbers = CheckedNumbers();
+    input.Method = ResectionButton->isChecked() ? 1 : 0;
+    input.CreateImagePoints = CreateBox->isChecked();
+    input.ApplyDistortion = DistortionBox->isChecked();
+    input.InteriorNoise = f.UseInteriorNoise != 0;
+    const bool objectNoise = ObjectNoiseBox->isChecked(), imageNoise = ImageNoiseBox->isChecked();
+    input.ObjectX = SetNoiseValue(objectNoise, f.SigmaXref.Value);
+    input.ObjectY = SetNoiseValue(objectNoise, f.SigmaYref.Value);
+    input.ObjectZ = SetNoiseValue(objectNoise, f.SigmaZref.Value);
+    input.ImageX = SetNoiseValue(imageNoise, f.SigmaXpic.Value);
+    input.ImageY = SetNoiseValue(imageNoise, f.SigmaYpic.Value);
+    input.MaxSigmaLevel = f.MaxSigmaLevel;
+    input.Corrections = LayoutSettings.ImageCorrections;
+    input.Count = count;
+    if (LogBox->isChecked())
+        input.LogFile = LogEdit->text().trimmed();
+
+    ErrorLabel->clear();
+    SeedProgramRandom(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
+    std::vector<TResectionRunValues> runs;
+    int status = 0;
+    {
+        TSimulationLoopGuard guard(this, host_, {CalculateButton, CloseButton});
+        input.Progress = [&](int done, int total) {
+            RunLabel->setText(QString::number(done) + QLatin1Char('/') + QString::number(total));
+            return guard.Step(done, total);
+        };
+        status = RunResectionSimulation(input, runs);
+    }
+    if (status != 0) {
+        if (status != ResectionSimulationAborted)
+            ShowMessageBoxHelp(QStringLiteral("Transformation can not be computed, error: ") + QString::number(status),
+                               MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}),
+                               kResectSimHelp);
+        ErrorLabel->setText(QStringLiteral("Error = ") + QString::number(status));
+        return status;
+    }
+    const TResectionStatistics s =
+        ComputeResectionStatistics(runs, CurrentImage->Orientation.Exterior, MeanValuesButton->isChecked());
+    for (int k = 0; k < 6; ++k) {
+        const bool angle = k >= 3;
+        const UnitFamily family = angle ? AngleFamily : LengthFamily;
+        const int unit = angle ? LayoutSettings.AngleUnits : LayoutSettings.MetricUnitsObject;
+        const int decimals = std::max(0, angle ? LayoutSettings.DecimalsAngle : LayoutSettings.DecimalsObject) + 4;
+        MeanEdits[size_t(k)]->setText(FormatValueUnit(s.Mean[size_t(k)], family, unit, 0, decimals, false));
+        SigmaEdits[size_t(k)]->setText(FormatValueUnit(s.Sigma[size_t(k)], family, unit, 0, decimals, false));
+        SpanEdits[size_t(k)]->setText(FormatValueUnit(s.Span(k), family, unit, 0, decimals, false));
+    }
+    return 0;
+}
+
+void RegisterSimuResectForm()
+{
+    RegisterDialog(QStringLiteral("TSimuResectForm"), [](TMainServices& host, QWidget* parent) -> QDialog* {
+        return new TSimuResectForm(&host, parent);
+    });
+}

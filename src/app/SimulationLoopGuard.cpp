@@ -1,0 +1,57 @@
+#include "SimulationLoopGuard.h"
+
+#include <QApplication>
+#include <QProgressDialog>
+#include <QWidget>
+
+#include <cmath>
+
+#include "MainServices.h"
+
+TSimulationLoopGuard::TSimulationLoopGuard(QWidget* owner, TMainServices* host, std::vector<QWidget*> disabled)
+    : host_(host)
+{
+    for (QWidget* w : disabled) {
+        if (w && w->isEnabled()) {
+            w->setEnabled(false);
+            disabled_.emplace_back(w);
+        }
+    }
+    progress_ = std::make_unique<QProgressDialog>(QStringLiteral("Simulation"), QStringLiteral("Abort"), 0, 100, owner);
+    progress_->setObjectName(QStringLiteral("SimulationProgress"));
+    progress_->setWindowModality(Qt::WindowModal);
+    progress_->setMinimumDuration(0);
+    progress_->setAutoClose(false);
+    progress_->setAutoReset(false);
+    progress_->setValue(0);
+    // The abort button cancels; Esc only rejects the dialog, which must stop the loop as well.
+    QObject::connect(progress_.get(), &QProgressDialog::canceled, [this] { aborted_ = true; });
+    QObject::connect(progress_.get(), &QDialog::rejected, [this] { aborted_ = true; });
+    if (host_)
+        host_->ShowProgressBar();
+}
+
+TSimulationLoopGuard::~TSimulationLoopGuard()
+{
+    progress_->close();
+    if (host_) {
+        host_->SetProgressPosition(0);
+        host_->HideProgressBar();
+    }
+    for (const QPointer<QWidget>& w : disabled_)
+        if (w)
+            w->setEnabled(true);
+}
+
+bool TSimulationLoopGuard::Step(int done, int count)
+{
+    const int percent = count > 0 ? static_cast<int>(std::lround(100.0 * done / count)) : 0;
+    if (percent != shown_) {
+        shown_ = percent;
+        progress_->setValue(percent);
+        if (host_)
+            host_->SetProgressPosition(percent);
+    }
+    QApplication::processEvents();
+    return !aborted_ && !progress_->wasCanceled() && !(host_ && host_->ProgressAborted());
+}

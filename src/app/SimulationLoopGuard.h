@@ -1,0 +1,32 @@
+#pragma once
+// The progress of a Monte-Carlo loop in a dialog: a progress window with an abort button (Esc
+// aborts too), the main window's progress bar, and the dialog's buttons that must not re-enter the
+// loop (Calculate, Close) disabled until the loop ends. Events are processed at every step.
+
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QProgressDialog;
+class QWidget;
+class TMainServices;
+
+class TSimulationLoopGuard {
+public:
+    TSimulationLoopGuard(QWidget* owner, TMainServices* host, std::vector<QWidget*> disabled);
+    ~TSimulationLoopGuard();
+    TSimulationLoopGuard(const TSimulationLoopGuard&) = delete;
+    TSimulationLoopGuard& operator=(const TSimulationLoopGuard&) = delete;
+
+    // One step done of count; false when the user aborted.
+    bool Step(int done, int count);
+
+private:
+    std::unique_ptr<QProgressDialog> progress_;
+    TMainServices* host_ = nullptr;
+    std::vector<QPointer<QWidget>> disabled_;
+    int shown_ = -1;
+    bool aborted_ = false;
+};

@@ -1,0 +1,129 @@
+// Simulation > 6DOF on the demo project: the control points as reference, the new points as locator
+// moved by a nominal pose; without noise the pose comes back with sigma 0, "Resection only" with pose 0
+// gives the identity, Calculate replaces the image points and marks the project modified, and a
+// locator of three points fails with 2003 and puts the points back.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+#include "AppTestSupport.h"
+#include "Bodies.h"
+#include "ImageRecord.h"
+#include "ModalRun.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "SixDofSimulationForm.h"
+#include "StringUnit.h"
+#include "TMainForm.h"
+#include "Units.h"
+
+namespace {
+
+double sixDofFormValue(const QLineEdit* edit)
+{
+    double value = 1e300;
+    TextToFloat(edit->text(), value);
+    return value;
+}
+
+}  // namespace
+
+TEST(Simu6dofRoad, NominalPoseComesBackAndCalculateReplacesTheImagePoints)
+{
+    AppEnvironment environment;
+    RegisterSimu6dofForm();
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    TBodyRecord* control = nullptr;
+    TBodyRecord* probe = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("New points"), probe), 0);
+    probe->Points->Points.back().PointCode = 1;  // the probing tip
+    TBodyRecord* few = ProjectObjects.NewBody(QStringLiteral("Few"));
+    ASSERT_TRUE(few);
+    few->Points = std::make_unique<TCoordinateListXYZ>(few);
+    for (int i = 0; i < 3; ++i)
+        AddPointXYZ(*few->Points, probe->Points->Points[size_t(i)]);
+    TImageRecord* image = GetImageRecord(ProjectImages, 1);
+    ASSERT_TRUE(image && image->ImagePoints);
+    ResectOnControlPoints(*image, *control);
+    CurrentImage = image;
+    CurrentObject = control;
+    CurrentProject->Modified = false;
+    form.UpdateMenuState();
+    const double unit = GetUnitFactor(LengthFamily, LayoutSettings.MetricUnitsObject, 0.0);
+    const double shift = 0.01;  // in the object unit
+
+    bool modifiedAfterCalculate = false;
+    int projected = 0, failedStatus = 0, pointsAfterFailure = -1, pointsBeforeFailure = -2;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TSimu6dofForm*>(&dialog);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("Simulation 6DOF"));
+        EXPECT_EQ(f->ReferenceImageBox->currentText(), QStringLiteral("Control points"));
+        EXPECT_EQ(f->LogEdit->text(), QStringLiteral("simu6dof.txt"));
+        f->LocatorImageBox->setCurrentIndex(f->LocatorImageBox->findText(QStringLiteral("New points")));
+        ASSERT_EQ(f->TipBox->count(), 1);  // only the point with a code
+        EXPECT_EQ(f->TipBox->itemText(0), QString::number(probe->Points->Points.back().PointNumber));
+        f->TipBox->setCurrentIndex(0);
+        EXPECT_FALSE(f->TipLabels[0]->text().isEmpty());
+        f->ReferenceObjectNoise->setChecked(false);
+        f->LocatorObjectNoise->setChecked(false);
+        f->ReferenceImageNoise->setChecked(false);
+        f->LocatorImageNoise->setChecked(false);
+        f->NominalEdits[0]->setText(QString::number(shift));
+        f->NominalEdits[5]->setText(QStringLiteral("0"));
+        f->CountEdit->setText(QStringLiteral("20"));
+        QTest::mouseClick(f->CalculateButton, Qt::LeftButton);
+        modifiedAfterCalculate = CurrentProject->Modified;
+        projected = image->ImagePoints->Count;
+        EXPECT_NEAR(sixDofFormValue(f->MeanEdits[0]), shift, 1e-6);
+        for (int k = 1; k < 6; ++k)
+            EXPECT_NEAR(sixDofFormValue(f->MeanEdits[size_t(k)]), 0.0, 1e-6) << k;
+        for (int k = 0; k < 6; ++k) {
+            EXPECT_NEAR(sixDofFormValue(f->SigmaEdits[size_t(k)]), 0.0, 1e-6) << k;
+            EXPECT_NEAR(sixDofFormValue(f->SpanEdits[size_t(k)]), 0.0, 1e-6) << k;
+        }
+        const ObjectPointRecord& tip = probe->Points->Points.back();
+        EXPECT_NEAR(sixDofFormValue(f->TipMeanEdits[0]) * unit, tip.X + shift * unit, 1e-3);
+        EXPECT_NEAR(sixDofFormValue(f->TipMeanEdits[2]) * unit, tip.Z, 1e-3);
+
+        // Resection only with pose 0: the identity.
+        f->ResectionOnlyBox->setChecked(true);
+        EXPECT_FALSE(f->LocatorImageBox->isEnabled());
+        EXPECT_FALSE(f->NominalEdits[0]->isEnabled());
+        f->NominalEdits[0]->setText(QStringLiteral("0"));
+        EXPECT_EQ(f->RechnenButtonClick(), 0);
+        for (int k = 0; k < 6; ++k)
+            EXPECT_NEAR(sixDofFormValue(f->MeanEdits[size_t(k)]), 0.0, 1e-6) << k;
+
+        // A locator of three points.
+        f->ResectionOnlyBox->setChecked(false);
+        f->LocatorImageBox->setCurrentIndex(f->LocatorImageBox->findText(QStringLiteral("Few")));
+        pointsBeforeFailure = image->ImagePoints->Count;
+        failedStatus = f->RechnenButtonClick();
+        pointsAfterFailure = image->ImagePoints->Count;
+        EXPECT_EQ(f->ErrorLabel->text(), QStringLiteral("Error = 2003"));
+        QTest::mouseClick(f->CloseButton, Qt::LeftButton);
+    });
+    dialogs.Press(mrOK);
+    form.Command(QStringLiteral("Simulation6DOF1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(modifiedAfterCalculate);
+    EXPECT_EQ(projected, control->Points->Count + probe->Points->Count);
+    EXPECT_EQ(failedStatus, 2003);
+    EXPECT_EQ(pointsAfterFailure, pointsBeforeFailure);
+    EXPECT_TRUE(dialogs.shown.join(QLatin1Char('\n'))
+                    .contains(QStringLiteral("Transformation can not be computed, error: 2003")));
+}

@@ -1,0 +1,200 @@
+// Simulation > Ellipse eccentricity on the demo project: one kept instance; a circle on a control point
+// seen by two images is intersected, one image gives 2018; an interval (Delta 0 refused, decimals
+// shown) runs step-wise until "All"; a batch with one image writes no "XYZ" lines; the 3D-point
+// button needs a current object; closing after a change marks the project modified.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+#include "AppTestSupport.h"
+#include "Bodies.h"
+#include "EllipseSimulationForm.h"
+#include "ImageRecord.h"
+#include "ModalRun.h"
+#include "ProgramState.h"
+#include "SelectForms.h"
+#include "Settings.h"
+#include "TMainForm.h"
+#include "Units.h"
+
+namespace {
+
+void ellipseFormCheck(TSimuEllipseForm& f, std::initializer_list<int> rows)
+{
+    for (int i = 0; i < f.ImageList->count(); ++i)
+        f.ImageList->item(i)->setCheckState(Qt::Unchecked);
+    for (int row : rows)
+        f.ImageList->item(row)->setCheckState(Qt::Checked);
+}
+
+}  // namespace
+
+TEST(SimuEllipseRoad, IntersectionIntervalsBatchAndPointButtons)
+{
+    AppEnvironment environment;
+    RegisterSimuEllipseForm();
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    TBodyRecord* control = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    for (int number = 1; number <= 2; ++number)
+        ResectOnControlPoints(*GetImageRecord(ProjectImages, number), *control);
+    CurrentObject = control;  // the command needs an object
+    CurrentProject->Modified = false;
+    form.UpdateMenuState();
+    const double unit = GetUnitFactor(LengthFamily, LayoutSettings.MetricUnitsObject, 0.0);
+    const ObjectPointRecord centre = control->Points->Points.front();
+
+    QDialog* first = nullptr;
+    int intersection = -1, single = -1, steps = 0;
+    QString status, singleStatus, shownMinimum, reopenedDelta;
+    bool storedWithoutObject = true, storedWithObject = false;
+    QStringList batchLines;
+    int targetPoints = -1;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TSimuEllipseForm*>(&dialog);
+        ASSERT_TRUE(f);
+        first = f;
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("Eccentricity"));
+        ASSERT_EQ(f->ImageList->count(), ProjectImages.Count());
+        f->NumberEdit->setText(QString::number(centre.PointNumber));
+        f->CentreEdits[0]->setText(QString::number(centre.X / unit, 'f', 6));
+        f->CentreEdits[1]->setText(QString::number(centre.Y / unit, 'f', 6));
+        f->CentreEdits[2]->setText(QString::number(centre.Z / unit, 'f', 6));
+        f->RadiusEdit->setText(QString::number(20.0 / unit, 'f', 6));
+        f->AngleEdits[0]->setText(QStringLiteral("0.3"));
+        f->CountEdit->setText(QStringLiteral("12"));
+
+        ellipseFormCheck(*f, {0, 1});
+        EXPECT_EQ(f->CalculateClick(true), 1);
+        intersection = f->Records.size() == 2 ? 0 : -1;
+        status = f->StatusLabel->text();
+        EXPECT_FALSE(f->EccentricityLabels[0]->text().isEmpty());
+        EXPECT_FALSE(f->EllipseLabels[6]->text().isEmpty());  // mb
+        EXPECT_NEAR(f->CirclePoint.X, centre.X, 1e-3);
+        EXPECT_NEAR(f->CirclePoint.Z, centre.Z, 1e-3);
+        EXPECT_EQ(f->PointLabels[0]->text(), QString::number(centre.PointNumber));
+
+        // Test object facing the two cameras, and the circle's own points as an object.
+        f->ObjectNameEdit->setText(QStringLiteral("Test circle"));
+        f->TestClick();
+        f->ObjectNameEdit->setText(QStringLiteral("Circle points"));
+        f->ObjectClick();
+        TBodyRecord* test = nullptr;
+        TBodyRecord* points = nullptr;
+        if (ProjectObjects.GetBody(QStringLiteral("Test circle"), test) >= 0 && test->Points) {
+            EXPECT_EQ(test->Points->Count, 12);
+            EXPECT_EQ(test->Points->Points.front().PointCode, 3000);
+        } else {
+            ADD_FAILURE() << "no test object";
+        }
+        if (ProjectObjects.GetBody(QStringLiteral("Circle points"), points) >= 0 && points->Points)
+            EXPECT_EQ(points->Points->Count, 12);
+        else
+            ADD_FAILURE() << "no circle object";
+
+        ellipseFormCheck(*f, {0});
+        f->CalculateClick(false);
+        single = f->IntersectionClick();
+        singleStatus = f->StatusLabel->text();
+
+        // The 3D-point button needs a current object.
+        CurrentObject = nullptr;
+        storedWithoutObject = f->StorePointClick();
+        CurrentObject = control;
+        storedWithObject = f->StorePointClick();
+
+        // Interval on r: Delta 0 is refused (the dialog stays open and is closed), then 20..40 by 10.
+        f->IntervalClick(f->RadiusEdit);
+        EXPECT_FALSE(f->Interval.Active);
+        f->IntervalClick(f->RadiusEdit);
+        ASSERT_TRUE(f->Interval.Active);
+        shownMinimum = f->RadiusEdit->text();
+        f->IntervalClick(f->RadiusEdit);  // shows the interval with its decimals, then OK
+        ASSERT_TRUE(f->Interval.Active);
+        f->StepwiseBox->setChecked(true);
+        steps = f->CalculateClick(false);
+        EXPECT_NEAR(f->Settings.Circle.Radius, 40.0, 1e-6);
+
+        // Batch over two points with one image.
+        ellipseFormCheck(*f, {0});
+        f->TargetEdit->setText(QStringLiteral("Fitted centres"));
+        f->BatchClick();
+        batchLines = ReadLines(folder.file(QStringLiteral("Eccentricity.txt")));
+        batchLines.removeAll(QString());
+        TBodyRecord* target = nullptr;
+        if (ProjectObjects.GetBody(QStringLiteral("Fitted centres"), target) >= 0 && target->Points)
+            targetPoints = target->Points->Count;
+        QTest::mouseClick(f->CloseButton, Qt::LeftButton);
+    });
+    // Interval dialog: Delta 0 is refused.
+    dialogs.Then([](QDialog& d) {
+        auto* i = qobject_cast<TSimuIntervalForm*>(&d);
+        ASSERT_TRUE(i);
+        EXPECT_EQ(i->windowTitle(), QStringLiteral("Intervalleingabe"));
+        i->MinimumEdit->setText(QStringLiteral("0.02"));
+        i->MaximumEdit->setText(QStringLiteral("0.04"));
+        i->DeltaEdit->setText(QStringLiteral("0"));
+        i->OkClick();
+        EXPECT_TRUE(i->isVisible());
+    });
+    dialogs.Then([unit](QDialog& d) {
+        auto* i = qobject_cast<TSimuIntervalForm*>(&d);
+        ASSERT_TRUE(i);
+        i->MinimumEdit->setText(QString::number(20.0 / unit));
+        i->MaximumEdit->setText(QString::number(40.0 / unit));
+        i->DeltaEdit->setText(QString::number(10.0 / unit));
+        QTest::mouseClick(i->OkButton, Qt::LeftButton);
+    });
+    dialogs.Then([&](QDialog& d) {
+        auto* i = qobject_cast<TSimuIntervalForm*>(&d);
+        ASSERT_TRUE(i);
+        reopenedDelta = i->DeltaEdit->text();
+        QTest::mouseClick(i->OkButton, Qt::LeftButton);
+    });
+    dialogs.Press(mrYes).Press(mrAll);  // "Next interval step"
+    dialogs.Then([](QDialog& d) {       // the batch's point list
+        auto* list = qobject_cast<TListSelectForm*>(&d);
+        ASSERT_TRUE(list);
+        list->ListBox1->item(0)->setSelected(true);
+        list->ListBox1->item(1)->setSelected(true);
+        QTest::mouseClick(list->BitBtn1, Qt::LeftButton);
+    });
+    form.Command(QStringLiteral("SimulationEllipsen1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(intersection, 0);
+    EXPECT_TRUE(status.isEmpty());
+    EXPECT_EQ(single, 2018);
+    EXPECT_EQ(singleStatus, QStringLiteral("Error=2018"));
+    EXPECT_FALSE(storedWithoutObject);
+    EXPECT_TRUE(storedWithObject);
+    EXPECT_EQ(shownMinimum, QString::number(20.0 / unit));
+    EXPECT_EQ(reopenedDelta, QString::number(10.0 / unit));
+    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(batchLines.size(), 4);
+    EXPECT_TRUE(batchLines.filter(QStringLiteral("XYZ")).isEmpty());
+    EXPECT_EQ(targetPoints, 0);
+    EXPECT_TRUE(CurrentProject->Modified);
+    EXPECT_EQ(dialogs.shown.filter(QStringLiteral("Next interval step")).size(), 2);
+
+    // The same instance shows again.
+    QDialog* second = nullptr;
+    dialogs.Then([&](QDialog& d) {
+        second = &d;
+        EXPECT_FALSE(qobject_cast<TSimuEllipseForm*>(&d)->Interval.Active);
+        QTest::mouseClick(qobject_cast<TSimuEllipseForm*>(&d)->CloseButton, Qt::LeftButton);
+    });
+    form.Command(QStringLiteral("SimulationEllipsen1"))->trigger();
+    EXPECT_EQ(second, first);
+}

@@ -1,0 +1,136 @@
+// Simulation > Resection on the demo project: noise off gives the image's own orientation with sigma
+// and span 0 and a log in the project folder; Esc aborts a long run (Calculate and Close disabled
+// while it runs); DLT on five points fails with 2003; the project is left as it was.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "AppTestSupport.h"
+#include "Bodies.h"
+#include "ImageRecord.h"
+#include "ModalRun.h"
+#include "ProgramState.h"
+#include "ResectionSimulationForm.h"
+#include "Settings.h"
+#include "StringUnit.h"
+#include "TMainForm.h"
+#include "Units.h"
+
+namespace {
+
+double resectFormValue(const QLineEdit* edit)
+{
+    double value = 1e300;
+    TextToFloat(edit->text(), value);
+    return value;
+}
+
+}  // namespace
+
+TEST(SimuResectRoad, NoiseOffGivesTheNominalPoseAndAbortsOrFailuresLeaveTheProjectAlone)
+{
+    AppEnvironment environment;
+    RegisterSimuResectForm();
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    TBodyRecord* control = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    TImageRecord* image = GetImageRecord(ProjectImages, 2);
+    ASSERT_TRUE(image && image->ImagePoints);
+    ResectOnControlPoints(*image, *control);
+    CurrentImage = image;
+    CurrentObject = control;
+    CurrentProject->Modified = false;
+    form.UpdateMenuState();
+    const ExteriorOrientation before = image->Orientation.Exterior;
+    const int pointsBefore = image->ImagePoints->Count;
+
+    bool disabledWhileRunning = false;
+    int abortStatus = 0, dltStatus = 0;
+    QString abortLabel, dltLabel;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TSimuResectForm*>(&dialog);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("Simulation resection"));
+        EXPECT_EQ(f->ImageBox->currentText(), QStringLiteral("2"));
+        EXPECT_EQ(f->ObjectBox->currentText(), QStringLiteral("Control points"));
+        EXPECT_EQ(f->CheckedNumbers().size(), 8u);
+        EXPECT_TRUE(f->NominalButton->isChecked());
+        EXPECT_EQ(f->LogEdit->text(), QStringLiteral("simuresect.txt"));
+
+        // Noise off: the image's own orientation in every run.
+        f->ObjectNoiseBox->setChecked(false);
+        f->ImageNoiseBox->setChecked(false);
+        f->CountEdit->setText(QStringLiteral("50"));
+        f->LogBox->setChecked(true);
+        QTest::mouseClick(f->CalculateButton, Qt::LeftButton);
+        EXPECT_TRUE(f->ErrorLabel->text().isEmpty());
+        const double unit = GetUnitFactor(LengthFamily, LayoutSettings.MetricUnitsObject, 0.0);
+        EXPECT_NEAR(resectFormValue(f->MeanEdits[0]) * unit, before.X0, 1e-2);
+        EXPECT_NEAR(resectFormValue(f->MeanEdits[2]) * unit, before.Z0, 1e-2);
+        for (int k = 0; k < 6; ++k) {
+            EXPECT_NEAR(resectFormValue(f->SigmaEdits[size_t(k)]), 0.0, 1e-6) << k;
+            EXPECT_NEAR(resectFormValue(f->SpanEdits[size_t(k)]), 0.0, 1e-6) << k;
+        }
+        EXPECT_EQ(f->RunLabel->text(), QStringLiteral("50/50"));
+        QStringList lines = ReadLines(folder.file(QStringLiteral("simuresect.txt")));
+        lines.removeAll(QString());
+        EXPECT_EQ(lines.size(), 200);
+
+        // A long noisy run, aborted with Esc.
+        f->ImageNoiseBox->setChecked(true);
+        f->ImageSigmaEdits[0]->setText(QStringLiteral("0.001"));
+        f->ImageSigmaEdits[1]->setText(QStringLiteral("0.001"));
+        f->CountEdit->setText(QStringLiteral("20000"));
+        f->LogBox->setChecked(false);
+        QTimer::singleShot(0, f, [&] {
+            disabledWhileRunning = !f->CalculateButton->isEnabled() && !f->CloseButton->isEnabled();
+            if (auto* progress = f->findChild<QProgressDialog*>(QStringLiteral("SimulationProgress")))
+                QTest::keyClick(progress, Qt::Key_Escape);
+        });
+        abortStatus = f->RechnenButtonClick();
+        abortLabel = f->ErrorLabel->text();
+        EXPECT_TRUE(f->CalculateButton->isEnabled());
+        EXPECT_TRUE(f->CloseButton->isEnabled());
+
+        // DLT on five points: too few.
+        f->DltButton->setChecked(true);
+        for (int row = 0; row < 3; ++row)
+            f->SetPointChecked(row, false);
+        EXPECT_EQ(f->CheckedNumbers().size(), 5u);
+        f->CountEdit->setText(QStringLiteral("10"));
+        dltStatus = f->RechnenButtonClick();
+        dltLabel = f->ErrorLabel->text();
+        QTest::mouseClick(f->CloseButton, Qt::LeftButton);
+    });
+    dialogs.Press(mrOK);
+    form.Command(QStringLiteral("SimulationRueckwaertsschnitt1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(disabledWhileRunning);
+    EXPECT_EQ(abortStatus, 1000);
+    EXPECT_EQ(abortLabel, QStringLiteral("Error = 1000"));
+    EXPECT_EQ(dltStatus, 2003);
+    EXPECT_EQ(dltLabel, QStringLiteral("Error = 2003"));
+    EXPECT_TRUE(dialogs.shown.join(QLatin1Char('\n'))
+                    .contains(QStringLiteral("Transformation can not be computed, error: 2003")));
+
+    // The project as it was.
+    EXPECT_DOUBLE_EQ(image->Orientation.Exterior.X0, before.X0);
+    EXPECT_DOUBLE_EQ(image->Orientation.Exterior.Kappa, before.Kappa);
+    EXPECT_EQ(image->ImagePoints->Count, pointsBefore);
+    EXPECT_FALSE(CurrentProject->Modified);
+}
