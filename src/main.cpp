@@ -34,6 +34,8 @@
 #include "PreviewProjectForm.h"
 #include "ExerciseFrame.h"
 #include "UpdateCheck.h"
+#include "SimuImageCoordsForm.h"
+#include "SimuRealImagesForm.h"
 
 int main(int argc, char* argv[])
 {
@@ -80,6 +82,8 @@ int main(int argc, char* argv[])
     RegisterDistFreeForm();
     RegisterImageToImageFrame();
     RegisterRectificationDialogs();
+    RegisterSimulationCoordinateDialogs();
+    RegisterSimulatedImagesForm();
     InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());
     mainForm.SetNewerVersionCheck([] {
