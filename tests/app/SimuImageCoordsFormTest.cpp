@@ -169,3 +169,78 @@ TEST(SimuImageCoordsDialogs, SensorFormCornersAndIdentity)
     form.Edit2->setText(QStringLiteral("0"));  // scale below 1e-6
     EXPECT_FALSE(form.ReadValues());
 }
+
+TEST(SimuImageCoordsDialogs, ExposureAndSensorButtonsTakeTheirDialogsValues)
+{
+    AppEnvironment environment;
+    CurrentProject = std::make_unique<TProjectParameters>();
+    for (int n = 1; n <= 2; ++n) {
+        auto image = std::make_unique<TImageRecord>();
+        image->ImageNumber = n;
+        ImageParameterSet& S = image->Orientation;
+        S.Interior.Ck = -50.0;
+        S.Interior.FormatXmin = -18;
+        S.Interior.FormatXmax = 18;
+        S.Interior.FormatYmin = -12;
+        S.Interior.FormatYmax = 12;
+        S.Interior.FormatWidth = 36;
+        S.Interior.FormatHeight = 24;
+        S.Exterior.X0 = 10.0 * n;
+        S.Exterior.Z0 = 1000.0;
+        AddImageRecord(ProjectImages, std::move(image), false);
+    }
+    TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Points"));
+    ASSERT_TRUE(body);
+    body->Points = std::make_unique<TCoordinateListXYZ>(body);
+    for (int i = 0; i < 5; ++i) {
+        ObjectPointRecord p;
+        SetObjectPoint(i + 1, p, -200.0 + 100.0 * i, 50.0 * (i % 2), 0.0);
+        AddPointXYZ(*body->Points, p);
+    }
+    CurrentImage = GetImageRecord(ProjectImages, 1);
+    CurrentObject = body;
+
+    TSimuImageCoordsForm form(nullptr);
+    form.show();
+    QList<QAction*> menu = form.ListBoxImages->actions();
+    menu[0]->trigger();  // both images
+    const int plain = form.RunImageCoordinateSimulation(true);
+    EXPECT_EQ(plain, 10);
+    const QImage plainPreview = form.PreviewImage;
+
+    DialogScript dialogs;
+    dialogs
+        .Then([](QDialog& dialog) {
+            auto* shutter = qobject_cast<TShutterForm*>(&dialog);
+            ASSERT_TRUE(shutter);
+            shutter->Edit13->setText(QStringLiteral("80 mm"));
+            shutter->Edit3->setText(QStringLiteral("0.004"));
+            shutter->ComboBox2->setCurrentIndex(ShutterHorizontal);
+            QTest::mouseClick(shutter->BitBtn2, Qt::LeftButton);
+        })
+        .Then([](QDialog& dialog) {
+            auto* sensor = qobject_cast<TSensorTransForm*>(&dialog);
+            ASSERT_TRUE(sensor);
+            sensor->Edit1->setText(QStringLiteral("1 mm"));
+            QTest::mouseClick(sensor->BitBtn1, Qt::LeftButton);
+        });
+    form.CheckBox2->setChecked(false);
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    EXPECT_TRUE(form.CheckBox2->isChecked());
+    EXPECT_TRUE(form.CheckBox3->isChecked());
+    EXPECT_NEAR(form.Exposure.Motion[1], 80.0, 1e-9);
+    for (int n = 1; n <= 2; ++n) {
+        const TImageRecord* image = GetImageRecord(ProjectImages, n);
+        EXPECT_NEAR(image->OpticShutterTime, 0.004, 1e-12);
+        EXPECT_EQ(image->OpticShutterType, ShutterHorizontal);
+    }
+    EXPECT_TRUE(CurrentProject->Modified);
+    EXPECT_NE(form.PreviewImage, plainPreview);  // the motion moved the points
+
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(form.CheckBox5->isChecked());
+    EXPECT_NEAR(form.Sensor.Ox, 1.0, 1e-12);
+    // Previews stored nothing.
+    EXPECT_FALSE(GetImageRecord(ProjectImages, 1)->ImagePoints);
+}
