@@ -15,16 +15,16 @@
 
 namespace {
 
-constexpr int kSimulationFileUnreadable = 1004;
+constexpr int kImageSimFileUnreadable = 1004;
 
-QString simulationFilePath(const QDir& folder, const QString& name)
+QString imageSimFilePath(const QDir& folder, const QString& name)
 {
     if (name.isEmpty())
         return QString();  // opens as "not found" instead of the folder
     return QFileInfo(name).isAbsolute() ? name : folder.filePath(name);
 }
 
-const TImageRecord* simulationTexture(const TImageListStructure& textures, const QString& path, const QString& name)
+const TImageRecord* imageSimTexture(const TImageListStructure& textures, const QString& path, const QString& name)
 {
     const QString wanted = QFileInfo(path).absoluteFilePath();
     const QString bare = QFileInfo(name).fileName();
@@ -42,31 +42,31 @@ const TImageRecord* simulationTexture(const TImageListStructure& textures, const
 }
 
 // Reads the block's files into the job and renders it.
-int renderSimulationBlock(const QDir& folder, TRenderJob& job, const TImageListStructure& textures,
+int imageSimRenderBlock(const QDir& folder, TRenderJob& job, const TImageListStructure& textures,
                           std::vector<TSimulatedImage>& images, TevoServices* progress,
                           const std::atomic<bool>* abort)
 {
     int status = 0;
-    ReadInteriorOrientationNumeric(simulationFilePath(folder, job.CameraFile), job.Target.Interior, status);
+    ReadInteriorOrientationNumeric(imageSimFilePath(folder, job.CameraFile), job.Target.Interior, status);
     if (status != 0)
         return status;
     TImageRecord orientation;
     orientation.ImageNumber = 0;
-    const int read = ImportAiconOrientations(simulationFilePath(folder, job.OrientationFile), &orientation, status,
+    const int read = ImportAiconOrientations(imageSimFilePath(folder, job.OrientationFile), &orientation, status,
                                              AiconRadians, false, false);
     if (status != 0)
         return status;
     if (read == 0)
-        return kSimulationFileUnreadable;
+        return kImageSimFileUnreadable;
     job.Target.Exterior = orientation.Orientation.Exterior;
     TBodyRecord body;
     int facets = 0, vertices = 0;
-    ReadStlFile(simulationFilePath(folder, job.TriangleFile), nullptr, &body, nullptr, status, facets, vertices);
+    ReadStlFile(imageSimFilePath(folder, job.TriangleFile), nullptr, &body, nullptr, status, facets, vertices);
     if (status != 0)
         return status;
     job.Mesh = body.Triangles;
     const TImageRecord* texture =
-        simulationTexture(textures, simulationFilePath(folder, job.TextureFile), job.TextureFile);
+        imageSimTexture(textures, imageSimFilePath(folder, job.TextureFile), job.TextureFile);
     if (!texture || !texture->Picture || texture->Picture->IsEmpty())
         return RenderNoTexture;
     job.TexturePicture = texture->Picture.get();
@@ -74,7 +74,7 @@ int renderSimulationBlock(const QDir& folder, TRenderJob& job, const TImageListS
     job.TextureBodies.clear();
     const InteriorOrientation& io = job.Target.Interior;
     if (io.Sx < 1 || io.Sy < 1 || !(io.Px > 0.0) || !(io.Py > 0.0))
-        return kSimulationFileUnreadable;
+        return kImageSimFileUnreadable;
     // The camera file gives the format in image units: pixels of Px x Py, centred, y up.
     SetImageToPixelTransform(io.Sx, io.Sy, job.Target.ImageToPixel, io.Px, io.Py);
     job.Width = io.Sx;
@@ -105,7 +105,7 @@ int ReadImageSimulationFile(const QString& fileName, TRenderJob& job, const TIma
         if (line.contains(QLatin1Char('#')))
             continue;
         if (line.toUpper().startsWith(QLatin1String("ENDIMAGE"))) {
-            status = renderSimulationBlock(folder, job, textures, images, progress, abort);
+            status = imageSimRenderBlock(folder, job, textures, images, progress, abort);
             continue;
         }
         // "key = value": keys without regard to case, blanks around both ignored.

@@ -13,7 +13,7 @@
 
 namespace {
 
-ExposureSettings exposureMotion(uint8_t shutter, double t)
+ExposureSettings exposureTestMotion(uint8_t shutter, double t)
 {
     ExposureSettings s;
     s.Motion = {1.0, 30.0, -12.0, 5.0, 0.002, -0.003, 0.01};
@@ -22,7 +22,7 @@ ExposureSettings exposureMotion(uint8_t shutter, double t)
     return s;
 }
 
-void expectOrientationAt(const ExteriorOrientation& e, const ExteriorOrientation& e0, const ExposureSettings& s,
+void exposureExpectOrientationAt(const ExteriorOrientation& e, const ExteriorOrientation& e0, const ExposureSettings& s,
                          double tau)
 {
     EXPECT_NEAR(e.X0, e0.X0 + tau * s.Motion[1], 1e-12);
@@ -66,9 +66,9 @@ TEST(ExposureModel, PixelOrientationFollowsTheShutter)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "shutter " << int(c.shutter) << " t " << c.t << " at " << c.column << ","
                                         << c.row);
-        const ExposureSettings s = exposureMotion(c.shutter, c.t);
+        const ExposureSettings s = exposureTestMotion(c.shutter, c.t);
         EXPECT_DOUBLE_EQ(ShutterFraction(s, c.column, c.row, W, H), c.tau);
-        expectOrientationAt(PixelExposureOrientation(e0, s, c.column, c.row, W, H), e0, s, c.tau);
+        exposureExpectOrientationAt(PixelExposureOrientation(e0, s, c.column, c.row, W, H), e0, s, c.tau);
     }
 }
 
@@ -98,7 +98,7 @@ TEST(ExposureModel, MovingCameraRecordsThePointWhereTheSlitMeetsIt)
     const ImageParameterSet S = synthscene::Camera(0, 0, 1000);
     ObjectPointRecord P;
     SetObjectPoint(3, P, 150.0, 60.0, 0.0);
-    ExposureSettings s = exposureMotion(ShutterHorizontal, 0.004);
+    ExposureSettings s = exposureTestMotion(ShutterHorizontal, 0.004);
     s.Motion = {1.0, 100.0, 40.0, 0.0, 0.0, 0.0, 0.02};
     const InteriorOrientation& io = S.Interior;
     for (uint8_t shutter : {ShutterHorizontal, ShutterVertical}) {
@@ -127,7 +127,7 @@ TEST(ExposureModel, MovingCameraRecordsThePointWhereTheSlitMeetsIt)
 TEST(ExposureModel, UnprojectablePointsAndEmptyFormats)
 {
     ImageParameterSet S = synthscene::Camera(0, 0, 1000);
-    ExposureSettings s = exposureMotion(ShutterVertical, 0.01);
+    ExposureSettings s = exposureTestMotion(ShutterVertical, 0.01);
     s.Motion = {1.0, 30.0, -12.0, 0.0, 0.0, 0.0, 0.0};  // the camera stays at its height
     ObjectPointRecord level;  // in the plane of the projection centre: no image
     SetObjectPoint(1, level, 100.0, 0.0, 1000.0);

@@ -16,8 +16,8 @@
 namespace {
 
 // A plane at Z = 0 seen by a texture camera straight above it; the target camera looks obliquely.
-struct RenderScene {
-    RenderScene()
+struct RendererTestScene {
+    RendererTestScene()
     {
         ResetRectificationThreads();
         texturePicture = synthscene::CoordinatePicture(360, 240);
@@ -28,7 +28,7 @@ struct RenderScene {
         job.Width = 120;
         job.Height = 80;
     }
-    ~RenderScene() { ResetRectificationThreads(); }
+    ~RendererTestScene() { ResetRectificationThreads(); }
     TmcmImage texturePicture;
     TRenderJob job;
 };
@@ -47,7 +47,7 @@ bool renderSameBytes(const TmcmImage& a, const TmcmImage& b)
 
 TEST(SyntheticRenderer, TexturedPlaneMatchesItsTexture)
 {
-    RenderScene scene;
+    RendererTestScene scene;
     // Nearest neighbour takes the pixel whose area (k .. k + 1) holds the position, bilinear values
     // belong to the pixel positions themselves: each pixel shows the texture within half a pixel.
     struct Case {
@@ -106,7 +106,7 @@ TEST(SyntheticRenderer, TexturedPlaneMatchesItsTexture)
 
 TEST(SyntheticRenderer, ThreadsAndIndexGiveTheSamePixels)
 {
-    RenderScene scene;
+    RendererTestScene scene;
     scene.job.ExposureOn = true;
     scene.job.Exposure.ShutterType = ShutterVertical;
     scene.job.Exposure.ExposureTime = 0.01;
@@ -128,7 +128,7 @@ TEST(SyntheticRenderer, ThreadsAndIndexGiveTheSamePixels)
 
 TEST(SyntheticRenderer, FirstHitInMeshOrderOrNearest)
 {
-    RenderScene scene;
+    RendererTestScene scene;
     // The texture camera off to the side, so the two planes show different texture pixels.
     scene.job.Texture = synthscene::Camera(300, 0, 1200);
     scene.job.Target = synthscene::Camera(0, 0, 1000, 0, 0, 0, 120, 80);
@@ -156,7 +156,7 @@ TEST(SyntheticRenderer, FirstHitInMeshOrderOrNearest)
 
 TEST(SyntheticRenderer, MissesStayBlackHitsOutsideTheTextureAreWhite)
 {
-    RenderScene scene;
+    RendererTestScene scene;
     scene.job.Target = synthscene::Camera(0, 0, 1000, 0, 0, 0, 120, 80);
     scene.job.Mesh = TriangleData{};
     // Covers the left half of the view; the texture picture sees only its middle.
@@ -184,7 +184,7 @@ TEST(SyntheticRenderer, MissesStayBlackHitsOutsideTheTextureAreWhite)
 
 TEST(SyntheticRenderer, NothingToRenderAndAbort)
 {
-    RenderScene scene;
+    RendererTestScene scene;
     int status = 0;
     TRenderJob noTexture = scene.job;
     noTexture.TexturePicture = nullptr;
@@ -201,7 +201,7 @@ TEST(SyntheticRenderer, NothingToRenderAndAbort)
 
 TEST(SyntheticRenderer, PixelExposureOrientationOfTheJob)
 {
-    RenderScene scene;
+    RendererTestScene scene;
     TRenderJob& job = scene.job;
     job.Exposure.Motion = {1, 12, -6, 3, 0.01, 0.02, -0.03};
     job.Exposure.ExposureTime = 0.02;
