@@ -38,6 +38,13 @@ const QString kSimuImagesDefaultName = QStringLiteral("Simulate images");
 constexpr int kSimuImagesViewWidth = 320;
 constexpr int kSimuImagesViewHeight = 240;
 
+// Exposure time and shutter type outlive the dialog; the motion starts at zero with every opening.
+ExposureSettings& simuImagesLastExposure()
+{
+    static ExposureSettings last;
+    return last;
+}
+
 // Progress of a rendering in the dialog's bar and the main window's; the dialog stays responsive,
 // so its abort button (or the main window's) can stop the run.
 class TSimuImagesProgress : public TevoServices {
@@ -94,6 +101,8 @@ QImage simuImagesToQImage(const TmcmImage& picture)
 TSimuRealImagesForm::TSimuRealImagesForm(TMainServices* host, QWidget* parent) : QDialog(parent), host_(host)
 {
     setWindowTitle(QStringLiteral("Simulate images"));
+    Job.Exposure.ExposureTime = simuImagesLastExposure().ExposureTime;
+    Job.Exposure.ShutterType = simuImagesLastExposure().ShutterType;
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
 
@@ -198,6 +207,7 @@ TSimuRealImagesForm::TSimuRealImagesForm(TMainServices* host, QWidget* parent) :
         if (RunModal(dialog) != QDialog::Accepted)
             return;
         Job.Exposure = dialog.Values;
+        simuImagesLastExposure() = dialog.Values;
         CheckBox2->setChecked(true);
     });
     connect(Button1, &QPushButton::clicked, this, [this] { Preview(); });
