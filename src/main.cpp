@@ -45,6 +45,8 @@
 #include "ResectionSimulationForm.h"
 #include "SixDofSimulationForm.h"
 #include "EllipseSimulationForm.h"
+#include "SimuImageCoordsForm.h"
+#include "SimuRealImagesForm.h"
 
 int main(int argc, char* argv[])
 {
@@ -102,6 +104,8 @@ int main(int argc, char* argv[])
     RegisterSimuResectForm();
     RegisterSimu6dofForm();
     RegisterSimuEllipseForm();
+    RegisterSimulationCoordinateDialogs();
+    RegisterSimulatedImagesForm();
     InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());
     mainForm.SetNewerVersionCheck([] {

@@ -1,0 +1,82 @@
+#pragma once
+// Simulation > Simulated images: a chosen camera at an edited exterior orientation looks at the
+// textured meshes of the project; preview, a new project image, or the images of a simulation file.
+// Rendering shows progress and can be aborted; an aborted run leaves the project as it was.
+
+#include <QDialog>
+#include <QImage>
+
+#include <atomic>
+
+#include "SyntheticRenderer.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class TMainServices;
+class TImageRecord;
+
+class TSimuRealImagesForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSimuRealImagesForm(TMainServices* host, QWidget* parent = nullptr);
+
+    // Renders into the preview view; false when the set-up is incomplete or the run was aborted.
+    bool Preview();
+    // Renders at the "Data from image" picture's size and adds the image; its record or nil.
+    TImageRecord* Create();
+    // Reads the simulation file and adds its images; the reader's status.
+    int ReadFile(const QString& fileName);
+    // Asks the running rendering to stop.
+    void Abort() { abort_ = true; }
+
+    QListWidget* ListBox2 = nullptr;   // objects with a mesh
+    QListWidget* ListBox1 = nullptr;   // texture image
+    QCheckBox* CheckBox3 = nullptr;    // texture image to object
+    QComboBox* ComboBox1 = nullptr;    // data from image
+    QLineEdit* Edit13 = nullptr;       // Xo
+    QLineEdit* Edit14 = nullptr;       // Yo
+    QLineEdit* Edit15 = nullptr;       // Zo
+    QLineEdit* Edit16 = nullptr;       // omega
+    QLineEdit* Edit17 = nullptr;       // phi
+    QLineEdit* Edit18 = nullptr;       // kappa
+    QCheckBox* CheckBox1 = nullptr;    // 3D check
+    QCheckBox* CheckBox2 = nullptr;    // exposure
+    QPushButton* Button2 = nullptr;    // exposure "..."
+    QPushButton* Button1 = nullptr;    // Preview
+    QLineEdit* Edit1 = nullptr;        // result image name
+    QPushButton* BitBtn1 = nullptr;    // Create
+    QPushButton* BitBtn2 = nullptr;    // File
+    QPushButton* BitBtn3 = nullptr;    // Close
+    QPushButton* BitBtn4 = nullptr;    // Help
+    QPushButton* ButtonAbort = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QLabel* SourceView = nullptr;
+    QLabel* PreviewView = nullptr;
+    QImage PreviewImage;
+
+    TRenderJob Job;
+
+private:
+    void chooseObject(int row);
+    void chooseTexture(int row);
+    void chooseDataImage(int index);
+    void fillOrientation();
+    void updateButtons();
+    bool setUpJob(bool preview);
+    std::unique_ptr<TImageRecord> render(int& status);
+    void addImage(TImageRecord* record, const QString& name);
+
+    TMainServices* host_ = nullptr;
+    TImageRecord* texture_ = nullptr;
+    TImageRecord* dataImage_ = nullptr;
+    TBodyRecord* object_ = nullptr;
+    std::atomic<bool> abort_{false};
+    bool running_ = false;
+};
+
+void RegisterSimulatedImagesForm();

@@ -1,0 +1,58 @@
+#pragma once
+// Synthetic images: a camera at an exterior orientation looks at textured triangle meshes; every
+// pixel's ray meets the mesh (first hit in mesh order, or the nearest) and takes the grey value or
+// colour that the hit point has in an oriented texture image. Optionally the orientation moves during
+// the exposure under a focal-plane shutter. Rows run on all cores; the result does not depend on the
+// number of threads.
+
+#include "Bodies.h"
+#include "ExposureModel.h"
+#include "Orientation.h"
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class TevoServices;
+class TImageRecord;
+class TmcmImage;
+
+// One rendering job.
+struct TRenderJob {
+    QString NewImageName;          // "NewImage" of a simulation file
+    ImageParameterSet Target;      // camera and orientation of the image to render
+    QString CameraFile;            // "IntOri"
+    QString OrientationFile;       // "ExtOri"
+    QString TextureFile;           // "TextureImage"
+    const TmcmImage* TexturePicture = nullptr;  // not owned
+    ImageParameterSet Texture;     // orientation of the texture picture
+    QString TriangleFile;          // "Triangles"
+    TriangleData Mesh;
+    // Non-empty: each body's own mesh with its own texture image (BodyTexture); not owned.
+    std::vector<const TBodyRecord*> TextureBodies;
+    int Width = 0;                 // pixel columns and rows of the result
+    int Height = 0;
+    bool Check3D = false;          // nearest hit instead of the first
+    bool ExposureOn = false;
+    ExposureSettings Exposure;
+};
+
+// Statuses besides 0: 2013 no texture picture, 2014 no triangles, 1000 aborted, 5003 no picture made.
+inline constexpr int RenderNoTexture = 2013;
+inline constexpr int RenderNoTriangles = 2014;
+inline constexpr int RenderAborted = 1000;
+inline constexpr int RenderNoPicture = 5003;
+
+// The rendered image (its orientation the job's target, its picture Width x Height pixels in the
+// texture's format: grey with the texture's palette, else colour), or nil with the status. Rays that
+// miss stay black; hits outside the texture picture are white. useIndex false searches the triangle
+// list for every ray (the same hits, for comparison).
+std::unique_ptr<TImageRecord> RenderSyntheticImage(const TRenderJob& job, TevoServices* progress = nullptr,
+                                                   const std::atomic<bool>* abort = nullptr, int* status = nullptr,
+                                                   bool useIndex = true);
+
+// The exterior orientation of result pixel (column, row) of the job: E0 of the target, moved by the
+// exposure when it is on.
+ExteriorOrientation PixelExposureOrientation(const TRenderJob& job, int column, int row);

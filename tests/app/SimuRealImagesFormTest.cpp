@@ -1,0 +1,168 @@
+// Simulation > Simulated images on the demo project: a plane under the target field textured by
+// image 1 and seen from image 2's orientation; the preview leaves the project alone, Create adds the
+// image, an aborted Create leaves the project as it was, a simulation file adds its image.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "AppTestSupport.h"
+#include "Bodies.h"
+#include "CameraImports.h"
+#include "ImageRecord.h"
+#include "ModalRun.h"
+#include "ProgramState.h"
+#include "SimuRealImagesForm.h"
+#include "StlFile.h"
+#include "TMainForm.h"
+#include "TmcmImage.h"
+
+namespace {
+
+// Two triangles over the control points' extent at their mean height.
+void simuImagesPlane(TBodyRecord& body, const TBodyRecord& control)
+{
+    double x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30, z = 0;
+    for (const ObjectPointRecord& p : control.Points->Points) {
+        x0 = std::min(x0, p.X);
+        y0 = std::min(y0, p.Y);
+        x1 = std::max(x1, p.X);
+        y1 = std::max(y1, p.Y);
+        z += p.Z / double(control.Points->Points.size());
+    }
+    const double mx = 0.5 * (x1 - x0), my = 0.5 * (y1 - y0);
+    TriangleRecord a, b;
+    a.Vertices = {Vector3{x0 - mx, y0 - my, z}, Vector3{x1 + mx, y0 - my, z}, Vector3{x1 + mx, y1 + my, z}};
+    b.Vertices = {Vector3{x0 - mx, y0 - my, z}, Vector3{x1 + mx, y1 + my, z}, Vector3{x0 - mx, y1 + my, z}};
+    a.Normal = b.Normal = Vector3{0, 0, 1};
+    body.Triangles.Triangles = {a, b};
+    body.Triangles.TriangleCount = 2;
+}
+
+int simuImagesLitPixels(const QImage& image)
+{
+    int lit = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            lit += qGray(image.pixel(x, y)) > 0;
+    return lit;
+}
+
+}  // namespace
+
+TEST(SimuRealImagesRoad, PreviewCreateAbortAndFile)
+{
+    AppEnvironment environment;
+    RegisterSimulatedImagesForm();
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    TBodyRecord* control = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    for (int number = 1; number <= 4; ++number) {
+        TImageRecord* image = GetImageRecord(ProjectImages, number);
+        ASSERT_TRUE(image && image->ImagePoints);
+        ResectOnControlPoints(*image, *control);
+        ASSERT_TRUE(image->Picture && !image->Picture->IsEmpty());
+    }
+    TBodyRecord* plane = ProjectObjects.NewBody(QStringLiteral("Plane"));
+    ASSERT_TRUE(plane);
+    simuImagesPlane(*plane, *control);
+    CurrentObject = plane;
+    CurrentProject->Modified = false;
+    form.UpdateMenuState();
+    const int imagesBefore = ProjectImages.Count();
+
+    // Simulation file beside its files: camera of image 2, orientation of image 2, the plane.
+    const TImageRecord* second = GetImageRecord(ProjectImages, 2);
+    TCameraRecord camera;
+    camera.Camera = QStringLiteral("1");
+    camera.Interior = second->Orientation.Interior;
+    int status = -1;
+    WriteIorCamera(folder.file(QStringLiteral("camera.ior")), &camera, false, status);
+    ASSERT_EQ(status, 0);
+    const ExteriorOrientation& e = second->Orientation.Exterior;
+    ASSERT_TRUE(folder.write(QStringLiteral("pose.eor"), QStringLiteral("1 1 %1 %2 %3 %4 %5 %6 0\r\n")
+                                                             .arg(e.X0, 0, 'g', 17)
+                                                             .arg(e.Y0, 0, 'g', 17)
+                                                             .arg(e.Z0, 0, 'g', 17)
+                                                             .arg(e.Omega, 0, 'g', 17)
+                                                             .arg(e.Phi, 0, 'g', 17)
+                                                             .arg(e.Kappa, 0, 'g', 17)
+                                                             .toUtf8()));
+    ASSERT_EQ(WriteStlFile(folder.file(QStringLiteral("plane.stl")), *plane, StlTriangles, nullptr), 0);
+    ASSERT_TRUE(folder.write(QStringLiteral("simulation.txt"),
+                             "NewImage=FromFile\r\nIntOri=camera.ior\r\nExtOri=pose.eor\r\nTriangles=plane.stl\r\n"
+                             "TextureImage=demo1.png\r\nENDIMAGE\r\n"));
+
+    int previewLit = -1;
+    bool previewKept = false;
+    bool abortKept = false;
+    TImageRecord* created = nullptr;
+    int fileStatus = -1;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TSimuRealImagesForm*>(&dialog);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("Simulate images"));
+        ASSERT_EQ(f->ListBox2->count(), 1);  // only the object with a mesh
+        EXPECT_FALSE(f->Button1->isEnabled());
+        f->ListBox2->item(0)->setSelected(true);
+        emit f->ListBox2->itemClicked(f->ListBox2->item(0));
+        emit f->ListBox1->itemClicked(f->ListBox1->item(0));  // image 1 as texture
+        f->ComboBox1->setCurrentIndex(1);                       // seen from image 2
+        emit f->ComboBox1->activated(1);
+        EXPECT_TRUE(f->Button1->isEnabled());
+        QTest::mouseClick(f->Button1, Qt::LeftButton);
+        previewLit = simuImagesLitPixels(f->PreviewImage);
+        previewKept = ProjectImages.Count() == imagesBefore && !CurrentProject->Modified;
+
+        // An abort while rendering: nothing joins the project.
+        QTimer::singleShot(0, f->ButtonAbort, &QPushButton::click);
+        EXPECT_EQ(f->Create(), nullptr);
+        abortKept = ProjectImages.Count() == imagesBefore && !CurrentProject->Modified;
+
+        f->Edit1->setText(QStringLiteral("Rendered"));
+        QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+        created = ProjectImages.Count() > imagesBefore ? ProjectImages.Object(ProjectImages.Count() - 1) : nullptr;
+        fileStatus = f->ReadFile(folder.file(QStringLiteral("simulation.txt")));
+        QTest::mouseClick(f->BitBtn3, Qt::LeftButton);
+    });
+    form.Command(QStringLiteral("SimulationBilder1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_GT(previewLit, 1000);
+    EXPECT_TRUE(previewKept);
+    EXPECT_TRUE(abortKept);
+    ASSERT_TRUE(created);
+    EXPECT_TRUE(created->ImageFile.endsWith(QLatin1String("Rendered")));
+    ASSERT_TRUE(created->Picture);
+    EXPECT_EQ(created->Picture->Width(), second->Picture->Width());
+    EXPECT_EQ(created->Picture->Height(), second->Picture->Height());
+    EXPECT_NEAR(created->Orientation.Exterior.X0, second->Orientation.Exterior.X0, 1e-3);
+    EXPECT_EQ(fileStatus, 0);
+    ASSERT_EQ(ProjectImages.Count(), imagesBefore + 2);
+    const TImageRecord* fromFile = ProjectImages.Object(ProjectImages.Count() - 1);
+    EXPECT_TRUE(fromFile->ImageFile.endsWith(QLatin1String("FromFile")));
+    EXPECT_TRUE(CurrentProject->Modified);
+
+    // The same camera, orientation, mesh and texture: the same picture, up to rounding of the files.
+    ASSERT_TRUE(fromFile->Picture);
+    const TmcmImage& a = *fromFile->Picture;
+    const TmcmImage& b = *created->Picture;
+    ASSERT_EQ(a.Width(), b.Width());
+    ASSERT_EQ(a.ImageFormat(), b.ImageFormat());
+    int differing = 0;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            differing += a.Pixel(x, y) != b.Pixel(x, y);
+    EXPECT_LT(differing, a.Width() * a.Height() / 100);
+}

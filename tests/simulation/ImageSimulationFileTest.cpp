@@ -1,0 +1,138 @@
+// The image simulation file: blocks rendered with their own camera, orientation and mesh, files
+// found beside the simulation file, comments, persistence of values, errors.
+
+#include <gtest/gtest.h>
+
+#include "CameraImports.h"
+#include "CameraRecord.h"
+#include "ImageRecord.h"
+#include "ImageSimulationFile.h"
+#include "ProgramState.h"
+#include "StlFile.h"
+#include "SyntheticRenderer.h"
+#include "SyntheticScene.h"
+#include "TestSupport.h"
+
+#include <QDir>
+
+#include <cstring>
+
+namespace {
+
+// A folder "scene" with camera, orientation and mesh files, and a project image list holding the
+// texture image "texture.png" (its picture loaded).
+struct SimFileScene {
+    SimFileScene()
+    {
+        ResetProgramState();
+        QDir(folder.path()).mkpath(QStringLiteral("scene"));
+        TCameraRecord camera;
+        camera.Camera = QStringLiteral("1");
+        camera.Interior = synthscene::Camera(0, 0, 0, 0, 0, 0, 80, 60).Interior;
+        int status = -1;
+        WriteIorCamera(folder.file(QStringLiteral("scene/camera.ior")), &camera, false, status);
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(folder.write(QStringLiteral("scene/pose.eor"), "1 1 20.0 -10.0 950.0 0.02 -0.01 0.1 0\r\n"));
+        EXPECT_TRUE(folder.write(QStringLiteral("scene/pose2.eor"), "1 1 -30.0 15.0 900.0 0 0 0 0\r\n"));
+        TBodyRecord plane;
+        synthscene::AddRectangle(plane.Triangles, -400, -300, 400, 300, 0);
+        EXPECT_EQ(WriteStlFile(folder.file(QStringLiteral("scene/plane.stl")), plane, StlTriangles, nullptr), 0);
+
+        auto texture = std::make_unique<TImageRecord>();
+        texture->ImageNumber = 1;
+        texture->ImageFile = folder.file(QStringLiteral("texture.png"));
+        texture->Orientation = synthscene::Camera(0, 0, 1000);
+        texture->Picture = std::make_unique<TmcmImage>(synthscene::CoordinatePicture(360, 240));
+        AddImageRecord(textures, std::move(texture), false);
+    }
+    ~SimFileScene() { ClearImageList(textures); }
+
+    QString write(const char* text) const
+    {
+        EXPECT_TRUE(folder.write(QStringLiteral("scene/simulation.txt"), QByteArray(text)));
+        return folder.file(QStringLiteral("scene/simulation.txt"));
+    }
+
+    TempFolder folder;
+    TImageListStructure textures;
+};
+
+constexpr const char* kSimFileBlock =
+    "NewImage = First\r\n"
+    "IntOri=camera.ior\r\n"
+    "ExtOri = pose.eor\r\n"
+    "Triangles = plane.stl\r\n"
+    "TextureImage = texture.png\r\n";
+
+}  // namespace
+
+TEST(ImageSimulationFile, BlocksRenderWithTheirOwnCameraOrientationAndMesh)
+{
+    SimFileScene scene;
+    // The current folder is elsewhere: the names are found beside the file.
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(QDir::tempPath());
+    const QString file = scene.write((std::string(kSimFileBlock) +
+                                      "# ENDIMAGE in a comment renders nothing\r\n"
+                                      "  EndImage  \r\n"
+                                      "NewImage = Second\r\n"
+                                      "ExtOri = pose2.eor\r\n"
+                                      "Unknown = 3\r\n"
+                                      "ENDIMAGE\r\n")
+                                         .c_str());
+    TRenderJob job;
+    std::vector<TSimulatedImage> images;
+    const int status = ReadImageSimulationFile(file, job, scene.textures, images);
+    QDir::setCurrent(old);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images[0].Name, QStringLiteral("First"));
+    EXPECT_EQ(images[1].Name, QStringLiteral("Second"));
+    // The second block keeps camera, mesh and texture of the first.
+    for (const TSimulatedImage& s : images) {
+        ASSERT_TRUE(s.Image && s.Image->Picture);
+        EXPECT_EQ(s.Image->Picture->Width(), 80);
+        EXPECT_EQ(s.Image->Picture->Height(), 60);
+    }
+    EXPECT_EQ(images[0].Image->Orientation.Exterior.X0, 20.0);
+    EXPECT_EQ(images[1].Image->Orientation.Exterior.X0, -30.0);
+
+    // The same as the renderer gives for that camera, orientation, mesh and texture.
+    TRenderJob direct;
+    direct.Target = synthscene::Camera(20, -10, 950, 0.02, -0.01, 0.1, 80, 60);
+    direct.Width = 80;
+    direct.Height = 60;
+    synthscene::AddRectangle(direct.Mesh, -400, -300, 400, 300, 0);
+    direct.TexturePicture = scene.textures.Object(0)->Picture.get();
+    direct.Texture = scene.textures.Object(0)->Orientation;
+    const auto expected = RenderSyntheticImage(direct);
+    ASSERT_TRUE(expected);
+    const TmcmImage& a = *images[0].Image->Picture;
+    const TmcmImage& b = *expected->Picture;
+    int differing = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 3 * 80; ++x)
+            differing += std::abs(a.ScanLine(y)[x] - b.ScanLine(y)[x]) > 1;
+    EXPECT_EQ(differing, 0);
+}
+
+TEST(ImageSimulationFile, ErrorsAndEmptyFiles)
+{
+    SimFileScene scene;
+    TRenderJob job;
+    std::vector<TSimulatedImage> images;
+    // No ENDIMAGE: nothing rendered, no error.
+    EXPECT_EQ(ReadImageSimulationFile(scene.write(kSimFileBlock), job, scene.textures, images), 0);
+    EXPECT_TRUE(images.empty());
+    // A texture that is no project image.
+    const QString other = scene.write((std::string(kSimFileBlock) + "TextureImage = other.png\r\nENDIMAGE\r\n").c_str());
+    EXPECT_EQ(ReadImageSimulationFile(other, job, scene.textures, images), RenderNoTexture);
+    EXPECT_TRUE(images.empty());
+    // A missing camera file stops at the first block.
+    const QString missing = scene.write(
+        (std::string(kSimFileBlock) + "IntOri = none.ior\r\nENDIMAGE\r\nIntOri = camera.ior\r\nENDIMAGE\r\n").c_str());
+    EXPECT_EQ(ReadImageSimulationFile(missing, job, scene.textures, images), 2);
+    EXPECT_TRUE(images.empty());
+    // The file itself missing.
+    EXPECT_EQ(ReadImageSimulationFile(scene.folder.file(QStringLiteral("nothing.txt")), job, scene.textures, images), 2);
+}

@@ -1,0 +1,226 @@
+// The renderer: a textured plane seen from another camera matches its texture, first and nearest
+// hits, misses and hits outside the texture, threads and the index, exposure per pixel.
+
+#include <gtest/gtest.h>
+
+#include "ImageRecord.h"
+#include "ObjectPoints.h"
+#include "Rectification.h"
+#include "Settings.h"
+#include "SyntheticRenderer.h"
+#include "SyntheticScene.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// A plane at Z = 0 seen by a texture camera straight above it; the target camera looks obliquely.
+struct RendererTestScene {
+    RendererTestScene()
+    {
+        ResetRectificationThreads();
+        texturePicture = synthscene::CoordinatePicture(360, 240);
+        job.TexturePicture = &texturePicture;
+        job.Texture = synthscene::Camera(0, 0, 1000);
+        synthscene::AddRectangle(job.Mesh, -400, -300, 400, 300, 0);
+        job.Target = synthscene::Camera(0, -25, 900, 0.05, -0.04, 0.2, 120, 80);
+        job.Width = 120;
+        job.Height = 80;
+    }
+    ~RendererTestScene() { ResetRectificationThreads(); }
+    TmcmImage texturePicture;
+    TRenderJob job;
+};
+
+bool renderSameBytes(const TmcmImage& a, const TmcmImage& b)
+{
+    if (a.Width() != b.Width() || a.Height() != b.Height() || a.ImageFormat() != b.ImageFormat())
+        return false;
+    for (int y = 0; y < a.Height(); ++y)
+        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), size_t(a.Width() * a.BytesPerPixel())) != 0)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+TEST(SyntheticRenderer, TexturedPlaneMatchesItsTexture)
+{
+    RendererTestScene scene;
+    // Nearest neighbour takes the pixel whose area (k .. k + 1) holds the position, bilinear values
+    // belong to the pixel positions themselves: each pixel shows the texture within half a pixel.
+    struct Case {
+        uint8_t method;
+        double centre;
+    };
+    for (const Case c : {Case{0, 0.5}, Case{1, 0.0}}) {
+        SCOPED_TRACE(int(c.method));
+        FunctionSettings.ResamplingType = c.method;
+        int status = -1;
+        const auto image = RenderSyntheticImage(scene.job, nullptr, nullptr, &status);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(status, 0);
+        const TmcmImage& picture = *image->Picture;
+        ASSERT_EQ(picture.Width(), 120);
+        ASSERT_EQ(picture.Height(), 80);
+        EXPECT_EQ(picture.ImageFormat(), IF_RGB24);
+        int checked = 0;
+        for (int r = 0; r < picture.Height(); ++r)
+            for (int i = 0; i < picture.Width(); ++i) {
+                ImagePointRecord pixel, image2;
+                SetImagePointXY(pixel, i, r);
+                ASSERT_TRUE(TransformPointAffineInverse(pixel, image2, scene.job.Target.ImageToPixel));
+                // The ray meets Z = 0.
+                const ExteriorOrientation& e = scene.job.Target.Exterior;
+                const Matrix3x3& R = e.RotationMatrix;
+                const double c0 = scene.job.Target.Interior.Ck;
+                const double dx = R(1, 1) * image2.X + R(1, 2) * image2.Y + R(1, 3) * c0;
+                const double dy = R(2, 1) * image2.X + R(2, 2) * image2.Y + R(2, 3) * c0;
+                const double dz = R(3, 1) * image2.X + R(3, 2) * image2.Y + R(3, 3) * c0;
+                ObjectPointRecord hit;
+                const double k = -e.Z0 / dz;
+                SetObjectPoint(1, hit, e.X0 + k * dx, e.Y0 + k * dy, 0.0);
+                ImagePointRecord inTexture, t;
+                ASSERT_TRUE(ProjectObjectPoint(scene.job.Texture, hit, inTexture, true, t));
+                const uint8_t* bgr = picture.ScanLine(r) + 3 * i;
+                // Near the texture's border the method may lack its pixels (white, tested below).
+                if (t.X < 2 || t.X > 357 || t.Y < 2 || t.Y > 237)
+                    continue;
+                // Nor is the wrap of the bytes from 255 to 0 a ramp.
+                if (std::fmod(t.X, 256.0) > 254 || std::fmod(t.Y, 256.0) > 254)
+                    continue;
+                // The texture's bytes hold column and row modulo 256.
+                EXPECT_EQ(bgr[0], 77);
+                EXPECT_LE(std::fabs(std::remainder(bgr[2] + c.centre - t.X, 256.0)), 0.5 + 1e-9) << i << "," << r;
+                EXPECT_LE(std::fabs(std::remainder(bgr[1] + c.centre - t.Y, 256.0)), 0.5 + 1e-9) << i << "," << r;
+                ++checked;
+            }
+        EXPECT_GT(checked, 120 * 80 * 8 / 10);
+        // The created image keeps the target orientation.
+        EXPECT_EQ(image->Orientation.Exterior.X0, scene.job.Target.Exterior.X0);
+        EXPECT_EQ(image->Orientation.Exterior.Kappa, scene.job.Target.Exterior.Kappa);
+    }
+    FunctionSettings = FunctionParameters{};
+}
+
+TEST(SyntheticRenderer, ThreadsAndIndexGiveTheSamePixels)
+{
+    RendererTestScene scene;
+    scene.job.ExposureOn = true;
+    scene.job.Exposure.ShutterType = ShutterVertical;
+    scene.job.Exposure.ExposureTime = 0.01;
+    scene.job.Exposure.Motion = {1, 30, 10, 0, 0.01, 0, 0.02};
+    SetRectificationThreads(1);
+    const auto one = RenderSyntheticImage(scene.job);
+    SetRectificationThreads(4);
+    const auto four = RenderSyntheticImage(scene.job);
+    const auto listSearch = RenderSyntheticImage(scene.job, nullptr, nullptr, nullptr, false);
+    ASSERT_TRUE(one && four && listSearch);
+    EXPECT_TRUE(renderSameBytes(*one->Picture, *four->Picture));
+    EXPECT_TRUE(renderSameBytes(*one->Picture, *listSearch->Picture));
+    // The motion shows: the still camera renders other pixels.
+    scene.job.ExposureOn = false;
+    const auto still = RenderSyntheticImage(scene.job);
+    ASSERT_TRUE(still);
+    EXPECT_FALSE(renderSameBytes(*one->Picture, *still->Picture));
+}
+
+TEST(SyntheticRenderer, FirstHitInMeshOrderOrNearest)
+{
+    RendererTestScene scene;
+    // The texture camera off to the side, so the two planes show different texture pixels.
+    scene.job.Texture = synthscene::Camera(300, 0, 1200);
+    scene.job.Target = synthscene::Camera(0, 0, 1000, 0, 0, 0, 120, 80);
+    TriangleData far, nearer;
+    synthscene::AddRectangle(far, -400, -300, 400, 300, 0);
+    synthscene::AddRectangle(nearer, -100, -100, 100, 100, 200);
+    const auto render = [&](std::initializer_list<const TriangleData*> meshes, bool nearest) {
+        scene.job.Mesh = TriangleData{};
+        for (const TriangleData* m : meshes)
+            for (const TriangleRecord& t : m->Triangles)
+                scene.job.Mesh.Triangles.push_back(t);
+        scene.job.Mesh.TriangleCount = int(scene.job.Mesh.Triangles.size());
+        scene.job.Check3D = nearest;
+        return RenderSyntheticImage(scene.job);
+    };
+    const auto farOnly = render({&far}, false);
+    const auto nearFirst = render({&nearer, &far}, false);
+    const auto firstHit = render({&far, &nearer}, false);
+    const auto nearestHit = render({&far, &nearer}, true);
+    ASSERT_TRUE(farOnly && nearFirst && firstHit && nearestHit);
+    EXPECT_TRUE(renderSameBytes(*firstHit->Picture, *farOnly->Picture));    // behind the nearer surface
+    EXPECT_TRUE(renderSameBytes(*nearestHit->Picture, *nearFirst->Picture));
+    EXPECT_FALSE(renderSameBytes(*nearestHit->Picture, *firstHit->Picture));
+}
+
+TEST(SyntheticRenderer, MissesStayBlackHitsOutsideTheTextureAreWhite)
+{
+    RendererTestScene scene;
+    scene.job.Target = synthscene::Camera(0, 0, 1000, 0, 0, 0, 120, 80);
+    scene.job.Mesh = TriangleData{};
+    // Covers the left half of the view; the texture picture sees only its middle.
+    synthscene::AddRectangle(scene.job.Mesh, -400, -300, 0, 300, 0);
+    scene.job.Texture = synthscene::Camera(-100, 0, 300);
+    for (TmcmImageFormat format : {IF_RGB24, IF_GREY8}) {
+        SCOPED_TRACE(int(format));
+        TmcmImage texture(360, 240, format);
+        for (int y = 0; y < 240; ++y)
+            std::memset(texture.ScanLine(y), 100, size_t(360 * texture.BytesPerPixel()));
+        scene.job.TexturePicture = &texture;
+        const auto image = RenderSyntheticImage(scene.job);
+        ASSERT_TRUE(image);
+        const TmcmImage& p = *image->Picture;
+        EXPECT_EQ(p.ImageFormat(), format);
+        const int bpp = p.BytesPerPixel();
+        const auto at = [&](int i, int r) { return p.ScanLine(r) + bpp * i; };
+        for (int b = 0; b < bpp; ++b) {
+            EXPECT_EQ(at(100, 40)[b], 0);    // right half: no surface
+            EXPECT_EQ(at(45, 40)[b], 100);   // seen by the texture picture
+            EXPECT_EQ(at(2, 2)[b], 255);     // on the surface, outside the texture picture: white
+        }
+    }
+}
+
+TEST(SyntheticRenderer, NothingToRenderAndAbort)
+{
+    RendererTestScene scene;
+    int status = 0;
+    TRenderJob noTexture = scene.job;
+    noTexture.TexturePicture = nullptr;
+    EXPECT_FALSE(RenderSyntheticImage(noTexture, nullptr, nullptr, &status));
+    EXPECT_EQ(status, RenderNoTexture);
+    TRenderJob noMesh = scene.job;
+    noMesh.Mesh = TriangleData{};
+    EXPECT_FALSE(RenderSyntheticImage(noMesh, nullptr, nullptr, &status));
+    EXPECT_EQ(status, RenderNoTriangles);
+    const std::atomic<bool> abort{true};
+    EXPECT_FALSE(RenderSyntheticImage(scene.job, nullptr, &abort, &status));
+    EXPECT_EQ(status, RenderAborted);
+}
+
+TEST(SyntheticRenderer, PixelExposureOrientationOfTheJob)
+{
+    RendererTestScene scene;
+    TRenderJob& job = scene.job;
+    job.Exposure.Motion = {1, 12, -6, 3, 0.01, 0.02, -0.03};
+    job.Exposure.ExposureTime = 0.02;
+    const ExteriorOrientation& e0 = job.Target.Exterior;
+    const auto x0At = [&](int i, int r) { return PixelExposureOrientation(job, i, r).X0; };
+
+    job.ExposureOn = false;
+    job.Exposure.ShutterType = ShutterHorizontal;
+    EXPECT_EQ(x0At(119, 79), e0.X0);
+    job.ExposureOn = true;
+    job.Exposure.ShutterType = ShutterNone;
+    EXPECT_EQ(x0At(119, 79), e0.X0);
+    job.Exposure.ShutterType = ShutterHorizontal;
+    EXPECT_EQ(x0At(0, 79), e0.X0);
+    EXPECT_NEAR(x0At(119, 0), e0.X0 + 12.0 * 119 / 120, 1e-12);
+    job.Exposure.ShutterType = ShutterVertical;
+    EXPECT_EQ(x0At(119, 0), e0.X0);
+    EXPECT_NEAR(x0At(0, 79), e0.X0 + 12.0 * 79 / 80, 1e-12);
+    EXPECT_NEAR(PixelExposureOrientation(job, 0, 79).Kappa, e0.Kappa - 0.03 * 79 / 80, 1e-15);
+    job.Exposure.ExposureTime = 0.0;
+    EXPECT_EQ(x0At(0, 79), e0.X0);
+}
