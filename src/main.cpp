@@ -5,6 +5,7 @@
 #include "AnalysisForm.h"
 #include "CameraDialogs.h"
 #include "ColorPointCloudsForm.h"
+#include "StereoForm.h"
 #include "CurvesForm.h"
 #include "DeformationsForm.h"
 #include "FootprintForm.h"
@@ -73,6 +74,7 @@ int main(int argc, char* argv[])
     RegisterDeformationDialogs();
     RegisterFootprintForm();
     RegisterColorPointCloudsForm();
+    RegisterStereoForm();
     RegisterPanelFrames();
     RegisterPhoto3DViewForm();
     RegisterImageTransFrames();

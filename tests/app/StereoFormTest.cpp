@@ -1,0 +1,184 @@
+// Measure > Stereo on the demo project: images 1 and 2 resected and made a model; the window loads
+// the model's anaglyph, goes to point 106, zooms by keys, picks a point by a click, lowers the mark
+// by C over a correlation that peaks two steps up, and saves the mark as a new point 900 with Enter,
+// asking before it would overwrite an existing one.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include "AlgorithmParameters.h"
+#include "AppTestSupport.h"
+#include "Bodies.h"
+#include "ImageRecord.h"
+#include "ModalRun.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "StereoForm.h"
+#include "StereoModels.h"
+#include "TMainForm.h"
+#include "TmcmImage.h"
+#include "TreeCommandRules.h"
+
+#include <cmath>
+
+TEST(StereoRoad, AnaglyphOfTheModelGotoPointHeightSearchAndSaveAsNewPoint)
+{
+    AppEnvironment environment;
+    RegisterStereoForm();
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    TBodyRecord* control = nullptr;
+    TBodyRecord* newPoints = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("New points"), newPoints), 0);
+    TImageRecord* images[2] = {GetImageRecord(ProjectImages, 1), GetImageRecord(ProjectImages, 2)};
+    for (TImageRecord* image : images) {
+        ASSERT_TRUE(image && image->ImagePoints);
+        ResectOnControlPoints(*image, *control);
+    }
+    int counter = 0;
+    TModelRecord* model = BuildStereoModel(ProjectModels, images[0], images[1], counter);
+    ASSERT_TRUE(model);
+    CurrentModel = model;
+    CurrentObject = newPoints;
+    CurrentProject->Modified = false;
+    const int pointsBefore = newPoints->Points->Count;
+    ObjectPointRecord truth106;
+    ASSERT_GE(FindPointXYZ(*newPoints->Points, 106, truth106), 0);
+    form.UpdateMenuState();
+
+    ObjectPointRecord saved;
+    bool drove = false;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TStereoForm*>(&dialog);
+        ASSERT_TRUE(f);
+        drove = true;
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("Stereo"));
+        EXPECT_EQ(f->ComboBox1->currentText(), model->ModelName);
+        EXPECT_EQ(f->ComboBox2->currentText(), QStringLiteral("New points"));
+        EXPECT_EQ(f->GroupBox1->title(), QStringLiteral("Left image: demo1.png"));
+        EXPECT_EQ(f->GroupBox2->title(), QStringLiteral("Right image: demo2.png"));
+        EXPECT_GT(f->State.ExpectedParallax, 0.0);
+        EXPECT_FALSE(f->ButtonMeasure->isEnabled());  // no anaglyph yet
+
+        QTest::mouseClick(f->BitBtn3, Qt::LeftButton);  // Load
+        ASSERT_TRUE(f->Anaglyph);
+        EXPECT_EQ(f->Anaglyph->Width(), 800);
+        EXPECT_EQ(f->Anaglyph->Height(), 600);
+        EXPECT_EQ(f->Anaglyph->ImageFormat(), IF_RGB24);
+        EXPECT_DOUBLE_EQ(f->State.Reduction, 1.0);
+        EXPECT_TRUE(f->ButtonMeasure->isEnabled());
+
+        f->EditNumber->setText(QStringLiteral("106"));
+        QTest::mouseClick(f->spGotoPoint, Qt::LeftButton);
+        EXPECT_EQ(f->State.Mark.Point.PointNumber, 106);
+        EXPECT_DOUBLE_EQ(f->State.Mark.Point.X, truth106.X);
+        EXPECT_DOUBLE_EQ(f->State.Mark.Point.Z, truth106.Z);
+        EXPECT_FALSE(f->EditZ->text().isEmpty());
+        // The mark projects onto target 106 as measured in the left image.
+        QPointF l, r;
+        bool lOk = false, rOk = false;
+        ASSERT_TRUE(ProjectMark(f->State, f->State.Mark.Point, l, r, lOk, rOk) && lOk && rOk);
+        ImagePointRecord measured, pixel;
+        ASSERT_GE(FindPointXY(*images[0]->ImagePoints, 106, measured), 0);
+        TransformPointAffine(measured, pixel, images[0]->Orientation.ImageToPixel);
+        EXPECT_LT(std::hypot(l.x() - pixel.X, l.y() - pixel.Y), 1.5);
+        // The read-out over the mark shows the mark's pixels in both images.
+        f->AnaglyphMove(StereoPixelToView(f->State, l, false).toPoint(), Qt::NoModifier);
+        const QStringList readOut = f->Panel[0]->text().simplified().split(QLatin1Char(' '));
+        ASSERT_EQ(readOut.size(), 4) << f->Panel[0]->text().toStdString();
+        EXPECT_NEAR(readOut[0].mid(3).toDouble(), l.x(), 0.5);  // u1=
+        EXPECT_NEAR(readOut[1].mid(3).toDouble(), l.y(), 0.5);  // v1=
+        f->AnaglyphMove(StereoPixelToView(f->State, r, true).toPoint(), Qt::NoModifier);
+        const QStringList rightOut = f->Panel[0]->text().simplified().split(QLatin1Char(' '));
+        ASSERT_EQ(rightOut.size(), 4);
+        EXPECT_NEAR(rightOut[2].mid(3).toDouble(), r.x(), 0.5);  // u2=
+        EXPECT_NEAR(rightOut[3].mid(3).toDouble(), r.y(), 0.5);  // v2=
+
+        // Keys: + (also on the keypad) and - zoom.
+        QTest::keyClick(f, Qt::Key_Plus);
+        EXPECT_DOUBLE_EQ(f->State.Zoom, 2.0);
+        QTest::keyClick(f, Qt::Key_Plus, Qt::KeypadModifier);
+        EXPECT_DOUBLE_EQ(f->State.Zoom, 4.0);
+        QTest::keyClick(f, Qt::Key_Plus);  // 8 is beyond the limit
+        EXPECT_DOUBLE_EQ(f->State.Zoom, 4.0);
+        QTest::keyClick(f, Qt::Key_Minus);
+        QTest::keyClick(f, Qt::Key_Minus);
+        EXPECT_DOUBLE_EQ(f->State.Zoom, 1.0);
+
+        // Not measuring, a click near target 101 in the anaglyph picks point 101.
+        ObjectPointRecord p101;
+        ASSERT_GE(FindPointXYZ(*newPoints->Points, 101, p101), 0);
+        ASSERT_TRUE(ProjectMark(f->State, p101, l, r, lOk, rOk) && lOk);
+        f->AnaglyphClick(StereoPixelToView(f->State, l, false).toPoint() + QPoint(2, 1));
+        EXPECT_EQ(f->State.Mark.Point.PointNumber, 101);
+        EXPECT_EQ(f->EditNumber->text(), QStringLiteral("101"));
+
+        // Measuring blinks the button's caption.
+        QTest::mouseClick(f->ButtonMeasure, Qt::LeftButton);
+        EXPECT_TRUE(f->Measuring);
+        EXPECT_FALSE(f->BitBtn3->isEnabled());
+        QTRY_COMPARE(f->ButtonMeasure->text(), QStringLiteral("Active"));
+
+        // C: the height search; the correlation peaks where the windows sit two steps above the mark.
+        f->EditNumber->setText(QStringLiteral("106"));
+        QTest::mouseClick(f->spGotoPoint, Qt::LeftButton);
+        AlgorithmSettings.Corr_StepWidth = 4;
+        const double z0 = f->State.Mark.Point.Z;
+        const double step = f->State.Mark.Step;
+        ObjectPointRecord peak = f->State.Mark.Point;
+        peak.Z = z0 + 2 * step;
+        QPointF peakLeft, peakRight;
+        ASSERT_TRUE(ProjectMarkInside(f->State, peak, peakLeft, peakRight));
+        const QPoint want(static_cast<int>(std::lrint(peakLeft.x())), static_cast<int>(std::lrint(peakLeft.y())));
+        f->Correlation = [want](QPoint left, QPoint) { return left == want ? 0.95 : 0.2; };
+        QTest::keyClick(f, Qt::Key_C);
+        EXPECT_DOUBLE_EQ(f->State.Mark.Point.Z, z0 + 2 * step);
+        EXPECT_EQ(f->Panel[2]->text(), QStringLiteral("r=0.95"));
+        // The first windows are on screen without a wait, and go by the timer.
+        EXPECT_FALSE(f->SearchWindows[0].isNull());
+        EXPECT_TRUE(f->WindowTimer->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(f->SearchWindows[0].isNull(), 5000);
+        saved = f->State.Mark.Point;
+
+        // Enter saves as 900 (answered Yes); 106 exists and asks first (answered No).
+        f->EditNumber->setText(QStringLiteral("900"));
+        QTest::keyClick(f, Qt::Key_Return);
+        f->EditNumber->setText(QStringLiteral("106"));
+        QTest::mouseClick(f->SaveBitBtn, Qt::LeftButton);
+        QTest::mouseClick(f->ButtonMeasure, Qt::LeftButton);
+        EXPECT_FALSE(f->Timer1->isActive());
+        EXPECT_EQ(f->ButtonMeasure->text(), QStringLiteral("Measure"));
+        f->reject();
+    });
+    dialogs.Press(mrYes).Press(mrNo);
+    QAction* command = form.Command(QStringLiteral("MessenStereo1"));
+    ASSERT_TRUE(command && command->isVisible() && command->isEnabled());
+    command->trigger();
+    ASSERT_TRUE(drove);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("Save point  900 ?")));
+    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("Save point  106 ?\nOverwrite existing point?")));
+
+    ASSERT_EQ(newPoints->Points->Count, pointsBefore + 1);
+    ObjectPointRecord p900, p106;
+    ASSERT_GE(FindPointXYZ(*newPoints->Points, 900, p900), 0);
+    EXPECT_DOUBLE_EQ(p900.X, saved.X);
+    EXPECT_DOUBLE_EQ(p900.Z, saved.Z);
+    ASSERT_GE(FindPointXYZ(*newPoints->Points, 106, p106), 0);
+    EXPECT_DOUBLE_EQ(p106.Z, truth106.Z);  // declined: unchanged
+    EXPECT_TRUE(CurrentProject->Modified);
+}
