@@ -27,8 +27,20 @@
 #include "TMainForm.h"
 #include "TmcmImage.h"
 #include "TreeCommandRules.h"
+#include "Units.h"
+
+#include <QApplication>
+#include <QWheelEvent>
 
 #include <cmath>
+
+namespace {
+QString stereoShownLength(double value)
+{
+    return FormatValueUnit(value, LengthFamily, LayoutSettings.MetricUnitsObject, 0, LayoutSettings.DecimalsObject,
+                           false);
+}
+}  // namespace
 
 TEST(StereoRoad, AnaglyphOfTheModelGotoPointHeightSearchAndSaveAsNewPoint)
 {
@@ -96,6 +108,18 @@ TEST(StereoRoad, AnaglyphOfTheModelGotoPointHeightSearchAndSaveAsNewPoint)
         ASSERT_GE(FindPointXY(*images[0]->ImagePoints, 106, measured), 0);
         TransformPointAffine(measured, pixel, images[0]->Orientation.ImageToPixel);
         EXPECT_LT(std::hypot(l.x() - pixel.X, l.y() - pixel.Y), 1.5);
+        // The x-parallax spin fuses the mark: its left and right positions in the anaglyph meet.
+        const int half = static_cast<int>(std::lrint(f->State.ExpectedParallax / 2.0));
+        const int spin = static_cast<int>(std::lrint((l.x() - r.x()) / 2.0)) - half;
+        const TmcmImage* unfused = f->Anaglyph.get();
+        f->mcmIntSpin3->setValue(spin);
+        EXPECT_NE(f->Anaglyph.get(), unfused);  // built again
+        EXPECT_EQ(f->State.Parallax.LeftX, spin + half);
+        EXPECT_EQ(f->State.Parallax.RightX, -(spin + half));
+        EXPECT_NEAR(StereoPixelToView(f->State, l, false).x(), StereoPixelToView(f->State, r, true).x(), 1.0);
+        ASSERT_TRUE(f->Anaglyph);
+        EXPECT_EQ(f->Anaglyph->Width(), 800);
+
         // The read-out over the mark shows the mark's pixels in both images.
         f->AnaglyphMove(StereoPixelToView(f->State, l, false).toPoint(), Qt::NoModifier);
         const QStringList readOut = f->Panel[0]->text().simplified().split(QLatin1Char(' '));
@@ -127,11 +151,48 @@ TEST(StereoRoad, AnaglyphOfTheModelGotoPointHeightSearchAndSaveAsNewPoint)
         EXPECT_EQ(f->State.Mark.Point.PointNumber, 101);
         EXPECT_EQ(f->EditNumber->text(), QStringLiteral("101"));
 
+        // A click on target 101 in the small left view brings it into the middle of the zoomed anaglyph.
+        f->SetZoom(4.0);
+        ASSERT_TRUE(ProjectMark(f->State, p101, l, r, lOk, rOk) && lOk);
+        f->SmallViewClick(false, l);
+        const QPointF centred = StereoPixelToView(f->State, l, false);
+        EXPECT_NEAR(centred.x(), f->State.View.width() / 2.0, 3.0);
+        EXPECT_NEAR(centred.y(), f->State.View.height() / 2.0, 3.0);
+        f->SetZoom(1.0);
+
+        // The wheel moves the mark along the axis whose button is down, and with none down nothing.
+        const double wheelStep = StereoStepSize(f->State.Mark.Step, Qt::NoModifier, LayoutSettings.WheelResolution);
+        ASSERT_GT(wheelStep, 0.0);
+        const auto turn = [f](int delta) {
+            QWheelEvent wheel(QPointF(10, 10), f->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(f, &wheel);
+        };
+        const double zBefore = f->State.Mark.Point.Z;
+        turn(120);
+        EXPECT_NEAR(f->State.Mark.Point.Z, zBefore + wheelStep, 1e-9);
+        EXPECT_EQ(f->EditZ->text(), stereoShownLength(f->State.Mark.Point.Z));
+        f->AxisZ->click();  // up: no axis
+        turn(-120);
+        EXPECT_NEAR(f->State.Mark.Point.Z, zBefore + wheelStep, 1e-9);
+        f->AxisZ->click();
+
         // Measuring blinks the button's caption.
         QTest::mouseClick(f->ButtonMeasure, Qt::LeftButton);
         EXPECT_TRUE(f->Measuring);
         EXPECT_FALSE(f->BitBtn3->isEnabled());
         QTRY_COMPARE(f->ButtonMeasure->text(), QStringLiteral("Active"));
+        // With Shift held a move to the right moves the mark in X by ten steps.
+        {
+            const ObjectPointRecord before = f->State.Mark.Point;
+            const QPoint from = f->State.LastMouse;
+            ASSERT_NE(from.x(), kStereoNoMouse);
+            f->AnaglyphMove(from + QPoint(6, 0), Qt::ShiftModifier);
+            EXPECT_NEAR(f->State.Mark.Point.X,
+                        before.X + StereoStepSize(f->State.Mark.Step, Qt::ShiftModifier, LayoutSettings.WheelResolution),
+                        1e-9);
+            EXPECT_DOUBLE_EQ(f->State.Mark.Point.Y, before.Y);
+        }
 
         // C: the height search; the correlation peaks where the windows sit two steps above the mark.
         f->EditNumber->setText(QStringLiteral("106"));
@@ -157,14 +218,22 @@ TEST(StereoRoad, AnaglyphOfTheModelGotoPointHeightSearchAndSaveAsNewPoint)
         // Enter saves as 900 (answered Yes); 106 exists and asks first (answered No).
         f->EditNumber->setText(QStringLiteral("900"));
         QTest::keyClick(f, Qt::Key_Return);
+        ObjectPointRecord found;
+        EXPECT_GE(FindPointXYZ(*newPoints->Points, 900, found), 0);
         f->EditNumber->setText(QStringLiteral("106"));
         QTest::mouseClick(f->SaveBitBtn, Qt::LeftButton);
+        // A point saved and deleted again (both answered Yes).
+        f->EditNumber->setText(QStringLiteral("901"));
+        QTest::mouseClick(f->SaveBitBtn, Qt::LeftButton);
+        EXPECT_GE(FindPointXYZ(*newPoints->Points, 901, found), 0);
+        QTest::mouseClick(f->spDeletePoint, Qt::LeftButton);
+        EXPECT_LT(FindPointXYZ(*newPoints->Points, 901, found), 0);
         QTest::mouseClick(f->ButtonMeasure, Qt::LeftButton);
         EXPECT_FALSE(f->Timer1->isActive());
         EXPECT_EQ(f->ButtonMeasure->text(), QStringLiteral("Measure"));
         f->reject();
     });
-    dialogs.Press(mrYes).Press(mrNo);
+    dialogs.Press(mrYes).Press(mrNo).Press(mrYes).Press(mrYes);
     QAction* command = form.Command(QStringLiteral("MessenStereo1"));
     ASSERT_TRUE(command && command->isVisible() && command->isEnabled());
     command->trigger();
@@ -172,6 +241,7 @@ TEST(StereoRoad, AnaglyphOfTheModelGotoPointHeightSearchAndSaveAsNewPoint)
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("Save point  900 ?")));
     EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("Save point  106 ?\nOverwrite existing point?")));
+    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("Delete point  901 ?")));
 
     ASSERT_EQ(newPoints->Points->Count, pointsBefore + 1);
     ObjectPointRecord p900, p106;
