@@ -132,6 +132,22 @@ TEST(StereoRoad, AnaglyphOfTheModelGotoPointHeightSearchAndSaveAsNewPoint)
         EXPECT_NEAR(rightOut[2].mid(3).toDouble(), r.x(), 0.5);  // u2=
         EXPECT_NEAR(rightOut[3].mid(3).toDouble(), r.y(), 0.5);  // v2=
 
+        // The next number above 106 that no point has.
+        QTest::mouseClick(f->ButtonNextFree, Qt::LeftButton);
+        EXPECT_EQ(f->EditNumber->text(), QStringLiteral("117"));
+        EXPECT_EQ(f->State.Mark.Point.PointNumber, 117);
+
+        // Another object becomes the current one and the mark goes to its first point.
+        const int controlIndex = ProjectObjects.IndexOfObject(control);
+        f->ComboBox2->setCurrentIndex(controlIndex);
+        emit f->ComboBox2->activated(controlIndex);
+        EXPECT_EQ(CurrentObject, control);
+        EXPECT_EQ(f->State.Mark.Point.PointNumber, control->Points->Points.front().PointNumber);
+        const int newIndex = ProjectObjects.IndexOfObject(newPoints);
+        f->ComboBox2->setCurrentIndex(newIndex);
+        emit f->ComboBox2->activated(newIndex);
+        ASSERT_EQ(CurrentObject, newPoints);
+
         // Keys: + (also on the keypad) and - zoom.
         QTest::keyClick(f, Qt::Key_Plus);
         EXPECT_DOUBLE_EQ(f->State.Zoom, 2.0);

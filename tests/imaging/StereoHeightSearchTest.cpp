@@ -18,7 +18,7 @@
 namespace {
 
 // A projection that only records heights, leaving out those in `outside`.
-StereoMarkProjection heightProbe(std::vector<double>& seen, std::vector<int> outside = {}, double z0 = 0,
+StereoMarkProjection stereoHeightProbe(std::vector<double>& seen, std::vector<int> outside = {}, double z0 = 0,
                                  double step = 1)
 {
     return [&seen, outside, z0, step](const ObjectPointRecord& mark, QPointF& l, QPointF& r) {
@@ -38,7 +38,7 @@ TEST(StereoHeightSearch, EvaluatesAllTwoNPlusOneHeights)
     ObjectPointRecord mark;
     mark.Z = 100.0;
     const StereoHeightResult result = SearchBestHeight(
-        mark, 0.5, 5, 0.7, heightProbe(seen, {}, 100.0, 0.5), [](QPoint, QPoint) { return 0.2; });
+        mark, 0.5, 5, 0.7, stereoHeightProbe(seen, {}, 100.0, 0.5), [](QPoint, QPoint) { return 0.2; });
     ASSERT_EQ(seen.size(), 11u);
     EXPECT_DOUBLE_EQ(seen.front(), 97.5);
     EXPECT_DOUBLE_EQ(seen.back(), 102.5);
@@ -72,7 +72,7 @@ TEST(StereoHeightSearch, ChoosesTheLastBestHeightAndLeavesOutHeightsOffThePictur
         mark.Z = 10.0;
         int visited = 0;
         const StereoHeightResult result = SearchBestHeight(
-            mark, 2.0, 5, 0.6, heightProbe(seen, c.outside, 10.0, 2.0),
+            mark, 2.0, 5, 0.6, stereoHeightProbe(seen, c.outside, 10.0, 2.0),
             [&c](QPoint l, QPoint) {
                 const auto it = c.r.find(l.x());
                 return it == c.r.end() ? 0.1 : it->second;
