@@ -53,6 +53,19 @@ constexpr int kStereoOptionsPage = 17;
 constexpr int kStereoBlinkMs = 500;
 constexpr int kStereoWindowsMs = 2000;
 
+// The measuring-operator settings hold no own fields for the height search: the number of heights to
+// each side is the correlation's step width (stored, unused by the search itself), and showing the
+// search follows the operators' window display switch.
+int stereoHeightSteps()
+{
+    return AlgorithmSettings.Corr_StepWidth;
+}
+
+bool stereoShowSearch()
+{
+    return AlgorithmSettings.PlotWindow != 0;
+}
+
 QToolButton* stereoToolButton(const QString& text, const QString& hint, QWidget* parent)
 {
     auto* b = new QToolButton(parent);
@@ -926,8 +939,8 @@ void TStereoForm::AutoHeight()
         return;
     const int hx = AlgorithmSettings.Corr_RefWindowSizeX / 2;
     const int hy = AlgorithmSettings.Corr_RefWindowSizeY / 2;
-    const int n = AlgorithmSettings.Corr_StepWidth;
-    const bool show = AlgorithmSettings.PlotWindow != 0;
+    const int n = stereoHeightSteps();
+    const bool show = stereoShowSearch();
     State.Mark.Saved = State.Mark.Point;
     Diagram.reset();
     bool first = true;

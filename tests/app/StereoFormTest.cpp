@@ -213,7 +213,8 @@ TEST(StereoRoad, AnaglyphOfTheModelGotoPointHeightSearchAndSaveAsNewPoint)
         // C: the height search; the correlation peaks where the windows sit two steps above the mark.
         f->EditNumber->setText(QStringLiteral("106"));
         QTest::mouseClick(f->spGotoPoint, Qt::LeftButton);
-        AlgorithmSettings.Corr_StepWidth = 4;
+        AlgorithmSettings.Corr_StepWidth = 4;  // heights to each side
+        AlgorithmSettings.PlotWindow = 1;      // show the search and its diagram
         const double z0 = f->State.Mark.Point.Z;
         const double step = f->State.Mark.Step;
         ObjectPointRecord peak = f->State.Mark.Point;
@@ -225,6 +226,10 @@ TEST(StereoRoad, AnaglyphOfTheModelGotoPointHeightSearchAndSaveAsNewPoint)
         QTest::keyClick(f, Qt::Key_C);
         EXPECT_DOUBLE_EQ(f->State.Mark.Point.Z, z0 + 2 * step);
         EXPECT_EQ(f->Panel[2]->text(), QStringLiteral("r=0.95"));
+        ASSERT_TRUE(f->Diagram);
+        EXPECT_EQ(f->Diagram->Curve.size(), 9u);
+        EXPECT_TRUE(f->Diagram->HasBest);
+        EXPECT_EQ(f->Diagram->BestFrom.x(), 2 * 6 + 100);
         // The first windows are on screen without a wait, and go by the timer.
         EXPECT_FALSE(f->SearchWindows[0].isNull());
         EXPECT_TRUE(f->WindowTimer->isActive());
