@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "AnalysisForm.h"
+#include "AnaglyphForm.h"
 #include "CameraDialogs.h"
 #include "ColorPointCloudsForm.h"
 #include "CurvesForm.h"
@@ -80,6 +81,7 @@ int main(int argc, char* argv[])
     RegisterDistFreeForm();
     RegisterImageToImageFrame();
     RegisterRectificationDialogs();
+    RegisterAnaglyphForm();
     InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());
     mainForm.SetNewerVersionCheck([] {
