@@ -3,7 +3,12 @@
 #include "PixelAccess.h"
 #include "StringUnit.h"
 
+#include <algorithm>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -11,15 +16,20 @@ constexpr double kLumaRed = 0.299;
 constexpr double kLumaGreen = 0.587;
 constexpr double kLumaBlue = 0.114;
 
-// One output channel: rounded with halves to even, limited to 0..255. Clamped before rounding so
-// that huge user weights never leave the rounding's range; NaN gives 0.
+// One output channel: rounded with halves to even, limited to 0..255. Limited first (without
+// branches: random pictures make them unpredictable) so that huge user weights never leave the
+// rounding's range; NaN gives 0.
 inline std::uint8_t anaglyphChannel(double v)
 {
-    if (!(v > -1.0))
-        return 0;
-    if (v > 256.0)
-        return 255;
-    return std::uint8_t(ClampToByte(RoundPixel(v)));
+#if defined(__SSE2__)
+    // maxsd/minsd instead of branches; an unordered comparison (NaN) takes the bound.
+    v = _mm_cvtsd_f64(_mm_min_sd(_mm_max_sd(_mm_set_sd(v), _mm_set_sd(-1.0)), _mm_set_sd(256.0)));
+#else
+    v = v > -1.0 ? v : -1.0;
+    v = v < 256.0 ? v : 256.0;
+#endif
+    const int r = RoundPixel(v);
+    return std::uint8_t(r < 0 ? 0 : (r > 255 ? 255 : r));
 }
 
 std::unique_ptr<TAnaglyphColors>& anaglyphColorsInstance()
