@@ -261,6 +261,14 @@ void TAnaglyphForm::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
+void TAnaglyphForm::hideEvent(QHideEvent* event)
+{
+    for (QLabel* view : ImageViews)
+        view->clear();
+    AnaglyphView->clear();
+    QDialog::hideEvent(event);
+}
+
 void TAnaglyphForm::ChooseImage(int side, int imageNumber)
 {
     TImageRecord* image = GetImageRecord(ProjectImages, imageNumber);
@@ -289,8 +297,9 @@ void TAnaglyphForm::imageChosen()
             continue;
         const TmcmImage& picture = *image->Picture;
         QLabel* view = ImageViews[size_t(side)];
-        view->setPixmap(QPixmap::fromImage(picture.Image()).scaled(view->size(), Qt::KeepAspectRatio,
-                                                                   Qt::SmoothTransformation));
+        // Reduced before the conversion to a pixmap, which would otherwise copy a large picture whole.
+        view->setPixmap(QPixmap::fromImage(picture.Image().scaled(view->size(), Qt::KeepAspectRatio,
+                                                                  Qt::FastTransformation)));
         ImageGroups[size_t(side)]->setTitle(FileNameOnly(image->ImageFile));
         const int w = picture.Width();
         const int h = picture.Height();

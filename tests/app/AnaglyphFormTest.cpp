@@ -228,6 +228,21 @@ TEST(AnaglyphForm, ChoosingImagesEnablesPreviewAndSetsRangesAndCaptions)
     emit form.ColorMode->activated(3);
     EXPECT_EQ(AnaglyphColors().Preset, 3);
     EXPECT_EQ(LayoutSettings.AnaglyphMode, 3);
+
+    // "..." opens the colour dialog; its OK brings the chosen preset back to the drop-down.
+    DialogScript dialogs;
+    dialogs.Then([](QDialog& dialog) {
+        auto* colors = qobject_cast<TAnaglyphColorsForm*>(&dialog);
+        ASSERT_TRUE(colors);
+        EXPECT_EQ(colors->ComboBox1->currentIndex(), 3);
+        colors->ComboBox1->setCurrentIndex(6);
+        QTest::mouseClick(colors->ButtonOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(form.ButtonColors, Qt::LeftButton);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(form.ColorMode->currentIndex(), 6);
+    EXPECT_EQ(LayoutSettings.AnaglyphMode, 6);
+    EXPECT_EQ(AnaglyphColors().Preset, 6);
 }
 
 TEST(AnaglyphForm, WindowFrameReadsOutAndCutsTheCreatedImage)
@@ -302,6 +317,26 @@ TEST(AnaglyphForm, DeclinedNameAndAbortedRunLeaveTheProjectAsItWas)
     dialogs.Press(mrYes);
     QTest::mouseClick(form.ButtonCreate, Qt::LeftButton);
     EXPECT_EQ(ProjectImages.Count(), before + 1);
+}
+
+TEST(AnaglyphForm, OutputSizeIsCheckedForTheTwentyFourBitResult)
+{
+    // An 8-bit left picture of 75 MB is fine itself, but its 24-bit anaglyph would be 300.08 MB.
+    AnaglyphDialogsEnvironment env;
+    AnaglyphTestHost host;
+    anaglyphAddImage(1, std::make_unique<TmcmImage>(20000, 3751, IF_GREY8));
+    anaglyphAddImage(2, anaglyphTestPicture(40, 30, IF_RGB24));
+    TAnaglyphForm form(host, nullptr);
+    form.show();
+    form.ChooseImage(0, 1);
+    form.ChooseImage(1, 2);
+    DialogScript dialogs;
+    dialogs.Press(mrYes).Press(mrAbort);
+    QTest::mouseClick(form.ButtonCreate, Qt::LeftButton);
+    ASSERT_EQ(dialogs.shown.size(), 2);
+    EXPECT_EQ(dialogs.shown[1], QStringLiteral("Output image too large"));
+    EXPECT_EQ(ProjectImages.Count(), 2);
+    EXPECT_TRUE(form.isVisible());
 }
 
 TEST(AnaglyphForm, RefusesAPictureItCannotRead)
