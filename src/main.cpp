@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "AnalysisForm.h"
+#include "AnaglyphForm.h"
 #include "CameraDialogs.h"
 #include "ColorPointCloudsForm.h"
 #include "StereoForm.h"
@@ -82,6 +83,7 @@ int main(int argc, char* argv[])
     RegisterDistFreeForm();
     RegisterImageToImageFrame();
     RegisterRectificationDialogs();
+    RegisterAnaglyphForm();
     InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());
     mainForm.SetNewerVersionCheck([] {

@@ -138,15 +138,29 @@ int BuildAnaglyphImage(const TmcmImage* left, const TmcmImage* right, const Anag
                        const std::atomic<bool>* abort)
 {
     result.reset();
+    auto out = std::make_unique<TmcmImage>();
+    const int status = BuildAnaglyphInto(left, right, settings, matrix, *out, progress, abort);
+    if (status != 0)
+        return status;
+    out->SetModified(true);
+    result = std::move(out);
+    return 0;
+}
+
+int BuildAnaglyphInto(const TmcmImage* left, const TmcmImage* right, const AnaglyphBuildSettings& settings,
+                      const AnaglyphMatrix& matrix, TmcmImage& out, TevoServices* progress,
+                      const std::atomic<bool>* abort)
+{
     if (!left || !right || left->IsEmpty() || right->IsEmpty())
         return kAnaglyphNoPicture;
     if (!AnaglyphFormatSupported(*left) || !AnaglyphFormatSupported(*right))
         return kAnaglyphBadFormat;
     if (!AnaglyphOutputFits(settings.Width, settings.Height))
         return kAnaglyphTooLarge;
-    auto out = std::make_unique<TmcmImage>();
-    if (!out->Create(settings.Width, settings.Height, IF_RGB24))
-        return kAnaglyphTooLarge;
+    if (out.ImageFormat() != IF_RGB24 || out.Width() != settings.Width || out.Height() != settings.Height) {
+        if (!out.Create(settings.Width, settings.Height, IF_RGB24))
+            return kAnaglyphTooLarge;
+    }
 
     const int n = settings.Width;
     std::vector<int> columns(static_cast<size_t>(n));
@@ -155,22 +169,17 @@ int BuildAnaglyphImage(const TmcmImage* left, const TmcmImage* right, const Anag
     const bool unitStep = settings.StepX == 1.0;
     const TmcmImage* leftUsed = settings.UseLeft ? left : nullptr;
     const TmcmImage* rightUsed = settings.UseRight ? right : nullptr;
-    TmcmImage* target = out.get();
-    const int status = RunImageRows(
+    TmcmImage* target = &out;
+    return RunImageRows(
         settings.Height,
         [&](int r) {
-            // Per row so that rows can run on any thread; two short buffers cost little beside the mixing.
-            std::vector<std::uint8_t> samples(size_t(6) * size_t(n));
+            // Per row so that rows can run on any thread; not zeroed, the gathering writes every byte.
+            const auto samples = std::make_unique_for_overwrite<std::uint8_t[]>(size_t(6) * size_t(n));
             const int y = settings.OriginY + RoundPixel(settings.StepY * r);
-            anaglyphGatherRow(leftUsed, y + settings.LeftY, columns, unitStep, settings.LeftX, samples.data());
+            anaglyphGatherRow(leftUsed, y + settings.LeftY, columns, unitStep, settings.LeftX, samples.get());
             anaglyphGatherRow(rightUsed, y + settings.RightY, columns, unitStep, settings.RightX,
-                              samples.data() + 3 * n);
-            MixAnaglyphRow(matrix, samples.data(), samples.data() + 3 * n, target->ScanLine(r), n);
+                              samples.get() + 3 * n);
+            MixAnaglyphRow(matrix, samples.get(), samples.get() + 3 * n, target->ScanLine(r), n);
         },
         progress, abort);
-    if (status != 0)
-        return status;
-    out->SetModified(true);
-    result = std::move(out);
-    return 0;
 }

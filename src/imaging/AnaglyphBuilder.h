@@ -58,3 +58,9 @@ AnaglyphBuildSettings AnaglyphWindowArea(int leftWidth, int leftHeight, const QR
 int BuildAnaglyphImage(const TmcmImage* left, const TmcmImage* right, const AnaglyphBuildSettings& settings,
                        const AnaglyphMatrix& matrix, std::unique_ptr<TmcmImage>& result,
                        TevoServices* progress = nullptr, const std::atomic<bool>* abort = nullptr);
+// The same into the caller's picture, which is kept when it already is 24-bit of the output size
+// (a view rebuilt again and again saves the allocation) and made so otherwise. After an abort its
+// rows are partly written; after any other failure it is unchanged.
+int BuildAnaglyphInto(const TmcmImage* left, const TmcmImage* right, const AnaglyphBuildSettings& settings,
+                      const AnaglyphMatrix& matrix, TmcmImage& out, TevoServices* progress = nullptr,
+                      const std::atomic<bool>* abort = nullptr);

@@ -3,23 +3,33 @@
 #include "PixelAccess.h"
 #include "StringUnit.h"
 
+#include <algorithm>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
-constexpr double kLumaRed = 0.299;
-constexpr double kLumaGreen = 0.587;
-constexpr double kLumaBlue = 0.114;
+constexpr double kAnaglyphLumaRed = 0.299;
+constexpr double kAnaglyphLumaGreen = 0.587;
+constexpr double kAnaglyphLumaBlue = 0.114;
 
-// One output channel: rounded with halves to even, limited to 0..255. Clamped before rounding so
-// that huge user weights never leave the rounding's range; NaN gives 0.
+// One output channel: rounded with halves to even, limited to 0..255. Limited first (without
+// branches: random pictures make them unpredictable) so that huge user weights never leave the
+// rounding's range; NaN gives 0.
 inline std::uint8_t anaglyphChannel(double v)
 {
-    if (!(v > -1.0))
-        return 0;
-    if (v > 256.0)
-        return 255;
-    return std::uint8_t(ClampToByte(RoundPixel(v)));
+#if defined(__SSE2__)
+    // maxsd/minsd instead of branches; an unordered comparison (NaN) takes the bound.
+    v = _mm_cvtsd_f64(_mm_min_sd(_mm_max_sd(_mm_set_sd(v), _mm_set_sd(-1.0)), _mm_set_sd(256.0)));
+#else
+    v = v > -1.0 ? v : -1.0;
+    v = v < 256.0 ? v : 256.0;
+#endif
+    const int r = RoundPixel(v);
+    return std::uint8_t(r < 0 ? 0 : (r > 255 ? 255 : r));
 }
 
 std::unique_ptr<TAnaglyphColors>& anaglyphColorsInstance()
@@ -34,8 +44,8 @@ std::array<std::array<double, 6>, 3> AnaglyphPresetWeights(int preset)
 {
     using W = std::array<double, 6>;
     const W none{0, 0, 0, 0, 0, 0};
-    const W leftLuma{kLumaRed, kLumaGreen, kLumaBlue, 0, 0, 0};
-    const W rightLuma{0, 0, 0, kLumaRed, kLumaGreen, kLumaBlue};
+    const W leftLuma{kAnaglyphLumaRed, kAnaglyphLumaGreen, kAnaglyphLumaBlue, 0, 0, 0};
+    const W rightLuma{0, 0, 0, kAnaglyphLumaRed, kAnaglyphLumaGreen, kAnaglyphLumaBlue};
     const W leftRed{1, 0, 0, 0, 0, 0};
     const W rightGreen{0, 0, 0, 0, 1, 0};
     const W rightBlue{0, 0, 0, 0, 0, 1};
@@ -51,7 +61,7 @@ std::array<std::array<double, 6>, 3> AnaglyphPresetWeights(int preset)
     case 4:  // Half color
         return {leftLuma, rightGreen, rightBlue};
     case 5:  // Optimized
-        return {W{0.45, 1.05, kLumaBlue, 0, 0, 0}, rightGreen, rightBlue};
+        return {W{0.45, 1.05, kAnaglyphLumaBlue, 0, 0, 0}, rightGreen, rightBlue};
     case 6:  // Dubois
         return {W{0.456, 0.5, 0.176, -0.043, -0.088, -0.002}, W{-0.04, -0.038, -0.016, 0.378, 0.734, -0.018},
                 W{-0.015, -0.021, -0.005, -0.072, -0.113, 1.226}};

@@ -11,7 +11,7 @@ namespace {
 
 // Sends a left-button drag to the frame, the points given in its parent's coordinates; local
 // positions are taken from the frame's geometry at each step, as a real pointer would see them.
-void frameDrag(MoveResizeFrame& frame, QPoint fromParent, QPoint toParent)
+void moveFrameDrag(MoveResizeFrame& frame, QPoint fromParent, QPoint toParent)
 {
     auto send = [&frame](QEvent::Type type, QPoint inParent, Qt::MouseButton button, Qt::MouseButtons held) {
         const QPointF local = frame.mapFromParent(inParent);
@@ -25,10 +25,10 @@ void frameDrag(MoveResizeFrame& frame, QPoint fromParent, QPoint toParent)
     send(QEvent::MouseButtonRelease, toParent, Qt::LeftButton, Qt::NoButton);
 }
 
-struct FrameFixture {
+struct MoveFrameFixture {
     QWidget parent;
     MoveResizeFrame* frame;
-    FrameFixture()
+    MoveFrameFixture()
     {
         parent.resize(400, 300);
         frame = new MoveResizeFrame(&parent);
@@ -40,11 +40,11 @@ struct FrameFixture {
 
 TEST(MoveResizeFrame, DragInsideMovesAndReportsTheNewRectangle)
 {
-    FrameFixture f;
+    MoveFrameFixture f;
     QSignalSpy moving(f.frame, &MoveResizeFrame::Moving);
     QSignalSpy moved(f.frame, &MoveResizeFrame::Moved);
     QSignalSpy resized(f.frame, &MoveResizeFrame::Resized);
-    frameDrag(*f.frame, QPoint(130, 120), QPoint(160, 90));
+    moveFrameDrag(*f.frame, QPoint(130, 120), QPoint(160, 90));
     EXPECT_EQ(f.frame->FrameRect(), QRect(130, 70, 100, 80));
     ASSERT_EQ(moved.count(), 1);
     EXPECT_EQ(moved.at(0).at(0).toRect(), QRect(130, 70, 100, 80));
@@ -54,15 +54,15 @@ TEST(MoveResizeFrame, DragInsideMovesAndReportsTheNewRectangle)
 
 TEST(MoveResizeFrame, HandlesResizeOnlyTheEdgesTheyHold)
 {
-    FrameFixture f;
+    MoveFrameFixture f;
     QSignalSpy resizing(f.frame, &MoveResizeFrame::Resizing);
     QSignalSpy resized(f.frame, &MoveResizeFrame::Resized);
     QSignalSpy moved(f.frame, &MoveResizeFrame::Moved);
     // Bottom-right corner handle: the top-left corner stays.
-    frameDrag(*f.frame, QPoint(198, 178), QPoint(238, 198));
+    moveFrameDrag(*f.frame, QPoint(198, 178), QPoint(238, 198));
     EXPECT_EQ(f.frame->FrameRect(), QRect(100, 100, 140, 100));
     // Left edge middle: only the left edge moves.
-    frameDrag(*f.frame, QPoint(102, 150), QPoint(82, 150));
+    moveFrameDrag(*f.frame, QPoint(102, 150), QPoint(82, 150));
     EXPECT_EQ(f.frame->FrameRect(), QRect(80, 100, 160, 100));
     EXPECT_EQ(resized.count(), 2);
     EXPECT_GE(resizing.count(), 2);
@@ -72,11 +72,11 @@ TEST(MoveResizeFrame, HandlesResizeOnlyTheEdgesTheyHold)
 
 TEST(MoveResizeFrame, DragsStopAtTheParentAndAtTheMinimumSize)
 {
-    FrameFixture f;
-    frameDrag(*f.frame, QPoint(150, 140), QPoint(600, -200));
+    MoveFrameFixture f;
+    moveFrameDrag(*f.frame, QPoint(150, 140), QPoint(600, -200));
     EXPECT_EQ(f.frame->FrameRect(), QRect(300, 0, 100, 80));
     // Top-left handle dragged past the opposite corner keeps the minimum size.
-    frameDrag(*f.frame, QPoint(302, 2), QPoint(500, 200));
+    moveFrameDrag(*f.frame, QPoint(302, 2), QPoint(500, 200));
     EXPECT_EQ(f.frame->FrameRect(),
               QRect(400 - MoveResizeFrame::MinimumSize, 80 - MoveResizeFrame::MinimumSize,
                     MoveResizeFrame::MinimumSize, MoveResizeFrame::MinimumSize));
@@ -84,7 +84,7 @@ TEST(MoveResizeFrame, DragsStopAtTheParentAndAtTheMinimumSize)
 
 TEST(MoveResizeFrame, RectangleSetFromCodeIsClampedAndSilent)
 {
-    FrameFixture f;
+    MoveFrameFixture f;
     QSignalSpy moved(f.frame, &MoveResizeFrame::Moved);
     f.frame->SetFrameRect(QRect(350, -20, 100, 50));
     EXPECT_EQ(f.frame->FrameRect(), QRect(300, 0, 100, 50));

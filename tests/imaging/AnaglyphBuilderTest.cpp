@@ -214,6 +214,34 @@ TEST(AnaglyphBuilder, OutputSizeLimitAndReduction)
     EXPECT_EQ(w.Width, 0);
 }
 
+TEST(AnaglyphBuilder, IntoAPictureKeepsItWhenItFitsAndRemakesItOtherwise)
+{
+    auto left = anaglyphColourPicture(30, 20, 2);
+    auto right = anaglyphColourPicture(30, 20, 4);
+    TAnaglyphColors colors = anaglyphPreset(0);
+    const AnaglyphBuildSettings s = AnaglyphReducedArea(30, 20, 1);
+    TmcmImage out(30, 20, IF_RGB24);
+    const std::uint8_t* bits = out.ScanLine(0);
+    ASSERT_EQ(BuildAnaglyphInto(left.get(), right.get(), s, colors.Matrix, out), 0);
+    EXPECT_EQ(out.ScanLine(0), bits);
+    expectPlainMix(out, *left, *right, s, colors);
+
+    TmcmImage grey(30, 20, IF_GREY8);
+    ASSERT_EQ(BuildAnaglyphInto(left.get(), right.get(), s, colors.Matrix, grey), 0);
+    expectPlainMix(grey, *left, *right, s, colors);
+    TmcmImage small(5, 5, IF_RGB24);
+    ASSERT_EQ(BuildAnaglyphInto(left.get(), right.get(), s, colors.Matrix, small), 0);
+    expectPlainMix(small, *left, *right, s, colors);
+
+    // A refused pair leaves the picture as it was.
+    TmcmImage palette(30, 20, IF_GREY8);
+    ASSERT_TRUE(palette.ConvertTo(IF_PAL8));
+    TmcmImage kept(7, 3, IF_GREY8);
+    EXPECT_EQ(BuildAnaglyphInto(&palette, right.get(), s, colors.Matrix, kept), kAnaglyphBadFormat);
+    EXPECT_EQ(kept.Width(), 7);
+    EXPECT_EQ(kept.ImageFormat(), IF_GREY8);
+}
+
 TEST(AnaglyphBuilder, ThreadsProgressAndAbort)
 {
     auto left = anaglyphColourPicture(64, 300, 3);

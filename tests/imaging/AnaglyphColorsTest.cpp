@@ -9,46 +9,46 @@
 
 namespace {
 
-using ColorBytes = std::array<std::uint8_t, 3>;  // blue, green, red
+using AnaglyphBytes = std::array<std::uint8_t, 3>;  // blue, green, red
 
-ColorBytes anaglyphMix(TAnaglyphColors& colors, ColorBytes left, ColorBytes right)
+AnaglyphBytes anaglyphMix(TAnaglyphColors& colors, AnaglyphBytes left, AnaglyphBytes right)
 {
-    ColorBytes out{};
+    AnaglyphBytes out{};
     colors.MixAnaglyphPixel(left.data(), right.data(), out.data());
     return out;
 }
 
-ColorBytes bgr(int red, int green, int blue)
+AnaglyphBytes anaglyphBgr(int red, int green, int blue)
 {
     return {std::uint8_t(blue), std::uint8_t(green), std::uint8_t(red)};
 }
 
 TEST(AnaglyphColors, PresetsMixTheChannelsTheirTableGives)
 {
-    const ColorBytes left = bgr(30, 20, 10);
-    const ColorBytes right = bgr(60, 50, 40);
-    const ColorBytes white = bgr(255, 255, 255);
+    const AnaglyphBytes left = anaglyphBgr(30, 20, 10);
+    const AnaglyphBytes right = anaglyphBgr(60, 50, 40);
+    const AnaglyphBytes white = anaglyphBgr(255, 255, 255);
     struct Case {
         int preset;
-        ColorBytes left, right, expected;
+        AnaglyphBytes left, right, expected;
     } cases[] = {
-        {3, left, right, bgr(30, 50, 40)},                       // Color: LR, RG, RB
-        {1, left, right, bgr(30, 50, 0)},                        // Red Green
-        {1, white, white, bgr(255, 255, 0)},                     //   blue stays 0
-        {0, left, right, bgr(22, 52, 52)},                       // Red Cyan: 21.85, 51.85
-        {2, left, right, bgr(22, 0, 52)},                        // Red Blue
-        {4, left, right, bgr(22, 50, 40)},                       // Half color
-        {5, left, right, bgr(36, 50, 40)},                       // Optimized: 13.5 + 21 + 1.14
-        {5, white, white, bgr(255, 255, 255)},                   //   411.57 clamped
-        {6, white, white, bgr(255, 255, 255)},                   // Dubois keeps white
-        {6, bgr(0, 0, 0), bgr(0, 255, 0), bgr(0, 187, 0)},      // negative sums clamp to 0
+        {3, left, right, anaglyphBgr(30, 50, 40)},                       // Color: LR, RG, RB
+        {1, left, right, anaglyphBgr(30, 50, 0)},                        // Red Green
+        {1, white, white, anaglyphBgr(255, 255, 0)},                     //   blue stays 0
+        {0, left, right, anaglyphBgr(22, 52, 52)},                       // Red Cyan: 21.85, 51.85
+        {2, left, right, anaglyphBgr(22, 0, 52)},                        // Red Blue
+        {4, left, right, anaglyphBgr(22, 50, 40)},                       // Half color
+        {5, left, right, anaglyphBgr(36, 50, 40)},                       // Optimized: 13.5 + 21 + 1.14
+        {5, white, white, anaglyphBgr(255, 255, 255)},                   //   411.57 clamped
+        {6, white, white, anaglyphBgr(255, 255, 255)},                   // Dubois keeps white
+        {6, anaglyphBgr(0, 0, 0), anaglyphBgr(0, 255, 0), anaglyphBgr(0, 187, 0)},      // negative sums clamp to 0
     };
     for (const Case& c : cases) {
         TAnaglyphColors colors;
         colors.Preset = std::uint8_t(c.preset);
         colors.SetAnaglyphMatrix();
         EXPECT_EQ(anaglyphMix(colors, c.left, c.right), c.expected) << "preset " << c.preset;
-        const ColorBytes& e = c.expected;
+        const AnaglyphBytes& e = c.expected;
         EXPECT_EQ(colors.LastColor, std::uint32_t(e[2]) + 256u * e[1] + 65536u * e[0]);
     }
 }
@@ -63,15 +63,15 @@ TEST(AnaglyphColors, HalvesRoundToEvenAndValuesClamp)
     colors.SetAnaglyphMatrix();
     struct Case {
         int leftRed, rightGreen, rightBlue;
-        ColorBytes expected;
+        AnaglyphBytes expected;
     } cases[] = {
-        {5, 0, 0, bgr(2, 0, 0)},       // 2.5 -> 2
-        {7, 0, 0, bgr(4, 0, 0)},       // 3.5 -> 4
-        {9, 10, 1, bgr(4, 0, 255)},    // 4.5 -> 4; -10 -> 0; 1e12 -> 255
-        {255, 255, 0, bgr(128, 0, 0)}, // 127.5 -> 128
+        {5, 0, 0, anaglyphBgr(2, 0, 0)},       // 2.5 -> 2
+        {7, 0, 0, anaglyphBgr(4, 0, 0)},       // 3.5 -> 4
+        {9, 10, 1, anaglyphBgr(4, 0, 255)},    // 4.5 -> 4; -10 -> 0; 1e12 -> 255
+        {255, 255, 0, anaglyphBgr(128, 0, 0)}, // 127.5 -> 128
     };
     for (const Case& c : cases)
-        EXPECT_EQ(anaglyphMix(colors, bgr(c.leftRed, 0, 0), bgr(0, c.rightGreen, c.rightBlue)), c.expected)
+        EXPECT_EQ(anaglyphMix(colors, anaglyphBgr(c.leftRed, 0, 0), anaglyphBgr(0, c.rightGreen, c.rightBlue)), c.expected)
             << c.leftRed;
 }
 
