@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "AbortableProgress.h"
 #include "AlgorithmParameters.h"
@@ -115,6 +114,7 @@ public:
     {
         shown_ = shown;
         full_ = full;
+        scaled_ = QImage();
         spot_.reset();
         update();
     }
@@ -138,7 +138,11 @@ protected:
         if (!HasPicture())
             return;
         const double s = Scale();
-        painter.drawImage(QRectF(0, 0, full_.width() * s, full_.height() * s), shown_->Image());
+        // Scaled once per size: a picture of ten million pixels is not resampled on every paint.
+        const QSize size(std::max(1, int(full_.width() * s)), std::max(1, int(full_.height() * s)));
+        if (scaled_.size() != size)
+            scaled_ = shown_->Image().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        painter.drawImage(QPoint(0, 0), scaled_);
         TCanvas canvas(painter);
         if (TCoordinateListXYZ* points = CurrentObject ? CurrentObject->Points.get() : nullptr;
             points && LayoutSettings.ObjectPoint.Show) {
@@ -184,6 +188,7 @@ private:
     TStereoForm& form_;
     const TmcmImage* shown_ = nullptr;
     QSize full_;
+    QImage scaled_;
     std::optional<QPointF> spot_;
 };
 
