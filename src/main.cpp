@@ -3,8 +3,10 @@
 #include <cstdio>
 
 #include "AnalysisForm.h"
+#include "AnaglyphForm.h"
 #include "CameraDialogs.h"
 #include "ColorPointCloudsForm.h"
+#include "StereoForm.h"
 #include "CurvesForm.h"
 #include "DeformationsForm.h"
 #include "FootprintForm.h"
@@ -90,6 +92,7 @@ int main(int argc, char* argv[])
     RegisterColorPointCloudsForm();
     RegisterCreateElementsForm();
     RegisterPointImagesForm();
+    RegisterStereoForm();
     RegisterPanelFrames();
     RegisterPhoto3DViewForm();
     RegisterImageTransFrames();
@@ -106,6 +109,7 @@ int main(int argc, char* argv[])
     RegisterSimuEllipseForm();
     RegisterSimulationCoordinateDialogs();
     RegisterSimulatedImagesForm();
+    RegisterAnaglyphForm();
     InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());
     mainForm.SetNewerVersionCheck([] {
