@@ -26,6 +26,7 @@
 #include "StereoModels.h"
 #include "TMainForm.h"
 #include "TmcmImage.h"
+#include "Transform2D.h"
 #include "TreeCommandRules.h"
 #include "Units.h"
 
