@@ -159,6 +159,19 @@ void BM_OpenCvMergeTransform(benchmark::State& state)
     cv::setNumThreads(-1);
     anaglyphRate(state);
 }
+// Fresh matrices every run, as the builder's fresh picture: the allocations are paid here too.
+void BM_OpenCvMergeTransformFresh(benchmark::State& state)
+{
+    AnaglyphPair& p = anaglyphPair();
+    cv::setNumThreads(1);
+    for (auto _ : state) {
+        cv::Mat six, out;
+        openCvAnaglyph(p, six, out);
+        benchmark::DoNotOptimize(out.data);
+    }
+    cv::setNumThreads(-1);
+    anaglyphRate(state);
+}
 #endif
 
 // Checks before timing: the builder on one and on all threads equals the plain loop byte for byte.
@@ -210,6 +223,7 @@ BENCHMARK(BM_AnaglyphBuilderInto)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benc
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond)->MinTime(4)->UseRealTime();
 #ifdef TEVO_BENCH_WITH_OPENCV
 BENCHMARK(BM_OpenCvMergeTransform)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->MinTime(4)->UseRealTime();
+BENCHMARK(BM_OpenCvMergeTransformFresh)->Unit(benchmark::kMillisecond)->MinTime(4)->UseRealTime();
 #endif
 
 int main(int argc, char** argv)
