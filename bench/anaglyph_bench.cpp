@@ -20,6 +20,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -92,19 +93,25 @@ void BM_AnaglyphBuilderInto(benchmark::State& state)
     anaglyphRate(state);
 }
 
-// The loop a naive port would write: a sample and a mix call per pixel.
+// The loop a naive port would write, with its own arithmetic: per pixel and channel the weighted
+// sum in double, rounded to nearest (halves to even, the default mode) and limited to 0..255.
 void plainAnaglyphLoop(AnaglyphPair& p, TmcmImage& out)
 {
-    std::uint8_t l[3], r[3], o[3];
+    const AnaglyphMatrix& m = p.colors.Matrix;
     for (int y = 0; y < kAnaHeight; ++y)
         for (int x = 0; x < kAnaWidth; ++x) {
+            std::uint8_t l[3], r[3];
             GetRgbPixel(p.left, x, y, l);
             GetRgbPixel(p.right, x, y, r);
-            p.colors.MixAnaglyphPixel(l, r, o);
+            const double in[6] = {double(l[2]), double(l[1]), double(l[0]), double(r[2]), double(r[1]), double(r[0])};
             std::uint8_t* d = out.ScanLine(y) + 3 * x;
-            d[0] = o[0];
-            d[1] = o[1];
-            d[2] = o[2];
+            for (int c = 0; c < 3; ++c) {
+                double v = 0.0;
+                for (int k = 0; k < 6; ++k)
+                    v = k == 0 ? m.Rows[size_t(c)].Coefficients[0] * in[0]
+                               : v + m.Rows[size_t(c)].Coefficients[size_t(k)] * in[k];
+                d[2 - c] = std::uint8_t(std::clamp(std::nearbyint(v), 0.0, 255.0));
+            }
         }
 }
 
@@ -146,6 +153,19 @@ void BM_OpenCvMergeTransform(benchmark::State& state)
     cv::setNumThreads(state.range(0) == 0 ? -1 : int(state.range(0)));  // 0 would mean no threads
     cv::Mat six, out;
     for (auto _ : state) {
+        openCvAnaglyph(p, six, out);
+        benchmark::DoNotOptimize(out.data);
+    }
+    cv::setNumThreads(-1);
+    anaglyphRate(state);
+}
+// Fresh matrices every run, as the builder's fresh picture: the allocations are paid here too.
+void BM_OpenCvMergeTransformFresh(benchmark::State& state)
+{
+    AnaglyphPair& p = anaglyphPair();
+    cv::setNumThreads(1);
+    for (auto _ : state) {
+        cv::Mat six, out;
         openCvAnaglyph(p, six, out);
         benchmark::DoNotOptimize(out.data);
     }
@@ -203,6 +223,7 @@ BENCHMARK(BM_AnaglyphBuilderInto)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benc
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond)->MinTime(4)->UseRealTime();
 #ifdef TEVO_BENCH_WITH_OPENCV
 BENCHMARK(BM_OpenCvMergeTransform)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->MinTime(4)->UseRealTime();
+BENCHMARK(BM_OpenCvMergeTransformFresh)->Unit(benchmark::kMillisecond)->MinTime(4)->UseRealTime();
 #endif
 
 int main(int argc, char** argv)

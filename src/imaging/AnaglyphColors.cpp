@@ -77,13 +77,49 @@ void MixAnaglyphRow(const AnaglyphMatrix& matrix, const std::uint8_t* left, cons
     const auto& r = matrix.Rows[0].Coefficients;
     const auto& g = matrix.Rows[1].Coefficients;
     const auto& b = matrix.Rows[2].Coefficients;
+    int i = 0;
+#if defined(__SSE2__)
+    // Two pixels at a time, one per lane: each lane does the scalar arithmetic below in the same
+    // order, so the results are the same to the bit.
+    struct Weights {
+        __m128d w[6];
+    };
+    const auto weights = [](const std::array<double, 6>& w) {
+        return Weights{{_mm_set1_pd(w[0]), _mm_set1_pd(w[1]), _mm_set1_pd(w[2]), _mm_set1_pd(w[3]),
+                        _mm_set1_pd(w[4]), _mm_set1_pd(w[5])}};
+    };
+    const Weights wr = weights(r), wg = weights(g), wb = weights(b);
+    const __m128d low = _mm_set1_pd(-1.0), high = _mm_set1_pd(256.0), magic = _mm_set1_pd(6755399441055744.0);
+    const auto pair = [](std::uint8_t a, std::uint8_t c) { return _mm_cvtepi32_pd(_mm_setr_epi32(a, c, 0, 0)); };
+    const auto mix = [&](const Weights& w, const __m128d* in, std::uint8_t* o0, std::uint8_t* o1) {
+        __m128d v = _mm_mul_pd(w.w[0], in[0]);
+        for (int k = 1; k < 6; ++k)
+            v = _mm_add_pd(v, _mm_mul_pd(w.w[k], in[k]));
+        v = _mm_add_pd(_mm_min_pd(_mm_max_pd(v, low), high), magic);
+        const __m128i bits = _mm_castpd_si128(v);
+        const int a = _mm_cvtsi128_si32(bits);
+        const int c = _mm_cvtsi128_si32(_mm_srli_si128(bits, 8));
+        *o0 = std::uint8_t(a < 0 ? 0 : (a > 255 ? 255 : a));
+        *o1 = std::uint8_t(c < 0 ? 0 : (c > 255 ? 255 : c));
+    };
+    for (; i + 1 < n; i += 2) {
+        const __m128d in[6] = {pair(left[2], left[5]),   pair(left[1], left[4]),   pair(left[0], left[3]),
+                               pair(right[2], right[5]), pair(right[1], right[4]), pair(right[0], right[3])};
+        mix(wr, in, out + 2, out + 5);
+        mix(wg, in, out + 1, out + 4);
+        mix(wb, in, out, out + 3);
+        left += 6;
+        right += 6;
+        out += 6;
+    }
+#endif
     const double r0 = r[0], r1 = r[1], r2 = r[2], r3 = r[3], r4 = r[4], r5 = r[5];
     const double g0 = g[0], g1 = g[1], g2 = g[2], g3 = g[3], g4 = g[4], g5 = g[5];
     const double b0 = b[0], b1 = b[1], b2 = b[2], b3 = b[3], b4 = b[4], b5 = b[5];
-    for (int i = 0; i < n; ++i) {
+    for (; i < n; ++i) {
         const double lb = left[0], lg = left[1], lr = left[2];
         const double rb = right[0], rg = right[1], rr = right[2];
-        // Summed in the order left red, green, blue, right red, green, blue, as the single pixel.
+        // Summed in the order left red, green, blue, right red, green, blue.
         out[2] = anaglyphChannel(r0 * lr + r1 * lg + r2 * lb + r3 * rr + r4 * rg + r5 * rb);
         out[1] = anaglyphChannel(g0 * lr + g1 * lg + g2 * lb + g3 * rr + g4 * rg + g5 * rb);
         out[0] = anaglyphChannel(b0 * lr + b1 * lg + b2 * lb + b3 * rr + b4 * rg + b5 * rb);

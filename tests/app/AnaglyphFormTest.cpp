@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -93,6 +95,22 @@ std::unique_ptr<TmcmImage> anaglyphTestPicture(int width, int height, TmcmImageF
             row[i] = std::uint8_t(3 * i + 7 * y);
     }
     return p;
+}
+
+// A left-button drag on the frame between two points of its parent; the release only when asked,
+// so that the read-out can be checked in the middle of a drag.
+void anaglyphDragFrame(MoveResizeFrame& frame, QPoint from, QPoint to, bool pressed = false)
+{
+    auto send = [&frame](QEvent::Type type, QPoint inParent, Qt::MouseButton button, Qt::MouseButtons held) {
+        const QPointF local = frame.mapFromParent(inParent);
+        QMouseEvent e(type, local, frame.mapToGlobal(local), button, held, Qt::NoModifier);
+        QApplication::sendEvent(&frame, &e);
+    };
+    if (!pressed)
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    if (pressed)
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
 }
 
 TImageRecord* anaglyphFind(const QString& name)
@@ -255,8 +273,13 @@ TEST(AnaglyphForm, WindowFrameReadsOutAndCutsTheCreatedImage)
     form.Spins[3]->setValue(-2);
     form.ButtonDefineWindow->click();
     ASSERT_TRUE(form.WindowFrame->isVisible());
-    form.WindowFrame->SetFrameRect(QRect(300, 200, 150, 150));  // clamped to (250, 150, 150, 150)
-    emit form.WindowFrame->Moved(form.WindowFrame->FrameRect());
+    EXPECT_EQ(form.WindowFrame->FrameRect(), QRect(0, 0, 400, 300));
+    EXPECT_EQ(form.StatusPanel->text(), QStringLiteral("x=0  y=0  Size=160x120"));
+    // The top-left handle dragged to (250, 150) of the view; the read-out follows during the drag.
+    anaglyphDragFrame(*form.WindowFrame, QPoint(0, 0), QPoint(126, 76));
+    EXPECT_EQ(form.StatusPanel->text(), QStringLiteral("x=50  y=30  Size=110x90"));
+    anaglyphDragFrame(*form.WindowFrame, QPoint(126, 76), QPoint(250, 150), true);
+    EXPECT_EQ(form.WindowFrame->FrameRect(), QRect(250, 150, 150, 150));
     // 250 .. 400 view pixels at f = 0.4 is 100 .. 160, cut to 159.
     EXPECT_EQ(form.StatusPanel->text(), QStringLiteral("x=100  y=60  Size=60x60"));
 

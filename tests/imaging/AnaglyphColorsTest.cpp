@@ -161,3 +161,34 @@ TEST(AnaglyphColors, UserMatrixReadStopsAtTheFirstBadCell)
 }
 
 }  // namespace
+
+namespace {
+
+// The row mixing (two pixels at a time where the processor allows) against single pixels, with
+// weights that give halves, negative sums and sums far above 255.
+TEST(AnaglyphColors, RowsMixLikeSinglePixelsAtHalvesAndLimits)
+{
+    TAnaglyphColors colors;
+    colors.Preset = kAnaglyphUserPreset;
+    colors.UserMatrix.Rows[0].Coefficients = {0.5, 0.5, 0, 0, 0, -0.5};
+    colors.UserMatrix.Rows[1].Coefficients = {0, 0, 0, -1, 1.5, 0};
+    colors.UserMatrix.Rows[2].Coefficients = {1e12, 0, 0, 0, 0, -1e12};
+    colors.SetAnaglyphMatrix();
+    constexpr int n = 9;  // odd: the last pixel takes the single path
+    std::array<std::uint8_t, 3 * n> left{}, right{}, row{};
+    for (int i = 0; i < 3 * n; ++i) {
+        left[size_t(i)] = std::uint8_t(37 * i + 11);
+        right[size_t(i)] = std::uint8_t(53 * i + 5);
+    }
+    MixAnaglyphRow(colors.Matrix, left.data(), right.data(), row.data(), n);
+    int halves = 0;
+    for (int i = 0; i < n; ++i) {
+        AnaglyphBytes single{};
+        colors.MixAnaglyphPixel(left.data() + 3 * i, right.data() + 3 * i, single.data());
+        EXPECT_EQ(AnaglyphBytes({row[size_t(3 * i)], row[size_t(3 * i + 1)], row[size_t(3 * i + 2)]}), single) << i;
+        halves += (left[size_t(3 * i + 2)] + left[size_t(3 * i + 1)] - right[size_t(3 * i)]) % 2 != 0;
+    }
+    EXPECT_GT(halves, 0) << "no red sum ends in a half";
+}
+
+}  // namespace
