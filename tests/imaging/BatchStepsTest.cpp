@@ -540,3 +540,35 @@ TEST(BatchRectification, AddsAPlaneImageWithTheDialogsOrientation)
     EXPECT_TRUE(lines.contains(QStringLiteral("  Image 1   Error -1")));
     EXPECT_EQ(ProjectImages.Count(), 2);
 }
+
+TEST(BatchMeasurement, TheCentroidMeasuresInPixelsAndStoresImageCoordinates)
+{
+    BatchFixtureProject project(1);
+    TImageRecord* image = project.image(1);
+    // A bright disk centred on pixel (30, 20); image coordinates are half the pixels less the shift.
+    image->Picture = CreateImage(IF_GREY8, 64, 64, 0x141414);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if ((x - 30) * (x - 30) + (y - 20) * (y - 20) <= 9)
+                image->Picture->ScanLine(y)[x] = 230;
+    SetTransform2D(image->Orientation.ImageToPixel, 4, 2, 0, 6, 0, 2, 0, 0);
+    ClearPointsXY(*image->ImagePoints);
+    ImagePointRecord p;
+    SetImagePoint(5, 0, p, 13.0, 7.5);  // pixel (30, 21)
+    AddPointXY(*image->ImagePoints, p);
+
+    TFuncImageMeasurement step = batchMeasure({1}, 1, 0);
+    step.Method = 2;
+    TBatchContext context;
+    context.ReportLevel = 2;
+    QStringList lines;
+    context.Report = [&](const QString& line) { lines << line; };
+    ASSERT_EQ(RunImageMeasurementStep(step, context), 0);
+    EXPECT_TRUE(lines.contains(QStringLiteral("  Image 1  Point 5   Error 0")));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith(QStringLiteral("    xp=30.0")); }));
+    ASSERT_EQ(image->ImagePoints->Count, 1);
+    EXPECT_NEAR(image->ImagePoints->Points[0].X, 13.0, 0.05);
+    EXPECT_NEAR(image->ImagePoints->Points[0].Y, 7.0, 0.05);
+    EXPECT_EQ(AlgorithmSettings.Algorithm, 2) << "the method stays set after the run";
+    EXPECT_NE(image->Picture, nullptr) << "a picture loaded before the step stays";
+}
