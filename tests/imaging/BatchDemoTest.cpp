@@ -192,3 +192,27 @@ TEST(BatchDemo, IntersectionNeedsTwoImagesAndATarget)
     EXPECT_TRUE(lines.isEmpty()) << "a failed precondition writes nothing";
     EXPECT_EQ(context.ProtocolFile, demo.folder.file(QStringLiteral("intersection.txt")));
 }
+
+TEST(BatchDemo, TheReportLevelDecidesTheImageLines)
+{
+    BatchDemoProject demo;
+    FunctionSettings.ResectionMethod = 0;
+    struct Case {
+        int level;
+        int imageLines;
+        int sigmaLines;
+    };
+    for (const Case c : {Case{0, 0, 0}, Case{1, 4, 0}, Case{2, 4, 4}, Case{3, 4, 4}}) {
+        TFuncOrientation step = batchDemoOrientation(demo.images());
+        TBatchContext context;
+        context.ReportLevel = c.level;
+        QStringList lines;
+        context.Report = [&](const QString& line) { lines << line; };
+        ASSERT_EQ(RunOrientationStep(step, context), 0) << c.level;
+        EXPECT_EQ(lines.first(), QStringLiteral("Orientation (Space resection) started"));
+        EXPECT_EQ(lines.last(), QStringLiteral("  4 images processed"));
+        EXPECT_EQ(lines.filter(QStringLiteral("   Error 0")).size(), c.imageLines) << c.level;
+        EXPECT_EQ(lines.filter(QStringLiteral("    Sigma: ")).size(), c.sigmaLines) << c.level;
+        EXPECT_TRUE(lines.filter(QStringLiteral("       ck: ")).isEmpty()) << "no interior unknowns";
+    }
+}

@@ -572,3 +572,64 @@ TEST(BatchMeasurement, TheCentroidMeasuresInPixelsAndStoresImageCoordinates)
     EXPECT_EQ(AlgorithmSettings.Algorithm, 2) << "the method stays set after the run";
     EXPECT_NE(image->Picture, nullptr) << "a picture loaded before the step stays";
 }
+
+TEST(BatchRectification, AllImagesTakeTheStepsCoefficientsAndTheRunsArea)
+{
+    BatchFixtureProject project(1);
+    FunctionSettings.RectificationOptions.CoordinatePlane = 0;
+    FunctionSettings.ResamplingType = 0;
+    TFuncRectification step;
+    step.Name = QStringLiteral("Rectification (Projective)");
+    step.Images = {1};
+    step.Area.MinU = 0;
+    step.Area.MaxU = 32;
+    step.Area.MinV = 0;
+    step.Area.MaxV = 16;
+    step.Area.Width = 32;
+    step.Area.Height = 16;
+    TBatchContext context;
+    context.Store = false;
+    ASSERT_EQ(RunRectificationStep(step, context), 0);
+    const std::unique_ptr<TmcmImage> own = std::move(context.Preview);
+
+    // The same area from the run, and coefficients that move the plane 8 units along x.
+    step.AllImages = true;
+    step.ParameterSet.Exterior.ProjectivePar[0] = 8.0;
+    context.BatchArea = step.Area;
+    step.Area = TRectificationArea{};
+    const TransParameterSet before = project.image(1)->Orientation.Exterior.ProjectivePar;
+    ASSERT_EQ(RunRectificationStep(step, context), 0);
+    ASSERT_NE(context.Preview, nullptr);
+    ASSERT_EQ(context.Preview->Width(), 32);
+    for (int j = 0; j < 24; ++j)
+        EXPECT_EQ(batchGrey(context.Preview.get(), j, 5), batchGrey(own.get(), j + 8, 5)) << j;
+    EXPECT_EQ(project.image(1)->Orientation.Exterior.ProjectivePar, before) << "the source keeps its orientation";
+}
+
+TEST(BatchRun, AnAbortedRunRemovesTheImagesItAdded)
+{
+    BatchFixtureProject project(3);
+    FunctionSettings.RectificationOptions.CoordinatePlane = 0;
+    TFuncRectification rectification;
+    rectification.Name = QStringLiteral("Rectification (Projective)");
+    rectification.Images = {1, 2, 3};
+    rectification.Area.MaxU = 16;
+    rectification.Area.MaxV = 16;
+    rectification.Area.Width = 16;
+    rectification.Area.Height = 16;
+    TBatchStepList steps;
+    steps.push_back({rectification});
+    steps.push_back({batchMeasure({1, 2, 3}, 0, 1)});
+    int asked = 0;
+    TBatchRunOptions options;
+    options.Aborted = [&] { return ++asked > 4; };  // stops before the measurement's second image
+    const TBatchRunResult result = RunBatch(steps, options);
+    EXPECT_TRUE(result.Aborted);
+    EXPECT_EQ(result.StoppedAt, QStringLiteral("Image measurement (Manually), before image 2"));
+    EXPECT_EQ(ProjectImages.Count(), 3);
+    EXPECT_EQ(project.image(1)->ImagePoints->Count, 2);
+    // Without the abort the three rectified images stay.
+    steps.pop_back();
+    ASSERT_EQ(RunBatch(steps, {}).LastStatus, 0);
+    EXPECT_EQ(ProjectImages.Count(), 6);
+}
