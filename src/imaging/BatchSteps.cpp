@@ -66,6 +66,14 @@ void batchImageError(const TBatchContext& context, int imageNumber, int status)
                  batchNumber(status));
 }
 
+// An image that failed: counted, its status kept when it is the step's first, named in the report.
+void batchImageFailed(const TBatchContext& context, int imageNumber, int status, int& failed, int& first)
+{
+    ++failed;
+    batchKeepFirst(first, status);
+    batchImageError(context, imageNumber, status);
+}
+
 // Asked before each image; on an abort the place is kept for the report.
 bool batchStopHere(TBatchContext& context, const TBatchFunction& step, int imageNumber)
 {
@@ -427,9 +435,7 @@ int RunImageProcessingStep(TFuncImageProcessing& step, TBatchContext& context)
         int status = 0;
         const TmcmImage* source = batchWorkingPicture(*image, loadedHere, status);
         if (!source) {
-            ++failed;
-            batchKeepFirst(first, status);
-            batchImageError(context, number, status);
+            batchImageFailed(context, number, status, failed, first);
             batchImageDone(context);
             continue;
         }
@@ -473,9 +479,7 @@ int RunImageProcessingStep(TFuncImageProcessing& step, TBatchContext& context)
             }
             context.BatchMarks.insert(number);
         } else {
-            ++failed;
-            batchKeepFirst(first, status);
-            batchImageError(context, number, status);
+            batchImageFailed(context, number, status, failed, first);
         }
         if (loadedHere)
             UnloadImage(*image);
@@ -512,9 +516,7 @@ int RunImageMeasurementStep(TFuncImageMeasurement& step, TBatchContext& context)
         int status = 0;
         const TmcmImage* picture = batchWorkingPicture(*image, loadedHere, status);
         if (!picture) {
-            ++failed;
-            batchKeepFirst(first, status);
-            batchImageError(context, number, status);
+            batchImageFailed(context, number, status, failed, first);
             batchImageDone(context);
             continue;
         }

@@ -35,6 +35,14 @@ int Check(const TmcmImage* source, const TmcmImage* destination)
     return 0;
 }
 
+// The same for the window filters, whose size must lie in 1..255.
+int CheckSized(const TmcmImage* source, const TmcmImage* destination, int size)
+{
+    if (const int status = Check(source, destination))
+        return status;
+    return size < 1 || size > 255 ? 5002 : 0;
+}
+
 int HalfOf(int size)
 {
     return std::max(size, 1) / 2;
@@ -697,30 +705,24 @@ void ShenCastan(const Plane& p, TmcmImage& dst, int c)
 
 int MeanFilter(const TmcmImage* source, TmcmImage* destination, int size, const TProgressCallback& progress)
 {
-    if (const int status = sfilt::Check(source, destination))
+    if (const int status = sfilt::CheckSized(source, destination, size))
         return status;
-    if (size < 1 || size > 255)
-        return 5002;
     const int n = 2 * sfilt::HalfOf(size) + 1;
     return sfilt::Rows(source, [&](int b, int e) { sfilt::MeanRows(*source, *destination, n, b, e); }, progress);
 }
 
 int GaussFilter(const TmcmImage* source, TmcmImage* destination, int size, const TProgressCallback& progress)
 {
-    if (const int status = sfilt::Check(source, destination))
+    if (const int status = sfilt::CheckSized(source, destination, size))
         return status;
-    if (size < 1 || size > 255)
-        return 5002;
     const std::vector<int> w = sfilt::GaussWeights(2 * sfilt::HalfOf(size) + 1);
     return sfilt::Rows(source, [&](int b, int e) { sfilt::GaussRows(*source, *destination, w, b, e); }, progress);
 }
 
 int MedianFilter(const TmcmImage* source, TmcmImage* destination, int size, const TProgressCallback& progress)
 {
-    if (const int status = sfilt::Check(source, destination))
+    if (const int status = sfilt::CheckSized(source, destination, size))
         return status;
-    if (size < 1 || size > 255)
-        return 5002;
     const int n = 2 * sfilt::HalfOf(size) + 1;
     if (n == 3)
         return sfilt::Rows(source, [&](int b, int e) { sfilt::Median3Rows(*source, *destination, b, e); },
@@ -736,10 +738,8 @@ int MedianFilter(const TmcmImage* source, TmcmImage* destination, int size, cons
 
 int MinimumFilter(const TmcmImage* source, TmcmImage* destination, int size, const TProgressCallback& progress)
 {
-    if (const int status = sfilt::Check(source, destination))
+    if (const int status = sfilt::CheckSized(source, destination, size))
         return status;
-    if (size < 1 || size > 255)
-        return 5002;
     const int n = 2 * sfilt::HalfOf(size) + 1;
     return sfilt::Rows(source, [&](int b, int e) { sfilt::ExtremeRows<false>(*source, *destination, n, b, e); },
                        progress);
@@ -747,10 +747,8 @@ int MinimumFilter(const TmcmImage* source, TmcmImage* destination, int size, con
 
 int MaximumFilter(const TmcmImage* source, TmcmImage* destination, int size, const TProgressCallback& progress)
 {
-    if (const int status = sfilt::Check(source, destination))
+    if (const int status = sfilt::CheckSized(source, destination, size))
         return status;
-    if (size < 1 || size > 255)
-        return 5002;
     const int n = 2 * sfilt::HalfOf(size) + 1;
     return sfilt::Rows(source, [&](int b, int e) { sfilt::ExtremeRows<true>(*source, *destination, n, b, e); },
                        progress);
