@@ -11,20 +11,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "Bodies.h"
 #include "ExposureDialogs.h"
 #include "FrameRegistry.h"
+#include "ImageCtrl.h"
 #include "ImageRecord.h"
 #include "ImageSimulationFile.h"
 #include "MainServices.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "NumericEdit.h"
+#include "PreviewPanZoom.h"
 #include "ProgramState.h"
 #include "Rotations.h"
 #include "Services.h"
@@ -119,9 +121,11 @@ TSimuRealImagesForm::TSimuRealImagesForm(TMainServices* host, QWidget* parent) :
     auto* textureLayout = new QVBoxLayout(textures);
     ListBox1 = new QListWidget(textures);
     textureLayout->addWidget(ListBox1);
-    SourceView = new QLabel(textures);
+    SourceView = new TmcmImageCtrl(textures);
+    SourceView->setObjectName(QStringLiteral("SourceView"));
     SourceView->setFixedSize(kSimuImagesViewWidth / 2, kSimuImagesViewHeight / 2);
-    SourceView->setScaledContents(true);
+    SourceView->SetScaleToFit(true);
+    AttachPreviewPanZoom(SourceView);
     textureLayout->addWidget(SourceView);
     top->addWidget(textures);
 
@@ -153,8 +157,11 @@ TSimuRealImagesForm::TSimuRealImagesForm(TMainServices* host, QWidget* parent) :
 
     auto* result = new QGroupBox(QStringLiteral("Preview"), this);
     auto* resultLayout = new QVBoxLayout(result);
-    PreviewView = new QLabel(result);
+    PreviewView = new TmcmImageCtrl(result);
+    PreviewView->setObjectName(QStringLiteral("PreviewView"));
     PreviewView->setFixedSize(kSimuImagesViewWidth, kSimuImagesViewHeight);
+    PreviewView->SetScaleToFit(true);
+    AttachPreviewPanZoom(PreviewView);
     resultLayout->addWidget(PreviewView);
     Button1 = new QPushButton(QStringLiteral("Preview"), result);
     resultLayout->addWidget(Button1);
@@ -233,6 +240,29 @@ TSimuRealImagesForm::TSimuRealImagesForm(TMainServices* host, QWidget* parent) :
     updateButtons();
 }
 
+TSimuRealImagesForm::~TSimuRealImagesForm() = default;
+
+void TSimuRealImagesForm::wheelEvent(QWheelEvent* event)
+{
+    // Steps turned over the dialog go to the view under the mouse.
+    const QPoint global = event->globalPosition().toPoint();
+    for (TmcmImageCtrl* view : {SourceView, PreviewView})
+        if (view->rect().contains(view->mapFromGlobal(global))) {
+            ZoomPreview(view, event->angleDelta().y());
+            event->accept();
+            return;
+        }
+    QDialog::wheelEvent(event);
+}
+
+void TSimuRealImagesForm::done(int result)
+{
+    // The texture picture belongs to the project.
+    SourceView->SetPicture(nullptr);
+    PreviewView->SetPicture(nullptr);
+    QDialog::done(result);
+}
+
 void TSimuRealImagesForm::chooseObject(int row)
 {
     QListWidgetItem* item = ListBox2->item(row);
@@ -244,8 +274,8 @@ void TSimuRealImagesForm::chooseTexture(int row)
 {
     QListWidgetItem* item = ListBox1->item(row);
     texture_ = item ? GetImageRecord(ProjectImages, item->data(Qt::UserRole).toInt()) : nullptr;
-    if (texture_ && texture_->Picture)
-        SourceView->setPixmap(QPixmap::fromImage(simuImagesToQImage(*texture_->Picture)));
+    SourceView->SetPicture(texture_ && texture_->Picture ? texture_->Picture.get() : nullptr);
+    ResetPreview(SourceView);
     fillOrientation();
 }
 
@@ -355,7 +385,9 @@ bool TSimuRealImagesForm::Preview()
     if (!image)
         return false;
     PreviewImage = simuImagesToQImage(*image->Picture);
-    PreviewView->setPixmap(QPixmap::fromImage(PreviewImage));
+    previewPicture_ = std::move(image->Picture);
+    PreviewView->SetPicture(previewPicture_.get());
+    ResetPreview(PreviewView);
     return true;
 }
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -12,11 +14,23 @@
 
 #include "AppTestSupport.h"
 #include "CreateImagesForm.h"
+#include "ImageCtrl.h"
 #include "ImageRecord.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
 #include "TMainForm.h"
 #include "TmcmImage.h"
+
+namespace {
+
+void createImagesMouse(TmcmImageCtrl& view, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QWidget* port = view.viewport();
+    QMouseEvent event(type, QPointF(at), QPointF(port->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(port, &event);
+}
+
+}  // namespace
 
 TEST(CreateImagesRoad, PatternReplacesTheReferenceOrJoinsAsNewImage)
 {
@@ -52,6 +66,21 @@ TEST(CreateImagesRoad, PatternReplacesTheReferenceOrJoinsAsNewImage)
         ASSERT_TRUE(f->Ready());
         EXPECT_TRUE(f->ApplyButton->isEnabled());
         chessName = f->ProposedName();
+
+        // Read-out of the pixel under the mouse: the top-left square has colour 1 (green).
+        createImagesMouse(*f->View, QEvent::MouseMove, {3, 2}, Qt::NoButton, Qt::NoButton);
+        const int u = int(3 / f->View->Scale()), v = int(2 / f->View->Scale());
+        const QString readOut = QStringLiteral("u=%1 v=%2  R=0 G=128 B=0").arg(u).arg(v);
+        EXPECT_EQ(form.StatusText(2), readOut);
+        // A drag over several moves keeps the picture under the mouse; no read-out meanwhile.
+        createImagesMouse(*f->View, QEvent::MouseButtonPress, {40, 40}, Qt::LeftButton, Qt::LeftButton);
+        createImagesMouse(*f->View, QEvent::MouseMove, {50, 45}, Qt::NoButton, Qt::LeftButton);
+        createImagesMouse(*f->View, QEvent::MouseMove, {70, 60}, Qt::NoButton, Qt::LeftButton);
+        createImagesMouse(*f->View, QEvent::MouseButtonRelease, {70, 60}, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(f->View->Origin(), QPoint(30, 20));
+        EXPECT_EQ(form.StatusText(2), readOut);
+        createImagesMouse(*f->View, QEvent::MouseButtonPress, {5, 5}, Qt::RightButton, Qt::RightButton);
+        EXPECT_EQ(f->View->Origin(), QPoint());
         if (qEnvironmentVariableIsSet("TEVO_SAVE_PICTURES"))
             f->grab().save(QStringLiteral("/tmp/create_images.png"));
         QTest::mouseClick(f->ApplyButton, Qt::LeftButton);  // "Create new image?" No: replaced

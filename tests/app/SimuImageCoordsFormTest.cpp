@@ -207,6 +207,13 @@ TEST(SimuImageCoordsDialogs, ExposureAndSensorButtonsTakeTheirDialogsValues)
     const int plain = form.RunImageCoordinateSimulation(true);
     EXPECT_EQ(plain, 10);
     const QImage plainPreview = form.PreviewImage;
+    // The preview keeps the 36 x 24 format's shape inside the 300 x 220 box and shows the points.
+    EXPECT_EQ(plainPreview.size(), QSize(300, 200));
+    int red = 0;
+    for (int y = 0; y < plainPreview.height(); ++y)
+        for (int x = 0; x < plainPreview.width(); ++x)
+            red += plainPreview.pixel(x, y) == qRgb(255, 0, 0);
+    EXPECT_GT(red, 0);
 
     DialogScript dialogs;
     dialogs

@@ -5,17 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QtTest/QTest>
 
 #include "AppTestSupport.h"
 #include "Bodies.h"
 #include "CameraImports.h"
+#include "ImageCtrl.h"
 #include "ImageRecord.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
@@ -53,6 +57,13 @@ int simuImagesLitPixels(const QImage& image)
         for (int x = 0; x < image.width(); ++x)
             lit += qGray(image.pixel(x, y)) > 0;
     return lit;
+}
+
+void simuImagesMouse(TmcmImageCtrl& view, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QWidget* port = view.viewport();
+    QMouseEvent event(type, QPointF(at), QPointF(port->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(port, &event);
 }
 
 }  // namespace
@@ -124,6 +135,27 @@ TEST(SimuRealImagesRoad, PreviewCreateAbortAndFile)
         EXPECT_TRUE(f->Button1->isEnabled());
         QTest::mouseClick(f->Button1, Qt::LeftButton);
         previewLit = simuImagesLitPixels(f->PreviewImage);
+        ASSERT_TRUE(f->PreviewView->Picture());
+        EXPECT_EQ(f->PreviewView->Picture()->Width(), f->PreviewImage.width());
+        EXPECT_EQ(f->SourceView->Picture(), GetImageRecord(ProjectImages, 1)->Picture.get());
+
+        // The preview pans with the left button and fits again on a right-button release.
+        simuImagesMouse(*f->PreviewView, QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton);
+        simuImagesMouse(*f->PreviewView, QEvent::MouseMove, {110, 104}, Qt::NoButton, Qt::LeftButton);
+        simuImagesMouse(*f->PreviewView, QEvent::MouseMove, {125, 112}, Qt::NoButton, Qt::LeftButton);
+        simuImagesMouse(*f->PreviewView, QEvent::MouseButtonRelease, {125, 112}, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(f->PreviewView->Origin(), QPoint(25, 12));
+        simuImagesMouse(*f->PreviewView, QEvent::MouseButtonRelease, {50, 50}, Qt::RightButton, Qt::NoButton);
+        EXPECT_EQ(f->PreviewView->Origin(), QPoint());
+        EXPECT_TRUE(f->PreviewView->ScaleToFit());
+        // A wheel step over the dialog goes to the view under the mouse: the source view here.
+        const double sourceFit = f->SourceView->Scale();
+        const QPoint overSource = f->SourceView->mapTo(f, QPoint(20, 20));
+        QWheelEvent wheel(QPointF(overSource), QPointF(f->mapToGlobal(overSource)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(f, &wheel);
+        EXPECT_NEAR(f->SourceView->Scale(), sourceFit * 1.2, 1e-9);
+        EXPECT_TRUE(f->PreviewView->ScaleToFit());
         previewKept = ProjectImages.Count() == imagesBefore && !CurrentProject->Modified;
 
         // An abort while rendering: nothing joins the project.
