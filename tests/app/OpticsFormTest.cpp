@@ -91,6 +91,10 @@ TEST(OpticsRoad, DepthOfFieldExifAndOkStoreWithTheImage)
         EXPECT_DOUBLE_EQ(f->Values().Aperture, 8.0);
         EXPECT_EQ(f->Values().Iso, 200);
         EXPECT_DOUBLE_EQ(f->Interior().Focal, 35.0);
+        // 1/125 s shows its digit instead of rounding to "0.00 s".
+        EXPECT_EQ(f->TimeEdit->text().section(QLatin1Char(' '), 0, 0), QStringLiteral("0.008"));
+        // All groups and the buttons fit a 1000-pixel-high screen.
+        EXPECT_LT(f->height(), 1000);
         QTest::mouseClick(f->OkButton, Qt::LeftButton);
     });
     dialogs.Press(mrOK);  // "Invalid input"
