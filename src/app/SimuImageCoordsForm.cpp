@@ -124,6 +124,13 @@ TSimuImageCoordsForm::TSimuImageCoordsForm(TMainServices* host, QWidget* parent)
         ListBoxImages->addItem(ProjectImages.Key(i));
     for (int i = 0; i < ProjectObjects.Count(); ++i)
         ListBoxObjects->addItem(ProjectObjects.Key(i));
+    // Wide enough for the longest name.
+    for (QListWidget* list : {ListBoxImages, ListBoxObjects}) {
+        int widest = list->fontMetrics().horizontalAdvance(QStringLiteral("Control points"));
+        for (int i = 0; i < list->count(); ++i)
+            widest = std::max(widest, list->fontMetrics().horizontalAdvance(list->item(i)->text()));
+        list->setMinimumWidth(std::min(widest, 320) + 2 * list->frameWidth() + 16);
+    }
     if (CurrentImage) {
         const int row = ProjectImages.IndexOfObject(CurrentImage);
         if (row >= 0) {

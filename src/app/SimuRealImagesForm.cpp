@@ -84,6 +84,8 @@ QLineEdit* simuImagesEdit(QWidget* parent, const char* name)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
+    // Room for a full coordinate or angle with its decimals.
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-0000000.000000")) + 16);
     return edit;
 }
 

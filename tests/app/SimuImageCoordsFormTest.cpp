@@ -65,6 +65,13 @@ TEST(SimuImageCoordsRoad, OverwriteStoresTheTruePointsAndExportWritesThem)
             ASSERT_EQ(menu.size(), 3);
             menu[0]->trigger();
             previewCount = f->Label18->text().toInt();
+            if (qEnvironmentVariableIsSet("TEVO_SAVE_PICTURES"))
+                f->grab().save(QStringLiteral("/tmp/simu_coords.png"));
+            // Object names show whole.
+            for (int i = 0; i < f->ListBoxObjects->count(); ++i)
+                EXPECT_LE(f->ListBoxObjects->fontMetrics().horizontalAdvance(f->ListBoxObjects->item(i)->text()),
+                          f->ListBoxObjects->viewport()->width())
+                    << f->ListBoxObjects->item(i)->text().toStdString();
             ImagePointRecord p;
             const TImageRecord* image2 = GetImageRecord(ProjectImages, 2);
             previewKeptPoints = image2->ImagePoints->Points.size() == before && !CurrentProject->Modified;

@@ -135,6 +135,12 @@ TEST(SimuRealImagesRoad, PreviewCreateAbortAndFile)
         EXPECT_TRUE(f->Button1->isEnabled());
         QTest::mouseClick(f->Button1, Qt::LeftButton);
         previewLit = simuImagesLitPixels(f->PreviewImage);
+        if (qEnvironmentVariableIsSet("TEVO_SAVE_PICTURES"))
+            f->grab().save(QStringLiteral("/tmp/simu_images.png"));
+        // The orientation values show whole, not cut at the left.
+        for (QLineEdit* edit : {f->Edit13, f->Edit14, f->Edit15, f->Edit16, f->Edit17, f->Edit18})
+            EXPECT_LT(edit->fontMetrics().horizontalAdvance(edit->text()), edit->contentsRect().width() - 8)
+                << edit->objectName().toStdString() << " " << edit->text().toStdString();
         ASSERT_TRUE(f->PreviewView->Picture());
         EXPECT_EQ(f->PreviewView->Picture()->Width(), f->PreviewImage.width());
         EXPECT_EQ(f->SourceView->Picture(), GetImageRecord(ProjectImages, 1)->Picture.get());
