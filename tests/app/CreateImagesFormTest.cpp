@@ -13,6 +13,7 @@
 #include <QtTest/QTest>
 
 #include "AppTestSupport.h"
+#include "Bodies.h"
 #include "CreateImagesForm.h"
 #include "ImageCtrl.h"
 #include "ImageRecord.h"
@@ -118,4 +119,64 @@ TEST(CreateImagesRoad, PatternReplacesTheReferenceOrJoinsAsNewImage)
     EXPECT_EQ(shown.count(QStringLiteral("Create new image?")), 2);
     EXPECT_TRUE(shown.contains(QStringLiteral("different size")));
     EXPECT_EQ(dialogs.pending(), 0);
+}
+
+// Every pattern through the dialog, in colour and 8-bit, smooth where it applies, every shape of the
+// point patterns and every palette of the colour scale: each gives a picture of the asked format.
+TEST(CreateImagesDialog, EveryPatternShapeAndPaletteGivesAPicture)
+{
+    AppEnvironment environment;
+    CurrentProject = std::make_unique<TProjectParameters>();
+    auto image = std::make_unique<TImageRecord>();
+    image->ImageNumber = 1;
+    image->Orientation.Interior.Sx = 120;
+    image->Orientation.Interior.Sy = 90;
+    image->Picture = std::make_unique<TmcmImage>(120, 90, IF_RGB24);
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 120; ++x)
+            image->Picture->SetPixel(x, y, uint32_t(x * 2) | (uint32_t(y * 2) << 8));
+    CurrentImage = image.get();
+    AddImageRecord(ProjectImages, std::move(image), false);
+    TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Targets"));
+    ASSERT_TRUE(body);
+    body->Points = std::make_unique<TCoordinateListXYZ>(body);
+    for (int i = 0; i < 4; ++i) {
+        ObjectPointRecord p;
+        SetObjectPoint(i + 1, p, 10.0 * (i % 2), 10.0 * (i / 2), 0.0);
+        AddPointXYZ(*body->Points, p);
+    }
+    CurrentObject = body;
+
+    TCreateImagesForm f(nullptr);
+    f.show();
+    for (int pattern = 0; pattern < 14; ++pattern)
+        for (const bool grey8 : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("pattern %1 grey8 %2").arg(pattern).arg(grey8).toStdString());
+            f.MethodBox->setCurrentIndex(pattern);
+            f.Grey8Button->setChecked(grey8);
+            f.SmoothButton->setChecked(grey8);
+            const int variants = pattern == 4 || pattern == 10 || pattern == 11 ? f.ShapeBox->count()
+                                 : pattern == 6                 ? f.PaletteBox->count()
+                                                                : 1;
+            for (int v = 0; v < variants; ++v) {
+                if (pattern == 6)
+                    f.PaletteBox->setCurrentIndex(v);
+                else
+                    f.ShapeBox->setCurrentIndex(v);
+                QTest::mouseClick(f.GenerateButton, Qt::LeftButton);
+                ASSERT_TRUE(f.Ready()) << v;
+                ASSERT_FALSE(f.Generated()->IsEmpty()) << v;
+                EXPECT_TRUE(f.ApplyButton->isEnabled());
+                EXPECT_EQ(f.View->Picture(), f.Generated());
+                if (pattern == 12) {  // polar: 360 degrees by half the diagonal, the reference's format
+                    EXPECT_EQ(f.Generated()->Width(), 360);
+                    EXPECT_EQ(f.Generated()->Height(), 75);
+                    EXPECT_EQ(f.Generated()->ImageFormat(), IF_RGB24);
+                } else {
+                    EXPECT_GT(f.Generated()->Width(), 1);
+                    EXPECT_EQ(f.Generated()->Height(), 90);
+                    EXPECT_EQ(f.Generated()->ImageFormat() != IF_RGB24, grey8) << v;
+                }
+            }
+        }
 }
