@@ -225,6 +225,7 @@ TOpticsForm::TOpticsForm(TMainServices* /*host*/, QWidget* parent)
     auto* graphics = new QGroupBox(QStringLiteral("Graphics"), this);
     auto* graphicsLayout = new QGridLayout(graphics);
     Diagram = new TOpticsDiagram(*this);
+    Diagram->setObjectName(QStringLiteral("Diagram"));
     Diagram->setParent(graphics);
     HorizontalZoom = new QSlider(Qt::Horizontal, graphics);
     HorizontalZoom->setRange(-10, 10);

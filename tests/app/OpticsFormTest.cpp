@@ -4,9 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QSlider>
+#include <QTimer>
 #include <QLineEdit>
+#include <QDoubleSpinBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QtTest/QTest>
 
 #include <cmath>
@@ -170,4 +179,58 @@ TEST(OpticsDialog, FocusCalculationsAndGroupButtons)
     EXPECT_NEAR(f.Values().ObjectBlur, 100.0, 1e-9);  // 0.01 s at 10 m/s
     EXPECT_NEAR(f.Values().ImageBlur, 100.0 * 50.0 / (5000.0 - 50.0), 1e-6);
     EXPECT_FALSE(f.ImageBlurEdit->text().isEmpty());
+}
+
+// The diagram follows its sliders and switches, and its pop-up "Copy" puts it on the clipboard.
+TEST(OpticsDialog, DiagramRedrawsAndCopies)
+{
+    AppEnvironment environment;
+    CurrentProject = std::make_unique<TProjectParameters>();
+    auto image = std::make_unique<TImageRecord>();
+    image->ImageNumber = 1;
+    image->Orientation.Interior.Ck = -50.0;
+    image->Orientation.Interior.FormatWidth = 36.0;
+    image->Orientation.Interior.FormatHeight = 24.0;
+    image->Orientation.Interior.Px = 0.005;
+    CurrentImage = image.get();
+    AddImageRecord(ProjectImages, std::move(image), false);
+
+    TOpticsForm f(nullptr);
+    f.show();
+    auto* diagram = f.findChild<QWidget*>(QStringLiteral("Diagram"));
+    ASSERT_TRUE(diagram);
+    QImage last = diagram->grab().toImage();
+    const auto changed = [&] {
+        QApplication::processEvents();
+        const QImage now = diagram->grab().toImage();
+        const bool differs = now != last;
+        last = now;
+        return differs;
+    };
+    f.HorizontalZoom->setValue(3);
+    EXPECT_TRUE(changed()) << "horizontal zoom";
+    f.VerticalZoom->setValue(-4);
+    EXPECT_TRUE(changed()) << "vertical zoom";
+    f.CaptionBox->setChecked(false);
+    EXPECT_TRUE(changed()) << "caption";
+    f.HorizontalButton->setChecked(true);
+    EXPECT_TRUE(changed()) << "direction";
+    f.OffsetSpin->setValue(6.0);
+    EXPECT_TRUE(changed()) << "offset";
+
+    QApplication::clipboard()->clear();
+    QString offered;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        offered = menu->actions().value(0)->text();
+        menu->setActiveAction(menu->actions().value(0));
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), diagram->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(diagram, &event);
+    EXPECT_EQ(offered, QStringLiteral("Copy"));
+    const QImage copied = QApplication::clipboard()->image();
+    EXPECT_EQ(copied.size(), diagram->size() * diagram->devicePixelRatio());
 }
