@@ -122,8 +122,9 @@ TEST(CreateImagesRoad, PatternReplacesTheReferenceOrJoinsAsNewImage)
 }
 
 // Every pattern through the dialog, in colour and 8-bit, smooth where it applies, every shape of the
-// point patterns and every palette of the colour scale: each gives a picture of the asked format.
-TEST(CreateImagesDialog, EveryPatternShapeAndPaletteGivesAPicture)
+// point patterns and every palette of the colour scale give a picture of the asked format; the four
+// combinations work pixel by pixel.
+TEST(CreateImagesDialog, EveryPatternShapePaletteAndCombination)
 {
     AppEnvironment environment;
     CurrentProject = std::make_unique<TProjectParameters>();
@@ -179,4 +180,18 @@ TEST(CreateImagesDialog, EveryPatternShapeAndPaletteGivesAPicture)
                 }
             }
         }
+
+    // The image with itself: every operation combines pixel by pixel (red 2x at x = 10).
+    ASSERT_GE(f.Image1Box->findText(QStringLiteral("1")), 0);
+    f.Image1Box->setCurrentIndex(f.Image1Box->findText(QStringLiteral("1")));
+    f.Image2Box->setCurrentIndex(f.Image2Box->findText(QStringLiteral("1")));
+    const uint32_t redAt10[4] = {40, 0, 0, 20};
+    for (int operation = 0; operation < 4; ++operation) {
+        SCOPED_TRACE(operation);
+        f.OperationBox->setCurrentIndex(operation);
+        QTest::mouseClick(f.CombineButton, Qt::LeftButton);
+        ASSERT_TRUE(f.Ready());
+        EXPECT_EQ(f.ProposedName(), f.OperationBox->currentText());
+        EXPECT_EQ(f.Generated()->Pixel(10, 0) & 0xFF, redAt10[operation]);
+    }
 }
