@@ -231,12 +231,7 @@ TSimuRealImagesForm::TSimuRealImagesForm(TMainServices* host, QWidget* parent) :
             ReadFile(dialog.selectedFiles().first());
     });
     connect(ButtonAbort, &QPushButton::clicked, this, [this] { Abort(); });
-    connect(BitBtn3, &QPushButton::clicked, this, [this] {
-        if (running_)
-            Abort();
-        else
-            reject();
-    });
+    connect(BitBtn3, &QPushButton::clicked, this, &TSimuRealImagesForm::reject);
     connect(BitBtn4, &QPushButton::clicked, this,
             [] { Services().OpenManualAt(ApplicationSettings.ManualFile, kSimuImagesHelp); });
     updateButtons();
@@ -255,6 +250,16 @@ void TSimuRealImagesForm::wheelEvent(QWheelEvent* event)
             return;
         }
     QDialog::wheelEvent(event);
+}
+
+void TSimuRealImagesForm::reject()
+{
+    // Escape while rendering stops the run like Close does; the dialog stays for the next try.
+    if (running_) {
+        Abort();
+        return;
+    }
+    QDialog::reject();
 }
 
 void TSimuRealImagesForm::done(int result)

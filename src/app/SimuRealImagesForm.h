@@ -70,6 +70,7 @@ public:
 protected:
     void wheelEvent(QWheelEvent* event) override;
     void done(int result) override;
+    void reject() override;
 
 private:
     void chooseObject(int row);

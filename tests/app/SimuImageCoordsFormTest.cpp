@@ -156,6 +156,10 @@ TEST(SimuImageCoordsDialogs, SensorFormCornersAndIdentity)
     AppEnvironment environment;
     TSensorTransForm form({-4, 4, -3, 3});
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Transform points"));
+    if (qEnvironmentVariableIsSet("TEVO_SAVE_PICTURES")) {
+        form.show();
+        form.grab().save(QStringLiteral("/tmp/sensor_form.png"));
+    }
     ASSERT_TRUE(form.ReadValues());
     ImagePointRecord p;
     SetImagePoint(1, 0, p, 1.25, -2.5);

@@ -168,6 +168,11 @@ TEST(SimuRealImagesRoad, PreviewCreateAbortAndFile)
         QTimer::singleShot(0, f->ButtonAbort, &QPushButton::click);
         EXPECT_EQ(f->Create(), nullptr);
         abortKept = ProjectImages.Count() == imagesBefore && !CurrentProject->Modified;
+        // Escape while rendering aborts too, and the dialog stays open.
+        QTimer::singleShot(0, f, [f] { QTest::keyClick(f, Qt::Key_Escape); });
+        EXPECT_EQ(f->Create(), nullptr);
+        EXPECT_TRUE(f->isVisible());
+        abortKept = abortKept && ProjectImages.Count() == imagesBefore && !CurrentProject->Modified;
 
         f->Edit1->setText(QStringLiteral("Rendered"));
         QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
