@@ -19,6 +19,7 @@
 #include "ChildForm.h"
 #include "FrameRegistry.h"
 #include "ImageCtrl.h"
+#include "PreviewPanZoom.h"
 #include "ImageRecord.h"
 #include "MainServices.h"
 #include "MessageForms.h"
@@ -205,14 +206,11 @@ TCreateImagesForm::TCreateImagesForm(TMainServices* host, QWidget* parent)
     for (QToolButton* panel : {BackgroundPanel, Color1Panel, Color2Panel})
         connect(panel, &QToolButton::clicked, this, [this, panel] { chooseColor(panel); });
 
-    // Preview: read-out, pan with the left button, right click back to fit, wheel zoom, pop-up.
+    // Preview: pan, fit and zoom as in the other previews; read-out while the mouse moves freely.
+    AttachPreviewPanZoom(View);
     connect(View, &TmcmImageCtrl::MouseMoved, this, [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers, QPoint display) {
-        if (buttons & Qt::LeftButton) {
-            View->SetOrigin(dragOrigin_ + (display - dragStart_));
-            return;
-        }
         const double scale = View->Scale();
-        if (!ready_ || generated_->IsEmpty() || scale <= 0.0)
+        if (buttons != Qt::NoButton || !ready_ || generated_->IsEmpty() || scale <= 0.0)
             return;
         const int x = static_cast<int>(display.x() / scale);
         const int y = static_cast<int>(display.y() / scale);
@@ -223,21 +221,12 @@ TCreateImagesForm::TCreateImagesForm(TMainServices* host, QWidget* parent)
             host_->ShowStatusText(2, QStringLiteral("u=%1 v=%2  R=%3 G=%4 B=%5")
                                          .arg(x).arg(y).arg(c & 0xFF).arg((c >> 8) & 0xFF).arg((c >> 16) & 0xFF));
     });
+    // The pop-up menu takes the right-button release, so the press already fits the view.
     connect(View, &TmcmImageCtrl::MousePressed, this,
-            [this](Qt::MouseButton button, Qt::MouseButtons, Qt::KeyboardModifiers, QPoint display) {
-                if (button == Qt::LeftButton) {
-                    dragStart_ = display;
-                    dragOrigin_ = View->Origin();
-                } else if (button == Qt::RightButton) {
-                    View->SetOrigin(QPoint());
-                    View->SetScaleToFit(true);
-                }
+            [this](Qt::MouseButton button, Qt::MouseButtons, Qt::KeyboardModifiers, QPoint) {
+                if (button == Qt::RightButton)
+                    ResetPreview(View);
             });
-    connect(View, &TmcmImageCtrl::WheelTurned, this, [this](int delta, Qt::KeyboardModifiers, QPoint) {
-        const double scale = View->Scale();
-        View->SetScaleToFit(false);
-        View->SetScale(delta > 0 ? scale * 1.2 : scale / 1.2);
-    });
     connect(View, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(this);
         QAction* fit = menu.addAction(QStringLiteral("&Fit"));
@@ -423,7 +412,7 @@ void TCreateImagesForm::chooseColor(QToolButton* panel)
 void TCreateImagesForm::wheelEvent(QWheelEvent* event)
 {
     // The wheel anywhere in the dialog zooms the preview.
-    emit View->WheelTurned(event->angleDelta().y(), event->modifiers(), QPoint());
+    ZoomPreview(View, event->angleDelta().y());
     event->accept();
 }
 

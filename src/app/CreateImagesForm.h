@@ -71,8 +71,6 @@ private:
     bool ready_ = false;
     QString name_;
     TImageRecord* reference_ = nullptr;
-    QPoint dragStart_;
-    QPoint dragOrigin_;
 };
 
 void RegisterCreateImagesForm();

@@ -110,11 +110,14 @@ TOpticsForm::TOpticsForm(TMainServices* /*host*/, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Optics"));
     auto* columns = new QHBoxLayout;
+    // Two columns of groups keep the dialog within a 1000-pixel-high screen.
     auto* left = new QVBoxLayout;
+    auto* middle = new QVBoxLayout;
+    QVBoxLayout* column = left;
 
     const auto grid = [&](const QString& title, QGroupBox*& box) {
         box = new QGroupBox(title, this);
-        left->addWidget(box);
+        column->addWidget(box);
         return new QGridLayout(box);
     };
     const auto row = [](QGridLayout* g, int r, const QString& text, QWidget* w, QWidget* extra = nullptr) {
@@ -169,6 +172,8 @@ TOpticsForm::TOpticsForm(TMainServices* /*host*/, QWidget* parent)
     row(g, 5, QStringLiteral("Farest point"), FarEdit, marks_[5]);
     row(g, 6, QStringLiteral("Depth of field"), DepthEdit, marks_[6]);
 
+    left->addStretch();
+    column = middle;
     QGroupBox* angle = nullptr;
     g = grid(QStringLiteral("Angle"), angle);
     WidthEdit = opticsEdit(angle);
@@ -220,6 +225,7 @@ TOpticsForm::TOpticsForm(TMainServices* /*host*/, QWidget* parent)
     auto* graphics = new QGroupBox(QStringLiteral("Graphics"), this);
     auto* graphicsLayout = new QGridLayout(graphics);
     Diagram = new TOpticsDiagram(*this);
+    Diagram->setObjectName(QStringLiteral("Diagram"));
     Diagram->setParent(graphics);
     HorizontalZoom = new QSlider(Qt::Horizontal, graphics);
     HorizontalZoom->setRange(-10, 10);
@@ -248,7 +254,9 @@ TOpticsForm::TOpticsForm(TMainServices* /*host*/, QWidget* parent)
     graphicsLayout->addWidget(HorizontalZoom, 1, 0);
     graphicsLayout->addLayout(options, 2, 0, 1, 2);
 
+    middle->addStretch();
     columns->addLayout(left);
+    columns->addLayout(middle);
     columns->addWidget(graphics, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(columns);
@@ -403,7 +411,10 @@ void TOpticsForm::ShowOpticsValues()
     opticsShow(ObjectPixelEdit, derived.ObjectPixel, LengthFamily, opticsMm, dObject);
     opticsShow(ResolutionEdit, v.ImageResolution, opticsResolutionFamily, 0, 2);
     opticsShow(DpiEdit, v.ImageResolution, opticsResolutionFamily, 1, 2);
-    opticsShow(TimeEdit, v.ShutterTime, TimeFamily, LayoutSettings.TimeUnits, LayoutSettings.DecimalsTime, 1e-7, 1e30);
+    // Short times (1/250 s) would round to nothing with the usual two decimals.
+    const int timeDecimals = SignificantDecimals(
+        LayoutSettings.DecimalsTime, v.ShutterTime / GetUnitFactor(TimeFamily, LayoutSettings.TimeUnits, 0.0));
+    opticsShow(TimeEdit, v.ShutterTime, TimeFamily, LayoutSettings.TimeUnits, timeDecimals, 1e-7, 1e30);
     ShutterBox->setCurrentIndex(v.ShutterType < ShutterTypeNames.size() ? v.ShutterType : 0);
     opticsShow(SpeedEdit, v.Speed, opticsSpeedFamily, LayoutSettings.VelocityUnits, LayoutSettings.DecimalsVelocity);
     opticsShow(ImageBlurEdit, v.ImageBlur, LengthFamily, opticsMm, dImage);

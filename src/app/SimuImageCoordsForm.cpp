@@ -27,6 +27,7 @@
 #include "MainServices.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
+#include "NumericEdit.h"
 #include "ProgramState.h"
 #include "Services.h"
 #include "Settings.h"
@@ -73,6 +74,7 @@ TSimuImageCoordsForm::TSimuImageCoordsForm(TMainServices* host, QWidget* parent)
     auto* groupLayout = new QVBoxLayout(group);
     PaintBox1 = new QLabel(group);
     PaintBox1->setFixedSize(kSimuCoordsPreviewWidth, kSimuCoordsPreviewHeight);
+    PaintBox1->setAlignment(Qt::AlignCenter);
     groupLayout->addWidget(PaintBox1);
     top->addWidget(group);
 
@@ -122,6 +124,13 @@ TSimuImageCoordsForm::TSimuImageCoordsForm(TMainServices* host, QWidget* parent)
         ListBoxImages->addItem(ProjectImages.Key(i));
     for (int i = 0; i < ProjectObjects.Count(); ++i)
         ListBoxObjects->addItem(ProjectObjects.Key(i));
+    // Wide enough for the longest name.
+    for (QListWidget* list : {ListBoxImages, ListBoxObjects}) {
+        int widest = list->fontMetrics().horizontalAdvance(QStringLiteral("Control points"));
+        for (int i = 0; i < list->count(); ++i)
+            widest = std::max(widest, list->fontMetrics().horizontalAdvance(list->item(i)->text()));
+        list->setMinimumWidth(std::min(widest, 320) + 2 * list->frameWidth() + 16);
+    }
     if (CurrentImage) {
         const int row = ProjectImages.IndexOfObject(CurrentImage);
         if (row >= 0) {
@@ -230,13 +239,20 @@ int TSimuImageCoordsForm::RunImageCoordinateSimulation(bool preview)
                            MessageKind::Error, ButtonSet({MessageButton::OK}));
     }
 
-    // The preview of the current image's format with the points of the run.
-    const int pw = PaintBox1->width(), ph = PaintBox1->height();
+    // The preview of the current image's format with the points of the run, in the format's shape.
+    int pw = PaintBox1->width(), ph = PaintBox1->height();
+    const InteriorOrientation* format = CurrentImage ? &CurrentImage->Orientation.Interior : nullptr;
+    const double W = format ? format->FormatXmax - format->FormatXmin : 0.0;
+    const double H = format ? format->FormatYmax - format->FormatYmin : 0.0;
+    if (W > 0.0 && H > 0.0) {
+        QRect fitted;
+        FitRectToAspect(QPoint(0, 0), pw, ph, int(std::lrint(W * 1000)), int(std::lrint(H * 1000)), fitted);
+        pw = std::max(1, fitted.width());
+        ph = std::max(1, fitted.height());
+    }
     PreviewImage = QImage(pw, ph, QImage::Format_RGB32);
     PreviewImage.fill(Qt::white);
     if (CurrentImage) {
-        const InteriorOrientation& io = CurrentImage->Orientation.Interior;
-        const double W = io.FormatXmax - io.FormatXmin, H = io.FormatYmax - io.FormatYmin;
         if (W != 0.0 && H != 0.0) {
             drawAxes(*CurrentImage, pw, ph);
             QPainter painter(&PreviewImage);

@@ -11,20 +11,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "Bodies.h"
 #include "ExposureDialogs.h"
 #include "FrameRegistry.h"
+#include "ImageCtrl.h"
 #include "ImageRecord.h"
 #include "ImageSimulationFile.h"
 #include "MainServices.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "NumericEdit.h"
+#include "PreviewPanZoom.h"
 #include "ProgramState.h"
 #include "Rotations.h"
 #include "Services.h"
@@ -82,6 +84,8 @@ QLineEdit* simuImagesEdit(QWidget* parent, const char* name)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
+    // Room for a full coordinate or angle with its decimals.
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-0000000.000000")) + 16);
     return edit;
 }
 
@@ -119,9 +123,11 @@ TSimuRealImagesForm::TSimuRealImagesForm(TMainServices* host, QWidget* parent) :
     auto* textureLayout = new QVBoxLayout(textures);
     ListBox1 = new QListWidget(textures);
     textureLayout->addWidget(ListBox1);
-    SourceView = new QLabel(textures);
+    SourceView = new TmcmImageCtrl(textures);
+    SourceView->setObjectName(QStringLiteral("SourceView"));
     SourceView->setFixedSize(kSimuImagesViewWidth / 2, kSimuImagesViewHeight / 2);
-    SourceView->setScaledContents(true);
+    SourceView->SetScaleToFit(true);
+    AttachPreviewPanZoom(SourceView);
     textureLayout->addWidget(SourceView);
     top->addWidget(textures);
 
@@ -153,8 +159,11 @@ TSimuRealImagesForm::TSimuRealImagesForm(TMainServices* host, QWidget* parent) :
 
     auto* result = new QGroupBox(QStringLiteral("Preview"), this);
     auto* resultLayout = new QVBoxLayout(result);
-    PreviewView = new QLabel(result);
+    PreviewView = new TmcmImageCtrl(result);
+    PreviewView->setObjectName(QStringLiteral("PreviewView"));
     PreviewView->setFixedSize(kSimuImagesViewWidth, kSimuImagesViewHeight);
+    PreviewView->SetScaleToFit(true);
+    AttachPreviewPanZoom(PreviewView);
     resultLayout->addWidget(PreviewView);
     Button1 = new QPushButton(QStringLiteral("Preview"), result);
     resultLayout->addWidget(Button1);
@@ -222,15 +231,43 @@ TSimuRealImagesForm::TSimuRealImagesForm(TMainServices* host, QWidget* parent) :
             ReadFile(dialog.selectedFiles().first());
     });
     connect(ButtonAbort, &QPushButton::clicked, this, [this] { Abort(); });
-    connect(BitBtn3, &QPushButton::clicked, this, [this] {
-        if (running_)
-            Abort();
-        else
-            reject();
-    });
+    connect(BitBtn3, &QPushButton::clicked, this, &TSimuRealImagesForm::reject);
     connect(BitBtn4, &QPushButton::clicked, this,
             [] { Services().OpenManualAt(ApplicationSettings.ManualFile, kSimuImagesHelp); });
     updateButtons();
+}
+
+TSimuRealImagesForm::~TSimuRealImagesForm() = default;
+
+void TSimuRealImagesForm::wheelEvent(QWheelEvent* event)
+{
+    // Steps turned over the dialog go to the view under the mouse.
+    const QPoint global = event->globalPosition().toPoint();
+    for (TmcmImageCtrl* view : {SourceView, PreviewView})
+        if (view->rect().contains(view->mapFromGlobal(global))) {
+            ZoomPreview(view, event->angleDelta().y());
+            event->accept();
+            return;
+        }
+    QDialog::wheelEvent(event);
+}
+
+void TSimuRealImagesForm::reject()
+{
+    // Escape while rendering stops the run like Close does; the dialog stays for the next try.
+    if (running_) {
+        Abort();
+        return;
+    }
+    QDialog::reject();
+}
+
+void TSimuRealImagesForm::done(int result)
+{
+    // The texture picture belongs to the project.
+    SourceView->SetPicture(nullptr);
+    PreviewView->SetPicture(nullptr);
+    QDialog::done(result);
 }
 
 void TSimuRealImagesForm::chooseObject(int row)
@@ -244,8 +281,8 @@ void TSimuRealImagesForm::chooseTexture(int row)
 {
     QListWidgetItem* item = ListBox1->item(row);
     texture_ = item ? GetImageRecord(ProjectImages, item->data(Qt::UserRole).toInt()) : nullptr;
-    if (texture_ && texture_->Picture)
-        SourceView->setPixmap(QPixmap::fromImage(simuImagesToQImage(*texture_->Picture)));
+    SourceView->SetPicture(texture_ && texture_->Picture ? texture_->Picture.get() : nullptr);
+    ResetPreview(SourceView);
     fillOrientation();
 }
 
@@ -355,7 +392,9 @@ bool TSimuRealImagesForm::Preview()
     if (!image)
         return false;
     PreviewImage = simuImagesToQImage(*image->Picture);
-    PreviewView->setPixmap(QPixmap::fromImage(PreviewImage));
+    previewPicture_ = std::move(image->Picture);
+    PreviewView->SetPicture(previewPicture_.get());
+    ResetPreview(PreviewView);
     return true;
 }
 

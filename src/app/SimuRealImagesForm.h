@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include <atomic>
+#include <memory>
 
 #include "SyntheticRenderer.h"
 
@@ -17,6 +18,9 @@ class QLineEdit;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
+class QWheelEvent;
+class TmcmImage;
+class TmcmImageCtrl;
 class TMainServices;
 class TImageRecord;
 
@@ -24,6 +28,7 @@ class TSimuRealImagesForm : public QDialog {
     Q_OBJECT
 public:
     explicit TSimuRealImagesForm(TMainServices* host, QWidget* parent = nullptr);
+    ~TSimuRealImagesForm() override;
 
     // Renders into the preview view; false when the set-up is incomplete or the run was aborted.
     bool Preview();
@@ -55,11 +60,17 @@ public:
     QPushButton* BitBtn4 = nullptr;    // Help
     QPushButton* ButtonAbort = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
-    QLabel* SourceView = nullptr;
-    QLabel* PreviewView = nullptr;
+    // Both views pan with the left button, fit again on a right-button release and zoom by the wheel.
+    TmcmImageCtrl* SourceView = nullptr;
+    TmcmImageCtrl* PreviewView = nullptr;
     QImage PreviewImage;
 
     TRenderJob Job;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+    void done(int result) override;
+    void reject() override;
 
 private:
     void chooseObject(int row);
@@ -74,6 +85,7 @@ private:
     TMainServices* host_ = nullptr;
     TImageRecord* texture_ = nullptr;
     TImageRecord* dataImage_ = nullptr;
+    std::unique_ptr<TmcmImage> previewPicture_;  // the last preview, shown until the next one
     TBodyRecord* object_ = nullptr;
     std::atomic<bool> abort_{false};
     bool running_ = false;

@@ -4,19 +4,34 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QtTest/QTest>
 
 #include "AppTestSupport.h"
+#include "Bodies.h"
 #include "CreateImagesForm.h"
+#include "ImageCtrl.h"
 #include "ImageRecord.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
 #include "TMainForm.h"
 #include "TmcmImage.h"
+
+namespace {
+
+void createImagesMouse(TmcmImageCtrl& view, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QWidget* port = view.viewport();
+    QMouseEvent event(type, QPointF(at), QPointF(port->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(port, &event);
+}
+
+}  // namespace
 
 TEST(CreateImagesRoad, PatternReplacesTheReferenceOrJoinsAsNewImage)
 {
@@ -52,6 +67,21 @@ TEST(CreateImagesRoad, PatternReplacesTheReferenceOrJoinsAsNewImage)
         ASSERT_TRUE(f->Ready());
         EXPECT_TRUE(f->ApplyButton->isEnabled());
         chessName = f->ProposedName();
+
+        // Read-out of the pixel under the mouse: the top-left square has colour 1 (green).
+        createImagesMouse(*f->View, QEvent::MouseMove, {3, 2}, Qt::NoButton, Qt::NoButton);
+        const int u = int(3 / f->View->Scale()), v = int(2 / f->View->Scale());
+        const QString readOut = QStringLiteral("u=%1 v=%2  R=0 G=128 B=0").arg(u).arg(v);
+        EXPECT_EQ(form.StatusText(2), readOut);
+        // A drag over several moves keeps the picture under the mouse; no read-out meanwhile.
+        createImagesMouse(*f->View, QEvent::MouseButtonPress, {40, 40}, Qt::LeftButton, Qt::LeftButton);
+        createImagesMouse(*f->View, QEvent::MouseMove, {50, 45}, Qt::NoButton, Qt::LeftButton);
+        createImagesMouse(*f->View, QEvent::MouseMove, {70, 60}, Qt::NoButton, Qt::LeftButton);
+        createImagesMouse(*f->View, QEvent::MouseButtonRelease, {70, 60}, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(f->View->Origin(), QPoint(30, 20));
+        EXPECT_EQ(form.StatusText(2), readOut);
+        createImagesMouse(*f->View, QEvent::MouseButtonPress, {5, 5}, Qt::RightButton, Qt::RightButton);
+        EXPECT_EQ(f->View->Origin(), QPoint());
         if (qEnvironmentVariableIsSet("TEVO_SAVE_PICTURES"))
             f->grab().save(QStringLiteral("/tmp/create_images.png"));
         QTest::mouseClick(f->ApplyButton, Qt::LeftButton);  // "Create new image?" No: replaced
@@ -89,4 +119,79 @@ TEST(CreateImagesRoad, PatternReplacesTheReferenceOrJoinsAsNewImage)
     EXPECT_EQ(shown.count(QStringLiteral("Create new image?")), 2);
     EXPECT_TRUE(shown.contains(QStringLiteral("different size")));
     EXPECT_EQ(dialogs.pending(), 0);
+}
+
+// Every pattern through the dialog, in colour and 8-bit, smooth where it applies, every shape of the
+// point patterns and every palette of the colour scale give a picture of the asked format; the four
+// combinations work pixel by pixel.
+TEST(CreateImagesDialog, EveryPatternShapePaletteAndCombination)
+{
+    AppEnvironment environment;
+    CurrentProject = std::make_unique<TProjectParameters>();
+    auto image = std::make_unique<TImageRecord>();
+    image->ImageNumber = 1;
+    image->Orientation.Interior.Sx = 120;
+    image->Orientation.Interior.Sy = 90;
+    image->Picture = std::make_unique<TmcmImage>(120, 90, IF_RGB24);
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 120; ++x)
+            image->Picture->SetPixel(x, y, uint32_t(x * 2) | (uint32_t(y * 2) << 8));
+    CurrentImage = image.get();
+    AddImageRecord(ProjectImages, std::move(image), false);
+    TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Targets"));
+    ASSERT_TRUE(body);
+    body->Points = std::make_unique<TCoordinateListXYZ>(body);
+    for (int i = 0; i < 4; ++i) {
+        ObjectPointRecord p;
+        SetObjectPoint(i + 1, p, 10.0 * (i % 2), 10.0 * (i / 2), 0.0);
+        AddPointXYZ(*body->Points, p);
+    }
+    CurrentObject = body;
+
+    TCreateImagesForm f(nullptr);
+    f.show();
+    for (int pattern = 0; pattern < 14; ++pattern)
+        for (const bool grey8 : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("pattern %1 grey8 %2").arg(pattern).arg(grey8).toStdString());
+            f.MethodBox->setCurrentIndex(pattern);
+            f.Grey8Button->setChecked(grey8);
+            f.SmoothButton->setChecked(grey8);
+            const int variants = pattern == 4 || pattern == 10 || pattern == 11 ? f.ShapeBox->count()
+                                 : pattern == 6                 ? f.PaletteBox->count()
+                                                                : 1;
+            for (int v = 0; v < variants; ++v) {
+                if (pattern == 6)
+                    f.PaletteBox->setCurrentIndex(v);
+                else
+                    f.ShapeBox->setCurrentIndex(v);
+                QTest::mouseClick(f.GenerateButton, Qt::LeftButton);
+                ASSERT_TRUE(f.Ready()) << v;
+                ASSERT_FALSE(f.Generated()->IsEmpty()) << v;
+                EXPECT_TRUE(f.ApplyButton->isEnabled());
+                EXPECT_EQ(f.View->Picture(), f.Generated());
+                if (pattern == 12) {  // polar: 360 degrees by half the diagonal, the reference's format
+                    EXPECT_EQ(f.Generated()->Width(), 360);
+                    EXPECT_EQ(f.Generated()->Height(), 75);
+                    EXPECT_EQ(f.Generated()->ImageFormat(), IF_RGB24);
+                } else {
+                    EXPECT_GT(f.Generated()->Width(), 1);
+                    EXPECT_EQ(f.Generated()->Height(), 90);
+                    EXPECT_EQ(f.Generated()->ImageFormat() != IF_RGB24, grey8) << v;
+                }
+            }
+        }
+
+    // The image with itself: every operation combines pixel by pixel (red 2x at x = 10).
+    ASSERT_GE(f.Image1Box->findText(QStringLiteral("1")), 0);
+    f.Image1Box->setCurrentIndex(f.Image1Box->findText(QStringLiteral("1")));
+    f.Image2Box->setCurrentIndex(f.Image2Box->findText(QStringLiteral("1")));
+    const uint32_t redAt10[4] = {40, 0, 0, 20};
+    for (int operation = 0; operation < 4; ++operation) {
+        SCOPED_TRACE(operation);
+        f.OperationBox->setCurrentIndex(operation);
+        QTest::mouseClick(f.CombineButton, Qt::LeftButton);
+        ASSERT_TRUE(f.Ready());
+        EXPECT_EQ(f.ProposedName(), f.OperationBox->currentText());
+        EXPECT_EQ(f.Generated()->Pixel(10, 0) & 0xFF, redAt10[operation]);
+    }
 }

@@ -4,12 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QSlider>
+#include <QTimer>
 #include <QLineEdit>
+#include <QDoubleSpinBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QtTest/QTest>
 
 #include <cmath>
+#include <functional>
 
 #include "AppTestSupport.h"
 #include "CameraRecord.h"
@@ -91,6 +101,10 @@ TEST(OpticsRoad, DepthOfFieldExifAndOkStoreWithTheImage)
         EXPECT_DOUBLE_EQ(f->Values().Aperture, 8.0);
         EXPECT_EQ(f->Values().Iso, 200);
         EXPECT_DOUBLE_EQ(f->Interior().Focal, 35.0);
+        // 1/125 s shows its digit instead of rounding to "0.00 s".
+        EXPECT_EQ(f->TimeEdit->text().section(QLatin1Char(' '), 0, 0), QStringLiteral("0.008"));
+        // All groups and the buttons fit a 1000-pixel-high screen.
+        EXPECT_LT(f->height(), 1000);
         QTest::mouseClick(f->OkButton, Qt::LeftButton);
     });
     dialogs.Press(mrOK);  // "Invalid input"
@@ -104,4 +118,119 @@ TEST(OpticsRoad, DepthOfFieldExifAndOkStoreWithTheImage)
     EXPECT_EQ(first->OpticAperture, 0.0);  // only the chosen image takes the values
     EXPECT_TRUE(CurrentProject->Modified);
     EXPECT_EQ(dialogs.pending(), 0);
+}
+
+// The four reverse focus calculations give back what the depth of field was computed from, each
+// through its own row of the drop-down; the angle, resolution and exposure buttons show their results.
+TEST(OpticsDialog, FocusCalculationsAndGroupButtons)
+{
+    AppEnvironment environment;
+    CurrentProject = std::make_unique<TProjectParameters>();
+    auto image = std::make_unique<TImageRecord>();
+    image->ImageNumber = 1;
+    image->Orientation.Interior.Ck = -50.0;
+    image->Orientation.Interior.FormatWidth = 36.0;
+    image->Orientation.Interior.FormatHeight = 24.0;
+    image->Orientation.Interior.Px = 0.005;
+    CurrentImage = image.get();
+    AddImageRecord(ProjectImages, std::move(image), false);
+    LayoutSettings.MetricUnitsObject = 1;  // mm
+
+    TOpticsForm f(nullptr);
+    f.show();
+    opticsType(f.FocalEdit, QStringLiteral("50"));
+    opticsType(f.ApertureEdit, QStringLiteral("8"));
+    opticsType(f.DistanceEdit, QStringLiteral("5000"));
+    opticsType(f.ConfusionEdit, QStringLiteral("0.03"));
+    f.CalculationBox->setCurrentIndex(0);
+    QTest::mouseClick(f.FocusButton, Qt::LeftButton);
+    ASSERT_NEAR(f.Values().MinFocus, 3389.4, 0.05);
+    ASSERT_NEAR(f.Values().MaxFocus, 9527.4, 0.05);
+
+    struct Reverse {
+        int row;
+        QLineEdit* edit;
+        const char* wrong;
+        std::function<double()> value;
+        double expected;
+    };
+    const Reverse cases[] = {
+        {1, f.ApertureEdit, "3", [&] { return f.Values().Aperture; }, 8.0},
+        {2, f.FocalEdit, "20", [&] { return f.Interior().Focal; }, 50.0},
+        {3, f.DistanceEdit, "1000", [&] { return f.Values().Distance; }, 5000.0},
+        {4, f.ConfusionEdit, "0.1", [&] { return f.Values().CircleOfConfusion; }, 0.03},
+    };
+    for (const Reverse& c : cases) {
+        SCOPED_TRACE(c.row);
+        f.CalculationBox->setCurrentIndex(c.row);
+        opticsType(c.edit, QString::fromLatin1(c.wrong));
+        QTest::mouseClick(f.FocusButton, Qt::LeftButton);
+        EXPECT_NEAR(c.value(), c.expected, c.expected * 1e-3);
+    }
+
+    QTest::mouseClick(f.AngleButton, Qt::LeftButton);
+    EXPECT_NEAR(f.Values().HorAngle, 2.0 * std::atan(18.0 / 50.0), 1e-6);
+    opticsType(f.KellEdit, QStringLiteral("2"));
+    QTest::mouseClick(f.ResolutionButton, Qt::LeftButton);
+    EXPECT_NEAR(f.Values().ImageResolution, 100.0, 1e-9);  // 1 / 2 / 0.005 mm
+    opticsType(f.TimeEdit, QStringLiteral("0.01 s"));
+    opticsType(f.SpeedEdit, QStringLiteral("10 m/s"));
+    QTest::mouseClick(f.ExposureButton, Qt::LeftButton);
+    EXPECT_NEAR(f.Values().ObjectBlur, 100.0, 1e-9);  // 0.01 s at 10 m/s
+    EXPECT_NEAR(f.Values().ImageBlur, 100.0 * 50.0 / (5000.0 - 50.0), 1e-6);
+    EXPECT_FALSE(f.ImageBlurEdit->text().isEmpty());
+}
+
+// The diagram follows its sliders and switches, and its pop-up "Copy" puts it on the clipboard.
+TEST(OpticsDialog, DiagramRedrawsAndCopies)
+{
+    AppEnvironment environment;
+    CurrentProject = std::make_unique<TProjectParameters>();
+    auto image = std::make_unique<TImageRecord>();
+    image->ImageNumber = 1;
+    image->Orientation.Interior.Ck = -50.0;
+    image->Orientation.Interior.FormatWidth = 36.0;
+    image->Orientation.Interior.FormatHeight = 24.0;
+    image->Orientation.Interior.Px = 0.005;
+    CurrentImage = image.get();
+    AddImageRecord(ProjectImages, std::move(image), false);
+
+    TOpticsForm f(nullptr);
+    f.show();
+    auto* diagram = f.findChild<QWidget*>(QStringLiteral("Diagram"));
+    ASSERT_TRUE(diagram);
+    QImage last = diagram->grab().toImage();
+    const auto changed = [&] {
+        QApplication::processEvents();
+        const QImage now = diagram->grab().toImage();
+        const bool differs = now != last;
+        last = now;
+        return differs;
+    };
+    f.HorizontalZoom->setValue(3);
+    EXPECT_TRUE(changed()) << "horizontal zoom";
+    f.VerticalZoom->setValue(-4);
+    EXPECT_TRUE(changed()) << "vertical zoom";
+    f.CaptionBox->setChecked(false);
+    EXPECT_TRUE(changed()) << "caption";
+    f.HorizontalButton->setChecked(true);
+    EXPECT_TRUE(changed()) << "direction";
+    f.OffsetSpin->setValue(6.0);
+    EXPECT_TRUE(changed()) << "offset";
+
+    QApplication::clipboard()->clear();
+    QString offered;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        offered = menu->actions().value(0)->text();
+        menu->setActiveAction(menu->actions().value(0));
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), diagram->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(diagram, &event);
+    EXPECT_EQ(offered, QStringLiteral("Copy"));
+    const QImage copied = QApplication::clipboard()->image();
+    EXPECT_EQ(copied.size(), diagram->size() * diagram->devicePixelRatio());
 }

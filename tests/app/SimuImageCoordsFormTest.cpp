@@ -65,6 +65,13 @@ TEST(SimuImageCoordsRoad, OverwriteStoresTheTruePointsAndExportWritesThem)
             ASSERT_EQ(menu.size(), 3);
             menu[0]->trigger();
             previewCount = f->Label18->text().toInt();
+            if (qEnvironmentVariableIsSet("TEVO_SAVE_PICTURES"))
+                f->grab().save(QStringLiteral("/tmp/simu_coords.png"));
+            // Object names show whole.
+            for (int i = 0; i < f->ListBoxObjects->count(); ++i)
+                EXPECT_LE(f->ListBoxObjects->fontMetrics().horizontalAdvance(f->ListBoxObjects->item(i)->text()),
+                          f->ListBoxObjects->viewport()->width())
+                    << f->ListBoxObjects->item(i)->text().toStdString();
             ImagePointRecord p;
             const TImageRecord* image2 = GetImageRecord(ProjectImages, 2);
             previewKeptPoints = image2->ImagePoints->Points.size() == before && !CurrentProject->Modified;
@@ -149,6 +156,10 @@ TEST(SimuImageCoordsDialogs, SensorFormCornersAndIdentity)
     AppEnvironment environment;
     TSensorTransForm form({-4, 4, -3, 3});
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Transform points"));
+    if (qEnvironmentVariableIsSet("TEVO_SAVE_PICTURES")) {
+        form.show();
+        form.grab().save(QStringLiteral("/tmp/sensor_form.png"));
+    }
     ASSERT_TRUE(form.ReadValues());
     ImagePointRecord p;
     SetImagePoint(1, 0, p, 1.25, -2.5);
@@ -207,6 +218,13 @@ TEST(SimuImageCoordsDialogs, ExposureAndSensorButtonsTakeTheirDialogsValues)
     const int plain = form.RunImageCoordinateSimulation(true);
     EXPECT_EQ(plain, 10);
     const QImage plainPreview = form.PreviewImage;
+    // The preview keeps the 36 x 24 format's shape inside the 300 x 220 box and shows the points.
+    EXPECT_EQ(plainPreview.size(), QSize(300, 200));
+    int red = 0;
+    for (int y = 0; y < plainPreview.height(); ++y)
+        for (int x = 0; x < plainPreview.width(); ++x)
+            red += plainPreview.pixel(x, y) == qRgb(255, 0, 0);
+    EXPECT_GT(red, 0);
 
     DialogScript dialogs;
     dialogs

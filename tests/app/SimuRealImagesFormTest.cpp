@@ -5,17 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QtTest/QTest>
 
 #include "AppTestSupport.h"
 #include "Bodies.h"
 #include "CameraImports.h"
+#include "ImageCtrl.h"
 #include "ImageRecord.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
@@ -53,6 +57,13 @@ int simuImagesLitPixels(const QImage& image)
         for (int x = 0; x < image.width(); ++x)
             lit += qGray(image.pixel(x, y)) > 0;
     return lit;
+}
+
+void simuImagesMouse(TmcmImageCtrl& view, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QWidget* port = view.viewport();
+    QMouseEvent event(type, QPointF(at), QPointF(port->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(port, &event);
 }
 
 }  // namespace
@@ -124,12 +135,44 @@ TEST(SimuRealImagesRoad, PreviewCreateAbortAndFile)
         EXPECT_TRUE(f->Button1->isEnabled());
         QTest::mouseClick(f->Button1, Qt::LeftButton);
         previewLit = simuImagesLitPixels(f->PreviewImage);
+        if (qEnvironmentVariableIsSet("TEVO_SAVE_PICTURES"))
+            f->grab().save(QStringLiteral("/tmp/simu_images.png"));
+        // The orientation values show whole, not cut at the left.
+        for (QLineEdit* edit : {f->Edit13, f->Edit14, f->Edit15, f->Edit16, f->Edit17, f->Edit18})
+            EXPECT_LT(edit->fontMetrics().horizontalAdvance(edit->text()), edit->contentsRect().width() - 8)
+                << edit->objectName().toStdString() << " " << edit->text().toStdString();
+        ASSERT_TRUE(f->PreviewView->Picture());
+        EXPECT_EQ(f->PreviewView->Picture()->Width(), f->PreviewImage.width());
+        EXPECT_EQ(f->SourceView->Picture(), GetImageRecord(ProjectImages, 1)->Picture.get());
+
+        // The preview pans with the left button and fits again on a right-button release.
+        simuImagesMouse(*f->PreviewView, QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton);
+        simuImagesMouse(*f->PreviewView, QEvent::MouseMove, {110, 104}, Qt::NoButton, Qt::LeftButton);
+        simuImagesMouse(*f->PreviewView, QEvent::MouseMove, {125, 112}, Qt::NoButton, Qt::LeftButton);
+        simuImagesMouse(*f->PreviewView, QEvent::MouseButtonRelease, {125, 112}, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(f->PreviewView->Origin(), QPoint(25, 12));
+        simuImagesMouse(*f->PreviewView, QEvent::MouseButtonRelease, {50, 50}, Qt::RightButton, Qt::NoButton);
+        EXPECT_EQ(f->PreviewView->Origin(), QPoint());
+        EXPECT_TRUE(f->PreviewView->ScaleToFit());
+        // A wheel step over the dialog goes to the view under the mouse: the source view here.
+        const double sourceFit = f->SourceView->Scale();
+        const QPoint overSource = f->SourceView->mapTo(f, QPoint(20, 20));
+        QWheelEvent wheel(QPointF(overSource), QPointF(f->mapToGlobal(overSource)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(f, &wheel);
+        EXPECT_NEAR(f->SourceView->Scale(), sourceFit * 1.2, 1e-9);
+        EXPECT_TRUE(f->PreviewView->ScaleToFit());
         previewKept = ProjectImages.Count() == imagesBefore && !CurrentProject->Modified;
 
         // An abort while rendering: nothing joins the project.
         QTimer::singleShot(0, f->ButtonAbort, &QPushButton::click);
         EXPECT_EQ(f->Create(), nullptr);
         abortKept = ProjectImages.Count() == imagesBefore && !CurrentProject->Modified;
+        // Escape while rendering aborts too, and the dialog stays open.
+        QTimer::singleShot(0, f, [f] { QTest::keyClick(f, Qt::Key_Escape); });
+        EXPECT_EQ(f->Create(), nullptr);
+        EXPECT_TRUE(f->isVisible());
+        abortKept = abortKept && ProjectImages.Count() == imagesBefore && !CurrentProject->Modified;
 
         f->Edit1->setText(QStringLiteral("Rendered"));
         QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
