@@ -52,3 +52,20 @@ public:
     // The default size of image windows recomputed from the free area; nothing where there is none.
     virtual void ComputeImageWindowSize() {}
 };
+
+// A main window that does nothing: dialogs and frames that run without one (tests, benchmarks)
+// override only what they watch.
+class TDetachedMainServices : public TMainServices {
+public:
+    bool CheckPreconditions(std::uint16_t, const QString&) override { return true; }
+    void BeginMenuCommand(QAction*, std::uint8_t) override {}
+    void EndMenuCommand() override {}
+    void SetNormalMode() override {}
+    void SetWindowsMeasureMode(std::uint8_t) override {}
+    void HideRightFrames() override {}
+    void UpdateMenuState() override {}
+    void RefreshViews() override {}
+    void ShowStatusText(int, const QString&) override {}
+    TFrame* Frame(const QString&) const override { return nullptr; }
+    void ShowFrame(TFrame*, bool) override {}
+};

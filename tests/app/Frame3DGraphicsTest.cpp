@@ -41,18 +41,10 @@
 
 namespace {
 
-class GraphicsFrameHost : public TMainServices {
+class GraphicsFrameHost : public TDetachedMainServices {
 public:
-    bool CheckPreconditions(std::uint16_t, const QString&) override { return true; }
-    void BeginMenuCommand(QAction*, std::uint8_t) override {}
     void EndMenuCommand() override { ++ended; }
-    void SetNormalMode() override {}
-    void SetWindowsMeasureMode(std::uint8_t) override {}
-    void HideRightFrames() override {}
-    void UpdateMenuState() override {}
     void RefreshViews() override { ++refreshes; }
-    void ShowStatusText(int, const QString&) override {}
-    TFrame* Frame(const QString&) const override { return nullptr; }
     void ShowFrame(TFrame* frame, bool visible) override { frame->setVisible(visible); }
     void ShowQuickHelp(int topic, const QString& keyword) override
     {

@@ -56,18 +56,10 @@
 namespace {
 
 // The main window's services as far as the frames ask for them.
-class FakeHost : public TMainServices {
+class FakeHost : public TDetachedMainServices {
 public:
-    bool CheckPreconditions(std::uint16_t, const QString&) override { return true; }
-    void BeginMenuCommand(QAction*, std::uint8_t) override {}
     void EndMenuCommand() override { ++ended; }
-    void SetNormalMode() override {}
-    void SetWindowsMeasureMode(std::uint8_t) override {}
-    void HideRightFrames() override {}
-    void UpdateMenuState() override {}
     void RefreshViews() override { ++refreshes; }
-    void ShowStatusText(int, const QString&) override {}
-    TFrame* Frame(const QString&) const override { return nullptr; }
     void ShowFrame(TFrame* frame, bool visible) override { frame->setVisible(visible); }
     int refreshes = 0;
     int ended = 0;

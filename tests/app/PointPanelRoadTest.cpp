@@ -41,18 +41,10 @@
 
 namespace {
 
-class PanelHost : public TMainServices {
+class PanelHost : public TDetachedMainServices {
 public:
-    bool CheckPreconditions(std::uint16_t, const QString&) override { return true; }
-    void BeginMenuCommand(QAction*, std::uint8_t) override {}
-    void EndMenuCommand() override {}
-    void SetNormalMode() override {}
     void SetWindowsMeasureMode(std::uint8_t mode) override { modes.push_back(mode); }
-    void HideRightFrames() override {}
-    void UpdateMenuState() override {}
-    void RefreshViews() override {}
     void ShowStatusText(int, const QString& text) override { status = text; }
-    TFrame* Frame(const QString&) const override { return nullptr; }
     void ShowFrame(TFrame* frame, bool visible) override { frame->setVisible(visible); }
     std::vector<int> modes;
     QString status;

@@ -24,20 +24,7 @@
 #include "TestSupport.h"
 
 namespace {
-class TableDiagHost : public TMainServices {
-public:
-    bool CheckPreconditions(std::uint16_t, const QString&) override { return true; }
-    void BeginMenuCommand(QAction*, std::uint8_t) override {}
-    void EndMenuCommand() override {}
-    void SetNormalMode() override {}
-    void SetWindowsMeasureMode(std::uint8_t) override {}
-    void HideRightFrames() override {}
-    void UpdateMenuState() override {}
-    void RefreshViews() override {}
-    void ShowStatusText(int, const QString&) override {}
-    TFrame* Frame(const QString&) const override { return nullptr; }
-    void ShowFrame(TFrame*, bool) override {}
-};
+using TableDiagHost = TDetachedMainServices;
 
 // The colour histogram as the image information frame fills it.
 void fillTableDiagHistogram(TTableDiagForm& form)
