@@ -428,8 +428,14 @@ void TCreateElementsForm::newObject()
 {
     const QString name = ComboBox1->currentText().trimmed();
     TBodyRecord* existing = nullptr;
-    if (name.isEmpty() || ProjectObjects.GetBody(name, existing) >= 0)
+    if (name.isEmpty())
         return;
+    // A name that is taken means that object: it becomes the current one.
+    if (ProjectObjects.GetBody(name, existing) >= 0) {
+        CurrentObject = existing;
+        fillObjects();
+        return;
+    }
     if (ShowMessageBox(QStringLiteral("Create object \"") + name + QStringLiteral("\"?"), MessageKind::Confirmation,
                        ButtonSet({MessageButton::Yes, MessageButton::No}))
         != mrYes)

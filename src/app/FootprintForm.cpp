@@ -498,11 +498,8 @@ void TFootprintForm::DrawPlot()
     const int unit = footprintUnit();
     const double g = FootprintGridSpacing(a, CheckBox1->isChecked(), state.Grid);
     const double unitSize = GetUnitFactor(LengthFamily, unit, 0.0);
-    const auto decimals = [unitSize](double lo, double hi) {
-        return std::max(std::abs(lo), std::abs(hi)) >= 10.0 * unitSize ? 0 : SignificantDecimals(0, lo / unitSize);
-    };
-    const int xDecimals = decimals(a.Xmin, a.Xmax);
-    const int yDecimals = decimals(a.Ymin, a.Ymax);
+    const int xDecimals = FootprintTickDecimals(a.Xmin, a.Xmax, g, unitSize);
+    const int yDecimals = FootprintTickDecimals(a.Ymin, a.Ymax, g, unitSize);
     const QPen gridPen(ToQColor(LayoutSettings.ImageSystemLine.Color));
     const QFontMetrics metrics(painter.font());
     for (double x : FootprintTicks(a.Xmin, a.Xmax, g)) {

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -146,6 +147,10 @@ TSimuResectForm::TSimuResectForm(TMainServices* host, QWidget* parent) : QDialog
     model_ = model;
     PointList->setModel(model);
     PointList->verticalHeader()->hide();
+    // Several points must be visible to check or uncheck them.
+    PointList->setMinimumHeight(PointList->horizontalHeader()->sizeHint().height() +
+                                5 * PointList->verticalHeader()->defaultSectionSize() +
+                                PointList->horizontalScrollBar()->sizeHint().height() + 2 * PointList->frameWidth());
     settingsGrid->addWidget(PointList, 2, 0, 1, 2);
     ResectionButton = new QRadioButton(QStringLiteral("Resection"), settings);
     DltButton = new QRadioButton(QStringLiteral("DLT"), settings);

@@ -30,3 +30,7 @@ private:
     int shown_ = -1;
     bool aborted_ = false;
 };
+
+// A simulation's new object needs a name no object has yet; otherwise the user is told why
+// nothing is stored and false comes back.
+bool CheckNewSimulationObjectName(const QString& name);

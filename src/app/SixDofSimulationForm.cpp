@@ -112,6 +112,10 @@ TSimu6dofForm::TSimu6dofForm(TMainServices* host, QWidget* parent) : QDialog(par
         objectSigma = new QLineEdit(group);
         imageBox = new QCheckBox(QStringLiteral("Image accuracy"), group);
         imageSigma = new QLineEdit(group);
+        // Wide enough for a sigma with six decimals and its unit.
+        const int sigmaWidth = group->fontMetrics().horizontalAdvance(QStringLiteral("0.000000 mm")) + 16;
+        objectSigma->setMinimumWidth(sigmaWidth);
+        imageSigma->setMinimumWidth(sigmaWidth);
         g->addWidget(objectBox, 0, 0);
         g->addWidget(objectSigma, 0, 1);
         g->addWidget(imageBox, 1, 0);

@@ -8,6 +8,7 @@
 #include "Orientation.h"
 #include "Trans2D.h"
 #include "Transform2D.h"
+#include "Units.h"
 
 #include <boost/math/distributions/fisher_f.hpp>
 
@@ -44,6 +45,15 @@ std::vector<double> FootprintTicks(double min, double max, double g)
         ticks.push_back(x);
     }
     return ticks;
+}
+
+int FootprintTickDecimals(double min, double max, double g, double unitSize)
+{
+    if (!(unitSize > 0.0))
+        return 0;
+    const int byRange =
+        std::max(std::abs(min), std::abs(max)) >= 10.0 * unitSize ? 0 : SignificantDecimals(0, min / unitSize);
+    return std::max(byRange, g > 0.0 ? SignificantDecimals(0, g / unitSize) : 0);
 }
 
 bool FootprintCorners(const ImageParameterSet& image, double z, std::array<ObjectPointRecord, 4>& corners)

@@ -206,3 +206,37 @@ TEST(CreateElementsRoad, NewObjectTakesThePoints)
     ASSERT_EQ(bolts->Points->Count, 1);
     EXPECT_DOUBLE_EQ(bolts->Points->Points[0].X, 7.0);
 }
+
+TEST(CreateElementsRoad, TakenNameChoosesThatObject)
+{
+    AppEnvironment environment;
+    RegisterCreateElementsForm();
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    TBodyRecord* control = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    CurrentObject = nullptr;
+    const int objects = ProjectObjects.Count();
+    bool listEnabled = false;
+    QString chosen;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TCreateElementsForm*>(&dialog);
+        ASSERT_TRUE(f);
+        f->ComboBox1->setEditText(QStringLiteral("Control points"));
+        QTest::mouseClick(f->SpeedButton4, Qt::LeftButton);
+        listEnabled = f->ListBox2->isEnabled();
+        chosen = f->ComboBox1->currentText();
+        dialog.reject();
+    });
+    form.Command(QStringLiteral("ObjekteElemente1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(dialogs.shown.filter(QStringLiteral("Create object")).size(), 0) << "nothing to confirm";
+    EXPECT_EQ(ProjectObjects.Count(), objects);
+    EXPECT_EQ(CurrentObject, control);
+    EXPECT_TRUE(listEnabled);
+    EXPECT_EQ(chosen, QStringLiteral("Control points"));
+}
