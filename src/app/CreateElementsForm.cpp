@@ -222,7 +222,8 @@ TCreateElementsForm::TCreateElementsForm(TMainServices& host, QWidget* parent)
     circleLayout->addWidget(CentrePick, 0, 4);
     connect(CentrePick, &QPushButton::clicked, this, [this] { PickPoint(3); });
     const char* angleNames[] = {"Omega", "Phi", "Kappa"};
-    circleLayout->addWidget(new QLabel(QStringLiteral("Orientation"), circlePage), 1, 0);
+    OrientationLabel = new QLabel(QStringLiteral("Orientation"), circlePage);
+    circleLayout->addWidget(OrientationLabel, 1, 0);
     for (int j = 0; j < 3; ++j) {
         AngleLabels[size_t(j)] = new QLabel(QString::fromLatin1(angleNames[j]), circlePage);
         AngleEdits[size_t(j)] = elementsEdit(circlePage, QStringLiteral("AngleEdit%1").arg(j));
@@ -465,6 +466,7 @@ void TCreateElementsForm::SelectElement(int index)
         AngleEdits[size_t(j)]->setVisible(c.Orientation);
         AngleLabels[size_t(j)]->setVisible(c.Orientation);
     }
+    OrientationLabel->setVisible(c.Orientation);
     HeightEdit->setVisible(c.Height);
     HeightLabel->setVisible(c.Height);
     HeightLabel->setText(c.FocalLength ? QStringLiteral("Focal length") : QStringLiteral("Height"));
@@ -737,11 +739,26 @@ void TCreateElementsForm::redrawPreview(bool fit)
     if (fit && previewBody_ && previewBody_->Points && previewBody_->Points->Count > 0) {
         UpdateBodyExtents(*previewBody_);
         viewer_->ResetView();
+        viewer_->Resize();
         viewer_->FitExtents(previewBody_.get(), true, false);
+        // Centre the element and zoom so that it fills most of the view, whatever its size.
+        TViewport& v = *viewer_->Viewport;
+        v.PanX = v.PanY = v.PanZ = 0.0;
+        v.TransX = (v.MinCorner.X + v.MaxCorner.X) / 2;
+        v.TransY = (v.MinCorner.Y + v.MaxCorner.Y) / 2;
+        v.TransZ = (v.MinCorner.Z + v.MaxCorner.Z) / 2;
+        const double zoom = FitZoom(v);
+        if (zoom > 0.0 && std::isfinite(zoom))
+            v.Zoom = 0.7 * zoom;
     }
     viewer_->Resize();
     viewer_->Redraw();
     Panel5->UpdateView();
+}
+
+const TViewport* TCreateElementsForm::PreviewViewport() const
+{
+    return viewer_ ? viewer_->Viewport : nullptr;
 }
 
 void RegisterCreateElementsForm()
