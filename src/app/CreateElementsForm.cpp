@@ -742,14 +742,7 @@ void TCreateElementsForm::redrawPreview(bool fit)
         viewer_->Resize();
         viewer_->FitExtents(previewBody_.get(), true, false);
         // Centre the element and zoom so that it fills most of the view, whatever its size.
-        TViewport& v = *viewer_->Viewport;
-        v.PanX = v.PanY = v.PanZ = 0.0;
-        v.TransX = (v.MinCorner.X + v.MaxCorner.X) / 2;
-        v.TransY = (v.MinCorner.Y + v.MaxCorner.Y) / 2;
-        v.TransZ = (v.MinCorner.Z + v.MaxCorner.Z) / 2;
-        const double zoom = FitZoom(v);
-        if (zoom > 0.0 && std::isfinite(zoom))
-            v.Zoom = 0.7 * zoom;
+        CentreOnExtents(*viewer_->Viewport, 0.7);
     }
     viewer_->Resize();
     viewer_->Redraw();
