@@ -535,12 +535,13 @@ void TFootprintForm::DrawPlot()
 
     // The images.
     const QPen fieldPen = footprintPen(LayoutSettings.FieldOfViewLine);
-    // Grey cross-style camera mark of size 5, labelled with the image number.
+    // Grey camera mark of size 5, labelled with the image number.
     PointStyleRecord cameraStyle;
     cameraStyle.Color = 128 + 256 * 128 + 65536 * 128;
     cameraStyle.Size = 5;
     cameraStyle.Type = 4;
     cameraStyle.ShowLabels = 1;
+    cameraStyle.BrushType = bsClear;  // labels without a filled box
     QPoint previous;
     for (size_t i = 0; i < images.size(); ++i) {
         const ImageParameterSet& o = images[i]->Orientation;
