@@ -398,9 +398,10 @@ int TSimuResectForm::RechnenButtonClick()
         const UnitFamily family = angle ? AngleFamily : LengthFamily;
         const int unit = angle ? LayoutSettings.AngleUnits : LayoutSettings.MetricUnitsObject;
         const int decimals = std::max(0, angle ? LayoutSettings.DecimalsAngle : LayoutSettings.DecimalsObject) + 4;
-        MeanEdits[size_t(k)]->setText(FormatValueUnit(s.Mean[size_t(k)], family, unit, 0, decimals, false));
-        SigmaEdits[size_t(k)]->setText(FormatValueUnit(s.Sigma[size_t(k)], family, unit, 0, decimals, false));
-        SpanEdits[size_t(k)]->setText(FormatValueUnit(s.Span(k), family, unit, 0, decimals, false));
+        ShowSimulationValue(MeanEdits[size_t(k)], FormatValueUnit(s.Mean[size_t(k)], family, unit, 0, decimals, false));
+        ShowSimulationValue(SigmaEdits[size_t(k)],
+                            FormatValueUnit(s.Sigma[size_t(k)], family, unit, 0, decimals, false));
+        ShowSimulationValue(SpanEdits[size_t(k)], FormatValueUnit(s.Span(k), family, unit, 0, decimals, false));
     }
     return 0;
 }

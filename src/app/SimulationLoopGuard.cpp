@@ -1,6 +1,7 @@
 #include "SimulationLoopGuard.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QWidget>
 
@@ -72,4 +73,13 @@ bool CheckNewSimulationObjectName(const QString& name)
         return true;
     ShowMessageBox(text, MessageKind::Warning, ButtonSet({MessageButton::OK}));
     return false;
+}
+
+void ShowSimulationValue(QLineEdit* edit, const QString& text)
+{
+    edit->setText(text);
+    const int needed = edit->fontMetrics().horizontalAdvance(text) + 16;
+    if (edit->minimumWidth() < needed)
+        edit->setMinimumWidth(needed);
+    edit->setCursorPosition(0);
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class QLineEdit;
 class QProgressDialog;
 class QWidget;
 class TMainServices;
@@ -34,3 +35,6 @@ private:
 // A simulation's new object needs a name no object has yet; otherwise the user is told why
 // nothing is stored and false comes back.
 bool CheckNewSimulationObjectName(const QString& name);
+
+// A result value in a read-only edit that widens to show all of it, read from its start.
+void ShowSimulationValue(QLineEdit* edit, const QString& text);

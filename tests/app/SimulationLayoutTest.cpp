@@ -1,10 +1,11 @@
 // The object tool and simulation dialogs opened on the demo project (four images resected) show
-// their controls whole: sigma values not cut off, tables with all columns and several rows in view,
+// their controls whole: sigma values and run results not cut off, tables with all columns and several rows in view,
 // and the eccentricity dialog narrow enough for a common screen.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
@@ -80,6 +81,15 @@ TEST(SimulationLayout, DialogsShowTheirControlsWhole)
              auto* f = qobject_cast<TSimuResectForm*>(&d);
              ASSERT_TRUE(f);
              EXPECT_GE(f->PointList->viewport()->height(), 5 * f->PointList->verticalHeader()->defaultSectionSize());
+             // The results of a run are readable whole.
+             f->CountEdit->setText(QStringLiteral("20"));
+             QTest::mouseClick(f->CalculateButton, Qt::LeftButton);
+             QApplication::processEvents();
+             for (const auto* edits : {&f->MeanEdits, &f->SigmaEdits, &f->SpanEdits})
+                 for (const QLineEdit* edit : *edits) {
+                     EXPECT_FALSE(edit->text().isEmpty());
+                     EXPECT_TRUE(simLayoutTextFits(edit)) << edit->text().toStdString() << " in " << edit->width();
+                 }
          }},
         {"Simulation6DOF1",
          [](QDialog& d) {
