@@ -222,7 +222,8 @@ TCreateElementsForm::TCreateElementsForm(TMainServices& host, QWidget* parent)
     circleLayout->addWidget(CentrePick, 0, 4);
     connect(CentrePick, &QPushButton::clicked, this, [this] { PickPoint(3); });
     const char* angleNames[] = {"Omega", "Phi", "Kappa"};
-    circleLayout->addWidget(new QLabel(QStringLiteral("Orientation"), circlePage), 1, 0);
+    OrientationLabel = new QLabel(QStringLiteral("Orientation"), circlePage);
+    circleLayout->addWidget(OrientationLabel, 1, 0);
     for (int j = 0; j < 3; ++j) {
         AngleLabels[size_t(j)] = new QLabel(QString::fromLatin1(angleNames[j]), circlePage);
         AngleEdits[size_t(j)] = elementsEdit(circlePage, QStringLiteral("AngleEdit%1").arg(j));
@@ -428,8 +429,14 @@ void TCreateElementsForm::newObject()
 {
     const QString name = ComboBox1->currentText().trimmed();
     TBodyRecord* existing = nullptr;
-    if (name.isEmpty() || ProjectObjects.GetBody(name, existing) >= 0)
+    if (name.isEmpty())
         return;
+    // A name that is taken means that object: it becomes the current one.
+    if (ProjectObjects.GetBody(name, existing) >= 0) {
+        CurrentObject = existing;
+        fillObjects();
+        return;
+    }
     if (ShowMessageBox(QStringLiteral("Create object \"") + name + QStringLiteral("\"?"), MessageKind::Confirmation,
                        ButtonSet({MessageButton::Yes, MessageButton::No}))
         != mrYes)
@@ -459,6 +466,7 @@ void TCreateElementsForm::SelectElement(int index)
         AngleEdits[size_t(j)]->setVisible(c.Orientation);
         AngleLabels[size_t(j)]->setVisible(c.Orientation);
     }
+    OrientationLabel->setVisible(c.Orientation);
     HeightEdit->setVisible(c.Height);
     HeightLabel->setVisible(c.Height);
     HeightLabel->setText(c.FocalLength ? QStringLiteral("Focal length") : QStringLiteral("Height"));
@@ -731,11 +739,19 @@ void TCreateElementsForm::redrawPreview(bool fit)
     if (fit && previewBody_ && previewBody_->Points && previewBody_->Points->Count > 0) {
         UpdateBodyExtents(*previewBody_);
         viewer_->ResetView();
+        viewer_->Resize();
         viewer_->FitExtents(previewBody_.get(), true, false);
+        // Centre the element and zoom so that it fills most of the view, whatever its size.
+        CentreOnExtents(*viewer_->Viewport, 0.7);
     }
     viewer_->Resize();
     viewer_->Redraw();
     Panel5->UpdateView();
+}
+
+const TViewport* TCreateElementsForm::PreviewViewport() const
+{
+    return viewer_ ? viewer_->Viewport : nullptr;
 }
 
 void RegisterCreateElementsForm()

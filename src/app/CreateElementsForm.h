@@ -19,6 +19,7 @@ class T3Dviewer;
 class TBodyRecord;
 class TMainServices;
 class TViewerPanel;
+class TViewport;
 struct TElementParameters;
 
 class TCreateElementsForm : public QDialog {
@@ -44,6 +45,7 @@ public:
 
     TElementParameters& Parameters() { return *parameters_; }
     TBodyRecord* PreviewBody() const { return previewBody_.get(); }
+    const TViewport* PreviewViewport() const;
     int SelectedElement() const { return element_; }
 
     QComboBox* ComboBox1 = nullptr;      // object
@@ -71,6 +73,7 @@ public:
     QPushButton* CentrePick = nullptr;
     std::array<QLineEdit*, 3> AngleEdits{};
     std::array<QLabel*, 3> AngleLabels{};
+    QLabel* OrientationLabel = nullptr;
     QLineEdit* RadiusEdit = nullptr;
     QLineEdit* StepEdit = nullptr;
     QLineEdit* HeightEdit = nullptr;

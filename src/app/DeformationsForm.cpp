@@ -92,6 +92,9 @@ TDeformationsForm::TDeformationsForm(TMainServices* /*host*/, QWidget* parent) :
     for (int r = 0; r < 4; ++r)
         ListView1->setItem(r, 0, new QTableWidgetItem(QLatin1String(rows[r])));
     ListView1->verticalHeader()->hide();
+    // All five columns stay in view without scrolling.
+    ListView1->horizontalHeader()->setDefaultSectionSize(90);
+    ListView1->setMinimumWidth(ListView1->horizontalHeader()->length() + 2 * ListView1->frameWidth() + 2);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     calcGrid->addWidget(new QLabel(QStringLiteral("Method"), calculation), 0, 0);
     calcGrid->addWidget(ComboBox4, 0, 1);

@@ -156,13 +156,19 @@ TSimuEllipseForm::TSimuEllipseForm(TMainServices* host, QWidget* parent) : QDial
     auto* imagesLayout = new QVBoxLayout(images);
     ImageList = new QListWidget(images);
     ImageList->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Image numbers are short: the room goes to the image-space values.
+    ImageList->setMaximumWidth(ImageList->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 40);
     imagesLayout->addWidget(ImageList);
     layout->addWidget(images, 0, 1, 2, 1);
 
     // Image space
     auto* space = new QGroupBox(QStringLiteral("Image space"), this);
     auto* s = new QGridLayout(space);
-    int row = 0;
+    // Column heads of the value rows (the eccentricity row holds dx', dy' under x', y').
+    static const char* const spaceHeads[] = {"x'", "y'", "a", "b", "\u03b1", "s0", "mb", "a/b"};
+    for (int i = 0; i < 8; ++i)
+        s->addWidget(new QLabel(QString::fromUtf8(spaceHeads[i]), space), 0, i + 1);
+    int row = 1;
     const auto addRow = [&](const QString& title, std::initializer_list<QLabel**> labels) {
         s->addWidget(new QLabel(title, space), row, 0);
         int column = 1;
@@ -276,14 +282,14 @@ TSimuEllipseForm::TSimuEllipseForm(TMainServices* host, QWidget* parent) : QDial
     ol->addWidget(LogCircleBox, 1, 0);
     ol->addWidget(LogEllipseBox, 1, 1);
     ol->addWidget(LogCoordinatesBox, 1, 2);
-    layout->addWidget(output, 2, 1);
+    layout->addWidget(output, 2, 1, 1, 2);
     auto* buttons = new QHBoxLayout;
     CloseButton = new QPushButton(QStringLiteral("Close"), this);
     HelpButton = new QPushButton(QStringLiteral("Help"), this);
     buttons->addStretch();
     buttons->addWidget(CloseButton);
     buttons->addWidget(HelpButton);
-    layout->addLayout(buttons, 2, 2);
+    layout->addLayout(buttons, 3, 0, 1, 3);
 
     // Interval pop-ups on the circle and orientation edits.
     std::vector<QLineEdit*> intervalEdits(CentreEdits.begin(), CentreEdits.end());
@@ -640,7 +646,9 @@ void TSimuEllipseForm::TestClick()
             centres.push_back(
                 Vector3{image->Orientation.Exterior.X0, image->Orientation.Exterior.Y0, image->Orientation.Exterior.Z0});
     const XYZcoordinates points = EllipseTestObjectPoints(centres, Settings.Circle, Settings.PointCount);
-    TBodyRecord* body = points.empty() ? nullptr : ProjectObjects.NewBody(ObjectNameEdit->text().trimmed());
+    if (points.empty() || !CheckNewSimulationObjectName(ObjectNameEdit->text()))
+        return;
+    TBodyRecord* body = ProjectObjects.NewBody(ObjectNameEdit->text().trimmed());
     if (!body)
         return;
     if (!body->Points)
@@ -667,7 +675,7 @@ void TSimuEllipseForm::ObjectClick()
                                 image->Orientation.Exterior.Z0};
     const XYZcoordinates points = EllipseObjectPoints(Settings, viewpoint);
     const QString name = ObjectNameEdit->text().trimmed();
-    if (name.isEmpty() || points.empty())
+    if (name.isEmpty() || points.empty() || !CheckNewSimulationObjectName(name))
         return;
     TBodyRecord* body = ProjectObjects.NewBody(name);
     if (!body)

@@ -498,11 +498,8 @@ void TFootprintForm::DrawPlot()
     const int unit = footprintUnit();
     const double g = FootprintGridSpacing(a, CheckBox1->isChecked(), state.Grid);
     const double unitSize = GetUnitFactor(LengthFamily, unit, 0.0);
-    const auto decimals = [unitSize](double lo, double hi) {
-        return std::max(std::abs(lo), std::abs(hi)) >= 10.0 * unitSize ? 0 : SignificantDecimals(0, lo / unitSize);
-    };
-    const int xDecimals = decimals(a.Xmin, a.Xmax);
-    const int yDecimals = decimals(a.Ymin, a.Ymax);
+    const int xDecimals = FootprintTickDecimals(a.Xmin, a.Xmax, g, unitSize);
+    const int yDecimals = FootprintTickDecimals(a.Ymin, a.Ymax, g, unitSize);
     const QPen gridPen(ToQColor(LayoutSettings.ImageSystemLine.Color));
     const QFontMetrics metrics(painter.font());
     for (double x : FootprintTicks(a.Xmin, a.Xmax, g)) {
@@ -538,7 +535,13 @@ void TFootprintForm::DrawPlot()
 
     // The images.
     const QPen fieldPen = footprintPen(LayoutSettings.FieldOfViewLine);
-    const QColor cameraColour(128, 128, 128);
+    // Grey camera mark of size 5, labelled with the image number.
+    PointStyleRecord cameraStyle;
+    cameraStyle.Color = 128 + 256 * 128 + 65536 * 128;
+    cameraStyle.Size = 5;
+    cameraStyle.Type = 4;
+    cameraStyle.ShowLabels = 1;
+    cameraStyle.BrushType = bsClear;  // labels without a filled box
     QPoint previous;
     for (size_t i = 0; i < images.size(); ++i) {
         const ImageParameterSet& o = images[i]->Orientation;
@@ -555,11 +558,8 @@ void TFootprintForm::DrawPlot()
                 state.MaxY = std::max(state.MaxY, c.Y);
             }
         if (CheckBox7->isChecked()) {
-            painter.setPen(cameraColour);
-            painter.setBrush(cameraColour);
-            painter.drawRect(camera.x() - 2, camera.y() - 2, 5, 5);
-            painter.setPen(Qt::black);
-            painter.drawText(camera + QPoint(5, -5), QString::number(images[i]->ImageNumber));
+            TCanvas canvas(painter);
+            DrawLabelledSymbol(canvas, camera, cameraStyle, QString::number(images[i]->ImageNumber), false);
         }
         painter.setBrush(Qt::NoBrush);
         if (reached && CheckBox6->isChecked()) {
@@ -607,35 +607,32 @@ void TFootprintForm::DrawPlot()
         const double q = FootprintFQuantile(level);
         const double f = state.Factor;
         const int mode = LayoutSettings.ShowObjectResiduals;
-        const QColor pointColour = ToQColor(LayoutSettings.ObjectPoint.Color);
+        TCanvas canvas(painter);
         for (const ObjectPointRecord& p : object->Points->Points) {
             if (p.PointFlag != 0)
                 continue;
             const QPoint at = pixel(p.X, p.Y);
-            painter.setPen(pointColour);
-            painter.setBrush(Qt::NoBrush);
-            painter.drawEllipse(at, 2, 2);
-            painter.drawText(at + QPoint(4, -4), QString::number(p.PointNumber));
+            DrawLabelledSymbol(canvas, at, object->PointStyle.Point, QString::number(p.PointNumber), false);
             if (mode < 1 || mode > 3)
                 continue;
             const double e = mode == 3 ? std::hypot(p.SX, p.SY) : std::hypot(p.SX, p.SY, p.SZ);
-            painter.setPen(ToQColor(ValueToPaletteColor(LayoutSettings.ColorMap, LayoutSettings.ColorRight,
-                                                        LayoutSettings.ColorLeft, e, LayoutSettings.ObjectMinError,
-                                                        LayoutSettings.ObjectMaxError,
-                                                        LayoutSettings.ObjectResidualLimit)));
+            const TColor colour =
+                ValueToPaletteColor(LayoutSettings.ColorMap, LayoutSettings.ColorRight, LayoutSettings.ColorLeft, e,
+                                    LayoutSettings.ObjectMinError, LayoutSettings.ObjectMaxError,
+                                    LayoutSettings.ObjectResidualLimit);
             if (mode == 1) {
-                painter.drawLine(at, pixel(p.X + f * p.SX, p.Y + f * p.SY));
+                canvas.Pen.Color = colour;
+                canvas.Pen.Width = 1;
+                const QPoint end = pixel(p.X + f * p.SX, p.Y + f * p.SY);
+                canvas.Line(at.x(), at.y(), end.x(), end.y());
             } else if (mode == 2) {
-                painter.drawEllipse(at, static_cast<int>(std::lround(p.SX * f * s)),
-                                    static_cast<int>(std::lround(p.SY * f * s)));
+                DrawErrorEllipse(canvas, at.x(), at.y(), static_cast<int>(std::lround(p.SX * f * s)),
+                                 static_cast<int>(std::lround(p.SY * f * s)), 0.0, colour, false);
             } else {
+                // The plan view keeps X right and Y up, so the object's angle turns the same way on screen.
                 const TFootprintEllipse ellipse = FootprintConfidenceEllipse(p.Covariance, q, f, s);
-                painter.save();
-                painter.translate(at);
-                // Y runs down on the screen: a counter-clockwise angle turns the other way.
-                painter.rotate(-ellipse.Theta * 180.0 / std::numbers::pi);
-                painter.drawEllipse(QPointF(0, 0), std::round(ellipse.A), std::round(ellipse.B));
-                painter.restore();
+                DrawErrorEllipse(canvas, at.x(), at.y(), static_cast<int>(std::lround(ellipse.A)),
+                                 static_cast<int>(std::lround(ellipse.B)), ellipse.Theta, colour, false);
             }
         }
     }

@@ -461,6 +461,12 @@ int TNewImagesForm::generate(bool preview)
     const std::vector<TImageRecord*> made = CreateBlockImages(plan, scheme_, *cam, p, how, AddNewImageToProject, next);
     if (preview) {
         previews_.Mark(made);
+        // The stations may lie far from the object: show the object and every camera.
+        if (viewer_) {
+            viewer_->Resize();
+            viewer_->FitExtents(CurrentObject, true, true);
+            CentreOnExtents(CurrentView(), 0.7);
+        }
     } else {
         SpinFirstNumber->setValue(std::clamp(next, 1, 32676));
         created_ = true;

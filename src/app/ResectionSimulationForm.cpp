@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -146,6 +147,10 @@ TSimuResectForm::TSimuResectForm(TMainServices* host, QWidget* parent) : QDialog
     model_ = model;
     PointList->setModel(model);
     PointList->verticalHeader()->hide();
+    // Several points must be visible to check or uncheck them.
+    PointList->setMinimumHeight(PointList->horizontalHeader()->sizeHint().height() +
+                                5 * PointList->verticalHeader()->defaultSectionSize() +
+                                PointList->horizontalScrollBar()->sizeHint().height() + 2 * PointList->frameWidth());
     settingsGrid->addWidget(PointList, 2, 0, 1, 2);
     ResectionButton = new QRadioButton(QStringLiteral("Resection"), settings);
     DltButton = new QRadioButton(QStringLiteral("DLT"), settings);
@@ -393,9 +398,10 @@ int TSimuResectForm::RechnenButtonClick()
         const UnitFamily family = angle ? AngleFamily : LengthFamily;
         const int unit = angle ? LayoutSettings.AngleUnits : LayoutSettings.MetricUnitsObject;
         const int decimals = std::max(0, angle ? LayoutSettings.DecimalsAngle : LayoutSettings.DecimalsObject) + 4;
-        MeanEdits[size_t(k)]->setText(FormatValueUnit(s.Mean[size_t(k)], family, unit, 0, decimals, false));
-        SigmaEdits[size_t(k)]->setText(FormatValueUnit(s.Sigma[size_t(k)], family, unit, 0, decimals, false));
-        SpanEdits[size_t(k)]->setText(FormatValueUnit(s.Span(k), family, unit, 0, decimals, false));
+        ShowSimulationValue(MeanEdits[size_t(k)], FormatValueUnit(s.Mean[size_t(k)], family, unit, 0, decimals, false));
+        ShowSimulationValue(SigmaEdits[size_t(k)],
+                            FormatValueUnit(s.Sigma[size_t(k)], family, unit, 0, decimals, false));
+        ShowSimulationValue(SpanEdits[size_t(k)], FormatValueUnit(s.Span(k), family, unit, 0, decimals, false));
     }
     return 0;
 }

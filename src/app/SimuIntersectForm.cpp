@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTime>
+#include <QHeaderView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -22,6 +23,7 @@
 #include <memory>
 
 #include "Bodies.h"
+#include "SimulationLoopGuard.h"
 #include "CommandContracts.h"
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
@@ -190,6 +192,11 @@ TSimuIntersectForm::TSimuIntersectForm(TMainServices& host, QWidget* parent) : Q
     auto* lengthGrid = new QGridLayout(lengthBox);
     ListDistances = new QTreeWidget(lengthBox);
     ListDistances->setRootIsDecorated(false);
+    // The four columns stay in view without scrolling.
+    ListDistances->header()->setDefaultSectionSize(80);
+    ListDistances->setColumnCount(4);
+    ListDistances->header()->setStretchLastSection(false);
+    ListDistances->setMinimumWidth(ListDistances->header()->length() + 2 * ListDistances->frameWidth() + 2);
     LabelMeanDev = new QLabel(lengthBox);
     LabelMaxDev = new QLabel(lengthBox);
     LabelMaxDevName = new QLabel(lengthBox);
@@ -348,6 +355,9 @@ bool TSimuIntersectForm::Calculate()
     if (ListObjects->currentItem())
         ProjectObjects.GetBody(ListObjects->currentItem()->text(), body);
     if (input.Images.size() < 2 || !body || !body->Points)
+        return false;
+    // Told before the runs, not after them.
+    if (CheckNewObject->isChecked() && !CheckNewSimulationObjectName(EditNewObject->text()))
         return false;
     input.Object = body;
     input.CreateImageCoordinates = CheckCreateCoords->isChecked();

@@ -1,12 +1,16 @@
 #include "SimulationLoopGuard.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QWidget>
 
 #include <cmath>
 
+#include "Bodies.h"
 #include "MainServices.h"
+#include "MessageForms.h"
+#include "ProgramState.h"
 
 TSimulationLoopGuard::TSimulationLoopGuard(QWidget* owner, TMainServices* host, std::vector<QWidget*> disabled)
     : host_(host)
@@ -54,4 +58,28 @@ bool TSimulationLoopGuard::Step(int done, int count)
     }
     QApplication::processEvents();
     return !aborted_ && !progress_->wasCanceled() && !(host_ && host_->ProgressAborted());
+}
+
+bool CheckNewSimulationObjectName(const QString& name)
+{
+    QString text;
+    TBodyRecord* existing = nullptr;
+    if (name.trimmed().isEmpty())
+        text = QStringLiteral("Enter a name for the new object.");
+    else if (ProjectObjects.GetBody(name.trimmed(), existing) >= 0)
+        text = QStringLiteral("An object named \"") + name.trimmed() +
+               QStringLiteral("\" already exists. Enter another name for the new object.");
+    if (text.isEmpty())
+        return true;
+    ShowMessageBox(text, MessageKind::Warning, ButtonSet({MessageButton::OK}));
+    return false;
+}
+
+void ShowSimulationValue(QLineEdit* edit, const QString& text)
+{
+    edit->setText(text);
+    const int needed = edit->fontMetrics().horizontalAdvance(text) + 16;
+    if (edit->minimumWidth() < needed)
+        edit->setMinimumWidth(needed);
+    edit->setCursorPosition(0);
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class QLineEdit;
 class QProgressDialog;
 class QWidget;
 class TMainServices;
@@ -30,3 +31,10 @@ private:
     int shown_ = -1;
     bool aborted_ = false;
 };
+
+// A simulation's new object needs a name no object has yet; otherwise the user is told why
+// nothing is stored and false comes back.
+bool CheckNewSimulationObjectName(const QString& name);
+
+// A result value in a read-only edit that widens to show all of it, read from its start.
+void ShowSimulationValue(QLineEdit* edit, const QString& text);

@@ -112,6 +112,10 @@ TSimu6dofForm::TSimu6dofForm(TMainServices* host, QWidget* parent) : QDialog(par
         objectSigma = new QLineEdit(group);
         imageBox = new QCheckBox(QStringLiteral("Image accuracy"), group);
         imageSigma = new QLineEdit(group);
+        // Wide enough for a sigma with six decimals and its unit.
+        const int sigmaWidth = group->fontMetrics().horizontalAdvance(QStringLiteral("0.000000 mm")) + 16;
+        objectSigma->setMinimumWidth(sigmaWidth);
+        imageSigma->setMinimumWidth(sigmaWidth);
         g->addWidget(objectBox, 0, 0);
         g->addWidget(objectSigma, 0, 1);
         g->addWidget(imageBox, 1, 0);
@@ -410,15 +414,17 @@ int TSimu6dofForm::RechnenButtonClick()
         const UnitFamily family = angle ? AngleFamily : LengthFamily;
         const int unit = angle ? LayoutSettings.AngleUnits : objectUnit;
         const int decimals = std::max(0, angle ? LayoutSettings.DecimalsAngle : LayoutSettings.DecimalsObject) + 4;
-        MeanEdits[size_t(k)]->setText(FormatValueUnit(s.Mean[size_t(k)], family, unit, 0, decimals, false));
-        SigmaEdits[size_t(k)]->setText(FormatValueUnit(s.Sigma[size_t(k)], family, unit, 0, decimals, false));
-        SpanEdits[size_t(k)]->setText(FormatValueUnit(s.Span(k), family, unit, 0, decimals, false));
+        ShowSimulationValue(MeanEdits[size_t(k)], FormatValueUnit(s.Mean[size_t(k)], family, unit, 0, decimals, false));
+        ShowSimulationValue(SigmaEdits[size_t(k)],
+                            FormatValueUnit(s.Sigma[size_t(k)], family, unit, 0, decimals, false));
+        ShowSimulationValue(SpanEdits[size_t(k)], FormatValueUnit(s.Span(k), family, unit, 0, decimals, false));
     }
     const int decimals = std::max(0, LayoutSettings.DecimalsObject) + 4;
     for (int k = 0; k < 3; ++k) {
-        TipMeanEdits[size_t(k)]->setText(FormatValueUnit(s.TipMean[size_t(k)], LengthFamily, objectUnit, 0, decimals, false));
-        TipSigmaEdits[size_t(k)]->setText(
-            FormatValueUnit(s.TipSigma[size_t(k)], LengthFamily, objectUnit, 0, decimals, false));
+        ShowSimulationValue(TipMeanEdits[size_t(k)],
+                            FormatValueUnit(s.TipMean[size_t(k)], LengthFamily, objectUnit, 0, decimals, false));
+        ShowSimulationValue(TipSigmaEdits[size_t(k)],
+                            FormatValueUnit(s.TipSigma[size_t(k)], LengthFamily, objectUnit, 0, decimals, false));
     }
     return 0;
 }

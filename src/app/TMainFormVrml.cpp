@@ -81,5 +81,7 @@ void TMainForm::GrafikVRMLViewer1Click()
     }
     const QString& viewer =
         ApplicationSettings.VrmlViewer.isEmpty() ? ApplicationSettings.Browser : ApplicationSettings.VrmlViewer;
-    ShellOpen(viewer, {file});
+    if (!ShellOpen(viewer, {file}))
+        ShowMessageBox(QStringLiteral("The VRML viewer ") + viewer + QStringLiteral(" could not be started."),
+                       MessageKind::Error, ButtonSet({MessageButton::OK}));
 }

@@ -8,6 +8,7 @@
 #include "Orientation.h"
 #include "Trans2D.h"
 #include "Transform2D.h"
+#include "Units.h"
 
 #include <boost/math/distributions/fisher_f.hpp>
 
@@ -44,6 +45,27 @@ std::vector<double> FootprintTicks(double min, double max, double g)
         ticks.push_back(x);
     }
     return ticks;
+}
+
+int FootprintTickDecimals(double min, double max, double g, double unitSize)
+{
+    if (!(unitSize > 0.0))
+        return 0;
+    const int byRange =
+        std::max(std::abs(min), std::abs(max)) >= 10.0 * unitSize ? 0 : SignificantDecimals(0, min / unitSize);
+    if (!(g > 0.0) || !std::isfinite(g))
+        return byRange;
+    // Up to three more decimals when the spacing needs them (1.625 shows as 1.625, not 2).
+    const double spacing = g / unitSize;
+    const int first = SignificantDecimals(0, spacing);
+    int n = first;
+    while (n < first + 3) {
+        const double scaled = spacing * std::pow(10.0, n);
+        if (std::abs(scaled - std::round(scaled)) <= 1e-6 * scaled)
+            break;
+        ++n;
+    }
+    return std::max(byRange, n);
 }
 
 bool FootprintCorners(const ImageParameterSet& image, double z, std::array<ObjectPointRecord, 4>& corners)

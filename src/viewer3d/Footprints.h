@@ -31,6 +31,10 @@ QPoint FootprintPixel(const TFootprintArea& area, double scale, double x, double
 double FootprintGridSpacing(const TFootprintArea& area, bool grid, double entered);
 // Tick positions from Trunc(min / g) g in steps of g up to max; none for g <= 0.
 std::vector<double> FootprintTicks(double min, double max, double g);
+// Decimals of the tick values: 0 when the area reaches 10 units, else those at which the minimum's
+// first significant digit shows; never fewer than the spacing needs (at most three beyond its first
+// significant digit), so the ticks read as they are spaced.
+int FootprintTickDecimals(double min, double max, double g, double unitSize);
 // The format window's corners (xmin ymin, xmin ymax, xmax ymax, xmax ymin) on the plane; false
 // when a corner ray does not reach it.
 bool FootprintCorners(const ImageParameterSet& image, double z, std::array<ObjectPointRecord, 4>& corners);

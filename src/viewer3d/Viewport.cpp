@@ -260,6 +260,19 @@ double FitZoom(const TViewport& v)
     return std::min(v.Width / sx, v.Height / sy);
 }
 
+void CentreOnExtents(TViewport& v, double fill)
+{
+    if (!(v.MaxCorner.X >= v.MinCorner.X) || !(v.MaxCorner.Y >= v.MinCorner.Y) || !(v.MaxCorner.Z >= v.MinCorner.Z))
+        return;
+    v.PanX = v.PanY = v.PanZ = 0.0;
+    v.TransX = (v.MinCorner.X + v.MaxCorner.X) / 2;
+    v.TransY = (v.MinCorner.Y + v.MaxCorner.Y) / 2;
+    v.TransZ = (v.MinCorner.Z + v.MaxCorner.Z) / 2;
+    const double zoom = FitZoom(v);
+    if (zoom > 0.0 && std::isfinite(zoom))
+        v.Zoom = fill * zoom;
+}
+
 bool CenterOnObjects(TViewport& v)
 {
     bool first = true;

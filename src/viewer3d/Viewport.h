@@ -72,6 +72,9 @@ bool ApplyMouseWheel(TViewport& viewport, unsigned shift, int delta);
 void FitExtentsTo(TViewport& viewport, const TBodyRecord* body, bool restart, bool withCameras, double objectScale);
 // The smaller of Width / X span and Height / Y span of the extents box (0 for an empty span).
 double FitZoom(const TViewport& viewport);
+// Translation := the centre of the extents box, pan := 0, and a zoom at which the box fills the
+// fraction fill of the viewport; the zoom stays when the box has no extent.
+void CentreOnExtents(TViewport& viewport, double fill);
 // Extents over every active object of ProjectObjects; translation := the box centre, pan := 0.
 // False (nothing changed) when there is none.
 bool CenterOnObjects(TViewport& viewport);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <QAction>
 #include <QListWidget>
 #include <QPushButton>
@@ -80,6 +82,8 @@ TEST(ColorPointCloudsRoad, PreviewLeavesTheCloudAndOkColoursIt)
         for (int y = 0; y < f->PreviewImage.height(); ++y)
             for (int x = 0; x < f->PreviewImage.width(); ++x)
                 previewPixels += f->PreviewImage.pixelColor(x, y) != background;
+        if (qEnvironmentVariableIsSet("TEVO_SAVE_PICTURES"))
+            dialog.grab().save(QDir::temp().filePath(QStringLiteral("ColorPointClouds.png")));
         QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
     });
     form.Command(QStringLiteral("ObjektePunktwolkenEinfaerben1"))->trigger();

@@ -26,6 +26,7 @@
 #include "Settings.h"
 #include "TMainForm.h"
 #include "Units.h"
+#include "Viewport.h"
 
 namespace {
 
@@ -205,4 +206,109 @@ TEST(CreateElementsRoad, NewObjectTakesThePoints)
     ASSERT_TRUE(bolts->Points);
     ASSERT_EQ(bolts->Points->Count, 1);
     EXPECT_DOUBLE_EQ(bolts->Points->Points[0].X, 7.0);
+}
+
+TEST(CreateElementsRoad, TakenNameChoosesThatObject)
+{
+    AppEnvironment environment;
+    RegisterCreateElementsForm();
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    TBodyRecord* control = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    CurrentObject = nullptr;
+    const int objects = ProjectObjects.Count();
+    bool listEnabled = false;
+    QString chosen;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TCreateElementsForm*>(&dialog);
+        ASSERT_TRUE(f);
+        f->ComboBox1->setEditText(QStringLiteral("Control points"));
+        QTest::mouseClick(f->SpeedButton4, Qt::LeftButton);
+        listEnabled = f->ListBox2->isEnabled();
+        chosen = f->ComboBox1->currentText();
+        dialog.reject();
+    });
+    form.Command(QStringLiteral("ObjekteElemente1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(dialogs.shown.filter(QStringLiteral("Create object")).size(), 0) << "nothing to confirm";
+    EXPECT_EQ(ProjectObjects.Count(), objects);
+    EXPECT_EQ(CurrentObject, control);
+    EXPECT_TRUE(listEnabled);
+    EXPECT_EQ(chosen, QStringLiteral("Control points"));
+}
+
+TEST(CreateElementsRoad, OrientationCaptionGoesWithItsEdits)
+{
+    AppEnvironment environment;
+    RegisterCreateElementsForm();
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), CurrentObject), 0);
+    QStringList mismatched;
+    int oriented = 0;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TCreateElementsForm*>(&dialog);
+        ASSERT_TRUE(f);
+        for (int k = 0; k < f->ListBox2->count(); ++k) {
+            f->ListBox2->setCurrentRow(k);
+            const bool edits = f->AngleEdits[0]->isVisibleTo(f);
+            oriented += edits;
+            if (f->OrientationLabel->isVisibleTo(f) != edits)
+                mismatched << f->ListBox2->item(k)->text();
+        }
+        dialog.reject();
+    });
+    form.Command(QStringLiteral("ObjekteElemente1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(oriented, 4) << "3D circle, cylinder, cone, paraboloid";
+    EXPECT_TRUE(mismatched.isEmpty()) << mismatched.join(QLatin1Char(',')).toStdString();
+}
+
+TEST(CreateElementsRoad, PreviewFitsTheElementIntoTheView)
+{
+    AppEnvironment environment;
+    RegisterCreateElementsForm();
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), CurrentObject), 0);
+    bool drawn = false;
+    int inside = 0, previewed = 0;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TCreateElementsForm*>(&dialog);
+        ASSERT_TRUE(f);
+        QTest::qWait(50);
+        // Half a metre round the origin: far larger than the view at zoom 1.
+        elementsSetCircle(*f, 500.0, 30.0);
+        QTest::mouseClick(f->Button4, Qt::LeftButton);
+        ASSERT_TRUE(f->PreviewBody() && f->PreviewBody()->Points);
+        TViewport v = *f->PreviewViewport();
+        drawn = v.Width > 0 && v.Height > 0;
+        const TViewMatrices m = ComputeViewMatrices(v, false);
+        for (const ObjectPointRecord& p : f->PreviewBody()->Points->Points) {
+            ++previewed;
+            double wx = 0, wy = 0;
+            inside += ProjectToWindow(m, v, p.X, p.Y, p.Z, wx, wy) && wx >= 0 && wx <= v.Width && wy >= 0 &&
+                      wy <= v.Height;
+        }
+        dialog.reject();
+    });
+    form.Command(QStringLiteral("ObjekteElemente1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    if (!drawn)
+        GTEST_SKIP() << "no OpenGL view here (run under xvfb-run)";
+    EXPECT_EQ(previewed, 12);
+    EXPECT_EQ(inside, previewed);
 }

@@ -70,8 +70,19 @@ TEST(FootprintRoad, FootprintsTrackBarCopyAndRestoredOrientations)
     LayoutSettings.FieldOfViewLine.LineType = 0;
     LayoutSettings.FieldOfViewLine.Show = 1;
     const double x0 = GetImageRecord(ProjectImages, 1)->Orientation.Exterior.X0;
+    // Object points are drawn in the object's own point style, not the global one.
+    control->PointStyle.Point.Color = 0xFF00FF;
+    control->PointStyle.Point.BrushColor = 0xFF00FF;
+    control->PointStyle.Point.BrushType = 0;
+    control->PointStyle.Point.Size = 7;
+    control->PointStyle.Point.Type = 0;
+    control->PointStyle.Point.ShowLabels = 1;
+    LayoutSettings.ObjectPoint.Color = 0x0000FF;
 
     int footprintsSeen = 0;
+    int pointsInside = 0;
+    int pointsMarked = 0;
+    int cameraMarks = 0, labelBoxes = 0;
     int blankBefore = 0;
     double factor = 0.0;
     QImage copied, plot;
@@ -108,6 +119,37 @@ TEST(FootprintRoad, FootprintsTrackBarCopyAndRestoredOrientations)
             }
             footprintsSeen += edges == 4;
         }
+        // Camera marks are grey and their numbers are written without a filled box.
+        f->CheckBox6->setChecked(false);
+        f->CheckBox7->setChecked(true);
+        QTest::mouseClick(f->Button1, Qt::LeftButton);
+        for (int number = 1; number <= 4; ++number) {
+            const ExteriorOrientation& e = GetImageRecord(ProjectImages, number)->Orientation.Exterior;
+            const QPoint camera = FootprintPixel(area, s, e.X0, e.Y0);
+            int grey = 0;
+            for (int dy = -3; dy <= 3; ++dy)
+                for (int dx = -3; dx <= 3; ++dx)
+                    grey += (f->Picture.pixel(camera + QPoint(dx, dy)) & 0xFFFFFF) == 0x808080;
+            cameraMarks += grey > 0;
+            for (int dy = 0; dy < 20; ++dy)
+                for (int dx = 0; dx < 20; ++dx)
+                    labelBoxes += (f->Picture.pixel(camera + QPoint(dx, dy)) & 0xFFFFFF) == 0;
+        }
+        f->CheckBox6->setChecked(true);
+        f->CheckBox7->setChecked(false);
+        f->CheckBox5->setChecked(true);
+        QTest::mouseClick(f->Button1, Qt::LeftButton);
+        for (const ObjectPointRecord& p : control->Points->Points) {
+            const QPoint at = FootprintPixel(area, s, p.X, p.Y);
+            if (p.PointFlag != 0 || !f->Picture.rect().adjusted(4, 4, -4, -4).contains(at))
+                continue;
+            ++pointsInside;
+            bool marked = false;
+            for (int dy = -3; dy <= 3 && !marked; ++dy)
+                for (int dx = -3; dx <= 3 && !marked; ++dx)
+                    marked = (f->Picture.pixel(at + QPoint(dx, dy)) & 0xFFFFFF) == 0xFF00FF;
+            pointsMarked += marked;
+        }
         f->TrackBar1->setValue(-5);
         factor = f->Factor();
         QApplication::clipboard()->clear();
@@ -122,6 +164,10 @@ TEST(FootprintRoad, FootprintsTrackBarCopyAndRestoredOrientations)
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_EQ(blankBefore, 0);
     EXPECT_EQ(footprintsSeen, 4);
+    EXPECT_GT(pointsInside, 0);
+    EXPECT_EQ(pointsMarked, pointsInside);
+    EXPECT_EQ(cameraMarks, 4);
+    EXPECT_EQ(labelBoxes, 0);
     EXPECT_DOUBLE_EQ(factor, 1e-5);
     ASSERT_FALSE(copied.isNull());
     EXPECT_EQ(copied.size(), plot.size());

@@ -103,6 +103,15 @@ TEST(SimuEllipseRoad, IntersectionIntervalsBatchAndPointButtons)
             EXPECT_EQ(points->Points->Count, 12);
         else
             ADD_FAILURE() << "no circle object";
+        // Taken names store nothing and say so.
+        const int objects = ProjectObjects.Count();
+        f->ObjectNameEdit->setText(QStringLiteral("Test circle"));
+        f->TestClick();
+        f->ObjectNameEdit->setText(QStringLiteral("Circle points"));
+        f->ObjectClick();
+        EXPECT_EQ(ProjectObjects.Count(), objects);
+        if (test && test->Points)
+            EXPECT_EQ(test->Points->Count, 12);
 
         ellipseFormCheck(*f, {0});
         f->CalculateClick(false);
@@ -138,6 +147,7 @@ TEST(SimuEllipseRoad, IntersectionIntervalsBatchAndPointButtons)
             targetPoints = target->Points->Count;
         QTest::mouseClick(f->CloseButton, Qt::LeftButton);
     });
+    dialogs.Press(mrOK).Press(mrOK);  // the two taken names
     // Interval dialog: Delta 0 is refused.
     dialogs.Then([](QDialog& d) {
         auto* i = qobject_cast<TSimuIntervalForm*>(&d);
@@ -187,6 +197,8 @@ TEST(SimuEllipseRoad, IntersectionIntervalsBatchAndPointButtons)
     EXPECT_EQ(targetPoints, 0);
     EXPECT_TRUE(CurrentProject->Modified);
     EXPECT_EQ(dialogs.shown.filter(QStringLiteral("Next interval step")).size(), 2);
+    EXPECT_EQ(dialogs.shown.filter(QStringLiteral("An object named \"Test circle\" already exists")).size(), 1);
+    EXPECT_EQ(dialogs.shown.filter(QStringLiteral("An object named \"Circle points\" already exists")).size(), 1);
 
     // The same instance shows again.
     QDialog* second = nullptr;

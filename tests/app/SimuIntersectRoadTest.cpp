@@ -170,3 +170,31 @@ TEST(SimuIntersectRoad, EscapeStopsTheRunsWithTheButtonsDisabled)
     EXPECT_FALSE(CurrentProject->Modified);
     road.expectOrientationsKept();
 }
+
+TEST(SimuIntersectRoad, TakenObjectNameIsRefusedBeforeTheRuns)
+{
+    McsiRoad road;
+    const int objectsBefore = ProjectObjects.Count();
+    QString counter;
+    road.dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TSimuIntersectForm*>(&dialog);
+        ASSERT_TRUE(f);
+        for (int i = 0; i < f->ListImages->count(); ++i)
+            f->ListImages->item(i)->setSelected(f->ListImages->item(i)->text().toInt() <= 4);
+        f->EditRuns->setText(QStringLiteral("50"));
+        f->CheckNewObject->setChecked(true);
+        f->EditNewObject->setText(QStringLiteral("Control points"));
+        QTest::mouseClick(f->ButtonCalculate, Qt::LeftButton);
+        counter = f->LabelCounter->text();
+        QTest::mouseClick(f->ButtonClose, Qt::LeftButton);
+    });
+    road.dialogs.Press(mrOK);
+    road.form->Command(QStringLiteral("SimulationVorwaertsschnitt1"))->trigger();
+    EXPECT_EQ(road.dialogs.pending(), 0);
+    EXPECT_TRUE(road.dialogs.shown.contains(
+        QStringLiteral("An object named \"Control points\" already exists. Enter another name for the new object.")))
+        << road.dialogs.shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(counter, QStringLiteral("0/1")) << "no run was made";
+    EXPECT_EQ(ProjectObjects.Count(), objectsBefore);
+    road.expectOrientationsKept();
+}

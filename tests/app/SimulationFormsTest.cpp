@@ -124,6 +124,26 @@ TEST(NewImagesForm, PreviewsAreReplacedAndRemovedAndBlocksCreated)
         QTest::mouseClick(form.ButtonPreview, Qt::LeftButton);
         previews[1] = form.PreviewCount();
         EXPECT_EQ(ProjectImages.Count(), 1 + 4);
+        // The preview shows every station, however far it lies from the origin.
+        TViewport& view = form.CurrentView();
+        view.Width = 400;
+        view.Height = 300;
+        form.PreviewClick();
+        TViewport drawn = view;
+        const TViewMatrices matrices = ComputeViewMatrices(drawn, false);
+        int stations = 0, shown = 0;
+        for (int i = 0; i < ProjectImages.Count(); ++i) {
+            const TImageRecord* image = ProjectImages.Object(i);
+            if (image == own)
+                continue;
+            ++stations;
+            const ExteriorOrientation& e = image->Orientation.Exterior;
+            double wx = -1, wy = -1;
+            shown += ProjectToWindow(matrices, drawn, e.X0, e.Y0, e.Z0, wx, wy) && wx >= 0 && wx <= drawn.Width &&
+                     wy >= 0 && wy <= drawn.Height;
+        }
+        EXPECT_EQ(stations, 4);
+        EXPECT_EQ(shown, stations);
         simFormsAngle(form.ParamEdits[1], 180);
         EXPECT_EQ(form.LabelCount->text(), QStringLiteral("0 Images"));
 

@@ -1,9 +1,11 @@
 // File > Export > VRML on the demo project: the four resected cameras as one definition and three
-// uses, the message with the counts, the warning before overwriting and a failed write told.
+// uses, the message with the counts, the warning before overwriting and a failed write told; the
+// VRML viewer gets the scene file from the project folder, and a viewer that does not start is told.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -14,6 +16,7 @@
 #include "ProgramState.h"
 #include "Settings.h"
 #include "TMainForm.h"
+#include "UiHelpers.h"
 
 TEST(VrmlExportRoad, ResectedDemoGoesOutWithFourCameras)
 {
@@ -83,5 +86,46 @@ TEST(VrmlExportRoad, ResectedDemoGoesOutWithFourCameras)
     ASSERT_FALSE(dialogs.shown.isEmpty());
     EXPECT_TRUE(dialogs.shown.last().startsWith(QStringLiteral("Error ")));
     EXPECT_TRUE(dialogs.shown.last().endsWith(QStringLiteral(" writing file")));
+    CurrentProject->Modified = false;
+}
+
+TEST(VrmlExportRoad, ViewerGetsTheSceneFileOrTheUserHearsWhyNot)
+{
+    AppEnvironment environment;
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    ApplicationSettings.VrmlViewer = QCoreApplication::applicationFilePath();  // a program that exists
+    form.UpdateMenuState();
+    QAction* command = form.Command(QStringLiteral("GrafikVRMLViewer1"));
+    ASSERT_TRUE(command && command->isEnabled());
+    QString started;
+    QStringList arguments;
+    bool starts = true;
+    SetProgramStarter([&](const QString& program, const QStringList& args) {
+        started = program;
+        arguments = args;
+        return starts;
+    });
+    dialogs.shown.clear();
+    command->trigger();
+    EXPECT_EQ(started, ApplicationSettings.VrmlViewer);
+    ASSERT_EQ(arguments.size(), 1);
+    EXPECT_EQ(QFileInfo(arguments[0]).absolutePath(), QFileInfo(demo).absolutePath());
+    EXPECT_EQ(QFileInfo(arguments[0]).fileName(), QStringLiteral("$$Tevo$$.wrl"));
+    const QStringList lines = ReadLines(arguments[0]);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.first(), QStringLiteral("#VRML V2.0 utf8"));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+
+    starts = false;
+    dialogs.Press(mrOK);
+    command->trigger();
+    SetProgramStarter(nullptr);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown.first().endsWith(QStringLiteral(" could not be started.")));
     CurrentProject->Modified = false;
 }

@@ -51,6 +51,23 @@ TEST(FootprintGeometry, TicksAndSpacing)
     }
 }
 
+TEST(FootprintGeometry, TickDecimalsKeepNeighboursApart)
+{
+    // Lengths in mm, shown in m (unit size 1000).
+    const struct {
+        double Min, Max, G;
+        int Decimals;
+    } rows[] = {{0, 2000, 200, 1},        // a zero minimum has no significant digit: the spacing decides
+                {500, 2000, 50, 2},       // 0.5 m shows with one, a 0.05 m spacing needs two
+                {30, 900, 80, 2},         // the minimum's 0.03 needs two already
+                {-7386, 8864, 1625, 3},   // 1.625 m is shown whole
+                {0, 1000, 1000 / 3.0, 4},  // an endless spacing stops three beyond its first digit
+                {-20000, 20000, 4000, 0}, // ten units and more: whole numbers
+                {0, 2000, 0, 0}};
+    for (const auto& row : rows)
+        EXPECT_EQ(FootprintTickDecimals(row.Min, row.Max, row.G, 1000.0), row.Decimals) << row.Min << " " << row.G;
+}
+
 TEST(FootprintGeometry, FormatOnThePlane)
 {
     ResetProgramState();

@@ -442,3 +442,39 @@ TEST(ParametersDialogRules, AnglesEditableByViewKind)
 }
 
 }  // namespace
+
+TEST(ViewportFit, CentredExtentsStayInsideTheWindow)
+{
+    for (int kind = 0; kind < 4; ++kind) {
+        SCOPED_TRACE(kind);
+        TViewport v(kind);
+        v.Width = 570;
+        v.Height = 180;
+        v.MinCorner.X = 2000, v.MinCorner.Y = -300, v.MinCorner.Z = 0;
+        v.MaxCorner.X = 3000, v.MaxCorner.Y = 200, v.MaxCorner.Z = 100;
+        v.PanX = 40;
+        CentreOnExtents(v, 0.7);
+        EXPECT_EQ(v.PanX, 0.0);
+        EXPECT_DOUBLE_EQ(v.TransX, 2500.0);
+        EXPECT_DOUBLE_EQ(v.TransY, -50.0);
+        TViewport drawn = v;
+        const TViewMatrices m = ComputeViewMatrices(drawn, false);
+        for (int corner = 0; corner < 8; ++corner) {
+            const double x = corner & 1 ? v.MaxCorner.X : v.MinCorner.X;
+            const double y = corner & 2 ? v.MaxCorner.Y : v.MinCorner.Y;
+            const double z = corner & 4 ? v.MaxCorner.Z : v.MinCorner.Z;
+            double wx = -1, wy = -1;
+            ASSERT_TRUE(ProjectToWindow(m, drawn, x, y, z, wx, wy)) << corner;
+            EXPECT_TRUE(wx >= 0 && wx <= v.Width && wy >= 0 && wy <= v.Height) << corner << ": " << wx << ", " << wy;
+        }
+    }
+    // A single point has no extent: it is centred, the zoom stays.
+    TViewport point(0);
+    point.Width = point.Height = 100;
+    point.Zoom = 2.5;
+    point.MinCorner.X = point.MaxCorner.X = 7;
+    point.MinCorner.Y = point.MaxCorner.Y = point.MinCorner.Z = point.MaxCorner.Z = 0;
+    CentreOnExtents(point, 0.7);
+    EXPECT_DOUBLE_EQ(point.TransX, 7.0);
+    EXPECT_DOUBLE_EQ(point.Zoom, 2.5);
+}
