@@ -1,8 +1,14 @@
 #include "SimulationLoopGuard.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <cmath>
@@ -82,4 +88,39 @@ void ShowSimulationValue(QLineEdit* edit, const QString& text)
     if (edit->minimumWidth() < needed)
         edit->setMinimumWidth(needed);
     edit->setCursorPosition(0);
+}
+
+QGroupBox* MakeSimulationCameraGroup(QWidget* parent, TSimulationCameraControls& controls)
+{
+    auto* group = new QGroupBox(QStringLiteral("Camera parameters"), parent);
+    auto* layout = new QVBoxLayout(group);
+    controls.InteriorNoise = new QCheckBox(QStringLiteral("Noise to camera data"), group);
+    controls.Distortion = new QCheckBox(QStringLiteral("Apply distortion"), group);
+    controls.Options = new QPushButton(QStringLiteral("Options"), group);
+    layout->addWidget(controls.InteriorNoise);
+    layout->addWidget(controls.Distortion);
+    layout->addWidget(controls.Options);
+    return group;
+}
+
+QGroupBox* MakeSimulationRunGroup(QWidget* parent, const QString& logName, TSimulationRunControls& controls)
+{
+    auto* group = new QGroupBox(QStringLiteral("Calculation"), parent);
+    auto* grid = new QGridLayout(group);
+    controls.Count = new QLineEdit(QStringLiteral("2000"), group);
+    controls.Run = new QLabel(group);
+    controls.Error = new QLabel(group);
+    controls.Log = new QCheckBox(QStringLiteral("Output log file"), group);
+    controls.LogName = new QLineEdit(logName, group);
+    controls.ShowLog = new QPushButton(QStringLiteral("Log"), group);
+    controls.Calculate = new QPushButton(QStringLiteral("Calculate"), group);
+    grid->addWidget(new QLabel(QStringLiteral("Number of simulations"), group), 0, 0);
+    grid->addWidget(controls.Count, 0, 1);
+    grid->addWidget(controls.Run, 0, 2);
+    grid->addWidget(controls.Error, 0, 3);
+    grid->addWidget(controls.Log, 1, 0);
+    grid->addWidget(controls.LogName, 1, 1);
+    grid->addWidget(controls.ShowLog, 1, 2);
+    grid->addWidget(controls.Calculate, 1, 3);
+    return group;
 }

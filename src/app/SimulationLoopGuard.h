@@ -9,7 +9,11 @@
 #include <memory>
 #include <vector>
 
+class QCheckBox;
+class QGroupBox;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 class QProgressDialog;
 class QWidget;
 class TMainServices;
@@ -38,3 +42,24 @@ bool CheckNewSimulationObjectName(const QString& name);
 
 // A result value in a read-only edit that widens to show all of it, read from its start.
 void ShowSimulationValue(QLineEdit* edit, const QString& text);
+
+// The "Camera parameters" group of the resection and 6DOF simulations.
+struct TSimulationCameraControls {
+    QCheckBox* InteriorNoise = nullptr;  // "Noise to camera data"
+    QCheckBox* Distortion = nullptr;     // "Apply distortion"
+    QPushButton* Options = nullptr;
+};
+QGroupBox* MakeSimulationCameraGroup(QWidget* parent, TSimulationCameraControls& controls);
+
+// The "Calculation" group: number of runs, run and error read-outs, the log switch, its file name
+// and viewer, and Calculate.
+struct TSimulationRunControls {
+    QLineEdit* Count = nullptr;
+    QLabel* Run = nullptr;
+    QLabel* Error = nullptr;
+    QCheckBox* Log = nullptr;
+    QLineEdit* LogName = nullptr;
+    QPushButton* ShowLog = nullptr;
+    QPushButton* Calculate = nullptr;
+};
+QGroupBox* MakeSimulationRunGroup(QWidget* parent, const QString& logName, TSimulationRunControls& controls);

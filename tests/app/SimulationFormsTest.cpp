@@ -35,19 +35,8 @@
 
 namespace {
 
-class SimFormsTestHost : public TMainServices {
+class SimFormsTestHost : public TDetachedMainServices {
 public:
-    bool CheckPreconditions(std::uint16_t, const QString&) override { return true; }
-    void BeginMenuCommand(QAction*, std::uint8_t) override {}
-    void EndMenuCommand() override {}
-    void SetNormalMode() override {}
-    void SetWindowsMeasureMode(std::uint8_t) override {}
-    void HideRightFrames() override {}
-    void UpdateMenuState() override {}
-    void RefreshViews() override {}
-    void ShowStatusText(int, const QString&) override {}
-    TFrame* Frame(const QString&) const override { return nullptr; }
-    void ShowFrame(TFrame*, bool) override {}
     void UpdateImageTree() override { ++imageTrees; }
     int imageTrees = 0;
 };

@@ -23,20 +23,7 @@
 
 namespace {
 
-class NewImagesGlHost : public TMainServices {
-public:
-    bool CheckPreconditions(std::uint16_t, const QString&) override { return true; }
-    void BeginMenuCommand(QAction*, std::uint8_t) override {}
-    void EndMenuCommand() override {}
-    void SetNormalMode() override {}
-    void SetWindowsMeasureMode(std::uint8_t) override {}
-    void HideRightFrames() override {}
-    void UpdateMenuState() override {}
-    void RefreshViews() override {}
-    void ShowStatusText(int, const QString&) override {}
-    TFrame* Frame(const QString&) const override { return nullptr; }
-    void ShowFrame(TFrame*, bool) override {}
-};
+using NewImagesGlHost = TDetachedMainServices;
 
 }  // namespace
 
