@@ -27,6 +27,7 @@
 #include "NumericEdit.h"
 #include "ProgramState.h"
 #include "Settings.h"
+#include "UiHelpers.h"
 
 namespace {
 
@@ -108,21 +109,12 @@ TNoiseForm::TNoiseForm(TMainServices& host, QWidget* parent) : QDialog(parent), 
     auto* selectionLayout = new QVBoxLayout(selectionBox);
     ListSelection = new QListWidget(selectionBox);
     ListSelection->setSelectionMode(QAbstractItemView::MultiSelection);
-    ListSelection->setContextMenuPolicy(Qt::CustomContextMenu);
     selectionLayout->addWidget(ListSelection);
     top->addWidget(selectionBox, 1);
     layout->addLayout(top);
 
-    PopupMenu = new QMenu(this);
-    const char* const popupNames[3] = {"Select &all", "Select &none", "&Toggle selection"};
-    const int popupModes[3] = {1, 0, 2};
-    for (int i = 0; i < 3; ++i) {
-        const int how = popupModes[i];
-        connect(PopupMenu->addAction(QString::fromLatin1(popupNames[i])), &QAction::triggered, this,
-                [this, how] { SetSelection(how); });
-    }
-    connect(ListSelection, &QListWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu->popup(ListSelection->viewport()->mapToGlobal(at)); });
+    PopupMenu = AttachSelectionPopup(ListSelection, QStringLiteral("Select &all"), QStringLiteral("Select &none"),
+                                     QStringLiteral("&Toggle selection"), [this](int how) { SetSelection(how); });
     connect(ListSelection, &QListWidget::itemSelectionChanged, this, [this] { updateApply(); });
 
     auto* buttons = new QHBoxLayout;

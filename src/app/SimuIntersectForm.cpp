@@ -36,6 +36,7 @@
 #include "StringUnit.h"
 #include "TextFiles.h"
 #include "Units.h"
+#include "UiHelpers.h"
 
 namespace {
 
@@ -78,19 +79,10 @@ TSimuIntersectForm::TSimuIntersectForm(TMainServices& host, QWidget* parent) : Q
     auto* imagesBox = new QGroupBox(QStringLiteral("Images"), this);
     ListImages = new QListWidget(imagesBox);
     ListImages->setSelectionMode(QAbstractItemView::MultiSelection);
-    ListImages->setContextMenuPolicy(Qt::CustomContextMenu);
     (new QVBoxLayout(imagesBox))->addWidget(ListImages);
     left->addWidget(imagesBox);
-    PopupImages = new QMenu(this);
-    const char* const popupNames[3] = {"Alle auswählen", "Keine auswählen", "Auswahl umkehren"};
-    const int popupModes[3] = {1, 0, 2};
-    for (int i = 0; i < 3; ++i) {
-        const int how = popupModes[i];
-        connect(PopupImages->addAction(QString::fromUtf8(popupNames[i])), &QAction::triggered, this,
-                [this, how] { SelectImages(how); });
-    }
-    connect(ListImages, &QListWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupImages->popup(ListImages->viewport()->mapToGlobal(at)); });
+    PopupImages = AttachSelectionPopup(ListImages, QStringLiteral("Alle auswählen"), QStringLiteral("Keine auswählen"),
+                                       QStringLiteral("Auswahl umkehren"), [this](int how) { SelectImages(how); });
     connect(ListImages, &QListWidget::itemSelectionChanged, this, [this] { updateCalculate(); });
 
     auto* objectsBox = new QGroupBox(QStringLiteral("Objects"), this);

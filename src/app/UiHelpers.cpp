@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
@@ -598,4 +599,20 @@ void DrawColorScale(QImage* ramp, QImage* labels, const TResidualScaleStyle& sty
                 ramp->setPixelColor(x, y, color);
         }
     }
+}
+
+QMenu* AttachSelectionPopup(QListWidget* box, const QString& all, const QString& none, const QString& toggle,
+                            const std::function<void(int mode)>& select)
+{
+    auto* menu = new QMenu(box);
+    const QString captions[3] = {all, none, toggle};
+    const int modes[3] = {1, 0, 2};
+    for (int i = 0; i < 3; ++i) {
+        const int mode = modes[i];
+        QObject::connect(menu->addAction(captions[i]), &QAction::triggered, box, [select, mode] { select(mode); });
+    }
+    box->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(box, &QListWidget::customContextMenuRequested, box,
+                     [box, menu](const QPoint& at) { menu->popup(box->viewport()->mapToGlobal(at)); });
+    return menu;
 }

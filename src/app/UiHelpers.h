@@ -18,6 +18,7 @@
 class QGroupBox;
 class QImage;
 class QListWidget;
+class QMenu;
 class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -69,6 +70,10 @@ bool IsGroupBoxCollapsed(const QWidget* shape);
 void MatchCheckedItems(QListWidget* source, QListWidget* target);
 // Mode 0 unchecks, 1 checks, any other value inverts every item.
 void SetAllChecked(QListWidget* box, int mode);
+// A pop-up of three entries on the list box, made as its child: select all (mode 1), none (0) and
+// toggle (2), each handed to select.
+QMenu* AttachSelectionPopup(QListWidget* box, const QString& all, const QString& none, const QString& toggle,
+                            const std::function<void(int mode)>& select);
 // MatchCheckedItems on two list views' captions; the number of source items that found a partner.
 int MatchCheckedListItems(QTreeWidget* source, QTreeWidget* target);
 
