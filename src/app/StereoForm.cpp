@@ -52,17 +52,15 @@ constexpr int kStereoOptionsPage = 17;
 constexpr int kStereoBlinkMs = 500;
 constexpr int kStereoWindowsMs = 2000;
 
-// The measuring-operator settings hold no own fields for the height search: the number of heights to
-// each side is the correlation's step width (stored, unused by the search itself), and showing the
-// search follows the operators' window display switch.
+// The height search's own measuring-operator settings.
 int stereoHeightSteps()
 {
-    return AlgorithmSettings.Corr_StepWidth;
+    return AlgorithmSettings.Corr_HeightSteps;
 }
 
 bool stereoShowSearch()
 {
-    return AlgorithmSettings.PlotWindow != 0;
+    return AlgorithmSettings.Corr_ShowHeightSearch != 0;
 }
 
 QToolButton* stereoToolButton(const QString& text, const QString& hint, QWidget* parent)

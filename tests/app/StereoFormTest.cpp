@@ -214,8 +214,11 @@ TEST(StereoRoad, AnaglyphOfTheModelGotoPointHeightSearchAndSaveAsNewPoint)
         // C: the height search; the correlation peaks where the windows sit two steps above the mark.
         f->EditNumber->setText(QStringLiteral("106"));
         QTest::mouseClick(f->spGotoPoint, Qt::LeftButton);
-        AlgorithmSettings.Corr_StepWidth = 4;  // heights to each side
-        AlgorithmSettings.PlotWindow = 1;      // show the search and its diagram
+        AlgorithmSettings.Corr_HeightSteps = 4;       // heights to each side
+        AlgorithmSettings.Corr_ShowHeightSearch = 1;  // show the search and its diagram
+        // The correlation's pixel step and the image windows' display switch are other settings.
+        AlgorithmSettings.Corr_StepWidth = 1;
+        AlgorithmSettings.PlotWindow = 0;
         const double z0 = f->State.Mark.Point.Z;
         const double step = f->State.Mark.Step;
         ObjectPointRecord peak = f->State.Mark.Point;
