@@ -21,6 +21,7 @@
 #include "ImageCtrl.h"
 #include "ImageRecord.h"
 #include "MessageForms.h"
+#include "MoveResizeFrame.h"
 #include "ModalRun.h"
 #include "NormalImagesForm.h"
 #include "ObjectPoints.h"
@@ -266,6 +267,19 @@ void normalRoadMouse(TmcmImageCtrl* view, QEvent::Type type, QPoint at, Qt::Mous
     QApplication::sendEvent(view->viewport(), &event);
 }
 
+// Drags a window frame from one point to another, both in the frame's parent's coordinates.
+void normalRoadDragFrame(MoveResizeFrame& frame, QPoint from, QPoint to)
+{
+    const auto send = [&frame](QEvent::Type type, QPoint inParent, Qt::MouseButton button, Qt::MouseButtons held) {
+        const QPointF local = frame.mapFromParent(inParent);
+        QMouseEvent e(type, local, frame.mapToGlobal(local), button, held, Qt::NoModifier);
+        QApplication::sendEvent(&frame, &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
 }  // namespace
 
 // Typed extents with the right area following the left, the window rectangle dragged smaller and
@@ -332,18 +346,37 @@ TEST(NormalImagesRoad, UserDefinedWindowMarkersAndViews)
         const NormalCaseArea reference = f.LeftReference;
         const QRect full = f.LeftWindow;
         ASSERT_GT(full.width(), 100);
-        const QPoint corner = f.LeftImageCtrl1->ToViewport(full.bottomRight());
+        MoveResizeFrame& frame = *f.WindowFrames[0];
+        ASSERT_TRUE(frame.isVisible());
+        EXPECT_EQ(frame.FrameRect(), full);
+        // The frame lies over the picture, not over the whole view.
+        EXPECT_EQ(frame.parentWidget()->geometry(), QRect(f.LeftImageCtrl1->ToViewport(QPoint(0, 0)), full.size()));
+        // Hovering over the frame still reads out the plane position under the pointer.
+        {
+            f.StatusPanel0->clear();
+            const QPointF at(40, 30);
+            QMouseEvent hover(QEvent::MouseMove, at, frame.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(&frame, &hover);
+            EXPECT_TRUE(f.StatusPanel0->text().startsWith(QStringLiteral("x="))) << f.StatusPanel0->text().toStdString();
+        }
+        // The bottom-right handle dragged to the middle.
+        const QPoint corner = full.bottomRight() - QPoint(2, 2);
         const QPoint half = corner - QPoint(full.width() / 2, full.height() / 2);
-        normalRoadMouse(f.LeftImageCtrl1, QEvent::MouseButtonPress, corner, Qt::LeftButton);
-        normalRoadMouse(f.LeftImageCtrl1, QEvent::MouseMove, half, Qt::LeftButton);
-        normalRoadMouse(f.LeftImageCtrl1, QEvent::MouseButtonRelease, half, Qt::NoButton);
+        normalRoadDragFrame(frame, corner, half);
         const double step = (reference.MaxX - reference.MinX) / full.width();
         EXPECT_DOUBLE_EQ(f.LeftArea.MinX, reference.MinX);
         EXPECT_NEAR(f.LeftArea.MaxX, (reference.MinX + reference.MaxX) / 2, step);
         EXPECT_DOUBLE_EQ(f.LeftArea.MaxY, reference.MaxY);
         EXPECT_NEAR(f.LeftArea.MinY, (reference.MinY + reference.MaxY) / 2, step);
         EXPECT_EQ(f.RightArea.MaxX, f.LeftArea.MaxX);
+        // Moved far beyond the picture the frame stops at its edge: the area ends at the reference's.
+        const QRect smaller = frame.FrameRect();
+        normalRoadDragFrame(frame, smaller.center(), smaller.center() + QPoint(5000, 5000));
+        EXPECT_EQ(frame.FrameRect().bottomRight(), full.bottomRight());
+        EXPECT_NEAR(f.LeftArea.MaxX, reference.MaxX, step);
+        EXPECT_NEAR(f.LeftArea.MinY, reference.MinY, step);
         f.SpeedButton4->click();
+        EXPECT_EQ(frame.FrameRect(), full);
         EXPECT_DOUBLE_EQ(f.LeftArea.MaxX, reference.MaxX);
 
         // The marker lines move together with the mouse.
