@@ -199,6 +199,8 @@ public:
         setMouseTracking(true);
         setMinimumSize(320, 240);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        // A click takes the keys away from the edits, so that +, - and C reach the window again.
+        setFocusPolicy(Qt::ClickFocus);
     }
 
 protected:
@@ -994,6 +996,11 @@ void TStereoForm::openOptions()
 void TStereoForm::openHelp()
 {
     Services().OpenManualAt(ApplicationSettings.ManualFile, kStereoHelpKeyword);
+}
+
+QWidget* TStereoForm::AnaglyphWidget() const
+{
+    return PaintBox1;
 }
 
 void TStereoForm::keyReleaseEvent(QKeyEvent* event)

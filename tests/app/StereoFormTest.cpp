@@ -159,6 +159,23 @@ TEST(StereoRoad, AnaglyphOfTheModelGotoPointHeightSearchAndSaveAsNewPoint)
         QTest::keyClick(f, Qt::Key_Minus);
         QTest::keyClick(f, Qt::Key_Minus);
         EXPECT_DOUBLE_EQ(f->State.Zoom, 1.0);
+        // Keys typed into the code or a spin stay there; a click on the anaglyph takes the keys from
+        // the edits, so that + and - zoom again.
+        f->EditCode->setFocus();
+        f->EditCode->clear();
+        QTest::keyClick(f->EditCode, Qt::Key_Minus);
+        f->mcmIntSpin2->setFocus();
+        QTest::keyClick(f->mcmIntSpin2, Qt::Key_Minus);
+        EXPECT_DOUBLE_EQ(f->State.Zoom, 1.0);
+        EXPECT_EQ(f->EditCode->text(), QStringLiteral("-"));
+        f->EditCode->setText(QStringLiteral("0"));
+        f->EditCode->setFocus();
+        QTest::mouseClick(f->AnaglyphWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        ASSERT_TRUE(f->focusWidget());
+        QTest::keyClick(f->focusWidget(), Qt::Key_Plus);
+        EXPECT_DOUBLE_EQ(f->State.Zoom, 2.0);
+        QTest::keyClick(f->focusWidget(), Qt::Key_Minus);
+        EXPECT_DOUBLE_EQ(f->State.Zoom, 1.0);
 
         // Not measuring, a click near target 101 in the anaglyph picks point 101.
         ObjectPointRecord p101;
