@@ -109,6 +109,8 @@ TNormalImagesForm::TNormalImagesForm(TMainServices& host, QWidget* parent) : QDi
     }
     for (int k = 0; k < 4; ++k) {
         SizeLabels[size_t(k)] = new QLabel(formatBox);
+        // Room for five-digit sizes, so that the unit is never cut off.
+        SizeLabels[size_t(k)]->setMinimumWidth(SizeLabels[size_t(k)]->fontMetrics().horizontalAdvance(QStringLiteral("99999 px")));
         formatLayout->addWidget(SizeLabels[size_t(k)], 2 + k / 2, 5 + k % 2);
     }
     auto makeButton = [formatBox](const QString& text, const QString& hint, bool checkable) {
@@ -187,7 +189,12 @@ TNormalImagesForm::TNormalImagesForm(TMainServices& host, QWidget* parent) : QDi
     connect(ComboBox3, &QComboBox::activated, this, [this](int index) { ComboBox3Select(index); });
     connect(ComboBox4, &QComboBox::activated, this, [this](int index) { ComboBox4Select(index); });
     connect(ComboBox2, &QComboBox::activated, this, [this](int index) { ComboBox2Select(index); });
-    connect(SpeedButton7, &QToolButton::clicked, this, [this] { ShowState(); });
+    connect(SpeedButton7, &QToolButton::clicked, this, [this] {
+        // The optimal areas depend on whether the right one follows the left.
+        if (ComboBox2->currentIndex() == nfOptimalSize)
+            ComputeOutputFormat();
+        ShowState();
+    });
     for (QToolButton* mirror : {SpeedButton17, SpeedButton19})
         connect(mirror, &QToolButton::clicked, this, [this] {
             FunctionSettings.MirrorColumns = SpeedButton17->isChecked() ? 1 : 0;
@@ -352,6 +359,8 @@ bool TNormalImagesForm::ComputeOutputFormat()
     case nfOptimalSize:
         ok = RightImage && PairValid &&
              ComputeNormalFormat(std::uint8_t(ComboBox2->currentIndex()), *LeftImage, *RightImage, LeftArea, RightArea);
+        if (ok && ComboBox2->currentIndex() == nfOptimalSize && SpeedButton7->isChecked())
+            UniteNormalAreas(LeftArea, RightArea);
         break;
     case nfUserDefined:
         ok = ReadDimensions() && IsNonZero(LeftArea.ResX) && IsNonZero(LeftArea.ResY) && IsNonZero(RightArea.ResX) &&

@@ -32,6 +32,7 @@
 #include "TmcmImage.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -107,6 +108,37 @@ TImageRecord* normalRoadImage(const QString& name)
     return nullptr;
 }
 
+// Bright blobs (the targets) in a picture.
+int normalRoadBrightTargets(const TmcmImage& picture)
+{
+    const QImage grey = picture.Image().convertToFormat(QImage::Format_Grayscale8);
+    std::vector<char> seen(size_t(grey.width()) * size_t(grey.height()), 0);
+    int blobs = 0;
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x) {
+            if (seen[size_t(y) * grey.width() + x] || grey.constScanLine(y)[x] < 160)
+                continue;
+            ++blobs;
+            std::vector<QPoint> stack{QPoint(x, y)};
+            seen[size_t(y) * grey.width() + x] = 1;
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint q = p + d;
+                    if (q.x() < 0 || q.y() < 0 || q.x() >= grey.width() || q.y() >= grey.height())
+                        continue;
+                    char& mark = seen[size_t(q.y()) * grey.width() + q.x()];
+                    if (!mark && grey.constScanLine(q.y())[q.x()] >= 160) {
+                        mark = 1;
+                        stack.push_back(q);
+                    }
+                }
+            }
+        }
+    return blobs;
+}
+
 }  // namespace
 
 TEST(NormalImagesRoad, CreatesThePairAndAModelAndRestoresOnClose)
@@ -143,6 +175,14 @@ TEST(NormalImagesRoad, CreatesThePairAndAModelAndRestoresOnClose)
         emit f.ComboBox2->activated(nfOptimalSize);
         EXPECT_GT(f.LeftArea.Width, 0);
         EXPECT_EQ(f.RightArea.MaxY, f.LeftArea.MaxY);  // the right area follows the left
+        // The shared area holds both footprints: the targets show in both previews, not only the left.
+        f.Preview();
+        ASSERT_TRUE(f.LeftPreview() && f.RightPreview());
+        EXPECT_GE(normalRoadBrightTargets(*f.LeftPreview()), 16);
+        EXPECT_GE(normalRoadBrightTargets(*f.RightPreview()), 16);
+        // Sizes of four digits and more keep their unit in view.
+        for (QLabel* size : f.SizeLabels)
+            EXPECT_GE(size->width(), size->sizeHint().width()) << size->text().toStdString();
 
         road.dialogs.Then(normalRoadButton(true)).Then(normalRoadButton(true));
         QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
