@@ -544,6 +544,12 @@ TStereoForm::TStereoForm(TMainServices* host, QWidget* parent) : QDialog(parent)
     connect(ButtonNextFree, &QToolButton::clicked, this, [this] { NextFreeNumber(); });
     connect(ButtonMeasure, &QPushButton::toggled, this, [this](bool down) { SetMeasuring(down); });
     connect(SaveBitBtn, &QPushButton::clicked, this, [this] { SavePoint(); });
+    // Enter after typing the number or the code saves as well: the edits keep the key to themselves.
+    for (QLineEdit* edit : {EditNumber, EditCode})
+        connect(edit, &QLineEdit::returnPressed, this, [this] {
+            if (SaveBitBtn->isEnabled())
+                SavePoint();
+        });
     connect(Timer1, &QTimer::timeout, this, [this] {
         ButtonMeasure->setText(ButtonMeasure->text() == QLatin1String("Measure") ? QStringLiteral("Active")
                                                                                  : QStringLiteral("Measure"));

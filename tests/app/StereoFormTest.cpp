@@ -257,16 +257,17 @@ TEST(StereoRoad, AnaglyphOfTheModelGotoPointHeightSearchAndSaveAsNewPoint)
         QTRY_VERIFY_WITH_TIMEOUT(f->SearchWindows[0].isNull(), 5000);
         saved = f->State.Mark.Point;
 
-        // Enter saves as 900 (answered Yes); 106 exists and asks first (answered No).
+        // Enter in the number edit saves as 900 (answered Yes); 106 exists and asks first (answered No).
         f->EditNumber->setText(QStringLiteral("900"));
-        QTest::keyClick(f, Qt::Key_Return);
+        f->EditNumber->setFocus();
+        QTest::keyClick(f->EditNumber, Qt::Key_Return);
         ObjectPointRecord found;
         EXPECT_GE(FindPointXYZ(*newPoints->Points, 900, found), 0);
         f->EditNumber->setText(QStringLiteral("106"));
         QTest::mouseClick(f->SaveBitBtn, Qt::LeftButton);
-        // A point saved and deleted again (both answered Yes).
+        // A point saved by Enter on the window and deleted again (both answered Yes).
         f->EditNumber->setText(QStringLiteral("901"));
-        QTest::mouseClick(f->SaveBitBtn, Qt::LeftButton);
+        QTest::keyClick(f, Qt::Key_Return);
         EXPECT_GE(FindPointXYZ(*newPoints->Points, 901, found), 0);
         QTest::mouseClick(f->spDeletePoint, Qt::LeftButton);
         EXPECT_LT(FindPointXYZ(*newPoints->Points, 901, found), 0);
