@@ -399,6 +399,9 @@ TEST(AnaglyphRoad, DemoImagesOneAndTwoMakeAnAnaglyphImage)
     QAction* command = form->Command(QStringLiteral("Anaglyphenbild1"));
     ASSERT_TRUE(command && command->isVisible());
     const int before = ProjectImages.Count();
+    // As after opening the project: no picture loaded yet; choosing the images reads them.
+    for (int number : {1, 2})
+        GetImageRecord(ProjectImages, number)->Picture.reset();
     dialogs.Then([](QDialog& dialog) {
         auto* anaglyphs = qobject_cast<TAnaglyphForm*>(&dialog);
         ASSERT_TRUE(anaglyphs);
