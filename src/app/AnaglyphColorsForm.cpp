@@ -54,7 +54,20 @@ TAnaglyphColorsForm::TAnaglyphColorsForm(QWidget* parent) : QDialog(parent)
     Grid->verticalHeader()->setFixedWidth(120);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 8; ++c)
-            Grid->setItem(r, c, new QTableWidgetItem);
+            Grid->setItem(r, c, new QTableWidgetItem(QStringLiteral("-0.000")));  // the widest value
+    // The whole matrix in view: the dialog grows to the table instead of scrolling it.
+    Grid->resizeColumnsToContents();
+    Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    {
+        int width = Grid->verticalHeader()->width() + 2 * Grid->frameWidth();
+        for (int c = 0; c < Grid->columnCount(); ++c)
+            width += Grid->columnWidth(c);
+        int height = Grid->horizontalHeader()->sizeHint().height() + 2 * Grid->frameWidth();
+        for (int r = 0; r < Grid->rowCount(); ++r)
+            height += Grid->rowHeight(r);
+        Grid->setMinimumSize(width, height);
+    }
     layout->addWidget(Grid);
 
     auto* buttons = new QHBoxLayout;

@@ -272,6 +272,10 @@ void TAnaglyphForm::hideEvent(QHideEvent* event)
 void TAnaglyphForm::ChooseImage(int side, int imageNumber)
 {
     TImageRecord* image = GetImageRecord(ProjectImages, imageNumber);
+    // An image chosen before it was ever shown is read from its file, as the other stereo windows do;
+    // the picture stays loaded in the record.
+    if (image && !anaglyphHasPicture(image))
+        LoadImageFile(*image);
     (side == 0 ? LeftImage : RightImage) = image;
     QComboBox* combo = ImageCombos[size_t(side)];
     const int index = combo->findData(imageNumber);

@@ -8,6 +8,7 @@
 #include "ImageRows.h"
 #include "MainServices.h"
 #include "MessageForms.h"
+#include "MoveResizeFrame.h"
 #include "ModalRun.h"
 #include "NumericEdit.h"
 #include "PixelAccess.h"
@@ -25,6 +26,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -37,7 +39,6 @@ namespace {
 
 const QString kNormalHelpKeyword = QStringLiteral("Entzerrung_Normalbilder");
 constexpr int kNormalLargePicture = 10000000;  // pixels shown from a reduced copy above this
-constexpr int kNormalHandle = 6;               // pixels of a window rectangle's sizing corner
 
 // The dialog's own progress bar in its status bar.
 class NormalFormProgress : public TevoServices {
@@ -108,6 +109,8 @@ TNormalImagesForm::TNormalImagesForm(TMainServices& host, QWidget* parent) : QDi
     }
     for (int k = 0; k < 4; ++k) {
         SizeLabels[size_t(k)] = new QLabel(formatBox);
+        // Room for five-digit sizes, so that the unit is never cut off.
+        SizeLabels[size_t(k)]->setMinimumWidth(SizeLabels[size_t(k)]->fontMetrics().horizontalAdvance(QStringLiteral("99999 px")));
         formatLayout->addWidget(SizeLabels[size_t(k)], 2 + k / 2, 5 + k % 2);
     }
     auto makeButton = [formatBox](const QString& text, const QString& hint, bool checkable) {
@@ -140,7 +143,22 @@ TNormalImagesForm::TNormalImagesForm(TMainServices& host, QWidget* parent) : QDi
         (*views[k])->SetScaleToFit(true);
         boxLayout->addWidget(*views[k]);
         layout->addWidget(GroupBoxes[size_t(k)], 2 + k / 2, k % 2);
-        connectView(*views[k], k / 2, k % 2);
+        connectView(*views[k], k / 2);
+    }
+    for (int k = 0; k < 2; ++k) {
+        TmcmImageCtrl* view = k == 0 ? LeftImageCtrl1 : RightImageCtrl1;
+        // Hover and clicks outside the frame fall through to the view (read-out).
+        windowBounds_[size_t(k)] = new QWidget(view->viewport());
+        windowBounds_[size_t(k)]->setMouseTracking(true);
+        windowBounds_[size_t(k)]->hide();
+        WindowFrames[size_t(k)] = new MoveResizeFrame(windowBounds_[size_t(k)]);
+        view->viewport()->installEventFilter(this);
+        for (QScrollBar* bar : {view->horizontalScrollBar(), view->verticalScrollBar()})
+            connect(bar, &QScrollBar::valueChanged, this, [this, k] { placeWindowBounds(k); });
+        connect(WindowFrames[size_t(k)], &MoveResizeFrame::Moving, this, [this, k] { frameChanged(k, false); });
+        connect(WindowFrames[size_t(k)], &MoveResizeFrame::Resizing, this, [this, k] { frameChanged(k, false); });
+        connect(WindowFrames[size_t(k)], &MoveResizeFrame::Moved, this, [this, k] { frameChanged(k, true); });
+        connect(WindowFrames[size_t(k)], &MoveResizeFrame::Resized, this, [this, k] { frameChanged(k, true); });
     }
 
     auto* buttons = new QHBoxLayout;
@@ -171,7 +189,12 @@ TNormalImagesForm::TNormalImagesForm(TMainServices& host, QWidget* parent) : QDi
     connect(ComboBox3, &QComboBox::activated, this, [this](int index) { ComboBox3Select(index); });
     connect(ComboBox4, &QComboBox::activated, this, [this](int index) { ComboBox4Select(index); });
     connect(ComboBox2, &QComboBox::activated, this, [this](int index) { ComboBox2Select(index); });
-    connect(SpeedButton7, &QToolButton::clicked, this, [this] { ShowState(); });
+    connect(SpeedButton7, &QToolButton::clicked, this, [this] {
+        // The optimal areas depend on whether the right one follows the left.
+        if (ComboBox2->currentIndex() == nfOptimalSize)
+            ComputeOutputFormat();
+        ShowState();
+    });
     for (QToolButton* mirror : {SpeedButton17, SpeedButton19})
         connect(mirror, &QToolButton::clicked, this, [this] {
             FunctionSettings.MirrorColumns = SpeedButton17->isChecked() ? 1 : 0;
@@ -336,6 +359,8 @@ bool TNormalImagesForm::ComputeOutputFormat()
     case nfOptimalSize:
         ok = RightImage && PairValid &&
              ComputeNormalFormat(std::uint8_t(ComboBox2->currentIndex()), *LeftImage, *RightImage, LeftArea, RightArea);
+        if (ok && ComboBox2->currentIndex() == nfOptimalSize && SpeedButton7->isChecked())
+            UniteNormalAreas(LeftArea, RightArea);
         break;
     case nfUserDefined:
         ok = ReadDimensions() && IsNonZero(LeftArea.ResX) && IsNonZero(LeftArea.ResY) && IsNonZero(RightArea.ResX) &&
@@ -364,8 +389,12 @@ bool TNormalImagesForm::ComputeOutputFormat()
         LeftReference = LeftArea;
         RightReference = RightArea;
     }
-    if (WindowsShown)
+    if (WindowsShown) {
         ResetWindows();
+    } else {
+        for (QWidget* bounds : windowBounds_)
+            bounds->hide();
+    }
     LeftImageCtrl1->Invalidate();
     RightImageCtrl1->Invalidate();
     return ok;
@@ -693,14 +722,59 @@ void TNormalImagesForm::ResetWindows()
     QRect* windows[2] = {&LeftWindow, &RightWindow};
     for (int k = 0; k < 2; ++k) {
         const TmcmImage* picture = views[k]->Picture();
-        if (!picture || picture->IsEmpty())
+        if (!picture || picture->IsEmpty()) {
+            windowBounds_[size_t(k)]->hide();
             continue;
+        }
         *windows[k] = QRect(0, 0, int(std::lround(picture->Width() * views[k]->Scale())),
                             int(std::lround(picture->Height() * views[k]->Scale())));
+        windowBounds_[size_t(k)]->setGeometry(QRect(views[k]->ToViewport(QPoint(0, 0)), windows[k]->size()));
+        WindowFrames[size_t(k)]->ResetToParent();
+        WindowFrames[size_t(k)]->setVisible(WindowsShown);
+        windowBounds_[size_t(k)]->setVisible(WindowsShown);
         if (WindowsShown)
             WindowToArea(k);
         views[k]->Invalidate();
     }
+}
+
+void TNormalImagesForm::placeWindowBounds(int side)
+{
+    TmcmImageCtrl* view = side == 0 ? LeftImageCtrl1 : RightImageCtrl1;
+    QWidget* bounds = windowBounds_[size_t(side)];
+    const TmcmImage* picture = view->Picture();
+    if (!WindowsShown || !picture || picture->IsEmpty() || bounds->isHidden())
+        return;
+    const QSize size(int(std::lround(picture->Width() * view->Scale())),
+                     int(std::lround(picture->Height() * view->Scale())));
+    const QSize old = bounds->size();
+    const QRect frame = WindowFrames[size_t(side)]->FrameRect();
+    bounds->setGeometry(QRect(view->ToViewport(QPoint(0, 0)), size));
+    if (old == size || old.isEmpty())
+        return;
+    // The rectangle keeps its place on the picture when the fitted scale changes.
+    const double fx = double(size.width()) / old.width(), fy = double(size.height()) / old.height();
+    WindowFrames[size_t(side)]->SetFrameRect(QRect(QPoint(int(std::lround(frame.left() * fx)), int(std::lround(frame.top() * fy))),
+                                                   QSize(int(std::lround(frame.width() * fx)),
+                                                         int(std::lround(frame.height() * fy)))));
+    frameChanged(side, true);
+}
+
+void TNormalImagesForm::frameChanged(int side, bool finished)
+{
+    (side == 0 ? LeftWindow : RightWindow) = WindowFrames[size_t(side)]->FrameRect();
+    if (finished)
+        WindowToArea(side);
+}
+
+bool TNormalImagesForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize) {
+        for (int k = 0; k < 2; ++k)
+            if (watched == (k == 0 ? LeftImageCtrl1 : RightImageCtrl1)->viewport())
+                placeWindowBounds(k);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TNormalImagesForm::MoveMarkers(int top)
@@ -720,6 +794,10 @@ void TNormalImagesForm::zoomPair(int pair, bool in)
         view->SetScaleToFit(false);
         view->SetScale(scale);
     }
+    if (pair == 0) {
+        placeWindowBounds(0);
+        placeWindowBounds(1);
+    }
 }
 
 void TNormalImagesForm::wheelEvent(QWheelEvent* event)
@@ -730,20 +808,11 @@ void TNormalImagesForm::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
-void TNormalImagesForm::connectView(TmcmImageCtrl* view, int pair, int side)
+void TNormalImagesForm::connectView(TmcmImageCtrl* view, int pair)
 {
-    view->OverlayPainter = [this, view, pair, side](QPainter& painter) {
-        if (pair == 0) {
-            if (!WindowsShown)
-                return;
-            const QRect& window = side == 0 ? LeftWindow : RightWindow;
-            painter.setPen(QPen(Qt::white, 1));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRect(window.adjusted(0, 0, -1, -1));
-            painter.fillRect(QRect(window.bottomRight() - QPoint(kNormalHandle, kNormalHandle), window.bottomRight()),
-                             Qt::white);
-            return;
-        }
+    view->OverlayPainter = [this, view, pair](QPainter& painter) {
+        if (pair == 0)
+            return;  // the window rectangles are frames of their own
         const LineStyleRecord& style = LayoutSettings.EpipolarLine;
         if (!style.Show || !previews_[0])
             return;
@@ -755,21 +824,12 @@ void TNormalImagesForm::connectView(TmcmImageCtrl* view, int pair, int side)
         zoomPair(pair, delta > 0);
     });
     connect(view, &TmcmImageCtrl::MousePressed, this,
-            [this, view, pair, side](Qt::MouseButton button, Qt::MouseButtons, Qt::KeyboardModifiers, QPoint display) {
+            [this, view, pair](Qt::MouseButton button, Qt::MouseButtons, Qt::KeyboardModifiers, QPoint display) {
                 if (button != Qt::LeftButton)
                     return;
                 pressViewport_ = view->ToViewport(display);
-                if (pair == 0 && WindowsShown) {
-                    const QRect& window = side == 0 ? LeftWindow : RightWindow;
-                    const QPoint corner = window.bottomRight();
-                    if (std::abs(display.x() - corner.x()) <= kNormalHandle &&
-                        std::abs(display.y() - corner.y()) <= kNormalHandle)
-                        windowDrag_ = 2;
-                    else if (window.contains(display))
-                        windowDrag_ = 1;
-                    windowAtPress_ = window;
-                    return;
-                }
+                if (pair == 0 && WindowsShown)
+                    return;  // the picture stays put under its window rectangle
                 if (pair == 1 && LayoutSettings.EpipolarLine.Show && previews_[0] &&
                     std::abs(pressViewport_.y() - MarkerTop) <= 3) {
                     markerDrag_ = true;
@@ -780,7 +840,7 @@ void TNormalImagesForm::connectView(TmcmImageCtrl* view, int pair, int side)
                 pressScroll_[1] = (pair == 0 ? RightImageCtrl1 : RightNormalImageCtrl1)->ScrollPosition();
             });
     connect(view, &TmcmImageCtrl::MouseMoved, this,
-            [this, view, pair, side](Qt::MouseButtons buttons, Qt::KeyboardModifiers, QPoint display) {
+            [this, view, pair](Qt::MouseButtons buttons, Qt::KeyboardModifiers, QPoint display) {
                 const QPoint now = view->ToViewport(display);
                 const TmcmImage* picture = view->Picture();
                 if (picture && !picture->IsEmpty()) {
@@ -794,15 +854,7 @@ void TNormalImagesForm::connectView(TmcmImageCtrl* view, int pair, int side)
                 if (!(buttons & Qt::LeftButton))
                     return;
                 const QPoint shift = now - pressViewport_;
-                if (windowDrag_ != 0) {
-                    QRect& window = side == 0 ? LeftWindow : RightWindow;
-                    window = windowAtPress_;
-                    if (windowDrag_ == 1)
-                        window.translate(shift);
-                    else
-                        window.setBottomRight(windowAtPress_.bottomRight() + shift);
-                    view->Invalidate();
-                } else if (markerDrag_) {
+                if (markerDrag_) {
                     MoveMarkers(now.y());
                 } else if (dragPair_ == pair) {
                     (pair == 0 ? LeftImageCtrl1 : LeftNormalImageCtrl1)->SetScrollPosition(pressScroll_[0] - shift);
@@ -810,16 +862,12 @@ void TNormalImagesForm::connectView(TmcmImageCtrl* view, int pair, int side)
                 }
             });
     connect(view, &TmcmImageCtrl::MouseReleased, this,
-            [this, pair, side](Qt::MouseButton button, Qt::MouseButtons, Qt::KeyboardModifiers, QPoint) {
+            [this, pair](Qt::MouseButton button, Qt::MouseButtons, Qt::KeyboardModifiers, QPoint) {
                 if (button == Qt::RightButton) {
                     for (TmcmImageCtrl* v : {pair == 0 ? LeftImageCtrl1 : LeftNormalImageCtrl1,
                                              pair == 0 ? RightImageCtrl1 : RightNormalImageCtrl1})
                         v->SetScrollPosition(QPoint(0, 0));
                     return;
-                }
-                if (windowDrag_ != 0) {
-                    windowDrag_ = 0;
-                    WindowToArea(side);
                 }
                 markerDrag_ = false;
                 dragPair_ = -1;

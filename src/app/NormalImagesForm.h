@@ -12,6 +12,7 @@
 #include <array>
 #include <memory>
 
+class MoveResizeFrame;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -66,6 +67,8 @@ public:
     bool PairValid = false;     // both images in the base system
     bool WindowsShown = false;  // the window rectangles over the input views
     QRect LeftWindow, RightWindow;  // display pixels of the input views
+    // The move/resize frames of the two window rectangles, over the input pictures.
+    std::array<MoveResizeFrame*, 2> WindowFrames{};
     int MarkerTop = 16;             // viewport row of the marker lines
 
     // Steps of the dialog, public for the tests.
@@ -98,6 +101,7 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fillLists();
@@ -105,8 +109,11 @@ private:
     void showInput(int side);
     void formClose();
     const ExteriorOrientation& exteriorForCreate(int side) const;
-    void connectView(TmcmImageCtrl* view, int pair, int side);
+    void connectView(TmcmImageCtrl* view, int pair);
     void zoomPair(int pair, bool in);
+    // The frame's bounds laid over the displayed input picture of a side; the frame scaled along.
+    void placeWindowBounds(int side);
+    void frameChanged(int side, bool finished);
 
     TMainServices& host_;
     NormalSettingsBackup settings_;
@@ -120,8 +127,8 @@ private:
     QPoint pressViewport_;
     std::array<QPoint, 2> pressScroll_{};
     int dragPair_ = -1;
-    int windowDrag_ = 0;  // 1 move, 2 resize
-    QRect windowAtPress_;
+    // Over each input view, a widget of the displayed picture's size holding the frame inside it.
+    std::array<QWidget*, 2> windowBounds_{};
     bool markerDrag_ = false;
     int editingExtent_ = -1;
 };

@@ -52,17 +52,15 @@ constexpr int kStereoOptionsPage = 17;
 constexpr int kStereoBlinkMs = 500;
 constexpr int kStereoWindowsMs = 2000;
 
-// The measuring-operator settings hold no own fields for the height search: the number of heights to
-// each side is the correlation's step width (stored, unused by the search itself), and showing the
-// search follows the operators' window display switch.
+// The height search's own measuring-operator settings.
 int stereoHeightSteps()
 {
-    return AlgorithmSettings.Corr_StepWidth;
+    return AlgorithmSettings.Corr_HeightSteps;
 }
 
 bool stereoShowSearch()
 {
-    return AlgorithmSettings.PlotWindow != 0;
+    return AlgorithmSettings.Corr_ShowHeightSearch != 0;
 }
 
 QToolButton* stereoToolButton(const QString& text, const QString& hint, QWidget* parent)
@@ -201,6 +199,8 @@ public:
         setMouseTracking(true);
         setMinimumSize(320, 240);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        // A click takes the keys away from the edits, so that +, - and C reach the window again.
+        setFocusPolicy(Qt::ClickFocus);
     }
 
 protected:
@@ -544,6 +544,12 @@ TStereoForm::TStereoForm(TMainServices* host, QWidget* parent) : QDialog(parent)
     connect(ButtonNextFree, &QToolButton::clicked, this, [this] { NextFreeNumber(); });
     connect(ButtonMeasure, &QPushButton::toggled, this, [this](bool down) { SetMeasuring(down); });
     connect(SaveBitBtn, &QPushButton::clicked, this, [this] { SavePoint(); });
+    // Enter after typing the number or the code saves as well: the edits keep the key to themselves.
+    for (QLineEdit* edit : {EditNumber, EditCode})
+        connect(edit, &QLineEdit::returnPressed, this, [this] {
+            if (SaveBitBtn->isEnabled())
+                SavePoint();
+        });
     connect(Timer1, &QTimer::timeout, this, [this] {
         ButtonMeasure->setText(ButtonMeasure->text() == QLatin1String("Measure") ? QStringLiteral("Active")
                                                                                  : QStringLiteral("Measure"));
@@ -996,6 +1002,11 @@ void TStereoForm::openOptions()
 void TStereoForm::openHelp()
 {
     Services().OpenManualAt(ApplicationSettings.ManualFile, kStereoHelpKeyword);
+}
+
+QWidget* TStereoForm::AnaglyphWidget() const
+{
+    return PaintBox1;
 }
 
 void TStereoForm::keyReleaseEvent(QKeyEvent* event)

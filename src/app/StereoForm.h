@@ -79,6 +79,7 @@ public:
     TStereoSmallView* PaintBox2 = nullptr;
     TStereoSmallView* PaintBox3 = nullptr;
     TStereoAnaglyphView* PaintBox1 = nullptr;
+    QWidget* AnaglyphWidget() const;  // PaintBox1 as a widget
     QScrollBar* ScrollBar1 = nullptr;  // horizontal
     QScrollBar* ScrollBar2 = nullptr;  // vertical
     QLineEdit* EditNumber = nullptr;   // Pt.No.

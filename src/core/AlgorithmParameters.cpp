@@ -70,6 +70,8 @@ void InitAlgorithmParameters(AlgorithmParameters& p)
     p.Corr_Option2 = 100;
     p.Corr_Channels = 0;
     p.Corr_Pointcode = 40;
+    p.Corr_HeightSteps = 5;
+    p.Corr_ShowHeightSearch = 0;
 
     p.ProfileStart = {};
     p.ProfileEnd = {};

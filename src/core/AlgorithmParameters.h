@@ -124,6 +124,8 @@ struct AlgorithmParameters {
     std::vector<TPixelPoint> Corr_EpipolarSegment;  // start and end in the search image
     std::uint8_t Corr_Channels = 0;         // 1 red, 2 green, 3 blue, else the mean
     std::int32_t Corr_Pointcode = 0;
+    std::int32_t Corr_HeightSteps = 0;      // stereo height search: heights to each side of the mark
+    std::uint8_t Corr_ShowHeightSearch = 0; // stereo height search: show the windows and the diagram
     TPixelPoint ProfileStart;               // edge profile ends, set by the image window
     TPixelPoint ProfileEnd;
     std::uint8_t Edge_Type = 0;        // 0 ramp, 1 line

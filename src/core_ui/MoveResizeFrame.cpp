@@ -175,6 +175,7 @@ void MoveResizeFrame::mouseMoveEvent(QMouseEvent* event)
 {
     if (dragGrip_ == FrameGrip::None) {
         UpdateCursor(FrameGripAt(size(), event->position().toPoint(), HandleSize));
+        event->ignore();  // hovering: the parent's pointer read-out goes on
         return;
     }
     const QPoint d = PointerInParent(event) - pressInParent_;

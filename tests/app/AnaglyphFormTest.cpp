@@ -132,6 +132,10 @@ TEST(AnaglyphColorsForm, ShowsThePresetAndLetsOnlyTheUserMatrixBeEdited)
     EXPECT_EQ(form.Grid->item(0, 0)->text(), QStringLiteral("1.000"));
     EXPECT_EQ(form.Grid->item(1, 4)->text(), QStringLiteral("1.000"));
     EXPECT_FALSE(form.Grid->item(0, 0)->flags() & Qt::ItemIsEditable);
+    // The whole matrix is in view, the factor column and the last output row included.
+    QApplication::processEvents();
+    EXPECT_LE(form.Grid->columnViewportPosition(7) + form.Grid->columnWidth(7), form.Grid->viewport()->width());
+    EXPECT_LE(form.Grid->rowViewportPosition(2) + form.Grid->rowHeight(2), form.Grid->viewport()->height());
 
     // "User" before any edit is the Red Green matrix, now editable.
     form.ComboBox1->setCurrentIndex(7);
@@ -395,6 +399,9 @@ TEST(AnaglyphRoad, DemoImagesOneAndTwoMakeAnAnaglyphImage)
     QAction* command = form->Command(QStringLiteral("Anaglyphenbild1"));
     ASSERT_TRUE(command && command->isVisible());
     const int before = ProjectImages.Count();
+    // As after opening the project: no picture loaded yet; choosing the images reads them.
+    for (int number : {1, 2})
+        GetImageRecord(ProjectImages, number)->Picture.reset();
     dialogs.Then([](QDialog& dialog) {
         auto* anaglyphs = qobject_cast<TAnaglyphForm*>(&dialog);
         ASSERT_TRUE(anaglyphs);

@@ -21,6 +21,7 @@
 #include "ImageCtrl.h"
 #include "ImageRecord.h"
 #include "MessageForms.h"
+#include "MoveResizeFrame.h"
 #include "ModalRun.h"
 #include "NormalImagesForm.h"
 #include "ObjectPoints.h"
@@ -31,6 +32,7 @@
 #include "TmcmImage.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -106,6 +108,37 @@ TImageRecord* normalRoadImage(const QString& name)
     return nullptr;
 }
 
+// Bright blobs (the targets) in a picture.
+int normalRoadBrightTargets(const TmcmImage& picture)
+{
+    const QImage grey = picture.Image().convertToFormat(QImage::Format_Grayscale8);
+    std::vector<char> seen(size_t(grey.width()) * size_t(grey.height()), 0);
+    int blobs = 0;
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x) {
+            if (seen[size_t(y) * grey.width() + x] || grey.constScanLine(y)[x] < 160)
+                continue;
+            ++blobs;
+            std::vector<QPoint> stack{QPoint(x, y)};
+            seen[size_t(y) * grey.width() + x] = 1;
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint q = p + d;
+                    if (q.x() < 0 || q.y() < 0 || q.x() >= grey.width() || q.y() >= grey.height())
+                        continue;
+                    char& mark = seen[size_t(q.y()) * grey.width() + q.x()];
+                    if (!mark && grey.constScanLine(q.y())[q.x()] >= 160) {
+                        mark = 1;
+                        stack.push_back(q);
+                    }
+                }
+            }
+        }
+    return blobs;
+}
+
 }  // namespace
 
 TEST(NormalImagesRoad, CreatesThePairAndAModelAndRestoresOnClose)
@@ -142,6 +175,14 @@ TEST(NormalImagesRoad, CreatesThePairAndAModelAndRestoresOnClose)
         emit f.ComboBox2->activated(nfOptimalSize);
         EXPECT_GT(f.LeftArea.Width, 0);
         EXPECT_EQ(f.RightArea.MaxY, f.LeftArea.MaxY);  // the right area follows the left
+        // The shared area holds both footprints: the targets show in both previews, not only the left.
+        f.Preview();
+        ASSERT_TRUE(f.LeftPreview() && f.RightPreview());
+        EXPECT_GE(normalRoadBrightTargets(*f.LeftPreview()), 16);
+        EXPECT_GE(normalRoadBrightTargets(*f.RightPreview()), 16);
+        // Sizes of four digits and more keep their unit in view.
+        for (QLabel* size : f.SizeLabels)
+            EXPECT_GE(size->width(), size->sizeHint().width()) << size->text().toStdString();
 
         road.dialogs.Then(normalRoadButton(true)).Then(normalRoadButton(true));
         QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
@@ -266,6 +307,19 @@ void normalRoadMouse(TmcmImageCtrl* view, QEvent::Type type, QPoint at, Qt::Mous
     QApplication::sendEvent(view->viewport(), &event);
 }
 
+// Drags a window frame from one point to another, both in the frame's parent's coordinates.
+void normalRoadDragFrame(MoveResizeFrame& frame, QPoint from, QPoint to)
+{
+    const auto send = [&frame](QEvent::Type type, QPoint inParent, Qt::MouseButton button, Qt::MouseButtons held) {
+        const QPointF local = frame.mapFromParent(inParent);
+        QMouseEvent e(type, local, frame.mapToGlobal(local), button, held, Qt::NoModifier);
+        QApplication::sendEvent(&frame, &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
 }  // namespace
 
 // Typed extents with the right area following the left, the window rectangle dragged smaller and
@@ -332,18 +386,37 @@ TEST(NormalImagesRoad, UserDefinedWindowMarkersAndViews)
         const NormalCaseArea reference = f.LeftReference;
         const QRect full = f.LeftWindow;
         ASSERT_GT(full.width(), 100);
-        const QPoint corner = f.LeftImageCtrl1->ToViewport(full.bottomRight());
+        MoveResizeFrame& frame = *f.WindowFrames[0];
+        ASSERT_TRUE(frame.isVisible());
+        EXPECT_EQ(frame.FrameRect(), full);
+        // The frame lies over the picture, not over the whole view.
+        EXPECT_EQ(frame.parentWidget()->geometry(), QRect(f.LeftImageCtrl1->ToViewport(QPoint(0, 0)), full.size()));
+        // Hovering over the frame still reads out the plane position under the pointer.
+        {
+            f.StatusPanel0->clear();
+            const QPointF at(40, 30);
+            QMouseEvent hover(QEvent::MouseMove, at, frame.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(&frame, &hover);
+            EXPECT_TRUE(f.StatusPanel0->text().startsWith(QStringLiteral("x="))) << f.StatusPanel0->text().toStdString();
+        }
+        // The bottom-right handle dragged to the middle.
+        const QPoint corner = full.bottomRight() - QPoint(2, 2);
         const QPoint half = corner - QPoint(full.width() / 2, full.height() / 2);
-        normalRoadMouse(f.LeftImageCtrl1, QEvent::MouseButtonPress, corner, Qt::LeftButton);
-        normalRoadMouse(f.LeftImageCtrl1, QEvent::MouseMove, half, Qt::LeftButton);
-        normalRoadMouse(f.LeftImageCtrl1, QEvent::MouseButtonRelease, half, Qt::NoButton);
+        normalRoadDragFrame(frame, corner, half);
         const double step = (reference.MaxX - reference.MinX) / full.width();
         EXPECT_DOUBLE_EQ(f.LeftArea.MinX, reference.MinX);
         EXPECT_NEAR(f.LeftArea.MaxX, (reference.MinX + reference.MaxX) / 2, step);
         EXPECT_DOUBLE_EQ(f.LeftArea.MaxY, reference.MaxY);
         EXPECT_NEAR(f.LeftArea.MinY, (reference.MinY + reference.MaxY) / 2, step);
         EXPECT_EQ(f.RightArea.MaxX, f.LeftArea.MaxX);
+        // Moved far beyond the picture the frame stops at its edge: the area ends at the reference's.
+        const QRect smaller = frame.FrameRect();
+        normalRoadDragFrame(frame, smaller.center(), smaller.center() + QPoint(5000, 5000));
+        EXPECT_EQ(frame.FrameRect().bottomRight(), full.bottomRight());
+        EXPECT_NEAR(f.LeftArea.MaxX, reference.MaxX, step);
+        EXPECT_NEAR(f.LeftArea.MinY, reference.MinY, step);
         f.SpeedButton4->click();
+        EXPECT_EQ(frame.FrameRect(), full);
         EXPECT_DOUBLE_EQ(f.LeftArea.MaxX, reference.MaxX);
 
         // The marker lines move together with the mouse.

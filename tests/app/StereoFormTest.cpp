@@ -159,6 +159,23 @@ TEST(StereoRoad, AnaglyphOfTheModelGotoPointHeightSearchAndSaveAsNewPoint)
         QTest::keyClick(f, Qt::Key_Minus);
         QTest::keyClick(f, Qt::Key_Minus);
         EXPECT_DOUBLE_EQ(f->State.Zoom, 1.0);
+        // Keys typed into the code or a spin stay there; a click on the anaglyph takes the keys from
+        // the edits, so that + and - zoom again.
+        f->EditCode->setFocus();
+        f->EditCode->clear();
+        QTest::keyClick(f->EditCode, Qt::Key_Minus);
+        f->mcmIntSpin2->setFocus();
+        QTest::keyClick(f->mcmIntSpin2, Qt::Key_Minus);
+        EXPECT_DOUBLE_EQ(f->State.Zoom, 1.0);
+        EXPECT_EQ(f->EditCode->text(), QStringLiteral("-"));
+        f->EditCode->setText(QStringLiteral("0"));
+        f->EditCode->setFocus();
+        QTest::mouseClick(f->AnaglyphWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        ASSERT_TRUE(f->focusWidget());
+        QTest::keyClick(f->focusWidget(), Qt::Key_Plus);
+        EXPECT_DOUBLE_EQ(f->State.Zoom, 2.0);
+        QTest::keyClick(f->focusWidget(), Qt::Key_Minus);
+        EXPECT_DOUBLE_EQ(f->State.Zoom, 1.0);
 
         // Not measuring, a click near target 101 in the anaglyph picks point 101.
         ObjectPointRecord p101;
@@ -214,8 +231,11 @@ TEST(StereoRoad, AnaglyphOfTheModelGotoPointHeightSearchAndSaveAsNewPoint)
         // C: the height search; the correlation peaks where the windows sit two steps above the mark.
         f->EditNumber->setText(QStringLiteral("106"));
         QTest::mouseClick(f->spGotoPoint, Qt::LeftButton);
-        AlgorithmSettings.Corr_StepWidth = 4;  // heights to each side
-        AlgorithmSettings.PlotWindow = 1;      // show the search and its diagram
+        AlgorithmSettings.Corr_HeightSteps = 4;       // heights to each side
+        AlgorithmSettings.Corr_ShowHeightSearch = 1;  // show the search and its diagram
+        // The correlation's pixel step and the image windows' display switch are other settings.
+        AlgorithmSettings.Corr_StepWidth = 1;
+        AlgorithmSettings.PlotWindow = 0;
         const double z0 = f->State.Mark.Point.Z;
         const double step = f->State.Mark.Step;
         ObjectPointRecord peak = f->State.Mark.Point;
@@ -237,16 +257,17 @@ TEST(StereoRoad, AnaglyphOfTheModelGotoPointHeightSearchAndSaveAsNewPoint)
         QTRY_VERIFY_WITH_TIMEOUT(f->SearchWindows[0].isNull(), 5000);
         saved = f->State.Mark.Point;
 
-        // Enter saves as 900 (answered Yes); 106 exists and asks first (answered No).
+        // Enter in the number edit saves as 900 (answered Yes); 106 exists and asks first (answered No).
         f->EditNumber->setText(QStringLiteral("900"));
-        QTest::keyClick(f, Qt::Key_Return);
+        f->EditNumber->setFocus();
+        QTest::keyClick(f->EditNumber, Qt::Key_Return);
         ObjectPointRecord found;
         EXPECT_GE(FindPointXYZ(*newPoints->Points, 900, found), 0);
         f->EditNumber->setText(QStringLiteral("106"));
         QTest::mouseClick(f->SaveBitBtn, Qt::LeftButton);
-        // A point saved and deleted again (both answered Yes).
+        // A point saved by Enter on the window and deleted again (both answered Yes).
         f->EditNumber->setText(QStringLiteral("901"));
-        QTest::mouseClick(f->SaveBitBtn, Qt::LeftButton);
+        QTest::keyClick(f, Qt::Key_Return);
         EXPECT_GE(FindPointXYZ(*newPoints->Points, 901, found), 0);
         QTest::mouseClick(f->spDeletePoint, Qt::LeftButton);
         EXPECT_LT(FindPointXYZ(*newPoints->Points, 901, found), 0);

@@ -36,6 +36,7 @@ const IntDefault intDefaults[] = {
     {"Corr_SearchWindowSizeY", &AlgorithmParameters::Corr_SearchWindowSizeY, 21},
     {"Corr_StepWidth", &AlgorithmParameters::Corr_StepWidth, 1},
     {"Corr_Pointcode", &AlgorithmParameters::Corr_Pointcode, 40},
+    {"Corr_HeightSteps", &AlgorithmParameters::Corr_HeightSteps, 5},
     {"Edge_FilterSize", &AlgorithmParameters::Edge_FilterSize, 5},
     {"Edge_WindowSize", &AlgorithmParameters::Edge_WindowSize, 15},
     {"Edge_PointCode", &AlgorithmParameters::Edge_PointCode, 50},
