@@ -4,16 +4,15 @@
 // cv::medianBlur, minimum / maximum vs cv::erode / cv::dilate.
 // Targets: the table within 1.5x and the filters within 3x of OpenCV on one core; then every core.
 // Arguments of each case: format (0 grey, 1 colour) and threads (1, 2, 4, or 0 for every core).
-// The end of the run prints MP/s of both and the ratio ours / OpenCV for each pair.
+// Run it pinned for steady figures: taskset -c 0 with --benchmark_filter=threads:1/ for one core.
+// The load average before and after the run shows how busy the machine was. The end of the run
+// prints MP/s of both and the ratio ours / OpenCV for each pair.
 
 #include "ContrastTables.h"
 #include "ImageSteps.h"
 #include "MeasureProgress.h"
 #include "StandardFilters.h"
 #include "TmcmImage.h"
-
-#include <QPoint>
-#include <QRect>
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +22,7 @@
 #endif
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <thread>
@@ -102,13 +102,9 @@ void BM_Tevo(benchmark::State& state, const std::string& what)
         step.Offset = -20;
         BuildLookupTable(step, lcIntensity, 6);
         BuildLookupTable(step, lcBlue, 1);
-        TLookupTables tables;
-        tables.R = step.Red;
-        tables.G = step.Green;
-        tables.B = step.Blue;
         for (auto _ : state)
-            ApplyLookupTables(p.in[f], QRect(0, 0, kWidth, kHeight), p.out[f], QPoint(0, 0), tables,
-                              correctionThreads(state));
+            if (ApplyLookupTableStep(step, &p.in[f], &p.out[f]) != 0)
+                state.SkipWithError("look-up table failed");
     } else {
         for (auto _ : state)
             if (correctionOurs(what, p.in[f], p.out[f]) != 0)
@@ -184,18 +180,28 @@ void correctionRegister()
     }
 }
 
-// Keeps the real time of every run for the closing table of ratios.
+// Keeps the real time of every case for the closing table of ratios: the median when the run is
+// repeated (--benchmark_repetitions), which comes after the single runs and replaces them.
 class CorrectionReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> milliseconds;
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                milliseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || median))
+                milliseconds[run.run_name.str()] = run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
+
+void correctionPrintLoad(const char* when)
+{
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) == 3)
+        std::printf("load average %s the run: %.2f %.2f %.2f\n", when, load[0], load[1], load[2]);
+}
 
 }  // namespace
 
@@ -210,6 +216,7 @@ int main(int argc, char** argv)
 #endif
     );
     correctionPictures();
+    correctionPrintLoad("before");
     correctionRegister();
     benchmark::Initialize(&argc, argv);
     CorrectionReporter reporter;
@@ -233,6 +240,7 @@ int main(int argc, char** argv)
                 std::printf("%-10s %-7s %-8s %12.0f %12.0f %8.2f\n", what, colour ? "colour" : "grey",
                             threadText.c_str(), oursRate, theirsRate, both ? ours->second / theirs->second : 0.0);
             }
+    correctionPrintLoad("after");
     benchmark::Shutdown();
     return 0;
 }

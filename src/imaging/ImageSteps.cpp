@@ -17,6 +17,7 @@
 #include <QRect>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 const QString kStepFormatRefusedText = QStringLiteral("Operation not allowed for this image type");
@@ -236,9 +237,21 @@ int ApplyLookupTableStep(const TFuncLookupTable& step, const TmcmImage* input, T
     tables.R = step.Red;
     tables.G = step.Green;
     tables.B = step.Blue;
-    if (!ApplyLookupTables(*input, QRect(0, 0, input->Width(), input->Height()), *output, QPoint(0, 0), tables))
+    const int width = input->Width();
+    if (input->ImageFormat() == IF_PAL8) {
+        if (!ApplyLookupTables(*input, QRect(0, 0, width, input->Height()), *output, QPoint(0, 0), tables))
+            return kStepFormatRefused;
+        return 0;
+    }
+    // Bands of rows on the filters' threads, which stay alive between steps.
+    std::atomic<bool> refused{false};
+    const int status = RunFilterRows(input->Height(), [&](int begin, int end) {
+        if (!ApplyLookupTables(*input, QRect(0, begin, width, end - begin), *output, QPoint(0, begin), tables, 1))
+            refused = true;
+    });
+    if (refused)
         return kStepFormatRefused;
-    return 0;
+    return status;
 }
 
 // ---- Filters -------------------------------------------------------------------------------

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include "ImageSteps.h"
 #include "MeasureProgress.h"
 #include "StandardFilters.h"
 #include "TmcmImage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <random>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -197,4 +202,82 @@ TEST(StandardFilters, RefusedInputs)
     MeasureAbortFlag = true;
     EXPECT_EQ(GaussFilter(&grey, &out, 3), 1000);
     MeasureAbortFlag = false;
+}
+
+// The small pictures above stay on one thread; a tall one is split into many blocks, each reading
+// its own rows ahead, so every split must give the bytes of the single-threaded run.
+TEST(StandardFilters, SeveralThreadsGiveTheBytesOfOne)
+{
+    using Run = std::function<int(const TmcmImage&, TmcmImage&)>;
+    const std::vector<int> kernel5 = [] {
+        std::vector<int> k(25);
+        for (int i = 0; i < 25; ++i)
+            k[size_t(i)] = (i * 7) % 11 - 5;
+        return k;
+    }();
+    const std::vector<std::pair<const char*, Run>> runs = {
+        {"mean 5", [](const TmcmImage& i, TmcmImage& o) { return MeanFilter(&i, &o, 5); }},
+        {"mean 13", [](const TmcmImage& i, TmcmImage& o) { return MeanFilter(&i, &o, 13); }},
+        {"gauss 7", [](const TmcmImage& i, TmcmImage& o) { return GaussFilter(&i, &o, 7); }},
+        {"median 3", [](const TmcmImage& i, TmcmImage& o) { return MedianFilter(&i, &o, 3); }},
+        {"median 5", [](const TmcmImage& i, TmcmImage& o) { return MedianFilter(&i, &o, 5); }},
+        {"median 7", [](const TmcmImage& i, TmcmImage& o) { return MedianFilter(&i, &o, 7); }},
+        {"median 9", [](const TmcmImage& i, TmcmImage& o) { return MedianFilter(&i, &o, 9); }},
+        {"minimum 5", [](const TmcmImage& i, TmcmImage& o) { return MinimumFilter(&i, &o, 5); }},
+        {"maximum 7", [](const TmcmImage& i, TmcmImage& o) { return MaximumFilter(&i, &o, 7); }},
+        {"kernel 5", [&](const TmcmImage& i, TmcmImage& o) { return KernelFilter(&i, &o, kernel5, 5, 3, 9, true); }},
+        {"negative table", [](const TmcmImage& i, TmcmImage& o) {
+             TFuncLookupTable negative;
+             BuildLookupTable(negative, lcIntensity, 1);
+             return ApplyLookupTableStep(negative, &i, &o);
+         }},
+    };
+    for (const TmcmImageFormat f : {IF_GREY8, IF_RGB24}) {
+        const TmcmImage in = filtersPicture(41, 203, f, 5);
+        for (const auto& [what, run] : runs) {
+            MeasureThreads = 1;
+            TmcmImage one(41, 203, f);
+            ASSERT_EQ(run(in, one), 0) << what;
+            for (const int threads : {2, 3, 0}) {
+                MeasureThreads = threads;
+                TmcmImage many(41, 203, f);
+                ASSERT_EQ(run(in, many), 0) << what;
+                int differing = 0;
+                for (int y = 0; y < in.Height(); ++y)
+                    differing += std::memcmp(one.ScanLine(y), many.ScanLine(y), size_t(41 * in.BytesPerPixel())) != 0;
+                EXPECT_EQ(differing, 0) << what << " format " << f << " threads " << threads;
+            }
+        }
+    }
+    MeasureThreads = 0;
+}
+
+// Every row once, progress from the calling thread only, rising to 100.
+TEST(StandardFilters, RowRunnerCoversEveryRowOnce)
+{
+    for (const int threads : {1, 3, 0}) {
+        MeasureThreads = threads;
+        std::vector<std::atomic<int>> visits(500);
+        std::vector<int> percents;
+        bool foreign = false;
+        const std::thread::id caller = std::this_thread::get_id();
+        const int status = RunFilterRows(
+            500,
+            [&](int begin, int end) {
+                for (int r = begin; r < end; ++r)
+                    ++visits[size_t(r)];
+            },
+            [&](int percent) {
+                foreign = foreign || std::this_thread::get_id() != caller;
+                percents.push_back(percent);
+            });
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(std::all_of(visits.begin(), visits.end(), [](const std::atomic<int>& v) { return v == 1; }))
+            << "threads " << threads;
+        EXPECT_FALSE(foreign);
+        ASSERT_FALSE(percents.empty());
+        EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+        EXPECT_EQ(percents.back(), 100);
+    }
+    MeasureThreads = 0;
 }
