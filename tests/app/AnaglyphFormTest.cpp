@@ -42,19 +42,8 @@
 
 namespace {
 
-class AnaglyphTestHost : public TMainServices {
+class AnaglyphTestHost : public TDetachedMainServices {
 public:
-    bool CheckPreconditions(std::uint16_t, const QString&) override { return true; }
-    void BeginMenuCommand(QAction*, std::uint8_t) override {}
-    void EndMenuCommand() override {}
-    void SetNormalMode() override {}
-    void SetWindowsMeasureMode(std::uint8_t) override {}
-    void HideRightFrames() override {}
-    void UpdateMenuState() override {}
-    void RefreshViews() override {}
-    void ShowStatusText(int, const QString&) override {}
-    TFrame* Frame(const QString&) const override { return nullptr; }
-    void ShowFrame(TFrame*, bool) override {}
     TImageRecord* AddImageToProject(TImageRecord* record, const QString& name, int) override
     {
         record->ImageNumber = 100 + ProjectImages.Count();
