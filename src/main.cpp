@@ -42,6 +42,7 @@
 #include "NewImagesForm.h"
 #include "NoiseForm.h"
 #include "SimuIntersectForm.h"
+#include "BatchProcessForm.h"
 
 int main(int argc, char* argv[])
 {
@@ -96,6 +97,7 @@ int main(int argc, char* argv[])
     RegisterNewImagesForm();
     RegisterNoiseForm();
     RegisterSimuIntersectForm();
+    RegisterBatchProcessForm();
     InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());
     mainForm.SetNewerVersionCheck([] {

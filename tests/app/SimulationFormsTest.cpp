@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QRadioButton>
 #include <QStandardItemModel>
 #include <QCheckBox>
 #include <QTreeWidget>
