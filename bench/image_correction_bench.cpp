@@ -3,7 +3,7 @@
 // cv::LUT, mean and Gaussian vs cv::blur / cv::GaussianBlur, a user kernel vs cv::filter2D, median vs
 // cv::medianBlur, minimum / maximum vs cv::erode / cv::dilate.
 // Targets: the table within 1.5x and the filters within 3x of OpenCV on one core; then every core.
-// Arguments of each case: format (0 grey, 1 colour) and threads (1, or 0 for every core).
+// Arguments of each case: format (0 grey, 1 colour) and threads (1, 2, 4, or 0 for every core).
 // The end of the run prints MP/s of both and the ratio ours / OpenCV for each pair.
 
 #include "ContrastTables.h"
@@ -170,13 +170,13 @@ void correctionRegister()
     for (const char* what : kCorrectionCases) {
         const std::string name(what);
         benchmark::RegisterBenchmark(("Tevo/" + name).c_str(), BM_Tevo, name)
-            ->ArgsProduct({{0, 1}, {1, 0}})
+            ->ArgsProduct({{0, 1}, {1, 2, 4, 0}})
             ->ArgNames({"colour", "threads"})
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
 #ifdef TEVO_BENCH_WITH_OPENCV
         benchmark::RegisterBenchmark(("OpenCV/" + name).c_str(), BM_OpenCV, name)
-            ->ArgsProduct({{0, 1}, {1, 0}})
+            ->ArgsProduct({{0, 1}, {1, 2, 4, 0}})
             ->ArgNames({"colour", "threads"})
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
@@ -218,7 +218,7 @@ int main(int argc, char** argv)
                 "ratio");
     for (const char* what : kCorrectionCases)
         for (const int colour : {0, 1})
-            for (const int threads : {1, 0}) {
+            for (const int threads : {1, 2, 4, 0}) {
                 const std::string suffix =
                     std::string(what) + "/colour:" + std::to_string(colour) + "/threads:" + std::to_string(threads) +
                     "/real_time";
@@ -229,8 +229,9 @@ int main(int argc, char** argv)
                 const double oursRate = kMegapixels / (ours->second / 1e3);
                 const bool both = theirs != reporter.milliseconds.end();
                 const double theirsRate = both ? kMegapixels / (theirs->second / 1e3) : 0;
+                const std::string threadText = threads ? std::to_string(threads) : std::string("all");
                 std::printf("%-10s %-7s %-8s %12.0f %12.0f %8.2f\n", what, colour ? "colour" : "grey",
-                            threads ? "1" : "all", oursRate, theirsRate, both ? ours->second / theirs->second : 0.0);
+                            threadText.c_str(), oursRate, theirsRate, both ? ours->second / theirs->second : 0.0);
             }
     benchmark::Shutdown();
     return 0;

@@ -20,12 +20,14 @@ QString PresetRealText(double value)
 
 namespace {
 
-QString presetInt(int v)
+constexpr qsizetype kImagePresetMaxLines = 1000000;
+
+QString imagePresetInt(int v)
 {
     return QString::number(v);
 }
 
-void presetWriteTable(TTextFile& f, const TStepTable& table)
+void imagePresetWriteTable(TTextFile& f, const TStepTable& table)
 {
     QString line = QStringLiteral("    ");
     for (const std::uint8_t v : table)
@@ -33,45 +35,45 @@ void presetWriteTable(TTextFile& f, const TStepTable& table)
     f.WriteLine(line);
 }
 
-void presetWriteStep(TTextFile& f, const TImageStep& step)
+void imagePresetWriteStep(TTextFile& f, const TImageStep& step)
 {
     f.WriteLine(QStringLiteral("Class=") + StepClassWord(step));
     if (const auto* s = std::get_if<TFuncLookupTable>(&step)) {
         f.WriteLine(QStringLiteral("  LUTname=") + s->Name);
-        f.WriteLine(QStringLiteral("  LUTmethod=") + presetInt(s->LUTmethod));
+        f.WriteLine(QStringLiteral("  LUTmethod=") + imagePresetInt(s->LUTmethod));
         f.WriteLine(QStringLiteral("    Gain=") + PresetRealText(s->Gain));
         f.WriteLine(QStringLiteral("    Offset=") + PresetRealText(s->Offset));
-        f.WriteLine(QStringLiteral("    Gmin=") + presetInt(s->Gmin));
-        f.WriteLine(QStringLiteral("    Gmax=") + presetInt(s->Gmax));
+        f.WriteLine(QStringLiteral("    Gmin=") + imagePresetInt(s->Gmin));
+        f.WriteLine(QStringLiteral("    Gmax=") + imagePresetInt(s->Gmax));
         f.WriteLine(QStringLiteral("    Gamma=") + PresetRealText(s->Gamma));
-        f.WriteLine(QStringLiteral("    Nsteps=") + presetInt(s->Nsteps));
+        f.WriteLine(QStringLiteral("    Nsteps=") + imagePresetInt(s->Nsteps));
         f.WriteLine(QStringLiteral("    RGB=") + QString::number(ComposeColor(s->BackRed, s->BackGreen, s->BackBlue)));
         f.WriteLine(QStringLiteral("    LUT=3"));
-        presetWriteTable(f, s->Red);
-        presetWriteTable(f, s->Green);
-        presetWriteTable(f, s->Blue);
+        imagePresetWriteTable(f, s->Red);
+        imagePresetWriteTable(f, s->Green);
+        imagePresetWriteTable(f, s->Blue);
     } else if (const auto* s = std::get_if<TFuncFilter>(&step)) {
         f.WriteLine(QStringLiteral("  FilterName=") + s->Name);
-        f.WriteLine(QStringLiteral("  FilterMethod=") + presetInt(s->FilterMethod));
-        f.WriteLine(QStringLiteral("    FilterEffect=") + presetInt(s->FilterEffect));
-        f.WriteLine(QStringLiteral("    FilterSize=") + presetInt(s->FilterSize));
-        f.WriteLine(QStringLiteral("    FilterThreshold=") + presetInt(s->FilterThreshold));
+        f.WriteLine(QStringLiteral("  FilterMethod=") + imagePresetInt(s->FilterMethod));
+        f.WriteLine(QStringLiteral("    FilterEffect=") + imagePresetInt(s->FilterEffect));
+        f.WriteLine(QStringLiteral("    FilterSize=") + imagePresetInt(s->FilterSize));
+        f.WriteLine(QStringLiteral("    FilterThreshold=") + imagePresetInt(s->FilterThreshold));
     } else if (const auto* s = std::get_if<TFuncColorMode>(&step)) {
         f.WriteLine(QStringLiteral("  ColorName=") + s->Name);
-        f.WriteLine(QStringLiteral("  ColorMode=") + presetInt(s->ColorMode));
+        f.WriteLine(QStringLiteral("  ColorMode=") + imagePresetInt(s->ColorMode));
     } else if (const auto* s = std::get_if<TFuncTextMode>(&step)) {
         f.WriteLine(QStringLiteral("  TextName=") + s->Name);
-        f.WriteLine(QStringLiteral("  TextPosX=") + presetInt(s->TextPosX));
-        f.WriteLine(QStringLiteral("  TextPosY=") + presetInt(s->TextPosY));
-        f.WriteLine(QStringLiteral("  TextCorner=") + presetInt(s->TextCorner));
+        f.WriteLine(QStringLiteral("  TextPosX=") + imagePresetInt(s->TextPosX));
+        f.WriteLine(QStringLiteral("  TextPosY=") + imagePresetInt(s->TextPosY));
+        f.WriteLine(QStringLiteral("  TextCorner=") + imagePresetInt(s->TextCorner));
         if (s->HasFont) {
             f.WriteLine(QStringLiteral("  TextFont=") + s->Font.Name);
-            f.WriteLine(QStringLiteral("  TextSize=") + presetInt(s->Font.Size));
+            f.WriteLine(QStringLiteral("  TextSize=") + imagePresetInt(s->Font.Size));
             f.WriteLine(QStringLiteral("  TextColor=") + QString::number(s->Font.Color));
         }
         f.WriteLine(QStringLiteral("  TextBackColor=") + QString::number(s->BackColor));
-        f.WriteLine(QStringLiteral("  TextBrushStyle=") + presetInt(s->BrushStyle));
-        f.WriteLine(QStringLiteral("  TextStrings=") + presetInt(int(s->Lines.size())));
+        f.WriteLine(QStringLiteral("  TextBrushStyle=") + imagePresetInt(s->BrushStyle));
+        f.WriteLine(QStringLiteral("  TextStrings=") + imagePresetInt(int(s->Lines.size())));
         for (const QString& line : s->Lines)
             f.WriteLine(line);
     } else if (const auto* s = std::get_if<TFuncLightFallOff>(&step)) {
@@ -83,7 +85,7 @@ void presetWriteStep(TTextFile& f, const TImageStep& step)
 }
 
 // One block being read.
-struct PresetBlock {
+struct ImagePresetBlock {
     TImageStep Step;
     bool Named = false;
     bool Refused = false;  // adds no step
@@ -92,7 +94,7 @@ struct PresetBlock {
 
 // The value held to lo..hi; notes when it had to move.
 template <class T>
-T presetHold(T v, T lo, T hi, bool& limited)
+T imagePresetHold(T v, T lo, T hi, bool& limited)
 {
     if (v < lo || v > hi) {
         limited = true;
@@ -101,9 +103,9 @@ T presetHold(T v, T lo, T hi, bool& limited)
     return v;
 }
 
-class PresetReader {
+class ImagePresetReader {
 public:
-    PresetReader(const QStringList& lines, TImageStepList& steps) : lines_(lines), steps_(steps) {}
+    ImagePresetReader(const QStringList& lines, TImageStepList& steps) : lines_(lines), steps_(steps) {}
 
     QString Name;
     bool Skipped = false;
@@ -135,7 +137,7 @@ private:
         const QString w = word.toLower();
         for (int k = 0; k < 6; ++k)
             if (w == QLatin1String(words[k])) {
-                block_ = std::make_unique<PresetBlock>();
+                block_ = std::make_unique<ImagePresetBlock>();
                 switch (k) {
                 case 0: block_->Step = TFuncLookupTable(); break;
                 case 1: block_->Step = TFuncFilter(); break;
@@ -153,7 +155,7 @@ private:
     {
         if (!block_)
             return;
-        std::unique_ptr<PresetBlock> b = std::move(block_);
+        std::unique_ptr<ImagePresetBlock> b = std::move(block_);
         if (b->Refused || b->Limited)
             Skipped = true;
         if (b->Refused || !b->Named)
@@ -200,14 +202,14 @@ private:
     {
         int v = 0;
         if (toInt(value, v))
-            field = presetHold(v, lo, hi, block_->Limited);
+            field = imagePresetHold(v, lo, hi, block_->Limited);
     }
 
     void colorField(const QString& value, TColor& field)
     {
         int v = 0;
         if (toInt(value, v))
-            field = TColor(presetHold(v, 0, 0xFFFFFF, block_->Limited));
+            field = TColor(imagePresetHold(v, 0, 0xFFFFFF, block_->Limited));
     }
 
     bool nameKey(const QString& key, int kind)
@@ -220,7 +222,7 @@ private:
 
     void readKey(const QString& key, const QString& value)
     {
-        PresetBlock& b = *block_;
+        ImagePresetBlock& b = *block_;
         const int kind = int(b.Step.index());
         if (nameKey(key, kind)) {
             SetStepName(b.Step, value);
@@ -232,14 +234,14 @@ private:
                 codeField(value, kLookupMethodCount, s->LUTmethod);
             else if (key == QLatin1String("gain")) {
                 realField(value, s->Gain);
-                s->Gain = presetHold(s->Gain, 0.0, 255.0, b.Limited);
+                s->Gain = imagePresetHold(s->Gain, 0.0, 255.0, b.Limited);
             } else if (key == QLatin1String("offset")) {
                 realField(value, s->Offset);
-                s->Offset = presetHold(s->Offset, -255.0, 255.0, b.Limited);
+                s->Offset = imagePresetHold(s->Offset, -255.0, 255.0, b.Limited);
             }
             else if (key == QLatin1String("gamma")) {
                 realField(value, s->Gamma);
-                s->Gamma = presetHold(s->Gamma, 0.001, 10.0, b.Limited);
+                s->Gamma = imagePresetHold(s->Gamma, 0.001, 10.0, b.Limited);
             } else if (key == QLatin1String("gmin"))
                 intField(value, 0, 255, s->Gmin);
             else if (key == QLatin1String("gmax"))
@@ -248,7 +250,7 @@ private:
                 int v = 0;
                 if (toInt(value, v)) {
                     // Below 2 means the identity, as in the builder; above 256 is held there.
-                    s->Nsteps = v < kStepsMin ? kStepsMax : presetHold(v, kStepsMin, kStepsMax, b.Limited);
+                    s->Nsteps = v < kStepsMin ? kStepsMax : imagePresetHold(v, kStepsMin, kStepsMax, b.Limited);
                 }
             } else if (key == QLatin1String("rgb")) {
                 TColor c = 0;
@@ -280,14 +282,14 @@ private:
         } else if (auto* s = std::get_if<TFuncCorrelation>(&b.Step)) {
             if (key == QLatin1String("corrthreshold")) {
                 realField(value, s->Threshold);
-                s->Threshold = presetHold(s->Threshold, 0.0, 1.0, b.Limited);
+                s->Threshold = imagePresetHold(s->Threshold, 0.0, 1.0, b.Limited);
             }
         }
     }
 
     void readTextKey(TFuncTextMode& s, const QString& key, const QString& value)
     {
-        PresetBlock& b = *block_;
+        ImagePresetBlock& b = *block_;
         if (key == QLatin1String("textfont")) {
             if (!s.HasFont) {
                 s.HasFont = true;
@@ -312,7 +314,7 @@ private:
         else if (key == QLatin1String("textbrushstyle")) {
             int v = 0;
             if (toInt(value, v))
-                s.BrushStyle = std::uint8_t(presetHold(v, 0, 1, b.Limited));
+                s.BrushStyle = std::uint8_t(imagePresetHold(v, 0, 1, b.Limited));
         } else if (key == QLatin1String("textstrings")) {
             int n = 0;
             if (!toInt(value, n))
@@ -331,7 +333,7 @@ private:
     // are taken only while they hold numbers, so a short table never swallows the next block.
     void readTables(TFuncLookupTable& s)
     {
-        PresetBlock& b = *block_;
+        ImagePresetBlock& b = *block_;
         std::array<TStepTable*, 3> tables{&s.Red, &s.Green, &s.Blue};
         int filled = 0;
         while (filled < 768 && index_ + 1 < lines_.size()) {
@@ -353,7 +355,7 @@ private:
                 int v = 0;
                 TextToInt(t, v);
                 (*tables[size_t(filled / 256)])[size_t(filled % 256)] =
-                    std::uint8_t(presetHold(v, 0, 255, b.Limited));
+                    std::uint8_t(imagePresetHold(v, 0, 255, b.Limited));
                 ++filled;
             }
         }
@@ -364,7 +366,7 @@ private:
     const QStringList& lines_;
     TImageStepList& steps_;
     qsizetype index_ = 0;
-    std::unique_ptr<PresetBlock> block_;
+    std::unique_ptr<ImagePresetBlock> block_;
 };
 
 }  // namespace
@@ -379,7 +381,7 @@ int SavePreset(const TImageStepList& steps, const QString& name, const QString& 
     f.WriteLine(QStringLiteral("PresetName=") + name);
     for (const TImageStepItem& item : steps)
         if (!std::holds_alternative<TFuncCorrelation>(item.Step))
-            presetWriteStep(f, item.Step);
+            imagePresetWriteStep(f, item.Step);
     return f.Commit();
 }
 
@@ -391,14 +393,20 @@ QString LoadPreset(const QString& fileName, TImageStepList& steps, int& status)
         return QString();
     QStringList lines;
     QString line;
-    while (f.ReadLine(line))
+    bool cut = false;
+    while (f.ReadLine(line)) {
+        if (lines.size() >= kImagePresetMaxLines) {
+            cut = true;  // no preset of ours is this long: the rest is not read
+            break;
+        }
         lines.append(line);
-    status = f.Close();
+    }
+    status = cut ? 0 : f.Close();
     if (status != 0)
         return QString();
-    PresetReader reader(lines, steps);
+    ImagePresetReader reader(lines, steps);
     reader.Name = FileNameOnly(fileName);
     reader.Run();
-    status = reader.Skipped ? tsFieldUnreadable : 0;
+    status = reader.Skipped || cut ? tsFieldUnreadable : 0;
     return reader.Name;
 }

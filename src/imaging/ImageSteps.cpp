@@ -90,14 +90,14 @@ int ContrastOfGain(double gain)
 
 namespace {
 
-int stepClamp(double v)
+int imageStepClamp(double v)
 {
     if (!(v > 0))  // NaN as well
         return 0;
     return v >= 255 ? 255 : RoundPixel(v);
 }
 
-void stepStepsTable(int n, TStepTable& t)
+void imageStepStepsTable(int n, TStepTable& t)
 {
     const int c = RoundPixel(256.0 / (n - 1));
     const int d = 256 / n;
@@ -143,14 +143,14 @@ void BuildLookupTable(TFuncLookupTable& step, std::uint8_t channels, int method,
             case 1: v = 255 - i; break;
             case 2: v = i < step.Gmin ? 0 : 255; break;
             case 3: v = (i >= step.Gmin && i <= step.Gmax) ? 255 : 0; break;
-            case 6: v = stepClamp(i * step.Gain + step.Offset); break;
-            case 7: v = stepClamp(255.0 * std::pow(i / 255.0, 1.0 / step.Gamma)); break;
+            case 6: v = imageStepClamp(i * step.Gain + step.Offset); break;
+            case 7: v = imageStepClamp(255.0 * std::pow(i / 255.0, 1.0 / step.Gamma)); break;
             default: break;
             }
             t[size_t(i)] = std::uint8_t(v);
         }
         if (method == 4)
-            stepStepsTable(step.Nsteps, t);
+            imageStepStepsTable(step.Nsteps, t);
         else if (method == 5)
             BuildStepStretchTable(step.Gmin, step.Gmax, t);
         if (channels & (lcRed | lcIntensity))
@@ -207,13 +207,13 @@ void BuildLookupTable(TFuncLookupTable& step, std::uint8_t channels, int method,
 
 namespace {
 
-bool stepUsable(const TmcmImage* input, const TmcmImage* output)
+bool imageStepUsable(const TmcmImage* input, const TmcmImage* output)
 {
     return input && output && !input->IsEmpty();
 }
 
 // The output takes the input's size and format when it does not have them.
-bool stepPrepareLike(const TmcmImage& input, TmcmImage& output, TmcmImageFormat format)
+bool imageStepPrepareLike(const TmcmImage& input, TmcmImage& output, TmcmImageFormat format)
 {
     if (output.Width() == input.Width() && output.Height() == input.Height() && output.ImageFormat() == format)
         return true;
@@ -228,9 +228,9 @@ bool stepPrepareLike(const TmcmImage& input, TmcmImage& output, TmcmImageFormat 
 
 int ApplyLookupTableStep(const TFuncLookupTable& step, const TmcmImage* input, TmcmImage* output)
 {
-    if (!stepUsable(input, output))
+    if (!imageStepUsable(input, output))
         return 0;
-    if (input != output && !stepPrepareLike(*input, *output, input->ImageFormat()))
+    if (input != output && !imageStepPrepareLike(*input, *output, input->ImageFormat()))
         return 5003;
     TLookupTables tables;
     tables.R = step.Red;
@@ -246,7 +246,7 @@ int ApplyLookupTableStep(const TFuncLookupTable& step, const TmcmImage* input, T
 int ApplyFilterStep(const TFuncFilter& step, const TmcmImage* input, TmcmImage* output,
                     const TImageStepContext& context)
 {
-    if (!stepUsable(input, output))
+    if (!imageStepUsable(input, output))
         return 0;
     if (input == output)
         return kStepBadParameter;  // the neighbourhood filters need a separate output
@@ -260,7 +260,7 @@ int ApplyFilterStep(const TFuncFilter& step, const TmcmImage* input, TmcmImage* 
         (effect < 0 || effect > 2))
         return kStepBadParameter;
     const bool ownFilter = (method >= 1 && method <= 7) || (method >= 13 && method <= 16);
-    if (ownFilter && !stepPrepareLike(*input, *output, input->ImageFormat()))
+    if (ownFilter && !imageStepPrepareLike(*input, *output, input->ImageFormat()))
         return 5003;
     // The one intermediate picture of the two-pass methods.
     auto twoPasses = [&](auto first, auto second) {
@@ -348,10 +348,10 @@ int ApplyFilterStep(const TFuncFilter& step, const TmcmImage* input, TmcmImage* 
 
 namespace {
 
-constexpr double kIhsTwoPi = 6.283185307179586;
+constexpr double kImageStepTwoPi = 6.283185307179586;
 
 // Intensity, hue (0..2 pi) and saturation of the usual intensity-hue-saturation model.
-void ihsFromRgb(double r, double g, double b, double& i, double& h, double& s)
+void imageStepIhsFromRgb(double r, double g, double b, double& i, double& h, double& s)
 {
     i = (r + g + b) / 3;
     const double mn = std::min({r, g, b});
@@ -363,13 +363,13 @@ void ihsFromRgb(double r, double g, double b, double& i, double& h, double& s)
         return;
     }
     const double theta = std::acos(std::clamp(num / den, -1.0, 1.0));
-    h = b <= g ? theta : kIhsTwoPi - theta;
+    h = b <= g ? theta : kImageStepTwoPi - theta;
 }
 
-void rgbFromIhs(double i, double h, double s, double& r, double& g, double& b)
+void imageStepRgbFromIhs(double i, double h, double s, double& r, double& g, double& b)
 {
-    const double third = kIhsTwoPi / 3;
-    auto rise = [&](double a) { return i * (1 + s * std::cos(a) / std::cos(kIhsTwoPi / 6 - a)); };
+    const double third = kImageStepTwoPi / 3;
+    auto rise = [&](double a) { return i * (1 + s * std::cos(a) / std::cos(kImageStepTwoPi / 6 - a)); };
     if (h < third) {
         b = i * (1 - s);
         r = rise(h);
@@ -385,7 +385,7 @@ void rgbFromIhs(double i, double h, double s, double& r, double& g, double& b)
     }
 }
 
-std::uint8_t ihsByte(double v)
+std::uint8_t imageStepByte(double v)
 {
     return std::uint8_t(std::clamp(RoundPixel(v), 0, 255));
 }
@@ -394,7 +394,7 @@ std::uint8_t ihsByte(double v)
 
 int ApplyColorModeStep(const TFuncColorMode& step, const TmcmImage* input, TmcmImage* output)
 {
-    if (!stepUsable(input, output))
+    if (!imageStepUsable(input, output))
         return 0;
     const int mode = step.ColorMode;
     const TmcmImageFormat f = input->ImageFormat();
@@ -410,7 +410,7 @@ int ApplyColorModeStep(const TFuncColorMode& step, const TmcmImage* input, TmcmI
     if (input == output)
         return kStepBadParameter;
     const TmcmImageFormat target = ImageStepOutputFormat(TImageStep(step), f);
-    if (!stepPrepareLike(*input, *output, target))
+    if (!imageStepPrepareLike(*input, *output, target))
         return 5003;
     const int w = input->Width();
     for (int y = 0; y < input->Height(); ++y) {
@@ -420,7 +420,7 @@ int ApplyColorModeStep(const TFuncColorMode& step, const TmcmImage* input, TmcmI
             const std::uint8_t* p = s + 3 * x;  // for 24-bit: blue, green, red
             switch (mode) {
             case 1:
-                d[x] = ihsByte(0.2989 * p[2] + 0.5867 * p[1] + 0.1144 * p[0]);
+                d[x] = imageStepByte(0.2989 * p[2] + 0.5867 * p[1] + 0.1144 * p[0]);
                 break;
             case 2:
                 d[x] = std::uint8_t((p[0] + p[1] + p[2]) / 3);
@@ -439,18 +439,18 @@ int ApplyColorModeStep(const TFuncColorMode& step, const TmcmImage* input, TmcmI
                 break;
             case 7: {
                 double i = 0, h = 0, sat = 0;
-                ihsFromRgb(p[2], p[1], p[0], i, h, sat);
-                d[3 * x + 2] = ihsByte(i);
-                d[3 * x + 1] = std::uint8_t(RoundPixel(h / kIhsTwoPi * 256) & 255);
-                d[3 * x] = ihsByte(sat * 255);
+                imageStepIhsFromRgb(p[2], p[1], p[0], i, h, sat);
+                d[3 * x + 2] = imageStepByte(i);
+                d[3 * x + 1] = std::uint8_t(RoundPixel(h / kImageStepTwoPi * 256) & 255);
+                d[3 * x] = imageStepByte(sat * 255);
                 break;
             }
             case 8: {
                 double r = 0, g = 0, b = 0;
-                rgbFromIhs(p[2], p[1] * kIhsTwoPi / 256, p[0] / 255.0, r, g, b);
-                d[3 * x + 2] = ihsByte(r);
-                d[3 * x + 1] = ihsByte(g);
-                d[3 * x] = ihsByte(b);
+                imageStepRgbFromIhs(p[2], p[1] * kImageStepTwoPi / 256, p[0] / 255.0, r, g, b);
+                d[3 * x + 2] = imageStepByte(r);
+                d[3 * x + 1] = imageStepByte(g);
+                d[3 * x] = imageStepByte(b);
                 break;
             }
             default:
@@ -465,7 +465,7 @@ int ApplyColorModeStep(const TFuncColorMode& step, const TmcmImage* input, TmcmI
 
 int ApplyLightFallOff(const TFuncLightFallOff& step, const TmcmImage* input, TmcmImage* output)
 {
-    if (!stepUsable(input, output))
+    if (!imageStepUsable(input, output))
         return 0;
     const TmcmImageFormat f = input->ImageFormat();
     if (f != IF_GREY8 && f != IF_RGB24)
@@ -481,7 +481,7 @@ int ApplyLightFallOff(const TFuncLightFallOff& step, const TmcmImage* input, Tmc
     if (!TransformPointAffineInverse(p0, q0, T) || !TransformPointAffineInverse(px, qx, T) ||
         !TransformPointAffineInverse(py, qy, T))
         return kStepBadParameter;
-    if (input != output && !stepPrepareLike(*input, *output, f))
+    if (input != output && !imageStepPrepareLike(*input, *output, f))
         return 5003;
     const double ax = qx.X - q0.X, ay = qx.Y - q0.Y, bx = qy.X - q0.X, by = qy.Y - q0.Y;
     const int bpp = input->BytesPerPixel();
@@ -511,7 +511,7 @@ int ApplyLightFallOff(const TFuncLightFallOff& step, const TmcmImage* input, Tmc
 int ApplyTextStep(const TFuncTextMode& step, const TmcmImage* input, TmcmImage* output,
                   const TImageStepContext& context)
 {
-    if (!stepUsable(input, output))
+    if (!imageStepUsable(input, output))
         return 0;
     const TmcmImageFormat f = input->ImageFormat();
     if (f != IF_GREY8 && f != IF_RGB24)
@@ -563,14 +563,14 @@ int ApplyTextStep(const TFuncTextMode& step, const TmcmImage* input, TmcmImage* 
                 const bool opaque = step.BrushStyle == 0;
                 if (f == IF_GREY8) {
                     const double back = opaque ? (br + bg + bb) / 3.0 : d[x + u];
-                    d[x + u] = ihsByte(back + a * ((fr + fg + fb) / 3.0 - back));
+                    d[x + u] = imageStepByte(back + a * ((fr + fg + fb) / 3.0 - back));
                 } else {
                     std::uint8_t* p = d + 3 * (x + u);
                     const int fore[3] = {fb, fg, fr};
                     const int backs[3] = {bb, bg, br};
                     for (int ch = 0; ch < 3; ++ch) {
                         const double back = opaque ? backs[ch] : p[ch];
-                        p[ch] = ihsByte(back + a * (fore[ch] - back));
+                        p[ch] = imageStepByte(back + a * (fore[ch] - back));
                     }
                 }
             }
@@ -584,7 +584,7 @@ int ApplyTextStep(const TFuncTextMode& step, const TmcmImage* input, TmcmImage* 
 int ApplyCorrelationStep(const TFuncCorrelation& step, const TmcmImage* input, TmcmImage* output,
                          const TImageStepContext& context)
 {
-    if (!stepUsable(input, output))
+    if (!imageStepUsable(input, output))
         return 0;
     const TmcmImage* templ = step.Template;
     if (!templ) {

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -54,11 +56,48 @@ int ClampRow(int y, int height)
     return y < 0 ? 0 : (y >= height ? height - 1 : y);
 }
 
-// Runs the rows with the destination written from several threads.
+// Runs blocks of rows on MeasureThreads threads, the calling thread among them; it reports progress
+// after its own blocks and then joins the others (no polling: a pass takes milliseconds).
 template <class Body>
 int Rows(const TmcmImage* source, const Body& body, const TProgressCallback& progress)
 {
-    return RunRowBlocks(0, source->Height(), body, progress);
+    const int rows = source->Height();
+    int threads = MeasureThreads.load();
+    if (threads <= 0)
+        threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    threads = std::min(threads, std::max(1, rows / 16));
+    const int block = std::clamp(rows / (threads * 8), 1, 64);
+    std::atomic<int> next{0};
+    std::atomic<int> done{0};
+    auto work = [&](bool caller) {
+        for (;;) {
+            if (MeasureAbortFlag)
+                return;
+            const int begin = next.fetch_add(block);
+            if (begin >= rows)
+                return;
+            const int end = std::min(begin + block, rows);
+            body(begin, end);
+            done += end - begin;
+            if (caller && progress)
+                progress(int(100LL * done.load() / rows));
+        }
+    };
+    std::vector<std::thread> workers;
+    try {
+        for (int t = 1; t < threads; ++t)
+            workers.emplace_back(work, false);
+    } catch (...) {
+        // Fewer threads than asked: the others carry the work.
+    }
+    work(true);
+    for (std::thread& t : workers)
+        t.join();
+    if (MeasureAbortFlag)
+        return 1000;
+    if (progress)
+        progress(100);
+    return 0;
 }
 
 // ---- Mean ----------------------------------------------------------------------------------
@@ -425,6 +464,10 @@ void KernelRowsOf(const TmcmImage& src, TmcmImage& dst, const std::vector<int>& 
     std::vector<Acc> acc(static_cast<size_t>(count));
     const float inv = 1.0f / float(divisor);
     const float shift = float(bias) + 0.5f;
+    int shiftBits = -1;
+    for (int b = 0; b < 15; ++b)
+        if (divisor == (1 << b))
+            shiftBits = b;
     auto slot = [&](int y) { return ((y % n) + n) % n; };
     for (int k = 0; k < n - 1; ++k)
         PadRow(src.ScanLine(ClampRow(begin - h + k, H)), width, bpp, h, ring.data() + slot(begin - h + k) * padded);
@@ -442,7 +485,17 @@ void KernelRowsOf(const TmcmImage& src, TmcmImage& dst, const std::vector<int>& 
                     a[i] = Acc(a[i] + wk * p[i]);
             }
         Byte* __restrict out = dst.ScanLine(y);
-        if (absolute)
+        if (shiftBits >= 0) {
+            // A divisor 2^s: round(a / d) is (a + d / 2) >> s, all in the accumulator's lanes.
+            const Acc half = Acc((1 << shiftBits) >> 1);
+            for (int i = 0; i < count; ++i) {
+                Acc v = a[i];
+                if (absolute)
+                    v = v < 0 ? Acc(-v) : v;
+                const int g = ((v + half) >> shiftBits) + bias;
+                out[i] = Byte(g < 0 ? 0 : (g > 255 ? 255 : g));
+            }
+        } else if (absolute)
             for (int i = 0; i < count; ++i)
                 out[i] = Byte(std::min(std::fabs(float(a[i]) * inv) + shift, 255.0f));
         else
@@ -457,7 +510,7 @@ void KernelRows(const TmcmImage& src, TmcmImage& dst, const std::vector<int>& ke
     long long reach = 0;
     for (const int k : kernel)
         reach += std::llabs(k) * 255LL;
-    if (reach <= 32767)
+    if (reach + divisor <= 32767)
         KernelRowsOf<std::int16_t>(src, dst, kernel, n, divisor, bias, absolute, begin, end);
     else
         KernelRowsOf<std::int32_t>(src, dst, kernel, n, divisor, bias, absolute, begin, end);

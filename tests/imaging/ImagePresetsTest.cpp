@@ -8,7 +8,7 @@
 
 namespace {
 
-TImageStepList presetsAllKinds()
+TImageStepList imagePresetsAllKinds()
 {
     TImageStepList list;
     TFuncLookupTable lut;
@@ -57,7 +57,7 @@ TImageStepList presetsAllKinds()
     return list;
 }
 
-QString presetsLoad(const QString& file, TImageStepList& list, int& status)
+QString imagePresetsLoad(const QString& file, TImageStepList& list, int& status)
 {
     return LoadPreset(file, list, status);
 }
@@ -73,7 +73,7 @@ TEST(ImagePresets, RealsAreWrittenInTheLongForm)
 TEST(ImagePresets, AllFiveKindsRoundTripExactly)
 {
     TempFolder dir;
-    const TImageStepList saved = presetsAllKinds();
+    const TImageStepList saved = imagePresetsAllKinds();
     ASSERT_EQ(SavePreset(saved, QStringLiteral("My preset"), dir.file(QStringLiteral("p.tvr"))), 0);
     const QByteArray bytes = dir.read(QStringLiteral("p.tvr"));
     EXPECT_TRUE(bytes.startsWith("PresetName=My preset\r\nClass=Contrast\r\n  LUTname=Free-hand\r\n"));
@@ -82,7 +82,7 @@ TEST(ImagePresets, AllFiveKindsRoundTripExactly)
     TImageStepList loaded;
     loaded.push_back({QStringLiteral("kept"), TFuncColorMode{}});
     int status = -5;
-    EXPECT_EQ(presetsLoad(dir.file(QStringLiteral("p.tvr")), loaded, status), QStringLiteral("My preset"));
+    EXPECT_EQ(imagePresetsLoad(dir.file(QStringLiteral("p.tvr")), loaded, status), QStringLiteral("My preset"));
     EXPECT_EQ(status, 0);
     ASSERT_EQ(loaded.size(), saved.size() + 1);
     EXPECT_EQ(loaded[0].Caption, QStringLiteral("kept"));
@@ -131,7 +131,7 @@ TEST(ImagePresets, WritingRules)
     TempFolder dir;
     EXPECT_EQ(SavePreset({}, QStringLiteral("x"), dir.file(QStringLiteral("e.tvr"))), -1);
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("e.tvr"))));
-    TImageStepList list = presetsAllKinds();
+    TImageStepList list = imagePresetsAllKinds();
     EXPECT_EQ(SavePreset(list, QStringLiteral("x"), QString()), -1);
     // Correlation steps are left out.
     TFuncCorrelation corr;
@@ -182,7 +182,7 @@ TEST(ImagePresets, ReadingRules)
         dir.write(QStringLiteral("f.tvr"), QByteArray(c.text));
         TImageStepList list;
         int status = -5;
-        EXPECT_EQ(presetsLoad(dir.file(QStringLiteral("f.tvr")), list, status), QString::fromUtf8(c.name)) << c.what;
+        EXPECT_EQ(imagePresetsLoad(dir.file(QStringLiteral("f.tvr")), list, status), QString::fromUtf8(c.name)) << c.what;
         EXPECT_EQ(status, c.status) << c.what;
         QStringList captions;
         for (const TImageStepItem& item : list)
@@ -191,7 +191,7 @@ TEST(ImagePresets, ReadingRules)
     }
     TImageStepList list;
     int status = 0;
-    EXPECT_TRUE(presetsLoad(dir.file(QStringLiteral("missing.tvr")), list, status).isEmpty());
+    EXPECT_TRUE(imagePresetsLoad(dir.file(QStringLiteral("missing.tvr")), list, status).isEmpty());
     EXPECT_EQ(status, 2);
     EXPECT_TRUE(list.empty());
 }
@@ -212,7 +212,7 @@ TEST(ImagePresets, DamagedValuesAreHeldToTheDataModel)
     dir.write(QStringLiteral("d.tvr"), text);
     TImageStepList list;
     int status = 0;
-    EXPECT_EQ(presetsLoad(dir.file(QStringLiteral("d.tvr")), list, status), QStringLiteral("damaged"));
+    EXPECT_EQ(imagePresetsLoad(dir.file(QStringLiteral("d.tvr")), list, status), QStringLiteral("damaged"));
     EXPECT_EQ(status, 1004);
     ASSERT_EQ(list.size(), 3u);
     const auto& lut = std::get<TFuncLookupTable>(list[0].Step);

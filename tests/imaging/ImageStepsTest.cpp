@@ -246,8 +246,8 @@ TEST(ImageStepsColor, ModeAndFormatMatrix)
 
 TEST(ImageStepsColor, IhsRoundTripWithinTwo)
 {
-    // Colours with up to about two thirds saturation; fully saturated ones lose more to the
-    // 256 hue steps.
+    // Colours of a natural picture come back within 2. (Bright, strongly saturated colours may move
+    // by up to 4: hue has only 256 steps; see the whole cube below.)
     TmcmImage rgb(36, 36, IF_RGB24);
     for (int y = 0; y < 36; ++y)
         for (int x = 0; x < 36; ++x) {
@@ -267,6 +267,28 @@ TEST(ImageStepsColor, IhsRoundTripWithinTwo)
         for (int i = 0; i < 3 * 36; ++i)
             worst = std::max(worst, std::abs(rgb.ScanLine(y)[i] - again.ScanLine(y)[i]));
     EXPECT_LE(worst, 2);
+    // The whole colour cube (every 15th value): nearly all within 2, none beyond 4.
+    TmcmImage cube(18 * 18, 18, IF_RGB24), cubeIhs(18 * 18, 18, IF_RGB24), cubeBack(18 * 18, 18, IF_RGB24);
+    for (int y = 0; y < 18; ++y)
+        for (int x = 0; x < 18 * 18; ++x) {
+            std::uint8_t* p = cube.ScanLine(y) + 3 * x;
+            p[0] = std::uint8_t(15 * (x % 18));
+            p[1] = std::uint8_t(15 * (x / 18));
+            p[2] = std::uint8_t(15 * y);
+        }
+    ASSERT_EQ(ApplyColorModeStep(to, &cube, &cubeIhs), 0);
+    ASSERT_EQ(ApplyColorModeStep(back, &cubeIhs, &cubeBack), 0);
+    int beyondTwo = 0, cubeWorst = 0;
+    for (int y = 0; y < 18; ++y)
+        for (int x = 0; x < 18 * 18; ++x) {
+            int e = 0;
+            for (int c = 0; c < 3; ++c)
+                e = std::max(e, std::abs(cube.ScanLine(y)[3 * x + c] - cubeBack.ScanLine(y)[3 * x + c]));
+            beyondTwo += e > 2;
+            cubeWorst = std::max(cubeWorst, e);
+        }
+    EXPECT_LE(beyondTwo, 18 * 18 * 18 / 100);
+    EXPECT_LE(cubeWorst, 4);
     // Grey stays grey with saturation 0 and intensity the grey value.
     TmcmImage g(1, 1, IF_RGB24), gi(1, 1, IF_RGB24);
     g.Fill(GreyColor(90));

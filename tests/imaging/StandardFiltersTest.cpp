@@ -104,15 +104,25 @@ TEST(StandardFilters, GaussAndKernelsAgainstWeights)
     // A 3 x 3 kernel: the weighted sum divided and offset, rounded.
     const std::vector<int> k = {1, 2, 1, 0, -3, 0, 2, 0, 1};
     TmcmImage out(19, 15, IF_RGB24);
-    ASSERT_EQ(KernelFilter(&in, &out, k, 3, 2, 10, false, {}), 0);
-    EXPECT_LE(filtersWorst(in, out, 3,
-                           [&](std::vector<int> v) {
-                               double s = 0;
-                               for (size_t i = 0; i < 9; ++i)
-                                   s += k[i] * v[i];
-                               return std::clamp(int(std::floor(s / 2 + 0.5)) + 10, 0, 255);
-                           }),
-              0);
+    struct KernelCase {
+        int divisor, bias;
+        bool absolute;
+    };
+    for (const KernelCase c : {KernelCase{2, 10, false}, KernelCase{3, -5, false}, KernelCase{4, 0, true},
+                               KernelCase{7, 3, true}}) {
+        ASSERT_EQ(KernelFilter(&in, &out, k, 3, c.divisor, c.bias, c.absolute, {}), 0);
+        EXPECT_LE(filtersWorst(in, out, 3,
+                               [&](std::vector<int> v) {
+                                   double s = 0;
+                                   for (size_t i = 0; i < 9; ++i)
+                                       s += k[i] * v[i];
+                                   if (c.absolute)
+                                       s = std::fabs(s);
+                                   return std::clamp(int(std::floor(s / c.divisor + 0.5)) + c.bias, 0, 255);
+                               }),
+                  0)
+            << c.divisor;
+    }
     // The Gaussian of size 3 has sigma 0.8: weights about 0.23, 0.54, 0.23 per axis.
     ASSERT_EQ(GaussFilter(&in, &out, 3, {}), 0);
     const double e = std::exp(-1 / (2 * 0.8 * 0.8));

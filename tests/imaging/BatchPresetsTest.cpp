@@ -1,0 +1,162 @@
+// Batch steps in preset files: the blocks as written, a round trip of every kind, and what reading
+// refuses.
+#include "BatchPresets.h"
+
+#include "ProgramState.h"
+#include "Settings.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList batchPresetLines(const TempFolder& folder, const QString& name)
+{
+    return QString::fromUtf8(folder.read(name)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+TBatchStepList batchPresetAllKinds()
+{
+    TFuncImageCoordinates coordinates;
+    coordinates.Name = QStringLiteral("Image coordinates (Simulation)");
+    coordinates.SourceObject = QStringLiteral("Control points");
+    TFuncImageProcessing contrast;
+    contrast.Name = QStringLiteral("Image processing (Contrast/Steps)");
+    contrast.Method = 4;
+    contrast.Nsteps = 4;
+    contrast.Gain = 1.5;
+    contrast.Offset = -12;
+    TFuncImageProcessing filter;
+    filter.Name = QStringLiteral("Image processing (Filter/Median filter)");
+    filter.Kind = 1;
+    filter.Method = 3;
+    filter.FilterSize = 5;
+    filter.FilterEffect = 2;
+    filter.FilterThreshold = -8;
+    filter.Replace = true;  // not part of a block
+    TFuncImageMeasurement measurement;
+    measurement.Name = QStringLiteral("Image measurement (Centroid)");
+    measurement.Method = 2;
+    measurement.NewCode = 5;
+    measurement.Storing = 2;
+    measurement.OutputFile = QStringLiteral("x.pho");  // not part of a block
+    TFuncOrientation orientation;
+    orientation.Name = QStringLiteral("Orientation (Space resection)");
+    orientation.SourceObject = QStringLiteral("Control points");
+    orientation.TargetObject = QStringLiteral("Oriented");
+    orientation.Approximation = 1;
+    orientation.Calibration = 2;
+    TFunc3Dcoordinates points;
+    points.Name = QStringLiteral("3D coordinates (Intersection)");
+    points.TargetObject = QStringLiteral("Batch points");
+    TFuncRectification rectification;
+    rectification.Name = QStringLiteral("Rectification (Projective)");
+    TBatchStepList steps;
+    for (TBatchStep step : std::vector<TBatchStep>{coordinates, contrast, filter, measurement, orientation, points,
+                                                    rectification})
+        steps.push_back({step, false});
+    return steps;
+}
+
+}  // namespace
+
+TEST(BatchPresets, BlocksAreWrittenKeyByKey)
+{
+    TFuncImageProcessing contrast;
+    contrast.Name = QStringLiteral("Steps");
+    contrast.Method = 4;
+    contrast.Nsteps = 4;
+    const QStringList expected = {
+        QStringLiteral("Class=Image processing"),  QStringLiteral("  IPname=Steps"),
+        QStringLiteral("  IPmethod=0"),            QStringLiteral("    LUTmethod=4"),
+        QStringLiteral("      Gain= 1.00000000000000E+0000"), QStringLiteral("      Offset= 0.00000000000000E+0000"),
+        QStringLiteral("      Gmin=0"),            QStringLiteral("      Gmax=255"),
+        QStringLiteral("      Gamma= 1.00000000000000E+0000"), QStringLiteral("      Nsteps=4")};
+    EXPECT_EQ(BatchPresetBlock(contrast), expected);
+    TFunc3Dcoordinates points;
+    points.Name = QStringLiteral("P");
+    EXPECT_EQ(BatchPresetBlock(points),
+              (QStringList{QStringLiteral("Class=3D coordinates"), QStringLiteral("  3Dname=P"),
+                           QStringLiteral("  3Dmethod=0")}));
+    EXPECT_TRUE(BatchPresetBlock(TFuncRectification{}).isEmpty());
+}
+
+TEST(BatchPresets, EveryKindButRectificationComesBackTwiceWhenLoadedTwice)
+{
+    ResetProgramState();
+    TempFolder folder;
+    ProjectObjects.NewBody(QStringLiteral("Control points"));
+    FunctionSettings.ResectionUnknowns = UnknownTranslation | UnknownRotation | UnknownPrincipal;
+    const TBatchStepList steps = batchPresetAllKinds();
+    const QString file = folder.file(QStringLiteral("all.tvr"));
+    ASSERT_EQ(SaveBatchPreset(steps, QStringLiteral("All kinds"), file), 0);
+    EXPECT_EQ(batchPresetLines(folder, QStringLiteral("all.tvr")).first(), QStringLiteral("PresetName=All kinds"));
+
+    TBatchStepList loaded;
+    int status = -7;
+    EXPECT_EQ(LoadBatchPreset(file, {3, 4}, loaded, status), QStringLiteral("All kinds"));
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(loaded.size(), 6u);
+    EXPECT_EQ(LoadBatchPreset(file, {3, 4}, loaded, status), QStringLiteral("All kinds"));
+    ASSERT_EQ(loaded.size(), 12u) << "a second load appends again";
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(loaded[i].Step.index(), steps[i].Step.index());
+        EXPECT_EQ(BatchFunctionOf(loaded[i].Step).Name, BatchFunctionOf(steps[i].Step).Name);
+        EXPECT_EQ(BatchFunctionOf(loaded[i].Step).Images, (std::vector<int>{3, 4}));
+        EXPECT_TRUE(loaded[i].Selected);
+        EXPECT_EQ(BatchPresetBlock(loaded[i].Step), BatchPresetBlock(steps[i].Step)) << i;
+    }
+    // What a block does not carry starts fresh.
+    EXPECT_FALSE(std::get<TFuncImageProcessing>(loaded[2].Step).Replace);
+    const auto& measurement = std::get<TFuncImageMeasurement>(loaded[3].Step);
+    EXPECT_TRUE(measurement.OutputFile.isEmpty());
+    EXPECT_EQ(measurement.ReferenceMode, 0);
+    EXPECT_EQ(std::get<TFuncOrientation>(loaded[4].Step).Unknowns, FunctionSettings.ResectionUnknowns);
+    // Target objects named by the preset now exist.
+    TBodyRecord* body = nullptr;
+    EXPECT_GE(ProjectObjects.GetBody(QStringLiteral("Batch points"), body), 0);
+    EXPECT_GE(ProjectObjects.GetBody(QStringLiteral("Oriented"), body), 0);
+    ResetProgramState();
+}
+
+TEST(BatchPresets, ARectificationOnlyListWritesTheNameAlone)
+{
+    TempFolder folder;
+    TBatchStepList steps;
+    EXPECT_EQ(SaveBatchPreset(steps, QStringLiteral("Empty"), folder.file(QStringLiteral("e.tvr"))), -1);
+    steps.push_back({TFuncRectification{}});
+    EXPECT_EQ(SaveBatchPreset(steps, QStringLiteral("R"), QString()), -1);
+    ASSERT_EQ(SaveBatchPreset(steps, QStringLiteral("R"), folder.file(QStringLiteral("r.tvr"))), 0);
+    EXPECT_EQ(batchPresetLines(folder, QStringLiteral("r.tvr")), QStringList{QStringLiteral("PresetName=R")});
+    TBatchStepList loaded;
+    int status = -7;
+    EXPECT_EQ(LoadBatchPreset(folder.file(QStringLiteral("r.tvr")), {}, loaded, status), QStringLiteral("R"));
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(loaded.empty());
+}
+
+TEST(BatchPresets, ValuesOutOfRangeDropTheirBlock)
+{
+    ResetProgramState();
+    TempFolder folder;
+    folder.write(QStringLiteral("bad.tvr"),
+                 "PresetName=Bad\r\n"
+                 "Class=Image processing\r\n  IPname=Too many steps\r\n  IPmethod=0\r\n    LUTmethod=4\r\n      Nsteps=1000\r\n"
+                 "Class=Image processing\r\n  IPname=Bad gain\r\n  IPmethod=0\r\n      Gain=nan\r\n"
+                 "Class=Image processing\r\n  IPname=Big effect\r\n  IPmethod=1\r\n      FilterEffect=7\r\n"
+                 "Class=Image measurement\r\n  IMname=Bad storing\r\n  IMstoring=9\r\n"
+                 "Class=Something else\r\n  XXname=skipped\r\n"
+                 "Class=Image measurement\r\n  IMmethod=2\r\n"
+                 "Class=Image measurement\r\n  imname=Good\r\n  immethod=3\r\n");
+    TBatchStepList loaded;
+    int status = 0;
+    EXPECT_EQ(LoadBatchPreset(folder.file(QStringLiteral("bad.tvr")), {1}, loaded, status), QStringLiteral("Bad"));
+    EXPECT_EQ(status, 1004);
+    ASSERT_EQ(loaded.size(), 1u) << "only the good, named block";
+    EXPECT_EQ(BatchFunctionOf(loaded[0].Step).Name, QStringLiteral("Good"));
+    EXPECT_EQ(std::get<TFuncImageMeasurement>(loaded[0].Step).Method, 3);
+
+    EXPECT_TRUE(LoadBatchPreset(folder.file(QStringLiteral("missing.tvr")), {1}, loaded, status).isEmpty());
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(loaded.size(), 1u);
+}

@@ -1,0 +1,635 @@
+// Batch steps without windows: the processing tables and statuses, the image-coordinate, measurement,
+// orientation, 3D and rectification executors, and runs of step lists with failures, progress, abort
+// and the report.
+#include "BatchSteps.h"
+
+#include "AlgorithmParameters.h"
+#include "CameraModel.h"
+#include "ImageRecord.h"
+#include "ImageSteps.h"
+#include "ObjectPoints.h"
+#include "PixelAccess.h"
+#include "ProgramState.h"
+#include "ProjectFile.h"
+#include "ProjectScan.h"
+#include "Settings.h"
+#include "TestSupport.h"
+#include "TextFiles.h"
+#include "Transform2D.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// A project of synthetic 64 x 64 grey images numbered 1..count; the image numbered `unreadable`
+// has a file that is no picture. Every image has the points 1 and 2 at (10, 12) and (40, 30).
+struct BatchFixtureProject {
+    TempFolder folder;
+    explicit BatchFixtureProject(int count, int unreadable = 0)
+    {
+        ResetProgramState();
+        ReportFolder = folder.path() + QLatin1Char('/');
+        for (int n = 1; n <= count; ++n) {
+            const QString file = folder.file(QString::number(n) + QStringLiteral(".png"));
+            if (n == unreadable) {
+                folder.write(QString::number(n) + QStringLiteral(".png"), "no picture here");
+            } else {
+                QImage picture(64, 64, QImage::Format_Grayscale8);
+                for (int y = 0; y < 64; ++y)
+                    for (int x = 0; x < 64; ++x)
+                        picture.scanLine(y)[x] = uchar((x * 3 + y + n) % 256);
+                picture.save(file);
+            }
+            auto image = std::make_unique<TImageRecord>();
+            image->ImageNumber = n;
+            image->ImageFile = file;
+            image->ImagePoints = std::make_unique<TCoordinateListXY>();
+            ImagePointRecord p;
+            SetImagePoint(1, 0, p, 10, 12);
+            AddPointXY(*image->ImagePoints, p);
+            SetImagePoint(2, 0, p, 40, 30);
+            AddPointXY(*image->ImagePoints, p);
+            AddImageRecord(ProjectImages, std::move(image), false);
+        }
+    }
+    ~BatchFixtureProject()
+    {
+        ResetProgramState();
+    }
+    static TImageRecord* image(int n) { return GetImageRecord(ProjectImages, n); }
+    static std::vector<int> all()
+    {
+        std::vector<int> numbers;
+        for (int i = 0; i < ProjectImages.Count(); ++i)
+            numbers.push_back(ProjectImages.Object(i)->ImageNumber);
+        return numbers;
+    }
+};
+
+TFuncImageProcessing batchNegative(const std::vector<int>& images, bool replace = false)
+{
+    TFuncImageProcessing step;
+    step.Name = QStringLiteral("Image processing (Contrast/Negative)");
+    step.Kind = 0;
+    step.Method = 1;
+    step.Replace = replace;
+    step.Images = images;
+    return step;
+}
+
+TFuncImageMeasurement batchMeasure(const std::vector<int>& images, int storing, int reference = 0)
+{
+    TFuncImageMeasurement step;
+    step.Name = QStringLiteral("Image measurement (Manually)");
+    step.Method = 0;
+    step.Storing = storing;
+    step.ReferenceMode = reference;
+    step.Images = images;
+    return step;
+}
+
+TBatchRunResult batchRun(TBatchStepList& steps, bool test = false, std::vector<int>* statuses = nullptr)
+{
+    TBatchRunOptions options;
+    options.Test = test;
+    options.AskAbort = [statuses](const QString&, int status) {
+        if (statuses)
+            statuses->push_back(status);
+        return false;
+    };
+    return RunBatch(steps, options);
+}
+
+int batchGrey(const TmcmImage* picture, int x, int y)
+{
+    return picture->ScanLine(y)[x];
+}
+
+}  // namespace
+
+// ---- Processing tables and statuses --------------------------------------------------------------
+
+TEST(BatchProcessing, LookupTablesFollowTheMethod)
+{
+    struct Case {
+        const char* name;
+        int method, gmin, gmax, nsteps;
+        std::vector<std::pair<int, int>> entries;  // k, t[k]
+    };
+    const std::vector<Case> cases = {
+        {"Steps 4 in bands of 64", 4, 0, 255, 4, {{0, 0}, {63, 0}, {64, 85}, {127, 85}, {128, 170}, {191, 170}, {192, 255}, {255, 255}}},
+        {"Steps 256 is the identity", 4, 0, 255, 256, {{0, 0}, {77, 77}, {255, 255}}},
+        {"Linear 255/0 stretches 254..255", 5, 255, 0, 256, {{0, 0}, {253, 0}, {254, 0}, {255, 255}}},
+        {"Negative", 1, 0, 255, 256, {{0, 255}, {100, 155}, {255, 0}}},
+        {"Threshold", 2, 100, 255, 256, {{99, 0}, {100, 255}}},
+    };
+    for (const Case& c : cases) {
+        TFuncImageProcessing step;
+        step.Method = c.method;
+        step.Gmin = c.gmin;
+        step.Gmax = c.gmax;
+        step.Nsteps = c.nsteps;
+        ASSERT_EQ(BuildBatchLookupTable(step, nullptr), 0) << c.name;
+        for (const auto& [k, value] : c.entries)
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_EQ(step.Tables[size_t(channel)][size_t(k)], value) << c.name << " k=" << k;
+    }
+    // Colour maps, free-hand and background colour are not offered by the batch.
+    for (int method = 10; method <= 14; ++method) {
+        TFuncImageProcessing step;
+        step.Method = method;
+        EXPECT_EQ(BuildBatchLookupTable(step, nullptr), kBatchMethodNotAvailable) << method;
+    }
+    // A step count out of range is held to the identity table.
+    TFuncImageProcessing many;
+    many.Method = 4;
+    many.Nsteps = 1000;
+    ASSERT_EQ(BuildBatchLookupTable(many, nullptr), 0);
+    EXPECT_EQ(many.Nsteps, 256);
+    EXPECT_EQ(many.Tables[0][200], 200);
+}
+
+TEST(BatchProcessing, FilterStatusesOfTheBatch)
+{
+    auto source = CreateImage(IF_GREY8, 32, 32, 0x808080);
+    ASSERT_TRUE(source);
+    struct Case {
+        int method, effect, status;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, 0},  {1, 0, 0},  {1, 1, 0},  {1, 2, kBatchMethodNotAvailable},
+        {3, 0, 0},  {8, 3, kBatchMethodNotAvailable},
+        {9, 0, 3004}, {10, 0, 3004}, {11, 1, 3004}, {12, 2, 3004},
+        {18, 0, kBatchMethodNotAvailable}, {19, 0, kBatchMethodNotAvailable}, {25, 0, kBatchMethodNotAvailable},
+    };
+    for (const Case& c : cases) {
+        TFuncImageProcessing step;
+        step.Kind = 1;
+        step.Method = c.method;
+        step.FilterEffect = c.effect;
+        step.FilterSize = 3;
+        auto result = CreateImageLike(source.get(), IF_NONE);
+        EXPECT_EQ(ApplyBatchFilter(step, source.get(), result.get()), c.status)
+            << "method " << c.method << " effect " << c.effect;
+    }
+}
+
+TEST(BatchProcessing, LightFallOffKeepsThePrincipalPointAndBrightensTheCorners)
+{
+    TImageRecord image;
+    image.Orientation.Interior.Ck = -20.0;
+    // Pixel (16, 16) is the principal point: image coordinates are pixels less 16.
+    SetTransform2D(image.Orientation.ImageToPixel, 16, 1, 0, 16, 0, 1, 0, 0);
+    auto source = CreateImage(IF_GREY8, 33, 33, 0x646464);
+    auto result = CreateImageLike(source.get(), IF_NONE);
+    ASSERT_EQ(ApplyBatchLightFallOff(image, source.get(), result.get()), 0);
+    EXPECT_EQ(batchGrey(result.get(), 16, 16), 100);
+    EXPECT_GT(batchGrey(result.get(), 0, 0), 100);
+    EXPECT_GE(batchGrey(result.get(), 0, 0), batchGrey(result.get(), 8, 8));
+}
+
+// ---- Image coordinates ---------------------------------------------------------------------------
+
+TEST(BatchImageCoordinates, APointNearANegativeFormatMinimumIsKept)
+{
+    BatchFixtureProject project(1);
+    TImageRecord* image = project.image(1);
+    InteriorOrientation& interior = image->Orientation.Interior;
+    interior.Ck = -20.0;
+    interior.FormatXmin = -18.0;
+    interior.FormatXmax = 18.0;
+    interior.FormatYmin = -12.0;
+    interior.FormatYmax = 12.0;
+    image->Orientation.Exterior.Z0 = 100.0;
+    // Scale of the vertical view, found by projecting a unit offset.
+    ObjectPointRecord unit;
+    SetObjectPoint(1, unit, 1.0, 0.0, 0.0);
+    ImagePointRecord ip, pp;
+    ASSERT_TRUE(ProjectObjectPoint(*image, unit, ip, false, pp));
+    ASSERT_NE(ip.X, 0.0);
+    const double scale = ip.X;
+
+    TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Simulated"));
+    body->Points = std::make_unique<TCoordinateListXYZ>(body);
+    ObjectPointRecord p;
+    SetObjectPoint(11, p, -17.0 / scale, 0.0, 0.0);  // x = -17: inside, below the old pre-test's -16.2
+    AddPointXYZ(*body->Points, p);
+    SetObjectPoint(12, p, -19.0 / scale, 0.0, 0.0);  // outside the format
+    AddPointXYZ(*body->Points, p);
+    SetObjectPoint(13, p, 5.0 / scale, 3.0 / scale, 0.0);
+    AddPointXYZ(*body->Points, p);
+
+    TFuncImageCoordinates step;
+    step.Name = QStringLiteral("Image coordinates (Simulation)");
+    step.Images = {1};
+    TBatchContext context;
+    EXPECT_EQ(RunImageCoordinatesStep(step, context), kBatchNoObject);
+    step.SourceObject = QStringLiteral("Simulated");
+    step.Images.clear();
+    EXPECT_EQ(RunImageCoordinatesStep(step, context), kBatchNoImages);
+    step.Images = {1};
+
+    QStringList lines;
+    context.Report = [&](const QString& line) { lines << line; };
+    context.Store = false;
+    ASSERT_EQ(RunImageCoordinatesStep(step, context), 0);
+    EXPECT_EQ(image->ImagePoints->Count, 2) << "a test run stores nothing";
+    EXPECT_TRUE(lines.contains(QStringLiteral("  Image 1  2 Points")));
+
+    context.Store = true;
+    ASSERT_EQ(RunImageCoordinatesStep(step, context), 0);
+    ASSERT_EQ(image->ImagePoints->Count, 2);
+    ImagePointRecord kept;
+    ASSERT_GE(FindPointXY(*image->ImagePoints, 11, kept), 0);
+    EXPECT_NEAR(kept.X, -17.0, 1e-9);
+    EXPECT_GE(FindPointXY(*image->ImagePoints, 13, kept), 0);
+    EXPECT_LT(FindPointXY(*image->ImagePoints, 12, kept), 0);
+}
+
+// ---- Measurement ---------------------------------------------------------------------------------
+
+TEST(BatchMeasurement, AppendTwiceDuplicatesAndExistingPointsAreMeasuredOnce)
+{
+    BatchFixtureProject project(2);
+    TBatchContext context;
+    TFuncImageMeasurement append = batchMeasure({1}, 0, 1);
+    ASSERT_EQ(RunImageMeasurementStep(append, context), 0);
+    ASSERT_EQ(RunImageMeasurementStep(append, context), 0);
+    const TCoordinateListXY& one = *project.image(1)->ImagePoints;
+    EXPECT_EQ(one.Count, 2 + 2 + 4);
+    EXPECT_EQ(std::count_if(one.Points.begin(), one.Points.end(), [](const auto& p) { return p.PointNumber == 1; }), 4);
+    EXPECT_EQ(project.image(1)->Picture, nullptr) << "the picture loaded for the step is freed";
+
+    // "Existing points" with "Overwrite": the measured points carry 1 and are not taken again.
+    TFuncImageMeasurement existing = batchMeasure({2}, 1, 0);
+    existing.NewCode = 7;
+    QStringList lines;
+    context.Report = [&](const QString& line) { lines << line; };
+    ASSERT_EQ(RunImageMeasurementStep(existing, context), 0);
+    EXPECT_TRUE(lines.contains(QStringLiteral("  4 points processed")) == false);
+    EXPECT_TRUE(lines.contains(QStringLiteral("  2 points processed")));
+    const TCoordinateListXY& two = *project.image(2)->ImagePoints;
+    ASSERT_EQ(two.Count, 2);
+    EXPECT_EQ(two.Points[0].ImageNumber, 1);
+    EXPECT_EQ(two.Points[0].PointCode, 7);
+    lines.clear();
+    ASSERT_EQ(RunImageMeasurementStep(existing, context), 0);
+    EXPECT_TRUE(lines.contains(QStringLiteral("  0 points processed")));
+    EXPECT_EQ(two.Points[0].ImageNumber, 1);
+}
+
+TEST(BatchMeasurement, FileStoringWritesPhoAndPhcWithTheImageNumbers)
+{
+    BatchFixtureProject project(2);
+    for (const auto& [extension, layout] : {std::pair{".pho", 9}, std::pair{".phc", 8}}) {
+        TFuncImageMeasurement step = batchMeasure({1, 2}, 2, 1);
+        step.OutputFile = project.folder.file(QStringLiteral("measured") + QLatin1String(extension));
+        step.ExportLayout = layout;
+        TBatchContext context;
+        context.Store = false;  // the file is written in a test run as well
+        ASSERT_EQ(RunImageMeasurementStep(step, context), 0) << extension;
+        const QStringList lines =
+            QString::fromUtf8(project.folder.read(QFileInfo(step.OutputFile).fileName())).split(QStringLiteral("\r\n"),
+                                                                                                   Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 4) << extension;
+        const QStringList first = lines[0].simplified().split(QLatin1Char(' '));
+        const QStringList last = lines[3].simplified().split(QLatin1Char(' '));
+        EXPECT_EQ(first.value(0), QStringLiteral("1")) << extension;
+        EXPECT_EQ(first.value(1), QStringLiteral("1")) << extension;
+        EXPECT_EQ(last.value(0), QStringLiteral("2")) << extension;
+        EXPECT_EQ(last.value(1), QStringLiteral("2")) << extension;
+        if (layout == 8)
+            EXPECT_TRUE(lines[0].contains(QStringLiteral("1 1 1"))) << "the AICON tail";
+        EXPECT_EQ(project.image(1)->ImagePoints->Count, 2) << "points stay in the project as they were";
+    }
+}
+
+// ---- Runs over many images -----------------------------------------------------------------------
+
+TEST(BatchRun, AnUnreadableImageAmongAHundredFailsAloneAndIsNamed)
+{
+    BatchFixtureProject project(100, 57);
+    TBatchStepList steps;
+    steps.push_back({batchNegative(project.all())});
+    steps.push_back({batchMeasure(project.all(), 0)});
+    std::vector<int> statuses;
+    std::vector<int> progress;
+    TBatchRunOptions options;
+    options.AskAbort = [&](const QString&, int status) {
+        statuses.push_back(status);
+        return false;
+    };
+    options.Progress = [&](int percent) { progress.push_back(percent); };
+    const TBatchRunResult result = RunBatch(steps, options);
+
+    // Both steps report their first failure: the unreadable picture.
+    ASSERT_EQ(statuses.size(), 2u);
+    EXPECT_NE(statuses[0], 0);
+    EXPECT_EQ(statuses[1], statuses[0]);
+    EXPECT_EQ(result.LastStatus, statuses[0]);
+    const QString named = QStringLiteral("  Image 57   Error ") + QString::number(statuses[0]);
+    EXPECT_EQ(result.Report.count(named), 2);
+    EXPECT_EQ(result.Report.count(QStringLiteral("  99 images processed")), 2);
+    EXPECT_EQ(result.Report.count(QStringLiteral("  1 image failed")), 2);
+    EXPECT_EQ(result.BatchMarks.size(), 99u);
+    EXPECT_FALSE(result.BatchMarks.count(57));
+    // Every image after the bad one was processed: the points were appended.
+    EXPECT_EQ(project.image(58)->ImagePoints->Count, 4);
+    EXPECT_EQ(project.image(100)->ImagePoints->Count, 4);
+    EXPECT_EQ(project.image(57)->ImagePoints->Count, 2);
+    for (int n : project.all())
+        EXPECT_EQ(project.image(n)->Picture, nullptr) << "picture of image " << n << " still loaded";
+    // The progress runs over both steps' images.
+    ASSERT_FALSE(progress.empty());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_NE(std::find(progress.begin(), progress.end(), 50), progress.end());
+    EXPECT_EQ(progress.back(), 100);
+    EXPECT_GE(progress.size(), 200u);
+    // The report goes to the project folder.
+    EXPECT_EQ(result.ReportStatus, 0);
+    const QStringList file = QString::fromUtf8(project.folder.read(QStringLiteral("BatchReport.txt")))
+                                 .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_EQ(file, result.Report);
+}
+
+TEST(BatchRun, AnAbortAfterImageTenLeavesEveryImageAsBefore)
+{
+    BatchFixtureProject project(100, 57);
+    // Half of the pictures are loaded before the run; the others are loaded by the steps.
+    std::map<int, QByteArray> pixels;
+    for (int n = 2; n <= 100; n += 2) {
+        if (n == 57)
+            continue;
+        ASSERT_TRUE(LoadImageFile(*project.image(n)));
+        const TmcmImage* picture = project.image(n)->Picture.get();
+        pixels[n] = QByteArray(reinterpret_cast<const char*>(picture->ScanLine(0)), 64);
+    }
+    TBodyRecord* control = ProjectObjects.NewBody(QStringLiteral("Control"));
+    control->Points = std::make_unique<TCoordinateListXYZ>(control);
+    ObjectPointRecord p;
+    SetObjectPoint(1, p, 1, 2, 3);
+    AddPointXYZ(*control->Points, p);
+    const ImageParameterSet orientation = project.image(3)->Orientation;
+
+    TBatchStepList steps;
+    steps.push_back({batchNegative(project.all(), true)});
+    steps.push_back({batchMeasure(project.all(), 1, 1)});
+    int asked = 0;
+    TBatchRunOptions options;
+    // The processing step asks before each of its 100 images; the measurement stops before its 11th.
+    options.Aborted = [&] { return ++asked > 110; };
+    const TBatchRunResult result = RunBatch(steps, options);
+
+    EXPECT_TRUE(result.Aborted);
+    EXPECT_EQ(result.LastStatus, kBatchAborted);
+    EXPECT_EQ(result.StoppedAt, QStringLiteral("Image measurement (Manually), before image 11"));
+    EXPECT_TRUE(result.Report.contains(QStringLiteral("Batch processing aborted: Image measurement (Manually), before image 11")));
+    EXPECT_TRUE(result.BatchMarks.empty());
+    for (int n : project.all()) {
+        const TImageRecord* image = project.image(n);
+        ASSERT_EQ(image->ImagePoints->Count, 2) << n;
+        EXPECT_EQ(image->ImagePoints->Points[0].ImageNumber, 0) << n;
+        EXPECT_EQ(image->ImagePoints->Points[1].X, 40.0) << n;
+        EXPECT_TRUE(image->ImageStack.empty()) << n;
+        EXPECT_FALSE(image->Modified) << n;
+        if (pixels.count(n)) {
+            ASSERT_NE(image->Picture, nullptr) << n;
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(image->Picture->ScanLine(0)), 64), pixels[n]) << n;
+        } else {
+            EXPECT_EQ(image->Picture, nullptr) << n;
+        }
+    }
+    EXPECT_EQ(ProjectImages.Count(), 100);
+    EXPECT_EQ(control->Points->Count, 1);
+    EXPECT_EQ(project.image(3)->Orientation.Exterior.X0, orientation.Exterior.X0);
+}
+
+// ---- Stacks --------------------------------------------------------------------------------------
+
+TEST(BatchRun, StacksAcrossStepsTestRunsAndTheSequenceState)
+{
+    BatchFixtureProject project(2);
+    const std::vector<int> images = {1, 2};
+    // A stack left from before: the first processing step starts without it.
+    auto stale = CreateImage(IF_GREY8, 8, 8, 0);
+    AddToImageStack(*project.image(1), stale.get());
+
+    TBatchStepList steps;
+    steps.push_back({batchNegative(images)});
+    steps.push_back({batchNegative(images)});
+    LayoutSettings.ImageSequenceState = 0;
+    TBatchRunResult result = batchRun(steps);
+    ASSERT_EQ(result.LastStatus, 0);
+    ASSERT_EQ(project.image(1)->ImageStack.size(), 2u);
+    // The second step worked on the first one's result: the negative of the negative.
+    ASSERT_TRUE(LoadImageFile(*project.image(1)));
+    const TmcmImage* original = project.image(1)->Picture.get();
+    EXPECT_EQ(batchGrey(project.image(1)->ImageStack[0].get(), 5, 7), 255 - batchGrey(original, 5, 7));
+    EXPECT_EQ(batchGrey(project.image(1)->ImageStack[1].get(), 5, 7), batchGrey(original, 5, 7));
+    ASSERT_NE(result.Preview, nullptr);
+
+    // A test run leaves no stack picture and changes no picture.
+    result = batchRun(steps, true);
+    EXPECT_EQ(result.LastStatus, 0);
+    EXPECT_TRUE(project.image(1)->ImageStack.empty());
+    EXPECT_TRUE(project.image(2)->ImageStack.empty());
+
+    LayoutSettings.ImageSequenceState = 1;
+    batchRun(steps);
+    EXPECT_TRUE(project.image(1)->ImageStack.empty());
+    EXPECT_TRUE(project.image(2)->ImageStack.empty());
+
+    // State 2: the marked images take their last stack picture.
+    LayoutSettings.ImageSequenceState = 2;
+    TBatchStepList once;
+    once.push_back({batchNegative(images)});
+    const int before = batchGrey(project.image(1)->Picture.get(), 5, 7);
+    batchRun(once);
+    ASSERT_NE(project.image(1)->Picture, nullptr);
+    EXPECT_EQ(batchGrey(project.image(1)->Picture.get(), 5, 7), 255 - before);
+    EXPECT_TRUE(project.image(1)->Modified);
+    ASSERT_NE(project.image(2)->Picture, nullptr);
+    EXPECT_TRUE(project.image(2)->Modified);
+}
+
+TEST(BatchRun, AFailedFilterNeverReplacesThePicture)
+{
+    BatchFixtureProject project(1);
+    ASSERT_TRUE(LoadImageFile(*project.image(1)));
+    const int before = batchGrey(project.image(1)->Picture.get(), 3, 3);
+    TFuncImageProcessing step;
+    step.Name = QStringLiteral("Image processing (Filter/Dilation)");
+    step.Kind = 1;
+    step.Method = 9;
+    step.Replace = true;
+    step.Images = {1};
+    TBatchStepList steps;
+    steps.push_back({step});
+    const TBatchRunResult result = batchRun(steps);
+    EXPECT_EQ(result.LastStatus, 3004);
+    EXPECT_TRUE(result.Report.contains(QStringLiteral("  ****  Missing structuring picture")));
+    ASSERT_NE(project.image(1)->Picture, nullptr);
+    EXPECT_EQ(batchGrey(project.image(1)->Picture.get(), 3, 3), before);
+    EXPECT_FALSE(project.image(1)->Modified);
+    EXPECT_TRUE(project.image(1)->ImageStack.empty());
+}
+
+TEST(BatchRun, TheReportGoesToTheUserFolderWithoutAProject)
+{
+    BatchFixtureProject project(1);
+    ReportFolder.clear();
+    EXPECT_EQ(BatchReportFileName(), UserDataFolder() + QStringLiteral("BatchReport.txt"));
+    ReportFolder = project.folder.path() + QLatin1Char('/');
+    EXPECT_EQ(BatchReportFileName(), project.folder.file(QStringLiteral("BatchReport.txt")));
+    // Every status has a text of its own.
+    for (int status : {2003, 2011, 2016, 2018, 2019, 3004, 5001, 1000, -1})
+        EXPECT_FALSE(BatchStatusText(status).startsWith(QStringLiteral("Error "))) << status;
+    EXPECT_EQ(BatchStatusText(4711), QStringLiteral("Error 4711"));
+}
+
+// ---- Rectification -------------------------------------------------------------------------------
+
+TEST(BatchRectification, AddsAPlaneImageWithTheDialogsOrientation)
+{
+    BatchFixtureProject project(1);
+    FunctionSettings.RectificationOptions.CoordinatePlane = 0;
+    TFuncRectification step;
+    step.Name = QStringLiteral("Rectification (Projective)");
+    step.PlaneFunction = 0;
+    step.Images = {1};
+    step.Area.MinU = 0;
+    step.Area.MaxU = 32;
+    step.Area.MinV = 0;
+    step.Area.MaxV = 16;
+    step.Area.ResU = step.Area.ResV = 1;
+    step.Area.Width = 32;
+    step.Area.Height = 16;
+
+    TBatchContext context;
+    context.Store = false;
+    ASSERT_EQ(RunRectificationStep(step, context), 0);
+    EXPECT_EQ(ProjectImages.Count(), 1) << "a test run adds no image";
+    ASSERT_NE(context.Preview, nullptr);
+    EXPECT_EQ(context.Preview->Width(), 32);
+
+    context.Store = true;
+    ASSERT_EQ(RunRectificationStep(step, context), 0);
+    ASSERT_EQ(ProjectImages.Count(), 2);
+    const TImageRecord* made = ProjectImages.Object(1);
+    EXPECT_EQ(made->ImageFile, QStringLiteral("Rectification from image 1"));
+    EXPECT_EQ(made->Orientation.Exterior.CoordSystem, 3);
+    ImageParameterSet expected;
+    SetRectifiedImageOrientation(expected, step.Area, FunctionSettings.MirrorColumns != 0,
+                                 FunctionSettings.MirrorRows != 0, 0);
+    EXPECT_EQ(made->Orientation.ImageToPixel, expected.ImageToPixel);
+    EXPECT_EQ(made->Orientation.Interior.Sx, 32);
+    EXPECT_EQ(project.image(1)->Picture, nullptr) << "the source picture loaded for the step is freed";
+
+    // Plane 3 needs the fitted plane of the current object.
+    FunctionSettings.RectificationOptions.CoordinatePlane = 3;
+    CurrentObject = nullptr;
+    QStringList lines;
+    context.Report = [&](const QString& line) { lines << line; };
+    EXPECT_EQ(RunRectificationStep(step, context), -1);
+    EXPECT_TRUE(lines.contains(QStringLiteral("  Image 1   Error -1")));
+    EXPECT_EQ(ProjectImages.Count(), 2);
+}
+
+TEST(BatchMeasurement, TheCentroidMeasuresInPixelsAndStoresImageCoordinates)
+{
+    BatchFixtureProject project(1);
+    TImageRecord* image = project.image(1);
+    // A bright disk centred on pixel (30, 20); image coordinates are half the pixels less the shift.
+    image->Picture = CreateImage(IF_GREY8, 64, 64, 0x141414);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if ((x - 30) * (x - 30) + (y - 20) * (y - 20) <= 9)
+                image->Picture->ScanLine(y)[x] = 230;
+    SetTransform2D(image->Orientation.ImageToPixel, 4, 2, 0, 6, 0, 2, 0, 0);
+    ClearPointsXY(*image->ImagePoints);
+    ImagePointRecord p;
+    SetImagePoint(5, 0, p, 13.0, 7.5);  // pixel (30, 21)
+    AddPointXY(*image->ImagePoints, p);
+
+    TFuncImageMeasurement step = batchMeasure({1}, 1, 0);
+    step.Method = 2;
+    TBatchContext context;
+    context.ReportLevel = 2;
+    QStringList lines;
+    context.Report = [&](const QString& line) { lines << line; };
+    ASSERT_EQ(RunImageMeasurementStep(step, context), 0);
+    EXPECT_TRUE(lines.contains(QStringLiteral("  Image 1  Point 5   Error 0")));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith(QStringLiteral("    xp=30.0")); }));
+    ASSERT_EQ(image->ImagePoints->Count, 1);
+    EXPECT_NEAR(image->ImagePoints->Points[0].X, 13.0, 0.05);
+    EXPECT_NEAR(image->ImagePoints->Points[0].Y, 7.0, 0.05);
+    EXPECT_EQ(AlgorithmSettings.Algorithm, 2) << "the method stays set after the run";
+    EXPECT_NE(image->Picture, nullptr) << "a picture loaded before the step stays";
+}
+
+TEST(BatchRectification, AllImagesTakeTheStepsCoefficientsAndTheRunsArea)
+{
+    BatchFixtureProject project(1);
+    FunctionSettings.RectificationOptions.CoordinatePlane = 0;
+    FunctionSettings.ResamplingType = 0;
+    TFuncRectification step;
+    step.Name = QStringLiteral("Rectification (Projective)");
+    step.Images = {1};
+    step.Area.MinU = 0;
+    step.Area.MaxU = 32;
+    step.Area.MinV = 0;
+    step.Area.MaxV = 16;
+    step.Area.Width = 32;
+    step.Area.Height = 16;
+    TBatchContext context;
+    context.Store = false;
+    ASSERT_EQ(RunRectificationStep(step, context), 0);
+    const std::unique_ptr<TmcmImage> own = std::move(context.Preview);
+
+    // The same area from the run, and coefficients that move the plane 8 units along x.
+    step.AllImages = true;
+    step.ParameterSet.Exterior.ProjectivePar[0] = 8.0;
+    context.BatchArea = step.Area;
+    step.Area = TRectificationArea{};
+    const TransParameterSet before = project.image(1)->Orientation.Exterior.ProjectivePar;
+    ASSERT_EQ(RunRectificationStep(step, context), 0);
+    ASSERT_NE(context.Preview, nullptr);
+    ASSERT_EQ(context.Preview->Width(), 32);
+    for (int j = 0; j < 24; ++j)
+        EXPECT_EQ(batchGrey(context.Preview.get(), j, 5), batchGrey(own.get(), j + 8, 5)) << j;
+    EXPECT_EQ(project.image(1)->Orientation.Exterior.ProjectivePar, before) << "the source keeps its orientation";
+}
+
+TEST(BatchRun, AnAbortedRunRemovesTheImagesItAdded)
+{
+    BatchFixtureProject project(3);
+    FunctionSettings.RectificationOptions.CoordinatePlane = 0;
+    TFuncRectification rectification;
+    rectification.Name = QStringLiteral("Rectification (Projective)");
+    rectification.Images = {1, 2, 3};
+    rectification.Area.MaxU = 16;
+    rectification.Area.MaxV = 16;
+    rectification.Area.Width = 16;
+    rectification.Area.Height = 16;
+    TBatchStepList steps;
+    steps.push_back({rectification});
+    steps.push_back({batchMeasure({1, 2, 3}, 0, 1)});
+    int asked = 0;
+    TBatchRunOptions options;
+    options.Aborted = [&] { return ++asked > 4; };  // stops before the measurement's second image
+    const TBatchRunResult result = RunBatch(steps, options);
+    EXPECT_TRUE(result.Aborted);
+    EXPECT_EQ(result.StoppedAt, QStringLiteral("Image measurement (Manually), before image 2"));
+    EXPECT_EQ(ProjectImages.Count(), 3);
+    EXPECT_EQ(project.image(1)->ImagePoints->Count, 2);
+    // Without the abort the three rectified images stay.
+    steps.pop_back();
+    ASSERT_EQ(RunBatch(steps, {}).LastStatus, 0);
+    EXPECT_EQ(ProjectImages.Count(), 6);
+}
