@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMimeData>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,6 +22,7 @@
 #include "AppTestSupport.h"
 #include "BatchProcessForm.h"
 #include "Bodies.h"
+#include "MainServices.h"
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
 #include "MessageForms.h"
@@ -426,4 +432,99 @@ TEST(BatchProcessRoad, OrientationAndIntersectionOfTheDemoIntoANewObject)
         EXPECT_NEAR(a.Y, b.Y, 1e-6) << number;
         EXPECT_NEAR(a.Z, b.Z, 1e-6) << number;
     }
+}
+
+TEST(BatchProcessRoad, StepListMovesDropsAndChoosesTheOutputFile)
+{
+    BatchRoad road;
+    road.open([&](TBatchProcessForm& f) {
+        EXPECT_FALSE(f.BitBtn8->isEnabled()) << "no step selected";
+        f.PageControl1->setCurrentIndex(BatchPageImageProcessing);
+        for (const char* method : {"Negative", "Threshold"}) {
+            batchRoadChoose(f.ComboBox15, QString::fromLatin1(method));
+            QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
+        }
+        // Dropping the page's method box on the step list adds its step.
+        f.PageControl1->setCurrentIndex(BatchPageImageMeasurement);
+        QMimeData mime;
+        mime.setData(QStringLiteral("application/x-tevo-batch-page"), QByteArray("2"));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f.ListBox2->viewport(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f.ListBox2->viewport(), &drop);
+        ASSERT_EQ(f.Steps().size(), 3u);
+        const auto names = [&f] {
+            QStringList texts;
+            for (int i = 0; i < f.ListBox2->count(); ++i)
+                texts << f.ListBox2->item(i)->text().section(QLatin1Char('('), 1).chopped(1);
+            return texts;
+        };
+        EXPECT_EQ(names(), (QStringList{"Contrast/Negative", "Contrast/Threshold", "Manually"}));
+
+        // The last step moves up twice, then no further; the first cannot move up, the last not down.
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
+        EXPECT_EQ(names(), (QStringList{"Manually", "Contrast/Negative", "Contrast/Threshold"}));
+        EXPECT_TRUE(std::holds_alternative<TFuncImageMeasurement>(f.Steps().front().Step)) << "steps move with items";
+        EXPECT_TRUE(f.ListBox2->item(0)->isSelected());
+        f.ListBox2->clearSelection();
+        f.ListBox2->setCurrentRow(2);
+        QTest::mouseClick(f.SpeedButton2, Qt::LeftButton);
+        EXPECT_EQ(names(), (QStringList{"Manually", "Contrast/Negative", "Contrast/Threshold"}));
+        // Two selected steps move down together.
+        f.ListBox2->clearSelection();
+        f.ListBox2->setCurrentRow(0);
+        f.ListBox2->item(1)->setSelected(true);
+        QTest::mouseClick(f.SpeedButton2, Qt::LeftButton);
+        EXPECT_EQ(names(), (QStringList{"Contrast/Threshold", "Manually", "Contrast/Negative"}));
+
+        // "File" storing: the chosen filter forces its extension and layout; a cancel keeps the file.
+        const QString chosen = road.folder.file(QStringLiteral("measured"));
+        road.dialogs.Then([&](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            ASSERT_TRUE(files);
+            files->selectNameFilter(QStringLiteral("AICON (*.phc)"));
+            files->selectFile(chosen);
+            static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+        });
+        batchRoadChoose(f.ComboBox13, QStringLiteral("File"));
+        EXPECT_EQ(f.OutputFile(), chosen + QStringLiteral(".phc"));
+        EXPECT_EQ(f.PageValues().ExportLayout, 8);
+        road.dialogs.Reject();
+        batchRoadChoose(f.ComboBox13, QStringLiteral("File"));
+        EXPECT_EQ(f.OutputFile(), chosen + QStringLiteral(".phc"));
+        batchRoadChoose(f.ComboBox13, QStringLiteral("Append"));
+        EXPECT_TRUE(f.OutputFile().isEmpty());
+        QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
+    });
+}
+
+TEST(BatchProcessRoad, StartNeedsAnOpenProject)
+{
+    AppEnvironment environment;
+    DialogScript dialogs;
+    class BatchRoadHost : public TMainServices {
+    public:
+        bool CheckPreconditions(std::uint16_t, const QString&) override { return true; }
+        void BeginMenuCommand(QAction*, std::uint8_t) override {}
+        void EndMenuCommand() override {}
+        void SetNormalMode() override {}
+        void SetWindowsMeasureMode(std::uint8_t) override {}
+        void HideRightFrames() override {}
+        void UpdateMenuState() override {}
+        void RefreshViews() override {}
+        void ShowStatusText(int, const QString&) override {}
+        TFrame* Frame(const QString&) const override { return nullptr; }
+        void ShowFrame(TFrame*, bool) override {}
+        void UpdateProjectTree() override { ++trees; }
+        int trees = 0;
+    } host;
+    ASSERT_FALSE(CurrentProject);
+    TBatchProcessForm f(host);
+    f.show();
+    EXPECT_FALSE(f.BitBtn1->isEnabled());
+    f.Start();
+    EXPECT_EQ(host.trees, 0);
+    EXPECT_FALSE(QFileInfo::exists(f.ReportFile()));
 }
