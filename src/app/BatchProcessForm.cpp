@@ -474,6 +474,8 @@ void TBatchProcessForm::buildPages()
         g->addWidget(CheckBox2, 1, 1);
         auto* parameters = new QGroupBox(QStringLiteral("Parameters"), w);
         layout->addWidget(parameters);
+        parameters->installEventFilter(this);
+        parametersBox_ = parameters;
         auto* p = new QVBoxLayout(parameters);
         Grid = new QTableWidget(0, 2, parameters);
         Grid->setHorizontalHeaderLabels({QStringLiteral("Par."), QStringLiteral("Coefficient")});
@@ -1174,17 +1176,18 @@ bool TBatchProcessForm::eventFilter(QObject* watched, QEvent* event)
         return QDialog::eventFilter(watched, event);
     }
     const auto box = std::find(DragBoxes.begin(), DragBoxes.end(), watched);
-    if (box != DragBoxes.end() && !running_) {
+    QGroupBox* dragged = box != DragBoxes.end() ? *box : watched == parametersBox_ ? parametersBox_ : nullptr;
+    if (dragged && !running_) {
         if (event->type() == QEvent::MouseButtonPress) {
             dragStart_ = static_cast<QMouseEvent*>(event)->position().toPoint();
         } else if (event->type() == QEvent::MouseMove) {
             auto* move = static_cast<QMouseEvent*>(event);
             if ((move->buttons() & Qt::LeftButton)
                 && (move->position().toPoint() - dragStart_).manhattanLength() >= QApplication::startDragDistance()) {
-                auto* drag = new QDrag(*box);
+                auto* drag = new QDrag(dragged);
                 auto* mime = new QMimeData;
                 mime->setData(QString::fromLatin1(kBatchDragFormat),
-                              QByteArray::number(int(box - DragBoxes.begin())));
+                              QByteArray::number(PageControl1->currentIndex()));
                 drag->setMimeData(mime);
                 drag->exec(Qt::CopyAction);
                 return true;

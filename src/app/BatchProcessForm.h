@@ -183,6 +183,7 @@ private:
     bool running_ = false;
     bool abort_ = false;
     QPoint dragStart_;
+    QGroupBox* parametersBox_ = nullptr;  // the rectification coefficients, draggable as well
 };
 
 void RegisterBatchProcessForm();

@@ -345,7 +345,7 @@ TEST(BatchProcessRoad, OptionsOpenThePagesOwnTags)
     EXPECT_EQ(tags, (std::vector<int>{19, 9, 10, 16, 17, 18}));
 }
 
-TEST(BatchProcessRoad, EscapeDuringAStoringRunStopsAndRestores)
+TEST(BatchProcessRoad, EscapeOrAbortDuringAStoringRunStopsAndRestores)
 {
     BatchRoad road;
     std::vector<ImageParameterSet> before;
@@ -358,17 +358,25 @@ TEST(BatchProcessRoad, EscapeDuringAStoringRunStopsAndRestores)
         batchRoadChoose(f.InitialValues, QStringLiteral("Automatic"));
         QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
         ASSERT_EQ(f.Steps().size(), 1u);
-        // Esc arrives while the run hands events on; the run stops between images.
-        QTimer::singleShot(0, &f, [&f] {
-            EXPECT_TRUE(f.Running());
-            EXPECT_TRUE(f.ButtonAbort->isEnabled());
-            EXPECT_FALSE(f.BitBtn2->isEnabled());
-            QTest::keyClick(&f, Qt::Key_Escape);
-        });
-        QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
-        stayed = f.isVisible() && !f.Running();
-        EXPECT_TRUE(f.Memo1->toPlainText().contains(QStringLiteral("Batch processing aborted")))
-            << f.Memo1->toPlainText().toStdString();
+        // Esc or the Abort button arrives while the run hands events on; the run stops between images.
+        for (const bool escape : {true, false}) {
+            SCOPED_TRACE(escape ? "Esc" : "Abort");
+            f.Memo1->clear();
+            QTimer::singleShot(0, &f, [&f, escape] {
+                EXPECT_TRUE(f.Running());
+                EXPECT_TRUE(f.ButtonAbort->isEnabled());
+                EXPECT_FALSE(f.BitBtn2->isEnabled());
+                if (escape)
+                    QTest::keyClick(&f, Qt::Key_Escape);
+                else
+                    QTest::mouseClick(f.ButtonAbort, Qt::LeftButton);
+            });
+            QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+            stayed = f.isVisible() && !f.Running() && !f.ButtonAbort->isEnabled();
+            EXPECT_TRUE(stayed);
+            EXPECT_TRUE(f.Memo1->toPlainText().contains(QStringLiteral("Batch processing aborted")))
+                << f.Memo1->toPlainText().toStdString();
+        }
         QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
     });
     EXPECT_TRUE(stayed);
