@@ -49,6 +49,7 @@
 #include "EllipseSimulationForm.h"
 #include "SimuImageCoordsForm.h"
 #include "SimuRealImagesForm.h"
+#include "BatchProcessForm.h"
 
 int main(int argc, char* argv[])
 {
@@ -110,6 +111,7 @@ int main(int argc, char* argv[])
     RegisterSimulationCoordinateDialogs();
     RegisterSimulatedImagesForm();
     RegisterAnaglyphForm();
+    RegisterBatchProcessForm();
     InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());
     mainForm.SetNewerVersionCheck([] {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QGroupBox>
 #include <QDockWidget>
 #include <QLabel>
 #include <QCheckBox>

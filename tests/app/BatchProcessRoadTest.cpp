@@ -1,0 +1,538 @@
+// Processes > Batch processing on a copy of the demo project: the pages give their values back
+// through a step, presets, the options pages, Esc during a run, and the main road of orientation
+// and intersection into a new object with the report in the project folder.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "AppTestSupport.h"
+#include "BatchProcessForm.h"
+#include "Bodies.h"
+#include "MainServices.h"
+#include "FrameRegistry.h"
+#include "ImageRecord.h"
+#include "MessageForms.h"
+#include "ModalRun.h"
+#include "ObjectPoints.h"
+#include "ProgramState.h"
+#include "Settings.h"
+#include "TMainForm.h"
+
+namespace {
+
+struct BatchRoad {
+    AppEnvironment environment;
+    TempFolder folder;
+    DialogScript dialogs;
+    std::unique_ptr<TMainForm> form;
+
+    BatchRoad()
+    {
+        RegisterBatchProcessForm();
+        const QString demo = CopyDemoProject(folder);
+        dialogs.SignIn();
+        form = std::make_unique<TMainForm>(QStringList{QStringLiteral("tevo")});
+        EXPECT_TRUE(ShowAndOpenThroughMenu(*form, dialogs, demo));
+        EXPECT_EQ(ProjectImages.Count(), 4);
+        CurrentProject->Modified = false;
+    }
+    ~BatchRoad()
+    {
+        if (CurrentProject && CurrentProject->Modified)
+            dialogs.Press(mrNo);
+        form->close();
+    }
+    // Opens the dialog through its command and hands it to the script.
+    void open(const std::function<void(TBatchProcessForm&)>& drive)
+    {
+        bool reached = false;
+        dialogs.Then([&](QDialog& dialog) {
+            auto* f = qobject_cast<TBatchProcessForm*>(&dialog);
+            ASSERT_TRUE(f);
+            reached = true;
+            drive(*f);
+        });
+        QAction* command = form->Command(QStringLiteral("ProzesseStapelverarbeitung1"));
+        ASSERT_TRUE(command);
+        ASSERT_TRUE(command->isVisible());
+        command->trigger();
+        EXPECT_TRUE(reached);
+    }
+    static TBodyRecord* body(const QString& name)
+    {
+        TBodyRecord* b = nullptr;
+        ProjectObjects.GetBody(name, b);
+        return b;
+    }
+};
+
+void batchRoadChoose(QComboBox* combo, const QString& text)
+{
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+// The values a page shows back for its own controls.
+void batchRoadExpectPage(const TBatchPageValues& shown, const TBatchPageValues& want)
+{
+    ASSERT_EQ(shown.Page, want.Page);
+    switch (want.Page) {
+    case BatchPageImageCoordinates:
+        EXPECT_EQ(shown.CoordMethod, want.CoordMethod);
+        EXPECT_EQ(shown.CoordObject, want.CoordObject);
+        break;
+    case BatchPageImageProcessing:
+        EXPECT_EQ(shown.Function, want.Function);
+        EXPECT_EQ(shown.ProcessMethod, want.ProcessMethod);
+        EXPECT_EQ(shown.Replace, want.Replace);
+        EXPECT_EQ(shown.Effect, want.Effect);
+        EXPECT_EQ(shown.FilterSize, want.FilterSize);
+        EXPECT_EQ(shown.Threshold, want.Threshold);
+        EXPECT_DOUBLE_EQ(shown.Noise, want.Noise);
+        if (want.Function == 0) {
+            EXPECT_EQ(shown.FirstSpin, want.FirstSpin);
+            if (want.ProcessMethod != 4)
+                EXPECT_EQ(shown.SecondSpin, want.SecondSpin);
+            if (want.ProcessMethod == 7)
+                EXPECT_DOUBLE_EQ(shown.Gamma, want.Gamma);
+        }
+        break;
+    case BatchPageImageMeasurement:
+        EXPECT_EQ(shown.MeasureMethod, want.MeasureMethod);
+        EXPECT_EQ(shown.Storing, want.Storing);
+        EXPECT_EQ(shown.Reference, want.Reference);
+        EXPECT_EQ(shown.NewCode, want.NewCode);
+        EXPECT_EQ(shown.ReferenceCode, want.ReferenceCode);
+        EXPECT_EQ(shown.OutputFile, want.OutputFile);
+        EXPECT_EQ(shown.ExportLayout, want.ExportLayout);
+        break;
+    case BatchPageOrientation:
+        EXPECT_EQ(shown.OrientMethod, want.OrientMethod);
+        EXPECT_EQ(shown.ControlObject, want.ControlObject);
+        EXPECT_EQ(shown.InitialValues, want.InitialValues);
+        EXPECT_EQ(shown.Calibration, want.Calibration);
+        break;
+    case BatchPage3DCoordinates:
+        EXPECT_EQ(shown.Method3D, want.Method3D);
+        EXPECT_EQ(shown.TargetObject, want.TargetObject);
+        break;
+    default:
+        EXPECT_EQ(shown.PlaneFunction, want.PlaneFunction);
+        EXPECT_EQ(shown.AllImages, want.AllImages);
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_DOUBLE_EQ(shown.Coefficients.Exterior.ProjectivePar[i], want.Coefficients.Exterior.ProjectivePar[i])
+                << i;
+        EXPECT_DOUBLE_EQ(shown.Area.MinU, want.Area.MinU);
+        EXPECT_DOUBLE_EQ(shown.Area.MaxU, want.Area.MaxU);
+        EXPECT_DOUBLE_EQ(shown.Area.MaxV, want.Area.MaxV);
+        EXPECT_DOUBLE_EQ(shown.Area.ResU, want.Area.ResU);
+        EXPECT_EQ(shown.Area.Width, want.Area.Width);
+        EXPECT_EQ(shown.Area.Height, want.Area.Height);
+        break;
+    }
+}
+
+}  // namespace
+
+TEST(BatchProcessRoad, EveryPageGivesItsValuesBackThroughAStep)
+{
+    BatchRoad road;
+    FunctionSettings.ResectionUnknowns = UnknownTranslation | UnknownRotation | UnknownPrincipal;
+    struct Row {
+        TBatchPageValues page;
+        const char* name;
+    };
+    std::vector<Row> rows;
+    const auto row = [&rows](int page, const char* name, const std::function<void(TBatchPageValues&)>& set) {
+        TBatchPageValues v;
+        v.Page = page;
+        set(v);
+        rows.push_back({v, name});
+    };
+    row(BatchPageImageCoordinates, "Image coordinates (Simulation)",
+        [](TBatchPageValues& v) { v.CoordObject = QStringLiteral("Control points"); });
+    row(BatchPageImageProcessing, "Image processing (Contrast/Gain/Offset)", [](TBatchPageValues& v) {
+        v.Function = 0;
+        v.ProcessMethod = 6;
+        v.FirstSpin = -100;
+        v.SecondSpin = 20;
+        v.Replace = true;
+    });
+    row(BatchPageImageProcessing, "Image processing (Contrast/Steps)", [](TBatchPageValues& v) {
+        v.ProcessMethod = 4;
+        v.FirstSpin = 8;
+    });
+    row(BatchPageImageProcessing, "Image processing (Contrast/Gamma correction)", [](TBatchPageValues& v) {
+        v.ProcessMethod = 7;
+        v.Gamma = 1.5;
+    });
+    row(BatchPageImageProcessing, "Image processing (Filter/Simple edge filter)", [](TBatchPageValues& v) {
+        v.Function = 1;
+        v.ProcessMethod = 5;
+        v.Effect = 2;
+        v.FilterSize = 7;
+        v.Threshold = 4;
+        v.Noise = 2.5;
+    });
+    row(BatchPageImageMeasurement, "Image measurement (Centroid)", [&](TBatchPageValues& v) {
+        v.MeasureMethod = 2;
+        v.Storing = 2;
+        v.OutputFile = road.folder.file(QStringLiteral("measured.phc"));
+        v.ExportLayout = 8;
+        v.Reference = 2;
+        v.NewCode = 7;
+        v.ReferenceCode = 3;
+    });
+    row(BatchPageOrientation, "Orientation (Direct linear transform)", [](TBatchPageValues& v) {
+        v.OrientMethod = 1;
+        v.ControlObject = QStringLiteral("Control points");
+        v.InitialValues = 2;
+        v.Calibration = 1;
+    });
+    row(BatchPage3DCoordinates, "3D coordinates (Intersection)",
+        [](TBatchPageValues& v) { v.TargetObject = QStringLiteral("New points"); });
+    row(BatchPageRectification, "Rectification (Affine)", [](TBatchPageValues& v) {
+        v.PlaneFunction = 1;
+        v.AllImages = true;
+        const double c[6] = {1.5, 0.25, -3, 2, 0.125, 4};
+        for (size_t i = 0; i < 6; ++i)
+            v.Coefficients.Exterior.ProjectivePar[i] = c[i];
+        BatchAreaFromValues(0, 500, 0, 200, 5, 0, v.Area);
+    });
+
+    road.open([&](TBatchProcessForm& f) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.name);
+            f.ShowPageValues(r.page);
+            const size_t before = f.Steps().size();
+            QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
+            ASSERT_EQ(f.Steps().size(), before + 1) << f.ErrorLabel->text().toStdString();
+            const TBatchStep& step = f.Steps().back().Step;
+            EXPECT_EQ(int(step.index()), r.page.Page);
+            EXPECT_EQ(BatchFunctionOf(step).Name, QString::fromLatin1(r.name));
+            EXPECT_EQ(BatchFunctionOf(step).Images, (std::vector<int>{1, 2, 3, 4}));
+            EXPECT_EQ(f.ListBox2->item(f.ListBox2->count() - 1)->text(), QString::fromLatin1(r.name));
+            if (const auto* p = std::get_if<TFuncImageProcessing>(&step); p && p->Method == 6 && p->Kind == 0) {
+                EXPECT_DOUBLE_EQ(p->Gain, 155.0 / 255.0);
+                EXPECT_EQ(p->Offset, 20.0);
+            }
+            if (const auto* o = std::get_if<TFuncOrientation>(&step))
+                EXPECT_EQ(o->Unknowns, FunctionSettings.ResectionUnknowns) << "calibration takes the settings' unknowns";
+
+            // Other values in the controls, then the step shown again.
+            TBatchPageValues other;
+            other.Page = r.page.Page;
+            f.ShowPageValues(other);
+            f.ListBox1->clearSelection();
+            f.ListBox2->setCurrentRow(f.ListBox2->count() - 1);
+            f.ShowStepInPages();
+            batchRoadExpectPage(f.PageValues(), r.page);
+            EXPECT_EQ(f.SelectedImageNumbers(), (std::vector<int>{1, 2, 3, 4}));
+        }
+        // "None" calibration orients with translation and rotation only.
+        TBatchPageValues none = rows[6].page;
+        none.Calibration = 0;
+        f.ShowPageValues(none);
+        QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
+        EXPECT_EQ(std::get<TFuncOrientation>(f.Steps().back().Step).Unknowns, UnknownTranslation | UnknownRotation);
+        // A failing check adds nothing and says why.
+        const size_t count = f.Steps().size();
+        f.ListBox1->clearSelection();
+        f.ListBox1->item(0)->setSelected(true);
+        f.PageControl1->setCurrentIndex(BatchPage3DCoordinates);
+        QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
+        EXPECT_EQ(f.Steps().size(), count);
+        EXPECT_EQ(f.ErrorLabel->text(), QStringLiteral("Not enough images selected"));
+        QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
+    });
+}
+
+TEST(BatchProcessRoad, PresetsAppendOnEveryLoadAndKeepNoRectification)
+{
+    BatchRoad road;
+    const QString file = road.folder.file(QStringLiteral("orient.tvr"));
+    const QString rectOnly = road.folder.file(QStringLiteral("rect.tvr"));
+    const auto name = [](const QString& text) {
+        return [text](QDialog& dialog) {
+            auto* question = qobject_cast<TMessageForm*>(&dialog);
+            ASSERT_TRUE(question);
+            EXPECT_EQ(question->LabelMessage->text(), QStringLiteral("Enter a preset name"));
+            question->EditValue1->setText(text);
+            question->BitBtn1->click();
+        };
+    };
+    road.open([&](TBatchProcessForm& f) {
+        f.PageControl1->setCurrentIndex(BatchPageRectification);
+        QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
+        ASSERT_EQ(f.Steps().size(), 1u) << f.ErrorLabel->text().toStdString();
+        // Only a rectification step: the file holds the name line alone.
+        road.dialogs.Then(name(QStringLiteral("Nothing"))).Choose(rectOnly);
+        f.PresetCommand(1);
+        QStringList rectLines = ReadLines(rectOnly);
+        rectLines.removeAll(QString());
+        EXPECT_EQ(rectLines, QStringList{QStringLiteral("PresetName=Nothing")});
+
+        f.PageControl1->setCurrentIndex(BatchPageOrientation);
+        batchRoadChoose(f.ControlObject, QStringLiteral("Control points"));
+        QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
+        ASSERT_EQ(f.Steps().size(), 2u);
+        road.dialogs.Then(name(QStringLiteral("Orient"))).Choose(file);
+        f.PresetCommand(1);
+        const QStringList lines = ReadLines(file);
+        EXPECT_EQ(lines.value(0), QStringLiteral("PresetName=Orient"));
+        EXPECT_TRUE(lines.contains(QStringLiteral("Class=Orientation")));
+        for (const QString& line : lines)
+            EXPECT_FALSE(line.contains(QStringLiteral("Rectification"))) << line.toStdString();
+        EXPECT_EQ(f.ComboBox5->count(), 4);  // load, save, "Nothing", "Orient"
+
+        f.ListBox2->selectAll();
+        QTest::mouseClick(f.BitBtn7, Qt::LeftButton);
+        EXPECT_EQ(f.Steps().size(), 0u);
+        EXPECT_FALSE(f.BitBtn8->isEnabled());
+        road.dialogs.Choose(file);
+        f.PresetCommand(0);
+        ASSERT_EQ(f.Steps().size(), 1u);
+        f.PresetCommand(3);  // the listed "Orient"
+        ASSERT_EQ(f.Steps().size(), 2u);
+        EXPECT_EQ(f.ListBox2->count(), 2);
+        for (const TBatchStepItem& item : f.Steps()) {
+            const auto* o = std::get_if<TFuncOrientation>(&item.Step);
+            ASSERT_TRUE(o);
+            EXPECT_EQ(o->SourceObject, QStringLiteral("Control points"));
+        }
+        EXPECT_EQ(f.ComboBox5->count(), 4) << "a preset is listed once";
+        EXPECT_EQ(f.ComboBox5->itemText(3), QStringLiteral("Orient"));
+        // The rectification preset adds no step.
+        f.PresetCommand(2);
+        EXPECT_EQ(f.Steps().size(), 2u);
+        QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
+    });
+}
+
+TEST(BatchProcessRoad, OptionsOpenThePagesOwnTags)
+{
+    BatchRoad road;
+    std::vector<int> tags;
+    RegisterDialog(QStringLiteral("TOptionsForm1"),
+                   [](TMainServices&, QWidget* parent) -> QDialog* { return new QDialog(parent); });
+    road.open([&](TBatchProcessForm& f) {
+        for (int page = 0; page < BatchPageCount; ++page) {
+            road.dialogs.Then([&](QDialog& options) {
+                tags.push_back(options.property("Tag").toInt());
+                options.done(mrOK);
+            });
+            f.PageControl1->setCurrentIndex(page);
+            QTest::mouseClick(f.BitBtn10, Qt::LeftButton);
+        }
+        QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
+    });
+    EXPECT_EQ(tags, (std::vector<int>{19, 9, 10, 16, 17, 18}));
+}
+
+TEST(BatchProcessRoad, EscapeOrAbortDuringAStoringRunStopsAndRestores)
+{
+    BatchRoad road;
+    std::vector<ImageParameterSet> before;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        before.push_back(ProjectImages.Object(i)->Orientation);
+    bool stayed = false;
+    road.open([&](TBatchProcessForm& f) {
+        f.PageControl1->setCurrentIndex(BatchPageOrientation);
+        batchRoadChoose(f.ControlObject, QStringLiteral("Control points"));
+        batchRoadChoose(f.InitialValues, QStringLiteral("Automatic"));
+        QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
+        ASSERT_EQ(f.Steps().size(), 1u);
+        // Esc or the Abort button arrives while the run hands events on; the run stops between images.
+        for (const bool escape : {true, false}) {
+            SCOPED_TRACE(escape ? "Esc" : "Abort");
+            f.Memo1->clear();
+            QTimer::singleShot(0, &f, [&f, escape] {
+                EXPECT_TRUE(f.Running());
+                EXPECT_TRUE(f.ButtonAbort->isEnabled());
+                EXPECT_FALSE(f.BitBtn2->isEnabled());
+                if (escape)
+                    QTest::keyClick(&f, Qt::Key_Escape);
+                else
+                    QTest::mouseClick(f.ButtonAbort, Qt::LeftButton);
+            });
+            QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+            stayed = f.isVisible() && !f.Running() && !f.ButtonAbort->isEnabled();
+            EXPECT_TRUE(stayed);
+            EXPECT_TRUE(f.Memo1->toPlainText().contains(QStringLiteral("Batch processing aborted")))
+                << f.Memo1->toPlainText().toStdString();
+        }
+        QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
+    });
+    EXPECT_TRUE(stayed);
+    for (int i = 0; i < ProjectImages.Count(); ++i) {
+        const ExteriorOrientation& now = ProjectImages.Object(i)->Orientation.Exterior;
+        EXPECT_EQ(now.X0, before[size_t(i)].Exterior.X0) << i;
+        EXPECT_EQ(now.Kappa, before[size_t(i)].Exterior.Kappa) << i;
+    }
+}
+
+TEST(BatchProcessRoad, OrientationAndIntersectionOfTheDemoIntoANewObject)
+{
+    BatchRoad road;
+    const int objectsBefore = ProjectObjects.Count();
+    road.open([&](TBatchProcessForm& f) {
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Batch processing"));
+        EXPECT_EQ(f.ListBox1->selectedItems().size(), 4);
+        EXPECT_TRUE(f.BitBtn1->isEnabled());
+
+        f.PageControl1->setCurrentIndex(BatchPageOrientation);
+        batchRoadChoose(f.OrientMethod, QStringLiteral("Space resection"));
+        batchRoadChoose(f.ControlObject, QStringLiteral("Control points"));
+        batchRoadChoose(f.InitialValues, QStringLiteral("Automatic"));
+        batchRoadChoose(f.Calibration, QStringLiteral("None"));
+        QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
+
+        f.PageControl1->setCurrentIndex(BatchPage3DCoordinates);
+        batchRoadChoose(f.Method3D, QStringLiteral("Intersection"));
+        f.TargetObject->setEditText(QStringLiteral("Batch points"));
+        QTest::mouseClick(f.SpeedButton6, Qt::LeftButton);
+        EXPECT_EQ(f.TargetObject->currentText(), QStringLiteral("Batch points"));
+        QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
+        ASSERT_EQ(f.Steps().size(), 2u) << f.ErrorLabel->text().toStdString();
+
+        f.ListBox2->selectAll();
+        QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+        EXPECT_TRUE(f.ErrorLabel->text().isEmpty()) << f.ErrorLabel->text().toStdString();
+        EXPECT_EQ(f.StatusPanel1->text(), QStringLiteral("Calculation error 0"));
+        EXPECT_FALSE(f.Memo1->toPlainText().isEmpty());
+        QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
+    });
+    EXPECT_TRUE(CurrentProject->Modified);
+    EXPECT_EQ(ProjectObjects.Count(), objectsBefore + 1);
+
+    const QString report = road.folder.file(QStringLiteral("BatchReport.txt"));
+    ASSERT_TRUE(QFileInfo::exists(report));
+    const QStringList lines = ReadLines(report);
+    int images = 0;
+    for (int number = 1; number <= 4; ++number)
+        images += lines.contains(QStringLiteral("  Image ") + QString::number(number) + QStringLiteral("   Error 0"));
+    EXPECT_EQ(images, 4) << lines.join(QLatin1Char('\n')).toStdString();
+
+    TBodyRecord* computed = BatchRoad::body(QStringLiteral("Batch points"));
+    TBodyRecord* expected = BatchRoad::body(QStringLiteral("New points"));
+    ASSERT_TRUE(computed && computed->Points && expected && expected->Points);
+    for (int number = 101; number <= 116; ++number) {
+        ObjectPointRecord a, b;
+        ASSERT_GE(FindPointXYZ(*computed->Points, number, a), 0) << number;
+        ASSERT_GE(FindPointXYZ(*expected->Points, number, b), 0) << number;
+        EXPECT_NEAR(a.X, b.X, 1e-6) << number;
+        EXPECT_NEAR(a.Y, b.Y, 1e-6) << number;
+        EXPECT_NEAR(a.Z, b.Z, 1e-6) << number;
+    }
+}
+
+TEST(BatchProcessRoad, StepListMovesDropsAndChoosesTheOutputFile)
+{
+    BatchRoad road;
+    road.open([&](TBatchProcessForm& f) {
+        EXPECT_FALSE(f.BitBtn8->isEnabled()) << "no step selected";
+        f.PageControl1->setCurrentIndex(BatchPageImageProcessing);
+        for (const char* method : {"Negative", "Threshold"}) {
+            batchRoadChoose(f.ComboBox15, QString::fromLatin1(method));
+            QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
+        }
+        // Dropping the page's method box on the step list adds its step.
+        f.PageControl1->setCurrentIndex(BatchPageImageMeasurement);
+        QMimeData mime;
+        mime.setData(QStringLiteral("application/x-tevo-batch-page"), QByteArray("2"));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f.ListBox2->viewport(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f.ListBox2->viewport(), &drop);
+        ASSERT_EQ(f.Steps().size(), 3u);
+        const auto names = [&f] {
+            QStringList texts;
+            for (int i = 0; i < f.ListBox2->count(); ++i)
+                texts << f.ListBox2->item(i)->text().section(QLatin1Char('('), 1).chopped(1);
+            return texts;
+        };
+        EXPECT_EQ(names(), (QStringList{"Contrast/Negative", "Contrast/Threshold", "Manually"}));
+
+        // The last step moves up twice, then no further; the first cannot move up, the last not down.
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
+        EXPECT_EQ(names(), (QStringList{"Manually", "Contrast/Negative", "Contrast/Threshold"}));
+        EXPECT_TRUE(std::holds_alternative<TFuncImageMeasurement>(f.Steps().front().Step)) << "steps move with items";
+        EXPECT_TRUE(f.ListBox2->item(0)->isSelected());
+        f.ListBox2->clearSelection();
+        f.ListBox2->setCurrentRow(2);
+        QTest::mouseClick(f.SpeedButton2, Qt::LeftButton);
+        EXPECT_EQ(names(), (QStringList{"Manually", "Contrast/Negative", "Contrast/Threshold"}));
+        // Two selected steps move down together.
+        f.ListBox2->clearSelection();
+        f.ListBox2->setCurrentRow(0);
+        f.ListBox2->item(1)->setSelected(true);
+        QTest::mouseClick(f.SpeedButton2, Qt::LeftButton);
+        EXPECT_EQ(names(), (QStringList{"Contrast/Threshold", "Manually", "Contrast/Negative"}));
+
+        // "File" storing: the chosen filter forces its extension and layout; a cancel keeps the file.
+        const QString chosen = road.folder.file(QStringLiteral("measured"));
+        road.dialogs.Then([&](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            ASSERT_TRUE(files);
+            files->selectNameFilter(QStringLiteral("AICON (*.phc)"));
+            files->selectFile(chosen);
+            static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+        });
+        batchRoadChoose(f.ComboBox13, QStringLiteral("File"));
+        EXPECT_EQ(f.OutputFile(), chosen + QStringLiteral(".phc"));
+        EXPECT_EQ(f.PageValues().ExportLayout, 8);
+        road.dialogs.Reject();
+        batchRoadChoose(f.ComboBox13, QStringLiteral("File"));
+        EXPECT_EQ(f.OutputFile(), chosen + QStringLiteral(".phc"));
+        batchRoadChoose(f.ComboBox13, QStringLiteral("Append"));
+        EXPECT_TRUE(f.OutputFile().isEmpty());
+        QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
+    });
+}
+
+TEST(BatchProcessRoad, StartNeedsAnOpenProject)
+{
+    AppEnvironment environment;
+    DialogScript dialogs;
+    class BatchRoadHost : public TMainServices {
+    public:
+        bool CheckPreconditions(std::uint16_t, const QString&) override { return true; }
+        void BeginMenuCommand(QAction*, std::uint8_t) override {}
+        void EndMenuCommand() override {}
+        void SetNormalMode() override {}
+        void SetWindowsMeasureMode(std::uint8_t) override {}
+        void HideRightFrames() override {}
+        void UpdateMenuState() override {}
+        void RefreshViews() override {}
+        void ShowStatusText(int, const QString&) override {}
+        TFrame* Frame(const QString&) const override { return nullptr; }
+        void ShowFrame(TFrame*, bool) override {}
+        void UpdateProjectTree() override { ++trees; }
+        int trees = 0;
+    } host;
+    ASSERT_FALSE(CurrentProject);
+    TBatchProcessForm f(host);
+    f.show();
+    EXPECT_FALSE(f.BitBtn1->isEnabled());
+    f.Start();
+    EXPECT_EQ(host.trees, 0);
+    EXPECT_FALSE(QFileInfo::exists(f.ReportFile()));
+}
