@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QSpinBox>
 #include <QtTest/QTest>
 
