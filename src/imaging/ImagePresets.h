@@ -1,0 +1,26 @@
+#pragma once
+// Preset files (".tvr") of the image-processing step list: a "PresetName=" line, then one block per
+// step opened by "Class=" and its class word, with "key=value" lines (keys without regard to case,
+// indentation ignored). Contrast, filter, colour, text and light fall-off steps are written; a
+// correlation block is read as well (its template is found by name when the step runs).
+//
+// Reading is defensive: numbers are held to the ranges of the step fields, a block with an unknown
+// class, method, effect, colour mode or corner code or a refused value (a gain, offset or gamma that
+// does not read as a finite number, a short table) adds no step, and "TextStrings" takes at most
+// the lines that are there. Any of these makes the status 1004; the good blocks still load.
+
+#include "ImageSteps.h"
+
+#include <QString>
+
+// Writes the list (correlation steps are left out). 0 written; -1 for an empty list or file name;
+// else the file status (the previous file stays whole).
+int SavePreset(const TImageStepList& steps, const QString& name, const QString& fileName);
+
+// Appends the file's steps with their captions to the list and returns the preset's name: the
+// "PresetName" value, else the file's name without folder; empty when the file does not open.
+// status: 0, 1004 when something was skipped or limited, or the file status.
+QString LoadPreset(const QString& fileName, TImageStepList& steps, int& status);
+
+// The real as the preset files write it: " 1.00000000000000E+0000" (23 characters, "." always).
+QString PresetRealText(double value);

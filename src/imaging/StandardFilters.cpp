@@ -1,0 +1,859 @@
+#include "StandardFilters.h"
+
+#include "TmcmImage.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// Helpers of this file live in their own namespace: the folder is built in unity batches.
+namespace sfilt {
+
+using Byte = std::uint8_t;
+
+bool Fits(const TmcmImage* s, const TmcmImage* d)
+{
+    return s->Width() == d->Width() && s->Height() == d->Height() && s->ImageFormat() == d->ImageFormat();
+}
+
+// 0 when the pair can be filtered, else the status.
+int Check(const TmcmImage* source, const TmcmImage* destination)
+{
+    if (!source || !destination || source->IsEmpty() || destination->IsEmpty())
+        return 5003;
+    if (source->ImageFormat() != IF_GREY8 && source->ImageFormat() != IF_RGB24)
+        return 5001;
+    if (!Fits(source, destination))
+        return 5001;
+    return 0;
+}
+
+int HalfOf(int size)
+{
+    return std::max(size, 1) / 2;
+}
+
+// The row with h pixels repeated at each end: pad[(x + h) * bpp + c] = row[clamp(x) * bpp + c].
+void PadRow(const Byte* row, int width, int bpp, int h, Byte* pad)
+{
+    std::memcpy(pad + h * bpp, row, size_t(width) * bpp);
+    for (int k = 0; k < h; ++k)
+        for (int c = 0; c < bpp; ++c) {
+            pad[k * bpp + c] = row[c];
+            pad[(h + width + k) * bpp + c] = row[(width - 1) * bpp + c];
+        }
+}
+
+int ClampRow(int y, int height)
+{
+    return y < 0 ? 0 : (y >= height ? height - 1 : y);
+}
+
+// Runs blocks of rows on MeasureThreads threads, the calling thread among them; it reports progress
+// after its own blocks and then joins the others (no polling: a pass takes milliseconds).
+template <class Body>
+int Rows(const TmcmImage* source, const Body& body, const TProgressCallback& progress)
+{
+    const int rows = source->Height();
+    int threads = MeasureThreads.load();
+    if (threads <= 0)
+        threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    threads = std::min(threads, std::max(1, rows / 16));
+    const int block = std::clamp(rows / (threads * 8), 1, 64);
+    std::atomic<int> next{0};
+    std::atomic<int> done{0};
+    auto work = [&](bool caller) {
+        for (;;) {
+            if (MeasureAbortFlag)
+                return;
+            const int begin = next.fetch_add(block);
+            if (begin >= rows)
+                return;
+            const int end = std::min(begin + block, rows);
+            body(begin, end);
+            done += end - begin;
+            if (caller && progress)
+                progress(int(100LL * done.load() / rows));
+        }
+    };
+    std::vector<std::thread> workers;
+    try {
+        for (int t = 1; t < threads; ++t)
+            workers.emplace_back(work, false);
+    } catch (...) {
+        // Fewer threads than asked: the others carry the work.
+    }
+    work(true);
+    for (std::thread& t : workers)
+        t.join();
+    if (MeasureAbortFlag)
+        return 1000;
+    if (progress)
+        progress(100);
+    return 0;
+}
+
+// ---- Mean ----------------------------------------------------------------------------------
+
+// Horizontal sums of size n of one padded row (n * 255 fits 16 bits for n <= 255).
+void HorizontalSums(const Byte* __restrict pad, int count, int bpp, int n, std::uint16_t* __restrict out)
+{
+    if (n <= 9) {
+        for (int i = 0; i < count; ++i)
+            out[i] = pad[i];
+        for (int k = 1; k < n; ++k) {
+            const Byte* p = pad + k * bpp;
+            for (int i = 0; i < count; ++i)
+                out[i] = std::uint16_t(out[i] + p[i]);
+        }
+        return;
+    }
+    for (int c = 0; c < bpp; ++c) {
+        int s = 0;
+        for (int k = 0; k < n; ++k)
+            s += pad[k * bpp + c];
+        out[c] = std::uint16_t(s);
+    }
+    for (int i = bpp; i < count; ++i)
+        out[i] = std::uint16_t(out[i - bpp] + pad[i + (n - 1) * bpp] - pad[i - bpp]);
+}
+
+void MeanRows(const TmcmImage& src, TmcmImage& dst, int n, int begin, int end)
+{
+    const int w = src.Width(), H = src.Height(), bpp = src.BytesPerPixel(), h = n / 2;
+    const int count = w * bpp;
+    std::vector<Byte> pad(size_t(w + 2 * h) * bpp);
+    std::vector<std::uint16_t> ring(size_t(n) * count);
+    std::vector<std::uint32_t> vsum(size_t(count), 0);
+    auto hrow = [&](int y, std::uint16_t* out) {
+        PadRow(src.ScanLine(ClampRow(y, H)), w, bpp, h, pad.data());
+        HorizontalSums(pad.data(), count, bpp, n, out);
+    };
+    for (int k = 0; k < n; ++k) {
+        std::uint16_t* r = ring.data() + size_t(k) * count;
+        hrow(begin - h + k, r);
+        for (int i = 0; i < count; ++i)
+            vsum[size_t(i)] += r[i];
+    }
+    const float inv = 1.0f / float(n * n);
+    int oldest = 0;  // ring slot of row y - h
+    for (int y = begin; y < end; ++y) {
+        Byte* __restrict out = dst.ScanLine(y);
+        const std::uint32_t* __restrict v = vsum.data();
+        for (int i = 0; i < count; ++i)
+            out[i] = Byte(int(float(v[i]) * inv + 0.5f));
+        if (y + 1 >= end)
+            break;
+        std::uint16_t* r = ring.data() + size_t(oldest) * count;
+        std::uint32_t* __restrict vs = vsum.data();
+        for (int i = 0; i < count; ++i)
+            vs[i] -= r[i];
+        hrow(y + h + 1, r);
+        for (int i = 0; i < count; ++i)
+            vs[i] += r[i];
+        oldest = (oldest + 1) % n;
+    }
+}
+
+// ---- Gaussian ------------------------------------------------------------------------------
+
+// Integer weights summing to 256.
+std::vector<int> GaussWeights(int n)
+{
+    const double sigma = 0.3 * ((n - 1) * 0.5 - 1) + 0.8;
+    const int h = n / 2;
+    std::vector<double> g(static_cast<size_t>(n));
+    double sum = 0;
+    for (int k = -h; k <= h; ++k) {
+        g[size_t(k + h)] = std::exp(-(k * k) / (2 * sigma * sigma));
+        sum += g[size_t(k + h)];
+    }
+    std::vector<int> w(static_cast<size_t>(n));
+    int total = 0;
+    for (int k = 0; k < n; ++k) {
+        w[size_t(k)] = int(std::lround(256.0 * g[size_t(k)] / sum));
+        total += w[size_t(k)];
+    }
+    w[size_t(h)] += 256 - total;
+    return w;
+}
+
+// Fixed point as in the usual 8-bit implementations: the row pass is rounded back to bytes, so the
+// column pass runs on 16-bit lanes (weights sum to 256, so 256 * 255 fits).
+void GaussRows(const TmcmImage& src, TmcmImage& dst, const std::vector<int>& w, int begin, int end)
+{
+    const int n = int(w.size()), h = n / 2;
+    const int width = src.Width(), H = src.Height(), bpp = src.BytesPerPixel();
+    const int count = width * bpp;
+    std::vector<Byte> pad(size_t(width + 2 * h) * bpp);
+    std::vector<Byte> ring(size_t(n) * count);
+    std::vector<std::uint16_t> acc(static_cast<size_t>(count));
+    auto hrow = [&](int y, Byte* __restrict out) {
+        PadRow(src.ScanLine(ClampRow(y, H)), width, bpp, h, pad.data());
+        const Byte* __restrict p = pad.data();
+        std::uint16_t* __restrict a = acc.data();
+        const std::uint16_t w0 = std::uint16_t(w[0]);
+        for (int i = 0; i < count; ++i)
+            a[i] = std::uint16_t(w0 * p[i]);
+        for (int k = 1; k < n; ++k) {
+            const std::uint16_t wk = std::uint16_t(w[size_t(k)]);
+            const Byte* __restrict q = p + k * bpp;
+            for (int i = 0; i < count; ++i)
+                a[i] = std::uint16_t(a[i] + wk * q[i]);
+        }
+        for (int i = 0; i < count; ++i)
+            out[i] = Byte((a[i] + 128) >> 8);
+    };
+    // Slot of row r is r mod n.
+    auto slot = [&](int y) { return ((y % n) + n) % n; };
+    for (int k = 0; k < n; ++k)
+        hrow(begin - h + k, ring.data() + size_t(slot(begin - h + k)) * count);
+    for (int y = begin; y < end; ++y) {
+        if (y > begin)
+            hrow(y + h, ring.data() + size_t(slot(y + h)) * count);
+        std::uint16_t* __restrict a = acc.data();
+        const Byte* __restrict r0 = ring.data() + size_t(slot(y - h)) * count;
+        const std::uint16_t w0 = std::uint16_t(w[0]);
+        for (int i = 0; i < count; ++i)
+            a[i] = std::uint16_t(w0 * r0[i]);
+        for (int k = 1; k < n; ++k) {
+            const std::uint16_t wk = std::uint16_t(w[size_t(k)]);
+            const Byte* __restrict r = ring.data() + size_t(slot(y - h + k)) * count;
+            for (int i = 0; i < count; ++i)
+                a[i] = std::uint16_t(a[i] + wk * r[i]);
+        }
+        Byte* __restrict out = dst.ScanLine(y);
+        for (int i = 0; i < count; ++i)
+            out[i] = Byte((a[i] + 128) >> 8);
+    }
+}
+
+// ---- Minimum and maximum -------------------------------------------------------------------
+
+template <bool Max>
+void ExtremeRows(const TmcmImage& src, TmcmImage& dst, int n, int begin, int end)
+{
+    const int h = n / 2;
+    const int width = src.Width(), H = src.Height(), bpp = src.BytesPerPixel();
+    const int count = width * bpp;
+    std::vector<Byte> pad(size_t(width + 2 * h) * bpp);
+    std::vector<Byte> ring(size_t(n) * count);
+    auto hrow = [&](int y, Byte* __restrict out) {
+        PadRow(src.ScanLine(ClampRow(y, H)), width, bpp, h, pad.data());
+        const Byte* __restrict p = pad.data();
+        std::memcpy(out, p, size_t(count));
+        for (int k = 1; k < n; ++k) {
+            const Byte* __restrict q = p + k * bpp;
+            for (int i = 0; i < count; ++i)
+                out[i] = Max ? std::max(out[i], q[i]) : std::min(out[i], q[i]);
+        }
+    };
+    auto slot = [&](int y) { return ((y % n) + n) % n; };
+    for (int k = 0; k < n; ++k)
+        hrow(begin - h + k, ring.data() + size_t(slot(begin - h + k)) * count);
+    for (int y = begin; y < end; ++y) {
+        if (y > begin)
+            hrow(y + h, ring.data() + size_t(slot(y + h)) * count);
+        Byte* __restrict out = dst.ScanLine(y);
+        std::memcpy(out, ring.data() + size_t(slot(y - h)) * count, size_t(count));
+        for (int k = 1; k < n; ++k) {
+            const Byte* __restrict r = ring.data() + size_t(slot(y - h + k)) * count;
+            for (int i = 0; i < count; ++i)
+                out[i] = Max ? std::max(out[i], r[i]) : std::min(out[i], r[i]);
+        }
+    }
+}
+
+// ---- Median --------------------------------------------------------------------------------
+
+inline void Sort2(Byte& a, Byte& b)
+{
+    const Byte lo = std::min(a, b);
+    b = std::max(a, b);
+    a = lo;
+}
+
+// 3 x 3: each column of three is sorted once for the three windows that share it; the median is
+// then the median of (largest low, median of middles, smallest high).
+void Median3Rows(const TmcmImage& src, TmcmImage& dst, int begin, int end)
+{
+    const int width = src.Width(), H = src.Height(), bpp = src.BytesPerPixel();
+    const int count = width * bpp;
+    const size_t padded = size_t(width + 2) * bpp;
+    std::vector<Byte> pads(3 * padded), sorted(3 * padded);
+    Byte* lo = sorted.data();
+    Byte* mid = lo + padded;
+    Byte* hi = mid + padded;
+    for (int y = begin; y < end; ++y) {
+        for (int k = 0; k < 3; ++k)
+            PadRow(src.ScanLine(ClampRow(y - 1 + k, H)), width, bpp, 1, pads.data() + k * padded);
+        {
+            const Byte* __restrict a = pads.data();
+            const Byte* __restrict b = a + padded;
+            const Byte* __restrict c = b + padded;
+            Byte* __restrict l = lo;
+            Byte* __restrict m = mid;
+            Byte* __restrict u = hi;
+            for (size_t i = 0; i < padded; ++i) {
+                Byte v0 = a[i], v1 = b[i], v2 = c[i];
+                Sort2(v0, v1);
+                Sort2(v1, v2);
+                Sort2(v0, v1);
+                l[i] = v0;
+                m[i] = v1;
+                u[i] = v2;
+            }
+        }
+        const Byte* __restrict l = lo;
+        const Byte* __restrict m = mid;
+        const Byte* __restrict u = hi;
+        Byte* __restrict out = dst.ScanLine(y);
+        const int b2 = 2 * bpp;
+        for (int i = 0; i < count; ++i) {
+            const Byte maxLow = std::max(std::max(l[i], l[i + bpp]), l[i + b2]);
+            const Byte minHigh = std::min(std::min(u[i], u[i + bpp]), u[i + b2]);
+            Byte m0 = m[i], m1 = m[i + bpp], m2 = m[i + b2];
+            Sort2(m0, m1);
+            m1 = std::min(m1, m2);
+            const Byte midMid = std::max(m0, m1);
+            Byte x = maxLow, z = minHigh, q = midMid;
+            Sort2(x, q);
+            q = std::min(q, z);
+            out[i] = std::max(x, q);
+        }
+    }
+}
+
+// Batcher's odd-even merge sort for n inputs (comparators with an index beyond n dropped), kept to
+// the comparators the middle output depends on. Built at compile time, so the network below unrolls.
+struct MedianNet {
+    std::array<std::array<int, 2>, 400> pairs{};
+    int count = 0;
+};
+
+constexpr MedianNet MakeMedianNet(int n)
+{
+    int size = 1;
+    while (size < n)
+        size *= 2;
+    std::array<std::array<int, 2>, 700> all{};
+    int total = 0;
+    for (int p = 1; p < size; p *= 2)
+        for (int k = p; k >= 1; k /= 2)
+            for (int j = k % p; j + k < size; j += 2 * k)
+                for (int i = 0; i < std::min(k, size - j - k); ++i)
+                    if ((i + j) / (2 * p) == (i + j + k) / (2 * p) && i + j + k < n)
+                        all[size_t(total++)] = {i + j, i + j + k};
+    std::array<bool, 64> needed{};
+    needed[size_t(n / 2)] = true;
+    MedianNet kept;
+    for (int t = total - 1; t >= 0; --t) {
+        const auto [a, b] = all[size_t(t)];
+        if (needed[size_t(a)] || needed[size_t(b)]) {
+            needed[size_t(a)] = needed[size_t(b)] = true;
+            kept.pairs[size_t(kept.count++)] = {a, b};
+        }
+    }
+    for (int t = 0; t < kept.count / 2; ++t)
+        std::swap(kept.pairs[size_t(t)], kept.pairs[size_t(kept.count - 1 - t)]);
+    return kept;
+}
+
+template <int N>
+inline constexpr MedianNet kMedianNet = MakeMedianNet(N * N);
+
+// Sixteen neighbouring bytes in one register.
+typedef std::uint8_t MedianLanes __attribute__((vector_size(16)));
+
+template <int N, size_t... I>
+inline void RunMedianNet(MedianLanes* v, std::index_sequence<I...>)
+{
+    auto exchange = [](MedianLanes& a, MedianLanes& b) {
+        const MedianLanes lo = a < b ? a : b;
+        b = a < b ? b : a;
+        a = lo;
+    };
+    (exchange(v[kMedianNet<N>.pairs[I][0]], v[kMedianNet<N>.pairs[I][1]]), ...);
+}
+
+// 5 x 5 and 7 x 7: the network runs on 16 neighbouring bytes at once, held in registers.
+template <int N>
+void MedianNetworkRows(const TmcmImage& src, TmcmImage& dst, int begin, int end)
+{
+    constexpr int L = 16, h = N / 2;
+    const int width = src.Width(), H = src.Height(), bpp = src.BytesPerPixel();
+    const int count = width * bpp;
+    const size_t padded = size_t(width + 2 * h) * bpp + L;
+    std::vector<Byte> pads(static_cast<size_t>(N) * padded, 0);
+    for (int y = begin; y < end; ++y) {
+        for (int k = 0; k < N; ++k)
+            PadRow(src.ScanLine(ClampRow(y - h + k, H)), width, bpp, h, pads.data() + k * padded);
+        Byte* out = dst.ScanLine(y);
+        for (int i0 = 0; i0 < count; i0 += L) {
+            MedianLanes v[N * N];
+            for (int r = 0; r < N; ++r)
+                for (int c = 0; c < N; ++c)
+                    std::memcpy(&v[r * N + c], pads.data() + r * padded + i0 + c * bpp, L);
+            RunMedianNet<N>(v, std::make_index_sequence<size_t(kMedianNet<N>.count)>());
+            std::memcpy(out + i0, &v[N * N / 2], size_t(std::min(L, count - i0)));
+        }
+    }
+}
+
+// Larger windows: a running histogram per channel along the row.
+void MedianRows(const TmcmImage& src, TmcmImage& dst, int n, int begin, int end)
+{
+    const int h = n / 2;
+    const int width = src.Width(), H = src.Height(), bpp = src.BytesPerPixel();
+    const int half = n * n / 2;  // the median is the value where the count below passes half
+    std::vector<std::vector<Byte>> pads(size_t(n), std::vector<Byte>(size_t(width + 2 * h) * bpp));
+    for (int y = begin; y < end; ++y) {
+        for (int k = 0; k < n; ++k)
+            PadRow(src.ScanLine(ClampRow(y - h + k, H)), width, bpp, h, pads[size_t(k)].data());
+        Byte* out = dst.ScanLine(y);
+        for (int c = 0; c < bpp; ++c) {
+            int hist[256] = {};
+            for (int k = 0; k < n; ++k)
+                for (int j = 0; j < n; ++j)
+                    ++hist[pads[size_t(k)][size_t(j * bpp + c)]];
+            int m = 0, below = 0;
+            while (below + hist[m] <= half)
+                below += hist[m++];
+            out[c] = Byte(m);
+            for (int x = 1; x < width; ++x) {
+                for (int k = 0; k < n; ++k) {
+                    const Byte* p = pads[size_t(k)].data();
+                    const int gone = p[(x - 1) * bpp + c];
+                    const int come = p[(x - 1 + n) * bpp + c];
+                    --hist[gone];
+                    if (gone < m)
+                        --below;
+                    ++hist[come];
+                    if (come < m)
+                        ++below;
+                }
+                while (below > half)
+                    below -= hist[--m];
+                while (below + hist[m] <= half)
+                    below += hist[m++];
+                out[x * bpp + c] = Byte(m);
+            }
+        }
+    }
+}
+
+// ---- Kernels -------------------------------------------------------------------------------
+
+// Accumulates in 16 bits when the kernel cannot overflow them, else in 32.
+template <class Acc>
+void KernelRowsOf(const TmcmImage& src, TmcmImage& dst, const std::vector<int>& kernel, int n, int divisor, int bias,
+                  bool absolute, int begin, int end)
+{
+    const int h = n / 2;
+    const int width = src.Width(), H = src.Height(), bpp = src.BytesPerPixel();
+    const int count = width * bpp;
+    const size_t padded = size_t(width + 2 * h) * bpp;
+    std::vector<Byte> ring(size_t(n) * padded);
+    std::vector<Acc> acc(static_cast<size_t>(count));
+    const float inv = 1.0f / float(divisor);
+    const float shift = float(bias) + 0.5f;
+    int shiftBits = -1;
+    for (int b = 0; b < 15; ++b)
+        if (divisor == (1 << b))
+            shiftBits = b;
+    auto slot = [&](int y) { return ((y % n) + n) % n; };
+    for (int k = 0; k < n - 1; ++k)
+        PadRow(src.ScanLine(ClampRow(begin - h + k, H)), width, bpp, h, ring.data() + slot(begin - h + k) * padded);
+    for (int y = begin; y < end; ++y) {
+        PadRow(src.ScanLine(ClampRow(y + h, H)), width, bpp, h, ring.data() + slot(y + h) * padded);
+        Acc* __restrict a = acc.data();
+        std::fill(acc.begin(), acc.end(), Acc(0));
+        for (int r = 0; r < n; ++r)
+            for (int c = 0; c < n; ++c) {
+                const Acc wk = Acc(kernel[size_t(r * n + c)]);
+                if (wk == 0)
+                    continue;
+                const Byte* __restrict p = ring.data() + slot(y - h + r) * padded + c * bpp;
+                for (int i = 0; i < count; ++i)
+                    a[i] = Acc(a[i] + wk * p[i]);
+            }
+        Byte* __restrict out = dst.ScanLine(y);
+        if (shiftBits >= 0) {
+            // A divisor 2^s: round(a / d) is (a + d / 2) >> s, all in the accumulator's lanes.
+            const Acc half = Acc((1 << shiftBits) >> 1);
+            for (int i = 0; i < count; ++i) {
+                Acc v = a[i];
+                if (absolute)
+                    v = v < 0 ? Acc(-v) : v;
+                const int g = ((v + half) >> shiftBits) + bias;
+                out[i] = Byte(g < 0 ? 0 : (g > 255 ? 255 : g));
+            }
+        } else if (absolute)
+            for (int i = 0; i < count; ++i)
+                out[i] = Byte(std::min(std::fabs(float(a[i]) * inv) + shift, 255.0f));
+        else
+            for (int i = 0; i < count; ++i)
+                out[i] = Byte(std::min(std::max(float(a[i]) * inv + shift, 0.0f), 255.0f));
+    }
+}
+
+void KernelRows(const TmcmImage& src, TmcmImage& dst, const std::vector<int>& kernel, int n, int divisor,
+                int bias, bool absolute, int begin, int end)
+{
+    long long reach = 0;
+    for (const int k : kernel)
+        reach += std::llabs(k) * 255LL;
+    if (reach + divisor <= 32767)
+        KernelRowsOf<std::int16_t>(src, dst, kernel, n, divisor, bias, absolute, begin, end);
+    else
+        KernelRowsOf<std::int32_t>(src, dst, kernel, n, divisor, bias, absolute, begin, end);
+}
+
+// Plane helpers for the edge detectors (one channel at a time).
+struct Plane {
+    int W = 0, H = 0;
+    std::vector<float> v;
+    float& at(int x, int y) { return v[size_t(y) * W + x]; }
+    float get(int x, int y) const
+    {
+        x = std::clamp(x, 0, W - 1);
+        y = std::clamp(y, 0, H - 1);
+        return v[size_t(y) * W + x];
+    }
+};
+
+Plane ChannelPlane(const TmcmImage& src, int c)
+{
+    Plane p;
+    p.W = src.Width();
+    p.H = src.Height();
+    p.v.resize(size_t(p.W) * p.H);
+    const int bpp = src.BytesPerPixel();
+    for (int y = 0; y < p.H; ++y) {
+        const Byte* row = src.ScanLine(y);
+        for (int x = 0; x < p.W; ++x)
+            p.at(x, y) = row[x * bpp + c];
+    }
+    return p;
+}
+
+Plane Convolve1D(const Plane& in, const std::vector<float>& w, bool vertical)
+{
+    Plane out = in;
+    const int h = int(w.size()) / 2;
+    for (int y = 0; y < in.H; ++y)
+        for (int x = 0; x < in.W; ++x) {
+            float s = 0;
+            for (int k = -h; k <= h; ++k)
+                s += w[size_t(k + h)] * (vertical ? in.get(x, y + k) : in.get(x + k, y));
+            out.at(x, y) = s;
+        }
+    return out;
+}
+
+// Smoothing with the sigma of size n, the kernel reaching 3 sigma: a cut-off kernel leaves kinks
+// whose second differences would look like edges.
+Plane GaussPlane(const Plane& in, int n)
+{
+    const double sigma = 0.3 * ((n - 1) * 0.5 - 1) + 0.8;
+    const int h = int(std::ceil(3 * sigma));
+    std::vector<float> w(static_cast<size_t>(2 * h + 1));
+    double sum = 0;
+    for (int k = -h; k <= h; ++k)
+        sum += w[size_t(k + h)] = float(std::exp(-(k * k) / (2 * sigma * sigma)));
+    for (float& v : w)
+        v = float(v / sum);
+    return Convolve1D(Convolve1D(in, w, false), w, true);
+}
+
+// 255 where the value changes sign towards the right or lower neighbour with a step above limit.
+void ZeroCrossings(const Plane& l, float limit, TmcmImage& dst, int c)
+{
+    const int bpp = dst.BytesPerPixel();
+    for (int y = 0; y < l.H; ++y) {
+        Byte* row = dst.ScanLine(y);
+        for (int x = 0; x < l.W; ++x) {
+            const float v = l.get(x, y);
+            bool edge = false;
+            for (const float u : {l.get(x + 1, y), l.get(x, y + 1)})
+                if (((v < 0) != (u < 0)) && std::fabs(v - u) > limit)
+                    edge = true;
+            row[x * bpp + c] = edge ? 255 : 0;
+        }
+    }
+}
+
+void MarrHildreth(const Plane& p, int n, TmcmImage& dst, int c)
+{
+    const Plane g = GaussPlane(p, std::max(n, 5));
+    Plane l = g;
+    for (int y = 0; y < p.H; ++y)
+        for (int x = 0; x < p.W; ++x)
+            l.at(x, y) = g.get(x - 1, y) + g.get(x + 1, y) + g.get(x, y - 1) + g.get(x, y + 1) - 4 * g.get(x, y);
+    ZeroCrossings(l, 2.0f, dst, c);
+}
+
+void Canny(const Plane& p, int n, TmcmImage& dst, int c)
+{
+    const Plane g = GaussPlane(p, std::max(n, 5));
+    Plane mag = g;
+    std::vector<Byte> dir(g.v.size());
+    for (int y = 0; y < g.H; ++y)
+        for (int x = 0; x < g.W; ++x) {
+            const float gx = g.get(x + 1, y - 1) + 2 * g.get(x + 1, y) + g.get(x + 1, y + 1) - g.get(x - 1, y - 1) -
+                             2 * g.get(x - 1, y) - g.get(x - 1, y + 1);
+            const float gy = g.get(x - 1, y + 1) + 2 * g.get(x, y + 1) + g.get(x + 1, y + 1) - g.get(x - 1, y - 1) -
+                             2 * g.get(x, y - 1) - g.get(x + 1, y - 1);
+            mag.at(x, y) = std::hypot(gx, gy);
+            double a = std::atan2(gy, gx) * 4 / M_PI;  // octants
+            if (a < 0)
+                a += 4;
+            dir[size_t(y) * g.W + x] = Byte(int(std::lround(a)) % 4);
+        }
+    static const int dx[4] = {1, 1, 0, -1};
+    static const int dy[4] = {0, 1, 1, 1};
+    const float low = 20, high = 50;
+    std::vector<Byte> state(g.v.size(), 0);  // 0 none, 1 weak, 2 strong
+    std::vector<int> stack;
+    for (int y = 0; y < g.H; ++y)
+        for (int x = 0; x < g.W; ++x) {
+            const size_t i = size_t(y) * g.W + x;
+            const float m = mag.v[i];
+            const int d = dir[i];
+            if (m < low || m < mag.get(x + dx[d], y + dy[d]) || m < mag.get(x - dx[d], y - dy[d]))
+                continue;
+            state[i] = m >= high ? 2 : 1;
+            if (state[i] == 2)
+                stack.push_back(int(i));
+        }
+    while (!stack.empty()) {
+        const int i = stack.back();
+        stack.pop_back();
+        const int x = i % g.W, y = i / g.W;
+        for (int v = -1; v <= 1; ++v)
+            for (int u = -1; u <= 1; ++u) {
+                const int xx = x + u, yy = y + v;
+                if (xx < 0 || yy < 0 || xx >= g.W || yy >= g.H)
+                    continue;
+                const size_t j = size_t(yy) * g.W + xx;
+                if (state[j] == 1) {
+                    state[j] = 2;
+                    stack.push_back(int(j));
+                }
+            }
+    }
+    const int bpp = dst.BytesPerPixel();
+    for (int y = 0; y < g.H; ++y) {
+        Byte* row = dst.ScanLine(y);
+        for (int x = 0; x < g.W; ++x)
+            row[x * bpp + c] = state[size_t(y) * g.W + x] == 2 ? 255 : 0;
+    }
+}
+
+void ShenCastan(const Plane& p, TmcmImage& dst, int c)
+{
+    // Infinite symmetric exponential filter run forwards and backwards along rows, then columns.
+    const float b = 0.5f;
+    Plane s = p;
+    std::vector<float> f, r;
+    for (int y = 0; y < s.H; ++y) {
+        f.assign(size_t(s.W), 0);
+        r.assign(size_t(s.W), 0);
+        f[0] = s.at(0, y);
+        for (int x = 1; x < s.W; ++x)
+            f[size_t(x)] = (1 - b) * s.at(x, y) + b * f[size_t(x - 1)];
+        r[size_t(s.W - 1)] = s.at(s.W - 1, y);
+        for (int x = s.W - 2; x >= 0; --x)
+            r[size_t(x)] = (1 - b) * s.at(x, y) + b * r[size_t(x + 1)];
+        for (int x = 0; x < s.W; ++x)
+            s.at(x, y) = (f[size_t(x)] + r[size_t(x)]) * 0.5f;
+    }
+    for (int x = 0; x < s.W; ++x) {
+        f.assign(size_t(s.H), 0);
+        r.assign(size_t(s.H), 0);
+        f[0] = s.at(x, 0);
+        for (int y = 1; y < s.H; ++y)
+            f[size_t(y)] = (1 - b) * s.at(x, y) + b * f[size_t(y - 1)];
+        r[size_t(s.H - 1)] = s.at(x, s.H - 1);
+        for (int y = s.H - 2; y >= 0; --y)
+            r[size_t(y)] = (1 - b) * s.at(x, y) + b * r[size_t(y + 1)];
+        for (int y = 0; y < s.H; ++y)
+            s.at(x, y) = (f[size_t(y)] + r[size_t(y)]) * 0.5f;
+    }
+    Plane l = s;
+    for (size_t i = 0; i < l.v.size(); ++i)
+        l.v[i] = s.v[i] - p.v[i];  // the band-limited Laplacian
+    ZeroCrossings(l, 4.0f, dst, c);
+}
+
+}  // namespace sfilt
+
+int MeanFilter(const TmcmImage* source, TmcmImage* destination, int size, const TProgressCallback& progress)
+{
+    if (const int status = sfilt::Check(source, destination))
+        return status;
+    if (size < 1 || size > 255)
+        return 5002;
+    const int n = 2 * sfilt::HalfOf(size) + 1;
+    return sfilt::Rows(source, [&](int b, int e) { sfilt::MeanRows(*source, *destination, n, b, e); }, progress);
+}
+
+int GaussFilter(const TmcmImage* source, TmcmImage* destination, int size, const TProgressCallback& progress)
+{
+    if (const int status = sfilt::Check(source, destination))
+        return status;
+    if (size < 1 || size > 255)
+        return 5002;
+    const std::vector<int> w = sfilt::GaussWeights(2 * sfilt::HalfOf(size) + 1);
+    return sfilt::Rows(source, [&](int b, int e) { sfilt::GaussRows(*source, *destination, w, b, e); }, progress);
+}
+
+int MedianFilter(const TmcmImage* source, TmcmImage* destination, int size, const TProgressCallback& progress)
+{
+    if (const int status = sfilt::Check(source, destination))
+        return status;
+    if (size < 1 || size > 255)
+        return 5002;
+    const int n = 2 * sfilt::HalfOf(size) + 1;
+    if (n == 3)
+        return sfilt::Rows(source, [&](int b, int e) { sfilt::Median3Rows(*source, *destination, b, e); },
+                           progress);
+    if (n == 5)
+        return sfilt::Rows(source, [&](int b, int e) { sfilt::MedianNetworkRows<5>(*source, *destination, b, e); },
+                           progress);
+    if (n == 7)
+        return sfilt::Rows(source, [&](int b, int e) { sfilt::MedianNetworkRows<7>(*source, *destination, b, e); },
+                           progress);
+    return sfilt::Rows(source, [&](int b, int e) { sfilt::MedianRows(*source, *destination, n, b, e); }, progress);
+}
+
+int MinimumFilter(const TmcmImage* source, TmcmImage* destination, int size, const TProgressCallback& progress)
+{
+    if (const int status = sfilt::Check(source, destination))
+        return status;
+    if (size < 1 || size > 255)
+        return 5002;
+    const int n = 2 * sfilt::HalfOf(size) + 1;
+    return sfilt::Rows(source, [&](int b, int e) { sfilt::ExtremeRows<false>(*source, *destination, n, b, e); },
+                       progress);
+}
+
+int MaximumFilter(const TmcmImage* source, TmcmImage* destination, int size, const TProgressCallback& progress)
+{
+    if (const int status = sfilt::Check(source, destination))
+        return status;
+    if (size < 1 || size > 255)
+        return 5002;
+    const int n = 2 * sfilt::HalfOf(size) + 1;
+    return sfilt::Rows(source, [&](int b, int e) { sfilt::ExtremeRows<true>(*source, *destination, n, b, e); },
+                       progress);
+}
+
+int KernelFilter(const TmcmImage* source, TmcmImage* destination, const std::vector<int>& kernel, int size,
+                 int divisor, int bias, bool absolute, const TProgressCallback& progress)
+{
+    if (const int status = sfilt::Check(source, destination))
+        return status;
+    if (size < 1 || size > 255 || size % 2 == 0 || kernel.size() != size_t(size) * size)
+        return 5002;
+    const int d = divisor > 0 ? divisor : 1;
+    return sfilt::Rows(
+        source, [&](int b, int e) { sfilt::KernelRows(*source, *destination, kernel, size, d, bias, absolute, b, e); },
+        progress);
+}
+
+int SharpenFilter(const TmcmImage* source, TmcmImage* destination, int strength, const TProgressCallback& progress)
+{
+    switch (strength) {
+    case 0:  // g + (4 g - N - S - E - W) / 4
+        return KernelFilter(source, destination, {0, -1, 0, -1, 8, -1, 0, -1, 0}, 3, 4, 0, false, progress);
+    case 1:
+        return KernelFilter(source, destination, {0, -1, 0, -1, 5, -1, 0, -1, 0}, 3, 1, 0, false, progress);
+    case 2:
+        return KernelFilter(source, destination, {-1, -1, -1, -1, 9, -1, -1, -1, -1}, 3, 1, 0, false, progress);
+    default:
+        return 5002;
+    }
+}
+
+int EdgeFilter(const TmcmImage* source, TmcmImage* destination, int variant, int size,
+               const TProgressCallback& progress)
+{
+    if (const int status = sfilt::Check(source, destination))
+        return status;
+    switch (variant) {
+    case 0:
+    case 1: {
+        // |gx| and |gy| into two pictures, then their sum.
+        TmcmImage gy(source->Width(), source->Height(), source->ImageFormat());
+        if (gy.IsEmpty())
+            return 5003;
+        const std::vector<int> kx = variant == 0 ? std::vector<int>{0, 0, 0, 0, -1, 1, 0, 0, 0}
+                                                 : std::vector<int>{-1, 0, 1, -1, 0, 1, -1, 0, 1};
+        const std::vector<int> ky = variant == 0 ? std::vector<int>{0, 0, 0, 0, -1, 0, 0, 1, 0}
+                                                 : std::vector<int>{-1, -1, -1, 0, 0, 0, 1, 1, 1};
+        const int d = variant == 0 ? 1 : 3;
+        int status = KernelFilter(source, destination, kx, 3, d, 0, true, progress);
+        if (status == 0)
+            status = KernelFilter(source, &gy, ky, 3, d, 0, true, progress);
+        if (status != 0)
+            return status;
+        const int count = source->Width() * source->BytesPerPixel();
+        for (int y = 0; y < source->Height(); ++y) {
+            std::uint8_t* a = destination->ScanLine(y);
+            const std::uint8_t* b = gy.ScanLine(y);
+            for (int i = 0; i < count; ++i)
+                a[i] = std::uint8_t(std::min(255, a[i] + b[i]));
+        }
+        return 0;
+    }
+    case 2: {
+        if (size < 1 || size > 255)
+            return 5002;
+        if (const int status = MeanFilter(source, destination, size, progress))
+            return status;
+        const int count = source->Width() * source->BytesPerPixel();
+        for (int y = 0; y < source->Height(); ++y) {
+            std::uint8_t* m = destination->ScanLine(y);
+            const std::uint8_t* g = source->ScanLine(y);
+            for (int i = 0; i < count; ++i)
+                m[i] = std::uint8_t(std::clamp(g[i] - m[i] + 128, 0, 255));
+        }
+        return 0;
+    }
+    default:
+        return 5002;
+    }
+}
+
+int EnhancedEdgeFilter(const TmcmImage* source, TmcmImage* destination, int variant, int size,
+                       const TProgressCallback& progress)
+{
+    if (const int status = sfilt::Check(source, destination))
+        return status;
+    if (variant < 0 || variant > 2)
+        return 5002;
+    const int n = 2 * sfilt::HalfOf(std::clamp(size, 1, 255)) + 1;
+    const int channels = source->BytesPerPixel();
+    for (int c = 0; c < channels; ++c) {
+        if (MeasureAbortFlag)
+            return 1000;
+        const sfilt::Plane p = sfilt::ChannelPlane(*source, c);
+        if (variant == 0)
+            sfilt::MarrHildreth(p, n, *destination, c);
+        else if (variant == 1)
+            sfilt::Canny(p, n, *destination, c);
+        else
+            sfilt::ShenCastan(p, *destination, c);
+        if (progress)
+            progress(100 * (c + 1) / channels);
+    }
+    return 0;
+}

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include "ImagePresets.h"
+#include "TestSupport.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+
+namespace {
+
+TImageStepList imagePresetsAllKinds()
+{
+    TImageStepList list;
+    TFuncLookupTable lut;
+    lut.Gain = 255.0 / 128;
+    lut.Offset = -12.5;
+    lut.Gamma = 0.37;
+    lut.Gmin = 12;
+    lut.Gmax = 200;
+    lut.Nsteps = 7;
+    lut.BackRed = 1;
+    lut.BackGreen = 2;
+    lut.BackBlue = 3;
+    BuildLookupTable(lut, lcIntensity, 6);
+    lut.Green[5] = 77;  // free-hand touch: the tables are stored, not rebuilt
+    lut.LUTmethod = 13;
+    lut.Name = QStringLiteral("Free-hand");
+    list.push_back({StepCaption(lut), lut});
+    TFuncFilter filter;
+    filter.FilterMethod = 18;
+    filter.FilterEffect = 2;
+    filter.FilterSize = 9;
+    filter.FilterThreshold = -40;
+    filter.Name = QStringLiteral("Adaptive contrast");
+    list.push_back({StepCaption(filter), filter});
+    TFuncColorMode color;
+    color.ColorMode = 7;
+    color.Name = QStringLiteral("RGB to IHS");
+    list.push_back({StepCaption(color), color});
+    TFuncTextMode text;
+    text.Lines = {QStringLiteral("  Tevo  "), QString(), QStringLiteral("Class=Filter"), QStringLiteral("x=1")};
+    text.Name = TextStepName(text);
+    text.HasFont = true;
+    text.Font = {QGuiApplication::font().family(), 17, 0x123456};
+    text.TextPosX = -5;
+    text.TextPosY = 33;
+    text.TextCorner = 3;
+    text.BrushStyle = 0;
+    text.BackColor = 0xABCDEF;
+    list.push_back({StepCaption(text), text});
+    TFuncLightFallOff light;
+    light.Parameters.Interior.Ck = -24.1234567890123;
+    light.Parameters.Interior.FormatWidth = 36;
+    light.Parameters.Interior.FormatHeight = 1e-3;
+    light.Name = QStringLiteral("Light fall-off");
+    list.push_back({StepCaption(light), light});
+    return list;
+}
+
+QString imagePresetsLoad(const QString& file, TImageStepList& list, int& status)
+{
+    return LoadPreset(file, list, status);
+}
+
+}  // namespace
+
+TEST(ImagePresets, RealsAreWrittenInTheLongForm)
+{
+    EXPECT_EQ(PresetRealText(1), QStringLiteral(" 1.00000000000000E+0000"));
+    EXPECT_EQ(PresetRealText(-0.25), QStringLiteral("-2.50000000000000E-0001"));
+}
+
+TEST(ImagePresets, AllFiveKindsRoundTripExactly)
+{
+    TempFolder dir;
+    const TImageStepList saved = imagePresetsAllKinds();
+    ASSERT_EQ(SavePreset(saved, QStringLiteral("My preset"), dir.file(QStringLiteral("p.tvr"))), 0);
+    const QByteArray bytes = dir.read(QStringLiteral("p.tvr"));
+    EXPECT_TRUE(bytes.startsWith("PresetName=My preset\r\nClass=Contrast\r\n  LUTname=Free-hand\r\n"));
+    EXPECT_TRUE(bytes.contains("\r\n    Gamma= 3.70000000000000E-0001\r\n"));
+    EXPECT_TRUE(bytes.contains("\r\n    RGB=197121\r\n    LUT=3\r\n    0 0 0 0 0 0 0 "));
+    TImageStepList loaded;
+    loaded.push_back({QStringLiteral("kept"), TFuncColorMode{}});
+    int status = -5;
+    EXPECT_EQ(imagePresetsLoad(dir.file(QStringLiteral("p.tvr")), loaded, status), QStringLiteral("My preset"));
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(loaded.size(), saved.size() + 1);
+    EXPECT_EQ(loaded[0].Caption, QStringLiteral("kept"));
+    for (size_t i = 0; i < saved.size(); ++i) {
+        const TImageStep& a = saved[i].Step;
+        const TImageStep& b = loaded[i + 1].Step;
+        ASSERT_EQ(a.index(), b.index()) << i;
+        EXPECT_EQ(loaded[i + 1].Caption, saved[i].Caption);
+        EXPECT_EQ(StepName(a), StepName(b));
+    }
+    const auto& l0 = std::get<TFuncLookupTable>(saved[0].Step);
+    const auto& l1 = std::get<TFuncLookupTable>(loaded[1].Step);
+    EXPECT_EQ(l1.Gain, 255.0 / 128);
+    EXPECT_EQ(l1.Offset, l0.Offset);
+    EXPECT_EQ(l1.Gamma, l0.Gamma);
+    EXPECT_EQ(l1.Gmin, 12);
+    EXPECT_EQ(l1.Gmax, 200);
+    EXPECT_EQ(l1.Nsteps, 7);
+    EXPECT_EQ(std::tie(l1.BackRed, l1.BackGreen, l1.BackBlue), std::make_tuple(1, 2, 3));
+    EXPECT_EQ(l1.LUTmethod, 13);
+    EXPECT_TRUE(l1.Red == l0.Red && l1.Green == l0.Green && l1.Blue == l0.Blue);
+    const auto& f1 = std::get<TFuncFilter>(loaded[2].Step);
+    EXPECT_EQ(f1.FilterMethod, 18);
+    EXPECT_EQ(f1.FilterEffect, 2);
+    EXPECT_EQ(f1.FilterSize, 9);
+    EXPECT_EQ(f1.FilterThreshold, -40);
+    EXPECT_EQ(f1.NoiseLevel, 0);
+    EXPECT_EQ(std::get<TFuncColorMode>(loaded[3].Step).ColorMode, 7);
+    const auto& t0 = std::get<TFuncTextMode>(saved[3].Step);
+    const auto& t1 = std::get<TFuncTextMode>(loaded[4].Step);
+    EXPECT_EQ(t1.Lines, t0.Lines);  // as they are: blanks, empty lines and key-like lines
+    EXPECT_TRUE(t1.HasFont);
+    EXPECT_EQ(t1.Font.Name, t0.Font.Name);
+    EXPECT_EQ(t1.Font.Size, 17);
+    EXPECT_EQ(t1.Font.Color, 0x123456u);
+    EXPECT_EQ(std::tie(t1.TextPosX, t1.TextPosY, t1.TextCorner, t1.BrushStyle, t1.BackColor),
+              std::tie(t0.TextPosX, t0.TextPosY, t0.TextCorner, t0.BrushStyle, t0.BackColor));
+    const auto& g1 = std::get<TFuncLightFallOff>(loaded[5].Step);
+    EXPECT_EQ(g1.Parameters.Interior.Ck, -24.1234567890123);
+    EXPECT_EQ(g1.Parameters.Interior.FormatWidth, 36);
+    EXPECT_EQ(g1.Parameters.Interior.FormatHeight, 1e-3);
+}
+
+TEST(ImagePresets, WritingRules)
+{
+    TempFolder dir;
+    EXPECT_EQ(SavePreset({}, QStringLiteral("x"), dir.file(QStringLiteral("e.tvr"))), -1);
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("e.tvr"))));
+    TImageStepList list = imagePresetsAllKinds();
+    EXPECT_EQ(SavePreset(list, QStringLiteral("x"), QString()), -1);
+    // Correlation steps are left out.
+    TFuncCorrelation corr;
+    corr.Name = QStringLiteral("t.png");
+    TImageStepList only = {{StepCaption(corr), corr}};
+    ASSERT_EQ(SavePreset(only, QStringLiteral("c"), dir.file(QStringLiteral("c.tvr"))), 0);
+    EXPECT_EQ(dir.read(QStringLiteral("c.tvr")), QByteArray("PresetName=c\r\n"));
+    // A folder that does not exist: a file status, nothing written.
+    EXPECT_GT(SavePreset(list, QStringLiteral("x"), dir.file(QStringLiteral("no/such/p.tvr"))), 0);
+}
+
+TEST(ImagePresets, ReadingRules)
+{
+    TempFolder dir;
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* name;      // expected preset name
+        QStringList captions;  // expected steps
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"only a name", "PresetName=Alone\r\n", "Alone", {}, 0},
+        {"no name line: the file name", "Class=Color\r\nColorName=Grey\r\nColorMode=1\r\n", "f.tvr",
+         {"Color (Grey)"}, 0},
+        {"keys ignore case and indentation", "presetNAME=a\r\n   CLASS=filter\r\n\tfiltername=Median\r\n   FILTERMETHOD=3\r\n",
+         "a", {"Filter (Median)"}, 0},
+        {"a block without a name adds no step",
+         "PresetName=b\r\nClass=Filter\r\nFilterMethod=3\r\nClass=Color\r\nColorName=c\r\n", "b", {"Color (c)"}, 0},
+        {"correlation block", "Class=Correlation\r\nCorrName=cross.png\r\nCorrThreshold=0.7\r\n", "f.tvr",
+         {"Correlation (cross.png)"}, 0},
+        {"unknown class skipped and reported", "Class=Sharpen\r\nSharpenName=x\r\nClass=Color\r\nColorName=d\r\n",
+         "f.tvr", {"Color (d)"}, 1004},
+        {"filter 99 skipped", "Class=Filter\r\nFilterName=bad\r\nFilterMethod=99\r\nClass=Color\r\nColorName=e\r\n",
+         "f.tvr", {"Color (e)"}, 1004},
+        {"effect 3 skipped", "Class=Filter\r\nFilterName=bad\r\nFilterEffect=3\r\n", "f.tvr", {}, 1004},
+        {"colour mode 9 skipped", "Class=Color\r\nColorName=bad\r\nColorMode=9\r\n", "f.tvr", {}, 1004},
+        {"corner 5 skipped", "Class=Text\r\nTextName=bad\r\nTextCorner=5\r\n", "f.tvr", {}, 1004},
+        {"contrast method 15 skipped", "Class=Contrast\r\nLUTname=bad\r\nLUTmethod=15\r\n", "f.tvr", {}, 1004},
+        {"infinite gain refused", "Class=Contrast\r\nLUTname=bad\r\nGain=1e999\r\n", "f.tvr", {}, 1004},
+        {"short table refused, next block kept",
+         "Class=Contrast\r\nLUTname=short\r\nLUT=3\r\n1 2 3\r\nClass=Color\r\nColorName=f\r\n", "f.tvr",
+         {"Color (f)"}, 1004},
+        {"TextStrings beyond the file", "Class=Text\r\nTextName=t\r\nTextStrings=1000000000\r\nonly line\r\n",
+         "f.tvr", {"Text (t)"}, 1004},
+    };
+    for (const Case& c : cases) {
+        dir.write(QStringLiteral("f.tvr"), QByteArray(c.text));
+        TImageStepList list;
+        int status = -5;
+        EXPECT_EQ(imagePresetsLoad(dir.file(QStringLiteral("f.tvr")), list, status), QString::fromUtf8(c.name)) << c.what;
+        EXPECT_EQ(status, c.status) << c.what;
+        QStringList captions;
+        for (const TImageStepItem& item : list)
+            captions << item.Caption;
+        EXPECT_EQ(captions, c.captions) << c.what;
+    }
+    TImageStepList list;
+    int status = 0;
+    EXPECT_TRUE(imagePresetsLoad(dir.file(QStringLiteral("missing.tvr")), list, status).isEmpty());
+    EXPECT_EQ(status, 2);
+    EXPECT_TRUE(list.empty());
+}
+
+TEST(ImagePresets, DamagedValuesAreHeldToTheDataModel)
+{
+    TempFolder dir;
+    QByteArray text = "PresetName=damaged\r\nClass=Contrast\r\nLUTname=n\r\nLUTmethod=4\r\nNsteps=100000\r\n"
+                      "Gmin=-7\r\nGmax=999\r\nGamma=0\r\nGain=1e300\r\nOffset=-300\r\nLUT=3\r\n";
+    for (int k = 0; k < 3; ++k) {
+        for (int i = 0; i < 256; ++i)
+            text += QByteArray::number(i == 0 ? 300 : i) + ' ';
+        text += "\r\n";
+    }
+    text += "Class=Filter\r\nFilterName=f\r\nFilterSize=100000\r\nFilterThreshold=-100000\r\n"
+            "Class=Text\r\nTextName=t\r\nTextFont=No Such Font Family 123\r\nTextSize=0\r\nTextBrushStyle=9\r\n"
+            "TextStrings=2\r\n  a  \r\n";
+    dir.write(QStringLiteral("d.tvr"), text);
+    TImageStepList list;
+    int status = 0;
+    EXPECT_EQ(imagePresetsLoad(dir.file(QStringLiteral("d.tvr")), list, status), QStringLiteral("damaged"));
+    EXPECT_EQ(status, 1004);
+    ASSERT_EQ(list.size(), 3u);
+    const auto& lut = std::get<TFuncLookupTable>(list[0].Step);
+    EXPECT_EQ(lut.Nsteps, 256);
+    EXPECT_EQ(lut.Gmin, 0);
+    EXPECT_EQ(lut.Gmax, 255);
+    EXPECT_GT(lut.Gamma, 0);
+    EXPECT_EQ(lut.Gain, 255);
+    EXPECT_EQ(lut.Offset, -255);
+    EXPECT_EQ(lut.Red[0], 255);
+    EXPECT_EQ(lut.Blue[200], 200);
+    const auto& filter = std::get<TFuncFilter>(list[1].Step);
+    EXPECT_EQ(filter.FilterSize, 255);
+    EXPECT_EQ(filter.FilterThreshold, -255);
+    const auto& t = std::get<TFuncTextMode>(list[2].Step);
+    EXPECT_EQ(t.Lines, QStringList{QStringLiteral("  a  ")});
+    EXPECT_EQ(t.Font.Name, QGuiApplication::font().family());  // an unknown family keeps the default
+    EXPECT_GE(t.Font.Size, 1);
+    EXPECT_LE(t.BrushStyle, 1);
+    // The loaded contrast step runs: the builder with Nsteps 100000 no longer divides by zero.
+    TFuncLookupTable rebuilt = lut;
+    BuildLookupTable(rebuilt, lcIntensity, 4);
+    EXPECT_EQ(rebuilt.Red[100], 100);
+}
