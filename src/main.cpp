@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "AnalysisForm.h"
+#include "AnaglyphForm.h"
 #include "CameraDialogs.h"
 #include "ColorPointCloudsForm.h"
 #include "CurvesForm.h"
@@ -96,6 +97,7 @@ int main(int argc, char* argv[])
     RegisterNewImagesForm();
     RegisterNoiseForm();
     RegisterSimuIntersectForm();
+    RegisterAnaglyphForm();
     InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());
     mainForm.SetNewerVersionCheck([] {

@@ -1,0 +1,68 @@
+#include "AnaglyphImages.h"
+
+#include "PixelAccess.h"
+
+#include <QRect>
+
+#include <algorithm>
+
+AnaglyphPreviewGeometry AnaglyphPreviewSize(int pictureWidth, int pictureHeight, int viewWidth, int viewHeight)
+{
+    AnaglyphPreviewGeometry g;
+    if (pictureWidth < 1 || pictureHeight < 1 || viewWidth < 1 || viewHeight < 1)
+        return g;
+    if (viewWidth < viewHeight) {
+        g.Height = viewHeight;
+        g.Width = int(std::int64_t(pictureWidth) * viewHeight / pictureHeight);
+    } else {
+        g.Width = viewWidth;
+        g.Height = int(std::int64_t(pictureHeight) * viewWidth / pictureWidth);
+    }
+    // A very long and thin picture still gets one row or column.
+    g.Width = std::max(1, g.Width);
+    g.Height = std::max(1, g.Height);
+    g.Scale = double(pictureWidth) / g.Width;
+    g.StepX = std::max(1, RoundPixel(double(pictureWidth) / g.Width));
+    g.StepY = std::max(1, RoundPixel(double(pictureHeight) / g.Height));
+    return g;
+}
+
+AnaglyphBuildSettings AnaglyphPreviewSettings(const AnaglyphPreviewGeometry& preview, int leftX, int leftY,
+                                              int rightX, int rightY, bool useLeft, bool useRight)
+{
+    AnaglyphBuildSettings s;
+    s.Width = preview.Width;
+    s.Height = preview.Height;
+    s.StepX = preview.StepX;
+    s.StepY = preview.StepY;
+    s.LeftX = leftX;
+    s.LeftY = leftY;
+    s.RightX = rightX;
+    s.RightY = rightY;
+    s.UseLeft = useLeft;
+    s.UseRight = useRight;
+    return s;
+}
+
+AnaglyphBuildSettings AnaglyphFrameArea(const QRect& frame, double scale, int pictureWidth, int pictureHeight)
+{
+    const int x0 = RoundPixel(frame.left() * scale);
+    const int y0 = RoundPixel(frame.top() * scale);
+    const int x1 = RoundPixel((frame.left() + frame.width()) * scale);
+    const int y1 = RoundPixel((frame.top() + frame.height()) * scale);
+    return AnaglyphWindowArea(pictureWidth, pictureHeight, QRect(QPoint(x0, y0), QPoint(x1, y1)));
+}
+
+QString AnaglyphFrameReadout(const QRect& frame, double scale, int pictureWidth, int pictureHeight)
+{
+    const AnaglyphBuildSettings a = AnaglyphFrameArea(frame, scale, pictureWidth, pictureHeight);
+    return QStringLiteral("x=") + QString::number(a.OriginX) + QStringLiteral("  y=") + QString::number(a.OriginY)
+           + QStringLiteral("  ") + QStringLiteral("Size") + QStringLiteral("=") + QString::number(a.Width)
+           + QStringLiteral("x") + QString::number(a.Height);
+}
+
+QString AnaglyphImageName(int leftNumber, int rightNumber)
+{
+    return QStringLiteral("Anaglyphs ") + QString::number(leftNumber) + QStringLiteral("_")
+           + QString::number(rightNumber);
+}

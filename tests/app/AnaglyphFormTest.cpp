@@ -1,0 +1,402 @@
+// The two anaglyph dialogs: the colour dialog's presets, user matrix and closing rules, and the
+// anaglyph dialog's preview, window frame, Create and abort, on synthetic images and, through the
+// main window's menu, on a copy of the demo project.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSlider>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include "AnaglyphBuilder.h"
+#include "AnaglyphColors.h"
+#include "AnaglyphColorsForm.h"
+#include "AnaglyphForm.h"
+#include "AppTestSupport.h"
+#include "FrameRegistry.h"
+#include "ImageRecord.h"
+#include "MainServices.h"
+#include "MessageForms.h"
+#include "ModalRun.h"
+#include "MoveResizeFrame.h"
+#include "ProgramState.h"
+#include "Rectification.h"
+#include "Settings.h"
+#include "TMainForm.h"
+#include "TmcmImage.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+class AnaglyphTestHost : public TMainServices {
+public:
+    bool CheckPreconditions(std::uint16_t, const QString&) override { return true; }
+    void BeginMenuCommand(QAction*, std::uint8_t) override {}
+    void EndMenuCommand() override {}
+    void SetNormalMode() override {}
+    void SetWindowsMeasureMode(std::uint8_t) override {}
+    void HideRightFrames() override {}
+    void UpdateMenuState() override {}
+    void RefreshViews() override {}
+    void ShowStatusText(int, const QString&) override {}
+    TFrame* Frame(const QString&) const override { return nullptr; }
+    void ShowFrame(TFrame*, bool) override {}
+    TImageRecord* AddImageToProject(TImageRecord* record, const QString& name, int) override
+    {
+        record->ImageNumber = 100 + ProjectImages.Count();
+        record->ImageFile = name;
+        AddImageRecord(ProjectImages, std::unique_ptr<TImageRecord>(record), false);
+        return record;
+    }
+};
+
+// Clean mixing state and dialogs before and after each test.
+struct AnaglyphDialogsEnvironment {
+    AppEnvironment environment;
+    AnaglyphDialogsEnvironment() { ResetAnaglyphColorsForm(); }
+    ~AnaglyphDialogsEnvironment()
+    {
+        ResetAnaglyphColorsForm();
+        ResetRectificationThreads();
+    }
+};
+
+TImageRecord* anaglyphAddImage(int number, std::unique_ptr<TmcmImage> picture)
+{
+    auto record = std::make_unique<TImageRecord>();
+    record->ImageNumber = number;
+    record->ImageFile = QStringLiteral("/pictures/pair") + QString::number(number) + QStringLiteral(".png");
+    record->Picture = std::move(picture);
+    TImageRecord* raw = record.get();
+    AddImageRecord(ProjectImages, std::move(record), false);
+    return raw;
+}
+
+std::unique_ptr<TmcmImage> anaglyphTestPicture(int width, int height, TmcmImageFormat format)
+{
+    auto p = std::make_unique<TmcmImage>(width, height, format);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = p->ScanLine(y);
+        for (int i = 0; i < width * p->BytesPerPixel(); ++i)
+            row[i] = std::uint8_t(3 * i + 7 * y);
+    }
+    return p;
+}
+
+TImageRecord* anaglyphFind(const QString& name)
+{
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        if (ProjectImages.Object(i)->ImageFile == name)
+            return ProjectImages.Object(i);
+    return nullptr;
+}
+
+TEST(AnaglyphColorsForm, ShowsThePresetAndLetsOnlyTheUserMatrixBeEdited)
+{
+    AnaglyphDialogsEnvironment env;
+    TAnaglyphColorsForm& form = AnaglyphColorsForm();
+    EXPECT_EQ(&form, &AnaglyphColorsForm());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Anaglyph calculation"));
+    form.show();
+    EXPECT_EQ(form.ComboBox1->currentIndex(), 1);
+    EXPECT_EQ(form.Grid->item(0, 0)->text(), QStringLiteral("1.000"));
+    EXPECT_EQ(form.Grid->item(1, 4)->text(), QStringLiteral("1.000"));
+    EXPECT_FALSE(form.Grid->item(0, 0)->flags() & Qt::ItemIsEditable);
+
+    // "User" before any edit is the Red Green matrix, now editable.
+    form.ComboBox1->setCurrentIndex(7);
+    EXPECT_EQ(AnaglyphColors().Preset, 7);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 6; ++c)
+            EXPECT_EQ(form.Grid->item(r, c)->text(),
+                      (r == 0 && c == 0) || (r == 1 && c == 4) ? QStringLiteral("1.000") : QStringLiteral("0.000"))
+                << r << "," << c;
+    EXPECT_TRUE(form.Grid->item(2, 5)->flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(form.Grid->item(2, 6)->flags() & Qt::ItemIsEditable);
+
+    // Auto scale takes effect at the next matrix: Optimized's red row divided by 1.614.
+    form.CheckBoxAutoScale->setChecked(true);
+    form.ComboBox1->setCurrentIndex(5);
+    EXPECT_EQ(form.Grid->item(0, 7)->text(), QStringLiteral("1.614"));
+    EXPECT_EQ(form.Grid->item(0, 6)->text(), QStringLiteral("1.000"));
+    form.hide();
+}
+
+TEST(AnaglyphColorsForm, BadCellKeepsItOpenAndAbortStillClosesDroppingEdits)
+{
+    AnaglyphDialogsEnvironment env;
+    TAnaglyphColorsForm& form = AnaglyphColorsForm();
+    const AnaglyphMatrix before = AnaglyphColors().Matrix;
+    DialogScript dialogs;
+    bool openAfterBadOk = false;
+    dialogs.Then([&](QDialog&) {
+        form.ComboBox1->setCurrentIndex(7);
+        form.Grid->item(0, 1)->setText(QStringLiteral("0.5"));
+        form.Grid->item(1, 2)->setText(QStringLiteral("abc"));
+        QTest::mouseClick(form.ButtonOK, Qt::LeftButton);
+        openAfterBadOk = form.isVisible() && form.result() == 0;
+        QTest::mouseClick(form.ButtonAbort, Qt::LeftButton);
+    });
+    EXPECT_EQ(RunModal(form), int(QDialog::Rejected));
+    EXPECT_TRUE(openAfterBadOk);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(AnaglyphColors().Preset, 1);
+    for (size_t r = 0; r < 3; ++r)
+        EXPECT_EQ(AnaglyphColors().Matrix.Rows[r].Coefficients, before.Rows[r].Coefficients) << r;
+    EXPECT_EQ(AnaglyphColors().UserMatrix.Rows[0].Coefficients, before.Rows[0].Coefficients);
+
+    // Mended cells close with OK and become the user matrix.
+    dialogs.Then([&](QDialog&) {
+        form.ComboBox1->setCurrentIndex(7);
+        form.Grid->item(0, 1)->setText(QStringLiteral("0.5"));
+        form.Grid->item(1, 2)->setText(QStringLiteral("abc"));
+        QTest::mouseClick(form.ButtonOK, Qt::LeftButton);
+        form.Grid->item(1, 2)->setText(QStringLiteral("0,25"));
+        QTest::mouseClick(form.ButtonOK, Qt::LeftButton);
+    });
+    EXPECT_EQ(RunModal(form), int(mrOK));
+    EXPECT_EQ(AnaglyphColors().Preset, 7);
+    EXPECT_DOUBLE_EQ(AnaglyphColors().UserMatrix.Rows[0].Coefficients[1], 0.5);
+    EXPECT_DOUBLE_EQ(AnaglyphColors().UserMatrix.Rows[1].Coefficients[2], 0.25);
+    EXPECT_EQ(dialogs.pending(), 0);
+}
+
+struct AnaglyphFormFixture {
+    AnaglyphDialogsEnvironment env;
+    AnaglyphTestHost host;
+    TImageRecord* left;
+    TImageRecord* right;
+    std::unique_ptr<TAnaglyphForm> form;
+
+    AnaglyphFormFixture(TmcmImageFormat leftFormat = IF_GREY8)
+    {
+        left = anaglyphAddImage(12, anaglyphTestPicture(160, 120, leftFormat));
+        right = anaglyphAddImage(13, anaglyphTestPicture(150, 130, IF_RGB24));
+        anaglyphAddImage(14, nullptr);  // listed but without a picture
+        form = std::make_unique<TAnaglyphForm>(host, nullptr);
+        form->show();
+    }
+};
+
+TEST(AnaglyphForm, ChoosingImagesEnablesPreviewAndSetsRangesAndCaptions)
+{
+    AnaglyphFormFixture f;
+    TAnaglyphForm& form = *f.form;
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Anaglyphs"));
+    EXPECT_EQ(form.ImageCombos[0]->count(), 3);
+    EXPECT_EQ(form.ImageGroups[0]->title(), QStringLiteral("Input image left"));
+    EXPECT_FALSE(form.ButtonCreate->isEnabled());
+    EXPECT_FALSE(form.WindowFrame->isVisible());
+
+    form.ChooseImage(0, 12);
+    form.ChooseImage(1, 14);
+    EXPECT_FALSE(form.ButtonCreate->isEnabled()) << "image 14 has no picture";
+    form.ChooseImage(1, 13);
+    EXPECT_TRUE(form.ButtonCreate->isEnabled());
+    EXPECT_TRUE(form.ButtonPreview->isEnabled());
+    EXPECT_EQ(form.ImageGroups[0]->title(), QStringLiteral("pair12.png"));
+    EXPECT_EQ(form.Sliders[0]->maximum(), 160);
+    EXPECT_EQ(form.Sliders[1]->minimum(), -120);
+    EXPECT_EQ(form.Spins[3]->maximum(), 130);
+    EXPECT_EQ(form.Sliders[2]->tickInterval(), 15);
+
+    // 160 x 120 in a 400 x 300 view: f = 0.4.
+    EXPECT_DOUBLE_EQ(form.Scale, 0.4);
+    ASSERT_FALSE(form.AnaglyphView->pixmap().isNull());
+    EXPECT_EQ(form.AnaglyphView->pixmap().width(), 400);
+
+    // A slider sets its spin; the label beside it sets it back to 0.
+    form.Sliders[2]->setValue(-7);
+    EXPECT_EQ(form.Parallax(2), -7);
+    QTest::mouseClick(form.ResetLabels[2], Qt::LeftButton);
+    EXPECT_EQ(form.Parallax(2), 0);
+
+    // The colour mode reaches the mixing and the layout settings.
+    form.ColorMode->setCurrentIndex(3);
+    emit form.ColorMode->activated(3);
+    EXPECT_EQ(AnaglyphColors().Preset, 3);
+    EXPECT_EQ(LayoutSettings.AnaglyphMode, 3);
+
+    // "..." opens the colour dialog; its OK brings the chosen preset back to the drop-down.
+    DialogScript dialogs;
+    dialogs.Then([](QDialog& dialog) {
+        auto* colors = qobject_cast<TAnaglyphColorsForm*>(&dialog);
+        ASSERT_TRUE(colors);
+        EXPECT_EQ(colors->ComboBox1->currentIndex(), 3);
+        colors->ComboBox1->setCurrentIndex(6);
+        QTest::mouseClick(colors->ButtonOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(form.ButtonColors, Qt::LeftButton);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(form.ColorMode->currentIndex(), 6);
+    EXPECT_EQ(LayoutSettings.AnaglyphMode, 6);
+    EXPECT_EQ(AnaglyphColors().Preset, 6);
+}
+
+TEST(AnaglyphForm, WindowFrameReadsOutAndCutsTheCreatedImage)
+{
+    AnaglyphFormFixture f;
+    TAnaglyphForm& form = *f.form;
+    form.ChooseImage(0, 12);
+    form.ChooseImage(1, 13);
+    form.Spins[0]->setValue(3);
+    form.Spins[3]->setValue(-2);
+    form.ButtonDefineWindow->click();
+    ASSERT_TRUE(form.WindowFrame->isVisible());
+    form.WindowFrame->SetFrameRect(QRect(300, 200, 150, 150));  // clamped to (250, 150, 150, 150)
+    emit form.WindowFrame->Moved(form.WindowFrame->FrameRect());
+    // 250 .. 400 view pixels at f = 0.4 is 100 .. 160, cut to 159.
+    EXPECT_EQ(form.StatusPanel->text(), QStringLiteral("x=100  y=60  Size=60x60"));
+
+    DialogScript dialogs;
+    dialogs.Then([](QDialog& dialog) {
+        auto* question = qobject_cast<TMessageForm*>(&dialog);
+        ASSERT_TRUE(question);
+        EXPECT_EQ(question->LabelMessage->text(), QStringLiteral("Create new image?"));
+        EXPECT_EQ(question->EditValue1->text(), QStringLiteral("Anaglyphs 12_13"));
+        dialog.done(mrYes);
+    });
+    QTest::mouseClick(form.ButtonCreate, Qt::LeftButton);
+    EXPECT_EQ(form.result(), int(mrOK));
+    TImageRecord* made = anaglyphFind(QStringLiteral("Anaglyphs 12_13"));
+    ASSERT_TRUE(made && made->Picture);
+    EXPECT_EQ(made->Picture->ImageFormat(), IF_RGB24);
+    EXPECT_EQ(made->Picture->Width(), 60);
+    EXPECT_EQ(made->Picture->Height(), 60);
+
+    // Pixel for pixel what the builder makes of that window with the parallaxes.
+    AnaglyphBuildSettings s = AnaglyphWindowArea(160, 120, QRect(QPoint(100, 60), QPoint(159, 119)));
+    s.LeftX = 3;
+    s.RightY = -2;
+    std::unique_ptr<TmcmImage> expected;
+    ASSERT_EQ(BuildAnaglyphImage(f.left->Picture.get(), f.right->Picture.get(), s, AnaglyphColors().Matrix, expected), 0);
+    for (int y = 0; y < 60; ++y)
+        ASSERT_EQ(std::memcmp(made->Picture->ScanLine(y), expected->ScanLine(y), 3 * 60), 0) << y;
+}
+
+TEST(AnaglyphForm, DeclinedNameAndAbortedRunLeaveTheProjectAsItWas)
+{
+    AnaglyphFormFixture f;
+    TAnaglyphForm& form = *f.form;
+    form.ChooseImage(0, 12);
+    form.ChooseImage(1, 13);
+    const int before = ProjectImages.Count();
+    DialogScript dialogs;
+    dialogs.Press(mrNo);
+    QTest::mouseClick(form.ButtonCreate, Qt::LeftButton);
+    EXPECT_EQ(ProjectImages.Count(), before);
+    EXPECT_TRUE(form.isVisible());
+
+    // "Abort" pressed while the rows run (one thread, so the run is still going at the first
+    // progress step): nothing joins the project and the dialog stays.
+    SetRectificationThreads(1);
+    dialogs.Then([&form](QDialog& dialog) {
+        QMetaObject::invokeMethod(form.ButtonAbort, "click", Qt::QueuedConnection);
+        dialog.done(mrYes);
+    });
+    QTest::mouseClick(form.ButtonCreate, Qt::LeftButton);
+    EXPECT_EQ(ProjectImages.Count(), before);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.Progress->isVisible());
+    EXPECT_TRUE(form.ButtonCreate->isEnabled());
+    EXPECT_EQ(dialogs.pending(), 0);
+
+    // Without the abort the same Create goes through.
+    dialogs.Press(mrYes);
+    QTest::mouseClick(form.ButtonCreate, Qt::LeftButton);
+    EXPECT_EQ(ProjectImages.Count(), before + 1);
+}
+
+TEST(AnaglyphForm, OutputSizeIsCheckedForTheTwentyFourBitResult)
+{
+    // An 8-bit left picture of 75 MB is fine itself, but its 24-bit anaglyph would be 300.08 MB.
+    AnaglyphDialogsEnvironment env;
+    AnaglyphTestHost host;
+    anaglyphAddImage(1, std::make_unique<TmcmImage>(20000, 3751, IF_GREY8));
+    anaglyphAddImage(2, anaglyphTestPicture(40, 30, IF_RGB24));
+    TAnaglyphForm form(host, nullptr);
+    form.show();
+    form.ChooseImage(0, 1);
+    form.ChooseImage(1, 2);
+    DialogScript dialogs;
+    dialogs.Press(mrYes).Press(mrAbort);
+    QTest::mouseClick(form.ButtonCreate, Qt::LeftButton);
+    ASSERT_EQ(dialogs.shown.size(), 2);
+    EXPECT_EQ(dialogs.shown[1], QStringLiteral("Output image too large"));
+    EXPECT_EQ(ProjectImages.Count(), 2);
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST(AnaglyphForm, RefusesAPictureItCannotRead)
+{
+    AnaglyphDialogsEnvironment env;
+    AnaglyphTestHost host;
+    auto palette = anaglyphTestPicture(40, 30, IF_GREY8);
+    ASSERT_TRUE(palette->ConvertTo(IF_PAL8));
+    anaglyphAddImage(1, std::move(palette));
+    anaglyphAddImage(2, anaglyphTestPicture(40, 30, IF_RGB24));
+    TAnaglyphForm form(host, nullptr);
+    form.show();
+    form.ChooseImage(0, 1);
+    form.ChooseImage(1, 2);
+    DialogScript dialogs;
+    dialogs.Press(mrOK);
+    QTest::mouseClick(form.ButtonCreate, Qt::LeftButton);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0], AnaglyphStatusText(kAnaglyphBadFormat));
+    EXPECT_EQ(ProjectImages.Count(), 2);
+}
+
+TEST(AnaglyphRoad, DemoImagesOneAndTwoMakeAnAnaglyphImage)
+{
+    AnaglyphDialogsEnvironment env;
+    TempFolder folder;
+    DialogScript dialogs;
+    RegisterAnaglyphForm();
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    auto form = std::make_unique<TMainForm>(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(*form, dialogs, demo));
+    QAction* command = form->Command(QStringLiteral("Anaglyphenbild1"));
+    ASSERT_TRUE(command && command->isVisible());
+    const int before = ProjectImages.Count();
+    dialogs.Then([](QDialog& dialog) {
+        auto* anaglyphs = qobject_cast<TAnaglyphForm*>(&dialog);
+        ASSERT_TRUE(anaglyphs);
+        for (int side = 0; side < 2; ++side) {
+            QComboBox* combo = anaglyphs->ImageCombos[size_t(side)];
+            const int index = combo->findData(side + 1);
+            ASSERT_GE(index, 0);
+            combo->setCurrentIndex(index);
+            emit combo->activated(index);
+        }
+        ASSERT_TRUE(anaglyphs->ButtonCreate->isEnabled());
+        QTest::mouseClick(anaglyphs->ButtonCreate, Qt::LeftButton);
+    });
+    dialogs.Press(mrYes);  // the name question
+    command->trigger();
+    EXPECT_EQ(dialogs.pending(), 0) << dialogs.shown.join('|').toStdString();
+    ASSERT_EQ(ProjectImages.Count(), before + 1);
+    TImageRecord* made = anaglyphFind(QStringLiteral("Anaglyphs 1_2"));
+    ASSERT_TRUE(made && made->Picture);
+    EXPECT_EQ(made->Picture->Width(), 800);
+    EXPECT_EQ(made->Picture->Height(), 600);
+    EXPECT_EQ(made->Picture->BitCount(), 24);
+    EXPECT_TRUE(CurrentProject->Modified);
+    dialogs.Press(mrNo);  // do not save the changed project
+    form->close();
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "AnaglyphImages.h"
+
+#include <QRect>
+
+namespace {
+
+TEST(AnaglyphImages, PreviewFitsTheViewWithWholeSteps)
+{
+    struct Case {
+        int w, h, vw, vh;
+        int pw, ph, sx, sy;
+        double f;
+    } cases[] = {
+        {4000, 3000, 800, 600, 800, 600, 5, 5, 5.0},
+        {4000, 3000, 300, 400, 533, 400, 8, 8, 4000.0 / 533},  // portrait view: 7.5 rounds to 8
+        {1000, 1000, 800, 600, 800, 800, 1, 1, 1.25},
+        {600, 400, 800, 600, 800, 533, 1, 1, 0.75},            // enlarged: steps stay 1
+        {100000, 10, 800, 600, 800, 1, 125, 10, 125.0},
+    };
+    for (const Case& c : cases) {
+        const AnaglyphPreviewGeometry g = AnaglyphPreviewSize(c.w, c.h, c.vw, c.vh);
+        EXPECT_EQ(g.Width, c.pw) << c.w << "x" << c.h;
+        EXPECT_EQ(g.Height, c.ph) << c.w << "x" << c.h;
+        EXPECT_EQ(g.StepX, c.sx) << c.w << "x" << c.h;
+        EXPECT_EQ(g.StepY, c.sy) << c.w << "x" << c.h;
+        EXPECT_DOUBLE_EQ(g.Scale, c.f) << c.w << "x" << c.h;
+    }
+}
+
+TEST(AnaglyphImages, FrameAreaIsCutToThePictureAndReadOutAsCreated)
+{
+    // The frame over the whole view gives the whole picture.
+    AnaglyphBuildSettings a = AnaglyphFrameArea(QRect(0, 0, 800, 600), 5.0, 4000, 3000);
+    EXPECT_EQ(a.OriginX, 0);
+    EXPECT_EQ(a.OriginY, 0);
+    EXPECT_EQ(a.Width, 4000);
+    EXPECT_EQ(a.Height, 3000);
+    a = AnaglyphFrameArea(QRect(700, 500, 200, 200), 5.0, 4000, 3000);
+    EXPECT_EQ(a.OriginX, 3500);
+    EXPECT_EQ(a.Width, 500);
+    EXPECT_EQ(a.Height, 500);
+    a = AnaglyphFrameArea(QRect(-3, 10, 20, 30), 2.5, 4000, 3000);
+    EXPECT_EQ(a.OriginX, 0);
+    EXPECT_EQ(a.OriginY, 25);
+    EXPECT_EQ(a.Width, 43);  // x1 = round(42.5) = 42
+    EXPECT_EQ(a.Height, 76);
+    EXPECT_EQ(AnaglyphFrameReadout(QRect(700, 500, 200, 200), 5.0, 4000, 3000),
+              QStringLiteral("x=3500  y=2500  Size=500x500"));
+    EXPECT_EQ(AnaglyphFrameReadout(QRect(10, 20, 100, 50), 5.0, 4000, 3000),
+              QStringLiteral("x=50  y=100  Size=501x251"));
+}
+
+TEST(AnaglyphImages, PreviewSettingsAndName)
+{
+    const AnaglyphPreviewGeometry g = AnaglyphPreviewSize(4000, 3000, 800, 600);
+    const AnaglyphBuildSettings s = AnaglyphPreviewSettings(g, 3, -4, 5, 6, true, false);
+    EXPECT_EQ(s.Width, 800);
+    EXPECT_DOUBLE_EQ(s.StepY, 5.0);
+    EXPECT_EQ(s.LeftY, -4);
+    EXPECT_EQ(s.RightX, 5);
+    EXPECT_FALSE(s.UseRight);
+    EXPECT_EQ(AnaglyphImageName(12, 13), QStringLiteral("Anaglyphs 12_13"));
+}
+
+}  // namespace
