@@ -4,6 +4,7 @@
 
 #include "AnalysisForm.h"
 #include "AnaglyphForm.h"
+#include "ImageCorrForm.h"
 #include "CameraDialogs.h"
 #include "ColorPointCloudsForm.h"
 #include "CurvesForm.h"
@@ -98,6 +99,7 @@ int main(int argc, char* argv[])
     RegisterNoiseForm();
     RegisterSimuIntersectForm();
     RegisterAnaglyphForm();
+    RegisterImageCorrForm();
     InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());
     mainForm.SetNewerVersionCheck([] {

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QGroupBox>
 #include <QLabel>
 #include <QCheckBox>
 #include <QComboBox>
