@@ -152,6 +152,8 @@ void BuildLookupTable(TFuncLookupTable& step, std::uint8_t channels, int method,
 // The stretch table of (low, high): 0 below lo = min(254, low), 255 above hi = max(lo + 1, high).
 void BuildStepStretchTable(int low, int high, TStepTable& table);
 
+// 24-bit bytes through their channel's table, 8-bit grey through the red table, a palette picture's
+// palette; the output may be the input.
 int ApplyLookupTableStep(const TFuncLookupTable& step, const TmcmImage* input, TmcmImage* output);
 // Methods by FilterMethodNames; effect outside 0..2 (methods 1, 2, 4, 5, 6, 8) or an unknown method
 // 5002, as is output == input; morphology without a structuring picture 3004.
@@ -163,6 +165,8 @@ int ApplyFilterStep(const TFuncFilter& step, const TmcmImage* input, TmcmImage* 
 int ApplyColorModeStep(const TFuncColorMode& step, const TmcmImage* input, TmcmImage* output);
 // Divides every byte by cos^4(theta / 2); 5002 for principal distance 0, 5001 other formats.
 int ApplyLightFallOff(const TFuncLightFallOff& step, const TmcmImage* input, TmcmImage* output);
+// A copy of the input with the lines written from the corner (0 free at TextPosX/Y, 1..4 the picture's
+// corners); a line that would start outside the picture is skipped; palette pictures 5001.
 int ApplyTextStep(const TFuncTextMode& step, const TmcmImage* input, TmcmImage* output,
                   const TImageStepContext& context = {});
 // The correlation image of the template (5003 when none is found by name either).
