@@ -1,5 +1,6 @@
 #include "ImageCorrForm.h"
 
+#include "ChildForm.h"
 #include "FrameRegistry.h"
 #include "ImageCorrRun.h"
 #include "ImagePipeline.h"
@@ -107,9 +108,14 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), Qt::darkGray);
         const TmcmImage* picture = Picture();
+        double zoom = form_.ViewZoom();
+        if (result_ && form_.LivePicture() && form_.InputPicture()) {
+            // The live thumbnail stands for the whole input picture at the views' zoom.
+            picture = form_.LivePicture();
+            zoom *= double(form_.InputPicture()->Width()) / std::max(1, picture->Width());
+        }
         if (!picture || picture->IsEmpty())
             return;
-        const double zoom = form_.ViewZoom();
         const QPointF origin = form_.ViewOrigin();
         // Only the visible part is drawn, so large pictures stay quick.
         const QRectF visible = QRectF(-origin.x() / zoom, -origin.y() / zoom, width() / zoom, height() / zoom)
@@ -126,8 +132,10 @@ protected:
             form_.FitViews();
             return;
         }
-        if (event->button() == Qt::LeftButton)
+        if (event->button() == Qt::LeftButton) {
             dragStart_ = event->position();
+            pressAt_ = event->position();
+        }
     }
     void mouseMoveEvent(QMouseEvent* event) override
     {
@@ -139,7 +147,13 @@ protected:
         }
         form_.PointerOverView(result_, event->position().toPoint());
     }
-    void mouseReleaseEvent(QMouseEvent*) override { dragStart_ = QPointF(-1, -1); }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        // A click without a drag picks the pixel's colour.
+        if (event->button() == Qt::LeftButton && (event->position() - pressAt_).manhattanLength() < 2)
+            form_.ViewClicked(result_, event->position().toPoint());
+        dragStart_ = QPointF(-1, -1);
+    }
     void wheelEvent(QWheelEvent* event) override
     {
         const double f = event->angleDelta().y() > 0 ? kImageCorrWheelFactor : 1.0 / kImageCorrWheelFactor;
@@ -154,6 +168,7 @@ private:
     TImageCorrForm& form_;
     bool result_;
     QPointF dragStart_{-1, -1};
+    QPointF pressAt_{-1, -1};
 };
 
 // The 128 x 128 curve diagram of the contrast page: the working tables, optionally over the
@@ -390,6 +405,8 @@ TImageCorrForm::TImageCorrForm(TMainServices& host, QWidget* parent) : QDialog(p
     connect(ButtonLive, &QToolButton::toggled, this, [this](bool on) {
         ButtonTest->setCheckable(on);
         ButtonTest->setChecked(on);
+        thumbShown_ = false;
+        ResultView->update();
         if (on)
             Test();
     });
@@ -440,7 +457,21 @@ void TImageCorrForm::buildContrastPage(QWidget* page)
         s->setRange(min, max);
         s->setValue(value);
         grid->addWidget(s, row, 1);
-        connect(s, &QSpinBox::valueChanged, this, [this] { UpdateLookupTable(); });
+        // Each value slider mirrors its spin edit.
+        auto* slider = new QSlider(Qt::Horizontal, page);
+        slider->setRange(min, max);
+        slider->setValue(value);
+        grid->addWidget(slider, row, 2, 1, 2);
+        valueSliders_.push_back({s, slider});
+        QSpinBox* edit = s;
+        connect(slider, &QSlider::valueChanged, edit, &QSpinBox::setValue);
+        connect(edit, &QSpinBox::valueChanged, this, [this, slider](int v) {
+            {
+                const QSignalBlocker block(slider);
+                slider->setValue(v);
+            }
+            UpdateLookupTable();
+        });
     };
     spin(Threshold1, 0, 255, 0, 1, QStringLiteral("Threshold"));
     spin(Threshold2, 0, 255, 255, 2, QStringLiteral("Threshold 2"));
@@ -470,6 +501,16 @@ void TImageCorrForm::buildContrastPage(QWidget* page)
     BackColor->setFixedSize(24, 18);
     imageCorrPaintSwatch(BackColor, 0);
     grid->addWidget(BackColor, 7, 1);
+    // The pixel under the pointer: its colour and its red, green and blue parts.
+    auto* swatches = new QHBoxLayout;
+    for (QLabel*& swatch : PixelSwatches) {
+        swatch = new QLabel(page);
+        swatch->setFixedSize(18, 18);
+        swatch->setAutoFillBackground(true);
+        swatches->addWidget(swatch);
+    }
+    swatches->addStretch();
+    grid->addLayout(swatches, 7, 2, 1, 2);
     connect(BackColor, &QPushButton::clicked, this, [this] { pickColor(BackColor); });
     auto* channels = new QHBoxLayout;
     const QString channelNames[4] = {QStringLiteral("Intensity"), QStringLiteral("Red"), QStringLiteral("Green"),
@@ -655,15 +696,18 @@ void TImageCorrForm::buildCorrelationPage(QWidget* page)
     CorrThreshold->setSingleStep(0.05);
     grid->addWidget(CorrThreshold, 2, 1);
     grid->setRowStretch(3, 1);
-    connect(Template, &QComboBox::currentIndexChanged, this, [this] {
-        const TTemplateList* list = TemplateListOf(0);
-        const TTemplateRecord* record = list ? list->Find(Template->currentText()) : nullptr;
-        TemplateSize->setText(record ? QString::number(record->TemplateWidth) + QStringLiteral(" x ") +
-                                           QString::number(record->TemplateHeight)
-                                     : QString());
-        if (WorkFilter.FilterMethod >= 9 && WorkFilter.FilterMethod <= 12)
-            showFilterControls();
-    });
+    connect(Template, &QComboBox::currentIndexChanged, this, [this] { templateChosen(); });
+}
+
+void TImageCorrForm::templateChosen()
+{
+    const TTemplateList* list = TemplateListOf(0);
+    const TTemplateRecord* record = list ? list->Find(Template->currentText()) : nullptr;
+    TemplateSize->setText(record ? QString::number(record->TemplateWidth) + QStringLiteral(" x ") +
+                                       QString::number(record->TemplateHeight)
+                                 : QString());
+    if (WorkFilter.FilterMethod >= 9 && WorkFilter.FilterMethod <= 12)
+        showFilterControls();
 }
 
 // ---- Show, close, lists ------------------------------------------------------------------------
@@ -688,10 +732,22 @@ void TImageCorrForm::showEvent(QShowEvent* event)
             for (int i = 0; i < list->Count(); ++i)
                 Template->addItem(list->Object(i)->TemplateName);
     }
+    templateChosen();
     Pages->setTabEnabled(PageCorrelation, TemplateListOf(0) != nullptr);
     UpdateLookupTable();
     updateButtons();
     QDialog::showEvent(event);
+}
+
+void TImageCorrForm::reject()
+{
+    // Esc or the title bar during a run asks the run to stop; the dialog stays.
+    if (running_) {
+        abort_ = true;
+        MeasureAbortFlag = true;
+        return;
+    }
+    QDialog::reject();
 }
 
 void TImageCorrForm::closeEvent(QCloseEvent* event)
@@ -795,6 +851,7 @@ void TImageCorrForm::ChooseImage(int imageNumber)
     }
     input_ = std::move(picture);
     result_.reset();
+    thumbShown_ = false;
     SourceImage = image;
     if (!image->Histogram || !image->HistogramValid)
         ComputeImageHistogram(*image, input_.get(), QRect(0, 0, input_->Width(), input_->Height()));
@@ -845,22 +902,50 @@ void TImageCorrForm::FitViews()
                 QPointF());
 }
 
-void TImageCorrForm::PointerOverView(bool result, const QPoint& position)
+bool TImageCorrForm::pixelAt(bool result, const QPoint& position, QPoint& pixel, TColor& colour) const
 {
     const TmcmImage* picture = result ? result_.get() : input_.get();
-    if (!picture || picture->IsEmpty() || AreaFrame->isVisible())
-        return;
+    if (!picture || picture->IsEmpty())
+        return false;
     const int x = int(std::floor((position.x() - origin_.x()) / zoom_));
     const int y = int(std::floor((position.y() - origin_.y()) / zoom_));
     if (x < 0 || y < 0 || x >= picture->Width() || y >= picture->Height())
+        return false;
+    pixel = QPoint(x, y);
+    colour = picture->Pixel(x, y);
+    return true;
+}
+
+void TImageCorrForm::ViewClicked(bool result, const QPoint& position)
+{
+    QPoint pixel;
+    TColor c = 0;
+    if (LutMethod->currentIndex() != 14 || !pixelAt(result, position, pixel, c))
         return;
-    const TColor c = picture->Pixel(x, y);
+    imageCorrPaintSwatch(BackColor, c);
+    UpdateLookupTable();
+}
+
+void TImageCorrForm::PointerOverView(bool result, const QPoint& position)
+{
+    QPoint pixel;
+    TColor c = 0;
+    if (AreaFrame->isVisible() || !pixelAt(result, position, pixel, c))
+        return;
+    const int x = pixel.x();
+    const int y = pixel.y();
     StatusPanels[1]->setText(QStringLiteral("x=%1 y=%2 R=%3 G=%4 B=%5")
                                  .arg(x)
                                  .arg(y)
                                  .arg(c & 0xFF)
                                  .arg((c >> 8) & 0xFF)
                                  .arg((c >> 16) & 0xFF));
+    const std::array<TColor, 4> parts{c, c & 0xFF, c & 0xFF00, c & 0xFF0000};
+    for (size_t k = 0; k < 4; ++k) {
+        QPalette palette = PixelSwatches[k]->palette();
+        palette.setColor(QPalette::Window, imageCorrColorOf(parts[k]));
+        PixelSwatches[k]->setPalette(palette);
+    }
     if (CheckPath->isChecked()) {
         // The path starts at the pixel's grey value (red for colour pictures, as the red table maps it).
         pathValue_ = int(c & 0xFF);
@@ -873,8 +958,11 @@ void TImageCorrForm::PointerOverView(bool result, const QPoint& position)
 void TImageCorrForm::showContrastControls()
 {
     const int method = LutMethod->currentIndex();
-    auto show = [](QWidget* w, bool on) {
+    auto show = [this](QWidget* w, bool on) {
         w->setVisible(on);
+        for (const auto& [edit, slider] : valueSliders_)
+            if (edit == w)
+                slider->setVisible(on);
         if (auto* grid = qobject_cast<QGridLayout*>(w->parentWidget()->layout())) {
             const int index = grid->indexOf(w);
             int row = 0, column = 0, rs = 0, cs = 0;
@@ -948,11 +1036,8 @@ void TImageCorrForm::mapThumbnail()
         return;
     ApplyLookupTableStep(WorkLut, thumb_.get(), thumbMapped_.get());
     if (ButtonLive->isChecked() && Pages->currentIndex() == PageContrast) {
-        auto shown = std::make_unique<TmcmImage>();
-        shown->Assign(*thumbMapped_);
-        result_ = std::move(shown);
-        SetViewZoom(1.0, QPointF());
-        updateButtons();
+        thumbShown_ = true;
+        ResultView->update();
     }
 }
 
@@ -1283,6 +1368,7 @@ void TImageCorrForm::showPipelineError(int status, bool message)
 
 void TImageCorrForm::showResult(std::unique_ptr<TmcmImage> picture, bool fit)
 {
+    thumbShown_ = false;
     result_ = std::move(picture);
     if (fit)
         FitViews();
@@ -1402,6 +1488,9 @@ void TImageCorrForm::Start()
         ShowMessageBoxHelp(text, MessageKind::Error, ButtonSet({MessageButton::OK}), kImageCorrHelp);
         return;
     }
+    for (TImageRecord* image : images)
+        if (TChildForm1* window = ImageWindowOf(image))
+            window->PictureChanged();
     host_.RefreshViews();
     host_.UpdateImageTree();
     accept();
@@ -1438,6 +1527,7 @@ void TImageCorrForm::ResultToInput()
     if (!result_ || running_)
         return;
     input_ = std::move(result_);
+    thumbShown_ = false;
     QRect fit;
     FitRectToAspect(QPoint(0, 0), InputView->width(), InputView->height(), input_->Width(), input_->Height(), fit);
     thumb_ = ResizeImage(input_.get(), std::max(1, fit.width()), std::max(1, fit.height()));

@@ -6,6 +6,7 @@
 // controls onto them.
 
 #include "ImageSteps.h"
+#include "Utilities.h"
 
 #include <QDialog>
 #include <QPointF>
@@ -15,6 +16,8 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class MoveResizeFrame;
 class QCheckBox;
@@ -65,6 +68,7 @@ public:
     QCheckBox* CheckHistogram = nullptr;
     QCheckBox* CheckPath = nullptr;        // "g -> g'"
     TCorrCurveDiagram* Diagram = nullptr;
+    std::array<QLabel*, 4> PixelSwatches{};  // colour, red, green, blue under the pointer
 
     // Filter page.
     QComboBox* FilterMethod = nullptr;
@@ -169,15 +173,22 @@ public:
     QPointF ViewOrigin() const { return origin_; }
     // Pointer over a view (view pixels): readouts, and the g -> g' path when checked.
     void PointerOverView(bool result, const QPoint& position);
+    // A left click on a view: the background colour of method 14 takes the pixel's colour.
+    void ViewClicked(bool result, const QPoint& position);
     // The diagram: pointer moves, and free-hand drawing with the left button.
     void DiagramPointer(const QPoint& position, bool drawing, bool released);
 
     const TmcmImage* InputPicture() const { return input_.get(); }
     const TmcmImage* ResultPicture() const { return result_.get(); }
+    // The contrast page's mapped thumbnail while the live preview shows it, else nil.
+    const TmcmImage* LivePicture() const { return thumbShown_ ? thumbMapped_.get() : nullptr; }
     // The working step's (contrast) name shown for the method and its context for running steps.
     TImageStepContext StepContext();
     // The g -> g' path of the last pointer position (input value; -1 none).
     int PathValue() const { return pathValue_; }
+
+public slots:
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -209,6 +220,8 @@ private:
     void pickColor(QPushButton* swatch);
     void mapThumbnail();
     void liveTest();
+    void templateChosen();
+    bool pixelAt(bool result, const QPoint& position, QPoint& pixel, TColor& colour) const;
 
     TMainServices& host_;
     std::unique_ptr<TmcmImage> input_;
@@ -221,6 +234,8 @@ private:
     std::atomic<bool> abort_{false};
     int pathValue_ = -1;
     QPoint lastDiagram_{-1, -1};
+    std::vector<std::pair<QSpinBox*, QSlider*>> valueSliders_;
+    bool thumbShown_ = false;  // the result view shows the mapped thumbnail of the live preview
     bool showingStep_ = false;
 };
 

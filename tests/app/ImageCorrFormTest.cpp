@@ -29,6 +29,7 @@
 #include "PixelAccess.h"
 #include "ProgramState.h"
 #include "TMainForm.h"
+#include "TemplateList.h"
 #include "TmcmImage.h"
 
 #include <cstring>
@@ -391,6 +392,103 @@ TEST(ImageCorrForm, DamagedPresetLoadsItsGoodStepsAndSaysSo)
     f.dialogs.Press(mrOK);
     f.form->PresetChosen(2);
     EXPECT_EQ(f.form->Steps.size(), 2u);
+}
+
+TEST(ImageCorrForm, ContrastPageFreeHandPathLivePreviewAndPickedBackground)
+{
+    ImageCorrFixture f;
+    TImageCorrForm& form = *f.form;
+    form.ChooseImage(1);
+    const TmcmImage& picture = *f.before[0];
+    EXPECT_DOUBLE_EQ(form.ViewZoom(), 5.0);  // 64 x 48 fitted into 320 x 240
+
+    // Free-hand on the red table only: input values 20..40 follow the drawn line.
+    form.LutMethod->setCurrentIndex(13);
+    for (int c : {0, 2, 3})
+        form.Channels[size_t(c)]->setChecked(false);
+    form.DiagramPointer(QPoint(10, 100), true, false);
+    form.DiagramPointer(QPoint(20, 90), true, false);
+    form.DiagramPointer(QPoint(20, 90), false, true);
+    for (int g = 20; g <= 40; ++g)
+        EXPECT_EQ(form.WorkLut.Red[size_t(g)], g + 34) << g;
+    EXPECT_EQ(form.WorkLut.Red[41], 74);
+    EXPECT_EQ(form.WorkLut.Green[30], 30);
+    EXPECT_EQ(form.StatusPanels[1]->text(), QStringLiteral("g=40  g'=75"));
+
+    // Pointer over the input view: pixel read-out and the g -> g' path from its value.
+    form.CheckPath->setChecked(true);
+    form.PointerOverView(false, QPoint(12, 7));
+    const int v = picture.ScanLine(1)[2];
+    EXPECT_EQ(form.StatusPanels[1]->text(), QStringLiteral("x=2 y=1 R=%1 G=%1 B=%1").arg(v));
+    EXPECT_EQ(form.PathValue(), v);
+
+    // Live preview: a contrast change maps the thumbnail into the result view.
+    for (QCheckBox* c : form.Channels)
+        c->setChecked(true);
+    form.ButtonLive->setChecked(true);
+    EXPECT_TRUE(form.ButtonTest->isCheckable() && form.ButtonTest->isChecked());
+    EXPECT_FALSE(form.LivePicture());
+    form.LutMethod->setCurrentIndex(1);
+    ASSERT_TRUE(form.LivePicture());
+    const auto thumb = ResizeImage(&picture, 320, 240);
+    ASSERT_EQ(form.LivePicture()->Width(), 320);
+    for (int x = 0; x < 320; x += 37)
+        EXPECT_EQ(form.LivePicture()->ScanLine(100)[x], 255 - thumb->ScanLine(100)[x]) << x;
+    form.ButtonLive->setChecked(false);
+    EXPECT_FALSE(form.LivePicture());
+
+    // "Background color": a click on a pixel sets the swatch and every table entry.
+    form.LutMethod->setCurrentIndex(14);
+    form.ViewClicked(false, QPoint(12, 7));
+    EXPECT_EQ(form.WorkLut.BackRed, v);
+    EXPECT_EQ(form.WorkLut.Red[0], v);
+    EXPECT_EQ(form.WorkLut.Blue[255], v);
+}
+
+TEST(ImageCorrForm, MorphologyAndCorrelationTakeTheChosenTemplate)
+{
+    ResetTemplateLists();
+    {
+        // Without templates: no correlation page, and a dilation test reports 3004 on the label only.
+        ImageCorrFixture f;
+        EXPECT_FALSE(f.form->Pages->isTabEnabled(TImageCorrForm::PageCorrelation));
+        f.form->ChooseImage(1);
+        f.form->Pages->setCurrentIndex(TImageCorrForm::PageFilter);
+        f.form->FilterMethod->setCurrentIndex(9);
+        QTest::mouseClick(f.form->ButtonTest, Qt::LeftButton);
+        EXPECT_EQ(f.form->ErrorLabel->text(), QStringLiteral("Error=3004"));
+        EXPECT_TRUE(f.dialogs.shown.isEmpty());
+    }
+    TempFolder folder;
+    const QString file = folder.file(QStringLiteral("mark.png"));
+    ASSERT_EQ(SaveImageFile(imageCorrTestPicture(7, 5, IF_GREY8, 9).get(), file), 0);
+    ASSERT_TRUE(LoadTemplate(file, nullptr, 0));
+    {
+        ImageCorrFixture f;
+        TImageCorrForm& form = *f.form;
+        EXPECT_TRUE(form.Pages->isTabEnabled(TImageCorrForm::PageCorrelation));
+        ASSERT_EQ(form.Template->count(), 1);
+        EXPECT_EQ(form.TemplateSize->text(), QStringLiteral("7 x 5"));
+        form.ChooseImage(1);
+        form.Pages->setCurrentIndex(TImageCorrForm::PageFilter);
+        form.FilterMethod->setCurrentIndex(9);
+        EXPECT_EQ(form.FilterSize->value(), 7);  // the template's width, not editable
+        EXPECT_TRUE(form.FilterSize->isReadOnly());
+        QTest::mouseClick(form.ButtonTest, Qt::LeftButton);
+        EXPECT_EQ(form.ErrorLabel->text(), QStringLiteral("Error=0"));
+        ASSERT_TRUE(form.ResultPicture());
+
+        form.Pages->setCurrentIndex(TImageCorrForm::PageCorrelation);
+        QTest::mouseClick(form.ButtonAdd, Qt::LeftButton);
+        ASSERT_EQ(form.StepList->count(), 1);
+        EXPECT_EQ(form.StepList->item(0)->text(), QStringLiteral("Correlation (mark.png)"));
+        form.SelectImages({1});
+        QTest::mouseClick(form.ButtonPreview, Qt::LeftButton);
+        EXPECT_TRUE(f.dialogs.shown.isEmpty()) << f.dialogs.shown.join('|').toStdString();
+        ASSERT_TRUE(form.ResultPicture());
+        EXPECT_EQ(form.ResultPicture()->ImageFormat(), IF_GREY8);
+    }
+    ResetTemplateLists();
 }
 
 TEST(ImageCorrRoad, DemoImagesOneAndTwoThroughAPresetAndStart)
