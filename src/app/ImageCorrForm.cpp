@@ -841,8 +841,8 @@ void TImageCorrForm::updateButtons()
 void TImageCorrForm::ChooseImage(int imageNumber)
 {
     TImageRecord* image = GetImageRecord(ProjectImages, imageNumber);
-    if (!image)
-        return;
+    if (!image || running_)
+        return;  // a running step still reads the shown picture
     auto picture = std::make_unique<TmcmImage>();
     if (image->Picture && !image->Picture->IsEmpty()) {
         picture->Assign(*image->Picture);

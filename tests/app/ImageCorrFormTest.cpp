@@ -344,7 +344,7 @@ TEST(ImageCorrForm, StartSkipsInactiveImagesAndAFailureOrAbortChangesNothing)
     }
 }
 
-TEST(ImageCorrForm, OverwriteAsksFirstAndImageObjectAddsTheResult)
+TEST(ImageCorrForm, OverwriteAsksFirstAndPreviewsUpToAStepBecomeImageObjects)
 {
     ImageCorrFixture f;
     TImageCorrForm& form = *f.form;
@@ -359,9 +359,17 @@ TEST(ImageCorrForm, OverwriteAsksFirstAndImageObjectAddsTheResult)
 
     form.ChooseImage(1);
     f.addLut(1);
+    form.LutMethod->setCurrentIndex(2);  // "Threshold" at 0: every pixel 255
+    QTest::mouseClick(form.ButtonAdd, Qt::LeftButton);
     form.SelectImages({1});
     QTest::mouseClick(form.ButtonPreview, Qt::LeftButton);
     ASSERT_TRUE(form.ResultPicture());
+    EXPECT_EQ(form.ResultPicture()->ScanLine(3)[5], 255);
+    // Preview up to the first step: the negative alone.
+    f.selectSteps({0});
+    QTest::mouseClick(form.ButtonPreviewUpTo, Qt::LeftButton);
+    ASSERT_TRUE(form.ResultPicture());
+    EXPECT_EQ(form.ResultPicture()->ScanLine(3)[5], 255 - f.before[0]->ScanLine(3)[5]);
     ASSERT_TRUE(form.ButtonImageObject->isEnabled());
     QTest::mouseClick(form.ButtonImageObject, Qt::LeftButton);
     ASSERT_EQ(ProjectImages.Count(), 4);
