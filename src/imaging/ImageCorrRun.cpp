@@ -167,6 +167,7 @@ TImageCorrRunResult RunImageCorrection(const std::vector<TImageRecord*>& images,
             UnloadImage(image);  // closes a window of it; the file now holds the result
             image.Picture.reset();
             image.ImageMode = 0;
+            image.Modified = false;  // as after any save of the picture
             ComputeImageHistogram(image, &made, QRect(0, 0, made.Width(), made.Height()));
         } else {
             if (!image.Picture)

@@ -42,8 +42,8 @@ void DrawFreeHandSegment(TStepTable& table, int x0, int y0, int x1, int y1);
 
 // "Start" over the images in order. Inactive images are skipped, as are images whose file cannot be
 // loaded. Every result is computed first; only when all steps of all images succeed do the records
-// take their new pictures (marked modified, histogram recomputed) and, with overwrite, are the
-// files saved (through a temporary file) and the pictures unloaded. A failing step, an abort or a
+// take their new pictures (marked modified, histogram recomputed) or, with overwrite, are the
+// files saved (through a temporary file) and the pictures unloaded (the records then unmodified). A failing step, an abort or a
 // picture that cannot be made leaves every picture and file as it was and names the image.
 struct TImageCorrRunResult {
     int Status = 0;                 // 0, the failing step's or save's status, 1000 aborted

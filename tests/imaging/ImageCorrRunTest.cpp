@@ -267,6 +267,7 @@ TEST(ImageCorrStart, OverwriteReplacesFilesOnlyWhenEveryImageSucceeds)
         TImageRecord* image = images.add(std::move(picture));
         image->ImageFile = file;
         image->Picture.reset();  // not loaded: Start loads the file for the run
+        image->Modified = true;  // cleared by the save
         bytes.push_back(folder.read(QStringLiteral("picture%1.png").arg(k)));
     }
     TImageCorrRunOptions options;
@@ -286,6 +287,7 @@ TEST(ImageCorrStart, OverwriteReplacesFilesOnlyWhenEveryImageSucceeds)
     EXPECT_EQ(r.Changed, 2);
     for (int k = 0; k < 2; ++k) {
         EXPECT_FALSE(images.owned[size_t(k)]->Picture);  // unloaded: the file holds the result
+        EXPECT_FALSE(images.owned[size_t(k)]->Modified);
         TmcmImage saved;
         ASSERT_EQ(saved.LoadFromFile(images.owned[size_t(k)]->ImageFile), 0);
         const TmcmImage& was = *images.before[size_t(k)];
