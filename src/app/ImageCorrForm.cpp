@@ -90,6 +90,20 @@ QString imageCorrFormatText(const TmcmImage& picture)
     return picture.ImageFormat() == IF_PAL8 ? QStringLiteral("Color values 8 bit") : QStringLiteral("Greyvalues 8 bit");
 }
 
+// Shows or hides a control together with the label at the start of its grid row.
+void imageCorrShowRow(QWidget* w, bool on)
+{
+    w->setVisible(on);
+    auto* grid = qobject_cast<QGridLayout*>(w->parentWidget()->layout());
+    const int index = grid ? grid->indexOf(w) : -1;
+    if (index < 0)
+        return;
+    int row = 0, column = 0, rs = 0, cs = 0;
+    grid->getItemPosition(index, &row, &column, &rs, &cs);
+    if (QLayoutItem* label = grid->itemAtPosition(row, 0); label && label->widget() && label->widget() != w)
+        label->widget()->setVisible(on);
+}
+
 }  // namespace
 
 // One of the two linked views: the form's picture at the shared zoom and pan.
@@ -314,6 +328,7 @@ TImageCorrForm::TImageCorrForm(TMainServices& host, QWidget* parent) : QDialog(p
     buildLightPage(Pages->widget(PageLightFallOff));
     buildTextPage(Pages->widget(PageText));
     buildCorrelationPage(Pages->widget(PageCorrelation));
+    Pages->setMinimumWidth(460);  // all six page tabs readable
     top->addWidget(Pages);
 
     // The linked views.
@@ -959,17 +974,10 @@ void TImageCorrForm::showContrastControls()
 {
     const int method = LutMethod->currentIndex();
     auto show = [this](QWidget* w, bool on) {
-        w->setVisible(on);
+        imageCorrShowRow(w, on);
         for (const auto& [edit, slider] : valueSliders_)
             if (edit == w)
                 slider->setVisible(on);
-        if (auto* grid = qobject_cast<QGridLayout*>(w->parentWidget()->layout())) {
-            const int index = grid->indexOf(w);
-            int row = 0, column = 0, rs = 0, cs = 0;
-            grid->getItemPosition(index, &row, &column, &rs, &cs);
-            if (QLayoutItem* label = grid->itemAtPosition(row, 0); label && label->widget() && label->widget() != w)
-                label->widget()->setVisible(on);
-        }
     };
     show(Threshold1, method == 2 || method == 3 || method == 5);
     show(Threshold2, method == 3 || method == 5);
@@ -1083,12 +1091,11 @@ void TImageCorrForm::showFilterControls()
     const int method = WorkFilter.FilterMethod;
     const bool morphology = method >= 9 && method <= 12;
     const bool effect = method <= 8 || method == 13 || method == 14;
-    FilterEffect->setVisible(effect);
+    imageCorrShowRow(FilterEffect, effect);
     FilterEffectText->setVisible(effect);
-    FilterSize->setVisible(effect || morphology || method == 18 || method == 19 || (method >= 15 && method <= 16));
-    FilterThreshold->setVisible(morphology || method == 18 || method == 19);
-    FilterThresholdLabel->setVisible(FilterThreshold->isVisibleTo(this));
-    NoiseLevel->setVisible(method == 17);
+    imageCorrShowRow(FilterSize, effect || morphology || (method >= 15 && method <= 16) || method == 18 || method == 19);
+    imageCorrShowRow(FilterThreshold, morphology || method == 18 || method == 19);
+    imageCorrShowRow(NoiseLevel, method == 17);
     FilterThresholdLabel->setText(method == 18 ? QStringLiteral("Step width")
                                                : (method == 19 ? QStringLiteral("Histogram") : QStringLiteral("Threshold")));
     static const QString effectNames[3][3] = {
