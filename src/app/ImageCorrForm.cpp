@@ -16,6 +16,7 @@
 #include "PixelAccess.h"
 #include "ProgramState.h"
 #include "Settings.h"
+#include "SideFiles.h"
 #include "StringUnit.h"
 #include "TemplateList.h"
 #include "TmcmImage.h"
@@ -1619,7 +1620,8 @@ void TImageCorrForm::PresetChosen(int index)
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setNameFilters({kImageCorrPresetFilter});
         dialog.setDefaultSuffix(QStringLiteral("tvr"));
-        dialog.selectFile(name + QStringLiteral(".tvr"));
+        // The name only proposes a file in the dialog's folder.
+        dialog.selectFile(SafeFileNamePart(name) + QStringLiteral(".tvr"));
         if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return;
         fileName = dialog.selectedFiles().constFirst();

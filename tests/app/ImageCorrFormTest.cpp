@@ -400,6 +400,14 @@ TEST(ImageCorrForm, DamagedPresetLoadsItsGoodStepsAndSaysSo)
     f.dialogs.Press(mrOK);
     f.form->PresetChosen(2);
     EXPECT_EQ(f.form->Steps.size(), 2u);
+
+    // "Save preset" declined at the name: no file dialog follows and nothing is remembered.
+    const int shown = int(f.dialogs.shown.size());
+    f.dialogs.Press(mrAbort);
+    f.form->PresetChosen(1);
+    EXPECT_EQ(f.dialogs.shown.size(), shown + 1);
+    EXPECT_EQ(f.dialogs.pending(), 0);
+    EXPECT_EQ(f.form->Presets->count(), 3);
 }
 
 TEST(ImageCorrForm, ContrastPageFreeHandPathLivePreviewAndPickedBackground)
