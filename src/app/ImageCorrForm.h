@@ -34,8 +34,6 @@ class QSpinBox;
 class QStatusBar;
 class QTabWidget;
 class QToolButton;
-class TCorrCurveDiagram;
-class TCorrImageView;
 class TImageRecord;
 class TMainServices;
 class TmcmImage;
@@ -67,7 +65,7 @@ public:
     std::array<QCheckBox*, 4> Channels{};  // Intensity, Red, Green, Blue
     QCheckBox* CheckHistogram = nullptr;
     QCheckBox* CheckPath = nullptr;        // "g -> g'"
-    TCorrCurveDiagram* Diagram = nullptr;
+    QWidget* Diagram = nullptr;  // the 128 x 128 curve diagram
     std::array<QLabel*, 4> PixelSwatches{};  // colour, red, green, blue under the pointer
 
     // Filter page.
@@ -105,8 +103,8 @@ public:
     QLabel* TemplateSize = nullptr;
 
     // Views and buttons.
-    TCorrImageView* InputView = nullptr;
-    TCorrImageView* ResultView = nullptr;
+    QWidget* InputView = nullptr;   // the linked views
+    QWidget* ResultView = nullptr;
     QToolButton* ButtonAoi = nullptr;
     MoveResizeFrame* AreaFrame = nullptr;
     QPushButton* ButtonPreview = nullptr;

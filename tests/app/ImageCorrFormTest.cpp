@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -20,6 +23,7 @@
 #include "AppTestSupport.h"
 #include "FrameRegistry.h"
 #include "ImageCorrForm.h"
+#include "ImageCorrRun.h"
 #include "ImagePipeline.h"
 #include "ImageRecord.h"
 #include "MainServices.h"
@@ -85,6 +89,19 @@ bool imageCorrSamePixels(const TmcmImage& a, const TmcmImage& b)
         if (std::memcmp(a.ScanLine(y), b.ScanLine(y), size_t(a.Width() * a.BytesPerPixel())) != 0)
             return false;
     return true;
+}
+
+// A left-button drag of the frame between two points of its parent.
+void imageCorrDragFrame(MoveResizeFrame& frame, QPoint from, QPoint to)
+{
+    auto send = [&frame](QEvent::Type type, QPoint inParent, Qt::MouseButton button, Qt::MouseButtons held) {
+        const QPointF local = frame.mapFromParent(inParent);
+        QMouseEvent e(type, local, frame.mapToGlobal(local), button, held, Qt::NoModifier);
+        QApplication::sendEvent(&frame, &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
 }
 
 struct ImageCorrFixture {
@@ -269,12 +286,22 @@ TEST(ImageCorrForm, TestWithinAreaOfInterestChangesOnlyItsRectangleAndTheFrameFo
 
     // The user drags the frame: it now covers pixels from (10, 8), 20 x 12, at zoom 2 without pan.
     form.SetViewZoom(2.0, QPointF(0, 0));
-    form.AreaFrame->SetFrameRect(QRect(20, 16, 40, 24));
-    emit form.AreaFrame->Moved(form.AreaFrame->FrameRect());
+    form.AreaFrame->SetFrameRect(QRect(0, 0, 40, 24));
+    EXPECT_EQ(form.AreaOfInterest, QRect(0, 0, 60, 40));  // set from code: the area waits for the user
+    imageCorrDragFrame(*form.AreaFrame, QPoint(20, 12), QPoint(40, 28));
+    EXPECT_EQ(form.AreaFrame->FrameRect(), QRect(20, 16, 40, 24));
     EXPECT_EQ(form.AreaOfInterest, QRect(10, 8, 20, 12));
     // Pan and zoom move the frame over the same pixels and leave the area as it was.
     form.SetViewZoom(4.0, QPointF(-20, -12));
     EXPECT_EQ(form.AreaFrame->FrameRect(), QRect(20, 20, 80, 48));
+    EXPECT_EQ(form.AreaOfInterest, QRect(10, 8, 20, 12));
+
+    // The wheel over a view zooms both by 1.2 about the pointer; the frame follows again.
+    QWheelEvent wheel(QPointF(100, 60), form.InputView->mapToGlobal(QPointF(100, 60)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form.ResultView, &wheel);
+    EXPECT_DOUBLE_EQ(form.ViewZoom(), 4.8);
+    EXPECT_EQ(form.AreaFrame->FrameRect(), FrameOfAreaOfInterest(form.AreaOfInterest, 4.8, form.ViewOrigin()));
     EXPECT_EQ(form.AreaOfInterest, QRect(10, 8, 20, 12));
 
     form.LutMethod->setCurrentIndex(1);
@@ -291,6 +318,11 @@ TEST(ImageCorrForm, TestWithinAreaOfInterestChangesOnlyItsRectangleAndTheFrameFo
                 ASSERT_EQ(out.ScanLine(y)[3 * x + b], form.AreaOfInterest.contains(x, y) ? 255 - v : v) << x << "," << y;
             }
     EXPECT_TRUE(f.unchanged(2));
+
+    // A right click on either view fits both again.
+    QTest::mouseClick(form.ResultView, Qt::RightButton);
+    EXPECT_DOUBLE_EQ(form.ViewZoom(), 320.0 / 60.0);
+    EXPECT_EQ(form.ViewOrigin(), QPointF(0, 0));
 
     // "Input" takes the result as the next input; "Reset" lays the frame over the whole picture.
     QTest::mouseClick(form.ButtonInput, Qt::LeftButton);
