@@ -1648,7 +1648,11 @@ void TImageCorrForm::PresetChosen(int index)
             fileName = PresetFiles[index - 2];
         }
         int status = 0;
+        const size_t before = Steps.size();
         name = LoadPreset(fileName, Steps, status);
+        // Captions as the dialog gives them (a light fall-off step by its page alone).
+        for (size_t i = before; i < Steps.size(); ++i)
+            Steps[i].Caption = imageCorrCaption(Steps[i].Step);
         fillStepList();
         if (name.isEmpty())
             return;

@@ -420,10 +420,11 @@ TEST(ImageCorrForm, DamagedPresetLoadsItsGoodStepsAndSaysSo)
     const QString file = folder.file(QStringLiteral("damaged.tvr"));
     ASSERT_TRUE(folder.write(QStringLiteral("damaged.tvr"),
                              "PresetName=Damaged\r\nClass=Filter\r\n  FilterName=Bad\r\n  FilterMethod=99\r\n"
-                             "Class=Color\r\n  ColorName=Grey\r\n  ColorMode=1\r\n"));
+                             "Class=Color\r\n  ColorName=Grey\r\n  ColorMode=1\r\n"
+                             "Class=Light fall-off\r\n  LightName=Light fall-off\r\n    FocalLength=-8\r\n"));
     f.dialogs.Choose(file).Press(mrOK);
     f.form->PresetChosen(0);
-    EXPECT_EQ(f.captions(), QStringList{QStringLiteral("Color (Grey)")});
+    EXPECT_EQ(f.captions(), (QStringList{QStringLiteral("Color (Grey)"), QStringLiteral("Light fall-off")}));
     ASSERT_EQ(f.dialogs.shown.size(), 2);
     EXPECT_TRUE(f.dialogs.shown[1].contains(QStringLiteral("1004")));
     // The name is remembered: choosing it loads the file again.
@@ -431,7 +432,7 @@ TEST(ImageCorrForm, DamagedPresetLoadsItsGoodStepsAndSaysSo)
     EXPECT_EQ(f.form->Presets->itemText(2), QStringLiteral("Damaged"));
     f.dialogs.Press(mrOK);
     f.form->PresetChosen(2);
-    EXPECT_EQ(f.form->Steps.size(), 2u);
+    EXPECT_EQ(f.form->Steps.size(), 4u);
 
     // "Save preset" declined at the name: no file dialog follows and nothing is remembered.
     const int shown = int(f.dialogs.shown.size());
