@@ -238,10 +238,10 @@ protected:
                 p.drawLine(CurveDiagramX(g - 1), CurveDiagramY((*tables[size_t(c)])[size_t(g - 1)]), CurveDiagramX(g),
                            CurveDiagramY((*tables[size_t(c)])[size_t(g)]));
         }
-        const int g = form_.PathValue();
-        if (g >= 0) {
-            // The path from the input axis up to each curve and across to the output axis.
+        if (form_.PathValue() >= 0) {
+            // The path from each channel's value on the input axis up to its curve and across.
             for (int c = 0; c < 3; ++c) {
+                const int g = form_.PathValues()[size_t(c)];
                 if (!channel[size_t(c)])
                     continue;
                 p.setPen(QPen(pens[size_t(c)], 1, Qt::DashLine));
@@ -963,8 +963,7 @@ void TImageCorrForm::PointerOverView(bool result, const QPoint& position)
         PixelSwatches[k]->setPalette(palette);
     }
     if (CheckPath->isChecked()) {
-        // The path starts at the pixel's grey value (red for colour pictures, as the red table maps it).
-        pathValue_ = int(c & 0xFF);
+        pathValues_ = {int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)};
         Diagram->update();
     }
 }

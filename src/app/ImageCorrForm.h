@@ -182,8 +182,10 @@ public:
     const TmcmImage* LivePicture() const { return thumbShown_ ? thumbMapped_.get() : nullptr; }
     // The working step's (contrast) name shown for the method and its context for running steps.
     TImageStepContext StepContext();
-    // The g -> g' path of the last pointer position (input value; -1 none).
-    int PathValue() const { return pathValue_; }
+    // The g -> g' path of the last pointer position: the red (grey), green and blue input values;
+    // -1 before any.
+    const std::array<int, 3>& PathValues() const { return pathValues_; }
+    int PathValue() const { return pathValues_[0]; }
 
 public slots:
     void reject() override;
@@ -230,7 +232,7 @@ private:
     QPointF origin_;
     bool running_ = false;
     std::atomic<bool> abort_{false};
-    int pathValue_ = -1;
+    std::array<int, 3> pathValues_{-1, -1, -1};
     QPoint lastDiagram_{-1, -1};
     std::vector<std::pair<QSpinBox*, QSlider*>> valueSliders_;
     bool thumbShown_ = false;  // the result view shows the mapped thumbnail of the live preview

@@ -469,7 +469,7 @@ TEST(ImageCorrForm, ContrastPageFreeHandPathLivePreviewAndPickedBackground)
     form.PointerOverView(false, QPoint(12, 7));
     const int v = picture.ScanLine(1)[2];
     EXPECT_EQ(form.StatusPanels[1]->text(), QStringLiteral("x=2 y=1 R=%1 G=%1 B=%1").arg(v));
-    EXPECT_EQ(form.PathValue(), v);
+    EXPECT_EQ(form.PathValues(), (std::array<int, 3>{v, v, v}));
 
     // Live preview: a contrast change maps the thumbnail into the result view.
     for (QCheckBox* c : form.Channels)
@@ -492,6 +492,13 @@ TEST(ImageCorrForm, ContrastPageFreeHandPathLivePreviewAndPickedBackground)
     EXPECT_EQ(form.WorkLut.BackRed, v);
     EXPECT_EQ(form.WorkLut.Red[0], v);
     EXPECT_EQ(form.WorkLut.Blue[255], v);
+
+    // On a colour picture each channel's path starts at its own value.
+    form.ChooseImage(2);
+    form.PointerOverView(false, QPoint(12, 7));
+    const TColor rgb = f.before[1]->Pixel(2, 1);
+    EXPECT_EQ(form.PathValues(),
+              (std::array<int, 3>{int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF)}));
 }
 
 TEST(ImageCorrForm, MorphologyAndCorrelationTakeTheChosenTemplate)
