@@ -4,6 +4,7 @@
 
 #include "AnalysisForm.h"
 #include "AnaglyphForm.h"
+#include "ImageCorrForm.h"
 #include "CameraDialogs.h"
 #include "ColorPointCloudsForm.h"
 #include "StereoForm.h"
@@ -112,6 +113,7 @@ int main(int argc, char* argv[])
     RegisterSimulatedImagesForm();
     RegisterAnaglyphForm();
     RegisterBatchProcessForm();
+    RegisterImageCorrForm();
     InstallMeasuringOperators();
     TMainForm mainForm(QApplication::arguments());
     mainForm.SetNewerVersionCheck([] {

@@ -1,0 +1,64 @@
+#pragma once
+// The rules of the image-processing dialog that are not pixel work: moving a block of steps, the
+// area of interest between a view's frame and image pixels, the gamma slider, the curve diagram and
+// its free-hand drawing, and "Start", the run of a step list over several project images.
+
+#include "ImagePipeline.h"
+
+#include <QPointF>
+#include <QRect>
+
+#include <atomic>
+#include <vector>
+
+class TevoServices;
+class TImageRecord;
+
+// Takes the selected steps (indices, any order) out and puts them back as one block, in their order,
+// one place above (up) or below the first of them. Nothing moves when a selected step is already at
+// that end. Returns the block's new indices.
+std::vector<int> MoveStepBlock(TImageStepList& steps, std::vector<int> selected, bool up);
+
+// A view shows the picture at zoom with the picture's corner at origin (view pixels; panning moves
+// it). The area under a frame in image pixels, corners inclusive and clipped to the picture; empty
+// when it misses the picture.
+QRect AreaOfInterestOfFrame(const QRect& frame, double zoom, const QPointF& origin, const QSize& picture);
+// The frame over the view that covers the area, so the frame follows pan and zoom.
+QRect FrameOfAreaOfInterest(const QRect& area, double zoom, const QPointF& origin);
+
+// The gamma slider 1..100: position p gives p^2 / 1000; a gamma v puts it at Trunc(sqrt(1000 v)).
+double GammaOfSlider(int position);
+int SliderOfGamma(double gamma);
+
+// The 128 x 128 curve diagram: g at x = g div 2, g' at y = 127 - g' div 2; the pointer reads back
+// g = 2x and g' = 255 - 2y.
+inline constexpr int kCurveDiagramSize = 128;
+inline int CurveDiagramX(int g) { return g / 2; }
+inline int CurveDiagramY(int gOut) { return 127 - gOut / 2; }
+// Free-hand drawing from the pointer's previous diagram position to the current one: the entries of
+// the input values 2 x0 .. 2 x1 follow the straight line between the outputs 254 - 2 y (rounded,
+// held to 0..255), and the entry after the current one (when below 255) takes its value.
+void DrawFreeHandSegment(TStepTable& table, int x0, int y0, int x1, int y1);
+
+// "Start" over the images in order. Inactive images are skipped, as are images whose file cannot be
+// loaded. Every result is computed first; only when all steps of all images succeed do the records
+// take their new pictures (marked modified, histogram recomputed) or, with overwrite, are the
+// files saved (through a temporary file) and the pictures unloaded (the records then unmodified). A failing step, an abort or a
+// picture that cannot be made leaves every picture and file as it was and names the image.
+struct TImageCorrRunResult {
+    int Status = 0;                 // 0, the failing step's or save's status, 1000 aborted
+    TImageRecord* Failed = nullptr; // the image that failed
+    int FailedStep = -1;            // its failing step; -1 when the save failed
+    int Changed = 0;                // images whose picture was replaced
+};
+struct TImageCorrRunOptions {
+    bool UseAreaOfInterest = false;
+    QRect AreaOfInterest;
+    bool FromCameraData = true;     // light fall-off steps take each image's own orientation
+    bool Overwrite = false;
+    TImageStepContext Context;
+    TevoServices* Bar = nullptr;    // progress per image; may be nil
+    const std::atomic<bool>* Abort = nullptr;
+};
+TImageCorrRunResult RunImageCorrection(const std::vector<TImageRecord*>& images, TImageStepList& steps,
+                                       const TImageCorrRunOptions& options);

@@ -1,0 +1,629 @@
+// The "Image processing" dialog: step list commands, steps shown back, Test within an area of
+// interest that follows pan and zoom, Start with inactive, failing and aborted runs, presets, and
+// the main road on a copy of the demo project.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include "AppTestSupport.h"
+#include "FrameRegistry.h"
+#include "ImageCorrForm.h"
+#include "ImageCorrRun.h"
+#include "ImagePipeline.h"
+#include "ImageRecord.h"
+#include "MainServices.h"
+#include "MessageForms.h"
+#include "ModalRun.h"
+#include "MoveResizeFrame.h"
+#include "PixelAccess.h"
+#include "ProgramState.h"
+#include "TMainForm.h"
+#include "TemplateList.h"
+#include "TmcmImage.h"
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+
+namespace {
+
+class ImageCorrTestHost : public TMainServices {
+public:
+    bool CheckPreconditions(std::uint16_t, const QString&) override { return true; }
+    void BeginMenuCommand(QAction*, std::uint8_t) override {}
+    void EndMenuCommand() override {}
+    void SetNormalMode() override {}
+    void SetWindowsMeasureMode(std::uint8_t) override {}
+    void HideRightFrames() override {}
+    void UpdateMenuState() override {}
+    void RefreshViews() override {}
+    void ShowStatusText(int, const QString&) override {}
+    TFrame* Frame(const QString&) const override { return nullptr; }
+    void ShowFrame(TFrame*, bool) override {}
+    void SetProgressPosition(int position) override
+    {
+        if (onProgress)
+            onProgress(position);
+    }
+    TImageRecord* AddImageToProject(TImageRecord* record, const QString& name, int) override
+    {
+        record->ImageNumber = 100 + ProjectImages.Count();
+        record->ImageFile = name;
+        AddImageRecord(ProjectImages, std::unique_ptr<TImageRecord>(record), false);
+        return record;
+    }
+    std::function<void(int)> onProgress;
+};
+
+std::unique_ptr<TmcmImage> imageCorrTestPicture(int w, int h, TmcmImageFormat f, unsigned seed)
+{
+    auto image = std::make_unique<TmcmImage>(w, h, f);
+    std::mt19937 rng(seed);
+    for (int y = 0; y < h; ++y)
+        for (int i = 0; i < w * image->BytesPerPixel(); ++i)
+            image->ScanLine(y)[i] = std::uint8_t(rng() & 255);
+    return image;
+}
+
+bool imageCorrSamePixels(const TmcmImage& a, const TmcmImage& b)
+{
+    if (a.Width() != b.Width() || a.Height() != b.Height() || a.ImageFormat() != b.ImageFormat())
+        return false;
+    for (int y = 0; y < a.Height(); ++y)
+        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), size_t(a.Width() * a.BytesPerPixel())) != 0)
+            return false;
+    return true;
+}
+
+// A left-button drag of the frame between two points of its parent.
+void imageCorrDragFrame(MoveResizeFrame& frame, QPoint from, QPoint to)
+{
+    auto send = [&frame](QEvent::Type type, QPoint inParent, Qt::MouseButton button, Qt::MouseButtons held) {
+        const QPointF local = frame.mapFromParent(inParent);
+        QMouseEvent e(type, local, frame.mapToGlobal(local), button, held, Qt::NoModifier);
+        QApplication::sendEvent(&frame, &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+struct ImageCorrFixture {
+    AppEnvironment environment;
+    DialogScript dialogs;
+    ImageCorrTestHost host;
+    std::vector<std::unique_ptr<TmcmImage>> before;
+    std::unique_ptr<TImageCorrForm> form;
+
+    ImageCorrFixture()
+    {
+        add(1, imageCorrTestPicture(64, 48, IF_GREY8, 1), true);
+        add(2, imageCorrTestPicture(60, 40, IF_RGB24, 2), true);
+        add(3, imageCorrTestPicture(64, 48, IF_GREY8, 3), false);
+        form = std::make_unique<TImageCorrForm>(host, nullptr);
+        form->show();
+    }
+    void add(int number, std::unique_ptr<TmcmImage> picture, bool active)
+    {
+        auto record = std::make_unique<TImageRecord>();
+        record->ImageNumber = number;
+        record->ImageFile = QStringLiteral("/pictures/corr%1.png").arg(number);
+        record->ImageActive = active;
+        before.push_back(CloneImage(picture.get()));
+        record->Picture = std::move(picture);
+        AddImageRecord(ProjectImages, std::move(record), false);
+    }
+    TImageRecord* image(int number) const { return GetImageRecord(ProjectImages, number); }
+    bool unchanged(int number) const
+    {
+        return imageCorrSamePixels(*image(number)->Picture, *before[size_t(number - 1)]) && !image(number)->Modified;
+    }
+    // A contrast step of the method, added from the page.
+    void addLut(int method)
+    {
+        form->Pages->setCurrentIndex(TImageCorrForm::PageContrast);
+        form->LutMethod->setCurrentIndex(method);
+        QTest::mouseClick(form->ButtonAdd, Qt::LeftButton);
+    }
+    void addColor(int mode)
+    {
+        form->Pages->setCurrentIndex(TImageCorrForm::PageColor);
+        form->ColorMode->setCurrentIndex(mode);
+        QTest::mouseClick(form->ButtonAdd, Qt::LeftButton);
+    }
+    void selectSteps(std::initializer_list<int> rows)
+    {
+        form->StepList->clearSelection();
+        for (int r : rows)
+            form->StepList->item(r)->setSelected(true);
+    }
+    QStringList captions() const
+    {
+        QStringList c;
+        for (int i = 0; i < form->StepList->count(); ++i)
+            c.append(form->StepList->item(i)->text());
+        return c;
+    }
+};
+
+TEST(ImageCorrForm, StepListCommandsKeepOrderAndFollowTheSelection)
+{
+    ImageCorrFixture f;
+    TImageCorrForm& form = *f.form;
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Image processing"));
+    EXPECT_EQ(form.ImageList->count(), 3);
+    EXPECT_FALSE(form.ButtonPreview->isEnabled());
+    EXPECT_FALSE(form.ButtonTest->isEnabled());
+    EXPECT_FALSE(form.ButtonAoi->isEnabled());
+
+    f.addLut(1);
+    f.addLut(4);
+    f.addColor(2);
+    form.Pages->setCurrentIndex(TImageCorrForm::PageFilter);
+    form.FilterMethod->setCurrentIndex(2);
+    QTest::mouseClick(form.ButtonAdd, Qt::LeftButton);
+    form.Pages->setCurrentIndex(TImageCorrForm::PageLightFallOff);
+    form.FormatX->setText(QStringLiteral("36"));
+    form.FormatY->setText(QStringLiteral("24"));
+    form.FocalLength->setText(QStringLiteral("50"));
+    QTest::mouseClick(form.ButtonAdd, Qt::LeftButton);
+    const QStringList added{"Contrast (Negative)", "Contrast (Steps)", "Color (RGB to Intensity)", "Filter (Gauss filter)",
+                            "Light fall-off"};
+    EXPECT_EQ(f.captions(), added);
+    ASSERT_EQ(form.Steps.size(), 5u);
+    EXPECT_DOUBLE_EQ(std::get<TFuncLightFallOff>(form.Steps[4].Step).Parameters.Interior.Ck, -50.0);
+    EXPECT_EQ(std::get<TFuncFilter>(form.Steps[3].Step).FilterMethod, 2);
+
+    // Preview needs a selected image; Replace exactly one selected step.
+    EXPECT_FALSE(form.ButtonPreview->isEnabled());
+    form.SelectImages({1});
+    EXPECT_TRUE(form.ButtonPreview->isEnabled());
+    f.selectSteps({1, 2});
+    EXPECT_FALSE(form.ButtonReplace->isEnabled());
+
+    // Two selected steps moved down keep their order and stay selected.
+    QTest::mouseClick(form.ButtonDown, Qt::LeftButton);
+    EXPECT_EQ(f.captions(), (QStringList{added[0], added[3], added[1], added[2], added[4]}));
+    EXPECT_TRUE(form.StepList->item(2)->isSelected());
+    EXPECT_TRUE(form.StepList->item(3)->isSelected());
+    QTest::mouseClick(form.ButtonUp, Qt::LeftButton);
+    QTest::mouseClick(form.ButtonUp, Qt::LeftButton);
+    EXPECT_EQ(f.captions(), (QStringList{added[1], added[2], added[0], added[3], added[4]}));
+    QTest::mouseClick(form.ButtonUp, Qt::LeftButton);  // at the top: nothing moves
+    EXPECT_EQ(f.captions(), (QStringList{added[1], added[2], added[0], added[3], added[4]}));
+
+    // Replace the single selected step by the page's current one; Remove the selected ones.
+    f.selectSteps({2});
+    ASSERT_TRUE(form.ButtonReplace->isEnabled());
+    form.Pages->setCurrentIndex(TImageCorrForm::PageColor);
+    form.ColorMode->setCurrentIndex(0);
+    QTest::mouseClick(form.ButtonReplace, Qt::LeftButton);
+    EXPECT_EQ(f.captions()[2], QStringLiteral("Color (No changes)"));
+    f.selectSteps({0, 4});
+    QTest::mouseClick(form.ButtonRemove, Qt::LeftButton);
+    EXPECT_EQ(f.captions(), (QStringList{added[2], "Color (No changes)", added[3]}));
+    EXPECT_EQ(form.Steps.size(), 3u);
+}
+
+TEST(ImageCorrForm, ContrastStepShownBackKeepsItsGain)
+{
+    ImageCorrFixture f;
+    TImageCorrForm& form = *f.form;
+    struct Case {
+        int contrast;
+        double gain;
+    };
+    const Case cases[] = {{0, 1.0}, {127, 255.0 / 128.0}, {-127, 128.0 / 255.0}, {254, 255.0}, {-255, 0.0}};
+    form.LutMethod->setCurrentIndex(6);
+    for (const Case& c : cases) {
+        form.Contrast->setValue(c.contrast);
+        form.Brightness->setValue(-20);
+        QTest::mouseClick(form.ButtonAdd, Qt::LeftButton);
+        const auto& lut = std::get<TFuncLookupTable>(form.Steps.back().Step);
+        EXPECT_DOUBLE_EQ(lut.Gain, c.gain) << c.contrast;
+        EXPECT_DOUBLE_EQ(lut.Offset, -20.0);
+    }
+    EXPECT_EQ(form.Contrast->maximum(), 254);  // 255 would make the gain infinite
+    for (int k = 0; k < 5; ++k) {
+        form.LutMethod->setCurrentIndex(0);
+        form.Contrast->setValue(33);
+        form.ShowStep(k);
+        EXPECT_EQ(form.LutMethod->currentIndex(), 6);
+        EXPECT_EQ(form.Contrast->value(), cases[k].contrast);
+        EXPECT_EQ(form.Brightness->value(), -20);
+        EXPECT_DOUBLE_EQ(form.WorkLut.Gain, cases[k].gain) << k;
+    }
+
+    // Other kinds go back into their pages too.
+    form.Pages->setCurrentIndex(TImageCorrForm::PageText);
+    form.TextLines->setPlainText(QStringLiteral("North\nEast"));
+    form.TextPosX->setText(QStringLiteral("12"));
+    form.Corners[3]->click();
+    QTest::mouseClick(form.ButtonAdd, Qt::LeftButton);
+    EXPECT_EQ(form.StepList->item(5)->text(), QStringLiteral("Text (North)"));
+    form.TextLines->clear();
+    form.Corners[0]->click();
+    form.ShowStep(5);
+    EXPECT_EQ(form.Pages->currentIndex(), TImageCorrForm::PageText);
+    EXPECT_EQ(form.TextLines->toPlainText(), QStringLiteral("North\nEast"));
+    EXPECT_EQ(form.TextPosX->text(), QStringLiteral("12"));
+    EXPECT_TRUE(form.Corners[3]->isChecked());
+
+    // An invalid position stops Add silently.
+    form.TextPosY->setText(QStringLiteral("x"));
+    QTest::mouseClick(form.ButtonAdd, Qt::LeftButton);
+    EXPECT_EQ(form.Steps.size(), 6u);
+    EXPECT_TRUE(f.dialogs.shown.isEmpty());
+}
+
+TEST(ImageCorrForm, TestWithinAreaOfInterestChangesOnlyItsRectangleAndTheFrameFollowsTheViews)
+{
+    ImageCorrFixture f;
+    TImageCorrForm& form = *f.form;
+    form.ChooseImage(2);
+    ASSERT_TRUE(form.InputPicture());
+    EXPECT_EQ(form.ColorFormat->text(), QStringLiteral("24 Bit RGB"));
+    ASSERT_TRUE(form.ButtonAoi->isEnabled());
+    form.ButtonAoi->setChecked(true);
+    ASSERT_TRUE(form.AreaFrame->isVisible());
+    EXPECT_EQ(form.AreaOfInterest, QRect(0, 0, 60, 40));
+
+    // The user drags the frame: it now covers pixels from (10, 8), 20 x 12, at zoom 2 without pan.
+    form.SetViewZoom(2.0, QPointF(0, 0));
+    form.AreaFrame->SetFrameRect(QRect(0, 0, 40, 24));
+    EXPECT_EQ(form.AreaOfInterest, QRect(0, 0, 60, 40));  // set from code: the area waits for the user
+    imageCorrDragFrame(*form.AreaFrame, QPoint(20, 12), QPoint(40, 28));
+    EXPECT_EQ(form.AreaFrame->FrameRect(), QRect(20, 16, 40, 24));
+    EXPECT_EQ(form.AreaOfInterest, QRect(10, 8, 20, 12));
+    // Pan and zoom move the frame over the same pixels and leave the area as it was.
+    form.SetViewZoom(4.0, QPointF(-20, -12));
+    EXPECT_EQ(form.AreaFrame->FrameRect(), QRect(20, 20, 80, 48));
+    EXPECT_EQ(form.AreaOfInterest, QRect(10, 8, 20, 12));
+
+    // The wheel over a view zooms both by 1.2 about the pointer; the frame follows again.
+    QWheelEvent wheel(QPointF(100, 60), form.InputView->mapToGlobal(QPointF(100, 60)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form.ResultView, &wheel);
+    EXPECT_DOUBLE_EQ(form.ViewZoom(), 4.8);
+    EXPECT_EQ(form.AreaFrame->FrameRect(), FrameOfAreaOfInterest(form.AreaOfInterest, 4.8, form.ViewOrigin()));
+    EXPECT_EQ(form.AreaOfInterest, QRect(10, 8, 20, 12));
+
+    form.LutMethod->setCurrentIndex(1);
+    QTest::mouseClick(form.ButtonTest, Qt::LeftButton);
+    ASSERT_TRUE(form.ResultPicture());
+    EXPECT_EQ(form.ErrorLabel->text(), QStringLiteral("Error=0"));
+    const TmcmImage& in = *f.before[1];
+    const TmcmImage& out = *form.ResultPicture();
+    ASSERT_EQ(out.Width(), 60);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            for (int b = 0; b < 3; ++b) {
+                const int v = in.ScanLine(y)[3 * x + b];
+                ASSERT_EQ(out.ScanLine(y)[3 * x + b], form.AreaOfInterest.contains(x, y) ? 255 - v : v) << x << "," << y;
+            }
+    EXPECT_TRUE(f.unchanged(2));
+
+    // A right click on either view fits both again.
+    QTest::mouseClick(form.ResultView, Qt::RightButton);
+    EXPECT_DOUBLE_EQ(form.ViewZoom(), 320.0 / 60.0);
+    EXPECT_EQ(form.ViewOrigin(), QPointF(0, 0));
+
+    // "Input" takes the result as the next input; "Reset" lays the frame over the whole picture.
+    QTest::mouseClick(form.ButtonInput, Qt::LeftButton);
+    EXPECT_FALSE(form.ResultPicture());
+    EXPECT_FALSE(form.ButtonInput->isEnabled());
+    form.ResetAreaOfInterest();
+    EXPECT_EQ(form.AreaOfInterest, QRect(0, 0, 60, 40));
+    form.ButtonAoi->setChecked(false);
+    EXPECT_FALSE(form.AreaFrame->isVisible());
+}
+
+TEST(ImageCorrForm, StartSkipsInactiveImagesAndAFailureOrAbortChangesNothing)
+{
+    ImageCorrFixture f;
+    TImageCorrForm& form = *f.form;
+    f.addLut(1);
+    f.addColor(3);  // "Grey to RGB": refused for the colour image 2
+    form.SelectImages({1, 2, 3});
+    f.dialogs.Press(mrOK);
+    QTest::mouseClick(form.ButtonStart, Qt::LeftButton);
+    ASSERT_EQ(f.dialogs.shown.size(), 1);
+    EXPECT_EQ(f.dialogs.shown[0], QStringLiteral("Image processing error 5001\nImage 2: corr2.png"));
+    EXPECT_EQ(form.ErrorLabel->text(), QStringLiteral("Error=5001"));
+    EXPECT_TRUE(form.isVisible());
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_TRUE(f.unchanged(n)) << n;
+
+    // Abort pressed while the run goes: nothing changes and the dialog stays.
+    form.StepList->clearSelection();
+    form.StepList->item(1)->setSelected(true);
+    QTest::mouseClick(form.ButtonRemove, Qt::LeftButton);
+    f.host.onProgress = [&](int) { QTest::mouseClick(form.ButtonAbort, Qt::LeftButton); };
+    QTest::mouseClick(form.ButtonStart, Qt::LeftButton);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.result(), 0);
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_TRUE(f.unchanged(n)) << n;
+
+    // Start: the inactive image 3 keeps its picture; the dialog closes with OK.
+    f.host.onProgress = nullptr;
+    QTest::mouseClick(form.ButtonStart, Qt::LeftButton);
+    EXPECT_EQ(form.result(), int(QDialog::Accepted));
+    EXPECT_TRUE(f.unchanged(3));
+    for (int n = 1; n <= 2; ++n) {
+        EXPECT_TRUE(f.image(n)->Modified);
+        const TmcmImage& was = *f.before[size_t(n - 1)];
+        const TmcmImage& now = *f.image(n)->Picture;
+        for (int y = 0; y < was.Height(); ++y)
+            for (int i = 0; i < was.Width() * was.BytesPerPixel(); ++i)
+                ASSERT_EQ(now.ScanLine(y)[i], 255 - was.ScanLine(y)[i]);
+    }
+}
+
+TEST(ImageCorrForm, OverwriteAsksFirstAndPreviewsUpToAStepBecomeImageObjects)
+{
+    ImageCorrFixture f;
+    TImageCorrForm& form = *f.form;
+    f.dialogs.Press(mrAbort);
+    form.ButtonOverwrite->click();
+    EXPECT_FALSE(form.ButtonOverwrite->isChecked());
+    f.dialogs.Press(mrOK);
+    form.ButtonOverwrite->click();
+    EXPECT_TRUE(form.ButtonOverwrite->isChecked());
+    ASSERT_EQ(f.dialogs.shown.size(), 2);
+    EXPECT_EQ(f.dialogs.shown[0], QStringLiteral("Caution: All processed image files will be overwritten automatically"));
+
+    form.ChooseImage(1);
+    f.addLut(1);
+    form.LutMethod->setCurrentIndex(2);  // "Threshold" at 0: every pixel 255
+    QTest::mouseClick(form.ButtonAdd, Qt::LeftButton);
+    form.SelectImages({1});
+    QTest::mouseClick(form.ButtonPreview, Qt::LeftButton);
+    ASSERT_TRUE(form.ResultPicture());
+    EXPECT_EQ(form.ResultPicture()->ScanLine(3)[5], 255);
+    // Preview up to the first step: the negative alone.
+    f.selectSteps({0});
+    QTest::mouseClick(form.ButtonPreviewUpTo, Qt::LeftButton);
+    ASSERT_TRUE(form.ResultPicture());
+    EXPECT_EQ(form.ResultPicture()->ScanLine(3)[5], 255 - f.before[0]->ScanLine(3)[5]);
+    ASSERT_TRUE(form.ButtonImageObject->isEnabled());
+    QTest::mouseClick(form.ButtonImageObject, Qt::LeftButton);
+    ASSERT_EQ(ProjectImages.Count(), 4);
+    const TImageRecord* made = ProjectImages.Object(3);
+    EXPECT_EQ(made->ImageFile, QStringLiteral("Image1"));
+    ASSERT_TRUE(made->Picture);
+    EXPECT_TRUE(imageCorrSamePixels(*made->Picture, *form.ResultPicture()));
+    EXPECT_EQ(form.ImageList->count(), 4);
+    EXPECT_TRUE(f.unchanged(1));
+}
+
+TEST(ImageCorrForm, DamagedPresetLoadsItsGoodStepsAndSaysSo)
+{
+    ImageCorrFixture f;
+    TempFolder folder;
+    const QString file = folder.file(QStringLiteral("damaged.tvr"));
+    ASSERT_TRUE(folder.write(QStringLiteral("damaged.tvr"),
+                             "PresetName=Damaged\r\nClass=Filter\r\n  FilterName=Bad\r\n  FilterMethod=99\r\n"
+                             "Class=Color\r\n  ColorName=Grey\r\n  ColorMode=1\r\n"
+                             "Class=Light fall-off\r\n  LightName=Light fall-off\r\n    FocalLength=-8\r\n"));
+    f.dialogs.Choose(file).Press(mrOK);
+    f.form->PresetChosen(0);
+    EXPECT_EQ(f.captions(), (QStringList{QStringLiteral("Color (Grey)"), QStringLiteral("Light fall-off")}));
+    ASSERT_EQ(f.dialogs.shown.size(), 2);
+    EXPECT_TRUE(f.dialogs.shown[1].contains(QStringLiteral("1004")));
+    // The name is remembered: choosing it loads the file again.
+    ASSERT_EQ(f.form->Presets->count(), 3);
+    EXPECT_EQ(f.form->Presets->itemText(2), QStringLiteral("Damaged"));
+    f.dialogs.Press(mrOK);
+    f.form->PresetChosen(2);
+    EXPECT_EQ(f.form->Steps.size(), 4u);
+
+    // "Save preset" declined at the name: no file dialog follows and nothing is remembered.
+    const int shown = int(f.dialogs.shown.size());
+    f.dialogs.Press(mrAbort);
+    f.form->PresetChosen(1);
+    EXPECT_EQ(f.dialogs.shown.size(), shown + 1);
+    EXPECT_EQ(f.dialogs.pending(), 0);
+    EXPECT_EQ(f.form->Presets->count(), 3);
+}
+
+TEST(ImageCorrForm, ContrastPageFreeHandPathLivePreviewAndPickedBackground)
+{
+    ImageCorrFixture f;
+    TImageCorrForm& form = *f.form;
+    form.ChooseImage(1);
+    const TmcmImage& picture = *f.before[0];
+    EXPECT_DOUBLE_EQ(form.ViewZoom(), 5.0);  // 64 x 48 fitted into 320 x 240
+
+    // Free-hand on the red table only: input values 20..40 follow the drawn line.
+    form.LutMethod->setCurrentIndex(13);
+    for (int c : {0, 2, 3})
+        form.Channels[size_t(c)]->setChecked(false);
+    form.DiagramPointer(QPoint(10, 100), true, false);
+    form.DiagramPointer(QPoint(20, 90), true, false);
+    form.DiagramPointer(QPoint(20, 90), false, true);
+    for (int g = 20; g <= 40; ++g)
+        EXPECT_EQ(form.WorkLut.Red[size_t(g)], g + 34) << g;
+    EXPECT_EQ(form.WorkLut.Red[41], 74);
+    EXPECT_EQ(form.WorkLut.Green[30], 30);
+    EXPECT_EQ(form.StatusPanels[1]->text(), QStringLiteral("g=40  g'=75"));
+
+    // Pointer over the input view: pixel read-out and the g -> g' path from its value.
+    form.CheckPath->setChecked(true);
+    form.PointerOverView(false, QPoint(12, 7));
+    const int v = picture.ScanLine(1)[2];
+    EXPECT_EQ(form.StatusPanels[1]->text(), QStringLiteral("x=2 y=1 R=%1 G=%1 B=%1").arg(v));
+    EXPECT_EQ(form.PathValues(), (std::array<int, 3>{v, v, v}));
+
+    // Live preview: a contrast change maps the thumbnail into the result view.
+    for (QCheckBox* c : form.Channels)
+        c->setChecked(true);
+    form.ButtonLive->setChecked(true);
+    EXPECT_TRUE(form.ButtonTest->isCheckable() && form.ButtonTest->isChecked());
+    EXPECT_FALSE(form.LivePicture());
+    form.LutMethod->setCurrentIndex(1);
+    ASSERT_TRUE(form.LivePicture());
+    const auto thumb = ResizeImage(&picture, 320, 240);
+    ASSERT_EQ(form.LivePicture()->Width(), 320);
+    for (int x = 0; x < 320; x += 37)
+        EXPECT_EQ(form.LivePicture()->ScanLine(100)[x], 255 - thumb->ScanLine(100)[x]) << x;
+    form.ButtonLive->setChecked(false);
+    EXPECT_FALSE(form.LivePicture());
+
+    // "Background color": a click on a pixel sets the swatch and every table entry.
+    form.LutMethod->setCurrentIndex(14);
+    form.ViewClicked(false, QPoint(12, 7));
+    EXPECT_EQ(form.WorkLut.BackRed, v);
+    EXPECT_EQ(form.WorkLut.Red[0], v);
+    EXPECT_EQ(form.WorkLut.Blue[255], v);
+
+    // On a colour picture each channel's path starts at its own value.
+    form.ChooseImage(2);
+    form.PointerOverView(false, QPoint(12, 7));
+    const TColor rgb = f.before[1]->Pixel(2, 1);
+    EXPECT_EQ(form.PathValues(),
+              (std::array<int, 3>{int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF)}));
+}
+
+TEST(ImageCorrForm, MorphologyAndCorrelationTakeTheChosenTemplate)
+{
+    ResetTemplateLists();
+    {
+        // Without templates: no correlation page, and a dilation test reports 3004 on the label only.
+        ImageCorrFixture f;
+        EXPECT_FALSE(f.form->Pages->isTabEnabled(TImageCorrForm::PageCorrelation));
+        f.form->ChooseImage(1);
+        f.form->Pages->setCurrentIndex(TImageCorrForm::PageFilter);
+        f.form->FilterMethod->setCurrentIndex(9);
+        QTest::mouseClick(f.form->ButtonTest, Qt::LeftButton);
+        EXPECT_EQ(f.form->ErrorLabel->text(), QStringLiteral("Error=3004"));
+        EXPECT_TRUE(f.dialogs.shown.isEmpty());
+    }
+    TempFolder folder;
+    const QString file = folder.file(QStringLiteral("mark.png"));
+    ASSERT_EQ(SaveImageFile(imageCorrTestPicture(7, 5, IF_GREY8, 9).get(), file), 0);
+    ASSERT_TRUE(LoadTemplate(file, nullptr, 0));
+    {
+        ImageCorrFixture f;
+        TImageCorrForm& form = *f.form;
+        EXPECT_TRUE(form.Pages->isTabEnabled(TImageCorrForm::PageCorrelation));
+        ASSERT_EQ(form.Template->count(), 1);
+        EXPECT_EQ(form.TemplateSize->text(), QStringLiteral("7 x 5"));
+        form.ChooseImage(1);
+        form.Pages->setCurrentIndex(TImageCorrForm::PageFilter);
+        form.FilterMethod->setCurrentIndex(9);
+        EXPECT_EQ(form.FilterSize->value(), 7);  // the template's width, not editable
+        EXPECT_TRUE(form.FilterSize->isReadOnly());
+        QTest::mouseClick(form.ButtonTest, Qt::LeftButton);
+        EXPECT_EQ(form.ErrorLabel->text(), QStringLiteral("Error=0"));
+        ASSERT_TRUE(form.ResultPicture());
+
+        form.Pages->setCurrentIndex(TImageCorrForm::PageCorrelation);
+        QTest::mouseClick(form.ButtonAdd, Qt::LeftButton);
+        ASSERT_EQ(form.StepList->count(), 1);
+        EXPECT_EQ(form.StepList->item(0)->text(), QStringLiteral("Correlation (mark.png)"));
+        form.SelectImages({1});
+        QTest::mouseClick(form.ButtonPreview, Qt::LeftButton);
+        EXPECT_TRUE(f.dialogs.shown.isEmpty()) << f.dialogs.shown.join('|').toStdString();
+        ASSERT_TRUE(form.ResultPicture());
+        EXPECT_EQ(form.ResultPicture()->ImageFormat(), IF_GREY8);
+    }
+    ResetTemplateLists();
+}
+
+TEST(ImageCorrRoad, DemoImagesOneAndTwoThroughAPresetAndStart)
+{
+    AppEnvironment environment;
+    TempFolder folder;
+    DialogScript dialogs;
+    RegisterImageCorrForm();
+    const QString demo = CopyDemoProject(folder);
+    const QString preset = folder.file(QStringLiteral("road.tvr"));
+    dialogs.SignIn();
+    auto mainForm = std::make_unique<TMainForm>(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(*mainForm, dialogs, demo));
+    QAction* command = mainForm->Command(QStringLiteral("Bildverarbeitung1"));
+    ASSERT_TRUE(command && command->isVisible());
+    CurrentProject->Modified = false;
+
+    std::array<std::unique_ptr<TmcmImage>, 2> expected;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* form = qobject_cast<TImageCorrForm*>(&dialog);
+        ASSERT_TRUE(form);
+        form->SelectImages({1, 2});
+        form->ChooseImage(1);
+        form->Pages->setCurrentIndex(TImageCorrForm::PageContrast);
+        form->LutMethod->setCurrentIndex(1);
+        QTest::mouseClick(form->ButtonAdd, Qt::LeftButton);
+        form->Pages->setCurrentIndex(TImageCorrForm::PageFilter);
+        form->FilterMethod->setCurrentIndex(2);
+        QTest::mouseClick(form->ButtonAdd, Qt::LeftButton);
+        ASSERT_EQ(form->StepList->count(), 2);
+
+        // Save the preset, remove both steps, load it back.
+        form->PresetChosen(1);
+        ASSERT_TRUE(QFileInfo::exists(preset));
+        form->StepList->selectAll();
+        QTest::mouseClick(form->ButtonRemove, Qt::LeftButton);
+        ASSERT_EQ(form->StepList->count(), 0);
+        form->PresetChosen(0);
+        ASSERT_EQ(form->StepList->count(), 2);
+        EXPECT_EQ(form->StepList->item(0)->text(), QStringLiteral("Contrast (Negative)"));
+        EXPECT_EQ(form->StepList->item(1)->text(), QStringLiteral("Filter (Gauss filter)"));
+
+        // What the headless pipeline makes of the two pictures.
+        for (int n = 1; n <= 2; ++n) {
+            TImageRecord* image = GetImageRecord(ProjectImages, n);
+            ASSERT_TRUE(image);
+            TmcmImage source;
+            if (image->Picture && !image->Picture->IsEmpty())
+                source.Assign(*image->Picture);
+            else
+                ASSERT_TRUE(LoadImageFile(*image, &source));
+            TImageStepList steps = form->Steps;
+            TImagePipelineOptions options;
+            options.Context = form->StepContext();
+            TImagePipelineResult r = RunImagePipeline(steps, source, 1, options);
+            ASSERT_EQ(r.Status, 0);
+            expected[size_t(n - 1)] = std::move(r.Image);
+        }
+        QTest::mouseClick(form->ButtonStart, Qt::LeftButton);
+    });
+    dialogs.Then([](QDialog& dialog) {  // the preset's name
+        auto* question = qobject_cast<TMessageForm*>(&dialog);
+        ASSERT_TRUE(question);
+        question->EditValue1->setText(QStringLiteral("Road"));
+        question->done(mrOK);
+    });
+    dialogs.Choose(preset);  // save
+    dialogs.Choose(preset);  // load
+    command->trigger();
+    EXPECT_EQ(dialogs.pending(), 0) << dialogs.shown.join('|').toStdString();
+    for (int n = 1; n <= 2; ++n) {
+        const TImageRecord* image = GetImageRecord(ProjectImages, n);
+        ASSERT_TRUE(image && image->Picture && expected[size_t(n - 1)]);
+        EXPECT_TRUE(imageCorrSamePixels(*image->Picture, *expected[size_t(n - 1)])) << n;
+        EXPECT_TRUE(image->Picture->Modified());
+    }
+    EXPECT_TRUE(CurrentProject->Modified);
+    dialogs.Press(mrNo);  // do not save the changed project
+    mainForm->close();
+}
+
+}  // namespace

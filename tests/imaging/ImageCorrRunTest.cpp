@@ -1,0 +1,300 @@
+// The image-processing dialog's rules: moving a block of steps, the area of interest between view
+// frame and pixels, the gamma slider, free-hand curves, and "Start" over several images with its
+// all-or-nothing replacement of pictures and files.
+
+#include <gtest/gtest.h>
+
+#include "ImageCorrRun.h"
+#include "ImageRecord.h"
+#include "PixelAccess.h"
+#include "TestSupport.h"
+#include "TmcmImage.h"
+
+#include <QFile>
+
+#include <cstring>
+
+#include <atomic>
+#include <memory>
+#include <random>
+
+namespace {
+
+TImageStepList corrRunNamedSteps(const QStringList& names)
+{
+    TImageStepList steps;
+    for (const QString& name : names) {
+        TFuncColorMode s;
+        s.Name = name;
+        steps.push_back({name, s});
+    }
+    return steps;
+}
+
+QStringList corrRunNames(const TImageStepList& steps)
+{
+    QStringList names;
+    for (const TImageStepItem& item : steps)
+        names.append(StepName(item.Step));
+    return names;
+}
+
+TEST(ImageCorrRules, MoveStepBlockKeepsTheOrderOfTheSelectedSteps)
+{
+    struct Case {
+        std::vector<int> selected;
+        bool up;
+        QString order;
+        std::vector<int> moved;
+    };
+    const Case cases[] = {
+        {{1, 2}, false, "adbce", {2, 3}},
+        {{2, 1}, true, "bcade", {0, 1}},
+        {{1, 3}, false, "acbde", {2, 3}},
+        {{3, 1}, true, "bdace", {0, 1}},
+        {{0, 1}, true, "abcde", {0, 1}},   // already at the top
+        {{2, 4}, false, "abcde", {2, 4}},  // already at the bottom
+        {{}, false, "abcde", {}},
+        {{7}, true, "abcde", {}},          // out of range is dropped
+    };
+    for (const Case& c : cases) {
+        TImageStepList steps = corrRunNamedSteps({"a", "b", "c", "d", "e"});
+        const std::vector<int> moved = MoveStepBlock(steps, c.selected, c.up);
+        EXPECT_EQ(corrRunNames(steps).join(QString()), c.order) << c.order.toStdString();
+        EXPECT_EQ(moved, c.moved) << c.order.toStdString();
+    }
+}
+
+TEST(ImageCorrRules, AreaOfInterestFollowsPanAndZoom)
+{
+    const QSize picture(400, 300);
+    // Zoom 0.5, picture corner at (10, 20): a frame at (60, 70) of 50 x 25 covers pixels 100..199 x 100..149.
+    const QRect area = AreaOfInterestOfFrame(QRect(60, 70, 50, 25), 0.5, QPointF(10, 20), picture);
+    EXPECT_EQ(area, QRect(100, 100, 100, 50));
+    EXPECT_EQ(FrameOfAreaOfInterest(area, 0.5, QPointF(10, 20)), QRect(60, 70, 50, 25));
+    // Panned and zoomed, the frame moves and grows but keeps the same pixels.
+    const QRect panned = FrameOfAreaOfInterest(area, 2.0, QPointF(-150, -40));
+    EXPECT_EQ(panned, QRect(50, 160, 200, 100));
+    EXPECT_EQ(AreaOfInterestOfFrame(panned, 2.0, QPointF(-150, -40), picture), area);
+    // Clipped to the picture; a frame beside the picture gives nothing.
+    EXPECT_EQ(AreaOfInterestOfFrame(QRect(0, 0, 500, 500), 1.0, QPointF(-350, 0), picture), QRect(350, 0, 50, 300));
+    EXPECT_TRUE(AreaOfInterestOfFrame(QRect(0, 0, 20, 20), 1.0, QPointF(100, 100), picture).isEmpty());
+    EXPECT_TRUE(AreaOfInterestOfFrame(QRect(0, 0, 20, 20), 0.0, QPointF(), picture).isEmpty());
+}
+
+TEST(ImageCorrRules, GammaSliderAndEditMirrorEachOther)
+{
+    EXPECT_DOUBLE_EQ(GammaOfSlider(1), 0.001);
+    EXPECT_DOUBLE_EQ(GammaOfSlider(100), 10.0);
+    EXPECT_DOUBLE_EQ(GammaOfSlider(31), 0.961);
+    EXPECT_EQ(SliderOfGamma(1.0), 31);   // sqrt(1000) = 31.6 truncated
+    EXPECT_EQ(SliderOfGamma(10.0), 100);
+    EXPECT_EQ(SliderOfGamma(0.001), 1);
+    EXPECT_EQ(SliderOfGamma(0.0), 1);
+    EXPECT_EQ(SliderOfGamma(GammaOfSlider(57)), 57);
+}
+
+TEST(ImageCorrRules, FreeHandSegmentFollowsTheLineInEitherDirection)
+{
+    for (const bool reverse : {false, true}) {
+        TStepTable t;
+        for (int i = 0; i < 256; ++i)
+            t[size_t(i)] = std::uint8_t(i);
+        // From g = 20 (output 54) to g = 40 (output 74): slope 1.
+        if (reverse)
+            DrawFreeHandSegment(t, 20, 90, 10, 100);
+        else
+            DrawFreeHandSegment(t, 10, 100, 20, 90);
+        const int after = reverse ? 21 : 41;  // the entry after the current one takes its value
+        for (int g = 20; g <= 40; ++g)
+            if (g != after)
+                EXPECT_EQ(t[size_t(g)], g + 34) << g << (reverse ? " reverse" : "");
+        EXPECT_EQ(t[size_t(after)], t[size_t(after - 1)]);
+        EXPECT_EQ(t[19], 19);
+        EXPECT_EQ(t[42], 42);
+    }
+    // The top corner: g = 254 and its neighbour 255 reach 254; a point above the diagram holds at 255.
+    TStepTable t{};
+    DrawFreeHandSegment(t, 127, 0, 127, 0);
+    EXPECT_EQ(t[254], 254);
+    EXPECT_EQ(t[255], 254);
+    DrawFreeHandSegment(t, 0, -5, 0, -5);
+    EXPECT_EQ(t[0], 255);
+}
+
+// ---- Start over images -----------------------------------------------------------------------------
+
+std::unique_ptr<TmcmImage> corrRunPicture(int w, int h, TmcmImageFormat f, unsigned seed)
+{
+    auto image = std::make_unique<TmcmImage>(w, h, f);
+    std::mt19937 rng(seed);
+    for (int y = 0; y < h; ++y)
+        for (int i = 0; i < w * image->BytesPerPixel(); ++i)
+            image->ScanLine(y)[i] = std::uint8_t(rng() & 255);
+    return image;
+}
+
+bool corrRunSamePixels(const TmcmImage& a, const TmcmImage& b)
+{
+    if (a.Width() != b.Width() || a.Height() != b.Height() || a.ImageFormat() != b.ImageFormat())
+        return false;
+    for (int y = 0; y < a.Height(); ++y)
+        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), size_t(a.Width() * a.BytesPerPixel())) != 0)
+            return false;
+    return true;
+}
+
+TImageStepItem corrRunLut(int method)
+{
+    TFuncLookupTable s;
+    BuildLookupTable(s, lcIntensity, method);
+    s.Name = QStringLiteral("lut");
+    return {StepCaption(s), s};
+}
+
+TImageStepItem corrRunColor(int mode)
+{
+    TFuncColorMode s;
+    s.ColorMode = std::uint8_t(mode);
+    s.Name = QStringLiteral("colour");
+    return {StepCaption(s), s};
+}
+
+struct CorrRunImages {
+    std::vector<std::unique_ptr<TImageRecord>> owned;
+    std::vector<TImageRecord*> list;
+    std::vector<std::unique_ptr<TmcmImage>> before;
+
+    TImageRecord* add(std::unique_ptr<TmcmImage> picture, bool active = true)
+    {
+        auto record = std::make_unique<TImageRecord>();
+        record->ImageNumber = int(owned.size()) + 1;
+        record->ImageActive = active;
+        before.push_back(CloneImage(picture.get()));
+        record->Picture = std::move(picture);
+        list.push_back(record.get());
+        owned.push_back(std::move(record));
+        return list.back();
+    }
+    bool unchanged(size_t k) const
+    {
+        return owned[k]->Picture && corrRunSamePixels(*owned[k]->Picture, *before[k]) && !owned[k]->Modified;
+    }
+};
+
+TEST(ImageCorrStart, ReplacesActiveImagesAndSkipsInactiveOnes)
+{
+    CorrRunImages images;
+    images.add(corrRunPicture(40, 30, IF_GREY8, 1));
+    images.add(corrRunPicture(40, 30, IF_GREY8, 2), false);
+    images.add(corrRunPicture(35, 25, IF_RGB24, 3));
+    TImageStepList steps{corrRunLut(1)};
+    const TImageCorrRunResult r = RunImageCorrection(images.list, steps, {});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Changed, 2);
+    EXPECT_TRUE(images.unchanged(1));
+    for (size_t k : {size_t(0), size_t(2)}) {
+        const TImageRecord& image = *images.owned[k];
+        ASSERT_TRUE(image.Picture);
+        EXPECT_TRUE(image.Modified);
+        EXPECT_TRUE(image.Picture->Modified());
+        EXPECT_TRUE(image.HistogramValid);
+        const TmcmImage& was = *images.before[k];
+        for (int y = 0; y < was.Height(); ++y)
+            for (int i = 0; i < was.Width() * was.BytesPerPixel(); ++i)
+                ASSERT_EQ(image.Picture->ScanLine(y)[i], 255 - was.ScanLine(y)[i]) << k;
+    }
+}
+
+TEST(ImageCorrStart, AFailingStepOrAnAbortChangesNoImage)
+{
+    // The second image is colour, where "Grey to RGB" is refused: the first image keeps its picture too.
+    CorrRunImages images;
+    images.add(corrRunPicture(20, 20, IF_GREY8, 4));
+    TImageRecord* colour = images.add(corrRunPicture(20, 20, IF_RGB24, 5));
+    TImageStepList steps{corrRunLut(1), corrRunColor(3)};
+    TImageCorrRunResult r = RunImageCorrection(images.list, steps, {});
+    EXPECT_EQ(r.Status, kStepFormatRefused);
+    EXPECT_EQ(r.Failed, colour);
+    EXPECT_EQ(r.FailedStep, 1);
+    EXPECT_EQ(r.Changed, 0);
+    EXPECT_TRUE(images.unchanged(0));
+    EXPECT_TRUE(images.unchanged(1));
+
+    std::atomic<bool> abort{true};
+    TImageCorrRunOptions options;
+    options.Abort = &abort;
+    TImageStepList negative{corrRunLut(1)};
+    r = RunImageCorrection(images.list, negative, options);
+    EXPECT_EQ(r.Status, 1000);
+    EXPECT_TRUE(images.unchanged(0));
+    EXPECT_TRUE(images.unchanged(1));
+
+    TImageStepList none;
+    EXPECT_EQ(RunImageCorrection(images.list, none, {}).Status, -1);
+}
+
+TEST(ImageCorrStart, AreaOfInterestChangesOnlyItsRectangle)
+{
+    CorrRunImages images;
+    images.add(corrRunPicture(50, 40, IF_RGB24, 6));
+    TImageStepList steps{corrRunLut(1)};
+    TImageCorrRunOptions options;
+    options.UseAreaOfInterest = true;
+    options.AreaOfInterest = QRect(10, 5, 20, 15);
+    ASSERT_EQ(RunImageCorrection(images.list, steps, options).Status, 0);
+    const TmcmImage& was = *images.before[0];
+    const TmcmImage& now = *images.owned[0]->Picture;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 50; ++x) {
+            const bool inside = options.AreaOfInterest.contains(x, y);
+            for (int b = 0; b < 3; ++b) {
+                const int v = was.ScanLine(y)[3 * x + b];
+                ASSERT_EQ(now.ScanLine(y)[3 * x + b], inside ? 255 - v : v) << x << "," << y;
+            }
+        }
+}
+
+TEST(ImageCorrStart, OverwriteReplacesFilesOnlyWhenEveryImageSucceeds)
+{
+    TempFolder folder;
+    CorrRunImages images;
+    std::vector<QByteArray> bytes;
+    for (int k = 0; k < 2; ++k) {
+        const QString file = folder.file(QStringLiteral("picture%1.png").arg(k));
+        auto picture = corrRunPicture(24, 16, IF_GREY8, 10 + unsigned(k));
+        ASSERT_EQ(SaveImageFile(picture.get(), file), 0);
+        TImageRecord* image = images.add(std::move(picture));
+        image->ImageFile = file;
+        image->Picture.reset();  // not loaded: Start loads the file for the run
+        image->Modified = true;  // cleared by the save
+        bytes.push_back(folder.read(QStringLiteral("picture%1.png").arg(k)));
+    }
+    TImageCorrRunOptions options;
+    options.Overwrite = true;
+
+    // A refused step: both files stay byte for byte.
+    TImageStepList refused{corrRunColor(1)};
+    TImageCorrRunResult r = RunImageCorrection(images.list, refused, options);
+    EXPECT_EQ(r.Status, kStepFormatRefused);
+    EXPECT_EQ(r.Failed, images.list[0]);
+    for (int k = 0; k < 2; ++k)
+        EXPECT_EQ(folder.read(QStringLiteral("picture%1.png").arg(k)), bytes[size_t(k)]);
+
+    TImageStepList negative{corrRunLut(1)};
+    r = RunImageCorrection(images.list, negative, options);
+    ASSERT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Changed, 2);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_FALSE(images.owned[size_t(k)]->Picture);  // unloaded: the file holds the result
+        EXPECT_FALSE(images.owned[size_t(k)]->Modified);
+        TmcmImage saved;
+        ASSERT_EQ(saved.LoadFromFile(images.owned[size_t(k)]->ImageFile), 0);
+        const TmcmImage& was = *images.before[size_t(k)];
+        for (int y = 0; y < was.Height(); ++y)
+            for (int x = 0; x < was.Width(); ++x)
+                ASSERT_EQ(saved.ScanLine(y)[x], 255 - was.ScanLine(y)[x]);
+    }
+}
+
+}  // namespace
