@@ -5,6 +5,7 @@
 #include "Geometry.h"
 #include "ImageRecord.h"
 #include "PointCloud.h"
+#include "ProgramState.h"
 #include "Rotations.h"
 #include "Settings.h"
 #include "Services.h"

@@ -6,6 +6,7 @@
 #include "TmcmImage.h"
 #include "Transform2D.h"
 
+#include <QFont>
 #include <QGuiApplication>
 
 #include <cmath>
