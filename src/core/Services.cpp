@@ -54,3 +54,9 @@ void SetButtonAction(TExercise& exercise, int index, const QString& caption, con
         exercise.Buttons.resize(static_cast<size_t>(index) + 1);
     exercise.Buttons[static_cast<size_t>(index)] = action;
 }
+
+AnaglyphColorsDialogRun& AnaglyphColorsDialog()
+{
+    static AnaglyphColorsDialogRun run = nullptr;
+    return run;
+}

@@ -56,3 +56,8 @@ void InstallServices(TevoServices* services);
 TExercise*& UserButtons();
 // index < 0 appends an action, otherwise replaces the one at the index (growing the list when needed).
 void SetButtonAction(TExercise& exercise, int index, const QString& caption, const QString& menuItem);
+
+// The anaglyph colour dialog belongs to the main program, which installs its runner at start-up:
+// shows the dialog modally and returns the preset chosen with OK, -1 otherwise. Nil while none is installed.
+using AnaglyphColorsDialogRun = int (*)();
+AnaglyphColorsDialogRun& AnaglyphColorsDialog();

@@ -1686,6 +1686,7 @@ void TOptionsForm1::build3DCalculationPage()
 #undef SETFIELD
     QLineEdit* maxError = addChain(nullptr, QString(), "AdjustMaxError");
     qualityLabel_ = new QLabel;
+    qualityLabel_->setObjectName(QStringLiteral("QualityMeasure"));
     auto* row = new QHBoxLayout;
     row->addWidget(maxError);
     row->addWidget(qualityLabel_);
@@ -1699,6 +1700,12 @@ void TOptionsForm1::build3DCalculationPage()
         const AdjustmentParameters& s = copies_.Function.AdjustmentPar[copies_.CurrentAdjustmentSet];
         iterations->setValue(s.MaxIterations);
         qualityLabel_->setText(QStringLiteral("(") + s.QualityMeasure + QStringLiteral(")"));
+        // Room for the longest measure of all sets, so no set's unit is cut and the row keeps still.
+        int widest = 0;
+        for (const AdjustmentParameters& set : copies_.Function.AdjustmentPar)
+            widest = std::max(widest, qualityLabel_->fontMetrics().horizontalAdvance(
+                                          QStringLiteral("(") + set.QualityMeasure + QStringLiteral(")")));
+        qualityLabel_->setMinimumWidth(widest + qualityLabel_->margin() * 2 + 2);
     });
     adjustmentStores_.push_back([this, iterations] {
         if (copies_.CurrentAdjustmentSet >= 0)
@@ -1716,7 +1723,28 @@ void TOptionsForm1::build3DCalculationPage()
     });
 
     QFormLayout* stereo = group(page, QStringLiteral("Stereo"));
-    addCombo(stereo, QStringLiteral("Color mode"), names(AnaglyphModeNames), FIELD(Layout.AnaglyphMode));
+    auto* colorMode = new QComboBox;
+    colorMode->setObjectName(QStringLiteral("AnaglyphMode"));
+    colorMode->addItems(names(AnaglyphModeNames));
+    auto* colorsButton = new QPushButton(QStringLiteral("..."));
+    colorsButton->setObjectName(QStringLiteral("AnaglyphColors"));
+    colorsButton->setVisible(AnaglyphColorsDialog() != nullptr);  // the dialog lives in the main program
+    auto* colorRow = new QHBoxLayout;
+    colorRow->addWidget(colorMode, 1);
+    colorRow->addWidget(colorsButton);
+    stereo->addRow(QStringLiteral("Color mode"), colorRow);
+    shows_.push_back([this, colorMode] { colorMode->setCurrentIndex(copies_.Layout.AnaglyphMode); });
+    stores_.push_back([this, colorMode] {
+        if (colorMode->currentIndex() >= 0)
+            copies_.Layout.AnaglyphMode = static_cast<std::uint8_t>(colorMode->currentIndex());
+    });
+    connect(colorsButton, &QPushButton::clicked, this, [this, colorMode] {
+        const int preset = AnaglyphColorsDialog() ? AnaglyphColorsDialog()() : -1;
+        if (preset < 0 || preset >= colorMode->count())
+            return;
+        colorMode->setCurrentIndex(preset);
+        copies_.Layout.AnaglyphMode = static_cast<std::uint8_t>(preset);
+    });
     addCombo(stereo, QStringLiteral("Stereo mark"), names(BackgroundColorNames), FIELD(Layout.StereoMarkMode));
 }
 
