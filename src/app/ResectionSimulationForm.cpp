@@ -21,7 +21,6 @@
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
 #include "MainServices.h"
-#include "MemoForm.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "NumericEdit.h"
@@ -258,10 +257,6 @@ TSimuResectForm::TSimuResectForm(TMainServices* host, QWidget* parent) : QDialog
         SetDialogPage(*options, 19);
         if (RunModal(*options) == QDialog::Accepted)
             ShowReferencePoints();
-    });
-    connect(ShowLogButton, &QPushButton::clicked, this, [this] {
-        TMemoForm memo(this);
-        memo.ShowTextFile(ProtocolFileName(LogEdit->text().trimmed()));
     });
     connect(CalculateButton, &QPushButton::clicked, this, [this] { RechnenButtonClick(); });
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);

@@ -15,8 +15,10 @@
 
 #include "Bodies.h"
 #include "MainServices.h"
+#include "MemoForm.h"
 #include "MessageForms.h"
 #include "ProgramState.h"
+#include "TextFiles.h"
 
 TSimulationLoopGuard::TSimulationLoopGuard(QWidget* owner, TMainServices* host, std::vector<QWidget*> disabled)
     : host_(host)
@@ -122,5 +124,10 @@ QGroupBox* MakeSimulationRunGroup(QWidget* parent, const QString& logName, TSimu
     grid->addWidget(controls.LogName, 1, 1);
     grid->addWidget(controls.ShowLog, 1, 2);
     grid->addWidget(controls.Calculate, 1, 3);
+    QLineEdit* name = controls.LogName;
+    QObject::connect(controls.ShowLog, &QPushButton::clicked, group, [group, name] {
+        TMemoForm memo(group->window());
+        memo.ShowTextFile(ProtocolFileName(name->text().trimmed()));
+    });
     return group;
 }

@@ -52,7 +52,7 @@ struct TSimulationCameraControls {
 QGroupBox* MakeSimulationCameraGroup(QWidget* parent, TSimulationCameraControls& controls);
 
 // The "Calculation" group: number of runs, run and error read-outs, the log switch, its file name
-// and viewer, and Calculate.
+// and viewer (ShowLog opens the log of the project folder), and Calculate.
 struct TSimulationRunControls {
     QLineEdit* Count = nullptr;
     QLabel* Run = nullptr;

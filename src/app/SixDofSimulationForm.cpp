@@ -233,10 +233,6 @@ TSimu6dofForm::TSimu6dofForm(TMainServices* host, QWidget* parent) : QDialog(par
         if (sixDofRunOptions(host_, this, "TOptionsForm1", 19) == QDialog::Accepted)
             ShowSettings();
     });
-    connect(ShowLogButton, &QPushButton::clicked, this, [this] {
-        TMemoForm memo(this);
-        memo.ShowTextFile(ProtocolFileName(LogEdit->text().trimmed()));
-    });
     connect(ResultButton, &QPushButton::clicked, this, [this] {
         TMemoForm memo(this);
         memo.ShowTextFile(ProtocolFileName(QStringLiteral("resection.txt")));
