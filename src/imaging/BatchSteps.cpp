@@ -2,6 +2,7 @@
 
 #include "AlgorithmParameters.h"
 #include "BestFitPlane.h"
+#include "ChildForm.h"
 #include "CameraModel.h"
 #include "ImageCoordinateFile.h"
 #include "ImageRecord.h"
@@ -24,6 +25,18 @@
 #include <map>
 
 namespace {
+
+// A new picture for the image, moved into its existing picture object: an open window keeps its
+// pointer to that object and is told to redraw.
+void batchSetPicture(TImageRecord& image, std::unique_ptr<TmcmImage> picture)
+{
+    if (image.Picture && picture)
+        image.Picture->Assign(std::move(*picture));
+    else
+        image.Picture = std::move(picture);
+    if (auto* window = dynamic_cast<TChildForm1*>(image.Window))
+        window->PictureChanged();
+}
 
 QString batchNumber(long long value)
 {
@@ -277,7 +290,7 @@ void TBatchSnapshot::Restore()
         }
         if (state.PictureKept) {
             if (state.Picture)
-                image->Picture = std::move(state.Picture);
+                batchSetPicture(*image, std::move(state.Picture));
             else
                 UnloadImage(*image);
             state.PictureKept = false;
@@ -470,12 +483,10 @@ int RunImageProcessingStep(TFuncImageProcessing& step, TBatchContext& context)
             if (step.Replace && context.Store) {
                 if (context.Snapshot)
                     context.Snapshot->KeepPicture(*image, loadedHere);
-                image->Picture = CloneImage(result.get());
+                batchSetPicture(*image, CloneImage(result.get()));
                 image->Modified = true;
                 image->HistogramValid = false;
                 loadedHere = false;  // the new picture stays
-                if (image->Window)
-                    Services().ShowImageWindow(image);
             }
             context.BatchMarks.insert(number);
         } else {
@@ -1109,7 +1120,7 @@ TBatchRunResult RunBatch(TBatchStepList& steps, const TBatchRunOptions& options)
                 ClearImageStack(*image);
             } else if (LayoutSettings.ImageSequenceState == 2 && context.BatchMarks.count(image->ImageNumber) &&
                        !image->ImageStack.empty()) {
-                image->Picture = CloneImage(image->ImageStack.back().get());
+                batchSetPicture(*image, CloneImage(image->ImageStack.back().get()));
                 image->Modified = true;
                 image->HistogramValid = false;
             }

@@ -450,9 +450,12 @@ TEST(BatchRun, StacksAcrossStepsTestRunsAndTheSequenceState)
     TBatchStepList once;
     once.push_back({batchNegative(images)});
     const int before = batchGrey(project.image(1)->Picture.get(), 5, 7);
+    const TmcmImage* pictureBefore = project.image(1)->Picture.get();
     batchRun(once);
     ASSERT_NE(project.image(1)->Picture, nullptr);
     EXPECT_EQ(batchGrey(project.image(1)->Picture.get(), 5, 7), 255 - before);
+    // Replaced in place: a window showing the picture keeps a valid pointer.
+    EXPECT_EQ(project.image(1)->Picture.get(), pictureBefore);
     EXPECT_TRUE(project.image(1)->Modified);
     ASSERT_NE(project.image(2)->Picture, nullptr);
     EXPECT_TRUE(project.image(2)->Modified);
