@@ -388,9 +388,10 @@ TEST(AnaglyphRoad, DemoImagesOneAndTwoMakeAnAnaglyphImage)
     QAction* command = form->Command(QStringLiteral("Anaglyphenbild1"));
     ASSERT_TRUE(command && command->isVisible());
     const int before = ProjectImages.Count();
-    // As after opening the project: no picture loaded yet; choosing the images reads them.
+    // As after opening the project: no picture loaded yet; choosing the images reads them. Unloaded
+    // as the program does it, so their windows close instead of keeping a freed picture.
     for (int number : {1, 2})
-        GetImageRecord(ProjectImages, number)->Picture.reset();
+        UnloadImage(*GetImageRecord(ProjectImages, number));
     dialogs.Then([](QDialog& dialog) {
         auto* anaglyphs = qobject_cast<TAnaglyphForm*>(&dialog);
         ASSERT_TRUE(anaglyphs);
