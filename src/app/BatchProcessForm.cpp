@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -132,6 +133,8 @@ TBatchProcessForm::TBatchProcessForm(TMainServices& host, QWidget* parent) : QDi
     PageControl1 = new QTabWidget(this);
     middle->addWidget(PageControl1, 2);
     buildPages();
+    // All six page titles in view: a new user should not have to find pages behind scroll arrows.
+    PageControl1->setMinimumWidth(PageControl1->tabBar()->sizeHint().width() + 8);
 
     auto* stepsBox = new QGroupBox(QStringLiteral("Process steps"), this);
     auto* stepsLayout = new QVBoxLayout(stepsBox);

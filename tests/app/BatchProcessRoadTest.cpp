@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTabBar>
 #include <QtTest/QTest>
 
 #include "AppTestSupport.h"
@@ -332,6 +333,8 @@ TEST(BatchProcessRoad, OptionsOpenThePagesOwnTags)
     RegisterDialog(QStringLiteral("TOptionsForm1"),
                    [](TMainServices&, QWidget* parent) -> QDialog* { return new QDialog(parent); });
     road.open([&](TBatchProcessForm& f) {
+        // Every page title is in view (no scroll arrows to hunt for pages behind).
+        EXPECT_GE(f.PageControl1->width(), f.PageControl1->tabBar()->sizeHint().width());
         for (int page = 0; page < BatchPageCount; ++page) {
             road.dialogs.Then([&](QDialog& options) {
                 tags.push_back(options.property("Tag").toInt());
