@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QtTest/QTest>
 
+#include <memory>
+
 #include <cmath>
 #include <numbers>
 
@@ -53,18 +55,30 @@ void elementsSetCircle(TCreateElementsForm& f, double radius, double stepDegrees
     f.ShowCount();
 }
 
+// A copy of the demo project opened through the menu, the elements dialog registered.
+struct ElementsRoad {
+    ElementsRoad()
+    {
+        RegisterCreateElementsForm();
+        dialogs.SignIn();
+        form = std::make_unique<TMainForm>(QStringList{QStringLiteral("tevo")});
+        opened = ShowAndOpenThroughMenu(*form, dialogs, CopyDemoProject(folder));
+    }
+    AppEnvironment environment;
+    TempFolder folder;
+    DialogScript dialogs;
+    std::unique_ptr<TMainForm> form;
+    bool opened = false;
+};
+
 }  // namespace
 
 TEST(CreateElementsRoad, CircleRoundPoint106JoinsTheCurrentObject)
 {
-    AppEnvironment environment;
-    RegisterCreateElementsForm();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    ElementsRoad road;
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
     TBodyRecord* points106 = nullptr;
     ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("New points"), points106), 0);
     ObjectPointRecord centre;
@@ -122,14 +136,10 @@ TEST(CreateElementsRoad, CircleRoundPoint106JoinsTheCurrentObject)
 
 TEST(CreateElementsRoad, WarningAsksBeforeOverwriting)
 {
-    AppEnvironment environment;
-    RegisterCreateElementsForm();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    ElementsRoad road;
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
     TBodyRecord* points106 = nullptr;
     ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("New points"), points106), 0);
     CurrentObject = points106;
@@ -169,14 +179,10 @@ TEST(CreateElementsRoad, WarningAsksBeforeOverwriting)
 
 TEST(CreateElementsRoad, NewObjectTakesThePoints)
 {
-    AppEnvironment environment;
-    RegisterCreateElementsForm();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    ElementsRoad road;
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
     CurrentObject = nullptr;
     bool listEnabledBefore = true, listEnabledAfter = false;
     dialogs.Then([&](QDialog& dialog) {
@@ -210,14 +216,10 @@ TEST(CreateElementsRoad, NewObjectTakesThePoints)
 
 TEST(CreateElementsRoad, TakenNameChoosesThatObject)
 {
-    AppEnvironment environment;
-    RegisterCreateElementsForm();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    ElementsRoad road;
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
     TBodyRecord* control = nullptr;
     ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
     CurrentObject = nullptr;
@@ -244,14 +246,10 @@ TEST(CreateElementsRoad, TakenNameChoosesThatObject)
 
 TEST(CreateElementsRoad, OrientationCaptionGoesWithItsEdits)
 {
-    AppEnvironment environment;
-    RegisterCreateElementsForm();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    ElementsRoad road;
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
     ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), CurrentObject), 0);
     QStringList mismatched;
     int oriented = 0;
@@ -275,14 +273,10 @@ TEST(CreateElementsRoad, OrientationCaptionGoesWithItsEdits)
 
 TEST(CreateElementsRoad, PreviewFitsTheElementIntoTheView)
 {
-    AppEnvironment environment;
-    RegisterCreateElementsForm();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    ElementsRoad road;
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
     ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), CurrentObject), 0);
     bool drawn = false;
     int inside = 0, previewed = 0;
