@@ -8,8 +8,16 @@ set(TEVO_TEST_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/TevoTestSuites.cmake")
 
 function(tevo_add_library name)
   cmake_parse_arguments(ARG "" "" "PUBLIC_LIBS;PCH" ${ARGN})
-  file(GLOB _src CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
-  file(GLOB _hdr CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  # A folder may be cut into sub-folders by area; their files belong to the same library and their
+  # headers are found by file name alone, as the folder's own.
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  file(GLOB_RECURSE _hdr CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  set(_inc "${CMAKE_CURRENT_SOURCE_DIR}")
+  foreach(_h ${_hdr})
+    get_filename_component(_d "${_h}" DIRECTORY)
+    list(APPEND _inc "${_d}")
+  endforeach()
+  list(REMOVE_DUPLICATES _inc)
   if(NOT _src)
     # A folder whose first code has not landed yet: an interface target keeps dependants linking.
     add_library(${name} INTERFACE)
@@ -18,7 +26,7 @@ function(tevo_add_library name)
     return()
   endif()
   add_library(${name} STATIC ${_src} ${_hdr})
-  target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+  target_include_directories(${name} PUBLIC ${_inc})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS})
   target_compile_options(${name} PRIVATE -Wall -Wextra)
   # A precompiled header pays only when every file is its own translation unit; with unity batches
