@@ -10,6 +10,7 @@
 #include "Bodies.h"
 #include "ImageCoordinateFile.h"
 #include "ImageRecord.h"
+#include "ImportFileFilters.h"
 #include "InteriorOrientation.h"
 #include "MessageForms.h"
 #include "ObjectFile.h"
@@ -38,26 +39,6 @@ bool askSearch(const QString& text)
                               ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
                               openHelp) == mrYes;
 }
-
-const QStringList orientationFilters = {
-    QStringLiteral("Tevo (*.tvj)"),          QStringLiteral("AICON DPA-Win/CDW (*.eor)"),
-    QStringLiteral("AICON 3D-Studio (*.eor)"), QStringLiteral("AXIOS Ax.Ori (*.htm)"),
-    QStringLiteral("Bundle (*.html)"),        QStringLiteral("LPS Export (*.dat)"),
-    QStringLiteral("iWitness (*.txt)"),       QStringLiteral("AgiSoft XML (*.xml)"),
-    QStringLiteral("AgiSoft Export (*.txt)"), QStringLiteral("Pix4D Export (*.txt)"),
-    QStringLiteral("Free Format (*.*)"),
-};
-const QStringList coordinateFilters = {
-    QStringLiteral("Image coordinates (*.pho)"),
-    QStringLiteral("AICON (*.phc)"),
-    QStringLiteral("AXIOS Ax.Ori (*.htm *.html)"),
-    QStringLiteral("Individual format (*.*)"),
-};
-const QStringList objectFilters = {
-    QStringLiteral("Tevo (*.xyz)"),    QStringLiteral("AICON (*.obc)"),      QStringLiteral("STL (*.stl)"),
-    QStringLiteral("Ax.Ori (*.htm)"),  QStringLiteral("Bundle (*.html)"),    QStringLiteral("Points XYZ (*.*)"),
-    QStringLiteral("Individual format (*.*)"),
-};
 
 // The orientation file found by the user, by the entry of the orientation import command; every
 // image of the project is looked for in it (new ones are added). 0 or the reader's status.
@@ -165,7 +146,7 @@ int TProjectLifecycle::openForeignProject(const QString& fileName, int type)
                                                                  : 8;
         QString chosen;
         int index = preselected;
-        if (host_.ChooseImportFile(orientationFilters, preselected, QString(), chosen, index) &&
+        if (host_.ChooseImportFile(OrientationImportFilters(), preselected, QString(), chosen, index) &&
             readSearchedOrientations(chosen, index) == 0)
             status &= ~ImportErrorOrientations;
     }
@@ -177,7 +158,7 @@ int TProjectLifecycle::openForeignProject(const QString& fileName, int type)
                                                                : QString();
         QString chosen;
         int index = 2;
-        if (host_.ChooseImportFile(coordinateFilters, 2, proposed, chosen, index)) {
+        if (host_.ChooseImportFile(ImageCoordinateImportFilters(), 2, proposed, chosen, index)) {
             if (readCoordinates(chosen, layout) == 0)
                 status &= ~ImportErrorImageCoordinates;
             else
@@ -195,7 +176,7 @@ int TProjectLifecycle::openForeignProject(const QString& fileName, int type)
                                                                : QString();
         QString chosen;
         int index = preselected;
-        if (host_.ChooseImportFile(objectFilters, preselected, proposed, chosen, index)) {
+        if (host_.ChooseImportFile(ObjectImportFilters(), preselected, proposed, chosen, index)) {
             int objectStatus = 0;
             Transformation3D identity;
             InitTransform3D(identity);
@@ -230,13 +211,7 @@ int TProjectLifecycle::openForeignProject(const QString& fileName, int type)
     // Never saved: the import stays modified, so closing asks whether to save it.
     CurrentProject->Modified = true;
 
-    host_.HideProgressBar();
-    host_.ShowFramesByLayout();
-    host_.UpdateMenuState();
-    host_.UpdateProjectTree();
-    host_.SetProjectCaption();
-    host_.SetBusy(false);
-    host_.HideWaitMessage();
+    finishOpen();
     if (type == ProjectSourceAxOri && status == 0)
         ShowMessageBoxHelp(QStringLiteral("Sensor data of camera must be entered for this format."),
                            MessageKind::Warning, ButtonSet({MessageButton::OK, MessageButton::Help}), openHelp);

@@ -268,7 +268,14 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     if (type != ProjectSourceTevo)
         CurrentProject->Modified = true;
 
-    // Finish.
+    finishOpen();
+    if (replace)
+        CurrentProject->Modified = false;
+    return loadStatus;
+}
+
+void TProjectLifecycle::finishOpen()
+{
     host_.HideProgressBar();
     host_.ShowFramesByLayout();
     host_.UpdateMenuState();
@@ -276,9 +283,6 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     host_.SetProjectCaption();
     host_.SetBusy(false);
     host_.HideWaitMessage();
-    if (replace)
-        CurrentProject->Modified = false;
-    return loadStatus;
 }
 
 bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool writeAlways)

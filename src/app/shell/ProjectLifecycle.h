@@ -98,6 +98,8 @@ public:
 private:
     int failOpen(int status, bool replace);
     void selectOpenedData();
+    // The window's state after a project was read, native or foreign.
+    void finishOpen();
     // Types 4 to 9: the importer, the camera and coordinate step, the search questions.
     int openForeignProject(const QString& file, int type);
 

@@ -373,6 +373,9 @@ public:
     // The image chooser of these commands (several images, the current one selected): false when
     // cancelled; activeOnly follows its check box.
     bool ChooseImagesForData(std::vector<TImageRecord*>& chosen, bool& activeOnly);
+    // The image chooser, then the open or save dialog at its first entry; false when either is cancelled.
+    bool ChooseImagesAndDataFile(bool save, const QStringList& filters, std::vector<TImageRecord*>& images,
+                                 bool& activeOnly, QString& file, int& filterIndex);
     bool ChooseImportFile(const QStringList& filters, int preselected, const QString& proposed, QString& chosen,
                           int& filterIndex) override;
     // ---- end of menu commands ---------------------------------------------------------------------

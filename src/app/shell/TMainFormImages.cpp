@@ -255,23 +255,9 @@ void TMainForm::MiniaturbilderErzeugen1Click()
 
 bool TMainForm::ChooseImages(std::vector<TImageRecord*>& chosen)
 {
-    QStringList numbers;
-    for (int i = 0; i < ProjectImages.Count(); ++i)
-        numbers << ProjectImages.Key(i);
-    TListSelectForm chooser(this);
-    chooser.setWindowTitle(QStringLiteral("Images"));
-    chooser.SourceItems = &numbers;
-    chooser.SetMultiSelect(true);
-    chooser.SelectedIndex = CurrentImage ? ProjectImages.IndexOfObject(CurrentImage) : -1;
-    if (RunModal(chooser) != QDialog::Accepted)
-        return false;
-    chosen.clear();
-    for (const QString& text : std::as_const(chooser.SelectedItems)) {
-        bool ok = false;
-        if (TImageRecord* image = GetImageRecord(ProjectImages, text.trimmed().toInt(&ok)); ok && image)
-            chosen.push_back(image);
-    }
-    return true;
+    // The same chooser as the import and export commands'; its check box means nothing here.
+    bool activeOnly = false;
+    return ChooseImagesForData(chosen, activeOnly);
 }
 
 void TMainForm::BilderBildkoordinatenLoeschen1Click()

@@ -12,6 +12,7 @@
 #include "ExportAiconProject.h"
 #include "ImageRecord.h"
 #include "ImportCommandSteps.h"
+#include "ImportFileFilters.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "ObjectExportSelection.h"
@@ -182,6 +183,14 @@ bool TMainForm::ChooseImagesForData(std::vector<TImageRecord*>& chosen, bool& ac
     return true;
 }
 
+bool TMainForm::ChooseImagesAndDataFile(bool save, const QStringList& filters, std::vector<TImageRecord*>& images,
+                                        bool& activeOnly, QString& file, int& filterIndex)
+{
+    return ChooseImagesForData(images, activeOnly) &&
+           ChooseDataFile(save, save ? QStringLiteral("Save file") : QStringLiteral("Open file"), filters, 1,
+                          QString(), file, filterIndex);
+}
+
 // ---- Import -------------------------------------------------------------------------------------
 
 void TMainForm::ImportBildkoordinaten1Click()
@@ -193,11 +202,7 @@ void TMainForm::ImportBildkoordinaten1Click()
     bool activeOnly = false;
     QString file;
     int index = 1;
-    if (ChooseImagesForData(images, activeOnly) &&
-        ChooseDataFile(false, QStringLiteral("Open file"),
-                       {QStringLiteral("Image coordinates (*.pho)"), QStringLiteral("AICON (*.phc)"),
-                        QStringLiteral("AXIOS Ax.Ori (*.htm *.html)"), QStringLiteral("Individual format (*.*)")},
-                       1, QString(), file, index)) {
+    if (ChooseImagesAndDataFile(false, ImageCoordinateImportFilters(), images, activeOnly, file, index)) {
         const auto replace = DecideOverwrite(images, [](TImageRecord& image) {
             CurrentImage = &image;
             const int answer = ShowMessageBoxHelp(
@@ -233,16 +238,7 @@ void TMainForm::ImportOrientierungen1Click()
     bool activeOnly = false;
     QString file;
     int index = 1;
-    const QStringList filters = {
-        QStringLiteral("Tevo (*.tvj)"),          QStringLiteral("AICON DPA-Win/CDW (*.eor)"),
-        QStringLiteral("AICON 3D-Studio (*.eor)"), QStringLiteral("AXIOS Ax.Ori (*.htm)"),
-        QStringLiteral("Bundle (*.html)"),        QStringLiteral("LPS Export (*.dat)"),
-        QStringLiteral("iWitness (*.txt)"),       QStringLiteral("AgiSoft XML (*.xml)"),
-        QStringLiteral("AgiSoft Export (*.txt)"), QStringLiteral("Pix4D Export (*.txt)"),
-        QStringLiteral("Free Format (*.*)"),
-    };
-    if (ChooseImagesForData(images, activeOnly) &&
-        ChooseDataFile(false, QStringLiteral("Open file"), filters, 1, QString(), file, index)) {
+    if (ChooseImagesAndDataFile(false, OrientationImportFilters(), images, activeOnly, file, index)) {
         if (index == 11) {
             // The free format's dialog, once it is there.
             if (QDialog* form = Dialog(QStringLiteral("TImportOrientForm"))) {
@@ -286,11 +282,7 @@ void TMainForm::ImportObjektelemente1Click()
     if (!CurrentProject)
         return;
     BeginMenuCommand(Command(QStringLiteral("ImportObjektelemente1")), 0);
-    const QStringList filters = {
-        QStringLiteral("Tevo (*.xyz)"),       QStringLiteral("AICON (*.obc)"),    QStringLiteral("STL (*.stl)"),
-        QStringLiteral("Ax.Ori (*.htm)"),     QStringLiteral("Bundle (*.html)"),  QStringLiteral("Points XYZ (*.*)"),
-        QStringLiteral("Individual format (*.*)"),
-    };
+    const QStringList& filters = ObjectImportFilters();
     QFileDialog dialog(this, QStringLiteral("Open file"));
     dialog.setObjectName(QStringLiteral("OpenDialog1"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -533,11 +525,10 @@ void TMainForm::ExportBildkoordinaten1Click()
     bool activeOnly = false;
     QString file;
     int index = 1;
-    if (ChooseImagesForData(images, activeOnly) &&
-        ChooseDataFile(true, QStringLiteral("Save file"),
-                       {QStringLiteral("Image coordinates (*.pho)"), QStringLiteral("AICON (*.phc)"),
-                        QStringLiteral("Individual format (*.*)")},
-                       1, QString(), file, index)) {
+    if (ChooseImagesAndDataFile(true,
+                                {QStringLiteral("Image coordinates (*.pho)"), QStringLiteral("AICON (*.phc)"),
+                                 QStringLiteral("Individual format (*.*)")},
+                                images, activeOnly, file, index)) {
         int layout = LayoutSettings.ExportOptions.FormatsImage;
         if (index == 1) {
             file = forced(file, ".pho");
@@ -565,11 +556,10 @@ void TMainForm::ExportOrientierungen1Click()
     bool activeOnly = false;
     QString file;
     int index = 1;
-    if (ChooseImagesForData(images, activeOnly) &&
-        ChooseDataFile(true, QStringLiteral("Save file"),
-                       {QStringLiteral("Tevo (*.tvj)"), QStringLiteral("AICON 3D-Studio (*.eor)"),
-                        QStringLiteral("EO + R (*.txt)")},
-                       1, QString(), file, index)) {
+    if (ChooseImagesAndDataFile(true,
+                                {QStringLiteral("Tevo (*.tvj)"), QStringLiteral("AICON 3D-Studio (*.eor)"),
+                                 QStringLiteral("EO + R (*.txt)")},
+                                images, activeOnly, file, index)) {
         file = index == 1 ? forced(file, ".tvj") : index == 2 ? forced(file, ".eor") : withDefault(file, ".txt");
         if (!images.empty())
             CurrentImage = images.back();

@@ -119,16 +119,9 @@ private:
     std::vector<bool> checked_;
 };
 
-QLineEdit* resectSimResultEdit(QWidget* parent)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setReadOnly(true);
-    return edit;
-}
-
 }  // namespace
 
-TSimuResectForm::TSimuResectForm(TMainServices* host, QWidget* parent) : QDialog(parent), host_(host)
+TSimuResectForm::TSimuResectForm(TMainServices* host, QWidget* parent) : TPoseSimulationForm(host, parent)
 {
     setWindowTitle(QStringLiteral("Simulation resection"));
     auto* layout = new QVBoxLayout(this);
@@ -187,38 +180,13 @@ TSimuResectForm::TSimuResectForm(TMainServices* host, QWidget* parent) : QDialog
     CreateBox->setChecked(true);
     imageGrid->addWidget(CreateBox, 3, 0, 1, 2);
     simulationLayout->addWidget(imageGroup);
-    TSimulationCameraControls camera;
-    simulationLayout->addWidget(MakeSimulationCameraGroup(simulation, camera));
-    InteriorNoiseBox = camera.InteriorNoise;
-    DistortionBox = camera.Distortion;
-    OptionsButton = camera.Options;
+    addCameraGroup(simulation, simulationLayout);
     layout->addWidget(simulation);
 
-    TSimulationRunControls run;
-    layout->addWidget(MakeSimulationRunGroup(this, QStringLiteral("simuresect.txt"), run));
-    CountEdit = run.Count;
-    RunLabel = run.Run;
-    ErrorLabel = run.Error;
-    LogBox = run.Log;
-    LogEdit = run.LogName;
-    ShowLogButton = run.ShowLog;
-    CalculateButton = run.Calculate;
+    layout->addWidget(makeRunGroup(QStringLiteral("simuresect.txt")));
 
     auto* result = new QGroupBox(QStringLiteral("Result"), this);
-    auto* resultGrid = new QGridLayout(result);
-    const char* captions[] = {"Xo", "Yo", "Zo", "w", "j", "k"};
-    for (int k = 0; k < 6; ++k) {
-        resultGrid->addWidget(new QLabel(QLatin1String(captions[k]), result), 0, k + 1);
-        MeanEdits[size_t(k)] = resectSimResultEdit(result);
-        SigmaEdits[size_t(k)] = resectSimResultEdit(result);
-        SpanEdits[size_t(k)] = resectSimResultEdit(result);
-        resultGrid->addWidget(MeanEdits[size_t(k)], 1, k + 1);
-        resultGrid->addWidget(SigmaEdits[size_t(k)], 2, k + 1);
-        resultGrid->addWidget(SpanEdits[size_t(k)], 3, k + 1);
-    }
-    resultGrid->addWidget(new QLabel(QStringLiteral("Orientation data"), result), 1, 0);
-    resultGrid->addWidget(new QLabel(QStringLiteral("Sigma"), result), 2, 0);
-    resultGrid->addWidget(new QLabel(QStringLiteral("Span"), result), 3, 0);
+    QGridLayout* resultGrid = makePoseResultGrid(result);
     MeanValuesButton = new QRadioButton(QStringLiteral("Mean values"), result);
     NominalButton = new QRadioButton(QStringLiteral("Nominal - Measured"), result);
     NominalButton->setChecked(true);
@@ -234,44 +202,26 @@ TSimuResectForm::TSimuResectForm(TMainServices* host, QWidget* parent) : QDialog
     buttons->addWidget(HelpButton);
     layout->addLayout(buttons);
 
-    for (int i = 0; i < ProjectImages.Count(); ++i)
-        ImageBox->addItem(ProjectImages.Key(i));
+    fillImageBox();
     for (int i = 0; i < ProjectObjects.Count(); ++i)
         ObjectBox->addItem(ProjectObjects.Key(i));
 
-    connect(ImageBox, &QComboBox::activated, this, [](int index) {
-        if (ProjectImages.IsValidIndex(index))
-            CurrentImage = ProjectImages.Object(index);
-    });
     connect(ObjectBox, &QComboBox::currentIndexChanged, this, [this](int) { ShowReferencePoints(); });
     connect(ObjectNoiseBox, &QCheckBox::toggled, this, [](bool on) { FunctionSettings.UseObjectNoise = on; });
     connect(ImageNoiseBox, &QCheckBox::toggled, this, [](bool on) { FunctionSettings.UseImageNoise = on; });
     connect(InteriorNoiseBox, &QCheckBox::toggled, this, [](bool on) { FunctionSettings.UseInteriorNoise = on; });
     connect(OptionsButton, &QPushButton::clicked, this, [this] {
-        const DialogFactory* factory = FindDialogFactory(QStringLiteral("TOptionsForm1"));
-        if (!factory || !host_)
-            return;
-        std::unique_ptr<QDialog> options((*factory)(*host_, this));
-        if (!options)
-            return;
-        SetDialogPage(*options, 19);
-        if (RunModal(*options) == QDialog::Accepted)
+        if (runHostDialog("TOptionsForm1", 19) == QDialog::Accepted)
             ShowReferencePoints();
     });
-    connect(CalculateButton, &QPushButton::clicked, this, [this] { RechnenButtonClick(); });
-    connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(HelpButton, &QPushButton::clicked, this,
-            [] { Services().OpenManualAt(ApplicationSettings.ManualFile, kResectSimHelp); });
+    connectButtons(kResectSimHelp, [this] { RechnenButtonClick(); });
 }
 
 TSimuResectForm::~TSimuResectForm() = default;
 
 void TSimuResectForm::showEvent(QShowEvent* event)
 {
-    {
-        const QSignalBlocker block(ImageBox);
-        ImageBox->setCurrentIndex(CurrentImage ? ProjectImages.IndexOfObject(CurrentImage) : -1);
-    }
+    showCurrentImage();
     {
         const QSignalBlocker block(ObjectBox);
         ObjectBox->setCurrentIndex(CurrentObject ? ProjectObjects.IndexOfObject(CurrentObject) : -1);
@@ -356,15 +306,7 @@ int TSimuResectForm::RechnenButtonClick()
     ErrorLabel->clear();
     SeedProgramRandom(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
     std::vector<TResectionRunValues> runs;
-    int status = 0;
-    {
-        TSimulationLoopGuard guard(this, host_, {CalculateButton, CloseButton});
-        input.Progress = [&](int done, int total) {
-            RunLabel->setText(QString::number(done) + QLatin1Char('/') + QString::number(total));
-            return guard.Step(done, total);
-        };
-        status = RunResectionSimulation(input, runs);
-    }
+    const int status = runLoop(input.Progress, [&] { return RunResectionSimulation(input, runs); });
     if (status != 0) {
         if (status != ResectionSimulationAborted)
             ShowMessageBoxHelp(QStringLiteral("Transformation can not be computed, error: ") + QString::number(status),
@@ -375,16 +317,7 @@ int TSimuResectForm::RechnenButtonClick()
     }
     const TResectionStatistics s =
         ComputeResectionStatistics(runs, CurrentImage->Orientation.Exterior, MeanValuesButton->isChecked());
-    for (int k = 0; k < 6; ++k) {
-        const bool angle = k >= 3;
-        const UnitFamily family = angle ? AngleFamily : LengthFamily;
-        const int unit = angle ? LayoutSettings.AngleUnits : LayoutSettings.MetricUnitsObject;
-        const int decimals = std::max(0, angle ? LayoutSettings.DecimalsAngle : LayoutSettings.DecimalsObject) + 4;
-        ShowSimulationValue(MeanEdits[size_t(k)], FormatValueUnit(s.Mean[size_t(k)], family, unit, 0, decimals, false));
-        ShowSimulationValue(SigmaEdits[size_t(k)],
-                            FormatValueUnit(s.Sigma[size_t(k)], family, unit, 0, decimals, false));
-        ShowSimulationValue(SpanEdits[size_t(k)], FormatValueUnit(s.Span(k), family, unit, 0, decimals, false));
-    }
+    showPoseStatistics(s.Mean, s.Sigma, s.Minimum, s.Maximum);
     return 0;
 }
 

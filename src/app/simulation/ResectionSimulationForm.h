@@ -1,7 +1,7 @@
 #pragma once
 // Simulation > Resection: Monte Carlo of the current image's resection (or DLT) against a reference
 // object; the project is only read.
-#include <QDialog>
+#include "PoseSimulationForm.h"
 
 #include <array>
 #include <vector>
@@ -17,7 +17,7 @@ class QTableView;
 class TMainServices;
 class TBodyRecord;
 
-class TSimuResectForm : public QDialog {
+class TSimuResectForm : public TPoseSimulationForm {
     Q_OBJECT
 public:
     explicit TSimuResectForm(TMainServices* host, QWidget* parent = nullptr);
@@ -31,7 +31,6 @@ public:
     std::vector<int> CheckedNumbers() const;
     void SetPointChecked(int row, bool checked);
 
-    QComboBox* ImageBox = nullptr;
     QComboBox* ObjectBox = nullptr;
     QTableView* PointList = nullptr;
     QRadioButton* ResectionButton = nullptr;
@@ -41,28 +40,14 @@ public:
     QCheckBox* ImageNoiseBox = nullptr;
     std::array<QLineEdit*, 2> ImageSigmaEdits{};
     QCheckBox* CreateBox = nullptr;
-    QCheckBox* InteriorNoiseBox = nullptr;
-    QCheckBox* DistortionBox = nullptr;
-    QPushButton* OptionsButton = nullptr;
-    QLineEdit* CountEdit = nullptr;
-    QLabel* RunLabel = nullptr;
-    QLabel* ErrorLabel = nullptr;
-    QCheckBox* LogBox = nullptr;
-    QLineEdit* LogEdit = nullptr;
-    QPushButton* ShowLogButton = nullptr;
-    QPushButton* CalculateButton = nullptr;
-    std::array<QLineEdit*, 6> MeanEdits{}, SigmaEdits{}, SpanEdits{};
     QRadioButton* MeanValuesButton = nullptr;
     QRadioButton* NominalButton = nullptr;
-    QPushButton* CloseButton = nullptr;
-    QPushButton* HelpButton = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     TBodyRecord* reference() const;
-    TMainServices* host_ = nullptr;
     QAbstractTableModel* model_ = nullptr;
 };
 

@@ -39,21 +39,9 @@ QLineEdit* sixDofResultEdit(QWidget* parent)
     return edit;
 }
 
-int sixDofRunOptions(TMainServices* host, QWidget* parent, const char* name, int page)
-{
-    const DialogFactory* factory = FindDialogFactory(QLatin1String(name));
-    if (!factory || !host)
-        return QDialog::Rejected;
-    std::unique_ptr<QDialog> dialog((*factory)(*host, parent));
-    if (!dialog)
-        return QDialog::Rejected;
-    SetDialogPage(*dialog, page);
-    return RunModal(*dialog);
-}
-
 }  // namespace
 
-TSimu6dofForm::TSimu6dofForm(TMainServices* host, QWidget* parent) : QDialog(parent), host_(host)
+TSimu6dofForm::TSimu6dofForm(TMainServices* host, QWidget* parent) : TPoseSimulationForm(host, parent)
 {
     setWindowTitle(QStringLiteral("Simulation 6DOF"));
     auto* layout = new QVBoxLayout(this);
@@ -132,37 +120,13 @@ TSimu6dofForm::TSimu6dofForm(TMainServices* host, QWidget* parent) : QDialog(par
     simulationLayout->addLayout(copyButtons);
     noiseGroup(QStringLiteral("Locator object"), LocatorObjectNoise, LocatorObjectSigma, LocatorImageNoise,
                LocatorImageSigma);
-    TSimulationCameraControls camera;
-    simulationLayout->addWidget(MakeSimulationCameraGroup(simulation, camera));
-    InteriorNoiseBox = camera.InteriorNoise;
-    DistortionBox = camera.Distortion;
-    OptionsButton = camera.Options;
+    addCameraGroup(simulation, simulationLayout);
     layout->addWidget(simulation);
 
-    TSimulationRunControls run;
-    layout->addWidget(MakeSimulationRunGroup(this, QStringLiteral("simu6dof.txt"), run));
-    CountEdit = run.Count;
-    RunLabel = run.Run;
-    ErrorLabel = run.Error;
-    LogBox = run.Log;
-    LogEdit = run.LogName;
-    ShowLogButton = run.ShowLog;
-    CalculateButton = run.Calculate;
+    layout->addWidget(makeRunGroup(QStringLiteral("simu6dof.txt")));
 
     auto* result = new QGroupBox(QStringLiteral("Result"), this);
-    auto* resultGrid = new QGridLayout(result);
-    for (int k = 0; k < 6; ++k) {
-        resultGrid->addWidget(new QLabel(QLatin1String(captions[k]), result), 0, k + 1);
-        MeanEdits[size_t(k)] = sixDofResultEdit(result);
-        SigmaEdits[size_t(k)] = sixDofResultEdit(result);
-        SpanEdits[size_t(k)] = sixDofResultEdit(result);
-        resultGrid->addWidget(MeanEdits[size_t(k)], 1, k + 1);
-        resultGrid->addWidget(SigmaEdits[size_t(k)], 2, k + 1);
-        resultGrid->addWidget(SpanEdits[size_t(k)], 3, k + 1);
-    }
-    resultGrid->addWidget(new QLabel(QStringLiteral("Orientation data"), result), 1, 0);
-    resultGrid->addWidget(new QLabel(QStringLiteral("Sigma"), result), 2, 0);
-    resultGrid->addWidget(new QLabel(QStringLiteral("Span"), result), 3, 0);
+    QGridLayout* resultGrid = makePoseResultGrid(result);
     resultGrid->addWidget(new QLabel(QStringLiteral("Probing tip"), result), 4, 0);
     for (int k = 0; k < 3; ++k) {
         TipMeanEdits[size_t(k)] = sixDofResultEdit(result);
@@ -182,20 +146,15 @@ TSimu6dofForm::TSimu6dofForm(TMainServices* host, QWidget* parent) : QDialog(par
     buttons->addWidget(HelpButton);
     layout->addLayout(buttons);
 
-    for (int i = 0; i < ProjectImages.Count(); ++i)
-        ImageBox->addItem(ProjectImages.Key(i));
+    fillImageBox();
     for (QComboBox* box : {ReferenceObjectBox, LocatorObjectBox})
         box->addItem(QString());
     for (int i = 0; i < ProjectObjects.Count(); ++i)
         for (QComboBox* box : {ReferenceImageBox, LocatorImageBox, ReferenceObjectBox, LocatorObjectBox})
             box->addItem(ProjectObjects.Key(i));
 
-    connect(ImageBox, &QComboBox::activated, this, [](int index) {
-        if (ProjectImages.IsValidIndex(index))
-            CurrentImage = ProjectImages.Object(index);
-    });
     connect(ImageButton, &QPushButton::clicked, this, [this] {
-        if (CurrentImage && sixDofRunOptions(host_, this, "TImagePropertiesForm", 0) == QDialog::Accepted &&
+        if (CurrentImage && runHostDialog("TImagePropertiesForm", 0) == QDialog::Accepted &&
             CurrentProject)
             CurrentProject->Modified = true;
     });
@@ -230,27 +189,21 @@ TSimu6dofForm::TSimu6dofForm(TMainServices* host, QWidget* parent) : QDialog(par
         ReferenceImageSigma->setText(LocatorImageSigma->text());
     });
     connect(OptionsButton, &QPushButton::clicked, this, [this] {
-        if (sixDofRunOptions(host_, this, "TOptionsForm1", 19) == QDialog::Accepted)
+        if (runHostDialog("TOptionsForm1", 19) == QDialog::Accepted)
             ShowSettings();
     });
     connect(ResultButton, &QPushButton::clicked, this, [this] {
         TMemoForm memo(this);
         memo.ShowTextFile(ProtocolFileName(QStringLiteral("resection.txt")));
     });
-    connect(CalculateButton, &QPushButton::clicked, this, [this] { RechnenButtonClick(); });
-    connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(HelpButton, &QPushButton::clicked, this,
-            [] { Services().OpenManualAt(ApplicationSettings.ManualFile, kSixDofHelp); });
+    connectButtons(kSixDofHelp, [this] { RechnenButtonClick(); });
 }
 
 TSimu6dofForm::~TSimu6dofForm() = default;
 
 void TSimu6dofForm::showEvent(QShowEvent* event)
 {
-    {
-        const QSignalBlocker block(ImageBox);
-        ImageBox->setCurrentIndex(CurrentImage ? ProjectImages.IndexOfObject(CurrentImage) : -1);
-    }
+    showCurrentImage();
     {
         const QSignalBlocker block(ReferenceImageBox);
         ReferenceImageBox->setCurrentIndex(CurrentObject ? ProjectObjects.IndexOfObject(CurrentObject) : -1);
@@ -369,15 +322,7 @@ int TSimu6dofForm::RechnenButtonClick()
 
     SeedProgramRandom(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
     std::vector<TSixDofRun> runs;
-    int status = 0;
-    {
-        TSimulationLoopGuard guard(this, host_, {CalculateButton, CloseButton});
-        input.Progress = [&](int done, int total) {
-            RunLabel->setText(QString::number(done) + QLatin1Char('/') + QString::number(total));
-            return guard.Step(done, total);
-        };
-        status = CalculateSixDof(input, runs);
-    }
+    const int status = runLoop(input.Progress, [&] { return CalculateSixDof(input, runs); });
     if (status != 0) {
         if (status != SixDofSimulationAborted)
             ShowMessageBoxHelp(QStringLiteral("Transformation can not be computed, error: ") + QString::number(status),
@@ -392,16 +337,7 @@ int TSimu6dofForm::RechnenButtonClick()
     if (host_)
         host_->RefreshViews();
     const TSixDofStatistics s = ComputeSixDofStatistics(runs);
-    for (int k = 0; k < 6; ++k) {
-        const bool angle = k >= 3;
-        const UnitFamily family = angle ? AngleFamily : LengthFamily;
-        const int unit = angle ? LayoutSettings.AngleUnits : objectUnit;
-        const int decimals = std::max(0, angle ? LayoutSettings.DecimalsAngle : LayoutSettings.DecimalsObject) + 4;
-        ShowSimulationValue(MeanEdits[size_t(k)], FormatValueUnit(s.Mean[size_t(k)], family, unit, 0, decimals, false));
-        ShowSimulationValue(SigmaEdits[size_t(k)],
-                            FormatValueUnit(s.Sigma[size_t(k)], family, unit, 0, decimals, false));
-        ShowSimulationValue(SpanEdits[size_t(k)], FormatValueUnit(s.Span(k), family, unit, 0, decimals, false));
-    }
+    showPoseStatistics(s.Mean, s.Sigma, s.Minimum, s.Maximum);
     const int decimals = std::max(0, LayoutSettings.DecimalsObject) + 4;
     for (int k = 0; k < 3; ++k) {
         ShowSimulationValue(TipMeanEdits[size_t(k)],

@@ -2,7 +2,7 @@
 // Simulation > 6DOF: Monte Carlo of a single-camera six-degree-of-freedom measurement of a locator
 // object (a probe with a probing tip) against a reference object. Calculate replaces the current
 // image's points by simulated ones and marks the project modified.
-#include <QDialog>
+#include "PoseSimulationForm.h"
 
 #include <array>
 
@@ -14,7 +14,7 @@ class QPushButton;
 class TBodyRecord;
 class TMainServices;
 
-class TSimu6dofForm : public QDialog {
+class TSimu6dofForm : public TPoseSimulationForm {
     Q_OBJECT
 public:
     explicit TSimu6dofForm(TMainServices* host, QWidget* parent = nullptr);
@@ -25,7 +25,6 @@ public:
     // Calculate; the status (0 also when nothing could start).
     int RechnenButtonClick();
 
-    QComboBox* ImageBox = nullptr;
     QPushButton* ImageButton = nullptr;  // "..."
     QComboBox* ReferenceImageBox = nullptr;
     QComboBox* LocatorImageBox = nullptr;
@@ -46,21 +45,8 @@ public:
     QLineEdit* LocatorImageSigma = nullptr;
     QPushButton* CopyToLocatorButton = nullptr;
     QPushButton* CopyToReferenceButton = nullptr;
-    QCheckBox* InteriorNoiseBox = nullptr;
-    QCheckBox* DistortionBox = nullptr;
-    QPushButton* OptionsButton = nullptr;
-    QLineEdit* CountEdit = nullptr;
-    QLabel* RunLabel = nullptr;
-    QLabel* ErrorLabel = nullptr;
-    QCheckBox* LogBox = nullptr;
-    QLineEdit* LogEdit = nullptr;
-    QPushButton* ShowLogButton = nullptr;
-    QPushButton* CalculateButton = nullptr;
-    std::array<QLineEdit*, 6> MeanEdits{}, SigmaEdits{}, SpanEdits{};
     std::array<QLineEdit*, 3> TipMeanEdits{}, TipSigmaEdits{};
     QPushButton* ResultButton = nullptr;
-    QPushButton* CloseButton = nullptr;
-    QPushButton* HelpButton = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -69,7 +55,6 @@ private:
     TBodyRecord* chosen(QComboBox* box, bool optional) const;
     void fillTips();
     void resectionOnlyChanged();
-    TMainServices* host_ = nullptr;
 };
 
 void RegisterSimu6dofForm();
