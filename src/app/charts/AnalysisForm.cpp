@@ -56,18 +56,6 @@ QString analysisLength(double value, int unit, int decimals)
     return FormatValueUnit(value, LengthFamily, unit, 0, decimals, true);
 }
 
-int analysisRunDialog(TMainServices& host, QWidget* parent, const char* name, int page)
-{
-    const DialogFactory* factory = FindDialogFactory(QLatin1String(name));
-    if (!factory)
-        return QDialog::Rejected;
-    std::unique_ptr<QDialog> dialog((*factory)(host, parent));
-    if (!dialog)
-        return QDialog::Rejected;
-    if (page >= 0)
-        SetDialogPage(*dialog, page);
-    return RunModal(*dialog);
-}
 
 QListWidget* analysisCheckList(const QStringList& items, QWidget* parent)
 {
@@ -337,7 +325,7 @@ void TAnalysisNewForm::buildControls()
     connect(FunctionList, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { FunctionClicked(FunctionList->row(item)); });
     connect(options, &QPushButton::clicked, this, [this] {
-        if (analysisRunDialog(host_, this, "TOptionsForm1", 2) == QDialog::Accepted)
+        if (RunRegisteredDialog(host_, this, "TOptionsForm1", 2) == QDialog::Accepted)
             InitDiagrams();
         if (currentChart_) {
             TChartState& state = states_[std::size_t(AnalysisRunState().Diagrams[std::size_t(

@@ -810,17 +810,10 @@ void TCurvesForm::showInfo()
 {
     if (!CurrentImage)
         return;
-    const DialogFactory* factory = FindDialogFactory(QStringLiteral("TImagePropertiesForm"));
-    if (factory) {
-        std::unique_ptr<QDialog> dialog((*factory)(host_, this));
-        if (dialog) {
-            SetDialogPage(*dialog, 1);
-            if (RunModal(*dialog) == QDialog::Accepted) {
-                if (CurrentProject)
-                    CurrentProject->Modified = true;
-                LoadCurrentImage();
-            }
-        }
+    if (RunRegisteredDialog(host_, this, "TImagePropertiesForm", 1) == QDialog::Accepted) {
+        if (CurrentProject)
+            CurrentProject->Modified = true;
+        LoadCurrentImage();
     }
     host_.UpdateImageTree();
     RedrawAll();
@@ -828,14 +821,7 @@ void TCurvesForm::showInfo()
 
 void TCurvesForm::showOptions()
 {
-    const DialogFactory* factory = FindDialogFactory(QStringLiteral("TOptionsForm1"));
-    if (!factory)
-        return;
-    std::unique_ptr<QDialog> dialog((*factory)(host_, this));
-    if (!dialog)
-        return;
-    SetDialogPage(*dialog, 3);
-    if (RunModal(*dialog) == QDialog::Accepted)
+    if (RunRegisteredDialog(host_, this, "TOptionsForm1", 3) == QDialog::Accepted)
         RedrawAll();
 }
 

@@ -18,19 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-// A registered dialog run modally at a page (-1: as it opens); its result, Rejected without it.
-int RunMeasureFrameDialog(TMainServices& host, QWidget* parent, const char* name, int page)
-{
-    const DialogFactory* factory = FindDialogFactory(QLatin1String(name));
-    if (!factory)
-        return QDialog::Rejected;
-    std::unique_ptr<QDialog> dialog((*factory)(host, parent));
-    if (!dialog)
-        return QDialog::Rejected;
-    if (page >= 0)
-        SetDialogPage(*dialog, page);
-    return RunModal(*dialog);
-}
 
 // A measuring widget in its dock: the main window's frame life cycle mapped to the widget's. The
 // widget cleans up whenever it is hidden; its own close also ends the command.
@@ -59,12 +46,12 @@ public:
             frame_->ShowHelp = [this](int topic, const QString& keyword) { Host().ShowQuickHelp(topic, keyword); };
         if constexpr (requires { frame_->ShowOptions; })
             frame_->ShowOptions = [this](int tag) {
-                if (RunMeasureFrameDialog(Host(), this, "TOptionsForm1", tag) == QDialog::Accepted)
+                if (RunRegisteredDialog(Host(), this, "TOptionsForm1", tag) == QDialog::Accepted)
                     Host().RefreshViews();
             };
         if constexpr (requires { frame_->ShowImageProperties; })
             frame_->ShowImageProperties = [this](int page) {
-                RunMeasureFrameDialog(Host(), this, "TImagePropertiesForm", page);
+                RunRegisteredDialog(Host(), this, "TImagePropertiesForm", page);
                 Host().UpdateImageTree();
             };
         if constexpr (requires { frame_->EditAttribute; })
@@ -108,26 +95,12 @@ void RegisterEdgeMeasFrame()
     RegisterFrame(QStringLiteral("FrameEdgeMeas"), [](TMainServices& host, QWidget* parent) -> TFrame* {
         auto* frame = new TPointMeasFrame<TFrameEdgeMeas>(host, parent, QStringLiteral("Contour measurement"));
         frame->Inner()->ShowProperties = [&host, frame] {
-            const DialogFactory* factory = FindDialogFactory(QStringLiteral("TImagePropertiesForm"));
-            if (!factory)
-                return;
-            std::unique_ptr<QDialog> dialog((*factory)(host, frame));
-            if (!dialog)
-                return;
-            SetDialogPage(*dialog, 5);
-            RunModal(*dialog);
-            host.UpdateImageTree();
+            if (RunRegisteredDialog(host, frame, "TImagePropertiesForm", 5) != NoRegisteredDialog)
+                host.UpdateImageTree();
         };
         TFrameEdgeMeas* inner = frame->Inner();
         inner->ShowHelp = [&host](int topic, const QString& keyword) { host.ShowQuickHelp(topic, keyword); };
-        inner->ShowOptions = [&host, frame](int page) {
-            const DialogFactory* factory = FindDialogFactory(QStringLiteral("TOptionsForm1"));
-            std::unique_ptr<QDialog> dialog(factory ? (*factory)(host, frame) : nullptr);
-            if (!dialog)
-                return;
-            SetDialogPage(*dialog, page);
-            RunModal(*dialog);
-        };
+        inner->ShowOptions = [&host, frame](int page) { RunRegisteredDialog(host, frame, "TOptionsForm1", page); };
         for (QGroupBox* box : {inner->GroupBox1, inner->GroupBox2, inner->GroupBox3})
             AddGroupBoxCorner(box);
         return frame;
@@ -154,12 +127,7 @@ void RegisterPointMeasureFrames()
         };
         TFramePolygons* inner = frame->Inner();
         inner->EditObjectProperties = [&host, frame](int page) {
-            const DialogFactory* factory = FindDialogFactory(QStringLiteral("TObjectPropertiesForm"));
-            std::unique_ptr<QDialog> dialog(factory ? (*factory)(host, frame) : nullptr);
-            if (!dialog)
-                return false;
-            SetDialogPage(*dialog, page);
-            return RunModal(*dialog) == mrOK;
+            return RunRegisteredDialog(host, frame, "TObjectPropertiesForm", page) == mrOK;
         };
         inner->ShowHelp = [&host](int topic, const QString& keyword) { host.ShowQuickHelp(topic, keyword); };
         for (QGroupBox* box : {inner->GroupBox3, inner->GroupBox2})

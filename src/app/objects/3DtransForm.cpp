@@ -292,17 +292,14 @@ void TPhoto3DtransForm1::targetChosen(int index)
 void TPhoto3DtransForm1::openProperties(bool source)
 {
     TBodyRecord* body = source ? SourceObject : TargetObject;
-    const DialogFactory* factory = FindDialogFactory(QStringLiteral("TObjectPropertiesForm"));
-    if (!body || !factory || !host_)
+    if (!body || !FindDialogFactory(QStringLiteral("TObjectPropertiesForm")) || !host_)
         return;
     CurrentObject = body;
-    std::unique_ptr<QDialog> dialog((*factory)(*host_, this));
-    if (!dialog)
+    const int result = RunRegisteredDialog(*host_, this, "TObjectPropertiesForm", 0);
+    if (result == NoRegisteredDialog)
         return;
-    SetDialogPage(*dialog, 0);
-    if (RunModal(*dialog) == QDialog::Accepted && CurrentProject)
+    if (result == QDialog::Accepted && CurrentProject)
         CurrentProject->Modified = true;
-    dialog.reset();
     // The properties may have removed or renamed objects.
     if (!isProjectBody(SourceObject))
         SourceObject = nullptr;

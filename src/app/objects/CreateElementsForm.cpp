@@ -164,15 +164,8 @@ TCreateElementsForm::TCreateElementsForm(TMainServices& host, QWidget* parent)
         host_.OpenManualAt(ApplicationSettings.ManualFile, QString::fromLatin1(kElementsHelpKeyword));
     });
     connect(BitBtn10, &QPushButton::clicked, this, [this] {
-        const DialogFactory* factory = FindDialogFactory(QStringLiteral("TOptionsForm1"));
-        if (!factory)
-            return;
-        std::unique_ptr<QDialog> options((*factory)(host_, this));
-        if (!options)
-            return;
-        SetDialogPage(*options, 20);
-        RunModal(*options);
-        redrawPreview(false);
+        if (RunRegisteredDialog(host_, this, "TOptionsForm1", 20) != NoRegisteredDialog)
+            redrawPreview(false);
     });
 
     auto* right = new QVBoxLayout;

@@ -491,15 +491,7 @@ void TFrameResect::ComboBox1Select(int index)
 
 int TFrameResect::runDialog(const char* name, int page)
 {
-    const DialogFactory* factory = FindDialogFactory(QLatin1String(name));
-    if (!factory)
-        return QDialog::Rejected;
-    std::unique_ptr<QDialog> dialog((*factory)(Host(), this));
-    if (!dialog)
-        return QDialog::Rejected;
-    if (page >= 0)
-        SetDialogPage(*dialog, page);
-    return RunModal(*dialog);
+    return RunRegisteredDialog(Host(), this, name, page);
 }
 
 void TFrameResect::Button2Click()

@@ -230,11 +230,7 @@ void TRotationForm::Button2Click()
 {
     if (!CurrentImage)
         return;
-    if (const DialogFactory* factory = FindDialogFactory(QStringLiteral("TImagePropertiesForm"))) {
-        std::unique_ptr<QDialog> properties((*factory)(host_, this));
-        if (properties)
-            RunModal(*properties);
-    }
+    RunRegisteredDialog(host_, this, "TImagePropertiesForm", -1);
     ShowImageRotation(CurrentImage);
 }
 

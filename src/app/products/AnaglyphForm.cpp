@@ -10,6 +10,7 @@
 #include "MainServices.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
+#include "UiHelpers.h"
 #include "MoveResizeFrame.h"
 #include "NameTables.h"
 #include "ProgramState.h"
@@ -397,18 +398,9 @@ void TAnaglyphForm::Create()
         ShowMessageBox(AnaglyphStatusText(kAnaglyphBadFormat), MessageKind::Error, ButtonSet({MessageButton::OK}));
         return;
     }
-    TMessageForm& question = MessageForm();
-    question.LabelMessage->setText(QStringLiteral("Create new image?"));
-    question.LabelValue1->setText(QStringLiteral("File name"));
-    question.EditValue1->setText(AnaglyphImageName(LeftImage->ImageNumber, RightImage->ImageNumber));
-    question.LabelValue1->show();
-    question.EditValue1->show();
-    question.LabelValue2->hide();
-    question.EditValue2->hide();
-    question.ButtonMode = 4;
-    if (RunModal(question) != mrYes)
+    QString name = AnaglyphImageName(LeftImage->ImageNumber, RightImage->ImageNumber);
+    if (AskSingleValue(QStringLiteral("Create new image?"), QStringLiteral("File name"), name, 4) != mrYes)
         return;
-    const QString name = question.EditValue1->text();
 
     AnaglyphBuildSettings s = WindowFrame->isVisible()
                                   ? AnaglyphFrameArea(WindowFrame->FrameRect(), Scale, left.Width(), left.Height())

@@ -41,6 +41,7 @@
 #include "MemoForm.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
+#include "UiHelpers.h"
 #include "NameTables.h"
 #include "NumericEdit.h"
 #include "ProgramState.h"
@@ -965,15 +966,9 @@ void TBatchProcessForm::NewTargetObject()
 
 void TBatchProcessForm::OpenOptions()
 {
-    const DialogFactory* factory = FindDialogFactory(QStringLiteral("TOptionsForm1"));
-    if (!factory)
-        return;
-    std::unique_ptr<QDialog> options((*factory)(host_, this));
-    if (!options)
-        return;
-    SetDialogPage(*options, BatchOptionsTags[size_t(std::clamp(PageControl1->currentIndex(), 0, 5))]);
-    RunModal(*options);
-    RefreshBatchPages(-1);
+    const int page = BatchOptionsTags[size_t(std::clamp(PageControl1->currentIndex(), 0, 5))];
+    if (RunRegisteredDialog(host_, this, "TOptionsForm1", page) != NoRegisteredDialog)
+        RefreshBatchPages(-1);
 }
 
 // ---- Running -------------------------------------------------------------------------------------
@@ -1122,18 +1117,10 @@ void TBatchProcessForm::PresetCommand(int index)
         if (RunModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             loadPresetFile(dialog.selectedFiles().first());
     } else if (index == 1) {
-        TMessageForm& question = MessageForm();
-        question.LabelMessage->setText(QStringLiteral("Enter a preset name"));
-        question.LabelValue1->setText(QStringLiteral("Name"));
-        question.EditValue1->clear();
-        question.LabelValue1->show();
-        question.EditValue1->show();
-        question.LabelValue2->hide();
-        question.EditValue2->hide();
-        question.ButtonMode = 3;
-        if (RunModal(question) != mrOK)
+        QString entered;
+        if (AskSingleValue(QStringLiteral("Enter a preset name"), QStringLiteral("Name"), entered, 3) != mrOK)
             return;
-        const QString name = question.EditValue1->text().trimmed();
+        const QString name = entered.trimmed();
         if (name.isEmpty())
             return;
         QFileDialog dialog(this, QStringLiteral("Save preset"));

@@ -162,15 +162,8 @@ TDistFreeForm::TDistFreeForm(TMainServices& host, QWidget* parent) : QDialog(par
     connect(ButtonPreview, &QPushButton::clicked, this, [this] { Preview(); });
     connect(ButtonCreate, &QPushButton::clicked, this, [this] { Create(); });
     connect(ButtonClose, &QPushButton::clicked, this, &QDialog::accept);
-    connect(optionsButton, &QPushButton::clicked, this, [this] {
-        if (const DialogFactory* factory = FindDialogFactory(QStringLiteral("TOptionsForm1"))) {
-            std::unique_ptr<QDialog> dialog((*factory)(host_, this));
-            if (dialog) {
-                SetDialogPage(*dialog, 18);
-                RunModal(*dialog);
-            }
-        }
-    });
+    connect(optionsButton, &QPushButton::clicked, this,
+            [this] { RunRegisteredDialog(host_, this, "TOptionsForm1", 18); });
     connect(helpButton, &QPushButton::clicked, this,
             [this] { host_.OpenManualAt(ApplicationSettings.ManualFile, QStringLiteral("Entzerrung_Verzeichnungsfrei")); });
 }

@@ -10,6 +10,7 @@
 #include "MeasureProgress.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
+#include "UiHelpers.h"
 #include "MoveResizeFrame.h"
 #include "NameTables.h"
 #include "NumericEdit.h"
@@ -1600,17 +1601,9 @@ void TImageCorrForm::PresetChosen(int index)
     if (index == 1) {
         if (Steps.empty())
             return;
-        TMessageForm& question = MessageForm();
-        question.LabelMessage->setText(QStringLiteral("Enter a preset name"));
-        question.LabelValue1->setText(QStringLiteral("Name"));
-        question.EditValue1->clear();
-        question.LabelValue1->show();
-        question.EditValue1->show();
-        question.LabelValue2->hide();
-        question.EditValue2->hide();
-        question.ButtonMode = 3;
-        const int answer = RunModal(question);
-        name = question.EditValue1->text().trimmed();
+        name.clear();
+        const int answer = AskSingleValue(QStringLiteral("Enter a preset name"), QStringLiteral("Name"), name, 3);
+        name = name.trimmed();
         if ((answer != mrOK && answer != mrYes) || name.isEmpty())
             return;
         QFileDialog dialog(this, QStringLiteral("Save preset"));

@@ -262,14 +262,8 @@ bool TFrameImageToImage::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::MouseButtonRelease && (watched == Label2 || watched == Label3)) {
         // The rectification page of the options holds method and resampling.
-        if (const DialogFactory* factory = FindDialogFactory(QStringLiteral("TOptionsForm1"))) {
-            std::unique_ptr<QDialog> dialog((*factory)(host_, this));
-            if (dialog) {
-                SetDialogPage(*dialog, 18);
-                if (RunModal(*dialog) == QDialog::Accepted)
-                    ShowSettings();
-            }
-        }
+        if (RunRegisteredDialog(host_, this, "TOptionsForm1", 18) == QDialog::Accepted)
+            ShowSettings();
         ButtonPreviewClick();
         return true;
     }
@@ -431,16 +425,11 @@ void TFrameImageToImage::CopyChecks(QListWidget* from, QListWidget* to)
 void TFrameImageToImage::ShowCoordinates(TImageRecord* image)
 {
     // The properties dialog shows the current image: that image for the time of the dialog.
-    const DialogFactory* factory = FindDialogFactory(QStringLiteral("TImagePropertiesForm"));
-    if (!image || !factory)
+    if (!image || !FindDialogFactory(QStringLiteral("TImagePropertiesForm")))
         return;
     TImageRecord* current = CurrentImage;
     CurrentImage = image;
-    std::unique_ptr<QDialog> dialog((*factory)(host_, this));
-    if (dialog) {
-        SetDialogPage(*dialog, 3);
-        RunModal(*dialog);
-    }
+    RunRegisteredDialog(host_, this, "TImagePropertiesForm", 3);
     CurrentImage = current;
 }
 

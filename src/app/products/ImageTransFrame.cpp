@@ -327,14 +327,8 @@ void TFrameImageTrans::Label30Click()
 
 void TFrameImageTrans::Label3Click()
 {
-    if (const DialogFactory* factory = FindDialogFactory(QStringLiteral("TOptionsForm1"))) {
-        std::unique_ptr<QDialog> dialog((*factory)(host_, this));
-        if (dialog) {
-            SetDialogPage(*dialog, 18);
-            if (RunModal(*dialog) == QDialog::Accepted)
-                ShowSettings();
-        }
-    }
+    if (RunRegisteredDialog(host_, this, "TOptionsForm1", 18) == QDialog::Accepted)
+        ShowSettings();
     ButtonPreviewClick();
 }
 

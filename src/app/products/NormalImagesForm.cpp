@@ -10,6 +10,7 @@
 #include "MessageForms.h"
 #include "MoveResizeFrame.h"
 #include "ModalRun.h"
+#include "UiHelpers.h"
 #include "NumericEdit.h"
 #include "PixelAccess.h"
 #include "ProgramState.h"
@@ -592,18 +593,9 @@ void TNormalImagesForm::Create()
         TImageRecord* input = inputs[k];
         if (!input || !input->Picture)
             continue;
-        TMessageForm& question = MessageForm();
-        question.LabelMessage->setText(QStringLiteral("Create new image?"));
-        question.LabelValue1->setText(QStringLiteral("File name"));
-        question.EditValue1->setText(QStringLiteral("Normal-case image  from ") + FileNameOnly(input->ImageFile));
-        question.LabelValue1->show();
-        question.EditValue1->show();
-        question.LabelValue2->hide();
-        question.EditValue2->hide();
-        question.ButtonMode = 4;
-        if (RunModal(question) != mrYes)
+        QString name = QStringLiteral("Normal-case image  from ") + FileNameOnly(input->ImageFile);
+        if (AskSingleValue(QStringLiteral("Create new image?"), QStringLiteral("File name"), name, 4) != mrYes)
             continue;
-        const QString name = question.EditValue1->text();
         int status = 0;
         std::unique_ptr<TImageRecord> record;
         {
@@ -636,18 +628,10 @@ void TNormalImagesForm::CreateStereoModel()
 {
     if (!PairValid || !ReadPrincipalDistance() || !CheckImageSize())
         return;
-    TMessageForm& question = MessageForm();
-    question.LabelMessage->setText(QStringLiteral("Resample images and create new model?"));
-    question.LabelValue1->setText(QStringLiteral("Name"));
-    question.EditValue1->setText(NormalModelName(LeftImage->ImageNumber, RightImage->ImageNumber));
-    question.LabelValue1->show();
-    question.EditValue1->show();
-    question.LabelValue2->hide();
-    question.EditValue2->hide();
-    question.ButtonMode = 3;
-    if (RunModal(question) != mrOK)
+    QString modelName = NormalModelName(LeftImage->ImageNumber, RightImage->ImageNumber);
+    if (AskSingleValue(QStringLiteral("Resample images and create new model?"), QStringLiteral("Name"), modelName, 3) !=
+        mrOK)
         return;
-    QString modelName = question.EditValue1->text();
 
     TImageRecord* inputs[2] = {LeftImage, RightImage};
     const NormalCaseArea* areas[2] = {&LeftArea, &RightArea};
@@ -682,13 +666,11 @@ void TNormalImagesForm::CreateStereoModel()
         }
     }
     if (images[0] && images[1]) {
-        question.LabelMessage->setText(QStringLiteral("Name of stereo model"));
-        question.LabelValue1->setText(QStringLiteral("Name"));
-        question.EditValue1->setText(modelName + QStringLiteral("_n_") + QString::number(images[0]->ImageNumber) +
-                                     QStringLiteral("_") + QString::number(images[1]->ImageNumber));
-        question.ButtonMode = 3;
-        if (RunModal(question) == mrOK && !question.EditValue1->text().trimmed().isEmpty())
-            modelName = question.EditValue1->text();
+        QString stereoName = modelName + QStringLiteral("_n_") + QString::number(images[0]->ImageNumber) +
+                             QStringLiteral("_") + QString::number(images[1]->ImageNumber);
+        if (AskSingleValue(QStringLiteral("Name of stereo model"), QStringLiteral("Name"), stereoName, 3) == mrOK &&
+            !stereoName.trimmed().isEmpty())
+            modelName = stereoName;
         auto model = MakeNormalCaseModel(modelName, images[0], images[1]);
         TModelRecord* added = model.get();
         ProjectModels.Add(modelName, std::move(model));

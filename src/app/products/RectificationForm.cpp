@@ -1184,16 +1184,11 @@ void TRectificationForm::DefineRegion()
 
 void TRectificationForm::showImageProperties()
 {
-    const DialogFactory* factory = FindDialogFactory(QStringLiteral("TImagePropertiesForm"));
-    if (!factory || !current_)
+    if (!current_ || !FindDialogFactory(QStringLiteral("TImagePropertiesForm")))
         return;
     CurrentImage = current_;
-    std::unique_ptr<QDialog> dialog((*factory)(host_, this));
-    if (!dialog)
+    if (RunRegisteredDialog(host_, this, "TImagePropertiesForm", 0) == NoRegisteredDialog)
         return;
-    SetDialogPage(*dialog, 0);
-    RunModal(*dialog);
-    dialog.reset();
     fillImageList();
     refreshStatus();
     refreshPointLists();
@@ -1201,16 +1196,11 @@ void TRectificationForm::showImageProperties()
 
 void TRectificationForm::showObjectProperties()
 {
-    const DialogFactory* factory = FindDialogFactory(QStringLiteral("TObjectPropertiesForm"));
-    if (!factory || !body_)
+    if (!body_ || !FindDialogFactory(QStringLiteral("TObjectPropertiesForm")))
         return;
     CurrentObject = body_;
-    std::unique_ptr<QDialog> dialog((*factory)(host_, this));
-    if (!dialog)
+    if (RunRegisteredDialog(host_, this, "TObjectPropertiesForm", 0) == NoRegisteredDialog)
         return;
-    SetDialogPage(*dialog, 0);
-    RunModal(*dialog);
-    dialog.reset();
     // The dialog may have deleted the body or changed its points.
     if (ProjectObjects.IndexOfObject(body_) < 0) {
         body_ = CurrentObject;
@@ -1253,12 +1243,7 @@ void TRectificationForm::chooseObject()
 
 void TRectificationForm::openOptions()
 {
-    const DialogFactory* factory = FindDialogFactory(QStringLiteral("TOptionsForm1"));
-    if (!factory)
-        return;
-    std::unique_ptr<QDialog> dialog((*factory)(host_, this));
-    SetDialogPage(*dialog, kRectOptionsPage);
-    if (RunModal(*dialog) == mrOK) {
+    if (RunRegisteredDialog(host_, this, "TOptionsForm1", kRectOptionsPage) == mrOK) {
         refreshMethod();
         showArea();
     }
@@ -1272,14 +1257,22 @@ void TRectificationForm::SchedulePreview()
 
 // ---- Plan view drawing ------------------------------------------------------------------------
 
-void TRectificationForm::Preview()
+// The checked area and grid spacing become the form's; false when the input is not valid.
+bool TRectificationForm::takeInput()
 {
     TRectificationArea area;
     double spacing = 0.0;
     if (!checkInput(area, spacing))
-        return;
+        return false;
     area_ = area;
     gridSpacing_ = spacing;
+    return true;
+}
+
+void TRectificationForm::Preview()
+{
+    if (!takeInput())
+        return;
     if (DimensionsIsPlot->isChecked())
         plot_ = area_;
     RedrawView();
@@ -1415,25 +1408,14 @@ void TRectificationForm::runPreviewInto(QPainter& painter, const TRectificationA
     if (width <= 1 || height <= 1)
         return;
     const int code = MethodCode();
-    if ((code == 6 && !(body_ && body_->PointCloud)) || (code == 7 && !(body_ && !body_->Triangles.Triangles.empty())))
+    if (!surfaceReady(code))
         return;
-    const TmcmImage* reference = nullptr;
-    for (TImageRecord* image : images) {
-        if (!reference)
-            reference = image->Picture.get();
-        if (image->Picture->ImageFormat() == IF_RGB24)
-            reference = image->Picture.get();
-        image->Orientation.Exterior.CoordSystem = code <= 4 ? 3 : 2;
-    }
-    if (code == 7) {
-        body_->Triangles.GridCellWidth = body_->Triangles.GridCellHeight = std::min(area.ExtentU(), area.ExtentV()) / 200.0;
-        int cells = 0;
-        BuildTriangleGrid(FunctionSettings.RectificationOptions.CoordinatePlane, body_, cells);
-        if (cells == 0) {
-            ShowMessageBox(QStringLiteral("Index grid could not be created"), MessageKind::Error,
-                           ButtonBit(MessageButton::OK));
-            return;
-        }
+    const TmcmImage* reference = referencePicture(images);
+    setCoordinateSystems(images, code);
+    if (code == 7 && !buildMeshIndex(area, 200.0)) {
+        ShowMessageBox(QStringLiteral("Index grid could not be created"), MessageKind::Error,
+                       ButtonBit(MessageButton::OK));
+        return;
     }
     TRectificationArea preview = area;
     preview.ResU = area.ExtentU() / width;
@@ -1441,15 +1423,69 @@ void TRectificationForm::runPreviewInto(QPainter& painter, const TRectificationA
     preview.Width = width;
     preview.Height = height;
     TImageRecord target;
-    target.Picture = CreateImage(reference->ImageFormat() == IF_RGB24 ? IF_RGB24 : reference->ImageFormat(), width,
-                                 height, LayoutSettings.BackgroundColor);
+    target.Picture = targetPicture(*reference, width, height);
     if (!target.Picture)
         return;
-    if (reference->BytesPerPixel() == 1)
-        target.Picture->SetPalette(reference->Palette());
+    const TRectificationRun run = rectificationRun(images, preview);
+    RectWaitCursor wait;
+    if (RunRectification(run, target, nullptr, {}) == 0) {
+        painter.drawImage(rect.topLeft(), target.Picture->Image());
+        showThumbnail(target.Picture.get());
+    }
+}
+
+// The picture whose format the result takes: the last colour one, else the first.
+const TmcmImage* TRectificationForm::referencePicture(const std::vector<TImageRecord*>& images)
+{
+    const TmcmImage* reference = nullptr;
+    for (TImageRecord* image : images) {
+        if (!reference)
+            reference = image->Picture.get();
+        if (image->Picture->ImageFormat() == IF_RGB24)
+            reference = image->Picture.get();
+    }
+    return reference;
+}
+
+void TRectificationForm::setCoordinateSystems(const std::vector<TImageRecord*>& images, int code)
+{
+    for (TImageRecord* image : images)
+        image->Orientation.Exterior.CoordSystem = code <= 4 ? 3 : 2;
+}
+
+// The point cloud (method 6) or the mesh (method 7) the method needs is there.
+bool TRectificationForm::surfaceReady(int code) const
+{
+    return !((code == 6 && !(body_ && body_->PointCloud)) ||
+             (code == 7 && !(body_ && !body_->Triangles.Triangles.empty())));
+}
+
+// The mesh's index grid with cells of the area's smaller extent divided by divisions; false when empty.
+bool TRectificationForm::buildMeshIndex(const TRectificationArea& area, double divisions)
+{
+    body_->Triangles.GridCellWidth = body_->Triangles.GridCellHeight =
+        std::min(area.ExtentU(), area.ExtentV()) / divisions;
+    int cells = 0;
+    BuildTriangleGrid(FunctionSettings.RectificationOptions.CoordinatePlane, body_, cells);
+    return cells != 0;
+}
+
+std::unique_ptr<TmcmImage> TRectificationForm::targetPicture(const TmcmImage& reference, int width, int height)
+{
+    std::unique_ptr<TmcmImage> picture =
+        CreateImage(reference.ImageFormat(), width, height, LayoutSettings.BackgroundColor);
+    if (picture && reference.BytesPerPixel() == 1)
+        picture->SetPalette(reference.Palette());
+    return picture;
+}
+
+// The run of the preview and of Create: the settings' options over the given images and area.
+TRectificationRun TRectificationForm::rectificationRun(const std::vector<TImageRecord*>& images,
+                                                       const TRectificationArea& area) const
+{
     TRectificationRun run;
     run.Images = images;
-    run.Area = preview;
+    run.Area = area;
     run.Options = FunctionSettings.RectificationOptions;
     run.Resampling = FunctionSettings.ResamplingType;
     run.Combination = FunctionSettings.ColorCombinations;
@@ -1460,11 +1496,7 @@ void TRectificationForm::runPreviewInto(QPainter& painter, const TRectificationA
     run.DistortionFlags = LayoutSettings.ImageCorrections;
     run.Dtm = body_ ? body_->PointCloud.get() : nullptr;
     run.Mesh = body_ ? &body_->Triangles : nullptr;
-    RectWaitCursor wait;
-    if (RunRectification(run, target, nullptr, {}) == 0) {
-        painter.drawImage(rect.topLeft(), target.Picture->Image());
-        showThumbnail(target.Picture.get());
-    }
+    return run;
 }
 
 void TRectificationForm::showThumbnail(const TmcmImage* picture)
@@ -1523,22 +1555,13 @@ void TRectificationForm::CopyView()
 
 void TRectificationForm::Create()
 {
-    TRectificationArea area;
-    double spacing = 0.0;
-    if (!checkInput(area, spacing))
+    if (!takeInput())
         return;
-    area_ = area;
-    gridSpacing_ = spacing;
+    const TRectificationArea area = area_;
     std::vector<TImageRecord*> images = checkedImages(true);
     if (images.empty())
         return;
-    const TmcmImage* reference = nullptr;
-    for (TImageRecord* image : images) {
-        if (!reference)
-            reference = image->Picture.get();
-        if (image->Picture->ImageFormat() == IF_RGB24)
-            reference = image->Picture.get();
-    }
+    const TmcmImage* reference = referencePicture(images);
     if (RectifiedImageTooLarge(reference->ImageFormat(), area.Width, area.Height)) {
         ShowMessageBox(QStringLiteral("Output image too large"), MessageKind::Error, ButtonBit(MessageButton::OK));
         return;
@@ -1558,36 +1581,16 @@ void TRectificationForm::Create()
         return;
 
     const int code = MethodCode();
-    if ((code == 6 && !(body_ && body_->PointCloud)) || (code == 7 && !(body_ && !body_->Triangles.Triangles.empty())))
+    if (!surfaceReady(code))
         return;
-    if (code == 7) {
-        body_->Triangles.GridCellWidth = body_->Triangles.GridCellHeight = std::min(area.ExtentU(), area.ExtentV()) / 100.0;
-        int cells = 0;
-        BuildTriangleGrid(FunctionSettings.RectificationOptions.CoordinatePlane, body_, cells);
-        if (cells == 0)
-            return;
-    }
-    for (TImageRecord* image : images)
-        image->Orientation.Exterior.CoordSystem = code <= 4 ? 3 : 2;
+    if (code == 7 && !buildMeshIndex(area, 100.0))
+        return;
+    setCoordinateSystems(images, code);
     auto record = std::make_unique<TImageRecord>();
-    record->Picture = CreateImage(reference->ImageFormat(), area.Width, area.Height, LayoutSettings.BackgroundColor);
+    record->Picture = targetPicture(*reference, area.Width, area.Height);
     if (!record->Picture)
         return;
-    if (reference->BytesPerPixel() == 1)
-        record->Picture->SetPalette(reference->Palette());
-    TRectificationRun run;
-    run.Images = images;
-    run.Area = area;
-    run.Options = FunctionSettings.RectificationOptions;
-    run.Resampling = FunctionSettings.ResamplingType;
-    run.Combination = FunctionSettings.ColorCombinations;
-    run.PolynomialDegree = std::max(1, static_cast<int>(FunctionSettings.PolynomialOrder));
-    run.FillColor = LayoutSettings.BackgroundColor;
-    run.MirrorColumns = FunctionSettings.MirrorColumns != 0;
-    run.MirrorRows = FunctionSettings.MirrorRows != 0;
-    run.DistortionFlags = LayoutSettings.ImageCorrections;
-    run.Dtm = body_ ? body_->PointCloud.get() : nullptr;
-    run.Mesh = body_ ? &body_->Triangles : nullptr;
+    const TRectificationRun run = rectificationRun(images, area);
     int status = 0;
     {
         RectWaitCursor wait;

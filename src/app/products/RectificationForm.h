@@ -170,10 +170,17 @@ private:
     void pointChecksChanged(bool fromImageList);
     void transfer(int direction);
     bool checkInput(TRectificationArea& area, double& spacing, bool quiet = false);
+    bool takeInput();
     bool confirmRegion(const TRectificationArea& area);
     void takeBoundingBox(const std::vector<QPointF>& points);
     void applyPlotArea(const TRectificationArea& area, bool preview);
     void runPreviewInto(QPainter& painter, const TRectificationArea& area);
+    static const TmcmImage* referencePicture(const std::vector<TImageRecord*>& images);
+    static void setCoordinateSystems(const std::vector<TImageRecord*>& images, int code);
+    bool surfaceReady(int code) const;
+    bool buildMeshIndex(const TRectificationArea& area, double divisions);
+    static std::unique_ptr<TmcmImage> targetPicture(const TmcmImage& reference, int width, int height);
+    TRectificationRun rectificationRun(const std::vector<TImageRecord*>& images, const TRectificationArea& area) const;
     std::vector<TImageRecord*> checkedImages(bool loadedOnly) const;
     std::vector<QPointF> footprint(const TImageRecord& image) const;
     void chooseObject();

@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "CommandContracts.h"
 #include "MainServices.h"
+#include "ModalRun.h"
 #include "Settings.h"
 
 TMainServices::~TMainServices() = default;
@@ -109,6 +111,19 @@ const DialogFactory* FindDialogFactory(const QString& name)
 {
     const auto it = registry().dialogs.constFind(name);
     return it == registry().dialogs.cend() ? nullptr : &it.value();
+}
+
+int RunRegisteredDialog(TMainServices& host, QWidget* parent, const char* name, int page)
+{
+    const DialogFactory* factory = FindDialogFactory(QLatin1String(name));
+    if (!factory)
+        return NoRegisteredDialog;
+    std::unique_ptr<QDialog> dialog((*factory)(host, parent));
+    if (!dialog)
+        return NoRegisteredDialog;
+    if (page >= 0)
+        SetDialogPage(*dialog, page);
+    return RunModal(*dialog);
 }
 
 const ImageWindowFactory* FindImageWindowFactory()

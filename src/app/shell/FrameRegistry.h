@@ -98,6 +98,12 @@ void RegisterImageWindows(ImageWindowFactory factory);
 const FrameFactory* FindFrameFactory(const QString& name);
 const DialogFactory* FindDialogFactory(const QString& name);
 const ImageWindowFactory* FindImageWindowFactory();
+
+// What RunRegisteredDialog returns when the name has no dialog (or its factory made none).
+inline constexpr int NoRegisteredDialog = -1;
+// A registered dialog (options, properties) run modally at a page (-1: as it opens) over the
+// host; its modal result. Frames and windows of every area open the main window's dialogs so.
+int RunRegisteredDialog(TMainServices& host, QWidget* parent, const char* name, int page);
 bool IsRegistered(const QString& name);
 
 // The panel under the project tree (the point selection), made with the main window.

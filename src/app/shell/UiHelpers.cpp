@@ -1,6 +1,8 @@
 #include "UiHelpers.h"
 
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -615,4 +617,20 @@ QMenu* AttachSelectionPopup(QListWidget* box, const QString& all, const QString&
     QObject::connect(box, &QListWidget::customContextMenuRequested, box,
                      [box, menu](const QPoint& at) { menu->popup(box->viewport()->mapToGlobal(at)); });
     return menu;
+}
+
+int AskSingleValue(const QString& message, const QString& label, QString& value, int buttonMode)
+{
+    TMessageForm& question = MessageForm();
+    question.LabelMessage->setText(message);
+    question.LabelValue1->setText(label);
+    question.EditValue1->setText(value);
+    question.LabelValue1->show();
+    question.EditValue1->show();
+    question.LabelValue2->hide();
+    question.EditValue2->hide();
+    question.ButtonMode = static_cast<std::uint8_t>(buttonMode);
+    const int result = RunModal(question);
+    value = question.EditValue1->text();
+    return result;
 }

@@ -139,6 +139,13 @@ void OpenWebSite();
 // without a browser.
 bool OpenWebPage(const QString& address);
 
+// ---- Asking for a name -------------------------------------------------------------------------
+
+// The shared message form asking for one value (a file or model name): the message, the value's
+// label and its proposal in value; the second value hidden; button mode 3 (OK, Abort) or 4 (Yes,
+// No). The modal result; value holds the text as entered.
+int AskSingleValue(const QString& message, const QString& label, QString& value, int buttonMode);
+
 // ---- Points, grids and colour scales -----------------------------------------------------------
 
 // Adds the point to the body's object points or replaces the point of its number (the list is made

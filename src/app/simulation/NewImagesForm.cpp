@@ -530,17 +530,9 @@ void TNewImagesForm::PopupCommand(int index)
         viewer_->Resize();
         viewer_->ResetView();
         break;
-    case 6: {
-        const DialogFactory* factory = FindDialogFactory(QStringLiteral("TOptionsForm1"));
-        if (!factory)
-            break;
-        std::unique_ptr<QDialog> options((*factory)(host_, this));
-        if (!options)
-            break;
-        SetDialogPage(*options, 20);
-        RunModal(*options);
+    case 6:
+        RunRegisteredDialog(host_, this, "TOptionsForm1", 20);
         break;
-    }
     default:
         return;
     }

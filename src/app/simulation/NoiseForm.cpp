@@ -132,15 +132,8 @@ TNoiseForm::TNoiseForm(TMainServices& host, QWidget* parent) : QDialog(parent), 
     connect(ButtonHelp, &QPushButton::clicked, this,
             [this] { host_.OpenManualAt(ApplicationSettings.ManualFile, QStringLiteral("Simulation_Rauschen")); });
     connect(ButtonOptions, &QToolButton::clicked, this, [this] {
-        const DialogFactory* factory = FindDialogFactory(QStringLiteral("TOptionsForm1"));
-        if (!factory)
-            return;
-        std::unique_ptr<QDialog> options((*factory)(host_, this));
-        if (!options)
-            return;
-        SetDialogPage(*options, 19);
-        RunModal(*options);
-        ShowMode(mode_);
+        if (RunRegisteredDialog(host_, this, "TOptionsForm1", 19) != NoRegisteredDialog)
+            ShowMode(mode_);
     });
     ModeButtons[0]->setChecked(true);
     ShowMode(0);

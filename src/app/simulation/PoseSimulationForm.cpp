@@ -106,14 +106,7 @@ void TPoseSimulationForm::connectButtons(const QString& helpTopic, std::function
 
 int TPoseSimulationForm::runHostDialog(const char* name, int page)
 {
-    const DialogFactory* factory = FindDialogFactory(QLatin1String(name));
-    if (!factory || !host_)
-        return QDialog::Rejected;
-    std::unique_ptr<QDialog> dialog((*factory)(*host_, this));
-    if (!dialog)
-        return QDialog::Rejected;
-    SetDialogPage(*dialog, page);
-    return RunModal(*dialog);
+    return host_ ? RunRegisteredDialog(*host_, this, name, page) : int(QDialog::Rejected);
 }
 
 int TPoseSimulationForm::runLoop(std::function<bool(int, int)>& progress, const std::function<int()>& loop)

@@ -136,14 +136,7 @@ TSimuIntersectForm::TSimuIntersectForm(TMainServices& host, QWidget* parent) : Q
     noise->addWidget(ButtonOptions);
     left->addWidget(noiseBox);
     connect(ButtonOptions, &QPushButton::clicked, this, [this] {
-        const DialogFactory* factory = FindDialogFactory(QStringLiteral("TOptionsForm1"));
-        if (!factory)
-            return;
-        std::unique_ptr<QDialog> options((*factory)(host_, this));
-        if (!options)
-            return;
-        SetDialogPage(*options, 19);
-        if (RunModal(*options) == mrOK) {
+        if (RunRegisteredDialog(host_, this, "TOptionsForm1", 19) == mrOK) {
             updateCalculate();
             showNoiseSwitches();
         }

@@ -242,14 +242,8 @@ TFootprintForm::TFootprintForm(TMainServices* host, QWidget* parent) : QDialog(p
     BitBtn2 = new QPushButton(QStringLiteral("Options"), this);
     side->addWidget(BitBtn2);
     connect(BitBtn2, &QPushButton::clicked, this, [this] {
-        const DialogFactory* factory = FindDialogFactory(QStringLiteral("TOptionsForm1"));
-        if (host_ && factory) {
-            std::unique_ptr<QDialog> options((*factory)(*host_, this));
-            if (options) {
-                SetDialogPage(*options, 2);
-                RunModal(*options);
-            }
-        }
+        if (host_)
+            RunRegisteredDialog(*host_, this, "TOptionsForm1", 2);
         DrawPlot();
     });
     BitBtn1 = new QPushButton(QStringLiteral("Help"), this);

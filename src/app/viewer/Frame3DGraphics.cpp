@@ -493,15 +493,8 @@ void TFrame3DGraphics::toggleSwitch(std::uint8_t& value)
 
 void TFrame3DGraphics::Optionen1Click()
 {
-    const DialogFactory* factory = FindDialogFactory(QStringLiteral("TOptionsForm1"));
-    if (!factory)
-        return;
-    std::unique_ptr<QDialog> options((*factory)(Host(), this));
-    if (!options)
-        return;
-    SetDialogPage(*options, 21);
-    RunModal(*options);
-    RefreshView();
+    if (RunRegisteredDialog(Host(), this, "TOptionsForm1", 21) != NoRegisteredDialog)
+        RefreshView();
 }
 
 void TFrame3DGraphics::AktuellesBild1Click(TImageChoice choice)

@@ -262,14 +262,8 @@ TPhoto3DViewForm1::TPhoto3DViewForm1(TMainServices& host, QWidget* parent, std::
     connect(Button2, &QPushButton::clicked, this, [this] { MaxClick(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { close(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] {
-        const DialogFactory* factory = FindDialogFactory(QStringLiteral("TOptionsForm1"));
-        if (!factory)
+        if (RunRegisteredDialog(host_, this, "TOptionsForm1", 20) == NoRegisteredDialog)
             return;
-        std::unique_ptr<QDialog> options((*factory)(host_, this));
-        if (!options)
-            return;
-        SetDialogPage(*options, 20);
-        RunModal(*options);
         applyViewSettings();
         viewer_->Redraw();
     });
