@@ -432,21 +432,14 @@ void TPhoto3DtransForm1::EditAttributes(QTableView* view)
     if (!model || !model->List().Body() || !model->List().Body()->Points)
         return;
     TTransformationPointList& list = model->List();
-    TPointAttributeForm& form = PointAttributeForm();
-    form.PointNumbers.clear();
+    QStringList numbers;
     const QModelIndexList selected = view->selectionModel()->selectedRows();
     for (const QModelIndex& index : selected)
-        form.PointNumbers << QString::number(list.Point(index.row()).PointNumber);
+        numbers << QString::number(list.Point(index.row()).PointNumber);
     const QModelIndex current = view->currentIndex();
-    form.Code = current.isValid() ? list.Point(current.row()).PointCode : 0;
-    form.PointList = list.Body()->Points.get();
-    form.CodeEdit = nullptr;
-    const int result = RunModal(form);
-    form.PointList = nullptr;
-    if (result != mrOK)
+    if (!EditPointAttributes(numbers, current.isValid() ? list.Point(current.row()).PointCode : 0,
+                             list.Body()->Points.get()))
         return;
-    if (CurrentProject)
-        CurrentProject->Modified = true;
     if (view == ListView3)
         FillPointLists(true, false);
     else

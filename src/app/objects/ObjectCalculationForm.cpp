@@ -32,6 +32,7 @@
 #include "StartScreen.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
+#include "UiHelpers.h"
 #include "Units.h"
 
 namespace {
@@ -476,20 +477,13 @@ void TObjectCalculationForm::editAttributes()
 {
     if (!CalculationObject || !CalculationObject->Points)
         return;
-    TPointAttributeForm& form = PointAttributeForm();
-    form.PointNumbers.clear();
+    QStringList numbers;
     for (const ObjectPointRecord& p : collectSelectedPoints())
-        form.PointNumbers << QString::number(p.PointNumber);
+        numbers << QString::number(p.PointNumber);
     const QModelIndex current = ListView3->currentIndex();
-    form.Code = current.isValid() ? model_->Point(proxy_->mapToSource(current).row()).PointCode : 0;
-    form.PointList = CalculationObject->Points.get();
-    form.CodeEdit = nullptr;
-    const int result = RunModal(form);
-    form.PointList = nullptr;
-    if (result != mrOK)
+    if (!EditPointAttributes(numbers, current.isValid() ? model_->Point(proxy_->mapToSource(current).row()).PointCode : 0,
+                             CalculationObject->Points.get()))
         return;
-    if (CurrentProject)
-        CurrentProject->Modified = true;
     ChooseObject(CalculationObject);
 }
 

@@ -23,6 +23,7 @@
 #include "Settings.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
+#include "UiHelpers.h"
 #include "Units.h"
 
 namespace {
@@ -265,9 +266,7 @@ void TIntersectForm::RadioButton1Click()
 void TIntersectForm::Button2Click()
 {
     TListSelectForm& chooser = ListSelectForm();
-    QStringList images;
-    for (int i = 0; i < ProjectImages.Count(); ++i)
-        images << ProjectImages.Key(i);
+    const QStringList images = ProjectImageKeys();
     chooser.setWindowTitle(QStringLiteral("Images"));
     chooser.SourceItems = &images;
     chooser.SetMultiSelect(true);

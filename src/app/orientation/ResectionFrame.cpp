@@ -446,9 +446,7 @@ void TFrameResect::Label2Click()
 void TFrameResect::Label5Click()
 {
     TListSelectForm& chooser = ListSelectForm();
-    QStringList images;
-    for (int i = 0; i < ProjectImages.Count(); ++i)
-        images << ProjectImages.Key(i);
+    const QStringList images = ProjectImageKeys();
     chooser.setWindowTitle(QStringLiteral("Images"));
     chooser.SourceItems = &images;
     chooser.SelectedIndex = model_.Image ? ProjectImages.IndexOfObject(model_.Image) : -1;
@@ -465,9 +463,7 @@ void TFrameResect::Label5Click()
 void TFrameResect::Label7Click()
 {
     TListSelectForm& chooser = ListSelectForm();
-    QStringList objects;
-    for (int i = 0; i < ProjectObjects.Count(); ++i)
-        objects << ProjectObjects.Key(i);
+    const QStringList objects = ProjectObjectKeys();
     chooser.setWindowTitle(QStringLiteral("Objects"));
     chooser.SourceItems = &objects;
     chooser.SelectedIndex = CurrentObject ? ProjectObjects.IndexOfObject(CurrentObject) : -1;

@@ -275,9 +275,7 @@ void TFrameImageToImage::ChooseImage(int which)
     TImageRecord*& image = which == 1 ? Image1 : Image2;
     TListSelectForm chooser(this);
     chooser.setWindowTitle(QStringLiteral("Images"));
-    QStringList items;
-    for (int i = 0; i < ProjectImages.Count(); ++i)
-        items << QString::number(ProjectImages.Object(i)->ImageNumber);
+    const QStringList items = ProjectImageKeys();
     chooser.SourceItems = &items;
     chooser.SetMultiSelect(false);
     chooser.SelectedIndex = ProjectImages.IndexOfObject(image);

@@ -472,9 +472,7 @@ void TFrameImageTrans::ButtonStackClick()
     ImageTransState& state = ImageTransFrameState();
     TListSelectForm chooser(this);
     chooser.setWindowTitle(QStringLiteral("Images"));
-    QStringList items;
-    for (int i = 0; i < ProjectImages.Count(); ++i)
-        items << QString::number(ProjectImages.Object(i)->ImageNumber);
+    const QStringList items = ProjectImageKeys();
     chooser.SourceItems = &items;
     chooser.SetMultiSelect(true);
     chooser.SelectedIndex = ProjectImages.IndexOfObject(SourceImage);

@@ -1216,9 +1216,7 @@ void TRectificationForm::showObjectProperties()
 void TRectificationForm::chooseObject()
 {
     TListSelectForm& chooser = ListSelectForm();
-    QStringList bodies;
-    for (int i = 0; i < ProjectObjects.Count(); ++i)
-        bodies << ProjectObjects.Key(i);
+    const QStringList bodies = ProjectObjectKeys();
     chooser.setWindowTitle(QStringLiteral("Objects"));
     chooser.SourceItems = &bodies;
     chooser.SetMultiSelect(false);

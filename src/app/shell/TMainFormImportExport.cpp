@@ -26,6 +26,7 @@
 #include "StlFile.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
+#include "UiHelpers.h"
 
 
 namespace {
@@ -116,9 +117,7 @@ void markModified()
 // The single-choice object chooser of the point-cloud and mesh exports; nil when cancelled.
 TBodyRecord* chooseObject(QWidget* parent)
 {
-    QStringList names;
-    for (int i = 0; i < ProjectObjects.Count(); ++i)
-        names << ProjectObjects.Key(i);
+    const QStringList names = ProjectObjectKeys();
     TListSelectForm chooser(parent);
     chooser.setWindowTitle(QStringLiteral("Objects"));
     chooser.SourceItems = &names;
@@ -164,9 +163,7 @@ bool TMainForm::ChooseImportFile(const QStringList& filters, int preselected, co
 
 bool TMainForm::ChooseImagesForData(std::vector<TImageRecord*>& chosen, bool& activeOnly)
 {
-    QStringList numbers;
-    for (int i = 0; i < ProjectImages.Count(); ++i)
-        numbers << ProjectImages.Key(i);
+    const QStringList numbers = ProjectImageKeys();
     TListSelectForm chooser(this);
     chooser.setWindowTitle(QStringLiteral("Images"));
     chooser.SourceItems = &numbers;

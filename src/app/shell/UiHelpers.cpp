@@ -21,6 +21,8 @@
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "ObjectPoints.h"
+#include "PointAttributeForm.h"
+#include "ProgramState.h"
 #include "SelectForms.h"
 #include "Settings.h"
 #include "StartScreen.h"
@@ -633,4 +635,36 @@ int AskSingleValue(const QString& message, const QString& label, QString& value,
     const int result = RunModal(question);
     value = question.EditValue1->text();
     return result;
+}
+
+QStringList ProjectImageKeys()
+{
+    QStringList keys;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        keys << ProjectImages.Key(i);
+    return keys;
+}
+
+QStringList ProjectObjectKeys()
+{
+    QStringList keys;
+    for (int i = 0; i < ProjectObjects.Count(); ++i)
+        keys << ProjectObjects.Key(i);
+    return keys;
+}
+
+bool EditPointAttributes(const QStringList& numbers, int code, TCoordinateListXYZ* points)
+{
+    TPointAttributeForm& form = PointAttributeForm();
+    form.PointNumbers = numbers;
+    form.Code = code;
+    form.PointList = points;
+    form.CodeEdit = nullptr;
+    const int result = RunModal(form);
+    form.PointList = nullptr;
+    if (result != mrOK)
+        return false;
+    if (CurrentProject)
+        CurrentProject->Modified = true;
+    return true;
 }

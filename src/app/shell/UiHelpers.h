@@ -24,6 +24,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 class TBodyRecord;
+class TCoordinateListXYZ;
 struct ImagePointRecord;
 struct LayoutParameters;
 struct Matrix3x3;
@@ -139,6 +140,12 @@ void OpenWebSite();
 // without a browser.
 bool OpenWebPage(const QString& address);
 
+// ---- List choosers -----------------------------------------------------------------------------
+
+// The project's image numbers and object names in list order: what the list choosers offer.
+QStringList ProjectImageKeys();
+QStringList ProjectObjectKeys();
+
 // ---- Asking for a name -------------------------------------------------------------------------
 
 // The shared message form asking for one value (a file or model name): the message, the value's
@@ -152,6 +159,10 @@ int AskSingleValue(const QString& message, const QString& label, QString& value,
 // when missing). An existing point is overwritten only with force or after the question
 // "Overwrite point<n>?"; No keeps it. The point's index; -1 for a missing body.
 int StoreObjectPoint(TBodyRecord* body, const ObjectPointRecord& point, bool force);
+
+// The point attribute form over the listed point numbers of the points, opening with the code;
+// true after OK, with the project marked modified.
+bool EditPointAttributes(const QStringList& numbers, int code, TCoordinateListXYZ* points);
 
 // Cell (row i, column j) := element (i, j) formatted with width and decimals.
 void ShowMatrixInGrid(const Matrix3x3& matrix, QTableWidget* grid, int width, int decimals);

@@ -607,9 +607,7 @@ int TSimuEllipseForm::BatchClick()
             if (!body->Points)
                 body->Points = std::make_unique<TCoordinateListXYZ>(body);
             target = body->Points.get();
-            changed_ = true;
-            if (CurrentProject)
-                CurrentProject->Modified = true;
+            markChanged();
         }
     }
     const bool store = SaveImagePointsBox->isChecked();
@@ -619,11 +617,8 @@ int TSimuEllipseForm::BatchClick()
         status = RunEllipseBatch(images, Settings, points, store, target, Records, CentreTrack,
                                  [&](int done, int count) { return guard.Step(done, count); });
     }
-    if (store) {
-        changed_ = true;
-        if (CurrentProject)
-            CurrentProject->Modified = true;
-    }
+    if (store)
+        markChanged();
     if (!Records.empty())
         showRecord(int(Records.size()) - 1);
     if (images.size() > 1)
@@ -648,18 +643,7 @@ void TSimuEllipseForm::TestClick()
     const XYZcoordinates points = EllipseTestObjectPoints(centres, Settings.Circle, Settings.PointCount);
     if (points.empty() || !CheckNewSimulationObjectName(ObjectNameEdit->text()))
         return;
-    TBodyRecord* body = ProjectObjects.NewBody(ObjectNameEdit->text().trimmed());
-    if (!body)
-        return;
-    if (!body->Points)
-        body->Points = std::make_unique<TCoordinateListXYZ>(body);
-    for (const ObjectPointRecord& p : points)
-        AddPointXYZ(*body->Points, p);
-    changed_ = true;
-    if (CurrentProject)
-        CurrentProject->Modified = true;
-    if (host_)
-        host_->UpdateObjectTree();
+    addObject(ProjectObjects.NewBody(ObjectNameEdit->text().trimmed()), points);
 }
 
 void TSimuEllipseForm::ObjectClick()
@@ -677,16 +661,19 @@ void TSimuEllipseForm::ObjectClick()
     const QString name = ObjectNameEdit->text().trimmed();
     if (name.isEmpty() || points.empty() || !CheckNewSimulationObjectName(name))
         return;
-    TBodyRecord* body = ProjectObjects.NewBody(name);
+    addObject(ProjectObjects.NewBody(name), points);
+}
+
+// The points go into the new object; the project and the object tree learn of it.
+void TSimuEllipseForm::addObject(TBodyRecord* body, const XYZcoordinates& points)
+{
     if (!body)
         return;
     if (!body->Points)
         body->Points = std::make_unique<TCoordinateListXYZ>(body);
     for (const ObjectPointRecord& p : points)
         AddPointXYZ(*body->Points, p);
-    changed_ = true;
-    if (CurrentProject)
-        CurrentProject->Modified = true;
+    markChanged();
     if (host_)
         host_->UpdateObjectTree();
 }
@@ -694,12 +681,17 @@ void TSimuEllipseForm::ObjectClick()
 void TSimuEllipseForm::StoreCentresClick(bool fitted)
 {
     if (StoreEllipseCentres(Records, fitted, Settings.Circle.Centre.PointNumber) > 0) {
-        changed_ = true;
-        if (CurrentProject)
-            CurrentProject->Modified = true;
+        markChanged();
         if (host_)
             host_->UpdateImageTree();
     }
+}
+
+void TSimuEllipseForm::markChanged()
+{
+    changed_ = true;
+    if (CurrentProject)
+        CurrentProject->Modified = true;
 }
 
 bool TSimuEllipseForm::StorePointClick()
@@ -709,9 +701,7 @@ bool TSimuEllipseForm::StorePointClick()
     if (!CurrentObject->Points)
         CurrentObject->Points = std::make_unique<TCoordinateListXYZ>(CurrentObject);
     AddPointXYZ(*CurrentObject->Points, CirclePoint);
-    changed_ = true;
-    if (CurrentProject)
-        CurrentProject->Modified = true;
+    markChanged();
     if (host_)
         host_->UpdateObjectTree();
     return true;

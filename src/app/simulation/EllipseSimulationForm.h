@@ -20,6 +20,7 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class QWidget;
+class TBodyRecord;
 class TMainServices;
 
 class TSimuIntervalForm : public QDialog {
@@ -142,6 +143,8 @@ private:
     void paintEllipse(QWidget& view);
     void paintImage(QWidget& view);
     void finish();
+    void addObject(TBodyRecord* body, const XYZcoordinates& points);
+    void markChanged();
 
     TMainServices* host_ = nullptr;
     TEllipseOutputLog log_;

@@ -30,6 +30,7 @@
 #include "Settings.h"
 #include "Units.h"
 #include "Viewer3D.h"
+#include "ViewerActions.h"
 #include "Viewport.h"
 
 namespace {
@@ -512,14 +513,10 @@ void TNewImagesForm::PopupCommand(int index)
     TViewport& v = CurrentView();
     switch (index) {
     case 0:
-        viewer_->ObjectScale = 1.0;
-        viewer_->ResetView();
-        viewer_->Resize();
+        ResetViewerScale(*viewer_);
         break;
     case 1:
-        viewer_->FitExtents(CurrentObject, true, false);
-        if (CurrentObject)
-            v.Zoom = FitZoom(v);
+        FitViewerToCurrentObject(*viewer_, v);
         break;
     case 2:
     case 3:

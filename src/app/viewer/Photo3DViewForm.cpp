@@ -11,6 +11,7 @@
 #include "Settings.h"
 #include "Units.h"
 #include "Viewer3D.h"
+#include "ViewerActions.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -436,14 +437,10 @@ void TPhoto3DViewForm1::RunAction(int index)
     viewer_->Resize();
     switch (index) {
     case 0:
-        viewer_->ObjectScale = 1.0;
-        viewer_->ResetView();
-        viewer_->Resize();
+        ResetViewerScale(*viewer_);
         break;
     case 1:
-        viewer_->FitExtents(CurrentObject, true, false);
-        if (CurrentObject)
-            v.Zoom = FitZoom(v);
+        FitViewerToCurrentObject(*viewer_, v);
         break;
     case 2:
         v.PanX = v.PanY = v.PanZ = 0.0;
