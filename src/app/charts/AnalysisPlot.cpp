@@ -23,6 +23,20 @@ ChartSeriesKind analysisSeriesKind(AnalysisSeriesKind kind)
     }
 }
 
+// The axis fields the chart state and the chart record share, either way.
+template <class From, class To>
+void copySharedAxisFields(const From& from, To& to)
+{
+    to.Visible = from.Visible;
+    to.Title = from.Title;
+    to.ValueFormat = from.ValueFormat;
+    to.Automatic = from.Automatic;
+    to.Minimum = from.Minimum;
+    to.Maximum = from.Maximum;
+    to.Increment = from.Increment;
+    to.PositionPercent = from.PositionPercent;
+}
+
 }  // namespace
 
 ChartRecord AnalysisChartRecord(const TChartState& state)
@@ -36,15 +50,8 @@ ChartRecord AnalysisChartRecord(const TChartState& state)
     for (int a = 0; a < 4; ++a) {
         const TChartAxis& from = state.Axes[std::size_t(a)];
         ChartAxisRecord& to = record.Axes[std::size_t(kAnalysisAdapterAxis[a])];
-        to.Visible = from.Visible;
-        to.Title = from.Title;
-        to.ValueFormat = from.ValueFormat;
-        to.Automatic = from.Automatic;
-        to.Minimum = from.Minimum;
-        to.Maximum = from.Maximum;
-        to.Increment = from.Increment;
+        copySharedAxisFields(from, to);
         to.LabelSeparation = from.LabelsSeparation;
-        to.PositionPercent = from.PositionPercent;
     }
     return record;
 }
@@ -58,15 +65,8 @@ void AnalysisChartState(const ChartRecord& record, TChartState& state)
     for (int a = 0; a < 4 && std::size_t(kAnalysisAdapterAxis[a]) < record.Axes.size(); ++a) {
         const ChartAxisRecord& from = record.Axes[std::size_t(kAnalysisAdapterAxis[a])];
         TChartAxis& to = state.Axes[std::size_t(a)];
-        to.Visible = from.Visible;
-        to.Title = from.Title;
-        to.ValueFormat = from.ValueFormat;
-        to.Automatic = from.Automatic;
-        to.Minimum = from.Minimum;
-        to.Maximum = from.Maximum;
-        to.Increment = from.Increment;
+        copySharedAxisFields(from, to);
         to.LabelsSeparation = from.LabelSeparation;
-        to.PositionPercent = from.PositionPercent;
     }
 }
 

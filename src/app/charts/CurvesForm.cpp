@@ -95,6 +95,17 @@ void curvesSetAxes(QCustomPlot& chart, double rmax, double axisMin, double axisM
     left.ValueFormat = leftFormat;
     SetChartAxis(chart, ChartAxisLeft, left);
 }
+// The line series of one image's curve, named after the image.
+ChartSeriesData curvesImageSeries(int imageNumber, TColor color)
+{
+    ChartSeriesData series;
+    series.Style.Kind = ChartSeriesKind::Line;
+    series.Style.Color = color;
+    series.Style.Identifier = QString::number(imageNumber);
+    series.Style.Title = QStringLiteral("Image ") + series.Style.Identifier;
+    return series;
+}
+
 }  // namespace
 
 TCurvesForm::TCurvesForm(TMainServices& host, QWidget* parent) : QDialog(parent), host_(host)
@@ -526,11 +537,7 @@ void TCurvesForm::DrawRadialCurve()
         const std::uint16_t flags = CurveFlags(terms(), curveInterior_, true);
         if (automatic)
             rmax = CurveMaxRadius(curveInterior_);
-        ChartSeriesData series;
-        series.Style.Kind = ChartSeriesKind::Line;
-        series.Style.Color = drawn.Color;
-        series.Style.Identifier = QString::number(drawn.Image->ImageNumber);
-        series.Style.Title = QStringLiteral("Image ") + series.Style.Identifier;
+        ChartSeriesData series = curvesImageSeries(drawn.Image->ImageNumber, drawn.Color);
         if (std::abs(rmax) > 1e-30) {
             const double fr = pixelFactor(radiusUnit_, true);
             const double fdr = pixelFactor(distortionUnit_, false);
@@ -590,11 +597,7 @@ void TCurvesForm::DrawPercentCurve()
         const std::uint16_t flags = CurveFlags(terms(), curveInterior_, true);
         if (automatic)
             rmax = std::max(rmax, CurveMaxRadius(curveInterior_));
-        ChartSeriesData series;
-        series.Style.Kind = ChartSeriesKind::Line;
-        series.Style.Color = drawn.Color;
-        series.Style.Identifier = QString::number(drawn.Image->ImageNumber);
-        series.Style.Title = QStringLiteral("Image ") + series.Style.Identifier;
+        ChartSeriesData series = curvesImageSeries(drawn.Image->ImageNumber, drawn.Color);
         if (std::abs(rmax) > 1e-30) {
             const double fr = pixelFactor(radiusUnit_, true);
             const CurveSamples s = SampleCurve(curveInterior_, flags, rmax, rmax / width, true);

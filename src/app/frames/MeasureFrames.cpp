@@ -27,10 +27,7 @@ public:
     TPointMeasFrame(TMainServices& host, QWidget* parent, const QString& title)
         : TFrame(host, parent), frame_(new Widget(this))
     {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(frame_);
-        setWindowTitle(title);
+        WrapWidget(frame_, title);
         frame_->Closed = [this] {
             Host().ShowFrame(this, false);
             Host().UpdateObjectTree();

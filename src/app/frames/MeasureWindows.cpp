@@ -55,10 +55,7 @@ class TImageMeasFrame : public TFrame {
 public:
     TImageMeasFrame(TMainServices& host, QWidget* parent) : TFrame(host, parent), frame_(new TFrameImageMeas(this))
     {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(frame_);
-        setWindowTitle(QStringLiteral("Image measurement"));
+        WrapWidget(frame_, QStringLiteral("Image measurement"));
     }
     void InitFrame() override { frame_->InitFrame(); }
     void PrepareFrame() override

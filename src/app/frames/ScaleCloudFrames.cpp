@@ -19,10 +19,7 @@ class TImageScaleDock : public TFrame, public TImageScaleView {
 public:
     TImageScaleDock(TMainServices& host, QWidget* parent) : TFrame(host, parent), frame_(new TFrameImageScale(this))
     {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(frame_);
-        setWindowTitle(QStringLiteral("Image scale number"));
+        WrapWidget(frame_, QStringLiteral("Image scale number"));
         Tag = 1;
         frame_->Closed = [this] {
             Host().ShowFrame(this, false);
@@ -49,10 +46,7 @@ class TPointCloudDock : public TFrame {
 public:
     TPointCloudDock(TMainServices& host, QWidget* parent) : TFrame(host, parent), frame_(new TFramePointCloud(this))
     {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(frame_);
-        setWindowTitle(QStringLiteral("Point cloud"));
+        WrapWidget(frame_, QStringLiteral("Point cloud"));
         AddGroupBoxCorner(frame_->GroupBox2)->setToolTip(QStringLiteral("Show/hide"));
         AddGroupBoxCorner(frame_->GroupBox1)->setToolTip(QStringLiteral("Show/hide"));
         frame_->Closed = [this] {

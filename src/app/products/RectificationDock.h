@@ -14,10 +14,7 @@ public:
     TRectificationDock(TMainServices& host, QWidget* parent, const QString& title)
         : TFrame(host, parent), frame_(new Frame(host, this))
     {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(frame_);
-        setWindowTitle(title);
+        WrapWidget(frame_, title);
         frame_->Closed = [this] {
             Host().ShowFrame(this, false);
             Host().ResetImageWindows(-1);

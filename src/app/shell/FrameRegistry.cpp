@@ -17,6 +17,14 @@ TImageWindowProvider::~TImageWindowProvider() = default;
 TFrame::TFrame(TMainServices& host, QWidget* parent) : QWidget(parent), host_(host) {}
 TFrame::~TFrame() = default;
 
+void TFrame::WrapWidget(QWidget* content, const QString& title)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    setWindowTitle(title);
+}
+
 TFrame::TTitleRow TFrame::AddTitleRow(QBoxLayout& layout, const QString& helpKeyword)
 {
     auto* row = new QHBoxLayout;

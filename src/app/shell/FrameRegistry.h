@@ -42,6 +42,9 @@ public:
 protected:
     TMainServices& Host() const { return host_; }
 
+    // A dock around one widget of another library: the widget fills the frame, the title names it.
+    void WrapWidget(QWidget* content, const QString& title);
+
     // The frame's own title row: caption panel, "?" (opening the manual at the keyword) and "x", added
     // to the layout; the caller connects "x".
     struct TTitleRow {

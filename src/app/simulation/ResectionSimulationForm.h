@@ -7,14 +7,8 @@
 #include <vector>
 
 class QAbstractTableModel;
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QRadioButton;
 class QTableView;
-class TMainServices;
 class TBodyRecord;
 
 class TSimuResectForm : public TPoseSimulationForm {

@@ -6,13 +6,7 @@
 
 #include <array>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class TBodyRecord;
-class TMainServices;
 
 class TSimu6dofForm : public TPoseSimulationForm {
     Q_OBJECT
