@@ -512,12 +512,6 @@ void TNewImagesForm::PopupCommand(int index)
 {
     TViewport& v = CurrentView();
     switch (index) {
-    case 0:
-        ResetViewerScale(*viewer_);
-        break;
-    case 1:
-        FitViewerToCurrentObject(*viewer_, v);
-        break;
     case 2:
     case 3:
     case 4:
@@ -531,7 +525,8 @@ void TNewImagesForm::PopupCommand(int index)
         RunRegisteredDialog(host_, this, "TOptionsForm1", 20);
         break;
     default:
-        return;
+        if (!RunSharedViewerAction(index, *viewer_, v))
+            return;
     }
     redraw();
 }

@@ -436,12 +436,6 @@ void TPhoto3DViewForm1::RunAction(int index)
     viewer_->Viewport = &v;
     viewer_->Resize();
     switch (index) {
-    case 0:
-        ResetViewerScale(*viewer_);
-        break;
-    case 1:
-        FitViewerToCurrentObject(*viewer_, v);
-        break;
     case 2:
         v.PanX = v.PanY = v.PanZ = 0.0;
         v.TransX = v.TransY = v.TransZ = 0.0;
@@ -475,7 +469,8 @@ void TPhoto3DViewForm1::RunAction(int index)
         Aktualisieren1Click();
         return;
     default:
-        return;
+        if (!RunSharedViewerAction(index, *viewer_, v))
+            return;
     }
     viewer_->Redraw();
 }

@@ -4,18 +4,22 @@
 #include "Viewer3D.h"
 #include "Viewport.h"
 
-// Scale 1 and the view as it started.
-inline void ResetViewerScale(T3Dviewer& viewer)
+// Action 0: scale 1 and the view as it started; 1: the view fitted to the current object's extents
+// (zoomed to it when there is one). False for any other action.
+inline bool RunSharedViewerAction(int action, T3Dviewer& viewer, TViewport& viewport)
 {
-    viewer.ObjectScale = 1.0;
-    viewer.ResetView();
-    viewer.Resize();
-}
-
-// The view fitted to the current object's extents (zoomed to it when there is one).
-inline void FitViewerToCurrentObject(T3Dviewer& viewer, TViewport& viewport)
-{
-    viewer.FitExtents(CurrentObject, true, false);
-    if (CurrentObject)
-        viewport.Zoom = FitZoom(viewport);
+    switch (action) {
+    case 0:
+        viewer.ObjectScale = 1.0;
+        viewer.ResetView();
+        viewer.Resize();
+        return true;
+    case 1:
+        viewer.FitExtents(CurrentObject, true, false);
+        if (CurrentObject)
+            viewport.Zoom = FitZoom(viewport);
+        return true;
+    default:
+        return false;
+    }
 }
