@@ -1,5 +1,6 @@
 #include "UiHelpers.h"
 
+#include <QBoxLayout>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -667,4 +669,12 @@ bool EditPointAttributes(const QStringList& numbers, int code, TCoordinateListXY
     if (CurrentProject)
         CurrentProject->Modified = true;
     return true;
+}
+
+void AddCloseHelpButtons(QWidget* dialog, QBoxLayout* row, QPushButton*& close, QPushButton*& help)
+{
+    close = new QPushButton(QStringLiteral("Close"), dialog);
+    help = new QPushButton(QStringLiteral("Help"), dialog);
+    row->addWidget(close);
+    row->addWidget(help);
 }

@@ -15,10 +15,12 @@
 #include <memory>
 #include <vector>
 
+class QBoxLayout;
 class QGroupBox;
 class QImage;
 class QListWidget;
 class QMenu;
+class QPushButton;
 class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -139,6 +141,11 @@ void OpenWebSite();
 // An http or https address in the browser of the user settings; false for another address or
 // without a browser.
 bool OpenWebPage(const QString& address);
+
+// ---- Dialog buttons ----------------------------------------------------------------------------
+
+// The "Close" and "Help" buttons of a dialog, made on it and added at the end of the row.
+void AddCloseHelpButtons(QWidget* dialog, QBoxLayout* row, QPushButton*& close, QPushButton*& help);
 
 // ---- List choosers -----------------------------------------------------------------------------
 

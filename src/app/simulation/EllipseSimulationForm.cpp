@@ -36,6 +36,7 @@
 #include "Settings.h"
 #include "SimulationLoopGuard.h"
 #include "StringUnit.h"
+#include "UiHelpers.h"
 #include "Units.h"
 
 namespace {
@@ -284,11 +285,8 @@ TSimuEllipseForm::TSimuEllipseForm(TMainServices* host, QWidget* parent) : QDial
     ol->addWidget(LogCoordinatesBox, 1, 2);
     layout->addWidget(output, 2, 1, 1, 2);
     auto* buttons = new QHBoxLayout;
-    CloseButton = new QPushButton(QStringLiteral("Close"), this);
-    HelpButton = new QPushButton(QStringLiteral("Help"), this);
     buttons->addStretch();
-    buttons->addWidget(CloseButton);
-    buttons->addWidget(HelpButton);
+    AddCloseHelpButtons(this, buttons, CloseButton, HelpButton);
     layout->addLayout(buttons, 3, 0, 1, 3);
 
     // Interval pop-ups on the circle and orientation edits.

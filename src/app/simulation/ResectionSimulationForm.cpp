@@ -30,6 +30,7 @@
 #include "Settings.h"
 #include "SimulationLoopGuard.h"
 #include "StringUnit.h"
+#include "UiHelpers.h"
 #include "Units.h"
 
 namespace {
@@ -195,11 +196,8 @@ TSimuResectForm::TSimuResectForm(TMainServices* host, QWidget* parent) : TPoseSi
     layout->addWidget(result);
 
     auto* buttons = new QHBoxLayout;
-    CloseButton = new QPushButton(QStringLiteral("Close"), this);
-    HelpButton = new QPushButton(QStringLiteral("Help"), this);
     buttons->addStretch();
-    buttons->addWidget(CloseButton);
-    buttons->addWidget(HelpButton);
+    AddCloseHelpButtons(this, buttons, CloseButton, HelpButton);
     layout->addLayout(buttons);
 
     fillImageBox();

@@ -26,6 +26,7 @@
 #include "SimulationLoopGuard.h"
 #include "SixDofSimulation.h"
 #include "StringUnit.h"
+#include "UiHelpers.h"
 #include "Units.h"
 
 namespace {
@@ -138,12 +139,9 @@ TSimu6dofForm::TSimu6dofForm(TMainServices* host, QWidget* parent) : TPoseSimula
 
     auto* buttons = new QHBoxLayout;
     ResultButton = new QPushButton(QStringLiteral("Result"), this);
-    CloseButton = new QPushButton(QStringLiteral("Close"), this);
-    HelpButton = new QPushButton(QStringLiteral("Help"), this);
     buttons->addWidget(ResultButton);
     buttons->addStretch();
-    buttons->addWidget(CloseButton);
-    buttons->addWidget(HelpButton);
+    AddCloseHelpButtons(this, buttons, CloseButton, HelpButton);
     layout->addLayout(buttons);
 
     fillImageBox();
