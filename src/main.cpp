@@ -33,6 +33,7 @@
 #include "ImageTransFrame.h"
 #include "ImageTransForm.h"
 #include "DistFreeForm.h"
+#include "EventGuard.h"
 #include "NormalImagesForm.h"
 #include "ImageToImageFrame.h"
 #include "TMainForm.h"
@@ -63,7 +64,7 @@ int main(int argc, char* argv[])
                      "Start Tevo from a graphical session, or under a virtual display: xvfb-run tevo\n");
         return 2;
     }
-    QApplication app(argc, argv);
+    TevoApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tevo"));
     QApplication::setOrganizationName(QStringLiteral("Tevo"));
 

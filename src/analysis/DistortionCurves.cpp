@@ -116,10 +116,15 @@ double PercentDistortion(double dr, double r)
 CurveSamples SampleCurve(const InteriorOrientation& io, std::uint16_t flags, double rmax, double step, bool percent)
 {
     CurveSamples s;
-    if (std::abs(rmax) <= 1e-30 || !(step > 0))
+    // A radius typed as a huge or non-finite value must not size the sample arrays.
+    constexpr double maxSamples = 1e6;
+    if (!std::isfinite(rmax) || !std::isfinite(step) || rmax <= 1e-30 || !(step > 0))
+        return s;
+    const double n = std::floor(rmax / step * (1 + 1e-12));
+    if (!(n < maxSamples))
         return s;
     const double phi = CurveDirection(io);
-    const auto count = static_cast<std::size_t>(std::floor(rmax / step * (1 + 1e-12))) + 1;
+    const auto count = static_cast<std::size_t>(n) + 1;
     s.R.reserve(count);
     s.Value.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {

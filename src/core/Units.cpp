@@ -87,7 +87,11 @@ bool parseWithNames(const QString& text, UnitFamily family, int defaultUnit, dou
     double number = 0;
     if (!TextToFloat(found >= 0 ? text.left(foundAt - 1) : text, number))
         return false;
-    value = number * GetUnitFactor(family, found >= 0 ? found : defaultUnit, 0.0);
+    // A finite number can still overflow with its unit ("1e303 km"); such a value is refused.
+    const double product = number * GetUnitFactor(family, found >= 0 ? found : defaultUnit, 0.0);
+    if (!std::isfinite(product))
+        return false;
+    value = product;
     return true;
 }
 
@@ -299,10 +303,10 @@ bool ParseAngleUnit(const QString& text, int defaultUnit, double& value)
     if (!TextToFloat(t, number))
         return false;
     const int u = unit >= 0 ? unit : defaultUnit;
-    if (u == angleSlope)
-        value = std::atan(number / 1000.0);
-    else
-        value = number * GetUnitFactor(AngleFamily, u, 0.0);
+    const double angle = u == angleSlope ? std::atan(number / 1000.0) : number * GetUnitFactor(AngleFamily, u, 0.0);
+    if (!std::isfinite(angle))
+        return false;
+    value = angle;
     return true;
 }
 

@@ -1,12 +1,14 @@
 #include "NumericEdit.h"
 
 #include "ImagePoints.h"
+#include "MessageForms.h"
 #include "StringUnit.h"
 #include "Utilities.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QColor>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPalette>
@@ -174,6 +176,27 @@ bool ReadIntFromEdit(QLineEdit* edit, int& value, int min, int max, UnitFamily f
         return false;
     }
     value = int(std::trunc(v));
+    return true;
+}
+
+bool RefuseEdit(QLineEdit* edit)
+{
+    if (edit) {
+        markValid(edit, false);
+        edit->setFocus();
+    }
+    ShowMessageBox(QStringLiteral("Invalid input"), MessageKind::Error, ButtonSet({MessageButton::OK}));
+    return false;
+}
+
+bool ReadObjectNameFromCombo(QComboBox* combo, QString& name)
+{
+    const QString text = combo->currentText();
+    name = text.trimmed();
+    if (name.isEmpty() && !text.isEmpty())
+        return RefuseEdit(combo->lineEdit());
+    if (name != text && combo->isEditable())
+        combo->setEditText(name);
     return true;
 }
 

@@ -15,6 +15,7 @@
 struct ImagePointRecord;
 
 class QCheckBox;
+class QComboBox;
 class QEvent;
 class QLineEdit;
 class QPoint;
@@ -38,6 +39,12 @@ bool ValidateFloatEdit(QLineEdit* edit, double& value, double min, double max);
 bool ValidateIntEdit(QLineEdit* edit, int& value, int min, int max);
 bool ReadLengthFromEdit(QLineEdit* edit, double& value, int defaultUnit, double min, double max);
 bool ReadAngleFromEdit(QLineEdit* edit, double& value, int defaultUnit, double min, double max);
+// A refused value keeps its dialog open: the edit is marked and focused and "Invalid input" is shown.
+// Always false, so that a reader can end with `return RefuseEdit(edit);`.
+bool RefuseEdit(QLineEdit* edit);
+// The object name typed or chosen in an editable combo, trimmed (the combo shows it so). A text of
+// blanks only is refused as by RefuseEdit; an empty text reads as "" (the caller's default object).
+bool ReadObjectNameFromCombo(QComboBox* combo, QString& name);
 // "=a op b" with one of * / + -; on success the text becomes the result.
 bool EvaluateSimpleExpression(QString& text, double& value);
 

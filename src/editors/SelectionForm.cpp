@@ -97,7 +97,16 @@ TSelectForm::TSelectForm(QWidget* parent) : QDialog(parent)
     layout->addLayout(right);
 
     connect(BitBtn3, &QPushButton::clicked, this, &TSelectForm::Execute);
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        // Typed values that do not read keep the dialog open instead of being dropped.
+        SelectionRanges ranges;
+        if (!SelectionItemsReadable(Edit1->text()))
+            RefuseEdit(Edit1);
+        else if (CheckBox7->isChecked() && !readRanges(ranges))
+            RefuseEdit(firstUnreadableRange());
+        else
+            accept();
+    });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(HelpButton, &QPushButton::clicked, this,
             [this] { Services().OpenManualAt(ApplicationSettings.ManualFile, HelpKeyword); });
@@ -159,14 +168,42 @@ bool TSelectForm::readRanges(SelectionRanges& r)
            ReadLengthFromEdit(Edit7, r.ZMin, unit, 0, 0) && ReadLengthFromEdit(Edit8, r.ZMax, unit, r.ZMin, 1e30);
 }
 
+QLineEdit* TSelectForm::firstUnreadableRange()
+{
+    SelectionRanges r;
+    const int unit = LayoutSettings.MetricUnitsObject;
+    if (!ValidateIntEdit(Edit2, r.CodeMin, INT_MIN, INT_MAX))
+        return Edit2;
+    if (!ValidateIntEdit(Edit9, r.CodeMax, INT_MIN, INT_MAX))
+        return Edit9;
+    QLineEdit* const pairs[3][2] = {{Edit5, Edit3}, {Edit4, Edit6}, {Edit7, Edit8}};
+    for (const auto& pair : pairs) {
+        double lo = 0, hi = 0;
+        if (!ReadLengthFromEdit(pair[0], lo, unit, 0, 0))
+            return pair[0];
+        if (!ReadLengthFromEdit(pair[1], hi, unit, lo, 1e30))
+            return pair[1];
+    }
+    return nullptr;
+}
+
 void TSelectForm::Execute()
 {
     QString text = Edit1->text();
     text.remove(QLatin1Char(' '));
     Edit1->setText(text);
+    // A typed selection that does not read is refused, not run as another selection.
+    if (!SelectionItemsReadable(text)) {
+        RefuseEdit(Edit1);
+        return;
+    }
     const SelectionTargets targets{CheckBox2->isChecked(), CheckBox1->isChecked()};
     SelectionRanges ranges;
-    const bool withRanges = CheckBox7->isChecked() && readRanges(ranges);
+    if (CheckBox7->isChecked() && !readRanges(ranges)) {
+        RefuseEdit(firstUnreadableRange());
+        return;
+    }
+    const bool withRanges = CheckBox7->isChecked();
     ranges.Code = CheckBox3->isChecked();
     ranges.X = CheckBox4->isChecked();
     ranges.Y = CheckBox5->isChecked();

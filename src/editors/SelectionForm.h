@@ -62,6 +62,7 @@ protected:
 
 private:
     bool readRanges(SelectionRanges& ranges);
+    QLineEdit* firstUnreadableRange();
     void showCounts(const SelectionCounts& counts);
     void coordinatesChanged();
     void pushSelectionToView();

@@ -40,6 +40,18 @@ std::vector<std::pair<int, int>> ParseSelectionItems(const QString& text)
     return items;
 }
 
+bool SelectionItemsReadable(const QString& text)
+{
+    QString compact = text;
+    compact.remove(QLatin1Char(' '));
+    for (const QString& item : compact.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const auto parsed = ParseSelectionItems(item);
+        if (parsed.size() != 1 || parsed[0].first == 0 || parsed[0].second == 0 || parsed[0].first > parsed[0].second)
+            return false;
+    }
+    return true;
+}
+
 void SelectAllRows(SelectionRows& rows, const SelectionTargets& targets)
 {
     for (SelectionRow& row : rows) {

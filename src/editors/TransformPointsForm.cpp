@@ -252,7 +252,9 @@ bool TTransCoordForm::Execute()
 
     // The target only now, after every field read.
     TBodyRecord* target = source;
-    const QString name = ComboBox2->currentText();
+    QString name;
+    if (!ReadObjectNameFromCombo(ComboBox2, name))
+        return false;
     if (!name.isEmpty()) {
         ProjectObjects.GetBody(name, target);
         if (!target)

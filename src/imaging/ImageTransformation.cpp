@@ -116,8 +116,13 @@ bool ComputeImageTransArea(const TImageRecord& source, ImageTransState& state, I
     area.MinY = rect.top();
     area.MaxX = rect.right();
     area.MaxY = rect.bottom();
-    area.Width = rect.right() - rect.left() + 1;
-    area.Height = rect.bottom() - rect.top() + 1;
+    // A huge coefficient spans the whole int range; such a size must not wrap into a small one.
+    const auto side = [](int lo, int hi) {
+        const qint64 n = qint64(hi) - qint64(lo) + 1;
+        return n >= 1 && n <= kImageTransMaxSide ? int(n) : 0;
+    };
+    area.Width = side(rect.left(), rect.right());
+    area.Height = side(rect.top(), rect.bottom());
     return true;
 }
 

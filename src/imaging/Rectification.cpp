@@ -996,7 +996,12 @@ void ComputeTransformedImageExtent(const TImageRecord* image, const TransParamet
         maxX = std::max(maxX, x);
         maxY = std::max(maxY, y);
     }
-    // Positions beyond the integer range (a nearly singular transformation) are held at its ends.
+    // Positions beyond the integer range (a nearly singular transformation) are held at its ends; a
+    // transformation that gives no position at all gives no extent.
+    if (!std::isfinite(minX) || !std::isfinite(minY) || !std::isfinite(maxX) || !std::isfinite(maxY)) {
+        rect = QRect();
+        return;
+    }
     const auto limit = [](double v) { return std::clamp(v, -2147483647.0, 2147483647.0); };
     rect.setCoords(int(std::trunc(limit(minX))), int(std::trunc(limit(minY))), int(std::nearbyint(limit(maxX))),
                    int(std::nearbyint(limit(maxY))));

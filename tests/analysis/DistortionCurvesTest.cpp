@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "CameraModel.h"
 #include "CameraRecord.h"
@@ -102,6 +103,20 @@ TEST(DistortionCurves, SamplingRunsFromZeroToMaxRadiusAndFindsTheLargestValue)
     EXPECT_NEAR(p.Value[200], s.Value[200] / s.R[200] * 100, 1e-9);
     // No radius: no samples.
     EXPECT_TRUE(SampleCurve(io, DistortionRadial, 0, 0.1, false).R.empty());
+}
+
+TEST(DistortionCurves, RadiiThatCannotBeSampledGiveNoSamplesInsteadOfAHugeArray)
+{
+    const InteriorOrientation io = distortionLens();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double rmax, step;
+    } cases[] = {{inf, inf}, {1e303, 1e303 / 400 / 1e10}, {nan, 0.1}, {-5, 0.1}, {5, nan}, {1e300, 1e-300}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rmax << " / " << c.step);
+        EXPECT_TRUE(SampleCurve(io, DistortionRadial, c.rmax, c.step, false).R.empty());
+    }
 }
 
 TEST(DistortionCurves, TypedRangesAndEmptyRangesFromTheData)

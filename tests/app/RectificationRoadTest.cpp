@@ -312,6 +312,8 @@ TEST(RectificationRoad, RectangleDialogAroundTheCentre)
         {"reference v moved", 3, "0.5", mrOK, 0, 2000, -250, 1250},
         {"negative distance to maximum", 2, "-0.1", mrOK, 0, 900, 0, 1500},
         {"unreadable distance", 1, "x", mrOK, 0, 2000, 0, 1500},
+        {"unreadable reference point", 0, "x", mrOK, 0, 2000, 0, 1500},
+        {"reference point overflowing with its unit", 3, "1e303 km", mrOK, 0, 2000, 0, 1500},
         {"cancelled", 0, "1.5", mrCancel, 0, 2000, 0, 1500},
     };
     AppEnvironment environment;
@@ -341,7 +343,8 @@ TEST(RectificationRoad, RectangleDialogAroundTheCentre)
         });
         const int result = RunModal(form);
         EXPECT_EQ(result, c.result);
-        EXPECT_EQ(okEnabled, std::string(c.text) != "x") << "OK only while every value reads";
+        const std::string text(c.text);
+        EXPECT_EQ(okEnabled, text != "x" && text != "1e303 km") << "OK only while every value reads";
         EXPECT_NEAR(form.Area.MinU, c.minU, 1e-9);
         EXPECT_NEAR(form.Area.MaxU, c.maxU, 1e-9);
         EXPECT_NEAR(form.Area.MinV, c.minV, 1e-9);

@@ -186,6 +186,13 @@ TEST_F(Units, FamilyParsersTakeTheLongestUnitNameAndDropWhatFollows)
         {0, "2.5", 3, true, 2.5},
         {0, "2.5 m", 3, false, 0},
         {10, "1", 0, false, 0},
+        // Finite numbers that overflow once their unit is applied are refused, not read as infinity.
+        {1, "1e303 km", 1, false, 0},
+        {1, "1e306", 3, false, 0},
+        {1, "-1e303 km", 1, false, 0},
+        {2, "1e300 km\xc2\xb2", 1, false, 0},
+        {9, "1e306 a", 0, false, 0},
+        {1, "1e302 km", 1, true, 1e308},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

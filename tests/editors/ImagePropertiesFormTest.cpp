@@ -211,6 +211,36 @@ TEST_F(ImagePropertiesFormTest, InvalidInputKeepsThePageAndTheDialog)
     EXPECT_EQ(answers.messages, (QStringList{QStringLiteral("Invalid input"), QStringLiteral("Invalid input")}));
 }
 
+// A finite number that overflows with its unit is refused like any other bad value; the record keeps its
+// pixel size and format.
+TEST_F(ImagePropertiesFormTest, ValuesOverflowingWithTheirUnitAreRefused)
+{
+    TImageRecord* image = AddImage(1);
+    CurrentImage = image;
+    const InteriorOrientation before = image->Orientation.Interior;
+    for (const char* text : {"1e303 km", "1e306 m", "-1e303 km"}) {
+        for (int field = 0; field < 4; ++field) {
+            SCOPED_TRACE(testing::Message() << text << " in format field " << field);
+            ModalAnswers answers;
+            answers.messageResult = mrOK;
+            TImagePropertiesForm form;
+            Run(form, answers, [&] {
+                form.FormatEdits[size_t(field)]->setText(QString::fromLatin1(text));
+                form.BitBtn1->click();
+                EXPECT_TRUE(form.isVisible());
+                form.BitBtn2->click();
+            });
+            ASSERT_FALSE(answers.messages.isEmpty());
+            EXPECT_EQ(answers.messages.first(), QStringLiteral("Invalid input"));
+            const InteriorOrientation& after = image->Orientation.Interior;
+            EXPECT_EQ(after.Px, before.Px);
+            EXPECT_EQ(after.Py, before.Py);
+            EXPECT_EQ(after.FormatWidth, before.FormatWidth);
+            EXPECT_EQ(after.FormatHeight, before.FormatHeight);
+        }
+    }
+}
+
 // Callers open the dialog at a page by its number: the page shows with the image's values, no
 // "Invalid input" from the edits of the page left.
 TEST_F(ImagePropertiesFormTest, OpensAtTheCallersPageWithTheImageLoaded)

@@ -20,6 +20,7 @@
 #include "BodyFixtures.h"
 #include "EditorTestSupport.h"
 #include "FilterPointsForm.h"
+#include "ImagePointEditForm.h"
 #include "ImageRecord.h"
 #include "ModalAnswers.h"
 #include "ObjectPropertiesForm.h"
@@ -199,6 +200,48 @@ TEST_F(ObjectDialogsTest, SelectionDialogMarksRowsAndHandsThemBack)
     EXPECT_EQ(form.Model().rowCount(), 0);
 }
 
+// Typed numbers or ranges that do not read are refused with a message; nothing is marked and OK keeps the
+// dialog open, instead of running or handing back another selection than the one typed.
+TEST_F(ObjectDialogsTest, SelectionDialogRefusesWhatDoesNotRead)
+{
+    ModalAnswers answers;
+    TSelectForm form;
+    SelectionRows rows;
+    for (int n = 1; n <= 4; ++n)
+        rows.push_back(MakeSelectionRow(QString::number(n), {QString::number(n * 2.5), "0", "0", "0"}, nullptr, false));
+    form.SetRows(std::move(rows), {"No.", "East", "North", "Height", "Code"});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    struct Case {
+        const char* numbers;
+        const char* xMax;  // nullptr: "Coordinates" off
+    } cases[] = {{"abc", nullptr}, {"3-1", nullptr}, {"1,x", nullptr}, {"1-4", "1e303 km"}, {"1-4", "nan"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.numbers);
+        form.CheckBox7->setChecked(c.xMax != nullptr);
+        form.Edit5->setText(QStringLiteral("0"));
+        form.Edit3->setText(c.xMax ? QString::fromLatin1(c.xMax) : QStringLiteral("10"));
+        form.Edit1->setText(QString::fromLatin1(c.numbers));
+        const qsizetype before = answers.messages.size();
+        QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
+        ASSERT_EQ(answers.messages.size(), before + 1);
+        EXPECT_EQ(answers.messages.last(), QStringLiteral("Invalid input"));
+        for (const SelectionRow& row : form.Model().Rows())
+            EXPECT_FALSE(row.Checked);
+
+        QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+        EXPECT_EQ(answers.messages.size(), before + 2);
+        EXPECT_TRUE(form.isVisible()) << "OK keeps the dialog open";
+    }
+    // Readable again: Execute marks and OK closes.
+    form.Edit3->setText(QStringLiteral("10"));
+    QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
+    EXPECT_EQ(form.Label3->text(), QStringLiteral("4 Points"));
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
 TEST_F(ObjectDialogsTest, ObjectPropertiesWithoutObjectThenNewRenameAndDimensions)
 {
     ModalAnswers answers;
@@ -264,6 +307,50 @@ TEST_F(ObjectDialogsTest, TransformObjectPointsOfTheTargetByTheSourcesNewTransfo
     form.TransformEdits[0]->setText(QStringLiteral("7"));
     QTest::mouseClick(form.Button3, Qt::LeftButton);
     EXPECT_DOUBLE_EQ(body->Transformation.X0, 100.0);
+}
+
+// A coordinate that overflows with its unit is refused like any other bad value: the dialog stays open
+// and the point list keeps its coordinates (it used to store infinity, written as "inf" into the files).
+TEST_F(ObjectDialogsTest, PointEditorsRefuseCoordinatesOverflowingWithTheirUnit)
+{
+    ModalAnswers answers;
+    for (const char* text : {"1e303 km", "-1e303 km", "1e306 m"}) {
+        for (int axis = 0; axis < 3; ++axis) {
+            SCOPED_TRACE(testing::Message() << text << " on axis " << axis);
+            TBodyRecord* body = bodyWithPoints(QStringLiteral("B%1%2").arg(axis).arg(QString::fromLatin1(text)), 3);
+            const std::vector<ObjectPointRecord> before = body->Points->Points;
+            TEdit3DPointForm form;
+            form.PointList = body->Points.get();
+            FindPointXYZ(*body->Points, 2, form.Point);
+            form.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+            form.Coordinates[size_t(axis)]->setText(QString::fromLatin1(text));
+            QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+            EXPECT_TRUE(form.isVisible());
+            ASSERT_EQ(body->Points->Points.size(), before.size());
+            for (size_t i = 0; i < before.size(); ++i) {
+                EXPECT_EQ(body->Points->Points[i].X, before[i].X);
+                EXPECT_EQ(body->Points->Points[i].Y, before[i].Y);
+                EXPECT_EQ(body->Points->Points[i].Z, before[i].Z);
+            }
+        }
+    }
+
+    // The image point editor: x' and y' have no range of their own, so only the unit check stops them.
+    TCoordinateListXY list;
+    for (int axis = 0; axis < 2; ++axis) {
+        TEdit2DpointForm form;
+        form.PointList = &list;
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        form.Edit1->setText(QStringLiteral("4"));
+        form.Edit2->setText(QStringLiteral("1"));
+        form.Edit3->setText(QStringLiteral("2"));
+        (axis == 0 ? form.Edit2 : form.Edit3)->setText(QStringLiteral("1e303 km"));
+        QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+        EXPECT_TRUE(form.isVisible()) << "axis " << axis;
+        EXPECT_EQ(form.result(), 0);
+    }
 }
 
 TEST_F(ObjectDialogsTest, PointEditorNextSigmaAndRename)

@@ -278,6 +278,20 @@ TEST_F(ObjectPagesTest, RefusedInputNeverEndsWithOK)
         EXPECT_TRUE(transform.isVisible());
         EXPECT_EQ(ProjectObjects.Count(), objects);  // no target made before every field read
         transform.Fields[tfAngle2]->setText(QStringLiteral("0"));
+        // A point of rotation overflowing with its unit would move every point to infinity.
+        for (const int field : {int(tfCentreX), int(tfCentreY), int(tfCentreZ), int(tfOffsetX)}) {
+            transform.Fields[size_t(field)]->setText(QStringLiteral("1e303 km"));
+            QTest::mouseClick(transform.BitBtn1, Qt::LeftButton);
+            EXPECT_TRUE(transform.isVisible()) << field;
+            EXPECT_EQ(ProjectObjects.Count(), objects) << field;
+            transform.Fields[size_t(field)]->setText(QStringLiteral("0"));
+        }
+        // A target name of blanks only is refused; a name with blanks around it is trimmed.
+        transform.ComboBox2->setEditText(QStringLiteral("   "));
+        QTest::mouseClick(transform.BitBtn1, Qt::LeftButton);
+        EXPECT_TRUE(transform.isVisible());
+        EXPECT_EQ(ProjectObjects.Count(), objects);
+        transform.ComboBox2->setEditText(QStringLiteral("  Copy "));
         transform.Fields[tfOffsetZ]->setText(QStringLiteral("5 mm"));
         QTest::mouseClick(transform.BitBtn1, Qt::LeftButton);
         EXPECT_EQ(transform.result(), QDialog::Accepted);

@@ -76,6 +76,25 @@ TEST_F(ImageTransformationTest, OutputSizeFollowsTheBlock)
     }
 }
 
+// A coefficient typed digit by digit ("1e9", "1e99") spans more than an int: the size must be refused,
+// never wrap into a small or negative one.
+TEST_F(ImageTransformationTest, HugeCoefficientsGiveARefusedSizeNotAWrappedOne)
+{
+    auto source = imageTransSource(40, 30);
+    for (const double b1 : {1e5, 1e9, 1e99, 1e300, -1e99}) {
+        SCOPED_TRACE(b1);
+        ImageTransState state;
+        PrepareImageTrans(state, *source);
+        state.Kind = itAffine;
+        SetTransform2D(state.A, 0.0, 1.0, 0.0, 0.0, b1, 1.0, 0.0, 0.0);
+        ImageTransArea area;
+        ASSERT_TRUE(ComputeImageTransArea(*source, state, area));
+        EXPECT_GE(area.Width, 0);
+        EXPECT_GE(area.Height, 0);
+        EXPECT_FALSE(ImageTransSizeAllowed(area, source->Picture->ImageFormat(), true));
+    }
+}
+
 TEST_F(ImageTransformationTest, TypedAngleAndButtonTurnOppositeWays)
 {
     ImageTransState typed, button;

@@ -1,4 +1,5 @@
 #include "CreateElementsForm.h"
+#include "WidgetTeardown.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -354,8 +355,12 @@ TCreateElementsForm::TCreateElementsForm(TMainServices& host, QWidget* parent)
 
 TCreateElementsForm::~TCreateElementsForm()
 {
+    // The preview panel draws through the viewer: it goes first.
+    delete Panel5;
+    Panel5 = nullptr;
     if (viewer_)
         viewer_->Body = nullptr;
+    DisconnectChildrenFrom(this);
 }
 
 void TCreateElementsForm::showEvent(QShowEvent* event)

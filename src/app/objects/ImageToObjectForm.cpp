@@ -1,4 +1,5 @@
 #include "ImageToObjectForm.h"
+#include "NumericEdit.h"
 
 #include "Bodies.h"
 #include "ImageRecord.h"
@@ -105,12 +106,14 @@ void TImageToObjectForm::BitBtn1Click()
     options.CorrectDistortion = ComboBox3->currentIndex() == 1;
     options.Transform = static_cast<ImageToObjectTransform>(std::max(0, ComboBox4->currentIndex()));
     options.Overwrite = CheckBox3->isChecked();
-    const ImageToObjectResult result =
-        ImageToObject(ProjectImages.Object(index), ProjectObjects, ComboBox2->currentText(), options);
+    QString name;
+    if (!ReadObjectNameFromCombo(ComboBox2, name))
+        return;
+    const ImageToObjectResult result = ImageToObject(ProjectImages.Object(index), ProjectObjects, name, options);
     if (!result.Target)
         return;
     if (result.Created)
-        ComboBox2->addItem(ComboBox2->currentText());
+        ComboBox2->addItem(name);
     host_.UpdateObjectTree();
     if (CurrentProject)
         CurrentProject->Modified = true;

@@ -1,4 +1,5 @@
 #include "ObjectCalculationForm.h"
+#include "NumericEdit.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -452,7 +453,10 @@ void TObjectCalculationForm::Save()
         if (!State.PlaneValid)
             return;
         bool created = false;
-        destination = ResolvePlaneDestination(ProjectObjects, CalculationObject, OutputCombo->currentText(), created);
+        QString name;
+        if (!ReadObjectNameFromCombo(OutputCombo, name))
+            return;
+        destination = ResolvePlaneDestination(ProjectObjects, CalculationObject, name, created);
         if (!destination)
             return;
         SavePlaneToObject(*destination, State, point.PointCode);

@@ -271,13 +271,14 @@ bool TAbsoluteOrientationForm::ReadParameters(ExteriorOrientation& applied)
     double* positions[3] = {&applied.X0, &applied.Y0, &applied.Z0};
     for (int i = 0; i < 3; ++i)
         if (!ReadLengthFromEdit(ResultEdits[size_t(i)], *positions[i], unit, 0, 0))
-            return false;
+            return RefuseEdit(ResultEdits[size_t(i)]);
     double* angles[3] = {&applied.Omega, &applied.Phi, &applied.Kappa};
     for (int i = 0; i < 3; ++i)
         if (!ReadAngleFromEdit(ResultEdits[size_t(i + 3)], *angles[i], LayoutSettings.AngleUnits, 0, 0))
-            return false;
-    if (!ValidateFloatEdit(ResultEdits[6], applied.MeanScale, 0, 0))
-        return false;
+            return RefuseEdit(ResultEdits[size_t(i + 3)]);
+    // A scale of zero or below would collapse or mirror the model.
+    if (!ValidateFloatEdit(ResultEdits[6], applied.MeanScale, 0, 0) || !(applied.MeanScale > 0))
+        return RefuseEdit(ResultEdits[6]);
     // Edited angles make the matrix the points move with.
     RotationMatrix(applied.RotationMatrix, applied.RotationOrder, applied.Omega, applied.Phi, applied.Kappa);
     return true;
@@ -325,10 +326,12 @@ void TAbsoluteOrientationForm::ApplyModelClick()
 void TAbsoluteOrientationForm::OkClick()
 {
     if (ProjectModels.Count() > 0 && CurrentModel) {
+        // A refused value keeps the dialog open instead of being dropped.
         ExteriorOrientation applied;
+        if (!ReadParameters(applied))
+            return;
         if (ShowMessageBox(QStringLiteral("Absolute orientation of stereo model?"), MessageKind::Confirmation,
-                           ButtonSet({MessageButton::Yes, MessageButton::No})) == mrYes &&
-            ReadParameters(applied))
+                           ButtonSet({MessageButton::Yes, MessageButton::No})) == mrYes)
             ApplyAbsoluteOrientation(*CurrentModel, applied, TargetObject, false);
         if (CurrentProject)
             CurrentProject->Modified = true;

@@ -1640,8 +1640,7 @@ TEditRectForm::TEditRectForm(QWidget* parent) : QDialog(parent)
     for (int i = 0; i < 6; ++i) {
         Edits[i] = new QLineEdit(this);
         grid->addWidget(Edits[i], 1 + i / 3, 1 + i % 3);
-        if (i % 3 != 0)
-            connect(Edits[i], &QLineEdit::textEdited, this, [this] { distanceEdited(); });
+        connect(Edits[i], &QLineEdit::textEdited, this, [this] { distanceEdited(); });
     }
     for (int i = 0; i < 2; ++i) {
         Totals[i] = new QLabel(this);
@@ -1653,9 +1652,12 @@ TEditRectForm::TEditRectForm(QWidget* parent) : QDialog(parent)
     grid->addWidget(cancel, 3, 3);
     connect(OkButton, &QPushButton::clicked, this, [this] {
         TRectAroundPoint rect;
-        // Values that do not read leave the area as it was.
-        if (readAll(rect))
-            ApplyRectAroundPoint(rect, Area);
+        const int bad = readAll(rect);
+        if (bad >= 0) {
+            RefuseEdit(Edits[size_t(bad)]);
+            return;
+        }
+        ApplyRectAroundPoint(rect, Area);
         done(mrOK);
     });
     connect(cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
@@ -1670,26 +1672,24 @@ void TEditRectForm::showEvent(QShowEvent* event)
     const double values[6] = {rect.RefU, rect.ToMinU, rect.ToMaxU, rect.RefV, rect.ToMinV, rect.ToMaxV};
     for (int i = 0; i < 6; ++i)
         ShowValueInEdit(Edits[i], values[i], 0, 0, LengthFamily, Unit, 0, Decimals, false);
-    TRectAroundPoint check;
-    OkButton->setEnabled(readAll(check));
     distanceEdited();
 }
 
-bool TEditRectForm::readAll(TRectAroundPoint& rect) const
+int TEditRectForm::readAll(TRectAroundPoint& rect) const
 {
     double v[6];
     for (int i = 0; i < 6; ++i) {
         if (!ParseLengthUnit(Edits[i]->text().trimmed(), Unit, v[i]) || !std::isfinite(v[i]))
-            return false;
+            return i;
     }
     rect = {v[0], v[3], v[1], v[2], v[4], v[5]};
-    return true;
+    return -1;
 }
 
 void TEditRectForm::distanceEdited()
 {
     TRectAroundPoint rect;
-    const bool ok = readAll(rect);
+    const bool ok = readAll(rect) < 0;
     OkButton->setEnabled(ok);
     if (!ok)
         return;

@@ -230,7 +230,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    bool readAll(TRectAroundPoint& rect) const;
+    // The index of the first edit that does not read, -1 when all do.
+    int readAll(TRectAroundPoint& rect) const;
     void distanceEdited();
 };
 

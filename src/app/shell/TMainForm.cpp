@@ -1,4 +1,5 @@
 #include "TMainForm.h"
+#include "WidgetTeardown.h"
 
 #include "CommandContracts.h"
 
@@ -301,8 +302,7 @@ TMainForm::~TMainForm()
         InstallLayoutHost(nullptr);
     // The base class hides the docks and children after this body; their signals must no longer
     // reach this window, which is by then only a QWidget.
-    for (QObject* child : findChildren<QObject*>())
-        QObject::disconnect(child, nullptr, this, nullptr);
+    DisconnectChildrenFrom(this);
 }
 
 // ---- First showing ----------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "NewImagesForm.h"
+#include "WidgetTeardown.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -288,7 +289,11 @@ TNewImagesForm::TNewImagesForm(TMainServices& host, QWidget* parent, std::option
 
 TNewImagesForm::~TNewImagesForm()
 {
+    // The preview panel draws through the viewer: it goes first.
+    delete PanelPreview;
+    PanelPreview = nullptr;
     previews_.DeleteAll();
+    DisconnectChildrenFrom(this);
 }
 
 void TNewImagesForm::fillSchemes()

@@ -1,4 +1,5 @@
 #include "Frame3DGraphics.h"
+#include "WidgetTeardown.h"
 
 #include "Bodies.h"
 #include "CanvasDrawing.h"
@@ -239,6 +240,7 @@ TFrame3DGraphics::TFrame3DGraphics(TMainServices& host, QWidget* parent) : TFram
 
 TFrame3DGraphics::~TFrame3DGraphics()
 {
+    DisconnectChildrenFrom(this);
     FreeViewer();
 }
 

@@ -1,4 +1,5 @@
 #include "Photo3DViewForm.h"
+#include "WidgetTeardown.h"
 
 #include "CommandContracts.h"
 #include "FloatingMark.h"
@@ -272,7 +273,14 @@ TPhoto3DViewForm1::TPhoto3DViewForm1(TMainServices& host, QWidget* parent, std::
             [this] { host_.OpenManualAt(ApplicationSettings.ManualFile, QStringLiteral("Grafik_3DViewer")); });
 }
 
-TPhoto3DViewForm1::~TPhoto3DViewForm1() = default;
+TPhoto3DViewForm1::~TPhoto3DViewForm1()
+{
+    // Focus leaving a scale edit while the children go would run its slot on a half-destroyed form.
+    DisconnectChildrenFrom(this);
+    // The panel draws through the viewer: it goes first.
+    delete panel_;
+    panel_ = nullptr;
+}
 
 TViewport& TPhoto3DViewForm1::CurrentView()
 {
