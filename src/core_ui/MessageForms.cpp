@@ -10,10 +10,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 std::array<bool, 3> ShowAgainFlags = {false, true, true};
 int ShowAgainMessage = 0;
@@ -67,6 +70,12 @@ QStringList splitAtCarriageReturns(QString text)
         }
     } while (!text.isEmpty());
     return lines;
+}
+
+QRect screenArea(const QWidget& window)
+{
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
 QLabel* makeIcon(QWidget* parent, QStyle::StandardPixmap pixmap)
@@ -258,8 +267,7 @@ int TMessageForm1::Execute(const QString& text, MessageKind kind, MessageButtons
         buttons_.back().helpKeyword = QStringLiteral("Fehler");
     }
 
-    const int n = ButtonCount();
-    resize(std::max((n + 2) * kButtonGap + n * kButtonWidth, kMinimumWidth), height());
+    fitToText();
     centreOverActiveWindow(*this);
 
     const int result = RunModal(*this);
@@ -269,6 +277,29 @@ int TMessageForm1::Execute(const QString& text, MessageKind kind, MessageButtons
     showAgainIndex_ = 0;
     running_ = false;
     return result;
+}
+
+void TMessageForm1::fitToText()
+{
+    // As wide as the longest line (up to a readable measure) and as tall as the wrapped lines: a
+    // short text is not folded into a narrow column nor left above a large empty area.
+    const QFontMetrics metrics(Memo1->font());
+    const QRect screen = screenArea(*this);
+    const int widest = std::clamp(screen.width() * 6 / 10, 200, 640);
+    int longest = 0;
+    for (const QString& line : lines_)
+        longest = std::max(longest, metrics.horizontalAdvance(line));
+    const int margins = 2 * int(std::ceil(Memo1->document()->documentMargin())) + 8;
+    const int textWidth = std::min(longest + margins, widest);
+    int rows = 0;
+    for (const QString& line : lines_)
+        rows += std::max(1, int(std::ceil(double(metrics.horizontalAdvance(line) + margins) / textWidth)));
+    const int n = ButtonCount();
+    const int besideText = 50 + Panel3->width() + Panel5->width();
+    const int width = std::max({(n + 2) * kButtonGap + n * kButtonWidth, kMinimumWidth, textWidth + besideText});
+    const int textHeight = std::max(40, rows * metrics.lineSpacing() + margins);
+    const int height = Panel1->height() + textHeight + Panel4->height() + kButtonStripHeight;
+    resize(std::min(width, screen.width()), std::clamp(height, kMinimumHeight, std::max(kMinimumHeight, screen.height() * 8 / 10)));
 }
 
 void TMessageForm1::showEvent(QShowEvent* event)

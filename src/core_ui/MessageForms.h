@@ -117,6 +117,7 @@ private:
     };
     QPushButton* addButton(int kindBit, QString caption, int result, int helpContext);
     void buttonClick(const QPushButton* button);
+    void fitToText();
 
     std::vector<ButtonEntry> buttons_;
     QStringList lines_;

@@ -160,6 +160,9 @@ void TCameraBrowserForm::SearchCameraFiles()
         files_->appendRow({name, date, count});
     }
     ListView1->setSortingEnabled(true);
+    // Names, dates and counts show whole.
+    for (int c = 0; c < files_->columnCount(); ++c)
+        ListView1->resizeColumnToContents(c);
     StatusFiles->setText(QString::number(rows.size()) + QStringLiteral(" Files"));
     StatusFolder->setText(QDir::toNativeSeparators(Folder));
     QApplication::restoreOverrideCursor();

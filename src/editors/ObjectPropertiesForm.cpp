@@ -190,6 +190,9 @@ QWidget* TObjectPropertiesForm::buildObjectPage()
     connect(sbTextureImage, &QToolButton::clicked, this, &TObjectPropertiesForm::RemoveTextureImage);
     line(QStringLiteral("Created on"), LabelCreated);
     line(QStringLiteral("Modified on"), LabelModified);
+    // Room for a whole date and time from the start: the texts come only when the window shows.
+    for (QLabel* date : {LabelCreated, LabelModified})
+        date->setMinimumWidth(date->fontMetrics().horizontalAdvance(QStringLiteral("00 September 0000 00:00:00")) + 4);
     layout->addWidget(info, 1);
 
     GroupDimensions = new QGroupBox(QStringLiteral("Dimensions"), page);

@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include "CanvasDrawing.h"
@@ -287,7 +288,7 @@ void TChildForm1::RefreshCaption()
     SetWindowCaption(QString(), captionBase_);
 }
 
-void TChildForm1::SizeImageWindow(bool atScale, int maxWidth, int maxHeight, double scale)
+void TChildForm1::SizeImageWindow(bool atScale, int maxWidth, int maxHeight, double scale, bool enlarge)
 {
     const TmcmImage* bitmap = DisplayedBitmap();
     if (!bitmap || bitmap->IsEmpty())
@@ -296,37 +297,87 @@ void TChildForm1::SizeImageWindow(bool atScale, int maxWidth, int maxHeight, dou
         maxWidth = DefaultImageWindowArea().width();
         maxHeight = DefaultImageWindowArea().height();
     }
+    // A maximised frame keeps its size: resizing it would leave a broken frame.
+    QMdiSubWindow* sub = SubWindow();
+    const bool maximised = sub && sub->isMaximized();
     const int bw = bitmap->Width(), bh = bitmap->Height();
     ImageCtrl1->setUpdatesEnabled(false);
     if (atScale) {
         const int w = int(std::trunc(bw * scale)), h = int(std::trunc(bh * scale));
         ImageCtrl1->SetScale(scale);
-        QSize client = ClientSize();
-        client.setWidth(std::min(client.width(), w));
-        client.setHeight(std::min(client.height(), h));
-        SetClientSize(client);
+        if (!maximised) {
+            QSize client = ClientSize();
+            client.setWidth(std::min(client.width(), w));
+            client.setHeight(std::min(client.height(), h));
+            SetClientSize(client);
+        }
         ratio_ = ZoomRatioFromScale(Scale());
     } else {
         const QSize client = ClientSize();
         ratio_ = FitZoomRatio(client.width(), client.height(), bw, bh);
+        if (!enlarge && ratio_.Scale() > 1.0)
+            ratio_ = ZoomRatio{};
         ZoomAtPoint(true, ratio_.Scale(), 0, 0);
-        QSize window = WindowSize();
-        if (maxWidth < window.width())
-            window.setWidth(maxWidth);
-        if (maxHeight < window.height())
-            window.setHeight(maxHeight);
-        SetWindowSize(window);
-        const double s = Scale();
-        SetClientSize(QSize(std::min(ClientSize().width(), int(std::nearbyint(bw * s))),
-                            std::min(ClientSize().height(), int(std::nearbyint(bh * s)))));
+        if (!maximised) {
+            QSize window = WindowSize();
+            if (maxWidth < window.width())
+                window.setWidth(maxWidth);
+            if (maxHeight < window.height())
+                window.setHeight(maxHeight);
+            SetWindowSize(window);
+            const double s = Scale();
+            SetClientSize(QSize(std::min(ClientSize().width(), int(std::nearbyint(bw * s))),
+                                std::min(ClientSize().height(), int(std::nearbyint(bh * s)))));
+        }
+    }
+    LimitFrameSize();
+    ImageCtrl1->setUpdatesEnabled(true);
+    SetWindowCaption(QString(), captionBase_);
+}
+
+void TChildForm1::LimitFrameSize()
+{
+    QMdiSubWindow* sub = SubWindow();
+    if (!sub)
+        return;
+    if (sub->isMaximized()) {
+        // The limit held the frame back while it was maximised: now it fills the area.
+        sub->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        if (QMdiArea* mdi = sub->mdiArea(); mdi && sub->geometry() != mdi->viewport()->rect())
+            sub->setGeometry(mdi->viewport()->rect());
+        return;
     }
     // The window never grows beyond its picture.
     const QSize border = WindowSize() - ClientSize();
-    const QSize content = ControlSize();
-    if (QMdiSubWindow* sub = SubWindow())
-        sub->setMaximumSize(content + border);
-    ImageCtrl1->setUpdatesEnabled(true);
-    SetWindowCaption(QString(), captionBase_);
+    sub->setMaximumSize(ControlSize() + border);
+}
+
+void TChildForm1::FitIntoArea(QSize area, bool enlarge)
+{
+    QMdiSubWindow* sub = SubWindow();
+    if (sub && !sub->isMaximized()) {
+        sub->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        if (QMdiArea* mdi = sub->mdiArea())
+            area = area.boundedTo(mdi->viewport()->size());
+        SetWindowSize(area);
+    }
+    // The scale is found afresh: from 1:1, so that the fit is not skipped as "no change".
+    ImageCtrl1->SetScale(1.0);
+    SetScrollPosition(QPoint(0, 0));
+    ratio_ = ZoomRatio{};
+    SizeImageWindow(false, area.width(), area.height(), 1.0, enlarge);
+    KeepInsideArea();
+}
+
+void TChildForm1::KeepInsideArea()
+{
+    QMdiSubWindow* sub = SubWindow();
+    QMdiArea* mdi = sub ? sub->mdiArea() : nullptr;
+    if (!mdi || sub->isMaximized() || sub->isMinimized())
+        return;
+    const QRect inside = KeptInside(sub->geometry(), mdi->viewport()->rect());
+    if (inside != sub->geometry())
+        sub->setGeometry(inside);
 }
 
 void TChildForm1::ZoomAtPoint(bool absolute, double scale, double x, double y)
@@ -558,15 +609,32 @@ void TChildForm1::OnWheel(int delta, Qt::KeyboardModifiers modifiers, QPoint dis
 {
     if (MarkWheel() && MarkWheel()(delta))
         return;
-    if ((modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == Qt::ControlModifier) {
-        mouse_.TrackCursor(display);
-        if (delta > 0)
-            ZoomStep(+1, -1, -1);
-        else if (delta < 0)
-            ZoomStep(-1, -1, -1);
+    // Over the picture the wheel zooms; beside it only with Ctrl, else it shows the help topic.
+    const bool overPicture = QRect(QPoint(0, 0), ControlSize()).contains(display);
+    const bool ctrlOnly = (modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == Qt::ControlModifier;
+    if (overPicture || ctrlOnly) {
+        if (delta != 0)
+            ZoomAboutDisplayPoint(delta > 0 ? +1 : -1, display);
         return;
     }
     ImageWindowHost().ShowHelpFrame(ModeIndex(TMeasureMode::ImageMagnifying));
+}
+
+void TChildForm1::ZoomAboutDisplayPoint(int direction, QPoint display)
+{
+    const double before = Scale();
+    if (!(before > 0.0))
+        return;
+    const QPointF pixel(display.x() / before, display.y() / before);
+    const QPoint inViewport = ImageCtrl1->ToViewport(display);
+    mouse_.TrackCursor(display);
+    ZoomStep(direction, pixel.x(), pixel.y());
+    const double after = Scale();
+    // The pixel stays under the cursor instead of jumping to the window's centre.
+    SetScrollPosition(QPoint(int(std::nearbyint(pixel.x() * after)) - inViewport.x() + ImageCtrl1->Origin().x(),
+                             int(std::nearbyint(pixel.y() * after)) - inViewport.y() + ImageCtrl1->Origin().y()));
+    mouse_.CursorPixel = QPoint(int(std::nearbyint(pixel.x())), int(std::nearbyint(pixel.y())));
+    mouse_.ZoomCentre = mouse_.CursorPixel;
 }
 
 // ---- overlay ---------------------------------------------------------------------------------------

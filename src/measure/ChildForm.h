@@ -41,7 +41,17 @@ public:
     ZoomRatio Ratio() const { return ratio_; }
     QString CaptionBaseText() const { return captionBase_; }
     void SetWindowCaption(const QString& number, const QString& text);
-    void SizeImageWindow(bool atScale, int maxWidth, int maxHeight, double scale);
+    // Fitting enlarges the picture only with enlarge set.
+    void SizeImageWindow(bool atScale, int maxWidth, int maxHeight, double scale, bool enlarge = true);
+    // The window takes the area's size (a maximised one keeps its own), the whole picture is fitted
+    // into it, the window shrinks to the picture and stays inside the MDI area.
+    void FitIntoArea(QSize area, bool enlarge);
+    // The frame's largest size: the picture's while normal, none while maximised.
+    void LimitFrameSize();
+    // Moves (and shrinks) the window into the visible MDI area.
+    void KeepInsideArea();
+    // One zoom step about a display position; the pixel under it stays there.
+    void ZoomAboutDisplayPoint(int direction, QPoint display);
     void ZoomAtPoint(bool absolute, double scale, double x, double y) override;
     void ZoomStep(int direction, double x, double y) override;
     void CenterOnPoint(double x, double y);

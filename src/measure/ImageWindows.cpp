@@ -157,17 +157,20 @@ TChildForm1* TImageWindowManager::OpenImageWindow(TImageRecord* record)
             sub->setAttribute(Qt::WA_DeleteOnClose);
             sub->setWindowFlags(Qt::SubWindow | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                                 Qt::WindowTitleHint);
+            // Maximising lifts the picture's size limit; restoring sets it again.
+            connect(sub, &QMdiSubWindow::windowStateChanged, window, [window] { window->LimitFrameSize(); });
             sub->show();
         }
-        window->SetWindowSize(QSize(ImageWindowWidth, ImageWindowHeight));
+        // A new window shows the whole picture, at most at 1:1, inside the free area.
         SetDefaultImageWindowArea(QSize(ImageWindowWidth, ImageWindowHeight));
-        window->SizeImageWindow(false, ImageWindowWidth, ImageWindowHeight, 1.0);
+        window->FitIntoArea(QSize(ImageWindowWidth, ImageWindowHeight), false);
         const TWindowBounds& stored = record->WindowPos;
         if (stored.Left < stored.Right && stored.Top < stored.Bottom) {
             if (sub)
                 sub->setGeometry(stored.Left, stored.Top, stored.Right - stored.Left, stored.Bottom - stored.Top);
             else
                 window->setGeometry(stored.Left, stored.Top, stored.Right - stored.Left, stored.Bottom - stored.Top);
+            window->KeepInsideArea();
         }
         window->SetTag(record->ImageNumber);
         QString caption = QStringLiteral("Image: %1: %2").arg(record->ImageNumber).arg(FileNameOnly(record->ImageFile));

@@ -31,7 +31,8 @@ ZoomRatio FitZoomRatio(double factor)
     if (!(factor > 0.0))
         return ratio;
     if (factor >= 1.0) {
-        while (ratio.Scale() < factor)
+        // Rounded down: an enlargement rounded up would cut off the picture's edges.
+        while (ratio.Numerator + 1 <= factor)
             ++ratio.Numerator;
     } else {
         while (1.0 / ratio.Denominator > factor)
@@ -234,4 +235,14 @@ void StereoPairRects(int areaWidth, int areaHeight, int frameWidth, QRect& left,
     const int half = (areaWidth - frameWidth) / 2;
     left = QRect(0, 0, half, areaHeight);
     right = QRect(half + 4, 0, half, areaHeight);
+}
+
+QRect KeptInside(QRect rect, QRect area)
+{
+    if (area.isEmpty())
+        return rect;
+    rect.setSize(rect.size().boundedTo(area.size()));
+    rect.moveLeft(std::clamp(rect.left(), area.left(), area.right() - rect.width() + 1));
+    rect.moveTop(std::clamp(rect.top(), area.top(), area.bottom() - rect.height() + 1));
+    return rect;
 }

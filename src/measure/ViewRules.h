@@ -20,8 +20,8 @@ struct ZoomRatio {
 
 // s >= 1: Round(s)/1; s < 1: 1/Round(1/s).
 ZoomRatio ZoomRatioFromScale(double scale);
-// The fitting ratio for the factor c = min(client / bitmap): from 1/1 upwards until the ratio reaches
-// c (an enlargement may exceed the window by less than a step), else the first 1/n not above c.
+// The fitting ratio for the factor c = min(client / bitmap): the largest whole number not above c
+// when c >= 1, else the first 1/n not above c; the whole picture always fits.
 ZoomRatio FitZoomRatio(double factor);
 ZoomRatio FitZoomRatio(int clientWidth, int clientHeight, int bitmapWidth, int bitmapHeight);
 // One step in (+1), out (-1) or back to 1:1 (0) from the ratio at the current scale.
@@ -74,6 +74,10 @@ double OverviewZoomStep(double scale, int direction);
 // The number an added image gets: the wanted one when it is 1 or more and free, else the first free
 // number above it.
 int ChooseImageNumber(const TImageListStructure& list, int wanted);
+
+// The rectangle moved, and shrunk when larger, so that it lies inside the area; an empty area leaves
+// it as it is.
+QRect KeptInside(QRect rect, QRect area);
 
 // The two windows of a stereo pair side by side in the image area less the frame.
 void StereoPairRects(int areaWidth, int areaHeight, int frameWidth, QRect& left, QRect& right);

@@ -143,9 +143,11 @@ TEST(UpdateCheck, DialogOffersTheFolderOnlyWhenANewerCopyIsThere)
     form.Settings.DistributionFolder = distribution.path();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Updates"));
     EXPECT_FALSE(form.Button2->isEnabled());
+    EXPECT_FALSE(form.Label1->text().isEmpty());
     form.Button1->click();
     EXPECT_FALSE(form.NewerFound);
     EXPECT_FALSE(form.Button2->isEnabled());
+    EXPECT_EQ(form.Label1->text(), QStringLiteral("No newer version was found."));
 
     distribution.write(QStringLiteral("tevo"), "y");
     updateCheckSetTime(distribution.file(QStringLiteral("tevo")), QDateTime(QDate(2026, 2, 1), QTime(0, 0), Qt::UTC));
@@ -153,4 +155,5 @@ TEST(UpdateCheck, DialogOffersTheFolderOnlyWhenANewerCopyIsThere)
     EXPECT_TRUE(form.NewerFound);
     EXPECT_TRUE(form.Button2->isEnabled());
     EXPECT_FALSE(form.Label2->text().isEmpty());
+    EXPECT_EQ(form.Label1->text(), QStringLiteral("A newer version was found."));
 }

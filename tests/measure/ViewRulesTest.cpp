@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(ZoomRules, FitChoosesTheRatioThatFitsAReductionAndRoundsAnEnlargementUp)
+TEST(ZoomRules, FitChoosesTheLargestRatioAtWhichTheWholePictureFits)
 {
     struct Case {
         int clientW, clientH, bitmapW, bitmapH;
@@ -18,15 +18,37 @@ TEST(ZoomRules, FitChoosesTheRatioThatFitsAReductionAndRoundsAnEnlargementUp)
     };
     const Case cases[] = {
         {500, 400, 1000, 800, {1, 2}},
-        {1500, 1200, 1000, 800, {2, 1}},  // 1.5 rounds up: the picture exceeds the window by less than a step
+        {1500, 1200, 1000, 800, {1, 1}},  // 1.5: 2/1 would cut off the picture's edges
+        {2500, 2000, 1000, 800, {2, 1}},
+        {2999, 3000, 1000, 800, {2, 1}},  // just below 3 stays at 2
         {1000, 800, 1000, 800, {1, 1}},
         {400, 400, 1000, 800, {1, 3}},    // 0.4: the first 1/n not above it
         {3000, 3000, 1000, 800, {3, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.clientW << "x" << c.clientH);
-        EXPECT_EQ(FitZoomRatio(c.clientW, c.clientH, c.bitmapW, c.bitmapH), c.expected);
+        const ZoomRatio ratio = FitZoomRatio(c.clientW, c.clientH, c.bitmapW, c.bitmapH);
+        EXPECT_EQ(ratio, c.expected);
+        EXPECT_LE(c.bitmapW * ratio.Scale(), c.clientW);
+        EXPECT_LE(c.bitmapH * ratio.Scale(), c.clientH);
     }
+}
+
+TEST(ZoomRules, KeptInsideMovesAndShrinksARectangleIntoTheArea)
+{
+    struct Case {
+        QRect rect, area, expected;
+    };
+    const Case cases[] = {
+        {QRect(10, 10, 100, 50), QRect(0, 0, 800, 600), QRect(10, 10, 100, 50)},     // inside: unchanged
+        {QRect(750, 580, 100, 50), QRect(0, 0, 800, 600), QRect(700, 550, 100, 50)},  // past the corner: moved back
+        {QRect(-30, -5, 100, 50), QRect(0, 0, 800, 600), QRect(0, 0, 100, 50)},
+        {QRect(300, 200, 1000, 900), QRect(0, 0, 800, 600), QRect(0, 0, 800, 600)},  // larger: shrunk
+        {QRect(0, 0, 100, 50), QRect(20, 30, 400, 300), QRect(20, 30, 100, 50)},      // area with an offset
+        {QRect(5, 5, 100, 50), QRect(), QRect(5, 5, 100, 50)},                       // no area: as it is
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KeptInside(c.rect, c.area), c.expected) << c.rect.x() << "," << c.rect.y();
 }
 
 TEST(ZoomRules, StepsRunThroughTheRatiosBothWays)

@@ -1,5 +1,7 @@
 #include "AnalysisForm.h"
 
+#include "ChartImageChoice.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -445,12 +447,13 @@ void TAnalysisNewForm::fillLists(bool models)
         }
         return;
     }
+    const TImageRecord* preselected = ImageToPreselect(CurrentImage, HasImagePoints);
     for (int i = 0; i < ProjectImages.Count(); ++i) {
         const TImageRecord* image = ProjectImages.Object(i);
         const QString text = QString::number(image->ImageNumber);
         ImageList->addItem(text);
         ReferenceCombo->addItem(text);
-        if (image == CurrentImage) {
+        if (image == preselected) {
             ImageList->item(i)->setSelected(true);
             ImageList->setCurrentRow(i, QItemSelectionModel::Current);
         }

@@ -1,5 +1,7 @@
 #include "CurvesForm.h"
 
+#include "ChartImageChoice.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -378,6 +380,7 @@ void TCurvesForm::showEvent(QShowEvent* event)
     if (const QScreen* screen = this->screen())
         if (height() > screen->availableGeometry().height())
             resize(width(), screen->availableGeometry().height());
+    CurrentImage = ImageToPreselect(CurrentImage, HasCamera);
     LoadCurrentImage();
     if (!CurrentImage)
         return;

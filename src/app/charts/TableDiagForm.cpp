@@ -101,6 +101,9 @@ TTableDiagForm::TTableDiagForm(QWidget* parent) : QDialog(parent, Qt::Window | Q
     grid_->verticalHeader()->hide();
     grid_->horizontalHeader()->setSectionsClickable(true);
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Row names in the first column show whole whenever the data change.
+    connect(gridModel_, &QAbstractItemModel::modelReset, grid_, [this] { grid_->resizeColumnsToContents(); });
+    connect(gridModel_, &QAbstractItemModel::layoutChanged, grid_, [this] { grid_->resizeColumnsToContents(); });
     dataLayout->addWidget(grid_);
 
     auto* chartBox = new QGroupBox(QStringLiteral("Diagram"), splitter);

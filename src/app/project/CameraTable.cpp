@@ -1,5 +1,7 @@
 #include "CameraTable.h"
 
+#include <algorithm>
+
 #include <QAbstractTableModel>
 #include <QClipboard>
 #include <QFileDialog>
@@ -219,7 +221,10 @@ void TCameraTableForm::FormShow()
 {
     cells_ = CameraTableCells(ProjectCameras, QLocale::system().decimalPoint().front());
     static_cast<TCameraTableModel*>(StringGrid1->model())->SetCells(&cells_);
-    StringGrid1->setColumnWidth(0, 150);
+    // The row names and the cameras' values show whole.
+    StringGrid1->resizeColumnsToContents();
+    for (int c = 1; c < StringGrid1->model()->columnCount(); ++c)
+        StringGrid1->setColumnWidth(c, std::max(StringGrid1->columnWidth(c), 120));
     if (parentWidget())
         move(parentWidget()->geometry().center() - rect().center());
 }

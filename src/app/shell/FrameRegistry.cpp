@@ -155,6 +155,20 @@ bool IsRegistered(const QString& name)
            (name == QLatin1String("TChildForm1") && FindImageWindowFactory());
 }
 
+QStringList RegisteredFrameNames()
+{
+    QStringList names = registry().frames.keys();
+    names.sort();
+    return names;
+}
+
+QStringList RegisteredDialogNames()
+{
+    QStringList names = registry().dialogs.keys();
+    names.sort();
+    return names;
+}
+
 void ClearRegistry()
 {
     registry() = Registry{};

@@ -5,6 +5,7 @@
 // Commands that need a registered name stay hidden until it is registered.
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -108,6 +109,9 @@ inline constexpr int NoRegisteredDialog = -1;
 // host; its modal result. Frames and windows of every area open the main window's dialogs so.
 int RunRegisteredDialog(TMainServices& host, QWidget* parent, const char* name, int page);
 bool IsRegistered(const QString& name);
+// The names registered so far, sorted.
+QStringList RegisteredFrameNames();
+QStringList RegisteredDialogNames();
 
 // The panel under the project tree (the point selection), made with the main window.
 using TreePanelFactory = std::function<QWidget*(TMainServices& host, QWidget* parent)>;

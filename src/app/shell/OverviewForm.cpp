@@ -72,6 +72,12 @@ TOverviewForm::TOverviewForm(TMainServices& host, QWidget* parent)
     content_ = new QWidget;
     layout_ = new QVBoxLayout(content_);
     layout_->setContentsMargins(0, 0, 0, 0);
+    // Without image windows the page would be an empty coloured column.
+    emptyNote_ = new QLabel(QStringLiteral("No image window is open."), content_);
+    emptyNote_->setObjectName(QStringLiteral("EmptyNote"));
+    emptyNote_->setWordWrap(true);
+    emptyNote_->setMargin(8);
+    layout_->addWidget(emptyNote_);
     layout_->addStretch(1);
     scrollBox_->setWidget(content_);
     outer->addWidget(scrollBox_);
@@ -155,6 +161,7 @@ void TOverviewForm::RebuildThumbnails()
         if (TChildForm1* window = ImageWindowOf(ProjectImages.Object(i)))
             AddThumbnail(window);
     MarkThumbnail(ActiveImageWindow);
+    showEmptyNote();
 }
 
 void TOverviewForm::MarkThumbnail(const TChildForm1* window)
@@ -193,6 +200,14 @@ void TOverviewForm::placeTiles()
             layout_->insertWidget(at++, thumb->Tile);
             thumb->Tile->show();
         }
+    showEmptyNote();
+}
+
+void TOverviewForm::showEmptyNote()
+{
+    const bool empty = TileCount() == 0;
+    emptyNote_->setVisible(empty);
+    scrollBox_->setBackgroundRole(empty ? QPalette::Window : QPalette::Highlight);
 }
 
 void TOverviewForm::postRebuild()
@@ -225,6 +240,7 @@ void TOverviewForm::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     TImageWindowManager* manager = ImageWindowManager();
     const std::vector<TChildForm1*> windows = manager ? manager->Windows() : std::vector<TChildForm1*>{};
+    showEmptyNote();
     if (static_cast<size_t>(TileCount()) == windows.size())
         return;
     for (TChildForm1* window : windows)

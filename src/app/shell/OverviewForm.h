@@ -10,6 +10,7 @@
 
 class QGroupBox;
 class QMenu;
+class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 class TChildForm1;
@@ -46,6 +47,7 @@ protected:
 private:
     struct TOverviewThumb;
     void placeTiles();
+    void showEmptyNote();
     void postRebuild();
     void windowActivated(TChildForm1* window);
     int tileWidth() const;
@@ -54,6 +56,7 @@ private:
     QScrollArea* scrollBox_ = nullptr;
     QWidget* content_ = nullptr;
     QVBoxLayout* layout_ = nullptr;
+    QLabel* emptyNote_ = nullptr;
     QMenu* popup_ = nullptr;
     std::vector<std::unique_ptr<TOverviewThumb>> thumbs_;
     bool rebuildPosted_ = false;

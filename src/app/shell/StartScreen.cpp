@@ -1,5 +1,7 @@
 #include "StartScreen.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -37,7 +39,6 @@ void StoreHintFlag(std::vector<bool>& flags, int hintNumber, bool dontShowAgain)
 THelloForm::THelloForm(QWidget* parent) : QDialog(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setFixedSize(425, 551);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -55,8 +56,9 @@ THelloForm::THelloForm(QWidget* parent) : QDialog(parent)
     const QString picture = LocateResourceFile(QStringLiteral("TevoHello.jpg"));
     if (QPixmap pixmap(picture); !pixmap.isNull())
         Image1->setPixmap(pixmap.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    else
+        Image1->hide();  // no empty square where the picture is missing
     layout->addWidget(Image1, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
 
     Label3 = new QLabel(QStringLiteral("Tevo"), Panel1);
     QFont big = Label3->font();
@@ -81,6 +83,9 @@ THelloForm::THelloForm(QWidget* parent) : QDialog(parent)
         label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         layout->addWidget(label);
     }
+
+    // As tall as what it shows.
+    setFixedSize(425, std::max({120, outer->totalHeightForWidth(425), outer->totalSizeHint().height()}));
 
     for (QObject* clickable : std::initializer_list<QObject*>{this, Panel1, Image1, Label3, Label2, Label6, Label7, Panel2})
         clickable->installEventFilter(this);

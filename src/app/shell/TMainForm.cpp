@@ -4,6 +4,8 @@
 #include "CommandContracts.h"
 
 #include "CoordinatesTableFrame.h"
+#include "ScreenFit.h"
+#include "ViewRules.h"
 
 #include <QAction>
 #include <QApplication>
@@ -148,7 +150,6 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QString::fromLatin1(kProgramTitle));
-    resize(1024, 700);
 
     // Paths first: the log lives in the user's data folder.
     InitApplicationParameters(ApplicationSettings);
@@ -320,6 +321,14 @@ void TMainForm::showEvent(QShowEvent* event)
 bool TMainForm::FormShow()
 {
     startedUp_ = true;
+    // A first start (no size given, none stored yet) takes the screen's available area.
+    if (!testAttribute(Qt::WA_Resized)) {
+        const QRect area = AvailableScreenArea(this);
+        if (!area.isEmpty()) {
+            setGeometry(area);
+            showMaximized();
+        }
+    }
     if (ApplicationSettings.HelloForm != 0) {
         HelloForm().ShowStartScreen(this);
         helloShown_ = true;
@@ -398,8 +407,12 @@ void TMainForm::createFrames()
             continue;
         }
         frame->setObjectName(QLatin1String(slot.Name));
-        dock->setWidget(frame);
+        // A frame taller than its dock scrolls instead of growing the main window past the screen.
+        dock->setWidget(ScrollingFrameHolder(frame, dock));
         dock->setWindowTitle(frame->windowTitle());
+        // A frame with its own title row needs no second heading above it.
+        if (frame->findChild<QWidget*>(QStringLiteral("spCloseFrame")))
+            dock->setTitleBarWidget(new QWidget(dock));
         addDockWidget(slot.Dock == FrameDock::Right ? Qt::RightDockWidgetArea : Qt::BottomDockWidgetArea, dock);
         connect(dock, &QDockWidget::visibilityChanged, this, [this] { ComputeImageWindowSize(); });
         frame->InitFrame();
@@ -428,8 +441,17 @@ QDockWidget* TMainForm::DockOf(const TFrame* frame) const
 
 void TMainForm::ShowFrame(TFrame* frame, bool visible)
 {
-    if (QDockWidget* dock = DockOf(frame))
-        dock->setVisible(visible);
+    QDockWidget* dock = DockOf(frame);
+    if (!dock)
+        return;
+    const bool firstShowing = visible && dock->isHidden() && !dock->property("tevoShownOnce").toBool();
+    dock->setVisible(visible);
+    // A bottom frame (the point table) first opens a third of the window high, not a few rows.
+    if (firstShowing) {
+        dock->setProperty("tevoShownOnce", true);
+        if (dockWidgetArea(dock) == Qt::BottomDockWidgetArea)
+            resizeDocks({dock}, {std::max(dock->height(), height() / 3)}, Qt::Vertical);
+    }
 }
 
 QDialog* TMainForm::Dialog(const QString& name)
@@ -442,6 +464,7 @@ QDialog* TMainForm::Dialog(const QString& name)
     QDialog* dialog = (*factory)(*this, this);
     if (dialog) {
         dialog->setObjectName(name);
+        KeepOnScreenWhenShown(*dialog);
         dialogs_.insert(name, dialog);
     }
     return dialog;
@@ -698,14 +721,9 @@ void TMainForm::RestoreWindowLayout()
     }
     if (place.State != 0 || place.Right <= place.Left || place.Bottom <= place.Top)
         return;
-    QRect rect(place.Left, place.Top, place.Right - place.Left, place.Bottom - place.Top);
     // Kept on a screen: a place stored on a larger or another desktop is moved into this one.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect available = screen->availableGeometry();
-        rect.setSize(rect.size().boundedTo(available.size()));
-        rect.moveLeft(std::clamp(rect.left(), available.left(), available.right() - rect.width() + 1));
-        rect.moveTop(std::clamp(rect.top(), available.top(), available.bottom() - rect.height() + 1));
-    }
+    const QRect rect = KeptInside(QRect(place.Left, place.Top, place.Right - place.Left, place.Bottom - place.Top),
+                                  AvailableScreenArea(this));
     showNormal();
     setGeometry(rect);
 }

@@ -157,22 +157,28 @@ void TMainForm::createToolBars()
                                       [this](Qt::MouseButton b) { tbPreviousImageMouseUp(b); }));
     bar->addWidget(new TMouseUpButton(QStringLiteral("tbNextImage"), QStringLiteral(">"), bar,
                                       [this](Qt::MouseButton b) { tbNextImageMouseUp(b); }));
-    bar->addSeparator();
+    // The view and display buttons take a second row: in one row the bar is wider than a 1366
+    // pixel screen and hides its last buttons behind the extension arrow.
+    auto* viewBar = new QToolBar(QStringLiteral("View"), this);
+    viewBar->setObjectName(QStringLiteral("ToolBar3"));
+    viewBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, viewBar);
     for (const auto& [name, text] : std::initializer_list<std::pair<const char*, QString>>{
              {"tbContrastSlider", QStringLiteral("Contrast")}, {"tbOptions", QStringLiteral("Options")},
              {"tbProperties", QStringLiteral("Properties")}, {"tbShowXYCoords", QStringLiteral("XY")},
              {"tbFramePoints", QStringLiteral("Points")}, {"tbOverviewWindow", QStringLiteral("Overview")},
              {"tbImageProperties", QStringLiteral("Info")}})
-        bar->addAction(tool(name, text));
-    bar->addSeparator();
-    bar->addAction(tool("tbImageMeas", QStringLiteral("Measure")));
-    bar->addAction(tool("tbObjectMeas", QStringLiteral("Object")));
-    bar->addAction(tool("tb3Dviewer", QStringLiteral("3D")));
-    bar->addSeparator();
-    bar->addAction(tool("tbClearGraphics", QStringLiteral("Redraw"), QStyle::SP_BrowserReload));
-    bar->addAction(tool("sbShowImagePoints", QStringLiteral("Img pts")));
-    bar->addAction(tool("sbShowObjectPoints", QStringLiteral("Obj pts")));
-    bar->addAction(tool("tbShowPointNumbers", QStringLiteral("Nr")));
+        viewBar->addAction(tool(name, text));
+    viewBar->addSeparator();
+    viewBar->addAction(tool("tbImageMeas", QStringLiteral("Measure")));
+    viewBar->addAction(tool("tbObjectMeas", QStringLiteral("Object")));
+    viewBar->addAction(tool("tb3Dviewer", QStringLiteral("3D")));
+    viewBar->addSeparator();
+    viewBar->addAction(tool("tbClearGraphics", QStringLiteral("Redraw"), QStyle::SP_BrowserReload));
+    viewBar->addAction(tool("sbShowImagePoints", QStringLiteral("Img pts")));
+    viewBar->addAction(tool("sbShowObjectPoints", QStringLiteral("Obj pts")));
+    viewBar->addAction(tool("tbShowPointNumbers", QStringLiteral("Nr")));
     for (const char* name : {"tbContrastSlider", "tbShowXYCoords", "tbFramePoints", "tbOverviewWindow", "sbShowImagePoints",
                              "sbShowObjectPoints", "tbShowPointNumbers"})
         if (QAction* action = Command(QLatin1String(name)))
@@ -210,7 +216,7 @@ void TMainForm::createToolBars()
     connect(panelColor_, &QToolButton::clicked, this, &TMainForm::PanelColorClick);
     toolBar2_->addWidget(panelColor_);
 
-    for (QToolBar* toolBar : {bar, toolBar2_}) {
+    for (QToolBar* toolBar : {bar, viewBar, toolBar2_}) {
         toolBar->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(toolBar, &QWidget::customContextMenuRequested, this, [this, toolBar](const QPoint& position) {
             if (QMenu* popup = PopupMenu(QStringLiteral("PopupMenuSchalter")))
@@ -286,14 +292,10 @@ void TMainForm::fitWindows(bool all)
     TChildForm1* active = ActiveImageWindow;
     if (!active)
         return;
-    const QSize size = active->WindowSize();
-    const QSize client = active->ClientSize();
+    // Each window takes the free area again and shows its whole picture in it.
     std::vector<TChildForm1*> windows = all ? ImageWindowList() : std::vector<TChildForm1*>{active};
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        if (*it != active)
-            (*it)->SetWindowSize(size);
-        (*it)->SizeImageWindow(false, client.width(), client.height(), 1.0);
-    }
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        (*it)->FitIntoArea(DefaultImageWindowArea(), true);
     if (TImageWindowManager* manager = ImageWindows())
         manager->UpdateZoomDisplay();
 }

@@ -52,6 +52,8 @@ void placeWindow(TChildForm1& window, const QRect& rect)
     if (QMdiSubWindow* sub = window.SubWindow()) {
         sub->showNormal();
         sub->setGeometry(rect);
+        // Arranged rows that reach past the area's bottom are moved up into it.
+        window.KeepInsideArea();
     }
 }
 

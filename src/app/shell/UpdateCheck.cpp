@@ -147,6 +147,12 @@ TCheckVersionForm::TCheckVersionForm(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Updates"));
     auto* layout = new QVBoxLayout(this);
+    // Without a line of text the dialog was a column of bare buttons.
+    Label1 = new QLabel(QStringLiteral("Compares this program with the copy in the distribution folder."), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+    Label1->setMinimumWidth(320);
+    layout->addWidget(Label1);
     Button1 = new QPushButton(QStringLiteral("Check for newer version"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(QStringLiteral("Download new version"), this);
@@ -178,6 +184,7 @@ TCheckVersionForm::~TCheckVersionForm() = default;
 void TCheckVersionForm::Button1Click()
 {
     NewerFound = IsNewerVersionAvailable(ProgramFile, Settings.DistributionFolder);
+    Label1->setText(NewerFound ? QStringLiteral("A newer version was found.") : QStringLiteral("No newer version was found."));
     UpdateButtons();
 }
 

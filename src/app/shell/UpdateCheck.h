@@ -74,6 +74,7 @@ public:
 
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
+    QLabel* Label1 = nullptr;  // what the dialog does, then what the check found
     QLabel* Label2 = nullptr;
     QPushButton* Button3 = nullptr;
     QPushButton* BitBtn1 = nullptr;

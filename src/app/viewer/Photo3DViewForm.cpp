@@ -13,6 +13,7 @@
 #include "Units.h"
 #include "Viewer3D.h"
 #include "ViewerActions.h"
+#include "Viewport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -387,6 +388,12 @@ void TPhoto3DViewForm1::showEvent(QShowEvent* event)
         view.Kappa = stored[6];
         view.MinCorner = low;
         view.MaxCorner = high;
+    } else {
+        // A first showing opens on the whole scene: every object and the cameras.
+        viewer_->FitExtents(nullptr, true, true);
+        for (int i = 0; i < ProjectObjects.Count(); ++i)
+            viewer_->FitExtents(ProjectObjects.Object(i), false, false);
+        CentreOnExtents(view, 0.9);
     }
     viewer_->Redraw();
 }

@@ -1,0 +1,118 @@
+#include "ScreenFit.h"
+
+#include "ViewRules.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+QRect AvailableScreenArea(const QWidget* widget)
+{
+    const QScreen* screen = widget ? widget->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QScrollArea* ScrollingFrameHolder(QWidget* frame, QWidget* parent)
+{
+    auto* holder = new QScrollArea(parent);
+    holder->setObjectName(frame->objectName() + QStringLiteral("Scroll"));
+    holder->setFrameShape(QFrame::NoFrame);
+    holder->setWidgetResizable(true);
+    holder->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    holder->setWidget(frame);
+    // The frame keeps its width (a vertical bar beside it); its height scrolls.
+    const int bar = holder->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int wanted = frame->minimumSizeHint().width() + bar + 2;
+    const QRect screen = AvailableScreenArea(parent);
+    holder->setMinimumWidth(std::min(wanted, screen.isEmpty() ? wanted : screen.width() / 3));
+    // However many frames share the dock area, their least heights never add up past the screen.
+    holder->setMinimumHeight(std::min(frame->minimumSizeHint().height(), 3 * bar));
+    return holder;
+}
+
+namespace {
+
+// Puts the dialog's laid-out contents into a scroll area filling the dialog.
+void scrollDialogContents(QDialog& dialog)
+{
+    QLayout* contents = dialog.layout();
+    if (!contents || dialog.findChild<QScrollArea*>(QStringLiteral("ScreenFitScroll"), Qt::FindDirectChildrenOnly))
+        return;
+    auto* scroll = new QScrollArea(&dialog);
+    scroll->setObjectName(QStringLiteral("ScreenFitScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* inner = new QWidget;
+    // Taking the layout moves the widgets it manages along.
+    inner->setLayout(contents);
+    scroll->setWidget(inner);
+    auto* outer = new QVBoxLayout(&dialog);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+}
+
+class TKeepOnScreenFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* window = static_cast<QWidget*>(watched);
+            KeepOnScreen(*window);
+            // Once more after the window's own show handler, which may size it again.
+            QTimer::singleShot(0, window, [window] { KeepOnScreen(*window); });
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void KeepOnScreen(QWidget& window)
+{
+    if (!window.isWindow() || window.isMaximized() || window.isFullScreen())
+        return;
+    const QRect area = AvailableScreenArea(&window);
+    if (area.isEmpty())
+        return;
+    // The frame's margins count: the whole window, title bar included, stays inside.
+    const QRect frame = window.frameGeometry();
+    const QRect inner = window.geometry();
+    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                           frame.bottom() - inner.bottom());
+    const QSize room = area.size().shrunkBy(margins);
+    const QSize needed = window.size().expandedTo(window.minimumSizeHint());
+    auto* dialog = qobject_cast<QDialog*>(&window);
+    if (dialog && (needed.width() > room.width() || needed.height() > room.height())) {
+        scrollDialogContents(*dialog);
+        window.setMinimumSize(0, 0);
+    }
+    const QSize size = window.size().boundedTo(room);
+    const QRect target = KeptInside(QRect(frame.topLeft(), size.grownBy(margins)), area).marginsRemoved(margins);
+    if (target != window.geometry())
+        window.setGeometry(target);
+}
+
+void KeepOnScreenWhenShown(QDialog& dialog)
+{
+    const QString marker = QStringLiteral("KeepOnScreenFilter");
+    if (dialog.findChild<QObject*>(marker, Qt::FindDirectChildrenOnly))
+        return;
+    auto* filter = new TKeepOnScreenFilter(&dialog);
+    filter->setObjectName(marker);
+    dialog.installEventFilter(filter);
+}

@@ -1,0 +1,347 @@
+// The program on a 1366 x 768 screen with the demo project: the main window fills the available
+// area and stays in it whatever frame is opened; every registered dialog and frame opens inside it
+// with nothing cut off; image windows show their whole picture inside the MDI area, also after
+// Show all, Fit, tiling and a maximised 1:1; the wheel zooms about the pixel under the cursor.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDockWidget>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QWheelEvent>
+#include <QtTest/QTest>
+
+#include <memory>
+
+#include "AppTestSupport.h"
+#include "ChildForm.h"
+#include "FrameRegistry.h"
+#include "ImageCtrl.h"
+#include "ImageRecord.h"
+#include "MessageForms.h"
+#include "OverviewForm.h"
+#include "ProgramState.h"
+#include "ProgramWindows.h"
+#include "Settings.h"
+#include "TMainForm.h"
+#include "UiHelpers.h"
+
+namespace {
+
+// The offscreen platform gets one screen of 1366 x 768 before the application starts.
+const bool screenFitScreenSet = [] {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen")
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + TEVO_SCREEN_CONFIG);
+    return true;
+}();
+
+// With TEVO_SCREEN_SHOTS set to a folder, the windows are saved there as pictures to look at.
+void screenFitShot(QWidget& widget, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("TEVO_SCREEN_SHOTS");
+    if (!folder.isEmpty())
+        widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+QRect screenFitArea()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+QString screenFitName(const QWidget* widget)
+{
+    QString name = QString::fromLatin1(widget->metaObject()->className());
+    if (!widget->objectName().isEmpty())
+        name += QLatin1Char(' ') + widget->objectName();
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        name += QStringLiteral(" \"") + label->text().left(40) + QLatin1Char('"');
+    return name;
+}
+
+// Whether the widget sits in a scrolled part (its parts may lie beyond what is shown).
+bool screenFitScrolled(const QWidget* widget, const QWidget* top)
+{
+    for (const QWidget* up = widget->parentWidget(); up && up != top; up = up->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea*>(up))
+            return true;
+    return false;
+}
+
+// The visible parts of a window that are cut off: reaching outside their parent, or a one-line
+// label narrower than its text.
+QStringList screenFitCutOff(QWidget& top)
+{
+    QStringList cut;
+    for (QWidget* child : top.findChildren<QWidget*>()) {
+        if (child->isWindow() || !child->isVisibleTo(&top) || screenFitScrolled(child, &top))
+            continue;
+        const QWidget* parent = child->parentWidget();
+        // A collapsed group box hides its contents on purpose.
+        if (const auto* box = qobject_cast<const QGroupBox*>(parent); box && box->height() <= CollapsedGroupBoxHeight)
+            continue;
+        if (!parent->rect().contains(child->geometry()))
+            cut << screenFitName(child) + QStringLiteral(" outside its parent");
+        if (const auto* label = qobject_cast<const QLabel*>(child);
+            label && !label->wordWrap() && !label->text().isEmpty() && label->width() + 1 < label->sizeHint().width())
+            cut << screenFitName(child) + QStringLiteral(" narrower than its text");
+    }
+    return cut;
+}
+
+struct ScreenDemo {
+    AppEnvironment environment;
+    TempFolder folder;
+    DialogScript dialogs;
+    std::unique_ptr<TMainForm> form;
+
+    ScreenDemo()
+    {
+        RegisterProgramWindows();
+        const QString demo = CopyDemoProject(folder);
+        dialogs.SignIn();
+        form = std::make_unique<TMainForm>(QStringList{QStringLiteral("tevo")});
+        ApplicationSettings.LoadWindows = 1;
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        dialogs.Choose(demo);
+        form->Command(QStringLiteral("Projektladen1"))->trigger();
+        EXPECT_TRUE(CurrentProject && CurrentProject->FileName == demo);
+        QCoreApplication::processEvents();
+    }
+    ~ScreenDemo()
+    {
+        if (CurrentProject && CurrentProject->Modified)
+            dialogs.Press(mrNo);
+        form->close();
+    }
+
+    QMdiArea* area() const { return form->findChild<QMdiArea*>(QStringLiteral("MdiArea")); }
+    std::vector<TChildForm1*> windows() const
+    {
+        std::vector<TChildForm1*> list;
+        for (int i = 0; i < ProjectImages.Count(); ++i)
+            if (TChildForm1* window = ImageWindowOf(ProjectImages.Object(i)))
+                list.push_back(window);
+        return list;
+    }
+    // Every image window lies in the visible MDI area and shows its whole picture.
+    void expectWholePicturesInside(const char* step) const
+    {
+        const QRect free = area()->viewport()->rect();
+        for (TChildForm1* window : windows()) {
+            SCOPED_TRACE(testing::Message() << step << ", image " << window->Tag());
+            EXPECT_TRUE(free.contains(window->SubWindow()->geometry()))
+                << window->SubWindow()->geometry().x() << "," << window->SubWindow()->geometry().y() << " "
+                << window->SubWindow()->width() << "x" << window->SubWindow()->height();
+            EXPECT_EQ(window->ImageCtrl1->ScrollRange(), QPoint(0, 0));
+            EXPECT_EQ(window->ImageCtrl1->viewport()->size(), window->ControlSize());
+        }
+    }
+};
+
+}  // namespace
+
+TEST(ScreenFit, TheScreenIs1366x768)
+{
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1366, 768));
+}
+
+TEST(ScreenFit, MainWindowTakesTheAvailableAreaAndNoFrameGrowsItPastTheScreen)
+{
+    ScreenDemo demo;
+    TMainForm& form = *demo.form;
+    const QRect area = screenFitArea();
+    EXPECT_EQ(form.frameGeometry(), area);
+    // The whole tool bars show, nothing hidden behind an extension button.
+    ASSERT_TRUE(form.findChild<QToolBar*>(QStringLiteral("ToolBar1")));
+    for (QToolBar* toolBar : form.findChildren<QToolBar*>())
+        for (QWidget* extension : toolBar->findChildren<QWidget*>(QStringLiteral("qt_toolbar_ext_button")))
+            EXPECT_FALSE(extension->isVisible()) << toolBar->objectName().toStdString();
+
+    for (const TFrameSlot& slot : FrameSlots) {
+        TFrame* frame = form.Frame(QLatin1String(slot.Name));
+        if (!frame)
+            continue;
+        SCOPED_TRACE(slot.Name);
+        form.ShowFrame(frame, true);
+        QCoreApplication::processEvents();
+        screenFitShot(form, QStringLiteral("frame-") + QLatin1String(slot.Name));
+        EXPECT_TRUE(area.contains(form.frameGeometry()))
+            << form.frameGeometry().width() << "x" << form.frameGeometry().height();
+        EXPECT_TRUE(screenFitCutOff(*frame).isEmpty()) << screenFitCutOff(*frame).join(QStringLiteral("; ")).toStdString();
+        // The frame's own title row is the only heading.
+        EXPECT_TRUE(!frame->findChild<QWidget*>(QStringLiteral("spCloseFrame")) ||
+                    form.DockOf(frame)->titleBarWidget())
+            << "two headings";
+        form.ShowFrame(frame, false);
+    }
+    // Every information frame at once with a command frame (command frames replace each other):
+    // the docks scroll.
+    for (const TFrameSlot& slot : FrameSlots)
+        if (TFrame* frame = form.Frame(QLatin1String(slot.Name)); frame && (slot.Tag == 1 || frame->objectName() == QLatin1String("FrameResect")))
+            form.ShowFrame(frame, true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(area.contains(form.frameGeometry())) << form.frameGeometry().width() << "x" << form.frameGeometry().height();
+}
+
+TEST(ScreenFit, EveryRegisteredDialogOpensInsideTheScreenWithNothingCutOff)
+{
+    ScreenDemo demo;
+    const QRect area = screenFitArea();
+    const QStringList names = RegisteredDialogNames();
+    ASSERT_GT(names.size(), 30);
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QDialog* dialog = demo.form->Dialog(name);
+        ASSERT_TRUE(dialog);
+        dialog->show();
+        QCoreApplication::processEvents();
+        screenFitShot(*dialog, QStringLiteral("dialog-") + name);
+        EXPECT_TRUE(area.contains(dialog->frameGeometry()))
+            << dialog->frameGeometry().x() << "," << dialog->frameGeometry().y() << " " << dialog->frameGeometry().width()
+            << "x" << dialog->frameGeometry().height();
+        const QSize least = dialog->minimumSizeHint();
+        EXPECT_TRUE(dialog->width() >= least.width() && dialog->height() >= least.height())
+            << "squeezed below " << least.width() << "x" << least.height();
+        const QStringList cut = screenFitCutOff(*dialog);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+        dialog->hide();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST(ScreenFit, ImageWindowsShowTheWholePictureInsideTheAreaAfterShowAllFitAndTiling)
+{
+    ScreenDemo demo;
+    TMainForm& form = *demo.form;
+    ASSERT_EQ(demo.windows().size(), 4u);
+    demo.expectWholePicturesInside("opened");
+    screenFitShot(form, QStringLiteral("images-opened"));
+    for (TChildForm1* window : demo.windows())
+        EXPECT_LE(window->Scale(), 1.0);
+
+    form.Command(QStringLiteral("FensterAlleSchliessen1"))->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(demo.windows().empty());
+    form.Command(QStringLiteral("tbLoadAllImages"))->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(demo.windows().size(), 4u);
+    demo.expectWholePicturesInside("Show all");
+
+    // Fit, on the active window and (right button) on all: the picture fills the free area.
+    const QSize free = demo.area()->viewport()->size();
+    form.tbZoomFitMouseUp(Qt::RightButton);
+    QCoreApplication::processEvents();
+    demo.expectWholePicturesInside("Fit");
+    screenFitShot(form, QStringLiteral("images-fit"));
+    for (TChildForm1* window : demo.windows()) {
+        const QSize picture = window->ControlSize();
+        EXPECT_TRUE(picture.width() * 2 > free.width() || picture.height() * 2 > free.height())
+            << "image " << window->Tag() << " fitted to " << picture.width() << "x" << picture.height();
+    }
+    for (const char* tiling : {"FensterNebeneinander1", "FensterUebereinander1", "FensterAnordnen1"}) {
+        form.Command(QLatin1String(tiling))->trigger();
+        QCoreApplication::processEvents();
+        for (TChildForm1* window : demo.windows())
+            EXPECT_TRUE(demo.area()->viewport()->rect().contains(window->SubWindow()->geometry())) << tiling;
+    }
+}
+
+TEST(ScreenFit, MaximisedWindowKeepsItsFrameAt1To1AndIsLimitedAgainWhenRestored)
+{
+    ScreenDemo demo;
+    TMainForm& form = *demo.form;
+    ASSERT_FALSE(demo.windows().empty());
+    TChildForm1* window = demo.windows().front();
+    demo.area()->setActiveSubWindow(window->SubWindow());
+    window->SubWindow()->showMaximized();
+    QCoreApplication::processEvents();
+    form.tbZoom100MouseUp(Qt::LeftButton);
+    QCoreApplication::processEvents();
+    screenFitShot(form, QStringLiteral("images-maximised-1to1"));
+    EXPECT_TRUE(window->SubWindow()->isMaximized());
+    EXPECT_EQ(window->SubWindow()->geometry(), demo.area()->viewport()->rect());
+    EXPECT_DOUBLE_EQ(window->Scale(), 1.0);
+    window->SubWindow()->showNormal();
+    QCoreApplication::processEvents();
+    const QSize border = window->SubWindow()->size() - window->ClientSize();
+    EXPECT_EQ(window->SubWindow()->maximumSize(), window->ControlSize() + border);
+}
+
+TEST(ScreenFit, WheelOverThePictureZoomsAboutTheCursorPixelAndBesideItShowsHelp)
+{
+    ScreenDemo demo;
+    ASSERT_FALSE(demo.windows().empty());
+    TChildForm1* window = demo.windows().front();
+    TFrame* help = demo.form->Frame(QStringLiteral("FrameHelp"));
+    ASSERT_TRUE(help);
+    demo.form->ShowFrame(help, false);
+    QWidget* viewport = window->ImageCtrl1->viewport();
+    auto wheel = [&](QPoint at, int delta) {
+        QWheelEvent event(QPointF(at), QPointF(viewport->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &event);
+        QCoreApplication::processEvents();
+    };
+    const double before = window->Scale();
+    const QPoint at(viewport->width() / 3, viewport->height() / 4);
+    const QPointF pixel = QPointF(window->ImageCtrl1->ToDisplay(at)) / before;
+    for (int turn = 0; turn < 2; ++turn) {
+        wheel(at, 120);
+        EXPECT_GT(window->Scale(), before);
+        // The same picture pixel is still under the cursor.
+        const QPointF under = QPointF(window->ImageCtrl1->ToDisplay(at)) / window->Scale();
+        EXPECT_NEAR(under.x(), pixel.x(), 1.0) << "turn " << turn;
+        EXPECT_NEAR(under.y(), pixel.y(), 1.0) << "turn " << turn;
+    }
+    EXPECT_TRUE(help->parentWidget() && !demo.form->DockOf(help)->isVisible());
+    const double zoomed = window->Scale();
+    wheel(at, -120);
+    EXPECT_LT(window->Scale(), zoomed);
+
+    // Beside the picture (a maximised window larger than it) the wheel shows the help topic.
+    window->ZoomAtPoint(true, 0.25, 0, 0);
+    window->SubWindow()->showMaximized();
+    QCoreApplication::processEvents();
+    const double small = window->Scale();
+    ASSERT_LT(window->ControlSize().width() + 20, viewport->width());
+    wheel(QPoint(viewport->width() - 5, 5), 120);
+    EXPECT_DOUBLE_EQ(window->Scale(), small);
+    EXPECT_TRUE(demo.form->DockOf(help)->isVisible());
+}
+
+TEST(ScreenFit, OverviewWithoutImageWindowsSaysSo)
+{
+    ScreenDemo demo;
+    demo.form->Command(QStringLiteral("FensterAlleSchliessen1"))->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(demo.windows().empty());
+    demo.form->Command(QStringLiteral("FensterUebersichtsbilder1"))->trigger();
+    QCoreApplication::processEvents();
+    auto* overview = qobject_cast<TOverviewForm*>(demo.form->Dialog(QStringLiteral("TOverviewForm")));
+    ASSERT_TRUE(overview);
+    EXPECT_EQ(overview->TileCount(), 0);
+    auto* note = overview->findChild<QLabel*>(QStringLiteral("EmptyNote"));
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->isVisible());
+    screenFitShot(*overview, QStringLiteral("overview-empty"));
+    EXPECT_EQ(note->text(), QStringLiteral("No image window is open."));
+    // With a window the tiles replace the line.
+    demo.form->Command(QStringLiteral("tbLoadAllImages"))->trigger();
+    QCoreApplication::processEvents();
+    overview->RebuildThumbnails();
+    EXPECT_GT(overview->TileCount(), 0);
+    EXPECT_FALSE(note->isVisible());
+}
