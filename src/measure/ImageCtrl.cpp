@@ -97,7 +97,11 @@ QPoint TmcmImageCtrl::ToViewport(QPoint display) const
 void TmcmImageCtrl::UpdateRanges()
 {
     const QSize content = fit_ ? QSize() : ContentSize();
-    const QSize client = viewport()->size();
+    QSize client = viewport()->size();
+    // A picture that fits the control without scroll bars must not keep the bars it had while
+    // larger (they would take the room that makes it fit).
+    if (const QSize whole = maximumViewportSize(); content.width() <= whole.width() && content.height() <= whole.height())
+        client = whole;
     horizontalScrollBar()->setRange(0, std::max(0, content.width() - client.width()));
     verticalScrollBar()->setRange(0, std::max(0, content.height() - client.height()));
     horizontalScrollBar()->setPageStep(std::max(1, client.width()));

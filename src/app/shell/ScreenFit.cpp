@@ -24,7 +24,7 @@ QRect AvailableScreenArea(const QWidget* widget)
     return screen ? screen->availableGeometry() : QRect();
 }
 
-QScrollArea* ScrollingFrameHolder(QWidget* frame, QWidget* parent)
+QScrollArea* ScrollingFrameHolder(QWidget* frame, QWidget* parent, bool sideBySide)
 {
     auto* holder = new QScrollArea(parent);
     holder->setObjectName(frame->objectName() + QStringLiteral("Scroll"));
@@ -36,7 +36,9 @@ QScrollArea* ScrollingFrameHolder(QWidget* frame, QWidget* parent)
     const int bar = holder->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const int wanted = frame->minimumSizeHint().width() + bar + 2;
     const QRect screen = AvailableScreenArea(parent);
-    holder->setMinimumWidth(std::min(wanted, screen.isEmpty() ? wanted : screen.width() / 3));
+    // Frames side by side (the bottom row) share the screen's width among them.
+    const int share = screen.isEmpty() ? wanted : screen.width() / (sideBySide ? 6 : 4);
+    holder->setMinimumWidth(std::min(wanted, share));
     // However many frames share the dock area, their least heights never add up past the screen.
     holder->setMinimumHeight(std::min(frame->minimumSizeHint().height(), 3 * bar));
     return holder;

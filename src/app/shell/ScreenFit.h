@@ -12,9 +12,10 @@ class QWidget;
 // The available area (without task bars) of the widget's screen, else of the primary screen.
 QRect AvailableScreenArea(const QWidget* widget);
 
-// A scroll area holding the frame for a dock: as wide as the frame needs (up to a third of the
-// screen) and as tall as the dock allows, scrolling what does not fit.
-QScrollArea* ScrollingFrameHolder(QWidget* frame, QWidget* parent);
+// A scroll area holding the frame for a dock: as wide as the frame needs (up to a quarter of the
+// screen, a sixth for frames side by side) and as tall as the dock allows, scrolling what does
+// not fit.
+QScrollArea* ScrollingFrameHolder(QWidget* frame, QWidget* parent, bool sideBySide);
 
 // Moves the top-level window into the available area; a window larger than it is shrunk, a dialog
 // getting its contents put into a scroll area first so that nothing is cut off.

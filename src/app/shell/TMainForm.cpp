@@ -408,7 +408,7 @@ void TMainForm::createFrames()
         }
         frame->setObjectName(QLatin1String(slot.Name));
         // A frame taller than its dock scrolls instead of growing the main window past the screen.
-        dock->setWidget(ScrollingFrameHolder(frame, dock));
+        dock->setWidget(ScrollingFrameHolder(frame, dock, slot.Dock == FrameDock::Bottom));
         dock->setWindowTitle(frame->windowTitle());
         // A frame with its own title row needs no second heading above it.
         if (frame->findChild<QWidget*>(QStringLiteral("spCloseFrame")))
