@@ -117,7 +117,11 @@ TEST_F(CameraTableTest, TheWindowShowsTheGridCopiesItAndAFailedSaveKeepsTheOldFi
     ASSERT_EQ(grid->columnCount(), 3);
     EXPECT_EQ(grid->index(0, 2).data().toString(), QStringLiteral("Cam2"));
     EXPECT_EQ(grid->index(3, 0).data().toString(), QStringLiteral("Pixel size x"));
-    EXPECT_EQ(form.StringGrid1->columnWidth(0), 150);
+    // Every row name shows whole.
+    for (int row = 0; row < grid->rowCount(); ++row)
+        EXPECT_GE(form.StringGrid1->columnWidth(0),
+                  form.StringGrid1->fontMetrics().horizontalAdvance(grid->index(row, 0).data().toString()))
+            << row;
 
     form.BitBtn4Click();
     EXPECT_EQ(QApplication::clipboard()->text(), CameraTableCopyText(form.Cells()));

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,7 +106,10 @@ TEST_F(MessageBoxTest, LaysOutButtonsInFixedOrderWithWidth)
         ShowMessageBox(QStringLiteral("Transform selected or all points?"), c.kind, c.buttons, 0);
         EXPECT_EQ(captions, c.captions);
         EXPECT_EQ(results, c.results);
-        EXPECT_EQ(width, c.width);
+        // The buttons set the least width (never past the screen); this short text adds little to it.
+        const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
+        EXPECT_GE(width, std::min(c.width, screenWidth));
+        EXPECT_LE(width, std::min(std::max(c.width, 340), screenWidth));
         EXPECT_EQ(title, c.title);
         EXPECT_EQ(iconShown, c.icon);
         for (size_t i = 0; i < lefts.size(); ++i)
@@ -362,4 +369,36 @@ TEST_F(MessageBoxTest, RunsItsOwnModalLoopWithoutHook)
     // The ordinary path: a press arriving through the event loop ends the modal run.
     QTimer::singleShot(0, [] { MessageForm1().Button(1)->click(); });
     EXPECT_EQ(ShowMessageBox(QStringLiteral("Overwrite?"), MessageKind::Confirmation, 1027, 0), mrNo);
+}
+
+TEST_F(MessageBoxTest, SizesToItsTextInsteadOfAFixedHeight)
+{
+    struct Case {
+        const char* name;
+        QString text;
+    };
+    const Case cases[] = {
+        {"short", QStringLiteral("Saved.")},
+        {"one long line", QString(QStringLiteral("A line of words that goes on. ")).repeated(12)},
+        {"many lines", QStringLiteral("line\r").repeated(20)},
+    };
+    QSize sizes[3];
+    QSize textRoom[3];
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ScopedModalHook hook([&](QDialog& dialog) {
+            auto& form = static_cast<TMessageForm1&>(dialog);
+            sizes[i] = form.size();
+            textRoom[i] = form.Memo1->size();
+        });
+        ShowMessageBox(cases[i].text, MessageKind::Information, ButtonSet({MessageButton::OK}), 0);
+    }
+    // A short text: no large empty area under it.
+    EXPECT_LT(sizes[0].height(), 200);
+    // A long line is not folded into a narrow column, yet the box stays readable and on the screen.
+    EXPECT_GT(sizes[1].width(), sizes[0].width() + 150);
+    EXPECT_LE(sizes[1].width(), 900);
+    EXPECT_GT(sizes[1].height(), sizes[0].height());
+    // Many lines make the box taller.
+    EXPECT_GT(sizes[2].height(), sizes[1].height());
 }

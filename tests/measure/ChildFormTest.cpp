@@ -32,7 +32,7 @@ protected:
     }
 };
 
-TEST_F(ChildFormTest, FitsAReductionAndShowsAnEnlargementWithScrollBars)
+TEST_F(ChildFormTest, FitsAReductionAndAnEnlargementByWholeStepsShowingTheWholePicture)
 {
     auto image = MakeImage(1, 1000, 800);
     auto small = OpenFitted(image.get(), QSize(500, 400));
@@ -41,12 +41,19 @@ TEST_F(ChildFormTest, FitsAReductionAndShowsAnEnlargementWithScrollBars)
     EXPECT_EQ(small->ControlSize(), QSize(500, 400));
     small.reset();
 
-    auto large = OpenFitted(image.get(), QSize(1500, 1200));
+    // 2.5 times the picture's size: 2:1, and the window shrinks to the picture.
+    auto large = OpenFitted(image.get(), QSize(2500, 2000));
     EXPECT_EQ(large->Ratio(), (ZoomRatio{2, 1}));
     EXPECT_DOUBLE_EQ(large->Scale(), 2.0);
-    EXPECT_EQ(large->ClientSize(), QSize(1500, 1200));  // the window keeps its size
     EXPECT_EQ(large->ControlSize(), QSize(2000, 1600));
+    EXPECT_EQ(large->ClientSize(), QSize(2000, 1600));
     EXPECT_TRUE(large->windowTitle().endsWith(" (2:1)"));
+    large.reset();
+
+    // 1.5 times: 1:1, not 2:1 with the picture's edges cut off.
+    auto between = OpenFitted(image.get(), QSize(1500, 1200));
+    EXPECT_EQ(between->Ratio(), (ZoomRatio{1, 1}));
+    EXPECT_EQ(between->ControlSize(), QSize(1000, 800));
 }
 
 TEST_F(ChildFormTest, ZoomStepsInAndOutAndNeverReachEight)
@@ -155,18 +162,25 @@ TEST_F(ChildFormTest, UnloadingThePictureClosesTheWindowWithoutTouchingTheFreedP
     QTRY_VERIFY(window.isNull());
 }
 
-TEST_F(ChildFormTest, CtrlWheelZoomsAndAPlainWheelLeavesTheScale)
+TEST_F(ChildFormTest, WheelZoomsOverThePictureAndBesideItOnlyWithCtrl)
 {
     auto image = MakeImage(1, 400, 300);
     auto window = OpenFitted(image.get(), QSize(400, 300));
     window->show();
-    QWheelEvent in(QPointF(10, 10), window->ImageCtrl1->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
-                   QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(window->ImageCtrl1->viewport(), &in);
+    auto wheel = [&](QPointF at, int delta, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(at, window->ImageCtrl1->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(window->ImageCtrl1->viewport(), &event);
+    };
+    wheel(QPointF(10, 10), 120, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(window->Scale(), 2.0);
-    QWheelEvent plain(QPointF(10, 10), window->ImageCtrl1->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
-                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(window->ImageCtrl1->viewport(), &plain);
+    wheel(QPointF(10, 10), -120, Qt::NoModifier);
+    EXPECT_DOUBLE_EQ(window->Scale(), 1.0);
+    // Beside the picture (the window larger than it) a plain turn changes nothing, Ctrl zooms.
+    window->resize(600, 500);
+    wheel(QPointF(550, 450), 120, Qt::NoModifier);
+    EXPECT_DOUBLE_EQ(window->Scale(), 1.0);
+    wheel(QPointF(550, 450), 120, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(window->Scale(), 2.0);
 }
 
