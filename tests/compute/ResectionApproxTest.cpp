@@ -64,6 +64,19 @@ const unsigned ObliqueGridSeeds = [] {
     return v.isEmpty() ? 200u : v.toUInt();
 }();
 
+// A plane grid of 10 x 7 targets, small against its distance, seen under a tilt of 30 to 70 degrees.
+SceneOptions ObliqueGrid(unsigned seed)
+{
+    SceneOptions opt;
+    opt.gridColumns = 10;
+    opt.gridRows = 7;
+    opt.gridSpacing = 0.06;
+    opt.minTilt = 30.0 * M_PI / 180.0;
+    opt.maxTilt = 70.0 * M_PI / 180.0;
+    opt.seed = seed;
+    return opt;
+}
+
 double ApproxCentreError(const ExteriorOrientation& a, const ExteriorOrientation& b)
 {
     return std::hypot(a.X0 - b.X0, a.Y0 - b.Y0, a.Z0 - b.Z0);
@@ -253,14 +266,7 @@ TEST_F(ResectionApproxTest, ObliquePlaneGridNeverLeadsToAFalseMinimum)
     for (unsigned seed = 1; seed <= ObliqueGridSeeds; ++seed) {
         SCOPED_TRACE(seed);
         SeedProgramRandom(seed);
-        SceneOptions opt;
-        opt.gridColumns = 10;
-        opt.gridRows = 7;
-        opt.gridSpacing = 0.06;
-        opt.minTilt = 30.0 * M_PI / 180.0;
-        opt.maxTilt = 70.0 * M_PI / 180.0;
-        opt.seed = seed;
-        ResectionScene scene(opt);
+        ResectionScene scene(ObliqueGrid(seed));
         ASSERT_EQ(scene.Count(), 70);
         std::mt19937 rng(seed);
         scene.AddNoise(sigma, rng);
@@ -287,14 +293,7 @@ TEST_F(ResectionApproxTest, MirrorRootThatFitsAlmostAsWellIsNotTaken)
     const double sigma = 0.003;
     int mirrored = 0;
     for (unsigned seed = 1; seed <= 300 && mirrored < 3; ++seed) {
-        SceneOptions opt;
-        opt.gridColumns = 10;
-        opt.gridRows = 7;
-        opt.gridSpacing = 0.06;
-        opt.minTilt = 30.0 * M_PI / 180.0;
-        opt.maxTilt = 70.0 * M_PI / 180.0;
-        opt.seed = seed;
-        ResectionScene scene(opt);
+        ResectionScene scene(ObliqueGrid(seed));
         std::mt19937 rng(seed);
         scene.AddNoise(sigma, rng);
         // The corner triple: first and last target of the first row (the third is the point
