@@ -221,9 +221,6 @@ void ApproximateResectionGeneral(const TCoordinateListXY& imagePoints, const TCo
             }
         }
         par.Exterior = candidates[best];
-        ResectionWriteLine(QString());
-        ResectionWriteLine(QStringLiteral("Candidates: ") + QString::number(candidates.size())
-                           + QStringLiteral("   best RMS of all points: ") + ResectionFixed(bestRms, 0, 6));
     }
     SetResectionProtocol(previous);
     protocol.Close();
