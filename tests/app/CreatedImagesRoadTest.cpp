@@ -84,7 +84,7 @@ TEST(CreatedImagesRoad, EveryCreatedPictureIsStoredWithItsRealSize)
     form.Command(QStringLiteral("Projektladen1"))->trigger();
     ASSERT_TRUE(CurrentProject && CurrentProject->FileName == demo);
     EXPECT_EQ(dialogs.pending(), 0);
-    EXPECT_FALSE(dialogs.shown.join(QLatin1Char('\n')).contains(QStringLiteral("Bitmap size"))) << dialogs.shown.join(QLatin1Char('|'));
+    EXPECT_FALSE(dialogs.shown.join(QLatin1Char('\n')).contains(QStringLiteral("Bitmap size"))) << dialogs.shown.join(QLatin1Char('|')).toStdString();
     for (std::size_t i = 0; i < std::size(made); ++i) {
         const CreatedImage& c = made[i];
         SCOPED_TRACE(c.name);
