@@ -237,7 +237,7 @@ TEST(ImageTransRoad, StackOfThreeImagesGetsThreeNames)
     QStringList names;
     for (int i = before; i < ProjectImages.Count(); ++i) {
         names << ProjectImages.Object(i)->ImageFile;
-        EXPECT_EQ(ProjectImages.Object(i)->Picture->Width(), 601);  // the frame source's area for all
+        EXPECT_EQ(ProjectImages.Object(i)->Picture->Width(), 600);  // the frame source's area for all
     }
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("Transformation from image 1"), QStringLiteral("Transformation from image 3"),
