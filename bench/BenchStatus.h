@@ -27,18 +27,39 @@ inline bool Check(benchmark::State& state, int status, const std::string& what)
     return false;
 }
 
+// True when the result checked out. Otherwise the run is marked failed with the message, and the
+// program ends with exit code 1: a benchmark whose result is wrong (or differs from its peer beyond
+// the stated tolerance) reports no time. Called in every run, so repetitions are checked as well.
+inline bool Expect(benchmark::State& state, bool ok, const std::string& what)
+{
+    if (ok)
+        return true;
+    std::fprintf(stderr, "*** result check failed: %s\n", what.c_str());
+    if (!state.error_occurred()) {
+        ++Failures();
+        state.SkipWithError(("result check failed: " + what).c_str());
+    }
+    return false;
+}
+
+// Ends the program's run with the verdict: 1 when any benchmark failed, with a line saying so.
+inline int Verdict()
+{
+    if (Failures() == 0)
+        return 0;
+    std::fprintf(stderr, "*** %d benchmark run(s) FAILED: a computation returned a non-zero status or a wrong "
+                         "result, the time is not that of a result\n",
+                 Failures());
+    return 1;
+}
+
 // Runs the registered benchmarks; 1 when any of them failed.
 inline int RunAll(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (Failures() == 0)
-        return 0;
-    std::fprintf(stderr, "*** %d benchmark run(s) FAILED: the computation returned a non-zero status, the time is not "
-                         "that of a result\n",
-                 Failures());
-    return 1;
+    return Verdict();
 }
 
 } // namespace benchstatus

@@ -1,12 +1,16 @@
 // Delaunay triangulation of uniform random points and of a regular grid, 100,000 and 1,000,000
 // points, side by side with CGAL's Delaunay_triangulation_2 when it is available, each case run
 // for both right after each other. Prints time, peak heap memory of one run and the ratios to
-// CGAL. Exits with 1 when a triangulation fails or the triangle counts differ.
+// CGAL. Every run (repetitions too) checks its triangle count against the expected one, computed
+// untimed: 2 (s - 1)^2 for the s x s grid, and for the random points 2n - 2 - h (h points on the
+// convex hull, none collinear), which CGAL's count must equal as well. A failed triangulation or a
+// count off by any triangle fails the run and makes the program exit with 1.
 //
 // Run: build/bench/delaunay_bench
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "BenchHeap.h"
+#include "BenchStatus.h"
 #include "Delaunay.h"
 
 #ifdef TEVO_BENCH_WITH_CGAL
@@ -60,9 +65,47 @@ const std::vector<P>& points(const std::string& kind, int n)
     return v;
 }
 
-bool failed = false;
+// 2n - 2 - h: every triangulation of n points in general position, h of them on the hull.
+long eulerTriangles(const std::vector<P>& pts)
+{
+    std::vector<P> sorted = pts;
+    std::sort(sorted.begin(), sorted.end(), [](const P& a, const P& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    const auto cross = [](const P& o, const P& a, const P& b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
+    std::vector<P> hull(2 * sorted.size());
+    std::size_t k = 0;
+    for (const P& p : sorted) {  // lower hull
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], p) <= 0)
+            --k;
+        hull[k++] = p;
+    }
+    for (std::size_t i = sorted.size() - 1, t = k + 1; i-- > 0;) {  // upper hull
+        while (k >= t && cross(hull[k - 2], hull[k - 1], sorted[i]) <= 0)
+            --k;
+        hull[k++] = sorted[i];
+    }
+    const long h = static_cast<long>(k) - 1;
+    return 2 * static_cast<long>(pts.size()) - 2 - h;
+}
 
-void runTevo(benchmark::State& state, const std::vector<P>& pts)
+long expectedTriangles(const std::string& kind, const std::vector<P>& pts)
+{
+    static std::map<std::pair<std::string, std::size_t>, long> cache;
+    long& v = cache[{kind, pts.size()}];
+    if (v == 0) {
+        const long side = std::lround(std::sqrt(static_cast<double>(pts.size())));
+        v = kind == "grid" ? 2 * (side - 1) * (side - 1) : eulerTriangles(pts);
+    }
+    return v;
+}
+
+bool checkTriangles(benchmark::State& state, const std::string& kind, const std::vector<P>& pts, long triangles)
+{
+    const long expected = expectedTriangles(kind, pts);
+    return benchstatus::Expect(state, triangles == expected,
+                               std::to_string(triangles) + " triangles, expected " + std::to_string(expected));
+}
+
+void runTevo(benchmark::State& state, const std::string& kind, const std::vector<P>& pts)
 {
     double peak = 0;
     int triangles = 0;
@@ -73,17 +116,15 @@ void runTevo(benchmark::State& state, const std::vector<P>& pts)
             for (std::size_t i = 0; i < pts.size(); ++i)
                 d.AddPoint(static_cast<int>(i) + 1, pts[i].x, pts[i].y);
             const int status = d.Mesh();
-            if (status != 0) {
-                std::fprintf(stderr, "Mesh failed with status %d\n", status);
-                failed = true;
-                state.SkipWithError("Mesh returned a non-zero status");
+            if (!benchstatus::Check(state, status, "Mesh"))
                 break;
-            }
             triangles = d.TriangleCount;
             benchmark::DoNotOptimize(d.DelaunayTriangles.data());
         }
         peak = benchheap::PeakSince(base);
     }
+    if (!state.error_occurred())
+        checkTriangles(state, kind, pts, triangles);
     state.counters["points"] = static_cast<double>(pts.size());
     state.counters["triangles"] = triangles;
     state.counters["peak_MB"] = peak / (1024.0 * 1024.0);
@@ -93,7 +134,7 @@ void runTevo(benchmark::State& state, const std::vector<P>& pts)
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
 using Cgal = CGAL::Delaunay_triangulation_2<Kernel>;
 
-void runCgal(benchmark::State& state, const std::vector<P>& pts)
+void runCgal(benchmark::State& state, const std::string& kind, const std::vector<P>& pts)
 {
     std::vector<Kernel::Point_2> cp;
     cp.reserve(pts.size());
@@ -110,6 +151,7 @@ void runCgal(benchmark::State& state, const std::vector<P>& pts)
         }
         peak = benchheap::PeakSince(base);
     }
+    checkTriangles(state, kind, pts, static_cast<long>(triangles));
     state.counters["points"] = static_cast<double>(pts.size());
     state.counters["triangles"] = static_cast<double>(triangles);
     state.counters["peak_MB"] = peak / (1024.0 * 1024.0);
@@ -132,10 +174,12 @@ public:
         for (const Run& r : runs) {
             std::string name = r.benchmark_name();
             name = name.substr(0, name.find("/iterations:"));
+            if (r.error_occurred)
+                continue;
             Result& x = results[name];
             x.ms = r.GetAdjustedRealTime();
-            x.peakMB = r.counters.at("peak_MB");
-            x.triangles = r.counters.at("triangles");
+            x.peakMB = r.counters.count("peak_MB") ? double(r.counters.at("peak_MB")) : 0.0;
+            x.triangles = r.counters.count("triangles") ? double(r.counters.at("triangles")) : 0.0;
         }
     }
 };
@@ -153,12 +197,12 @@ int main(int argc, char** argv)
             // on a fresh heap.
             const int runs = n >= 1000000 ? 3 : 10;
             benchmark::RegisterBenchmark(("Tevo/" + tag).c_str(),
-                                         [kind, n](benchmark::State& s) { runTevo(s, points(kind, n)); })
+                                         [kind, n](benchmark::State& s) { runTevo(s, kind, points(kind, n)); })
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(runs);
 #ifdef TEVO_BENCH_WITH_CGAL
             benchmark::RegisterBenchmark(("CGAL/" + tag).c_str(),
-                                         [kind, n](benchmark::State& s) { runCgal(s, points(kind, n)); })
+                                         [kind, n](benchmark::State& s) { runCgal(s, kind, points(kind, n)); })
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(runs);
 #endif
@@ -202,13 +246,6 @@ int main(int argc, char** argv)
                         t->second.ms, t->second.peakMB, t->second.triangles, c->second.ms,
                         c->second.peakMB, c->second.triangles, t->second.ms / c->second.ms,
                         t->second.peakMB / c->second.peakMB);
-            if (t->second.triangles != c->second.triangles) {
-                std::fprintf(stderr, "%s: %.0f triangles, CGAL %.0f\n", tag.c_str(), t->second.triangles,
-                             c->second.triangles);
-                failed = true;
-            }
         }
-    if (failed)
-        std::fprintf(stderr, "FAILED\n");
-    return failed ? 1 : 0;
+    return benchstatus::Verdict();
 }

@@ -4,9 +4,13 @@
 // Every load runs in a child process of a small parent, so its peak resident size is its own.
 // Counters: peak_MB (the child's peak above an idle child), pixels_MB (the loaded picture's rows),
 // extra_copies ((peak - pixels) / pixels: 1.0 means one more copy of the pixels was held at once).
+// Each load is checked in its child: size 11548 x 8660 and a grid of pixels against the pattern that
+// was written, exact for TIFF, within 24 grey values for JPEG (quality 90; counter max_diff); a load
+// that fails the check fails the run and the program's exit code.
 //
 //   build/bench/image_load_bench [--benchmark_filter=...]   (files go to a temporary folder, ~400 MB)
 
+#include "BenchStatus.h"
 #include "TmcmImage.h"
 
 #include <benchmark/benchmark.h>
@@ -23,7 +27,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <string>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -38,7 +45,38 @@ struct ChildResult {
     long peakKB = 0;
     long pixelBytes = 0;
     int status = -1;
+    int maxDiff = -1;  // largest difference of the sampled pixels from the written pattern
 };
+
+// The pattern written into the files: gradients with a fine texture, neither trivially
+// compressible nor noise.
+void Pattern(int x, int y, std::uint8_t rgb[3]) {
+    rgb[0] = std::uint8_t(x * 255 / kWidth);
+    rgb[1] = std::uint8_t(y * 255 / kHeight);
+    rgb[2] = std::uint8_t(((x ^ y) & 0x3F) + 96);
+}
+
+constexpr int kJpegTolerance = 24;
+
+// Largest difference of a grid of pixels (read by pixel(x, y, rgb)) from the pattern.
+int PatternDifference(const std::function<void(int, int, std::uint8_t*)>& pixel) {
+    int worst = 0;
+    for (int y = 3; y < kHeight; y += 97)
+        for (int x = 5; x < kWidth; x += 101) {
+            std::uint8_t want[3], got[3];
+            Pattern(x, y, want);
+            pixel(x, y, got);
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::abs(int(want[c]) - int(got[c])));
+        }
+    return worst;
+}
+
+// Set by a child's job after its load, outside the timed part.
+int& LastDifference() {
+    static int difference = -1;
+    return difference;
+}
 
 // Runs the job in a child process; the job returns the bytes of the loaded pixels (negative: failed).
 ChildResult RunInChild(const std::function<long()>& job) {
@@ -51,6 +89,7 @@ ChildResult RunInChild(const std::function<long()>& job) {
         const auto t0 = std::chrono::steady_clock::now();
         r.pixelBytes = job();
         r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        r.maxDiff = LastDifference();
         r.status = r.pixelBytes >= 0 ? 0 : 1;
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
@@ -85,11 +124,8 @@ Files& TestFiles() {
             // Gradients with a fine texture: neither trivially compressible nor noise.
             for (int y = 0; y < kHeight; ++y) {
                 std::uint8_t* row = image.ScanLine(y);
-                for (int x = 0; x < kWidth; ++x, row += 3) {
-                    row[0] = std::uint8_t(x * 255 / kWidth);
-                    row[1] = std::uint8_t(y * 255 / kHeight);
-                    row[2] = std::uint8_t((x ^ y) & 0x3F) + 96;
-                }
+                for (int x = 0; x < kWidth; ++x, row += 3)
+                    Pattern(x, y, row);
             }
             image.SetQuality(90);
             if (image.SaveToFile(jpeg) != 0 || image.SaveToFile(tiff) != 0) return -1;
@@ -102,6 +138,16 @@ Files& TestFiles() {
     return files;
 }
 
+// False (run failed) when the child's load or its check failed.
+bool Checked(benchmark::State& state, const ChildResult& r, bool tiff) {
+    if (!benchstatus::Expect(state, r.status == 0, "load failed or the picture is not 11548 x 8660"))
+        return false;
+    const int tolerance = tiff ? 0 : kJpegTolerance;
+    return benchstatus::Expect(state, r.maxDiff >= 0 && r.maxDiff <= tolerance,
+                               "pixels differ from the written pattern by " + std::to_string(r.maxDiff) +
+                                   " (tolerance " + std::to_string(tolerance) + ")");
+}
+
 void Report(benchmark::State& state, const ChildResult& r, long idleKB) {
     state.SetIterationTime(r.seconds);
     const double peakMB = double(r.peakKB - idleKB) / 1024.0;
@@ -110,25 +156,29 @@ void Report(benchmark::State& state, const ChildResult& r, long idleKB) {
     state.counters["pixels_MB"] = pixelsMB;
     state.counters["extra_copies"] = pixelsMB > 0 ? (peakMB - pixelsMB) / pixelsMB : 0;
     state.counters["MPix_per_s"] = double(kWidth) * kHeight / 1e6 / r.seconds;
+    state.counters["max_diff"] = r.maxDiff;
 }
 
 void LoadTmcm(benchmark::State& state, bool tiff) {
     Files& files = TestFiles();
-    if (!files.ok) {
-        state.SkipWithError("could not write the test files");
+    if (!benchstatus::Expect(state, files.ok, "could not write the test files"))
         return;
-    }
     const QString name = tiff ? files.tiff : files.jpeg;
     for (auto _ : state) {
         const ChildResult r = RunInChild([&]() -> long {
             TmcmImage image;
             if (image.LoadFromFile(name) != 0) return -1;
-            return long(image.LineBytes()) * image.Height();
+            const long bytes = long(image.LineBytes()) * image.Height();
+            if (image.Width() != kWidth || image.Height() != kHeight || image.ImageFormat() != IF_RGB24) return -1;
+            // Rows hold the colours in the order they were written.
+            LastDifference() = PatternDifference([&](int x, int y, std::uint8_t* rgb) {
+                const std::uint8_t* p = image.ScanLine(y) + 3 * x;
+                std::copy(p, p + 3, rgb);
+            });
+            return bytes;
         });
-        if (r.status != 0) {
-            state.SkipWithError("load failed");
+        if (!Checked(state, r, tiff))
             return;
-        }
         Report(state, r, files.idleKB);
     }
 }
@@ -141,10 +191,8 @@ BENCHMARK(BM_TmcmLoadTiff)->UseManualTime()->Iterations(3)->Unit(benchmark::kMil
 #ifdef TEVO_BENCH_WITH_GRAPHICSMAGICK
 void LoadMagick(benchmark::State& state, bool tiff) {
     Files& files = TestFiles();
-    if (!files.ok) {
-        state.SkipWithError("could not write the test files");
+    if (!benchstatus::Expect(state, files.ok, "could not write the test files"))
         return;
-    }
     const std::string name = (tiff ? files.tiff : files.jpeg).toStdString();
     for (auto _ : state) {
         const ChildResult r = RunInChild([&]() -> long {
@@ -153,15 +201,22 @@ void LoadMagick(benchmark::State& state, bool tiff) {
                 Magick::Image image;
                 image.read(name);
                 // GraphicsMagick's own pixel cache (Q16: 8 bytes per pixel) counts as its pixels.
-                return long(image.columns()) * long(image.rows()) * long(sizeof(Magick::PixelPacket));
+                const long bytes = long(image.columns()) * long(image.rows()) * long(sizeof(Magick::PixelPacket));
+                if (long(image.columns()) != kWidth || long(image.rows()) != kHeight) return -1;
+                LastDifference() = PatternDifference([&](int x, int y, std::uint8_t* rgb) {
+                    const Magick::Color c = image.pixelColor(x, y);
+                    const double scale = 255.0 / MaxRGB;
+                    rgb[0] = std::uint8_t(std::lround(c.redQuantum() * scale));
+                    rgb[1] = std::uint8_t(std::lround(c.greenQuantum() * scale));
+                    rgb[2] = std::uint8_t(std::lround(c.blueQuantum() * scale));
+                });
+                return bytes;
             } catch (const std::exception&) {
                 return -1;
             }
         });
-        if (r.status != 0) {
-            state.SkipWithError("load failed");
+        if (!Checked(state, r, tiff))
             return;
-        }
         Report(state, r, files.idleKB);
     }
 }
@@ -176,8 +231,5 @@ BENCHMARK(BM_GraphicsMagickLoadTiff)->UseManualTime()->Iterations(3)->Unit(bench
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchstatus::RunAll(argc, argv);
 }

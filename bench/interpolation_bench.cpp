@@ -8,6 +8,15 @@
 //   Tevo_*_Direct:    InterpolateGreyBilinear / InterpolateColorBilinear / ...Cubic, unchecked
 //   OpenCV_*:         cv::remap with INTER_LINEAR / INTER_CUBIC (fixed-point weights, 1/32 pixel)
 //
+// Every run checks its output on a grid of ~90,000 inner pixels against a reference computed here in
+// double precision: bilinear, or cubic convolution with parameter -1 (ours) or -0.75 (OpenCV's), and
+// for OpenCV with the positions rounded to 1/32 pixel as it does. Tolerance: 1 grey value (rounding)
+// for ours, 2 for OpenCV's bilinear (its 15-bit fixed-point weights) and 16 for its cubic (its
+// tabulated kernel differs by up to 14 from the exact one on this textured picture). Counter
+// max_diff; a run beyond the
+// tolerance fails and the program exits with 1. Both sides write into one target allocated and
+// touched before the timed loop.
+//
 //   build/bench/interpolation_bench
 
 #include "ImagePoints.h"
@@ -21,9 +30,13 @@
 #include <opencv2/imgproc.hpp>
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "BenchStatus.h"
 
 namespace {
 
@@ -69,6 +82,57 @@ const Scene& TheScene() {
     return scene;
 }
 
+// Reference value of channel k (bytes per pixel n) at (x, y): bilinear (cubicA 0) or cubic convolution
+// with parameter cubicA, rounded and clamped.
+int Reference(const TmcmImage& image, double x, double y, int n, int k, double cubicA) {
+    const int c = int(std::floor(x)), r = int(std::floor(y));
+    const double fx = x - c, fy = y - r;
+    const auto at = [&](int cc, int rr) { return double(image.ScanLine(rr)[n * cc + k]); };
+    double v = 0;
+    if (cubicA == 0) {
+        v = (1 - fx) * (1 - fy) * at(c, r) + fx * (1 - fy) * at(c + 1, r) + (1 - fx) * fy * at(c, r + 1) +
+            fx * fy * at(c + 1, r + 1);
+    } else {
+        const double a = cubicA;
+        const auto kernel = [a](double t) {
+            t = std::fabs(t);
+            if (t <= 1) return (a + 2) * t * t * t - (a + 3) * t * t + 1;
+            if (t < 2) return a * t * t * t - 5 * a * t * t + 8 * a * t - 4 * a;
+            return 0.0;
+        };
+        for (int j = -1; j <= 2; ++j)
+            for (int i = -1; i <= 2; ++i)
+                v += kernel(fx - i) * kernel(fy - j) * at(c + i, r + j);
+    }
+    return std::clamp(int(std::lround(v)), 0, 255);
+}
+
+// Largest difference of the target from the reference over a grid of inner pixels; fails the run
+// beyond the tolerance. quantum: positions rounded to this fraction of a pixel first (0: exact).
+void CheckTarget(benchmark::State& state, const TmcmImage& target, bool colour, double cubicA, double quantum,
+                 int tolerance) {
+    const Scene& s = TheScene();
+    const TmcmImage& source = colour ? s.colour : s.grey;
+    const int n = colour ? 3 : 1;
+    int worst = 0;
+    for (int y = 0; y < kHeight; y += 13)
+        for (int x = 0; x < kWidth; x += 17) {
+            double px = s.mapX[size_t(y) * kWidth + size_t(x)], py = s.mapY[size_t(y) * kWidth + size_t(x)];
+            if (quantum > 0) {
+                px = std::round(px / quantum) * quantum;
+                py = std::round(py / quantum) * quantum;
+            }
+            if (!(px >= 2 && py >= 2 && px < kWidth - 3 && py < kHeight - 3))
+                continue;  // inner pixels only: the borders' rules differ
+            for (int k = 0; k < n; ++k)
+                worst = std::max(worst, std::abs(int(target.ScanLine(y)[n * x + k]) - Reference(source, px, py, n, k, cubicA)));
+        }
+    state.counters["max_diff"] = worst;
+    benchstatus::Expect(state, worst <= tolerance,
+                        "output differs from the reference by " + std::to_string(worst) + " (tolerance " +
+                            std::to_string(tolerance) + ")");
+}
+
 void SetRate(benchmark::State& state) {
     state.counters["MPix/s"] =
         benchmark::Counter(double(kWidth) * kHeight / 1e6, benchmark::Counter::kIsIterationInvariantRate);
@@ -81,6 +145,7 @@ void RunTevo(benchmark::State& state, int method, Path path) {
     const Scene& s = TheScene();
     const TmcmImage& source = Colour ? s.colour : s.grey;
     TmcmImage target(kWidth, kHeight, Colour ? IF_RGB24 : IF_GREY8);
+    target.Fill(0);  // touched before the timed loop, as OpenCV's target
     const double xMax = method == 1 ? kWidth - 1 : kWidth - 2, yMax = method == 1 ? kHeight - 1 : kHeight - 2;
     const double low = method == 1 ? 0 : 1;
     ImagePointRecord point;
@@ -123,6 +188,7 @@ void RunTevo(benchmark::State& state, int method, Path path) {
         benchmark::ClobberMemory();
     }
     SetRate(state);
+    CheckTarget(state, target, Colour, method == 1 ? 0.0 : -1.0, 0.0, 1);
 }
 
 void Tevo_Grey_Bilinear_At(benchmark::State& s) { RunTevo<false>(s, 1, Path::At); }
@@ -157,13 +223,18 @@ void RunOpenCv(benchmark::State& state, bool colour, int interpolation) {
     const cv::Mat src(kHeight, kWidth, type, const_cast<std::uint8_t*>(source.ScanLine(0)), size_t(source.LineBytes()));
     const cv::Mat mapX(kHeight, kWidth, CV_32FC1, const_cast<float*>(s.mapX.data()));
     const cv::Mat mapY(kHeight, kWidth, CV_32FC1, const_cast<float*>(s.mapY.data()));
-    cv::Mat dst(kHeight, kWidth, type);
+    TmcmImage target(kWidth, kHeight, colour ? IF_RGB24 : IF_GREY8);
+    target.Fill(0);  // touched before the timed loop, as ours
+    cv::Mat dst(kHeight, kWidth, type, target.ScanLine(0), size_t(target.LineBytes()));
     for (auto _ : state) {
         cv::remap(src, dst, mapX, mapY, interpolation, cv::BORDER_CONSTANT, cv::Scalar());
         benchmark::DoNotOptimize(dst.data);
         benchmark::ClobberMemory();
     }
     SetRate(state);
+    benchstatus::Expect(state, dst.data == target.ScanLine(0), "cv::remap replaced the target buffer");
+    const bool bilinear = interpolation == cv::INTER_LINEAR;
+    CheckTarget(state, target, colour, bilinear ? 0.0 : -0.75, 1.0 / 32, bilinear ? 2 : 16);
 }
 
 void OpenCV_Grey_Bilinear(benchmark::State& s) { RunOpenCv(s, false, cv::INTER_LINEAR); }
@@ -178,4 +249,6 @@ TEVO_INTERPOLATION_BENCH(OpenCV_Colour_Cubic);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchstatus::RunAll(argc, argv);
+}

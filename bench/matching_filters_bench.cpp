@@ -11,9 +11,26 @@
 // against exact ones); greyDiff that of the correlation image in grey values; mismatches the pixels
 // of the morphology that differ from OpenCV's inside the border.
 //
+// Every run checks what it timed, and fails (exit code 1) beyond these tolerances: the correlation
+// image within 2 grey values of OpenCV's (rounding of r), rDiff below 0.002, the matched position at
+// the reference point within 0.05 pixel with r above 0.999 (OpenCV: the maximum at the same offset);
+// the interest points as many as in an untimed run, and on every thread count; the morphology
+// identical to OpenCV's inside the border (0 mismatches); the Wallis output of the picture's size with
+// mean 120 +- 10. OpenCV's corner images must equal one computed before the timed loop.
+//
+// What the peer does differently: cv::matchTemplate correlates in the frequency domain and keeps
+// float results; cv::cornerMinEigenVal / cv::cornerHarris give a float response per pixel, no point
+// selection (Förstner's and Moravec's operators with their cell-wise selection have no OpenCV
+// counterpart, so these pairs compare work of a similar kind, not the same result); both allocate
+// their work buffers on every call. So that neither side pays the first touch of fresh pages each
+// time, freed memory stays with the process (BenchWarm.h), the outputs of both sides are kept
+// between iterations, and one untimed call on each side touches them before the timed loop.
+//
 //   build-bench/bench/matching_filters_bench [--benchmark_filter=Dilate|Erode] [--benchmark_repetitions=5]
 
 #include "AlgorithmParameters.h"
+#include "BenchStatus.h"
+#include "BenchWarm.h"
 #include "Correlation.h"
 #include "ImageFilters.h"
 #include "InterestOperators.h"
@@ -109,9 +126,18 @@ void BM_Tevo_CorrelationImage(benchmark::State& state)
     const TmcmImage& picture = Picture();
     const TmcmImage templ = Cut(picture, 2000, 1500, 21, 21);
     TmcmImage result;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ComputeCorrelationImage(&picture, &templ, &result, 0, {}));
+    int status = ComputeCorrelationImage(&picture, &templ, &result, 0, {});  // untimed: touches result
+    for (auto _ : state) {
+        status = ComputeCorrelationImage(&picture, &templ, &result, 0, {});
+        benchmark::DoNotOptimize(status);
+    }
     SetRate(state, double(kWidth) * kHeight);
+    if (!benchstatus::Check(state, status, "ComputeCorrelationImage"))
+        return;
+    // The template's own position correlates with r = 1.
+    benchstatus::Expect(state, result.Width() == kWidth && result.Height() == kHeight &&
+                                   result.ScanLine(1500 + 10)[2000 + 10] >= 254,
+                        "correlation image of the wrong size or without r = 1 at the template's position");
 #ifdef TEVO_BENCH_WITH_OPENCV
     cv::Mat cvResult;
     cv::matchTemplate(AsMat(picture), AsMat(templ), cvResult, cv::TM_CCOEFF_NORMED);
@@ -122,6 +148,8 @@ void BM_Tevo_CorrelationImage(benchmark::State& state)
             worst = std::max(worst, std::abs(theirs - int(result.ScanLine(y + 10)[x + 10])));
         }
     state.counters["greyDiff"] = worst;
+    benchstatus::Expect(state, worst <= 2, "correlation image differs from OpenCV's by " + std::to_string(worst) +
+                                               " grey values (tolerance 2)");
 #endif
 }
 
@@ -144,6 +172,12 @@ void BM_Tevo_Lsm201(benchmark::State& state)
         LeastSquaresMatching(&picture, &picture, c, x, y, r, spare, status);
         benchmark::DoNotOptimize(r);
     }
+    if (!benchstatus::Check(state, status, "LeastSquaresMatching"))
+        return;
+    state.counters["r"] = r;
+    benchstatus::Expect(state, std::fabs(x - 3000) < 0.05 && std::fabs(y - 2000) < 0.05 && r > 0.999,
+                        "matched at (" + std::to_string(x) + ", " + std::to_string(y) + ") with r " +
+                            std::to_string(r) + " instead of (3000, 2000) with r 1");
 #ifdef TEVO_BENCH_WITH_OPENCV
     // The coefficient of every position, by the sampled windows and integer means, against OpenCV's.
     const TmcmImage ref = Cut(picture, 3000 - 10, 2000 - 10, 21, 21);
@@ -161,6 +195,8 @@ void BM_Tevo_Lsm201(benchmark::State& state)
                                               double(cvResult.at<float>(i, u))));
         }
     state.counters["rDiff"] = worst;
+    benchstatus::Expect(state, worst < 0.002, "r differs from OpenCV's by " + std::to_string(worst) +
+                                                  " (tolerance 0.002)");
 #endif
 }
 
@@ -171,9 +207,17 @@ void BM_OpenCV_CorrelationImage(benchmark::State& state)
     const TmcmImage& picture = Picture();
     const TmcmImage templ = Cut(picture, 2000, 1500, 21, 21);
     cv::Mat result;
-    for (auto _ : state)
+    cv::matchTemplate(AsMat(picture), AsMat(templ), result, cv::TM_CCOEFF_NORMED);  // untimed: touches result
+    const uchar* buffer = result.data;
+    for (auto _ : state) {
         cv::matchTemplate(AsMat(picture), AsMat(templ), result, cv::TM_CCOEFF_NORMED);
+        benchmark::DoNotOptimize(result.data);
+    }
     SetRate(state, double(kWidth) * kHeight);
+    benchstatus::Expect(state, result.data == buffer, "cv::matchTemplate did not reuse its output");
+    benchstatus::Expect(state, result.cols == kWidth - 20 && result.rows == kHeight - 20 &&
+                                   result.at<float>(1500, 2000) > 0.999f,
+                        "matchTemplate result of the wrong size or without r = 1 at the template's position");
 }
 
 void BM_OpenCV_Lsm201(benchmark::State& state)
@@ -183,13 +227,18 @@ void BM_OpenCV_Lsm201(benchmark::State& state)
     const TmcmImage ref = Cut(picture, 3000 - 10, 2000 - 10, 21, 21);
     const TmcmImage window = Cut(picture, 3003 - 100, 1998 - 100, 201, 201);
     cv::Mat result;
+    cv::matchTemplate(AsMat(window), AsMat(ref), result, cv::TM_CCOEFF_NORMED);  // untimed: touches result
+    double best = 0;
+    cv::Point at;
     for (auto _ : state) {
         cv::matchTemplate(AsMat(window), AsMat(ref), result, cv::TM_CCOEFF_NORMED);
-        double best = 0;
-        cv::Point at;
         cv::minMaxLoc(result, nullptr, &best, nullptr, &at);
         benchmark::DoNotOptimize(best);
     }
+    // The reference's corner (2990, 1990) lies at (87, 92) of the window's (2903, 1898).
+    benchstatus::Expect(state, at == cv::Point(87, 92) && best > 0.999,
+                        "OpenCV's maximum at (" + std::to_string(at.x) + ", " + std::to_string(at.y) +
+                            ") instead of (87, 92)");
 }
 #endif
 
@@ -205,14 +254,29 @@ void RunInterest(benchmark::State& state, int method)
     s.InterestSize = 5;
     s.Interest_Xraster = 8;
     s.Interest_Yraster = 6;
+    // The count of an untimed one-thread run (per operator): every run, on any thread count, must
+    // find as many.
+    static std::map<int, std::size_t> expected;
     InterestPointArray points;
+    if (!expected.count(method)) {
+        const int threads = MeasureThreads;
+        MeasureThreads = 1;
+        FindInterestPoints(&picture, s, QRect(0, 0, kWidth, kHeight), true, points, {});
+        MeasureThreads = threads;
+        expected[method] = points.size();
+    }
+    int found = 0;
     for (auto _ : state) {
         points.clear();
-        benchmark::DoNotOptimize(
-            FindInterestPoints(&picture, s, QRect(0, 0, kWidth, kHeight), true, points, {}));
+        found = FindInterestPoints(&picture, s, QRect(0, 0, kWidth, kHeight), true, points, {});
+        benchmark::DoNotOptimize(found);
     }
     state.counters["points"] = double(points.size());
     SetRate(state, double(kWidth) * kHeight);
+    benchstatus::Expect(state, expected[method] > 100 && points.size() == expected[method] &&
+                                   std::size_t(found) == points.size(),
+                        std::to_string(points.size()) + " interest points, the untimed run found " +
+                            std::to_string(expected[method]));
 }
 
 void BM_Tevo_Foerstner(benchmark::State& state)
@@ -226,22 +290,33 @@ void BM_Tevo_Moravec(benchmark::State& state)
 }
 
 #ifdef TEVO_BENCH_WITH_OPENCV
-void BM_OpenCV_Foerstner(benchmark::State& state)
+// The response into a reused output, checked against one computed before the timed loop.
+template <typename Corner>
+void RunCvCorner(benchmark::State& state, const Corner& corner)
 {
     SetThreads(state);
-    cv::Mat out;
-    for (auto _ : state)
-        cv::cornerMinEigenVal(AsMat(Picture()), out, 5);
+    cv::Mat reference, out;
+    corner(AsMat(Picture()), reference);
+    corner(AsMat(Picture()), out);  // untimed: touches out
+    const uchar* buffer = out.data;
+    for (auto _ : state) {
+        corner(AsMat(Picture()), out);
+        benchmark::DoNotOptimize(out.data);
+    }
     SetRate(state, double(kWidth) * kHeight);
+    benchstatus::Expect(state, out.data == buffer, "the corner function did not reuse its output");
+    benchstatus::Expect(state, out.size() == reference.size() && cv::norm(out, reference, cv::NORM_INF) <= 1e-3 * cv::norm(reference, cv::NORM_INF),
+                        "the corner response differs from the one computed before the timed loop");
+}
+
+void BM_OpenCV_Foerstner(benchmark::State& state)
+{
+    RunCvCorner(state, [](const cv::Mat& in, cv::Mat& out) { cv::cornerMinEigenVal(in, out, 5); });
 }
 
 void BM_OpenCV_Moravec(benchmark::State& state)
 {
-    SetThreads(state);
-    cv::Mat out;
-    for (auto _ : state)
-        cv::cornerHarris(AsMat(Picture()), out, 5, 3, 0.04);
-    SetRate(state, double(kWidth) * kHeight);
+    RunCvCorner(state, [](const cv::Mat& in, cv::Mat& out) { cv::cornerHarris(in, out, 5, 3, 0.04); });
 }
 #endif
 
@@ -255,9 +330,14 @@ void RunMorphology(benchmark::State& state, int size, int mode)
     structuring.Fill(0);
     TmcmImage out;
     const QRect all(0, 0, kWidth, kHeight);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(GreyMorphology(&picture, &out, &structuring, all, mode == 0 ? 0 : 255, mode, {}));
+    int status = GreyMorphology(&picture, &out, &structuring, all, mode == 0 ? 0 : 255, mode, {});  // touches out
+    for (auto _ : state) {
+        status = GreyMorphology(&picture, &out, &structuring, all, mode == 0 ? 0 : 255, mode, {});
+        benchmark::DoNotOptimize(status);
+    }
     SetRate(state, double(kWidth) * kHeight);
+    if (!benchstatus::Check(state, status, "GreyMorphology"))
+        return;
 #ifdef TEVO_BENCH_WITH_OPENCV
     cv::Mat theirs;
     const cv::Mat kernel = cv::Mat::ones(size, size, CV_8U);
@@ -271,6 +351,7 @@ void RunMorphology(benchmark::State& state, int size, int mode)
         for (int x = h; x < kWidth - h; ++x)
             mismatches += out.ScanLine(y)[x] != theirs.at<std::uint8_t>(y, x);
     state.counters["mismatches"] = double(mismatches);
+    benchstatus::Expect(state, mismatches == 0, std::to_string(mismatches) + " pixels differ from OpenCV's");
 #endif
 }
 
@@ -284,14 +365,22 @@ void RunCvMorphology(benchmark::State& state, int size, int mode)
 {
     SetThreads(state);
     const cv::Mat kernel = cv::Mat::ones(size, size, CV_8U);
-    cv::Mat out;
-    for (auto _ : state) {
+    cv::Mat reference, out;
+    const auto run = [&](cv::Mat& into) {
         if (mode == 0)
-            cv::dilate(AsMat(Picture()), out, kernel);
+            cv::dilate(AsMat(Picture()), into, kernel);
         else
-            cv::erode(AsMat(Picture()), out, kernel);
+            cv::erode(AsMat(Picture()), into, kernel);
+    };
+    run(reference);
+    run(out);  // untimed: touches out
+    for (auto _ : state) {
+        run(out);
+        benchmark::DoNotOptimize(out.data);
     }
     SetRate(state, double(kWidth) * kHeight);
+    benchstatus::Expect(state, cv::norm(out, reference, cv::NORM_INF) == 0,
+                        "the morphology differs from the one computed before the timed loop");
 }
 void BM_OpenCV_Dilate5(benchmark::State& state) { RunCvMorphology(state, 5, 0); }
 void BM_OpenCV_Dilate15(benchmark::State& state) { RunCvMorphology(state, 15, 0); }
@@ -304,10 +393,22 @@ void BM_Tevo_Wallis31(benchmark::State& state)
     SetThreads(state);
     const TmcmImage& picture = Picture();
     TmcmImage out;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(
-            WallisFilter(&picture, &out, QRect(0, 0, kWidth, kHeight), 31, 120, 60, 0.6, 1.6, {}));
+    int status = 0;
+    for (auto _ : state) {
+        status = WallisFilter(&picture, &out, QRect(0, 0, kWidth, kHeight), 31, 120, 60, 0.6, 1.6, {});
+        benchmark::DoNotOptimize(status);
+    }
     SetRate(state, double(kWidth) * kHeight);
+    if (!benchstatus::Check(state, status, "WallisFilter"))
+        return;
+    double sum = 0;
+    for (int y = 0; y < out.Height(); y += 7)
+        for (int x = 0; x < out.Width(); ++x)
+            sum += out.ScanLine(y)[x];
+    const double mean = sum / (double(out.Width()) * ((out.Height() + 6) / 7));
+    state.counters["mean"] = mean;
+    benchstatus::Expect(state, out.Width() == kWidth && out.Height() == kHeight && std::fabs(mean - 120) <= 10,
+                        "Wallis output of the wrong size or with mean " + std::to_string(mean) + " (120 +- 10)");
 }
 
 // Arg 1: one thread; arg 0: all cores.
@@ -359,6 +460,7 @@ public:
 
 int main(int argc, char** argv)
 {
+    benchwarm::KeepFreedPages();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -376,5 +478,5 @@ int main(int argc, char** argv)
                     tAll > 0 ? t1 / tAll : 0.0, cAll > 0 ? c1 / cAll : 0.0);
     }
     benchmark::Shutdown();
-    return 0;
+    return benchstatus::Verdict();
 }

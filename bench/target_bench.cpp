@@ -8,9 +8,21 @@
 //     counters give both times in milliseconds of thread CPU time (OpenCV on one thread, as ours) and
 //     their ratio (ours / OpenCV's).
 //
+// Checks in every run (a failure fails the run and the exit code): the recipe measures all 1,000
+// targets, none failing, with a mean centre error below 0.1 pixel; the detection finds the 1,000
+// targets; OpenCV's labelling finds as many components.
+//
+// What the peer does differently: connectedComponentsWithStats only labels the binarised picture
+// and sums each component's statistics (the binarisation is done beforehand, untimed); DetectTargets
+// binarises, labels and tests every blob's contrast and size. OpenCV allocates its label image and
+// statistics on every call: both sides keep their outputs between iterations and freed memory stays
+// with the process (BenchWarm.h), so neither pays the first touch of fresh pages per call.
+//
 //   build-bench/bench/target_bench
 
 #include "AlgorithmParameters.h"
+#include "BenchStatus.h"
+#include "BenchWarm.h"
 #include "BenchTargets.h"
 #include "CodedTargets.h"
 #include "MeasureOperators.h"
@@ -20,6 +32,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 
 #ifdef TEVO_BENCH_WITH_OPENCV
 #include <opencv2/core/utility.hpp>
@@ -72,6 +85,10 @@ void BM_EllipseRecipe(benchmark::State& state)
     }
     state.counters["failures"] = failures;
     state.counters["mean_error_px"] = error / double(f.clicks.size());
+    benchstatus::Expect(state, failures == 0 && f.clicks.size() == std::size_t(benchtargets::kTargets) &&
+                                   error / double(f.clicks.size()) < 0.1,
+                        std::to_string(failures) + " failures, mean centre error " +
+                            std::to_string(error / double(f.clicks.size())) + " px (0 and below 0.1 expected)");
 }
 
 AlgorithmParameters DetectionSettings()
@@ -88,12 +105,15 @@ void BM_DetectTargets(benchmark::State& state)
     const auto& f = TargetField();
     AlgorithmParameters settings = DetectionSettings();
     int found = 0;
+    InterestPointArray points;
     for (auto _ : state) {
-        InterestPointArray points;
+        points.clear();
         found = DetectTargets(f.image.get(), settings, QRect(0, 0, f.image->Width(), f.image->Height()), true, points);
         benchmark::DoNotOptimize(points.data());
     }
     state.counters["targets"] = found;
+    benchstatus::Expect(state, found == benchtargets::kTargets,
+                        std::to_string(found) + " targets found, " + std::to_string(benchtargets::kTargets) + " drawn");
 }
 
 #ifdef TEVO_BENCH_WITH_OPENCV
@@ -119,12 +139,16 @@ void BM_DetectTargetsVersusOpenCV(benchmark::State& state)
     }
     double ours = 0.0, theirs = 0.0;
     int found = 0, components = 0;
+    // Outputs of both sides kept between iterations, touched by an untimed run.
+    InterestPointArray points;
+    cv::Mat labels, stats, centroids;
+    DetectTargets(&image, settings, QRect(0, 0, image.Width(), image.Height()), true, points);
+    cv::connectedComponentsWithStats(binary, labels, stats, centroids, 4, CV_32S);
     for (auto _ : state) {
+        points.clear();
         const double t0 = now();
-        InterestPointArray points;
         found = DetectTargets(&image, settings, QRect(0, 0, image.Width(), image.Height()), true, points);
         const double t1 = now();
-        cv::Mat labels, stats, centroids;
         components = cv::connectedComponentsWithStats(binary, labels, stats, centroids, 4, CV_32S);
         const double t2 = now();
         ours += t1 - t0;
@@ -136,6 +160,9 @@ void BM_DetectTargetsVersusOpenCV(benchmark::State& state)
     state.counters["ratio"] = theirs > 0 ? ours / theirs : 0.0;
     state.counters["targets"] = found;
     state.counters["cv_components"] = components - 1;  // without the background
+    benchstatus::Expect(state, found == benchtargets::kTargets && components - 1 == found,
+                        std::to_string(found) + " targets, OpenCV " + std::to_string(components - 1) +
+                            " components, " + std::to_string(benchtargets::kTargets) + " drawn");
 }
 BENCHMARK(BM_DetectTargetsVersusOpenCV)->Unit(benchmark::kMillisecond)->Iterations(10);
 #endif
@@ -145,4 +172,8 @@ BENCHMARK(BM_DetectTargetsVersusOpenCV)->Unit(benchmark::kMillisecond)->Iteratio
 BENCHMARK(BM_EllipseRecipe)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetectTargets)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchwarm::KeepFreedPages();
+    return benchstatus::RunAll(argc, argv);
+}

@@ -58,6 +58,7 @@ void TResectionModel::Prepare(TImageRecord* image, TBodyRecord* object)
 
 void TResectionModel::LoadImage(TImageRecord* image, TBodyRecord* object)
 {
+    DropResults();
     Image = image;
     Object = object;
     ImageList.Clear();
@@ -72,6 +73,31 @@ void TResectionModel::LoadImage(TImageRecord* image, TBodyRecord* object)
         Working = Image->Orientation;
     if (AutomaticTransfer)
         TransferImageToObject();
+}
+
+void TResectionModel::clearResults()
+{
+    Sigma0 = 0.0;
+    Deviations = ObjectPointRecord();
+    Computed = false;
+    if (residualImage_ && residualImage_->ImagePoints) {
+        XYcoordinates& points = residualImage_->ImagePoints->Points;
+        if (points.size() == savedResiduals_.size())
+            for (size_t i = 0; i < points.size(); ++i) {
+                points[i].SX = savedResiduals_[i].first;
+                points[i].SY = savedResiduals_[i].second;
+            }
+    }
+    residualImage_ = nullptr;
+    savedResiduals_.clear();
+}
+
+void TResectionModel::DropResults()
+{
+    clearResults();
+    ValuesToSave = false;
+    if (Image)
+        Working = Image->Orientation;
 }
 
 void TResectionModel::SelectAndTransferAll()
@@ -133,6 +159,8 @@ int TResectionModel::Compute(const TResectionTexts& typed)
 {
     int status = 0;
     Sigma0 = 0.0;
+    Deviations = ObjectPointRecord();
+    Computed = false;
     const int pairs = CollectPointPairs();
     const std::uint8_t method = FunctionSettings.ResectionMethod;
     const int verbosity = FunctionSettings.AdjustmentPar[ResectionAdjustment].PrintLevel;
@@ -157,6 +185,14 @@ int TResectionModel::Compute(const TResectionTexts& typed)
     // The residuals, whatever the status: the image windows draw what the computation left.
     if (Image && Image->ImagePoints) {
         TCoordinateListXY& own = *Image->ImagePoints;
+        if (residualImage_ != Image) {
+            // Kept until the results are saved, so that dropping them takes their residuals back.
+            clearResults();
+            residualImage_ = Image;
+            savedResiduals_.reserve(own.Points.size());
+            for (const ImagePointRecord& p : own.Points)
+                savedResiduals_.emplace_back(p.SX, p.SY);
+        }
         for (const ImagePointRecord& pair : WorkImagePoints->Points) {
             const int index = IndexOfPointXY(own, pair.PointNumber);
             if (index >= 0) {
@@ -165,13 +201,16 @@ int TResectionModel::Compute(const TResectionTexts& typed)
             }
         }
     }
-    if (status <= 0)
+    if (status <= 0) {
         ValuesToSave = true;
+        Computed = method != ResectionManual;
+    }
     return status;
 }
 
 int TResectionModel::InitialValues()
 {
+    clearResults();  // they belong to the calculated orientation, not to the start values
     if (Image)
         Working = Image->Orientation;
     const int pairs = CollectPointPairs();
@@ -213,7 +252,14 @@ bool TResectionModel::ReadManualValues(const TResectionTexts& typed, int* firstI
 bool TResectionModel::ManualEdited(const TResectionTexts& typed)
 {
     ValuesToSave = true;
-    return ReadManualValues(typed);
+    const ExteriorOrientation before = Working.Exterior;
+    const bool valid = ReadManualValues(typed);
+    // A typed change replaces the calculated orientation: its sigma 0 and residuals no longer apply.
+    const ExteriorOrientation& e = Working.Exterior;
+    if (e.X0 != before.X0 || e.Y0 != before.Y0 || e.Z0 != before.Z0 || e.Omega != before.Omega
+        || e.Phi != before.Phi || e.Kappa != before.Kappa)
+        clearResults();
+    return valid;
 }
 
 QString TResectionModel::InteriorQuestion() const
@@ -230,6 +276,25 @@ TResectionModel::Saved TResectionModel::Save(const TResectionTexts& typed, const
         return Saved::Nothing;
     if (ask(QStringLiteral("Save displayed orientation values?")) != Answer::Yes)
         return Saved::Nothing;
+    return store(typed, ask);
+}
+
+bool TResectionModel::SettleValues(const TResectionTexts& typed, const Ask& ask)
+{
+    if (!ValuesToSave || !Image) {
+        DropResults();
+        return true;
+    }
+    const Answer answer = ask(QStringLiteral("Save displayed orientation values?"));
+    if (answer == Answer::No) {
+        DropResults();
+        return true;
+    }
+    return answer == Answer::Yes && store(typed, ask) != Saved::Nothing;
+}
+
+TResectionModel::Saved TResectionModel::store(const TResectionTexts& typed, const Ask& ask)
+{
     if (CurrentProject)
         CurrentProject->Modified = true;
     Saved saved = Saved::Nothing;
@@ -259,13 +324,18 @@ TResectionModel::Saved TResectionModel::Save(const TResectionTexts& typed, const
         Image->Orientation = Working;
     else if (saved == Saved::Exterior)
         Image->Orientation.Exterior = Working.Exterior;
+    if (saved != Saved::Nothing) {
+        // The residuals in the points now belong to the stored orientation.
+        ValuesToSave = false;
+        residualImage_ = nullptr;
+        savedResiduals_.clear();
+    }
     return saved;
 }
 
 void TResectionModel::Reset()
 {
-    if (Image)
-        Working = Image->Orientation;
+    DropResults();
 }
 
 void TResectionModel::Close()

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class TBodyRecord;
 class TCoordinateListXY;
@@ -51,13 +53,17 @@ public:
     std::unique_ptr<TCoordinateListXYZ> WorkObjectPoints;
     ObjectPointRecord Deviations;   // X, Y, Z of the projection centre; SX, SY, SZ of omega, phi, kappa
     double Sigma0 = 0.0;
+    // Sigma0 and Deviations belong to the working orientation (a calculation made it and nothing
+    // has replaced it since); otherwise they are not shown.
+    bool Computed = false;
     bool ValuesToSave = false;
     bool AutomaticTransfer = true;
     bool AutomaticInitialValues = true;
 
     // Clears the values-to-save flag, loads the image, ticks every image point and transfers both ways.
     void Prepare(TImageRecord* image, TBodyRecord* object);
-    // Lists and working orientation from the image and the object; the flag stays.
+    // Lists and working orientation from the image and the object. Unsaved results are dropped
+    // (DropResults): what is shown afterwards is the stored orientation.
     void LoadImage(TImageRecord* image, TBodyRecord* object);
 
     void TransferImageToObject() { TransferChecks(ImageList, ObjectList); }
@@ -90,9 +96,26 @@ public:
     Saved Save(const TResectionTexts& typed, const Ask& ask);
     // The second question's text with the working interior values.
     QString InteriorQuestion() const;
+    // Before unsaved values would be lost (closing, another image or object): the questions of
+    // Save. True when the values are settled: saved, dropped by No, or there were none; false when
+    // they stay (Abort or Help, or Yes that saved nothing).
+    bool SettleValues(const TResectionTexts& typed, const Ask& ask);
 
-    // Working orientation := the image's stored orientation.
+    // Working orientation := the image's stored orientation; the results go (DropResults).
     void Reset();
+    // Drops unsaved results: the working orientation from the image, no sigma 0 or deviations, the
+    // values-to-save flag off, and the residuals the calculation wrote into the image's points
+    // taken back.
+    void DropResults();
     // Releases the working lists.
     void Close();
+
+private:
+    // Sigma 0 and deviations forgotten, the residuals of an unsaved calculation taken back.
+    void clearResults();
+    Saved store(const TResectionTexts& typed, const Ask& ask);
+
+    // The image points' residuals as they were before the first unsaved calculation.
+    TImageRecord* residualImage_ = nullptr;
+    std::vector<std::pair<double, double>> savedResiduals_;
 };

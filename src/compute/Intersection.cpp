@@ -35,6 +35,9 @@ void WriteIntersectionProtocol(const QString& name, const QString& text)
     file.Commit();
 }
 
+// The protocol text of the open run, nil outside a run.
+std::unique_ptr<QString> IntersectionRunText;
+
 constexpr int MaxPasses = 20;
 constexpr double IntersectionConvergenceLimit = 1e-6;
 
@@ -349,8 +352,26 @@ void AdjustIntersection(const TCoordinateListXY* measurements, ObjectPointRecord
         if (Status > 0)
             *stream << QString(41, QLatin1Char('*')) << "\r\nCalculation aborted with error " << Status << "\r\n";
         stream->flush();
-        WriteIntersectionProtocol(QStringLiteral("intersection.txt"), protocol);
+        if (IntersectionRunText) {
+            if (!IntersectionRunText->isEmpty())
+                *IntersectionRunText += QStringLiteral("\r\n");
+            *IntersectionRunText += protocol;
+        } else {
+            WriteIntersectionProtocol(QStringLiteral("intersection.txt"), protocol);
+        }
     }
+}
+
+TIntersectionProtocolRun::TIntersectionProtocolRun()
+{
+    IntersectionRunText = std::make_unique<QString>();
+}
+
+TIntersectionProtocolRun::~TIntersectionProtocolRun()
+{
+    const std::unique_ptr<QString> text = std::move(IntersectionRunText);
+    if (text && !text->isEmpty())
+        WriteIntersectionProtocol(QStringLiteral("intersection.txt"), *text);
 }
 
 int ForwardIntersection(const TCoordinateListXY* measurements, ObjectPointRecord& point, bool UseTwoRays,

@@ -24,6 +24,16 @@ struct ObjectPointRecord;
 int ForwardIntersection(const TCoordinateListXY* measurements, ObjectPointRecord& point, bool UseTwoRays,
                         double& Relative, double& Spatial);
 
+// While one lives, the intersections collect their protocols, and "intersection.txt" is written once
+// when it goes, listing every point of the run instead of only the last. Not nested.
+class TIntersectionProtocolRun {
+public:
+    TIntersectionProtocolRun();
+    ~TIntersectionProtocolRun();
+    TIntersectionProtocolRun(const TIntersectionProtocolRun&) = delete;
+    TIntersectionProtocolRun& operator=(const TIntersectionProtocolRun&) = delete;
+};
+
 // Start values: the midpoint of the shortest connection of the two rays is written into the point's
 // X, Y, Z and the mean of the two ray parameters returned (mean ray length). Parallel rays: status 2010,
 // point untouched, result 0.

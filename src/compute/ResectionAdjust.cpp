@@ -259,7 +259,9 @@ void ResidualsAndCofactors()
     const double* __restrict q = Q.data();
     const double* __restrict xv = xs.data();
     const bool cofactors = state.outlierTest;
+    const unsigned char* reweighted = cofactors ? state.reweighted.data() : nullptr;
     double vv = 0.0;
+    int kept = 0;
     for (int i = 1; i <= n; ++i) {
         const double* __restrict a = state.A[i] + 1;
         double ax = 0.0;
@@ -267,9 +269,14 @@ void ResidualsAndCofactors()
             ax += a[k] * xv[k];
         const double vi = ax - state.l[i][1];
         state.v[i][1] = vi;
-        vv += vi * vi;
-        if (!cofactors)
+        if (!cofactors) {
+            vv += vi * vi;
             continue;
+        }
+        if (reweighted[i] == 0) {
+            vv += vi * vi;
+            ++kept;
+        }
         // a Q at over the upper triangle of the symmetric Q (the doubled off-diagonal part is in q).
         double sum = 0.0;
         for (int k = 0; k < u; ++k) {
@@ -282,6 +289,7 @@ void ResidualsAndCofactors()
         state.qvv[i][1] = 1.0 / state.p[i][1] - sum;
     }
     state.vv[1][1] = vv;
+    state.kept = cofactors ? kept : n;
 }
 
 // The normal equations of the pass, their inverse in N, x, v and vv. Returns the inversion's code.
@@ -354,9 +362,12 @@ OutlierAction OutlierTest(RunContext& run, int verbosity)
             W[i][1] = w[static_cast<std::size_t>(i)];
         DebugPrint(QStringLiteral("W"), W, n, 1);
     }
+    // A down-weighted observation has had its answer; the test looks for the next among the kept.
     int k = 0;
     double largest = run.settings.kTest;
     for (int i = 1; i <= n; ++i) {
+        if (state.reweighted[static_cast<std::size_t>(i)] != 0)
+            continue;
         const double a = std::fabs(w[static_cast<std::size_t>(i)]);
         if (a > largest) {
             largest = a;
@@ -383,6 +394,7 @@ OutlierAction OutlierTest(RunContext& run, int verbosity)
     case 1:
         for (const int i : {k, partner}) {
             state.p[i][1] *= run.settings.OutlierFactor;
+            state.reweighted[static_cast<std::size_t>(i)] = 1;
             if (verbosity > 0)
                 ResectionWriteLine(QStringLiteral("*** New weight             ") + ResectionInt(i, 5)
                                    + QStringLiteral(" ") + ResectionFixed(state.p[i][1], 0, 12));
@@ -525,6 +537,8 @@ void AllocResectionMatrices(int n, int u, bool outlierTest)
     MatrixCreate(state.dltM, 3, 3);
     MatrixCreate(state.dltm, 3, 1);
     state.outlierTest = outlierTest;
+    state.reweighted.assign(outlierTest ? static_cast<std::size_t>(n) + 1 : 0, 0);
+    state.kept = n;
     if (outlierTest) {
         MatrixCreate(state.p, n, 1, 1.0);
         MatrixCreate(state.qvv, n, 1);
@@ -890,7 +904,7 @@ void AdjustResection(TCoordinateListXY& imagePoints, TCoordinateListXYZ& objectP
         for (int i = 1; i <= u; ++i)
             s += std::fabs(state.x[i][1]);
         diverged = !(s <= ResectionDivergenceLimit);
-        const int r = state.n - u;
+        const int r = state.kept - u;
         state.sigma0 = r >= 1 ? std::sqrt(state.vv[1][1] / r) : 0.0;
 
         OutlierAction action = OutlierAction::None;

@@ -4,9 +4,9 @@
 #include "ElementPoints.h"
 #include "Geometry.h"
 #include "ImagePoints.h"
+#include "Matrix33.h"
 #include "ObjectPoints.h"
 #include "Orientation.h"
-#include "Random.h"
 #include "ResectionAdjust.h"
 #include "ResectionState.h"
 #include "ResectionThreePoint.h"
@@ -14,6 +14,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -52,11 +53,6 @@ int NearestPoint(const TCoordinateListXY& points, int n, double x, double y, int
         }
     }
     return index;
-}
-
-int RandomIndex(int n)
-{
-    return std::min(n - 1, static_cast<int>(RandomUniform() * n));
 }
 
 } // namespace
@@ -137,6 +133,35 @@ void ApproximateResectionGeneral(const TCoordinateListXY& imagePoints, const TCo
     if (second == first)
         second = third;
 
+    // The triples: the first two points from the points nearest the corners and the centre of the
+    // image point area (the third is the point farthest off their line), each set of three once.
+    // Deterministic, and spread over the picture so that the triples are well shaped; each gives
+    // every root, so the true orientation is among them even when one point is poor.
+    std::vector<std::pair<int, int>> pairs;
+    std::size_t fallbackFrom = std::numeric_limits<std::size_t>::max();
+    if (n == 3) {
+        pairs.emplace_back(first, second);
+    } else {
+        const double anchors[5][2] = {
+            {xmin, ymax}, {xmax, ymax}, {xmax, ymin}, {xmin, ymin}, {0.5 * (xmin + xmax), 0.5 * (ymin + ymax)}};
+        std::vector<int> picked;
+        for (const auto& a : anchors) {
+            const int i = NearestPoint(imagePoints, n, a[0], a[1], 0);
+            if (std::find(picked.begin(), picked.end(), i) == picked.end())
+                picked.push_back(i);
+        }
+        for (std::size_t i = 0; i < picked.size(); ++i)
+            for (std::size_t j = i + 1; j < picked.size(); ++j)
+                pairs.emplace_back(picked[i], picked[j]);
+        // Nearly collinear points reject wide pairs: then pairs of the first ten points, in order,
+        // until a triple is solved.
+        const std::size_t wide = pairs.size();
+        for (int i = 0; i < std::min(n, 10); ++i)
+            for (int j = i + 1; j < std::min(n, 10); ++j)
+                pairs.emplace_back(i, j);
+        fallbackFrom = wide;
+    }
+
     TResectionProtocolFile protocol;
     protocol.Open(ProtocolName, tmRewrite);
     QTextStream* const previous = ResectionProtocol();
@@ -144,52 +169,58 @@ void ApproximateResectionGeneral(const TCoordinateListXY& imagePoints, const TCo
     ResectionWriteLine(QStringLiteral("Approximate values for space resection: General case (Kyle method)"));
     ResectionWriteLine(QString());
 
-    // 1 triple for three points, 4 for four, 5 from five on.
-    const int triples = static_cast<int>(std::min<int64_t>(BinomialCoefficient(std::min(n, 10), 3), 5));
-    std::vector<ExteriorOrientation> solutions;  // of the solved triples only
-    Status = 0;
-    for (int t = 0; t < triples && Status == 0; ++t) {
-        int A = first, B = second;
-        if (n > 3) {
-            A = RandomIndex(n - 1);
-            do
-                B = RandomIndex(n - 1);
-            while (B == A);
+    // Every root of every triple is a candidate: a plane target seen obliquely has a mirror root
+    // close to the true one, and a triple's own control point may prefer the mirror. The start is
+    // the candidate that fits all points best.
+    std::vector<ExteriorOrientation> candidates, roots;
+    std::vector<std::array<int, 3>> done;
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+        if (k >= fallbackFrom && !candidates.empty())
+            break;
+        const auto [A, B] = pairs[k];
+        // The third point of the triple is the object point farthest from the line AB.
+        const Vector3 PA{objectPoints.Points[static_cast<std::size_t>(A)].X,
+                         objectPoints.Points[static_cast<std::size_t>(A)].Y,
+                         objectPoints.Points[static_cast<std::size_t>(A)].Z};
+        const Vector3 PB{objectPoints.Points[static_cast<std::size_t>(B)].X,
+                         objectPoints.Points[static_cast<std::size_t>(B)].Y,
+                         objectPoints.Points[static_cast<std::size_t>(B)].Z};
+        int C = 0;
+        double farthest = 0.0;
+        for (int j = 0; j < n; ++j) {
+            const ObjectPointRecord& P = objectPoints.Points[static_cast<std::size_t>(j)];
+            const double d = PointLineDistance(Vector3{P.X, P.Y, P.Z}, PA, PB);
+            if (d > farthest) {
+                farthest = d;
+                C = j;
+            }
         }
+        std::array<int, 3> key{A, B, C};
+        std::sort(key.begin(), key.end());
+        if (std::find(done.begin(), done.end(), key) != done.end())
+            continue;
+        done.push_back(key);
         ImageParameterSet trial = par;
         double scale = 0.0;
-        switch (SolveThreePointResection(imagePoints, objectPoints, n, A, B, trial, scale, protocol.Stream())) {
-        case ThreePointResult::Rejected:
-            break;
-        case ThreePointResult::Solved:
-            par.Exterior = trial.Exterior;
-            solutions.push_back(trial.Exterior);
-            break;
-        case ThreePointResult::Failed:
-            Status = 2011;
-            break;
-        }
+        // A triple without a root (rejected, or no candidate in a search pass) adds none.
+        if (SolveThreePointResection(imagePoints, objectPoints, n, A, B, trial, scale, protocol.Stream(), &roots)
+            == ThreePointResult::Solved)
+            candidates.insert(candidates.end(), roots.begin(), roots.end());
     }
-    // Rejected triples have no solution and take no part in the choice.
-    if (Status == 0 && solutions.empty())
-        Status = 2011;
+    Status = candidates.empty() ? 2011 : 0;
     if (Status == 0) {
-        // A triple may take the mirror solution of the three-point problem (a plane target seen
-        // obliquely has one close to the true one), and several triples can agree on it; the
-        // adjustment then ends in a false minimum. So the start is the solution that fits all
-        // points best, whichever triples agree with it.
         std::size_t best = 0;
         double bestRms = std::numeric_limits<double>::infinity();
-        for (std::size_t t = 0; t < solutions.size(); ++t) {
-            ImageParameterSet trial = par;
-            trial.Exterior = solutions[t];
+        ImageParameterSet trial = par;
+        for (std::size_t t = 0; t < candidates.size(); ++t) {
+            trial.Exterior = candidates[t];
             const double rms = ReprojectionRms(imagePoints, objectPoints, n, trial);
             if (rms < bestRms) {
                 bestRms = rms;
                 best = t;
             }
         }
-        par.Exterior = solutions[best];
+        par.Exterior = candidates[best];
     }
     SetResectionProtocol(previous);
     protocol.Close();

@@ -29,6 +29,11 @@ struct TResectionState {
     MatrixPointer p;
     MatrixPointer qvv;
     bool outlierTest = false;
+    // Observations whose weight the outlier test lowered (index 1 ... n), and how many are not.
+    // vv and sigma0 describe the kept observations only: a down-weighted gross error left in them
+    // would hold sigma0 up and hide every smaller one from the test.
+    std::vector<unsigned char> reweighted;
+    int kept = 0;
 
     // Direct linear transformation: the matrix and column of the projection centre, L[1..11].
     MatrixPointer dltM;  // 3 x 3

@@ -147,6 +147,79 @@ int SearchThreePointCandidates(const Triple& t, double start, double end, double
     return best;
 }
 
+// The orientation of one candidate: the camera-space triangle (image rays scaled to the candidate's
+// distances) fitted onto the object triangle. False when either triangle is degenerate.
+struct CandidateFrame {
+    Vector3 p[3];
+    Matrix3x3 Rxyz, RXYZ, R;
+    Vector3 O;
+};
+
+bool CandidateOrientation(const Triple& t, const SolutionRecord& s, ExteriorOrientation& e, CandidateFrame& f)
+{
+    const double D[3] = {s.D1, s.D2, s.D3};
+    for (int k = 0; k < 3; ++k)
+        Vector3Scale(t.image[k].P, f.p[k], D[k] / Vector3Length(t.image[k].P));
+    Vector3 x, y, z;
+    if (!OrthonormalFrameFromPoints(f.p[0], f.p[1], f.p[2], x, y, z))
+        return false;
+    Matrix33SetColumn(f.Rxyz, x, 1);
+    Matrix33SetColumn(f.Rxyz, y, 2);
+    Matrix33SetColumn(f.Rxyz, z, 3);
+    if (!OrthonormalFrameFromPoints(t.object[0].P, t.object[1].P, t.object[2].P, x, y, z))
+        return false;
+    Matrix33SetColumn(f.RXYZ, x, 1);
+    Matrix33SetColumn(f.RXYZ, y, 2);
+    Matrix33SetColumn(f.RXYZ, z, 3);
+    Matrix33ABt(f.RXYZ, f.Rxyz, f.R);
+    e.RotationMatrix = f.R;
+    Vector3 Rp;
+    Matrix33Ax(f.R, f.p[0], Rp);
+    Vector3Subtract(t.object[0].P, Rp, f.O);
+    e.X0 = f.O.X;
+    e.Y0 = f.O.Y;
+    e.Z0 = f.O.Z;
+    const Vector3& g1 = t.image[0].P;
+    const double imageRadius = std::sqrt(g1.X * g1.X + g1.Y * g1.Y);
+    if (IsNonZero(imageRadius))
+        e.MeanScale = Distance3D(t.object[0].P, f.O) / imageRadius;
+    return true;
+}
+
+// The angles of a solved rotation, in the other order when the stored one cannot express it.
+void SetRotationAngles(ExteriorOrientation& e)
+{
+    bool ok = false;
+    RotationAngles(e.RotationMatrix, e.Omega, e.Phi, e.Kappa, e.RotationOrder, ok);
+    if (!ok) {
+        e.RotationOrder = e.RotationOrder == 0 ? 1 : 0;
+        RotationAngles(e.RotationMatrix, e.Omega, e.Phi, e.Kappa, e.RotationOrder, ok);
+    }
+}
+
+// One root of the first pass refined by two finer passes around it, each keeping the candidate
+// nearest the previous one in its three distances (the same branch of the solution).
+SolutionRecord RefineRoot(const Triple& t, SolutionRecord root, double step)
+{
+    std::vector<SolutionRecord> candidates;
+    for (int pass = 2; pass <= 3; ++pass) {
+        SearchThreePointCandidates(t, root.CircleAngle - 3.0 * step, root.CircleAngle + 3.0 * step, step / 10.0,
+                                   candidates, false);
+        step /= 10.0;
+        double nearest = 1.7e308;
+        SolutionRecord next = root;
+        for (const SolutionRecord& c : candidates) {
+            const double d = std::hypot(c.D1 - root.D1, c.D2 - root.D2, c.D3 - root.D3);
+            if (d < nearest) {
+                nearest = d;
+                next = c;
+            }
+        }
+        root = next;
+    }
+    return root;
+}
+
 } // namespace
 
 bool SolveTriangleSide(double gamma, double b, double c, double& r1, double& r2)
@@ -175,7 +248,8 @@ bool RecordThreePointCandidate(double w, double previous, double D1, double D2, 
 
 ThreePointResult SolveThreePointResection(const TCoordinateListXY& imagePoints,
                                           const TCoordinateListXYZ& objectPoints, int Count, int A, int B,
-                                          ImageParameterSet& par, double& scale, QTextStream* protocol)
+                                          ImageParameterSet& par, double& scale, QTextStream* protocol,
+                                          std::vector<ExteriorOrientation>* roots)
 {
     QTextStream* const previousProtocol = ResectionProtocol();
     SetResectionProtocol(protocol);
@@ -277,36 +351,12 @@ ThreePointResult SolveThreePointResection(const TCoordinateListXY& imagePoints,
         double smallest = 1e30;
         for (std::size_t i = 0; i < candidates.size(); ++i) {
             const SolutionRecord& s = candidates[i];
-            const double D[3] = {s.D1, s.D2, s.D3};
-            Vector3 p[3];
-            for (int k = 0; k < 3; ++k)
-                Vector3Scale(t.image[k].P, p[k], D[k] / Vector3Length(t.image[k].P));
-            Vector3 x, y, z;
-            Matrix3x3 Rxyz, RXYZ, R;
-            if (!OrthonormalFrameFromPoints(p[0], p[1], p[2], x, y, z))
+            CandidateFrame f;
+            if (!CandidateOrientation(t, s, orientations[i].Exterior, f))
                 return ThreePointResult::Failed;
-            Matrix33SetColumn(Rxyz, x, 1);
-            Matrix33SetColumn(Rxyz, y, 2);
-            Matrix33SetColumn(Rxyz, z, 3);
-            if (!OrthonormalFrameFromPoints(t.object[0].P, t.object[1].P, t.object[2].P, x, y, z))
-                return ThreePointResult::Failed;
-            Matrix33SetColumn(RXYZ, x, 1);
-            Matrix33SetColumn(RXYZ, y, 2);
-            Matrix33SetColumn(RXYZ, z, 3);
-            Matrix33ABt(RXYZ, Rxyz, R);
-            ExteriorOrientation& e = orientations[i].Exterior;
-            e.RotationMatrix = R;
-            Vector3 Rp;
-            Matrix33Ax(R, p[0], Rp);
-            Vector3 O;
-            Vector3Subtract(t.object[0].P, Rp, O);
-            e.X0 = O.X;
-            e.Y0 = O.Y;
-            e.Z0 = O.Z;
-            const Vector3& g1 = t.image[0].P;
-            const double imageRadius = std::sqrt(g1.X * g1.X + g1.Y * g1.Y);
-            if (IsNonZero(imageRadius))
-                e.MeanScale = Distance3D(t.object[0].P, O) / imageRadius;
+            const Vector3(&p)[3] = f.p;
+            const Matrix3x3 &Rxyz = f.Rxyz, &RXYZ = f.RXYZ, &R = f.R;
+            const Vector3& O = f.O;
 
             if (write) {
                 ResectionWriteLine(QString());
@@ -366,18 +416,25 @@ ThreePointResult SolveThreePointResection(const TCoordinateListXY& imagePoints,
             choice = best;
         const SolutionRecord& c = candidates[static_cast<std::size_t>(choice - 1)];
         chosen = orientations[static_cast<std::size_t>(choice - 1)];
+        if (pass == 1 && roots) {
+            // Every root of the coarse pass, each refined on its own: the control point cannot
+            // always tell the true root from its mirror, the caller's check against all points can.
+            roots->clear();
+            for (const SolutionRecord& root : candidates) {
+                ExteriorOrientation e = par.Exterior;
+                CandidateFrame f;
+                if (CandidateOrientation(t, RefineRoot(t, root, step), e, f)) {
+                    SetRotationAngles(e);
+                    roots->push_back(e);
+                }
+            }
+        }
         start = c.CircleAngle - 3.0 * step;
         end = c.CircleAngle + 3.0 * step;
         step /= 10.0;
     }
 
-    ExteriorOrientation& e = par.Exterior;
-    e = chosen.Exterior;
-    bool ok = false;
-    RotationAngles(e.RotationMatrix, e.Omega, e.Phi, e.Kappa, e.RotationOrder, ok);
-    if (!ok) {
-        e.RotationOrder = e.RotationOrder == 0 ? 1 : 0;
-        RotationAngles(e.RotationMatrix, e.Omega, e.Phi, e.Kappa, e.RotationOrder, ok);
-    }
+    par.Exterior = chosen.Exterior;
+    SetRotationAngles(par.Exterior);
     return ThreePointResult::Solved;
 }

@@ -13,6 +13,7 @@
 class QTextStream;
 class TCoordinateListXY;
 class TCoordinateListXYZ;
+struct ExteriorOrientation;
 struct ImageParameterSet;
 
 // The two solutions r = c cos(gamma) +- sqrt(b^2 - c^2 sin^2(gamma)) of b^2 = c^2 + r^2 - 2 c r cos(gamma);
@@ -42,7 +43,10 @@ enum class ThreePointResult {
 // The three-point solution for the triple whose first two points are the list indices A and B
 // (the third is the point farthest from the line AB). Points i < Count of both lists are used.
 // scale: the triple's scale estimate (object over image distance of A and B), 0 when the image
-// distance vanishes. protocol: nil for none.
+// distance vanishes. protocol: nil for none. roots, when given and the triple is solved: every root
+// of the three-point problem (up to four), each refined on its own; par.Exterior holds the one the
+// control point chose.
 ThreePointResult SolveThreePointResection(const TCoordinateListXY& imagePoints,
                                           const TCoordinateListXYZ& objectPoints, int Count, int A, int B,
-                                          ImageParameterSet& par, double& scale, QTextStream* protocol);
+                                          ImageParameterSet& par, double& scale, QTextStream* protocol,
+                                          std::vector<ExteriorOrientation>* roots = nullptr);

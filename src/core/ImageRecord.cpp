@@ -365,6 +365,21 @@ int AddToImageStack(TImageRecord& image, const TmcmImage* picture)
     return 0;
 }
 
+void TakePictureSize(TImageRecord& image, int width, int height)
+{
+    image.LargeImage = width >= 8000 || height >= 8000;
+    InteriorOrientation& interior = image.Orientation.Interior;
+    interior.Sx = width;
+    interior.Sy = height;
+    if (!image.Camera && interior.Px == 1.0) {
+        // Without a camera the picture itself is the sensor, measured in pixels.
+        FillPixelFrame(interior, width, height);
+        const uint8_t system = image.Orientation.Exterior.CoordSystem;
+        if (system == 0 || system == 5)
+            SetImageToPixelTransform(width, height, image.Orientation.ImageToPixel, 1.0, 1.0);
+    }
+}
+
 TmcmImage* LoadImageFile(TImageRecord& image, TmcmImage* picture, int* status)
 {
     int result = 0;
@@ -391,19 +406,7 @@ TmcmImage* LoadImageFile(TImageRecord& image, TmcmImage* picture, int* status)
     }
     *target = std::move(loaded);
 
-    const int width = target->Width();
-    const int height = target->Height();
-    image.LargeImage = width >= 8000 || height >= 8000;
-    InteriorOrientation& interior = image.Orientation.Interior;
-    interior.Sx = width;
-    interior.Sy = height;
-    if (!image.Camera && interior.Px == 1.0) {
-        // Without a camera the picture itself is the sensor, measured in pixels.
-        FillPixelFrame(interior, width, height);
-        const uint8_t system = image.Orientation.Exterior.CoordSystem;
-        if (system == 0 || system == 5)
-            SetImageToPixelTransform(width, height, image.Orientation.ImageToPixel, 1.0, 1.0);
-    }
+    TakePictureSize(image, target->Width(), target->Height());
     image.ImageFolder = FolderOf(image.ImageFile);
     if (image.ImageFolder.isEmpty())
         image.ImageFolder = QDir::currentPath();

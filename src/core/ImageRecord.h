@@ -170,6 +170,9 @@ int AddToImageStack(TImageRecord& image, const TmcmImage* picture);
 // be read (the reader's status): the picture, the image's own picture and the record then stay as they
 // were.
 TmcmImage* LoadImageFile(TImageRecord& image, TmcmImage* picture = nullptr, int* status = nullptr);
+// The record takes the size of its picture as its image size (stored as the image width and height);
+// without a camera and with a pixel size of 1 the picture is the sensor, measured in pixels.
+void TakePictureSize(TImageRecord& image, int width, int height);
 // ImageMemory := width x height x bytes per pixel of the picture (the image's own when nil), 0 without
 // one; returned.
 double ComputeImageMemory(TImageRecord& image, const TmcmImage* picture = nullptr);

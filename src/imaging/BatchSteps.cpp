@@ -771,6 +771,7 @@ int batchIntersectPoints(const TFunc3Dcoordinates& step, TBodyRecord& target, TB
         interiors[image] = image->Orientation.Interior;
     const std::uint16_t flags = LayoutSettings.ImageCorrections;
     int count = 0;
+    TIntersectionProtocolRun protocol;  // lists every point, not only the last
     for (int number : numbers) {
         if (context.Aborted && context.Aborted()) {
             context.StoppedAt = step.Name + QStringLiteral(", before point ") + batchNumber(number);

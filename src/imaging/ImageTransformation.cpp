@@ -117,8 +117,9 @@ bool ComputeImageTransArea(const TImageRecord& source, ImageTransState& state, I
     area.MaxX = rect.right();
     area.MaxY = rect.bottom();
     // A huge coefficient spans the whole int range; such a size must not wrap into a small one.
+    // The extent runs over pixel borders: one that ends at 800 holds 800 columns, not 801.
     const auto side = [](int lo, int hi) {
-        const qint64 n = qint64(hi) - qint64(lo) + 1;
+        const qint64 n = qint64(hi) - qint64(lo);
         return n >= 1 && n <= kImageTransMaxSide ? int(n) : 0;
     };
     area.Width = side(rect.left(), rect.right());

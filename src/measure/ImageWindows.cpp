@@ -99,6 +99,10 @@ TImageRecord* TImageWindowManager::AddImageToProject(TImageRecord* record, const
     }
     record->ImageNumber = ChooseImageNumber(ProjectImages, number);
     record->ImageFile = fileName;
+    // A picture the program made joins with its real size: the project stores it and compares it
+    // with the file when it is opened again.
+    if (record->Picture && !record->Picture->IsEmpty())
+        TakePictureSize(*record, record->Picture->Width(), record->Picture->Height());
     if (ApplicationSettings.LoadWindows < 2) {
         if (!record->Picture)
             LoadImageFile(*record);

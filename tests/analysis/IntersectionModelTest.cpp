@@ -6,12 +6,15 @@
 #include "Bodies.h"
 #include "CameraModel.h"
 #include "ImageRecord.h"
+#include "Intersection.h"
 #include "IntersectionModel.h"
 #include "ProgramState.h"
 #include "Settings.h"
 #include "SyntheticCameras.h"
 #include "TestSupport.h"
 #include "TextFiles.h"
+
+#include <QFile>
 
 #include <cmath>
 #include <deque>
@@ -139,6 +142,43 @@ TEST(IntersectionModel, CalculateIntoANewObjectStoresEveryComputedPoint)
     }
     EXPECT_EQ(body->Points->Selected, body->Points->Count - 1);
     EXPECT_TRUE(CurrentProject->Modified);
+}
+
+// One calculation over many points: the protocol lists each of them, in order, under one header.
+TEST(IntersectionModel, ProtocolListsEveryPointOfTheCalculation)
+{
+    IntersectionScene scene;
+    FunctionSettings.AdjustmentPar[IntersectionAdjustment].PrintLevel = 1;
+    const IntersectionResult r = scene.model.Calculate(QString(), false, false, {}, {});
+    ASSERT_GT(r.Calculated, 20);
+    QFile file(scene.folder.file(QStringLiteral("intersection.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+    std::vector<int> listed;
+    for (const QString& line : lines)
+        if (line.startsWith(QStringLiteral("Point No. ")))
+            listed.push_back(line.mid(10).toInt());
+    std::vector<int> expected;
+    for (const PointImageRecord& record : scene.model.IntersectionPoints)
+        if (record.Observations.size() >= 2)
+            expected.push_back(record.PointNumber);
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(lines.filter(QStringLiteral("Result of forward intersection")).size(), qsizetype(expected.size()));
+
+    // A single intersection outside a calculation still rewrites the file with its own point.
+    TCoordinateListXY work;
+    for (const IntersectionObservation& o : scene.model.IntersectionPoints[0].Observations) {
+        ImagePointRecord p = o.Point;
+        p.ImageNumber = o.Image->ImageNumber;
+        AddPointXY(work, p);
+    }
+    ObjectPointRecord point;
+    point.PointNumber = scene.model.IntersectionPoints[0].PointNumber;
+    double relative = 0, spatial = 0;
+    ForwardIntersection(&work, point, true, relative, spatial);
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()).count(QStringLiteral("Point No. ")), 1);
 }
 
 TEST(IntersectionModel, SaveUntickedComputesButStoresNothing)

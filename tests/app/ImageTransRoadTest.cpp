@@ -107,11 +107,11 @@ TEST(ImageTransRoad, QuarterTurnOfImageOneJoinsTheProjectAndMapsBack)
     TFrameImageTrans* frame = road.frame();
     ASSERT_TRUE(frame && road.shown());
     EXPECT_EQ(frame->GroupBox1->title(), QStringLiteral("Preview: Image 1"));
-    EXPECT_EQ(frame->Label17->text(), QStringLiteral("801"));  // identity: w + 1
+    EXPECT_EQ(frame->Label17->text(), QStringLiteral("800"));  // identity: the picture's own size
 
     QTest::mouseClick(frame->SpeedButton1, Qt::LeftButton);
-    EXPECT_EQ(frame->Label17->text(), QStringLiteral("601"));
-    EXPECT_EQ(frame->Label18->text(), QStringLiteral("801"));
+    EXPECT_EQ(frame->Label17->text(), QStringLiteral("600"));
+    EXPECT_EQ(frame->Label18->text(), QStringLiteral("800"));
     EXPECT_FALSE(frame->PreviewImageCtrl->isHidden());
 
     const int before = ProjectImages.Count();
@@ -125,8 +125,8 @@ TEST(ImageTransRoad, QuarterTurnOfImageOneJoinsTheProjectAndMapsBack)
             made = ProjectImages.Object(i);
     ASSERT_TRUE(made);
     ASSERT_TRUE(made->Picture);
-    EXPECT_EQ(made->Picture->Width(), 601);
-    EXPECT_EQ(made->Picture->Height(), 801);
+    EXPECT_EQ(made->Picture->Width(), 600);
+    EXPECT_EQ(made->Picture->Height(), 800);
     EXPECT_EQ(made->Orientation.Exterior.CoordSystem, 3);
     EXPECT_FALSE(road.shown());
     EXPECT_TRUE(CurrentProject->Modified);
@@ -237,7 +237,7 @@ TEST(ImageTransRoad, StackOfThreeImagesGetsThreeNames)
     QStringList names;
     for (int i = before; i < ProjectImages.Count(); ++i) {
         names << ProjectImages.Object(i)->ImageFile;
-        EXPECT_EQ(ProjectImages.Object(i)->Picture->Width(), 601);  // the frame source's area for all
+        EXPECT_EQ(ProjectImages.Object(i)->Picture->Width(), 600);  // the frame source's area for all
     }
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("Transformation from image 1"), QStringLiteral("Transformation from image 3"),

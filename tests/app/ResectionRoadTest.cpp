@@ -166,3 +166,74 @@ TEST(ResectionRoad, TooFewPairsSaveBeforeCalculatingAndManualInput)
     QTest::mouseClick(frame->Panel4, Qt::LeftButton);
     FunctionSettings.ResectionMethod = 0;
 }
+
+// Results not saved ask before they go (closing with the frame's "x", another image), and what the
+// frame shows always belongs together: no sigma 0, deviations or residuals of a result that went.
+TEST(ResectionRoad, UnsavedResultsAskBeforeTheyGoAndShownValuesBelongTogether)
+{
+    OrientationDemoWindow w;
+    TImageRecord* image = GetImageRecord(ProjectImages, 1);
+    const ExteriorOrientation stored = image->Orientation.Exterior;
+    std::vector<std::pair<double, double>> residuals;
+    for (const ImagePointRecord& p : image->ImagePoints->Points)
+        residuals.emplace_back(p.SX, p.SY);
+    const auto residualsAsBefore = [&] {
+        for (std::size_t i = 0; i < residuals.size(); ++i)
+            if (image->ImagePoints->Points[i].SX != residuals[i].first || image->ImagePoints->Points[i].SY != residuals[i].second)
+                return false;
+        return true;
+    };
+
+    TFrameResect* frame = w.resect(1);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->Label18->text().isEmpty());
+    EXPECT_TRUE(frame->Deviations[0]->text().isEmpty());
+    QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+    const QString sigma0 = frame->Label18->text();
+    const QString x0 = frame->Edits[0]->text();
+    EXPECT_FALSE(sigma0.isEmpty());
+    EXPECT_FALSE(frame->Deviations[0]->text().isEmpty());
+    EXPECT_FALSE(residualsAsBefore());
+
+    // "x" asks as Save does; Abort keeps the frame and its values.
+    w.dialogs.Press(mrAbort);
+    QTest::mouseClick(frame->spCloseFrame, Qt::LeftButton);
+    EXPECT_EQ(w.dialogs.shown.last(), QStringLiteral("Save displayed orientation values?"));
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->Label18->text(), sigma0);
+    EXPECT_EQ(frame->Edits[0]->text(), x0);
+    // No drops the result: the stored orientation stays, the residuals are those of before.
+    w.dialogs.Press(mrNo);
+    QTest::mouseClick(frame->spCloseFrame, Qt::LeftButton);
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(image->Orientation.Exterior.X0, stored.X0);
+    EXPECT_TRUE(residualsAsBefore());
+
+    // Reopened: the stored values, nothing of the dropped result beside them.
+    frame = w.resect(1);
+    EXPECT_TRUE(frame->Label18->text().isEmpty());
+    EXPECT_TRUE(frame->Deviations[0]->text().isEmpty());
+    EXPECT_EQ(frame->Model().Working.Exterior.X0, stored.X0);
+
+    // Another image: asked first; after No the other image's values alone.
+    QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+    EXPECT_FALSE(frame->Label18->text().isEmpty());
+    const int asked = int(w.dialogs.shown.size());
+    w.dialogs.Press(mrNo);
+    const int second = ProjectImages.IndexOfObject(GetImageRecord(ProjectImages, 2));
+    frame->ComboBox1->setCurrentIndex(second);  // as the user's pick in the list
+    emit frame->ComboBox1->activated(second);
+    EXPECT_EQ(int(w.dialogs.shown.size()), asked + 1);
+    EXPECT_EQ(frame->Model().Image, GetImageRecord(ProjectImages, 2));
+    EXPECT_TRUE(frame->Label18->text().isEmpty());
+    EXPECT_TRUE(frame->Deviations[0]->text().isEmpty());
+    EXPECT_TRUE(residualsAsBefore());
+
+    // Yes on closing saves, and the residuals then belong to the stored orientation.
+    QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+    w.dialogs.Press(mrYes);
+    QTest::mouseClick(frame->spCloseFrame, Qt::LeftButton);
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(GetImageRecord(ProjectImages, 2)->Orientation.Exterior.X0, frame->Model().Working.Exterior.X0);
+    EXPECT_EQ(CommandMode, 0);
+}

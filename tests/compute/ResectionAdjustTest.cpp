@@ -14,7 +14,10 @@
 #include <boost/math/distributions/chi_squared.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <set>
 
 namespace {
 
@@ -312,6 +315,63 @@ TEST_F(ResectionAdjustTest, EliminatesExactlyTheGrossErrorsAndSigma0FollowsTheNo
     }
     // The mean of sigma0^2 / sigma^2 over the runs: 1 with a standard error of sqrt(2 / r / runs).
     EXPECT_NEAR(sumRatio / runs, 1.0, 4.0 * std::sqrt(2.0 / redundancy / runs));
+}
+
+TEST_F(ResectionAdjustTest, WeightFactorFlagsEveryGrossErrorAndSigma0DescribesTheKeptPoints)
+{
+    // 5 % gross errors of 20 to 200 sigma among 200 points. The down-weighted points keep their
+    // residuals; were they counted in sigma 0 it would stay near the size of the gross errors and
+    // hide the smaller ones from the test.
+    ResectionSettings().OutlierDetection = 1;
+    ResectionSettings().kTest = 4.0;
+    ResectionSettings().Weighting = 1;
+    ResectionSettings().OutlierFactor = 0.01;
+    const double sigma = 0.001;
+    const int points = 200, grossCount = 10;
+    ResectionSettings().MaxIterations = grossCount + 20;  // one pass per flagged point
+    double sumRatio = 0.0;
+    int runs = 0;
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        SceneOptions opt;
+        opt.points = points;
+        opt.seed = seed;
+        ResectionScene scene(opt);
+        std::mt19937 rng(seed);
+        scene.AddNoise(sigma, rng);
+        std::set<int> gross;
+        std::uniform_int_distribution<int> pick(0, points - 1);
+        std::uniform_real_distribution<double> size(20.0, 200.0);
+        while (static_cast<int>(gross.size()) < grossCount) {
+            const int i = pick(rng);
+            if (gross.insert(i).second)
+                scene.AddGrossError(i, size(rng) * sigma, rng);
+        }
+        ImageParameterSet par = scene.Start(2e-4, 2e-4, false, seed);
+        CapturedProtocol protocol;
+        int status = -1;
+        AdjustResection(scene.image, scene.object, par, status, 1, scene.Count(), ResectionMethodCollinearity, TraRot);
+        ASSERT_EQ(status, 0);
+        std::set<int> flagged;
+        for (const QString& line : protocol.Lines())
+            if (line.startsWith(QStringLiteral("*** Outlier at observation ")))
+                flagged.insert(line.section(QStringLiteral("Point No. "), 1).toInt());
+        std::set<int> grossNumbers;
+        for (const int i : gross)
+            grossNumbers.insert(scene.image.Points[static_cast<std::size_t>(i)].PointNumber);
+        // Every gross error once; a clean point beyond 4 sigma is possible but rare.
+        EXPECT_TRUE(std::includes(flagged.begin(), flagged.end(), grossNumbers.begin(), grossNumbers.end()));
+        EXPECT_LE(flagged.size(), grossNumbers.size() + 1);
+        EXPECT_EQ(ResectionOutlierCount(), static_cast<int>(flagged.size()));
+        // Sigma 0 of the kept points: the noise, not the gross errors.
+        const double ratio = ResectionSigma0() / sigma;
+        EXPECT_GT(ratio, 0.8);
+        EXPECT_LT(ratio, 1.2);
+        EXPECT_LT(CentreError(par.Exterior, scene.truth.Exterior), 1e-4 * scene.distance);
+        sumRatio += ratio;
+        ++runs;
+    }
+    EXPECT_NEAR(sumRatio / runs, 1.0, 0.05);
 }
 
 TEST_F(ResectionAdjustTest, NormalisedResidualsOfCleanDataStayBelowTheirBound)

@@ -4,6 +4,7 @@
 #include "ResectionAdjust.h"
 #include "ResectionFixture.h"
 
+#include "CameraModel.h"
 #include "Matrix.h"
 #include "MatrixChecks.h"
 #include "Random.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -61,6 +63,19 @@ const unsigned ObliqueGridSeeds = [] {
     const QByteArray v = qgetenv("TEVO_OBLIQUE_GRID_SEEDS");
     return v.isEmpty() ? 200u : v.toUInt();
 }();
+
+// A plane grid of 10 x 7 targets, small against its distance, seen under a tilt of 30 to 70 degrees.
+SceneOptions ObliqueGrid(unsigned seed)
+{
+    SceneOptions opt;
+    opt.gridColumns = 10;
+    opt.gridRows = 7;
+    opt.gridSpacing = 0.06;
+    opt.minTilt = 30.0 * M_PI / 180.0;
+    opt.maxTilt = 70.0 * M_PI / 180.0;
+    opt.seed = seed;
+    return opt;
+}
 
 double ApproxCentreError(const ExteriorOrientation& a, const ExteriorOrientation& b)
 {
@@ -243,21 +258,15 @@ TEST_F(ResectionApproxTest, StartValuesLeadTheAdjustmentToConvergence)
 
 TEST_F(ResectionApproxTest, ObliquePlaneGridNeverLeadsToAFalseMinimum)
 {
-    // A plane grid of 10 x 7 targets, small against its distance, seen under a tilt of 30 to 50
+    // A plane grid of 10 x 7 targets, small against its distance, seen under a tilt of 30 to 70
     // degrees: the three-point problem has a mirror solution close to the true one, and triples
     // that take it lead the adjustment into a false minimum (status 0, sigma 0 tens of times the
-    // noise). The start must be the solution that fits all points.
+    // noise). Every view must start from the true solution.
     const double sigma = 0.003;
-    int unsolved = 0;
     for (unsigned seed = 1; seed <= ObliqueGridSeeds; ++seed) {
         SCOPED_TRACE(seed);
         SeedProgramRandom(seed);
-        SceneOptions opt;
-        opt.gridColumns = 10;
-        opt.gridRows = 7;
-        opt.gridSpacing = 0.06;
-        opt.seed = seed;
-        ResectionScene scene(opt);
+        ResectionScene scene(ObliqueGrid(seed));
         ASSERT_EQ(scene.Count(), 70);
         std::mt19937 rng(seed);
         scene.AddNoise(sigma, rng);
@@ -265,10 +274,6 @@ TEST_F(ResectionApproxTest, ObliquePlaneGridNeverLeadsToAFalseMinimum)
         par.Exterior = ExteriorOrientation();
         int status = -1;
         ApproximateResectionGeneral(scene.image, scene.object, par, scene.Count(), status);
-        if (status == 2011) {  // a triple without candidates: no start values, but no false ones either
-            ++unsolved;
-            continue;
-        }
         ASSERT_EQ(status, 0);
         double sigma0 = 0.0;
         ObjectPointRecord deviations;
@@ -277,7 +282,60 @@ TEST_F(ResectionApproxTest, ObliquePlaneGridNeverLeadsToAFalseMinimum)
         EXPECT_LT(ApproxCentreError(par.Exterior, scene.truth.Exterior),
                   6.0 * std::hypot(deviations.X, deviations.Y, deviations.Z));
     }
-    EXPECT_LE(unsolved, static_cast<int>(ObliqueGridSeeds / 20));
+}
+
+TEST_F(ResectionApproxTest, MirrorRootThatFitsAlmostAsWellIsNotTaken)
+{
+    // Views of the plane grid in which the control point of the corner triple picks the mirror
+    // root: it maps the triple exactly and the other points within a few pixels, yet it is not the
+    // orientation. Sometimes the true root lies so close that the triple's search does not even
+    // separate it; the start must be the true orientation all the same.
+    const double sigma = 0.003;
+    int mirrored = 0;
+    for (unsigned seed = 1; seed <= 300 && mirrored < 3; ++seed) {
+        ResectionScene scene(ObliqueGrid(seed));
+        std::mt19937 rng(seed);
+        scene.AddNoise(sigma, rng);
+        // The corner triple: first and last target of the first row (the third is the point
+        // farthest from their line, a corner of the last row).
+        ImageParameterSet chosen = scene.truth;
+        chosen.Exterior = ExteriorOrientation();
+        double scale = 0;
+        std::vector<ExteriorOrientation> roots;
+        if (SolveThreePointResection(scene.image, scene.object, scene.Count(), 0, 9, chosen, scale, nullptr, &roots)
+            != ThreePointResult::Solved)
+            continue;
+        const double tolerance = 0.02 * scene.distance;
+        if (ApproxCentreError(chosen.Exterior, scene.truth.Exterior) < tolerance)
+            continue;  // the control point chose well
+        SCOPED_TRACE(seed);
+        ++mirrored;
+        // Every root maps the triple onto its image points.
+        ASSERT_FALSE(roots.empty());
+        for (const ExteriorOrientation& e : roots) {
+            ImageParameterSet root = scene.truth;
+            root.Exterior = e;
+            for (const int i : {0, 9}) {
+                ImagePointRecord q;
+                ASSERT_TRUE(ObjectToImage(scene.object.Points[static_cast<std::size_t>(i)], root, q));
+                EXPECT_LT(std::hypot(q.X - scene.image.Points[static_cast<std::size_t>(i)].X,
+                                     q.Y - scene.image.Points[static_cast<std::size_t>(i)].Y), 0.05);
+            }
+        }
+        ImageParameterSet par = scene.truth;
+        par.Exterior = ExteriorOrientation();
+        int status = -1;
+        ApproximateResectionGeneral(scene.image, scene.object, par, scene.Count(), status);
+        ASSERT_EQ(status, 0);
+        EXPECT_LT(ApproxCentreError(par.Exterior, scene.truth.Exterior), tolerance);
+        double sigma0 = 0.0;
+        ObjectPointRecord deviations;
+        ASSERT_EQ(Adjust(scene, par, &sigma0, &deviations), 0);
+        EXPECT_LT(sigma0, 2.0 * sigma);
+        EXPECT_LT(ApproxCentreError(par.Exterior, scene.truth.Exterior),
+                  6.0 * std::hypot(deviations.X, deviations.Y, deviations.Z));
+    }
+    EXPECT_GT(mirrored, 0) << "no view whose control point takes the mirror root";
 }
 
 TEST_F(ResectionApproxTest, GeneralCaseWithoutSolvableTriple)
@@ -331,7 +389,7 @@ TEST_F(ResectionApproxTest, RejectedTriplesTakeNoPartInTheGrouping)
         int status = -1;
         ApproximateResectionGeneral(scene.image, scene.object, par, scene.Count(), status);
         const int accepted = static_cast<int>(Protocol().filter(QStringLiteral("D (object)")).size());
-        if (status != 0 || accepted == 0 || accepted > 2)
+        if (status != 0 || accepted == 0)
             continue;
         ++mixed;
         const double det = Matrix33Determinant(par.Exterior.RotationMatrix);

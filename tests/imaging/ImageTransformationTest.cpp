@@ -58,11 +58,12 @@ TEST_F(ImageTransformationTest, OutputSizeFollowsTheBlock)
         int width, height;
     };
     const Case cases[] = {
-        {"identity", [](ImageTransState&) {}, 41, 31},
-        {"plus 90", [](ImageTransState& s) { SetImageTransQuarterTurn(s, true); }, 31, 41},
-        {"minus 90", [](ImageTransState& s) { SetImageTransQuarterTurn(s, false); }, 31, 41},
-        {"mirror rows", [](ImageTransState& s) { SetImageTransMirror(s, true); }, 41, 31},
-        {"scale 2", [](ImageTransState& s) { ASSERT_TRUE(SetImageTransRotation(s, 0.0, 2.0)); }, 81, 61},
+        // The identity gives the picture's own size.
+        {"identity", [](ImageTransState&) {}, 40, 30},
+        {"plus 90", [](ImageTransState& s) { SetImageTransQuarterTurn(s, true); }, 30, 40},
+        {"minus 90", [](ImageTransState& s) { SetImageTransQuarterTurn(s, false); }, 30, 40},
+        {"mirror rows", [](ImageTransState& s) { SetImageTransMirror(s, true); }, 40, 30},
+        {"scale 2", [](ImageTransState& s) { ASSERT_TRUE(SetImageTransRotation(s, 0.0, 2.0)); }, 80, 60},
     };
     auto source = imageTransSource(40, 30);
     for (const Case& c : cases) {

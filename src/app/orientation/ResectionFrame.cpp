@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -370,8 +371,11 @@ void TFrameResect::ShowValues()
         const int unit = length ? lengthUnit : angleUnit;
         const int decimals = length ? lengthDecimals : angleDecimals;
         ShowValueInEdit(Edits[i], values[i], 0, 0, family, unit, 0, decimals, true);
-        Deviations[i]->setText(QStringLiteral("\u00b1") + FormatValueUnit(sigmas[i], family, unit, 0, decimals, true));
+        Deviations[i]->setText(model_.Computed ? QStringLiteral("\u00b1")
+                                                     + FormatValueUnit(sigmas[i], family, unit, 0, decimals, true)
+                                               : QString());
     }
+    Label18->setText(model_.Computed ? QString::number(model_.Sigma0, 'f', 5) : QString());
 }
 
 TResectionTexts TFrameResect::TypedValues() const
@@ -454,7 +458,7 @@ void TFrameResect::Label5Click()
     chooser.SourceItems = nullptr;
     if (result != QDialog::Accepted || chooser.SelectedItems.isEmpty())
         return;
-    if (TImageRecord* image = ProjectImages.Find(chooser.SelectedItems.first())) {
+    if (TImageRecord* image = ProjectImages.Find(chooser.SelectedItems.first()); image && SettleValues()) {
         CurrentImage = image;
         PrepareFrame();
     }
@@ -471,7 +475,7 @@ void TFrameResect::Label7Click()
     chooser.SourceItems = nullptr;
     if (result != QDialog::Accepted || chooser.SelectedItems.isEmpty())
         return;
-    if (TBodyRecord* body = ProjectObjects.Find(chooser.SelectedItems.first())) {
+    if (TBodyRecord* body = ProjectObjects.Find(chooser.SelectedItems.first()); body && SettleValues()) {
         CurrentObject = body;
         PrepareFrame();
     }
@@ -479,8 +483,14 @@ void TFrameResect::Label7Click()
 
 void TFrameResect::ComboBox1Select(int index)
 {
-    if (index < 0 || index >= ProjectImages.Count())
+    if (index < 0 || index >= ProjectImages.Count() || ProjectImages.Object(index) == model_.Image)
         return;
+    if (!SettleValues()) {
+        // The unsaved values stay: so does their image in the list.
+        const QSignalBlocker block(ComboBox1);
+        ComboBox1->setCurrentIndex(model_.Image ? ProjectImages.IndexOfObject(model_.Image) : -1);
+        return;
+    }
     CurrentImage = ProjectImages.Object(index);
     LoadImage();
 }
@@ -494,7 +504,8 @@ void TFrameResect::Button2Click()
 {
     runDialog("TImagePropertiesForm", 0);
     Host().UpdateImageTree();
-    LoadImage();
+    if (SettleValues())  // reloading shows the stored orientation
+        LoadImage();
 }
 
 void TFrameResect::transferFrom(bool imageList)
@@ -574,7 +585,7 @@ void TFrameResect::Koordinatenanzeigen1Click()
         Host().UpdateObjectTree();
         return;
     }
-    if (runDialog("TImagePropertiesForm", 3) == QDialog::Accepted)
+    if (runDialog("TImagePropertiesForm", 3) == QDialog::Accepted && SettleValues())
         LoadImage();
 }
 
@@ -593,36 +604,57 @@ void TFrameResect::Button1Click()
 void TFrameResect::ButtonCalcClick()
 {
     const int status = model_.Compute(TypedValues());
-    Label18->setText(QString::number(model_.Sigma0, 'f', 5));
-    if (status <= 0)
-        ShowValues();
+    ShowValues();
     if (status != 0)
         ShowMessageBoxHelp(ResectionStatusMessage(status), status > 0 ? MessageKind::Error : MessageKind::Warning,
                            ButtonSet({MessageButton::OK, MessageButton::Help}), kResectionHelpKeyword);
     Host().RefreshViews();
 }
 
+namespace {
+
+TResectionModel::Answer AskResectionSave(const QString& text)
+{
+    const int answer = ShowMessageBoxHelp(
+        text, MessageKind::Confirmation,
+        ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Abort, MessageButton::Help}), kResectionHelpKeyword);
+    using Answer = TResectionModel::Answer;
+    return answer == mrYes ? Answer::Yes : answer == mrNo ? Answer::No : answer == mrAbort ? Answer::Abort : Answer::Other;
+}
+
+}  // namespace
+
 void TFrameResect::BitBtn4Click()
 {
-    const TResectionModel::Saved saved = model_.Save(TypedValues(), [](const QString& text) {
-        const int answer = ShowMessageBoxHelp(
-            text, MessageKind::Confirmation,
-            ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Abort, MessageButton::Help}), kResectionHelpKeyword);
-        using Answer = TResectionModel::Answer;
-        return answer == mrYes ? Answer::Yes : answer == mrNo ? Answer::No : answer == mrAbort ? Answer::Abort : Answer::Other;
-    });
-    (void)saved;
+    model_.Save(TypedValues(), AskResectionSave);
+}
+
+bool TFrameResect::SettleValues()
+{
+    const bool settled = model_.SettleValues(TypedValues(), AskResectionSave);
+    ShowValues();
+    Host().RefreshViews();  // residuals taken back
+    return settled;
 }
 
 void TFrameResect::Edit13KeyUp()
 {
+    const bool computed = model_.Computed;
     BitBtn4->setEnabled(model_.ManualEdited(TypedValues()));
+    if (computed && !model_.Computed) {
+        // Typed values replace the calculated ones: their deviations and residuals go.
+        for (QLabel* label : Deviations)
+            label->clear();
+        Label18->clear();
+        Host().RefreshViews();
+    }
 }
 
 void TFrameResect::SpeedButton5Click()
 {
     model_.Reset();
     ShowValues();
+    Host().RefreshViews();
 }
 
 void TFrameResect::SpeedButton1Click()
@@ -633,12 +665,14 @@ void TFrameResect::SpeedButton1Click()
 
 void TFrameResect::spOptionsClick()
 {
-    if (runDialog("TOptionsForm1", 16) == QDialog::Accepted)
+    if (runDialog("TOptionsForm1", 16) == QDialog::Accepted && SettleValues())
         LoadImage();
 }
 
 void TFrameResect::spCloseFrameClick()
 {
+    if (!SettleValues())
+        return;
     model_.Close();
     Host().ShowFrame(this, false);
     Host().ResetImageWindows(-1);

@@ -121,6 +121,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // Before unsaved values would be lost: the Save questions; false when they stay.
+    bool SettleValues();
+
 private:
     void transferFrom(bool imageList);
     void listsChanged();
