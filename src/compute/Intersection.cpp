@@ -20,21 +20,6 @@
 
 namespace {
 
-// Writes a protocol: the signed-in user's header, then the text. The protocol is secondary: a file
-// that cannot be written leaves the computed result and its status alone.
-void WriteIntersectionProtocol(const QString& name, const QString& text)
-{
-    TTextFile file;
-    bool opened = false;
-    int status = 0;
-    OpenTextFile(file, ProtocolFileName(name), tmRewrite, opened, status);
-    if (!opened)
-        return;
-    WriteReportUserHeader(file, CurrentUser, true);
-    file.Write(text);
-    file.Commit();
-}
-
 constexpr int MaxPasses = 20;
 constexpr double IntersectionConvergenceLimit = 1e-6;
 
@@ -349,7 +334,7 @@ void AdjustIntersection(const TCoordinateListXY* measurements, ObjectPointRecord
         if (Status > 0)
             *stream << QString(41, QLatin1Char('*')) << "\r\nCalculation aborted with error " << Status << "\r\n";
         stream->flush();
-        WriteIntersectionProtocol(QStringLiteral("intersection.txt"), protocol);
+        WriteUserProtocol(QStringLiteral("intersection.txt"), protocol);
     }
 }
 
