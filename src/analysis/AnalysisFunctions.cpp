@@ -105,6 +105,81 @@ void analysisAxisRange(const TAxisParameters& axis, double& lo, double& hi)
     }
 }
 
+// A scatter diagram's axes over the given ranges, or as the diagram fixes them.
+void analysisScatterAxes(const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r, double x0, double x1,
+                         double y0, double y1)
+{
+    analysisAxisRange(rec.Bottom(), x0, x1);
+    analysisAxisRange(rec.Left(), y0, y1);
+    WidenRanges(x0, x1, y0, y1);
+    SetAxisRange(chart.Axes[AxisBottom], rec.Bottom().Automatic, x0, x1, 1);
+    SetAxisRange(chart.Axes[AxisLeft], rec.Left().Automatic, y0, y1, 1);
+    r.Drawn = true;
+}
+
+// The measured points of the images that are not switched off, with each image's interior orientation.
+template <class Visit>
+void analysisEachImagePoint(const std::vector<TImageRecord*>& images, Visit visit)
+{
+    for (const TImageRecord* image : images) {
+        if (!image->ImagePoints)
+            continue;
+        const InteriorOrientation& io = image->Orientation.Interior;
+        for (const ImagePointRecord& p : image->ImagePoints->Points)
+            if (!p.PointOff)
+                visit(*image, io, p);
+    }
+}
+
+// The object's points that are not switched off, each with its place in the plan view.
+template <class Visit>
+void analysisEachViewPoint(const TBodyRecord& body, std::uint8_t view, Visit visit)
+{
+    if (!body.Points)
+        return;
+    for (const ObjectPointRecord& p : body.Points->Points) {
+        if (p.PointOff)
+            continue;
+        ImagePointRecord w;
+        ObjectToViewPoint(p, view, false, w);
+        visit(p, w);
+    }
+}
+
+// A polygon's outline in its line style; `place` puts an object point into the diagram (false: the
+// point is left out), and a point the object lacks ends the outline.
+template <class Place>
+TAnalysisSeries analysisPolygonLine(const TBodyRecord& body, const TPolygonRecord& poly, const QString& title,
+                                    Place place)
+{
+    TAnalysisSeries line;
+    line.Kind = AnalysisSeriesKind::Line;
+    line.Identifier = line.Title = title;
+    line.Color = line.LineColor = poly.PolygonStyle.Line.Color;
+    line.LineWidth = std::max(poly.PolygonStyle.Line.LineWidth, 1);
+    line.ShowSymbols = false;
+    line.ShowLine = true;
+    for (int number : poly.PointNumbers) {
+        ObjectPointRecord p;
+        if (!body.Points || FindPointXYZ(*body.Points, number, p) < 0)
+            break;
+        double x = 0.0, y = 0.0;
+        if (place(p, x, y))
+            line.AddPoint(x, y);
+    }
+    if (poly.Closing && line.Count() > 0)
+        line.AddPoint(line.X.front(), line.Y.front());
+    return line;
+}
+
+// The columns of the active series, one a series, after their values were gathered.
+void analysisAddSeriesColumns(TAnalysisResult& r, const QString* items, const std::vector<int>& active,
+                              std::vector<std::vector<double>>& cols)
+{
+    for (std::size_t a = 0; a < active.size(); ++a)
+        analysisAddColumn(r, items[std::size_t(active[a])], 1, 2, r.Series[a].Color, 0).Values = std::move(cols[a]);
+}
+
 void analysisSetPlanRanges(TChartState& chart, const DiagramRecord& record, TExtent2D e, bool allFixed)
 {
     analysisAxisRange(record.Bottom(), e.MinX, e.MaxX);
@@ -249,37 +324,25 @@ void analysisResidualsRadius(const TAnalysisInput& in, const DiagramRecord& rec,
     const double lf = analysisSafeFactor(rec.Left().UnitFactor);
     std::vector<double> rs, ss;
     double largestS = -1e30, largestR = 0;
-    for (const TImageRecord* image : in.Images) {
-        if (!image->ImagePoints)
-            continue;
-        const InteriorOrientation& io = image->Orientation.Interior;
-        for (const ImagePointRecord& p : image->ImagePoints->Points) {
-            if (p.PointOff)
-                continue;
-            const double rr = Distance2D(p.X, p.Y, io.Xh, io.Yh);
-            const double sv = in.CoordinateItem >= 0 && in.CoordinateItem <= 2 ? analysisResidualValue(p, in.CoordinateItem) : 0;
-            largestS = std::max(largestS, sv);
-            largestR = std::max(largestR, rr);
-            s.AddPoint(rr / bf, sv / lf,
-                       s.ShowLabels ? analysisLabel(p.PointNumber, image->ImageNumber, in.PointNumbers, in.ImageNumbers)
-                                    : QString());
-            rs.push_back(rr);
-            ss.push_back(sv);
-        }
-    }
+    analysisEachImagePoint(in.Images, [&](const TImageRecord& image, const InteriorOrientation& io,
+                                          const ImagePointRecord& p) {
+        const double rr = Distance2D(p.X, p.Y, io.Xh, io.Yh);
+        const double sv = in.CoordinateItem >= 0 && in.CoordinateItem <= 2 ? analysisResidualValue(p, in.CoordinateItem) : 0;
+        largestS = std::max(largestS, sv);
+        largestR = std::max(largestR, rr);
+        s.AddPoint(rr / bf, sv / lf,
+                   s.ShowLabels ? analysisLabel(p.PointNumber, image.ImageNumber, in.PointNumbers, in.ImageNumbers)
+                                : QString());
+        rs.push_back(rr);
+        ss.push_back(sv);
+    });
     if (!s.ShowLabels)
         s.Labels.clear();
     analysisAddColumn(r, QStringLiteral("r'"), 1, 1, s.Color, 0).Values = std::move(rs);
     analysisAddColumn(r, QStringLiteral("s'"), 1, 2, s.Color, 0).Values = std::move(ss);
     if (std::fabs(largestR) <= 1e-30)
         return;
-    double x0 = 0, x1 = largestR / bf, y0 = 0, y1 = largestS / lf;
-    analysisAxisRange(rec.Bottom(), x0, x1);
-    analysisAxisRange(rec.Left(), y0, y1);
-    WidenRanges(x0, x1, y0, y1);
-    SetAxisRange(chart.Axes[AxisBottom], rec.Bottom().Automatic, x0, x1, 1);
-    SetAxisRange(chart.Axes[AxisLeft], rec.Left().Automatic, y0, y1, 1);
-    r.Drawn = true;
+    analysisScatterAxes(rec, chart, r, 0, largestR / bf, 0, largestS / lf);
 }
 
 // Shared by the image and the object histograms: values in mm, x0 the class start.
@@ -345,20 +408,13 @@ void analysisImageHistogram(const TAnalysisInput& in, const DiagramRecord& rec, 
         return;
     std::vector<double> values;
     double largest = 0;
-    for (const TImageRecord* image : in.Images) {
-        if (!image->ImagePoints)
-            continue;
-        const InteriorOrientation& io = image->Orientation.Interior;
-        for (const ImagePointRecord& p : image->ImagePoints->Points) {
-            if (p.PointOff)
-                continue;
-            if (rec.RadiusActive && Distance2D(p.X, p.Y, io.Xh, io.Yh) > rec.Radius)
-                continue;
-            const double v = analysisResidualValue(p, in.CoordinateItem >= 0 && in.CoordinateItem <= 2 ? in.CoordinateItem : -1);
-            values.push_back(v);
-            largest = std::max(largest, std::fabs(v));
-        }
-    }
+    analysisEachImagePoint(in.Images, [&](const TImageRecord&, const InteriorOrientation& io, const ImagePointRecord& p) {
+        if (rec.RadiusActive && Distance2D(p.X, p.Y, io.Xh, io.Yh) > rec.Radius)
+            return;
+        const double v = analysisResidualValue(p, in.CoordinateItem >= 0 && in.CoordinateItem <= 2 ? in.CoordinateItem : -1);
+        values.push_back(v);
+        largest = std::max(largest, std::fabs(v));
+    });
     if (!rec.Bottom().Automatic)
         largest = rec.Bottom().Maximum * analysisSafeFactor(rec.Bottom().UnitFactor);
     const double x0 = in.CoordinateItem == 0 ? 0.0 : -largest;
@@ -400,12 +456,9 @@ void analysisImageStatistics(const TAnalysisInput& in, const DiagramRecord& rec,
         }
     }
     double y0 = extent.MinY, y1 = extent.MaxY;
-    if (!rec.Left().Automatic) {
-        y0 = rec.Left().Minimum;
-        y1 = rec.Left().Maximum;
-        if (y1 <= y0)
-            return;
-    }
+    analysisAxisRange(rec.Left(), y0, y1);
+    if (!rec.Left().Automatic && y1 <= y0)
+        return;
     double x0 = 0, x1 = double(in.Images.size());
     WidenRanges(x0, x1, y0, y1);
     SetAxisRange(chart.Axes[AxisLeft], rec.Left().Automatic, y0, y1, 1);
@@ -520,15 +573,10 @@ void analysisCameraPositions(const TAnalysisInput& in, const DiagramRecord& rec,
                                                                          : body->PointStyle.Point.Color;
             s.Symbol.BrushColor = brush;
             s.Color = brush;
-            if (body->Points)
-                for (const ObjectPointRecord& p : body->Points->Points) {
-                    if (p.PointOff)
-                        continue;
-                    ImagePointRecord w;
-                    ObjectToViewPoint(p, view, false, w);
-                    extent.Update(w.X / of, w.Y / of);
-                    s.AddPoint(w.X / of, w.Y / of, in.PointNumbers ? QString::number(p.PointNumber) : QString());
-                }
+            analysisEachViewPoint(*body, view, [&](const ObjectPointRecord& p, const ImagePointRecord& w) {
+                extent.Update(w.X / of, w.Y / of);
+                s.AddPoint(w.X / of, w.Y / of, in.PointNumbers ? QString::number(p.PointNumber) : QString());
+            });
             if (!in.PointNumbers)
                 s.Labels.clear();
             r.Series.push_back(std::move(s));
@@ -601,15 +649,11 @@ void analysisOrientationValues(const TAnalysisInput& in, const DiagramRecord& re
             extent.Update(double(k + 1), y);
         }
     }
-    for (std::size_t a = 0; a < active.size(); ++a)
-        analysisAddColumn(r, items[std::size_t(active[a])], 1, 2, r.Series[a].Color, 0).Values = std::move(cols[a]);
+    analysisAddSeriesColumns(r, items.data(), active, cols);
     double y0 = extent.MinY, y1 = extent.MaxY;
-    if (!rec.Left().Automatic) {
-        y0 = rec.Left().Minimum;
-        y1 = rec.Left().Maximum;
-        if (!(y1 > y0))
-            return;
-    }
+    analysisAxisRange(rec.Left(), y0, y1);
+    if (!rec.Left().Automatic && !(y1 > y0))
+        return;
     WidenRange(y0, y1);
     SetAxisRange(chart.Axes[AxisLeft], rec.Left().Automatic, y0, y1, 1);
     r.Drawn = true;
@@ -714,12 +758,9 @@ void analysisImageScales(const TAnalysisInput& in, const DiagramRecord& rec, TCh
     }
     analysisAddColumn(r, QStringLiteral("Image scales"), 1, 2, s.Color, 0).Values = std::move(means);
     double y0 = extent.MinY, y1 = extent.MaxY;
-    if (!rec.Left().Automatic) {
-        y0 = rec.Left().Minimum;
-        y1 = rec.Left().Maximum;
-        if (y1 <= y0)
-            return;
-    }
+    analysisAxisRange(rec.Left(), y0, y1);
+    if (!rec.Left().Automatic && y1 <= y0)
+        return;
     WidenRange(y0, y1);
     SetAxisRange(chart.Axes[AxisLeft], false, y0, y1, 1);
     chart.Axes[AxisBottom].Automatic = false;
@@ -780,23 +821,15 @@ void analysisObjectToImage(const TAnalysisInput& in, const DiagramRecord& rec, T
         if (body->Polygons && rec.LineStyle.Show) {
             for (int i = 0; i < body->Polygons->Count(); ++i) {
                 const TPolygonRecord* poly = body->Polygons->Object(i);
-                TAnalysisSeries line;
-                line.Kind = AnalysisSeriesKind::Line;
-                line.Identifier = line.Title = poly->Polygon;
-                line.Color = line.LineColor = poly->PolygonStyle.Line.Color;
-                line.LineWidth = std::max(poly->PolygonStyle.Line.LineWidth, 1);
-                line.ShowSymbols = false;
-                line.ShowLine = true;
-                for (int number : poly->PointNumbers) {
-                    ObjectPointRecord p;
-                    if (!body->Points || FindPointXYZ(*body->Points, number, p) < 0)
-                        break;
-                    ImagePointRecord q;
-                    if (ObjectToImage(p, polygonImage->Orientation, q))
-                        line.AddPoint(q.X / unit, q.Y / unit, QString::number(number));
-                }
-                if (poly->Closing && line.Count() > 0)
-                    line.AddPoint(line.X.front(), line.Y.front(), line.Labels.front());
+                TAnalysisSeries line = analysisPolygonLine(*body, *poly, poly->Polygon,
+                                                           [&](const ObjectPointRecord& p, double& x, double& y) {
+                                                               ImagePointRecord q;
+                                                               if (!ObjectToImage(p, polygonImage->Orientation, q))
+                                                                   return false;
+                                                               x = q.X / unit;
+                                                               y = q.Y / unit;
+                                                               return true;
+                                                           });
                 line.Labels.clear();
                 polygons.push_back(std::move(line));
             }
@@ -854,58 +887,43 @@ void analysisObjectPoints(const TAnalysisInput& in, const DiagramRecord& rec, TC
         first = false;
         if (rec.VectorMode != 0)
             r.Series[arrowsIndex].Color = own.Color;
-        if (body->Points)
-            for (const ObjectPointRecord& p : body->Points->Points) {
-                if (p.PointOff)
-                    continue;
-                ImagePointRecord w;
-                ObjectToViewPoint(p, view, false, w);
-                const double x = w.X / of, y = w.Y / of;
-                extent.Update(x, y);
-                s.AddPoint(x, y, QString::number(p.PointNumber));
-                cols[0].push_back(p.PointNumber);
-                cols[1].push_back(x);
-                cols[2].push_back(y);
-                cols[3].push_back(w.SX);
-                cols[4].push_back(w.SY);
-                if (rec.VectorMode == 1) {
-                    r.Series[arrowsIndex].AddArrow(x, y, x + f * w.SX, y + f * w.SY);
-                } else if (rec.VectorMode == 2) {
-                    TAnalysisSeries& a = r.Series[arrowsIndex];
-                    a.AddArrow(x, y, x + f * w.SX, y);
-                    a.AddArrow(x, y, x - f * w.SX, y);
-                    a.AddArrow(x, y, x, y + f * w.SY);
-                    a.AddArrow(x, y, x, y - f * w.SY);
-                } else if (rec.VectorMode == 3) {
-                    ObjectPointRecord permuted;
-                    PermuteObjectPoint(p, view, permuted);
-                    r.Series[arrowsIndex].AddArrow(x, y, x, y + f * permuted.SZ);
-                }
+        analysisEachViewPoint(*body, view, [&](const ObjectPointRecord& p, const ImagePointRecord& w) {
+            const double x = w.X / of, y = w.Y / of;
+            extent.Update(x, y);
+            s.AddPoint(x, y, QString::number(p.PointNumber));
+            cols[0].push_back(p.PointNumber);
+            cols[1].push_back(x);
+            cols[2].push_back(y);
+            cols[3].push_back(w.SX);
+            cols[4].push_back(w.SY);
+            if (rec.VectorMode == 1) {
+                r.Series[arrowsIndex].AddArrow(x, y, x + f * w.SX, y + f * w.SY);
+            } else if (rec.VectorMode == 2) {
+                TAnalysisSeries& a = r.Series[arrowsIndex];
+                a.AddArrow(x, y, x + f * w.SX, y);
+                a.AddArrow(x, y, x - f * w.SX, y);
+                a.AddArrow(x, y, x, y + f * w.SY);
+                a.AddArrow(x, y, x, y - f * w.SY);
+            } else if (rec.VectorMode == 3) {
+                ObjectPointRecord permuted;
+                PermuteObjectPoint(p, view, permuted);
+                r.Series[arrowsIndex].AddArrow(x, y, x, y + f * permuted.SZ);
             }
+        });
         if (!s.ShowLabels)
             s.Labels.clear();
         if (rec.LineStyle.Show && body->Polygons) {
             for (int i = 0; i < body->Polygons->Count(); ++i) {
                 const TPolygonRecord* poly = body->Polygons->Object(i);
-                TAnalysisSeries line;
-                line.Kind = AnalysisSeriesKind::Line;
-                line.Identifier = line.Title =
-                    QStringLiteral("Polygon ") + QString::number(i + 1) + QLatin1Char(' ') + body->Body;
-                line.Color = line.LineColor = poly->PolygonStyle.Line.Color;
-                line.LineWidth = std::max(poly->PolygonStyle.Line.LineWidth, 1);
-                line.ShowSymbols = false;
-                line.ShowLine = true;
-                for (int number : poly->PointNumbers) {
-                    ObjectPointRecord p;
-                    if (!body->Points || FindPointXYZ(*body->Points, number, p) < 0)
-                        break;
-                    ImagePointRecord w;
-                    ObjectToViewPoint(p, view, false, w);
-                    line.AddPoint(w.X / of, w.Y / of);
-                }
-                if (poly->Closing && line.Count() > 0)
-                    line.AddPoint(line.X.front(), line.Y.front());
-                polygons.push_back(std::move(line));
+                const QString title = QStringLiteral("Polygon ") + QString::number(i + 1) + QLatin1Char(' ') + body->Body;
+                polygons.push_back(
+                    analysisPolygonLine(*body, *poly, title, [&](const ObjectPointRecord& p, double& x, double& y) {
+                        ImagePointRecord w;
+                        ObjectToViewPoint(p, view, false, w);
+                        x = w.X / of;
+                        y = w.Y / of;
+                        return true;
+                    }));
             }
         }
         r.Series.push_back(std::move(s));
@@ -960,13 +978,7 @@ void analysisObjectResidualsDistance(const TAnalysisInput& in, const DiagramReco
     const TColor color = r.Series.empty() ? rec.PointStyle.Color : r.Series.front().Color;
     analysisAddColumn(r, QStringLiteral("R"), 1, 1, color, 0).Values = std::move(rs);
     analysisAddColumn(r, QStringLiteral("s"), 1, 2, color, 0).Values = std::move(ss);
-    double x0 = 0, x1 = largestR / bf, y0 = 0, y1 = largestS / lf;
-    analysisAxisRange(rec.Bottom(), x0, x1);
-    analysisAxisRange(rec.Left(), y0, y1);
-    WidenRanges(x0, x1, y0, y1);
-    SetAxisRange(chart.Axes[AxisBottom], rec.Bottom().Automatic, x0, x1, 1);
-    SetAxisRange(chart.Axes[AxisLeft], rec.Left().Automatic, y0, y1, 1);
-    r.Drawn = true;
+    analysisScatterAxes(rec, chart, r, 0, largestR / bf, 0, largestS / lf);
 }
 
 void analysisObjectHistogram(const TAnalysisInput& in, const DiagramRecord& rec, TChartState& chart, TAnalysisResult& r)
@@ -1007,15 +1019,10 @@ void analysisObjectToObject(const TAnalysisInput& in, const DiagramRecord& rec, 
     analysisStyleSeries(pts, rec.PointStyle);
     pts.ShowSymbols = in.PointsBox;
     TExtent2D extent;
-    if (reference.Points)
-        for (const ObjectPointRecord& p : reference.Points->Points) {
-            if (p.PointOff)
-                continue;
-            ImagePointRecord w;
-            ObjectToViewPoint(p, view, false, w);
-            extent.Update(w.X / of, w.Y / of);
-            r.Series.front().AddPoint(w.X / of, w.Y / of, QString::number(p.PointNumber));
-        }
+    analysisEachViewPoint(reference, view, [&](const ObjectPointRecord& p, const ImagePointRecord& w) {
+        extent.Update(w.X / of, w.Y / of);
+        r.Series.front().AddPoint(w.X / of, w.Y / of, QString::number(p.PointNumber));
+    });
     if (!r.Series.front().ShowLabels)
         r.Series.front().Labels.clear();
     bool arrows = false;
@@ -1164,8 +1171,7 @@ void analysisRelativeOrientation(const TAnalysisInput& in, const DiagramRecord& 
             extent.Update(double(k + 1), y);
         }
     }
-    for (std::size_t a = 0; a < active.size(); ++a)
-        analysisAddColumn(r, items[std::size_t(active[a])], 1, 2, r.Series[a].Color, 0).Values = std::move(cols[a]);
+    analysisAddSeriesColumns(r, items.data(), active, cols);
     if (active.empty())
         return;
     double y0 = extent.MinY, y1 = extent.MaxY;

@@ -61,15 +61,20 @@ ImagePointRecord planePoint(const ObjectPointRecord& p)
     return q;
 }
 
-int compute321(TTransformationState& state, const TTransformationPointList& source, int level, double& sigma0)
+// The three coded points among the checked ones and the frame they span; false when they do not.
+bool codedFrame(const TTransformationPointList& source, ObjectPointRecord& P1, ObjectPointRecord& P2,
+                ObjectPointRecord& P3, Matrix3x3& R)
 {
     XYZcoordinates checked;
     CollectCheckedPoints(source, checked);
+    return FindCodedPoints(checked, P1, P2, P3) == 0 && CodedPointFrame(P1, P2, P3, R) == 0;
+}
+
+int compute321(TTransformationState& state, const TTransformationPointList& source, int level, double& sigma0)
+{
     ObjectPointRecord P1, P2, P3;
-    if (FindCodedPoints(checked, P1, P2, P3) != 0)
-        return StatusDegenerate;
     Matrix3x3 R;
-    if (CodedPointFrame(P1, P2, P3, R) != 0)
+    if (!codedFrame(source, P1, P2, P3, R))
         return StatusDegenerate;
     // The frame's rows are x, y, z: P1 at the origin, P2 on the x axis, P3 in the x, y plane.
     XYZcoordinates from{P1, P2, P3};
@@ -90,13 +95,9 @@ int compute321(TTransformationState& state, const TTransformationPointList& sour
 
 int computeUvw(TTransformationState& state, const TTransformationPointList& source, double& sigma0)
 {
-    XYZcoordinates checked;
-    CollectCheckedPoints(source, checked);
     ObjectPointRecord P1, P2, P3;
-    if (FindCodedPoints(checked, P1, P2, P3) != 0)
-        return StatusDegenerate;
     Matrix3x3 R;
-    if (CodedPointFrame(P1, P2, P3, R) != 0)
+    if (!codedFrame(source, P1, P2, P3, R))
         return StatusDegenerate;
     ExteriorOrientation& p = state.TransformParameters;
     p.RotationMatrix = R;
@@ -511,12 +512,7 @@ TBodyRecord* ResolveDestination(TBodyStructure& objects, const QString& name, bo
     created = false;
     if (name.trimmed().isEmpty())
         return nullptr;
-    TBodyRecord* body = nullptr;
-    if (objects.GetBody(name, body) >= 0)
-        return body;
-    body = objects.NewBody(name);
-    created = body != nullptr;
-    return body;
+    return objects.BodyOrNew(name, &created);
 }
 
 TApplyCounts ApplyTransformation(const ExteriorOrientation& applied, int method, int order,

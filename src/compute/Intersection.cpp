@@ -20,21 +20,6 @@
 
 namespace {
 
-// Writes a protocol: the signed-in user's header, then the text. The protocol is secondary: a file
-// that cannot be written leaves the computed result and its status alone.
-void WriteIntersectionProtocol(const QString& name, const QString& text)
-{
-    TTextFile file;
-    bool opened = false;
-    int status = 0;
-    OpenTextFile(file, ProtocolFileName(name), tmRewrite, opened, status);
-    if (!opened)
-        return;
-    WriteReportUserHeader(file, CurrentUser, true);
-    file.Write(text);
-    file.Commit();
-}
-
 // The protocol text of the open run, nil outside a run.
 std::unique_ptr<QString> IntersectionRunText;
 
@@ -357,7 +342,7 @@ void AdjustIntersection(const TCoordinateListXY* measurements, ObjectPointRecord
                 *IntersectionRunText += QStringLiteral("\r\n");
             *IntersectionRunText += protocol;
         } else {
-            WriteIntersectionProtocol(QStringLiteral("intersection.txt"), protocol);
+            WriteUserProtocol(QStringLiteral("intersection.txt"), protocol);
         }
     }
 }
@@ -371,7 +356,7 @@ TIntersectionProtocolRun::~TIntersectionProtocolRun()
 {
     const std::unique_ptr<QString> text = std::move(IntersectionRunText);
     if (text && !text->isEmpty())
-        WriteIntersectionProtocol(QStringLiteral("intersection.txt"), *text);
+        WriteUserProtocol(QStringLiteral("intersection.txt"), *text);
 }
 
 int ForwardIntersection(const TCoordinateListXY* measurements, ObjectPointRecord& point, bool UseTwoRays,

@@ -19,21 +19,6 @@
 
 namespace {
 
-// Writes a protocol: the signed-in user's header, then the text. The protocol is secondary: a file
-// that cannot be written leaves the computed result and its status alone.
-void WriteProtocol(const QString& name, const QString& text)
-{
-    TTextFile file;
-    bool opened = false;
-    int status = 0;
-    OpenTextFile(file, ProtocolFileName(name), tmRewrite, opened, status);
-    if (!opened)
-        return;
-    WriteReportUserHeader(file, CurrentUser, true);
-    file.Write(text);
-    file.Commit();
-}
-
 constexpr double ConvergenceLimit = 1e-7;
 constexpr double RadToDeg = 180.0 / std::numbers::pi;
 const QString Eol = QStringLiteral("\r\n");
@@ -677,7 +662,7 @@ void ComputeRelativeOrientation(TModelRecord* model, int& status, int printLevel
     status = w.Status;
     if (w.Report != nullptr) {
         report.flush();
-        WriteProtocol(QStringLiteral("relative.txt"), protocol);
+        WriteUserProtocol(QStringLiteral("relative.txt"), protocol);
     }
 }
 

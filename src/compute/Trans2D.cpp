@@ -175,6 +175,20 @@ struct ResidualReport {
     int sigmaDecimals;
 };
 
+// The residual tables of the affine and the Helmert protocols; their columns sit apart differently.
+const ResidualReport affineResiduals{
+    "  No          X              Y              x'             y'             Xt     "
+    "        Yt             dx'            dy'",
+    "  No          x'             y'             X              Y              x't    "
+    "        y't            dX             dY",
+    0, 6};
+const ResidualReport helmertResiduals{
+    "  No         X              Y              x'             y'              Xt     "
+    "       Yt             dx'            dy'",
+    "  No         x'             y'             X              Y              x't    "
+    "        y't            dX             dY",
+    10, 4};
+
 // Residuals both ways with their tables; sigma from `unknowns` parameters, last the backward one.
 void residualsBothWays(XYcoordinates& A, XYcoordinates& B, XYcoordinates* R, int n, const TransParameterSet& block,
                        int unknowns, const ResidualReport& layout, TTextFile* out, double& sigma)
@@ -275,13 +289,7 @@ void AffineTransformation2D(XYcoordinates& A, XYcoordinates& B, XYcoordinates* R
         out->WriteLine();
         out->WriteLine();
     }
-    static const ResidualReport layout{
-        "  No          X              Y              x'             y'             Xt     "
-        "        Yt             dx'            dy'",
-        "  No          x'             y'             X              Y              x't    "
-        "        y't            dX             dY",
-        0, 6};
-    residualsBothWays(A, B, R, n, block, 6, layout, out, sigma);
+    residualsBothWays(A, B, R, n, block, 6, affineResiduals, out, sigma);
 }
 
 void HelmertTransformation2D(XYcoordinates& A, XYcoordinates& B, XYcoordinates* R, int n, TransParameterSet& block,
@@ -328,13 +336,7 @@ void HelmertTransformation2D(XYcoordinates& A, XYcoordinates& B, XYcoordinates* 
         out->WriteLine();
         out->WriteLine();
     }
-    static const ResidualReport layout{
-        "  No         X              Y              x'             y'              Xt     "
-        "       Yt             dx'            dy'",
-        "  No         x'             y'             X              Y              x't    "
-        "        y't            dX             dY",
-        10, 4};
-    residualsBothWays(A, B, R, n, block, 4, layout, out, sigma);
+    residualsBothWays(A, B, R, n, block, 4, helmertResiduals, out, sigma);
 }
 
 void ProjectiveTransformation2D(XYcoordinates& A, XYcoordinates& B, XYcoordinates* /*R*/, int n,

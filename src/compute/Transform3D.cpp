@@ -49,6 +49,21 @@ XYZcoordinates TargetCopy;
 // The protocol of the running computation; null while none is written.
 TTextFile* report = nullptr;
 
+// The points as given, for the residuals the protocol lists after the centroids were moved.
+void keepInputCopies(const XYZcoordinates& source, const XYZcoordinates& target, int count)
+{
+    SourceCopy.assign(source.begin(), source.begin() + count);
+    TargetCopy.assign(target.begin(), target.begin() + count);
+}
+
+// After a run: no protocol and no copies are held any longer.
+void endRun()
+{
+    report = nullptr;
+    SourceCopy = XYZcoordinates{};
+    TargetCopy = XYZcoordinates{};
+}
+
 bool reporting(int printLevel)
 {
     return printLevel > 0 && report != nullptr;
@@ -64,8 +79,8 @@ void debugPrint(const QString& name, const MatrixPointer& M, int rows, int cols,
     MatrixDebugPrint(*report, name, M, rows, cols, width, decimals);
 }
 
-// Opens the protocol in the protocol folder when a print level asks for one and makes it the report;
-// a protocol that cannot be written turns the print level to 0.
+// Opens the protocol in the protocol folder when a print level asks for one, makes it the report and
+// starts it with the user's header; a protocol that cannot be written turns the print level to 0.
 void openProtocol(TTextFile& file, const QString& name, int& printLevel)
 {
     if (printLevel > 0) {
@@ -76,6 +91,8 @@ void openProtocol(TTextFile& file, const QString& name, int& printLevel)
             printLevel = 0;
     }
     report = printLevel > 0 ? &file : nullptr;
+    if (report)
+        WriteReportUserHeader(file, CurrentUser, true);
 }
 
 // A protocol that could not be written turns a usable result into the file's error.
@@ -236,6 +253,29 @@ bool finitePoints(const XYZcoordinates& points, int count)
     return true;
 }
 
+// Why the two point sets cannot be transformed: -1 for a count they do not hold, NonFiniteStatus for a
+// coordinate that is no number; 0 when they can.
+int pointSetStatus(const XYZcoordinates& source, const XYZcoordinates& target, int count)
+{
+    if (!countUsable(source, target, count))
+        return -1;
+    if (!finitePoints(source, count) || !finitePoints(target, count))
+        return NonFiniteStatus;
+    return 0;
+}
+
+// Start of both 3D transformations: the points checked (false with the status when they are refused)
+// and the protocol opened.
+bool startRun(const XYZcoordinates& source, const XYZcoordinates& target, int count, int& status,
+              TTextFile& protocol, const QString& protocolName, int& printLevel)
+{
+    status = pointSetStatus(source, target, count);
+    if (status != 0)
+        return false;
+    openProtocol(protocol, protocolName, printLevel);
+    return true;
+}
+
 // Scale, translation and rotation all finite: coordinates near the range of a double overflow in the
 // sums of the adjustment and leave NaN behind instead of a result.
 bool finiteResult(const ExteriorOrientation& result)
@@ -267,9 +307,7 @@ void ResetSimilarityModule()
     SimilaritySigma0 = 0.0;
     SourceCentroid = ObjectPointRecord{};
     TargetCentroid = ObjectPointRecord{};
-    SourceCopy = XYZcoordinates{};
-    TargetCopy = XYZcoordinates{};
-    report = nullptr;
+    endRun();
 }
 
 void FreeSimilarityMatrices()
@@ -535,20 +573,12 @@ void SimilarityTransformation3D(XYZcoordinates& source, XYZcoordinates& target, 
                                 bool withScale, int count, int& status, const QString& protocolName,
                                 int printLevel, int sourceMode, double& sigma0)
 {
-    if (!countUsable(source, target, count)) {
-        status = -1;
-        return;
-    }
-    if (!finitePoints(source, count) || !finitePoints(target, count)) {
-        status = NonFiniteStatus;
-        return;
-    }
-    const ExteriorOrientation before = result;
     TTextFile protocol;
-    openProtocol(protocol, protocolName, printLevel);
+    if (!startRun(source, target, count, status, protocol, protocolName, printLevel))
+        return;
+    const ExteriorOrientation before = result;
 
     if (printLevel > 0) {
-        WriteReportUserHeader(protocol, CurrentUser, true);
         writeLine(QLatin1String(programVersion) + QStringLiteral("   ") + currentDateTimeText());
         writeLine();
         writeLine(QStringLiteral("Result of 3D transformation"));
@@ -562,8 +592,7 @@ void SimilarityTransformation3D(XYZcoordinates& source, XYZcoordinates& target, 
         writeSourceListing(source, target, count, sourceMode);
     }
 
-    SourceCopy.assign(source.begin(), source.begin() + count);
-    TargetCopy.assign(target.begin(), target.begin() + count);
+    keepInputCopies(source, target, count);
     const ObjectPointRecord CS = centroidOf(source, count);
     const ObjectPointRecord CT = centroidOf(target, count);
     if (printLevel > 0) {
@@ -618,9 +647,7 @@ void SimilarityTransformation3D(XYZcoordinates& source, XYZcoordinates& target, 
         writeRmsLines(sums, count, status);
         closeProtocol(protocol, status);
     }
-    report = nullptr;
-    SourceCopy = XYZcoordinates{};
-    TargetCopy = XYZcoordinates{};
+    endRun();
     sigma0 = SimilaritySigma0;
 }
 
@@ -731,20 +758,12 @@ void SimilarityTransformation3DEigen(const XYZcoordinates& source, const XYZcoor
                                      ExteriorOrientation& result, int count, int& status,
                                      const QString& protocolName, int printLevel, int sourceMode, double& sigma0)
 {
-    if (!countUsable(source, target, count)) {
-        status = -1;
-        return;
-    }
-    if (!finitePoints(source, count) || !finitePoints(target, count)) {
-        status = NonFiniteStatus;
-        return;
-    }
-    const ExteriorOrientation before = result;
     TTextFile protocol;
-    openProtocol(protocol, protocolName, printLevel);
+    if (!startRun(source, target, count, status, protocol, protocolName, printLevel))
+        return;
+    const ExteriorOrientation before = result;
 
     if (printLevel > 0) {
-        WriteReportUserHeader(protocol, CurrentUser, true);
         writeLine(QStringLiteral("Result of 3D Transformation"));
         writeLine(QString(27, QLatin1Char('=')));
         writeLine(QStringLiteral(" Calculation with eigenvalues"));
@@ -754,8 +773,7 @@ void SimilarityTransformation3DEigen(const XYZcoordinates& source, const XYZcoor
         writeLine(QString(96, QLatin1Char('-')));
         writeSourceListing(source, target, count, sourceMode);
     }
-    SourceCopy.assign(source.begin(), source.begin() + count);
-    TargetCopy.assign(target.begin(), target.begin() + count);
+    keepInputCopies(source, target, count);
 
     EigenvalueTransformation3D(source, target, result, count, printLevel, status);
     if (status == 0)
@@ -780,7 +798,5 @@ void SimilarityTransformation3DEigen(const XYZcoordinates& source, const XYZcoor
         closeProtocol(protocol, status);
         sigma0 = sigma;
     }
-    report = nullptr;
-    SourceCopy = XYZcoordinates{};
-    TargetCopy = XYZcoordinates{};
+    endRun();
 }

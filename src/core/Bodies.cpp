@@ -37,7 +37,9 @@ void resetExtent(ObjectPointRecord& lo, ObjectPointRecord& hi)
     hi.X = hi.Y = hi.Z = -1.7e308;
 }
 
-void widen(ObjectPointRecord& lo, ObjectPointRecord& hi, double x, double y, double z)
+}  // namespace
+
+void WidenExtent(ObjectPointRecord& lo, ObjectPointRecord& hi, double x, double y, double z)
 {
     Vector3 min{lo.X, lo.Y, lo.Z};
     Vector3 max{hi.X, hi.Y, hi.Z};
@@ -49,8 +51,6 @@ void widen(ObjectPointRecord& lo, ObjectPointRecord& hi, double x, double y, dou
     hi.Y = max.Y;
     hi.Z = max.Z;
 }
-
-}  // namespace
 
 int PolygonNameCounterValue()
 {
@@ -332,8 +332,8 @@ void UpdateBodyExtents(TBodyRecord& body)
     if (body.Points && !body.Points->Points.empty()) {
         TCoordinateListXYZ& list = *body.Points;
         UpdateBoundsXYZ(list);
-        widen(body.MinPoint, body.MaxPoint, list.MinX, list.MinY, list.MinZ);
-        widen(body.MinPoint, body.MaxPoint, list.MaxX, list.MaxY, list.MaxZ);
+        WidenExtent(body.MinPoint, body.MaxPoint, list.MinX, list.MinY, list.MinZ);
+        WidenExtent(body.MinPoint, body.MaxPoint, list.MaxX, list.MaxY, list.MaxZ);
     }
     if (body.PointCloud) {
         TPointCloud& cloud = *body.PointCloud;
@@ -341,8 +341,8 @@ void UpdateBodyExtents(TBodyRecord& body)
         const int n = CloudPointsInUse(cloud);
         for (int i = 0; i < n; ++i) {
             const PointCloudPoint& p = cloud.CloudPoints[static_cast<size_t>(i)];
-            widen(cloud.MinPoint, cloud.MaxPoint, p.X, p.Y, p.Z);
-            widen(body.MinPoint, body.MaxPoint, p.X, p.Y, p.Z);
+            WidenExtent(cloud.MinPoint, cloud.MaxPoint, p.X, p.Y, p.Z);
+            WidenExtent(body.MinPoint, body.MaxPoint, p.X, p.Y, p.Z);
         }
     }
     if (!body.Triangles.Triangles.empty()) {
@@ -350,8 +350,8 @@ void UpdateBodyExtents(TBodyRecord& body)
         resetExtent(mesh.MinPoint, mesh.MaxPoint);
         for (const TriangleRecord& t : mesh.Triangles)
             for (const Vector3& v : t.Vertices) {
-                widen(mesh.MinPoint, mesh.MaxPoint, v.X, v.Y, v.Z);
-                widen(body.MinPoint, body.MaxPoint, v.X, v.Y, v.Z);
+                WidenExtent(mesh.MinPoint, mesh.MaxPoint, v.X, v.Y, v.Z);
+                WidenExtent(body.MinPoint, body.MaxPoint, v.X, v.Y, v.Z);
             }
     }
     body.BodyModified = now();
@@ -518,6 +518,17 @@ int TBodyStructure::GetBody(const QString& name, TBodyRecord*& body) const
     if (index >= 0)
         body = Object(index);
     return index;
+}
+
+TBodyRecord* TBodyStructure::BodyOrNew(const QString& name, bool* created)
+{
+    TBodyRecord* body = nullptr;
+    const bool found = GetBody(name, body) >= 0;
+    if (!found)
+        body = NewBody(name);
+    if (created)
+        *created = !found && body;
+    return body;
 }
 
 bool TBodyStructure::DeleteBody(int index)

@@ -182,6 +182,8 @@ double UpdatePolygonLength(const TBodyRecord& body, TPolygonRecord* polygon);
 // Extent over points, cloud and mesh (each of the cloud's and mesh's own extents renewed on the
 // way); the point list's cloud extent; BodyModified := now.
 void UpdateBodyExtents(TBodyRecord& body);
+// Widens the extent from lo to hi (the corners of a body, cloud or mesh) to hold the point.
+void WidenExtent(ObjectPointRecord& lo, ObjectPointRecord& hi, double x, double y, double z);
 
 // Normals of every triangle, then the box corners from the mesh's MinPoint and MaxPoint.
 void UpdateTriangleNormals(TriangleData& mesh);
@@ -229,6 +231,9 @@ public:
     int GetBodyByIndex(int index, TBodyRecord*& body) const;
     // body := nil, then the first entry of the name; its index or -1.
     int GetBody(const QString& name, TBodyRecord*& body) const;
+    // The body of the name, else a new one under it (as by NewBody, so nil when none can be made):
+    // the target object of the tools that write into a named object. created: a new one was made.
+    TBodyRecord* BodyOrNew(const QString& name, bool* created = nullptr);
     // Removes the entry and, in an owning list, frees the body with everything it owns. False for
     // an invalid index.
     bool DeleteBody(int index);

@@ -62,6 +62,8 @@ qint64 MagickQuantumBytes() {
 // of palette pictures (one quantum) and the raw rows that some decoders (PCX, SGI) unpack first.
 qint64 MagickBytesPerPixel() { return 5 * MagickQuantumBytes() + 4; }
 
+}  // namespace
+
 void EnsureMagick() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -78,6 +80,8 @@ void EnsureMagick() {
         MagickLib::SetMagickResourceLimit(MagickLib::DiskResource, 0);
     });
 }
+
+namespace {
 
 int SaveOpenStatus(const QString& fileName, QFileDevice::FileError error) {
     const QFileInfo info(fileName);

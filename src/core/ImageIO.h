@@ -9,6 +9,9 @@ class QString;
 
 // Fills the picture from the file (the format is found from the content) and reports the format read.
 int ReadImageFile(const QString& fileName, TmcmImage& image, TmcmFileFormat& format);
+// GraphicsMagick set up once for the whole program, with the reading limits its decoders check:
+// every user of the library calls this first.
+void EnsureMagick();
 
 // Writes the picture in the format (FF_DETECT: the one the name's extension gives).
 int WriteImageFile(const QString& fileName, const TmcmImage& image, TmcmFileFormat format,

@@ -191,19 +191,7 @@ bool CopyPointListXYZ(const TCoordinateListXYZ& source, TCoordinateListXYZ* targ
     target->Points = source.Points;
     target->Index.Invalidate();
     target->Count = static_cast<int>(target->Points.size());
-    target->CentreX = source.CentreX;
-    target->CentreY = source.CentreY;
-    target->CentreZ = source.CentreZ;
-    target->Objectborders = source.Objectborders;
-    target->SpacingX = source.SpacingX;
-    target->SpacingY = source.SpacingY;
-    target->ReferencePlane = source.ReferencePlane;
-    target->MinX = source.MinX;
-    target->MinY = source.MinY;
-    target->MinZ = source.MinZ;
-    target->MaxX = source.MaxX;
-    target->MaxY = source.MaxY;
-    target->MaxZ = source.MaxZ;
+    static_cast<PointListSettings&>(*target) = source;
     return true;
 }
 

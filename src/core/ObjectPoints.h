@@ -37,19 +37,9 @@ struct TPointListOwner {
     double BodyModified = 0.0;  // date-time of the last change of the body's points
 };
 
-class TCoordinateListXYZ {
-public:
-    // Stamps the owner's BodyModified when there is an owner.
-    explicit TCoordinateListXYZ(TPointListOwner* owner = nullptr);
-    virtual ~TCoordinateListXYZ() = default;
-    // Copies go through CopyPointListXYZ, which keeps the target's owner.
-    TCoordinateListXYZ(const TCoordinateListXYZ&) = delete;
-    TCoordinateListXYZ& operator=(const TCoordinateListXYZ&) = delete;
-
-    TPointListOwner* Owner = nullptr;  // not owned
-    int Count = 0;                     // the length of Points after every changing operation
-    XYZcoordinates Points;
-    // From here to MaxZ: copied by CopyPointListXYZ.
+// The settings block of an object point list, from CentreX to MaxZ: a value of its own so that views
+// and dialogs can keep reordered copies of it, and copied with the points by CopyPointListXYZ.
+struct PointListSettings {
     double CentreX = 0.0;
     double CentreY = 0.0;
     double CentreZ = 0.0;
@@ -63,6 +53,20 @@ public:
     double MaxX = -1e30;
     double MaxY = -1e30;
     double MaxZ = -1e30;
+};
+
+class TCoordinateListXYZ : public PointListSettings {
+public:
+    // Stamps the owner's BodyModified when there is an owner.
+    explicit TCoordinateListXYZ(TPointListOwner* owner = nullptr);
+    virtual ~TCoordinateListXYZ() = default;
+    // Copies go through CopyPointListXYZ, which keeps the target's owner.
+    TCoordinateListXYZ(const TCoordinateListXYZ&) = delete;
+    TCoordinateListXYZ& operator=(const TCoordinateListXYZ&) = delete;
+
+    TPointListOwner* Owner = nullptr;  // not owned
+    int Count = 0;                     // the length of Points after every changing operation
+    XYZcoordinates Points;
     int Selected = -1;  // index of the selected point, -1 none
 
     // To be called after writing point numbers in place or reordering Points directly.

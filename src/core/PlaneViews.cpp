@@ -7,38 +7,12 @@
 
 PointListSettings PointListSettingsOf(const TCoordinateListXYZ& list)
 {
-    PointListSettings s;
-    s.CentreX = list.CentreX;
-    s.CentreY = list.CentreY;
-    s.CentreZ = list.CentreZ;
-    s.Objectborders = list.Objectborders;
-    s.SpacingX = list.SpacingX;
-    s.SpacingY = list.SpacingY;
-    s.ReferencePlane = list.ReferencePlane;
-    s.MinX = list.MinX;
-    s.MinY = list.MinY;
-    s.MinZ = list.MinZ;
-    s.MaxX = list.MaxX;
-    s.MaxY = list.MaxY;
-    s.MaxZ = list.MaxZ;
-    return s;
+    return static_cast<const PointListSettings&>(list);
 }
 
 void SetPointListSettings(TCoordinateListXYZ& list, const PointListSettings& s)
 {
-    list.CentreX = s.CentreX;
-    list.CentreY = s.CentreY;
-    list.CentreZ = s.CentreZ;
-    list.Objectborders = s.Objectborders;
-    list.SpacingX = s.SpacingX;
-    list.SpacingY = s.SpacingY;
-    list.ReferencePlane = s.ReferencePlane;
-    list.MinX = s.MinX;
-    list.MinY = s.MinY;
-    list.MinZ = s.MinZ;
-    list.MaxX = s.MaxX;
-    list.MaxY = s.MaxY;
-    list.MaxZ = s.MaxZ;
+    static_cast<PointListSettings&>(list) = s;
 }
 
 void OrderAxesByPlane(const Vector3& v, int plane, Vector3& out)

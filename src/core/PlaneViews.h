@@ -44,24 +44,7 @@ struct ElementAdjustedPar {
     double PlaneD = 0.0;
 };
 
-// The settings block of an object point list: its fields from CentreX to MaxZ, as a value of its own
-// so that views and dialogs can keep reordered copies of it.
-struct PointListSettings {
-    double CentreX = 0.0;
-    double CentreY = 0.0;
-    double CentreZ = 0.0;
-    uint8_t Objectborders = 0;  // the extent is valid
-    double SpacingX = 10.0;
-    double SpacingY = 10.0;
-    uint8_t ReferencePlane = 0;
-    double MinX = 1e30;
-    double MinY = 1e30;
-    double MinZ = 1e30;
-    double MaxX = -1e30;
-    double MaxY = -1e30;
-    double MaxZ = -1e30;
-};
-
+// PointListSettings, the settings block of an object point list: ObjectPoints.h.
 PointListSettings PointListSettingsOf(const TCoordinateListXYZ& list);
 // Writes the block into the list; points, owner and selection stay.
 void SetPointListSettings(TCoordinateListXYZ& list, const PointListSettings& settings);

@@ -1,29 +1,13 @@
 #include "PointImages.h"
 
 #include "PixelAccess.h"
+#include "StringUnit.h"
 #include "TextFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
-
-// Object, point and image names become part of a file name: anything that could leave the folder
-// or upset a file system turns into "_".
-QString SafeNamePart(const QString& name)
-{
-    QString result;
-    result.reserve(name.size());
-    for (const QChar c : name) {
-        const bool safe = c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('-') ||
-                          c == QLatin1Char('_') || c == QLatin1Char('.') || c == QLatin1Char('=') ||
-                          c == QLatin1Char('+') || c == QLatin1Char('(') || c == QLatin1Char(')');
-        result += safe ? c : QLatin1Char('_');
-    }
-    if (result.startsWith(QLatin1Char('.')))
-        result[0] = QLatin1Char('_');
-    return result;
-}
 
 // Chips without a file name go below the project folder, or the per-user data folder without a project.
 QString DefaultChipFolder()
@@ -69,8 +53,8 @@ int SavePointImage(const TPointImageList&, const QString& objectName, const QStr
         const QString folder = DefaultChipFolder();
         if (!QDir().mkpath(folder))
             return 5;
-        target = QDir(folder).filePath(QStringLiteral("O=") + SafeNamePart(objectName) + QStringLiteral(" P=") +
-                                       SafeNamePart(pointName) + QStringLiteral(" I=") + SafeNamePart(imageName) +
+        target = QDir(folder).filePath(QStringLiteral("O=") + SafeFileNamePart(objectName) + QStringLiteral(" P=") +
+                                       SafeFileNamePart(pointName) + QStringLiteral(" I=") + SafeFileNamePart(imageName) +
                                        QStringLiteral(".jpg"));
     } else {
         const QString folder = QFileInfo(target).absolutePath();

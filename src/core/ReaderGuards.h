@@ -34,3 +34,13 @@ int CatchAllocationFailure(Work&& work)
         return StatusOutOfMemory;
     }
 }
+
+// The same guard for a reader that leaves its status in an out-argument, as the older readers do.
+template <class Work>
+void GuardReader(int& status, Work&& work)
+{
+    status = CatchAllocationFailure([&] {
+        work();
+        return status;
+    });
+}

@@ -69,21 +69,22 @@ bool parseReal(QStringView s, double& value, bool commaToo)
         negative = s[i] == QLatin1Char('-');
         ++i;
     }
-    int mantissaDigits = 0;
-    while (i < n && isDigit(s[i])) {
-        buf[size_t(k++)] = char(s[i].unicode());
-        ++i;
-        ++mantissaDigits;
-    }
+    // Copies the digits from i on and counts them.
+    auto copyDigits = [&] {
+        int count = 0;
+        while (i < n && isDigit(s[i])) {
+            buf[size_t(k++)] = char(s[i].unicode());
+            ++i;
+            ++count;
+        }
+        return count;
+    };
+    int mantissaDigits = copyDigits();
     const bool comma = commaToo && mantissaDigits > 0 && i < n && s[i] == QLatin1Char(',');
     if (i < n && (s[i] == QLatin1Char('.') || s[i] == decimalSign || comma)) {
         buf[size_t(k++)] = '.';
         ++i;
-        while (i < n && isDigit(s[i])) {
-            buf[size_t(k++)] = char(s[i].unicode());
-            ++i;
-            ++mantissaDigits;
-        }
+        mantissaDigits += copyDigits();
     }
     if (mantissaDigits == 0)
         return false;
@@ -94,13 +95,7 @@ bool parseReal(QStringView s, double& value, bool commaToo)
             buf[size_t(k++)] = char(s[i].unicode());
             ++i;
         }
-        int exponentDigits = 0;
-        while (i < n && isDigit(s[i])) {
-            buf[size_t(k++)] = char(s[i].unicode());
-            ++i;
-            ++exponentDigits;
-        }
-        if (exponentDigits == 0)
+        if (copyDigits() == 0)
             return false;
     }
     if (i != n)
@@ -481,6 +476,30 @@ void ResetFormatSettings()
 
 // ---- Tokens --------------------------------------------------------------------------------------
 
+namespace {
+// The text before position p (all of it when p < 0) is cut off with the separator behind it.
+QString cutBefore(QString& line, qsizetype p, qsizetype separatorSize)
+{
+    QString token;
+    if (p < 0) {
+        token = line;
+        line.clear();
+    } else {
+        token = line.left(p);
+        line.remove(0, p + separatorSize);
+    }
+    return token;
+}
+
+// The text before the first separator (all when none) is cut off with the separator; the rest
+// keeps its blanks.
+QString cutPlainToken(QString& line, QChar separator)
+{
+    line = trimText(line);
+    return cutBefore(line, line.indexOf(separator), 1);
+}
+}  // namespace
+
 bool CutToken(QString& line, int length, QString& token, QChar separator)
 {
     line = trimText(line);
@@ -488,14 +507,7 @@ bool CutToken(QString& line, int length, QString& token, QChar separator)
         token = line.left(length);
         line.remove(0, token.size());
     } else {
-        const qsizetype p = line.indexOf(separator);
-        if (p < 0) {
-            token = line;
-            line.clear();
-        } else {
-            token = line.left(p);
-            line.remove(0, p + 1);
-        }
+        token = cutPlainToken(line, separator);
     }
     line = trimText(line);
     return !token.isEmpty();
@@ -504,36 +516,10 @@ bool CutToken(QString& line, int length, QString& token, QChar separator)
 bool CutTokenAt(QString& line, QString& token, const QString& separator)
 {
     line = trimText(line);
-    const qsizetype p = separator.isEmpty() ? -1 : line.indexOf(separator);
-    if (p < 0) {
-        token = line;
-        line.clear();
-    } else {
-        token = line.left(p);
-        line.remove(0, p + separator.size());
-    }
+    token = cutBefore(line, separator.isEmpty() ? -1 : line.indexOf(separator), separator.size());
     line = trimText(line);
     return !token.isEmpty();
 }
-
-namespace {
-// The text before the first separator (all when none) is cut off with the separator; the rest
-// keeps its blanks.
-QString cutPlainToken(QString& line, QChar separator)
-{
-    line = trimText(line);
-    const qsizetype p = line.indexOf(separator);
-    QString token;
-    if (p < 0) {
-        token = line;
-        line.clear();
-    } else {
-        token = line.left(p);
-        line.remove(0, p + 1);
-    }
-    return token;
-}
-}  // namespace
 
 bool CutFloatToken(QString& line, double& value, QChar separator)
 {
@@ -553,6 +539,24 @@ bool CutDateTimeToken(QString& line, TDateTime& value, QChar separator)
     // The column holds a marker, the date, a marker and the time ("d01.02.2020t10:11:12").
     const QString text = token.mid(1, 10) + QLatin1Char(' ') + token.mid(12, 8);
     return parseDateTime(text, SystemFormatSettings(), value);
+}
+
+std::vector<TLineWord> BlankSeparatedWords(QStringView line, int limit)
+{
+    const auto blank = [](QChar c) { return c.unicode() <= 32; };
+    std::vector<TLineWord> result;
+    qsizetype i = 0;
+    const qsizetype n = line.size();
+    while (i < n && int(result.size()) < limit) {
+        while (i < n && blank(line[i]))
+            ++i;
+        const qsizetype start = i;
+        while (i < n && !blank(line[i]))
+            ++i;
+        if (i > start)
+            result.push_back({line.mid(start, i - start), start});
+    }
+    return result;
 }
 
 // ---- Numbers -------------------------------------------------------------------------------------
@@ -826,6 +830,21 @@ void AddPathDelimiter(const QString& folder, QString& result)
     result = folder;
     if (!result.isEmpty() && !isPathDelimiter(result.back()))
         result += QLatin1Char('/');
+}
+
+QString SafeFileNamePart(const QString& name)
+{
+    QString result;
+    result.reserve(name.size());
+    for (const QChar c : name) {
+        const bool safe = c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('-') ||
+                          c == QLatin1Char('_') || c == QLatin1Char('.') || c == QLatin1Char('=') ||
+                          c == QLatin1Char('+') || c == QLatin1Char('(') || c == QLatin1Char(')');
+        result += safe ? c : QLatin1Char('_');
+    }
+    if (result.startsWith(QLatin1Char('.')))
+        result[0] = QLatin1Char('_');
+    return result;
 }
 
 void RemoveAmpersands(const QString& caption, QString& result)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <vector>
 
 class QDate;
 class QTime;
@@ -49,6 +50,15 @@ bool CutFloatToken(QString& line, double& value, QChar separator);
 bool CutIntToken(QString& line, int& value, QChar separator);
 bool CutDateTimeToken(QString& line, TDateTime& value, QChar separator);
 
+// A word of a line split at blanks (space and control characters) and where it begins.
+struct TLineWord {
+    QStringView text;
+    qsizetype start;
+};
+// The blank-separated words of a line, at most `limit` of them: the foreign camera and orientation
+// files separate their values so. The words view the line.
+std::vector<TLineWord> BlankSeparatedWords(QStringView line, int limit = 1 << 30);
+
 // ---- Numbers and dates ---------------------------------------------------------------------
 
 // width >= 0: fixed with `decimals` decimals right-aligned in width (exponent form fitted to the
@@ -85,6 +95,9 @@ bool ReadKeyInt(QChar separator, QString& line, const QString& key, int& value);
 bool ReadKeyFloat(QChar separator, QString& line, const QString& key, double& value);
 
 // ---- Paths and captions --------------------------------------------------------------------
+// A name part (object, point, image, camera name) made safe for a file name: characters that could
+// leave the folder or upset a file system become "_", and so does a leading ".".
+QString SafeFileNamePart(const QString& name);
 // Both "/" and "\" end a folder in names read from files (projects made on other systems);
 // folders are joined with "/".
 

@@ -646,6 +646,14 @@ void OpenTextFile(TTextFile& file, const QString& name, int mode, bool& opened, 
     opened = status == tsOk;
 }
 
+int OpenTextFile(TTextFile& file, const QString& name, int mode)
+{
+    bool opened = false;
+    int status = tsUnusable;
+    OpenTextFile(file, name, mode, opened, status);
+    return status;
+}
+
 int TryOpenTextFile(const QString& name, int mode)
 {
     TTextFile file;
@@ -858,16 +866,18 @@ int ParsePointColumns(QString line, QString layout, int& imageNumber, int& point
     return status;
 }
 
+QString NextNonEmptyLine(TTextFile& file)
+{
+    QString text;
+    while (file.ReadLine(text))
+        if (!text.isEmpty())
+            return text;
+    return QString();
+}
+
 int ReadPointLine(TTextFile& file, int& imageNumber, ImagePointRecord& point, const QString& layout)
 {
-    QString line;
-    QString text;
-    while (file.ReadLine(text)) {
-        if (!text.isEmpty()) {
-            line = text;
-            break;
-        }
-    }
+    const QString line = NextNonEmptyLine(file);
     const int status = file.Status();
     if (status != tsOk)
         return status;
@@ -927,6 +937,19 @@ void WriteReportUserHeader(TTextFile& file, const UserParameters& identity, bool
     file.WriteLine(identity.Info);
     file.WriteLine();
     file.WriteLine();
+}
+
+void WriteUserProtocol(const QString& name, const QString& text)
+{
+    TTextFile file;
+    bool opened = false;
+    int status = 0;
+    OpenTextFile(file, ProtocolFileName(name), tmRewrite, opened, status);
+    if (!opened)
+        return;
+    WriteReportUserHeader(file, CurrentUser, true);
+    file.Write(text);
+    file.Commit();
 }
 
 // ---- Log ---------------------------------------------------------------------------------------

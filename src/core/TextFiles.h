@@ -98,6 +98,8 @@ private:
 // opened := false, status := -1 when the name is empty or the mode unknown; otherwise the file is
 // opened in the mode and opened := (status == 0). Close the file only when opened.
 void OpenTextFile(TTextFile& file, const QString& name, int mode, bool& opened, int& status);
+// The same for the callers that only need the status: tsOk when the file opened.
+int OpenTextFile(TTextFile& file, const QString& name, int mode);
 // Opens a file for reading without blocking on a pipe or device: 0, 2, 3, or 5 for a folder, pipe,
 // device or anything else that is not a regular file (a stream may never end). Every reader of
 // files the project names opens them through this.
@@ -158,6 +160,8 @@ bool NextToken(QString& line, QString& token, const QString& separators = Defaul
 int ParsePointColumns(QString line, QString layout, int& imageNumber, int& pointNumber, int& pointCode,
                       double& x, double& y, double& z, double& sx, double& sy, double& sz);
 
+// The next line that is not empty (blanks count as content); empty at the end or on a read error.
+QString NextNonEmptyLine(TTextFile& file);
 // Reads the next line that is not empty (blanks count as content) and parses it into the point
 // (an empty layout means "IPXYC"). A line holding "**" leaves the point as prepared (0), a line
 // holding "---" gives -99. A read error gives its status.
@@ -186,6 +190,9 @@ void SetAccessKey(const QString& key);
 // with the stamp also the signed-in user's access time (German format, scrambled with AccessKey()),
 // the identity's Info unchanged and two empty lines.
 void WriteReportUserHeader(TTextFile& file, const UserParameters& identity, bool withStamp);
+// A protocol written in one go into the protocol folder: the signed-in user's header with the stamp,
+// then the text. The protocol is secondary: a file that cannot be written is passed over.
+void WriteUserProtocol(const QString& name, const QString& text);
 
 // ---- Log ------------------------------------------------------------------------------------
 

@@ -430,6 +430,15 @@ void TCanvas::LineTo(int x, int y)
     PenPos = QPoint(x, y);
 }
 
+// A box given by any two opposite corners, as left <= right and top <= bottom.
+static void canvasOrderBox(int& left, int& top, int& right, int& bottom)
+{
+    if (left > right)
+        std::swap(left, right);
+    if (top > bottom)
+        std::swap(top, bottom);
+}
+
 void TCanvas::Line(int64_t x1, int64_t y1, int64_t x2, int64_t y2)
 {
     if (Pen.Style == psClear || !Prepare())
@@ -447,10 +456,7 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom)
 {
     if (!Prepare())
         return;
-    if (left > right)
-        std::swap(left, right);
-    if (top > bottom)
-        std::swap(top, bottom);
+    canvasOrderBox(left, top, right, bottom);
     const int64_t w = int64_t(right) - left;
     const int64_t h = int64_t(bottom) - top;
     if (w <= 0 || h <= 0)
@@ -489,10 +495,7 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom)
 {
     if (!Prepare())
         return;
-    if (left > right)
-        std::swap(left, right);
-    if (top > bottom)
-        std::swap(top, bottom);
+    canvasOrderBox(left, top, right, bottom);
     const bool noPen = Pen.Style == psClear;
     // The last pixel column and row inside the box; without a pen one less.
     const int64_t x1 = int64_t(right) - (noPen ? 2 : 1);
@@ -571,10 +574,7 @@ void TCanvas::FillRect(int left, int top, int right, int bottom)
 {
     if (Brush.Style == bsClear || !painter_->isActive())
         return;
-    if (left > right)
-        std::swap(left, right);
-    if (top > bottom)
-        std::swap(top, bottom);
+    canvasOrderBox(left, top, right, bottom);
     if (left == right || top == bottom)
         return;
     painter_->setRenderHint(QPainter::Antialiasing, false);
@@ -629,10 +629,7 @@ void TCanvas::TextRect(int left, int top, int right, int bottom, int x, int y, c
 {
     if (!painter_->isActive())
         return;
-    if (left > right)
-        std::swap(left, right);
-    if (top > bottom)
-        std::swap(top, bottom);
+    canvasOrderBox(left, top, right, bottom);
     if (left == right || top == bottom)
         return;
     const QRect box(left, top, right - left, bottom - top);

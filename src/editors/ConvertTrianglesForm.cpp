@@ -1,6 +1,7 @@
 #include "ConvertTrianglesForm.h"
 
 #include "Bodies.h"
+#include "DialogParts.h"
 #include "MessageForms.h"
 #include "NumericEdit.h"
 #include "ObjectDataActions.h"
@@ -35,15 +36,10 @@ TConvertTrianglesForm::TConvertTrianglesForm(QWidget* parent) : QDialog(parent)
     grid->addWidget(new QLabel(QStringLiteral("Target object"), this), 3, 0);
     grid->addWidget(ComboBox1, 3, 1);
     grid->addWidget(CheckBox1, 4, 1);
-    auto* buttons = new QHBoxLayout;
     BitBtn1 = new QPushButton(QStringLiteral("Extract"), this);
     BitBtn2 = new QPushButton(QStringLiteral("Abort"), this);
     BitBtn3 = new QPushButton(QStringLiteral("Help"), this);
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    buttons->addWidget(BitBtn3);
-    grid->addLayout(buttons, 5, 0, 1, 2);
+    grid->addLayout(DialogButtonRow({BitBtn1, BitBtn2, BitBtn3}), 5, 0, 1, 2);
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
         if (Extract())
             accept();
@@ -77,9 +73,7 @@ bool TConvertTrianglesForm::Extract()
     TBodyRecord* target = source;
     const QString name = ComboBox1->currentText();
     if (!name.isEmpty()) {
-        ProjectObjects.GetBody(name, target);
-        if (!target)
-            target = ProjectObjects.NewBody(name);
+        target = ProjectObjects.BodyOrNew(name);
         if (!target)
             return false;
     }

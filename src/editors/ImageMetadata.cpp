@@ -1,5 +1,7 @@
 #include "ImageMetadata.h"
 
+#include "ImageIO.h"
+
 #include <Magick++.h>
 
 #include <QFileInfo>
@@ -8,17 +10,6 @@
 #include <mutex>
 
 namespace {
-
-void ensureMagick()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        MagickLib::ExceptionInfo exception;
-        MagickLib::GetExceptionInfo(&exception);
-        MagickLib::InitializeMagickEx(nullptr, MAGICK_OPT_NO_SIGNAL_HANDER, &exception);
-        MagickLib::DestroyExceptionInfo(&exception);
-    });
-}
 
 QString attribute(Magick::Image& image, const char* name)
 {
@@ -55,7 +46,7 @@ TPictureMetadata ReadPictureMetadata(const QString& fileName)
     TPictureMetadata m;
     if (!QFileInfo(fileName).isFile())
         return m;
-    ensureMagick();
+    EnsureMagick();
     try {
         Magick::Image image;
         image.ping(QFileInfo(fileName).absoluteFilePath().toStdString());

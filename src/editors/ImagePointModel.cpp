@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
-TImagePointModel::TImagePointModel(QObject* parent) : QAbstractTableModel(parent) {}
+TImagePointModel::TImagePointModel(QObject* parent) : TPointRowsModel(parent) {}
 
 void TImagePointModel::Fill(TImageRecord* image, bool pixel, bool distortion)
 {
@@ -33,21 +33,6 @@ void TImagePointModel::Fill(TImageRecord* image, bool pixel, bool distortion)
     endResetModel();
 }
 
-int TImagePointModel::PointIndex(int row) const
-{
-    return row >= 0 && size_t(row) < rows_.size() ? rows_[size_t(row)] : -1;
-}
-
-std::vector<int> TImagePointModel::PointIndices(const std::vector<int>& rows) const
-{
-    std::vector<int> result;
-    result.reserve(rows.size());
-    for (int row : rows)
-        if (const int index = PointIndex(row); index >= 0)
-            result.push_back(index);
-    return result;
-}
-
 int TImagePointModel::RowOfPoint(int index) const
 {
     const auto it = std::find(rows_.begin(), rows_.end(), index);
@@ -66,8 +51,7 @@ void TImagePointModel::SetTicked(int row, bool ticked)
     if (index < 0)
         return;
     ticked_[size_t(index)] = ticked;
-    const QModelIndex cell = this->index(row, 0);
-    emit dataChanged(cell, cell, {Qt::CheckStateRole});
+    tickChanged(row);
 }
 
 std::vector<std::pair<int, bool>> TImagePointModel::RowTicks() const
@@ -77,11 +61,6 @@ std::vector<std::pair<int, bool>> TImagePointModel::RowTicks() const
     for (int index : rows_)
         result.emplace_back(index, ticked_[size_t(index)] != 0);
     return result;
-}
-
-int TImagePointModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(rows_.size());
 }
 
 int TImagePointModel::columnCount(const QModelIndex& parent) const
@@ -105,27 +84,11 @@ QVariant TImagePointModel::data(const QModelIndex& index, int role) const
     return {};
 }
 
-bool TImagePointModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
-    if (role != Qt::CheckStateRole || index.column() != 0 || PointIndex(index.row()) < 0)
-        return false;
-    SetTicked(index.row(), value.toInt() == Qt::Checked);
-    return true;
-}
-
 QVariant TImagePointModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     return PointColumnCaption(section, display_);
-}
-
-Qt::ItemFlags TImagePointModel::flags(const QModelIndex& index) const
-{
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() == 0)
-        f |= Qt::ItemIsUserCheckable;
-    return f;
 }
 
 void TImagePointModel::sort(int column, Qt::SortOrder order)

@@ -3,7 +3,7 @@
 // index; sorting reorders the rows by typed keys and never the points. The tick of a row stands for
 // the point being active; ticks reach the points when the dialog reads its pages.
 
-#include <QAbstractTableModel>
+#include "PointRowsModel.h"
 
 #include <cstdint>
 #include <vector>
@@ -12,7 +12,7 @@
 
 class TImageRecord;
 
-class TImagePointModel : public QAbstractTableModel {
+class TImagePointModel : public TPointRowsModel {
     Q_OBJECT
 public:
     explicit TImagePointModel(QObject* parent = nullptr);
@@ -24,25 +24,17 @@ public:
     TImageRecord* Image() const { return image_; }
     const TPointDisplay& Display() const { return display_; }
 
-    // The point index of a row; -1 for an invalid row.
-    int PointIndex(int row) const;
-    const std::vector<int>& Rows() const { return rows_; }
-    // The point indices of the rows, in the order of the rows given.
-    std::vector<int> PointIndices(const std::vector<int>& rows) const;
     // The row of a point index; -1 when none.
     int RowOfPoint(int index) const;
     bool IsTicked(int row) const;
-    void SetTicked(int row, bool ticked);
+    void SetTicked(int row, bool ticked) override;
     // (point index, tick) of every row, for reading the page back.
     std::vector<std::pair<int, bool>> RowTicks() const;
     int SortColumn() const { return sortColumn_; }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
     void sort(int column, Qt::SortOrder order) override;
 
 private:
@@ -50,7 +42,6 @@ private:
 
     TImageRecord* image_ = nullptr;
     TPointDisplay display_;
-    std::vector<int> rows_;          // point index per row
     std::vector<uint8_t> ticked_;    // per point index
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;

@@ -1,6 +1,7 @@
 #include "ImagePropertiesRules.h"
 
 #include "Bodies.h"
+#include "CameraEditRules.h"
 #include "CameraRecord.h"
 #include "ImageRecord.h"
 #include "ProgramState.h"
@@ -204,12 +205,7 @@ bool IsImageNumberTextValid(const TImageListStructure& list, const QString& text
 
 void SetSensorWindow(InteriorOrientation& io)
 {
-    io.FormatXmax = io.Sx * io.Px / 2.0;
-    io.FormatXmin = -io.FormatXmax;
-    io.FormatYmax = io.Sy * io.Py / 2.0;
-    io.FormatYmin = -io.FormatYmax;
-    io.FormatWidth = io.FormatXmax - io.FormatXmin;
-    io.FormatHeight = io.FormatYmax - io.FormatYmin;
+    FormatFromPixels(io);  // the camera dialog's rule: one sensor window for both
 }
 
 bool FormatFromPixelSize(InteriorOrientation& io, double px, double py)

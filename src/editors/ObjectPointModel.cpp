@@ -110,7 +110,7 @@ QString ObjectPointCountText(const TBodyRecord* body)
     return QString::number(count) + QStringLiteral(" Points");
 }
 
-TObjectPointModel::TObjectPointModel(QObject* parent) : QAbstractTableModel(parent) {}
+TObjectPointModel::TObjectPointModel(QObject* parent) : TPointRowsModel(parent) {}
 
 const XYZcoordinates* TObjectPointModel::points() const
 {
@@ -135,21 +135,6 @@ void TObjectPointModel::Fill(TBodyRecord* body, const TObjectPointDisplay& displ
     endResetModel();
 }
 
-int TObjectPointModel::PointIndex(int row) const
-{
-    return row >= 0 && size_t(row) < rows_.size() ? rows_[size_t(row)] : -1;
-}
-
-std::vector<int> TObjectPointModel::PointIndices(const std::vector<int>& rows) const
-{
-    std::vector<int> result;
-    result.reserve(rows.size());
-    for (int row : rows)
-        if (const int index = PointIndex(row); index >= 0)
-            result.push_back(index);
-    return result;
-}
-
 bool TObjectPointModel::IsTicked(int row) const
 {
     return row >= 0 && size_t(row) < ticked_.size() && ticked_[size_t(row)];
@@ -160,8 +145,7 @@ void TObjectPointModel::SetTicked(int row, bool ticked)
     if (row < 0 || size_t(row) >= ticked_.size())
         return;
     ticked_[size_t(row)] = ticked;
-    const QModelIndex cell = index(row, 0);
-    emit dataChanged(cell, cell, {Qt::CheckStateRole});
+    tickChanged(row);
 }
 
 void TObjectPointModel::ApplyTicks() const
@@ -172,11 +156,6 @@ void TObjectPointModel::ApplyTicks() const
     for (size_t r = 0; r < rows_.size(); ++r)
         if (size_t(rows_[r]) < list.size())
             list[size_t(rows_[r])].PointOff = ticked_[r] ? 0 : 1;
-}
-
-int TObjectPointModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(rows_.size());
 }
 
 int TObjectPointModel::columnCount(const QModelIndex& parent) const
@@ -199,27 +178,11 @@ QVariant TObjectPointModel::data(const QModelIndex& index, int role) const
     return {};
 }
 
-bool TObjectPointModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
-    if (role != Qt::CheckStateRole || index.column() != 0 || PointIndex(index.row()) < 0)
-        return false;
-    SetTicked(index.row(), value.toInt() == Qt::Checked);
-    return true;
-}
-
 QVariant TObjectPointModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     return ObjectPointColumnCaption(section, display_);
-}
-
-Qt::ItemFlags TObjectPointModel::flags(const QModelIndex& index) const
-{
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() == 0)
-        f |= Qt::ItemIsUserCheckable;
-    return f;
 }
 
 void TObjectPointModel::sort(int column, Qt::SortOrder order)

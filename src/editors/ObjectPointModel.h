@@ -4,7 +4,7 @@
 // formatted when painted; sorting reorders the index vector by typed keys and never the points.
 // Only the first 1000 points get rows unless all are asked for (the label still counts them all).
 
-#include <QAbstractTableModel>
+#include "PointRowsModel.h"
 
 #include <cstdint>
 #include <vector>
@@ -38,7 +38,7 @@ bool ObjectPointsNeedQuestion(int count, bool loadAll);
 // The label under the list.
 QString ObjectPointCountText(const TBodyRecord* body);
 
-class TObjectPointModel : public QAbstractTableModel {
+class TObjectPointModel : public TPointRowsModel {
     Q_OBJECT
 public:
     explicit TObjectPointModel(QObject* parent = nullptr);
@@ -49,22 +49,14 @@ public:
     TBodyRecord* Body() const { return body_; }
     const TObjectPointDisplay& Display() const { return display_; }
 
-    // The point index of a row; -1 for an invalid row.
-    int PointIndex(int row) const;
-    const std::vector<int>& Rows() const { return rows_; }
-    // The point indices of the rows, in the order given.
-    std::vector<int> PointIndices(const std::vector<int>& rows) const;
     bool IsTicked(int row) const;
-    void SetTicked(int row, bool ticked);
+    void SetTicked(int row, bool ticked) override;
     // The ticks of the listed rows become the points' active flags.
     void ApplyTicks() const;
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
     void sort(int column, Qt::SortOrder order) override;
 
 private:
@@ -73,6 +65,5 @@ private:
     TBodyRecord* body_ = nullptr;
     TObjectPointDisplay display_;
     bool loadAll_ = false;
-    std::vector<int> rows_;          // point index per row
     std::vector<uint8_t> ticked_;    // per row
 };

@@ -482,9 +482,8 @@ void TOptionsForm1::buildProgramPage()
     addCheck(window, QStringLiteral("Remove bitmap if closed"), FIELD(Layout.RemoveBitmaps));
 
     QFormLayout* folders = group(page, QStringLiteral("Folders"));
-    auto folderRow = [&](const QString& text, auto field) {
-        auto* edit = new QLineEdit;
-        edit->setObjectName(text + QStringLiteral("Folder"));
+    // A row of the folder and program paths: the choose button as its label, the path, a clear button.
+    auto pathRow = [&](const QString& text, QLineEdit* edit) {
         auto* choose = new QPushButton(text);
         auto* clear = new QPushButton(QStringLiteral("X"));
         clear->setToolTip(QStringLiteral("Clear"));
@@ -493,6 +492,12 @@ void TOptionsForm1::buildProgramPage()
         row->addWidget(clear);
         folders->addRow(choose, row);
         connect(clear, &QPushButton::clicked, edit, &QLineEdit::clear);
+        return choose;
+    };
+    auto folderRow = [&](const QString& text, auto field) {
+        auto* edit = new QLineEdit;
+        edit->setObjectName(text + QStringLiteral("Folder"));
+        QPushButton* choose = pathRow(text, edit);
         connect(choose, &QPushButton::clicked, this, [this, edit] {
             TSelectDirForm1& chooser = SelectDirForm1();
             chooser.Folder = edit->text();
@@ -516,14 +521,7 @@ void TOptionsForm1::buildProgramPage()
         auto* edit = new QLineEdit;
         edit->setObjectName(text + QStringLiteral("Program"));
         edit->setReadOnly(true);
-        auto* choose = new QPushButton(text);
-        auto* clear = new QPushButton(QStringLiteral("X"));
-        clear->setToolTip(QStringLiteral("Clear"));
-        auto* row = new QHBoxLayout;
-        row->addWidget(edit);
-        row->addWidget(clear);
-        folders->addRow(choose, row);
-        connect(clear, &QPushButton::clicked, edit, &QLineEdit::clear);
+        QPushButton* choose = pathRow(text, edit);
         connect(choose, &QPushButton::clicked, this, [this, edit, field, text] {
             QFileDialog dialog(this, QStringLiteral("Select ") + text, QFileInfo(edit->text()).path());
             dialog.setFileMode(QFileDialog::ExistingFile);

@@ -1,6 +1,7 @@
 #include "PointRasterForm.h"
 
 #include "Bodies.h"
+#include "DialogParts.h"
 #include "EditorRunProgress.h"
 #include "MessageForms.h"
 #include "NameTables.h"
@@ -87,16 +88,11 @@ TPointRasterForm::TPointRasterForm(QWidget* parent) : QDialog(parent)
         ComboBox6->addItem(name);
     orderRow->addWidget(ComboBox6);
     layout->addLayout(orderRow);
-    auto* buttons = new QHBoxLayout;
     BitBtn1 = new QPushButton(QStringLiteral("Create"), this);
     BitBtn2 = new QPushButton(QStringLiteral("Abort"), this);
     BitBtn3 = new QPushButton(QStringLiteral("Help"), this);
     BitBtn1->setDefault(true);
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    buttons->addWidget(BitBtn3);
-    layout->addLayout(buttons);
+    layout->addLayout(DialogButtonRow({BitBtn1, BitBtn2, BitBtn3}));
     connect(BitBtn1, &QPushButton::clicked, this, &TPointRasterForm::Create);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtn3, &QPushButton::clicked, this,
@@ -113,10 +109,8 @@ void TPointRasterForm::SetPointCloudMode(bool cloud)
 void TPointRasterForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!CurrentObject) {
-        QTimer::singleShot(0, this, &QDialog::reject);
+    if (RejectWithoutCurrentObject(this))
         return;
-    }
     TBodyRecord& body = *CurrentObject;
     if (CheckBox1->isChecked()) {
         if (body.PointCloud)

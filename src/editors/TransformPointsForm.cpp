@@ -1,6 +1,7 @@
 #include "TransformPointsForm.h"
 
 #include "Bodies.h"
+#include "DialogParts.h"
 #include "EditorRunProgress.h"
 #include "ImageRecord.h"
 #include "NameTables.h"
@@ -120,16 +121,11 @@ TTransCoordForm::TTransCoordForm(QWidget* parent) : QDialog(parent)
     ComboBox2->setEditable(true);
     target->addWidget(ComboBox2, 1);
     layout->addLayout(target);
-    auto* buttons = new QHBoxLayout;
     BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
     BitBtn2 = new QPushButton(QStringLiteral("Abort"), this);
     BitBtn3 = new QPushButton(QStringLiteral("Help"), this);
     BitBtn1->setDefault(true);
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    buttons->addWidget(BitBtn3);
-    layout->addLayout(buttons);
+    layout->addLayout(DialogButtonRow({BitBtn1, BitBtn2, BitBtn3}));
 
     // Linked offsets and factors: a typed value goes into the other two fields of its kind.
     for (int first : {int(tfOffsetX), int(tfFactorX)})
@@ -168,10 +164,8 @@ void TTransCoordForm::SetSources(QAbstractItemView* rows, bool objectPoints, boo
 void TTransCoordForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!CurrentObject) {
-        QTimer::singleShot(0, this, &QDialog::reject);
+    if (RejectWithoutCurrentObject(this))
         return;
-    }
     UnitComboBox->setCurrentIndex(LayoutSettings.MetricUnitsObject);
     ComboBox1->clear();
     ComboBox1->addItem(QStringLiteral("Origin"));
@@ -256,9 +250,7 @@ bool TTransCoordForm::Execute()
     if (!ReadObjectNameFromCombo(ComboBox2, name))
         return false;
     if (!name.isEmpty()) {
-        ProjectObjects.GetBody(name, target);
-        if (!target)
-            target = ProjectObjects.NewBody(name);
+        target = ProjectObjects.BodyOrNew(name);
         if (!target)
             return false;
     }

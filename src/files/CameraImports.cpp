@@ -60,17 +60,8 @@ QString firstWord(const QString& text)
 QStringList words(const QString& line)
 {
     QStringList result;
-    qsizetype i = 0;
-    const qsizetype n = line.size();
-    while (i < n) {
-        while (i < n && isBlank(line[i]))
-            ++i;
-        const qsizetype start = i;
-        while (i < n && !isBlank(line[i]))
-            ++i;
-        if (i > start)
-            result.append(line.mid(start, i - start));
-    }
+    for (const TLineWord& word : BlankSeparatedWords(line))
+        result.append(word.text.toString());
     return result;
 }
 
@@ -194,11 +185,9 @@ void setCentredFormat(InteriorOrientation& io, double width, double height)
     io.FormatHeight = io.FormatYmax - io.FormatYmin;
 }
 
-std::unique_ptr<TCameraRecord> cameraOfBlock(const IorBlock& b)
+// The block's values in the interior orientation (the camera name and focal length excepted).
+void interiorOfBlock(const IorBlock& b, InteriorOrientation& io)
 {
-    auto camera = NewPlainCamera();
-    camera->Camera = QString::number(b.number);
-    InteriorOrientation& io = camera->Interior;
     io.Ck = b.ck;
     io.Xh = b.xh;
     io.Yh = b.yh;
@@ -215,10 +204,18 @@ std::unique_ptr<TCameraRecord> cameraOfBlock(const IorBlock& b)
     setCentredFormat(io, b.width, b.height);
     io.Sx = b.columns;
     io.Sy = b.rows;
+    // Without a pixel count the pixel size keeps its value instead of becoming infinite.
     if (IsNonZero(io.Sx))
         io.Px = b.width / io.Sx;
     if (IsNonZero(io.Sy))
         io.Py = b.height / io.Sy;
+}
+
+std::unique_ptr<TCameraRecord> cameraOfBlock(const IorBlock& b)
+{
+    auto camera = NewPlainCamera();
+    camera->Camera = QString::number(b.number);
+    interiorOfBlock(b, camera->Interior);
     camera->Modified = true;
     return camera;
 }
@@ -406,6 +403,58 @@ QString between(const QString& line, const QString& from, const QString& to)
     return text.trimmed();
 }
 
+// A camera of an adjustment protocol replaces the listed camera of its name in place; a new one
+// takes the camera type of its protocol.
+void deliverProtocolCamera(std::unique_ptr<TCameraRecord> camera, int newType, bool add, TCameraSlot& slot,
+                           int& count)
+{
+    camera->Interior.Focal = std::fabs(camera->Interior.Ck);
+    camera->Modified = true;
+    if (add && !ProjectCameras.Find(camera->Camera))
+        camera->CameraType = newType;
+    DeliverCamera(std::move(camera), add, slot, true);
+    ++count;
+}
+
+// Last step of the one-camera readers: the file is closed (its own read error comes first) and the
+// camera delivered only when everything read; true when it was.
+bool closeAndDeliver(TTextFile& file, std::unique_ptr<TCameraRecord> camera, int readStatus, bool add,
+                     TCameraSlot& slot, int& status)
+{
+    const int closed = file.Close();
+    status = closed != tsOk ? closed : readStatus;
+    if (status != tsOk)
+        return false;
+    DeliverCamera(std::move(camera), add, slot);
+    return true;
+}
+
+// Start of the one-camera readers: the file opened and a plain camera for its values; null when the
+// file does not open.
+std::unique_ptr<TCameraRecord> openCameraFile(TTextFile& file, const QString& fileName, int& status)
+{
+    return openForReading(file, fileName, status) ? NewPlainCamera() : nullptr;
+}
+
+// Start of both Agisoft readers: the file read up to the line that opens the camera block; the
+// camera is called "Agisoft" until the file names it. Null with the status set when there is no block.
+std::unique_ptr<TCameraRecord> startAgisoft(TTextFile& file, const QString& fileName, const QString& opening,
+                                            int& status)
+{
+    auto camera = openCameraFile(file, fileName, status);
+    if (!camera)
+        return nullptr;
+    QString line;
+    if (!findLine(file, opening, line) || file.Eof()) {
+        status = endStatus(file, StatusFieldUnreadable);
+        file.Close();
+        return nullptr;
+    }
+    camera->Interior.Px = camera->Interior.Py = 1.0;
+    camera->Camera = QStringLiteral("Agisoft");
+    return camera;
+}
+
 }  // namespace
 
 // ---- Slot and add step ---------------------------------------------------------------------------
@@ -482,45 +531,42 @@ static void importIorCameras(const QString& fileName, TCameraSlot& slot, int for
         return;
     const bool tabLayout = FindTabLine(file, 0);
     status = file.Status();
-    bool any = false;
-    if (tabLayout) {
-        QString first;
-        while (status == tsOk && skipToBlock(file, first)) {
-            IorBlock block;
-            if (!readTabBlock(file, first, block)) {
-                status = endStatus(file, StatusFieldUnreadable);
-                break;
-            }
-            DeliverCamera(cameraOfBlock(block), add, slot);
-            any = true;
-            ++count;
+    NumberStream numbers(file);
+    QString first;
+    // The next block in the file's layout; false at the end or, with the status set, at a damaged block.
+    auto nextBlock = [&](IorBlock& block) {
+        if (tabLayout) {
+            if (!skipToBlock(file, first))
+                return false;
+            if (readTabBlock(file, first, block))
+                return true;
+            status = endStatus(file, StatusFieldUnreadable);
+            return false;
         }
-    } else {
-        NumberStream numbers(file);
-        while (status == tsOk && !numbers.atEnd()) {
-            IorBlock block;
-            if (!readBlankBlock(numbers, block, formatCode)) {
-                status = numbers.status;
-                break;
-            }
-            DeliverCamera(cameraOfBlock(block), add, slot);
-            any = true;
-            ++count;
-        }
+        if (numbers.atEnd())
+            return false;
+        if (readBlankBlock(numbers, block, formatCode))
+            return true;
+        status = numbers.status;
+        return false;
+    };
+    while (status == tsOk) {
+        IorBlock block;
+        if (!nextBlock(block))
+            break;
+        DeliverCamera(cameraOfBlock(block), add, slot);
+        ++count;
     }
     if (status == tsOk)
         status = file.Status();
-    if (!any)
+    if (count == 0)
         slot.Clear();
     file.Close();
 }
 
 void ImportIorCameras(const QString& fileName, TCameraSlot& slot, int formatCode, int& status, int& count, bool add)
 {
-    status = CatchAllocationFailure([&] {
-        importIorCameras(fileName, slot, formatCode, status, count, add);
-        return status;
-    });
+    GuardReader(status, [&] { importIorCameras(fileName, slot, formatCode, status, count, add); });
 }
 
 static void readInteriorOrientationNumeric(const QString& fileName, InteriorOrientation& io, int& status)
@@ -536,36 +582,14 @@ static void readInteriorOrientationNumeric(const QString& fileName, InteriorOrie
         return;
     }
     io.CameraName = fileName;
-    io.Ck = b.ck;
-    io.Xh = b.xh;
-    io.Yh = b.yh;
-    io.R0 = b.r0;
-    io.A1 = b.a1;
-    io.A2 = b.a2;
-    io.A3 = b.a3;
-    io.A4 = io.A5 = 0.0;
-    io.B1 = b.b1;
-    io.B2 = b.b2;
-    io.C1 = b.c1;
-    io.C2 = b.c2;
-    setCentredFormat(io, b.width, b.height);
-    io.Sx = b.columns;
-    io.Sy = b.rows;
-    // Without a pixel count the pixel size keeps its value instead of becoming infinite.
-    if (IsNonZero(io.Sx))
-        io.Px = b.width / io.Sx;
-    if (IsNonZero(io.Sy))
-        io.Py = b.height / io.Sy;
+    interiorOfBlock(b, io);  // the one-camera layout has no A4 and A5: they become 0
     io.Focal = std::fabs(io.Ck);
     status = file.Close();
 }
 
 void ReadInteriorOrientationNumeric(const QString& fileName, InteriorOrientation& io, int& status)
 {
-    status = CatchAllocationFailure([&] {
-        readInteriorOrientationNumeric(fileName, io, status);
-        return status;
-    });
+    GuardReader(status, [&] { readInteriorOrientationNumeric(fileName, io, status); });
 }
 
 void WriteIorCamera(const QString& fileName, const TCameraRecord* camera, bool append, int& status)
@@ -653,12 +677,7 @@ static void importAxOriCameras(const QString& fileName, TCameraSlot& slot, bool 
         }
         if (status != tsOk)
             break;
-        io.Focal = std::fabs(io.Ck);
-        camera->Modified = true;
-        if (add && !ProjectCameras.Find(camera->Camera))
-            camera->CameraType = 0;
-        DeliverCamera(std::move(camera), add, slot, true);
-        ++count;
+        deliverProtocolCamera(std::move(camera), 0, add, slot, count);
     }
     if (status == tsOk)
         status = file.Status();
@@ -667,10 +686,7 @@ static void importAxOriCameras(const QString& fileName, TCameraSlot& slot, bool 
 
 void ImportAxOriCameras(const QString& fileName, TCameraSlot& slot, bool add, int& status, int& count)
 {
-    status = CatchAllocationFailure([&] {
-        importAxOriCameras(fileName, slot, add, status, count);
-        return status;
-    });
+    GuardReader(status, [&] { importAxOriCameras(fileName, slot, add, status, count); });
 }
 
 static void importBundleCameras(const QString& fileName, TCameraSlot& slot, bool add, int& status, int& count)
@@ -695,12 +711,7 @@ static void importBundleCameras(const QString& fileName, TCameraSlot& slot, bool
         if (status != tsOk)
             break;
         io.Py = io.Px;
-        io.Focal = std::fabs(io.Ck);
-        camera->Modified = true;
-        if (add && !ProjectCameras.Find(camera->Camera))
-            camera->CameraType = 1;
-        DeliverCamera(std::move(camera), add, slot, true);
-        ++count;
+        deliverProtocolCamera(std::move(camera), 1, add, slot, count);
     }
     if (status == tsOk)
         status = file.Status();
@@ -709,10 +720,7 @@ static void importBundleCameras(const QString& fileName, TCameraSlot& slot, bool
 
 void ImportBundleCameras(const QString& fileName, TCameraSlot& slot, bool add, int& status, int& count)
 {
-    status = CatchAllocationFailure([&] {
-        importBundleCameras(fileName, slot, add, status, count);
-        return status;
-    });
+    GuardReader(status, [&] { importBundleCameras(fileName, slot, add, status, count); });
 }
 
 // ---- Agisoft ---------------------------------------------------------------------------------------
@@ -721,18 +729,11 @@ static void importAgisoftCalibration(const QString& fileName, TCameraSlot& slot,
 {
     count = 0;
     TTextFile file;
-    if (!openForReading(file, fileName, status))
+    auto camera = startAgisoft(file, fileName, QStringLiteral("<calibration"), status);
+    if (!camera)
         return;
-    QString line;
-    if (!findLine(file, QStringLiteral("<calibration"), line) || file.Eof()) {
-        status = endStatus(file, StatusFieldUnreadable);
-        file.Close();
-        return;
-    }
-    auto camera = NewPlainCamera();
     InteriorOrientation& io = camera->Interior;
-    io.Px = io.Py = 1.0;
-    camera->Camera = QStringLiteral("Agisoft");
+    QString line;
     while (file.ReadLine(line)) {
         const QString label = extractTag(line, QStringLiteral("label=\""), QString(quote), false);
         if (!label.isEmpty())
@@ -744,38 +745,25 @@ static void importAgisoftCalibration(const QString& fileName, TCameraSlot& slot,
         realTag(line, QStringLiteral("<focal_length value"), io.Focal);
         readCalibrationTags(line, io);
     }
-    status = endStatus(file, finishAgisoft(*camera));
-    file.Close();
-    if (status != tsOk)
-        return;
-    DeliverCamera(std::move(camera), add, slot);
-    count = 1;
+    const int finished = finishAgisoft(*camera);
+    if (closeAndDeliver(file, std::move(camera), finished, add, slot, status))
+        count = 1;
 }
 
 void ImportAgisoftCalibration(const QString& fileName, TCameraSlot& slot, bool add, int& status, int& count)
 {
-    status = CatchAllocationFailure([&] {
-        importAgisoftCalibration(fileName, slot, add, status, count);
-        return status;
-    });
+    GuardReader(status, [&] { importAgisoftCalibration(fileName, slot, add, status, count); });
 }
 
 static void importAgisoftSensors(const QString& fileName, TCameraSlot& slot, bool add, int& status, int& count)
 {
     count = 0;
     TTextFile file;
-    if (!openForReading(file, fileName, status))
+    auto camera = startAgisoft(file, fileName, QStringLiteral("<sensors next_id"), status);
+    if (!camera)
         return;
-    QString line;
-    if (!findLine(file, QStringLiteral("<sensors next_id"), line) || file.Eof()) {
-        status = endStatus(file, StatusFieldUnreadable);
-        file.Close();
-        return;
-    }
-    auto camera = NewPlainCamera();
     InteriorOrientation& io = camera->Interior;
-    io.Px = io.Py = 1.0;
-    camera->Camera = QStringLiteral("Agisoft");
+    QString line;
     const QString space = QStringLiteral(" ");
     const QString less = QStringLiteral("<");
     while (file.ReadLine(line)) {
@@ -806,20 +794,14 @@ static void importAgisoftSensors(const QString& fileName, TCameraSlot& slot, boo
         }
         readCalibrationTags(rest, io);
     }
-    status = endStatus(file, finishAgisoft(*camera));
-    file.Close();
-    if (status != tsOk)
-        return;
-    DeliverCamera(std::move(camera), add, slot);
-    count = 1;
+    const int finished = finishAgisoft(*camera);
+    if (closeAndDeliver(file, std::move(camera), finished, add, slot, status))
+        count = 1;
 }
 
 void ImportAgisoftSensors(const QString& fileName, TCameraSlot& slot, bool add, int& status, int& count)
 {
-    status = CatchAllocationFailure([&] {
-        importAgisoftSensors(fileName, slot, add, status, count);
-        return status;
-    });
+    GuardReader(status, [&] { importAgisoftSensors(fileName, slot, add, status, count); });
 }
 
 // ---- Pix4D -----------------------------------------------------------------------------------------
@@ -828,16 +810,16 @@ static void importPix4dCamera(const QString& fileName, TCameraSlot& slot, bool a
 {
     count = 0;
     TTextFile file;
-    if (!openForReading(file, fileName, status))
+    auto camera = openCameraFile(file, fileName, status);
+    if (!camera)
         return;
+    InteriorOrientation& io = camera->Interior;
     QString line;
     if (!findLine(file, QStringLiteral("camera model"), line)) {
         status = file.Status();
         file.Close();
         return;
     }
-    auto camera = NewPlainCamera();
-    InteriorOrientation& io = camera->Interior;
     if (!file.ReadLine(line) || !file.ReadLine(line)) {
         status = endStatus(file, tsReadError);
         file.Close();
@@ -872,19 +854,13 @@ static void importPix4dCamera(const QString& fileName, TCameraSlot& slot, bool a
     io.R0 = 0.0;
     setCentredFormat(io, io.Sx * io.Px, io.Sy * io.Py);
     camera->Modified = true;
-    status = file.Close();
-    if (status != tsOk)
-        return;
-    DeliverCamera(std::move(camera), add, slot);
-    count = 1;
+    if (closeAndDeliver(file, std::move(camera), tsOk, add, slot, status))
+        count = 1;
 }
 
 void ImportPix4dCamera(const QString& fileName, TCameraSlot& slot, bool add, int& status, int& count)
 {
-    status = CatchAllocationFailure([&] {
-        importPix4dCamera(fileName, slot, add, status, count);
-        return status;
-    });
+    GuardReader(status, [&] { importPix4dCamera(fileName, slot, add, status, count); });
 }
 
 // ---- Keyword and label texts ------------------------------------------------------------------------
@@ -892,9 +868,9 @@ void ImportPix4dCamera(const QString& fileName, TCameraSlot& slot, bool add, int
 static void importPanoramaCamera(const QString& fileName, TCameraSlot& slot, bool add, int& status)
 {
     TTextFile file;
-    if (!openForReading(file, fileName, status))
+    auto camera = openCameraFile(file, fileName, status);
+    if (!camera)
         return;
-    auto camera = NewPlainCamera();
     camera->CameraType = 3;
     int number = 0, sector = 0, height = 0;
     bool named = false;
@@ -955,18 +931,15 @@ static void importPanoramaCamera(const QString& fileName, TCameraSlot& slot, boo
 
 void ImportPanoramaCamera(const QString& fileName, TCameraSlot& slot, bool add, int& status)
 {
-    status = CatchAllocationFailure([&] {
-        importPanoramaCamera(fileName, slot, add, status);
-        return status;
-    });
+    GuardReader(status, [&] { importPanoramaCamera(fileName, slot, add, status); });
 }
 
 static void importLpsCamera(const QString& fileName, TCameraSlot& slot, bool add, int& status)
 {
     TTextFile file;
-    if (!openForReading(file, fileName, status))
+    auto camera = openCameraFile(file, fileName, status);
+    if (!camera)
         return;
-    auto camera = NewPlainCamera();
     InteriorOrientation& io = camera->Interior;
     const QString colon = QStringLiteral(":");
     auto valueOf = [&](const QString& text, double& field) {
@@ -1018,18 +991,15 @@ static void importLpsCamera(const QString& fileName, TCameraSlot& slot, bool add
 
 void ImportLpsCamera(const QString& fileName, TCameraSlot& slot, bool add, int& status)
 {
-    status = CatchAllocationFailure([&] {
-        importLpsCamera(fileName, slot, add, status);
-        return status;
-    });
+    GuardReader(status, [&] { importLpsCamera(fileName, slot, add, status); });
 }
 
 static void importIWitnessCamera(const QString& fileName, TCameraSlot& slot, bool add, int& status)
 {
     TTextFile file;
-    if (!openForReading(file, fileName, status))
+    auto camera = openCameraFile(file, fileName, status);
+    if (!camera)
         return;
-    auto camera = NewPlainCamera();
     InteriorOrientation& io = camera->Interior;
     const QString eq = QStringLiteral("=");
     const QString mm = QStringLiteral("mm");
@@ -1112,8 +1082,5 @@ static void importIWitnessCamera(const QString& fileName, TCameraSlot& slot, boo
 
 void ImportIWitnessCamera(const QString& fileName, TCameraSlot& slot, bool add, int& status)
 {
-    status = CatchAllocationFailure([&] {
-        importIWitnessCamera(fileName, slot, add, status);
-        return status;
-    });
+    GuardReader(status, [&] { importIWitnessCamera(fileName, slot, add, status); });
 }

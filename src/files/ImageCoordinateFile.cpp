@@ -82,14 +82,7 @@ QString pointLine(int code, int image, const ImagePointRecord& p, QChar separato
 int readPoint(TTextFile& file, int& imageNumber, ImagePointRecord& point, const QString& layout, bool& placeholder)
 {
     placeholder = false;
-    QString line;
-    QString text;
-    while (file.ReadLine(text)) {
-        if (!text.isEmpty()) {
-            line = text;
-            break;
-        }
-    }
+    QString line = NextNonEmptyLine(file);
     if (file.Status() != tsOk)
         return file.Status();
     if (line.contains(QLatin1String("**"))) {
@@ -200,18 +193,23 @@ void ExportImageCoordinates(const QString& fileName, bool append, bool skipOff, 
     status = file.Close();
 }
 
-static int importImageCoordinates(const QString& fileName, TImageRecord* image, int imageNumber, int formatCode,
-                                  bool replace)
+// Start of both image point readers: ImageCoordNoImage when a given image number has no image, else
+// the file's open status.
+static int openImagePointFile(TTextFile& file, const QString& fileName, const TImageRecord* image, int imageNumber)
 {
     if (!image && imageNumber != 0)
         return ImageCoordNoImage;
-    const bool byLine = imageNumber == 0;
+    return OpenTextFile(file, fileName, tmRead);
+}
+
+static int importImageCoordinates(const QString& fileName, TImageRecord* image, int imageNumber, int formatCode,
+                                  bool replace)
+{
     TTextFile file;
-    bool opened = false;
-    int status = tsOk;
-    OpenTextFile(file, fileName, tmRead, opened, status);
-    if (!opened)
+    int status = openImagePointFile(file, fileName, image, imageNumber);
+    if (status != tsOk)
         return status;
+    const bool byLine = imageNumber == 0;
     const QString layout = layoutOfCode(formatCode);
     if (formatCode == 7) {
         status = findProtocolTable(file);
@@ -259,15 +257,11 @@ int ImportImageCoordinates(const QString& fileName, TImageRecord* image, int ima
 
 static int importPanoramaImagePoints(const QString& fileName, TImageRecord* image, int imageNumber)
 {
-    if (!image && imageNumber != 0)
-        return ImageCoordNoImage;
-    const bool byLine = imageNumber == 0;
     TTextFile file;
-    bool opened = false;
-    int status = tsOk;
-    OpenTextFile(file, fileName, tmRead, opened, status);
-    if (!opened)
+    int status = openImagePointFile(file, fileName, image, imageNumber);
+    if (status != tsOk)
         return status;
+    const bool byLine = imageNumber == 0;
     const QString layout = QStringLiteral("PXYxy");
     TImageRecord* target = byLine ? nullptr : image;
     TImageRecord* lastTarget = target;

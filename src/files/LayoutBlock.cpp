@@ -12,6 +12,8 @@
 #include <QHash>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 // ---- Host ----------------------------------------------------------------------------------------
 
@@ -483,55 +485,64 @@ bool readInts(TParameterReader& reader, int count, std::vector<int>& values)
     return true;
 }
 
+// The member lines of a style group ("<prefix><member> value"), at most n; a line of another group
+// ends the group and is read again. `take` gets the member name and the value and says whether it
+// knew the member: an unknown one does not count.
+template <class Take>
+void readGroupMembers(TParameterReader& reader, const QString& prefix, int n, Take take)
+{
+    int counted = 0;
+    QString raw, line;
+    while (counted < n && reader.NextDataLine(raw, line)) {
+        if (!line.startsWith(prefix, Qt::CaseInsensitive)) {
+            reader.HandBack(raw);
+            return;
+        }
+        if (take(KeyOfLine(line).mid(prefix.size()), ValueOfLine(line)))
+            ++counted;
+    }
+}
+
+using IntMember = std::pair<QLatin1String, std::function<void(int)>>;
+
+// Point and graph groups hold whole numbers only: a known member whose value does not read is
+// refused and still counts.
+void readIntGroup(TParameterReader& reader, const QString& prefix, int n, const std::vector<IntMember>& members)
+{
+    readGroupMembers(reader, prefix, n, [&](const QString& member, const QString& value) {
+        for (const auto& [name, set] : members) {
+            if (member != name)
+                continue;
+            int v = 0;
+            if (ParameterInt(value, v))
+                set(v);
+            else
+                reader.Refuse();
+            return true;
+        }
+        return false;
+    });
+}
+
 void readPointGroup(TParameterReader& reader, const QString& prefix, PointStyleRecord& s, int n)
 {
     s.BrushColor = 0xFFFFFF;
     s.BrushType = 1;
-    int counted = 0;
-    QString raw, line;
-    while (counted < n && reader.NextDataLine(raw, line)) {
-        if (!line.startsWith(prefix, Qt::CaseInsensitive)) {
-            reader.HandBack(raw);
-            return;
-        }
-        const QString member = KeyOfLine(line).mid(prefix.size());
-        const QString value = ValueOfLine(line);
-        int v = 0;
-        const bool ok = ParameterInt(value, v);
-        if (member == QLatin1String("SHOW")) {
-            if (ok) s.Show = lowByte(v);
-        } else if (member == QLatin1String("COLOR")) {
-            if (ok) s.Color = static_cast<TColor>(v);
-        } else if (member == QLatin1String("BRUSHCOLOR")) {
-            if (ok) s.BrushColor = static_cast<TColor>(v);
-        } else if (member == QLatin1String("BRUSHTYPE")) {
-            if (ok) s.BrushType = lowByte(v);
-        } else if (member == QLatin1String("SIZE")) {
-            if (ok) s.Size = v;
-        } else if (member == QLatin1String("TYPE")) {
-            if (ok) s.Type = lowByte(v);
-        } else if (member == QLatin1String("TEXTSIZE")) {
-            if (ok) s.TextSize = v;
-        } else {
-            continue;
-        }
-        if (!ok)
-            reader.Refuse();
-        ++counted;
-    }
+    readIntGroup(reader, prefix, n,
+                 {
+                     {QLatin1String("SHOW"), [&s](int v) { s.Show = lowByte(v); }},
+                     {QLatin1String("COLOR"), [&s](int v) { s.Color = static_cast<TColor>(v); }},
+                     {QLatin1String("BRUSHCOLOR"), [&s](int v) { s.BrushColor = static_cast<TColor>(v); }},
+                     {QLatin1String("BRUSHTYPE"), [&s](int v) { s.BrushType = lowByte(v); }},
+                     {QLatin1String("SIZE"), [&s](int v) { s.Size = v; }},
+                     {QLatin1String("TYPE"), [&s](int v) { s.Type = lowByte(v); }},
+                     {QLatin1String("TEXTSIZE"), [&s](int v) { s.TextSize = v; }},
+                 });
 }
 
 void readLineGroup(TParameterReader& reader, const QString& prefix, LineStyleRecord& s, int n)
 {
-    int counted = 0;
-    QString raw, line;
-    while (counted < n && reader.NextDataLine(raw, line)) {
-        if (!line.startsWith(prefix, Qt::CaseInsensitive)) {
-            reader.HandBack(raw);
-            return;
-        }
-        const QString member = KeyOfLine(line).mid(prefix.size());
-        const QString value = ValueOfLine(line);
+    readGroupMembers(reader, prefix, n, [&](const QString& member, const QString& value) {
         int v = 0;
         double d = 0.0;
         if (member == QLatin1String("SHOW")) {
@@ -547,50 +558,27 @@ void readLineGroup(TParameterReader& reader, const QString& prefix, LineStyleRec
         } else if (member == QLatin1String("VALUE")) {
             if (TakeReal(reader, value, d)) s.Value = d;
         } else {
-            continue;
+            return false;
         }
-        ++counted;
-    }
+        return true;
+    });
 }
 
 void readGraphGroup(TParameterReader& reader, const QString& prefix, GraphStyle& s, int n)
 {
-    int counted = 0;
-    QString raw, line;
     const QString pointPrefix = prefix + QStringLiteral("Point");
     const QString linePrefix = prefix + QStringLiteral("Line");
-    while (counted < n && reader.NextDataLine(raw, line)) {
-        if (!line.startsWith(prefix, Qt::CaseInsensitive)) {
-            reader.HandBack(raw);
-            return;
-        }
-        const QString member = KeyOfLine(line).mid(prefix.size());
-        const QString value = ValueOfLine(line);
-        int v = 0;
-        const bool ok = ParameterInt(value, v);
-        if (member == QLatin1String("SHOW")) {
-            if (ok) s.Show = lowByte(v);
-        } else if (member == QLatin1String("SHOWNAME")) {
-            if (ok) s.ShowName = lowByte(v);
-        } else if (member == QLatin1String("POINTSTYLE")) {
-            if (ok) readPointGroup(reader, pointPrefix, s.Point, v);
-        } else if (member == QLatin1String("LINESTYLE")) {
-            if (ok) readLineGroup(reader, linePrefix, s.Line, v);
-        } else if (member == QLatin1String("BRUSH")) {
-            if (ok) s.Brush = lowByte(v);
-        } else if (member == QLatin1String("BRUSHCOLOR")) {
-            if (ok) s.BrushColor = static_cast<TColor>(v);
-        } else if (member == QLatin1String("SHOWMETRIC")) {
-            if (ok) s.ShowMetric = lowByte(v);
-        } else if (member == QLatin1String("TRANSPARENCY")) {
-            if (ok) s.Transparency = v;
-        } else {
-            continue;
-        }
-        if (!ok)
-            reader.Refuse();
-        ++counted;
-    }
+    readIntGroup(reader, prefix, n,
+                 {
+                     {QLatin1String("SHOW"), [&s](int v) { s.Show = lowByte(v); }},
+                     {QLatin1String("SHOWNAME"), [&s](int v) { s.ShowName = lowByte(v); }},
+                     {QLatin1String("POINTSTYLE"), [&](int v) { readPointGroup(reader, pointPrefix, s.Point, v); }},
+                     {QLatin1String("LINESTYLE"), [&](int v) { readLineGroup(reader, linePrefix, s.Line, v); }},
+                     {QLatin1String("BRUSH"), [&s](int v) { s.Brush = lowByte(v); }},
+                     {QLatin1String("BRUSHCOLOR"), [&s](int v) { s.BrushColor = static_cast<TColor>(v); }},
+                     {QLatin1String("SHOWMETRIC"), [&s](int v) { s.ShowMetric = lowByte(v); }},
+                     {QLatin1String("TRANSPARENCY"), [&s](int v) { s.Transparency = v; }},
+                 });
 }
 
 void readWindowRect(TParameterReader& reader, int state, WindowRectRecord& rect, bool correctNegative)

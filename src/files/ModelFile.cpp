@@ -204,10 +204,8 @@ void setError(int& error, int code)
 int WriteModelFile(const QString& fileName, bool append)
 {
     TTextFile file;
-    bool opened = false;
-    int status = 0;
-    OpenTextFile(file, fileName, append && WrittenFileExists(fileName) ? tmAppend : tmRewrite, opened, status);
-    if (!opened)
+    int status = OpenTextFile(file, fileName, append && WrittenFileExists(fileName) ? tmAppend : tmRewrite);
+    if (status != tsOk)
         return status;
     {
         TNumberLineWriter out(file);

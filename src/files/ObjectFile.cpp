@@ -339,6 +339,26 @@ bool isKeyWord(QStringView key, const char* name)
     return key.compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0;
 }
 
+// A table of style keys whose fields share one type.
+template <class Field>
+struct KeyField {
+    const char* key;
+    Field* field;
+};
+
+// The field of the table's key the line holds takes the value in the field's type (a byte keeps the
+// low 8 bits); false when the table has no such key.
+template <class Field, std::size_t N>
+bool takeKeyField(QStringView key, const KeyField<Field> (&keys)[N], int n)
+{
+    for (const KeyField<Field>& k : keys)
+        if (isKeyWord(key, k.key)) {
+            *k.field = static_cast<Field>(n);
+            return true;
+        }
+    return false;
+}
+
 bool startsPointLine(QStringView line)
 {
     if (line.isEmpty())
@@ -1056,49 +1076,28 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
     if (!isInt || !b)
         return;
     GraphStyle& style = b->PointStyle;
-    struct ByteKey {
-        const char* key;
-        uint8_t* field;
-    };
-    const ByteKey byteKeys[] = {
+    const KeyField<uint8_t> byteKeys[] = {
         {"PointShow", &style.Point.Show},        {"PointTextShow", &style.Point.ShowLabels},
         {"PointSymbol", &style.Point.Type},      {"PointBrushStyle", &style.Point.BrushType},
         {"LineType", &style.Line.LineType},      {"LineShow", &style.Line.Show},
     };
-    for (const ByteKey& k : byteKeys)
-        if (isKeyWord(key, k.key)) {
-            *k.field = uint8_t(n & 0xFF);
-            return;
-        }
-    struct IntKey {
-        const char* key;
-        int32_t* field;
-    };
-    const IntKey intKeys[] = {
+    if (takeKeyField(key, byteKeys, n))
+        return;
+    const KeyField<int32_t> intKeys[] = {
         {"PointSize", &style.Point.Size},
         {"PointTextSize", &style.Point.TextSize},
         {"LineWidth", &style.Line.LineWidth},
     };
-    for (const IntKey& k : intKeys)
-        if (isKeyWord(key, k.key)) {
-            *k.field = n;
-            return;
-        }
-    struct ColorKey {
-        const char* key;
-        TColor* field;
-    };
-    const ColorKey colorKeys[] = {
+    if (takeKeyField(key, intKeys, n))
+        return;
+    const KeyField<TColor> colorKeys[] = {
         {"BodyColor", &b->BodyColor},
         {"PointColor", &style.Point.Color},
         {"PointBrushColor", &style.Point.BrushColor},
         {"LineColor", &style.Line.Color},
     };
-    for (const ColorKey& k : colorKeys)
-        if (isKeyWord(key, k.key)) {
-            *k.field = TColor(uint32_t(n));
-            return;
-        }
+    if (takeKeyField(key, colorKeys, n))
+        return;
     if (isKeyWord(key, "BodyActive")) {
         b->BodyActive = (n & 0xFF) != 0;
     } else if (isKeyWord(key, "ReferencePlane")) {
@@ -1208,9 +1207,8 @@ TBodyRecord* ReadObjectFile(const QString& fileName, TBodyStructure* structure, 
         return nullptr;
     }
     TTextFile file;
-    bool opened = false;
-    OpenTextFile(file, fileName, tmRead, opened, status);
-    if (!opened)
+    status = OpenTextFile(file, fileName, tmRead);
+    if (status != tsOk)
         return nullptr;
     TBodyRecord* result = body;
     status = CatchAllocationFailure([&] {
@@ -1325,6 +1323,7 @@ void writePointLine(TNumberLineWriter& out, const ObjectPointRecord& p, const Ob
     };
     switch (format) {
     case ofInternal:
+    case ofPtXYZSigmaCode:
         pointNumber();
         xyz();
         deviations();
@@ -1349,13 +1348,6 @@ void writePointLine(TNumberLineWriter& out, const ObjectPointRecord& p, const Ob
         break;
     case ofXYZ:
         xyz();
-        break;
-    case ofPtXYZSigmaCode:
-        pointNumber();
-        xyz();
-        deviations();
-        out.Char(' ');
-        out.Int(p.PointCode);
         break;
     case ofXYZRGB: {
         int r = 0, g = 0, b = 0;
@@ -1444,10 +1436,8 @@ int ExportPointCloud(const QString& fileName, const TBodyRecord* body, bool unit
     if (!body || !body->PointCloud)
         return -1;
     TTextFile file;
-    bool opened = false;
-    int status = 0;
-    OpenTextFile(file, fileName, append && WrittenFileExists(fileName) ? tmAppend : tmRewrite, opened, status);
-    if (!opened)
+    int status = OpenTextFile(file, fileName, append && WrittenFileExists(fileName) ? tmAppend : tmRewrite);
+    if (status != tsOk)
         return status;
     TFileProgress bar(progress);
     {
@@ -1726,10 +1716,8 @@ int ExportObjects(const QString& fileName, bool append, bool skipInactive, bool 
             return -1;
     }
     TTextFile file;
-    bool opened = false;
-    int status = 0;
-    OpenTextFile(file, fileName, append && WrittenFileExists(fileName) ? tmAppend : tmRewrite, opened, status);
-    if (!opened)
+    int status = OpenTextFile(file, fileName, append && WrittenFileExists(fileName) ? tmAppend : tmRewrite);
+    if (status != tsOk)
         return status;
     const bool unitFlag = LayoutSettings.ExportOptions.TransformUnits != 0 &&
                           LayoutSettings.MetricUnitsObject <= 5;

@@ -38,29 +38,6 @@ bool isBlank(QChar c)
     return c.unicode() <= 32;
 }
 
-// Blank-separated words of a line with where each begins.
-struct Word {
-    QStringView text;
-    qsizetype start;
-};
-
-std::vector<Word> wordsOf(QStringView line, int limit = 1 << 30)
-{
-    std::vector<Word> result;
-    qsizetype i = 0;
-    const qsizetype n = line.size();
-    while (i < n && int(result.size()) < limit) {
-        while (i < n && isBlank(line[i]))
-            ++i;
-        const qsizetype start = i;
-        while (i < n && !isBlank(line[i]))
-            ++i;
-        if (i > start)
-            result.push_back({line.mid(start, i - start), start});
-    }
-    return result;
-}
-
 bool real(QStringView text, double& value)
 {
     return ParseFloatText(text.trimmed(), value);
@@ -134,12 +111,21 @@ public:
             return image;
         return make(number);
     }
+    // The image asked for, else the project's image of the number (a new one when there is none).
+    TImageRecord* target(TImageRecord* image, int number) { return image ? image : byNumber(number); }
     // New records go into the list with the add flag; otherwise they are dropped.
     void finish(bool add)
     {
         if (fresh_ && add)
             AddImageRecord(ProjectImages, std::move(fresh_), true);
         fresh_.reset();
+    }
+    // finish, the orientation counted; true when only the one image was asked for and reading ends.
+    bool finishCounted(bool add, int& count, const TImageRecord* image)
+    {
+        finish(add);
+        ++count;
+        return image != nullptr;
     }
 
 private:
@@ -175,13 +161,13 @@ int aiconOrientations(const TImportText& text, TImageRecord* image, int& status,
     int count = 0;
     for (const QString& line : text.Lines) {
         // The number first: a given image skips the other lines without reading their values.
-        const auto head = wordsOf(line, 1);
+        const auto head = BlankSeparatedWords(line, 1);
         int number = 0;
         if (head.empty() || !integer(head[0].text, number))
             continue;
         if (image && image->ImageNumber != 0 && image->ImageNumber != number)
             continue;
-        const auto w = wordsOf(line, 11);
+        const auto w = BlankSeparatedWords(line, 11);
         if (w.size() < 9)
             continue;
         int camera = 0, flag = 0;
@@ -192,7 +178,7 @@ int aiconOrientations(const TImportText& text, TImageRecord* image, int& status,
         if (!ok)
             continue;
         TargetSlot slot;
-        TImageRecord* target = image ? image : slot.byNumber(number);
+        TImageRecord* target = slot.target(image, number);
         double omega = v[3], phi = v[4], kappa = v[5];
         if (variant == AiconGon) {
             omega /= GonPerRadian;
@@ -248,7 +234,7 @@ int readAgisoftCameras(const QByteArray& bytes, std::vector<AgisoftCamera>& came
             } else if (current && name == QLatin1String("transform")) {
                 const QString numbers = xml.readElementText(QXmlStreamReader::SkipChildElements);
                 --depth;
-                const auto w = wordsOf(numbers, 17);
+                const auto w = BlankSeparatedWords(numbers, 17);
                 bool ok = w.size() == 16;
                 double m[16];
                 for (int i = 0; i < 16 && ok; ++i)
@@ -366,9 +352,7 @@ int agisoftTextOrientations(const TImportText& text, TImageRecord* image, int& s
                     v[4] / DegreePerRadian, v[5] / DegreePerRadian);
         if (cameraFlag)
             target->Orientation.Interior.CameraName = QString::number(camera);
-        slot.finish(addFlag);
-        ++count;
-        if (image)
+        if (slot.finishCounted(addFlag, count, image))
             break;
     }
     return count;
@@ -378,7 +362,7 @@ int agisoftTextOrientations(const TImportText& text, TImageRecord* image, int& s
 
 bool numbersOf(const QString& line, int n, double* values)
 {
-    const auto w = wordsOf(line, n);
+    const auto w = BlankSeparatedWords(line, n);
     if (int(w.size()) < n)
         return false;
     for (int i = 0; i < n; ++i)
@@ -402,7 +386,7 @@ int pix4dOrientations(const TImportText& text, TImageRecord* image, int& status,
             ++i;
             continue;
         }
-        const auto nameWords = wordsOf(lines[i], 1);
+        const auto nameWords = BlankSeparatedWords(lines[i], 1);
         const QString name = nameWords.empty() ? QString() : nameWords[0].text.toString();
         const qsizetype block = i;
         i += 10;
@@ -447,7 +431,7 @@ int lpsOrientations(const TImportText& text, TImageRecord* image, int& status, i
         QString line = text.Lines[i];
         line.replace(QLatin1Char('\t'), QStringLiteral("   "));
         // number, file, a 16-character camera column, a text column, then the six values.
-        const auto head = wordsOf(line, 2);
+        const auto head = BlankSeparatedWords(line, 2);
         if (head.size() < 2)
             continue;
         int number = 0;
@@ -458,7 +442,7 @@ int lpsOrientations(const TImportText& text, TImageRecord* image, int& status, i
         while (p < line.size() && isBlank(line[p]))
             ++p;
         const QString camera = line.mid(p, 16).trimmed();
-        const auto tail = wordsOf(QStringView(line).mid(std::min(p + 16, line.size())), 7);
+        const auto tail = BlankSeparatedWords(QStringView(line).mid(std::min(p + 16, line.size())), 7);
         if (tail.size() < 7)
             continue;
         double v[6];
@@ -470,7 +454,7 @@ int lpsOrientations(const TImportText& text, TImageRecord* image, int& status, i
         if (image && image->ImageNumber != number)
             continue;
         TargetSlot slot;
-        TImageRecord* target = image ? image : slot.byNumber(number);
+        TImageRecord* target = slot.target(image, number);
         double angles[3] = {v[3], v[4], v[5]};
         if (variant == LpsGon)
             for (double& a : angles)
@@ -493,7 +477,7 @@ int lpsOrientations(const TImportText& text, TImageRecord* image, int& status, i
 bool iwitnessLine(const QString& line, int& camera, QString& name, double* v)
 {
     const QString rest = line.mid(2).trimmed();
-    const auto w = wordsOf(rest, 5);
+    const auto w = BlankSeparatedWords(rest, 5);
     if (w.size() < 5 || !integer(w[0].text, camera))
         return false;
     name = w[1].text.toString();
@@ -533,7 +517,7 @@ int iwitnessOrientations(const TImportText& text, TImageRecord* image, int& stat
                 found = iwitnessLine(lines[j], angleCamera, angleName, angles) && angleName == name;
             }
             TargetSlot slot;
-            TImageRecord* target = image ? image : slot.byNumber(k);
+            TImageRecord* target = slot.target(image, k);
             ExteriorOrientation& e = target->Orientation.Exterior;
             if (found)
                 applyAngles(e, xyz[0] * s, xyz[1] * s, xyz[2] * s, angles[0], angles[1], angles[2]);
@@ -592,22 +576,18 @@ int axOriOrientations(const TImportText& text, TImageRecord* image, int& status,
         double xyz[3], angles[3];
         if (!integer(QStringView(first).left(8), number) || (image && image->ImageNumber != number))
             continue;
-        const auto w = wordsOf(QStringView(first).mid(12), 4);
+        const auto w = BlankSeparatedWords(QStringView(first).mid(12), 4);
         bool ok = w.size() == 4 && integer(w[0].text, camera);
         for (int k = 0; k < 3 && ok; ++k)
             ok = real(w[size_t(k + 1)].text, xyz[k]);
         ok = ok && numbersOf(second.mid(22), 3, angles);
         if (!ok)
             continue;
-        if (image && image->ImageNumber != number)
-            continue;
         TargetSlot slot;
-        TImageRecord* target = image ? image : slot.byNumber(number);
+        TImageRecord* target = slot.target(image, number);
         applyAngles(target->Orientation.Exterior, xyz[0] * s, xyz[1] * s, xyz[2] * s, angles[0], angles[1], angles[2]);
         target->Orientation.Interior.CameraName = cameraBase + QString::number(camera);
-        slot.finish(addFlag);
-        ++count;
-        if (image)
+        if (slot.finishCounted(addFlag, count, image))
             break;
     }
     return count;
@@ -628,7 +608,7 @@ int bundleOrientations(const TImportText& text, TImageRecord* image, int& status
         if (!line.startsWith(QLatin1String("Panorama Img")))
             continue;
         int number = 0;
-        const auto w = wordsOf(QStringView(line).mid(13), 1);
+        const auto w = BlankSeparatedWords(QStringView(line).mid(13), 1);
         if (w.empty() || !integer(w[0].text, number))
             continue;
         if (i + 7 >= lines.size())
@@ -652,7 +632,7 @@ int bundleOrientations(const TImportText& text, TImageRecord* image, int& status
         if (!ok || (image && image->ImageNumber != number))
             continue;
         TargetSlot slot;
-        TImageRecord* target = image ? image : slot.byNumber(number);
+        TImageRecord* target = slot.target(image, number);
         // The camera name stays: the protocol's blocks name no camera number.
         applyAngles(target->Orientation.Exterior, v[0] * s, v[1] * s, v[2] * s, v[3] / GonPerRadian,
                     v[4] / GonPerRadian, v[5] / GonPerRadian);
@@ -671,7 +651,7 @@ int aiconImageList(const TImportText& text, const QString& imageFolder, int& sta
         imageFolder.isEmpty() ? QFileInfo(text.FileName).absolutePath() : QDir(imageFolder).absolutePath();
     int count = 0;
     for (const QString& line : text.Lines) {
-        const auto w = wordsOf(line, 8);
+        const auto w = BlankSeparatedWords(line, 8);
         if (w.size() < 8)
             continue;
         int v[7];
@@ -703,10 +683,8 @@ int LoadImportText(const QString& fileName, TImportText& text)
     text.FileName = fileName;
     text.Status = CatchAllocationFailure([&] {
         TTextFile file;
-        bool opened = false;
-        int status = 0;
-        OpenTextFile(file, fileName, tmRead, opened, status);
-        if (!opened)
+        int status = OpenTextFile(file, fileName, tmRead);
+        if (status != tsOk)
             return status;
         QString line;
         while (file.ReadLine(line))

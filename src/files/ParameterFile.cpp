@@ -437,10 +437,8 @@ TExercise& userButtonSet()
 int WriteParameterFile()
 {
     TTextFile f;
-    bool opened = false;
-    int status = tsOk;
-    OpenTextFile(f, ApplicationSettings.ParameterFile, tmRewrite, opened, status);
-    if (!opened)
+    int status = OpenTextFile(f, ApplicationSettings.ParameterFile, tmRewrite);
+    if (status != tsOk)
         return status;
     QString created;
     DateTimeToText(false, SystemFormatSettings(), created,

@@ -158,10 +158,8 @@ int CheckProjectAccess(const QString& fileName, bool validated)
     if (validated)
         return 0;
     TTextFile file;
-    bool opened = false;
-    int status = 0;
-    OpenTextFile(file, fileName, tmRead, opened, status);
-    if (!opened)
+    int status = OpenTextFile(file, fileName, tmRead);
+    if (status != tsOk)
         return status;
     bool nameMismatch = true;
     bool checkRequired = true;

@@ -286,10 +286,8 @@ int writeProjectFiles(TSaveTransaction& save, TProjectParameters& project, const
     const bool namesOnly = archive || LayoutSettings.IgnorePathNames != 0;
 
     TTextFile f;
-    bool opened = false;
-    int status = tsOk;
-    OpenTextFile(f, name, tmRewrite, opened, status);
-    if (!opened)
+    int status = OpenTextFile(f, name, tmRewrite);
+    if (status != tsOk)
         return status;
 
     // A camera without a file gets one in the project folder, under a safe name of its own.

@@ -147,10 +147,8 @@ std::unique_ptr<QStringList> ScanProject(const QString& fileName, const QString&
 static int readProjectSummary(const QString& fileName, TProjectParameters& project)
 {
     TTextFile file;
-    bool opened = false;
-    int status = tsOk;
-    OpenTextFile(file, fileName, tmRead, opened, status);
-    if (!opened)
+    int status = OpenTextFile(file, fileName, tmRead);
+    if (status != tsOk)
         return status;
     project.ImageCount = 0;
     project.CameraCount = 0;

@@ -73,21 +73,6 @@ QString resolvedPath(const QString& path, const QString& sideFile)
 
 }  // namespace
 
-QString SafeFileNamePart(const QString& name)
-{
-    QString result;
-    result.reserve(name.size());
-    for (const QChar c : name) {
-        const bool safe = c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('-') ||
-                          c == QLatin1Char('_') || c == QLatin1Char('.') || c == QLatin1Char('=') ||
-                          c == QLatin1Char('+') || c == QLatin1Char('(') || c == QLatin1Char(')');
-        result += safe ? c : QLatin1Char('_');
-    }
-    if (result.startsWith(QLatin1Char('.')))
-        result[0] = QLatin1Char('_');
-    return result;
-}
-
 // ---- Point cloud -------------------------------------------------------------------------------------
 
 static int importPointCloud(const QString& fileName, TBodyRecord* body, int format, TevoServices* progress,
@@ -100,10 +85,8 @@ static int importPointCloud(const QString& fileName, TBodyRecord* body, int form
     // The transformation may be the cloud's own, which is replaced below.
     const Transformation3D trans = transformation;
     TTextFile file;
-    bool opened = false;
-    int status = 0;
-    OpenTextFile(file, fileName, tmRead, opened, status);
-    if (!opened)
+    int status = OpenTextFile(file, fileName, tmRead);
+    if (status != tsOk)
         return status;
     TFileProgress bar(progress);
     const long long lines = bar.Active() ? CountTextLines(file) : 0;
@@ -285,10 +268,8 @@ int ExportTriangleMesh(const QString& fileName, const TBodyRecord* body, bool ap
     if (!body || body->Triangles.Triangles.empty())
         return -1;
     TTextFile file;
-    bool opened = false;
-    int status = 0;
-    OpenTextFile(file, fileName, writeFileOpenMode(fileName, append), opened, status);
-    if (!opened)
+    int status = OpenTextFile(file, fileName, writeFileOpenMode(fileName, append));
+    if (status != tsOk)
         return status;
     TFileProgress bar(progress);
     {
@@ -322,10 +303,8 @@ static int importPointImages(const QString& fileName, TBodyRecord* body)
     if (!body)
         return -1;
     TTextFile file;
-    bool opened = false;
-    int status = 0;
-    OpenTextFile(file, fileName, tmRead, opened, status);
-    if (!opened)
+    int status = OpenTextFile(file, fileName, tmRead);
+    if (status != tsOk)
         return status;
     if (!body->PointImages)
         body->PointImages = std::make_unique<TPointImageList>();
@@ -407,10 +386,8 @@ int ExportPointImages(const QString& fileName, const TBodyRecord* body, bool app
         lines << key + QLatin1Char(' ') + chipFile;
     }
     TTextFile file;
-    bool opened = false;
-    int status = 0;
-    OpenTextFile(file, fileName, writeFileOpenMode(fileName, append), opened, status);
-    if (!opened)
+    int status = OpenTextFile(file, fileName, writeFileOpenMode(fileName, append));
+    if (status != tsOk)
         return status;
     file.WriteLine(QStringLiteral("#"));
     file.WriteLine(QStringLiteral("Bodyname=") + body->Body);

@@ -3,6 +3,8 @@
 // (".tin"), the point images (".pim" with a folder of chips) and the point covariances. The point
 // cloud is written by ExportPointCloud of the object file.
 
+#include "StringUnit.h"
+
 #include <QString>
 
 class TBodyRecord;
@@ -55,6 +57,4 @@ int ExportPointImages(const QString& fileName, const TBodyRecord* body, bool app
 // or a file that does not open. Reading ends at the first record that does not read.
 int ImportPointCovariances(const QString& fileName, TBodyRecord* body, int kind);
 
-// A name part made safe for a file name: characters that could leave the folder or upset a file
-// system become "_".
-QString SafeFileNamePart(const QString& name);
+// SafeFileNamePart: StringUnit.h (the point chips of the core build such names too).

@@ -50,19 +50,6 @@ bool isWord(QStringView word, const char* name)
     return word.compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0;
 }
 
-void widen(ObjectPointRecord& lo, ObjectPointRecord& hi, const Vector3& v)
-{
-    Vector3 min{lo.X, lo.Y, lo.Z};
-    Vector3 max{hi.X, hi.Y, hi.Z};
-    UpdateMinMax3D(v, min, max);
-    lo.X = min.X;
-    lo.Y = min.Y;
-    lo.Z = min.Z;
-    hi.X = max.X;
-    hi.Y = max.Y;
-    hi.Z = max.Z;
-}
-
 }  // namespace
 
 static TBodyRecord* readStlFile(const QString& fileName, TBodyStructure* structure, TBodyRecord* body,
@@ -70,14 +57,9 @@ static TBodyRecord* readStlFile(const QString& fileName, TBodyStructure* structu
 {
     facetCount = 0;
     vertexCount = 0;
-    if (!body && !structure) {
-        status = -1;
-        return nullptr;
-    }
     TTextFile file;
-    bool opened = false;
-    OpenTextFile(file, fileName, tmRead, opened, status);
-    if (!opened)
+    status = body || structure ? OpenTextFile(file, fileName, tmRead) : -1;
+    if (status != tsOk)
         return nullptr;
     TFileProgress bar(progress);
 
@@ -160,7 +142,7 @@ static TBodyRecord* readStlFile(const QString& fileName, TBodyStructure* structu
             Vector3& v = mesh.Triangles[size_t(facet)].Vertices[size_t(corner++)];
             if (!words.Numbers(v))
                 result = 1004;  // never a corner made up from a number that is not there
-            widen(mesh.MinPoint, mesh.MaxPoint, v);
+            WidenExtent(mesh.MinPoint, mesh.MaxPoint, v.X, v.Y, v.Z);
         }
     }
     const int readStatus = file.Status();
@@ -183,10 +165,8 @@ TBodyRecord* ReadStlFile(const QString& fileName, TBodyStructure* structure, TBo
 int WriteStlFile(const QString& fileName, const TBodyRecord& body, int exportSet, TevoServices* progress)
 {
     TTextFile file;
-    bool opened = false;
-    int status = 0;
-    OpenTextFile(file, fileName, tmRewrite, opened, status);
-    if (!opened)
+    int status = OpenTextFile(file, fileName, tmRewrite);
+    if (status != tsOk)
         return status;
     TFileProgress bar(progress);
     {

@@ -102,6 +102,36 @@ void batchImageDone(const TBatchContext& context)
         context.ImageDone();
 }
 
+// The per-image loop of the steps: the user may stop before each image, a number without an image
+// (or one `work` is not for) is passed over, and every image counts as done for the progress.
+// False when the user stopped.
+template <class Work>
+bool batchEachImage(TBatchContext& context, const TBatchFunction& step, const std::vector<int>& numbers, Work work)
+{
+    for (int number : numbers) {
+        if (batchStopHere(context, step, number))
+            return false;
+        if (TImageRecord* image = GetImageRecord(ProjectImages, number))
+            work(number, image);
+        batchImageDone(context);
+    }
+    return true;
+}
+
+// One image's result: counted when it went well, else failed with its status kept; a failure is
+// always named, a success only from report level 1 on.
+void batchImageResult(const TBatchContext& context, int imageNumber, int status, int& counted, int& failed, int& first)
+{
+    if (status == 0) {
+        ++counted;
+    } else {
+        ++failed;
+        batchKeepFirst(first, status);
+    }
+    if (context.ReportLevel >= 1 || status != 0)
+        batchImageError(context, imageNumber, status);
+}
+
 // The picture an image step works on: the last stack picture, else the loaded picture, else the
 // picture loaded for this image only (loadedHere; the caller unloads it again).
 const TmcmImage* batchWorkingPicture(TImageRecord& image, bool& loadedHere, int& status)
@@ -338,14 +368,7 @@ int RunImageCoordinatesStep(TFuncImageCoordinates& step, TBatchContext& context)
     context.FailedImages = 0;
     context.Line(step.Name + QStringLiteral(" started"));
     long long total = 0;
-    for (int number : step.Images) {
-        if (batchStopHere(context, step, number))
-            return kBatchAborted;
-        TImageRecord* image = GetImageRecord(ProjectImages, number);
-        if (!image) {
-            batchImageDone(context);
-            continue;
-        }
+    const bool finished = batchEachImage(context, step, step.Images, [&](int number, TImageRecord* image) {
         if (context.Store) {
             if (!image->ImagePoints)
                 image->ImagePoints = std::make_unique<TCoordinateListXY>();
@@ -378,8 +401,9 @@ int RunImageCoordinatesStep(TFuncImageCoordinates& step, TBatchContext& context)
         if (context.ReportLevel >= 1)
             context.Line(QStringLiteral("  Image ") + batchNumber(number) + QStringLiteral("  ") + batchNumber(count) +
                          QStringLiteral(" Points"));
-        batchImageDone(context);
-    }
+    });
+    if (!finished)
+        return kBatchAborted;
     context.Line(QStringLiteral("  ") + batchNumber(total) + QStringLiteral(" points processed"));
     return 0;
 }
@@ -436,21 +460,13 @@ int RunImageProcessingStep(TFuncImageProcessing& step, TBatchContext& context)
     int first = 0;
     int processed = 0;
     int failed = 0;
-    for (int number : step.Images) {
-        if (batchStopHere(context, step, number))
-            return kBatchAborted;
-        TImageRecord* image = GetImageRecord(ProjectImages, number);
-        if (!image) {
-            batchImageDone(context);
-            continue;
-        }
+    const bool finished = batchEachImage(context, step, step.Images, [&](int number, TImageRecord* image) {
         bool loadedHere = false;
         int status = 0;
         const TmcmImage* source = batchWorkingPicture(*image, loadedHere, status);
         if (!source) {
             batchImageFailed(context, number, status, failed, first);
-            batchImageDone(context);
-            continue;
+            return;
         }
         std::unique_ptr<TmcmImage> result = CreateImageLike(source, source->ImageFormat());
         if (!result) {
@@ -494,8 +510,9 @@ int RunImageProcessingStep(TFuncImageProcessing& step, TBatchContext& context)
         }
         if (loadedHere)
             UnloadImage(*image);
-        batchImageDone(context);
-    }
+    });
+    if (!finished)
+        return kBatchAborted;
     if (first != 0)
         context.Line(QStringLiteral("  ****  ") + BatchStatusText(first));
     context.FailedImages = failed;
@@ -515,21 +532,15 @@ int RunImageMeasurementStep(TFuncImageMeasurement& step, TBatchContext& context)
     int images = 0;
     int failed = 0;
     long long points = 0;
-    for (int number : step.Images) {
-        if (batchStopHere(context, step, number))
-            return kBatchAborted;
-        TImageRecord* image = GetImageRecord(ProjectImages, number);
-        if (!image || !image->ImagePoints) {
-            batchImageDone(context);
-            continue;
-        }
+    const bool finished = batchEachImage(context, step, step.Images, [&](int number, TImageRecord* image) {
+        if (!image->ImagePoints)
+            return;
         bool loadedHere = false;
         int status = 0;
         const TmcmImage* picture = batchWorkingPicture(*image, loadedHere, status);
         if (!picture) {
             batchImageFailed(context, number, status, failed, first);
-            batchImageDone(context);
-            continue;
+            return;
         }
         AlgorithmSettings.Algorithm = step.Method;
         const TransParameterSet& toPixel = image->Orientation.ImageToPixel;
@@ -582,8 +593,9 @@ int RunImageMeasurementStep(TFuncImageMeasurement& step, TBatchContext& context)
         points += count;
         if (loadedHere)
             UnloadImage(*image);
-        batchImageDone(context);
-    }
+    });
+    if (!finished)
+        return kBatchAborted;
     if (step.Storing == 2 && !step.OutputFile.isEmpty()) {
         int status = 0;
         ExportImageCoordinates(step.OutputFile, false, false, step.ExportLayout, 0, &collection, status);
@@ -698,26 +710,14 @@ int RunOrientationStep(TFuncOrientation& step, TBatchContext& context)
     int failed = 0;
     int first = 0;
     std::vector<TImageRecord*> oriented;
-    for (int number : step.Images) {
-        if (batchStopHere(context, step, number))
-            return kBatchAborted;
-        TImageRecord* image = GetImageRecord(ProjectImages, number);
-        if (!image) {
-            batchImageDone(context);
-            continue;
-        }
+    const bool finished = batchEachImage(context, step, step.Images, [&](int number, TImageRecord* image) {
         const int status = batchOrientImage(step, *image, *body);
         if (status == 0) {
             const auto values = batchCalibrationValues(step.WorkingSet.Interior);
             for (size_t k = 0; k < values.size(); ++k)
                 sums[k] += *values[k];
-            ++counted;
-        } else {
-            ++failed;
-            batchKeepFirst(first, status);
         }
-        if (context.ReportLevel >= 1 || status != 0)
-            batchImageError(context, number, status);
+        batchImageResult(context, number, status, counted, failed, first);
         if (context.ReportLevel >= 2 && status == 0)
             batchOrientationLines(step, context);
         if (context.Store && status == 0) {
@@ -727,8 +727,9 @@ int RunOrientationStep(TFuncOrientation& step, TBatchContext& context)
             image->Modified = true;
             oriented.push_back(image);
         }
-        batchImageDone(context);
-    }
+    });
+    if (!finished)
+        return kBatchAborted;
     if (step.Calibration == 2 && counted > 0) {
         const auto values = batchCalibrationValues(step.WorkingSet.Interior);
         context.Line(QStringLiteral("Mean calibration"));
@@ -967,14 +968,7 @@ int RunRectificationStep(TFuncRectification& step, TBatchContext& context)
     int failed = 0;
     // Numbers first: the images the step adds join the same list.
     const std::vector<int> numbers = step.Images;
-    for (int number : numbers) {
-        if (batchStopHere(context, step, number))
-            return kBatchAborted;
-        TImageRecord* image = GetImageRecord(ProjectImages, number);
-        if (!image) {
-            batchImageDone(context);
-            continue;
-        }
+    const bool finished = batchEachImage(context, step, numbers, [&](int number, TImageRecord* image) {
         bool loadedHere = false;
         int status = 0;
         if (!image->Picture) {
@@ -986,18 +980,12 @@ int RunRectificationStep(TFuncRectification& step, TBatchContext& context)
         }
         if (status == 0)
             status = batchRectifyImage(step, *image, step.AllImages ? context.BatchArea : step.Area, context);
-        if (status == 0) {
-            ++counted;
-        } else {
-            ++failed;
-            batchKeepFirst(first, status);
-        }
-        if (context.ReportLevel >= 1 || status != 0)
-            batchImageError(context, number, status);
+        batchImageResult(context, number, status, counted, failed, first);
         if (loadedHere)
             UnloadImage(*image);
-        batchImageDone(context);
-    }
+    });
+    if (!finished)
+        return kBatchAborted;
     context.FailedImages = failed;
     batchClosing(context, counted, failed);
     return first;

@@ -1,7 +1,10 @@
 #include "ImageRows.h"
 
+#include "ImageRecord.h"
 #include "Rectification.h"
 #include "Services.h"
+#include "Settings.h"
+#include "TmcmImage.h"
 
 #include <QThread>
 
@@ -89,4 +92,26 @@ int RunImageRows(int rows, const std::function<void(int)>& row, TevoServices* pr
     if (progress && reached > reported)
         progress->SetProgressPosition(imageRowsPosition(reached, rows));
     return 0;
+}
+
+int RunPictureRows(TmcmImage& picture, const std::function<void(int)>& row, TevoServices* progress,
+                   const std::atomic<bool>* abort)
+{
+    if (progress)
+        progress->ShowProgressBar();
+    const int status = RunImageRows(picture.Height(), row, progress, abort);
+    if (progress)
+        progress->HideProgressBar();
+    if (status == 0)
+        picture.SetModified(true);
+    return status;
+}
+
+TmcmImage* ClearedResampleTarget(const TImageRecord* source, TImageRecord* target)
+{
+    if (!source || !source->Picture || source->Picture->IsEmpty() || !target || !target->Picture
+        || target->Picture->IsEmpty())
+        return nullptr;
+    target->Picture->Fill(LayoutSettings.BackgroundColor);
+    return target->Picture.get();
 }

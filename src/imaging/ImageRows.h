@@ -8,6 +8,8 @@
 #include <functional>
 
 class TevoServices;
+class TmcmImage;
+struct TImageRecord;
 
 // The status of an aborted run.
 inline constexpr int kImageRowsAborted = 1000;
@@ -16,3 +18,12 @@ inline constexpr int kImageRowsAborted = 1000;
 // was set before every row was done (some rows are then not computed). progress and abort may be nil.
 int RunImageRows(int rows, const std::function<void(int)>& row, TevoServices* progress,
                  const std::atomic<bool>* abort);
+
+// The rows of a picture that is resampled in place, with the progress bar shown for the run; the
+// picture counts as modified once every row is done. The status of RunImageRows.
+int RunPictureRows(TmcmImage& picture, const std::function<void(int)>& row, TevoServices* progress,
+                   const std::atomic<bool>* abort);
+
+// The target's picture cleared to the layout's background before a resampling into it; null when
+// either image has no picture to work with.
+TmcmImage* ClearedResampleTarget(const TImageRecord* source, TImageRecord* target);

@@ -144,12 +144,11 @@ int ResampleImageToImage(const TImageRecord* source, TImageRecord* target, const
                          const ImageToImageFit& fit, std::uint8_t method, int order, bool distortionFree,
                          bool flipRows, TevoServices* progress, const std::atomic<bool>* abort)
 {
-    if (!source || !source->Picture || source->Picture->IsEmpty() || !target || !target->Picture
-        || target->Picture->IsEmpty())
+    TmcmImage* cleared = ClearedResampleTarget(source, target);
+    if (!cleared)
         return -1;
-    TmcmImage& picture = *target->Picture;
+    TmcmImage& picture = *cleared;
     const TColor background = LayoutSettings.BackgroundColor;
-    picture.Fill(background);
     if (!ImageToImageMethodAvailable(method))
         return kRectificationMethodNotAvailable;
     const int w = picture.Width();
@@ -162,10 +161,8 @@ int ResampleImageToImage(const TImageRecord* source, TImageRecord* target, const
     const TmcmImage& from = *source->Picture;
     ImageParameterSet mapping = source->Orientation;
     mapping.Exterior.ProjectivePar = fit.A;
-    if (progress)
-        progress->ShowProgressBar();
-    const int status = RunImageRows(
-        h,
+    return RunPictureRows(
+        picture,
         [&](int j) {
             InteriorOrientation targetIo = target->Orientation.Interior;
             InteriorOrientation sourceIo = source->Orientation.Interior;
@@ -192,12 +189,6 @@ int ResampleImageToImage(const TImageRecord* source, TImageRecord* target, const
             }
         },
         progress, abort);
-    if (progress)
-        progress->HideProgressBar();
-    if (status != 0)
-        return status;
-    picture.SetModified(true);
-    return 0;
 }
 
 TransParameterSet ImageToImagePlaneBlock(const ImageToImageArea& area, bool flipRows)

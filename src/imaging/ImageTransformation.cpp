@@ -161,12 +161,11 @@ bool ImageTransSourcePosition(const ImageTransState& state, const TransParameter
 int ResampleTransformedImage(const TImageRecord* source, TImageRecord* target, const ImageTransArea& area,
                              ImageTransState& state, TevoServices* progress, const std::atomic<bool>* abort)
 {
-    if (!source || !source->Picture || source->Picture->IsEmpty() || !target || !target->Picture
-        || target->Picture->IsEmpty())
+    TmcmImage* cleared = ClearedResampleTarget(source, target);
+    if (!cleared)
         return -1;
-    TmcmImage& picture = *target->Picture;
+    TmcmImage& picture = *cleared;
     const TColor background = LayoutSettings.BackgroundColor;
-    picture.Fill(background);
     if (!ImageTransAvailable(state.Kind))
         return kRectificationMethodNotAvailable;
     const TransParameterSet block = EffectiveImageTransBlock(state);
@@ -179,10 +178,8 @@ int ResampleTransformedImage(const TImageRecord* source, TImageRecord* target, c
     const TmcmImage& from = *source->Picture;
     const TransParameterSet& toPixel = source->Orientation.ImageToPixel;
     const bool grey = picture.ImageFormat() == IF_GREY8;
-    if (progress)
-        progress->ShowProgressBar();
-    const int status = RunImageRows(
-        h,
+    return RunPictureRows(
+        picture,
         [&](int j) {
             InteriorOrientation io = state.Distortion;  // the camera model may write into it
             const double Y = area.MinY + j * dY;
@@ -204,12 +201,6 @@ int ResampleTransformedImage(const TImageRecord* source, TImageRecord* target, c
             }
         },
         progress, abort);
-    if (progress)
-        progress->HideProgressBar();
-    if (status != 0)
-        return status;
-    picture.SetModified(true);
-    return 0;
 }
 
 TransParameterSet CreatedImagePlaneBlock(const ImageTransArea& area)

@@ -7,6 +7,7 @@
 #include "ImageMouse.h"
 #include "ImageWindowHost.h"
 #include "ImageWindows.h"
+#include "MeasureFrameParts.h"
 #include "MeasureProgress.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
@@ -283,12 +284,7 @@ void TFrameImageMeas::BuildControls()
     layout->addWidget(zoom);
     layout->addStretch(1);
 
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(500);
-    connect(Timer1, &QTimer::timeout, this, [this] {
-        ButtonMeasure->setText(ButtonMeasure->text() == QLatin1String("Measure") ? QStringLiteral("Active")
-                                                                                  : QStringLiteral("Measure"));
-    });
+    Timer1 = NewMeasureBlinkTimer(this, ButtonMeasure);
 }
 
 void TFrameImageMeas::InitFrame()
@@ -543,16 +539,13 @@ void TFrameImageMeas::OverviewOriginalSize()
 
 void TFrameImageMeas::OverviewFit()
 {
-    OverviewImageCtrl->SetOrigin(QPoint());
-    OverviewImageCtrl->SetScaleToFit(true);
+    FitOverview(*OverviewImageCtrl);
     DrawOverview();
 }
 
 void TFrameImageMeas::OverviewZoom(int direction)
 {
-    const double scale = OverviewImageCtrl->Scale();
-    OverviewImageCtrl->SetScaleToFit(false);
-    OverviewImageCtrl->SetScale(OverviewZoomStep(scale, direction));
+    ZoomOverview(*OverviewImageCtrl, direction);
 }
 
 void TFrameImageMeas::BindOverviewEvents()

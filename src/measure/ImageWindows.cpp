@@ -427,17 +427,10 @@ void TImageWindowManager::ThumbnailMouseUp(int tag, Qt::MouseButton button, QPoi
 {
     if (button != Qt::LeftButton)
         return;
-    TChildForm1* window = FindImageWindowByTag(tag);
+    QPoint p;
+    TChildForm1* window = thumbnailTarget(tag, position, sender, true, p);
     if (!window)
         return;
-    ActiveImageWindow = window;
-    if (QMdiSubWindow* sub = window->SubWindow())
-        area_->setActiveSubWindow(sub);
-    window->raise();
-    const TmcmImage* bitmap = window->DisplayedBitmap();
-    if (!bitmap)
-        return;
-    const QPoint p = ThumbnailToBitmap(position, sender, QSize(bitmap->Width(), bitmap->Height()));
     // The current scale again: the window only moves to the point.
     window->ZoomAtPoint(true, window->Scale(), p.x(), p.y());
     window->CenterOnPoint(p.x(), p.y());
@@ -447,17 +440,26 @@ void TImageWindowManager::ThumbnailMouseMove(int tag, Qt::MouseButtons buttons, 
 {
     if (!(buttons & Qt::LeftButton))
         return;
+    QPoint p;
+    if (TChildForm1* window = thumbnailTarget(tag, position, sender, false, p))
+        window->CenterOnPoint(p.x(), p.y());
+}
+
+TChildForm1* TImageWindowManager::thumbnailTarget(int tag, QPoint position, QSize sender, bool raise, QPoint& point)
+{
     TChildForm1* window = FindImageWindowByTag(tag);
     if (!window)
-        return;
+        return nullptr;
     ActiveImageWindow = window;
     if (QMdiSubWindow* sub = window->SubWindow())
         area_->setActiveSubWindow(sub);
+    if (raise)
+        window->raise();
     const TmcmImage* bitmap = window->DisplayedBitmap();
     if (!bitmap)
-        return;
-    const QPoint p = ThumbnailToBitmap(position, sender, QSize(bitmap->Width(), bitmap->Height()));
-    window->CenterOnPoint(p.x(), p.y());
+        return nullptr;
+    point = ThumbnailToBitmap(position, sender, QSize(bitmap->Width(), bitmap->Height()));
+    return window;
 }
 
 void TImageWindowManager::CloseAllImageWindows()

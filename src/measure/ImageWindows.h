@@ -71,6 +71,9 @@ public:
     TSaveImageDialog SaveDialog;  // empty: the system's file dialog
 
 private:
+    // The thumbnail's window made the active one (raised when asked) and the thumbnail position as a
+    // point of its bitmap; nil without a window or a bitmap.
+    TChildForm1* thumbnailTarget(int tag, QPoint position, QSize sender, bool raise, QPoint& point);
     QMdiArea* area_;
     QWidget* thumbnailPage_;
     std::vector<TChildForm1*> windows_;  // in opening order

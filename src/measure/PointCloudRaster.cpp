@@ -155,6 +155,28 @@ bool afterRow(const TRasterRunHooks& hooks, std::int64_t done, std::int64_t rows
     return hooks.Abort && hooks.Abort();
 }
 
+// The raster's cells row by row into the started cloud, one point a cell (`cell` stores it at the
+// index given); the hooks see each finished row and may abort, which restores the cloud as it was.
+template <class Cell>
+int fillRasterCloud(TBodyRecord& target, CloudBackup& backup, std::int64_t rows, std::int64_t columns,
+                    const TRasterRunHooks& hooks, Cell cell)
+{
+    PointCloudArray& points = target.PointCloud->CloudPoints;
+    std::int64_t count = 0;
+    for (std::int64_t row = 0; row < rows; ++row) {
+        for (std::int64_t column = 0; column < columns; ++column) {
+            cell(row, column, points, count);
+            ++count;
+        }
+        if (afterRow(hooks, row + 1, rows)) {
+            restoreCloud(target, backup);
+            return RasterAborted;
+        }
+    }
+    finishCloud(target, count);
+    return RasterDone;
+}
+
 bool finiteVertex(const Vector3& v)
 {
     return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
@@ -339,33 +361,23 @@ int MonoplotImageRaster(const TImageRecord* image, const TImageRaster& raster, T
     if (hooks.Progress)
         hooks.Progress(0);
 
-    PointCloudArray& points = target->PointCloud->CloudPoints;
     const TmcmImage* picture = image->Picture && !image->Picture->IsEmpty() ? image->Picture.get() : nullptr;
-    const std::int64_t columns = ImageRasterColumns(raster), rows = ImageRasterRows(raster);
-    std::int64_t count = 0;
-    for (std::int64_t row = 0; row < rows; ++row) {
-        const std::int64_t y = raster.YMin + row * raster.YStep;
-        for (std::int64_t column = 0; column < columns; ++column) {
-            const std::int64_t x = raster.XMin + column * raster.XStep;
-            ImagePointRecord pixel, P;
-            SetImagePointXY(pixel, double(x), double(y));
-            TransformPointAffineInverse(pixel, P, image->Orientation.ImageToPixel);
-            ObjectPointRecord Q;
-            if (MonoplotOnTriangles(P, image, index, false, Q) == 0) {
-                const bool inside = picture && x >= 0 && y >= 0 && x < picture->Width() && y < picture->Height();
-                storePoint(points, count, Q.X, Q.Y, Q.Z, inside ? picture->Pixel(int(x), int(y)) : 0);
-            } else {
-                storePoint(points, count, 0.0, 0.0, 0.0, 0);
-            }
-            ++count;
-        }
-        if (afterRow(hooks, row + 1, rows)) {
-            restoreCloud(*target, backup);
-            return RasterAborted;
-        }
-    }
-    finishCloud(*target, count);
-    return RasterDone;
+    return fillRasterCloud(*target, backup, ImageRasterRows(raster), ImageRasterColumns(raster), hooks,
+                           [&](std::int64_t row, std::int64_t column, PointCloudArray& points, std::int64_t at) {
+                               const std::int64_t y = raster.YMin + row * raster.YStep;
+                               const std::int64_t x = raster.XMin + column * raster.XStep;
+                               ImagePointRecord pixel, P;
+                               SetImagePointXY(pixel, double(x), double(y));
+                               TransformPointAffineInverse(pixel, P, image->Orientation.ImageToPixel);
+                               ObjectPointRecord Q;
+                               if (MonoplotOnTriangles(P, image, index, false, Q) == 0) {
+                                   const bool inside = picture && x >= 0 && y >= 0 && x < picture->Width() &&
+                                                       y < picture->Height();
+                                   storePoint(points, at, Q.X, Q.Y, Q.Z, inside ? picture->Pixel(int(x), int(y)) : 0);
+                               } else {
+                                   storePoint(points, at, 0.0, 0.0, 0.0, 0);
+                               }
+                           });
 }
 
 int MonoplotObjectRaster(const TImageRecord* image, const TObjectRaster& raster, const TBodyRecord* surface,
@@ -386,35 +398,25 @@ int MonoplotObjectRaster(const TImageRecord* image, const TObjectRaster& raster,
 
     const TriangleList& triangles = surface->Triangles.Triangles;
     const TriangleData& gridMesh = grid.Body.Triangles;
-    PointCloudArray& points = target->PointCloud->CloudPoints;
-    const std::int64_t columns = ObjectRasterColumns(raster), rows = ObjectRasterRows(raster);
-    std::int64_t count = 0;
-    for (std::int64_t row = 0; row < rows; ++row) {
-        const double Y = raster.YMin + double(row) * raster.DY;
-        for (std::int64_t column = 0; column < columns; ++column) {
-            const double X = raster.XMin + double(column) * raster.DX;
-            Vector3 hit;
-            bool found = false;
-            if (grid.Valid) {
-                int c = 0, r = 0;
-                if (TriangleGridCell(gridMesh, c, r, X, Y, 0))
-                    found = firstVerticalHit(triangles, gridMesh.TriangleGrid[size_t(r)][size_t(c)].Indexes, X, Y, hit);
-            } else {
-                found = firstVerticalHit(triangles, AllIndexes{triangles.size()}, X, Y, hit);
-            }
-            if (found)
-                storePoint(points, count, hit.X, hit.Y, hit.Z, 0);
-            else
-                storePoint(points, count, 0.0, 0.0, 0.0, 0);
-            ++count;
-        }
-        if (afterRow(hooks, row + 1, rows)) {
-            restoreCloud(*target, backup);
-            return RasterAborted;
-        }
-    }
-    finishCloud(*target, count);
-    return RasterDone;
+    return fillRasterCloud(*target, backup, ObjectRasterRows(raster), ObjectRasterColumns(raster), hooks,
+                           [&](std::int64_t row, std::int64_t column, PointCloudArray& points, std::int64_t at) {
+                               const double Y = raster.YMin + double(row) * raster.DY;
+                               const double X = raster.XMin + double(column) * raster.DX;
+                               Vector3 hit;
+                               bool found = false;
+                               if (grid.Valid) {
+                                   int c = 0, r = 0;
+                                   if (TriangleGridCell(gridMesh, c, r, X, Y, 0))
+                                       found = firstVerticalHit(
+                                           triangles, gridMesh.TriangleGrid[size_t(r)][size_t(c)].Indexes, X, Y, hit);
+                               } else {
+                                   found = firstVerticalHit(triangles, AllIndexes{triangles.size()}, X, Y, hit);
+                               }
+                               if (found)
+                                   storePoint(points, at, hit.X, hit.Y, hit.Z, 0);
+                               else
+                                   storePoint(points, at, 0.0, 0.0, 0.0, 0);
+                           });
 }
 
 int RunPointCloudRaster(TBodyStructure& objects, const TPointCloudRun& run, const TRasterRunHooks& hooks,

@@ -5,6 +5,7 @@
 #include "ImageMouse.h"
 #include "ImageWindowHost.h"
 #include "ImageWindows.h"
+#include "MeasureFrameParts.h"
 #include "MessageForms.h"
 #include "ObjectPointCompute.h"
 #include "PolygonEdits.h"
@@ -40,25 +41,12 @@ std::vector<int> polygonSelectedRows(const QListWidget& list)
 TFramePolygons::TFramePolygons(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QHBoxLayout;
     Panel2 = new QLabel;
-    auto* close = new QPushButton;
-    spFrameHelp = new QToolButton;
-    spFrameHelp->setText(QStringLiteral("?"));
-    spFrameHelp->setToolTip(QStringLiteral("Help"));
-    title->addWidget(Panel2, 1);
-    title->addWidget(spFrameHelp);
-    title->addWidget(close);
-    layout->addLayout(title);
-    close->setText(QStringLiteral("Close"));
-    close->setToolTip(QStringLiteral("Close"));
+    auto* close = NewFrameCloseButton();
+    spFrameHelp = NewFrameToolButton(QStringLiteral("?"), QStringLiteral("Help"));
+    AddFrameTitle(layout, Panel2, {spFrameHelp, close});
 
-    auto tool = [](const QString& text, const QString& hint) {
-        auto* b = new QToolButton;
-        b->setText(text);
-        b->setToolTip(hint);
-        return b;
-    };
+    const auto tool = NewFrameToolButton;
     auto* selection = GroupBox3 = new QGroupBox(QStringLiteral("Selection"));
     auto* selectionLayout = new QVBoxLayout(selection);
     selectionLayout->addWidget(new QLabel(QStringLiteral("Polygons")));

@@ -9,6 +9,7 @@
 #include "ImageRecord.h"
 #include "ImageWindowHost.h"
 #include "ImageWindows.h"
+#include "MeasureFrameParts.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "NumericEdit.h"
@@ -50,21 +51,11 @@ bool AskYes(const QString& text)
 TFrameGCPMeas::TFrameGCPMeas(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QHBoxLayout;
     Panel2 = new QLabel(QStringLiteral("Control point measurement"));
-    auto* close = new QPushButton(QStringLiteral("Close"));
-    close->setToolTip(QStringLiteral("Close"));
-    spFrameHelp = new QToolButton;
-    spFrameHelp->setText(QStringLiteral("?"));
-    spFrameHelp->setToolTip(QStringLiteral("Help"));
-    spOptions = new QToolButton;
-    spOptions->setText(QStringLiteral("..."));
-    spOptions->setToolTip(QStringLiteral("Programm options"));
-    title->addWidget(Panel2, 1);
-    title->addWidget(spFrameHelp);
-    title->addWidget(spOptions);
-    title->addWidget(close);
-    layout->addLayout(title);
+    auto* close = NewFrameCloseButton();
+    spFrameHelp = NewFrameToolButton(QStringLiteral("?"), QStringLiteral("Help"));
+    spOptions = NewFrameToolButton(QStringLiteral("..."), QStringLiteral("Programm options"));
+    AddFrameTitle(layout, Panel2, {spFrameHelp, spOptions, close});
     connect(spFrameHelp, &QToolButton::clicked, this, [this] {
         if (ShowHelp)
             ShowHelp(38, kGcpHelpKeyword);
@@ -116,12 +107,7 @@ TFrameGCPMeas::TFrameGCPMeas(QWidget* parent) : QWidget(parent)
                     manager->ThumbnailMouseMove(FrameImage->ImageNumber, buttons, at, OverviewImageCtrl->ContentSize());
             });
 
-    auto tool = [](const QString& text, const QString& hint) {
-        auto* b = new QToolButton;
-        b->setText(text);
-        b->setToolTip(hint);
-        return b;
-    };
+    const auto tool = NewFrameToolButton;
     auto* box = GroupBox3 = new QGroupBox(QStringLiteral("Point selection"));
     auto* g = new QGridLayout(box);
     g->addWidget(new QLabel(QStringLiteral("No.:")), 0, 0);
@@ -189,12 +175,7 @@ TFrameGCPMeas::TFrameGCPMeas(QWidget* parent) : QWidget(parent)
     layout->addWidget(image);
     layout->addStretch(1);
 
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(500);
-    connect(Timer1, &QTimer::timeout, this, [this] {
-        ButtonMeasure->setText(ButtonMeasure->text() == QLatin1String("Measure") ? QStringLiteral("Active")
-                                                                                 : QStringLiteral("Measure"));
-    });
+    Timer1 = NewMeasureBlinkTimer(this, ButtonMeasure);
     connect(close, &QPushButton::clicked, this, [this] {
         CleanUp();
         if (Closed)
@@ -434,12 +415,9 @@ void TFrameGCPMeas::DeleteObjectPointClick()
 
 void TFrameGCPMeas::ButtonMeasureClick()
 {
-    TChildForm1* window = ImageWindowOf(CurrentImage);
-    if (!window) {
-        ButtonMeasure->setChecked(false);
-        ButtonMeasure->setText(QStringLiteral("Measure"));
+    TChildForm1* window = CurrentImageWindowOrReset(ButtonMeasure);
+    if (!window)
         return;
-    }
     GCPMeasureWindow = window;
     const TMeasureMode next = window->Mode() == TMeasureMode::Nothing ? TMeasureMode::MeasureGCP : TMeasureMode::Nothing;
     window->SetMeasuringMode(next);
@@ -567,16 +545,13 @@ void TFrameGCPMeas::FullImageClick()
 
 void TFrameGCPMeas::OverviewFit()
 {
-    OverviewImageCtrl->SetOrigin(QPoint());
-    OverviewImageCtrl->SetScaleToFit(true);
+    FitOverview(*OverviewImageCtrl);
     DrawOverview();
 }
 
 void TFrameGCPMeas::OverviewZoom(int direction)
 {
-    const double scale = OverviewImageCtrl->Scale();
-    OverviewImageCtrl->SetScaleToFit(false);
-    OverviewImageCtrl->SetScale(OverviewZoomStep(scale, direction));
+    ZoomOverview(*OverviewImageCtrl, direction);
     DrawOverview();
 }
 

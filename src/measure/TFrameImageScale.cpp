@@ -4,6 +4,7 @@
 #include "Geometry.h"
 #include "ImagePoints.h"
 #include "ImageRecord.h"
+#include "MeasureFrameParts.h"
 #include "ModalRun.h"
 #include "NumericEdit.h"
 #include "ProgramState.h"
@@ -62,22 +63,12 @@ TFrameImageScale::TFrameImageScale(QWidget* parent) : QWidget(parent)
 {
     scaleFrameInstance = this;
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QHBoxLayout;
     Panel2 = new QLabel;
-    spFrameHelp = new QToolButton;
-    spFrameHelp->setText(QStringLiteral("?"));
-    spCloseFrame = new QToolButton;
-    spCloseFrame->setText(QStringLiteral("x"));
-    title->addWidget(Panel2, 1);
-    title->addWidget(spFrameHelp);
-    title->addWidget(spCloseFrame);
-    layout->addLayout(title);
+    spFrameHelp = NewFrameToolButton(QStringLiteral("?"));
+    spCloseFrame = NewFrameToolButton(QStringLiteral("x"));
+    AddFrameTitle(layout, Panel2, {spFrameHelp, spCloseFrame});
 
-    auto tool = [](const QString& text) {
-        auto* b = new QToolButton;
-        b->setText(text);
-        return b;
-    };
+    const auto tool = [](const QString& text) { return NewFrameToolButton(text); };
     auto readOnly = [](QLineEdit* e) {
         e->setReadOnly(true);
         e->setStyleSheet(QStringLiteral("color: blue"));

@@ -8,6 +8,7 @@
 #include "ImagePyramid.h"
 #include "ImageWindowHost.h"
 #include "ImageWindows.h"
+#include "MeasureFrameParts.h"
 #include "MemoForm.h"
 #include "NameTables.h"
 #include "NumericEdit.h"
@@ -39,17 +40,10 @@ const QString kInteriorHelpKeyword = QStringLiteral("Messen_InnereOrientierung")
 TFrameInterior::TFrameInterior(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QHBoxLayout;
     Panel2 = new QLabel(QStringLiteral("Interior orientation"));
-    auto* close = new QPushButton(QStringLiteral("Close"));
-    close->setToolTip(QStringLiteral("Close"));
-    spFrameHelp = new QToolButton;
-    spFrameHelp->setText(QStringLiteral("?"));
-    spFrameHelp->setToolTip(QStringLiteral("Help"));
-    title->addWidget(Panel2, 1);
-    title->addWidget(spFrameHelp);
-    title->addWidget(close);
-    layout->addLayout(title);
+    auto* close = NewFrameCloseButton();
+    spFrameHelp = NewFrameToolButton(QStringLiteral("?"), QStringLiteral("Help"));
+    AddFrameTitle(layout, Panel2, {spFrameHelp, close});
     connect(spFrameHelp, &QToolButton::clicked, this, [this] {
         if (ShowHelp)
             ShowHelp(6, kInteriorHelpKeyword);
@@ -102,12 +96,7 @@ TFrameInterior::TFrameInterior(QWidget* parent) : QWidget(parent)
     g->addWidget(ButtonMeasure = new QPushButton(QStringLiteral("Measure")), 7, 0);
     ButtonMeasure->setCheckable(true);
     ButtonMeasure->setToolTip(QStringLiteral("Activate/deactivate measurement"));
-    auto tool = [](const QString& text, const QString& hint) {
-        auto* b = new QToolButton;
-        b->setText(text);
-        b->setToolTip(hint);
-        return b;
-    };
+    const auto tool = NewFrameToolButton;
     auto* nav = new QHBoxLayout;
     nav->addWidget(SpeedButton5 = tool(QStringLiteral("Reset"), QStringLiteral("Reset")));
     nav->addWidget(sbFirst = tool(QStringLiteral("|<"), QStringLiteral("First point")));
@@ -122,12 +111,7 @@ TFrameInterior::TFrameInterior(QWidget* parent) : QWidget(parent)
     layout->addLayout(buttons);
     layout->addStretch(1);
 
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(500);
-    connect(Timer1, &QTimer::timeout, this, [this] {
-        ButtonMeasure->setText(ButtonMeasure->text() == QLatin1String("Measure") ? QStringLiteral("Active")
-                                                                                 : QStringLiteral("Measure"));
-    });
+    Timer1 = NewMeasureBlinkTimer(this, ButtonMeasure);
     connect(close, &QPushButton::clicked, this, &TFrameInterior::AbortClick);
     connect(BitBtn2, &QPushButton::clicked, this, &TFrameInterior::AbortClick);
     connect(BitBtn1, &QPushButton::clicked, this, &TFrameInterior::SaveClick);

@@ -9,6 +9,7 @@
 #include "ImageMouse.h"
 #include "ImageRecord.h"
 #include "ImageWindowHost.h"
+#include "MeasureFrameParts.h"
 #include "MemoForm.h"
 #include "MessageForms.h"
 #include "ModelMeasureOrientations.h"
@@ -131,21 +132,11 @@ TFrameObjectMeas::~TFrameObjectMeas()
 void TFrameObjectMeas::BuildControls()
 {
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QHBoxLayout;
     Panel2 = new QLabel(QStringLiteral("Object point measurement"));
-    Panel4 = new QPushButton(QStringLiteral("Close"));
-    Panel4->setToolTip(QStringLiteral("Close"));
-    spFrameHelp = new QToolButton;
-    spFrameHelp->setText(QStringLiteral("?"));
-    spFrameHelp->setToolTip(QStringLiteral("Help"));
-    spOptions = new QToolButton;
-    spOptions->setText(QStringLiteral("..."));
-    spOptions->setToolTip(QStringLiteral("Programm options"));
-    title->addWidget(Panel2, 1);
-    title->addWidget(spFrameHelp);
-    title->addWidget(spOptions);
-    title->addWidget(Panel4);
-    layout->addLayout(title);
+    Panel4 = NewFrameCloseButton();
+    spFrameHelp = NewFrameToolButton(QStringLiteral("?"), QStringLiteral("Help"));
+    spOptions = NewFrameToolButton(QStringLiteral("..."), QStringLiteral("Programm options"));
+    AddFrameTitle(layout, Panel2, {spFrameHelp, spOptions, Panel4});
     connect(Panel4, &QPushButton::clicked, this, &TFrameObjectMeas::CloseClick);
     connect(spFrameHelp, &QToolButton::clicked, this, [this] {
         if (ShowHelp)
@@ -837,12 +828,9 @@ void TFrameObjectMeas::CycleMatching()
 
 void TFrameObjectMeas::ButtonMeasureClick()
 {
-    TChildForm1* window = ImageWindowOf(CurrentImage);
-    if (!window) {
-        ButtonMeasure->setChecked(false);
-        ButtonMeasure->setText(QStringLiteral("Measure"));
+    TChildForm1* window = CurrentImageWindowOrReset(ButtonMeasure);
+    if (!window)
         return;
-    }
     const int method = FunctionSettings.ObjectMeasureMode;
     LayoutSettings.CursorSymbol.Show = method != 1;
     if (method != 1) {

@@ -4,6 +4,7 @@
 #include "Bodies.h"
 #include "ImageRecord.h"
 #include "ImageWindowHost.h"
+#include "MeasureFrameParts.h"
 #include "MeasureProgress.h"
 #include "MessageForms.h"
 #include "NameTables.h"
@@ -61,16 +62,10 @@ TObjectRaster TFramePointCloud::ObjectRaster;
 TFramePointCloud::TFramePointCloud(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QHBoxLayout;
     Panel2 = new QLabel;
-    spFrameHelp = new QToolButton;
-    spFrameHelp->setText(QStringLiteral("?"));
-    spCloseFrame = new QToolButton;
-    spCloseFrame->setText(QStringLiteral("x"));
-    title->addWidget(Panel2, 1);
-    title->addWidget(spFrameHelp);
-    title->addWidget(spCloseFrame);
-    layout->addLayout(title);
+    spFrameHelp = NewFrameToolButton(QStringLiteral("?"));
+    spCloseFrame = NewFrameToolButton(QStringLiteral("x"));
+    AddFrameTitle(layout, Panel2, {spFrameHelp, spCloseFrame});
 
     GroupBox2 = new QGroupBox;
     auto* images = new QVBoxLayout(GroupBox2);

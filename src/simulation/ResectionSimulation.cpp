@@ -88,6 +88,12 @@ int SimulateResection(const TResectionSimulationInput& input, const TResectionPo
         q.PointOff = 0;
         imagePoints.Points.push_back(q);
     }
+    return ResectSimulatedPoints(input.Image, imagePoints, objectPoints, working, method, startValues, 0);
+}
+
+int ResectSimulatedPoints(const TImageRecord* image, TCoordinateListXY& imagePoints, TCoordinateListXYZ& objectPoints,
+                          ImageParameterSet& working, int method, bool startValues, int verbosity)
+{
     const int n = static_cast<int>(imagePoints.Points.size());
     imagePoints.Count = n;
     objectPoints.Count = n;
@@ -101,8 +107,8 @@ int SimulateResection(const TResectionSimulationInput& input, const TResectionPo
     if (status == 0) {
         double sigma0 = 0.0;
         ObjectPointRecord deviations;
-        ComputeResection(input.Image, imagePoints, objectPoints, working, method, n,
-                         UnknownTranslation | UnknownRotation, status, 0, sigma0, deviations);
+        ComputeResection(image, imagePoints, objectPoints, working, method, n, UnknownTranslation | UnknownRotation,
+                         status, verbosity, sigma0, deviations);
     }
     return status;
 }

@@ -58,6 +58,11 @@ TResectionPointPairs CollectResectionPairs(const TResectionSimulationInput& inpu
 int SimulateResection(const TResectionSimulationInput& input, const TResectionPointPairs& pairs,
                       ImageParameterSet& working, bool startValues, TCoordinateListXY& imagePoints,
                       TCoordinateListXYZ& objectPoints);
+// The resection of simulated point lists (the resection and 6DOF simulations): the lists' counts set,
+// 2003 with fewer than 4 (DLT, method 0: 6) points, start values first when asked; the status of the
+// resection, whose result is the working orientation.
+int ResectSimulatedPoints(const TImageRecord* image, TCoordinateListXY& imagePoints, TCoordinateListXYZ& objectPoints,
+                          ImageParameterSet& working, int method, bool startValues, int verbosity);
 
 // N runs. 0, the status of the first failing run (the log then ends with its "Fehler" line), 1000
 // when aborted; results holds the runs made. The random generator is not reseeded here: the

@@ -105,23 +105,7 @@ int ResectFromObject(const TSixDofInput& input, const TResectionPointPairs& pair
         objectPoints.Points.push_back(p);
         imagePoints.Points.push_back(q);
     }
-    const int n = static_cast<int>(imagePoints.Points.size());
-    imagePoints.Count = n;
-    objectPoints.Count = n;
-    imagePoints.InvalidatePointIndex();
-    objectPoints.InvalidatePointIndex();
-    if (n < 4)
-        return 2003;
-    int status = 0;
-    if (startValues)
-        ApproximateResectionGeneral(imagePoints, objectPoints, working, n, status);
-    if (status == 0) {
-        double sigma0 = 0.0;
-        ObjectPointRecord deviations;
-        ComputeResection(input.Image, imagePoints, objectPoints, working, 1, n, UnknownTranslation | UnknownRotation,
-                         status, verbosity, sigma0, deviations);
-    }
-    return status;
+    return ResectSimulatedPoints(input.Image, imagePoints, objectPoints, working, 1, startValues, verbosity);
 }
 
 void ComputeSixDof(const ExteriorOrientation& reference, const ExteriorOrientation& locator, const Vector3& tipLocal,

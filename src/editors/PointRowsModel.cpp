@@ -1,0 +1,43 @@
+#include "PointRowsModel.h"
+
+int TPointRowsModel::PointIndex(int row) const
+{
+    return row >= 0 && size_t(row) < rows_.size() ? rows_[size_t(row)] : -1;
+}
+
+std::vector<int> TPointRowsModel::PointIndices(const std::vector<int>& rows) const
+{
+    std::vector<int> result;
+    result.reserve(rows.size());
+    for (int row : rows)
+        if (const int index = PointIndex(row); index >= 0)
+            result.push_back(index);
+    return result;
+}
+
+int TPointRowsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+bool TPointRowsModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::CheckStateRole || index.column() != 0 || PointIndex(index.row()) < 0)
+        return false;
+    SetTicked(index.row(), value.toInt() == Qt::Checked);
+    return true;
+}
+
+Qt::ItemFlags TPointRowsModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == 0)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+void TPointRowsModel::tickChanged(int row)
+{
+    const QModelIndex cell = index(row, 0);
+    emit dataChanged(cell, cell, {Qt::CheckStateRole});
+}
