@@ -63,15 +63,10 @@ int analysisPlottables(QCustomPlot& plot, ChartSeriesKind kind)
 
 TEST(AnalysisRoad, ImagePointsOfFourImagesFillTheTable)
 {
-    AppEnvironment environment;
-    RegisterTableDiagDialog();
-    RegisterAnalysisDialogs();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    DemoRoad road([] { RegisterTableDiagDialog(); RegisterAnalysisDialogs(); });
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
     TBodyRecord* control = nullptr;
     ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
     int imagePoints = 0;

@@ -8,11 +8,14 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 
+#include "DemoProject.h"
 #include "TestSupport.h"
 
 class TBodyRecord;
 class TImageRecord;
+class QLineEdit;
 class TMainForm;
 
 // Every modal run takes the next answer (or is closed as by its title bar when none is left) and
@@ -55,20 +58,64 @@ private:
     QByteArray oldConfig_;
 };
 
-// Copies the demo project's files into the folder; returns the project file's path.
-QString CopyDemoProject(const TempFolder& folder);
 // The lines of a text file.
 QStringList ReadLines(const QString& path);
 // Replaces every occurrence of a text in a file.
 bool ReplaceInFile(const QString& path, const QString& from, const QString& to);
 
-// Resects the image on the control points it shares with the body (translation and rotation only) and keeps
-// the exterior orientation; a failing resection fails the test.
-void ResectOnControlPoints(TImageRecord& image, const TBodyRecord& control);
-
 // Shows the main window (1400 x 900, windows of the project loaded) and opens the project through
 // Project > Open; true when it became the current project.
 bool ShowAndOpenThroughMenu(TMainForm& form, DialogScript& dialogs, const QString& project);
+
+// The number in an edit field, read as the program reads it; 1e300 when it holds none.
+double EditValue(const QLineEdit* edit);
+
+// A road through the main window on a copy of the demo project: the test's environment, the
+// registrations the road needs (made once the environment is clean), a sign-in answered and the copy
+// opened through Project > Open in a shown main window. Tests assert `opened` first.
+struct DemoRoad {
+    explicit DemoRoad(const std::function<void()>& registrations = {});
+    ~DemoRoad();
+
+    AppEnvironment environment;
+    TempFolder folder;
+    DialogScript dialogs;
+    QString project;  // the copy's project file
+    std::unique_ptr<TMainForm> form;
+    bool opened = false;
+};
+
+// DemoRoad with the control points the current object and every image resected on them (a missing
+// body or a failing resection fails the test). Tests assert `ready` first.
+struct DemoResectedRoad : DemoRoad {
+    explicit DemoResectedRoad(const std::function<void()>& registrations = {});
+
+    TBodyRecord* control = nullptr;
+    bool ready = false;
+
+private:
+    void resectAll();  // fatal assertions need a function of its own
+};
+
+// The demo's control points and new points, and its images 1 and 2 resected on the control points.
+struct DemoPair {
+    TBodyRecord* control = nullptr;
+    TBodyRecord* truth = nullptr;
+    TImageRecord* images[2] = {};
+};
+
+// The measuring roads: what `more` registers, the measure frames registered, the demo opened, and
+// images 1 and 2 resected on its control points (a missing body, image or image points, or a failing
+// resection, fails the test). Tests assert `ready` first.
+struct DemoMeasureRoad : DemoRoad {
+    explicit DemoMeasureRoad(const std::function<void()>& more = {});
+
+    DemoPair pair;
+    bool ready = false;
+
+private:
+    void resectPair();  // fatal assertions need a function of its own
+};
 
 #include <ostream>
 // Readable QString values in test failures.

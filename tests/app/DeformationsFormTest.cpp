@@ -21,14 +21,11 @@
 
 TEST(DeformationsRoad, ShiftedCopyIsMeasuredSavedAndSynchronized)
 {
-    AppEnvironment environment;
-    RegisterDeformationDialogs();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    DemoRoad road([] { RegisterDeformationDialogs(); });
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
+    const TempFolder& folder = road.folder;
     TBodyRecord* control = nullptr;
     ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
     ASSERT_TRUE(control->Points && control->Points->Count >= 3);

@@ -48,14 +48,10 @@ bool footprintColourNear(const QImage& image, QPoint at, QRgb colour)
 
 TEST(FootprintRoad, FootprintsTrackBarCopyAndRestoredOrientations)
 {
-    AppEnvironment environment;
-    RegisterFootprintForm();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    DemoRoad road([] { RegisterFootprintForm(); });
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
     TBodyRecord* control = nullptr;
     ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
     for (int number = 1; number <= 4; ++number) {

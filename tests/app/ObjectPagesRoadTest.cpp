@@ -37,14 +37,11 @@
 
 TEST(ObjectPagesRoad, PolygonRasterAndTransformKeptOnReopening)
 {
-    AppEnvironment environment;
-    RegisterObjectDialogs();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    DemoRoad road([] { RegisterObjectDialogs(); });
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
+    const TempFolder& folder = road.folder;
     TBodyRecord* newPoints = nullptr;
     ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("New points"), newPoints), 0);
     ASSERT_TRUE(newPoints->Points);

@@ -31,16 +31,11 @@
 
 TEST(PolygonRoad, FourClickedPointsClosedSavedAndReopened)
 {
-    AppEnvironment environment;
-    RegisterMeasureFrames();
-    RegisterPointMeasureFrames();
-    RegisterObjectDialogs();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    DemoRoad road([] { RegisterMeasureFrames(); RegisterPointMeasureFrames(); RegisterObjectDialogs(); });
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
+    const TempFolder& folder = road.folder;
     TBodyRecord* control = nullptr;
     ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
     TImageRecord* image = GetImageRecord(ProjectImages, 1);

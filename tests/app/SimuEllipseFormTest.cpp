@@ -38,14 +38,11 @@ void ellipseFormCheck(TSimuEllipseForm& f, std::initializer_list<int> rows)
 
 TEST(SimuEllipseRoad, IntersectionIntervalsBatchAndPointButtons)
 {
-    AppEnvironment environment;
-    RegisterSimuEllipseForm();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    DemoRoad road([] { RegisterSimuEllipseForm(); });
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
+    const TempFolder& folder = road.folder;
     TBodyRecord* control = nullptr;
     ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
     for (int number = 1; number <= 2; ++number)

@@ -20,13 +20,11 @@
 
 TEST(VrmlExportRoad, ResectedDemoGoesOutWithFourCameras)
 {
-    AppEnvironment environment;
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    DemoRoad road;
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
+    const TempFolder& folder = road.folder;
     TBodyRecord* control = nullptr;
     ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
     for (int number = 1; number <= 4; ++number) {
@@ -91,13 +89,11 @@ TEST(VrmlExportRoad, ResectedDemoGoesOutWithFourCameras)
 
 TEST(VrmlExportRoad, ViewerGetsTheSceneFileOrTheUserHearsWhyNot)
 {
-    AppEnvironment environment;
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    DemoRoad road;
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
+    const QString& demo = road.project;
     ApplicationSettings.VrmlViewer = QCoreApplication::applicationFilePath();  // a program that exists
     form.UpdateMenuState();
     QAction* command = form.Command(QStringLiteral("GrafikVRMLViewer1"));
