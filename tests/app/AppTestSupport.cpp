@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 
 #include "Bodies.h"
@@ -161,10 +162,11 @@ bool ReplaceInFile(const QString& path, const QString& from, const QString& to)
     return file.write(text.toUtf8()) >= 0;
 }
 
-bool ShowAndOpenThroughMenu(TMainForm& form, DialogScript& dialogs, const QString& project)
+bool ShowAndOpenThroughMenu(TMainForm& form, DialogScript& dialogs, const QString& project, int loadWindows,
+                            QSize size)
 {
-    ApplicationSettings.LoadWindows = 1;
-    form.resize(1400, 900);
+    ApplicationSettings.LoadWindows = loadWindows;
+    form.resize(size);
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return false;
@@ -173,14 +175,14 @@ bool ShowAndOpenThroughMenu(TMainForm& form, DialogScript& dialogs, const QStrin
     return CurrentProject && CurrentProject->FileName == project;
 }
 
-DemoRoad::DemoRoad(const std::function<void()>& registrations)
+DemoRoad::DemoRoad(const std::function<void()>& registrations, int loadWindows, QSize size)
 {
     if (registrations)
         registrations();
     project = CopyDemoProject(folder);
     dialogs.SignIn();
     form = std::make_unique<TMainForm>(QStringList{QStringLiteral("tevo")});
-    opened = ShowAndOpenThroughMenu(*form, dialogs, project);
+    opened = ShowAndOpenThroughMenu(*form, dialogs, project, loadWindows, size);
 }
 
 DemoRoad::~DemoRoad() = default;
@@ -194,9 +196,11 @@ DemoResectedRoad::DemoResectedRoad(const std::function<void()>& registrations) :
 void DemoResectedRoad::resectAll()
 {
     ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
-    CurrentObject = control;
-    for (int k = 0; k < ProjectImages.Count(); ++k)
-        ASSERT_NO_FATAL_FAILURE(ResectOnControlPoints(*ProjectImages.Object(k), *control));
+    for (int k = 0; k < ProjectImages.Count(); ++k) {
+        TImageRecord* image = ProjectImages.Object(k);
+        ASSERT_TRUE(image && image->ImagePoints);
+        ASSERT_NO_FATAL_FAILURE(ResectOnControlPoints(*image, *control));
+    }
     ready = true;
 }
 
@@ -222,4 +226,29 @@ void DemoMeasureRoad::resectPair()
         ASSERT_NO_FATAL_FAILURE(ResectOnControlPoints(*pair.images[k], *pair.control));
     }
     ready = true;
+}
+
+void SaveCloseAndReopen(TMainForm& form, DialogScript& dialogs, const QString& file)
+{
+    dialogs.Choose(file);
+    form.Command(QStringLiteral("Projektspeichernunter1"))->trigger();
+    EXPECT_FALSE(CurrentProject->Modified) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+    form.Command(QStringLiteral("Projektschliessen1"))->trigger();
+    ASSERT_FALSE(CurrentProject);
+
+    form.OpenHistoryEntry(0);
+    ASSERT_TRUE(CurrentProject && CurrentProject->FileName == file);
+}
+
+WaitWindowAborter::WaitWindowAborter()
+{
+    timer_.setInterval(0);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        TMessageWindow& wait = MessageWindow();
+        if (!wait.isVisible())
+            return;
+        pressed = true;
+        wait.BitBtn1->click();
+        timer_.stop();
+    });
 }

@@ -3,8 +3,10 @@
 // folder, scripted answers to the modal dialogs, and a copy of the demo project.
 
 #include <QDialog>
+#include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <deque>
 #include <functional>
@@ -63,18 +65,37 @@ QStringList ReadLines(const QString& path);
 // Replaces every occurrence of a text in a file.
 bool ReplaceInFile(const QString& path, const QString& from, const QString& to);
 
-// Shows the main window (1400 x 900, windows of the project loaded) and opens the project through
-// Project > Open; true when it became the current project.
-bool ShowAndOpenThroughMenu(TMainForm& form, DialogScript& dialogs, const QString& project);
+// Shows the main window (1400 x 900, windows of the project loaded, unless told otherwise) and opens
+// the project through Project > Open; true when it became the current project.
+bool ShowAndOpenThroughMenu(TMainForm& form, DialogScript& dialogs, const QString& project, int loadWindows = 1,
+                            QSize size = QSize(1400, 900));
 
 // The number in an edit field, read as the program reads it; 1e300 when it holds none.
 double EditValue(const QLineEdit* edit);
+
+// Saves the open project through Project > Save as under the file, closes it and opens it again from
+// the project history; a step that fails fails the test (call it inside ASSERT_NO_FATAL_FAILURE).
+void SaveCloseAndReopen(TMainForm& form, DialogScript& dialogs, const QString& file);
+
+// While started, presses Abort on the wait window as soon as it is up; `pressed` tells that it did.
+class WaitWindowAborter {
+public:
+    WaitWindowAborter();
+    void start() { timer_.start(); }
+    void stop() { timer_.stop(); }
+
+    bool pressed = false;
+
+private:
+    QTimer timer_;
+};
 
 // A road through the main window on a copy of the demo project: the test's environment, the
 // registrations the road needs (made once the environment is clean), a sign-in answered and the copy
 // opened through Project > Open in a shown main window. Tests assert `opened` first.
 struct DemoRoad {
-    explicit DemoRoad(const std::function<void()>& registrations = {});
+    explicit DemoRoad(const std::function<void()>& registrations = {}, int loadWindows = 1,
+                      QSize size = QSize(1400, 900));
     ~DemoRoad();
 
     AppEnvironment environment;
@@ -85,8 +106,8 @@ struct DemoRoad {
     bool opened = false;
 };
 
-// DemoRoad with the control points the current object and every image resected on them (a missing
-// body or a failing resection fails the test). Tests assert `ready` first.
+// DemoRoad with every image resected on the control points (a missing body or image points, or a
+// failing resection, fails the test). Tests assert `ready` first.
 struct DemoResectedRoad : DemoRoad {
     explicit DemoResectedRoad(const std::function<void()>& registrations = {});
 

@@ -379,6 +379,7 @@ TEST(GraphicsFrameRoad, TwoStepsOnZ0AcceptedAndKept)
 {
     DemoResectedRoad road(RegisterInfoFrames);
     ASSERT_TRUE(road.ready);
+    CurrentObject = road.control;
     TMainForm& form = *road.form;
     DialogScript& dialogs = road.dialogs;
     TImageRecord* image2 = GetImageRecord(ProjectImages, 2);

@@ -121,15 +121,7 @@ TEST(PolygonRoad, FourClickedPointsClosedSavedAndReopened)
     EXPECT_TRUE(form.DockOf(dock)->isHidden());
     EXPECT_EQ(window->Mode(), TMeasureMode::Nothing);
 
-    const QString mine = folder.file(QStringLiteral("polygons.tvj"));
-    dialogs.Choose(mine);
-    form.Command(QStringLiteral("Projektspeichernunter1"))->trigger();
-    EXPECT_FALSE(CurrentProject->Modified) << dialogs.shown.join(QLatin1Char('|')).toStdString();
-    form.Command(QStringLiteral("Projektschliessen1"))->trigger();
-    ASSERT_FALSE(CurrentProject);
-
-    form.OpenHistoryEntry(0);
-    ASSERT_TRUE(CurrentProject && CurrentProject->FileName == mine);
+    ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen(form, dialogs, folder.file(QStringLiteral("polygons.tvj"))));
     TBodyRecord* reread = nullptr;
     ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), reread), 0);
     ASSERT_TRUE(reread->Polygons);

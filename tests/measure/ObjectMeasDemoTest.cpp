@@ -62,6 +62,33 @@ protected:
         FunctionSettings.ObjectMeasureMode = 0;
     }
 
+    // The two images' windows in an MDI area and the object point frame on image 1, storing into a
+    // new body.
+    struct Measuring {
+        QMdiArea area;
+        TImageWindowManager manager{&area, nullptr};
+        TChildForm1* windows[2] = {};
+        TFrameObjectMeas frame;
+    };
+    void OpenWindows(Measuring& m, const QString& output)
+    {
+        m.area.resize(1400, 900);
+        m.area.show();
+        m.manager.ImageWindowWidth = 650;
+        m.manager.ImageWindowHeight = 800;
+        for (int k = 0; k < 2; ++k) {
+            m.manager.ShowImageWindow(images[k]);
+            m.windows[k] = dynamic_cast<TChildForm1*>(images[k]->Window);
+            ASSERT_TRUE(m.windows[k]);
+        }
+        m.frame.show();
+        m.frame.InitFrame();
+        m.manager.SelectCurrentImage(images[0]);
+        m.frame.PrepareFrame();
+        m.frame.OutputObject = CreateOutputBody(output);
+        ASSERT_TRUE(m.frame.OutputObject);
+    }
+
     TempFolder folder;
     const TBodyRecord* control = nullptr;
     const TBodyRecord* truth = nullptr;
@@ -73,25 +100,11 @@ TEST_F(ObjectMeasDemo, TargetsClickedInTwoWindowsAreStoredNearTheirTrueCoordinat
     FunctionSettings.StereoMatchingMode = 0;
 
     {
-        QMdiArea area;
-        area.resize(1400, 900);
-        area.show();
-        TImageWindowManager manager(&area, nullptr);
-        manager.ImageWindowWidth = 650;
-        manager.ImageWindowHeight = 800;
-        TChildForm1* windows[2] = {};
-        for (int k = 0; k < 2; ++k) {
-            manager.ShowImageWindow(images[k]);
-            windows[k] = dynamic_cast<TChildForm1*>(images[k]->Window);
-            ASSERT_TRUE(windows[k]);
-        }
-        TFrameObjectMeas frame;
-        frame.show();
-        frame.InitFrame();
-        manager.SelectCurrentImage(images[0]);
-        frame.PrepareFrame();
-        frame.OutputObject = CreateOutputBody(QStringLiteral("Measured"));
-        ASSERT_TRUE(frame.OutputObject);
+        Measuring m;
+        ASSERT_NO_FATAL_FAILURE(OpenWindows(m, QStringLiteral("Measured")));
+        TImageWindowManager& manager = m.manager;
+        TChildForm1* const* windows = m.windows;
+        TFrameObjectMeas& frame = m.frame;
 
         for (int number : {101, 102}) {
             SCOPED_TRACE(number);
@@ -151,25 +164,11 @@ TEST_F(ObjectMeasDemo, MatchingMovesAnOffClickOntoTheTarget)
     const Case cases[] = {{"no matching", 0, false, 104, false},
                           {"correlation", 1, false, 102, true},
                           {"correlation along the epipolar line", 1, true, 106, true}};
-    QMdiArea area;
-    area.resize(1400, 900);
-    area.show();
-    TImageWindowManager manager(&area, nullptr);
-    manager.ImageWindowWidth = 650;
-    manager.ImageWindowHeight = 800;
-    TChildForm1* windows[2] = {};
-    for (int k = 0; k < 2; ++k) {
-        manager.ShowImageWindow(images[k]);
-        windows[k] = dynamic_cast<TChildForm1*>(images[k]->Window);
-        ASSERT_TRUE(windows[k]);
-    }
-    TFrameObjectMeas frame;
-    frame.show();
-    frame.InitFrame();
-    manager.SelectCurrentImage(images[0]);
-    frame.PrepareFrame();
-    frame.OutputObject = CreateOutputBody(QStringLiteral("Matched"));
-    ASSERT_TRUE(frame.OutputObject);
+    Measuring m;
+    ASSERT_NO_FATAL_FAILURE(OpenWindows(m, QStringLiteral("Matched")));
+    TImageWindowManager& manager = m.manager;
+    TChildForm1* const* windows = m.windows;
+    TFrameObjectMeas& frame = m.frame;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FunctionSettings.StereoMatchingMode = std::uint8_t(c.matching);

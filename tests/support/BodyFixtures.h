@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <string_view>
+#include <vector>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -28,6 +30,9 @@ std::unique_ptr<TPointCloud> MakeGridCloud(int columns, int rows, double dx, dou
 // - a mesh of two triangles over the rectangle 1 2 3 4, sharing the edge 1-3;
 // - a 4 x 3 grid cloud, spacings 2 and 3, from (10, 20).
 std::unique_ptr<TBodyRecord> MakeFixtureBody();
+
+// A new project body of that name with the points {number, X, Y, Z}; returns it.
+TBodyRecord* AddPointBody(const QString& name, const std::vector<std::array<double, 4>>& points);
 
 // Tests of the files bodies are written to and read from: a clean program state with fresh body-name
 // counters, and a folder for the files.

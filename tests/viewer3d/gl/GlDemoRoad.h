@@ -5,6 +5,7 @@
 #include "AppTestSupport.h"
 #include "Bodies.h"
 #include "ObjectPoints.h"
+#include "ProgramState.h"
 #include "ViewerSurface.h"
 
 #include <QGuiApplication>
@@ -27,6 +28,7 @@ protected:
     {
         road = std::make_unique<DemoResectedRoad>(registrations);
         ASSERT_TRUE(road->ready);
+        CurrentObject = road->control;
         ASSERT_GE(FindPointXYZ(*road->control->Points, 1, p1), 0);
     }
 
