@@ -64,11 +64,10 @@ int analysisPlottables(QCustomPlot& plot, ChartSeriesKind kind)
 TEST(AnalysisRoad, ImagePointsOfFourImagesFillTheTable)
 {
     DemoRoad road([] { RegisterTableDiagDialog(); RegisterAnalysisDialogs(); });
-    ASSERT_TRUE(road.opened);
+    ASSERT_TRUE(road.opened && road.control);
     TMainForm& form = *road.form;
     DialogScript& dialogs = road.dialogs;
-    TBodyRecord* control = nullptr;
-    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    TBodyRecord* control = road.control;
     int imagePoints = 0;
     for (int number = 1; number <= 4; ++number) {
         TImageRecord* image = GetImageRecord(ProjectImages, number);

@@ -183,6 +183,8 @@ DemoRoad::DemoRoad(const std::function<void()>& registrations, int loadWindows, 
     dialogs.SignIn();
     form = std::make_unique<TMainForm>(QStringList{QStringLiteral("tevo")});
     opened = ShowAndOpenThroughMenu(*form, dialogs, project, loadWindows, size);
+    if (opened)
+        ProjectObjects.GetBody(QStringLiteral("Control points"), control);
 }
 
 DemoRoad::~DemoRoad() = default;
@@ -195,7 +197,7 @@ DemoResectedRoad::DemoResectedRoad(const std::function<void()>& registrations) :
 
 void DemoResectedRoad::resectAll()
 {
-    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    ASSERT_TRUE(control);
     for (int k = 0; k < ProjectImages.Count(); ++k) {
         TImageRecord* image = ProjectImages.Object(k);
         ASSERT_TRUE(image && image->ImagePoints);

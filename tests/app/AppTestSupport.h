@@ -104,6 +104,7 @@ struct DemoRoad {
     QString project;  // the copy's project file
     std::unique_ptr<TMainForm> form;
     bool opened = false;
+    TBodyRecord* control = nullptr;  // the demo's "Control points", once opened
 };
 
 // DemoRoad with every image resected on the control points (a missing body or image points, or a
@@ -111,7 +112,6 @@ struct DemoRoad {
 struct DemoResectedRoad : DemoRoad {
     explicit DemoResectedRoad(const std::function<void()>& registrations = {});
 
-    TBodyRecord* control = nullptr;
     bool ready = false;
 
 private:

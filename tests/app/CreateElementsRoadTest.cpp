@@ -206,11 +206,10 @@ TEST(CreateElementsRoad, NewObjectTakesThePoints)
 TEST(CreateElementsRoad, TakenNameChoosesThatObject)
 {
     ElementsRoad road;
-    ASSERT_TRUE(road.opened);
+    ASSERT_TRUE(road.opened && road.control);
     TMainForm& form = *road.form;
     DialogScript& dialogs = road.dialogs;
-    TBodyRecord* control = nullptr;
-    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    TBodyRecord* control = road.control;
     CurrentObject = nullptr;
     const int objects = ProjectObjects.Count();
     bool listEnabled = false;

@@ -22,12 +22,11 @@
 TEST(DeformationsRoad, ShiftedCopyIsMeasuredSavedAndSynchronized)
 {
     DemoRoad road([] { RegisterDeformationDialogs(); });
-    ASSERT_TRUE(road.opened);
+    ASSERT_TRUE(road.opened && road.control);
     TMainForm& form = *road.form;
     DialogScript& dialogs = road.dialogs;
     const TempFolder& folder = road.folder;
-    TBodyRecord* control = nullptr;
-    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    TBodyRecord* control = road.control;
     ASSERT_TRUE(control->Points && control->Points->Count >= 3);
     // The copy: Z raised by 2 and the numbers of the first two points swapped (Synchronize puts
     // them back).

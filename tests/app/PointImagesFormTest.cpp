@@ -26,11 +26,10 @@
 TEST(PointImagesRoad, ObjectChipsThenImagePointFiles)
 {
     DemoRoad road([] { RegisterPointImagesForm(); });
-    ASSERT_TRUE(road.opened);
+    ASSERT_TRUE(road.opened && road.control);
     TMainForm& form = *road.form;
     DialogScript& dialogs = road.dialogs;
-    TBodyRecord* control = nullptr;
-    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    TBodyRecord* control = road.control;
     int due = 0, imagePointsDue = 0;
     for (int number = 1; number <= 4; ++number) {
         TImageRecord* image = GetImageRecord(ProjectImages, number);

@@ -32,12 +32,11 @@
 TEST(PolygonRoad, FourClickedPointsClosedSavedAndReopened)
 {
     DemoRoad road([] { RegisterMeasureFrames(); RegisterPointMeasureFrames(); RegisterObjectDialogs(); });
-    ASSERT_TRUE(road.opened);
+    ASSERT_TRUE(road.opened && road.control);
     TMainForm& form = *road.form;
     DialogScript& dialogs = road.dialogs;
     const TempFolder& folder = road.folder;
-    TBodyRecord* control = nullptr;
-    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    TBodyRecord* control = road.control;
     TImageRecord* image = GetImageRecord(ProjectImages, 1);
     ASSERT_TRUE(image && image->ImagePoints);
     ResectOnControlPoints(*image, *control);

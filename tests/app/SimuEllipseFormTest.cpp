@@ -39,12 +39,11 @@ void ellipseFormCheck(TSimuEllipseForm& f, std::initializer_list<int> rows)
 TEST(SimuEllipseRoad, IntersectionIntervalsBatchAndPointButtons)
 {
     DemoRoad road([] { RegisterSimuEllipseForm(); });
-    ASSERT_TRUE(road.opened);
+    ASSERT_TRUE(road.opened && road.control);
     TMainForm& form = *road.form;
     DialogScript& dialogs = road.dialogs;
     const TempFolder& folder = road.folder;
-    TBodyRecord* control = nullptr;
-    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    TBodyRecord* control = road.control;
     for (int number = 1; number <= 2; ++number)
         ResectOnControlPoints(*GetImageRecord(ProjectImages, number), *control);
     CurrentObject = control;  // the command needs an object

@@ -71,12 +71,11 @@ void simuImagesMouse(TmcmImageCtrl& view, QEvent::Type type, QPoint at, Qt::Mous
 TEST(SimuRealImagesRoad, PreviewCreateAbortAndFile)
 {
     DemoRoad road([] { RegisterSimulatedImagesForm(); });
-    ASSERT_TRUE(road.opened);
+    ASSERT_TRUE(road.opened && road.control);
     TMainForm& form = *road.form;
     DialogScript& dialogs = road.dialogs;
     const TempFolder& folder = road.folder;
-    TBodyRecord* control = nullptr;
-    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    TBodyRecord* control = road.control;
     for (int number = 1; number <= 4; ++number) {
         TImageRecord* image = GetImageRecord(ProjectImages, number);
         ASSERT_TRUE(image && image->ImagePoints);

@@ -29,12 +29,11 @@
 TEST(SimuResectRoad, NoiseOffGivesTheNominalPoseAndAbortsOrFailuresLeaveTheProjectAlone)
 {
     DemoRoad road([] { RegisterSimuResectForm(); });
-    ASSERT_TRUE(road.opened);
+    ASSERT_TRUE(road.opened && road.control);
     TMainForm& form = *road.form;
     DialogScript& dialogs = road.dialogs;
     const TempFolder& folder = road.folder;
-    TBodyRecord* control = nullptr;
-    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    TBodyRecord* control = road.control;
     TImageRecord* image = GetImageRecord(ProjectImages, 2);
     ASSERT_TRUE(image && image->ImagePoints);
     ResectOnControlPoints(*image, *control);

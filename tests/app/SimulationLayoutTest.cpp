@@ -48,11 +48,10 @@ TEST(SimulationLayout, DialogsShowTheirControlsWhole)
         RegisterSimu6dofForm();
         RegisterSimuEllipseForm();
     });
-    ASSERT_TRUE(road.opened);
+    ASSERT_TRUE(road.opened && road.control);
     TMainForm& form = *road.form;
     DialogScript& dialogs = road.dialogs;
-    TBodyRecord* control = nullptr;
-    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    TBodyRecord* control = road.control;
     for (int number = 1; number <= 4; ++number)
         ResectOnControlPoints(*GetImageRecord(ProjectImages, number), *control);
     CurrentObject = control;
