@@ -100,18 +100,7 @@ TEST(ModelMeasRoad, ModelPointsMeasuredInBothWindowsAndTheImagesOrientationsCome
     }
     for (int number : {101, 102}) {
         SCOPED_TRACE(number);
-        frame->EditPoint->setText(QString::number(number));
-        for (int k = 0; k < 2; ++k) {
-            windows[k]->FormActivate();
-            if (!frame->Measuring)
-                QTest::mouseClick(frame->ButtonMeasure, Qt::LeftButton);
-            ASSERT_EQ(windows[k]->Mode(), TMeasureMode::MeasureObjectPoints);
-            ImagePointRecord target;
-            ASSERT_GE(FindPointXY(*images[k]->ImagePoints, number, target), 0);
-            ClickTargets(*windows[k], *images[k], {target});
-        }
-        ASSERT_TRUE(frame->ButtonCalc->isEnabled());
-        QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+        ASSERT_NO_FATAL_FAILURE(MeasureInBothWindows(*frame, windows, images, number));
     }
     for (int number : {101, 102}) {
         ObjectPointRecord p, t;
