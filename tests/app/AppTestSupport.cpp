@@ -254,3 +254,15 @@ WaitWindowAborter::WaitWindowAborter()
         timer_.stop();
     });
 }
+
+void ResectAndMakeCurrent(DemoRoad& road, int number, TImageRecord*& image)
+{
+    ASSERT_TRUE(road.control);
+    image = GetImageRecord(ProjectImages, number);
+    ASSERT_TRUE(image && image->ImagePoints);
+    ASSERT_NO_FATAL_FAILURE(ResectOnControlPoints(*image, *road.control));
+    CurrentImage = image;
+    CurrentObject = road.control;
+    CurrentProject->Modified = false;
+    road.form->UpdateMenuState();
+}

@@ -107,6 +107,11 @@ struct DemoRoad {
     TBodyRecord* control = nullptr;  // the demo's "Control points", once opened
 };
 
+// Resects image `number` of the road's project on the control points and makes it and the control
+// points current, the project unmodified and the menus up to date; a missing image or image points,
+// or a failing resection, fails the test (call it inside ASSERT_NO_FATAL_FAILURE).
+void ResectAndMakeCurrent(DemoRoad& road, int number, TImageRecord*& image);
+
 // DemoRoad with every image resected on the control points (a missing body or image points, or a
 // failing resection, fails the test). Tests assert `ready` first.
 struct DemoResectedRoad : DemoRoad {

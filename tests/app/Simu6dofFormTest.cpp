@@ -40,13 +40,8 @@ TEST(Simu6dofRoad, NominalPoseComesBackAndCalculateReplacesTheImagePoints)
     few->Points = std::make_unique<TCoordinateListXYZ>(few);
     for (int i = 0; i < 3; ++i)
         AddPointXYZ(*few->Points, probe->Points->Points[size_t(i)]);
-    TImageRecord* image = GetImageRecord(ProjectImages, 1);
-    ASSERT_TRUE(image && image->ImagePoints);
-    ResectOnControlPoints(*image, *control);
-    CurrentImage = image;
-    CurrentObject = control;
-    CurrentProject->Modified = false;
-    form.UpdateMenuState();
+    TImageRecord* image = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ResectAndMakeCurrent(road, 1, image));
     const double unit = GetUnitFactor(LengthFamily, LayoutSettings.MetricUnitsObject, 0.0);
     const double shift = 0.01;  // in the object unit
 

@@ -33,14 +33,8 @@ TEST(SimuResectRoad, NoiseOffGivesTheNominalPoseAndAbortsOrFailuresLeaveTheProje
     TMainForm& form = *road.form;
     DialogScript& dialogs = road.dialogs;
     const TempFolder& folder = road.folder;
-    TBodyRecord* control = road.control;
-    TImageRecord* image = GetImageRecord(ProjectImages, 2);
-    ASSERT_TRUE(image && image->ImagePoints);
-    ResectOnControlPoints(*image, *control);
-    CurrentImage = image;
-    CurrentObject = control;
-    CurrentProject->Modified = false;
-    form.UpdateMenuState();
+    TImageRecord* image = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ResectAndMakeCurrent(road, 2, image));
     const ExteriorOrientation before = image->Orientation.Exterior;
     const int pointsBefore = image->ImagePoints->Count;
 
