@@ -220,7 +220,8 @@ DemoMeasureRoad::DemoMeasureRoad(const std::function<void()>& more)
 
 void DemoMeasureRoad::resectPair()
 {
-    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), pair.control), 0);
+    pair.control = control;
+    ASSERT_TRUE(pair.control);
     ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("New points"), pair.truth), 0);
     for (int k = 0; k < 2; ++k) {
         pair.images[k] = GetImageRecord(ProjectImages, k + 1);
