@@ -267,3 +267,10 @@ void ResectAndMakeCurrent(DemoRoad& road, int number, TImageRecord*& image)
     CurrentProject->Modified = false;
     road.form->UpdateMenuState();
 }
+
+double EditValue(const QLineEdit* edit)
+{
+    double value = 1e300;
+    TextToFloat(edit->text(), value);
+    return value;
+}
