@@ -75,10 +75,9 @@ inline void buildProject(const QString& pictureFile = QString())
     CurrentProject = std::make_unique<TProjectParameters>();
 }
 
-// What opening needs of the files: the project file with its settings blocks, cameras, image blocks
-// and object file, then every image completed without pictures, and the image coordinate file read
-// once. Returns the first failing status.
-inline int openWithReader(const QString& path)
+// Fresh program state, signed in, and the project file read with its settings blocks, cameras and image
+// blocks; the reader's status.
+inline int readProjectFile(const QString& path)
 {
     ResetParameterFile();
     ResetStereoModels();
@@ -87,6 +86,15 @@ inline int openWithReader(const QString& path)
     CurrentProject = std::make_unique<TProjectParameters>();
     int status = 0;
     ReadProjectFile(CurrentProject.get(), path, status, false);
+    return status;
+}
+
+// What opening needs of the files: the project file with its settings blocks, cameras, image blocks
+// and object file, then every image completed without pictures, and the image coordinate file read
+// once. Returns the first failing status.
+inline int openWithReader(const QString& path)
+{
+    const int status = readProjectFile(path);
     if (status != 0)
         return status;
     int flags = 0;

@@ -3,6 +3,7 @@
 // arrows in one plottable, replot) on an offscreen window of 1100 x 720. Target: the update < 100 ms.
 // The third figure is the painting of the arrows alone, the floor under the chart's share.
 
+#include "BenchMain.h"
 #include "BenchHost.h"
 #include "AnalysisForm.h"
 #include "AnalysisFunctions.h"
@@ -151,12 +152,8 @@ BENCHMARK(BM_ArrowStrokesOnly)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecon
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmain::OffscreenPlatform();
     QApplication app(argc, argv);
     RegisterTableDiagDialog();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::Run(argc, argv);
 }

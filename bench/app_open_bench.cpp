@@ -2,6 +2,7 @@
 // Target: the main window's OpenProject (access check, project scan, questions, progress, wait
 // window, history, tree and caption) adds less than 10% to the reader's time.
 
+#include "BenchMain.h"
 #include "BenchProject.h"
 #include "ModalRun.h"
 #include "ProjectLifecycle.h"
@@ -107,18 +108,9 @@ BENCHMARK(BM_MainWindowOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("TevoBench"));
-    // The window reads and writes user settings and registers the file type: keep them away from the
-    // real user's folders.
-    QStandardPaths::setTestModeEnabled(true);
-    benchmark::Initialize(&argc, argv);
-    std::printf("Project of %d images x %d image points and %d object points; target: the main window's opening "
-                "under 110%% of the reader's time\n",
-                imageCount, pointsPerImage, objectPointCount);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::RunMainWindowBench(argc, argv, [] {
+        std::printf("Project of %d images x %d image points and %d object points; target: the main window's opening "
+                    "under 110%% of the reader's time\n",
+                    imageCount, pointsPerImage, objectPointCount);
+    });
 }

@@ -3,6 +3,7 @@
 // of 1,000 x 700 pixels with all terms < 150 ms, and no recomputation by a repaint; the table
 // window filled with 100,000 rows x 6 columns and shown < 100 ms; its export and copy < 0.5 s.
 
+#include "BenchMain.h"
 #include "CameraRecord.h"
 #include "ChartAdapter.h"
 #include "DistortionCurves.h"
@@ -228,13 +229,10 @@ BENCHMARK(BM_TableCopyText)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmain::OffscreenPlatform();
     QApplication app(argc, argv);
-    std::printf("targets: replot 100,000 points < 50 ms; with 100,000 vectors < 100 ms; colour map 1,000 x 700 "
-                "all terms < 150 ms; table window 100,000 x 6 < 100 ms; export and copy < 500 ms\n");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::Run(argc, argv, [] {
+        std::printf("targets: replot 100,000 points < 50 ms; with 100,000 vectors < 100 ms; colour map 1,000 x 700 "
+                    "all terms < 150 ms; table window 100,000 x 6 < 100 ms; export and copy < 500 ms\n");
+    });
 }

@@ -2,6 +2,7 @@
 // table view. Targets: FillTable < 150 ms, a column sort < 300 ms, SelectPoint < 1 ms, Copy table
 // < 0.5 s; the view formats only the rows it shows.
 
+#include "BenchMain.h"
 #include "BenchHost.h"
 #include "CoordinatesTable.h"
 #include "CoordinatesTableFrame.h"
@@ -76,13 +77,11 @@ struct Fixture {
     }
 };
 
-std::unique_ptr<Fixture> theFixture;  // widgets go before the application object
+benchmain::LazyFixture<Fixture> theFixture;  // widgets go before the application object
 
 Fixture& fixture()
 {
-    if (!theFixture)
-        theFixture = std::make_unique<Fixture>();
-    return *theFixture;
+    return theFixture.get();
 }
 
 void BM_FillTableAllObjects(benchmark::State& state)
@@ -157,15 +156,13 @@ BENCHMARK(BM_CellsFormattedPerPaint)->Unit(benchmark::kMillisecond)->Iterations(
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmain::OffscreenPlatform();
     QApplication app(argc, argv);
-    std::printf("%d objects x %d object points, \"All elements\"; targets: fill < 150 ms, sort < 300 ms, "
-                "SelectPoint < 1 ms, copy < 500 ms\n",
-                kObjects, kPointsPerObject);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = benchmain::Run(argc, argv, [] {
+        std::printf("%d objects x %d object points, \"All elements\"; targets: fill < 150 ms, sort < 300 ms, "
+                    "SelectPoint < 1 ms, copy < 500 ms\n",
+                    kObjects, kPointsPerObject);
+    });
     theFixture.reset();
-    return 0;
+    return status;
 }

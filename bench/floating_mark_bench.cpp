@@ -5,6 +5,7 @@
 //
 //   build/bench/floating_mark_bench
 
+#include "BenchMain.h"
 #include "ChildForm.h"
 #include "ImageCtrl.h"
 #include "ImageRecord.h"
@@ -110,13 +111,11 @@ struct Scene {
     int repaints = 0;
 };
 
-std::unique_ptr<Scene> scene;  // freed before the application
+benchmain::LazyFixture<Scene> scene;  // freed before the application
 
 Scene& TheScene()
 {
-    if (!scene)
-        scene = std::make_unique<Scene>();
-    return *scene;
+    return scene.get();
 }
 
 void BM_MovingStep(benchmark::State& state)
@@ -150,13 +149,10 @@ BENCHMARK(BM_RestingStep)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmain::OffscreenPlatform();
     QApplication app(argc, argv);
     InitLayoutParameters(LayoutSettings);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = benchmain::Run(argc, argv);
     scene.reset();
-    benchmark::Shutdown();
-    return 0;
+    return status;
 }

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTreeView>
 
+#include "BenchMain.h"
 #include "ImagePointModel.h"
 #include "ImagePropertiesForm.h"
 #include "ImageRecord.h"
@@ -101,6 +102,13 @@ struct Page {
             rows.push_back(r);
         form.SelectRows(rows);
     }
+    // What deleting and copying start from: fresh points sorted by x', every second row selected.
+    void ResetToSortedHalf(const XYcoordinates& points)
+    {
+        Reset(points);
+        SortByX();
+        SelectHalf();
+    }
 
     TImageRecord* image = nullptr;
     TImagePropertiesForm form;
@@ -116,13 +124,6 @@ const XYcoordinates& points()
 {
     static const XYcoordinates p = makePoints();
     return p;
-}
-
-double timed(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void BM_FillPage(benchmark::State& state)
@@ -170,9 +171,7 @@ void BM_DeleteSelection(benchmark::State& state)
     Page& p = page();
     for (auto _ : state) {
         state.PauseTiming();
-        p.Reset(points());
-        p.SortByX();
-        p.SelectHalf();
+        p.ResetToSortedHalf(points());
         state.ResumeTiming();
         p.form.Loeschen1Click();
     }
@@ -184,9 +183,7 @@ void BM_CopyPasteSelection(benchmark::State& state)
     Page& p = page();
     for (auto _ : state) {
         state.PauseTiming();
-        p.Reset(points());
-        p.SortByX();
-        p.SelectHalf();
+        p.ResetToSortedHalf(points());
         state.ResumeTiming();
         p.form.Kopieren1Click();
         p.form.Einfuegen1Click();
@@ -198,22 +195,20 @@ void printFigures()
 {
     Page& p = page();
     std::printf("%d points on the image coordinates page (targets in brackets)\n", PointCount);
-    double t = timed([&] { p.Reset(points()); });
+    double t = benchmain::Seconds([&] { p.Reset(points()); });
     std::printf("  page filled:               %.3f s (< 0.3), %d rows\n", t, p.form.PointModel->rowCount());
-    t = timed([&] { p.SortByX(); });
+    t = benchmain::Seconds([&] { p.SortByX(); });
     std::printf("  sort by x':                %.3f s (< 0.2)\n", t);
-    t = timed([&] { p.form.MehrfachePunktNummern1Click(); });
+    t = benchmain::Seconds([&] { p.form.MehrfachePunktNummern1Click(); });
     std::printf("  multiple point numbers:    %.3f s (< 0.2), %zu rows selected\n", t, p.form.SelectedRows().size());
-    t = timed([&] { p.form.BildformatPruefen1Click(); });
+    t = benchmain::Seconds([&] { p.form.BildformatPruefen1Click(); });
     std::printf("  check image format:        %.3f s (< 0.2), %zu rows selected\n", t, p.form.SelectedRows().size());
-    t = timed([&] { p.SelectHalf(); });
+    t = benchmain::Seconds([&] { p.SelectHalf(); });
     std::printf("  select every second row:   %.3f s\n", t);
-    t = timed([&] { p.form.Loeschen1Click(); });
+    t = benchmain::Seconds([&] { p.form.Loeschen1Click(); });
     std::printf("  delete 50,000 selected:    %.3f s (< 0.2), %d rows left\n", t, p.form.PointModel->rowCount());
-    p.Reset(points());
-    p.SortByX();
-    p.SelectHalf();
-    t = timed([&] {
+    p.ResetToSortedHalf(points());
+    t = benchmain::Seconds([&] {
         p.form.Kopieren1Click();
         p.form.Einfuegen1Click();
     });
@@ -224,13 +219,7 @@ void printFigures()
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmain::OffscreenPlatform();
     QApplication app(argc, argv);
-    printFigures();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::Run(argc, argv, printFigures);
 }

@@ -5,6 +5,7 @@
 //
 //   build/bench/image_window_bench
 
+#include "BenchMain.h"
 #include "ChildForm.h"
 #include "ImageCtrl.h"
 #include "ImagePyramid.h"
@@ -111,11 +112,7 @@ BENCHMARK(BM_RenderFourToOne)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmain::OffscreenPlatform();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::Run(argc, argv);
 }

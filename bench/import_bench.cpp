@@ -4,6 +4,7 @@
 // orientation format under 1 s, the image coordinates under 2 s).
 #include <benchmark/benchmark.h>
 
+#include "BenchMain.h"
 #include "ImageRecord.h"
 #include "ImportCommandSteps.h"
 #include "ProgramState.h"
@@ -171,8 +172,5 @@ BENCHMARK(BM_ImageCoordinates)->Iterations(3)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::Run(argc, argv);
 }

@@ -15,6 +15,7 @@
 #include "IntersectionModel.h"
 #include "Matrix33.h"
 #include "ObjectPoints.h"
+#include "PinholeProjection.h"
 #include "ProgramState.h"
 #include "RelativeOrientation.h"
 #include "Rotations.h"
@@ -68,18 +69,6 @@ TImageRecord* AddImage(const Camera& c)
     return record;
 }
 
-// Image coordinates of an object point; false when it lies behind the image.
-bool Project(const ExteriorOrientation& e, double c, const Vector3& P, double& x, double& y)
-{
-    Vector3 d{P.X - e.X0, P.Y - e.Y0, P.Z - e.Z0}, k;
-    Matrix33Atx(e.RotationMatrix, d, k);
-    if (k.Z >= 0.0)
-        return false;
-    x = c * k.X / k.Z;
-    y = c * k.Y / k.Z;
-    return true;
-}
-
 struct IntersectionData {
     std::vector<TCoordinateListXY> Measurements;
     std::vector<ObjectPointRecord> Truth;
@@ -107,7 +96,7 @@ IntersectionData MakeIntersectionData()
             ImagePointRecord m;
             m.PointNumber = i + 1;
             m.ImageNumber = image->ImageNumber;
-            if (Project(image->Orientation.Exterior, Ck, P, m.X, m.Y)) {
+            if (ProjectPinhole(image->Orientation.Exterior, Ck, P, m.X, m.Y)) {
                 m.X += noise(random);
                 m.Y += noise(random);
                 AddPointXY(list, m);
@@ -217,7 +206,7 @@ std::unique_ptr<PairData> MakePair(int method, bool outliers)
         const Vector3 P{across(random), across(random) - 0.5, depth(random)};
         ImagePointRecord p1, p2;
         p1.PointNumber = p2.PointNumber = ++number;
-        if (!Project(left, Ck, P, p1.X, p1.Y) || !Project(right, Ck, P, p2.X, p2.Y))
+        if (!ProjectPinhole(left, Ck, P, p1.X, p1.Y) || !ProjectPinhole(right, Ck, P, p2.X, p2.Y))
             continue;
         p1.X += noise(random);
         p1.Y += noise(random);

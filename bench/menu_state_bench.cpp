@@ -2,6 +2,7 @@
 // and 100 objects. Target: UpdateMenuState (state record, rules, applying them to every action and
 // control) under 1 ms, independent of the number of points.
 
+#include "BenchMain.h"
 #include "BenchProject.h"
 #include "MenuState.h"
 #include "TMainForm.h"
@@ -59,16 +60,8 @@ BENCHMARK(BM_UpdateMenuState)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("TevoBench"));
-    // The window reads and writes user settings: keep them away from the real user's folders.
-    QStandardPaths::setTestModeEnabled(true);
-    benchmark::Initialize(&argc, argv);
-    std::printf("Project of %d images x %d image points and %d objects; target: UpdateMenuState under 1 ms\n",
-                imageCount, pointsPerImage, objectCount);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::RunMainWindowBench(argc, argv, [] {
+        std::printf("Project of %d images x %d image points and %d objects; target: UpdateMenuState under 1 ms\n",
+                    imageCount, pointsPerImage, objectCount);
+    });
 }

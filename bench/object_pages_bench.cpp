@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTableView>
 
+#include "BenchMain.h"
 #include "Bodies.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
@@ -134,13 +135,6 @@ XYZcoordinates clipboardOfExisting()
     return XYZcoordinates(all.begin() + 1000, all.begin() + 101000);
 }
 
-double objectTimed(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_LoadAllPoints(benchmark::State& state)
 {
     ObjectPage& p = objectPage();
@@ -208,24 +202,24 @@ void printObjectPageFigures()
     ObjectPage& p = objectPage();
     std::printf("%d points on the object coordinates page (targets in brackets)\n", kObjectPagePoints);
     p.Reset(objectPoints());
-    double t = objectTimed([&] { p.LoadAll(); });
+    double t = benchmain::Seconds([&] { p.LoadAll(); });
     std::printf("  load all points:           %.3f s (< 0.2), %d rows\n", t, p.page->Model().rowCount());
-    t = objectTimed([&] {
+    t = benchmain::Seconds([&] {
         p.page->ColumnClick(1);
         p.Paint();
     });
     std::printf("  header sort by X:          %.3f s (< 0.5)\n", t);
     std::vector<int> repeated;
-    t = objectTimed([&] { repeated = RowsWithRepeatedObjectNumbers(p.body->Points->Points, p.page->Model().Rows()); });
+    t = benchmain::Seconds([&] { repeated = RowsWithRepeatedObjectNumbers(p.body->Points->Points, p.page->Model().Rows()); });
     std::printf("  repeated numbers (hashing): %.3f s, %zu rows\n", t, repeated.size());
-    t = objectTimed([&] { p.page->MehrfachePunktnummern1Click(); });
+    t = benchmain::Seconds([&] { p.page->MehrfachePunktnummern1Click(); });
     std::printf("  multiple point numbers:    %.3f s (< 0.3), %zu rows selected\n", t, p.page->SelectedRows().size());
     p.SelectHalf();
-    t = objectTimed([&] { p.page->Loeschen1Click(); });
+    t = benchmain::Seconds([&] { p.page->Loeschen1Click(); });
     std::printf("  delete 500,000 selected:   %.3f s (< 0.3), %zu points left\n", t, p.body->Points->Points.size());
     p.Reset(objectPoints());
     PointClipboard = clipboardOfExisting();
-    t = objectTimed([&] { p.page->Einfuegen1Click(); });
+    t = benchmain::Seconds([&] { p.page->Einfuegen1Click(); });
     std::printf("  paste 100,000, Yes to all: %.3f s (< 0.3), %zu points after\n", t, p.body->Points->Points.size());
 }
 
@@ -234,13 +228,7 @@ void printObjectPageFigures()
 int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IONBF, 0);  // figures show as they come
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmain::OffscreenPlatform();
     QApplication app(argc, argv);
-    printObjectPageFigures();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::Run(argc, argv, printObjectPageFigures);
 }

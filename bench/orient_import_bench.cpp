@@ -2,6 +2,7 @@
 // angles). Target: the file read into the grid and the table laid out and painted < 0.5 s. Also the
 // synchronized matching of 1,000 images through the number index, and the row parses of Accept.
 
+#include "BenchMain.h"
 #include "BenchHost.h"
 #include "ImageRecord.h"
 #include "ImportOrientForm.h"
@@ -62,13 +63,11 @@ struct OrientImportFixture {
     }
 };
 
-std::unique_ptr<OrientImportFixture> theOrientImportFixture;  // widgets go before the application
+benchmain::LazyFixture<OrientImportFixture> theOrientImportFixture;  // widgets go before the application
 
 OrientImportFixture& orientImportFixture()
 {
-    if (!theOrientImportFixture)
-        theOrientImportFixture = std::make_unique<OrientImportFixture>();
-    return *theOrientImportFixture;
+    return theOrientImportFixture.get();
 }
 
 // The file read, the model reset and the table shown and painted: what opening the dialog costs.
@@ -123,14 +122,12 @@ BENCHMARK(BM_AcceptSynchronized)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmain::OffscreenPlatform();
     QApplication app(argc, argv);
-    std::printf("%d lines, %d images; target: read and show the grid < 500 ms\n", kOrientImportLines,
-                kOrientImportImages);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = benchmain::Run(argc, argv, [] {
+        std::printf("%d lines, %d images; target: read and show the grid < 500 ms\n", kOrientImportLines,
+                    kOrientImportImages);
+    });
     theOrientImportFixture.reset();
-    return 0;
+    return status;
 }

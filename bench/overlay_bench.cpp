@@ -4,6 +4,7 @@
 //
 //   build-bench/bench/overlay_bench
 
+#include "BenchMain.h"
 #include "Bodies.h"
 #include "CanvasDrawing.h"
 #include "ImageOverlay.h"
@@ -107,11 +108,7 @@ BENCHMARK(BM_OverlayRepaint)->Arg(10000)->Arg(0)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmain::OffscreenPlatform();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::Run(argc, argv);
 }

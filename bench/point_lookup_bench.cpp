@@ -3,6 +3,7 @@
 // which builds the index.
 #include <benchmark/benchmark.h>
 
+#include "BenchMain.h"
 #include "ImagePoints.h"
 #include "ObjectPoints.h"
 
@@ -137,11 +138,5 @@ void printFigure()
 
 int main(int argc, char** argv)
 {
-    printFigure();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::Run(argc, argv, printFigure);
 }

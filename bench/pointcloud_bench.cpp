@@ -5,6 +5,7 @@
 // swapped with its neighbour, so that the lookup needs its table of grid positions.
 #include <benchmark/benchmark.h>
 
+#include "BenchMain.h"
 #include "PointCloud.h"
 
 #include <algorithm>
@@ -177,12 +178,8 @@ void printFigures(const char* title, bool disordered)
 
 int main(int argc, char** argv)
 {
-    printFigures("grid in raster order", false);
-    printFigures("grid with swapped points", true);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::Run(argc, argv, [] {
+        printFigures("grid in raster order", false);
+        printFigures("grid with swapped points", true);
+    });
 }

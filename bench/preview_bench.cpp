@@ -3,6 +3,7 @@
 //
 //   build/bench/preview_bench   (files go to a temporary folder, ~10,000 small files and ten JPEGs)
 
+#include "BenchMain.h"
 #include "ProjectPreview.h"
 
 #include <benchmark/benchmark.h>
@@ -87,8 +88,5 @@ BENCHMARK(BM_PreviewPictures)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::Run(argc, argv);
 }

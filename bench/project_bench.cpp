@@ -9,6 +9,7 @@
 // blocks and object file, then every image completed without pictures, and the image coordinate
 // file read once.
 
+#include "BenchMain.h"
 #include "BenchProject.h"
 
 #include <QGuiApplication>
@@ -102,13 +103,7 @@ void BM_OpenManyImageBlocks(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        ResetParameterFile();
-        ResetStereoModels();
-        ResetProgramState();
-        signIn();
-        CurrentProject = std::make_unique<TProjectParameters>();
-        int status = 0;
-        ReadProjectFile(CurrentProject.get(), path, status, false);
+        const int status = readProjectFile(path);
         if (status != 0 || ProjectImages.Count() != count)
             state.SkipWithError("open failed");
     }
@@ -124,14 +119,12 @@ BENCHMARK(BM_OpenManyImageBlocks)->Arg(40000)->Arg(200000)->Unit(benchmark::kMil
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmain::OffscreenPlatform();
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::printf("Project of %d images x %d image points and %d object points; target: save and open each under 2 s\n",
-                imageCount, pointsPerImage, objectPointCount);
-    std::printf("Projects of 40,000 and 200,000 image blocks; target: 200,000 open well under 2 s\n");
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::Run(argc, argv, [] {
+        std::printf("Project of %d images x %d image points and %d object points; target: save and open each under "
+                    "2 s\n",
+                    imageCount, pointsPerImage, objectPointCount);
+        std::printf("Projects of 40,000 and 200,000 image blocks; target: 200,000 open well under 2 s\n");
+    });
 }

@@ -2,6 +2,7 @@
 // shown in a visible tree view. Targets: UpdateImageTree < 20 ms, UpdateObjectTree < 5 ms, selecting
 // the current image < 1 ms.
 
+#include "BenchMain.h"
 #include "BenchProject.h"
 #include "ModalRun.h"
 #include "ProjectTree.h"
@@ -150,20 +151,18 @@ BENCHMARK(BM_SelectCurrentImage)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmain::OffscreenPlatform();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("TevoBench"));
-    QStandardPaths::setTestModeEnabled(true);
-    benchmark::Initialize(&argc, argv);
-    std::printf("Project tree: %d images x %d image points, %d objects of %d object points in all; targets: "
-                "UpdateImageTree < 20 ms, UpdateObjectTree < 5 ms, selecting the current image < 1 ms\n",
-                imageCount, pointsPerImage, objectCount, objectPointCount);
-    auto tree = std::make_unique<BenchTree>();
-    theBench = tree.get();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    benchmain::KeepUserSettingsAway();
+    std::unique_ptr<BenchTree> tree;
+    const int status = benchmain::Run(argc, argv, [&] {
+        std::printf("Project tree: %d images x %d image points, %d objects of %d object points in all; targets: "
+                    "UpdateImageTree < 20 ms, UpdateObjectTree < 5 ms, selecting the current image < 1 ms\n",
+                    imageCount, pointsPerImage, objectCount, objectPointCount);
+        tree = std::make_unique<BenchTree>();
+        theBench = tree.get();
+    });
     theBench = nullptr;
     tree.reset();
-    return 0;
+    return status;
 }

@@ -22,6 +22,7 @@
 #include "Rectification.h"
 #include "Rotations.h"
 #include "SyntheticRenderer.h"
+#include "SyntheticScene.h"
 #include "TmcmImage.h"
 #include "Transform2D.h"
 
@@ -58,33 +59,6 @@ TriangleData renderMesh(int columns, int rows)
     return mesh;
 }
 
-ImageParameterSet renderCamera(double c, double pixel, int columns, int rows, double X0, double Y0, double Z0,
-                               double omega, double phi, double kappa)
-{
-    ImageParameterSet S;
-    InteriorOrientation& io = S.Interior;
-    io.Ck = -c;
-    io.Sx = columns;
-    io.Sy = rows;
-    io.Px = io.Py = pixel;
-    io.FormatWidth = columns * pixel;
-    io.FormatHeight = rows * pixel;
-    io.FormatXmin = -io.FormatWidth / 2;
-    io.FormatXmax = io.FormatWidth / 2;
-    io.FormatYmin = -io.FormatHeight / 2;
-    io.FormatYmax = io.FormatHeight / 2;
-    SetImageToPixelTransform(columns, rows, S.ImageToPixel, pixel, pixel);
-    ExteriorOrientation& e = S.Exterior;
-    e.X0 = X0;
-    e.Y0 = Y0;
-    e.Z0 = Z0;
-    e.Omega = omega;
-    e.Phi = phi;
-    e.Kappa = kappa;
-    RotationMatrix(e.RotationMatrix, 0, omega, phi, kappa);
-    return S;
-}
-
 const TmcmImage& renderTexture()
 {
     static const TmcmImage picture = [] {
@@ -107,11 +81,12 @@ TRenderJob renderJob(const TriangleData& mesh, int width, int height)
 {
     TRenderJob job;
     job.TexturePicture = &renderTexture();
-    job.Texture = renderCamera(10.0, 0.01, 2000, 1500, kRenderSideX / 2, kRenderSideY / 2, 1000.0, 0, 0, 0);
+    job.Texture =
+        synthscene::MetricCamera(10.0, 0.01, 2000, 1500, kRenderSideX / 2, kRenderSideY / 2, 1000.0, 0, 0, 0);
     job.Mesh = mesh;
     const double pixel = 0.004 * 5480.0 / width;
-    job.Target = renderCamera(20.0, pixel, width, height, kRenderSideX / 2 + 20, kRenderSideY / 2 - 15, 1600.0, 0.02,
-                              -0.015, 0.05);
+    job.Target = synthscene::MetricCamera(20.0, pixel, width, height, kRenderSideX / 2 + 20, kRenderSideY / 2 - 15,
+                                          1600.0, 0.02, -0.015, 0.05);
     job.Width = width;
     job.Height = height;
     return job;

@@ -8,6 +8,7 @@
 //   build/bench/thumbnail_bench             1,000 files (several GB in a temporary folder)
 //   TEVO_THUMB_FILES=200 build/bench/thumbnail_bench   fewer files when disk or time is short
 
+#include "BenchMain.h"
 #include "ThumbnailModel.h"
 
 #include <benchmark/benchmark.h>
@@ -156,8 +157,5 @@ BENCHMARK(BM_FullDecodeAndScale)->Iterations(1)->UseManualTime()->Unit(benchmark
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::Run(argc, argv);
 }

@@ -2,6 +2,7 @@
 // source's numbers in reverse order). Targets: both lists filled and painted < 0.5 s, a transfer of
 // checks < 0.2 s, Apply of all points into a new object < 0.5 s.
 
+#include "BenchMain.h"
 #include "BenchHost.h"
 #include "3DtransForm.h"
 #include "Bodies.h"
@@ -65,13 +66,11 @@ struct Fixture {
     }
 };
 
-std::unique_ptr<Fixture> theFixture;  // widgets go before the application object
+benchmain::LazyFixture<Fixture> theFixture;  // widgets go before the application object
 
 Fixture& fixture()
 {
-    if (!theFixture)
-        theFixture = std::make_unique<Fixture>();
-    return *theFixture;
+    return theFixture.get();
 }
 
 void BM_FillBothLists(benchmark::State& state)
@@ -171,14 +170,12 @@ BENCHMARK(BM_ApplyOverwrite)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmain::OffscreenPlatform();
     QApplication app(argc, argv);
-    std::printf("2 bodies x %d points; targets: fill both lists < 500 ms, transfer < 200 ms, apply < 500 ms\n",
-                kPoints);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = benchmain::Run(argc, argv, [] {
+        std::printf("2 bodies x %d points; targets: fill both lists < 500 ms, transfer < 200 ms, apply < 500 ms\n",
+                    kPoints);
+    });
     theFixture.reset();
-    return 0;
+    return status;
 }

@@ -2,6 +2,7 @@
 // no pictures): Delete of every image answered All, Duplicate of every image, Sort of the images in
 // reverse order, Duplicate and Sort of 1,000 objects. Target: each under 0.5 s beyond picture I/O.
 
+#include "BenchMain.h"
 #include "BenchProject.h"
 #include "ModalRun.h"
 #include "TreeCommandRules.h"
@@ -94,12 +95,9 @@ BENCHMARK(BM_DuplicateAndSortObjects)->Unit(benchmark::kMillisecond)->Iterations
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmain::OffscreenPlatform();
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::printf("Tree commands over %d images / objects; target: each under 500 ms\n", imageCount);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::Run(argc, argv, [] {
+        std::printf("Tree commands over %d images / objects; target: each under 500 ms\n", imageCount);
+    });
 }

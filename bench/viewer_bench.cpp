@@ -9,6 +9,7 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build-bench/bench/viewer_bench
 
+#include "BenchMain.h"
 #include "Bodies.h"
 #include "PointCloud.h"
 #include "ProgramState.h"
@@ -62,6 +63,24 @@ void viewerBenchView(TViewport& view)
     view.Zoom = 2.5;
 }
 
+// Times render passes of the container in the benchmark's frame; false, the run skipped, without a
+// GL context.
+bool viewerBenchTimePasses(benchmark::State& state, TOGLcontainer& container)
+{
+    TViewport view(0);
+    viewerBenchView(view);
+    container.Viewport = &view;
+    const bool drawn = viewerBenchRenderer().RenderPass(container, kViewerFrame);
+    if (drawn) {
+        for (auto _ : state)
+            viewerBenchRenderer().RenderPass(container, kViewerFrame);
+    } else {
+        state.SkipWithError("no GL context (run under xvfb-run)");
+    }
+    container.Viewport = nullptr;  // the view goes with this call
+    return drawn;
+}
+
 void viewerBenchSettings()
 {
     ResetProgramState();
@@ -83,15 +102,8 @@ void BM_ViewerCloudFrame(benchmark::State& state)
     LayoutSettings.ShowPoints = 0;
     LayoutSettings.LimitPointcloud = static_cast<int>(state.range(0));
     T3Dviewer viewer;
-    TViewport view(0);
-    viewerBenchView(view);
-    viewer.Viewport = &view;
-    if (!viewerBenchRenderer().RenderPass(viewer, kViewerFrame)) {
-        state.SkipWithError("no GL context (run under xvfb-run)");
+    if (!viewerBenchTimePasses(state, viewer))
         return;
-    }
-    for (auto _ : state)
-        viewerBenchRenderer().RenderPass(viewer, kViewerFrame);
     state.counters["points"] = ViewerCloudStep(kViewerCloudPoints, LayoutSettings.LimitPointcloud) == 1
                                    ? kViewerCloudPoints
                                    : kViewerCloudPoints / ViewerCloudStep(kViewerCloudPoints, LayoutSettings.LimitPointcloud);
@@ -124,16 +136,9 @@ void BM_BareDrawArrays(benchmark::State& state)
     const std::unique_ptr<TPointCloud> cloud = viewerBenchCloud();
     ViewerBareCloud bare;
     PackCloudBatch(*cloud, static_cast<int>(state.range(0)), true, 0, bare.Batch);
-    TViewport view(0);
-    viewerBenchView(view);
-    bare.Viewport = &view;
     bare.RenderMode = 1;
-    if (!viewerBenchRenderer().RenderPass(bare, kViewerFrame)) {
-        state.SkipWithError("no GL context (run under xvfb-run)");
+    if (!viewerBenchTimePasses(state, bare))
         return;
-    }
-    for (auto _ : state)
-        viewerBenchRenderer().RenderPass(bare, kViewerFrame);
     state.counters["points"] = bare.Batch.Count();
 }
 BENCHMARK(BM_BareDrawArrays)->Arg(100000)->Arg(0)->Unit(benchmark::kMillisecond);
@@ -161,15 +166,8 @@ void BM_ViewerPointSpheres(benchmark::State& state)
     LayoutSettings.PointSize = 1.0;
     LayoutSettings.Shading = 2;
     T3Dviewer viewer;
-    TViewport view(0);
-    viewerBenchView(view);
-    viewer.Viewport = &view;
-    if (!viewerBenchRenderer().RenderPass(viewer, kViewerFrame)) {
-        state.SkipWithError("no GL context (run under xvfb-run)");
+    if (!viewerBenchTimePasses(state, viewer))
         return;
-    }
-    for (auto _ : state)
-        viewerBenchRenderer().RenderPass(viewer, kViewerFrame);
     state.counters["spheres"] = kViewerSpheres;
     ResetProgramState();
 }
@@ -183,9 +181,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
     QApplication app(argc, argv);
     viewerBenchContext = std::make_unique<TOffscreenRenderer>();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = benchmain::Run(argc, argv);
     viewerBenchContext.reset();
-    return 0;
+    return status;
 }

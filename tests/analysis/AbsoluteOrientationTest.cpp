@@ -14,27 +14,16 @@
 
 namespace {
 
-class AbsoluteOrientationTest : public testing::Test {
+class AbsoluteOrientationTest : public OrientationProtocolTest {
 protected:
     void SetUp() override
     {
-        ResetProgramState();
-        ResetStereoModels();
-        oldReport_ = ReportFolder;
-        ReportFolder = folder_.path() + QLatin1Char('/');
+        OrientationProtocolTest::SetUp();
         FunctionSettings.AdjustmentPar[RelativeAdjustment].MaxIterations = 20;
         FunctionSettings.AdjustmentPar[AbsoluteAdjustment].MaxIterations = 20;
         FunctionSettings.AdjustmentPar[AbsoluteAdjustment].PrintLevel = 1;
         FunctionSettings.AdjustmentPar[AbsoluteAdjustment].MaxError = 0.0;
     }
-    void TearDown() override
-    {
-        ReportFolder = oldReport_;
-        ResetStereoModels();
-        ResetProgramState();
-    }
-    TempFolder folder_;
-    QString oldReport_;
 };
 
 void ExpectSameOrientation(const ExteriorOrientation& a, const ExteriorOrientation& b, double position, double angle)

@@ -15,25 +15,14 @@
 
 namespace {
 
-class RelativeOrientationStateTest : public testing::Test {
+class RelativeOrientationStateTest : public OrientationProtocolTest {
 protected:
     void SetUp() override
     {
-        ResetProgramState();
-        ResetStereoModels();
-        oldReport_ = ReportFolder;
-        ReportFolder = folder_.path() + QLatin1Char('/');
+        OrientationProtocolTest::SetUp();
         FunctionSettings.AdjustmentPar[RelativeAdjustment].PrintLevel = 1;
         FunctionSettings.AdjustmentPar[RelativeAdjustment].MaxIterations = 20;
     }
-    void TearDown() override
-    {
-        ReportFolder = oldReport_;
-        ResetStereoModels();
-        ResetProgramState();
-    }
-    TempFolder folder_;
-    QString oldReport_;
 };
 
 std::vector<int> Numbers(const TCoordinateListXY& list)

@@ -10,6 +10,10 @@
 #include "Settings.h"
 #include "StereoModels.h"
 #include "SyntheticCameras.h"
+#include "TestSupport.h"
+#include "TextFiles.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -49,4 +53,25 @@ struct StereoPairFixture {
             AddPointXY(*image->ImagePoints, p);
         return image;
     }
+};
+
+// The orientation tests: a clean program state and stereo models, and the protocols written into a
+// folder of the test's own.
+class OrientationProtocolTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetProgramState();
+        ResetStereoModels();
+        oldReport_ = ReportFolder;
+        ReportFolder = folder_.path() + QLatin1Char('/');
+    }
+    void TearDown() override
+    {
+        ReportFolder = oldReport_;
+        ResetStereoModels();
+        ResetProgramState();
+    }
+    TempFolder folder_;
+    QString oldReport_;
 };

@@ -10,11 +10,14 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 
 #include "Bodies.h"
 #include "CommandFramework.h"
 #include "FrameRegistry.h"
+#include "MeasureFrames.h"
+#include "MeasureWindows.h"
 #include "ImagePoints.h"
 #include "ImageRecord.h"
 #include "MessageForms.h"
@@ -27,6 +30,7 @@
 #include "StartScreen.h"
 #include "UserSettings.h"
 #include "StereoModels.h"
+#include "StringUnit.h"
 
 DialogScript::DialogScript()
 {
@@ -131,18 +135,6 @@ AppEnvironment::~AppEnvironment()
     qputenv("XDG_CONFIG_HOME", oldConfig_);
 }
 
-QString CopyDemoProject(const TempFolder& folder)
-{
-    const QDir demo(QStringLiteral(TEVO_EXAMPLES_DIR "/demo"));
-    for (const QString& name : demo.entryList(QDir::Files))
-        if (name != QLatin1String("README.md"))
-            QFile::copy(demo.filePath(name), folder.file(name));
-    // Copies keep the read-only mark of an installed original; the tests change their copies.
-    for (const QString& name : QDir(folder.path()).entryList(QDir::Files))
-        QFile(folder.file(name)).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return folder.file(QStringLiteral("demo.tvj"));
-}
-
 QStringList ReadLines(const QString& path)
 {
     QFile file(path);
@@ -170,35 +162,115 @@ bool ReplaceInFile(const QString& path, const QString& from, const QString& to)
     return file.write(text.toUtf8()) >= 0;
 }
 
-void ResectOnControlPoints(TImageRecord& image, const TBodyRecord& control)
+bool ShowAndOpenThroughMenu(TMainForm& form, DialogScript& dialogs, const QString& project, int loadWindows,
+                            QSize size)
 {
-    TCoordinateListXY imagePoints;
-    TCoordinateListXYZ objectPoints;
-    for (const ObjectPointRecord& p : control.Points->Points) {
-        ImagePointRecord q;
-        if (FindPointXY(*image.ImagePoints, p.PointNumber, q) >= 0) {
-            AddPointXY(imagePoints, q);
-            AddPointXYZ(objectPoints, p);
-        }
-    }
-    ImageParameterSet par = image.Orientation;
-    int status = -7;
-    double sigma0 = 1.0;
-    ObjectPointRecord deviations;
-    ComputeResection(&image, imagePoints, objectPoints, par, 1, imagePoints.Count, UnknownTranslation | UnknownRotation,
-                     status, 0, sigma0, deviations);
-    ASSERT_EQ(status, 0);
-    image.Orientation.Exterior = par.Exterior;
-}
-
-bool ShowAndOpenThroughMenu(TMainForm& form, DialogScript& dialogs, const QString& project)
-{
-    ApplicationSettings.LoadWindows = 1;
-    form.resize(1400, 900);
+    ApplicationSettings.LoadWindows = loadWindows;
+    form.resize(size);
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return false;
     dialogs.Choose(project);
     form.Command(QStringLiteral("Projektladen1"))->trigger();
     return CurrentProject && CurrentProject->FileName == project;
+}
+
+DemoRoad::DemoRoad(const std::function<void()>& registrations, int loadWindows, QSize size)
+{
+    if (registrations)
+        registrations();
+    project = CopyDemoProject(folder);
+    dialogs.SignIn();
+    form = std::make_unique<TMainForm>(QStringList{QStringLiteral("tevo")});
+    opened = ShowAndOpenThroughMenu(*form, dialogs, project, loadWindows, size);
+    if (opened)
+        ProjectObjects.GetBody(QStringLiteral("Control points"), control);
+}
+
+DemoRoad::~DemoRoad() = default;
+
+DemoResectedRoad::DemoResectedRoad(const std::function<void()>& registrations) : DemoRoad(registrations)
+{
+    if (opened)
+        resectAll();
+}
+
+void DemoResectedRoad::resectAll()
+{
+    ASSERT_TRUE(control);
+    for (int k = 0; k < ProjectImages.Count(); ++k) {
+        TImageRecord* image = ProjectImages.Object(k);
+        ASSERT_TRUE(image && image->ImagePoints);
+        ASSERT_NO_FATAL_FAILURE(ResectOnControlPoints(*image, *control));
+    }
+    ready = true;
+}
+
+DemoMeasureRoad::DemoMeasureRoad(const std::function<void()>& more)
+    : DemoRoad([&more] {
+          if (more)
+              more();
+          RegisterMeasureFrames();
+          RegisterPointMeasureFrames();
+      })
+{
+    if (opened)
+        resectPair();
+}
+
+void DemoMeasureRoad::resectPair()
+{
+    pair.control = control;
+    ASSERT_TRUE(pair.control);
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("New points"), pair.truth), 0);
+    for (int k = 0; k < 2; ++k) {
+        pair.images[k] = GetImageRecord(ProjectImages, k + 1);
+        ASSERT_TRUE(pair.images[k] && pair.images[k]->ImagePoints);
+        ASSERT_NO_FATAL_FAILURE(ResectOnControlPoints(*pair.images[k], *pair.control));
+    }
+    ready = true;
+}
+
+void SaveCloseAndReopen(TMainForm& form, DialogScript& dialogs, const QString& file)
+{
+    dialogs.Choose(file);
+    form.Command(QStringLiteral("Projektspeichernunter1"))->trigger();
+    EXPECT_FALSE(CurrentProject->Modified) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+    form.Command(QStringLiteral("Projektschliessen1"))->trigger();
+    ASSERT_FALSE(CurrentProject);
+
+    form.OpenHistoryEntry(0);
+    ASSERT_TRUE(CurrentProject && CurrentProject->FileName == file);
+}
+
+WaitWindowAborter::WaitWindowAborter()
+{
+    timer_.setInterval(0);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        TMessageWindow& wait = MessageWindow();
+        if (!wait.isVisible())
+            return;
+        pressed = true;
+        wait.BitBtn1->click();
+        timer_.stop();
+    });
+}
+
+void ResectAndMakeCurrent(DemoRoad& road, int number, TImageRecord*& image)
+{
+    ASSERT_TRUE(road.control);
+    image = GetImageRecord(ProjectImages, number);
+    ASSERT_TRUE(image && image->ImagePoints);
+    ASSERT_NO_FATAL_FAILURE(ResectOnControlPoints(*image, *road.control));
+    CurrentImage = image;
+    CurrentObject = road.control;
+    CurrentProject->Modified = false;
+    road.form->UpdateMenuState();
+}
+
+double EditValue(const QLineEdit* edit)
+{
+    double value = 1e300;
+    TextToFloat(edit->text(), value);
+    return value;
 }

@@ -3,16 +3,21 @@
 // folder, scripted answers to the modal dialogs, and a copy of the demo project.
 
 #include <QDialog>
+#include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <deque>
 #include <functional>
+#include <memory>
 
+#include "DemoProject.h"
 #include "TestSupport.h"
 
 class TBodyRecord;
 class TImageRecord;
+class QLineEdit;
 class TMainForm;
 
 // Every modal run takes the next answer (or is closed as by its title bar when none is left) and
@@ -55,20 +60,88 @@ private:
     QByteArray oldConfig_;
 };
 
-// Copies the demo project's files into the folder; returns the project file's path.
-QString CopyDemoProject(const TempFolder& folder);
 // The lines of a text file.
 QStringList ReadLines(const QString& path);
 // Replaces every occurrence of a text in a file.
 bool ReplaceInFile(const QString& path, const QString& from, const QString& to);
 
-// Resects the image on the control points it shares with the body (translation and rotation only) and keeps
-// the exterior orientation; a failing resection fails the test.
-void ResectOnControlPoints(TImageRecord& image, const TBodyRecord& control);
+// Shows the main window (1400 x 900, windows of the project loaded, unless told otherwise) and opens
+// the project through Project > Open; true when it became the current project.
+bool ShowAndOpenThroughMenu(TMainForm& form, DialogScript& dialogs, const QString& project, int loadWindows = 1,
+                            QSize size = QSize(1400, 900));
 
-// Shows the main window (1400 x 900, windows of the project loaded) and opens the project through
-// Project > Open; true when it became the current project.
-bool ShowAndOpenThroughMenu(TMainForm& form, DialogScript& dialogs, const QString& project);
+// The number in an edit field, read as the program reads it; 1e300 when it holds none.
+double EditValue(const QLineEdit* edit);
+
+// Saves the open project through Project > Save as under the file, closes it and opens it again from
+// the project history; a step that fails fails the test (call it inside ASSERT_NO_FATAL_FAILURE).
+void SaveCloseAndReopen(TMainForm& form, DialogScript& dialogs, const QString& file);
+
+// While started, presses Abort on the wait window as soon as it is up; `pressed` tells that it did.
+class WaitWindowAborter {
+public:
+    WaitWindowAborter();
+    void start() { timer_.start(); }
+    void stop() { timer_.stop(); }
+
+    bool pressed = false;
+
+private:
+    QTimer timer_;
+};
+
+// A road through the main window on a copy of the demo project: the test's environment, the
+// registrations the road needs (made once the environment is clean), a sign-in answered and the copy
+// opened through Project > Open in a shown main window. Tests assert `opened` first.
+struct DemoRoad {
+    explicit DemoRoad(const std::function<void()>& registrations = {}, int loadWindows = 1,
+                      QSize size = QSize(1400, 900));
+    ~DemoRoad();
+
+    AppEnvironment environment;
+    TempFolder folder;
+    DialogScript dialogs;
+    QString project;  // the copy's project file
+    std::unique_ptr<TMainForm> form;
+    bool opened = false;
+    TBodyRecord* control = nullptr;  // the demo's "Control points", once opened
+};
+
+// Resects image `number` of the road's project on the control points and makes it and the control
+// points current, the project unmodified and the menus up to date; a missing image or image points,
+// or a failing resection, fails the test (call it inside ASSERT_NO_FATAL_FAILURE).
+void ResectAndMakeCurrent(DemoRoad& road, int number, TImageRecord*& image);
+
+// DemoRoad with every image resected on the control points (a missing body or image points, or a
+// failing resection, fails the test). Tests assert `ready` first.
+struct DemoResectedRoad : DemoRoad {
+    explicit DemoResectedRoad(const std::function<void()>& registrations = {});
+
+    bool ready = false;
+
+private:
+    void resectAll();  // fatal assertions need a function of its own
+};
+
+// The demo's control points and new points, and its images 1 and 2 resected on the control points.
+struct DemoPair {
+    TBodyRecord* control = nullptr;
+    TBodyRecord* truth = nullptr;
+    TImageRecord* images[2] = {};
+};
+
+// The measuring roads: what `more` registers, the measure frames registered, the demo opened, and
+// images 1 and 2 resected on its control points (a missing body, image or image points, or a failing
+// resection, fails the test). Tests assert `ready` first.
+struct DemoMeasureRoad : DemoRoad {
+    explicit DemoMeasureRoad(const std::function<void()>& more = {});
+
+    DemoPair pair;
+    bool ready = false;
+
+private:
+    void resectPair();  // fatal assertions need a function of its own
+};
 
 #include <ostream>
 // Readable QString values in test failures.

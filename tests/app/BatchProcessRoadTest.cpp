@@ -515,19 +515,8 @@ TEST(BatchProcessRoad, StartNeedsAnOpenProject)
 {
     AppEnvironment environment;
     DialogScript dialogs;
-    class BatchRoadHost : public TMainServices {
+    class BatchRoadHost : public TDetachedMainServices {
     public:
-        bool CheckPreconditions(std::uint16_t, const QString&) override { return true; }
-        void BeginMenuCommand(QAction*, std::uint8_t) override {}
-        void EndMenuCommand() override {}
-        void SetNormalMode() override {}
-        void SetWindowsMeasureMode(std::uint8_t) override {}
-        void HideRightFrames() override {}
-        void UpdateMenuState() override {}
-        void RefreshViews() override {}
-        void ShowStatusText(int, const QString&) override {}
-        TFrame* Frame(const QString&) const override { return nullptr; }
-        void ShowFrame(TFrame*, bool) override {}
         void UpdateProjectTree() override { ++trees; }
         int trees = 0;
     } host;

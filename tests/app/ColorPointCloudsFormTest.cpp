@@ -23,21 +23,15 @@
 
 TEST(ColorPointCloudsRoad, PreviewLeavesTheCloudAndOkColoursIt)
 {
-    AppEnvironment environment;
-    RegisterColorPointCloudsForm();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
-    TBodyRecord* control = nullptr;
-    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    DemoResectedRoad road(RegisterColorPointCloudsForm);
+    ASSERT_TRUE(road.ready);
+    ASSERT_EQ(ProjectImages.Count(), 4);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
+    const TBodyRecord* control = road.control;
     for (int number = 1; number <= 4; ++number) {
         TImageRecord* image = GetImageRecord(ProjectImages, number);
-        ASSERT_TRUE(image && image->ImagePoints);
-        ResectOnControlPoints(*image, *control);
-        ASSERT_TRUE(image->Picture && !image->Picture->IsEmpty()) << number;
+        ASSERT_TRUE(image && image->Picture && !image->Picture->IsEmpty()) << number;
     }
 
     // The cloud: the control points and one point far outside every picture, all of one colour.

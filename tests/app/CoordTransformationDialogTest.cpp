@@ -21,6 +21,7 @@
 #include "3DtransForm.h"
 #include "AppTestSupport.h"
 #include "Bodies.h"
+#include "BodyFixtures.h"
 #include "CommandFramework.h"
 #include "CoordTransformationListModel.h"
 #include "FrameRegistry.h"
@@ -33,18 +34,6 @@
 #include "TransformationDialogs.h"
 
 namespace {
-
-TBodyRecord* AddBody(const QString& name, const std::vector<std::array<double, 4>>& points)
-{
-    TBodyRecord* body = ProjectObjects.NewBody(name);
-    body->Points = std::make_unique<TCoordinateListXYZ>(body);
-    for (const auto& p : points) {
-        ObjectPointRecord q;
-        SetObjectPoint(static_cast<int>(p[0]), q, p[1], p[2], p[3]);
-        AddPointXYZ(*body->Points, q);
-    }
-    return body;
-}
 
 void SetCheck(QTableView* view, int row, bool checked)
 {
@@ -65,9 +54,9 @@ struct DialogFixture {
         LayoutSettings.MetricUnitsObject = 1;  // mm
         LayoutSettings.DecimalsObject = 3;
         // Source 1..5; the target is the source turned by 90 degrees about Z and shifted, plus 9.
-        source = AddBody(QStringLiteral("Source"), {{1, 0, 0, 0}, {2, 100, 0, 0}, {3, 0, 100, 0}, {4, 100, 100, 50},
+        source = AddPointBody(QStringLiteral("Source"), {{1, 0, 0, 0}, {2, 100, 0, 0}, {3, 0, 100, 0}, {4, 100, 100, 50},
                                                     {5, 50, 20, 10}});
-        target = AddBody(QStringLiteral("Target"), {{9, 1, 1, 1}, {1, 10, 20, 30}, {2, 10, 120, 30}, {3, -90, 20, 30},
+        target = AddPointBody(QStringLiteral("Target"), {{9, 1, 1, 1}, {1, 10, 20, 30}, {2, 10, 120, 30}, {3, -90, 20, 30},
                                                     {4, -90, 120, 80}});
         CurrentObject = source;
     }
@@ -240,20 +229,11 @@ TEST(CoordTransformationDialog, UvwOnCodedPointsAndApplyKeepsOrReplacesNumbers)
 
 TEST(CoordTransformationDialog, DemoObjectsMenuIntersectedToNewPointsHasScaleOne)
 {
-    AppEnvironment environment;
-    RegisterTransformationDialogs();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ApplicationSettings.LoadWindows = 2;
-    form.resize(1200, 820);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    dialogs.Choose(demo);
-    form.Command(QStringLiteral("Projektladen1"))->trigger();
-    ASSERT_TRUE(CurrentProject);
+    DemoRoad road(RegisterTransformationDialogs, 2, QSize(1200, 820));
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
+    const TempFolder& folder = road.folder;
     TBodyRecord* newPoints = nullptr;
     ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("New points"), newPoints), 0);
 

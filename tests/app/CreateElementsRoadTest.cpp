@@ -56,19 +56,8 @@ void elementsSetCircle(TCreateElementsForm& f, double radius, double stepDegrees
 }
 
 // A copy of the demo project opened through the menu, the elements dialog registered.
-struct ElementsRoad {
-    ElementsRoad()
-    {
-        RegisterCreateElementsForm();
-        dialogs.SignIn();
-        form = std::make_unique<TMainForm>(QStringList{QStringLiteral("tevo")});
-        opened = ShowAndOpenThroughMenu(*form, dialogs, CopyDemoProject(folder));
-    }
-    AppEnvironment environment;
-    TempFolder folder;
-    DialogScript dialogs;
-    std::unique_ptr<TMainForm> form;
-    bool opened = false;
+struct ElementsRoad : DemoRoad {
+    ElementsRoad() : DemoRoad(RegisterCreateElementsForm) {}
 };
 
 }  // namespace
@@ -217,11 +206,10 @@ TEST(CreateElementsRoad, NewObjectTakesThePoints)
 TEST(CreateElementsRoad, TakenNameChoosesThatObject)
 {
     ElementsRoad road;
-    ASSERT_TRUE(road.opened);
+    ASSERT_TRUE(road.opened && road.control);
     TMainForm& form = *road.form;
     DialogScript& dialogs = road.dialogs;
-    TBodyRecord* control = nullptr;
-    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    TBodyRecord* control = road.control;
     CurrentObject = nullptr;
     const int objects = ProjectObjects.Count();
     bool listEnabled = false;

@@ -36,14 +36,10 @@ void createImagesMouse(TmcmImageCtrl& view, QEvent::Type type, QPoint at, Qt::Mo
 
 TEST(CreateImagesRoad, PatternReplacesTheReferenceOrJoinsAsNewImage)
 {
-    AppEnvironment environment;
-    RegisterCreateImagesForm();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    DemoRoad road([] { RegisterCreateImagesForm(); });
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
     ASSERT_GE(ProjectImages.Count(), 2);
     TImageRecord* reference = ProjectImages.Object(0);
     ASSERT_TRUE(reference->Picture && !reference->Picture->IsEmpty());

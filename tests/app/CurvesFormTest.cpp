@@ -82,15 +82,11 @@ std::unique_ptr<TImageRecord> curvesLensImage(int number)
 
 TEST(CurvesForm, DemoImageOneThroughTheGraphicsMenu)
 {
-    AppEnvironment environment;
-    RegisterTableDiagDialog();
-    RegisterCurvesDialog();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    DemoRoad road([] { RegisterTableDiagDialog(); RegisterCurvesDialog(); });
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
+    const TempFolder& folder = road.folder;
     CurrentImage = GetImageRecord(ProjectImages, 1);
     ASSERT_TRUE(CurrentImage);
     LayoutSettings.MetricUnitsImage = 1;  // mm

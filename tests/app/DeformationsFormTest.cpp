@@ -21,16 +21,12 @@
 
 TEST(DeformationsRoad, ShiftedCopyIsMeasuredSavedAndSynchronized)
 {
-    AppEnvironment environment;
-    RegisterDeformationDialogs();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
-    TBodyRecord* control = nullptr;
-    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    DemoRoad road([] { RegisterDeformationDialogs(); });
+    ASSERT_TRUE(road.opened && road.control);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
+    const TempFolder& folder = road.folder;
+    TBodyRecord* control = road.control;
     ASSERT_TRUE(control->Points && control->Points->Count >= 3);
     // The copy: Z raised by 2 and the numbers of the first two points swapped (Synchronize puts
     // them back).

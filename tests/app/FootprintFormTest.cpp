@@ -48,21 +48,12 @@ bool footprintColourNear(const QImage& image, QPoint at, QRgb colour)
 
 TEST(FootprintRoad, FootprintsTrackBarCopyAndRestoredOrientations)
 {
-    AppEnvironment environment;
-    RegisterFootprintForm();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
-    TBodyRecord* control = nullptr;
-    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
-    for (int number = 1; number <= 4; ++number) {
-        TImageRecord* image = GetImageRecord(ProjectImages, number);
-        ASSERT_TRUE(image);
-        ResectOnControlPoints(*image, *control);
-    }
+    DemoResectedRoad road(RegisterFootprintForm);
+    ASSERT_TRUE(road.ready);
+    ASSERT_EQ(ProjectImages.Count(), 4);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
+    TBodyRecord* control = road.control;
     CurrentObject = control;
     // A pure green that nothing else in the plot uses.
     LayoutSettings.FieldOfViewLine.Color = 0x00FF00;
@@ -195,24 +186,19 @@ int footprintNonWhite(const QImage& image)
 
 TEST(FootprintRoad, StereoModelsImagePointsAndOptions)
 {
-    AppEnvironment environment;
-    RegisterFootprintForm();
-    RegisterDialog(QStringLiteral("TOptionsForm1"), [](TMainServices&, QWidget* parent) -> QDialog* {
-        auto* options = new QDialog(parent);
-        options->setWindowTitle(QStringLiteral("Options"));
-        return options;
+    DemoResectedRoad road([] {
+        RegisterFootprintForm();
+        RegisterDialog(QStringLiteral("TOptionsForm1"), [](TMainServices&, QWidget* parent) -> QDialog* {
+            auto* options = new QDialog(parent);
+            options->setWindowTitle(QStringLiteral("Options"));
+            return options;
+        });
     });
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
-    TBodyRecord* control = nullptr;
-    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
-    for (int number = 1; number <= 4; ++number)
-        ResectOnControlPoints(*GetImageRecord(ProjectImages, number), *control);
-    CurrentObject = control;
+    ASSERT_TRUE(road.ready);
+    ASSERT_EQ(ProjectImages.Count(), 4);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
+    CurrentObject = road.control;
     TImageRecord* image1 = GetImageRecord(ProjectImages, 1);
     TImageRecord* image2 = GetImageRecord(ProjectImages, 2);
     ASSERT_TRUE(image1->ImagePoints && image1->ImagePoints->Count > 0);

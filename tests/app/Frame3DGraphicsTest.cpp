@@ -377,19 +377,11 @@ TEST_F(GraphicsFrameTest, DisplaySwitchesAndStepEdits)
 // Z0 move the reprojected points and redraw the 3D view; Accept keeps Z0 over closing.
 TEST(GraphicsFrameRoad, TwoStepsOnZ0AcceptedAndKept)
 {
-    AppEnvironment environment;
-    RegisterInfoFrames();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
-    TBodyRecord* control = nullptr;
-    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
-    CurrentObject = control;
-    for (int k = 0; k < ProjectImages.Count(); ++k)
-        ResectOnControlPoints(*ProjectImages.Object(k), *control);
+    DemoResectedRoad road(RegisterInfoFrames);
+    ASSERT_TRUE(road.ready);
+    CurrentObject = road.control;
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
     TImageRecord* image2 = GetImageRecord(ProjectImages, 2);
     ASSERT_TRUE(image2);
 
@@ -417,7 +409,7 @@ TEST(GraphicsFrameRoad, TwoStepsOnZ0AcceptedAndKept)
     };
     const QImage before = frame->PaintBox1->grab().toImage();
     TImagePointMarks marksBefore;
-    CollectImagePointMarks(*image2, 1.0, false, true, control, frame->SimulationPoint, marksBefore);
+    CollectImagePointMarks(*image2, 1.0, false, true, road.control, frame->SimulationPoint, marksBefore);
     const double z0 = image2->Orientation.Exterior.Z0;
     const double unit = GetUnitFactor(LengthFamily, LayoutSettings.MetricUnitsObject, 0.0);
     double shown = 0.0;
@@ -430,7 +422,7 @@ TEST(GraphicsFrameRoad, TwoStepsOnZ0AcceptedAndKept)
     EXPECT_NEAR(image2->Orientation.Exterior.Z0, shown + 2.0 * unit, 1e-9 * unit);
     EXPECT_GE(redraws, 2);
     TImagePointMarks marksAfter;
-    CollectImagePointMarks(*image2, 1.0, false, true, control, frame->SimulationPoint, marksAfter);
+    CollectImagePointMarks(*image2, 1.0, false, true, road.control, frame->SimulationPoint, marksAfter);
     ASSERT_EQ(marksAfter.Reprojected.size(), marksBefore.Reprojected.size());
     ASSERT_FALSE(marksAfter.Reprojected.empty());
     EXPECT_NE(marksAfter.Reprojected, marksBefore.Reprojected);

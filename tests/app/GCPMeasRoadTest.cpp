@@ -30,16 +30,10 @@
 
 TEST(GCPMeasRoad, OverviewMenuAndBoxesThroughTheMainWindow)
 {
-    AppEnvironment environment;
-    RegisterImageDialogs();
-    RegisterMeasureFrames();
-    RegisterPointMeasureFrames();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    DemoRoad road([] { RegisterImageDialogs(); RegisterMeasureFrames(); RegisterPointMeasureFrames(); });
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
     TImageRecord* images[2] = {GetImageRecord(ProjectImages, 1), GetImageRecord(ProjectImages, 2)};
     TChildForm1* windows[2] = {};
     for (int k = 0; k < 2; ++k) {

@@ -31,6 +31,7 @@
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "MoveResizeFrame.h"
+#include "PictureChecks.h"
 #include "PixelAccess.h"
 #include "ProgramState.h"
 #include "TMainForm.h"
@@ -44,19 +45,8 @@
 
 namespace {
 
-class ImageCorrTestHost : public TMainServices {
+class ImageCorrTestHost : public TDetachedMainServices {
 public:
-    bool CheckPreconditions(std::uint16_t, const QString&) override { return true; }
-    void BeginMenuCommand(QAction*, std::uint8_t) override {}
-    void EndMenuCommand() override {}
-    void SetNormalMode() override {}
-    void SetWindowsMeasureMode(std::uint8_t) override {}
-    void HideRightFrames() override {}
-    void UpdateMenuState() override {}
-    void RefreshViews() override {}
-    void ShowStatusText(int, const QString&) override {}
-    TFrame* Frame(const QString&) const override { return nullptr; }
-    void ShowFrame(TFrame*, bool) override {}
     void SetProgressPosition(int position) override
     {
         if (onProgress)
@@ -71,26 +61,6 @@ public:
     }
     std::function<void(int)> onProgress;
 };
-
-std::unique_ptr<TmcmImage> imageCorrTestPicture(int w, int h, TmcmImageFormat f, unsigned seed)
-{
-    auto image = std::make_unique<TmcmImage>(w, h, f);
-    std::mt19937 rng(seed);
-    for (int y = 0; y < h; ++y)
-        for (int i = 0; i < w * image->BytesPerPixel(); ++i)
-            image->ScanLine(y)[i] = std::uint8_t(rng() & 255);
-    return image;
-}
-
-bool imageCorrSamePixels(const TmcmImage& a, const TmcmImage& b)
-{
-    if (a.Width() != b.Width() || a.Height() != b.Height() || a.ImageFormat() != b.ImageFormat())
-        return false;
-    for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), size_t(a.Width() * a.BytesPerPixel())) != 0)
-            return false;
-    return true;
-}
 
 // A left-button drag of the frame between two points of its parent.
 void imageCorrDragFrame(MoveResizeFrame& frame, QPoint from, QPoint to)
@@ -114,9 +84,9 @@ struct ImageCorrFixture {
 
     ImageCorrFixture()
     {
-        add(1, imageCorrTestPicture(64, 48, IF_GREY8, 1), true);
-        add(2, imageCorrTestPicture(60, 40, IF_RGB24, 2), true);
-        add(3, imageCorrTestPicture(64, 48, IF_GREY8, 3), false);
+        add(1, RandomPicture(64, 48, IF_GREY8, 1), true);
+        add(2, RandomPicture(60, 40, IF_RGB24, 2), true);
+        add(3, RandomPicture(64, 48, IF_GREY8, 3), false);
         form = std::make_unique<TImageCorrForm>(host, nullptr);
         form->show();
     }
@@ -133,7 +103,7 @@ struct ImageCorrFixture {
     TImageRecord* image(int number) const { return GetImageRecord(ProjectImages, number); }
     bool unchanged(int number) const
     {
-        return imageCorrSamePixels(*image(number)->Picture, *before[size_t(number - 1)]) && !image(number)->Modified;
+        return SamePictureBytes(*image(number)->Picture, *before[size_t(number - 1)]) && !image(number)->Modified;
     }
     // A contrast step of the method, added from the page.
     void addLut(int method)
@@ -409,7 +379,7 @@ TEST(ImageCorrForm, OverwriteAsksFirstAndPreviewsUpToAStepBecomeImageObjects)
     const TImageRecord* made = ProjectImages.Object(3);
     EXPECT_EQ(made->ImageFile, QStringLiteral("Image1"));
     ASSERT_TRUE(made->Picture);
-    EXPECT_TRUE(imageCorrSamePixels(*made->Picture, *form.ResultPicture()));
+    EXPECT_TRUE(SamePictureBytes(*made->Picture, *form.ResultPicture()));
     EXPECT_EQ(form.ImageList->count(), 4);
     EXPECT_TRUE(f.unchanged(1));
 }
@@ -518,7 +488,7 @@ TEST(ImageCorrForm, MorphologyAndCorrelationTakeTheChosenTemplate)
     }
     TempFolder folder;
     const QString file = folder.file(QStringLiteral("mark.png"));
-    ASSERT_EQ(SaveImageFile(imageCorrTestPicture(7, 5, IF_GREY8, 9).get(), file), 0);
+    ASSERT_EQ(SaveImageFile(RandomPicture(7, 5, IF_GREY8, 9).get(), file), 0);
     ASSERT_TRUE(LoadTemplate(file, nullptr, 0));
     {
         ImageCorrFixture f;
@@ -619,7 +589,7 @@ TEST(ImageCorrRoad, DemoImagesOneAndTwoThroughAPresetAndStart)
     for (int n = 1; n <= 2; ++n) {
         const TImageRecord* image = GetImageRecord(ProjectImages, n);
         ASSERT_TRUE(image && image->Picture && expected[size_t(n - 1)]);
-        EXPECT_TRUE(imageCorrSamePixels(*image->Picture, *expected[size_t(n - 1)])) << n;
+        EXPECT_TRUE(SamePictureBytes(*image->Picture, *expected[size_t(n - 1)])) << n;
         EXPECT_TRUE(image->Picture->Modified());
     }
     EXPECT_TRUE(CurrentProject->Modified);

@@ -21,15 +21,9 @@
 
 TEST(ImageWindowHostRoad, OptionsAndImagePropertiesOpenAtTheAskedPage)
 {
-    AppEnvironment environment;
-    RegisterImageDialogs();
-    RegisterEditorDialogs();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    DemoRoad road([] { RegisterImageDialogs(); RegisterEditorDialogs(); });
+    ASSERT_TRUE(road.opened);
+    DialogScript& dialogs = road.dialogs;
     TImageRecord* image = GetImageRecord(ProjectImages, 1);
     ASSERT_TRUE(image);
     auto* window = dynamic_cast<TChildForm1*>(image->Window);

@@ -207,23 +207,12 @@ TEST_F(ImportExportRoad, AbortedCoordinateImportKeepsTheLists)
     const std::map<int, std::vector<double>> before = importRoadPoints();
     CurrentProject->Modified = false;
 
-    // Presses Abort as soon as the wait window is up.
-    QTimer aborter;
-    aborter.setInterval(0);
-    bool pressed = false;
-    QObject::connect(&aborter, &QTimer::timeout, [&] {
-        TMessageWindow& wait = MessageWindow();
-        if (!wait.isVisible())
-            return;
-        pressed = true;
-        wait.BitBtn1->click();
-        aborter.stop();
-    });
+    WaitWindowAborter aborter;
     aborter.start();
     dialogs.Then(chooseAllRows()).Then(chooseWithFilter(pho, 1)).Press(mrAll);
     form->Command(QStringLiteral("ImportBildkoordinaten1"))->trigger();
     aborter.stop();
-    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(aborter.pressed);
     EXPECT_TRUE(dialogs.shown.filter(QStringLiteral("Error")).isEmpty()) << dialogs.shown.join('|').toStdString();
     EXPECT_EQ(importRoadPoints(), before);
     EXPECT_FALSE(CurrentProject->Modified);

@@ -40,26 +40,11 @@ constexpr double kModelRoadShiftY = 500.0;
 
 TEST(ModelMeasRoad, ModelPointsMeasuredInBothWindowsAndTheImagesOrientationsComeBack)
 {
-    AppEnvironment environment;
-    RegisterMeasureFrames();
-    RegisterPointMeasureFrames();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
-    TBodyRecord* control = nullptr;
-    TBodyRecord* truth = nullptr;
-    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
-    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("New points"), truth), 0);
-    TImageRecord* images[2] = {GetImageRecord(ProjectImages, 1), GetImageRecord(ProjectImages, 2)};
-    ExteriorOrientation own[2];
-    for (int k = 0; k < 2; ++k) {
-        ASSERT_TRUE(images[k] && images[k]->ImagePoints);
-        ResectOnControlPoints(*images[k], *control);
-        own[k] = images[k]->Orientation.Exterior;
-    }
+    DemoMeasureRoad road;
+    ASSERT_TRUE(road.ready);
+    TMainForm& form = *road.form;
+    TImageRecord* const* images = road.pair.images;
+    const ExteriorOrientation own[2] = {images[0]->Orientation.Exterior, images[1]->Orientation.Exterior};
     auto made = std::make_unique<TModelRecord>();
     TModelRecord* model = made.get();
     model->ModelName = QStringLiteral("Model 1-2");
@@ -75,7 +60,7 @@ TEST(ModelMeasRoad, ModelPointsMeasuredInBothWindowsAndTheImagesOrientationsCome
     }
     ProjectModels.Add(model->ModelName, std::move(made));
     CurrentModel = model;
-    CurrentObject = control;
+    CurrentObject = road.pair.control;
     LayoutSettings.PixelCenterShift = 1;
     AlgorithmSettings.Algorithm = 0;
     FunctionSettings.ObjectMeasureMode = 0;
@@ -115,27 +100,16 @@ TEST(ModelMeasRoad, ModelPointsMeasuredInBothWindowsAndTheImagesOrientationsCome
     }
     for (int number : {101, 102}) {
         SCOPED_TRACE(number);
-        frame->EditPoint->setText(QString::number(number));
-        for (int k = 0; k < 2; ++k) {
-            windows[k]->FormActivate();
-            if (!frame->Measuring)
-                QTest::mouseClick(frame->ButtonMeasure, Qt::LeftButton);
-            ASSERT_EQ(windows[k]->Mode(), TMeasureMode::MeasureObjectPoints);
-            ImagePointRecord target;
-            ASSERT_GE(FindPointXY(*images[k]->ImagePoints, number, target), 0);
-            ClickTargets(*windows[k], *images[k], {target});
-        }
-        ASSERT_TRUE(frame->ButtonCalc->isEnabled());
-        QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+        ASSERT_NO_FATAL_FAILURE(MeasureInBothWindows(*frame, windows, images, number));
     }
     for (int number : {101, 102}) {
         ObjectPointRecord p, t;
         ASSERT_GE(FindPointXYZ(*model->ModelPoints->Points, number, p), 0) << number;
-        ASSERT_GE(FindPointXYZ(*truth->Points, number, t), 0);
+        ASSERT_GE(FindPointXYZ(*road.pair.truth->Points, number, t), 0);
         // Within 1 cm of the true point carried into the model system.
         EXPECT_LT(std::hypot(p.X - (t.X + kModelRoadShiftX), p.Y - (t.Y + kModelRoadShiftY), p.Z - t.Z), 10.0)
             << number;
-        EXPECT_LT(FindPointXYZ(*control->Points, number, t), 0);  // no project object got it
+        EXPECT_LT(FindPointXYZ(*road.pair.control->Points, number, t), 0);  // no project object got it
     }
 
     // Esc stops measuring; the frame stays and so do the model's orientations.
@@ -157,7 +131,7 @@ TEST(ModelMeasRoad, ModelPointsMeasuredInBothWindowsAndTheImagesOrientationsCome
     }
     // The object command afterwards measures into the current object again.
     form.Command(QStringLiteral("MessenObjektkoordinaten1"))->trigger();
-    EXPECT_EQ(frame->OutputObject, control);
+    EXPECT_EQ(frame->OutputObject, road.pair.control);
     EXPECT_EQ(frame->Panel2->text(), QStringLiteral("Object point measurement"));
     EXPECT_DOUBLE_EQ(images[0]->Orientation.Exterior.X0, own[0].X0);
     QTest::mouseClick(frame->Panel4, Qt::LeftButton);

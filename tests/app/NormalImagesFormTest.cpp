@@ -256,18 +256,7 @@ TEST(NormalImagesRoad, AbortLeavesTheProjectAndCoincidentCentresAreRefused)
     const int images = ProjectImages.Count();
     CurrentProject->Modified = false;
 
-    // Presses Abort as soon as the wait window is up.
-    QTimer aborter;
-    aborter.setInterval(0);
-    bool pressed = false;
-    QObject::connect(&aborter, &QTimer::timeout, [&] {
-        TMessageWindow& wait = MessageWindow();
-        if (!wait.isVisible())
-            return;
-        pressed = true;
-        wait.BitBtn1->click();
-        aborter.stop();
-    });
+    WaitWindowAborter aborter;
 
     road.run([&](TNormalImagesForm& f) {
         normalRoadChoose(f, 1, 1);
@@ -282,16 +271,16 @@ TEST(NormalImagesRoad, AbortLeavesTheProjectAndCoincidentCentresAreRefused)
         aborter.start();
         QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
         aborter.stop();
-        EXPECT_TRUE(pressed);
+        EXPECT_TRUE(aborter.pressed);
         EXPECT_EQ(ProjectImages.Count(), images);
         EXPECT_EQ(ProjectModels.Find(QStringLiteral("Model 1-2")), nullptr);
 
-        pressed = false;
+        aborter.pressed = false;
         road.dialogs.Then(normalRoadButton(true));
         aborter.start();
         QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
         aborter.stop();
-        EXPECT_TRUE(pressed);
+        EXPECT_TRUE(aborter.pressed);
         EXPECT_EQ(ProjectImages.Count(), images);
     });
     EXPECT_EQ(road.dialogs.pending(), 0);

@@ -34,28 +34,15 @@
 
 TEST(ObjectMeasButtonsRoad, OptionsAttributeAndTheFloatingMarkStoredByEnter)
 {
-    AppEnvironment environment;
-    RegisterEditorDialogs();
-    RegisterMeasureFrames();
-    RegisterPointMeasureFrames();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
-    TBodyRecord* control = nullptr;
-    TBodyRecord* truth = nullptr;
-    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
-    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("New points"), truth), 0);
-    TImageRecord* images[2] = {GetImageRecord(ProjectImages, 1), GetImageRecord(ProjectImages, 2)};
-    for (TImageRecord* image : images) {
-        ASSERT_TRUE(image && image->ImagePoints && image->Window);
-        ResectOnControlPoints(*image, *control);
-    }
+    DemoMeasureRoad road(RegisterEditorDialogs);
+    ASSERT_TRUE(road.ready);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
+    TImageRecord* const* images = road.pair.images;
+    ASSERT_TRUE(images[0]->Window && images[1]->Window);
     auto* window = dynamic_cast<TChildForm1*>(images[0]->Window);
     ASSERT_TRUE(window);
-    CurrentObject = control;
+    CurrentObject = road.pair.control;
     FunctionSettings.ObjectMeasureMode = 0;
     window->FormActivate();
     QAction* command = form.Command(QStringLiteral("MessenObjektkoordinaten1"));
@@ -107,11 +94,11 @@ TEST(ObjectMeasButtonsRoad, OptionsAttributeAndTheFloatingMarkStoredByEnter)
     QTest::mouseClick(frame->SpeedButton6, Qt::LeftButton);
     TBodyRecord* marked = nullptr;
     ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Marked"), marked), 0);
-    frame->InputObject = truth;
+    frame->InputObject = road.pair.truth;
     frame->EditPoint->setText(QStringLiteral("101"));
     QTest::mouseClick(frame->spGotoPoint, Qt::LeftButton);
     ObjectPointRecord target;
-    ASSERT_GE(FindPointXYZ(*truth->Points, 101, target), 0);
+    ASSERT_GE(FindPointXYZ(*road.pair.truth->Points, 101, target), 0);
     while (FunctionSettings.ObjectMeasureMode != 1)
         QTest::mouseClick(frame->Label9, Qt::LeftButton);
     frame->CheckBox1->setChecked(true);  // Save

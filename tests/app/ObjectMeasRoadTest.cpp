@@ -29,28 +29,16 @@
 
 TEST(ObjectMeasRoad, TwoTargetsMeasuredInTwoWindowsThroughTheMainWindow)
 {
-    AppEnvironment environment;
-    RegisterMeasureFrames();
-    RegisterPointMeasureFrames();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
-    TBodyRecord* control = nullptr;
-    TBodyRecord* truth = nullptr;
-    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
-    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("New points"), truth), 0);
-    TImageRecord* images[2] = {GetImageRecord(ProjectImages, 1), GetImageRecord(ProjectImages, 2)};
+    DemoMeasureRoad road;
+    ASSERT_TRUE(road.ready);
+    TMainForm& form = *road.form;
+    TImageRecord* const* images = road.pair.images;
     TChildForm1* windows[2] = {};
     for (int k = 0; k < 2; ++k) {
-        ASSERT_TRUE(images[k] && images[k]->ImagePoints);
-        ResectOnControlPoints(*images[k], *control);
         windows[k] = dynamic_cast<TChildForm1*>(images[k]->Window);
         ASSERT_TRUE(windows[k]) << "image " << k + 1 << " has no window";
     }
-    CurrentObject = control;
+    CurrentObject = road.pair.control;
     LayoutSettings.PixelCenterShift = 1;
     LayoutSettings.EpipolarLine.Show = true;
     AlgorithmSettings.Algorithm = 0;
@@ -74,18 +62,7 @@ TEST(ObjectMeasRoad, TwoTargetsMeasuredInTwoWindowsThroughTheMainWindow)
 
     for (int number : {101, 102}) {
         SCOPED_TRACE(number);
-        frame->EditPoint->setText(QString::number(number));
-        for (int k = 0; k < 2; ++k) {
-            windows[k]->FormActivate();  // the user brings the window forward
-            if (!frame->Measuring)
-                QTest::mouseClick(frame->ButtonMeasure, Qt::LeftButton);
-            ASSERT_EQ(windows[k]->Mode(), TMeasureMode::MeasureObjectPoints);
-            ImagePointRecord target;
-            ASSERT_GE(FindPointXY(*images[k]->ImagePoints, number, target), 0);
-            ClickTargets(*windows[k], *images[k], {target});
-        }
-        ASSERT_TRUE(frame->ButtonCalc->isEnabled());
-        QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+        ASSERT_NO_FATAL_FAILURE(MeasureInBothWindows(*frame, windows, images, number));
         EXPECT_EQ(frame->EditPoint->text(), QString::number(number + 1));  // the number advanced
     }
     if (const QString png = qEnvironmentVariable("TEVO_ROAD_PNG"); !png.isEmpty())
@@ -93,7 +70,7 @@ TEST(ObjectMeasRoad, TwoTargetsMeasuredInTwoWindowsThroughTheMainWindow)
     for (int number : {101, 102}) {
         ObjectPointRecord p, t;
         ASSERT_GE(FindPointXYZ(*measured->Points, number, p), 0) << number;
-        ASSERT_GE(FindPointXYZ(*truth->Points, number, t), 0);
+        ASSERT_GE(FindPointXYZ(*road.pair.truth->Points, number, t), 0);
         EXPECT_LT(std::hypot(p.X - t.X, p.Y - t.Y, p.Z - t.Z), 10.0) << number;  // 1 cm in mm
     }
     EXPECT_TRUE(CurrentProject->Modified);

@@ -37,14 +37,11 @@
 
 TEST(ObjectPagesRoad, PolygonRasterAndTransformKeptOnReopening)
 {
-    AppEnvironment environment;
-    RegisterObjectDialogs();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    DemoRoad road([] { RegisterObjectDialogs(); });
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
+    const TempFolder& folder = road.folder;
     TBodyRecord* newPoints = nullptr;
     ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("New points"), newPoints), 0);
     ASSERT_TRUE(newPoints->Points);
@@ -162,15 +159,7 @@ TEST(ObjectPagesRoad, PolygonRasterAndTransformKeptOnReopening)
     for (size_t i = 0; i < original.size(); ++i)
         EXPECT_EQ(copy->Points->Points[i].PointNumber, original[i].PointNumber + 100) << i;
 
-    const QString mine = folder.file(QStringLiteral("pages.tvj"));
-    dialogs.Choose(mine);
-    form.Command(QStringLiteral("Projektspeichernunter1"))->trigger();
-    EXPECT_FALSE(CurrentProject->Modified) << dialogs.shown.join(QLatin1Char('|')).toStdString();
-    form.Command(QStringLiteral("Projektschliessen1"))->trigger();
-    ASSERT_FALSE(CurrentProject);
-
-    form.OpenHistoryEntry(0);
-    ASSERT_TRUE(CurrentProject && CurrentProject->FileName == mine);
+    ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen(form, dialogs, folder.file(QStringLiteral("pages.tvj"))));
     TBodyRecord* reread = nullptr;
     ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("New points"), reread), 0);
     ASSERT_TRUE(reread->Polygons);

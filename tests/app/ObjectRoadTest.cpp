@@ -27,20 +27,11 @@
 
 TEST(ObjectRoad, NewObjectTransformationAndFiltersOnTheDemo)
 {
-    AppEnvironment environment;
-    RegisterObjectDialogs();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ApplicationSettings.LoadWindows = 2;
-    form.resize(1200, 820);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    dialogs.Choose(demo);
-    form.Command(QStringLiteral("Projektladen1"))->trigger();
-    ASSERT_TRUE(CurrentProject && CurrentProject->FileName == demo);
+    DemoRoad road(RegisterObjectDialogs, 2, QSize(1200, 820));
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
+    const QString& demo = road.project;
     ASSERT_FALSE(CurrentProject->Modified);
     TBodyRecord* control = nullptr;
     ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);

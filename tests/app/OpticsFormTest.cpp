@@ -43,14 +43,11 @@ void opticsType(QLineEdit* edit, const QString& text)
 
 TEST(OpticsRoad, DepthOfFieldExifAndOkStoreWithTheImage)
 {
-    AppEnvironment environment;
-    RegisterOpticsForm();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    DemoRoad road([] { RegisterOpticsForm(); });
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
+    const TempFolder& folder = road.folder;
     ASSERT_GE(ProjectImages.Count(), 2);
     TImageRecord* first = ProjectImages.Object(0);
     TImageRecord* second = ProjectImages.Object(1);

@@ -31,18 +31,12 @@
 
 TEST(PolygonRoad, FourClickedPointsClosedSavedAndReopened)
 {
-    AppEnvironment environment;
-    RegisterMeasureFrames();
-    RegisterPointMeasureFrames();
-    RegisterObjectDialogs();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
-    TBodyRecord* control = nullptr;
-    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    DemoRoad road([] { RegisterMeasureFrames(); RegisterPointMeasureFrames(); RegisterObjectDialogs(); });
+    ASSERT_TRUE(road.opened && road.control);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
+    const TempFolder& folder = road.folder;
+    TBodyRecord* control = road.control;
     TImageRecord* image = GetImageRecord(ProjectImages, 1);
     ASSERT_TRUE(image && image->ImagePoints);
     ResectOnControlPoints(*image, *control);
@@ -126,15 +120,7 @@ TEST(PolygonRoad, FourClickedPointsClosedSavedAndReopened)
     EXPECT_TRUE(form.DockOf(dock)->isHidden());
     EXPECT_EQ(window->Mode(), TMeasureMode::Nothing);
 
-    const QString mine = folder.file(QStringLiteral("polygons.tvj"));
-    dialogs.Choose(mine);
-    form.Command(QStringLiteral("Projektspeichernunter1"))->trigger();
-    EXPECT_FALSE(CurrentProject->Modified) << dialogs.shown.join(QLatin1Char('|')).toStdString();
-    form.Command(QStringLiteral("Projektschliessen1"))->trigger();
-    ASSERT_FALSE(CurrentProject);
-
-    form.OpenHistoryEntry(0);
-    ASSERT_TRUE(CurrentProject && CurrentProject->FileName == mine);
+    ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen(form, dialogs, folder.file(QStringLiteral("polygons.tvj"))));
     TBodyRecord* reread = nullptr;
     ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), reread), 0);
     ASSERT_TRUE(reread->Polygons);

@@ -24,27 +24,12 @@
 #include "TMainForm.h"
 #include "Units.h"
 
-namespace {
-
-double sixDofFormValue(const QLineEdit* edit)
-{
-    double value = 1e300;
-    TextToFloat(edit->text(), value);
-    return value;
-}
-
-}  // namespace
-
 TEST(Simu6dofRoad, NominalPoseComesBackAndCalculateReplacesTheImagePoints)
 {
-    AppEnvironment environment;
-    RegisterSimu6dofForm();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    DemoRoad road([] { RegisterSimu6dofForm(); });
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
     TBodyRecord* control = nullptr;
     TBodyRecord* probe = nullptr;
     ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
@@ -55,13 +40,8 @@ TEST(Simu6dofRoad, NominalPoseComesBackAndCalculateReplacesTheImagePoints)
     few->Points = std::make_unique<TCoordinateListXYZ>(few);
     for (int i = 0; i < 3; ++i)
         AddPointXYZ(*few->Points, probe->Points->Points[size_t(i)]);
-    TImageRecord* image = GetImageRecord(ProjectImages, 1);
-    ASSERT_TRUE(image && image->ImagePoints);
-    ResectOnControlPoints(*image, *control);
-    CurrentImage = image;
-    CurrentObject = control;
-    CurrentProject->Modified = false;
-    form.UpdateMenuState();
+    TImageRecord* image = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ResectAndMakeCurrent(road, 1, image));
     const double unit = GetUnitFactor(LengthFamily, LayoutSettings.MetricUnitsObject, 0.0);
     const double shift = 0.01;  // in the object unit
 
@@ -88,16 +68,16 @@ TEST(Simu6dofRoad, NominalPoseComesBackAndCalculateReplacesTheImagePoints)
         QTest::mouseClick(f->CalculateButton, Qt::LeftButton);
         modifiedAfterCalculate = CurrentProject->Modified;
         projected = image->ImagePoints->Count;
-        EXPECT_NEAR(sixDofFormValue(f->MeanEdits[0]), shift, 1e-6);
+        EXPECT_NEAR(EditValue(f->MeanEdits[0]), shift, 1e-6);
         for (int k = 1; k < 6; ++k)
-            EXPECT_NEAR(sixDofFormValue(f->MeanEdits[size_t(k)]), 0.0, 1e-6) << k;
+            EXPECT_NEAR(EditValue(f->MeanEdits[size_t(k)]), 0.0, 1e-6) << k;
         for (int k = 0; k < 6; ++k) {
-            EXPECT_NEAR(sixDofFormValue(f->SigmaEdits[size_t(k)]), 0.0, 1e-6) << k;
-            EXPECT_NEAR(sixDofFormValue(f->SpanEdits[size_t(k)]), 0.0, 1e-6) << k;
+            EXPECT_NEAR(EditValue(f->SigmaEdits[size_t(k)]), 0.0, 1e-6) << k;
+            EXPECT_NEAR(EditValue(f->SpanEdits[size_t(k)]), 0.0, 1e-6) << k;
         }
         const ObjectPointRecord& tip = probe->Points->Points.back();
-        EXPECT_NEAR(sixDofFormValue(f->TipMeanEdits[0]) * unit, tip.X + shift * unit, 1e-3);
-        EXPECT_NEAR(sixDofFormValue(f->TipMeanEdits[2]) * unit, tip.Z, 1e-3);
+        EXPECT_NEAR(EditValue(f->TipMeanEdits[0]) * unit, tip.X + shift * unit, 1e-3);
+        EXPECT_NEAR(EditValue(f->TipMeanEdits[2]) * unit, tip.Z, 1e-3);
 
         // Resection only with pose 0: the identity.
         f->ResectionOnlyBox->setChecked(true);
@@ -106,7 +86,7 @@ TEST(Simu6dofRoad, NominalPoseComesBackAndCalculateReplacesTheImagePoints)
         f->NominalEdits[0]->setText(QStringLiteral("0"));
         EXPECT_EQ(f->RechnenButtonClick(), 0);
         for (int k = 0; k < 6; ++k)
-            EXPECT_NEAR(sixDofFormValue(f->MeanEdits[size_t(k)]), 0.0, 1e-6) << k;
+            EXPECT_NEAR(EditValue(f->MeanEdits[size_t(k)]), 0.0, 1e-6) << k;
 
         // A locator of three points.
         f->ResectionOnlyBox->setChecked(false);

@@ -38,16 +38,12 @@ void ellipseFormCheck(TSimuEllipseForm& f, std::initializer_list<int> rows)
 
 TEST(SimuEllipseRoad, IntersectionIntervalsBatchAndPointButtons)
 {
-    AppEnvironment environment;
-    RegisterSimuEllipseForm();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
-    TBodyRecord* control = nullptr;
-    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    DemoRoad road([] { RegisterSimuEllipseForm(); });
+    ASSERT_TRUE(road.opened && road.control);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
+    const TempFolder& folder = road.folder;
+    TBodyRecord* control = road.control;
     for (int number = 1; number <= 2; ++number)
         ResectOnControlPoints(*GetImageRecord(ProjectImages, number), *control);
     CurrentObject = control;  // the command needs an object

@@ -27,14 +27,11 @@
 
 TEST(SimuImageCoordsRoad, OverwriteStoresTheTruePointsAndExportWritesThem)
 {
-    AppEnvironment environment;
-    RegisterSimulationCoordinateDialogs();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    DemoRoad road([] { RegisterSimulationCoordinateDialogs(); });
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
+    const TempFolder& folder = road.folder;
     TBodyRecord* control = nullptr;
     TBodyRecord* newPoints = nullptr;
     ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);

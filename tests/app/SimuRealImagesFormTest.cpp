@@ -70,16 +70,12 @@ void simuImagesMouse(TmcmImageCtrl& view, QEvent::Type type, QPoint at, Qt::Mous
 
 TEST(SimuRealImagesRoad, PreviewCreateAbortAndFile)
 {
-    AppEnvironment environment;
-    RegisterSimulatedImagesForm();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
-    TBodyRecord* control = nullptr;
-    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    DemoRoad road([] { RegisterSimulatedImagesForm(); });
+    ASSERT_TRUE(road.opened && road.control);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
+    const TempFolder& folder = road.folder;
+    TBodyRecord* control = road.control;
     for (int number = 1; number <= 4; ++number) {
         TImageRecord* image = GetImageRecord(ProjectImages, number);
         ASSERT_TRUE(image && image->ImagePoints);

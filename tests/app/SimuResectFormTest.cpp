@@ -26,36 +26,15 @@
 #include "TMainForm.h"
 #include "Units.h"
 
-namespace {
-
-double resectFormValue(const QLineEdit* edit)
-{
-    double value = 1e300;
-    TextToFloat(edit->text(), value);
-    return value;
-}
-
-}  // namespace
-
 TEST(SimuResectRoad, NoiseOffGivesTheNominalPoseAndAbortsOrFailuresLeaveTheProjectAlone)
 {
-    AppEnvironment environment;
-    RegisterSimuResectForm();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
-    TBodyRecord* control = nullptr;
-    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
-    TImageRecord* image = GetImageRecord(ProjectImages, 2);
-    ASSERT_TRUE(image && image->ImagePoints);
-    ResectOnControlPoints(*image, *control);
-    CurrentImage = image;
-    CurrentObject = control;
-    CurrentProject->Modified = false;
-    form.UpdateMenuState();
+    DemoRoad road([] { RegisterSimuResectForm(); });
+    ASSERT_TRUE(road.opened && road.control);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
+    const TempFolder& folder = road.folder;
+    TImageRecord* image = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ResectAndMakeCurrent(road, 2, image));
     const ExteriorOrientation before = image->Orientation.Exterior;
     const int pointsBefore = image->ImagePoints->Count;
 
@@ -80,11 +59,11 @@ TEST(SimuResectRoad, NoiseOffGivesTheNominalPoseAndAbortsOrFailuresLeaveTheProje
         QTest::mouseClick(f->CalculateButton, Qt::LeftButton);
         EXPECT_TRUE(f->ErrorLabel->text().isEmpty());
         const double unit = GetUnitFactor(LengthFamily, LayoutSettings.MetricUnitsObject, 0.0);
-        EXPECT_NEAR(resectFormValue(f->MeanEdits[0]) * unit, before.X0, 1e-2);
-        EXPECT_NEAR(resectFormValue(f->MeanEdits[2]) * unit, before.Z0, 1e-2);
+        EXPECT_NEAR(EditValue(f->MeanEdits[0]) * unit, before.X0, 1e-2);
+        EXPECT_NEAR(EditValue(f->MeanEdits[2]) * unit, before.Z0, 1e-2);
         for (int k = 0; k < 6; ++k) {
-            EXPECT_NEAR(resectFormValue(f->SigmaEdits[size_t(k)]), 0.0, 1e-6) << k;
-            EXPECT_NEAR(resectFormValue(f->SpanEdits[size_t(k)]), 0.0, 1e-6) << k;
+            EXPECT_NEAR(EditValue(f->SigmaEdits[size_t(k)]), 0.0, 1e-6) << k;
+            EXPECT_NEAR(EditValue(f->SpanEdits[size_t(k)]), 0.0, 1e-6) << k;
         }
         EXPECT_EQ(f->RunLabel->text(), QStringLiteral("50/50"));
         QStringList lines = ReadLines(folder.file(QStringLiteral("simuresect.txt")));

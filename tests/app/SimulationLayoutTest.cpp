@@ -41,20 +41,17 @@ bool simLayoutTextFits(const QLineEdit* edit)
 
 TEST(SimulationLayout, DialogsShowTheirControlsWhole)
 {
-    AppEnvironment environment;
-    RegisterDeformationDialogs();
-    RegisterSimuIntersectForm();
-    RegisterSimuResectForm();
-    RegisterSimu6dofForm();
-    RegisterSimuEllipseForm();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
-    TBodyRecord* control = nullptr;
-    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    DemoRoad road([] {
+        RegisterDeformationDialogs();
+        RegisterSimuIntersectForm();
+        RegisterSimuResectForm();
+        RegisterSimu6dofForm();
+        RegisterSimuEllipseForm();
+    });
+    ASSERT_TRUE(road.opened && road.control);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
+    TBodyRecord* control = road.control;
     for (int number = 1; number <= 4; ++number)
         ResectOnControlPoints(*GetImageRecord(ProjectImages, number), *control);
     CurrentObject = control;

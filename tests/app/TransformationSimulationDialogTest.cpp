@@ -15,6 +15,7 @@
 #include "3DtransForm.h"
 #include "AppTestSupport.h"
 #include "Bodies.h"
+#include "BodyFixtures.h"
 #include "FrameRegistry.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
@@ -25,18 +26,6 @@
 
 namespace {
 
-TBodyRecord* simulationDialogBody(const QString& name, const std::vector<std::array<double, 4>>& points)
-{
-    TBodyRecord* body = ProjectObjects.NewBody(name);
-    body->Points = std::make_unique<TCoordinateListXYZ>(body);
-    for (const auto& p : points) {
-        ObjectPointRecord q;
-        SetObjectPoint(static_cast<int>(p[0]), q, p[1], p[2], p[3]);
-        AddPointXYZ(*body->Points, q);
-    }
-    return body;
-}
-
 struct SimulationDialogFixture {
     SimulationDialogFixture()
     {
@@ -46,9 +35,9 @@ struct SimulationDialogFixture {
         LayoutSettings.MetricUnitsObject = 1;
         LayoutSettings.DecimalsObject = 3;
         // The target is the source turned by 90 degrees about Z and shifted.
-        source = simulationDialogBody(QStringLiteral("Source"), {{1, 0, 0, 0}, {2, 100, 0, 0}, {3, 0, 100, 0},
+        source = AddPointBody(QStringLiteral("Source"), {{1, 0, 0, 0}, {2, 100, 0, 0}, {3, 0, 100, 0},
                                                                  {4, 100, 100, 50}, {5, 50, 20, 10}});
-        simulationDialogBody(QStringLiteral("Target"), {{1, 10, 20, 30}, {2, 10, 120, 30}, {3, -90, 20, 30},
+        AddPointBody(QStringLiteral("Target"), {{1, 10, 20, 30}, {2, 10, 120, 30}, {3, -90, 20, 30},
                                                         {4, -90, 120, 80}, {5, -10, 70, 40}});
         CurrentObject = source;
         host = std::make_unique<TMainForm>(QStringList{QStringLiteral("tevo")});

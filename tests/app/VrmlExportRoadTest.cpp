@@ -20,15 +20,12 @@
 
 TEST(VrmlExportRoad, ResectedDemoGoesOutWithFourCameras)
 {
-    AppEnvironment environment;
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
-    TBodyRecord* control = nullptr;
-    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    DemoRoad road;
+    ASSERT_TRUE(road.opened && road.control);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
+    const TempFolder& folder = road.folder;
+    TBodyRecord* control = road.control;
     for (int number = 1; number <= 4; ++number) {
         TImageRecord* image = GetImageRecord(ProjectImages, number);
         ASSERT_TRUE(image);
@@ -91,13 +88,11 @@ TEST(VrmlExportRoad, ResectedDemoGoesOutWithFourCameras)
 
 TEST(VrmlExportRoad, ViewerGetsTheSceneFileOrTheUserHearsWhyNot)
 {
-    AppEnvironment environment;
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    DemoRoad road;
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
+    const QString& demo = road.project;
     ApplicationSettings.VrmlViewer = QCoreApplication::applicationFilePath();  // a program that exists
     form.UpdateMenuState();
     QAction* command = form.Command(QStringLiteral("GrafikVRMLViewer1"));

@@ -45,14 +45,10 @@ void windowsMenuTrigger(TMainForm& form, const char* item)
 
 TEST(WindowsMenuRoad, ArrangeStackReduceEnlargeAndCloseAll)
 {
-    AppEnvironment environment;
-    RegisterOverviewForm();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    DemoRoad road([] { RegisterOverviewForm(); });
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
     std::vector<TChildForm1*> windows = windowsMenuImageWindows();
     ASSERT_EQ(windows.size(), 4u);
 
@@ -106,13 +102,9 @@ TEST(WindowsMenuRoad, ArrangeStackReduceEnlargeAndCloseAll)
 
 TEST(WindowsMenuRoad, StackWithoutACurrentWindowTakesTheFirstWindow)
 {
-    AppEnvironment environment;
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    DemoRoad road;
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
     std::vector<TChildForm1*> windows = windowsMenuImageWindows();
     ASSERT_EQ(windows.size(), 4u);
     windows[0]->SubWindow()->resize(310, 210);
@@ -125,14 +117,9 @@ TEST(WindowsMenuRoad, StackWithoutACurrentWindowTakesTheFirstWindow)
 
 TEST(WindowsMenuRoad, OverviewTilesFollowTheImageWindows)
 {
-    AppEnvironment environment;
-    RegisterOverviewForm();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
+    DemoRoad road([] { RegisterOverviewForm(); });
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
     ASSERT_EQ(windowsMenuImageWindows().size(), 4u);
 
     windowsMenuTrigger(form, "FensterUebersichtsbilder1");

@@ -9,6 +9,7 @@
 #include "Matrix.h"
 #include "Matrix33.h"
 #include "ObjectPoints.h"
+#include "PinholeProjection.h"
 #include "ProgramState.h"
 #include "RelativeOrientation.h"
 #include "Rotations.h"
@@ -60,18 +61,6 @@ PairTruth IndependentTruth()
     return t;
 }
 
-// Image coordinates of a model point; false behind the image.
-bool Project(const ExteriorOrientation& e, double c, const Vector3& P, double& x, double& y)
-{
-    Vector3 d{P.X - e.X0, P.Y - e.Y0, P.Z - e.Z0}, k;
-    Matrix33Atx(e.RotationMatrix, d, k);
-    if (k.Z >= 0.0)
-        return false;
-    x = c * k.X / k.Z;
-    y = c * k.Y / k.Z;
-    return true;
-}
-
 // A stereo model of two images of the close-range camera with the homologous points of a grid of
 // model points in front of both, numbered from 101.
 struct StereoPair {
@@ -97,7 +86,7 @@ struct StereoPair {
                                 -3.5 + 0.4 * std::sin(1.7 * i + 0.9 * j)};
                 ImagePointRecord p1, p2;
                 p1.PointNumber = p2.PointNumber = ++number;
-                if (!Project(truth.Left, c, P, p1.X, p1.Y) || !Project(truth.Right, c, P, p2.X, p2.Y))
+                if (!ProjectPinhole(truth.Left, c, P, p1.X, p1.Y) || !ProjectPinhole(truth.Right, c, P, p2.X, p2.Y))
                     continue;
                 AddPointXY(Left, p1);
                 AddPointXY(Right, p2);
@@ -340,7 +329,7 @@ TEST_F(RelativeOrientationTest, ComputedOrientationAgreesWithTheConvertedExterio
                 const Vector3 P{99.0 + 0.9 * i, 197.0 + 1.2 * j, 35.0 + std::cos(1.3 * i * j)};
                 ImagePointRecord p1, p2;
                 p1.PointNumber = p2.PointNumber = ++number;
-                if (Project(object.Left, c, P, p1.X, p1.Y) && Project(object.Right, c, P, p2.X, p2.Y)) {
+                if (ProjectPinhole(object.Left, c, P, p1.X, p1.Y) && ProjectPinhole(object.Right, c, P, p2.X, p2.Y)) {
                     AddPointXY(pair.Left, p1);
                     AddPointXY(pair.Right, p2);
                 }

@@ -5,6 +5,7 @@
 #include "ImageRecord.h"
 #include "ProgramState.h"
 #include "StringUnit.h"
+#include "SyntheticCameras.h"
 #include "TestSupport.h"
 #include "Transform2D.h"
 
@@ -130,12 +131,7 @@ TEST_F(CameraImports, WrittenNumericFileReadsBackWithEveryWrittenField)
     io.B2 = -4.4e-6;
     io.C1 = 5.5e-5;
     io.C2 = -6.6e-5;
-    io.FormatXmin = -18.0;
-    io.FormatXmax = 18.0;
-    io.FormatYmin = -12.0;
-    io.FormatYmax = 12.0;
-    io.FormatWidth = 36.0;
-    io.FormatHeight = 24.0;
+    SetFullFrameFormat(io);
     io.Sx = 6000;
     io.Sy = 4000;
     SetDecimalSign(QLatin1Char(','));  // files keep "." whatever the program shows

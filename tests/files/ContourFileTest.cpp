@@ -16,14 +16,6 @@ protected:
     void SetUp() override { ResetProgramState(); }
     void TearDown() override { ResetProgramState(); }
 
-    TImageRecord* addImage(int number)
-    {
-        auto image = std::make_unique<TImageRecord>();
-        image->ImageNumber = number;
-        TImageRecord* record = image.get();
-        AddImageRecord(ProjectImages, std::move(image), false);
-        return record;
-    }
     QString write(const QByteArray& text)
     {
         folder.write(QStringLiteral("c.con"), text);
@@ -89,11 +81,11 @@ void expectSameContours(const TImageRecord& written, const TImageRecord& read)
 
 TEST_F(ContourFile, WrittenContoursReadBackWithEveryField)
 {
-    TImageRecord* image = addImage(7);
+    TImageRecord* image = AddNumberedImage(7);
     addContour(*image, QStringLiteral("edge one"), 1);
     addContour(*image, QStringLiteral("edge two"), 2);
     addContour(*image, QStringLiteral("empty"), 0);
-    TImageRecord* second = addImage(8);
+    TImageRecord* second = AddNumberedImage(8);
     addContour(*second, QStringLiteral("other"), 4);
     SetDecimalSign(QLatin1Char(','));  // the files keep "."
     const QString name = folder.file(QStringLiteral("p.con"));
@@ -120,7 +112,7 @@ TEST_F(ContourFile, WrittenContoursReadBackWithEveryField)
 
 TEST_F(ContourFile, ContoursOfImagesOutsideTheProjectAreSkipped)
 {
-    TImageRecord* image = addImage(1);
+    TImageRecord* image = AddNumberedImage(1);
     const QString name = write("# contours\n"
                                "Image=1\nContour=a\n  StepWidth=8\n  Nodes=1\n  5 1.0 2.0\n"
                                "Image=99\nContour=b\n  StepWidth=77\n  Nodes=2\n  6 3.0 4.0\n  7 5.0 6.0\n"
@@ -144,7 +136,7 @@ TEST_F(ContourFile, ContoursOfImagesOutsideTheProjectAreSkipped)
 
 TEST_F(ContourFile, FaultyValuesAreReportedAndTheRestIsRead)
 {
-    TImageRecord* image = addImage(1);
+    TImageRecord* image = AddNumberedImage(1);
     const struct {
         const char* text;
         int status;

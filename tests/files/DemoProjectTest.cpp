@@ -7,6 +7,7 @@
 #include "FileTestHosts.h"
 #include "ImageRecord.h"
 #include "Intersection.h"
+#include "PointMakers.h"
 #include "ProgramState.h"
 #include "Resection.h"
 #include "Settings.h"
@@ -137,14 +138,7 @@ TEST_F(DemoProjectTest, ResectionAndIntersectionGiveTheTargetField)
         image->Orientation.Exterior = par.Exterior;
     }
     for (const ObjectPointRecord& truth : fresh->Points->Points) {
-        TCoordinateListXY measurements;
-        for (int i = 0; i < ProjectImages.Count(); ++i) {
-            ImagePointRecord q;
-            if (FindPointXY(*ProjectImages.Object(i)->ImagePoints, truth.PointNumber, q) < 0)
-                continue;
-            q.ImageNumber = ProjectImages.Object(i)->ImageNumber;
-            AddPointXY(measurements, q);
-        }
+        TCoordinateListXY measurements = ProjectMeasurementsOf(truth.PointNumber);
         ObjectPointRecord p;
         p.PointNumber = truth.PointNumber;
         double relative = 0.0, spatial = 0.0;

@@ -363,6 +363,7 @@ void SetDistinctSettings()
 }
 
 #include "CameraRecord.h"
+#include "SyntheticCameras.h"
 
 #include <gtest/gtest.h>
 
@@ -413,12 +414,7 @@ void FillDistinctImage(TImageRecord& image, int k)
     io.Ps = 1.5;
     io.Sx = 6000 + k;
     io.Sy = 4000 + k;
-    io.FormatXmin = -18.0;
-    io.FormatXmax = 18.0;
-    io.FormatYmin = -12.0;
-    io.FormatYmax = 12.0;
-    io.FormatWidth = 36.0;
-    io.FormatHeight = 24.0;
+    SetFullFrameFormat(io);
     io.Px = 0.006;
     io.Py = 0.0065;
     io.PixelScaleX = 166.5;

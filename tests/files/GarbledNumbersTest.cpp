@@ -40,14 +40,6 @@ protected:
         EXPECT_TRUE(dir.write(QLatin1String(name), bytes));
         return dir.file(QLatin1String(name));
     }
-    TImageRecord* addImage(int number)
-    {
-        auto image = std::make_unique<TImageRecord>();
-        image->ImageNumber = number;
-        TImageRecord* raw = image.get();
-        AddImageRecord(ProjectImages, std::move(image), false);
-        return raw;
-    }
 
     TempFolder dir;
     QString startFolder;
@@ -80,7 +72,7 @@ TEST_F(GarbledNumbers, ImageCoordinateLinesReadOrStop)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ResetProgramState();
-        TImageRecord* image = addImage(1);
+        TImageRecord* image = AddNumberedImage(1);
         EXPECT_EQ(ImportImageCoordinates(file("p.pho", c.text), image, 1, 0, false), c.status);
         const int stored = image->ImagePoints ? int(image->ImagePoints->Points.size()) : 0;
         EXPECT_EQ(stored, c.points);

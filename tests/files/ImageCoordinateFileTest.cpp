@@ -21,14 +21,6 @@ protected:
     void SetUp() override { ResetProgramState(); }
     void TearDown() override { ResetProgramState(); }
 
-    TImageRecord* addImage(int number)
-    {
-        auto image = std::make_unique<TImageRecord>();
-        image->ImageNumber = number;
-        TImageRecord* record = image.get();
-        AddImageRecord(ProjectImages, std::move(image), false);
-        return record;
-    }
     QString write(const char* name, const QByteArray& text)
     {
         folder.write(QLatin1String(name), text);
@@ -82,7 +74,7 @@ TEST_F(ImageCoordinateFile, ExportedPointsReadBackInEveryWritableLayout)
         ResetProgramState();
         LayoutSettings.SeparatorChars = QString::fromLatin1(c.separators);
         SetDecimalSign(QLatin1Char(','));  // the files keep "."
-        TImageRecord* image = addImage(5);
+        TImageRecord* image = AddNumberedImage(5);
         const QString name = folder.file(QStringLiteral("points.txt"));
         int status = -5;
         ExportImageCoordinates(name, false, false, c.code, 5, &list, status);
@@ -162,8 +154,8 @@ TEST_F(ImageCoordinateFile, ExportOptions)
 
 TEST_F(ImageCoordinateFile, ImportTakesOnlyTheImagesLines)
 {
-    TImageRecord* image5 = addImage(5);
-    TImageRecord* image7 = addImage(7);
+    TImageRecord* image5 = AddNumberedImage(5);
+    TImageRecord* image7 = AddNumberedImage(7);
     const QString name = write("i.txt", "5 1 1.0 2.0 0\n7 2 3.0 4.0 0\n5 3 5.0 6.0 9\n99 4 7.0 8.0 0\n");
     EXPECT_EQ(ImportImageCoordinates(name, image5, 5, 1, false), 0);
     ASSERT_EQ(points(image5).size(), 2u);
@@ -183,7 +175,7 @@ TEST_F(ImageCoordinateFile, ImportTakesOnlyTheImagesLines)
 
 TEST_F(ImageCoordinateFile, ImportNumbersAndReplaces)
 {
-    TImageRecord* image = addImage(1);
+    TImageRecord* image = AddNumberedImage(1);
     EXPECT_EQ(ImportImageCoordinates(write("xy.txt", "1.0 2.0\n3.0 4.0\n5.0 6.0\n"), image, 1, 4, false), 0);
     ASSERT_EQ(points(image).size(), 3u);
     EXPECT_EQ(points(image)[2].PointNumber, 3);
@@ -203,7 +195,7 @@ TEST_F(ImageCoordinateFile, ImportNumbersAndReplaces)
 
 TEST_F(ImageCoordinateFile, PlaceholderLinesStoreNoPoint)
 {
-    TImageRecord* image = addImage(1);
+    TImageRecord* image = AddNumberedImage(1);
     EXPECT_EQ(ImportImageCoordinates(write("s.txt", "1.0 2.0\n  ****  \n3.0 4.0\n"), image, 1, 4, false), 0);
     ASSERT_EQ(points(image).size(), 2u);
     EXPECT_EQ(points(image)[1].PointNumber, 2);
@@ -212,7 +204,7 @@ TEST_F(ImageCoordinateFile, PlaceholderLinesStoreNoPoint)
 
 TEST_F(ImageCoordinateFile, ReadingStopsAtTheFirstLineThatDoesNotParse)
 {
-    TImageRecord* image = addImage(1);
+    TImageRecord* image = AddNumberedImage(1);
     const struct {
         const char* text;
         int status;
@@ -233,7 +225,7 @@ TEST_F(ImageCoordinateFile, ReadingStopsAtTheFirstLineThatDoesNotParse)
 
 TEST_F(ImageCoordinateFile, ForeignLayouts)
 {
-    TImageRecord* image = addImage(3);
+    TImageRecord* image = AddNumberedImage(3);
     // Ax.Ima: a leading column that is skipped.
     EXPECT_EQ(ImportImageCoordinates(write("a.ima", "1 3 10 1.5 2.5 0.1 0.2 7\n"), image, 3, 6, false), 0);
     ASSERT_EQ(points(image).size(), 1u);
@@ -257,7 +249,7 @@ TEST_F(ImageCoordinateFile, ForeignLayouts)
 
 TEST_F(ImageCoordinateFile, AxOriProtocolSections)
 {
-    TImageRecord* image = addImage(3);
+    TImageRecord* image = AddNumberedImage(3);
     const struct {
         const char* text;
         int status;
@@ -298,8 +290,8 @@ const char* panoramaProtocol =
 
 TEST_F(ImageCoordinateFile, PanoramaBlocksOfABundleProtocol)
 {
-    TImageRecord* image3 = addImage(3);
-    TImageRecord* image4 = addImage(4);
+    TImageRecord* image3 = AddNumberedImage(3);
+    TImageRecord* image4 = AddNumberedImage(4);
     const QString name = write("b.html", panoramaProtocol);
     EXPECT_EQ(ImportPanoramaImagePoints(name, nullptr, 0), 0);
     ASSERT_EQ(points(image3).size(), 2u);  // the placeholder line adds no copy of point 101

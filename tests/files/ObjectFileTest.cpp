@@ -21,22 +21,9 @@
 
 namespace {
 
-class ObjectFileTest : public ::testing::Test {
+class ObjectFileTest : public BodyFileTest {
 protected:
-    void SetUp() override
-    {
-        ResetProgramState();
-        ResetBodyNameCounters();
-    }
-    void TearDown() override { ResetProgramState(); }
-
-    void writeText(const QString& name, std::string_view text)
-    {
-        ASSERT_TRUE(dir.write(name, QByteArray(text.data(), qsizetype(text.size()))));
-    }
     QString text(const QString& name) const { return QString::fromUtf8(dir.read(name)); }
-
-    TempFolder dir;
 };
 
 bool closeEnough(double a, double b)

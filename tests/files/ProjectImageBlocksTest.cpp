@@ -23,14 +23,6 @@ protected:
     void SetUp() override { ResetProgramState(); }
     void TearDown() override { ResetProgramState(); }
 
-    TImageRecord* addImage(int number)
-    {
-        auto image = std::make_unique<TImageRecord>();
-        image->ImageNumber = number;
-        TImageRecord* raw = image.get();
-        AddImageRecord(ProjectImages, std::move(image), false);
-        return raw;
-    }
     // Writes the blocks of all project images into a file.
     QString writeBlocks(const QString& name, bool namesOnly = false)
     {
@@ -78,7 +70,7 @@ TEST_F(ProjectImageBlocksTest, WritingThenReadingReproducesTheBlock)
     std::vector<std::unique_ptr<TImageRecord>> expected;
     FakeImageWindow window;
     for (int k = 1; k <= 2; ++k) {
-        TImageRecord* image = addImage(10 * k);
+        TImageRecord* image = AddNumberedImage(10 * k);
         FillDistinctImage(*image, k);
         image->ImageFile = folder.file(QStringLiteral("one.jpg"));
         image->Camera = k == 1 ? listed : nullptr;
@@ -108,7 +100,7 @@ TEST_F(ProjectImageBlocksTest, WritingThenReadingReproducesTheBlock)
 
 TEST_F(ProjectImageBlocksTest, PixelTransformationIsWrittenWhole)
 {
-    TImageRecord* image = addImage(1);
+    TImageRecord* image = AddNumberedImage(1);
     FillDistinctImage(*image, 3);
     const QStringList lines = FileLines(writeBlocks(QStringLiteral("b.tvj")));
     const qsizetype at = lines.indexOf(QStringLiteral("NumTransPar=8"));
@@ -251,8 +243,8 @@ TEST_F(ProjectImageBlocksTest, SideFilesHoldOnlyTheCurrentPointsAndContours)
         }
         return list;
     };
-    TImageRecord* first = addImage(1);
-    TImageRecord* second = addImage(2);
+    TImageRecord* first = AddNumberedImage(1);
+    TImageRecord* second = AddNumberedImage(2);
     first->ImagePoints = points({1, 2, 3});
     second->ImagePoints = points({4, 5});
     second->Contours = std::make_unique<TKeyedList<TContour>>();

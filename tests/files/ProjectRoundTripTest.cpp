@@ -11,6 +11,7 @@
 #include "InteriorOrientation.h"
 #include "Intersection.h"
 #include "ParameterFile.h"
+#include "PointMakers.h"
 #include "ProgramState.h"
 #include "ProjectFile.h"
 #include "Resection.h"
@@ -200,14 +201,7 @@ protected:
             r.status.push_back(status);
         }
         for (const ObjectPointRecord& truth : fresh->Points->Points) {
-            TCoordinateListXY measurements;
-            for (int i = 0; i < ProjectImages.Count(); ++i) {
-                ImagePointRecord q;
-                if (FindPointXY(*ProjectImages.Object(i)->ImagePoints, truth.PointNumber, q) < 0)
-                    continue;
-                q.ImageNumber = ProjectImages.Object(i)->ImageNumber;
-                AddPointXY(measurements, q);
-            }
+            TCoordinateListXY measurements = ProjectMeasurementsOf(truth.PointNumber);
             ObjectPointRecord p;
             p.PointNumber = truth.PointNumber;
             double relative = 0.0, spatial = 0.0;

@@ -17,22 +17,7 @@
 
 namespace {
 
-class SideFilesTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ResetProgramState();
-        ResetBodyNameCounters();
-    }
-    void TearDown() override { ResetProgramState(); }
-
-    void writeText(const QString& name, std::string_view text)
-    {
-        ASSERT_TRUE(dir.write(name, QByteArray(text.data(), qsizetype(text.size()))));
-    }
-
-    TempFolder dir;
-};
+class SideFilesTest : public BodyFileTest {};
 
 std::unique_ptr<TBodyRecord> namedBody(const char* name)
 {

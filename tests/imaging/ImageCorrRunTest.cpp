@@ -6,6 +6,7 @@
 
 #include "ImageCorrRun.h"
 #include "ImageRecord.h"
+#include "PictureChecks.h"
 #include "PixelAccess.h"
 #include "TestSupport.h"
 #include "TmcmImage.h"
@@ -124,26 +125,6 @@ TEST(ImageCorrRules, FreeHandSegmentFollowsTheLineInEitherDirection)
 
 // ---- Start over images -----------------------------------------------------------------------------
 
-std::unique_ptr<TmcmImage> corrRunPicture(int w, int h, TmcmImageFormat f, unsigned seed)
-{
-    auto image = std::make_unique<TmcmImage>(w, h, f);
-    std::mt19937 rng(seed);
-    for (int y = 0; y < h; ++y)
-        for (int i = 0; i < w * image->BytesPerPixel(); ++i)
-            image->ScanLine(y)[i] = std::uint8_t(rng() & 255);
-    return image;
-}
-
-bool corrRunSamePixels(const TmcmImage& a, const TmcmImage& b)
-{
-    if (a.Width() != b.Width() || a.Height() != b.Height() || a.ImageFormat() != b.ImageFormat())
-        return false;
-    for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), size_t(a.Width() * a.BytesPerPixel())) != 0)
-            return false;
-    return true;
-}
-
 TImageStepItem corrRunLut(int method)
 {
     TFuncLookupTable s;
@@ -178,16 +159,16 @@ struct CorrRunImages {
     }
     bool unchanged(size_t k) const
     {
-        return owned[k]->Picture && corrRunSamePixels(*owned[k]->Picture, *before[k]) && !owned[k]->Modified;
+        return owned[k]->Picture && SamePictureBytes(*owned[k]->Picture, *before[k]) && !owned[k]->Modified;
     }
 };
 
 TEST(ImageCorrStart, ReplacesActiveImagesAndSkipsInactiveOnes)
 {
     CorrRunImages images;
-    images.add(corrRunPicture(40, 30, IF_GREY8, 1));
-    images.add(corrRunPicture(40, 30, IF_GREY8, 2), false);
-    images.add(corrRunPicture(35, 25, IF_RGB24, 3));
+    images.add(RandomPicture(40, 30, IF_GREY8, 1));
+    images.add(RandomPicture(40, 30, IF_GREY8, 2), false);
+    images.add(RandomPicture(35, 25, IF_RGB24, 3));
     TImageStepList steps{corrRunLut(1)};
     const TImageCorrRunResult r = RunImageCorrection(images.list, steps, {});
     EXPECT_EQ(r.Status, 0);
@@ -210,8 +191,8 @@ TEST(ImageCorrStart, AFailingStepOrAnAbortChangesNoImage)
 {
     // The second image is colour, where "Grey to RGB" is refused: the first image keeps its picture too.
     CorrRunImages images;
-    images.add(corrRunPicture(20, 20, IF_GREY8, 4));
-    TImageRecord* colour = images.add(corrRunPicture(20, 20, IF_RGB24, 5));
+    images.add(RandomPicture(20, 20, IF_GREY8, 4));
+    TImageRecord* colour = images.add(RandomPicture(20, 20, IF_RGB24, 5));
     TImageStepList steps{corrRunLut(1), corrRunColor(3)};
     TImageCorrRunResult r = RunImageCorrection(images.list, steps, {});
     EXPECT_EQ(r.Status, kStepFormatRefused);
@@ -237,7 +218,7 @@ TEST(ImageCorrStart, AFailingStepOrAnAbortChangesNoImage)
 TEST(ImageCorrStart, AreaOfInterestChangesOnlyItsRectangle)
 {
     CorrRunImages images;
-    images.add(corrRunPicture(50, 40, IF_RGB24, 6));
+    images.add(RandomPicture(50, 40, IF_RGB24, 6));
     TImageStepList steps{corrRunLut(1)};
     TImageCorrRunOptions options;
     options.UseAreaOfInterest = true;
@@ -262,7 +243,7 @@ TEST(ImageCorrStart, OverwriteReplacesFilesOnlyWhenEveryImageSucceeds)
     std::vector<QByteArray> bytes;
     for (int k = 0; k < 2; ++k) {
         const QString file = folder.file(QStringLiteral("picture%1.png").arg(k));
-        auto picture = corrRunPicture(24, 16, IF_GREY8, 10 + unsigned(k));
+        auto picture = RandomPicture(24, 16, IF_GREY8, 10 + unsigned(k));
         ASSERT_EQ(SaveImageFile(picture.get(), file), 0);
         TImageRecord* image = images.add(std::move(picture));
         image->ImageFile = file;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ImageSteps.h"
+#include "PictureChecks.h"
 #include "PixelAccess.h"
 #include "TemplateList.h"
 #include "TmcmImage.h"
@@ -26,22 +27,7 @@ TFuncLookupTable stepsLut(int method, std::uint8_t channels = lcIntensity, void 
 
 TmcmImage stepsPicture(int w, int h, TmcmImageFormat f, unsigned seed = 1)
 {
-    TmcmImage image(w, h, f);
-    std::mt19937 rng(seed);
-    for (int y = 0; y < h; ++y)
-        for (int i = 0; i < w * image.BytesPerPixel(); ++i)
-            image.ScanLine(y)[i] = std::uint8_t(rng() & 255);
-    return image;
-}
-
-bool stepsSamePixels(const TmcmImage& a, const TmcmImage& b)
-{
-    if (a.Width() != b.Width() || a.Height() != b.Height() || a.ImageFormat() != b.ImageFormat())
-        return false;
-    for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), size_t(a.Width() * a.BytesPerPixel())) != 0)
-            return false;
-    return true;
+    return std::move(*RandomPicture(w, h, f, seed));
 }
 
 }  // namespace
@@ -401,7 +387,7 @@ TEST(ImageStepsFilter, EveryMethodDeliversAPictureLikeTheInput)
     user.FilterMethod = 7;
     auto out = CreateImageLike(&rgb, IF_NONE);
     ASSERT_EQ(ApplyFilterStep(user, &rgb, out.get(), context), 0);
-    EXPECT_TRUE(stepsSamePixels(*out, rgb));
+    EXPECT_TRUE(SamePictureBytes(*out, rgb));
 }
 
 TEST(ImageStepsFilter, RefusalsAndMissingStructuring)
@@ -433,8 +419,8 @@ TEST(ImageStepsFilter, HeavyAveragingRunsTheMeanTwice)
     ASSERT_EQ(ApplyFilterStep(step, &once, &twice), 0);
     step.FilterEffect = 2;
     ASSERT_EQ(ApplyFilterStep(step, &grey, &heavy), 0);
-    EXPECT_TRUE(stepsSamePixels(heavy, twice));
-    EXPECT_FALSE(stepsSamePixels(heavy, once));
+    EXPECT_TRUE(SamePictureBytes(heavy, twice));
+    EXPECT_FALSE(SamePictureBytes(heavy, once));
 }
 
 TEST(ImageStepsCorrelation, TemplateFoundByName)

@@ -5,9 +5,14 @@
 #include "ChildForm.h"
 #include "ImageCtrl.h"
 #include "ImageRecord.h"
+#include "TFrameObjectMeas.h"
 #include "Transform2D.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
@@ -33,4 +38,24 @@ inline std::vector<ImagePointRecord> ClickTargets(TChildForm1& window, const TIm
         expected.push_back(imagePoint);
     }
     return expected;
+}
+
+// An object point measured as a user does it: its number typed, each window brought forward in turn
+// (Measure pressed where the frame does not measure yet) and the point's target clicked, then
+// Calculate. Call it inside ASSERT_NO_FATAL_FAILURE.
+inline void MeasureInBothWindows(TFrameObjectMeas& frame, TChildForm1* const* windows, TImageRecord* const* images,
+                                 int number)
+{
+    frame.EditPoint->setText(QString::number(number));
+    for (int k = 0; k < 2; ++k) {
+        windows[k]->FormActivate();
+        if (!frame.Measuring)
+            QTest::mouseClick(frame.ButtonMeasure, Qt::LeftButton);
+        ASSERT_EQ(windows[k]->Mode(), TMeasureMode::MeasureObjectPoints);
+        ImagePointRecord target;
+        ASSERT_GE(FindPointXY(*images[k]->ImagePoints, number, target), 0);
+        ClickTargets(*windows[k], *images[k], {target});
+    }
+    ASSERT_TRUE(frame.ButtonCalc->isEnabled());
+    QTest::mouseClick(frame.ButtonCalc, Qt::LeftButton);
 }

@@ -8,6 +8,7 @@
 #include "CanvasDrawing.h"
 #include "ImageCtrl.h"
 #include "ImageRecord.h"
+#include "MeasureTestSupport.h"
 #include "Orientation.h"
 #include "ProgramState.h"
 #include "Settings.h"
@@ -111,11 +112,7 @@ TEST_F(MeasureFrameOverview, ControlPointMarksSitOnTheirPointsAndFollowTheWholeB
 TEST_F(MeasureFrameOverview, FiducialMarksFollowTheMeasurementsAndTheCurrentMark)
 {
     TCameraRecord camera;
-    for (int i = 0; i < 4; ++i) {
-        ImagePointRecord mark;
-        SetImagePoint(i + 1, 0, mark, i, i);
-        camera.Fiducials.push_back(mark);
-    }
+    AddDiagonalFiducials(camera, 4);
     image->Camera = &camera;
     TFrameInterior frame;
     frame.InitFrame();

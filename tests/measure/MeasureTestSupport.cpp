@@ -78,3 +78,12 @@ void Drag(TImageMouse& mouse, QPoint from, QPoint to, Qt::KeyboardModifiers modi
     mouse.MouseMove(Qt::LeftButton, modifiers, to);
     mouse.MouseUp(releaseButton, modifiers, to);
 }
+
+void AddDiagonalFiducials(TCameraRecord& camera, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        ImagePointRecord mark;
+        SetImagePoint(i + 1, 0, mark, i, i);
+        camera.Fiducials.push_back(mark);
+    }
+}

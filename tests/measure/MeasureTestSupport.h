@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the measuring tests: a fake window view for the headless mouse dispatch, a
 // picture maker and a message-box answerer.
+#include "CameraRecord.h"
 #include "ImageMouse.h"
 #include "ImageRecord.h"
 #include "ModalRun.h"
@@ -18,6 +19,9 @@ std::unique_ptr<TmcmImage> MakeColourPicture(int width, int height);
 
 // An image record with a picture of that size and ImageToPixel the identity, not in any list.
 std::unique_ptr<TImageRecord> MakeImage(int number, int width, int height);
+
+// Fiducial marks 1..count of the camera at (i, i), i = 0..count-1.
+void AddDiagonalFiducials(TCameraRecord& camera, int count);
 
 class FakeMouseView : public TImageMouseView {
 public:

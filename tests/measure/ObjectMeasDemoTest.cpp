@@ -5,6 +5,7 @@
 #include "ChildForm.h"
 #include "ClickTargets.h"
 #include "ImageWindows.h"
+#include "DemoProject.h"
 #include "MeasureTestSupport.h"
 #include "ObjectPointCompute.h"
 #include "ProgramState.h"
@@ -18,7 +19,6 @@
 #include "Transform2D.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,84 +31,80 @@
 
 namespace {
 
-void CopyDemo(const QString& to)
-{
-    QDirIterator it(QStringLiteral(TEVO_EXAMPLES_DIR "/demo"), QDir::Files);
-    while (it.hasNext()) {
-        it.next();
-        QFile::copy(it.filePath(), QDir(to).filePath(it.fileName()));
-    }
-}
-
-void Resect(TImageRecord& image, const TBodyRecord& control)
-{
-    TCoordinateListXY imagePoints;
-    TCoordinateListXYZ objectPoints;
-    for (const ObjectPointRecord& p : control.Points->Points) {
-        ImagePointRecord q;
-        if (FindPointXY(*image.ImagePoints, p.PointNumber, q) >= 0) {
-            AddPointXY(imagePoints, q);
-            AddPointXYZ(objectPoints, p);
+// A copy of the demo read as the program reads it, images 1 and 2 resected on the control points.
+class ObjectMeasDemo : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CopyDemoProject(folder);
+        ResetProgramState();
+        CurrentProject = std::make_unique<TProjectParameters>();
+        CurrentProject->AccessValidated = true;
+        int status = 0;
+        ReadProjectFile(CurrentProject.get(), folder.file("demo.tvj"), status, false);
+        ASSERT_LE(status, 0);
+        ReportFolder = folder.path() + QLatin1Char('/');
+        int flags = 0;
+        for (int i = 0; i < ProjectImages.Count(); ++i)
+            LoadProjectImage(i, false, true, flags, false);
+        control = ProjectObjects.Find(QStringLiteral("Control points"));
+        truth = ProjectObjects.Find(QStringLiteral("New points"));
+        ASSERT_TRUE(control && truth);
+        images[0] = GetImageRecord(ProjectImages, 1);
+        images[1] = GetImageRecord(ProjectImages, 2);
+        for (TImageRecord* image : images) {
+            ASSERT_TRUE(image && image->ImagePoints);
+            ResectOnControlPoints(*image, *control);
         }
+        LayoutSettings.PixelCenterShift = 1;
+        LayoutSettings.EpipolarLine.Show = true;
+        AlgorithmSettings.Algorithm = 0;
+        FunctionSettings.ObjectMeasureMode = 0;
     }
-    ImageParameterSet par = image.Orientation;
-    int status = -7;
-    double sigma0 = 1.0;
-    ObjectPointRecord deviations;
-    ComputeResection(&image, imagePoints, objectPoints, par, 1, imagePoints.Count, UnknownTranslation | UnknownRotation,
-                     status, 0, sigma0, deviations);
-    ASSERT_EQ(status, 0);
-    image.Orientation.Exterior = par.Exterior;
-}
 
-TEST(ObjectMeasDemo, TargetsClickedInTwoWindowsAreStoredNearTheirTrueCoordinates)
-{
-    TempFolder folder;
-    CopyDemo(folder.path());
-    ResetProgramState();
-    CurrentProject = std::make_unique<TProjectParameters>();
-    CurrentProject->AccessValidated = true;
-    int status = 0;
-    ReadProjectFile(CurrentProject.get(), folder.file("demo.tvj"), status, false);
-    ASSERT_LE(status, 0);
-    ReportFolder = folder.path() + QLatin1Char('/');
-    int flags = 0;
-    for (int i = 0; i < ProjectImages.Count(); ++i)
-        LoadProjectImage(i, false, true, flags, false);
-    const TBodyRecord* control = ProjectObjects.Find(QStringLiteral("Control points"));
-    const TBodyRecord* truth = ProjectObjects.Find(QStringLiteral("New points"));
-    ASSERT_TRUE(control && truth);
-    TImageRecord* images[2] = {GetImageRecord(ProjectImages, 1), GetImageRecord(ProjectImages, 2)};
-    for (TImageRecord* image : images) {
-        ASSERT_TRUE(image && image->ImagePoints);
-        Resect(*image, *control);
+    // The two images' windows in an MDI area and the object point frame on image 1, storing into a
+    // new body.
+    struct Measuring {
+        QMdiArea area;
+        TImageWindowManager manager{&area, nullptr};
+        TChildForm1* windows[2] = {};
+        TFrameObjectMeas frame;
+    };
+    void OpenWindows(Measuring& m, const QString& output)
+    {
+        m.area.resize(1400, 900);
+        m.area.show();
+        m.manager.ImageWindowWidth = 650;
+        m.manager.ImageWindowHeight = 800;
+        for (int k = 0; k < 2; ++k) {
+            m.manager.ShowImageWindow(images[k]);
+            m.windows[k] = dynamic_cast<TChildForm1*>(images[k]->Window);
+            ASSERT_TRUE(m.windows[k]);
+        }
+        m.frame.show();
+        m.frame.InitFrame();
+        m.manager.SelectCurrentImage(images[0]);
+        m.frame.PrepareFrame();
+        m.frame.OutputObject = CreateOutputBody(output);
+        ASSERT_TRUE(m.frame.OutputObject);
     }
-    LayoutSettings.PixelCenterShift = 1;
-    AlgorithmSettings.Algorithm = 0;
-    FunctionSettings.ObjectMeasureMode = 0;
+
+    TempFolder folder;
+    const TBodyRecord* control = nullptr;
+    const TBodyRecord* truth = nullptr;
+    TImageRecord* images[2] = {};
+};
+
+TEST_F(ObjectMeasDemo, TargetsClickedInTwoWindowsAreStoredNearTheirTrueCoordinates)
+{
     FunctionSettings.StereoMatchingMode = 0;
-    LayoutSettings.EpipolarLine.Show = true;
 
     {
-        QMdiArea area;
-        area.resize(1400, 900);
-        area.show();
-        TImageWindowManager manager(&area, nullptr);
-        manager.ImageWindowWidth = 650;
-        manager.ImageWindowHeight = 800;
-        TChildForm1* windows[2] = {};
-        for (int k = 0; k < 2; ++k) {
-            manager.ShowImageWindow(images[k]);
-            windows[k] = dynamic_cast<TChildForm1*>(images[k]->Window);
-            ASSERT_TRUE(windows[k]);
-        }
-        TFrameObjectMeas frame;
-        frame.show();
-        frame.InitFrame();
-        manager.SelectCurrentImage(images[0]);
-        frame.PrepareFrame();
-        frame.OutputObject = CreateOutputBody(QStringLiteral("Measured"));
-        ASSERT_TRUE(frame.OutputObject);
+        Measuring m;
+        ASSERT_NO_FATAL_FAILURE(OpenWindows(m, QStringLiteral("Measured")));
+        TImageWindowManager& manager = m.manager;
+        TChildForm1* const* windows = m.windows;
+        TFrameObjectMeas& frame = m.frame;
 
         for (int number : {101, 102}) {
             SCOPED_TRACE(number);
@@ -151,33 +147,9 @@ TEST(ObjectMeasDemo, TargetsClickedInTwoWindowsAreStoredNearTheirTrueCoordinates
 // matching the stored point is off by more than 1 cm; correlation (plain, or along the epipolar line
 // of the first click) moves the second ray back onto the dot, so the point is stored within 1 cm.
 // Goto then marks the stored point in both windows.
-TEST(ObjectMeasDemo, MatchingMovesAnOffClickOntoTheTarget)
+TEST_F(ObjectMeasDemo, MatchingMovesAnOffClickOntoTheTarget)
 {
-    TempFolder folder;
-    CopyDemo(folder.path());
-    ResetProgramState();
-    CurrentProject = std::make_unique<TProjectParameters>();
-    CurrentProject->AccessValidated = true;
-    int status = 0;
-    ReadProjectFile(CurrentProject.get(), folder.file("demo.tvj"), status, false);
-    ASSERT_LE(status, 0);
-    ReportFolder = folder.path() + QLatin1Char('/');
-    int flags = 0;
-    for (int i = 0; i < ProjectImages.Count(); ++i)
-        LoadProjectImage(i, false, true, flags, false);
-    const TBodyRecord* control = ProjectObjects.Find(QStringLiteral("Control points"));
-    const TBodyRecord* truth = ProjectObjects.Find(QStringLiteral("New points"));
-    ASSERT_TRUE(control && truth);
-    TImageRecord* images[2] = {GetImageRecord(ProjectImages, 1), GetImageRecord(ProjectImages, 2)};
-    for (TImageRecord* image : images) {
-        ASSERT_TRUE(image && image->ImagePoints);
-        Resect(*image, *control);
-    }
-    LayoutSettings.PixelCenterShift = 1;
-    LayoutSettings.EpipolarLine.Show = true;
-    AlgorithmSettings.Algorithm = 0;
     AlgorithmSettings.Corr_Subpixel = 1;
-    FunctionSettings.ObjectMeasureMode = 0;
     MessageAnswerer answers(mrOK);
 
     struct Case {
@@ -192,25 +164,11 @@ TEST(ObjectMeasDemo, MatchingMovesAnOffClickOntoTheTarget)
     const Case cases[] = {{"no matching", 0, false, 104, false},
                           {"correlation", 1, false, 102, true},
                           {"correlation along the epipolar line", 1, true, 106, true}};
-    QMdiArea area;
-    area.resize(1400, 900);
-    area.show();
-    TImageWindowManager manager(&area, nullptr);
-    manager.ImageWindowWidth = 650;
-    manager.ImageWindowHeight = 800;
-    TChildForm1* windows[2] = {};
-    for (int k = 0; k < 2; ++k) {
-        manager.ShowImageWindow(images[k]);
-        windows[k] = dynamic_cast<TChildForm1*>(images[k]->Window);
-        ASSERT_TRUE(windows[k]);
-    }
-    TFrameObjectMeas frame;
-    frame.show();
-    frame.InitFrame();
-    manager.SelectCurrentImage(images[0]);
-    frame.PrepareFrame();
-    frame.OutputObject = CreateOutputBody(QStringLiteral("Matched"));
-    ASSERT_TRUE(frame.OutputObject);
+    Measuring m;
+    ASSERT_NO_FATAL_FAILURE(OpenWindows(m, QStringLiteral("Matched")));
+    TImageWindowManager& manager = m.manager;
+    TChildForm1* const* windows = m.windows;
+    TFrameObjectMeas& frame = m.frame;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FunctionSettings.StereoMatchingMode = std::uint8_t(c.matching);

@@ -4,6 +4,7 @@
 #include "ChildForm.h"
 #include "ImageWindows.h"
 #include "ImageRecord.h"
+#include "MeasureTestSupport.h"
 #include "ProgramState.h"
 #include "Settings.h"
 #include "StereoMouse.h"
@@ -100,11 +101,7 @@ TEST_F(MeasuringFrames, AFloatingMarkRunEndsOnThe21stQuietTick)
 TEST_F(MeasuringFrames, HidingTheInteriorFrameWithoutSaveRestoresTheMarks)
 {
     TCameraRecord camera;
-    for (int i = 0; i < 4; ++i) {
-        ImagePointRecord mark;
-        SetImagePoint(i + 1, 0, mark, i, i);
-        camera.Fiducials.push_back(mark);
-    }
+    AddDiagonalFiducials(camera, 4);
     image->Camera = &camera;
     TFrameInterior frame;
     frame.InitFrame();
@@ -127,11 +124,7 @@ TEST_F(MeasuringFrames, HidingTheInteriorFrameWithoutSaveRestoresTheMarks)
 TEST_F(MeasuringFrames, TheFiducialWindowLosesItsIconsUntilTheFrameGoes)
 {
     TCameraRecord camera;
-    for (int i = 0; i < 3; ++i) {
-        ImagePointRecord mark;
-        SetImagePoint(i + 1, 0, mark, i, i);
-        camera.Fiducials.push_back(mark);
-    }
+    AddDiagonalFiducials(camera, 3);
     image->Camera = &camera;
     window.reset();  // the image gets a window in an MDI area instead
     QMdiArea area;

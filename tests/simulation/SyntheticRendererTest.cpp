@@ -5,6 +5,7 @@
 
 #include "ImageRecord.h"
 #include "ObjectPoints.h"
+#include "PictureChecks.h"
 #include "Rectification.h"
 #include "Settings.h"
 #include "SyntheticRenderer.h"
@@ -32,16 +33,6 @@ struct RendererTestScene {
     TmcmImage texturePicture;
     TRenderJob job;
 };
-
-bool renderSameBytes(const TmcmImage& a, const TmcmImage& b)
-{
-    if (a.Width() != b.Width() || a.Height() != b.Height() || a.ImageFormat() != b.ImageFormat())
-        return false;
-    for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), size_t(a.Width() * a.BytesPerPixel())) != 0)
-            return false;
-    return true;
-}
 
 }  // namespace
 
@@ -117,13 +108,13 @@ TEST(SyntheticRenderer, ThreadsAndIndexGiveTheSamePixels)
     const auto four = RenderSyntheticImage(scene.job);
     const auto listSearch = RenderSyntheticImage(scene.job, nullptr, nullptr, nullptr, false);
     ASSERT_TRUE(one && four && listSearch);
-    EXPECT_TRUE(renderSameBytes(*one->Picture, *four->Picture));
-    EXPECT_TRUE(renderSameBytes(*one->Picture, *listSearch->Picture));
+    EXPECT_TRUE(SamePictureBytes(*one->Picture, *four->Picture));
+    EXPECT_TRUE(SamePictureBytes(*one->Picture, *listSearch->Picture));
     // The motion shows: the still camera renders other pixels.
     scene.job.ExposureOn = false;
     const auto still = RenderSyntheticImage(scene.job);
     ASSERT_TRUE(still);
-    EXPECT_FALSE(renderSameBytes(*one->Picture, *still->Picture));
+    EXPECT_FALSE(SamePictureBytes(*one->Picture, *still->Picture));
 }
 
 TEST(SyntheticRenderer, FirstHitInMeshOrderOrNearest)
@@ -149,9 +140,9 @@ TEST(SyntheticRenderer, FirstHitInMeshOrderOrNearest)
     const auto firstHit = render({&far, &nearer}, false);
     const auto nearestHit = render({&far, &nearer}, true);
     ASSERT_TRUE(farOnly && nearFirst && firstHit && nearestHit);
-    EXPECT_TRUE(renderSameBytes(*firstHit->Picture, *farOnly->Picture));    // behind the nearer surface
-    EXPECT_TRUE(renderSameBytes(*nearestHit->Picture, *nearFirst->Picture));
-    EXPECT_FALSE(renderSameBytes(*nearestHit->Picture, *firstHit->Picture));
+    EXPECT_TRUE(SamePictureBytes(*firstHit->Picture, *farOnly->Picture));    // behind the nearer surface
+    EXPECT_TRUE(SamePictureBytes(*nearestHit->Picture, *nearFirst->Picture));
+    EXPECT_FALSE(SamePictureBytes(*nearestHit->Picture, *firstHit->Picture));
 }
 
 TEST(SyntheticRenderer, MissesStayBlackHitsOutsideTheTextureAreWhite)

@@ -13,23 +13,24 @@
 
 namespace synthscene {
 
-// c = 50 mm, a 36 x 24 mm format of 360 x 240 pixels, centred, y up; X0, Y0, Z0 and angles as given.
-inline ImageParameterSet Camera(double X0, double Y0, double Z0, double omega = 0, double phi = 0, double kappa = 0,
-                                int columns = 360, int rows = 240)
+// A metric camera: principal distance c, square pixels of the size, the format of columns x rows
+// pixels centred, y up; X0, Y0, Z0 and angles as given. Shared with the rendering benchmark.
+inline ImageParameterSet MetricCamera(double c, double pixel, int columns, int rows, double X0, double Y0, double Z0,
+                                      double omega, double phi, double kappa)
 {
     ImageParameterSet S;
     InteriorOrientation& io = S.Interior;
-    io.Ck = -50.0;
+    io.Ck = -c;
     io.Sx = columns;
     io.Sy = rows;
-    io.Px = io.Py = 0.1;
-    io.FormatWidth = columns * 0.1;
-    io.FormatHeight = rows * 0.1;
+    io.Px = io.Py = pixel;
+    io.FormatWidth = columns * pixel;
+    io.FormatHeight = rows * pixel;
     io.FormatXmin = -io.FormatWidth / 2;
     io.FormatXmax = io.FormatWidth / 2;
     io.FormatYmin = -io.FormatHeight / 2;
     io.FormatYmax = io.FormatHeight / 2;
-    SetImageToPixelTransform(columns, rows, S.ImageToPixel, io.Px, io.Py);
+    SetImageToPixelTransform(columns, rows, S.ImageToPixel, pixel, pixel);
     ExteriorOrientation& e = S.Exterior;
     e.X0 = X0;
     e.Y0 = Y0;
@@ -39,6 +40,13 @@ inline ImageParameterSet Camera(double X0, double Y0, double Z0, double omega = 
     e.Kappa = kappa;
     RotationMatrix(e.RotationMatrix, 0, omega, phi, kappa);
     return S;
+}
+
+// c = 50 mm, a 36 x 24 mm format of 360 x 240 pixels, centred, y up; X0, Y0, Z0 and angles as given.
+inline ImageParameterSet Camera(double X0, double Y0, double Z0, double omega = 0, double phi = 0, double kappa = 0,
+                                int columns = 360, int rows = 240)
+{
+    return MetricCamera(50.0, 0.1, columns, rows, X0, Y0, Z0, omega, phi, kappa);
 }
 
 // Two triangles covering [x0, x1] x [y0, y1] at height z.

@@ -1,5 +1,7 @@
 #include "BodyFixtures.h"
 
+#include "ObjectPoints.h"
+
 double FixtureHeight(double x, double y)
 {
     return 1.0 + 0.5 * x - 0.25 * y + 0.1 * x * y;
@@ -76,5 +78,17 @@ std::unique_ptr<TBodyRecord> MakeFixtureBody()
     body->PointCloud = MakeGridCloud(4, 3, 2.0, 3.0, 10.0, 20.0, 0);
     UpdateBodyExtents(*body);
     UpdateTriangleNormals(body->Triangles);
+    return body;
+}
+
+TBodyRecord* AddPointBody(const QString& name, const std::vector<std::array<double, 4>>& points)
+{
+    TBodyRecord* body = ProjectObjects.NewBody(name);
+    body->Points = std::make_unique<TCoordinateListXYZ>(body);
+    for (const auto& p : points) {
+        ObjectPointRecord q;
+        SetObjectPoint(static_cast<int>(p[0]), q, p[1], p[2], p[3]);
+        AddPointXYZ(*body->Points, q);
+    }
     return body;
 }

@@ -2,7 +2,15 @@
 // Bodies built in code for the tests: points, polygons, a mesh and a gridded point cloud.
 
 #include "Bodies.h"
+#include "ProgramState.h"
+#include "TestSupport.h"
 
+#include <gtest/gtest.h>
+
+#include <string_view>
+#include <vector>
+
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -22,3 +30,25 @@ std::unique_ptr<TPointCloud> MakeGridCloud(int columns, int rows, double dx, dou
 // - a mesh of two triangles over the rectangle 1 2 3 4, sharing the edge 1-3;
 // - a 4 x 3 grid cloud, spacings 2 and 3, from (10, 20).
 std::unique_ptr<TBodyRecord> MakeFixtureBody();
+
+// A new project body of that name with the points {number, X, Y, Z}; returns it.
+TBodyRecord* AddPointBody(const QString& name, const std::vector<std::array<double, 4>>& points);
+
+// Tests of the files bodies are written to and read from: a clean program state with fresh body-name
+// counters, and a folder for the files.
+class BodyFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetProgramState();
+        ResetBodyNameCounters();
+    }
+    void TearDown() override { ResetProgramState(); }
+
+    void writeText(const QString& name, std::string_view text)
+    {
+        ASSERT_TRUE(dir.write(name, QByteArray(text.data(), qsizetype(text.size()))));
+    }
+
+    TempFolder dir;
+};

@@ -1,5 +1,8 @@
 #include "PointMakers.h"
 
+#include "ImageRecord.h"
+#include "ProgramState.h"
+
 ImagePointRecord ImagePointAt(double x, double y, int number, int code)
 {
     ImagePointRecord p;
@@ -36,4 +39,17 @@ XYZcoordinates NumberedObjectPoints(const std::vector<std::array<double, 3>>& xy
     for (const auto& p : xyz)
         list.push_back(ObjectPointAt(p[0], p[1], p[2], number++));
     return list;
+}
+
+TCoordinateListXY ProjectMeasurementsOf(int pointNumber)
+{
+    TCoordinateListXY measurements;
+    for (int i = 0; i < ProjectImages.Count(); ++i) {
+        ImagePointRecord q;
+        if (FindPointXY(*ProjectImages.Object(i)->ImagePoints, pointNumber, q) < 0)
+            continue;
+        q.ImageNumber = ProjectImages.Object(i)->ImageNumber;
+        AddPointXY(measurements, q);
+    }
+    return measurements;
 }

@@ -13,3 +13,7 @@ ObjectPointRecord ObjectPointAt(double x, double y, double z, int number = 0);
 // One point per coordinate pair or triple, numbered upwards from `first`.
 XYcoordinates NumberedImagePoints(const std::vector<std::array<double, 2>>& xy, int first = 1);
 XYZcoordinates NumberedObjectPoints(const std::vector<std::array<double, 3>>& xyz, int first = 1);
+
+// The point's measurements in every project image that has it, each with its image number: what a
+// forward intersection of the point takes.
+TCoordinateListXY ProjectMeasurementsOf(int pointNumber);

@@ -346,3 +346,13 @@ XYcoordinates FormatGrid(const InteriorOrientation& io, int n)
     }
     return grid;
 }
+
+void SetFullFrameFormat(InteriorOrientation& io)
+{
+    io.FormatXmin = -18.0;
+    io.FormatXmax = 18.0;
+    io.FormatYmin = -12.0;
+    io.FormatYmax = 12.0;
+    io.FormatWidth = 36.0;
+    io.FormatHeight = 24.0;
+}

@@ -68,3 +68,6 @@ XYcoordinates SyntheticPhotograph(const ImageParameterSet& image, const XYZcoord
 
 // n x n points spread evenly over the format window, corners included.
 XYcoordinates FormatGrid(const InteriorOrientation& io, int n);
+
+// The 36 x 24 mm format centred on the principal point.
+void SetFullFrameFormat(InteriorOrientation& io);

@@ -1,5 +1,8 @@
 #include "TestSupport.h"
 
+#include "ImageRecord.h"
+#include "ProgramState.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -93,4 +96,13 @@ QByteArray JpegWithExif(const ExifExposure& exposure)
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "JPG");
     return jpeg.left(2) + app1 + jpeg.mid(2);
+}
+
+TImageRecord* AddNumberedImage(int number)
+{
+    auto image = std::make_unique<TImageRecord>();
+    image->ImageNumber = number;
+    TImageRecord* record = image.get();
+    AddImageRecord(ProjectImages, std::move(image), false);
+    return record;
 }

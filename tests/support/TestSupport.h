@@ -3,6 +3,11 @@
 #include <QString>
 #include <QTemporaryDir>
 
+class TImageRecord;
+
+// Adds an image of that number, nothing else set, to the project's images; returns it.
+TImageRecord* AddNumberedImage(int number);
+
 // A fresh temporary folder per test, removed afterwards.
 class TempFolder {
 public:

@@ -1,6 +1,7 @@
 // The VRML export: texture choice per triangle, every section against its golden file, the file's
 // node set and brace balance, counts, and writing through the save file.
 #include "VrmlExport.h"
+#include "SyntheticCameras.h"
 #include "VrmlText.h"
 
 #include "BodyFixtures.h"
@@ -54,12 +55,7 @@ std::unique_ptr<TImageRecord> vrmlImage(int number, double x0, double y0, double
     image->TextureFile = QStringLiteral("/photos/$$_img%1.bmp").arg(number);
     InteriorOrientation& io = image->Orientation.Interior;
     io.Ck = -50.0;
-    io.FormatXmin = -18.0;
-    io.FormatXmax = 18.0;
-    io.FormatYmin = -12.0;
-    io.FormatYmax = 12.0;
-    io.FormatWidth = 36.0;
-    io.FormatHeight = 24.0;
+    SetFullFrameFormat(io);
     io.Sx = 3600;
     io.Sy = 2400;
     // Image millimetres to pixels: x / 0.01 + 1800, -y / 0.01 + 1200.

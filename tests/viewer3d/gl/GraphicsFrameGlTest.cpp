@@ -3,6 +3,7 @@
 // move image 1's camera symbol (the current image's colour) to its new projection centre.
 #include "GlPixels.h"
 #include "AppTestSupport.h"
+#include "GlDemoRoad.h"
 #include "Frame3DGraphics.h"
 
 #include "Bodies.h"
@@ -29,25 +30,13 @@
 
 namespace {
 
-TEST(GraphicsFrameGl, FitShowsTheObjectAndZ0StepsMoveTheCamera)
+class GraphicsFrameGl : public GlDemoRoad {};
+
+TEST_F(GraphicsFrameGl, FitShowsTheObjectAndZ0StepsMoveTheCamera)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !OffscreenGLAvailable())
-        GTEST_SKIP() << "no display with GL (run under xvfb-run)";
-    AppEnvironment environment;
-    RegisterInfoFrames();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
-    TBodyRecord* control = nullptr;
-    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
-    CurrentObject = control;
-    for (int k = 0; k < ProjectImages.Count(); ++k)
-        ResectOnControlPoints(*ProjectImages.Object(k), *control);
-    ObjectPointRecord p1;
-    ASSERT_GE(FindPointXYZ(*control->Points, 1, p1), 0);
+    ASSERT_NO_FATAL_FAILURE(Open(RegisterInfoFrames));
+    TMainForm& form = *road->form;
+    TBodyRecord* control = road->control;
 
     LayoutParameters& l = LayoutSettings;
     l.Shading = 1;

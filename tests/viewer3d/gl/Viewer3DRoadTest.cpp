@@ -3,6 +3,7 @@
 // projection centre, Copy, and the view kept over closing and reopening.
 #include "GlPixels.h"
 #include "AppTestSupport.h"
+#include "GlDemoRoad.h"
 #include "Photo3DViewForm.h"
 
 #include "Bodies.h"
@@ -24,25 +25,13 @@
 
 namespace {
 
-TEST(Viewer3DRoad, DemoInTheXYViewAfterFit)
+class Viewer3DRoad : public GlDemoRoad {};
+
+TEST_F(Viewer3DRoad, DemoInTheXYViewAfterFit)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !OffscreenGLAvailable())
-        GTEST_SKIP() << "no display with GL (run under xvfb-run)";
-    AppEnvironment environment;
-    RegisterPhoto3DViewForm();
-    TempFolder folder;
-    DialogScript dialogs;
-    const QString demo = CopyDemoProject(folder);
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
-    TBodyRecord* control = nullptr;
-    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
-    CurrentObject = control;
-    for (int k = 0; k < ProjectImages.Count(); ++k)
-        ResectOnControlPoints(*ProjectImages.Object(k), *control);
-    ObjectPointRecord p1;
-    ASSERT_GE(FindPointXYZ(*control->Points, 1, p1), 0);
+    ASSERT_NO_FATAL_FAILURE(Open(RegisterPhoto3DViewForm));
+    TMainForm& form = *road->form;
+    TBodyRecord* control = road->control;
 
     LayoutSettings.Shading = 1;
     LayoutSettings.ShowPoints = 1;
