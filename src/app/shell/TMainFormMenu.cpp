@@ -730,7 +730,8 @@ void TMainForm::Projektspeichern1Click()
     if (!CurrentProject)
         return;
     BeginMenuCommand(Command(QStringLiteral("Projektspeichern1")), 0);
-    const bool saved = SaveOrCloseProject(false, CurrentProject->FileName.isEmpty(), false, true);
+    // A sample or write-protected project goes straight to Save as, which says why.
+    const bool saved = lifecycle_.SaveProject();
     if (CurrentProject)
         CurrentProject->Modified = !saved;
     UpdateMenuState();
@@ -765,8 +766,10 @@ void TMainForm::HistoryMenu1Click(QAction* item)
         return;
     BeginMenuCommand(Command(QStringLiteral("Projektladen1")), 0);
     const QString file = HistoryFileName(item->text());
-    if (!file.isEmpty() && QFileInfo(file).isFile()) {
-        CurrentFolder = QFileInfo(file).absolutePath();
+    if (!file.isEmpty()) {
+        // A file gone since says so through the open.
+        if (QFileInfo(file).isFile())
+            CurrentFolder = QFileInfo(file).absolutePath();
         OpenProject(file, true, ProjectTypeOfFile(file));
     }
     EndMenuCommand();
