@@ -397,8 +397,7 @@ void TFrameImageMeas::StoreImagePoint()
         if (OperatorErrorMessages)
             ShowMessageBox(QStringLiteral("Error at point measurement: %1").arg(status), MessageKind::Error,
                            ButtonBit(MessageButton::OK));
-        Label19->setText(QStringLiteral("Error=%1").arg(status));
-        Label19->show();
+        ShowErrorStatus(Label19, status);
         QApplication::beep();
     } else {
         if (AlgorithmSettings.DetectCode) {
@@ -771,8 +770,7 @@ bool TFrameImageMeas::RemeasureImage(TImageRecord* image)
                 break;
         }
     }
-    Label19->setText(QStringLiteral("Error=%1").arg(status));
-    Label19->show();
+    ShowErrorStatus(Label19, status);
     if (loaded)
         UnloadImage(*image);
     return status == 0;
