@@ -41,6 +41,8 @@
 #include "StereoModels.h"
 #include "TextFiles.h"
 #include "UiHelpers.h"
+#include "ProjectTreeModel.h"
+#include "TreeCommandRules.h"
 
 TQuickHelpView::~TQuickHelpView() = default;
 TExerciseView::~TExerciseView() = default;
@@ -524,6 +526,10 @@ TMenuState TMainForm::MenuState() const
         s.SelectionPointImages = panel->SelectionHasPointImages();
         s.PointImagePictures = panel->PointImagePictures();
     }
+    if (projectTreeControl_ && projectTree_ && projectTree_->selectionModel())
+        for (const QModelIndex& node : SelectedTreeNodes())
+            s.TreeSelectionDeletable =
+                s.TreeSelectionDeletable || IsDeletableTreeNode(projectTreeControl_->Model().Kind(node));
     return s;
 }
 

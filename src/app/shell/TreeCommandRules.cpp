@@ -42,6 +42,20 @@ QString quoted(const QString& text)
 }
 }  // namespace
 
+bool IsDeletableTreeNode(TreeNodeKind kind)
+{
+    switch (kind) {
+    case TreeNodeKind::Camera:
+    case TreeNodeKind::Image:
+    case TreeNodeKind::ImageBitmap:
+    case TreeNodeKind::ImageCamera:
+    case TreeNodeKind::Object:
+    case TreeNodeKind::Model:
+    case TreeNodeKind::ModelImage: return true;
+    default: return false;
+    }
+}
+
 QString DeleteObjectQuestion(const QString& name)
 {
     return QStringLiteral("Delete object  ") + quoted(name) + QStringLiteral(" ?");
