@@ -247,7 +247,7 @@ QString fixedForm(double value, int decimals)
         return QString();
     // A value that rounds to zero has no sign: "-0.000" reads as a result that is not there.
     const char* first = buf.data();
-    if (*first == '-' && std::all_of(first + 1, end, [](char c) { return c == '0' || c == '.'; }))
+    if (*first == '-' && std::all_of(first + 1, static_cast<const char*>(end), [](char c) { return c == '0' || c == '.'; }))
         ++first;
     return QString::fromLatin1(first, qsizetype(end - first));
 }

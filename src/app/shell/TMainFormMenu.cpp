@@ -7,7 +7,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDockWidget>
 #include <QFileDialog>
@@ -18,7 +17,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QRadioButton>
-#include <QUrl>
 
 #include <cmath>
 
@@ -881,9 +879,8 @@ void TMainForm::Handbuch1Click()
 
 void TMainForm::Homepage1Click()
 {
-    // Without a browser of its own the system's opens the site.
-    if (!OpenWebPage(ProductWebSite()))
-        QDesktopServices::openUrl(QUrl(ProductWebSite()));
+    // Without a browser of its own the system's opens the site; without either the user is told.
+    OpenWebSite();
 }
 
 void TMainForm::Fehlermeldungen1Click()
