@@ -197,6 +197,7 @@ void TRegistrationForm::showEvent(QShowEvent* event)
     // Nobody signed in yet: the placeholder identity is not offered, the edits start empty.
     if (!HasSignedInBefore(CurrentUser))
         ForgetIdentity(CurrentUser);
+    signedIn_ = false;
     Edit1->setText(CurrentUser.Name);
     Edit2->setText(CurrentUser.FirstName);
     Edit3->setText(CurrentUser.RegNumber);
@@ -209,7 +210,7 @@ bool TRegistrationForm::eventFilter(QObject* watched, QEvent* event)
     // Only typing while the dialog still asks forgets the identity; a release arriving after the
     // sign-in closed the dialog must not undo it.
     if (event->type() == QEvent::KeyRelease && (watched == Edit1 || watched == Edit2 || watched == Edit3) &&
-        Tag == 0 && isVisible() && IsTypingKey(static_cast<QKeyEvent*>(event)->key()))
+        !signedIn_ && isVisible() && IsTypingKey(static_cast<QKeyEvent*>(event)->key()))
         Edit1KeyUp();
     return QDialog::eventFilter(watched, event);
 }
@@ -219,6 +220,7 @@ void TRegistrationForm::BitBtn1Click()
     if (!TrySignIn(CurrentUser, Edit1->text(), Edit2->text(), Edit3->text(), currentTime()))
         return;
     Tag = 1;
+    signedIn_ = true;
     done(mrOK);
 }
 

@@ -74,6 +74,9 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool signedIn_ = false;  // this showing ended in a sign-in: later key releases are not typing
 };
 
 class TPasswordForm : public QDialog {
