@@ -696,7 +696,7 @@ TEST(KeyText, UpperKeysAgreeWithQStringToUpper)
     EXPECT_FALSE(SameUpperKey(S("ImageNumbe"), S("ImageNumber")));
 }
 
-TEST(StringUnit, SymbolFontTextShowsTheGreekLettersOfTheFont)
+TEST_F(StringUnit, SymbolFontTextShowsTheGreekLettersOfTheFont)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"w", "\u03c9"}, {"j", "\u03c6"}, {"k", "\u03ba"}, {"Dw", "D\u03c9"}, {"X0", "X0"}, {"", ""},
