@@ -1,5 +1,7 @@
 #include "TreeCommandRules.h"
 
+#include "ProjectTreeModel.h"
+
 #include "Bodies.h"
 #include "ImagePoints.h"
 #include "ImageRecord.h"
