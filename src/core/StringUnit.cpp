@@ -240,7 +240,11 @@ QString fixedForm(double value, int decimals)
         std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, decimals);
     if (ec != std::errc())
         return QString();
-    return QString::fromLatin1(buf.data(), qsizetype(end - buf.data()));
+    // A value that rounds to zero has no sign: "-0.000" reads as a result that is not there.
+    const char* first = buf.data();
+    if (*first == '-' && std::all_of(first + 1, static_cast<const char*>(end), [](char c) { return c == '0' || c == '.'; }))
+        ++first;
+    return QString::fromLatin1(first, qsizetype(end - first));
 }
 
 // ---- Dates -----------------------------------------------------------------------------------
@@ -851,6 +855,20 @@ void RemoveAmpersands(const QString& caption, QString& result)
 {
     result = caption;
     result.remove(QLatin1Char('&'));
+}
+
+QString SymbolFontText(const QString& text)
+{
+    // a..z in the Symbol font; "j" is phi in the form the other captions use.
+    static const char16_t greek[26] = {u'\u03b1', u'\u03b2', u'\u03c7', u'\u03b4', u'\u03b5', u'\u03c6', u'\u03b3',
+                                       u'\u03b7', u'\u03b9', u'\u03c6', u'\u03ba', u'\u03bb', u'\u03bc', u'\u03bd',
+                                       u'\u03bf', u'\u03c0', u'\u03b8', u'\u03c1', u'\u03c3', u'\u03c4', u'\u03c5',
+                                       u'\u03d6', u'\u03c9', u'\u03be', u'\u03c8', u'\u03b6'};
+    QString result = text;
+    for (QChar& c : result)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(greek[c.unicode() - u'a']);
+    return result;
 }
 
 // ---- Keyed text scramble -------------------------------------------------------------------------

@@ -107,6 +107,9 @@ QString FileNameOnly(const QString& path);
 void JoinPath(const QString& file, const QString& folder, QString& result);
 void AddPathDelimiter(const QString& folder, QString& result);
 void RemoveAmpersands(const QString& caption, QString& result);
+// A caption written for the Symbol font as that font shows it: its Latin small letters become the
+// Greek ones in their places ("w", "j", "k" read omega, phi, kappa); other characters stay.
+QString SymbolFontText(const QString& text);
 
 // ---- Keyed text scramble -------------------------------------------------------------------
 // Works on the 8-bit (Windows-1252) codes of the characters, as the stored values were made;

@@ -523,3 +523,11 @@ void ResetMessageForms()
     ShowAgainMessage = 0;
     helpKeyword().clear();
 }
+
+void ShowErrorStatus(QLabel* label, int status)
+{
+    if (!label)
+        return;
+    label->setText(status != 0 ? QStringLiteral("Error=") + QString::number(status) : QString());
+    label->setVisible(status != 0);
+}

@@ -60,6 +60,10 @@ int ShowMessageBox(const QString& text, MessageKind kind, MessageButtons buttons
 // Keeps helpKeyword as the Help button's topic (for this and later calls), then shows the box.
 int ShowMessageBoxHelp(const QString& text, MessageKind kind, MessageButtons buttons, const QString& helpKeyword);
 
+// A red status label: "Error=" and the code for a failure, hidden for a success (0), so that a
+// success never reads as an error.
+void ShowErrorStatus(QLabel* label, int status);
+
 // Suppressible messages: a caller shows message n (1 or 2) only while ShowAgainFlags[n] is set and
 // sets ShowAgainMessage to n right before the call; ticking the box clears the flag.
 extern std::array<bool, 3> ShowAgainFlags;

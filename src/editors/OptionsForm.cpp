@@ -1,4 +1,5 @@
 #include "OptionsForm.h"
+#include "StringUnit.h"
 
 #include "AlgorithmBlock.h"
 #include "FolderForms.h"
@@ -1789,8 +1790,9 @@ void TOptionsForm1::buildSimulationPage()
     addCheck(monte, QStringLiteral("Normal distribution"), FIELD(Function.GaussianNoise));
     addChain(monte, QStringLiteral("Max. Sigma"), "MaxSigma");
     // Orientation and camera noise is followed by the name of the unit it is read in.
+    // Angle labels ("w", "j", "k") are Symbol-font letters: symbolLetters shows them as the Greek ones.
     auto rows = [&](const QString& title, std::initializer_list<std::pair<const char*, const char*>> entries,
-                    bool unitNames = false) {
+                    bool unitNames = false, bool symbolLetters = false) {
         QFormLayout* form = group(page, title);
         for (const auto& [label, name] : entries) {
             const TChainEntry& entry = OptionsValidationChain()[ChainIndex(name)];
@@ -1803,7 +1805,8 @@ void TOptionsForm1::buildSimulationPage()
                     unit->setText(UnitName(u.Family, u.Unit));
                 });
             }
-            addChain(form, QString::fromUtf8(label), name, unit);
+            const QString text = QString::fromUtf8(label);
+            addChain(form, symbolLetters ? SymbolFontText(text) : text, name, unit);
         }
     };
     rows(QStringLiteral("Object coordinates"), {{"sX", "SigmaX"}, {"sY", "SigmaY"}, {"sZ", "SigmaZ"}});
@@ -1814,7 +1817,7 @@ void TOptionsForm1::buildSimulationPage()
                                                   {"w", "NoiseOmega"},
                                                   {"j", "NoisePhi"},
                                                   {"k", "NoiseKappa"}},
-         true);
+         true, true);
     rows(QStringLiteral("Camera parameters"), {{"c", "NoisePrincDist"},
                                                {"x'o", "NoisePrincPtX"},
                                                {"y'o", "NoisePrincPtY"},

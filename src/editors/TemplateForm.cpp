@@ -435,7 +435,9 @@ void TCreateTemplateForm::PasteClick()
 
 void TCreateTemplateForm::SaveClick()
 {
-    QFileDialog dialog(this, QStringLiteral("Template speichern"), QString(), QStringLiteral("Bitmaps (*.bmp)"));
+    // Starts in the project's folder, not in the process's working folder.
+    QFileDialog dialog(this, QStringLiteral("Template speichern"), CurrentProject ? CurrentProject->Directory : QString(),
+                       QStringLiteral("Bitmaps (*.bmp)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("bmp"));
     if (RunModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty() && image_) {

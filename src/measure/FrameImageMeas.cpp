@@ -393,8 +393,7 @@ void TFrameImageMeas::StoreImagePoint()
         if (OperatorErrorMessages)
             ShowMessageBox(QStringLiteral("Error at point measurement: %1").arg(status), MessageKind::Error,
                            ButtonBit(MessageButton::OK));
-        Label19->setText(QStringLiteral("Error=%1").arg(status));
-        Label19->show();
+        ShowErrorStatus(Label19, status);
         QApplication::beep();
     } else {
         if (AlgorithmSettings.DetectCode) {
@@ -764,8 +763,7 @@ bool TFrameImageMeas::RemeasureImage(TImageRecord* image)
                 break;
         }
     }
-    Label19->setText(QStringLiteral("Error=%1").arg(status));
-    Label19->show();
+    ShowErrorStatus(Label19, status);
     if (loaded)
         UnloadImage(*image);
     return status == 0;

@@ -269,6 +269,21 @@ void TImageWindowManager::ResetImageWindows(int index)
     ImageWindowHost().UpdateMenuState();
 }
 
+QString SaveImageStartFolder(const QString& imageFile, const QString& lastFolder, const QString& projectFolder)
+{
+    if (!imageFile.isEmpty()) {
+        const QString own = QFileInfo(imageFile).path();
+        if (QDir::isAbsolutePath(own))
+            return own;
+        // A name relative to the project is found in the project's folder.
+        if (own != QLatin1String(".") && !projectFolder.isEmpty())
+            return QDir(projectFolder).filePath(own);
+    }
+    if (!lastFolder.isEmpty())
+        return lastFolder;
+    return projectFolder;
+}
+
 bool TImageWindowManager::SaveImageAs(TImageRecord* record, bool askAlways, bool fromWindow)
 {
     if (!record)
@@ -282,9 +297,8 @@ bool TImageWindowManager::SaveImageAs(TImageRecord* record, bool askAlways, bool
     if (!source || source->IsEmpty())
         return false;
     const QFileInfo info(record->ImageFile);
-    QString folder = info.path();
-    if (record->ImageFile.isEmpty() || folder == QLatin1String("."))
-        folder = LastImageFolder;
+    const QString folder = SaveImageStartFolder(record->ImageFile, LastImageFolder,
+                                                CurrentProject ? CurrentProject->Directory : QString());
     const QString proposal = QDir(folder).filePath(info.completeBaseName());
     QString chosen;
     bool accepted = false;

@@ -590,3 +590,39 @@ TEST_F(ImageCommandsTest, CopyInTheRectangleModeTakesTheBandInPicturePixels)
 }
 
 }  // namespace
+
+TEST_F(ImageCommandsTest, DeleteIsOfferedOnlyOnNodesItRemoves)
+{
+    open();
+    CurrentCamera = ProjectCameras.Object(0);
+    ASSERT_TRUE(CurrentCamera && CurrentObject && CurrentImage);
+    QTreeView& view = form->ProjectTree().View();
+    struct Case {
+        TreeNodeKind group;
+        const char* popup;
+        const char* item;
+    } cases[] = {
+        {TreeNodeKind::Cameras, "PopupMenuCameraTree", "PopupKameraLoeschen1"},
+        {TreeNodeKind::Images, "PopupMenuImageTree", "PopupBildEntfernen1"},
+        {TreeNodeKind::Objects, "PopupMenuObjectTree", "PopupObjektEntfernen1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        QAction* del = form->Command(QLatin1String(c.item));
+        ASSERT_TRUE(del);
+        for (const bool onGroup : {true, false}) {
+            const QModelIndex group = model().GroupIndex(c.group);
+            const QModelIndex node = onGroup ? group : model().index(0, 0, group);
+            view.expand(group);
+            view.scrollTo(node);
+            QMenu* popup = form->ProjectTreeViewContextPopup(view.visualRect(node).center(), false);
+            ASSERT_TRUE(popup);
+            EXPECT_EQ(popup->objectName(), QLatin1String(c.popup));
+            // The group node has nothing Delete could remove; its first entry has.
+            EXPECT_EQ(del->isEnabled(), !onGroup) << (onGroup ? "group" : "entry");
+        }
+    }
+    // The records are untouched: only the offer changed.
+    EXPECT_EQ(ProjectImages.Count(), 4);
+    EXPECT_EQ(ProjectCameras.Count(), 1);
+}

@@ -278,7 +278,8 @@ TEST(ImageCorrForm, TestWithinAreaOfInterestChangesOnlyItsRectangleAndTheFrameFo
     form.LutMethod->setCurrentIndex(1);
     QTest::mouseClick(form.ButtonTest, Qt::LeftButton);
     ASSERT_TRUE(form.ResultPicture());
-    EXPECT_EQ(form.ErrorLabel->text(), QStringLiteral("Error=0"));
+    // A success shows no red "Error=0".
+    EXPECT_FALSE(form.ErrorLabel->isVisibleTo(&form));
     const TmcmImage& in = *f.before[1];
     const TmcmImage& out = *form.ResultPicture();
     ASSERT_EQ(out.Width(), 60);
@@ -502,7 +503,7 @@ TEST(ImageCorrForm, MorphologyAndCorrelationTakeTheChosenTemplate)
         EXPECT_EQ(form.FilterSize->value(), 7);  // the template's width, not editable
         EXPECT_TRUE(form.FilterSize->isReadOnly());
         QTest::mouseClick(form.ButtonTest, Qt::LeftButton);
-        EXPECT_EQ(form.ErrorLabel->text(), QStringLiteral("Error=0"));
+        EXPECT_FALSE(form.ErrorLabel->isVisibleTo(&form));
         ASSERT_TRUE(form.ResultPicture());
 
         form.Pages->setCurrentIndex(TImageCorrForm::PageCorrelation);

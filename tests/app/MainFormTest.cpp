@@ -7,6 +7,9 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
@@ -31,6 +34,7 @@
 #include "MessageForms.h"
 #include "ProgramState.h"
 #include "Settings.h"
+#include "SignIn.h"
 #include "TMainForm.h"
 #include "TextFiles.h"
 
@@ -137,6 +141,45 @@ TEST_F(MainFormTest, ACancelledSignInEndsTheProgramWithNothingOpened)
         }
         ResetProgramState();
     }
+}
+
+TEST_F(MainFormTest, AFirstSignInByReturnKeepsTheIdentityAndOpensTheStartProject)
+{
+    const QString demo = CopyDemoProject(folder);
+    QStringList offered;
+    QString lastLogin;
+    QString button;
+    DialogScript dialogs;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* form = qobject_cast<TRegistrationForm*>(&dialog);
+        ASSERT_TRUE(form);
+        // A first start offers empty fields, no last login and "Register".
+        offered = QStringList{form->Edit1->text(), form->Edit2->text(), form->Edit3->text()};
+        lastLogin = form->Label5->text();
+        button = form->BitBtn1->text();
+        QTest::keyClicks(form->Edit1, QStringLiteral("Student"));
+        QTest::keyClicks(form->Edit2, QStringLiteral("Test"));
+        QTest::keyClicks(form->Edit3, QStringLiteral("4711"));
+        // A busy machine: the press and the release of Return wait in the queue together, so the
+        // release reaches the edit after the press has signed in.
+        QCoreApplication::postEvent(form->Edit3, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+        QCoreApplication::postEvent(form->Edit3, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
+        QCoreApplication::processEvents();
+    });
+    TMainForm form({QStringLiteral("tevo"), demo});
+    ApplicationSettings.LoadWindows = 2;
+    form.show();
+    EXPECT_EQ(offered, (QStringList{QString(), QString(), QString()}));
+    EXPECT_TRUE(lastLogin.isEmpty()) << lastLogin.toStdString();
+    EXPECT_EQ(button, QStringLiteral("Register"));
+    EXPECT_EQ(CurrentUser.Name, QStringLiteral("Student"));
+    EXPECT_EQ(CurrentUser.FirstName, QStringLiteral("Test"));
+    EXPECT_EQ(CurrentUser.RegNumber, QStringLiteral("4711"));
+    EXPECT_NE(CurrentUser.LastLoginTime, 0.0);
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_EQ(CurrentProject->FileName, demo);
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Registration")});
+    form.close();
 }
 
 TEST_F(MainFormTest, FramesFillTheirSlotsAndOnlyCommandFramesHideWithTheirCleanUp)

@@ -8,6 +8,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
+#include <QHash>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -19,6 +20,7 @@
 #include "CameraRecord.h"
 #include "CommandContracts.h"
 #include "CommandFramework.h"
+#include "EnglishCaptions.h"
 #include "FrameRegistry.h"
 #include "MenuState.h"
 #include "MessageForms.h"
@@ -114,10 +116,10 @@ TEST_F(MainMenuTest, TheThirteenMenusShowOnlyCommandsThatCanRun)
     QStringList menus;
     for (const QAction* action : form.menuBar()->actions())
         menus << action->objectName() + QLatin1Char('=') + action->text();
-    EXPECT_EQ(menus, (QStringList{"Datei1=&Project", "Bearbeiten1=&Edit", "Kameras1=&Cameras", "Bilder1=&Images",
+    EXPECT_EQ(menus, (QStringList{"Datei1=&Project", "Bearbeiten1=&Edit", "Kameras1=C&ameras", "Bilder1=&Images",
                                   "Messen1=&Measure", "Orientierung1=&Orientation", "Entzerrung1=&Rectification",
-                                  "Objekte1=&Objects", "Grafik1=&Graphics", "Simulation1=&Simulation",
-                                  "Prozesse1=&Processes", "Fenster1=&Windows", "Hilfe1=&Help"}));
+                                  "Objekte1=O&bjects", "Grafik1=&Graphics", "Simulation1=&Simulation",
+                                  "Prozesse1=Pro&cesses", "Fenster1=&Windows", "Hilfe1=&Help"}));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Tevo"));
     EXPECT_EQ(form.Command(QStringLiteral("Ueber1"))->text(), QStringLiteral("about &Tevo"));
     EXPECT_EQ(form.Command(QStringLiteral("Projektspeichern1"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
@@ -497,4 +499,68 @@ TEST_F(MainMenuTest, AUserOpensTheDemoThroughTheProjectMenu)
         }
     }
     form.close();
+}
+
+namespace {
+
+// The accelerator letter of a caption ("&&" is a plain ampersand); 0 when it has none.
+QChar acceleratorOf(const QString& caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != QLatin1Char('&'))
+            continue;
+        if (caption[i + 1] != QLatin1Char('&'))
+            return caption[i + 1].toLower();
+        ++i;
+    }
+    return {};
+}
+
+// Every level of the menu and its sub-menus: the level's title with the captions sharing a letter.
+void collectAcceleratorClashes(const QString& level, const QList<QAction*>& actions, QStringList& clashes, int& levels)
+{
+    ++levels;
+    QHash<QChar, QStringList> byLetter;
+    for (const QAction* action : actions) {
+        if (action->isSeparator())
+            continue;
+        if (const QChar letter = acceleratorOf(action->text()); !letter.isNull())
+            byLetter[letter] << action->text();
+        if (const QMenu* sub = action->menu())
+            collectAcceleratorClashes(level + QLatin1Char('>') + action->text(), sub->actions(), clashes, levels);
+    }
+    for (auto it = byLetter.cbegin(); it != byLetter.cend(); ++it)
+        if (it->size() > 1)
+            clashes << level + QStringLiteral(": ") + it->join(QStringLiteral(" / "));
+}
+
+}  // namespace
+
+TEST_F(MainMenuTest, NoTwoItemsOfOneMenuLevelShareAnAccelerator)
+{
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form({QStringLiteral("tevo"), demo});
+    ApplicationSettings.LoadWindows = 2;
+    form.show();
+    ASSERT_TRUE(CurrentProject);
+
+    QStringList clashes;
+    int levels = 0;
+    collectAcceleratorClashes(QStringLiteral("menu bar"), form.menuBar()->actions(), clashes, levels);
+    // The project tree's popups are menus of their own.
+    int popups = 0;
+    for (const TCaptionEntry& entry : CaptionTable())
+        if (entry.Kind == CaptionKind::Popup)
+            if (const QMenu* popup = form.PopupMenu(QLatin1String(entry.Name))) {
+                collectAcceleratorClashes(QLatin1String(entry.Name), popup->actions(), clashes, levels);
+                ++popups;
+            }
+    EXPECT_TRUE(clashes.isEmpty()) << clashes.join(QLatin1Char('\n')).toStdString();
+    // The bar, its thirteen menus, Import, Export, Bundle adjustment and the popups were all walked.
+    EXPECT_GE(popups, 7);
+    EXPECT_GE(levels, 1 + 13 + 3 + popups);
+    // Moving a mark leaves the words: the menu paths of the teaching files stay as they were.
+    EXPECT_EQ(MenuItemPath(form.Command(QStringLiteral("ExportPunktwolke1")), QString()),
+              QStringLiteral("Project:Export:Point cloud:"));
 }

@@ -13,7 +13,8 @@ namespace {
 // A state with exactly the named conditions: P project, F free mode, C no command, W active window,
 // Img current image, Pic its picture, N1/N2 one/two images, Obj, Cloud (its point cloud), Objs
 // (objects exist), Mod, Cam, WinCam (the window's image has a camera), Clip, Pdf, Vrml, ObjClip,
-// ImgClip, OP ("Object point" checked), Pics1/Pics2 point-image pictures, PtImg (point images exist).
+// ImgClip, OP ("Object point" checked), Pics1/Pics2 point-image pictures, PtImg (point images exist),
+// Del (a selected tree node holds something Delete removes).
 TMenuState stateOf(const QStringList& tokens)
 {
     TMenuState s;
@@ -43,13 +44,14 @@ TMenuState stateOf(const QStringList& tokens)
         else if (t == "Pics1") s.PointImagePictures = std::max(s.PointImagePictures, 1);
         else if (t == "Pics2") s.PointImagePictures = 2;
         else if (t == "PtImg") s.SelectionPointImages = true;
+        else if (t == "Del") s.TreeSelectionDeletable = true;
         else ADD_FAILURE() << "unknown token " << t.toStdString();
     }
     return s;
 }
 
 const QStringList everything = {"P", "F", "C", "W", "Img", "Pic", "N2", "Obj", "Cloud", "Objs", "Mod", "Cam", "WinCam",
-                                "Clip", "Pdf", "Vrml", "ObjClip", "ImgClip", "Pics2", "PtImg"};
+                                "Clip", "Pdf", "Vrml", "ObjClip", "ImgClip", "Pics2", "PtImg", "Del"};
 
 // Rows marked Minimal are enabled with exactly their conditions and disabled when any one of them
 // is taken away (two images become one, two pictures one).
@@ -136,13 +138,13 @@ const RuleCase ruleCases[] = {
     {"PopupProjektEigenschaften", "P"}, {"PopupNeueKamera1", "P"}, {"PopupCameraBrowser1", "P"},
     {"PopupNeuesObjekt1", "P"}, {"PopupNeuesModell1", "P"}, {"PopupBilderladen1", "P"}, {"PopupBilderanlegen1", "P"},
     {"PopupNeuesBild1", "P"},
-    {"PopupKameraLoeschen1", "Cam"}, {"PopupKameraDuplizieren1", "Cam"}, {"PopupKameraEigenschaften1", "Cam"},
-    {"PopupObjektEntfernen1", "Obj"}, {"PopupObjektDuplizieren1", "Obj"}, {"PopupObjektKopieren1", "Obj"},
+    {"PopupKameraLoeschen1", "Cam Del"}, {"PopupKameraDuplizieren1", "Cam"}, {"PopupKameraEigenschaften1", "Cam"},
+    {"PopupObjektEntfernen1", "Obj Del"}, {"PopupObjektDuplizieren1", "Obj"}, {"PopupObjektKopieren1", "Obj"},
     {"PopupObjektEigenschaften1", "Obj"}, {"PopupObjektEinfuegen1", "ObjClip"},
-    {"PopupModellEntfernen1", "Mod"}, {"PopupModellDuplizieren1", "Mod"}, {"PopupModellEigenschaften1", "Mod"},
+    {"PopupModellEntfernen1", "Mod Del"}, {"PopupModellDuplizieren1", "Mod"}, {"PopupModellEigenschaften1", "Mod"},
     {"PopupModellBildertauschen1", "Mod"},
     {"PopupBilddateiOeffnen1", "P Img"}, {"PopupLadenundBildfenster1", "P Img"}, {"PopupBitmapLaden1", "P Img"},
-    {"PopupBildEntfernen1", "P Img"}, {"PopupBildDuplizieren1", "P Img"}, {"PopupBildKopieren1", "P Img"},
+    {"PopupBildEntfernen1", "P Img Del"}, {"PopupBildDuplizieren1", "P Img"}, {"PopupBildKopieren1", "P Img"},
     {"PopupBildEigenschaften1", "P Img"}, {"PopupBildStereomodellbilden1", "P Img"},
     {"PopupBitmapErzeugen1", "Img"}, {"PopupBitmapErzeugen1", "Img Pic", Exactly, false},
     {"PopupBitmapEntfernen1", "Img Pic"}, {"PopupBildfenster1", "Img Pic"},
@@ -295,8 +297,8 @@ TEST(EnglishCaptions, TheTableNamesEveryDecidedItemAndKeepsTheDesignTexts)
     for (const TCaptionEntry& entry : CaptionTable())
         if (entry.Kind == CaptionKind::Menu && entry.Parent == QLatin1String("MainMenu1"))
             menus << EnglishCaption(QLatin1String(entry.Name));
-    EXPECT_EQ(menus, (QStringList{"&Project", "&Edit", "&Cameras", "&Images", "&Measure", "&Orientation",
-                                  "&Rectification", "&Objects", "&Graphics", "&Simulation", "&Processes", "&Windows",
+    EXPECT_EQ(menus, (QStringList{"&Project", "&Edit", "C&ameras", "&Images", "&Measure", "&Orientation",
+                                  "&Rectification", "O&bjects", "&Graphics", "&Simulation", "Pro&cesses", "&Windows",
                                   "&Help"}));
 
     const std::pair<const char*, const char*> texts[] = {

@@ -36,9 +36,10 @@ public:
         if (onImagesPhase && text.endsWith(QStringLiteral("\nImages")))
             onImagesPhase();
     }
-    bool ChooseProjectFile(const QString& proposed, QString& chosen, bool& archive) override
+    bool ChooseProjectFile(const QString& proposed, QString& chosen, bool& archive, const QString& reason) override
     {
         proposals << proposed;
+        reasons << reason;
         if (saveAs.isEmpty())
             return false;
         chosen = saveAs;
@@ -49,6 +50,7 @@ public:
     QStringList history;
     QStringList waitTexts;
     QStringList proposals;
+    QStringList reasons;
     std::vector<int> progress;
     std::function<void()> onImagesPhase;  // after the project file was read
     int abortAtProgress = -1;
@@ -363,16 +365,78 @@ TEST_F(ProjectLifecycleTest, AnAbortWhileImagesLoadLeavesAnEmptyProjectAndTheFil
     EXPECT_EQ(ProjectImages.Count(), 4);
 }
 
-TEST_F(ProjectLifecycleTest, NothingOpensWithoutIdentityFileOrSupportedType)
+TEST_F(ProjectLifecycleTest, NothingOpensWithoutIdentityFileOrSupportedTypeAndEachRefusalSaysWhy)
 {
     DialogScript dialogs;
-    EXPECT_EQ(lifecycle.OpenProject(folder.file(QStringLiteral("none.tvj")), true, ProjectSourceTevo), OpenCancelled);
+    const QString missing = folder.file(QStringLiteral("none.tvj"));
+    EXPECT_EQ(lifecycle.OpenProject(missing, true, ProjectSourceTevo), OpenCancelled);
     CurrentUser.RegNumber = QStringLiteral("  ");
     EXPECT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), OpenCancelled);
-    EXPECT_TRUE(dialogs.shown.isEmpty());
     EXPECT_FALSE(CurrentProject);
     CurrentUser.RegNumber = QStringLiteral("1");
     EXPECT_EQ(lifecycle.OpenProject(project, true, 10), OpenCancelled);
-    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("This format is currently not supported")});
+    EXPECT_EQ(dialogs.shown,
+              (QStringList{QStringLiteral("Project file not found: ") + missing,
+                           QStringLiteral("The project is not opened: no student is signed in (Help > Registration)"),
+                           QStringLiteral("This format is currently not supported")}));
     EXPECT_FALSE(CurrentProject);
+}
+
+TEST_F(ProjectLifecycleTest, SaveWritesInPlaceOrGoesToSaveAsWithTheReason)
+{
+    const QString sample = QStringLiteral("This is a sample project: save it under another name.");
+    const QString readOnly = QStringLiteral("The project file is write-protected: save it under another name.");
+    struct Case {
+        const char* name;
+        bool sample;
+        bool readOnlyFile;
+        QString reason;  // empty: written in place without a dialog
+    };
+    const Case cases[] = {
+        {"own project", false, false, QString()},
+        {"sample", true, false, sample},
+        {"read-only file", false, true, readOnly},
+        {"read-only sample", true, true, sample},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder own;
+        const QString file = CopyDemoProject(own);
+        if (!c.sample)
+            ASSERT_TRUE(ReplaceInFile(file, QStringLiteral("## Tevo"), QStringLiteral("# Tevo")));
+        DialogScript dialogs;
+        ASSERT_EQ(lifecycle.OpenProject(file, true, ProjectSourceTevo), 0);
+        if (c.readOnlyFile)
+            QFile(file).setPermissions(QFileDevice::ReadOwner);
+        CurrentProject->Modified = true;
+        host.proposals.clear();
+        host.reasons.clear();
+        const QString other = own.file(QStringLiteral("mine.tvj"));
+        host.saveAs = other;
+
+        EXPECT_EQ(SaveAsReason(*CurrentProject), c.reason);
+        EXPECT_TRUE(lifecycle.SaveProject());
+        EXPECT_FALSE(CurrentProject->Modified);
+        EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+        if (c.reason.isEmpty()) {
+            EXPECT_TRUE(host.proposals.isEmpty());
+            EXPECT_EQ(CurrentProject->FileName, QFileInfo(file).absoluteFilePath());
+        } else {
+            // The dialog proposed the old name and told why; the new file is the user's own.
+            EXPECT_EQ(host.proposals, QStringList{QFileInfo(file).absoluteFilePath()});
+            EXPECT_EQ(host.reasons, QStringList{c.reason});
+            EXPECT_EQ(CurrentProject->FileName, other);
+            EXPECT_TRUE(QFileInfo(other).isFile());
+            EXPECT_FALSE(CurrentProject->WriteProtected);
+            EXPECT_TRUE(SaveAsReason(*CurrentProject).isEmpty());
+        }
+        QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ASSERT_TRUE(lifecycle.SaveOrCloseProject(false, false, true, false));
+    }
+    // A project without a name goes to Save as with nothing to explain.
+    lifecycle.NewProject();
+    host.saveAs.clear();
+    host.reasons.clear();
+    EXPECT_FALSE(lifecycle.SaveProject());
+    EXPECT_EQ(host.reasons, QStringList{QString()});
 }

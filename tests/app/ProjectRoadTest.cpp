@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
 #include <QTreeView>
 #include <QtTest/QTest>
 
@@ -98,5 +102,57 @@ TEST(ProjectRoad, OpenReorderSaveCloseAndReopenFromTheHistory)
     EXPECT_EQ(texts(model, model.GroupIndex(TreeNodeKind::Objects)).at(control), QStringLiteral("New points"));
     EXPECT_FALSE(CurrentProject->Modified);
     dialogs.Press(mrNo);
+    form.close();
+}
+
+TEST(ProjectRoad, SaveOnTheSampleGoesStraightToSaveAsAndSaysWhy)
+{
+    AppEnvironment environment;
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString demo = CopyDemoProject(folder);
+    const QByteArray original = [&] {
+        QFile file(demo);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    dialogs.SignIn();
+    TMainForm form({QStringLiteral("tevo"), demo});
+    ApplicationSettings.LoadWindows = 2;
+    form.show();
+    ASSERT_TRUE(CurrentProject && CurrentProject->FileName == demo);
+    ASSERT_TRUE(CurrentProject->WriteProtected);
+    CurrentProject->Modified = true;
+
+    const QString mine = folder.file(QStringLiteral("mine.tvj"));
+    QString title;
+    QString reason;
+    dialogs.shown.clear();
+    dialogs.Then([&](QDialog& dialog) {
+        title = dialog.windowTitle();
+        if (const auto* why = dialog.findChild<QLabel*>(QStringLiteral("SaveAsReason")))
+            reason = why->isVisibleTo(&dialog) ? why->text() : QString();
+        auto& files = static_cast<QFileDialog&>(dialog);
+        files.selectFile(mine);
+        static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+    });
+    form.Command(QStringLiteral("Projektspeichern1"))->trigger();
+
+    // Only the save dialog appeared: no error box before it.
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Save project")});
+    EXPECT_EQ(title, QStringLiteral("Save project"));
+    EXPECT_EQ(reason, QStringLiteral("This is a sample project: save it under another name."));
+    EXPECT_EQ(CurrentProject->FileName, mine);
+    EXPECT_FALSE(CurrentProject->Modified);
+    EXPECT_TRUE(QFileInfo(mine).isFile());
+    QFile file(demo);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), original);
+
+    // The user's own copy saves in place from now on.
+    CurrentProject->Modified = true;
+    dialogs.shown.clear();
+    form.Command(QStringLiteral("Projektspeichern1"))->trigger();
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('|').toStdString();
+    EXPECT_FALSE(CurrentProject->Modified);
     form.close();
 }

@@ -94,6 +94,39 @@ TEST(SignInRules, EntriesAreTrimmedCheckedAndCompared)
     EXPECT_TRUE(registered.Name.isEmpty());
 }
 
+TEST(SignInRules, OnlyTypingKeysCountAndANewUserHasNoLastLogin)
+{
+    const std::pair<int, bool> keys[] = {{Qt::Key_A, true},       {Qt::Key_Backspace, true}, {Qt::Key_Delete, true},
+                                         {Qt::Key_V, true},       {Qt::Key_Return, false},   {Qt::Key_Enter, false},
+                                         {Qt::Key_Tab, false},    {Qt::Key_Backtab, false},  {Qt::Key_Left, false},
+                                         {Qt::Key_Shift, false},  {Qt::Key_Escape, false}};
+    for (const auto& [key, typing] : keys)
+        EXPECT_EQ(IsTypingKey(key), typing) << key;
+
+    UserParameters user;
+    InitUserParameters(user);  // the placeholder identity of a first start
+    EXPECT_FALSE(HasSignedInBefore(user));
+    EXPECT_TRUE(LastLoginText(user).isEmpty());
+    user.LastLoginTime = 40000.5;
+    EXPECT_TRUE(HasSignedInBefore(user));
+    EXPECT_FALSE(LastLoginText(user).isEmpty());
+}
+
+TEST_F(SignInTest, TheReleaseOfTheSigningKeyKeepsTheIdentity)
+{
+    setStored(QStringLiteral("Berg"), QStringLiteral("Jo"), QStringLiteral("77"), 40000.5);
+    ScopedModalHook hook([&](QDialog&) {
+        TRegistrationForm& form = RegistrationForm();
+        form.BitBtn1->click();
+        // The release of the key that pressed Login arrives after the dialog closed.
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_L, Qt::NoModifier, QStringLiteral("l"));
+        QCoreApplication::sendEvent(form.Edit1, &release);
+    });
+    EXPECT_TRUE(SignIn());
+    EXPECT_EQ(CurrentUser.Name, QStringLiteral("Berg"));
+    EXPECT_DOUBLE_EQ(CurrentUser.RegistrationTime, 40000.5);
+}
+
 TEST_F(SignInTest, LoginOnTheStoredIdentityKeepsTheRegistrationDate)
 {
     setStored(QStringLiteral("Berg"), QStringLiteral("Jo"), QStringLiteral("77"), 40000.5);

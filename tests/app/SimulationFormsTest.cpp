@@ -204,7 +204,7 @@ TEST(NoiseForm, ApplyCountsTheChosenEntries)
         counts[1] = form.Apply();
         // Two images in "Exterior orientation".
         QTest::mouseClick(form.ModeButtons[2], Qt::LeftButton);
-        EXPECT_EQ(form.Labels[5]->text(), QStringLiteral("k"));
+        EXPECT_EQ(form.Labels[5]->text(), QStringLiteral("\u03ba"));  // "k" of the Symbol font: kappa
         form.SetSelection(1);
         counts[2] = form.Apply();
         QTest::mouseClick(form.ModeButtons[3], Qt::LeftButton);

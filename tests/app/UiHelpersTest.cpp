@@ -359,6 +359,31 @@ TEST_F(UiHelpersTest, WebPagesOnlyOverHttpInTheBrowser)
     EXPECT_TRUE(ProductWebSite().contains(QStringLiteral("/tevo/index.php?l=en")));
 }
 
+TEST_F(UiHelpersTest, WithoutABrowserOfItsOwnTheSystemsOpensTheSiteOrTheUserIsTold)
+{
+    QStringList messages;
+    ScopedModalHook hook([&](QDialog& dialog) {
+        messages << static_cast<TMessageForm1&>(dialog).MessageLines().join(QLatin1Char('|'));
+        dialog.reject();
+    });
+    QStringList asked;
+    bool systemHasOne = true;
+    SetSystemUrlOpener([&](const QString& address) {
+        asked << address;
+        return systemHasOne;
+    });
+    ApplicationSettings.Browser.clear();
+    EXPECT_TRUE(OpenWebSite());
+    systemHasOne = false;
+    EXPECT_FALSE(OpenWebSite());
+    EXPECT_FALSE(OpenWebPageOrSay(QStringLiteral("file:///etc/passwd")));  // never handed on
+    SetSystemUrlOpener({});
+    EXPECT_EQ(asked, (QStringList{ProductWebSite(), ProductWebSite()}));
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("No web browser found to open ") + ProductWebSite(),
+                                     QStringLiteral("No web browser found to open file:///etc/passwd")}));
+    EXPECT_TRUE(started.isEmpty());
+}
+
 // ---- Object points -----------------------------------------------------------------------------
 
 TEST_F(UiHelpersTest, StoreObjectPointAsksBeforeOverwriting)

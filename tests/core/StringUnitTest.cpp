@@ -184,6 +184,10 @@ TEST_F(StringUnit, FloatToTextFixedAndExponentForms)
         {0, 1, '.', 0.25, "0.3"},
         {0, 1, '.', 0.5, "0.5"},
         {0, 1, '.', 0.15, "0.1"},             // the double lies below 0.15
+        {0, 8, '.', -1e-12, "0.00000000"},    // rounded to zero: no sign
+        {0, 2, '.', -0.0, "0.00"},
+        {6, 1, ',', -0.04, "   0,0"},
+        {0, 2, '.', -0.005, "-0.01"},
         {0, 0, '.', 1.5625, "2"},
         {-1, 0, '.', 1.5, " 1.50000000000000E+0000"},
         {-1, 3, '.', -1234.5, "-1.23450000000000E+0003"},  // decimals play no part
@@ -690,4 +694,13 @@ TEST(KeyText, UpperKeysAgreeWithQStringToUpper)
     }
     EXPECT_TRUE(SameUpperKey(S("Stra\xc3\x9f" "e"), S("strasse")));
     EXPECT_FALSE(SameUpperKey(S("ImageNumbe"), S("ImageNumber")));
+}
+
+TEST_F(StringUnit, SymbolFontTextShowsTheGreekLettersOfTheFont)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"w", "\u03c9"}, {"j", "\u03c6"}, {"k", "\u03ba"}, {"Dw", "D\u03c9"}, {"X0", "X0"}, {"", ""},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(SymbolFontText(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
 }

@@ -186,7 +186,7 @@ TEST_F(FrameImageMeasTest, ASeriesOfAnUnloadedImageLoadsMeasuresAndFreesIt)
     EXPECT_FALSE(image->Picture);
     ASSERT_EQ(image->ImagePoints->Points.size(), 3u);
     EXPECT_DOUBLE_EQ(image->ImagePoints->Points[1].X, 20.5);
-    EXPECT_EQ(frame->Label19->text(), "Error=0");
+    EXPECT_FALSE(frame->Label19->isVisibleTo(frame.get()));  // a success is no red "Error=0"
 
     // A file that cannot be loaded: False, points unchanged.
     image->ImageFile = folder.file("missing.png");

@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "Thumbnail.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QTest>
@@ -234,3 +235,43 @@ TEST_F(ImageWindowsTest, ResetAndClearingCloseEveryWindowWhateverItsMode)
 }
 
 }  // namespace
+
+TEST(SaveImageStartFolderRule, OwnFolderThenLastThenTheProjectsNeverTheWorkingFolder)
+{
+    struct Case {
+        const char* file;
+        const char* last;
+        const char* project;
+        const char* folder;
+    } cases[] = {
+        {"/data/pics/a.png", "/last", "/proj/", "/data/pics"},
+        {"pics/a.png", "/last", "/proj/", "/proj/pics"},  // relative to the project
+        {"a.png", "/last", "/proj/", "/last"},
+        {"", "/last", "/proj/", "/last"},
+        {"", "", "/proj/", "/proj/"},  // a new picture (rectified, anaglyph) of a fresh run
+        {"a.png", "", "/proj/", "/proj/"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SaveImageStartFolder(QString::fromLatin1(c.file), QString::fromLatin1(c.last),
+                                       QString::fromLatin1(c.project)),
+                  QString::fromLatin1(c.folder))
+            << c.file << " | " << c.last;
+}
+
+TEST_F(ImageWindowsTest, ANewImageIsOfferedForSavingInTheProjectFolder)
+{
+    ApplicationSettings.LoadWindows = 1;
+    TImageRecord* image = manager->AddImageToProject(nullptr, WritePicture("a.png", 40, 30), 1);
+    image->ImageFile = QStringLiteral("a.png");  // a name without a folder, as a new picture has
+    CurrentProject = std::make_unique<TProjectParameters>();
+    CurrentProject->Directory = folder.path() + QLatin1Char('/');
+    manager->LastImageFolder.clear();
+    QString proposed;
+    manager->SaveDialog = [&](const TImageRecord&, const QString& proposal, QString&) {
+        proposed = proposal;
+        return false;
+    };
+    EXPECT_FALSE(manager->SaveImageAs(image, true, false));
+    EXPECT_EQ(proposed, QDir::cleanPath(folder.path()) + QStringLiteral("/a"));
+    CurrentProject.reset();
+}

@@ -1367,8 +1367,7 @@ void TImageCorrForm::endRun()
 
 void TImageCorrForm::showPipelineError(int status, bool message)
 {
-    ErrorLabel->setVisible(status != 0);
-    ErrorLabel->setText(QStringLiteral("Error=") + QString::number(status));
+    ShowErrorStatus(ErrorLabel, status);
     if (status != 0 && message)
         ShowMessageBoxHelp(QStringLiteral("Image processing error ") + QString::number(status), MessageKind::Error,
                            ButtonSet({MessageButton::OK}), kImageCorrHelp);
@@ -1398,8 +1397,7 @@ void TImageCorrForm::Test()
     options.Abort = &abort_;
     TImagePipelineResult r = RunImagePipeline(one, *input_, 0, options);
     endRun();
-    ErrorLabel->setVisible(true);
-    ErrorLabel->setText(QStringLiteral("Error=") + QString::number(r.Status));
+    ShowErrorStatus(ErrorLabel, r.Status);
     if (r.Status == kStepFormatRefused && Pages->currentIndex() == PageColor)
         ShowMessageBoxHelp(kStepFormatRefusedText, MessageKind::Error, ButtonSet({MessageButton::OK}), kImageCorrHelp);
     if (r.Image)
@@ -1487,8 +1485,7 @@ void TImageCorrForm::Start()
     if (r.Status == 1000)
         return;  // aborted: nothing changed, the dialog stays
     if (r.Status != 0) {
-        ErrorLabel->setVisible(true);
-        ErrorLabel->setText(QStringLiteral("Error=") + QString::number(r.Status));
+        ShowErrorStatus(ErrorLabel, r.Status);
         QString text = QStringLiteral("Image processing error ") + QString::number(r.Status);
         if (r.Failed)
             text += QStringLiteral("\nImage ") + QString::number(r.Failed->ImageNumber) + QStringLiteral(": ") +

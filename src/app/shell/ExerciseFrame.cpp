@@ -275,7 +275,7 @@ void TFrameExercise::Label4Click()
 {
     // Only web addresses are opened.
     if (current_ && !current_->WebPage.isEmpty())
-        OpenWebPage(current_->WebPage);
+        OpenWebPageOrSay(current_->WebPage);
 }
 
 void TFrameExercise::spCloseFrameClick()

@@ -7,7 +7,7 @@ namespace {
 // The conditions as the rules name them.
 struct C {
     bool P, F, Cmd, W, B, Img, Pic, Obj, Cloud, Objs, Mod, Cam, WinCam, Clip, Pdf, Vrml, ObjClip, ImgClip;
-    bool Overview, Diagram, PointSel, PointImages;
+    bool Overview, Diagram, PointSel, PointImages, Del;
     int N, Pictures;
 };
 
@@ -39,6 +39,7 @@ C conditions(const TMenuState& s)
     c.PointSel = s.ImagePointChecked ? s.Image : s.Object;
     c.PointImages = c.PointSel && s.SelectionPointImages;
     c.Pictures = s.PointImagePictures;
+    c.Del = s.TreeSelectionDeletable;
     return c;
 }
 
@@ -153,14 +154,16 @@ const Rule rules[] = {
     {"PopupNeuesProjekt1", f}, {"PopupProjektLaden1", f}, {"PopupProjektSchliessen1", pf},
     {"PopupProjektEigenschaften", p}, {"PopupNeueKamera1", p}, {"PopupCameraBrowser1", p}, {"PopupNeuesObjekt1", p},
     {"PopupNeuesModell1", p}, {"PopupBilderladen1", p}, {"PopupBilderanlegen1", p}, {"PopupNeuesBild1", p},
-    {"PopupKameraLoeschen1", cam}, {"PopupKameraDuplizieren1", cam}, {"PopupKameraEigenschaften1", cam},
-    {"PopupObjektEntfernen1", obj}, {"PopupObjektDuplizieren1", obj}, {"PopupObjektKopieren1", obj},
+    // Delete also needs a selected node it can remove: on a group node it would do nothing.
+    {"PopupKameraLoeschen1", [](const C& c) { return c.Cam && c.Del; }}, {"PopupKameraDuplizieren1", cam}, {"PopupKameraEigenschaften1", cam},
+    {"PopupObjektEntfernen1", [](const C& c) { return c.Obj && c.Del; }}, {"PopupObjektDuplizieren1", obj}, {"PopupObjektKopieren1", obj},
     {"PopupObjektEigenschaften1", obj},
     {"PopupObjektEinfuegen1", [](const C& c) { return c.ObjClip; }},
-    {"PopupModellEntfernen1", mod}, {"PopupModellDuplizieren1", mod}, {"PopupModellEigenschaften1", mod},
+    {"PopupModellEntfernen1", [](const C& c) { return c.Mod && c.Del; }}, {"PopupModellDuplizieren1", mod}, {"PopupModellEigenschaften1", mod},
     {"PopupModellBildertauschen1", mod},
     {"PopupBilddateiOeffnen1", pImg}, {"PopupLadenundBildfenster1", pImg}, {"PopupBitmapLaden1", pImg},
-    {"PopupBildEntfernen1", pImg}, {"PopupBildDuplizieren1", pImg}, {"PopupBildKopieren1", pImg},
+    {"PopupBildEntfernen1", [](const C& c) { return pImg(c) && c.Del; }},
+    {"PopupBildDuplizieren1", pImg}, {"PopupBildKopieren1", pImg},
     {"PopupBildEigenschaften1", pImg}, {"PopupBildStereomodellbilden1", pImg},
     {"PopupBitmapErzeugen1", [](const C& c) { return c.Img && !c.Pic; }},
     {"PopupBitmapEntfernen1", [](const C& c) { return c.Pic; }}, {"PopupBildfenster1", [](const C& c) { return c.Pic; }},

@@ -34,6 +34,7 @@ struct TMenuState {
     bool ImagePointChecked = true;    // point selection: "Image point" (else "Object point")
     int PointImagePictures = 0;       // pictures in the point image control
     bool SelectionPointImages = false;  // the current image or object (by the check) has point images
+    bool TreeSelectionDeletable = false;  // a selected tree node holds something Delete removes
 };
 
 // Visible and checked are either set or left as they are.

@@ -12,6 +12,7 @@
 #include "ProgramState.h"
 #include "ProjectAccess.h"
 #include "ProjectFile.h"
+#include "ProjectInfo.h"
 #include "ProjectScan.h"
 #include "Settings.h"
 #include "StereoModels.h"
@@ -135,8 +136,16 @@ int TProjectLifecycle::failOpen(int status, bool replace)
 int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int type)
 {
     lastReaderStatus_ = 0;
-    if (!IsUserIdentityComplete(CurrentUser) || !QFileInfo(fileName).isFile())
+    // Nothing opens silently: the user learns why nothing happened.
+    if (!IsUserIdentityComplete(CurrentUser)) {
+        showError(QStringLiteral("The project is not opened: no student is signed in (Help > Registration)"),
+                  openHelp);
         return OpenCancelled;
+    }
+    if (!QFileInfo(fileName).isFile()) {
+        showError(QStringLiteral("Project file not found: ") + fileName, openHelp);
+        return OpenCancelled;
+    }
     if (type >= ProjectSourceAiconStudio && type <= ProjectSourceAgisoft && replace)
         return openForeignProject(fileName, type);
     if (type < ProjectSourceTevo || type > ProjectSourceStereo) {
@@ -308,7 +317,7 @@ bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool
     bool archive = false;
     QString target = CurrentProject->FileName;
     if (save) {
-        if (!host_.ChooseProjectFile(CurrentProject->FileName, target, archive))
+        if (!host_.ChooseProjectFile(CurrentProject->FileName, target, archive, saveAsReason_))
             return false;
         if (archive)
             LayoutSettings.IgnorePathNames = 1;
@@ -359,6 +368,32 @@ bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool
     }
     host_.HideRightFrames();
     return result;
+}
+
+QString SaveAsReason(const TProjectParameters& project)
+{
+    if (project.FileName.isEmpty())
+        return {};
+    if (project.WriteProtected)
+        return QStringLiteral("This is a sample project: save it under another name.");
+    // The mark Project > Properties shows as "Read only".
+    if (IsFileReadOnly(project.FileName))
+        return QStringLiteral("The project file is write-protected: save it under another name.");
+    // The save writes beside the file and renames it into place.
+    if (!QFileInfo(QFileInfo(project.FileName).absolutePath()).isWritable())
+        return QStringLiteral("The project folder is write-protected: save the project in another folder.");
+    return {};
+}
+
+bool TProjectLifecycle::SaveProject()
+{
+    if (!CurrentProject)
+        return false;
+    saveAsReason_ = SaveAsReason(*CurrentProject);
+    const bool saved =
+        SaveOrCloseProject(false, CurrentProject->FileName.isEmpty() || !saveAsReason_.isEmpty(), false, true);
+    saveAsReason_.clear();
+    return saved;
 }
 
 void TProjectLifecycle::ClearProjectData()

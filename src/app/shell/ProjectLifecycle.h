@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class TProjectParameters;
+
 // Sources of OpenProject (the filter index of the "Open project" dialog).
 enum ProjectSourceType : int {
     ProjectSourceTevo = 1,
@@ -56,8 +58,13 @@ public:
     virtual class TImageRecord* FirstWindowImage() { return nullptr; }
     // Selects CurrentImage in the tree and brings its window forward.
     virtual void SelectCurrentImage() {}
-    // The save dialog: false when cancelled; archive for the archive filter.
-    virtual bool ChooseProjectFile(const QString& /*proposed*/, QString& /*chosen*/, bool& /*archive*/) { return false; }
+    // The save dialog: false when cancelled; archive for the archive filter. reason, when not empty,
+    // is the line telling why the project must be saved under another name.
+    virtual bool ChooseProjectFile(const QString& /*proposed*/, QString& /*chosen*/, bool& /*archive*/,
+                                   const QString& /*reason*/)
+    {
+        return false;
+    }
     // Saves every image with a modified picture through the image save dialog.
     virtual void SaveModifiedImages() {}
     // Every image window closes before the project's records go.
@@ -72,6 +79,11 @@ public:
         return false;
     }
 };
+
+// Why Save cannot write the project under its own name and goes to Save as: a sample project
+// (marked write-protected when read), a read-only file or a folder that cannot be written. Empty
+// when Save may write, or when the project has no file name yet.
+QString SaveAsReason(const TProjectParameters& project);
 
 // The texts of the load-status bits that are set, in bit order.
 QStringList LoadStatusMessages(int loadStatus);
@@ -89,6 +101,9 @@ public:
     int OpenProject(const QString& fileName, bool replace, int type);
     // False when the user cancelled or the write failed (the project then stays open and modified).
     bool SaveOrCloseProject(bool ask, bool save, bool close, bool writeAlways);
+    // The Save command: writes under the project's name, or goes to Save as when it has none or
+    // SaveAsReason gives one (the dialog then shows it). False when cancelled or not written.
+    bool SaveProject();
     void ClearProjectData();
 
     bool Clearing() const { return clearing_; }
@@ -106,4 +121,5 @@ private:
     TProjectHost& host_;
     bool clearing_ = false;
     int lastReaderStatus_ = 0;
+    QString saveAsReason_;  // shown by the save dialog of the running SaveProject
 };

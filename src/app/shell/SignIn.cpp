@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -70,9 +71,46 @@ QString SignInButtonCaption(const UserParameters& user)
 
 QString LastLoginText(const UserParameters& user)
 {
+    if (!HasSignedInBefore(user))
+        return {};
     QString text;
     DateTimeToText(false, SystemFormatSettings(), text, user.LastLoginTime);
     return text;
+}
+
+bool HasSignedInBefore(const UserParameters& user)
+{
+    return user.LastLoginTime != 0;
+}
+
+bool IsTypingKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_F1:
+        return false;
+    default:
+        return true;
+    }
 }
 
 QString PasswordPromptKey()
@@ -156,6 +194,10 @@ void TRegistrationForm::ShowLoginState()
 
 void TRegistrationForm::showEvent(QShowEvent* event)
 {
+    // Nobody signed in yet: the placeholder identity is not offered, the edits start empty.
+    if (!HasSignedInBefore(CurrentUser))
+        ForgetIdentity(CurrentUser);
+    signedIn_ = false;
     Edit1->setText(CurrentUser.Name);
     Edit2->setText(CurrentUser.FirstName);
     Edit3->setText(CurrentUser.RegNumber);
@@ -165,7 +207,10 @@ void TRegistrationForm::showEvent(QShowEvent* event)
 
 bool TRegistrationForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyRelease && (watched == Edit1 || watched == Edit2 || watched == Edit3))
+    // Only typing while the dialog still asks forgets the identity; a release arriving after the
+    // sign-in closed the dialog must not undo it.
+    if (event->type() == QEvent::KeyRelease && (watched == Edit1 || watched == Edit2 || watched == Edit3) &&
+        !signedIn_ && isVisible() && IsTypingKey(static_cast<QKeyEvent*>(event)->key()))
         Edit1KeyUp();
     return QDialog::eventFilter(watched, event);
 }
@@ -175,6 +220,7 @@ void TRegistrationForm::BitBtn1Click()
     if (!TrySignIn(CurrentUser, Edit1->text(), Edit2->text(), Edit3->text(), currentTime()))
         return;
     Tag = 1;
+    signedIn_ = true;
     done(mrOK);
 }
 

@@ -25,8 +25,14 @@ bool TrySignIn(UserParameters& user, const QString& name, const QString& firstNa
 void ForgetIdentity(UserParameters& user);
 // "Login" for a registered identity, "Register" for a new one.
 QString SignInButtonCaption(const UserParameters& user);
-// The last login in the system's date and time format.
+// The last login in the system's date and time format; empty for a user who never signed in.
 QString LastLoginText(const UserParameters& user);
+// True once the identity has signed in on this computer (it has a last login).
+bool HasSignedInBefore(const UserParameters& user);
+// Whether releasing the key counts as typing into an identity edit. Keys that only confirm, leave
+// or move (Return, Escape, Tab, arrows, modifiers) do not: the release of the Return that signed in
+// reaches the edit after the sign-in.
+bool IsTypingKey(int key);
 
 // The password of the prompt; a setting (never shown or logged) with a built-in default.
 QString PasswordPromptKey();
@@ -68,6 +74,9 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool signedIn_ = false;  // this showing ended in a sign-in: later key releases are not typing
 };
 
 class TPasswordForm : public QDialog {

@@ -16,6 +16,7 @@
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -873,7 +874,7 @@ void TMainForm::ShowImagePropertiesPage(int page)
     UpdateImageTree();
 }
 
-bool TMainForm::ChooseProjectFile(const QString& proposed, QString& chosen, bool& archive)
+bool TMainForm::ChooseProjectFile(const QString& proposed, QString& chosen, bool& archive, const QString& reason)
 {
     const QString projectFilter = QStringLiteral("Tevo Project (*.tvj)");
     const QString archiveFilter = QStringLiteral("Project archive (*.tvj)");
@@ -888,6 +889,14 @@ bool TMainForm::ChooseProjectFile(const QString& proposed, QString& chosen, bool
         dialog.setDirectory(folder);
     if (!proposed.isEmpty())
         dialog.selectFile(proposed);
+    if (!reason.isEmpty()) {
+        // One line under the file fields says why Save came here.
+        auto* why = new QLabel(reason, &dialog);
+        why->setObjectName(QStringLiteral("SaveAsReason"));
+        why->setWordWrap(true);
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+            grid->addWidget(why, grid->rowCount(), 0, 1, grid->columnCount());
+    }
     if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     chosen = dialog.selectedFiles().first();

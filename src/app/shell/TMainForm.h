@@ -452,7 +452,7 @@ private:
     void ShowFramesByLayout() override;
     TImageRecord* FirstWindowImage() override;
     void SelectCurrentImage() override;
-    bool ChooseProjectFile(const QString& proposed, QString& chosen, bool& archive) override;
+    bool ChooseProjectFile(const QString& proposed, QString& chosen, bool& archive, const QString& reason) override;
     void ProjectChanged() override;
     void CloseAllImageWindows() override;
     void SaveModifiedImages() override;

@@ -7,7 +7,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDockWidget>
 #include <QFileDialog>
@@ -18,7 +17,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QRadioButton>
-#include <QUrl>
 
 #include <cmath>
 
@@ -41,6 +39,8 @@
 #include "StereoModels.h"
 #include "TextFiles.h"
 #include "UiHelpers.h"
+#include "ProjectTreeModel.h"
+#include "TreeCommandRules.h"
 
 TQuickHelpView::~TQuickHelpView() = default;
 TExerciseView::~TExerciseView() = default;
@@ -524,6 +524,10 @@ TMenuState TMainForm::MenuState() const
         s.SelectionPointImages = panel->SelectionHasPointImages();
         s.PointImagePictures = panel->PointImagePictures();
     }
+    if (projectTreeControl_ && projectTree_ && projectTree_->selectionModel())
+        for (const QModelIndex& node : SelectedTreeNodes())
+            s.TreeSelectionDeletable =
+                s.TreeSelectionDeletable || IsDeletableTreeNode(projectTreeControl_->Model().Kind(node));
     return s;
 }
 
@@ -730,7 +734,8 @@ void TMainForm::Projektspeichern1Click()
     if (!CurrentProject)
         return;
     BeginMenuCommand(Command(QStringLiteral("Projektspeichern1")), 0);
-    const bool saved = SaveOrCloseProject(false, CurrentProject->FileName.isEmpty(), false, true);
+    // A sample or write-protected project goes straight to Save as, which says why.
+    const bool saved = lifecycle_.SaveProject();
     if (CurrentProject)
         CurrentProject->Modified = !saved;
     UpdateMenuState();
@@ -765,8 +770,10 @@ void TMainForm::HistoryMenu1Click(QAction* item)
         return;
     BeginMenuCommand(Command(QStringLiteral("Projektladen1")), 0);
     const QString file = HistoryFileName(item->text());
-    if (!file.isEmpty() && QFileInfo(file).isFile()) {
-        CurrentFolder = QFileInfo(file).absolutePath();
+    if (!file.isEmpty()) {
+        // A file gone since says so through the open.
+        if (QFileInfo(file).isFile())
+            CurrentFolder = QFileInfo(file).absolutePath();
         OpenProject(file, true, ProjectTypeOfFile(file));
     }
     EndMenuCommand();
@@ -872,9 +879,8 @@ void TMainForm::Handbuch1Click()
 
 void TMainForm::Homepage1Click()
 {
-    // Without a browser of its own the system's opens the site.
-    if (!OpenWebPage(ProductWebSite()))
-        QDesktopServices::openUrl(QUrl(ProductWebSite()));
+    // Without a browser of its own the system's opens the site; without either the user is told.
+    OpenWebSite();
 }
 
 void TMainForm::Fehlermeldungen1Click()

@@ -1,5 +1,7 @@
 #include "TreeCommandRules.h"
 
+#include "ProjectTreeModel.h"
+
 #include "Bodies.h"
 #include "ImagePoints.h"
 #include "ImageRecord.h"
@@ -41,6 +43,20 @@ QString quoted(const QString& text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 }  // namespace
+
+bool IsDeletableTreeNode(TreeNodeKind kind)
+{
+    switch (kind) {
+    case TreeNodeKind::Camera:
+    case TreeNodeKind::Image:
+    case TreeNodeKind::ImageBitmap:
+    case TreeNodeKind::ImageCamera:
+    case TreeNodeKind::Object:
+    case TreeNodeKind::Model:
+    case TreeNodeKind::ModelImage: return true;
+    default: return false;
+    }
+}
 
 QString DeleteObjectQuestion(const QString& name)
 {

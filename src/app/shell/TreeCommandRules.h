@@ -6,9 +6,11 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
+enum class TreeNodeKind : std::uint8_t;
 class TBodyRecord;
 class TBodyStructure;
 class TImageListStructure;
@@ -37,6 +39,11 @@ private:
     DeleteDecision decision_ = DeleteDecision::Keep;
     bool aborted_ = false;
 };
+
+// Whether the tree's Delete removes something at a node of this kind: a camera, an image, its
+// bitmap or camera link, an object, a stereo model or a model's image. The group nodes and the
+// detail lines offer nothing to delete.
+bool IsDeletableTreeNode(TreeNodeKind kind);
 
 QString DeleteObjectQuestion(const QString& name);  // also for stereo models
 QString DeleteImageQuestion(int imageNumber);

@@ -1,6 +1,7 @@
 #include "UiHelpers.h"
 
 #include <QBoxLayout>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
+#include <QUrl>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
@@ -474,9 +476,37 @@ bool OpenWebPage(const QString& address)
     return ShellOpen(ApplicationSettings.Browser, {address});
 }
 
-void OpenWebSite()
+namespace {
+UrlOpener& systemUrlOpener()
 {
-    OpenWebPage(ProductWebSite());
+    static UrlOpener opener;
+    return opener;
+}
+}  // namespace
+
+void SetSystemUrlOpener(UrlOpener opener)
+{
+    systemUrlOpener() = std::move(opener);
+}
+
+bool OpenWebPageOrSay(const QString& address)
+{
+    if (OpenWebPage(address))
+        return true;
+    if (IsWebAddress(address)) {
+        const bool opened = systemUrlOpener() ? systemUrlOpener()(address)
+                                              : QDesktopServices::openUrl(QUrl(address));
+        if (opened)
+            return true;
+    }
+    ShowMessageBox(QStringLiteral("No web browser found to open ") + address, MessageKind::Error,
+                   ButtonBit(MessageButton::OK));
+    return false;
+}
+
+bool OpenWebSite()
+{
+    return OpenWebPageOrSay(ProductWebSite());
 }
 
 // ---- Points, grids and colour scales -----------------------------------------------------------

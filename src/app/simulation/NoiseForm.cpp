@@ -1,4 +1,5 @@
 #include "NoiseForm.h"
+#include "StringUnit.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -150,7 +151,9 @@ void TNoiseForm::ShowMode(int mode)
         Edits[i]->setVisible(used);
         if (!used)
             continue;
-        Labels[i]->setText(QString::fromLatin1(rows[i].Caption));
+        // The angle captions are Symbol-font letters: shown as omega, phi, kappa.
+        const QString caption = QString::fromLatin1(rows[i].Caption);
+        Labels[i]->setText(rows[i].Angle ? SymbolFontText(caption) : caption);
         const double sigma = (FunctionSettings.*(rows[i].Setting)).Value;
         if (rows[i].Angle)
             ShowValueInEdit(Edits[i], sigma, 0, 0, AngleFamily, LayoutSettings.AngleUnits, 0, LayoutSettings.DecimalsAngle,

@@ -61,12 +61,18 @@ QGroupBox* TPoseSimulationForm::makeRunGroup(const QString& logName)
     return group;
 }
 
+QString TPoseSimulationForm::PoseValueCaption(int k)
+{
+    const char* captions[] = {"Xo", "Yo", "Zo", "w", "j", "k"};
+    const QString caption = QLatin1String(captions[std::clamp(k, 0, 5)]);
+    return k < 3 ? caption : SymbolFontText(caption);
+}
+
 QGridLayout* TPoseSimulationForm::makePoseResultGrid(QGroupBox* result)
 {
     auto* resultGrid = new QGridLayout(result);
-    const char* captions[] = {"Xo", "Yo", "Zo", "w", "j", "k"};
     for (int k = 0; k < 6; ++k) {
-        resultGrid->addWidget(new QLabel(QLatin1String(captions[k]), result), 0, k + 1);
+        resultGrid->addWidget(new QLabel(PoseValueCaption(k), result), 0, k + 1);
         MeanEdits[size_t(k)] = poseSimResultEdit(result);
         SigmaEdits[size_t(k)] = poseSimResultEdit(result);
         SpanEdits[size_t(k)] = poseSimResultEdit(result);

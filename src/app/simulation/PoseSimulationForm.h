@@ -46,6 +46,9 @@ protected:
     QGroupBox* makeRunGroup(const QString& logName);
     // The "Result" group's grid: captions, then rows of mean, sigma and span for Xo Yo Zo w j k.
     QGridLayout* makePoseResultGrid(QGroupBox* result);
+    // The caption of pose value k (0..5): "Xo", "Yo", "Zo", then the Symbol-font "w", "j", "k" shown
+    // as omega, phi, kappa.
+    static QString PoseValueCaption(int k);
     // Fills the image box with the project's images; choosing one makes it the current image.
     void fillImageBox();
     // The current image in the image box, without the choice signal.

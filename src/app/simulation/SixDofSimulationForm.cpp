@@ -77,10 +77,9 @@ TSimu6dofForm::TSimu6dofForm(TMainServices* host, QWidget* parent) : TPoseSimula
     grid->addLayout(tipRow, 4, 2);
     auto* nominal = new QGroupBox(QStringLiteral("6DOF nominal values"), settings);
     auto* nominalGrid = new QGridLayout(nominal);
-    const char* captions[] = {"Xo", "Yo", "Zo", "w", "j", "k"};
     for (int k = 0; k < 6; ++k) {
         NominalEdits[size_t(k)] = new QLineEdit(QStringLiteral("0"), nominal);
-        nominalGrid->addWidget(new QLabel(QLatin1String(captions[k]), nominal), 0, k);
+        nominalGrid->addWidget(new QLabel(PoseValueCaption(k), nominal), 0, k);
         nominalGrid->addWidget(NominalEdits[size_t(k)], 1, k);
     }
     grid->addWidget(nominal, 5, 0, 1, 3);
