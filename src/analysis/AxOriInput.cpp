@@ -11,7 +11,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
-#include <QSaveFile>
+#include "OutputFile.h"
 
 #include <cmath>
 
@@ -224,20 +224,7 @@ QByteArray EncodeAxOriText(const QStringList& lines)
 
 int SaveAxOriFile(const QString& fileName, const QByteArray& bytes)
 {
-    try {
-        QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly)) {
-            const QFileInfo info(fileName);
-            return info.absoluteDir().exists() ? tsAccessDenied : tsPathNotFound;
-        }
-        if (file.write(bytes) != bytes.size()) {
-            file.cancelWriting();
-            return tsWriteError;
-        }
-        return file.commit() ? tsOk : tsWriteError;
-    } catch (const std::exception&) {
-        return tsWriteError;
-    }
+    return WriteOutputFile(fileName, bytes);
 }
 
 int CheckAdjustmentProgram(const QString& program)

@@ -9,12 +9,14 @@
 #include "ProgramState.h"
 #include "ProjectScan.h"
 #include "ReaderGuards.h"
+#include "SaveTransaction.h"
 #include "Settings.h"
 #include "SideFiles.h"
 #include "StlFile.h"
 #include "StringUnit.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QTime>
 
 #include <algorithm>
@@ -239,6 +241,8 @@ int ImportOrientationsInto(const QString& fileName, int filterIndex, const std::
 int ExportOrientationsOf(const QString& fileName, int layout, const std::vector<TImageRecord*>& images,
                          bool activeOnly)
 {
+    // Appended image by image into one temporary, synced and put in place once.
+    return WriteAsOneSet(QFileInfo(fileName).absolutePath(), QFileInfo(fileName).fileName(), [&](TSaveTransaction&) {
     bool first = true;
     for (const TImageRecord* image : images) {
         if (activeOnly && !image->ImageActive)
@@ -250,12 +254,14 @@ int ExportOrientationsOf(const QString& fileName, int layout, const std::vector<
         first = false;
     }
     return 0;
+    });
 }
 
 int ExportImageCoordinatesOf(const QString& fileName, int layout, const std::vector<TImageRecord*>& images,
                              bool activeOnly)
 {
     static const TCoordinateListXY none;
+    return WriteAsOneSet(QFileInfo(fileName).absolutePath(), QFileInfo(fileName).fileName(), [&](TSaveTransaction&) {
     for (size_t i = 0; i < images.size(); ++i) {
         const TImageRecord* image = images[i];
         int status = 0;
@@ -265,6 +271,7 @@ int ExportImageCoordinatesOf(const QString& fileName, int layout, const std::vec
             return status;
     }
     return 0;
+    });
 }
 
 // ---- Import > Point cloud, Triangular mesh, Point covariances ------------------------------------

@@ -10,6 +10,8 @@
 #include "OrientationImports.h"
 #include "ProgramState.h"
 #include "ReaderGuards.h"
+#include "SaveTransaction.h"
+#include "ExportAiconProject.h"
 #include "Settings.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
@@ -65,6 +67,8 @@ void ImportAiconProject(const QString& fileName, bool gon, std::uint16_t& errorB
     FunctionSettings.PixelSystem = 1;
     FunctionSettings.PixelCorrection = 0;
     const QString folder = QFileInfo(fileName).absolutePath();
+    // An export of the set that was killed after its commit is finished first.
+    RecoverSave(folder, AiconSetName(fileName));
 
     TCameraSlot slot;
     int status = 0, count = 0;

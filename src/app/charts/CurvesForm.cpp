@@ -15,7 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
+#include "OutputFile.h"
 #include <QScreen>
 #include <QSplitter>
 #include <QTimer>
@@ -747,14 +747,10 @@ bool TCurvesForm::ExportTo(const QString& fileName, QWidget* source)
                                       drawn.Image->ImageNumber, curvesCameraName(*drawn.Image));
         }
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     QByteArray bytes;
     for (const QString& line : lines)
         bytes += line.toUtf8() + "\r\n";
-    file.write(bytes);
-    return file.commit();
+    return WriteOutputFile(fileName, bytes) == 0;
 }
 
 void TCurvesForm::exportWithDialog(QWidget* source)

@@ -14,7 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
+#include "OutputFile.h"
 #include <QSplitter>
 #include <QTableView>
 #include <QToolButton>
@@ -287,11 +287,7 @@ void TTableDiagForm::CopyChart()
 
 bool TTableDiagForm::ExportTable(const QString& fileName)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(model_.ExportText().toUtf8());
-    return file.commit();
+    return WriteOutputFile(fileName, model_.ExportText().toUtf8()) == 0;
 }
 
 void TTableDiagForm::exportWithDialog()

@@ -8,7 +8,7 @@
 #include <QMimeDatabase>
 #include <QOperatingSystemVersion>
 #include <QProcess>
-#include <QSaveFile>
+#include "OutputFile.h"
 #include <QSettings>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -278,7 +278,7 @@ void SaveUserSettings(const QStringList& history)
         auto registry = OpenRegistrySettings();
         WriteRegistrySettings(*registry, history);
         const QString file = ApplicationSettings.UserSettingsFile;
-        if (!file.isEmpty() && QDir().mkpath(QFileInfo(file).absolutePath()))
+        if (!file.isEmpty() && MakeOutputFolder(QFileInfo(file).absolutePath()) == 0)
             WriteUserSettings(file, history);
     } catch (const std::exception&) {
     }
@@ -339,10 +339,7 @@ bool writeWhole(const QString& fileName, const QByteArray& bytes, bool& changed)
     if (QFile existing(fileName); existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
         return true;
     changed = true;
-    if (!QDir().mkpath(QFileInfo(fileName).absolutePath()))
-        return false;
-    QSaveFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return MakeOutputFolder(QFileInfo(fileName).absolutePath()) == 0 && WriteOutputFile(fileName, bytes) == 0;
 }
 
 QString xmlEscaped(const QString& text)
