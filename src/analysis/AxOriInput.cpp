@@ -3,6 +3,7 @@
 #include "Bodies.h"
 #include "CameraRecord.h"
 #include "ImageRecord.h"
+#include "OutputFile.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
 #include "Units.h"
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
-#include "OutputFile.h"
 
 #include <cmath>
 

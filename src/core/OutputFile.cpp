@@ -174,14 +174,19 @@ int MakeOutputFolder(const QString& folderName, QString* message)
                                                                   : QStringLiteral(" is no folder:")) +
                          nothingWritten;
             }
-        } else if (!QFileInfo(QFileInfo(missing.front()).path()).isDir()) {
-            st = tsPathNotFound;
-            reason = quotedPath(folder) + QStringLiteral(" cannot be created:") + nothingWritten;
+        } else if (!S_ISDIR(s.st_mode) || level == missing.front()) {
+            // New levels go only into a real folder: one made inside a link would lie elsewhere.
+            st = S_ISLNK(s.st_mode) ? tsAccessDenied : tsPathNotFound;
+            reason = quotedPath(level) + (S_ISLNK(s.st_mode) ? QStringLiteral(" is a symbolic link, not a folder:")
+                                                             : QStringLiteral(" is no folder:")) +
+                     nothingWritten;
         }
         for (qsizetype i = 0; st == tsOk && i < missing.size(); ++i) {
-            if (::mkdir(pathBytes(missing[i]).constData(), 0777) != 0 &&
-                !(errno == EEXIST && IsRealFolder(missing[i]))) {
-                st = errno == EEXIST ? tsAccessDenied : FileStatusOfErrno(errno, tsAccessDenied);
+            if (::mkdir(pathBytes(missing[i]).constData(), 0777) == 0)
+                continue;
+            const int error = errno;
+            if (!(error == EEXIST && IsRealFolder(missing[i]))) {
+                st = error == EEXIST ? tsAccessDenied : FileStatusOfErrno(error, tsAccessDenied);
                 reason = quotedPath(missing[i]) + QStringLiteral(" could not be created as a folder:") + nothingWritten;
             }
         }

@@ -2,6 +2,7 @@
 
 #include "MessageForms.h"
 #include "ModalRun.h"
+#include "OutputFile.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include "OutputFile.h"
 #include <QStringDecoder>
 #include <QVBoxLayout>
 

@@ -38,13 +38,13 @@
 
 namespace {
 
-struct Writer {
+struct OutputWriter {
     const char* name;
     // Writes the target; returns the writer's status.
     std::function<int(const QString& target)> write;
 };
 
-TmcmImage smallPicture()
+TmcmImage outputWriterPicture()
 {
     TmcmImage picture(8, 6, IF_RGB24);
     for (int y = 0; y < picture.Height(); ++y)
@@ -53,7 +53,7 @@ TmcmImage smallPicture()
     return picture;
 }
 
-int writeText(const QString& target, int mode)
+int outputWriterText(const QString& target, int mode)
 {
     TTextFile file;
     if (const int st = file.Open(target, mode))
@@ -62,29 +62,29 @@ int writeText(const QString& target, int mode)
     return file.Commit();
 }
 
-std::vector<Writer> writers()
+std::vector<OutputWriter> outputWriters()
 {
     return {
-        {"protocol or report (text file)", [](const QString& t) { return writeText(t, tmRewrite); }},
-        {"protocol appended to", [](const QString& t) { return writeText(t, tmAppend); }},
+        {"protocol or report (text file)", [](const QString& t) { return outputWriterText(t, tmRewrite); }},
+        {"protocol appended to", [](const QString& t) { return outputWriterText(t, tmAppend); }},
         {"bitmap through QImageWriter",
          [](const QString& t) {
-             const TmcmImage p = smallPicture();
+             const TmcmImage p = outputWriterPicture();
              return WriteImageFile(t, p, FF_PNG, CP_NOCOMP, 90);
          }},
         {"bitmap through GraphicsMagick",
          [](const QString& t) {
-             const TmcmImage p = smallPicture();
+             const TmcmImage p = outputWriterPicture();
              return WriteImageFile(t, p, FF_PCX, CP_NOCOMP, 90);
          }},
         {"screenshot, thumbnail or texture (picture save)",
          [](const QString& t) {
-             TmcmImage p = smallPicture();
+             TmcmImage p = outputWriterPicture();
              return SaveImageFile(&p, t);
          }},
         {"point-image chip",
          [](const QString& t) {
-             TmcmImage p = smallPicture();
+             TmcmImage p = outputWriterPicture();
              TPointImageList list;
              return SavePointImage(list, QStringLiteral("O"), QStringLiteral("1"), QStringLiteral("2"), &p, t);
          }},
@@ -115,7 +115,7 @@ std::vector<Writer> writers()
 }
 
 // Every entry below the folder with its bytes (links as their targets, devices and pipes by kind).
-std::map<QString, QByteArray> entries(const QString& folder)
+std::map<QString, QByteArray> outputWriterEntries(const QString& folder)
 {
     std::map<QString, QByteArray> all;
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -138,15 +138,15 @@ std::map<QString, QByteArray> entries(const QString& folder)
     return all;
 }
 
-enum class Trap { LinkToFileOutside, DanglingLink, LinkToDevice, Fifo };
+enum class OutputTrap { LinkToFileOutside, DanglingLink, LinkToDevice, Fifo };
 
-const char* trapName(Trap trap)
+const char* outputTrapName(OutputTrap trap)
 {
     switch (trap) {
-    case Trap::LinkToFileOutside: return "link to a file outside";
-    case Trap::DanglingLink: return "dangling link";
-    case Trap::LinkToDevice: return "link to a device node";
-    case Trap::Fifo: return "pipe";
+    case OutputTrap::LinkToFileOutside: return "link to a file outside";
+    case OutputTrap::DanglingLink: return "dangling link";
+    case OutputTrap::LinkToDevice: return "link to a device node";
+    case OutputTrap::Fifo: return "pipe";
     }
     return "";
 }
@@ -162,15 +162,15 @@ protected:
 TEST_F(OutputWritersTest, EveryWriterRefusesLinksDevicesAndPipesAndWritesNothingOutside)
 {
     const bool root = ::geteuid() == 0;
-    for (const Writer& writer : writers()) {
-        for (Trap trap : {Trap::LinkToFileOutside, Trap::DanglingLink, Trap::LinkToDevice, Trap::Fifo}) {
-            SCOPED_TRACE(std::string(writer.name) + ", " + trapName(trap));
-            if (trap == Trap::LinkToDevice && !root)
+    for (const OutputWriter& writer : outputWriters()) {
+        for (OutputTrap trap : {OutputTrap::LinkToFileOutside, OutputTrap::DanglingLink, OutputTrap::LinkToDevice, OutputTrap::Fifo}) {
+            SCOPED_TRACE(std::string(writer.name) + ", " + outputTrapName(trap));
+            if (trap == OutputTrap::LinkToDevice && !root)
                 continue;  // only root makes device nodes; the other rows still run
             TempFolder project;
             TempFolder outside;
             ASSERT_TRUE(outside.write(QStringLiteral("victim.txt"), "keep me"));
-            if (trap == Trap::LinkToDevice)
+            if (trap == OutputTrap::LinkToDevice)
                 ASSERT_EQ(::mknod(QFile::encodeName(outside.file(QStringLiteral("null"))).constData(),
                                   S_IFCHR | 0666, makedev(1, 3)),
                           0);
@@ -185,22 +185,22 @@ TEST_F(OutputWritersTest, EveryWriterRefusesLinksDevicesAndPipesAndWritesNothing
             const QString target = project.file(name);
             QString pointsTo;
             switch (trap) {
-            case Trap::LinkToFileOutside: pointsTo = outside.file(QStringLiteral("victim.txt")); break;
-            case Trap::DanglingLink: pointsTo = outside.file(QStringLiteral("created.txt")); break;
-            case Trap::LinkToDevice: pointsTo = outside.file(QStringLiteral("null")); break;
-            case Trap::Fifo: break;
+            case OutputTrap::LinkToFileOutside: pointsTo = outside.file(QStringLiteral("victim.txt")); break;
+            case OutputTrap::DanglingLink: pointsTo = outside.file(QStringLiteral("created.txt")); break;
+            case OutputTrap::LinkToDevice: pointsTo = outside.file(QStringLiteral("null")); break;
+            case OutputTrap::Fifo: break;
             }
-            if (trap == Trap::Fifo)
+            if (trap == OutputTrap::Fifo)
                 ASSERT_EQ(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
             else
                 ASSERT_TRUE(QFile::link(pointsTo, target));
-            const auto outsideBefore = entries(outside.path());
-            const auto projectBefore = entries(project.path());
+            const auto outsideBefore = outputWriterEntries(outside.path());
+            const auto projectBefore = outputWriterEntries(project.path());
 
             EXPECT_NE(writer.write(target), 0);
 
-            EXPECT_EQ(entries(outside.path()), outsideBefore);
-            EXPECT_EQ(entries(project.path()), projectBefore);  // the trap stays, no temporary is left
+            EXPECT_EQ(outputWriterEntries(outside.path()), outsideBefore);
+            EXPECT_EQ(outputWriterEntries(project.path()), projectBefore);  // the trap stays, no temporary is left
         }
     }
 }
@@ -212,7 +212,7 @@ TEST_F(OutputWritersTest, FoldersTheProgramCreatesIntoAreRefusedWhenALinkStandsI
     // A chip into a linked folder, and the chips of a body into a linked "PointImages" folder.
     ASSERT_TRUE(QFile::link(outside.path(), project.file(QStringLiteral("chips"))));
     ASSERT_TRUE(QFile::link(outside.path(), project.file(QStringLiteral("PointImages"))));
-    TmcmImage picture = smallPicture();
+    TmcmImage picture = outputWriterPicture();
     TPointImageList list;
     EXPECT_NE(SavePointImage(list, QStringLiteral("O"), QStringLiteral("1"), QStringLiteral("2"), &picture,
                              project.file(QStringLiteral("chips/sub/chip.jpg"))),
@@ -220,9 +220,9 @@ TEST_F(OutputWritersTest, FoldersTheProgramCreatesIntoAreRefusedWhenALinkStandsI
     TBodyRecord body;
     body.Body = QStringLiteral("B");
     body.PointImages = std::make_unique<TPointImageList>();
-    AddPointImage(*body.PointImages, 1, std::make_unique<TmcmImage>(smallPicture()), true);
+    AddPointImage(*body.PointImages, 1, std::make_unique<TmcmImage>(outputWriterPicture()), true);
     EXPECT_NE(ExportPointImages(project.file(QStringLiteral("p.pim")), &body, false), 0);
-    EXPECT_EQ(entries(outside.path()), (std::map<QString, QByteArray>{}));
+    EXPECT_EQ(outputWriterEntries(outside.path()), (std::map<QString, QByteArray>{}));
 
     QString message;
     EXPECT_EQ(MakeOutputFolder(project.file(QStringLiteral("PointImages")), &message), 5);

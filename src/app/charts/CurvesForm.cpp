@@ -15,7 +15,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include "OutputFile.h"
 #include <QScreen>
 #include <QSplitter>
 #include <QTimer>
@@ -32,6 +31,7 @@
 #include "DistortionMapView.h"
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
+#include "OutputFile.h"
 #include "Transform2D.h"
 #include "MainServices.h"
 #include "MessageForms.h"

@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include "OutputFile.h"
 #include <QSplitter>
 #include <QTableView>
 #include <QToolButton>
@@ -27,6 +26,7 @@
 #include "FrameRegistry.h"
 #include "Histograms.h"
 #include "MessageForms.h"
+#include "OutputFile.h"
 #include "Services.h"
 #include "Settings.h"
 
