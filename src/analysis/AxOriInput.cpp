@@ -3,6 +3,7 @@
 #include "Bodies.h"
 #include "CameraRecord.h"
 #include "ImageRecord.h"
+#include "OutputFile.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
 #include "Units.h"
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -224,20 +224,7 @@ QByteArray EncodeAxOriText(const QStringList& lines)
 
 int SaveAxOriFile(const QString& fileName, const QByteArray& bytes)
 {
-    try {
-        QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly)) {
-            const QFileInfo info(fileName);
-            return info.absoluteDir().exists() ? tsAccessDenied : tsPathNotFound;
-        }
-        if (file.write(bytes) != bytes.size()) {
-            file.cancelWriting();
-            return tsWriteError;
-        }
-        return file.commit() ? tsOk : tsWriteError;
-    } catch (const std::exception&) {
-        return tsWriteError;
-    }
+    return WriteOutputFile(fileName, bytes);
 }
 
 int CheckAdjustmentProgram(const QString& program)

@@ -1,6 +1,6 @@
 #include "ImageIO.h"
 
-#include "SaveTransaction.h"
+#include "OutputFile.h"
 #include "TextFiles.h"
 
 #include <QBuffer>
@@ -10,7 +10,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <Magick++.h>
 #include <magick/magick.h>
@@ -82,13 +81,6 @@ void EnsureMagick() {
 }
 
 namespace {
-
-int SaveOpenStatus(const QString& fileName, QFileDevice::FileError error) {
-    const QFileInfo info(fileName);
-    if (!info.absoluteDir().exists()) return kPathNotFound;
-    if (error == QFileDevice::PermissionsError || (info.exists() && !info.isWritable())) return kAccessDenied;
-    return kWriteError;
-}
 
 // Width and height come from headers (up to 2^32 each): compared by division, never multiplied.
 bool TooLarge(qint64 width, qint64 height, qint64 bytesPerPixel) {
@@ -512,29 +504,16 @@ int WriteImageFile(const QString& fileName, const TmcmImage& image, TmcmFileForm
     if (target == FF_DETECT) return kInvalidValue;
     if (target == FF_ICO && (image.Width() > 256 || image.Height() > 256)) return kBadSize;
 
-    // During a save of many files the picture goes into that save.
-    TSaveTransaction* save = ActiveSaveTransaction();
-    std::unique_ptr<QFile> staged;
-    try {
-        QByteArray encoded;
-        QSaveFile file(fileName);
-        QFileDevice* out = &file;
-        if (save) {
-            if (const int st = save->Open(fileName, false, staged)) return st;
-            out = staged.get();
-        } else if (!file.open(QIODevice::WriteOnly)) {
-            return SaveOpenStatus(fileName, file.error());
-        }
-        // A failure before the end drops what was written.
-        auto failed = [&](int status) {
-            if (staged) save->Drop(staged);
-            return status;
-        };
-        if (!MagickName(target).isEmpty()) {
-            const int status = EncodeWithMagick(image, target, compression, encoded);
-            if (status != 0) return failed(status);
-            if (out->write(encoded) != encoded.size()) return failed(kWriteError);
-        } else {
+    // Encoded into a temporary beside the file (or into the save in progress) that then takes
+    // the file's place.
+    return WriteOutputFile(fileName, [&](QIODevice& out) -> int {
+        try {
+            if (!MagickName(target).isEmpty()) {
+                QByteArray encoded;
+                const int status = EncodeWithMagick(image, target, compression, encoded);
+                if (status != 0) return status;
+                return out.write(encoded) == encoded.size() ? 0 : kWriteError;
+            }
             QByteArray qtName;
             switch (target) {
             case FF_BMP: qtName = "bmp"; break;
@@ -543,18 +522,14 @@ int WriteImageFile(const QString& fileName, const TmcmImage& image, TmcmFileForm
             case FF_TIFF: qtName = "tiff"; break;
             case FF_ICO: qtName = "ico"; break;
             case FF_PNM: qtName = image.ImageFormat() == IF_GREY8 ? "pgm" : "ppm"; break;
-            default: return failed(kInvalidValue);
+            default: return kInvalidValue;
             }
-            QImageWriter writer(out, qtName);
+            QImageWriter writer(&out, qtName);
             if (target == FF_JPEG) writer.setQuality(quality);
             if (target == FF_TIFF) writer.setCompression(compression == CP_NOCOMP ? 0 : 1);
-            if (!writer.write(image.Image())) return failed(kWriteError);
+            return writer.write(image.Image()) ? 0 : kWriteError;
+        } catch (const std::exception&) {
+            return kWriteError;
         }
-        if (save) return save->Finish(staged, 0);
-        if (!file.commit()) return kWriteError;
-        return 0;
-    } catch (const std::exception&) {
-        if (staged) save->Drop(staged);
-        return kWriteError;
-    }
+    });
 }

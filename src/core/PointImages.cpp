@@ -1,4 +1,5 @@
 #include "PointImages.h"
+#include "OutputFile.h"
 
 #include "PixelAccess.h"
 #include "StringUnit.h"
@@ -51,15 +52,15 @@ int SavePointImage(const TPointImageList&, const QString& objectName, const QStr
     QString target = fileName;
     if (target.isEmpty()) {
         const QString folder = DefaultChipFolder();
-        if (!QDir().mkpath(folder))
-            return 5;
+        if (const int st = MakeOutputFolder(folder))
+            return st;
         target = QDir(folder).filePath(QStringLiteral("O=") + SafeFileNamePart(objectName) + QStringLiteral(" P=") +
                                        SafeFileNamePart(pointName) + QStringLiteral(" I=") + SafeFileNamePart(imageName) +
                                        QStringLiteral(".jpg"));
     } else {
         const QString folder = QFileInfo(target).absolutePath();
-        if (!QDir().mkpath(folder))
-            return 5;
+        if (const int st = MakeOutputFolder(folder))
+            return st;
     }
     return SaveImageFile(picture, target);
 }

@@ -1,5 +1,6 @@
 #include "SaveTransaction.h"
 
+#include "OutputFile.h"
 #include "TextFiles.h"
 
 #include <QDir>
@@ -17,23 +18,13 @@ struct TSaveTransaction::Entry {
     QString temporary;
     bool complete = false;  // written whole, flushed and synced
     bool created = false;   // the open writer made the temporary (dropping it loses nothing else)
+    bool remove = false;    // the commit removes the target instead of replacing it
     QFile* device = nullptr;
 };
 
 namespace {
 
 thread_local TSaveTransaction* activeTransaction = nullptr;
-
-std::function<int(const char*, const QString&)>& faultHook()
-{
-    static std::function<int(const char*, const QString&)> hook;
-    return hook;
-}
-
-int step(const char* name, const QString& file)
-{
-    return faultHook() ? faultHook()(name, file) : 0;
-}
 
 const QLatin1String journalHeader("Tevo save journal 1");
 const QLatin1String journalEnd("end");
@@ -62,83 +53,7 @@ QString journalOf(const QString& folder, const QString& name)
 // Whether an entry may be replaced by a file of the save: absent or a regular file.
 int entryKind(const QString& path, QString& reason)
 {
-    struct stat s {};
-    if (::lstat(encoded(path).constData(), &s) != 0)
-        return errno == ENOENT ? tsOk : FileStatusOfErrno(errno, tsAccessDenied);
-    if (S_ISREG(s.st_mode))
-        return tsOk;
-    const QString quoted = QLatin1Char('"') + path + QLatin1Char('"');
-    if (S_ISLNK(s.st_mode))
-        reason = quoted + QStringLiteral(" is a symbolic link, not a file of the project folder: nothing was saved.");
-    else if (S_ISDIR(s.st_mode))
-        reason = quoted + QStringLiteral(" is a folder where a file belongs: nothing was saved.");
-    else
-        reason = quoted + QStringLiteral(" is a device or pipe, not a file of the project folder: nothing was saved.");
-    return tsAccessDenied;
-}
-
-bool isRealFolder(const QString& path)
-{
-    struct stat s {};
-    return ::lstat(encoded(path).constData(), &s) == 0 && S_ISDIR(s.st_mode);
-}
-
-void syncFolder(const QString& folder)
-{
-    const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-bool writeAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Opens a file for reading only when it is a regular file (a pipe must not hang the save).
-int openRegularForReading(const QString& path, int& fd)
-{
-    fd = ::open(encoded(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return FileStatusOfErrno(errno, tsAccessDenied);
-    struct stat s {};
-    if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode)) {
-        ::close(fd);
-        fd = -1;
-        return tsAccessDenied;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return tsOk;
-}
-
-// Copies what is left of the open file in into out; 0, 100 or 101.
-int copyDescriptor(int in, int out)
-{
-    std::array<char, 1 << 16> chunk;
-    for (;;) {
-        const ssize_t n = ::read(in, chunk.data(), chunk.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return tsReadError;
-        }
-        if (n == 0)
-            return tsOk;
-        if (!writeAll(out, chunk.data(), static_cast<size_t>(n)))
-            return FileStatusOfErrno(errno, tsWriteError);
-    }
+    return OutputEntryStatus(path, reason, QStringLiteral(" nothing was saved."));
 }
 
 // A target of a journal: a file name in the folder or in one of its sub-folders.
@@ -157,7 +72,20 @@ bool validJournalTarget(const QString& relative)
 int applyJournal(const QString& folder, const QString& name, const QStringList& targets)
 {
     QStringList folders{folder};
-    for (const QString& relative : targets) {
+    for (const QString& line : targets) {
+        if (line.startsWith(QLatin1Char('/'))) {
+            // A member the save has no data for: only a regular file goes, a link itself is kept.
+            const QString target = folder + line;
+            struct stat s {};
+            if (::lstat(encoded(target).constData(), &s) == 0 && S_ISREG(s.st_mode)) {
+                if (const int st = OutputFaultStep("rename", target))
+                    return st;
+                if (::unlink(encoded(target).constData()) != 0 && errno != ENOENT)
+                    return FileStatusOfErrno(errno, tsWriteError);
+            }
+            continue;
+        }
+        const QString relative = line;
         const QString target = folder + QLatin1Char('/') + relative;
         const QString temporary = temporaryOf(target, name);
         struct stat s {};
@@ -167,7 +95,7 @@ int applyJournal(const QString& folder, const QString& name, const QStringList& 
             ::unlink(encoded(temporary).constData());
             continue;
         }
-        if (const int st = step("rename", target))
+        if (const int st = OutputFaultStep("rename", target))
             return st;
         // Replaces the folder entry; a link found there is replaced, never followed.
         if (::rename(encoded(temporary).constData(), encoded(target).constData()) != 0)
@@ -177,13 +105,13 @@ int applyJournal(const QString& folder, const QString& name, const QStringList& 
             folders << parent;
     }
     for (const QString& f : folders)
-        syncFolder(f);
+        SyncFolder(f);
     const QString journal = journalOf(folder, name);
-    if (const int st = step("done", journal))
+    if (const int st = OutputFaultStep("done", journal))
         return st;
     if (::unlink(encoded(journal).constData()) != 0 && errno != ENOENT)
         return FileStatusOfErrno(errno, tsWriteError);
-    syncFolder(folder);
+    SyncFolder(folder);
     return tsOk;
 }
 
@@ -211,11 +139,6 @@ QString SaveTemporaryPrefix(const QString& name)
     return QStringLiteral(".~") + name + QStringLiteral(".tevo-save.");
 }
 
-void SetSaveFaultHook(std::function<int(const char*, const QString&)> hook)
-{
-    faultHook() = std::move(hook);
-}
-
 TSaveTransaction* ActiveSaveTransaction()
 {
     return activeTransaction;
@@ -241,7 +164,7 @@ int RecoverSave(const QString& folderName, const QString& name)
             QStringList targets;
             bool valid = false;
             int fd = -1;
-            if (S_ISREG(s.st_mode) && s.st_size < (64 << 20) && openRegularForReading(journal, fd) == tsOk) {
+            if (S_ISREG(s.st_mode) && s.st_size < (64 << 20) && OpenRegularDescriptor(journal, fd) == tsOk) {
                 QFile file;
                 if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
                     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
@@ -249,9 +172,10 @@ int RecoverSave(const QString& folderName, const QString& name)
                     valid = lines.size() >= 3 && lines.front() == journalHeader && lines.back().isEmpty() &&
                             lines[lines.size() - 2] == journalEnd;
                     for (qsizetype i = 1; valid && i + 2 < lines.size(); ++i) {
-                        valid = validJournalTarget(lines[i]);
-                        const QString parent = QFileInfo(folder + QLatin1Char('/') + lines[i]).path();
-                        valid = valid && (parent == folder || isRealFolder(parent));
+                        const QString relative = lines[i].startsWith(QLatin1Char('/')) ? lines[i].mid(1) : lines[i];
+                        valid = validJournalTarget(relative);
+                        const QString parent = QFileInfo(folder + QLatin1Char('/') + relative).path();
+                        valid = valid && (parent == folder || IsRealFolder(parent));
                         targets << lines[i];
                     }
                 } else {
@@ -298,7 +222,7 @@ TSaveTransaction::Entry* TSaveTransaction::entryOf(const QFile* device)
 int TSaveTransaction::checkTarget(const QString& target, QString& reason) const
 {
     const QString parent = QFileInfo(target).path();
-    if (parent != folder_ && (QFileInfo(parent).path() != folder_ || !isRealFolder(parent))) {
+    if (parent != folder_ && (QFileInfo(parent).path() != folder_ || !IsRealFolder(parent))) {
         reason = QLatin1Char('"') + target + QStringLiteral("\" lies outside the project folder: nothing was saved.");
         return tsAccessDenied;
     }
@@ -319,7 +243,7 @@ bool TSaveTransaction::Writes(const QString& target) const
 {
     const QString t = cleanAbsolute(target);
     for (const auto& e : entries_)
-        if (e->target == t)
+        if (e->target == t && !e->remove)
             return true;
     return false;
 }
@@ -367,7 +291,7 @@ int TSaveTransaction::Open(const QString& targetName, bool append, std::unique_p
         const QString failed = QLatin1Char('"') + target + QStringLiteral("\" could not be written.");
         int fd = -1;
         if (entry) {
-            if (entry->device) {
+            if (entry->device || entry->remove) {
                 Fail(tsAccessDenied, failed);
                 return tsAccessDenied;
             }
@@ -384,7 +308,7 @@ int TSaveTransaction::Open(const QString& targetName, bool append, std::unique_p
             const bool exists = ::lstat(encoded(target).constData(), &s) == 0;
             if (append && !exists)
                 return tsFileNotFound;
-            if (const int st = step("create", target)) {
+            if (const int st = OutputFaultStep("create", target)) {
                 Fail(st, failed);
                 return st;
             }
@@ -406,9 +330,9 @@ int TSaveTransaction::Open(const QString& targetName, bool append, std::unique_p
                 ::fchmod(fd, s.st_mode & 07777);  // the new file keeps the old one's permissions
                 if (append) {
                     int in = -1;
-                    int st = openRegularForReading(target, in);
+                    int st = OpenRegularDescriptor(target, in);
                     if (st == tsOk) {
-                        st = copyDescriptor(in, fd);
+                        st = CopyDescriptor(in, fd);
                         ::close(in);
                     }
                     if (st != tsOk) {
@@ -445,14 +369,13 @@ int TSaveTransaction::Finish(std::unique_ptr<QFile>& device, int status)
     }
     try {
         if (status == 0)
-            status = step("write", entry->target);
+            status = OutputFaultStep("write", entry->target);
         if (status == 0 && (!device->flush() || device->error() != QFileDevice::NoError))
             status = tsWriteError;
-        if (status == 0 && ::fsync(device->handle()) != 0)
-            status = FileStatusOfErrno(errno, tsWriteError);
     } catch (...) {
         status = tsWriteError;
     }
+    // Synced once at the commit: a file appended to piece by piece is not forced to disk each time.
     device->close();
     device.reset();
     entry->device = nullptr;
@@ -517,15 +440,70 @@ int TSaveTransaction::MakeFolder(const QString& folderName)
 int TSaveTransaction::Copy(const QString& source, const QString& target)
 {
     int in = -1;
-    if (const int st = openRegularForReading(source, in))
+    if (const int st = OpenRegularDescriptor(source, in))
         return st;
     std::unique_ptr<QFile> out;
     int st = Open(target, false, out);
     if (st == tsOk) {
-        st = copyDescriptor(in, out->handle());
+        st = CopyDescriptor(in, out->handle());
         st = Finish(out, st);
     }
     ::close(in);
+    return st;
+}
+
+int TSaveTransaction::Remove(const QString& targetName)
+{
+    if (done_)
+        return tsAccessDenied;
+    if (status_ != 0)
+        return status_;
+    const QString target = cleanAbsolute(targetName);
+    QString reason;
+    if (const int st = checkTarget(target, reason)) {
+        Fail(st, reason);
+        return st;
+    }
+    for (const auto& e : entries_)
+        if (e->target == target) {
+            Fail(tsAccessDenied, QLatin1Char('"') + target + QStringLiteral("\" is both written and removed: nothing was saved."));
+            return tsAccessDenied;
+        }
+    auto entry = std::make_unique<Entry>();
+    entry->target = target;
+    entry->remove = true;
+    entry->complete = true;
+    entries_.push_back(std::move(entry));
+    return tsOk;
+}
+
+int WriteAsOneSet(const QString& folder, const QString& name, const std::function<int(TSaveTransaction&)>& write,
+                  QString* message)
+{
+    if (TSaveTransaction* active = ActiveSaveTransaction()) {
+        const int st = write(*active);
+        if (message)
+            *message = active->Message();
+        return st;
+    }
+    TSaveTransaction set(folder, name);
+    int st = tsOk;
+    {
+        const TSaveScope scope(&set);
+        try {
+            st = write(set);
+        } catch (...) {
+            st = tsWriteError;
+        }
+    }
+    if (st != tsOk) {
+        set.Fail(st, QStringLiteral("Nothing was written."));
+        set.Abandon();
+    } else {
+        st = set.Commit();
+    }
+    if (message)
+        *message = st == tsOk ? QString() : set.Message();
     return st;
 }
 
@@ -537,7 +515,8 @@ void TSaveTransaction::Abandon()
     for (auto& e : entries_) {
         if (e->device)
             e->device->close();
-        ::unlink(encoded(e->temporary).constData());
+        if (!e->remove)
+            ::unlink(encoded(e->temporary).constData());
     }
     entries_.clear();
     // Latest change first.
@@ -566,18 +545,30 @@ int TSaveTransaction::Commit()
         return failed(status_, message_);
     try {
         const QString notCommitted = QStringLiteral("The save's journal could not be written: nothing was saved.");
-        if (const int st = step("journal", journal))
+        for (const auto& e : entries_) {
+            if (e->remove)
+                continue;
+            const int fd = ::open(encoded(e->temporary).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            const bool synced = fd >= 0 && ::fsync(fd) == 0;
+            const int syncErrno = errno;
+            if (fd >= 0)
+                ::close(fd);
+            if (!synced)
+                return failed(FileStatusOfErrno(syncErrno, tsWriteError),
+                              QLatin1Char('"') + e->target + QStringLiteral("\" could not be written: nothing was saved."));
+        }
+        if (const int st = OutputFaultStep("journal", journal))
             return failed(st, notCommitted);
         QByteArray text = QByteArray(journalHeader.data(), journalHeader.size()) + '\n';
         for (const auto& e : entries_)
-            text += e->target.mid(folder_.size() + 1).toUtf8() + '\n';
+            text += (e->remove ? QByteArray("/") : QByteArray()) + e->target.mid(folder_.size() + 1).toUtf8() + '\n';
         text += QByteArray(journalEnd.data(), journalEnd.size()) + '\n';
         const QByteArray freshName = encoded(fresh);
         ::unlink(freshName.constData());
         const int fd = ::open(freshName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0)
             return failed(FileStatusOfErrno(errno, tsWriteError), notCommitted);
-        const bool written = writeAll(fd, text.constData(), static_cast<size_t>(text.size())) && ::fsync(fd) == 0;
+        const bool written = WriteAllToDescriptor(fd, text.constData(), static_cast<size_t>(text.size())) && ::fsync(fd) == 0;
         const int writeErrno = errno;
         ::close(fd);
         if (!written)
@@ -589,11 +580,11 @@ int TSaveTransaction::Commit()
             if (const int st = checkTarget(e->target, reason))
                 return failed(st, reason);
         }
-        if (const int st = step("commit", journal))
+        if (const int st = OutputFaultStep("commit", journal))
             return failed(st, notCommitted);
         if (::rename(freshName.constData(), encoded(journal).constData()) != 0)
             return failed(FileStatusOfErrno(errno, tsWriteError), notCommitted);
-        syncFolder(folder_);
+        SyncFolder(folder_);
     } catch (...) {
         return failed(tsWriteError, QStringLiteral("The save could not be committed."));
     }
@@ -602,7 +593,7 @@ int TSaveTransaction::Commit()
     undo_.clear();
     QStringList targets;
     for (const auto& e : entries_)
-        targets << e->target.mid(folder_.size() + 1);
+        targets << (e->remove ? QStringLiteral("/") : QString()) + e->target.mid(folder_.size() + 1);
     entries_.clear();
     const int st = applyJournal(folder_, name_, targets);
     if (st != 0) {

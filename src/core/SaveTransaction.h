@@ -49,6 +49,9 @@ public:
     int MakeFolder(const QString& folder);
     // Copies a regular file into the save under the target's name.
     int Copy(const QString& source, const QString& target);
+    // Removes the target (a regular file or nothing) when the save commits: a member of a set the
+    // save has no data for.
+    int Remove(const QString& target);
 
     // 0 when the save may write the target; otherwise the save fails with the reason (status 5 for
     // a link, folder, device or pipe, or a place outside the folder).
@@ -108,6 +111,13 @@ private:
 // forward, temporaries of a save that never committed are removed. 0, or the status of a rename
 // that failed (the journal then stays).
 int RecoverSave(const QString& folder, const QString& name);
+
+// Runs write with a save over the folder active on this thread and commits it; a non-zero status of
+// write abandons it. A file written piece by piece (appended to) is then written once and synced
+// once. Inside a save already active, write goes into that one. 0 or the status; message (when
+// given) tells a failure.
+int WriteAsOneSet(const QString& folder, const QString& name, const std::function<int(TSaveTransaction&)>& write,
+                  QString* message = nullptr);
 
 // The save's temporaries and journal are named with this prefix (+ the save's name + ".").
 QString SaveTemporaryPrefix(const QString& name);

@@ -1,4 +1,5 @@
 #include "Settings.h"
+#include "OutputFile.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -423,7 +424,7 @@ void ResetSettings()
 int CreateUserFolders(const ApplicationParameters& p)
 {
     for (const QString& folder : {p.UserDataDirectory, p.CameraLibrary}) {
-        if (folder.isEmpty() || !QDir().mkpath(folder))
+        if (folder.isEmpty() || MakeOutputFolder(folder) != 0)
             return 5;
     }
     return 0;

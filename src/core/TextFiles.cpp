@@ -1,5 +1,6 @@
 #include "TextFiles.h"
 
+#include "OutputFile.h"
 #include "SaveTransaction.h"
 #include "ReaderGuards.h"
 #include "Settings.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -213,13 +213,12 @@ struct TTextFile::Impl {
     qsizetype pos = 0;
     bool exhausted = false;  // nothing more to read from the device
 
-    // Writing: a QSaveFile for regular files, a plain QFile for devices that cannot be replaced,
-    // or a temporary file of the save in progress.
-    std::unique_ptr<QFileDevice> output;
-    TSaveTransaction* save = nullptr;
+    // Writing: through the shared output file (a temporary renamed into place, or the save in
+    // progress).
+    TOutputFile output;
 
     bool reading() const { return mode == tmRead && input.isOpen(); }
-    bool writing() const { return output != nullptr; }
+    bool writing() const { return output.IsOpen(); }
 
     int openRead();
     int openWrite();
@@ -230,7 +229,6 @@ struct TTextFile::Impl {
     {
         return utf8 ? QString::fromUtf8(bytes, n) : fromWindows1252(bytes, n);
     }
-    int copyOldContent(QFileDevice& target);
     void closeAll();
 };
 
@@ -304,112 +302,21 @@ bool TTextFile::Impl::fill()
     return true;
 }
 
-int TTextFile::Impl::copyOldContent(QFileDevice& target)
-{
-    int fd = -1;
-    const int st = openDescriptor(name, O_RDONLY, fd);
-    if (st != tsOk)
-        return st;
-    QFile old;
-    if (!old.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return tsAccessDenied;
-    }
-    std::array<char, chunkSize> chunk;
-    for (;;) {
-        const qint64 n = old.read(chunk.data(), chunk.size());
-        if (n < 0)
-            return tsReadError;
-        if (n == 0)
-            break;
-        if (target.write(chunk.data(), n) != n)
-            return tsWriteError;
-    }
-    // Errors of the copy show now, not only at the commit.
-    if (!target.flush())
-        return tsWriteError;
-    return tsOk;
-}
-
 int TTextFile::Impl::openWrite()
 {
-    if (TSaveTransaction* transaction = ActiveSaveTransaction()) {
-        std::unique_ptr<QFile> file;
-        const int st = transaction->Open(name, mode == tmAppend, file);
-        if (st != tsOk)
-            return st;
-        output = std::move(file);
-        save = transaction;
-        return tsOk;
-    }
-    const QFileInfo info(name);
-    if (info.isDir())
+    if (!ActiveSaveTransaction() && QFileInfo(name).isDir())
         return tsAccessDenied;
-    if (mode == tmAppend) {
+    if (mode == tmAppend && !ActiveSaveTransaction()) {
         const int st = statusOfMissingOrDirectory(name);
         if (st != tsOk)
             return st;
-    } else if (!info.exists()) {
-        const QFileInfo parent(info.absolutePath());
-        if (!parent.exists() || !parent.isDir())
-            return tsPathNotFound;
     }
-    // The new content is made beside the file and then takes its place: the folder must be writable.
-    if ((!info.exists() || info.isFile()) && !QFileInfo(info.absolutePath()).isWritable())
-        return tsAccessDenied;
-    if (info.exists() && !info.isWritable())
-        return tsAccessDenied;
-
-    if (info.exists() && !info.isFile()) {
-        // A device or pipe cannot be replaced by a rename: it is written directly.
-        int fd = -1;
-        // Not blocking on a pipe without a reader; once open, writes wait as usual.
-        const int st = openDescriptor(name, O_WRONLY | O_NONBLOCK | (mode == tmAppend ? O_APPEND : 0), fd);
-        if (st != tsOk)
-            return st;
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        auto file = std::make_unique<QFile>();
-        if (!file->open(fd, QIODevice::WriteOnly | (mode == tmAppend ? QIODevice::Append : QIODevice::NotOpen),
-                        QFileDevice::AutoCloseHandle)) {
-            ::close(fd);
-            return tsAccessDenied;
-        }
-        output = std::move(file);
-        return tsOk;
-    }
-
-    auto file = std::make_unique<QSaveFile>(name);
-    errno = 0;
-    if (!file->open(QIODevice::WriteOnly))
-        return FileStatusOfErrno(errno, tsAccessDenied);
-    if (mode == tmAppend) {
-        const int st = copyOldContent(*file);
-        if (st != tsOk) {
-            file->cancelWriting();
-            file->commit();
-            return st;
-        }
-    }
-    output = std::move(file);
-    return tsOk;
+    return output.Open(name, mode == tmAppend);
 }
 
 void TTextFile::Impl::closeAll()
 {
-    if (output && save) {
-        std::unique_ptr<QFile> file(static_cast<QFile*>(output.release()));
-        save->Drop(file);
-    }
-    save = nullptr;
-    if (output) {
-        if (auto* save = dynamic_cast<QSaveFile*>(output.get())) {
-            save->cancelWriting();
-            save->commit();  // removes the temporary file
-        } else {
-            output->close();
-        }
-        output.reset();
-    }
+    output.Cancel();
     if (input.isOpen())
         input.close();
     buffer.clear();
@@ -576,7 +483,7 @@ void TTextFile::Write(const QString& text)
         return;
     try {
         const QByteArray bytes = text.toUtf8();
-        if (d->output->write(bytes) != bytes.size())
+        if (d->output.Device()->write(bytes) != bytes.size())
             d->status = tsWriteError;
     } catch (...) {
         d->status = tsWriteError;
@@ -593,31 +500,8 @@ int TTextFile::Commit()
     if (!d)
         return tsOk;
     int st = d->status;
-    if (d->writing() && d->save) {
-        std::unique_ptr<QFile> file(static_cast<QFile*>(d->output.release()));
-        st = d->save->Finish(file, st);
-        d->save = nullptr;
-    } else if (d->writing()) {
-        try {
-            if (auto* save = dynamic_cast<QSaveFile*>(d->output.get())) {
-                // The commit itself does not look at the last flush: a short write would pass.
-                if (st == tsOk && (!save->flush() || save->error() != QFileDevice::NoError))
-                    st = tsWriteError;
-                if (st != tsOk)
-                    save->cancelWriting();
-                if (!save->commit() && st == tsOk)
-                    st = tsWriteError;
-            } else {
-                if (!d->output->flush() && st == tsOk)
-                    st = tsWriteError;
-                d->output->close();
-            }
-        } catch (...) {
-            if (st == tsOk)
-                st = tsWriteError;
-        }
-        d->output.reset();
-    }
+    if (d->writing())
+        st = d->output.Commit(st);
     d->closeAll();
     d->status = st;
     return st;
@@ -909,7 +793,7 @@ QString ProtocolFileName(const QString& name)
     if (!ReportFolder.isEmpty())
         return folderWithSlash(ReportFolder) + name;
     const QString folder = UserDataFolder();
-    QDir().mkpath(folder);
+    MakeOutputFolder(folder);  // a refused folder shows when the protocol is written
     return folder + name;
 }
 
@@ -988,10 +872,7 @@ void WriteLogLine(const QString& text)
     try {
         // One line appended in place: the earlier lines stay whatever happens to this write, and a
         // long log is not copied again for every line.
-        QFile file(LogFileName);
-        if (!QFileInfo(LogFileName).isFile() || !file.open(QIODevice::WriteOnly | QIODevice::Append))
-            return;
-        file.write((logLine(text) + QStringLiteral("\r\n")).toUtf8());
+        AppendToOutputFile(LogFileName, (logLine(text) + QStringLiteral("\r\n")).toUtf8());
     } catch (...) {
     }
 }
@@ -1003,7 +884,7 @@ void StartLogFile(const QString& text, bool rewrite)
     int status = tsWriteError;
     const TSaveScope noSave(nullptr);
     try {
-        QDir().mkpath(QFileInfo(LogFileName).absolutePath());
+        MakeOutputFolder(QFileInfo(LogFileName).absolutePath());
         TTextFile file;
         status = file.Open(LogFileName, rewrite ? tmRewrite : tmAppend);
         if (status == tsOk) {

@@ -183,3 +183,9 @@ private:
 // Reader allocation limit in MB (the decoder's buffer, 4 bytes per colour pixel): a 500-megapixel
 // colour picture; Qt's own default would refuse ordinary camera pictures.
 constexpr int kImageReadLimitMB = 2048;
+// A picture of that size the memory limit cannot hold (counted as the reader counts, 4 bytes a
+// pixel); also true for a size below 1. Checked before allocating a picture of a size read from a file.
+inline bool PictureExceedsMemoryLimit(std::int64_t width, std::int64_t height)
+{
+    return width < 1 || height < 1 || height > (std::int64_t(kImageReadLimitMB) << 20) / 4 / width;
+}

@@ -2,6 +2,7 @@
 
 #include "MessageForms.h"
 #include "ModalRun.h"
+#include "OutputFile.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QVBoxLayout>
 
@@ -169,23 +169,12 @@ void TMemoForm::SortLines(bool ascending)
 
 int TMemoForm::SaveLines(const QString& fileName) const
 {
-    QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly)) {
-        const int status = openErrorNumber(fileName, out.error());
-        return status ? status : 101;
-    }
     QByteArray bytes;
     for (const QString& line : Lines()) {
         bytes += line.toUtf8();
         bytes += "\r\n";
     }
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return 101;
-    }
-    if (!out.commit())
-        return out.error() == QFileDevice::PermissionsError ? 5 : 101;
-    return 0;
+    return WriteOutputFile(fileName, bytes);
 }
 
 void TMemoForm::showEvent(QShowEvent* event)

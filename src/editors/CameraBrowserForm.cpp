@@ -1,4 +1,5 @@
 #include "CameraBrowserForm.h"
+#include "OutputFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -258,7 +259,7 @@ void TCameraBrowserForm::BitBtn3Click()
 
 void TCameraBrowserForm::BitBtn4Click()
 {
-    QDir().mkpath(ApplicationSettings.CameraLibrary);
+    MakeOutputFolder(ApplicationSettings.CameraLibrary);
     SetFolder(ApplicationSettings.CameraLibrary);
 }
 

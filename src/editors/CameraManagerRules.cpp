@@ -1,4 +1,5 @@
 #include "CameraManagerRules.h"
+#include "OutputFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -186,8 +187,8 @@ int CopyCameraToLibrary(TCameraRecord* camera, const QString& folder, QString& f
     file.clear();
     if (!camera)
         return -1;
-    if (!QDir().mkpath(folder))
-        return 3;
+    if (const int st = MakeOutputFolder(folder))
+        return st;
     file = LibraryFileName(folder, *camera);
     if (file.isEmpty())
         return StatusOutsideLibrary;

@@ -1,4 +1,5 @@
 #include "CameraNewForm.h"
+#include "OutputFile.h"
 
 #include <QAbstractListModel>
 #include <QComboBox>
@@ -318,7 +319,7 @@ void TCameraNewForm::Laden1Click()
 
 void TCameraNewForm::BitBtn8Click()
 {
-    QDir().mkpath(ApplicationSettings.CameraLibrary);
+    MakeOutputFolder(ApplicationSettings.CameraLibrary);
     loadFrom(ApplicationSettings.CameraLibrary);
 }
 

@@ -8,6 +8,7 @@
 #include "ProgramState.h"
 #include "ProjectImports.h"
 #include "ReaderGuards.h"
+#include "SaveTransaction.h"
 #include "Rotations.h"
 #include "TextFiles.h"
 
@@ -95,7 +96,27 @@ int exportAicon(const QString& fileName)
 
 }  // namespace
 
+QString AiconSetName(const QString& fileName)
+{
+    return QFileInfo(ImportSiblingFile(fileName, QStringLiteral(".pin"))).completeBaseName() + QStringLiteral(".aicon");
+}
+
 int ExportAiconProject(const QString& fileName)
 {
-    return CatchAllocationFailure([&] { return exportAicon(fileName); });
+    // The members go in as one set: a failure or a kill leaves the whole old set, and a member the
+    // project has no data for (an earlier ".obc" beside a project without points) goes with it.
+    const QString folder = QFileInfo(fileName).absolutePath();
+    return WriteAsOneSet(folder, AiconSetName(fileName), [&](TSaveTransaction& set) {
+        const int status = CatchAllocationFailure([&] { return exportAicon(fileName); });
+        if (status != tsOk)
+            return status;
+        for (const QString& extension : {QStringLiteral(".pin"), QStringLiteral(".ior"), QStringLiteral(".phc"),
+                                         QStringLiteral(".eor"), QStringLiteral(".obc")}) {
+            const QString member = ImportSiblingFile(fileName, extension);
+            if (!set.Writes(member) && QFileInfo(member).exists())
+                if (const int st = set.Remove(member))
+                    return st;
+        }
+        return int(tsOk);
+    });
 }

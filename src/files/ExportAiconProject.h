@@ -6,5 +6,9 @@
 
 #include <QString>
 
-// 0, or the status of the first file that failed (later files are not written then).
+// The members are written as one set (the project save's journal): the whole new set or the whole
+// old one, and a member the project has no data for is removed. 0, or the status of the first file
+// that failed (nothing changed then).
 int ExportAiconProject(const QString& fileName);
+// The name of the set's temporaries and journal, for the reader to finish an interrupted export.
+QString AiconSetName(const QString& fileName);

@@ -9,12 +9,14 @@
 #include "ProgramState.h"
 #include "ProjectScan.h"
 #include "ReaderGuards.h"
+#include "SaveTransaction.h"
 #include "Settings.h"
 #include "SideFiles.h"
 #include "StlFile.h"
 #include "StringUnit.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QTime>
 
 #include <algorithm>
@@ -236,35 +238,47 @@ int ImportOrientationsInto(const QString& fileName, int filterIndex, const std::
     return last;
 }
 
+// The file as one set of its folder: appended image by image into one temporary that is synced and
+// put in place once (the earlier way copied and synced the whole file for every image).
+static int exportWrittenOnce(const QString& fileName, const std::function<int()>& write)
+{
+    const QFileInfo info(fileName);
+    return WriteAsOneSet(info.absolutePath(), info.fileName(), [&](TSaveTransaction&) { return write(); });
+}
+
 int ExportOrientationsOf(const QString& fileName, int layout, const std::vector<TImageRecord*>& images,
                          bool activeOnly)
 {
-    bool first = true;
-    for (const TImageRecord* image : images) {
-        if (activeOnly && !image->ImageActive)
-            continue;
-        int status = 0;
-        WriteOrientationFile(fileName, !first, layout, image->ImageNumber, image->Orientation.Exterior, status);
-        if (status != 0)
-            return status;
-        first = false;
-    }
-    return 0;
+    return exportWrittenOnce(fileName, [&] {
+        bool first = true;
+        for (const TImageRecord* image : images) {
+            if (activeOnly && !image->ImageActive)
+                continue;
+            int status = 0;
+            WriteOrientationFile(fileName, !first, layout, image->ImageNumber, image->Orientation.Exterior, status);
+            if (status != 0)
+                return status;
+            first = false;
+        }
+        return 0;
+    });
 }
 
 int ExportImageCoordinatesOf(const QString& fileName, int layout, const std::vector<TImageRecord*>& images,
                              bool activeOnly)
 {
     static const TCoordinateListXY none;
-    for (size_t i = 0; i < images.size(); ++i) {
-        const TImageRecord* image = images[i];
-        int status = 0;
-        ExportImageCoordinates(fileName, i > 0, activeOnly, layout, image->ImageNumber,
-                               image->ImagePoints ? image->ImagePoints.get() : &none, status);
-        if (status != 0)
-            return status;
-    }
-    return 0;
+    return exportWrittenOnce(fileName, [&] {
+        for (size_t i = 0; i < images.size(); ++i) {
+            const TImageRecord* image = images[i];
+            int status = 0;
+            ExportImageCoordinates(fileName, i > 0, activeOnly, layout, image->ImageNumber,
+                                   image->ImagePoints ? image->ImagePoints.get() : &none, status);
+            if (status != 0)
+                return status;
+        }
+        return 0;
+    });
 }
 
 // ---- Import > Point cloud, Triangular mesh, Point covariances ------------------------------------
@@ -327,22 +341,29 @@ int ImportPointCovariancesEntry(const QString& fileName, int filterIndex, TBodyR
 // ---- Import > Images from project ---------------------------------------------------------------
 
 ImagesFromProjectResult ImportImagesFromProject(const QString& fileName, const QStringList& chosen,
-                                                const std::function<RenumberAnswer(int, int)>& ask)
+                                                const std::function<RenumberAnswer(int, int)>& ask,
+                                                TevoServices* progress)
 {
     ImagesFromProjectResult result;
+    // The numbers are settled first, then the file is read once for all chosen images.
+    std::map<int, int> wanted;
+    std::unordered_set<int> assigned;
+    auto taken = [&](int number) { return ImageNumberExists(ProjectImages, number) || assigned.count(number) > 0; };
     bool askFirst = true;
     for (const QString& text : chosen) {
         bool isNumber = false;
         const int number = text.trimmed().section(QLatin1Char(' '), 0, 0).toInt(&isNumber);
-        if (!isNumber)
+        if (!isNumber || wanted.count(number))
             continue;
         int newNumber = 0;
-        if (ImageNumberExists(ProjectImages, number)) {
-            const int proposed = NextFreeImageNumber(ProjectImages, number);
+        if (taken(number)) {
+            int proposed = std::max(number, 0) + 1;
+            while (taken(proposed))
+                ++proposed;
             const RenumberAnswer answer = askFirst ? ask(number, proposed) : RenumberAnswer::All;
             if (answer == RenumberAnswer::Abort) {
-                result.Aborted = true;
-                return result;
+                result.Aborted = true;  // the images settled before it still come in
+                break;
             }
             if (answer == RenumberAnswer::No)
                 continue;
@@ -350,10 +371,15 @@ ImagesFromProjectResult ImportImagesFromProject(const QString& fileName, const Q
                 askFirst = false;
             newNumber = proposed;
         }
-        // The reader says 1006 for every whole project file (its other blocks), so only the image counts.
-        int status = 0;
-        if (ReadProjectImages(fileName, number, newNumber, status))
-            ++result.Added;
+        wanted[number] = newNumber;
+        assigned.insert(newNumber != 0 ? newNumber : number);
     }
+    if (wanted.empty())
+        return result;
+    // The reader says 1006 for every whole project file (its other blocks), so only the images count.
+    int status = 0;
+    bool aborted = false;
+    result.Added = int(ReadProjectImageSet(fileName, wanted, progress, aborted, status).size());
+    result.Aborted = result.Aborted || aborted;
     return result;
 }

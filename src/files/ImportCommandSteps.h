@@ -66,15 +66,17 @@ int ImportPointCovariancesEntry(const QString& fileName, int filterIndex, TBodyR
 enum class RenumberAnswer { Yes, No, Abort, All };
 struct ImagesFromProjectResult {
     int Added = 0;         // images put into ProjectImages
-    bool Aborted = false;  // the user stopped at a question
+    bool Aborted = false;  // the user stopped at a question or the reading
 };
 // Images of another project file by their chooser texts (leading number; other texts skipped) into
 // ProjectImages. A number already taken is asked about (with the first free number above it) until
 // the answer All, which renumbers every later clash without asking; No skips that image. A free
 // number is always kept.
+// The file is read once for all chosen images, with progress and abort through progress (an abort
+// adds nothing).
 ImagesFromProjectResult ImportImagesFromProject(
     const QString& fileName, const QStringList& chosen,
-    const std::function<RenumberAnswer(int number, int proposed)>& ask);
+    const std::function<RenumberAnswer(int number, int proposed)>& ask, TevoServices* progress = nullptr);
 
 // ---- Exports ------------------------------------------------------------------------------------
 

@@ -92,7 +92,7 @@ void readNumberLines(DataLines& lines, double* values, int lineCount, int perLin
 void WriteOrientationFile(const QString& fileName, bool append, int layout, int imageNumber,
                           const ExteriorOrientation& exterior, int& status)
 {
-    const bool appending = append && QFileInfo(fileName).isFile();
+    const bool appending = append && WrittenFileExists(fileName);  // also what the save in progress wrote
     TTextFile file;
     bool opened = false;
     OpenTextFile(file, fileName, appending ? tmAppend : tmRewrite, opened, status);

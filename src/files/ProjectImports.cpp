@@ -10,6 +10,8 @@
 #include "OrientationImports.h"
 #include "ProgramState.h"
 #include "ReaderGuards.h"
+#include "SaveTransaction.h"
+#include "ExportAiconProject.h"
 #include "Settings.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
@@ -23,7 +25,8 @@ const QChar cr = QLatin1Char('\r');
 
 QString step(int count, const QString& label, int status)
 {
-    return cr + QString::number(count) + label + QStringLiteral(" [") + QString::number(status) + QLatin1Char(']');
+    return cr + QString::number(count) + QLatin1Char(' ') + label + QStringLiteral(" [") + QString::number(status) +
+           QLatin1Char(']');
 }
 
 // Every image's coordinate file: the points are read when the project's images load.
@@ -42,7 +45,7 @@ void readObjects(const QString& file, int format, std::uint16_t& errorBits, QStr
     Transformation3D identity;
     InitTransform3D(identity);
     ReadObjectFile(file, &ProjectObjects, nullptr, format, status, identity, nullptr);
-    summary += step(ProjectObjects.Count() - before, QStringLiteral(" Objekte"), status);
+    summary += step(ProjectObjects.Count() - before, QStringLiteral("Objects"), status);
     if (status != 0)
         errorBits |= ImportErrorObjects;
 }
@@ -60,29 +63,31 @@ QString ImportSiblingFile(const QString& fileName, const QString& extension)
 
 void ImportAiconProject(const QString& fileName, bool gon, std::uint16_t& errorBits, QString& summary)
 {
-    summary = QStringLiteral("Aicon-Projekt importiert mit");
+    summary = QStringLiteral("AICON project imported with");
     errorBits = 0;
     FunctionSettings.PixelSystem = 1;
     FunctionSettings.PixelCorrection = 0;
     const QString folder = QFileInfo(fileName).absolutePath();
+    // An export of the set that was killed after its commit is finished first.
+    RecoverSave(folder, AiconSetName(fileName));
 
     TCameraSlot slot;
     int status = 0, count = 0;
     ImportIorCameras(ImportSiblingFile(fileName, QStringLiteral(".ior")), slot, 2, status, count, true);
-    summary += step(count, QStringLiteral(" Kameras"), status);
+    summary += step(count, QStringLiteral("Cameras"), status);
     if (status != 0)
         errorBits |= ImportErrorCameras;
 
     int orientations = ImportAiconOrientations(ImportSiblingFile(fileName, QStringLiteral(".eor")), nullptr, status,
                                                gon ? AiconGon : AiconRadians, true, true);
-    summary += step(orientations, QStringLiteral(" Bildern"), status);
+    summary += step(orientations, QStringLiteral("Images"), status);
     if (status != 0)
         errorBits |= ImportErrorOrientations;
 
     // The ".phc" file is only named here; the main window reads it with the project's images.
     LayoutSettings.ImportOptions.FormatsImage = 8;
     nameCoordinateFiles(ImportSiblingFile(fileName, QStringLiteral(".phc")));
-    summary += step(orientations, QStringLiteral(" Bildkoordinaten"), status);
+    summary += step(orientations, QStringLiteral("Image coordinates"), status);
     if (status != 0)
         errorBits |= ImportErrorImageCoordinates;
 
@@ -95,18 +100,18 @@ void ImportAiconProject(const QString& fileName, bool gon, std::uint16_t& errorB
 
 void ImportAxOriProject(const QString& fileName, std::uint16_t& errorBits, QString& summary)
 {
-    summary = QStringLiteral("Ax.Ori-Projekt importiert mit");
+    summary = QStringLiteral("Ax.Ori project imported with");
     errorBits = 0;
     TCameraSlot slot;
     int status = 0, count = 0;
     ImportAxOriCameras(fileName, slot, true, status, count);
-    summary += step(count, QStringLiteral(" Kameras"), status);
+    summary += step(count, QStringLiteral("Cameras"), status);
     if (status != 0) {
         errorBits |= ImportErrorCameras;
         return;
     }
     count = ImportAxOriOrientations(fileName, nullptr, status, true);
-    summary += step(count, QStringLiteral(" Bildern"), status);
+    summary += step(count, QStringLiteral("Images"), status);
     if (status != 0) {
         errorBits |= ImportErrorOrientations;
         return;
@@ -118,18 +123,18 @@ void ImportAxOriProject(const QString& fileName, std::uint16_t& errorBits, QStri
 
 void ImportBundleProject(const QString& fileName, std::uint16_t& errorBits, QString& summary)
 {
-    summary = QStringLiteral("Bundle-Projekt importiert mit");
+    summary = QStringLiteral("Bundle project imported with");
     errorBits = 0;
     TCameraSlot slot;
     int status = 0, count = 0;
     ImportBundleCameras(fileName, slot, true, status, count);
-    summary += step(count, QStringLiteral(" Kameras"), status);
+    summary += step(count, QStringLiteral("Cameras"), status);
     if (status != 0) {
         errorBits |= ImportErrorCameras;
         return;
     }
     count = ImportBundleOrientations(fileName, nullptr, status);
-    summary += step(count, QStringLiteral(" Bildern"), status);
+    summary += step(count, QStringLiteral("Images"), status);
     if (status != 0) {
         errorBits |= ImportErrorOrientations;
         return;
@@ -148,7 +153,8 @@ void ImportIWitnessProject(const QString& fileName, std::uint16_t& errorBits, QS
     TCameraSlot slot;
     int status = 0;
     ImportIWitnessCamera(fileName, slot, true, status);
-    summary += step(1, QStringLiteral("Cameras"), status);
+    // Only a camera that came in counts.
+    summary += step(status == 0 && slot.Camera ? 1 : 0, QStringLiteral("Cameras"), status);
     if (status != 0) {
         errorBits |= ImportErrorCameras;
         return;

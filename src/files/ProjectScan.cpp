@@ -245,6 +245,89 @@ TImageRecord* ReadProjectImages(const QString& fileName, int imageNumber, int ne
     return result;
 }
 
+static std::vector<TImageRecord*> readProjectImageSet(const QString& fileName, const std::map<int, int>& wanted,
+                                                      TevoServices* progress, bool& aborted, int& status)
+{
+    std::vector<TImageRecord*> added;
+    TTextFile file;
+    bool opened = false;
+    OpenTextFile(file, fileName, tmRead, opened, status);
+    if (!opened)
+        return added;
+    status = tsOk;
+    TParameterReader reader(file);
+    TImageRecord* image = nullptr;
+    const QString folder = QFileInfo(fileName).absolutePath();
+    TFolderListings listings;
+    const int numberKey = ImageBlockKeyOf(QStringLiteral("ImageNumber=1"));
+    const double total = double(std::max<qint64>(1, file.BytesLeft()));
+    int shown = -1;
+    if (progress)
+        progress->ShowProgressBar();
+    QString raw;
+    while (reader.ReadRawLine(raw)) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const int key = ImageBlockKeyOf(line);
+        if (key < 0) {
+            status = 1006;
+            continue;
+        }
+        int blockStatus = tsOk;
+        if (key == numberKey) {
+            int number = 0;
+            const auto found = ParameterInt(ValueOfLine(line), number) ? wanted.find(number) : wanted.end();
+            if (found == wanted.end()) {
+                image = nullptr;  // a block nobody chose: its lines are passed over
+                continue;
+            }
+            ReadImageBlockLine(reader, line, key, number, blockStatus, image, false, found->second, folder, &listings);
+            if (image)
+                added.push_back(image);
+            if (progress) {
+                const int position = int(100.0 * double(file.BytesRead()) / total);
+                if (position != shown)
+                    progress->SetProgressPosition(shown = position);
+                if (progress->ProgressAborted()) {
+                    aborted = true;
+                    break;
+                }
+            }
+        } else if (image) {
+            ReadImageBlockLine(reader, line, key, 0, blockStatus, image, false, 0, folder, &listings);
+        }
+        if (blockStatus != tsOk)
+            status = blockStatus;
+    }
+    file.Close();
+    if (progress)
+        progress->HideProgressBar();
+    if (aborted) {
+        // Stopped: the project stays as it was.
+        for (auto it = added.rbegin(); it != added.rend(); ++it)
+            for (int i = ProjectImages.Count() - 1; i >= 0; --i)
+                if (ProjectImages.Object(i) == *it) {
+                    DeleteImageRecord(ProjectImages, i);
+                    break;
+                }
+        added.clear();
+    }
+    return added;
+}
+
+std::vector<TImageRecord*> ReadProjectImageSet(const QString& fileName, const std::map<int, int>& wanted,
+                                               TevoServices* progress, bool& aborted, int& status)
+{
+    aborted = false;
+    std::vector<TImageRecord*> result;
+    status = CatchAllocationFailure([&] {
+        result = readProjectImageSet(fileName, wanted, progress, aborted, status);
+        return status;
+    });
+    return result;
+}
+
 void LoadProjectImage(int index, bool replace, bool noBitmap, int& statusFlags, bool skipCoordinates)
 {
     if (!ProjectImages.IsValidIndex(index) || !ProjectImages.Object(index))

@@ -8,9 +8,12 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <vector>
 
 class TImageRecord;
+class TevoServices;
 class TProjectParameters;
 
 // Status flags of LoadProjectImage (the caller keeps them across images).
@@ -38,6 +41,11 @@ int ReadProjectSummary(const QString& fileName, TProjectParameters& project);
 // (0: its own number, or the next free one when taken). The new image, or nil. status: the open
 // error, else 1006 when some line was not an image-block line (always so for a whole project file).
 TImageRecord* ReadProjectImages(const QString& fileName, int imageNumber, int newNumber, int& status);
+// Reads the blocks of the wanted image numbers (number -> new number, 0 keeping its own) from
+// another project file in one pass, with progress by the bytes read; a progress abort removes what
+// was added (aborted := true). The images added, in file order. status as ReadProjectImages.
+std::vector<TImageRecord*> ReadProjectImageSet(const QString& fileName, const std::map<int, int>& wanted,
+                                               TevoServices* progress, bool& aborted, int& status);
 
 // Completes ProjectImages[index] after a project was read: picture and window by the loading mode,
 // its camera file, its image coordinate file (unless skipCoordinates; replace is passed to the

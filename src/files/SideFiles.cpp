@@ -1,4 +1,5 @@
 #include "SideFiles.h"
+#include "OutputFile.h"
 
 #include "Bodies.h"
 #include "Matrix33.h"
@@ -360,8 +361,8 @@ int ExportPointImages(const QString& fileName, const TBodyRecord* body, bool app
     if (TSaveTransaction* save = ActiveSaveTransaction()) {
         if (const int st = save->MakeFolder(folder))
             return st;
-    } else if (!QDir().mkpath(folder)) {
-        return tsAccessDenied;
+    } else if (const int st = MakeOutputFolder(folder)) {
+        return st;
     }
     // Chips first, so that the block lists exactly the chips that are there.
     QStringList lines;

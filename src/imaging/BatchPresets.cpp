@@ -108,12 +108,12 @@ std::optional<TBatchStep> batchPresetStepOfClass(const QString& value)
     return std::nullopt;
 }
 
-QString batchPresetTarget(const QString& name)
+// The target object of a step that is taken: made when the project has none of that name.
+void batchPresetMakeTarget(const QString& name)
 {
     TBodyRecord* body = nullptr;
     if (!name.isEmpty() && ProjectObjects.GetBody(name, body) < 0)
         ProjectObjects.NewBody(name);
-    return name;
 }
 
 // Applies key = value to the block's step; false for a value it refuses. Keys of other kinds and
@@ -172,7 +172,7 @@ bool batchPresetApply(TBatchStep& step, const QString& key, const QString& value
         else if (k == QStringLiteral("ORSOURCEOBJECT")) {
             TBodyRecord* body = nullptr;
             s->SourceObject = ProjectObjects.GetBody(value.trimmed(), body) >= 0 ? value.trimmed() : QString();
-        } else if (k == QStringLiteral("ORTARGETOBJECT")) s->TargetObject = batchPresetTarget(value.trimmed());
+        } else if (k == QStringLiteral("ORTARGETOBJECT")) s->TargetObject = value.trimmed();
         else if (k == QStringLiteral("ORAPPROXIMATION")) s->Approximation = std::uint8_t(integer(0, 2));
         else if (k == QStringLiteral("ORCALIBRATION")) {
             s->Calibration = std::uint8_t(integer(0, 2));
@@ -182,14 +182,15 @@ bool batchPresetApply(TBatchStep& step, const QString& key, const QString& value
     } else if (auto* s = std::get_if<TFunc3Dcoordinates>(&step)) {
         if (k == QStringLiteral("3DNAME")) name(*s);
         else if (k == QStringLiteral("3DMETHOD")) s->Method = std::uint8_t(integer(0, 5));
-        else if (k == QStringLiteral("3DTARGETOBJECT")) s->TargetObject = batchPresetTarget(value.trimmed());
+        else if (k == QStringLiteral("3DTARGETOBJECT")) s->TargetObject = value.trimmed();
     }
     return ok;
 }
 
 }  // namespace
 
-QString LoadBatchPreset(const QString& fileName, const std::vector<int>& images, TBatchStepList& steps, int& status)
+QString LoadBatchPreset(const QString& fileName, const std::vector<int>& images, TBatchStepList& steps, int& status,
+                        bool* capped)
 {
     TTextFile file;
     status = file.Open(fileName, tmRead);
@@ -197,9 +198,18 @@ QString LoadBatchPreset(const QString& fileName, const std::vector<int>& images,
         return QString();
     QString name = FileNameOnly(fileName);
     bool dropped = false;
+    bool cut = false;
+    int taken = 0;
     TBatchPresetBlock block;
     const auto finish = [&] {
-        if (block.Step && block.Named && !block.Refused) {
+        if (block.Step && block.Named && !block.Refused && taken >= kMaxPresetSteps) {
+            cut = true;
+        } else if (block.Step && block.Named && !block.Refused) {
+            ++taken;
+            if (const auto* o = std::get_if<TFuncOrientation>(&*block.Step))
+                batchPresetMakeTarget(o->TargetObject);
+            else if (const auto* c = std::get_if<TFunc3Dcoordinates>(&*block.Step))
+                batchPresetMakeTarget(c->TargetObject);
             BatchFunctionOf(*block.Step).Images = images;
             steps.push_back({std::move(*block.Step), true});
         } else if (block.Step) {
@@ -208,7 +218,7 @@ QString LoadBatchPreset(const QString& fileName, const std::vector<int>& images,
         block = TBatchPresetBlock{};
     };
     QString line;
-    while (file.ReadLine(line)) {
+    while (!cut && file.ReadLine(line)) {
         const QString text = line.trimmed();
         const qsizetype equals = text.indexOf(QLatin1Char('='));
         if (equals <= 0)
@@ -225,7 +235,12 @@ QString LoadBatchPreset(const QString& fileName, const std::vector<int>& images,
         }
     }
     finish();
-    const int closeStatus = file.Close();
-    status = closeStatus != 0 ? closeStatus : (dropped ? 1004 : 0);
+    const int closeStatus = cut ? 0 : file.Close();
+    status = closeStatus != 0 ? closeStatus : (dropped || cut ? 1004 : 0);
+    if (capped)
+        *capped = cut;
+    if (cut)
+        WriteLogLine(QStringLiteral("Batch preset \"") + fileName + QStringLiteral("\": steps past the first ") +
+                     QString::number(kMaxPresetSteps) + QStringLiteral(" left out"));
     return name;
 }

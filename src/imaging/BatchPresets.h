@@ -20,7 +20,9 @@ int SaveBatchPreset(const TBatchStepList& steps, const QString& name, const QStr
 
 // Appends the file's steps (selected, on the given images) and returns the preset's name: the
 // "PresetName" value, else the file's name without folder; empty when the file does not open.
-// Target objects named by the file and missing in the project are created. Fields a preset does not
-// carry stay at their start values ("Replace" off, "Existing points", no output file).
-// status: 0, 1004 when a block was dropped, or the file status.
-QString LoadBatchPreset(const QString& fileName, const std::vector<int>& images, TBatchStepList& steps, int& status);
+// Target objects named by steps that are taken and missing in the project are created; a dropped
+// block creates nothing. At most kMaxPresetSteps steps are taken (capped := true). Fields a preset
+// does not carry stay at their start values ("Replace" off, "Existing points", no output file).
+// status: 0, 1004 when a block was dropped or steps were left out, or the file status.
+QString LoadBatchPreset(const QString& fileName, const std::vector<int>& images, TBatchStepList& steps, int& status,
+                        bool* capped = nullptr);

@@ -109,10 +109,11 @@ public:
 
     QString Name;
     bool Skipped = false;
+    bool Capped = false;
 
     void Run()
     {
-        for (index_ = 0; index_ < lines_.size(); ++index_) {
+        for (index_ = 0; index_ < lines_.size() && !Capped; ++index_) {
             const QString line = lines_[index_].trimmed();
             const qsizetype eq = line.indexOf(QLatin1Char('='));
             if (eq <= 0)
@@ -160,6 +161,11 @@ private:
             Skipped = true;
         if (b->Refused || !b->Named)
             return;
+        if (taken_ >= kMaxPresetSteps) {
+            Capped = Skipped = true;
+            return;
+        }
+        ++taken_;
         steps_.push_back({StepCaption(b->Step), std::move(b->Step)});
     }
 
@@ -365,6 +371,7 @@ private:
 
     const QStringList& lines_;
     TImageStepList& steps_;
+    int taken_ = 0;
     qsizetype index_ = 0;
     std::unique_ptr<ImagePresetBlock> block_;
 };
@@ -385,7 +392,7 @@ int SavePreset(const TImageStepList& steps, const QString& name, const QString& 
     return f.Commit();
 }
 
-QString LoadPreset(const QString& fileName, TImageStepList& steps, int& status)
+QString LoadPreset(const QString& fileName, TImageStepList& steps, int& status, bool* capped)
 {
     TTextFile f;
     status = f.Open(fileName, tmRead);
@@ -408,5 +415,10 @@ QString LoadPreset(const QString& fileName, TImageStepList& steps, int& status)
     reader.Name = FileNameOnly(fileName);
     reader.Run();
     status = reader.Skipped || cut ? tsFieldUnreadable : 0;
+    if (capped)
+        *capped = reader.Capped;
+    if (reader.Capped)
+        WriteLogLine(QStringLiteral("Preset \"") + fileName + QStringLiteral("\": steps past the first ") +
+                     QString::number(kMaxPresetSteps) + QStringLiteral(" left out"));
     return reader.Name;
 }

@@ -20,7 +20,12 @@ int SavePreset(const TImageStepList& steps, const QString& name, const QString& 
 // Appends the file's steps with their captions to the list and returns the preset's name: the
 // "PresetName" value, else the file's name without folder; empty when the file does not open.
 // status: 0, 1004 when something was skipped or limited, or the file status.
-QString LoadPreset(const QString& fileName, TImageStepList& steps, int& status);
+// At most kMaxPresetSteps steps are taken (capped := true, status 1004); the rest is not read.
+QString LoadPreset(const QString& fileName, TImageStepList& steps, int& status, bool* capped = nullptr);
+
+// The most steps one preset file gives (image processing and batch): no preset of use holds more,
+// and many more take long to read and much memory to hold.
+inline constexpr int kMaxPresetSteps = 1000;
 
 // The real as the preset files write it: " 1.00000000000000E+0000" (23 characters, "." always).
 QString PresetRealText(double value);

@@ -8,6 +8,7 @@
 #include "StringUnit.h"
 #include "SyntheticRenderer.h"
 #include "TextFiles.h"
+#include "TmcmImage.h"
 #include "Transform2D.h"
 
 #include <QDir>
@@ -75,6 +76,12 @@ int imageSimRenderBlock(const QDir& folder, TRenderJob& job, const TImageListStr
     const InteriorOrientation& io = job.Target.Interior;
     if (io.Sx < 1 || io.Sy < 1 || !(io.Px > 0.0) || !(io.Py > 0.0))
         return kImageSimFileUnreadable;
+    // A size from the camera file that the memory limit cannot hold is refused before rendering.
+    if (PictureExceedsMemoryLimit(io.Sx, io.Sy)) {
+        WriteLogLine(QStringLiteral("Image simulation: the render size ") + QString::number(io.Sx) + QStringLiteral(" x ") +
+                     QString::number(io.Sy) + QStringLiteral(" of the camera file exceeds the memory limit"));
+        return kImageSimFileUnreadable;
+    }
     // The camera file gives the format in image units: pixels of Px x Py, centred, y up.
     SetImageToPixelTransform(io.Sx, io.Sy, job.Target.ImageToPixel, io.Px, io.Py);
     job.Width = io.Sx;

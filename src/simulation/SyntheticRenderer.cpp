@@ -90,6 +90,10 @@ std::unique_ptr<TImageRecord> RenderSyntheticImage(const TRenderJob& job, TevoSe
         result = RenderNoTriangles;
         return nullptr;
     }
+    if (PictureExceedsMemoryLimit(job.Width, job.Height)) {
+        result = RenderNoPicture;
+        return nullptr;
+    }
 
     const TmcmImage& texture = *job.TexturePicture;
     const bool colour = texture.ImageFormat() != IF_GREY8;

@@ -12,10 +12,11 @@
 #include "Utilities.h"
 #include "Viewport.h"
 #include "VrmlText.h"
+#include "OutputFile.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <cmath>
 #include <numbers>
@@ -844,10 +845,10 @@ int WriteVrmlFile(const QString& file, const TBodyStructure* objects, TVrmlCount
     if (!objects)
         return VrmlNoObjects;
     try {
-        QSaveFile saver(file);
-        if (!saver.open(QIODevice::WriteOnly))
-            return saver.error() == QFileDevice::PermissionsError ? 5 : 3;
-        TVrmlSink sink(&saver);
+        TOutputFile saver;
+        if (const int st = saver.Open(file))
+            return st;
+        TVrmlSink sink(saver.Device());
         sink.SetStopRequest(aborted);
         TVrmlScene scene;
         scene.Objects = objects;
@@ -861,13 +862,9 @@ int WriteVrmlFile(const QString& file, const TBodyStructure* objects, TVrmlCount
         const int status = WriteVrmlScene(sink, scene, counts);
         if (sink.Failed())
             return 101;
-        if (status != 0) {
-            saver.cancelWriting();
-            return status;
-        }
-        if (!sink.Flush() || !saver.commit())
-            return 101;
-        return 0;
+        if (status != 0)
+            return status;  // the previous file stays
+        return saver.Commit(sink.Flush() ? 0 : 101);
     } catch (...) {
         return 101;
     }

@@ -135,7 +135,7 @@ TEST_F(ImportExportRoad, AiconFileSetOpensAgainAsAModifiedProject)
     EXPECT_TRUE(CurrentProject->Modified) << "an import never saved must not be lost silently";
     ASSERT_TRUE(CurrentProject->Description);
     EXPECT_EQ(CurrentProject->Description->value(0), QStringLiteral("Project imported from: AICON DPA"));
-    EXPECT_EQ(CurrentProject->Description->value(1), QStringLiteral("Aicon-Projekt importiert mit"));
+    EXPECT_EQ(CurrentProject->Description->value(1), QStringLiteral("AICON project imported with"));
 
     // Closing asks.
     dialogs.shown.clear();

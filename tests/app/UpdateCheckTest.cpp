@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include "TestSupport.h"
 #include "UpdateCheck.h"
@@ -156,4 +158,28 @@ TEST(UpdateCheck, DialogOffersTheFolderOnlyWhenANewerCopyIsThere)
     EXPECT_TRUE(form.Button2->isEnabled());
     EXPECT_FALSE(form.Label2->text().isEmpty());
     EXPECT_EQ(form.Label1->text(), QStringLiteral("A newer version was found."));
+}
+
+// A server on this machine's loopback answers with a body of the given size.
+TEST(UpdateCheck, ReplyLongerThanTheCapIsNotRead)
+{
+    for (const qint64 size : {qint64(100), kUpdateReplyLimit + 1, qint64(8) << 20}) {
+        SCOPED_TRACE(size);
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+            QTcpSocket* socket = server.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, size] {
+                socket->readAll();
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                              QByteArray::number(size) + "\r\nConnection: close\r\n\r\n");
+                socket->write(QByteArray(size, 'v'));
+                socket->disconnectFromHost();
+            });
+        });
+        QString text;
+        const bool fetched = FetchUpdateText(QStringLiteral("http://127.0.0.1:%1/currentVersions.php").arg(server.serverPort()), text);
+        EXPECT_EQ(fetched, size <= kUpdateReplyLimit);
+        EXPECT_EQ(text.size(), size <= kUpdateReplyLimit ? size : 0);
+    }
 }

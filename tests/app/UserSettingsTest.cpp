@@ -283,6 +283,42 @@ TEST_F(UserSettingsTest, MissingUserFileKeepsTheRegistryValues)
     EXPECT_EQ(ApplicationSettings.LoadLast, 1);
 }
 
+TEST_F(UserSettingsTest, UnreadableOrIncompleteUserFileKeepsTheProgramPathsAndSaysSo)
+{
+    const QString log = folder.file(QStringLiteral("tevo.log"));
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"NUL byte", QByteArray("PDFreader=\r\nBrowser=\r\nHello") + QByteArray(1, 0) + "x\r\n",
+         "could not be read"},
+        {"over-long line", "PDFreader=\r\nBrowser=\r\nImageFile=" + QByteArray(MaxTextLineBytes + 10, 'a') + "\r\n",
+         "could not be read"},
+        {"keys missing", "Background=1\r\n", "has no PDFreader, Browser"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ApplicationSettings.PDFreader = QStringLiteral("/opt/pdf");
+        ApplicationSettings.Browser = QStringLiteral("/opt/browser");
+        ASSERT_TRUE(folder.write(QStringLiteral("Tevo.pui"), c.bytes));
+        QFile::remove(log);
+        LogFileName = log;
+        StartLogFile(QStringLiteral("start"), true);
+        ReadUserSettings(userFile);
+        EXPECT_EQ(ApplicationSettings.PDFreader, QStringLiteral("/opt/pdf"));
+        EXPECT_EQ(ApplicationSettings.Browser, QStringLiteral("/opt/browser"));
+        EXPECT_TRUE(QString::fromUtf8(folder.read(QStringLiteral("tevo.log"))).contains(QLatin1String(c.logged)));
+        LogFileName.clear();
+    }
+    // An empty line still switches the program off.
+    writeUserFile({QStringLiteral("PDFreader="), QStringLiteral("Browser=/opt/other")});
+    ReadUserSettings(userFile);
+    EXPECT_EQ(ApplicationSettings.PDFreader, QString());
+    EXPECT_EQ(ApplicationSettings.Browser, QStringLiteral("/opt/other"));
+}
+
 TEST(WindowsVersion, CodesFollowThePlatformTable)
 {
     struct Case {

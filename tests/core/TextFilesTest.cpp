@@ -285,15 +285,19 @@ TEST_F(TextFiles, DiskFullGivesStatus101AndKeepsThePreviousFile)
     EXPECT_EQ(folderEntries(tmp.path()), QStringList{u"big.txt"_qs});
 }
 
-TEST_F(TextFiles, WritingToAFullDeviceFails)
+TEST_F(TextFiles, WritingToADeviceOrPipeIsRefused)
 {
-    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
-        GTEST_SKIP() << "no /dev/full";
+    // A device is never written (nor replaced): the open is refused before anything is touched.
+    if (QFileInfo::exists(QStringLiteral("/dev/full"))) {
+        TTextFile file;
+        EXPECT_EQ(file.Open(QStringLiteral("/dev/full"), tmRewrite), 5);
+        EXPECT_FALSE(file.IsOpen());
+    }
+    const QString fifo = tmp.file(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     TTextFile file;
-    ASSERT_EQ(file.Open(QStringLiteral("/dev/full"), tmRewrite), 0);
-    file.WriteLine(u"nothing fits"_qs);
-    EXPECT_EQ(file.Commit(), 101);
-    EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/full")).isFile());  // still the device
+    EXPECT_EQ(file.Open(fifo, tmRewrite), 5);
+    EXPECT_EQ(folderEntries(tmp.path()), QStringList());  // no temporary left beside it
 }
 
 TEST_F(TextFiles, FailedCommitReportsAndRemovesTheTemporaryFile)

@@ -439,6 +439,48 @@ TEST_F(ImportCommandSteps, ImagesFromProjectKeepFreeNumbersAndRenumberClashes)
     }
 }
 
+TEST_F(ImportCommandSteps, ImagesFromProjectShowProgressAndAnAbortAddsNothing)
+{
+    QStringList lines = {QStringLiteral("Version=Tevo 2.5")};
+    for (int number = 1; number <= 40; ++number)
+        lines << QStringLiteral("ImageNumber=%1").arg(number) << QStringLiteral("ImageWidth=10")
+              << QStringLiteral("StationNumber=%1").arg(number * 11);
+    const QString file = folder.file(QStringLiteral("other.tvj"));
+    ASSERT_TRUE(WriteLines(file, lines));
+    QStringList chosen;
+    for (int number = 1; number <= 40; number += 3)
+        chosen << QString::number(number);
+
+    // Stops when asked after the given number of progress steps (never for -1).
+    struct Stopper : TevoServices {
+        int stopAfter = -1;
+        std::vector<int> positions;
+        bool shown = false;
+        bool hidden = false;
+        void ShowProgressBar() override { shown = true; }
+        void SetProgressPosition(int p) override { positions.push_back(p); }
+        void HideProgressBar() override { hidden = true; }
+        bool ProgressAborted() override { return stopAfter >= 0 && int(positions.size()) > stopAfter; }
+    };
+    const auto never = [](int, int) { return RenumberAnswer::Abort; };
+    for (const int stopAfter : {-1, 3}) {
+        SCOPED_TRACE(stopAfter);
+        ResetProgramState();
+        addImage(50);
+        Stopper progress;
+        progress.stopAfter = stopAfter;
+        const auto result = ImportImagesFromProject(file, chosen, never, &progress);
+        EXPECT_TRUE(progress.shown && progress.hidden);
+        EXPECT_FALSE(progress.positions.empty());
+        EXPECT_TRUE(std::is_sorted(progress.positions.begin(), progress.positions.end()));
+        EXPECT_EQ(result.Aborted, stopAfter >= 0);
+        EXPECT_EQ(result.Added, stopAfter >= 0 ? 0 : int(chosen.size()));
+        EXPECT_EQ(ProjectImages.Count(), 1 + result.Added);
+        if (stopAfter < 0)
+            EXPECT_EQ(ProjectImages.Find(QStringLiteral("40"))->StationNumber, 440);
+    }
+}
+
 // ---- Export > Object elements -------------------------------------------------------------------
 
 TEST_F(ImportCommandSteps, ObjectEntriesOfferTheirKindsAndWriteTheirFormat)

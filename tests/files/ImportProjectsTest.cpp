@@ -14,6 +14,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/stat.h>
+#include <QFile>
+
 #include "ImportSamples.h"
 
 namespace {
@@ -58,8 +61,8 @@ TEST_F(ImportProjects, AiconReadsEveryFileOfTheSet)
     ASSERT_TRUE(folder.write(QStringLiteral("IMG_0002.jpg"), "x"));
     ImportAiconProject(folder.file(QStringLiteral("block.eor")), false, bits, summary);
     EXPECT_EQ(bits, 0);
-    EXPECT_EQ(summary, QStringLiteral("Aicon-Projekt importiert mit\r1 Kameras [0]\r3 Bildern [0]\r"
-                                      "3 Bildkoordinaten [0]\r1 Objekte [0]"));
+    EXPECT_EQ(summary, QStringLiteral("AICON project imported with\r1 Cameras [0]\r3 Images [0]\r"
+                                      "3 Image coordinates [0]\r1 Objects [0]"));
     EXPECT_EQ(ProjectCameras.Count(), 1);
     ASSERT_EQ(ProjectImages.Count(), 3);
     for (int k = 0; k < 3; ++k) {
@@ -102,10 +105,10 @@ TEST_F(ImportProjects, AxOriSummaryHasFourLinesEndingWithZero)
     EXPECT_EQ(bits, 0);
     const QStringList lines = summary.split(QLatin1Char('\r'));
     ASSERT_EQ(lines.size(), 4) << summary.toStdString();
-    EXPECT_EQ(lines[0], QStringLiteral("Ax.Ori-Projekt importiert mit"));
-    EXPECT_EQ(lines[1], QStringLiteral("1 Kameras [0]"));
-    EXPECT_EQ(lines[2], QStringLiteral("3 Bildern [0]"));
-    EXPECT_EQ(lines[3], QStringLiteral("1 Objekte [0]"));
+    EXPECT_EQ(lines[0], QStringLiteral("Ax.Ori project imported with"));
+    EXPECT_EQ(lines[1], QStringLiteral("1 Cameras [0]"));
+    EXPECT_EQ(lines[2], QStringLiteral("3 Images [0]"));
+    EXPECT_EQ(lines[3], QStringLiteral("1 Objects [0]"));
     ASSERT_EQ(ProjectImages.Count(), 3);
     expectStation(GetImageRecord(ProjectImages, 3), 2);
     // The camera's name and the images' links meet.
@@ -121,7 +124,7 @@ TEST_F(ImportProjects, IWitnessMakesImagesOneToThreeWithTheirFiles)
     QString title;
     ImportIWitnessProject(folder.file(QStringLiteral("export.txt")), bits, summary, title);
     EXPECT_EQ(bits, 0);
-    EXPECT_EQ(summary, QStringLiteral("iWitness project imported with\r1Cameras [0]\r3Images [0]"));
+    EXPECT_EQ(summary, QStringLiteral("iWitness project imported with\r1 Cameras [0]\r3 Images [0]"));
     EXPECT_EQ(title, QStringLiteral("iWitness project export\rAerial strip"));
     ASSERT_EQ(ProjectImages.Count(), 3);
     for (int k = 0; k < 3; ++k) {
@@ -137,7 +140,7 @@ TEST_F(ImportProjects, AgisoftAssignsTheSensorToEveryImage)
     copy(QStringLiteral("agisoft.xml"), QStringLiteral("chunk.xml"));
     ImportAgisoftProject(folder.file(QStringLiteral("chunk.xml")), bits, summary);
     EXPECT_EQ(bits, 0);
-    EXPECT_EQ(summary, QStringLiteral("Agisoft project imported with\r1Cameras [0]\r3Images [0]"));
+    EXPECT_EQ(summary, QStringLiteral("Agisoft project imported with\r1 Cameras [0]\r3 Images [0]"));
     ASSERT_EQ(ProjectImages.Count(), 3);
     for (int k = 0; k < 3; ++k) {
         const TImageRecord* image = GetImageRecord(ProjectImages, k + 1);
@@ -154,7 +157,7 @@ TEST_F(ImportProjects, FailedCameraOrOrientationStepSetsItsBit)
     ASSERT_TRUE(folder.write(QStringLiteral("noversion.htm"), "no protocol here\n"));
     ImportAxOriProject(folder.file(QStringLiteral("noversion.htm")), bits, summary);
     EXPECT_EQ(bits, ImportErrorCameras);
-    EXPECT_EQ(summary, QStringLiteral("Ax.Ori-Projekt importiert mit\r0 Kameras [1004]"));
+    EXPECT_EQ(summary, QStringLiteral("Ax.Ori project imported with\r0 Cameras [1004]"));
 
     ImportBundleProject(folder.file(QStringLiteral("missing.html")), bits, summary);
     EXPECT_EQ(bits, ImportErrorCameras);
@@ -162,6 +165,13 @@ TEST_F(ImportProjects, FailedCameraOrOrientationStepSetsItsBit)
     QString title;
     ImportIWitnessProject(folder.file(QStringLiteral("missing.txt")), bits, summary, title);
     EXPECT_EQ(bits, ImportErrorCameras);
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("iWitness project imported with\r0 Cameras ["))) << summary.toStdString();
+    // A pipe in the file's place brings no camera either, and the summary says so.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.file(QStringLiteral("pipe.txt"))).constData(), 0600), 0);
+    ImportIWitnessProject(folder.file(QStringLiteral("pipe.txt")), bits, summary, title);
+    EXPECT_EQ(bits, ImportErrorCameras);
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("iWitness project imported with\r0 Cameras ["))) << summary.toStdString();
+    EXPECT_EQ(ProjectCameras.Count(), 0);
 
     // Sensors but no camera list: the orientation step fails.
     QFile full(ImportSample(QStringLiteral("agisoft.xml")));
@@ -171,7 +181,7 @@ TEST_F(ImportProjects, FailedCameraOrOrientationStepSetsItsBit)
     ASSERT_TRUE(folder.write(QStringLiteral("sensors.xml"), xml + "</chunk></document>"));
     ImportAgisoftProject(folder.file(QStringLiteral("sensors.xml")), bits, summary);
     EXPECT_EQ(bits, ImportErrorOrientations);
-    EXPECT_TRUE(summary.endsWith(QStringLiteral("0Images [1004]"))) << summary.toStdString();
+    EXPECT_TRUE(summary.endsWith(QStringLiteral("0 Images [1004]"))) << summary.toStdString();
 }
 
 }  // namespace

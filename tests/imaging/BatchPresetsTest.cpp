@@ -2,6 +2,8 @@
 // refuses.
 #include "BatchPresets.h"
 
+#include "Bodies.h"
+#include "ImagePresets.h"
 #include "ProgramState.h"
 #include "Settings.h"
 #include "TestSupport.h"
@@ -159,4 +161,40 @@ TEST(BatchPresets, ValuesOutOfRangeDropTheirBlock)
     EXPECT_TRUE(LoadBatchPreset(folder.file(QStringLiteral("missing.tvr")), {1}, loaded, status).isEmpty());
     EXPECT_NE(status, 0);
     EXPECT_EQ(loaded.size(), 1u);
+}
+
+TEST(BatchPresets, RefusedBlocksCreateNoTargetObjectAndTheStepsAreCapped)
+{
+    ResetProgramState();
+    TempFolder folder;
+    folder.write(QStringLiteral("targets.tvr"),
+                 "PresetName=Targets\r\n"
+                 "Class=Orientation\r\n  ORname=Refused\r\n  ORtargetobject=Ghost\r\n  ORmethod=9\r\n"
+                 "Class=3D coordinates\r\n  3Dtargetobject=Unnamed\r\n"
+                 "Class=3D coordinates\r\n  3Dname=Taken\r\n  3Dtargetobject=Made\r\n");
+    TBatchStepList loaded;
+    int status = 0;
+    bool capped = true;
+    LoadBatchPreset(folder.file(QStringLiteral("targets.tvr")), {1}, loaded, status, &capped);
+    EXPECT_EQ(status, 1004);
+    EXPECT_FALSE(capped);
+    ASSERT_EQ(loaded.size(), 1u);
+    TBodyRecord* body = nullptr;
+    EXPECT_LT(ProjectObjects.GetBody(QStringLiteral("Ghost"), body), 0);
+    EXPECT_LT(ProjectObjects.GetBody(QStringLiteral("Unnamed"), body), 0);
+    EXPECT_GE(ProjectObjects.GetBody(QStringLiteral("Made"), body), 0);
+
+    // More steps than any preset of use: the first ones are taken, their targets only.
+    QByteArray many = "PresetName=Many\r\n";
+    for (int i = 0; i < kMaxPresetSteps + 50; ++i)
+        many += "Class=3D coordinates\r\n  3Dname=Step\r\n  3Dtargetobject=T" + QByteArray::number(i) + "\r\n";
+    folder.write(QStringLiteral("many.tvr"), many);
+    TBatchStepList capSteps;
+    ResetProgramState();
+    LoadBatchPreset(folder.file(QStringLiteral("many.tvr")), {1}, capSteps, status, &capped);
+    EXPECT_TRUE(capped);
+    EXPECT_EQ(status, 1004);
+    EXPECT_EQ(capSteps.size(), size_t(kMaxPresetSteps));
+    EXPECT_GE(ProjectObjects.GetBody(QStringLiteral("T%1").arg(kMaxPresetSteps - 1), body), 0);
+    EXPECT_LT(ProjectObjects.GetBody(QStringLiteral("T%1").arg(kMaxPresetSteps), body), 0);
 }

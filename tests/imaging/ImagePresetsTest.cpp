@@ -237,3 +237,20 @@ TEST(ImagePresets, DamagedValuesAreHeldToTheDataModel)
     BuildLookupTable(rebuilt, lcIntensity, 4);
     EXPECT_EQ(rebuilt.Red[100], 100);
 }
+
+TEST(ImagePresets, StepsPastTheCapAreLeftOutAndSaid)
+{
+    TempFolder dir;
+    QByteArray text = "PresetName=Many\r\n";
+    for (int i = 0; i < kMaxPresetSteps + 10; ++i)
+        text += "Class=Color\r\nColorName=c" + QByteArray::number(i) + "\r\nColorMode=1\r\n";
+    ASSERT_TRUE(dir.write(QStringLiteral("many.tvr"), text));
+    TImageStepList list;
+    int status = 0;
+    bool capped = false;
+    EXPECT_EQ(LoadPreset(dir.file(QStringLiteral("many.tvr")), list, status, &capped), QStringLiteral("Many"));
+    EXPECT_TRUE(capped);
+    EXPECT_EQ(status, 1004);
+    ASSERT_EQ(list.size(), size_t(kMaxPresetSteps));
+    EXPECT_EQ(list.back().Caption, QStringLiteral("Color (c%1)").arg(kMaxPresetSteps - 1));
+}

@@ -16,6 +16,9 @@
 #include <QDir>
 
 #include <cstring>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -135,4 +138,38 @@ TEST(ImageSimulationFile, ErrorsAndEmptyFiles)
     EXPECT_TRUE(images.empty());
     // The file itself missing.
     EXPECT_EQ(ReadImageSimulationFile(scene.folder.file(QStringLiteral("nothing.txt")), job, scene.textures, images), 2);
+}
+
+TEST(ImageSimulationFile, RenderSizeBeyondTheMemoryLimitIsRefusedBeforeRendering)
+{
+    SimFileScene scene;
+    // Sizes as a camera file may state them; the first fits, the others the limit cannot hold.
+    for (const auto& [width, height, refused] :
+         std::vector<std::tuple<int, int, bool>>{{80, 60, false}, {40000, 40000, true}, {30000, 20000, true}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        TCameraRecord camera;
+        camera.Camera = QStringLiteral("1");
+        camera.Interior = synthscene::Camera(0, 0, 0, 0, 0, 0, 80, 60).Interior;
+        camera.Interior.Sx = width;
+        camera.Interior.Sy = height;
+        int status = -1;
+        WriteIorCamera(scene.folder.file(QStringLiteral("scene/camera.ior")), &camera, false, status);
+        ASSERT_EQ(status, 0);
+        TRenderJob job;
+        std::vector<TSimulatedImage> images;
+        const QString file = scene.write((std::string(kSimFileBlock) + "ENDIMAGE\r\n").c_str());
+        EXPECT_EQ(ReadImageSimulationFile(file, job, scene.textures, images), refused ? 1004 : 0);
+        EXPECT_EQ(images.empty(), refused);
+    }
+    // The renderer itself makes no picture of such a size.
+    TRenderJob direct;
+    direct.Target = synthscene::Camera(0, 0, 950, 0, 0, 0, 80, 60);
+    direct.Width = 40000;
+    direct.Height = 40000;
+    synthscene::AddRectangle(direct.Mesh, -400, -300, 400, 300, 0);
+    direct.TexturePicture = scene.textures.Object(0)->Picture.get();
+    direct.Texture = scene.textures.Object(0)->Orientation;
+    int result = 0;
+    EXPECT_EQ(RenderSyntheticImage(direct, nullptr, nullptr, &result), nullptr);
+    EXPECT_EQ(result, RenderNoPicture);
 }

@@ -17,7 +17,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSplitter>
 #include <QTimer>
@@ -34,6 +33,7 @@
 #include "DistortionMapView.h"
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
+#include "OutputFile.h"
 #include "Transform2D.h"
 #include "MainServices.h"
 #include "MessageForms.h"
@@ -750,14 +750,10 @@ bool TCurvesForm::ExportTo(const QString& fileName, QWidget* source)
                                       drawn.Image->ImageNumber, curvesCameraName(*drawn.Image));
         }
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     QByteArray bytes;
     for (const QString& line : lines)
         bytes += line.toUtf8() + "\r\n";
-    file.write(bytes);
-    return file.commit();
+    return WriteOutputFile(fileName, bytes) == 0;
 }
 
 void TCurvesForm::exportWithDialog(QWidget* source)

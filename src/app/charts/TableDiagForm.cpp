@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolButton>
@@ -27,6 +26,7 @@
 #include "FrameRegistry.h"
 #include "Histograms.h"
 #include "MessageForms.h"
+#include "OutputFile.h"
 #include "Services.h"
 #include "Settings.h"
 
@@ -290,11 +290,7 @@ void TTableDiagForm::CopyChart()
 
 bool TTableDiagForm::ExportTable(const QString& fileName)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(model_.ExportText().toUtf8());
-    return file.commit();
+    return WriteOutputFile(fileName, model_.ExportText().toUtf8()) == 0;
 }
 
 void TTableDiagForm::exportWithDialog()

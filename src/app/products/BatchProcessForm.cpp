@@ -40,6 +40,7 @@
 #include "MainServices.h"
 #include "MemoForm.h"
 #include "MessageForms.h"
+#include "ImagePresets.h"
 #include "ModalRun.h"
 #include "UiHelpers.h"
 #include "NameTables.h"
@@ -1083,7 +1084,13 @@ void TBatchProcessForm::loadPresetFile(const QString& file)
 {
     const size_t before = steps_.size();
     int status = 0;
-    const QString name = LoadBatchPreset(file, SelectedImageNumbers(), steps_, status);
+    bool capped = false;
+    const QString name = LoadBatchPreset(file, SelectedImageNumbers(), steps_, status, &capped);
+    if (capped)
+        ShowMessageBox(QStringLiteral("The preset holds more than ") + QString::number(kMaxPresetSteps) +
+                           QStringLiteral(" steps; only the first ") + QString::number(kMaxPresetSteps) +
+                           QStringLiteral(" were loaded (1004)"),
+                       MessageKind::Warning, ButtonSet({MessageButton::OK}));
     for (size_t i = before; i < steps_.size(); ++i)
         addStepItem(ListBox2->count(), steps_[i].Step);
     for (size_t i = before; i < steps_.size(); ++i)

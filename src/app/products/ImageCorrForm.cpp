@@ -1638,14 +1638,20 @@ void TImageCorrForm::PresetChosen(int index)
         }
         int status = 0;
         const size_t before = Steps.size();
-        name = LoadPreset(fileName, Steps, status);
+        bool capped = false;
+        name = LoadPreset(fileName, Steps, status, &capped);
         // Captions as the dialog gives them (a light fall-off step by its page alone).
         for (size_t i = before; i < Steps.size(); ++i)
             Steps[i].Caption = imageCorrCaption(Steps[i].Step);
         fillStepList();
         if (name.isEmpty())
             return;
-        if (status == 1004)
+        if (capped)
+            ShowMessageBoxHelp(QStringLiteral("The preset holds more than ") + QString::number(kMaxPresetSteps) +
+                                   QStringLiteral(" steps; only the first ") + QString::number(kMaxPresetSteps) +
+                                   QStringLiteral(" were loaded (1004)"),
+                               MessageKind::Warning, ButtonSet({MessageButton::OK}), kImageCorrHelp);
+        else if (status == 1004)
             ShowMessageBoxHelp(QStringLiteral("Some steps of the preset could not be read and were skipped (1004)"),
                                MessageKind::Warning, ButtonSet({MessageButton::OK}), kImageCorrHelp);
     }

@@ -165,6 +165,8 @@ int TFrameExercise::LoadExerciseFile(const QString& fileName)
     current_ = nullptr;
     list_.clear();
     const int count = ReadExerciseFile(fileName, &list_, topMenus(), exerciseProgramFolder());
+    if (const QString note = ButtonsLeftOutMessage(list_); !note.isEmpty())
+        ShowMessageBox(note, MessageKind::Warning, ButtonBit(MessageButton::OK));
     const QSignalBlocker quiet(ListBox1);
     ListBox1->clear();
     for (const auto& exercise : list_)

@@ -8,6 +8,9 @@
 #include <QRegularExpression>
 #include <QToolButton>
 
+#include <algorithm>
+#include <limits>
+
 #include "TextFiles.h"
 
 namespace {
@@ -107,12 +110,16 @@ int ReadExerciseFile(const QString& fileName, TExerciseList* list, const QList<Q
     qsizetype at = 0;
     auto nextLine = [&]() -> QString { return at < lines.size() ? lines[at++].trimmed() : QString(); };
     // n entries read from the next lines; an unbelievable count reads none.
-    auto readEntries = [&](const QString& value, auto&& store) {
+    auto readEntries = [&](const QString& value, int most, auto&& store) {
         bool ok = false;
         const int n = value.toInt(&ok);
         if (!ok || n < 0 || n > lines.size() - at + kExerciseCountSlack)
-            return;
+            return 0;
         for (int i = 0; i < n; ++i) {
+            if (i >= most) {
+                nextLine();  // passed over, counted
+                continue;
+            }
             const auto [caption, path] = SplitExerciseLine(nextLine());
             QString target = path;
             if (!target.endsWith(QLatin1Char('/')))
@@ -120,6 +127,7 @@ int ReadExerciseFile(const QString& fileName, TExerciseList* list, const QList<Q
             const QAction* item = path.isEmpty() ? nullptr : ResolveMenuPath(topLevel, target);
             store(caption, path, item ? item->objectName() : QString());
         }
+        return std::max(0, n - most);
     };
     while (at < lines.size()) {
         const QString text = nextLine();
@@ -157,17 +165,35 @@ int ReadExerciseFile(const QString& fileName, TExerciseList* list, const QList<Q
             current->Directory = exerciseWithSlash(base + folder);
         } else if (upper == QLatin1String("STEPS")) {
             current->Steps.clear();
-            readEntries(value, [&](const QString& caption, const QString& path, const QString& item) {
-                current->Steps.push_back({caption, path, item});
-            });
+            readEntries(value, std::numeric_limits<int>::max(),
+                        [&](const QString& caption, const QString& path, const QString& item) {
+                            current->Steps.push_back({caption, path, item});
+                        });
         } else if (upper == QLatin1String("BUTTONS")) {
             current->Buttons.clear();
-            readEntries(value, [&](const QString& caption, const QString& path, const QString& item) {
-                current->Buttons.push_back({caption, path, item});
-            });
+            current->ButtonsLeftOut =
+                readEntries(value, kMaxExerciseButtons, [&](const QString& caption, const QString& path, const QString& item) {
+                    current->Buttons.push_back({caption, path, item});
+                });
+            if (current->ButtonsLeftOut > 0)
+                WriteLogLine(QStringLiteral("Button set \"") + current->Name + QStringLiteral("\": ") +
+                             QString::number(current->ButtonsLeftOut) + QStringLiteral(" buttons past the first ") +
+                             QString::number(kMaxExerciseButtons) + QStringLiteral(" left out"));
         }
     }
     return count;
+}
+
+QString ButtonsLeftOutMessage(const TExerciseList& list)
+{
+    QStringList names;
+    for (const auto& set : list)
+        if (set && set->ButtonsLeftOut > 0)
+            names << QLatin1Char('"') + set->Name + QLatin1Char('"');
+    if (names.isEmpty())
+        return QString();
+    return QStringLiteral("A button set holds at most ") + QString::number(kMaxExerciseButtons) +
+           QStringLiteral(" buttons; the rest were left out in ") + names.join(QStringLiteral(", ")) + QLatin1Char('.');
 }
 
 void SetButtonAction(TExercise& set, int index, const QString& caption, const QAction* item)

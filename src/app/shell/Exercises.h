@@ -29,6 +29,7 @@ struct TExerciseRecord : TExercise {
     QString Directory;  // ends with "/" when set
     QString WebPage;
     std::vector<TExerciseStep> Steps;
+    int ButtonsLeftOut = 0;  // buttons of the file past kMaxExerciseButtons
 };
 
 using TExerciseList = std::vector<std::unique_ptr<TExerciseRecord>>;
@@ -47,6 +48,11 @@ int ReadExerciseFile(const QString& fileName, TExerciseList* list, const QList<Q
 
 // Steps and Buttons counts beyond this many lines past the end of the file are not believed.
 inline constexpr int kExerciseCountSlack = 16;
+// A button set holds at most this many buttons (a tool bar of more is of no use and takes long to
+// build); the rest of the file's buttons are passed over and counted in ButtonsLeftOut.
+inline constexpr int kMaxExerciseButtons = 500;
+// The message about the sets whose buttons were cut to kMaxExerciseButtons; empty when none was.
+QString ButtonsLeftOutMessage(const TExerciseList& list);
 
 // "Caption [Menu/Item]" split into caption and path (the path without its closing bracket).
 std::pair<QString, QString> SplitExerciseLine(const QString& line);

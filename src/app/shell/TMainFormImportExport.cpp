@@ -444,7 +444,7 @@ void TMainForm::ImportBilderausProjekt1Click()
                            : answer == mrAll ? RenumberAnswer::All
                            : answer == mrNo  ? RenumberAnswer::No
                                              : RenumberAnswer::Abort;
-                });
+                }, this);
                 UpdateImageTree();
                 if (result.Added > 0)
                     markModified();

@@ -241,6 +241,8 @@ void TMainForm::PopupSchalterLaden1Click()
     bar->show();
     TExerciseList read;
     ReadExerciseFile(dialog.selectedFiles().first(), &read, menuBar()->actions(), QCoreApplication::applicationDirPath());
+    if (const QString note = ButtonsLeftOutMessage(read); !note.isEmpty())
+        ShowMessageBox(note, MessageKind::Warning, ButtonBit(MessageButton::OK));
     for (auto& set : read)
         buttonSets_.push_back(std::make_unique<TExercise>(static_cast<const TExercise&>(*set)));
     BuildButtonBar(*bar, TExercise{}, {});

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "FrameRegistry.h"
+#include "TextFiles.h"
 #include "UiHelpers.h"
 
 TUpdateSettings ReadUpdateSettings()
@@ -74,25 +75,37 @@ int ParseVersionListDate(const QString& list, const QString& listName, QDateTime
     return HttpOk;
 }
 
-namespace {
-
-bool updateCheckFetch(const QString& address, QString& text)
+bool FetchUpdateText(const QString& address, QString& text, qint64 limit)
 {
     QNetworkAccessManager manager;
     QNetworkRequest request{QUrl(address)};
     request.setTransferTimeout(15000);
     QNetworkReply* reply = manager.get(request);
     QEventLoop loop;
+    QByteArray bytes;
+    bool tooLong = false;
+    // Read as it comes, so that a reply past the limit is stopped instead of held whole.
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        bytes += reply->read(limit + 1 - bytes.size());
+        if (bytes.size() > limit && !tooLong) {
+            tooLong = true;
+            reply->abort();
+        }
+    });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const bool ok = reply->error() == QNetworkReply::NoError;
+    if (!reply->isFinished())
+        loop.exec();
+    if (!tooLong)
+        bytes += reply->read(limit + 1 - bytes.size());
+    const bool ok = !tooLong && bytes.size() <= limit && reply->error() == QNetworkReply::NoError;
     if (ok)
-        text = QString::fromUtf8(reply->readAll());
+        text = QString::fromUtf8(bytes);
+    else if (tooLong || bytes.size() > limit)
+        WriteLogLine(QStringLiteral("Update check: the reply of ") + address + QStringLiteral(" is longer than ") +
+                     QString::number(limit) + QStringLiteral(" bytes and was not read"));
     reply->deleteLater();
     return ok;
 }
-
-}  // namespace
 
 int THttpConnection::Connect()
 {
@@ -104,8 +117,8 @@ int THttpConnection::Connect()
         return HttpNoVersionList;
     const QString address = server.resolved(QUrl(QStringLiteral("currentVersions.php"))).toString();
     QString text;
-    const bool fetched = Fetch ? Fetch(address, text) : updateCheckFetch(address, text);
-    if (!fetched)
+    const bool fetched = Fetch ? Fetch(address, text) : FetchUpdateText(address, text);
+    if (!fetched || text.size() > kUpdateReplyLimit)
         return HttpNoVersionList;
     list_ = text;
     loaded_ = !list_.isEmpty();

@@ -28,6 +28,12 @@ bool OpenDistributionFolder(const QString& distributionFolder);
 // Statuses of the connection.
 enum : int { HttpOk = 0, HttpNoVersionList = 9008, HttpNoTargetFile = 9009, HttpFailed = 9010 };
 
+// The most bytes a reply of the update server may have: the version list is a few lines.
+inline constexpr qint64 kUpdateReplyLimit = 64 * 1024;
+// Fetches the address's reply as text; false for a failure or a reply longer than limit (the
+// reading stops there).
+bool FetchUpdateText(const QString& address, QString& text, qint64 limit = kUpdateReplyLimit);
+
 // The date of the program's entry (key listName + "_en") of a version list: the text between the
 // entry's second comma and the next semicolon without its last character, in seconds since 1970
 // (UTC). 9008 when there is no such entry, 9010 when the date is not a whole number.

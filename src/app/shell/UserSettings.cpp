@@ -8,11 +8,11 @@
 #include <QMimeDatabase>
 #include <QOperatingSystemVersion>
 #include <QProcess>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QSysInfo>
 
+#include "OutputFile.h"
 #include "ProjectAccess.h"
 #include "Settings.h"
 #include "StringUnit.h"
@@ -24,6 +24,7 @@
 #endif
 
 #include <exception>
+#include <utility>
 
 std::vector<bool> HintFlags;
 
@@ -210,18 +211,35 @@ void ReadUserSettings(const QString& fileName)
         return;
     QHash<QString, QString> values;
     TTextFile file;
-    if (file.Open(fileName, tmRead) == tsOk) {
+    int status = file.Open(fileName, tmRead);
+    if (status == tsOk) {
         QString line;
         while (file.ReadLine(line)) {
             const int at = line.indexOf(QLatin1Char('='));
             if (at > 0 && !values.contains(line.left(at)))
                 values.insert(line.left(at), line.mid(at + 1));
         }
-        file.Close();
+        status = file.Close();
     }
-    // The program paths are taken as they stand: an empty line switches the program off.
-    ApplicationSettings.PDFreader = values.value(QStringLiteral("PDFreader"));
-    ApplicationSettings.Browser = values.value(QStringLiteral("Browser"));
+    // A file that does not read whole (a NUL byte, an over-long line) changes nothing.
+    if (status != tsOk) {
+        WriteLogLine(QStringLiteral("User settings file \"") + fileName + QStringLiteral("\" could not be read (") +
+                     QString::number(status) + QStringLiteral("): the settings it holds were not taken"));
+        return;
+    }
+    // The program paths are taken as they stand: an empty line switches the program off; a missing
+    // line keeps the path the program had.
+    QStringList missing;
+    for (const auto& [key, field] : {std::pair{QStringLiteral("PDFreader"), &ApplicationParameters::PDFreader},
+                                     std::pair{QStringLiteral("Browser"), &ApplicationParameters::Browser}}) {
+        if (values.contains(key))
+            ApplicationSettings.*field = values.value(key);
+        else
+            missing << key;
+    }
+    if (!missing.isEmpty())
+        WriteLogLine(QStringLiteral("User settings file \"") + fileName + QStringLiteral("\" has no ") +
+                     missing.join(QStringLiteral(", ")) + QStringLiteral(": the earlier values are kept"));
     for (const ByteSetting& setting : byteSettings)
         readByte(values.value(QLatin1String(setting.key)), ApplicationSettings.*setting.field);
     ApplicationSettings.ImageFile = values.value(QStringLiteral("ImageFile"));
@@ -278,7 +296,7 @@ void SaveUserSettings(const QStringList& history)
         auto registry = OpenRegistrySettings();
         WriteRegistrySettings(*registry, history);
         const QString file = ApplicationSettings.UserSettingsFile;
-        if (!file.isEmpty() && QDir().mkpath(QFileInfo(file).absolutePath()))
+        if (!file.isEmpty() && MakeOutputFolder(QFileInfo(file).absolutePath()) == 0)
             WriteUserSettings(file, history);
     } catch (const std::exception&) {
     }
@@ -339,10 +357,7 @@ bool writeWhole(const QString& fileName, const QByteArray& bytes, bool& changed)
     if (QFile existing(fileName); existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
         return true;
     changed = true;
-    if (!QDir().mkpath(QFileInfo(fileName).absolutePath()))
-        return false;
-    QSaveFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return MakeOutputFolder(QFileInfo(fileName).absolutePath()) == 0 && WriteOutputFile(fileName, bytes) == 0;
 }
 
 QString xmlEscaped(const QString& text)

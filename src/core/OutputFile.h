@@ -1,0 +1,90 @@
+#pragma once
+// The one way the program writes a file.
+//
+// A target that is a symbolic link (dangling or not), a folder, a device, a pipe or a socket is
+// refused with status 5 and a message: nothing is written through it. The new content goes to a
+// temporary beside the target (".~" + the target's name + ".tevo-out"), is flushed and synced,
+// and then takes the target's place in one rename, which replaces the folder entry and never
+// writes into what it points to. A failed or interrupted write keeps the previous file whole.
+// Every failure gives its status (2, 3, 5, 100, 101) and a message; none is reported as success.
+//
+// While a save of many files is active on the thread (TSaveTransaction), a writer writes into that
+// save instead, which commits all its files at once.
+//
+// Folders the program creates to write into (chips, textures, the per-user data folder) are made
+// with MakeOutputFolder, which refuses a link or a file in the folder's place.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+class QFile;
+class QIODevice;
+class TSaveTransaction;
+
+// 0 when the program may write the target: absent, or a regular file (not through a link), in an
+// existing folder. Otherwise 3 (no such folder) or 5 with the reason in message.
+int CheckOutputTarget(const QString& target, QString* message = nullptr);
+
+// Makes the folder with its missing parents; an existing folder is kept. 5 when a link, a file or
+// anything else stands in the place of the folder or of a level it would create.
+int MakeOutputFolder(const QString& folder, QString* message = nullptr);
+
+class TOutputFile {
+public:
+    TOutputFile();
+    ~TOutputFile();  // not committed: the temporary goes, the previous file stays
+    TOutputFile(const TOutputFile&) = delete;
+    TOutputFile& operator=(const TOutputFile&) = delete;
+
+    // Opens the temporary that is to take the target's place; with append it starts with the
+    // target's content (the target must exist: 2 otherwise). 0 or the status.
+    int Open(const QString& target, bool append = false);
+    bool IsOpen() const;
+    // The device to write to while open; nullptr otherwise.
+    QFile* Device() const;
+    // Ends the write: with status 0 and every byte written the new file takes the target's place.
+    // status is the writer's own (non-zero: nothing is committed). Returns the final status.
+    int Commit(int status = 0);
+    // Drops what was written; the target stays as it was.
+    void Cancel();
+
+    int Status() const;
+    // Why it failed, naming the file; empty after success.
+    QString Message() const;
+    QString Target() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Writes the bytes as the whole new content of the target. 0 or the status (message set).
+int WriteOutputFile(const QString& target, const QByteArray& bytes, QString* message = nullptr);
+// Lets write fill the file through the device (QImageWriter and the like); write returns 0 or a
+// status. The file takes the target's place only when write returned 0 and all was written.
+int WriteOutputFile(const QString& target, const std::function<int(QIODevice&)>& write,
+                    QString* message = nullptr);
+
+// Adds the bytes at the end of the target in place (the program's log, where copying the whole
+// file for each line would grow without bound); the target must be a regular file, never a link.
+int AppendToOutputFile(const QString& target, const QByteArray& bytes);
+
+// ---- Shared with the save of many files ------------------------------------------------------
+
+// 0 when the entry is absent or a regular file; otherwise 5 with the reason: the quoted path, what
+// it is, and the consequence ("nothing was written.").
+int OutputEntryStatus(const QString& path, QString& reason, const QString& consequence);
+// True when the path is a folder and not a link to one.
+bool IsRealFolder(const QString& path);
+void SyncFolder(const QString& folder);
+bool WriteAllToDescriptor(int fd, const char* data, std::size_t size);
+// Opens for reading only a regular file (a pipe must not hang the writer).
+int OpenRegularDescriptor(const QString& path, int& fd);
+// Copies what is left of in into out; 0, 100 or 101.
+int CopyDescriptor(int in, int out);
+// The test hook of SetSaveFaultHook: 0, or the status the step fails with.
+int OutputFaultStep(const char* step, const QString& file);
