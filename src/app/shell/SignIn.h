@@ -1,6 +1,6 @@
 #pragma once
 // The student sign-in: last name, first name and registration number checked against the stored
-// identity (CurrentUser), and the password prompt.
+// identity (CurrentUser).
 
 #include <QDialog>
 #include <QString>
@@ -28,11 +28,6 @@ QString SignInButtonCaption(const UserParameters& user);
 // The last login in the system's date and time format.
 QString LastLoginText(const UserParameters& user);
 
-// The password of the prompt; a setting (never shown or logged) with a built-in default.
-QString PasswordPromptKey();
-void SetPasswordPromptKey(const QString& key);
-// Exact comparison, letter case counting.
-bool IsPromptPasswordValid(const QString& entry);
 
 // ---- Forms -------------------------------------------------------------------------------------
 
@@ -70,27 +65,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-class TPasswordForm : public QDialog {
-    Q_OBJECT
-public:
-    explicit TPasswordForm(QWidget* parent = nullptr);
-    ~TPasswordForm() override;
-
-    QLabel* Label1 = nullptr;
-    QLineEdit* Edit1 = nullptr;  // shows "*" for every character
-    QPushButton* BitBtn1 = nullptr;  // OK
-    QPushButton* BitBtn2 = nullptr;  // Cancel
-
-    void BitBtn1Click();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-};
-
 // The instances kept for the whole run (made on first use).
 TRegistrationForm& RegistrationForm();
-TPasswordForm& PasswordForm();
-// Destroys the kept forms and restores the built-in password (tests).
+// Destroys the kept forms (tests).
 void ResetSignInForms();
 
 // The main window's sign-in: when nobody has signed in during this run, the registration dialog
