@@ -210,6 +210,23 @@ TEST_F(ProjectLifecycleTest, EveryLoadProblemIsReportedAndKeepsTheProjectOutOfTh
         EXPECT_EQ(LoadStatusMessages(bits).size(), n) << bits;
 }
 
+// A foreign project reports each problem bit too: an AICON set without its image list and image
+// coordinates gives two messages after the search question is declined.
+TEST_F(ProjectLifecycleTest, EveryLoadProblemOfAForeignProjectIsReported)
+{
+    for (const char* name : {"block.eor", "block.ior", "block.obc"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TEVO_TEST_DATA_DIR "/import/aicon/") + QLatin1String(name),
+                                folder.file(QLatin1String(name))));
+    DialogScript dialogs;
+    dialogs.Press(mrNo);  // "Image coordinate file not found." - no search
+    const int status = lifecycle.OpenProject(folder.file(QStringLiteral("block.eor")), true, ProjectSourceAiconDpa);
+    EXPECT_EQ(status, ProjectImageCoordinatesUnread | ProjectImageFileMissing);
+    EXPECT_EQ(dialogs.shown, (QStringList{QStringLiteral("Image coordinate file not found.\nSearch for it now?"),
+                                          QStringLiteral("Image coordinate file could not be loaded"),
+                                          QStringLiteral("Image file could not be loaded")}));
+    EXPECT_TRUE(host.history.isEmpty());
+}
+
 // A picture that is not there when the project is read (a moved disk) is reported, and saving keeps
 // its name in the project instead of dropping it.
 TEST_F(ProjectLifecycleTest, AMissingPictureIsReportedAndKeepsItsNameThroughASave)
