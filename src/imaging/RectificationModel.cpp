@@ -562,6 +562,13 @@ std::vector<double> PlanViewTicks(double min, double max, double step)
     return ticks;
 }
 
+QString PlanViewTickLabel(double value, double step, int unit)
+{
+    const double factor = GetUnitFactor(LengthFamily, unit, 0.0);
+    const double shown = factor > 0.0 ? step / factor : step;
+    return FormatValueUnit(value, LengthFamily, unit, 0, SignificantDecimals(0, shown), false);
+}
+
 // ---- New image --------------------------------------------------------------------------------
 
 QString RectifiedImageName(bool mosaic, int currentImageNumber, int newImageCounter)

@@ -1371,8 +1371,7 @@ void TRectificationForm::RedrawView()
         const QPointF a = mapping_.ToView(u, mirrorRows ? plot_.MaxV : plot_.MinV);
         const double x = a.x();
         painter.drawLine(QPointF(x, frame.bottom()), QPointF(x, frame.bottom() + 4));
-        painter.drawText(QPointF(x - 10, frame.bottom() + metrics.height() + 2),
-                         FormatValueUnit(u, LengthFamily, rectUnit(), 0, SignificantDecimals(0, step), false));
+        painter.drawText(QPointF(x - 10, frame.bottom() + metrics.height() + 2), PlanViewTickLabel(u, step, rectUnit()));
         if (ShowGrid->isChecked()) {
             painter.setPen(Qt::lightGray);
             painter.drawLine(QPointF(x, frame.top()), QPointF(x, frame.bottom()));
@@ -1382,7 +1381,7 @@ void TRectificationForm::RedrawView()
     for (double v : PlanViewTicks(plot_.MinV, plot_.MaxV, step)) {
         const double y = mapping_.ToView(plot_.MinU, v).y();
         painter.drawLine(QPointF(frame.left() - 4, y), QPointF(frame.left(), y));
-        const QString label = FormatValueUnit(v, LengthFamily, rectUnit(), 0, SignificantDecimals(0, step), false);
+        const QString label = PlanViewTickLabel(v, step, rectUnit());
         painter.drawText(QPointF(frame.left() - 6 - metrics.horizontalAdvance(label), y + metrics.ascent() / 2.0), label);
         if (ShowGrid->isChecked()) {
             painter.setPen(Qt::lightGray);
@@ -1567,11 +1566,12 @@ void TRectificationForm::Create()
     const bool mosaic = FunctionSettings.RectificationOptions.RectificationMode == 1;
     TMessageForm& ask = MessageForm();
     ask.ButtonMode = 4;
-    ask.LabelMessage->setText(QStringLiteral("Create image mosaic?\rNew image size: ") + QString::number(area.Width)
+    ask.LabelMessage->setText(QStringLiteral("Create image mosaic?\nNew image size: ") + QString::number(area.Width)
                               + QStringLiteral("x") + QString::number(area.Height) + QStringLiteral(" px"));
     ask.LabelValue1->setText(QStringLiteral("File name"));
     ask.EditValue1->setText(RectifiedImageName(mosaic, current_ ? current_->ImageNumber : 0, host_.NewImageCounter()));
-    ask.LabelValue2->setText(QString());
+    ask.LabelValue2->hide();
+    ask.EditValue2->hide();
     if (RunModal(ask) != mrYes)
         return;
     const QString name = ask.EditValue1->text().trimmed();
