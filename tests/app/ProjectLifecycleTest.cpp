@@ -12,6 +12,7 @@
 #include "MessageForms.h"
 #include "ProgramState.h"
 #include "ProjectFile.h"
+#include "ProjectImports.h"
 #include "ProjectLifecycle.h"
 #include "ProjectScan.h"
 #include "Settings.h"
@@ -210,19 +211,18 @@ TEST_F(ProjectLifecycleTest, EveryLoadProblemIsReportedAndKeepsTheProjectOutOfTh
         EXPECT_EQ(LoadStatusMessages(bits).size(), n) << bits;
 }
 
-// A foreign project reports each problem bit too: an AICON set without its image list and image
-// coordinates gives two messages after the search question is declined.
+// A foreign project reports each problem bit too: an AICON set without its image list and object
+// file (0x20 and 0x10) tells of the image files after the search question is declined.
 TEST_F(ProjectLifecycleTest, EveryLoadProblemOfAForeignProjectIsReported)
 {
-    for (const char* name : {"block.eor", "block.ior", "block.obc"})
+    for (const char* name : {"block.eor", "block.ior"})
         ASSERT_TRUE(QFile::copy(QStringLiteral(TEVO_TEST_DATA_DIR "/import/aicon/") + QLatin1String(name),
                                 folder.file(QLatin1String(name))));
     DialogScript dialogs;
-    dialogs.Press(mrNo);  // "Image coordinate file not found." - no search
+    dialogs.Press(mrNo);  // "Object coordinate file not found." - no search
     const int status = lifecycle.OpenProject(folder.file(QStringLiteral("block.eor")), true, ProjectSourceAiconDpa);
-    EXPECT_EQ(status, ProjectImageCoordinatesUnread | ProjectImageFileMissing);
-    EXPECT_EQ(dialogs.shown, (QStringList{QStringLiteral("Image coordinate file not found.\nSearch for it now?"),
-                                          QStringLiteral("Image coordinate file could not be loaded"),
+    EXPECT_EQ(status, ProjectImageFileMissing | ImportErrorObjects);
+    EXPECT_EQ(dialogs.shown, (QStringList{QStringLiteral("Object coordinate file not found.\nSearch for it now?"),
                                           QStringLiteral("Image file could not be loaded")}));
     EXPECT_TRUE(host.history.isEmpty());
 }
