@@ -280,6 +280,8 @@ TEST_F(ImportExportRoad, CloudMeshAndCovariancesGoIntoTheCurrentObject)
         CurrentProject->Modified = false;
         dialogs.shown.clear();
         dialogs.Then(chooseWithFilter(c.File, c.Entry));
+        if (QLatin1String(c.Command) == QLatin1String("ImportPunktwolke1"))
+            dialogs.Accept();  // the import settings as they are
         if (!c.Message.isEmpty())
             dialogs.Press(mrOK);
         form->Command(QLatin1String(c.Command))->trigger();
@@ -488,7 +490,7 @@ TEST_F(ImportExportRoad, ObjectFilesComeInThroughTheImportDialogUnderFileNames)
         EXPECT_EQ(form->Label11->text(), QStringLiteral("XYZ (*.*)"));
         EXPECT_EQ(form->windowTitle(), QStringLiteral("Import: ") + CurrentObject->Body);
         // The offsets typed here go with the cloud when "Save" is ticked.
-        form->Edit5->setText(QStringLiteral("7"));
+        form->Edit5->setText(QStringLiteral("7 mm"));
         form->CheckBox3->setChecked(true);
         form->OkButton->click();
     });
