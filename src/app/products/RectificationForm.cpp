@@ -1578,17 +1578,12 @@ void TRectificationForm::Create()
         return;
     }
     const bool mosaic = FunctionSettings.RectificationOptions.RectificationMode == 1;
-    TMessageForm& ask = MessageForm();
-    ask.ButtonMode = 4;
-    ask.LabelMessage->setText(QStringLiteral("Create image mosaic?\nNew image size: ") + QString::number(area.Width)
-                              + QStringLiteral("x") + QString::number(area.Height) + QStringLiteral(" px"));
-    ask.LabelValue1->setText(QStringLiteral("File name"));
-    ask.EditValue1->setText(RectifiedImageName(mosaic, current_ ? current_->ImageNumber : 0, host_.NewImageCounter()));
-    ask.LabelValue2->hide();
-    ask.EditValue2->hide();
-    if (RunModal(ask) != mrYes)
+    QString name = RectifiedImageName(mosaic, current_ ? current_->ImageNumber : 0, host_.NewImageCounter());
+    if (AskSingleValue(QStringLiteral("Create image mosaic?\nNew image size: ") + QString::number(area.Width)
+                           + QStringLiteral("x") + QString::number(area.Height) + QStringLiteral(" px"),
+                       QStringLiteral("File name"), name, 4) != mrYes)
         return;
-    const QString name = ask.EditValue1->text().trimmed();
+    name = name.trimmed();
     if (name.isEmpty())
         return;
 
