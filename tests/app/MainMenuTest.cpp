@@ -87,6 +87,16 @@ protected:
             return dialog;
         });
     }
+
+    // The program's own windows registered and the demo opened through the menu.
+    std::unique_ptr<TMainForm> OpenDemoWithProgramWindows()
+    {
+        RegisterProgramWindows();
+        dialogs.SignIn();
+        auto form = std::make_unique<TMainForm>(QStringList{QStringLiteral("tevo")});
+        EXPECT_TRUE(ShowAndOpenThroughMenu(*form, dialogs, CopyDemoProject(folder)));
+        return form;
+    }
 };
 
 const QStringList programOnly{QStringLiteral("tevo")};
@@ -549,13 +559,9 @@ TEST_F(MainMenuTest, EveryMenuItemIsBoundOrListedAsHavingNoHandler)
 // the current object, marking the project modified on OK.
 TEST_F(MainMenuTest, SimulationThreeDTransformationOpensTheDialogOnTheCurrentObject)
 {
-    RegisterProgramWindows();
-    dialogs.SignIn();
-    TMainForm form(programOnly);
-    const QString demo = CopyDemoProject(folder);
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
-    ASSERT_TRUE(CurrentObject);
-    QAction* item = form.Command(QStringLiteral("Simulation3DTransformation1"));
+    const std::unique_ptr<TMainForm> form = OpenDemoWithProgramWindows();
+    ASSERT_TRUE(CurrentProject && CurrentObject);
+    QAction* item = form->Command(QStringLiteral("Simulation3DTransformation1"));
     ASSERT_TRUE(item);
     EXPECT_TRUE(item->isVisible());
     EXPECT_TRUE(item->isEnabled());
@@ -575,20 +581,16 @@ TEST_F(MainMenuTest, SimulationThreeDTransformationOpensTheDialogOnTheCurrentObj
     EXPECT_EQ(mode, 0);
     EXPECT_TRUE(CurrentProject->Modified);
     EXPECT_EQ(CommandMode, 0) << "no command begun";
-    form.close();
+    form->close();
 }
 
 // The tool buttons' down states and the Windows items' check marks follow the frames however they
 // are closed (a frame's own close as well), and the last project's button names the first entry.
 TEST_F(MainMenuTest, SwitchesAndWindowsItemsFollowTheFramesHoweverTheyClose)
 {
-    RegisterProgramWindows();
-    dialogs.SignIn();
-    TMainForm form(programOnly);
-    const QString demo = CopyDemoProject(folder);
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, demo));
-    ASSERT_TRUE(CurrentImage && CurrentObject);
-    EXPECT_EQ(form.Command(QStringLiteral("tbLoadLast"))->toolTip(), QStringLiteral("1: ") + demo);
+    const std::unique_ptr<TMainForm> form = OpenDemoWithProgramWindows();
+    ASSERT_TRUE(CurrentProject && CurrentImage && CurrentObject);
+    EXPECT_EQ(form->Command(QStringLiteral("tbLoadLast"))->toolTip(), QStringLiteral("1: ") + CurrentProject->FileName);
 
     struct Switch {
         const char* Item;    // the Windows item
@@ -603,8 +605,8 @@ TEST_F(MainMenuTest, SwitchesAndWindowsItemsFollowTheFramesHoweverTheyClose)
     };
     for (const Switch& s : switches) {
         SCOPED_TRACE(s.Item);
-        QAction* item = form.Command(QLatin1String(s.Item));
-        QDockWidget* dock = form.DockOf(form.Frame(QLatin1String(s.Frame)));
+        QAction* item = form->Command(QLatin1String(s.Item));
+        QDockWidget* dock = form->DockOf(form->Frame(QLatin1String(s.Frame)));
         ASSERT_TRUE(item && dock);
         dock->hide();
         EXPECT_FALSE(item->isChecked());
@@ -612,28 +614,28 @@ TEST_F(MainMenuTest, SwitchesAndWindowsItemsFollowTheFramesHoweverTheyClose)
         ASSERT_FALSE(dock->isHidden());
         EXPECT_TRUE(item->isCheckable() && item->isChecked());
         if (s.Button)
-            EXPECT_TRUE(form.Command(QLatin1String(s.Button))->isChecked());
+            EXPECT_TRUE(form->Command(QLatin1String(s.Button))->isChecked());
         dock->close();  // the dock's own close, past the commands
         EXPECT_FALSE(item->isChecked());
         if (s.Button)
-            EXPECT_FALSE(form.Command(QLatin1String(s.Button))->isChecked());
+            EXPECT_FALSE(form->Command(QLatin1String(s.Button))->isChecked());
     }
 
     // The contrast sliders, the display switches and the button bar.
-    QDockWidget* contrast = form.DockOf(form.Frame(QStringLiteral("FrameContrast")));
+    QDockWidget* contrast = form->DockOf(form->Frame(QStringLiteral("FrameContrast")));
     ASSERT_TRUE(contrast);
-    form.Command(QStringLiteral("tbContrastSlider"))->trigger();
-    EXPECT_TRUE(form.Command(QStringLiteral("tbContrastSlider"))->isChecked());
+    form->Command(QStringLiteral("tbContrastSlider"))->trigger();
+    EXPECT_TRUE(form->Command(QStringLiteral("tbContrastSlider"))->isChecked());
     contrast->close();
-    EXPECT_FALSE(form.Command(QStringLiteral("tbContrastSlider"))->isChecked());
+    EXPECT_FALSE(form->Command(QStringLiteral("tbContrastSlider"))->isChecked());
     LayoutSettings.ImagePoint.Show = 0;
     LayoutSettings.ImagePoint.ShowLabels = 0;
     LayoutSettings.ObjectPoint.ShowLabels = 1;
-    form.RefreshViews();
-    EXPECT_FALSE(form.Command(QStringLiteral("sbShowImagePoints"))->isChecked());
-    EXPECT_TRUE(form.Command(QStringLiteral("tbShowPointNumbers"))->isChecked()) << "object point numbers shown";
-    form.Command(QStringLiteral("FensterSchalterleiste1"))->trigger();
-    const bool barShown = !form.ButtonToolBar()->isHidden();
-    EXPECT_EQ(form.Command(QStringLiteral("FensterSchalterleiste1"))->isChecked(), barShown);
-    form.close();
+    form->RefreshViews();
+    EXPECT_FALSE(form->Command(QStringLiteral("sbShowImagePoints"))->isChecked());
+    EXPECT_TRUE(form->Command(QStringLiteral("tbShowPointNumbers"))->isChecked()) << "object point numbers shown";
+    form->Command(QStringLiteral("FensterSchalterleiste1"))->trigger();
+    const bool barShown = !form->ButtonToolBar()->isHidden();
+    EXPECT_EQ(form->Command(QStringLiteral("FensterSchalterleiste1"))->isChecked(), barShown);
+    form->close();
 }
