@@ -221,7 +221,7 @@ TEST_F(ProjectLifecycleTest, EveryLoadProblemOfAForeignProjectIsReported)
     DialogScript dialogs;
     dialogs.Press(mrNo);  // "Object coordinate file not found." - no search
     const int status = lifecycle.OpenProject(folder.file(QStringLiteral("block.eor")), true, ProjectSourceAiconDpa);
-    EXPECT_EQ(status, ProjectImageFileMissing | ImportErrorObjects);
+    EXPECT_EQ(status, int(ProjectImageFileMissing) | int(ImportErrorObjects));
     EXPECT_EQ(dialogs.shown, (QStringList{QStringLiteral("Object coordinate file not found.\nSearch for it now?"),
                                           QStringLiteral("Image file could not be loaded")}));
     EXPECT_TRUE(host.history.isEmpty());
