@@ -239,19 +239,15 @@ TColor SampleUpright(const TmcmImage& image, double x, double y, std::uint8_t& g
 }
 
 void DrawUpright(TmcmImage& image, int type, double cx, double cy, double a, double b, double angle,
-                 TColor colour0, TColor colour1, TColor target, int& count0, int& count1) {
-    int width = 0, height = 0;
-    switch (type) {
-    case tpCross: width = height = MakeOdd(RoundPixel(2 * a)); break;
-    case tpChessboard:
-        width = MakeEven(RoundPixel(2 * a));
-        height = MakeEven(RoundPixel(2 * b));
-        break;
-    default:
-        width = MakeOdd(RoundPixel(2 * a));
-        height = MakeOdd(RoundPixel(2 * b));
-        break;
-    }
+                 TColor colour0, TColor colour1, TColor target, int& count0, int& count1, bool oddSize) {
+    const auto side = [oddSize, type](double size) {
+        const int v = RoundPixel(2 * size);
+        if (!oddSize) return v;
+        return type == tpChessboard ? MakeEven(v) : MakeOdd(v);
+    };
+    const int width = side(a);
+    const int height = type == tpCross ? width : side(b);
+    if (width < 1 || height < 1) return;
     TmcmImage pattern;
     if (!pattern.Create(width, height, image.ImageFormat())) return;
     if (image.ImageFormat() == IF_PAL8) pattern.SetPalette(image.Palette());
@@ -274,7 +270,8 @@ void DrawUpright(TmcmImage& image, int type, double cx, double cy, double a, dou
             }
             break;
         case tpTriangles:
-            for (int i = 0; i <= width / 2; ++i) {
+            // The middle column of an odd width once; an even width splits into two mirrored halves.
+            for (int i = 0; i <= (width - 1) / 2; ++i) {
                 const TColor colour = (i <= j && i < height - j) ? target : colour1;
                 put(i, j, colour);
                 if (width - 1 - i != i) put(width - 1 - i, j, colour);
@@ -310,7 +307,7 @@ void DrawUpright(TmcmImage& image, int type, double cx, double cy, double a, dou
 }  // namespace
 
 int DrawTargetPattern(TmcmImage* image, int type, double cx, double cy, double a, double b, double angle,
-                      TColor colour0, TColor colour1, TColor targetColour, int& count0, int& count1) {
+                      TColor colour0, TColor colour1, TColor targetColour, int& count0, int& count1, bool oddSize) {
     count0 = 0;
     count1 = 0;
     if (!image || image->IsEmpty()) return -1;
@@ -325,7 +322,7 @@ int DrawTargetPattern(TmcmImage* image, int type, double cx, double cy, double a
     case tpChessboard:
     case tpTriangles:
     case tpRectangle:
-        DrawUpright(*image, type, cx, cy, a, b, angle, colour0, colour1, targetColour, count0, count1);
+        DrawUpright(*image, type, cx, cy, a, b, angle, colour0, colour1, targetColour, count0, count1, oddSize);
         break;
     default: break;
     }

@@ -8,6 +8,7 @@
 #include "EditorFileDialogs.h"
 #include "FilterPointsForm.h"
 #include "Geometry.h"
+#include "ImportCommandSteps.h"
 #include "ImageCoordTransformForm.h"
 #include "ImageCoordinateFile.h"
 #include "ImageMetadata.h"
@@ -1193,19 +1194,13 @@ void TImagePropertiesForm::BitBtn17Click()
     const TFileChoice choice = ChooseOpenFile(this, QStringLiteral("Import"), filters, {});
     if (choice.File.isEmpty())
         return;
+    // The readers find the image by its number or, in the formats that name images by file, by its
+    // file name; only the copied exterior orientation comes back.
     TImageRecord temporary;
     temporary.ImageNumber = image->ImageNumber;
+    temporary.ImageFile = image->ImageFile;
     temporary.Orientation.Exterior = image->Orientation.Exterior;
-    int status = 0;
-    if (choice.FilterIndex == 1) {
-        ReadOrientationFile(choice.File, &temporary, status);
-    } else {
-        // The readers of the other programs' formats are not part of this program yet.
-        ShowMessageBoxHelp(QStringLiteral("not supported"), MessageKind::Information,
-                           ButtonSet({MessageButton::OK}), HelpKeyword);
-        return;
-    }
-    if (status != 0)
+    if (ImportOrientationsInto(choice.File, std::clamp(choice.FilterIndex, 1, 10), {&temporary}) != 0)
         return;
     state_.Copy.Exterior = temporary.Orientation.Exterior;
     state_.ExteriorEdited = false;
@@ -1535,9 +1530,8 @@ void TImagePropertiesForm::BitBtn7Click()
     const TFileChoice choice = ChooseOpenFile(this, QStringLiteral("Import"), filters, QFileInfo(image->ImageCoords).path(),
                                               QFileInfo(image->ImageCoords).fileName());
     if (!choice.File.isEmpty()) {
-        // "Individual format" reads with the import options' own column layout.
-        const int layouts[] = {0, 8, 7, 11};
-        const int layout = layouts[std::clamp(choice.FilterIndex, 1, 4) - 1];
+        // "Individual format" reads with the layout the import options name.
+        const int layout = ImportCoordinateLayout(std::clamp(choice.FilterIndex, 1, 4));
         const bool replace = ShowMessageBoxHelp(QStringLiteral("Overwrite existing coordinates?"),
                                                 MessageKind::Confirmation,
                                                 ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),

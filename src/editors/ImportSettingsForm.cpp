@@ -33,7 +33,7 @@ void markImportFieldInvalid(QLineEdit* edit)
 
 }  // namespace
 
-TImportSettingsForm::TImportSettingsForm(QWidget* parent) : QDialog(parent)
+TImportForm::TImportForm(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Import"));
     Memo1 = new QPlainTextEdit(this);
@@ -94,7 +94,7 @@ TImportSettingsForm::TImportSettingsForm(QWidget* parent) : QDialog(parent)
     layout->addLayout(grid);
     layout->addLayout(buttons);
 
-    connect(ComboBox36, &QComboBox::activated, this, &TImportSettingsForm::ComboBox36Change);
+    connect(ComboBox36, &QComboBox::activated, this, &TImportForm::ComboBox36Change);
     connect(OkButton, &QPushButton::clicked, this, [this] {
         if (ReadImportSettings())
             accept();
@@ -105,16 +105,16 @@ TImportSettingsForm::TImportSettingsForm(QWidget* parent) : QDialog(parent)
     });
 }
 
-TImportSettingsForm::~TImportSettingsForm() = default;
+TImportForm::~TImportForm() = default;
 
-void TImportSettingsForm::showEvent(QShowEvent* event)
+void TImportForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!ShowSettings())
         QTimer::singleShot(0, this, &QDialog::reject);
 }
 
-bool TImportSettingsForm::ShowSettings()
+bool TImportForm::ShowSettings()
 {
     setWindowTitle(CurrentObject ? QStringLiteral("Import: ") + CurrentObject->Body : QStringLiteral("Import"));
     if (!QFileInfo::exists(FileName))
@@ -142,12 +142,12 @@ bool TImportSettingsForm::ShowSettings()
     return true;
 }
 
-void TImportSettingsForm::ComboBox36Change(int unit)
+void TImportForm::ComboBox36Change(int unit)
 {
     Edit1->setText(FloatToText(0, 8, ImportUnitScale(unit)).trimmed());
 }
 
-bool TImportSettingsForm::ReadImportSettings()
+bool TImportForm::ReadImportSettings()
 {
     ImportSettingsState state = ImportSettingsFromLayout(LayoutSettings);
     state.Unit = ComboBox36->currentIndex();

@@ -12,11 +12,11 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-class TImportSettingsForm : public QDialog {
+class TImportForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TImportSettingsForm(QWidget* parent = nullptr);
-    ~TImportSettingsForm() override;
+    explicit TImportForm(QWidget* parent = nullptr);
+    ~TImportForm() override;
 
     QString FileName;
     QString FormatName;

@@ -740,7 +740,7 @@ void TObjectCoordinatesPage::BitBtn7Click()
     if (choice.File.isEmpty() || !QFileInfo::exists(choice.File))
         return;
     const int kind = std::clamp(choice.FilterIndex, 1, 7);
-    TImportSettingsForm settings(this);
+    TImportForm settings(this);
     settings.FileName = choice.File;
     settings.FormatName = filters[kind - 1];
     if (RunModal(settings) != mrOK)

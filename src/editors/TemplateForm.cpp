@@ -123,7 +123,7 @@ std::unique_ptr<TmcmImage> CreateTemplateImage(const TTemplateInputs& in, int& f
     const double angle = in.Pattern == 1 ? 0.0 : in.Angle;
     int background = 0;
     DrawTargetPattern(image.get(), in.Pattern, centre.x(), centre.y(), sizes.x(), sizes.y(), angle, in.Background,
-                      in.Background, in.Target, background, foreground);
+                      in.Background, in.Target, background, foreground, in.OddSize);
     if (in.EdgeImage)
         ApplySimpleEdgeFilter(*image);
     return image;
@@ -279,6 +279,9 @@ TCreateTemplateForm::TCreateTemplateForm(QWidget* parent) : QDialog(parent)
         row->addWidget(b);
         return row;
     };
+    odd_ = new QCheckBox(QStringLiteral("ungerade"));
+    odd_->setObjectName(QStringLiteral("OddSize"));
+    form->addRow(odd_);
     form->addRow(QStringLiteral("Coordinate x"), pair(dx_, centreX_));
     form->addRow(QStringLiteral("Coordinate y"), pair(dy_, centreY_));
     angle_ = edit("Angle");
@@ -370,6 +373,7 @@ bool TCreateTemplateForm::readInputs()
     }
     inputs_.Rgb = format_->currentIndex() == 1;
     inputs_.EdgeImage = edge_->isChecked();
+    inputs_.OddSize = odd_->isChecked();
     refreshInputs();
     return true;
 }
@@ -379,6 +383,7 @@ void TCreateTemplateForm::refreshInputs()
     const TTemplateTexts t = TemplateTextsOf(inputs_);
     width_->setText(t.Width);
     height_->setText(t.Height);
+    odd_->setChecked(inputs_.OddSize);
     dx_->setText(t.Dx);
     dy_->setText(t.Dy);
     angle_->setText(t.AngleDegrees);

@@ -32,6 +32,7 @@ struct TTemplateInputs {
     int Pattern = 0;     // 0 ellipse, 1 cone, 2 cross, 3 chessboard, 4 triangles, 5 rectangle
     bool Rgb = false;
     bool EdgeImage = false;
+    bool OddSize = true;  // "ungerade": the upright patterns centred on a pixel
     TColor Background = 0x000000;
     TColor Target = 0xFFFFFF;
 };
@@ -89,6 +90,7 @@ private:
     TColorPanel* background_ = nullptr;
     TColorPanel* target_ = nullptr;
     QCheckBox* edge_ = nullptr;
+    QCheckBox* odd_ = nullptr;
     QLineEdit* width_ = nullptr;
     QLineEdit* height_ = nullptr;
     QLineEdit* dx_ = nullptr;

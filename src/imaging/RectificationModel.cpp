@@ -562,6 +562,21 @@ std::vector<double> PlanViewTicks(double min, double max, double step)
     return ticks;
 }
 
+QString PlanViewTickLabel(double value, double step, int unit)
+{
+    const double factor = GetUnitFactor(LengthFamily, unit, 0.0);
+    const double shown = std::fabs(factor > 0.0 ? step / factor : step);
+    // Ticks are multiples of the step: the decimals that show the step exactly show them all (at
+    // most two beyond its leading digit for an uneven step).
+    const int first = SignificantDecimals(0, shown);
+    int decimals = first;
+    for (double scaled = shown * std::pow(10.0, decimals);
+         decimals < first + 2 && std::fabs(scaled - std::round(scaled)) > 1e-6 * std::max(1.0, scaled);
+         scaled = shown * std::pow(10.0, decimals))
+        ++decimals;
+    return FormatValueUnit(value, LengthFamily, unit, 0, decimals, false);
+}
+
 // ---- New image --------------------------------------------------------------------------------
 
 QString RectifiedImageName(bool mosaic, int currentImageNumber, int newImageCounter)

@@ -185,6 +185,9 @@ private:
 bool AreaFromDrag(const TPlanViewMapping& mapping, const QPointF& from, const QPointF& to, TRectificationArea& area);
 // Tick positions from the first multiple of step at or above min up to max; none for a step not above 0.
 std::vector<double> PlanViewTicks(double min, double max, double step);
+// A tick's label in the length unit (no unit name), with the decimals the step needs in that unit:
+// 0.2 m ticks read 0.2, 0.4, ... and not 0, 0, ...
+QString PlanViewTickLabel(double value, double step, int unit);
 // How a point's deviation (du, dv) is drawn: a vector from the point or, for the object residual
 // display modes 2 and 3, an ellipse around it with the deviations as semi-axes. Both are scaled so
 // the largest deviation spans reach pixels; False (nothing to draw) while the largest is not above 0.

@@ -8,6 +8,7 @@
 #include "PixelAccess.h"
 #include "ProgramState.h"
 #include "Settings.h"
+#include "StereoMouse.h"
 #include "Thumbnail.h"
 #include "Transform2D.h"
 
@@ -711,11 +712,20 @@ void TChildForm1::keyReleaseEvent(QKeyEvent* event)
             mouse_.BandDrawn = false;
             Repaint();
         }
+        StopFloatingMark();
         return;
-    case Qt::Key_Left: ImageWindowHost().PreviousImage(); return;
-    case Qt::Key_Right: ImageWindowHost().NextImage(); return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
     case Qt::Key_Up:
-    case Qt::Key_Down: return;
+    case Qt::Key_Down:
+        // A running floating mark takes the arrows; otherwise Left and Right switch images.
+        if (mouse_.Mode == TMeasureMode::Measure3Dmark && StereoMouse && StereoMouse->KeyStep(key, event->modifiers()))
+            return;
+        if (key == Qt::Key_Left)
+            ImageWindowHost().PreviousImage();
+        else if (key == Qt::Key_Right)
+            ImageWindowHost().NextImage();
+        return;
     case Qt::Key_Insert:
         if (IsZoomWindowMode(mouse_.Mode))
             Zoom1Click();

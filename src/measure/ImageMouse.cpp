@@ -222,7 +222,11 @@ void TImageMouse::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modi
     bool repaint = ShowsCursorLine();
     if (IsCursorBoxMode(Mode) && LayoutSettings.GraphicCursor) {
         view_.ApplyCursor(ModeCursor(Mode), true, false);
-        const TCursorBoxSize box = GraphicCursorHalfSize(EffectivePointOperator(), s, AlgorithmSettings, 0, 0);
+        // Template and correlation matching show the current template's extent.
+        const TTemplateRecord* templ = AlgorithmSettings.TM_Template;
+        const TCursorBoxSize box = GraphicCursorHalfSize(EffectivePointOperator(), s, AlgorithmSettings,
+                                                         templ ? templ->TemplateWidth : 0,
+                                                         templ ? templ->TemplateHeight : 0);
         CursorBox.setCoords(pos.x() - box.HalfWidth, pos.y() - box.HalfHeight, pos.x() + box.HalfWidth,
                             pos.y() + box.HalfHeight);
         CursorBoxColor = LayoutSettings.CursorSymbol.Color;

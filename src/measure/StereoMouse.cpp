@@ -67,6 +67,18 @@ QPoint WrapCursor(QPoint p, QSize screen)
     return p;
 }
 
+bool MarkKeyStep(ObjectPointRecord& point, int key, Qt::KeyboardModifiers modifiers, double resolution)
+{
+    double& vertical = (modifiers & Qt::ShiftModifier) ? point.Z : point.Y;
+    switch (key) {
+    case Qt::Key_Left: point.X -= resolution; return true;
+    case Qt::Key_Right: point.X += resolution; return true;
+    case Qt::Key_Up: vertical += resolution; return true;
+    case Qt::Key_Down: vertical -= resolution; return true;
+    default: return false;
+    }
+}
+
 TMarkWindow::~TMarkWindow() = default;
 
 namespace {
@@ -188,6 +200,16 @@ bool TStereoMouse::Step()
     }
     WheelDelta = 0;
     return moved;
+}
+
+bool TStereoMouse::KeyStep(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (!Running || !MarkKeyStep(MarkPoint, key, modifiers, LayoutSettings.MouseResolution))
+        return false;
+    if (Moved)
+        Moved(MarkPoint);
+    ShowFloatingMark(MarkPoint, true, true, Windows());
+    return true;
 }
 
 TStereoMouse* StartFloatingMark(const ObjectPointRecord& point, QWidget* grab)

@@ -37,6 +37,9 @@ bool MoveMarkPoint(ObjectPointRecord& point, Qt::KeyboardModifiers modifiers, co
                    const LayoutParameters& layout);
 // The cursor position after the wrap with a 5-pixel border.
 QPoint WrapCursor(QPoint cursor, QSize screen);
+// A key of the image window on the mark: Left and Right move X by minus and plus the resolution,
+// Up and Down Y by plus and minus it (Z instead with Shift). False for any other key (point unchanged).
+bool MarkKeyStep(ObjectPointRecord& point, int key, Qt::KeyboardModifiers modifiers, double resolution);
 
 // A window the mark is shown in.
 class TMarkWindow {
@@ -82,6 +85,9 @@ public:
     void Stop();
     // One tick; true when the mark moved.
     bool Step();
+    // One arrow-key step by MouseResolution (MarkKeyStep), shown and centred in every window as a
+    // tick's move is; false (nothing done) when not running or for another key.
+    bool KeyStep(int key, Qt::KeyboardModifiers modifiers);
 
 private:
     std::unique_ptr<QTimer> timer_;

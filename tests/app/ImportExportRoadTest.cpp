@@ -18,7 +18,7 @@
 #include "AppTestSupport.h"
 #include "Bodies.h"
 #include "ImageRecord.h"
-#include "ImportForm.h"
+#include "ImportSettingsForm.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "PointCloud.h"
@@ -269,6 +269,8 @@ TEST_F(ImportExportRoad, CloudMeshAndCovariancesGoIntoTheCurrentObject)
         CurrentProject->Modified = false;
         dialogs.shown.clear();
         dialogs.Then(chooseWithFilter(c.File, c.Entry));
+        if (QLatin1String(c.Command) == QLatin1String("ImportPunktwolke1"))
+            dialogs.Accept();  // the import settings as they are
         if (!c.Message.isEmpty())
             dialogs.Press(mrOK);
         form->Command(QLatin1String(c.Command))->trigger();
@@ -410,7 +412,6 @@ TEST_F(ImportExportRoad, ObjectElementsGoOutByTheEntryAndForeignFormatsAreRefuse
 
 TEST_F(ImportExportRoad, ObjectFilesComeInThroughTheImportDialogUnderFileNames)
 {
-    RegisterImportDialogs();
     ASSERT_TRUE(folder.write(QStringLiteral("pts.txt"), "1 1.0 2.0 3.0\n2 4.0 5.0 6.0\n"));
     ASSERT_TRUE(folder.write(QStringLiteral("other.txt"), "7 1.5 2.5 3.5\n"));
     const int objects = ProjectObjects.Count();
@@ -440,9 +441,10 @@ TEST_F(ImportExportRoad, ObjectFilesComeInThroughTheImportDialogUnderFileNames)
     }).Then([&](QDialog& dialog) {
         auto* form = qobject_cast<TImportForm*>(&dialog);
         ASSERT_TRUE(form);
-        formatShown = form->FormatName();
-        fileShown = form->FileName();
-        form->BitBtn1->click();
+        formatShown = form->Label11->text();
+        fileShown = form->FileName;
+        EXPECT_TRUE(form->Memo1->toPlainText().startsWith(QStringLiteral("1 1.0 2.0 3.0"))) << "the file's head";
+        form->OkButton->click();
     });
     form->Command(QStringLiteral("ImportObjektelemente1"))->trigger();
     EXPECT_EQ(dialogs.pending(), 0);
@@ -469,17 +471,21 @@ TEST_F(ImportExportRoad, ObjectFilesComeInThroughTheImportDialogUnderFileNames)
 
     // The point cloud import asks the same dialog; its switch brings the import transformation.
     TBodyRecord* body = CurrentObject;
-    LayoutSettings.ImportOptions.Transformation.ShiftZ = 7.0;
+    LayoutSettings.ImportOptions.Transformation.ShiftZ = 0.0;
     dialogs.shown.clear();
     dialogs.Then(chooseWithFilter(folder.file(QStringLiteral("pts.txt")), 1)).Then([](QDialog& dialog) {
         auto* form = qobject_cast<TImportForm*>(&dialog);
         ASSERT_TRUE(form);
-        EXPECT_EQ(form->FormatName(), QStringLiteral("XYZ (*.*)"));
-        form->CheckBoxTransformation->setChecked(true);
-        form->BitBtn1->click();
+        EXPECT_EQ(form->Label11->text(), QStringLiteral("XYZ (*.*)"));
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Import: ") + CurrentObject->Body);
+        // The offsets typed here go with the cloud when "Save" is ticked.
+        form->Edit5->setText(QStringLiteral("7 mm"));
+        form->CheckBox3->setChecked(true);
+        form->OkButton->click();
     });
     form->Command(QStringLiteral("ImportPunktwolke1"))->trigger();
     EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(LayoutSettings.ImportOptions.Transformation.ShiftZ, 7.0);
     EXPECT_EQ(body->Transformation.Z0, 7.0);
 }
 

@@ -14,8 +14,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolBar>
 #include <QtTest/QTest>
 
+#include "3DtransForm.h"
 #include "AppTestSupport.h"
 #include "CameraRecord.h"
 #include "CommandContracts.h"
@@ -26,6 +28,7 @@
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
+#include "ProgramWindows.h"
 #include "Settings.h"
 #include "TMainForm.h"
 
@@ -84,6 +87,16 @@ protected:
             QObject::connect(dialog, &QObject::destroyed, [this, dialog] { std::erase(made, dialog); });
             return dialog;
         });
+    }
+
+    // The program's own windows registered and the demo opened through the menu.
+    std::unique_ptr<TMainForm> OpenDemoWithProgramWindows()
+    {
+        RegisterProgramWindows();
+        dialogs.SignIn();
+        auto form = std::make_unique<TMainForm>(QStringList{QStringLiteral("tevo")});
+        EXPECT_TRUE(ShowAndOpenThroughMenu(*form, dialogs, CopyDemoProject(folder)));
+        return form;
     }
 };
 
@@ -563,4 +576,131 @@ TEST_F(MainMenuTest, NoTwoItemsOfOneMenuLevelShareAnAccelerator)
     // Moving a mark leaves the words: the menu paths of the teaching files stay as they were.
     EXPECT_EQ(MenuItemPath(form.Command(QStringLiteral("ExportPunktwolke1")), QString()),
               QStringLiteral("Project:Export:Point cloud:"));
+}
+
+// The whole command table: every item of the menu tree and the popups runs something, or is one the
+// design leaves without a handler of the main window; a forgotten binding fails here instead of
+// hiding the item for ever.
+TEST_F(MainMenuTest, EveryMenuItemIsBoundOrListedAsHavingNoHandler)
+{
+    // Orientation > Bundle adjustment > Adjustment has no command; the point images' popup belongs to
+    // the point selection panel, which binds its items itself.
+    const QStringList noHandler{"Ausgleichung1", "PopupPunktbilderKopieren1", "PopupPunktbilderImportieren1",
+                                "PopupPunktbilderExportieren1"};
+    QStringList unbound, mismatched, unregistered;
+    RegisterProgramWindows();
+    for (const TCaptionEntry& entry : CaptionTable()) {
+        if (entry.Kind != CaptionKind::Item && entry.Kind != CaptionKind::PopupItem)
+            continue;
+        const QString name = QLatin1String(entry.Name);
+        const TMainForm::TCommandService service = TMainForm::CommandServiceOf(name);
+        if (noHandler.contains(name)) {
+            EXPECT_EQ(service.Kind, TMainForm::TCommandService::None) << name.toStdString() << " is bound after all";
+            continue;
+        }
+        if (service.Kind == TMainForm::TCommandService::None)
+            unbound << name;
+        // A row shows under the registration of what it opens.
+        if (service.Kind == TMainForm::TCommandService::TableRow && service.Row != service.Requires)
+            mismatched << name;
+        if (!service.Requires.isEmpty() && !IsRegistered(service.Requires))
+            unregistered << name + QLatin1Char('=') + service.Requires;
+    }
+    EXPECT_TRUE(unbound.isEmpty()) << unbound.join(' ').toStdString();
+    EXPECT_TRUE(mismatched.isEmpty()) << mismatched.join(' ').toStdString();
+    EXPECT_TRUE(unregistered.isEmpty()) << "the program registers: " << unregistered.join(' ').toStdString();
+
+    // The panel's own popup does carry those items.
+    dialogs.SignIn();
+    TMainForm form(programOnly);
+    form.show();
+    ASSERT_TRUE(form.PointPanel());
+    for (const QString& name : noHandler.mid(1))
+        EXPECT_TRUE(form.PointPanel()->findChild<QAction*>(name)) << name.toStdString();
+    form.close();
+}
+
+// Simulation > 3D transformation shows once a project is open and opens the transformation dialog on
+// the current object, marking the project modified on OK.
+TEST_F(MainMenuTest, SimulationThreeDTransformationOpensTheDialogOnTheCurrentObject)
+{
+    const std::unique_ptr<TMainForm> form = OpenDemoWithProgramWindows();
+    ASSERT_TRUE(CurrentProject && CurrentObject);
+    QAction* item = form->Command(QStringLiteral("Simulation3DTransformation1"));
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->isVisible());
+    EXPECT_TRUE(item->isEnabled());
+    CurrentProject->Modified = false;
+    const TBodyRecord* source = nullptr;
+    int mode = -1;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* transform = dynamic_cast<TPhoto3DtransForm1*>(&dialog);
+        ASSERT_TRUE(transform);
+        source = transform->SourceObject;
+        mode = transform->TransformMode;
+        dialog.done(QDialog::Accepted);
+    });
+    item->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(source, CurrentObject);
+    EXPECT_EQ(mode, 0);
+    EXPECT_TRUE(CurrentProject->Modified);
+    EXPECT_EQ(CommandMode, 0) << "no command begun";
+    form->close();
+}
+
+// The tool buttons' down states and the Windows items' check marks follow the frames however they
+// are closed (a frame's own close as well), and the last project's button names the first entry.
+TEST_F(MainMenuTest, SwitchesAndWindowsItemsFollowTheFramesHoweverTheyClose)
+{
+    const std::unique_ptr<TMainForm> form = OpenDemoWithProgramWindows();
+    ASSERT_TRUE(CurrentProject && CurrentImage && CurrentObject);
+    EXPECT_EQ(form->Command(QStringLiteral("tbLoadLast"))->toolTip(), QStringLiteral("1: ") + CurrentProject->FileName);
+
+    struct Switch {
+        const char* Item;    // the Windows item
+        const char* Frame;
+        const char* Button;  // its tool button, if any
+    } switches[] = {
+        {"FrameKoordinaten1", "FrameCoord1", "tbShowXYCoords"},
+        {"FramePunktkoordinaten1", "FramePoints", "tbFramePoints"},
+        {"FrameGrafikFenster1", "Frame3DGraphics", nullptr},
+        {"FrameBildeigenschaften1", "FrameImageInfo", nullptr},
+        {"FrameObjekteigenschaften1", "FrameObjectInfo", nullptr},
+    };
+    for (const Switch& s : switches) {
+        SCOPED_TRACE(s.Item);
+        QAction* item = form->Command(QLatin1String(s.Item));
+        QDockWidget* dock = form->DockOf(form->Frame(QLatin1String(s.Frame)));
+        ASSERT_TRUE(item && dock);
+        dock->hide();
+        EXPECT_FALSE(item->isChecked());
+        item->trigger();
+        ASSERT_FALSE(dock->isHidden());
+        EXPECT_TRUE(item->isCheckable() && item->isChecked());
+        if (s.Button)
+            EXPECT_TRUE(form->Command(QLatin1String(s.Button))->isChecked());
+        dock->close();  // the dock's own close, past the commands
+        EXPECT_FALSE(item->isChecked());
+        if (s.Button)
+            EXPECT_FALSE(form->Command(QLatin1String(s.Button))->isChecked());
+    }
+
+    // The contrast sliders, the display switches and the button bar.
+    QDockWidget* contrast = form->DockOf(form->Frame(QStringLiteral("FrameContrast")));
+    ASSERT_TRUE(contrast);
+    form->Command(QStringLiteral("tbContrastSlider"))->trigger();
+    EXPECT_TRUE(form->Command(QStringLiteral("tbContrastSlider"))->isChecked());
+    contrast->close();
+    EXPECT_FALSE(form->Command(QStringLiteral("tbContrastSlider"))->isChecked());
+    LayoutSettings.ImagePoint.Show = 0;
+    LayoutSettings.ImagePoint.ShowLabels = 0;
+    LayoutSettings.ObjectPoint.ShowLabels = 1;
+    form->RefreshViews();
+    EXPECT_FALSE(form->Command(QStringLiteral("sbShowImagePoints"))->isChecked());
+    EXPECT_TRUE(form->Command(QStringLiteral("tbShowPointNumbers"))->isChecked()) << "object point numbers shown";
+    form->Command(QStringLiteral("FensterSchalterleiste1"))->trigger();
+    const bool barShown = !form->ButtonToolBar()->isHidden();
+    EXPECT_EQ(form->Command(QStringLiteral("FensterSchalterleiste1"))->isChecked(), barShown);
+    form->close();
 }

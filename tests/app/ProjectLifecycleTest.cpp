@@ -12,6 +12,7 @@
 #include "MessageForms.h"
 #include "ProgramState.h"
 #include "ProjectFile.h"
+#include "ProjectImports.h"
 #include "ProjectLifecycle.h"
 #include "ProjectScan.h"
 #include "Settings.h"
@@ -210,6 +211,22 @@ TEST_F(ProjectLifecycleTest, EveryLoadProblemIsReportedAndKeepsTheProjectOutOfTh
     const std::pair<int, int> counts[] = {{0, 0}, {8, 1}, {0x20 | 0x100, 2}, {0x328, 4}, {0x40, 0}};
     for (const auto& [bits, n] : counts)
         EXPECT_EQ(LoadStatusMessages(bits).size(), n) << bits;
+}
+
+// A foreign project reports each problem bit too: an AICON set without its image list and object
+// file (0x20 and 0x10) tells of the image files after the search question is declined.
+TEST_F(ProjectLifecycleTest, EveryLoadProblemOfAForeignProjectIsReported)
+{
+    for (const char* name : {"block.eor", "block.ior"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TEVO_TEST_DATA_DIR "/import/aicon/") + QLatin1String(name),
+                                folder.file(QLatin1String(name))));
+    DialogScript dialogs;
+    dialogs.Press(mrNo);  // "Object coordinate file not found." - no search
+    const int status = lifecycle.OpenProject(folder.file(QStringLiteral("block.eor")), true, ProjectSourceAiconDpa);
+    EXPECT_EQ(status, int(ProjectImageFileMissing) | int(ImportErrorObjects));
+    EXPECT_EQ(dialogs.shown, (QStringList{QStringLiteral("Object coordinate file not found.\nSearch for it now?"),
+                                          QStringLiteral("Image file could not be loaded")}));
+    EXPECT_TRUE(host.history.isEmpty());
 }
 
 // A picture that is not there when the project is read (a moved disk) is reported, and saving keeps

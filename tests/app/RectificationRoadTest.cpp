@@ -190,9 +190,19 @@ TEST(RectificationRoad, ImageOneRectifiedOntoTheFloorJoinsTheProject)
         static_cast<QDialog*>(form)->done(mrOK);
     });
     demo.dialogs.Press(mrYes);  // "Assign transformation parameters to current image?"
-    demo.dialogs.Press(mrYes);  // the name question
+    QString question;
+    bool secondRowShown = true;
+    demo.dialogs.Then([&](QDialog& dialog) {  // the name question: its two lines and the one edit it uses
+        auto* ask = dynamic_cast<TMessageForm*>(&dialog);
+        ASSERT_TRUE(ask);
+        question = ask->LabelMessage->text();
+        secondRowShown = ask->EditValue2->isVisible() || ask->LabelValue2->isVisible();
+        dialog.done(mrYes);
+    });
     command->trigger();
     EXPECT_EQ(demo.dialogs.pending(), 0) << demo.dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(question, QStringLiteral("Create image mosaic?\nNew image size: 1000x750 px"));
+    EXPECT_FALSE(secondRowShown);
     EXPECT_EQ(coefficientRows, 8);
     EXPECT_TRUE(demo.dialogs.shown.contains(QStringLiteral("Assign transformation parameters to current image?")))
         << demo.dialogs.shown.join('|').toStdString();

@@ -213,31 +213,6 @@ TEST_F(SignInTest, HelpOpensTheRegistrationPageOfTheManual)
     EXPECT_EQ(services.manualTopics, QStringList({"Hilfe_Registrierung"}));
 }
 
-TEST_F(SignInTest, PasswordPromptComparesExactlyAndEmptiesAWrongEntry)
-{
-    struct Case {
-        const char* entry;
-        int result;
-    } cases[] = {{"TANDEM14", mrCancel}, {"tandem14", mrOK}, {"", mrCancel}};
-    for (const Case& c : cases) {
-        QString left;
-        ScopedModalHook hook([&](QDialog&) {
-            TPasswordForm& form = PasswordForm();
-            EXPECT_EQ(form.Edit1->echoMode(), QLineEdit::Password);
-            form.Edit1->setText(QString::fromLatin1(c.entry));
-            form.BitBtn1->click();
-            left = form.Edit1->text();
-            if (form.isVisible())
-                form.BitBtn2->click();
-        });
-        EXPECT_EQ(RunModal(PasswordForm()), c.result) << c.entry;
-        EXPECT_EQ(left.isEmpty(), c.result != mrOK) << c.entry;
-    }
-    SetPasswordPromptKey(QStringLiteral("other"));
-    EXPECT_FALSE(IsPromptPasswordValid(QStringLiteral("tandem14")));
-    EXPECT_TRUE(IsPromptPasswordValid(QStringLiteral("other")));
-}
-
 // ---- Start screen, hint and number dialog ------------------------------------------------------
 
 TEST(HintFlagRule, GrowsOnceAndStoresOnlySmallNumbers)

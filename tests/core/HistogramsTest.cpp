@@ -231,6 +231,28 @@ TEST(TargetPatterns, CrossChessboardAndTrianglesCounts) {
     DrawTargetPattern(nullptr, tpCross, 5, 5, 3, 1, 0, kBlack, kGrey, kWhite, count0, count1);
 }
 
+// Without the odd-size flag the upright patterns keep their rounded double sizes: even sides too.
+TEST(TargetPatterns, WithoutOddSizeTheSidesStayAsRounded) {
+    struct Case {
+        int type;
+        double a, b;
+        int count0, count1;
+    };
+    const Case cases[] = {
+        {tpRectangle, 10, 4, 105, 55},  // 20 x 8, the 11 x 5 target as with odd sides
+        {tpCross, 3, 1, 9, 27},         // 6 x 6, bars of width 3
+        {tpChessboard, 2.5, 1.5, 7, 8}, // 5 x 3
+        {tpTriangles, 3, 2, 12, 12},    // 6 x 4, two mirrored halves
+    };
+    for (const Case& c : cases) {
+        TmcmImage image(40, 40, IF_RGB24);
+        int count0 = 0, count1 = 0;
+        DrawTargetPattern(&image, c.type, 20, 20, c.a, c.b, 0, kBlack, Rgb(0, 0, 255), kWhite, count0, count1, false);
+        EXPECT_EQ(count0, c.count0) << c.type;
+        EXPECT_EQ(count1, c.count1) << c.type;
+    }
+}
+
 TEST(ColourOperations, ConvertColorChannel) {
     TmcmImage grey(4, 4, IF_GREY8);
     grey.Fill(GreyColor(50));

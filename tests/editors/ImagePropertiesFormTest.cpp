@@ -29,6 +29,8 @@
 #include "FilterPointsForm.h"
 #include "ImagePropertiesForm.h"
 #include "SelectionForm.h"
+#include "Settings.h"
+#include "SyntheticCameras.h"
 #include "ImageRecord.h"
 #include "ModalAnswers.h"
 #include "OrientationUnitForm.h"
@@ -300,6 +302,95 @@ TEST_F(ImagePropertiesFormTest, OrientationPagesStandardDeviationsPasteAndImport
     EXPECT_DOUBLE_EQ(two->Orientation.Interior.Ck, -35.123456789123);
     EXPECT_DOUBLE_EQ(two->Orientation.Exterior.X0, 0.0);
     EXPECT_EQ(answers.messages.last(), QStringLiteral("Accept new data?"));
+}
+
+// Every entry of the orientation import reads its sample into the current image: the other programs'
+// files hold the first station of the synthetic strip, the Tevo entry a file written here. Yes to
+// "Accept new data?" stores the orientation at once.
+TEST_F(ImagePropertiesFormTest, EveryOrientationImportEntryReadsItsFile)
+{
+    ASSERT_TRUE(temp.write(QStringLiteral("station.tvj"), "ImageNumber=1\nExteriorOrient=1\n100\n200\n300\n0\n0\n0\n"));
+    ExteriorOrientation own;
+    own.X0 = 100;
+    own.Y0 = 200;
+    own.Z0 = 300;
+    const ExteriorOrientation strip = SyntheticImage(SyntheticCameraKind::Aerial, CalibrationDefault, 0).Exterior;
+    struct Entry {
+        const char* Filter;
+        QString File;
+        ExteriorOrientation Want;
+    };
+    const QString samples = QStringLiteral(TEVO_TEST_DATA_DIR "/import/");
+    const Entry entries[] = {
+        {"Tevo (*.tvj)", temp.file(QStringLiteral("station.tvj")), own},
+        {"AICON DPA-Win/CDW (*.eor)", samples + QStringLiteral("aicon_gon.eor"), strip},
+        {"AICON 3D-Studio (*.eor)", samples + QStringLiteral("aicon_radians.eor"), strip},
+        {"AXIOS Ax.Ori (*.htm)", samples + QStringLiteral("axori_protocol.htm"), strip},
+        {"Bundle (*.html)", samples + QStringLiteral("bundle_protocol.html"), strip},
+        {"LPS Export (*.dat)", samples + QStringLiteral("lps_orientations.dat"), strip},
+        {"iWitness (*.txt)", samples + QStringLiteral("iwitness_project.txt"), strip},
+        {"AgiSoft XML (*.xml)", samples + QStringLiteral("agisoft.xml"), strip},
+        {"AgiSoft Export (*.txt)", samples + QStringLiteral("agisoft_orientations.txt"), strip},
+        {"Pix4D Export (*.txt)", samples + QStringLiteral("pix4d_orientations.txt"), strip},
+    };
+    TImageRecord* image = AddImage(1);
+    image->ImageFile = QStringLiteral("/photos/IMG_0001.jpg");  // the name the Agisoft and Pix4D files give
+    CurrentImage = image;
+    for (const Entry& entry : entries) {
+        SCOPED_TRACE(entry.Filter);
+        image->Orientation.Exterior = ExteriorOrientation{};
+        ModalAnswers answers;
+        answers.file = entry.File;
+        answers.nameFilter = QLatin1String(entry.Filter);
+        answers.messageResult = mrYes;
+        TImagePropertiesForm form;
+        Run(form, answers, [&] {
+            form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageExterior);
+            form.BitBtn17->click();
+            form.reject();
+        });
+        EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Accept new data?")});
+        const ExteriorOrientation& got = image->Orientation.Exterior;
+        EXPECT_NEAR(got.X0, entry.Want.X0, 1e-5);
+        EXPECT_NEAR(got.Y0, entry.Want.Y0, 1e-5);
+        EXPECT_NEAR(got.Z0, entry.Want.Z0, 1e-5);
+        EXPECT_NEAR(got.Omega, entry.Want.Omega, 1e-9);
+        EXPECT_NEAR(got.Phi, entry.Want.Phi, 1e-9);
+        EXPECT_NEAR(got.Kappa, entry.Want.Kappa, 1e-9);
+    }
+}
+
+// "Individual format" of the point import reads with the layout the import options name.
+TEST_F(ImagePropertiesFormTest, IndividualFormatReadsWithTheImportOptionsLayout)
+{
+    struct Layout {
+        int Code;
+        const char* Text;
+    } layouts[] = {{3, "1 0.5 -0.5\r\n2 1.0 2.0\r\n"}, {1, "1 1 0.5 -0.5 0\r\n1 2 1.0 2.0 0\r\n"}};
+    TImageRecord* image = AddImage(1);
+    CurrentImage = image;
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.Code);
+        LayoutSettings.ImportOptions.FormatsImage = static_cast<std::uint8_t>(layout.Code);
+        ASSERT_TRUE(temp.write(QStringLiteral("points.txt"), layout.Text));
+        ModalAnswers answers;
+        answers.file = temp.file(QStringLiteral("points.txt"));
+        answers.nameFilter = QStringLiteral("Individual format (*.*)");
+        answers.messageResult = mrYes;  // overwrite
+        TImagePropertiesForm form;
+        Run(form, answers, [&] {
+            form.PageControl1->setCurrentIndex(TImagePropertiesForm::PagePoints);
+            form.BitBtn7->click();
+            form.reject();
+        });
+        ASSERT_TRUE(image->ImagePoints);
+        ASSERT_EQ(image->ImagePoints->Points.size(), 2u);
+        EXPECT_EQ(image->ImagePoints->Points[1].PointNumber, 2);
+        EXPECT_DOUBLE_EQ(image->ImagePoints->Points[0].X, 0.5);
+        EXPECT_DOUBLE_EQ(image->ImagePoints->Points[0].Y, -0.5);
+        EXPECT_DOUBLE_EQ(image->ImagePoints->Points[1].Y, 2.0);
+        EXPECT_EQ(image->ImageCoords, answers.file);
+    }
 }
 
 TEST_F(ImagePropertiesFormTest, PointPageEditKeepsTheNumberAndMultipleNumbersSelectRows)

@@ -292,7 +292,7 @@ TEST_F(ObjectCoordinatesPageTest, ImportSettingsPreviewAndReadBack)
     LayoutSettings.MetricUnitsObject = 2;  // m
     CurrentObject = ProjectObjects.NewBody(QStringLiteral("Wall"));
     ModalAnswers answers;
-    TImportSettingsForm dialog;
+    TImportForm dialog;
     dialog.FileName = file;
     dialog.FormatName = QStringLiteral("Points XYZ (*.*)");
     answers.other = [&](QDialog&) {
@@ -322,7 +322,7 @@ TEST_F(ObjectCoordinatesPageTest, ImportSettingsPreviewAndReadBack)
     EXPECT_TRUE(dialog.SaveTransformation);
 
     // A missing file ends the dialog without OK.
-    TImportSettingsForm missing;
+    TImportForm missing;
     missing.FileName = temp.file(QStringLiteral("none.txt"));
     EXPECT_FALSE(missing.ShowSettings());
 }

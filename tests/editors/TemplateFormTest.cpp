@@ -1,6 +1,8 @@
 // The template creator: reading its inputs, drawing the patterns and saving the bitmap.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -73,6 +75,42 @@ TEST(TemplateInputs, EllipseImageHasForegroundAroundTheCentre)
             rim += (edges->Pixel(x, y) & 0xFF) != 0;
     EXPECT_GT(rim, 20);
     EXPECT_LT(rim, foreground);
+}
+
+// "ungerade" reaches the drawing: a rectangle of width x 10 lies on odd or even pattern sides, which
+// moves it by half a pixel against the template's centre.
+TEST(TemplateForm, OddSizeBoxReachesThePatternDrawing)
+{
+    ResetProgramState();
+    TCreateTemplateForm form;
+    auto* odd = form.findChild<QCheckBox*>(QStringLiteral("OddSize"));
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(odd->text(), QStringLiteral("ungerade"));
+    EXPECT_TRUE(odd->isChecked());
+    form.findChild<QComboBox*>()->setCurrentIndex(5);  // rectangle
+    form.findChild<QLineEdit*>(QStringLiteral("A"))->setText(QStringLiteral("10"));
+    form.findChild<QLineEdit*>(QStringLiteral("B"))->setText(QStringLiteral("10"));
+    ASSERT_TRUE(form.CreateClick());
+    EXPECT_TRUE(form.Inputs().OddSize);
+    std::vector<std::uint32_t> withOdd;
+    for (int x = 0; x < 21; ++x)
+        withOdd.push_back(form.TemplateImage()->Pixel(x, 10));
+    odd->setChecked(false);
+    ASSERT_TRUE(form.CreateClick());
+    EXPECT_FALSE(form.Inputs().OddSize);
+    EXPECT_FALSE(odd->isChecked()) << "the refresh keeps the box as read";
+    std::vector<std::uint32_t> withoutOdd;
+    for (int x = 0; x < 21; ++x)
+        withoutOdd.push_back(form.TemplateImage()->Pixel(x, 10));
+    EXPECT_NE(withOdd, withoutOdd);
+
+    // The same as the drawing gives for the flag directly.
+    TTemplateInputs inputs = form.Inputs();
+    int foreground = 0;
+    const auto direct = CreateTemplateImage(inputs, foreground);
+    EXPECT_EQ(foreground, form.ForegroundCount());
+    for (int x = 0; x < 21; ++x)
+        EXPECT_EQ(direct->Pixel(x, 10), withoutOdd[size_t(x)]) << x;
 }
 
 TEST(TemplateForm, DefaultsSavedAsBitmapLoadBackUnchanged)

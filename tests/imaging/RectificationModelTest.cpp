@@ -453,6 +453,23 @@ TEST(RectificationPlanView, Ticks)
     EXPECT_TRUE(PlanViewTicks(0, 1, 0).empty());
 }
 
+// Labels keep the decimals the step needs in the display unit (lengths are held in mm).
+TEST(RectificationPlanView, TickLabelsShowTheStepInTheDisplayUnit)
+{
+    struct Case {
+        double value, step;
+        int unit;  // 1 mm, 2 m, 3 km
+        const char* label;
+    } cases[] = {
+        {200, 200, 2, "0.2"},     {1000, 200, 2, "1.0"},  {0, 200, 2, "0.0"},      {-400, 200, 2, "-0.4"},
+        {1500, 500, 1, "1500"},   {1500, 500, 2, "1.5"},  {2000, 1000, 2, "2"},    {250000, 50000, 3, "0.25"},
+        {12.5, 2.5, 1, "12.5"},   {1000.0 / 3, 1000.0 / 3, 2, "0.333"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlanViewTickLabel(c.value, c.step, c.unit), QLatin1String(c.label))
+            << c.value << " step " << c.step << " unit " << c.unit;
+}
+
 // ---- New image --------------------------------------------------------------------------------
 
 // A source whose image coordinates are its pixel positions and whose plane transformation is the

@@ -2,9 +2,11 @@
 // copying colour values, closing and the link to its record.
 #include "ChildForm.h"
 #include "ImageCtrl.h"
+#include "ImageWindowHost.h"
 #include "MeasureTestSupport.h"
 #include "ProgramState.h"
 #include "Settings.h"
+#include "StereoMouse.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -121,6 +123,53 @@ TEST_F(ChildFormTest, ColourChannelsLeaveTheRecordAndAreRefusedForGreyPictures)
     const QList<QAction*> actions = greyWindow->PopupMenuChild()->findChildren<QAction*>(QStringLiteral("Rot1"));
     ASSERT_EQ(actions.size(), 1);
     EXPECT_FALSE(actions[0]->isEnabled());
+}
+
+// A host that counts the image switches the arrow keys ask for.
+class SwitchCountingHost : public TImageWindowHost {
+public:
+    void PreviousImage() override { ++previous; }
+    void NextImage() override { ++next; }
+    int previous = 0, next = 0;
+};
+
+// With a running floating mark the arrows move the mark in the 3D-mark mode and Esc stops it; else
+// Left and Right switch images and Up and Down do nothing.
+TEST_F(ChildFormTest, ArrowKeysMoveARunningFloatingMarkAndEscStopsIt)
+{
+    SwitchCountingHost host;
+    InstallImageWindowHost(&host);
+    LayoutSettings.MouseResolution = 0.1;
+    auto image = MakeImage(1, 64, 48);
+    auto window = OpenFitted(image.get(), QSize(64, 48));
+    window->SetMeasuringMode(TMeasureMode::Measure3Dmark);
+    ObjectPointRecord start;
+    SetObjectPoint(0, start, 1.0, 2.0, 3.0);
+    ASSERT_TRUE(StartFloatingMark(start, nullptr));
+    QTest::keyClick(window.get(), Qt::Key_Right);
+    QTest::keyClick(window.get(), Qt::Key_Up);
+    QTest::keyClick(window.get(), Qt::Key_Up, Qt::ShiftModifier);
+    ASSERT_TRUE(StereoMouse);
+    EXPECT_NEAR(StereoMouse->MarkPoint.X, 1.1, 1e-12);
+    EXPECT_NEAR(StereoMouse->MarkPoint.Y, 2.1, 1e-12);
+    EXPECT_NEAR(StereoMouse->MarkPoint.Z, 3.1, 1e-12);
+    EXPECT_EQ(host.next + host.previous, 0);
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_EQ(StereoMouse, nullptr);
+
+    QTest::keyClick(window.get(), Qt::Key_Right);
+    QTest::keyClick(window.get(), Qt::Key_Left);
+    QTest::keyClick(window.get(), Qt::Key_Down);
+    EXPECT_EQ(host.next, 1);
+    EXPECT_EQ(host.previous, 1);
+    // In another mode a running mark leaves the arrows to the image switch.
+    window->SetMeasuringMode(TMeasureMode::Nothing);
+    ASSERT_TRUE(StartFloatingMark(start, nullptr));
+    QTest::keyClick(window.get(), Qt::Key_Right);
+    EXPECT_EQ(host.next, 2);
+    EXPECT_DOUBLE_EQ(StereoMouse->MarkPoint.X, 1.0);
+    StopFloatingMark();
+    InstallImageWindowHost(nullptr);
 }
 
 TEST_F(ChildFormTest, CopyColorValuesOfATwoByTwoBand)

@@ -92,6 +92,33 @@ private:
     int* repaints_;
 };
 
+// The arrow keys step the mark by the resolution; Shift turns Up and Down to Z.
+TEST(FloatingMarkStep, ArrowKeysStepByTheResolution)
+{
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        double dx, dy, dz;
+    } cases[] = {
+        {Qt::Key_Left, Qt::NoModifier, -0.25, 0, 0}, {Qt::Key_Right, Qt::NoModifier, 0.25, 0, 0},
+        {Qt::Key_Up, Qt::NoModifier, 0, 0.25, 0},    {Qt::Key_Down, Qt::NoModifier, 0, -0.25, 0},
+        {Qt::Key_Up, Qt::ShiftModifier, 0, 0, 0.25}, {Qt::Key_Down, Qt::ShiftModifier, 0, 0, -0.25},
+        {Qt::Key_Right, Qt::ShiftModifier, 0.25, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ObjectPointRecord point;
+        SetObjectPoint(0, point, 1.0, 2.0, 3.0);
+        EXPECT_TRUE(MarkKeyStep(point, c.key, c.modifiers, 0.25)) << c.key;
+        EXPECT_DOUBLE_EQ(point.X, 1.0 + c.dx) << c.key;
+        EXPECT_DOUBLE_EQ(point.Y, 2.0 + c.dy) << c.key;
+        EXPECT_DOUBLE_EQ(point.Z, 3.0 + c.dz) << c.key;
+    }
+    ObjectPointRecord point;
+    SetObjectPoint(0, point, 1.0, 2.0, 3.0);
+    EXPECT_FALSE(MarkKeyStep(point, Qt::Key_PageUp, Qt::NoModifier, 0.25));
+    EXPECT_DOUBLE_EQ(point.X + point.Y + point.Z, 6.0);
+}
+
 class FloatingMarkRun : public ::testing::Test {
 protected:
     void SetUp() override
@@ -160,6 +187,23 @@ TEST_F(FloatingMarkRun, OneRepaintPerMovedStepNoneWhileResting)
     EXPECT_EQ(mouse->WheelDelta, 0);  // cleared after the step
     EXPECT_EQ(orientedRepaints, 2);
     EXPECT_EQ(unorientedRepaints, 0);
+}
+
+TEST_F(FloatingMarkRun, AKeyStepShowsTheMarkAsATickDoes)
+{
+    auto mouse = MakeMouse();
+    LayoutSettings.MouseResolution = 0.5;
+    SetObjectPoint(0, mouse->MarkPoint, 2.0, 1.5, 0.0);
+    std::vector<double> moved;
+    mouse->Moved = [&](const ObjectPointRecord& p) { moved.push_back(p.X); };
+    EXPECT_FALSE(mouse->KeyStep(Qt::Key_Right, Qt::NoModifier)) << "not running";
+    mouse->Start(nullptr, 1000);
+    EXPECT_TRUE(mouse->KeyStep(Qt::Key_Right, Qt::NoModifier));
+    EXPECT_EQ(moved, std::vector<double>{2.5});
+    EXPECT_EQ(orientedRepaints, 1);
+    EXPECT_NEAR(FloatingMarkPoint.X, 2.5, 1e-12);
+    EXPECT_FALSE(mouse->KeyStep(Qt::Key_Home, Qt::NoModifier));
+    EXPECT_EQ(orientedRepaints, 1);
 }
 
 TEST_F(FloatingMarkRun, AWrapJumpMakesNoStep)

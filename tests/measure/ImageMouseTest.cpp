@@ -293,6 +293,24 @@ TEST_F(ImageMouseTest, PanFollowsTheMouseAndTheGraphicCursorBoxFollowsTheCursor)
     mouse.MouseMove(Qt::NoButton, Qt::NoModifier, QPoint(40, 30));
     EXPECT_EQ(mouse.CursorBox, QRect(QPoint(30, 20), QPoint(50, 40)));
     EXPECT_TRUE(view.cursorHidden);
+
+    // Template and correlation matching: the current template's extent at the scale; without a
+    // template the smallest box.
+    InstallRecordingOperator();
+    TTemplateRecord templ;
+    templ.TemplateWidth = 12;
+    templ.TemplateHeight = 22;
+    view.scale = 2.0;
+    for (int op : {4, 5}) {
+        SCOPED_TRACE(op);
+        AlgorithmSettings.Algorithm = op;
+        AlgorithmSettings.TM_Template = &templ;
+        mouse.MouseMove(Qt::NoButton, Qt::NoModifier, QPoint(100, 100));
+        EXPECT_EQ(mouse.CursorBox, QRect(QPoint(88, 78), QPoint(112, 122)));
+        AlgorithmSettings.TM_Template = nullptr;
+        mouse.MouseMove(Qt::NoButton, Qt::NoModifier, QPoint(100, 100));
+        EXPECT_EQ(mouse.CursorBox, QRect(QPoint(99, 99), QPoint(101, 101)));
+    }
 }
 
 TEST_F(ImageMouseTest, EpipolarSnapPutsTheCursorBackBeyondTheCatchRadius)

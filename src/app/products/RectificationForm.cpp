@@ -41,6 +41,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -210,8 +213,15 @@ TRectificationForm::~TRectificationForm() = default;
 void TRectificationForm::buildControls()
 {
     auto* root = new QHBoxLayout(this);
-    auto* left = new QVBoxLayout;
-    root->addLayout(left, 0);
+    // The left column scrolls where a small screen cannot hold it.
+    auto* leftScroll = leftScroll_ = new QScrollArea(this);
+    leftScroll->setWidgetResizable(true);
+    leftScroll->setFrameShape(QFrame::NoFrame);
+    auto* leftPanel = new QWidget(leftScroll);
+    auto* left = new QVBoxLayout(leftPanel);
+    left->setContentsMargins(0, 0, 0, 0);
+    leftScroll->setWidget(leftPanel);
+    root->addWidget(leftScroll, 0);
 
     auto* images = new QGroupBox(QStringLiteral("Images"), this);
     auto* imagesLayout = new QVBoxLayout(images);
@@ -357,7 +367,7 @@ void TRectificationForm::buildControls()
     grid->addWidget(SizeLabel, 3, 2, 1, 2);
     right->addWidget(dims);
 
-    auto* tools = new QGridLayout;
+    auto* tools = new QVBoxLayout;
     auto button = [this](const QString& text, const QString& hint = QString()) {
         auto* b = new QPushButton(text, this);
         if (!hint.isEmpty())
@@ -393,23 +403,20 @@ void TRectificationForm::buildControls()
     ShowPath = new QCheckBox(QStringLiteral("Imaging path"), this);
     ShowObjectPoints = new QCheckBox(QStringLiteral("Object points"), this);
     ShowObjectPoints->setChecked(true);
-    int column = 0;
-    for (QWidget* w : {static_cast<QWidget*>(enlargeDims), static_cast<QWidget*>(reduceDims),
-                       static_cast<QWidget*>(enlargeArea), static_cast<QWidget*>(reduceArea),
-                       static_cast<QWidget*>(DimensionsIsPlot), static_cast<QWidget*>(toPlot),
-                       static_cast<QWidget*>(toArea), static_cast<QWidget*>(AroundCentreButton),
-                       static_cast<QWidget*>(RegionButton), static_cast<QWidget*>(fromPoints),
-                       static_cast<QWidget*>(fromImages), static_cast<QWidget*>(autoScale)})
-        tools->addWidget(w, 0, column++);
-    column = 0;
-    for (QWidget* w : {static_cast<QWidget*>(MirrorY), static_cast<QWidget*>(MirrorX),
-                       static_cast<QWidget*>(AutoPreview), static_cast<QWidget*>(clear),
-                       static_cast<QWidget*>(angle), static_cast<QWidget*>(AngleEdit),
-                       static_cast<QWidget*>(PreviewButton), static_cast<QWidget*>(ShowGrid),
-                       static_cast<QWidget*>(GridSpacing), static_cast<QWidget*>(ShowImages),
-                       static_cast<QWidget*>(ShowFootprints), static_cast<QWidget*>(ShowPath),
-                       static_cast<QWidget*>(ShowObjectPoints)})
-        tools->addWidget(w, 1, column++);
+    // Four rows of their own, so that the tools fit a 1366 pixel wide screen beside the left column.
+    const std::initializer_list<std::initializer_list<QWidget*>> toolRows = {
+        {enlargeDims, reduceDims, enlargeArea, reduceArea, DimensionsIsPlot, toPlot, toArea},
+        {AroundCentreButton, RegionButton, fromPoints, fromImages, autoScale},
+        {MirrorY, MirrorX, AutoPreview, clear, angle, AngleEdit, PreviewButton},
+        {ShowGrid, GridSpacing, ShowImages, ShowFootprints, ShowPath, ShowObjectPoints},
+    };
+    for (const auto& widgets : toolRows) {
+        auto* row = new QHBoxLayout;
+        for (QWidget* w : widgets)
+            row->addWidget(w);
+        row->addStretch();
+        tools->addLayout(row);
+    }
     right->addLayout(tools);
 
     PlanView = new TRectPlanView(*this, this);
@@ -603,6 +610,13 @@ void TRectificationForm::showEvent(QShowEvent* event)
                 ImageList->item(row)->setCheckState(Qt::Checked);
         }
     }
+    // Filled by now: the left column as wide as its contents ask, up to two fifths of the screen (it
+    // scrolls beyond), and the dialog no larger than the screen.
+    const QScreen* screen = this->screen();
+    const QSize available = screen ? screen->availableGeometry().size() : QSize(1366, 768);
+    leftScroll_->setFixedWidth(std::min(leftScroll_->widget()->sizeHint().width(), available.width() * 2 / 5) +
+                               leftScroll_->verticalScrollBar()->sizeHint().width());
+    resize(size().boundedTo(available));
     SchedulePreview();
 }
 
@@ -1371,8 +1385,7 @@ void TRectificationForm::RedrawView()
         const QPointF a = mapping_.ToView(u, mirrorRows ? plot_.MaxV : plot_.MinV);
         const double x = a.x();
         painter.drawLine(QPointF(x, frame.bottom()), QPointF(x, frame.bottom() + 4));
-        painter.drawText(QPointF(x - 10, frame.bottom() + metrics.height() + 2),
-                         FormatValueUnit(u, LengthFamily, rectUnit(), 0, SignificantDecimals(0, step), false));
+        painter.drawText(QPointF(x - 10, frame.bottom() + metrics.height() + 2), PlanViewTickLabel(u, step, rectUnit()));
         if (ShowGrid->isChecked()) {
             painter.setPen(Qt::lightGray);
             painter.drawLine(QPointF(x, frame.top()), QPointF(x, frame.bottom()));
@@ -1382,7 +1395,7 @@ void TRectificationForm::RedrawView()
     for (double v : PlanViewTicks(plot_.MinV, plot_.MaxV, step)) {
         const double y = mapping_.ToView(plot_.MinU, v).y();
         painter.drawLine(QPointF(frame.left() - 4, y), QPointF(frame.left(), y));
-        const QString label = FormatValueUnit(v, LengthFamily, rectUnit(), 0, SignificantDecimals(0, step), false);
+        const QString label = PlanViewTickLabel(v, step, rectUnit());
         painter.drawText(QPointF(frame.left() - 6 - metrics.horizontalAdvance(label), y + metrics.ascent() / 2.0), label);
         if (ShowGrid->isChecked()) {
             painter.setPen(Qt::lightGray);
@@ -1565,16 +1578,12 @@ void TRectificationForm::Create()
         return;
     }
     const bool mosaic = FunctionSettings.RectificationOptions.RectificationMode == 1;
-    TMessageForm& ask = MessageForm();
-    ask.ButtonMode = 4;
-    ask.LabelMessage->setText(QStringLiteral("Create image mosaic?\rNew image size: ") + QString::number(area.Width)
-                              + QStringLiteral("x") + QString::number(area.Height) + QStringLiteral(" px"));
-    ask.LabelValue1->setText(QStringLiteral("File name"));
-    ask.EditValue1->setText(RectifiedImageName(mosaic, current_ ? current_->ImageNumber : 0, host_.NewImageCounter()));
-    ask.LabelValue2->setText(QString());
-    if (RunModal(ask) != mrYes)
+    QString name = RectifiedImageName(mosaic, current_ ? current_->ImageNumber : 0, host_.NewImageCounter());
+    if (AskSingleValue(QStringLiteral("Create image mosaic?\nNew image size: ") + QString::number(area.Width)
+                           + QStringLiteral("x") + QString::number(area.Height) + QStringLiteral(" px"),
+                       QStringLiteral("File name"), name, 4) != mrYes)
         return;
-    const QString name = ask.EditValue1->text().trimmed();
+    name = name.trimmed();
     if (name.isEmpty())
         return;
 

@@ -24,6 +24,7 @@ class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
+class QScrollArea;
 class QTableWidget;
 class QTimer;
 class QToolButton;
@@ -205,6 +206,7 @@ private:
     QTimer* previewTimer_ = nullptr;
     int previewRuns_ = 0;
     bool filling_ = false;
+    QScrollArea* leftScroll_ = nullptr;  // the left column
     bool shown_ = false;
 };
 

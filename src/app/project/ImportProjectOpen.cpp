@@ -194,13 +194,8 @@ int TProjectLifecycle::openForeignProject(const QString& fileName, int type)
     // Common end.
     CurrentProject->Directory = info.absolutePath() + QLatin1Char('/');
     ReportFolder = CurrentProject->Directory;
-    switch (status) {
-    case ProjectImageCameraUnread: showError(QStringLiteral("Camera file could not be loaded")); break;
-    case ProjectImageCoordinatesUnread: showError(QStringLiteral("Image coordinate file could not be loaded")); break;
-    case ProjectImageFileMissing: showError(QStringLiteral("Image file could not be loaded")); break;
-    case ProjectImageSizeDiffers: showError(QStringLiteral("Bitmap size is not equal to sensor size")); break;
-    default: break;
-    }
+    for (const QString& message : LoadStatusMessages(status))
+        showError(message);
     if (status == 0 && !CurrentProject->FileName.isEmpty())
         host_.AddToHistory(CurrentProject->FileName);
     selectOpenedData();

@@ -21,8 +21,6 @@
 #include <memory>
 
 namespace {
-const QString builtInPromptKey = QStringLiteral("tandem14");
-QString promptKey = builtInPromptKey;
 
 double currentTime()
 {
@@ -111,21 +109,6 @@ bool IsTypingKey(int key)
     default:
         return true;
     }
-}
-
-QString PasswordPromptKey()
-{
-    return promptKey;
-}
-
-void SetPasswordPromptKey(const QString& key)
-{
-    promptKey = key;
-}
-
-bool IsPromptPasswordValid(const QString& entry)
-{
-    return entry == promptKey;
 }
 
 // ---- Registration ------------------------------------------------------------------------------
@@ -245,54 +228,11 @@ void TRegistrationForm::Edit1KeyUp()
     ShowLoginState();
 }
 
-// ---- Password prompt ---------------------------------------------------------------------------
-
-TPasswordForm::TPasswordForm(QWidget* parent) : QDialog(parent)
-{
-    setWindowTitle(QStringLiteral("Login"));
-    Label1 = new QLabel(QStringLiteral("Passwort"), this);
-    Edit1 = new QLineEdit(this);
-    Edit1->setEchoMode(QLineEdit::Password);
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
-    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
-    BitBtn1->setDefault(true);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(mrCancel); });
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addWidget(Edit1);
-    layout->addLayout(buttons);
-}
-
-TPasswordForm::~TPasswordForm() = default;
-
-void TPasswordForm::BitBtn1Click()
-{
-    if (IsPromptPasswordValid(Edit1->text())) {
-        done(mrOK);
-        return;
-    }
-    Edit1->clear();
-}
-
-void TPasswordForm::showEvent(QShowEvent* event)
-{
-    if (parentWidget())
-        move(parentWidget()->geometry().center() - rect().center());
-    Edit1->setFocus();
-    QDialog::showEvent(event);
-}
-
 // ---- Kept instances ----------------------------------------------------------------------------
 
 namespace {
 struct SignInKeptForms {
     std::unique_ptr<TRegistrationForm> registration;
-    std::unique_ptr<TPasswordForm> password;
 };
 SignInKeptForms& signInKeptForms()
 {
@@ -306,16 +246,9 @@ TRegistrationForm& RegistrationForm()
     return KeptForm(signInKeptForms().registration, ResetSignInForms);
 }
 
-TPasswordForm& PasswordForm()
-{
-    return KeptForm(signInKeptForms().password, ResetSignInForms);
-}
-
 void ResetSignInForms()
 {
     signInKeptForms().registration.reset();
-    signInKeptForms().password.reset();
-    promptKey = builtInPromptKey;
 }
 
 bool SignIn()

@@ -1,6 +1,6 @@
 #pragma once
 // The student sign-in: last name, first name and registration number checked against the stored
-// identity (CurrentUser), and the password prompt.
+// identity (CurrentUser).
 
 #include <QDialog>
 #include <QString>
@@ -34,11 +34,6 @@ bool HasSignedInBefore(const UserParameters& user);
 // reaches the edit after the sign-in.
 bool IsTypingKey(int key);
 
-// The password of the prompt; a setting (never shown or logged) with a built-in default.
-QString PasswordPromptKey();
-void SetPasswordPromptKey(const QString& key);
-// Exact comparison, letter case counting.
-bool IsPromptPasswordValid(const QString& entry);
 
 // ---- Forms -------------------------------------------------------------------------------------
 
@@ -79,27 +74,9 @@ private:
     bool signedIn_ = false;  // this showing ended in a sign-in: later key releases are not typing
 };
 
-class TPasswordForm : public QDialog {
-    Q_OBJECT
-public:
-    explicit TPasswordForm(QWidget* parent = nullptr);
-    ~TPasswordForm() override;
-
-    QLabel* Label1 = nullptr;
-    QLineEdit* Edit1 = nullptr;  // shows "*" for every character
-    QPushButton* BitBtn1 = nullptr;  // OK
-    QPushButton* BitBtn2 = nullptr;  // Cancel
-
-    void BitBtn1Click();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-};
-
 // The instances kept for the whole run (made on first use).
 TRegistrationForm& RegistrationForm();
-TPasswordForm& PasswordForm();
-// Destroys the kept forms and restores the built-in password (tests).
+// Destroys the kept forms (tests).
 void ResetSignInForms();
 
 // The main window's sign-in: when nobody has signed in during this run, the registration dialog

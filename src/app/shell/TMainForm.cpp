@@ -415,7 +415,10 @@ void TMainForm::createFrames()
         if (frame->findChild<QWidget*>(QStringLiteral("spCloseFrame")))
             dock->setTitleBarWidget(new QWidget(dock));
         addDockWidget(slot.Dock == FrameDock::Right ? Qt::RightDockWidgetArea : Qt::BottomDockWidgetArea, dock);
-        connect(dock, &QDockWidget::visibilityChanged, this, [this] { ComputeImageWindowSize(); });
+        connect(dock, &QDockWidget::visibilityChanged, this, [this] {
+            ComputeImageWindowSize();
+            refreshSwitchStates();
+        });
         frame->InitFrame();
         frame->Tag = slot.Tag;
         dock->hide();
@@ -581,11 +584,49 @@ void TMainForm::RefreshViews()
                               QFileInfo(CurrentImage->ImageFile).fileName());
     else
         ShowStatusText(1, QStringLiteral("No image"));
+    refreshSwitchStates();
     // The information frames that show the current state follow it while they are visible.
     for (const char* name : {"Frame3DGraphics", "FramePoints", "FrameImageInfo", "FrameObjectInfo", "FrameResiduals"})
         if (TFrame* frame = Frame(QLatin1String(name)))
             if (QDockWidget* dock = DockOf(frame); dock && !dock->isHidden())
                 frame->RefreshView();
+}
+
+void TMainForm::refreshSwitchStates()
+{
+    // The last project's button names it.
+    if (QAction* loadLast = Command(QStringLiteral("tbLoadLast"))) {
+        loadLast->setToolTip(history_.Count() > 0 ? history_.Caption(0) : EnglishCaption(QStringLiteral("tbLoadLast")));
+    }
+    // Buttons and Windows items show what is on, however it was switched (a frame's own close too).
+    auto shown = [this](const char* name) {
+        const TFrame* frame = Frame(QLatin1String(name));
+        const QDockWidget* dock = frame ? DockOf(frame) : nullptr;
+        return dock && !dock->isHidden();
+    };
+    const QDialog* overview = dialogs_.value(QStringLiteral("TOverviewForm"));
+    const bool overviewShown = overview && overview->isVisible();
+    const std::pair<const char*, bool> states[] = {
+        {"tbShowXYCoords", shown("FrameCoord1")},
+        {"sbShowImagePoints", LayoutSettings.ImagePoint.Show != 0},
+        {"sbShowObjectPoints", LayoutSettings.ObjectPoint.Show != 0},
+        {"tbShowPointNumbers", LayoutSettings.ObjectPoint.ShowLabels != 0 || LayoutSettings.ImagePoint.ShowLabels != 0},
+        {"tbContrastSlider", shown("FrameContrast")},
+        {"tbFramePoints", shown("FramePoints")},
+        {"FrameKoordinaten1", shown("FrameCoord1")},
+        {"FramePunktkoordinaten1", shown("FramePoints")},
+        {"FrameGrafikFenster1", shown("Frame3DGraphics")},
+        {"FrameBildeigenschaften1", shown("FrameImageInfo")},
+        {"FrameObjekteigenschaften1", shown("FrameObjectInfo")},
+        {"FensterSchalterleiste1", buttonToolBar_ && !buttonToolBar_->isHidden()},
+        {"FensterUebersichtsbilder1", overviewShown},
+        {"tbOverviewWindow", overviewShown},
+    };
+    for (const auto& [name, on] : states)
+        if (QAction* action = Command(QLatin1String(name))) {
+            action->setCheckable(true);
+            action->setChecked(on);
+        }
 }
 
 void TMainForm::ShowStatusText(int panel, const QString& text)

@@ -183,6 +183,17 @@ public:
     // The frame and dialog commands of the table, run by their item's name; false when the name has
     // no table entry.
     bool RunTableCommand(const QString& item);
+    // The frame or dialog of the item's table row; empty when it has none.
+    static QString TableRowTarget(const QString& item);
+    // How the command table serves an item: its own handler, a frame or dialog row of the table, or
+    // a frame toggle; None when nothing would run. Requires: what must be registered for it to show;
+    // Row: what its table row opens.
+    struct TCommandService {
+        enum { None, Handler, TableRow, FrameToggle } Kind = None;
+        QString Requires;
+        QString Row;
+    };
+    static TCommandService CommandServiceOf(const QString& name);
     void InnereOrientierung1Click();
     void MessenBildmassstab1Click();
     void ObjektePolygone1Click();
@@ -460,6 +471,8 @@ private:
 
     void createCommands();
     void createFrames();
+    // Down and check states of the switches and Windows items, and the last project's hint.
+    void refreshSwitchStates();
     void refreshHistoryItems();
     void handleCommand(const TCommandBinding& command);
     bool commandAvailable(const TCommandBinding& command) const;

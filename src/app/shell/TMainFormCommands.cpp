@@ -114,6 +114,7 @@ const TDialogRow dialogRows[] = {
     {"SimulationVorwaertsschnitt1", "TSimuIntersectForm", -1, false, false, RefreshProjectTree},
     {"SimulationRueckwaertsschnitt1", "TSimuResectForm", -1, false, false, RefreshNothing},
     {"Simulation6DOF1", "TSimu6dofForm", -1, false, false, RefreshNothing},
+    {"Simulation3DTransformation1", "TPhoto3DtransForm1", -1, false, true, RefreshNothing, true},
     {"SimulationEllipsen1", "TSimuEllipseForm", -1, true, true, RefreshObjectTree | RefreshImageTree},
     {"SimulationBilder1", "TSimuRealImagesForm", -1, false, true, RefreshImageTree},
     {"ProzesseStapelverarbeitung1", "TBatchProcessForm", -1, false, false, RefreshNothing},
@@ -129,6 +130,15 @@ const Row* findRow(const Row (&rows)[N], const QString& item)
 }
 
 }  // namespace
+
+QString TMainForm::TableRowTarget(const QString& item)
+{
+    if (const TFrameRow* row = findRow(frameRows, item))
+        return QLatin1String(row->Frame);
+    if (const TDialogRow* row = findRow(dialogRows, item))
+        return QLatin1String(row->Dialog);
+    return {};
+}
 
 bool TMainForm::RunTableCommand(const QString& item)
 {

@@ -13,6 +13,7 @@
 #include "ImageRecord.h"
 #include "ImportCommandSteps.h"
 #include "ImportFileFilters.h"
+#include "ImportSettingsForm.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "ObjectExportSelection.h"
@@ -292,13 +293,11 @@ void TMainForm::ImportObjektelemente1Click()
     if (RunModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         const QStringList files = dialog.selectedFiles();
         const int index = std::max(1, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1);
-        QDialog* options = Dialog(QStringLiteral("TImportForm"));
-        if (options) {
-            options->setProperty("FormatName", filters.value(index - 1));
-            options->setProperty("FileName", files.first());
-        }
-        if (!options || RunModal(*options) == QDialog::Accepted) {
-            const bool transform = options && options->property("ApplyTransformation").toBool();
+        TImportForm options(this);
+        options.FormatName = filters.value(index - 1);
+        options.FileName = files.first();
+        if (RunModal(options) == QDialog::Accepted) {
+            const bool transform = options.SaveTransformation;
             ShowWaitMessage(QStringLiteral("Process running: \rImporting data"));
             const ObjectImportResult result = ImportObjectFiles(files, index, transform, this);
             HideWaitMessage();
@@ -329,15 +328,13 @@ void TMainForm::ImportPunktwolke1Click()
                                  QStringLiteral("AICON (*.obc)"), QStringLiteral("STL (*.stl)"),
                                  QStringLiteral("Individual format (*.*)")};
     if (ChooseImportFile(filters, 1, CurrentObject->BodyFile, file, index)) {
-        // The import dialog asks first (format, file, whether to transform).
-        QDialog* options = Dialog(QStringLiteral("TImportForm"));
-        if (options) {
-            options->setProperty("FormatName", filters.value(index - 1));
-            options->setProperty("FileName", file);
-        }
-        if (!options || RunModal(*options) == QDialog::Accepted) {
+        // The import settings first: preview, separators, unit, scale, offsets, whether to keep them.
+        TImportForm options(this);
+        options.FormatName = filters.value(index - 1);
+        options.FileName = file;
+        if (RunModal(options) == QDialog::Accepted) {
             TBodyRecord* body = CurrentObject;
-            if (options && options->property("ApplyTransformation").toBool())
+            if (options.SaveTransformation)
                 TakeImportTransformation(*body);
             ShowWaitMessage(QStringLiteral("Process running: \rImporting data"));
             const int status = ImportPointCloudEntry(file, index, body, this);

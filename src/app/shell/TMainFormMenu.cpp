@@ -151,6 +151,7 @@ const TCommandBinding commandBindings[] = {
     {"SimulationVorwaertsschnitt1", nullptr, "TSimuIntersectForm"},
     {"SimulationRueckwaertsschnitt1", nullptr, "TSimuResectForm"},
     {"Simulation6DOF1", nullptr, "TSimu6dofForm"},
+    {"Simulation3DTransformation1", nullptr, "TPhoto3DtransForm1"},
     {"SimulationEllipsen1", nullptr, "TSimuEllipseForm"},
     {"SimulationBilder1", nullptr, "TSimuRealImagesForm"},
     {"ProzesseStapelverarbeitung1", nullptr, "TBatchProcessForm"},
@@ -436,6 +437,23 @@ void TMainForm::handleCommand(const TCommandBinding& command)
         FrameToggleShown(QLatin1String(command.Requires));
     }
     RefreshViews();
+}
+
+TMainForm::TCommandService TMainForm::CommandServiceOf(const QString& name)
+{
+    TCommandService service;
+    const TCommandBinding* binding = findBinding(name);
+    if (!binding)
+        return service;
+    service.Requires = binding->Requires ? QLatin1String(binding->Requires) : QString();
+    service.Row = TableRowTarget(name);
+    if (binding->Handler)
+        service.Kind = TCommandService::Handler;
+    else if (!service.Row.isEmpty())
+        service.Kind = TCommandService::TableRow;
+    else if (FrameSlotIndex(service.Requires) >= 0)
+        service.Kind = TCommandService::FrameToggle;
+    return service;
 }
 
 bool TMainForm::commandAvailable(const TCommandBinding& command) const
