@@ -284,7 +284,7 @@ TEST(PointOrder, ArrayFollowsTheRowsAndSkipsRowsThatAreNoNumbers)
 
 // ---- Manual, documents and web -----------------------------------------------------------------
 
-TEST(Manual, DestinationsAndArguments)
+TEST(Manual, KeywordsNameTheirDestinations)
 {
     struct Case {
         const char* keyword;
@@ -292,13 +292,33 @@ TEST(Manual, DestinationsAndArguments)
     } cases[] = {{"7", "Fehler_7"}, {"", ""}, {"#Intro", "Intro"}, {"Fenster_Residuen", "Fenster_Residuen"}};
     for (const Case& c : cases)
         EXPECT_EQ(ManualDestination(QString::fromLatin1(c.keyword)), QString::fromLatin1(c.destination)) << c.keyword;
+}
 
-    const QStringList withKeyword = ManualArguments(QStringLiteral("7"), QStringLiteral("/a b/m.pdf"));
-    ASSERT_EQ(withKeyword.size(), 3);
-    EXPECT_EQ(withKeyword[0], QStringLiteral("/A"));
-    EXPECT_TRUE(withKeyword[1].endsWith(QStringLiteral("&nameddest=Fehler_7")));
-    EXPECT_EQ(withKeyword[2], QStringLiteral("/a b/m.pdf"));
-    EXPECT_FALSE(ManualArguments(QString(), QStringLiteral("m.pdf"))[1].contains(QStringLiteral("nameddest")));
+TEST(Manual, EachReaderIsStartedAtTheDestinationInItsOwnForm)
+{
+    const QString document = QStringLiteral("/a b/Tevomanual.pdf");
+    struct Case {
+        const char* reader;
+        const char* keyword;
+        QStringList arguments;
+    } cases[] = {
+        {"/usr/bin/evince", "7", {"--named-dest=Fehler_7", document}},
+        {"/usr/bin/atril", "Fenster_Residuen", {"--named-dest=Fenster_Residuen", document}},
+        {"/usr/bin/xreader", "", {document}},
+        {"/usr/bin/okular", "#Intro", {document + "#Intro"}},
+        {"/usr/bin/okular", "", {document}},
+        {"/usr/bin/firefox-esr", "7", {"file:///a%20b/Tevomanual.pdf#nameddest=Fehler_7"}},
+        {"/usr/bin/chromium", "", {"file:///a%20b/Tevomanual.pdf"}},
+        {"/opt/Adobe/bin/acroread", "7",
+         {"/A", "pagemode=bookmarks&toolbar=1&statusbar=1&zoom=100&nameddest=Fehler_7", document}},
+        {"C:/Adobe/AcroRd32.exe", "", {"/A", "pagemode=bookmarks&toolbar=1&statusbar=1&zoom=100", document}},
+        // Readers that take no destination still open the manual.
+        {"/usr/bin/xdg-open", "Schalterleisten", {document}},
+        {"/usr/bin/zathura", "7", {document}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ManualArguments(QString::fromLatin1(c.reader), QString::fromLatin1(c.keyword), document), c.arguments)
+            << c.reader << " " << c.keyword;
 }
 
 TEST_F(UiHelpersTest, ManualWithoutLanguageTagIsOpenedFromAFolderWithABlank)
@@ -306,15 +326,14 @@ TEST_F(UiHelpersTest, ManualWithoutLanguageTagIsOpenedFromAFolderWithABlank)
     TempFolder temp;
     QDir().mkpath(temp.file(QStringLiteral("help files")));
     temp.write(QStringLiteral("help files/Tevomanual.pdf"), "%PDF");
-    temp.write(QStringLiteral("reader"), "#!/bin/sh\n");
-    ApplicationSettings.PDFreader = temp.file(QStringLiteral("reader"));
+    temp.write(QStringLiteral("evince"), "#!/bin/sh\n");
+    ApplicationSettings.PDFreader = temp.file(QStringLiteral("evince"));
     const QStringList folders{temp.file(QStringLiteral("elsewhere")), temp.file(QStringLiteral("help files"))};
 
     OpenManualAtIn(QStringLiteral("Tevomanual.EN.pdf"), QStringLiteral("7"), folders);
     ASSERT_EQ(started.size(), 1);
-    EXPECT_EQ(started[0].first(), ApplicationSettings.PDFreader);
-    EXPECT_TRUE(started[0][2].endsWith(QStringLiteral("&nameddest=Fehler_7")));
-    EXPECT_EQ(started[0].last(), temp.file(QStringLiteral("help files/Tevomanual.pdf")));
+    EXPECT_EQ(started[0], QStringList({ApplicationSettings.PDFreader, QStringLiteral("--named-dest=Fehler_7"),
+                                       temp.file(QStringLiteral("help files/Tevomanual.pdf"))}));
 }
 
 TEST_F(UiHelpersTest, ManualAndDocumentFailuresAreReportedAndStartNothing)

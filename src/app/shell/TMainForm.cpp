@@ -62,6 +62,7 @@
 #include "StringUnit.h"
 #include "TextFiles.h"
 #include "TZoomForm1.h"
+#include "UiHelpers.h"
 #include "UserSettings.h"
 
 namespace {
@@ -695,6 +696,12 @@ void TMainForm::SetAutoSaveTimer(bool enabled, int intervalMs)
         timer1_->start();
     else
         timer1_->stop();
+}
+
+void TMainForm::OpenManualAt(const QString& manualFile, const QString& topic)
+{
+    // The services' default does nothing; the shared helper finds the manual and starts the reader.
+    ::OpenManualAt(manualFile, topic);
 }
 
 // ---- Project life cycle -------------------------------------------------------------------------

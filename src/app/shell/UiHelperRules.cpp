@@ -105,13 +105,70 @@ QString ManualDestination(const QString& keyword)
     return QString(keyword).remove(QLatin1Char('#'));
 }
 
-QStringList ManualArguments(const QString& keyword, const QString& document)
+namespace {
+
+enum class ManualReaderKind { DocumentOnly, NamedDestOption, Fragment, Browser, Acrobat };
+
+ManualReaderKind manualReaderKind(const QString& reader)
 {
-    QString parameters = QStringLiteral("pagemode=bookmarks&toolbar=1&statusbar=1&zoom=100");
+    // By the program's own name: "/usr/bin/evince", "C:/.../AcroRd32.exe".
+    QString name = QFileInfo(reader).fileName().toLower();
+    if (name.endsWith(QLatin1String(".exe")))
+        name.chop(4);
+    static const std::pair<const char*, ManualReaderKind> kinds[] = {
+        {"evince", ManualReaderKind::NamedDestOption},
+        {"atril", ManualReaderKind::NamedDestOption},
+        {"xreader", ManualReaderKind::NamedDestOption},
+        {"okular", ManualReaderKind::Fragment},
+        {"firefox", ManualReaderKind::Browser},
+        {"firefox-esr", ManualReaderKind::Browser},
+        {"chromium", ManualReaderKind::Browser},
+        {"chromium-browser", ManualReaderKind::Browser},
+        {"google-chrome", ManualReaderKind::Browser},
+        {"google-chrome-stable", ManualReaderKind::Browser},
+        {"microsoft-edge", ManualReaderKind::Browser},
+        {"msedge", ManualReaderKind::Browser},
+        {"acroread", ManualReaderKind::Acrobat},
+        {"acrord32", ManualReaderKind::Acrobat},
+        {"acrobat", ManualReaderKind::Acrobat},
+    };
+    for (const auto& [known, kind] : kinds)
+        if (name == QLatin1String(known))
+            return kind;
+    return ManualReaderKind::DocumentOnly;
+}
+
+}  // namespace
+
+QStringList ManualArguments(const QString& reader, const QString& keyword, const QString& document)
+{
     const QString destination = ManualDestination(keyword);
-    if (!destination.isEmpty())
-        parameters += QStringLiteral("&nameddest=") + destination;
-    return {QStringLiteral("/A"), parameters, document};
+    switch (manualReaderKind(reader)) {
+    case ManualReaderKind::NamedDestOption:
+        if (destination.isEmpty())
+            return {document};
+        return {QStringLiteral("--named-dest=") + destination, document};
+    case ManualReaderKind::Fragment:
+        // okular takes what follows the last "#" of a path that does not exist as the destination.
+        if (destination.isEmpty())
+            return {document};
+        return {document + QLatin1Char('#') + destination};
+    case ManualReaderKind::Browser: {
+        QUrl url = QUrl::fromLocalFile(QFileInfo(document).absoluteFilePath());
+        if (!destination.isEmpty())
+            url.setFragment(QStringLiteral("nameddest=") + destination);
+        return {url.toString(QUrl::FullyEncoded)};
+    }
+    case ManualReaderKind::Acrobat: {
+        QString parameters = QStringLiteral("pagemode=bookmarks&toolbar=1&statusbar=1&zoom=100");
+        if (!destination.isEmpty())
+            parameters += QStringLiteral("&nameddest=") + destination;
+        return {QStringLiteral("/A"), parameters, document};
+    }
+    case ManualReaderKind::DocumentOnly:
+        break;
+    }
+    return {document};
 }
 
 QString LocateManualFile(const QString& fileName, const QStringList& folders, QString* missingPath)

@@ -60,9 +60,11 @@ void ReorderPointsByRows(const QStringList& rowCaptions, std::vector<Point>& poi
 // The named destination of a help keyword: empty stays empty, "#name" names "name", a whole
 // number n names "Fehler_n", any other keyword itself.
 QString ManualDestination(const QString& keyword);
-// The reader's arguments: the open parameters ("&nameddest=" + destination when there is one),
-// then the document as an argument of its own.
-QStringList ManualArguments(const QString& keyword, const QString& document);
+// The arguments that open the document in that reader at the keyword's destination, in the form
+// the reader understands: "--named-dest=" for evince and its forks, "document#destination" for
+// okular, a file address with "#nameddest=" for web browsers, the "/A" open parameters for
+// Acrobat; any other reader (xdg-open and the like) gets the document alone.
+QStringList ManualArguments(const QString& reader, const QString& keyword, const QString& document);
 // The first folder holding the file, or else the file without its first ".EN"; empty when neither
 // exists. missingPath names where the file was expected.
 QString LocateManualFile(const QString& fileName, const QStringList& folders, QString* missingPath = nullptr);

@@ -461,7 +461,7 @@ void OpenManualAtIn(const QString& file, const QString& keyword, const QStringLi
     const QString document = LocateManualFile(pdfName, folders);
     if (document.isEmpty())
         return;
-    ShellOpen(ApplicationSettings.PDFreader, ManualArguments(keyword, document));
+    ShellOpen(ApplicationSettings.PDFreader, ManualArguments(ApplicationSettings.PDFreader, keyword, document));
 }
 
 void OpenManualAt(const QString& file, const QString& keyword)

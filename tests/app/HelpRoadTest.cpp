@@ -1,0 +1,159 @@
+// The help side on the real main window: Help > Instruction manual and Error messages, a frame's "?"
+// button, the quick-help frame's manual button and a message box's Help button all reach the reader
+// with the manual and its destination; a missing reader or manual is told, never silently dropped.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "AppTestSupport.h"
+#include "FrameRegistry.h"
+#include "MessageForms.h"
+#include "ModalRun.h"
+#include "Settings.h"
+#include "TFrameQuickHelp.h"
+#include "TMainForm.h"
+#include "UiHelpers.h"
+
+namespace {
+
+class HelpRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The installed data folder is where an installed program finds its manual.
+        oldDataDirs_ = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(temp_.file(QStringLiteral("share"))));
+        SetProgramStarter([this](const QString& program, const QStringList& arguments) {
+            started << (QStringList{program} + arguments);
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        SetProgramStarter({});
+        qputenv("XDG_DATA_DIRS", oldDataDirs_);
+    }
+
+    // The manual in the first resource folder, which must be this test's data folder.
+    QString installManual()
+    {
+        const QString folder = ResourceFolders().value(0);
+        EXPECT_TRUE(folder.startsWith(temp_.path())) << folder.toStdString();
+        QDir().mkpath(folder);
+        const QString manual = QDir(folder).filePath(ApplicationSettings.ManualFile);
+        QFile file(manual);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write("%PDF-1.4\n") > 0);
+        return manual;
+    }
+    // A program named like a common reader, so that its destination form is the one it reads.
+    QString installReader(const QString& name)
+    {
+        temp_.write(name, "#!/bin/sh\n");
+        return temp_.file(name);
+    }
+    // Clicks a message box's Help button, then closes the box as by its OK button.
+    static DialogScript::Answer pressHelpThenOK()
+    {
+        return [](QDialog& dialog) {
+            for (QPushButton* button : dialog.findChildren<QPushButton*>())
+                if (button->text().remove(QLatin1Char('&')) == QLatin1String("Help"))
+                    button->click();
+            dialog.done(mrOK);
+        };
+    }
+
+    AppEnvironment environment_;
+    TempFolder temp_;
+    QByteArray oldDataDirs_;
+    QList<QStringList> started;
+};
+
+}  // namespace
+
+TEST_F(HelpRoad, ManualOpensAtTheDestinationFromMenuFrameQuickHelpAndMessageBox)
+{
+    DialogScript dialogs;
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    const QString manual = installManual();
+    ApplicationSettings.PDFreader = installReader(QStringLiteral("evince"));
+    form.UpdateMenuState();
+
+    QAction* instructions = form.Command(QStringLiteral("Handbuch1"));
+    QAction* errors = form.Command(QStringLiteral("Fehlermeldungen1"));
+    ASSERT_TRUE(instructions && instructions->isEnabled());
+    ASSERT_TRUE(errors && errors->isEnabled());
+    instructions->trigger();
+    errors->trigger();
+
+    TFrame* residuals = form.Frame(QStringLiteral("FrameResiduals"));
+    ASSERT_TRUE(residuals);
+    auto* frameHelp = residuals->findChild<QToolButton*>(QStringLiteral("spFrameHelp"));
+    ASSERT_TRUE(frameHelp);
+    frameHelp->click();
+
+    auto* quickHelp = dynamic_cast<TFrameHelp*>(form.Frame(QStringLiteral("FrameHelp")));
+    ASSERT_TRUE(quickHelp && quickHelp->Button1);
+    QAction* helpWindow = form.Command(QStringLiteral("Hilfefenster1"));
+    ASSERT_TRUE(helpWindow);
+    helpWindow->trigger();
+    ASSERT_TRUE(quickHelp->Button1->isEnabled());
+    quickHelp->Button1->click();
+
+    dialogs.Then(pressHelpThenOK());
+    ShowMessageBox(QStringLiteral("Error 1004"), MessageKind::Error,
+                   ButtonSet({MessageButton::OK, MessageButton::Help}), 1004);
+
+    const QString reader = ApplicationSettings.PDFreader;
+    const QList<QStringList> expected{
+        {reader, manual},
+        {reader, QStringLiteral("--named-dest=Hilfe_Fehlermeldungen"), manual},
+        {reader, QStringLiteral("--named-dest=Fenster_Residuen"), manual},
+        {reader, QStringLiteral("--named-dest=Hilfe"), manual},
+        {reader, QStringLiteral("--named-dest=Fehler_1004"), manual},
+    };
+    EXPECT_EQ(started, expected);
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Error 1004")});
+}
+
+TEST_F(HelpRoad, MissingReaderOrManualIsTold)
+{
+    DialogScript dialogs;
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+
+    // No reader: the menu items are off, and the other help buttons say why nothing opens.
+    installManual();
+    ApplicationSettings.PDFreader = temp_.file(QStringLiteral("no reader"));
+    form.UpdateMenuState();
+    ASSERT_TRUE(form.Command(QStringLiteral("Handbuch1")));
+    EXPECT_FALSE(form.Command(QStringLiteral("Handbuch1"))->isEnabled());
+    TFrame* residuals = form.Frame(QStringLiteral("FrameResiduals"));
+    ASSERT_TRUE(residuals);
+    auto* frameHelp = residuals->findChild<QToolButton*>(QStringLiteral("spFrameHelp"));
+    ASSERT_TRUE(frameHelp);
+    dialogs.Press(mrOK);
+    frameHelp->click();
+    dialogs.Then(pressHelpThenOK()).Press(mrOK);
+    ShowMessageBox(QStringLiteral("Error 7"), MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}),
+                   7);
+    const QString noReader = QStringLiteral("No program found for displaying help file");
+    EXPECT_EQ(dialogs.shown, QStringList({noReader, QStringLiteral("Error 7"), noReader}));
+
+    // A reader but no manual: Help > Instruction manual names the file it looked for.
+    QFile::remove(QDir(ResourceFolders().value(0)).filePath(ApplicationSettings.ManualFile));
+    ApplicationSettings.PDFreader = installReader(QStringLiteral("okular"));
+    form.UpdateMenuState();
+    QAction* instructions = form.Command(QStringLiteral("Handbuch1"));
+    ASSERT_TRUE(instructions && instructions->isEnabled());
+    dialogs.shown.clear();
+    dialogs.Press(mrOK);
+    instructions->trigger();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].startsWith(QStringLiteral("Help file not found"))) << dialogs.shown[0].toStdString();
+    EXPECT_TRUE(dialogs.shown[0].contains(QStringLiteral("Tevomanual.pdf"))) << dialogs.shown[0].toStdString();
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_EQ(dialogs.pending(), 0);
+}
