@@ -7,12 +7,15 @@
 #include <QAction>
 #include <QDir>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include "AppTestSupport.h"
 #include "FrameRegistry.h"
+#include "InfoFrames.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
+#include "PanelFrames.h"
 #include "Settings.h"
 #include "TFrameQuickHelp.h"
 #include "TMainForm.h"
@@ -24,6 +27,8 @@ class HelpRoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        RegisterInfoFrames();
+        RegisterPanelFrames();
         // The installed data folder is where an installed program finds its manual.
         oldDataDirs_ = qgetenv("XDG_DATA_DIRS");
         qputenv("XDG_DATA_DIRS", QFile::encodeName(temp_.file(QStringLiteral("share"))));
@@ -48,6 +53,15 @@ protected:
         QFile file(manual);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write("%PDF-1.4\n") > 0);
         return manual;
+    }
+    // The window shown (signed in), so that its frames exist.
+    static void showSignedIn(TMainForm& form, DialogScript& dialogs)
+    {
+        dialogs.SignIn();
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_EQ(dialogs.pending(), 0);
+        dialogs.shown.clear();
     }
     // A program named like a common reader, so that its destination form is the one it reads.
     QString installReader(const QString& name)
@@ -78,6 +92,9 @@ TEST_F(HelpRoad, ManualOpensAtTheDestinationFromMenuFrameQuickHelpAndMessageBox)
 {
     DialogScript dialogs;
     TMainForm form(QStringList{QStringLiteral("tevo")});
+    showSignedIn(form, dialogs);
+    if (HasFatalFailure())
+        return;
     const QString manual = installManual();
     ApplicationSettings.PDFreader = installReader(QStringLiteral("evince"));
     form.UpdateMenuState();
@@ -123,6 +140,9 @@ TEST_F(HelpRoad, MissingReaderOrManualIsTold)
 {
     DialogScript dialogs;
     TMainForm form(QStringList{QStringLiteral("tevo")});
+    showSignedIn(form, dialogs);
+    if (HasFatalFailure())
+        return;
 
     // No reader: the menu items are off, and the other help buttons say why nothing opens.
     installManual();
