@@ -55,13 +55,13 @@ protected:
         return manual;
     }
     // The window shown (signed in), so that its frames exist.
-    static void showSignedIn(TMainForm& form, DialogScript& dialogs)
+    static bool showSignedIn(TMainForm& form, DialogScript& dialogs)
     {
         dialogs.SignIn();
         form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        ASSERT_EQ(dialogs.pending(), 0);
+        const bool shown = QTest::qWaitForWindowExposed(&form) && dialogs.pending() == 0;
         dialogs.shown.clear();
+        return shown;
     }
     // A program named like a common reader, so that its destination form is the one it reads.
     QString installReader(const QString& name)
@@ -92,9 +92,7 @@ TEST_F(HelpRoad, ManualOpensAtTheDestinationFromMenuFrameQuickHelpAndMessageBox)
 {
     DialogScript dialogs;
     TMainForm form(QStringList{QStringLiteral("tevo")});
-    showSignedIn(form, dialogs);
-    if (HasFatalFailure())
-        return;
+    ASSERT_TRUE(showSignedIn(form, dialogs));
     const QString manual = installManual();
     ApplicationSettings.PDFreader = installReader(QStringLiteral("evince"));
     form.UpdateMenuState();
@@ -140,9 +138,7 @@ TEST_F(HelpRoad, MissingReaderOrManualIsTold)
 {
     DialogScript dialogs;
     TMainForm form(QStringList{QStringLiteral("tevo")});
-    showSignedIn(form, dialogs);
-    if (HasFatalFailure())
-        return;
+    ASSERT_TRUE(showSignedIn(form, dialogs));
 
     // No reader: the menu items are off, and the other help buttons say why nothing opens.
     installManual();
