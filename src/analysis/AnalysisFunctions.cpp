@@ -213,9 +213,11 @@ void analysisImagePoints(const TAnalysisInput& in, const DiagramRecord& rec, TCh
     if (in.Images.empty())
         return;
     const bool vectors = rec.VectorMode == 1 || rec.VectorMode == 2;
-    TAnalysisSeries& points = analysisAddSeries(r, AnalysisSeriesKind::Points, QStringLiteral("Image coordinates"),
-                                        QStringLiteral("Image coordinates"), rec.PointStyle.Color);
-    analysisStyleSeries(points, rec.PointStyle);
+    // Series are held by index until all are added: adding one may move the others.
+    const std::size_t pointsIndex = r.Series.size();
+    analysisStyleSeries(analysisAddSeries(r, AnalysisSeriesKind::Points, QStringLiteral("Image coordinates"),
+                                          QStringLiteral("Image coordinates"), rec.PointStyle.Color),
+                        rec.PointStyle);
     std::size_t arrowsIndex = 0, bubblesIndex = 0;
     if (vectors) {
         arrowsIndex = r.Series.size();
@@ -228,6 +230,7 @@ void analysisImagePoints(const TAnalysisInput& in, const DiagramRecord& rec, TCh
                                        QStringLiteral("Ellipse"), 0x800080);
         b.ShowSymbols = true;
     }
+    TAnalysisSeries& points = r.Series[pointsIndex];
     std::size_t total = 0;
     for (const TImageRecord* image : in.Images)
         total += std::size_t(analysisActivePointCount(*image));

@@ -1,6 +1,7 @@
 #include "CreateElementsForm.h"
 #include "WidgetTeardown.h"
 
+#include <utility>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -356,8 +357,7 @@ TCreateElementsForm::TCreateElementsForm(TMainServices& host, QWidget* parent)
 TCreateElementsForm::~TCreateElementsForm()
 {
     // The preview panel draws through the viewer: it goes first.
-    delete Panel5;
-    Panel5 = nullptr;
+    delete std::exchange(Panel5, nullptr);
     if (viewer_)
         viewer_->Body = nullptr;
     DisconnectChildrenFrom(this);

@@ -1,6 +1,7 @@
 #include "NewImagesForm.h"
 #include "WidgetTeardown.h"
 
+#include <utility>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -290,8 +291,7 @@ TNewImagesForm::TNewImagesForm(TMainServices& host, QWidget* parent, std::option
 TNewImagesForm::~TNewImagesForm()
 {
     // The preview panel draws through the viewer: it goes first.
-    delete PanelPreview;
-    PanelPreview = nullptr;
+    delete std::exchange(PanelPreview, nullptr);
     previews_.DeleteAll();
     DisconnectChildrenFrom(this);
 }

@@ -17,6 +17,7 @@
 #include "ViewerSurface.h"
 #include "Viewport.h"
 
+#include <utility>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -262,9 +263,9 @@ void TFrame3DGraphics::InitFrame()
 
 void TFrame3DGraphics::FreeViewer()
 {
-    // The panel draws through the viewer: it goes first.
-    delete Panel5;
-    Panel5 = nullptr;
+    // The panel draws through the viewer: it goes first, cleared before the delete because its own
+    // children still send events to this frame's filter while it goes.
+    delete std::exchange(Panel5, nullptr);
     viewer_.reset();
     viewport_.reset();
 }

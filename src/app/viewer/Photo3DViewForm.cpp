@@ -15,6 +15,7 @@
 #include "ViewerActions.h"
 #include "Viewport.h"
 
+#include <utility>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -279,8 +280,7 @@ TPhoto3DViewForm1::~TPhoto3DViewForm1()
     // Focus leaving a scale edit while the children go would run its slot on a half-destroyed form.
     DisconnectChildrenFrom(this);
     // The panel draws through the viewer: it goes first.
-    delete panel_;
-    panel_ = nullptr;
+    delete std::exchange(panel_, nullptr);
 }
 
 TViewport& TPhoto3DViewForm1::CurrentView()
