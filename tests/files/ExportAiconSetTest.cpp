@@ -114,21 +114,7 @@ TEST_F(ExportAiconSetTest, FailureOrKillAtEveryStepLeavesTheWholeOldOrTheWholeNe
                 EXPECT_EQ(ExportAiconProject(set()), tsWriteError);
                 SetSaveFaultHook(nullptr);
             } else {
-                const pid_t child = fork();
-                ASSERT_GE(child, 0);
-                if (child == 0) {
-                    SetSaveFaultHook([&](const char*, const QString&) {
-                        if (calls++ == k)
-                            _exit(9);
-                        return 0;
-                    });
-                    ExportAiconProject(set());
-                    _exit(0);
-                }
-                int status = 0;
-                ASSERT_EQ(waitpid(child, &status, 0), child);
-                ASSERT_TRUE(WIFEXITED(status));
-                EXPECT_EQ(WEXITSTATUS(status), 9);
+                EXPECT_EQ(ExitCodeWhenKilledAtSaveStep(k, [&] { ExportAiconProject(set()); }), 9);
             }
             // Reading the set finishes what a failed or killed export committed.
             std::uint16_t errors = 0;

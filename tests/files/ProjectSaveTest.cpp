@@ -228,21 +228,7 @@ TEST_F(ProjectSaveTest, FailureOrKillAtEveryStepLeavesTheWholeOldOrTheWholeNewPr
                 if (k <= commitStep)
                     EXPECT_EQ(SaveLeftovers(folder.path()), QStringList());
             } else {
-                const pid_t child = fork();
-                ASSERT_GE(child, 0);
-                if (child == 0) {
-                    SetSaveFaultHook([&](const char*, const QString&) {
-                        if (calls++ == k)
-                            _exit(9);
-                        return 0;
-                    });
-                    WriteProjectFile(CurrentProject.get(), path(), false);
-                    _exit(0);
-                }
-                int status = 0;
-                ASSERT_EQ(waitpid(child, &status, 0), child);
-                ASSERT_TRUE(WIFEXITED(status));
-                EXPECT_EQ(WEXITSTATUS(status), 9);
+                EXPECT_EQ(ExitCodeWhenKilledAtSaveStep(k, [&] { WriteProjectFile(CurrentProject.get(), path(), false); }), 9);
             }
             EXPECT_EQ(reopen(), k > commitStep ? generation : old);
             EXPECT_EQ(SaveLeftovers(folder.path()), QStringList());

@@ -1,4 +1,7 @@
 #include "TestSupport.h"
+#include <unistd.h>
+#include <sys/wait.h>
+#include "SaveTransaction.h"
 
 #include "ImageRecord.h"
 #include "ProgramState.h"
@@ -105,4 +108,25 @@ TImageRecord* AddNumberedImage(int number)
     TImageRecord* record = image.get();
     AddImageRecord(ProjectImages, std::move(image), false);
     return record;
+}
+
+int ExitCodeWhenKilledAtSaveStep(size_t k, const std::function<void()>& write)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        size_t calls = 0;
+        SetSaveFaultHook([&](const char*, const QString&) {
+            if (calls++ == k)
+                _exit(9);
+            return 0;
+        });
+        write();
+        _exit(0);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }

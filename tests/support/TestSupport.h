@@ -1,6 +1,8 @@
 #pragma once
 // Shared fixtures and small helpers for the tests.
 #include <QString>
+#include <cstddef>
+#include <functional>
 #include <QTemporaryDir>
 
 class TImageRecord;
@@ -46,3 +48,7 @@ private:
     void (*oldHandler_)(int) = nullptr;
     bool ok_ = false;
 };
+
+// Runs write in a child process that dies with exit code 9 at the k-th step the save fault hook
+// reports, as a killed program would; returns the child's exit code, -1 when it did not exit normally.
+int ExitCodeWhenKilledAtSaveStep(size_t k, const std::function<void()>& write);
