@@ -36,7 +36,7 @@ fi
 
 packages=(build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libqt6opengl6-dev libglu1-mesa-dev
-  libgraphicsmagick++1-dev libqcustomplot-dev libqcustomplot2.1-qt6 libboost-math-dev
+  libgraphicsmagick++1-dev libqcustomplot-dev libqcustomplot2.1-qt6 libboost-math-dev libopencv-dev
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth)
 
 missing=()
