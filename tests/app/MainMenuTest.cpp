@@ -31,6 +31,7 @@
 #include "ProgramWindows.h"
 #include "Settings.h"
 #include "TMainForm.h"
+#include "UiHelpers.h"
 
 namespace {
 
@@ -158,7 +159,10 @@ TEST_F(MainMenuTest, TheThirteenMenusShowOnlyCommandsThatCanRun)
                            "FensterAllevergroessern1", "FensterAlleSchliessen1"}));
     EXPECT_EQ(visibleItems(form.Command(QStringLiteral("Hilfe1"))->menu()),
               (QStringList{"Handbuch1", "Homepage1", "Fehlermeldungen1", "Anmeldung1", "Ueber1"}));
-    EXPECT_FALSE(form.Command(QStringLiteral("Handbuch1"))->isEnabled()) << "no PDF reader known";
+    // The manual items follow whether this machine's desktop names a PDF reader.
+    const bool readerKnown = ProgramExists(ApplicationSettings.PDFreader);
+    for (const char* manualItem : {"Handbuch1", "Fehlermeldungen1"})
+        EXPECT_EQ(form.Command(QLatin1String(manualItem))->isEnabled(), readerKnown) << manualItem;
 
     // Registered, they show; the camera parameters wait for a current camera.
     for (const char* name : {"TCameraNewForm", "TEditCameraForm", "TCameraTableForm", "TCameraBrowserForm", "TOpticsForm",
