@@ -113,6 +113,14 @@ void styleDocument(QTextDocument& doc, QPaintDevice& device, const QSizeF& page)
     doc.setPageSize(page);
 }
 
+// The layout is made lazily, block by block; asking for the last block's place completes it, so that
+// the page count and every later position see the whole document.
+int layOut(QTextDocument& doc)
+{
+    doc.documentLayout()->blockBoundingRect(doc.lastBlock());
+    return doc.pageCount();
+}
+
 // Tables read from Markdown get thin ruled cells and a little room around the text.
 void styleTables(QTextDocument& doc)
 {
@@ -129,6 +137,24 @@ void styleTables(QTextDocument& doc)
         format.setCellSpacing(0);
         format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
         table->setFormat(format);
+    }
+}
+
+// Each chapter starts on a new page; headings get room above them. Margins are in layout pixels.
+void styleHeadings(QTextDocument& doc)
+{
+    bool first = true;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const int level = block.blockFormat().headingLevel();
+        if (level < 1)
+            continue;
+        QTextBlockFormat format = block.blockFormat();
+        if (level == 1 && !first)
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        format.setTopMargin(level == 1 ? 0 : level == 2 ? 36 : 24);
+        format.setBottomMargin(level == 1 ? 30 : 10);
+        QTextCursor(block).setBlockFormat(format);
+        first = false;
     }
 }
 
@@ -350,6 +376,7 @@ int main(int argc, char** argv)
     body.setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
     styleDocument(body, writer, content);
     styleTables(body);
+    styleHeadings(body);
     std::vector<int> anchorPositions(anchors.size(), -1);
     static const QRegularExpression marker(QString(kMarkOpen) + QStringLiteral("(\\d+)") + kMarkClose);
     for (QTextCursor found = body.find(marker, 0); !found.isNull(); found = body.find(marker, found.position())) {
@@ -362,7 +389,7 @@ int main(int argc, char** argv)
     for (size_t i = 0; i < anchors.size(); ++i)
         if (anchorPositions[i] < 0)
             fail(QStringLiteral("the place of the keywords was lost: ") + anchors[i].join(u' '));
-    const int bodyPages = body.pageCount();
+    const int bodyPages = layOut(body);
 
     std::vector<Heading> headings;
     for (QTextBlock block = body.begin(); block.isValid(); block = block.next()) {
@@ -382,6 +409,7 @@ int main(int argc, char** argv)
                                  "manual</p><p style=\"margin-top:30px; font-size:12pt\">%1</p></div>")
                       .arg(version.isEmpty() ? QString() : QStringLiteral("Version ") + version));
     styleDocument(title, writer, content);
+    layOut(title);
 
     QTextDocument contents;
     int contentsPages = 1;
@@ -421,7 +449,7 @@ int main(int argc, char** argv)
             cell.setBlockFormat(right);
             cell.insertText(QString::number(1 + contentsPages + h.Page + 1), chars);
         }
-        if (contents.pageCount() == contentsPages)
+        if (layOut(contents) == contentsPages)
             break;
         contentsPages = contents.pageCount();
     }
