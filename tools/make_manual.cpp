@@ -121,6 +121,36 @@ int layOut(QTextDocument& doc)
     return doc.pageCount();
 }
 
+// A heading left at the foot of a page, its text on the next, moves to the next page too. Moving one
+// shifts the ones after it, so the pass repeats until nothing moves.
+void keepHeadingsWithText(QTextDocument& doc, double pageHeight)
+{
+    for (int pass = 0; pass < 50; ++pass) {
+        layOut(doc);
+        bool moved = false;
+        for (QTextBlock block = doc.begin(); block.isValid() && block.next().isValid(); block = block.next()) {
+            QTextBlockFormat format = block.blockFormat();
+            if (format.headingLevel() < 1 || format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+                continue;
+            const double here = lineTop(doc, block.position());
+            // A table's cells have places of their own; the table's frame tells where it starts.
+            const QTextTable* table = QTextCursor(block.next()).currentTable();
+            // A paragraph pushed over the page's foot keeps its box and moves its lines: the first
+            // line tells where it is read.
+            const double next = table ? doc.documentLayout()->frameBoundingRect(const_cast<QTextTable*>(table)).top()
+                                      : lineTop(doc, block.next().position());
+            if (int(here / pageHeight) == int(next / pageHeight))
+                continue;
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            QTextCursor(block).setBlockFormat(format);
+            moved = true;
+            break;
+        }
+        if (!moved)
+            return;
+    }
+}
+
 // Tables read from Markdown get thin ruled cells and a little room around the text.
 void styleTables(QTextDocument& doc)
 {
@@ -389,6 +419,7 @@ int main(int argc, char** argv)
     for (size_t i = 0; i < anchors.size(); ++i)
         if (anchorPositions[i] < 0)
             fail(QStringLiteral("the place of the keywords was lost: ") + anchors[i].join(u' '));
+    keepHeadingsWithText(body, content.height());
     const int bodyPages = layOut(body);
 
     std::vector<Heading> headings;
