@@ -434,10 +434,10 @@ int main(int argc, char** argv)
 
     // ---- Title page and contents ------------------------------------------------------------------
     QTextDocument title;
-    title.setHtml(QStringLiteral("<div align=\"center\"><p style=\"margin-top:180px\"><span style=\"font-size:40pt; "
+    title.setHtml(QStringLiteral("<div align=\"center\"><p style=\"font-size:120pt\">&nbsp;</p><p><span style=\"font-size:40pt; "
                                  "font-weight:bold\">Tevo</span></p><p style=\"font-size:16pt\">Photogrammetric "
-                                 "calculation and teaching</p><p style=\"margin-top:60px; font-size:22pt\">Instruction "
-                                 "manual</p><p style=\"margin-top:30px; font-size:12pt\">%1</p></div>")
+                                 "calculation and teaching</p><p style=\"margin-top:240px; font-size:22pt\">Instruction "
+                                 "manual</p><p style=\"margin-top:120px; font-size:12pt\">%1</p></div>")
                       .arg(version.isEmpty() ? QString() : QStringLiteral("Version ") + version));
     styleDocument(title, writer, content);
     layOut(title);
