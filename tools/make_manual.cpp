@@ -1,0 +1,537 @@
+// Builds the user manual "Tevomanual.EN.pdf" from the Markdown chapters of docs/manual: the files
+// are read in name order, laid out on A4 with a title page, a table of contents and page numbers,
+// and written with Qt's PDF writer. A line holding only "{#Keyword}" marks names the heading or
+// paragraph below it; every such keyword becomes a named destination of the PDF, so that the
+// program can open the reader at it. Qt's writer keeps no destinations of its own, so they are
+// added, together with an outline of the chapters, as an incremental update of the file.
+//
+//   tevo_make_manual <manual folder> <output.pdf> [version]
+
+#include "OutputFile.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextTable>
+
+#include <cmath>
+#include <cstdio>
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+constexpr int kResolution = 300;  // dots per inch of the layout
+constexpr double kMarginMm = 20.0;
+constexpr double kFooterMm = 12.0;
+const QChar kMarkOpen(0xE000);
+const QChar kMarkClose(0xE001);
+
+struct Heading {
+    int Level = 0;
+    QString Title;
+    int Page = 0;    // physical page, 0-based
+    double Top = 0;  // in PDF points from the page's bottom
+};
+
+struct Destination {
+    QStringList Names;
+    int Page = 0;
+    double Top = 0;
+};
+
+void fail(const QString& text)
+{
+    std::fprintf(stderr, "tevo_make_manual: %s\n", qPrintable(text));
+    std::exit(1);
+}
+
+// Replaces each line of "{#Keyword}" marks by a marker in front of the text of the next line, so
+// that the marked place can be found again after the Markdown is read.
+QString markAnchors(const QString& text, const QString& file, std::vector<QStringList>& anchors)
+{
+    // A keyword may hold blanks (the options dialog's page names).
+    static const QRegularExpression markLine(QStringLiteral("^\\s*(\\{#[^{}]+\\}\\s*)+$"));
+    static const QRegularExpression mark(QStringLiteral("\\{#([^{}]+)\\}"));
+    static const QRegularExpression lead(
+        QStringLiteral("^(\\s{0,3}#{1,6}\\s+|\\s*(?:[-*+]|\\d+[.)])\\s+|\\s*\\|\\s*|\\s*)"));
+    QStringList out;
+    QStringList pending;
+    const QStringList lines = QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (markLine.match(line).hasMatch()) {
+            for (auto it = mark.globalMatch(line); it.hasNext();)
+                pending.append(it.next().captured(1));
+            continue;
+        }
+        if (!pending.isEmpty() && !line.trimmed().isEmpty()) {
+            const int at = int(lead.match(line).capturedLength());
+            line.insert(at, kMarkOpen + QString::number(anchors.size()) + kMarkClose);
+            anchors.push_back(pending);
+            pending.clear();
+        }
+        out.append(line);
+    }
+    if (!pending.isEmpty())
+        fail(file + QStringLiteral(": keyword marks at the end of the file name nothing: ") + pending.join(u' '));
+    return out.join(QLatin1Char('\n'));
+}
+
+// The y of the line that holds the position, in document coordinates.
+double lineTop(const QTextDocument& doc, int position)
+{
+    const QTextBlock block = doc.findBlock(position);
+    const QRectF rect = doc.documentLayout()->blockBoundingRect(block);
+    double y = rect.top();
+    if (const QTextLayout* layout = block.layout()) {
+        const QTextLine line = layout->lineForTextPosition(position - block.position());
+        if (line.isValid())
+            y += line.y();
+    }
+    return y;
+}
+
+void styleDocument(QTextDocument& doc, QPaintDevice& device, const QSizeF& page)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(10);
+    doc.setDefaultFont(font);
+    doc.documentLayout()->setPaintDevice(&device);
+    doc.setPageSize(page);
+}
+
+// The layout is made lazily, block by block; asking for the last block's place completes it, so that
+// the page count and every later position see the whole document.
+int layOut(QTextDocument& doc)
+{
+    doc.documentLayout()->blockBoundingRect(doc.lastBlock());
+    return doc.pageCount();
+}
+
+// A heading left at the foot of a page, its text on the next, moves to the next page too. Moving one
+// shifts the ones after it, so the pass repeats until nothing moves.
+void keepHeadingsWithText(QTextDocument& doc, double pageHeight)
+{
+    for (int pass = 0; pass < 50; ++pass) {
+        layOut(doc);
+        bool moved = false;
+        for (QTextBlock block = doc.begin(); block.isValid() && block.next().isValid(); block = block.next()) {
+            QTextBlockFormat format = block.blockFormat();
+            if (format.headingLevel() < 1 || format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+                continue;
+            const double here = lineTop(doc, block.position());
+            // A table's cells have places of their own; the table's frame tells where it starts.
+            const QTextTable* table = QTextCursor(block.next()).currentTable();
+            // A paragraph pushed over the page's foot keeps its box and moves its lines: the first
+            // line tells where it is read.
+            const double next = table ? doc.documentLayout()->frameBoundingRect(const_cast<QTextTable*>(table)).top()
+                                      : lineTop(doc, block.next().position());
+            if (int(here / pageHeight) == int(next / pageHeight))
+                continue;
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            QTextCursor(block).setBlockFormat(format);
+            moved = true;
+            break;
+        }
+        if (!moved)
+            return;
+    }
+}
+
+// Tables read from Markdown get thin ruled cells and a little room around the text.
+void styleTables(QTextDocument& doc)
+{
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        QTextCursor cursor(block);
+        QTextTable* table = cursor.currentTable();
+        if (!table)
+            continue;
+        QTextTableFormat format = table->format();
+        format.setBorder(0.5);
+        format.setBorderCollapse(true);
+        format.setBorderBrush(QColor(140, 140, 140));
+        format.setCellPadding(4);
+        format.setCellSpacing(0);
+        format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        table->setFormat(format);
+    }
+}
+
+// Each chapter starts on a new page; headings get room above them. Margins are in layout pixels.
+void styleHeadings(QTextDocument& doc)
+{
+    bool first = true;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const int level = block.blockFormat().headingLevel();
+        if (level < 1)
+            continue;
+        QTextBlockFormat format = block.blockFormat();
+        if (level == 1 && !first)
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        format.setTopMargin(level == 1 ? 0 : level == 2 ? 36 : 24);
+        format.setBottomMargin(level == 1 ? 30 : 10);
+        QTextCursor(block).setBlockFormat(format);
+        first = false;
+    }
+}
+
+QByteArray pdfName(const QByteArray& bytes)
+{
+    QByteArray name("/");
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b > 0x20 && b < 0x7F && !QByteArray("()<>[]{}/%#").contains(c))
+            name += c;
+        else
+            name += '#' + QByteArray::number(b, 16).rightJustified(2, '0').toUpper();
+    }
+    return name;
+}
+
+// A text string in UTF-16 with its byte-order mark, as hex: any letter survives.
+QByteArray pdfText(const QString& text)
+{
+    QByteArray bytes("\xFE\xFF", 2);
+    for (const QChar c : text) {
+        bytes += char(c.unicode() >> 8);
+        bytes += char(c.unicode() & 0xFF);
+    }
+    return '<' + bytes.toHex().toUpper() + '>';
+}
+
+// Keyword names as the readers look them up: poppler's glib front end (evince) passes the UTF-8
+// bytes, its Qt front end (okular) and pdf.js one byte per letter; a name with letters beyond
+// ASCII is entered in both spellings.
+std::vector<QByteArray> nameSpellings(const QString& keyword)
+{
+    std::vector<QByteArray> spellings{keyword.toUtf8()};
+    bool latin1 = true;
+    for (const QChar c : keyword)
+        latin1 = latin1 && c.unicode() <= 0xFF;
+    if (latin1 && keyword.toLatin1() != spellings.front())
+        spellings.push_back(keyword.toLatin1());
+    return spellings;
+}
+
+QByteArray capture(const QByteArray& pdf, const char* pattern, qsizetype from = 0)
+{
+    const QRegularExpression re(QString::fromLatin1(pattern));
+    const QRegularExpressionMatch m = re.match(QString::fromLatin1(pdf), from);
+    return m.hasMatch() ? m.captured(1).toLatin1() : QByteArray();
+}
+
+// Appends the destinations, the outline and a catalog that names both, with their own cross
+// reference section and trailer, to the file Qt wrote.
+QByteArray addDestinations(QByteArray pdf, const std::vector<Destination>& destinations,
+                           const std::vector<Heading>& headings)
+{
+    const qsizetype trailerAt = pdf.lastIndexOf("trailer");
+    const QByteArray rootId = capture(pdf, "/Root (\\d+) 0 R", trailerAt);
+    const QByteArray infoId = capture(pdf, "/Info (\\d+) 0 R", trailerAt);
+    const int size = capture(pdf, "/Size (\\d+)", trailerAt).toInt();
+    const QByteArray previous = capture(pdf, "startxref\\s+(\\d+)", trailerAt);
+    if (rootId.isEmpty() || size <= 0 || previous.isEmpty())
+        fail(QStringLiteral("the PDF writer's trailer was not understood"));
+
+    const qsizetype catalogAt = pdf.indexOf("\n" + rootId + " 0 obj");
+    const qsizetype catalogOpen = pdf.indexOf("<<", catalogAt);
+    const qsizetype catalogEnd = pdf.indexOf("endobj", catalogAt);
+    const qsizetype catalogClose = pdf.lastIndexOf(">>", catalogEnd);
+    if (catalogAt < 0 || catalogOpen < 0 || catalogClose <= catalogOpen)
+        fail(QStringLiteral("the PDF writer's catalog was not understood"));
+    const QByteArray catalogEntries = pdf.mid(catalogOpen + 2, catalogClose - catalogOpen - 2);
+
+    const qsizetype pagesAt = pdf.indexOf("/Type /Pages");
+    const qsizetype kidsOpen = pdf.indexOf('[', pdf.indexOf("/Kids", pagesAt));
+    const qsizetype kidsClose = pdf.indexOf(']', kidsOpen);
+    std::vector<QByteArray> pages;
+    static const QRegularExpression kid(QStringLiteral("(\\d+) 0 R"));
+    for (auto it = kid.globalMatch(QString::fromLatin1(pdf.mid(kidsOpen, kidsClose - kidsOpen))); it.hasNext();)
+        pages.push_back(it.next().captured(1).toLatin1());
+    if (pages.empty())
+        fail(QStringLiteral("the PDF writer's page list was not understood"));
+
+    auto destArray = [&pages](int page, double top) {
+        const int index = std::clamp(page, 0, int(pages.size()) - 1);
+        return "[" + pages[size_t(index)] + " 0 R /XYZ 0 " + QByteArray::number(top, 'f', 1) + " null]";
+    };
+
+    std::vector<QByteArray> objects;  // numbered from size on
+    auto reserve = [&objects, size]() {
+        objects.emplace_back();
+        return size + int(objects.size()) - 1;
+    };
+    auto ref = [](int id) { return QByteArray::number(id) + " 0 R"; };
+
+    // Destinations, one dictionary of names.
+    const int destsId = reserve();
+    std::map<QByteArray, QByteArray> names;
+    for (const Destination& d : destinations)
+        for (const QString& keyword : d.Names)
+            for (const QByteArray& spelling : nameSpellings(keyword)) {
+                if (!names.emplace(spelling, destArray(d.Page, d.Top)).second)
+                    fail(QStringLiteral("keyword declared twice: ") + keyword);
+            }
+    QByteArray dests("<<\n");
+    for (const auto& [name, array] : names)
+        dests += pdfName(name) + ' ' + array + '\n';
+    dests += ">>";
+    objects[size_t(destsId - size)] = dests;
+
+    // Outline: chapters with their sections.
+    const int outlineId = reserve();
+    struct Item {
+        int Id = 0;
+        const Heading* H = nullptr;
+        std::vector<Item> Children;
+    };
+    std::vector<Item> top;
+    for (const Heading& h : headings) {
+        if (h.Level == 1 || top.empty())
+            top.push_back(Item{reserve(), &h, {}});
+        else if (h.Level == 2)
+            top.back().Children.push_back(Item{reserve(), &h, {}});
+    }
+    auto writeItems = [&](const std::vector<Item>& items, int parent, auto&& self) -> void {
+        for (size_t i = 0; i < items.size(); ++i) {
+            const Item& item = items[i];
+            QByteArray o = "<<\n/Title " + pdfText(item.H->Title) + "\n/Parent " + ref(parent) + '\n';
+            if (i > 0)
+                o += "/Prev " + ref(items[i - 1].Id) + '\n';
+            if (i + 1 < items.size())
+                o += "/Next " + ref(items[i + 1].Id) + '\n';
+            if (!item.Children.empty()) {
+                o += "/First " + ref(item.Children.front().Id) + "\n/Last " + ref(item.Children.back().Id) +
+                     "\n/Count -" + QByteArray::number(qsizetype(item.Children.size())) + '\n';
+                self(item.Children, item.Id, self);
+            }
+            o += "/Dest " + destArray(item.H->Page, item.H->Top) + "\n>>";
+            objects[size_t(item.Id - size)] = o;
+        }
+    };
+    writeItems(top, outlineId, writeItems);
+    QByteArray outline("<<\n/Type /Outlines\n");
+    if (!top.empty())
+        outline += "/First " + ref(top.front().Id) + "\n/Last " + ref(top.back().Id) + "\n/Count " +
+                   QByteArray::number(qsizetype(top.size())) + '\n';
+    outline += ">>";
+    objects[size_t(outlineId - size)] = outline;
+
+    const QByteArray catalog = "<<" + catalogEntries + "/Dests " + ref(destsId) + "\n/Outlines " + ref(outlineId) +
+                               "\n/PageMode /UseOutlines\n>>";
+
+    if (!pdf.endsWith('\n'))
+        pdf += '\n';
+    auto entry = [](qsizetype offset) {
+        return QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    };
+    const qsizetype catalogOffset = pdf.size();
+    pdf += rootId + " 0 obj\n" + catalog + "\nendobj\n";
+    std::vector<qsizetype> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += QByteArray::number(size + int(i)) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n" + rootId + " 1\n" + entry(catalogOffset);
+    pdf += QByteArray::number(size) + ' ' + QByteArray::number(qsizetype(objects.size())) + '\n';
+    for (const qsizetype offset : offsets)
+        pdf += entry(offset);
+    pdf += "trailer\n<<\n/Size " + QByteArray::number(size + qsizetype(objects.size())) + "\n/Root " + rootId +
+           " 0 R\n";
+    if (!infoId.isEmpty())
+        pdf += "/Info " + infoId + " 0 R\n";
+    pdf += "/Prev " + previous + "\n>>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Layout and PDF writing need fonts, never a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: tevo_make_manual <manual folder> <output.pdf> [version]\n");
+        return 64;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const QString target = QString::fromLocal8Bit(argv[2]);
+    const QString version = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+
+    // ---- Sources --------------------------------------------------------------------------------
+    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.md")}, QDir::Files, QDir::Name);
+    if (files.isEmpty())
+        fail(QStringLiteral("no chapters in ") + folder);
+    std::vector<QStringList> anchors;
+    QString markdown;
+    for (const QFileInfo& info : files) {
+        QFile file(info.absoluteFilePath());
+        if (!file.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("cannot read ") + info.absoluteFilePath());
+        markdown += markAnchors(QString::fromUtf8(file.readAll()), info.fileName(), anchors) + QStringLiteral("\n\n");
+    }
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(kResolution);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setTitle(QStringLiteral("Tevo Instruction manual"));
+    writer.setCreator(QStringLiteral("Tevo"));
+    const double mm = kResolution / 25.4;
+    const double margin = kMarginMm * mm;
+    const QSizeF content(writer.width() - 2 * margin, writer.height() - 2 * margin - kFooterMm * mm);
+    const double pageHeightPt = writer.pageLayout().fullRect(QPageLayout::Point).height();
+    auto toPoints = [&](double yInPage) { return pageHeightPt - (margin + yInPage) * 72.0 / kResolution; };
+
+    // ---- Body -----------------------------------------------------------------------------------
+    QTextDocument body;
+    body.setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
+    styleDocument(body, writer, content);
+    styleTables(body);
+    styleHeadings(body);
+    std::vector<int> anchorPositions(anchors.size(), -1);
+    static const QRegularExpression marker(QString(kMarkOpen) + QStringLiteral("(\\d+)") + kMarkClose);
+    for (QTextCursor found = body.find(marker, 0); !found.isNull(); found = body.find(marker, found.position())) {
+        const int index = found.selectedText().mid(1).chopped(1).toInt();
+        const int position = found.selectionStart();
+        found.removeSelectedText();
+        if (index >= 0 && index < int(anchors.size()))
+            anchorPositions[size_t(index)] = position;
+    }
+    for (size_t i = 0; i < anchors.size(); ++i)
+        if (anchorPositions[i] < 0)
+            fail(QStringLiteral("the place of the keywords was lost: ") + anchors[i].join(u' '));
+    keepHeadingsWithText(body, content.height());
+    const int bodyPages = layOut(body);
+
+    std::vector<Heading> headings;
+    for (QTextBlock block = body.begin(); block.isValid(); block = block.next()) {
+        const int level = block.blockFormat().headingLevel();
+        if (level < 1 || level > 2 || block.text().trimmed().isEmpty())
+            continue;
+        const double y = lineTop(body, block.position());
+        const int page = int(std::floor(y / content.height()));
+        headings.push_back(Heading{level, block.text().trimmed(), page, toPoints(y - page * content.height()) + 6});
+    }
+
+    // ---- Title page and contents ------------------------------------------------------------------
+    QTextDocument title;
+    title.setHtml(QStringLiteral("<div align=\"center\"><p style=\"font-size:120pt\">&nbsp;</p><p><span style=\"font-size:40pt; "
+                                 "font-weight:bold\">Tevo</span></p><p style=\"font-size:16pt\">Photogrammetric "
+                                 "calculation and teaching</p><p style=\"margin-top:240px; font-size:22pt\">Instruction "
+                                 "manual</p><p style=\"margin-top:120px; font-size:12pt\">%1</p></div>")
+                      .arg(version.isEmpty() ? QString() : QStringLiteral("Version ") + version));
+    styleDocument(title, writer, content);
+    layOut(title);
+
+    QTextDocument contents;
+    int contentsPages = 1;
+    for (int round = 0; round < 4; ++round) {
+        contents.clear();
+        styleDocument(contents, writer, content);
+        QTextCursor cursor(&contents);
+        QTextBlockFormat headFormat;
+        headFormat.setBottomMargin(12);
+        QTextCharFormat headChars;
+        headChars.setFontPointSize(18);
+        headChars.setFontWeight(QFont::Bold);
+        cursor.setBlockFormat(headFormat);
+        cursor.insertText(QStringLiteral("Contents"), headChars);
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        QTextTableFormat tableFormat;
+        tableFormat.setBorder(0);
+        tableFormat.setCellPadding(1);
+        tableFormat.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        tableFormat.setColumnWidthConstraints(
+            {QTextLength(QTextLength::PercentageLength, 90), QTextLength(QTextLength::PercentageLength, 10)});
+        QTextTable* table = cursor.insertTable(int(headings.size()), 2, tableFormat);
+        for (size_t i = 0; i < headings.size(); ++i) {
+            const Heading& h = headings[i];
+            QTextCharFormat chars;
+            chars.setFontWeight(h.Level == 1 ? QFont::Bold : QFont::Normal);
+            QTextBlockFormat left;
+            left.setIndent(h.Level - 1);
+            left.setTopMargin(h.Level == 1 ? 6 : 0);
+            QTextCursor cell = table->cellAt(int(i), 0).firstCursorPosition();
+            cell.setBlockFormat(left);
+            cell.insertText(h.Title, chars);
+            QTextBlockFormat right;
+            right.setAlignment(Qt::AlignRight);
+            right.setTopMargin(left.topMargin());
+            cell = table->cellAt(int(i), 1).firstCursorPosition();
+            cell.setBlockFormat(right);
+            cell.insertText(QString::number(1 + contentsPages + h.Page + 1), chars);
+        }
+        if (layOut(contents) == contentsPages)
+            break;
+        contentsPages = contents.pageCount();
+    }
+
+    // ---- Pages ----------------------------------------------------------------------------------
+    const int firstBodyPage = 1 + contentsPages;
+    QPainter painter(&writer);
+    int physical = 0;
+    QFont footerFont(QStringLiteral("DejaVu Sans"));
+    footerFont.setPointSizeF(9);
+    auto drawPage = [&](QTextDocument& doc, int page) {
+        if (physical > 0)
+            writer.newPage();
+        painter.save();
+        painter.translate(margin, margin - page * content.height());
+        const QRectF clip(0, page * content.height(), content.width(), content.height());
+        painter.setClipRect(clip);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = clip;
+        doc.documentLayout()->draw(&painter, context);
+        painter.restore();
+        if (physical > 0) {
+            painter.setFont(footerFont);
+            painter.setPen(Qt::black);
+            painter.drawText(QRectF(margin, writer.height() - margin - kFooterMm * mm / 2, content.width(), kFooterMm * mm / 2),
+                             Qt::AlignHCenter | Qt::AlignBottom, QString::number(physical + 1));
+        }
+        ++physical;
+    };
+    drawPage(title, 0);
+    for (int p = 0; p < contentsPages; ++p)
+        drawPage(contents, p);
+    for (int p = 0; p < bodyPages; ++p)
+        drawPage(body, p);
+    painter.end();
+
+    for (Heading& h : headings)
+        h.Page += firstBodyPage;
+    std::vector<Destination> destinations;
+    for (size_t i = 0; i < anchors.size(); ++i) {
+        const double y = lineTop(body, anchorPositions[i]);
+        const int page = int(std::floor(y / content.height()));
+        destinations.push_back(Destination{anchors[i], firstBodyPage + page, toPoints(y - page * content.height()) + 6});
+    }
+
+    QString message;
+    const int status = WriteOutputFile(target, addDestinations(buffer.data(), destinations, headings), &message);
+    if (status != 0)
+        fail(QStringLiteral("error %1 writing %2: %3").arg(status).arg(target, message));
+    std::printf("%s: %d pages, %d keywords\n", qPrintable(QFileInfo(target).fileName()), physical,
+                int(std::accumulate(anchors.begin(), anchors.end(), qsizetype(0),
+                                    [](qsizetype n, const QStringList& l) { return n + l.size(); })));
+    return 0;
+}
