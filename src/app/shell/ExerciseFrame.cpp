@@ -270,7 +270,7 @@ void TFrameExercise::Label2Click()
 {
     // The worksheet goes to the PDF reader as an argument, never through a command line.
     if (current_ && !Label2->text().isEmpty())
-        OpenPdfDocument(current_->Directory + current_->Sheet);
+        OpenPdfDocument(ExerciseSheetFile(*current_, ResourceFolders()));
 }
 
 void TFrameExercise::Label4Click()
