@@ -212,7 +212,9 @@ TEST(ExerciseRoad, ShippedResectionExerciseFollowedThroughFrameAndButtonBar)
     dialogs.Choose(road.project);
     ASSERT_TRUE(shippedRunStep(*frame, QStringLiteral("Open the demo project")));
     ASSERT_TRUE(CurrentProject);
-    ASSERT_EQ(CurrentProject->FileName, road.project) << dialogs.shown.join(QLatin1Char('|')).toStdString() << dialogs.pending();
+    ASSERT_EQ(CurrentProject->FileName, road.project);
+    // The demo's layout hides the button bar; the exercise keeps its buttons on screen.
+    EXPECT_FALSE(form.ButtonToolBar()->isHidden());
     TBodyRecord* control = nullptr;
     ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
 
