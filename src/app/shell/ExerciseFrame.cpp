@@ -73,6 +73,8 @@ TFrameExercise::TFrameExercise(TMainServices& host, QWidget* parent) : TFrame(ho
     auto* taskLayout = new QVBoxLayout(tasks);
     ListBox1 = new QListWidget(tasks);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    // About eight exercises high: the room below goes to the process steps.
+    ListBox1->setMaximumHeight(ListBox1->fontMetrics().height() * 9);
     taskLayout->addWidget(ListBox1);
     taskLayout->addWidget(new QLabel(QStringLiteral("Description"), tasks));
     auto* sheet = new TExerciseLink(tasks);
