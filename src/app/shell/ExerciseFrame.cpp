@@ -73,15 +73,24 @@ TFrameExercise::TFrameExercise(TMainServices& host, QWidget* parent) : TFrame(ho
     auto* taskLayout = new QVBoxLayout(tasks);
     ListBox1 = new QListWidget(tasks);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    // About eight exercises high: the room below goes to the process steps.
+    ListBox1->setMaximumHeight(ListBox1->fontMetrics().height() * 9);
     taskLayout->addWidget(ListBox1);
     taskLayout->addWidget(new QLabel(QStringLiteral("Description"), tasks));
     auto* sheet = new TExerciseLink(tasks);
     sheet->OnClick = [this] { Label2Click(); };
+    // The worksheet and the web page open on a click: shown as links.
+    const QString linkStyle = QStringLiteral("color: palette(link); text-decoration: underline;");
+    sheet->setStyleSheet(linkStyle);
+    sheet->setCursor(Qt::PointingHandCursor);
+    sheet->setToolTip(QStringLiteral("Open the worksheet"));
     Label2 = sheet;
     taskLayout->addWidget(Label2);
     taskLayout->addWidget(new QLabel(QStringLiteral("Web site"), tasks));
     auto* web = new TExerciseLink(tasks);
     web->OnClick = [this] { Label4Click(); };
+    web->setStyleSheet(linkStyle);
+    web->setCursor(Qt::PointingHandCursor);
     Label4 = web;
     taskLayout->addWidget(Label4);
     Button1 = new QPushButton(QStringLiteral("Start"), tasks);
@@ -102,6 +111,12 @@ TFrameExercise::TFrameExercise(TMainServices& host, QWidget* parent) : TFrame(ho
     StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     StringGrid1->setColumnWidth(0, 24);
     StringGrid1->setColumnWidth(1, 160);
+    // Rows of one text line and the caption column filling the grid, so that the steps show without
+    // a horizontal scroll bar.
+    StringGrid1->verticalHeader()->setDefaultSectionSize(StringGrid1->fontMetrics().height() + 6);
+    StringGrid1->horizontalHeader()->setStretchLastSection(true);
+    StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StringGrid1->setWordWrap(false);
     stepLayout->addWidget(StringGrid1);
     layout->addWidget(GroupBox3, 1);
     // Corner shapes collapse their boxes; the file box's carries no hint.
@@ -225,9 +240,13 @@ void TFrameExercise::StringGrid1DblClick()
     const int row = selectedRow_ >= 0 ? selectedRow_ : StringGrid1->currentRow();
     if (row < 0 || row >= static_cast<int>(current_->Steps.size()))
         return;
-    if (QAction* item = menuItem(current_->Steps[static_cast<size_t>(row)].MenuItem))
+    if (QAction* item = menuItem(current_->Steps[static_cast<size_t>(row)].MenuItem)) {
         item->trigger();
-    else
+        // A project opened by the step brings its own layout, which may hide the bar; the exercise's
+        // buttons stay on screen while it runs.
+        if (current_ && !current_->Buttons.empty())
+            LayoutHost().SetUserToolBarVisible(true);
+    } else
         ShowMessageBox(QStringLiteral("Syntax error"), MessageKind::Error, ButtonBit(MessageButton::OK));
 }
 
@@ -270,7 +289,7 @@ void TFrameExercise::Label2Click()
 {
     // The worksheet goes to the PDF reader as an argument, never through a command line.
     if (current_ && !Label2->text().isEmpty())
-        OpenPdfDocument(current_->Directory + current_->Sheet);
+        OpenPdfDocument(ExerciseSheetFile(*current_, ResourceFolders()));
 }
 
 void TFrameExercise::Label4Click()

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "Settings.h"
 #include "TextFiles.h"
 
 namespace {
@@ -182,6 +183,16 @@ int ReadExerciseFile(const QString& fileName, TExerciseList* list, const QList<Q
         }
     }
     return count;
+}
+
+QString ExerciseSheetFile(const TExerciseRecord& exercise, const QStringList& dataFolders)
+{
+    const QString inFolder = exercise.Directory + exercise.Sheet;
+    if (exercise.Sheet.isEmpty() || QFileInfo(inFolder).isFile() || !QFileInfo(exercise.Sheet).isRelative())
+        return inFolder;
+    // Sheets shipped with the program lie in its data folder, whatever the exercise's working folder.
+    const QString shipped = LocateResourceFile(exercise.Sheet, dataFolders);
+    return QFileInfo(shipped).isFile() ? shipped : inFolder;
 }
 
 QString ButtonsLeftOutMessage(const TExerciseList& list)

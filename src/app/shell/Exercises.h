@@ -46,6 +46,10 @@ QAction* ResolveMenuPath(const QList<QAction*>& topLevel, const QString& path);
 int ReadExerciseFile(const QString& fileName, TExerciseList* list, const QList<QAction*>& topLevel,
                      const QString& programFolder);
 
+// The worksheet's file: the exercise's folder + the sheet; a relative sheet that is not there is looked
+// up in the program's data folders (where the shipped worksheets are), else the folder's name stays.
+QString ExerciseSheetFile(const TExerciseRecord& exercise, const QStringList& dataFolders);
+
 // Steps and Buttons counts beyond this many lines past the end of the file are not believed.
 inline constexpr int kExerciseCountSlack = 16;
 // A button set holds at most this many buttons (a tool bar of more is of no use and takes long to
