@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QColor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,6 +16,8 @@
 #include <memory>
 
 #include <cmath>
+#include <tuple>
+#include <vector>
 #include <numbers>
 
 #include "AppTestSupport.h"
@@ -154,7 +157,8 @@ TEST(CreateElementsRoad, WarningAsksBeforeOverwriting)
     form.Command(QStringLiteral("ObjekteElemente1"))->trigger();
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_EQ(stored, 3);
-    EXPECT_EQ(refused, 0) << "a start number that is no integer creates nothing";
+    EXPECT_EQ(refused, -1) << "a start number that is no integer creates nothing";
+    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("Invalid input")));
     EXPECT_EQ(dialogs.shown.filter(QStringLiteral("Overwrite point")).size(), 3);
     EXPECT_EQ(points106->Points->Count, before);
     ObjectPointRecord p;
@@ -293,4 +297,72 @@ TEST(CreateElementsRoad, PreviewFitsTheElementIntoTheView)
         GTEST_SKIP() << "no OpenGL view here (run under xvfb-run)";
     EXPECT_EQ(previewed, 12);
     EXPECT_EQ(inside, previewed);
+}
+
+// The circle centre typed as a careless user would: values that are no finite length in the object
+// unit are refused on Create and Preview, the edit marked, and no object point changes.
+TEST(CreateElementsRoad, CircleCentreThatIsNoFiniteLengthIsRefused)
+{
+    ElementsRoad road;
+    ASSERT_TRUE(road.opened && road.control);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
+    CurrentObject = road.control;
+    CurrentProject->Modified = false;
+    LayoutSettings.MetricUnitsObject = 3;  // km: "1e306" alone overflows
+    auto points = [] {
+        std::vector<std::tuple<int, double, double, double>> all;
+        for (int i = 0; i < ProjectObjects.Count(); ++i)
+            if (const TBodyRecord* body = ProjectObjects.Object(i); body->Points)
+                for (const ObjectPointRecord& p : body->Points->Points)
+                    all.emplace_back(p.PointNumber, p.X, p.Y, p.Z);
+        return all;
+    };
+    const auto before = points();
+    const QStringList typed = {QStringLiteral("1e303 km"), QStringLiteral("-1e303 km"), QStringLiteral("1e306"),
+                               QStringLiteral("nan"), QStringLiteral("inf"), QStringLiteral("1e999"),
+                               QStringLiteral("abc"), QString()};
+    struct Refusal {
+        QString text;
+        int edit;
+        bool create;
+        int shown;
+        bool marked;
+        QString message;
+    };
+    std::vector<Refusal> refusals;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TCreateElementsForm*>(&dialog);
+        ASSERT_TRUE(f);
+        elementsSetCircle(*f, 5.0, 90.0);
+        f->Edit1->setText(QStringLiteral("5000"));
+        for (const QString& text : typed)
+            for (int k = 0; k < 3; ++k)
+                for (const bool create : {true, false}) {
+                    QLineEdit* edit = f->CentreEdits[size_t(k)];
+                    const QString old = edit->text();
+                    edit->selectAll();
+                    QTest::keyClick(edit, Qt::Key_Delete);
+                    QTest::keyClicks(edit, text);
+                    const qsizetype shown = dialogs.shown.size();
+                    QTest::mouseClick(create ? f->BitBtn2 : f->Button4, Qt::LeftButton);
+                    refusals.push_back({text, k, create, int(dialogs.shown.size() - shown),
+                                        edit->palette().color(QPalette::Text) == QColor(Qt::red),
+                                        dialogs.shown.size() > shown ? dialogs.shown.last() : QString()});
+                    edit->setText(old);
+                }
+        QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+    });
+    form.Command(QStringLiteral("ObjekteElemente1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    ASSERT_EQ(refusals.size(), size_t(typed.size()) * 3 * 2);
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(testing::Message() << '"' << r.text.toStdString() << "\" in centre edit " << r.edit
+                                        << (r.create ? ", Create" : ", Preview"));
+        EXPECT_EQ(r.shown, 1);
+        EXPECT_EQ(r.message, QStringLiteral("Invalid input"));
+        EXPECT_TRUE(r.marked);
+    }
+    EXPECT_TRUE(points() == before) << "no object point added or changed";
+    EXPECT_FALSE(CurrentProject->Modified);
 }

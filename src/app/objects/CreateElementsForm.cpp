@@ -556,6 +556,14 @@ bool TCreateElementsForm::ReadPage()
 {
     TElementParameters& p = *parameters_;
     const TElementControls c = ElementControls(element_);
+    refused_ = nullptr;
+    // Each reader notes the edit that stopped the page, for the message of Create and Preview.
+    auto length = [this](QLineEdit* edit, double& value, double min = 0.0, double max = 0.0) {
+        return elementsReadLength(edit, value, min, max) || noteRefused(edit);
+    };
+    auto angle = [this](QLineEdit* edit, double& value, double min = 0.0, double max = 0.0) {
+        return elementsReadAngle(edit, value, min, max) || noteRefused(edit);
+    };
     p.Data = std::max(ComboBox2->currentIndex(), 0);
     p.CenterPoint = CheckBox4->isChecked();
     p.NumberByImage = CheckBox1->isChecked();
@@ -569,49 +577,49 @@ bool TCreateElementsForm::ReadPage()
     case epStraightLine: {
         double* values[] = {&p.Point1.X, &p.Point1.Y, &p.Point1.Z, &p.Point2.X, &p.Point2.Y, &p.Point2.Z, &p.Spacing};
         for (size_t k = 0; k < 7; ++k)
-            if (!elementsReadLength(LineEdits[k], *values[k]))
+            if (!length(LineEdits[k], *values[k]))
                 return false;
         return true;
     }
     case epCircleSphere: {
         ObjectPointRecord& centre = p.Circle.Centre;
-        if (!elementsReadLength(CentreEdits[0], centre.X) || !elementsReadLength(CentreEdits[1], centre.Y)
-            || !elementsReadLength(CentreEdits[2], centre.Z) || !elementsReadLength(RadiusEdit, p.Circle.Radius, 0.001, 10000)
-            || !elementsReadAngle(StepEdit, p.Circle.StepAngle, elementsDegree, std::numbers::pi / 2.0))
+        if (!length(CentreEdits[0], centre.X) || !length(CentreEdits[1], centre.Y)
+            || !length(CentreEdits[2], centre.Z) || !length(RadiusEdit, p.Circle.Radius, 0.001, 10000)
+            || !angle(StepEdit, p.Circle.StepAngle, elementsDegree, std::numbers::pi / 2.0))
             return false;
         p.Circle.PointCount = ElementRingCount(p.Circle.StepAngle);
-        if (!elementsReadAngle(AngleEdits[0], p.Circle.Omega) || !elementsReadAngle(AngleEdits[1], p.Circle.Phi)
-            || !elementsReadAngle(AngleEdits[2], p.Circle.Kappa))
+        if (!angle(AngleEdits[0], p.Circle.Omega) || !angle(AngleEdits[1], p.Circle.Phi)
+            || !angle(AngleEdits[2], p.Circle.Kappa))
             return false;
         if (element_ == ekSphere)
-            return elementsReadAngle(HeightEdit, p.Circle.LimitAngle, 0.0, std::numbers::pi);
-        return elementsReadLength(HeightEdit, p.Height);
+            return angle(HeightEdit, p.Circle.LimitAngle, 0.0, std::numbers::pi);
+        return length(HeightEdit, p.Height);
     }
     case epPointRaster: {
         double* axes[3][3] = {{&p.Xmin, &p.Xmax, &p.DeltaX}, {&p.Ymin, &p.Ymax, &p.DeltaY}, {&p.Zmin, &p.Zmax, &p.DeltaZ}};
         for (size_t a = 0; a < 3; ++a) {
-            if (!elementsReadLength(RasterEdits[3 * a], *axes[a][0])
-                || !elementsReadLength(RasterEdits[3 * a + 1], *axes[a][1], *axes[a][0], 1e30)
-                || !elementsReadLength(RasterEdits[3 * a + 2], *axes[a][2], 0.0, *axes[a][1] - *axes[a][0]))
+            if (!length(RasterEdits[3 * a], *axes[a][0])
+                || !length(RasterEdits[3 * a + 1], *axes[a][1], *axes[a][0], 1e30)
+                || !length(RasterEdits[3 * a + 2], *axes[a][2], 0.0, *axes[a][1] - *axes[a][0]))
                 return false;
         }
-        if (c.Period && (!ReadFloatFromEdit(PeriodX, p.PeriodX, 0, 0, 0.001, 1000)
-                         || !ReadFloatFromEdit(PeriodY, p.PeriodY, 0, 0, 0.001, 1000)))
+        if (c.Period && (!(ReadFloatFromEdit(PeriodX, p.PeriodX, 0, 0, 0.001, 1000) || noteRefused(PeriodX))
+                         || !(ReadFloatFromEdit(PeriodY, p.PeriodY, 0, 0, 0.001, 1000) || noteRefused(PeriodY))))
             return false;
-        return !c.BarCount || ValidateIntEdit(BarEdit, p.BarPoints, 1, 10);
+        return !c.BarCount || ValidateIntEdit(BarEdit, p.BarPoints, 1, 10) || noteRefused(BarEdit);
     }
     case epPlane: {
         double* coefficients[] = {&p.Plane.PlaneA, &p.Plane.PlaneB, &p.Plane.PlaneC, &p.Plane.PlaneD};
         for (size_t k = 0; k < 4; ++k)
             if (!ValidateFloatEdit(PlaneCoefficients[k], *coefficients[k], 0, 0))
-                return false;
-        return elementsReadLength(PlaneExtentEdits[0], p.PlaneXmin)
-               && elementsReadLength(PlaneExtentEdits[1], p.PlaneXmax, p.PlaneXmin, 1e30)
-               && elementsReadLength(PlaneExtentEdits[2], p.PlaneDeltaX, 0.0, p.PlaneXmax - p.PlaneXmin)
-               && elementsReadLength(PlaneExtentEdits[3], p.PlaneYmin)
-               && elementsReadLength(PlaneExtentEdits[4], p.PlaneYmax, p.PlaneYmin, 1e30)
-               && elementsReadLength(PlaneExtentEdits[5], p.PlaneDeltaY, 0.0, p.PlaneYmax - p.PlaneYmin)
-               && elementsReadAngle(AlphaEdit, p.Alpha);
+                return noteRefused(PlaneCoefficients[k]);
+        return length(PlaneExtentEdits[0], p.PlaneXmin)
+               && length(PlaneExtentEdits[1], p.PlaneXmax, p.PlaneXmin, 1e30)
+               && length(PlaneExtentEdits[2], p.PlaneDeltaX, 0.0, p.PlaneXmax - p.PlaneXmin)
+               && length(PlaneExtentEdits[3], p.PlaneYmin)
+               && length(PlaneExtentEdits[4], p.PlaneYmax, p.PlaneYmin, 1e30)
+               && length(PlaneExtentEdits[5], p.PlaneDeltaY, 0.0, p.PlaneYmax - p.PlaneYmin)
+               && angle(AlphaEdit, p.Alpha);
     }
     default:
         return true;
@@ -654,9 +662,22 @@ void TCreateElementsForm::PickPoint(int which)
     ShowCount();
 }
 
+bool TCreateElementsForm::noteRefused(QLineEdit* edit)
+{
+    refused_ = edit;
+    return false;
+}
+
+bool TCreateElementsForm::readInputs(int& start)
+{
+    if (!TextToInt(Edit1->text().trimmed(), start))
+        return RefuseEdit(Edit1);
+    return ReadPage() || RefuseEdit(refused_);
+}
+
 int TCreateElementsForm::generate(TBodyRecord* target, TBodyRecord* source, int start, bool ask)
 {
-    if (!target || !ReadPage())
+    if (!target)
         return 0;
     XYZcoordinates points;
     std::vector<TElementPolygon> polygons;
@@ -698,8 +719,8 @@ int TCreateElementsForm::CreateElement()
     if (!CurrentObject || element_ < 0)
         return -1;
     int start = 0;
-    if (!TextToInt(Edit1->text().trimmed(), start))
-        return 0;
+    if (!readInputs(start))
+        return -1;
     const int stored = generate(CurrentObject, CurrentObject, start, true);
     if (stored > 0) {
         UpdateBodyExtents(*CurrentObject);
@@ -712,7 +733,7 @@ int TCreateElementsForm::CreateElement()
 void TCreateElementsForm::Preview()
 {
     int start = 0;
-    if (element_ < 0 || !TextToInt(Edit1->text().trimmed(), start))
+    if (element_ < 0 || !readInputs(start))
         return;
     if (!previewBody_) {
         previewBody_ = std::make_unique<TBodyRecord>();

@@ -35,7 +35,7 @@ public:
     // The count label from the current edits.
     void ShowCount();
     // Generates into the current object (Create) and returns the stored count; -1 when nothing
-    // could be started (no object, invalid start number).
+    // could be started (no object, or an invalid start number or page, refused with "Invalid input").
     int CreateElement();
     // Generates into the preview body and shows it.
     void Preview();
@@ -111,6 +111,9 @@ private:
     void showPage();
     void showPlanePage();
     void showRasterCounts();
+    bool noteRefused(QLineEdit* edit);
+    // The start number and the page; a refused edit is marked and "Invalid input" shown.
+    bool readInputs(int& start);
     int generate(TBodyRecord* target, TBodyRecord* source, int start, bool ask);
     void redrawPreview(bool fit);
 
@@ -120,6 +123,7 @@ private:
     std::unique_ptr<T3Dviewer> viewer_;
     int element_ = -1;
     bool shown_ = false;
+    QLineEdit* refused_ = nullptr;  // the edit that stopped the last page reading
 };
 
 void RegisterCreateElementsForm();
