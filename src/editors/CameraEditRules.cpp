@@ -118,7 +118,10 @@ private:
 };
 }  // namespace
 
-int ReadCameraEditInput(const TCameraEditInput& input, TCameraRecord& camera)
+namespace {
+
+// Everything but the description, into the record.
+int readCameraEditFields(const TCameraEditInput& input, TCameraRecord& camera)
 {
     InteriorOrientation& io = camera.Interior;
     EditChain chain(input);
@@ -192,13 +195,27 @@ int ReadCameraEditInput(const TCameraEditInput& input, TCameraRecord& camera)
             }
         }
     }
-    if (!camera.Text)
-        camera.Text = std::make_shared<QStringList>();
-    *camera.Text = input.Description;
     if (chain.ok())
         io.TransMode = input.TransformationIndex != 0 ? static_cast<uint8_t>(input.TransformationIndex)
                                                       : GetDefaultInteriorTransformation(camera.CameraType);
     return chain.Failed;
+}
+
+}  // namespace
+
+int ReadCameraEditInput(const TCameraEditInput& input, TCameraRecord& camera)
+{
+    // Read into a copy: a refused field leaves the camera as it was.
+    TCameraRecord edited = camera;
+    const int failed = readCameraEditFields(input, edited);
+    if (failed >= 0)
+        return failed;
+    camera = edited;
+    // The description list is shared with the camera's copies: written in place.
+    if (!camera.Text)
+        camera.Text = std::make_shared<QStringList>();
+    *camera.Text = input.Description;
+    return failed;
 }
 
 void FormatFromPixels(InteriorOrientation& io)

@@ -66,7 +66,7 @@ struct TCameraEditInput {
 };
 
 // The fixed reading order; returns -1 when everything was read, else the first field that failed
-// (everything read before it is stored; nothing after it). On success the format size follows the
+// (the camera is then left as it was). On success the format size follows the
 // window, the principal distance's sign the camera type, and the fiducials the grid.
 int ReadCameraEditInput(const TCameraEditInput& input, TCameraRecord& camera);
 

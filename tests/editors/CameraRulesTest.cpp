@@ -293,11 +293,16 @@ TEST_F(CameraRulesTest, ReadingStopsAtTheFirstInvalidField)
         TCameraRecord camera;
         InitCameraRecord(camera, 0);
         camera.Interior.FormatYmax = 99.0;
+        const double ck = camera.Interior.Ck;
         TCameraEditInput in = DigitalInput();
+        in.Description = QStringList{QStringLiteral("typed")};
         in.Text[c.field] = QString::fromUtf8(c.text);
         EXPECT_EQ(ReadCameraEditInput(in, camera), c.failed) << c.field << " " << c.text;
-        if (c.failed >= 0)  // fields after the failing one keep their stored values
+        if (c.failed >= 0) {  // a refused field leaves the camera as it was, before and after it
             EXPECT_DOUBLE_EQ(camera.Interior.FormatYmax, 99.0);
+            EXPECT_DOUBLE_EQ(camera.Interior.Ck, ck);
+            EXPECT_TRUE(!camera.Text || camera.Text->isEmpty());
+        }
     }
 }
 
@@ -322,8 +327,8 @@ TEST_F(CameraRulesTest, FiducialCountsAreCheckedAgainstTheGrid)
 
     in.Fiducials[1].Y = QStringLiteral("?");
     EXPECT_EQ(ReadCameraEditInput(in, camera), FieldFiducialGrid);
-    EXPECT_EQ(camera.FiducialCount, 0);
-    EXPECT_TRUE(camera.Fiducials.empty());
+    EXPECT_EQ(camera.FiducialCount, 2) << "a refused mark keeps the marks";
+    EXPECT_EQ(camera.Fiducials.size(), 2u);
 
     // A digital camera keeps its marks, but counts none.
     TCameraRecord digital;
