@@ -395,35 +395,40 @@ bool TModelPropertiesForm::ReadEdits()
     TModelRecord* m = CurrentModel;
     if (!m)
         return true;
-    m->Method = uint8_t(std::max(0, ComboBox4->currentIndex()));
+    // Everything is read before anything is stored: a refused edit leaves the model as it was.
+    const uint8_t method = uint8_t(std::max(0, ComboBox4->currentIndex()));
+    double base = 0.0;
+    if (!ReadFloatFromEdit(Edit8, base, NumberFamily, 0, 0, 0))
+        return false;
+    ExteriorOrientation sides[2] = {m->LeftExterior, m->RightExterior};
+    if (method == 3) {
+        // Direct input: positions as plain model coordinates, angles in the display unit.
+        const double twoPi = 2.0 * std::numbers::pi;
+        const std::array<QLineEdit*, 6>* edits[2] = {&LeftEdits, &RightEdits};
+        for (int k = 0; k < 2; ++k) {
+            ExteriorOrientation& block = sides[k];
+            double* values[6] = {&block.X0, &block.Y0, &block.Z0, &block.Omega, &block.Phi, &block.Kappa};
+            for (int i = 0; i < 6; ++i) {
+                const bool ok = i < 3 ? ReadFloatFromEdit((*edits[k])[size_t(i)], *values[i], NumberFamily, 0, 0, 0)
+                                      : ReadFloatFromEdit((*edits[k])[size_t(i)], *values[i], AngleFamily,
+                                                          LayoutSettings.AngleUnits, -twoPi, twoPi);
+                if (!ok)
+                    return false;
+            }
+            SetModelExterior(block, 1, block.RotationOrder, block.X0, block.Y0, block.Z0, block.Omega, block.Phi,
+                             block.Kappa);
+        }
+    }
+    m->Method = method;
     m->ModelOriented = CheckBox1->isChecked() ? 1 : 0;
     if (ComboBox1->currentIndex() >= 0 && ComboBox1->currentIndex() < ProjectImages.Count())
         m->LeftImage = ProjectImages.Object(ComboBox1->currentIndex());
     if (ComboBox3->currentIndex() >= 0 && ComboBox3->currentIndex() < ProjectImages.Count())
         m->RightImage = ProjectImages.Object(ComboBox3->currentIndex());
-    double value = 0.0;
-    if (!ReadFloatFromEdit(Edit8, value, NumberFamily, 0, 0, 0))
-        return false;
-    m->ApproxBaseLength = value;
-    if (m->Method != 3)
-        return true;
-    // Direct input: positions as plain model coordinates, angles in the display unit.
-    const double twoPi = 2.0 * std::numbers::pi;
-    for (auto [edits, block] : {std::pair{&LeftEdits, &m->LeftExterior}, std::pair{&RightEdits, &m->RightExterior}}) {
-        double* positions[3] = {&block->X0, &block->Y0, &block->Z0};
-        for (int i = 0; i < 3; ++i) {
-            if (!ReadFloatFromEdit((*edits)[size_t(i)], value, NumberFamily, 0, 0, 0))
-                return false;
-            *positions[i] = value;
-        }
-        double* angles[3] = {&block->Omega, &block->Phi, &block->Kappa};
-        for (int i = 0; i < 3; ++i) {
-            if (!ReadFloatFromEdit((*edits)[size_t(i + 3)], value, AngleFamily, LayoutSettings.AngleUnits, -twoPi, twoPi))
-                return false;
-            *angles[i] = value;
-        }
-        SetModelExterior(*block, 1, block->RotationOrder, block->X0, block->Y0, block->Z0, block->Omega, block->Phi,
-                         block->Kappa);
+    m->ApproxBaseLength = base;
+    if (method == 3) {
+        m->LeftExterior = sides[0];
+        m->RightExterior = sides[1];
     }
     return true;
 }
@@ -508,8 +513,13 @@ void TModelPropertiesForm::RelativeToRelativeClick()
 
 void TModelPropertiesForm::OkClick()
 {
-    if (ReadEdits())
-        MarkModified();
+    // A refused value keeps the dialog open; the reader has marked its edit.
+    if (!ReadEdits()) {
+        ShowMessageBoxHelp(QStringLiteral("Invalid input"), MessageKind::Error,
+                           ButtonSet({MessageButton::OK, MessageButton::Help}), kModelHelpKeyword);
+        return;
+    }
+    MarkModified();
     accept();
 }
 
