@@ -57,12 +57,13 @@ bool confirmObjectChange(const QString& text)
                               QStringLiteral("Objekte_Objekteigenschaften")) == mrYes;
 }
 
-void markObjectEditInvalid(QLineEdit* edit)
+// A refused value: the edit turns the invalid-edit orange and "Invalid input" is said.
+void refuseObjectEdit(QLineEdit* edit)
 {
     QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, QColor(0xFF, 0x80, 0x00));  // the invalid-edit orange
+    palette.setColor(QPalette::Base, QColor(0xFF, 0x80, 0x00));
     edit->setPalette(palette);
-    edit->setFocus();
+    RefuseEdit(edit);
 }
 
 }  // namespace
@@ -436,17 +437,17 @@ bool TObjectPropertiesForm::ApplyChanges()
         return true;
     if (!object->Points)
         object->Points = std::make_unique<TCoordinateListXYZ>(object);
-    const QString info = Edit7->text();
-    object->BodyText = info.isEmpty() ? QStringList{} : QStringList{info};
     std::array<QString, 6> texts;
     for (int i = 0; i < 6; ++i)
         texts[size_t(i)] = Dimensions[size_t(i)]->text();
     const int bad = ::ApplyDimensions(texts, LayoutSettings.MetricUnitsObject, *object);
     if (bad >= 0) {
         PageControl1->setCurrentIndex(0);
-        markObjectEditInvalid(Dimensions[size_t(bad)]);
+        refuseObjectEdit(Dimensions[size_t(bad)]);
         return false;
     }
+    const QString info = Edit7->text();
+    object->BodyText = info.isEmpty() ? QStringList{} : QStringList{info};
     object->BodyModified = now();
     return true;
 }
@@ -603,7 +604,7 @@ bool TObjectPropertiesForm::ReadTransformation(TBodyRecord* object)
     const int bad = ::ReadTransformation(texts, LayoutSettings.MetricUnitsObject, LayoutSettings.AngleUnits,
                                          object->Transformation);
     if (bad >= 0) {
-        markObjectEditInvalid(TransformEdits[size_t(bad)]);
+        refuseObjectEdit(TransformEdits[size_t(bad)]);
         return false;
     }
     return true;

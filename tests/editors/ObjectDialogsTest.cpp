@@ -268,6 +268,7 @@ TEST_F(ObjectDialogsTest, ObjectPropertiesWithoutObjectThenNewRenameAndDimension
     form.Dimensions[1]->setText(QStringLiteral("4"));
     QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
     EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(answers.messages.last(), QStringLiteral("Invalid input"));
     EXPECT_EQ(CurrentObject->MaxPoint.X, before);
     form.Dimensions[1]->setText(QStringLiteral("6"));
     CurrentProject->Modified = false;
@@ -288,6 +289,7 @@ TEST_F(ObjectDialogsTest, ObjectPropertiesWithoutObjectThenNewRenameAndDimension
 
 TEST_F(ObjectDialogsTest, TransformObjectPointsOfTheTargetByTheSourcesNewTransformation)
 {
+    ModalAnswers answers;
     TBodyRecord* body = bodyWithPoints(QStringLiteral("A"), 2);
     body->Points->Points[0].SX = 0.5;
     CurrentObject = body;
@@ -302,11 +304,13 @@ TEST_F(ObjectDialogsTest, TransformObjectPointsOfTheTargetByTheSourcesNewTransfo
     EXPECT_DOUBLE_EQ(body->Points->Points[0].X, 102.0);
     EXPECT_DOUBLE_EQ(body->Points->Points[0].SX, 0.0);
     EXPECT_EQ(body->Points->Points[0].TimeStamp, 0.0);
-    // An invalid angle stops the reading: nothing assigned.
+    // An invalid angle stops the reading: nothing assigned, and said.
     form.TransformEdits[4]->setText(QStringLiteral("north"));
     form.TransformEdits[0]->setText(QStringLiteral("7"));
     QTest::mouseClick(form.Button3, Qt::LeftButton);
     EXPECT_DOUBLE_EQ(body->Transformation.X0, 100.0);
+    ASSERT_FALSE(answers.messages.isEmpty());
+    EXPECT_EQ(answers.messages.last(), QStringLiteral("Invalid input"));
 }
 
 // A coordinate that overflows with its unit is refused like any other bad value: the dialog stays open
