@@ -1,7 +1,8 @@
 // Every registered dialog and frame on a copy of the resected demo project, tried as a careless or
 // hostile user would: each editable field gets blanks, letters, overflowing numbers, foreign digits,
 // a huge text and format strings, and the dialog's calculating buttons are pressed. Nothing may
-// throw, no project record may hold a non-finite number, and a refused input changes no record.
+// throw, no project record may hold a non-finite number, a refused input changes no record, and no
+// window closes over a value that its reader marked as refused.
 
 #include <gtest/gtest.h>
 
@@ -230,6 +231,13 @@ bool hostileReachable(QWidget* widget, QWidget& top)
     return widget->isVisibleTo(&top) && widget->isEnabled();
 }
 
+// An edit that its reader marked as invalid: red text or the invalid-edit orange.
+bool hostileMarked(const QLineEdit* edit)
+{
+    const QPalette palette = edit->palette();
+    return palette.color(QPalette::Text) == QColor(Qt::red) || palette.color(QPalette::Base) == QColor(0xFF, 0x80, 0x00);
+}
+
 // Types as a user would: everything selected and deleted, then the keys; a huge text is pasted.
 void hostileType(QLineEdit* edit, const QString& text, bool paste)
 {
@@ -299,12 +307,13 @@ struct HostileRun {
                     continue;
                 SCOPED_TRACE(field.name.toStdString() + " <- " + values[v].name);
                 const QString before = field.edit->text();
+                const bool markedBefore = hostileMarked(field.edit);
                 const int index = field.combo ? field.combo->currentIndex() : -1;
                 // A spin box takes a huge text key by key: its first hundred characters do.
                 const bool huge = values[v].text.size() > 100;
                 const QString text = huge && field.spin ? values[v].text.left(100) : values[v].text;
                 guarded([&] { hostileType(field.edit, text, huge && !field.spin); });
-                press(top, f + v);
+                press(top, f + v, field.edit, markedBefore);
                 reshow();
                 if (field.edit) {
                     field.edit->setText(before);
@@ -319,8 +328,8 @@ struct HostileRun {
             std::printf("%s: %zu fields, %lld ms\n", qPrintable(name), fields.size(), qint64(clock.elapsed()));
     }
 
-    // Presses one of the window's safe buttons, chosen by turn.
-    void press(QWidget& top, size_t turn)
+    // Presses one of the window's safe buttons, chosen by turn, after `typed` got a hostile value.
+    void press(QWidget& top, size_t turn, const QPointer<QLineEdit>& typed, bool markedBefore)
     {
         std::vector<QPointer<QAbstractButton>> buttons;
         for (QAbstractButton* button : top.findChildren<QAbstractButton*>())
@@ -333,6 +342,7 @@ struct HostileRun {
         SCOPED_TRACE("pressing " + button->text().toStdString());
         const HostileSnapshot before = hostileSnapshot();
         const qsizetype shown = dialogs.shown.size();
+        const bool open = top.isVisible();
         guarded([&] {
             button->click();
             QCoreApplication::processEvents();
@@ -341,6 +351,9 @@ struct HostileRun {
         const HostileSnapshot after = hostileSnapshot();
         EXPECT_EQ(after.nonFinite, std::string()) << "a non-finite number reached the project";
         const bool refused = dialogs.shown.mid(shown).contains(QStringLiteral("Invalid input"));
+        // The reader marked the typed value as refused: the window must not close over it.
+        if (typed && !markedBefore && open && hostileMarked(typed))
+            EXPECT_TRUE(top.isVisible()) << "closed although the typed value was refused";
         if (refused)
             EXPECT_TRUE(after == before) << "a refused input changed the project";
     }
