@@ -166,6 +166,8 @@ HostileSnapshot hostileSnapshot()
     return s;
 }
 
+// The buttons that read the typed values and calculate or store; never one that opens files, the
+// manual or the network.
 bool hostileSafeButton(const QString& caption)
 {
     static const QStringList safe = {
@@ -410,14 +412,11 @@ TEST(HostileInput, EveryDialogRefusesOrTakesTypedValuesWithoutHarm)
     ASSERT_TRUE(road.ready);
     HostileModalCloser closer;
     HostileRun run{road.dialogs};
-    // The update check asks the network; its fields are typed into, no button pressed.
     const QStringList names = RegisteredDialogNames();
     ASSERT_GT(names.size(), 30);
     for (const QString& name : names) {
         QPointer<QDialog> dialog = road.form->Dialog(name);
         ASSERT_TRUE(dialog) << name.toStdString();
-        if (name == QLatin1String("TCheckVersionForm"))
-            continue;
         run.exercise(*dialog, [&] {
             if (dialog && !dialog->isVisible())
                 dialog->show();
@@ -426,7 +425,7 @@ TEST(HostileInput, EveryDialogRefusesOrTakesTypedValuesWithoutHarm)
             dialog->hide();
         QCoreApplication::processEvents();
     }
-    EXPECT_EQ(run.visited.size(), names.size() - 1) << "every dialog but the update check";
+    EXPECT_EQ(run.visited.size(), names.size());
     EXPECT_GT(run.presses, names.size());
     if (qEnvironmentVariableIsSet("TEVO_HOSTILE_LIST"))
         std::printf("dialogs: %s\npresses: %d\n", qPrintable(run.visited.join(QStringLiteral(", "))), run.presses);
@@ -449,7 +448,7 @@ TEST(HostileInput, EveryFrameRefusesOrTakesTypedValuesWithoutHarm)
         road.form->ShowFrame(frame, false);
         QCoreApplication::processEvents();
     }
-    EXPECT_GT(run.visited.size(), 10);
+    EXPECT_EQ(run.visited.size(), RegisteredFrameNames().size());
     if (qEnvironmentVariableIsSet("TEVO_HOSTILE_LIST"))
         std::printf("frames: %s\npresses: %d\n", qPrintable(run.visited.join(QStringLiteral(", "))), run.presses);
 }
