@@ -129,18 +129,17 @@ void LeastSquaresMatching(const TmcmImage* reference, const TmcmImage* search, A
     SampleBlock(*search, c.Corr_Channels, c.Corr_SearchX - hx - rw / 2, c.Corr_SearchY - hy - rh / 2, blockW, blockH,
                 block);
     MatrixPointer R(dy + 1, dx + 1, 0.0);
-    std::vector<double> r(static_cast<size_t>(positionsX));
-    std::vector<std::int64_t> products(static_cast<size_t>(positionsX)), sums(static_cast<size_t>(blockW)), squares(static_cast<size_t>(blockW));
+    TCorrelator correlator(t, positionsX);
     std::vector<const std::uint8_t*> rows(static_cast<size_t>(rh));
     int bestU = 0, bestI = 0;
     std::vector<double> all(static_cast<size_t>(positionsX) * size_t(positionsY));
     for (int i = -hy; i <= hy; ++i) {
         for (int k = 0; k < rh; ++k)
             rows[size_t(k)] = block.data() + size_t(i + hy + k) * size_t(blockW);
-        CorrelateRow(t, rows.data(), positionsX, r.data(), products.data(), sums.data(), squares.data());
+        double* r = all.data() + size_t(i + hy) * size_t(positionsX);
+        correlator.Line(rows.data(), i > -hy, r);
         for (int u = -hx; u <= hx; ++u) {
             const double ru = r[size_t(u + hx)];
-            all[size_t(i + hy) * size_t(positionsX) + size_t(u + hx)] = ru;
             R[i + hy + 1][u + hx + 1] = ru;
             if (ru >= c.Corr_Threshold && ru > bestR) {
                 status = 0;
@@ -298,12 +297,12 @@ int ComputeCorrelationImage(const TmcmImage* search, const TmcmImage* templ, Tmc
     const int positions = W - w + 1;
     const int status = RunRowBlocks(0, H - h + 1, [&](int begin, int end) {
         std::vector<double> r(static_cast<size_t>(positions));
-        std::vector<std::int64_t> products(static_cast<size_t>(positions)), sums(static_cast<size_t>(W)), squares(static_cast<size_t>(W));
+        TCorrelator correlator(t, positions);
         std::vector<const std::uint8_t*> rows(static_cast<size_t>(h));
         for (int i = begin; i < end; ++i) {
             for (int k = 0; k < h; ++k)
                 rows[size_t(k)] = search->ScanLine(i + k);
-            CorrelateRow(t, rows.data(), positions, r.data(), products.data(), sums.data(), squares.data());
+            correlator.Line(rows.data(), i > begin, r.data());
             std::uint8_t* o = out.ScanLine(i + h / 2) + w / 2;
             if (threshold == 0) {
                 for (int j = 0; j < positions; ++j)
