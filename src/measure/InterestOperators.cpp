@@ -12,90 +12,250 @@
 
 namespace {
 
-constexpr std::int32_t kNoInterest = INT_MIN;
-
-// Window sums of one kind of pixel difference, row by row: rows y + rowFrom .. y + rowTo and columns
-// x + colFrom .. x + colTo of the difference image.
-struct TBoxSum {
-    int rowFrom, rowTo, colFrom, colTo;
-    std::vector<std::int64_t> columns;  // column sums at the current row, indexed from x - h
+// A row pair of the picture from column left on: the row and the one below it.
+struct TRowPair {
+    const std::uint8_t* a;
+    const std::uint8_t* b;
 };
 
-struct TMaps {
-    int x0 = 0, y0 = 0, width = 0, height = 0;
-    std::vector<std::int32_t> value, value2;
-    std::int32_t& At(std::vector<std::int32_t>& m, int x, int y)
-    {
-        return m[size_t(y - y0) * size_t(width) + size_t(x - x0)];
-    }
-};
-
-struct TMaxima {
-    std::int64_t moravec = 0, w = 0, q = 0, susan = 0;
-    void Merge(const TMaxima& o)
-    {
-        moravec = std::max(moravec, o.moravec);
-        w = std::max(w, o.w);
-        q = std::max(q, o.q);
-        susan = std::max(susan, o.susan);
-    }
-};
-
-// Difference kinds at pixel (x, y): 0 (g - right)², 1 (g - down)², 2 (right - down)², 3 (g - diagonal)²,
-// 4 (g - right)(g - down).
-inline std::int32_t Difference(const TmcmImage& image, int kind, int x, int y)
+inline std::int32_t Square(std::int32_t v)
 {
-    const std::uint8_t* r0 = image.ScanLine(y);
-    const std::uint8_t* r1 = image.ScanLine(y + 1);
-    const int g = r0[x], gr = r0[x + 1], gd = r1[x], gg = r1[x + 1];
-    switch (kind) {
-    case 0: return (g - gr) * (g - gr);
-    case 1: return (g - gd) * (g - gd);
-    case 2: return (gr - gd) * (gr - gd);
-    case 3: return (g - gg) * (g - gg);
-    default: return (g - gr) * (g - gd);
+    return v * v;
+}
+
+// Column sums of Moravec's differences move down a row: kind 0 ((g - right)², its rows y - h .. y + h)
+// takes in the pair in0 and gives up out; kinds 1 ((g - down)²), 2 ((right - down)²) and 3
+// ((g - diagonal)², their rows y - h .. y + h - 1) take in in1 and give up out. A pair of zero rows
+// adds or removes nothing.
+template <typename S>
+void SlideMoravec(TRowPair in0, TRowPair in1, TRowPair out, int span, S* __restrict c0, S* __restrict c1,
+                  S* __restrict c2, S* __restrict c3)
+{
+    for (int c = 0; c < span; ++c) {
+        const std::int32_t g = in1.a[c], gr = in1.a[c + 1], gd = in1.b[c], gg = in1.b[c + 1];
+        const std::int32_t o = out.a[c], orr = out.a[c + 1], od = out.b[c], og = out.b[c + 1];
+        c0[c] += S(Square(std::int32_t(in0.a[c]) - in0.a[c + 1])) - S(Square(o - orr));
+        c1[c] += S(Square(g - gd)) - S(Square(o - od));
+        c2[c] += S(Square(gr - gd)) - S(Square(orr - od));
+        c3[c] += S(Square(g - gg)) - S(Square(o - og));
     }
 }
 
-// Window sums of the kinds at every pixel of the rows begin .. end - 1 and columns x0 .. x1.
-void BoxSums(const TmcmImage& image, const std::vector<int>& kinds, std::vector<TBoxSum>& boxes, int h, int x0,
-             int x1, int begin, int end, const std::function<void(int y, const std::vector<std::vector<std::int64_t>>&)>& row)
+// Förstner's column sums (g - right)², (g - down)² and (g - right)(g - down) over rows y - h .. y + h.
+template <typename S>
+void SlideFoerstner(TRowPair in, TRowPair out, int span, S* __restrict k, S* __restrict l, S* __restrict m)
 {
-    const int left = x0 - h, span = x1 - x0 + 1 + 2 * h;
-    std::vector<std::vector<std::int64_t>> sums(kinds.size(), std::vector<std::int64_t>(size_t(x1 - x0 + 1)));
-    auto addRow = [&](size_t k, int y, int sign) {
-        for (int c = 0; c < span; ++c)
-            boxes[k].columns[size_t(c)] += sign * Difference(image, kinds[k], left + c, y);
-    };
-    for (size_t k = 0; k < kinds.size(); ++k) {
-        boxes[k].columns.assign(size_t(span), 0);
-        for (int y = begin + boxes[k].rowFrom; y <= begin + boxes[k].rowTo; ++y)
-            addRow(k, y, 1);
+    for (int c = 0; c < span; ++c) {
+        const std::int32_t gx = std::int32_t(in.a[c]) - in.a[c + 1], gy = std::int32_t(in.a[c]) - in.b[c];
+        const std::int32_t ox = std::int32_t(out.a[c]) - out.a[c + 1], oy = std::int32_t(out.a[c]) - out.b[c];
+        k[c] += S(gx * gx) - S(ox * ox);
+        l[c] += S(gy * gy) - S(oy * oy);
+        m[c] += S(gx * gy) - S(ox * oy);
     }
-    for (int y = begin; y < end; ++y) {
-        for (size_t k = 0; k < kinds.size(); ++k) {
-            TBoxSum& b = boxes[k];
-            if (y > begin) {
-                addRow(k, y + b.rowTo, 1);
-                addRow(k, y - 1 + b.rowFrom, -1);
-            }
-            // Slide along the row: drop the first column, add the next.
-            const std::int64_t* col = b.columns.data() + h;  // column of x0
-            std::int64_t s = 0;
-            for (int c = b.colFrom; c <= b.colTo; ++c)
-                s += col[c];
-            std::vector<std::int64_t>& out = sums[k];
-            for (int x = 0; x <= x1 - x0; ++x) {
-                if (x > 0)
-                    s += col[x + b.colTo] - col[x - 1 + b.colFrom];
-                out[size_t(x)] = s;
+}
+
+// Window sums along a row: out[x] = c[x] + .. + c[x + length - 1], one column in, one out.
+template <typename S>
+void SlideRow(const S* c, int length, int count, S* out)
+{
+    S s = 0;
+    for (int i = 0; i < length; ++i)
+        s += c[i];
+    out[0] = s;
+    for (int x = 1; x < count; ++x) {
+        s += c[x + length - 1] - c[x - 1];
+        out[x] = s;
+    }
+}
+
+// Floor of a non-negative sum divided by d. Below 2^31 the quotient in double precision is exact
+// enough for its integer part and runs four at a time.
+template <typename S>
+inline S DivideDown(S v, int d)
+{
+    if constexpr (sizeof(S) == 4)
+        return S(double(v) / double(d));
+    else
+        return v / d;
+}
+
+// Rows begin .. end - 1 of a block of maps: the column sums start at begin and move down a row at a
+// time; S is 32 bits where no sum can pass 2^31.
+template <typename S>
+class TInterestRows {
+public:
+    TInterestRows(const TmcmImage& image, const AlgorithmParameters& s, TInterestMaps& maps)
+        : image_(image), maps_(maps), method_(s.InterestOperator), w_(std::max(s.InterestSize, 2)), h_(w_ / 2),
+          vmin_(s.MoravecVmin), wmin_(s.FoerstnerWmin), qmin_(s.FoerstnerQmin),
+          span_(maps.Width + 2 * h_), zero_(size_t(span_) + 1, 0)
+    {
+    }
+
+    void Run(int begin, int end, TInterestMaps& local)
+    {
+        const int kinds = method_ == 0 ? 4 : 3;
+        for (int k = 0; k < kinds; ++k) {
+            columns_[k].assign(size_t(span_), 0);
+            windows_[k].resize(size_t(maps_.Width));
+        }
+        const TRowPair none{zero_.data(), zero_.data()};
+        const int h = h_;
+        for (int y = begin; y < end; ++y) {
+            if (method_ == 0) {
+                if (y == begin) {
+                    for (int yy = y - h; yy < y + h; ++yy)
+                        SlideMoravec(Pair(yy), Pair(yy), none, span_, C(0), C(1), C(2), C(3));
+                    SlideMoravec(Pair(y + h), none, none, span_, C(0), C(1), C(2), C(3));
+                } else {
+                    SlideMoravec(Pair(y + h), Pair(y + h - 1), Pair(y - h - 1), span_, C(0), C(1), C(2), C(3));
+                }
+                MoravecRow(y, local);
+            } else {
+                if (y == begin) {
+                    for (int yy = y - h; yy <= y + h; ++yy)
+                        SlideFoerstner(Pair(yy), none, span_, C(0), C(1), C(2));
+                } else {
+                    SlideFoerstner(Pair(y + h), Pair(y - h - 1), span_, C(0), C(1), C(2));
+                }
+                FoerstnerRow(y, local);
             }
         }
-        row(y, sums);
     }
-}
+
+private:
+    S* C(int k) { return columns_[k].data(); }
+    TRowPair Pair(int y) const
+    {
+        const int left = maps_.X0 - h_;
+        return {image_.ScanLine(y) + left, image_.ScanLine(y + 1) + left};
+    }
+
+    void MoravecRow(int y, TInterestMaps& local)
+    {
+        const int n = maps_.Width, h = h_, d1 = (w_ - 1) * w_, d2 = (w_ - 1) * (w_ - 1);
+        // Kinds 0, 2 and 3 span columns x - h .. x + h - 1, kind 1 x - h .. x + h.
+        SlideRow(C(0), 2 * h, n, windows_[0].data());
+        SlideRow(C(1), 2 * h + 1, n, windows_[1].data());
+        SlideRow(C(2), 2 * h, n, windows_[2].data());
+        SlideRow(C(3), 2 * h, n, windows_[3].data());
+        const S* w0 = windows_[0].data();
+        const S* w1 = windows_[1].data();
+        const S* w2 = windows_[2].data();
+        const S* w3 = windows_[3].data();
+        std::int32_t* out = &maps_.At(maps_.Value, maps_.X0, y);
+        S best = 0;
+        const S vmin = S(vmin_);
+        // v = min over the kinds of sum div d: division is monotone, so the smaller sum of each divisor.
+        for (int x = 0; x < n; ++x) {
+            const S v = std::min(DivideDown(std::min(w0[x], w1[x]), d1), DivideDown(std::min(w2[x], w3[x]), d2));
+            best = std::max(best, v);
+            out[x] = v > vmin ? std::int32_t(std::min<std::int64_t>(v, INT_MAX)) : kNoInterestValue;
+        }
+        local.MaxMoravec = std::max<std::int64_t>(local.MaxMoravec, best);
+    }
+
+    void FoerstnerRow(int y, TInterestMaps& local)
+    {
+        const int n = maps_.Width, length = 2 * h_ + 1;
+        SlideRow(C(0), length, n, windows_[0].data());
+        SlideRow(C(1), length, n, windows_[1].data());
+        SlideRow(C(2), length, n, windows_[2].data());
+        wv_.resize(size_t(n));
+        qv_.resize(size_t(n));
+        const S* sk = windows_[0].data();
+        const S* sl = windows_[1].data();
+        const S* sm = windows_[2].data();
+        double* wv = wv_.data();
+        double* qv = qv_.data();
+        double bestW = 0, bestQ = 0;
+        for (int x = 0; x < n; ++x) {
+            // In 64-bit floating point: K L overflows 32 bits on a strong corner.
+            const double K = double(sk[x]), L = double(sl[x]), M = double(sm[x]);
+            const double det = K * L - M * M, tr = K + L;
+            const bool some = tr > 0;
+            const double t = some ? tr : 1.0;
+            const double w = det / t, q = 100.0 * 4.0 * det / (t * t);
+            wv[x] = some ? w : 0.0;
+            qv[x] = some ? q : 0.0;
+            bestW = std::max(bestW, wv[x]);
+            bestQ = std::max(bestQ, qv[x]);
+        }
+        // Rounding is monotone: the rounded largest value is the largest rounded one.
+        local.MaxW = std::max<std::int64_t>(local.MaxW, std::llround(bestW));
+        local.MaxQ = std::max<std::int64_t>(local.MaxQ, std::llround(bestQ));
+        std::int32_t* out = &maps_.At(maps_.Value, maps_.X0, y);
+        std::int32_t* out2 = &maps_.At(maps_.Value2, maps_.X0, y);
+        const double wmin = double(wmin_), qmin = double(qmin_);
+        for (int x = 0; x < n; ++x) {
+            if (wv[x] > wmin && qv[x] > qmin) {
+                out[x] = std::int32_t(std::min<std::int64_t>(std::llround(wv[x]), INT_MAX));
+                out2[x] = std::int32_t(std::llround(qv[x]));
+            } else {
+                out[x] = kNoInterestValue;
+                out2[x] = 0;
+            }
+        }
+    }
+
+    const TmcmImage& image_;
+    TInterestMaps& maps_;
+    int method_, w_, h_;
+    std::int64_t vmin_, wmin_, qmin_;
+    int span_;
+    std::vector<std::uint8_t> zero_;
+    std::vector<S> columns_[4], windows_[4];
+    std::vector<double> wv_, qv_;
+};
 
 }  // namespace
+
+int ComputeInterestMaps(const TmcmImage& image, const AlgorithmParameters& s, TInterestMaps& maps,
+                        const TProgressCallback& progress)
+{
+    const int w = std::max(s.InterestSize, 2), h = w / 2;
+    const int d1 = (w - 1) * w;
+    const int method = s.InterestOperator, susanThreshold = d1 / 2;
+    const size_t size = size_t(std::max(maps.Width, 0)) * size_t(std::max(maps.Height, 0));
+    maps.MaxMoravec = maps.MaxW = maps.MaxQ = maps.MaxSusan = 0;
+    // Every pixel is written by its row; Susan's map starts empty.
+    maps.Value.resize(size);
+    if (method == 2)
+        std::fill(maps.Value.begin(), maps.Value.end(), kNoInterestValue);
+    maps.Value2.resize(method == 1 ? size : 0);
+    if (size == 0)
+        return MeasureAbortFlag ? 1000 : 0;
+    // A window of (2h + 1)² differences of at most 255² stays below 2^31 up to 2h + 1 = 181.
+    const bool narrow = std::int64_t(2 * h + 1) * (2 * h + 1) * 255 * 255 < 2147483647LL;
+    std::mutex lock;
+    const int brightness = s.SusanBrightness;
+    return RunRowBlocks(maps.Y0, maps.Y0 + maps.Height, [&](int begin, int end) {
+        TInterestMaps local;
+        if (method == 2) {
+            for (int y = begin; y < end; ++y)
+                for (int x = maps.X0; x < maps.X0 + maps.Width; ++x) {
+                    const int g = image.ScanLine(y)[x];
+                    int n = 0;
+                    for (int j = -h; j <= h; ++j) {
+                        const std::uint8_t* row = image.ScanLine(y + j);
+                        for (int i = -h; i <= h; ++i)
+                            n += std::abs(row[x + i] - g) <= brightness;
+                    }
+                    local.MaxSusan = std::max<std::int64_t>(local.MaxSusan, n);
+                    if (n < susanThreshold)
+                        maps.At(maps.Value, x, y) = susanThreshold - n;
+                }
+        } else if (narrow) {
+            TInterestRows<std::int32_t>(image, s, maps).Run(begin, end, local);
+        } else {
+            TInterestRows<std::int64_t>(image, s, maps).Run(begin, end, local);
+        }
+        std::lock_guard<std::mutex> guard(lock);
+        maps.MaxMoravec = std::max(maps.MaxMoravec, local.MaxMoravec);
+        maps.MaxW = std::max(maps.MaxW, local.MaxW);
+        maps.MaxQ = std::max(maps.MaxQ, local.MaxQ);
+        maps.MaxSusan = std::max(maps.MaxSusan, local.MaxSusan);
+    }, progress);
+}
 
 void SelectRasterPoints(RasterArray& candidates, int wanted, int current, int minDistance, int count, int& selected)
 {
@@ -142,7 +302,7 @@ int FindInterestPoints(const TmcmImage* image, AlgorithmParameters& s, const QRe
     s.Interest_Yraster = std::max(s.Interest_Yraster, 1);
     const int w = std::max(s.InterestSize, 2);
     const int h = w / 2;
-    const int d1 = (w - 1) * w, d2 = (w - 1) * (w - 1);
+    const int d1 = (w - 1) * w;
     const int method = s.InterestOperator;
     const int susanThreshold = d1 / 2;
     if (method == 2)
@@ -154,95 +314,33 @@ int FindInterestPoints(const TmcmImage* image, AlgorithmParameters& s, const QRe
         return 0;
     // Every window and its differences stay inside the picture.
     const int maxX = image->Width() - h - 2, maxY = image->Height() - h - 2;
-    TMaps maps;
-    maps.x0 = rect.left() + h;
-    maps.y0 = rect.top() + h;
-    const int x1 = std::min(maps.x0 + s.Interest_Xraster * cw - 1, maxX);
-    const int y1 = std::min(maps.y0 + s.Interest_Yraster * ch - 1, maxY);
-    if (x1 < maps.x0 || y1 < maps.y0)
+    TInterestMaps maps;
+    maps.X0 = rect.left() + h;
+    maps.Y0 = rect.top() + h;
+    const int x1 = std::min(maps.X0 + s.Interest_Xraster * cw - 1, maxX);
+    const int y1 = std::min(maps.Y0 + s.Interest_Yraster * ch - 1, maxY);
+    if (x1 < maps.X0 || y1 < maps.Y0)
         return 0;
-    maps.width = x1 - maps.x0 + 1;
-    maps.height = y1 - maps.y0 + 1;
-    maps.value.assign(size_t(maps.width) * size_t(maps.height), kNoInterest);
-    if (method == 1)
-        maps.value2.assign(maps.value.size(), 0);
-
-    TMaxima maxima;
-    std::mutex maximaLock;
-    const std::int64_t vmin = s.MoravecVmin, wmin = s.FoerstnerWmin, qmin = s.FoerstnerQmin;
-    const int brightness = s.SusanBrightness;
-    const int status = RunRowBlocks(maps.y0, y1 + 1, [&](int begin, int end) {
-        TMaxima local;
-        if (method == 2) {
-            for (int y = begin; y < end; ++y)
-                for (int x = maps.x0; x <= x1; ++x) {
-                    const int g = image->ScanLine(y)[x];
-                    int n = 0;
-                    for (int j = -h; j <= h; ++j) {
-                        const std::uint8_t* row = image->ScanLine(y + j);
-                        for (int i = -h; i <= h; ++i)
-                            n += std::abs(row[x + i] - g) <= brightness;
-                    }
-                    local.susan = std::max<std::int64_t>(local.susan, n);
-                    if (n < susanThreshold)
-                        maps.At(maps.value, x, y) = susanThreshold - n;
-                }
-        } else if (method == 0) {
-            std::vector<TBoxSum> boxes{{-h, h, -h, h - 1, {}}, {-h, h - 1, -h, h, {}}, {-h, h - 1, -h, h - 1, {}},
-                                       {-h, h - 1, -h, h - 1, {}}};
-            BoxSums(*image, {0, 1, 2, 3}, boxes, h, maps.x0, x1, begin, end,
-                    [&](int y, const std::vector<std::vector<std::int64_t>>& sums) {
-                        for (int x = 0; x < maps.width; ++x) {
-                            const std::int64_t v = std::min({sums[0][size_t(x)] / d1, sums[1][size_t(x)] / d1,
-                                                             sums[2][size_t(x)] / d2, sums[3][size_t(x)] / d2});
-                            local.moravec = std::max(local.moravec, v);
-                            if (v > vmin)
-                                maps.At(maps.value, maps.x0 + x, y) = std::int32_t(std::min<std::int64_t>(v, INT_MAX));
-                        }
-                    });
-        } else {
-            std::vector<TBoxSum> boxes{{-h, h, -h, h, {}}, {-h, h, -h, h, {}}, {-h, h, -h, h, {}}};
-            BoxSums(*image, {0, 1, 4}, boxes, h, maps.x0, x1, begin, end,
-                    [&](int y, const std::vector<std::vector<std::int64_t>>& sums) {
-                        for (int x = 0; x < maps.width; ++x) {
-                            const double K = double(sums[0][size_t(x)]), L = double(sums[1][size_t(x)]),
-                                         M = double(sums[2][size_t(x)]);
-                            // In 64-bit floating point: K L overflows 32 bits on a strong corner.
-                            const double det = K * L - M * M, tr = K + L;
-                            double wv = 0, qv = 0;
-                            if (tr > 0) {
-                                wv = det / tr;
-                                qv = 100.0 * 4.0 * det / (tr * tr);
-                            }
-                            const std::int64_t wr = std::llround(wv), qr = std::llround(qv);
-                            local.w = std::max(local.w, wr);
-                            local.q = std::max(local.q, qr);
-                            if (wv > double(wmin) && qv > double(qmin)) {
-                                maps.At(maps.value, maps.x0 + x, y) = std::int32_t(std::min<std::int64_t>(wr, INT_MAX));
-                                maps.At(maps.value2, maps.x0 + x, y) = std::int32_t(qr);
-                            }
-                        }
-                    });
-        }
-        std::lock_guard<std::mutex> guard(maximaLock);
-        maxima.Merge(local);
-    }, progress ? TProgressCallback([&](int p) { progress(p * 9 / 10); }) : TProgressCallback());
+    maps.Width = x1 - maps.X0 + 1;
+    maps.Height = y1 - maps.Y0 + 1;
+    const int status = ComputeInterestMaps(
+        *image, s, maps, progress ? TProgressCallback([&](int p) { progress(p * 9 / 10); }) : TProgressCallback());
     if (status != 0)
         return 0;
     if (method == 0)
-        s.MoravecMax = std::int32_t(std::min<std::int64_t>(maxima.moravec, INT_MAX));
+        s.MoravecMax = std::int32_t(std::min<std::int64_t>(maps.MaxMoravec, INT_MAX));
     else if (method == 1) {
-        s.FoerstnerWMax = std::int32_t(std::min<std::int64_t>(maxima.w, INT_MAX));
-        s.FoerstnerQMax = std::int32_t(std::min<std::int64_t>(maxima.q, INT_MAX));
+        s.FoerstnerWMax = std::int32_t(std::min<std::int64_t>(maps.MaxW, INT_MAX));
+        s.FoerstnerQMax = std::int32_t(std::min<std::int64_t>(maps.MaxQ, INT_MAX));
     } else
-        s.SusanMax = std::int32_t(maxima.susan);
+        s.SusanMax = std::int32_t(maps.MaxSusan);
 
     InterestPointArray found;
     int number = s.Interest_PointOffset;
     RasterArray cell;
     for (int cy = 1; cy <= s.Interest_Yraster; ++cy)
         for (int cx = 1; cx <= s.Interest_Xraster; ++cx) {
-            const int left = maps.x0 + (cx - 1) * cw, top = maps.y0 + (cy - 1) * ch;
+            const int left = maps.X0 + (cx - 1) * cw, top = maps.Y0 + (cy - 1) * ch;
             const int right = std::min(left + cw - 1, x1), bottom = std::min(top + ch - 1, y1);
             cell.clear();
             // A full cell keeps its strongest candidates: the weakest (the latest of equals) makes way.
@@ -257,14 +355,14 @@ int FindInterestPoints(const TmcmImage* image, AlgorithmParameters& s, const QRe
             bool full = false;
             for (int y = top; y <= bottom; ++y)
                 for (int x = left; x <= right; ++x) {
-                    const std::int32_t v = maps.At(maps.value, x, y);
-                    if (v == kNoInterest)
+                    const std::int32_t v = maps.At(maps.Value, x, y);
+                    if (v == kNoInterestValue)
                         continue;
                     TRasterCandidate c;
                     c.X = x;
                     c.Y = y;
                     c.Value = v;
-                    c.Value2 = method == 1 ? maps.At(maps.value2, x, y) : 0;
+                    c.Value2 = method == 1 ? maps.At(maps.Value2, x, y) : 0;
                     if (!full) {
                         cell.push_back(c);
                         if (int(cell.size()) == kMaxCellCandidates) {

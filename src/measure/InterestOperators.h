@@ -6,6 +6,7 @@
 #include "ImageRecord.h"
 #include "MeasureProgress.h"
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +27,27 @@ using RasterArray = std::vector<TRasterCandidate>;
 
 // A cell keeps at most this many candidates: the strongest, in the order met.
 inline constexpr int kMaxCellCandidates = 10000;
+
+// The operator's values over a block of pixels, the first step of FindInterestPoints. Value holds
+// Moravec's v where v > MoravecVmin; Förstner's w (and q in Value2) where w > FoerstnerWmin and
+// q > FoerstnerQmin; Susan's threshold - n where n < threshold; kNoInterestValue elsewhere. The Max
+// fields take the largest values over all pixels.
+inline constexpr std::int32_t kNoInterestValue = INT_MIN;
+struct TInterestMaps {
+    int X0 = 0, Y0 = 0, Width = 0, Height = 0;  // the block, set by the caller
+    std::vector<std::int32_t> Value, Value2;     // row by row; Value2 with Förstner only
+    std::int64_t MaxMoravec = 0, MaxW = 0, MaxQ = 0, MaxSusan = 0;
+    std::int32_t& At(std::vector<std::int32_t>& m, int x, int y)
+    {
+        return m[size_t(y - Y0) * size_t(Width) + size_t(x - X0)];
+    }
+};
+
+// The maps of InterestOperator with window InterestSize (at least 2) over the block of maps, whose
+// windows and their differences must lie inside the picture (8-bit grey). Rows run on MeasureThreads
+// threads; 1000 on an abort, else 0.
+int ComputeInterestMaps(const TmcmImage& image, const AlgorithmParameters& settings, TInterestMaps& maps,
+                        const TProgressCallback& progress);
 
 // Points of the operator InterestOperator (0 Moravec, 1 Förstner, 2 Susan) in the rectangle, cells of
 // Interest_Xraster x Interest_Yraster (values below 1 are set to 1 in the settings). With append the
