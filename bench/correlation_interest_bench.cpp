@@ -1,0 +1,427 @@
+// The correlation and interest-operator kernels beside their OpenCV peers on a 20-megapixel grey
+// picture, on one thread, two threads and all cores, interleaved: by default every benchmark runs 5
+// repetitions in random order (--benchmark_enable_random_interleaving), so both sides see the same
+// machine load, and the table at the end takes the medians.
+//
+//   CorrelationImage   ComputeCorrelationImage, 21 x 21 template   cv::matchTemplate TM_CCOEFF_NORMED
+//   CorrelationSearch  LeastSquaresMatching, 21 x 21 in 201 x 201  cv::matchTemplate + minMaxLoc on the window
+//   Foerstner          FindInterestPoints Förstner, window 5       cv::cornerMinEigenVal, block 5
+//   Moravec            FindInterestPoints Moravec, window 5        cv::cornerHarris, block 5, aperture 3
+//
+// Every run checks what it timed against the plain loops the kernels replaced (tests/support) and
+// fails (exit code 1) on any difference: the correlation image byte for byte on every 61st row, the
+// search's best r bit for bit and its position, the interest value maps and maxima on a band of 64
+// rows, and the interest points as many as a one-thread run finds. OpenCV's outputs must equal one
+// computed before the timed loop.
+//
+// The peers do other work: matchTemplate correlates in the frequency domain in float (r rounded
+// differently, no integer means), the corner functions give a float response per pixel with no
+// selection of points. Both sides write into outputs kept between iterations; freed memory stays
+// with the process (BenchWarm.h), so neither pays the first touch of fresh pages.
+//
+// One-thread figures on one core, all-thread figures on the whole machine:
+//   taskset -c 3 build-bench/bench/correlation_interest_bench --benchmark_filter=/1/
+//   build-bench/bench/correlation_interest_bench --benchmark_filter='/(1|2|0)/'
+
+#include "AlgorithmParameters.h"
+#include "BenchStatus.h"
+#include "BenchWarm.h"
+#include "Correlation.h"
+#include "CorrelationKernel.h"
+#include "CorrelationReference.h"
+#include "InterestOperators.h"
+#include "InterestReference.h"
+#include "MeasureProgress.h"
+#include "TmcmImage.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QRect>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 5472;  // 20.0 megapixels
+constexpr int kHeight = 3648;
+constexpr int kTemplate = 21;
+
+// A textured picture: noise smoothed over 3 x 3, so that windows correlate as in photographs.
+const TmcmImage& Picture()
+{
+    static const TmcmImage picture = [] {
+        std::vector<std::uint8_t> noise(size_t(kWidth) * kHeight);
+        std::uint32_t state = 2024;
+        for (auto& v : noise) {
+            state = state * 1664525u + 1013904223u;
+            v = std::uint8_t(state >> 24);
+        }
+        TmcmImage p(kWidth, kHeight, IF_GREY8);
+        p.SetGreyPalette();
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                int s = 0, n = 0;
+                for (int j = -1; j <= 1; ++j)
+                    for (int i = -1; i <= 1; ++i) {
+                        const int xx = x + i, yy = y + j;
+                        if (xx >= 0 && yy >= 0 && xx < kWidth && yy < kHeight) {
+                            s += noise[size_t(yy) * kWidth + size_t(xx)];
+                            ++n;
+                        }
+                    }
+                p.ScanLine(y)[x] = std::uint8_t(s / n);
+            }
+        return p;
+    }();
+    return picture;
+}
+
+TmcmImage Cut(const TmcmImage& image, int left, int top, int width, int height)
+{
+    TmcmImage cut;
+    image.CopyRegion(cut, left, top, width, height);
+    return cut;
+}
+
+cv::Mat AsMat(const TmcmImage& image)
+{
+    return cv::Mat(image.Height(), image.Width(), CV_8UC1, const_cast<std::uint8_t*>(image.ScanLine(0)),
+                   size_t(image.LineBytes()));
+}
+
+// Arg: threads (0 all cores).
+void SetThreads(benchmark::State& state)
+{
+    const int threads = int(state.range(0));
+    MeasureThreads = threads;
+    cv::setNumThreads(threads == 0 ? -1 : threads);
+}
+
+void SetRate(benchmark::State& state, double pixels)
+{
+    state.counters["MPix/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+std::uint64_t Bits(double v)
+{
+    std::uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+TCorrelationTemplate TemplateOf(const TmcmImage& templ, std::vector<std::uint8_t>& values)
+{
+    values.resize(size_t(templ.Width()) * size_t(templ.Height()));
+    for (int y = 0; y < templ.Height(); ++y)
+        std::memcpy(values.data() + size_t(y) * size_t(templ.Width()), templ.ScanLine(y), size_t(templ.Width()));
+    TCorrelationTemplate t;
+    t.Assign(values.data(), templ.Width(), templ.Height());
+    return t;
+}
+
+// ---- correlation image ---------------------------------------------------------------------------
+
+void BM_Tevo_CorrelationImage(benchmark::State& state)
+{
+    SetThreads(state);
+    const TmcmImage& picture = Picture();
+    const TmcmImage templ = Cut(picture, 2000, 1500, kTemplate, kTemplate);
+    TmcmImage result;
+    int status = ComputeCorrelationImage(&picture, &templ, &result, 0, {});  // untimed: touches result
+    for (auto _ : state) {
+        status = ComputeCorrelationImage(&picture, &templ, &result, 0, {});
+        benchmark::DoNotOptimize(status);
+    }
+    SetRate(state, double(kWidth) * kHeight);
+    if (!benchstatus::Check(state, status, "ComputeCorrelationImage"))
+        return;
+    std::vector<std::uint8_t> values;
+    const TCorrelationTemplate t = TemplateOf(templ, values);
+    const int positions = kWidth - kTemplate + 1, half = kTemplate / 2;
+    std::vector<double> r(static_cast<size_t>(positions));
+    std::vector<const std::uint8_t*> rows(static_cast<size_t>(kTemplate));
+    long differ = 0;
+    for (int i = 0; i + kTemplate <= kHeight; i += 61) {
+        for (int k = 0; k < kTemplate; ++k)
+            rows[size_t(k)] = picture.ScanLine(i + k);
+        reference::CorrelateRow(t, rows.data(), positions, r.data());
+        const std::uint8_t* o = result.ScanLine(i + half) + half;
+        for (int j = 0; j < positions; ++j)
+            differ += o[j] != std::uint8_t(std::max(int(255 * r[size_t(j)]), 0));
+    }
+    state.counters["differ"] = double(differ);
+    benchstatus::Expect(state, result.Width() == kWidth && result.Height() == kHeight && differ == 0,
+                        "correlation image differs from the plain loop's in " + std::to_string(differ) + " pixels");
+}
+
+void BM_OpenCV_CorrelationImage(benchmark::State& state)
+{
+    SetThreads(state);
+    const TmcmImage& picture = Picture();
+    const TmcmImage templ = Cut(picture, 2000, 1500, kTemplate, kTemplate);
+    cv::Mat first, result;
+    cv::matchTemplate(AsMat(picture), AsMat(templ), first, cv::TM_CCOEFF_NORMED);
+    cv::matchTemplate(AsMat(picture), AsMat(templ), result, cv::TM_CCOEFF_NORMED);  // untimed: touches result
+    const uchar* buffer = result.data;
+    for (auto _ : state) {
+        cv::matchTemplate(AsMat(picture), AsMat(templ), result, cv::TM_CCOEFF_NORMED);
+        benchmark::DoNotOptimize(result.data);
+    }
+    SetRate(state, double(kWidth) * kHeight);
+    benchstatus::Expect(state, result.data == buffer && cv::norm(result, first, cv::NORM_INF) == 0 &&
+                                   result.at<float>(1500, 2000) > 0.999f,
+                        "matchTemplate's result moved, changed or lacks r = 1 at the template's position");
+}
+
+// ---- correlation search --------------------------------------------------------------------------
+
+constexpr int kRefX = 3000, kRefY = 2000, kSearchX = 3003, kSearchY = 1998, kSearch = 201;
+
+void BM_Tevo_CorrelationSearch(benchmark::State& state)
+{
+    SetThreads(state);
+    const TmcmImage& picture = Picture();
+    AlgorithmParameters c;
+    InitAlgorithmParameters(c);
+    c.Corr_RefX = kRefX;
+    c.Corr_RefY = kRefY;
+    c.Corr_SearchX = kSearchX;
+    c.Corr_SearchY = kSearchY;
+    c.Corr_RefWindowSizeX = c.Corr_RefWindowSizeY = kTemplate;
+    c.Corr_SearchWindowSizeX = c.Corr_SearchWindowSizeY = kSearch;
+    c.Corr_Threshold = -1;
+    double x = 0, y = 0, r = 0, spare = 0;
+    int status = 0;
+    for (auto _ : state) {
+        LeastSquaresMatching(&picture, &picture, c, x, y, r, spare, status);
+        benchmark::DoNotOptimize(r);
+    }
+    if (!benchstatus::Check(state, status, "LeastSquaresMatching"))
+        return;
+    // The plain loop's best over the same windows (first met of equals).
+    const TmcmImage ref = Cut(picture, kRefX - kTemplate / 2, kRefY - kTemplate / 2, kTemplate, kTemplate);
+    std::vector<std::uint8_t> values;
+    const TCorrelationTemplate t = TemplateOf(ref, values);
+    const int h = (kSearch - kTemplate) / 2, positions = 2 * h + 1;
+    std::vector<double> line(static_cast<size_t>(positions));
+    std::vector<const std::uint8_t*> rows(static_cast<size_t>(kTemplate));
+    double best = -1, bx = 0, by = 0;
+    for (int i = -h; i <= h; ++i) {
+        for (int k = 0; k < kTemplate; ++k)
+            rows[size_t(k)] = picture.ScanLine(kSearchY + i - kTemplate / 2 + k) + (kSearchX - h - kTemplate / 2);
+        reference::CorrelateRow(t, rows.data(), positions, line.data());
+        for (int u = -h; u <= h; ++u)
+            if (line[size_t(u + h)] > best) {
+                best = line[size_t(u + h)];
+                bx = kSearchX + u;
+                by = kSearchY + i;
+            }
+    }
+    state.counters["r"] = r;
+    benchstatus::Expect(state, Bits(r) == Bits(best) && x == bx && y == by && x == kRefX && y == kRefY,
+                        "search found (" + std::to_string(x) + ", " + std::to_string(y) + ") r " + std::to_string(r) +
+                            ", the plain loop (" + std::to_string(bx) + ", " + std::to_string(by) + ") r " +
+                            std::to_string(best));
+}
+
+void BM_OpenCV_CorrelationSearch(benchmark::State& state)
+{
+    SetThreads(state);
+    const TmcmImage& picture = Picture();
+    const TmcmImage ref = Cut(picture, kRefX - kTemplate / 2, kRefY - kTemplate / 2, kTemplate, kTemplate);
+    const TmcmImage window = Cut(picture, kSearchX - kSearch / 2, kSearchY - kSearch / 2, kSearch, kSearch);
+    cv::Mat result;
+    cv::matchTemplate(AsMat(window), AsMat(ref), result, cv::TM_CCOEFF_NORMED);  // untimed: touches result
+    double best = 0;
+    cv::Point at;
+    for (auto _ : state) {
+        cv::matchTemplate(AsMat(window), AsMat(ref), result, cv::TM_CCOEFF_NORMED);
+        cv::minMaxLoc(result, nullptr, &best, nullptr, &at);
+        benchmark::DoNotOptimize(best);
+    }
+    // The reference's corner (2990, 1990) lies at (87, 92) of the window's (2903, 1898).
+    benchstatus::Expect(state, at == cv::Point(87, 92) && best > 0.999,
+                        "OpenCV's maximum at (" + std::to_string(at.x) + ", " + std::to_string(at.y) +
+                            ") instead of (87, 92)");
+}
+
+// ---- interest operators --------------------------------------------------------------------------
+
+AlgorithmParameters InterestSettings(int method)
+{
+    AlgorithmParameters s;
+    InitAlgorithmParameters(s);
+    s.InterestOperator = std::uint8_t(method);
+    s.InterestSize = 5;
+    s.Interest_Xraster = 8;
+    s.Interest_Yraster = 6;
+    return s;
+}
+
+// The value maps of a band of rows against the plain loops'; true when equal.
+bool MapsMatchPlainLoops(int method)
+{
+    const AlgorithmParameters s = InterestSettings(method);
+    TInterestMaps maps, expected;
+    maps.X0 = expected.X0 = 3;
+    maps.Y0 = expected.Y0 = 1800;
+    maps.Width = expected.Width = kWidth - 7;
+    maps.Height = expected.Height = 64;
+    if (ComputeInterestMaps(Picture(), s, maps, {}) != 0)
+        return false;
+    reference::ComputeInterestMaps(Picture(), s, expected);
+    if (maps.Value != expected.Value || maps.MaxMoravec != expected.MaxMoravec || maps.MaxW != expected.MaxW ||
+        maps.MaxQ != expected.MaxQ)
+        return false;
+    for (size_t i = 0; i < maps.Value.size(); ++i)
+        if (method == 1 && maps.Value[i] != kNoInterestValue && maps.Value2[i] != expected.Value2[i])
+            return false;
+    return true;
+}
+
+void RunInterest(benchmark::State& state, int method)
+{
+    SetThreads(state);
+    const TmcmImage& picture = Picture();
+    AlgorithmParameters s = InterestSettings(method);
+    // The count of an untimed one-thread run (per operator): every run, on any thread count, must
+    // find as many.
+    static std::map<int, std::size_t> expected;
+    static std::map<int, bool> mapsMatch;
+    InterestPointArray points;
+    if (!expected.count(method)) {
+        const int threads = MeasureThreads;
+        MeasureThreads = 1;
+        FindInterestPoints(&picture, s, QRect(0, 0, kWidth, kHeight), true, points, {});
+        MeasureThreads = threads;
+        expected[method] = points.size();
+        mapsMatch[method] = MapsMatchPlainLoops(method);
+    }
+    int found = 0;
+    for (auto _ : state) {
+        points.clear();
+        found = FindInterestPoints(&picture, s, QRect(0, 0, kWidth, kHeight), true, points, {});
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["points"] = double(points.size());
+    SetRate(state, double(kWidth) * kHeight);
+    benchstatus::Expect(state, mapsMatch[method], "the value maps differ from the plain loops'");
+    benchstatus::Expect(state, expected[method] > 100 && points.size() == expected[method] &&
+                                   std::size_t(found) == points.size(),
+                        std::to_string(points.size()) + " interest points, the one-thread run found " +
+                            std::to_string(expected[method]));
+}
+
+void BM_Tevo_Foerstner(benchmark::State& state)
+{
+    RunInterest(state, 1);
+}
+
+void BM_Tevo_Moravec(benchmark::State& state)
+{
+    RunInterest(state, 0);
+}
+
+// The response into a reused output, checked against one computed before the timed loop.
+template <typename Corner>
+void RunCvCorner(benchmark::State& state, const Corner& corner)
+{
+    SetThreads(state);
+    cv::Mat reference, out;
+    corner(AsMat(Picture()), reference);
+    corner(AsMat(Picture()), out);  // untimed: touches out
+    const uchar* buffer = out.data;
+    for (auto _ : state) {
+        corner(AsMat(Picture()), out);
+        benchmark::DoNotOptimize(out.data);
+    }
+    SetRate(state, double(kWidth) * kHeight);
+    benchstatus::Expect(state, out.data == buffer && out.size() == reference.size() &&
+                                   cv::norm(out, reference, cv::NORM_INF) <= 1e-3 * cv::norm(reference, cv::NORM_INF),
+                        "the corner response moved or differs from the one computed before the timed loop");
+}
+
+void BM_OpenCV_Foerstner(benchmark::State& state)
+{
+    RunCvCorner(state, [](const cv::Mat& in, cv::Mat& out) { cv::cornerMinEigenVal(in, out, 5); });
+}
+
+void BM_OpenCV_Moravec(benchmark::State& state)
+{
+    RunCvCorner(state, [](const cv::Mat& in, cv::Mat& out) { cv::cornerHarris(in, out, 5, 3, 0.04); });
+}
+
+const char* const kKernels[] = {"CorrelationImage", "CorrelationSearch", "Foerstner", "Moravec"};
+
+#define TEVO_CV_PAIR(name)                                                                                       \
+    BENCHMARK(BM_Tevo_##name)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();             \
+    BENCHMARK(BM_OpenCV_##name)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+TEVO_CV_PAIR(CorrelationImage)
+TEVO_CV_PAIR(CorrelationSearch)
+TEVO_CV_PAIR(Foerstner)
+TEVO_CV_PAIR(Moravec)
+
+// Keeps the median of the repetitions (a single run without them) for the table at the end.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : !medians.count(name))
+                times[name] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians.insert(name);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double Time(const std::string& side, const std::string& name, int arg) const
+    {
+        const auto it = times.find("BM_" + side + "_" + name + "/" + std::to_string(arg) + "/real_time");
+        return it == times.end() ? 0.0 : it->second;
+    }
+    std::set<std::string> medians;
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchwarm::KeepFreedPages();
+    // Interleaved by default; arguments given later win.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    char repetitions[] = "--benchmark_repetitions=5";
+    args.insert(args.begin() + 1, {interleave, repetitions});
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nTevo/OpenCV time ratio (below 1: Tevo faster), medians; speed-up = one-thread time / n-thread time\n");
+    std::printf("%-18s %10s %10s %8s %8s %8s %10s %10s\n", "kernel", "Tevo 1 ms", "OpenCV 1", "ratio 1", "ratio 2",
+                "ratio all", "Tevo x2", "OpenCV x2");
+    for (const char* name : kKernels) {
+        const double t1 = reporter.Time("Tevo", name, 1), t2 = reporter.Time("Tevo", name, 2),
+                     tAll = reporter.Time("Tevo", name, 0);
+        const double c1 = reporter.Time("OpenCV", name, 1), c2 = reporter.Time("OpenCV", name, 2),
+                     cAll = reporter.Time("OpenCV", name, 0);
+        auto ratio = [](double a, double b) { return a > 0 && b > 0 ? a / b : 0.0; };
+        std::printf("%-18s %10.2f %10.2f %8.2f %8.2f %8.2f %10.2f %10.2f\n", name, t1, c1, ratio(t1, c1),
+                    ratio(t2, c2), ratio(tAll, cAll), ratio(t1, t2), ratio(c1, c2));
+    }
+    benchmark::Shutdown();
+    return benchstatus::Verdict();
+}
