@@ -279,11 +279,11 @@ bool MapsMatchPlainLoops(int method)
     if (ComputeInterestMaps(Picture(), s, maps, {}) != 0)
         return false;
     reference::ComputeInterestMaps(Picture(), s, expected);
-    if (maps.Value != expected.Value || maps.MaxMoravec != expected.MaxMoravec || maps.MaxW != expected.MaxW ||
-        maps.MaxQ != expected.MaxQ)
+    if (maps.MaxMoravec != expected.MaxMoravec || maps.MaxW != expected.MaxW || maps.MaxQ != expected.MaxQ)
         return false;
-    for (size_t i = 0; i < maps.Value.size(); ++i)
-        if (method == 1 && maps.Value[i] != kNoInterestValue && maps.Value2[i] != expected.Value2[i])
+    for (size_t i = 0; i < maps.Size(); ++i)
+        if (maps.Value[i] != expected.Value[i] ||
+            (method == 1 && maps.Value[i] != kNoInterestValue && maps.Value2[i] != expected.Value2[i]))
             return false;
     return true;
 }

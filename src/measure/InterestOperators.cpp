@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -66,6 +67,15 @@ void SlideRow(const S* c, int length, int count, S* out)
         s += c[x + length - 1] - c[x - 1];
         out[x] = s;
     }
+}
+
+// std::llround (halves away from zero) for |x| < 2^63 without the library call: x minus its
+// truncation is exact.
+inline std::int64_t RoundHalfAway(double x)
+{
+    const std::int64_t i = std::int64_t(x);
+    const double f = x - double(i);
+    return i + (f >= 0.5) - (f <= -0.5);
 }
 
 // Floor of a non-negative sum divided by d. Below 2^31 the quotient in double precision is exact
@@ -142,7 +152,7 @@ private:
         const S* w1 = windows_[1].data();
         const S* w2 = windows_[2].data();
         const S* w3 = windows_[3].data();
-        std::int32_t* out = &maps_.At(maps_.Value, maps_.X0, y);
+        std::int32_t* out = maps_.Row(maps_.Value, y);
         S best = 0;
         const S vmin = S(vmin_);
         // v = min over the kinds of sum div d: division is monotone, so the smaller sum of each divisor.
@@ -181,15 +191,15 @@ private:
             bestQ = std::max(bestQ, qv[x]);
         }
         // Rounding is monotone: the rounded largest value is the largest rounded one.
-        local.MaxW = std::max<std::int64_t>(local.MaxW, std::llround(bestW));
-        local.MaxQ = std::max<std::int64_t>(local.MaxQ, std::llround(bestQ));
-        std::int32_t* out = &maps_.At(maps_.Value, maps_.X0, y);
-        std::int32_t* out2 = &maps_.At(maps_.Value2, maps_.X0, y);
+        local.MaxW = std::max<std::int64_t>(local.MaxW, RoundHalfAway(bestW));
+        local.MaxQ = std::max<std::int64_t>(local.MaxQ, RoundHalfAway(bestQ));
+        std::int32_t* out = maps_.Row(maps_.Value, y);
+        std::int32_t* out2 = maps_.Row(maps_.Value2, y);
         const double wmin = double(wmin_), qmin = double(qmin_);
         for (int x = 0; x < n; ++x) {
             if (wv[x] > wmin && qv[x] > qmin) {
-                out[x] = std::int32_t(std::min<std::int64_t>(std::llround(wv[x]), INT_MAX));
-                out2[x] = std::int32_t(std::llround(qv[x]));
+                out[x] = std::int32_t(std::min<std::int64_t>(RoundHalfAway(wv[x]), INT_MAX));
+                out2[x] = std::int32_t(RoundHalfAway(qv[x]));
             } else {
                 out[x] = kNoInterestValue;
                 out2[x] = 0;
@@ -209,20 +219,80 @@ private:
 
 }  // namespace
 
+// All above the kMaxCellCandidates-th largest value, and of that value as many as there is room
+// for, first met first.
+void CellCandidates(const TInterestMaps& maps, int left, int top, int right, int bottom, RasterArray& cell,
+                    std::vector<std::int32_t>& values)
+{
+    const int n = right - left + 1;
+    // The values that may still be among the strongest: those not below bound, of which there are
+    // always at least kMaxCellCandidates once the bound has been raised.
+    values.clear();
+    std::int32_t bound = INT_MIN;
+    std::int64_t total = 0;
+    size_t compactAt = 2 * size_t(kMaxCellCandidates);
+    auto kthLargest = [&] {
+        const auto kth = values.begin() + (kMaxCellCandidates - 1);
+        std::nth_element(values.begin(), kth, values.end(), std::greater<std::int32_t>());
+        return *kth;
+    };
+    for (int y = top; y <= bottom; ++y) {
+        const std::int32_t* row = maps.Row(maps.Value, y) + (left - maps.X0);
+        for (int i = 0; i < n; ++i) {
+            const std::int32_t v = row[i];
+            if (v == kNoInterestValue)
+                continue;
+            ++total;
+            if (v < bound)
+                continue;
+            values.push_back(v);
+            if (values.size() >= compactAt) {
+                bound = kthLargest();
+                values.erase(std::remove_if(values.begin(), values.end(), [&](std::int32_t u) { return u < bound; }),
+                             values.end());
+                compactAt = std::max(compactAt, 2 * values.size());  // many equals: grow rather than repeat
+            }
+        }
+    }
+    std::int32_t least = INT_MIN;
+    std::int64_t room = -1;  // of the least value; -1 no limit
+    if (total > kMaxCellCandidates) {
+        least = kthLargest();
+        room = kMaxCellCandidates - std::count_if(values.begin(), values.end(), [&](std::int32_t v) { return v > least; });
+    }
+    cell.clear();
+    cell.reserve(size_t(std::min<std::int64_t>(total, kMaxCellCandidates)));
+    for (int y = top; y <= bottom; ++y) {
+        const std::int32_t* row = maps.Row(maps.Value, y) + (left - maps.X0);
+        const std::int32_t* row2 = maps.Value2 ? maps.Row(maps.Value2, y) + (left - maps.X0) : nullptr;
+        for (int i = 0; i < n; ++i) {
+            const std::int32_t v = row[i];
+            if (v == kNoInterestValue || v < least)
+                continue;
+            if (v == least && room >= 0) {
+                if (room == 0)
+                    continue;
+                --room;
+            }
+            TRasterCandidate c;
+            c.X = left + i;
+            c.Y = y;
+            c.Value = v;
+            c.Value2 = row2 ? row2[i] : 0;
+            cell.push_back(c);
+        }
+    }
+}
+
 int ComputeInterestMaps(const TmcmImage& image, const AlgorithmParameters& s, TInterestMaps& maps,
                         const TProgressCallback& progress)
 {
     const int w = std::max(s.InterestSize, 2), h = w / 2;
     const int d1 = (w - 1) * w;
     const int method = s.InterestOperator, susanThreshold = d1 / 2;
-    const size_t size = size_t(std::max(maps.Width, 0)) * size_t(std::max(maps.Height, 0));
     maps.MaxMoravec = maps.MaxW = maps.MaxQ = maps.MaxSusan = 0;
-    // Every pixel is written by its row; Susan's map starts empty.
-    maps.Value.resize(size);
-    if (method == 2)
-        std::fill(maps.Value.begin(), maps.Value.end(), kNoInterestValue);
-    maps.Value2.resize(method == 1 ? size : 0);
-    if (size == 0)
+    maps.Allocate(method == 1);
+    if (maps.Size() == 0)
         return MeasureAbortFlag ? 1000 : 0;
     // A window of (2h + 1)² differences of at most 255² stays below 2^31 up to 2h + 1 = 181.
     const bool narrow = std::int64_t(2 * h + 1) * (2 * h + 1) * 255 * 255 < 2147483647LL;
@@ -231,7 +301,8 @@ int ComputeInterestMaps(const TmcmImage& image, const AlgorithmParameters& s, TI
     return RunRowBlocks(maps.Y0, maps.Y0 + maps.Height, [&](int begin, int end) {
         TInterestMaps local;
         if (method == 2) {
-            for (int y = begin; y < end; ++y)
+            for (int y = begin; y < end; ++y) {
+                std::int32_t* out = maps.Row(maps.Value, y);
                 for (int x = maps.X0; x < maps.X0 + maps.Width; ++x) {
                     const int g = image.ScanLine(y)[x];
                     int n = 0;
@@ -241,9 +312,9 @@ int ComputeInterestMaps(const TmcmImage& image, const AlgorithmParameters& s, TI
                             n += std::abs(row[x + i] - g) <= brightness;
                     }
                     local.MaxSusan = std::max<std::int64_t>(local.MaxSusan, n);
-                    if (n < susanThreshold)
-                        maps.At(maps.Value, x, y) = susanThreshold - n;
+                    out[x - maps.X0] = n < susanThreshold ? susanThreshold - n : kNoInterestValue;
                 }
+            }
         } else if (narrow) {
             TInterestRows<std::int32_t>(image, s, maps).Run(begin, end, local);
         } else {
@@ -270,8 +341,10 @@ void SelectRasterPoints(RasterArray& candidates, int wanted, int current, int mi
             TRasterCandidate& c = candidates[size_t(k)];
             if (k == b || c.State != 0)
                 continue;
-            const double d = std::hypot(double(c.X - from.X), double(c.Y - from.Y));
-            if (d > 0 && d < minDistance) {
+            // hypot(dx, dy) < minDistance exactly when dx² + dy² < minDistance² (whole numbers, exact in
+            // double precision).
+            const double dx = double(c.X) - from.X, dy = double(c.Y) - from.Y, d2 = dx * dx + dy * dy;
+            if (d2 > 0 && minDistance > 0 && d2 < double(minDistance) * minDistance) {
                 c.State = 2;
             } else if (best < 0 || c.Value > candidates[size_t(best)].Value) {
                 if (best >= 0)
@@ -335,77 +408,50 @@ int FindInterestPoints(const TmcmImage* image, AlgorithmParameters& s, const QRe
     } else
         s.SusanMax = std::int32_t(maps.MaxSusan);
 
-    InterestPointArray found;
-    int number = s.Interest_PointOffset;
-    RasterArray cell;
-    for (int cy = 1; cy <= s.Interest_Yraster; ++cy)
-        for (int cx = 1; cx <= s.Interest_Xraster; ++cx) {
-            const int left = maps.X0 + (cx - 1) * cw, top = maps.Y0 + (cy - 1) * ch;
+    // Cells are independent: they run in parallel, their points are joined in the order of the cells.
+    const int cells = s.Interest_Xraster * s.Interest_Yraster;
+    std::vector<InterestPointArray> cellPoints(static_cast<size_t>(cells));
+    const int wanted = s.Interest_RasterPoints, minDistance = s.Interest_MinDistance;
+    const int cellStatus = RunRowBlocks(0, cells, [&](int begin, int end) {
+        RasterArray cell;
+        std::vector<std::int32_t> values;
+        for (int k = begin; k < end; ++k) {
+            const int cx = k % s.Interest_Xraster, cy = k / s.Interest_Xraster;
+            const int left = maps.X0 + cx * cw, top = maps.Y0 + cy * ch;
             const int right = std::min(left + cw - 1, x1), bottom = std::min(top + ch - 1, y1);
-            cell.clear();
-            // A full cell keeps its strongest candidates: the weakest (the latest of equals) makes way.
-            auto weaker = [&](std::int32_t a, std::int32_t b) {
-                const TRasterCandidate& ca = cell[size_t(a)];
-                const TRasterCandidate& cb = cell[size_t(b)];
-                if (ca.Value != cb.Value)
-                    return ca.Value > cb.Value;
-                return (ca.Y != cb.Y ? ca.Y < cb.Y : ca.X < cb.X);
-            };
-            std::vector<std::int32_t> order;  // heap of cell indices, weakest on top when full
-            bool full = false;
-            for (int y = top; y <= bottom; ++y)
-                for (int x = left; x <= right; ++x) {
-                    const std::int32_t v = maps.At(maps.Value, x, y);
-                    if (v == kNoInterestValue)
-                        continue;
-                    TRasterCandidate c;
-                    c.X = x;
-                    c.Y = y;
-                    c.Value = v;
-                    c.Value2 = method == 1 ? maps.At(maps.Value2, x, y) : 0;
-                    if (!full) {
-                        cell.push_back(c);
-                        if (int(cell.size()) == kMaxCellCandidates) {
-                            full = true;
-                            order.resize(cell.size());
-                            for (size_t k = 0; k < order.size(); ++k)
-                                order[k] = std::int32_t(k);
-                            std::make_heap(order.begin(), order.end(), weaker);
-                        }
-                    } else if (v > cell[size_t(order.front())].Value) {
-                        std::pop_heap(order.begin(), order.end(), weaker);
-                        cell[size_t(order.back())] = c;
-                        std::push_heap(order.begin(), order.end(), weaker);
-                    }
-                }
+            CellCandidates(maps, left, top, right, bottom, cell, values);
             if (cell.empty())
                 continue;
-            if (full)  // back into the order met
-                std::sort(cell.begin(), cell.end(), [](const TRasterCandidate& a, const TRasterCandidate& b) {
-                    return a.Y != b.Y ? a.Y < b.Y : a.X < b.X;
-                });
             int strongest = 0;
-            for (size_t k = 1; k < cell.size(); ++k)
-                if (cell[k].Value > cell[size_t(strongest)].Value)
-                    strongest = int(k);
+            for (size_t i = 1; i < cell.size(); ++i)
+                if (cell[i].Value > cell[size_t(strongest)].Value)
+                    strongest = int(i);
             cell[size_t(strongest)].State = 1;
             int selected = 1;
-            if (s.Interest_RasterPoints > 1)
-                SelectRasterPoints(cell, s.Interest_RasterPoints, strongest, s.Interest_MinDistance, int(cell.size()),
-                                   selected);
+            if (wanted > 1)
+                SelectRasterPoints(cell, wanted, strongest, minDistance, int(cell.size()), selected);
             if (!append)
                 continue;
             for (const TRasterCandidate& c : cell)
                 if (c.State == 1) {
                     InterestPointRecord p;
-                    p.PointNumber = ++number;
                     p.PointCode = c.Value;
                     p.Attribute1 = c.Value2;
                     p.Attribute2 = c.Value3;
                     p.X = c.X;
                     p.Y = c.Y;
-                    found.push_back(p);
+                    cellPoints[size_t(k)].push_back(p);
                 }
+        }
+    }, progress ? TProgressCallback([&](int p) { progress(90 + p / 10); }) : TProgressCallback());
+    if (cellStatus != 0)
+        return 0;
+    InterestPointArray found;
+    int number = s.Interest_PointOffset;
+    for (InterestPointArray& list : cellPoints)
+        for (InterestPointRecord& p : list) {
+            p.PointNumber = ++number;
+            found.push_back(p);
         }
     if (progress)
         progress(100);

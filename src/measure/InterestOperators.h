@@ -6,8 +6,10 @@
 #include "ImageRecord.h"
 #include "MeasureProgress.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class QRect;
@@ -35,11 +37,18 @@ inline constexpr int kMaxCellCandidates = 10000;
 inline constexpr std::int32_t kNoInterestValue = INT_MIN;
 struct TInterestMaps {
     int X0 = 0, Y0 = 0, Width = 0, Height = 0;  // the block, set by the caller
-    std::vector<std::int32_t> Value, Value2;     // row by row; Value2 with Förstner only
+    std::unique_ptr<std::int32_t[]> Value, Value2;  // row by row; Value2 with Förstner only
     std::int64_t MaxMoravec = 0, MaxW = 0, MaxQ = 0, MaxSusan = 0;
-    std::int32_t& At(std::vector<std::int32_t>& m, int x, int y)
+    size_t Size() const { return size_t(std::max(Width, 0)) * size_t(std::max(Height, 0)); }
+    // Room for the maps, not cleared: every pixel is written.
+    void Allocate(bool second)
     {
-        return m[size_t(y - Y0) * size_t(Width) + size_t(x - X0)];
+        Value = std::make_unique_for_overwrite<std::int32_t[]>(Size());
+        Value2 = second ? std::make_unique_for_overwrite<std::int32_t[]>(Size()) : nullptr;
+    }
+    std::int32_t* Row(const std::unique_ptr<std::int32_t[]>& m, int y) const
+    {
+        return m.get() + size_t(y - Y0) * size_t(Width);
     }
 };
 
@@ -48,6 +57,12 @@ struct TInterestMaps {
 // threads; 1000 on an abort, else 0.
 int ComputeInterestMaps(const TmcmImage& image, const AlgorithmParameters& settings, TInterestMaps& maps,
                         const TProgressCallback& progress);
+
+// The candidates (pixels with a value) of the cell left .. right, top .. bottom of maps, in the
+// order met (row by row); a cell of more than kMaxCellCandidates keeps the strongest, of equals the
+// first met. values is work space.
+void CellCandidates(const TInterestMaps& maps, int left, int top, int right, int bottom, RasterArray& cell,
+                    std::vector<std::int32_t>& values);
 
 // Points of the operator InterestOperator (0 Moravec, 1 Förstner, 2 Susan) in the rectangle, cells of
 // Interest_Xraster x Interest_Yraster (values below 1 are set to 1 in the settings). With append the

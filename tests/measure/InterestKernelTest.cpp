@@ -6,6 +6,8 @@
 #include "MeasureProgress.h"
 #include "TmcmImage.h"
 
+#include <QRect>
+
 #include <random>
 
 namespace {
@@ -81,9 +83,9 @@ TEST(InterestKernel, MapsEqualThePlainLoops)
             EXPECT_EQ(maps.MaxW, expected.MaxW);
             EXPECT_EQ(maps.MaxQ, expected.MaxQ);
             EXPECT_EQ(maps.MaxSusan, expected.MaxSusan);
-            ASSERT_EQ(maps.Value.size(), expected.Value.size());
+            ASSERT_EQ(maps.Size(), expected.Size());
             int stored = 0;
-            for (size_t i = 0; i < maps.Value.size(); ++i) {
+            for (size_t i = 0; i < maps.Size(); ++i) {
                 ASSERT_EQ(maps.Value[i], expected.Value[i]) << "pixel " << i % size_t(k.w) << "," << i / size_t(k.w);
                 stored += expected.Value[i] != kNoInterestValue;
                 if (k.method == 1 && expected.Value[i] != kNoInterestValue)
@@ -95,6 +97,143 @@ TEST(InterestKernel, MapsEqualThePlainLoops)
         }
     }
     MeasureThreads = threads;
+}
+
+// Whole runs against the plain maps and the heap selection of old, with cells far beyond
+// kMaxCellCandidates (noise passes every threshold) and many equal values (full-contrast squares).
+TEST(InterestKernel, PointsEqualThePlainSelection)
+{
+    struct Case {
+        int method, size, width, height, kind, xraster, yraster, wanted, minDistance;
+        int vmin, wmin, qmin;
+    };
+    const Case cases[] = {
+        {0, 5, 260, 200, 0, 2, 1, 10, 5, -1, 0, 0},   {1, 5, 260, 200, 0, 1, 2, 10, 5, 0, -1, -1},
+        {0, 3, 250, 230, 2, 1, 1, 30, 3, -1, 0, 0},   {1, 3, 250, 230, 2, 1, 1, 30, 3, 0, -1, -1},
+        {2, 5, 120, 90, 1, 3, 2, 5, 4, 0, 0, 0},      {1, 5, 120, 90, 1, 4, 3, 1, 4, 0, 1000, 50},
+    };
+    const int threads = MeasureThreads;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "operator " << k.method << " size " << k.size << " kind " << k.kind);
+        const TmcmImage image = Picture(k.width, k.height, k.kind, unsigned(k.width + k.kind));
+        AlgorithmParameters s;
+        InitAlgorithmParameters(s);
+        s.InterestOperator = std::uint8_t(k.method);
+        s.InterestSize = k.size;
+        s.Interest_Xraster = k.xraster;
+        s.Interest_Yraster = k.yraster;
+        s.Interest_RasterPoints = k.wanted;
+        s.Interest_MinDistance = k.minDistance;
+        s.Interest_PointOffset = 7;
+        s.MoravecVmin = k.vmin;
+        s.FoerstnerWmin = k.wmin;
+        s.FoerstnerQmin = k.qmin;
+        // The block FindInterestPoints takes for the whole picture.
+        const int h = k.size / 2;
+        const int cw = (k.width - 2 * h - 1) / k.xraster, ch = (k.height - 2 * h - 1) / k.yraster;
+        TInterestMaps maps;
+        maps.X0 = h;
+        maps.Y0 = h;
+        maps.Width = std::min(h + k.xraster * cw - 1, k.width - h - 2) - h + 1;
+        maps.Height = std::min(h + k.yraster * ch - 1, k.height - h - 2) - h + 1;
+        reference::ComputeInterestMaps(image, s, maps);
+        size_t candidates = 0;
+        for (size_t i = 0; i < maps.Size(); ++i)
+            candidates += maps.Value[i] != kNoInterestValue;
+        const InterestPointArray expected = reference::CellPoints(maps, s, cw, ch);
+        ASSERT_FALSE(expected.empty());
+        if (k.kind != 1)
+            EXPECT_GT(candidates, size_t(kMaxCellCandidates) * size_t(k.xraster * k.yraster));
+        for (int n : {1, 0}) {
+            MeasureThreads = n;
+            InterestPointArray points;
+            ASSERT_EQ(FindInterestPoints(&image, s, QRect(0, 0, k.width, k.height), true, points, {}),
+                      int(expected.size()));
+            ASSERT_EQ(points.size(), expected.size());
+            for (size_t i = 0; i < points.size(); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(points[i].PointNumber, expected[i].PointNumber);
+                EXPECT_EQ(points[i].X, expected[i].X);
+                EXPECT_EQ(points[i].Y, expected[i].Y);
+                EXPECT_EQ(points[i].PointCode, expected[i].PointCode);
+                EXPECT_EQ(points[i].Attribute1, expected[i].Attribute1);
+            }
+        }
+    }
+    MeasureThreads = threads;
+}
+
+// A full cell keeps what the heap kept: the strongest, of equals the first met, in the order met;
+// values from a narrow range put many equals at the cut.
+TEST(InterestKernel, FullCellsKeepTheHeapsCandidates)
+{
+    struct Case {
+        int width, height, range, holes;
+    };
+    for (const Case& k : {Case{200, 200, 20, 3}, Case{101, 150, 3, 0}, Case{333, 61, 100000, 5}, Case{90, 90, 7, 2},
+                          Case{120, 120, 1, 0}}) {
+        SCOPED_TRACE(testing::Message() << k.width << "x" << k.height << " values 0.." << k.range - 1);
+        std::mt19937 random(unsigned(k.width * k.range));
+        std::uniform_int_distribution<int> value(0, k.range - 1), hole(0, 9);
+        TInterestMaps maps;
+        maps.X0 = 4;
+        maps.Y0 = 9;
+        maps.Width = k.width;
+        maps.Height = k.height;
+        maps.Allocate(true);
+        for (size_t i = 0; i < maps.Size(); ++i) {
+            maps.Value[i] = hole(random) < k.holes ? kNoInterestValue : value(random);
+            maps.Value2[i] = int(i % 1000);
+        }
+        RasterArray cell;
+        std::vector<std::int32_t> work;
+        struct Cell {
+            int left, top, right, bottom;
+        };
+        for (const Cell& c : {Cell{4, 9, 3 + k.width, 8 + k.height}, Cell{10, 12, 3 + k.width, 8 + k.height / 2},
+                              Cell{4, 9, 4, 8 + k.height}}) {
+            const RasterArray expected = reference::CellCandidates(maps, c.left, c.top, c.right, c.bottom);
+            CellCandidates(maps, c.left, c.top, c.right, c.bottom, cell, work);
+            ASSERT_EQ(cell.size(), expected.size());
+            for (size_t i = 0; i < cell.size(); ++i) {
+                ASSERT_EQ(cell[i].X, expected[i].X) << i;
+                ASSERT_EQ(cell[i].Y, expected[i].Y) << i;
+                ASSERT_EQ(cell[i].Value, expected[i].Value) << i;
+                ASSERT_EQ(cell[i].Value2, expected[i].Value2) << i;
+            }
+        }
+    }
+}
+
+// Suppression by distance: closer than the minimum (and not the same place) is suppressed; exactly
+// at the minimum is not.
+TEST(InterestKernel, SuppressionDistanceBoundary)
+{
+    auto candidate = [](int x, int y, int v) {
+        TRasterCandidate c;
+        c.X = x;
+        c.Y = y;
+        c.Value = v;
+        return c;
+    };
+    struct Case {
+        int minDistance;
+        std::vector<int> states;
+    };
+    for (const Case& k : {Case{5, {1, 0, 1, 2, 2, 0}}, Case{6, {1, 0, 2, 2, 2, 1}}, Case{0, {1, 0, 0, 0, 1, 0}},
+                          Case{-3, {1, 0, 0, 0, 1, 0}}}) {
+        SCOPED_TRACE(k.minDistance);
+        // From (100, 100): the same place, 5 away, 4.24 away, 1 away, 40 away.
+        RasterArray cell{candidate(100, 100, 90), candidate(100, 100, 10), candidate(103, 104, 50),
+                         candidate(97, 97, 60), candidate(101, 100, 70), candidate(140, 100, 20)};
+        cell[0].State = 1;
+        int selected = 1;
+        SelectRasterPoints(cell, 3, 0, k.minDistance, int(cell.size()), selected);
+        std::vector<int> states;
+        for (const TRasterCandidate& c : cell)
+            states.push_back(c.State);
+        EXPECT_EQ(states, k.states);
+    }
 }
 
 }  // namespace

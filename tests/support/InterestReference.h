@@ -48,8 +48,13 @@ inline void ComputeInterestMaps(const TmcmImage& image, const AlgorithmParameter
     const int w = std::max(s.InterestSize, 2), h = w / 2;
     const int d1 = (w - 1) * w, d2 = (w - 1) * (w - 1);
     const int method = s.InterestOperator, susanThreshold = d1 / 2;
-    maps.Value.assign(size_t(maps.Width) * size_t(maps.Height), kNoInterestValue);
-    maps.Value2.assign(method == 1 ? maps.Value.size() : 0, 0);
+    maps.Allocate(method == 1);
+    std::fill_n(maps.Value.get(), maps.Size(), kNoInterestValue);
+    if (maps.Value2)
+        std::fill_n(maps.Value2.get(), maps.Size(), 0);
+    auto at = [&](const std::unique_ptr<std::int32_t[]>& m, int x, int y) -> std::int32_t& {
+        return maps.Row(m, y)[x - maps.X0];
+    };
     maps.MaxMoravec = maps.MaxW = maps.MaxQ = maps.MaxSusan = 0;
     for (int y = maps.Y0; y < maps.Y0 + maps.Height; ++y)
         for (int x = maps.X0; x < maps.X0 + maps.Width; ++x) {
@@ -61,7 +66,7 @@ inline void ComputeInterestMaps(const TmcmImage& image, const AlgorithmParameter
                         n += std::abs(image.ScanLine(y + j)[x + i] - g) <= s.SusanBrightness;
                 maps.MaxSusan = std::max<std::int64_t>(maps.MaxSusan, n);
                 if (n < susanThreshold)
-                    maps.At(maps.Value, x, y) = susanThreshold - n;
+                    at(maps.Value, x, y) = susanThreshold - n;
             } else if (method == 0) {
                 const std::int64_t v = std::min({InterestWindowSum(image, 0, x, y, -h, h, -h, h - 1) / d1,
                                                  InterestWindowSum(image, 1, x, y, -h, h - 1, -h, h) / d1,
@@ -69,7 +74,7 @@ inline void ComputeInterestMaps(const TmcmImage& image, const AlgorithmParameter
                                                  InterestWindowSum(image, 3, x, y, -h, h - 1, -h, h - 1) / d2});
                 maps.MaxMoravec = std::max(maps.MaxMoravec, v);
                 if (v > s.MoravecVmin)
-                    maps.At(maps.Value, x, y) = std::int32_t(std::min<std::int64_t>(v, INT_MAX));
+                    at(maps.Value, x, y) = std::int32_t(std::min<std::int64_t>(v, INT_MAX));
             } else {
                 const double K = double(InterestWindowSum(image, 0, x, y, -h, h, -h, h)),
                              L = double(InterestWindowSum(image, 1, x, y, -h, h, -h, h)),
@@ -84,11 +89,93 @@ inline void ComputeInterestMaps(const TmcmImage& image, const AlgorithmParameter
                 maps.MaxW = std::max(maps.MaxW, wr);
                 maps.MaxQ = std::max(maps.MaxQ, qr);
                 if (wv > double(s.FoerstnerWmin) && qv > double(s.FoerstnerQmin)) {
-                    maps.At(maps.Value, x, y) = std::int32_t(std::min<std::int64_t>(wr, INT_MAX));
-                    maps.At(maps.Value2, x, y) = std::int32_t(qr);
+                    at(maps.Value, x, y) = std::int32_t(std::min<std::int64_t>(wr, INT_MAX));
+                    at(maps.Value2, x, y) = std::int32_t(qr);
                 }
             }
         }
+}
+
+// The candidates of a cell as FindInterestPoints kept them before: the first kMaxCellCandidates,
+// then a stronger one replaces the weakest (the latest of equals) in a heap.
+inline RasterArray CellCandidates(const TInterestMaps& maps, int left, int top, int right, int bottom)
+{
+    auto at = [&](const std::unique_ptr<std::int32_t[]>& m, int x, int y) { return maps.Row(m, y)[x - maps.X0]; };
+    RasterArray cell;
+    auto weaker = [&](std::int32_t a, std::int32_t b) {
+        const TRasterCandidate& ca = cell[size_t(a)];
+        const TRasterCandidate& cb = cell[size_t(b)];
+        if (ca.Value != cb.Value)
+            return ca.Value > cb.Value;
+        return (ca.Y != cb.Y ? ca.Y < cb.Y : ca.X < cb.X);
+    };
+    std::vector<std::int32_t> order;
+    bool full = false;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) {
+            const std::int32_t v = at(maps.Value, x, y);
+            if (v == kNoInterestValue)
+                continue;
+            TRasterCandidate c;
+            c.X = x;
+            c.Y = y;
+            c.Value = v;
+            c.Value2 = maps.Value2 ? at(maps.Value2, x, y) : 0;
+            if (!full) {
+                cell.push_back(c);
+                if (int(cell.size()) == kMaxCellCandidates) {
+                    full = true;
+                    order.resize(cell.size());
+                    for (size_t k = 0; k < order.size(); ++k)
+                        order[k] = std::int32_t(k);
+                    std::make_heap(order.begin(), order.end(), weaker);
+                }
+            } else if (v > cell[size_t(order.front())].Value) {
+                std::pop_heap(order.begin(), order.end(), weaker);
+                cell[size_t(order.back())] = c;
+                std::push_heap(order.begin(), order.end(), weaker);
+            }
+        }
+    if (full)
+        std::sort(cell.begin(), cell.end(), [](const TRasterCandidate& a, const TRasterCandidate& b) {
+            return a.Y != b.Y ? a.Y < b.Y : a.X < b.X;
+        });
+    return cell;
+}
+
+// The points of cells of cw x ch from the maps, numbered from offset + 1.
+inline InterestPointArray CellPoints(const TInterestMaps& maps, const AlgorithmParameters& s, int cw, int ch)
+{
+    const int x1 = maps.X0 + maps.Width - 1, y1 = maps.Y0 + maps.Height - 1;
+    InterestPointArray found;
+    int number = s.Interest_PointOffset;
+    for (int cy = 1; cy <= s.Interest_Yraster; ++cy)
+        for (int cx = 1; cx <= s.Interest_Xraster; ++cx) {
+            const int left = maps.X0 + (cx - 1) * cw, top = maps.Y0 + (cy - 1) * ch;
+            RasterArray cell = CellCandidates(maps, left, top, std::min(left + cw - 1, x1), std::min(top + ch - 1, y1));
+            if (cell.empty())
+                continue;
+            int strongest = 0;
+            for (size_t k = 1; k < cell.size(); ++k)
+                if (cell[k].Value > cell[size_t(strongest)].Value)
+                    strongest = int(k);
+            cell[size_t(strongest)].State = 1;
+            int selected = 1;
+            if (s.Interest_RasterPoints > 1)
+                SelectRasterPoints(cell, s.Interest_RasterPoints, strongest, s.Interest_MinDistance, int(cell.size()),
+                                   selected);
+            for (const TRasterCandidate& c : cell)
+                if (c.State == 1) {
+                    InterestPointRecord p;
+                    p.PointNumber = ++number;
+                    p.PointCode = c.Value;
+                    p.Attribute1 = c.Value2;
+                    p.X = c.X;
+                    p.Y = c.Y;
+                    found.push_back(p);
+                }
+        }
+    return found;
 }
 
 }  // namespace reference
