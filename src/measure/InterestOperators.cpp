@@ -11,6 +11,13 @@
 #include <functional>
 #include <mutex>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TEVO_INTEREST_X86 1
+#else
+#define TEVO_INTEREST_X86 0
+#endif
+
 namespace {
 
 // A row pair of the picture from column left on: the row and the one below it.
@@ -89,6 +96,103 @@ inline S DivideDown(S v, int d)
         return v / d;
 }
 
+#if TEVO_INTEREST_X86
+bool InterestAvx2()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+// RoundHalfAway four at a time, for |x| < 2^31.
+__attribute__((target("avx2"))) inline __m128i RoundHalfAway4(__m256d x)
+{
+    const __m256d t = _mm256_round_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC), f = _mm256_sub_pd(x, t);
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d up = _mm256_and_pd(_mm256_cmp_pd(f, _mm256_set1_pd(0.5), _CMP_GE_OQ), one);
+    const __m256d down = _mm256_and_pd(_mm256_cmp_pd(f, _mm256_set1_pd(-0.5), _CMP_LE_OQ), one);
+    return _mm256_cvttpd_epi32(_mm256_add_pd(t, _mm256_sub_pd(up, down)));
+}
+
+// The low 32 bits of each 64-bit mask lane.
+__attribute__((target("avx2"))) inline __m128i NarrowMask(__m256d mask)
+{
+    const __m256i lanes = _mm256_permutevar8x32_epi32(_mm256_castpd_si256(mask), _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
+    return _mm256_castsi256_si128(lanes);
+}
+
+// DivideDown of eight non-negative sums below 2^31.
+__attribute__((target("avx2"))) inline __m256i DivideDown8(__m256i v, __m256d d)
+{
+    const __m128i lo = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(v)), d));
+    const __m128i hi = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1)), d));
+    return _mm256_set_m128i(hi, lo);
+}
+
+// Moravec's v of the pixels 0 .. n - 1 (n a multiple of 8 or less is left to the caller): returns
+// how many were done.
+__attribute__((target("avx2"))) int MoravecAvx2(const std::int32_t* w0, const std::int32_t* w1,
+                                                const std::int32_t* w2, const std::int32_t* w3, int n, int d1, int d2,
+                                                std::int32_t vmin, std::int32_t* out, std::int32_t& best)
+{
+    const __m256d e1 = _mm256_set1_pd(d1), e2 = _mm256_set1_pd(d2);
+    const __m256i none = _mm256_set1_epi32(kNoInterestValue), floor = _mm256_set1_epi32(vmin);
+    __m256i top = _mm256_set1_epi32(best);
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i a = _mm256_min_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(w0 + x)),
+                                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w1 + x)));
+        const __m256i b = _mm256_min_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(w2 + x)),
+                                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w3 + x)));
+        const __m256i v = _mm256_min_epi32(DivideDown8(a, e1), DivideDown8(b, e2));
+        top = _mm256_max_epi32(top, v);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                            _mm256_blendv_epi8(none, v, _mm256_cmpgt_epi32(v, floor)));
+    }
+    alignas(32) std::int32_t lanes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), top);
+    for (std::int32_t l : lanes)
+        best = std::max(best, l);
+    return x;
+}
+
+// Förstner's w and q of the pixels 0 .. n - 1 as the plain loop has them, four at a time: returns
+// how many were done.
+__attribute__((target("avx2"))) int FoerstnerAvx2(const std::int32_t* sk, const std::int32_t* sl,
+                                                  const std::int32_t* sm, int n, double wmin, double qmin,
+                                                  std::int32_t* out, std::int32_t* out2, double& bestW, double& bestQ)
+{
+    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0), hundreds = _mm256_set1_pd(100.0 * 4.0);
+    const __m256d wfloor = _mm256_set1_pd(wmin), qfloor = _mm256_set1_pd(qmin);
+    const __m128i none = _mm_set1_epi32(kNoInterestValue);
+    __m256d bw = _mm256_set1_pd(bestW), bq = _mm256_set1_pd(bestQ);
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        const __m256d K = _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sk + x)));
+        const __m256d L = _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sl + x)));
+        const __m256d M = _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sm + x)));
+        const __m256d det = _mm256_sub_pd(_mm256_mul_pd(K, L), _mm256_mul_pd(M, M)), tr = _mm256_add_pd(K, L);
+        const __m256d some = _mm256_cmp_pd(tr, zero, _CMP_GT_OQ);
+        const __m256d t = _mm256_blendv_pd(one, tr, some);
+        const __m256d w = _mm256_and_pd(some, _mm256_div_pd(det, t));
+        const __m256d q = _mm256_and_pd(some, _mm256_div_pd(_mm256_mul_pd(hundreds, det), _mm256_mul_pd(t, t)));
+        bw = _mm256_max_pd(bw, w);
+        bq = _mm256_max_pd(bq, q);
+        const __m128i pass =
+            NarrowMask(_mm256_and_pd(_mm256_cmp_pd(w, wfloor, _CMP_GT_OQ), _mm256_cmp_pd(q, qfloor, _CMP_GT_OQ)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_blendv_epi8(none, RoundHalfAway4(w), pass));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out2 + x), _mm_and_si128(pass, RoundHalfAway4(q)));
+    }
+    alignas(32) double lanes[4];
+    _mm256_store_pd(lanes, bw);
+    for (double l : lanes)
+        bestW = std::max(bestW, l);
+    _mm256_store_pd(lanes, bq);
+    for (double l : lanes)
+        bestQ = std::max(bestQ, l);
+    return x;
+}
+#endif
+
 // Rows begin .. end - 1 of a block of maps: the column sums start at begin and move down a row at a
 // time; S is 32 bits where no sum can pass 2^31.
 template <typename S>
@@ -155,8 +259,18 @@ private:
         std::int32_t* out = maps_.Row(maps_.Value, y);
         S best = 0;
         const S vmin = S(vmin_);
+        int x = 0;
+#if TEVO_INTEREST_X86
+        if constexpr (sizeof(S) == 4) {
+            if (InterestAvx2()) {
+                std::int32_t top = 0;
+                x = MoravecAvx2(w0, w1, w2, w3, n, d1, d2, std::int32_t(vmin_), out, top);
+                best = top;
+            }
+        }
+#endif
         // v = min over the kinds of sum div d: division is monotone, so the smaller sum of each divisor.
-        for (int x = 0; x < n; ++x) {
+        for (; x < n; ++x) {
             const S v = std::min(DivideDown(std::min(w0[x], w1[x]), d1), DivideDown(std::min(w2[x], w3[x]), d2));
             best = std::max(best, v);
             out[x] = v > vmin ? std::int32_t(std::min<std::int64_t>(v, INT_MAX)) : kNoInterestValue;
@@ -178,7 +292,17 @@ private:
         double* wv = wv_.data();
         double* qv = qv_.data();
         double bestW = 0, bestQ = 0;
-        for (int x = 0; x < n; ++x) {
+        std::int32_t* out = maps_.Row(maps_.Value, y);
+        std::int32_t* out2 = maps_.Row(maps_.Value2, y);
+        const double wmin = double(wmin_), qmin = double(qmin_);
+        int done = 0;
+#if TEVO_INTEREST_X86
+        if constexpr (sizeof(S) == 4) {
+            if (InterestAvx2())
+                done = FoerstnerAvx2(sk, sl, sm, n, wmin, qmin, out, out2, bestW, bestQ);
+        }
+#endif
+        for (int x = done; x < n; ++x) {
             // In 64-bit floating point: K L overflows 32 bits on a strong corner.
             const double K = double(sk[x]), L = double(sl[x]), M = double(sm[x]);
             const double det = K * L - M * M, tr = K + L;
@@ -193,10 +317,7 @@ private:
         // Rounding is monotone: the rounded largest value is the largest rounded one.
         local.MaxW = std::max<std::int64_t>(local.MaxW, RoundHalfAway(bestW));
         local.MaxQ = std::max<std::int64_t>(local.MaxQ, RoundHalfAway(bestQ));
-        std::int32_t* out = maps_.Row(maps_.Value, y);
-        std::int32_t* out2 = maps_.Row(maps_.Value2, y);
-        const double wmin = double(wmin_), qmin = double(qmin_);
-        for (int x = 0; x < n; ++x) {
+        for (int x = done; x < n; ++x) {
             if (wv[x] > wmin && qv[x] > qmin) {
                 out[x] = std::int32_t(std::min<std::int64_t>(RoundHalfAway(wv[x]), INT_MAX));
                 out2[x] = std::int32_t(RoundHalfAway(qv[x]));
@@ -228,7 +349,7 @@ void CellCandidates(const TInterestMaps& maps, int left, int top, int right, int
     // The values that may still be among the strongest: those not below bound, of which there are
     // always at least kMaxCellCandidates once the bound has been raised.
     values.clear();
-    std::int32_t bound = INT_MIN;
+    std::int32_t bound = kNoInterestValue + 1;  // no value is kNoInterestValue
     std::int64_t total = 0;
     size_t compactAt = 2 * size_t(kMaxCellCandidates);
     auto kthLargest = [&] {
@@ -238,11 +359,10 @@ void CellCandidates(const TInterestMaps& maps, int left, int top, int right, int
     };
     for (int y = top; y <= bottom; ++y) {
         const std::int32_t* row = maps.Row(maps.Value, y) + (left - maps.X0);
+        for (int i = 0; i < n; ++i)
+            total += row[i] != kNoInterestValue;
         for (int i = 0; i < n; ++i) {
             const std::int32_t v = row[i];
-            if (v == kNoInterestValue)
-                continue;
-            ++total;
             if (v < bound)
                 continue;
             values.push_back(v);
@@ -254,7 +374,7 @@ void CellCandidates(const TInterestMaps& maps, int left, int top, int right, int
             }
         }
     }
-    std::int32_t least = INT_MIN;
+    std::int32_t least = kNoInterestValue + 1;
     std::int64_t room = -1;  // of the least value; -1 no limit
     if (total > kMaxCellCandidates) {
         least = kthLargest();
@@ -267,7 +387,7 @@ void CellCandidates(const TInterestMaps& maps, int left, int top, int right, int
         const std::int32_t* row2 = maps.Value2 ? maps.Row(maps.Value2, y) + (left - maps.X0) : nullptr;
         for (int i = 0; i < n; ++i) {
             const std::int32_t v = row[i];
-            if (v == kNoInterestValue || v < least)
+            if (v < least)
                 continue;
             if (v == least && room >= 0) {
                 if (room == 0)
