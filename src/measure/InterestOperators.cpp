@@ -62,10 +62,19 @@ void SlideFoerstner(TRowPair in, TRowPair out, int span, S* __restrict k, S* __r
     }
 }
 
-// Window sums along a row: out[x] = c[x] + .. + c[x + length - 1], one column in, one out.
+// Window sums along a row: out[x] = c[x] + .. + c[x + length - 1]. Short windows add whole rows of
+// columns (vectorised, no chain from pixel to pixel); long ones slide, one column in, one out.
 template <typename S>
-void SlideRow(const S* c, int length, int count, S* out)
+void SlideRow(const S* __restrict c, int length, int count, S* __restrict out)
 {
+    if (length <= 16) {
+        for (int x = 0; x < count; ++x)
+            out[x] = c[x];
+        for (int i = 1; i < length; ++i)
+            for (int x = 0; x < count; ++x)
+                out[x] += c[x + i];
+        return;
+    }
     S s = 0;
     for (int i = 0; i < length; ++i)
         s += c[i];
@@ -338,6 +347,40 @@ private:
     std::vector<double> wv_, qv_;
 };
 
+// The first index from i on below n whose value is at least bound; n when none is.
+int PlainFirstAtLeast(const std::int32_t* row, int i, int n, std::int32_t bound)
+{
+    while (i < n && row[i] < bound)
+        ++i;
+    return i;
+}
+
+#if TEVO_INTEREST_X86
+// The same eight values at a time: most of a full cell lies below its bound.
+__attribute__((target("avx2"))) int FirstAtLeastAvx2(const std::int32_t* row, int i, int n, std::int32_t bound)
+{
+    const __m256i below = _mm256_set1_epi32(bound - 1);
+    for (; i + 8 <= n; i += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
+        const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(v, below)));
+        if (mask)
+            return i + __builtin_ctz(unsigned(mask));
+    }
+    return PlainFirstAtLeast(row, i, n, bound);
+}
+#endif
+
+using FirstAtLeastFn = int (*)(const std::int32_t*, int, int, std::int32_t);
+
+FirstAtLeastFn ChooseFirstAtLeast()
+{
+#if TEVO_INTEREST_X86
+    if (InterestAvx2())
+        return FirstAtLeastAvx2;
+#endif
+    return PlainFirstAtLeast;
+}
+
 }  // namespace
 
 // All above the kMaxCellCandidates-th largest value, and of that value as many as there is room
@@ -346,6 +389,7 @@ void CellCandidates(const TInterestMaps& maps, int left, int top, int right, int
                     std::vector<std::int32_t>& values)
 {
     const int n = right - left + 1;
+    static const FirstAtLeastFn next = ChooseFirstAtLeast();
     // The values that may still be among the strongest: those not below bound, of which there are
     // always at least kMaxCellCandidates once the bound has been raised.
     values.clear();
@@ -357,20 +401,27 @@ void CellCandidates(const TInterestMaps& maps, int left, int top, int right, int
         std::nth_element(values.begin(), kth, values.end(), std::greater<std::int32_t>());
         return *kth;
     };
+    // Once kMaxCellCandidates values of at least bound are held, a later value equal to bound is
+    // weaker than all of them: only greater ones are taken (none once bound is the largest value).
+    std::int32_t accept = bound;
+    bool open = true;
     for (int y = top; y <= bottom; ++y) {
         const std::int32_t* row = maps.Row(maps.Value, y) + (left - maps.X0);
         for (int i = 0; i < n; ++i)
             total += row[i] != kNoInterestValue;
-        for (int i = 0; i < n; ++i) {
-            const std::int32_t v = row[i];
-            if (v < bound)
-                continue;
-            values.push_back(v);
+        if (!open)
+            continue;
+        for (int i = next(row, 0, n, accept); i < n; i = next(row, i + 1, n, accept)) {
+            values.push_back(row[i]);
             if (values.size() >= compactAt) {
                 bound = kthLargest();
                 values.erase(std::remove_if(values.begin(), values.end(), [&](std::int32_t u) { return u < bound; }),
                              values.end());
                 compactAt = std::max(compactAt, 2 * values.size());  // many equals: grow rather than repeat
+                open = bound < INT_MAX;
+                if (!open)
+                    break;
+                accept = bound + 1;
             }
         }
     }
@@ -385,10 +436,8 @@ void CellCandidates(const TInterestMaps& maps, int left, int top, int right, int
     for (int y = top; y <= bottom; ++y) {
         const std::int32_t* row = maps.Row(maps.Value, y) + (left - maps.X0);
         const std::int32_t* row2 = maps.Value2 ? maps.Row(maps.Value2, y) + (left - maps.X0) : nullptr;
-        for (int i = 0; i < n; ++i) {
+        for (int i = next(row, 0, n, least); i < n; i = next(row, i + 1, n, least)) {
             const std::int32_t v = row[i];
-            if (v < least)
-                continue;
             if (v == least && room >= 0) {
                 if (room == 0)
                     continue;
