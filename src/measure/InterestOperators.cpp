@@ -129,11 +129,22 @@ __attribute__((target("avx2"))) inline __m128i NarrowMask(__m256d mask)
     return _mm256_castsi256_si128(lanes);
 }
 
-// DivideDown of eight non-negative sums below 2^31.
-__attribute__((target("avx2"))) inline __m256i DivideDown8(__m256i v, __m256d d)
+// DivideDown of four non-negative sums below 2^31 by a multiplication: the quotient from the
+// reciprocal is off by at most one, and the remainder (exact in double precision) tells which way.
+__attribute__((target("avx2"))) inline __m128i DivideDown4(__m256d m, __m256d d, __m256d inverse)
 {
-    const __m128i lo = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(v)), d));
-    const __m128i hi = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1)), d));
+    const __m256d one = _mm256_set1_pd(1.0);
+    __m256d q = _mm256_round_pd(_mm256_mul_pd(m, inverse), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256d r = _mm256_sub_pd(m, _mm256_mul_pd(q, d));
+    q = _mm256_add_pd(q, _mm256_and_pd(_mm256_cmp_pd(r, d, _CMP_GE_OQ), one));
+    q = _mm256_sub_pd(q, _mm256_and_pd(_mm256_cmp_pd(r, _mm256_setzero_pd(), _CMP_LT_OQ), one));
+    return _mm256_cvttpd_epi32(q);
+}
+
+__attribute__((target("avx2"))) inline __m256i DivideDown8(__m256i v, __m256d d, __m256d inverse)
+{
+    const __m128i lo = DivideDown4(_mm256_cvtepi32_pd(_mm256_castsi256_si128(v)), d, inverse);
+    const __m128i hi = DivideDown4(_mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1)), d, inverse);
     return _mm256_set_m128i(hi, lo);
 }
 
@@ -143,7 +154,8 @@ __attribute__((target("avx2"))) int MoravecAvx2(const std::int32_t* w0, const st
                                                 const std::int32_t* w2, const std::int32_t* w3, int n, int d1, int d2,
                                                 std::int32_t vmin, std::int32_t* out, std::int32_t& best)
 {
-    const __m256d e1 = _mm256_set1_pd(d1), e2 = _mm256_set1_pd(d2);
+    const __m256d e1 = _mm256_set1_pd(d1), e2 = _mm256_set1_pd(d2), i1 = _mm256_set1_pd(1.0 / d1),
+                  i2 = _mm256_set1_pd(1.0 / d2);
     const __m256i none = _mm256_set1_epi32(kNoInterestValue), floor = _mm256_set1_epi32(vmin);
     __m256i top = _mm256_set1_epi32(best);
     int x = 0;
@@ -152,7 +164,7 @@ __attribute__((target("avx2"))) int MoravecAvx2(const std::int32_t* w0, const st
                                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w1 + x)));
         const __m256i b = _mm256_min_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(w2 + x)),
                                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w3 + x)));
-        const __m256i v = _mm256_min_epi32(DivideDown8(a, e1), DivideDown8(b, e2));
+        const __m256i v = _mm256_min_epi32(DivideDown8(a, e1, i1), DivideDown8(b, e2, i2));
         top = _mm256_max_epi32(top, v);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
                             _mm256_blendv_epi8(none, v, _mm256_cmpgt_epi32(v, floor)));
@@ -395,7 +407,7 @@ void CellCandidates(const TInterestMaps& maps, int left, int top, int right, int
     values.clear();
     std::int32_t bound = kNoInterestValue + 1;  // no value is kNoInterestValue
     std::int64_t total = 0;
-    size_t compactAt = 2 * size_t(kMaxCellCandidates);
+    size_t compactAt = 4 * size_t(kMaxCellCandidates);
     auto kthLargest = [&] {
         const auto kth = values.begin() + (kMaxCellCandidates - 1);
         std::nth_element(values.begin(), kth, values.end(), std::greater<std::int32_t>());
@@ -435,7 +447,6 @@ void CellCandidates(const TInterestMaps& maps, int left, int top, int right, int
     cell.reserve(size_t(std::min<std::int64_t>(total, kMaxCellCandidates)));
     for (int y = top; y <= bottom; ++y) {
         const std::int32_t* row = maps.Row(maps.Value, y) + (left - maps.X0);
-        const std::int32_t* row2 = maps.Value2 ? maps.Row(maps.Value2, y) + (left - maps.X0) : nullptr;
         for (int i = next(row, 0, n, least); i < n; i = next(row, i + 1, n, least)) {
             const std::int32_t v = row[i];
             if (v == least && room >= 0) {
@@ -447,10 +458,13 @@ void CellCandidates(const TInterestMaps& maps, int left, int top, int right, int
             c.X = left + i;
             c.Y = y;
             c.Value = v;
-            c.Value2 = row2 ? row2[i] : 0;
             cell.push_back(c);
         }
     }
+    // The second values apart: their scattered reads then overlap instead of waiting on the scan.
+    if (maps.Value2)
+        for (TRasterCandidate& c : cell)
+            c.Value2 = maps.Row(maps.Value2, c.Y)[c.X - maps.X0];
 }
 
 int ComputeInterestMaps(const TmcmImage& image, const AlgorithmParameters& s, TInterestMaps& maps,
