@@ -25,6 +25,7 @@
 
 #include "AlgorithmParameters.h"
 #include "BenchStatus.h"
+#include "BenchTexturedPicture.h"
 #include "BenchWarm.h"
 #include "Correlation.h"
 #include "CorrelationKernel.h"
@@ -51,51 +52,15 @@
 
 namespace {
 
-constexpr int kWidth = 5472;  // 20.0 megapixels
-constexpr int kHeight = 3648;
+using benchpicture::AsMat;
+using benchpicture::Cut;
+using benchpicture::kHeight;
+using benchpicture::kWidth;
 constexpr int kTemplate = 21;
 
-// A textured picture: noise smoothed over 3 x 3, so that windows correlate as in photographs.
 const TmcmImage& Picture()
 {
-    static const TmcmImage picture = [] {
-        std::vector<std::uint8_t> noise(size_t(kWidth) * kHeight);
-        std::uint32_t state = 2024;
-        for (auto& v : noise) {
-            state = state * 1664525u + 1013904223u;
-            v = std::uint8_t(state >> 24);
-        }
-        TmcmImage p(kWidth, kHeight, IF_GREY8);
-        p.SetGreyPalette();
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
-                int s = 0, n = 0;
-                for (int j = -1; j <= 1; ++j)
-                    for (int i = -1; i <= 1; ++i) {
-                        const int xx = x + i, yy = y + j;
-                        if (xx >= 0 && yy >= 0 && xx < kWidth && yy < kHeight) {
-                            s += noise[size_t(yy) * kWidth + size_t(xx)];
-                            ++n;
-                        }
-                    }
-                p.ScanLine(y)[x] = std::uint8_t(s / n);
-            }
-        return p;
-    }();
-    return picture;
-}
-
-TmcmImage Cut(const TmcmImage& image, int left, int top, int width, int height)
-{
-    TmcmImage cut;
-    image.CopyRegion(cut, left, top, width, height);
-    return cut;
-}
-
-cv::Mat AsMat(const TmcmImage& image)
-{
-    return cv::Mat(image.Height(), image.Width(), CV_8UC1, const_cast<std::uint8_t*>(image.ScanLine(0)),
-                   size_t(image.LineBytes()));
+    return benchpicture::Textured();
 }
 
 // Arg: threads (0 all cores).

@@ -95,7 +95,7 @@ inline std::int64_t RoundHalfAway(double x)
 }
 
 // Floor of a non-negative sum divided by d. Below 2^31 the quotient in double precision is exact
-// enough for its integer part and runs four at a time.
+// enough for its integer part, and cheaper than an integer division.
 template <typename S>
 inline S DivideDown(S v, int d)
 {
@@ -395,41 +395,42 @@ FirstAtLeastFn ChooseFirstAtLeast()
 
 }  // namespace
 
-// All above the kMaxCellCandidates-th largest value, and of that value as many as there is room
-// for, first met first.
+// One scan: a candidate is kept while it may still be among the strongest. Once the cell holds
+// 4 kMaxCellCandidates, the kMaxCellCandidates-th largest value becomes a bound: the weaker go, and
+// of later values only greater ones are taken (a later equal one is weaker than the equals held).
+// At the end all above the kMaxCellCandidates-th largest value stay, and of that value as many as
+// there is room for, first met first.
 void CellCandidates(const TInterestMaps& maps, int left, int top, int right, int bottom, RasterArray& cell,
                     std::vector<std::int32_t>& values)
 {
     const int n = right - left + 1;
     static const FirstAtLeastFn next = ChooseFirstAtLeast();
-    // The values that may still be among the strongest: those not below bound, of which there are
-    // always at least kMaxCellCandidates once the bound has been raised.
-    values.clear();
-    std::int32_t bound = kNoInterestValue + 1;  // no value is kNoInterestValue
-    std::int64_t total = 0;
-    size_t compactAt = 4 * size_t(kMaxCellCandidates);
     auto kthLargest = [&] {
+        values.resize(cell.size());
+        for (size_t k = 0; k < cell.size(); ++k)
+            values[k] = cell[k].Value;
         const auto kth = values.begin() + (kMaxCellCandidates - 1);
         std::nth_element(values.begin(), kth, values.end(), std::greater<std::int32_t>());
         return *kth;
     };
-    // Once kMaxCellCandidates values of at least bound are held, a later value equal to bound is
-    // weaker than all of them: only greater ones are taken (none once bound is the largest value).
-    std::int32_t accept = bound;
+    cell.clear();
+    std::int32_t accept = kNoInterestValue + 1;  // no value is kNoInterestValue
+    size_t compactAt = 4 * size_t(kMaxCellCandidates);
     bool open = true;
-    for (int y = top; y <= bottom; ++y) {
+    for (int y = top; y <= bottom && open; ++y) {
         const std::int32_t* row = maps.Row(maps.Value, y) + (left - maps.X0);
-        for (int i = 0; i < n; ++i)
-            total += row[i] != kNoInterestValue;
-        if (!open)
-            continue;
         for (int i = next(row, 0, n, accept); i < n; i = next(row, i + 1, n, accept)) {
-            values.push_back(row[i]);
-            if (values.size() >= compactAt) {
-                bound = kthLargest();
-                values.erase(std::remove_if(values.begin(), values.end(), [&](std::int32_t u) { return u < bound; }),
-                             values.end());
-                compactAt = std::max(compactAt, 2 * values.size());  // many equals: grow rather than repeat
+            TRasterCandidate c;
+            c.X = left + i;
+            c.Y = y;
+            c.Value = row[i];
+            cell.push_back(c);
+            if (cell.size() >= compactAt) {
+                const std::int32_t bound = kthLargest();
+                cell.erase(std::remove_if(cell.begin(), cell.end(),
+                                          [&](const TRasterCandidate& k) { return k.Value < bound; }),
+                           cell.end());
+                compactAt = std::max(compactAt, 2 * cell.size());  // many equals: grow rather than repeat
                 open = bound < INT_MAX;
                 if (!open)
                     break;
@@ -437,29 +438,16 @@ void CellCandidates(const TInterestMaps& maps, int left, int top, int right, int
             }
         }
     }
-    std::int32_t least = kNoInterestValue + 1;
-    std::int64_t room = -1;  // of the least value; -1 no limit
-    if (total > kMaxCellCandidates) {
-        least = kthLargest();
-        room = kMaxCellCandidates - std::count_if(values.begin(), values.end(), [&](std::int32_t v) { return v > least; });
-    }
-    cell.clear();
-    cell.reserve(size_t(std::min<std::int64_t>(total, kMaxCellCandidates)));
-    for (int y = top; y <= bottom; ++y) {
-        const std::int32_t* row = maps.Row(maps.Value, y) + (left - maps.X0);
-        for (int i = next(row, 0, n, least); i < n; i = next(row, i + 1, n, least)) {
-            const std::int32_t v = row[i];
-            if (v == least && room >= 0) {
-                if (room == 0)
-                    continue;
-                --room;
-            }
-            TRasterCandidate c;
-            c.X = left + i;
-            c.Y = y;
-            c.Value = v;
-            cell.push_back(c);
-        }
+    if (cell.size() > size_t(kMaxCellCandidates)) {
+        const std::int32_t least = kthLargest();
+        std::int64_t room = kMaxCellCandidates - std::count_if(cell.begin(), cell.end(), [&](const TRasterCandidate& k) {
+                                return k.Value > least;
+                            });
+        size_t kept = 0;
+        for (const TRasterCandidate& k : cell)
+            if (k.Value > least || (k.Value == least && room-- > 0))
+                cell[kept++] = k;
+        cell.resize(kept);
     }
     // The second values apart: their scattered reads then overlap instead of waiting on the scan.
     if (maps.Value2)

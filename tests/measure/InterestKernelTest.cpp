@@ -172,7 +172,7 @@ TEST(InterestKernel, FullCellsKeepTheHeapsCandidates)
         int width, height, range, holes;
     };
     for (const Case& k : {Case{200, 200, 20, 3}, Case{101, 150, 3, 0}, Case{333, 61, 100000, 5}, Case{90, 90, 7, 2},
-                          Case{120, 120, 1, 0}}) {
+                          Case{120, 120, 1, 0}, Case{260, 200, 50000, 0}, Case{300, 300, 3, 1}, Case{250, 250, 2000, 2}}) {
         SCOPED_TRACE(testing::Message() << k.width << "x" << k.height << " values 0.." << k.range - 1);
         std::mt19937 random(unsigned(k.width * k.range));
         std::uniform_int_distribution<int> value(0, k.range - 1), hole(0, 9);
