@@ -395,11 +395,13 @@ FirstAtLeastFn ChooseFirstAtLeast()
 
 }  // namespace
 
-// One scan: a candidate is kept while it may still be among the strongest. Once the cell holds
-// 4 kMaxCellCandidates, the kMaxCellCandidates-th largest value becomes a bound: the weaker go, and
-// of later values only greater ones are taken (a later equal one is weaker than the equals held).
-// At the end all above the kMaxCellCandidates-th largest value stay, and of that value as many as
-// there is room for, first met first.
+// A candidate is kept while it may still be among the strongest. A bound guessed from every 16th
+// row lets the scan pass over what is surely weaker (a guess that leaves fewer than
+// kMaxCellCandidates scans again without it). Once the cell holds 4 kMaxCellCandidates, the
+// kMaxCellCandidates-th largest value becomes the bound: the weaker go, and of later values only
+// greater ones are taken (a later equal one is weaker than the equals held). At the end all above the
+// kMaxCellCandidates-th largest value stay, and of that value as many as there is room for, first met
+// first.
 void CellCandidates(const TInterestMaps& maps, int left, int top, int right, int bottom, RasterArray& cell,
                     std::vector<std::int32_t>& values)
 {
@@ -413,30 +415,55 @@ void CellCandidates(const TInterestMaps& maps, int left, int top, int right, int
         std::nth_element(values.begin(), kth, values.end(), std::greater<std::int32_t>());
         return *kth;
     };
-    cell.clear();
-    std::int32_t accept = kNoInterestValue + 1;  // no value is kNoInterestValue
-    size_t compactAt = 4 * size_t(kMaxCellCandidates);
-    bool open = true;
-    for (int y = top; y <= bottom && open; ++y) {
-        const std::int32_t* row = maps.Row(maps.Value, y) + (left - maps.X0);
-        for (int i = next(row, 0, n, accept); i < n; i = next(row, i + 1, n, accept)) {
-            TRasterCandidate c;
-            c.X = left + i;
-            c.Y = y;
-            c.Value = row[i];
-            cell.push_back(c);
-            if (cell.size() >= compactAt) {
-                const std::int32_t bound = kthLargest();
-                cell.erase(std::remove_if(cell.begin(), cell.end(),
-                                          [&](const TRasterCandidate& k) { return k.Value < bound; }),
-                           cell.end());
-                compactAt = std::max(compactAt, 2 * cell.size());  // many equals: grow rather than repeat
-                open = bound < INT_MAX;
-                if (!open)
-                    break;
-                accept = bound + 1;
+    constexpr int kSampleStep = 16;
+    std::int32_t guess = kNoInterestValue + 1;  // no value is kNoInterestValue
+    if (std::int64_t(n) * (bottom - top + 1) > kMaxCellCandidates) {
+        values.clear();
+        int sampled = 0;
+        for (int y = top; y <= bottom; y += kSampleStep, ++sampled) {
+            const std::int32_t* row = maps.Row(maps.Value, y) + (left - maps.X0);
+            for (int i = 0; i < n; ++i)
+                if (row[i] != kNoInterestValue)
+                    values.push_back(row[i]);
+        }
+        // About twice the room above the guess.
+        const double scale = double(bottom - top + 1) / sampled;
+        const size_t wanted = size_t(2.0 * kMaxCellCandidates / scale);
+        if (wanted >= 1 && values.size() > wanted) {
+            const auto kth = values.begin() + std::ptrdiff_t(wanted - 1);
+            std::nth_element(values.begin(), kth, values.end(), std::greater<std::int32_t>());
+            guess = *kth;
+        }
+    }
+    for (;;) {
+        cell.clear();
+        std::int32_t accept = guess;
+        size_t compactAt = 4 * size_t(kMaxCellCandidates);
+        bool open = true;
+        for (int y = top; y <= bottom && open; ++y) {
+            const std::int32_t* row = maps.Row(maps.Value, y) + (left - maps.X0);
+            for (int i = next(row, 0, n, accept); i < n; i = next(row, i + 1, n, accept)) {
+                TRasterCandidate c;
+                c.X = left + i;
+                c.Y = y;
+                c.Value = row[i];
+                cell.push_back(c);
+                if (cell.size() >= compactAt) {
+                    const std::int32_t bound = kthLargest();
+                    cell.erase(std::remove_if(cell.begin(), cell.end(),
+                                              [&](const TRasterCandidate& k) { return k.Value < bound; }),
+                               cell.end());
+                    compactAt = std::max(compactAt, 2 * cell.size());  // many equals: grow rather than repeat
+                    open = bound < INT_MAX;
+                    if (!open)
+                        break;
+                    accept = bound + 1;
+                }
             }
         }
+        if (cell.size() >= size_t(kMaxCellCandidates) || guess == kNoInterestValue + 1)
+            break;
+        guess = kNoInterestValue + 1;  // too few above the guess: all of them
     }
     if (cell.size() > size_t(kMaxCellCandidates)) {
         const std::int32_t least = kthLargest();

@@ -172,7 +172,8 @@ TEST(InterestKernel, FullCellsKeepTheHeapsCandidates)
         int width, height, range, holes;
     };
     for (const Case& k : {Case{200, 200, 20, 3}, Case{101, 150, 3, 0}, Case{333, 61, 100000, 5}, Case{90, 90, 7, 2},
-                          Case{120, 120, 1, 0}, Case{260, 200, 50000, 0}, Case{300, 300, 3, 1}, Case{250, 250, 2000, 2}}) {
+                          Case{120, 120, 1, 0}, Case{260, 200, 50000, 0}, Case{300, 300, 3, 1}, Case{250, 250, 2000, 2},
+                          Case{300, 320, 5, -1}}) {
         SCOPED_TRACE(testing::Message() << k.width << "x" << k.height << " values 0.." << k.range - 1);
         std::mt19937 random(unsigned(k.width * k.range));
         std::uniform_int_distribution<int> value(0, k.range - 1), hole(0, 9);
@@ -183,7 +184,10 @@ TEST(InterestKernel, FullCellsKeepTheHeapsCandidates)
         maps.Height = k.height;
         maps.Allocate(true);
         for (size_t i = 0; i < maps.Size(); ++i) {
-            maps.Value[i] = hole(random) < k.holes ? kNoInterestValue : value(random);
+            // holes -1: strong rows every 16th (from the cell tops), so that a guess from those rows
+            // leaves too few above it.
+            const bool strong = k.holes < 0 && (i / size_t(k.width)) % 16 == 0;
+            maps.Value[i] = strong ? 1000 + value(random) : hole(random) < k.holes ? kNoInterestValue : value(random);
             maps.Value2[i] = int(i % 1000);
         }
         RasterArray cell;
@@ -191,7 +195,7 @@ TEST(InterestKernel, FullCellsKeepTheHeapsCandidates)
         struct Cell {
             int left, top, right, bottom;
         };
-        for (const Cell& c : {Cell{4, 9, 3 + k.width, 8 + k.height}, Cell{10, 12, 3 + k.width, 8 + k.height / 2},
+        for (const Cell& c : {Cell{4, 9, 3 + k.width, 8 + k.height}, Cell{10, 9, 3 + k.width, 8 + k.height / 2},
                               Cell{4, 9, 4, 8 + k.height}}) {
             const RasterArray expected = reference::CellCandidates(maps, c.left, c.top, c.right, c.bottom);
             CellCandidates(maps, c.left, c.top, c.right, c.bottom, cell, work);
