@@ -24,6 +24,7 @@
 //   build-bench/bench/correlation_interest_bench --benchmark_filter='/(1|2|0)/'
 
 #include "AlgorithmParameters.h"
+#include "BenchMedians.h"
 #include "BenchStatus.h"
 #include "BenchTexturedPicture.h"
 #include "BenchWarm.h"
@@ -336,29 +337,6 @@ TEVO_CV_PAIR(CorrelationSearch)
 TEVO_CV_PAIR(Foerstner)
 TEVO_CV_PAIR(Moravec)
 
-// Keeps the median of the repetitions (a single run without them) for the table at the end.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : !medians.count(name))
-                times[name] = run.GetAdjustedRealTime();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians.insert(name);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Time(const std::string& side, const std::string& name, int arg) const
-    {
-        const auto it = times.find("BM_" + side + "_" + name + "/" + std::to_string(arg) + "/real_time");
-        return it == times.end() ? 0.0 : it->second;
-    }
-    std::set<std::string> medians;
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -373,7 +351,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
-    MedianReporter reporter;
+    benchmedians::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nTevo/OpenCV time ratio (below 1: Tevo faster), medians; speed-up = one-thread time / n-thread time\n");
     std::printf("%-18s %10s %10s %8s %8s %8s %10s %10s\n", "kernel", "Tevo 1 ms", "OpenCV 1", "ratio 1", "ratio 2",

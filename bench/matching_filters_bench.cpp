@@ -15,6 +15,7 @@
 //   build-bench/bench/matching_filters_bench [--benchmark_filter=Dilate|Erode] [--benchmark_repetitions=5]
 
 #include "AlgorithmParameters.h"
+#include "BenchMedians.h"
 #include "BenchStatus.h"
 #include "BenchTexturedPicture.h"
 #include "BenchWarm.h"
@@ -175,37 +176,15 @@ CV_PAIR(Erode5)
 CV_PAIR(Erode15)
 #endif
 
-// Keeps the times for the table of ratios at the end; with --benchmark_repetitions the median of
-// the repetitions, which a busy machine disturbs less than a single run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : !medians.count(name))
-                times[name] = run.GetAdjustedRealTime();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians.insert(name);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::set<std::string> medians;
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchwarm::KeepFreedPages();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    benchmedians::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto time = [&](const std::string& side, const std::string& name, int arg) {
-        const auto it = reporter.times.find("BM_" + side + "_" + name + "/" + std::to_string(arg) + "/real_time");
-        return it == reporter.times.end() ? 0.0 : it->second;
-    };
+    auto time = [&](const char* side, const char* name, int arg) { return reporter.Time(side, name, arg); };
     std::printf("\n%-18s %12s %12s %10s %12s %12s\n", "operation", "Tevo 1 (ms)", "OpenCV 1", "ratio", "Tevo speed-up",
                 "OpenCV s-up");
     for (const char* name : {"Dilate5", "Dilate15", "Erode5", "Erode15", "Wallis31"}) {

@@ -210,35 +210,4 @@ TEST(InterestKernel, FullCellsKeepTheHeapsCandidates)
     }
 }
 
-// Suppression by distance: closer than the minimum (and not the same place) is suppressed; exactly
-// at the minimum is not.
-TEST(InterestKernel, SuppressionDistanceBoundary)
-{
-    auto candidate = [](int x, int y, int v) {
-        TRasterCandidate c;
-        c.X = x;
-        c.Y = y;
-        c.Value = v;
-        return c;
-    };
-    struct Case {
-        int minDistance;
-        std::vector<int> states;
-    };
-    for (const Case& k : {Case{5, {1, 0, 1, 2, 2, 0}}, Case{6, {1, 0, 2, 2, 2, 1}}, Case{0, {1, 0, 0, 0, 1, 0}},
-                          Case{-3, {1, 0, 0, 0, 1, 0}}}) {
-        SCOPED_TRACE(k.minDistance);
-        // From (100, 100): the same place, 5 away, 4.24 away, 1 away, 40 away.
-        RasterArray cell{candidate(100, 100, 90), candidate(100, 100, 10), candidate(103, 104, 50),
-                         candidate(97, 97, 60), candidate(101, 100, 70), candidate(140, 100, 20)};
-        cell[0].State = 1;
-        int selected = 1;
-        SelectRasterPoints(cell, 3, 0, k.minDistance, int(cell.size()), selected);
-        std::vector<int> states;
-        for (const TRasterCandidate& c : cell)
-            states.push_back(c.State);
-        EXPECT_EQ(states, k.states);
-    }
-}
-
 }  // namespace

@@ -172,15 +172,18 @@ TEST_F(InterestTest, AbortLeavesThePointsAlone)
     EXPECT_EQ(kept.size(), 3u);
 }
 
+TRasterCandidate RasterCandidate(int x, int y, int v)
+{
+    TRasterCandidate c;
+    c.X = x;
+    c.Y = y;
+    c.Value = v;
+    return c;
+}
+
 TEST(SelectRasterPoints, SuppressionAndOrder)
 {
-    auto candidate = [](int x, int y, int v) {
-        TRasterCandidate c;
-        c.X = x;
-        c.Y = y;
-        c.Value = v;
-        return c;
-    };
+    const auto candidate = RasterCandidate;
     // The first two are equally strong and close: the first is the cell's strongest, the second is
     // suppressed; the selection goes on to the strongest left, then from there.
     RasterArray cells{candidate(10, 10, 50), candidate(12, 10, 50), candidate(30, 10, 40), candidate(31, 11, 45),
@@ -205,6 +208,31 @@ TEST(SelectRasterPoints, SuppressionAndOrder)
     selected = 1;
     SelectRasterPoints(cells, 10, 7, 5, int(cells.size()), selected);
     EXPECT_EQ(selected, 1);
+}
+
+// Suppression by distance: closer than the minimum (and not the same place) is suppressed; exactly
+// at the minimum is not.
+TEST(SelectRasterPoints, DistanceBoundary)
+{
+    const auto candidate = RasterCandidate;
+    struct Case {
+        int minDistance;
+        std::vector<int> states;
+    };
+    for (const Case& k : {Case{5, {1, 0, 1, 2, 2, 0}}, Case{6, {1, 0, 2, 2, 2, 1}}, Case{0, {1, 0, 0, 0, 1, 0}},
+                          Case{-3, {1, 0, 0, 0, 1, 0}}}) {
+        SCOPED_TRACE(k.minDistance);
+        // From (100, 100): the same place, 5 away, 4.24 away, 1 away, 40 away.
+        RasterArray cell{candidate(100, 100, 90), candidate(100, 100, 10), candidate(103, 104, 50),
+                         candidate(97, 97, 60), candidate(101, 100, 70), candidate(140, 100, 20)};
+        cell[0].State = 1;
+        int selected = 1;
+        SelectRasterPoints(cell, 3, 0, k.minDistance, int(cell.size()), selected);
+        std::vector<int> states;
+        for (const TRasterCandidate& c : cell)
+            states.push_back(c.State);
+        EXPECT_EQ(states, k.states);
+    }
 }
 
 }  // namespace
