@@ -5,7 +5,11 @@
 // program can open the reader at it. Qt's writer keeps no destinations of its own, so they are
 // added, together with an outline of the chapters, as an incremental update of the file.
 //
+// With --sheet it makes a single document of one Markdown file the same way (an exercise's
+// worksheet): no title page and no contents, every page numbered, titled by its first heading.
+//
 //   tevo_make_manual <manual folder> <output.pdf> [version]
+//   tevo_make_manual --sheet <sheet.md> <output.pdf>
 
 #include "OutputFile.h"
 
@@ -114,9 +118,12 @@ void styleDocument(QTextDocument& doc, QPaintDevice& device, const QSizeF& page)
 }
 
 // The layout is made lazily, block by block; asking for the last block's place completes it, so that
-// the page count and every later position see the whole document.
+// the page count and every later position see the whole document. It starts from scratch: after
+// several changes (formats, removed markers) the lazy layout keeps some blocks without lines, which
+// then take no room and are never drawn.
 int layOut(QTextDocument& doc)
 {
+    doc.markContentsDirty(0, doc.characterCount());
     doc.documentLayout()->blockBoundingRect(doc.lastBlock());
     return doc.pageCount();
 }
@@ -234,9 +241,9 @@ QByteArray capture(const QByteArray& pdf, const char* pattern, qsizetype from = 
 }
 
 // Appends the destinations, the outline and a catalog that names both, with their own cross
-// reference section and trailer, to the file Qt wrote.
+// reference section and trailer, to the file Qt wrote. A reader opens with the outline shown if asked.
 QByteArray addDestinations(QByteArray pdf, const std::vector<Destination>& destinations,
-                           const std::vector<Heading>& headings)
+                           const std::vector<Heading>& headings, bool showOutline)
 {
     const qsizetype trailerAt = pdf.lastIndexOf("trailer");
     const QByteArray rootId = capture(pdf, "/Root (\\d+) 0 R", trailerAt);
@@ -331,7 +338,7 @@ QByteArray addDestinations(QByteArray pdf, const std::vector<Destination>& desti
     objects[size_t(outlineId - size)] = outline;
 
     const QByteArray catalog = "<<" + catalogEntries + "/Dests " + ref(destsId) + "\n/Outlines " + ref(outlineId) +
-                               "\n/PageMode /UseOutlines\n>>";
+                               (showOutline ? "\n/PageMode /UseOutlines\n>>" : "\n>>");
 
     if (!pdf.endsWith('\n'))
         pdf += '\n';
@@ -366,18 +373,21 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: tevo_make_manual <manual folder> <output.pdf> [version]\n");
+    const bool sheet = argc > 1 && qstrcmp(argv[1], "--sheet") == 0;
+    if (sheet ? argc != 4 : argc < 3 || argc > 4) {
+        std::fprintf(stderr, "usage: tevo_make_manual <manual folder> <output.pdf> [version]\n"
+                             "       tevo_make_manual --sheet <sheet.md> <output.pdf>\n");
         return 64;
     }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    const QString target = QString::fromLocal8Bit(argv[2]);
-    const QString version = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    const QString source = QString::fromLocal8Bit(argv[sheet ? 2 : 1]);
+    const QString target = QString::fromLocal8Bit(argv[sheet ? 3 : 2]);
+    const QString version = !sheet && argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
 
     // ---- Sources --------------------------------------------------------------------------------
-    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.md")}, QDir::Files, QDir::Name);
+    const QFileInfoList files = sheet ? QFileInfoList{QFileInfo(source)}
+                                      : QDir(source).entryInfoList({QStringLiteral("*.md")}, QDir::Files, QDir::Name);
     if (files.isEmpty())
-        fail(QStringLiteral("no chapters in ") + folder);
+        fail(QStringLiteral("no chapters in ") + source);
     std::vector<QStringList> anchors;
     QString markdown;
     for (const QFileInfo& info : files) {
@@ -393,7 +403,6 @@ int main(int argc, char** argv)
     writer.setResolution(kResolution);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setTitle(QStringLiteral("Tevo Instruction manual"));
     writer.setCreator(QStringLiteral("Tevo"));
     const double mm = kResolution / 25.4;
     const double margin = kMarginMm * mm;
@@ -432,7 +441,15 @@ int main(int argc, char** argv)
         headings.push_back(Heading{level, block.text().trimmed(), page, toPoints(y - page * content.height()) + 6});
     }
 
-    // ---- Title page and contents ------------------------------------------------------------------
+    // A sheet is titled by its first heading, as the reader's window and tab show it.
+    QString documentTitle = QStringLiteral("Tevo Instruction manual");
+    if (sheet) {
+        const auto first = std::find_if(headings.begin(), headings.end(), [](const Heading& h) { return h.Level == 1; });
+        documentTitle = first != headings.end() ? first->Title : files.front().completeBaseName();
+    }
+    writer.setTitle(documentTitle);
+
+    // ---- Title page and contents (the manual only) ------------------------------------------------
     QTextDocument title;
     title.setHtml(QStringLiteral("<div align=\"center\"><p style=\"font-size:120pt\">&nbsp;</p><p><span style=\"font-size:40pt; "
                                  "font-weight:bold\">Tevo</span></p><p style=\"font-size:16pt\">Photogrammetric "
@@ -443,8 +460,8 @@ int main(int argc, char** argv)
     layOut(title);
 
     QTextDocument contents;
-    int contentsPages = 1;
-    for (int round = 0; round < 4; ++round) {
+    int contentsPages = sheet ? 0 : 1;
+    for (int round = 0; round < 4 && !sheet; ++round) {
         contents.clear();
         styleDocument(contents, writer, content);
         QTextCursor cursor(&contents);
@@ -486,7 +503,7 @@ int main(int argc, char** argv)
     }
 
     // ---- Pages ----------------------------------------------------------------------------------
-    const int firstBodyPage = 1 + contentsPages;
+    const int firstBodyPage = sheet ? 0 : 1 + contentsPages;
     QPainter painter(&writer);
     int physical = 0;
     QFont footerFont(QStringLiteral("DejaVu Sans"));
@@ -502,7 +519,7 @@ int main(int argc, char** argv)
         context.clip = clip;
         doc.documentLayout()->draw(&painter, context);
         painter.restore();
-        if (physical > 0) {
+        if (physical > 0 || sheet) {  // the title page goes without a number
             painter.setFont(footerFont);
             painter.setPen(Qt::black);
             painter.drawText(QRectF(margin, writer.height() - margin - kFooterMm * mm / 2, content.width(), kFooterMm * mm / 2),
@@ -510,7 +527,8 @@ int main(int argc, char** argv)
         }
         ++physical;
     };
-    drawPage(title, 0);
+    if (!sheet)
+        drawPage(title, 0);
     for (int p = 0; p < contentsPages; ++p)
         drawPage(contents, p);
     for (int p = 0; p < bodyPages; ++p)
@@ -527,7 +545,7 @@ int main(int argc, char** argv)
     }
 
     QString message;
-    const int status = WriteOutputFile(target, addDestinations(buffer.data(), destinations, headings), &message);
+    const int status = WriteOutputFile(target, addDestinations(buffer.data(), destinations, headings, !sheet), &message);
     if (status != 0)
         fail(QStringLiteral("error %1 writing %2: %3").arg(status).arg(target, message));
     std::printf("%s: %d pages, %d keywords\n", qPrintable(QFileInfo(target).fileName()), physical,
