@@ -11,6 +11,7 @@
 //   tevo_make_manual <manual folder> <output.pdf> [version]
 //   tevo_make_manual --sheet <sheet.md> <output.pdf>
 
+#include "MarkdownPages.h"
 #include "OutputFile.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -40,8 +41,6 @@ namespace {
 constexpr int kResolution = 300;  // dots per inch of the layout
 constexpr double kMarginMm = 20.0;
 constexpr double kFooterMm = 12.0;
-const QChar kMarkOpen(0xE000);
-const QChar kMarkClose(0xE001);
 
 struct Heading {
     int Level = 0;
@@ -60,139 +59,6 @@ void fail(const QString& text)
 {
     std::fprintf(stderr, "tevo_make_manual: %s\n", qPrintable(text));
     std::exit(1);
-}
-
-// Replaces each line of "{#Keyword}" marks by a marker in front of the text of the next line, so
-// that the marked place can be found again after the Markdown is read.
-QString markAnchors(const QString& text, const QString& file, std::vector<QStringList>& anchors)
-{
-    // A keyword may hold blanks (the options dialog's page names).
-    static const QRegularExpression markLine(QStringLiteral("^\\s*(\\{#[^{}]+\\}\\s*)+$"));
-    static const QRegularExpression mark(QStringLiteral("\\{#([^{}]+)\\}"));
-    static const QRegularExpression lead(
-        QStringLiteral("^(\\s{0,3}#{1,6}\\s+|\\s*(?:[-*+]|\\d+[.)])\\s+|\\s*\\|\\s*|\\s*)"));
-    QStringList out;
-    QStringList pending;
-    const QStringList lines = QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i) {
-        QString line = lines[i];
-        if (markLine.match(line).hasMatch()) {
-            for (auto it = mark.globalMatch(line); it.hasNext();)
-                pending.append(it.next().captured(1));
-            continue;
-        }
-        if (!pending.isEmpty() && !line.trimmed().isEmpty()) {
-            const int at = int(lead.match(line).capturedLength());
-            line.insert(at, kMarkOpen + QString::number(anchors.size()) + kMarkClose);
-            anchors.push_back(pending);
-            pending.clear();
-        }
-        out.append(line);
-    }
-    if (!pending.isEmpty())
-        fail(file + QStringLiteral(": keyword marks at the end of the file name nothing: ") + pending.join(u' '));
-    return out.join(QLatin1Char('\n'));
-}
-
-// The y of the line that holds the position, in document coordinates.
-double lineTop(const QTextDocument& doc, int position)
-{
-    const QTextBlock block = doc.findBlock(position);
-    const QRectF rect = doc.documentLayout()->blockBoundingRect(block);
-    double y = rect.top();
-    if (const QTextLayout* layout = block.layout()) {
-        const QTextLine line = layout->lineForTextPosition(position - block.position());
-        if (line.isValid())
-            y += line.y();
-    }
-    return y;
-}
-
-void styleDocument(QTextDocument& doc, QPaintDevice& device, const QSizeF& page)
-{
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSizeF(10);
-    doc.setDefaultFont(font);
-    doc.documentLayout()->setPaintDevice(&device);
-    doc.setPageSize(page);
-}
-
-// The layout is made lazily, block by block; asking for the last block's place completes it, so that
-// the page count and every later position see the whole document. It starts from scratch: after
-// several changes (formats, removed markers) the lazy layout keeps some blocks without lines, which
-// then take no room and are never drawn.
-int layOut(QTextDocument& doc)
-{
-    doc.markContentsDirty(0, doc.characterCount());
-    doc.documentLayout()->blockBoundingRect(doc.lastBlock());
-    return doc.pageCount();
-}
-
-// A heading left at the foot of a page, its text on the next, moves to the next page too. Moving one
-// shifts the ones after it, so the pass repeats until nothing moves.
-void keepHeadingsWithText(QTextDocument& doc, double pageHeight)
-{
-    for (int pass = 0; pass < 50; ++pass) {
-        layOut(doc);
-        bool moved = false;
-        for (QTextBlock block = doc.begin(); block.isValid() && block.next().isValid(); block = block.next()) {
-            QTextBlockFormat format = block.blockFormat();
-            if (format.headingLevel() < 1 || format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
-                continue;
-            const double here = lineTop(doc, block.position());
-            // A table's cells have places of their own; the table's frame tells where it starts.
-            const QTextTable* table = QTextCursor(block.next()).currentTable();
-            // A paragraph pushed over the page's foot keeps its box and moves its lines: the first
-            // line tells where it is read.
-            const double next = table ? doc.documentLayout()->frameBoundingRect(const_cast<QTextTable*>(table)).top()
-                                      : lineTop(doc, block.next().position());
-            if (int(here / pageHeight) == int(next / pageHeight))
-                continue;
-            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-            QTextCursor(block).setBlockFormat(format);
-            moved = true;
-            break;
-        }
-        if (!moved)
-            return;
-    }
-}
-
-// Tables read from Markdown get thin ruled cells and a little room around the text.
-void styleTables(QTextDocument& doc)
-{
-    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-        QTextCursor cursor(block);
-        QTextTable* table = cursor.currentTable();
-        if (!table)
-            continue;
-        QTextTableFormat format = table->format();
-        format.setBorder(0.5);
-        format.setBorderCollapse(true);
-        format.setBorderBrush(QColor(140, 140, 140));
-        format.setCellPadding(4);
-        format.setCellSpacing(0);
-        format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-        table->setFormat(format);
-    }
-}
-
-// Each chapter starts on a new page; headings get room above them. Margins are in layout pixels.
-void styleHeadings(QTextDocument& doc)
-{
-    bool first = true;
-    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-        const int level = block.blockFormat().headingLevel();
-        if (level < 1)
-            continue;
-        QTextBlockFormat format = block.blockFormat();
-        if (level == 1 && !first)
-            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        format.setTopMargin(level == 1 ? 0 : level == 2 ? 36 : 24);
-        format.setBottomMargin(level == 1 ? 30 : 10);
-        QTextCursor(block).setBlockFormat(format);
-        first = false;
-    }
 }
 
 QByteArray pdfName(const QByteArray& bytes)
@@ -394,7 +260,11 @@ int main(int argc, char** argv)
         QFile file(info.absoluteFilePath());
         if (!file.open(QIODevice::ReadOnly))
             fail(QStringLiteral("cannot read ") + info.absoluteFilePath());
-        markdown += markAnchors(QString::fromUtf8(file.readAll()), info.fileName(), anchors) + QStringLiteral("\n\n");
+        QStringList unplaced;
+        markdown += MarkAnchors(QString::fromUtf8(file.readAll()), anchors, unplaced) + QStringLiteral("\n\n");
+        if (!unplaced.isEmpty())
+            fail(info.fileName() + QStringLiteral(": keyword marks at the end of the file name nothing: ") +
+                 unplaced.join(u' '));
     }
 
     QBuffer buffer;
@@ -412,31 +282,18 @@ int main(int argc, char** argv)
 
     // ---- Body -----------------------------------------------------------------------------------
     QTextDocument body;
-    body.setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
-    styleDocument(body, writer, content);
-    styleTables(body);
-    styleHeadings(body);
-    std::vector<int> anchorPositions(anchors.size(), -1);
-    static const QRegularExpression marker(QString(kMarkOpen) + QStringLiteral("(\\d+)") + kMarkClose);
-    for (QTextCursor found = body.find(marker, 0); !found.isNull(); found = body.find(marker, found.position())) {
-        const int index = found.selectedText().mid(1).chopped(1).toInt();
-        const int position = found.selectionStart();
-        found.removeSelectedText();
-        if (index >= 0 && index < int(anchors.size()))
-            anchorPositions[size_t(index)] = position;
-    }
+    const std::vector<int> anchorPositions = LayOutMarkdown(body, markdown, int(anchors.size()), writer, content);
     for (size_t i = 0; i < anchors.size(); ++i)
         if (anchorPositions[i] < 0)
             fail(QStringLiteral("the place of the keywords was lost: ") + anchors[i].join(u' '));
-    keepHeadingsWithText(body, content.height());
-    const int bodyPages = layOut(body);
+    const int bodyPages = body.pageCount();
 
     std::vector<Heading> headings;
     for (QTextBlock block = body.begin(); block.isValid(); block = block.next()) {
         const int level = block.blockFormat().headingLevel();
         if (level < 1 || level > 2 || block.text().trimmed().isEmpty())
             continue;
-        const double y = lineTop(body, block.position());
+        const double y = LineTop(body, block.position());
         const int page = int(std::floor(y / content.height()));
         headings.push_back(Heading{level, block.text().trimmed(), page, toPoints(y - page * content.height()) + 6});
     }
@@ -456,14 +313,14 @@ int main(int argc, char** argv)
                                  "calculation and teaching</p><p style=\"margin-top:240px; font-size:22pt\">Instruction "
                                  "manual</p><p style=\"margin-top:120px; font-size:12pt\">%1</p></div>")
                       .arg(version.isEmpty() ? QString() : QStringLiteral("Version ") + version));
-    styleDocument(title, writer, content);
-    layOut(title);
+    StyleDocument(title, writer, content);
+    LayOutDocument(title);
 
     QTextDocument contents;
     int contentsPages = sheet ? 0 : 1;
     for (int round = 0; round < 4 && !sheet; ++round) {
         contents.clear();
-        styleDocument(contents, writer, content);
+        StyleDocument(contents, writer, content);
         QTextCursor cursor(&contents);
         QTextBlockFormat headFormat;
         headFormat.setBottomMargin(12);
@@ -497,7 +354,7 @@ int main(int argc, char** argv)
             cell.setBlockFormat(right);
             cell.insertText(QString::number(1 + contentsPages + h.Page + 1), chars);
         }
-        if (layOut(contents) == contentsPages)
+        if (LayOutDocument(contents) == contentsPages)
             break;
         contentsPages = contents.pageCount();
     }
@@ -539,7 +396,7 @@ int main(int argc, char** argv)
         h.Page += firstBodyPage;
     std::vector<Destination> destinations;
     for (size_t i = 0; i < anchors.size(); ++i) {
-        const double y = lineTop(body, anchorPositions[i]);
+        const double y = LineTop(body, anchorPositions[i]);
         const int page = int(std::floor(y / content.height()));
         destinations.push_back(Destination{anchors[i], firstBodyPage + page, toPoints(y - page * content.height()) + 6});
     }
