@@ -106,8 +106,9 @@ TEST(ShippedExercises, EveryStepButtonAndTeachingPathNamesAMenuItemAndEverySheet
                 EXPECT_FALSE(step.MenuItem.isEmpty()) << step.Caption.toStdString() << " [" << step.MenuPath.toStdString() << "]";
             for (const TButtonAction& button : exercise->Buttons)
                 EXPECT_FALSE(button.MenuItem.isEmpty()) << button.Caption.toStdString() << " [" << button.MenuPath.toStdString() << "]";
+            // Worksheets are made by the build from their Markdown, beside the program.
             if (!exercise->Sheet.isEmpty())
-                EXPECT_TRUE(QFileInfo(shippedDataFile(QStringLiteral("worksheets/") + exercise->Sheet)).isFile())
+                EXPECT_TRUE(QFileInfo(QStringLiteral(TEVO_PROGRAM_DIR "/") + exercise->Sheet).isFile())
                     << exercise->Sheet.toStdString();
         }
         if (name == QStringLiteral("TevoExercises.txt"))
