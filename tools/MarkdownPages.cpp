@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QColor>
+#include <QFile>
 #include <QFont>
 #include <QPaintDevice>
 #include <QRegularExpression>
@@ -120,6 +121,26 @@ QString MarkAnchors(const QString& text, std::vector<QStringList>& anchors, QStr
     }
     unplaced = pending;
     return out.join(QLatin1Char('\n'));
+}
+
+QString ReadMarkedMarkdown(const QFileInfoList& files, std::vector<QStringList>& anchors, QString& error)
+{
+    QString markdown;
+    for (const QFileInfo& info : files) {
+        QFile file(info.absoluteFilePath());
+        if (!file.open(QIODevice::ReadOnly)) {
+            error = QStringLiteral("cannot read ") + info.absoluteFilePath();
+            return QString();
+        }
+        QStringList unplaced;
+        markdown += MarkAnchors(QString::fromUtf8(file.readAll()), anchors, unplaced) + QStringLiteral("\n\n");
+        if (!unplaced.isEmpty()) {
+            error = info.fileName() + QStringLiteral(": keyword marks at the end of the file name nothing: ") +
+                    unplaced.join(u' ');
+            return QString();
+        }
+    }
+    return markdown;
 }
 
 double LineTop(const QTextDocument& doc, int position)

@@ -2,6 +2,7 @@
 // Markdown laid out on pages with Qt's text document, as the manual and the worksheets are printed:
 // the manual's builder draws the pages, tests check the layout.
 
+#include <QFileInfo>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,10 @@ class QTextDocument;
 // the place can be found again after the Markdown is read. Marks that name nothing (at the end of
 // the text) are left in unplaced.
 QString MarkAnchors(const QString& text, std::vector<QStringList>& anchors, QStringList& unplaced);
+
+// The files read one after the other (UTF-8) with their marks replaced, as MarkAnchors does. An
+// empty result and the reason in error when a file cannot be read or names nothing with marks.
+QString ReadMarkedMarkdown(const QFileInfoList& files, std::vector<QStringList>& anchors, QString& error);
 
 // Reads the marked Markdown into doc, laid out for the device on pages of that size (in the device's
 // pixels): ruled tables, room above headings, each level-1 heading but the first on a new page, no

@@ -17,7 +17,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
@@ -25,8 +24,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextFrame>
-#include <QTextLayout>
 #include <QTextTable>
 
 #include <cmath>
@@ -255,17 +252,10 @@ int main(int argc, char** argv)
     if (files.isEmpty())
         fail(QStringLiteral("no chapters in ") + source);
     std::vector<QStringList> anchors;
-    QString markdown;
-    for (const QFileInfo& info : files) {
-        QFile file(info.absoluteFilePath());
-        if (!file.open(QIODevice::ReadOnly))
-            fail(QStringLiteral("cannot read ") + info.absoluteFilePath());
-        QStringList unplaced;
-        markdown += MarkAnchors(QString::fromUtf8(file.readAll()), anchors, unplaced) + QStringLiteral("\n\n");
-        if (!unplaced.isEmpty())
-            fail(info.fileName() + QStringLiteral(": keyword marks at the end of the file name nothing: ") +
-                 unplaced.join(u' '));
-    }
+    QString error;
+    const QString markdown = ReadMarkedMarkdown(files, anchors, error);
+    if (!error.isEmpty())
+        fail(error);
 
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);

@@ -7,7 +7,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -28,15 +27,10 @@ struct MarkdownSource {
 
 MarkdownSource markdownFromFiles(const QString& name, const QFileInfoList& files)
 {
-    MarkdownSource source{name, QString(), 0};
     std::vector<QStringList> anchors;
-    for (const QFileInfo& info : files) {
-        QFile file(info.absoluteFilePath());
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << info.absoluteFilePath().toStdString();
-        QStringList unplaced;
-        source.Text += MarkAnchors(QString::fromUtf8(file.readAll()), anchors, unplaced) + QStringLiteral("\n\n");
-        EXPECT_TRUE(unplaced.isEmpty()) << info.fileName().toStdString();
-    }
+    QString error;
+    MarkdownSource source{name, ReadMarkedMarkdown(files, anchors, error), 0};
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     source.Markers = int(anchors.size());
     return source;
 }
