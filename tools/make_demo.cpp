@@ -10,6 +10,7 @@
 // name) and it is released for every user.
 
 #include "Bodies.h"
+#include "ExampleProjects.h"
 #include "CameraModel.h"
 #include "Histograms.h"
 #include "ImageRecord.h"
@@ -72,43 +73,6 @@ bool isControlPoint(int number)
     return number < 100;
 }
 
-TBodyRecord* newBody(const QString& name)
-{
-    TBodyRecord* body = ProjectObjects.NewBody(name);
-    if (body && !body->Points)
-        body->Points = std::make_unique<TCoordinateListXYZ>(body);
-    return body;
-}
-
-// Releases the project for every user: the identity gets the prefix of its length.
-bool releaseForEveryone(const QString& path)
-{
-    TTextFile in;
-    if (in.Open(path, tmRead) != tsOk)
-        return false;
-    QStringList lines;
-    QString line;
-    while (in.ReadLine(line))
-        lines << line;
-    in.Close();
-    for (QString& l : lines) {
-        if (l.startsWith(QStringLiteral("# Tevo ")))
-            l.prepend(QLatin1Char('#'));
-        if (!l.startsWith(QStringLiteral("AccessInfo=")))
-            continue;
-        const QString value = DecodeAccessValue(l.mid(11));
-        QString prefix;
-        ScrambleText(QString::number(value.size()).leftJustified(4, QLatin1Char('*')), AccessKey(), prefix);
-        l = QStringLiteral("AccessInfo=") + EncodeAccessValue(prefix + value);
-    }
-    TTextFile out;
-    if (out.Open(path, tmRewrite) != tsOk)
-        return false;
-    for (const QString& l : lines)
-        out.WriteLine(l);
-    return out.Commit() == tsOk;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -152,8 +116,8 @@ int main(int argc, char** argv)
     TCameraRecord* demoCamera = AddProjectCamera(std::move(camera));
 
     const std::vector<Target> field = targetField();
-    TBodyRecord* control = newBody(QStringLiteral("Control points"));
-    TBodyRecord* check = newBody(QStringLiteral("New points"));
+    TBodyRecord* control = NewPointBody(QStringLiteral("Control points"));
+    TBodyRecord* check = NewPointBody(QStringLiteral("New points"));
     for (const Target& t : field) {
         ObjectPointRecord p;
         SetObjectPoint(t.number, p, t.x, t.y, t.z);
@@ -238,7 +202,7 @@ int main(int argc, char** argv)
         QStringLiteral("The images carry approximate orientations: orient them by resection, then intersect.")});
     const QString path = folder.filePath(QStringLiteral("demo.tvj"));
     const int status = WriteProjectFile(CurrentProject.get(), path, false);
-    if (status != 0 || !releaseForEveryone(path)) {
+    if (status != 0 || !ReleaseForEveryone(path)) {
         std::fprintf(stderr, "writing the project failed: %d\n", status);
         return 1;
     }

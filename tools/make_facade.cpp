@@ -13,6 +13,7 @@
 // on every run.
 
 #include "Bodies.h"
+#include "ExampleProjects.h"
 #include "CameraModel.h"
 #include "ImageRecord.h"
 #include "ImageRows.h"
@@ -160,13 +161,13 @@ const std::vector<Target>& targets()
         {3, 0.45, 0.0, 8.65, OnWall},         {4, 11.55, 0.0, 8.65, OnWall},
         {5, 4.8, 0.0, 6.15, OnWall},          {6, 2.55, 0.0, 0.6, OnWall},
         {7, 5.2, balconyFront, 3.65, OnBalcony}, {8, 6.8, balconyFront, 3.65, OnBalcony},
-        {9, 1.0, -1.5, 0.0, OnGround},        {10, 11.0, -1.5, 0.0, OnGround},
-        {11, 2.0, -3.0, 0.0, OnGround},       {12, 10.0, -3.0, 0.0, OnGround},
+        {9, 1.5, -1.5, 0.0, OnGround},        {10, 10.5, -1.5, 0.0, OnGround},
+        {11, 2.5, -3.0, 0.0, OnGround},       {12, 9.5, -3.0, 0.0, OnGround},
         {101, 7.2, 0.0, 6.15, OnWall},        {102, 9.45, 0.0, 3.15, OnWall},
         {103, 2.55, 0.0, 3.15, OnWall},       {104, 9.45, 0.0, 0.6, OnWall},
         {105, 6.0, 0.0, 8.65, OnWall},        {106, 6.0, balconyFront, 3.65, OnBalcony},
         {107, 6.0, -2.2, 0.0, OnGround},      {108, 3.5, -2.6, 0.0, OnGround},
-        {109, 8.5, -2.6, 0.0, OnGround},      {110, 4.5, -1.0, 0.0, OnGround},
+        {109, 8.0, -2.6, 0.0, OnGround},      {110, 4.5, -1.0, 0.0, OnGround},
     };
     return list;
 }
@@ -691,7 +692,7 @@ bool segmentBlocked(const Vector3& p, const Vector3& q, const TriangleList& tria
 }
 
 // Seen in the picture well enough to be measured: inside it with a margin, not hidden, seen at
-// less than 70 degrees from the target's normal and at least 4 pixels across its disc.
+// less than 75 degrees from the target's normal and at least 3 pixels across its disc.
 bool measurable(const Target& t, const ImageParameterSet& set, const ImagePointRecord& pixel, Scene& scene)
 {
     if (pixel.X < 20 || pixel.Y < 20 || pixel.X > width - 20 || pixel.Y > height - 20)
@@ -702,9 +703,9 @@ bool measurable(const Target& t, const ImageParameterSet& set, const ImagePointR
     const Vector3 view{c.X - p.X, c.Y - p.Y, c.Z - p.Z};
     const double distance = std::sqrt(view.X * view.X + view.Y * view.Y + view.Z * view.Z);
     const double cosine = (view.X * normal.X + view.Y * normal.Y + view.Z * normal.Z) / distance;
-    if (cosine < std::cos(70.0 * std::numbers::pi / 180.0))
+    if (cosine < std::cos(75.0 * std::numbers::pi / 180.0))
         return false;
-    if (0.1 * metre * principalDistance / distance / pixelSize * cosine < 4.0)
+    if (0.1 * metre * principalDistance / distance / pixelSize * cosine < 3.0)
         return false;
     for (Layer* layer : scene.layers())
         if (segmentBlocked(c, p, layer->body->Triangles.Triangles))
@@ -714,65 +715,15 @@ bool measurable(const Target& t, const ImageParameterSet& set, const ImagePointR
 
 // ---- Project -------------------------------------------------------------------------------------
 
-TBodyRecord* newBody(const QString& name)
-{
-    TBodyRecord* body = ProjectObjects.NewBody(name);
-    if (body && !body->Points)
-        body->Points = std::make_unique<TCoordinateListXYZ>(body);
-    return body;
-}
-
-// Releases the project for every user: the identity gets the prefix of its length.
-bool releaseForEveryone(const QString& path)
-{
-    TTextFile in;
-    if (in.Open(path, tmRead) != tsOk)
-        return false;
-    QStringList lines;
-    QString line;
-    while (in.ReadLine(line))
-        lines << line;
-    in.Close();
-    for (QString& l : lines) {
-        if (l.startsWith(QStringLiteral("# Tevo ")))
-            l.prepend(QLatin1Char('#'));
-        if (!l.startsWith(QStringLiteral("AccessInfo=")))
-            continue;
-        const QString value = DecodeAccessValue(l.mid(11));
-        QString prefix;
-        ScrambleText(QString::number(value.size()).leftJustified(4, QLatin1Char('*')), AccessKey(), prefix);
-        l = QStringLiteral("AccessInfo=") + EncodeAccessValue(prefix + value);
-    }
-    TTextFile out;
-    if (out.Open(path, tmRewrite) != tsOk)
-        return false;
-    for (const QString& l : lines)
-        out.WriteLine(l);
-    return out.Commit() == tsOk;
-}
-
 // The object file names the mesh file as it was written; the example names it by its file name, which
 // is read from the object file's folder wherever the example is copied.
 bool meshBesideObjects(const QString& path)
 {
-    TTextFile in;
-    if (in.Open(path, tmRead) != tsOk)
-        return false;
-    QStringList lines;
-    QString line;
-    while (in.ReadLine(line))
-        lines << line;
-    in.Close();
     const QString key = QStringLiteral("Triangles ");
-    for (QString& l : lines)
+    return EditTextLines(path, [&key](QString& l) {
         if (l.startsWith(key))
             l = key + QFileInfo(l.mid(key.size())).fileName();
-    TTextFile out;
-    if (out.Open(path, tmRewrite) != tsOk)
-        return false;
-    for (const QString& l : lines)
-        out.WriteLine(l);
-    return out.Commit() == tsOk;
+    });
 }
 
 struct Station {
@@ -868,15 +819,15 @@ int main(int argc, char** argv)
     camera->Interior.A1 = -1.2e-4;
     TCameraRecord* facadeCamera = AddProjectCamera(std::move(camera));
 
-    TBodyRecord* control = newBody(QStringLiteral("Control points"));
-    TBodyRecord* check = newBody(QStringLiteral("Check points"));
+    TBodyRecord* control = NewPointBody(QStringLiteral("Control points"));
+    TBodyRecord* check = NewPointBody(QStringLiteral("Check points"));
     for (const Target& t : targets()) {
         ObjectPointRecord p;
         SetObjectPoint(t.number, p, t.x * metre, t.y * metre, t.z * metre);
         AddPointXYZ(*(isControlPoint(t.number) ? control : check)->Points, p);
     }
     // The surface of the house and the ground before it, for orthophotos and monoplotting.
-    TBodyRecord* model = newBody(QStringLiteral("Facade model"));
+    TBodyRecord* model = NewPointBody(QStringLiteral("Facade model"));
     for (Layer* layer : scene.layers())
         if (layer->inModel)
             model->Triangles.Triangles.insert(model->Triangles.Triangles.end(), layer->body->Triangles.Triangles.begin(),
@@ -969,7 +920,7 @@ int main(int argc, char** argv)
         QStringLiteral("(1 to 12) and ten check points (101 to 110); the images carry approximate orientations.")});
     const QString path = folder.filePath(QStringLiteral("facade.tvj"));
     const int status = WriteProjectFile(CurrentProject.get(), path, false);
-    if (status != 0 || !releaseForEveryone(path) || !meshBesideObjects(folder.filePath(QStringLiteral("facade.xyz")))) {
+    if (status != 0 || !ReleaseForEveryone(path) || !meshBesideObjects(folder.filePath(QStringLiteral("facade.xyz")))) {
         std::fprintf(stderr, "writing the project failed: %d\n", status);
         return 1;
     }
