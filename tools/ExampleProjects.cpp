@@ -2,14 +2,73 @@
 
 #include "Bodies.h"
 #include "ObjectPoints.h"
+#include "ParameterFile.h"
 #include "ProgramState.h"
 #include "ProjectAccess.h"
+#include "ProjectFile.h"
+#include "Settings.h"
+#include "StereoModels.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
 
-#include <QStringList>
+#include <QFile>
+#include <QRegularExpression>
 
+#include <cstdio>
 #include <memory>
+
+bool StartExampleProject(const char* argument, QDir& folder)
+{
+    folder = QDir(QString::fromLocal8Bit(argument));
+    if (!folder.exists() && !QDir().mkpath(folder.path())) {
+        std::fprintf(stderr, "cannot create %s\n", argument);
+        return false;
+    }
+    ResetParameterFile();
+    ResetStereoModels();
+    ResetProgramState();
+    LayoutSettings.IgnorePathNames = 1;  // the example moves with its folder
+    LayoutSettings.ImagePoint.Show = 1;  // a first look shows the measured points
+    return true;
+}
+
+void SetDigitalCameraInterior(InteriorOrientation& io, int w, int h, double px, double c)
+{
+    io.Ck = -c;
+    io.Focal = c;
+    io.Sx = w;
+    io.Sy = h;
+    io.Px = io.Py = px;
+    io.FormatXmax = 0.5 * w * px;
+    io.FormatXmin = -io.FormatXmax;
+    io.FormatYmax = 0.5 * h * px;
+    io.FormatYmin = -io.FormatYmax;
+    io.FormatWidth = io.FormatXmax - io.FormatXmin;
+    io.FormatHeight = io.FormatYmax - io.FormatYmin;
+}
+
+bool WriteExampleProject(const QDir& folder, const QString& fileName, const QStringList& description)
+{
+    // The project writer keeps a camera file that is there and numbers the new one: a second run
+    // replaces what the first one wrote instead.
+    for (int i = 0; i < ProjectCameras.Count(); ++i) {
+        const QRegularExpression written(QStringLiteral("^") + QRegularExpression::escape(ProjectCameras.Key(i)) +
+                                         QStringLiteral("(_\\d+)?\\.cam$"));
+        for (const QString& name : folder.entryList({QStringLiteral("*.cam")}, QDir::Files))
+            if (written.match(name).hasMatch())
+                QFile::remove(folder.filePath(name));
+    }
+    CurrentProject = std::make_unique<TProjectParameters>();
+    CurrentProject->Description = std::make_unique<QStringList>(description);
+    const QString path = folder.filePath(fileName);
+    const int status = WriteProjectFile(CurrentProject.get(), path, false);
+    if (status != 0 || !ReleaseForEveryone(path)) {
+        std::fprintf(stderr, "writing the project failed: %d\n", status);
+        return false;
+    }
+    std::printf("project written to %s\n", qPrintable(path));
+    return true;
+}
 
 TBodyRecord* NewPointBody(const QString& name)
 {

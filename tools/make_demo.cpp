@@ -84,35 +84,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: tevo_make_demo <folder>\n");
         return 64;
     }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!folder.exists() && !QDir().mkpath(folder.path())) {
-        std::fprintf(stderr, "cannot create %s\n", argv[1]);
+    QDir folder;
+    if (!StartExampleProject(argv[1], folder))
         return 1;
-    }
-
-    ResetParameterFile();
-    ResetStereoModels();
-    ResetProgramState();
-    LayoutSettings.IgnorePathNames = 1;  // the demo moves with its folder
-    LayoutSettings.ImagePoint.Show = 1;  // a first look shows the measured points
 
     auto camera = std::make_unique<TCameraRecord>();
     InitCameraRecord(*camera, 0);
     camera->Camera = QStringLiteral("DemoCamera");
     camera->FormatName = QStringLiteral("mm");
-    InteriorOrientation& io = camera->Interior;
-    io.Ck = -principalDistance;
-    io.Focal = principalDistance;
-    io.Xh = io.Yh = 0.0;
-    io.Sx = width;
-    io.Sy = height;
-    io.Px = io.Py = pixelSize;
-    io.FormatXmax = 0.5 * width * pixelSize;
-    io.FormatXmin = -io.FormatXmax;
-    io.FormatYmax = 0.5 * height * pixelSize;
-    io.FormatYmin = -io.FormatYmax;
-    io.FormatWidth = io.FormatXmax - io.FormatXmin;
-    io.FormatHeight = io.FormatYmax - io.FormatYmin;
+    SetDigitalCameraInterior(camera->Interior, width, height, pixelSize, principalDistance);
+    const InteriorOrientation& io = camera->Interior;
     TCameraRecord* demoCamera = AddProjectCamera(std::move(camera));
 
     const std::vector<Target> field = targetField();
@@ -195,17 +176,11 @@ int main(int argc, char** argv)
         AddImageRecord(ProjectImages, std::move(image), false);
     }
 
-    CurrentProject = std::make_unique<TProjectParameters>();
-    CurrentProject->Description = std::make_unique<QStringList>(QStringList{
+    const QStringList description{
         QStringLiteral("Demo project: four images of a target field of 2.0 x 1.5 m with eight control points"),
         QStringLiteral("(1 to 8) and sixteen new points (101 to 116, their true coordinates in the body \"New points\")."),
-        QStringLiteral("The images carry approximate orientations: orient them by resection, then intersect.")});
-    const QString path = folder.filePath(QStringLiteral("demo.tvj"));
-    const int status = WriteProjectFile(CurrentProject.get(), path, false);
-    if (status != 0 || !ReleaseForEveryone(path)) {
-        std::fprintf(stderr, "writing the project failed: %d\n", status);
+        QStringLiteral("The images carry approximate orientations: orient them by resection, then intersect.")};
+    if (!WriteExampleProject(folder, QStringLiteral("demo.tvj"), description))
         return 1;
-    }
-    std::printf("demo project written to %s\n", qPrintable(path));
     return 0;
 }

@@ -555,23 +555,6 @@ void bakeTexture(Layer& layer)
 
 // ---- Cameras and rendering -----------------------------------------------------------------------
 
-InteriorOrientation cameraInterior(int w, int h, double px, double c)
-{
-    InteriorOrientation io;
-    io.Ck = -c;
-    io.Focal = c;
-    io.Sx = w;
-    io.Sy = h;
-    io.Px = io.Py = px;
-    io.FormatXmax = 0.5 * w * px;
-    io.FormatXmin = -io.FormatXmax;
-    io.FormatYmax = 0.5 * h * px;
-    io.FormatYmin = -io.FormatYmax;
-    io.FormatWidth = io.FormatXmax - io.FormatXmin;
-    io.FormatHeight = io.FormatYmax - io.FormatYmin;
-    return io;
-}
-
 ExteriorOrientation lookAt(const Vector3& station, const Vector3& aim, double kappa)
 {
     ExteriorOrientation e;
@@ -737,7 +720,7 @@ int makePictures(Scene& scene, const QDir& folder)
     // Start picture: the house from the left, as on the start screen and in the About box.
     {
         ImageParameterSet set;
-        set.Interior = cameraInterior(305, 300, 0.02, 6.0);
+        SetDigitalCameraInterior(set.Interior, 305, 300, 0.02, 6.0);
         set.Exterior = lookAt({-3.0, streetSide, 2.2}, {5.2, 0.0, 4.2}, 0.0);
         std::unique_ptr<TmcmImage> picture = renderView(scene, set);
         if (!picture)
@@ -749,7 +732,7 @@ int makePictures(Scene& scene, const QDir& folder)
     // Background behind the image windows: a wide frontal view, pale so that the windows stand out.
     {
         ImageParameterSet set;
-        set.Interior = cameraInterior(1600, 900, 0.005, 5.2);
+        SetDigitalCameraInterior(set.Interior, 1600, 900, 0.005, 5.2);
         set.Exterior = lookAt({6.0, streetSide, 4.2}, {6.0, 0.0, 4.6}, 0.0);
         std::unique_ptr<TmcmImage> picture = renderView(scene, set);
         if (!picture)
@@ -783,17 +766,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: tevo_make_facade <example folder> [<picture folder>]\n");
         return 64;
     }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!folder.exists() && !QDir().mkpath(folder.path())) {
-        std::fprintf(stderr, "cannot create %s\n", argv[1]);
+    QDir folder;
+    if (!StartExampleProject(argv[1], folder))
         return 1;
-    }
-
-    ResetParameterFile();
-    ResetStereoModels();
-    ResetProgramState();
-    LayoutSettings.IgnorePathNames = 1;  // the example moves with its folder
-    LayoutSettings.ImagePoint.Show = 1;  // a first look shows the measured points
 
     Scene scene;
     buildScene(scene);
@@ -812,7 +787,7 @@ int main(int argc, char** argv)
     InitCameraRecord(*camera, 0);
     camera->Camera = QStringLiteral("FacadeCamera");
     camera->FormatName = QStringLiteral("mm");
-    camera->Interior = cameraInterior(width, height, pixelSize, principalDistance);
+    SetDigitalCameraInterior(camera->Interior, width, height, pixelSize, principalDistance);
     // A little barrel distortion (about 3 pixels in the corners) and an offset principal point.
     camera->Interior.Xh = 0.012;
     camera->Interior.Yh = -0.008;
@@ -913,17 +888,12 @@ int main(int argc, char** argv)
     pair->RightImage = GetImageRecord(ProjectImages, 8);
     ProjectModels.Add(pairName, std::move(pair));
 
-    CurrentProject = std::make_unique<TProjectParameters>();
-    CurrentProject->Description = std::make_unique<QStringList>(QStringList{
+    const QStringList description{
         QStringLiteral("Facade project: a brick house of 12 x 9 m with recessed windows, a balcony and steps,"),
         QStringLiteral("six convergent images (1 to 6) and a normal-case stereo pair (7, 8), twelve control points"),
-        QStringLiteral("(1 to 12) and ten check points (101 to 110); the images carry approximate orientations.")});
-    const QString path = folder.filePath(QStringLiteral("facade.tvj"));
-    const int status = WriteProjectFile(CurrentProject.get(), path, false);
-    if (status != 0 || !ReleaseForEveryone(path) || !meshBesideObjects(folder.filePath(QStringLiteral("facade.xyz")))) {
-        std::fprintf(stderr, "writing the project failed: %d\n", status);
+        QStringLiteral("(1 to 12) and ten check points (101 to 110); the images carry approximate orientations.")};
+    if (!WriteExampleProject(folder, QStringLiteral("facade.tvj"), description) ||
+        !meshBesideObjects(folder.filePath(QStringLiteral("facade.xyz"))))
         return 1;
-    }
-    std::printf("facade project written to %s\n", qPrintable(path));
     return 0;
 }
