@@ -1,5 +1,5 @@
 # Tevo
-# Created on: 13 Dec 2026 16:03:14
+# Created on: 13 Dec 2026 16:23:55
 # Model parameters
 #
 # CAUTION: This protocol should not be edited!
