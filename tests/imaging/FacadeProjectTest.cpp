@@ -10,6 +10,7 @@
 #include "ObjectPoints.h"
 #include "OrientationFile.h"
 #include "ParameterFile.h"
+#include "PictureChecks.h"
 #include "PointMakers.h"
 #include "ProgramState.h"
 #include "ProjectFile.h"
@@ -93,28 +94,6 @@ protected:
     TempFolder folder;
     QString project;
 };
-
-// Centroid of the white disc (brightness above the middle grey) in a square around the pixel position;
-// pixel x spans x..x+1.
-bool discCentre(const TmcmImage& picture, double column, double row, int half, double& cx, double& cy)
-{
-    double sum = 0, sx = 0, sy = 0;
-    const int c0 = int(std::floor(column)), r0 = int(std::floor(row));
-    for (int y = r0 - half; y <= r0 + half; ++y)
-        for (int x = c0 - half; x <= c0 + half; ++x) {
-            if (x < 0 || y < 0 || x >= picture.Width() || y >= picture.Height())
-                return false;
-            const double w = std::max(0, ColorToGrey(picture.Pixel(x, y)) - 128);
-            sum += w;
-            sx += w * (x + 0.5);
-            sy += w * (y + 0.5);
-        }
-    if (sum <= 0)
-        return false;
-    cx = sx / sum;
-    cy = sy / sum;
-    return true;
-}
 
 // Grey values of the wall between the ground floor and the first floor, rectified from one image onto
 // the facade plane Y = 0 at 5 mm.
@@ -216,7 +195,8 @@ TEST_F(FacadeProjectTest, PicturesShowTheTargetsAtTheImagePoints)
             ImagePointRecord pixel;
             TransformPointAffine(q, pixel, image.Orientation.ImageToPixel);
             double cx = 0, cy = 0;
-            ASSERT_TRUE(discCentre(*image.Picture, pixel.X, pixel.Y, int(1.5 * radius), cx, cy));
+            // The white disc: brighter than middle grey.
+            ASSERT_TRUE(BrightCentroid(*image.Picture, pixel.X, pixel.Y, int(1.5 * radius), 128, cx, cy));
             EXPECT_NEAR(cx, pixel.X, 0.25) << "image " << image.ImageNumber << " point " << q.PointNumber;
             EXPECT_NEAR(cy, pixel.Y, 0.25) << "image " << image.ImageNumber << " point " << q.PointNumber;
             ++checked;
