@@ -6,6 +6,7 @@
 #include "ProgramState.h"
 #include "ProjectAccess.h"
 #include "ProjectFile.h"
+#include "Rotations.h"
 #include "Settings.h"
 #include "StereoModels.h"
 #include "StringUnit.h"
@@ -45,6 +46,20 @@ void SetDigitalCameraInterior(InteriorOrientation& io, int w, int h, double px, 
     io.FormatYmin = -io.FormatYmax;
     io.FormatWidth = io.FormatXmax - io.FormatXmin;
     io.FormatHeight = io.FormatYmax - io.FormatYmin;
+}
+
+ExteriorOrientation ApproximateOrientation(const ExteriorOrientation& truth, double dx, double dy, double dz,
+                                           double dOmega, double dPhi, double dKappa)
+{
+    ExteriorOrientation start = truth;
+    start.X0 += dx;
+    start.Y0 += dy;
+    start.Z0 += dz;
+    start.Omega += dOmega;
+    start.Phi += dPhi;
+    start.Kappa += dKappa;
+    RotationMatrix(start.RotationMatrix, 0, start.Omega, start.Phi, start.Kappa);
+    return start;
 }
 
 bool WriteExampleProject(const QDir& folder, const QString& fileName, const QStringList& description)

@@ -3,6 +3,7 @@
 // project file gets before it is shipped.
 
 #include "CameraRecord.h"
+#include "Orientation.h"
 
 #include <QDir>
 #include <QString>
@@ -20,6 +21,11 @@ bool StartExampleProject(const char* argument, QDir& folder);
 // Makes io a digital camera of w x h pixels of size px (mm) and principal distance c (mm), the format
 // centred; its other fields stay.
 void SetDigitalCameraInterior(InteriorOrientation& io, int w, int h, double px, double c);
+
+// Approximate values for a resection: the true orientation moved by (dx, dy, dz) and turned by the
+// angle differences (order 0 angles; the matrix follows them).
+ExteriorOrientation ApproximateOrientation(const ExteriorOrientation& truth, double dx, double dy, double dz,
+                                           double dOmega, double dPhi, double dKappa);
 
 // Writes the project with its description as the file name in the folder, released for every user;
 // false (said on stderr) when that fails.

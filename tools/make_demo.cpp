@@ -164,15 +164,8 @@ int main(int argc, char** argv)
         }
 
         // Approximate values for the resection.
-        image->Orientation.Exterior = e;
-        ExteriorOrientation& start = image->Orientation.Exterior;
-        start.X0 += 0.15 * metre;
-        start.Y0 -= 0.1 * metre;
-        start.Z0 += 0.2 * metre;
-        start.Omega += 0.02;
-        start.Phi -= 0.03;
-        start.Kappa += 0.05;
-        RotationMatrix(start.RotationMatrix, 0, start.Omega, start.Phi, start.Kappa);
+        image->Orientation.Exterior =
+            ApproximateOrientation(e, 0.15 * metre, -0.1 * metre, 0.2 * metre, 0.02, -0.03, 0.05);
         AddImageRecord(ProjectImages, std::move(image), false);
     }
 

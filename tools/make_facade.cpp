@@ -803,10 +803,10 @@ int main(int argc, char** argv)
     }
     // The surface of the house and the ground before it, for orthophotos and monoplotting.
     TBodyRecord* model = NewPointBody(QStringLiteral("Facade model"));
+    TriangleList& surface = model->Triangles.Triangles;
     for (Layer* layer : scene.layers())
         if (layer->inModel)
-            model->Triangles.Triangles.insert(model->Triangles.Triangles.end(), layer->body->Triangles.Triangles.begin(),
-                                              layer->body->Triangles.Triangles.end());
+            surface.insert(surface.end(), layer->body->Triangles.Triangles.begin(), layer->body->Triangles.Triangles.end());
     model->Triangles.TriangleCount = int(model->Triangles.Triangles.size());
     UpdateTriangleNormals(model->Triangles);
     UpdateBodyExtents(*model);
@@ -869,15 +869,8 @@ int main(int argc, char** argv)
         }
 
         // Approximate values for the resection.
-        image->Orientation.Exterior = truth.Exterior;
-        ExteriorOrientation& start = image->Orientation.Exterior;
-        start.X0 += 0.4 * metre;
-        start.Y0 -= 0.5 * metre;
-        start.Z0 += 0.3 * metre;
-        start.Omega += 0.03;
-        start.Phi -= 0.04;
-        start.Kappa += 0.05;
-        RotationMatrix(start.RotationMatrix, 0, start.Omega, start.Phi, start.Kappa);
+        image->Orientation.Exterior =
+            ApproximateOrientation(truth.Exterior, 0.4 * metre, -0.5 * metre, 0.3 * metre, 0.03, -0.04, 0.05);
         AddImageRecord(ProjectImages, std::move(image), false);
     }
     // The stereo pair as a model of its own, to be oriented by the student.
