@@ -10,6 +10,7 @@
 // name) and it is released for every user.
 
 #include "Bodies.h"
+#include "ExampleProjects.h"
 #include "CameraModel.h"
 #include "Histograms.h"
 #include "ImageRecord.h"
@@ -72,43 +73,6 @@ bool isControlPoint(int number)
     return number < 100;
 }
 
-TBodyRecord* newBody(const QString& name)
-{
-    TBodyRecord* body = ProjectObjects.NewBody(name);
-    if (body && !body->Points)
-        body->Points = std::make_unique<TCoordinateListXYZ>(body);
-    return body;
-}
-
-// Releases the project for every user: the identity gets the prefix of its length.
-bool releaseForEveryone(const QString& path)
-{
-    TTextFile in;
-    if (in.Open(path, tmRead) != tsOk)
-        return false;
-    QStringList lines;
-    QString line;
-    while (in.ReadLine(line))
-        lines << line;
-    in.Close();
-    for (QString& l : lines) {
-        if (l.startsWith(QStringLiteral("# Tevo ")))
-            l.prepend(QLatin1Char('#'));
-        if (!l.startsWith(QStringLiteral("AccessInfo=")))
-            continue;
-        const QString value = DecodeAccessValue(l.mid(11));
-        QString prefix;
-        ScrambleText(QString::number(value.size()).leftJustified(4, QLatin1Char('*')), AccessKey(), prefix);
-        l = QStringLiteral("AccessInfo=") + EncodeAccessValue(prefix + value);
-    }
-    TTextFile out;
-    if (out.Open(path, tmRewrite) != tsOk)
-        return false;
-    for (const QString& l : lines)
-        out.WriteLine(l);
-    return out.Commit() == tsOk;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -120,40 +84,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: tevo_make_demo <folder>\n");
         return 64;
     }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!folder.exists() && !QDir().mkpath(folder.path())) {
-        std::fprintf(stderr, "cannot create %s\n", argv[1]);
+    QDir folder;
+    if (!StartExampleProject(argv[1], folder))
         return 1;
-    }
-
-    ResetParameterFile();
-    ResetStereoModels();
-    ResetProgramState();
-    LayoutSettings.IgnorePathNames = 1;  // the demo moves with its folder
-    LayoutSettings.ImagePoint.Show = 1;  // a first look shows the measured points
 
     auto camera = std::make_unique<TCameraRecord>();
     InitCameraRecord(*camera, 0);
     camera->Camera = QStringLiteral("DemoCamera");
     camera->FormatName = QStringLiteral("mm");
-    InteriorOrientation& io = camera->Interior;
-    io.Ck = -principalDistance;
-    io.Focal = principalDistance;
-    io.Xh = io.Yh = 0.0;
-    io.Sx = width;
-    io.Sy = height;
-    io.Px = io.Py = pixelSize;
-    io.FormatXmax = 0.5 * width * pixelSize;
-    io.FormatXmin = -io.FormatXmax;
-    io.FormatYmax = 0.5 * height * pixelSize;
-    io.FormatYmin = -io.FormatYmax;
-    io.FormatWidth = io.FormatXmax - io.FormatXmin;
-    io.FormatHeight = io.FormatYmax - io.FormatYmin;
+    SetDigitalCameraInterior(camera->Interior, width, height, pixelSize, principalDistance);
+    const InteriorOrientation& io = camera->Interior;
     TCameraRecord* demoCamera = AddProjectCamera(std::move(camera));
 
     const std::vector<Target> field = targetField();
-    TBodyRecord* control = newBody(QStringLiteral("Control points"));
-    TBodyRecord* check = newBody(QStringLiteral("New points"));
+    TBodyRecord* control = NewPointBody(QStringLiteral("Control points"));
+    TBodyRecord* check = NewPointBody(QStringLiteral("New points"));
     for (const Target& t : field) {
         ObjectPointRecord p;
         SetObjectPoint(t.number, p, t.x, t.y, t.z);
@@ -219,29 +164,16 @@ int main(int argc, char** argv)
         }
 
         // Approximate values for the resection.
-        image->Orientation.Exterior = e;
-        ExteriorOrientation& start = image->Orientation.Exterior;
-        start.X0 += 0.15 * metre;
-        start.Y0 -= 0.1 * metre;
-        start.Z0 += 0.2 * metre;
-        start.Omega += 0.02;
-        start.Phi -= 0.03;
-        start.Kappa += 0.05;
-        RotationMatrix(start.RotationMatrix, 0, start.Omega, start.Phi, start.Kappa);
+        image->Orientation.Exterior =
+            ApproximateOrientation(e, 0.15 * metre, -0.1 * metre, 0.2 * metre, 0.02, -0.03, 0.05);
         AddImageRecord(ProjectImages, std::move(image), false);
     }
 
-    CurrentProject = std::make_unique<TProjectParameters>();
-    CurrentProject->Description = std::make_unique<QStringList>(QStringList{
+    const QStringList description{
         QStringLiteral("Demo project: four images of a target field of 2.0 x 1.5 m with eight control points"),
         QStringLiteral("(1 to 8) and sixteen new points (101 to 116, their true coordinates in the body \"New points\")."),
-        QStringLiteral("The images carry approximate orientations: orient them by resection, then intersect.")});
-    const QString path = folder.filePath(QStringLiteral("demo.tvj"));
-    const int status = WriteProjectFile(CurrentProject.get(), path, false);
-    if (status != 0 || !releaseForEveryone(path)) {
-        std::fprintf(stderr, "writing the project failed: %d\n", status);
+        QStringLiteral("The images carry approximate orientations: orient them by resection, then intersect.")};
+    if (!WriteExampleProject(folder, QStringLiteral("demo.tvj"), description))
         return 1;
-    }
-    std::printf("demo project written to %s\n", qPrintable(path));
     return 0;
 }

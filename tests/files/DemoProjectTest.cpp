@@ -7,6 +7,7 @@
 #include "FileTestHosts.h"
 #include "ImageRecord.h"
 #include "Intersection.h"
+#include "PictureChecks.h"
 #include "PointMakers.h"
 #include "ProgramState.h"
 #include "Resection.h"
@@ -38,27 +39,6 @@ protected:
     TempFolder reports;
     FakeServices services;
 };
-
-// Centroid of the brightness above the background in a window around the pixel position.
-bool targetCentre(const TmcmImage& picture, double column, double row, double& cx, double& cy)
-{
-    double sum = 0, sx = 0, sy = 0;
-    const int c0 = static_cast<int>(std::floor(column)), r0 = static_cast<int>(std::floor(row));
-    for (int y = r0 - 8; y <= r0 + 8; ++y)
-        for (int x = c0 - 8; x <= c0 + 8; ++x) {
-            if (x < 0 || y < 0 || x >= picture.Width() || y >= picture.Height())
-                return false;
-            const double w = std::max(0, static_cast<int>(picture.Pixel(x, y) & 0xFF) - 0x1E);
-            sum += w;
-            sx += w * (x + 0.5);
-            sy += w * (y + 0.5);
-        }
-    if (sum <= 0)
-        return false;
-    cx = sx / sum;
-    cy = sy / sum;
-    return true;
-}
 
 }  // namespace
 
@@ -98,7 +78,7 @@ TEST_F(DemoProjectTest, PicturesShowTheTargetsAtTheImagePoints)
                 if (q.PointNumber != p.PointNumber && std::hypot(q.X - p.X, q.Y - p.Y) < 0.2)
                     alone = false;
             double cx = 0, cy = 0;
-            if (!alone || !targetCentre(*image.Picture, pixel.X, pixel.Y, cx, cy))
+            if (!alone || !BrightCentroid(*image.Picture, pixel.X, pixel.Y, 8, 0x1E, cx, cy))
                 continue;
             EXPECT_NEAR(cx, pixel.X, 0.15) << "image " << i << " point " << p.PointNumber;
             EXPECT_NEAR(cy, pixel.Y, 0.15) << "image " << i << " point " << p.PointNumber;

@@ -4,6 +4,7 @@
 #include "ImagePoints.h"
 #include "ImageRecord.h"
 #include "ObjectPoints.h"
+#include "PointMakers.h"
 #include "Resection.h"
 #include "TestSupport.h"
 
@@ -12,16 +13,21 @@
 
 #include <gtest/gtest.h>
 
+QString CopyExampleProject(const TempFolder& folder, const QString& name)
+{
+    const QDir example(QStringLiteral(TEVO_EXAMPLES_DIR "/") + name);
+    for (const QString& file : example.entryList(QDir::Files))
+        if (file != QLatin1String("README.md"))
+            QFile::copy(example.filePath(file), folder.file(file));
+    // Copies keep the read-only mark of an installed original; the tests change their copies.
+    for (const QString& file : QDir(folder.path()).entryList(QDir::Files))
+        QFile(folder.file(file)).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return folder.file(name + QStringLiteral(".tvj"));
+}
+
 QString CopyDemoProject(const TempFolder& folder)
 {
-    const QDir demo(QStringLiteral(TEVO_EXAMPLES_DIR "/demo"));
-    for (const QString& name : demo.entryList(QDir::Files))
-        if (name != QLatin1String("README.md"))
-            QFile::copy(demo.filePath(name), folder.file(name));
-    // Copies keep the read-only mark of an installed original; the tests change their copies.
-    for (const QString& name : QDir(folder.path()).entryList(QDir::Files))
-        QFile(folder.file(name)).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return folder.file(QStringLiteral("demo.tvj"));
+    return CopyExampleProject(folder, QStringLiteral("demo"));
 }
 
 void ResectOnControlPoints(TImageRecord& image, const TBodyRecord& control)
@@ -31,7 +37,7 @@ void ResectOnControlPoints(TImageRecord& image, const TBodyRecord& control)
     for (const ObjectPointRecord& p : control.Points->Points) {
         ImagePointRecord q;
         if (FindPointXY(*image.ImagePoints, p.PointNumber, q) >= 0) {
-            AddPointXY(imagePoints, q);
+            AddPointXY(imagePoints, CorrectedImagePoint(image, q));
             AddPointXYZ(objectPoints, p);
         }
     }

@@ -1,5 +1,9 @@
 #include "PictureChecks.h"
 
+#include "Utilities.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -21,5 +25,26 @@ bool SamePictureBytes(const TmcmImage& a, const TmcmImage& b)
     for (int y = 0; y < a.Height(); ++y)
         if (std::memcmp(a.ScanLine(y), b.ScanLine(y), size_t(a.Width() * a.BytesPerPixel())) != 0)
             return false;
+    return true;
+}
+
+bool BrightCentroid(const TmcmImage& picture, double column, double row, int half, int background, double& cx,
+                    double& cy)
+{
+    double sum = 0, sx = 0, sy = 0;
+    const int c0 = static_cast<int>(std::floor(column)), r0 = static_cast<int>(std::floor(row));
+    for (int y = r0 - half; y <= r0 + half; ++y)
+        for (int x = c0 - half; x <= c0 + half; ++x) {
+            if (x < 0 || y < 0 || x >= picture.Width() || y >= picture.Height())
+                return false;
+            const double w = std::max(0, ColorToGrey(picture.Pixel(x, y)) - background);
+            sum += w;
+            sx += w * (x + 0.5);
+            sy += w * (y + 0.5);
+        }
+    if (sum <= 0)
+        return false;
+    cx = sx / sum;
+    cy = sy / sum;
     return true;
 }

@@ -1,7 +1,9 @@
 #include "PointMakers.h"
 
+#include "CameraModel.h"
 #include "ImageRecord.h"
 #include "ProgramState.h"
+#include "Settings.h"
 
 ImagePointRecord ImagePointAt(double x, double y, int number, int code)
 {
@@ -49,7 +51,15 @@ TCoordinateListXY ProjectMeasurementsOf(int pointNumber)
         if (FindPointXY(*ProjectImages.Object(i)->ImagePoints, pointNumber, q) < 0)
             continue;
         q.ImageNumber = ProjectImages.Object(i)->ImageNumber;
-        AddPointXY(measurements, q);
+        AddPointXY(measurements, CorrectedImagePoint(*ProjectImages.Object(i), q));
     }
     return measurements;
+}
+
+ImagePointRecord CorrectedImagePoint(const TImageRecord& image, const ImagePointRecord& measured)
+{
+    InteriorOrientation interior = image.Orientation.Interior;
+    ImagePointRecord corrected = measured;
+    CorrectDistortion(measured, corrected, interior, LayoutSettings.ImageCorrections);
+    return corrected;
 }

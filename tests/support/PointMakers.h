@@ -4,6 +4,8 @@
 #include "ImagePoints.h"
 #include "ObjectPoints.h"
 
+class TImageRecord;
+
 #include <array>
 #include <vector>
 
@@ -14,6 +16,10 @@ ObjectPointRecord ObjectPointAt(double x, double y, double z, int number = 0);
 XYcoordinates NumberedImagePoints(const std::vector<std::array<double, 2>>& xy, int first = 1);
 XYZcoordinates NumberedObjectPoints(const std::vector<std::array<double, 3>>& xyz, int first = 1);
 
-// The point's measurements in every project image that has it, each with its image number: what a
-// forward intersection of the point takes.
+// The point's measurements in every project image that has it, each with its image number and
+// corrected by the image's camera model with the ImageCorrections setting: what a forward
+// intersection of the point takes.
 TCoordinateListXY ProjectMeasurementsOf(int pointNumber);
+// The measured image point corrected as the program corrects it before an orientation or an
+// intersection: by the image's camera model with the ImageCorrections setting.
+ImagePointRecord CorrectedImagePoint(const TImageRecord& image, const ImagePointRecord& measured);
