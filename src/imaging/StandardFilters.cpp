@@ -1,5 +1,6 @@
 #include "StandardFilters.h"
 
+#include "FlatExtremes.h"
 #include "TmcmImage.h"
 
 #include <QThread>
@@ -26,6 +27,15 @@ using Byte = std::uint8_t;
 bool Fits(const TmcmImage* s, const TmcmImage* d)
 {
     return s->Width() == d->Width() && s->Height() == d->Height() && s->ImageFormat() == d->ImageFormat();
+}
+
+// The filters read the source's windows while they write the destination: when both are the same
+// picture, the source is read from a copy (null when there is no memory for it).
+const TmcmImage* Apart(const TmcmImage* source, const TmcmImage* destination, TmcmImage& copy)
+{
+    if (source != destination)
+        return source;
+    return copy.Assign(*source) ? &copy : nullptr;
 }
 
 // 0 when the pair can be filtered, else the status.
@@ -340,101 +350,166 @@ void GaussRows(const TmcmImage& src, TmcmImage& dst, const std::vector<int>& w, 
     }
 }
 
-// ---- Minimum and maximum -------------------------------------------------------------------
+// ---- Row pieces ----------------------------------------------------------------------------
 
-template <bool Max>
-void ExtremeRows(const TmcmImage& src, TmcmImage& dst, int n, int begin, int end)
+// The row loops below are compiled for AVX2 as well and the processor's best is chosen at run time.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define SFILT_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define SFILT_CLONES
+#endif
+// Helpers of the cloned loops: inlined into each clone, so they run with its instructions (and
+// registers never pass between differently compiled code).
+#define SFILT_INLINE inline __attribute__((always_inline))
+
+// Runs line(rows, out, count) over one result row: rows[r] + i + k * bpp (k = 0 .. 2 h) is window
+// column k of window row r for result byte out[i]. The inner part reads the picture's rows in place;
+// the h pixels at either end (a narrow row as a whole) read short copies with the edge repeated.
+// scratch holds R * (width + 3 h) * bpp bytes.
+template <int R, class Line>
+void RowPieces(const Byte* const (&lines)[R], int width, int bpp, int h, Byte* out, Byte* scratch, const Line& line)
 {
-    const int h = n / 2;
-    const int width = src.Width(), H = src.Height(), bpp = src.BytesPerPixel();
-    const int count = width * bpp;
-    std::vector<Byte> pad(size_t(width + 2 * h) * bpp);
-    std::vector<Byte> ring(size_t(n) * count);
-    auto hrow = [&](int y, Byte* __restrict out) {
-        PadRow(src.ScanLine(ClampRow(y, H)), width, bpp, h, pad.data());
-        const Byte* __restrict p = pad.data();
-        std::memcpy(out, p, size_t(count));
-        for (int k = 1; k < n; ++k) {
-            const Byte* __restrict q = p + k * bpp;
-            for (int i = 0; i < count; ++i)
-                out[i] = Max ? std::max(out[i], q[i]) : std::min(out[i], q[i]);
+    const auto piece = [&](int first, int pixels, int outX, int outPixels) {
+        const Byte* rows[R];
+        for (int r = 0; r < R; ++r) {
+            Byte* p = scratch + size_t(r) * size_t(pixels) * size_t(bpp);
+            for (int j = 0; j < pixels; ++j)
+                std::memcpy(p + j * bpp, lines[r] + std::clamp(first + j, 0, width - 1) * bpp, size_t(bpp));
+            rows[r] = p;
         }
+        line(rows, out + outX * bpp, outPixels * bpp);
     };
-    auto slot = [&](int y) { return ((y % n) + n) % n; };
-    for (int k = 0; k < n; ++k)
-        hrow(begin - h + k, ring.data() + size_t(slot(begin - h + k)) * count);
-    for (int y = begin; y < end; ++y) {
-        if (y > begin)
-            hrow(y + h, ring.data() + size_t(slot(y + h)) * count);
-        Byte* __restrict out = dst.ScanLine(y);
-        std::memcpy(out, ring.data() + size_t(slot(y - h)) * count, size_t(count));
-        for (int k = 1; k < n; ++k) {
-            const Byte* __restrict r = ring.data() + size_t(slot(y - h + k)) * count;
-            for (int i = 0; i < count; ++i)
-                out[i] = Max ? std::max(out[i], r[i]) : std::min(out[i], r[i]);
+    if (width > 2 * h) {
+        line(lines, out + h * bpp, (width - 2 * h) * bpp);
+        if (h > 0) {
+            piece(-h, 3 * h, 0, h);
+            piece(width - 2 * h, 3 * h, width - h, h);
+        }
+    } else {
+        piece(-h, width + 2 * h, 0, width);
+    }
+}
+
+size_t PieceBytes(int rows, int width, int bpp, int h)
+{
+    return size_t(rows) * size_t(width + 3 * h) * size_t(bpp);
+}
+
+// ---- Gaussian, fast sizes ------------------------------------------------------------------
+
+// out[i] = (sum of w[k] q[k][i] + 128) >> 8 with symmetric weights summing to 256: every sum fits
+// 16 bits, so the vectoriser keeps 16-bit lanes. Gives the bytes of GaussRows' passes.
+template <int N>
+SFILT_INLINE void WeighLine(const Byte* const* q, Byte* __restrict out, int count, const int* w)
+{
+    static_assert(N == 3 || N == 5 || N == 7);
+    const Byte* __restrict q0 = q[0];
+    const Byte* __restrict q1 = q[1];
+    const Byte* __restrict q2 = q[2];
+    const std::uint16_t w0 = std::uint16_t(w[0]), w1 = std::uint16_t(w[1]);
+    if constexpr (N == 3) {
+#pragma GCC ivdep
+        for (int i = 0; i < count; ++i) {
+            const std::uint16_t a = std::uint16_t(w0 * std::uint16_t(q0[i] + q2[i]) + w1 * q1[i] + 128);
+            out[i] = Byte(a >> 8);
+        }
+    } else if constexpr (N == 5) {
+        const Byte* __restrict q3 = q[3];
+        const Byte* __restrict q4 = q[4];
+        const std::uint16_t w2 = std::uint16_t(w[2]);
+#pragma GCC ivdep
+        for (int i = 0; i < count; ++i) {
+            const std::uint16_t a = std::uint16_t(w0 * std::uint16_t(q0[i] + q4[i]) +
+                                                  w1 * std::uint16_t(q1[i] + q3[i]) + w2 * q2[i] + 128);
+            out[i] = Byte(a >> 8);
+        }
+    } else {
+        const Byte* __restrict q3 = q[3];
+        const Byte* __restrict q4 = q[4];
+        const Byte* __restrict q5 = q[5];
+        const Byte* __restrict q6 = q[6];
+        const std::uint16_t w2 = std::uint16_t(w[2]), w3 = std::uint16_t(w[3]);
+#pragma GCC ivdep
+        for (int i = 0; i < count; ++i) {
+            const std::uint16_t a =
+                std::uint16_t(w0 * std::uint16_t(q0[i] + q6[i]) + w1 * std::uint16_t(q1[i] + q5[i]) +
+                              w2 * std::uint16_t(q2[i] + q4[i]) + w3 * q3[i] + 128);
+            out[i] = Byte(a >> 8);
         }
     }
+}
+
+SFILT_CLONES void WeighLine3(const Byte* const* q, Byte* out, int count, const int* w)
+{
+    WeighLine<3>(q, out, count, w);
+}
+SFILT_CLONES void WeighLine5(const Byte* const* q, Byte* out, int count, const int* w)
+{
+    WeighLine<5>(q, out, count, w);
+}
+SFILT_CLONES void WeighLine7(const Byte* const* q, Byte* out, int count, const int* w)
+{
+    WeighLine<7>(q, out, count, w);
+}
+
+bool GaussFast(const std::vector<int>& w)
+{
+    const int n = int(w.size());
+    if (n != 3 && n != 5 && n != 7)
+        return false;
+    for (int k = 0; k < n; ++k)
+        if (w[size_t(k)] != w[size_t(n - 1 - k)] || w[size_t(k)] < 0)
+            return false;
+    return true;
+}
+
+// Sizes 3, 5 and 7: each source row is weighed along once into a ring of n rows, and every result
+// row weighs the ring's rows down in one pass, both in registers.
+void GaussRowsFast(const TmcmImage& src, TmcmImage& dst, const std::vector<int>& w, int begin, int end)
+{
+    const int n = int(w.size()), h = n / 2;
+    const int width = src.Width(), H = src.Height(), bpp = src.BytesPerPixel();
+    const int count = width * bpp;
+    const auto weigh = n == 3 ? WeighLine3 : (n == 5 ? WeighLine5 : WeighLine7);
+    std::vector<Byte> ring(size_t(n) * size_t(count)), scratch(PieceBytes(1, width, bpp, h));
+    const auto slot = [&](int y) { return ring.data() + size_t(((y % n) + n) % n) * size_t(count); };
+    const auto along = [&](int y) {
+        const Byte* const lines[1] = {src.ScanLine(ClampRow(y, H))};
+        RowPieces<1>(lines, width, bpp, h, slot(y), scratch.data(), [&](const Byte* const* rows, Byte* out, int c) {
+            const Byte* q[7];
+            for (int k = 0; k < n; ++k)
+                q[k] = rows[0] + k * bpp;
+            weigh(q, out, c, w.data());
+        });
+    };
+    for (int y = begin - h; y < begin + h; ++y)
+        along(y);
+    for (int y = begin; y < end; ++y) {
+        along(y + h);
+        const Byte* q[7];
+        for (int k = 0; k < n; ++k)
+            q[k] = slot(y - h + k);
+        weigh(q, dst.ScanLine(y), count, w.data());
+    }
+}
+
+// ---- Minimum and maximum -------------------------------------------------------------------
+
+// Rows go out in units of four: OpenCV filters the rows a block reads above and below it as well,
+// so larger blocks waste less.
+int ExtremeFilter(const TmcmImage& src, TmcmImage& dst, bool maximum, int n, const TProgressCallback& progress)
+{
+    constexpr int unit = 4;
+    const int height = src.Height();
+    std::atomic<bool> failed{false};
+    const int status = RunFilterRows((height + unit - 1) / unit, [&](int b, int e) {
+        if (!FlatExtremeBlock(src, dst, maximum, n, n, 0, src.Width(), b * unit, std::min(e * unit, height)))
+            failed = true;
+    }, progress);
+    return status != 0 ? status : (failed ? 5003 : 0);
 }
 
 // ---- Median --------------------------------------------------------------------------------
-
-inline void Sort2(Byte& a, Byte& b)
-{
-    const Byte lo = std::min(a, b);
-    b = std::max(a, b);
-    a = lo;
-}
-
-// 3 x 3: each column of three is sorted once for the three windows that share it; the median is
-// then the median of (largest low, median of middles, smallest high).
-void Median3Rows(const TmcmImage& src, TmcmImage& dst, int begin, int end)
-{
-    const int width = src.Width(), H = src.Height(), bpp = src.BytesPerPixel();
-    const int count = width * bpp;
-    const size_t padded = size_t(width + 2) * bpp;
-    std::vector<Byte> pads(3 * padded), sorted(3 * padded);
-    Byte* lo = sorted.data();
-    Byte* mid = lo + padded;
-    Byte* hi = mid + padded;
-    for (int y = begin; y < end; ++y) {
-        for (int k = 0; k < 3; ++k)
-            PadRow(src.ScanLine(ClampRow(y - 1 + k, H)), width, bpp, 1, pads.data() + k * padded);
-        {
-            const Byte* __restrict a = pads.data();
-            const Byte* __restrict b = a + padded;
-            const Byte* __restrict c = b + padded;
-            Byte* __restrict l = lo;
-            Byte* __restrict m = mid;
-            Byte* __restrict u = hi;
-            for (size_t i = 0; i < padded; ++i) {
-                Byte v0 = a[i], v1 = b[i], v2 = c[i];
-                Sort2(v0, v1);
-                Sort2(v1, v2);
-                Sort2(v0, v1);
-                l[i] = v0;
-                m[i] = v1;
-                u[i] = v2;
-            }
-        }
-        const Byte* __restrict l = lo;
-        const Byte* __restrict m = mid;
-        const Byte* __restrict u = hi;
-        Byte* __restrict out = dst.ScanLine(y);
-        const int b2 = 2 * bpp;
-        for (int i = 0; i < count; ++i) {
-            const Byte maxLow = std::max(std::max(l[i], l[i + bpp]), l[i + b2]);
-            const Byte minHigh = std::min(std::min(u[i], u[i + bpp]), u[i + b2]);
-            Byte m0 = m[i], m1 = m[i + bpp], m2 = m[i + b2];
-            Sort2(m0, m1);
-            m1 = std::min(m1, m2);
-            const Byte midMid = std::max(m0, m1);
-            Byte x = maxLow, z = minHigh, q = midMid;
-            Sort2(x, q);
-            q = std::min(q, z);
-            out[i] = std::max(x, q);
-        }
-    }
-}
 
 // Batcher's odd-even merge sort for n inputs (comparators with an index beyond n dropped), kept to
 // the comparators the middle output depends on. Built at compile time, so the network below unrolls.
@@ -474,41 +549,138 @@ constexpr MedianNet MakeMedianNet(int n)
 template <int N>
 inline constexpr MedianNet kMedianNet = MakeMedianNet(N * N);
 
-// Sixteen neighbouring bytes in one register.
-typedef std::uint8_t MedianLanes __attribute__((vector_size(16)));
+// Thirty-two neighbouring bytes in one register (two in plain SSE2); the scalar type runs the same
+// code on the last few bytes of short rows.
+// The helpers pass registers by value only inside the inlined code, so the ABI note does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef std::uint8_t MedianLanes __attribute__((vector_size(32)));
+constexpr int kMedianLanes = 32;
 
-template <int N, size_t... I>
-inline void RunMedianNet(MedianLanes* v, std::index_sequence<I...>)
+template <class T>
+SFILT_INLINE T LoadLanes(const Byte* p)
 {
-    auto exchange = [](MedianLanes& a, MedianLanes& b) {
-        const MedianLanes lo = a < b ? a : b;
-        b = a < b ? b : a;
-        a = lo;
-    };
-    (exchange(v[kMedianNet<N>.pairs[I][0]], v[kMedianNet<N>.pairs[I][1]]), ...);
+    if constexpr (sizeof(T) == 1) {
+        return *p;
+    } else {
+        T v;
+        std::memcpy(&v, p, sizeof(T));
+        return v;
+    }
 }
 
-// 5 x 5 and 7 x 7: the network runs on 16 neighbouring bytes at once, held in registers.
+template <class T>
+SFILT_INLINE void StoreLanes(Byte* p, const T& v)
+{
+    std::memcpy(p, &v, sizeof(T));
+}
+
+template <class T>
+SFILT_INLINE T LanesMin(const T& a, const T& b)
+{
+    return a < b ? a : b;
+}
+
+template <class T>
+SFILT_INLINE T LanesMax(const T& a, const T& b)
+{
+    return a < b ? b : a;
+}
+
+template <class T>
+SFILT_INLINE void Exchange(T& a, T& b)
+{
+    const T lo = LanesMin(a, b);
+    b = LanesMax(a, b);
+    a = lo;
+}
+
+// The median of 3 x 3: each column sorted, then the median of (largest low, median of the middles,
+// smallest high).
+template <class T>
+SFILT_INLINE T Median9(const Byte* const* rows, int i, int bpp)
+{
+    T lo[3], mid[3], hi[3];
+    for (int c = 0; c < 3; ++c) {
+        T a = LoadLanes<T>(rows[0] + i + c * bpp), b = LoadLanes<T>(rows[1] + i + c * bpp),
+          d = LoadLanes<T>(rows[2] + i + c * bpp);
+        Exchange(a, b);
+        Exchange(b, d);
+        Exchange(a, b);
+        lo[c] = a;
+        mid[c] = b;
+        hi[c] = d;
+    }
+    const T maxLow = LanesMax(LanesMax(lo[0], lo[1]), lo[2]);
+    const T minHigh = LanesMin(LanesMin(hi[0], hi[1]), hi[2]);
+    const T midMid = LanesMax(LanesMin(mid[0], mid[1]), LanesMin(LanesMax(mid[0], mid[1]), mid[2]));
+    return LanesMax(LanesMin(maxLow, midMid), LanesMin(LanesMax(maxLow, midMid), minHigh));
+}
+
+template <int N, class T, size_t... I>
+SFILT_INLINE void RunMedianNet(T* v, std::index_sequence<I...>)
+{
+    (Exchange(v[kMedianNet<N>.pairs[I][0]], v[kMedianNet<N>.pairs[I][1]]), ...);
+}
+
+template <int N, class T>
+SFILT_INLINE T MedianOfWindow(const Byte* const* rows, int i, int bpp)
+{
+    if constexpr (N == 3) {
+        return Median9<T>(rows, i, bpp);
+    } else {
+        T v[N * N];
+        for (int r = 0; r < N; ++r)
+            for (int c = 0; c < N; ++c)
+                v[r * N + c] = LoadLanes<T>(rows[r] + i + c * bpp);
+        RunMedianNet<N>(v, std::make_index_sequence<size_t(kMedianNet<N>.count)>());
+        return v[N * N / 2];
+    }
+}
+
+// Whole registers; the last one ends at count (overlapping the one before), short rows byte by byte.
+template <int N>
+SFILT_INLINE void MedianLine(const Byte* const* rows, int bpp, Byte* out, int count)
+{
+    if (count < kMedianLanes) {
+        for (int i = 0; i < count; ++i)
+            out[i] = MedianOfWindow<N, Byte>(rows, i, bpp);
+        return;
+    }
+    for (int i = 0;; i += kMedianLanes) {
+        const int at = std::min(i, count - kMedianLanes);
+        StoreLanes(out + at, MedianOfWindow<N, MedianLanes>(rows, at, bpp));
+        if (at == count - kMedianLanes)
+            return;
+    }
+}
+
+SFILT_CLONES void MedianLine3(const Byte* const* rows, int bpp, Byte* out, int count)
+{
+    MedianLine<3>(rows, bpp, out, count);
+}
+SFILT_CLONES void MedianLine5(const Byte* const* rows, int bpp, Byte* out, int count)
+{
+    MedianLine<5>(rows, bpp, out, count);
+}
+SFILT_CLONES void MedianLine7(const Byte* const* rows, int bpp, Byte* out, int count)
+{
+    MedianLine<7>(rows, bpp, out, count);
+}
+
+// 3 x 3, 5 x 5 and 7 x 7: straight from the picture's rows, a whole register of bytes at a time.
 template <int N>
 void MedianNetworkRows(const TmcmImage& src, TmcmImage& dst, int begin, int end)
 {
-    constexpr int L = 16, h = N / 2;
+    constexpr int h = N / 2;
     const int width = src.Width(), H = src.Height(), bpp = src.BytesPerPixel();
-    const int count = width * bpp;
-    const size_t padded = size_t(width + 2 * h) * bpp + L;
-    std::vector<Byte> pads(static_cast<size_t>(N) * padded, 0);
+    const auto line = N == 3 ? MedianLine3 : (N == 5 ? MedianLine5 : MedianLine7);
+    std::vector<Byte> scratch(PieceBytes(N, width, bpp, h));
     for (int y = begin; y < end; ++y) {
-        for (int k = 0; k < N; ++k)
-            PadRow(src.ScanLine(ClampRow(y - h + k, H)), width, bpp, h, pads.data() + k * padded);
-        Byte* out = dst.ScanLine(y);
-        for (int i0 = 0; i0 < count; i0 += L) {
-            MedianLanes v[N * N];
-            for (int r = 0; r < N; ++r)
-                for (int c = 0; c < N; ++c)
-                    std::memcpy(&v[r * N + c], pads.data() + r * padded + i0 + c * bpp, L);
-            RunMedianNet<N>(v, std::make_index_sequence<size_t(kMedianNet<N>.count)>());
-            std::memcpy(out + i0, &v[N * N / 2], size_t(std::min(L, count - i0)));
-        }
+        const Byte* lines[N];
+        for (int r = 0; r < N; ++r)
+            lines[r] = src.ScanLine(ClampRow(y - h + r, H));
+        RowPieces<N>(lines, width, bpp, h, dst.ScanLine(y), scratch.data(),
+                     [&](const Byte* const* rows, Byte* out, int count) { line(rows, bpp, out, count); });
     }
 }
 
@@ -602,10 +774,92 @@ void KernelRowsOf(const TmcmImage& src, TmcmImage& dst, const std::vector<int>& 
             }
         } else if (absolute)
             for (int i = 0; i < count; ++i)
-                out[i] = Byte(std::min(std::fabs(float(a[i]) * inv) + shift, 255.0f));
+                out[i] = Byte(std::min(std::max(std::fabs(float(a[i]) * inv) + shift, 0.0f), 255.0f));
         else
             for (int i = 0; i < count; ++i)
                 out[i] = Byte(std::min(std::max(float(a[i]) * inv + shift, 0.0f), 255.0f));
+    }
+}
+
+// 3 x 3 with 16-bit sums: the nine products and the rounding in one pass, in registers.
+template <bool Shift, bool Absolute>
+SFILT_INLINE void KernelLine3(const Byte* const* rows, int bpp, const std::int16_t* w, Byte* __restrict out, int count,
+                        int shiftBits, int bias, float inv, float shift)
+{
+    const Byte* __restrict a0 = rows[0];
+    const Byte* __restrict a1 = rows[0] + bpp;
+    const Byte* __restrict a2 = rows[0] + 2 * bpp;
+    const Byte* __restrict b0 = rows[1];
+    const Byte* __restrict b1 = rows[1] + bpp;
+    const Byte* __restrict b2 = rows[1] + 2 * bpp;
+    const Byte* __restrict c0 = rows[2];
+    const Byte* __restrict c1 = rows[2] + bpp;
+    const Byte* __restrict c2 = rows[2] + 2 * bpp;
+    const std::int16_t half = std::int16_t((1 << shiftBits) >> 1);
+#pragma GCC ivdep
+    for (int i = 0; i < count; ++i) {
+        std::int16_t v = std::int16_t(w[0] * a0[i] + w[1] * a1[i] + w[2] * a2[i] + w[3] * b0[i] + w[4] * b1[i] +
+                                      w[5] * b2[i] + w[6] * c0[i] + w[7] * c1[i] + w[8] * c2[i]);
+        if constexpr (Shift) {
+            if constexpr (Absolute)
+                v = v < 0 ? std::int16_t(-v) : v;
+            const int g = (std::int16_t(v + half) >> shiftBits) + bias;
+            out[i] = Byte(g < 0 ? 0 : (g > 255 ? 255 : g));
+        } else if constexpr (Absolute) {
+            // A negative bias can take it below 0 as well.
+            out[i] = Byte(std::min(std::max(std::fabs(float(v) * inv) + shift, 0.0f), 255.0f));
+        } else {
+            out[i] = Byte(std::min(std::max(float(v) * inv + shift, 0.0f), 255.0f));
+        }
+    }
+}
+
+using KernelLineFn = void (*)(const Byte* const*, int, const std::int16_t*, Byte*, int, int, int, float, float);
+
+SFILT_CLONES void KernelLineShift(const Byte* const* rows, int bpp, const std::int16_t* w, Byte* out, int count,
+                                  int shiftBits, int bias, float inv, float shift)
+{
+    KernelLine3<true, false>(rows, bpp, w, out, count, shiftBits, bias, inv, shift);
+}
+SFILT_CLONES void KernelLineShiftAbs(const Byte* const* rows, int bpp, const std::int16_t* w, Byte* out, int count,
+                                     int shiftBits, int bias, float inv, float shift)
+{
+    KernelLine3<true, true>(rows, bpp, w, out, count, shiftBits, bias, inv, shift);
+}
+SFILT_CLONES void KernelLineScale(const Byte* const* rows, int bpp, const std::int16_t* w, Byte* out, int count,
+                                  int shiftBits, int bias, float inv, float shift)
+{
+    KernelLine3<false, false>(rows, bpp, w, out, count, shiftBits, bias, inv, shift);
+}
+SFILT_CLONES void KernelLineScaleAbs(const Byte* const* rows, int bpp, const std::int16_t* w, Byte* out, int count,
+                                     int shiftBits, int bias, float inv, float shift)
+{
+    KernelLine3<false, true>(rows, bpp, w, out, count, shiftBits, bias, inv, shift);
+}
+
+// The 3 x 3 kernels whose sums fit 16 bits (every usual one): the bytes of KernelRowsOf<int16_t>.
+void Kernel3Rows(const TmcmImage& src, TmcmImage& dst, const std::vector<int>& kernel, int divisor, int bias,
+                 bool absolute, int begin, int end)
+{
+    const int width = src.Width(), H = src.Height(), bpp = src.BytesPerPixel();
+    std::int16_t w[9];
+    for (int k = 0; k < 9; ++k)
+        w[k] = std::int16_t(kernel[size_t(k)]);
+    int shiftBits = -1;
+    for (int b = 0; b < 15; ++b)
+        if (divisor == (1 << b))
+            shiftBits = b;
+    const KernelLineFn line = shiftBits >= 0 ? (absolute ? KernelLineShiftAbs : KernelLineShift)
+                                             : (absolute ? KernelLineScaleAbs : KernelLineScale);
+    const float inv = 1.0f / float(divisor), shift = float(bias) + 0.5f;
+    std::vector<Byte> scratch(PieceBytes(3, width, bpp, 1));
+    for (int y = begin; y < end; ++y) {
+        const Byte* const lines[3] = {src.ScanLine(ClampRow(y - 1, H)), src.ScanLine(y),
+                                      src.ScanLine(ClampRow(y + 1, H))};
+        RowPieces<3>(lines, width, bpp, 1, dst.ScanLine(y), scratch.data(),
+                     [&](const Byte* const* rows, Byte* out, int count) {
+                         line(rows, bpp, w, out, count, std::max(shiftBits, 0), bias, inv, shift);
+                     });
     }
 }
 
@@ -615,7 +869,9 @@ void KernelRows(const TmcmImage& src, TmcmImage& dst, const std::vector<int>& ke
     long long reach = 0;
     for (const int k : kernel)
         reach += std::llabs(k) * 255LL;
-    if (reach + divisor <= 32767)
+    if (reach + divisor <= 32767 && n == 3)
+        Kernel3Rows(src, dst, kernel, divisor, bias, absolute, begin, end);
+    else if (reach + divisor <= 32767)
         KernelRowsOf<std::int16_t>(src, dst, kernel, n, divisor, bias, absolute, begin, end);
     else
         KernelRowsOf<std::int32_t>(src, dst, kernel, n, divisor, bias, absolute, begin, end);
@@ -804,6 +1060,9 @@ int MeanFilter(const TmcmImage* source, TmcmImage* destination, int size, const 
 {
     if (const int status = sfilt::CheckSized(source, destination, size))
         return status;
+    TmcmImage copy;
+    if (!(source = sfilt::Apart(source, destination, copy)))
+        return 5003;
     const int n = 2 * sfilt::HalfOf(size) + 1;
     return sfilt::Rows(source, [&](int b, int e) { sfilt::MeanRows(*source, *destination, n, b, e); }, progress);
 }
@@ -812,7 +1071,13 @@ int GaussFilter(const TmcmImage* source, TmcmImage* destination, int size, const
 {
     if (const int status = sfilt::CheckSized(source, destination, size))
         return status;
+    TmcmImage copy;
+    if (!(source = sfilt::Apart(source, destination, copy)))
+        return 5003;
     const std::vector<int> w = sfilt::GaussWeights(2 * sfilt::HalfOf(size) + 1);
+    if (sfilt::GaussFast(w))
+        return sfilt::Rows(source, [&](int b, int e) { sfilt::GaussRowsFast(*source, *destination, w, b, e); },
+                           progress);
     return sfilt::Rows(source, [&](int b, int e) { sfilt::GaussRows(*source, *destination, w, b, e); }, progress);
 }
 
@@ -820,9 +1085,12 @@ int MedianFilter(const TmcmImage* source, TmcmImage* destination, int size, cons
 {
     if (const int status = sfilt::CheckSized(source, destination, size))
         return status;
+    TmcmImage copy;
+    if (!(source = sfilt::Apart(source, destination, copy)))
+        return 5003;
     const int n = 2 * sfilt::HalfOf(size) + 1;
     if (n == 3)
-        return sfilt::Rows(source, [&](int b, int e) { sfilt::Median3Rows(*source, *destination, b, e); },
+        return sfilt::Rows(source, [&](int b, int e) { sfilt::MedianNetworkRows<3>(*source, *destination, b, e); },
                            progress);
     if (n == 5)
         return sfilt::Rows(source, [&](int b, int e) { sfilt::MedianNetworkRows<5>(*source, *destination, b, e); },
@@ -837,18 +1105,20 @@ int MinimumFilter(const TmcmImage* source, TmcmImage* destination, int size, con
 {
     if (const int status = sfilt::CheckSized(source, destination, size))
         return status;
-    const int n = 2 * sfilt::HalfOf(size) + 1;
-    return sfilt::Rows(source, [&](int b, int e) { sfilt::ExtremeRows<false>(*source, *destination, n, b, e); },
-                       progress);
+    TmcmImage copy;
+    if (!(source = sfilt::Apart(source, destination, copy)))
+        return 5003;
+    return sfilt::ExtremeFilter(*source, *destination, false, 2 * sfilt::HalfOf(size) + 1, progress);
 }
 
 int MaximumFilter(const TmcmImage* source, TmcmImage* destination, int size, const TProgressCallback& progress)
 {
     if (const int status = sfilt::CheckSized(source, destination, size))
         return status;
-    const int n = 2 * sfilt::HalfOf(size) + 1;
-    return sfilt::Rows(source, [&](int b, int e) { sfilt::ExtremeRows<true>(*source, *destination, n, b, e); },
-                       progress);
+    TmcmImage copy;
+    if (!(source = sfilt::Apart(source, destination, copy)))
+        return 5003;
+    return sfilt::ExtremeFilter(*source, *destination, true, 2 * sfilt::HalfOf(size) + 1, progress);
 }
 
 int KernelFilter(const TmcmImage* source, TmcmImage* destination, const std::vector<int>& kernel, int size,
@@ -856,6 +1126,9 @@ int KernelFilter(const TmcmImage* source, TmcmImage* destination, const std::vec
 {
     if (const int status = sfilt::Check(source, destination))
         return status;
+    TmcmImage copy;
+    if (!(source = sfilt::Apart(source, destination, copy)))
+        return 5003;
     if (size < 1 || size > 255 || size % 2 == 0 || kernel.size() != size_t(size) * size)
         return 5002;
     const int d = divisor > 0 ? divisor : 1;
@@ -883,6 +1156,9 @@ int EdgeFilter(const TmcmImage* source, TmcmImage* destination, int variant, int
 {
     if (const int status = sfilt::Check(source, destination))
         return status;
+    TmcmImage copy;
+    if (!(source = sfilt::Apart(source, destination, copy)))
+        return 5003;
     switch (variant) {
     case 0:
     case 1: {

@@ -1,5 +1,6 @@
 #include "ImageFilters.h"
 
+#include "FlatExtremes.h"
 #include "Histograms.h"
 #include "Noise.h"
 #include "PixelAccess.h"
@@ -8,6 +9,7 @@
 #include <QRect>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -158,7 +160,7 @@ int PowerOfTwoBelow(int n)
     return p;
 }
 
-// Flat (all structuring values equal) morphology: the extreme over a window of nx x ny, separable
+// Flat (all structuring values equal) morphology with a threshold: the extreme over a window of nx x ny, separable
 // into rows and columns. Both directions combine windows of 2, 4, 8, ... from the ones before, so a
 // pixel costs about log2(nx) + log2(ny) steps over contiguous bytes whatever the size. Rows are
 // taken in bands; inside a band the column windows of each size are kept in small rings of rows,
@@ -166,9 +168,9 @@ int PowerOfTwoBelow(int n)
 // Pixels outside x0 .. x1, y0 .. y1 (and those the threshold holds back) come from base.
 class FlatMorphology {
 public:
-    FlatMorphology(bool dilate, int nx, int ny, int lo, int hi, bool always)
+    FlatMorphology(bool dilate, int nx, int ny, int lo, int hi)
         : nx_(nx), ny_(ny), px_(PowerOfTwoBelow(nx)), py_(PowerOfTwoBelow(ny)), lo_(std::uint8_t(lo)),
-          hi_(std::uint8_t(hi)), always_(always),
+          hi_(std::uint8_t(hi)),
           pair_(dilate ? ChoosePairExtreme<true>() : ChoosePairExtreme<false>()),
           kept_(dilate ? ChoosePairExtremeKept<true>() : ChoosePairExtremeKept<false>())
     {
@@ -221,10 +223,7 @@ public:
                 continue;
             const int y = t - (ny_ - 1), outY = y0 + begin + y;
             std::uint8_t* out = work.ScanLine(outY) + x0;
-            if (always_)
-                pair_(row(top, y), row(top, y + ny_ - py_), out, size_t(count));
-            else
-                kept_(row(top, y), row(top, y + ny_ - py_), base.ScanLine(outY) + x0, out, size_t(count), lo_, hi_);
+            kept_(row(top, y), row(top, y + ny_ - py_), base.ScanLine(outY) + x0, out, size_t(count), lo_, hi_);
         }
     }
 
@@ -236,7 +235,6 @@ private:
     size_t RowBytes(int count) const { return (size_t(count) + size_t(nx_) + 63) & ~size_t(63); }
     int nx_, ny_, px_, py_;
     std::uint8_t lo_, hi_;
-    bool always_;
     PairExtremeFn pair_;
     PairExtremeKeptFn kept_;
     std::vector<Ring> rings_;
@@ -320,8 +318,16 @@ int GreyMorphology(const TmcmImage* source, TmcmImage* destination, const TmcmIm
         }
         if (never)
             return Finish(0, work, destination);
-        const FlatMorphology flatRun(dilate, 2 * hw + 1, 2 * hh + 1, std::max(lo, 0), std::min(hi, 255),
-                                     lo <= 0 && hi >= 255);
+        if (lo <= 0 && hi >= 255) {
+            // No value held back: the plain rectangle minimum or maximum.
+            std::atomic<bool> failed{false};
+            const int status = RunRowBlocks(y0, y1 + 1, [&](int begin, int end) {
+                if (!FlatExtremeBlock(*source, work, dilate, 2 * hw + 1, 2 * hh + 1, x0, x1 + 1, begin, end))
+                    failed = true;
+            }, progress);
+            return Finish(status != 0 ? status : (failed ? 5003 : 0), work, destination);
+        }
+        const FlatMorphology flatRun(dilate, 2 * hw + 1, 2 * hh + 1, std::max(lo, 0), std::min(hi, 255));
         // Bands of rows large enough that the rows a band reads above and below it cost little,
         // small enough for an even share among the threads and a prompt abort.
         const int rows = y1 - y0 + 1;

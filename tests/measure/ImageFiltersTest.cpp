@@ -140,6 +140,7 @@ TEST(ImageFilters, FlatMorphologyOfEverySizeAgainstTheDirectRule)
         {0, 0, Empty, QRect(0, 0, width, height)},    {1, 255, Own, QRect(3, 5, 60, 131)},
         {0, 200, InPlace, QRect(0, 0, width, height)}, {1, 60, Own, QRect(1, 0, 69, 150)},
         {0, 300, Own, QRect(0, 0, width, height)},     {1, -20, Empty, QRect(2, 2, 50, 50)},
+        {1, 255, InPlace, QRect(4, 3, 61, 140)},
     };
     struct Size {
         int width, height, value;

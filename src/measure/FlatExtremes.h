@@ -1,0 +1,13 @@
+#pragma once
+// The minimum or maximum over a rectangle of nx x ny pixels, channel by channel, for the grey and
+// colour pictures of the filters and the flat grey morphology. The result equals OpenCV's erode and
+// dilate with a rectangle byte for byte, so their vectorised code does the work on our rows in place.
+
+class TmcmImage;
+
+// Result pixels x0 .. x1 - 1 of rows y0 .. y1 - 1 of destination (same size and format as source,
+// not the same picture). Windows read the neighbouring pixels of source outside that block; where
+// they reach past the picture's edges, the edge pixels repeat. nx and ny are odd. Runs on the
+// calling thread only (threads share out blocks of rows); false when the pictures do not fit.
+bool FlatExtremeBlock(const TmcmImage& source, TmcmImage& destination, bool maximum, int nx, int ny, int x0, int x1,
+                      int y0, int y1);

@@ -1,0 +1,135 @@
+#pragma once
+// Plain loops of the standard filters' definitions, pixel by pixel with the border repeated: the
+// byte-for-byte references of the fast filters in the tests and the benchmarks.
+
+#include "TmcmImage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace filterref {
+
+inline int Sample(const TmcmImage& in, int x, int y, int c)
+{
+    x = std::clamp(x, 0, in.Width() - 1);
+    y = std::clamp(y, 0, in.Height() - 1);
+    return in.ScanLine(y)[x * in.BytesPerPixel() + c];
+}
+
+// Runs value(x, y, c) into every byte of out (made like in).
+template <class Value>
+void Fill(const TmcmImage& in, TmcmImage& out, const Value& value)
+{
+    out.Create(in.Width(), in.Height(), in.ImageFormat());
+    for (int y = 0; y < in.Height(); ++y)
+        for (int x = 0; x < in.Width(); ++x)
+            for (int c = 0; c < in.BytesPerPixel(); ++c)
+                out.ScanLine(y)[x * in.BytesPerPixel() + c] = std::uint8_t(value(x, y, c));
+}
+
+// Weights of size n summing to 256 for sigma 0.3 ((n - 1) / 2 - 1) + 0.8, the rounding's rest on
+// the centre.
+inline std::vector<int> GaussWeights(int n)
+{
+    const double sigma = 0.3 * ((n - 1) * 0.5 - 1) + 0.8;
+    std::vector<double> g;
+    double sum = 0;
+    for (int k = -(n / 2); k <= n / 2; ++k) {
+        g.push_back(std::exp(-(k * k) / (2 * sigma * sigma)));
+        sum += g.back();
+    }
+    std::vector<int> w;
+    int total = 0;
+    for (const double v : g) {
+        w.push_back(int(std::lround(256.0 * v / sum)));
+        total += w.back();
+    }
+    w[size_t(n / 2)] += 256 - total;
+    return w;
+}
+
+// Along the rows rounded to bytes, then down the columns rounded to bytes.
+inline void Gauss(const TmcmImage& in, TmcmImage& out, int n)
+{
+    const std::vector<int> w = GaussWeights(n);
+    const int h = n / 2;
+    TmcmImage along;
+    Fill(in, along, [&](int x, int y, int c) {
+        int s = 0;
+        for (int k = -h; k <= h; ++k)
+            s += w[size_t(k + h)] * Sample(in, x + k, y, c);
+        return (s + 128) >> 8;
+    });
+    Fill(along, out, [&](int x, int y, int c) {
+        int s = 0;
+        for (int k = -h; k <= h; ++k)
+            s += w[size_t(k + h)] * Sample(along, x, y + k, c);
+        return (s + 128) >> 8;
+    });
+}
+
+inline std::vector<int> Window(const TmcmImage& in, int x, int y, int c, int n)
+{
+    std::vector<int> v;
+    for (int j = -(n / 2); j <= n / 2; ++j)
+        for (int i = -(n / 2); i <= n / 2; ++i)
+            v.push_back(Sample(in, x + i, y + j, c));
+    return v;
+}
+
+inline void Median(const TmcmImage& in, TmcmImage& out, int n)
+{
+    Fill(in, out, [&](int x, int y, int c) {
+        std::vector<int> v = Window(in, x, y, c, n);
+        std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    });
+}
+
+inline void Extreme(const TmcmImage& in, TmcmImage& out, int n, bool maximum)
+{
+    Fill(in, out, [&](int x, int y, int c) {
+        const std::vector<int> v = Window(in, x, y, c, n);
+        return maximum ? *std::max_element(v.begin(), v.end()) : *std::min_element(v.begin(), v.end());
+    });
+}
+
+inline void Mean(const TmcmImage& in, TmcmImage& out, int n)
+{
+    Fill(in, out, [&](int x, int y, int c) {
+        int s = 0;
+        for (const int g : Window(in, x, y, c, n))
+            s += g;
+        return (2 * s + n * n) / (2 * n * n);  // rounded half up
+    });
+}
+
+// The weighted sum s divided by d (1 when not positive) and offset by bias: with d = 2^k
+// ((s + d / 2) >> k) + bias, else s / d + bias + 0.5 in single precision, both cut to 0..255;
+// absolute takes |s| first.
+inline void Kernel(const TmcmImage& in, TmcmImage& out, const std::vector<int>& kernel, int n, int divisor, int bias,
+                   bool absolute)
+{
+    const int d = divisor > 0 ? divisor : 1;
+    int shiftBits = -1;
+    for (int b = 0; b < 15; ++b)
+        if (d == (1 << b))
+            shiftBits = b;
+    Fill(in, out, [&](int x, int y, int c) {
+        const std::vector<int> v = Window(in, x, y, c, n);
+        int s = 0;
+        for (size_t k = 0; k < v.size(); ++k)
+            s += kernel[k] * v[k];
+        if (absolute)
+            s = std::abs(s);
+        if (shiftBits >= 0)
+            return std::clamp(((s + ((1 << shiftBits) >> 1)) >> shiftBits) + bias, 0, 255);
+        const float g = float(s) * (1.0f / float(d)) + (float(bias) + 0.5f);
+        return int(std::min(std::max(g, 0.0f), 255.0f));
+    });
+}
+
+}  // namespace filterref
