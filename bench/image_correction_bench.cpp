@@ -1,20 +1,33 @@
 // The image correction steps on 20-megapixel grey and colour pictures, side by side with OpenCV on
 // the same pixels (rows wrapped, not copied; border repeated on both sides): look-up table vs
 // cv::LUT, mean and Gaussian vs cv::blur / cv::GaussianBlur, a user kernel vs cv::filter2D, median vs
-// cv::medianBlur, minimum / maximum vs cv::erode / cv::dilate.
-// Targets: the table within 1.5x and the filters within 3x of OpenCV on one core; then every core.
-// Arguments of each case: format (0 grey, 1 colour) and threads (1, 2, 4, or 0 for every core).
-// Run it pinned for steady figures: taskset -c 0 with --benchmark_filter=threads:1/ for one core.
-// The load average before and after the run shows how busy the machine was. The end of the run
-// prints MP/s of both and the ratio ours / OpenCV for each pair.
+// cv::medianBlur, minimum / maximum vs cv::erode / cv::dilate, and the flat grey morphology of a
+// rectangle vs cv::dilate / cv::erode.
+// Goal: every case at OpenCV's time or less on one thread (ratio <= 1.0), and at least 1.7 times
+// faster on two threads than on one.
+// Arguments of each case: format (0 grey, 1 colour) and threads (1, 2, or 0 for every core). The two
+// sides of a case run interleaved in random order (repetitions 5 unless given), warmed: freed pages
+// stay with the process, outputs are reused and an untimed call touches them first.
+// Every run checks its result and the program ends with exit code 1 when one differs: ours against
+// the plain loops of the definitions (tests/support/FilterReferences.h) on sampled rows, and where
+// OpenCV's result is ours byte for byte (table, median, minimum, maximum, morphology) both sides
+// against each other over the whole picture. Gauss, mean and the user kernel round differently in
+// OpenCV; there its largest difference is shown as a counter only.
+// One-thread figures: taskset -c <one core> image_correction_bench --benchmark_filter=threads:1/
+// The end of the run prints MP/s of both, the ratio ours / OpenCV and our two-thread speed-up.
 
-#include "ContrastTables.h"
+#include "BenchStatus.h"
+#include "BenchWarm.h"
+#include "FilterReferences.h"
+#include "ImageFilters.h"
 #include "ImageSteps.h"
 #include "MeasureProgress.h"
 #include "StandardFilters.h"
 #include "TmcmImage.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QRect>
 
 #ifdef TEVO_BENCH_WITH_OPENCV
 #include <opencv2/core.hpp>
@@ -23,6 +36,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <thread>
@@ -36,13 +50,15 @@ constexpr double kMegapixels = kWidth * double(kHeight) / 1e6;
 
 struct CorrectionPictures {
     TmcmImage in[2];
-    TmcmImage out[2];
+    TmcmImage ours[2];
+    TmcmImage theirs[2];
     CorrectionPictures()
     {
         const TmcmImageFormat formats[2] = {IF_GREY8, IF_RGB24};
         for (int f = 0; f < 2; ++f) {
             in[f].Create(kWidth, kHeight, formats[f]);
-            out[f].Create(kWidth, kHeight, formats[f]);
+            ours[f].Create(kWidth, kHeight, formats[f]);
+            theirs[f].Create(kWidth, kHeight, formats[f]);
             for (int y = 0; y < kHeight; ++y) {
                 std::uint8_t* row = in[f].ScanLine(y);
                 for (int x = 0; x < kWidth * in[f].BytesPerPixel(); ++x)
@@ -58,22 +74,39 @@ CorrectionPictures& correctionPictures()
     return p;
 }
 
-int correctionThreads(benchmark::State& state)
-{
-    return int(state.range(1));
-}
-
-void correctionRate(benchmark::State& state)
-{
-    state.counters["MP/s"] =
-        benchmark::Counter(kMegapixels * double(state.iterations()), benchmark::Counter::kIsRate);
-}
-
 const std::vector<int> kCorrectionUserKernel = {0, -1, 0, -1, 8, -1, 0, -1, 0};
+// The flat grey morphology works inside this rectangle (a border of the picture left out).
+const QRect kMorphologyRect(3, 2, kWidth - 7, kHeight - 5);
 
-// Our side: the filter of a name.
+const TFuncLookupTable& correctionTable()
+{
+    static const TFuncLookupTable step = [] {
+        TFuncLookupTable s;
+        for (int i = 0; i < 256; ++i) {
+            s.Red[size_t(i)] = std::uint8_t(255 - i);
+            s.Green[size_t(i)] = std::uint8_t(i * i / 255);
+            s.Blue[size_t(i)] = std::uint8_t(i / 2 + 60);
+        }
+        return s;
+    }();
+    return step;
+}
+
+const TmcmImage& correctionStructuring()
+{
+    static const TmcmImage s = [] {
+        TmcmImage e(5, 5, IF_GREY8);
+        e.Fill(0);
+        return e;
+    }();
+    return s;
+}
+
+// Our side: the step of a name.
 int correctionOurs(const std::string& what, const TmcmImage& in, TmcmImage& out)
 {
+    if (what == "Lut")
+        return ApplyLookupTableStep(correctionTable(), &in, &out);
     if (what == "Mean5")
         return MeanFilter(&in, &out, 5);
     if (what == "Gauss5")
@@ -88,30 +121,183 @@ int correctionOurs(const std::string& what, const TmcmImage& in, TmcmImage& out)
         return MinimumFilter(&in, &out, 5);
     if (what == "Maximum5")
         return MaximumFilter(&in, &out, 5);
+    if (what == "GreyDilate5")
+        return GreyMorphology(&in, &out, &correctionStructuring(), kMorphologyRect, 0, 0, {});
+    if (what == "GreyErode5")
+        return GreyMorphology(&in, &out, &correctionStructuring(), kMorphologyRect, 255, 1, {});
     return -1;
 }
+
+// The definition's byte (x, y, c) of the step's result on in.
+int correctionReference(const std::string& what, const TmcmImage& in, int x, int y, int c)
+{
+    static const std::vector<int> gauss5 = filterref::GaussWeights(5);
+    if (what == "Lut") {
+        const TFuncLookupTable& t = correctionTable();
+        const int g = in.ScanLine(y)[x * in.BytesPerPixel() + c];
+        return in.BytesPerPixel() == 1 ? t.Red[size_t(g)] : (c == 0 ? t.Blue : c == 1 ? t.Green : t.Red)[size_t(g)];
+    }
+    if (what == "Mean5")
+        return filterref::MeanAt(in, 5, x, y, c);
+    if (what == "Gauss5")
+        return filterref::GaussAt(in, gauss5, x, y, c);
+    if (what == "Kernel3")
+        return filterref::KernelAt(in, kCorrectionUserKernel, 3, 4, 0, false, x, y, c);
+    if (what == "Median3" || what == "Median5")
+        return filterref::MedianAt(in, what == "Median3" ? 3 : 5, x, y, c);
+    if (what == "Minimum5" || what == "Maximum5")
+        return filterref::ExtremeAt(in, 5, what == "Maximum5", x, y, c);
+    // Grey morphology: the rectangle's inner part filtered, the rest as the source.
+    const QRect inner = kMorphologyRect.adjusted(2, 2, -2, -2);
+    if (!inner.contains(x, y))
+        return in.ScanLine(y)[x];
+    return filterref::ExtremeAt(in, 5, what == "GreyDilate5", x, y, c);
+}
+
+// OpenCV rounds these differently: no byte-for-byte comparison with it.
+bool correctionOwnRounding(const std::string& what)
+{
+    return what == "Mean5" || what == "Gauss5" || what == "Kernel3";
+}
+
+// Rows checked against the definition: the borders and a spread of inner rows, all columns.
+bool correctionChecks(benchmark::State& state, const std::string& what, const TmcmImage& in, const TmcmImage& out,
+                      const char* side)
+{
+    const int bpp = in.BytesPerPixel();
+    for (const int y : {0, 1, 2, 3, 911, 1822, 2733, kHeight - 4, kHeight - 3, kHeight - 2, kHeight - 1})
+        for (int x = 0; x < kWidth; ++x)
+            for (int c = 0; c < bpp; ++c) {
+                const int expected = correctionReference(what, in, x, y, c);
+                const int got = out.ScanLine(y)[x * bpp + c];
+                if (got != expected)
+                    return benchstatus::Expect(state, false,
+                                               std::string(side) + " " + what + " at " + std::to_string(x) + "," +
+                                                   std::to_string(y) + " channel " + std::to_string(c) + ": " +
+                                                   std::to_string(got) + " instead of " + std::to_string(expected));
+            }
+    return true;
+}
+
+bool correctionGreyOnly(const std::string& what)
+{
+    return what.rfind("Grey", 0) == 0;
+}
+
+void correctionRate(benchmark::State& state)
+{
+    state.counters["MP/s"] =
+        benchmark::Counter(kMegapixels * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+#ifdef TEVO_BENCH_WITH_OPENCV
+cv::Mat correctionMat(TmcmImage& image)
+{
+    return cv::Mat(image.Height(), image.Width(), image.BytesPerPixel() == 3 ? CV_8UC3 : CV_8UC1, image.ScanLine(0),
+                   size_t(image.LineBytes()));
+}
+
+void correctionSetCvThreads(int threads)
+{
+    cv::setNumThreads(threads == 0 ? int(std::thread::hardware_concurrency()) : threads);
+}
+
+// OpenCV's side of a case into out.
+void correctionTheirs(const std::string& what, TmcmImage& inImage, TmcmImage& outImage)
+{
+    const cv::Mat in = correctionMat(inImage);
+    cv::Mat out = correctionMat(outImage);
+    static const cv::Mat square5 = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5));
+    static const cv::Mat kernel = [] {
+        cv::Mat k(3, 3, CV_32F);
+        for (int i = 0; i < 9; ++i)
+            k.at<float>(i / 3, i % 3) = float(kCorrectionUserKernel[size_t(i)]) / 4.0f;
+        return k;
+    }();
+    static const cv::Mat lut[2] = {[] {
+                                       cv::Mat l(1, 256, CV_8UC1);
+                                       for (int i = 0; i < 256; ++i)
+                                           l.at<std::uint8_t>(0, i) = correctionTable().Red[size_t(i)];
+                                       return l;
+                                   }(),
+                                   [] {
+                                       cv::Mat l(1, 256, CV_8UC3);
+                                       const TFuncLookupTable& t = correctionTable();
+                                       for (int i = 0; i < 256; ++i)
+                                           l.at<cv::Vec3b>(0, i) =
+                                               cv::Vec3b(t.Blue[size_t(i)], t.Green[size_t(i)], t.Red[size_t(i)]);
+                                       return l;
+                                   }()};
+    if (what == "Lut") {
+        cv::LUT(in, lut[in.channels() == 3 ? 1 : 0], out);
+    } else if (what == "Mean5") {
+        cv::blur(in, out, cv::Size(5, 5), cv::Point(-1, -1), cv::BORDER_REPLICATE);
+    } else if (what == "Gauss5") {
+        cv::GaussianBlur(in, out, cv::Size(5, 5), 0, 0, cv::BORDER_REPLICATE);
+    } else if (what == "Kernel3") {
+        cv::filter2D(in, out, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
+    } else if (what == "Median3" || what == "Median5") {
+        cv::medianBlur(in, out, what == "Median3" ? 3 : 5);
+    } else if (what == "Minimum5") {
+        cv::erode(in, out, square5, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+    } else if (what == "Maximum5") {
+        cv::dilate(in, out, square5, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+    } else {
+        // The rectangle's inner part from the rectangle (a sub-matrix reads its surroundings).
+        const cv::Rect inner(kMorphologyRect.left() + 2, kMorphologyRect.top() + 2, kMorphologyRect.width() - 4,
+                             kMorphologyRect.height() - 4);
+        cv::Mat part = out(inner);
+        if (what == "GreyDilate5")
+            cv::dilate(in(inner), part, square5);
+        else
+            cv::erode(in(inner), part, square5);
+    }
+}
+#endif
 
 void BM_Tevo(benchmark::State& state, const std::string& what)
 {
     CorrectionPictures& p = correctionPictures();
     const int f = int(state.range(0));
-    MeasureThreads = correctionThreads(state);
-    if (what == "Lut") {
-        TFuncLookupTable step;
-        step.Gain = 1.3;
-        step.Offset = -20;
-        BuildLookupTable(step, lcIntensity, 6);
-        BuildLookupTable(step, lcBlue, 1);
-        for (auto _ : state)
-            if (ApplyLookupTableStep(step, &p.in[f], &p.out[f]) != 0)
-                state.SkipWithError("look-up table failed");
-    } else {
-        for (auto _ : state)
-            if (correctionOurs(what, p.in[f], p.out[f]) != 0)
-                state.SkipWithError("filter failed");
+    MeasureThreads = int(state.range(1));
+#ifdef TEVO_BENCH_WITH_OPENCV
+    correctionSetCvThreads(int(state.range(1)));
+#endif
+    if (correctionGreyOnly(what))
+        p.ours[f].Assign(p.in[f]);  // the morphology keeps the destination's pixels outside its rectangle
+    int status = correctionOurs(what, p.in[f], p.ours[f]);  // untimed: touches the output
+    for (auto _ : state) {
+        status = correctionOurs(what, p.in[f], p.ours[f]);
+        benchmark::DoNotOptimize(status);
     }
     MeasureThreads = 0;
     correctionRate(state);
+    if (!benchstatus::Check(state, status, what) || !correctionChecks(state, what, p.in[f], p.ours[f], "Tevo"))
+        return;
+#ifdef TEVO_BENCH_WITH_OPENCV
+    // Against OpenCV's result over the whole picture, or its largest difference where it rounds its own way.
+    correctionSetCvThreads(0);
+    TmcmImage theirs(kWidth, kHeight, p.in[f].ImageFormat());
+    if (correctionGreyOnly(what))
+        theirs.Assign(p.in[f]);
+    correctionTheirs(what, p.in[f], theirs);
+    int worst = 0;
+    long differing = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        const std::uint8_t* a = p.ours[f].ScanLine(y);
+        const std::uint8_t* b = theirs.ScanLine(y);
+        for (int i = 0; i < kWidth * p.in[f].BytesPerPixel(); ++i)
+            if (a[i] != b[i]) {
+                ++differing;
+                worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+            }
+    }
+    state.counters["cvDiff"] = worst;
+    if (!correctionOwnRounding(what))
+        benchstatus::Expect(state, differing == 0,
+                            what + ": " + std::to_string(differing) + " bytes differ from OpenCV's (up to " +
+                                std::to_string(worst) + ")");
+#endif
 }
 
 #ifdef TEVO_BENCH_WITH_OPENCV
@@ -119,60 +305,41 @@ void BM_OpenCV(benchmark::State& state, const std::string& what)
 {
     CorrectionPictures& p = correctionPictures();
     const int f = int(state.range(0));
-    const int type = f == 0 ? CV_8UC1 : CV_8UC3;
-    const cv::Mat in(kHeight, kWidth, type, p.in[f].ScanLine(0), size_t(p.in[f].LineBytes()));
-    cv::Mat out(kHeight, kWidth, type, p.out[f].ScanLine(0), size_t(p.out[f].LineBytes()));
-    const int threads = correctionThreads(state);
-    cv::setNumThreads(threads == 0 ? int(std::thread::hardware_concurrency()) : threads);
-    const cv::Mat square5 = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5));
-    cv::Mat kernel(3, 3, CV_32F);
-    for (int i = 0; i < 9; ++i)
-        kernel.at<float>(i / 3, i % 3) = float(kCorrectionUserKernel[size_t(i)]) / 4.0f;
-    cv::Mat lut(1, 256, f == 0 ? CV_8UC1 : CV_8UC3);
-    for (int i = 0; i < 256; ++i) {
-        if (f == 0)
-            lut.at<std::uint8_t>(0, i) = std::uint8_t(255 - i);
-        else
-            lut.at<cv::Vec3b>(0, i) = cv::Vec3b(std::uint8_t(255 - i), std::uint8_t(i), std::uint8_t(i / 2));
-    }
+    correctionSetCvThreads(int(state.range(1)));
+    if (correctionGreyOnly(what))
+        p.theirs[f].Assign(p.in[f]);
+    correctionTheirs(what, p.in[f], p.theirs[f]);  // untimed: touches the output
     for (auto _ : state) {
-        if (what == "Lut")
-            cv::LUT(in, lut, out);
-        else if (what == "Mean5")
-            cv::blur(in, out, cv::Size(5, 5), cv::Point(-1, -1), cv::BORDER_REPLICATE);
-        else if (what == "Gauss5")
-            cv::GaussianBlur(in, out, cv::Size(5, 5), 0, 0, cv::BORDER_REPLICATE);
-        else if (what == "Kernel3")
-            cv::filter2D(in, out, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
-        else if (what == "Median3")
-            cv::medianBlur(in, out, 3);
-        else if (what == "Median5")
-            cv::medianBlur(in, out, 5);
-        else if (what == "Minimum5")
-            cv::erode(in, out, square5, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
-        else if (what == "Maximum5")
-            cv::dilate(in, out, square5, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+        correctionTheirs(what, p.in[f], p.theirs[f]);
+        benchmark::DoNotOptimize(p.theirs[f].ScanLine(0));
     }
     cv::setNumThreads(-1);
     correctionRate(state);
+    // The same work as ours: where the results are equal, OpenCV's meets the definition too.
+    if (!correctionOwnRounding(what))
+        correctionChecks(state, what, p.in[f], p.theirs[f], "OpenCV");
 }
 #endif
 
-const char* const kCorrectionCases[] = {"Lut", "Mean5", "Gauss5", "Kernel3", "Median3", "Median5", "Minimum5",
-                                        "Maximum5"};
+const char* const kCorrectionCases[] = {"Lut",      "Mean5",    "Gauss5",      "Kernel3",   "Median3", "Median5",
+                                        "Minimum5", "Maximum5", "GreyDilate5", "GreyErode5"};
+constexpr int kCorrectionThreads[] = {1, 2, 0};
 
 void correctionRegister()
 {
     for (const char* what : kCorrectionCases) {
         const std::string name(what);
+        const std::vector<std::int64_t> formats =
+            correctionGreyOnly(name) ? std::vector<std::int64_t>{0} : std::vector<std::int64_t>{0, 1};
+        const std::vector<std::int64_t> threads(std::begin(kCorrectionThreads), std::end(kCorrectionThreads));
         benchmark::RegisterBenchmark(("Tevo/" + name).c_str(), BM_Tevo, name)
-            ->ArgsProduct({{0, 1}, {1, 2, 4, 0}})
+            ->ArgsProduct({formats, threads})
             ->ArgNames({"colour", "threads"})
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
 #ifdef TEVO_BENCH_WITH_OPENCV
         benchmark::RegisterBenchmark(("OpenCV/" + name).c_str(), BM_OpenCV, name)
-            ->ArgsProduct({{0, 1}, {1, 2, 4, 0}})
+            ->ArgsProduct({formats, threads})
             ->ArgNames({"colour", "threads"})
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
@@ -180,8 +347,8 @@ void correctionRegister()
     }
 }
 
-// Keeps the real time of every case for the closing table of ratios: the median when the run is
-// repeated (--benchmark_repetitions), which comes after the single runs and replaces them.
+// Keeps the real time of every case for the closing table of ratios: the median of the
+// repetitions, which comes after the single runs and replaces them.
 class CorrectionReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> milliseconds;
@@ -207,6 +374,7 @@ void correctionPrintLoad(const char* when)
 
 int main(int argc, char** argv)
 {
+    benchwarm::KeepFreedPages();
     std::printf("%d x %d pictures (%.1f megapixels), grey and colour, %u cores%s\n", kWidth, kHeight, kMegapixels,
                 std::thread::hardware_concurrency(),
 #ifdef TEVO_BENCH_WITH_OPENCV
@@ -218,29 +386,42 @@ int main(int argc, char** argv)
     correctionPictures();
     correctionPrintLoad("before");
     correctionRegister();
-    benchmark::Initialize(&argc, argv);
+    // Both sides interleaved and repeated unless the command line says otherwise (later flags win).
+    std::vector<char*> args{argv[0]};
+    std::string interleave = "--benchmark_enable_random_interleaving=true", repetitions = "--benchmark_repetitions=5";
+    args.push_back(interleave.data());
+    args.push_back(repetitions.data());
+    for (int i = 1; i < argc; ++i)
+        args.push_back(argv[i]);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
     CorrectionReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-10s %-7s %-8s %12s %12s %8s\n", "case", "format", "threads", "Tevo MP/s", "OpenCV MP/s",
-                "ratio");
+    std::printf("\n%-12s %-7s %-8s %12s %12s %8s %10s\n", "case", "format", "threads", "Tevo MP/s", "OpenCV MP/s",
+                "ratio", "speed-up");
     for (const char* what : kCorrectionCases)
         for (const int colour : {0, 1})
-            for (const int threads : {1, 2, 4, 0}) {
-                const std::string suffix =
-                    std::string(what) + "/colour:" + std::to_string(colour) + "/threads:" + std::to_string(threads) +
-                    "/real_time";
-                const auto ours = reporter.milliseconds.find("Tevo/" + suffix);
-                const auto theirs = reporter.milliseconds.find("OpenCV/" + suffix);
+            for (const int threads : kCorrectionThreads) {
+                const auto name = [&](const char* side, int t) {
+                    return std::string(side) + "/" + what + "/colour:" + std::to_string(colour) +
+                           "/threads:" + std::to_string(t) + "/real_time";
+                };
+                const auto ours = reporter.milliseconds.find(name("Tevo", threads));
+                const auto theirs = reporter.milliseconds.find(name("OpenCV", threads));
                 if (ours == reporter.milliseconds.end())
                     continue;
+                const auto one = reporter.milliseconds.find(name("Tevo", 1));
                 const double oursRate = kMegapixels / (ours->second / 1e3);
                 const bool both = theirs != reporter.milliseconds.end();
                 const double theirsRate = both ? kMegapixels / (theirs->second / 1e3) : 0;
                 const std::string threadText = threads ? std::to_string(threads) : std::string("all");
-                std::printf("%-10s %-7s %-8s %12.0f %12.0f %8.2f\n", what, colour ? "colour" : "grey",
-                            threadText.c_str(), oursRate, theirsRate, both ? ours->second / theirs->second : 0.0);
+                std::printf("%-12s %-7s %-8s %12.0f %12.0f %8.2f %10.2f\n", what, colour ? "colour" : "grey",
+                            threadText.c_str(), oursRate, theirsRate, both ? ours->second / theirs->second : 0.0,
+                            one != reporter.milliseconds.end() ? one->second / ours->second : 0.0);
             }
     correctionPrintLoad("after");
     benchmark::Shutdown();
-    return 0;
+    return benchstatus::Verdict();
 }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -549,6 +550,52 @@ constexpr MedianNet MakeMedianNet(int n)
 template <int N>
 inline constexpr MedianNet kMedianNet = MakeMedianNet(N * N);
 
+// Sorts five values (nine comparators).
+constexpr std::array<std::array<int, 2>, 9> kSortFive = {
+    {{0, 1}, {3, 4}, {2, 4}, {2, 3}, {0, 3}, {0, 2}, {1, 4}, {1, 3}, {1, 2}}};
+
+// The 5 x 5 network for windows whose columns (v[r * 5 + c], r = 0 .. 4) are sorted already: by the
+// 0-1 principle a comparator that swaps none of the 6^5 sorted-column inputs of zeros and ones swaps
+// no input at all, so it is dropped; then what the middle output does not depend on.
+constexpr MedianNet MakeSortedColumnsNet()
+{
+    const MedianNet& net = kMedianNet<5>;
+    // Bit k of value[p] is position p's value in input k (the inputs side by side in words, so the
+    // evaluation stays within the compiler's step limit).
+    constexpr int inputs = 6 * 6 * 6 * 6 * 6, words = (inputs + 63) / 64;
+    std::array<std::array<std::uint64_t, words>, 25> value{};
+    for (int code = 0; code < inputs; ++code)
+        for (int c = 0, rest = code; c < 5; ++c, rest /= 6)
+            for (int r = 5 - rest % 6; r < 5; ++r)
+                value[size_t(r * 5 + c)][size_t(code / 64)] |= std::uint64_t(1) << (code % 64);
+    std::array<bool, 400> swaps{};
+    for (int t = 0; t < net.count; ++t) {
+        auto& a = value[size_t(net.pairs[size_t(t)][0])];
+        auto& b = value[size_t(net.pairs[size_t(t)][1])];
+        for (int w = 0; w < words; ++w) {
+            swaps[size_t(t)] = swaps[size_t(t)] || (a[size_t(w)] & ~b[size_t(w)]) != 0;
+            const std::uint64_t low = a[size_t(w)] & b[size_t(w)];
+            b[size_t(w)] |= a[size_t(w)];
+            a[size_t(w)] = low;
+        }
+    }
+    std::array<bool, 64> needed{};
+    needed[12] = true;
+    MedianNet kept;
+    for (int t = net.count - 1; t >= 0; --t) {
+        const int a = net.pairs[size_t(t)][0], b = net.pairs[size_t(t)][1];
+        if (swaps[size_t(t)] && (needed[size_t(a)] || needed[size_t(b)])) {
+            needed[size_t(a)] = needed[size_t(b)] = true;
+            kept.pairs[size_t(kept.count++)] = {a, b};
+        }
+    }
+    for (int t = 0; t < kept.count / 2; ++t)
+        std::swap(kept.pairs[size_t(t)], kept.pairs[size_t(kept.count - 1 - t)]);
+    return kept;
+}
+
+inline constexpr MedianNet kSortedColumnsNet = MakeSortedColumnsNet();
+
 // Thirty-two neighbouring bytes in one register (two in plain SSE2); the scalar type runs the same
 // code on the last few bytes of short rows.
 // The helpers pass registers by value only inside the inlined code, so the ABI note does not apply.
@@ -622,6 +669,74 @@ SFILT_INLINE void RunMedianNet(T* v, std::index_sequence<I...>)
     (Exchange(v[kMedianNet<N>.pairs[I][0]], v[kMedianNet<N>.pairs[I][1]]), ...);
 }
 
+template <class T, size_t... I>
+SFILT_INLINE void RunSortedColumnsNet(T* v, std::index_sequence<I...>)
+{
+    (Exchange(v[kSortedColumnsNet.pairs[I][0]], v[kSortedColumnsNet.pairs[I][1]]), ...);
+}
+
+template <class T>
+SFILT_INLINE void SortFive(T* v)
+{
+    for (const auto& [a, b] : kSortFive)
+        Exchange(v[a], v[b]);
+}
+
+// 5 x 5 in two steps: every column of five is sorted once into cols (five rows of sorted values;
+// each serves the five windows it belongs to), then the network above picks each window's median.
+template <class T>
+SFILT_INLINE void SortColumnsAt(const Byte* const* rows, Byte* const* cols, int i)
+{
+    T v[5];
+    for (int r = 0; r < 5; ++r)
+        v[r] = LoadLanes<T>(rows[r] + i);
+    SortFive(v);
+    for (int r = 0; r < 5; ++r)
+        StoreLanes(cols[r] + i, v[r]);
+}
+
+template <class T>
+SFILT_INLINE void MedianOfSortedColumnsAt(Byte* const* cols, int i, int bpp, Byte* out)
+{
+    T v[25];
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 5; ++c)
+            v[r * 5 + c] = LoadLanes<T>(cols[r] + i + c * bpp);
+    RunSortedColumnsNet(v, std::make_index_sequence<size_t(kSortedColumnsNet.count)>());
+    StoreLanes(out + i, v[12]);
+}
+
+// step(tag, i) for whole registers of bytes from i (std::type_identity of the lane type), the last one
+// ending at count (overlapping the one before); fewer bytes one by one. The steps are lambdas marked
+// SFILT_STEP, so they are inlined into the clone that calls them.
+#define SFILT_STEP __attribute__((always_inline))
+template <class Step>
+SFILT_INLINE void InRegisters(int count, const Step& step)
+{
+    if (count < kMedianLanes) {
+        for (int i = 0; i < count; ++i)
+            step(std::type_identity<std::uint8_t>{}, i);
+        return;
+    }
+    for (int i = 0;; i += kMedianLanes) {
+        const int at = std::min(i, count - kMedianLanes);
+        step(std::type_identity<MedianLanes>{}, at);
+        if (at == count - kMedianLanes)
+            return;
+    }
+}
+
+// cols: five rows of count + 4 bpp bytes.
+SFILT_CLONES void MedianLine5Sorted(const Byte* const* rows, int bpp, Byte* out, int count, Byte* const* cols)
+{
+    InRegisters(count + 4 * bpp, [&](auto lanes, int i) SFILT_STEP {
+        SortColumnsAt<typename decltype(lanes)::type>(rows, cols, i);
+    });
+    InRegisters(count, [&](auto lanes, int i) SFILT_STEP {
+        MedianOfSortedColumnsAt<typename decltype(lanes)::type>(cols, i, bpp, out);
+    });
+}
+
 template <int N, class T>
 SFILT_INLINE T MedianOfWindow(const Byte* const* rows, int i, int bpp)
 {
@@ -637,43 +752,50 @@ SFILT_INLINE T MedianOfWindow(const Byte* const* rows, int i, int bpp)
     }
 }
 
-// Whole registers; the last one ends at count (overlapping the one before), short rows byte by byte.
 template <int N>
 SFILT_INLINE void MedianLine(const Byte* const* rows, int bpp, Byte* out, int count)
 {
-    if (count < kMedianLanes) {
-        for (int i = 0; i < count; ++i)
-            out[i] = MedianOfWindow<N, Byte>(rows, i, bpp);
-        return;
-    }
-    for (int i = 0;; i += kMedianLanes) {
-        const int at = std::min(i, count - kMedianLanes);
-        StoreLanes(out + at, MedianOfWindow<N, MedianLanes>(rows, at, bpp));
-        if (at == count - kMedianLanes)
-            return;
-    }
+    InRegisters(count, [&](auto lanes, int i) SFILT_STEP {
+        StoreLanes(out + i, MedianOfWindow<N, typename decltype(lanes)::type>(rows, i, bpp));
+    });
 }
 
 SFILT_CLONES void MedianLine3(const Byte* const* rows, int bpp, Byte* out, int count)
 {
     MedianLine<3>(rows, bpp, out, count);
 }
-SFILT_CLONES void MedianLine5(const Byte* const* rows, int bpp, Byte* out, int count)
-{
-    MedianLine<5>(rows, bpp, out, count);
-}
 SFILT_CLONES void MedianLine7(const Byte* const* rows, int bpp, Byte* out, int count)
 {
     MedianLine<7>(rows, bpp, out, count);
 }
 
-// 3 x 3, 5 x 5 and 7 x 7: straight from the picture's rows, a whole register of bytes at a time.
+void Median5Rows(const TmcmImage& src, TmcmImage& dst, int begin, int end)
+{
+    const int width = src.Width(), H = src.Height(), bpp = src.BytesPerPixel();
+    std::vector<Byte> scratch(PieceBytes(5, width, bpp, 2));
+    const size_t colBytes = size_t(width + 4) * size_t(bpp);
+    std::vector<Byte> sorted(5 * colBytes);
+    Byte* const cols[5] = {sorted.data(), sorted.data() + colBytes, sorted.data() + 2 * colBytes,
+                           sorted.data() + 3 * colBytes, sorted.data() + 4 * colBytes};
+    for (int y = begin; y < end; ++y) {
+        const Byte* lines[5];
+        for (int r = 0; r < 5; ++r)
+            lines[r] = src.ScanLine(ClampRow(y - 2 + r, H));
+        RowPieces<5>(lines, width, bpp, 2, dst.ScanLine(y), scratch.data(),
+                     [&](const Byte* const* rows, Byte* out, int count) {
+                         MedianLine5Sorted(rows, bpp, out, count, cols);
+                     });
+    }
+}
+
+// 3 x 3 and 7 x 7: straight from the picture's rows, a whole register of bytes at a time.
 template <int N>
 void MedianNetworkRows(const TmcmImage& src, TmcmImage& dst, int begin, int end)
 {
+    static_assert(N == 3 || N == 7);
     constexpr int h = N / 2;
     const int width = src.Width(), H = src.Height(), bpp = src.BytesPerPixel();
-    const auto line = N == 3 ? MedianLine3 : (N == 5 ? MedianLine5 : MedianLine7);
+    const auto line = N == 3 ? MedianLine3 : MedianLine7;
     std::vector<Byte> scratch(PieceBytes(N, width, bpp, h));
     for (int y = begin; y < end; ++y) {
         const Byte* lines[N];
@@ -1093,7 +1215,7 @@ int MedianFilter(const TmcmImage* source, TmcmImage* destination, int size, cons
         return sfilt::Rows(source, [&](int b, int e) { sfilt::MedianNetworkRows<3>(*source, *destination, b, e); },
                            progress);
     if (n == 5)
-        return sfilt::Rows(source, [&](int b, int e) { sfilt::MedianNetworkRows<5>(*source, *destination, b, e); },
+        return sfilt::Rows(source, [&](int b, int e) { sfilt::Median5Rows(*source, *destination, b, e); },
                            progress);
     if (n == 7)
         return sfilt::Rows(source, [&](int b, int e) { sfilt::MedianNetworkRows<7>(*source, *destination, b, e); },
