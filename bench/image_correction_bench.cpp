@@ -6,8 +6,9 @@
 // Goal: every case at OpenCV's time or less on one thread (ratio <= 1.0), and at least 1.7 times
 // faster on two threads than on one.
 // Arguments of each case: format (0 grey, 1 colour) and threads (1, 2, or 0 for every core). The two
-// sides of a case run interleaved in random order (repetitions 5 unless given), warmed: freed pages
-// stay with the process, outputs are reused and an untimed call touches them first.
+// sides of a case run interleaved, in rounds of one call each taking turns at going first, and the
+// medians of the rounds give the ratio; warmed: freed pages stay with the process, outputs are
+// reused and an untimed call touches them first.
 // Every run checks its result and the program ends with exit code 1 when one differs: ours against
 // the plain loops of the definitions (tests/support/FilterReferences.h) on sampled rows, and where
 // OpenCV's result is ours byte for byte (table, median, minimum, maximum, morphology) both sides
@@ -34,9 +35,12 @@
 #include <opencv2/imgproc.hpp>
 #endif
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -184,12 +188,6 @@ bool correctionGreyOnly(const std::string& what)
     return what.rfind("Grey", 0) == 0;
 }
 
-void correctionRate(benchmark::State& state)
-{
-    state.counters["MP/s"] =
-        benchmark::Counter(kMegapixels * double(state.iterations()), benchmark::Counter::kIsRate);
-}
-
 #ifdef TEVO_BENCH_WITH_OPENCV
 cv::Mat correctionMat(TmcmImage& image)
 {
@@ -255,37 +253,85 @@ void correctionTheirs(const std::string& what, TmcmImage& inImage, TmcmImage& ou
 }
 #endif
 
-void BM_Tevo(benchmark::State& state, const std::string& what)
+// Medians of the paired rounds of every case, for the closing table.
+struct CorrectionFigures {
+    double ours = 0, theirs = 0;  // milliseconds
+};
+std::map<std::string, CorrectionFigures>& correctionFigures()
+{
+    static std::map<std::string, CorrectionFigures> figures;
+    return figures;
+}
+
+std::string correctionKey(const std::string& what, int colour, int threads)
+{
+    return what + "/" + std::to_string(colour) + "/" + std::to_string(threads);
+}
+
+double correctionMilliseconds(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double correctionMedian(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : (v[(v.size() - 1) / 2] + v[v.size() / 2]) / 2;
+}
+
+// One case in rounds of one call on each side, taking turns at going first, so both meet the same
+// load of the machine; the medians of the rounds give the ratio.
+void BM_Pair(benchmark::State& state, const std::string& what)
 {
     CorrectionPictures& p = correctionPictures();
-    const int f = int(state.range(0));
-    MeasureThreads = int(state.range(1));
-#ifdef TEVO_BENCH_WITH_OPENCV
-    correctionSetCvThreads(int(state.range(1)));
-#endif
-    if (correctionGreyOnly(what))
+    const int f = int(state.range(0)), threads = int(state.range(1));
+    MeasureThreads = threads;
+    if (correctionGreyOnly(what)) {
         p.ours[f].Assign(p.in[f]);  // the morphology keeps the destination's pixels outside its rectangle
+        p.theirs[f].Assign(p.in[f]);
+    }
     int status = correctionOurs(what, p.in[f], p.ours[f]);  // untimed: touches the output
+    const auto ours = [&] { status = correctionOurs(what, p.in[f], p.ours[f]); };
+#ifdef TEVO_BENCH_WITH_OPENCV
+    correctionSetCvThreads(threads);
+    const auto theirs = [&] { correctionTheirs(what, p.in[f], p.theirs[f]); };
+    theirs();  // untimed: touches the output
+#else
+    const auto theirs = [] {};
+#endif
+    std::vector<double> oursTimes, theirsTimes;
     for (auto _ : state) {
-        status = correctionOurs(what, p.in[f], p.ours[f]);
-        benchmark::DoNotOptimize(status);
+        double a = 0, b = 0;
+        if (oursTimes.size() % 2 == 0) {
+            a = correctionMilliseconds(ours);
+            b = correctionMilliseconds(theirs);
+        } else {
+            b = correctionMilliseconds(theirs);
+            a = correctionMilliseconds(ours);
+        }
+        oursTimes.push_back(a);
+        theirsTimes.push_back(b);
+        state.SetIterationTime(a / 1e3);
     }
     MeasureThreads = 0;
-    correctionRate(state);
+    const CorrectionFigures figures{correctionMedian(oursTimes), correctionMedian(theirsTimes)};
+    correctionFigures()[correctionKey(what, f, threads)] = figures;
+    state.counters["Tevo_ms"] = figures.ours;
     if (!benchstatus::Check(state, status, what) || !correctionChecks(state, what, p.in[f], p.ours[f], "Tevo"))
         return;
 #ifdef TEVO_BENCH_WITH_OPENCV
-    // Against OpenCV's result over the whole picture, or its largest difference where it rounds its own way.
-    correctionSetCvThreads(0);
-    TmcmImage theirs(kWidth, kHeight, p.in[f].ImageFormat());
-    if (correctionGreyOnly(what))
-        theirs.Assign(p.in[f]);
-    correctionTheirs(what, p.in[f], theirs);
+    cv::setNumThreads(-1);
+    state.counters["OpenCV_ms"] = figures.theirs;
+    state.counters["ratio"] = figures.ours / figures.theirs;
+    // Where OpenCV's result is ours byte for byte, both sides over the whole picture and OpenCV's on
+    // the sampled rows too (the same work); elsewhere its largest difference as a counter.
     int worst = 0;
     long differing = 0;
     for (int y = 0; y < kHeight; ++y) {
         const std::uint8_t* a = p.ours[f].ScanLine(y);
-        const std::uint8_t* b = theirs.ScanLine(y);
+        const std::uint8_t* b = p.theirs[f].ScanLine(y);
         for (int i = 0; i < kWidth * p.in[f].BytesPerPixel(); ++i)
             if (a[i] != b[i]) {
                 ++differing;
@@ -293,37 +339,19 @@ void BM_Tevo(benchmark::State& state, const std::string& what)
             }
     }
     state.counters["cvDiff"] = worst;
-    if (!correctionOwnRounding(what))
+    if (!correctionOwnRounding(what) &&
         benchstatus::Expect(state, differing == 0,
                             what + ": " + std::to_string(differing) + " bytes differ from OpenCV's (up to " +
-                                std::to_string(worst) + ")");
-#endif
-}
-
-#ifdef TEVO_BENCH_WITH_OPENCV
-void BM_OpenCV(benchmark::State& state, const std::string& what)
-{
-    CorrectionPictures& p = correctionPictures();
-    const int f = int(state.range(0));
-    correctionSetCvThreads(int(state.range(1)));
-    if (correctionGreyOnly(what))
-        p.theirs[f].Assign(p.in[f]);
-    correctionTheirs(what, p.in[f], p.theirs[f]);  // untimed: touches the output
-    for (auto _ : state) {
-        correctionTheirs(what, p.in[f], p.theirs[f]);
-        benchmark::DoNotOptimize(p.theirs[f].ScanLine(0));
-    }
-    cv::setNumThreads(-1);
-    correctionRate(state);
-    // The same work as ours: where the results are equal, OpenCV's meets the definition too.
-    if (!correctionOwnRounding(what))
+                                std::to_string(worst) + ")"))
         correctionChecks(state, what, p.in[f], p.theirs[f], "OpenCV");
-}
 #endif
+}
 
 const char* const kCorrectionCases[] = {"Lut",      "Mean5",    "Gauss5",      "Kernel3",   "Median3", "Median5",
                                         "Minimum5", "Maximum5", "GreyDilate5", "GreyErode5"};
 constexpr int kCorrectionThreads[] = {1, 2, 0};
+
+constexpr int kCorrectionRounds = 15;
 
 void correctionRegister()
 {
@@ -332,36 +360,14 @@ void correctionRegister()
         const std::vector<std::int64_t> formats =
             correctionGreyOnly(name) ? std::vector<std::int64_t>{0} : std::vector<std::int64_t>{0, 1};
         const std::vector<std::int64_t> threads(std::begin(kCorrectionThreads), std::end(kCorrectionThreads));
-        benchmark::RegisterBenchmark(("Tevo/" + name).c_str(), BM_Tevo, name)
+        benchmark::RegisterBenchmark(name.c_str(), BM_Pair, name)
             ->ArgsProduct({formats, threads})
             ->ArgNames({"colour", "threads"})
+            ->Iterations(kCorrectionRounds)
             ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-#ifdef TEVO_BENCH_WITH_OPENCV
-        benchmark::RegisterBenchmark(("OpenCV/" + name).c_str(), BM_OpenCV, name)
-            ->ArgsProduct({formats, threads})
-            ->ArgNames({"colour", "threads"})
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-#endif
+            ->UseManualTime();
     }
 }
-
-// Keeps the real time of every case for the closing table of ratios: the median of the
-// repetitions, which comes after the single runs and replaces them.
-class CorrectionReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> milliseconds;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || median))
-                milliseconds[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 void correctionPrintLoad(const char* when)
 {
@@ -386,40 +392,26 @@ int main(int argc, char** argv)
     correctionPictures();
     correctionPrintLoad("before");
     correctionRegister();
-    // Both sides interleaved and repeated unless the command line says otherwise (later flags win).
-    std::vector<char*> args{argv[0]};
-    std::string interleave = "--benchmark_enable_random_interleaving=true", repetitions = "--benchmark_repetitions=5";
-    args.push_back(interleave.data());
-    args.push_back(repetitions.data());
-    for (int i = 1; i < argc; ++i)
-        args.push_back(argv[i]);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    CorrectionReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     std::printf("\n%-12s %-7s %-8s %12s %12s %8s %10s\n", "case", "format", "threads", "Tevo MP/s", "OpenCV MP/s",
                 "ratio", "speed-up");
     for (const char* what : kCorrectionCases)
         for (const int colour : {0, 1})
             for (const int threads : kCorrectionThreads) {
-                const auto name = [&](const char* side, int t) {
-                    return std::string(side) + "/" + what + "/colour:" + std::to_string(colour) +
-                           "/threads:" + std::to_string(t) + "/real_time";
-                };
-                const auto ours = reporter.milliseconds.find(name("Tevo", threads));
-                const auto theirs = reporter.milliseconds.find(name("OpenCV", threads));
-                if (ours == reporter.milliseconds.end())
+                const auto& figures = correctionFigures();
+                const auto it = figures.find(correctionKey(what, colour, threads));
+                if (it == figures.end())
                     continue;
-                const auto one = reporter.milliseconds.find(name("Tevo", 1));
-                const double oursRate = kMegapixels / (ours->second / 1e3);
-                const bool both = theirs != reporter.milliseconds.end();
-                const double theirsRate = both ? kMegapixels / (theirs->second / 1e3) : 0;
+                const auto one = figures.find(correctionKey(what, colour, 1));
+                const CorrectionFigures& f = it->second;
                 const std::string threadText = threads ? std::to_string(threads) : std::string("all");
                 std::printf("%-12s %-7s %-8s %12.0f %12.0f %8.2f %10.2f\n", what, colour ? "colour" : "grey",
-                            threadText.c_str(), oursRate, theirsRate, both ? ours->second / theirs->second : 0.0,
-                            one != reporter.milliseconds.end() ? one->second / ours->second : 0.0);
+                            threadText.c_str(), kMegapixels / (f.ours / 1e3),
+                            f.theirs > 0 ? kMegapixels / (f.theirs / 1e3) : 0.0, f.theirs > 0 ? f.ours / f.theirs : 0.0,
+                            one != figures.end() ? one->second.ours / f.ours : 0.0);
             }
     correctionPrintLoad("after");
     benchmark::Shutdown();

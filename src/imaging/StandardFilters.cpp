@@ -936,27 +936,18 @@ SFILT_INLINE void KernelLine3(const Byte* const* rows, int bpp, const std::int16
     }
 }
 
-using KernelLineFn = void (*)(const Byte* const*, int, const std::int16_t*, Byte*, int, int, int, float, float);
-
-SFILT_CLONES void KernelLineShift(const Byte* const* rows, int bpp, const std::int16_t* w, Byte* out, int count,
-                                  int shiftBits, int bias, float inv, float shift)
+// One clone for the four roundings; the choice is made once per row piece.
+SFILT_CLONES void KernelLine3Of(const Byte* const* rows, int bpp, const std::int16_t* w, Byte* out, int count,
+                                int shiftBits, int bias, float inv, float shift, bool byShift, bool absolute)
 {
-    KernelLine3<true, false>(rows, bpp, w, out, count, shiftBits, bias, inv, shift);
-}
-SFILT_CLONES void KernelLineShiftAbs(const Byte* const* rows, int bpp, const std::int16_t* w, Byte* out, int count,
-                                     int shiftBits, int bias, float inv, float shift)
-{
-    KernelLine3<true, true>(rows, bpp, w, out, count, shiftBits, bias, inv, shift);
-}
-SFILT_CLONES void KernelLineScale(const Byte* const* rows, int bpp, const std::int16_t* w, Byte* out, int count,
-                                  int shiftBits, int bias, float inv, float shift)
-{
-    KernelLine3<false, false>(rows, bpp, w, out, count, shiftBits, bias, inv, shift);
-}
-SFILT_CLONES void KernelLineScaleAbs(const Byte* const* rows, int bpp, const std::int16_t* w, Byte* out, int count,
-                                     int shiftBits, int bias, float inv, float shift)
-{
-    KernelLine3<false, true>(rows, bpp, w, out, count, shiftBits, bias, inv, shift);
+    if (byShift && absolute)
+        KernelLine3<true, true>(rows, bpp, w, out, count, shiftBits, bias, inv, shift);
+    else if (byShift)
+        KernelLine3<true, false>(rows, bpp, w, out, count, shiftBits, bias, inv, shift);
+    else if (absolute)
+        KernelLine3<false, true>(rows, bpp, w, out, count, shiftBits, bias, inv, shift);
+    else
+        KernelLine3<false, false>(rows, bpp, w, out, count, shiftBits, bias, inv, shift);
 }
 
 // The 3 x 3 kernels whose sums fit 16 bits (every usual one): the bytes of KernelRowsOf<int16_t>.
@@ -971,8 +962,6 @@ void Kernel3Rows(const TmcmImage& src, TmcmImage& dst, const std::vector<int>& k
     for (int b = 0; b < 15; ++b)
         if (divisor == (1 << b))
             shiftBits = b;
-    const KernelLineFn line = shiftBits >= 0 ? (absolute ? KernelLineShiftAbs : KernelLineShift)
-                                             : (absolute ? KernelLineScaleAbs : KernelLineScale);
     const float inv = 1.0f / float(divisor), shift = float(bias) + 0.5f;
     std::vector<Byte> scratch(PieceBytes(3, width, bpp, 1));
     for (int y = begin; y < end; ++y) {
@@ -980,7 +969,8 @@ void Kernel3Rows(const TmcmImage& src, TmcmImage& dst, const std::vector<int>& k
                                       src.ScanLine(ClampRow(y + 1, H))};
         RowPieces<3>(lines, width, bpp, 1, dst.ScanLine(y), scratch.data(),
                      [&](const Byte* const* rows, Byte* out, int count) {
-                         line(rows, bpp, w, out, count, std::max(shiftBits, 0), bias, inv, shift);
+                         KernelLine3Of(rows, bpp, w, out, count, std::max(shiftBits, 0), bias, inv, shift,
+                                       shiftBits >= 0, absolute);
                      });
     }
 }

@@ -11,21 +11,10 @@
 
 #include <cstring>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace {
-
-TmcmImage kernelsPicture(int w, int h, TmcmImageFormat f, unsigned seed)
-{
-    TmcmImage image(w, h, f);
-    std::mt19937 rng(seed);
-    for (int y = 0; y < h; ++y)
-        for (int i = 0; i < w * image.BytesPerPixel(); ++i)
-            image.ScanLine(y)[i] = std::uint8_t(rng() & 255);
-    return image;
-}
 
 // The first differing byte as "x,y channel c: got g, expected e", empty when equal.
 std::string kernelsDifference(const TmcmImage& got, const TmcmImage& expected)
@@ -108,7 +97,7 @@ TEST(FilterKernels, EqualThePlainLoopsOnEverySizeAndLayout)
     unsigned seed = 1;
     for (const TmcmImageFormat format : {IF_GREY8, IF_RGB24})
         for (const Size size : sizes) {
-            const TmcmImage in = kernelsPicture(size.width, size.height, format, seed++);
+            const TmcmImage in = filterref::RandomPicture(size.width, size.height, format, seed++);
             for (const KernelsCase& c : cases) {
                 SCOPED_TRACE(c.what + " on " + std::to_string(size.width) + " x " + std::to_string(size.height) +
                              (format == IF_GREY8 ? " grey" : " colour"));

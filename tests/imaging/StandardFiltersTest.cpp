@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FilterReferences.h"
 #include "ImageSteps.h"
 #include "MeasureProgress.h"
 #include "StandardFilters.h"
@@ -10,36 +11,11 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <random>
 #include <thread>
 #include <utility>
 #include <vector>
 
 namespace {
-
-TmcmImage filtersPicture(int w, int h, TmcmImageFormat f, unsigned seed)
-{
-    TmcmImage image(w, h, f);
-    std::mt19937 rng(seed);
-    for (int y = 0; y < h; ++y)
-        for (int i = 0; i < w * image.BytesPerPixel(); ++i)
-            image.ScanLine(y)[i] = std::uint8_t(rng() & 255);
-    return image;
-}
-
-// The window of pixel (x, y), channel c, with the border repeated, row by row.
-std::vector<int> filtersWindow(const TmcmImage& image, int x, int y, int c, int n)
-{
-    std::vector<int> v;
-    const int h = n / 2, bpp = image.BytesPerPixel();
-    for (int dy = -h; dy <= h; ++dy)
-        for (int dx = -h; dx <= h; ++dx) {
-            const int xx = std::clamp(x + dx, 0, image.Width() - 1);
-            const int yy = std::clamp(y + dy, 0, image.Height() - 1);
-            v.push_back(image.ScanLine(yy)[xx * bpp + c]);
-        }
-    return v;
-}
 
 // Largest difference between the filter and the reference over every pixel and channel.
 int filtersWorst(const TmcmImage& in, const TmcmImage& out, int n, const std::function<int(std::vector<int>)>& ref)
@@ -49,7 +25,7 @@ int filtersWorst(const TmcmImage& in, const TmcmImage& out, int n, const std::fu
         for (int x = 0; x < in.Width(); ++x)
             for (int c = 0; c < in.BytesPerPixel(); ++c)
                 worst = std::max(worst, std::abs(out.ScanLine(y)[x * in.BytesPerPixel() + c] -
-                                                 ref(filtersWindow(in, x, y, c, n))));
+                                                 ref(filterref::Window(in, x, y, c, n))));
     return worst;
 }
 
@@ -92,7 +68,7 @@ TEST(StandardFilters, MatchBruteForceReferences)
     for (const int threads : {1, 0}) {
         MeasureThreads = threads;
         for (const TmcmImageFormat f : {IF_GREY8, IF_RGB24}) {
-            const TmcmImage in = filtersPicture(23, 17, f, 3);
+            const TmcmImage in = filterref::RandomPicture(23, 17, f, 3);
             for (const Case& c : cases) {
                 TmcmImage out(23, 17, f);
                 ASSERT_EQ(c.filter(&in, &out, c.size, {}), 0) << c.what;
@@ -105,7 +81,7 @@ TEST(StandardFilters, MatchBruteForceReferences)
 
 TEST(StandardFilters, GaussAndKernelsAgainstWeights)
 {
-    const TmcmImage in = filtersPicture(19, 15, IF_RGB24, 4);
+    const TmcmImage in = filterref::RandomPicture(19, 15, IF_RGB24, 4);
     // A 3 x 3 kernel: the weighted sum divided and offset, rounded.
     const std::vector<int> k = {1, 2, 1, 0, -3, 0, 2, 0, 1};
     TmcmImage out(19, 15, IF_RGB24);
@@ -233,7 +209,7 @@ TEST(StandardFilters, SeveralThreadsGiveTheBytesOfOne)
          }},
     };
     for (const TmcmImageFormat f : {IF_GREY8, IF_RGB24}) {
-        const TmcmImage in = filtersPicture(41, 203, f, 5);
+        const TmcmImage in = filterref::RandomPicture(41, 203, f, 5);
         for (const auto& [what, run] : runs) {
             MeasureThreads = 1;
             TmcmImage one(41, 203, f);

@@ -9,9 +9,21 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 namespace filterref {
+
+// A picture of random bytes (seeded).
+inline TmcmImage RandomPicture(int w, int h, TmcmImageFormat f, unsigned seed)
+{
+    TmcmImage image(w, h, f);
+    std::mt19937 rng(seed);
+    for (int y = 0; y < h; ++y)
+        for (int i = 0; i < w * image.BytesPerPixel(); ++i)
+            image.ScanLine(y)[i] = std::uint8_t(rng() & 255);
+    return image;
+}
 
 inline int Sample(const TmcmImage& in, int x, int y, int c)
 {
