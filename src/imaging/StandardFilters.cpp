@@ -496,11 +496,11 @@ void GaussRowsFast(const TmcmImage& src, TmcmImage& dst, const std::vector<int>&
 
 // ---- Minimum and maximum -------------------------------------------------------------------
 
-// Rows go out in units of four: OpenCV filters the rows a block reads above and below it as well,
+// Rows go out in units of sixteen: OpenCV filters the rows a block reads above and below it as well,
 // so larger blocks waste less.
 int ExtremeFilter(const TmcmImage& src, TmcmImage& dst, bool maximum, int n, const TProgressCallback& progress)
 {
-    constexpr int unit = 4;
+    constexpr int unit = 16;
     const int height = src.Height();
     std::atomic<bool> failed{false};
     const int status = RunFilterRows((height + unit - 1) / unit, [&](int b, int e) {

@@ -319,10 +319,13 @@ int GreyMorphology(const TmcmImage* source, TmcmImage* destination, const TmcmIm
         if (never)
             return Finish(0, work, destination);
         if (lo <= 0 && hi >= 255) {
-            // No value held back: the plain rectangle minimum or maximum.
+            // No value held back: the plain rectangle minimum or maximum, in units of sixteen rows
+            // (OpenCV filters the rows a block reads above and below it as well).
+            constexpr int unit = 16;
             std::atomic<bool> failed{false};
-            const int status = RunRowBlocks(y0, y1 + 1, [&](int begin, int end) {
-                if (!FlatExtremeBlock(*source, work, dilate, 2 * hw + 1, 2 * hh + 1, x0, x1 + 1, begin, end))
+            const int status = RunRowBlocks(0, (y1 - y0 + unit) / unit, [&](int begin, int end) {
+                if (!FlatExtremeBlock(*source, work, dilate, 2 * hw + 1, 2 * hh + 1, x0, x1 + 1, y0 + begin * unit,
+                                      std::min(y0 + end * unit, y1 + 1)))
                     failed = true;
             }, progress);
             return Finish(status != 0 ? status : (failed ? 5003 : 0), work, destination);
