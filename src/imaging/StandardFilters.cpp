@@ -367,8 +367,8 @@ void GaussRows(const TmcmImage& src, TmcmImage& dst, const std::vector<int>& w, 
 // column k of window row r for result byte out[i]. The inner part reads the picture's rows in place;
 // the h pixels at either end (a narrow row as a whole) read short copies with the edge repeated.
 // scratch holds R * (width + 3 h) * bpp bytes.
-template <int R, class Line>
-void RowPieces(const Byte* const (&lines)[R], int width, int bpp, int h, Byte* out, Byte* scratch, const Line& line)
+template <int R, class Out, class Line>
+void RowPieces(const Byte* const (&lines)[R], int width, int bpp, int h, Out* out, Byte* scratch, const Line& line)
 {
     const auto piece = [&](int first, int pixels, int outX, int outPixels) {
         const Byte* rows[R];
@@ -394,6 +394,77 @@ void RowPieces(const Byte* const (&lines)[R], int width, int bpp, int h, Byte* o
 size_t PieceBytes(int rows, int width, int bpp, int h)
 {
     return size_t(rows) * size_t(width + 3 * h) * size_t(bpp);
+}
+
+// ---- Mean, small sizes ---------------------------------------------------------------------
+
+template <int N>
+SFILT_INLINE void BoxSumLine(const Byte* p, int bpp, std::uint16_t* __restrict out, int count)
+{
+    static_assert(N == 3 || N == 5);
+    const Byte* __restrict q0 = p;
+    const Byte* __restrict q1 = p + bpp;
+    const Byte* __restrict q2 = p + 2 * bpp;
+    if constexpr (N == 3) {
+#pragma GCC ivdep
+        for (int i = 0; i < count; ++i)
+            out[i] = std::uint16_t(q0[i] + q1[i] + q2[i]);
+    } else {
+        const Byte* __restrict q3 = p + 3 * bpp;
+        const Byte* __restrict q4 = p + 4 * bpp;
+#pragma GCC ivdep
+        for (int i = 0; i < count; ++i)
+            out[i] = std::uint16_t(q0[i] + q1[i] + q2[i] + q3[i] + q4[i]);
+    }
+}
+
+SFILT_CLONES void BoxSumLine3(const Byte* p, int bpp, std::uint16_t* out, int count)
+{
+    BoxSumLine<3>(p, bpp, out, count);
+}
+SFILT_CLONES void BoxSumLine5(const Byte* p, int bpp, std::uint16_t* out, int count)
+{
+    BoxSumLine<5>(p, bpp, out, count);
+}
+
+// Writes the row the column sums v give (rounded as MeanRows does; AVX2 without FMA keeps the
+// single-precision steps) and moves the sums one row down.
+SFILT_CLONES void MeanStepLine(std::uint16_t* __restrict v, const std::uint16_t* __restrict leaving,
+                               const std::uint16_t* __restrict entering, Byte* __restrict out, int count, float inv)
+{
+    for (int i = 0; i < count; ++i) {
+        const std::uint16_t s = v[i];
+        out[i] = Byte(int(float(s) * inv + 0.5f));
+        v[i] = std::uint16_t(s - leaving[i] + entering[i]);
+    }
+}
+
+// Sizes 3 and 5: each source row summed along once into a ring of n + 1 rows, the column sums
+// (16 bits: 25 * 255 fits) moved down and written in one pass.
+void MeanRowsFast(const TmcmImage& src, TmcmImage& dst, int n, int begin, int end)
+{
+    const int width = src.Width(), H = src.Height(), bpp = src.BytesPerPixel(), h = n / 2;
+    const int count = width * bpp, ringRows = n + 1;
+    const auto sum = n == 3 ? BoxSumLine3 : BoxSumLine5;
+    std::vector<std::uint16_t> ring(size_t(ringRows) * size_t(count)), vsum(size_t(count), 0);
+    std::vector<Byte> scratch(PieceBytes(1, width, bpp, h));
+    const auto slot = [&](int y) { return ring.data() + size_t(((y % ringRows) + ringRows) % ringRows) * size_t(count); };
+    const auto along = [&](int y) {
+        const Byte* const lines[1] = {src.ScanLine(ClampRow(y, H))};
+        RowPieces<1>(lines, width, bpp, h, slot(y), scratch.data(),
+                     [&](const Byte* const* rows, std::uint16_t* out, int c) { sum(rows[0], bpp, out, c); });
+    };
+    for (int y = begin - h; y <= begin + h; ++y) {
+        along(y);
+        const std::uint16_t* r = slot(y);
+        for (int i = 0; i < count; ++i)
+            vsum[size_t(i)] = std::uint16_t(vsum[size_t(i)] + r[i]);
+    }
+    const float inv = 1.0f / float(n * n);
+    for (int y = begin; y < end; ++y) {
+        along(y + h + 1);
+        MeanStepLine(vsum.data(), slot(y - h), slot(y + h + 1), dst.ScanLine(y), count, inv);
+    }
 }
 
 // ---- Gaussian, fast sizes ------------------------------------------------------------------
@@ -1176,6 +1247,9 @@ int MeanFilter(const TmcmImage* source, TmcmImage* destination, int size, const 
     if (!(source = sfilt::Apart(source, destination, copy)))
         return 5003;
     const int n = 2 * sfilt::HalfOf(size) + 1;
+    if (n == 3 || n == 5)
+        return sfilt::Rows(source, [&](int b, int e) { sfilt::MeanRowsFast(*source, *destination, n, b, e); },
+                           progress);
     return sfilt::Rows(source, [&](int b, int e) { sfilt::MeanRows(*source, *destination, n, b, e); }, progress);
 }
 

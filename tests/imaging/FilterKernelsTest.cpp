@@ -46,6 +46,8 @@ std::vector<KernelsCase> kernelsCases()
                          [n](const TmcmImage& i, TmcmImage& o) { filterref::Median(i, o, n); }});
     }
     for (const int n : {1, 3, 5, 7}) {
+        cases.push_back({"mean " + std::to_string(n), [n](const TmcmImage* i, TmcmImage* o) { return MeanFilter(i, o, n); },
+                         [n](const TmcmImage& i, TmcmImage& o) { filterref::Mean(i, o, n); }});
         cases.push_back({"minimum " + std::to_string(n),
                          [n](const TmcmImage* i, TmcmImage* o) { return MinimumFilter(i, o, n); },
                          [n](const TmcmImage& i, TmcmImage& o) { filterref::Extreme(i, o, n, false); }});

@@ -136,6 +136,11 @@ inline void Gauss(const TmcmImage& in, TmcmImage& out, int n)
     Fill(in, out, [&](int x, int y, int c) { return GaussAt(in, w, x, y, c); });
 }
 
+inline void Mean(const TmcmImage& in, TmcmImage& out, int n)
+{
+    Fill(in, out, [&](int x, int y, int c) { return MeanAt(in, n, x, y, c); });
+}
+
 inline void Median(const TmcmImage& in, TmcmImage& out, int n)
 {
     Fill(in, out, [&](int x, int y, int c) { return MedianAt(in, n, x, y, c); });
