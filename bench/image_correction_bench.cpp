@@ -15,7 +15,8 @@
 // against each other over the whole picture. Gauss, mean and the user kernel round differently in
 // OpenCV; there its largest difference is shown as a counter only.
 // One-thread figures: taskset -c <one core> image_correction_bench --benchmark_filter=threads:1/
-// The end of the run prints MP/s of both, the ratio ours / OpenCV and our two-thread speed-up.
+// The end of the run prints MP/s of both, the ratio ours / OpenCV and our speed-up over one thread
+// (timed in the same rounds).
 
 #include "BenchStatus.h"
 #include "BenchWarm.h"
@@ -256,6 +257,7 @@ void correctionTheirs(const std::string& what, TmcmImage& inImage, TmcmImage& ou
 // Medians of the paired rounds of every case, for the closing table.
 struct CorrectionFigures {
     double ours = 0, theirs = 0;  // milliseconds
+    double oursAlone = 0;         // ours on one thread in the same rounds (several threads' cases)
 };
 std::map<std::string, CorrectionFigures>& correctionFigures()
 {
@@ -282,7 +284,8 @@ double correctionMedian(std::vector<double> v)
 }
 
 // One case in rounds of one call on each side, taking turns at going first, so both meet the same
-// load of the machine; the medians of the rounds give the ratio.
+// load of the machine; the medians of the rounds give the ratio. With several threads each round
+// also runs ours on one thread, for the speed-up under the same load.
 void BM_Pair(benchmark::State& state, const std::string& what)
 {
     CorrectionPictures& p = correctionPictures();
@@ -301,7 +304,12 @@ void BM_Pair(benchmark::State& state, const std::string& what)
 #else
     const auto theirs = [] {};
 #endif
-    std::vector<double> oursTimes, theirsTimes;
+    const auto oursAlone = [&] {
+        MeasureThreads = 1;
+        status = correctionOurs(what, p.in[f], p.ours[f]);
+        MeasureThreads = threads;
+    };
+    std::vector<double> oursTimes, theirsTimes, aloneTimes;
     for (auto _ : state) {
         double a = 0, b = 0;
         if (oursTimes.size() % 2 == 0) {
@@ -311,14 +319,18 @@ void BM_Pair(benchmark::State& state, const std::string& what)
             b = correctionMilliseconds(theirs);
             a = correctionMilliseconds(ours);
         }
+        if (threads != 1)
+            aloneTimes.push_back(correctionMilliseconds(oursAlone));
         oursTimes.push_back(a);
         theirsTimes.push_back(b);
         state.SetIterationTime(a / 1e3);
     }
     MeasureThreads = 0;
-    const CorrectionFigures figures{correctionMedian(oursTimes), correctionMedian(theirsTimes)};
+    const CorrectionFigures figures{correctionMedian(oursTimes), correctionMedian(theirsTimes),
+                                    threads != 1 ? correctionMedian(aloneTimes) : correctionMedian(oursTimes)};
     correctionFigures()[correctionKey(what, f, threads)] = figures;
     state.counters["Tevo_ms"] = figures.ours;
+    state.counters["speedup"] = figures.oursAlone / figures.ours;
     if (!benchstatus::Check(state, status, what) || !correctionChecks(state, what, p.in[f], p.ours[f], "Tevo"))
         return;
 #ifdef TEVO_BENCH_WITH_OPENCV
@@ -405,13 +417,12 @@ int main(int argc, char** argv)
                 const auto it = figures.find(correctionKey(what, colour, threads));
                 if (it == figures.end())
                     continue;
-                const auto one = figures.find(correctionKey(what, colour, 1));
                 const CorrectionFigures& f = it->second;
                 const std::string threadText = threads ? std::to_string(threads) : std::string("all");
                 std::printf("%-12s %-7s %-8s %12.0f %12.0f %8.2f %10.2f\n", what, colour ? "colour" : "grey",
                             threadText.c_str(), kMegapixels / (f.ours / 1e3),
                             f.theirs > 0 ? kMegapixels / (f.theirs / 1e3) : 0.0, f.theirs > 0 ? f.ours / f.theirs : 0.0,
-                            one != figures.end() ? one->second.ours / f.ours : 0.0);
+                            f.oursAlone / f.ours);
             }
     correctionPrintLoad("after");
     benchmark::Shutdown();
