@@ -448,7 +448,9 @@ void MeanRowsFast(const TmcmImage& src, TmcmImage& dst, int n, int begin, int en
     const auto sum = n == 3 ? BoxSumLine3 : BoxSumLine5;
     std::vector<std::uint16_t> ring(size_t(ringRows) * size_t(count)), vsum(size_t(count), 0);
     std::vector<Byte> scratch(PieceBytes(1, width, bpp, h));
-    const auto slot = [&](int y) { return ring.data() + size_t(((y % ringRows) + ringRows) % ringRows) * size_t(count); };
+    const auto slot = [&](int y) {
+        return ring.data() + size_t(((y % ringRows) + ringRows) % ringRows) * size_t(count);
+    };
     const auto along = [&](int y) {
         const Byte* const lines[1] = {src.ScanLine(ClampRow(y, H))};
         RowPieces<1>(lines, width, bpp, h, slot(y), scratch.data(),

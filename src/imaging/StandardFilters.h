@@ -3,7 +3,8 @@
 // a user kernel, sharpening and edge operators. Each filters an 8-bit grey or 24-bit picture (colour
 // channel by channel) into a destination of the same size and format that the caller made; the
 // border is continued by repeating the edge pixels. Sizes are odd (an even size counts as the next
-// odd one), 1..255. Rows run on MeasureThreads threads and poll MeasureAbortFlag.
+// odd one), 1..255. The destination may be the source itself. Rows run on MeasureThreads threads
+// and poll MeasureAbortFlag.
 // Statuses: 0, 5001 format refused or destination unlike the source, 5002 bad size, 5003 missing
 // picture, 1000 aborted (the destination is then partly written).
 

@@ -160,8 +160,8 @@ int PowerOfTwoBelow(int n)
     return p;
 }
 
-// Flat (all structuring values equal) morphology with a threshold: the extreme over a window of nx x ny, separable
-// into rows and columns. Both directions combine windows of 2, 4, 8, ... from the ones before, so a
+// Flat (all structuring values equal) morphology with a threshold: the extreme over a window of
+// nx x ny, separable into rows and columns. Both directions combine windows of 2, 4, 8, ... from the ones before, so a
 // pixel costs about log2(nx) + log2(ny) steps over contiguous bytes whatever the size. Rows are
 // taken in bands; inside a band the column windows of each size are kept in small rings of rows,
 // so a source row is read once and every result row is written once, straight into work.

@@ -39,14 +39,16 @@ std::vector<KernelsCase> kernelsCases()
 {
     std::vector<KernelsCase> cases;
     for (const int n : {1, 3, 5, 7, 9}) {
-        cases.push_back({"gauss " + std::to_string(n), [n](const TmcmImage* i, TmcmImage* o) { return GaussFilter(i, o, n); },
+        cases.push_back({"gauss " + std::to_string(n),
+                         [n](const TmcmImage* i, TmcmImage* o) { return GaussFilter(i, o, n); },
                          [n](const TmcmImage& i, TmcmImage& o) { filterref::Gauss(i, o, n); }});
         cases.push_back({"median " + std::to_string(n),
                          [n](const TmcmImage* i, TmcmImage* o) { return MedianFilter(i, o, n); },
                          [n](const TmcmImage& i, TmcmImage& o) { filterref::Median(i, o, n); }});
     }
     for (const int n : {1, 3, 5, 7}) {
-        cases.push_back({"mean " + std::to_string(n), [n](const TmcmImage* i, TmcmImage* o) { return MeanFilter(i, o, n); },
+        cases.push_back({"mean " + std::to_string(n),
+                         [n](const TmcmImage* i, TmcmImage* o) { return MeanFilter(i, o, n); },
                          [n](const TmcmImage& i, TmcmImage& o) { filterref::Mean(i, o, n); }});
         cases.push_back({"minimum " + std::to_string(n),
                          [n](const TmcmImage* i, TmcmImage* o) { return MinimumFilter(i, o, n); },
@@ -94,7 +96,8 @@ TEST(FilterKernels, EqualThePlainLoopsOnEverySizeAndLayout)
     };
     // One pixel, single rows and columns, narrower than the window, just around a register's 32
     // bytes, and tall enough for several threads' blocks.
-    const std::vector<Size> sizes = {{1, 1}, {1, 9}, {9, 1}, {2, 3}, {4, 4}, {11, 6}, {31, 5}, {33, 7}, {35, 2}, {67, 13}, {45, 90}};
+    const std::vector<Size> sizes = {{1, 1},  {1, 9},  {9, 1},  {2, 3},   {4, 4},  {11, 6},
+                                     {31, 5}, {33, 7}, {35, 2}, {67, 13}, {45, 90}};
     const std::vector<KernelsCase> cases = kernelsCases();
     unsigned seed = 1;
     for (const TmcmImageFormat format : {IF_GREY8, IF_RGB24})
