@@ -8,19 +8,13 @@
 // Statuses: 0, 5001 format refused or destination unlike the source, 5002 bad size, 5003 missing
 // picture, 1000 aborted (the destination is then partly written).
 
+#include "FilterRows.h"
 #include "MeasureProgress.h"
 
 #include <functional>
 #include <vector>
 
 class TmcmImage;
-
-// Runs body(begin, end) over the rows 0 .. rows - 1 in blocks on MeasureThreads threads (0 every core
-// this process may use), the calling thread among them; the helper threads stay alive between calls.
-// Progress comes from the calling thread. 1000 when MeasureAbortFlag was set (blocks already
-// started finish, others are skipped), else 0.
-int RunFilterRows(int rows, const std::function<void(int begin, int end)>& body,
-                  const TProgressCallback& progress = {});
 
 // Box mean over size x size, rounded to nearest.
 int MeanFilter(const TmcmImage* source, TmcmImage* destination, int size, const TProgressCallback& progress = {});

@@ -1,5 +1,6 @@
 #include "ImageFilters.h"
 
+#include "FilterRows.h"
 #include "FlatExtremes.h"
 #include "Histograms.h"
 #include "Noise.h"
@@ -323,7 +324,7 @@ int GreyMorphology(const TmcmImage* source, TmcmImage* destination, const TmcmIm
             // (OpenCV filters the rows a block reads above and below it as well).
             constexpr int unit = 16;
             std::atomic<bool> failed{false};
-            const int status = RunRowBlocks(0, (y1 - y0 + unit) / unit, [&](int begin, int end) {
+            const int status = RunFilterRows((y1 - y0 + unit) / unit, [&](int begin, int end) {
                 if (!FlatExtremeBlock(*source, work, dilate, 2 * hw + 1, 2 * hh + 1, x0, x1 + 1, y0 + begin * unit,
                                       std::min(y0 + end * unit, y1 + 1)))
                     failed = true;
