@@ -6,14 +6,21 @@
 //   Tevo_*_At:        InterpolatePixelAt, the range-checked path with a position
 //   Tevo_*_Point:     InterpolatePixel with an image point record (out of line)
 //   Tevo_*_Direct:    InterpolateGreyBilinear / InterpolateColorBilinear / ...Cubic, unchecked
-//   OpenCV_*:         cv::remap with INTER_LINEAR / INTER_CUBIC (fixed-point weights, 1/32 pixel)
+//   Tevo_*_Row:       InterpolatePixelsAt, the row form, a row of positions at a time (the float
+//                     maps widened to Doubles in the timing); positions outside the range keep the
+//                     target's 0 from before the timed loop, as they are the same in every run
+//   OpenCV_*:         cv::remap with INTER_NEAREST / INTER_LINEAR / INTER_CUBIC (fixed-point weights,
+//                     1/32 pixel)
+// Nearest: ours truncates the position, OpenCV's rounds it; both are checked against their own rule.
 //
 // Every run checks its output on a grid of ~90,000 inner pixels against a reference computed here in
 // double precision: bilinear, or cubic convolution with parameter -1 (ours) or -0.75 (OpenCV's), and
 // for OpenCV with the positions rounded to 1/32 pixel as it does. Tolerance: 1 grey value (rounding)
-// for ours, 2 for OpenCV's bilinear (its 15-bit fixed-point weights) and 16 for its cubic (its
-// tabulated kernel differs by up to 14 from the exact one on this textured picture). Counter
-// max_diff; a run beyond the
+// for ours, 2 for OpenCV's grey bilinear (its 15-bit fixed-point weights), 8 for its colour bilinear
+// (float and double round a few positions to different 1/32 steps, and the blue channel wraps from
+// 255 to 0 across one pixel: 255 / 32) and 16 for its cubic (its tabulated kernel differs by up to 14
+// from the exact one on this textured picture). Ours is further checked byte for byte against the
+// per-point InterpolatePixelAt on the same grid (counter exact_diff must be 0). A run beyond the
 // tolerance fails and the program exits with 1. Both sides write into one target allocated and
 // touched before the timed loop.
 //
@@ -83,8 +90,9 @@ const Scene& TheScene() {
 }
 
 // Reference value of channel k (bytes per pixel n) at (x, y): bilinear (cubicA 0) or cubic convolution
-// with parameter cubicA, rounded and clamped.
-int Reference(const TmcmImage& image, double x, double y, int n, int k, double cubicA) {
+// with parameter cubicA, rounded and clamped; nearest (nearest true) the pixel the position falls in.
+int Reference(const TmcmImage& image, double x, double y, int n, int k, double cubicA, bool nearest = false) {
+    if (nearest) return image.ScanLine(int(std::floor(y)))[n * int(std::floor(x)) + k];
     const int c = int(std::floor(x)), r = int(std::floor(y));
     const double fx = x - c, fy = y - r;
     const auto at = [&](int cc, int rr) { return double(image.ScanLine(rr)[n * cc + k]); };
@@ -110,7 +118,7 @@ int Reference(const TmcmImage& image, double x, double y, int n, int k, double c
 // Largest difference of the target from the reference over a grid of inner pixels; fails the run
 // beyond the tolerance. quantum: positions rounded to this fraction of a pixel first (0: exact).
 void CheckTarget(benchmark::State& state, const TmcmImage& target, bool colour, double cubicA, double quantum,
-                 int tolerance) {
+                 int tolerance, bool nearest = false) {
     const Scene& s = TheScene();
     const TmcmImage& source = colour ? s.colour : s.grey;
     const int n = colour ? 3 : 1;
@@ -125,7 +133,8 @@ void CheckTarget(benchmark::State& state, const TmcmImage& target, bool colour, 
             if (!(px >= 2 && py >= 2 && px < kWidth - 3 && py < kHeight - 3))
                 continue;  // inner pixels only: the borders' rules differ
             for (int k = 0; k < n; ++k)
-                worst = std::max(worst, std::abs(int(target.ScanLine(y)[n * x + k]) - Reference(source, px, py, n, k, cubicA)));
+                worst = std::max(worst, std::abs(int(target.ScanLine(y)[n * x + k]) -
+                                                 Reference(source, px, py, n, k, cubicA, nearest)));
         }
     state.counters["max_diff"] = worst;
     benchstatus::Expect(state, worst <= tolerance,
@@ -133,12 +142,32 @@ void CheckTarget(benchmark::State& state, const TmcmImage& target, bool colour, 
                             std::to_string(tolerance) + ")");
 }
 
+// Ours against the per-point InterpolatePixelAt (default colour 0) on the grid, byte for byte.
+void CheckExact(benchmark::State& state, const TmcmImage& target, bool colour, int method) {
+    const Scene& s = TheScene();
+    const TmcmImage& source = colour ? s.colour : s.grey;
+    int worst = 0;
+    for (int y = 0; y < kHeight; y += 13)
+        for (int x = 0; x < kWidth; x += 17) {
+            const size_t at = size_t(y) * kWidth + size_t(x);
+            const TColor c = InterpolatePixelAt(source, s.mapX[at], s.mapY[at], method, 0);
+            const std::uint8_t* p = target.ScanLine(y) + (colour ? 3 * x : x);
+            const int d = colour ? std::max({std::abs(p[0] - int(std::uint8_t(c >> 16))), std::abs(p[1] - int(std::uint8_t(c >> 8))),
+                                              std::abs(p[2] - int(std::uint8_t(c)))})
+                                 : std::abs(p[0] - int(std::uint8_t(c)));
+            worst = std::max(worst, d);
+        }
+    state.counters["exact_diff"] = worst;
+    benchstatus::Expect(state, worst == 0,
+                        "output differs from the per-point InterpolatePixelAt by " + std::to_string(worst));
+}
+
 void SetRate(benchmark::State& state) {
     state.counters["MPix/s"] =
         benchmark::Counter(double(kWidth) * kHeight / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-enum class Path { At, Point, Direct };
+enum class Path { At, Point, Direct, Row };
 
 template <bool Colour>
 void RunTevo(benchmark::State& state, int method, Path path) {
@@ -149,11 +178,18 @@ void RunTevo(benchmark::State& state, int method, Path path) {
     const double xMax = method == 1 ? kWidth - 1 : kWidth - 2, yMax = method == 1 ? kHeight - 1 : kHeight - 2;
     const double low = method == 1 ? 0 : 1;
     ImagePointRecord point;
+    std::vector<double> xs(kWidth), ys(kWidth);
     for (auto _ : state) {
         for (int y = 0; y < kHeight; ++y) {
             const float* mx = &s.mapX[size_t(y) * kWidth];
             const float* my = &s.mapY[size_t(y) * kWidth];
             std::uint8_t* out = target.ScanLine(y);
+            if (path == Path::Row) {
+                std::copy(mx, mx + kWidth, xs.begin());
+                std::copy(my, my + kWidth, ys.begin());
+                InterpolatePixelsAt(source, xs.data(), ys.data(), kWidth, method, out);
+                continue;
+            }
             for (int x = 0; x < kWidth; ++x) {
                 TColor c = 0;
                 std::uint8_t g = 0;
@@ -164,6 +200,7 @@ void RunTevo(benchmark::State& state, int method, Path path) {
                     point.Y = my[x];
                     c = InterpolatePixel(source, point, method, 0);
                     break;
+                case Path::Row: break;
                 case Path::Direct:
                     if (mx[x] >= low && mx[x] < xMax && my[x] >= low && my[x] < yMax) {
                         if (Colour)
@@ -188,9 +225,18 @@ void RunTevo(benchmark::State& state, int method, Path path) {
         benchmark::ClobberMemory();
     }
     SetRate(state);
-    CheckTarget(state, target, Colour, method == 1 ? 0.0 : -1.0, 0.0, 1);
+    CheckTarget(state, target, Colour, method == 1 ? 0.0 : -1.0, 0.0, method == 0 ? 0 : 1, method == 0);
+    if (path != Path::Direct) CheckExact(state, target, Colour, method);
 }
 
+void Tevo_Grey_Nearest_At(benchmark::State& s) { RunTevo<false>(s, 0, Path::At); }
+void Tevo_Grey_Nearest_Row(benchmark::State& s) { RunTevo<false>(s, 0, Path::Row); }
+void Tevo_Colour_Nearest_At(benchmark::State& s) { RunTevo<true>(s, 0, Path::At); }
+void Tevo_Colour_Nearest_Row(benchmark::State& s) { RunTevo<true>(s, 0, Path::Row); }
+void Tevo_Grey_Bilinear_Row(benchmark::State& s) { RunTevo<false>(s, 1, Path::Row); }
+void Tevo_Grey_Cubic_Row(benchmark::State& s) { RunTevo<false>(s, 2, Path::Row); }
+void Tevo_Colour_Bilinear_Row(benchmark::State& s) { RunTevo<true>(s, 1, Path::Row); }
+void Tevo_Colour_Cubic_Row(benchmark::State& s) { RunTevo<true>(s, 2, Path::Row); }
 void Tevo_Grey_Bilinear_At(benchmark::State& s) { RunTevo<false>(s, 1, Path::At); }
 void Tevo_Grey_Bilinear_Point(benchmark::State& s) { RunTevo<false>(s, 1, Path::Point); }
 void Tevo_Grey_Bilinear_Direct(benchmark::State& s) { RunTevo<false>(s, 1, Path::Direct); }
@@ -203,6 +249,14 @@ void Tevo_Colour_Cubic_At(benchmark::State& s) { RunTevo<true>(s, 2, Path::At); 
 void Tevo_Colour_Cubic_Direct(benchmark::State& s) { RunTevo<true>(s, 2, Path::Direct); }
 
 #define TEVO_INTERPOLATION_BENCH(name) BENCHMARK(name)->Unit(benchmark::kMillisecond)->MinTime(2.0)
+TEVO_INTERPOLATION_BENCH(Tevo_Grey_Nearest_At);
+TEVO_INTERPOLATION_BENCH(Tevo_Grey_Nearest_Row);
+TEVO_INTERPOLATION_BENCH(Tevo_Colour_Nearest_At);
+TEVO_INTERPOLATION_BENCH(Tevo_Colour_Nearest_Row);
+TEVO_INTERPOLATION_BENCH(Tevo_Grey_Bilinear_Row);
+TEVO_INTERPOLATION_BENCH(Tevo_Grey_Cubic_Row);
+TEVO_INTERPOLATION_BENCH(Tevo_Colour_Bilinear_Row);
+TEVO_INTERPOLATION_BENCH(Tevo_Colour_Cubic_Row);
 TEVO_INTERPOLATION_BENCH(Tevo_Grey_Bilinear_At);
 TEVO_INTERPOLATION_BENCH(Tevo_Grey_Bilinear_Point);
 TEVO_INTERPOLATION_BENCH(Tevo_Grey_Bilinear_Direct);
@@ -233,9 +287,32 @@ void RunOpenCv(benchmark::State& state, bool colour, int interpolation) {
     }
     SetRate(state);
     benchstatus::Expect(state, dst.data == target.ScanLine(0), "cv::remap replaced the target buffer");
+    if (interpolation == cv::INTER_NEAREST) {
+        // Its positions rounded to the nearest pixel: the pixel containing position + 0.5.
+        const Scene& sc = TheScene();
+        const TmcmImage& picture = colour ? sc.colour : sc.grey;
+        const int n = colour ? 3 : 1;
+        int worst = 0;
+        for (int y = 0; y < kHeight; y += 13)
+            for (int x = 0; x < kWidth; x += 17) {
+                const size_t at = size_t(y) * kWidth + size_t(x);
+                const int c = int(std::lrint(sc.mapX[at])), r = int(std::lrint(sc.mapY[at]));
+                if (c < 0 || r < 0 || c >= kWidth || r >= kHeight) continue;
+                for (int k = 0; k < n; ++k)
+                    worst = std::max(worst, std::abs(int(target.ScanLine(y)[n * x + k]) - int(picture.ScanLine(r)[n * c + k])));
+            }
+        state.counters["max_diff"] = worst;
+        benchstatus::Expect(state, worst == 0, "nearest output differs from the rounded positions' pixels");
+        return;
+    }
     const bool bilinear = interpolation == cv::INTER_LINEAR;
-    CheckTarget(state, target, colour, bilinear ? 0.0 : -0.75, 1.0 / 32, bilinear ? 2 : 16);
+    CheckTarget(state, target, colour, bilinear ? 0.0 : -0.75, 1.0 / 32, bilinear ? (colour ? 8 : 2) : 16);
 }
+
+void OpenCV_Grey_Nearest(benchmark::State& s) { RunOpenCv(s, false, cv::INTER_NEAREST); }
+void OpenCV_Colour_Nearest(benchmark::State& s) { RunOpenCv(s, true, cv::INTER_NEAREST); }
+TEVO_INTERPOLATION_BENCH(OpenCV_Grey_Nearest);
+TEVO_INTERPOLATION_BENCH(OpenCV_Colour_Nearest);
 
 void OpenCV_Grey_Bilinear(benchmark::State& s) { RunOpenCv(s, false, cv::INTER_LINEAR); }
 void OpenCV_Grey_Cubic(benchmark::State& s) { RunOpenCv(s, false, cv::INTER_CUBIC); }

@@ -5,15 +5,19 @@
 //   Tevo_Projective_*        a plane rectified by its projective transformation (code 0), single image,
 //                            one thread, nearest neighbour / bilinear / bicubic
 //   OpenCV_Warp_*            cv::warpPerspective with the same homography and interpolation, one thread
-//   Tevo_Projective_Threads  code 0 bilinear on 1, 2 and 8 threads
+//   Tevo_Projective_Threads  code 0 (resampling, threads): nearest, bilinear, bicubic on 1, 2 and 8
+//   OpenCV_Warp_Threads      cv::warpPerspective the same, cv::setNumThreads(threads)
 //   Tevo_Orthophoto_*        4 overlapping 20-megapixel aerial pictures over a 1000 x 1000 height grid
 //                            (code 6, bilinear) into a 4000 x 4000 orthophoto, single-image mode and
 //                            "Mean" mosaic, on 1, 2 and 8 threads
 //
 // Each Tevo case runs back to back with its OpenCV peer (nearest: Tevo, OpenCV; bilinear: Tevo, OpenCV;
 // ...), so both see the same machine load. For several interleaved rounds add
-// --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true. A run whose rectification
-// returns a non-zero status is reported as failed and the program exits with 1.
+// --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true; for the one-thread figures
+// pin the process to one core (taskset -c N). A run whose rectification returns a non-zero status, or
+// whose picture differs at any checked pixel from the per-pixel evaluation (every 7th row, all
+// columns: plane point, projective block, image to pixel, format and resampling area,
+// InterpolatePixelAt), is reported as failed and the program exits with 1.
 //
 //   build/bench/rectification_bench
 
@@ -221,6 +225,45 @@ const PlaneScene& ThePlaneScene() {
     return scene;
 }
 
+// The engine's picture against the per-pixel evaluation of code 0 for one source (the arithmetic in
+// the engine's order: positions by repeated addition, the projective block, then image to pixel).
+void CheckProjective(benchmark::State& state, const PlaneScene& s, const RectificationParameters& p,
+                     const TmcmImage& target) {
+    const ImageParameterSet& S = s.source->Orientation;
+    const TransParameterSet& T = S.Exterior.ProjectivePar;
+    const TransParameterSet& A = S.ImageToPixel;
+    const InteriorOrientation& io = S.Interior;
+    const auto positions = [](double minimum, double maximum, double step, int count) {
+        std::vector<double> values;
+        double value = minimum;
+        for (int k = 0; k < count && value <= maximum; ++k, value += step) values.push_back(value);
+        return values;
+    };
+    const std::vector<double> us = positions(p.Area.MinX, p.Area.MaxX, p.Area.SpacingX, kWidth);
+    const std::vector<double> vs = positions(p.Area.MinY, p.Area.MaxY, p.Area.SpacingY, kHeight);
+    const double border = p.Resampling;
+    long long wrong = 0;
+    for (size_t i = 0; i < vs.size(); i += 7)
+        for (size_t j = 0; j < us.size(); ++j) {
+            const double u = us[j], v = vs[i];
+            const double N = 1.0 + T[6] * u + T[7] * v;
+            TColor expected = p.FillColor;
+            if (N > 1e-30 || N < -1e-30) {
+                const double x = (T[0] + T[1] * u + T[2] * v) / N, y = (T[3] + T[4] * u + T[5] * v) / N;
+                const double px = A[0] + A[1] * x + A[2] * y, py = A[3] + A[4] * x + A[5] * y;
+                if (x >= io.FormatXmin && x <= io.FormatXmax && y >= io.FormatYmin && y <= io.FormatYmax &&
+                    px >= border && px <= io.Sx - 1 - border && py >= border && py <= io.Sy - 1 - border)
+                    expected = InterpolatePixelAt(*s.source->Picture, px, py, p.Resampling, p.FillColor);
+            }
+            const std::uint8_t* q = target.ScanLine(int(i)) + 3 * j;
+            wrong += q[0] != std::uint8_t(expected >> 16) || q[1] != std::uint8_t(expected >> 8) ||
+                     q[2] != std::uint8_t(expected);
+        }
+    state.counters["wrong_pixels"] = double(wrong);
+    benchstatus::Expect(state, wrong == 0,
+                        std::to_string(wrong) + " pixels differ from the per-pixel evaluation");
+}
+
 void RunProjective(benchmark::State& state, int resampling, int threads) {
     const PlaneScene& s = ThePlaneScene();
     TImageRecord target;
@@ -239,18 +282,19 @@ void RunProjective(benchmark::State& state, int resampling, int threads) {
     state.counters["Covered%"] = 100 * s.covered;
     SetRate(state, double(kWidth) * kHeight);
     ResetRectificationThreads();
+    CheckProjective(state, s, p, *target.Picture);
 }
 
 void Tevo_Projective_Nearest(benchmark::State& s) { RunProjective(s, 0, 1); }
 void Tevo_Projective_Bilinear(benchmark::State& s) { RunProjective(s, 1, 1); }
 void Tevo_Projective_Bicubic(benchmark::State& s) { RunProjective(s, 2, 1); }
-void Tevo_Projective_Threads(benchmark::State& s) { RunProjective(s, 1, int(s.range(0))); }
+void Tevo_Projective_Threads(benchmark::State& s) { RunProjective(s, int(s.range(0)), int(s.range(1))); }
 
 #define TEVO_RECTIFICATION_BENCH(name) BENCHMARK(name)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()
 
 #ifdef TEVO_BENCH_WITH_OPENCV
-void RunWarp(benchmark::State& state, int interpolation) {
-    cv::setNumThreads(0);  // one thread
+void RunWarp(benchmark::State& state, int interpolation, int threads = 1) {
+    cv::setNumThreads(threads == 1 ? 0 : threads);  // 0: no threads of its own
     const PlaneScene& s = ThePlaneScene();
     const TmcmImage& picture = *s.source->Picture;
     const cv::Mat src(kHeight, kWidth, CV_8UC3, const_cast<std::uint8_t*>(picture.ScanLine(0)),
@@ -266,8 +310,13 @@ void RunWarp(benchmark::State& state, int interpolation) {
     }
     meter.Report(state);
     SetRate(state, double(kWidth) * kHeight);
+    cv::setNumThreads(0);
 }
 
+void OpenCV_Warp_Threads(benchmark::State& s) {
+    const int interpolation[] = {cv::INTER_NEAREST, cv::INTER_LINEAR, cv::INTER_CUBIC};
+    RunWarp(s, interpolation[s.range(0)], int(s.range(1)));
+}
 void OpenCV_Warp_Nearest(benchmark::State& s) { RunWarp(s, cv::INTER_NEAREST); }
 void OpenCV_Warp_Bilinear(benchmark::State& s) { RunWarp(s, cv::INTER_LINEAR); }
 void OpenCV_Warp_Bicubic(benchmark::State& s) { RunWarp(s, cv::INTER_CUBIC); }
@@ -287,7 +336,10 @@ TEVO_RECTIFICATION_BENCH(Tevo_Projective_Bicubic);
 TEVO_RECTIFICATION_BENCH(OpenCV_Warp_Bicubic);
 #endif
 
-TEVO_RECTIFICATION_BENCH(Tevo_Projective_Threads)->Arg(1)->Arg(2)->Arg(8);
+TEVO_RECTIFICATION_BENCH(Tevo_Projective_Threads)->ArgsProduct({{0, 1, 2}, {1, 2, 8}});
+#ifdef TEVO_BENCH_WITH_OPENCV
+TEVO_RECTIFICATION_BENCH(OpenCV_Warp_Threads)->ArgsProduct({{0, 1, 2}, {1, 2, 8}});
+#endif
 
 // ---- Orthophoto (code 6) ------------------------------------------------------------------------
 

@@ -261,6 +261,13 @@ inline TColor InterpolateColorCubic(const TmcmImage& image, double x, double y, 
         return defaultColor;
     }
 }
+// InterpolatePixelAt at n positions (xs[i], ys[i]) at once, for 8-bit grey and 24-bit colour
+// pictures: a position inside the method's range writes its value in the picture's own layout at
+// out + BytesPerPixel() * i (grey: the byte; colour: blue, green, red), byte for byte what
+// InterpolatePixelAt gives; a position outside the range (or NaN) leaves its bytes as they are.
+// Other formats and methods write nothing.
+void InterpolatePixelsAt(const TmcmImage& image, const double* xs, const double* ys, int n, int method,
+                         std::uint8_t* out);
 // The same at the point's X, Y (a pixel position).
 TColor InterpolatePixel(const TmcmImage& image, const ImagePointRecord& point, int method, TColor defaultColor);
 

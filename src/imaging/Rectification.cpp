@@ -360,6 +360,9 @@ public:
         ys_.resize(n);
         pxs_.resize(n);
         pys_.resize(n);
+        samples_.resize(3 * kChunkColumns);
+        taken_.resize(kChunkColumns);
+        freeXs_.resize(kChunkColumns);
     }
 
     void Row(int r)
@@ -491,16 +494,9 @@ private:
     template <MapKind Kind>
     void WithSampler(std::uint8_t* line, int c0, int n, double v)
     {
-        if (Kind == MapKind::Plane && run_.FirstCovering) {
-            switch (run_.Sampler) {
-            case 0: FirstCoveringChunk<0>(line, c0, n); return;
-            case 1: FirstCoveringChunk<1>(line, c0, n); return;
-            case 2: FirstCoveringChunk<2>(line, c0, n); return;
-            case 3: FirstCoveringChunk<3>(line, c0, n); return;
-            case 4: FirstCoveringChunk<4>(line, c0, n); return;
-            case 5: FirstCoveringChunk<5>(line, c0, n); return;
-            default: break;
-            }
+        if (Kind == MapKind::Plane && run_.FirstCovering && run_.Sampler != kGenericSampler) {
+            FirstCoveringChunk(line, c0, n);
+            return;
         }
         switch (run_.Sampler) {
         case 0: Chunk<Kind, 0>(line, c0, n, v); break;
@@ -513,28 +509,57 @@ private:
         }
     }
 
-    // The plane methods when the first covering image supplies each pixel and no source distorts:
-    // everything but the sampling was done by MapPlaneChunk.
-    template <int Sampler>
-    [[gnu::flatten]] void FirstCoveringChunk(std::uint8_t* line, int c0, int n)
+    // The plane methods when the first covering image supplies each pixel and no source distorts, for
+    // sources whose pictures hold their resampling areas: everything but the sampling was done by
+    // MapPlaneChunk, and the sampling runs over the chunk at once. A position of a covering source
+    // lies in the interpolation's range, an uncovered one is NaN: InterpolatePixelsAt samples exactly
+    // the covered pixels.
+    void FirstCoveringChunk(std::uint8_t* line, int c0, int n)
     {
         const int width = run_.Width;
         const bool mirror = run_.P->MirrorColumns;
         const int first = run_.Left + c0;
         const size_t count = sources_.size();
+        const TmcmImage& picture0 = *sources_[0].Picture;
+        const int bytes = picture0.BytesPerPixel();
+        if (count == 1 && !mirror && first >= 0 && first + n <= width && picture0.ImageFormat() == run_.Format) {
+            // Straight into the target row: uncovered pixels keep the background.
+            InterpolatePixelsAt(picture0, pxs_.data(), pys_.data(), n, run_.Resampling, line + size_t(bytes) * size_t(first));
+            return;
+        }
+        // Each pixel from the first source that covers it: a later source sees the pixels an earlier
+        // one took as uncovered.
+        std::fill_n(taken_.begin(), n, std::uint8_t(0));
+        for (size_t k = 0; k < count; ++k) {
+            const double* pxs = pxs_.data() + k * kChunkColumns;
+            const double* pys = pys_.data() + k * kChunkColumns;
+            if (k > 0) {
+                for (int c = 0; c < n; ++c)
+                    freeXs_[size_t(c)] = taken_[size_t(c)] ? std::numeric_limits<double>::quiet_NaN() : pxs[c];
+                pxs = freeXs_.data();
+            }
+            InterpolatePixelsAt(*sources_[k].Picture, pxs, pys, n, run_.Resampling, samples_.data());
+            for (int c = 0; c < n; ++c)
+                taken_[size_t(c)] |= std::uint8_t(!std::isnan(pxs[c]));
+        }
         for (int c = 0; c < n; ++c) {
             const int j = first + c;
             const int tj = mirror ? width - 1 - j : j;
-            if (tj < 0 || tj >= width)
+            if (!taken_[size_t(c)] || tj < 0 || tj >= width)
                 continue;
-            for (size_t k = 0; k < count; ++k) {
-                const double px = pxs_[k * kChunkColumns + size_t(c)];
-                if (std::isnan(px))
-                    continue;
-                const double py = pys_[k * kChunkColumns + size_t(c)];
-                const TColor sample = Sample<Sampler>(*sources_[k].Picture, px, py, run_.Resampling, run_.Fill);
-                StorePixel(line, run_.Format, tj, sample);
-                break;
+            const std::uint8_t* sample = samples_.data() + bytes * c;
+            // As StorePixel stores the colour the per-point sampler returns.
+            if (run_.Format == IF_GREY8) {
+                line[tj] = bytes == 1 ? sample[0] : sample[2];
+            } else if (run_.Format == IF_RGB24) {
+                std::uint8_t* p = line + 3 * tj;
+                if (bytes == 1) {
+                    p[0] = p[1] = p[2] = sample[0];
+                } else {
+                    p[0] = sample[0];
+                    p[1] = sample[1];
+                    p[2] = sample[2];
+                }
             }
         }
     }
@@ -662,6 +687,9 @@ private:
     std::vector<std::uint8_t> median_;  // the median's triples, then its sorting space
     std::vector<double> xs_, ys_;       // image coordinates of a chunk, per source
     std::vector<double> pxs_, pys_;     // pixel positions of a chunk, per source
+    std::vector<std::uint8_t> samples_; // a chunk's samples in the sources' layout
+    std::vector<std::uint8_t> taken_;   // whether a source covered the chunk's pixel
+    std::vector<double> freeXs_;        // a source's positions, NaN where an earlier source covered
     PixelCombination combination_;
     size_t pointsStored_ = 0;           // into the run's output cloud
 };

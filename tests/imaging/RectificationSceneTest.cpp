@@ -20,13 +20,31 @@ namespace {
 constexpr double kSceneU0 = 0.05, kSceneV0 = 0.05, kSceneStep = 0.002;
 constexpr int kTargetWidth = 550, kTargetHeight = 400;
 
-// The three photographs with their plane projective and second-order polynomial fits.
-const std::vector<TImageRecord*>& BoardImages() {
-    static std::vector<std::unique_ptr<TImageRecord>> owned;
-    static std::vector<TImageRecord*> images;
+// A colour picture of a grey one with three different channels: blue the grey value, green its
+// complement, red a mix with the column.
+std::unique_ptr<TmcmImage> Tinted(const TmcmImage& grey) {
+    auto colour = std::make_unique<TmcmImage>(grey.Width(), grey.Height(), IF_RGB24);
+    for (int y = 0; y < grey.Height(); ++y)
+        for (int x = 0; x < grey.Width(); ++x) {
+            const int g = grey.ScanLine(y)[x];
+            std::uint8_t* p = colour->ScanLine(y) + 3 * x;
+            p[0] = std::uint8_t(g);
+            p[1] = std::uint8_t(255 - g);
+            p[2] = std::uint8_t((3 * g + x) & 0xFF);
+        }
+    return colour;
+}
+
+// The three photographs with their plane projective and second-order polynomial fits; colour: the
+// same with tinted pictures.
+const std::vector<TImageRecord*>& BoardImages(bool colour = false) {
+    static std::vector<std::unique_ptr<TImageRecord>> owned[2];
+    static std::vector<TImageRecord*> lists[2];
+    std::vector<TImageRecord*>& images = lists[colour ? 1 : 0];
     if (images.empty()) {
         for (int station = 0; station < 3; ++station) {
             auto image = scene::PhotographBoard(station);
+            if (colour) image->Picture = Tinted(*image->Picture);
             XYcoordinates imagePoints, planePoints;
             scene::BoardControlPoints(*image, imagePoints, planePoints);
             int n = int(imagePoints.size());
@@ -41,15 +59,15 @@ const std::vector<TImageRecord*>& BoardImages() {
             EXPECT_EQ(status, 0);
             std::copy(y.begin(), y.end(), image->Orientation.PolynomialParY.edit().begin());
             images.push_back(image.get());
-            owned.push_back(std::move(image));
+            owned[colour ? 1 : 0].push_back(std::move(image));
         }
     }
     return images;
 }
 
-std::unique_ptr<TImageRecord> BoardTarget() {
+std::unique_ptr<TImageRecord> BoardTarget(TmcmImageFormat format = IF_GREY8) {
     auto target = std::make_unique<TImageRecord>();
-    target->Picture = std::make_unique<TmcmImage>(kTargetWidth, kTargetHeight, IF_GREY8);
+    target->Picture = std::make_unique<TmcmImage>(kTargetWidth, kTargetHeight, format);
     return target;
 }
 
@@ -181,7 +199,15 @@ void OracleRun(const RectificationParameters& p, TmcmImage& picture) {
                 if (!IsInResamplingArea(*image, pixel, p.Resampling)) continue;
                 const TColor value = InterpolatePixel(*image->Picture, pixel, p.Resampling, p.FillColor);
                 const int column = p.MirrorColumns ? w - 1 - j : j, row = p.MirrorRows ? h - 1 - i : i;
-                picture.ScanLine(row)[column] = std::uint8_t(value);
+                if (column < 0 || column >= w || row < 0 || row >= h) break;
+                if (picture.ImageFormat() == IF_GREY8) {
+                    picture.ScanLine(row)[column] = std::uint8_t(value);
+                } else {
+                    std::uint8_t* q = picture.ScanLine(row) + 3 * column;
+                    q[0] = std::uint8_t(value >> 16);
+                    q[1] = std::uint8_t(value >> 8);
+                    q[2] = std::uint8_t(value);
+                }
                 break;
             }
         }
@@ -190,7 +216,7 @@ void OracleRun(const RectificationParameters& p, TmcmImage& picture) {
 
 bool SamePixels(const TmcmImage& a, const TmcmImage& b) {
     for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), size_t(a.Width())) != 0) return false;
+        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), size_t(a.Width()) * size_t(a.BytesPerPixel())) != 0) return false;
     return true;
 }
 
@@ -233,6 +259,51 @@ TEST_F(RectificationScene, EveryPixelAsTheStepByStepEvaluationGivesIt) {
         OracleRun(p, expected);
         EXPECT_TRUE(SamePixels(*target->Picture, expected));
     }
+}
+
+// Without distortion terms the plane methods sample whole chunks of a row at once: every resampling,
+// grey and colour sources into grey and colour targets, one image or the first of three that covers
+// a pixel, whole and part windows (one reaching left of the target), mirrored or not.
+TEST_F(RectificationScene, RowSamplingGivesWhatThePerPixelEvaluationGives) {
+    struct Case {
+        const char* name;
+        bool allImages;
+        QRect window;
+        bool mirrorColumns, mirrorRows;
+    };
+    const QRect whole(0, 0, kTargetWidth, kTargetHeight);
+    const Case cases[] = {
+        {"one image", false, whole, false, false},
+        {"three images", true, whole, false, false},
+        {"three images, part, mirrored", true, QRect(QPoint(37, 21), QPoint(480, 333)), true, true},
+        {"one image, window from left of the target", false, QRect(QPoint(-9, 0), QPoint(300, 50)), false, false},
+    };
+    for (const Case& c : cases)
+        for (int resampling = 0; resampling <= 2; ++resampling)
+            for (const bool colourSource : {false, true})
+                for (const TmcmImageFormat format : {IF_GREY8, IF_RGB24}) {
+                    SCOPED_TRACE(testing::Message() << c.name << ", resampling " << resampling
+                                                    << (colourSource ? ", colour source" : ", grey source")
+                                                    << (format == IF_RGB24 ? ", colour target" : ", grey target"));
+                    const auto target = BoardTarget(format);
+                    const std::vector<TImageRecord*>& all = BoardImages(colourSource);
+                    auto p = BoardRun(c.allImages ? all : std::vector<TImageRecord*>{all[1]}, target.get(), rmProjective);
+                    p.DistortionFlags = 0;
+                    p.Resampling = std::uint8_t(resampling);
+                    p.Window = c.window;
+                    p.MirrorColumns = c.mirrorColumns;
+                    p.MirrorRows = c.mirrorRows;
+                    p.Area.MinX = -1.6;
+                    p.Area.MinY = -0.7;
+                    p.Area.SpacingX = p.Area.SpacingY = 0.008;
+                    p.Area.MaxX = p.Area.MinX + kTargetWidth * 0.008;
+                    p.Area.MaxY = p.Area.MinY + kTargetHeight * 0.008;
+                    p.FillColor = ComposeColor(200, 30, 90);
+                    ASSERT_EQ(RectifyImages(p, nullptr), 0);
+                    TmcmImage expected(kTargetWidth, kTargetHeight, format);
+                    OracleRun(p, expected);
+                    EXPECT_TRUE(SamePixels(*target->Picture, expected));
+                }
 }
 
 TEST_F(RectificationScene, ThreadsGiveTheSamePicture) {
