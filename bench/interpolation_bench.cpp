@@ -127,8 +127,8 @@ void CheckTarget(benchmark::State& state, const TmcmImage& target, bool colour, 
         for (int x = 0; x < kWidth; x += 17) {
             double px = s.mapX[size_t(y) * kWidth + size_t(x)], py = s.mapY[size_t(y) * kWidth + size_t(x)];
             if (quantum > 0) {
-                px = std::round(px / quantum) * quantum;
-                py = std::round(py / quantum) * quantum;
+                px = std::nearbyint(px / quantum) * quantum;  // halves to even, as OpenCV rounds
+                py = std::nearbyint(py / quantum) * quantum;
             }
             if (!(px >= 2 && py >= 2 && px < kWidth - 3 && py < kHeight - 3))
                 continue;  // inner pixels only: the borders' rules differ
@@ -288,21 +288,8 @@ void RunOpenCv(benchmark::State& state, bool colour, int interpolation) {
     SetRate(state);
     benchstatus::Expect(state, dst.data == target.ScanLine(0), "cv::remap replaced the target buffer");
     if (interpolation == cv::INTER_NEAREST) {
-        // Its positions rounded to the nearest pixel: the pixel containing position + 0.5.
-        const Scene& sc = TheScene();
-        const TmcmImage& picture = colour ? sc.colour : sc.grey;
-        const int n = colour ? 3 : 1;
-        int worst = 0;
-        for (int y = 0; y < kHeight; y += 13)
-            for (int x = 0; x < kWidth; x += 17) {
-                const size_t at = size_t(y) * kWidth + size_t(x);
-                const int c = int(std::lrint(sc.mapX[at])), r = int(std::lrint(sc.mapY[at]));
-                if (c < 0 || r < 0 || c >= kWidth || r >= kHeight) continue;
-                for (int k = 0; k < n; ++k)
-                    worst = std::max(worst, std::abs(int(target.ScanLine(y)[n * x + k]) - int(picture.ScanLine(r)[n * c + k])));
-            }
-        state.counters["max_diff"] = worst;
-        benchstatus::Expect(state, worst == 0, "nearest output differs from the rounded positions' pixels");
+        // Its positions rounded to whole pixels.
+        CheckTarget(state, target, colour, 0.0, 1.0, 0, true);
         return;
     }
     const bool bilinear = interpolation == cv::INTER_LINEAR;

@@ -1,7 +1,6 @@
 #include "PixelAccess.h"
 
 #include "ImageIO.h"
-#include "ImagePoints.h"
 
 #include <QRect>
 
@@ -102,6 +101,3 @@ int GetGreyValue(const TmcmImage& image, int x, int y) {
     return ColorToGrey(image.Pixel(x, y));
 }
 
-TColor InterpolatePixel(const TmcmImage& image, const ImagePointRecord& point, int method, TColor defaultColor) {
-    return InterpolatePixelAt(image, point.X, point.Y, method, defaultColor);
-}

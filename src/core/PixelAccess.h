@@ -17,7 +17,6 @@
 #include <memory>
 
 class QRect;
-struct ImagePointRecord;
 
 // Pictures whose data size exceeds this many bytes are not created.
 inline constexpr double kMaxImageDataSize = 3e8;
@@ -268,8 +267,13 @@ inline TColor InterpolateColorCubic(const TmcmImage& image, double x, double y, 
 // Other formats and methods write nothing.
 void InterpolatePixelsAt(const TmcmImage& image, const double* xs, const double* ys, int n, int method,
                          std::uint8_t* out);
-// The same at the point's X, Y (a pixel position).
-TColor InterpolatePixel(const TmcmImage& image, const ImagePointRecord& point, int method, TColor defaultColor);
+// The same at the point's X, Y (a pixel position). Inline like InterpolatePixelAt (a template only
+// so that this header needs no point record): a call per pixel costs as much as the sampling.
+template <class Point>
+[[gnu::always_inline]] inline TColor InterpolatePixel(const TmcmImage& image, const Point& point, int method,
+                                                   TColor defaultColor) {
+    return InterpolatePixelAt(image, point.X, point.Y, method, defaultColor);
+}
 
 // One template of template matching.
 class TTemplateRecord {

@@ -254,17 +254,21 @@ TEVO_ROWS_AVX2 void RowsAvx2(const TmcmImage& image, const double* xs, const dou
         } else if (method == 1) {
             const RowsBilinearWeights wt = RowsBilinear(x, y, c, r);
             const __m128i off0 = _mm_add_epi32(_mm_mullo_epi32(r, strideV), _mm_mullo_epi32(c, _mm_set1_epi32(Channels)));
-            const __m128i off1 = _mm_add_epi32(off0, strideV);
             if constexpr (Channels == 1) {
-                // Words ending with the pixel's right neighbour: bytes 2 and 3 are the two columns.
-                if (_mm_movemask_epi8(_mm_cmplt_epi32(off0, _mm_set1_epi32(2))) != 0) {
-                    for (int k = 0; k < 4; ++k) RowsSampleOne<1>(image, 1, xs[i + k], ys[i + k], o + k);
-                    continue;
+                // Per position one word: the pixel and its right neighbour, then the same one row below
+                // (two-byte loads: nothing read beyond the four pixels).
+                alignas(16) int offsets[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(offsets), off0);
+                int words[4];
+                for (int k = 0; k < 4; ++k) {
+                    std::uint16_t top, bottom;
+                    std::memcpy(&top, pixels + offsets[k], 2);
+                    std::memcpy(&bottom, pixels + offsets[k] + stride, 2);
+                    words[k] = int(top | (std::uint32_t(bottom) << 16));
                 }
-                const int* from = reinterpret_cast<const int*>(reinterpret_cast<const std::uint8_t*>(base) - 2);
-                const __m128i top = RowsWords(from, off0), bottom = RowsWords(from, off1);
-                RowsStoreGrey(RowsBilinearValue(wt, RowsByte(top, 16), _mm256_cvtepi32_pd(_mm_srli_epi32(top, 24)),
-                                                RowsByte(bottom, 16), _mm256_cvtepi32_pd(_mm_srli_epi32(bottom, 24))),
+                const __m128i quad = _mm_setr_epi32(words[0], words[1], words[2], words[3]);
+                RowsStoreGrey(RowsBilinearValue(wt, RowsByte(quad, 0), RowsByte(quad, 8), RowsByte(quad, 16),
+                                                _mm256_cvtepi32_pd(_mm_srli_epi32(quad, 24))),
                               o);
             } else {
                 // One pixel at a time with its channels in the lanes: the eight bytes ending with the

@@ -328,7 +328,7 @@ struct Run {
     double Height0 = 0.0;         // plane height w
     int Left = 0, Top = 0;
     std::vector<double> Us, Vs;   // sampling positions of the columns and rows
-    int Columns = 0;              // Us has one more (padding for the two-lane mapping)
+    int Columns = 0;              // Us has three more (padding for the four-lane mapping)
     int Sampler = kGenericSampler;
     bool FirstCovering = false;   // single-image mode or "First image", and no source distorts
     std::vector<SourceImage> Sources;
@@ -337,14 +337,70 @@ struct Run {
     bool HasNormal = false;              // code 7 follows the plane normal
     Vector3 Normal;
     TPointCloud* PointsOut = nullptr;    // code 7, on one thread
+    // One row of background: each worker lays it under the rows it computes, while they are in the
+    // cache, instead of a pass over the whole picture first. Empty for a palette target (filled whole).
+    std::vector<std::uint8_t> Background;
 };
 
-// Two lanes of Doubles (the SSE2 registers every x86-64 processor has). Each lane computes exactly
-// what the scalar expression computes, in the same order, so results do not depend on the lanes.
-typedef double Lanes __attribute__((vector_size(16)));
-typedef long long LaneMask __attribute__((vector_size(16)));
+// Four lanes of Doubles: one AVX2 register, or two SSE2 registers on processors without it. Each
+// lane computes exactly what the scalar expression computes, in the same order (AVX2 brings no fused
+// multiply-add), so results do not depend on the lanes or the processor.
+typedef double Lanes __attribute__((vector_size(32)));
+typedef long long LaneMask __attribute__((vector_size(32)));
+constexpr int kLanes = 4;
 
-inline Lanes Splat(double v) { return Lanes{v, v}; }
+// n plane points (us[c], v) through a source's plane projective block as PlaneProjectiveForward
+// computes it: the image coordinates (NaN where the denominator vanishes) and, unless the source
+// distorts, the pixel position, or NaN when the point misses the format or the resampling area.
+// Reads and writes whole groups of four: the arrays have room up to n rounded up.
+__attribute__((target_clones("avx2", "default"))) void MapPlaneLanes(const double* us, int n, double v,
+                                                                     const SourceImage& s, double* xs, double* ys,
+                                                                     double* pxs, double* pys)
+{
+    const TransParameterSet& T = s.Set->Exterior.ProjectivePar;
+    const TransParameterSet& A = s.Set->ImageToPixel;
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    const Lanes nan = Lanes{none, none, none, none};
+    const Lanes vv = Lanes{v, v, v, v};
+    const Lanes a0 = Lanes{T[0], T[0], T[0], T[0]}, a1 = Lanes{T[1], T[1], T[1], T[1]}, a2 = Lanes{T[2], T[2], T[2], T[2]};
+    const Lanes b0 = Lanes{T[3], T[3], T[3], T[3]}, b1 = Lanes{T[4], T[4], T[4], T[4]}, b2 = Lanes{T[5], T[5], T[5], T[5]};
+    const Lanes c1 = Lanes{T[6], T[6], T[6], T[6]}, c2 = Lanes{T[7], T[7], T[7], T[7]};
+    const Lanes one = Lanes{1.0, 1.0, 1.0, 1.0}, tiny = Lanes{1e-30, 1e-30, 1e-30, 1e-30};
+    for (int c = 0; c < n; c += kLanes) {
+        Lanes u;
+        std::memcpy(&u, us + c, sizeof u);
+        const Lanes nx = a0 + a1 * u + a2 * vv;
+        const Lanes ny = b0 + b1 * u + b2 * vv;
+        const Lanes N = one + c1 * u + c2 * vv;
+        const LaneMask valid = (N > tiny) | (N < -tiny);
+        const Lanes x = valid ? nx / N : nan;
+        const Lanes y = valid ? ny / N : nan;
+        std::memcpy(xs + c, &x, sizeof x);
+        std::memcpy(ys + c, &y, sizeof y);
+    }
+    if (s.Distorts)
+        return;
+    // A second pass: fewer live values, no spilled registers.
+    const Lanes p0 = Lanes{A[0], A[0], A[0], A[0]}, p1 = Lanes{A[1], A[1], A[1], A[1]}, p2 = Lanes{A[2], A[2], A[2], A[2]};
+    const Lanes q0 = Lanes{A[3], A[3], A[3], A[3]}, q1 = Lanes{A[4], A[4], A[4], A[4]}, q2 = Lanes{A[5], A[5], A[5], A[5]};
+    const Lanes fx0 = Lanes{s.FormatX0, s.FormatX0, s.FormatX0, s.FormatX0}, fx1 = Lanes{s.FormatX1, s.FormatX1, s.FormatX1, s.FormatX1};
+    const Lanes fy0 = Lanes{s.FormatY0, s.FormatY0, s.FormatY0, s.FormatY0}, fy1 = Lanes{s.FormatY1, s.FormatY1, s.FormatY1, s.FormatY1};
+    const Lanes sx0 = Lanes{s.SampleX0, s.SampleX0, s.SampleX0, s.SampleX0}, sx1 = Lanes{s.SampleX1, s.SampleX1, s.SampleX1, s.SampleX1};
+    const Lanes sy0 = Lanes{s.SampleY0, s.SampleY0, s.SampleY0, s.SampleY0}, sy1 = Lanes{s.SampleY1, s.SampleY1, s.SampleY1, s.SampleY1};
+    for (int c = 0; c < n; c += kLanes) {
+        Lanes x, y;
+        std::memcpy(&x, xs + c, sizeof x);
+        std::memcpy(&y, ys + c, sizeof y);
+        const Lanes px = p0 + p1 * x + p2 * y;
+        const Lanes py = q0 + q1 * x + q2 * y;
+        const LaneMask covered = (x >= fx0) & (x <= fx1) & (y >= fy0) & (y <= fy1) & (px >= sx0) & (px <= sx1) &
+                                 (py >= sy0) & (py <= sy1);
+        const Lanes pxOut = covered ? px : nan;
+        const Lanes pyOut = covered ? py : nan;
+        std::memcpy(pxs + c, &pxOut, sizeof pxOut);
+        std::memcpy(pys + c, &pyOut, sizeof pyOut);
+    }
+}
 
 // One thread's share: its own copies of the source records and its scratch memory.
 class Worker {
@@ -372,6 +428,8 @@ public:
         if (ti < 0 || ti >= run_.Height)
             return;
         std::uint8_t* line = run_.Target->ScanLine(ti);
+        if (!run_.Background.empty())
+            std::memcpy(line, run_.Background.data(), run_.Background.size());
         const double v = run_.Vs[size_t(r)];
         const int columns = run_.Columns;
         for (int c0 = 0; c0 < columns; c0 += kChunkColumns) {
@@ -394,62 +452,13 @@ public:
     }
 
 private:
-    // A chunk of plane points through each source's plane projective block as PlaneProjectiveForward
-    // computes it, two columns at a time: the image coordinates (NaN where the denominator vanishes)
-    // and, for a source without distortion terms, the pixel position, or NaN when the point misses the
-    // format or the resampling area. The positions array has a spare element for the second lane.
+    // A chunk of plane points through each source's plane projective block (MapPlaneLanes).
     void MapPlaneChunk(int c0, int n, double v)
     {
         const double* us = run_.Us.data() + c0;
-        const Lanes nan = Splat(std::numeric_limits<double>::quiet_NaN());
-        const Lanes vv = Splat(v);
-        for (size_t k = 0; k < sources_.size(); ++k) {
-            const SourceImage& s = sources_[k];
-            const TransParameterSet& T = s.Set->Exterior.ProjectivePar;
-            const TransParameterSet& A = s.Set->ImageToPixel;
-            double* xs = xs_.data() + k * kChunkColumns;
-            double* ys = ys_.data() + k * kChunkColumns;
-            double* pxs = pxs_.data() + k * kChunkColumns;
-            double* pys = pys_.data() + k * kChunkColumns;
-            const Lanes a0 = Splat(T[0]), a1 = Splat(T[1]), a2 = Splat(T[2]);
-            const Lanes b0 = Splat(T[3]), b1 = Splat(T[4]), b2 = Splat(T[5]);
-            const Lanes c1 = Splat(T[6]), c2 = Splat(T[7]);
-            const Lanes p0 = Splat(A[0]), p1 = Splat(A[1]), p2 = Splat(A[2]);
-            const Lanes q0 = Splat(A[3]), q1 = Splat(A[4]), q2 = Splat(A[5]);
-            const Lanes one = Splat(1.0), tiny = Splat(1e-30);
-            const Lanes fx0 = Splat(s.FormatX0), fx1 = Splat(s.FormatX1);
-            const Lanes fy0 = Splat(s.FormatY0), fy1 = Splat(s.FormatY1);
-            const Lanes sx0 = Splat(s.SampleX0), sx1 = Splat(s.SampleX1);
-            const Lanes sy0 = Splat(s.SampleY0), sy1 = Splat(s.SampleY1);
-            for (int c = 0; c < n; c += 2) {
-                Lanes u;
-                std::memcpy(&u, us + c, sizeof u);
-                const Lanes nx = a0 + a1 * u + a2 * vv;
-                const Lanes ny = b0 + b1 * u + b2 * vv;
-                const Lanes N = one + c1 * u + c2 * vv;
-                const LaneMask valid = (N > tiny) | (N < -tiny);
-                const Lanes x = valid ? nx / N : nan;
-                const Lanes y = valid ? ny / N : nan;
-                std::memcpy(xs + c, &x, sizeof x);
-                std::memcpy(ys + c, &y, sizeof y);
-            }
-            if (s.Distorts)
-                continue;
-            // A second pass: fewer live values, no spilled registers.
-            for (int c = 0; c < n; c += 2) {
-                Lanes x, y;
-                std::memcpy(&x, xs + c, sizeof x);
-                std::memcpy(&y, ys + c, sizeof y);
-                const Lanes px = p0 + p1 * x + p2 * y;
-                const Lanes py = q0 + q1 * x + q2 * y;
-                const LaneMask covered = (x >= fx0) & (x <= fx1) & (y >= fy0) & (y <= fy1) & (px >= sx0) &
-                                         (px <= sx1) & (py >= sy0) & (py <= sy1);
-                const Lanes pxOut = covered ? px : nan;
-                const Lanes pyOut = covered ? py : nan;
-                std::memcpy(pxs + c, &pxOut, sizeof pxOut);
-                std::memcpy(pys + c, &pyOut, sizeof pyOut);
-            }
-        }
+        for (size_t k = 0; k < sources_.size(); ++k)
+            MapPlaneLanes(us, n, v, sources_[k], xs_.data() + k * kChunkColumns, ys_.data() + k * kChunkColumns,
+                          pxs_.data() + k * kChunkColumns, pys_.data() + k * kChunkColumns);
     }
 
     // The image point of pixel (u, v) in source k, and whether the source may cover it.
@@ -796,11 +805,11 @@ int RectifyImagesRun(const RectificationParameters& p, TevoServices* progress)
         return kRectificationMethodNotAvailable;
 
     TmcmImage& picture = *p.Target->Picture;
-    picture.Fill(p.FillColor);
-
     const PointListSettings& area = p.Area;
-    if (!(area.SpacingX > 0.0) || !(area.SpacingY > 0.0))
+    if (!(area.SpacingX > 0.0) || !(area.SpacingY > 0.0)) {
+        picture.Fill(p.FillColor);
         return -1;
+    }
 
     Run run;
     run.P = &p;
@@ -817,15 +826,17 @@ int RectifyImagesRun(const RectificationParameters& p, TevoServices* progress)
     run.Flags = p.DistortionFlags;
     run.Element = p.Element;
     run.Height0 = area.MinZ;
-    if (run.Plane == 3 && code >= rmExteriorOrientation && !BuildElementFrame(run.Element))
+    if (run.Plane == 3 && code >= rmExteriorOrientation && !BuildElementFrame(run.Element)) {
+        picture.Fill(p.FillColor);
         return -1;
+    }
 
     run.Left = p.Window.left();
     run.Top = p.Window.top();
     run.Us = SamplingPositions(area.MinX, area.MaxX, area.SpacingX, p.Window.left(), p.Window.right(), run.Width);
     run.Vs = SamplingPositions(area.MinY, area.MaxY, area.SpacingY, p.Window.top(), p.Window.bottom(), run.Height);
     run.Columns = int(run.Us.size());
-    run.Us.push_back(run.Us.empty() ? area.MinX : run.Us.back());
+    run.Us.resize(run.Us.size() + kLanes - 1, run.Us.empty() ? area.MinX : run.Us.back());
     for (const TImageRecord* image : p.Images) {
         SourceImage source;
         if (PrepareSource(image, run.Resampling, run.Flags, source))
@@ -851,6 +862,24 @@ int RectifyImagesRun(const RectificationParameters& p, TevoServices* progress)
     int threads = EffectiveThreads();
     if (run.PointsOut || (code == rmOrthophotoDTM && !BuildRasterIndex(*run.Dtm)))
         threads = 1;
+    // The background: under the rows the workers compute they lay it themselves, the others get it here.
+    if (run.Sources.empty() || (run.Format != IF_GREY8 && run.Format != IF_RGB24)) {
+        picture.Fill(p.FillColor);
+    } else {
+        TmcmImage row(run.Width, 1, run.Format);
+        row.Fill(p.FillColor);
+        run.Background.assign(row.ScanLine(0), row.ScanLine(0) + size_t(run.Width) * size_t(row.BytesPerPixel()));
+        std::vector<bool> computed(size_t(run.Height), false);
+        for (int r = 0; r < int(run.Vs.size()); ++r) {
+            const int i = run.Top + r;
+            const int ti = p.MirrorRows ? run.Height - 1 - i : i;
+            if (ti >= 0 && ti < run.Height)
+                computed[size_t(ti)] = true;
+        }
+        for (int y = 0; y < run.Height; ++y)
+            if (!computed[size_t(y)])
+                std::memcpy(picture.ScanLine(y), run.Background.data(), run.Background.size());
+    }
     if (!run.Sources.empty())
         RunRows(run, threads, progress);
     p.Target->Modified = true;

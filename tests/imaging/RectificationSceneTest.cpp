@@ -307,15 +307,22 @@ TEST_F(RectificationScene, RowSamplingGivesWhatThePerPixelEvaluationGives) {
 }
 
 TEST_F(RectificationScene, ThreadsGiveTheSamePicture) {
-    for (int combination : {int(ccMean), int(ccMedian), int(ccBestAngle)}) {
+    // The mosaics, and the first covering image sampled by rows (colour, no distortion terms).
+    for (int combination : {int(ccMean), int(ccMedian), int(ccBestAngle), -1}) {
         SCOPED_TRACE(combination);
         std::unique_ptr<TImageRecord> first;
         for (int threads : {1, 2, 8}) {
             SetRectificationThreads(threads);
-            auto target = BoardTarget();
-            auto p = BoardRun(BoardImages(), target.get(), rmExteriorOrientation);
-            p.Options.RectificationMode = 1;
-            p.Combination = std::uint8_t(combination);
+            const bool rows = combination < 0;
+            auto target = BoardTarget(rows ? IF_RGB24 : IF_GREY8);
+            auto p = BoardRun(BoardImages(rows), target.get(), rows ? rmProjective : rmExteriorOrientation);
+            if (rows) {
+                p.DistortionFlags = 0;
+                p.Resampling = 2;
+            } else {
+                p.Options.RectificationMode = 1;
+                p.Combination = std::uint8_t(combination);
+            }
             ASSERT_EQ(RectifyImages(p, nullptr), 0);
             if (!first)
                 first = std::move(target);
