@@ -224,34 +224,43 @@ inline TColor InterpolateColorCubic(const TmcmImage& image, double x, double y, 
     return TColor(r) | (TColor(gr) << 8) | (TColor(b) << 16);
 }
 
+namespace pixel_detail {
+// Whether (x, y) lies in the range of method 0, 1 or 2 (other methods: 2's). Whole parts are compared
+// as integers (cheaper than converting the bounds); the tests against the integer limit keep NaN and
+// positions beyond the integer range out.
+[[gnu::always_inline]] inline bool InMethodRange(const TmcmImage& image, double x, double y, int method) {
+    constexpr double kIntLimit = 2147483647.0;
+    const int w = image.Width(), h = image.Height();
+    if (method == 0) return x >= 0 && x <= w - 1 && y >= 0 && y <= h - 1;
+    if (method == 1) return x >= 0 && y >= 0 && x < kIntLimit && y < kIntLimit && int(x) <= w - 2 && int(y) <= h - 2;
+    return x >= 1 && y >= 1 && x < kIntLimit && y < kIntLimit && int(x) <= w - 3 && int(y) <= h - 3;
+}
+}  // namespace pixel_detail
+
 // The value at (x, y) by method 0 nearest, 1 bilinear, 2 cubic, or the default outside the method's
 // range and for other methods. The ranges are those where the method's pixels exist: nearest
 // 0 <= x <= size-1, bilinear 0 <= x < size-1 (whole part up to size-2), cubic 1 <= x < size-2 (whole
 // part 1..size-3). Formats other than 8-bit grey and 24-bit colour give clNone inside the range.
 [[gnu::always_inline]] inline TColor InterpolatePixelAt(const TmcmImage& image, double x, double y, int method,
                                                      TColor defaultColor) {
-    // Whole parts are compared as integers (cheaper than converting the bounds); the first test keeps
-    // NaN and positions beyond the integer range out.
-    constexpr double kIntLimit = 2147483647.0;
-    const int w = image.Width(), h = image.Height();
     const TmcmImageFormat format = image.ImageFormat();
     std::uint8_t g;
     switch (method) {
     case 0:
-        if (!(x >= 0 && x <= w - 1 && y >= 0 && y <= h - 1)) [[unlikely]]
+        if (!pixel_detail::InMethodRange(image, x, y, 0)) [[unlikely]]
             return defaultColor;
         if (format == IF_GREY8) return NearestGreyPixel(image, x, y);
         if (format == IF_RGB24) return NearestColorPixel(image, x, y);
         return clNone;
     case 1:
-        if (!(x >= 0 && y >= 0 && x < kIntLimit && y < kIntLimit) || int(x) > w - 2 || int(y) > h - 2) [[unlikely]]
+        if (!pixel_detail::InMethodRange(image, x, y, 1)) [[unlikely]]
             return defaultColor;
         // Colour tested first: measurably better code layout for 24-bit loops, no loss for grey ones.
         if (format == IF_RGB24) return InterpolateColorBilinear(image, x, y, g);
         if (format == IF_GREY8) return InterpolateGreyBilinear(image, x, y, g);
         return clNone;
     case 2:
-        if (!(x >= 1 && y >= 1 && x < kIntLimit && y < kIntLimit) || int(x) > w - 3 || int(y) > h - 3) [[unlikely]]
+        if (!pixel_detail::InMethodRange(image, x, y, 2)) [[unlikely]]
             return defaultColor;
         if (format == IF_GREY8) return InterpolateGreyCubic(image, x, y, g);
         if (format == IF_RGB24) return InterpolateColorCubic(image, x, y, g);

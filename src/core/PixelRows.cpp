@@ -10,18 +10,6 @@
 
 namespace {
 
-constexpr double kRowsIntLimit = 2147483647.0;
-
-// InterpolatePixelAt's range test of the method.
-inline bool RowsInside(double x, double y, int method, int w, int h)
-{
-    switch (method) {
-    case 0: return x >= 0 && x <= w - 1 && y >= 0 && y <= h - 1;
-    case 1: return x >= 0 && y >= 0 && x < kRowsIntLimit && y < kRowsIntLimit && int(x) <= w - 2 && int(y) <= h - 2;
-    default: return x >= 1 && y >= 1 && x < kRowsIntLimit && y < kRowsIntLimit && int(x) <= w - 3 && int(y) <= h - 3;
-    }
-}
-
 // One position inside the range, by the per-point functions, in the picture's byte layout.
 template <int Channels>
 inline void RowsSampleOne(const TmcmImage& image, int method, double x, double y, std::uint8_t* out)
@@ -45,9 +33,8 @@ template <int Channels>
 void RowsScalar(const TmcmImage& image, const double* xs, const double* ys, int from, int n, int method,
                 std::uint8_t* out)
 {
-    const int w = image.Width(), h = image.Height();
     for (int i = from; i < n; ++i)
-        if (RowsInside(xs[i], ys[i], method, w, h)) RowsSampleOne<Channels>(image, method, xs[i], ys[i], out + Channels * i);
+        if (pixel_detail::InMethodRange(image, xs[i], ys[i], method)) RowsSampleOne<Channels>(image, method, xs[i], ys[i], out + Channels * i);
 }
 
 // ---- AVX2 ---------------------------------------------------------------------------------------
@@ -231,7 +218,7 @@ TEVO_ROWS_AVX2 void RowsAvx2(const TmcmImage& image, const double* xs, const dou
         std::uint8_t* o = out + Channels * i;
         if (RowsInsideMask(x, y, method, w, h) != 0xF) {
             for (int k = 0; k < 4; ++k)
-                if (RowsInside(xs[i + k], ys[i + k], method, w, h))
+                if (pixel_detail::InMethodRange(image, xs[i + k], ys[i + k], method))
                     RowsSampleOne<Channels>(image, method, xs[i + k], ys[i + k], o + Channels * k);
             continue;
         }
