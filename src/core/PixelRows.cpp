@@ -34,7 +34,8 @@ void RowsScalar(const TmcmImage& image, const double* xs, const double* ys, int 
                 std::uint8_t* out)
 {
     for (int i = from; i < n; ++i)
-        if (pixel_detail::InMethodRange(image, xs[i], ys[i], method)) RowsSampleOne<Channels>(image, method, xs[i], ys[i], out + Channels * i);
+        if (pixel_detail::InMethodRange(image, xs[i], ys[i], method))
+            RowsSampleOne<Channels>(image, method, xs[i], ys[i], out + Channels * i);
 }
 
 // ---- AVX2 ---------------------------------------------------------------------------------------
@@ -53,16 +54,16 @@ TEVO_ROWS_AVX2_INLINE int RowsInsideMask(__m256d x, __m256d y, int method, int w
         lo = _mm256_setzero_pd();
         hiX = _mm256_set1_pd(w - 1);
         hiY = _mm256_set1_pd(h - 1);
-        inside = _mm256_movemask_pd(_mm256_and_pd(
-            _mm256_and_pd(_mm256_cmp_pd(x, lo, _CMP_GE_OQ), _mm256_cmp_pd(x, hiX, _CMP_LE_OQ)),
-            _mm256_and_pd(_mm256_cmp_pd(y, lo, _CMP_GE_OQ), _mm256_cmp_pd(y, hiY, _CMP_LE_OQ))));
+        inside = _mm256_movemask_pd(
+            _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(x, lo, _CMP_GE_OQ), _mm256_cmp_pd(x, hiX, _CMP_LE_OQ)),
+                          _mm256_and_pd(_mm256_cmp_pd(y, lo, _CMP_GE_OQ), _mm256_cmp_pd(y, hiY, _CMP_LE_OQ))));
     } else {
         lo = _mm256_set1_pd(method == 1 ? 0.0 : 1.0);
         hiX = _mm256_set1_pd(method == 1 ? w - 1 : w - 2);
         hiY = _mm256_set1_pd(method == 1 ? h - 1 : h - 2);
-        inside = _mm256_movemask_pd(_mm256_and_pd(
-            _mm256_and_pd(_mm256_cmp_pd(x, lo, _CMP_GE_OQ), _mm256_cmp_pd(x, hiX, _CMP_LT_OQ)),
-            _mm256_and_pd(_mm256_cmp_pd(y, lo, _CMP_GE_OQ), _mm256_cmp_pd(y, hiY, _CMP_LT_OQ))));
+        inside = _mm256_movemask_pd(
+            _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(x, lo, _CMP_GE_OQ), _mm256_cmp_pd(x, hiX, _CMP_LT_OQ)),
+                          _mm256_and_pd(_mm256_cmp_pd(y, lo, _CMP_GE_OQ), _mm256_cmp_pd(y, hiY, _CMP_LT_OQ))));
     }
     return inside;
 }
@@ -93,7 +94,8 @@ TEVO_ROWS_AVX2_INLINE __m256d RowsBytes(__m128i bytes, __m128i mask)
 // Blue, green, red of the first three lanes (0..255) to out[0..2].
 TEVO_ROWS_AVX2_INLINE void RowsStorePixel(__m128i v, std::uint8_t* out)
 {
-    const int bgr = _mm_cvtsi128_si32(_mm_shuffle_epi8(v, _mm_setr_epi8(0, 4, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)));
+    const int bgr = _mm_cvtsi128_si32(
+        _mm_shuffle_epi8(v, _mm_setr_epi8(0, 4, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)));
     std::memcpy(out, &bgr, 3);
 }
 
@@ -106,10 +108,10 @@ TEVO_ROWS_AVX2_INLINE void RowsBilinearPixel(const std::uint8_t* p, int stride, 
     const __m128i right = _mm_setr_epi8(5, -1, -1, -1, 6, -1, -1, -1, 7, -1, -1, -1, -1, -1, -1, -1);
     const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
     const __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + stride));
-    const __m256d v = _mm256_add_pd(
-        _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(w00, RowsBytes(top, left)), _mm256_mul_pd(w10, RowsBytes(top, right))),
-                      _mm256_mul_pd(w01, RowsBytes(bottom, left))),
-        _mm256_mul_pd(w11, RowsBytes(bottom, right)));
+    const __m256d v = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(w00, RowsBytes(top, left)),
+                                                                _mm256_mul_pd(w10, RowsBytes(top, right))),
+                                                  _mm256_mul_pd(w01, RowsBytes(bottom, left))),
+                                    _mm256_mul_pd(w11, RowsBytes(bottom, right)));
     RowsStorePixel(_mm256_cvtpd_epi32(v), out);
 }
 
@@ -125,7 +127,8 @@ TEVO_ROWS_AVX2_INLINE void RowsStoreGrey(__m128i v, std::uint8_t* out)
 TEVO_ROWS_AVX2_INLINE void RowsStoreBgr(__m128i b, __m128i g, __m128i r, std::uint8_t* out)
 {
     const __m128i packed = _mm_or_si128(b, _mm_or_si128(_mm_slli_epi32(g, 8), _mm_slli_epi32(r, 16)));
-    const __m128i bytes = _mm_shuffle_epi8(packed, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+    const __m128i bytes =
+        _mm_shuffle_epi8(packed, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
     const int last = _mm_extract_epi32(bytes, 2);
     std::memcpy(out + 8, &last, 4);
@@ -149,9 +152,9 @@ TEVO_ROWS_AVX2_INLINE RowsBilinearWeights RowsBilinear(__m256d x, __m256d y, __m
 TEVO_ROWS_AVX2_INLINE __m128i RowsBilinearValue(const RowsBilinearWeights& w, __m256d b00, __m256d b10, __m256d b01,
                                                 __m256d b11)
 {
-    const __m256d v = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(w.w00, b00), _mm256_mul_pd(w.w10, b10)),
-                                                  _mm256_mul_pd(w.w01, b01)),
-                                    _mm256_mul_pd(w.w11, b11));
+    const __m256d v = _mm256_add_pd(
+        _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(w.w00, b00), _mm256_mul_pd(w.w10, b10)), _mm256_mul_pd(w.w01, b01)),
+        _mm256_mul_pd(w.w11, b11));
     return _mm256_cvtpd_epi32(v);
 }
 
@@ -225,22 +228,25 @@ TEVO_ROWS_AVX2 void RowsAvx2(const TmcmImage& image, const double* xs, const dou
         const __m128i c = _mm256_cvttpd_epi32(x), r = _mm256_cvttpd_epi32(y);
         if (method == 0) {
             // A word ending with the pixel's last byte: no read past the picture's memory.
-            const __m128i off = _mm_add_epi32(_mm_mullo_epi32(r, strideV), _mm_mullo_epi32(c, _mm_set1_epi32(Channels)));
+            const __m128i off =
+                _mm_add_epi32(_mm_mullo_epi32(r, strideV), _mm_mullo_epi32(c, _mm_set1_epi32(Channels)));
             if (_mm_movemask_epi8(_mm_cmplt_epi32(off, _mm_set1_epi32(4 - Channels))) != 0) {
                 for (int k = 0; k < 4; ++k) RowsSampleOne<Channels>(image, 0, xs[i + k], ys[i + k], o + Channels * k);
                 continue;
             }
-            const __m128i words = RowsWords(reinterpret_cast<const int*>(reinterpret_cast<const std::uint8_t*>(base) - (4 - Channels)), off);
+            const __m128i words = RowsWords(
+                reinterpret_cast<const int*>(reinterpret_cast<const std::uint8_t*>(base) - (4 - Channels)), off);
             if constexpr (Channels == 1) {
                 RowsStoreGrey(_mm_srli_epi32(words, 24), o);
             } else {
                 const __m128i mask = _mm_set1_epi32(0xFF);
-                RowsStoreBgr(_mm_and_si128(_mm_srli_epi32(words, 8), mask), _mm_and_si128(_mm_srli_epi32(words, 16), mask),
-                             _mm_srli_epi32(words, 24), o);
+                RowsStoreBgr(_mm_and_si128(_mm_srli_epi32(words, 8), mask),
+                             _mm_and_si128(_mm_srli_epi32(words, 16), mask), _mm_srli_epi32(words, 24), o);
             }
         } else if (method == 1) {
             const RowsBilinearWeights wt = RowsBilinear(x, y, c, r);
-            const __m128i off0 = _mm_add_epi32(_mm_mullo_epi32(r, strideV), _mm_mullo_epi32(c, _mm_set1_epi32(Channels)));
+            const __m128i off0 =
+                _mm_add_epi32(_mm_mullo_epi32(r, strideV), _mm_mullo_epi32(c, _mm_set1_epi32(Channels)));
             if constexpr (Channels == 1) {
                 // Per position one word: the pixel and its right neighbour, then the same one row below
                 // (two-byte loads: nothing read beyond the four pixels).
@@ -266,14 +272,18 @@ TEVO_ROWS_AVX2 void RowsAvx2(const TmcmImage& image, const double* xs, const dou
                 }
                 alignas(16) int offsets[4];
                 _mm_store_si128(reinterpret_cast<__m128i*>(offsets), off0);
-                RowsBilinearPixel(pixels + offsets[0] - 2, stride, o, _mm256_permute4x64_pd(wt.w00, 0x00), _mm256_permute4x64_pd(wt.w10, 0x00),
-                      _mm256_permute4x64_pd(wt.w01, 0x00), _mm256_permute4x64_pd(wt.w11, 0x00));
-                RowsBilinearPixel(pixels + offsets[1] - 2, stride, o + 3, _mm256_permute4x64_pd(wt.w00, 0x55), _mm256_permute4x64_pd(wt.w10, 0x55),
-                      _mm256_permute4x64_pd(wt.w01, 0x55), _mm256_permute4x64_pd(wt.w11, 0x55));
-                RowsBilinearPixel(pixels + offsets[2] - 2, stride, o + 6, _mm256_permute4x64_pd(wt.w00, 0xAA), _mm256_permute4x64_pd(wt.w10, 0xAA),
-                      _mm256_permute4x64_pd(wt.w01, 0xAA), _mm256_permute4x64_pd(wt.w11, 0xAA));
-                RowsBilinearPixel(pixels + offsets[3] - 2, stride, o + 9, _mm256_permute4x64_pd(wt.w00, 0xFF), _mm256_permute4x64_pd(wt.w10, 0xFF),
-                      _mm256_permute4x64_pd(wt.w01, 0xFF), _mm256_permute4x64_pd(wt.w11, 0xFF));
+                RowsBilinearPixel(pixels + offsets[0] - 2, stride, o, _mm256_permute4x64_pd(wt.w00, 0x00),
+                                  _mm256_permute4x64_pd(wt.w10, 0x00), _mm256_permute4x64_pd(wt.w01, 0x00),
+                                  _mm256_permute4x64_pd(wt.w11, 0x00));
+                RowsBilinearPixel(pixels + offsets[1] - 2, stride, o + 3, _mm256_permute4x64_pd(wt.w00, 0x55),
+                                  _mm256_permute4x64_pd(wt.w10, 0x55), _mm256_permute4x64_pd(wt.w01, 0x55),
+                                  _mm256_permute4x64_pd(wt.w11, 0x55));
+                RowsBilinearPixel(pixels + offsets[2] - 2, stride, o + 6, _mm256_permute4x64_pd(wt.w00, 0xAA),
+                                  _mm256_permute4x64_pd(wt.w10, 0xAA), _mm256_permute4x64_pd(wt.w01, 0xAA),
+                                  _mm256_permute4x64_pd(wt.w11, 0xAA));
+                RowsBilinearPixel(pixels + offsets[3] - 2, stride, o + 9, _mm256_permute4x64_pd(wt.w00, 0xFF),
+                                  _mm256_permute4x64_pd(wt.w10, 0xFF), _mm256_permute4x64_pd(wt.w01, 0xFF),
+                                  _mm256_permute4x64_pd(wt.w11, 0xFF));
             }
         } else {
             __m256d wx[4], wy[4];
@@ -306,11 +316,10 @@ TEVO_ROWS_AVX2 void RowsAvx2(const TmcmImage& image, const double* xs, const dou
                 }
                 alignas(16) int offsets[4];
                 _mm_store_si128(reinterpret_cast<__m128i*>(offsets), off);
-                const __m128i taps[4] = {
-                    _mm_setr_epi8(4, -1, -1, -1, 5, -1, -1, -1, 6, -1, -1, -1, -1, -1, -1, -1),
-                    _mm_setr_epi8(7, -1, -1, -1, 8, -1, -1, -1, 9, -1, -1, -1, -1, -1, -1, -1),
-                    _mm_setr_epi8(10, -1, -1, -1, 11, -1, -1, -1, 12, -1, -1, -1, -1, -1, -1, -1),
-                    _mm_setr_epi8(13, -1, -1, -1, 14, -1, -1, -1, 15, -1, -1, -1, -1, -1, -1, -1)};
+                const __m128i taps[4] = {_mm_setr_epi8(4, -1, -1, -1, 5, -1, -1, -1, 6, -1, -1, -1, -1, -1, -1, -1),
+                                         _mm_setr_epi8(7, -1, -1, -1, 8, -1, -1, -1, 9, -1, -1, -1, -1, -1, -1, -1),
+                                         _mm_setr_epi8(10, -1, -1, -1, 11, -1, -1, -1, 12, -1, -1, -1, -1, -1, -1, -1),
+                                         _mm_setr_epi8(13, -1, -1, -1, 14, -1, -1, -1, 15, -1, -1, -1, -1, -1, -1, -1)};
                 for (int k = 0; k < 4; ++k) {
                     const __m256d wx0 = _mm256_broadcast_sd(&wxs[0][k]), wx1 = _mm256_broadcast_sd(&wxs[1][k]);
                     const __m256d wx2 = _mm256_broadcast_sd(&wxs[2][k]), wx3 = _mm256_broadcast_sd(&wxs[3][k]);
@@ -318,11 +327,11 @@ TEVO_ROWS_AVX2 void RowsAvx2(const TmcmImage& image, const double* xs, const dou
                     __m256d sum = _mm256_setzero_pd();
                     for (int row = 0; row < 4; ++row, p += stride) {
                         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                        const __m256d v = _mm256_add_pd(
-                            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(wx0, RowsBytes(bytes, taps[0])),
-                                                        _mm256_mul_pd(wx1, RowsBytes(bytes, taps[1]))),
-                                          _mm256_mul_pd(wx2, RowsBytes(bytes, taps[2]))),
-                            _mm256_mul_pd(wx3, RowsBytes(bytes, taps[3])));
+                        const __m256d v =
+                            _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(wx0, RowsBytes(bytes, taps[0])),
+                                                                      _mm256_mul_pd(wx1, RowsBytes(bytes, taps[1]))),
+                                                        _mm256_mul_pd(wx2, RowsBytes(bytes, taps[2]))),
+                                          _mm256_mul_pd(wx3, RowsBytes(bytes, taps[3])));
                         sum = RowsAccumulate(sum, _mm256_broadcast_sd(&wys[row][k]), v);
                     }
                     RowsStorePixel(RowsClampTruncate(sum), o + 3 * k);
@@ -339,14 +348,13 @@ bool RowsHaveAvx2()
     return avx2;
 }
 
-}  // namespace
+} // namespace
 
 void InterpolatePixelsAt(const TmcmImage& image, const double* xs, const double* ys, int n, int method,
                          std::uint8_t* out)
 {
     const TmcmImageFormat format = image.ImageFormat();
-    if (n <= 0 || method < 0 || method > 2 || image.IsEmpty() || (format != IF_GREY8 && format != IF_RGB24))
-        return;
+    if (n <= 0 || method < 0 || method > 2 || image.IsEmpty() || (format != IF_GREY8 && format != IF_RGB24)) return;
     const bool grey = format == IF_GREY8;
     // Gathers address bytes by 32-bit offsets from the first row.
     const bool simd = RowsHaveAvx2() && image.LineBytes() > 0 &&

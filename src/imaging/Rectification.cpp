@@ -360,12 +360,18 @@ __attribute__((target_clones("avx2", "default"))) void MapPlaneLanes(const doubl
     const TransParameterSet& T = s.Set->Exterior.ProjectivePar;
     const TransParameterSet& A = s.Set->ImageToPixel;
     const double none = std::numeric_limits<double>::quiet_NaN();
-    const Lanes nan = Lanes{none, none, none, none};
-    const Lanes vv = Lanes{v, v, v, v};
-    const Lanes a0 = Lanes{T[0], T[0], T[0], T[0]}, a1 = Lanes{T[1], T[1], T[1], T[1]}, a2 = Lanes{T[2], T[2], T[2], T[2]};
-    const Lanes b0 = Lanes{T[3], T[3], T[3], T[3]}, b1 = Lanes{T[4], T[4], T[4], T[4]}, b2 = Lanes{T[5], T[5], T[5], T[5]};
-    const Lanes c1 = Lanes{T[6], T[6], T[6], T[6]}, c2 = Lanes{T[7], T[7], T[7], T[7]};
-    const Lanes one = Lanes{1.0, 1.0, 1.0, 1.0}, tiny = Lanes{1e-30, 1e-30, 1e-30, 1e-30};
+    const Lanes nan = {none, none, none, none};
+    const Lanes vv = {v, v, v, v};
+    const Lanes a0 = {T[0], T[0], T[0], T[0]};
+    const Lanes a1 = {T[1], T[1], T[1], T[1]};
+    const Lanes a2 = {T[2], T[2], T[2], T[2]};
+    const Lanes b0 = {T[3], T[3], T[3], T[3]};
+    const Lanes b1 = {T[4], T[4], T[4], T[4]};
+    const Lanes b2 = {T[5], T[5], T[5], T[5]};
+    const Lanes c1 = {T[6], T[6], T[6], T[6]};
+    const Lanes c2 = {T[7], T[7], T[7], T[7]};
+    const Lanes one = {1.0, 1.0, 1.0, 1.0};
+    const Lanes tiny = {1e-30, 1e-30, 1e-30, 1e-30};
     for (int c = 0; c < n; c += kLanes) {
         Lanes u;
         std::memcpy(&u, us + c, sizeof u);
@@ -381,12 +387,20 @@ __attribute__((target_clones("avx2", "default"))) void MapPlaneLanes(const doubl
     if (s.Distorts)
         return;
     // A second pass: fewer live values, no spilled registers.
-    const Lanes p0 = Lanes{A[0], A[0], A[0], A[0]}, p1 = Lanes{A[1], A[1], A[1], A[1]}, p2 = Lanes{A[2], A[2], A[2], A[2]};
-    const Lanes q0 = Lanes{A[3], A[3], A[3], A[3]}, q1 = Lanes{A[4], A[4], A[4], A[4]}, q2 = Lanes{A[5], A[5], A[5], A[5]};
-    const Lanes fx0 = Lanes{s.FormatX0, s.FormatX0, s.FormatX0, s.FormatX0}, fx1 = Lanes{s.FormatX1, s.FormatX1, s.FormatX1, s.FormatX1};
-    const Lanes fy0 = Lanes{s.FormatY0, s.FormatY0, s.FormatY0, s.FormatY0}, fy1 = Lanes{s.FormatY1, s.FormatY1, s.FormatY1, s.FormatY1};
-    const Lanes sx0 = Lanes{s.SampleX0, s.SampleX0, s.SampleX0, s.SampleX0}, sx1 = Lanes{s.SampleX1, s.SampleX1, s.SampleX1, s.SampleX1};
-    const Lanes sy0 = Lanes{s.SampleY0, s.SampleY0, s.SampleY0, s.SampleY0}, sy1 = Lanes{s.SampleY1, s.SampleY1, s.SampleY1, s.SampleY1};
+    const Lanes p0 = {A[0], A[0], A[0], A[0]};
+    const Lanes p1 = {A[1], A[1], A[1], A[1]};
+    const Lanes p2 = {A[2], A[2], A[2], A[2]};
+    const Lanes q0 = {A[3], A[3], A[3], A[3]};
+    const Lanes q1 = {A[4], A[4], A[4], A[4]};
+    const Lanes q2 = {A[5], A[5], A[5], A[5]};
+    const Lanes fx0 = {s.FormatX0, s.FormatX0, s.FormatX0, s.FormatX0};
+    const Lanes fx1 = {s.FormatX1, s.FormatX1, s.FormatX1, s.FormatX1};
+    const Lanes fy0 = {s.FormatY0, s.FormatY0, s.FormatY0, s.FormatY0};
+    const Lanes fy1 = {s.FormatY1, s.FormatY1, s.FormatY1, s.FormatY1};
+    const Lanes sx0 = {s.SampleX0, s.SampleX0, s.SampleX0, s.SampleX0};
+    const Lanes sx1 = {s.SampleX1, s.SampleX1, s.SampleX1, s.SampleX1};
+    const Lanes sy0 = {s.SampleY0, s.SampleY0, s.SampleY0, s.SampleY0};
+    const Lanes sy1 = {s.SampleY1, s.SampleY1, s.SampleY1, s.SampleY1};
     for (int c = 0; c < n; c += kLanes) {
         Lanes x, y;
         std::memcpy(&x, xs + c, sizeof x);
