@@ -214,6 +214,18 @@ void OracleRun(const RectificationParameters& p, TmcmImage& picture) {
     }
 }
 
+// The views cover parts of a larger area: several images share the work, some pixels none.
+void WideArea(RectificationParameters& p, const QRect& window, bool mirrorColumns, bool mirrorRows) {
+    p.Window = window;
+    p.MirrorColumns = mirrorColumns;
+    p.MirrorRows = mirrorRows;
+    p.Area.MinX = -1.6;
+    p.Area.MinY = -0.7;
+    p.Area.SpacingX = p.Area.SpacingY = 0.008;
+    p.Area.MaxX = p.Area.MinX + kTargetWidth * 0.008;
+    p.Area.MaxY = p.Area.MinY + kTargetHeight * 0.008;
+}
+
 bool SamePixels(const TmcmImage& a, const TmcmImage& b) {
     for (int y = 0; y < a.Height(); ++y)
         if (std::memcmp(a.ScanLine(y), b.ScanLine(y), size_t(a.Width()) * size_t(a.BytesPerPixel())) != 0) return false;
@@ -245,15 +257,7 @@ TEST_F(RectificationScene, EveryPixelAsTheStepByStepEvaluationGivesIt) {
         auto p = BoardRun(BoardImages(), target.get(), c.code);
         p.Resampling = std::uint8_t(c.resampling);
         p.PolynomialDegree = 2;
-        p.Window = c.window;
-        p.MirrorColumns = c.mirrorColumns;
-        p.MirrorRows = c.mirrorRows;
-        // The views cover parts of a larger area: several images share the work, some pixels none.
-        p.Area.MinX = -1.6;
-        p.Area.MinY = -0.7;
-        p.Area.SpacingX = p.Area.SpacingY = 0.008;
-        p.Area.MaxX = p.Area.MinX + kTargetWidth * 0.008;
-        p.Area.MaxY = p.Area.MinY + kTargetHeight * 0.008;
+        WideArea(p, c.window, c.mirrorColumns, c.mirrorRows);
         ASSERT_EQ(RectifyImages(p, nullptr), 0);
         TmcmImage expected(kTargetWidth, kTargetHeight, IF_GREY8);
         OracleRun(p, expected);
@@ -290,14 +294,7 @@ TEST_F(RectificationScene, RowSamplingGivesWhatThePerPixelEvaluationGives) {
                     auto p = BoardRun(c.allImages ? all : std::vector<TImageRecord*>{all[1]}, target.get(), rmProjective);
                     p.DistortionFlags = 0;
                     p.Resampling = std::uint8_t(resampling);
-                    p.Window = c.window;
-                    p.MirrorColumns = c.mirrorColumns;
-                    p.MirrorRows = c.mirrorRows;
-                    p.Area.MinX = -1.6;
-                    p.Area.MinY = -0.7;
-                    p.Area.SpacingX = p.Area.SpacingY = 0.008;
-                    p.Area.MaxX = p.Area.MinX + kTargetWidth * 0.008;
-                    p.Area.MaxY = p.Area.MinY + kTargetHeight * 0.008;
+                    WideArea(p, c.window, c.mirrorColumns, c.mirrorRows);
                     p.FillColor = ComposeColor(200, 30, 90);
                     ASSERT_EQ(RectifyImages(p, nullptr), 0);
                     TmcmImage expected(kTargetWidth, kTargetHeight, format);
