@@ -68,11 +68,10 @@ TEVO_ROWS_AVX2_INLINE int RowsInsideMask(__m256d x, __m256d y, int method, int w
     return inside;
 }
 
-// The four 32-bit words at base + offset: plain loads, as gather instructions are slower than these on
+// The four 32-bit words at bytes + offset: plain loads, as gather instructions are slower than these on
 // several processors.
-TEVO_ROWS_AVX2_INLINE __m128i RowsWords(const int* base, __m128i offsets)
+TEVO_ROWS_AVX2_INLINE __m128i RowsWords(const std::uint8_t* bytes, __m128i offsets)
 {
-    const std::uint8_t* bytes = reinterpret_cast<const std::uint8_t*>(base);
     alignas(16) int o[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(o), offsets);
     int w[4];
@@ -212,7 +211,6 @@ TEVO_ROWS_AVX2 void RowsAvx2(const TmcmImage& image, const double* xs, const dou
 {
     const int w = image.Width(), h = image.Height();
     const int stride = int(image.LineBytes());
-    const int* base = reinterpret_cast<const int*>(image.ScanLine(0));
     const std::uint8_t* pixels = image.ScanLine(0);
     const __m128i strideV = _mm_set1_epi32(stride);
     int i = 0;
@@ -234,8 +232,7 @@ TEVO_ROWS_AVX2 void RowsAvx2(const TmcmImage& image, const double* xs, const dou
                 for (int k = 0; k < 4; ++k) RowsSampleOne<Channels>(image, 0, xs[i + k], ys[i + k], o + Channels * k);
                 continue;
             }
-            const __m128i words = RowsWords(
-                reinterpret_cast<const int*>(reinterpret_cast<const std::uint8_t*>(base) - (4 - Channels)), off);
+            const __m128i words = RowsWords(pixels, _mm_sub_epi32(off, _mm_set1_epi32(4 - Channels)));
             if constexpr (Channels == 1) {
                 RowsStoreGrey(_mm_srli_epi32(words, 24), o);
             } else {
@@ -248,20 +245,16 @@ TEVO_ROWS_AVX2 void RowsAvx2(const TmcmImage& image, const double* xs, const dou
             const __m128i off0 =
                 _mm_add_epi32(_mm_mullo_epi32(r, strideV), _mm_mullo_epi32(c, _mm_set1_epi32(Channels)));
             if constexpr (Channels == 1) {
-                // Per position one word: the pixel and its right neighbour, then the same one row below
-                // (two-byte loads: nothing read beyond the four pixels).
-                alignas(16) int offsets[4];
-                _mm_store_si128(reinterpret_cast<__m128i*>(offsets), off0);
-                int words[4];
-                for (int k = 0; k < 4; ++k) {
-                    std::uint16_t top, bottom;
-                    std::memcpy(&top, pixels + offsets[k], 2);
-                    std::memcpy(&bottom, pixels + offsets[k] + stride, 2);
-                    words[k] = int(top | (std::uint32_t(bottom) << 16));
+                // Words ending with the pixel's right neighbour, in the row and the one below: bytes 2
+                // and 3 are the two columns (nothing read past the picture).
+                if (_mm_movemask_epi8(_mm_cmplt_epi32(off0, _mm_set1_epi32(2))) != 0) {
+                    for (int k = 0; k < 4; ++k) RowsSampleOne<1>(image, 1, xs[i + k], ys[i + k], o + k);
+                    continue;
                 }
-                const __m128i quad = _mm_setr_epi32(words[0], words[1], words[2], words[3]);
-                RowsStoreGrey(RowsBilinearValue(wt, RowsByte(quad, 0), RowsByte(quad, 8), RowsByte(quad, 16),
-                                                _mm256_cvtepi32_pd(_mm_srli_epi32(quad, 24))),
+                const __m128i from = _mm_sub_epi32(off0, _mm_set1_epi32(2));
+                const __m128i top = RowsWords(pixels, from), bottom = RowsWords(pixels, _mm_add_epi32(from, strideV));
+                RowsStoreGrey(RowsBilinearValue(wt, RowsByte(top, 16), _mm256_cvtepi32_pd(_mm_srli_epi32(top, 24)),
+                                                RowsByte(bottom, 16), _mm256_cvtepi32_pd(_mm_srli_epi32(bottom, 24))),
                               o);
             } else {
                 // One pixel at a time with its channels in the lanes: the eight bytes ending with the
@@ -296,7 +289,7 @@ TEVO_ROWS_AVX2 void RowsAvx2(const TmcmImage& image, const double* xs, const dou
                 // Each row's four taps are exactly one word.
                 __m256d sum = _mm256_setzero_pd();
                 for (int row = 0; row < 4; ++row, off = _mm_add_epi32(off, strideV)) {
-                    const __m128i t = RowsWords(base, off);
+                    const __m128i t = RowsWords(pixels, off);
                     sum = RowsAccumulate(sum, wy[row],
                                          RowsTaps(wx, RowsByte(t, 0), RowsByte(t, 8), RowsByte(t, 16),
                                                   _mm256_cvtepi32_pd(_mm_srli_epi32(t, 24))));
