@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,6 +20,7 @@
 #include "AppTestSupport.h"
 #include "Bodies.h"
 #include "ImageRecord.h"
+#include "ImageWindows.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
 #include "ResectionSimulationForm.h"
@@ -112,4 +115,66 @@ TEST(SimuResectRoad, NoiseOffGivesTheNominalPoseAndAbortsOrFailuresLeaveTheProje
     EXPECT_DOUBLE_EQ(image->Orientation.Exterior.Kappa, before.Kappa);
     EXPECT_EQ(image->ImagePoints->Count, pointsBefore);
     EXPECT_FALSE(CurrentProject->Modified);
+}
+
+// The main window makes the active image window's image current whenever it is activated again (as
+// when the simulation's progress window closes); the dialog still computes on the image of its box,
+// and takes its nominal orientation from that same image.
+TEST(SimuResectRoad, ComputesOnTheImageOfItsBoxWhenAnotherImageWindowBecomesActive)
+{
+    DemoResectedRoad road([] { RegisterSimuResectForm(); });
+    ASSERT_TRUE(road.ready);
+    TMainForm& form = *road.form;
+    TImageRecord* first = GetImageRecord(ProjectImages, 1);
+    TImageRecord* second = GetImageRecord(ProjectImages, 2);
+    ASSERT_TRUE(first && second);
+    form.ShowImageWindow(first);
+    TImageWindowManager* manager = ImageWindowManager();
+    ASSERT_TRUE(manager && manager->Area());
+    QMdiSubWindow* firstWindow = manager->Area()->activeSubWindow();
+    ASSERT_TRUE(firstWindow);
+    ASSERT_EQ(CurrentImage, first);
+    // Image 2 chosen in the project tree, image 1's window still the active one.
+    CurrentImage = second;
+    CurrentObject = road.control;
+    form.UpdateMenuState();
+    const auto reactivateFirst = [&] {
+        manager->Area()->setActiveSubWindow(nullptr);
+        manager->Area()->setActiveSubWindow(firstWindow);
+    };
+    const ExteriorOrientation nominal = second->Orientation.Exterior;
+
+    road.dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TSimuResectForm*>(&dialog);
+        ASSERT_TRUE(f);
+        ASSERT_EQ(f->ImageBox->currentText(), QStringLiteral("2"));
+        f->ObjectNoiseBox->setChecked(false);
+        f->ImageNoiseBox->setChecked(false);
+        f->InteriorNoiseBox->setChecked(false);
+        f->CountEdit->setText(QStringLiteral("20"));
+        const double unit = GetUnitFactor(LengthFamily, LayoutSettings.MetricUnitsObject, 0.0);
+        const auto expectImageTwo = [&](const char* when) {
+            SCOPED_TRACE(when);
+            EXPECT_TRUE(f->ErrorLabel->text().isEmpty());
+            EXPECT_NEAR(EditValue(f->MeanEdits[0]) * unit, nominal.X0, 1e-2);
+            EXPECT_NEAR(EditValue(f->MeanEdits[1]) * unit, nominal.Y0, 1e-2);
+            EXPECT_NEAR(EditValue(f->MeanEdits[2]) * unit, nominal.Z0, 1e-2);
+            for (int k = 0; k < 6; ++k) {
+                EXPECT_NEAR(EditValue(f->SigmaEdits[size_t(k)]), 0.0, 1e-6) << k;
+                EXPECT_NEAR(EditValue(f->SpanEdits[size_t(k)]), 0.0, 1e-6) << k;
+            }
+        };
+        // Image 1's window becomes active while the runs are made.
+        QTimer::singleShot(0, f, reactivateFirst);
+        EXPECT_EQ(f->RechnenButtonClick(), 0);
+        expectImageTwo("window activated during the runs");
+        // And once more before the next Calculate: the box still says 2.
+        reactivateFirst();
+        EXPECT_EQ(f->ImageBox->currentText(), QStringLiteral("2"));
+        EXPECT_EQ(f->RechnenButtonClick(), 0);
+        expectImageTwo("window activated before the runs");
+        QTest::mouseClick(f->CloseButton, Qt::LeftButton);
+    });
+    form.Command(QStringLiteral("SimulationRueckwaertsschnitt1"))->trigger();
+    EXPECT_EQ(road.dialogs.pending(), 0);
 }

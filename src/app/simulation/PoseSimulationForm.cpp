@@ -102,6 +102,12 @@ void TPoseSimulationForm::showCurrentImage()
     ImageBox->setCurrentIndex(CurrentImage ? ProjectImages.IndexOfObject(CurrentImage) : -1);
 }
 
+TImageRecord* TPoseSimulationForm::chosenImage() const
+{
+    const int index = ImageBox->currentIndex();
+    return ProjectImages.IsValidIndex(index) ? ProjectImages.Object(index) : nullptr;
+}
+
 void TPoseSimulationForm::connectButtons(const QString& helpTopic, std::function<void()> calculate)
 {
     connect(CalculateButton, &QPushButton::clicked, this, [calculate = std::move(calculate)] { calculate(); });

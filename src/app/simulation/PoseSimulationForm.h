@@ -15,6 +15,7 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TImageRecord;
 class TMainServices;
 
 class TPoseSimulationForm : public QDialog {
@@ -53,6 +54,9 @@ protected:
     void fillImageBox();
     // The current image in the image box, without the choice signal.
     void showCurrentImage();
+    // The image of the image box. The dialog computes on it: activating an image window (as the main
+    // window does when it is activated again) changes the current image behind the dialog's back.
+    TImageRecord* chosenImage() const;
     // Close, Help (manual at the topic) and Calculate.
     void connectButtons(const QString& helpTopic, std::function<void()> calculate);
     // Runs a host dialog (options, image properties) at a page; Rejected when there is none.

@@ -276,13 +276,13 @@ int TSimuResectForm::RechnenButtonClick()
     for (int i = 0; i < 3; ++i)
         valid = ReadOptionalValue(*object[i], ObjectSigmaEdits[size_t(i)], nullptr, LengthFamily,
                                   LayoutSettings.MetricUnitsObject) && valid;
+    TImageRecord* simulated = chosenImage();
     int count = 0;
-    if (!body || !body->Points || !valid || !CurrentImage || !TextToInt(CountEdit->text().trimmed(), count) ||
-        count < 1)
+    if (!body || !body->Points || !valid || !simulated || !TextToInt(CountEdit->text().trimmed(), count) || count < 1)
         return 0;
 
     TResectionSimulationInput input;
-    input.Image = CurrentImage;
+    input.Image = simulated;
     input.Reference = body->Points.get();
     input.Numbers = CheckedNumbers();
     input.Method = ResectionButton->isChecked() ? 1 : 0;
@@ -314,7 +314,7 @@ int TSimuResectForm::RechnenButtonClick()
         return status;
     }
     const TResectionStatistics s =
-        ComputeResectionStatistics(runs, CurrentImage->Orientation.Exterior, MeanValuesButton->isChecked());
+        ComputeResectionStatistics(runs, simulated->Orientation.Exterior, MeanValuesButton->isChecked());
     showPoseStatistics(s.Mean, s.Sigma, s.Minimum, s.Maximum);
     return 0;
 }

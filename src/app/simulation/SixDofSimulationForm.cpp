@@ -284,13 +284,14 @@ int TSimu6dofForm::RechnenButtonClick()
                        : ReadFloatFromEdit(NominalEdits[size_t(k)], pose[k], AngleFamily, LayoutSettings.AngleUnits,
                                            0, 0)) &&
                 valid;
+    TImageRecord* image = chosenImage();
     int count = 0;
-    if (!reference || !locator || !reference->Points || !locator->Points || !valid || !CurrentImage ||
+    if (!reference || !locator || !reference->Points || !locator->Points || !valid || !image ||
         !TextToInt(CountEdit->text().trimmed(), count) || count < 1)
         return 0;
 
     TSixDofInput input;
-    input.Image = CurrentImage;
+    input.Image = image;
     input.ReferenceImage = reference->Points.get();
     input.LocatorImage = locator->Points.get();
     const TBodyRecord* referenceObject = chosen(ReferenceObjectBox, true);
