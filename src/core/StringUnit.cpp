@@ -897,3 +897,25 @@ void UnscrambleText(const QString& text, const QString& key, QString& result)
     for (qsizetype i = 1; i <= n; ++i)
         result[i - 1] = ansiChar((ansiCode(text[2 * i - 1]) - keyShift(key, i) + 256) % 256);
 }
+
+namespace {
+constexpr char16_t scrambleControlPictures = 0x2400;
+}  // namespace
+
+QString EncodeAccessValue(const QString& scrambled)
+{
+    QString text = scrambled;
+    for (QChar& c : text)
+        if (c.unicode() < 0x20)
+            c = QChar(char16_t(scrambleControlPictures + c.unicode()));
+    return text;
+}
+
+QString DecodeAccessValue(const QString& stored)
+{
+    QString text = stored;
+    for (QChar& c : text)
+        if (c.unicode() >= scrambleControlPictures && c.unicode() < scrambleControlPictures + 0x20)
+            c = QChar(char16_t(c.unicode() - scrambleControlPictures));
+    return text;
+}

@@ -117,3 +117,8 @@ QString SymbolFontText(const QString& text);
 
 void ScrambleText(const QString& text, const QString& key, QString& result);
 void UnscrambleText(const QString& text, const QString& key, QString& result);
+// A scrambled value as it stands in a text file (project access lines, user settings, protocol
+// header) and back: the control characters a scramble can produce become the Unicode "control
+// pictures" U+2400..U+241F, so the value never breaks its line nor puts control bytes into the text.
+QString EncodeAccessValue(const QString& scrambled);
+QString DecodeAccessValue(const QString& stored);

@@ -817,8 +817,10 @@ void WriteReportUserHeader(TTextFile& file, const UserParameters& identity, bool
     DateTimeToText(true, GermanFormatSettings(), stamp, CurrentUser.AccessTime);
     QString scrambled;
     ScrambleText(stamp, AccessKey(), scrambled);
-    file.WriteLine(scrambled);
-    file.WriteLine(identity.Info);
+    // Scrambled texts may hold control characters (line ends among them): written as the project's
+    // access lines write them, so the header keeps its lines and the protocol stays text.
+    file.WriteLine(EncodeAccessValue(scrambled));
+    file.WriteLine(EncodeAccessValue(identity.Info));
     file.WriteLine();
     file.WriteLine();
 }

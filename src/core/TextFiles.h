@@ -188,7 +188,8 @@ void SetAccessKey(const QString& key);
 
 // Writes the identity at the top of a protocol: "Name: " name first name, "Reg. number: " number;
 // with the stamp also the signed-in user's access time (German format, scrambled with AccessKey()),
-// the identity's Info unchanged and two empty lines.
+// the identity's Info and two empty lines. The two scrambled texts are written as EncodeAccessValue
+// writes them (control characters as control pictures).
 void WriteReportUserHeader(TTextFile& file, const UserParameters& identity, bool withStamp);
 // A protocol written in one go into the protocol folder: the signed-in user's header with the stamp,
 // then the text. The protocol is secondary: a file that cannot be written is passed over.

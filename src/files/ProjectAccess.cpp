@@ -14,7 +14,6 @@ namespace {
 
 const QString identitySeparator = QStringLiteral("!x#");
 const QString backupPrefix = QStringLiteral("$Backup_");
-constexpr char16_t controlPictures = 0x2400;
 
 // Cuts the text before the separator off the front; false (line untouched) without a separator.
 bool cutAtSeparator(QString& line, QString& token)
@@ -57,24 +56,6 @@ bool sameIdentity(const QString& name, const QString& firstName, const QString& 
 }
 
 }  // namespace
-
-QString EncodeAccessValue(const QString& scrambled)
-{
-    QString text = scrambled;
-    for (QChar& c : text)
-        if (c.unicode() < 0x20)
-            c = QChar(char16_t(controlPictures + c.unicode()));
-    return text;
-}
-
-QString DecodeAccessValue(const QString& stored)
-{
-    QString text = stored;
-    for (QChar& c : text)
-        if (c.unicode() >= controlPictures && c.unicode() < controlPictures + 0x20)
-            c = QChar(char16_t(c.unicode() - controlPictures));
-    return text;
-}
 
 QString PackUserIdentity(const UserParameters& identity, const QString& key)
 {

@@ -45,6 +45,5 @@ int CheckProjectAccess(const QString& fileName, bool validated);
 // name without folder goes into DoNotDelete, so an autosave copy carries its own name).
 void WriteAccessLines(TTextFile& file, const TProjectParameters& project, const QString& fileName);
 
-// Scrambled values as they stand in the file and back.
-QString EncodeAccessValue(const QString& scrambled);
-QString DecodeAccessValue(const QString& stored);
+// The scrambled values as they stand in the file and back: EncodeAccessValue and DecodeAccessValue
+// (StringUnit.h).

@@ -549,6 +549,37 @@ TEST_F(TextFiles, ReportHeaderLayout)
     EXPECT_EQ(AccessKey().size(), 15);
 }
 
+// A packed identity can hold control characters, line ends among them (a name with "Ö" scrambled
+// with a time holding "7" gives a CR), and another access key can put them into the stamp: the header
+// keeps its six lines, holds no control character, and both values decode back.
+TEST_F(TextFiles, ReportHeaderWritesScrambledControlCharactersAsText)
+{
+    const QString info = QStringLiteral("a\rb\nc") + QChar(0) + QChar(0x1C) + QStringLiteral("d");
+    UserParameters identity;
+    identity.Name = u"Özdemir"_qs;
+    identity.FirstName = u"Jürgen"_qs;
+    identity.RegNumber = u"4711"_qs;
+    identity.Info = info;
+    CurrentUser.AccessTime = EncodeDateTime(QDate(2024, 3, 5), QTime(14, 7, 9));
+    SetAccessKey(QString(15, QChar(0xF0)));  // shifts the blank and the points below 0x20 (reset after the test)
+
+    const QString name = tmp.file(QStringLiteral("controls.txt"));
+    TTextFile file;
+    ASSERT_EQ(file.Open(name, tmRewrite), 0);
+    WriteReportUserHeader(file, identity, true);
+    ASSERT_EQ(file.Commit(), 0);
+    const QStringList lines = QString::fromUtf8(tmp.read(QStringLiteral("controls.txt"))).split(u"\r\n"_qs);
+    ASSERT_EQ(lines.size(), 7);
+    for (int i = 0; i < 6; ++i)
+        for (const QChar c : lines[i])
+            EXPECT_GE(c.unicode(), 0x20) << "line " << i;
+    QString stamp;
+    UnscrambleText(DecodeAccessValue(lines[2]), AccessKey(), stamp);
+    EXPECT_EQ(stamp, u"05.03.2024 14:07:09"_qs);
+    EXPECT_EQ(DecodeAccessValue(lines[3]), info);
+    EXPECT_EQ(lines[4], QString());
+}
+
 TEST_F(TextFiles, ReportHeaderWithNobodySignedIn)
 {
     const UserParameters nobody{};
