@@ -152,8 +152,10 @@ int main(int argc, char** argv)
             const double depth = std::fabs(dx * e.RotationMatrix.e[2] + dy * e.RotationMatrix.e[5] +
                                            dz * e.RotationMatrix.e[8]);
             const double radius = targetRadius * principalDistance / depth / pixelSize;
-            const double column = 0.5 * width + q.X / pixelSize;
-            const double row = 0.5 * height - q.Y / pixelSize;
+            // Pixel coordinates put a pixel's centre on its whole number; the pattern's pixel (x, y)
+            // covers the square from (x, y) to (x + 1, y + 1), so its centre lies half a pixel further.
+            const double column = 0.5 * width + q.X / pixelSize + 0.5;
+            const double row = 0.5 * height - q.Y / pixelSize + 0.5;
             int background = 0, covered = 0;
             DrawTargetPattern(&picture, tpEllipse, column, row, radius, radius, 0.0, 0x001E1E1E, 0, 0x00E6E6E6,
                               background, covered);

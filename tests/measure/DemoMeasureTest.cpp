@@ -31,6 +31,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 namespace {
 
 void CopyFolder(const QString& from, const QString& to)
@@ -264,22 +268,80 @@ TEST(DemoMeasurement, EllipseOperatorMeasuresATargetAndDrawsItsEdgePoints)
     EXPECT_LT(std::hypot(a.X - b.X, a.Y - b.Y), 1.0);
     EXPECT_EQ(stored.PointCode, AlgorithmSettings.Ell_Pointcode);
 
-    // The edge points stay for the drawing: green pluses on the target's rim.
+    // The edge points stay for the drawing: green pluses on the target's rim. The fitted ellipse is
+    // drawn over them and may hide a plus's middle pixel, never all of its middle cross.
     ASSERT_EQ(AlgorithmSettings.Ell_EdgePoints.size(), std::size_t(AlgorithmSettings.Ell_Rays));
     demo.window->repaint();
     const QImage shown = demo.window->ImageCtrl1->viewport()->grab().toImage();
     const double s = demo.window->Scale();
+    const int dpr = int(shown.devicePixelRatio());
     int green = 0;
     for (const ImagePointRecord& p : AlgorithmSettings.Ell_EdgePoints) {
         EXPECT_LT(std::fabs(std::hypot(p.X - a.X, p.Y - a.Y) - AlgorithmSettings.Ellipse[2]), 1.0);
         const QPoint at = demo.window->ImageCtrl1->ToViewport(
             QPoint(int(std::lround((p.X + 0.5) * s)), int(std::lround((p.Y + 0.5) * s))));
-        const int dpr = int(shown.devicePixelRatio());
-        if (shown.pixelColor(at * dpr) == QColor(0, 255, 0))
-            ++green;
+        bool plus = false;
+        for (const QPoint step : {QPoint(0, 0), QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)})
+            plus = plus || shown.pixelColor((at + step) * dpr) == QColor(0, 255, 0);
+        green += plus ? 1 : 0;
     }
-    EXPECT_GE(green, AlgorithmSettings.Ell_Rays / 2);
+    EXPECT_EQ(green, AlgorithmSettings.Ell_Rays);
     demo.measuring->frame.ButtonMeasure->click();
+}
+
+// The pictures and the stored image points of the demo agree on where a pixel's centre is: the
+// ellipse operator, started on each stored point, finds every separate target there, with no common
+// shift.
+TEST(DemoMeasurement, TheEllipseOperatorFindsEveryTargetWhereTheProjectStoresIt)
+{
+    TempFolder folder;
+    CopyFolder(QStringLiteral(TEVO_EXAMPLES_DIR "/demo"), folder.path());
+    CurrentProject = ReadProject(folder.file("demo.tvj"));
+    InstallMeasuringOperators();
+    AlgorithmSettings.Algorithm = 3;
+    int measured = 0;
+    double sumX = 0.0, sumY = 0.0, worst = 0.0;
+    for (int number = 1; number <= 4; ++number) {
+        SCOPED_TRACE(number);
+        TImageRecord* image = GetImageRecord(ProjectImages, number);
+        ASSERT_TRUE(image && image->ImagePoints);
+        ASSERT_TRUE(LoadImageFile(*image));
+        const int width = image->Picture->Width(), height = image->Picture->Height();
+        std::vector<ImagePointRecord> pixels;
+        for (const ImagePointRecord& target : image->ImagePoints->Points) {
+            pixels.emplace_back();
+            TransformPointAffine(target, pixels.back(), image->Orientation.ImageToPixel);
+        }
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            const ImagePointRecord& expected = pixels[i];
+            // A target cut by the picture's edge or touching another has no clean rim of its own.
+            bool apart = expected.X >= 10 && expected.Y >= 10 && expected.X <= width - 10 && expected.Y <= height - 10;
+            for (std::size_t j = 0; j < pixels.size(); ++j)
+                apart = apart && (j == i || std::hypot(pixels[j].X - expected.X, pixels[j].Y - expected.Y) > 25);
+            if (!apart)
+                continue;
+            const int pointNumber = image->ImagePoints->Points[i].PointNumber;
+            ImagePointRecord pixel = expected;
+            if (MeasureImagePoint(*image->Picture, AlgorithmSettings, pixel) != 0) {
+                ADD_FAILURE() << "target " << pointNumber << " not measured";
+                continue;
+            }
+            ++measured;
+            const double dx = pixel.X - expected.X, dy = pixel.Y - expected.Y;
+            sumX += dx;
+            sumY += dy;
+            worst = std::max(worst, std::hypot(dx, dy));
+            EXPECT_LT(std::hypot(dx, dy), 0.25) << "target " << pointNumber << " (" << dx << ", " << dy << ") pixel off";
+        }
+    }
+    SetPointOperator({});
+    ASSERT_GT(measured, 40);
+    // Half a pixel is the fault this guards against; the operator itself is good to a few hundredths.
+    EXPECT_NEAR(sumX / measured, 0.0, 0.03);
+    EXPECT_NEAR(sumY / measured, 0.0, 0.03);
+    std::printf("[ ellipse ] %d separate targets: mean offset (%.4f, %.4f) pixel, largest %.4f pixel\n", measured,
+                sumX / measured, sumY / measured, worst);
+    ResetProgramState();
 }
 
 TEST(DemoMeasurement, TargetDetectionFindsEveryTargetOfTheImage)
