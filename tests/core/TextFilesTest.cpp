@@ -45,6 +45,17 @@ protected:
         return lines;
     }
 
+    // The lines of a protocol holding only the stamped user header, split at CR LF (the rest after
+    // the last line end included).
+    QStringList stampedHeaderLines(const QString& name, const UserParameters& identity)
+    {
+        TTextFile file;
+        EXPECT_EQ(file.Open(tmp.file(name), tmRewrite), 0);
+        WriteReportUserHeader(file, identity, true);
+        EXPECT_EQ(file.Commit(), 0);
+        return QString::fromUtf8(tmp.read(name)).split(u"\r\n"_qs);
+    }
+
     QString writeText(const QString& name, const QByteArray& bytes)
     {
         EXPECT_TRUE(tmp.write(name, bytes));
@@ -531,11 +542,7 @@ TEST_F(TextFiles, ReportHeaderLayout)
     ASSERT_EQ(file.Commit(), 0);
     EXPECT_EQ(tmp.read(QStringLiteral("plain.txt")), QByteArray("Name: M\xC3\xBCller Anna\r\nReg. number: 4711\r\n"));
 
-    const QString stamped = tmp.file(QStringLiteral("stamped.txt"));
-    ASSERT_EQ(file.Open(stamped, tmRewrite), 0);
-    WriteReportUserHeader(file, identity, true);
-    ASSERT_EQ(file.Commit(), 0);
-    const QStringList lines = QString::fromUtf8(tmp.read(QStringLiteral("stamped.txt"))).split(u"\r\n"_qs);
+    const QStringList lines = stampedHeaderLines(QStringLiteral("stamped.txt"), identity);
     ASSERT_EQ(lines.size(), 7);  // six lines and the empty rest after the last line end
     EXPECT_EQ(lines[0], u"Name: Müller Anna"_qs);
     EXPECT_EQ(lines[1], u"Reg. number: 4711"_qs);
@@ -563,12 +570,7 @@ TEST_F(TextFiles, ReportHeaderWritesScrambledControlCharactersAsText)
     CurrentUser.AccessTime = EncodeDateTime(QDate(2024, 3, 5), QTime(14, 7, 9));
     SetAccessKey(QString(15, QChar(0xF0)));  // shifts the blank and the points below 0x20 (reset after the test)
 
-    const QString name = tmp.file(QStringLiteral("controls.txt"));
-    TTextFile file;
-    ASSERT_EQ(file.Open(name, tmRewrite), 0);
-    WriteReportUserHeader(file, identity, true);
-    ASSERT_EQ(file.Commit(), 0);
-    const QStringList lines = QString::fromUtf8(tmp.read(QStringLiteral("controls.txt"))).split(u"\r\n"_qs);
+    const QStringList lines = stampedHeaderLines(QStringLiteral("controls.txt"), identity);
     ASSERT_EQ(lines.size(), 7);
     for (int i = 0; i < 6; ++i)
         for (const QChar c : lines[i])
@@ -584,12 +586,7 @@ TEST_F(TextFiles, ReportHeaderWithNobodySignedIn)
 {
     const UserParameters nobody{};
     CurrentUser = nobody;
-    const QString name = tmp.file(QStringLiteral("anon.txt"));
-    TTextFile file;
-    ASSERT_EQ(file.Open(name, tmRewrite), 0);
-    WriteReportUserHeader(file, nobody, true);
-    ASSERT_EQ(file.Commit(), 0);
-    const QStringList lines = QString::fromUtf8(tmp.read(QStringLiteral("anon.txt"))).split(u"\r\n"_qs);
+    const QStringList lines = stampedHeaderLines(QStringLiteral("anon.txt"), nobody);
     ASSERT_EQ(lines.size(), 7);
     EXPECT_EQ(lines[0], u"Name:  "_qs);
     EXPECT_EQ(lines[1], u"Reg. number: "_qs);
