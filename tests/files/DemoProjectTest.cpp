@@ -80,8 +80,10 @@ TEST_F(DemoProjectTest, PicturesShowTheTargetsAtTheImagePoints)
             double cx = 0, cy = 0;
             if (!alone || !BrightCentroid(*image.Picture, pixel.X, pixel.Y, 8, 0x1E, cx, cy))
                 continue;
-            EXPECT_NEAR(cx, pixel.X, 0.15) << "image " << i << " point " << p.PointNumber;
-            EXPECT_NEAR(cy, pixel.Y, 0.15) << "image " << i << " point " << p.PointNumber;
+            // The centroid counts pixel x as spanning x..x+1; the program's pixel coordinates put its
+            // centre at x.
+            EXPECT_NEAR(cx - 0.5, pixel.X, 0.15) << "image " << i << " point " << p.PointNumber;
+            EXPECT_NEAR(cy - 0.5, pixel.Y, 0.15) << "image " << i << " point " << p.PointNumber;
             ++checked;
         }
     }
