@@ -590,8 +590,9 @@ Rgb skyColour(const ImageParameterSet& set, double column, double row)
     return mix(blue, Rgb{0.95, 0.95, 0.96}, std::clamp((cloud - 0.5) * 2.5, 0.0, 0.8));
 }
 
-// The picture of a camera over the scene: the renderer at 3 x 3 positions inside every pixel (pixel
-// i spans i..i+1), averaged; rays that meet nothing see the sky.
+// The picture of a camera over the scene: the renderer at 3 x 3 positions inside every pixel (a whole
+// pixel number is the pixel's centre, so pixel i spans i - 1/2..i + 1/2), averaged; rays that meet
+// nothing see the sky.
 std::unique_ptr<TmcmImage> renderView(Scene& scene, const ImageParameterSet& camera)
 {
     const int w = int(camera.Interior.Sx), h = int(camera.Interior.Sy);
@@ -599,7 +600,7 @@ std::unique_ptr<TmcmImage> renderView(Scene& scene, const ImageParameterSet& cam
     constexpr int samples = 3;
     for (int sy = 0; sy < samples; ++sy)
         for (int sx = 0; sx < samples; ++sx) {
-            const double ox = (sx + 0.5) / samples, oy = (sy + 0.5) / samples;
+            const double ox = (sx + 0.5) / samples - 0.5, oy = (sy + 0.5) / samples - 0.5;
             TRenderJob job;
             job.Target = camera;
             // The renderer looks through pixel position (i, r): shift it to (i + ox, r + oy).

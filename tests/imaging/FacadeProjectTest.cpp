@@ -180,6 +180,7 @@ TEST_F(FacadeProjectTest, PicturesShowTheTargetsAtTheImagePoints)
 {
     ASSERT_EQ(open(), 0);
     int checked = 0;
+    double sumX = 0.0, sumY = 0.0;
     for (int i = 0; i < ProjectImages.Count(); ++i) {
         const TImageRecord& image = *ProjectImages.Object(i);
         const ExteriorOrientation e = truth(image);
@@ -197,12 +198,20 @@ TEST_F(FacadeProjectTest, PicturesShowTheTargetsAtTheImagePoints)
             double cx = 0, cy = 0;
             // The white disc: brighter than middle grey.
             ASSERT_TRUE(BrightCentroid(*image.Picture, pixel.X, pixel.Y, int(1.5 * radius), 128, cx, cy));
-            EXPECT_NEAR(cx, pixel.X, 0.25) << "image " << image.ImageNumber << " point " << q.PointNumber;
-            EXPECT_NEAR(cy, pixel.Y, 0.25) << "image " << image.ImageNumber << " point " << q.PointNumber;
+            // The centroid counts pixel x as spanning x..x+1; the program's pixel coordinates put its
+            // centre at x.
+            // A thresholded centroid of a disc seen at an angle is not quite its projected centre; a
+            // common shift of half a pixel is what this guards against.
+            EXPECT_NEAR(cx - 0.5, pixel.X, 0.35) << "image " << image.ImageNumber << " point " << q.PointNumber;
+            EXPECT_NEAR(cy - 0.5, pixel.Y, 0.35) << "image " << image.ImageNumber << " point " << q.PointNumber;
+            sumX += cx - 0.5 - pixel.X;
+            sumY += cy - 0.5 - pixel.Y;
             ++checked;
         }
     }
     EXPECT_GT(checked, 60);
+    EXPECT_NEAR(sumX / checked, 0.0, 0.05);
+    EXPECT_NEAR(sumY / checked, 0.0, 0.05);
 }
 
 TEST_F(FacadeProjectTest, ResectionGivesTheTrueOrientationAndTheCheckPointsIntersectWhereTheyAre)
