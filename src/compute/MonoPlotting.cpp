@@ -29,11 +29,20 @@ bool imageRay(const ImagePointRecord& P, const TImageRecord& image, Vector3& C, 
     return UnitDirection(C, Vector3{onRay.X, onRay.Y, onRay.Z}, u);
 }
 
-// The hit test of a triangle: where the whole line meets the triangle's plane, inside the triangle.
-bool hitTriangle(const Vector3& C, const Vector3& u, const Vector3& V1, const Vector3& V2, const Vector3& V3,
-                 const Vector3& n, Vector3& X)
+// Whether X lies in front of the projection centre C, at a positive distance along u.
+bool aheadOf(const Vector3& C, const Vector3& u, const Vector3& X)
 {
-    return IntersectLinePlane(C, V1, u, n, X) && PointInTriangle3D(X, V1, V2, V3);
+    Vector3 d;
+    Vector3Subtract(X, C, d);
+    return Vector3Dot(d, u) > 0.0;
+}
+
+// The hit test of a triangle: where the line meets the triangle's plane, inside the triangle; with
+// aheadOnly only in front of C.
+bool hitTriangle(const Vector3& C, const Vector3& u, const Vector3& V1, const Vector3& V2, const Vector3& V3,
+                 const Vector3& n, bool aheadOnly, Vector3& X)
+{
+    return IntersectLinePlane(C, V1, u, n, X) && (!aheadOnly || aheadOf(C, u, X)) && PointInTriangle3D(X, V1, V2, V3);
 }
 
 // The best hit so far, by the rule of the plain search through the list: without nearest the lowest
@@ -314,11 +323,12 @@ struct Line {
     double Inverse[3];
     bool Flat[3];  // no component along the axis
     double Slack;
+    bool AheadOnly;  // only the half line in front of C
 };
 
-Line prepareLine(const Vector3& C, const Vector3& u, double scale)
+Line prepareLine(const Vector3& C, const Vector3& u, double scale, bool aheadOnly)
 {
-    Line line{C, u, {C.X, C.Y, C.Z}, {}, {}, 0.0};
+    Line line{C, u, {C.X, C.Y, C.Z}, {}, {}, 0.0, aheadOnly};
     for (int a = 0; a < 3; ++a) {
         const double d = axisOf(u, a);
         line.Flat[a] = d == 0.0;
@@ -347,6 +357,10 @@ bool throughBox(const Line& line, const double lo[3], const double hi[3], double
         t0 = std::max(t0, p);
         t1 = std::min(t1, q);
     }
+    // A box wholly behind the projection centre holds no hit in front of it (the slack allows for
+    // the rounding of hits right at the centre, which the hit test itself decides).
+    if (line.AheadOnly && t1 < -line.Slack)
+        return false;
     return t0 <= t1;
 }
 
@@ -368,6 +382,8 @@ void testTriangle(const Line& line, const Data::Triangle& t, bool nearest, Hit& 
 {
     Vector3 X;
     if (!IntersectLinePlane(line.C, t.V1, line.u, t.Normal, X))
+        return;
+    if (line.AheadOnly && !aheadOf(line.C, line.u, X))
         return;
     if (boxed && !insideBox(X, t, line.Slack))
         return;
@@ -480,7 +496,7 @@ int TMonoplotMeshIndex::TriangleCount() const
 }
 
 int MonoplotOnTriangles(const ImagePointRecord& P, const TImageRecord* image, const TriangleData& mesh, bool nearest,
-                        ObjectPointRecord& Q)
+                        ObjectPointRecord& Q, bool aheadOnly)
 {
     SetObjectPoint(P.PointNumber, Q, 0.0, 0.0, 0.0);
     if (!image)
@@ -495,7 +511,7 @@ int MonoplotOnTriangles(const ImagePointRecord& P, const TImageRecord* image, co
     for (size_t i = 0; i < triangles.size(); ++i) {
         const TriangleRecord& t = triangles[i];
         Vector3 X;
-        if (!hitTriangle(C, u, t.Vertices[0], t.Vertices[1], t.Vertices[2], t.Normal, X))
+        if (!hitTriangle(C, u, t.Vertices[0], t.Vertices[1], t.Vertices[2], t.Normal, aheadOnly, X))
             continue;
         hit.offer(nearest, static_cast<int>(i), C, X);
         if (!nearest)
@@ -508,7 +524,7 @@ int MonoplotOnTriangles(const ImagePointRecord& P, const TImageRecord* image, co
 }
 
 int MonoplotOnTriangles(const ImagePointRecord& P, const TImageRecord* image, const TMonoplotMeshIndex& index,
-                        bool nearest, ObjectPointRecord& Q)
+                        bool nearest, ObjectPointRecord& Q, bool aheadOnly)
 {
     SetObjectPoint(P.PointNumber, Q, 0.0, 0.0, 0.0);
     if (!image)
@@ -520,7 +536,7 @@ int MonoplotOnTriangles(const ImagePointRecord& P, const TImageRecord* image, co
         return MonoplotNoSurface;
     const Data& d = *index.data_;
     Hit hit;
-    searchIndex(d, prepareLine(C, u, d.Scale), nearest, hit);
+    searchIndex(d, prepareLine(C, u, d.Scale, aheadOnly), nearest, hit);
     if (!hit.Found)
         return MonoplotNoIntersection;
     SetObjectPointXYZ(Q, hit.X.X, hit.X.Y, hit.X.Z);

@@ -46,17 +46,18 @@ public:
 private:
     std::unique_ptr<Data> data_;
     friend int MonoplotOnTriangles(const ImagePointRecord&, const TImageRecord*, const TMonoplotMeshIndex&, bool,
-                                   ObjectPointRecord&);
+                                   ObjectPointRecord&, bool);
 };
 
 // The ray of the image point P meets the mesh's triangles, taken as a whole line (a triangle behind
-// the projection centre counts too). nearest false: the first triangle of the list that is hit;
-// true: the hit nearest to the projection centre (of equally distant hits the first in the list).
+// the projection centre counts too) unless aheadOnly keeps to hits in front of the projection centre,
+// as a camera sees them. nearest false: the first triangle of the list that is hit; true: the hit
+// nearest to the projection centre (of equally distant hits the first in the list).
 int MonoplotOnTriangles(const ImagePointRecord& P, const TImageRecord* image, const TriangleData& mesh, bool nearest,
-                        ObjectPointRecord& Q);
+                        ObjectPointRecord& Q, bool aheadOnly = false);
 // The same result through an index built over the mesh, for many rays.
 int MonoplotOnTriangles(const ImagePointRecord& P, const TImageRecord* image, const TMonoplotMeshIndex& index,
-                        bool nearest, ObjectPointRecord& Q);
+                        bool nearest, ObjectPointRecord& Q, bool aheadOnly = false);
 
 // The ray of the image point P meets the height grid: a vertical profile below the ray, from below
 // the projection centre to below the ray's point at height 0, sampled about every half grid diagonal

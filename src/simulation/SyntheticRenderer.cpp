@@ -139,8 +139,10 @@ std::unique_ptr<TImageRecord> RenderSyntheticImage(const TRenderJob& job, TevoSe
                 if (s.Mesh->Triangles.empty())
                     continue;
                 ObjectPointRecord hit;
-                const int found = useIndex ? MonoplotOnTriangles(ideal, &ray, s.Index, job.Check3D, hit)
-                                           : MonoplotOnTriangles(ideal, &ray, *s.Mesh, job.Check3D, hit);
+                // A camera sees only what lies in front of it: ground behind it must not show
+                // where a ray looks up into the open.
+                const int found = useIndex ? MonoplotOnTriangles(ideal, &ray, s.Index, job.Check3D, hit, true)
+                                           : MonoplotOnTriangles(ideal, &ray, *s.Mesh, job.Check3D, hit, true);
                 if (found != 0)
                     continue;
                 if (surfaces.size() == 1) {

@@ -1,8 +1,8 @@
 #pragma once
 // Synthetic images: a camera at an exterior orientation looks at textured triangle meshes; every
-// pixel's ray meets the mesh (first hit in mesh order, or the nearest) and takes the grey value or
-// colour that the hit point has in an oriented texture image. Optionally the orientation moves during
-// the exposure under a focal-plane shutter. Rows run on all cores; the result does not depend on the
+// pixel's ray meets the mesh in front of the camera (first hit in mesh order, or the nearest) and
+// takes the grey value or colour that the hit point has in an oriented texture image. Optionally the
+// orientation moves during the exposure under a focal-plane shutter. Rows run on all cores; the result does not depend on the
 // number of threads.
 
 #include "Bodies.h"

@@ -57,12 +57,12 @@ void addPlane(TriangleData& mesh, double z, double x0 = -1000, double y0 = -1000
 
 // Both ways of casting: the plain search and the index.
 int castBoth(const ImagePointRecord& P, const TImageRecord* image, const TriangleData& mesh, bool nearest,
-             ObjectPointRecord& Q)
+             ObjectPointRecord& Q, bool aheadOnly = false)
 {
     const TMonoplotMeshIndex index(mesh);
     ObjectPointRecord indexed;
-    const int viaIndex = MonoplotOnTriangles(P, image, index, nearest, indexed);
-    const int plain = MonoplotOnTriangles(P, image, mesh, nearest, Q);
+    const int viaIndex = MonoplotOnTriangles(P, image, index, nearest, indexed, aheadOnly);
+    const int plain = MonoplotOnTriangles(P, image, mesh, nearest, Q, aheadOnly);
     EXPECT_EQ(viaIndex, plain);
     EXPECT_EQ(indexed.PointNumber, Q.PointNumber);
     EXPECT_EQ(indexed.X, Q.X);
@@ -118,6 +118,62 @@ TEST(MonoplotOnTriangles, FirstInListOrNearestToTheProjectionCentre)
         ASSERT_EQ(castBoth(imagePoint(0, 0), image.get(), mesh, true, Q), 0) << c.name;
         EXPECT_NEAR(Q.Z, c.whenNearest, 1e-9) << c.name;
     }
+}
+
+TEST(MonoplotOnTriangles, AheadOnlyIgnoresWhatLiesBehindTheProjectionCentre)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> heights;  // planes in list order; the camera is at 100 looking down
+        int status;
+        double whenFirst, whenNearest;
+    };
+    for (const Case c : {Case{"behind first in the list and nearer", {150, 10}, 0, 10, 10},
+                         Case{"behind last in the list", {0, 10, 150}, 0, 0, 10},
+                         Case{"only behind", {150, 300}, MonoplotNoIntersection, 0, 0},
+                         Case{"through the projection centre", {100}, MonoplotNoIntersection, 0, 0}}) {
+        TriangleData mesh;
+        for (double z : c.heights)
+            addPlane(mesh, z);
+        const auto image = makeImage(5, 5, 100);
+        for (double x : {0.0, 30.0, -45.0}) {
+            ObjectPointRecord Q;
+            EXPECT_EQ(castBoth(imagePoint(x, 20), image.get(), mesh, false, Q, true), c.status) << c.name;
+            EXPECT_NEAR(Q.Z, c.whenFirst, 1e-9) << c.name;
+            EXPECT_EQ(castBoth(imagePoint(x, 20), image.get(), mesh, true, Q, true), c.status) << c.name;
+            EXPECT_NEAR(Q.Z, c.whenNearest, 1e-9) << c.name;
+        }
+    }
+    // Many small triangles above and below an oblique camera, so that the index prunes boxes on
+    // both sides of the centre: it finds what the list finds.
+    TriangleData tiles;
+    for (int i = 0; i < 24; ++i)
+        for (int j = 0; j < 24; ++j)
+            for (double z : {180.0, 0.0}) {
+                const double x = -600 + 50 * i, y = -600 + 50 * j;
+                addTriangle(tiles, {x, y, z}, {x + 50, y, z}, {x + 50, y + 50, z});
+                addTriangle(tiles, {x, y, z}, {x + 50, y + 50, z}, {x, y + 50, z});
+            }
+    Matrix3x3 tilted;
+    RotationMatrix(tilted, 0, 0.6, -0.3, 0.2);
+    const auto oblique = makeImage(20, -30, 100, tilted);
+    int ahead = 0;
+    for (double x = -60; x <= 60; x += 15)
+        for (double y = -60; y <= 60; y += 15)
+            for (bool nearest : {false, true}) {
+                ObjectPointRecord Q;
+                if (castBoth(imagePoint(x, y), oblique.get(), tiles, nearest, Q, true) != 0)
+                    continue;
+                ++ahead;
+                // In front of the camera: along the ray from the centre, on the camera's side of the image.
+                const Vector3 C{20, -30, 100};
+                ObjectPointRecord onRay;
+                ASSERT_TRUE(ImageRayToObject(oblique->Orientation, imagePoint(x, y), onRay, 1000.0, 0));
+                const double along = (Q.X - C.X) * (onRay.X - C.X) + (Q.Y - C.Y) * (onRay.Y - C.Y) +
+                                     (Q.Z - C.Z) * (onRay.Z - C.Z);
+                EXPECT_GT(along, 0.0) << x << ", " << y;
+            }
+    EXPECT_GT(ahead, 40);
 }
 
 TEST(MonoplotOnTriangles, FailuresLeaveTheNumberAndZeroCoordinates)

@@ -1,8 +1,10 @@
 // The renderer: a textured plane seen from another camera matches its texture, first and nearest
-// hits, misses and hits outside the texture, threads and the index, exposure per pixel.
+// hits, nothing behind the camera, misses and hits outside the texture, threads and the index,
+// exposure per pixel.
 
 #include <gtest/gtest.h>
 
+#include "CameraModel.h"
 #include "ImageRecord.h"
 #include "ObjectPoints.h"
 #include "PictureChecks.h"
@@ -13,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace {
 
@@ -143,6 +146,43 @@ TEST(SyntheticRenderer, FirstHitInMeshOrderOrNearest)
     EXPECT_TRUE(SamePictureBytes(*firstHit->Picture, *farOnly->Picture));    // behind the nearer surface
     EXPECT_TRUE(SamePictureBytes(*nearestHit->Picture, *nearFirst->Picture));
     EXPECT_FALSE(SamePictureBytes(*nearestHit->Picture, *firstHit->Picture));
+}
+
+TEST(SyntheticRenderer, GroundBehindTheCameraNeverShowsWhereRaysLookUp)
+{
+    RendererTestScene scene;
+    // A camera 10 above the ground looking level: the ground runs on behind it, and the rays of the
+    // upper half of the picture meet it there only when taken as whole lines.
+    scene.job.Target = synthscene::Camera(0, 0, 10, std::numbers::pi / 2, 0, 0, 120, 80);
+    const ImageParameterSet& target = scene.job.Target;
+    for (bool useIndex : {true, false})
+        for (bool nearest : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "index " << useIndex << ", nearest " << nearest);
+            scene.job.Check3D = nearest;
+            const auto image = RenderSyntheticImage(scene.job, nullptr, nullptr, nullptr, useIndex);
+            ASSERT_TRUE(image);
+            const TmcmImage& p = *image->Picture;
+            int up = 0, ground = 0;
+            for (int r = 0; r < p.Height(); ++r)
+                for (int i = 0; i < p.Width(); ++i) {
+                    ImagePointRecord pixel, measured;
+                    SetImagePointXY(pixel, i, r);
+                    ASSERT_TRUE(TransformPointAffineInverse(pixel, measured, target.ImageToPixel));
+                    ObjectPointRecord onRay;
+                    ASSERT_TRUE(ImageRayToObject(target, measured, onRay, 1000.0, 0));
+                    const uint8_t* bgr = p.ScanLine(r) + 3 * i;
+                    const bool black = bgr[0] == 0 && bgr[1] == 0 && bgr[2] == 0;
+                    if (onRay.Z > target.Exterior.Z0) {
+                        ++up;
+                        EXPECT_TRUE(black) << i << "," << r;
+                    } else if (!black) {
+                        ++ground;
+                    }
+                }
+            // Half the rays look up; the steeper half of those looking down meets the ground in front.
+            EXPECT_GT(up, 120 * 80 * 4 / 10);
+            EXPECT_GT(ground, 120 * 80 / 10);
+        }
 }
 
 TEST(SyntheticRenderer, MissesStayBlackHitsOutsideTheTextureAreWhite)
