@@ -1457,6 +1457,7 @@ struct NativeExport {
     QString folder;    // of the object file: every side file goes there
     QString sideBase;  // side files are named after the real project, never after a backup
     bool archive = false;
+    bool namesOnly = false;  // side files named without folders (archive, or the project's setting)
     bool skipInactive = false;
     int exportSet = 0;
     bool unitFlag = false;
@@ -1473,6 +1474,15 @@ struct NativeExport {
     QString pathOf(const QString& baseName) const { return QDir(folder).filePath(baseName); }
     // The name the object file and the body keep for a side file written to path.
     QString storedName(const QString& path) const { return archive ? QFileInfo(path).fileName() : path; }
+    // The name the object file lists for a side file: without its folder when names only are asked
+    // for and it lies beside the object file, where the reader looks for a bare name.
+    QString listedName(const QString& stored) const
+    {
+        if (!namesOnly || stored.isEmpty())
+            return stored;
+        const QFileInfo info(resolvedSidePath(stored, objectFile));
+        return info.absolutePath() == QFileInfo(objectFile).absolutePath() ? info.fileName() : stored;
+    }
 };
 
 QString baseNameOf(const QString& name)
@@ -1543,7 +1553,7 @@ void writeCloudSideFile(NativeExport& x, TBodyRecord& body)
         x.written.insert(QFileInfo(current).absoluteFilePath());
     }
     TNumberLineWriter& out = x.out;
-    out.Line(QStringLiteral("PointCloud ") + cloud.PointCloud);
+    out.Line(QStringLiteral("PointCloud ") + x.listedName(cloud.PointCloud));
     out.Line(u"PointCloudTrans 4");
     for (double v : {cloud.PointCloudTrans.Scale == 0.0 ? 1.0 : cloud.PointCloudTrans.Scale, cloud.PointCloudTrans.ShiftX,
                      cloud.PointCloudTrans.ShiftY, cloud.PointCloudTrans.ShiftZ}) {
@@ -1680,17 +1690,17 @@ void writeBodyBlock(NativeExport& x, TBodyRecord& body)
         x.fail(st);
         if (st == 0) {
             body.Triangles.MeshName = x.storedName(path);
-            out.Line(QStringLiteral("Triangles ") + body.Triangles.MeshName);
+            out.Line(QStringLiteral("Triangles ") + x.listedName(body.Triangles.MeshName));
         }
     }
     if ((x.exportSet & esPointImages) && body.PointImages && body.PointImages->Count() > 0) {
         QString path;
         const bool append = sideFilePath(x, body.PointImages->FileName, ".pim", path);
-        const int st = ExportPointImages(path, &body, append);
+        const int st = ExportPointImages(path, &body, append, x.namesOnly);
         x.fail(st);
         if (st == 0) {
             body.PointImages->FileName = x.storedName(path);
-            out.Line(QStringLiteral("PointImages ") + body.PointImages->FileName);
+            out.Line(QStringLiteral("PointImages ") + x.listedName(body.PointImages->FileName));
         }
     }
 }
@@ -1698,7 +1708,7 @@ void writeBodyBlock(NativeExport& x, TBodyRecord& body)
 }  // namespace
 
 int ExportObjects(const QString& fileName, bool append, bool skipInactive, bool archive, int format,
-                  TBodyStructure* structure, int index, int exportSet, TevoServices* progress)
+                  TBodyStructure* structure, int index, int exportSet, TevoServices* progress, bool namesOnly)
 {
     if (!structure || !hasWriter(format) || index >= structure->Count())
         return -1;
@@ -1733,6 +1743,7 @@ int ExportObjects(const QString& fileName, bool append, bool skipInactive, bool 
                 base.remove(0, 8);
             x.sideBase = SafeFileNamePart(base);
             x.archive = archive;
+            x.namesOnly = archive || namesOnly;
             x.skipInactive = skipInactive;
             x.exportSet = exportSet;
             x.unitFlag = unitFlag;

@@ -75,13 +75,14 @@ TBodyRecord* ImportObjects(const QString& fileName, TBodyStructure* structure, T
 // (format 0) hold the body keys and points always and, by the export set, polygons and the side
 // files of cloud, mesh and point images; these are written into the object file's folder under
 // their base names (the cloud only when modified, in archive mode, or when its file is missing),
-// named after the object file with any "$Backup_" prefix dropped. With archive the object file
-// names its side files without folders. Plain lists hold the points and, with esPointCloud, the
+// named after the object file with any "$Backup_" prefix dropped. With archive or namesOnly the
+// object file names its side files beside it without folders. Plain lists hold the points and, with esPointCloud, the
 // clouds in the same file. Returns 0, the open or write status, a side file's status, or -1 when
 // nothing was written (no structure, an index out of range, a format without writer, nothing to
 // write in a plain list).
 int ExportObjects(const QString& fileName, bool append, bool skipInactive, bool archive, int format,
-                  TBodyStructure* structure, int index, int exportSet, TevoServices* progress);
+                  TBodyStructure* structure, int index, int exportSet, TevoServices* progress,
+                  bool namesOnly = false);
 
 // Point lines of the format (see ExportObjects); with unitFlag X, Y, Z and the deviations are
 // divided by the factor of the current object unit. Decimals < 0 give the E-form, otherwise the

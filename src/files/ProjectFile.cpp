@@ -222,13 +222,14 @@ QString imageSource(const TImageRecord& image)
 
 // Writes the model file (when there are models) and exports every object with all its parts; the
 // export's status, or the model file's when only that failed.
-int writeModelAndObjectFiles(const QString& modelFile, const QString& objectFile, bool archive)
+int writeModelAndObjectFiles(const QString& modelFile, const QString& objectFile, bool archive, bool namesOnly)
 {
     int modelStatus = tsOk;
     if (ProjectModels.Count() > 0)
         modelStatus = WriteModelFile(modelFile, false);
     const int objectStatus = ExportObjects(objectFile, false, false, archive, 0, &ProjectObjects, -1,
-                                           esPoints | esPointCloud | esPolygons | esTriangles | esPointImages, nullptr);
+                                           esPoints | esPointCloud | esPolygons | esTriangles | esPointImages, nullptr,
+                                           namesOnly);
     return objectStatus != tsOk ? objectStatus : modelStatus;
 }
 
@@ -320,7 +321,7 @@ int writeProjectFiles(TSaveTransaction& save, TProjectParameters& project, const
     const int sideStatus = WriteImageSideFiles(name);
     const QString modelFile = withExtension(name, ".mod");
     const QString objectFile = withExtension(name, ".xyz");
-    const int objectStatus = writeModelAndObjectFiles(modelFile, objectFile, archive);
+    const int objectStatus = writeModelAndObjectFiles(modelFile, objectFile, archive, namesOnly);
 
     TArchive copies(folder, save);
     QStringList imageSources;

@@ -352,7 +352,7 @@ int ImportPointImages(const QString& fileName, TBodyRecord* body)
     return CatchAllocationFailure([&] { return importPointImages(fileName, body); });
 }
 
-int ExportPointImages(const QString& fileName, const TBodyRecord* body, bool append)
+int ExportPointImages(const QString& fileName, const TBodyRecord* body, bool append, bool relativeChips)
 {
     if (!body || !body->PointImages)
         return -1;
@@ -384,7 +384,8 @@ int ExportPointImages(const QString& fileName, const TBodyRecord* body, bool app
                 continue;
             }
         }
-        lines << key + QLatin1Char(' ') + chipFile;
+        lines << key + QLatin1Char(' ') +
+                     (relativeChips ? QFileInfo(fileName).absoluteDir().relativeFilePath(chipFile) : chipFile);
     }
     TTextFile file;
     int status = OpenTextFile(file, fileName, writeFileOpenMode(fileName, append));

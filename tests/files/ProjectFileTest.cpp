@@ -1,5 +1,7 @@
 #include "ProjectFile.h"
 
+#include "SaveGenerations.h"
+
 #include "CameraFile.h"
 #include "Contour.h"
 #include "FakeServices.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
 #include <sys/wait.h>
@@ -278,6 +281,54 @@ TEST_F(ProjectFileTest, InterruptedSaveLeavesThePreviousProject)
     ASSERT_EQ(OpenProjectForTest(path), 0);
     ASSERT_EQ(ProjectImages.Count(), 2);
     EXPECT_NE(ProjectImages.Object(0)->ImageDescription, QStringLiteral("changed"));
+}
+
+TEST_F(ProjectFileTest, WithoutFolderNamesTheObjectFileListsItsSideFilesBareAndOpensElsewhere)
+{
+    // The body's side files as the object file lists them: key and value.
+    const auto sideLines = [](const QString& objectFile) {
+        QStringList listed;
+        for (const QString& line : FileLines(objectFile))
+            for (const char* key : {"Triangles ", "PointCloud ", "PointImages "})
+                if (line.startsWith(QLatin1String(key)))
+                    listed << line;
+        return listed;
+    };
+    for (const bool namesOnly : {false, true}) {
+        SCOPED_TRACE(namesOnly ? "names only" : "full paths");
+        ResetEverything();
+        signIn();
+        TempFolder first;
+        BuildGenerationProject(first.path(), 1);
+        StampGeneration(1);
+        LayoutSettings.IgnorePathNames = namesOnly ? 1 : 0;
+        ASSERT_EQ(WriteProjectFile(CurrentProject.get(), first.file(QStringLiteral("gen.tvj")), false), 0);
+        const QStringList lines = sideLines(first.file(QStringLiteral("gen.xyz")));
+        ASSERT_EQ(lines.size(), 3) << lines.join(QLatin1Char('|')).toStdString();
+        for (const QString& line : lines) {
+            const QString value = line.mid(line.indexOf(QLatin1Char(' ')) + 1);
+            const QString file = QFileInfo(value).fileName();
+            EXPECT_EQ(value, namesOnly ? file : first.file(file)) << line.toStdString();
+            EXPECT_TRUE(QFileInfo(first.file(file)).isFile()) << line.toStdString();
+        }
+        if (!namesOnly)
+            continue;
+        // Moved to another folder with the first one gone, the project finds every side file.
+        TempFolder moved;
+        QDirIterator it(first.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString from = it.next();
+            const QString to = moved.file(QDir(first.path()).relativeFilePath(from));
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(to).absolutePath()));
+            ASSERT_TRUE(QFile::copy(from, to));
+        }
+        ASSERT_TRUE(QDir(first.path()).removeRecursively());
+        ResetEverything();
+        SignInGenerationUser();
+        ASSERT_EQ(OpenProjectForTest(moved.file(QStringLiteral("gen.tvj"))), 0);
+        QString reason;
+        EXPECT_EQ(ProjectGeneration(reason), 1) << reason.toStdString();
+    }
 }
 
 TEST_F(ProjectFileTest, ArchiveCopiesFilesUnderDistinctNames)
