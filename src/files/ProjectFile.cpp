@@ -68,13 +68,28 @@ QString safeFileName(const QString& text, const QString& fallback)
     return safe.isEmpty() ? fallback : safe;
 }
 
-// A path in the folder for the name and extension that no file has yet, nor the save writes.
-QString freePath(const TSaveTransaction& save, const QString& folder, const QString& name, const QString& extension)
+// The camera file for the camera name in the folder: the name with ".cam", replacing a file left
+// there by an earlier save; numbered only when that file belongs to another camera of the project or
+// this save already writes it.
+QString cameraFilePath(const TSaveTransaction& save, const QString& folder, const QString& name,
+                       const TCameraRecord* camera)
 {
+    const auto taken = [&](const QString& path) {
+        if (save.Writes(path))
+            return true;
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        for (int i = 0; i < ProjectCameras.Count(); ++i) {
+            const TCameraRecord* other = ProjectCameras.Object(i);
+            if (other && other != camera && !other->CameraFile.isEmpty() &&
+                QFileInfo(other->CameraFile).absoluteFilePath() == absolute)
+                return true;
+        }
+        return false;
+    };
     const QDir dir(folder);
-    QString path = dir.filePath(name + extension);
-    for (int n = 2; QFileInfo::exists(path) || save.Writes(path); ++n)
-        path = dir.filePath(name + QLatin1Char('_') + QString::number(n) + extension);
+    QString path = dir.filePath(name + QStringLiteral(".cam"));
+    for (int n = 2; taken(path); ++n)
+        path = dir.filePath(name + QLatin1Char('_') + QString::number(n) + QStringLiteral(".cam"));
     return path;
 }
 
@@ -291,7 +306,7 @@ int writeProjectFiles(TSaveTransaction& save, TProjectParameters& project, const
     if (status != tsOk)
         return status;
 
-    // A camera without a file gets one in the project folder, under a safe name of its own.
+    // A camera without a file gets one in the project folder, under its safe name.
     QSet<const TCameraRecord*> cameraFiles;
     for (int i = 0; i < ProjectCameras.Count(); ++i) {
         TCameraRecord* camera = ProjectCameras.Object(i);
@@ -308,7 +323,7 @@ int writeProjectFiles(TSaveTransaction& save, TProjectParameters& project, const
         const QString base = camera->CameraFile.isEmpty()
                                  ? camera->Camera
                                  : QFileInfo(FileNameOnly(camera->CameraFile)).completeBaseName();
-        camera->CameraFile = freePath(save, folder, safeFileName(base, QStringLiteral("camera")), QStringLiteral(".cam"));
+        camera->CameraFile = cameraFilePath(save, folder, safeFileName(base, QStringLiteral("camera")), camera);
         int cameraStatus = tsOk;
         WriteCameraFile(camera->CameraFile, camera, cameraStatus);
         if (cameraStatus == tsOk)

@@ -331,6 +331,39 @@ TEST_F(ProjectFileTest, WithoutFolderNamesTheObjectFileListsItsSideFilesBareAndO
     }
 }
 
+TEST_F(ProjectFileTest, CameraWithoutFileTakesItsOwnNameAndLeavesOtherCamerasFiles)
+{
+    BuildGenerationProject(folder.path(), 1);
+    // The camera lost its file; one of its name is left from an earlier save.
+    TCameraRecord* gen = ProjectCameras.Object(0);
+    gen->CameraFile.clear();
+    ASSERT_TRUE(WriteLines(folder.file(QStringLiteral("Gen camera.cam")), {QStringLiteral("left from before")}));
+    // Another camera's file has the name a third camera would take.
+    for (const char* name : {"Other", "Third"}) {
+        auto camera = std::make_unique<TCameraRecord>();
+        InitCameraRecord(*camera, 0);
+        camera->Camera = QLatin1String(name);
+        camera->Interior.Ck = -35.0;
+        AddProjectCamera(std::move(camera));
+    }
+    TCameraRecord* other = ProjectCameras.Find(QStringLiteral("Other"));
+    TCameraRecord* third = ProjectCameras.Find(QStringLiteral("Third"));
+    ASSERT_TRUE(other && third);
+    other->CameraFile = folder.file(QStringLiteral("Third.cam"));
+    ASSERT_TRUE(WriteLines(other->CameraFile, {QStringLiteral("the other camera's file")}));
+
+    save(QStringLiteral("gen.tvj"));
+    EXPECT_EQ(gen->CameraFile, folder.file(QStringLiteral("Gen camera.cam")));
+    EXPECT_NE(FileLines(gen->CameraFile), QStringList{QStringLiteral("left from before")});
+    EXPECT_EQ(third->CameraFile, folder.file(QStringLiteral("Third_2.cam")));
+    EXPECT_EQ(FileLines(other->CameraFile), QStringList{QStringLiteral("the other camera's file")});
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("Gen camera_2.cam"))));
+    // A second save keeps the names.
+    save(QStringLiteral("gen.tvj"));
+    EXPECT_EQ(gen->CameraFile, folder.file(QStringLiteral("Gen camera.cam")));
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*.cam")}).size(), 3);
+}
+
 TEST_F(ProjectFileTest, ArchiveCopiesFilesUnderDistinctNames)
 {
     TempFolder elsewhere;
