@@ -457,8 +457,7 @@ void buildScene(Scene& s)
         addRectangle(s.sides, x, balconyFront, parapetBack, slabTop, parapetTop);
     }
     // The ground: near the house finely, beyond it coarsely. Its near edge lies just in front of the
-    // stations, as the renderer takes a ray as a whole line: ground behind a camera would be hit by
-    // the backward half of the rays that look up.
+    // stations (the renderer no longer sees what lies behind a camera, but the pictures stay as made).
     addRectangle(s.horizontal, 0.0, -40.0, 52.0, streetSide + 0.5, 0.5);
     addRectangle(s.farGround, 0.0, -150.0, 160.0, 0.5, 150.0);
 
