@@ -10,11 +10,6 @@
 
 namespace {
 
-double deformationAxisValue(const ObjectPointRecord& p, int axis)
-{
-    return axis == 0 ? p.X : axis == 1 ? p.Y : p.Z;
-}
-
 QString deformationNumber(double value)
 {
     return FormatValueUnit(value, LengthFamily, LayoutSettings.MetricUnitsObject, 12, LayoutSettings.DecimalsObject,
