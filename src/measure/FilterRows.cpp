@@ -117,6 +117,7 @@ int RunFilterRows(int rows, const std::function<void(int begin, int end)>& body,
     std::atomic<int> next{0};
     std::atomic<int> done{0};
     const std::thread::id caller = std::this_thread::get_id();
+    int lastPercent = -1;  // touched by the calling thread only
     const std::function<void()> work = [&] {
         const bool reports = progress && std::this_thread::get_id() == caller;
         for (;;) {
@@ -128,15 +129,20 @@ int RunFilterRows(int rows, const std::function<void(int begin, int end)>& body,
             const int end = std::min(begin + block, rows);
             body(begin, end);
             done += end - begin;
-            if (reports)
-                progress(int(100LL * done.load() / rows));
+            if (reports) {
+                const int percent = int(100LL * done.load() / rows);
+                if (percent != lastPercent) {
+                    progress(percent);
+                    lastPercent = percent;
+                }
+            }
         }
     };
     if (threads == 1 || !filterrows::TheRowPool().Run(threads - 1, work))
         work();
     if (MeasureAbortFlag)
         return 1000;
-    if (progress)
+    if (progress && lastPercent != 100)
         progress(100);
     return 0;
 }
