@@ -6,11 +6,14 @@
 #include "PixelAccess.h"
 #include "ProgramState.h"
 #include "Rectification.h"
+#include "ResampleReferences.h"
 #include "Settings.h"
 #include "Transform2D.h"
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <numbers>
 
 namespace {
@@ -318,3 +321,70 @@ TEST_F(ImageTransformationTest, SizeLimits)
 }
 
 }  // namespace
+
+TEST_F(ImageTransformationTest, RowSamplingEqualsThePerPixelLoop)
+{
+    // Byte for byte the plain per-pixel loop: grey and colour (and a colour source into a grey target,
+    // which keeps the per-point path), odd sizes and one-pixel rows and columns, every resampling and
+    // an unknown one, mappings that leave much of the target outside the source, a denominator that
+    // vanishes on a column (the pixel keeps the cleared background), distortion, 1 and 3 threads. The
+    // background is not grey, so the mapped pixels outside the source (its red byte in grey) differ
+    // from the cleared ones (the mean).
+    struct Source {
+        const char* name;
+        int width, height;
+        TmcmImageFormat format, target;
+    };
+    const Source sources[] = {{"grey", 37, 23, IF_GREY8, IF_GREY8},     {"colour", 37, 23, IF_RGB24, IF_RGB24},
+                              {"grey 1x1", 1, 1, IF_GREY8, IF_GREY8},   {"colour row", 29, 1, IF_RGB24, IF_RGB24},
+                              {"grey column", 1, 17, IF_GREY8, IF_GREY8}, {"colour into grey", 19, 13, IF_RGB24, IF_GREY8}};
+    struct Mapping {
+        const char* name;
+        std::function<void(ImageTransState&)> set;
+    };
+    const Mapping mappings[] = {
+        {"rotation", [](ImageTransState& s) { SetImageTransRotation(s, 0.3, 1.3); }},
+        {"projective, zero denominator at X = 10",
+         [](ImageTransState& s) { SetTransform2D(s.A, 1.5, 0.9, 0.05, -2.0, -0.03, 1.1, -0.1, 0.004); }},
+        {"polynomial",
+         [](ImageTransState& s) {
+             s.Kind = itPolynomial;
+             s.B = {0.5, 0.8, 0.1, 0.004, -0.002, 0.001};
+             s.C = {-1.0, 0.05, 0.9, -0.001, 0.003, 0.002};
+         }},
+        {"mirror columns", [](ImageTransState& s) { SetImageTransMirror(s, false); }},
+    };
+    // The first has whole steps, so X = 10 is met exactly; the second odd sizes and fractional steps.
+    const ImageTransArea areas[] = {{-5, -4, 45, 30, 50, 34}, {-6.5, -3.25, 40.75, 27.5, 47, 31}};
+    LayoutSettings.BackgroundColor = ComposeColor(200, 30, 90);
+    for (const Source& s : sources) {
+        auto source = imageTransSource(1, 1);
+        source->Picture = resampleref::RandomPicture(s.width, s.height, s.format, unsigned(s.width * 7 + s.height));
+        for (const bool distorted : {false, true}) {
+            LayoutSettings.ImageCorrections = distorted ? DistortionAll : 0;
+            for (const Mapping& m : mappings)
+                for (const ImageTransArea& area : areas)
+                    for (const int method : {0, 1, 2, 5}) {
+                        FunctionSettings.ResamplingType = method;
+                        ImageTransState state;
+                        PrepareImageTrans(state, *source);
+                        state.Distortion.A1 = distorted ? 2e-4 : 0.0;
+                        m.set(state);
+                        ImageTransState refState = state;
+                        TmcmImage expected(area.Width, area.Height, s.target);
+                        resampleref::TransformedImage(*source, expected, area, refState);
+                        for (const int threads : {1, 3}) {
+                            SetRectificationThreads(threads);
+                            TImageRecord target;
+                            target.Picture = CreateImage(s.target, area.Width, area.Height, 0);
+                            ImageTransState run = state;
+                            ASSERT_EQ(ResampleTransformedImage(source.get(), &target, area, run, nullptr), 0);
+                            ASSERT_TRUE(resampleref::SameBytes(*target.Picture, expected))
+                                << s.name << ", " << m.name << ", area " << area.Width << "x" << area.Height
+                                << ", method " << method << (distorted ? ", distorted" : "") << ", " << threads
+                                << " threads";
+                        }
+                    }
+        }
+    }
+}
