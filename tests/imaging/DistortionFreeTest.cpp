@@ -5,6 +5,8 @@
 #include "ImageRecord.h"
 #include "PixelAccess.h"
 #include "ProgramState.h"
+#include "Rectification.h"
+#include "ResampleReferences.h"
 #include "Settings.h"
 #include "Transform2D.h"
 
@@ -53,6 +55,7 @@ protected:
         LayoutSettings.BackgroundColor = ComposeColor(9, 9, 9);
         FunctionSettings.ResamplingType = 1;
     }
+    void TearDown() override { ResetRectificationThreads(); }
 };
 
 TEST_F(DistortionFreeTest, SizeModes)
@@ -224,6 +227,46 @@ TEST_F(DistortionFreeTest, OrientationsComeBackAfterTheDialog)
     RestoreDistFreeOrientations(ProjectImages, saved);
     EXPECT_EQ(first->Orientation.Interior.A1, 0.004);
     EXPECT_EQ(second->Orientation.Interior.A1, 0.0);
+}
+
+TEST_F(DistortionFreeTest, RowSamplingEqualsThePerPixelLoop)
+{
+    // Byte for byte the plain per-pixel loop: grey and colour pictures of odd sizes, one row and one
+    // column, both directions, every size mode (the maximum one reaches beyond the picture), every
+    // resampling and an unknown one, 1 and 3 threads. The background is not grey, so pixels mapped
+    // outside the picture (its red byte in grey) differ from the fresh picture's fill (the mean).
+    struct Source {
+        const char* name;
+        int width, height;
+        TmcmImageFormat format;
+    };
+    const Source sources[] = {{"grey", 67, 45, IF_GREY8},
+                              {"colour", 67, 45, IF_RGB24},
+                              {"colour row", 41, 1, IF_RGB24},
+                              {"grey column", 1, 29, IF_GREY8}};
+    LayoutSettings.BackgroundColor = ComposeColor(200, 30, 90);
+    for (const Source& s : sources) {
+        auto source = distFreeImage(s.width, s.height, 1.5e-1, nullptr);
+        source->Picture = resampleref::RandomPicture(s.width, s.height, s.format, unsigned(s.width * 3 + s.height));
+        for (const bool inverse : {false, true})
+            for (const std::uint8_t mode : {dsOriginal, dsMinimum, dsMaximum}) {
+                DistFreeArea area;
+                if (!ComputeDistortionFreeSize(*source, mode, false, inverse, area))
+                    continue;  // a one-pixel side may shrink to nothing
+                for (const int method : {0, 1, 2, 5}) {
+                    FunctionSettings.ResamplingType = method;
+                    const auto expected = resampleref::DistortionFreeImage(*source, area, inverse);
+                    for (const int threads : {1, 3}) {
+                        SetRectificationThreads(threads);
+                        TImageRecord target;
+                        ASSERT_EQ(RenderDistortionFreeImage(source.get(), &target, area, inverse, nullptr), 0);
+                        ASSERT_TRUE(resampleref::SameBytes(*target.Picture, *expected))
+                            << s.name << (inverse ? ", inverse" : "") << ", size mode " << int(mode) << ", method "
+                            << method << ", " << threads << " threads";
+                    }
+                }
+            }
+    }
 }
 
 }  // namespace

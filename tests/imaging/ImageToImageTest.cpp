@@ -5,6 +5,7 @@
 #include "PixelAccess.h"
 #include "ProgramState.h"
 #include "Rectification.h"
+#include "ResampleReferences.h"
 #include "Settings.h"
 #include "TextFiles.h"
 #include "Transform2D.h"
@@ -81,7 +82,11 @@ protected:
         image1_ = imageToImagePicture(1, true);
         image2_ = imageToImagePicture(2, false);
     }
-    void TearDown() override { ReportFolder.clear(); }
+    void TearDown() override
+    {
+        ReportFolder.clear();
+        ResetRectificationThreads();
+    }
     QTemporaryDir folder_;
     std::unique_ptr<TImageRecord> image1_, image2_;
 };
@@ -223,6 +228,72 @@ TEST_F(ImageToImageTest, MissingPicturesAndUnavailableMethods)
     EXPECT_EQ(ResampleImageToImage(image1_.get(), nullptr, area, fit, rmProjective, 1, true, false, nullptr), -1);
     EXPECT_EQ(ResampleImageToImage(image1_.get(), &target, area, fit, rmBilinear, 1, true, false, nullptr), 2016);
     EXPECT_EQ(ImageToImageName(3, 8), "Rectification from image 3 to 8");
+}
+
+TEST_F(ImageToImageTest, RowSamplingEqualsThePerPixelLoop)
+{
+    // Byte for byte the plain per-pixel loop: grey and colour pictures of odd sizes (and one of a
+    // single pixel), a colour source into a grey target (the per-point path), the three fits, with and
+    // without distortion terms on both sides, flipped rows, every resampling and an unknown one, an
+    // area reaching beyond the source, 1 and 3 threads. The background is not grey, so mapped pixels
+    // outside the source (its red byte in grey) differ from the cleared ones (the mean).
+    struct Source {
+        const char* name;
+        int width, height;
+        TmcmImageFormat format, target;
+    };
+    const Source sources[] = {{"grey", 161, 119, IF_GREY8, IF_GREY8},
+                              {"colour", 161, 119, IF_RGB24, IF_RGB24},
+                              {"grey 1x1", 1, 1, IF_GREY8, IF_GREY8},
+                              {"colour into grey", 53, 41, IF_RGB24, IF_GREY8}};
+    ImageToImagePairs pairs;
+    CollectImageToImagePairs(*image1_, *image2_, {0, 1, 2, 3, 4, 5}, {11, 12, 13, 14, 15, 16}, pairs);
+    struct Fit {
+        std::uint8_t method;
+        int order;
+    };
+    const Fit fits[] = {{rmProjective, 1}, {rmAffine, 1}, {rmPolynomial, 2}};
+    const ImageToImageArea area{-3.5, -2.7, 3.3, 2.5, 0.1, 0.1, 67, 49};
+    LayoutSettings.BackgroundColor = ComposeColor(200, 30, 90);
+    for (const Source& s : sources) {
+        TImageRecord source;
+        source.Orientation = image1_->Orientation;
+        source.Picture = resampleref::RandomPicture(s.width, s.height, s.format, unsigned(s.width + s.height));
+        SetImageToPixelTransform(s.width, s.height, source.Orientation.ImageToPixel, 6.4 / s.width, 4.8 / s.height);
+        TImageRecord target;
+        target.Orientation = image2_->Orientation;
+        for (const Fit& f : fits) {
+            ImageToImagePairs copy = pairs;
+            const ImageToImageFit fit = FitImageToImage(f.method, f.order, copy);
+            ASSERT_EQ(fit.Status, 0);
+            for (const bool distorted : {false, true}) {
+                LayoutSettings.ImageCorrections = distorted ? DistortionAll : 0;
+                source.Orientation.Interior.A1 = distorted ? 2e-3 : 0.0;
+                target.Orientation.Interior.A1 = distorted ? -1e-3 : 0.0;
+                for (const bool distortionFree : {false, true})
+                    for (const bool flip : {false, true})
+                        for (const int method : {0, 1, 2, 5}) {
+                            FunctionSettings.ResamplingType = method;
+                            TImageRecord expected;
+                            expected.Orientation = target.Orientation;
+                            expected.Picture = std::make_unique<TmcmImage>(area.Width, area.Height, s.target);
+                            resampleref::ImageToImage(source, expected, area, fit, f.method, f.order, distortionFree,
+                                                      flip);
+                            for (const int threads : {1, 3}) {
+                                SetRectificationThreads(threads);
+                                target.Picture = CreateImage(s.target, area.Width, area.Height, 0);
+                                ASSERT_EQ(ResampleImageToImage(&source, &target, area, fit, f.method, f.order,
+                                                               distortionFree, flip, nullptr),
+                                          0);
+                                ASSERT_TRUE(resampleref::SameBytes(*target.Picture, *expected.Picture))
+                                    << s.name << ", fit " << int(f.method) << (distorted ? ", distorted" : "")
+                                    << (distortionFree ? ", distortion-free" : "") << (flip ? ", flipped" : "")
+                                    << ", method " << method << ", " << threads << " threads";
+                            }
+                        }
+            }
+        }
+    }
 }
 
 }  // namespace
