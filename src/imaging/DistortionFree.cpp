@@ -4,6 +4,7 @@
 #include "ImageRecord.h"
 #include "ImageRows.h"
 #include "PixelAccess.h"
+#include "ResampleRows.h"
 #include "Services.h"
 #include "Settings.h"
 #include "Transform2D.h"
@@ -126,7 +127,6 @@ int RenderDistortionFreeImage(const TImageRecord* source, TImageRecord* target, 
     const TmcmImage& from = *source->Picture;
     const std::uint16_t flags = LayoutSettings.ImageCorrections;
     const int method = FunctionSettings.ResamplingType;
-    const bool grey = picture->ImageFormat() == IF_GREY8;
     TmcmImage& to = *picture;
     if (progress)
         progress->ShowProgressBar();
@@ -136,19 +136,17 @@ int RenderDistortionFreeImage(const TImageRecord* source, TImageRecord* target, 
             InteriorOrientation io = source->Orientation.Interior;
             ImagePointRecord point, moved, pixel;
             point.Y = area.MaxY - r * area.ResY;
-            for (int k = 0; k < area.Width; ++k) {
+            ResamplePictureRow(from, to, r, method, background, [&](int k, double& x, double& y) {
                 point.X = area.MinX + k * area.ResX;
                 if (inverse)
                     CorrectDistortion(point, moved, io, flags);
                 else
                     ApplyDistortion(point, moved, io, flags);
                 TransformPointAffine(moved, pixel, source->Orientation.ImageToPixel);
-                const TColor value = InterpolatePixel(from, pixel, method, background);
-                if (grey)
-                    SetGreyPixel(to, k, r, std::uint8_t(value & 0xFF));
-                else
-                    to.SetPixel(k, r, value);
-            }
+                x = pixel.X;
+                y = pixel.Y;
+                return true;
+            });
         },
         progress, abort);
     if (progress)

@@ -7,6 +7,7 @@
 #include "PixelAccess.h"
 #include "Services.h"
 #include "Rectification.h"
+#include "ResampleRows.h"
 #include "Settings.h"
 #include "Trans2D.h"
 #include "Transform2D.h"
@@ -157,7 +158,6 @@ int ResampleImageToImage(const TImageRecord* source, TImageRecord* target, const
     const double dY = (area.MaxY - area.MinY) / h;
     const std::uint16_t flags = LayoutSettings.ImageCorrections;
     const int resampling = FunctionSettings.ResamplingType;
-    const bool grey = picture.ImageFormat() == IF_GREY8;
     const TmcmImage& from = *source->Picture;
     ImageParameterSet mapping = source->Orientation;
     mapping.Exterior.ProjectivePar = fit.A;
@@ -167,7 +167,7 @@ int ResampleImageToImage(const TImageRecord* source, TImageRecord* target, const
             InteriorOrientation targetIo = target->Orientation.Interior;
             InteriorOrientation sourceIo = source->Orientation.Interior;
             const int row = flipRows ? h - 1 - j : j;
-            for (int i = 0; i < w; ++i) {
+            ResamplePictureRow(from, picture, row, resampling, background, [&](int i, double& x, double& y) {
                 ImagePointRecord p, corrected, mapped, distorted, pixel;
                 p.X = area.MinX + i * dX;
                 p.Y = area.MinY + j * dY;
@@ -178,15 +178,13 @@ int ResampleImageToImage(const TImageRecord* source, TImageRecord* target, const
                     PolynomialTransformPoint(corrected, order, std::span<const double>(fit.B),
                                              std::span<const double>(fit.C), mapped);
                 else if (!PlaneProjectiveForward(corrected, mapped, mapping))
-                    continue;
+                    return false;
                 ApplyDistortion(mapped, distorted, sourceIo, flags);
                 TransformPointAffine(distorted, pixel, source->Orientation.ImageToPixel);
-                const TColor value = InterpolatePixel(from, pixel, resampling, background);
-                if (grey)
-                    SetGreyPixel(picture, i, row, std::uint8_t(value & 0xFF));
-                else
-                    picture.SetPixel(i, row, value);
-            }
+                x = pixel.X;
+                y = pixel.Y;
+                return true;
+            });
         },
         progress, abort);
 }

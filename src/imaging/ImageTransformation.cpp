@@ -6,6 +6,7 @@
 #include "PixelAccess.h"
 #include "Services.h"
 #include "Rectification.h"
+#include "ResampleRows.h"
 #include "Settings.h"
 #include "Transform2D.h"
 
@@ -177,28 +178,25 @@ int ResampleTransformedImage(const TImageRecord* source, TImageRecord* target, c
     const int method = FunctionSettings.ResamplingType;
     const TmcmImage& from = *source->Picture;
     const TransParameterSet& toPixel = source->Orientation.ImageToPixel;
-    const bool grey = picture.ImageFormat() == IF_GREY8;
     return RunPictureRows(
         picture,
         [&](int j) {
             InteriorOrientation io = state.Distortion;  // the camera model may write into it
             const double Y = area.MinY + j * dY;
-            for (int i = 0; i < w; ++i) {
+            ResamplePictureRow(from, picture, j, method, background, [&](int i, double& x, double& y) {
                 const double X = area.MinX + i * dX;
                 ImagePointRecord p;
                 if (!ImageTransSourcePosition(state, block, X, Y, p.X, p.Y))
-                    continue;
+                    return false;
                 ImagePointRecord image, distorted, pixel;
                 if (!TransformPointAffineInverse(p, image, toPixel))
-                    continue;
+                    return false;
                 ApplyDistortion(image, distorted, io, flags);
                 TransformPointAffine(distorted, pixel, toPixel);
-                const TColor value = InterpolatePixel(from, pixel, method, background);
-                if (grey)
-                    SetGreyPixel(picture, i, j, std::uint8_t(value & 0xFF));
-                else
-                    picture.SetPixel(i, j, value);
-            }
+                x = pixel.X;
+                y = pixel.Y;
+                return true;
+            });
         },
         progress, abort);
 }
