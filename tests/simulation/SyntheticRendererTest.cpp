@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "Bodies.h"
 #include "CameraModel.h"
 #include "ImageRecord.h"
 #include "ObjectPoints.h"
 #include "PictureChecks.h"
 #include "Rectification.h"
+#include "RendererReference.h"
+#include "ResampleReferences.h"
 #include "Settings.h"
 #include "SyntheticRenderer.h"
 #include "SyntheticScene.h"
@@ -254,4 +257,84 @@ TEST(SyntheticRenderer, PixelExposureOrientationOfTheJob)
     EXPECT_NEAR(PixelExposureOrientation(job, 0, 79).Kappa, e0.Kappa - 0.03 * 79 / 80, 1e-15);
     job.Exposure.ExposureTime = 0.0;
     EXPECT_EQ(x0At(0, 79), e0.X0);
+}
+
+TEST(SyntheticRenderer, RowSamplingEqualsThePerPixelLoop)
+{
+    // Byte for byte the plain per-pixel renderer: grey, colour and palette textures (the palette goes
+    // pixel by pixel), every resampling and an unknown one, a plane the view and the texture camera
+    // see only in part (misses stay black, hits outside the texture white), a moving exposure, odd
+    // picture sizes whose pixels are not the camera's, bodies with textures of the picture's format,
+    // of another format (pixel by pixel) and none, 1 and 3 threads and the search without the index.
+    RendererTestScene scene;
+    scene.job.Target = synthscene::Camera(40, -20, 1000, 0.05, -0.04, 0.2, 120, 80);
+    scene.job.Width = 97;
+    scene.job.Height = 61;
+    scene.job.Mesh = TriangleData{};
+    synthscene::AddRectangle(scene.job.Mesh, -500, -300, 150, 300, 0);
+    scene.job.Texture = synthscene::Camera(-60, 40, 500, 0, 0, 0.3);
+    const auto grey = resampleref::RandomPicture(360, 240, IF_GREY8, 3);
+    const auto colour = resampleref::RandomPicture(360, 240, IF_RGB24, 4);
+    const auto palette = resampleref::RandomPicture(360, 240, IF_PAL8, 5);
+    // Bodies: a far plane and a nearer one in the middle of the view.
+    TImageRecord farTexture, nearTexture;
+    farTexture.Orientation = synthscene::Camera(-30, 0, 900);
+    nearTexture.Orientation = synthscene::Camera(20, 5, 700, 0, 0, -0.2);
+    TBodyRecord farBody, nearBody;
+    synthscene::AddRectangle(farBody.Triangles, -500, -300, 500, 300, 0);
+    synthscene::AddRectangle(nearBody.Triangles, -60, -50, 90, 60, 150);
+    farBody.BodyTexture = &farTexture;
+    nearBody.BodyTexture = &nearTexture;
+    struct Case {
+        const char* name;
+        const TmcmImage* texture;
+        bool bodies;
+        const TmcmImage* farPicture;
+        const TmcmImage* nearPicture;
+    };
+    const Case cases[] = {
+        {"grey", grey.get(), false, nullptr, nullptr},
+        {"colour", colour.get(), false, nullptr, nullptr},
+        {"palette", palette.get(), false, nullptr, nullptr},
+        {"bodies, two colour textures", colour.get(), true, colour.get(), colour.get()},
+        {"bodies, colour and grey textures", colour.get(), true, colour.get(), grey.get()},
+        {"bodies, grey and none", grey.get(), true, grey.get(), nullptr},
+    };
+    for (const Case& c : cases) {
+        scene.job.TexturePicture = c.texture;
+        scene.job.TextureBodies.clear();
+        if (c.bodies) {
+            farTexture.Picture.reset();
+            nearTexture.Picture.reset();
+            if (c.farPicture)
+                farTexture.Picture = CloneImage(c.farPicture);
+            if (c.nearPicture)
+                nearTexture.Picture = CloneImage(c.nearPicture);
+            scene.job.TextureBodies = {&farBody, &nearBody};
+        }
+        for (const bool moving : {false, true}) {
+            scene.job.ExposureOn = moving;
+            scene.job.Exposure.ShutterType = moving ? ShutterVertical : ShutterNone;
+            scene.job.Exposure.ExposureTime = 0.01;
+            scene.job.Exposure.Motion = {1, 30, 10, 0, 0.01, 0, 0.02};
+            for (const int method : {0, 1, 2, 5}) {
+                FunctionSettings.ResamplingType = method;
+                const auto expected = renderref::RenderedPicture(scene.job);
+                ASSERT_TRUE(expected);
+                for (const int threads : {1, 3}) {
+                    SetRectificationThreads(threads);
+                    for (const bool useIndex : {true, false}) {
+                        if (!useIndex && threads != 1)
+                            continue;
+                        const auto image = RenderSyntheticImage(scene.job, nullptr, nullptr, nullptr, useIndex);
+                        ASSERT_TRUE(image);
+                        ASSERT_TRUE(resampleref::SameBytes(*image->Picture, *expected))
+                            << c.name << (moving ? ", moving" : "") << ", method " << method << ", " << threads
+                            << " threads" << (useIndex ? "" : ", no index");
+                    }
+                }
+            }
+        }
+    }
+    FunctionSettings = FunctionParameters{};
 }
