@@ -7,13 +7,17 @@
 #include "MonoPlotting.h"
 #include "ObjectPoints.h"
 #include "PixelAccess.h"
+#include "ResampleRows.h"
 #include "Services.h"
 #include "Settings.h"
 #include "TmcmImage.h"
 #include "Transform2D.h"
 #include "Utilities.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -27,19 +31,32 @@ struct TRendererSurface {
     const ImageParameterSet* Orientation = nullptr;
 };
 
-TColor rendererTextureValue(const TmcmImage& picture, const ImageParameterSet& orientation,
-                            const ObjectPointRecord& hit, int method)
+// The texture's value at a hit as the per-point reader gives it: white where the hit projects nowhere
+// or outside a palette picture, the palette picture's nearest pixel, else the interpolated value.
+// With `row` set, an 8-bit grey or 24-bit colour texture of the picture's own format leaves the
+// interpolation to the row form: the pixel position goes into column, row and false is returned.
+bool rendererTextureValue(const TmcmImage& picture, const ImageParameterSet& orientation,
+                          const ObjectPointRecord& hit, int method, bool row, TColor& value, double& column,
+                          double& line)
 {
     ImagePointRecord image, pixel;
-    if (!ProjectObjectPoint(orientation, hit, image, true, pixel))
-        return kRendererWhite;
+    if (!ProjectObjectPoint(orientation, hit, image, true, pixel)) {
+        value = kRendererWhite;
+        return true;
+    }
     if (picture.ImageFormat() == IF_PAL8) {
         const long x = std::lrint(pixel.X), y = std::lrint(pixel.Y);
-        if (x < 0 || y < 0 || x >= picture.Width() || y >= picture.Height())
-            return kRendererWhite;
-        return picture.Pixel(int(x), int(y));
+        value = x < 0 || y < 0 || x >= picture.Width() || y >= picture.Height() ? kRendererWhite
+                                                                               : picture.Pixel(int(x), int(y));
+        return true;
     }
-    return InterpolatePixel(picture, pixel, method, kRendererWhite);
+    if (row) {
+        column = pixel.X;
+        line = pixel.Y;
+        return false;
+    }
+    value = InterpolatePixel(picture, pixel, method, kRendererWhite);
+    return true;
 }
 
 }  // namespace
@@ -116,56 +133,101 @@ std::unique_ptr<TImageRecord> RenderSyntheticImage(const TRenderJob& job, TevoSe
 
     if (progress)
         progress->SetProgressPosition(0);
+    // Textures the row form samples straight into the picture's rows.
+    std::vector<std::uint8_t> rowForm(surfaces.size());
+    for (size_t k = 0; k < surfaces.size(); ++k)
+        rowForm[k] = surfaces[k].Picture && ResampleRowsFit(*surfaces[k].Picture, picture);
+    const int bytes = picture.BytesPerPixel();
     const auto renderRow = [&](int r) {
         // Rays need an image record; each row has its own, so rows may run on any thread.
         TImageRecord ray;
         ray.Orientation = job.Target;
         InteriorOrientation interior = job.Target.Interior;
         uint8_t* line = picture.ScanLine(r);
-        for (int i = 0; i < job.Width; ++i) {
-            if (moving)
-                ray.Orientation.Exterior = PixelExposureOrientation(job, i, r);
-            ImagePointRecord pixel, measured, ideal;
-            SetImagePointXY(pixel, i * sx, r * sy);
-            if (!TransformPointAffineInverse(pixel, measured, job.Target.ImageToPixel))
-                continue;
-            CorrectDistortion(measured, ideal, interior, corrections);
-            const TRendererSurface* chosen = nullptr;
-            ObjectPointRecord best;
-            double bestDistance = 1e30;
-            const Vector3 centre{ray.Orientation.Exterior.X0, ray.Orientation.Exterior.Y0,
-                                 ray.Orientation.Exterior.Z0};
-            for (const TRendererSurface& s : surfaces) {
-                if (s.Mesh->Triangles.empty())
+        // Per chunk of columns: the texture positions left to the row form (NaN elsewhere) and the
+        // surface each belongs to.
+        double xs[kResampleRowChunk], ys[kResampleRowChunk];
+        int from[kResampleRowChunk];
+        for (int c0 = 0; c0 < job.Width; c0 += kResampleRowChunk) {
+            const int n = std::min(kResampleRowChunk, job.Width - c0);
+            int firstSurface = -1;
+            bool mixed = false;
+            for (int k = 0; k < n; ++k) {
+                xs[k] = ys[k] = std::numeric_limits<double>::quiet_NaN();
+                from[k] = -1;
+                const int i = c0 + k;
+                if (moving)
+                    ray.Orientation.Exterior = PixelExposureOrientation(job, i, r);
+                ImagePointRecord pixel, measured, ideal;
+                SetImagePointXY(pixel, i * sx, r * sy);
+                if (!TransformPointAffineInverse(pixel, measured, job.Target.ImageToPixel))
                     continue;
-                ObjectPointRecord hit;
-                // A camera sees only what lies in front of it: ground behind it must not show
-                // where a ray looks up into the open.
-                const int found = useIndex ? MonoplotOnTriangles(ideal, &ray, s.Index, job.Check3D, hit, true)
-                                           : MonoplotOnTriangles(ideal, &ray, *s.Mesh, job.Check3D, hit, true);
-                if (found != 0)
+                CorrectDistortion(measured, ideal, interior, corrections);
+                const TRendererSurface* chosen = nullptr;
+                ObjectPointRecord best;
+                double bestDistance = 1e30;
+                const Vector3 centre{ray.Orientation.Exterior.X0, ray.Orientation.Exterior.Y0,
+                                     ray.Orientation.Exterior.Z0};
+                for (const TRendererSurface& s : surfaces) {
+                    if (s.Mesh->Triangles.empty())
+                        continue;
+                    ObjectPointRecord hit;
+                    // A camera sees only what lies in front of it: ground behind it must not show
+                    // where a ray looks up into the open.
+                    const int found = useIndex ? MonoplotOnTriangles(ideal, &ray, s.Index, job.Check3D, hit, true)
+                                               : MonoplotOnTriangles(ideal, &ray, *s.Mesh, job.Check3D, hit, true);
+                    if (found != 0)
+                        continue;
+                    if (surfaces.size() == 1) {
+                        chosen = &s;
+                        best = hit;
+                        break;
+                    }
+                    const double d = Distance3D(centre, Vector3{hit.X, hit.Y, hit.Z});
+                    if (d < bestDistance) {
+                        bestDistance = d;
+                        chosen = &s;
+                        best = hit;
+                    }
+                }
+                if (!chosen)
                     continue;
-                if (surfaces.size() == 1) {
-                    chosen = &s;
-                    best = hit;
-                    break;
+                const int surface = int(chosen - surfaces.data());
+                TColor value = kRendererWhite;
+                if (chosen->Picture && chosen->Orientation
+                    && !rendererTextureValue(*chosen->Picture, *chosen->Orientation, best, method,
+                                             rowForm[size_t(surface)] != 0, value, xs[k], ys[k])) {
+                    // Sampled below; white stays where the position lies outside the texture.
+                    from[k] = surface;
+                    mixed = mixed || (firstSurface >= 0 && firstSurface != surface);
+                    if (firstSurface < 0)
+                        firstSurface = surface;
                 }
-                const double d = Distance3D(centre, Vector3{hit.X, hit.Y, hit.Z});
-                if (d < bestDistance) {
-                    bestDistance = d;
-                    chosen = &s;
-                    best = hit;
-                }
+                if (colour)
+                    ColorToBGRBytes(value, line + 3 * i);
+                else
+                    line[i] = uint8_t(value & 0xFF);
             }
-            if (!chosen)
+            if (firstSurface < 0)
                 continue;
-            const TColor value = chosen->Picture && chosen->Orientation
-                                     ? rendererTextureValue(*chosen->Picture, *chosen->Orientation, best, method)
-                                     : kRendererWhite;
-            if (colour)
-                ColorToBGRBytes(value, line + 3 * i);
-            else
-                line[i] = uint8_t(value & 0xFF);
+            std::uint8_t* out = line + size_t(bytes) * size_t(c0);
+            if (!mixed) {
+                InterpolatePixelsAt(*surfaces[size_t(firstSurface)].Picture, xs, ys, n, method, out);
+                continue;
+            }
+            // Rays of one chunk met several textures: each samples its own columns.
+            double sxs[kResampleRowChunk], sys[kResampleRowChunk];
+            for (size_t s = 0; s < surfaces.size(); ++s) {
+                bool any = false;
+                for (int k = 0; k < n; ++k) {
+                    const bool own = from[k] == int(s);
+                    any = any || own;
+                    sxs[k] = own ? xs[k] : std::numeric_limits<double>::quiet_NaN();
+                    sys[k] = own ? ys[k] : std::numeric_limits<double>::quiet_NaN();
+                }
+                if (any)
+                    InterpolatePixelsAt(*surfaces[s].Picture, sxs, sys, n, method, out);
+            }
         }
     };
     const int rows = RunImageRows(job.Height, renderRow, progress, abort);
