@@ -275,6 +275,7 @@ TEST(SyntheticRenderer, RowSamplingEqualsThePerPixelLoop)
     scene.job.Texture = synthscene::Camera(-60, 40, 500, 0, 0, 0.3);
     const auto grey = resampleref::RandomPicture(360, 240, IF_GREY8, 3);
     const auto colour = resampleref::RandomPicture(360, 240, IF_RGB24, 4);
+    const auto otherColour = resampleref::RandomPicture(360, 240, IF_RGB24, 6);
     const auto palette = resampleref::RandomPicture(360, 240, IF_PAL8, 5);
     // Bodies: a far plane and a nearer one in the middle of the view.
     TImageRecord farTexture, nearTexture;
@@ -296,7 +297,7 @@ TEST(SyntheticRenderer, RowSamplingEqualsThePerPixelLoop)
         {"grey", grey.get(), false, nullptr, nullptr},
         {"colour", colour.get(), false, nullptr, nullptr},
         {"palette", palette.get(), false, nullptr, nullptr},
-        {"bodies, two colour textures", colour.get(), true, colour.get(), colour.get()},
+        {"bodies, two colour textures", colour.get(), true, colour.get(), otherColour.get()},
         {"bodies, colour and grey textures", colour.get(), true, colour.get(), grey.get()},
         {"bodies, grey and none", grey.get(), true, grey.get(), nullptr},
     };
