@@ -38,4 +38,20 @@ private:
     std::map<std::string, double> times_;
 };
 
+// Runs the registered benchmarks through the reporter, interleaved and repeated five times unless the
+// arguments say otherwise (arguments given later win). False on an argument the library does not know.
+inline bool RunInterleaved(int argc, char** argv, MedianReporter& reporter)
+{
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    char repetitions[] = "--benchmark_repetitions=5";
+    args.insert(args.begin() + 1, {interleave, repetitions});
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return false;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    return true;
+}
+
 }  // namespace benchmedians

@@ -342,17 +342,9 @@ TEVO_CV_PAIR(Moravec)
 int main(int argc, char** argv)
 {
     benchwarm::KeepFreedPages();
-    // Interleaved by default; arguments given later win.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    char repetitions[] = "--benchmark_repetitions=5";
-    args.insert(args.begin() + 1, {interleave, repetitions});
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 1;
     benchmedians::MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!benchmedians::RunInterleaved(argc, argv, reporter))
+        return 1;
     std::printf("\nTevo/OpenCV time ratio (below 1: Tevo faster), medians; speed-up = one-thread time / n-thread time\n");
     std::printf("%-18s %10s %10s %8s %8s %8s %10s %10s\n", "kernel", "Tevo 1 ms", "OpenCV 1", "ratio 1", "ratio 2",
                 "ratio all", "Tevo x2", "OpenCV x2");

@@ -251,20 +251,12 @@ const CvMaps& distFreeMaps(int method)
     CvMaps& maps = made[method];
     if (maps.Xy.empty()) {
         const DistFreeArea area = distFreeCase(method);
-        const TImageRecord& source = sharedSource();
         cv::Mat mapX(area.Height, area.Width, CV_32F), mapY(area.Height, area.Width, CV_32F);
-        for (int r = 0; r < area.Height; ++r) {
-            InteriorOrientation io = source.Orientation.Interior;
-            ImagePointRecord point, moved, pixel;
-            point.Y = area.MaxY - r * area.ResY;
-            for (int k = 0; k < area.Width; ++k) {
-                point.X = area.MinX + k * area.ResX;
-                ApplyDistortion(point, moved, io, LayoutSettings.ImageCorrections);
-                TransformPointAffine(moved, pixel, source.Orientation.ImageToPixel);
-                mapX.at<float>(r, k) = float(pixel.X);
-                mapY.at<float>(r, k) = float(pixel.Y);
-            }
-        }
+        resampleref::ForEachDistortionFreePosition(sharedSource(), area, false,
+                                                   [&](int r, int k, const ImagePointRecord& pixel) {
+                                                       mapX.at<float>(r, k) = float(pixel.X);
+                                                       mapY.at<float>(r, k) = float(pixel.Y);
+                                                   });
         cv::convertMaps(mapX, mapY, maps.Xy, maps.Fractions, CV_16SC2, method == 0);
     }
     return maps;
@@ -312,17 +304,9 @@ int main(int argc, char** argv)
     registerPair("Trans", BM_Tevo_Trans, nullptr);
     registerPair("DistFree", BM_Tevo_DistFree, nullptr);
 #endif
-    // Interleaved by default; arguments given later win.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    char repetitions[] = "--benchmark_repetitions=5";
-    args.insert(args.begin() + 1, {interleave, repetitions});
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 1;
     benchmedians::MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!benchmedians::RunInterleaved(argc, argv, reporter))
+        return 1;
     std::printf("\nTevo/OpenCV time ratio (below 1: Tevo faster), medians; speed-up = one-thread time / n-thread time\n");
     std::printf("%-18s %10s %10s %8s %8s %8s %9s %9s %10s\n", "kernel", "Tevo 1 ms", "OpenCV 1", "ratio 1",
                 "ratio 2", "ratio all", "Tevo x2", "Tevo xall", "OpenCV x2");

@@ -129,19 +129,12 @@ inline void ImageToImage(const TImageRecord& source, TImageRecord& target, const
     }
 }
 
-// RenderDistortionFreeImage's picture.
-inline std::unique_ptr<TmcmImage> DistortionFreeImage(const TImageRecord& source, const DistFreeArea& area,
-                                                      bool inverse)
+// at(r, k, pixel) for every pixel (column k, row r) of a distortion-free copy, with the source pixel
+// position RenderDistortionFreeImage samples, row by row.
+template <class At>
+void ForEachDistortionFreePosition(const TImageRecord& source, const DistFreeArea& area, bool inverse, At&& at)
 {
-    const TColor background = LayoutSettings.BackgroundColor;
-    auto picture = CreateImage(source.Picture->ImageFormat(), area.Width, area.Height, background);
-    if (source.Picture->ImageFormat() == IF_GREY8 && !source.Picture->Palette().empty())
-        picture->SetPalette(source.Picture->Palette());
-    const TmcmImage& from = *source.Picture;
     const std::uint16_t flags = LayoutSettings.ImageCorrections;
-    const int method = FunctionSettings.ResamplingType;
-    const bool grey = picture->ImageFormat() == IF_GREY8;
-    TmcmImage& to = *picture;
     for (int r = 0; r < area.Height; ++r) {
         InteriorOrientation io = source.Orientation.Interior;
         ImagePointRecord point, moved, pixel;
@@ -153,13 +146,30 @@ inline std::unique_ptr<TmcmImage> DistortionFreeImage(const TImageRecord& source
             else
                 ApplyDistortion(point, moved, io, flags);
             TransformPointAffine(moved, pixel, source.Orientation.ImageToPixel);
-            const TColor value = InterpolatePixel(from, pixel, method, background);
-            if (grey)
-                SetGreyPixel(to, k, r, std::uint8_t(value & 0xFF));
-            else
-                to.SetPixel(k, r, value);
+            at(r, k, pixel);
         }
     }
+}
+
+// RenderDistortionFreeImage's picture.
+inline std::unique_ptr<TmcmImage> DistortionFreeImage(const TImageRecord& source, const DistFreeArea& area,
+                                                      bool inverse)
+{
+    const TColor background = LayoutSettings.BackgroundColor;
+    auto picture = CreateImage(source.Picture->ImageFormat(), area.Width, area.Height, background);
+    if (source.Picture->ImageFormat() == IF_GREY8 && !source.Picture->Palette().empty())
+        picture->SetPalette(source.Picture->Palette());
+    const TmcmImage& from = *source.Picture;
+    const int method = FunctionSettings.ResamplingType;
+    const bool grey = picture->ImageFormat() == IF_GREY8;
+    TmcmImage& to = *picture;
+    ForEachDistortionFreePosition(source, area, inverse, [&](int r, int k, const ImagePointRecord& pixel) {
+        const TColor value = InterpolatePixel(from, pixel, method, background);
+        if (grey)
+            SetGreyPixel(to, k, r, std::uint8_t(value & 0xFF));
+        else
+            to.SetPixel(k, r, value);
+    });
     return picture;
 }
 
