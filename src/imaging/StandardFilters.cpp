@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -438,18 +437,9 @@ void GaussRowsFast(const TmcmImage& src, TmcmImage& dst, const std::vector<int>&
 
 // ---- Minimum and maximum -------------------------------------------------------------------
 
-// Rows go out in units of sixteen: OpenCV filters the rows a block reads above and below it as well,
-// so larger blocks waste less.
 int ExtremeFilter(const TmcmImage& src, TmcmImage& dst, bool maximum, int n, const TProgressCallback& progress)
 {
-    constexpr int unit = 16;
-    const int height = src.Height();
-    std::atomic<bool> failed{false};
-    const int status = RunFilterRows((height + unit - 1) / unit, [&](int b, int e) {
-        if (!FlatExtremeBlock(src, dst, maximum, n, n, 0, src.Width(), b * unit, std::min(e * unit, height)))
-            failed = true;
-    }, progress);
-    return status != 0 ? status : (failed ? 5003 : 0);
+    return FlatExtremeRows(src, dst, maximum, n, n, 0, src.Width(), 0, src.Height(), progress);
 }
 
 // ---- Median --------------------------------------------------------------------------------

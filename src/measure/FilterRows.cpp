@@ -112,8 +112,10 @@ int RunFilterRows(int rows, const std::function<void(int begin, int end)>& body,
         return MeasureAbortFlag ? 1000 : 0;
     const int threads = filterrows::ThreadsFor(rows);
     // Blocks small enough to even out cores that other programs slow down, large enough that the
-    // rows each block reads ahead stay a small share.
-    const int block = std::clamp(rows / (threads * 8), 1, 64);
+    // rows each block reads ahead stay a small share; towards the end they shrink, so the threads
+    // run out of work at about the same time instead of one finishing a large last block alone.
+    const int largest = std::clamp(rows / (threads * 8), 1, 64);
+    const int smallest = threads == 1 ? largest : std::max(1, largest / 8);
     std::atomic<int> next{0};
     std::atomic<int> done{0};
     const std::thread::id caller = std::this_thread::get_id();
@@ -123,10 +125,13 @@ int RunFilterRows(int rows, const std::function<void(int begin, int end)>& body,
         for (;;) {
             if (MeasureAbortFlag)
                 return;
-            const int begin = next.fetch_add(block);
-            if (begin >= rows)
-                return;
-            const int end = std::min(begin + block, rows);
+            int begin = next.load(std::memory_order_relaxed), size = 0;
+            do {
+                if (begin >= rows)
+                    return;
+                size = std::clamp((rows - begin) / (threads * 2), smallest, largest);
+            } while (!next.compare_exchange_weak(begin, begin + size, std::memory_order_relaxed));
+            const int end = std::min(begin + size, rows);
             body(begin, end);
             done += end - begin;
             if (reports) {

@@ -1,10 +1,13 @@
 #include "FlatExtremes.h"
 
+#include "FilterRows.h"
 #include "TmcmImage.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 namespace {
@@ -47,4 +50,28 @@ bool FlatExtremeBlock(const TmcmImage& source, TmcmImage& destination, bool maxi
     } catch (const cv::Exception&) {
         return false;
     }
+}
+
+int FlatExtremeRows(const TmcmImage& source, TmcmImage& destination, bool maximum, int nx, int ny, int x0, int x1,
+                    int y0, int y1, const TProgressCallback& progress,
+                    const std::function<void(int begin, int end)>& alongside)
+{
+    // Units of sixteen rows: OpenCV filters the rows a block reads above and below it as well.
+    constexpr int unit = 16;
+    std::atomic<bool> failed{false};
+    int status = 0;
+    // One parallel region of OpenCV's held by the calling thread for the whole run. Its mark of a
+    // running region is one flag for the process: with a region per block, one thread's region could
+    // end while another thread's block is inside erode or dilate, which would then spread that block
+    // over OpenCV's own threads beside ours.
+    cv::parallel_for_(cv::Range(0, 1), [&](const cv::Range&) {
+        status = RunFilterRows((y1 - y0 + unit - 1) / unit, [&](int begin, int end) {
+            const int from = y0 + begin * unit, to = std::min(y0 + end * unit, y1);
+            if (!FlatExtremeBlock(source, destination, maximum, nx, ny, x0, x1, from, to))
+                failed = true;
+            if (alongside)
+                alongside(from, to);
+        }, progress);
+    });
+    return status != 0 ? status : (failed ? 5003 : 0);
 }

@@ -3,6 +3,10 @@
 // colour pictures of the filters and the flat grey morphology. The result equals OpenCV's erode and
 // dilate with a rectangle byte for byte, so their vectorised code does the work on our rows in place.
 
+#include "MeasureProgress.h"
+
+#include <functional>
+
 class TmcmImage;
 
 // Result pixels x0 .. x1 - 1 of rows y0 .. y1 - 1 of destination (same size and format as source,
@@ -11,3 +15,10 @@ class TmcmImage;
 // calling thread only (threads share out blocks of rows); false when the pictures do not fit.
 bool FlatExtremeBlock(const TmcmImage& source, TmcmImage& destination, bool maximum, int nx, int ny, int x0, int x1,
                       int y0, int y1);
+
+// The same block shared out in blocks of rows to MeasureThreads threads (the filters' row runner);
+// alongside(begin, end), when given, runs on the same thread for each block's rows after it.
+// 0, 1000 when aborted (blocks not started are skipped), 5003 when the pictures do not fit.
+int FlatExtremeRows(const TmcmImage& source, TmcmImage& destination, bool maximum, int nx, int ny, int x0, int x1,
+                    int y0, int y1, const TProgressCallback& progress,
+                    const std::function<void(int begin, int end)>& alongside = {});

@@ -10,7 +10,6 @@
 #include <QRect>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -251,6 +250,49 @@ bool BlankLike(const TmcmImage& base, TmcmImage& work)
     return work.Width() == base.Width() && work.Height() == base.Height();
 }
 
+// The pixels a flat run's result last replaced, kept for the next run's result: fresh memory costs
+// a page fault at its first touch every 4 KiB, about as much as the filter itself.
+struct SparePixels {
+    std::mutex lock;
+    QImage image;
+};
+
+SparePixels& TheSparePixels()
+{
+    static SparePixels spare;
+    return spare;
+}
+
+// A picture like BlankLike's, on the kept pixels when they have the size.
+bool TakeSpare(const TmcmImage& base, TmcmImage& work)
+{
+    QImage image;
+    {
+        const std::lock_guard<std::mutex> lock(TheSparePixels().lock);
+        image.swap(TheSparePixels().image);
+    }
+    if (image.width() != base.Width() || image.height() != base.Height() || image.depth() != 8 ||
+        !image.reinterpretAsFormat(QImage::Format_Grayscale8) || !work.FromQImage(std::move(image)))
+        return BlankLike(base, work);
+    work.SetPalette(base.Palette());
+    return work.Width() == base.Width() && work.Height() == base.Height();
+}
+
+// Finish for the flat runs: the destination takes work's pixels when the run ended well, and the
+// pixels left over (the destination's former ones, else work's) are kept for the next run.
+int FinishKeepingSpare(int status, TmcmImage& work, TmcmImage* destination)
+{
+    QImage left = status == 0 ? destination->Image() : work.Image();  // shares, does not copy
+    if (status == 0)
+        destination->Assign(std::move(work));
+    work.Clear();
+    if (left.depth() == 8) {
+        const std::lock_guard<std::mutex> lock(TheSparePixels().lock);
+        left.swap(TheSparePixels().image);
+    }
+    return status;
+}
+
 // work's row y becomes base's except for columns x0 .. x1 (none when x1 < x0); padding is zero.
 void CopyRowOutside(const TmcmImage& base, TmcmImage& work, int y, int x0, int x1)
 {
@@ -305,31 +347,29 @@ int GreyMorphology(const TmcmImage* source, TmcmImage* destination, const TmcmIm
                 destination->Assign(*source);
             return 0;
         }
-        // Written into a new picture that replaces the destination at the end: no copy of the
-        // destination is needed to leave it as it was after an abort.
+        // Written into a picture of its own that replaces the destination at the end, so an abort
+        // leaves the destination as it was.
         TmcmImage work;
-        if (!BlankLike(base, work))
+        if (!TakeSpare(base, work))
             return 5003;
         // Dilation writes g where g + s reaches the threshold, erosion where g - s stays at or below it.
         const int lo = dilate ? threshold - s[0] : 0, hi = dilate ? 255 : threshold + s[0];
         const bool never = lo > 255 || hi < 0;
-        for (int y = 0; y < base.Height(); ++y) {
-            const bool outside = never || y < y0 || y > y1;
-            CopyRowOutside(base, work, y, outside ? 0 : x0, outside ? -1 : x1);
-        }
+        // The rows the result does not reach here, the columns beside it with the blocks of rows.
+        for (int y = 0; y < base.Height(); ++y)
+            if (never || y < y0 || y > y1)
+                CopyRowOutside(base, work, y, 0, -1);
+        const auto beside = [&](int begin, int end) {
+            for (int y = begin; y < end; ++y)
+                CopyRowOutside(base, work, y, x0, x1);
+        };
         if (never)
-            return Finish(0, work, destination);
+            return FinishKeepingSpare(0, work, destination);
         if (lo <= 0 && hi >= 255) {
-            // No value held back: the plain rectangle minimum or maximum, in units of sixteen rows
-            // (OpenCV filters the rows a block reads above and below it as well).
-            constexpr int unit = 16;
-            std::atomic<bool> failed{false};
-            const int status = RunFilterRows((y1 - y0 + unit) / unit, [&](int begin, int end) {
-                if (!FlatExtremeBlock(*source, work, dilate, 2 * hw + 1, 2 * hh + 1, x0, x1 + 1, y0 + begin * unit,
-                                      std::min(y0 + end * unit, y1 + 1)))
-                    failed = true;
-            }, progress);
-            return Finish(status != 0 ? status : (failed ? 5003 : 0), work, destination);
+            // No value held back: the plain rectangle minimum or maximum.
+            const int status = FlatExtremeRows(*source, work, dilate, 2 * hw + 1, 2 * hh + 1, x0, x1 + 1, y0, y1 + 1,
+                                               progress, beside);
+            return FinishKeepingSpare(status, work, destination);
         }
         const FlatMorphology flatRun(dilate, 2 * hw + 1, 2 * hh + 1, std::max(lo, 0), std::min(hi, 255));
         // Bands of rows large enough that the rows a band reads above and below it cost little,
@@ -354,12 +394,15 @@ int GreyMorphology(const TmcmImage* source, TmcmImage* destination, const TmcmIm
             }
             if (!scratch)
                 scratch = std::make_unique_for_overwrite<std::uint8_t[]>(scratchBytes);
-            for (int b = first; b < last; ++b)
-                flatRun.Band(*source, base, work, x0, x1, y0, b * band, std::min((b + 1) * band, rows), scratch.get());
+            for (int b = first; b < last; ++b) {
+                const int begin = b * band, end = std::min((b + 1) * band, rows);
+                flatRun.Band(*source, base, work, x0, x1, y0, begin, end, scratch.get());
+                beside(y0 + begin, y0 + end);
+            }
             const std::lock_guard<std::mutex> lock(poolLock);
             pool.push_back(std::move(scratch));
         }, progress);
-        return Finish(status, work, destination);
+        return FinishKeepingSpare(status, work, destination);
     }
     TmcmImage work = WorkCopy(*source, *destination);
     if (x1 < x0 || y1 < y0)

@@ -6,6 +6,8 @@
 #include "StandardFilters.h"
 #include "TmcmImage.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -228,32 +230,57 @@ TEST(StandardFilters, SeveralThreadsGiveTheBytesOfOne)
     MeasureThreads = 0;
 }
 
-// Every row once, progress from the calling thread only, rising to 100.
+// Every row once, progress from the calling thread only, rising to 100; on row counts from one to
+// more than the blocks of every thread.
 TEST(StandardFilters, RowRunnerCoversEveryRowOnce)
 {
-    for (const int threads : {1, 3, 0}) {
+    for (const int rows : {1, 7, 500, 3001})
+        for (const int threads : {1, 2, 3, 0}) {
+            SCOPED_TRACE(testing::Message() << rows << " rows, threads " << threads);
+            MeasureThreads = threads;
+            std::vector<std::atomic<int>> visits(static_cast<size_t>(rows));
+            std::vector<int> percents;
+            bool foreign = false;
+            const std::thread::id caller = std::this_thread::get_id();
+            const int status = RunFilterRows(
+                rows,
+                [&](int begin, int end) {
+                    for (int r = begin; r < end; ++r)
+                        ++visits[size_t(r)];
+                },
+                [&](int percent) {
+                    foreign = foreign || std::this_thread::get_id() != caller;
+                    percents.push_back(percent);
+                });
+            EXPECT_EQ(status, 0);
+            EXPECT_TRUE(std::all_of(visits.begin(), visits.end(), [](const std::atomic<int>& v) { return v == 1; }));
+            EXPECT_FALSE(foreign);
+            ASSERT_FALSE(percents.empty());
+            EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+            EXPECT_EQ(percents.back(), 100);
+        }
+    MeasureThreads = 0;
+}
+
+// Esc during a run: 1000, and no block starts after it except on a thread that had already taken
+// its block (at most one per other thread); the rows before stay done once.
+TEST(StandardFilters, RowRunnerStopsAtEsc)
+{
+    for (const int threads : {1, 2, 3, 0}) {
+        SCOPED_TRACE(testing::Message() << "threads " << threads);
         MeasureThreads = threads;
-        std::vector<std::atomic<int>> visits(500);
-        std::vector<int> percents;
-        bool foreign = false;
-        const std::thread::id caller = std::this_thread::get_id();
-        const int status = RunFilterRows(
-            500,
-            [&](int begin, int end) {
-                for (int r = begin; r < end; ++r)
-                    ++visits[size_t(r)];
-            },
-            [&](int percent) {
-                foreign = foreign || std::this_thread::get_id() != caller;
-                percents.push_back(percent);
-            });
-        EXPECT_EQ(status, 0);
-        EXPECT_TRUE(std::all_of(visits.begin(), visits.end(), [](const std::atomic<int>& v) { return v == 1; }))
-            << "threads " << threads;
-        EXPECT_FALSE(foreign);
-        ASSERT_FALSE(percents.empty());
-        EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
-        EXPECT_EQ(percents.back(), 100);
+        const int most = threads == 0 ? QThread::idealThreadCount() : threads;
+        std::atomic<int> startedAfter{0}, visited{0};
+        const int status = RunFilterRows(3000, [&](int begin, int end) {
+            if (MeasureAbortFlag)
+                ++startedAfter;
+            visited += end - begin;
+            MeasureAbortFlag = true;
+        });
+        MeasureAbortFlag = false;
+        EXPECT_EQ(status, 1000);
+        EXPECT_LE(startedAfter.load(), most - 1);
+        EXPECT_LT(visited.load(), 3000);
     }
     MeasureThreads = 0;
 }

@@ -36,6 +36,29 @@ QRect Whole(const TmcmImage& image)
     return QRect(0, 0, image.Width(), image.Height());
 }
 
+// The grey morphology's rule pixel by pixel: base's value outside the rectangle's inner part (and
+// where the threshold holds the result back), else the value of the source where g + s is largest
+// (dilation, mode 0) or g - s smallest (erosion), the first met.
+int DirectMorphologyAt(const TmcmImage& source, const TmcmImage& base, const TmcmImage& structuring,
+                       const QRect& rect, int threshold, int mode, int x, int y)
+{
+    const int hw = structuring.Width() / 2, hh = structuring.Height() / 2;
+    if (x < rect.left() + hw || x > rect.right() - hw || y < rect.top() + hh || y > rect.bottom() - hh)
+        return GetGreyPixel(base, x, y);
+    int best = mode == 0 ? -1000 : 1000, value = 0;
+    for (int j = -hh; j <= hh; ++j)
+        for (int i = -hw; i <= hw; ++i) {
+            const int g = GetGreyPixel(source, x + i, y + j);
+            const int s = GetGreyValue(structuring, hw + i, hh + j);
+            const int sum = mode == 0 ? g + s : g - s;
+            if (mode == 0 ? sum > best : sum < best) {
+                best = sum;
+                value = g;
+            }
+        }
+    return (mode == 0 ? best >= threshold : threshold >= best) ? value : GetGreyPixel(base, x, y);
+}
+
 TEST(ImageFilters, StatusesComeBeforeAnyWrite)
 {
     auto grey = Noise(40, 30, 1);
@@ -163,26 +186,10 @@ TEST(ImageFilters, FlatMorphologyOfEverySizeAgainstTheDirectRule)
             ASSERT_EQ(GreyMorphology(&source, target, structuring.get(), v.rect, v.threshold, v.mode, {}), 0);
             ASSERT_EQ(target->Width(), width);
             ASSERT_EQ(target->Height(), height);
-            const int hw = size.width / 2, hh = size.height / 2;
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x) {
-                    int expected = GetGreyPixel(base, x, y);
-                    if (x >= v.rect.left() + hw && x <= v.rect.right() - hw && y >= v.rect.top() + hh &&
-                        y <= v.rect.bottom() - hh) {
-                        int best = v.mode == 0 ? -1000 : 1000, value = 0;
-                        for (int j = -hh; j <= hh; ++j)
-                            for (int i = -hw; i <= hw; ++i) {
-                                const int g = GetGreyPixel(*original, x + i, y + j);
-                                const int s = GetGreyValue(*structuring, hw + i, hh + j);
-                                const int sum = v.mode == 0 ? g + s : g - s;
-                                if (v.mode == 0 ? sum > best : sum < best) {
-                                    best = sum;
-                                    value = g;
-                                }
-                            }
-                        if (v.mode == 0 ? best >= v.threshold : v.threshold >= best)
-                            expected = value;
-                    }
+                    const int expected =
+                        DirectMorphologyAt(*original, base, *structuring, v.rect, v.threshold, v.mode, x, y);
                     ASSERT_EQ(GetGreyPixel(*target, x, y), expected) << x << "," << y;
                 }
         }
@@ -192,6 +199,77 @@ TEST(ImageFilters, FlatMorphologyOfEverySizeAgainstTheDirectRule)
     untouched.Assign(*other);
     EXPECT_EQ(GreyMorphology(original.get(), &untouched, tall.get(), Whole(*original), 0, 0, {}), 5004);
     EXPECT_TRUE(SamePixels(untouched, *other));
+}
+
+// The morphology's three ways (the rectangle extreme, the flat one with a threshold, a shaped
+// element) on one to several threads: the rule's result; and an Esc part-way through leaves the
+// destination byte for byte as it was, be it a picture of its own or the source itself. Each run
+// follows an aborted one, so the pixels an aborted run had begun to write are in play again.
+TEST(ImageFilters, MorphologyOnAnyThreadsAndEscPartWay)
+{
+    const int width = 64, height = 1000;
+    auto original = Noise(width, height, 31);
+    auto other = Noise(width, height, 32);
+    auto square = CreateImage(IF_GREY8, 5, 5, GreyColor(0));
+    auto upright = CreateImage(IF_GREY8, 3, 7, GreyColor(10));
+    auto shaped = CreateImage(IF_GREY8, 3, 3, 0);
+    for (int i = 0; i < 9; ++i)
+        SetGreyPixel(*shaped, i % 3, i / 3, std::uint8_t(i * 5));
+    struct Case {
+        const char* name;
+        const TmcmImage* structuring;
+        int threshold, mode;
+    };
+    const std::vector<Case> cases{{"rectangle maximum", square.get(), 0, 0},
+                                  {"rectangle minimum", square.get(), 255, 1},
+                                  {"flat with a threshold", upright.get(), 200, 0},
+                                  {"shaped", shaped.get(), 100, 1}};
+    const QRect rect(2, 3, 59, 990);
+    for (const Case& c : cases)
+        for (const int threads : {1, 2, 3, 0})
+            for (const bool inPlace : {false, true}) {
+                SCOPED_TRACE(testing::Message() << c.name << ", threads " << threads << (inPlace ? ", in place" : ""));
+                MeasureThreads = threads;
+                TmcmImage source, destination;
+                TmcmImage* target = inPlace ? &source : &destination;
+                TmcmImage before;
+                const auto expectTheRule = [&] {
+                    for (int y = 0; y < height; ++y)
+                        for (int x = 0; x < width; ++x)
+                            ASSERT_EQ(GetGreyPixel(*target, x, y), DirectMorphologyAt(*original, before,
+                                                                                      *c.structuring, rect,
+                                                                                      c.threshold, c.mode, x, y))
+                                << x << "," << y;
+                };
+                // Esc comes with the calling thread's first progress; the other threads may finish
+                // the run before that, so it is tried until it lands part-way.
+                bool aborted = false;
+                for (int attempt = 0; attempt < 8 && !aborted; ++attempt) {
+                    source.Assign(*original);
+                    destination.Assign(*other);
+                    before.Assign(*target);
+                    bool partWay = false;
+                    const auto esc = [&](int percent) {
+                        partWay = partWay || (percent > 0 && percent < 100);
+                        if (percent > 0)
+                            MeasureAbortFlag = true;
+                    };
+                    const int status = GreyMorphology(&source, target, c.structuring, rect, c.threshold, c.mode, esc);
+                    MeasureAbortFlag = false;
+                    if (status == 0) {
+                        expectTheRule();
+                        continue;
+                    }
+                    ASSERT_EQ(status, 1000);
+                    EXPECT_TRUE(partWay);
+                    EXPECT_TRUE(SamePixels(*target, before));
+                    aborted = true;
+                }
+                ASSERT_TRUE(aborted);
+                ASSERT_EQ(GreyMorphology(&source, target, c.structuring, rect, c.threshold, c.mode, {}), 0);
+                expectTheRule();
+            }
+    MeasureThreads = 0;
 }
 
 TEST(ImageFilters, WallisConstantAndAgainstWindowHistograms)
