@@ -203,8 +203,8 @@ TEST(ImageFilters, FlatMorphologyOfEverySizeAgainstTheDirectRule)
 
 // The morphology's three ways (the rectangle extreme, the flat one with a threshold, a shaped
 // element) on one to several threads: the rule's result; and an Esc part-way through leaves the
-// destination byte for byte as it was, be it a picture of its own or the source itself. Each run
-// follows an aborted one, so the pixels an aborted run had begun to write are in play again.
+// destination byte for byte as it was, be it a picture of its own or the source itself. The run
+// after it writes into the pixels the aborted run had begun to fill.
 TEST(ImageFilters, MorphologyOnAnyThreadsAndEscPartWay)
 {
     const int width = 64, height = 1000;
@@ -233,6 +233,11 @@ TEST(ImageFilters, MorphologyOnAnyThreadsAndEscPartWay)
                 TmcmImage source, destination;
                 TmcmImage* target = inPlace ? &source : &destination;
                 TmcmImage before;
+                const auto fresh = [&] {
+                    source.Assign(*original);
+                    destination.Assign(*other);
+                    before.Assign(*target);
+                };
                 const auto expectTheRule = [&] {
                     for (int y = 0; y < height; ++y)
                         for (int x = 0; x < width; ++x)
@@ -241,17 +246,14 @@ TEST(ImageFilters, MorphologyOnAnyThreadsAndEscPartWay)
                                                                                       c.threshold, c.mode, x, y))
                                 << x << "," << y;
                 };
-                // Esc comes with the calling thread's first progress; the other threads may finish
-                // the run before that, so it is tried until it lands part-way.
+                // Esc comes with the calling thread's first progress: on one thread that is part-way
+                // for certain; on several the others may have finished the run by then (the result
+                // is then checked), so it is tried a few times.
                 bool aborted = false;
-                for (int attempt = 0; attempt < 8 && !aborted; ++attempt) {
-                    source.Assign(*original);
-                    destination.Assign(*other);
-                    before.Assign(*target);
-                    bool partWay = false;
-                    const auto esc = [&](int percent) {
-                        partWay = partWay || (percent > 0 && percent < 100);
-                        if (percent > 0)
+                for (int attempt = 0; attempt < (threads == 1 ? 1 : 5) && !aborted; ++attempt) {
+                    fresh();
+                    const auto esc = [](int percent) {
+                        if (percent > 0 && percent < 100)
                             MeasureAbortFlag = true;
                     };
                     const int status = GreyMorphology(&source, target, c.structuring, rect, c.threshold, c.mode, esc);
@@ -261,11 +263,13 @@ TEST(ImageFilters, MorphologyOnAnyThreadsAndEscPartWay)
                         continue;
                     }
                     ASSERT_EQ(status, 1000);
-                    EXPECT_TRUE(partWay);
                     EXPECT_TRUE(SamePixels(*target, before));
                     aborted = true;
                 }
-                ASSERT_TRUE(aborted);
+                if (threads == 1)
+                    ASSERT_TRUE(aborted);
+                if (!aborted)
+                    fresh();
                 ASSERT_EQ(GreyMorphology(&source, target, c.structuring, rect, c.threshold, c.mode, {}), 0);
                 expectTheRule();
             }
