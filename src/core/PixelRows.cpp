@@ -205,23 +205,231 @@ TEVO_ROWS_AVX2_INLINE __m256d RowsAccumulate(__m256d sum, __m256d wy, __m256d ro
     return _mm256_add_pd(sum, _mm256_mul_pd(wy, row));
 }
 
+// ---- Eight positions in single precision ----------------------------------------------------------
+//
+// The float value decides a byte only where the double value of the per-point code cannot decide
+// another one; a group of eight with any lane near a rounding boundary (or outside the range) is
+// done again in double. u = 2^-24 is the float unit roundoff; bytes are at most 255.
+//
+// Bilinear: fx = x - c is exact in double; as a float it is off by <= u, 1 - fx in float by <= u(1+u),
+// so each weight product by <= 3u + O(u^2), the four together by <= 12u; the products added from
+// the left carry <= 4u relative to sum w b <= 255. The float value is within 255 (12u + 4u) < 2.5e-4
+// of the exact one, the double value within 255 * 16 * 2^-53. A float value more than 2^-11 from
+// every k + 0.5 therefore rounds (halves to even) to the byte the double value rounds to.
+//
+// Cubic: expanded, the kernel's weights at fraction f are w(-1) = -f g^2, w(0) = g (1 + f g),
+// w(1) = f (1 + f g), w(2) = -g f^2 with g = 1 - f. With f and g (formed in double) carrying <= u
+// relative error as floats, every weight is off by <= 5u relative, and sum |w| = 1 + 2 f g <= 1.5.
+// A row's sum (|.| <= 383) is off by <= 255 * 1.5 * (5u + 4u) = 3443u, the sum of the rows by
+// <= 5u * 1.5 * 383 + 1.5 * 3443u + 4u * 1.5 * 383 < 10500u < 6.3e-4; the double value (weights
+// from the unexpanded polynomials) lies within 1e-10 of the exact one. The per-point code truncates
+// v + 1e-9 clamped to 0..255, so a float value more than 2^-10 from every whole number 1..255
+// truncates, clamped, to the same byte. Where both fractions are 0 as floats (below 2^-53 the double
+// weights are 0, 1, 0, 0 as well) both give the pixel exactly.
+
+struct RowsPicture {
+    const std::uint8_t* pixels;
+    int stride, width, height, method;
+};
+
+RowsPicture RowsPictureOf(const TmcmImage& image, int method)
+{
+    return {image.ScanLine(0), int(image.LineBytes()), image.Width(), image.Height(), method};
+}
+
+struct RowsEightPositions {
+    __m256i c, r;           // whole parts
+    __m256 fx, fy, gx, gy;  // fractions f and 1 - f
+};
+
+// False when a position lies outside the method's range (or is NaN).
+TEVO_ROWS_AVX2_INLINE bool RowsLoadEight(const RowsPicture& p, const double* xs, const double* ys,
+                                         bool complementsInDouble, RowsEightPositions& e)
+{
+    const __m256d x0 = _mm256_loadu_pd(xs), x1 = _mm256_loadu_pd(xs + 4);
+    const __m256d y0 = _mm256_loadu_pd(ys), y1 = _mm256_loadu_pd(ys + 4);
+    if ((RowsInsideMask(x0, y0, p.method, p.width, p.height) & RowsInsideMask(x1, y1, p.method, p.width, p.height)) !=
+        0xF)
+        return false;
+    const __m128i c0 = _mm256_cvttpd_epi32(x0), c1 = _mm256_cvttpd_epi32(x1);
+    const __m128i r0 = _mm256_cvttpd_epi32(y0), r1 = _mm256_cvttpd_epi32(y1);
+    e.c = _mm256_set_m128i(c1, c0);
+    e.r = _mm256_set_m128i(r1, r0);
+    const __m256d fx0 = _mm256_sub_pd(x0, _mm256_cvtepi32_pd(c0)), fx1 = _mm256_sub_pd(x1, _mm256_cvtepi32_pd(c1));
+    const __m256d fy0 = _mm256_sub_pd(y0, _mm256_cvtepi32_pd(r0)), fy1 = _mm256_sub_pd(y1, _mm256_cvtepi32_pd(r1));
+    e.fx = _mm256_set_m128(_mm256_cvtpd_ps(fx1), _mm256_cvtpd_ps(fx0));
+    e.fy = _mm256_set_m128(_mm256_cvtpd_ps(fy1), _mm256_cvtpd_ps(fy0));
+    if (complementsInDouble) {
+        const __m256d one = _mm256_set1_pd(1.0);
+        e.gx = _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(one, fx1)), _mm256_cvtpd_ps(_mm256_sub_pd(one, fx0)));
+        e.gy = _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(one, fy1)), _mm256_cvtpd_ps(_mm256_sub_pd(one, fy0)));
+    } else {
+        const __m256 one = _mm256_set1_ps(1.0f);
+        e.gx = _mm256_sub_ps(one, e.fx);
+        e.gy = _mm256_sub_ps(one, e.fy);
+    }
+    return true;
+}
+
+// The eight 32-bit words at pixels + offsets, by plain loads (as RowsWords).
+TEVO_ROWS_AVX2_INLINE __m256i RowsGather(const std::uint8_t* pixels, __m256i offsets)
+{
+    alignas(32) int o[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(o), offsets);
+    int w[8];
+    for (int k = 0; k < 8; ++k) std::memcpy(&w[k], pixels + o[k], 4);
+    return _mm256_setr_epi32(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
+}
+
+// Byte k (0..3) of every word as a float.
+template <int K>
+TEVO_ROWS_AVX2_INLINE __m256 RowsByteF(__m256i words)
+{
+    if constexpr (K == 3)
+        return _mm256_cvtepi32_ps(_mm256_srli_epi32(words, 24));
+    else
+        return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(words, 8 * K), _mm256_set1_epi32(0xFF)));
+}
+
+// ((w00 b00 + w10 b10) + w01 b01) + w11 b11, as the per-point code adds.
+TEVO_ROWS_AVX2_INLINE __m256 RowsBilinearSumF(const __m256* w, __m256 b00, __m256 b10, __m256 b01, __m256 b11)
+{
+    return _mm256_add_ps(
+        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(w[0], b00), _mm256_mul_ps(w[1], b10)), _mm256_mul_ps(w[2], b01)),
+        _mm256_mul_ps(w[3], b11));
+}
+
+// The lanes whose value lies within 2^-11 of a half, k its rounded value.
+TEVO_ROWS_AVX2_INLINE __m256 RowsNearHalf(__m256 v, __m256i k)
+{
+    // v >= 0 and |v - k| <= 1/2: the difference is exact.
+    const __m256 d = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), _mm256_sub_ps(v, _mm256_cvtepi32_ps(k)));
+    return _mm256_cmp_ps(d, _mm256_set1_ps(0.5f - 1.0f / 2048), _CMP_GE_OQ);
+}
+
+// Eight bytes 0..255 (one per int lane) to out[0..7].
+TEVO_ROWS_AVX2_INLINE void RowsStoreGreyEight(__m256i v, std::uint8_t* out)
+{
+    const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words, words));
+}
+
+// Eight pixels of blue, green, red (0..255 per int lane) to out[0..23].
+TEVO_ROWS_AVX2_INLINE void RowsStoreBgrEight(__m256i b, __m256i g, __m256i r, std::uint8_t* out)
+{
+    const __m256i packed = _mm256_or_si256(b, _mm256_or_si256(_mm256_slli_epi32(g, 8), _mm256_slli_epi32(r, 16)));
+    const __m256i lanes = _mm256_shuffle_epi8(packed, _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1,
+                                                                       -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14,
+                                                                       -1, -1, -1, -1));
+    const __m256i bytes = _mm256_permutevar8x32_epi32(lanes, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(bytes, 1));
+}
+
+// Eight bilinear positions; false (nothing written) when the group must go the double way.
 template <int Channels>
-TEVO_ROWS_AVX2 void RowsAvx2(const TmcmImage& image, const double* xs, const double* ys, int n, int method,
-                             std::uint8_t* out)
+TEVO_ROWS_AVX2_INLINE bool RowsBilinearEight(const RowsPicture& p, const double* xs, const double* ys,
+                                             std::uint8_t* out)
+{
+    RowsEightPositions e;
+    if (!RowsLoadEight(p, xs, ys, false, e)) return false;
+    const __m256i stride = _mm256_set1_epi32(p.stride);
+    const __m256i off = _mm256_add_epi32(_mm256_mullo_epi32(e.r, stride),
+                                         Channels == 1 ? e.c : _mm256_mullo_epi32(e.c, _mm256_set1_epi32(3)));
+    // Grey: words ending with the right neighbour (bytes 2, 3 the two columns). Colour: words ending
+    // with the pixel's red and with the neighbour's red (bytes 1..3 blue, green, red). Nothing is read
+    // past the picture; the first pixels of the first row would read before it and go the double way.
+    const int before = Channels == 1 ? 2 : 1;
+    if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(_mm256_set1_epi32(before), off)) != 0) return false;
+    const __m256 w[4] = {_mm256_mul_ps(e.gx, e.gy), _mm256_mul_ps(e.fx, e.gy), _mm256_mul_ps(e.gx, e.fy),
+                         _mm256_mul_ps(e.fx, e.fy)};
+    const __m256i top = _mm256_sub_epi32(off, _mm256_set1_epi32(before)), bottom = _mm256_add_epi32(top, stride);
+    if constexpr (Channels == 1) {
+        const __m256i t = RowsGather(p.pixels, top), b = RowsGather(p.pixels, bottom);
+        const __m256 v = RowsBilinearSumF(w, RowsByteF<2>(t), RowsByteF<3>(t), RowsByteF<2>(b), RowsByteF<3>(b));
+        const __m256i k = _mm256_cvtps_epi32(v);
+        if (_mm256_movemask_ps(RowsNearHalf(v, k)) != 0) return false;
+        RowsStoreGreyEight(k, out);
+    } else {
+        const __m256i three = _mm256_set1_epi32(3);
+        const __m256i t0 = RowsGather(p.pixels, top), t1 = RowsGather(p.pixels, _mm256_add_epi32(top, three));
+        const __m256i b0 = RowsGather(p.pixels, bottom), b1 = RowsGather(p.pixels, _mm256_add_epi32(bottom, three));
+        const __m256 vb = RowsBilinearSumF(w, RowsByteF<1>(t0), RowsByteF<1>(t1), RowsByteF<1>(b0), RowsByteF<1>(b1));
+        const __m256 vg = RowsBilinearSumF(w, RowsByteF<2>(t0), RowsByteF<2>(t1), RowsByteF<2>(b0), RowsByteF<2>(b1));
+        const __m256 vr = RowsBilinearSumF(w, RowsByteF<3>(t0), RowsByteF<3>(t1), RowsByteF<3>(b0), RowsByteF<3>(b1));
+        const __m256i kb = _mm256_cvtps_epi32(vb), kg = _mm256_cvtps_epi32(vg), kr = _mm256_cvtps_epi32(vr);
+        const __m256 near =
+            _mm256_or_ps(RowsNearHalf(vb, kb), _mm256_or_ps(RowsNearHalf(vg, kg), RowsNearHalf(vr, kr)));
+        if (_mm256_movemask_ps(near) != 0) return false;
+        RowsStoreBgrEight(kb, kg, kr, out);
+    }
+    return true;
+}
+
+// The four cubic weights of taps -1, 0, 1, 2 in the factored form above.
+TEVO_ROWS_AVX2_INLINE void RowsCubicWeightsF(__m256 f, __m256 g, __m256* w)
+{
+    const __m256 fg = _mm256_mul_ps(f, g);
+    const __m256 middle = _mm256_add_ps(_mm256_set1_ps(1.0f), fg);
+    const __m256 minusF = _mm256_xor_ps(f, _mm256_set1_ps(-0.0f)), minusG = _mm256_xor_ps(g, _mm256_set1_ps(-0.0f));
+    w[0] = _mm256_mul_ps(_mm256_mul_ps(minusF, g), g);
+    w[1] = _mm256_mul_ps(g, middle);
+    w[2] = _mm256_mul_ps(f, middle);
+    w[3] = _mm256_mul_ps(_mm256_mul_ps(minusG, f), f);
+}
+
+// Eight grey cubic positions; false (nothing written) when the group must go the double way.
+TEVO_ROWS_AVX2_INLINE bool RowsCubicEightGrey(const RowsPicture& p, const double* xs, const double* ys,
+                                              std::uint8_t* out)
+{
+    RowsEightPositions e;
+    if (!RowsLoadEight(p, xs, ys, true, e)) return false;
+    __m256 wx[4], wy[4];
+    RowsCubicWeightsF(e.fx, e.gx, wx);
+    RowsCubicWeightsF(e.fy, e.gy, wy);
+    const __m256i one = _mm256_set1_epi32(1), stride = _mm256_set1_epi32(p.stride);
+    // Each row's four taps are one word, inside the picture throughout the cubic range.
+    __m256i off = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(e.r, one), stride), _mm256_sub_epi32(e.c, one));
+    __m256 sum = _mm256_setzero_ps();
+    for (int row = 0; row < 4; ++row, off = _mm256_add_epi32(off, stride)) {
+        const __m256i t = RowsGather(p.pixels, off);
+        const __m256 v = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(wx[0], RowsByteF<0>(t)),
+                                                                   _mm256_mul_ps(wx[1], RowsByteF<1>(t))),
+                                                     _mm256_mul_ps(wx[2], RowsByteF<2>(t))),
+                                       _mm256_mul_ps(wx[3], RowsByteF<3>(t)));
+        sum = _mm256_add_ps(sum, _mm256_mul_ps(wy[row], v));
+    }
+    const __m256i k = _mm256_cvtps_epi32(sum);
+    const __m256 d = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), _mm256_sub_ps(sum, _mm256_cvtepi32_ps(k)));
+    const __m256i boundary = _mm256_and_si256(_mm256_cmpgt_epi32(k, _mm256_setzero_si256()),
+                                              _mm256_cmpgt_epi32(_mm256_set1_epi32(256), k));
+    const __m256 whole = _mm256_and_ps(_mm256_cmp_ps(e.fx, _mm256_setzero_ps(), _CMP_EQ_OQ),
+                                       _mm256_cmp_ps(e.fy, _mm256_setzero_ps(), _CMP_EQ_OQ));
+    const __m256 near = _mm256_andnot_ps(
+        whole, _mm256_and_ps(_mm256_castsi256_ps(boundary), _mm256_cmp_ps(d, _mm256_set1_ps(1.0f / 1024), _CMP_LE_OQ)));
+    if (_mm256_movemask_ps(near) != 0) return false;
+    const __m256 clamped = _mm256_min_ps(_mm256_max_ps(sum, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
+    RowsStoreGreyEight(_mm256_cvttps_epi32(clamped), out);
+    return true;
+}
+
+// Four positions from xs[i], ys[i] in the double arithmetic of the per-point code.
+template <int Channels>
+TEVO_ROWS_AVX2_INLINE void RowsFour(const TmcmImage& image, const double* xs, const double* ys, int i, int method,
+                                    std::uint8_t* out)
 {
     const int w = image.Width(), h = image.Height();
     const int stride = int(image.LineBytes());
     const std::uint8_t* pixels = image.ScanLine(0);
     const __m128i strideV = _mm_set1_epi32(stride);
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
+    {
         const __m256d x = _mm256_loadu_pd(xs + i), y = _mm256_loadu_pd(ys + i);
         std::uint8_t* o = out + Channels * i;
         if (RowsInsideMask(x, y, method, w, h) != 0xF) {
             for (int k = 0; k < 4; ++k)
                 if (pixel_detail::InMethodRange(image, xs[i + k], ys[i + k], method))
                     RowsSampleOne<Channels>(image, method, xs[i + k], ys[i + k], o + Channels * k);
-            continue;
+            return;
         }
         const __m128i c = _mm256_cvttpd_epi32(x), r = _mm256_cvttpd_epi32(y);
         if (method == 0) {
@@ -230,7 +438,7 @@ TEVO_ROWS_AVX2 void RowsAvx2(const TmcmImage& image, const double* xs, const dou
                 _mm_add_epi32(_mm_mullo_epi32(r, strideV), _mm_mullo_epi32(c, _mm_set1_epi32(Channels)));
             if (_mm_movemask_epi8(_mm_cmplt_epi32(off, _mm_set1_epi32(4 - Channels))) != 0) {
                 for (int k = 0; k < 4; ++k) RowsSampleOne<Channels>(image, 0, xs[i + k], ys[i + k], o + Channels * k);
-                continue;
+                return;
             }
             const __m128i words = RowsWords(pixels, _mm_sub_epi32(off, _mm_set1_epi32(4 - Channels)));
             if constexpr (Channels == 1) {
@@ -249,7 +457,7 @@ TEVO_ROWS_AVX2 void RowsAvx2(const TmcmImage& image, const double* xs, const dou
                 // and 3 are the two columns (nothing read past the picture).
                 if (_mm_movemask_epi8(_mm_cmplt_epi32(off0, _mm_set1_epi32(2))) != 0) {
                     for (int k = 0; k < 4; ++k) RowsSampleOne<1>(image, 1, xs[i + k], ys[i + k], o + k);
-                    continue;
+                    return;
                 }
                 const __m128i from = _mm_sub_epi32(off0, _mm_set1_epi32(2));
                 const __m128i top = RowsWords(pixels, from), bottom = RowsWords(pixels, _mm_add_epi32(from, strideV));
@@ -261,7 +469,7 @@ TEVO_ROWS_AVX2 void RowsAvx2(const TmcmImage& image, const double* xs, const dou
                 // right neighbour's red hold both pixels of a row (nothing read past the picture).
                 if (_mm_movemask_epi8(_mm_cmplt_epi32(off0, _mm_set1_epi32(2))) != 0) {
                     for (int k = 0; k < 4; ++k) RowsSampleOne<3>(image, 1, xs[i + k], ys[i + k], o + 3 * k);
-                    continue;
+                    return;
                 }
                 alignas(16) int offsets[4];
                 _mm_store_si128(reinterpret_cast<__m128i*>(offsets), off0);
@@ -300,7 +508,7 @@ TEVO_ROWS_AVX2 void RowsAvx2(const TmcmImage& image, const double* xs, const dou
                 // row's last tap (nothing read past the picture); tap j is bytes 4 + 3 j to 6 + 3 j.
                 if (_mm_movemask_epi8(_mm_cmplt_epi32(off, _mm_set1_epi32(4))) != 0) {
                     for (int k = 0; k < 4; ++k) RowsSampleOne<3>(image, 2, xs[i + k], ys[i + k], o + 3 * k);
-                    continue;
+                    return;
                 }
                 alignas(32) double wxs[4][4], wys[4][4];
                 for (int j = 0; j < 4; ++j) {
@@ -332,6 +540,29 @@ TEVO_ROWS_AVX2 void RowsAvx2(const TmcmImage& image, const double* xs, const dou
             }
         }
     }
+}
+
+template <int Channels>
+TEVO_ROWS_AVX2 void RowsAvx2(const TmcmImage& image, const double* xs, const double* ys, int n, int method,
+                             std::uint8_t* out)
+{
+    int i = 0;
+    if (method == 1 || (method == 2 && Channels == 1)) {
+        const RowsPicture picture = RowsPictureOf(image, method);
+        for (; i + 8 <= n; i += 8) {
+            bool done;
+            if constexpr (Channels == 1)
+                done = method == 1 ? RowsBilinearEight<1>(picture, xs + i, ys + i, out + i)
+                                   : RowsCubicEightGrey(picture, xs + i, ys + i, out + i);
+            else
+                done = RowsBilinearEight<3>(picture, xs + i, ys + i, out + 3 * i);
+            if (!done) {
+                RowsFour<Channels>(image, xs, ys, i, method, out);
+                RowsFour<Channels>(image, xs, ys, i + 4, method, out);
+            }
+        }
+    }
+    for (; i + 4 <= n; i += 4) RowsFour<Channels>(image, xs, ys, i, method, out);
     RowsScalar<Channels>(image, xs, ys, i, n, method, out);
 }
 
