@@ -129,3 +129,139 @@ TEST(PixelRows, WholePictureGridsAndTheCorners) {
     InterpolatePixelsAt(grey, xs.data(), ys.data(), 8, 3, out.data());
     EXPECT_EQ(out, std::vector<std::uint8_t>(8, 0xA5));
 }
+
+namespace {
+
+// The value whose rounding (bilinear: halves to even) or truncation (cubic) gives the byte, as the
+// per-point code forms it: the bilinear mean, or the cubic sum plus its 1e-9.
+double PerPointValue(const TmcmImage& image, double x, double y, int method, int channel) {
+    const int n = image.BytesPerPixel();
+    if (method == 1) return pixel_detail::Bilinear(image, x, y, n).Value(channel, n);
+    double sums[3];
+    if (n == 1)
+        pixel_detail::Cubic<1>(image, x, y, sums);
+    else
+        pixel_detail::Cubic<3>(image, x, y, sums);
+    return sums[channel] + 1e-9;
+}
+
+// Positions where the per-point value crosses a rounding boundary (k + 0.5 bilinear, a whole number
+// cubic) inside one cell, found by bisection on the Doubles along x (the row fraction fixed) or along
+// y: the last Double on either side and points 1e-9 .. 1e-4 away. Returns the crossings found.
+int BoundaryPositions(const TmcmImage& image, int method, int cells, std::uint32_t seed, std::vector<double>& xs,
+                      std::vector<double>& ys) {
+    std::uint32_t state = seed;
+    const auto next = [&] { return (state = state * 1664525u + 1013904223u) >> 8; };
+    const int low = method == 1 ? 0 : 1, highX = image.Width() - (method == 1 ? 2 : 3),
+              highY = image.Height() - (method == 1 ? 2 : 3);
+    int crossings = 0;
+    for (int cell = 0; cell < cells; ++cell) {
+        // Half of the cells at the far end of the picture: the largest coordinates.
+        const int c = cell % 2 ? highX - int(next() % 3u) : low + int(next() % unsigned(highX - low + 1));
+        const int r = low + int(next() % unsigned(highY - low + 1));
+        const bool alongX = next() % 2;
+        const double fixed = (next() % 4096) / 4096.0;
+        const int channel = int(next() % unsigned(image.BytesPerPixel()));
+        const double start = alongX ? c : r;
+        const auto at = [&](double t, double& x, double& y) {
+            x = alongX ? t : c + fixed;
+            y = alongX ? r + fixed : t;
+        };
+        const auto value = [&](double t) {
+            double x, y;
+            at(t, x, y);
+            return PerPointValue(image, x, y, method, channel);
+        };
+        const double end = std::nextafter(start + 1, start);
+        const double v0 = value(start), v1 = value(end);
+        const double offset = method == 1 ? 0.5 : 0.0;
+        for (int k = int(std::ceil(std::min(v0, v1) - offset)); k + offset < std::max(v0, v1); ++k) {
+            if (next() % 3) continue;  // a few levels per cell
+            const double level = k + offset;
+            double below = v0 < v1 ? start : end, above = v0 < v1 ? end : start;  // value < level at below
+            if (value(below) >= level || value(above) < level) continue;
+            for (;;) {
+                const double mid = below + (above - below) / 2;
+                if (mid == below || mid == above) break;
+                (value(mid) < level ? below : above) = mid;
+            }
+            ++crossings;
+            for (const double t : {below, above, below - 1e-9, above + 1e-9, below - 1e-7, above + 1e-7, below - 1e-6,
+                                   above + 1e-6, below - 1e-5, above + 1e-5, below - 1e-4, above + 1e-4}) {
+                if (t < start || t > end) continue;
+                double x, y;
+                at(t, x, y);
+                xs.push_back(x);
+                ys.push_back(y);
+            }
+        }
+    }
+    return crossings;
+}
+
+}  // namespace
+
+// The row form's single-precision path must decide every byte as the per-point double arithmetic
+// does. Positions right at and next to the rounding boundaries, exact halves and quarters, whole
+// positions, constant pictures (whole results), 0/255 checkers (cubic results beyond the byte range)
+// and pictures of neighbouring values (bilinear results on halves), and coordinates near a million.
+TEST(PixelRows, SinglePrecisionDecidesAsTheDoubleArithmetic) {
+    struct Picture {
+        const char* name;
+        int width, height;
+        TmcmImageFormat format;
+        int kind;  // 0 noise, 1 constant (the value), 2 checker 0/255, 3 alternating value, value + 1
+        int value;
+        bool crossings;  // whether the picture has rounding boundaries to find
+    };
+    const Picture pictures[] = {
+        {"noise grey", 61, 23, IF_GREY8, 0, 0, true},
+        {"noise colour", 47, 19, IF_RGB24, 0, 0, true},
+        {"constant 0", 20, 9, IF_GREY8, 1, 0, false},
+        {"constant 1", 20, 9, IF_RGB24, 1, 1, false},
+        {"constant 128", 20, 9, IF_GREY8, 1, 128, false},
+        {"constant 254", 20, 9, IF_RGB24, 1, 254, false},
+        {"constant 255", 20, 9, IF_GREY8, 1, 255, false},
+        {"constant 255 colour", 20, 9, IF_RGB24, 1, 255, false},
+        {"checker grey", 33, 12, IF_GREY8, 2, 0, true},
+        {"checker colour", 33, 12, IF_RGB24, 2, 0, true},
+        {"neighbouring values grey", 29, 10, IF_GREY8, 3, 77, true},
+        {"neighbouring values colour", 29, 10, IF_RGB24, 3, 200, true},
+        {"wide grey", 1000003, 4, IF_GREY8, 0, 0, true},
+        {"wide colour", 400001, 4, IF_RGB24, 0, 0, true},
+    };
+    std::uint32_t seed = 7;
+    for (const Picture& picture : pictures) {
+        TmcmImage image = Noise(picture.width, picture.height, picture.format, seed++);
+        for (int y = 0; y < image.Height() && picture.kind != 0; ++y) {
+            std::uint8_t* p = image.ScanLine(y);
+            for (int x = 0; x < image.Width() * image.BytesPerPixel(); ++x) {
+                const int column = x / image.BytesPerPixel();
+                if (picture.kind == 1) p[x] = std::uint8_t(picture.value);
+                if (picture.kind == 2) p[x] = (column + y) % 2 ? 255 : 0;
+                if (picture.kind == 3) p[x] = std::uint8_t(picture.value + (column + y + x) % 2);
+            }
+        }
+        for (int method = 1; method <= 2; ++method) {
+            SCOPED_TRACE(std::string(picture.name) + " method " + std::to_string(method));
+            std::vector<double> xs, ys;
+            std::uint32_t state = seed++;
+            const auto next = [&] { return (state = state * 1664525u + 1013904223u) >> 8; };
+            const int low = method == 1 ? 0 : 1, cellsX = image.Width() - (method == 1 ? 1 : 3),
+                      cellsY = image.Height() - (method == 1 ? 1 : 3);
+            // Random fractions, and exact multiples of a quarter (whole positions among them).
+            for (int i = 0; i < 400; ++i) {
+                const double fx = i % 2 ? (next() % 1000000) / 1e6 : (next() % 4) / 4.0;
+                const double fy = i % 2 ? (next() % 1000000) / 1e6 : (next() % 4) / 4.0;
+                xs.push_back(low + int(next() % unsigned(cellsX)) + fx);
+                ys.push_back(low + int(next() % unsigned(cellsY)) + fy);
+            }
+            const int crossings = BoundaryPositions(image, method, 150, seed++, xs, ys);
+            if (picture.crossings) EXPECT_GT(crossings, 20);
+            std::vector<std::uint8_t> expected(xs.size() * 3, 0x5A), actual(xs.size() * 3, 0x5A);
+            ReferenceRow(image, xs, ys, method, expected);
+            InterpolatePixelsAt(image, xs.data(), ys.data(), int(xs.size()), method, actual.data());
+            ASSERT_EQ(actual, expected);
+        }
+    }
+}
