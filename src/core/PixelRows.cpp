@@ -391,8 +391,9 @@ TEVO_ROWS_AVX2_INLINE bool RowsCubicEightGrey(const RowsPicture& p, const double
     // Each row's four taps are one word, inside the picture throughout the cubic range.
     __m256i off = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(e.r, one), stride), _mm256_sub_epi32(e.c, one));
     __m256 sum = _mm256_setzero_ps();
+    __m256i words[4];
     for (int row = 0; row < 4; ++row, off = _mm256_add_epi32(off, stride)) {
-        const __m256i t = RowsGather(p.pixels, off);
+        const __m256i t = words[row] = RowsGather(p.pixels, off);
         const __m256 v = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(wx[0], RowsByteF<0>(t)),
                                                                    _mm256_mul_ps(wx[1], RowsByteF<1>(t))),
                                                      _mm256_mul_ps(wx[2], RowsByteF<2>(t))),
@@ -407,9 +408,20 @@ TEVO_ROWS_AVX2_INLINE bool RowsCubicEightGrey(const RowsPicture& p, const double
                                        _mm256_cmp_ps(e.fy, _mm256_setzero_ps(), _CMP_EQ_OQ));
     const __m256 near = _mm256_andnot_ps(
         whole, _mm256_and_ps(_mm256_castsi256_ps(boundary), _mm256_cmp_ps(d, _mm256_set1_ps(1.0f / 1024), _CMP_LE_OQ)));
-    if (_mm256_movemask_ps(near) != 0) return false;
     const __m256 clamped = _mm256_min_ps(_mm256_max_ps(sum, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
-    RowsStoreGreyEight(_mm256_cvttps_epi32(clamped), out);
+    __m256i bytes = _mm256_cvttps_epi32(clamped);
+    if (_mm256_movemask_ps(near) != 0) {
+        // Sixteen equal bytes give that byte: the weights sum to 1 exactly, the double value lies
+        // within 1e-10 of it, and 1e-9 more truncates to it (flat areas would else all go the double way).
+        const __m256i first = _mm256_and_si256(words[0], _mm256_set1_epi32(0xFF));
+        const __m256i all = _mm256_mullo_epi32(first, _mm256_set1_epi32(0x01010101));
+        const __m256i flat =
+            _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi32(words[0], all), _mm256_cmpeq_epi32(words[1], all)),
+                             _mm256_and_si256(_mm256_cmpeq_epi32(words[2], all), _mm256_cmpeq_epi32(words[3], all)));
+        if (_mm256_movemask_ps(_mm256_andnot_ps(_mm256_castsi256_ps(flat), near)) != 0) return false;
+        bytes = _mm256_blendv_epi8(bytes, first, flat);
+    }
+    RowsStoreGreyEight(bytes, out);
     return true;
 }
 
