@@ -224,8 +224,12 @@ TEVO_ROWS_AVX2_INLINE __m256d RowsAccumulate(__m256d sum, __m256d wy, __m256d ro
 // <= 5u * 1.5 * 383 + 1.5 * 3443u + 4u * 1.5 * 383 < 10500u < 6.3e-4; the double value (weights
 // from the unexpanded polynomials) lies within 1e-10 of the exact one. The per-point code truncates
 // v + 1e-9 clamped to 0..255, so a float value more than 2^-10 from every whole number 1..255
-// truncates, clamped, to the same byte. Where both fractions are 0 as floats (below 2^-53 the double
-// weights are 0, 1, 0, 0 as well) both give the pixel exactly.
+// truncates, clamped, to the same byte.
+//
+// Positions on a grid of 2^-7 pixel (bilinear) or 2^-2 pixel (cubic) -- whole, half and quarter
+// shifts, where many values lie on a boundary exactly -- are computed exactly by both: weights with
+// 14 (cubic: 12) fraction bits times bytes, summed, fit the float's 24 bits. There the float value
+// is the double value and decides even on a boundary.
 
 struct RowsPicture {
     const std::uint8_t* pixels;
@@ -272,6 +276,20 @@ TEVO_ROWS_AVX2_INLINE bool RowsLoadEight(const RowsPicture& p, const double* xs,
 }
 
 // The eight 32-bit words at pixels + offsets, by plain loads (as RowsWords).
+// Bits 0..7: whether position k lies on the grid of 2^-bits pixel, where the float arithmetic is exact.
+TEVO_ROWS_AVX2_INLINE __m256d RowsWhole(const double* v, __m256d scale)
+{
+    const __m256d a = _mm256_mul_pd(_mm256_loadu_pd(v), scale);
+    return _mm256_cmp_pd(a, _mm256_round_pd(a, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC), _CMP_EQ_OQ);
+}
+
+TEVO_ROWS_AVX2_INLINE int RowsOnGrid(const double* xs, const double* ys, double scale)
+{
+    const __m256d s = _mm256_set1_pd(scale);
+    return _mm256_movemask_pd(_mm256_and_pd(RowsWhole(xs, s), RowsWhole(ys, s))) |
+           (_mm256_movemask_pd(_mm256_and_pd(RowsWhole(xs + 4, s), RowsWhole(ys + 4, s))) << 4);
+}
+
 TEVO_ROWS_AVX2_INLINE __m256i RowsGather(const std::uint8_t* pixels, __m256i offsets)
 {
     alignas(32) int o[8];
@@ -348,7 +366,8 @@ TEVO_ROWS_AVX2_INLINE bool RowsBilinearEight(const RowsPicture& p, const double*
         const __m256i t = RowsGather(p.pixels, top), b = RowsGather(p.pixels, bottom);
         const __m256 v = RowsBilinearSumF(w, RowsByteF<2>(t), RowsByteF<3>(t), RowsByteF<2>(b), RowsByteF<3>(b));
         const __m256i k = _mm256_cvtps_epi32(v);
-        if (_mm256_movemask_ps(RowsNearHalf(v, k)) != 0) return false;
+        const int near = _mm256_movemask_ps(RowsNearHalf(v, k));
+        if (near != 0 && (near & ~RowsOnGrid(xs, ys, 128.0)) != 0) return false;
         RowsStoreGreyEight(k, out);
     } else {
         const __m256i three = _mm256_set1_epi32(3);
@@ -360,7 +379,8 @@ TEVO_ROWS_AVX2_INLINE bool RowsBilinearEight(const RowsPicture& p, const double*
         const __m256i kb = _mm256_cvtps_epi32(vb), kg = _mm256_cvtps_epi32(vg), kr = _mm256_cvtps_epi32(vr);
         const __m256 near =
             _mm256_or_ps(RowsNearHalf(vb, kb), _mm256_or_ps(RowsNearHalf(vg, kg), RowsNearHalf(vr, kr)));
-        if (_mm256_movemask_ps(near) != 0) return false;
+        const int nearBits = _mm256_movemask_ps(near);
+        if (nearBits != 0 && (nearBits & ~RowsOnGrid(xs, ys, 128.0)) != 0) return false;
         RowsStoreBgrEight(kb, kg, kr, out);
     }
     return true;
@@ -404,13 +424,13 @@ TEVO_ROWS_AVX2_INLINE bool RowsCubicEightGrey(const RowsPicture& p, const double
     const __m256 d = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), _mm256_sub_ps(sum, _mm256_cvtepi32_ps(k)));
     const __m256i boundary = _mm256_and_si256(_mm256_cmpgt_epi32(k, _mm256_setzero_si256()),
                                               _mm256_cmpgt_epi32(_mm256_set1_epi32(256), k));
-    const __m256 whole = _mm256_and_ps(_mm256_cmp_ps(e.fx, _mm256_setzero_ps(), _CMP_EQ_OQ),
-                                       _mm256_cmp_ps(e.fy, _mm256_setzero_ps(), _CMP_EQ_OQ));
-    const __m256 near = _mm256_andnot_ps(
-        whole, _mm256_and_ps(_mm256_castsi256_ps(boundary), _mm256_cmp_ps(d, _mm256_set1_ps(1.0f / 1024), _CMP_LE_OQ)));
+    const __m256 near =
+        _mm256_and_ps(_mm256_castsi256_ps(boundary), _mm256_cmp_ps(d, _mm256_set1_ps(1.0f / 1024), _CMP_LE_OQ));
     const __m256 clamped = _mm256_min_ps(_mm256_max_ps(sum, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
     __m256i bytes = _mm256_cvttps_epi32(clamped);
-    if (_mm256_movemask_ps(near) != 0) {
+    int nearBits = _mm256_movemask_ps(near);
+    if (nearBits != 0) nearBits &= ~RowsOnGrid(xs, ys, 4.0);
+    if (nearBits != 0) {
         // Sixteen equal bytes give that byte: the weights sum to 1 exactly, the double value lies
         // within 1e-10 of it, and 1e-9 more truncates to it (flat areas would else all go the double way).
         const __m256i first = _mm256_and_si256(words[0], _mm256_set1_epi32(0xFF));
@@ -418,7 +438,7 @@ TEVO_ROWS_AVX2_INLINE bool RowsCubicEightGrey(const RowsPicture& p, const double
         const __m256i flat =
             _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi32(words[0], all), _mm256_cmpeq_epi32(words[1], all)),
                              _mm256_and_si256(_mm256_cmpeq_epi32(words[2], all), _mm256_cmpeq_epi32(words[3], all)));
-        if (_mm256_movemask_ps(_mm256_andnot_ps(_mm256_castsi256_ps(flat), near)) != 0) return false;
+        if ((nearBits & ~_mm256_movemask_ps(_mm256_castsi256_ps(flat))) != 0) return false;
         bytes = _mm256_blendv_epi8(bytes, first, flat);
     }
     RowsStoreGreyEight(bytes, out);

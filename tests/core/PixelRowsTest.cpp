@@ -202,8 +202,8 @@ int BoundaryPositions(const TmcmImage& image, int method, int cells, std::uint32
 }  // namespace
 
 // The row form's single-precision path must decide every byte as the per-point double arithmetic
-// does. Positions right at and next to the rounding boundaries, exact halves and quarters, whole
-// positions, constant pictures (whole results), 0/255 checkers (cubic results beyond the byte range)
+// does. Positions right at and next to the rounding boundaries, exact halves, quarters and 128ths,
+// whole positions, constant pictures (whole results), 0/255 checkers (cubic results beyond the byte range)
 // and pictures of neighbouring values (bilinear results on halves), and coordinates near a million.
 TEST(PixelRows, SinglePrecisionDecidesAsTheDoubleArithmetic) {
     struct Picture {
@@ -249,10 +249,12 @@ TEST(PixelRows, SinglePrecisionDecidesAsTheDoubleArithmetic) {
             const auto next = [&] { return (state = state * 1664525u + 1013904223u) >> 8; };
             const int low = method == 1 ? 0 : 1, cellsX = image.Width() - (method == 1 ? 1 : 3),
                       cellsY = image.Height() - (method == 1 ? 1 : 3);
-            // Random fractions, and exact multiples of a quarter (whole positions among them).
-            for (int i = 0; i < 400; ++i) {
-                const double fx = i % 2 ? (next() % 1000000) / 1e6 : (next() % 4) / 4.0;
-                const double fy = i % 2 ? (next() % 1000000) / 1e6 : (next() % 4) / 4.0;
+            // Random fractions, and exact multiples of a quarter (whole positions among them) and of
+            // 1/128, where many values lie exactly on a boundary.
+            for (int i = 0; i < 600; ++i) {
+                const unsigned steps[] = {1000000, 4, 128};
+                const double fx = (next() % steps[i % 3]) / double(steps[i % 3]);
+                const double fy = (next() % steps[i % 3]) / double(steps[i % 3]);
                 xs.push_back(low + int(next() % unsigned(cellsX)) + fx);
                 ys.push_back(low + int(next() % unsigned(cellsY)) + fy);
             }
