@@ -1,6 +1,8 @@
 // The row form of InterpolatePixelAt. Where the processor has AVX2, four positions are sampled at
 // once: every lane evaluates the scalar expressions in the same order in double precision (AVX2 alone
 // has no fused multiply-add, so nothing is contracted), hence the bytes equal the per-point ones.
+// Bilinear and grey cubic take eight positions at once in single precision first and keep those
+// values only where they provably decide the same bytes (see below).
 
 #include "PixelAccess.h"
 
@@ -275,14 +277,14 @@ TEVO_ROWS_AVX2_INLINE bool RowsLoadEight(const RowsPicture& p, const double* xs,
     return true;
 }
 
-// The eight 32-bit words at pixels + offsets, by plain loads (as RowsWords).
-// Bits 0..7: whether position k lies on the grid of 2^-bits pixel, where the float arithmetic is exact.
+// Lanes whose coordinate times scale (a power of 2) is a whole number.
 TEVO_ROWS_AVX2_INLINE __m256d RowsWhole(const double* v, __m256d scale)
 {
     const __m256d a = _mm256_mul_pd(_mm256_loadu_pd(v), scale);
     return _mm256_cmp_pd(a, _mm256_round_pd(a, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC), _CMP_EQ_OQ);
 }
 
+// Bit k: whether position k lies on the grid of 1/scale pixel, where the float arithmetic is exact.
 TEVO_ROWS_AVX2_INLINE int RowsOnGrid(const double* xs, const double* ys, double scale)
 {
     const __m256d s = _mm256_set1_pd(scale);
@@ -290,6 +292,7 @@ TEVO_ROWS_AVX2_INLINE int RowsOnGrid(const double* xs, const double* ys, double 
            (_mm256_movemask_pd(_mm256_and_pd(RowsWhole(xs + 4, s), RowsWhole(ys + 4, s))) << 4);
 }
 
+// The eight 32-bit words at pixels + offsets, by plain loads (as RowsWords).
 TEVO_ROWS_AVX2_INLINE __m256i RowsGather(const std::uint8_t* pixels, __m256i offsets)
 {
     alignas(32) int o[8];
