@@ -2,11 +2,15 @@
 
 #include "BodyFixtures.h"
 #include "Bodies.h"
+#include "CameraModel.h"
 #include "ImageRecord.h"
 #include "PixelAccess.h"
 #include "PointCloud.h"
 #include "Rectification.h"
+#include "RectificationReference.h"
 #include "RectificationScene.h"
+#include "Trans2D.h"
+#include "Transform2D.h"
 #include "Settings.h"
 #include "Triangulation.h"
 
@@ -318,4 +322,177 @@ TEST_F(RectificationOrthophoto, SingleImageGivesWhatTheGeneralRunGives) {
                 EXPECT_NEAR(q.Z, Hills(q.X, q.Y), 2e-3);
             }
     }
+}
+
+// Heights from the grid and from the mesh, both photographs, single image and mosaics, with and
+// without distortion terms, over an area larger than the terrain: the engine's picture equals the
+// per-pixel reference for each resampling, grey and colour targets, on 1 and 3 threads.
+TEST_F(RectificationOrthophoto, EveryMosaicEqualsThePerPixelReference) {
+    constexpr int kSingle = -1;
+    struct Case {
+        const char* name;
+        int code;
+        int combination;  // kSingle: single-image mode
+        bool distorts;
+        int threads;
+    };
+    const Case cases[] = {
+        {"grid, single image", rmOrthophotoDTM, kSingle, true, 3},
+        {"grid, mean", rmOrthophotoDTM, ccMean, true, 1},
+        {"grid, median, no distortion", rmOrthophotoDTM, ccMedian, false, 3},
+        {"grid, best angle", rmOrthophotoDTM, ccBestAngle, true, 3},
+        {"mesh, single image", rmOrthophotoTIN, kSingle, true, 1},
+        {"mesh, first image, no distortion", rmOrthophotoTIN, ccFirstImage, false, 3},
+        {"mesh, maximum", rmOrthophotoTIN, ccMaximum, true, 3},
+        {"mesh, minimum", rmOrthophotoTIN, ccMinimum, true, 1},
+    };
+    constexpr int width = 180, height = 140;
+    for (const Case& c : cases)
+        for (int resampling = 0; resampling <= 2; ++resampling)
+            for (const TmcmImageFormat format : {IF_GREY8, IF_RGB24}) {
+                SCOPED_TRACE(testing::Message() << c.name << ", resampling " << resampling
+                                                << (format == IF_RGB24 ? ", colour target" : ", grey target"));
+                SetRectificationThreads(c.threads);
+                auto target = std::make_unique<TImageRecord>();
+                target->Picture = std::make_unique<TmcmImage>(width, height, format);
+                auto p = OrthoRun(HillPhotographs()[0], target.get(), c.code, 0.02);
+                p.Images = HillPhotographs();
+                p.Resampling = std::uint8_t(resampling);
+                p.DistortionFlags = c.distorts ? scene::kFlags : 0;
+                p.Options.RectificationMode = c.combination == kSingle ? 0 : 1;
+                p.Combination = std::uint8_t(c.combination == kSingle ? 0 : c.combination);
+                // 8 mm pixels from beyond the terrain's lower left corner.
+                p.Area.SpacingX = p.Area.SpacingY = 0.008;
+                p.Area.MinX = -0.2;
+                p.Area.MinY = -0.15;
+                p.Area.MaxX = p.Area.MinX + (width - 0.5) * 0.008;
+                p.Area.MaxY = p.Area.MinY + (height - 0.5) * 0.008;
+                p.FillColor = ComposeColor(200, 30, 90);
+                ASSERT_EQ(RectifyImages(p, nullptr), 0);
+                TmcmImage expected(width, height, format);
+                rectref::ReferenceRectify(p, expected);
+                TmcmImage fill(1, 1, format);
+                fill.Fill(p.FillColor);
+                int differing = 0, filled = 0;
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x) {
+                        differing += target->Picture->Pixel(x, y) != expected.Pixel(x, y);
+                        filled += expected.Pixel(x, y) == fill.Pixel(0, 0);
+                    }
+                EXPECT_EQ(differing, 0);
+                // The area reaches beyond the terrain and the photographs cover most of the rest.
+                EXPECT_GT(filled, 0);
+                EXPECT_LT(filled, width * height / 2);
+            }
+}
+
+// RectifySingleImage against its per-pixel reference: every method it serves, each resampling, grey
+// and colour sources, mirrored or not, with and without distortion terms.
+TEST_F(RectificationOrthophoto, SingleImageEqualsThePerPixelReference) {
+    // Copies of the first photograph (their plane fits are added below): grey, and a colour twin with
+    // blue the grey value, green its complement, red a column mix.
+    const TImageRecord& photograph = *HillPhotographs()[0];
+    TImageRecord grey, colour;
+    grey.Orientation = colour.Orientation = photograph.Orientation;
+    grey.Picture = CloneImage(photograph.Picture.get());
+    const TmcmImage& values = *grey.Picture;
+    colour.Picture = std::make_unique<TmcmImage>(values.Width(), values.Height(), IF_RGB24);
+    for (int y = 0; y < values.Height(); ++y)
+        for (int x = 0; x < values.Width(); ++x) {
+            const int g = values.ScanLine(y)[x];
+            std::uint8_t* q = colour.Picture->ScanLine(y) + 3 * x;
+            q[0] = std::uint8_t(g);
+            q[1] = std::uint8_t(255 - g);
+            q[2] = std::uint8_t((3 * g + x) & 0xFF);
+        }
+    const auto coarse = HillGrid(0.05, 29, 23);
+    TBodyRecord body;
+    FillMesh(body.Triangles, *coarse);
+    // Plane methods: target pixel (j, i) is plane point (-0.5 + 0.025 j, -0.4 + 0.025 i).
+    ImageParameterSet& S = grey.Orientation;
+    // The photograph's projective block from its collinearity mapping of ground points.
+    XYcoordinates imagePoints, planePoints;
+    for (int l = 0; l <= 8; ++l)
+        for (int k = 0; k <= 10; ++k) {
+            ObjectPointRecord P;
+            P.X = 0.12 * k;
+            P.Y = 0.11 * l;
+            ImagePointRecord x, plane;
+            ASSERT_TRUE(ObjectToImage(P, S, x));
+            plane.X = P.X;
+            plane.Y = P.Y;
+            imagePoints.push_back(x);
+            planePoints.push_back(plane);
+        }
+    int n = int(imagePoints.size()), status = -1;
+    double sigma = 0;
+    PolynomialCoefficients y{};
+    ComputeTransformation2D(imagePoints, planePoints, 8, 0, sigma, status, n, y, S.Exterior.ProjectivePar, 1);
+    ASSERT_EQ(status, 0);
+    PolynomialTransformation2D(imagePoints, planePoints, nullptr, 2, n, S.PolynomialParX.edit(), y, sigma, nullptr,
+                               false, status);
+    ASSERT_EQ(status, 0);
+    std::copy(y.begin(), y.end(), S.PolynomialParY.edit().begin());
+    colour.Orientation = S;
+
+    constexpr int width = 85, height = 65;
+    constexpr double step = 0.025;
+    PointListSettings area;
+    area.MinX = -0.5;
+    area.MinY = -0.4;
+    area.MaxX = area.MinX + width * step;
+    area.MaxY = area.MinY + height * step;
+    area.MinZ = 0.01;
+    FunctionSettings.PolynomialOrder = 2;
+    LayoutSettings.BackgroundColor = ComposeColor(77, 77, 77);  // one byte in grey and colour targets
+    struct Case {
+        const char* name;
+        int code;
+        bool mirror;
+        bool distorts;
+    };
+    const Case cases[] = {
+        {"projective", rmProjective, false, true},
+        {"polynomial, mirrored", rmPolynomial, true, false},
+        {"exterior orientation", rmExteriorOrientation, false, true},
+        {"grid, mirrored", rmOrthophotoDTM, true, true},
+        {"mesh", rmOrthophotoTIN, false, false},
+    };
+    for (const Case& c : cases)
+        for (int resampling = 0; resampling <= 2; ++resampling)
+            for (TImageRecord* source : {&grey, &colour})
+                for (const TmcmImageFormat format : {IF_GREY8, IF_RGB24}) {
+                    SCOPED_TRACE(testing::Message() << c.name << ", resampling " << resampling
+                                                    << (source == &grey ? ", grey source" : ", colour source")
+                                                    << (format == IF_RGB24 ? ", colour target" : ", grey target"));
+                    FunctionSettings.RectificationOptions.RectificationMethod = std::uint8_t(c.code);
+                    FunctionSettings.ResamplingType = std::uint8_t(resampling);
+                    FunctionSettings.MirrorColumns = c.mirror;
+                    FunctionSettings.MirrorRows = c.mirror;
+                    LayoutSettings.ImageCorrections = c.distorts ? scene::kFlags : 0;
+                    TImageRecord target, expected;
+                    for (TImageRecord* t : {&target, &expected}) {
+                        t->Picture = std::make_unique<TmcmImage>(width, height, format);
+                        TransParameterSet& A = t->Orientation.ImageToPixel;
+                        A = {};
+                        A[0] = area.MinX, A[1] = step, A[3] = area.MinY, A[5] = step;
+                    }
+                    ASSERT_EQ(RectifySingleImage(source, &target, area, coarse.get(), &body.Triangles.Triangles,
+                                                 nullptr, nullptr),
+                              0);
+                    rectref::ReferenceRectifySingleImage(*source, expected, area, coarse.get(),
+                                                         &body.Triangles.Triangles);
+                    TmcmImage fill(1, 1, format);
+                    fill.Fill(LayoutSettings.BackgroundColor);
+                    int differing = 0, filled = 0;
+                    for (int i = 0; i < height; ++i)
+                        for (int j = 0; j < width; ++j) {
+                            differing += target.Picture->Pixel(j, i) != expected.Picture->Pixel(j, i);
+                            filled += expected.Picture->Pixel(j, i) == fill.Pixel(0, 0);
+                        }
+                    EXPECT_EQ(differing, 0);
+                    // Both covered and uncovered pixels.
+                    EXPECT_GT(filled, 0);
+                    EXPECT_LT(filled, width * height);
+                }
 }

@@ -4,6 +4,7 @@
 #include "ImageRecord.h"
 #include "PixelAccess.h"
 #include "Rectification.h"
+#include "RectificationReference.h"
 #include "RectificationScene.h"
 #include "Settings.h"
 #include "Trans2D.h"
@@ -164,56 +165,6 @@ TEST_F(RectificationScene, IgnoringTheLensDistortionMissesTheCorners) {
 
 namespace {
 
-// The run as the engine's description reads, pixel by pixel through the shared helpers, for single
-// image mode: the first image that covers a pixel supplies it.
-void OracleRun(const RectificationParameters& p, TmcmImage& picture) {
-    picture.Fill(p.FillColor);
-    const int w = picture.Width(), h = picture.Height();
-    double v = p.Area.MinY;
-    for (int i = p.Window.top(); i <= p.Window.bottom() && v <= p.Area.MaxY; ++i, v += p.Area.SpacingY) {
-        double u = p.Area.MinX;
-        for (int j = p.Window.left(); j <= p.Window.right() && u <= p.Area.MaxX; ++j, u += p.Area.SpacingX) {
-            for (TImageRecord* image : p.Images) {
-                ImagePointRecord x;
-                ImagePointRecord plane;
-                plane.X = u;
-                plane.Y = v;
-                const ImageParameterSet& S = image->Orientation;
-                if (p.Options.RectificationMethod == rmPolynomial) {
-                    PolynomialTransformPoint(plane, p.PolynomialDegree, S.PolynomialParX.get(), S.PolynomialParY.get(), x);
-                } else if (p.Options.RectificationMethod == rmExteriorOrientation) {
-                    ObjectPointRecord P;
-                    P.X = u;
-                    P.Y = v;
-                    P.Z = p.Area.MinZ;
-                    if (!ObjectToImage(P, S, x)) continue;
-                } else if (!PlaneProjectiveForward(plane, x, S)) {
-                    continue;
-                }
-                if (!IsInImageFormat(*image, x, 0.1)) continue;
-                InteriorOrientation io = S.Interior;
-                ImagePointRecord distorted, pixel;
-                ApplyDistortion(x, distorted, io, p.DistortionFlags);
-                if (!IsInImageFormat(*image, distorted, 0.0)) continue;
-                TransformPointAffine(distorted, pixel, S.ImageToPixel);
-                if (!IsInResamplingArea(*image, pixel, p.Resampling)) continue;
-                const TColor value = InterpolatePixel(*image->Picture, pixel, p.Resampling, p.FillColor);
-                const int column = p.MirrorColumns ? w - 1 - j : j, row = p.MirrorRows ? h - 1 - i : i;
-                if (column < 0 || column >= w || row < 0 || row >= h) break;
-                if (picture.ImageFormat() == IF_GREY8) {
-                    picture.ScanLine(row)[column] = std::uint8_t(value);
-                } else {
-                    std::uint8_t* q = picture.ScanLine(row) + 3 * column;
-                    q[0] = std::uint8_t(value >> 16);
-                    q[1] = std::uint8_t(value >> 8);
-                    q[2] = std::uint8_t(value);
-                }
-                break;
-            }
-        }
-    }
-}
-
 // The views cover parts of a larger area: several images share the work, some pixels none.
 void WideArea(RectificationParameters& p, const QRect& window, bool mirrorColumns, bool mirrorRows) {
     p.Window = window;
@@ -260,7 +211,7 @@ TEST_F(RectificationScene, EveryPixelAsTheStepByStepEvaluationGivesIt) {
         WideArea(p, c.window, c.mirrorColumns, c.mirrorRows);
         ASSERT_EQ(RectifyImages(p, nullptr), 0);
         TmcmImage expected(kTargetWidth, kTargetHeight, IF_GREY8);
-        OracleRun(p, expected);
+        rectref::ReferenceRectify(p, expected);
         EXPECT_TRUE(SamePixels(*target->Picture, expected));
     }
 }
@@ -298,7 +249,7 @@ TEST_F(RectificationScene, RowSamplingGivesWhatThePerPixelEvaluationGives) {
                     p.FillColor = ComposeColor(200, 30, 90);
                     ASSERT_EQ(RectifyImages(p, nullptr), 0);
                     TmcmImage expected(kTargetWidth, kTargetHeight, format);
-                    OracleRun(p, expected);
+                    rectref::ReferenceRectify(p, expected);
                     EXPECT_TRUE(SamePixels(*target->Picture, expected));
                 }
 }
@@ -327,4 +278,84 @@ TEST_F(RectificationScene, ThreadsGiveTheSamePicture) {
                 EXPECT_TRUE(SamePixels(*first->Picture, *target->Picture)) << threads << " threads";
         }
     }
+}
+
+namespace {
+
+// Board photograph 2 with its picture short of 40 columns and rows: positions there pass the
+// resampling area but not the picture, where the sampler gives the fill colour.
+TImageRecord* CroppedBoardImage() {
+    static const std::unique_ptr<TImageRecord> image = [] {
+        const TImageRecord& board = *BoardImages()[2];
+        auto copy = std::make_unique<TImageRecord>();
+        copy->Orientation = board.Orientation;
+        copy->Picture = std::make_unique<TmcmImage>(1, 1, IF_GREY8);
+        CropImage(board.Picture.get(), copy->Picture.get(),
+                  QRect(QPoint(0, 0), QPoint(board.Picture->Width() - 41, board.Picture->Height() - 41)));
+        return copy;
+    }();
+    return image.get();
+}
+
+}  // namespace
+
+// The mappings (projective block, polynomial, collinearity), with and without distortion terms, single
+// image and every mosaic, into a larger area than the photographs cover: the engine's picture equals
+// the per-pixel reference for each resampling, grey and colour sources and targets, 1 and 3 threads.
+// "mixed": a grey, a colour and a cropped grey photograph together.
+TEST_F(RectificationScene, EveryMethodAndMosaicEqualsThePerPixelReference) {
+    constexpr int kSingle = -1;
+    struct Case {
+        const char* name;
+        int code;
+        int combination;  // kSingle: single-image mode
+        bool distorts;
+        bool mixed;
+        QRect window;
+        bool mirrorColumns, mirrorRows;
+        int threads;
+    };
+    const QRect whole(0, 0, kTargetWidth, kTargetHeight);
+    const QRect part(QPoint(37, 21), QPoint(480, 333));
+    const QRect fromLeft(QPoint(-9, 3), QPoint(300, 90));
+    const Case cases[] = {
+        {"projective, mean, distorting", rmProjective, ccMean, true, false, whole, false, false, 1},
+        {"projective, median, mirrored", rmProjective, ccMedian, false, false, whole, true, true, 3},
+        {"projective, first image, distorting, part", rmProjective, ccFirstImage, true, false, part, false, false, 3},
+        {"projective, single image, distorting, from left", rmProjective, kSingle, true, false, fromLeft, false, false, 1},
+        {"affine code, maximum", rmAffine, ccMaximum, false, false, whole, false, false, 1},
+        {"similarity code, median, distorting, from left", rmSimilarity, ccMedian, true, false, fromLeft, true, false, 3},
+        {"polynomial, minimum, distorting", rmPolynomial, ccMinimum, true, false, whole, false, false, 3},
+        {"polynomial, single image, part, mirrored", rmPolynomial, kSingle, true, false, part, true, false, 1},
+        {"exterior orientation, best angle, mirrored rows", rmExteriorOrientation, ccBestAngle, true, false, whole, false, true, 3},
+        {"exterior orientation, single image", rmExteriorOrientation, kSingle, false, false, whole, false, false, 3},
+        {"exterior orientation, mean, mixed", rmExteriorOrientation, ccMean, true, true, whole, false, false, 3},
+        {"projective, first image, mixed, part", rmProjective, ccFirstImage, false, true, part, false, false, 1},
+        {"projective, single image, mixed", rmProjective, kSingle, true, true, whole, true, true, 3},
+    };
+    for (const Case& c : cases)
+        for (int resampling = 0; resampling <= 2; ++resampling)
+            for (const bool colourSource : {false, true})
+                for (const TmcmImageFormat format : {IF_GREY8, IF_RGB24}) {
+                    if (c.mixed && colourSource) continue;
+                    SCOPED_TRACE(testing::Message() << c.name << ", resampling " << resampling
+                                                    << (colourSource ? ", colour source" : ", grey source")
+                                                    << (format == IF_RGB24 ? ", colour target" : ", grey target"));
+                    SetRectificationThreads(c.threads);
+                    const auto target = BoardTarget(format);
+                    std::vector<TImageRecord*> images = BoardImages(colourSource);
+                    if (c.mixed) images = {BoardImages(false)[0], BoardImages(true)[1], CroppedBoardImage()};
+                    auto p = BoardRun(images, target.get(), c.code);
+                    p.DistortionFlags = c.distorts ? scene::kFlags : 0;
+                    p.Resampling = std::uint8_t(resampling);
+                    p.PolynomialDegree = 2;
+                    p.Options.RectificationMode = c.combination == kSingle ? 0 : 1;
+                    p.Combination = std::uint8_t(c.combination == kSingle ? 0 : c.combination);
+                    WideArea(p, c.window, c.mirrorColumns, c.mirrorRows);
+                    p.FillColor = ComposeColor(200, 30, 90);
+                    ASSERT_EQ(RectifyImages(p, nullptr), 0);
+                    TmcmImage expected(kTargetWidth, kTargetHeight, format);
+                    rectref::ReferenceRectify(p, expected);
+                    EXPECT_TRUE(SamePixels(*target->Picture, expected));
+                }
 }
