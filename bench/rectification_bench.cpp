@@ -10,6 +10,11 @@
 //   Tevo_Orthophoto_*        4 overlapping 20-megapixel aerial pictures over a 1000 x 1000 height grid
 //                            (code 6, bilinear) into a 4000 x 4000 orthophoto, single-image mode and
 //                            "Mean" mosaic, on 1, 2 and 8 threads
+//   Tevo_Mean_Threads        code 0, "Mean" mosaic of two overlapping views, bilinear, on 1, 2 and 8
+//   OpenCV_Mean_Threads      cv::warpPerspective of both views and cv::addWeighted of the two
+//   Tevo_Distorted_*_Threads one view through a lens with distortion terms, bilinear, code 0
+//                            (Projective) and code 5 (Collinearity), on 1, 2 and 8
+//   OpenCV_Distorted_Remap_Threads  cv::remap with the maps of that view (code 5), made beforehand
 //
 // Each Tevo case runs back to back with its OpenCV peer (nearest: Tevo, OpenCV; bilinear: Tevo, OpenCV;
 // ...), so both see the same machine load. For several interleaved rounds add
@@ -17,7 +22,8 @@
 // pin the process to one core (taskset -c N). A run whose rectification returns a non-zero status, or
 // whose picture differs at any checked pixel from the per-pixel evaluation (every 7th row, all
 // columns: plane point, projective block, image to pixel, format and resampling area,
-// InterpolatePixelAt), is reported as failed and the program exits with 1.
+// InterpolatePixelAt; the mosaic and distorted cases: the per-pixel reference of the tests), is
+// reported as failed and the program exits with 1.
 //
 //   build/bench/rectification_bench
 
@@ -27,6 +33,7 @@
 #include "PixelAccess.h"
 #include "PointCloud.h"
 #include "Rectification.h"
+#include "RectificationReference.h"
 #include "Rotations.h"
 #include "Trans2D.h"
 #include "Transform2D.h"
@@ -135,6 +142,50 @@ std::unique_ptr<TImageRecord> Camera(double X0, double Y0, double Z0, const Vect
 
 // ---- Plane rectification (code 0) -------------------------------------------------------------
 
+// The projective block of a plane (Z = 0) in the image, fitted to ideal image points of a grid of
+// plane points.
+void FitPlaneProjective(TImageRecord& image) {
+    const ImageParameterSet& S = image.Orientation;
+    XYcoordinates imagePoints, planePoints;
+    for (int j = 0; j <= 10; ++j)
+        for (int i = 0; i <= 10; ++i) {
+            ObjectPointRecord P;
+            P.X = -2.0 + 0.4 * i;
+            P.Y = -1.0 + 0.5 * j;
+            ImagePointRecord x, plane;
+            if (!ObjectToImage(P, S, x)) continue;
+            plane.X = P.X;
+            plane.Y = P.Y;
+            imagePoints.push_back(x);
+            planePoints.push_back(plane);
+        }
+    int n = int(imagePoints.size()), status = 0;
+    double sigma = 0;
+    PolynomialCoefficients y{};
+    ComputeTransformation2D(imagePoints, planePoints, 8, 0, sigma, status, n, y, image.Orientation.Exterior.ProjectivePar,
+                            1);
+}
+
+// Target pixel -> source pixel of a plane run's projective block (no distortion).
+void PlaneHomography(const RectificationParameters& p, const TImageRecord& source, double* H) {
+    const TransParameterSet& T = source.Orientation.Exterior.ProjectivePar;
+    const TransParameterSet& A = source.Orientation.ImageToPixel;
+    const double Sm[9] = {p.Area.SpacingX, 0, p.Area.MinX, 0, p.Area.SpacingY, p.Area.MinY, 0, 0, 1};
+    const double Pm[9] = {T[1], T[2], T[0], T[4], T[5], T[3], T[6], T[7], 1};
+    const double Am[9] = {A[1], A[2], A[0], A[4], A[5], A[3], 0, 0, 1};
+    double PS[9];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            PS[3 * r + c] = 0;
+            for (int k = 0; k < 3; ++k) PS[3 * r + c] += Pm[3 * r + k] * Sm[3 * k + c];
+        }
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            H[3 * r + c] = 0;
+            for (int k = 0; k < 3; ++k) H[3 * r + c] += Am[3 * r + k] * PS[3 * k + c];
+        }
+}
+
 struct PlaneScene {
     std::unique_ptr<TImageRecord> source;
     RectificationParameters run;  // without target
@@ -147,25 +198,8 @@ const PlaneScene& ThePlaneScene() {
         PlaneScene s;
         // An oblique view of a facade-sized plane (Z = 0) from 4 m.
         s.source = Camera(0.3, -3.0, 2.8, Vector3{0.0, 1.2, 0.0}, 0.06, 12345);
+        FitPlaneProjective(*s.source);
         const ImageParameterSet& S = s.source->Orientation;
-        XYcoordinates imagePoints, planePoints;
-        for (int j = 0; j <= 10; ++j)
-            for (int i = 0; i <= 10; ++i) {
-                ObjectPointRecord P;
-                P.X = -2.0 + 0.4 * i;
-                P.Y = -1.0 + 0.5 * j;
-                ImagePointRecord x, plane;
-                if (!ObjectToImage(P, S, x)) continue;
-                plane.X = P.X;
-                plane.Y = P.Y;
-                imagePoints.push_back(x);
-                planePoints.push_back(plane);
-            }
-        int n = int(imagePoints.size()), status = 0;
-        double sigma = 0;
-        PolynomialCoefficients y{};
-        ComputeTransformation2D(imagePoints, planePoints, 8, 0, sigma, status, n, y,
-                                s.source->Orientation.Exterior.ProjectivePar, 1);
 
         // The target: a 20-megapixel rectangle inside the picture's footprint on the plane.
         double u[4], v[4];
@@ -194,23 +228,7 @@ const PlaneScene& ThePlaneScene() {
         p.Window = QRect(0, 0, kWidth, kHeight);
         p.Options.RectificationMethod = rmProjective;
 
-        // target pixel -> plane -> image (projective) -> pixel (affine)
-        const TransParameterSet& T = S.Exterior.ProjectivePar;
-        const TransParameterSet& A = S.ImageToPixel;
-        const double Sm[9] = {p.Area.SpacingX, 0, u0, 0, p.Area.SpacingY, v0, 0, 0, 1};
-        const double Pm[9] = {T[1], T[2], T[0], T[4], T[5], T[3], T[6], T[7], 1};
-        const double Am[9] = {A[1], A[2], A[0], A[4], A[5], A[3], 0, 0, 1};
-        double PS[9];
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) {
-                PS[3 * r + c] = 0;
-                for (int k = 0; k < 3; ++k) PS[3 * r + c] += Pm[3 * r + k] * Sm[3 * k + c];
-            }
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) {
-                s.homography[3 * r + c] = 0;
-                for (int k = 0; k < 3; ++k) s.homography[3 * r + c] += Am[3 * r + k] * PS[3 * k + c];
-            }
+        PlaneHomography(p, *s.source, s.homography);
         long long inside = 0;
         for (int i = 0; i < kHeight; i += 16)
             for (int j = 0; j < kWidth; j += 16) {
@@ -339,6 +357,202 @@ TEVO_RECTIFICATION_BENCH(OpenCV_Warp_Bicubic);
 TEVO_RECTIFICATION_BENCH(Tevo_Projective_Threads)->ArgsProduct({{0, 1, 2}, {1, 2, 8}});
 #ifdef TEVO_BENCH_WITH_OPENCV
 TEVO_RECTIFICATION_BENCH(OpenCV_Warp_Threads)->ArgsProduct({{0, 1, 2}, {1, 2, 8}});
+#endif
+
+// ---- A "Mean" mosaic and a distorting source ---------------------------------------------------
+
+struct MosaicScene {
+    std::vector<std::unique_ptr<TImageRecord>> sources;  // the plane scene's view and a second one
+    RectificationParameters run;                          // "Mean" of both, without target
+    double homography[2][9] = {};
+};
+
+const MosaicScene& TheMosaicScene() {
+    static const std::unique_ptr<MosaicScene> scene = [] {
+        auto s = std::make_unique<MosaicScene>();
+        const PlaneScene& plane = ThePlaneScene();
+        s->sources.push_back(Camera(0.3, -3.0, 2.8, Vector3{0.0, 1.2, 0.0}, 0.06, 12345));
+        s->sources.push_back(Camera(-0.6, -2.6, 3.1, Vector3{0.4, 1.0, 0.0}, -0.04, 777));
+        RectificationParameters& p = s->run;
+        p = plane.run;
+        p.Images.clear();
+        for (size_t k = 0; k < s->sources.size(); ++k) {
+            FitPlaneProjective(*s->sources[k]);
+            p.Images.push_back(s->sources[k].get());
+            PlaneHomography(p, *s->sources[k], s->homography[k]);
+        }
+        p.Options.RectificationMode = 1;
+        p.Combination = ccMean;
+        p.Resampling = 1;
+        return s;
+    }();
+    return *scene;
+}
+
+// The plane scene's view through a lens with radial, decentring and affinity terms.
+struct DistortedScene {
+    std::unique_ptr<TImageRecord> source;
+    RectificationParameters run;  // code 0, without target
+#ifdef TEVO_BENCH_WITH_OPENCV
+    cv::Mat mapX, mapY;           // target pixel -> source pixel of code 5, -1 where uncovered
+#endif
+};
+
+const DistortedScene& TheDistortedScene() {
+    static const std::unique_ptr<DistortedScene> scene = [] {
+        auto s = std::make_unique<DistortedScene>();
+        s->source = Camera(0.3, -3.0, 2.8, Vector3{0.0, 1.2, 0.0}, 0.06, 4242);
+        InteriorOrientation& io = s->source->Orientation.Interior;
+        const double rc = 15.0;  // mm
+        io.Xh = 0.04;
+        io.Yh = -0.03;
+        io.A1 = -0.012 / (rc * rc);
+        io.A2 = 0.004 / std::pow(rc, 4);
+        io.B1 = 1e-4 / rc;
+        io.B2 = -6e-5 / rc;
+        io.C1 = 1.5e-4;
+        FitPlaneProjective(*s->source);
+        RectificationParameters& p = s->run;
+        p = ThePlaneScene().run;
+        p.Images = {s->source.get()};
+        p.Resampling = 1;
+        p.DistortionFlags = DistortionAll;
+#ifdef TEVO_BENCH_WITH_OPENCV
+        // The peer's maps, as the engine maps each pixel: collinearity, format, distortion, pixel.
+        s->mapX.create(kHeight, kWidth, CV_32FC1);
+        s->mapY.create(kHeight, kWidth, CV_32FC1);
+        RectificationParameters object = p;
+        object.Options.RectificationMethod = rmExteriorOrientation;
+        double v = p.Area.MinY;
+        for (int i = 0; i < kHeight; ++i, v += p.Area.SpacingY) {
+            float* mx = s->mapX.ptr<float>(i);
+            float* my = s->mapY.ptr<float>(i);
+            double u = p.Area.MinX;
+            for (int j = 0; j < kWidth; ++j, u += p.Area.SpacingX) {
+                mx[j] = my[j] = -1.0f;
+                ObjectPointRecord P;
+                P.X = u;
+                P.Y = v;
+                P.Z = 0.0;
+                ImagePointRecord x, distorted, pixel;
+                if (!rectref::ReferenceImagePoint(object, *s->source, u, v, P, x) ||
+                    !IsInImageFormat(*s->source, x, 0.1))
+                    continue;
+                InteriorOrientation interior = io;
+                ApplyDistortion(x, distorted, interior, p.DistortionFlags);
+                if (!IsInImageFormat(*s->source, distorted, 0.0)) continue;
+                TransformPointAffine(distorted, pixel, s->source->Orientation.ImageToPixel);
+                if (!IsInResamplingArea(*s->source, pixel, 1)) continue;
+                mx[j] = float(pixel.X);
+                my[j] = float(pixel.Y);
+            }
+        }
+#endif
+        return s;
+    }();
+    return *scene;
+}
+
+// The engine's picture against the per-pixel reference on every 7th row.
+void CheckAgainstReference(benchmark::State& state, const RectificationParameters& p, const TmcmImage& target) {
+    constexpr int kRowStep = 7;
+    TmcmImage expected(target.Width(), target.Height(), target.ImageFormat());
+    rectref::ReferenceRectify(p, expected, kRowStep);
+    long long wrong = 0;
+    const size_t bytes = size_t(target.Width()) * size_t(target.BytesPerPixel());
+    for (int i = 0; i < target.Height(); i += kRowStep)
+        for (size_t b = 0; b < bytes; ++b) wrong += target.ScanLine(i)[b] != expected.ScanLine(i)[b];
+    state.counters["wrong_bytes"] = double(wrong);
+    benchstatus::Expect(state, wrong == 0, std::to_string(wrong) + " bytes differ from the per-pixel reference");
+}
+
+void RunScene(benchmark::State& state, const RectificationParameters& run, int threads) {
+    TImageRecord target;
+    target.Picture = std::make_unique<TmcmImage>(kWidth, kHeight, IF_RGB24);
+    RectificationParameters p = run;
+    p.Target = &target;
+    SetRectificationThreads(threads);
+    const PeakMeter meter;
+    for (auto _ : state) {
+        if (!benchstatus::Check(state, RectifyImages(p, nullptr), "RectifyImages")) break;
+        benchmark::DoNotOptimize(target.Picture->ScanLine(kHeight / 2)[kWidth / 2]);
+        benchmark::ClobberMemory();
+    }
+    meter.Report(state);
+    SetRate(state, double(kWidth) * kHeight);
+    ResetRectificationThreads();
+    CheckAgainstReference(state, p, *target.Picture);
+}
+
+void Tevo_Mean_Threads(benchmark::State& s) { RunScene(s, TheMosaicScene().run, int(s.range(0))); }
+void Tevo_Distorted_Projective_Threads(benchmark::State& s) {
+    RunScene(s, TheDistortedScene().run, int(s.range(0)));
+}
+void Tevo_Distorted_Collinearity_Threads(benchmark::State& s) {
+    RectificationParameters p = TheDistortedScene().run;
+    p.Options.RectificationMethod = rmExteriorOrientation;
+    RunScene(s, p, int(s.range(0)));
+}
+
+#ifdef TEVO_BENCH_WITH_OPENCV
+// Both views warped, then averaged.
+void OpenCV_Mean_Threads(benchmark::State& state) {
+    const int threads = int(state.range(0));
+    cv::setNumThreads(threads == 1 ? 0 : threads);
+    const MosaicScene& s = TheMosaicScene();
+    std::vector<cv::Mat> sources;
+    for (const auto& source : s.sources) {
+        const TmcmImage& picture = *source->Picture;
+        sources.emplace_back(kHeight, kWidth, CV_8UC3, const_cast<std::uint8_t*>(picture.ScanLine(0)),
+                             size_t(picture.LineBytes()));
+    }
+    cv::Mat first(kHeight, kWidth, CV_8UC3), second(kHeight, kWidth, CV_8UC3), dst(kHeight, kWidth, CV_8UC3);
+    const PeakMeter meter;
+    for (auto _ : state) {
+        const cv::Mat H0(3, 3, CV_64F, const_cast<double*>(s.homography[0]));
+        const cv::Mat H1(3, 3, CV_64F, const_cast<double*>(s.homography[1]));
+        cv::warpPerspective(sources[0], first, H0, first.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                            cv::BORDER_CONSTANT, cv::Scalar());
+        cv::warpPerspective(sources[1], second, H1, second.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                            cv::BORDER_CONSTANT, cv::Scalar());
+        cv::addWeighted(first, 0.5, second, 0.5, 0.0, dst);
+        benchmark::DoNotOptimize(dst.data);
+        benchmark::ClobberMemory();
+    }
+    meter.Report(state);
+    SetRate(state, double(kWidth) * kHeight);
+    cv::setNumThreads(0);
+}
+
+// cv::remap with the distorting view's maps (made beforehand, not timed).
+void OpenCV_Distorted_Remap_Threads(benchmark::State& state) {
+    const int threads = int(state.range(0));
+    cv::setNumThreads(threads == 1 ? 0 : threads);
+    const DistortedScene& s = TheDistortedScene();
+    const TmcmImage& picture = *s.source->Picture;
+    const cv::Mat src(kHeight, kWidth, CV_8UC3, const_cast<std::uint8_t*>(picture.ScanLine(0)),
+                      size_t(picture.LineBytes()));
+    cv::Mat dst(kHeight, kWidth, CV_8UC3);
+    const PeakMeter meter;
+    for (auto _ : state) {
+        cv::remap(src, dst, s.mapX, s.mapY, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar());
+        benchmark::DoNotOptimize(dst.data);
+        benchmark::ClobberMemory();
+    }
+    meter.Report(state);
+    SetRate(state, double(kWidth) * kHeight);
+    cv::setNumThreads(0);
+}
+#endif
+
+TEVO_RECTIFICATION_BENCH(Tevo_Mean_Threads)->Arg(1)->Arg(2)->Arg(8);
+#ifdef TEVO_BENCH_WITH_OPENCV
+TEVO_RECTIFICATION_BENCH(OpenCV_Mean_Threads)->Arg(1)->Arg(2)->Arg(8);
+#endif
+TEVO_RECTIFICATION_BENCH(Tevo_Distorted_Projective_Threads)->Arg(1)->Arg(2)->Arg(8);
+TEVO_RECTIFICATION_BENCH(Tevo_Distorted_Collinearity_Threads)->Arg(1)->Arg(2)->Arg(8);
+#ifdef TEVO_BENCH_WITH_OPENCV
+TEVO_RECTIFICATION_BENCH(OpenCV_Distorted_Remap_Threads)->Arg(1)->Arg(2)->Arg(8);
 #endif
 
 // ---- Orthophoto (code 6) ------------------------------------------------------------------------

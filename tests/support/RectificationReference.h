@@ -4,6 +4,7 @@
 // The engine maps and samples whole rows; its pictures must equal these byte for byte. Planes 0 to 2
 // (plane 3 needs the engine's own frame of the fitted plane); no output cloud.
 
+#include "Bodies.h"
 #include "CameraModel.h"
 #include "Geometry.h"
 #include "ImageRecord.h"
@@ -135,8 +136,9 @@ inline TColor CombineReference(int combination, const std::vector<TColor>& sampl
     return ComposeColor(out[0], out[1], out[2]);
 }
 
-// RectifyImages' picture, pixel by pixel (the status checks of RectifyImages are not repeated).
-inline void ReferenceRectify(const RectificationParameters& p, TmcmImage& picture) {
+// RectifyImages' picture, pixel by pixel (the status checks of RectifyImages are not repeated). With a
+// row step above 1 only every so many rows of the window are evaluated, the others keep the fill.
+inline void ReferenceRectify(const RectificationParameters& p, TmcmImage& picture, int rowStep = 1) {
     picture.Fill(p.FillColor);
     const int w = picture.Width(), h = picture.Height();
     const bool mosaic = p.Options.RectificationMode != 0;
@@ -144,6 +146,7 @@ inline void ReferenceRectify(const RectificationParameters& p, TmcmImage& pictur
     double v = p.Area.MinY;
     for (int i = p.Window.top(); i <= p.Window.bottom() && i < h && v <= p.Area.MaxY; ++i, v += p.Area.SpacingY) {
         const int row = p.MirrorRows ? h - 1 - i : i;
+        if ((i - p.Window.top()) % rowStep != 0) continue;
         double u = p.Area.MinX;
         for (int j = p.Window.left(); j <= p.Window.right() && j < w && u <= p.Area.MaxX; ++j, u += p.Area.SpacingX) {
             const int column = p.MirrorColumns ? w - 1 - j : j;
