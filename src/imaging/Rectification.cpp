@@ -213,28 +213,6 @@ struct PixelCombination {
     }
 };
 
-// Samplers: -1 InterpolatePixelAt; otherwise 2 x method + 1 for colour, 2 x method for grey, for
-// sources whose picture holds their resampling area (InterpolatePixelAt's range test always passes).
-constexpr int kGenericSampler = -1;
-
-template <int Sampler>
-inline TColor Sample(const TmcmImage& picture, double x, double y, int method, TColor fill)
-{
-    if constexpr (Sampler == kGenericSampler) {
-        return InterpolatePixelAt(picture, x, y, method, fill);
-    } else {
-        constexpr int kMethod = Sampler / 2;
-        constexpr bool kColour = Sampler % 2 == 1;
-        std::uint8_t g;
-        if constexpr (kMethod == 0)
-            return kColour ? NearestColorPixel(picture, x, y) : NearestGreyPixel(picture, x, y);
-        else if constexpr (kMethod == 1)
-            return kColour ? InterpolateColorBilinear(picture, x, y, g) : InterpolateGreyBilinear(picture, x, y, g);
-        else
-            return kColour ? InterpolateColorCubic(picture, x, y, g) : InterpolateGreyCubic(picture, x, y, g);
-    }
-}
-
 inline void StorePixel(std::uint8_t* line, TmcmImageFormat format, int column, TColor value)
 {
     if (format == IF_GREY8) {
@@ -329,8 +307,11 @@ struct Run {
     int Left = 0, Top = 0;
     std::vector<double> Us, Vs;   // sampling positions of the columns and rows
     int Columns = 0;              // Us has three more (padding for the four-lane mapping)
-    int Sampler = kGenericSampler;
-    bool FirstCovering = false;   // single-image mode or "First image", and no source distorts
+    // Every source's picture holds its resampling area, in 8-bit grey or 24-bit colour, and the
+    // resampling is one of the three: positions that pass the tests are sampled a row chunk at a time.
+    bool RowSampling = false;
+    bool SameLayout = false;      // every source's picture in the same format
+    bool FirstOnly = false;       // single-image mode or "First image": the first covering source's value
     std::vector<SourceImage> Sources;
     const TPointCloud* Dtm = nullptr;    // code 6
     const TriangleData* Mesh = nullptr;  // code 7
@@ -430,7 +411,7 @@ public:
         ys_.resize(n);
         pxs_.resize(n);
         pys_.resize(n);
-        samples_.resize(3 * kChunkColumns);
+        samples_.resize(3 * std::max<size_t>(sources_.size(), 1) * kChunkColumns);
         taken_.resize(kChunkColumns);
         freeXs_.resize(kChunkColumns);
     }
@@ -453,37 +434,102 @@ public:
             case rmAffine:
             case rmSimilarity:
                 MapPlaneChunk(c0, n, v);
-                WithSampler<MapKind::Plane>(line, c0, n, v);
                 break;
             case rmPolynomial:
-                WithSampler<MapKind::Polynomial>(line, c0, n, v);
+                MapPointChunk<MapKind::Polynomial>(c0, n, v);
                 break;
             default:
-                WithSampler<MapKind::Object>(line, c0, n, v);
+                MapPointChunk<MapKind::Object>(c0, n, v);
                 break;
             }
+            if (!run_.RowSampling)
+                CombineChunk<false>(line, c0, n);
+            else if (run_.FirstOnly && run_.SameLayout)
+                FirstCoveringChunk(line, c0, n);
+            else
+                SampleChunk(line, c0, n);
         }
     }
 
 private:
-    // A chunk of plane points through each source's plane projective block (MapPlaneLanes).
+    static constexpr double kNoPosition = std::numeric_limits<double>::quiet_NaN();
+
+    // A chunk of plane points through each source's plane projective block (MapPlaneLanes); a
+    // distorting source's positions follow point by point.
     void MapPlaneChunk(int c0, int n, double v)
     {
         const double* us = run_.Us.data() + c0;
         for (size_t k = 0; k < sources_.size(); ++k)
             MapPlaneLanes(us, n, v, sources_[k], xs_.data() + k * kChunkColumns, ys_.data() + k * kChunkColumns,
                           pxs_.data() + k * kChunkColumns, pys_.data() + k * kChunkColumns);
+        if (sources_.empty() || !sources_[0].Distorts)
+            return;
+        for (int c = 0; c < n; ++c) {
+            bool taken = false;
+            for (size_t k = 0; k < sources_.size(); ++k) {
+                const size_t at = k * kChunkColumns + size_t(c);
+                ImagePointRecord point;
+                point.X = xs_[at];
+                point.Y = ys_[at];
+                taken = Position(k, !taken, point, at) || taken;
+            }
+        }
+    }
+
+    // The polynomial and object methods, point by point; the output cloud's points in the order of
+    // the pixels and sources, up to the source that supplies a pixel.
+    template <MapKind Kind>
+    void MapPointChunk(int c0, int n, double v)
+    {
+        const size_t count = sources_.size();
+        const auto uncovered = [&](int c) {
+            for (size_t k = 0; k < count; ++k)
+                pxs_[k * kChunkColumns + size_t(c)] = kNoPosition;
+        };
+        ObjectPointRecord object;
+        for (int c = 0; c < n; ++c) {
+            const int j = run_.Left + c0 + c;
+            const int tj = run_.P->MirrorColumns ? run_.Width - 1 - j : j;
+            if (tj < 0 || tj >= run_.Width) {
+                uncovered(c);
+                continue;
+            }
+            const double u = run_.Us[size_t(c0 + c)];
+            bool hit = true;
+            if constexpr (Kind == MapKind::Object) {
+                const PointState state = ObjectPointAt(u, v, object);
+                hit = state == PointState::Hit;
+                if (state == PointState::None || (!hit && !run_.PointsOut)) {
+                    uncovered(c);
+                    continue;
+                }
+            }
+            bool taken = false;
+            for (size_t k = 0; k < count; ++k) {
+                const size_t at = k * kChunkColumns + size_t(c);
+                if (taken) {
+                    pxs_[at] = kNoPosition;
+                    continue;
+                }
+                if constexpr (Kind == MapKind::Object) {
+                    if (run_.PointsOut)
+                        StoreCloudPoint(*run_.PointsOut, pointsStored_, object);
+                }
+                ImagePointRecord point;
+                if (!hit || !MapPoint<Kind>(k, u, v, object, point)) {
+                    pxs_[at] = kNoPosition;
+                    continue;
+                }
+                taken = Position(k, true, point, at);
+            }
+        }
     }
 
     // The image point of pixel (u, v) in source k, and whether the source may cover it.
     template <MapKind Kind>
-    bool MapPoint(size_t k, int c, double u, double v, const ObjectPointRecord& object, ImagePointRecord& point)
+    bool MapPoint(size_t k, double u, double v, const ObjectPointRecord& object, ImagePointRecord& point)
     {
-        if constexpr (Kind == MapKind::Plane) {
-            point.X = xs_[k * kChunkColumns + size_t(c)];
-            point.Y = ys_[k * kChunkColumns + size_t(c)];
-            return true;
-        } else if constexpr (Kind == MapKind::Polynomial) {
+        if constexpr (Kind == MapKind::Polynomial) {
             ImagePointRecord plane;
             plane.X = u;
             plane.Y = v;
@@ -493,6 +539,27 @@ private:
         } else {
             return ProjectIntoImage(object, *sources_[k].Set, point);
         }
+    }
+
+    // Slot at of source k: the pixel position of the image point (and the distorted image point, which
+    // the best angle measures), or none when the source does not cover it or is not asked. Whether a
+    // first-covering run has its value from this source.
+    bool Position(size_t k, bool asked, ImagePointRecord& point, size_t at)
+    {
+        SourceImage& s = sources_[k];
+        double px, py;
+        if (!asked || !PixelPosition(s, point, px, py)) {
+            pxs_[at] = kNoPosition;
+            return false;
+        }
+        pxs_[at] = px;
+        pys_[at] = py;
+        xs_[at] = point.X;
+        ys_[at] = point.Y;
+        // Sampled by rows, every position that passes the tests has a value; otherwise a picture
+        // format without colour values covers nothing.
+        return run_.FirstOnly &&
+               (run_.RowSampling || InterpolatePixelAt(*s.Picture, px, py, run_.Resampling, run_.Fill) != clNone);
     }
 
     // Widened format, distortion, exact format, pixel position and resampling area; the pixel
@@ -514,29 +581,9 @@ private:
         return px >= s.SampleX0 && px <= s.SampleX1 && py >= s.SampleY0 && py <= s.SampleY1;
     }
 
-    template <MapKind Kind>
-    void WithSampler(std::uint8_t* line, int c0, int n, double v)
-    {
-        if (Kind == MapKind::Plane && run_.FirstCovering && run_.Sampler != kGenericSampler) {
-            FirstCoveringChunk(line, c0, n);
-            return;
-        }
-        switch (run_.Sampler) {
-        case 0: Chunk<Kind, 0>(line, c0, n, v); break;
-        case 1: Chunk<Kind, 1>(line, c0, n, v); break;
-        case 2: Chunk<Kind, 2>(line, c0, n, v); break;
-        case 3: Chunk<Kind, 3>(line, c0, n, v); break;
-        case 4: Chunk<Kind, 4>(line, c0, n, v); break;
-        case 5: Chunk<Kind, 5>(line, c0, n, v); break;
-        default: Chunk<Kind, kGenericSampler>(line, c0, n, v); break;
-        }
-    }
-
-    // The plane methods when the first covering image supplies each pixel and no source distorts, for
-    // sources whose pictures hold their resampling areas: everything but the sampling was done by
-    // MapPlaneChunk, and the sampling runs over the chunk at once. A position of a covering source
-    // lies in the interpolation's range, an uncovered one is NaN: InterpolatePixelsAt samples exactly
-    // the covered pixels.
+    // The first covering source supplies each pixel, all sources in one layout: a position of a
+    // covering source lies in the interpolation's range, an uncovered one is NaN, so that
+    // InterpolatePixelsAt samples exactly the covered pixels.
     void FirstCoveringChunk(std::uint8_t* line, int c0, int n)
     {
         const int width = run_.Width;
@@ -558,7 +605,7 @@ private:
             const double* pys = pys_.data() + k * kChunkColumns;
             if (k > 0) {
                 for (int c = 0; c < n; ++c)
-                    freeXs_[size_t(c)] = taken_[size_t(c)] ? std::numeric_limits<double>::quiet_NaN() : pxs[c];
+                    freeXs_[size_t(c)] = taken_[size_t(c)] ? kNoPosition : pxs[c];
                 pxs = freeXs_.data();
             }
             InterpolatePixelsAt(*sources_[k].Picture, pxs, pys, n, run_.Resampling, samples_.data());
@@ -587,67 +634,55 @@ private:
         }
     }
 
-    // Flattened: the interpolation is inlined into the pixel loop.
-    template <MapKind Kind, int Sampler>
-    [[gnu::flatten]] void Chunk(std::uint8_t* line, int c0, int n, double v)
+    // Every source's covered positions sampled at once, each into its own part of the samples, then
+    // combined pixel by pixel.
+    void SampleChunk(std::uint8_t* line, int c0, int n)
     {
-        const RectificationParameters& p = *run_.P;
+        for (size_t k = 0; k < sources_.size(); ++k)
+            InterpolatePixelsAt(*sources_[k].Picture, pxs_.data() + k * kChunkColumns, pys_.data() + k * kChunkColumns,
+                                n, run_.Resampling, samples_.data() + k * 3 * kChunkColumns);
+        CombineChunk<true>(line, c0, n);
+    }
+
+    // The covering sources' values of each pixel combined as the mode says: with Sampled from the
+    // chunk's samples, otherwise each sampled here (InterpolatePixelAt, which also serves pictures
+    // smaller than their resampling areas and formats without colour values).
+    template <bool Sampled>
+    void CombineChunk(std::uint8_t* line, int c0, int n)
+    {
         const bool mosaic = run_.Mosaic;
         const size_t count = sources_.size();
-        ObjectPointRecord object;
         for (int c = 0; c < n; ++c) {
             const int j = run_.Left + c0 + c;
-            const int tj = p.MirrorColumns ? run_.Width - 1 - j : j;
+            const int tj = run_.P->MirrorColumns ? run_.Width - 1 - j : j;
             if (tj < 0 || tj >= run_.Width)
                 continue;
-            const double u = run_.Us[size_t(c0 + c)];
-            bool hit = true;
-            if constexpr (Kind == MapKind::Object) {
-                const PointState state = ObjectPointAt(u, v, object);
-                if (state == PointState::None)
-                    continue;
-                hit = state == PointState::Hit;
-                if (!hit && !run_.PointsOut)
-                    continue;
-            }
             TColor value = run_.Fill;
             int covered = 0;
             if (mosaic)
                 combination_.ResetPixelCombination();
             for (size_t k = 0; k < count; ++k) {
-                SourceImage& s = sources_[k];
-                if constexpr (Kind == MapKind::Object) {
-                    if (run_.PointsOut)
-                        StoreCloudPoint(*run_.PointsOut, pointsStored_, object);
-                    if (!hit)
-                        continue;
-                }
-                ImagePointRecord point;
-                double px, py;
-                if (Kind == MapKind::Plane && !s.Distorts) {
-                    // Mapped and tested with the chunk.
-                    px = pxs_[k * kChunkColumns + size_t(c)];
-                    py = pys_[k * kChunkColumns + size_t(c)];
-                    if (std::isnan(px))
-                        continue;
-                    if (run_.Combination == ccBestAngle) {
-                        point.X = xs_[k * kChunkColumns + size_t(c)];
-                        point.Y = ys_[k * kChunkColumns + size_t(c)];
-                    }
-                } else if (!MapPoint<Kind>(k, c, u, v, object, point) || !PixelPosition(s, point, px, py)) {
+                const size_t at = k * kChunkColumns + size_t(c);
+                const double px = pxs_[at];
+                if (std::isnan(px))
                     continue;
+                const SourceImage& s = sources_[k];
+                TColor sample;
+                if constexpr (Sampled) {
+                    const std::uint8_t* bytes = samples_.data() + k * 3 * kChunkColumns;
+                    sample = s.Picture->ImageFormat() == IF_GREY8 ? GreyColor(bytes[c]) : BgrToColor(bytes + 3 * c);
+                } else {
+                    sample = InterpolatePixelAt(*s.Picture, px, pys_[at], run_.Resampling, run_.Fill);
+                    if (sample == clNone)
+                        continue;  // a picture format without colour values covers nothing
                 }
-                const TColor sample = Sample<Sampler>(*s.Picture, px, py, run_.Resampling, run_.Fill);
-                if (sample == clNone)
-                    continue;  // a picture format without colour values covers nothing
                 value = sample;
                 if (!mosaic) {
                     covered = 1;
                     break;
                 }
-                const double distance = run_.Combination == ccBestAngle
-                                            ? Distance2D(point.X, point.Y, s.Interior.Xh, s.Interior.Yh)
-                                            : 0.0;
+                const double distance =
+                    run_.Combination == ccBestAngle ? Distance2D(xs_[at], ys_[at], s.Interior.Xh, s.Interior.Yh) : 0.0;
                 covered = combination_.AddPixelCombination(sample, covered, distance);
                 if (run_.Combination == ccFirstImage)
                     break;
@@ -708,9 +743,9 @@ private:
     const Run& run_;
     std::vector<SourceImage> sources_;
     std::vector<std::uint8_t> median_;  // the median's triples, then its sorting space
-    std::vector<double> xs_, ys_;       // image coordinates of a chunk, per source
-    std::vector<double> pxs_, pys_;     // pixel positions of a chunk, per source
-    std::vector<std::uint8_t> samples_; // a chunk's samples in the sources' layout
+    std::vector<double> xs_, ys_;       // (distorted) image coordinates of a chunk, per source
+    std::vector<double> pxs_, pys_;     // pixel positions of a chunk per source, NaN where not covered
+    std::vector<std::uint8_t> samples_; // a chunk's samples in the sources' layouts, per source
     std::vector<std::uint8_t> taken_;   // whether a source covered the chunk's pixel
     std::vector<double> freeXs_;        // a source's positions, NaN where an earlier source covered
     PixelCombination combination_;
@@ -857,15 +892,13 @@ int RectifyImagesRun(const RectificationParameters& p, TevoServices* progress)
             run.Sources.push_back(std::move(source));
     }
 
-    // One sampler for all sources when their pictures allow it.
-    bool direct = !run.Sources.empty();
-    for (const SourceImage& source : run.Sources)
-        direct = direct && source.Direct && source.Picture->ImageFormat() == run.Sources[0].Picture->ImageFormat();
-    if (direct && run.Resampling >= 0 && run.Resampling <= 2)
-        run.Sampler = 2 * run.Resampling + (run.Sources[0].Picture->ImageFormat() == IF_RGB24 ? 1 : 0);
-    run.FirstCovering = (!run.Mosaic || run.Combination == ccFirstImage) &&
-                        std::none_of(run.Sources.begin(), run.Sources.end(),
-                                     [](const SourceImage& source) { return source.Distorts; });
+    run.RowSampling = !run.Sources.empty() && run.Resampling <= 2 &&
+                      std::all_of(run.Sources.begin(), run.Sources.end(),
+                                  [](const SourceImage& source) { return source.Direct; });
+    run.SameLayout = std::all_of(run.Sources.begin(), run.Sources.end(), [&](const SourceImage& source) {
+        return source.Picture->ImageFormat() == run.Sources[0].Picture->ImageFormat();
+    });
+    run.FirstOnly = !run.Mosaic || run.Combination == ccFirstImage;
 
     run.Dtm = p.Dtm;
     run.Mesh = p.TinGrid;
