@@ -224,6 +224,7 @@ const PlaneScene& ThePlaneScene() {
         p.Area.MinY = v0;
         p.Area.MaxX = u0 + (kWidth - 0.5) * p.Area.SpacingX;
         p.Area.MaxY = v0 + (kHeight - 0.5) * p.Area.SpacingY;
+        p.Area.MinZ = 0.0;  // the plane's height for the object methods
         p.FillColor = 0;
         p.Window = QRect(0, 0, kWidth, kHeight);
         p.Options.RectificationMethod = rmProjective;
@@ -481,6 +482,14 @@ void RunScene(benchmark::State& state, const RectificationParameters& run, int t
     meter.Report(state);
     SetRate(state, double(kWidth) * kHeight);
     ResetRectificationThreads();
+    // Share of target pixels with a value (not the black fill), on a 16-pixel grid.
+    long long inside = 0, all = 0;
+    for (int i = 0; i < kHeight; i += 16)
+        for (int j = 0; j < kWidth; j += 16, ++all) {
+            const std::uint8_t* q = target.Picture->ScanLine(i) + 3 * j;
+            inside += (q[0] | q[1] | q[2]) != 0;
+        }
+    state.counters["Covered%"] = 100.0 * double(inside) / double(all);
     CheckAgainstReference(state, p, *target.Picture);
 }
 
