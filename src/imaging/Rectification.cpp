@@ -1011,6 +1011,14 @@ int RectifySingleImage(TImageRecord* source, TImageRecord* target, const PointLi
     const TmcmImageFormat format = picture.ImageFormat();
     const double h = area.MinZ;
 
+    // Pictures in 8-bit grey or 24-bit colour are sampled a row at a time: the positions within the
+    // method's range go to InterpolatePixelsAt, the others keep the background.
+    const TmcmImageFormat sourceFormat = sourcePicture.ImageFormat();
+    const bool rowSampling = (sourceFormat == IF_GREY8 || sourceFormat == IF_RGB24) && resampling <= 2;
+    const size_t columns = size_t(width);
+    std::vector<double> pxs(columns), pys(columns);
+    std::vector<std::uint8_t> samples(size_t(sourcePicture.BytesPerPixel()) * columns);
+    std::vector<TColor> values(columns);
     for (int i = 0; i < height; ++i) {
         const double Y = area.MinY + i * dY;
         std::uint8_t* line = picture.ScanLine(mirrorRows ? height - 1 - i : i);
@@ -1057,17 +1065,32 @@ int RectifySingleImage(TImageRecord* source, TImageRecord* target, const PointLi
                 break;
             }
             }
-            TColor value = background;
-            if (covered) {
-                ImagePointRecord distorted, pixel;
-                ApplyDistortion(point, distorted, set.Interior, flags);
-                TransformPointAffine(distorted, pixel, set.ImageToPixel);
-                value = InterpolatePixel(sourcePicture, pixel, resampling, background);
-                if (value == clNone)
-                    value = background;
+            values[size_t(j)] = background;
+            pxs[size_t(j)] = std::numeric_limits<double>::quiet_NaN();
+            if (!covered)
+                continue;
+            ImagePointRecord distorted, pixel;
+            ApplyDistortion(point, distorted, set.Interior, flags);
+            TransformPointAffine(distorted, pixel, set.ImageToPixel);
+            if (rowSampling) {
+                if (pixel_detail::InMethodRange(sourcePicture, pixel.X, pixel.Y, resampling)) {
+                    pxs[size_t(j)] = pixel.X;
+                    pys[size_t(j)] = pixel.Y;
+                }
+            } else {
+                const TColor value = InterpolatePixel(sourcePicture, pixel, resampling, background);
+                values[size_t(j)] = value == clNone ? background : value;
             }
-            StorePixel(line, format, mirrorColumns ? width - 1 - j : j, value);
         }
+        if (rowSampling) {
+            InterpolatePixelsAt(sourcePicture, pxs.data(), pys.data(), width, resampling, samples.data());
+            for (int j = 0; j < width; ++j)
+                if (!std::isnan(pxs[size_t(j)]))
+                    values[size_t(j)] = sourceFormat == IF_GREY8 ? GreyColor(samples[size_t(j)])
+                                                                 : BgrToColor(samples.data() + 3 * size_t(j));
+        }
+        for (int j = 0; j < width; ++j)
+            StorePixel(line, format, mirrorColumns ? width - 1 - j : j, values[size_t(j)]);
         if (progress && (i + 1) % kProgressRows == 0)
             progress->SetProgressPosition(ProgressPosition(i + 1, height));
     }
