@@ -331,15 +331,12 @@ typedef long long LaneMask __attribute__((vector_size(32)));
 constexpr int kLanes = 4;
 
 // n plane points (us[c], v) through a source's plane projective block as PlaneProjectiveForward
-// computes it: the image coordinates (NaN where the denominator vanishes) and, unless the source
-// distorts, the pixel position, or NaN when the point misses the format or the resampling area.
-// Reads and writes whole groups of four: the arrays have room up to n rounded up.
-__attribute__((target_clones("avx2", "default"))) void MapPlaneLanes(const double* us, int n, double v,
-                                                                     const SourceImage& s, double* xs, double* ys,
-                                                                     double* pxs, double* pys)
+// computes it: the image coordinates, NaN where the denominator vanishes. The lane functions read
+// and write whole groups of four: the arrays have room up to n rounded up.
+__attribute__((target_clones("avx2", "default"))) void PlaneLanes(const double* us, int n, double v,
+                                                                  const SourceImage& s, double* xs, double* ys)
 {
     const TransParameterSet& T = s.Set->Exterior.ProjectivePar;
-    const TransParameterSet& A = s.Set->ImageToPixel;
     const double none = std::numeric_limits<double>::quiet_NaN();
     const Lanes nan = {none, none, none, none};
     const Lanes vv = {v, v, v, v};
@@ -365,9 +362,67 @@ __attribute__((target_clones("avx2", "default"))) void MapPlaneLanes(const doubl
         std::memcpy(xs + c, &x, sizeof x);
         std::memcpy(ys + c, &y, sizeof y);
     }
-    if (s.Distorts)
+}
+
+// n object points through the collinearity equations as ObjectToImage computes them, in front of the
+// camera as ProjectIntoImage asks: the image coordinates, NaN where there are none (NaN object
+// points give NaN).
+__attribute__((target_clones("avx2", "default"))) void CollinearityLanes(const double* X, const double* Y,
+                                                                         const double* Z, int n, const SourceImage& s,
+                                                                         double* xs, double* ys)
+{
+    const ExteriorOrientation& E = s.Set->Exterior;
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    if (E.CoordSystem == 0) {
+        std::fill_n(xs, n, none);
+        std::fill_n(ys, n, none);
         return;
-    // A second pass: fewer live values, no spilled registers.
+    }
+    const Matrix3x3& R = E.RotationMatrix;
+    const double ck = s.Set->Interior.Ck;
+    const Lanes nan = {none, none, none, none};
+    const Lanes x0 = {E.X0, E.X0, E.X0, E.X0};
+    const Lanes y0 = {E.Y0, E.Y0, E.Y0, E.Y0};
+    const Lanes z0 = {E.Z0, E.Z0, E.Z0, E.Z0};
+    const Lanes r11 = {R(1, 1), R(1, 1), R(1, 1), R(1, 1)};
+    const Lanes r21 = {R(2, 1), R(2, 1), R(2, 1), R(2, 1)};
+    const Lanes r31 = {R(3, 1), R(3, 1), R(3, 1), R(3, 1)};
+    const Lanes r12 = {R(1, 2), R(1, 2), R(1, 2), R(1, 2)};
+    const Lanes r22 = {R(2, 2), R(2, 2), R(2, 2), R(2, 2)};
+    const Lanes r32 = {R(3, 2), R(3, 2), R(3, 2), R(3, 2)};
+    const Lanes r13 = {R(1, 3), R(1, 3), R(1, 3), R(1, 3)};
+    const Lanes r23 = {R(2, 3), R(2, 3), R(2, 3), R(2, 3)};
+    const Lanes r33 = {R(3, 3), R(3, 3), R(3, 3), R(3, 3)};
+    const Lanes c = {ck, ck, ck, ck};
+    const Lanes zero = {0.0, 0.0, 0.0, 0.0};
+    const Lanes tiny = {1e-30, 1e-30, 1e-30, 1e-30};
+    for (int k = 0; k < n; k += kLanes) {
+        Lanes px, py, pz;
+        std::memcpy(&px, X + k, sizeof px);
+        std::memcpy(&py, Y + k, sizeof py);
+        std::memcpy(&pz, Z + k, sizeof pz);
+        const Lanes dX = px - x0;
+        const Lanes dY = py - y0;
+        const Lanes dZ = pz - z0;
+        const Lanes kx = r11 * dX + r21 * dY + r31 * dZ;
+        const Lanes ky = r12 * dX + r22 * dY + r32 * dZ;
+        const Lanes N = r13 * dX + r23 * dY + r33 * dZ;
+        const LaneMask valid = ((N > tiny) | (N < -tiny)) & (N * c > zero);
+        const Lanes x = valid ? c * kx / N : nan;
+        const Lanes y = valid ? c * ky / N : nan;
+        std::memcpy(xs + k, &x, sizeof x);
+        std::memcpy(ys + k, &y, sizeof y);
+    }
+}
+
+// For a source that does not distort: the pixel positions of n image points, NaN when a point misses
+// the format or the resampling area (a point in the format lies in the widened one too).
+__attribute__((target_clones("avx2", "default"))) void PixelLanes(const double* xs, const double* ys, int n,
+                                                                  const SourceImage& s, double* pxs, double* pys)
+{
+    const TransParameterSet& A = s.Set->ImageToPixel;
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    const Lanes nan = {none, none, none, none};
     const Lanes p0 = {A[0], A[0], A[0], A[0]};
     const Lanes p1 = {A[1], A[1], A[1], A[1]};
     const Lanes p2 = {A[2], A[2], A[2], A[2]};
@@ -414,6 +469,9 @@ public:
         samples_.resize(3 * std::max<size_t>(sources_.size(), 1) * kChunkColumns);
         taken_.resize(kChunkColumns);
         freeXs_.resize(kChunkColumns);
+        objectXs_.resize(kChunkColumns);
+        objectYs_.resize(kChunkColumns);
+        objectZs_.resize(kChunkColumns);
     }
 
     void Row(int r)
@@ -439,7 +497,10 @@ public:
                 MapPointChunk<MapKind::Polynomial>(c0, n, v);
                 break;
             default:
-                MapPointChunk<MapKind::Object>(c0, n, v);
+                if (run_.PointsOut)
+                    MapPointChunk<MapKind::Object>(c0, n, v);
+                else
+                    MapObjectChunk(c0, n, v);
                 break;
             }
             if (!run_.RowSampling)
@@ -454,16 +515,46 @@ public:
 private:
     static constexpr double kNoPosition = std::numeric_limits<double>::quiet_NaN();
 
-    // A chunk of plane points through each source's plane projective block (MapPlaneLanes); a
-    // distorting source's positions follow point by point.
+    // A chunk of plane points through each source's plane projective block.
     void MapPlaneChunk(int c0, int n, double v)
     {
         const double* us = run_.Us.data() + c0;
         for (size_t k = 0; k < sources_.size(); ++k)
-            MapPlaneLanes(us, n, v, sources_[k], xs_.data() + k * kChunkColumns, ys_.data() + k * kChunkColumns,
-                          pxs_.data() + k * kChunkColumns, pys_.data() + k * kChunkColumns);
-        if (sources_.empty() || !sources_[0].Distorts)
+            PlaneLanes(us, n, v, sources_[k], xs_.data() + k * kChunkColumns, ys_.data() + k * kChunkColumns);
+        PixelChunk(n);
+    }
+
+    // The object points of a chunk (NaN where no image is asked), then through each source's
+    // collinearity equations. Not for an output cloud: its points follow pixel by pixel.
+    void MapObjectChunk(int c0, int n, double v)
+    {
+        ObjectPointRecord object;
+        for (int c = 0; c < n; ++c) {
+            const int j = run_.Left + c0 + c;
+            const int tj = run_.P->MirrorColumns ? run_.Width - 1 - j : j;
+            const bool hit = tj >= 0 && tj < run_.Width && ObjectPointAt(run_.Us[size_t(c0 + c)], v, object) == PointState::Hit;
+            objectXs_[size_t(c)] = hit ? object.X : kNoPosition;
+            objectYs_[size_t(c)] = object.Y;
+            objectZs_[size_t(c)] = object.Z;
+        }
+        for (size_t k = 0; k < sources_.size(); ++k)
+            CollinearityLanes(objectXs_.data(), objectYs_.data(), objectZs_.data(), n, sources_[k],
+                              xs_.data() + k * kChunkColumns, ys_.data() + k * kChunkColumns);
+        PixelChunk(n);
+    }
+
+    // The pixel positions of the chunk's image points: in lanes, or point by point for distorting
+    // sources.
+    void PixelChunk(int n)
+    {
+        if (sources_.empty())
             return;
+        if (!sources_[0].Distorts) {
+            for (size_t k = 0; k < sources_.size(); ++k)
+                PixelLanes(xs_.data() + k * kChunkColumns, ys_.data() + k * kChunkColumns, n, sources_[k],
+                           pxs_.data() + k * kChunkColumns, pys_.data() + k * kChunkColumns);
+            return;
+        }
         for (int c = 0; c < n; ++c) {
             bool taken = false;
             for (size_t k = 0; k < sources_.size(); ++k) {
@@ -748,6 +839,7 @@ private:
     std::vector<std::uint8_t> samples_; // a chunk's samples in the sources' layouts, per source
     std::vector<std::uint8_t> taken_;   // whether a source covered the chunk's pixel
     std::vector<double> freeXs_;        // a source's positions, NaN where an earlier source covered
+    std::vector<double> objectXs_, objectYs_, objectZs_;  // a chunk's object points
     PixelCombination combination_;
     size_t pointsStored_ = 0;           // into the run's output cloud
 };
