@@ -732,7 +732,61 @@ private:
         for (size_t k = 0; k < sources_.size(); ++k)
             InterpolatePixelsAt(*sources_[k].Picture, pxs_.data() + k * kChunkColumns, pys_.data() + k * kChunkColumns,
                                 n, run_.Resampling, samples_.data() + k * 3 * kChunkColumns);
-        CombineChunk<true>(line, c0, n);
+        switch (run_.Mosaic ? run_.Combination : ccFirstImage) {
+        case ccMean: CombineChannels<ccMean>(line, c0, n); break;
+        case ccMaximum: CombineChannels<ccMaximum>(line, c0, n); break;
+        case ccMinimum: CombineChannels<ccMinimum>(line, c0, n); break;
+        default: CombineChunk<true>(line, c0, n); break;
+        }
+    }
+
+    // Mean, maximum and minimum straight from the samples' bytes, channel by channel as
+    // PixelCombination combines the colours (a grey sample in all three channels).
+    template <int Mode>
+    void CombineChannels(std::uint8_t* line, int c0, int n)
+    {
+        const size_t count = sources_.size();
+        const int start = Mode == ccMinimum ? 255 : 0;
+        for (int c = 0; c < n; ++c) {
+            const int j = run_.Left + c0 + c;
+            const int tj = run_.P->MirrorColumns ? run_.Width - 1 - j : j;
+            if (tj < 0 || tj >= run_.Width)
+                continue;
+            int red = start, green = start, blue = start, covered = 0;
+            for (size_t k = 0; k < count; ++k) {
+                if (std::isnan(pxs_[k * kChunkColumns + size_t(c)]))
+                    continue;
+                const std::uint8_t* bytes = samples_.data() + k * 3 * kChunkColumns;
+                int r, g, b;
+                if (sources_[k].Picture->ImageFormat() == IF_GREY8) {
+                    r = g = b = bytes[c];
+                } else {
+                    b = bytes[3 * c];
+                    g = bytes[3 * c + 1];
+                    r = bytes[3 * c + 2];
+                }
+                if constexpr (Mode == ccMean) {
+                    red += r, green += g, blue += b;
+                } else if constexpr (Mode == ccMaximum) {
+                    red = std::max(red, r), green = std::max(green, g), blue = std::max(blue, b);
+                } else {
+                    red = std::min(red, r), green = std::min(green, g), blue = std::min(blue, b);
+                }
+                ++covered;
+            }
+            if (covered == 0)
+                continue;
+            if constexpr (Mode == ccMean)
+                red /= covered, green /= covered, blue /= covered;
+            if (run_.Format == IF_GREY8) {
+                line[tj] = std::uint8_t(red);
+            } else if (run_.Format == IF_RGB24) {
+                std::uint8_t* p = line + 3 * tj;
+                p[0] = std::uint8_t(blue);
+                p[1] = std::uint8_t(green);
+                p[2] = std::uint8_t(red);
+            }
+        }
     }
 
     // The covering sources' values of each pixel combined as the mode says: with Sampled from the
