@@ -532,7 +532,8 @@ private:
         for (int c = 0; c < n; ++c) {
             const int j = run_.Left + c0 + c;
             const int tj = run_.P->MirrorColumns ? run_.Width - 1 - j : j;
-            const bool hit = tj >= 0 && tj < run_.Width && ObjectPointAt(run_.Us[size_t(c0 + c)], v, object) == PointState::Hit;
+            const bool hit =
+                tj >= 0 && tj < run_.Width && ObjectPointAt(run_.Us[size_t(c0 + c)], v, object) == PointState::Hit;
             objectXs_[size_t(c)] = hit ? object.X : kNoPosition;
             objectYs_[size_t(c)] = object.Y;
             objectZs_[size_t(c)] = object.Z;
@@ -567,8 +568,8 @@ private:
         }
     }
 
-    // The polynomial and object methods, point by point; the output cloud's points in the order of
-    // the pixels and sources, up to the source that supplies a pixel.
+    // The polynomial method, and the object methods with an output cloud, point by point: the cloud's
+    // points in the order of the pixels and sources, up to the source that supplies a pixel.
     template <MapKind Kind>
     void MapPointChunk(int c0, int n, double v)
     {
