@@ -94,6 +94,21 @@ void SetRate(benchmark::State& state, double pixels) {
     state.counters["MPix/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// Times RectifyImages with p on the threads; the rate counts the target's pixels.
+void TimeRectification(benchmark::State& state, const RectificationParameters& p, int threads) {
+    const TmcmImage& picture = *p.Target->Picture;
+    SetRectificationThreads(threads);
+    const PeakMeter meter;
+    for (auto _ : state) {
+        if (!benchstatus::Check(state, RectifyImages(p, nullptr), "RectifyImages")) break;
+        benchmark::DoNotOptimize(picture.ScanLine(picture.Height() / 2)[picture.Width() / 2]);
+        benchmark::ClobberMemory();
+    }
+    meter.Report(state);
+    SetRate(state, double(picture.Width()) * picture.Height());
+    ResetRectificationThreads();
+}
+
 // A colour texture with detail at every scale.
 void PaintTexture(TmcmImage& picture, std::uint32_t seed) {
     std::uint32_t state = seed;
@@ -290,17 +305,8 @@ void RunProjective(benchmark::State& state, int resampling, int threads) {
     RectificationParameters p = s.run;
     p.Target = &target;
     p.Resampling = std::uint8_t(resampling);
-    SetRectificationThreads(threads);
-    const PeakMeter meter;
-    for (auto _ : state) {
-        if (!benchstatus::Check(state, RectifyImages(p, nullptr), "RectifyImages")) break;
-        benchmark::DoNotOptimize(target.Picture->ScanLine(kHeight / 2)[kWidth / 2]);
-        benchmark::ClobberMemory();
-    }
-    meter.Report(state);
+    TimeRectification(state, p, threads);
     state.counters["Covered%"] = 100 * s.covered;
-    SetRate(state, double(kWidth) * kHeight);
-    ResetRectificationThreads();
     CheckProjective(state, s, p, *target.Picture);
 }
 
@@ -472,16 +478,7 @@ void RunScene(benchmark::State& state, const RectificationParameters& run, int t
     target.Picture = std::make_unique<TmcmImage>(kWidth, kHeight, IF_RGB24);
     RectificationParameters p = run;
     p.Target = &target;
-    SetRectificationThreads(threads);
-    const PeakMeter meter;
-    for (auto _ : state) {
-        if (!benchstatus::Check(state, RectifyImages(p, nullptr), "RectifyImages")) break;
-        benchmark::DoNotOptimize(target.Picture->ScanLine(kHeight / 2)[kWidth / 2]);
-        benchmark::ClobberMemory();
-    }
-    meter.Report(state);
-    SetRate(state, double(kWidth) * kHeight);
-    ResetRectificationThreads();
+    TimeRectification(state, p, threads);
     // Share of target pixels with a value (not the black fill), on a 16-pixel grid.
     long long inside = 0, all = 0;
     for (int i = 0; i < kHeight; i += 16)
@@ -622,16 +619,7 @@ void RunOrthophoto(benchmark::State& state, bool mean, int threads) {
         p.Options.RectificationMode = 1;
         p.Combination = ccMean;
     }
-    SetRectificationThreads(threads);
-    const PeakMeter meter;
-    for (auto _ : state) {
-        if (!benchstatus::Check(state, RectifyImages(p, nullptr), "RectifyImages")) break;
-        benchmark::DoNotOptimize(target.Picture->ScanLine(kOrtho / 2)[kOrtho / 2]);
-        benchmark::ClobberMemory();
-    }
-    meter.Report(state);
-    SetRate(state, double(kOrtho) * kOrtho);
-    ResetRectificationThreads();
+    TimeRectification(state, p, threads);
 }
 
 void Tevo_Orthophoto_SingleImage(benchmark::State& s) { RunOrthophoto(s, false, int(s.range(0))); }

@@ -328,7 +328,7 @@ TEST_F(RectificationOrthophoto, SingleImageGivesWhatTheGeneralRunGives) {
 // without distortion terms, over an area larger than the terrain: the engine's picture equals the
 // per-pixel reference for each resampling, grey and colour targets, on 1 and 3 threads.
 TEST_F(RectificationOrthophoto, EveryMosaicEqualsThePerPixelReference) {
-    constexpr int kSingle = -1;
+    constexpr int kSingle = rectref::kSingleImage;
     struct Case {
         const char* name;
         int code;
@@ -359,8 +359,7 @@ TEST_F(RectificationOrthophoto, EveryMosaicEqualsThePerPixelReference) {
                 p.Images = HillPhotographs();
                 p.Resampling = std::uint8_t(resampling);
                 p.DistortionFlags = c.distorts ? scene::kFlags : 0;
-                p.Options.RectificationMode = c.combination == kSingle ? 0 : 1;
-                p.Combination = std::uint8_t(c.combination == kSingle ? 0 : c.combination);
+                rectref::SetCombination(p, c.combination);
                 // 8 mm pixels from beyond the terrain's lower left corner.
                 p.Area.SpacingX = p.Area.SpacingY = 0.008;
                 p.Area.MinX = -0.2;

@@ -183,6 +183,14 @@ bool SamePixels(const TmcmImage& a, const TmcmImage& b) {
     return true;
 }
 
+// The run's picture against the per-pixel reference's.
+void ExpectTheReferencePicture(const RectificationParameters& p) {
+    ASSERT_EQ(RectifyImages(p, nullptr), 0);
+    TmcmImage expected(kTargetWidth, kTargetHeight, p.Target->Picture->ImageFormat());
+    rectref::ReferenceRectify(p, expected);
+    EXPECT_TRUE(SamePixels(*p.Target->Picture, expected));
+}
+
 }  // namespace
 
 TEST_F(RectificationScene, EveryPixelAsTheStepByStepEvaluationGivesIt) {
@@ -209,10 +217,7 @@ TEST_F(RectificationScene, EveryPixelAsTheStepByStepEvaluationGivesIt) {
         p.Resampling = std::uint8_t(c.resampling);
         p.PolynomialDegree = 2;
         WideArea(p, c.window, c.mirrorColumns, c.mirrorRows);
-        ASSERT_EQ(RectifyImages(p, nullptr), 0);
-        TmcmImage expected(kTargetWidth, kTargetHeight, IF_GREY8);
-        rectref::ReferenceRectify(p, expected);
-        EXPECT_TRUE(SamePixels(*target->Picture, expected));
+        ExpectTheReferencePicture(p);
     }
 }
 
@@ -247,10 +252,7 @@ TEST_F(RectificationScene, RowSamplingGivesWhatThePerPixelEvaluationGives) {
                     p.Resampling = std::uint8_t(resampling);
                     WideArea(p, c.window, c.mirrorColumns, c.mirrorRows);
                     p.FillColor = ComposeColor(200, 30, 90);
-                    ASSERT_EQ(RectifyImages(p, nullptr), 0);
-                    TmcmImage expected(kTargetWidth, kTargetHeight, format);
-                    rectref::ReferenceRectify(p, expected);
-                    EXPECT_TRUE(SamePixels(*target->Picture, expected));
+                    ExpectTheReferencePicture(p);
                 }
 }
 
@@ -304,7 +306,7 @@ TImageRecord* CroppedBoardImage() {
 // the per-pixel reference for each resampling, grey and colour sources and targets, 1 and 3 threads.
 // "mixed": a grey, a colour and a cropped grey photograph together.
 TEST_F(RectificationScene, EveryMethodAndMosaicEqualsThePerPixelReference) {
-    constexpr int kSingle = -1;
+    constexpr int kSingle = rectref::kSingleImage;
     struct Case {
         const char* name;
         int code;
@@ -353,13 +355,9 @@ TEST_F(RectificationScene, EveryMethodAndMosaicEqualsThePerPixelReference) {
                     p.DistortionFlags = c.distorts ? scene::kFlags : 0;
                     p.Resampling = std::uint8_t(resampling);
                     p.PolynomialDegree = 2;
-                    p.Options.RectificationMode = c.combination == kSingle ? 0 : 1;
-                    p.Combination = std::uint8_t(c.combination == kSingle ? 0 : c.combination);
+                    rectref::SetCombination(p, c.combination);
                     WideArea(p, c.window, c.mirrorColumns, c.mirrorRows);
                     p.FillColor = ComposeColor(200, 30, 90);
-                    ASSERT_EQ(RectifyImages(p, nullptr), 0);
-                    TmcmImage expected(kTargetWidth, kTargetHeight, format);
-                    rectref::ReferenceRectify(p, expected);
-                    EXPECT_TRUE(SamePixels(*target->Picture, expected));
+                    ExpectTheReferencePicture(p);
                 }
 }

@@ -22,6 +22,13 @@
 
 namespace rectref {
 
+// A test case's colour combination: a ColorCombinationCode in mosaic mode, or single-image mode.
+inline constexpr int kSingleImage = -1;
+inline void SetCombination(RectificationParameters& p, int combination) {
+    p.Options.RectificationMode = combination == kSingleImage ? 0 : 1;
+    p.Combination = std::uint8_t(combination == kSingleImage ? ccFirstImage : combination);
+}
+
 inline void StoreReferencePixel(TmcmImage& picture, int column, int row, TColor value) {
     if (picture.ImageFormat() == IF_GREY8) {
         picture.ScanLine(row)[column] = std::uint8_t(value);
