@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -282,11 +283,9 @@ void correct(const ImagePointRecord& P, ImagePointRecord& Q, const InteriorOrien
     }
 }
 
-void apply(const ImagePointRecord& P, ImagePointRecord& Q, const InteriorOrientation& I, uint16_t flags)
+// The distortion applied to the ideal point (px, py): (qx, qy) := the measured point.
+void applyXY(double px, double py, const InteriorOrientation& I, uint16_t flags, double& qx, double& qy)
 {
-    const double px = P.X;
-    const double py = P.Y;
-    Q = P;
     double x = px, y = py;
     double sx = 0.0, sy = 0.0, tx = 0.0, ty = 0.0, ax = 0.0;
     const bool principal = has(flags, PrincipalPointTerms);
@@ -309,22 +308,140 @@ void apply(const ImagePointRecord& P, ImagePointRecord& Q, const InteriorOrienta
     }
     if (has(flags, AffinityTerms))
         ax = I.C1 * x + I.C2 * y;
-    Q.X = x + xh + sx + tx + ax;
-    Q.Y = y + yh + sy + ty;
+    qx = x + xh + sx + tx + ax;
+    qy = y + yh + sy + ty;
 
     if (has(flags, DistortionLensMap)) {
-        const double r = std::sqrt(Q.X * Q.X + Q.Y * Q.Y);
+        const double r = std::sqrt(qx * qx + qy * qy);
         const double v = I.Focal > 0.0 ? std::atan(r / I.Focal) / degree : 0.0;
         const double u = LensMapForward(I.LensMapTable, v);
         if (r > 0.0) {
             const double scale = (u - r) / r;
-            Q.X += scale * Q.X;
-            Q.Y += scale * Q.Y;
+            qx += scale * qx;
+            qy += scale * qy;
         }
     }
 }
 
+void apply(const ImagePointRecord& P, ImagePointRecord& Q, const InteriorOrientation& I, uint16_t flags)
+{
+    const double px = P.X;
+    const double py = P.Y;
+    Q = P;
+    applyXY(px, py, I, flags, Q.X, Q.Y);
+}
+
+// The terms applyXY takes without a transcendental function, read once for a run of points.
+struct PlainTerms {
+    double Xh, Yh;                 // 0 without the principal point terms
+    double K0, A[5], Q[5];         // radial: A1..A5 and R0's powers R0², R0⁴, ... as radialFactor forms them
+    double B1, B2, B1x2, B2x2;     // decentring, with 2 B1 and 2 B2 (exact)
+    double C1, C2;
+    bool Radial, Decentring, Affinity;
+};
+
+typedef double CamLanes __attribute__((vector_size(32)));
+typedef long long CamLaneMask __attribute__((vector_size(32)));
+
+#define TEVO_CAM_SPLAT(v) CamLanes{(v), (v), (v), (v)}
+
+// applyXY for the plain terms, four points at a time in the same order of operations (AVX2 has no
+// fused multiply-add, so nothing is contracted): the same doubles. The arrays hold n rounded up to four.
+__attribute__((target_clones("avx2", "default"))) void applyPlainLanes(double* xs, double* ys, int n,
+                                                                       const PlainTerms& t)
+{
+    const CamLanes zero = TEVO_CAM_SPLAT(0.0), two = TEVO_CAM_SPLAT(2.0);
+    const CamLanes xh = TEVO_CAM_SPLAT(t.Xh), yh = TEVO_CAM_SPLAT(t.Yh);
+    const CamLanes k0 = TEVO_CAM_SPLAT(t.K0);
+    const CamLanes a1 = TEVO_CAM_SPLAT(t.A[0]), a2 = TEVO_CAM_SPLAT(t.A[1]), a3 = TEVO_CAM_SPLAT(t.A[2]), a4 = TEVO_CAM_SPLAT(t.A[3]),
+                   a5 = TEVO_CAM_SPLAT(t.A[4]);
+    const CamLanes q1 = TEVO_CAM_SPLAT(t.Q[0]), q2 = TEVO_CAM_SPLAT(t.Q[1]), q3 = TEVO_CAM_SPLAT(t.Q[2]), q4 = TEVO_CAM_SPLAT(t.Q[3]),
+                   q5 = TEVO_CAM_SPLAT(t.Q[4]);
+    const CamLanes b1 = TEVO_CAM_SPLAT(t.B1), b2 = TEVO_CAM_SPLAT(t.B2), b1x2 = TEVO_CAM_SPLAT(t.B1x2), b2x2 = TEVO_CAM_SPLAT(t.B2x2);
+    const CamLanes c1 = TEVO_CAM_SPLAT(t.C1), c2 = TEVO_CAM_SPLAT(t.C2);
+    for (int k = 0; k < n; k += 4) {
+        CamLanes x, y;
+        std::memcpy(&x, xs + k, sizeof x);
+        std::memcpy(&y, ys + k, sizeof y);
+        const CamLanes r2 = x * x + y * y;
+        CamLanes sx = zero, sy = zero, tx = zero, ty = zero, ax = zero;
+        if (t.Radial) {
+            CamLanes rk = r2;
+            CamLanes D = k0 + a1 * (rk - q1);
+            rk *= r2;
+            D += a2 * (rk - q2);
+            rk *= r2;
+            D += a3 * (rk - q3);
+            rk *= r2;
+            D += a4 * (rk - q4);
+            rk *= r2;
+            D += a5 * (rk - q5);
+            sx = x * D;
+            sy = y * D;
+        }
+        if (t.Decentring) {
+            // Without a fish-eye step the point is its own input: px py is x y.
+            tx = b1 * (two * x * x + r2) + b2x2 * x * y;
+            ty = b2 * (two * y * y + r2) + b1x2 * x * y;
+        }
+        if (t.Affinity)
+            ax = c1 * x + c2 * y;
+        const CamLanes qx = x + xh + sx + tx + ax;
+        const CamLanes qy = y + yh + sy + ty;
+        std::memcpy(xs + k, &qx, sizeof qx);
+        std::memcpy(ys + k, &qy, sizeof qy);
+    }
+}
+
+#undef TEVO_CAM_SPLAT
+
 } // namespace
+
+void ApplyDistortionXY(double* xs, double* ys, int n, const InteriorOrientation& I, uint16_t flags)
+{
+    if (n <= 0)
+        return;
+    if (has(flags, Fisheye | DistortionAngular | DistortionLensMap)) {
+        for (int k = 0; k < n; ++k)
+            applyXY(xs[k], ys[k], I, flags, xs[k], ys[k]);
+        return;
+    }
+    PlainTerms t{};
+    const bool principal = has(flags, PrincipalPointTerms);
+    t.Xh = principal ? I.Xh : 0.0;
+    t.Yh = principal ? I.Yh : 0.0;
+    t.Radial = has(flags, RadialTerms);
+    t.Decentring = has(flags, DecentringTerms);
+    t.Affinity = has(flags, AffinityTerms);
+    t.K0 = I.K0;
+    const double a[5] = {I.A1, I.A2, I.A3, I.A4, I.A5};
+    const double q2 = I.R0 * I.R0;
+    double qk = q2;
+    for (int i = 0; i < 5; ++i) {
+        t.A[i] = a[i];
+        t.Q[i] = qk;
+        qk *= q2;
+    }
+    t.B1 = I.B1;
+    t.B2 = I.B2;
+    t.B1x2 = 2.0 * I.B1;
+    t.B2x2 = 2.0 * I.B2;
+    t.C1 = I.C1;
+    t.C2 = I.C2;
+    // Whole groups of four; the last group's spare lanes run on copies, never past the arrays.
+    const int whole = n & ~3;
+    applyPlainLanes(xs, ys, whole, t);
+    if (whole < n) {
+        double tx[4], ty[4];
+        for (int k = 0; k < 4; ++k) {
+            tx[k] = xs[whole + (k < n - whole ? k : 0)];
+            ty[k] = ys[whole + (k < n - whole ? k : 0)];
+        }
+        applyPlainLanes(tx, ty, 4, t);
+        std::memcpy(xs + whole, tx, sizeof(double) * size_t(n - whole));
+        std::memcpy(ys + whole, ty, sizeof(double) * size_t(n - whole));
+    }
+}
 
 bool ObjectToImage(const ObjectPointRecord& P, const ImageParameterSet& S, ImagePointRecord& Q)
 {

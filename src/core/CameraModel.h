@@ -68,6 +68,10 @@ void CorrectDistortion(const ImagePointRecord& P, ImagePointRecord& Q, InteriorO
                        DistortionTrace* trace = nullptr);
 // Ideal -> measured, directly. A fish-eye flag sets I.Pr := I.Ck.
 void ApplyDistortion(const ImagePointRecord& P, ImagePointRecord& Q, InteriorOrientation& I, uint16_t flags);
+// ApplyDistortion on the n points (xs[k], ys[k]) in place, coordinates only: bit for bit what
+// ApplyDistortion gives point by point, the terms without a fish-eye, angular or lens-map step four
+// points at a time.
+void ApplyDistortionXY(double* xs, double* ys, int n, const InteriorOrientation& I, uint16_t flags);
 // x, y := the point with the distortion applied (or removed with 0x40); dx, dy := the input minus the
 // result without the principal point; d3 := 0. With 0x1 only dx, dy, d3 := 0. I is not changed.
 void ComputeDistortionShift(double& x, double& y, double& dx, double& dy, double& d3, const InteriorOrientation& I,

@@ -128,24 +128,30 @@ int RenderDistortionFreeImage(const TImageRecord* source, TImageRecord* target, 
     const std::uint16_t flags = LayoutSettings.ImageCorrections;
     const int method = FunctionSettings.ResamplingType;
     TmcmImage& to = *picture;
+    // The camera model sets Pr of a fish-eye camera as it corrects: each row corrects with its own copy.
+    const InteriorOrientation& camera = source->Orientation.Interior;
     if (progress)
         progress->ShowProgressBar();
     const int status = RunImageRows(
         area.Height,
         [&](int r) {
-            InteriorOrientation io = source->Orientation.Interior;
-            ImagePointRecord point, moved, pixel;
-            point.Y = area.MaxY - r * area.ResY;
-            ResamplePictureRow(from, to, r, method, background, [&](int k, double& x, double& y) {
-                point.X = area.MinX + k * area.ResX;
-                if (inverse)
-                    CorrectDistortion(point, moved, io, flags);
-                else
-                    ApplyDistortion(point, moved, io, flags);
-                TransformPointAffine(moved, pixel, source->Orientation.ImageToPixel);
-                x = pixel.X;
-                y = pixel.Y;
-                return true;
+            InteriorOrientation io = camera;
+            const double y = area.MaxY - r * area.ResY;
+            ResamplePictureRowChunks(from, to, r, method, background, [&](int c0, int n, ResampleChunk& c) {
+                ResampleChunkColumns(c, c0, n, area.MinX, area.ResX, y);
+                if (inverse) {
+                    ImagePointRecord point, moved;
+                    for (int k = 0; k < n; ++k) {
+                        point.X = c.X[k];
+                        point.Y = c.Y[k];
+                        CorrectDistortion(point, moved, io, flags);
+                        c.X[k] = moved.X;
+                        c.Y[k] = moved.Y;
+                    }
+                } else {
+                    ApplyDistortionXY(c.X, c.Y, n, io, flags);
+                }
+                ResampleChunkAffine(c, n, source->Orientation.ImageToPixel);
             });
         },
         progress, abort);

@@ -161,29 +161,36 @@ int ResampleImageToImage(const TImageRecord* source, TImageRecord* target, const
     const TmcmImage& from = *source->Picture;
     ImageParameterSet mapping = source->Orientation;
     mapping.Exterior.ProjectivePar = fit.A;
+    const InteriorOrientation& sourceIo = source->Orientation.Interior;
     return RunPictureRows(
         picture,
         [&](int j) {
             InteriorOrientation targetIo = target->Orientation.Interior;
-            InteriorOrientation sourceIo = source->Orientation.Interior;
             const int row = flipRows ? h - 1 - j : j;
-            ResamplePictureRow(from, picture, row, resampling, background, [&](int i, double& x, double& y) {
-                ImagePointRecord p, corrected, mapped, distorted, pixel;
-                p.X = area.MinX + i * dX;
-                p.Y = area.MinY + j * dY;
-                corrected = p;
-                if (!distortionFree)
-                    CorrectDistortion(p, corrected, targetIo, flags);
-                if (method == rmPolynomial)
-                    PolynomialTransformPoint(corrected, order, std::span<const double>(fit.B),
-                                             std::span<const double>(fit.C), mapped);
-                else if (!PlaneProjectiveForward(corrected, mapped, mapping))
-                    return false;
-                ApplyDistortion(mapped, distorted, sourceIo, flags);
-                TransformPointAffine(distorted, pixel, source->Orientation.ImageToPixel);
-                x = pixel.X;
-                y = pixel.Y;
-                return true;
+            // The target's point (corrected), the mapping, the source's distortion and its pixel.
+            ResamplePictureRowChunks(from, picture, row, resampling, background, [&](int c0, int n, ResampleChunk& c) {
+                ResampleChunkColumns(c, c0, n, area.MinX, dX, area.MinY + j * dY);
+                if (!distortionFree || method == rmPolynomial) {
+                    ImagePointRecord p, corrected, mapped;
+                    for (int k = 0; k < n; ++k) {
+                        p.X = c.X[k];
+                        p.Y = c.Y[k];
+                        corrected = p;
+                        if (!distortionFree)
+                            CorrectDistortion(p, corrected, targetIo, flags);
+                        if (method == rmPolynomial) {
+                            PolynomialTransformPoint(corrected, order, std::span<const double>(fit.B),
+                                                     std::span<const double>(fit.C), mapped);
+                            corrected = mapped;
+                        }
+                        c.X[k] = corrected.X;
+                        c.Y[k] = corrected.Y;
+                    }
+                }
+                if (method != rmPolynomial)
+                    ResampleChunkProjective(c, n, mapping.Exterior.ProjectivePar);
+                ApplyDistortionXY(c.X, c.Y, n, sourceIo, flags);
+                ResampleChunkAffine(c, n, source->Orientation.ImageToPixel);
             });
         },
         progress, abort);

@@ -178,24 +178,22 @@ int ResampleTransformedImage(const TImageRecord* source, TImageRecord* target, c
     const int method = FunctionSettings.ResamplingType;
     const TmcmImage& from = *source->Picture;
     const TransParameterSet& toPixel = source->Orientation.ImageToPixel;
+    const bool polynomial = state.Kind == itPolynomial;
+    const InteriorOrientation& io = state.Distortion;
     return RunPictureRows(
         picture,
         [&](int j) {
-            InteriorOrientation io = state.Distortion;  // the camera model may write into it
             const double Y = area.MinY + j * dY;
-            ResamplePictureRow(from, picture, j, method, background, [&](int i, double& x, double& y) {
-                const double X = area.MinX + i * dX;
-                ImagePointRecord p;
-                if (!ImageTransSourcePosition(state, block, X, Y, p.X, p.Y))
-                    return false;
-                ImagePointRecord image, distorted, pixel;
-                if (!TransformPointAffineInverse(p, image, toPixel))
-                    return false;
-                ApplyDistortion(image, distorted, io, flags);
-                TransformPointAffine(distorted, pixel, toPixel);
-                x = pixel.X;
-                y = pixel.Y;
-                return true;
+            // ImageTransSourcePosition, the image point, the distortion and the pixel, chunk by chunk.
+            ResamplePictureRowChunks(from, picture, j, method, background, [&](int c0, int n, ResampleChunk& c) {
+                ResampleChunkColumns(c, c0, n, area.MinX, dX, Y);
+                if (polynomial)
+                    ResampleChunkQuadratic(c, n, state.B, state.C);
+                else
+                    ResampleChunkProjective(c, n, block);
+                ResampleChunkAffineInverse(c, n, toPixel);
+                ApplyDistortionXY(c.X, c.Y, n, io, flags);
+                ResampleChunkAffine(c, n, toPixel);
             });
         },
         progress, abort);

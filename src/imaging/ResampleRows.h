@@ -3,9 +3,11 @@
 // byte for byte what the per-point interpolation written pixel by pixel gives. The callers keep their
 // own geometry and share the rows over threads as before.
 
+#include "CameraRecord.h"  // TransParameterSet
 #include "PixelAccess.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -21,51 +23,82 @@ inline bool ResampleRowsFit(const TmcmImage& from, const TmcmImage& to)
     return format == to.ImageFormat() && (format == IF_GREY8 || format == IF_RGB24);
 }
 
-// Row `row` of `to` sampled from `from` by the method: position(i, x, y) sets column i's pixel
-// position in `from` and returns false where the pixel keeps what it holds; it is called for the
-// columns in order. A mapped pixel outside the method's range takes the background as the per-point
-// writer sets it (grey: the colour's low byte, colour: its three bytes); formats the row form does not
-// write go pixel by pixel.
-template <class Position>
-void ResamplePictureRow(const TmcmImage& from, TmcmImage& to, int row, int method, TColor background,
-                        Position&& position)
+// The source positions of a chunk of a row's columns, and whether the mapping reached each (a column it
+// missed keeps its pixel; a reached one outside the source takes the background). The arrays have room
+// for the chunk rounded up to whole groups of four, which the steps below read and write.
+struct ResampleChunk {
+    alignas(32) double X[kResampleRowChunk];
+    alignas(32) double Y[kResampleRowChunk];
+    alignas(32) std::int64_t Mapped[kResampleRowChunk];  // nonzero: reached
+};
+
+// Steps of a chain of plane mappings on the first n columns of a chunk, each the same arithmetic in
+// the same order as the per-point function named (so the same doubles), four columns at a time.
+// X := x0 + (c0 + k) dx, Y := y, every column reached.
+void ResampleChunkColumns(ResampleChunk& c, int c0, int n, double x0, double dx, double y);
+// ProjectiveTransformXY; a vanishing denominator leaves the column unreached.
+void ResampleChunkProjective(ResampleChunk& c, int n, const TransParameterSet& T);
+// The six-term polynomial 1, x, y, x², x y, y² summed from 0 in that order.
+void ResampleChunkQuadratic(ResampleChunk& c, int n, const std::array<double, 6>& B, const std::array<double, 6>& C);
+// AffineInversePoint; a singular block leaves every column unreached.
+void ResampleChunkAffineInverse(ResampleChunk& c, int n, const TransParameterSet& T);
+// AffineTransformPoint.
+void ResampleChunkAffine(ResampleChunk& c, int n, const TransParameterSet& T);
+
+// Row `row` of `to` sampled from `from` by the method: positions(c0, n, chunk) sets the chunk's
+// positions in `from` for the columns c0 .. c0 + n - 1. A reached pixel outside the method's range
+// takes the background as the per-point writer sets it (grey: the colour's low byte, colour: its three
+// bytes); formats the row form does not write go pixel by pixel.
+template <class Positions>
+void ResamplePictureRowChunks(const TmcmImage& from, TmcmImage& to, int row, int method, TColor background,
+                              Positions&& positions)
 {
     const int w = to.Width();
     const bool grey = to.ImageFormat() == IF_GREY8;
-    if (!ResampleRowsFit(from, to)) {
-        for (int i = 0; i < w; ++i) {
-            double x, y;
-            if (!position(i, x, y))
-                continue;
-            const TColor value = InterpolatePixelAt(from, x, y, method, background);
-            if (grey)
-                SetGreyPixel(to, i, row, std::uint8_t(value & 0xFF));
-            else
-                to.SetPixel(i, row, value);
-        }
-        return;
-    }
+    const bool fit = ResampleRowsFit(from, to);
     const int bytes = to.BytesPerPixel();
     const std::uint8_t outside[3] = {grey ? std::uint8_t(background) : std::uint8_t(background >> 16),
                                      std::uint8_t(background >> 8), std::uint8_t(background)};
     constexpr double none = std::numeric_limits<double>::quiet_NaN();
-    double xs[kResampleRowChunk], ys[kResampleRowChunk];
+    ResampleChunk chunk;
     std::uint8_t* line = to.ScanLine(row);
     for (int c0 = 0; c0 < w; c0 += kResampleRowChunk) {
         const int n = std::min(kResampleRowChunk, w - c0);
+        positions(c0, n, chunk);
+        if (!fit) {
+            for (int k = 0; k < n; ++k) {
+                if (!chunk.Mapped[k])
+                    continue;
+                const TColor value = InterpolatePixelAt(from, chunk.X[k], chunk.Y[k], method, background);
+                if (grey)
+                    SetGreyPixel(to, c0 + k, row, std::uint8_t(value & 0xFF));
+                else
+                    to.SetPixel(c0 + k, row, value);
+            }
+            continue;
+        }
         std::uint8_t* out = line + size_t(bytes) * size_t(c0);
         for (int k = 0; k < n; ++k) {
-            double x, y;
-            if (position(c0 + k, x, y)) {
+            if (chunk.Mapped[k]) {
                 // Outside the range the row form leaves the bytes: they hold the background already.
                 std::memcpy(out + bytes * k, outside, size_t(bytes));
-                xs[k] = x;
-                ys[k] = y;
             } else {
-                xs[k] = none;
-                ys[k] = none;
+                chunk.X[k] = none;
+                chunk.Y[k] = none;
             }
         }
-        InterpolatePixelsAt(from, xs, ys, n, method, out);
+        InterpolatePixelsAt(from, chunk.X, chunk.Y, n, method, out);
     }
+}
+
+// The same with the position of one column at a time: position(i, x, y) sets column i's position and
+// returns false where the pixel keeps what it holds; it is called for the columns in order.
+template <class Position>
+void ResamplePictureRow(const TmcmImage& from, TmcmImage& to, int row, int method, TColor background,
+                        Position&& position)
+{
+    ResamplePictureRowChunks(from, to, row, method, background, [&](int c0, int n, ResampleChunk& c) {
+        for (int k = 0; k < n; ++k)
+            c.Mapped[k] = position(c0 + k, c.X[k], c.Y[k]) ? 1 : 0;
+    });
 }

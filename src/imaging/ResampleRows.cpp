@@ -1,0 +1,124 @@
+#include "ResampleRows.h"
+
+#include <cmath>
+
+// Each step rounds n up to whole groups of four (the chunk has the room); AVX2 has no fused
+// multiply-add, so nothing is contracted and every lane computes what the per-point function does.
+
+namespace {
+
+typedef double RowLanes __attribute__((vector_size(32)));
+typedef long long RowLaneMask __attribute__((vector_size(32)));
+
+#define TEVO_ROW_SPLAT(v) RowLanes{(v), (v), (v), (v)}
+#define TEVO_ROW_CLONES __attribute__((target_clones("avx2", "default")))
+
+int resampleWholeGroups(int n)
+{
+    return (n + 3) & ~3;
+}
+
+}  // namespace
+
+TEVO_ROW_CLONES void ResampleChunkColumns(ResampleChunk& c, int c0, int n, double x0, double dx, double y)
+{
+    const int m = resampleWholeGroups(n);
+    for (int k = 0; k < m; ++k) {
+        c.X[k] = x0 + double(c0 + k) * dx;
+        c.Y[k] = y;
+        c.Mapped[k] = -1;
+    }
+}
+
+TEVO_ROW_CLONES void ResampleChunkProjective(ResampleChunk& c, int n, const TransParameterSet& T)
+{
+    const RowLanes a0 = TEVO_ROW_SPLAT(T[0]), a1 = TEVO_ROW_SPLAT(T[1]), a2 = TEVO_ROW_SPLAT(T[2]);
+    const RowLanes b0 = TEVO_ROW_SPLAT(T[3]), b1 = TEVO_ROW_SPLAT(T[4]), b2 = TEVO_ROW_SPLAT(T[5]);
+    const RowLanes c1 = TEVO_ROW_SPLAT(T[6]), c2 = TEVO_ROW_SPLAT(T[7]);
+    const RowLanes one = TEVO_ROW_SPLAT(1.0), tiny = TEVO_ROW_SPLAT(1e-30);
+    const int m = resampleWholeGroups(n);
+    for (int k = 0; k < m; k += 4) {
+        RowLanes x, y;
+        RowLaneMask mapped;
+        std::memcpy(&x, c.X + k, sizeof x);
+        std::memcpy(&y, c.Y + k, sizeof y);
+        std::memcpy(&mapped, c.Mapped + k, sizeof mapped);
+        const RowLanes nx = a0 + a1 * x + a2 * y;
+        const RowLanes ny = b0 + b1 * x + b2 * y;
+        const RowLanes N = one + c1 * x + c2 * y;
+        // IsNonZero: |N| > 1e-30, false for NaN.
+        mapped &= (N > tiny) | (N < -tiny);
+        const RowLanes px = nx / N;
+        const RowLanes py = ny / N;
+        std::memcpy(c.X + k, &px, sizeof px);
+        std::memcpy(c.Y + k, &py, sizeof py);
+        std::memcpy(c.Mapped + k, &mapped, sizeof mapped);
+    }
+}
+
+TEVO_ROW_CLONES void ResampleChunkQuadratic(ResampleChunk& c, int n, const std::array<double, 6>& B,
+                                            const std::array<double, 6>& C)
+{
+    RowLanes b[6], d[6];
+    for (int t = 0; t < 6; ++t) {
+        b[t] = TEVO_ROW_SPLAT(B[size_t(t)]);
+        d[t] = TEVO_ROW_SPLAT(C[size_t(t)]);
+    }
+    const RowLanes one = TEVO_ROW_SPLAT(1.0), zero = TEVO_ROW_SPLAT(0.0);
+    const int m = resampleWholeGroups(n);
+    for (int k = 0; k < m; k += 4) {
+        RowLanes x, y;
+        std::memcpy(&x, c.X + k, sizeof x);
+        std::memcpy(&y, c.Y + k, sizeof y);
+        const RowLanes terms[6] = {one, x, y, x * x, x * y, y * y};
+        RowLanes column = zero, row = zero;
+        for (int t = 0; t < 6; ++t) {
+            column += b[t] * terms[t];
+            row += d[t] * terms[t];
+        }
+        std::memcpy(c.X + k, &column, sizeof column);
+        std::memcpy(c.Y + k, &row, sizeof row);
+    }
+}
+
+TEVO_ROW_CLONES void ResampleChunkAffineInverse(ResampleChunk& c, int n, const TransParameterSet& T)
+{
+    const int m = resampleWholeGroups(n);
+    const double det = T[2] * T[4] - T[1] * T[5];
+    if (!(std::abs(det) > 1e-30)) {
+        for (int k = 0; k < m; ++k)
+            c.Mapped[k] = 0;
+        return;
+    }
+    const RowLanes a0 = TEVO_ROW_SPLAT(T[0]), a1 = TEVO_ROW_SPLAT(T[1]), a2 = TEVO_ROW_SPLAT(T[2]);
+    const RowLanes b0 = TEVO_ROW_SPLAT(T[3]), b1 = TEVO_ROW_SPLAT(T[4]), b2 = TEVO_ROW_SPLAT(T[5]);
+    const RowLanes D = TEVO_ROW_SPLAT(det);
+    for (int k = 0; k < m; k += 4) {
+        RowLanes x, y;
+        std::memcpy(&x, c.X + k, sizeof x);
+        std::memcpy(&y, c.Y + k, sizeof y);
+        const RowLanes u = (a2 * (y - b0) + b2 * (a0 - x)) / D;
+        const RowLanes v = (a1 * (b0 - y) + b1 * (x - a0)) / D;
+        std::memcpy(c.X + k, &u, sizeof u);
+        std::memcpy(c.Y + k, &v, sizeof v);
+    }
+}
+
+TEVO_ROW_CLONES void ResampleChunkAffine(ResampleChunk& c, int n, const TransParameterSet& T)
+{
+    const RowLanes a0 = TEVO_ROW_SPLAT(T[0]), a1 = TEVO_ROW_SPLAT(T[1]), a2 = TEVO_ROW_SPLAT(T[2]);
+    const RowLanes b0 = TEVO_ROW_SPLAT(T[3]), b1 = TEVO_ROW_SPLAT(T[4]), b2 = TEVO_ROW_SPLAT(T[5]);
+    const int m = resampleWholeGroups(n);
+    for (int k = 0; k < m; k += 4) {
+        RowLanes x, y;
+        std::memcpy(&x, c.X + k, sizeof x);
+        std::memcpy(&y, c.Y + k, sizeof y);
+        const RowLanes u = a0 + a1 * x + a2 * y;
+        const RowLanes v = b0 + b1 * x + b2 * y;
+        std::memcpy(c.X + k, &u, sizeof u);
+        std::memcpy(c.Y + k, &v, sizeof v);
+    }
+}
+
+#undef TEVO_ROW_SPLAT
+#undef TEVO_ROW_CLONES
