@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -545,4 +548,98 @@ TEST_F(CameraModelSettings, ObjectImageObjectRoundTrips)
             }
         }
     }
+}
+
+namespace {
+
+// Both NaN (any payload: a NaN position samples nothing either way), or the same bits.
+bool CameraSameDouble(double a, double b)
+{
+    return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
+
+TEST(CameraModel, ApplyingToRowsGivesThePerPointDoublesBitForBit)
+{
+    // Two cameras (millimetres with every term set, pixels with values in the thousands) under every
+    // group of terms, alone and together, with the flags ApplyDistortion does not read (0x1, 0x40) and
+    // with the fish-eye, angular and lens-map steps that stay per point. The points run over the
+    // centre (both zeros), the format, far outside, non-finite values, and counts that are no multiple
+    // of the four lanes.
+    InteriorOrientation mm = Camera();
+    mm.Ck = -24.0;
+    mm.Xh = 0.013;
+    mm.Yh = -0.021;
+    mm.R0 = 12.0;
+    mm.K0 = 1e-5;
+    mm.A1 = -2e-4;
+    mm.A2 = 3e-7;
+    mm.A3 = -1e-10;
+    mm.A4 = 2e-14;
+    mm.A5 = -1e-18;
+    mm.A6 = 1e-20;
+    mm.A7 = -1e-22;
+    mm.B1 = 3e-6;
+    mm.B2 = -4e-6;
+    mm.C1 = 1e-5;
+    mm.C2 = -2e-5;
+    mm.Focal = 24.0;
+    mm.LensMapTable = Table({{0, 0}, {20, 8.9}, {40, 20.5}, {60, 42.0}});
+    InteriorOrientation px = mm;
+    px.Ck = 3500.0;
+    px.Xh = 12.5;
+    px.Yh = -7.25;
+    px.R0 = 0.0;
+    px.A1 = -3e-9;
+    px.A2 = 4e-16;
+    px.B1 = 2e-8;
+    px.B2 = 1e-8;
+    px.Focal = 3500.0;
+    px.LensMapTable = Table({{0, 0}, {30, 2000.0}, {60, 6000.0}});
+
+    const uint16_t flagSets[] = {
+        0,
+        DistortionNone,
+        DistortionPrincipalPoint,
+        DistortionRadial,
+        DistortionRadial | DistortionDecentring,
+        DistortionDecentring | DistortionAffinity,
+        DistortionPrincipalPoint | DistortionRadial | DistortionDecentring | DistortionAffinity,
+        DistortionAll,
+        DistortionAll | DistortionNone | DistortionCorrect,
+        DistortionAngular | DistortionPrincipalPoint,
+        DistortionFisheyeStereo | DistortionRadial,
+        DistortionFisheyeOrthographic | DistortionAll,
+        DistortionFisheyeEquidistant | DistortionDecentring,
+        DistortionLensMap | DistortionAll,
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> xs0 = {0.0, -0.0, 0.0, 1e-310, -3.2, 17.75, -1200.0, 2736.5, 1e150, -1e200, inf, nan, 5.5};
+    std::vector<double> ys0 = {0.0, 0.0, -0.0, -1e-310, 2.6, -11.125, 900.0, -1824.0, 1e150, 3.0, 1.0, 2.0, -inf};
+    for (int k = 0; k < 300; ++k) {
+        xs0.push_back(-20.0 + 0.137 * k);
+        ys0.push_back(15.0 - 0.093 * k);
+    }
+    const struct {
+        const char* name;
+        const InteriorOrientation& io;
+    } cameras[] = {{"mm", mm}, {"pixel", px}};
+    for (const auto& camera : cameras)
+        for (const uint16_t flags : flagSets)
+            for (const int n : {1, 3, 4, 5, 13, int(xs0.size())}) {
+                std::vector<double> xs(xs0.begin(), xs0.begin() + n), ys(ys0.begin(), ys0.begin() + n);
+                ApplyDistortionXY(xs.data(), ys.data(), n, camera.io, flags);
+                for (int k = 0; k < n; ++k) {
+                    ImagePointRecord p;
+                    p.X = xs0[size_t(k)];
+                    p.Y = ys0[size_t(k)];
+                    const ImagePointRecord q = Applied(p, camera.io, flags);
+                    ASSERT_TRUE(CameraSameDouble(xs[size_t(k)], q.X) && CameraSameDouble(ys[size_t(k)], q.Y))
+                        << camera.name << ", flags " << flags << ", " << n << " points, point " << k << " ("
+                        << p.X << ", " << p.Y << "): " << xs[size_t(k)] << ", " << ys[size_t(k)] << " against "
+                        << q.X << ", " << q.Y;
+                }
+            }
 }
