@@ -36,6 +36,7 @@ TEVO_ROW_CLONES void ResampleChunkProjective(ResampleChunk& c, int n, const Tran
     const RowLanes b0 = TEVO_ROW_SPLAT(T[3]), b1 = TEVO_ROW_SPLAT(T[4]), b2 = TEVO_ROW_SPLAT(T[5]);
     const RowLanes c1 = TEVO_ROW_SPLAT(T[6]), c2 = TEVO_ROW_SPLAT(T[7]);
     const RowLanes one = TEVO_ROW_SPLAT(1.0), tiny = TEVO_ROW_SPLAT(1e-30);
+    const bool affine = T[6] == 0.0 && T[7] == 0.0;
     const int m = resampleWholeGroups(n);
     for (int k = 0; k < m; k += 4) {
         RowLanes x, y;
@@ -48,8 +49,10 @@ TEVO_ROW_CLONES void ResampleChunkProjective(ResampleChunk& c, int n, const Tran
         const RowLanes N = one + c1 * x + c2 * y;
         // IsNonZero: |N| > 1e-30, false for NaN.
         mapped &= (N > tiny) | (N < -tiny);
-        const RowLanes px = nx / N;
-        const RowLanes py = ny / N;
+        // Without the denominator's terms N is 1 exactly wherever the column is reached (x or y not
+        // finite make it NaN), and a division by 1 changes no bit: the slow divisions are left out.
+        const RowLanes px = affine ? nx : nx / N;
+        const RowLanes py = affine ? ny : ny / N;
         std::memcpy(c.X + k, &px, sizeof px);
         std::memcpy(c.Y + k, &py, sizeof py);
         std::memcpy(c.Mapped + k, &mapped, sizeof mapped);

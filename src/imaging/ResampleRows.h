@@ -61,6 +61,10 @@ void ResamplePictureRowChunks(const TmcmImage& from, TmcmImage& to, int row, int
                                      std::uint8_t(background >> 8), std::uint8_t(background)};
     constexpr double none = std::numeric_limits<double>::quiet_NaN();
     ResampleChunk chunk;
+    std::uint8_t pattern[3 * kResampleRowChunk];
+    if (fit)
+        for (int k = 0; k < kResampleRowChunk; ++k)
+            std::memcpy(pattern + bytes * k, outside, size_t(bytes));
     std::uint8_t* line = to.ScanLine(row);
     for (int c0 = 0; c0 < w; c0 += kResampleRowChunk) {
         const int n = std::min(kResampleRowChunk, w - c0);
@@ -78,13 +82,23 @@ void ResamplePictureRowChunks(const TmcmImage& from, TmcmImage& to, int row, int
             continue;
         }
         std::uint8_t* out = line + size_t(bytes) * size_t(c0);
+        // Outside the range the row form leaves the bytes: reached pixels hold the background first.
+        bool all = true;
+        for (int k = 0; k < n; ++k)
+            all &= chunk.Mapped[k] != 0;
+        if (all) {
+            std::memcpy(out, pattern, size_t(bytes) * size_t(n));
+            InterpolatePixelsAt(from, chunk.X, chunk.Y, n, method, out);
+            continue;
+        }
         for (int k = 0; k < n; ++k) {
-            if (chunk.Mapped[k]) {
-                // Outside the range the row form leaves the bytes: they hold the background already.
-                std::memcpy(out + bytes * k, outside, size_t(bytes));
-            } else {
+            if (!chunk.Mapped[k]) {
                 chunk.X[k] = none;
                 chunk.Y[k] = none;
+            } else if (grey) {
+                out[k] = outside[0];
+            } else {
+                std::memcpy(out + 3 * k, outside, 3);
             }
         }
         InterpolatePixelsAt(from, chunk.X, chunk.Y, n, method, out);
