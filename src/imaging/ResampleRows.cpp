@@ -23,10 +23,16 @@ int resampleWholeGroups(int n)
 TEVO_ROW_CLONES void ResampleChunkColumns(ResampleChunk& c, int c0, int n, double x0, double dx, double y)
 {
     const int m = resampleWholeGroups(n);
-    for (int k = 0; k < m; ++k) {
-        c.X[k] = x0 + double(c0 + k) * dx;
-        c.Y[k] = y;
-        c.Mapped[k] = -1;
+    const RowLanes origin = TEVO_ROW_SPLAT(x0), step = TEVO_ROW_SPLAT(dx), row = TEVO_ROW_SPLAT(y);
+    const RowLanes lane = {0.0, 1.0, 2.0, 3.0};
+    const RowLaneMask reached = {-1, -1, -1, -1};
+    for (int k = 0; k < m; k += 4) {
+        // Whole numbers below 2^53: the column's double is exact either way.
+        const RowLanes column = TEVO_ROW_SPLAT(double(c0 + k)) + lane;
+        const RowLanes x = origin + column * step;
+        std::memcpy(c.X + k, &x, sizeof x);
+        std::memcpy(c.Y + k, &row, sizeof row);
+        std::memcpy(c.Mapped + k, &reached, sizeof reached);
     }
 }
 

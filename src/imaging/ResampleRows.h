@@ -29,7 +29,7 @@ inline bool ResampleRowsFit(const TmcmImage& from, const TmcmImage& to)
 struct ResampleChunk {
     alignas(32) double X[kResampleRowChunk];
     alignas(32) double Y[kResampleRowChunk];
-    alignas(32) std::int64_t Mapped[kResampleRowChunk];  // nonzero: reached
+    alignas(32) std::int64_t Mapped[kResampleRowChunk];  // -1: reached, 0: missed
 };
 
 // Steps of a chain of plane mappings on the first n columns of a chunk, each the same arithmetic in
@@ -83,10 +83,13 @@ void ResamplePictureRowChunks(const TmcmImage& from, TmcmImage& to, int row, int
         }
         std::uint8_t* out = line + size_t(bytes) * size_t(c0);
         // Outside the range the row form leaves the bytes: reached pixels hold the background first.
-        bool all = true;
-        for (int k = 0; k < n; ++k)
-            all &= chunk.Mapped[k] != 0;
-        if (all) {
+        std::int64_t all = -1;
+        int k = 0;
+        for (; k + 4 <= n; k += 4)
+            all &= chunk.Mapped[k] & chunk.Mapped[k + 1] & chunk.Mapped[k + 2] & chunk.Mapped[k + 3];
+        for (; k < n; ++k)
+            all &= chunk.Mapped[k];
+        if (all == -1) {
             std::memcpy(out, pattern, size_t(bytes) * size_t(n));
             InterpolatePixelsAt(from, chunk.X, chunk.Y, n, method, out);
             continue;
@@ -113,6 +116,6 @@ void ResamplePictureRow(const TmcmImage& from, TmcmImage& to, int row, int metho
 {
     ResamplePictureRowChunks(from, to, row, method, background, [&](int c0, int n, ResampleChunk& c) {
         for (int k = 0; k < n; ++k)
-            c.Mapped[k] = position(c0 + k, c.X[k], c.Y[k]) ? 1 : 0;
+            c.Mapped[k] = position(c0 + k, c.X[k], c.Y[k]) ? -1 : 0;
     });
 }

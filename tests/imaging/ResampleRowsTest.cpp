@@ -101,7 +101,7 @@ TEST(ResampleRows, ChunkChainGivesThePerPointPositionsBitForBit)
                                            + ", row " + std::to_string(y) + ", column " + std::to_string(c0 + k)
                                            + " of " + std::to_string(n);
                                 };
-                                ASSERT_EQ(c.Mapped[k] != 0, mapped) << where();
+                                ASSERT_EQ(c.Mapped[k], mapped ? -1 : 0) << where();
                                 if (mapped)
                                     ASSERT_TRUE(rowsSameDouble(c.X[k], pixel.X) && rowsSameDouble(c.Y[k], pixel.Y))
                                         << where() << ": " << c.X[k] << ", " << c.Y[k] << " against " << pixel.X
