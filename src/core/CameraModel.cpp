@@ -359,6 +359,20 @@ __attribute__((target_clones("avx2", "default"))) void applyPlainLanes(double* x
                    q5 = TEVO_CAM_SPLAT(t.Q[4]);
     const CamLanes b1 = TEVO_CAM_SPLAT(t.B1), b2 = TEVO_CAM_SPLAT(t.B2), b1x2 = TEVO_CAM_SPLAT(t.B1x2), b2x2 = TEVO_CAM_SPLAT(t.B2x2);
     const CamLanes c1 = TEVO_CAM_SPLAT(t.C1), c2 = TEVO_CAM_SPLAT(t.C2);
+    if (!t.Radial && !t.Decentring && !t.Affinity) {
+        // Only the principal point: the zero terms' sums come down to one addition of 0, which still
+        // turns a negative zero positive.
+        for (int k = 0; k < n; k += 4) {
+            CamLanes x, y;
+            std::memcpy(&x, xs + k, sizeof x);
+            std::memcpy(&y, ys + k, sizeof y);
+            const CamLanes qx = x + xh + zero;
+            const CamLanes qy = y + yh + zero;
+            std::memcpy(xs + k, &qx, sizeof qx);
+            std::memcpy(ys + k, &qy, sizeof qy);
+        }
+        return;
+    }
     for (int k = 0; k < n; k += 4) {
         CamLanes x, y;
         std::memcpy(&x, xs + k, sizeof x);

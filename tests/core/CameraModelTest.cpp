@@ -562,11 +562,11 @@ bool CameraSameDouble(double a, double b)
 
 TEST(CameraModel, ApplyingToRowsGivesThePerPointDoublesBitForBit)
 {
-    // Two cameras (millimetres with every term set, pixels with values in the thousands) under every
-    // group of terms, alone and together, with the flags ApplyDistortion does not read (0x1, 0x40) and
-    // with the fish-eye, angular and lens-map steps that stay per point. The points run over the
-    // centre (both zeros), the format, far outside, non-finite values, and counts that are no multiple
-    // of the four lanes.
+    // Three cameras (millimetres with every term set, pixels with values in the thousands, negative
+    // zeros alone) under every group of terms, alone and together, with the flags ApplyDistortion does
+    // not read (0x1, 0x40) and with the fish-eye, angular and lens-map steps that stay per point. The
+    // points run over the centre (both zeros), the format, far outside, non-finite values, and counts
+    // that are no multiple of the four lanes.
     InteriorOrientation mm = Camera();
     mm.Ck = -24.0;
     mm.Xh = 0.013;
@@ -614,6 +614,10 @@ TEST(CameraModel, ApplyingToRowsGivesThePerPointDoublesBitForBit)
         DistortionFisheyeEquidistant | DistortionDecentring,
         DistortionLensMap | DistortionAll,
     };
+    // Negative zeros for the principal point: a sum of zeros must keep the per-point sign.
+    InteriorOrientation zeros = Camera();
+    zeros.Xh = -0.0;
+    zeros.Yh = -0.0;
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     std::vector<double> xs0 = {0.0, -0.0, 0.0, 1e-310, -3.2, 17.75, -1200.0, 2736.5, 1e150, -1e200, inf, nan, 5.5};
@@ -625,7 +629,7 @@ TEST(CameraModel, ApplyingToRowsGivesThePerPointDoublesBitForBit)
     const struct {
         const char* name;
         const InteriorOrientation& io;
-    } cameras[] = {{"mm", mm}, {"pixel", px}};
+    } cameras[] = {{"mm", mm}, {"pixel", px}, {"negative zeros", zeros}};
     for (const auto& camera : cameras)
         for (const uint16_t flags : flagSets)
             for (const int n : {1, 3, 4, 5, 13, int(xs0.size())}) {
