@@ -472,6 +472,9 @@ public:
         objectXs_.resize(kChunkColumns);
         objectYs_.resize(kChunkColumns);
         objectZs_.resize(kChunkColumns);
+        distortedXs_.resize(kChunkColumns);
+        distortedYs_.resize(kChunkColumns);
+        inside_.resize(kChunkColumns);
     }
 
     void Row(int r)
@@ -544,8 +547,7 @@ private:
         PixelChunk(n);
     }
 
-    // The pixel positions of the chunk's image points: in lanes, or point by point for distorting
-    // sources.
+    // The pixel positions of the chunk's image points, in lanes.
     void PixelChunk(int n)
     {
         if (sources_.empty())
@@ -556,15 +558,32 @@ private:
                            pxs_.data() + k * kChunkColumns, pys_.data() + k * kChunkColumns);
             return;
         }
-        for (int c = 0; c < n; ++c) {
-            bool taken = false;
-            for (size_t k = 0; k < sources_.size(); ++k) {
-                const size_t at = k * kChunkColumns + size_t(c);
-                ImagePointRecord point;
-                point.X = xs_[at];
-                point.Y = ys_[at];
-                taken = Position(k, !taken, point, at) || taken;
+        // The points inside a source's widened format are distorted together (the same doubles as
+        // point by point); the others become NaN, which no test passes. The rest as for the others:
+        // the combination later takes the first covering source.
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        for (size_t k = 0; k < sources_.size(); ++k) {
+            SourceImage& s = sources_[k];
+            double* xs = xs_.data() + k * kChunkColumns;
+            double* ys = ys_.data() + k * kChunkColumns;
+            int m = 0;
+            for (int c = 0; c < n; ++c)
+                if (InsideWide(s, xs[c], ys[c])) {
+                    distortedXs_[size_t(m)] = xs[c];
+                    distortedYs_[size_t(m)] = ys[c];
+                    inside_[size_t(m++)] = c;
+                } else {
+                    xs[c] = none;
+                    ys[c] = none;
+                }
+            if (s.Distorts) {
+                ApplyDistortionXY(distortedXs_.data(), distortedYs_.data(), m, s.Interior, run_.Flags);
+                for (int i = 0; i < m; ++i) {
+                    xs[inside_[size_t(i)]] = distortedXs_[size_t(i)];
+                    ys[inside_[size_t(i)]] = distortedYs_[size_t(i)];
+                }
             }
+            PixelLanes(xs, ys, n, s, pxs_.data() + k * kChunkColumns, pys_.data() + k * kChunkColumns);
         }
     }
 
@@ -654,11 +673,16 @@ private:
                (run_.RowSampling || InterpolatePixelAt(*s.Picture, px, py, run_.Resampling, run_.Fill) != clNone);
     }
 
+    static bool InsideWide(const SourceImage& s, double x, double y)
+    {
+        return x >= s.WideX0 && x <= s.WideX1 && y >= s.WideY0 && y <= s.WideY1;
+    }
+
     // Widened format, distortion, exact format, pixel position and resampling area; the pixel
     // position when the source covers the point. point leaves as the (distorted) image point.
     bool PixelPosition(SourceImage& s, ImagePointRecord& point, double& px, double& py)
     {
-        if (!(point.X >= s.WideX0 && point.X <= s.WideX1 && point.Y >= s.WideY0 && point.Y <= s.WideY1))
+        if (!InsideWide(s, point.X, point.Y))
             return false;
         if (s.Distorts) {
             ImagePointRecord distorted;
@@ -895,6 +919,8 @@ private:
     std::vector<std::uint8_t> taken_;   // whether a source covered the chunk's pixel
     std::vector<double> freeXs_;        // a source's positions, NaN where an earlier source covered
     std::vector<double> objectXs_, objectYs_, objectZs_;  // a chunk's object points
+    std::vector<double> distortedXs_, distortedYs_;        // a source's points inside its widened format
+    std::vector<int> inside_;                              // and their columns
     PixelCombination combination_;
     size_t pointsStored_ = 0;           // into the run's output cloud
 };
