@@ -345,3 +345,37 @@ TEST(ScreenFit, OverviewWithoutImageWindowsSaysSo)
     EXPECT_GT(overview->TileCount(), 0);
     EXPECT_FALSE(note->isVisible());
 }
+
+// Opened by their commands, with the demo's current image and object: dialogs made afresh for each
+// run, whose parts are sized after they were placed (the rectification widens its left column, the
+// normal images fill their lists), must still lie inside the screen once that has settled.
+TEST(ScreenFit, DialogsOpenedByTheirCommandsStayInsideTheScreen)
+{
+    ScreenDemo demo;
+    const QRect area = screenFitArea();
+    for (const char* item : {"Bildentzerrung1", "Transformationen1", "Normalbilder1", "Anaglyphenbild1",
+                             "Verzeichnungsfrei1", "ObjekteElemente1", "ObjekteBerechnungen1", "ObjekteUmrechnen1",
+                             "MessenVorwaertsschnitt1", "Drehmatrizen1", "Eingabedaten1", "ObjektTransformation3D1"}) {
+        SCOPED_TRACE(item);
+        QAction* command = demo.form->Command(QString::fromLatin1(item));
+        ASSERT_TRUE(command);
+        bool seen = false;
+        demo.dialogs.Then([&](QDialog& dialog) {
+            seen = true;
+            QTest::qWait(100);
+            screenFitShot(dialog, QStringLiteral("by-command-") + QString::fromLatin1(item));
+            EXPECT_TRUE(area.contains(dialog.frameGeometry()))
+                << dialog.frameGeometry().x() << "," << dialog.frameGeometry().y() << " "
+                << dialog.frameGeometry().width() << "x" << dialog.frameGeometry().height();
+            dialog.done(mrCancel);
+        });
+        command->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(seen);
+        if (!seen)
+            demo.dialogs = DialogScript();
+        for (QDialog* open : demo.form->findChildren<QDialog*>())
+            if (open->isVisible())
+                open->hide();
+    }
+}

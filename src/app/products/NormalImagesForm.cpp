@@ -140,7 +140,7 @@ TNormalImagesForm::TNormalImagesForm(TMainServices& host, QWidget* parent) : QDi
         GroupBoxes[size_t(k)] = new QGroupBox(captions[k], this);
         auto* boxLayout = new QVBoxLayout(GroupBoxes[size_t(k)]);
         *views[k] = new TmcmImageCtrl(GroupBoxes[size_t(k)]);
-        (*views[k])->setMinimumSize(320, 240);
+        (*views[k])->setMinimumSize(320, 180);
         (*views[k])->SetScaleToFit(true);
         boxLayout->addWidget(*views[k]);
         layout->addWidget(GroupBoxes[size_t(k)], 2 + k / 2, k % 2);

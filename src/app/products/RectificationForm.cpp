@@ -16,6 +16,7 @@
 #include "PixelAccess.h"
 #include "PointCloud.h"
 #include "ProgramState.h"
+#include "ScreenFit.h"
 #include "SelectForms.h"
 #include "Settings.h"
 #include "StringUnit.h"
@@ -616,7 +617,12 @@ void TRectificationForm::showEvent(QShowEvent* event)
     const QSize available = screen ? screen->availableGeometry().size() : QSize(1366, 768);
     leftScroll_->setFixedWidth(std::min(leftScroll_->widget()->sizeHint().width(), available.width() * 2 / 5) +
                                leftScroll_->verticalScrollBar()->sizeHint().width());
+    // The wider column would grow the dialog only at its next layout pass, after it was placed on
+    // the screen; grown now, it is placed with its real size.
+    if (layout())
+        layout()->activate();
     resize(size().boundedTo(available));
+    KeepOnScreen(*this);
     SchedulePreview();
 }
 
