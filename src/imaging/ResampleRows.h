@@ -107,15 +107,3 @@ void ResamplePictureRowChunks(const TmcmImage& from, TmcmImage& to, int row, int
         InterpolatePixelsAt(from, chunk.X, chunk.Y, n, method, out);
     }
 }
-
-// The same with the position of one column at a time: position(i, x, y) sets column i's position and
-// returns false where the pixel keeps what it holds; it is called for the columns in order.
-template <class Position>
-void ResamplePictureRow(const TmcmImage& from, TmcmImage& to, int row, int method, TColor background,
-                        Position&& position)
-{
-    ResamplePictureRowChunks(from, to, row, method, background, [&](int c0, int n, ResampleChunk& c) {
-        for (int k = 0; k < n; ++k)
-            c.Mapped[k] = position(c0 + k, c.X[k], c.Y[k]) ? -1 : 0;
-    });
-}
