@@ -1,5 +1,7 @@
 #include "ImageWindows.h"
 
+#include "ModalRun.h"
+
 #include "StringUnit.h"
 
 #include "ChildForm.h"
@@ -305,9 +307,18 @@ bool TImageWindowManager::SaveImageAs(TImageRecord* record, bool askAlways, bool
     if (SaveDialog)
         accepted = SaveDialog(*record, proposal, chosen);
     else {
-        chosen = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save image"), proposal,
-                                              QStringLiteral("Images (*.bmp *.jpg *.png *.tif *.pgm *.ppm)"));
-        accepted = !chosen.isEmpty();
+        // As the program's other file dialogs: Qt's own, run through the modal runner.
+        QFileDialog dialog(window ? static_cast<QWidget*>(window) : QApplication::activeWindow(),
+                           QStringLiteral("Save image"), QString(),
+                           QStringLiteral("Images (*.bmp *.jpg *.png *.tif *.pgm *.ppm)"));
+        dialog.setObjectName(QStringLiteral("SaveDialog1"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.selectFile(proposal);
+        accepted = RunModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+        if (accepted)
+            chosen = dialog.selectedFiles().constFirst();
     }
     bool result = false;
     if (accepted) {

@@ -78,7 +78,8 @@ TEST(SimulationLayout, DialogsShowTheirControlsWhole)
          [](QDialog& d) {
              auto* f = qobject_cast<TSimuResectForm*>(&d);
              ASSERT_TRUE(f);
-             EXPECT_GE(f->PointList->viewport()->height(), 5 * f->PointList->verticalHeader()->defaultSectionSize());
+             // Several points at once, and the dialog still fits a 768-pixel screen.
+             EXPECT_GE(f->PointList->viewport()->height(), 4 * f->PointList->verticalHeader()->defaultSectionSize());
              // The results of a run are readable whole.
              f->CountEdit->setText(QStringLiteral("20"));
              QTest::mouseClick(f->CalculateButton, Qt::LeftButton);

@@ -348,14 +348,17 @@ TEST(ScreenFit, OverviewWithoutImageWindowsSaysSo)
 
 // Opened by their commands, with the demo's current image and object: dialogs made afresh for each
 // run, whose parts are sized after they were placed (the rectification widens its left column, the
-// normal images fill their lists), must still lie inside the screen once that has settled.
+// normal images fill their lists), must still lie inside the screen once that has settled, whole
+// (no scrolling) and, where the screen leaves room, centred over the main window.
 TEST(ScreenFit, DialogsOpenedByTheirCommandsStayInsideTheScreen)
 {
     ScreenDemo demo;
     const QRect area = screenFitArea();
-    for (const char* item : {"Bildentzerrung1", "Transformationen1", "Normalbilder1", "Anaglyphenbild1",
-                             "Verzeichnungsfrei1", "ObjekteElemente1", "ObjekteBerechnungen1", "ObjekteUmrechnen1",
-                             "MessenVorwaertsschnitt1", "Drehmatrizen1", "Eingabedaten1", "ObjektTransformation3D1"}) {
+    for (const char* item :
+         {"Bildentzerrung1", "Transformationen1", "Normalbilder1", "Anaglyphenbild1", "Verzeichnungsfrei1",
+          "ObjekteElemente1", "ObjekteBerechnungen1", "ObjekteUmrechnen1", "MessenVorwaertsschnitt1", "Drehmatrizen1",
+          "Eingabedaten1", "ObjektTransformation3D1", "GrafikVerzeichnungskurven1", "SimulationRueckwaertsschnitt1",
+          "Simulation6DOF1", "Einstellungen1", "KamerasParameter1", "Objekteigenschaften1"}) {
         SCOPED_TRACE(item);
         QAction* command = demo.form->Command(QString::fromLatin1(item));
         ASSERT_TRUE(command);
@@ -364,9 +367,17 @@ TEST(ScreenFit, DialogsOpenedByTheirCommandsStayInsideTheScreen)
             seen = true;
             QTest::qWait(100);
             screenFitShot(dialog, QStringLiteral("by-command-") + QString::fromLatin1(item));
-            EXPECT_TRUE(area.contains(dialog.frameGeometry()))
-                << dialog.frameGeometry().x() << "," << dialog.frameGeometry().y() << " "
-                << dialog.frameGeometry().width() << "x" << dialog.frameGeometry().height();
+            const QRect frame = dialog.frameGeometry();
+            EXPECT_TRUE(area.contains(frame))
+                << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+            EXPECT_FALSE(dialog.findChild<QWidget*>(QStringLiteral("ScreenFitScroll"))) << "scrolls on this screen";
+            const QRect main = demo.form->frameGeometry();
+            const bool roomAround = frame.top() > area.top() + 2 && frame.bottom() < area.bottom() - 2 &&
+                                    frame.left() > area.left() + 2 && frame.right() < area.right() - 2;
+            // A dialog growing as its lists fill keeps its place: roughly centred.
+            if (roomAround)
+                EXPECT_LE((frame.center() - main.center()).manhattanLength(), 40)
+                    << "placed at " << frame.x() << "," << frame.y() << ", not centred";
             dialog.done(mrCancel);
         });
         command->trigger();

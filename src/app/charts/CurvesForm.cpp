@@ -156,7 +156,8 @@ TCurvesForm::TCurvesForm(TMainServices& host, QWidget* parent) : QDialog(parent)
     chart2_ = new QCustomPlot(charts);
     for (QCustomPlot* chart : {chart1_, chart2_}) {
         PrepareChart(*chart);
-        chart->setMinimumSize(250, 160);
+        // Low enough that the window with its settings fits a 768-pixel screen.
+        chart->setMinimumSize(250, 130);
         chart->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(chart, &QWidget::customContextMenuRequested, this,
                 [this, chart](const QPoint& pos) { popupAt(chart, pos); });
@@ -284,7 +285,7 @@ TCurvesForm::TCurvesForm(TMainServices& host, QWidget* parent) : QDialog(parent)
     layout->addLayout(readouts);
     layout->addLayout(settings);
     layout->addLayout(buttons);
-    resize(1100, 800);
+    resize(1100, 740);
 
     popup_ = new QMenu(this);
     QAction* properties = popup_->addAction(QStringLiteral("Properties"), this, [this] {

@@ -1,5 +1,7 @@
 #include "TableDiagForm.h"
 
+#include "ModalRun.h"
+
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QClipboard>
@@ -298,7 +300,7 @@ void TTableDiagForm::exportWithDialog()
     QFileDialog dialog(this, QString(), chartTitle_, QStringLiteral("Text files (*.txt);;All files (*.*)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("txt"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString name = dialog.selectedFiles().constFirst();
     if (!ExportTable(name))

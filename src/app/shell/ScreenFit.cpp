@@ -63,28 +63,13 @@ void scrollDialogContents(QDialog& dialog)
     auto* outer = new QVBoxLayout(&dialog);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
+    // A layout shows a widget added to a shown parent only later (a queued call); until then every
+    // field reads as hidden, and the dialog's own code asking what is shown would find nothing.
+    if (dialog.isVisible())
+        scroll->show();
 }
 
-class TKeepOnScreenFilter : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            auto* window = static_cast<QWidget*>(watched);
-            KeepOnScreen(*window);
-            // Once more after the window's own show handler, which may size it again.
-            QTimer::singleShot(0, window, [window] { KeepOnScreen(*window); });
-        }
-        return false;
-    }
-};
-
-}  // namespace
-
-void KeepOnScreen(QWidget& window)
+void fitOnScreen(QWidget& window, bool place)
 {
     if (!window.isWindow() || window.isMaximized() || window.isFullScreen())
         return;
@@ -104,9 +89,44 @@ void KeepOnScreen(QWidget& window)
         window.setMinimumSize(0, 0);
     }
     const QSize size = window.size().boundedTo(room);
+    if (!place) {
+        if (size != window.size())
+            window.resize(size);
+        return;
+    }
     const QRect target = KeptInside(QRect(frame.topLeft(), size.grownBy(margins)), area).marginsRemoved(margins);
     if (target != window.geometry())
         window.setGeometry(target);
+}
+
+class TKeepOnScreenFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!watched->isWidgetType())
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show) {
+            // Only the size here: a dialog is centred over its parent in its own show handler, which
+            // runs after this and centres nothing that was moved already.
+            fitOnScreen(*window, false);
+        } else if (event->type() == QEvent::ShowToParent) {
+            KeepOnScreen(*window);
+            // Once more when the window's own show handler's queued work may have sized it again.
+            QTimer::singleShot(0, window, [window] { KeepOnScreen(*window); });
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void KeepOnScreen(QWidget& window)
+{
+    fitOnScreen(window, true);
 }
 
 void KeepOnScreenWhenShown(QDialog& dialog)

@@ -3,6 +3,7 @@
 // controls, and the Project, Edit, Cameras and Help commands.
 
 #include "TMainForm.h"
+#include "ScreenFit.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -641,8 +642,10 @@ bool TMainForm::RunDialogCommand(const TDialogCommand& command)
     } else {
         made.reset((*factory)(*this, this));
         dialog = made.get();
-        if (dialog)
+        if (dialog) {
             dialog->setObjectName(name);
+            KeepOnScreenWhenShown(*dialog);
+        }
     }
     if (dialog) {
         if (command.Before)

@@ -108,6 +108,15 @@ TImageRecord* TPoseSimulationForm::chosenImage() const
     return ProjectImages.IsValidIndex(index) ? ProjectImages.Object(index) : nullptr;
 }
 
+void TPoseSimulationForm::compactRows()
+{
+    for (QGridLayout* grid : findChildren<QGridLayout*>())
+        grid->setVerticalSpacing(2);
+    for (QBoxLayout* box : findChildren<QBoxLayout*>())
+        if (box->direction() == QBoxLayout::TopToBottom)
+            box->setSpacing(2);
+}
+
 void TPoseSimulationForm::connectButtons(const QString& helpTopic, std::function<void()> calculate)
 {
     connect(CalculateButton, &QPushButton::clicked, this, [calculate = std::move(calculate)] { calculate(); });

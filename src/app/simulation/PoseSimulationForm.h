@@ -57,6 +57,8 @@ protected:
     // The image of the image box. The dialog computes on it: activating an image window (as the main
     // window does when it is activated again) changes the current image behind the dialog's back.
     TImageRecord* chosenImage() const;
+    // Rows closer than the style's spacing: the tallest of these forms must fit a 768-pixel screen.
+    void compactRows();
     // Close, Help (manual at the topic) and Calculate.
     void connectButtons(const QString& helpTopic, std::function<void()> calculate);
     // Runs a host dialog (options, image properties) at a page; Rejected when there is none.

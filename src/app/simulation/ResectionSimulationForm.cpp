@@ -142,7 +142,7 @@ TSimuResectForm::TSimuResectForm(TMainServices* host, QWidget* parent) : TPoseSi
     PointList->verticalHeader()->hide();
     // Several points must be visible to check or uncheck them.
     PointList->setMinimumHeight(PointList->horizontalHeader()->sizeHint().height() +
-                                5 * PointList->verticalHeader()->defaultSectionSize() +
+                                4 * PointList->verticalHeader()->defaultSectionSize() +
                                 PointList->horizontalScrollBar()->sizeHint().height() + 2 * PointList->frameWidth());
     settingsGrid->addWidget(PointList, 2, 0, 1, 2);
     ResectionButton = new QRadioButton(QStringLiteral("Resection"), settings);
@@ -199,6 +199,7 @@ TSimuResectForm::TSimuResectForm(TMainServices* host, QWidget* parent) : TPoseSi
     buttons->addStretch();
     AddCloseHelpButtons(this, buttons, CloseButton, HelpButton);
     layout->addLayout(buttons);
+    compactRows();
 
     fillImageBox();
     for (int i = 0; i < ProjectObjects.Count(); ++i)

@@ -77,10 +77,11 @@ TSimu6dofForm::TSimu6dofForm(TMainServices* host, QWidget* parent) : TPoseSimula
     grid->addLayout(tipRow, 4, 2);
     auto* nominal = new QGroupBox(QStringLiteral("6DOF nominal values"), settings);
     auto* nominalGrid = new QGridLayout(nominal);
+    // Each caption before its field: one row.
     for (int k = 0; k < 6; ++k) {
         NominalEdits[size_t(k)] = new QLineEdit(QStringLiteral("0"), nominal);
-        nominalGrid->addWidget(new QLabel(PoseValueCaption(k), nominal), 0, k);
-        nominalGrid->addWidget(NominalEdits[size_t(k)], 1, k);
+        nominalGrid->addWidget(new QLabel(PoseValueCaption(k), nominal), 0, 2 * k);
+        nominalGrid->addWidget(NominalEdits[size_t(k)], 0, 2 * k + 1);
     }
     grid->addWidget(nominal, 5, 0, 1, 3);
     ResectionOnlyBox = new QCheckBox(QStringLiteral("Resection only"), settings);
@@ -142,6 +143,7 @@ TSimu6dofForm::TSimu6dofForm(TMainServices* host, QWidget* parent) : TPoseSimula
     buttons->addStretch();
     AddCloseHelpButtons(this, buttons, CloseButton, HelpButton);
     layout->addLayout(buttons);
+    compactRows();
 
     fillImageBox();
     for (QComboBox* box : {ReferenceObjectBox, LocatorObjectBox})
