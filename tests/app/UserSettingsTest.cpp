@@ -411,3 +411,33 @@ TEST_F(UserSettingsTest, AssociatedProgramIsTheDesktopDefault)
     EXPECT_EQ(FindAssociatedProgramIn(QStringLiteral(".pdf"), {config}, {data}), readerPath);
     EXPECT_EQ(FindAssociatedProgramIn(QStringLiteral("htm"), {config}, {data}), QString());
 }
+
+// A desktop without its MIME cache and without defaults: a program whose entry declares the type
+// is found, one of the type's own name before one of an alias; hidden entries, entries of other types
+// and entries whose program is gone are not.
+TEST_F(UserSettingsTest, AssociatedProgramWithoutCacheIsAnEntryDeclaringTheType)
+{
+    const QString data = folder.file(QStringLiteral("data"));
+    QDir().mkpath(data + QStringLiteral("/applications"));
+    const QString readerPath = folder.file(QStringLiteral("reader"));
+    folder.write(QStringLiteral("reader"), "#!/bin/sh\n");
+    const QByteArray reader = readerPath.toUtf8();
+    folder.write(QStringLiteral("data/applications/a-hidden.desktop"),
+                 "[Desktop Entry]\nExec=" + reader + " %f\nMimeType=application/pdf;\nHidden=true\n");
+    folder.write(QStringLiteral("data/applications/b-gone.desktop"),
+                 "[Desktop Entry]\nExec=" + folder.file(QStringLiteral("nothing")).toUtf8() +
+                     " %f\nMimeType=application/pdf;\n");
+    // An image viewer claiming the alias only comes after any entry of the type's own name.
+    folder.write(QStringLiteral("data/applications/a-images.desktop"),
+                 "[Desktop Entry]\nExec=" + folder.file(QStringLiteral("images")).toUtf8() +
+                     " %F\nMimeType=image/png;image/pdf;\n");
+    folder.write(QStringLiteral("images"), "#!/bin/sh\n");
+    folder.write(QStringLiteral("data/applications/c-text.desktop"),
+                 "[Desktop Entry]\nExec=" + reader + " %f\nMimeType=text/plain;\n");
+    EXPECT_EQ(FindAssociatedProgramIn(QStringLiteral("pdf"), {}, {data}), folder.file(QStringLiteral("images")));
+    folder.write(QStringLiteral("data/applications/d-viewer.desktop"),
+                 "[Desktop Entry]\nType=Application\nExec=" + reader + " %U\nMimeType=image/png;application/pdf;\n"
+                 "[Desktop Action New]\nExec=" + folder.file(QStringLiteral("nothing")).toUtf8() + "\n");
+    EXPECT_EQ(FindAssociatedProgramIn(QStringLiteral("pdf"), {}, {data}), readerPath);
+    EXPECT_EQ(FindAssociatedProgramIn(QStringLiteral("htm"), {}, {data}), QString());
+}

@@ -546,6 +546,30 @@ QString desktopExec(const QString& desktopFile)
     return QString();
 }
 
+// Whether a desktop entry's main group declares the MIME type (and is not hidden).
+bool desktopDeclares(const QString& desktopFile, const QString& mimeName)
+{
+    QFile file(desktopFile);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    bool inEntry = false, declares = false;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inEntry = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        if (!inEntry)
+            continue;
+        if (line == QLatin1String("Hidden=true"))
+            return false;
+        if (line.startsWith(QLatin1String("MimeType="))) {
+            declares = line.mid(9).split(QLatin1Char(';'), Qt::SkipEmptyParts).contains(mimeName);
+        }
+    }
+    return declares;
+}
+
 QString findDesktopFile(const QString& id, const QStringList& dataFolders)
 {
     for (const QString& folder : dataFolders) {
@@ -598,6 +622,22 @@ QString FindAssociatedProgramIn(const QString& extension, const QStringList& con
             for (const QString& id : listedApplications(list, section, name)) {
                 const QString desktopFile = findDesktopFile(id, dataFolders);
                 if (desktopFile.isEmpty())
+                    continue;
+                const QString program = programOfDesktopFile(desktopFile);
+                if (!program.isEmpty())
+                    return program;
+            }
+        }
+    }
+    // Without the desktop's cache (its tools not installed) the installed entries themselves tell;
+    // the type's own name before its aliases (an image viewer may claim "image/pdf" only).
+    for (const QString& name : names) {
+        for (const QString& folder : dataFolders) {
+            const QDir applications(QDir(folder).filePath(QStringLiteral("applications")));
+            for (const QString& entry :
+                 applications.entryList({QStringLiteral("*.desktop")}, QDir::Files, QDir::Name)) {
+                const QString desktopFile = applications.filePath(entry);
+                if (!desktopDeclares(desktopFile, name))
                     continue;
                 const QString program = programOfDesktopFile(desktopFile);
                 if (!program.isEmpty())
