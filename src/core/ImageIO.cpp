@@ -447,6 +447,22 @@ TmcmFileFormat FileFormatFromName(const QString& fileName) {
     return FF_DETECT;
 }
 
+QString FileExtensionOfFormat(TmcmFileFormat format, const TmcmImage& image) {
+    switch (format) {
+    case FF_BMP: return QStringLiteral("bmp");
+    case FF_GIF: return QStringLiteral("gif");
+    case FF_ICO: return QStringLiteral("ico");
+    case FF_JPEG: return QStringLiteral("jpg");
+    case FF_PCX: return QStringLiteral("pcx");
+    case FF_PNG: return QStringLiteral("png");
+    case FF_PNM: return image.ImageFormat() == IF_GREY8 ? QStringLiteral("pgm") : QStringLiteral("ppm");
+    case FF_SGI: return QStringLiteral("sgi");
+    case FF_TGA: return QStringLiteral("tga");
+    case FF_TIFF: return QStringLiteral("tif");
+    default: return QString();
+    }
+}
+
 int ReadImageFile(const QString& fileName, TmcmImage& image, TmcmFileFormat& format) {
     image.Clear();
     format = FF_DETECT;

@@ -19,3 +19,6 @@ int WriteImageFile(const QString& fileName, const TmcmImage& image, TmcmFileForm
 
 // The format belonging to a file name's extension; FF_DETECT when none does.
 TmcmFileFormat FileFormatFromName(const QString& fileName);
+// The usual extension (without the dot) of a format for the picture ("pgm" or "ppm" by its
+// layout); empty for FF_DETECT.
+QString FileExtensionOfFormat(TmcmFileFormat format, const TmcmImage& image);

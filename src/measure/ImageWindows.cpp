@@ -315,6 +315,10 @@ bool TImageWindowManager::SaveImageAs(TImageRecord* record, bool askAlways, bool
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
+        // A name typed without extension gets the picture's own format (a new picture: PNG), so that
+        // the proposal itself can be saved and the dialog asks before replacing that file.
+        const QString extension = FileExtensionOfFormat(source->FileFormat(), *source);
+        dialog.setDefaultSuffix(extension.isEmpty() ? QStringLiteral("png") : extension);
         dialog.selectFile(proposal);
         accepted = RunModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
         if (accepted)
@@ -322,7 +326,8 @@ bool TImageWindowManager::SaveImageAs(TImageRecord* record, bool askAlways, bool
     }
     bool result = false;
     if (accepted) {
-        const int status = WriteImageFile(chosen, *source, FF_DETECT, source->Compression(), source->Quality());
+        const int status =
+            WriteImageFile(chosen, *source, source->FileFormat(), source->Compression(), source->Quality());
         if (status != 0) {
             // Nothing was saved: the name and the unsaved marks stay.
             ShowMessageBox(QStringLiteral("Error %1 writing file\r%2").arg(status).arg(chosen), MessageKind::Error,

@@ -3,7 +3,9 @@
 #include "ChildForm.h"
 #include "ImageCtrl.h"
 #include "ImageWindowHost.h"
+#include "ImageIO.h"
 #include "ImageWindows.h"
+#include "ModalRun.h"
 #include "MeasureTestSupport.h"
 #include "ProgramState.h"
 #include "Settings.h"
@@ -13,6 +15,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QTest>
 #include <QMdiArea>
@@ -205,6 +209,45 @@ TEST_F(ImageWindowsTest, AFailedSaveKeepsTheNameAndTheUnsavedMarks)
     EXPECT_TRUE(QFile::exists(folder.file("b.png")));
     // Without askAlways an image that has a name is not saved.
     EXPECT_FALSE(manager->SaveImageAs(image, false, false));
+}
+
+// The program's file dialog: the proposal (the name without extension) or any name typed without
+// one is saved in the picture's own format with its extension, a picture without a format as PNG.
+TEST_F(ImageWindowsTest, ANameWithoutExtensionIsSavedInThePicturesFormat)
+{
+    ApplicationSettings.LoadWindows = 0;
+    TImageRecord* bitmap = manager->AddImageToProject(nullptr, WritePicture("a.bmp", 40, 30), 1);
+    TImageRecord* created = manager->AddImageToProject(nullptr, WritePicture("c.png", 20, 10), 2);
+    ASSERT_TRUE(bitmap && bitmap->Picture && created && created->Picture);
+    created->Picture->SetFileFormat(FF_DETECT);
+    const struct {
+        TImageRecord* Image;
+        const char* Typed;
+        const char* Saved;
+        TmcmFileFormat Format;
+    } cases[] = {{bitmap, "", "a.bmp", FF_BMP}, {bitmap, "copy", "copy.bmp", FF_BMP},
+                 {bitmap, "copy.png", "copy.png", FF_PNG}, {created, "new", "new.png", FF_PNG}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        QString proposed;
+        SetModalHook([&](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            ASSERT_TRUE(files);
+            proposed = files->selectedFiles().value(0);
+            if (*c.Typed)
+                files->selectFile(folder.file(c.Typed));
+            dialog.done(QDialog::Accepted);
+        });
+        EXPECT_TRUE(manager->SaveImageAs(c.Image, true, false));
+        SetModalHook({});
+        EXPECT_EQ(c.Image->ImageFile, folder.file(c.Saved));
+        TmcmImage read;
+        TmcmFileFormat format = FF_DETECT;
+        EXPECT_EQ(ReadImageFile(folder.file(c.Saved), read, format), 0);
+        EXPECT_EQ(format, c.Format);
+        if (!*c.Typed)
+            EXPECT_EQ(QFileInfo(proposed).fileName(), QStringLiteral("a.bmp")) << "the proposal is saved as it stands";
+    }
 }
 
 TEST_F(ImageWindowsTest, RenumberingKeepsTheCaptionAndTheTile)
