@@ -214,10 +214,12 @@ TEVO_ROWS_AVX2_INLINE __m256d RowsAccumulate(__m256d sum, __m256d wy, __m256d ro
 // done again in double. u = 2^-24 is the float unit roundoff; bytes are at most 255.
 //
 // Bilinear: fx = x - c is exact in double; as a float it is off by <= u, 1 - fx in float by <= u(1+u),
-// so each weight product by <= 3u + O(u^2), the four together by <= 12u; the products added from
-// the left carry <= 4u relative to sum w b <= 255. The float value is within 255 (12u + 4u) < 2.5e-4
-// of the exact one, the double value within 255 * 16 * 2^-53. A float value more than 2^-11 from
-// every k + 0.5 therefore rounds (halves to even) to the byte the double value rounds to.
+// so each weight product by <= 3u + O(u^2), the four together by <= 12u. The terms w b are >= 0:
+// rounding the products and adding them from the left (grey) carries <= 4u relative to sum w b <= 255,
+// adding them in pairs, (w00 b00 + w01 b01) + (w10 b10 + w11 b11) (colour), <= 3u. The float value
+// is within 255 (12u + 4u) < 2.5e-4 of the exact one, the double value within 255 * 16 * 2^-53. A
+// float value more than 2^-11 from every k + 0.5 therefore rounds (halves to even) to the byte the
+// double value rounds to.
 //
 // Cubic: expanded, the kernel's weights at fraction f are w(-1) = -f g^2, w(0) = g (1 + f g),
 // w(1) = f (1 + f g), w(2) = -g f^2 with g = 1 - f. With f and g (formed in double) carrying <= u
@@ -235,34 +237,56 @@ TEVO_ROWS_AVX2_INLINE __m256d RowsAccumulate(__m256d sum, __m256d wy, __m256d ro
 
 struct RowsPicture {
     const std::uint8_t* pixels;
-    int stride, width, height, method;
+    int stride;
+    // The whole parts c, r of the method's range are low .. low + spanX (spanY), low 0 for bilinear
+    // and 1 for cubic; the eight-lane paths need a range that is not empty.
+    int spanX, spanY;
 };
 
 RowsPicture RowsPictureOf(const TmcmImage& image, int method)
 {
-    return {image.ScanLine(0), int(image.LineBytes()), image.Width(), image.Height(), method};
+    const int margin = method == 1 ? 2 : 4;
+    return {image.ScanLine(0), int(image.LineBytes()), image.Width() - margin, image.Height() - margin};
 }
 
+bool RowsEightLanesApply(const RowsPicture& p) { return p.spanX >= 0 && p.spanY >= 0; }
+
 struct RowsEightPositions {
-    __m256i c, r;           // whole parts
+    __m256i offset;         // of pixel (c, r) from the first pixel, c and r the whole parts
     __m256 fx, fy, gx, gy;  // fractions f and 1 - f
 };
 
-// False when a position lies outside the method's range (or is NaN).
+// Lanes whose whole part w (the floor as an integer) lies in low .. low + span: as unsigned, w - low
+// of a negative w, and of the INT_MIN that NaN and values beyond the integer range convert to, lies
+// above every span. In the range the floor is the truncation of the per-point code.
+template <int Low>
+TEVO_ROWS_AVX2_INLINE __m256i RowsWholeInside(__m256i whole, int span)
+{
+    const __m256i shifted = Low == 0 ? whole : _mm256_sub_epi32(whole, _mm256_set1_epi32(Low));
+    return _mm256_cmpeq_epi32(_mm256_min_epu32(shifted, _mm256_set1_epi32(span)), shifted);
+}
+
+// False when a position lies outside the method's range (or is NaN), or its pixel's offset (bytes
+// per pixel Channels) is below minOffset.
+template <int Low, int Channels>
 TEVO_ROWS_AVX2_INLINE bool RowsLoadEight(const RowsPicture& p, const double* xs, const double* ys,
-                                         bool complementsInDouble, RowsEightPositions& e)
+                                         bool complementsInDouble, int minOffset, RowsEightPositions& e)
 {
     const __m256d x0 = _mm256_loadu_pd(xs), x1 = _mm256_loadu_pd(xs + 4);
     const __m256d y0 = _mm256_loadu_pd(ys), y1 = _mm256_loadu_pd(ys + 4);
-    if ((RowsInsideMask(x0, y0, p.method, p.width, p.height) & RowsInsideMask(x1, y1, p.method, p.width, p.height)) !=
-        0xF)
-        return false;
-    const __m128i c0 = _mm256_cvttpd_epi32(x0), c1 = _mm256_cvttpd_epi32(x1);
-    const __m128i r0 = _mm256_cvttpd_epi32(y0), r1 = _mm256_cvttpd_epi32(y1);
-    e.c = _mm256_set_m128i(c1, c0);
-    e.r = _mm256_set_m128i(r1, r0);
-    const __m256d fx0 = _mm256_sub_pd(x0, _mm256_cvtepi32_pd(c0)), fx1 = _mm256_sub_pd(x1, _mm256_cvtepi32_pd(c1));
-    const __m256d fy0 = _mm256_sub_pd(y0, _mm256_cvtepi32_pd(r0)), fy1 = _mm256_sub_pd(y1, _mm256_cvtepi32_pd(r1));
+    const __m256d floorX0 = _mm256_floor_pd(x0), floorX1 = _mm256_floor_pd(x1);
+    const __m256d floorY0 = _mm256_floor_pd(y0), floorY1 = _mm256_floor_pd(y1);
+    const __m256i c = _mm256_set_m128i(_mm256_cvttpd_epi32(floorX1), _mm256_cvttpd_epi32(floorX0));
+    const __m256i r = _mm256_set_m128i(_mm256_cvttpd_epi32(floorY1), _mm256_cvttpd_epi32(floorY0));
+    e.offset = _mm256_add_epi32(_mm256_mullo_epi32(r, _mm256_set1_epi32(p.stride)),
+                                Channels == 1 ? c : _mm256_add_epi32(_mm256_add_epi32(c, c), c));
+    __m256i inside = _mm256_and_si256(RowsWholeInside<Low>(c, p.spanX), RowsWholeInside<Low>(r, p.spanY));
+    if (minOffset > 0)
+        inside = _mm256_and_si256(inside, _mm256_cmpgt_epi32(e.offset, _mm256_set1_epi32(minOffset - 1)));
+    if (_mm256_movemask_ps(_mm256_castsi256_ps(inside)) != 0xFF) return false;
+    // x - c is exact in double.
+    const __m256d fx0 = _mm256_sub_pd(x0, floorX0), fx1 = _mm256_sub_pd(x1, floorX1);
+    const __m256d fy0 = _mm256_sub_pd(y0, floorY0), fy1 = _mm256_sub_pd(y1, floorY1);
     e.fx = _mm256_set_m128(_mm256_cvtpd_ps(fx1), _mm256_cvtpd_ps(fx0));
     e.fy = _mm256_set_m128(_mm256_cvtpd_ps(fy1), _mm256_cvtpd_ps(fy0));
     if (complementsInDouble) {
@@ -320,12 +344,16 @@ TEVO_ROWS_AVX2_INLINE __m256 RowsBilinearSumF(const __m256* w, __m256 b00, __m25
         _mm256_mul_ps(w[3], b11));
 }
 
+// |v - k|, k the rounded value of v >= 0 (exact: at most 1/2).
+TEVO_ROWS_AVX2_INLINE __m256 RowsDistance(__m256 v, __m256i k)
+{
+    return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), _mm256_sub_ps(v, _mm256_cvtepi32_ps(k)));
+}
+
 // The lanes whose value lies within 2^-11 of a half, k its rounded value.
 TEVO_ROWS_AVX2_INLINE __m256 RowsNearHalf(__m256 v, __m256i k)
 {
-    // v >= 0 and |v - k| <= 1/2: the difference is exact.
-    const __m256 d = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), _mm256_sub_ps(v, _mm256_cvtepi32_ps(k)));
-    return _mm256_cmp_ps(d, _mm256_set1_ps(0.5f - 1.0f / 2048), _CMP_GE_OQ);
+    return _mm256_cmp_ps(RowsDistance(v, k), _mm256_set1_ps(0.5f - 1.0f / 2048), _CMP_GE_OQ);
 }
 
 // Eight bytes 0..255 (one per int lane) to out[0..7].
@@ -347,42 +375,84 @@ TEVO_ROWS_AVX2_INLINE void RowsStoreBgrEight(__m256i b, __m256i g, __m256i r, st
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(bytes, 1));
 }
 
+// The eight bytes at row + a and row + b in the low 128-bit lane, at row + c and row + d in the high one.
+TEVO_ROWS_AVX2_INLINE __m256i RowsEightBytesOfFour(const std::uint8_t* row, std::uint32_t a, std::uint32_t b,
+                                                     std::uint32_t c, std::uint32_t d)
+{
+    const auto two = [](const std::uint8_t* first, const std::uint8_t* second) {
+        const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(first));
+        return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(second)));
+    };
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(two(row + a, row + b)), two(row + c, row + d), 1);
+}
+
+// Eight colour positions, per row the eight bytes ending with the right neighbour's red (both columns
+// of the row in one load, no transposition): positions 0, 1 | 4, 5 (two per 128-bit lane) in the "A"
+// registers and 2, 3 | 6, 7 in the "B" ones, so that the pair weights are the plain unpacks of the
+// planar ones and the final horizontal addition leaves the positions in order.
+struct RowsBgrPairs {
+    __m256i topA, topB, bottomA, bottomB;
+    __m256 aboveA, aboveB, belowA, belowB;  // per lane (w00, w10) or (w01, w11) of two positions
+};
+
+// Channel K of the eight positions: (w00 t0 + w01 b0) + (w10 t1 + w11 b1).
+template <int K>
+TEVO_ROWS_AVX2_INLINE __m256 RowsBgrChannel(const RowsBgrPairs& q)
+{
+    // The left and right bytes of both positions of a lane: bytes 2 + K, 5 + K of each half.
+    const __m256i pick = _mm256_setr_epi8(2 + K, -1, -1, -1, 5 + K, -1, -1, -1, 10 + K, -1, -1, -1, 13 + K, -1, -1, -1,
+                                          2 + K, -1, -1, -1, 5 + K, -1, -1, -1, 10 + K, -1, -1, -1, 13 + K, -1, -1, -1);
+    const __m256 a = _mm256_add_ps(_mm256_mul_ps(q.aboveA, _mm256_cvtepi32_ps(_mm256_shuffle_epi8(q.topA, pick))),
+                                   _mm256_mul_ps(q.belowA, _mm256_cvtepi32_ps(_mm256_shuffle_epi8(q.bottomA, pick))));
+    const __m256 b = _mm256_add_ps(_mm256_mul_ps(q.aboveB, _mm256_cvtepi32_ps(_mm256_shuffle_epi8(q.topB, pick))),
+                                   _mm256_mul_ps(q.belowB, _mm256_cvtepi32_ps(_mm256_shuffle_epi8(q.bottomB, pick))));
+    return _mm256_hadd_ps(a, b);
+}
+
 // Eight bilinear positions; false (nothing written) when the group must go the double way.
 template <int Channels>
 TEVO_ROWS_AVX2_INLINE bool RowsBilinearEight(const RowsPicture& p, const double* xs, const double* ys,
                                              std::uint8_t* out)
 {
+    // Grey: words ending with the right neighbour (bytes 2, 3 the two columns). Colour: eight bytes
+    // ending with the neighbour's red (bytes 2..4 the pixel, 5..7 the neighbour). Nothing is read past
+    // the picture; the first pixels of the first row would read before it and go the double way.
+    const int before = 2;
     RowsEightPositions e;
-    if (!RowsLoadEight(p, xs, ys, false, e)) return false;
+    if (!RowsLoadEight<0, Channels>(p, xs, ys, false, before, e)) return false;
     const __m256i stride = _mm256_set1_epi32(p.stride);
-    const __m256i off = _mm256_add_epi32(_mm256_mullo_epi32(e.r, stride),
-                                         Channels == 1 ? e.c : _mm256_mullo_epi32(e.c, _mm256_set1_epi32(3)));
-    // Grey: words ending with the right neighbour (bytes 2, 3 the two columns). Colour: words ending
-    // with the pixel's red and with the neighbour's red (bytes 1..3 blue, green, red). Nothing is read
-    // past the picture; the first pixels of the first row would read before it and go the double way.
-    const int before = Channels == 1 ? 2 : 1;
-    if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(_mm256_set1_epi32(before), off)) != 0) return false;
     const __m256 w[4] = {_mm256_mul_ps(e.gx, e.gy), _mm256_mul_ps(e.fx, e.gy), _mm256_mul_ps(e.gx, e.fy),
                          _mm256_mul_ps(e.fx, e.fy)};
-    const __m256i top = _mm256_sub_epi32(off, _mm256_set1_epi32(before)), bottom = _mm256_add_epi32(top, stride);
+    const __m256i top = _mm256_sub_epi32(e.offset, _mm256_set1_epi32(before));
     if constexpr (Channels == 1) {
-        const __m256i t = RowsGather(p.pixels, top), b = RowsGather(p.pixels, bottom);
+        const __m256i t = RowsGather(p.pixels, top), b = RowsGather(p.pixels, _mm256_add_epi32(top, stride));
         const __m256 v = RowsBilinearSumF(w, RowsByteF<2>(t), RowsByteF<3>(t), RowsByteF<2>(b), RowsByteF<3>(b));
         const __m256i k = _mm256_cvtps_epi32(v);
         const int near = _mm256_movemask_ps(RowsNearHalf(v, k));
         if (near != 0 && (near & ~RowsOnGrid(xs, ys, 128.0)) != 0) return false;
         RowsStoreGreyEight(k, out);
     } else {
-        const __m256i three = _mm256_set1_epi32(3);
-        const __m256i t0 = RowsGather(p.pixels, top), t1 = RowsGather(p.pixels, _mm256_add_epi32(top, three));
-        const __m256i b0 = RowsGather(p.pixels, bottom), b1 = RowsGather(p.pixels, _mm256_add_epi32(bottom, three));
-        const __m256 vb = RowsBilinearSumF(w, RowsByteF<1>(t0), RowsByteF<1>(t1), RowsByteF<1>(b0), RowsByteF<1>(b1));
-        const __m256 vg = RowsBilinearSumF(w, RowsByteF<2>(t0), RowsByteF<2>(t1), RowsByteF<2>(b0), RowsByteF<2>(b1));
-        const __m256 vr = RowsBilinearSumF(w, RowsByteF<3>(t0), RowsByteF<3>(t1), RowsByteF<3>(b0), RowsByteF<3>(b1));
+        alignas(32) std::uint32_t o[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(o), top);
+        // Read back by plain loads, which are cheaper than extracting the lanes.
+        __asm__("" : "+m"(o));
+        const std::uint8_t* const above = p.pixels;
+        const std::uint8_t* const below = p.pixels + p.stride;
+        const RowsBgrPairs pairs = {RowsEightBytesOfFour(above, o[0], o[1], o[4], o[5]),
+                                    RowsEightBytesOfFour(above, o[2], o[3], o[6], o[7]),
+                                    RowsEightBytesOfFour(below, o[0], o[1], o[4], o[5]),
+                                    RowsEightBytesOfFour(below, o[2], o[3], o[6], o[7]),
+                                    _mm256_unpacklo_ps(w[0], w[1]),
+                                    _mm256_unpackhi_ps(w[0], w[1]),
+                                    _mm256_unpacklo_ps(w[2], w[3]),
+                                    _mm256_unpackhi_ps(w[2], w[3])};
+        const __m256 vb = RowsBgrChannel<0>(pairs), vg = RowsBgrChannel<1>(pairs), vr = RowsBgrChannel<2>(pairs);
         const __m256i kb = _mm256_cvtps_epi32(vb), kg = _mm256_cvtps_epi32(vg), kr = _mm256_cvtps_epi32(vr);
-        const __m256 near =
-            _mm256_or_ps(RowsNearHalf(vb, kb), _mm256_or_ps(RowsNearHalf(vg, kg), RowsNearHalf(vr, kr)));
-        const int nearBits = _mm256_movemask_ps(near);
+        // One test for the three channels: the largest distance from the rounded value.
+        const __m256 farthest =
+            _mm256_max_ps(RowsDistance(vb, kb), _mm256_max_ps(RowsDistance(vg, kg), RowsDistance(vr, kr)));
+        const int nearBits =
+            _mm256_movemask_ps(_mm256_cmp_ps(farthest, _mm256_set1_ps(0.5f - 1.0f / 2048), _CMP_GE_OQ));
         if (nearBits != 0 && (nearBits & ~RowsOnGrid(xs, ys, 128.0)) != 0) return false;
         RowsStoreBgrEight(kb, kg, kr, out);
     }
@@ -406,13 +476,13 @@ TEVO_ROWS_AVX2_INLINE bool RowsCubicEightGrey(const RowsPicture& p, const double
                                               std::uint8_t* out)
 {
     RowsEightPositions e;
-    if (!RowsLoadEight(p, xs, ys, true, e)) return false;
+    if (!RowsLoadEight<1, 1>(p, xs, ys, true, 0, e)) return false;
     __m256 wx[4], wy[4];
     RowsCubicWeightsF(e.fx, e.gx, wx);
     RowsCubicWeightsF(e.fy, e.gy, wy);
-    const __m256i one = _mm256_set1_epi32(1), stride = _mm256_set1_epi32(p.stride);
+    const __m256i stride = _mm256_set1_epi32(p.stride);
     // Each row's four taps are one word, inside the picture throughout the cubic range.
-    __m256i off = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(e.r, one), stride), _mm256_sub_epi32(e.c, one));
+    __m256i off = _mm256_sub_epi32(e.offset, _mm256_add_epi32(stride, _mm256_set1_epi32(1)));
     __m256 sum = _mm256_setzero_ps();
     __m256i words[4];
     for (int row = 0; row < 4; ++row, off = _mm256_add_epi32(off, stride)) {
@@ -582,8 +652,8 @@ TEVO_ROWS_AVX2 void RowsAvx2(const TmcmImage& image, const double* xs, const dou
                              std::uint8_t* out)
 {
     int i = 0;
-    if (method == 1 || (method == 2 && Channels == 1)) {
-        const RowsPicture picture = RowsPictureOf(image, method);
+    const RowsPicture picture = RowsPictureOf(image, method);
+    if ((method == 1 || (method == 2 && Channels == 1)) && RowsEightLanesApply(picture)) {
         for (; i + 8 <= n; i += 8) {
             bool done;
             if constexpr (Channels == 1)

@@ -228,7 +228,7 @@ TEST(PixelRows, SinglePrecisionDecidesAsTheDoubleArithmetic) {
         {"neighbouring values grey", 29, 10, IF_GREY8, 3, 77, true},
         {"neighbouring values colour", 29, 10, IF_RGB24, 3, 200, true},
         {"wide grey", 1000003, 4, IF_GREY8, 0, 0, true},
-        {"wide colour", 400001, 4, IF_RGB24, 0, 0, true},
+        {"wide colour", 1000003, 4, IF_RGB24, 0, 0, true},
     };
     std::uint32_t seed = 7;
     for (const Picture& picture : pictures) {
@@ -266,4 +266,77 @@ TEST(PixelRows, SinglePrecisionDecidesAsTheDoubleArithmetic) {
             ASSERT_EQ(actual, expected);
         }
     }
+}
+
+// Eight-position groups decide together whether they take the vector path: one position just outside
+// the range among seven inside must send the group the exact way, and groups wholly inside along the
+// range's edges (the first pixel of the first row, the last column of the last row, on pictures with
+// and without row padding) must read only their own pixels and give the per-point bytes.
+TEST(PixelRows, EightLaneGroupsAtTheRangeEdges) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const TmcmImageFormat format : {IF_GREY8, IF_RGB24})
+        for (const int size : {4, 5, 8, 20, 23}) {
+            const TmcmImage image = Noise(size, size + 1, format, std::uint32_t(size) * 3u + (format == IF_GREY8));
+            for (int method = 1; method <= 2; ++method) {
+                SCOPED_TRACE(std::to_string(size) + (format == IF_GREY8 ? " grey" : " colour") + " method " +
+                             std::to_string(method));
+                const double low = method == 1 ? 0 : 1;
+                const int margin = method == 1 ? 2 : 3;
+                const int lastX = image.Width() - margin, lastY = image.Height() - margin;
+                if (lastX < low) continue;
+                const double endX = std::nextafter(double(lastX + 1), 0.0);
+                const double endY = std::nextafter(double(lastY + 1), 0.0);
+                std::vector<double> xs, ys;
+                // Seven inside positions and one tricky coordinate at every lane, in x or in y.
+                const double tricky[] = {-0.0,
+                                         -1e-300,
+                                         std::nextafter(low, -1.0),
+                                         low - 0.5,
+                                         low,
+                                         endX,
+                                         double(lastX + 1),
+                                         endY,
+                                         double(lastY + 1),
+                                         2147483647.0,
+                                         2147483648.0,
+                                         4294967296.0 + low,
+                                         -2147483648.0,
+                                         -4294967296.0,
+                                         1e300,
+                                         inf,
+                                         -inf,
+                                         std::numeric_limits<double>::quiet_NaN()};
+                for (const double t : tricky)
+                    for (int axis = 0; axis < 2; ++axis)
+                        for (int lane = 0; lane < 8; ++lane)
+                            for (int k = 0; k < 8; ++k) {
+                                // Never the first pixel, whose group goes the exact way on its own.
+                                double x = std::min(low + (lastX - low) * ((k * 3 + 1) % 8) / 7.0 + 0.37, endX);
+                                double y = std::min(low + (lastY - low) * ((k * 5 + 2) % 8) / 7.0 + 0.61, endY);
+                                if (k == lane) (axis == 0 ? x : y) = t;
+                                xs.push_back(x);
+                                ys.push_back(y);
+                            }
+                // Whole groups along each edge: the first row from its first pixel and from its second,
+                // the first and last columns, the last row to its last pixel, and the corners of the
+                // range; fractions 0, a quarter, a half and the last Double below 1.
+                for (const double f : {0.0, 0.25, 0.5, std::nextafter(1.0, 0.0)})
+                    for (int edge = 0; edge < 6; ++edge)
+                        for (int k = 0; k < 8; ++k) {
+                            const double along = std::min(low + k * (lastX - low + 1) / 8.0 + f / 8, endX);
+                            const double down = std::min(low + k * (lastY - low + 1) / 8.0 + f / 8, endY);
+                            const double farX = std::min(lastX + f, endX), farY = std::min(lastY + f, endY);
+                            const double cornerX[] = {low, farX, low, farX}, cornerY[] = {low, low, farY, farY};
+                            const double second = std::min(low + 1 + k * (lastX - low) / 8.0 + f / 8, endX);
+                            const double x[] = {along, second, low + f, farX, along, cornerX[k % 4]};
+                            const double y[] = {low + f, low + f, down, down, farY, cornerY[k % 4]};
+                            xs.push_back(x[edge]);
+                            ys.push_back(y[edge]);
+                        }
+                std::vector<std::uint8_t> expected(xs.size() * 3, 0xA5), actual(xs.size() * 3, 0xA5);
+                ReferenceRow(image, xs, ys, method, expected);
+                InterpolatePixelsAt(image, xs.data(), ys.data(), int(xs.size()), method, actual.data());
+                ASSERT_EQ(actual, expected);
+            }
+        }
 }
