@@ -406,7 +406,8 @@ TEVO_ROWS_AVX2_INLINE __m256 RowsBgrChannel(const RowsBgrPairs& q)
                                    _mm256_mul_ps(q.belowA, _mm256_cvtepi32_ps(_mm256_shuffle_epi8(q.bottomA, pick))));
     const __m256 b = _mm256_add_ps(_mm256_mul_ps(q.aboveB, _mm256_cvtepi32_ps(_mm256_shuffle_epi8(q.topB, pick))),
                                    _mm256_mul_ps(q.belowB, _mm256_cvtepi32_ps(_mm256_shuffle_epi8(q.bottomB, pick))));
-    return _mm256_hadd_ps(a, b);
+    // The horizontal addition of a and b, by two shuffles and one addition (cheaper on some processors).
+    return _mm256_add_ps(_mm256_shuffle_ps(a, b, 0x88), _mm256_shuffle_ps(a, b, 0xDD));
 }
 
 // Eight bilinear positions; false (nothing written) when the group must go the double way.
