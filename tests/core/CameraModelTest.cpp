@@ -15,6 +15,7 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -626,10 +627,49 @@ TEST(CameraModel, ApplyingToRowsGivesThePerPointDoublesBitForBit)
         xs0.push_back(-20.0 + 0.137 * k);
         ys0.push_back(15.0 - 0.093 * k);
     }
+    // Where zero terms decide the sign of a zero result or turn an overflow into NaN: points whose
+    // result is zero (x = -Xh, the centre, r = R0 on an axis), points near 2^100 whose high powers
+    // overflow, in groups of four with ordinary points.
+    const double big = std::ldexp(1.0, 100);
+    for (const auto& [x, y] : std::vector<std::pair<double, double>>{{-0.5, 0.0}, {3.0, 0.0}, {0.0, -3.0},
+                                                                   {-0.5, -0.0}, {2.5, 1.5}, {big, 1.0},
+                                                                   {-big, big}, {std::nextafter(big, inf), 0.5},
+                                                                   {1.25, -2.0}, {1e-300, -1e-300}, {0.75, 0.25}}) {
+        xs0.push_back(x);
+        ys0.push_back(y);
+    }
+    // Only the first radial term; zero and negative-zero coefficients between ones in use, with the
+    // principal point at x = 0.5 and R0 = 3; R0 so large that its powers overflow; a coefficient that
+    // overflows the sum.
+    InteriorOrientation firstOnly = Camera();
+    firstOnly.A1 = -2e-4;
+    InteriorOrientation gaps = Camera();
+    gaps.Xh = 0.5;
+    gaps.Yh = -0.0;
+    gaps.R0 = 3.0;
+    gaps.K0 = 0.0;
+    gaps.A1 = -0.0;
+    gaps.A2 = 3e-7;
+    gaps.A4 = 2e-14;
+    gaps.B1 = 0.0;
+    gaps.B2 = -4e-6;
+    gaps.C1 = -0.0;
+    InteriorOrientation hugeR0 = firstOnly;
+    hugeR0.R0 = 1e100;
+    InteriorOrientation overflowing = firstOnly;
+    overflowing.A1 = 0.0;
+    overflowing.A3 = 1e300;
+    overflowing.C2 = 1e-5;
     const struct {
         const char* name;
         const InteriorOrientation& io;
-    } cameras[] = {{"mm", mm}, {"pixel", px}, {"negative zeros", zeros}};
+    } cameras[] = {{"mm", mm},
+                   {"pixel", px},
+                   {"negative zeros", zeros},
+                   {"first radial term only", firstOnly},
+                   {"zero terms between", gaps},
+                   {"R0 powers overflow", hugeR0},
+                   {"a term overflows", overflowing}};
     for (const auto& camera : cameras)
         for (const uint16_t flags : flagSets)
             for (const int n : {1, 3, 4, 5, 13, int(xs0.size())}) {
