@@ -118,8 +118,11 @@ int RenderDistortionFreeImage(const TImageRecord* source, TImageRecord* target, 
     if (!source || !source->Picture || source->Picture->IsEmpty() || !target || area.Width < 1 || area.Height < 1)
         return -1;
     const TColor background = LayoutSettings.BackgroundColor;
-    // A fresh picture: rows or columns that no sample reaches show the background, never old pixels.
-    auto picture = CreateImage(source->Picture->ImageFormat(), area.Width, area.Height, background);
+    // A fresh picture. Every column is reached, so where the row form writes the rows every pixel is
+    // written and clearing it to the background first would be a wasted pass.
+    const TmcmImageFormat format = source->Picture->ImageFormat();
+    const bool rowForm = format == IF_GREY8 || format == IF_RGB24;
+    auto picture = CreateImage(format, area.Width, area.Height, rowForm ? 0 : background);
     if (!picture)
         return -1;
     if (source->Picture->ImageFormat() == IF_GREY8 && !source->Picture->Palette().empty())

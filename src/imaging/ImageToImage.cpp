@@ -145,10 +145,13 @@ int ResampleImageToImage(const TImageRecord* source, TImageRecord* target, const
                          const ImageToImageFit& fit, std::uint8_t method, int order, bool distortionFree,
                          bool flipRows, TevoServices* progress, const std::atomic<bool>* abort)
 {
-    TmcmImage* cleared = ClearedResampleTarget(source, target);
-    if (!cleared)
+    // A method without a mapping leaves the target cleared.
+    ResampleMissed missed;
+    TmcmImage* prepared = ImageToImageMethodAvailable(method) ? PreparedResampleTarget(source, target, missed)
+                                                              : ClearedResampleTarget(source, target);
+    if (!prepared)
         return -1;
-    TmcmImage& picture = *cleared;
+    TmcmImage& picture = *prepared;
     const TColor background = LayoutSettings.BackgroundColor;
     if (!ImageToImageMethodAvailable(method))
         return kRectificationMethodNotAvailable;
@@ -191,7 +194,7 @@ int ResampleImageToImage(const TImageRecord* source, TImageRecord* target, const
                     ResampleChunkProjective(c, n, mapping.Exterior.ProjectivePar);
                 ApplyDistortionXY(c.X, c.Y, n, sourceIo, flags);
                 ResampleChunkAffine(c, n, source->Orientation.ImageToPixel);
-            });
+            }, missed);
         },
         progress, abort);
 }

@@ -162,10 +162,13 @@ bool ImageTransSourcePosition(const ImageTransState& state, const TransParameter
 int ResampleTransformedImage(const TImageRecord* source, TImageRecord* target, const ImageTransArea& area,
                              ImageTransState& state, TevoServices* progress, const std::atomic<bool>* abort)
 {
-    TmcmImage* cleared = ClearedResampleTarget(source, target);
-    if (!cleared)
+    // A kind without a mapping leaves the target cleared.
+    ResampleMissed missed;
+    TmcmImage* prepared = ImageTransAvailable(state.Kind) ? PreparedResampleTarget(source, target, missed)
+                                                         : ClearedResampleTarget(source, target);
+    if (!prepared)
         return -1;
-    TmcmImage& picture = *cleared;
+    TmcmImage& picture = *prepared;
     const TColor background = LayoutSettings.BackgroundColor;
     if (!ImageTransAvailable(state.Kind))
         return kRectificationMethodNotAvailable;
@@ -194,7 +197,7 @@ int ResampleTransformedImage(const TImageRecord* source, TImageRecord* target, c
                 ResampleChunkAffineInverse(c, n, toPixel);
                 ApplyDistortionXY(c.X, c.Y, n, io, flags);
                 ResampleChunkAffine(c, n, toPixel);
-            });
+            }, missed);
         },
         progress, abort);
 }

@@ -1,5 +1,9 @@
 #include "ResampleRows.h"
 
+#include "ImageRecord.h"
+#include "ImageRows.h"
+#include "Settings.h"
+
 #include <cmath>
 
 // Each step rounds n up to whole groups of four (the chunk has the room); AVX2 has no fused
@@ -131,3 +135,29 @@ TEVO_ROW_CLONES void ResampleChunkAffine(ResampleChunk& c, int n, const TransPar
 
 #undef TEVO_ROW_SPLAT
 #undef TEVO_ROW_CLONES
+
+ResampleMissed ResampleClearedBytes(TmcmImageFormat format, TColor colour)
+{
+    // What the picture's own clearing writes, so the two never part.
+    ResampleMissed missed;
+    TmcmImage probe(1, 1, format);
+    if (probe.IsEmpty())
+        return missed;
+    probe.Fill(colour);
+    missed.Write = true;
+    std::memcpy(missed.Bytes, probe.ScanLine(0), size_t(probe.BytesPerPixel()));
+    return missed;
+}
+
+TmcmImage* PreparedResampleTarget(const TImageRecord* source, TImageRecord* target, ResampleMissed& missed)
+{
+    missed = ResampleMissed{};
+    if (!source || !source->Picture || source->Picture->IsEmpty() || !target || !target->Picture
+        || target->Picture->IsEmpty())
+        return nullptr;
+    TmcmImage& picture = *target->Picture;
+    if (!ResampleRowsFit(*source->Picture, picture))
+        return ClearedResampleTarget(source, target);
+    missed = ResampleClearedBytes(picture.ImageFormat(), LayoutSettings.BackgroundColor);
+    return &picture;
+}

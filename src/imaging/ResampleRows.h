@@ -12,6 +12,8 @@
 #include <cstring>
 #include <limits>
 
+struct TImageRecord;
+
 // Columns whose positions are gathered before they are sampled together.
 inline constexpr int kResampleRowChunk = 256;
 
@@ -45,13 +47,27 @@ void ResampleChunkAffineInverse(ResampleChunk& c, int n, const TransParameterSet
 // AffineTransformPoint.
 void ResampleChunkAffine(ResampleChunk& c, int n, const TransParameterSet& T);
 
+// What a missed column's pixel gets when the target was not cleared first: the bytes the clearing
+// to the background writes (Write false: the target was cleared, the pixel is left).
+struct ResampleMissed {
+    bool Write = false;
+    std::uint8_t Bytes[3] = {0, 0, 0};
+};
+// The target's picture ready for ResamplePictureRowChunks: when the row form writes the target's rows
+// every pixel is written there (missed columns with `missed`), so the clearing pass to the layout's
+// background is left out; otherwise the picture is cleared (ClearedResampleTarget). Null as that.
+TmcmImage* PreparedResampleTarget(const TImageRecord* source, TImageRecord* target, ResampleMissed& missed);
+// The bytes a picture of the format cleared to the colour holds.
+ResampleMissed ResampleClearedBytes(TmcmImageFormat format, TColor colour);
+
 // Row `row` of `to` sampled from `from` by the method: positions(c0, n, chunk) sets the chunk's
 // positions in `from` for the columns c0 .. c0 + n - 1. A reached pixel outside the method's range
 // takes the background as the per-point writer sets it (grey: the colour's low byte, colour: its three
-// bytes); formats the row form does not write go pixel by pixel.
+// bytes); formats the row form does not write go pixel by pixel. A column the mapping missed keeps its
+// pixel, or gets missed.Bytes when missed.Write (a target not cleared before).
 template <class Positions>
 void ResamplePictureRowChunks(const TmcmImage& from, TmcmImage& to, int row, int method, TColor background,
-                              Positions&& positions)
+                              Positions&& positions, const ResampleMissed& missed = ResampleMissed{})
 {
     const int w = to.Width();
     const bool grey = to.ImageFormat() == IF_GREY8;
@@ -98,6 +114,8 @@ void ResamplePictureRowChunks(const TmcmImage& from, TmcmImage& to, int row, int
             if (!chunk.Mapped[k]) {
                 chunk.X[k] = none;
                 chunk.Y[k] = none;
+                if (missed.Write)
+                    std::memcpy(out + bytes * k, missed.Bytes, size_t(bytes));
             } else if (grey) {
                 out[k] = outside[0];
             } else {
