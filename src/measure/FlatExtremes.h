@@ -5,8 +5,6 @@
 
 #include "MeasureProgress.h"
 
-#include <functional>
-
 class TmcmImage;
 
 // Result pixels x0 .. x1 - 1 of rows y0 .. y1 - 1 of destination (same size and format as source,
@@ -16,9 +14,15 @@ class TmcmImage;
 bool FlatExtremeBlock(const TmcmImage& source, TmcmImage& destination, bool maximum, int nx, int ny, int x0, int x1,
                       int y0, int y1);
 
-// The same block shared out in blocks of rows to MeasureThreads threads (the filters' row runner);
-// alongside(begin, end), when given, runs on the same thread for each block's rows after it.
+// The same block shared out in blocks of rows to MeasureThreads threads (the filters' row runner).
 // 0, 1000 when aborted (blocks not started are skipped), 5003 when the pictures do not fit.
 int FlatExtremeRows(const TmcmImage& source, TmcmImage& destination, bool maximum, int nx, int ny, int x0, int x1,
-                    int y0, int y1, const TProgressCallback& progress,
-                    const std::function<void(int begin, int end)>& alongside = {});
+                    int y0, int y1, const TProgressCallback& progress);
+
+// Rows y0 .. y1 - 1 of out written whole, for the flat grey morphology: in columns x0 .. x1 - 1 the
+// minimum or maximum g of source over the nx x ny window around the pixel where lo <= g <= hi, else
+// base's pixel; base's pixels in the other columns; zero padding. The windows lie inside the
+// picture. Grey pictures of one size; out is a picture of its own (neither source nor base). Rows
+// are shared out like FlatExtremeRows'. 0, 1000 when aborted, 5003 when the pictures do not fit.
+int FlatGreyExtremeRows(const TmcmImage& source, const TmcmImage& base, TmcmImage& out, bool maximum, int nx, int ny,
+                        int x0, int x1, int y0, int y1, int lo, int hi, const TProgressCallback& progress);

@@ -12,17 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
-
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
-#define TEVO_MORPHOLOGY_X86 1
-#include <immintrin.h>
-#else
-#define TEVO_MORPHOLOGY_X86 0
-#endif
 
 namespace {
 
@@ -49,197 +40,6 @@ int Finish(int status, TmcmImage& work, TmcmImage* destination)
     destination->Assign(std::move(work));
     return 0;
 }
-
-// The flat morphology reduces to one step over contiguous bytes: out[i] = max or min of a[i] and
-// b[i]. Chunks are loaded before they are stored, so out may be a (in place, running forward).
-template <bool Max>
-inline std::uint8_t Extreme(std::uint8_t a, std::uint8_t b)
-{
-    return Max ? std::max(a, b) : std::min(a, b);
-}
-
-template <bool Max>
-void PairExtremeScalar(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, size_t n)
-{
-    for (size_t i = 0; i < n; ++i)
-        out[i] = Extreme<Max>(a[i], b[i]);
-}
-
-// The same, keeping base[i] where the extreme lies outside lo .. hi (the threshold).
-template <bool Max>
-void PairExtremeKeptScalar(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* base, std::uint8_t* out,
-                           size_t n, std::uint8_t lo, std::uint8_t hi)
-{
-    for (size_t i = 0; i < n; ++i) {
-        const std::uint8_t g = Extreme<Max>(a[i], b[i]);
-        out[i] = g >= lo && g <= hi ? g : base[i];
-    }
-}
-
-#if TEVO_MORPHOLOGY_X86
-template <bool Max>
-inline __m128i Extreme16(__m128i a, __m128i b)
-{
-    return Max ? _mm_max_epu8(a, b) : _mm_min_epu8(a, b);
-}
-
-template <bool Max>
-void PairExtremeSse2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, size_t n)
-{
-    size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Extreme16<Max>(x, y));
-    }
-    PairExtremeScalar<Max>(a + i, b + i, out + i, n - i);
-}
-
-template <bool Max>
-void PairExtremeKeptSse2(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* base, std::uint8_t* out,
-                         size_t n, std::uint8_t lo, std::uint8_t hi)
-{
-    const __m128i low = _mm_set1_epi8(char(lo)), high = _mm_set1_epi8(char(hi));
-    size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        const __m128i g = Extreme16<Max>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
-                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)));
-        // lo <= g <= hi exactly when max(g, lo) == min(g, hi).
-        const __m128i pass = _mm_cmpeq_epi8(_mm_max_epu8(g, low), _mm_min_epu8(g, high));
-        const __m128i kept = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                         _mm_or_si128(_mm_and_si128(pass, g), _mm_andnot_si128(pass, kept)));
-    }
-    PairExtremeKeptScalar<Max>(a + i, b + i, base + i, out + i, n - i, lo, hi);
-}
-
-template <bool Max>
-__attribute__((target("avx2"))) void PairExtremeAvx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out,
-                                                     size_t n)
-{
-    size_t i = 0;
-    for (; i + 32 <= n; i += 32) {
-        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
-        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), Max ? _mm256_max_epu8(x, y) : _mm256_min_epu8(x, y));
-    }
-    PairExtremeSse2<Max>(a + i, b + i, out + i, n - i);
-}
-#endif
-
-using PairExtremeFn = void (*)(const std::uint8_t*, const std::uint8_t*, std::uint8_t*, size_t);
-using PairExtremeKeptFn = void (*)(const std::uint8_t*, const std::uint8_t*, const std::uint8_t*, std::uint8_t*, size_t,
-                                   std::uint8_t, std::uint8_t);
-
-template <bool Max>
-PairExtremeFn ChoosePairExtreme()
-{
-#if TEVO_MORPHOLOGY_X86
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2 ? PairExtremeAvx2<Max> : PairExtremeSse2<Max>;
-#else
-    return PairExtremeScalar<Max>;
-#endif
-}
-
-template <bool Max>
-PairExtremeKeptFn ChoosePairExtremeKept()
-{
-#if TEVO_MORPHOLOGY_X86
-    return PairExtremeKeptSse2<Max>;
-#else
-    return PairExtremeKeptScalar<Max>;
-#endif
-}
-
-int PowerOfTwoBelow(int n)
-{
-    int p = 1;
-    while (2 * p <= n)
-        p *= 2;
-    return p;
-}
-
-// Flat (all structuring values equal) morphology with a threshold: the extreme over a window of
-// nx x ny, separable into rows and columns. Both directions combine windows of 2, 4, 8, ... from the ones before, so a
-// pixel costs about log2(nx) + log2(ny) steps over contiguous bytes whatever the size. Rows are
-// taken in bands; inside a band the column windows of each size are kept in small rings of rows,
-// so a source row is read once and every result row is written once, straight into work.
-// Pixels outside x0 .. x1, y0 .. y1 (and those the threshold holds back) come from base.
-class FlatMorphology {
-public:
-    FlatMorphology(bool dilate, int nx, int ny, int lo, int hi)
-        : nx_(nx), ny_(ny), px_(PowerOfTwoBelow(nx)), py_(PowerOfTwoBelow(ny)), lo_(std::uint8_t(lo)),
-          hi_(std::uint8_t(hi)),
-          pair_(dilate ? ChoosePairExtreme<true>() : ChoosePairExtreme<false>()),
-          kept_(dilate ? ChoosePairExtremeKept<true>() : ChoosePairExtremeKept<false>())
-    {
-        // Level k holds column windows of 2^k rows; it is read 2^k rows after it was written (the
-        // top level n - p rows after), so a ring of min(2^(k + 1), p) rows keeps what is needed.
-        int offset = 0;
-        for (int size = 1; size <= py_; size *= 2) {
-            const int ring = std::min(2 * size, py_);
-            rings_.push_back({offset, ring});
-            offset += ring;
-        }
-        ringRows_ = offset;
-    }
-
-    // Result rows y0 + begin .. y0 + end - 1 of columns x0 .. x1 (x0 - hw, y0 - hh and so on exist
-    // in the source).
-    // Bytes of scratch a band needs for rows of count pixels.
-    size_t ScratchBytes(int count) const { return RowBytes(count) * size_t(ringRows_ + 1); }
-
-    void Band(const TmcmImage& source, const TmcmImage& base, TmcmImage& work, int x0, int x1, int y0, int begin,
-              int end, std::uint8_t* scratch) const
-    {
-        const int count = x1 - x0 + 1, hw = nx_ / 2, hh = ny_ / 2;
-        const size_t stride = RowBytes(count);
-        std::uint8_t* const line = scratch + stride * size_t(ringRows_);
-        const auto row = [&](int level, int y) {
-            const Ring& r = rings_[size_t(level)];
-            return scratch + stride * size_t(r.offset + (y & (r.rows - 1)));
-        };
-        const int top = static_cast<int>(rings_.size()) - 1;
-        const int inputs = end - begin + ny_ - 1;
-        for (int t = 0; t < inputs; ++t) {
-            // Level 0: the row window of source row y0 + begin - hh + t.
-            const std::uint8_t* in = source.ScanLine(y0 + begin - hh + t) + x0 - hw;
-            const std::uint8_t* a = in;
-            int valid = count + nx_ - 1;
-            for (int p = 1; 2 * p <= nx_; p *= 2) {
-                valid -= p;
-                pair_(a, a + p, line, size_t(valid));
-                a = line;
-            }
-            pair_(a, a + (nx_ - px_), row(0, t), size_t(count));
-            // Level k, window 2^k, as soon as its lower half has arrived.
-            for (int k = 1, size = 2; k <= top; ++k, size *= 2)
-                if (t >= size - 1) {
-                    const int y = t - (size - 1);
-                    pair_(row(k - 1, y), row(k - 1, y + size / 2), row(k, y), size_t(count));
-                }
-            if (t < ny_ - 1)
-                continue;
-            const int y = t - (ny_ - 1), outY = y0 + begin + y;
-            std::uint8_t* out = work.ScanLine(outY) + x0;
-            kept_(row(top, y), row(top, y + ny_ - py_), base.ScanLine(outY) + x0, out, size_t(count), lo_, hi_);
-        }
-    }
-
-private:
-    struct Ring {
-        int offset, rows;
-    };
-    // Room for a row of level windows, or the row windows of a source row (count + n - 2 bytes).
-    size_t RowBytes(int count) const { return (size_t(count) + size_t(nx_) + 63) & ~size_t(63); }
-    int nx_, ny_, px_, py_;
-    std::uint8_t lo_, hi_;
-    PairExtremeFn pair_;
-    PairExtremeKeptFn kept_;
-    std::vector<Ring> rings_;
-    int ringRows_ = 0;
-};
 
 // A new picture of the source's size and format with base's palette, its bytes not yet set.
 bool BlankLike(const TmcmImage& base, TmcmImage& work)
@@ -293,19 +93,13 @@ int FinishKeepingSpare(int status, TmcmImage& work, TmcmImage* destination)
     return status;
 }
 
-// work's row y becomes base's except for columns x0 .. x1 (none when x1 < x0); padding is zero.
-void CopyRowOutside(const TmcmImage& base, TmcmImage& work, int y, int x0, int x1)
+// work's row y becomes base's; padding is zero.
+void CopyRow(const TmcmImage& base, TmcmImage& work, int y)
 {
     const std::uint8_t* from = base.ScanLine(y);
     std::uint8_t* to = work.ScanLine(y);
-    const int width = base.Width();
-    if (x1 < x0) {
-        std::copy(from, from + width, to);
-    } else {
-        std::copy(from, from + x0, to);
-        std::copy(from + x1 + 1, from + width, to + x1 + 1);
-    }
-    std::fill(to + width, to + work.LineBytes(), std::uint8_t(0));
+    std::copy(from, from + base.Width(), to);
+    std::fill(to + base.Width(), to + work.LineBytes(), std::uint8_t(0));
 }
 
 }  // namespace
@@ -355,53 +149,15 @@ int GreyMorphology(const TmcmImage* source, TmcmImage* destination, const TmcmIm
         // Dilation writes g where g + s reaches the threshold, erosion where g - s stays at or below it.
         const int lo = dilate ? threshold - s[0] : 0, hi = dilate ? 255 : threshold + s[0];
         const bool never = lo > 255 || hi < 0;
-        // The rows the result does not reach here, the columns beside it with the blocks of rows.
+        // The rows the result does not reach here; the result's rows are written whole, the pixels
+        // beside the rectangle with them.
         for (int y = 0; y < base.Height(); ++y)
             if (never || y < y0 || y > y1)
-                CopyRowOutside(base, work, y, 0, -1);
-        const auto beside = [&](int begin, int end) {
-            for (int y = begin; y < end; ++y)
-                CopyRowOutside(base, work, y, x0, x1);
-        };
+                CopyRow(base, work, y);
         if (never)
             return FinishKeepingSpare(0, work, destination);
-        if (lo <= 0 && hi >= 255) {
-            // No value held back: the plain rectangle minimum or maximum.
-            const int status = FlatExtremeRows(*source, work, dilate, 2 * hw + 1, 2 * hh + 1, x0, x1 + 1, y0, y1 + 1,
-                                               progress, beside);
-            return FinishKeepingSpare(status, work, destination);
-        }
-        const FlatMorphology flatRun(dilate, 2 * hw + 1, 2 * hh + 1, std::max(lo, 0), std::min(hi, 255));
-        // Bands of rows large enough that the rows a band reads above and below it cost little,
-        // small enough for an even share among the threads and a prompt abort.
-        const int rows = y1 - y0 + 1;
-        int threads = MeasureThreads.load();
-        if (threads <= 0)
-            threads = int(std::max(1u, std::thread::hardware_concurrency()));
-        const int band = std::min(rows, std::max(std::min(rows / (threads * 4), 256), 4 * (2 * hh + 1)));
-        // Scratch for each thread, taken from a pool instead of allocated for every band.
-        std::mutex poolLock;
-        std::vector<std::unique_ptr<std::uint8_t[]>> pool;
-        const size_t scratchBytes = flatRun.ScratchBytes(x1 - x0 + 1);
-        const int status = RunRowBlocks(0, (rows + band - 1) / band, [&](int first, int last) {
-            std::unique_ptr<std::uint8_t[]> scratch;
-            {
-                const std::lock_guard<std::mutex> lock(poolLock);
-                if (!pool.empty()) {
-                    scratch = std::move(pool.back());
-                    pool.pop_back();
-                }
-            }
-            if (!scratch)
-                scratch = std::make_unique_for_overwrite<std::uint8_t[]>(scratchBytes);
-            for (int b = first; b < last; ++b) {
-                const int begin = b * band, end = std::min((b + 1) * band, rows);
-                flatRun.Band(*source, base, work, x0, x1, y0, begin, end, scratch.get());
-                beside(y0 + begin, y0 + end);
-            }
-            const std::lock_guard<std::mutex> lock(poolLock);
-            pool.push_back(std::move(scratch));
-        }, progress);
+        const int status = FlatGreyExtremeRows(*source, base, work, dilate, 2 * hw + 1, 2 * hh + 1, x0, x1 + 1, y0,
+                                               y1 + 1, std::max(lo, 0), std::min(hi, 255), progress);
         return FinishKeepingSpare(status, work, destination);
     }
     TmcmImage work = WorkCopy(*source, *destination);
