@@ -168,8 +168,11 @@ TEST(ImageFilters, FlatMorphologyOfEverySizeAgainstTheDirectRule)
     struct Size {
         int width, height, value;
     };
-    const std::vector<Size> sizes{{1, 1, 10},  {3, 3, 10}, {5, 5, 10},  {15, 15, 10},  {2, 2, 0},    {4, 6, 0},
-                                  {1, 7, 10},  {7, 1, 10}, {33, 9, 10}, {69, 149, 10}, {70, 150, 0}, {4, 4, 10}};
+    // Over the whole width 39, 55 and 57 leave 32, 16 and 14 result columns: a row of exactly one
+    // wide vector, of one narrow vector, and too narrow for either.
+    const std::vector<Size> sizes{{1, 1, 10},  {3, 3, 10},    {5, 5, 10},   {15, 15, 10}, {2, 2, 0},
+                                  {4, 6, 0},   {1, 7, 10},    {7, 1, 10},   {33, 9, 10},  {69, 149, 10},
+                                  {70, 150, 0}, {4, 4, 10},   {39, 3, 10},  {55, 5, 10},  {57, 1, 10}};
     for (const Size& size : sizes)
         for (const Variant& v : variants) {
             SCOPED_TRACE(testing::Message() << size.width << " x " << size.height << " of " << size.value << " mode "
