@@ -1,7 +1,9 @@
 #pragma once
 // The minimum or maximum over a rectangle of nx x ny pixels, channel by channel, for the grey and
-// colour pictures of the filters and the flat grey morphology. The result equals OpenCV's erode and
-// dilate with a rectangle byte for byte, so their vectorised code does the work on our rows in place.
+// colour pictures of the filters and the flat grey morphology. For the filters the result equals
+// OpenCV's erode and dilate with a rectangle byte for byte, so their vectorised code does the work on
+// our rows in place. The morphology has a row kernel of its own: it writes each result row whole,
+// the pixels beside its rectangle included, which a second pass after OpenCV's made slower.
 
 #include "MeasureProgress.h"
 
