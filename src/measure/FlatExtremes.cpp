@@ -246,6 +246,15 @@ int FlatGreyExtremeRows(const TmcmImage& source, const TmcmImage& base, TmcmImag
     return RunRowBlocks(y0, y1, [&](int begin, int end) {
         std::vector<std::uint8_t> column(size_t(count) + size_t(nx) + 64);
         for (int y = begin; y < end; ++y) {
+            // The ends of base's rows are read nowhere else, and each row starts a new stream in out:
+            // asked for two rows ahead, their misses overlap the work instead of stalling it.
+            if (y + 2 < end) {
+                const std::uint8_t* ahead = base.ScanLine(y + 2);
+                __builtin_prefetch(ahead, 0);
+                __builtin_prefetch(ahead + x1, 0);
+                __builtin_prefetch(ahead + width - 1, 0);
+                __builtin_prefetch(out.ScanLine(y + 2), 1);
+            }
             const std::uint8_t* from = base.ScanLine(y);
             std::uint8_t* to = out.ScanLine(y);
             std::memcpy(to, from, size_t(x0));
