@@ -413,8 +413,8 @@ TEST_F(UserSettingsTest, AssociatedProgramIsTheDesktopDefault)
 }
 
 // A desktop without its MIME cache and without defaults: a program whose entry declares the type
-// is found, one of the type's own name before one of an alias; hidden entries, entries of other types
-// and entries whose program is gone are not.
+// is found, one of the type's own name before one of an alias; hidden entries, entries that need a
+// terminal, entries of other types and entries whose program is gone are not.
 TEST_F(UserSettingsTest, AssociatedProgramWithoutCacheIsAnEntryDeclaringTheType)
 {
     const QString data = folder.file(QStringLiteral("data"));
@@ -432,6 +432,8 @@ TEST_F(UserSettingsTest, AssociatedProgramWithoutCacheIsAnEntryDeclaringTheType)
                  "[Desktop Entry]\nExec=" + folder.file(QStringLiteral("images")).toUtf8() +
                      " %F\nMimeType=image/png;image/pdf;\n");
     folder.write(QStringLiteral("images"), "#!/bin/sh\n");
+    folder.write(QStringLiteral("data/applications/a-terminal.desktop"),
+                 "[Desktop Entry]\nExec=" + reader + " %f\nTerminal=true\nMimeType=application/pdf;\n");
     folder.write(QStringLiteral("data/applications/c-text.desktop"),
                  "[Desktop Entry]\nExec=" + reader + " %f\nMimeType=text/plain;\n");
     EXPECT_EQ(FindAssociatedProgramIn(QStringLiteral("pdf"), {}, {data}), folder.file(QStringLiteral("images")));

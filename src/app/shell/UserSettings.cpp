@@ -546,7 +546,8 @@ QString desktopExec(const QString& desktopFile)
     return QString();
 }
 
-// Whether a desktop entry's main group declares the MIME type (and is not hidden).
+// Whether a desktop entry's main group declares the MIME type and the program can be started for it:
+// not hidden, not one that needs a terminal (started without one it would end unseen).
 bool desktopDeclares(const QString& desktopFile, const QString& mimeName)
 {
     QFile file(desktopFile);
@@ -561,7 +562,7 @@ bool desktopDeclares(const QString& desktopFile, const QString& mimeName)
         }
         if (!inEntry)
             continue;
-        if (line == QLatin1String("Hidden=true"))
+        if (line == QLatin1String("Hidden=true") || line == QLatin1String("Terminal=true"))
             return false;
         if (line.startsWith(QLatin1String("MimeType="))) {
             declares = line.mid(9).split(QLatin1Char(';'), Qt::SkipEmptyParts).contains(mimeName);
