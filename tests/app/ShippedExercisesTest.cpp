@@ -194,10 +194,14 @@ struct FacadeExerciseRoad {
 }  // namespace
 
 // A path that names no menu item gives a step that answers "Syntax error" and a button that does
-// nothing, so none of the shipped files may hold one.
+// nothing, and an item without a command never shows in the menu; none of the shipped files may
+// hold either.
 TEST(ShippedExercises, EveryStepButtonAndTeachingPathNamesAMenuItemAndEverySheetIsThere)
 {
     ShippedMainWindow main;
+    const auto isCommand = [](const QString& item) {
+        return TMainForm::CommandServiceOf(item).Kind != TMainForm::TCommandService::None;
+    };
     for (const QString& name : shippedExerciseFiles) {
         SCOPED_TRACE(name.toStdString());
         TExerciseList list;
@@ -207,9 +211,9 @@ TEST(ShippedExercises, EveryStepButtonAndTeachingPathNamesAMenuItemAndEverySheet
             EXPECT_FALSE(exercise->Steps.empty());
             EXPECT_FALSE(exercise->Buttons.empty());
             for (const TExerciseStep& step : exercise->Steps)
-                EXPECT_FALSE(step.MenuItem.isEmpty()) << step.Caption.toStdString() << " [" << step.MenuPath.toStdString() << "]";
+                EXPECT_TRUE(isCommand(step.MenuItem)) << step.Caption.toStdString() << " [" << step.MenuPath.toStdString() << "]";
             for (const TButtonAction& button : exercise->Buttons)
-                EXPECT_FALSE(button.MenuItem.isEmpty()) << button.Caption.toStdString() << " [" << button.MenuPath.toStdString() << "]";
+                EXPECT_TRUE(isCommand(button.MenuItem)) << button.Caption.toStdString() << " [" << button.MenuPath.toStdString() << "]";
             // Worksheets are made by the build from their Markdown, beside the program.
             if (!exercise->Sheet.isEmpty())
                 EXPECT_TRUE(QFileInfo(QStringLiteral(TEVO_PROGRAM_DIR "/") + exercise->Sheet).isFile())
