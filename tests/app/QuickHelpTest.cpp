@@ -1,11 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QSet>
+#include <QStatusBar>
+#include <QTest>
+#include <QTextBrowser>
 
+#include "AppTestSupport.h"
+#include "CommandFramework.h"
+#include "ModalRun.h"
+#include "ProgramState.h"
+#include "ProgramWindows.h"
 #include "QuickHelp.h"
-#include "TestSupport.h"
+#include "Settings.h"
+#include "TFrameQuickHelp.h"
+#include "TMainForm.h"
 
 namespace {
 
@@ -21,6 +37,60 @@ std::vector<TRichParagraph> lines(const QStringList& texts)
 {
     return ReadRichText(texts.join(QLatin1Char('\n')).toUtf8());
 }
+
+// The quick help as shipped with the program.
+QString shippedQuickHelp()
+{
+    return QStringLiteral(TEVO_DATA_DIR "/TevoQuickHelp.EN.rtf");
+}
+
+QString joined(const std::vector<TRichParagraph>& paragraphs)
+{
+    return plain(paragraphs).join(QLatin1Char('\n'));
+}
+
+// Every command of the main menu (items the command table runs, sub-menus walked) by object name,
+// with the keyword of its quick-help topic as the program builds it.
+void collectMenuCommands(const QList<QAction*>& items, QList<std::pair<QString, QString>>& commands)
+{
+    for (QAction* item : items) {
+        if (item->isSeparator())
+            continue;
+        if (item->menu()) {
+            collectMenuCommands(item->menu()->actions(), commands);
+            continue;
+        }
+        if (TMainForm::CommandServiceOf(item->objectName()).Kind != TMainForm::TCommandService::None)
+            commands.push_back({item->objectName(), QuickHelpMenuKeyword(MenuItemPath(item))});
+    }
+}
+
+// The main window signed in and shown with the shipped quick help; no project open.
+struct QuickHelpWindow {
+    AppEnvironment environment;
+    DialogScript dialogs;
+    std::unique_ptr<TMainForm> form;
+    TFrameHelp* help = nullptr;
+    bool shown = false;
+    QuickHelpWindow()
+    {
+        RegisterProgramWindows();
+        dialogs.SignIn();
+        form = std::make_unique<TMainForm>(QStringList{QStringLiteral("tevo")});
+        ApplicationSettings.LoadWindows = 2;  // the projects open without pictures
+        form->resize(1366, 768);
+        form->show();
+        ApplicationSettings.QuickHelpFile = shippedQuickHelp();
+        help = dynamic_cast<TFrameHelp*>(form->Frame(QStringLiteral("FrameHelp")));
+        shown = QTest::qWaitForWindowExposed(form.get()) && help && QFileInfo::exists(shippedQuickHelp());
+    }
+    ~QuickHelpWindow()
+    {
+        if (form)
+            form->close();
+    }
+    QString text() const { return help->RichEdit1->toPlainText(); }
+};
 
 }  // namespace
 
@@ -88,6 +158,59 @@ TEST(QuickHelpSections, SectionNamesFollowTheTopics)
     EXPECT_EQ(QuickHelpSectionName(38, QString()), QStringLiteral("MeasureGCP"));
     EXPECT_TRUE(QuickHelpSectionName(39, QString()).isEmpty());
     EXPECT_TRUE(QuickHelpSectionName(-1, QString()).isEmpty());
+}
+
+// A menu command's topic is named by its menu path, so that the commands of one caption in several
+// menus (Image coordinates, Properties, Filter, Resection ...) each have their own; a help file that
+// names them by caption alone is still read. The welcome topic has a second section for an open
+// project.
+TEST(QuickHelpSections, MenuPathKeywordsWithTheCaptionAndWelcomeFallbacks)
+{
+    struct KeywordCase {
+        const char* path;
+        const char* keyword;
+    };
+    const KeywordCase keywords[] = {
+        {"Measure:Image coordinates:", "Measure > Image coordinates"},
+        {"Project:Import:Image coordinates:", "Project > Import > Image coordinates"},
+        {"Orientation:Bundle adjustment:Input data:", "Orientation > Bundle adjustment > Input data"},
+        {"Properties:", "Properties"},  // a tree popup's item has no menu above it
+        {"", ""},
+    };
+    for (const KeywordCase& c : keywords)
+        EXPECT_EQ(QuickHelpMenuKeyword(QLatin1String(c.path)), QLatin1String(c.keyword)) << c.path;
+
+    EXPECT_EQ(QuickHelpSectionNames(18, QStringLiteral("Measure > Image coordinates"), false),
+              (QStringList{"Menu_Measure > Image coordinates", "Menu_Image coordinates"}));
+    EXPECT_EQ(QuickHelpSectionNames(18, QStringLiteral("New project"), true), QStringList{"Menu_New project"});
+    EXPECT_EQ(QuickHelpSectionNames(2, QString(), false), QStringList{"StartProject"});
+    EXPECT_EQ(QuickHelpSectionNames(2, QString(), true), (QStringList{"ProjectOpen", "StartProject"}));
+    EXPECT_EQ(QuickHelpSectionNames(4, QString(), true), QStringList{"MeasureImagePoints"});
+    EXPECT_TRUE(QuickHelpSectionNames(40, QString(), false).isEmpty());
+
+    TempFolder folder;
+    ASSERT_TRUE(folder.write(QStringLiteral("h.rtf"), "[StartProject]\nno project\n[Menu_Image coordinates]\nany\n"
+                                                      "[Menu_Measure > Image coordinates]\nmeasure\n"));
+    const QString file = folder.file(QStringLiteral("h.rtf"));
+    TQuickHelpCache cache;
+    struct LoadCase {
+        int topic;
+        const char* keyword;
+        bool projectOpen;
+        const char* expected;
+    };
+    const LoadCase loads[] = {
+        {18, "Measure > Image coordinates", false, "measure"},
+        {18, "Project > Import > Image coordinates", false, "any"},
+        {18, "Image coordinates", false, "any"},
+        {18, "Project > Export > VRML", false, "No quick help available for this function"},
+        {2, "", false, "no project"},
+        {2, "", true, "no project"},  // a file without the open-project section
+    };
+    for (const LoadCase& c : loads)
+        EXPECT_EQ(joined(LoadQuickHelp(cache, file, c.topic, QLatin1String(c.keyword), c.projectOpen)),
+                  QLatin1String(c.expected))
+            << c.topic << " " << c.keyword << " " << c.projectOpen;
 }
 
 TEST(QuickHelpSections, SectionRulesTable)
@@ -169,4 +292,111 @@ TEST(QuickHelpFile, HtmlKeepsFormatsAndEscapesText)
     const QString html = QuickHelpHtml(p);
     EXPECT_TRUE(html.contains(QStringLiteral("<b>a&lt;b</b>"))) << html.toStdString();
     EXPECT_TRUE(html.contains(QStringLiteral("<i><span style=\"color:#008000\">c&amp;</span></i>"))) << html.toStdString();
+}
+
+// The shipped quick help: every command of the main menu has a topic of its own under its menu path,
+// none is the old filler that only repeated the caption, and no topic names a command that is not
+// there (Orientation > Bundle adjustment > Adjustment never shows: the program has no adjustment of
+// its own).
+TEST(QuickHelpShipped, EveryMenuCommandHasItsOwnTopicAndNoneIsFiller)
+{
+    QuickHelpWindow window;
+    ASSERT_TRUE(window.shown);
+    QList<std::pair<QString, QString>> commands;
+    collectMenuCommands(window.form->menuBar()->actions(), commands);
+    ASSERT_GT(commands.size(), 100);
+
+    int status = 0;
+    TQuickHelpCache cache;
+    const std::vector<TRichParagraph>& paragraphs = cache.Paragraphs(shippedQuickHelp(), status);
+    ASSERT_EQ(status, 0);
+    QSet<QString> keywords;
+    QStringList missing, filler, shared;
+    for (const auto& [name, keyword] : std::as_const(commands)) {
+        if (keywords.contains(keyword))
+            shared << keyword;
+        keywords.insert(keyword);
+        const TQuickHelpSection section = FindQuickHelpSection(paragraphs, QStringLiteral("Menu_") + keyword);
+        if (section.Heading < 0) {
+            missing << name + QStringLiteral(": ") + keyword;
+            continue;
+        }
+        QString text;
+        for (int k = section.First; k < section.End; ++k)
+            text += paragraphs[size_t(k)].PlainText() + QLatin1Char(' ');
+        // The filler: "<command>: choose the settings ... and confirm them."
+        if (text.contains(QStringLiteral("choose the settings"), Qt::CaseInsensitive) ||
+            text.contains(QStringLiteral("confirm them"), Qt::CaseInsensitive) || text.simplified().size() < 60)
+            filler << keyword;
+    }
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(filler.isEmpty()) << filler.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(shared.isEmpty()) << shared.join(QLatin1Char('\n')).toStdString();
+
+    QStringList stale;
+    for (const TRichParagraph& p : paragraphs) {
+        const QString line = p.PlainText().trimmed();
+        if (line.startsWith(QStringLiteral("[Menu_")) && line.endsWith(QLatin1Char(']')) &&
+            !keywords.contains(line.mid(6, line.size() - 7)))
+            stale << line;
+    }
+    EXPECT_TRUE(stale.isEmpty()) << stale.join(QLatin1Char('\n')).toStdString();
+}
+
+// The welcome text (F1, Help > Help window) says what to do without a project and with one: where
+// the exercises are, and that they wait until the project is closed; what a double click in the
+// project tree does as the tree does it.
+TEST(QuickHelpShipped, WelcomeTextFollowsWhetherAProjectIsOpen)
+{
+    TQuickHelpCache cache;
+    const QString none = joined(LoadQuickHelp(cache, shippedQuickHelp(), QuickHelpWelcomeTopic, {}, false));
+    const QString open = joined(LoadQuickHelp(cache, shippedQuickHelp(), QuickHelpWelcomeTopic, {}, true));
+    EXPECT_NE(none, open);
+    for (const char* phrase : {"No project is open", "Project > Open project", "Project > New project", "Help > Exercises"})
+        EXPECT_TRUE(none.contains(QLatin1String(phrase))) << phrase << "\n" << none.toStdString();
+    for (const char* phrase : {"A project is open", "close the project first", "Help > Exercises", "\"Bitmap:\"",
+                               "right-click > Activate"})
+        EXPECT_TRUE(open.contains(QLatin1String(phrase))) << phrase << "\n" << open.toStdString();
+    // A double click on the image itself opens its properties, not its window.
+    EXPECT_FALSE(open.contains(QStringLiteral("double-clicking an image")));
+}
+
+// On the main window: the welcome text of F1 follows the project as it is opened and closed; a menu
+// command shows the topic of its own path, also one that begins no command (Windows > Cascade) and
+// one whose caption other menus share (Project > Import > Image coordinates).
+TEST(QuickHelpShipped, FrameShowsTheWelcomeByStateAndEachCommandsOwnTopic)
+{
+    QuickHelpWindow window;
+    ASSERT_TRUE(window.shown);
+    TMainForm& form = *window.form;
+    form.Command(QStringLiteral("Hilfefenster1"))->trigger();
+    ASSERT_FALSE(form.DockOf(window.help)->isHidden());
+    EXPECT_TRUE(window.text().contains(QStringLiteral("No project is open"))) << window.text().toStdString();
+
+    // The demo's window layout hides the help frame; F1 shows it again, greeting the open project.
+    TempFolder folder;
+    const QString demo = CopyDemoProject(folder);
+    ASSERT_EQ(form.OpenProject(demo, true, 1), 0);
+    form.HandleShortcutKey(Qt::Key_F1, 0);
+    ASSERT_FALSE(form.DockOf(window.help)->isHidden());
+    EXPECT_TRUE(window.text().contains(QStringLiteral("A project is open"))) << window.text().toStdString();
+
+    QString during;
+    window.dialogs.Then([&](QDialog& dialog) {
+        during = window.text();
+        dialog.reject();
+    });
+    form.Command(QStringLiteral("ImportBildkoordinaten1"))->trigger();
+    EXPECT_TRUE(during.contains(QStringLiteral("Reads measured image coordinates"))) << during.toStdString();
+
+    form.Command(QStringLiteral("Kaskadieren1"))->trigger();
+    EXPECT_TRUE(window.text().contains(QStringLiteral("Lays all image windows over each other")))
+        << window.text().toStdString();
+
+    // F1 greets anew; the greeting follows the project as it is closed.
+    form.HandleShortcutKey(Qt::Key_F1, 0);
+    EXPECT_TRUE(window.text().contains(QStringLiteral("A project is open"))) << window.text().toStdString();
+    ASSERT_TRUE(form.SaveOrCloseProject(false, false, true, false));
+    form.UpdateMenuState();
+    EXPECT_TRUE(window.text().contains(QStringLiteral("No project is open"))) << window.text().toStdString();
 }

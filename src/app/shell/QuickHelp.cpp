@@ -386,6 +386,32 @@ QString QuickHelpSectionName(int topic, const QString& keyword)
     return MeasureModeNames[static_cast<size_t>(topic)];
 }
 
+QString QuickHelpMenuKeyword(const QString& menuItemPath)
+{
+    QStringList levels = menuItemPath.split(QLatin1Char(':'));
+    // The path ends with ":", which leaves an empty last part.
+    while (!levels.isEmpty() && levels.last().isEmpty())
+        levels.removeLast();
+    return levels.join(QStringLiteral(" > "));
+}
+
+QStringList QuickHelpSectionNames(int topic, const QString& keyword, bool projectOpen)
+{
+    const QString name = QuickHelpSectionName(topic, keyword);
+    if (name.isEmpty())
+        return {};
+    QStringList names;
+    if (topic == QuickHelpWelcomeTopic && projectOpen)
+        names << QLatin1String(QuickHelpProjectOpenSection);
+    names << name;
+    if (topic == 18) {
+        const qsizetype last = keyword.lastIndexOf(QStringLiteral(" > "));
+        if (last >= 0)
+            names << QStringLiteral("Menu_") + keyword.mid(last + 3);
+    }
+    return names;
+}
+
 TQuickHelpSection FindQuickHelpSection(const std::vector<TRichParagraph>& paragraphs, const QString& name)
 {
     TQuickHelpSection section;
@@ -438,7 +464,7 @@ const std::vector<TRichParagraph>& TQuickHelpCache::Paragraphs(const QString& fi
 }
 
 std::vector<TRichParagraph> LoadQuickHelp(TQuickHelpCache& cache, const QString& fileName, int topic,
-                                          const QString& keyword)
+                                          const QString& keyword, bool projectOpen)
 {
     if (fileName.isEmpty() || !QFileInfo::exists(fileName))
         return singleLine(QStringLiteral("Help file not found: ") + fileName);
@@ -446,7 +472,12 @@ std::vector<TRichParagraph> LoadQuickHelp(TQuickHelpCache& cache, const QString&
     const std::vector<TRichParagraph>& paragraphs = cache.Paragraphs(fileName, status);
     if (status != 0)
         return singleLine(QStringLiteral("File could not be loaded: ") + fileName);
-    const TQuickHelpSection section = FindQuickHelpSection(paragraphs, QuickHelpSectionName(topic, keyword));
+    TQuickHelpSection section;
+    for (const QString& name : QuickHelpSectionNames(topic, keyword, projectOpen)) {
+        section = FindQuickHelpSection(paragraphs, name);
+        if (section.Heading >= 0)
+            break;
+    }
     if (section.Heading < 0)
         return singleLine(QStringLiteral("No quick help available for this function"));
     return {paragraphs.begin() + section.First, paragraphs.begin() + section.End};

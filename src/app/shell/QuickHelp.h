@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -31,6 +32,20 @@ std::vector<TRichParagraph> ReadRichText(const QByteArray& data);
 
 // "Menu_" + keyword for topic 18, else the topic's mode name; empty for a topic outside 0..38.
 QString QuickHelpSectionName(int topic, const QString& keyword);
+
+// The welcome topic (F1, Help > Help window) and its section while a project is open.
+inline constexpr int QuickHelpWelcomeTopic = 2;
+inline constexpr const char* QuickHelpProjectOpenSection = "ProjectOpen";
+
+// The keyword of a menu command's topic: its menu path with the levels joined by " > "
+// ("Measure:Image coordinates:" gives "Measure > Image coordinates"), so that commands of the same
+// caption in different menus have topics of their own.
+QString QuickHelpMenuKeyword(const QString& menuItemPath);
+
+// The sections a topic is looked for under, the first found wins: a menu command's path, then its
+// caption alone (help files that name commands by caption); the welcome topic's project-open
+// section before the general one.
+QStringList QuickHelpSectionNames(int topic, const QString& keyword, bool projectOpen);
 
 // Where a section lies in the paragraphs: heading index (-1 when not found) and the half-open range
 // [First, End) of its text, empty lines at its end left out.
@@ -59,7 +74,7 @@ private:
 // What the help frame's text area shows for a topic: the section's paragraphs, or one of the three
 // messages as a single paragraph.
 std::vector<TRichParagraph> LoadQuickHelp(TQuickHelpCache& cache, const QString& fileName, int topic,
-                                          const QString& keyword);
+                                          const QString& keyword, bool projectOpen = false);
 
 // The paragraphs as HTML for a rich-text view (text escaped).
 QString QuickHelpHtml(const std::vector<TRichParagraph>& paragraphs);

@@ -13,6 +13,7 @@
 
 #include "CommandFramework.h"
 #include "MainServices.h"
+#include "ProgramState.h"
 #include "Settings.h"
 #include "UiHelpers.h"
 
@@ -106,11 +107,28 @@ void TFrameHelp::UpdateQuickHelpTopic(int topic, const QString& keyword)
     LoadQuickHelp(topic, keyword);
 }
 
+void TFrameHelp::FollowProjectState(bool projectOpen)
+{
+    if (topic_ == QuickHelpWelcomeTopic && projectOpen != shownProjectOpen_ && IsShown())
+        LoadQuickHelp(topic_, keyword_);
+}
+
+void TFrameHelp::showEvent(QShowEvent* event)
+{
+    TFrame::showEvent(event);
+    // A frame shown at start by the window layout greets with the welcome text instead of nothing.
+    if (topic_ < 0)
+        LoadQuickHelp(QuickHelpWelcomeTopic, QString());
+}
+
 void TFrameHelp::LoadQuickHelp(int topic, const QString& keyword)
 {
     const QString file = ApplicationSettings.QuickHelpFile;
     const bool present = !file.isEmpty() && QFileInfo::exists(file);
-    RichEdit1->setHtml(QuickHelpHtml(::LoadQuickHelp(cache_, file, topic, keyword)));
+    topic_ = topic;
+    keyword_ = keyword;
+    shownProjectOpen_ = CurrentProject != nullptr;
+    RichEdit1->setHtml(QuickHelpHtml(::LoadQuickHelp(cache_, file, topic, keyword, shownProjectOpen_)));
     if (!present)
         return;  // a missing file leaves the buttons as they were
     const QAction* manual = window() ? window()->findChild<QAction*>(QStringLiteral("Handbuch1")) : nullptr;

@@ -20,7 +20,10 @@ public:
 
     void ShowQuickHelpTopic(int topic, const QString& keyword) override;
     void UpdateQuickHelpTopic(int topic, const QString& keyword) override;
+    void FollowProjectState(bool projectOpen) override;
     void LoadQuickHelp(int topic, const QString& keyword);
+    // The topic shown last; -1 before the first.
+    int ShownTopic() const { return topic_; }
     // The frame's dock is shown.
     bool IsShown() const;
 
@@ -40,6 +43,12 @@ public:
     QPushButton* Button2 = nullptr;
     QPushButton* Button3 = nullptr;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     TQuickHelpCache cache_;
+    int topic_ = -1;
+    QString keyword_;
+    bool shownProjectOpen_ = false;
 };

@@ -47,6 +47,7 @@
 #include "ImageWindows.h"
 #include "MeasureWindows.h"
 #include "CommandFramework.h"
+#include "QuickHelp.h"
 #include "EnglishCaptions.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
@@ -527,7 +528,7 @@ void TMainForm::BeginMenuCommand(QAction* item, std::uint8_t value)
     const QString path = MenuItemPath(item);
     if (!path.isEmpty())
         TeachingDocument = LookUpTeachingDocument(TeachingList, path, TeachingFolder);
-    UpdateQuickHelp(18, withoutAmpersands(item->text()));
+    UpdateQuickHelp(18, QuickHelpMenuKeyword(path));
 }
 
 void TMainForm::EndMenuCommand()

@@ -41,6 +41,7 @@
 #include "TextFiles.h"
 #include "UiHelpers.h"
 #include "ProjectTreeModel.h"
+#include "QuickHelp.h"
 #include "TreeCommandRules.h"
 
 TQuickHelpView::~TQuickHelpView() = default;
@@ -417,6 +418,13 @@ void TMainForm::createCommands()
 
 void TMainForm::handleCommand(const TCommandBinding& command)
 {
+    // Many menu commands begin no command of their own; their topic shows all the same while they run.
+    if (!command.ToolButton)
+        if (const QAction* item = commands_.value(QLatin1String(command.Name))) {
+            const QString keyword = QuickHelpMenuKeyword(MenuItemPath(item));
+            if (keyword.contains(QStringLiteral(" > ")))
+                UpdateQuickHelp(18, keyword);
+        }
     if (command.Handler) {
         (this->*command.Handler)();
         return;
@@ -578,6 +586,10 @@ void TMainForm::UpdateMenuState()
     for (QAction* menuAction : menuBar()->actions())
         if (QMenu* menu = menuAction->menu())
             menuAction->setVisible(showMenuByItems(menu) && menuAction->property("ruleVisible").toBool());
+
+    // The help frame's welcome text says what to do with or without a project.
+    if (auto* help = dynamic_cast<TQuickHelpView*>(Frame(QStringLiteral("FrameHelp"))))
+        help->FollowProjectState(CurrentProject != nullptr);
 
     // A running exercise's buttons follow the items they are bound to.
     for (const auto& [button, item] : exerciseButtons_) {
