@@ -400,3 +400,52 @@ TEST(QuickHelpShipped, FrameShowsTheWelcomeByStateAndEachCommandsOwnTopic)
     form.UpdateMenuState();
     EXPECT_TRUE(window.text().contains(QStringLiteral("No project is open"))) << window.text().toStdString();
 }
+
+// Help > Exercises and Help > Assistant keep their rule (greyed while a project is open) and then
+// say why: in their status tip, shown while the mouse is over the greyed item, and their tool tip.
+TEST(QuickHelpShipped, GreyedExercisesAndAssistantSayCloseTheProjectFirst)
+{
+    QuickHelpWindow window;
+    ASSERT_TRUE(window.shown);
+    TMainForm& form = *window.form;
+    QAction* exercises = form.Command(QStringLiteral("Uebungen1"));
+    QAction* assistant = form.Command(QStringLiteral("Assistent1"));
+    ASSERT_TRUE(exercises && assistant);
+    const QString why = QStringLiteral("Close the project first");
+    for (QAction* item : {exercises, assistant}) {
+        EXPECT_TRUE(item->isEnabled());
+        EXPECT_FALSE(item->statusTip().contains(why)) << item->statusTip().toStdString();
+    }
+
+    TempFolder folder;
+    ASSERT_EQ(form.OpenProject(CopyDemoProject(folder), true, 1), 0);
+    for (QAction* item : {exercises, assistant}) {
+        EXPECT_FALSE(item->isEnabled());
+        EXPECT_TRUE(item->statusTip().startsWith(why)) << item->statusTip().toStdString();
+        EXPECT_EQ(item->toolTip(), item->statusTip());
+    }
+
+    // The mouse over the greyed item in the open Help menu puts the tip into the status bar.
+    QMenu* help = form.Command(QStringLiteral("Hilfe1"))->menu();
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->toolTipsVisible());
+    help->popup(form.mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+    auto moveTo = [help](const QAction* item) {
+        const QPoint at = help->actionGeometry(const_cast<QAction*>(item)).center();
+        QMouseEvent move(QEvent::MouseMove, at, help->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(help, &move);
+    };
+    moveTo(exercises);
+    EXPECT_EQ(form.statusBar()->currentMessage(), exercises->statusTip());
+    moveTo(assistant);
+    EXPECT_EQ(form.statusBar()->currentMessage(), assistant->statusTip());
+    moveTo(form.Command(QStringLiteral("Hilfefenster1")));
+    EXPECT_FALSE(form.statusBar()->currentMessage().contains(why));
+    help->hide();
+
+    ASSERT_TRUE(form.SaveOrCloseProject(false, false, true, false));
+    form.UpdateMenuState();
+    EXPECT_TRUE(exercises->isEnabled());
+    EXPECT_FALSE(exercises->statusTip().contains(why));
+}

@@ -251,6 +251,22 @@ TMenuStates ComputeMenuStates(const TMenuState& state)
     return result;
 }
 
+QString MenuItemStatusTip(const QString& name, const TMenuState& state)
+{
+    // Both start a project of their own, so they wait until the open one is closed.
+    if (name == QLatin1String("Uebungen1"))
+        return state.ProjectOpen
+                   ? QStringLiteral("Close the project first (Project > Close project): the exercises start a "
+                                    "project of their own")
+                   : QStringLiteral("Lessons on the example projects, each with a worksheet and its process steps");
+    if (name == QLatin1String("Assistent1"))
+        return state.ProjectOpen
+                   ? QStringLiteral("Close the project first (Project > Close project): the assistant's tasks start "
+                                    "a project of their own")
+                   : QStringLiteral("The usual order of commands for everyday tasks, step by step");
+    return {};
+}
+
 bool IsFreeMeasureMode(int mode)
 {
     // Nothing, SelectRectangle and ImageMagnifying leave the menus free.

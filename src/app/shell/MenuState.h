@@ -60,5 +60,11 @@ struct TMenuStates {
 
 TMenuStates ComputeMenuStates(const TMenuState& state);
 
+// The status tip (also the tool tip) of an item whose greying would leave the user wondering why:
+// it says what to do. A null string for the items that carry none.
+QString MenuItemStatusTip(const QString& name, const TMenuState& state);
+// The items MenuItemStatusTip speaks for.
+inline constexpr std::array<const char*, 2> MenuItemsWithStatusTip = {"Uebungen1", "Assistent1"};
+
 // F for an image window's measuring mode (0 when none is active).
 bool IsFreeMeasureMode(int mode);

@@ -17,6 +17,8 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QStatusTipEvent>
 #include <QRadioButton>
 
 #include <cmath>
@@ -342,6 +344,42 @@ bool showMenuByItems(QMenu* menu)
     return any;
 }
 
+// A menu gives no status tip for a greyed item; an item whose tip says why it is greyed shows it
+// while the mouse is over it, and the tip goes when the mouse leaves it or the menu closes.
+class TGreyedItemTips : public QObject {
+public:
+    TGreyedItemTips(QMenu& menu, QWidget& window) : QObject(&menu), menu_(menu), window_(window)
+    {
+        menu.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseMove) {
+            const QAction* item = menu_.actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+            show(item && !item->isEnabled() ? item->statusTip() : QString());
+        } else if (event->type() == QEvent::Hide || event->type() == QEvent::Leave) {
+            show(QString());
+        }
+        return false;
+    }
+
+private:
+    void show(const QString& tip)
+    {
+        if (tip == shown_)
+            return;
+        shown_ = tip;
+        QStatusTipEvent statusTip(tip);
+        QCoreApplication::sendEvent(&window_, &statusTip);
+    }
+
+    QMenu& menu_;
+    QWidget& window_;
+    QString shown_;
+};
+
 }  // namespace
 
 // ---- The command table ----------------------------------------------------------------------------
@@ -411,6 +449,11 @@ void TMainForm::createCommands()
         connect(action, &QAction::triggered, this, [this, &binding] { handleCommand(binding); });
         commands_.insert(QLatin1String(binding.Name), action);
         items_.emplace_back(action, &binding);
+    }
+    // Exercises and Assistant say why they are greyed.
+    if (QMenu* help = menus.value(QStringLiteral("Hilfe1"))) {
+        help->setToolTipsVisible(true);
+        new TGreyedItemTips(*help, *this);
     }
     refreshHistoryItems();
     BindMenuStateTargets();
@@ -560,7 +603,8 @@ TMenuState TMainForm::MenuState() const
 
 void TMainForm::UpdateMenuState()
 {
-    const TMenuStates states = ComputeMenuStates(MenuState());
+    const TMenuState state = MenuState();
+    const TMenuStates states = ComputeMenuStates(state);
 
     // Commands show when bound and what they need is there; the rules may hide them further.
     for (QAction* action : std::as_const(commands_))
@@ -581,6 +625,12 @@ void TMainForm::UpdateMenuState()
                 action->setVisible(action->isVisible() && state.Visible == Tri::Yes);
         }
     }
+    for (const char* name : MenuItemsWithStatusTip)
+        if (QAction* item = commands_.value(QLatin1String(name))) {
+            const QString tip = MenuItemStatusTip(QLatin1String(name), state);
+            item->setStatusTip(tip);
+            item->setToolTip(tip);
+        }
     for (QAction* item : historyItems_)
         item->setEnabled(states.Find(QStringLiteral("Projektladen1"))->Enabled == Tri::Yes);
     for (QAction* menuAction : menuBar()->actions())
