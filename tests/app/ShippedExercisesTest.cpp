@@ -7,6 +7,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -238,6 +241,36 @@ TEST(ShippedExercises, EveryStepButtonAndTeachingPathNamesAMenuItemAndEverySheet
     }
     EXPECT_GT(entries, 20);
     main.form->close();
+}
+
+// At 1366 x 768 the assistant's frame keeps its width whatever the length of the file's name: the
+// name is shortened to the room there is, so the frame's title buttons stay in sight.
+TEST(ShippedExercises, AssistantFrameFitsItsDockWithALongFileName)
+{
+    AppEnvironment environment;
+    RegisterExerciseFrame();
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    form.resize(1366, 768);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.Command(QStringLiteral("Assistent1"))->trigger();
+    auto* frame = dynamic_cast<TFrameExercise*>(form.Frame(QStringLiteral("FrameExercise")));
+    ASSERT_TRUE(frame && frame->isVisible());
+    TempFolder folder;
+    const QString deep = QStringLiteral("a-folder-with-a-long-name-for-the-course-material/").repeated(6);
+    ASSERT_TRUE(QDir().mkpath(folder.file(deep)));
+    const QString file = folder.file(deep + QStringLiteral("TevoAssistant.txt"));
+    ASSERT_TRUE(QFile::copy(shippedDataFile(QStringLiteral("TevoAssistant.txt")), file));
+    const int before = frame->minimumSizeHint().width();
+    ASSERT_GT(frame->LoadExerciseFile(file), 0);
+    QCoreApplication::processEvents();
+    EXPECT_LE(frame->minimumSizeHint().width(), before);
+    EXPECT_LE(frame->minimumSizeHint().width(), form.DockOf(frame)->width());
+    EXPECT_EQ(frame->Label3->toolTip(), file);
+    EXPECT_TRUE(frame->Label3->text().endsWith(QStringLiteral("TevoAssistant.txt"))) << frame->Label3->text().toStdString();
+    form.close();
 }
 
 // The build copies every shipped file beside the program, where the program looks for them.

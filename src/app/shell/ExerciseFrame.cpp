@@ -65,6 +65,8 @@ TFrameExercise::TFrameExercise(TMainServices& host, QWidget* parent) : TFrame(ho
     BitBtn1 = new QPushButton(QStringLiteral("Open"), fileBox);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     Label3 = new QLabel(QStringLiteral("not loaded"), fileBox);
+    // A long file name is shortened to the room there is instead of widening the docked frame.
+    Label3->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     fileLayout->addWidget(BitBtn1);
     fileLayout->addWidget(Label3);
     layout->addWidget(fileBox);
@@ -186,9 +188,24 @@ int TFrameExercise::LoadExerciseFile(const QString& fileName)
     ListBox1->clear();
     for (const auto& exercise : list_)
         ListBox1->addItem(exercise->Name);
-    Label3->setText(QFontMetrics(Label3->font()).elidedText(fileName, Qt::ElideMiddle, std::max(80, width() - 20)));
-    Label3->setToolTip(fileName);
+    fileName_ = fileName;
+    showFileName();
     return count;
+}
+
+void TFrameExercise::showFileName()
+{
+    if (fileName_.isEmpty())
+        return;
+    Label3->setText(QFontMetrics(Label3->font()).elidedText(fileName_, Qt::ElideMiddle,
+                                                            std::max(40, Label3->contentsRect().width())));
+    Label3->setToolTip(fileName_);
+}
+
+void TFrameExercise::resizeEvent(QResizeEvent* event)
+{
+    TFrame::resizeEvent(event);
+    showFileName();
 }
 
 void TFrameExercise::ResetStepSelection()

@@ -51,9 +51,15 @@ public:
     QGroupBox* GroupBox3 = nullptr;
     QTableWidget* StringGrid1 = nullptr;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QList<QAction*> topMenus() const;
     QAction* menuItem(const QString& objectName) const;
+    // The file name in Label3, shortened in its middle to the label's width.
+    void showFileName();
+    QString fileName_;
 
     TExerciseList list_;
     TExerciseRecord* current_ = nullptr;
