@@ -402,7 +402,7 @@ QStringList QuickHelpSectionNames(int topic, const QString& keyword, bool projec
         return {};
     QStringList names;
     if (topic == QuickHelpWelcomeTopic && projectOpen)
-        names << QLatin1String(QuickHelpProjectOpenSection);
+        names << QLatin1String(WelcomeSectionWithProject);
     names << name;
     if (topic == 18) {
         const qsizetype last = keyword.lastIndexOf(QStringLiteral(" > "));

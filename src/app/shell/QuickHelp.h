@@ -35,7 +35,7 @@ QString QuickHelpSectionName(int topic, const QString& keyword);
 
 // The welcome topic (F1, Help > Help window) and its section while a project is open.
 inline constexpr int QuickHelpWelcomeTopic = 2;
-inline constexpr const char* QuickHelpProjectOpenSection = "ProjectOpen";
+inline constexpr const char* WelcomeSectionWithProject = "ProjectOpen";
 
 // The keyword of a menu command's topic: its menu path with the levels joined by " > "
 // ("Measure:Image coordinates:" gives "Measure > Image coordinates"), so that commands of the same
