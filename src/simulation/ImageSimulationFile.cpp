@@ -76,16 +76,14 @@ int imageSimRenderBlock(const QDir& folder, TRenderJob& job, const TImageListStr
     const InteriorOrientation& io = job.Target.Interior;
     if (io.Sx < 1 || io.Sy < 1 || !(io.Px > 0.0) || !(io.Py > 0.0))
         return kImageSimFileUnreadable;
-    // A size from the camera file that the memory limit cannot hold is refused before rendering.
-    if (PictureExceedsMemoryLimit(io.Sx, io.Sy)) {
-        WriteLogLine(QStringLiteral("Image simulation: the render size ") + QString::number(io.Sx) + QStringLiteral(" x ") +
-                     QString::number(io.Sy) + QStringLiteral(" of the camera file exceeds the memory limit"));
-        return kImageSimFileUnreadable;
-    }
-    // The camera file gives the format in image units: pixels of Px x Py, centred, y up.
-    SetImageToPixelTransform(io.Sx, io.Sy, job.Target.ImageToPixel, io.Px, io.Py);
     job.Width = io.Sx;
     job.Height = io.Sy;
+    // A size from the camera file beyond the limits is refused before rendering; the job keeps the
+    // size for the message.
+    if (const int tooLarge = RenderSizeStatus(job); tooLarge != 0)
+        return tooLarge;
+    // The camera file gives the format in image units: pixels of Px x Py, centred, y up.
+    SetImageToPixelTransform(io.Sx, io.Sy, job.Target.ImageToPixel, io.Px, io.Py);
     std::unique_ptr<TImageRecord> image = RenderSyntheticImage(job, progress, abort, &status);
     if (!image)
         return status;

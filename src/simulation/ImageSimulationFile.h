@@ -24,8 +24,8 @@ struct TSimulatedImage {
 // stand); they are only read. The texture is the image of the list whose file is the named file (its
 // full path, else its file name), with its picture loaded; none: 2013. Every block rendered is
 // appended to images. Returns 0 (also for a file without ENDIMAGE), the open status of the file, or
-// the first error of a block (camera, orientation, mesh, texture, rendering, 1000 aborted), which ends
-// the reading.
+// the first error of a block (camera, orientation, mesh, texture, 5002 a size beyond the rendering
+// limits with the size left in the job, rendering, 1000 aborted), which ends the reading.
 int ReadImageSimulationFile(const QString& fileName, TRenderJob& job, const TImageListStructure& textures,
                             std::vector<TSimulatedImage>& images, TevoServices* progress = nullptr,
                             const std::atomic<bool>* abort = nullptr);

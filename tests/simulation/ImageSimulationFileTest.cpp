@@ -140,26 +140,41 @@ TEST(ImageSimulationFile, ErrorsAndEmptyFiles)
     EXPECT_EQ(ReadImageSimulationFile(scene.folder.file(QStringLiteral("nothing.txt")), job, scene.textures, images), 2);
 }
 
-TEST(ImageSimulationFile, RenderSizeBeyondTheMemoryLimitIsRefusedBeforeRendering)
+// A size beyond the rendering limits (20000 pixels a side, 300 MB of picture data: the scene's texture
+// is in colour, 4 bytes counted a pixel) is refused before rendering, and the message names the size
+// and the limit.
+TEST(ImageSimulationFile, RenderSizeBeyondTheLimitsIsRefusedAndTheMessageSaysTheLimit)
 {
     SimFileScene scene;
-    // Sizes as a camera file may state them; the first fits, the others the limit cannot hold.
-    for (const auto& [width, height, refused] :
-         std::vector<std::tuple<int, int, bool>>{{80, 60, false}, {40000, 40000, true}, {30000, 20000, true}}) {
-        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    struct Case {
+        int width, height;
+        const char* message;  // empty: rendered
+    };
+    const Case cases[] = {
+        {80, 60, ""},
+        {20001, 10, "Error 5002: the image of 20001 x 10 pixels is larger than 20000 pixels a side"},
+        {30000, 20000, "Error 5002: the image of 30000 x 20000 pixels is larger than 20000 pixels a side"},
+        {8700, 8700, "Error 5002: the image of 8700 x 8700 pixels needs more than the limit of 300 MB of picture data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         TCameraRecord camera;
         camera.Camera = QStringLiteral("1");
         camera.Interior = synthscene::Camera(0, 0, 0, 0, 0, 0, 80, 60).Interior;
-        camera.Interior.Sx = width;
-        camera.Interior.Sy = height;
+        camera.Interior.Sx = c.width;
+        camera.Interior.Sy = c.height;
         int status = -1;
         WriteIorCamera(scene.folder.file(QStringLiteral("scene/camera.ior")), &camera, false, status);
         ASSERT_EQ(status, 0);
         TRenderJob job;
         std::vector<TSimulatedImage> images;
         const QString file = scene.write((std::string(kSimFileBlock) + "ENDIMAGE\r\n").c_str());
-        EXPECT_EQ(ReadImageSimulationFile(file, job, scene.textures, images), refused ? 1004 : 0);
+        const bool refused = *c.message != 0;
+        const int read = ReadImageSimulationFile(file, job, scene.textures, images);
+        EXPECT_EQ(read, refused ? RenderTooLarge : 0);
         EXPECT_EQ(images.empty(), refused);
+        if (refused)
+            EXPECT_EQ(RenderStatusText(read, job), QString::fromLatin1(c.message));
     }
     // The renderer itself makes no picture of such a size.
     TRenderJob direct;
@@ -171,5 +186,9 @@ TEST(ImageSimulationFile, RenderSizeBeyondTheMemoryLimitIsRefusedBeforeRendering
     direct.Texture = scene.textures.Object(0)->Orientation;
     int result = 0;
     EXPECT_EQ(RenderSyntheticImage(direct, nullptr, nullptr, &result), nullptr);
-    EXPECT_EQ(result, RenderNoPicture);
+    EXPECT_EQ(result, RenderTooLarge);
+    // A failure to find memory names the size too; other codes stand alone.
+    EXPECT_EQ(RenderStatusText(RenderNoPicture, direct),
+              QStringLiteral("Error 5003: not enough memory for an image of 40000 x 40000 pixels"));
+    EXPECT_EQ(RenderStatusText(2, direct), QStringLiteral("Error 2"));
 }

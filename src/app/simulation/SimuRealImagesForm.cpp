@@ -389,8 +389,10 @@ bool TSimuRealImagesForm::Preview()
         return false;
     int status = 0;
     const std::unique_ptr<TImageRecord> image = render(status);
-    if (!image)
+    if (!image) {
+        renderFailed(status);
         return false;
+    }
     PreviewImage = simuImagesToQImage(*image->Picture);
     previewPicture_ = std::move(image->Picture);
     PreviewView->SetPicture(previewPicture_.get());
@@ -404,8 +406,10 @@ TImageRecord* TSimuRealImagesForm::Create()
         return nullptr;
     int status = 0;
     std::unique_ptr<TImageRecord> image = render(status);
-    if (!image)
+    if (!image) {
+        renderFailed(status);
         return nullptr;
+    }
     QString name = Edit1->text().trimmed();
     if (name.isEmpty()) {
         name = kSimuImagesDefaultName;
@@ -423,6 +427,14 @@ TImageRecord* TSimuRealImagesForm::Create()
     if (host_)
         host_->UpdateImageTree();
     return raw;
+}
+
+void TSimuRealImagesForm::renderFailed(int status)
+{
+    // An abort is the user's own; any other failure (a size beyond the limits, memory) is said.
+    if (status != 0 && status != RenderAborted)
+        ShowMessageBoxHelp(RenderStatusText(status, Job), MessageKind::Error,
+                           ButtonSet({MessageButton::OK, MessageButton::Help}), kSimuImagesHelp);
 }
 
 void TSimuRealImagesForm::addImage(TImageRecord* record, const QString& name)
@@ -465,7 +477,7 @@ int TSimuRealImagesForm::ReadFile(const QString& fileName)
             host_->UpdateImageTree();
     }
     if (status != 0)
-        ShowMessageBoxHelp(QStringLiteral("Error ") + QString::number(status), MessageKind::Error,
+        ShowMessageBoxHelp(RenderStatusText(status, Job), MessageKind::Error,
                            ButtonSet({MessageButton::OK, MessageButton::Help}), kSimuImagesHelp);
     return status;
 }

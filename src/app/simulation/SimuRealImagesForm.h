@@ -80,6 +80,7 @@ private:
     void updateButtons();
     bool setUpJob(bool preview);
     std::unique_ptr<TImageRecord> render(int& status);
+    void renderFailed(int status);
     void addImage(TImageRecord* record, const QString& name);
 
     TMainServices* host_ = nullptr;
