@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -208,12 +209,18 @@ TEST(SimuRealImagesRoad, PreviewCreateAbortAndFile)
     EXPECT_TRUE(dialogs.shown.contains(
         QStringLiteral("Error 5002: the image of 30000 x 20000 pixels is larger than 20000 pixels a side")));
     const TImageRecord* fromFile = ProjectImages.Object(ProjectImages.Count() - 1);
-    EXPECT_TRUE(fromFile->ImageFile.endsWith(QLatin1String("FromFile")));
     EXPECT_TRUE(CurrentProject->Modified);
 
+    // The file's image went to disk in the project folder as it was made; the project holds its record
+    // without the picture.
+    EXPECT_EQ(fromFile->ImageFile, QDir(CurrentProject->Directory).filePath(QStringLiteral("FromFile.png")));
+    EXPECT_FALSE(fromFile->Picture);
+    TmcmImage fromDisk;
+    ASSERT_EQ(fromDisk.LoadFromFile(fromFile->ImageFile), 0);
+    EXPECT_EQ(fromFile->Orientation.Interior.Sx, fromDisk.Width());
+
     // The same camera, orientation, mesh and texture: the same picture, up to rounding of the files.
-    ASSERT_TRUE(fromFile->Picture);
-    const TmcmImage& a = *fromFile->Picture;
+    const TmcmImage& a = fromDisk;
     const TmcmImage& b = *created->Picture;
     ASSERT_EQ(a.Width(), b.Width());
     ASSERT_EQ(a.ImageFormat(), b.ImageFormat());

@@ -34,7 +34,8 @@ public:
     bool Preview();
     // Renders at the "Data from image" picture's size and adds the image; its record or nil.
     TImageRecord* Create();
-    // Reads the simulation file and adds its images; the reader's status.
+    // Reads the simulation file, writes each image into the project folder as it is made and adds
+    // the images, their pictures not loaded; the reader's status.
     int ReadFile(const QString& fileName);
     // Asks the running rendering to stop.
     void Abort() { abort_ = true; }
