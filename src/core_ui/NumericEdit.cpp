@@ -189,6 +189,23 @@ bool RefuseEdit(QLineEdit* edit)
     return false;
 }
 
+bool ReadStorableNumber(const QString& text, int& number)
+{
+    int value = 0;
+    if (!TextToInt(text, value) || value < 1)
+        return false;
+    number = value;
+    return true;
+}
+
+bool ReadNumberFromEdit(QLineEdit* edit, int& number)
+{
+    if (!edit || !ReadStorableNumber(edit->text(), number))
+        return RefuseEdit(edit);
+    markValid(edit, true);
+    return true;
+}
+
 bool ReadObjectNameFromCombo(QComboBox* combo, QString& name)
 {
     const QString text = combo->currentText();

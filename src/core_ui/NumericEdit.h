@@ -42,6 +42,13 @@ bool ReadAngleFromEdit(QLineEdit* edit, double& value, int defaultUnit, double m
 // A refused value keeps its dialog open: the edit is marked and focused and "Invalid input" is shown.
 // Always false, so that a reader can end with `return RefuseEdit(edit);`.
 bool RefuseEdit(QLineEdit* edit);
+// Image and point numbers as the files keep them: whole numbers from 1 up. The project reader renumbers
+// an image of a lower number, the image coordinate readers drop such points, and an object file writes
+// a switched-off point as its negative number. True with the number for such a text (blanks around it
+// allowed); every dialog that takes an image or point number reads it through this rule.
+bool ReadStorableNumber(const QString& text, int& number);
+// The edit's image or point number under ReadStorableNumber; any other text is refused as by RefuseEdit.
+bool ReadNumberFromEdit(QLineEdit* edit, int& number);
 // The object name typed or chosen in an editable combo, trimmed (the combo shows it so). A text of
 // blanks only is refused as by RefuseEdit; an empty text reads as "" (the caller's default object).
 bool ReadObjectNameFromCombo(QComboBox* combo, QString& name);

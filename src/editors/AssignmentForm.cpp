@@ -240,16 +240,20 @@ void TImageListForm::BitBtn2Click()
     if (!image)
         return;
     const TNumberText number = ParseImageNumberText(Edit1->text());
-    if (number.IsOffset && !number.Valid)
+    // Text that is no number, or a number the files cannot hold, changes nothing and is said.
+    if (!number.Valid) {
+        Edit1->setFocus();
+        ShowMessageBoxHelp(QStringLiteral("Invalid input"), MessageKind::Error,
+                           ButtonSet({MessageButton::OK, MessageButton::Help}), HelpKeyword);
         return;
+    }
     // Rows show the numbers their images had; take each row's image before any number changes.
     std::vector<std::pair<QTreeWidgetItem*, TImageRecord*>> rows;
     for (int r = 0; r < ListView1->topLevelItemCount(); ++r)
         rows.emplace_back(ListView1->topLevelItem(r), RowImage(ListView1->topLevelItem(r)));
     int status = AssignDone;
     if (!number.IsOffset) {
-        if (number.Valid)
-            status = RenumberImage(ProjectImages, *image, number.Value);
+        status = RenumberImage(ProjectImages, *image, number.Value);
     } else if (ShowMessageBoxHelp(QStringLiteral("Change all image numbers by ") + Edit1->text().trimmed() +
                                       QStringLiteral("?"),
                                   MessageKind::Confirmation,

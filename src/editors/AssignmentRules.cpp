@@ -3,6 +3,7 @@
 #include "ImagePropertiesRules.h"
 #include "ImageRecord.h"
 #include "InteriorOrientation.h"
+#include "NumericEdit.h"
 #include "StringUnit.h"
 
 #include <QFileInfo>
@@ -19,12 +20,15 @@ TNumberText ParseImageNumberText(const QString& text)
     QString digits = t;
     if (digits.startsWith(QLatin1Char('+')))
         digits.remove(0, 1);
-    r.Valid = TextToInt(digits, r.Value);
+    // A single number must be one the files can hold; an offset is any whole number.
+    r.Valid = r.IsOffset ? TextToInt(digits, r.Value) : ReadStorableNumber(digits, r.Value);
     return r;
 }
 
 int RenumberImage(TImageListStructure& list, TImageRecord& image, int number)
 {
+    if (number < 1)
+        return AssignInvalid;
     if (number == image.ImageNumber)
         return AssignNothing;
     if (ImageNumberExists(list, number))

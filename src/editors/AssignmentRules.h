@@ -14,9 +14,11 @@ enum AssignmentStatus : int {
     AssignDone = 0,
     AssignNothing = 1,      // text not usable or nothing to do
     AssignNumberTaken = 2,  // "Image number already existing"
+    AssignInvalid = 3,      // "Invalid input": a number the files cannot hold
 };
 
-// The number edit's text: a single number, or an offset when it holds "+" or "-".
+// The number edit's text: a single number, or an offset when it holds "+" or "-". A single number is
+// valid only when the files can hold it (1 and up, ReadStorableNumber); an offset is any whole number.
 struct TNumberText {
     bool IsOffset = false;
     bool Valid = false;
@@ -24,7 +26,8 @@ struct TNumberText {
 };
 TNumberText ParseImageNumberText(const QString& text);
 
-// The image gets the number unless another image has it. AssignNothing when it already has it.
+// The image gets the number unless another image has it. AssignNothing when it already has it,
+// AssignInvalid for a number below 1.
 int RenumberImage(TImageListStructure& list, TImageRecord& image, int number);
 // Every image gets its number plus the offset (numbers that would not stay above 0 keep theirs). All
 // new numbers are worked out first; when any of them would be held twice, nothing changes and

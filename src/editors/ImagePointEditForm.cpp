@@ -68,7 +68,8 @@ void TEdit2DpointForm::BitBtn3Click()
 void TEdit2DpointForm::BitBtn2Click()
 {
     int number = 0;
-    if (!TextToInt(Edit1->text().trimmed(), number))
+    // Image points of number 0 or below are dropped when the image coordinates are read again.
+    if (!ReadNumberFromEdit(Edit1, number))
         return;
     if (IsPointNumberTaken(PointList, number, Editing, ownNumber_)) {
         ShowMessageBox(QStringLiteral("Existing point number cannot be overwritten"), MessageKind::Error,

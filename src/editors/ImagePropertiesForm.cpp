@@ -812,6 +812,21 @@ bool TImagePropertiesForm::StoreImage()
 {
     if (!ReadPages(true))
         return false;
+    // A number the files cannot hold (0 and below reopen as another image) is refused, and so is text
+    // that is no number; a number another image has is passed over as before.
+    int number = 0;
+    if (!ReadStorableNumber(Edit1->text(), number)) {
+        // The edit shows red already while such a text stands in it; its page comes forward as it is.
+        if (PageControl1->currentIndex() != PageImage) {
+            const QSignalBlocker block(PageControl1);
+            PageControl1->setCurrentIndex(PageImage);
+            pageBefore_ = PageImage;
+        }
+        Edit1->setFocus();
+        ShowMessageBoxHelp(QStringLiteral("Invalid input"), MessageKind::Error,
+                           ButtonSet({MessageButton::OK, MessageButton::Help}), HelpKeyword);
+        return false;
+    }
     TImageRecord* image = CurrentImage;
     StoreImageState(state_, *image, ProjectImages, Edit1->text());
     if (image->Window)

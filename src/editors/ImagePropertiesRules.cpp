@@ -4,6 +4,7 @@
 #include "CameraEditRules.h"
 #include "CameraRecord.h"
 #include "ImageRecord.h"
+#include "NumericEdit.h"
 #include "ProgramState.h"
 #include "Rotations.h"
 #include "Settings.h"
@@ -166,7 +167,7 @@ bool StoreImageState(const TImagePropertiesState& state, TImageRecord& image, TI
     image.Orientation = state.Copy;
     int number = 0;
     bool changed = false;
-    if (TextToInt(numberText.trimmed(), number) && number != image.ImageNumber &&
+    if (ReadStorableNumber(numberText, number) && number != image.ImageNumber &&
         IsImageNumberFree(list, number, image.ImageNumber)) {
         image.ImageNumber = number;
         changed = true;
@@ -200,7 +201,7 @@ TImageRecord* ImageForNumberText(const TImageListStructure& list, const QString&
 bool IsImageNumberTextValid(const TImageListStructure& list, const QString& text, int ownNumber)
 {
     int number = 0;
-    return TextToInt(text.trimmed(), number) && IsImageNumberFree(list, number, ownNumber);
+    return ReadStorableNumber(text, number) && IsImageNumberFree(list, number, ownNumber);
 }
 
 void SetSensorWindow(InteriorOrientation& io)

@@ -90,8 +90,9 @@ void ApplyPrincipalDistanceRule(InteriorOrientation& io, bool panorama);
 bool ReadImagePages(TImagePropertiesState& state, TImageRecord& image, const TImagePageInput& input,
                     int& invalidField);
 
-// Writes the working copy into the image and renumbers it when numberText is an integer that no other
-// image has; the list is re-keyed. Returns whether the number changed.
+// Writes the working copy into the image and renumbers it when numberText is a number the files can
+// hold (ReadStorableNumber) that no other image has; the list is re-keyed. Returns whether the number
+// changed.
 bool StoreImageState(const TImagePropertiesState& state, TImageRecord& image, TImageListStructure& list,
                      const QString& numberText);
 
@@ -100,7 +101,8 @@ bool StoreImageState(const TImagePropertiesState& state, TImageRecord& image, TI
 TImageRecord* NeighbourImage(const TImageListStructure& list, const TImageRecord* current, bool next);
 // The image whose number the text names; nil when the text is no integer or no image has it.
 TImageRecord* ImageForNumberText(const TImageListStructure& list, const QString& text);
-// The number edit is shown valid: the text is an integer that is the image's own or unused.
+// The number edit is shown valid: the text is a number the files can hold that is the image's own or
+// unused.
 bool IsImageNumberTextValid(const TImageListStructure& list, const QString& text, int ownNumber);
 
 // xmax = Sx·Px/2, xmin = -xmax, likewise y; width and height from them.

@@ -211,7 +211,7 @@ bool TEdit3DPointForm::StorePoint()
         ::StorePoint(input, LayoutSettings.MetricUnitsObject, Point, PointList, CreatedList, askOverwrite);
     switch (outcome.Result) {
     case StoreResult::Stored: Stored = true; return true;
-    case StoreResult::BadNumber: markPointEditInvalid(Edit1); break;
+    case StoreResult::BadNumber: RefuseEdit(Edit1); break;
     case StoreResult::BadCode: markPointEditInvalid(mcmIntEdit1); break;
     case StoreResult::BadValue:
         markPointEditInvalid(outcome.BadValue < 3 ? Coordinates[size_t(outcome.BadValue)] : Deviations[size_t(outcome.BadValue - 3)]);
@@ -236,8 +236,11 @@ void TEdit3DPointForm::Rename()
 {
     if (!PointList || InitialPoint.PointNumber == 0)
         return;
-    if (RenamePoint(*PointList, InitialPoint.PointNumber, Edit1->text(), askOverwrite) == RenameResult::Renamed)
-        accept();
+    switch (RenamePoint(*PointList, InitialPoint.PointNumber, Edit1->text(), askOverwrite)) {
+    case RenameResult::Renamed: accept(); break;
+    case RenameResult::BadNumber: RefuseEdit(Edit1); break;
+    default: break;
+    }
 }
 
 void TEdit3DPointForm::fitHeight()

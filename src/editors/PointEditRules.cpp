@@ -1,5 +1,6 @@
 #include "PointEditRules.h"
 
+#include "NumericEdit.h"
 #include "StringUnit.h"
 #include "Units.h"
 
@@ -15,7 +16,7 @@ StoreOutcome StorePoint(const PointEditInput& input, int lengthUnit, ObjectPoint
 {
     int number = 0;
     int code = 0;
-    if (!TextToInt(input.Number.trimmed(), number))
+    if (!ReadStorableNumber(input.Number, number))
         return {StoreResult::BadNumber};
     if (!TextToInt(input.Code.trimmed(), code))
         return {StoreResult::BadCode};
@@ -59,7 +60,7 @@ RenameResult RenamePoint(TCoordinateListXYZ& list, int oldNumber, const QString&
                          const OverwriteQuestion& askOverwrite)
 {
     int number = 0;
-    if (!TextToInt(newNumber.trimmed(), number))
+    if (!ReadStorableNumber(newNumber, number))
         return RenameResult::BadNumber;
     ObjectPointRecord point;
     if (oldNumber == 0 || FindPointXYZ(list, oldNumber, point) < 0)

@@ -30,7 +30,8 @@ struct StoreOutcome {
 // Answers "Overwrite existing point?": true for Yes.
 using OverwriteQuestion = std::function<bool()>;
 
-// Reads the input into a point and stores it: a point of the number already in the list is
+// Reads the input into a point and stores it (BadNumber for a number the object file cannot hold:
+// it keeps only numbers from 1 up, a switched-off point as its negative number): a point of the number already in the list is
 // replaced in place after the question (fields the editor does not show kept from it, the entered
 // time kept); a new point is appended and stamped now. Without a list one is made into ownList and
 // list points to it. point becomes the stored point; its covariance is the one it carried.
@@ -39,7 +40,7 @@ StoreOutcome StorePoint(const PointEditInput& input, int lengthUnit, ObjectPoint
                         const OverwriteQuestion& askOverwrite);
 
 enum class RenameResult { Renamed, BadNumber, NoPoint, Declined };
-// The point of the old number gets the new number. When another point has it, the question is asked
+// The point of the old number gets the new number (BadNumber as for StorePoint). When another point has it, the question is asked
 // and Yes removes that other point first, so that no two points share a number.
 RenameResult RenamePoint(TCoordinateListXYZ& list, int oldNumber, const QString& newNumber,
                          const OverwriteQuestion& askOverwrite);

@@ -2,6 +2,7 @@
 
 #include "Bodies.h"
 #include "CameraImports.h"
+#include "ImageIO.h"
 #include "ImageRecord.h"
 #include "OrientationImports.h"
 #include "StlFile.h"
@@ -12,7 +13,10 @@
 #include "Transform2D.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -44,8 +48,7 @@ const TImageRecord* imageSimTexture(const TImageListStructure& textures, const Q
 
 // Reads the block's files into the job and renders it.
 int imageSimRenderBlock(const QDir& folder, TRenderJob& job, const TImageListStructure& textures,
-                          std::vector<TSimulatedImage>& images, TevoServices* progress,
-                          const std::atomic<bool>* abort)
+                        const TSimulatedImageSink& sink, TevoServices* progress, const std::atomic<bool>* abort)
 {
     int status = 0;
     ReadInteriorOrientationNumeric(imageSimFilePath(folder, job.CameraFile), job.Target.Interior, status);
@@ -76,27 +79,25 @@ int imageSimRenderBlock(const QDir& folder, TRenderJob& job, const TImageListStr
     const InteriorOrientation& io = job.Target.Interior;
     if (io.Sx < 1 || io.Sy < 1 || !(io.Px > 0.0) || !(io.Py > 0.0))
         return kImageSimFileUnreadable;
-    // A size from the camera file that the memory limit cannot hold is refused before rendering.
-    if (PictureExceedsMemoryLimit(io.Sx, io.Sy)) {
-        WriteLogLine(QStringLiteral("Image simulation: the render size ") + QString::number(io.Sx) + QStringLiteral(" x ") +
-                     QString::number(io.Sy) + QStringLiteral(" of the camera file exceeds the memory limit"));
-        return kImageSimFileUnreadable;
-    }
-    // The camera file gives the format in image units: pixels of Px x Py, centred, y up.
-    SetImageToPixelTransform(io.Sx, io.Sy, job.Target.ImageToPixel, io.Px, io.Py);
     job.Width = io.Sx;
     job.Height = io.Sy;
+    // A size from the camera file beyond the limits is refused before rendering; the job keeps the
+    // size for the message.
+    if (const int tooLarge = RenderSizeStatus(job); tooLarge != 0)
+        return tooLarge;
+    // The camera file gives the format in image units: pixels of Px x Py, centred, y up.
+    SetImageToPixelTransform(io.Sx, io.Sy, job.Target.ImageToPixel, io.Px, io.Py);
     std::unique_ptr<TImageRecord> image = RenderSyntheticImage(job, progress, abort, &status);
     if (!image)
         return status;
-    images.push_back({std::move(image), job.NewImageName});
-    return 0;
+    TSimulatedImage made{std::move(image), job.NewImageName};
+    return sink ? sink(made) : 0;
 }
 
 }  // namespace
 
 int ReadImageSimulationFile(const QString& fileName, TRenderJob& job, const TImageListStructure& textures,
-                            std::vector<TSimulatedImage>& images, TevoServices* progress,
+                            const TSimulatedImageSink& sink, TevoServices* progress,
                             const std::atomic<bool>* abort)
 {
     TTextFile file;
@@ -112,7 +113,7 @@ int ReadImageSimulationFile(const QString& fileName, TRenderJob& job, const TIma
         if (line.contains(QLatin1Char('#')))
             continue;
         if (line.toUpper().startsWith(QLatin1String("ENDIMAGE"))) {
-            status = imageSimRenderBlock(folder, job, textures, images, progress, abort);
+            status = imageSimRenderBlock(folder, job, textures, sink, progress, abort);
             continue;
         }
         // "key = value": keys without regard to case, blanks around both ignored.
@@ -137,4 +138,82 @@ int ReadImageSimulationFile(const QString& fileName, TRenderJob& job, const TIma
     if (status == 0 && closed != 0 && closed != tsOk)
         status = closed;
     return status;
+}
+
+TSimulatedImageWriter::TSimulatedImageWriter(const QString& folder, const QString& defaultName)
+    : folder_(folder), defaultName_(defaultName)
+{
+}
+
+QString TSimulatedImageWriter::freeFileName(const QString& name)
+{
+    QString base = SafeFileNamePart(name.trimmed().isEmpty() ? defaultName_ : name.trimmed());
+    QString extension = QStringLiteral(".png");
+    if (FileFormatFromName(base) != FF_DETECT) {
+        const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
+        extension = base.mid(dot);
+        base.truncate(dot);
+    }
+    const QDir folder(folder_);
+    const QString key = (base + extension).toLower();
+    int& next = next_[key];
+    QString candidate = base + extension;
+    // Names taken before are passed over from where the last search ended, so many blocks of one
+    // name cost no more than one look each.
+    while (taken_.count(candidate.toLower()) || QFileInfo::exists(folder.filePath(candidate))) {
+        next = std::max(next, 2);
+        candidate = base + QLatin1Char('_') + QString::number(next++) + extension;
+    }
+    taken_.insert(candidate.toLower());
+    return folder.filePath(candidate);
+}
+
+int TSimulatedImageWriter::Write(TSimulatedImage& image)
+{
+    if (!image.Image || !image.Image->Picture || image.Image->Picture->IsEmpty())
+        return RenderNoPicture;
+    TImageRecord& record = *image.Image;
+    const TmcmImage& picture = *record.Picture;
+    const QString file = freeFileName(image.Name);
+    const int status = WriteImageFile(file, picture, FileFormatFromName(file), CP_NOCOMP, 95);
+    if (status != 0)
+        return status;
+    record.ImageFile = file;
+    TakePictureSize(record, picture.Width(), picture.Height());
+    record.Modified = true;
+    record.Picture.reset();
+    images_.push_back(std::move(image));
+    return 0;
+}
+
+int TSimulatedImageWriter::AddTo(TImageListStructure& list)
+{
+    std::unordered_set<int> used;
+    for (int i = 0; i < list.Count(); ++i)
+        if (const TImageRecord* image = list.Object(i))
+            used.insert(image->ImageNumber);
+    int number = 1;
+    int added = 0;
+    for (TSimulatedImage& s : images_) {
+        while (used.count(number))
+            ++number;
+        s.Image->ImageNumber = number;
+        used.insert(number);
+        AddImageRecord(list, std::move(s.Image), false);
+        ++added;
+    }
+    images_.clear();
+    taken_.clear();
+    next_.clear();
+    return added;
+}
+
+void TSimulatedImageWriter::Discard()
+{
+    for (const TSimulatedImage& s : images_)
+        if (s.Image)
+            QFile::remove(s.Image->ImageFile);
+    images_.clear();
+    taken_.clear();
+    next_.clear();
 }

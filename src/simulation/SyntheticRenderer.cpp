@@ -59,7 +59,45 @@ bool rendererTextureValue(const TmcmImage& picture, const ImageParameterSet& ori
     return true;
 }
 
+// The result is grey for a grey texture, else colour (also in the texture-bodies mode).
+bool rendererColour(const TRenderJob& job)
+{
+    return job.TexturePicture && job.TexturePicture->ImageFormat() != IF_GREY8;
+}
+
+QString rendererSize(const TRenderJob& job)
+{
+    return QString::number(job.Width) + QStringLiteral(" x ") + QString::number(job.Height) +
+           QStringLiteral(" pixels");
+}
+
 }  // namespace
+
+int RenderSizeStatus(const TRenderJob& job)
+{
+    if (job.Width > RenderMaxSide || job.Height > RenderMaxSide)
+        return RenderTooLarge;
+    const TmcmImageFormat format = rendererColour(job) ? IF_RGB24 : IF_GREY8;
+    if (job.Width >= 1 && job.Height >= 1 && double(ImageDataSize(format, job.Width, job.Height)) > kMaxImageDataSize)
+        return RenderTooLarge;
+    return 0;
+}
+
+QString RenderStatusText(int status, const TRenderJob& job)
+{
+    QString text = QStringLiteral("Error ") + QString::number(status);
+    if (status == RenderTooLarge) {
+        text += QStringLiteral(": the image of ") + rendererSize(job);
+        if (job.Width > RenderMaxSide || job.Height > RenderMaxSide)
+            text += QStringLiteral(" is larger than ") + QString::number(RenderMaxSide) + QStringLiteral(" pixels a side");
+        else
+            text += QStringLiteral(" needs more than the limit of ") + QString::number(qint64(kMaxImageDataSize) / 1000000) +
+                    QStringLiteral(" MB of picture data");
+    } else if (status == RenderNoPicture) {
+        text += QStringLiteral(": not enough memory for an image of ") + rendererSize(job);
+    }
+    return text;
+}
 
 ExteriorOrientation PixelExposureOrientation(const TRenderJob& job, int column, int row)
 {
@@ -107,13 +145,13 @@ std::unique_ptr<TImageRecord> RenderSyntheticImage(const TRenderJob& job, TevoSe
         result = RenderNoTriangles;
         return nullptr;
     }
-    if (PictureExceedsMemoryLimit(job.Width, job.Height)) {
-        result = RenderNoPicture;
+    if (RenderSizeStatus(job) != 0) {
+        result = RenderTooLarge;
         return nullptr;
     }
 
     const TmcmImage& texture = *job.TexturePicture;
-    const bool colour = texture.ImageFormat() != IF_GREY8;
+    const bool colour = rendererColour(job);
     auto record = std::make_unique<TImageRecord>();
     record->Orientation = job.Target;
     record->Picture = std::make_unique<TmcmImage>();

@@ -39,11 +39,23 @@ struct TRenderJob {
     ExposureSettings Exposure;
 };
 
-// Statuses besides 0: 2013 no texture picture, 2014 no triangles, 1000 aborted, 5003 no picture made.
+// Statuses besides 0: 2013 no texture picture, 2014 no triangles, 1000 aborted, 5002 larger than the
+// limits below, 5003 no picture made (memory ran out).
 inline constexpr int RenderNoTexture = 2013;
 inline constexpr int RenderNoTriangles = 2014;
 inline constexpr int RenderAborted = 1000;
+inline constexpr int RenderTooLarge = 5002;
 inline constexpr int RenderNoPicture = 5003;
+
+// The largest image rendered, as for the program's other image products: 20000 pixels a side and at
+// most kMaxImageDataSize bytes of picture data (ImageDataSize: 4 bytes counted per colour pixel).
+inline constexpr int RenderMaxSide = 20000;
+// RenderTooLarge when Width x Height of the job, in the pixel format its texture gives, passes those
+// limits; else 0.
+int RenderSizeStatus(const TRenderJob& job);
+// What a rendering status says to the user: "Error " and the code, followed for RenderTooLarge by the
+// image size and the limit it passes and for RenderNoPicture by the size that found no memory.
+QString RenderStatusText(int status, const TRenderJob& job);
 
 // The rendered image (its orientation the job's target, its picture Width x Height pixels in the
 // texture's format: grey with the texture's palette, else colour), or nil with the status. Rays that

@@ -170,6 +170,40 @@ TEST(CreateElementsRoad, WarningAsksBeforeOverwriting)
     EXPECT_NEAR(std::hypot(p.X, p.Y), 5.0, 1e-9) << "after Yes to all the rest is stored without asking";
 }
 
+// "Point numbers from" takes only what the object file keeps: from 0 or -1 the points would come back
+// lost or as a second point 1. Each is refused with "Invalid input" and nothing is created.
+TEST(CreateElementsRoad, StartNumbersTheObjectFileCannotHoldAreRefused)
+{
+    ElementsRoad road;
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
+    TBodyRecord* points106 = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("New points"), points106), 0);
+    CurrentObject = points106;
+    const int before = points106->Points->Count;
+    const char* const texts[] = {"0", "-1", "abc", ""};
+    std::vector<int> created;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TCreateElementsForm*>(&dialog);
+        ASSERT_TRUE(f);
+        elementsSetCircle(*f, 5.0, 90.0);
+        f->CheckBox2->setChecked(false);
+        for (const char* text : texts) {
+            f->Edit1->setText(QString::fromLatin1(text));
+            created.push_back(f->CreateElement());
+        }
+        QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+    });
+    form.Command(QStringLiteral("ObjekteElemente1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(created, std::vector<int>(std::size(texts), -1));
+    EXPECT_EQ(dialogs.shown.filter(QStringLiteral("Invalid input")).size(), qsizetype(std::size(texts)));
+    EXPECT_EQ(points106->Points->Count, before);
+    for (const ObjectPointRecord& p : points106->Points->Points)
+        EXPECT_GT(p.PointNumber, 0);
+}
+
 TEST(CreateElementsRoad, NewObjectTakesThePoints)
 {
     ElementsRoad road;

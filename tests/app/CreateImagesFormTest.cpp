@@ -13,11 +13,20 @@
 #include <QSpinBox>
 #include <QtTest/QTest>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <tuple>
+#include <vector>
+
 #include "AppTestSupport.h"
 #include "Bodies.h"
 #include "CreateImagesForm.h"
 #include "ImageCtrl.h"
 #include "ImageRecord.h"
+#include "MessageForms.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
 #include "TMainForm.h"
@@ -191,4 +200,86 @@ TEST(CreateImagesDialog, EveryPatternShapePaletteAndCombination)
         EXPECT_EQ(f.ProposedName(), f.OperationBox->currentText());
         EXPECT_EQ(f.Generated()->Pixel(10, 0) & 0xFF, redAt10[operation]);
     }
+}
+
+// A reference image beyond the size limit: the size edits take the limit and the dialog says so, in
+// words that name the reference's size and the limit. Within the limits nothing is said.
+TEST(CreateImagesDialog, ReferenceBeyondTheSizeLimitIsClampedAndSaid)
+{
+    AppEnvironment environment;
+    CurrentProject = std::make_unique<TProjectParameters>();
+    for (const auto& [width, height, clamped] :
+         std::vector<std::tuple<int, int, bool>>{{30000, 20000, true}, {20000, 15000, false}}) {
+        SCOPED_TRACE(width);
+        auto image = std::make_unique<TImageRecord>();
+        image->ImageNumber = 1;
+        image->Orientation.Interior.Sx = width;
+        image->Orientation.Interior.Sy = height;
+        CurrentImage = image.get();
+        TCreateImagesForm f(nullptr);
+        f.show();
+        EXPECT_EQ(f.WidthSpin->value(), std::min(width, 20000));
+        EXPECT_EQ(f.HeightSpin->value(), height);
+        const QLabel* note = f.findChild<QLabel*>(QStringLiteral("SizeNote"));
+        ASSERT_TRUE(note);
+        EXPECT_EQ(note->isVisible(), clamped);
+        if (clamped)
+            EXPECT_EQ(note->text(),
+                      QStringLiteral("The reference image has 30000 x 20000 pixels; the size is limited to 2 ... 20000 "
+                                     "pixels a side."));
+        CurrentImage = nullptr;
+    }
+}
+
+// Memory that runs out for the pattern is said, with the size asked for; the dialog goes on.
+TEST(CreateImagesDialog, MemoryRunningOutIsSaid)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves address space of its own";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer reserves address space of its own";
+#endif
+#endif
+    AppEnvironment environment;
+    CurrentProject = std::make_unique<TProjectParameters>();
+    QStringList messages;
+    SetModalHook([&messages](QDialog& dialog) {
+        if (auto* box = dynamic_cast<TMessageForm1*>(&dialog)) {
+            messages << box->MessageLines().join(QLatin1Char('\n'));
+            box->Button(0)->click();
+        }
+    });
+    TCreateImagesForm f(nullptr);
+    f.show();
+    f.MethodBox->setCurrentIndex(0);
+    f.WidthSpin->setValue(20000);
+    f.HeightSpin->setValue(20000);
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    if (pages <= 0)
+        GTEST_SKIP() << "the process size is not known here";
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+    rlimit tight = before;
+    // Room for the message box, not for 20000 x 20000 colour pixels (1.2 GB).
+    tight.rlim_cur = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
+    if (before.rlim_cur != RLIM_INFINITY && before.rlim_cur < tight.rlim_cur)
+        GTEST_SKIP() << "already limited";
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    QTest::mouseClick(f.GenerateButton, Qt::LeftButton);
+    setrlimit(RLIMIT_AS, &before);
+    SetModalHook({});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Not enough memory for an image of 20000 x 20000 pixels")});
+    EXPECT_FALSE(f.Ready());
+    EXPECT_FALSE(f.ApplyButton->isEnabled());
+    // With memory the next try works.
+    f.WidthSpin->setValue(50);
+    f.HeightSpin->setValue(40);
+    QTest::mouseClick(f.GenerateButton, Qt::LeftButton);
+    EXPECT_TRUE(f.Ready());
 }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -117,6 +118,8 @@ TEST(SimuRealImagesRoad, PreviewCreateAbortAndFile)
     bool abortKept = false;
     TImageRecord* created = nullptr;
     int fileStatus = -1;
+    int fileImages = -1;
+    int largeStatus = -1;
     dialogs.Then([&](QDialog& dialog) {
         auto* f = qobject_cast<TSimuRealImagesForm*>(&dialog);
         ASSERT_TRUE(f);
@@ -174,6 +177,18 @@ TEST(SimuRealImagesRoad, PreviewCreateAbortAndFile)
         QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
         created = ProjectImages.Count() > imagesBefore ? ProjectImages.Object(ProjectImages.Count() - 1) : nullptr;
         fileStatus = f->ReadFile(folder.file(QStringLiteral("simulation.txt")));
+        fileImages = ProjectImages.Count();
+        // A camera beyond the rendering limits: the message names the size and the limit.
+        TCameraRecord large = camera;
+        large.Interior.Sx = 30000;
+        large.Interior.Sy = 20000;
+        int written = -1;
+        WriteIorCamera(folder.file(QStringLiteral("large.ior")), &large, false, written);
+        EXPECT_EQ(written, 0);
+        EXPECT_TRUE(folder.write(QStringLiteral("large.txt"),
+                                 "NewImage=Large\r\nIntOri=large.ior\r\nExtOri=pose.eor\r\nTriangles=plane.stl\r\n"
+                                 "TextureImage=demo1.png\r\nENDIMAGE\r\n"));
+        largeStatus = f->ReadFile(folder.file(QStringLiteral("large.txt")));
         QTest::mouseClick(f->BitBtn3, Qt::LeftButton);
     });
     form.Command(QStringLiteral("SimulationBilder1"))->trigger();
@@ -188,14 +203,24 @@ TEST(SimuRealImagesRoad, PreviewCreateAbortAndFile)
     EXPECT_EQ(created->Picture->Height(), second->Picture->Height());
     EXPECT_NEAR(created->Orientation.Exterior.X0, second->Orientation.Exterior.X0, 1e-3);
     EXPECT_EQ(fileStatus, 0);
-    ASSERT_EQ(ProjectImages.Count(), imagesBefore + 2);
+    ASSERT_EQ(fileImages, imagesBefore + 2);
+    ASSERT_EQ(ProjectImages.Count(), imagesBefore + 2) << "the refused file adds nothing";
+    EXPECT_EQ(largeStatus, 5002);
+    EXPECT_TRUE(dialogs.shown.contains(
+        QStringLiteral("Error 5002: the image of 30000 x 20000 pixels is larger than 20000 pixels a side")));
     const TImageRecord* fromFile = ProjectImages.Object(ProjectImages.Count() - 1);
-    EXPECT_TRUE(fromFile->ImageFile.endsWith(QLatin1String("FromFile")));
     EXPECT_TRUE(CurrentProject->Modified);
 
+    // The file's image went to disk in the project folder as it was made; the project holds its record
+    // without the picture.
+    EXPECT_EQ(fromFile->ImageFile, QDir(CurrentProject->Directory).filePath(QStringLiteral("FromFile.png")));
+    EXPECT_FALSE(fromFile->Picture);
+    TmcmImage fromDisk;
+    ASSERT_EQ(fromDisk.LoadFromFile(fromFile->ImageFile), 0);
+    EXPECT_EQ(fromFile->Orientation.Interior.Sx, fromDisk.Width());
+
     // The same camera, orientation, mesh and texture: the same picture, up to rounding of the files.
-    ASSERT_TRUE(fromFile->Picture);
-    const TmcmImage& a = *fromFile->Picture;
+    const TmcmImage& a = fromDisk;
     const TmcmImage& b = *created->Picture;
     ASSERT_EQ(a.Width(), b.Width());
     ASSERT_EQ(a.ImageFormat(), b.ImageFormat());

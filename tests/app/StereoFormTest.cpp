@@ -292,3 +292,52 @@ TEST(StereoRoad, AnaglyphOfTheModelGotoPointHeightSearchAndSaveAsNewPoint)
     EXPECT_DOUBLE_EQ(p106.Z, truth106.Z);  // declined: unchanged
     EXPECT_TRUE(CurrentProject->Modified);
 }
+
+// "Pt.No." takes only what the object file keeps: its validator lets 0 and an empty text stand while
+// typing, and a text set from elsewhere passes it by. Each is refused with "Invalid input" before the
+// save question; the object keeps its points.
+TEST(StereoRoad, PointNumbersTheObjectFileCannotHoldAreRefused)
+{
+    DemoRoad road([] { RegisterStereoForm(); });
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
+    TBodyRecord* control = nullptr;
+    TBodyRecord* newPoints = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("New points"), newPoints), 0);
+    TImageRecord* images[2] = {GetImageRecord(ProjectImages, 1), GetImageRecord(ProjectImages, 2)};
+    for (TImageRecord* image : images) {
+        ASSERT_TRUE(image && image->ImagePoints);
+        ResectOnControlPoints(*image, *control);
+    }
+    int counter = 0;
+    TModelRecord* model = BuildStereoModel(ProjectModels, images[0], images[1], counter);
+    ASSERT_TRUE(model);
+    CurrentModel = model;
+    CurrentObject = newPoints;
+    CurrentProject->Modified = false;
+    const std::vector<ObjectPointRecord> before = newPoints->Points->Points;
+    form.UpdateMenuState();
+
+    const char* const texts[] = {"0", "-1", "abc", ""};
+    bool drove = false;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TStereoForm*>(&dialog);
+        ASSERT_TRUE(f);
+        drove = true;
+        for (const char* text : texts) {
+            f->EditNumber->setText(QString::fromLatin1(text));
+            f->SavePoint();
+        }
+        f->reject();
+    });
+    form.Command(QStringLiteral("MessenStereo1"))->trigger();
+    ASSERT_TRUE(drove);
+    EXPECT_EQ(dialogs.shown.filter(QStringLiteral("Invalid input")).size(), qsizetype(std::size(texts)));
+    EXPECT_TRUE(dialogs.shown.filter(QStringLiteral("Save point")).isEmpty());
+    ASSERT_EQ(newPoints->Points->Points.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(newPoints->Points->Points[i].PointNumber, before[i].PointNumber);
+    EXPECT_FALSE(CurrentProject->Modified);
+}

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ImagePoints.h"
+#include "MessageForms.h"
+#include "ModalRun.h"
 #include "NumericEdit.h"
 #include "StringUnit.h"
 
@@ -8,6 +10,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRect>
 #include <QTabWidget>
 
@@ -190,6 +193,42 @@ TEST_F(NumericEdit, ReadIntFromEditTruncatesAndRefusesWhatNoIntegerHolds)
     EXPECT_FALSE(ReadIntFromEdit(&edit, v, 0, 0, NumberFamily, 0));
     EXPECT_EQ(v, -7);
     EXPECT_EQ(background(edit), color(EditColorInvalid));
+}
+
+// Image and point numbers: the files keep whole numbers from 1 up, so only those are read; the edit
+// refuses anything else with "Invalid input" and a red font, and leaves the number alone.
+TEST_F(NumericEdit, NumbersTheFilesCannotHoldAreRefused)
+{
+    struct Case {
+        const char* text;
+        bool valid;
+        int number;
+    };
+    const Case cases[] = {{"1", true, 1},         {" 42 ", true, 42}, {"2147483647", true, 2147483647},
+                          {"0", false, 0},        {"-0", false, 0},   {"-1", false, 0},
+                          {"abc", false, 0},      {"", false, 0},     {" ", false, 0},
+                          {"1.5", false, 0},      {"2147483648", false, 0}};
+    QStringList messages;
+    SetModalHook([&messages](QDialog& dialog) {
+        if (auto* box = dynamic_cast<TMessageForm1*>(&dialog)) {
+            messages << box->MessageLines().join(QLatin1Char('\n'));
+            box->Button(0)->click();
+        }
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        int number = -7;
+        EXPECT_EQ(ReadStorableNumber(QString::fromLatin1(c.text), number), c.valid);
+        EXPECT_EQ(number, c.valid ? c.number : -7);
+        messages.clear();
+        edit.setText(QString::fromLatin1(c.text));
+        number = -7;
+        EXPECT_EQ(ReadNumberFromEdit(&edit, number), c.valid);
+        EXPECT_EQ(number, c.valid ? c.number : -7);
+        EXPECT_EQ(messages, c.valid ? QStringList() : QStringList{QStringLiteral("Invalid input")});
+        EXPECT_EQ(fontColor(edit), c.valid ? QColor(Qt::black) : QColor(Qt::red));
+    }
+    SetModalHook({});
 }
 
 TEST_F(NumericEdit, EvaluateSimpleExpressionTakesTheLastOperatorOfTheOrder)

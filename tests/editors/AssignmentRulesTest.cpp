@@ -69,7 +69,8 @@ TEST_F(AssignmentRulesTest, NumberTextAndSingleNumbers)
         int value;
     };
     const Case cases[] = {{"12", false, true, 12}, {"+10", true, true, 10}, {"-5", true, true, -5},
-                          {"+x", true, false, 0}, {"1.5", false, false, 0}};
+                          {"+x", true, false, 0}, {"1.5", false, false, 0}, {"0", false, false, 0},
+                          {"", false, false, 0},  {"abc", false, false, 0}};
     for (const Case& c : cases) {
         const TNumberText t = ParseImageNumberText(QString::fromLatin1(c.text));
         EXPECT_EQ(t.IsOffset, c.offset) << c.text;
@@ -81,6 +82,9 @@ TEST_F(AssignmentRulesTest, NumberTextAndSingleNumbers)
     const std::vector<TImageRecord*> images = AddImages({1, 2});
     EXPECT_EQ(RenumberImage(ProjectImages, *images[0], 2), AssignNumberTaken);
     EXPECT_EQ(RenumberImage(ProjectImages, *images[0], 1), AssignNothing);
+    // The project file keeps image numbers from 1 up.
+    EXPECT_EQ(RenumberImage(ProjectImages, *images[0], 0), AssignInvalid);
+    EXPECT_EQ(RenumberImage(ProjectImages, *images[0], -1), AssignInvalid);
     EXPECT_EQ(RenumberImage(ProjectImages, *images[0], 5), AssignDone);
     EXPECT_EQ(Numbers(), (std::vector<int>{5, 2}));
     EXPECT_EQ(SetStationNumbers(images, QStringLiteral("x")), AssignNothing);

@@ -213,6 +213,96 @@ TEST_F(ImagePropertiesFormTest, InvalidInputKeepsThePageAndTheDialog)
     EXPECT_EQ(answers.messages, (QStringList{QStringLiteral("Invalid input"), QStringLiteral("Invalid input")}));
 }
 
+// The number edit takes only what the project file keeps: 0 or -1 (the reader renumbers such an image
+// to 1 and loses its image points), letters and an empty edit keep the dialog open with "Invalid input"
+// and the image's number. An accepted number comes back from a save with the image's points.
+TEST_F(ImagePropertiesFormTest, ImageNumbersTheProjectCannotHoldAreRefusedAcceptedOnesSurviveASave)
+{
+    const QString demo = temp.file(QStringLiteral("demo"));
+    QDir().mkpath(demo);
+    CopyFixtureFolder(QStringLiteral(TEVO_EXAMPLES_DIR "/demo"), demo);
+    const QString projectFile = QDir(demo).filePath(QStringLiteral("demo.tvj"));
+    CurrentProject = std::make_unique<TProjectParameters>();
+    CurrentProject->AccessValidated = true;
+    int status = 0;
+    ReadProjectFile(CurrentProject.get(), projectFile, status, false);
+    ASSERT_LE(status, 0);
+    int flags = 0;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        LoadProjectImage(i, true, true, flags, false);
+    TImageRecord* second = GetImageRecord(ProjectImages, 2);
+    ASSERT_TRUE(second && second->ImagePoints);
+    const size_t points = second->ImagePoints->Points.size();
+    ASSERT_GT(points, 0u);
+    const std::vector<int> numbersBefore = [] {
+        std::vector<int> n;
+        for (int i = 0; i < ProjectImages.Count(); ++i)
+            n.push_back(ProjectImages.Object(i)->ImageNumber);
+        return n;
+    }();
+
+    {
+        TImagePropertiesForm form;
+        for (const char* text : {"0", "-1", "abc", ""}) {
+            SCOPED_TRACE(text);
+            CurrentImage = second;
+            ModalAnswers answers;
+            answers.messageResult = mrOK;
+            bool open = false;
+            const int result = Run(form, answers, [&] {
+                form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageExterior);
+                form.Edit1->setText(QString::fromLatin1(text));
+                form.BitBtn1->click();  // OK
+                open = form.isVisible();
+                EXPECT_EQ(form.PageControl1->currentIndex(), int(TImagePropertiesForm::PageImage));
+                form.BitBtn2->click();  // Close
+            });
+            EXPECT_TRUE(open);
+            EXPECT_EQ(result, mrCancel);
+            EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Invalid input")});
+            EXPECT_EQ(second->ImageNumber, 2);
+            // Moving on shows the message and stores nothing of the number either.
+            ModalAnswers again;
+            again.messageResult = mrOK;
+            Run(form, again, [&] {
+                form.Edit1->setText(QString::fromLatin1(text));
+                form.SpeedButton3->click();
+                form.BitBtn2->click();
+            });
+            EXPECT_EQ(again.messages, QStringList{QStringLiteral("Invalid input")});
+            EXPECT_EQ(second->ImageNumber, 2);
+        }
+        for (int i = 0; i < ProjectImages.Count(); ++i)
+            EXPECT_EQ(ProjectImages.Object(i)->ImageNumber, numbersBefore[size_t(i)]);
+
+        CurrentImage = second;
+        ModalAnswers answers;
+        EXPECT_EQ(Run(form, answers, [&] {
+                      form.Edit1->setText(QStringLiteral("7"));
+                      form.BitBtn1->click();
+                  }),
+                  mrOK);
+        EXPECT_EQ(second->ImageNumber, 7);
+    }
+    const QString savedFile = QDir(demo).filePath(QStringLiteral("renumbered.tvj"));
+    ASSERT_EQ(WriteProjectFile(CurrentProject.get(), savedFile, false), 0);
+
+    ResetProgramState();
+    ApplicationSettings.CameraLibrary = temp.file(QStringLiteral("library/"));
+    ApplicationSettings.UserDataDirectory = temp.file(QStringLiteral("data/"));
+    CurrentProject = std::make_unique<TProjectParameters>();
+    CurrentProject->AccessValidated = true;
+    ReadProjectFile(CurrentProject.get(), savedFile, status, false);
+    ASSERT_LE(status, 0);
+    flags = 0;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        LoadProjectImage(i, true, true, flags, false);
+    const TImageRecord* reopened = GetImageRecord(ProjectImages, 7);
+    ASSERT_TRUE(reopened && reopened->ImagePoints);
+    EXPECT_EQ(reopened->ImagePoints->Points.size(), points);
+    EXPECT_FALSE(GetImageRecord(ProjectImages, 2));
+}
+
 // A finite number that overflows with its unit is refused like any other bad value; the record keeps its
 // pixel size and format.
 TEST_F(ImagePropertiesFormTest, ValuesOverflowingWithTheirUnitAreRefused)
@@ -624,6 +714,38 @@ TEST_F(ImagePropertiesFormTest, AssignmentsDialogOffsetsAndActiveFlags)
     ASSERT_TRUE(GetImageRecord(ProjectImages, 12));
     EXPECT_FALSE(GetImageRecord(ProjectImages, 12)->ImageActive);
     EXPECT_TRUE(CurrentImage->ImageActive);
+}
+
+// A single number the project file cannot hold, or text that is no number, is refused with "Invalid
+// input" and changes nothing; "-1" is an offset, which never takes a number below 1.
+TEST_F(ImagePropertiesFormTest, AssignmentsDialogRefusesNumbersTheProjectCannotHold)
+{
+    for (int n : {1, 2, 3})
+        AddImage(n);
+    CurrentImage = GetImageRecord(ProjectImages, 1);
+    ModalAnswers answers;
+    answers.messageResult = mrOK;
+    TImageListForm form;
+    Run(form, answers, [&] {
+        for (const char* text : {"0", "abc", "", "+x"}) {
+            SCOPED_TRACE(text);
+            answers.messages.clear();
+            form.Edit1->setText(QString::fromLatin1(text));
+            form.BitBtn2->click();
+            EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Invalid input")});
+            EXPECT_EQ(CurrentImage->ImageNumber, 1);
+            EXPECT_EQ(form.ListView1->topLevelItem(0)->text(0), QStringLiteral("1"));
+        }
+        answers.messages.clear();
+        answers.messageResult = mrYes;
+        form.ListView1->setCurrentItem(form.ListView1->topLevelItem(0));
+        form.Edit1->setText(QStringLiteral("-1"));
+        form.BitBtn2->click();
+        EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Change all image numbers by -1?")});
+        form.ButtonClose->click();
+    });
+    EXPECT_EQ(CurrentImage->ImageNumber, 1);
+    EXPECT_EQ(GetImageRecord(ProjectImages, 1), CurrentImage);
 }
 
 }  // namespace

@@ -161,6 +161,13 @@ TEST_F(ImagePropertiesRulesTest, OnlyStoringWritesTheWorkingCopyAndRenumbersToFr
     EXPECT_TRUE(IsImageNumberTextValid(ProjectImages, QStringLiteral("7"), 7));
     EXPECT_FALSE(IsImageNumberTextValid(ProjectImages, QStringLiteral("2"), 7));
     EXPECT_FALSE(IsImageNumberTextValid(ProjectImages, QStringLiteral("2.5"), 7));
+    // Numbers the project file cannot hold are neither shown valid nor stored.
+    for (const char* text : {"0", "-1", "abc", ""}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(IsImageNumberTextValid(ProjectImages, QString::fromLatin1(text), 7));
+        EXPECT_FALSE(StoreImageState(state, *image, ProjectImages, QString::fromLatin1(text)));
+        EXPECT_EQ(image->ImageNumber, 7);
+    }
 }
 
 TEST_F(ImagePropertiesRulesTest, NavigationIsCyclicAndTheNumberJumpNeedsAnExistingImage)

@@ -161,7 +161,13 @@ TEST_F(PointEditTest, StoreAsksBeforeOverwritingAndKeepsTheEnteredTime)
 TEST_F(PointEditTest, StoreRejectsBadTextsAndAppendsNewPoints)
 {
     ObjectPointRecord point;
-    EXPECT_EQ(StorePoint(input("x"), 1, point, target, own, {}).Result, StoreResult::BadNumber);
+    // Text, and numbers the object file cannot hold (it writes a switched-off point as its negative
+    // number and keeps no 0).
+    for (const char* text : {"x", "", "0", "-1"}) {
+        EXPECT_EQ(StorePoint(input(text), 1, point, target, own, {}).Result, StoreResult::BadNumber) << text;
+        EXPECT_EQ(RenamePoint(list, 2, text, {}), RenameResult::BadNumber) << text;
+    }
+    EXPECT_EQ(list.Count, 9);
     PointEditInput in = input("20");
     in.Code = "1.5";
     EXPECT_EQ(StorePoint(in, 1, point, target, own, {}).Result, StoreResult::BadCode);

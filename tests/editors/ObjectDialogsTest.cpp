@@ -17,12 +17,17 @@
 #include <QTableView>
 #include <QtTest/QTest>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "BodyFixtures.h"
 #include "EditorTestSupport.h"
 #include "FilterPointsForm.h"
 #include "ImagePointEditForm.h"
 #include "ImageRecord.h"
 #include "ModalAnswers.h"
+#include "ObjectFile.h"
 #include "ObjectPropertiesForm.h"
 #include "PointAttributeForm.h"
 #include "PointEditForm.h"
@@ -355,6 +360,85 @@ TEST_F(ObjectDialogsTest, PointEditorsRefuseCoordinatesOverflowingWithTheirUnit)
         EXPECT_TRUE(form.isVisible()) << "axis " << axis;
         EXPECT_EQ(form.result(), 0);
     }
+}
+
+// Numbers the files cannot hold are refused where they are typed: an object point of -1 would come back
+// from the object file as a second, switched-off point 1, one of 0 and an image point of 0 or below not
+// at all. Each editor stays open with "Invalid input" and stores nothing; an accepted number, of a
+// switched-off point too, comes back from the object file as it was.
+TEST_F(ObjectDialogsTest, PointNumbersTheFilesCannotHoldAreRefusedAcceptedOnesSurviveASave)
+{
+    ModalAnswers answers;
+    answers.messageResult = mrOK;
+    TBodyRecord* body = bodyWithPoints(QStringLiteral("Numbers"), 3);
+    const std::vector<ObjectPointRecord> before = body->Points->Points;
+    TCoordinateListXY imagePoints;
+    AddPointXY(imagePoints, ImagePointAt(0.5, -0.5, 1));
+    for (const char* text : {"0", "-1", "abc", ""}) {
+        SCOPED_TRACE(text);
+        for (QPushButton* TEdit3DPointForm::*button : {&TEdit3DPointForm::BitBtn2, &TEdit3DPointForm::BitBtn5}) {
+            answers.messages.clear();
+            TEdit3DPointForm form;
+            form.PointList = body->Points.get();
+            FindPointXYZ(*body->Points, 2, form.Point);
+            form.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+            form.CheckBox1->setChecked(false);
+            form.Edit1->setText(QString::fromLatin1(text));
+            QTest::mouseClick(form.*button, Qt::LeftButton);  // OK, then Rename
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Invalid input")});
+            ASSERT_EQ(body->Points->Points.size(), before.size());
+            for (size_t i = 0; i < before.size(); ++i) {
+                EXPECT_EQ(body->Points->Points[i].PointNumber, before[i].PointNumber);
+                EXPECT_EQ(body->Points->Points[i].PointOff, before[i].PointOff);
+            }
+        }
+
+        answers.messages.clear();
+        TEdit2DpointForm image;
+        image.PointList = &imagePoints;
+        image.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&image));
+        image.Edit1->setText(QString::fromLatin1(text));
+        image.Edit2->setText(QStringLiteral("1"));
+        image.Edit3->setText(QStringLiteral("2"));
+        QTest::mouseClick(image.BitBtn2, Qt::LeftButton);
+        EXPECT_TRUE(image.isVisible());
+        EXPECT_EQ(image.result(), 0);
+        EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Invalid input")});
+    }
+
+    // Point 2 renumbered to 12 and switched off: the object file keeps it as 12, switched off.
+    answers.messageResult = mrYes;
+    TEdit3DPointForm form;
+    form.PointList = body->Points.get();
+    FindPointXYZ(*body->Points, 2, form.Point);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.CheckBox1->setChecked(false);
+    form.Edit1->setText(QStringLiteral("12"));
+    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    TBodyStructure bodies;
+    auto copy = std::make_unique<TBodyRecord>();
+    copy->Points = std::make_unique<TCoordinateListXYZ>(copy.get());
+    for (const ObjectPointRecord& p : body->Points->Points)
+        AddPointXYZ(*copy->Points, p);
+    bodies.AddBody(copy, QStringLiteral("Numbers"), true);
+    const QString file = temp.file(QStringLiteral("numbers.xyz"));
+    ASSERT_EQ(ExportObjects(file, false, false, false, ofInternal, &bodies, -1, esPoints, nullptr), 0);
+    TBodyStructure back;
+    Transformation3D identity;
+    int status = -5;
+    ASSERT_TRUE(ReadObjectFile(file, &back, nullptr, ofInternal, status, identity, nullptr));
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(back.Count(), 1);
+    std::vector<std::pair<int, int>> numbers;
+    for (const ObjectPointRecord& p : back.Object(0)->Points->Points)
+        numbers.emplace_back(p.PointNumber, p.PointOff);
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(numbers, (std::vector<std::pair<int, int>>{{1, 0}, {2, 0}, {3, 0}, {12, 1}}));
 }
 
 TEST_F(ObjectDialogsTest, PointEditorNextSigmaAndRename)

@@ -14,6 +14,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <cstring>
 #include <string>
@@ -60,6 +61,15 @@ struct SimFileScene {
     TImageListStructure textures;
 };
 
+// A sink that keeps every image: what a caller without a writer would hold.
+TSimulatedImageSink keepAll(std::vector<TSimulatedImage>& images)
+{
+    return [&images](TSimulatedImage& image) {
+        images.push_back(std::move(image));
+        return 0;
+    };
+}
+
 constexpr const char* kSimFileBlock =
     "NewImage = First\r\n"
     "IntOri=camera.ior\r\n"
@@ -85,7 +95,7 @@ TEST(ImageSimulationFile, BlocksRenderWithTheirOwnCameraOrientationAndMesh)
                                          .c_str());
     TRenderJob job;
     std::vector<TSimulatedImage> images;
-    const int status = ReadImageSimulationFile(file, job, scene.textures, images);
+    const int status = ReadImageSimulationFile(file, job, scene.textures, keepAll(images));
     QDir::setCurrent(old);
     ASSERT_EQ(status, 0);
     ASSERT_EQ(images.size(), 2u);
@@ -125,41 +135,56 @@ TEST(ImageSimulationFile, ErrorsAndEmptyFiles)
     TRenderJob job;
     std::vector<TSimulatedImage> images;
     // No ENDIMAGE: nothing rendered, no error.
-    EXPECT_EQ(ReadImageSimulationFile(scene.write(kSimFileBlock), job, scene.textures, images), 0);
+    EXPECT_EQ(ReadImageSimulationFile(scene.write(kSimFileBlock), job, scene.textures, keepAll(images)), 0);
     EXPECT_TRUE(images.empty());
     // A texture that is no project image.
     const QString other = scene.write((std::string(kSimFileBlock) + "TextureImage = other.png\r\nENDIMAGE\r\n").c_str());
-    EXPECT_EQ(ReadImageSimulationFile(other, job, scene.textures, images), RenderNoTexture);
+    EXPECT_EQ(ReadImageSimulationFile(other, job, scene.textures, keepAll(images)), RenderNoTexture);
     EXPECT_TRUE(images.empty());
     // A missing camera file stops at the first block.
     const QString missing = scene.write(
         (std::string(kSimFileBlock) + "IntOri = none.ior\r\nENDIMAGE\r\nIntOri = camera.ior\r\nENDIMAGE\r\n").c_str());
-    EXPECT_EQ(ReadImageSimulationFile(missing, job, scene.textures, images), 2);
+    EXPECT_EQ(ReadImageSimulationFile(missing, job, scene.textures, keepAll(images)), 2);
     EXPECT_TRUE(images.empty());
     // The file itself missing.
-    EXPECT_EQ(ReadImageSimulationFile(scene.folder.file(QStringLiteral("nothing.txt")), job, scene.textures, images), 2);
+    EXPECT_EQ(ReadImageSimulationFile(scene.folder.file(QStringLiteral("nothing.txt")), job, scene.textures, keepAll(images)), 2);
 }
 
-TEST(ImageSimulationFile, RenderSizeBeyondTheMemoryLimitIsRefusedBeforeRendering)
+// A size beyond the rendering limits (20000 pixels a side, 300 MB of picture data: the scene's texture
+// is in colour, 4 bytes counted a pixel) is refused before rendering, and the message names the size
+// and the limit.
+TEST(ImageSimulationFile, RenderSizeBeyondTheLimitsIsRefusedAndTheMessageSaysTheLimit)
 {
     SimFileScene scene;
-    // Sizes as a camera file may state them; the first fits, the others the limit cannot hold.
-    for (const auto& [width, height, refused] :
-         std::vector<std::tuple<int, int, bool>>{{80, 60, false}, {40000, 40000, true}, {30000, 20000, true}}) {
-        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    struct Case {
+        int width, height;
+        const char* message;  // empty: rendered
+    };
+    const Case cases[] = {
+        {80, 60, ""},
+        {20001, 10, "Error 5002: the image of 20001 x 10 pixels is larger than 20000 pixels a side"},
+        {30000, 20000, "Error 5002: the image of 30000 x 20000 pixels is larger than 20000 pixels a side"},
+        {8700, 8700, "Error 5002: the image of 8700 x 8700 pixels needs more than the limit of 300 MB of picture data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         TCameraRecord camera;
         camera.Camera = QStringLiteral("1");
         camera.Interior = synthscene::Camera(0, 0, 0, 0, 0, 0, 80, 60).Interior;
-        camera.Interior.Sx = width;
-        camera.Interior.Sy = height;
+        camera.Interior.Sx = c.width;
+        camera.Interior.Sy = c.height;
         int status = -1;
         WriteIorCamera(scene.folder.file(QStringLiteral("scene/camera.ior")), &camera, false, status);
         ASSERT_EQ(status, 0);
         TRenderJob job;
         std::vector<TSimulatedImage> images;
         const QString file = scene.write((std::string(kSimFileBlock) + "ENDIMAGE\r\n").c_str());
-        EXPECT_EQ(ReadImageSimulationFile(file, job, scene.textures, images), refused ? 1004 : 0);
+        const bool refused = *c.message != 0;
+        const int read = ReadImageSimulationFile(file, job, scene.textures, keepAll(images));
+        EXPECT_EQ(read, refused ? RenderTooLarge : 0);
         EXPECT_EQ(images.empty(), refused);
+        if (refused)
+            EXPECT_EQ(RenderStatusText(read, job), QString::fromLatin1(c.message));
     }
     // The renderer itself makes no picture of such a size.
     TRenderJob direct;
@@ -171,5 +196,93 @@ TEST(ImageSimulationFile, RenderSizeBeyondTheMemoryLimitIsRefusedBeforeRendering
     direct.Texture = scene.textures.Object(0)->Orientation;
     int result = 0;
     EXPECT_EQ(RenderSyntheticImage(direct, nullptr, nullptr, &result), nullptr);
-    EXPECT_EQ(result, RenderNoPicture);
+    EXPECT_EQ(result, RenderTooLarge);
+    // A failure to find memory names the size too; other codes stand alone.
+    EXPECT_EQ(RenderStatusText(RenderNoPicture, direct),
+              QStringLiteral("Error 5003: not enough memory for an image of 40000 x 40000 pixels"));
+    EXPECT_EQ(RenderStatusText(2, direct), QStringLiteral("Error 2"));
+}
+
+// Every image goes to disk the moment it is made and leaves no picture behind: at the k-th image the
+// folder holds the k - 1 before it. Names of the file are made safe, never replace a file and take
+// "_2", "_3" when taken; the images join a list under free numbers, and a discarded run takes its
+// files back.
+TEST(ImageSimulationFile, EachImageIsWrittenAndReleasedAsItIsMade)
+{
+    SimFileScene scene;
+    const QString out = scene.folder.file(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    ASSERT_TRUE(scene.folder.write(QStringLiteral("out/Second.png"), "not to be replaced"));
+    const QString file = scene.write((std::string(kSimFileBlock) +
+                                      "ENDIMAGE\r\n"
+                                      "ENDIMAGE\r\n"
+                                      "NewImage = Second\r\nExtOri = pose2.eor\r\nENDIMAGE\r\n"
+                                      "NewImage = ../up/Third.bmp\r\nENDIMAGE\r\n")
+                                         .c_str());
+    const auto imagesIn = [&out] {
+        return QDir(out).entryList({QStringLiteral("*.png"), QStringLiteral("*.bmp")}, QDir::Files).size() - 1;
+    };
+    TSimulatedImageWriter writer(out, QStringLiteral("Simulate images"));
+    std::vector<std::vector<uint8_t>> rendered;
+    int calls = 0;
+    TRenderJob job;
+    const int status = ReadImageSimulationFile(file, job, scene.textures, [&](TSimulatedImage& image) {
+        EXPECT_EQ(imagesIn(), calls) << "the images before are on disk already";
+        EXPECT_EQ(writer.Images().size(), size_t(calls));
+        ++calls;
+        const TmcmImage& picture = *image.Image->Picture;
+        std::vector<uint8_t> bytes;
+        for (int y = 0; y < picture.Height(); ++y)
+            bytes.insert(bytes.end(), picture.ScanLine(y), picture.ScanLine(y) + 3 * picture.Width());
+        rendered.push_back(std::move(bytes));
+        return writer.Write(image);
+    });
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(calls, 4);
+    EXPECT_EQ(imagesIn(), 4);
+    const QStringList names = {QStringLiteral("First.png"), QStringLiteral("First_2.png"),
+                               QStringLiteral("Second_2.png"), QStringLiteral("_._up_Third.bmp")};
+    ASSERT_EQ(writer.Images().size(), 4u);
+    for (size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const TImageRecord& image = *writer.Images()[k].Image;
+        EXPECT_FALSE(image.Picture) << "the picture is released once written";
+        EXPECT_EQ(QFileInfo(image.ImageFile).fileName(), names[qsizetype(k)]);
+        EXPECT_EQ(QFileInfo(image.ImageFile).absolutePath(), QFileInfo(out).absoluteFilePath());
+        EXPECT_EQ(image.Orientation.Interior.Sx, 80);
+        TmcmImage back;
+        ASSERT_EQ(back.LoadFromFile(image.ImageFile), 0);
+        ASSERT_EQ(back.Width(), 80);
+        ASSERT_EQ(back.Height(), 60);
+        std::vector<uint8_t> bytes;
+        for (int y = 0; y < back.Height(); ++y)
+            bytes.insert(bytes.end(), back.ScanLine(y), back.ScanLine(y) + 3 * back.Width());
+        EXPECT_TRUE(bytes == rendered[k]) << "written without loss";
+    }
+    EXPECT_EQ(scene.folder.read(QStringLiteral("out/Second.png")), QByteArray("not to be replaced"));
+
+    // The images join a list after its own numbers, without pictures.
+    TImageListStructure list;
+    auto first = std::make_unique<TImageRecord>();
+    first->ImageNumber = 2;
+    AddImageRecord(list, std::move(first), false);
+    EXPECT_EQ(writer.AddTo(list), 4);
+    EXPECT_TRUE(writer.Images().empty());
+    std::vector<int> numbers;
+    for (int i = 0; i < list.Count(); ++i)
+        numbers.push_back(list.Object(i)->ImageNumber);
+    EXPECT_EQ(numbers, (std::vector<int>{2, 1, 3, 4, 5}));
+    EXPECT_TRUE(list.Object(1)->Modified);
+    ClearImageList(list);
+
+    // A discarded run removes what it wrote, and only that.
+    TSimulatedImageWriter discarded(out, QStringLiteral("Simulate images"));
+    TRenderJob again;
+    ASSERT_EQ(ReadImageSimulationFile(file, again, scene.textures,
+                                      [&discarded](TSimulatedImage& image) { return discarded.Write(image); }),
+              0);
+    EXPECT_EQ(imagesIn(), 8);
+    discarded.Discard();
+    EXPECT_EQ(imagesIn(), 4);
+    EXPECT_TRUE(QFileInfo::exists(QDir(out).filePath(QStringLiteral("First.png"))));
 }

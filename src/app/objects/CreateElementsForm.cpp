@@ -670,8 +670,9 @@ bool TCreateElementsForm::noteRefused(QLineEdit* edit)
 
 bool TCreateElementsForm::readInputs(int& start)
 {
-    if (!TextToInt(Edit1->text().trimmed(), start))
-        return RefuseEdit(Edit1);
+    // Points numbered 0 or below would not come back from the object file as they were.
+    if (!ReadNumberFromEdit(Edit1, start))
+        return false;
     return ReadPage() || RefuseEdit(refused_);
 }
 

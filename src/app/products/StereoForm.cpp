@@ -798,10 +798,14 @@ void TStereoForm::SavePoint()
 {
     if (!CurrentObject)
         return;
-    bool numberOk = false, codeOk = false;
-    const int number = EditNumber->text().trimmed().toInt(&numberOk);
+    // The validator lets 0 and an empty text stand while typing; the object file keeps only numbers
+    // from 1 up.
+    int number = 0;
+    if (!ReadNumberFromEdit(EditNumber, number))
+        return;
+    bool codeOk = false;
     const int code = EditCode->text().trimmed().toInt(&codeOk);
-    if (!numberOk || !codeOk)
+    if (!codeOk)
         return;
     const bool exists = CurrentObject->Points && ObjectPointExists(*CurrentObject->Points, number);
     if (ShowMessageBoxHelp(SavePointQuestion(number, exists), MessageKind::Confirmation,

@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 #include "ChildForm.h"
 #include "FrameRegistry.h"
@@ -35,6 +36,8 @@
 namespace {
 
 const QString createImagesHelp = QStringLiteral("Bilder_Bilderzeugung");
+constexpr int createImagesMinSide = 2;
+constexpr int createImagesMaxSide = 20000;
 constexpr const char* createImagesColour = "colour";
 
 uint32_t panelColour(const QToolButton* panel)
@@ -90,7 +93,7 @@ TCreateImagesForm::TCreateImagesForm(TMainServices* host, QWidget* parent)
     WidthSpin = new QSpinBox(synthetic);
     HeightSpin = new QSpinBox(synthetic);
     for (QSpinBox* spin : {WidthSpin, HeightSpin})
-        spin->setRange(2, 20000);
+        spin->setRange(createImagesMinSide, createImagesMaxSide);
     int width = 500;
     int height = 500;
     if (reference_) {
@@ -105,12 +108,26 @@ TCreateImagesForm::TCreateImagesForm(TMainServices* host, QWidget* parent)
     }
     WidthSpin->setValue(width);
     HeightSpin->setValue(height);
+    // A reference beyond the size limits gives the nearest size the dialog makes, and says so.
+    SizeNote = new QLabel(synthetic);
+    SizeNote->setObjectName(QStringLiteral("SizeNote"));
+    SizeNote->setWordWrap(true);
+    SizeNote->setVisible(false);
+    if (WidthSpin->value() != width || HeightSpin->value() != height) {
+        SizeNote->setText(QStringLiteral("The reference image has %1 x %2 pixels; the size is limited to %3 ... %4 pixels a side.")
+                              .arg(width)
+                              .arg(height)
+                              .arg(createImagesMinSide)
+                              .arg(createImagesMaxSide));
+        SizeNote->setVisible(true);
+    }
     grid->addWidget(new QLabel(QStringLiteral("Method"), synthetic), 0, 0);
     grid->addWidget(MethodBox, 0, 1, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Horizontal"), synthetic), 1, 0);
     grid->addWidget(WidthSpin, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("Vertical"), synthetic), 1, 2);
     grid->addWidget(HeightSpin, 1, 3);
+    grid->addWidget(SizeNote, 7, 0, 1, 4);
     const int defaults[4] = {8, 20, 8, 20};
     for (int k = 0; k < 4; ++k) {
         G[k] = new QSpinBox(synthetic);
@@ -315,8 +332,21 @@ void TCreateImagesForm::Generate()
         if (host_)
             host_->ShowStatusText(1, QString::number(percent) + QStringLiteral(" %"));
     };
-    if (!GenerateTestPattern(s, reference_, CurrentObject, *generated_, progress))
+    if (!GenerateTestPattern(s, reference_, CurrentObject, *generated_, progress)) {
+        // Only the polar resampling fails otherwise: with a reference picture too small to resample.
+        const TmcmImage* source = reference_ && reference_->Picture ? reference_->Picture.get() : nullptr;
+        if (s.Pattern == 12 && source && !source->IsEmpty() && (source->Width() < 2 || source->Height() < 2))
+            return;
+        int width = s.Width, height = s.Height;
+        if (s.Pattern == 12 && source && !source->IsEmpty()) {
+            width = 360;
+            height = int(std::lround(std::hypot(double(source->Width()), double(source->Height())) / 2.0));
+        }
+        ready_ = false;
+        showGenerated();
+        noMemory(width, height);
         return;
+    }
     name_ = TestPatternName(s.Pattern, Services().NewImageCounter());
     ready_ = true;
     showGenerated();
@@ -368,8 +398,10 @@ void TCreateImagesForm::Apply()
     if (create) {
         auto record = std::make_unique<TImageRecord>();
         record->Picture = std::make_unique<TmcmImage>();
-        if (!record->Picture->Assign(*generated_))
+        if (!record->Picture->Assign(*generated_)) {
+            noMemory(generated_->Width(), generated_->Height());
             return;
+        }
         record->Picture->SetModified(true);
         record->Modified = true;
         TImageRecord* raw = record.release();
@@ -384,8 +416,10 @@ void TCreateImagesForm::Apply()
         if (!reference_->Picture)
             reference_->Picture = std::make_unique<TmcmImage>();
         // Assigned in place: an open window keeps its pointer to the picture.
-        if (!reference_->Picture->Assign(*generated_))
+        if (!reference_->Picture->Assign(*generated_)) {
+            noMemory(generated_->Width(), generated_->Height());
             return;
+        }
         reference_->Picture->SetModified(true);
         reference_->Modified = true;
         if (auto* window = dynamic_cast<TChildForm1*>(reference_->Window))
@@ -396,6 +430,12 @@ void TCreateImagesForm::Apply()
     if (CurrentProject)
         CurrentProject->Modified = true;
     fillImageBoxes();
+}
+
+void TCreateImagesForm::noMemory(int width, int height)
+{
+    ShowMessageBoxHelp(QStringLiteral("Not enough memory for an image of %1 x %2 pixels").arg(width).arg(height),
+                       MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}), createImagesHelp);
 }
 
 void TCreateImagesForm::chooseColor(QToolButton* panel)

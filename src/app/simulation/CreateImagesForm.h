@@ -38,6 +38,7 @@ public:
     QComboBox* MethodBox = nullptr;
     QSpinBox* WidthSpin = nullptr;
     QSpinBox* HeightSpin = nullptr;
+    QLabel* SizeNote = nullptr;  // says that a reference's size was brought within the limits
     QSpinBox* G[4] = {};
     QLabel* GLabel[4] = {};
     QToolButton* BackgroundPanel = nullptr;
@@ -65,6 +66,7 @@ private:
     void fillImageBoxes();
     void showGenerated();
     void chooseColor(QToolButton* panel);
+    void noMemory(int width, int height);
 
     TMainServices* host_;
     std::unique_ptr<TmcmImage> generated_;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -31,6 +32,7 @@
 #include "Rotations.h"
 #include "Services.h"
 #include "Settings.h"
+#include "TextFiles.h"
 #include "TmcmImage.h"
 
 namespace {
@@ -389,8 +391,10 @@ bool TSimuRealImagesForm::Preview()
         return false;
     int status = 0;
     const std::unique_ptr<TImageRecord> image = render(status);
-    if (!image)
+    if (!image) {
+        renderFailed(status);
         return false;
+    }
     PreviewImage = simuImagesToQImage(*image->Picture);
     previewPicture_ = std::move(image->Picture);
     PreviewView->SetPicture(previewPicture_.get());
@@ -404,8 +408,10 @@ TImageRecord* TSimuRealImagesForm::Create()
         return nullptr;
     int status = 0;
     std::unique_ptr<TImageRecord> image = render(status);
-    if (!image)
+    if (!image) {
+        renderFailed(status);
         return nullptr;
+    }
     QString name = Edit1->text().trimmed();
     if (name.isEmpty()) {
         name = kSimuImagesDefaultName;
@@ -425,6 +431,14 @@ TImageRecord* TSimuRealImagesForm::Create()
     return raw;
 }
 
+void TSimuRealImagesForm::renderFailed(int status)
+{
+    // An abort is the user's own; any other failure (a size beyond the limits, memory) is said.
+    if (status != 0 && status != RenderAborted)
+        ShowMessageBoxHelp(RenderStatusText(status, Job), MessageKind::Error,
+                           ButtonSet({MessageButton::OK, MessageButton::Help}), kSimuImagesHelp);
+}
+
 void TSimuRealImagesForm::addImage(TImageRecord* record, const QString& name)
 {
     if (host_)
@@ -442,30 +456,35 @@ int TSimuRealImagesForm::ReadFile(const QString& fileName)
     abort_ = false;
     running_ = true;
     updateButtons();
-    std::vector<TSimulatedImage> images;
+    // Each image goes to disk as it is made, into the project folder (the per-user data folder while
+    // the project has none), and only its record is kept: a file of many thousand blocks does not
+    // fill the memory.
+    const QString folder =
+        CurrentProject && !CurrentProject->Directory.isEmpty() ? CurrentProject->Directory : UserDataFolder();
+    TSimulatedImageWriter writer(folder, kSimuImagesDefaultName);
     int status = 0;
     {
         TSimuImagesProgress progress(host_, ProgressBar1, abort_);
-        status = ReadImageSimulationFile(fileName, Job, ProjectImages, images, &progress, &abort_);
+        status = ReadImageSimulationFile(
+            fileName, Job, ProjectImages, [&writer](TSimulatedImage& image) { return writer.Write(image); },
+            &progress, &abort_);
     }
     running_ = false;
     updateButtons();
-    // An abort takes back the whole file; the blocks before another error stay.
-    if (status != RenderAborted) {
-        for (TSimulatedImage& s : images) {
-            s.Image->Modified = true;
-            TImageRecord* raw = s.Image.release();
-            addImage(raw, s.Name.isEmpty() ? kSimuImagesDefaultName : s.Name);
-            if (ProjectImages.IndexOfObject(raw) < 0)
-                s.Image.reset(raw);
-            else if (CurrentProject)
-                CurrentProject->Modified = true;
-        }
-        if (!images.empty() && host_)
+    // An abort takes back the whole file, its written pictures too; the blocks before another error stay.
+    if (status == RenderAborted) {
+        writer.Discard();
+    } else if (const int added = writer.AddTo(ProjectImages); added > 0) {
+        if (CurrentProject)
+            CurrentProject->Modified = true;
+        if (host_) {
             host_->UpdateImageTree();
+            host_->ShowStatusText(1, QString::number(added) + QStringLiteral(" simulated images written to ") +
+                                         QDir::toNativeSeparators(folder));
+        }
     }
     if (status != 0)
-        ShowMessageBoxHelp(QStringLiteral("Error ") + QString::number(status), MessageKind::Error,
+        ShowMessageBoxHelp(RenderStatusText(status, Job), MessageKind::Error,
                            ButtonSet({MessageButton::OK, MessageButton::Help}), kSimuImagesHelp);
     return status;
 }

@@ -34,7 +34,8 @@ public:
     bool Preview();
     // Renders at the "Data from image" picture's size and adds the image; its record or nil.
     TImageRecord* Create();
-    // Reads the simulation file and adds its images; the reader's status.
+    // Reads the simulation file, writes each image into the project folder as it is made and adds
+    // the images, their pictures not loaded; the reader's status.
     int ReadFile(const QString& fileName);
     // Asks the running rendering to stop.
     void Abort() { abort_ = true; }
@@ -80,6 +81,7 @@ private:
     void updateButtons();
     bool setUpJob(bool preview);
     std::unique_ptr<TImageRecord> render(int& status);
+    void renderFailed(int status);
     void addImage(TImageRecord* record, const QString& name);
 
     TMainServices* host_ = nullptr;
