@@ -136,5 +136,5 @@ void TFrameHelp::Button2Click()
 
 void TFrameHelp::Button3Click()
 {
-    OpenPdfDocument(TeachingDocument);
+    OpenTeachingDocument(TeachingDocument);
 }
