@@ -17,6 +17,8 @@
 #include "ProgramWindows.h"
 #include "Settings.h"
 #include "SignIn.h"
+#include "StereoModels.h"
+#include "Bodies.h"
 #include "TMainForm.h"
 
 #include <QAction>
@@ -234,6 +236,34 @@ int main(int argc, char** argv)
         form.SetNormalMode();
         settle(200);
     }
+    // The stereo window on the facade's normal-case pair, as exercise 5 uses it.
+    const QString facade = home.filePath(QStringLiteral("facade"));
+    if (!copyFolder(arguments[1] + QStringLiteral("/facade"), facade) ||
+        form.OpenProject(facade + QStringLiteral("/facade.tvj"), true, 1) != 0 || !CurrentProject) {
+        std::fprintf(stderr, "tevo_make_screenshots: the facade project did not open\n");
+        return 1;
+    }
+    settle(800);
+    CurrentModel = ProjectModels.Find(QStringLiteral("Stereo pair"));
+    ProjectObjects.GetBody(QStringLiteral("Check points"), CurrentObject);
+    form.UpdateMenuState();
+    const std::set<QWidget*> before = topLevels();
+    QAction* stereo = commandAt(form, QStringLiteral("Measure:Stereo:"));
+    bool grabbed = false;
+    nextModal = [&grabbed](QDialog& dialog) { grabbed = save(dialog, QStringLiteral("stereo")); };
+    if (!CurrentModel || !stereo || !stereo->isEnabled()) {
+        std::fprintf(stderr, "tevo_make_screenshots: Measure > Stereo cannot start on the facade\n");
+        ++failures;
+    } else {
+        stereo->trigger();
+        settle(800);
+        for (QWidget* widget : topLevels())
+            if (!grabbed && !before.count(widget) && widget != &form)
+                grabbed = save(*widget, QStringLiteral("stereo"));
+        if (!grabbed)
+            save(form, QStringLiteral("stereo"));
+    }
+    nextModal = nullptr;
     SetModalHook({});
     return failures == 0 ? 0 : 1;
 }
