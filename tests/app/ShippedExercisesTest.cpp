@@ -237,7 +237,9 @@ TEST(ShippedExercises, EveryStepButtonAndTeachingPathNamesAMenuItemAndEverySheet
         ++entries;
         const QString path = line.left(eq).trimmed();
         EXPECT_TRUE(paths.contains(path.toLower())) << path.toStdString();
-        EXPECT_EQ(line.mid(eq + 1).trimmed(), QStringLiteral("Tevomanual.EN.pdf")) << path.toStdString();
+        // The manual at the command's place (the places are checked against the built manual).
+        EXPECT_EQ(line.mid(eq + 1).trimmed().section(QLatin1Char('#'), 0, 0), QStringLiteral("Tevomanual.EN.pdf"))
+            << path.toStdString();
     }
     EXPECT_GT(entries, 20);
     main.form->close();

@@ -8,6 +8,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -266,6 +267,28 @@ TEST_F(ManualDestinations, KeywordsBeyondAsciiAreFoundInEitherSpelling)
     }
     EXPECT_GT(checked, 0);
     EXPECT_TRUE(has(QString::fromUtf8("Hilfe_Übungen")));
+}
+
+// E-Learning and Ctrl+F1 open the teaching file's documents at their places: every command listed
+// there names the manual with a destination it holds.
+TEST_F(ManualDestinations, EveryTeachingDocumentNamesAPlaceOfTheManual)
+{
+    ASSERT_TRUE(pdf_->Error.isEmpty()) << pdf_->Error.toStdString();
+    QFile file(kSourceDir + QStringLiteral("/data/Tevoteaching.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    int entries = 0;
+    for (const QString& line : QString::fromUtf8(file.readAll()).remove(QLatin1Char('\r')).split(QLatin1Char('\n'))) {
+        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        ++entries;
+        const QString value = line.section(QLatin1Char('='), 1).trimmed();
+        const QString document = value.section(QLatin1Char('#'), 0, 0);
+        const QString place = value.section(QLatin1Char('#'), 1);
+        EXPECT_EQ(document, QFileInfo(kManualPdf).fileName()) << line.toStdString();
+        EXPECT_FALSE(place.isEmpty()) << line.toStdString();
+        EXPECT_TRUE(has(place)) << line.toStdString();
+    }
+    EXPECT_GT(entries, 50);
 }
 
 TEST_F(ManualDestinations, EveryDestinationLeadsToAPage)

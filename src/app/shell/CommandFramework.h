@@ -49,7 +49,10 @@ TPreconditionState CurrentPreconditionState();
 // first, then tail. The root (a menu bar) ends the climb.
 QString MenuItemPath(const QAction* item, const QString& tail = QString());
 
-// The document of the path in the teaching list (lines "path=document"), the key compared after
-// trimming; relative documents are taken from baseFolder. Empty when the path is not listed or the
-// document does not exist.
+// The document of the path in the teaching list (lines "path=document" or "path=document#place",
+// the place a named destination of the PDF), the key compared after trimming; relative documents
+// are taken from baseFolder. Returns the document's path, followed by "#" and the place when one is
+// given; empty when the path is not listed or the document does not exist.
 QString LookUpTeachingDocument(const QStringList& teachingList, const QString& path, const QString& baseFolder);
+// The document and the place of a teaching document as LookUpTeachingDocument gives it.
+void SplitTeachingDocument(const QString& document, QString& file, QString& destination);

@@ -419,6 +419,8 @@ public:
     void UpdateQuickHelp(int topic, const QString& keyword) override;
     void ShowQuickHelp(int topic) override;
     void ShowHelpFrame(int topic) override;
+    // Ctrl+F1 in an image window.
+    void OpenTeachingDocument() override;
     void GotoImagePointNumber(TImageRecord* record, int number) override;
     void ShowZoomImagesPoint(TImageRecord* record, double x, double y, bool shiftHeld) override;
     void ShowPointImages(int kind, int number) override;

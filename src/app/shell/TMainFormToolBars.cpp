@@ -554,6 +554,11 @@ void TMainForm::keyReleaseEvent(QKeyEvent* event)
     QMainWindow::keyReleaseEvent(event);
 }
 
+void TMainForm::OpenTeachingDocument()
+{
+    ::OpenTeachingDocument(TeachingDocument);
+}
+
 void TMainForm::HandleShortcutKey(int key, Qt::KeyboardModifiers modifiers)
 {
     int shift = 0;
@@ -605,7 +610,7 @@ void TMainForm::HandleShortcutKey(int key, int shift)
     case Qt::Key_Delete: pointTableItem("Loeschen1"); break;
     case Qt::Key_F1:
         if (shift & 4)
-            OpenPdfDocument(TeachingDocument);
+            ::OpenTeachingDocument(TeachingDocument);
         else
             ShowQuickHelp(2, QString());
         break;

@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 
 #include "Bodies.h"
+#include "CommandFramework.h"
 #include "ImagePoints.h"
 #include "Matrix33.h"
 #include "MessageForms.h"
@@ -28,6 +29,7 @@
 #include "PointAttributeForm.h"
 #include "ProgramState.h"
 #include "SelectForms.h"
+#include "Services.h"
 #include "Settings.h"
 #include "StartScreen.h"
 #include "StringUnit.h"
@@ -441,6 +443,16 @@ void OpenPdfDocument(const QString& file)
     QString document;
     ForceExtension(file, QStringLiteral(".pdf"), true, document);
     ShellOpen(ApplicationSettings.PDFreader, {document});
+}
+
+void OpenTeachingDocument(const QString& document)
+{
+    QString file, destination;
+    SplitTeachingDocument(document, file, destination);
+    if (destination.isEmpty())
+        OpenPdfDocument(file);
+    else
+        Services().OpenManualAt(file, QLatin1Char('#') + destination);
 }
 
 void OpenManualAtIn(const QString& file, const QString& keyword, const QStringList& folders)

@@ -132,8 +132,12 @@ void SetProgramStarter(ProgramStarter starter);
 // The document (as a ".pdf") in the PDF reader of the user settings; error boxes for a missing
 // document or reader.
 void OpenPdfDocument(const QString& file);
+// The running command's teaching document (TeachingDocument) for E-Learning and Ctrl+F1: a document
+// with a place opens at it through the main window's services, as the manual's Help buttons do;
+// without a place it opens as OpenPdfDocument does.
+void OpenTeachingDocument(const QString& document);
 // The manual at the named destination of the keyword (see ManualDestination); the manual is looked
-// up in the resource folders.
+// up in the resource folders (a path is taken as it is).
 void OpenManualAt(const QString& file, const QString& keyword);
 void OpenManualAtIn(const QString& file, const QString& keyword, const QStringList& folders);
 // The product web site: in the browser of the user settings, else in the system's; without either
