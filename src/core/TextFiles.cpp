@@ -3,6 +3,7 @@
 #include "OutputFile.h"
 #include "SaveTransaction.h"
 #include "ReaderGuards.h"
+#include "Services.h"
 #include "Settings.h"
 #include "StringUnit.h"
 
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -17,6 +19,7 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +29,11 @@ QString LogFileName;
 namespace {
 
 const QString builtInAccessKey = QStringLiteral("Tevo-Access-Key");
+
+// The protocols whose failure the user was told, with that failure: told once, not after every
+// calculation that fails to write it again; a protocol written starts afresh.
+std::mutex toldProtocolFailuresMutex;
+QHash<QString, QString> toldProtocolFailures;
 QString accessKey = builtInAccessKey;
 
 constexpr qint64 chunkSize = 1 << 16;
@@ -825,17 +833,41 @@ void WriteReportUserHeader(TTextFile& file, const UserParameters& identity, bool
     file.WriteLine();
 }
 
-void WriteUserProtocol(const QString& name, const QString& text)
+int WriteUserProtocol(const QString& name, const QString& text, QString* message)
 {
+    const QString path = ProtocolFileName(name);
     TTextFile file;
     bool opened = false;
     int status = 0;
-    OpenTextFile(file, ProtocolFileName(name), tmRewrite, opened, status);
-    if (!opened)
-        return;
-    WriteReportUserHeader(file, CurrentUser, true);
-    file.Write(text);
-    file.Commit();
+    OpenTextFile(file, path, tmRewrite, opened, status);
+    if (opened) {
+        WriteReportUserHeader(file, CurrentUser, true);
+        file.Write(text);
+        status = file.Commit();
+    }
+    const QString key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString failure;
+    if (status != tsOk) {
+        failure = LastOutputFailure(path);
+        if (failure.isEmpty())
+            failure = QLatin1Char('"') + QDir::toNativeSeparators(path) + QStringLiteral("\" could not be written (error ") +
+                      QString::number(status) + QStringLiteral(").");
+        failure = QStringLiteral("The protocol of this calculation was not written:\r") + failure;
+        bool tell = false;
+        {
+            const std::lock_guard<std::mutex> lock(toldProtocolFailuresMutex);
+            tell = toldProtocolFailures.value(key) != failure;
+            toldProtocolFailures.insert(key, failure);
+        }
+        if (tell)
+            Services().ReportProtocolFailure(failure);
+    } else {
+        const std::lock_guard<std::mutex> lock(toldProtocolFailuresMutex);
+        toldProtocolFailures.remove(key);
+    }
+    if (message)
+        *message = failure;
+    return status;
 }
 
 // ---- Log ---------------------------------------------------------------------------------------
@@ -902,6 +934,10 @@ void StartLogFile(const QString& text, bool rewrite)
 
 void ResetTextFiles()
 {
+    {
+        const std::lock_guard<std::mutex> lock(toldProtocolFailuresMutex);
+        toldProtocolFailures.clear();
+    }
     LogFileName.clear();
     ReportFolder.clear();
     accessKey = builtInAccessKey;

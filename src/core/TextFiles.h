@@ -192,8 +192,10 @@ void SetAccessKey(const QString& key);
 // writes them (control characters as control pictures).
 void WriteReportUserHeader(TTextFile& file, const UserParameters& identity, bool withStamp);
 // A protocol written in one go into the protocol folder: the signed-in user's header with the stamp,
-// then the text. The protocol is secondary: a file that cannot be written is passed over.
-void WriteUserProtocol(const QString& name, const QString& text);
+// then the text. 0 or the file status; a protocol that cannot be written does not stop the
+// calculation, but the user is told (the services' ReportProtocolFailure, once until it is written
+// again) with the file and the reason, which message also receives.
+int WriteUserProtocol(const QString& name, const QString& text, QString* message = nullptr);
 
 // ---- Log ------------------------------------------------------------------------------------
 

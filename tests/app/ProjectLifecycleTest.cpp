@@ -304,6 +304,81 @@ TEST_F(ProjectLifecycleTest, AFailedWriteKeepsTheProjectOpenModifiedAndOutOfTheH
     EXPECT_EQ(f.readAll(), before);
 }
 
+TEST_F(ProjectLifecycleTest, SaveAsOntoAReadOnlyFileIsRefusedAndLeavesTheFileAlone)
+{
+    // Read-only by the owner's bit, as Project > Properties marks it: refused for the superuser too.
+    ASSERT_TRUE(ReplaceInFile(project, QStringLiteral("## Tevo"), QStringLiteral("# Tevo")));
+    const QString other = folder.file(QStringLiteral("protected.tvj"));
+    ASSERT_TRUE(folder.write(QStringLiteral("protected.tvj"), "someone else's project"));
+    struct Case {
+        const char* what;
+        QString target;
+    };
+    const Case cases[] = {
+        {"another read-only file", other},
+        {"the project's own read-only file", QFileInfo(project).absoluteFilePath()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DialogScript dialogs;
+        ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+        QFile(c.target).setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+        const QByteArray before = [&] {
+            QFile f(c.target);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        CurrentProject->Modified = true;
+        host.history.clear();
+        host.saveAs = c.target;
+        dialogs.Press(mrOK);
+        EXPECT_FALSE(lifecycle.SaveOrCloseProject(false, true, false, true));
+        EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Read-only file can not be overwritten")});
+        EXPECT_TRUE(CurrentProject->Modified);
+        EXPECT_EQ(CurrentProject->FileName, QFileInfo(project).absoluteFilePath());
+        EXPECT_TRUE(host.history.isEmpty());
+        QFile f(c.target);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
+        EXPECT_FALSE(QFileInfo(c.target).permissions() & QFileDevice::WriteOwner);
+        QFile(c.target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        CurrentProject->Modified = false;
+    }
+}
+
+TEST_F(ProjectLifecycleTest, ProtocolsFollowTheProjectThroughSaveAsNewAndClose)
+{
+    // Full picture paths, so the project opens again from its new folder.
+    ASSERT_TRUE(ReplaceInFile(project, QStringLiteral("IgnorePathNames=1"), QStringLiteral("IgnorePathNames=0")));
+    DialogScript dialogs;
+    ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+    const QString oldFolder = QFileInfo(project).absolutePath() + QLatin1Char('/');
+    ASSERT_EQ(ReportFolder, oldFolder);
+    TempFolder elsewhere;
+    const QString moved = elsewhere.file(QStringLiteral("moved.tvj"));
+    host.saveAs = moved;
+    ASSERT_TRUE(lifecycle.SaveOrCloseProject(false, true, false, true));
+    ASSERT_EQ(CurrentProject->FileName, moved);
+    const QString newFolder = QFileInfo(moved).absolutePath() + QLatin1Char('/');
+    EXPECT_EQ(CurrentProject->Directory, newFolder);
+    EXPECT_EQ(ReportFolder, newFolder);
+    EXPECT_EQ(ProtocolFileName(QStringLiteral("resection.txt")), newFolder + QStringLiteral("resection.txt"));
+    EXPECT_EQ(WriteUserProtocol(QStringLiteral("relative.txt"), QStringLiteral("after save as\r\n")), 0);
+    EXPECT_TRUE(QFileInfo(elsewhere.file(QStringLiteral("relative.txt"))).isFile());
+    EXPECT_FALSE(QFileInfo::exists(oldFolder + QStringLiteral("relative.txt")));
+
+    // A new project has no folder until it is saved, a closed one none at all: the protocols go to
+    // the per-user data folder, never into a folder the user left.
+    lifecycle.NewProject();
+    EXPECT_EQ(ReportFolder, QString());
+    EXPECT_EQ(ProtocolFileName(QStringLiteral("resection.txt")), UserDataFolder() + QStringLiteral("resection.txt"));
+    ASSERT_EQ(lifecycle.OpenProject(moved, true, ProjectSourceTevo), 0);
+    EXPECT_EQ(ReportFolder, newFolder);
+    ASSERT_TRUE(lifecycle.SaveOrCloseProject(false, false, true, false));
+    EXPECT_EQ(ReportFolder, QString());
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(ProjectLifecycleTest, SaveQuestionAnswersDecideWhatHappens)
 {
     struct Case {

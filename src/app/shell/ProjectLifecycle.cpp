@@ -94,6 +94,8 @@ TProjectLifecycle::TProjectLifecycle(TProjectHost& host) : host_(host) {}
 void TProjectLifecycle::NewProject()
 {
     CurrentProject = std::make_unique<TProjectParameters>();
+    // A new project has no folder until it is saved: protocols go to the per-user data folder.
+    ReportFolder.clear();
     host_.ProjectChanged();
     host_.RebuildProjectTree();
     InitAlgorithmParameters(AlgorithmSettings);
@@ -338,6 +340,9 @@ bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool
             if (QFileInfo(target).absoluteFilePath() != QFileInfo(CurrentProject->FileName).absoluteFilePath())
                 CurrentProject->WriteProtected = false;
             CurrentProject->FileName = target;
+            // The project's folder and its protocols go where the project now lies.
+            CurrentProject->Directory = QFileInfo(target).absolutePath() + QLatin1Char('/');
+            ReportFolder = CurrentProject->Directory;
             CurrentProject->Modified = false;
             for (int i = 0; i < ProjectImages.Count(); ++i)
                 if (TImageRecord* image = ProjectImages.Object(i))
@@ -358,6 +363,7 @@ bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool
     if (close) {
         ClearProjectData();
         CurrentProject.reset();
+        ReportFolder.clear();  // no protocol of the next calculation goes into a closed project's folder
         CurrentImage = nullptr;
         CurrentModel = nullptr;
         CurrentCamera = nullptr;

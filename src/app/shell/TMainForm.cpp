@@ -32,6 +32,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
@@ -687,6 +688,17 @@ void TMainForm::ShowImageWindow(TImageRecord* record)
 {
     if (imageWindows_)
         imageWindows_->ShowImageWindow(record);
+}
+
+void TMainForm::ReportProtocolFailure(const QString& message)
+{
+    const auto show = [message] {
+        ShowMessageBox(message, MessageKind::Error, ButtonSet({MessageButton::OK}));
+    };
+    if (QThread::currentThread() == thread())
+        show();
+    else
+        QMetaObject::invokeMethod(this, show, Qt::QueuedConnection);
 }
 
 void TMainForm::SetAutoSaveTimer(bool enabled, int intervalMs)

@@ -92,6 +92,8 @@ public:
     int NewImageCounter() override;
     void ShowImageWindow(TImageRecord* record) override;
     void SetAutoSaveTimer(bool enabled, int intervalMs) override;
+    // An error message, shown from the main thread.
+    void ReportProtocolFailure(const QString& message) override;
     // The manual in the user's PDF reader at the topic's destination; a missing reader or manual is told.
     void OpenManualAt(const QString& manualFile, const QString& topic) override;
 

@@ -391,6 +391,7 @@ void TMainForm::ImportProjektHinzufuegen1Click()
         if (CurrentProject) {
             CurrentProject->FileName = ownFile;
             CurrentProject->Directory = ownFolder;
+            ReportFolder = ownFolder;
             SetProjectCaption();
         }
         if (status != 0)
