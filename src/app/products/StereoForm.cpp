@@ -1029,9 +1029,6 @@ void TStereoForm::keyReleaseEvent(QKeyEvent* event)
     case Qt::Key_C:
         AutoHeight();
         break;
-    case Qt::Key_F1:
-        openHelp();
-        break;
     default:
         QDialog::keyReleaseEvent(event);
         return;
