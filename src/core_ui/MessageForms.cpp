@@ -157,6 +157,7 @@ TMessageForm1::TMessageForm1(QWidget* parent) : QDialog(parent)
     Memo1->setFont(font);
     // The keyboard belongs to the buttons; the text can still be clicked into and copied.
     Memo1->setFocusPolicy(Qt::ClickFocus);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the lines wrap
     Panel5 = makeStrip(this, 25, 0);
     Panel4 = makeStrip(this, 0, 29);
     CheckBox1 = new QCheckBox(QStringLiteral("Do not show this message again"), Panel4);
@@ -383,22 +384,28 @@ int TMessageForm1::Execute(const QString& text, MessageKind kind, MessageButtons
 void TMessageForm1::fitToText()
 {
     // As wide as the longest line (up to a readable measure) and as tall as the wrapped lines: a
-    // short text is not folded into a narrow column nor left above a large empty area.
+    // short text is not folded into a narrow column nor left above a large empty area. The width
+    // keeps room for a scroll bar, so that one appearing never wraps a line the height did not
+    // count; the height is what a document of the memo's font makes of the lines at that width.
     const QFontMetrics metrics(Memo1->font());
     const QRect screen = screenArea(*this);
     const int widest = std::clamp(screen.width() * 6 / 10, 200, 640);
     int longest = 0;
     for (const QString& line : lines_)
         longest = std::max(longest, metrics.horizontalAdvance(line));
-    const int margins = 2 * int(std::ceil(Memo1->document()->documentMargin())) + 8;
-    const int textWidth = std::min(longest + margins, widest);
-    int rows = 0;
-    for (const QString& line : lines_)
-        rows += std::max(1, int(std::ceil(double(metrics.horizontalAdvance(line) + margins) / textWidth)));
+    const int margin = int(std::ceil(Memo1->document()->documentMargin()));
+    const int frame = 2 * Memo1->frameWidth();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Memo1);
+    const int textWidth = std::min(longest + 2 * margin + frame + bar + 4, widest);
+    QTextDocument wrapped;
+    wrapped.setDefaultFont(Memo1->font());
+    wrapped.setDocumentMargin(margin);
+    wrapped.setPlainText(lines_.join(QLatin1Char('\n')));
+    wrapped.setTextWidth(textWidth - frame - bar);
     const int n = ButtonCount();
     const int besideText = 50 + Panel3->width() + Panel5->width();
     const int width = std::max({(n + 2) * kButtonGap + n * kButtonWidth, kMinimumWidth, textWidth + besideText});
-    const int textHeight = std::max(40, rows * metrics.lineSpacing() + margins);
+    const int textHeight = std::max(40, int(std::ceil(wrapped.size().height())) + frame + 2);
     const int height = Panel1->height() + textHeight + Panel4->height() + kButtonStripHeight;
     resize(std::min(width, screen.width()), std::clamp(height, kMinimumHeight, std::max(kMinimumHeight, screen.height() * 8 / 10)));
 }

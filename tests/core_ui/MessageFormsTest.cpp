@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -466,5 +468,34 @@ TEST_F(MessageBoxTest, EveryQuestionAnswersReturnEscAndItsLetters)
         EXPECT_EQ(result, c.result);
         const bool helpAsked = c.keys.front().key == Qt::Key_H;
         EXPECT_EQ(services.manualTopics, helpAsked ? QStringList{QStringLiteral("Messen_Vorwärtsschnitt")} : QStringList());
+    }
+}
+
+// A question of a few long lines is shown whole: the box is as tall as its lines once folded to
+// the width it can have, and no scroll bar hides the last of them.
+TEST_F(MessageBoxTest, ShowsAQuestionWholeWithoutScrolling)
+{
+    const QString texts[] = {
+        QStringLiteral("Object \"Control points\" already holds points 1-8 (8 points).\r"
+                       "Replace their coordinates with the intersected values and add the 16 new points?\r\r"
+                       "No keeps the object as it is: nothing is stored.\r"
+                       "For the results alone, choose or type another object."),
+        QStringLiteral("Save displayed orientation values?"),
+        QStringLiteral("line\r").repeated(12),
+        QString(QStringLiteral("A line of words that goes on. ")).repeated(12),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.left(30).toStdString());
+        bool scrolls = true;
+        int hidden = -1;
+        ScopedModalHook hook([&](QDialog& dialog) {
+            auto& form = static_cast<TMessageForm1&>(dialog);
+            QCoreApplication::processEvents();  // the memo lays its text out at its final size
+            scrolls = form.Memo1->verticalScrollBar()->isVisible();
+            hidden = form.Memo1->verticalScrollBar()->maximum();
+        });
+        ShowMessageBox(text, MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No}), 0);
+        EXPECT_FALSE(scrolls);
+        EXPECT_EQ(hidden, 0);
     }
 }
