@@ -54,7 +54,7 @@ bool confirmObjectChange(const QString& text)
 {
     return ShowMessageBoxHelp(text, MessageKind::Confirmation,
                               ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                              QStringLiteral("Objekte_Objekteigenschaften")) == mrYes;
+                              MessageButton::No, QStringLiteral("Objekte_Objekteigenschaften")) == mrYes;
 }
 
 // A refused value: the edit turns the invalid-edit orange and "Invalid input" is said.

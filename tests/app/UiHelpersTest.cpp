@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QtTest/QTest>
 
 #include "../core_ui/DialogTestSupport.h"
 #include "Bodies.h"
@@ -436,6 +437,27 @@ TEST_F(UiHelpersTest, StoreObjectPointAsksBeforeOverwriting)
     EXPECT_EQ(hook.runs, 2);  // force asks nothing
     point.PointNumber = 5;
     EXPECT_EQ(StoreObjectPoint(&body, point, false), 1);
+}
+
+TEST_F(UiHelpersTest, TheOverwriteQuestionKeepsThePointOnReturn)
+{
+    TBodyRecord body;
+    ObjectPointRecord point;
+    point.PointNumber = 4;
+    point.X = 1;
+    StoreObjectPoint(&body, point, false);
+    point.X = 2;
+    QString byDefault;
+    ScopedModalHook hook([&](QDialog& dialog) {
+        for (const QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->isDefault())
+                byDefault = button->text();
+        QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_Return);
+    });
+    EXPECT_EQ(StoreObjectPoint(&body, point, false), 0);
+    EXPECT_EQ(hook.runs, 1);
+    EXPECT_EQ(byDefault, QStringLiteral("&No"));
+    EXPECT_DOUBLE_EQ(body.Points->Points[0].X, 1.0);
 }
 
 // ---- Files and version -------------------------------------------------------------------------

@@ -310,7 +310,7 @@ int TAbsoluteOrientationForm::CalculateClick()
 void TAbsoluteOrientationForm::ApplyModelClick()
 {
     if (ShowMessageBox(QStringLiteral("Absolute orientation of stereo model?"), MessageKind::Confirmation,
-                       ButtonSet({MessageButton::Yes, MessageButton::No})) != mrYes)
+                       ButtonSet({MessageButton::Yes, MessageButton::No}), MessageButton::No) != mrYes)
         return;
     const int index = ModelCombo->currentIndex();
     if (index < 0 || index >= ProjectModels.Count())
@@ -331,7 +331,7 @@ void TAbsoluteOrientationForm::OkClick()
         if (!ReadParameters(applied))
             return;
         if (ShowMessageBox(QStringLiteral("Absolute orientation of stereo model?"), MessageKind::Confirmation,
-                           ButtonSet({MessageButton::Yes, MessageButton::No})) == mrYes)
+                           ButtonSet({MessageButton::Yes, MessageButton::No}), MessageButton::No) == mrYes)
             ApplyAbsoluteOrientation(*CurrentModel, applied, TargetObject, false);
         if (CurrentProject)
             CurrentProject->Modified = true;

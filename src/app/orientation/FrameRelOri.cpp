@@ -498,7 +498,7 @@ void TFrameRelOri::CloseClick()
     if (state_.ValuesToSave) {
         const int answer = ShowMessageBoxHelp(QStringLiteral("Save relative orientation?"), MessageKind::Confirmation,
                                               ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Abort}),
-                                              kRelOriHelpKeyword);
+                                              MessageButton::No, kRelOriHelpKeyword);
         if (answer == mrAbort)
             return;
         if (answer == mrYes) {

@@ -1,4 +1,5 @@
 #include "TMainForm.h"
+#include "HelpKey.h"
 #include "WidgetTeardown.h"
 
 #include "CommandContracts.h"
@@ -154,6 +155,8 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QString::fromLatin1(kProgramTitle));
+    // F1 in the windows that are not modal as well (the stereo and table windows).
+    InstallHelpKey();
 
     // Paths first: the log lives in the user's data folder.
     InitApplicationParameters(ApplicationSettings);

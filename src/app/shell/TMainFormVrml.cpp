@@ -44,7 +44,8 @@ void TMainForm::ExportVRML1Click()
     if (QFileInfo::exists(file) && !vrmlOverwriteAll) {
         const int answer = ShowMessageBox(QStringLiteral("File ") + file + QStringLiteral(" exists. Overwrite?"),
                                           MessageKind::Warning,
-                                          ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::YesToAll}));
+                                          ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::YesToAll}),
+                                          MessageButton::No);
         if (answer == mrYesToAll)
             vrmlOverwriteAll = true;
         else if (answer != mrYes)

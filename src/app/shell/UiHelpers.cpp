@@ -535,7 +535,8 @@ int StoreObjectPoint(TBodyRecord* body, const ObjectPointRecord& point, bool for
         return AddOrReplacePointXYZ(*body->Points, point);
     const int answer = ShowMessageBox(QStringLiteral("Overwrite point") + QString::number(point.PointNumber)
                                           + QLatin1Char('?'),
-                                      MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No}));
+                                      MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No}),
+                                      MessageButton::No);
     if (answer == mrYes)
         return AddOrReplacePointXYZ(*body->Points, point);
     return index;

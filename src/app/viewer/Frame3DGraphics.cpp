@@ -537,7 +537,7 @@ void TFrame3DGraphics::Button2Click()
     if (!CurrentImage)
         return;
     if (ShowMessageBox(QStringLiteral("Save displayed orientation values?"), MessageKind::Confirmation,
-                       ButtonSet({MessageButton::Yes, MessageButton::No})) != mrYes)
+                       ButtonSet({MessageButton::Yes, MessageButton::No}), MessageButton::No) != mrYes)
         return;
     const int mode = ComboBox4->currentIndex();
     if (mode == DataSetInterior || mode == DataSetExterior)
