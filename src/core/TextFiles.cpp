@@ -97,7 +97,6 @@ public:
         }
     }
     bool valid() const { return ok_ && need_ == 0; }
-    bool failed() const { return !ok_; }
 
 private:
     int need_ = 0;
@@ -105,6 +104,21 @@ private:
     unsigned char hi_ = 0xBF;
     bool ok_ = true;
 };
+
+// Each line on its own: UTF-8 when its bytes are valid UTF-8, else Windows-1252. A file that a
+// single-byte editor touched keeps the lines it did not touch (the access lines of a project among
+// them) as they were written; a file that is valid UTF-8 as a whole reads as UTF-8 throughout.
+QString decodeTextLine(const char* bytes, qsizetype n)
+{
+    qsizetype i = 0;
+    while (i < n && static_cast<unsigned char>(bytes[i]) < 0x80)
+        ++i;
+    if (i == n)
+        return QString::fromLatin1(bytes, n);
+    Utf8Validator validator;
+    validator.feed(bytes + i, n - i);
+    return validator.valid() ? QString::fromUtf8(bytes, n) : fromWindows1252(bytes, n);
+}
 
 bool hasBom(const QByteArray& bytes)
 {
@@ -213,9 +227,8 @@ struct TTextFile::Impl {
     int mode = tmRead;
     int status = tsOk;
 
-    // Reading: in chunks, after one pass that decides the encoding.
+    // Reading: in chunks; the encoding is decided for each line.
     QFile input;
-    bool utf8 = true;
     qint64 bomSize = 0;
     QByteArray buffer;
     qsizetype pos = 0;
@@ -230,13 +243,10 @@ struct TTextFile::Impl {
 
     int openRead();
     int openWrite();
-    int scanEncoding();
+    int readHead();
     int rewind();
     bool fill();
-    QString decode(const char* bytes, qsizetype n) const
-    {
-        return utf8 ? QString::fromUtf8(bytes, n) : fromWindows1252(bytes, n);
-    }
+    QString decode(const char* bytes, qsizetype n) const { return decodeTextLine(bytes, n); }
     void closeAll();
 };
 
@@ -245,34 +255,22 @@ int TTextFile::Impl::openRead()
     int st = OpenRegularFile(name, input);
     if (st != tsOk)
         return st;
-    st = scanEncoding();
+    st = readHead();
     if (st != tsOk)
         return st;
     return rewind();
 }
 
-int TTextFile::Impl::scanEncoding()
+// The byte-order mark: a UTF-8 one is skipped, a wide one refuses the file.
+int TTextFile::Impl::readHead()
 {
-    Utf8Validator validator;
-    std::array<char, chunkSize> chunk;
-    bool first = true;
-    bomSize = 0;
-    for (;;) {
-        const qint64 n = input.read(chunk.data(), chunk.size());
-        if (n < 0)
-            return tsReadError;
-        if (n == 0)
-            break;
-        if (first && n >= 3 && hasBom(QByteArray::fromRawData(chunk.data(), 3)))
-            bomSize = 3;
-        if (first && hasWideBom(chunk.data(), n))
-            return tsReadError;
-        first = false;
-        validator.feed(chunk.data(), n);
-        if (validator.failed())
-            break;  // one bad sequence decides; the rest need not be read
-    }
-    utf8 = validator.valid();
+    std::array<char, 4> head{};
+    const qint64 n = input.read(head.data(), head.size());
+    if (n < 0)
+        return tsReadError;
+    if (hasWideBom(head.data(), n))
+        return tsReadError;
+    bomSize = n >= 3 && hasBom(QByteArray::fromRawData(head.data(), 3)) ? 3 : 0;
     return tsOk;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Text files of every reader, writer and protocol, the program's log and the protocol header.
 //
-// Reading: UTF-8 when the file's bytes are valid UTF-8 (a leading BOM is skipped), otherwise
-// Windows-1252; lines may end with CR LF, LF or CR. Writing: UTF-8 without BOM, lines ended by CR LF.
+// Reading: each line UTF-8 when its bytes are valid UTF-8, otherwise Windows-1252 (a leading BOM is
+// skipped), so one byte of a single-byte editor changes no other line; lines may end with CR LF, LF
+// or CR. Writing: UTF-8 without BOM, lines ended by CR LF.
 // A writer never touches the file it replaces until it is committed: the text goes to a temporary
 // file that then takes the file's place in one rename, so a failed or abandoned write keeps the
 // previous file whole. Appending copies the old content into the new file first. During a save of

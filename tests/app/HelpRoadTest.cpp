@@ -67,8 +67,7 @@ protected:
     // A program named like a common reader, so that its destination form is the one it reads.
     QString installReader(const QString& name)
     {
-        temp_.write(name, "#!/bin/sh\n");
-        return temp_.file(name);
+        return temp_.writeProgram(name);
     }
     // Clicks a message box's Help button, then closes the box as by its OK button.
     static DialogScript::Answer pressHelpThenOK()

@@ -436,6 +436,31 @@ TEST_F(ProjectLifecycleTest, RefusedAccessChangesNothing)
     EXPECT_EQ(ProjectImages.Count(), 4);
 }
 
+TEST_F(ProjectLifecycleTest, AnUmlautOfASingleByteEditorKeepsTheProjectOpenForItsOwner)
+{
+    // A comment typed in a Windows-1252 editor into the demo, whose access lines are UTF-8.
+    QFile file(project);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    bytes.prepend("# Fassade M\xFC" "nster, \xDC" "bung 3\r\n");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+
+    DialogScript dialogs;
+    EXPECT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ProjectImages.Count(), 4);
+
+    // Access lines that no longer read: the file is called damaged, not someone else's.
+    ASSERT_TRUE(ReplaceInFile(project, QStringLiteral("AccessInfo="), QStringLiteral("AccessInfo=x")));
+    dialogs.shown.clear();
+    EXPECT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), OpenCancelled);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].startsWith(QStringLiteral("The project file is damaged"))) << dialogs.shown[0].toStdString();
+}
+
 TEST_F(ProjectLifecycleTest, AnAbortWhileImagesLoadLeavesAnEmptyProjectAndTheFileUntouched)
 {
     host.abortAtProgress = 25;

@@ -103,18 +103,19 @@ TEST_F(TextFiles, ReadsUtf8OrWindows1252WithAnyLineEnd)
     }
 }
 
-TEST_F(TextFiles, EncodingIsDecidedForTheWholeFile)
+TEST_F(TextFiles, EncodingIsDecidedForEachLine)
 {
-    // The first line is valid UTF-8 on its own, but a Windows-1252 byte far behind the first read
-    // chunk makes the whole file Windows-1252.
+    // A file written in UTF-8 and touched by a single-byte editor: the Windows-1252 byte far behind
+    // the first read chunk changes nothing in the lines written in UTF-8, before or after it.
     QByteArray bytes = "\xC3\xBC\r\n";
     for (int i = 0; i < 20000; ++i)
         bytes += "0123456789\r\n";
-    bytes += "\xFC\r\n";
+    bytes += "# \xDC" "bung \x80\r\nAccessInfo=\xC3\x9F\xE2\x90\x8A\xC2\x81\r\n";
     const QStringList lines = readLines(writeText(QStringLiteral("mixed.txt"), bytes));
-    ASSERT_EQ(lines.size(), 20002);
-    EXPECT_EQ(lines.front(), u"Ã¼"_qs);
-    EXPECT_EQ(lines.back(), u"ü"_qs);
+    ASSERT_EQ(lines.size(), 20003);
+    EXPECT_EQ(lines.front(), u"ü"_qs);
+    EXPECT_EQ(lines[20001], u"# Übung €"_qs);
+    EXPECT_EQ(lines.back(), u"AccessInfo=ß\u240A\u0081"_qs);
 }
 
 TEST_F(TextFiles, LinesSpanningReadChunksStayWhole)

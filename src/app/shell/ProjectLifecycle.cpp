@@ -161,11 +161,12 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     bool access = false;
     if (type != ProjectSourceStereo) {
         WriteLogLine(QStringLiteral("Validate: ") + file);
-        access = CheckProjectAccess(file, false) == 0;
+        const int accessStatus = CheckProjectAccess(file, false);
+        access = accessStatus == 0;
         WriteLogLine(QStringLiteral("Validate: ") + QLatin1String(access ? "1" : "0"));
         if (!access) {
-            ShowMessageBox(QStringLiteral("No permission to read the project file"), MessageKind::Error,
-                           ButtonBit(MessageButton::OK));
+            // Another user's project is refused; a damaged or unreadable file says what it is.
+            ShowMessageBox(ProjectAccessMessage(accessStatus), MessageKind::Error, ButtonBit(MessageButton::OK));
             host_.HideWaitMessage();
             return OpenCancelled;
         }

@@ -82,7 +82,7 @@ void TMainForm::GrafikVRMLViewer1Click()
     }
     const QString& viewer =
         ApplicationSettings.VrmlViewer.isEmpty() ? ApplicationSettings.Browser : ApplicationSettings.VrmlViewer;
-    if (!ShellOpen(viewer, {file}))
+    if (!StartProgramCommand(viewer, {QFileInfo(file).absoluteFilePath()}))
         ShowMessageBox(QStringLiteral("The VRML viewer ") + viewer + QStringLiteral(" could not be started."),
                        MessageKind::Error, ButtonSet({MessageButton::OK}));
 }
