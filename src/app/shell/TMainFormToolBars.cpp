@@ -292,10 +292,12 @@ void TMainForm::fitWindows(bool all)
     TChildForm1* active = ActiveImageWindow;
     if (!active)
         return;
-    // Each window takes the free area again and shows its whole picture in it.
+    // The active window's picture is fitted into the window as it is; with all, every window first
+    // takes the active window's size. A window is never enlarged to the free area here.
+    const QSize size = active->WindowSize();
     std::vector<TChildForm1*> windows = all ? ImageWindowList() : std::vector<TChildForm1*>{active};
     for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-        (*it)->FitIntoArea(DefaultImageWindowArea(), true);
+        (*it)->FitIntoWindow(size);
     if (TImageWindowManager* manager = ImageWindows())
         manager->UpdateZoomDisplay();
 }
