@@ -8,6 +8,7 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDockWidget>
 #include <QGroupBox>
@@ -16,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -39,6 +41,7 @@
 #include "ProgramState.h"
 #include "ProgramWindows.h"
 #include "ProjectTree.h"
+#include "RectificationForm.h"
 #include "Settings.h"
 #include "TMainForm.h"
 #include "UiHelpers.h"
@@ -525,4 +528,53 @@ TEST(ScreenFit, FramesOpenedBesideTheExercisesKeepTheirButtonsInViewAndTheirComm
     EXPECT_EQ(CommandMode, 0);
     EXPECT_EQ(status->text(), QStringLiteral("Normal mode"));
     EXPECT_TRUE(form.ProjectTree().View().isEnabled());
+}
+
+// The rectification dialog after "Diff. rectification" and back, and the batch dialog: inside a
+// 1366 x 768 screen with a window manager's title bar above them, nothing cut off.
+TEST(ScreenFit, RectificationAfterAMethodChangeAndTheBatchDialogFitTheScreen)
+{
+    ScreenDemo demo;
+    const QRect area = screenFitArea();
+    // Room for the title bar a window manager puts above a dialog.
+    const int titleBar = demo.form->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    auto* dialog = demo.form->Dialog(QStringLiteral("TBatchProcessForm"));
+    ASSERT_TRUE(dialog);
+    dialog->show();
+    QCoreApplication::processEvents();
+    screenFitShot(*dialog, QStringLiteral("batch"));
+    EXPECT_LE(dialog->frameGeometry().height() + titleBar, area.height());
+    EXPECT_LE(dialog->minimumSizeHint().height() + titleBar, area.height());
+    EXPECT_TRUE(area.contains(dialog->frameGeometry()));
+    EXPECT_TRUE(screenFitCutOff(*dialog).isEmpty()) << screenFitCutOff(*dialog).join(QStringLiteral("; ")).toStdString();
+    dialog->hide();
+
+    bool seen = false;
+    demo.dialogs.Then([&](QDialog& shown) {
+        auto* rect = dynamic_cast<TRectificationForm*>(&shown);
+        ASSERT_TRUE(rect);
+        seen = true;
+        for (const int method : {2, 0, 2}) {
+            SCOPED_TRACE(method);
+            rect->MethodCombo->setCurrentIndex(method);
+            emit rect->MethodCombo->activated(method);
+            QCoreApplication::processEvents();
+            screenFitShot(shown, QStringLiteral("rectification-method-") + QString::number(method));
+            const QRect frame = shown.frameGeometry();
+            EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+            EXPECT_LE(frame.height() + titleBar, area.height());
+            // The left column shows its groups whole, without a bar to scroll them sideways.
+            const auto* column = shown.findChildren<QScrollArea*>().value(0);
+            ASSERT_TRUE(column);
+            EXPECT_FALSE(column->horizontalScrollBar()->isVisible());
+            for (QPushButton* button : {rect->CreateButton, rect->PreviewButton})
+                EXPECT_EQ(screenFitShownPart(*button).size(), button->size()) << button->text().toStdString();
+            const QStringList cut = screenFitCutOff(shown);
+            EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+        }
+        shown.done(mrCancel);
+    });
+    demo.form->Command(QStringLiteral("Bildentzerrung1"))->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(seen);
 }
