@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
@@ -276,6 +277,15 @@ TEST_F(ImageCommandsTest, FitLeftFitsTheActivePictureIntoItsOwnWindowRightFitsEv
         release("tbZoomFit", Qt::LeftButton);
     EXPECT_EQ(active->WindowSize(), leftSize);
     EXPECT_DOUBLE_EQ(active->Scale(), fitted.Scale());
+
+    // A right click is the button's own: the bar's help pop-up does not open over it and take the
+    // release away.
+    auto* fit = form->findChild<QToolButton*>(QStringLiteral("tbZoomFit"));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(3, 3), fit->mapToGlobal(QPoint(3, 3)));
+    QApplication::sendEvent(fit, &menu);
+    EXPECT_FALSE(QApplication::activePopupWidget());
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
 
     // Right: every window takes the active window's frame and fits its picture into it, as often
     // as it is pressed.

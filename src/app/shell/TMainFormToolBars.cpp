@@ -11,6 +11,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
+#include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -64,6 +65,9 @@ protected:
         if (rect().contains(event->position().toPoint()) && up_)
             up_(event->button());
     }
+    // The right button is the button's own (all windows): the bar's help pop-up would take the
+    // release from it.
+    void contextMenuEvent(QContextMenuEvent* event) override { event->accept(); }
     // The right and middle buttons press it too.
     void mousePressEvent(QMouseEvent* event) override
     {
