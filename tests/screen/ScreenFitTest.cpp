@@ -549,12 +549,15 @@ TEST(ScreenFit, RectificationAfterAMethodChangeAndTheBatchDialogFitTheScreen)
     EXPECT_TRUE(screenFitCutOff(*dialog).isEmpty()) << screenFitCutOff(*dialog).join(QStringLiteral("; ")).toStdString();
     dialog->hide();
 
+    // Opened with "Diff. rectification" (the last method used), then the others.
+    const std::uint8_t method = FunctionSettings.RectificationOptions.OrthophotoMethod;
+    FunctionSettings.RectificationOptions.OrthophotoMethod = 2;
     bool seen = false;
     demo.dialogs.Then([&](QDialog& shown) {
         auto* rect = dynamic_cast<TRectificationForm*>(&shown);
         ASSERT_TRUE(rect);
         seen = true;
-        for (const int method : {2, 0, 2}) {
+        for (const int method : {0, 2, 0}) {
             SCOPED_TRACE(method);
             rect->MethodCombo->setCurrentIndex(method);
             emit rect->MethodCombo->activated(method);
@@ -577,4 +580,5 @@ TEST(ScreenFit, RectificationAfterAMethodChangeAndTheBatchDialogFitTheScreen)
     demo.form->Command(QStringLiteral("Bildentzerrung1"))->trigger();
     QCoreApplication::processEvents();
     EXPECT_TRUE(seen);
+    FunctionSettings.RectificationOptions.OrthophotoMethod = method;
 }
