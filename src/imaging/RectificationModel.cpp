@@ -562,6 +562,26 @@ std::vector<double> PlanViewTicks(double min, double max, double step)
     return ticks;
 }
 
+int PlanViewLabelStride(double step, double pixelsPerUnit, double labelExtent, double gap)
+{
+    const double spacing = std::fabs(step * pixelsPerUnit);
+    const double needed = std::max(0.0, labelExtent) + std::max(0.0, gap);
+    if (!(spacing > 0.0) || !std::isfinite(spacing) || !std::isfinite(needed))
+        return 1;
+    // A little slack against rounding: labels that just touch are apart.
+    return std::max(1, int(std::ceil(needed / spacing - 1e-9)));
+}
+
+TRectificationArea PreviewPlotArea(const TRectificationArea& plot, bool plotValid, const TRectificationArea& area)
+{
+    if (!area.Valid())
+        return plot;
+    const double slackU = area.ExtentU() * 1e-9, slackV = area.ExtentV() * 1e-9;
+    const bool holds = plotValid && plot.Valid() && plot.MinU <= area.MinU + slackU && plot.MaxU >= area.MaxU - slackU
+                       && plot.MinV <= area.MinV + slackV && plot.MaxV >= area.MaxV - slackV;
+    return holds ? plot : area;
+}
+
 QString PlanViewTickLabel(double value, double step, int unit)
 {
     const double factor = GetUnitFactor(LengthFamily, unit, 0.0);

@@ -370,6 +370,18 @@ void TChildForm1::FitIntoArea(QSize area, bool enlarge)
     KeepInsideArea();
 }
 
+void TChildForm1::FitIntoWindow(QSize windowSize)
+{
+    QMdiSubWindow* sub = SubWindow();
+    if (sub && !sub->isMaximized() && !sub->isMinimized()) {
+        // The frame's limit follows the picture shown now; fitting sets it again.
+        sub->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        SetWindowSize(windowSize);
+    }
+    SizeImageWindow(false, windowSize.width(), windowSize.height(), 1.0);
+    KeepInsideArea();
+}
+
 void TChildForm1::KeepInsideArea()
 {
     QMdiSubWindow* sub = SubWindow();

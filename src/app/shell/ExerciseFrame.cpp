@@ -319,10 +319,14 @@ void TFrameExercise::Label4Click()
 void TFrameExercise::spCloseFrameClick()
 {
     Host().ShowFrame(this, false);
-    Host().ResetImageWindows(-1);
+    // A step's measuring or orientation frame beside it goes on with its command.
+    const bool ownCommand = !Host().CommandFrameShown();
+    if (ownCommand)
+        Host().ResetImageWindows(-1);
     Host().UpdateImageTree();
     Host().RefreshViews();
-    Host().EndMenuCommand();
+    if (ownCommand)
+        Host().EndMenuCommand();
 }
 
 void RegisterExerciseFrame()

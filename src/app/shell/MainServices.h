@@ -30,6 +30,9 @@ public:
     virtual TFrame* Frame(const QString& name) const = 0;
     // Shows or hides a frame's dock.
     virtual void ShowFrame(TFrame* frame, bool visible) = 0;
+    // Whether a command frame (measuring, orientation: tag 0) is shown. An information frame closed
+    // meanwhile leaves that frame's command and the image windows' modes as they are.
+    virtual bool CommandFrameShown() const { return false; }
 
     // The help frame shown at a quick-help topic with the manual keyword of its frame.
     virtual void ShowQuickHelp(int /*topic*/, const QString& /*keyword*/) {}

@@ -23,6 +23,7 @@
 #include "ProjectLifecycle.h"
 #include "RecentProjects.h"
 #include "Utilities.h"
+#include "WindowLayout.h"
 
 class QComboBox;
 class QDialog;
@@ -82,6 +83,7 @@ public:
     void ShowStatusText(int panel, const QString& text) override;
     TFrame* Frame(const QString& name) const override;
     void ShowFrame(TFrame* frame, bool visible) override;
+    bool CommandFrameShown() const override;
     QString StatusText(int panel) const;
 
     // ---- TevoServices
@@ -489,6 +491,10 @@ private:
     bool imageNodeWithRecord(const QModelIndex& node) const;
     void stepToImage(int index);
     void fitWindows(bool all);
+    // Places a right frame about to be shown beside or over those shown (see JoinRightDock).
+    TRightDockJoin joinRightDock(QDockWidget& dock);
+    int rightDockNeed(const QDockWidget& dock) const;
+    static QString dockTitle(const TFrame& frame);
     void showImagesOfStatus(TImageRecord* image);
     void screenShot(bool whole, bool toFile);
 

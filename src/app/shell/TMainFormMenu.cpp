@@ -485,7 +485,7 @@ void TMainForm::handleCommand(const TCommandBinding& command)
     } else if ((command.Condition != FrameCondition::Image || CurrentImage) &&
                (command.Condition != FrameCondition::Object || CurrentObject)) {
         frame->PrepareFrame();
-        dock->show();
+        ShowFrame(frame, true);
         FrameToggleShown(QLatin1String(command.Requires));
     }
     RefreshViews();
