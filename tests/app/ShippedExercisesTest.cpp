@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -61,13 +62,14 @@ QString shippedDataFile(const QString& name)
     return QStringLiteral(TEVO_DATA_DIR "/") + name;
 }
 
-// Every menu path of the main menu as the teaching index names commands ("Measure:Image coordinates:").
-void shippedCollectPaths(const QList<QAction*>& items, QStringList& paths)
+// Every menu path of the main menu as the teaching index names commands ("Measure:Image coordinates:"),
+// with the item's name.
+void shippedCollectPaths(const QList<QAction*>& items, QHash<QString, QString>& paths)
 {
     for (QAction* item : items) {
         if (item->isSeparator())
             continue;
-        paths << MenuItemPath(item).toLower();
+        paths.insert(MenuItemPath(item).toLower(), item->objectName());
         if (item->menu())
             shippedCollectPaths(item->menu()->actions(), paths);
     }
@@ -227,7 +229,7 @@ TEST(ShippedExercises, EveryStepButtonAndTeachingPathNamesAMenuItemAndEverySheet
                 EXPECT_FALSE(exercise->Sheet.isEmpty()) << exercise->Name.toStdString();
     }
 
-    QStringList paths;
+    QHash<QString, QString> paths;
     shippedCollectPaths(main.topMenus(), paths);
     int entries = 0;
     for (const QString& line : ReadLines(shippedDataFile(shippedTeachingFile))) {
@@ -236,7 +238,7 @@ TEST(ShippedExercises, EveryStepButtonAndTeachingPathNamesAMenuItemAndEverySheet
             continue;
         ++entries;
         const QString path = line.left(eq).trimmed();
-        EXPECT_TRUE(paths.contains(path.toLower())) << path.toStdString();
+        EXPECT_TRUE(isCommand(paths.value(path.toLower()))) << path.toStdString();
         // The manual at the command's place (the places are checked against the built manual).
         EXPECT_EQ(line.mid(eq + 1).trimmed().section(QLatin1Char('#'), 0, 0), QStringLiteral("Tevomanual.EN.pdf"))
             << path.toStdString();
