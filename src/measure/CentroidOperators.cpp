@@ -2,6 +2,7 @@
 
 #include "AlgorithmParameters.h"
 #include "PixelAccess.h"
+#include "StatusCodes.h"
 #include "Trans2D.h"
 #include "Transform2D.h"
 
@@ -25,7 +26,7 @@ struct CentroidSums {
     int Finish(double& x, double& y) const
     {
         if (s <= 0)
-            return 3010;
+            return Status::NoTarget;
         x = double(sx) / double(s);
         y = double(sy) / double(s);
         return 0;
@@ -120,12 +121,12 @@ int CentroidInWindow(const TmcmImage* image, const AlgorithmParameters& settings
                      double& y)
 {
     if (!UsableForCentroid(image))
-        return 3001;
+        return Status::WindowOutsidePicture;
     const int ws = settings.CoG_WindowSize, h = ws / 2;
     const int t = Threshold(*image, settings, cx, cy);
     const int x0 = cx - h, y0 = cy - h, x1 = x0 + ws, y1 = y0 + ws;
     if (ws >= 0 && (x0 < 0 || y0 < 0 || x1 >= image->Width() || y1 >= image->Height()))
-        return 3001;
+        return Status::WindowOutsidePicture;
     const TargetTest test(*image, settings, t);
     const int bpp = test.BytesPerPixel();
     CentroidSums sums;
@@ -191,7 +192,7 @@ int CentroidOfBlob(const TmcmImage* image, std::unique_ptr<TmcmImage>& mask, con
                    int cx, int cy, double& x, double& y)
 {
     if (!UsableForCentroid(image))
-        return 3001;
+        return Status::WindowOutsidePicture;
     const int ws = settings.CoG_WindowSize;
     const int t = Threshold(*image, settings, cx, cy);
     if (!mask) {
@@ -199,7 +200,7 @@ int CentroidOfBlob(const TmcmImage* image, std::unique_ptr<TmcmImage>& mask, con
         ExtractBlob(*image, mask, settings, cx, cy, ws, ws, t, count);
     }
     if (!mask)
-        return 3010;
+        return Status::NoTarget;
     const int ox = cx - ws / 2, oy = cy - ws / 2;
     const int x0 = std::max(ox, 0), y0 = std::max(oy, 0);
     const int x1 = std::min({ox + ws, ox + mask->Width(), image->Width()}) - 1;
@@ -227,7 +228,7 @@ int GradientCentroid(const TmcmImage* image, const AlgorithmParameters& settings
                      double& y)
 {
     if (!UsableForCentroid(image))
-        return 3001;
+        return Status::WindowOutsidePicture;
     const int ws = settings.CoG_WindowSize, h = ws / 2, t = settings.PointThreshold;
     // Each pixel needs its right and lower neighbour inside the picture.
     const int x0 = std::max(cx - h, 0), y0 = std::max(cy - h, 0);
@@ -250,7 +251,7 @@ int GradientCentroid(const TmcmImage* image, const AlgorithmParameters& settings
         }
     }
     if (wx == 0 || wy == 0)
-        return 3010;
+        return Status::NoTarget;
     // The difference of two neighbours belongs to the point between them.
     x = double(sx) / double(wx) + 0.5;
     y = double(sy) / double(wy) + 0.5;

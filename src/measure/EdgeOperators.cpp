@@ -5,6 +5,7 @@
 #include "Geometry.h"
 #include "ImagePoints.h"
 #include "PixelAccess.h"
+#include "StatusCodes.h"
 #include "Trans2D.h"
 
 #include <algorithm>
@@ -158,7 +159,7 @@ int MeasureEdgeAnyDirection(const TmcmImage* image, int channels, int edgeType, 
         return 0;
     x = 0.0;
     y = 0.0;
-    return 3030;
+    return Status::NoEdge;
 }
 
 int MeasureEdgePoint(const TmcmImage& image, AlgorithmParameters& s, double& x, double& y)
@@ -176,7 +177,7 @@ int MeasureEdgePoint(const TmcmImage& image, AlgorithmParameters& s, double& x, 
     }
     const int contrast = MeasureEdgeOnLine(&image, s.Channels, s.Edge_Type, s.ProfileStart.X, s.ProfileStart.Y,
                                            s.ProfileEnd.X, s.ProfileEnd.Y, x, y);
-    return contrast < 5 ? 3030 : 0;
+    return contrast < 5 ? Status::NoEdge : 0;
 }
 
 int StepAlongEdge(const TmcmImage* image, int channels, int edgeType, ImagePointRecord& point,
