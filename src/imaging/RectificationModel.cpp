@@ -5,6 +5,7 @@
 #include "PixelAccess.h"
 #include "Rectification.h"
 #include "Services.h"
+#include "StatusCodes.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
 #include "Trans2D.h"
@@ -112,7 +113,7 @@ int CalculateRectificationFit(int code, int degree, XYcoordinates& imagePairs, X
 {
     const int n = static_cast<int>(std::min(imagePairs.size(), planePairs.size()));
     if (n < GetRectificationMinPoints(static_cast<std::uint8_t>(code), degree))
-        return 2003;
+        return Status::TooFewObservations;
     if (code == 3 || code > 4)
         return 0;
     TRectificationFit result = fit;
@@ -648,7 +649,7 @@ int RunRectification(const TRectificationRun& run, TImageRecord& target, TevoSer
     TImageRecord stripRecord;
     for (int top = 0; top < area.Height; top += strip) {
         if (aborted && aborted())
-            return 1000;
+            return Status::Cancelled;
         const int rows = std::min(strip, area.Height - top);
         stripRecord.Picture = std::make_unique<TmcmImage>(area.Width, rows, picture.ImageFormat());
         if (stripRecord.Picture->IsEmpty())
