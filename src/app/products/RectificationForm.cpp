@@ -19,6 +19,7 @@
 #include "ScreenFit.h"
 #include "SelectForms.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
 #include "Trans2D.h"
@@ -858,7 +859,7 @@ void TRectificationForm::Calculate()
                                       LayoutSettings.ImageCorrections, imagePairs, planePairs);
     int status = 0;
     if (n < GetRectificationMinPoints(static_cast<std::uint8_t>(code), degree)) {
-        status = 2003;
+        status = Status::TooFewObservations;
     } else {
         TTextFile report;
         bool opened = false;
@@ -1618,7 +1619,7 @@ void TRectificationForm::Create()
     }
     // An aborted or failed run adds nothing.
     if (status != 0) {
-        if (status != 1000)
+        if (status != Status::Cancelled)
             message(QStringLiteral("Calculation error (") + QString::number(status) + QStringLiteral(")"));
         return;
     }
