@@ -258,28 +258,38 @@ int GradientCentroid(const TmcmImage* image, const AlgorithmParameters& settings
     return 0;
 }
 
+TProfileExtremes FilterProfileExtremes(const std::vector<int>& profile, std::vector<int>& filtered, int n,
+                                       const std::array<int, 5>& weights, int indexLimit, TProfileExtremes start)
+{
+    n = std::min<int>(n, int(profile.size()));
+    filtered.assign(std::size_t(std::max(n, 0)), 0);
+    TProfileExtremes e = start;
+    for (int i = 2; i <= n - 3; ++i) {
+        const std::size_t s = std::size_t(i);
+        const int f = weights[0] * profile[s - 2] + weights[1] * profile[s - 1] + weights[2] * profile[s] +
+                      weights[3] * profile[s + 1] + weights[4] * profile[s + 2];
+        filtered[s] = f;
+        if (i > indexLimit)
+            continue;
+        if (f > e.Max) {
+            e.Max = f;
+            e.MaxIndex = i;
+        }
+        if (f < e.Min) {
+            e.Min = f;
+            e.MinIndex = i;
+        }
+    }
+    return e;
+}
+
 bool FindEdgeOnProfile(const std::vector<int>& profile, std::vector<int>& filtered, int indexLimit, int n,
                        bool subPixel, double& position, int& contrast)
 {
     contrast = 0;
-    n = std::min<int>(n, int(profile.size()));
-    filtered.assign(std::size_t(std::max(n, 0)), 0);
-    int fmax = -2147483647, fmin = 2147483647, imax = 0, imin = 0;
-    for (int i = 2; i <= n - 3; ++i) {
-        const int f = 2 * profile[i - 2] - profile[i - 1] - 2 * profile[i] - profile[i + 1] + 2 * profile[i + 2];
-        filtered[i] = f;
-        if (i > indexLimit)
-            continue;
-        if (f > fmax) {
-            fmax = f;
-            imax = i;
-        }
-        if (f < fmin) {
-            fmin = f;
-            imin = i;
-        }
-    }
-    const int i1 = std::min(imax, imin), i2 = std::max(imax, imin);
+    const TProfileExtremes e = FilterProfileExtremes(profile, filtered, n, {2, -1, -2, -1, 2}, indexLimit,
+                                                     {.Max = -INT_MAX, .Min = INT_MAX, .MaxIndex = 0, .MinIndex = 0});
+    const int i1 = std::min(e.MaxIndex, e.MinIndex), i2 = std::max(e.MaxIndex, e.MinIndex);
     const int f1 = filtered.empty() ? 0 : filtered[std::size_t(i1)];
     const int f2 = filtered.empty() ? 0 : filtered[std::size_t(i2)];
     contrast = f2 - f1;
