@@ -872,10 +872,10 @@ int batchRectifyImage(const TFuncRectification& step, TImageRecord& image, const
     const TmcmImage* source = image.Picture.get();
     if (!source || !area.Valid() || area.Width < 1 || area.Height < 1)
         return -1;
-    RectificationOptions options = FunctionSettings.RectificationOptions;
+    TRectificationRun run = RectificationRunFromSettings({&image}, area);
+    RectificationOptions& options = run.Options;
     options.RectificationMethod = step.PlaneFunction;
     options.RectificationMode = 0;
-    TRectificationRun run;
     if (options.CoordinatePlane == 3) {
         // The fitted plane of the current object; without one there is no plane to rectify onto.
         if (!CurrentObject || !CurrentObject->Points)
@@ -892,16 +892,6 @@ int batchRectifyImage(const TFuncRectification& step, TImageRecord& image, const
         return Status::NoPicture;
     if (source->BytesPerPixel() == 1)
         target->Picture->SetPalette(source->Palette());
-    run.Images = {&image};
-    run.Area = area;
-    run.Options = options;
-    run.Resampling = FunctionSettings.ResamplingType;
-    run.Combination = FunctionSettings.ColorCombinations;
-    run.PolynomialDegree = std::max(1, static_cast<int>(FunctionSettings.PolynomialOrder));
-    run.FillColor = LayoutSettings.BackgroundColor;
-    run.MirrorColumns = FunctionSettings.MirrorColumns != 0;
-    run.MirrorRows = FunctionSettings.MirrorRows != 0;
-    run.DistortionFlags = LayoutSettings.ImageCorrections;
     int status = 0;
     {
         TBatchOrientationSwap swap(image, step);

@@ -5,6 +5,7 @@
 #include "PixelAccess.h"
 #include "Rectification.h"
 #include "Services.h"
+#include "Settings.h"
 #include "StatusCodes.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
@@ -619,6 +620,23 @@ void SetRectifiedImageOrientation(ImageParameterSet& set, const TRectificationAr
     interior.Sy = area.Height;
     set.Interior2 = interior;
     set.SavedExterior = exterior;
+}
+
+TRectificationRun RectificationRunFromSettings(const std::vector<TImageRecord*>& images,
+                                               const TRectificationArea& area)
+{
+    TRectificationRun run;
+    run.Images = images;
+    run.Area = area;
+    run.Options = FunctionSettings.RectificationOptions;
+    run.Resampling = FunctionSettings.ResamplingType;
+    run.Combination = FunctionSettings.ColorCombinations;
+    run.PolynomialDegree = std::max(1, static_cast<int>(FunctionSettings.PolynomialOrder));
+    run.FillColor = LayoutSettings.BackgroundColor;
+    run.MirrorColumns = FunctionSettings.MirrorColumns != 0;
+    run.MirrorRows = FunctionSettings.MirrorRows != 0;
+    run.DistortionFlags = LayoutSettings.ImageCorrections;
+    return run;
 }
 
 int RunRectification(const TRectificationRun& run, TImageRecord& target, TevoServices* progress,

@@ -1501,17 +1501,7 @@ std::unique_ptr<TmcmImage> TRectificationForm::targetPicture(const TmcmImage& re
 TRectificationRun TRectificationForm::rectificationRun(const std::vector<TImageRecord*>& images,
                                                        const TRectificationArea& area) const
 {
-    TRectificationRun run;
-    run.Images = images;
-    run.Area = area;
-    run.Options = FunctionSettings.RectificationOptions;
-    run.Resampling = FunctionSettings.ResamplingType;
-    run.Combination = FunctionSettings.ColorCombinations;
-    run.PolynomialDegree = std::max(1, static_cast<int>(FunctionSettings.PolynomialOrder));
-    run.FillColor = LayoutSettings.BackgroundColor;
-    run.MirrorColumns = FunctionSettings.MirrorColumns != 0;
-    run.MirrorRows = FunctionSettings.MirrorRows != 0;
-    run.DistortionFlags = LayoutSettings.ImageCorrections;
+    TRectificationRun run = RectificationRunFromSettings(images, area);
     run.Dtm = body_ ? body_->PointCloud.get() : nullptr;
     run.Mesh = body_ ? &body_->Triangles : nullptr;
     return run;
