@@ -10,6 +10,7 @@
 #include "ResectionApprox.h"
 #include "Rotations.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "Units.h"
 
 #include <cmath>
@@ -165,7 +166,7 @@ int TResectionModel::Compute(const TResectionTexts& typed)
     const std::uint8_t method = FunctionSettings.ResectionMethod;
     const int verbosity = FunctionSettings.AdjustmentPar[ResectionAdjustment].PrintLevel;
     if (pairs < MinPoints()) {
-        status = 2003;
+        status = Status::TooFewObservations;
     } else if (method == ResectionSpace) {
         if (AutomaticInitialValues) {
             if (FunctionSettings.ResectionApprox == 0)
@@ -173,7 +174,7 @@ int TResectionModel::Compute(const TResectionTexts& typed)
             else if (FunctionSettings.ResectionApprox == 1)
                 ApproximateResectionAerial(*WorkImagePoints, *WorkObjectPoints, Working, status);
         } else if (!ReadManualValues(typed)) {
-            status = 4002;
+            status = Status::SimulationInputRefused;
         }
         if (status == 0)
             ComputeResection(Image, *WorkImagePoints, *WorkObjectPoints, Working, 1, pairs,

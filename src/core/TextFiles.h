@@ -18,6 +18,7 @@
 // does not parse), -99 an end-of-table line.
 
 #include "ImagePoints.h"
+#include "StatusCodes.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,14 +31,14 @@ struct UserParameters;
 
 enum TextFileStatus : int {
     tsOk = 0,
-    tsFileNotFound = 2,
-    tsPathNotFound = 3,
-    tsAccessDenied = 5,
-    tsReadError = 100,
-    tsWriteError = 101,
-    tsFieldUnreadable = 1004,  // a value that is there but does not read, or lies outside its range
-    tsUnusable = -1,
-    tsEndOfTable = -99,
+    tsFileNotFound = Status::FileNotFound,
+    tsPathNotFound = Status::PathNotFound,
+    tsAccessDenied = Status::AccessDenied,
+    tsReadError = Status::ReadError,
+    tsWriteError = Status::WriteError,
+    tsFieldUnreadable = Status::FieldUnreadable,  // a value that is there but does not read, or lies outside its range
+    tsUnusable = Status::NothingRead,
+    tsEndOfTable = Status::EndOfTable,
 };
 
 inline constexpr qsizetype MaxTextLineBytes = qsizetype(1) << 20;

@@ -7,6 +7,8 @@
 // plain save time. Control characters that a scramble can produce are written as the Unicode
 // "control pictures" U+2400..U+241F so that a value never breaks its line; reading maps them back.
 
+#include "StatusCodes.h"
+
 #include <QString>
 
 class QLocale;
@@ -14,8 +16,8 @@ class TTextFile;
 class TProjectParameters;
 struct UserParameters;
 
-inline constexpr int AccessRefused = 4004;
-inline constexpr int AccessDateUnreadable = 9005;
+inline constexpr int AccessRefused = Status::ProjectOfAnotherUser;
+inline constexpr int AccessDateUnreadable = Status::AccessDateUnreadable;
 // The access lines are there but do not read (the status of an unreadable access time).
 inline constexpr int AccessLinesDamaged = AccessDateUnreadable;
 

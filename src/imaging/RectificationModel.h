@@ -233,6 +233,11 @@ struct TRectificationRun {
     const TPointCloud* Dtm = nullptr;
     const TriangleData* Mesh = nullptr;
 };
+// A run over the images and area with the program's rectification settings: options, resampling,
+// colour combination, polynomial order (at least 1), background colour, mirroring and image
+// corrections. The plane element, height grid and mesh are the caller's.
+TRectificationRun RectificationRunFromSettings(const std::vector<TImageRecord*>& images,
+                                               const TRectificationArea& area);
 // Runs the engine in strips of rows, setting the progress (0..100) after each and asking aborted
 // between them: 0, 1000 when aborted (the picture is then incomplete), or the engine's status.
 int RunRectification(const TRectificationRun& run, TImageRecord& target, TevoServices* progress,

@@ -8,6 +8,7 @@
 #include "PointCloud.h"
 #include "ProgramState.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "Transform2D.h"
 
 #include <algorithm>
@@ -99,7 +100,7 @@ TObjectMeasResult ComputeObjectPoint(const TObjectMeasSession& session, const TO
         }
         break;
     case 5:
-        r.Status = 2014;
+        r.Status = Status::NoTrianglesOrMemory;
         if (in.Image)
             if (const TBodyRecord* model = ImageObjectModel(*in.Image)) {
                 ObjectPointRecord raster = r.Point;

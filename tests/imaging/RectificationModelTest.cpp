@@ -3,7 +3,9 @@
 #include "ImageRecord.h"
 #include "ObjectPoints.h"
 #include "Orientation.h"
+#include "ProgramState.h"
 #include "RectificationModel.h"
+#include "Settings.h"
 #include "StringUnit.h"
 #include "Transform2D.h"
 
@@ -651,6 +653,43 @@ TEST(RectAroundPoint, EditsMoveAndResizeTheArea)
         EXPECT_DOUBLE_EQ(edited.MinV, c.minV);
         EXPECT_DOUBLE_EQ(edited.MaxV, c.maxV);
     }
+}
+
+// The preview, Create and the batch step all start from the settings this way.
+TEST(RectificationRun, TakesTheSettings)
+{
+    ResetProgramState();
+    FunctionSettings.RectificationOptions.RectificationMethod = 3;
+    FunctionSettings.RectificationOptions.CoordinatePlane = 2;
+    FunctionSettings.ResamplingType = 2;
+    FunctionSettings.ColorCombinations = 4;
+    FunctionSettings.MirrorColumns = 1;
+    FunctionSettings.MirrorRows = 0;
+    LayoutSettings.BackgroundColor = 0x123456;
+    LayoutSettings.ImageCorrections = 5;
+    TImageRecord image;
+    TRectificationArea area;
+    area.MinU = 10;
+    area.MaxU = 20;
+    for (const auto& [order, degree] : {std::pair{0, 1}, std::pair{3, 3}}) {
+        FunctionSettings.PolynomialOrder = order;
+        const TRectificationRun run = RectificationRunFromSettings({&image}, area);
+        EXPECT_EQ(run.PolynomialDegree, degree) << "order " << order;
+        ASSERT_EQ(run.Images.size(), 1u);
+        EXPECT_EQ(run.Images[0], &image);
+        EXPECT_EQ(run.Area.MaxU, 20);
+        EXPECT_EQ(run.Options.RectificationMethod, 3);
+        EXPECT_EQ(run.Options.CoordinatePlane, 2);
+        EXPECT_EQ(run.Resampling, 2);
+        EXPECT_EQ(run.Combination, 4);
+        EXPECT_EQ(run.FillColor, TColor(0x123456));
+        EXPECT_TRUE(run.MirrorColumns);
+        EXPECT_FALSE(run.MirrorRows);
+        EXPECT_EQ(run.DistortionFlags, 5);
+        EXPECT_EQ(run.Dtm, nullptr);
+        EXPECT_EQ(run.Mesh, nullptr);
+    }
+    ResetProgramState();
 }
 
 }  // namespace

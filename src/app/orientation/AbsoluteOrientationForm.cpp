@@ -12,6 +12,7 @@
 #include "Rotations.h"
 #include "Services.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "StereoModels.h"
 #include "TextFiles.h"
 #include "UiHelpers.h"
@@ -295,7 +296,7 @@ int TAbsoluteOrientationForm::CalculateClick()
     XYZcoordinates model, control;
     CollectPointPairs(ListView3, ListView1, ModelBody(), TargetObject, KeepX | KeepY | KeepZ, model, control);
     const int status = ComputeAbsoluteOrientation(CurrentModel, model, control, TransformParameters, Sigma0, reportName_);
-    if (status == 2003)
+    if (status == Status::TooFewObservations)
         return status;  // too few pairs: no message, the values stay
     ShowParameters();
     if (status > 0)

@@ -19,6 +19,7 @@
 #include "ScreenFit.h"
 #include "SelectForms.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
 #include "Trans2D.h"
@@ -878,7 +879,7 @@ void TRectificationForm::Calculate()
                                       LayoutSettings.ImageCorrections, imagePairs, planePairs);
     int status = 0;
     if (n < GetRectificationMinPoints(static_cast<std::uint8_t>(code), degree)) {
-        status = 2003;
+        status = Status::TooFewObservations;
     } else {
         TTextFile report;
         bool opened = false;
@@ -1553,17 +1554,7 @@ std::unique_ptr<TmcmImage> TRectificationForm::targetPicture(const TmcmImage& re
 TRectificationRun TRectificationForm::rectificationRun(const std::vector<TImageRecord*>& images,
                                                        const TRectificationArea& area) const
 {
-    TRectificationRun run;
-    run.Images = images;
-    run.Area = area;
-    run.Options = FunctionSettings.RectificationOptions;
-    run.Resampling = FunctionSettings.ResamplingType;
-    run.Combination = FunctionSettings.ColorCombinations;
-    run.PolynomialDegree = std::max(1, static_cast<int>(FunctionSettings.PolynomialOrder));
-    run.FillColor = LayoutSettings.BackgroundColor;
-    run.MirrorColumns = FunctionSettings.MirrorColumns != 0;
-    run.MirrorRows = FunctionSettings.MirrorRows != 0;
-    run.DistortionFlags = LayoutSettings.ImageCorrections;
+    TRectificationRun run = RectificationRunFromSettings(images, area);
     run.Dtm = body_ ? body_->PointCloud.get() : nullptr;
     run.Mesh = body_ ? &body_->Triangles : nullptr;
     return run;
@@ -1671,7 +1662,7 @@ void TRectificationForm::Create()
     }
     // An aborted or failed run adds nothing.
     if (status != 0) {
-        if (status != 1000)
+        if (status != Status::Cancelled)
             message(QStringLiteral("Calculation error (") + QString::number(status) + QStringLiteral(")"));
         return;
     }

@@ -41,6 +41,7 @@
 #include "PixelAccess.h"
 #include "ProgramState.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "StereoAnaglyph.h"
 #include "StereoModels.h"
 #include "StringUnit.h"
@@ -675,7 +676,7 @@ bool TStereoForm::LoadAnaglyph()
     }
     if (status != 0 || !built) {
         // An aborted or failed build keeps the previous view.
-        if (status != 1000)
+        if (status != Status::Cancelled)
             ShowMessageBox(StereoAnaglyphStatusText(status), MessageKind::Error, ButtonSet({MessageButton::OK}));
         return false;
     }

@@ -3,6 +3,8 @@
 // clearing. The steps run here without widgets; what the user sees of them (tree, caption, frames,
 // wait window, save dialog) goes through TProjectHost, which the main window implements.
 
+#include "StatusCodes.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,7 +27,7 @@ enum ProjectSourceType : int {
 };
 
 // Nothing was opened: no signed-in user, missing file, access refused, cancelled or aborted.
-inline constexpr int OpenCancelled = 1000;
+inline constexpr int OpenCancelled = Status::Cancelled;
 // A project whose pictures need more bytes than this asks whether to load it without bitmaps.
 inline constexpr std::int64_t HighProjectMemory = 500000000;
 

@@ -23,6 +23,7 @@
 #include "ProgramState.h"
 #include "RecentProjects.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "StereoModels.h"
 
 namespace {
@@ -196,7 +197,7 @@ void TProjectTree::UpdateImageTree()
     if (ProjectImages.ImageMemoryTotal > LargeImageMemory && !memoryWarned_) {
         memoryWarned_ = true;
         ShowMessageBox(LargeImageMemoryText(), MessageKind::Warning, ButtonSet({MessageButton::OK, MessageButton::Help}),
-                       -1008);
+                       Status::VeryLargeImageData);
     }
 }
 
