@@ -341,7 +341,7 @@ TEST(ExerciseRoad, ShippedResectionExerciseFollowedThroughFrameAndButtonBar)
     // The test program has no data folder of its own: the shipped file through the frame's Open.
     dialogs.Choose(shippedDataFile(QStringLiteral("TevoExercises.txt")));
     QTest::mouseClick(frame->BitBtn1, Qt::LeftButton);
-    ASSERT_EQ(frame->ListBox1->count(), 7);
+    ASSERT_EQ(frame->ListBox1->count(), 10);
     const QList<QListWidgetItem*> found = frame->ListBox1->findItems(QStringLiteral("3 Space resection"), Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1);
     frame->ListBox1->setCurrentItem(found.front());
