@@ -343,4 +343,10 @@ void TResectionModel::Close()
 {
     WorkImagePoints.reset();
     WorkObjectPoints.reset();
+    Image = nullptr;
+    Object = nullptr;
+    residualImage_ = nullptr;
+    savedResiduals_.clear();
+    ValuesToSave = false;
+    Computed = false;
 }

@@ -284,6 +284,26 @@ TEST(ResectionModel, FirstCalculationKeepsTheSigma0AndDeviationsOfItsProtocol)
     EXPECT_DOUBLE_EQ(scene.model.Deviations.X, deviations.X);
 }
 
+// The frame closed, then its project: opening the frame on the next project dropped the results of
+// the image it had before, reading a record that was gone (the program crashed). Closing forgets the
+// image and the object.
+TEST(ResectionModel, ClosingForgetsTheImageAndTheObjectOfItsProject)
+{
+    auto scene = std::make_unique<ResectionScene>();
+    scene->model.Prepare(scene->image, scene->object);
+    ASSERT_EQ(scene->model.Compute({}), 0);
+    scene->model.Close();
+    EXPECT_EQ(scene->model.Image, nullptr);
+    EXPECT_EQ(scene->model.Object, nullptr);
+    EXPECT_FALSE(scene->model.ValuesToSave);
+    // The next project's image: nothing of the last one is touched.
+    TResectionModel& model = scene->model;
+    ResectionScene next;
+    model.Prepare(next.image, next.object);
+    EXPECT_EQ(model.Image, next.image);
+    EXPECT_EQ(model.Compute({}), 0);
+}
+
 TEST(ResectionModel, InvalidTypedInitialValuesStopWith4002)
 {
     ResectionScene scene;

@@ -29,8 +29,10 @@
 #include "ImageRecord.h"
 #include "InteriorMeasure.h"
 #include "IntersectionModel.h"
+#include "IntersectionSimulation.h"
 #include "MeasureOperators.h"
 #include "NameTables.h"
+#include "ObjectCalculation.h"
 #include "ObjectPoints.h"
 #include "PointMakers.h"
 #include "ProgramState.h"
@@ -39,6 +41,7 @@
 #include "RelativeOrientationState.h"
 #include "ResectionModel.h"
 #include "ResectionSimulation.h"
+#include "StereoModelProperties.h"
 #include "Settings.h"
 #include "StereoModels.h"
 #include "StringUnit.h"
@@ -358,6 +361,38 @@ void demoNumbers(NumberTable& n)
     n[QStringLiteral("pt1.y")] = imageLength(stored.Y);
     n[QStringLiteral("img1.points")] = QString::number(images[0]->ImagePoints->Points.size());
 
+    // The manual's stereo model of the demo: images 1 and 2 as they come, the initial values of the
+    // relative orientation from their approximate orientations (the model dialog's "Exterior to rel.
+    // orient."), dependent pairs on all common points, then the absolute orientation on the control points
+    // (not applied: the images keep their approximate orientations for what follows).
+    {
+        int counter = 0;
+        TModelRecord* model = NewStereoModel(ProjectModels, counter);
+        ASSERT_TRUE(model);
+        model->LeftImage = images[0];
+        model->RightImage = images[1];
+        model->Method = 0;
+        ASSERT_TRUE(ExteriorToRelative(*model));
+        FunctionSettings.AdjustmentPar[RelativeAdjustment].PrintLevel = 1;
+        TRelOriState state;
+        ASSERT_TRUE(state.Prepare(model));
+        state.SelectAndTransferAll();
+        state.CollectPointPairs(LayoutSettings.ImageCorrections);
+        n[QStringLiteral("demorel.status")] = QString::number(state.Calculate(LayoutSettings.ImageCorrections, 1));
+        n[QStringLiteral("demorel.protocol")] = road.protocol(QStringLiteral("relative.txt"));
+        state.Save();
+        state.Release();
+        ASSERT_TRUE(model->ModelPoints && model->ModelPoints->Points);
+        XYZcoordinates source, target;
+        PairPointsByNumber(*model->ModelPoints->Points, *control->Points, source, target);
+        ExteriorOrientation t;
+        double sigma0 = 0.0;
+        n[QStringLiteral("demoabs.status")] = QString::number(
+            ComputeAbsoluteOrientation(model, source, target, t, sigma0, ProtocolFileName(QStringLiteral("3Dtrans.txt"))));
+        n[QStringLiteral("demoabs.protocol")] = road.protocol(QStringLiteral("3Dtrans.txt"));
+        n[QStringLiteral("demoabs.m")] = fixed(t.MeanScale, 0);
+    }
+
     // Worksheet 7, last step: image 2 of the demo as it comes, its stored orientation only approximate,
     // the measured (exact) image points instead of created ones.
     ASSERT_NO_FATAL_FAILURE(simulateAsTheDialog(images[1], *control, false, false, QStringLiteral("sim.approx."), n));
@@ -424,6 +459,43 @@ void demoNumbers(NumberTable& n)
         n[QStringLiteral("int.protocol")] = road.protocol(QStringLiteral("intersection.txt"));
     }
 
+    // The manual's best-fit plane through control points 1 to 4 (Objects > Calculation), protocol bestfit.txt.
+    {
+        XYZcoordinates selected(control->Points->Points.begin(), control->Points->Points.begin() + 4);
+        TObjectCalcState state;
+        n[QStringLiteral("bestfit.status")] =
+            QString::number(RunObjectCalculation(ocPlane, selected, control->Points.get(), state).Status);
+        n[QStringLiteral("bestfit.protocol")] = road.protocol(QStringLiteral("bestfit.txt"));
+    }
+
+    // The manual's plane rectification of image 1 on the new points 101 to 116 (the XY plane), X 0 to 2 m,
+    // Y 0 to 1.5 m at 0.002 m, with the dialog's protocol rectification.txt.
+    {
+        std::set<int> numbers;
+        for (const ObjectPointRecord& p : truth->Points->Points)
+            numbers.insert(p.PointNumber);
+        XYcoordinates imagePairs, planePairs;
+        CollectControlPairs(*images[0], numbers, numbers, *truth->Points, 0, LayoutSettings.ImageCorrections, imagePairs,
+                            planePairs);
+        TTextFile report;
+        bool opened = false;
+        int openStatus = 0;
+        OpenTextFile(report, ProtocolFileName(QStringLiteral("rectification.txt")), tmRewrite, opened, openStatus);
+        ASSERT_TRUE(opened);
+        TRectificationFit fit;
+        std::map<int, TPlaneResidual> residuals;
+        n[QStringLiteral("demorect.status")] =
+            QString::number(CalculateRectificationFit(0, 0, imagePairs, planePairs, &report, fit, residuals));
+        report.Close();
+        n[QStringLiteral("demorect.protocol")] = road.protocol(QStringLiteral("rectification.txt"));
+        TRectificationArea area;
+        ASSERT_TRUE(SetAreaMaximum(area, 0, 2000.0) && SetAreaMaximum(area, 1, 1500.0));
+        ASSERT_TRUE(SetAreaMinimum(area, 0, 0.0) && SetAreaMinimum(area, 1, 0.0));
+        ASSERT_TRUE(SetAreaResolution(area, 0, 2.0, true));
+        n[QStringLiteral("demorect.size")] = QStringLiteral("%1x%2 px").arg(area.Width).arg(area.Height);
+        n[QStringLiteral("demorect.size2")] = QStringLiteral("%1 x %2").arg(area.Width).arg(area.Height);
+    }
+
     // The DLT of image 1 on the control points (worksheet 9): the frame with the method switched,
     // on a copy of the orientation that the resection left.
     {
@@ -456,6 +528,31 @@ void demoNumbers(NumberTable& n)
         model.Close();
         FunctionSettings.ResectionMethod = ResectionSpace;
         images[0]->Orientation = kept;
+    }
+
+    // The manual's Monte Carlo intersection of the new points on the resected demo: image noise
+    // 0.001 mm, 200 runs, the generator seeded with 1; the protocol as the dialog writes it.
+    {
+        FunctionParameters settings = FunctionSettings;
+        settings.UseImageNoise = 1;
+        settings.UseOrientationNoise = 0;
+        settings.UseInteriorNoise = 0;
+        settings.SigmaXpic = SetNoiseValue(true, 0.001);
+        settings.SigmaYpic = SetNoiseValue(true, 0.001);
+        TIntersectionSimulationInput input;
+        input.Runs = 200;
+        for (int k = 0; k < 4; ++k)
+            input.Images.push_back(k + 1);
+        input.Object = truth;
+        input.ReportFile = ProtocolFileName(QString::fromLatin1(IntersectionSimulationReport));
+        SeedProgramRandom(1);
+        TIntersectionSimulationResult result;
+        n[QStringLiteral("mcsi.status")] = QString::number(RunIntersectionSimulation(input, settings, result));
+        n[QStringLiteral("mcsi.protocol")] = road.protocol(QString::fromLatin1(IntersectionSimulationReport));
+        n[QStringLiteral("mcsi.points")] = protocolValue(n[QStringLiteral("mcsi.protocol")], QStringLiteral("Number of points ="));
+        // The standard deviations vary from run to run; the manual gives their range in mm.
+        const double low = std::min({result.SX, result.SY, result.SZ}), high = std::max({result.SX, result.SY, result.SZ});
+        n[QStringLiteral("mcsi.range")] = fixed(low, 1) + QStringLiteral(" to ") + fixed(high, 1) + QStringLiteral(" mm");
     }
 
     // Worksheet 7: Monte Carlo resection of image 2 after the resection, image noise alone and then
@@ -735,6 +832,7 @@ void facadeNumbers(NumberTable& n)
         n[QStringLiteral("abs.m")] = QString::number(t.MeanScale, 'f', 10);
         n[QStringLiteral("abs.m.short")] = fixed(t.MeanScale, 0);
         n[QStringLiteral("abs.sigma")] = QStringLiteral("Sigma = ") + objectLength(sigma0);
+        n[QStringLiteral("abs.sigma.value")] = objectLength(sigma0);
         n[QStringLiteral("abs.protocol")] = road.protocol(QStringLiteral("3Dtrans.txt"));
         // The projection centres the resections gave, to compare with.
         const ExteriorOrientation resected[2] = {left->Orientation.Exterior, right->Orientation.Exterior};
@@ -778,6 +876,7 @@ struct ProtocolBlock {
     const char* File;
     const char* FirstLine;  // as in the file, trimmed
     const char* Protocol;   // the key of the protocol the computation wrote
+    int Occurrence = 1;     // which block of the file starts with that line
 };
 
 const ProtocolBlock kProtocolBlocks[] = {
@@ -785,6 +884,10 @@ const ProtocolBlock kProtocolBlocks[] = {
     {"docs/manual/45-orientation.md", "Number of iterations: 3", "res2.protocol"},
     {"docs/manual/45-orientation.md", "Result of forward intersection", "int.protocol"},
     {"docs/manual/25-measure.md", "Result of forward intersection", "int.protocol"},
+    {"docs/manual/45-orientation.md", "Mean y-parallax:    0.0000", "demorel.protocol"},
+    {"docs/manual/45-orientation.md", "Number of iterations: 3", "demoabs.protocol", 2},
+    {"docs/manual/50-rectification.md", "Calculation of Projective Transformation", "demorect.protocol"},
+    {"docs/manual/55-objects.md", "Number of iterations:          1        Sigma 0:     0.0000", "bestfit.protocol"},
 };
 
 // A number of the manual that a protocol holds: the file's text and the protocol's.
@@ -797,6 +900,9 @@ struct ProtocolNumber {
 
 const ProtocolNumber kProtocolNumbers[] = {
     {"docs/manual/45-orientation.md", "the rotation b in the demo: 0.98882", "res2.protocol", "0.98882"},
+    {"docs/manual/45-orientation.md", "(for example `py[101] :   0.041219` in the first iteration)", "demorel.protocol",
+     "py[101] :   0.041219"},
+    {"docs/manual/50-rectification.md", "(a0 = -2.0200000854 ...)", "demorect.protocol", "-2.0200000854"},
 };
 
 QString collapsed(const QString& text)
@@ -840,6 +946,8 @@ TEST(ExampleNumbers, EveryQuotedNumberIsWhatTheExamplesGive)
         for (const auto& [key, value] : n)
             if (!key.contains(QStringLiteral("protocol")))
                 std::cout << key.toStdString() << " = " << value.toStdString() << "\n";
+    if (qEnvironmentVariableIsSet("TEVO_PRINT_PROTOCOL"))
+        std::cout << n[qEnvironmentVariable("TEVO_PRINT_PROTOCOL")].toStdString() << "\n";
 
     std::map<QString, QString> files;
     const auto fileText = [&files](const char* name) -> const QString& {
@@ -863,8 +971,9 @@ TEST(ExampleNumbers, EveryQuotedNumberIsWhatTheExamplesGive)
         SCOPED_TRACE(std::string(block.File) + ": " + block.FirstLine);
         const QStringList lines = fileText(block.File).split(QLatin1Char('\n'));
         qsizetype first = -1;
+        int seen = 0;
         for (qsizetype i = 0; i < lines.size() && first < 0; ++i)
-            if (lines[i].trimmed() == QString::fromUtf8(block.FirstLine))
+            if (lines[i].trimmed() == QString::fromUtf8(block.FirstLine) && ++seen == block.Occurrence)
                 first = i;
         ASSERT_GE(first, 0) << "no such line";
         const bool fenced = first > 0 && lines[first - 1].trimmed().startsWith(QStringLiteral("```"));
@@ -894,7 +1003,7 @@ TEST(ExampleNumbers, EveryQuotedNumberIsWhatTheExamplesGive)
 
     for (const ProtocolNumber& number : kProtocolNumbers) {
         SCOPED_TRACE(number.File);
-        EXPECT_TRUE(collapsed(fileText(number.File)).contains(QString::fromUtf8(number.Text))) << number.Text;
+        EXPECT_TRUE(collapsed(fileText(number.File)).contains(collapsed(QString::fromUtf8(number.Text)))) << number.Text;
         const auto found = n.find(QString::fromUtf8(number.Protocol));
         ASSERT_TRUE(found != n.end()) << number.Protocol;
         EXPECT_TRUE(found->second.contains(QString::fromUtf8(number.InProtocol)))
