@@ -942,6 +942,13 @@ TEST(ExampleNumbers, EveryQuotedNumberIsWhatTheExamplesGive)
     NumberTable& n = computedNumbers();
     ASSERT_NO_FATAL_FAILURE(demoNumbers(n));
     ASSERT_NO_FATAL_FAILURE(facadeNumbers(n));
+    // A table gives the unit in its head: every length or angle also without its unit, under key + ".v".
+    std::vector<std::pair<QString, QString>> bare;
+    for (const auto& [key, value] : n)
+        for (const QString unit : {QStringLiteral(" m"), QStringLiteral(" \u00b0")})
+            if (value.endsWith(unit))
+                bare.emplace_back(key + QStringLiteral(".v"), value.chopped(unit.size()));
+    n.insert(bare.begin(), bare.end());
     if (qEnvironmentVariableIsSet("TEVO_PRINT_NUMBERS"))
         for (const auto& [key, value] : n)
             if (!key.contains(QStringLiteral("protocol")))
