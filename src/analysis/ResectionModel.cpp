@@ -158,6 +158,15 @@ int TResectionModel::CollectPointPairs()
 
 int TResectionModel::Compute(const TResectionTexts& typed)
 {
+    // The residuals as they were before the first unsaved calculation are kept now: taking them after
+    // the calculation would also forget its sigma 0 and deviations.
+    if (Image && Image->ImagePoints && residualImage_ != Image) {
+        clearResults();
+        residualImage_ = Image;
+        savedResiduals_.reserve(Image->ImagePoints->Points.size());
+        for (const ImagePointRecord& p : Image->ImagePoints->Points)
+            savedResiduals_.emplace_back(p.SX, p.SY);
+    }
     int status = 0;
     Sigma0 = 0.0;
     Deviations = ObjectPointRecord();
@@ -186,14 +195,6 @@ int TResectionModel::Compute(const TResectionTexts& typed)
     // The residuals, whatever the status: the image windows draw what the computation left.
     if (Image && Image->ImagePoints) {
         TCoordinateListXY& own = *Image->ImagePoints;
-        if (residualImage_ != Image) {
-            // Kept until the results are saved, so that dropping them takes their residuals back.
-            clearResults();
-            residualImage_ = Image;
-            savedResiduals_.reserve(own.Points.size());
-            for (const ImagePointRecord& p : own.Points)
-                savedResiduals_.emplace_back(p.SX, p.SY);
-        }
         for (const ImagePointRecord& pair : WorkImagePoints->Points) {
             const int index = IndexOfPointXY(own, pair.PointNumber);
             if (index >= 0) {
@@ -343,4 +344,10 @@ void TResectionModel::Close()
 {
     WorkImagePoints.reset();
     WorkObjectPoints.reset();
+    Image = nullptr;
+    Object = nullptr;
+    residualImage_ = nullptr;
+    savedResiduals_.clear();
+    ValuesToSave = false;
+    Computed = false;
 }

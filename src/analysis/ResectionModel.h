@@ -107,7 +107,8 @@ public:
     // values-to-save flag off, and the residuals the calculation wrote into the image's points
     // taken back.
     void DropResults();
-    // Releases the working lists.
+    // Releases the working lists and forgets the image and the object, which may go with their project
+    // before the frame is opened again.
     void Close();
 
 private:
