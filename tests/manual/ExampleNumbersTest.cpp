@@ -361,9 +361,8 @@ void demoNumbers(NumberTable& n)
     n[QStringLiteral("pt1.y")] = imageLength(stored.Y);
     n[QStringLiteral("img1.points")] = QString::number(images[0]->ImagePoints->Points.size());
 
-    // The manual's stereo model of the demo: images 1 and 2 as they come, the initial values of the
-    // relative orientation from their approximate orientations (the model dialog's "Exterior to rel.
-    // orient."), dependent pairs on all common points, then the absolute orientation on the control points
+    // The manual's stereo model of the demo: images 1 and 2 as they come, built from the tree (no initial
+    // values of the relative orientation), dependent pairs on all common points, then the absolute orientation on the control points
     // (not applied: the images keep their approximate orientations for what follows).
     {
         int counter = 0;
@@ -372,7 +371,6 @@ void demoNumbers(NumberTable& n)
         model->LeftImage = images[0];
         model->RightImage = images[1];
         model->Method = 0;
-        ASSERT_TRUE(ExteriorToRelative(*model));
         FunctionSettings.AdjustmentPar[RelativeAdjustment].PrintLevel = 1;
         TRelOriState state;
         ASSERT_TRUE(state.Prepare(model));
@@ -390,7 +388,8 @@ void demoNumbers(NumberTable& n)
         n[QStringLiteral("demoabs.status")] = QString::number(
             ComputeAbsoluteOrientation(model, source, target, t, sigma0, ProtocolFileName(QStringLiteral("3Dtrans.txt"))));
         n[QStringLiteral("demoabs.protocol")] = road.protocol(QStringLiteral("3Dtrans.txt"));
-        n[QStringLiteral("demoabs.m")] = fixed(t.MeanScale, 0);
+        n[QStringLiteral("demoabs.m6")] = fixed(t.MeanScale, 6);
+        n[QStringLiteral("demoabs.m2")] = fixed(t.MeanScale, 2);
     }
 
     // Worksheet 7, last step: image 2 of the demo as it comes, its stored orientation only approximate,
@@ -899,9 +898,9 @@ struct ProtocolNumber {
 };
 
 const ProtocolNumber kProtocolNumbers[] = {
-    {"docs/manual/45-orientation.md", "the rotation b in the demo: 0.98882", "res2.protocol", "0.98882"},
-    {"docs/manual/45-orientation.md", "(for example `py[101] :   0.041219` in the first iteration)", "demorel.protocol",
-     "py[101] :   0.041219"},
+    {"docs/manual/45-orientation.md", "turn about its y axis) have 0.98882", "res2.protocol", "0.98882"},
+    {"docs/manual/45-orientation.md", "(for example `py[101] :   0.274549` in the first iteration on the demo pair 1-2)", "demorel.protocol",
+     "py[101] :   0.274549"},
     {"docs/manual/50-rectification.md", "(a0 = -2.0200000854 ...)", "demorect.protocol", "-2.0200000854"},
 };
 
