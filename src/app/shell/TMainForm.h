@@ -515,7 +515,7 @@ private:
     TProjectTree* projectTreeControl_ = nullptr;
     QComboBox* cbImageList_ = nullptr;
     QWidget* thumbnailPage_ = nullptr;  // ScrollBoxThumbs' contents
-    std::array<QLabel*, 4> statusPanels_{};  // 3: the image windows' read-outs
+    std::array<QLabel*, 4> statusPanels_{};  // 3: the size of a rectangle drawn in an image window
     QProgressBar* progressBar_ = nullptr;
     QTimer* timer1_ = nullptr;
     std::vector<TFrame*> frames_;             // by slot, nil for slots without a registered frame
