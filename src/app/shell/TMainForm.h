@@ -223,6 +223,7 @@ public:
     // ---- The button tool bar (TMainFormWindows.cpp)
     void BuildButtonToolBar(const TExercise& exercise) override;
     void SetExerciseFolder(const QString& folder) override { CurrentFolder = folder; }
+    QString FileDialogFolder() const override { return CurrentFolder; }
     bool UserToolBarVisible() const override;
     void SetUserToolBarVisible(bool visible) override;
     void FensterSchalterleiste1Click();
