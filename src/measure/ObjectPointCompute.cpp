@@ -5,6 +5,7 @@
 #include "ImageRecord.h"
 #include "Intersection.h"
 #include "MonoPlotting.h"
+#include "NumericEdit.h"
 #include "PointCloud.h"
 #include "ProgramState.h"
 #include "Settings.h"
@@ -144,10 +145,11 @@ TObjectStoreOutcome StoreComputedPoint(TBodyRecord& output, TObjectMeasSession& 
     }
     if (out.Status != 0)
         return out;
-    bool ok = false;
-    const int number = numberText.trimmed().toInt(&ok);
-    if (!ok || number <= 0)
+    int number = 0;
+    if (!ReadStorableNumber(numberText, number)) {
+        out.NumberRefused = true;
         return out;
+    }
     result.PointNumber = number;
     TCoordinateListXYZ& list = *output.Points;
     if (warning && ObjectPointExists(list, number)) {

@@ -667,6 +667,10 @@ void TFrameObjectMeas::ButtonCalcClick()
         Label19->show();
         return;
     }
+    if (out.NumberRefused) {
+        RefuseEdit(EditPoint);
+        return;
+    }
     if (!out.Stored)
         return;
     // The advanced number first: ShowPoint takes the number from the edit.

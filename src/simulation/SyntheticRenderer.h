@@ -55,7 +55,9 @@ inline constexpr int RenderMaxSide = 20000;
 // limits; else 0.
 int RenderSizeStatus(const TRenderJob& job);
 // What a rendering status says to the user: "Error " and the code, followed for RenderTooLarge by the
-// image size and the limit it passes and for RenderNoPicture by the size that found no memory.
+// image size and the limit it passes, for RenderNoPicture by the size that found no memory, for
+// RenderNoTexture by the texture file that is not a loaded project image, for RenderNoTriangles by the
+// missing triangles.
 QString RenderStatusText(int status, const TRenderJob& job);
 
 // The rendered image (its orientation the job's target, its picture Width x Height pixels in the

@@ -484,8 +484,8 @@ TEST(ScreenFit, FramesOpenedBesideTheExercisesKeepTheirButtonsInViewAndTheirComm
         form.ShowFrame(frame, false);
     }
 
-    // Measuring image points beside the exercises: closing the exercises, then the zoom boxes, leaves
-    // the measuring frame's command running.
+    // Measuring image points beside the exercises: closing the exercises, then the zoom boxes, then
+    // the 3D graphics leaves the measuring frame's command running.
     form.SetNormalMode();
     form.ShowFrame(exercise, true);
     form.Command(QStringLiteral("MessenBildkoordinaten1"))->trigger();
@@ -502,8 +502,12 @@ TEST(ScreenFit, FramesOpenedBesideTheExercisesKeepTheirButtonsInViewAndTheirComm
     TFrame* zoom = form.Frame(QStringLiteral("FrameZoomImages"));
     ASSERT_TRUE(zoom);
     form.ShowFrame(zoom, true);
+    TFrame* graphics = form.Frame(QStringLiteral("Frame3DGraphics"));
+    ASSERT_TRUE(graphics);
+    form.Command(QStringLiteral("FrameGrafikFenster1"))->trigger();
     QCoreApplication::processEvents();
-    for (TFrame* info : {exercise, zoom}) {
+    ASSERT_TRUE(graphics->isVisible());
+    for (TFrame* info : {exercise, zoom, graphics}) {
         SCOPED_TRACE(info->objectName().toStdString());
         auto* close = info->findChild<QToolButton*>(QStringLiteral("spCloseFrame"));
         ASSERT_TRUE(close);

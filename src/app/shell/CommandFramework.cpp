@@ -76,6 +76,17 @@ QString MenuItemPath(const QAction* item, const QString& tail)
     return path;
 }
 
+bool MenuItemChoosable(const QAction* item)
+{
+    if (!item || !item->isEnabled())
+        return false;
+    for (QObject* holder : item->associatedObjects())
+        if (const auto* menu = qobject_cast<const QMenu*>(holder))
+            if (menu->menuAction() != item)
+                return MenuItemChoosable(menu->menuAction());
+    return true;
+}
+
 QString LookUpTeachingDocument(const QStringList& teachingList, const QString& path, const QString& baseFolder)
 {
     const QString key = path.trimmed();

@@ -52,6 +52,9 @@ public:
     // The folder the file dialogs start in (an exercise's working folder); the process's own folder
     // stays as it is.
     virtual void SetExerciseFolder(const QString& /*folder*/) {}
+    // Where the main window's file dialogs start: the project's folder, or the exercise's; empty where
+    // there is no main window.
+    virtual QString FileDialogFolder() const { return {}; }
     // The default size of image windows recomputed from the free area; nothing where there is none.
     virtual void ComputeImageWindowSize() {}
 };

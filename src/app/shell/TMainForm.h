@@ -223,6 +223,7 @@ public:
     // ---- The button tool bar (TMainFormWindows.cpp)
     void BuildButtonToolBar(const TExercise& exercise) override;
     void SetExerciseFolder(const QString& folder) override { CurrentFolder = folder; }
+    QString FileDialogFolder() const override { return CurrentFolder; }
     bool UserToolBarVisible() const override;
     void SetUserToolBarVisible(bool visible) override;
     void FensterSchalterleiste1Click();
@@ -515,7 +516,7 @@ private:
     TProjectTree* projectTreeControl_ = nullptr;
     QComboBox* cbImageList_ = nullptr;
     QWidget* thumbnailPage_ = nullptr;  // ScrollBoxThumbs' contents
-    std::array<QLabel*, 4> statusPanels_{};  // 3: the image windows' read-outs
+    std::array<QLabel*, 4> statusPanels_{};  // 3: the size of a rectangle drawn in an image window
     QProgressBar* progressBar_ = nullptr;
     QTimer* timer1_ = nullptr;
     std::vector<TFrame*> frames_;             // by slot, nil for slots without a registered frame

@@ -569,8 +569,15 @@ void TMainForm::ExportPunktwolke1Click()
     if (!CurrentProject)
         return;
     TBodyRecord* body = chooseObject(this);
-    if (!body || !body->PointCloud || body->PointCloud->CloudCount == 0)
+    if (!body)
         return;
+    // An object without the data is said, not a file dialog that then writes nothing.
+    if (!body->PointCloud || body->PointCloud->CloudCount == 0) {
+        ShowMessageBoxHelp(QStringLiteral("Object ") + body->Body + QStringLiteral(" has no point cloud: nothing exported"),
+                           MessageKind::Information, ButtonSet({MessageButton::OK, MessageButton::Help}),
+                           objectExportHelp);
+        return;
+    }
     QString file;
     int index = 1;
     if (!ChooseDataFile(true, QStringLiteral("Save file"), {QStringLiteral("XYZ (*.*)"), QStringLiteral("XYZ RGB (*.*)")},
@@ -586,8 +593,14 @@ void TMainForm::ExportDreiecksvermaschung1Click()
     if (!CurrentProject)
         return;
     TBodyRecord* body = chooseObject(this);
-    if (!body || body->Triangles.TriangleCount == 0)
+    if (!body)
         return;
+    if (body->Triangles.TriangleCount == 0) {
+        ShowMessageBoxHelp(QStringLiteral("Object ") + body->Body + QStringLiteral(" has no triangles: nothing exported"),
+                           MessageKind::Information, ButtonSet({MessageButton::OK, MessageButton::Help}),
+                           objectExportHelp);
+        return;
+    }
     QString file;
     int index = 1;
     if (!ChooseDataFile(true, QStringLiteral("Save file"),

@@ -551,10 +551,14 @@ void TFrame3DGraphics::CloseFrame()
     // Values the rows changed and Accept did not keep go back.
     log_.Restore();
     Host().ShowFrame(this, false);
-    Host().ResetImageWindows(-1);
+    // A measuring or orientation frame beside the graphics goes on with its command and its windows' mode.
+    const bool ownCommand = !Host().CommandFrameShown();
+    if (ownCommand)
+        Host().ResetImageWindows(-1);
     Host().UpdateImageTree();
     Host().RefreshViews();
-    Host().EndMenuCommand();
+    if (ownCommand)
+        Host().EndMenuCommand();
 }
 
 void TFrame3DGraphics::showEvent(QShowEvent* event)
