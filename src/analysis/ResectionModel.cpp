@@ -80,6 +80,11 @@ void TResectionModel::clearResults()
     Sigma0 = 0.0;
     Deviations = ObjectPointRecord();
     Computed = false;
+    restoreResiduals();
+}
+
+void TResectionModel::restoreResiduals()
+{
     if (residualImage_ && residualImage_->ImagePoints) {
         XYcoordinates& points = residualImage_->ImagePoints->Points;
         if (points.size() == savedResiduals_.size())
@@ -90,6 +95,19 @@ void TResectionModel::clearResults()
     }
     residualImage_ = nullptr;
     savedResiduals_.clear();
+}
+
+void TResectionModel::keepResiduals()
+{
+    if (residualImage_ == Image)
+        return;
+    restoreResiduals();
+    if (!Image || !Image->ImagePoints)
+        return;
+    residualImage_ = Image;
+    savedResiduals_.reserve(Image->ImagePoints->Points.size());
+    for (const ImagePointRecord& p : Image->ImagePoints->Points)
+        savedResiduals_.emplace_back(p.SX, p.SY);
 }
 
 void TResectionModel::DropResults()
@@ -161,6 +179,9 @@ int TResectionModel::Compute(const TResectionTexts& typed)
     Sigma0 = 0.0;
     Deviations = ObjectPointRecord();
     Computed = false;
+    // Kept until the results are saved, so that dropping them takes their residuals back. Taken
+    // before the calculation: sigma 0 and the deviations it makes are what the frame shows.
+    keepResiduals();
     const int pairs = CollectPointPairs();
     const std::uint8_t method = FunctionSettings.ResectionMethod;
     const int verbosity = FunctionSettings.AdjustmentPar[ResectionAdjustment].PrintLevel;
@@ -185,14 +206,6 @@ int TResectionModel::Compute(const TResectionTexts& typed)
     // The residuals, whatever the status: the image windows draw what the computation left.
     if (Image && Image->ImagePoints) {
         TCoordinateListXY& own = *Image->ImagePoints;
-        if (residualImage_ != Image) {
-            // Kept until the results are saved, so that dropping them takes their residuals back.
-            clearResults();
-            residualImage_ = Image;
-            savedResiduals_.reserve(own.Points.size());
-            for (const ImagePointRecord& p : own.Points)
-                savedResiduals_.emplace_back(p.SX, p.SY);
-        }
         for (const ImagePointRecord& pair : WorkImagePoints->Points) {
             const int index = IndexOfPointXY(own, pair.PointNumber);
             if (index >= 0) {

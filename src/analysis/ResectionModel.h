@@ -113,6 +113,10 @@ public:
 private:
     // Sigma 0 and deviations forgotten, the residuals of an unsaved calculation taken back.
     void clearResults();
+    // The residuals of an unsaved calculation back into the points they were taken from.
+    void restoreResiduals();
+    // Keeps the image's residuals, once per unsaved calculation, before a calculation overwrites them.
+    void keepResiduals();
     Saved store(const TResectionTexts& typed, const Ask& ask);
 
     // The image points' residuals as they were before the first unsaved calculation.

@@ -14,8 +14,10 @@
 #include "TestSupport.h"
 #include "TextFiles.h"
 
+#include <QFile>
 #include <QFileInfo>
 
+#include <array>
 #include <cmath>
 #include <deque>
 
@@ -247,6 +249,45 @@ TEST(ResectionModel, SpaceResectionFindsTheOrientationAndWritesResidualsIntoTheP
         }
         EXPECT_TRUE(QFileInfo::exists(scene.folder.file(QStringLiteral("resection.txt"))));
     }
+}
+
+// Measured points are not exact: the first calculation's sigma 0 and standard deviations are above
+// zero, are those of its protocol and stay what a second calculation gives.
+TEST(ResectionModel, FirstCalculationOnMeasuredPointsKeepsItsSigmaAndDeviations)
+{
+    ResectionScene scene;
+    int k = 0;
+    for (ImagePointRecord& p : scene.image->ImagePoints->Points) {
+        p.X += 0.001 * double(k * 7 % 5 - 2);
+        p.Y += 0.001 * double(k * 3 % 5 - 2);
+        ++k;
+    }
+    scene.model.Prepare(scene.image, scene.object);
+    ASSERT_EQ(scene.model.Compute({}), 0);
+    ASSERT_TRUE(scene.model.Computed);
+    const double sigma0 = scene.model.Sigma0;
+    const ObjectPointRecord deviations = scene.model.Deviations;
+    EXPECT_GT(sigma0, 1e-4);
+    const std::array<double, 6> first{deviations.X, deviations.Y, deviations.Z,
+                                      deviations.SX, deviations.SY, deviations.SZ};
+    for (double d : first)
+        EXPECT_GT(d, 0.0);
+    // The protocol's last "Sigma 0: " line, 8 decimals.
+    QFile protocol(scene.folder.file(QStringLiteral("resection.txt")));
+    ASSERT_TRUE(protocol.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(protocol.readAll()).split(QStringLiteral("\r\n"));
+    QString stated;
+    for (const QString& line : lines)
+        if (line.startsWith(QLatin1String("Sigma 0: ")))
+            stated = line.mid(9).trimmed();
+    EXPECT_EQ(stated.toStdString(), QString::number(sigma0, 'f', 8).toStdString());
+
+    ASSERT_EQ(scene.model.Compute({}), 0);
+    EXPECT_NEAR(scene.model.Sigma0, sigma0, 1e-9 * sigma0);
+    const ObjectPointRecord& again = scene.model.Deviations;
+    const std::array<double, 6> second{again.X, again.Y, again.Z, again.SX, again.SY, again.SZ};
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_NEAR(second[i], first[i], 1e-9 * first[i]) << i;
 }
 
 TEST(ResectionModel, InvalidTypedInitialValuesStopWith4002)
