@@ -356,3 +356,19 @@ void TResectionModel::Close()
     WorkImagePoints.reset();
     WorkObjectPoints.reset();
 }
+
+void TResectionModel::DropProject()
+{
+    Close();
+    Image = nullptr;
+    Object = nullptr;
+    residualImage_ = nullptr;
+    savedResiduals_.clear();
+    ImageList.Clear();
+    ObjectList.Clear();
+    Working = ImageParameterSet();
+    Sigma0 = 0.0;
+    Deviations = ObjectPointRecord();
+    Computed = false;
+    ValuesToSave = false;
+}

@@ -109,6 +109,9 @@ public:
     void DropResults();
     // Releases the working lists.
     void Close();
+    // The project closes: image, object, lists and results go without touching the project's
+    // records, which are about to be freed.
+    void DropProject();
 
 private:
     // Sigma 0 and deviations forgotten, the residuals of an unsaved calculation taken back.
