@@ -16,6 +16,7 @@
 #include "ProjectLifecycle.h"
 #include "ProjectScan.h"
 #include "Settings.h"
+#include "StereoModels.h"
 #include "TextFiles.h"
 
 namespace {
