@@ -81,6 +81,11 @@ void TResectionModel::clearResults()
     Sigma0 = 0.0;
     Deviations = ObjectPointRecord();
     Computed = false;
+    restoreResiduals();
+}
+
+void TResectionModel::restoreResiduals()
+{
     if (residualImage_ && residualImage_->ImagePoints) {
         XYcoordinates& points = residualImage_->ImagePoints->Points;
         if (points.size() == savedResiduals_.size())
@@ -91,6 +96,19 @@ void TResectionModel::clearResults()
     }
     residualImage_ = nullptr;
     savedResiduals_.clear();
+}
+
+void TResectionModel::keepResiduals()
+{
+    if (residualImage_ == Image)
+        return;
+    restoreResiduals();
+    if (!Image || !Image->ImagePoints)
+        return;
+    residualImage_ = Image;
+    savedResiduals_.reserve(Image->ImagePoints->Points.size());
+    for (const ImagePointRecord& p : Image->ImagePoints->Points)
+        savedResiduals_.emplace_back(p.SX, p.SY);
 }
 
 void TResectionModel::DropResults()
@@ -158,19 +176,13 @@ int TResectionModel::CollectPointPairs()
 
 int TResectionModel::Compute(const TResectionTexts& typed)
 {
-    // The residuals as they were before the first unsaved calculation are kept now: taking them after
-    // the calculation would also forget its sigma 0 and deviations.
-    if (Image && Image->ImagePoints && residualImage_ != Image) {
-        clearResults();
-        residualImage_ = Image;
-        savedResiduals_.reserve(Image->ImagePoints->Points.size());
-        for (const ImagePointRecord& p : Image->ImagePoints->Points)
-            savedResiduals_.emplace_back(p.SX, p.SY);
-    }
     int status = 0;
     Sigma0 = 0.0;
     Deviations = ObjectPointRecord();
     Computed = false;
+    // Kept until the results are saved, so that dropping them takes their residuals back. Taken
+    // before the calculation: sigma 0 and the deviations it makes are what the frame shows.
+    keepResiduals();
     const int pairs = CollectPointPairs();
     const std::uint8_t method = FunctionSettings.ResectionMethod;
     const int verbosity = FunctionSettings.AdjustmentPar[ResectionAdjustment].PrintLevel;
@@ -342,12 +354,27 @@ void TResectionModel::Reset()
 
 void TResectionModel::Close()
 {
+    // The project is still there: an unsaved calculation's residuals go back into its points.
+    restoreResiduals();
     WorkImagePoints.reset();
     WorkObjectPoints.reset();
     Image = nullptr;
     Object = nullptr;
-    residualImage_ = nullptr;
-    savedResiduals_.clear();
     ValuesToSave = false;
     Computed = false;
+}
+
+void TResectionModel::DropProject()
+{
+    // The records are not to be touched any more: nothing is restored into them.
+    residualImage_ = nullptr;
+    savedResiduals_.clear();
+    Close();
+    ImageList.Clear();
+    ObjectList.Clear();
+    Working = ImageParameterSet();
+    Sigma0 = 0.0;
+    Deviations = ObjectPointRecord();
+    Computed = false;
+    ValuesToSave = false;
 }

@@ -1261,6 +1261,11 @@ void TImagePropertiesForm::refillPoints()
     ShowPointSelection();
 }
 
+void TImagePropertiesForm::DropProject()
+{
+    PointModel->Fill(nullptr, Pixelkoordinaten1->isChecked(), Verzeichnunganzeigen1->isChecked());
+}
+
 void TImagePropertiesForm::ShowImagePoints()
 {
     PointModel->Fill(CurrentImage, Pixelkoordinaten1->isChecked(), Verzeichnunganzeigen1->isChecked());

@@ -336,6 +336,15 @@ bool TObjectPropertiesForm::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+void TObjectPropertiesForm::DropProject()
+{
+    for (QComboBox* box : {ComboBox2, ComboBox3, ComboBox4}) {
+        const QSignalBlocker blocker(box);
+        box->clear();
+    }
+    RefreshPages();
+}
+
 void TObjectPropertiesForm::RefreshPages()
 {
     FillObjectPage();

@@ -9,6 +9,9 @@
 #include "ProgramState.h"
 #include "Settings.h"
 #include "StereoMouse.h"
+#include "TFrameGCPMeas.h"
+#include "TFrameInterior.h"
+#include "TFrameObjectMeas.h"
 #include "Thumbnail.h"
 #include "Transform2D.h"
 
@@ -137,8 +140,10 @@ TChildForm1::~TChildForm1()
         UpdateImageState(*image_);
     if (ActiveImageWindow == this)
         ActiveImageWindow = nullptr;
-    if (ImageMeasureWindow == this)
-        ImageMeasureWindow = nullptr;
+    // The measuring frames' windows: none may keep a window that is gone.
+    for (TChildForm1** kept : {&ImageMeasureWindow, &GCPMeasureWindow, &InteriorMeasureWindow, &ObjectMeasureWindow})
+        if (*kept == this)
+            *kept = nullptr;
     ImageWindowHost().UpdateImageStateIcons();
     ImageWindowHost().WindowsChanged();
     if (TImageWindowManager* manager = ImageWindowManager())

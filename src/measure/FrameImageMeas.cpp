@@ -851,6 +851,17 @@ void TFrameImageMeas::InterestStartClick()
     DrawOverview();
 }
 
+void TFrameImageMeas::DropProject()
+{
+    StopClick();
+    TargetImage = nullptr;
+    ImageMeasureWindow = nullptr;
+    ResultImage.reset();
+    ResultShown = false;
+    overviewPicture_.reset();
+    OverviewImageCtrl->SetPicture(nullptr);
+}
+
 void TFrameImageMeas::CloseFrame()
 {
     StopClick();

@@ -215,6 +215,15 @@ void TFramePolygons::CleanUp()
     measuringWindow_ = nullptr;
 }
 
+void TFramePolygons::DropProject()
+{
+    CleanUp();
+    FrameObject = nullptr;
+    PolygonListBox->clear();
+    PolyPointList->clear();
+    ObjectPointListBox->clear();
+}
+
 void TFramePolygons::TakeNearestPoint(int number)
 {
     if (!FrameObject || !CurrentPolygonOf(*FrameObject))

@@ -489,6 +489,13 @@ void TFrameGCPMeas::CleanUp()
     ClearOverview();
 }
 
+void TFrameGCPMeas::DropProject()
+{
+    CleanUp();
+    FrameImage = nullptr;
+    GCPMeasureWindow = nullptr;
+}
+
 void TFrameGCPMeas::DrawOverview()
 {
     OverviewImageCtrl->Invalidate();

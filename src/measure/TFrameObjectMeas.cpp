@@ -1000,6 +1000,17 @@ void TFrameObjectMeas::CloseClick()
         Closed();
 }
 
+void TFrameObjectMeas::DropProject()
+{
+    CleanUp();
+    ModelSwap.Restore();
+    FrameKind = 0;
+    InputObject = OutputObject = nullptr;
+    ObjectMeasureWindow = nullptr;
+    ComboBox1->clear();
+    ComboBox2->clear();
+}
+
 void TFrameObjectMeas::hideEvent(QHideEvent* event)
 {
     // Hidden by another command as well as by Close: measuring must not go on unseen.

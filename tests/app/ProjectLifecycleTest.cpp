@@ -16,6 +16,7 @@
 #include "ProjectLifecycle.h"
 #include "ProjectScan.h"
 #include "Settings.h"
+#include "StereoModels.h"
 #include "TextFiles.h"
 
 namespace {
@@ -31,6 +32,16 @@ public:
             aborted = true;
     }
     bool WaitAborted() override { return aborted; }
+    void HideRightFrames() override { calls << QStringLiteral("hide frames"); }
+    void ProjectClosing() override
+    {
+        // What the kept frames and forms may still rely on when they let go.
+        calls << QStringLiteral("closing: %1 images, %2 objects, current %3")
+                     .arg(ProjectImages.Count())
+                     .arg(ProjectObjects.Count())
+                     .arg(CurrentImage || CurrentObject || CurrentModel || CurrentCamera ? "set" : "none");
+    }
+    void CloseAllImageWindows() override { calls << QStringLiteral("close windows"); }
     void ShowWaitMessage(const QString& text) override
     {
         waitTexts << text;
@@ -49,6 +60,7 @@ public:
     }
 
     QStringList history;
+    QStringList calls;  // frames, closing and windows, in order
     QStringList waitTexts;
     QStringList proposals;
     QStringList reasons;
@@ -105,6 +117,22 @@ TEST_F(ProjectLifecycleTest, OpensTheDemoWithItsPointsAndListsItAsRecent)
     EXPECT_EQ(host.progress.back(), 100);
     ASSERT_TRUE(CurrentProject->Description);
     EXPECT_EQ(CurrentProject->Description->first(), QStringLiteral("Project imported from: Tevo"));
+}
+
+// The frames end their commands and every kept frame and form lets go of the project while its
+// records are still listed, with nothing current; only then do the windows close and the records go.
+TEST_F(ProjectLifecycleTest, ClosingLetsTheKeptFramesDropTheProjectBeforeItsRecordsGo)
+{
+    DialogScript dialogs;
+    ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+    CurrentCamera = ProjectCameras.Object(0);
+    ASSERT_TRUE(CurrentImage && CurrentObject && CurrentCamera);
+    host.calls.clear();
+    EXPECT_TRUE(lifecycle.SaveOrCloseProject(false, false, true, false));
+    EXPECT_EQ(host.calls.mid(0, 3), (QStringList{"hide frames", "closing: 4 images, 2 objects, current none",
+                                                 "close windows"}));
+    EXPECT_EQ(ProjectImages.Count(), 0);
+    EXPECT_FALSE(CurrentImage || CurrentObject || CurrentModel || CurrentCamera);
 }
 
 TEST_F(ProjectLifecycleTest, TheMemoryQuestionDecidesAboutTheBitmaps)

@@ -269,6 +269,13 @@ void TObjectCalculationForm::showEvent(QShowEvent* event)
     UpdateControls();
 }
 
+void TObjectCalculationForm::DropProject()
+{
+    ChooseObject(nullptr);
+    ObjectCombo->clear();
+    OutputCombo->clear();
+}
+
 void TObjectCalculationForm::fillObjectCombo()
 {
     ObjectCombo->clear();

@@ -333,6 +333,15 @@ void TFrameRelOri::CleanUpFrame()
     state_.Release();
 }
 
+void TFrameRelOri::DropProject()
+{
+    SetMeasuring(false);
+    state_.Release();
+    leftOverview_->Image = nullptr;
+    rightOverview_->Image = nullptr;
+    RefreshLists();
+}
+
 void TFrameRelOri::LoadModelImages()
 {
     TModelRecord* m = state_.Working();

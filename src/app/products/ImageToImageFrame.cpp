@@ -565,6 +565,15 @@ void TFrameImageToImage::CloseFrame()
         Closed();
 }
 
+void TFrameImageToImage::DropProject()
+{
+    Image1 = Image2 = nullptr;
+    Pairs = {};
+    PreviewImageCtrl->clear();
+    clbImagePoints1->clear();
+    clbImagePoints2->clear();
+}
+
 namespace {
 
 class TImageToImageDock : public TRectificationDock<TFrameImageToImage> {

@@ -406,6 +406,14 @@ bool TProjectLifecycle::SaveProject()
 void TProjectLifecycle::ClearProjectData()
 {
     clearing_ = true;
+    // The command frames end what they do while the records and windows they work on still exist.
+    host_.HideRightFrames();
+    // Nothing is current any more, and nothing kept may hold what goes now.
+    CurrentImage = nullptr;
+    CurrentObject = nullptr;
+    CurrentModel = nullptr;
+    CurrentCamera = nullptr;
+    host_.ProjectClosing();
     host_.CloseAllImageWindows();
     if (CurrentProject)
         CurrentProject->AccessValidated = false;

@@ -69,6 +69,9 @@ public:
     }
     // Saves every image with a modified picture through the image save dialog.
     virtual void SaveModifiedImages() {}
+    // The project's records are about to be freed (nothing is current any more): every kept frame,
+    // form and window lets go of what it holds of the project.
+    virtual void ProjectClosing() {}
     // Every image window closes before the project's records go.
     virtual void CloseAllImageWindows() {}
     // A project was opened, created or closed: per-project state of the window starts afresh.

@@ -1060,6 +1060,18 @@ void TMainForm::ProjectChanged()
     backupFailureReported_ = false;
 }
 
+void TMainForm::ProjectClosing()
+{
+    // Frames and kept dialogs live for the whole run; none may point into the project that goes,
+    // whether it is shown or not.
+    for (TFrame* frame : frames_)
+        if (frame)
+            frame->DropProject();
+    for (const QPointer<QDialog>& dialog : std::as_const(dialogs_))
+        if (auto* bound = dynamic_cast<TProjectBound*>(dialog.data()))
+            bound->DropProject();
+}
+
 // ---- Project tree and caption --------------------------------------------------------------------
 
 void TMainForm::RebuildProjectTree()

@@ -474,6 +474,7 @@ private:
     void SelectCurrentImage() override;
     bool ChooseProjectFile(const QString& proposed, QString& chosen, bool& archive, const QString& reason) override;
     void ProjectChanged() override;
+    void ProjectClosing() override;
     void CloseAllImageWindows() override;
     void SaveModifiedImages() override;
     void resizeEvent(QResizeEvent* event) override;

@@ -336,6 +336,17 @@ void TFrame3DGraphics::RefreshView()
         window->Aktualisieren1Click();
 }
 
+void TFrame3DGraphics::DropProject()
+{
+    // What was changed belongs to the project that goes; nothing is put back into it.
+    log_.Clear();
+    rows_ = BindDataRows(-1, nullptr, LayoutSettings);
+    boundImage_ = nullptr;
+    if (viewer_)
+        viewer_->HighlightImage = nullptr;
+    showDataControls();
+}
+
 void TFrame3DGraphics::DrawImagePoints()
 {
     // The host is the group box's client area less its frame and caption.
