@@ -27,6 +27,7 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -60,6 +61,7 @@ public:
     {
         QFont font(QStringLiteral("DejaVu Serif"));
         font.setPointSizeF(doc.defaultFont().pointSizeF());
+        font.setStyleStrategy(doc.defaultFont().styleStrategy());
         tagFont_ = font;
         for (const MarkdownFormula& source : sources.Formulas) {
             MathFormula formula;
@@ -230,6 +232,54 @@ void keepHeadingsWithText(QTextDocument& doc, double pageHeight)
     }
 }
 
+// Qt draws every line of a paragraph whose box reaches into the page being drawn, the lines of the
+// neighbouring page included: clipped away on paper, they are still text of the page, which readers
+// find, copy and extract twice. So a paragraph that runs over a page's foot is cut into two where its
+// lines change page; the lines keep their places (the second part starts the next page, as they did).
+// Returns the positions at which a block was inserted, in increasing order.
+std::vector<int> splitParagraphsAtPageBreaks(QTextDocument& doc, double pageHeight)
+{
+    std::vector<int> cuts;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        if (!layout || layout->lineCount() < 2)
+            continue;
+        const double top = doc.documentLayout()->blockBoundingRect(block).top();
+        int page = int(std::floor((top + layout->lineAt(0).y()) / pageHeight));
+        for (int i = 1; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const int linePage = int(std::floor((top + line.y()) / pageHeight));
+            if (linePage != page)
+                cuts.push_back(block.position() + line.textStart());
+            page = linePage;
+        }
+    }
+    // From the end, so that the positions still to cut stay where they are.
+    for (auto it = cuts.rbegin(); it != cuts.rend(); ++it) {
+        QTextCursor cursor(&doc);
+        cursor.setPosition(*it);
+        const QTextBlockFormat previous = cursor.blockFormat();
+        cursor.insertBlock();
+        QTextBlock rest = cursor.block();
+        // The rest of a list item is no item of its own: no second bullet, the item's indent.
+        if (QTextList* list = rest.textList())
+            list->remove(rest);
+        QTextBlockFormat format = rest.blockFormat();
+        format.setTopMargin(0);
+        format.setTextIndent(0);
+        // A table cell goes on over the page's foot by itself.
+        if (!cursor.currentTable())
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        cursor.setBlockFormat(format);
+        QTextBlockFormat first = previous;
+        first.setBottomMargin(0);
+        QTextCursor(rest.previous()).setBlockFormat(first);
+    }
+    for (size_t i = 0; i < cuts.size(); ++i)
+        cuts[i] += int(i);  // each earlier cut moved the later ones on by its separator
+    return cuts;
+}
+
 // Tables read from Markdown get thin ruled cells (half a point: the layout counts in the device's
 // pixels) and a little room around the text.
 void styleTables(QTextDocument& doc)
@@ -329,6 +379,8 @@ void StyleDocument(QTextDocument& doc, QPaintDevice& device, const QSizeF& page)
 {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(10);
+    // No ligatures: a reader that finds, copies or extracts the text gets "fi", not one sign for it.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     doc.setDefaultFont(font);
     doc.documentLayout()->setPaintDevice(&device);
     doc.setPageSize(page);
@@ -613,6 +665,10 @@ std::vector<int> LayOutMarkdown(QTextDocument& doc, const MarkdownSources& sourc
             positions[size_t(index)] = position;
     }
     keepHeadingsWithText(doc, page.height());
+    for (const int cut : splitParagraphsAtPageBreaks(doc, page.height()))
+        for (int& position : positions)
+            if (position >= cut)
+                ++position;
     LayOutDocument(doc);
     return positions;
 }

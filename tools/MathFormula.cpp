@@ -658,6 +658,7 @@ private:
     QFont font(Face face, Style s, double extra = 1.0) const
     {
         QFont f(QStringLiteral("DejaVu Serif"));
+        f.setStyleStrategy(QFont::PreferNoShaping);  // "ff" stays two letters for a reader's search
         if (base_.pointSizeF() > 0)
             f.setPointSizeF(base_.pointSizeF() * scale(s) * extra);
         else

@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -98,6 +99,15 @@ QByteArray literalString(const QByteArray& text)
         }
     }
     return bytes;
+}
+
+// The text of a link's address as Qt wrote it: UTF-8, or one byte a letter where the address is not
+// UTF-8 (Qt writes "#Vorwärtsschnitt" so), so that keywords beyond ASCII are found as well.
+QString linkTarget(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
 // Contents entries link to their headings by this name and the heading's number.
@@ -201,8 +211,7 @@ QByteArray addDestinations(QByteArray pdf, const std::vector<Destination>& desti
     const QString text = QString::fromLatin1(pdf.left(trailerAt));
     for (auto it = linkObject.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        const QString target =
-            QString::fromUtf8(QByteArray::fromPercentEncoding(literalString(m.captured(2).toLatin1()))).mid(1);
+        const QString target = linkTarget(QByteArray::fromPercentEncoding(literalString(m.captured(2).toLatin1()))).mid(1);
         QByteArray destination;
         if (target.startsWith(kHeadingLink)) {
             const int index = target.mid(kHeadingLink.size()).toInt();
@@ -436,6 +445,7 @@ int main(int argc, char** argv)
     int physical = 0;
     QFont footerFont(QStringLiteral("DejaVu Sans"));
     footerFont.setPointSizeF(9);
+    footerFont.setStyleStrategy(QFont::PreferNoShaping);
     auto drawPage = [&](QTextDocument& doc, int page) {
         if (physical > 0)
             writer.newPage();

@@ -7,6 +7,10 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
+#include <QGlyphRun>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTextList>
 #include <QFile>
 #include <QImage>
 #include <QPaintEngine>
@@ -17,6 +21,8 @@
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -84,6 +90,7 @@ public:
     void updateState(const QPaintEngineState&) override {}
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
     void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
     void drawTextItem(const QPointF& p, const QTextItem& item) override
     {
         Texts.emplace_back(state->transform().map(p).y(), item.text());
@@ -118,7 +125,90 @@ private:
     mutable TextRecorder engine_;
 };
 
+// Draws page p of doc as the builder does (the page's part of the document, clipped to it) and
+// returns the texts drawn, with their heights on the page.
+std::vector<std::pair<double, QString>> drawPage(RecordingDevice& device, QTextDocument& doc, int p, const QSizeF& page)
+{
+    device.Recorder().Texts.clear();
+    QPainter painter(&device);
+    painter.translate(0, -p * page.height());
+    const QRectF clip(0, p * page.height(), page.width(), page.height());
+    painter.setClipRect(clip);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = clip;
+    doc.documentLayout()->draw(&painter, context);
+    painter.end();
+    return device.Recorder().Texts;
+}
+
 }  // namespace
+
+// Qt drew the lines of a paragraph that runs over a page's foot on both pages, clipped away on the
+// one they do not belong to: a reader found, copied and extracted them twice (twenty lines of the
+// manual). And "fi", "ff", "fl" were set as one sign each, which a search for "first" or "different"
+// does not find in every reader.
+TEST(ManualBuilder, EachLineIsDrawnOnItsOwnPageOnlyAndLettersStaySingle)
+{
+    QString text = QStringLiteral("# Pages\n\n");
+    int words = 0;
+    auto sentences = [&words](int count) {
+        QString s;
+        for (int i = 0; i < count; ++i)
+            s += QStringLiteral("Word%1 of an office file, different and first. ").arg(++words);
+        return s;
+    };
+    for (int paragraph = 0; paragraph < 5; ++paragraph)
+        text += sentences(14) + QStringLiteral("\n\n");
+    text += QStringLiteral("- ") + sentences(40) + QStringLiteral("\n- ") + sentences(2) + QStringLiteral("\n\n");
+    text += QStringLiteral("| Key | Text |\n|---|---|\n| a | ") + sentences(40) + QStringLiteral(" |\n\n");
+    text += QStringLiteral("{#Ziel}\n## Target\n\n") + sentences(3) + QStringLiteral("\n");
+    MarkdownSources sources;
+    QStringList unplaced;
+    sources.Text = MarkAnchors(text, sources.Anchors, unplaced);
+    ASSERT_EQ(sources.Anchors.size(), 1u);
+
+    RecordingDevice device;
+    const QSizeF page(1600, 1000);
+    QTextDocument doc;
+    const std::vector<int> places = LayOutMarkdown(doc, sources, device, page);
+    const int pages = doc.pageCount();
+    ASSERT_GE(pages, 5);
+
+    std::map<QString, int> drawn;  // each word, how often
+    int outside = 0;
+    static const QRegularExpression word(QStringLiteral("Word\\d+"));
+    for (int p = 0; p < pages; ++p)
+        for (const auto& [y, item] : drawPage(device, doc, p, page)) {
+            if (y < 0 || y > page.height())
+                ++outside;
+            for (auto it = word.globalMatch(item); it.hasNext();)
+                ++drawn[it.next().captured(0)];
+        }
+    EXPECT_EQ(outside, 0) << "text drawn beyond its page";
+    EXPECT_EQ(int(drawn.size()), words);
+    for (const auto& [w, count] : drawn)
+        EXPECT_EQ(count, 1) << w.toStdString();
+
+    // A cut list item is still one item, and the keyword still names its heading.
+    int items = 0;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        items += block.textList() ? 1 : 0;
+    EXPECT_EQ(items, 2);
+    ASSERT_EQ(places.size(), 1u);
+    EXPECT_EQ(doc.findBlock(places[0]).text().toStdString(), "Target");
+
+    // The text is set in the document's font (and a formula's letters in theirs): one glyph for each
+    // letter and space.
+    const QString letters = doc.begin().next().text();
+    QTextLayout line(letters, doc.defaultFont(), &device);
+    line.beginLayout();
+    line.createLine().setLineWidth(1e6);
+    line.endLayout();
+    qsizetype glyphs = 0;
+    for (const QGlyphRun& run : line.glyphRuns())
+        glyphs += run.glyphIndexes().size();
+    EXPECT_EQ(glyphs, letters.size()) << letters.left(60).toStdString();
+}
 
 TEST(ManualBuilder, ContentsAndCrossReferencesLinkToTheirPlacesAndFiguresAreEmbedded)
 {
@@ -133,16 +223,17 @@ TEST(ManualBuilder, ContentsAndCrossReferencesLinkToTheirPlacesAndFiguresAreEmbe
     ASSERT_TRUE(picture.save(manual + QStringLiteral("/figures/picture.png")));
     writeText(manual + QStringLiteral("/10-first.md"),
               QStringLiteral("# First\n\nThe depth $Z = \\frac{B c}{p_x}$ follows from the parallax, see "
-                             "[the table](#Tabelle).\n\n$$\n\\sigma_0 = \\sqrt{\\frac{v^T P v}{r}} \\tag{1}\n$$\n\n"
+                             "[the table](#Tabelle) and [the notes](#Übersicht).\n\n$$\n\\sigma_0 = \\sqrt{\\frac{v^T P v}{r}} \\tag{1}\n$$\n\n"
                              "![A picture](figures/picture.png)\n"));
     writeText(manual + QStringLiteral("/20-second.md"),
-              QStringLiteral("# Second\n\n{#Tabelle}\n## The table\n\n") + longTable(60));
+              QStringLiteral("# Second\n\n{#Tabelle}\n## The table\n\n") + longTable(60) +
+                  QStringLiteral("\n\n{#Übersicht}\n## Notes\n\nA keyword beyond ASCII.\n"));
     const QString output = dir.filePath(QStringLiteral("out.pdf"));
     const BuilderRun run = build({manual, output}, output);
     ASSERT_EQ(run.Exit, 0) << run.Errors.toStdString();
 
     const std::map<int, QByteArray> objects = newestObjects(run.Pdf);
-    int toKeyword = 0, toPlace = 0, addresses = 0, images = 0;
+    int toKeyword = 0, toKeywordBeyondAscii = 0, toPlace = 0, addresses = 0, images = 0;
     for (const auto& [id, body] : objects) {
         if (body.contains("/Subtype /Image"))
             ++images;
@@ -152,12 +243,15 @@ TEST(ManualBuilder, ContentsAndCrossReferencesLinkToTheirPlacesAndFiguresAreEmbe
             ++addresses;
         if (body.contains("/Dest /Tabelle"))
             ++toKeyword;
+        if (body.contains("/Dest /#C3#9Cbersicht"))
+            ++toKeywordBeyondAscii;
         if (QRegularExpression(QStringLiteral("/Dest \\[\\d+ 0 R /XYZ")).match(QString::fromLatin1(body)).hasMatch())
             ++toPlace;
     }
     EXPECT_EQ(addresses, 0) << "links left as addresses, which readers open outside the document";
     EXPECT_EQ(toKeyword, 1);
-    EXPECT_GE(toPlace, 3 * 2) << "each contents entry (three headings) links by its title and its page number";
+    EXPECT_EQ(toKeywordBeyondAscii, 1) << "a link to a keyword with a letter beyond ASCII";
+    EXPECT_GE(toPlace, 4 * 2) << "each contents entry (four headings) links by its title and its page number";
     EXPECT_EQ(images, 1);
 }
 
