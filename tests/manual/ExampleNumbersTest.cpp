@@ -552,6 +552,43 @@ void demoNumbers(NumberTable& n)
         // The standard deviations vary from run to run; the manual gives their range in mm.
         const double low = std::min({result.SX, result.SY, result.SZ}), high = std::max({result.SX, result.SY, result.SZ});
         n[QStringLiteral("mcsi.range")] = fixed(low, 1) + QStringLiteral(" to ") + fixed(high, 1) + QStringLiteral(" mm");
+        // As the result shows them (m, four decimals): the spread of sX, sY, sZ and of their maxima.
+        const double maxLow = std::min({result.MaxSX, result.MaxSY, result.MaxSZ});
+        const double maxHigh = std::max({result.MaxSX, result.MaxSY, result.MaxSZ});
+        const auto range = [](double a, double b) {
+            return fixed(a / 1000.0, 4) == fixed(b / 1000.0, 4) ? fixed(a / 1000.0, 4)
+                                                               : fixed(a / 1000.0, 4) + QStringLiteral(" to ") + fixed(b / 1000.0, 4);
+        };
+        n[QStringLiteral("mcsi.s.range")] = range(low, high);
+        n[QStringLiteral("mcsi.max.range")] = range(maxLow, maxHigh);
+        n[QStringLiteral("mcsi.error")] = fixed(result.MaxError / 1000.0, 4);
+        n[QStringLiteral("mcsi.rms")] = fixed(std::max({result.RmsX, result.RmsY, result.RmsZ}) / 1000.0, 4);
+        // The manual gives 0.0000 to 0.0001 m for the largest difference nominal - mean.
+        EXPECT_LT(std::max({std::fabs(result.MaxDX), std::fabs(result.MaxDY), std::fabs(result.MaxDZ)}), 0.15);
+    }
+
+    // The manual's Monte Carlo resection of image 2 after its resection: image noise 0.001 mm, 2000
+    // runs, "Nominal - Measured", seeded with 1; Sigma as the dialog shows it, rounded as the manual says it.
+    {
+        TResectionSimulationInput input;
+        input.Image = images[1];
+        input.Reference = control->Points.get();
+        for (const ObjectPointRecord& p : control->Points->Points)
+            input.Numbers.push_back(p.PointNumber);
+        input.Corrections = LayoutSettings.ImageCorrections;
+        input.Count = 2000;
+        input.ImageX = SetNoiseValue(true, 0.001);
+        input.ImageY = SetNoiseValue(true, 0.001);
+        SeedProgramRandom(1);
+        std::vector<TResectionRunValues> runs;
+        ASSERT_EQ(RunResectionSimulation(input, runs), 0);
+        const TResectionStatistics s = ComputeResectionStatistics(runs, images[1]->Orientation.Exterior, false);
+        n[QStringLiteral("mcsr.XY")] = fixed(std::min(s.Sigma[0], s.Sigma[1]) / 1000.0, 4) + QStringLiteral(" to ") +
+                                       fixed(std::max(s.Sigma[0], s.Sigma[1]) / 1000.0, 4) + QStringLiteral(" m");
+        n[QStringLiteral("mcsr.Z")] = fixed(s.Sigma[2] / 1000.0, 4) + QStringLiteral(" m");
+        const double angleLow = std::min({s.Sigma[3], s.Sigma[4], s.Sigma[5]}) * 180.0 / M_PI;
+        const double angleHigh = std::max({s.Sigma[3], s.Sigma[4], s.Sigma[5]}) * 180.0 / M_PI;
+        n[QStringLiteral("mcsr.angles")] = fixed(angleLow, 2) + QStringLiteral("\u00b0 to ") + fixed(angleHigh, 2) + QStringLiteral("\u00b0");
     }
 
     // Worksheet 7: Monte Carlo resection of image 2 after the resection, image noise alone and then
