@@ -400,6 +400,10 @@ void TFrameImageMeas::StoreImagePoint()
             Label13->setText(QString::number(MeasuredPoint.PointCode));
             Label13->setStyleSheet(QStringLiteral("color: blue"));
         }
+        // The operator's precisions come in pixels; the list holds image coordinates, and sx', sy' are
+        // shown and saved in their unit.
+        AffineInverseDeviations(MeasuredPixelPoint.SX, MeasuredPixelPoint.SY, TargetImage->Orientation.ImageToPixel,
+                                MeasuredPoint.SX, MeasuredPoint.SY);
         TStoreOptions options;
         options.Save = CheckBox1->isChecked();
         options.Warning = CheckBox2->isChecked();
