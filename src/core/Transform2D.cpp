@@ -88,17 +88,6 @@ bool TransformPointAffineInverse(const ImagePointRecord& P, ImagePointRecord& Q,
     return AffineInversePoint(P, T, Q);
 }
 
-bool AffineInverseDeviations(double su, double sv, const TransParameterSet& T, double& sx, double& sy)
-{
-    const double D = T[a2] * T[b1] - T[a1] * T[b2];
-    if (!IsNonZero(D))
-        return false;
-    // Rows of the inverse's Jacobian, read off AffineInversePoint.
-    sx = std::hypot(T[b2] / D * su, T[a2] / D * sv);
-    sy = std::hypot(T[b1] / D * su, T[a1] / D * sv);
-    return true;
-}
-
 void TransformPointAffineRounded(const ImagePointRecord& P, QPoint& pixel, const TransParameterSet& T)
 {
     ImagePointRecord Q;

@@ -39,9 +39,6 @@ bool TransformPointAffineInverse(const ImagePointRecord& P, ImagePointRecord& Q,
 // The transformed point rounded to whole pixels, halves to the even integer.
 void TransformPointAffineRounded(const ImagePointRecord& P, QPoint& pixel, const TransParameterSet& T);
 bool TransformTPointAffineInverse(const QPoint& pixel, ImagePointRecord& Q, const TransParameterSet& T);
-// Standard deviations su, sv of a pixel position carried through the inverse of T (image -> pixel) into
-// image units, as sx, sy; false (sx, sy untouched) when the block is singular.
-bool AffineInverseDeviations(double su, double sv, const TransParameterSet& T, double& sx, double& sy);
 
 // False when 1 + c1 x + c2 y is zero: xOut, yOut then hold the undivided numerators.
 bool ProjectiveTransformXY(double& xOut, double& yOut, const TransParameterSet& T, double x, double y);
