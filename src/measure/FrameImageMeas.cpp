@@ -18,6 +18,7 @@
 #include "SelectForms.h"
 #include "Settings.h"
 #include "Transform2D.h"
+#include "Utilities.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -378,6 +379,20 @@ void TFrameImageMeas::MarkProjectModified()
         CurrentProject->Modified = true;
 }
 
+namespace {
+// su, sv of a pixel position carried through the inverse of T (image -> pixel) into sx', sy' in image
+// units: the rows of the inverse's Jacobian, as AffineInversePoint computes it.
+void pixelDeviationsToImage(const ImagePointRecord& pixel, const TransParameterSet& T, ImagePointRecord& point)
+{
+    const double a1 = T[1], a2 = T[2], b1 = T[4], b2 = T[5];
+    const double D = a2 * b1 - a1 * b2;
+    if (!IsNonZero(D))
+        return;
+    point.SX = std::hypot(b2 / D * pixel.SX, a2 / D * pixel.SY);
+    point.SY = std::hypot(b1 / D * pixel.SX, a1 / D * pixel.SY);
+}
+}  // namespace
+
 void TFrameImageMeas::StoreImagePoint()
 {
     Label19->hide();
@@ -400,6 +415,9 @@ void TFrameImageMeas::StoreImagePoint()
             Label13->setText(QString::number(MeasuredPoint.PointCode));
             Label13->setStyleSheet(QStringLiteral("color: blue"));
         }
+        // The operator's precisions come in pixels; the list holds image coordinates, and sx', sy' are
+        // shown and saved in their unit.
+        pixelDeviationsToImage(MeasuredPixelPoint, TargetImage->Orientation.ImageToPixel, MeasuredPoint);
         TStoreOptions options;
         options.Save = CheckBox1->isChecked();
         options.Warning = CheckBox2->isChecked();

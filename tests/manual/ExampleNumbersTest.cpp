@@ -317,7 +317,7 @@ void demoNumbers(NumberTable& n)
     n[QStringLiteral("cam.marks")] = QString::number(camera.Fiducials.size());
 
     // Worksheet 1: the status bar at pixel (1, 1) and the interior orientation of image 1, first with
-    // the stored marks, then with mark 1002 clicked at pixel (20, 22).
+    // the stored marks, then with mark 1002 clicked at pixel (786, 12), near its corner.
     {
         ImagePointRecord pixel, point;
         SetImagePointXY(pixel, 1.0, 1.0);
@@ -344,7 +344,7 @@ void demoNumbers(NumberTable& n)
             n[QStringLiteral("io.") + QLatin1String(name)] = protocolValue(protocol, QLatin1String(name) + QStringLiteral(" ="));
         session.FiducialIndex = 1;
         ImagePointRecord click;
-        SetImagePointXY(click, 20.0, 22.0);
+        SetImagePointXY(click, 786.0, 12.0);
         session.StoreFiducial(click);
         n[QStringLiteral("io.clicked.u")] = fixed(session.Measured(1).X, 2) + QStringLiteral(" px");
         EXPECT_EQ(session.Calculate(), 0);

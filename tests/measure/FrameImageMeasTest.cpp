@@ -218,6 +218,39 @@ TEST_F(FrameImageMeasTest, StopEndsTheSeriesAndPutsThePointsBack)
         EXPECT_DOUBLE_EQ(image->ImagePoints->Points[i].X, before[i].X);
 }
 
+TEST_F(FrameImageMeasTest, TheOperatorsPixelPrecisionsAreStoredInImageUnits)
+{
+    // Pixels of 0.01 mm by 0.02 mm: the point list holds sx', sy' in mm like x', y'; the frame keeps px.
+    SetImageToPixelTransform(100, 80, image->Orientation.ImageToPixel, 0.01, 0.02);
+    const auto findPoint = [&](int number) {
+        ImagePointRecord p;
+        EXPECT_GE(FindPointXY(*image->ImagePoints, number, p), 0);
+        return p;
+    };
+
+    // A click: what the window hands over carries the operator's deviations in pixels.
+    frame->EditPoint->setValue(7);
+    SetImagePoint(0, 0, frame->MeasuredPixelPoint, 40.0, 30.0);
+    frame->MeasuredPixelPoint.SX = 0.05;
+    frame->MeasuredPixelPoint.SY = 0.1;
+    TransformPointAffineInverse(frame->MeasuredPixelPoint, frame->MeasuredPoint, image->Orientation.ImageToPixel);
+    frame->StoreImagePoint();
+    EXPECT_NEAR(findPoint(7).SX, 0.0005, 1e-12);
+    EXPECT_NEAR(findPoint(7).SY, 0.002, 1e-12);
+    EXPECT_EQ(frame->Label16->text(), QStringLiteral("0.0500 px"));
+
+    // The series measurement stores the same way.
+    SetPointOperator([](const TmcmImage&, AlgorithmParameters&, ImagePointRecord& p) {
+        p.SX = 0.2;
+        p.SY = 0.3;
+        return 0;
+    });
+    AlgorithmSettings.Algorithm = 3;
+    EXPECT_TRUE(frame->RemeasureImage(image));
+    EXPECT_NEAR(findPoint(7).SX, 0.002, 1e-12);
+    EXPECT_NEAR(findPoint(7).SY, 0.006, 1e-12);
+}
+
 TEST_F(FrameImageMeasTest, TheOperatorsDebugPictureGetsAWindowButNeverJoinsTheProject)
 {
     QMdiArea area;
