@@ -8,6 +8,7 @@
 #include "Trans2D.h"
 #include "Transform2D.h"
 #include "Transform3D.h"
+#include "Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,13 +133,14 @@ ImagePointRecord AddNoiseToPoint2D(const ImagePointRecord& point, const NoiseSet
 }
 
 bool ReadSimulationInputs(const QString& countText, const QString& sourceSigmaText, const QString& targetSigmaText,
-                          int& count, double& sourceSigma, double& targetSigma)
+                          int lengthUnit, int& count, double& sourceSigma, double& targetSigma)
 {
     int n = 0;
     double s = 0.0, t = 0.0;
     if (!TextToInt(countText.trimmed(), n) || n < 0)
         return false;
-    if (!TextToFloat(sourceSigmaText, s) || !std::isfinite(s) || !TextToFloat(targetSigmaText, t) || !std::isfinite(t))
+    if (!ParseValueUnit(sourceSigmaText.trimmed(), LengthFamily, lengthUnit, s) || !std::isfinite(s)
+        || !ParseValueUnit(targetSigmaText.trimmed(), LengthFamily, lengthUnit, t) || !std::isfinite(t))
         return false;
     count = n;
     sourceSigma = s;

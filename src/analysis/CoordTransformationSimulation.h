@@ -30,9 +30,10 @@ ObjectPointRecord AddNoiseToPoint3D(const ObjectPointRecord& point, const NoiseS
 ImagePointRecord AddNoiseToPoint2D(const ImagePointRecord& point, const NoiseSetting& setting,
                                    const SimulationDraw& draw);
 
-// Count (an integer, not negative) and the two sigmas (plain numbers); false when one does not read.
+// Count (an integer, not negative) and the two sigmas, lengths like the coordinates they disturb: read
+// in the given length unit unless the text names its own, returned in mm. False when one does not read.
 bool ReadSimulationInputs(const QString& countText, const QString& sourceSigmaText, const QString& targetSigmaText,
-                          int& count, double& sourceSigma, double& targetSigma);
+                          int lengthUnit, int& count, double& sourceSigma, double& targetSigma);
 
 // Parameters summarised: 3D seven (X0, Y0, Z0, omega, phi, kappa, m); 2D twice the minimum number of
 // points of the type (affine 6, Helmert 4, projective 8), for the polynomial its x' and y'

@@ -2,6 +2,7 @@
 
 #include "StringUnit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <span>
@@ -317,6 +318,18 @@ int SignificantDecimals(int n, double x)
     while (std::pow(10.0, -n) > std::fabs(x) && n < 10)
         ++n;
     return n;
+}
+
+int RatioDecimals(int n, double x)
+{
+    if (x == 0 || !std::isfinite(x))
+        return n;
+    return std::max(n, SignificantDecimals(0, x) + 1);
+}
+
+QString FormatRatio(double x, int n)
+{
+    return FloatToText(0, RatioDecimals(n, x), x).trimmed();
 }
 
 double RoundToLeadingDigit(double x)

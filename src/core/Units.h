@@ -53,5 +53,9 @@ bool ParseAngleUnit(const QString& text, int defaultUnit, double& value);
 
 // The decimals (from n up to 10) at which the first significant digit of x shows.
 int SignificantDecimals(int n, double x);
+// A dimensionless ratio, such as py' of the intersection (a standard deviation over a ray length),
+// shown without a unit: at least n decimals and enough for two significant digits (up to 11).
+int RatioDecimals(int n, double x);
+QString FormatRatio(double x, int n);
 // x cut to its leading digit (347 gives 300); |x| < 1 and non-finite values unchanged.
 double RoundToLeadingDigit(double x);

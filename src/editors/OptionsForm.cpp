@@ -306,6 +306,16 @@ void TOptionsForm1::SelectOptionsPage(int index)
     subPages_[choice.TopPage]->setCurrentIndex(choice.SubPage);
 }
 
+// The unit an entry is read in and its range.
+static QString chainToolTip(const TChainEntry& entry, const TOptionsCopies& copies)
+{
+    const TChainUnit unit = ChainUnitOf(entry, copies);
+    return QStringLiteral("[%1]: %2 ... %3")
+        .arg(unit.Family == NumberFamily ? QStringLiteral(" ") : UnitName(unit.Family, unit.Unit))
+        .arg(entry.Min)
+        .arg(entry.Max);
+}
+
 void TOptionsForm1::ShowOptions()
 {
     if (!(copies_.Layout.XYZSystemLine.Value >= 0))
@@ -317,11 +327,7 @@ void TOptionsForm1::ShowOptions()
             continue;
         edit->setText(ChainText(chain[i], copies_));
         edit->setStyleSheet(QString());
-        const TChainUnit unit = ChainUnitOf(chain[i], copies_);
-        edit->setToolTip(QStringLiteral("[%1]: %2 ... %3")
-                             .arg(unit.Family == NumberFamily ? QStringLiteral(" ") : UnitName(unit.Family, unit.Unit))
-                             .arg(chain[i].Min)
-                             .arg(chain[i].Max));
+        edit->setToolTip(chainToolTip(chain[i], copies_));
         if (chainBoxes_[i] && chain[i].Opt)
             chainBoxes_[i]->setChecked(chain[i].Opt(copies_)->Active);
     }
@@ -1747,6 +1753,7 @@ void TOptionsForm1::showAdjustmentSet(int index)
     for (const char* name : {"AdjustkTest", "AdjustOutlierFactor", "AdjustMaxError"}) {
         const int i = ChainIndex(name);
         chainEdits_[i]->setText(ChainText(OptionsValidationChain()[i], copies_));
+        chainEdits_[i]->setToolTip(chainToolTip(OptionsValidationChain()[i], copies_));
         chainEdits_[i]->setStyleSheet(QString());
     }
 }

@@ -80,7 +80,8 @@ enum class ChainReader : std::uint8_t {
     Number,          // a plain number in the range, marked
     ImageLength,     // a length in the image unit
     ObjectLength,    // a length in the object unit
-    AdjustLength,    // the maximum error of the current adjustment set: image unit for sets 0, 1
+    AdjustLength,    // the maximum error of the current adjustment set: image unit for sets 0, 1, 3,
+                     // a plain ratio for the intersection (4), object unit for the others
     Angle,           // an angle in the angle unit
     TemplateSizes,   // not an edit: template and weight image must be of the same size
 };

@@ -74,10 +74,6 @@ TMeasureMode MethodMode(int method)
     return TMeasureMode::MeasureMonoPlotting;
 }
 
-QString ImageLength(double value)
-{
-    return FormatValueUnit(value, LengthFamily, LayoutSettings.MetricUnitsImage, 0, LayoutSettings.DecimalsImage, true);
-}
 }  // namespace
 
 // The measurements of the current point, one row per image.
@@ -616,7 +612,8 @@ void TFrameObjectMeas::CalculatePoint(TMeasureClick* click)
     }
     const TObjectMeasResult r = ComputeObjectPoint(Session, in);
     if (method == 0) {
-        LabelpY->setText(QStringLiteral("py'= ") + ImageLength(r.IntersectionError));
+        // py' is a standard deviation over a ray length: no unit.
+        LabelpY->setText(QStringLiteral("py'= ") + FormatRatio(r.IntersectionError, LayoutSettings.DecimalsImage));
         LabelpY->show();
         if (click && LayoutSettings.EpipolarLine.Show) {
             ImagePointRecord measured = click->ImagePoint;

@@ -298,24 +298,36 @@ TEST(TransformationSimulation, RefusedInputsAndMethodsLeaveTheProtocol)
         EXPECT_EQ(fixture.folder.read(QStringLiteral("SimuTrans.txt")), QByteArray("earlier"));
     }
 
+    // The sigmas are lengths in the unit the lists show (mm 1, m 2) unless the text names its own;
+    // they come back in mm like the coordinates they disturb.
     struct Text {
         const char* count;
         const char* source;
         const char* target;
+        int unit;
         bool ok;
+        double sourceMm, targetMm;
     };
-    const Text texts[] = {{"500", "0", "0,5", true}, {"-3", "0", "0", false}, {"1.5", "0", "0", false},
-                          {"ten", "0", "0", false},  {"10", "x", "0", false}, {"10", "0", "", false}};
+    const Text texts[] = {{"500", "0", "0,5", 1, true, 0, 0.5},
+                          {"500", "0.002", "0,5", 2, true, 2, 500},
+                          {"500", "3 mm", "0.25 m", 2, true, 3, 250},
+                          {"500", "1 \u00b5m", "0", 1, true, 0.001, 0},
+                          {"-3", "0", "0", 1, false, 0, 0},
+                          {"1.5", "0", "0", 1, false, 0, 0},
+                          {"ten", "0", "0", 1, false, 0, 0},
+                          {"10", "x", "0", 1, false, 0, 0},
+                          {"10", "0", "", 1, false, 0, 0}};
     for (const Text& t : texts) {
         int count = -7;
         double s = -7, g = -7;
-        EXPECT_EQ(ReadSimulationInputs(QString::fromLatin1(t.count), QString::fromLatin1(t.source),
-                                       QString::fromLatin1(t.target), count, s, g),
+        EXPECT_EQ(ReadSimulationInputs(QString::fromLatin1(t.count), QString::fromUtf8(t.source),
+                                       QString::fromUtf8(t.target), t.unit, count, s, g),
                   t.ok)
             << t.count << " " << t.source << " " << t.target;
         if (t.ok) {
             EXPECT_EQ(count, 500);
-            EXPECT_EQ(g, 0.5);
+            EXPECT_DOUBLE_EQ(s, t.sourceMm) << t.source;
+            EXPECT_DOUBLE_EQ(g, t.targetMm) << t.target;
         }
     }
 }

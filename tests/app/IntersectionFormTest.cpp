@@ -14,6 +14,8 @@
 #include "FrameRegistry.h"
 #include "IntersectionForm.h"
 #include "ResectionDemoWindow.h"
+#include "Settings.h"
+#include "StringUnit.h"
 
 TEST(IntersectionForm, RowLimitSaveUntickedAndAllOnTheDemo)
 {
@@ -151,4 +153,37 @@ TEST(IntersectionForm, ControlPointsAreReplacedOnlyAfterAYes)
                                        "Replace their coordinates with the intersected values and add the 16 new "
                                        "points?\n\nNo keeps the object as it is: nothing is stored.\n"
                                        "For the results alone, choose or type another object."));
+}
+
+// py' is the point's spatial standard deviation over its ray length, a ratio: it carries no unit and
+// reads the same whatever the image unit, with digits enough to see it (about 1e-5 on the demo).
+TEST(IntersectionForm, PyIsARatioWithoutUnit)
+{
+    OrientationDemoWindow w;
+    CurrentObject = w.body(QStringLiteral("Control points"));
+    std::unique_ptr<QDialog> made((*FindDialogFactory(QStringLiteral("TIntersectForm")))(*w.form, w.form.get()));
+    auto* form = dynamic_cast<TIntersectForm*>(made.get());
+    ASSERT_TRUE(form);
+
+    QStringList texts;
+    double parallax = 0.0;
+    w.dialogs.Then([&](QDialog&) {
+        for (int unit : {1, 0}) {  // mm, µm
+            LayoutSettings.MetricUnitsImage = unit;
+            QTest::mouseClick(form->sbFirst, Qt::LeftButton);
+            texts << form->LabelpY->text();
+        }
+        ASSERT_EQ(IntersectionState().ComputeShownPoint(parallax), 0);
+        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+    });
+    RunModal(*form);
+
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts[0], texts[1]);
+    ASSERT_TRUE(texts[0].startsWith(QStringLiteral("py'= "))) << texts[0].toStdString();
+    double shown = 0.0;
+    ASSERT_TRUE(TextToFloat(texts[0].mid(5), shown)) << texts[0].toStdString();  // a number alone
+    ASSERT_GT(parallax, 0.0);
+    ASSERT_LT(parallax, 0.01);
+    EXPECT_NEAR(shown, parallax, parallax * 0.05);
 }

@@ -24,6 +24,7 @@
 #include "ProgramState.h"
 #include "Resection.h"
 #include "Settings.h"
+#include "StringUnit.h"
 #include "TFrameObjectMeas.h"
 #include "TMainForm.h"
 
@@ -41,6 +42,7 @@ TEST(ObjectMeasRoad, TwoTargetsMeasuredInTwoWindowsThroughTheMainWindow)
     CurrentObject = road.pair.control;
     LayoutSettings.PixelCenterShift = 1;
     LayoutSettings.EpipolarLine.Show = true;
+    LayoutSettings.MetricUnitsImage = 0;  // µm: py' must not take it
     AlgorithmSettings.Algorithm = 0;
     FunctionSettings.ObjectMeasureMode = 0;
     windows[0]->FormActivate();
@@ -64,6 +66,13 @@ TEST(ObjectMeasRoad, TwoTargetsMeasuredInTwoWindowsThroughTheMainWindow)
         SCOPED_TRACE(number);
         ASSERT_NO_FATAL_FAILURE(MeasureInBothWindows(*frame, windows, images, number));
         EXPECT_EQ(frame->EditPoint->text(), QString::number(number + 1));  // the number advanced
+        // py', the spatial standard deviation over the ray length, is a ratio shown without a unit.
+        const QString py = frame->LabelpY->text();
+        ASSERT_TRUE(py.startsWith(QStringLiteral("py'= "))) << py.toStdString();
+        double ratio = -1.0;
+        EXPECT_TRUE(TextToFloat(py.mid(5), ratio)) << py.toStdString();
+        EXPECT_GE(ratio, 0.0);
+        EXPECT_LT(ratio, 0.01);
     }
     // A number the files cannot keep is refused where it is typed: said, and nothing stored.
     for (const char* number : {"0", "-101"}) {

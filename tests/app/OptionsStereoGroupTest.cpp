@@ -1,10 +1,12 @@
 // The options dialog's stereo group reaches the main program's anaglyph colour dialog, and the
-// adjustment group's quality label stays whole on the 3D calculation page.
+// adjustment group's quality label stays whole and its Max. error in the right unit on the 3D
+// calculation page.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -142,4 +144,49 @@ TEST(OptionsStereoGroup, MaxErrorQualityLabelIsWholeForEveryFunction)
     });
     RunModal(options);
     EXPECT_EQ(dialogs.pending(), 0);
+}
+
+// The Max. error field follows the function chosen: its text and the unit its hint names are those of
+// the value the function compares (the resection's sigma 0 in the image unit, the intersection's py'
+// a plain ratio, the absolute orientation in the object unit), and OK keeps the stored values.
+TEST(OptionsStereoGroup, MaxErrorFollowsTheUnitOfEachFunction)
+{
+    OptionsStereoEnvironment clean;
+    LayoutSettings.MetricUnitsImage = 0;   // µm
+    LayoutSettings.DecimalsImage = 1;
+    LayoutSettings.MetricUnitsObject = 2;  // m
+    LayoutSettings.DecimalsObject = 4;
+    FunctionSettings.AdjustmentPar[ResectionAdjustment].MaxError = 0.002;
+    FunctionSettings.AdjustmentPar[IntersectionAdjustment].MaxError = 0.0001;
+    FunctionSettings.AdjustmentPar[AbsoluteAdjustment].MaxError = 5.0;
+    TDetachedMainServices host;
+    TOptionsForm1 options(host);
+    options.Tag = Page3DCalculation;
+    struct Shown {
+        int set;
+        const char* text;
+        QString hint;
+    };
+    const Shown expected[] = {{ResectionAdjustment, "2.0", QStringLiteral("[\u00b5m]")},
+                              {IntersectionAdjustment, "0.00010", QStringLiteral("[ ]")},
+                              {AbsoluteAdjustment, "0.0050", QStringLiteral("[m]")}};
+    DialogScript dialogs;
+    dialogs.Then([&](QDialog& dialog) {
+        auto& f = static_cast<TOptionsForm1&>(dialog);
+        auto* function = f.findChild<QComboBox*>(QStringLiteral("AdjustmentFunction"));
+        auto* edit = f.findChild<QLineEdit*>(QStringLiteral("AdjustMaxError"));
+        ASSERT_TRUE(function && edit);
+        for (const Shown& s : expected) {
+            SCOPED_TRACE(s.set);
+            function->setCurrentIndex(s.set);
+            emit function->activated(s.set);
+            EXPECT_EQ(edit->text(), QString::fromLatin1(s.text));
+            EXPECT_TRUE(edit->toolTip().startsWith(s.hint)) << edit->toolTip().toStdString();
+        }
+        f.OkButtonClick();
+    });
+    EXPECT_EQ(RunModal(options), QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(FunctionSettings.AdjustmentPar[ResectionAdjustment].MaxError, 0.002);
+    EXPECT_DOUBLE_EQ(FunctionSettings.AdjustmentPar[IntersectionAdjustment].MaxError, 0.0001);
+    EXPECT_DOUBLE_EQ(FunctionSettings.AdjustmentPar[AbsoluteAdjustment].MaxError, 5.0);
 }

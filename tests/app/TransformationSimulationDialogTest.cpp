@@ -27,12 +27,12 @@
 namespace {
 
 struct SimulationDialogFixture {
-    SimulationDialogFixture()
+    explicit SimulationDialogFixture(int objectUnit = 1)
     {
         RegisterTransformationDialogs();
         CurrentProject = std::make_unique<TProjectParameters>();
         ReportFolder = folder.path() + QLatin1Char('/');
-        LayoutSettings.MetricUnitsObject = 1;
+        LayoutSettings.MetricUnitsObject = objectUnit;
         LayoutSettings.DecimalsObject = 3;
         // The target is the source turned by 90 degrees about Z and shifted.
         source = AddPointBody(QStringLiteral("Source"), {{1, 0, 0, 0}, {2, 100, 0, 0}, {3, 0, 100, 0},
@@ -60,7 +60,7 @@ TEST(TransformationSimulationDialog, ActivateSimulatesAndShowsTheMeans)
     SimulationDialogFixture f;
     ASSERT_TRUE(f.form);
     EXPECT_EQ(f.form->CountEdit->text(), QStringLiteral("500"));
-    EXPECT_EQ(f.form->SigmaSourceEdit->text(), QStringLiteral("0"));
+    EXPECT_EQ(f.form->SigmaSourceEdit->text(), QStringLiteral("0.000 mm"));
     f.form->ComboBox1->setCurrentIndex(tmHelmert7);
     QTest::mouseClick(f.form->CalculateButton, Qt::LeftButton);
     const double single = f.form->State.TransformParameters.X0;
@@ -113,4 +113,29 @@ TEST(TransformationSimulationDialog, AbortInTheProgressChangesNothing)
     EXPECT_TRUE(f.dialogs.shown.isEmpty());
     EXPECT_EQ(f.form->State.TransformParameters.X0, 123.0);
     EXPECT_EQ(f.folder.read(QStringLiteral("SimuTrans.txt")), QByteArray("earlier"));
+}
+
+TEST(TransformationSimulationDialog, SigmasAreLengthsInTheUnitTheListsShow)
+{
+    // The lists show metres: a sigma typed as 0.002 is 2 mm of noise on every coordinate, not 0.002 mm.
+    SimulationDialogFixture f(2);
+    ASSERT_TRUE(f.form);
+    EXPECT_EQ(f.form->SigmaSourceEdit->text(), QStringLiteral("0.000 m"));
+    EXPECT_EQ(f.form->SigmaTargetEdit->text(), QStringLiteral("0.000 m"));
+    f.form->ComboBox1->setCurrentIndex(tmHelmert7);
+    f.form->ActivateBox->setChecked(true);
+    f.form->CountEdit->setText(QStringLiteral("50"));
+    f.form->SigmaSourceEdit->setText(QStringLiteral("0.002"));
+    QTest::mouseClick(f.form->CalculateButton, Qt::LeftButton);
+    EXPECT_TRUE(f.dialogs.shown.isEmpty()) << f.dialogs.shown.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(f.form->LastSimulation.Runs, 50);
+    // 2 mm on five points 100 mm apart moves the shift by about a millimetre; 0.002 mm would not reach 0.01.
+    EXPECT_GT(f.form->LastSimulation.StdDev[0], 0.1);
+    EXPECT_LT(f.form->LastSimulation.StdDev[0], 10.0);
+
+    // A unit typed with the value wins over the lists' unit.
+    f.form->SigmaSourceEdit->setText(QStringLiteral("2 \u00b5m"));
+    QTest::mouseClick(f.form->CalculateButton, Qt::LeftButton);
+    ASSERT_EQ(f.form->LastSimulation.Runs, 50);
+    EXPECT_LT(f.form->LastSimulation.StdDev[0], 0.01);
 }

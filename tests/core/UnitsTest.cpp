@@ -314,4 +314,24 @@ TEST_F(Units, SignificantDecimalsAndLeadingDigit)
     EXPECT_TRUE(std::isnan(RoundToLeadingDigit(std::nan(""))));
 }
 
+// py' of the intersection is a ratio of the order of 1e-5: with the image decimals alone it would read
+// 0.000; it shows two significant digits and never fewer decimals than asked.
+TEST_F(Units, RatioShowsTwoSignificantDigits)
+{
+    struct Case {
+        double x;
+        int decimals;
+        const char* text;
+    };
+    const Case cases[] = {{4.3e-5, 3, "0.000043"}, {1.26e-4, 4, "0.00013"}, {0.05, 3, "0.050"},
+                          {0.05, 5, "0.05000"},    {2.5, 1, "2.5"},           {0.0, 3, "0.000"},
+                          {-3.1e-6, 2, "-0.0000031"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(FormatRatio(c.x, c.decimals), QString::fromLatin1(c.text));
+    }
+    SetDecimalSign(QLatin1Char(','));
+    EXPECT_EQ(FormatRatio(4.3e-5, 3), QStringLiteral("0,000043"));
+}
+
 }  // namespace

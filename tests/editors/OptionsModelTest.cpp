@@ -176,6 +176,48 @@ TEST_F(OptionsModelTest, ObjectUnitChangeShowsTheCatchRadiusInMetres)
     EXPECT_DOUBLE_EQ(value, 250.0);
 }
 
+// Max. error is shown and read in the unit of the value it is compared with: sigma 0 of the interior
+// and relative orientation and of the resection is a length in the image (here µm), py' of the
+// intersection a plain ratio, sigma 0 of the absolute orientation and the plane an object length (m).
+// The stored value (mm, or the ratio) is what the computations compare, so files keep their meaning.
+TEST_F(OptionsModelTest, MaxErrorIsInTheUnitOfWhatItLimits)
+{
+    TOptionsCopies copies;
+    BeginOptions(copies);
+    copies.Layout.MetricUnitsImage = 0;   // µm
+    copies.Layout.DecimalsImage = 1;
+    copies.Layout.MetricUnitsObject = 2;  // m
+    copies.Layout.DecimalsObject = 4;
+    struct Case {
+        int set;
+        double stored;
+        const char* shown;
+        const char* typed;
+        double read;
+    };
+    const Case cases[] = {
+        {InteriorAdjustment, 0.002, "2.0", "3", 0.003},
+        {RelativeAdjustment, 0.002, "2.0", "3", 0.003},
+        {ResectionAdjustment, 0.002, "2.0", "3", 0.003},
+        {IntersectionAdjustment, 0.0001, "0.00010", "0.00002", 0.00002},
+        {AbsoluteAdjustment, 5.0, "0.0050", "0.02", 20.0},
+        {BestFitPlaneAdjustment, 5.0, "0.0050", "0.02", 20.0},
+    };
+    const TChainEntry& entry = OptionsValidationChain()[ChainIndex("AdjustMaxError")];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        copies.CurrentAdjustmentSet = c.set;
+        copies.Function.AdjustmentPar[c.set].MaxError = c.stored;
+        EXPECT_EQ(ChainText(entry, copies), QString::fromLatin1(c.shown));
+        double value = -1.0;
+        ASSERT_TRUE(ReadChainText(entry, copies, QString::fromLatin1(c.typed), value));
+        EXPECT_DOUBLE_EQ(value, c.read);
+        // Shown and read back unchanged, the stored value stays.
+        ASSERT_TRUE(ReadChainText(entry, copies, ChainText(entry, copies), value));
+        EXPECT_DOUBLE_EQ(value, c.stored);
+    }
+}
+
 TEST_F(OptionsModelTest, AdjustmentSetSwitchKeepsTypedValues)
 {
     TOptionsCopies copies;

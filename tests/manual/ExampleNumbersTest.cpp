@@ -416,6 +416,33 @@ void demoNumbers(NumberTable& n)
     for (int k = 0; k < 4; ++k)
         ASSERT_LE(resectAsTheFrame(road, images[k], control, QStringLiteral("res%1.").arg(k + 1), n), 0);
 
+    // The number in square brackets of image 1's window title after those initial values, with the
+    // distance and image radius of control point 2 it comes from, and the image scale numbers of the
+    // control points (distance over the image point's distance from the projection centre) beside it.
+    {
+        const ExteriorOrientation& e = images[0]->Orientation.Exterior;
+        n[QStringLiteral("title.scale")] = FormatValueUnit(e.MeanScale, NumberFamily, 0, 0, 1, false);
+        const double c = std::fabs(images[0]->Orientation.Interior.Ck);
+        double smallest = 1e30, largest = 0, atTwo = 0;
+        for (const ObjectPointRecord& p : control->Points->Points) {
+            ImagePointRecord q;
+            ASSERT_GE(FindPointXY(*images[0]->ImagePoints, p.PointNumber, q), 0);
+            const double distance = std::hypot(p.X - e.X0, p.Y - e.Y0, p.Z - e.Z0);
+            const double radius = std::hypot(q.X, q.Y);
+            const double m = distance / std::hypot(radius, c);
+            smallest = std::min(smallest, m);
+            largest = std::max(largest, m);
+            if (p.PointNumber == 2) {
+                atTwo = m;
+                n[QStringLiteral("title.distance")] = fixed(distance, 1);
+                n[QStringLiteral("title.radius")] = fixed(radius, 3);
+            }
+        }
+        n[QStringLiteral("title.mmin")] = fixed(std::round(smallest / 10) * 10, 0);
+        n[QStringLiteral("title.mmax")] = fixed(std::round(largest / 10) * 10, 0);
+        n[QStringLiteral("title.m2")] = fixed(std::round(atTwo / 10) * 10, 0);
+    }
+
     // The manual's worked example on image scale: image 2's distance from the centre of the control points.
     {
         double cx = 0, cy = 0, cz = 0;

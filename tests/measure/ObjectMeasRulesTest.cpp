@@ -92,7 +92,7 @@ TEST_F(ObjectMeasRules, IntersectionNeedsTwoRaysAndFindsThePoint)
     EXPECT_NEAR(two.Point.Z, truth.Z, 1e-6);
     EXPECT_FALSE(two.ErrorExceeded);
 
-    // A ray off by 0.05 mm: still a point, with py' above a permitted error of 1 um.
+    // A ray off by 0.05 mm: still a point, with py' (a ratio) above a permitted error of 0.001.
     s.AddRay(Ray(1, 0.05), 2);
     in.PermittedError = 0.001;
     TObjectMeasResult off = ComputeObjectPoint(s, in);

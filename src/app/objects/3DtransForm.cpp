@@ -606,8 +606,12 @@ void TPhoto3DtransForm1::buildSimulation(QLayout* lower)
     auto* grid = new QGridLayout(SimulationBox);
     ActivateBox = new QCheckBox(QStringLiteral("Activate"), SimulationBox);
     CountEdit = new QLineEdit(QStringLiteral("500"), SimulationBox);
-    SigmaSourceEdit = new QLineEdit(QStringLiteral("0"), SimulationBox);
-    SigmaTargetEdit = new QLineEdit(QStringLiteral("0"), SimulationBox);
+    SigmaSourceEdit = new QLineEdit(SimulationBox);
+    SigmaTargetEdit = new QLineEdit(SimulationBox);
+    // The sigmas disturb the coordinates, so they are lengths in the unit the lists show.
+    for (QLineEdit* edit : {SigmaSourceEdit, SigmaTargetEdit})
+        ShowValueInEdit(edit, 0.0, 0.0, 1e30, LengthFamily, LayoutSettings.MetricUnitsObject, 0,
+                        LayoutSettings.DecimalsObject, true);
     grid->addWidget(ActivateBox, 0, 0, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Count"), SimulationBox), 1, 0);
     grid->addWidget(CountEdit, 1, 1);
@@ -625,8 +629,8 @@ int TPhoto3DtransForm1::Simulate()
     State.Method = ComboBox1->currentIndex();
     State.TransformMode = TransformMode;
     TSimulationInput input;
-    if (!ReadSimulationInputs(CountEdit->text(), SigmaSourceEdit->text(), SigmaTargetEdit->text(), input.Count,
-                              input.SourceSigma, input.TargetSigma))
+    if (!ReadSimulationInputs(CountEdit->text(), SigmaSourceEdit->text(), SigmaTargetEdit->text(),
+                              LayoutSettings.MetricUnitsObject, input.Count, input.SourceSigma, input.TargetSigma))
         return SimulationStatusInput;
     input.PolynomialOrder = FunctionSettings.PolynomialOrder;
     input.ReportFile = TransformReportName;

@@ -383,8 +383,8 @@ void TIntersectForm::ShowPoint(const ObjectPointRecord& point, bool computed)
 void TIntersectForm::ShowResult(const ObjectPointRecord& point, int status, double parallax)
 {
     ShowPoint(point, status == 0);
-    LabelpY->setText(QStringLiteral("py'= ") + FormatValueUnit(parallax, LengthFamily, LayoutSettings.MetricUnitsImage,
-                                                              0, LayoutSettings.DecimalsImage, true));
+    // py' is a standard deviation over a ray length: no unit.
+    LabelpY->setText(QStringLiteral("py'= ") + FormatRatio(parallax, LayoutSettings.DecimalsImage));
     Label19->setText(QStringLiteral("Error=") + QString::number(status));
     UpdateCounts();
 }
