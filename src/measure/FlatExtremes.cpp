@@ -22,8 +22,10 @@ namespace flatgrey {
 // - along the row, extremes over 4, 16, 64, ... neighbours, each level from four of the one before,
 //   and the result from spans of the largest level that cover the window, the last one flush with its
 //   end (narrow windows take their columns directly).
-// The strips keep the rows of a group in the first-level cache. The extreme of a set of bytes is the
-// same in any order and grouping, so the bytes equal those of the window's direct extreme.
+// Low windows take one result row at a time over whole rows of the source. Taller ones read a copy
+// of the source rows made row after row (memory then streams one row at a time instead of many rows
+// at once), in strips that keep the rows of a group in the first-level cache. The extreme of a set of
+// bytes is the same in any order and grouping, so the bytes equal those of the window's direct one.
 constexpr int kStrip = 1024;     // result columns of a strip
 constexpr int kMaxGroup = 16;    // result rows sharing the column pass
 constexpr int kInPlaceHeight = 5;  // windows up to this height take one result row at a time
@@ -69,8 +71,8 @@ template <bool Max, class V>
 }
 
 // Window rows of a group, at the strip's first window column: row j of the group's first result
-// row's window is rows.at(j) (rows ny .. ny + k - 2 follow on below it). Read in place, the rows are
-// those of the source, a stride apart, which the loops step through without a table.
+// row's window is rows.at(j) (rows ny .. ny + k - 2 follow on below it), a stride apart in the source
+// or in its copy, so that the loops step through them without a table of rows.
 struct StridedRows {
     const std::uint8_t* top;
     std::ptrdiff_t stride;
@@ -344,10 +346,8 @@ int FlatGreyExtremeRows(const TmcmImage& source, const TmcmImage& base, TmcmImag
     // spread over the cache's sets.
     const std::ptrdiff_t staged = ((std::ptrdiff_t(span) + 63) / 64 | 1) * 64;
     return RunRowBlocks(y0, y1, [&](int begin, int end) {
-        // Low windows: one result row at a time over whole rows read in place, each source row a
-        // stream of its own in turn. Taller ones: groups of up to `most` rows (the last one of a part
-        // what is left), in strips, over a copy of the part's source rows made row after row, so that
-        // memory is read as one stream rather than many rows at once.
+        // Taller windows: parts of up to kStagedRows result rows, each over a copy of its source rows,
+        // in groups of up to `most` rows (the last group of a part what is left).
         const bool grouped = ny > kInPlaceHeight;
         const int stripWidth = grouped ? kStrip : count;
         const int partRows = grouped ? std::min(end - begin, kStagedRows) : end - begin;
