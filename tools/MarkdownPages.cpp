@@ -2,10 +2,20 @@
 
 #include "MarkdownPages.h"
 
+#include "MathFormula.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QColor>
 #include <QFile>
+#include <QDir>
 #include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QTextObjectInterface>
+#include <QUrl>
 #include <QPaintDevice>
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -13,14 +23,181 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
+#include <QTextList>
 #include <QTextTable>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
 const QChar kMarkOpen(0xE000);
 const QChar kMarkClose(0xE001);
+// Formulas within the text, formulas of their own and figures, each followed by its number.
+const QChar kInlineOpen(0xE002);
+const QChar kInlineClose(0xE003);
+const QChar kDisplayOpen(0xE004);
+const QChar kDisplayClose(0xE005);
+const QChar kFigureOpen(0xE006);
+const QChar kFigureClose(0xE007);
+
+constexpr int kFormulaObject = QTextFormat::UserObject + 1;
+constexpr int kVectorFigureObject = QTextFormat::UserObject + 2;
+constexpr int kObjectIndex = QTextFormat::UserProperty + 1;
+// A block kept on the page of the block after it (headings, figures above their caption).
+constexpr int kKeepWithNext = QTextFormat::UserProperty + 2;
+
+// Draws the formulas and the vector figures placed in the text. Formulas within the text are
+// centred on the line's middle by the layout (Qt gives an inline object no depth below the baseline
+// otherwise), so each is given a height that puts its own baseline on the line's.
+class MarkdownObjects : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+
+public:
+    MarkdownObjects(QTextDocument& doc, const MarkdownSources& sources, QPaintDevice& device)
+        : QObject(&doc), device_(device)
+    {
+        QFont font(QStringLiteral("DejaVu Serif"));
+        font.setPointSizeF(doc.defaultFont().pointSizeF());
+        tagFont_ = font;
+        for (const MarkdownFormula& source : sources.Formulas) {
+            MathFormula formula;
+            QString error;
+            LayOutFormula(source.Tex, source.Display, font, &device, formula, error);  // checked when read
+            formulas_.push_back(std::move(formula));
+        }
+        for (const MarkdownFigure& figure : sources.Figures)
+            figures_.push_back(figure.Path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)
+                                   ? std::make_unique<QSvgRenderer>(figure.Path)
+                                   : nullptr);
+        doc.documentLayout()->registerHandler(kFormulaObject, this);
+        doc.documentLayout()->registerHandler(kVectorFigureObject, this);
+        calibrate(doc);
+    }
+
+    QTextCharFormat formulaFormat(int index, bool display) const
+    {
+        QTextCharFormat format;
+        format.setObjectType(kFormulaObject);
+        format.setProperty(kObjectIndex, index);
+        if (!display)
+            format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+        return format;
+    }
+
+    QSvgRenderer* vectorFigure(int index) const
+    {
+        return index >= 0 && index < int(figures_.size()) ? figures_[size_t(index)].get() : nullptr;
+    }
+
+    // The size of a figure in the layout's pixels: its own (by its resolution) but no wider than
+    // the text and no taller than most of a page.
+    QSizeF figureSize(QSizeF natural, const QTextDocument& doc) const
+    {
+        const double widest = doc.pageSize().width() * 0.98;
+        const double tallest = doc.pageSize().height() * 0.6;
+        double scale = 1.0;
+        if (natural.width() > widest)
+            scale = widest / natural.width();
+        if (natural.height() * scale > tallest)
+            scale = tallest / natural.height();
+        return natural * scale;
+    }
+
+    QSizeF intrinsicSize(QTextDocument* doc, int position, const QTextFormat& format) override
+    {
+        const int index = format.intProperty(kObjectIndex);
+        if (format.objectType() == kVectorFigureObject) {
+            QSvgRenderer* svg = vectorFigure(index);
+            if (!svg)
+                return QSizeF();
+            // SVG sizes are in pixels of 96 to the inch.
+            return figureSize(QSizeF(svg->defaultSize()) * (device_.logicalDpiX() / 96.0), *doc);
+        }
+        if (index < 0 || index >= int(formulas_.size()))
+            return QSizeF();
+        const MathFormula& f = formulas_[size_t(index)];
+        if (format.toCharFormat().verticalAlignment() == QTextCharFormat::AlignMiddle)
+            return QSizeF(f.Box.Width, 2 * std::max(f.Box.Ascent - shift_, f.Box.Descent + shift_));
+        return QSizeF(std::max(f.Box.Width + tagWidth(f) * 2, available(*doc, position)), f.Box.Height());
+    }
+
+    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int, const QTextFormat& format) override
+    {
+        const int index = format.intProperty(kObjectIndex);
+        if (format.objectType() == kVectorFigureObject) {
+            if (QSvgRenderer* svg = vectorFigure(index))
+                svg->render(painter, rect);
+            return;
+        }
+        if (index < 0 || index >= int(formulas_.size()))
+            return;
+        const MathFormula& f = formulas_[size_t(index)];
+        painter->save();
+        painter->setPen(Qt::black);
+        if (format.toCharFormat().verticalAlignment() == QTextCharFormat::AlignMiddle) {
+            DrawFormula(*painter, f.Box, QPointF(rect.left(), rect.top() + rect.height() / 2 + shift_));
+        } else {
+            const double baseline = rect.top() + f.Box.Ascent;
+            DrawFormula(*painter, f.Box, QPointF(rect.left() + (rect.width() - f.Box.Width) / 2, baseline));
+            if (!f.Tag.isEmpty()) {
+                painter->setFont(tagFont_);
+                const QString tag = QLatin1Char('(') + f.Tag + QLatin1Char(')');
+                const double width = QFontMetricsF(tagFont_, painter->device()).horizontalAdvance(tag);
+                painter->drawText(QPointF(rect.right() - width, baseline), tag);
+            }
+        }
+        painter->restore();
+    }
+
+private:
+    double tagWidth(const MathFormula& f) const
+    {
+        if (f.Tag.isEmpty())
+            return 0;
+        return QFontMetricsF(tagFont_, &device_).horizontalAdvance(QLatin1Char('(') + f.Tag + QStringLiteral(") "));
+    }
+
+    // The width a display formula has: the text's, less the indent of its list or block.
+    static double available(const QTextDocument& doc, int position)
+    {
+        const QTextBlock block = doc.findBlock(position);
+        if (QTextCursor(block).currentTable())
+            return 0;
+        double indent = block.blockFormat().leftMargin() + block.blockFormat().indent() * doc.indentWidth();
+        if (const QTextList* list = block.textList())
+            indent += list->format().indent() * doc.indentWidth();
+        return std::max(0.0, doc.pageSize().width() - indent - 2 * doc.documentMargin());
+    }
+
+    // How far the layout puts an object centred on the line above the middle of its height.
+    void calibrate(const QTextDocument& doc)
+    {
+        QTextDocument probe;
+        probe.setDefaultFont(doc.defaultFont());
+        probe.documentLayout()->setPaintDevice(&device_);
+        probe.documentLayout()->registerHandler(kFormulaObject, this);
+        formulas_.emplace_back();
+        formulas_.back().Box.Ascent = 500;
+        formulas_.back().Box.Descent = 500;
+        formulas_.back().Box.Width = 10;
+        QTextCursor(&probe).insertText(QString(QChar::ObjectReplacementCharacter),
+                                       formulaFormat(int(formulas_.size()) - 1, false));
+        probe.documentLayout()->documentSize();
+        const QTextLine line = probe.begin().layout()->lineAt(0);
+        if (line.isValid())
+            shift_ = (line.ascent() - line.descent()) / 2;
+        formulas_.pop_back();
+        probe.documentLayout()->unregisterHandler(kFormulaObject, this);
+    }
+
+    QPaintDevice& device_;
+    QFont tagFont_;
+    std::vector<MathFormula> formulas_;
+    std::vector<std::unique_ptr<QSvgRenderer>> figures_;
+    double shift_ = 0;
+};
 
 // A heading left at the foot of a page, its text on the next, moves to the next page too. Moving one
 // shifts the ones after it, so the pass repeats until nothing moves.
@@ -31,7 +208,8 @@ void keepHeadingsWithText(QTextDocument& doc, double pageHeight)
         bool moved = false;
         for (QTextBlock block = doc.begin(); block.isValid() && block.next().isValid(); block = block.next()) {
             QTextBlockFormat format = block.blockFormat();
-            if (format.headingLevel() < 1 || format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+            if ((format.headingLevel() < 1 && !format.boolProperty(kKeepWithNext)) ||
+                format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
                 continue;
             const double here = LineTop(doc, block.position());
             // A table's cells have places of their own; the table's frame tells where it starts.
@@ -70,6 +248,8 @@ void styleTables(QTextDocument& doc)
         format.setCellPadding(4);
         format.setCellSpacing(0);
         format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        // Markdown tables have one header row; it is repeated on each page the table runs over.
+        format.setHeaderRowCount(1);
         table->setFormat(format);
     }
 }
@@ -125,22 +305,11 @@ QString MarkAnchors(const QString& text, std::vector<QStringList>& anchors, QStr
 
 QString ReadMarkedMarkdown(const QFileInfoList& files, std::vector<QStringList>& anchors, QString& error)
 {
-    QString markdown;
-    for (const QFileInfo& info : files) {
-        QFile file(info.absoluteFilePath());
-        if (!file.open(QIODevice::ReadOnly)) {
-            error = QStringLiteral("cannot read ") + info.absoluteFilePath();
-            return QString();
-        }
-        QStringList unplaced;
-        markdown += MarkAnchors(QString::fromUtf8(file.readAll()), anchors, unplaced) + QStringLiteral("\n\n");
-        if (!unplaced.isEmpty()) {
-            error = info.fileName() + QStringLiteral(": keyword marks at the end of the file name nothing: ") +
-                    unplaced.join(u' ');
-            return QString();
-        }
-    }
-    return markdown;
+    MarkdownSources sources;
+    if (!ReadMarkedMarkdown(files, sources, error))
+        return QString();
+    anchors = std::move(sources.Anchors);
+    return sources.Text;
 }
 
 double LineTop(const QTextDocument& doc, int position)
@@ -177,20 +346,275 @@ int LayOutDocument(QTextDocument& doc)
 std::vector<int> LayOutMarkdown(QTextDocument& doc, const QString& markdown, int markers, QPaintDevice& device,
                                 const QSizeF& page)
 {
-    doc.setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
+    MarkdownSources sources;
+    sources.Text = markdown;
+    sources.Anchors.resize(size_t(std::max(markers, 0)));
+    return LayOutMarkdown(doc, sources, device, page);
+}
+
+namespace {
+
+QString markerText(QChar open, size_t index, QChar close)
+{
+    return open + QString::number(qsizetype(index)) + close;
+}
+
+// Replaces the $...$ of one paragraph (its lines joined) by markers; code spans stay as they are,
+// \$ is a dollar.
+QString takeInlineFormulas(const QString& paragraph, const QString& fileName, int firstLine, MarkdownSources& sources,
+                           QStringList& errors)
+{
+    auto lineOf = [&](qsizetype at) { return firstLine + int(paragraph.left(at).count(QLatin1Char('\n'))); };
+    auto where = [&](qsizetype at) { return fileName + QLatin1Char(':') + QString::number(lineOf(at)); };
+    QString out;
+    qsizetype k = 0;
+    while (k < paragraph.size()) {
+        const QChar c = paragraph[k];
+        if (c == QLatin1Char('`')) {
+            qsizetype run = k;
+            while (run < paragraph.size() && paragraph[run] == QLatin1Char('`'))
+                ++run;
+            const QString ticks = paragraph.mid(k, run - k);
+            const qsizetype close = paragraph.indexOf(ticks, run);
+            const qsizetype end = close < 0 ? run : close + ticks.size();
+            out += paragraph.mid(k, end - k);
+            k = end;
+            continue;
+        }
+        if (c == QLatin1Char('\\') && k + 1 < paragraph.size()) {
+            out += paragraph.mid(k, 2);
+            k += 2;
+            continue;
+        }
+        if (c != QLatin1Char('$')) {
+            out += c;
+            ++k;
+            continue;
+        }
+        qsizetype close = k + 1;
+        while (close < paragraph.size() && paragraph[close] != QLatin1Char('$'))
+            close += paragraph[close] == QLatin1Char('\\') ? 2 : 1;
+        if (close >= paragraph.size()) {
+            errors.append(where(k) + QStringLiteral(": a $ opens a formula that is not closed (a dollar is written \\$)"));
+            return out + paragraph.mid(k);
+        }
+        const QString tex = paragraph.mid(k + 1, close - k - 1);
+        if (tex.trimmed().isEmpty()) {
+            errors.append(where(k) + QStringLiteral(": empty formula (a dollar is written \\$)"));
+        } else if (const QString error = CheckFormula(tex, false); !error.isEmpty()) {
+            errors.append(where(k) + QStringLiteral(": ") + error);
+        }
+        out += markerText(kInlineOpen, sources.Formulas.size(), kInlineClose);
+        sources.Formulas.push_back(MarkdownFormula{QString(tex).replace(QLatin1Char('\n'), QLatin1Char(' ')), false, where(k)});
+        k = close + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+QString ExtractFormulasAndFigures(const QString& text, const QString& fileName, const QStringList& folders,
+                                  MarkdownSources& sources, QStringList& errors)
+{
+    static const QRegularExpression figureLine(QStringLiteral("^(\\s*)!\\[([^\\]]*)\\]\\(([^)\\s]+)\\)\\s*$"));
+    static const QRegularExpression fenceLine(QStringLiteral("^\\s*(```|~~~)"));
+    const QStringList lines = QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+    QStringList out;
+    QStringList paragraph;
+    int paragraphLine = 0;
+    auto flush = [&] {
+        if (paragraph.isEmpty())
+            return;
+        out.append(takeInlineFormulas(paragraph.join(QLatin1Char('\n')), fileName, paragraphLine, sources, errors)
+                       .split(QLatin1Char('\n')));
+        paragraph.clear();
+    };
+    // A formula or figure is a paragraph of its own.
+    auto ownParagraph = [&](const QString& line) {
+        if (!out.isEmpty() && !out.last().trimmed().isEmpty())
+            out.append(QString());
+        out.append(line);
+        out.append(QString());
+    };
+    auto where = [&](int i) { return fileName + QLatin1Char(':') + QString::number(i + 1); };
+    QString fence;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        if (!fence.isEmpty()) {
+            out.append(line);
+            if (line.trimmed().startsWith(fence))
+                fence.clear();
+            continue;
+        }
+        if (const QRegularExpressionMatch m = fenceLine.match(line); m.hasMatch()) {
+            flush();
+            fence = m.captured(1);
+            out.append(line);
+            continue;
+        }
+        const QString indent = line.left(line.size() - QString(line).remove(QRegularExpression(QStringLiteral("^\\s+"))).size());
+        if (line.trimmed() == QLatin1String("$$")) {
+            flush();
+            int close = i + 1;
+            while (close < lines.size() && lines[close].trimmed() != QLatin1String("$$"))
+                ++close;
+            if (close >= lines.size()) {
+                errors.append(where(i) + QStringLiteral(": the formula opened by $$ is not closed by a line holding only $$"));
+                break;
+            }
+            const QString tex = lines.mid(i + 1, close - i - 1).join(QLatin1Char('\n'));
+            if (tex.trimmed().isEmpty())
+                errors.append(where(i) + QStringLiteral(": empty formula"));
+            else if (const QString error = CheckFormula(tex, true); !error.isEmpty())
+                errors.append(where(i) + QStringLiteral(": ") + error);
+            ownParagraph(indent + markerText(kDisplayOpen, sources.Formulas.size(), kDisplayClose));
+            sources.Formulas.push_back(MarkdownFormula{tex, true, where(i)});
+            i = close;
+            continue;
+        }
+        if (const QRegularExpressionMatch m = figureLine.match(line); m.hasMatch()) {
+            flush();
+            QString path;
+            for (const QString& folder : folders) {
+                path = QDir(folder).absoluteFilePath(m.captured(3));
+                if (QFileInfo(path).isFile())
+                    break;
+            }
+            if (!QFileInfo(path).isFile())
+                errors.append(where(i) + QStringLiteral(": figure not found: ") + m.captured(3));
+            else if (!path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) && QImageReader(path).size().isEmpty())
+                errors.append(where(i) + QStringLiteral(": figure not readable: ") + m.captured(3));
+            ownParagraph(indent + markerText(kFigureOpen, sources.Figures.size(), kFigureClose));
+            sources.Figures.push_back(MarkdownFigure{m.captured(2).trimmed(), path, where(i)});
+            continue;
+        }
+        if (line.trimmed().isEmpty()) {
+            flush();
+            out.append(line);
+            continue;
+        }
+        if (paragraph.isEmpty())
+            paragraphLine = i + 1;
+        paragraph.append(line);
+    }
+    flush();
+    return out.join(QLatin1Char('\n'));
+}
+
+bool ReadMarkedMarkdown(const QFileInfoList& files, MarkdownSources& sources, QString& error,
+                        const QStringList& figureFolders)
+{
+    QStringList errors;
+    struct Link {
+        QString Target, Where;
+    };
+    std::vector<Link> links;
+    static const QRegularExpression link(QStringLiteral("\\]\\(#([^)]+)\\)"));
+    for (const QFileInfo& info : files) {
+        QFile file(info.absoluteFilePath());
+        if (!file.open(QIODevice::ReadOnly)) {
+            error = QStringLiteral("cannot read ") + info.absoluteFilePath();
+            return false;
+        }
+        const QString text = QString::fromUtf8(file.readAll());
+        const QStringList lines = QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+        for (int i = 0; i < lines.size(); ++i)
+            for (auto it = link.globalMatch(lines[i]); it.hasNext();)
+                links.push_back(Link{it.next().captured(1), info.fileName() + QLatin1Char(':') + QString::number(i + 1)});
+        const QString extracted = ExtractFormulasAndFigures(text, info.absoluteFilePath(),
+                                                            QStringList{info.absolutePath()} + figureFolders, sources, errors);
+        QStringList unplaced;
+        sources.Text += MarkAnchors(extracted, sources.Anchors, unplaced) + QStringLiteral("\n\n");
+        if (!unplaced.isEmpty())
+            errors.append(info.fileName() + QStringLiteral(": keyword marks at the end of the file name nothing: ") +
+                          unplaced.join(u' '));
+    }
+    QStringList keywords;
+    for (const QStringList& names : sources.Anchors)
+        keywords += names;
+    for (const Link& l : links)
+        if (!keywords.contains(QUrl::fromPercentEncoding(l.Target.toUtf8())))
+            errors.append(l.Where + QStringLiteral(": link to a keyword that is not marked: #") + l.Target);
+    error = errors.join(QLatin1Char('\n'));
+    return errors.isEmpty();
+}
+
+std::vector<int> LayOutMarkdown(QTextDocument& doc, const MarkdownSources& sources, QPaintDevice& device,
+                                const QSizeF& page)
+{
+    doc.setMarkdown(sources.Text, QTextDocument::MarkdownDialectGitHub);
     StyleDocument(doc, device, page);
+    auto* objects = new MarkdownObjects(doc, sources, device);  // the document owns it
     styleTables(doc);
     styleHeadings(doc);
-    std::vector<int> positions(size_t(std::max(markers, 0)), -1);
+
+    static const QRegularExpression object(QStringLiteral("([\\x{E002}\\x{E004}\\x{E006}])(\\d+)[\\x{E003}\\x{E005}\\x{E007}]"));
+    for (QTextCursor found = doc.find(object, 0); !found.isNull(); found = doc.find(object, found.position())) {
+        const QString marker = found.selectedText();
+        const QChar kind = marker.front();
+        const int index = marker.mid(1).chopped(1).toInt();
+        if (kind == kInlineOpen) {
+            found.insertText(QString(QChar::ObjectReplacementCharacter), objects->formulaFormat(index, false));
+            continue;
+        }
+        QTextBlockFormat block = found.blockFormat();
+        block.setAlignment(Qt::AlignHCenter);
+        block.setTopMargin(18);
+        block.setBottomMargin(18);
+        if (kind == kDisplayOpen) {
+            found.insertText(QString(QChar::ObjectReplacementCharacter), objects->formulaFormat(index, true));
+            found.setBlockFormat(block);
+            continue;
+        }
+        const MarkdownFigure& figure = sources.Figures[size_t(index)];
+        found.removeSelectedText();
+        if (objects->vectorFigure(index)) {
+            QTextCharFormat format;
+            format.setObjectType(kVectorFigureObject);
+            format.setProperty(kObjectIndex, index);
+            found.insertText(QString(QChar::ObjectReplacementCharacter), format);
+        } else {
+            const QImage image(figure.Path);
+            const double dpm = image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() : 3780;
+            const double pixels = device.logicalDpiX() / 0.0254 / dpm;  // layout pixels per image pixel
+            const QSizeF size = objects->figureSize(QSizeF(image.size()) * pixels, doc);
+            const QString name = QStringLiteral("figure:") + QString::number(index);
+            doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
+            // Qt's image handler counts the sizes in pixels of 96 to the inch on other devices.
+            const double toFormat = 96.0 / device.logicalDpiX();
+            QTextImageFormat format;
+            format.setName(name);
+            format.setWidth(size.width() * toFormat);
+            format.setHeight(size.height() * toFormat);
+            found.insertImage(format);
+        }
+        block.setBottomMargin(6);
+        block.setProperty(kKeepWithNext, true);
+        found.setBlockFormat(block);
+        // The caption below, in smaller italics.
+        QTextBlockFormat captionBlock;
+        captionBlock.setAlignment(Qt::AlignHCenter);
+        captionBlock.setBottomMargin(24);
+        QTextCharFormat captionChars;
+        captionChars.setFontItalic(true);
+        captionChars.setFontPointSize(9);
+        found.movePosition(QTextCursor::EndOfBlock);
+        found.insertBlock(captionBlock, captionChars);
+        found.insertText(figure.Caption, captionChars);
+    }
+
+    std::vector<int> positions(sources.Anchors.size(), -1);
     static const QRegularExpression marker(QString(kMarkOpen) + QStringLiteral("(\\d+)") + kMarkClose);
     for (QTextCursor found = doc.find(marker, 0); !found.isNull(); found = doc.find(marker, found.position())) {
         const int index = found.selectedText().mid(1).chopped(1).toInt();
         const int position = found.selectionStart();
         found.removeSelectedText();
-        if (index >= 0 && index < markers)
+        if (index >= 0 && index < int(positions.size()))
             positions[size_t(index)] = position;
     }
     keepHeadingsWithText(doc, page.height());
     LayOutDocument(doc);
     return positions;
 }
+
+#include "MarkdownPages.moc"

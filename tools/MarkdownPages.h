@@ -18,14 +18,52 @@ class QTextDocument;
 // the text) are left in unplaced.
 QString MarkAnchors(const QString& text, std::vector<QStringList>& anchors, QStringList& unplaced);
 
-// The files read one after the other (UTF-8) with their marks replaced, as MarkAnchors does. An
-// empty result and the reason in error when a file cannot be read or names nothing with marks.
+// A formula ($...$ within a paragraph, or the lines between two lines holding only "$$") and a
+// figure ("![Caption](figures/name.png)" on a line of its own), with the place they were written.
+struct MarkdownFormula {
+    QString Tex;
+    bool Display = false;
+    QString Where;  // "file:line"
+};
+struct MarkdownFigure {
+    QString Caption;
+    QString Path;  // absolute
+    QString Where;
+};
+
+// The Markdown with its marks, formulas and figures replaced by markers, and what they stand for.
+struct MarkdownSources {
+    QString Text;
+    std::vector<QStringList> Anchors;
+    std::vector<MarkdownFormula> Formulas;
+    std::vector<MarkdownFigure> Figures;
+};
+
+// Takes the formulas and figures out of one file's text (fileName names it in messages; a figure's
+// path is looked up relative to each of folders in turn), leaving markers that LayOutMarkdown turns into the formula or the
+// picture. A formula in a notation that is not understood, a formula left open, or a figure whose
+// file is missing gives a message "file:line: what" in errors.
+QString ExtractFormulasAndFigures(const QString& text, const QString& fileName, const QStringList& folders,
+                                  MarkdownSources& sources, QStringList& errors);
+
+// The files read one after the other (UTF-8) with their marks replaced, as MarkAnchors does, and
+// their formulas and figures taken out. A link "[text](#Keyword)" must name a keyword of the files.
+// Returns false with the reasons in error (one a line) when a file cannot be read, names nothing
+// with marks, or holds a formula, figure or link that is wrong. Figures are looked up beside the file,
+// then in figureFolders (the figures the build makes).
+bool ReadMarkedMarkdown(const QFileInfoList& files, MarkdownSources& sources, QString& error,
+                        const QStringList& figureFolders = {});
 QString ReadMarkedMarkdown(const QFileInfoList& files, std::vector<QStringList>& anchors, QString& error);
 
 // Reads the marked Markdown into doc, laid out for the device on pages of that size (in the device's
 // pixels): ruled tables, room above headings, each level-1 heading but the first on a new page, no
 // heading left alone at a page's foot. Returns the place of each of the markers (-1 where one was lost).
 std::vector<int> LayOutMarkdown(QTextDocument& doc, const QString& markdown, int markers, QPaintDevice& device,
+                                const QSizeF& page);
+// The same with formulas (vector drawings in the text, display formulas centred with their \tag at
+// the right) and figures (scaled to the text width at most, their caption below), and table header
+// rows repeated on each page a table runs over.
+std::vector<int> LayOutMarkdown(QTextDocument& doc, const MarkdownSources& sources, QPaintDevice& device,
                                 const QSizeF& page);
 
 // The document's font, device and page size.

@@ -5,11 +5,17 @@
 // program can open the reader at it. Qt's writer keeps no destinations of its own, so they are
 // added, together with an outline of the chapters, as an incremental update of the file.
 //
+// Formulas ($...$ and $$ blocks) are typeset, figures ("![Caption](figures/name.png)") placed with
+// their caption; a figure is looked up beside the Markdown, then in each --figures folder (where the
+// build puts the figures it makes). The contents and the links to keywords ("[text](#Keyword)") are
+// links to their places. A wrong formula, a missing figure or a link to no keyword stops the build
+// with "file:line: error: ...".
+//
 // With --sheet it makes a single document of one Markdown file the same way (an exercise's
 // worksheet): no title page and no contents, every page numbered, titled by its first heading.
 //
-//   tevo_make_manual <manual folder> <output.pdf> [version]
-//   tevo_make_manual --sheet <sheet.md> <output.pdf>
+//   tevo_make_manual [--figures <folder>]... <manual folder> <output.pdf> [version]
+//   tevo_make_manual [--figures <folder>]... --sheet <sheet.md> <output.pdf>
 
 #include "MarkdownPages.h"
 #include "OutputFile.h"
@@ -70,6 +76,32 @@ QByteArray pdfName(const QByteArray& bytes)
     }
     return name;
 }
+
+// The bytes of a PDF literal string "(...)" without its parentheses, escapes resolved.
+QByteArray literalString(const QByteArray& text)
+{
+    QByteArray bytes;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 >= text.size()) {
+            bytes += text[i];
+            continue;
+        }
+        const char c = text[++i];
+        if (c >= '0' && c <= '7') {
+            int value = 0, digits = 0;
+            for (; digits < 3 && i < text.size() && text[i] >= '0' && text[i] <= '7'; ++digits, ++i)
+                value = value * 8 + (text[i] - '0');
+            --i;
+            bytes += char(value);
+        } else {
+            bytes += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c;
+        }
+    }
+    return bytes;
+}
+
+// Contents entries link to their headings by this name and the heading's number.
+const QString kHeadingLink = QStringLiteral("heading:");
 
 // A text string in UTF-16 with its byte-order mark, as hex: any letter survives.
 QByteArray pdfText(const QString& text)
@@ -161,6 +193,33 @@ QByteArray addDestinations(QByteArray pdf, const std::vector<Destination>& desti
     dests += ">>";
     objects[size_t(destsId - size)] = dests;
 
+    // Links: Qt writes a link of the text as an address ("/URI (#Keyword)"); those that name a
+    // keyword or a heading become links to the place in the document, as a reader follows them.
+    std::map<int, QByteArray> replaced;
+    static const QRegularExpression linkObject(
+        QStringLiteral("\\n(\\d+) 0 obj\\s*<<\\s*/Type /Annot\\s*/Subtype /Link[^>]*?/A <<[^>]*?/URI \\((#(?:[^()\\\\]|\\\\.)*)\\)\\s*>>\\s*>>"));
+    const QString text = QString::fromLatin1(pdf.left(trailerAt));
+    for (auto it = linkObject.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString target =
+            QString::fromUtf8(QByteArray::fromPercentEncoding(literalString(m.captured(2).toLatin1()))).mid(1);
+        QByteArray destination;
+        if (target.startsWith(kHeadingLink)) {
+            const int index = target.mid(kHeadingLink.size()).toInt();
+            if (index >= 0 && index < int(headings.size()))
+                destination = destArray(headings[size_t(index)].Page, headings[size_t(index)].Top);
+        } else if (names.count(target.toUtf8())) {
+            destination = pdfName(target.toUtf8());
+        }
+        if (destination.isEmpty())
+            fail(QStringLiteral("a link to a place the document does not have: #") + target);
+        QByteArray annotation = m.captured(0).toLatin1();
+        annotation = annotation.mid(annotation.indexOf("<<"));
+        const qsizetype action = annotation.indexOf("/A <<");
+        annotation = annotation.left(action) + "/Dest " + destination + "\n>>";
+        replaced[m.captured(1).toInt()] = annotation;
+    }
+
     // Outline: chapters with their sections.
     const int outlineId = reserve();
     struct Item {
@@ -208,15 +267,21 @@ QByteArray addDestinations(QByteArray pdf, const std::vector<Destination>& desti
     auto entry = [](qsizetype offset) {
         return QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
     };
-    const qsizetype catalogOffset = pdf.size();
-    pdf += rootId + " 0 obj\n" + catalog + "\nendobj\n";
+    replaced[rootId.toInt()] = catalog;
+    std::map<int, qsizetype> replacedOffsets;
+    for (const auto& [id, body] : replaced) {
+        replacedOffsets[id] = pdf.size();
+        pdf += QByteArray::number(id) + " 0 obj\n" + body + "\nendobj\n";
+    }
     std::vector<qsizetype> offsets;
     for (size_t i = 0; i < objects.size(); ++i) {
         offsets.push_back(pdf.size());
         pdf += QByteArray::number(size + int(i)) + " 0 obj\n" + objects[i] + "\nendobj\n";
     }
     const qsizetype xref = pdf.size();
-    pdf += "xref\n" + rootId + " 1\n" + entry(catalogOffset);
+    pdf += "xref\n";
+    for (const auto& [id, offset] : replacedOffsets)
+        pdf += QByteArray::number(id) + " 1\n" + entry(offset);
     pdf += QByteArray::number(size) + ' ' + QByteArray::number(qsizetype(objects.size())) + '\n';
     for (const qsizetype offset : offsets)
         pdf += entry(offset);
@@ -236,26 +301,40 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const bool sheet = argc > 1 && qstrcmp(argv[1], "--sheet") == 0;
-    if (sheet ? argc != 4 : argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: tevo_make_manual <manual folder> <output.pdf> [version]\n"
-                             "       tevo_make_manual --sheet <sheet.md> <output.pdf>\n");
+    bool sheet = false;
+    QStringList figureFolders;
+    QStringList positional;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--sheet") == 0)
+            sheet = true;
+        else if (qstrcmp(argv[i], "--figures") == 0 && i + 1 < argc)
+            figureFolders.append(QString::fromLocal8Bit(argv[++i]));
+        else
+            positional.append(QString::fromLocal8Bit(argv[i]));
+    }
+    if (sheet ? positional.size() != 2 : positional.size() < 2 || positional.size() > 3) {
+        std::fprintf(stderr, "usage: tevo_make_manual [--figures <folder>]... <manual folder> <output.pdf> [version]\n"
+                             "       tevo_make_manual [--figures <folder>]... --sheet <sheet.md> <output.pdf>\n");
         return 64;
     }
-    const QString source = QString::fromLocal8Bit(argv[sheet ? 2 : 1]);
-    const QString target = QString::fromLocal8Bit(argv[sheet ? 3 : 2]);
-    const QString version = !sheet && argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    const QString source = positional[0];
+    const QString target = positional[1];
+    const QString version = positional.value(2);
 
     // ---- Sources --------------------------------------------------------------------------------
     const QFileInfoList files = sheet ? QFileInfoList{QFileInfo(source)}
                                       : QDir(source).entryInfoList({QStringLiteral("*.md")}, QDir::Files, QDir::Name);
     if (files.isEmpty())
         fail(QStringLiteral("no chapters in ") + source);
-    std::vector<QStringList> anchors;
+    MarkdownSources sources;
     QString error;
-    const QString markdown = ReadMarkedMarkdown(files, anchors, error);
-    if (!error.isEmpty())
-        fail(error);
+    if (!ReadMarkedMarkdown(files, sources, error, figureFolders)) {
+        for (const QString& line : error.split(QLatin1Char('\n')))
+            std::fprintf(stderr, "%s: error: %s\n", qPrintable(line.section(QStringLiteral(": "), 0, 0)),
+                         qPrintable(line.section(QStringLiteral(": "), 1)));
+        return 1;
+    }
+    const std::vector<QStringList>& anchors = sources.Anchors;
 
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -272,7 +351,7 @@ int main(int argc, char** argv)
 
     // ---- Body -----------------------------------------------------------------------------------
     QTextDocument body;
-    const std::vector<int> anchorPositions = LayOutMarkdown(body, markdown, int(anchors.size()), writer, content);
+    const std::vector<int> anchorPositions = LayOutMarkdown(body, sources, writer, content);
     for (size_t i = 0; i < anchors.size(); ++i)
         if (anchorPositions[i] < 0)
             fail(QStringLiteral("the place of the keywords was lost: ") + anchors[i].join(u' '));
@@ -331,6 +410,8 @@ int main(int argc, char** argv)
             const Heading& h = headings[i];
             QTextCharFormat chars;
             chars.setFontWeight(h.Level == 1 ? QFont::Bold : QFont::Normal);
+            chars.setAnchor(true);
+            chars.setAnchorHref(QLatin1Char('#') + kHeadingLink + QString::number(qsizetype(i)));
             QTextBlockFormat left;
             left.setIndent(h.Level - 1);
             left.setTopMargin(h.Level == 1 ? 6 : 0);

@@ -35,7 +35,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 packages=(build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libqt6opengl6-dev libglu1-mesa-dev
+  qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-svg-dev libqt6opengl6-dev libglu1-mesa-dev
   libgraphicsmagick++1-dev libqcustomplot-dev libqcustomplot2.1-qt6 libboost-math-dev libopencv-dev
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth)
 

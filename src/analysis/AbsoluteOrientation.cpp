@@ -4,6 +4,7 @@
 #include "ImageRecord.h"
 #include "Orientation.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "StereoModels.h"
 #include "Transform3D.h"
 
@@ -45,7 +46,7 @@ int ComputeAbsoluteOrientation(const TModelRecord* model, const XYZcoordinates& 
         return NoRelativeOrientation;
     const int count = int(std::min(source.size(), target.size()));
     if (count < 3)
-        return 2003;
+        return Status::TooFewObservations;
     // The adjustment reduces its arrays to their centroids in place.
     XYZcoordinates from(source.begin(), source.begin() + count);
     XYZcoordinates to(target.begin(), target.begin() + count);
@@ -53,7 +54,7 @@ int ComputeAbsoluteOrientation(const TModelRecord* model, const XYZcoordinates& 
     int status = 0;
     SimilarityTransformation3D(from, to, parameters, true, count, status, reportName, settings.PrintLevel, 1, sigma0);
     if (status == 0 && settings.MaxError > 0.0 && sigma0 > settings.MaxError)
-        status = -3005;
+        status = Status::AccuracyBelowLimit;
     return status;
 }
 

@@ -4,6 +4,7 @@
 // two images.
 
 #include "ObjectPoints.h"
+#include "StatusCodes.h"
 
 class QString;
 class TBodyRecord;
@@ -11,7 +12,7 @@ class TModelRecord;
 struct ExteriorOrientation;
 
 // Status of a model that has no relative orientation (nothing is computed).
-inline constexpr int NoRelativeOrientation = 2008;
+inline constexpr int NoRelativeOrientation = Status::NoRelativeOrientation;
 
 bool HasRelativeOrientation(const TModelRecord* model);
 

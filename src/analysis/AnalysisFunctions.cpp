@@ -308,8 +308,18 @@ void analysisImagePoints(const TAnalysisInput& in, const DiagramRecord& rec, TCh
         analysisAddColumn(r, QStringLiteral("sx'"), 1, 1, pc, 0).Values = std::move(sx);
         analysisAddColumn(r, QStringLiteral("sy'"), 1, 2, pc, 0).Values = std::move(sy);
     }
+    // The axes hold the whole image format of every image shown: the points are seen where they lie
+    // in the picture, and those near its edge are not cut by a range fitted to them.
+    for (const TImageRecord* image : in.Images) {
+        const InteriorOrientation& io = image->Orientation.Interior;
+        if (io.FormatXmax > io.FormatXmin && io.FormatYmax > io.FormatYmin) {
+            extent.Update(io.FormatXmin / unit, io.FormatYmin / unit);
+            extent.Update(io.FormatXmax / unit, io.FormatYmax / unit);
+        }
+    }
     analysisSetPlanRanges(chart, rec, extent, false);
     r.Drawn = true;
+    r.HoldRanges = true;
     r.VectorScale = rec.VectorMode != 0;
 }
 

@@ -244,20 +244,46 @@ TAdjustmentLaunch MakeAdjustmentLaunch(const QString& program, const QString& in
     return TAdjustmentLaunch{program, QStringList{inputFile}, ProtocolFileName(QStringLiteral("AxOri.txt"))};
 }
 
-bool StartAdjustment(const TAdjustmentLaunch& launch)
+int StartAdjustment(const TAdjustmentLaunch& launch, QString* message)
 {
-    if (const AdjustmentStarter& starter = axOriStarter())
-        return starter(launch);
-    try {
-        QProcess process;
-        process.setProgram(launch.Program);
-        process.setArguments(launch.Arguments);
-        process.setStandardOutputFile(launch.OutputFile);
-        process.setWorkingDirectory(QFileInfo(launch.OutputFile).absolutePath());
-        return process.startDetached();
-    } catch (const std::exception&) {
-        return false;
+    if (message)
+        message->clear();
+    // The output file is made like every file the program writes (never through a link, never a
+    // device, pipe or read-only file): new and empty beside the target, where the program writes
+    // into it whatever its name; it takes the target's place once the program has started, so a
+    // program that does not start leaves the previous output as it was.
+    TOutputFile output;
+    if (const int st = output.Open(launch.OutputFile)) {
+        if (message)
+            *message = output.Message();
+        return st;
     }
+    bool started = false;
+    if (const AdjustmentStarter& starter = axOriStarter()) {
+        started = starter(launch);
+    } else {
+        try {
+            QProcess process;
+            process.setProgram(launch.Program);
+            process.setArguments(launch.Arguments);
+            // The open temporary itself, not a name that could be swapped before the program opens it.
+            process.setStandardOutputFile(QStringLiteral("/dev/fd/%1").arg(output.Device()->handle()));
+            process.setWorkingDirectory(QFileInfo(launch.OutputFile).absolutePath());
+            started = process.startDetached();
+        } catch (const std::exception&) {
+            started = false;
+        }
+    }
+    if (!started) {
+        output.Cancel();
+        return AdjustmentNotStarted;
+    }
+    if (const int st = output.Commit()) {
+        if (message)
+            *message = output.Message();
+        return st;
+    }
+    return tsOk;
 }
 
 void SetAdjustmentStarter(AdjustmentStarter starter)

@@ -97,8 +97,13 @@ struct TAdjustmentLaunch {
 // per-user data folder without a project).
 TAdjustmentLaunch MakeAdjustmentLaunch(const QString& program, const QString& inputFile);
 
-// Starts the program detached with its standard output in the output file; false when it did not
-// start. Tests replace the starter; an empty starter restores the real one.
+// Starts the program detached with its standard output in the output file, which is made first by
+// the rules of every written file: a link, device, pipe, folder or read-only file in its place is
+// refused and the program is not started. 0 when it started; the output file's status (3, 5, 101)
+// with the reason in message; AdjustmentNotStarted when the program did not start (the previous
+// output then stays). Tests replace the starter (the output file is made all the same); an empty
+// starter restores the real one.
+inline constexpr int AdjustmentNotStarted = -1;
 using AdjustmentStarter = std::function<bool(const TAdjustmentLaunch&)>;
-bool StartAdjustment(const TAdjustmentLaunch& launch);
+int StartAdjustment(const TAdjustmentLaunch& launch, QString* message = nullptr);
 void SetAdjustmentStarter(AdjustmentStarter starter);

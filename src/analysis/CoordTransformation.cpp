@@ -5,6 +5,7 @@
 #include "Matrix33.h"
 #include "Rotations.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
 #include "Trans2D.h"
@@ -24,10 +25,6 @@
 
 namespace {
 
-constexpr int StatusTooFew = 2003;
-constexpr int StatusDegenerate = 2010;
-constexpr int StatusNotAvailable = 2016;
-constexpr int StatusSigmaTooLarge = -3005;
 
 Vector3 vectorOf(const ObjectPointRecord& p)
 {
@@ -75,7 +72,7 @@ int compute321(TTransformationState& state, const TTransformationPointList& sour
     ObjectPointRecord P1, P2, P3;
     Matrix3x3 R;
     if (!codedFrame(source, P1, P2, P3, R))
-        return StatusDegenerate;
+        return Status::DegenerateGeometry;
     // The frame's rows are x, y, z: P1 at the origin, P2 on the x axis, P3 in the x, y plane.
     XYZcoordinates from{P1, P2, P3};
     XYZcoordinates to(3);
@@ -98,7 +95,7 @@ int computeUvw(TTransformationState& state, const TTransformationPointList& sour
     ObjectPointRecord P1, P2, P3;
     Matrix3x3 R;
     if (!codedFrame(source, P1, P2, P3, R))
-        return StatusDegenerate;
+        return Status::DegenerateGeometry;
     ExteriorOrientation& p = state.TransformParameters;
     p.RotationMatrix = R;
     deriveAnglesOrder0(p);
@@ -114,7 +111,7 @@ int computeUvw(TTransformationState& state, const TTransformationPointList& sour
 int compute6Dof(TTransformationState& state, const XYZcoordinates& from, const XYZcoordinates& to, double& sigma0)
 {
     if (from.size() != 3)
-        return StatusTooFew;
+        return Status::TooFewObservations;
     ObjectPointRecord cs, ct;
     for (int i = 0; i < 3; ++i) {
         cs.X += from[i].X / 3.0;
@@ -302,10 +299,10 @@ int FindCodedPoints(const XYZcoordinates& checked, ObjectPointRecord& P1, Object
             found[2] = true;
             break;
         default:
-            return StatusDegenerate;
+            return Status::DegenerateGeometry;
         }
     }
-    return found[0] && found[1] && found[2] ? 0 : StatusDegenerate;
+    return found[0] && found[1] && found[2] ? 0 : Status::DegenerateGeometry;
 }
 
 int CodedPointFrame(const ObjectPointRecord& P1, const ObjectPointRecord& P2, const ObjectPointRecord& P3,
@@ -316,11 +313,11 @@ int CodedPointFrame(const ObjectPointRecord& P1, const ObjectPointRecord& P2, co
     const double size = std::max(Vector3Length(d2), Vector3Length(d3));
     Vector3 u, w, v, n;
     if (!unitOf(d2, u, size))
-        return StatusDegenerate;
+        return Status::DegenerateGeometry;
     Vector3Cross(u, d3, n);
     // The normal is short against the spread of the points when P3 lies on the line P1 P2.
     if (!(Vector3Length(n) > 1e-9 * size) || !unitOf(n, w, size))
-        return StatusDegenerate;
+        return Status::DegenerateGeometry;
     Vector3Cross(w, u, v);
     for (int j = 1; j <= 3; ++j) {
         R(1, j) = u(j);
@@ -351,7 +348,7 @@ int ComputeTransformation(TTransformationState& state, const TTransformationPoin
     case tmHelmert6: {
         const int n = CollectPointPairs3D(source, target, from, to);
         if (n < 3)
-            return StatusTooFew;
+            return Status::TooFewObservations;
         state.WithScale = state.Method == tmHelmert7;
         SimilarityTransformation3D(from, to, state.TransformParameters, state.WithScale, n, status,
                                    QStringLiteral("3Dtrans.txt"), level, state.TransformMode, sigma0);
@@ -360,7 +357,7 @@ int ComputeTransformation(TTransformationState& state, const TTransformationPoin
     case tmEigen: {
         const int n = CollectPointPairs3D(source, target, from, to);
         if (n < 3)
-            return StatusTooFew;
+            return Status::TooFewObservations;
         SimilarityTransformation3DEigen(from, to, state.TransformParameters, n, status, QStringLiteral("3Dtrans.txt"),
                                         level, state.TransformMode, sigma0);
         sigma0 = 0.0;
@@ -383,17 +380,17 @@ int ComputeTransformation(TTransformationState& state, const TTransformationPoin
         status = compute2D(state, source, target, level, sigma0);
         break;
     default:
-        return StatusNotAvailable;
+        return Status::MethodNotAvailable;
     }
     state.Sigma0 = sigma0;
     if (status == 0 && settings.MaxError > 0.0 && sigma0 > settings.MaxError)
-        status = StatusSigmaTooLarge;
+        status = Status::AccuracyBelowLimit;
     return status;
 }
 
 bool IsSilentStatus(int method, int status)
 {
-    return status == StatusTooFew && (method == tmHelmert7 || method == tmHelmert6 || method == tmEigen
+    return status == Status::TooFewObservations && (method == tmHelmert7 || method == tmHelmert6 || method == tmEigen
                                       || method == tm6Dof);
 }
 

@@ -6,15 +6,17 @@
 
 #include "CoordTransformation.h"
 #include "Noise.h"
+#include "StatusCodes.h"
 
 #include <QString>
 
 #include <functional>
 #include <vector>
 
-inline constexpr int SimulationStatusInput = 4002;   // too few pairs, unreadable or negative inputs
-inline constexpr int SimulationStatusMethod = 2016;  // a method without simulation
-inline constexpr int SimulationStatusAborted = 1000;
+// Too few pairs, unreadable or negative inputs.
+inline constexpr int SimulationStatusInput = Status::SimulationInputRefused;
+inline constexpr int SimulationStatusMethod = Status::MethodNotAvailable;  // a method without simulation
+inline constexpr int SimulationStatusAborted = Status::Cancelled;
 
 // An error of standard deviation sigma. The program's draw is Gaussian, truncated at
 // MaxSigmaLevel x sigma when that setting is not 0.

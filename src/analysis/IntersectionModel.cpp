@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
+#include <QStringList>
 
 #include <algorithm>
 #include <memory>
@@ -67,6 +68,26 @@ int intersect(const PointImageRecord& record, TCoordinateListXY& work, ObjectPoi
 }
 
 }  // namespace
+
+QString PointNumberRangesText(std::vector<int> numbers, int maxParts)
+{
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    QStringList parts;
+    for (size_t i = 0; i < numbers.size();) {
+        size_t end = i;
+        while (end + 1 < numbers.size() && numbers[end + 1] == numbers[end] + 1)
+            ++end;
+        if (int(parts.size()) == maxParts) {
+            parts << QStringLiteral("...");
+            break;
+        }
+        parts << (end == i ? QString::number(numbers[i])
+                           : QString::number(numbers[i]) + QLatin1Char('-') + QString::number(numbers[end]));
+        i = end + 1;
+    }
+    return parts.join(QStringLiteral(", "));
+}
 
 void TIntersectionModel::Create()
 {
@@ -180,7 +201,7 @@ int TIntersectionModel::IntersectRecord(const PointImageRecord& record, TCoordin
 }
 
 IntersectionResult TIntersectionModel::Calculate(const QString& targetName, bool save, bool warning, const Ask& ask,
-                                                 const Progress& progress)
+                                                 const Progress& progress, const ConfirmReplace& confirmReplace)
 {
     IntersectionResult result;
     BuildPointImages();
@@ -236,9 +257,22 @@ IntersectionResult TIntersectionModel::Calculate(const QString& targetName, bool
             existing[i] = list.Index.Find(list.Points, computed[i].PointNumber);
             found += existing[i] >= 0 ? 1 : 0;
         }
+        // Without the per-point questions, one question before any point the target holds (a control
+        // point, perhaps) is replaced; without a yes the target stays as it is.
+        if (found > 0 && !warning) {
+            std::vector<int> replaced;
+            for (size_t i = 0; i < computed.size(); ++i)
+                if (existing[i] >= 0)
+                    replaced.push_back(computed[i].PointNumber);
+            std::sort(replaced.begin(), replaced.end());
+            if (!confirmReplace || !confirmReplace(replaced, int(computed.size()) - found))
+                existing.assign(computed.size(), -2);
+        }
         const double stamp = nowStamp();
         bool all = false;
         for (size_t i = 0; i < computed.size(); ++i) {
+            if (existing[i] == -2)
+                continue;  // the answer above stores nothing
             ObjectPointRecord& point = computed[i];
             if (existing[i] >= 0 && warning && !all) {
                 const Answer answer = ask ? ask(point.PointNumber) : Answer::Yes;
@@ -258,7 +292,7 @@ IntersectionResult TIntersectionModel::Calculate(const QString& targetName, bool
             list.Points = std::move(computed);
             list.Selected = int(list.Points.size()) - 1;
         } else {
-            list.Points.reserve(list.Points.size() + computed.size() - size_t(found));
+            list.Points.reserve(list.Points.size() + size_t(result.Stored));
             for (size_t i = 0; i < existing.size(); ++i) {
                 if (existing[i] == -2)
                     continue;

@@ -47,6 +47,10 @@ struct IntersectionResult {
     TBodyRecord* Target = nullptr;  // the object stored into (nil when none)
 };
 
+// Point numbers as the user reads them: ascending, runs of consecutive numbers as "1-8", parts
+// separated by ", " ("1-8, 12, 101-103"); after `maxParts` parts the rest is left as ", ...".
+QString PointNumberRangesText(std::vector<int> numbers, int maxParts = 12);
+
 class TIntersectionModel {
 public:
     std::vector<TImageRecord*> IntersectionImages;
@@ -83,12 +87,18 @@ public:
     // Asked when storing over an existing point with the warning on: Yes, No or All.
     enum class Answer { Yes, No, All };
     using Ask = std::function<Answer(int pointNumber)>;
+    // Asked once, before anything is stored, when the warning is off and computed points would
+    // replace points the target holds (they may be its control points): the numbers replaced (in
+    // ascending order) and how many points are new. True stores every point; false leaves the
+    // target as it is, so that new points do not join a set of control points either.
+    using ConfirmReplace = std::function<bool(const std::vector<int>& numbers, int newPoints)>;
     // Called with the share done (0..100) every few hundred points; false stops the calculation.
     using Progress = std::function<bool(int percent)>;
     // The whole calculation. targetName (the combo's text) chooses or creates the target object
-    // when not empty; save and warning are the dialog's two check boxes.
+    // when not empty; save and warning are the dialog's two check boxes. Without confirmReplace
+    // nothing is stored over existing points with the warning off.
     IntersectionResult Calculate(const QString& targetName, bool save, bool warning, const Ask& ask,
-                                 const Progress& progress);
+                                 const Progress& progress, const ConfirmReplace& confirmReplace = {});
 
     // Navigation: 0 first, 1 previous, 2 next, 3 last. Computes the shown point; its status
     // (-1 when the number has no record); nothing stored. False (nothing done) without numbers.

@@ -6,6 +6,7 @@
 
 #include "ObjectPoints.h"
 #include "PlaneViews.h"
+#include "StatusCodes.h"
 
 #include <QString>
 
@@ -27,9 +28,9 @@ enum ObjectCalculationKind : int {
 extern const std::array<QString, ObjectCalculationCount> ObjectCalculationNames;
 
 inline constexpr int ObjectCalcMaxPlanePoints = 10000;
-inline constexpr int ObjectCalcStatusTooFew = 2003;
-inline constexpr int ObjectCalcStatusCodes = 2010;
-inline constexpr int ObjectCalcStatusTooMany = 2020;
+inline constexpr int ObjectCalcStatusTooFew = Status::TooFewObservations;
+inline constexpr int ObjectCalcStatusCodes = Status::DegenerateGeometry;
+inline constexpr int ObjectCalcStatusTooMany = Status::TooManyPlanePoints;
 
 // Calculate is offered for a centroid of at least one row, for 1, 2, 3 with exactly 2, 3, 4 rows,
 // for the plane with more than 2.

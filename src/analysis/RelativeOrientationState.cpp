@@ -6,6 +6,7 @@
 #include "Orientation.h"
 #include "RelativeOrientation.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "StereoModels.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
@@ -136,7 +137,7 @@ void ComputeNormalCase(TModelRecord& model, int printLevel)
 
 bool IsSaveableWarning(int status)
 {
-    return status == -2002 || status == -3005;
+    return status == Status::IterationLimit || status == Status::AccuracyBelowLimit;
 }
 
 TRelOriState::TRelOriState() = default;

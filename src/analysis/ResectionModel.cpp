@@ -10,6 +10,7 @@
 #include "ResectionApprox.h"
 #include "Rotations.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "Units.h"
 
 #include <cmath>
@@ -80,6 +81,11 @@ void TResectionModel::clearResults()
     Sigma0 = 0.0;
     Deviations = ObjectPointRecord();
     Computed = false;
+    restoreResiduals();
+}
+
+void TResectionModel::restoreResiduals()
+{
     if (residualImage_ && residualImage_->ImagePoints) {
         XYcoordinates& points = residualImage_->ImagePoints->Points;
         if (points.size() == savedResiduals_.size())
@@ -90,6 +96,19 @@ void TResectionModel::clearResults()
     }
     residualImage_ = nullptr;
     savedResiduals_.clear();
+}
+
+void TResectionModel::keepResiduals()
+{
+    if (residualImage_ == Image)
+        return;
+    restoreResiduals();
+    if (!Image || !Image->ImagePoints)
+        return;
+    residualImage_ = Image;
+    savedResiduals_.reserve(Image->ImagePoints->Points.size());
+    for (const ImagePointRecord& p : Image->ImagePoints->Points)
+        savedResiduals_.emplace_back(p.SX, p.SY);
 }
 
 void TResectionModel::DropResults()
@@ -161,11 +180,14 @@ int TResectionModel::Compute(const TResectionTexts& typed)
     Sigma0 = 0.0;
     Deviations = ObjectPointRecord();
     Computed = false;
+    // Kept until the results are saved, so that dropping them takes their residuals back. Taken
+    // before the calculation: sigma 0 and the deviations it makes are what the frame shows.
+    keepResiduals();
     const int pairs = CollectPointPairs();
     const std::uint8_t method = FunctionSettings.ResectionMethod;
     const int verbosity = FunctionSettings.AdjustmentPar[ResectionAdjustment].PrintLevel;
     if (pairs < MinPoints()) {
-        status = 2003;
+        status = Status::TooFewObservations;
     } else if (method == ResectionSpace) {
         if (AutomaticInitialValues) {
             if (FunctionSettings.ResectionApprox == 0)
@@ -173,7 +195,7 @@ int TResectionModel::Compute(const TResectionTexts& typed)
             else if (FunctionSettings.ResectionApprox == 1)
                 ApproximateResectionAerial(*WorkImagePoints, *WorkObjectPoints, Working, status);
         } else if (!ReadManualValues(typed)) {
-            status = 4002;
+            status = Status::SimulationInputRefused;
         }
         if (status == 0)
             ComputeResection(Image, *WorkImagePoints, *WorkObjectPoints, Working, 1, pairs,
@@ -185,14 +207,6 @@ int TResectionModel::Compute(const TResectionTexts& typed)
     // The residuals, whatever the status: the image windows draw what the computation left.
     if (Image && Image->ImagePoints) {
         TCoordinateListXY& own = *Image->ImagePoints;
-        if (residualImage_ != Image) {
-            // Kept until the results are saved, so that dropping them takes their residuals back.
-            clearResults();
-            residualImage_ = Image;
-            savedResiduals_.reserve(own.Points.size());
-            for (const ImagePointRecord& p : own.Points)
-                savedResiduals_.emplace_back(p.SX, p.SY);
-        }
         for (const ImagePointRecord& pair : WorkImagePoints->Points) {
             const int index = IndexOfPointXY(own, pair.PointNumber);
             if (index >= 0) {
@@ -340,6 +354,27 @@ void TResectionModel::Reset()
 
 void TResectionModel::Close()
 {
+    // The project is still there: an unsaved calculation's residuals go back into its points.
+    restoreResiduals();
     WorkImagePoints.reset();
     WorkObjectPoints.reset();
+    Image = nullptr;
+    Object = nullptr;
+    ValuesToSave = false;
+    Computed = false;
+}
+
+void TResectionModel::DropProject()
+{
+    // The records are not to be touched any more: nothing is restored into them.
+    residualImage_ = nullptr;
+    savedResiduals_.clear();
+    Close();
+    ImageList.Clear();
+    ObjectList.Clear();
+    Working = ImageParameterSet();
+    Sigma0 = 0.0;
+    Deviations = ObjectPointRecord();
+    Computed = false;
+    ValuesToSave = false;
 }

@@ -107,12 +107,20 @@ public:
     // values-to-save flag off, and the residuals the calculation wrote into the image's points
     // taken back.
     void DropResults();
-    // Releases the working lists.
+    // Takes an unsaved calculation's residuals back, releases the working lists and forgets the image and
+    // the object, which may go with their project before the frame is opened again.
     void Close();
+    // The project closes: image, object, lists and results go without touching the project's
+    // records, which are about to be freed.
+    void DropProject();
 
 private:
     // Sigma 0 and deviations forgotten, the residuals of an unsaved calculation taken back.
     void clearResults();
+    // The residuals of an unsaved calculation back into the points they were taken from.
+    void restoreResiduals();
+    // Keeps the image's residuals, once per unsaved calculation, before a calculation overwrites them.
+    void keepResiduals();
     Saved store(const TResectionTexts& typed, const Ask& ask);
 
     // The image points' residuals as they were before the first unsaved calculation.

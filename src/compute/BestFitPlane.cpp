@@ -6,6 +6,7 @@
 #include "PlaneViews.h"
 #include "Random.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
 
@@ -182,7 +183,7 @@ void TPlaneAdjustment::PlaneStartValues()
 
     int i1 = 0, i2 = 0, i3 = 0;
     if (!chooseStartTriangle(i1, i2, i3)) {
-        Status = 2010;
+        Status = Status::DegenerateGeometry;
         return;
     }
     Result.StartPoints = {Points[static_cast<std::size_t>(i1)], Points[static_cast<std::size_t>(i2)],
@@ -459,7 +460,7 @@ void BestFitPlane(const XYZcoordinates& points, int printLevel, int& status, Ele
         return;
     }
     if (points.size() < 3) {
-        status = 2003;
+        status = Status::TooFewObservations;
         return;
     }
     TTextFile protocol;
@@ -506,7 +507,7 @@ int PlaneFromThreePoints(const ObjectPointRecord& P1, const ObjectPointRecord& P
                          ElementAdjustedPar& element)
 {
     if (P1.PointNumber == 0 || P2.PointNumber == 0 || P3.PointNumber == 0)
-        return 2003;
+        return Status::TooFewObservations;
     int status = 0;
     double sigma0 = 0.0;
     BestFitPlane(XYZcoordinates{P1, P2, P3}, 0, status, element, sigma0);

@@ -2,6 +2,8 @@
 // Delaunay triangulation of numbered 2D points: incremental Bowyer-Watson over a triangulation with
 // neighbour links, closed by a vertex at infinity, with exact orientation and in-circle decisions.
 
+#include "StatusCodes.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -21,9 +23,9 @@ struct DelaunayTriangle {
 };
 
 // Returned by Mesh when memory ran out while points were added or triangulated (no triangles).
-inline constexpr int DelaunayOutOfMemory = 2014;
+inline constexpr int DelaunayOutOfMemory = Status::NoTrianglesOrMemory;
 // A coordinate beyond DelaunayCoordinateLimit: no triangles.
-inline constexpr int DelaunayDegenerate = 2010;
+inline constexpr int DelaunayDegenerate = Status::DegenerateGeometry;
 inline constexpr double DelaunayCoordinateLimit = 1e60;
 
 class TDelaunay {

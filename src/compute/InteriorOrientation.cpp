@@ -3,6 +3,7 @@
 #include "CameraRecord.h"
 #include "ImageRecord.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "TextFiles.h"
 #include "TmcmImage.h"
 #include "Trans2D.h"
@@ -93,7 +94,7 @@ void interiorTransformation(TImageRecord& image, XYcoordinates& M, XYcoordinates
     auto affine = [&]() {
         numTransPar = 6;
         if (n < 3) {
-            status = 2003;
+            status = Status::TooFewObservations;
             return;
         }
         AffineTransformation2D(M, P, nullptr, n, T1, sigma, report, opened, status);
@@ -129,7 +130,7 @@ void interiorTransformation(TImageRecord& image, XYcoordinates& M, XYcoordinates
     case 4:
         numTransPar = 6;
         if (n < 2) {
-            status = 2003;
+            status = Status::TooFewObservations;
             break;
         }
         // Pixel rows count downwards and a similarity cannot mirror: fit against negated rows.
@@ -154,7 +155,7 @@ void interiorTransformation(TImageRecord& image, XYcoordinates& M, XYcoordinates
     case 8:
         numTransPar = 8;
         if (n < 4) {
-            status = 2003;
+            status = Status::TooFewObservations;
             break;
         }
         ProjectiveTransformation2D(M, P, nullptr, n, T1, sigma, report, opened, status);
@@ -199,7 +200,7 @@ uint8_t AssignCameraToImage(TCameraRecord* camera, TImageRecord* image)
     const bool pixelCountsFixed = type == 0 || type == 3 || type == 6 || type == 7;
     if (image->Picture && !image->Picture->IsEmpty() && pixelCountsFixed
         && (image->Picture->Width() != camera->Interior.Sx || image->Picture->Height() != camera->Interior.Sy))
-        return 9;
+        return Status::PictureSizeDiffers;
     image->Orientation.Interior = camera->Interior;
     image->Camera = camera;
     int status = 0;
@@ -275,7 +276,7 @@ void ComputeInteriorOrientation(TImageRecord* image, int reportLevel, int& statu
     }
     io.NumRefPoints = static_cast<int>(io.RefPoints.size());
     if (io.NumRefPoints < precheckMinimumOf(io.TransMode)) {
-        status = 2003;
+        status = Status::TooFewObservations;
         return;
     }
     const QString name = QStringLiteral("interior ") + QString::number(image->ImageNumber) + QStringLiteral(".txt");

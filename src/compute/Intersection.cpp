@@ -8,6 +8,7 @@
 #include "ObjectPoints.h"
 #include "ProgramState.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "TextFiles.h"
 #include "Utilities.h"
 
@@ -201,7 +202,7 @@ double IntersectTwoRays(const TImageRecord& image1, const TImageRecord& image2, 
         Vector3 d;
         Matrix33Ax(o.Exterior.RotationMatrix, local, d);
         if (!Vector3Normalize(d, e[k])) {
-            status = 2010;
+            status = Status::DegenerateGeometry;
             return 0.0;
         }
         Vector3Set(O[k], o.Exterior.X0, o.Exterior.Y0, o.Exterior.Z0);
@@ -215,7 +216,7 @@ double IntersectTwoRays(const TImageRecord& image1, const TImageRecord& image2, 
     Matrix33SetColumn(M, n, 3);
     const double D = Matrix33Determinant(M);  // |e1 x e2|^2: zero for parallel rays
     if (!IsNonZero(D) || !std::isfinite(D)) {
-        status = 2010;
+        status = Status::DegenerateGeometry;
         return 0.0;
     }
     Matrix33SetColumn(M, b, 1);
@@ -231,7 +232,7 @@ double IntersectTwoRays(const TImageRecord& image1, const TImageRecord& image2, 
     Vector3Add(O[1], F2, F2);
     Vector3Mean(F1, F2, mid);
     if (!std::isfinite(mid.X) || !std::isfinite(mid.Y) || !std::isfinite(mid.Z)) {
-        status = 2010;
+        status = Status::DegenerateGeometry;
         return 0.0;
     }
     point.X = mid.X;
@@ -244,7 +245,7 @@ void AdjustIntersection(const TCoordinateListXY* measurements, ObjectPointRecord
                         int& Status, double& Relative, double& Spatial)
 {
     Spatial = 0.0;
-    Status = 2003;
+    Status = Status::TooFewObservations;
     if (measurements == nullptr || 2 * static_cast<int>(measurements->Points.size()) < 4)
         return;
 
@@ -276,7 +277,7 @@ void AdjustIntersection(const TCoordinateListXY* measurements, ObjectPointRecord
         Status = 0;
         const int rows = BuildIntersectionEquations(w, rays);
         if (rows < 4) {  // fewer than two rays: X, Y, Z are not determined
-            Status = 2003;
+            Status = Status::TooFewObservations;
             break;
         }
         if (Verbosity > 1)
@@ -328,7 +329,7 @@ void AdjustIntersection(const TCoordinateListXY* measurements, ObjectPointRecord
         if (Verbosity > 0)
             WriteFinalLines(*stream, pass, sigma0, rows, rays, w);
         if (!converged)
-            Status = -2002;
+            Status = Status::IterationLimit;
         break;
     }
 
@@ -363,13 +364,13 @@ int ForwardIntersection(const TCoordinateListXY* measurements, ObjectPointRecord
                         double& Relative, double& Spatial)
 {
     if (measurements == nullptr || measurements->Points.size() < 2)
-        return 2003;
+        return Status::TooFewObservations;
     Relative = 0.0;
     Spatial = 0.0;
     const TImageRecord* image1 = GetImageRecord(ProjectImages, measurements->Points[0].ImageNumber);
     const TImageRecord* image2 = GetImageRecord(ProjectImages, measurements->Points[1].ImageNumber);
     if (image1 == nullptr || image2 == nullptr)
-        return 2013;
+        return Status::ImageNotFound;
 
     // The point changes only with a result: start values alone are not returned.
     ObjectPointRecord start = point;

@@ -12,6 +12,8 @@
 // Nothing here keeps state: rays may be cast from several threads at once (a height grid needs its
 // raster lookup built first, see BuildRasterIndex).
 
+#include "StatusCodes.h"
+
 #include <memory>
 
 struct ImagePointRecord;
@@ -20,9 +22,9 @@ struct TriangleData;
 class TImageRecord;
 class TPointCloud;
 
-inline constexpr int MonoplotNoImage = 5003;
-inline constexpr int MonoplotNoSurface = 2014;
-inline constexpr int MonoplotNoIntersection = 2015;
+inline constexpr int MonoplotNoImage = Status::NoPicture;
+inline constexpr int MonoplotNoSurface = Status::NoTrianglesOrMemory;
+inline constexpr int MonoplotNoIntersection = Status::NoIntersection;
 
 // A search structure over a mesh's triangles for casting many rays: the same hits as the plain
 // search through the triangle list, found in logarithmic time. It holds its own copy of the

@@ -3,6 +3,7 @@
 #include "ImagePoints.h"
 #include "Matrix.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
 #include "Transform2D.h"
@@ -164,7 +165,7 @@ void AdjustProjectiveTransformation(XYcoordinates& B, const XYcoordinates& A, in
                                     int reportLevel, TTextFile* report, TransParameterSet& block)
 {
     if (n < 4) {
-        status = 2003;
+        status = Status::TooFewObservations;
         return;
     }
     if (static_cast<std::size_t>(n) > B.size() || static_cast<std::size_t>(n) > A.size()) {

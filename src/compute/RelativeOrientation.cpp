@@ -7,6 +7,7 @@
 #include "Orientation.h"
 #include "Rotations.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "StereoModels.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
@@ -426,7 +427,7 @@ void AdjustRelativeOrientation(TRelativeOrientation& w)
     w.Status = 0;
     MatrixDebug = w.PrintLevel > 1;
     if (w.NumObservations < w.NumUnknowns) {
-        w.Status = 2003;  // nothing to adjust: the model keeps its orientation
+        w.Status = Status::TooFewObservations;  // nothing to adjust: the model keeps its orientation
         if (w.Report)
             *w.Report << "Final result:" << Eol << QString(73, QLatin1Char('=')) << Eol << "Error code: " << w.Status
                       << Eol << Eol;
@@ -438,7 +439,7 @@ void AdjustRelativeOrientation(TRelativeOrientation& w)
         if (restart) {
             w.RequestedObservations = PointsInUse(*m.LeftPoints);
             if (w.RequestedObservations < w.NumUnknowns) {
-                w.Status = 2003;
+                w.Status = Status::TooFewObservations;
                 break;
             }
             FreeRelOriMatrices(w);
@@ -460,7 +461,7 @@ void AdjustRelativeOrientation(TRelativeOrientation& w)
             for (int i = 1; i <= n; ++i) {
                 const double p = w.P[i][1];
                 if (std::fabs(p) < 1e-15) {
-                    w.Status = 2001;
+                    w.Status = Status::SingularMatrix;
                     break;
                 }
                 w.Qll[i][1] = 1.0 / p;
@@ -596,7 +597,7 @@ void ComputeRelativeOrientation(TModelRecord* model, int& status, int printLevel
     if (count < 5 || model->RightPoints->Points.size() != count)
         return;
     if (model->Method > 2) {
-        status = 2016;  // no observation equations for this method
+        status = Status::MethodNotAvailable;  // no observation equations for this method
         return;
     }
 

@@ -8,6 +8,7 @@
 #include "ResectionState.h"
 #include "Rotations.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 
 #include <QTextStream>
 
@@ -67,7 +68,7 @@ int StartResectionAdjustment(RunContext& run)
     const int n = 2 * static_cast<int>(run.active.size());
     if (n < state.u) {
         state.n = n;
-        return 2003;
+        return Status::TooFewObservations;
     }
     AllocResectionMatrices(n, state.u, run.settings.OutlierDetection == 1);
     run.restart = *run.par;
@@ -634,7 +635,7 @@ int BuildResectionEquations(const TCoordinateListXY& imagePoints, const TCoordin
         const double pv = R(2, 1) * op.X + R(2, 2) * op.Y + R(2, 3) * op.Z + T.Y;
         const double pw = R(3, 1) * op.X + R(3, 2) * op.Y + R(3, 3) * op.Z + T.Z;
         if (std::fabs(pw) <= 1e-30)
-            return 2010;
+            return Status::DegenerateGeometry;
         const double x0 = k * pu / pw;
         const double y0 = k * pv / pw;
         const double rho2 = x0 * x0 + y0 * y0;
@@ -969,11 +970,11 @@ void AdjustResection(TCoordinateListXY& imagePoints, TCoordinateListXYZ& objectP
         // A singular normal matrix stays the result; the warnings only follow a solved pass.
         if (Status <= 0) {
             if (run.pass >= run.settings.MaxIterations)
-                Status = -2002;
+                Status = Status::IterationLimit;
             if (run.settings.MaxError > 0 && state.sigma0 > run.settings.MaxError)
-                Status = -3005;
+                Status = Status::AccuracyBelowLimit;
             if (diverged)
-                Status = 2012;
+                Status = Status::Diverged;
         }
     }
     if (Verbosity > 0) {

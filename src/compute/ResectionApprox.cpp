@@ -10,6 +10,7 @@
 #include "ResectionAdjust.h"
 #include "ResectionState.h"
 #include "ResectionThreePoint.h"
+#include "StatusCodes.h"
 
 #include <QTextStream>
 
@@ -60,7 +61,7 @@ int NearestPoint(const TCoordinateListXY& points, int n, double x, double y, int
 void ApproximateResectionAerial(const TCoordinateListXY& imagePoints, const TCoordinateListXYZ& objectPoints,
                                 ImageParameterSet& par, int& Status)
 {
-    Status = 2003;
+    Status = Status::TooFewObservations;
     const int n = static_cast<int>(std::min(imagePoints.Points.size(), objectPoints.Points.size()));
     if (imagePoints.Points.size() < 3 || objectPoints.Points.size() < 3)
         return;
@@ -113,7 +114,7 @@ void ApproximateResectionAerial(const TCoordinateListXY& imagePoints, const TCoo
 void ApproximateResectionGeneral(const TCoordinateListXY& imagePoints, const TCoordinateListXYZ& objectPoints,
                                  ImageParameterSet& par, int Count, int& Status)
 {
-    Status = 2003;
+    Status = Status::TooFewObservations;
     const int n = std::min(Count, static_cast<int>(std::min(imagePoints.Points.size(), objectPoints.Points.size())));
     if (n <= 2)
         return;
@@ -207,7 +208,7 @@ void ApproximateResectionGeneral(const TCoordinateListXY& imagePoints, const TCo
             == ThreePointResult::Solved)
             candidates.insert(candidates.end(), roots.begin(), roots.end());
     }
-    Status = candidates.empty() ? 2011 : 0;
+    Status = candidates.empty() ? Status::NoStartValues : 0;
     if (Status == 0) {
         std::size_t best = 0;
         double bestRms = std::numeric_limits<double>::infinity();

@@ -4,6 +4,7 @@
 #include "Matrix.h"
 #include "ProjectiveTrans.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
 #include "Transform2D.h"
@@ -32,7 +33,7 @@ bool inputUsable(const XYcoordinates& A, const XYcoordinates& B, int n, int mini
 {
     status = 0;
     if (n < minimum) {
-        status = 2003;
+        status = Status::TooFewObservations;
         return false;
     }
     if (!listsHold(A, B, n)) {
@@ -75,7 +76,7 @@ int invertNormals(MatrixPointer& N, int u)
     std::vector<double> s(static_cast<std::size_t>(u) + 1);
     for (int i = 1; i <= u; ++i) {
         if (!(N[i][i] > 0.0) || !std::isfinite(N[i][i]))
-            return 2001;
+            return Status::SingularMatrix;
         s[i] = 1.0 / std::sqrt(N[i][i]);
     }
     for (int i = 1; i <= u; ++i)
@@ -84,7 +85,7 @@ int invertNormals(MatrixPointer& N, int u)
     int err = 0;
     MatrixInvert(N, u, err);
     if (err != 0)
-        return 2001;
+        return Status::SingularMatrix;
     for (int i = 1; i <= u; ++i)
         for (int j = 1; j <= u; ++j)
             N[i][j] *= s[i] * s[j];
@@ -95,7 +96,7 @@ int invertNormals(MatrixPointer& N, int u)
             for (int k = 1; k <= u; ++k)
                 e += N[i][k] * original[k][j] * s[j] / s[i];
             if (!std::isfinite(e) || std::fabs(e - (i == j ? 1.0 : 0.0)) > 1e-6)
-                return 2001;
+                return Status::SingularMatrix;
         }
     return 0;
 }
@@ -272,7 +273,7 @@ void AffineTransformation2D(XYcoordinates& A, XYcoordinates& B, XYcoordinates* R
     }
     const double det = Sxx * Syy - Sxy * Sxy;
     if (!IsNonZero(det)) {
-        status = 2001;
+        status = Status::SingularMatrix;
         if (out != nullptr)
             out->WriteLine(QStringLiteral("!!! Aborted with error ") + QString::number(status));
         return;
@@ -310,7 +311,7 @@ void HelmertTransformation2D(XYcoordinates& A, XYcoordinates& B, XYcoordinates* 
     }
     // All source points in one place: no rotation or scale can be told.
     if (!IsNonZero(D)) {
-        status = 2001;
+        status = Status::SingularMatrix;
         if (out != nullptr) {
             WriteReportUserHeader(*out, CurrentUser, true);
             out->WriteLine(QStringLiteral("Calculation of Helmert Transformation"));
@@ -351,16 +352,16 @@ void PolynomialTransformation2D(XYcoordinates& A, XYcoordinates& B, XYcoordinate
                                 TTextFile* report, bool reporting, int& status)
 {
     const int m = order;
-    status = 2017;
+    status = Status::PolynomialOrderBelowOne;
     if (m < 1)
         return;
     // More terms than the coefficient arrays hold.
-    status = 2004;
+    status = Status::InvalidValue;
     if (m > maxPolynomialOrder)
         return;
     sigma = 0.0;
     const int u = (m + 1) * (m + 2) / 2;
-    status = 2003;
+    status = Status::TooFewObservations;
     if (n < u)
         return;
     if (!listsHold(A, B, n)) {
@@ -461,7 +462,7 @@ void ComputeTransformation2D(XYcoordinates& A, XYcoordinates& B, uint8_t type, i
     SetTransform2D(block, 0, 1, 0, 0, 0, 1, 0, 0);
     status = -1;
     if (n < GetTransformationMinPoints(type, order)) {
-        status = 2003;
+        status = Status::TooFewObservations;
         return;
     }
     TTextFile protocol;
@@ -506,7 +507,7 @@ void ComputeTransformation2D(XYcoordinates& A, XYcoordinates& B, uint8_t type, i
 int FitStraightLine(const XYcoordinates& points, int n, double& a, double& b, double& rms)
 {
     if (n < 2)
-        return 2003;
+        return Status::TooFewObservations;
     if (static_cast<std::size_t>(n) > points.size())
         return -1;
     double sx = 0, sy = 0, sxy = 0, sxx = 0;
@@ -517,7 +518,7 @@ int FitStraightLine(const XYcoordinates& points, int n, double& a, double& b, do
     const double denominator = sx * sx / n - sxx;
     // Equal x values leave only rounding in the denominator: the slope is undefined.
     if (!(std::fabs(denominator) > 1e-12 * sxx))
-        return 2001;
+        return Status::SingularMatrix;
     b = (sx * sy / n - sxy) / denominator;
     a = (sy - b * sx) / n;
     double sum = 0.0;
@@ -532,12 +533,12 @@ int FitStraightLine(const XYcoordinates& points, int n, double& a, double& b, do
 int FitPolynomial(const XYcoordinates& points, int n, int degree, double& rms, std::array<double, 6>& c)
 {
     if (degree < 0 || degree > maxFitDegree)
-        return 2004;
+        return Status::InvalidValue;
     const int u = degree + 1;
     for (int i = 0; i <= degree; ++i)
         c[i] = 0.0;
     if (n < u)
-        return 2003;
+        return Status::TooFewObservations;
     if (static_cast<std::size_t>(n) > points.size())
         return -1;
     MatrixPointer N(u, u);
@@ -555,7 +556,7 @@ int FitPolynomial(const XYcoordinates& points, int n, int degree, double& rms, s
         }
     }
     if (invertNormals(N, u) != 0)
-        return 2001;
+        return Status::SingularMatrix;
     for (int i = 0; i < u; ++i) {
         double s = 0.0;
         for (int j = 0; j < u; ++j)

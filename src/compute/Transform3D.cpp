@@ -7,6 +7,7 @@
 #include "Orientation.h"
 #include "Rotations.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
 #include "Units.h"
@@ -28,7 +29,6 @@ namespace {
 
 constexpr const char* programVersion = "Tevo 2.5";
 // Input or result not finite: refused like badly distributed points.
-constexpr int NonFiniteStatus = 2010;
 
 struct SimilarityMatrices {
     MatrixPointer A;    // 3n x u design matrix
@@ -253,14 +253,14 @@ bool finitePoints(const XYZcoordinates& points, int count)
     return true;
 }
 
-// Why the two point sets cannot be transformed: -1 for a count they do not hold, NonFiniteStatus for a
-// coordinate that is no number; 0 when they can.
+// Why the two point sets cannot be transformed: -1 for a count they do not hold, degenerate geometry
+// for a coordinate that is no number; 0 when they can.
 int pointSetStatus(const XYZcoordinates& source, const XYZcoordinates& target, int count)
 {
     if (!countUsable(source, target, count))
         return -1;
     if (!finitePoints(source, count) || !finitePoints(target, count))
-        return NonFiniteStatus;
+        return Status::DegenerateGeometry;
     return 0;
 }
 
@@ -331,7 +331,7 @@ void ThreePointTransformation(const ObjectPointRecord& Pref, const ObjectPointRe
     Vector3 px, py, pz, qx, qy, qz;
     if (!OrthonormalFrameFromPoints(pointOf(P1), pointOf(P2), pointOf(P3), px, py, pz)
         || !OrthonormalFrameFromPoints(pointOf(Q1), pointOf(Q2), pointOf(Q3), qx, qy, qz)) {
-        status = 1001;
+        status = Status::NoTargetRecord;
         return;
     }
     Matrix3x3 FP, FQ;
@@ -353,9 +353,8 @@ void ThreePointTransformation(const ObjectPointRecord& Pref, const ObjectPointRe
 int SimilarityStartValues(XYZcoordinates& source, XYZcoordinates& target, bool withScale,
                           ExteriorOrientation& result, int count, int printLevel)
 {
-    constexpr int degenerate = 2010;
     if (count < 3 || !countUsable(source, target, count))
-        return degenerate;
+        return Status::DegenerateGeometry;
     const int first = 0, last = count - 1;
     const double cS = DistancePointsXYZ(source[first], source[last]) / 10.0;
     const double cT = DistancePointsXYZ(target[first], target[last]) / 10.0;
@@ -371,7 +370,7 @@ int SimilarityStartValues(XYZcoordinates& source, XYZcoordinates& target, bool w
         }
     }
     if (!(bestS > cS && bestT > cT) || mid < 0)
-        return degenerate;
+        return Status::DegenerateGeometry;
 
     SourceCentroid = centroidOf(source, count);
     TargetCentroid = centroidOf(target, count);
@@ -382,7 +381,7 @@ int SimilarityStartValues(XYZcoordinates& source, XYZcoordinates& target, bool w
                              target[last], target[mid], t, R, status);
     // Possible only when the first and last points coincide: the frame has no direction.
     if (status != 0)
-        return degenerate;
+        return Status::DegenerateGeometry;
     result.X0 = t.X;
     result.Y0 = t.Y;
     result.Z0 = t.Z;
@@ -566,7 +565,7 @@ void AdjustSimilarity(XYZcoordinates& source, XYZcoordinates& target, bool withS
     }
     // A failed inversion stays an error; the pass limit is only a warning on a usable result.
     if (pass >= maxIterations && status == 0)
-        status = -2002;
+        status = Status::IterationLimit;
 }
 
 void SimilarityTransformation3D(XYZcoordinates& source, XYZcoordinates& target, ExteriorOrientation& result,
@@ -627,7 +626,7 @@ void SimilarityTransformation3D(XYZcoordinates& source, XYZcoordinates& target, 
     if (!finiteResult(result) || !std::isfinite(SimilaritySigma0)) {
         result = before;
         SimilaritySigma0 = 0.0;
-        status = NonFiniteStatus;
+        status = Status::DegenerateGeometry;
     }
 
     if (printLevel > 0) {
@@ -690,14 +689,14 @@ void EigenvalueTransformation3D(const XYZcoordinates& source, const XYZcoordinat
     int kmin = 0, kmax = 0;
     // No positive eigenvalue: all points coincide and nothing fixes a rotation.
     if (MatrixEigenJacobi(N, D, E, 4, kmin, kmax) != 0 || kmax < 1 || !IsNotNegligible(sourceSquares)) {
-        status = 2010;
+        status = Status::DegenerateGeometry;
         return;
     }
     const double lambda = D[kmax][kmax];
     // Points on one line leave the rotation about it open: the largest eigenvalue is then double.
     for (int k = 1; k <= 4; ++k)
         if (k != kmax && lambda - D[k][k] <= 1e-12 * lambda) {
-            status = 2010;
+            status = Status::DegenerateGeometry;
             return;
         }
     const double q0 = E[1][kmax], q1 = E[2][kmax], q2 = E[3][kmax], q3 = E[4][kmax];
@@ -780,7 +779,7 @@ void SimilarityTransformation3DEigen(const XYZcoordinates& source, const XYZcoor
         anglesOrder0(result);
     if (!finiteResult(result)) {
         result = before;
-        status = NonFiniteStatus;
+        status = Status::DegenerateGeometry;
     }
 
     if (printLevel > 0) {

@@ -3,18 +3,15 @@
 #include "CameraRecord.h"
 #include "Orientation.h"
 #include "Rotations.h"
+#include "StatusCodes.h"
 #include "Utilities.h"
 
 #include <cmath>
 
-namespace {
-constexpr int InvalidValue = 2004;
-}
-
 int ScaleCameraByPixelSize(TCameraRecord* camera, double s)
 {
     if (!camera || !(s > 0.0))
-        return InvalidValue;
+        return Status::InvalidValue;
     InteriorOrientation& io = camera->Interior;
     const double c = std::abs(io.Ck);  // principal distance in pixels
     const double d = c * s;             // in the metric unit
@@ -53,7 +50,7 @@ int ScaleCameraByPixelSize(TCameraRecord* camera, double s)
 int OrientationFromPlaneProjective(ExteriorOrientation& E, double& c, double c0, bool iterate)
 {
     if (!IsNonZero(c))
-        return InvalidValue;
+        return Status::InvalidValue;
     const TransParameterSet& p = E.ProjectivePar;
     const double a0 = p[0], a1 = p[1], a2 = p[2];
     const double b0 = p[3], b1 = p[4], b2 = p[5];

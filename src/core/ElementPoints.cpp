@@ -27,23 +27,13 @@ int ringPoints(double step)
     return m > MaxElementPoints ? 0 : static_cast<int>(m);
 }
 
-ObjectPointRecord newPoint(int number, double x, double y, double z)
-{
-    ObjectPointRecord p;
-    p.PointNumber = number;
-    p.X = x;
-    p.Y = y;
-    p.Z = z;
-    return p;
-}
-
 // centre + R local
 ObjectPointRecord placedPoint(const CircleParameters& C, int number, double x, double y, double z)
 {
     const Vector3 local{x, y, z};
     Vector3 turned;
     Matrix33Ax(C.Rotation, local, turned);
-    return newPoint(number, C.Centre.X + turned.X, C.Centre.Y + turned.Y, C.Centre.Z + turned.Z);
+    return MakeObjectPoint(number, C.Centre.X + turned.X, C.Centre.Y + turned.Y, C.Centre.Z + turned.Z);
 }
 
 void appendRing(CircleParameters& C, XYZcoordinates& points, int m, double step, double radius, double z,
@@ -67,7 +57,7 @@ void CreateCirclePoints(CircleParameters& C, int n, int first)
         const Vector3 local{C.Radius * std::cos(a), C.Radius * std::sin(a), 0.0};
         Vector3 p;
         SimilarityTransform3D(centre, local, C.Rotation, 1.0, p);
-        C.Points[static_cast<size_t>(i)] = newPoint(first + i, p.X, p.Y, p.Z);
+        C.Points[static_cast<size_t>(i)] = MakeObjectPoint(first + i, p.X, p.Y, p.Z);
     }
 }
 
@@ -119,7 +109,7 @@ int CreateSpherePoints(CircleParameters& C, int first)
     const double r = C.Radius;
     const double cx = C.Centre.X, cy = C.Centre.Y, cz = C.Centre.Z;
     auto add = [&](double x, double y, double z) {
-        C.Points.push_back(newPoint(first + static_cast<int>(C.Points.size()), x, y, z));
+        C.Points.push_back(MakeObjectPoint(first + static_cast<int>(C.Points.size()), x, y, z));
     };
     for (int i = 0;; ++i) {
         const double c = i * s;
@@ -180,7 +170,7 @@ void CreateSphereOutlinePoints(CircleParameters& C, const Vector3& V, int n, int
         const double a = TwoPi * i / n;
         Vector3 p;
         SimilarityTransform3D(M, Vector3{rho * std::cos(a), rho * std::sin(a), 0.0}, R, 1.0, p);
-        C.Points[static_cast<size_t>(i)] = newPoint(first + i, p.X, p.Y, p.Z);
+        C.Points[static_cast<size_t>(i)] = MakeObjectPoint(first + i, p.X, p.Y, p.Z);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ImageIO.h"
 
 #include "OutputFile.h"
+#include "StatusCodes.h"
 #include "TextFiles.h"
 
 #include <QBuffer>
@@ -28,15 +29,6 @@
 namespace {
 
 constexpr qint64 kReadLimitBytes = qint64(kImageReadLimitMB) * 1024 * 1024;
-
-constexpr int kFileNotFound = 2;
-constexpr int kPathNotFound = 3;
-constexpr int kAccessDenied = 5;
-constexpr int kReadError = 100;
-constexpr int kWriteError = 101;
-constexpr int kFieldUnreadable = 1004;
-constexpr int kInvalidValue = 2004;
-constexpr int kBadSize = 5002;
 
 void EnsureReaderLimit() {
     static std::once_flag once;
@@ -269,12 +261,12 @@ int ReadWithQt(QFile& file, TmcmImage& image) {
     EnsureReaderLimit();
     QImageReader reader(&file);
     const QSize size = reader.size();
-    if (size.isValid() && TooLarge(size.width(), size.height(), 4)) return kFieldUnreadable;
+    if (size.isValid() && TooLarge(size.width(), size.height(), 4)) return Status::FieldUnreadable;
     QImage decoded;
     if (!reader.read(&decoded) || decoded.isNull()) {
-        return reader.error() == QImageReader::DeviceError ? kReadError : kReadError;
+        return reader.error() == QImageReader::DeviceError ? Status::ReadError : Status::ReadError;
     }
-    if (!image.FromQImage(std::move(decoded))) return kReadError;
+    if (!image.FromQImage(std::move(decoded))) return Status::ReadError;
     return 0;
 }
 
@@ -282,40 +274,40 @@ int ReadWithQt(QFile& file, TmcmImage& image) {
 
 int ReadWithMagick(QFile& file, const char* magick, TmcmImage& image) {
     const qint64 size = file.size();
-    if (size > kReadLimitBytes) return kFieldUnreadable;
+    if (size > kReadLimitBytes) return Status::FieldUnreadable;
     EnsureMagick();
     try {
         // The blob takes the bytes over: the file is held once, not twice.
         Magick::Blob blob;
         {
             auto bytes = std::make_unique_for_overwrite<char[]>(size_t(std::max<qint64>(size, 1)));
-            if (file.read(bytes.get(), size) != size) return kReadError;
+            if (file.read(bytes.get(), size) != size) return Status::ReadError;
             blob.updateNoCopy(bytes.release(), size_t(size), Magick::Blob::NewAllocator);
         }
         // The header first: the decoder's memory is known before it allocates any.
         Magick::Image probe;
         probe.magick(magick);
         probe.ping(blob);
-        if (TooLargeForMagick(probe.columns(), probe.rows())) return kFieldUnreadable;
+        if (TooLargeForMagick(probe.columns(), probe.rows())) return Status::FieldUnreadable;
         Magick::Image picture;
         picture.magick(magick);
         picture.read(blob);
-        if (TooLargeForMagick(picture.columns(), picture.rows())) return kFieldUnreadable;
+        if (TooLargeForMagick(picture.columns(), picture.rows())) return Status::FieldUnreadable;
         const int width = int(picture.columns()), height = int(picture.rows());
         const Magick::ImageType type = picture.type();
         const bool grey = type == Magick::BilevelType || type == Magick::GrayscaleType ||
                           type == Magick::GrayscaleMatteType;
-        if (!image.Create(width, height, grey ? IF_GREY8 : IF_RGB24)) return kReadError;
+        if (!image.Create(width, height, grey ? IF_GREY8 : IF_RGB24)) return Status::ReadError;
         for (int y = 0; y < height; ++y)
             picture.write(0, y, unsigned(width), 1, grey ? "I" : "BGR", Magick::CharPixel, image.ScanLine(y));
         return 0;
     } catch (const Magick::ErrorResourceLimit&) {
         image.Clear();
-        return kFieldUnreadable;
+        return Status::FieldUnreadable;
     } catch (const std::exception&) {
         // Errors and warnings alike: a file GraphicsMagick complains about is damaged.
         image.Clear();
-        return kReadError;
+        return Status::ReadError;
     }
 }
 
@@ -386,7 +378,7 @@ int EncodeWithMagick(const TmcmImage& image, TmcmFileFormat format, TmcmCompress
             for (int y = 0; y < height; ++y) {
                 Magick::PixelPacket* pixels = picture.setPixels(0, y, unsigned(width), 1);
                 Magick::IndexPacket* pixelIndices = picture.getIndexes();
-                if (!pixels || !pixelIndices) return kWriteError;
+                if (!pixels || !pixelIndices) return Status::WriteError;
                 const std::uint8_t* row = indices.data() + size_t(y) * size_t(width);
                 for (int x = 0; x < width; ++x) {
                     const std::uint32_t c = palette[row[x]];
@@ -426,7 +418,7 @@ int EncodeWithMagick(const TmcmImage& image, TmcmFileFormat format, TmcmCompress
         out = QByteArray(static_cast<const char*>(blob.data()), qsizetype(blob.length()));
         return 0;
     } catch (const std::exception&) {
-        return kWriteError;
+        return Status::WriteError;
     }
 }
 
@@ -466,8 +458,8 @@ QString FileExtensionOfFormat(TmcmFileFormat format, const TmcmImage& image) {
 int ReadImageFile(const QString& fileName, TmcmImage& image, TmcmFileFormat& format) {
     image.Clear();
     format = FF_DETECT;
-    if (fileName.isEmpty()) return kFileNotFound;
-    if (QFileInfo(fileName).isDir()) return kReadError;
+    if (fileName.isEmpty()) return Status::FileNotFound;
+    if (QFileInfo(fileName).isDir()) return Status::ReadError;
     // A pipe or device the project names would block the reading for ever.
     QFile file;
     if (const int status = OpenRegularFile(fileName, file); status != 0) return status;
@@ -476,7 +468,7 @@ int ReadImageFile(const QString& fileName, TmcmImage& image, TmcmFileFormat& for
         const QByteArray head = file.peek(512);
         QByteArray tail;
         if (file.size() >= 26 && file.seek(file.size() - 26)) tail = file.read(26);
-        if (!file.seek(0)) return kReadError;
+        if (!file.seek(0)) return Status::ReadError;
 
         if (LooksLikePcx(head)) {
             format = FF_PCX;
@@ -491,10 +483,10 @@ int ReadImageFile(const QString& fileName, TmcmImage& image, TmcmFileFormat& for
             QImageReader probe(&file);
             qtName = probe.format();
         }
-        if (!file.seek(0)) return kReadError;
+        if (!file.seek(0)) return Status::ReadError;
         format = QtFormat(qtName);
         if (format == FF_ICO && !LooksLikeIco(head, file.size())) format = FF_DETECT;
-        if (format != FF_DETECT && !QtFileComplete(format, file, head)) return kReadError;
+        if (format != FF_DETECT && !QtFileComplete(format, file, head)) return Status::ReadError;
         if (format != FF_DETECT) {
             const int status = ReadWithQt(file, image);
             // Qt hands GIF pictures over as colour; a GIF of grey entries is a grey picture.
@@ -505,10 +497,10 @@ int ReadImageFile(const QString& fileName, TmcmImage& image, TmcmFileFormat& for
             format = FF_TGA;
             return ReadWithMagick(file, "TGA", image);
         }
-        return kReadError;
+        return Status::ReadError;
     } catch (const std::exception&) {
         image.Clear();
-        return kReadError;
+        return Status::ReadError;
     }
 }
 
@@ -517,8 +509,8 @@ int WriteImageFile(const QString& fileName, const TmcmImage& image, TmcmFileForm
     if (image.IsEmpty()) return -1;
     TmcmFileFormat target = FileFormatFromName(fileName);
     if (target == FF_DETECT) target = format;
-    if (target == FF_DETECT) return kInvalidValue;
-    if (target == FF_ICO && (image.Width() > 256 || image.Height() > 256)) return kBadSize;
+    if (target == FF_DETECT) return Status::InvalidValue;
+    if (target == FF_ICO && (image.Width() > 256 || image.Height() > 256)) return Status::BadParameter;
 
     // Encoded into a temporary beside the file (or into the save in progress) that then takes
     // the file's place.
@@ -528,7 +520,7 @@ int WriteImageFile(const QString& fileName, const TmcmImage& image, TmcmFileForm
                 QByteArray encoded;
                 const int status = EncodeWithMagick(image, target, compression, encoded);
                 if (status != 0) return status;
-                return out.write(encoded) == encoded.size() ? 0 : kWriteError;
+                return out.write(encoded) == encoded.size() ? 0 : Status::WriteError;
             }
             QByteArray qtName;
             switch (target) {
@@ -538,14 +530,14 @@ int WriteImageFile(const QString& fileName, const TmcmImage& image, TmcmFileForm
             case FF_TIFF: qtName = "tiff"; break;
             case FF_ICO: qtName = "ico"; break;
             case FF_PNM: qtName = image.ImageFormat() == IF_GREY8 ? "pgm" : "ppm"; break;
-            default: return kInvalidValue;
+            default: return Status::InvalidValue;
             }
             QImageWriter writer(&out, qtName);
             if (target == FF_JPEG) writer.setQuality(quality);
             if (target == FF_TIFF) writer.setCompression(compression == CP_NOCOMP ? 0 : 1);
-            return writer.write(image.Image()) ? 0 : kWriteError;
+            return writer.write(image.Image()) ? 0 : Status::WriteError;
         } catch (const std::exception&) {
-            return kWriteError;
+            return Status::WriteError;
         }
     });
 }

@@ -9,6 +9,7 @@
 #include "ProgramState.h"
 #include "Services.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "Transform2D.h"
 
 #include <QDir>
@@ -357,10 +358,10 @@ void ClearImageStack(TImageRecord& image)
 int AddToImageStack(TImageRecord& image, const TmcmImage* picture)
 {
     if (!picture)
-        return 1001;
+        return Status::NoTargetRecord;
     auto copy = std::make_unique<TmcmImage>();
     if (!picture->IsEmpty() && !copy->Assign(*picture))
-        return 5003;
+        return Status::NoPicture;
     image.ImageStack.push_back(std::move(copy));
     return 0;
 }
@@ -385,14 +386,14 @@ TmcmImage* LoadImageFile(TImageRecord& image, TmcmImage* picture, int* status)
     int result = 0;
     if (image.ImageFile.isEmpty() || !QFileInfo(image.ImageFile).isFile()) {
         if (status)
-            *status = 2;
+            *status = Status::FileNotFound;
         return nullptr;
     }
     // Read into a picture of our own: a damaged file must not wipe the picture held so far.
     TmcmImage loaded;
     result = loaded.LoadFromFile(image.ImageFile);
     if (result == 0 && loaded.IsEmpty())
-        result = 100;
+        result = Status::ReadError;
     if (status)
         *status = result;
     if (result != 0)

@@ -1,5 +1,6 @@
 #include "Matrix.h"
 
+#include "StatusCodes.h"
 #include "TextFiles.h"
 
 #include <QString>
@@ -406,7 +407,7 @@ void MatrixInvert(MatrixPointer& M, int n, int& err)
     for (int step = 1; step <= n; ++step) {
         const double* first = M[1];
         if (std::fabs(first[1]) < 1e-15) {
-            err = 2001;
+            err = Status::SingularMatrix;
             return;
         }
         p[1] = 1.0 / first[1];
@@ -438,7 +439,7 @@ void MatrixInvertDiagonal(MatrixPointer& M, int n, int& err)
     for (int i = 1; i <= n; ++i) {
         double& d = M[i][i];
         if (std::fabs(d) < 1e-15) {
-            err = 2001;
+            err = Status::SingularMatrix;
             return;
         }
         d = 1.0 / d;
@@ -514,5 +515,5 @@ int MatrixEigenJacobi(const MatrixPointer& A, MatrixPointer& D, MatrixPointer& V
             MinIndex = k;
         }
     }
-    return MaxIndex == 0 ? 2010 : 0;
+    return MaxIndex == 0 ? Status::DegenerateGeometry : 0;
 }

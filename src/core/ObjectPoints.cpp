@@ -195,6 +195,16 @@ bool CopyPointListXYZ(const TCoordinateListXYZ& source, TCoordinateListXYZ* targ
     return true;
 }
 
+ObjectPointRecord MakeObjectPoint(int number, double x, double y, double z)
+{
+    ObjectPointRecord point;
+    point.PointNumber = number;
+    point.X = x;
+    point.Y = y;
+    point.Z = z;
+    return point;
+}
+
 void SetObjectPoint(int number, ObjectPointRecord& point, double x, double y, double z)
 {
     point.PointNumber = number;

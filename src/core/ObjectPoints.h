@@ -104,6 +104,8 @@ int NextFreeNumberXYZ(const TCoordinateListXYZ& list, int start);
 // the target's Owner and Selected stay.
 bool CopyPointListXYZ(const TCoordinateListXYZ& source, TCoordinateListXYZ* target);
 
+// A new point of the number at x, y, z; everything else as a new record has it.
+ObjectPointRecord MakeObjectPoint(int number, double x, double y, double z);
 // Sets number and coordinates; code, PointOff and standard deviations := 0; all else kept.
 void SetObjectPoint(int number, ObjectPointRecord& point, double x, double y, double z);
 void SetObjectPointXYZ(ObjectPointRecord& point, double x, double y, double z);

@@ -6,10 +6,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QSet>
 
 #include <array>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,7 +39,154 @@ QString quotedPath(const QString& path)
 
 const QLatin1String nothingWritten(" nothing was written.");
 
+// ---- Temporaries of the output file -------------------------------------------------------------
+
+const QLatin1String temporarySuffix(".tevo-out");
+constexpr int temporaryTokenLength = 8;
+const char temporaryTokenCharacters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+
+// The target's name as its temporaries carry it: shortened so that the temporary's name stays
+// within the file system's limit of 255 bytes.
+QString temporaryBaseName(const QString& fileName)
+{
+    QString name = fileName;
+    while (!name.isEmpty() && pathBytes(name).size() > 200)
+        name.chop(1);
+    return name;
+}
+
+// ".~" + the target's name + "."; the random part and the suffix follow.
+QString temporaryStem(const QString& target)
+{
+    const QFileInfo info(target);
+    return info.path() + QStringLiteral("/.~") + temporaryBaseName(info.fileName()) + QLatin1Char('.');
+}
+
+QString temporaryToken()
+{
+    QString token;
+    for (int i = 0; i < temporaryTokenLength; ++i)
+        token += QLatin1Char(temporaryTokenCharacters[QRandomGenerator::global()->bounded(
+            int(sizeof(temporaryTokenCharacters) - 1))]);
+    return token;
+}
+
+// Whether a name of the folder is a temporary of this function: ".~" name "." random part
+// ".tevo-out", or the fixed ".~" name ".tevo-out" of earlier versions.
+bool isOutputTemporaryName(const QByteArray& name)
+{
+    const QByteArray suffix(temporarySuffix.data(), temporarySuffix.size());
+    return name.size() > 2 + suffix.size() && name.startsWith(".~") && name.endsWith(suffix);
+}
+
+bool sameEntry(int fd, const QByteArray& path)
+{
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(fd, &open) == 0 && ::lstat(path.constData(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+}
+
+// Removes the temporaries that writers which died left in the folder, once per folder and process.
+// A writer holds a lock on its temporary from its creation to its rename, so one that can be
+// locked has no writer any more.
+void sweepDeadTemporaries(const QString& folder)
+{
+    static std::mutex mutex;
+    static QSet<QString> swept;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (swept.contains(folder))
+            return;
+        swept.insert(folder);
+    }
+    const QByteArray folderBytes = pathBytes(folder);
+    DIR* dir = ::opendir(folderBytes.constData());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!isOutputTemporaryName(name))
+            continue;
+        const QByteArray path = folderBytes + '/' + name;
+        struct stat s {};
+        if (::lstat(path.constData(), &s) != 0)
+            continue;
+        if (S_ISLNK(s.st_mode)) {
+            ::unlink(path.constData());  // the link itself, never what it points to
+            continue;
+        }
+        if (!S_ISREG(s.st_mode))
+            continue;
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && sameEntry(fd, path))
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+// Creates a temporary for the target under a name no other write uses, exclusively and never
+// through a link, and locks it. 0 with fd and the name, or the status.
+int createTemporary(const QString& target, QString& temporary, int& fd)
+{
+    const QString stem = temporaryStem(target);
+    sweepDeadTemporaries(QFileInfo(target).path());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = stem + temporaryToken() + temporarySuffix;
+        const QByteArray name = pathBytes(temporary);
+        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return FileStatusOfErrno(errno, tsAccessDenied);
+        }
+        // Where locks are not supported the sweep cannot lock either and leaves it alone.
+        int locked;
+        do
+            locked = ::flock(fd, LOCK_EX);
+        while (locked != 0 && errno == EINTR);
+        if (locked != 0 || sameEntry(fd, name))
+            return tsOk;
+        // A sweep took it between its creation and the lock: another name.
+        ::close(fd);
+        fd = -1;
+    }
+    return tsAccessDenied;
+}
+
+// ---- Failed writes -------------------------------------------------------------------------------
+
+std::mutex failuresMutex;
+QHash<QString, QString>& failedWrites()
+{
+    static QHash<QString, QString> failures;
+    return failures;
+}
+
+void noteOutcome(const QString& target, const QString& failure)
+{
+    if (target.isEmpty())
+        return;
+    const std::lock_guard<std::mutex> lock(failuresMutex);
+    if (failure.isEmpty())
+        failedWrites().remove(target);
+    else
+        failedWrites().insert(target, failure);
+}
+
 }  // namespace
+
+QString LastOutputFailure(const QString& target)
+{
+    if (target.isEmpty())
+        return {};
+    const QString key = QDir::cleanPath(QFileInfo(target).absoluteFilePath());
+    const std::lock_guard<std::mutex> lock(failuresMutex);
+    return failedWrites().value(key);
+}
 
 void SetSaveFaultHook(std::function<int(const char*, const QString&)> hook)
 {
@@ -55,8 +208,16 @@ int OutputEntryStatus(const QString& path, QString& reason, const QString& conse
         reason = quotedPath(path) + QStringLiteral(" cannot be reached:") + consequence;
         return st;
     }
-    if (S_ISREG(s.st_mode))
-        return tsOk;
+    if (S_ISREG(s.st_mode)) {
+        // Permission bits do not stop the rename that replaces the file, nor the superuser: the
+        // owner's write permission is the user's "read-only", as the project's properties set it.
+        const bool readOnly = !(s.st_mode & S_IWUSR) ||
+                              (::faccessat(AT_FDCWD, pathBytes(path).constData(), W_OK, AT_EACCESS) != 0 && errno == EACCES);
+        if (!readOnly)
+            return tsOk;
+        reason = quotedPath(path) + QStringLiteral(" is read-only:") + consequence;
+        return tsAccessDenied;
+    }
     if (S_ISLNK(s.st_mode))
         reason = quotedPath(path) + QStringLiteral(" is a symbolic link, not a file:") + consequence;
     else if (S_ISDIR(s.st_mode))
@@ -211,6 +372,8 @@ struct TOutputFile::Impl {
         if (status == tsOk) {
             status = st;
             message = why.isEmpty() ? quotedPath(target) + QStringLiteral(" could not be written:") + nothingWritten : why;
+            if (!save && !ActiveSaveTransaction())  // a save tells its own failure as a whole
+                noteOutcome(target, message);
         }
         return status;
     }
@@ -219,9 +382,10 @@ struct TOutputFile::Impl {
         if (device && save) {
             save->Drop(device);
         } else if (device) {
+            // Removed while still locked: no sweep can take a name that another write has made.
+            ::unlink(pathBytes(temporary).constData());
             device->close();
             device.reset();
-            ::unlink(pathBytes(temporary).constData());
         }
         device.reset();
         save = nullptr;
@@ -258,13 +422,10 @@ int TOutputFile::Open(const QString& targetName, bool append)
             return d->fail(tsFileNotFound, quotedPath(d->target) + QStringLiteral(" does not exist:") + nothingWritten);
         if (const int st = OutputFaultStep("create", d->target))
             return d->fail(st, QString());
-        const QFileInfo info(d->target);
-        d->temporary = info.path() + QStringLiteral("/.~") + info.fileName() + QStringLiteral(".tevo-out");
+        int fd = -1;
+        if (const int st = createTemporary(d->target, d->temporary, fd))
+            return d->fail(st, QString());
         const QByteArray temporary = pathBytes(d->temporary);
-        ::unlink(temporary.constData());  // left by a write that died; a link there goes itself
-        int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0)
-            return d->fail(FileStatusOfErrno(errno, tsAccessDenied), QString());
         if (exists) {
             ::fchmod(fd, s.st_mode & 07777);  // the new file keeps the old one's permissions
             if (append) {
@@ -275,8 +436,8 @@ int TOutputFile::Open(const QString& targetName, bool append)
                     ::close(in);
                 }
                 if (st != tsOk) {
-                    ::close(fd);
                     ::unlink(temporary.constData());
+                    ::close(fd);
                     return d->fail(st, QString());
                 }
             }
@@ -284,9 +445,9 @@ int TOutputFile::Open(const QString& targetName, bool append)
         d->device = std::make_unique<QFile>();
         if (!d->device->open(fd, QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::NotOpen),
                              QFileDevice::AutoCloseHandle)) {
+            ::unlink(temporary.constData());
             ::close(fd);
             d->device.reset();
-            ::unlink(temporary.constData());
             return d->fail(tsWriteError, QString());
         }
         return tsOk;
@@ -328,8 +489,6 @@ int TOutputFile::Commit(int status)
             st = tsWriteError;
         if (st == tsOk && ::fsync(d->device->handle()) != 0)
             st = FileStatusOfErrno(errno, tsWriteError);
-        d->device->close();
-        d->device.reset();
         QString reason;
         // The last look before the rename: the target may have been swapped meanwhile.
         // A target swapped meanwhile is a write that failed, told with the reason.
@@ -339,11 +498,16 @@ int TOutputFile::Commit(int status)
             st = OutputFaultStep("rename", d->target);
         if (st == tsOk && ::rename(pathBytes(d->temporary).constData(), pathBytes(d->target).constData()) != 0)
             st = FileStatusOfErrno(errno, tsWriteError);
+        if (st != tsOk)
+            ::unlink(pathBytes(d->temporary).constData());
+        // Closed (and unlocked) only now: until the rename no sweep may take the temporary.
+        d->device->close();
+        d->device.reset();
         if (st == tsOk) {
             SyncFolder(QFileInfo(d->target).path());
+            noteOutcome(d->target, QString());
             return tsOk;
         }
-        ::unlink(pathBytes(d->temporary).constData());
         return d->fail(st, reason);
     } catch (...) {
         d->drop();
@@ -403,7 +567,7 @@ int AppendToOutputFile(const QString& target, const QByteArray& bytes)
         return FileStatusOfErrno(errno, tsAccessDenied);
     struct stat s {};
     int st = tsOk;
-    if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode))
+    if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode) || !(s.st_mode & S_IWUSR))
         st = tsAccessDenied;
     else if (!WriteAllToDescriptor(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())))
         st = FileStatusOfErrno(errno, tsWriteError);

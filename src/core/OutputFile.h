@@ -2,10 +2,15 @@
 // The one way the program writes a file.
 //
 // A target that is a symbolic link (dangling or not), a folder, a device, a pipe or a socket is
-// refused with status 5 and a message: nothing is written through it. The new content goes to a
-// temporary beside the target (".~" + the target's name + ".tevo-out"), is flushed and synced,
-// and then takes the target's place in one rename, which replaces the folder entry and never
-// writes into what it points to. A failed or interrupted write keeps the previous file whole.
+// refused with status 5 and a message: nothing is written through it. So is a read-only file (its
+// owner's write permission cleared, or not writable for this user): the program never replaces
+// what the user protected. The new content goes to a temporary beside the target, made for this
+// write alone (".~" + the target's name + "." + a random part + ".tevo-out", created exclusively,
+// never through a link, and locked while it is written), is flushed and synced, and then takes the
+// target's place in one rename, which replaces the folder entry and never writes into what it
+// points to. Two writers of one file each rename their own whole file, so the last rename wins and
+// each status tells the truth. A failed or interrupted write keeps the previous file whole and
+// removes its temporary; one left by a writer that died goes with the next write into its folder.
 // Every failure gives its status (2, 3, 5, 100, 101) and a message; none is reported as success.
 //
 // While a save of many files is active on the thread (TSaveTransaction), a writer writes into that
@@ -25,8 +30,9 @@ class QFile;
 class QIODevice;
 class TSaveTransaction;
 
-// 0 when the program may write the target: absent, or a regular file (not through a link), in an
-// existing folder. Otherwise 3 (no such folder) or 5 with the reason in message.
+// 0 when the program may write the target: absent, or a regular file that is not read-only (not
+// through a link), in an existing folder. Otherwise 3 (no such folder) or 5 with the reason in
+// message.
 int CheckOutputTarget(const QString& target, QString* message = nullptr);
 
 // Makes the folder with its missing parents; an existing folder is kept. 5 when a link, a file or
@@ -70,13 +76,19 @@ int WriteOutputFile(const QString& target, const std::function<int(QIODevice&)>&
                     QString* message = nullptr);
 
 // Adds the bytes at the end of the target in place (the program's log, where copying the whole
-// file for each line would grow without bound); the target must be a regular file, never a link.
+// file for each line would grow without bound); the target must be a regular file, never a link,
+// and not read-only.
 int AppendToOutputFile(const QString& target, const QByteArray& bytes);
+
+// Why the last write of the target in this process failed, when none has succeeded since; empty
+// otherwise. A window that shows the file (a protocol) tells this instead of passing an earlier
+// run's file off as the current one.
+QString LastOutputFailure(const QString& target);
 
 // ---- Shared with the save of many files ------------------------------------------------------
 
-// 0 when the entry is absent or a regular file; otherwise 5 with the reason: the quoted path, what
-// it is, and the consequence ("nothing was written.").
+// 0 when the entry is absent or a regular file that is not read-only; otherwise 5 with the reason:
+// the quoted path, what it is, and the consequence ("nothing was written.").
 int OutputEntryStatus(const QString& path, QString& reason, const QString& consequence);
 // True when the path is a folder and not a link to one.
 bool IsRealFolder(const QString& path);

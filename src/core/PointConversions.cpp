@@ -2,6 +2,7 @@
 
 #include "ImagePoints.h"
 #include "ObjectPoints.h"
+#include "StatusCodes.h"
 #include "StringUnit.h"
 
 #include <QGuiApplication>
@@ -109,7 +110,7 @@ int ParseNumberList(const QString& text, PointNumberArray& numbers)
             continue;
         const int64_t count = int64_t(hi) - lo + 1;
         if (int64_t(numbers.size()) + count > MaxNumberListCount) {
-            status = 2004;  // "1-2000000000" would exhaust memory
+            status = Status::InvalidValue;  // "1-2000000000" would exhaust memory
             continue;
         }
         for (int64_t v = lo; v <= hi; ++v)

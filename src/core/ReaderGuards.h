@@ -3,13 +3,15 @@
 // allocation only as far as the file can back it, and memory running out gives a status instead of
 // ending the program.
 
+#include "StatusCodes.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <new>
 #include <stdexcept>
 
 // Status of a reader that ran out of memory.
-inline constexpr int StatusOutOfMemory = 2014;
+inline constexpr int StatusOutOfMemory = Status::NoTrianglesOrMemory;
 
 // Records to reserve for a declared count: no more than the rest of the file can hold at the least
 // bytes a record takes in it, and no more than a first block; further records grow the list as

@@ -9,8 +9,8 @@
 // killed after it is rolled forward by the next save or open (RecoverSave).
 //
 // Only regular files inside the save's folder (and its direct sub-folders) are written: a target
-// that is a symbolic link, a folder, a device or a pipe, or that lies elsewhere, is refused (status
-// 5) and nothing is written through it. The final rename replaces a folder entry; it never writes
+// that is a symbolic link, a folder, a device, a pipe or a read-only file, or that lies elsewhere,
+// is refused (status 5) and nothing is written through it. The final rename replaces a folder entry; it never writes
 // into what an entry points to.
 //
 // While a transaction is active on a thread (TSaveScope), every text-file and image writer of that

@@ -45,6 +45,9 @@ public:
 
     // The autosave timer: running or stopped, and its interval.
     virtual void SetAutoSaveTimer(bool /*enabled*/, int /*intervalMs*/) {}
+
+    // A protocol could not be written; the message names the file and the reason.
+    virtual void ReportProtocolFailure(const QString& /*message*/) {}
 };
 
 // The installed services (never null: a no-op instance when none is installed).

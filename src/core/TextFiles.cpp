@@ -3,6 +3,7 @@
 #include "OutputFile.h"
 #include "SaveTransaction.h"
 #include "ReaderGuards.h"
+#include "Services.h"
 #include "Settings.h"
 #include "StringUnit.h"
 
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -17,6 +19,7 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +29,11 @@ QString LogFileName;
 namespace {
 
 const QString builtInAccessKey = QStringLiteral("Tevo-Access-Key");
+
+// The protocols whose failure the user was told, with that failure: told once, not after every
+// calculation that fails to write it again; a protocol written starts afresh.
+std::mutex toldProtocolFailuresMutex;
+QHash<QString, QString> toldProtocolFailures;
 QString accessKey = builtInAccessKey;
 
 constexpr qint64 chunkSize = 1 << 16;
@@ -89,7 +97,6 @@ public:
         }
     }
     bool valid() const { return ok_ && need_ == 0; }
-    bool failed() const { return !ok_; }
 
 private:
     int need_ = 0;
@@ -97,6 +104,21 @@ private:
     unsigned char hi_ = 0xBF;
     bool ok_ = true;
 };
+
+// Each line on its own: UTF-8 when its bytes are valid UTF-8, else Windows-1252. A file that a
+// single-byte editor touched keeps the lines it did not touch (the access lines of a project among
+// them) as they were written; a file that is valid UTF-8 as a whole reads as UTF-8 throughout.
+QString decodeTextLine(const char* bytes, qsizetype n)
+{
+    qsizetype i = 0;
+    while (i < n && static_cast<unsigned char>(bytes[i]) < 0x80)
+        ++i;
+    if (i == n)
+        return QString::fromLatin1(bytes, n);
+    Utf8Validator validator;
+    validator.feed(bytes + i, n - i);
+    return validator.valid() ? QString::fromUtf8(bytes, n) : fromWindows1252(bytes, n);
+}
 
 bool hasBom(const QByteArray& bytes)
 {
@@ -205,9 +227,8 @@ struct TTextFile::Impl {
     int mode = tmRead;
     int status = tsOk;
 
-    // Reading: in chunks, after one pass that decides the encoding.
+    // Reading: in chunks; the encoding is decided for each line.
     QFile input;
-    bool utf8 = true;
     qint64 bomSize = 0;
     QByteArray buffer;
     qsizetype pos = 0;
@@ -222,13 +243,10 @@ struct TTextFile::Impl {
 
     int openRead();
     int openWrite();
-    int scanEncoding();
+    int readHead();
     int rewind();
     bool fill();
-    QString decode(const char* bytes, qsizetype n) const
-    {
-        return utf8 ? QString::fromUtf8(bytes, n) : fromWindows1252(bytes, n);
-    }
+    QString decode(const char* bytes, qsizetype n) const { return decodeTextLine(bytes, n); }
     void closeAll();
 };
 
@@ -237,34 +255,22 @@ int TTextFile::Impl::openRead()
     int st = OpenRegularFile(name, input);
     if (st != tsOk)
         return st;
-    st = scanEncoding();
+    st = readHead();
     if (st != tsOk)
         return st;
     return rewind();
 }
 
-int TTextFile::Impl::scanEncoding()
+// The byte-order mark: a UTF-8 one is skipped, a wide one refuses the file.
+int TTextFile::Impl::readHead()
 {
-    Utf8Validator validator;
-    std::array<char, chunkSize> chunk;
-    bool first = true;
-    bomSize = 0;
-    for (;;) {
-        const qint64 n = input.read(chunk.data(), chunk.size());
-        if (n < 0)
-            return tsReadError;
-        if (n == 0)
-            break;
-        if (first && n >= 3 && hasBom(QByteArray::fromRawData(chunk.data(), 3)))
-            bomSize = 3;
-        if (first && hasWideBom(chunk.data(), n))
-            return tsReadError;
-        first = false;
-        validator.feed(chunk.data(), n);
-        if (validator.failed())
-            break;  // one bad sequence decides; the rest need not be read
-    }
-    utf8 = validator.valid();
+    std::array<char, 4> head{};
+    const qint64 n = input.read(head.data(), head.size());
+    if (n < 0)
+        return tsReadError;
+    if (hasWideBom(head.data(), n))
+        return tsReadError;
+    bomSize = n >= 3 && hasBom(QByteArray::fromRawData(head.data(), 3)) ? 3 : 0;
     return tsOk;
 }
 
@@ -825,17 +831,41 @@ void WriteReportUserHeader(TTextFile& file, const UserParameters& identity, bool
     file.WriteLine();
 }
 
-void WriteUserProtocol(const QString& name, const QString& text)
+int WriteUserProtocol(const QString& name, const QString& text, QString* message)
 {
+    const QString path = ProtocolFileName(name);
     TTextFile file;
     bool opened = false;
     int status = 0;
-    OpenTextFile(file, ProtocolFileName(name), tmRewrite, opened, status);
-    if (!opened)
-        return;
-    WriteReportUserHeader(file, CurrentUser, true);
-    file.Write(text);
-    file.Commit();
+    OpenTextFile(file, path, tmRewrite, opened, status);
+    if (opened) {
+        WriteReportUserHeader(file, CurrentUser, true);
+        file.Write(text);
+        status = file.Commit();
+    }
+    const QString key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString failure;
+    if (status != tsOk) {
+        failure = LastOutputFailure(path);
+        if (failure.isEmpty())
+            failure = QLatin1Char('"') + QDir::toNativeSeparators(path) + QStringLiteral("\" could not be written (error ") +
+                      QString::number(status) + QStringLiteral(").");
+        failure = QStringLiteral("The protocol of this calculation was not written:\r") + failure;
+        bool tell = false;
+        {
+            const std::lock_guard<std::mutex> lock(toldProtocolFailuresMutex);
+            tell = toldProtocolFailures.value(key) != failure;
+            toldProtocolFailures.insert(key, failure);
+        }
+        if (tell)
+            Services().ReportProtocolFailure(failure);
+    } else {
+        const std::lock_guard<std::mutex> lock(toldProtocolFailuresMutex);
+        toldProtocolFailures.remove(key);
+    }
+    if (message)
+        *message = failure;
+    return status;
 }
 
 // ---- Log ---------------------------------------------------------------------------------------
@@ -902,6 +932,10 @@ void StartLogFile(const QString& text, bool rewrite)
 
 void ResetTextFiles()
 {
+    {
+        const std::lock_guard<std::mutex> lock(toldProtocolFailuresMutex);
+        toldProtocolFailures.clear();
+    }
     LogFileName.clear();
     ReportFolder.clear();
     accessKey = builtInAccessKey;

@@ -1,8 +1,9 @@
 #pragma once
 // Text files of every reader, writer and protocol, the program's log and the protocol header.
 //
-// Reading: UTF-8 when the file's bytes are valid UTF-8 (a leading BOM is skipped), otherwise
-// Windows-1252; lines may end with CR LF, LF or CR. Writing: UTF-8 without BOM, lines ended by CR LF.
+// Reading: each line UTF-8 when its bytes are valid UTF-8, otherwise Windows-1252 (a leading BOM is
+// skipped), so one byte of a single-byte editor changes no other line; lines may end with CR LF, LF
+// or CR. Writing: UTF-8 without BOM, lines ended by CR LF.
 // A writer never touches the file it replaces until it is committed: the text goes to a temporary
 // file that then takes the file's place in one rename, so a failed or abandoned write keeps the
 // previous file whole. Appending copies the old content into the new file first. During a save of
@@ -17,6 +18,7 @@
 // does not parse), -99 an end-of-table line.
 
 #include "ImagePoints.h"
+#include "StatusCodes.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,14 +31,14 @@ struct UserParameters;
 
 enum TextFileStatus : int {
     tsOk = 0,
-    tsFileNotFound = 2,
-    tsPathNotFound = 3,
-    tsAccessDenied = 5,
-    tsReadError = 100,
-    tsWriteError = 101,
-    tsFieldUnreadable = 1004,  // a value that is there but does not read, or lies outside its range
-    tsUnusable = -1,
-    tsEndOfTable = -99,
+    tsFileNotFound = Status::FileNotFound,
+    tsPathNotFound = Status::PathNotFound,
+    tsAccessDenied = Status::AccessDenied,
+    tsReadError = Status::ReadError,
+    tsWriteError = Status::WriteError,
+    tsFieldUnreadable = Status::FieldUnreadable,  // a value that is there but does not read, or lies outside its range
+    tsUnusable = Status::NothingRead,
+    tsEndOfTable = Status::EndOfTable,
 };
 
 inline constexpr qsizetype MaxTextLineBytes = qsizetype(1) << 20;
@@ -192,8 +194,10 @@ void SetAccessKey(const QString& key);
 // writes them (control characters as control pictures).
 void WriteReportUserHeader(TTextFile& file, const UserParameters& identity, bool withStamp);
 // A protocol written in one go into the protocol folder: the signed-in user's header with the stamp,
-// then the text. The protocol is secondary: a file that cannot be written is passed over.
-void WriteUserProtocol(const QString& name, const QString& text);
+// then the text. 0 or the file status; a protocol that cannot be written does not stop the
+// calculation, but the user is told (the services' ReportProtocolFailure, once until it is written
+// again) with the file and the reason, which message also receives.
+int WriteUserProtocol(const QString& name, const QString& text, QString* message = nullptr);
 
 // ---- Log ------------------------------------------------------------------------------------
 

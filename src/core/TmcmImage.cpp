@@ -1,6 +1,7 @@
 #include "TmcmImage.h"
 
 #include "ImageIO.h"
+#include "StatusCodes.h"
 
 #include <QImage>
 #include <QString>
@@ -353,11 +354,6 @@ int TmcmImage::SaveToFile(const QString& fileName) {
 
 namespace {
 
-constexpr int kNoTarget = 1001;
-constexpr int kInvalidValue = 2004;
-constexpr int kMissingImage = 5003;
-constexpr int kWrongFormat = 5001;
-
 double Kernel(double t) {  // cubic convolution with parameter -1
     const double a = std::fabs(t);
     if (a < 1) return a * a * a - 2 * a * a + 1;
@@ -433,12 +429,12 @@ void ResampleRows(const TmcmImage& source, TmcmImage& result, const Taps& tx, co
 }  // namespace
 
 int TmcmImageTransform::Resize(int mode) {
-    if (!source_ || !result_) return kNoTarget;
-    if (mode < 0 || mode > 2 || resultWidth_ < 1 || resultHeight_ < 1) return kInvalidValue;
-    if (source_->IsEmpty()) return kMissingImage;
-    if (result_ == source_) return kInvalidValue;
+    if (!source_ || !result_) return Status::NoTargetRecord;
+    if (mode < 0 || mode > 2 || resultWidth_ < 1 || resultHeight_ < 1) return Status::InvalidValue;
+    if (source_->IsEmpty()) return Status::NoPicture;
+    if (result_ == source_) return Status::InvalidValue;
     TmcmImage out(resultWidth_, resultHeight_, source_->ImageFormat());
-    if (out.IsEmpty()) return kMissingImage;
+    if (out.IsEmpty()) return Status::NoPicture;
     // Palette indices cannot be blended: palette pictures are resampled by the nearest pixel.
     const int effective = source_->ImageFormat() == IF_PAL8 ? 0 : mode;
     if (source_->ImageFormat() != IF_RGB24) out.SetPalette(source_->Palette());
@@ -460,11 +456,11 @@ TmcmImageColor::~TmcmImageColor() = default;
 int TmcmImageColor::GetIntensity() { return GetChannel(-1); }
 
 int TmcmImageColor::GetChannel(int channel) {
-    if (!source_ || source_->IsEmpty()) return kMissingImage;
-    if (source_->ImageFormat() != IF_RGB24) return kWrongFormat;
-    if (channel < -1 || channel > 2) return kInvalidValue;
+    if (!source_ || source_->IsEmpty()) return Status::NoPicture;
+    if (source_->ImageFormat() != IF_RGB24) return Status::PixelFormatRefused;
+    if (channel < -1 || channel > 2) return Status::InvalidValue;
     auto result = std::make_unique<TmcmImage>(source_->Width(), source_->Height(), IF_GREY8);
-    if (result->IsEmpty()) return kMissingImage;
+    if (result->IsEmpty()) return Status::NoPicture;
     for (int y = 0; y < source_->Height(); ++y) {
         const std::uint8_t* s = source_->ScanLine(y);
         std::uint8_t* d = result->ScanLine(y);
@@ -479,7 +475,7 @@ int TmcmImageColor::GetChannel(int channel) {
 }
 
 int TmcmImageColor::BrightnessContrast(int brightness, int contrast) {
-    if (!source_ || source_->IsEmpty()) return kMissingImage;
+    if (!source_ || source_->IsEmpty()) return Status::NoPicture;
     brightness = std::clamp(brightness, -255, 255);
     contrast = std::clamp(contrast, -254, 254);
     const double gain = (255.0 + contrast) / (255.0 - contrast);
@@ -487,7 +483,7 @@ int TmcmImageColor::BrightnessContrast(int brightness, int contrast) {
     for (int i = 0; i < 256; ++i)
         lut[i] = std::uint8_t(std::clamp(std::lround((i - 128) * gain + 128 + brightness), 0L, 255L));
     auto result = std::make_unique<TmcmImage>();
-    if (!result->Assign(*source_) || result->IsEmpty()) return kMissingImage;
+    if (!result->Assign(*source_) || result->IsEmpty()) return Status::NoPicture;
     if (source_->ImageFormat() == IF_PAL8) {
         std::vector<std::uint32_t> palette = source_->Palette();
         for (std::uint32_t& c : palette)

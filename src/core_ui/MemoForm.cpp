@@ -123,6 +123,15 @@ void TMemoForm::ShowTextFile(const QString& file)
     const QFileInfo info(file);
     if (!info.isFile())
         return;
+    // The last write of the file failed: what it holds is an earlier run's protocol.
+    const QString failure = LastOutputFailure(file);
+    if (!failure.isEmpty()) {
+        ShowMessageBox(QStringLiteral("The protocol of the last calculation was not written:\r%1\rThe file %2 holds "
+                                      "an earlier one and is not shown.")
+                           .arg(failure, file),
+                       MessageKind::Error, ButtonSet({MessageButton::OK}), 0);
+        return;
+    }
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) {
         const int status = openErrorNumber(file, in.error());
@@ -167,14 +176,14 @@ void TMemoForm::SortLines(bool ascending)
     SetLines(lines);
 }
 
-int TMemoForm::SaveLines(const QString& fileName) const
+int TMemoForm::SaveLines(const QString& fileName, QString* message) const
 {
     QByteArray bytes;
     for (const QString& line : Lines()) {
         bytes += line.toUtf8();
         bytes += "\r\n";
     }
-    return WriteOutputFile(fileName, bytes);
+    return WriteOutputFile(fileName, bytes, message);
 }
 
 void TMemoForm::showEvent(QShowEvent* event)
@@ -190,8 +199,11 @@ void TMemoForm::BitBtn4Click()
     const QString fileName = SaveDialog1->selectedFiles().value(0);
     if (fileName.isEmpty())
         return;
-    const int status = SaveLines(fileName);
+    QString reason;
+    const int status = SaveLines(fileName, &reason);
     if (status != 0)
-        ShowMessageBox(QStringLiteral("Error %1 writing file\r%2").arg(status).arg(fileName), MessageKind::Error,
-                       ButtonSet({MessageButton::OK}), 0);
+        ShowMessageBox(QStringLiteral("Error %1 writing file\r%2%3")
+                           .arg(status)
+                           .arg(fileName, reason.isEmpty() ? QString() : QStringLiteral("\r") + reason),
+                       MessageKind::Error, ButtonSet({MessageButton::OK}), 0);
 }

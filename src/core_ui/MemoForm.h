@@ -15,7 +15,8 @@ public:
     explicit TMemoForm(QWidget* parent = nullptr);
     ~TMemoForm() override;
 
-    // Shows the file modally when it exists; a missing file shows nothing and returns at once.
+    // Shows the file modally when it exists; a missing file shows nothing and returns at once. A
+    // file whose last write failed is not shown: the user is told why instead.
     void ShowTextFile(const QString& file);
 
     // The memo's lines as they stand, edits included (an empty memo has none).
@@ -23,8 +24,9 @@ public:
     void SetLines(const QStringList& lines);
     // Sorts the lines by character code, ascending ("a - Z") or descending ("Z - a").
     void SortLines(bool ascending);
-    // Writes the lines (UTF-8, CR LF) through a temporary file; returns 0 or a file error number.
-    int SaveLines(const QString& fileName) const;
+    // Writes the lines (UTF-8, CR LF) through a temporary file; returns 0 or a file error number
+    // (message tells why).
+    int SaveLines(const QString& fileName, QString* message = nullptr) const;
 
     QPlainTextEdit* Memo1 = nullptr;
     QWidget* Panel1 = nullptr;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -109,6 +110,21 @@ QString manualFileName()
 {
     return ApplicationSettings.ManualFile;
 }
+
+// The underlined letter of a caption ("&Yes" gives Y), upper case; null without one.
+QChar captionMnemonic(const QString& caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != QLatin1Char('&'))
+            continue;
+        if (caption[i + 1] == QLatin1Char('&')) {
+            ++i;  // "&&" is a plain ampersand
+            continue;
+        }
+        return caption[i + 1].toUpper();
+    }
+    return {};
+}
 }  // namespace
 
 const QString& CurrentHelpKeyword()
@@ -139,6 +155,9 @@ TMessageForm1::TMessageForm1(QWidget* parent) : QDialog(parent)
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setStyleHint(QFont::SansSerif);
     Memo1->setFont(font);
+    // The keyboard belongs to the buttons; the text can still be clicked into and copied.
+    Memo1->setFocusPolicy(Qt::ClickFocus);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the lines wrap
     Panel5 = makeStrip(this, 25, 0);
     Panel4 = makeStrip(this, 0, 29);
     CheckBox1 = new QCheckBox(QStringLiteral("Do not show this message again"), Panel4);
@@ -197,11 +216,15 @@ QPushButton* TMessageForm1::addButton(int kindBit, QString caption, int result, 
     auto button = std::make_unique<QPushButton>(caption, Panel2);
     button->setGeometry(index * (kButtonWidth + kButtonGap) + kButtonGap, (kButtonStripHeight - kButtonHeight) / 2,
                         kButtonWidth, kButtonHeight);
-    button->setAutoDefault(false);
+    // Return presses the focused button; the letters are the box's own (keyPressEvent), so that
+    // a letter shared by two buttons never presses either by chance.
+    button->setAutoDefault(true);
+    button->setShortcut(QKeySequence());
     button->show();
     QPushButton* raw = button.get();
     connect(raw, &QPushButton::clicked, this, [this, raw] { buttonClick(raw); });
-    buttons_.push_back(ButtonEntry{std::move(button), result, helpContext, QString()});
+    buttons_.push_back(
+        ButtonEntry{std::move(button), kindBit, result, helpContext, QString(), captionMnemonic(caption)});
     return raw;
 }
 
@@ -221,7 +244,84 @@ void TMessageForm1::buttonClick(const QPushButton* button)
     Services().OpenManualAt(manualFileName(), topic);
 }
 
-int TMessageForm1::Execute(const QString& text, MessageKind kind, MessageButtons buttons, int helpContext)
+void TMessageForm1::chooseDefaultButton(std::optional<MessageButton> wanted)
+{
+    // The named button when the call has it, else the first that closes the box (OK or Yes).
+    defaultIndex_ = -1;
+    for (int i = 0; i < ButtonCount() && wanted; ++i)
+        if (buttons_[size_t(i)].kindBit == int(*wanted) && buttons_[size_t(i)].result != mrNone)
+            defaultIndex_ = i;
+    for (int i = 0; i < ButtonCount() && defaultIndex_ < 0; ++i)
+        if (buttons_[size_t(i)].result != mrNone)
+            defaultIndex_ = i;
+    if (QPushButton* button = Button(defaultIndex_)) {
+        button->setDefault(true);
+        button->setFocus();
+    }
+}
+
+int TMessageForm1::escapeButtonIndex() const
+{
+    for (const MessageButton kind : {MessageButton::Cancel, MessageButton::Abort, MessageButton::No})
+        for (int i = 0; i < ButtonCount(); ++i)
+            if (buttons_[size_t(i)].kindBit == int(kind))
+                return i;
+    int closing = -1;
+    for (int i = 0; i < ButtonCount(); ++i) {
+        if (buttons_[size_t(i)].result == mrNone)
+            continue;
+        if (closing >= 0)
+            return -1;  // several, none of them a refusal
+        closing = i;
+    }
+    return closing;
+}
+
+bool TMessageForm1::pressMnemonic(QChar letter)
+{
+    std::vector<int> matches;
+    for (int i = 0; i < ButtonCount(); ++i)
+        if (!buttons_[size_t(i)].mnemonic.isNull() && buttons_[size_t(i)].mnemonic == letter &&
+            buttons_[size_t(i)].widget->isEnabled())
+            matches.push_back(i);
+    if (matches.empty())
+        return false;
+    if (matches.size() == 1) {
+        Button(matches.front())->click();
+        return true;
+    }
+    // Shared by several ("&Yes" and "&Yes to all"): the focus moves to the next of them.
+    int next = matches.front();
+    for (size_t k = 0; k < matches.size(); ++k)
+        if (Button(matches[k])->hasFocus() || focusWidget() == Button(matches[k]))
+            next = matches[(k + 1) % matches.size()];
+    Button(next)->setFocus(Qt::ShortcutFocusReason);
+    return true;
+}
+
+void TMessageForm1::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+        event->accept();
+        if (QPushButton* button = Button(escapeButtonIndex()))
+            button->click();
+        else
+            done(mrCancel);
+        return;
+    }
+    const int key = event->key();
+    const bool letter = (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9);
+    if (letter && (modifiers == Qt::NoModifier || modifiers == Qt::AltModifier || modifiers == Qt::ShiftModifier) &&
+        pressMnemonic(QChar(key).toUpper())) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+int TMessageForm1::Execute(const QString& text, MessageKind kind, MessageButtons buttons, int helpContext,
+                           std::optional<MessageButton> defaultButton)
 {
     running_ = true;
     // Taken over by this call, so that a message raised meanwhile does not claim it.
@@ -266,6 +366,7 @@ int TMessageForm1::Execute(const QString& text, MessageKind kind, MessageButtons
         addButton(-1, QStringLiteral("Error codes"), mrNone, 0);
         buttons_.back().helpKeyword = QStringLiteral("Fehler");
     }
+    chooseDefaultButton(defaultButton);
 
     fitToText();
     centreOverActiveWindow(*this);
@@ -273,6 +374,7 @@ int TMessageForm1::Execute(const QString& text, MessageKind kind, MessageButtons
     const int result = RunModal(*this);
 
     buttons_.clear();
+    defaultIndex_ = -1;
     ShowAgainMessage = 0;
     showAgainIndex_ = 0;
     running_ = false;
@@ -282,22 +384,28 @@ int TMessageForm1::Execute(const QString& text, MessageKind kind, MessageButtons
 void TMessageForm1::fitToText()
 {
     // As wide as the longest line (up to a readable measure) and as tall as the wrapped lines: a
-    // short text is not folded into a narrow column nor left above a large empty area.
+    // short text is not folded into a narrow column nor left above a large empty area. The width
+    // keeps room for a scroll bar, so that one appearing never wraps a line the height did not
+    // count; the height is what a document of the memo's font makes of the lines at that width.
     const QFontMetrics metrics(Memo1->font());
     const QRect screen = screenArea(*this);
     const int widest = std::clamp(screen.width() * 6 / 10, 200, 640);
     int longest = 0;
     for (const QString& line : lines_)
         longest = std::max(longest, metrics.horizontalAdvance(line));
-    const int margins = 2 * int(std::ceil(Memo1->document()->documentMargin())) + 8;
-    const int textWidth = std::min(longest + margins, widest);
-    int rows = 0;
-    for (const QString& line : lines_)
-        rows += std::max(1, int(std::ceil(double(metrics.horizontalAdvance(line) + margins) / textWidth)));
+    const int margin = int(std::ceil(Memo1->document()->documentMargin()));
+    const int frame = 2 * Memo1->frameWidth();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Memo1);
+    const int textWidth = std::min(longest + 2 * margin + frame + bar + 4, widest);
+    QTextDocument wrapped;
+    wrapped.setDefaultFont(Memo1->font());
+    wrapped.setDocumentMargin(margin);
+    wrapped.setPlainText(lines_.join(QLatin1Char('\n')));
+    wrapped.setTextWidth(textWidth - frame - bar);
     const int n = ButtonCount();
     const int besideText = 50 + Panel3->width() + Panel5->width();
     const int width = std::max({(n + 2) * kButtonGap + n * kButtonWidth, kMinimumWidth, textWidth + besideText});
-    const int textHeight = std::max(40, rows * metrics.lineSpacing() + margins);
+    const int textHeight = std::max(40, int(std::ceil(wrapped.size().height())) + frame + 2);
     const int height = Panel1->height() + textHeight + Panel4->height() + kButtonStripHeight;
     resize(std::min(width, screen.width()), std::clamp(height, kMinimumHeight, std::max(kMinimumHeight, screen.height() * 8 / 10)));
 }
@@ -307,6 +415,8 @@ void TMessageForm1::showEvent(QShowEvent* event)
     CheckBox1->setChecked(false);
     CheckBox1->setVisible(showAgainIndex_ != 0);
     QDialog::showEvent(event);
+    if (QPushButton* button = Button(defaultIndex_))
+        button->setFocus();
 }
 
 void TMessageForm1::done(int result)
@@ -326,21 +436,42 @@ void TMessageForm1::reject()
     done(mrCancel);
 }
 
-int ShowMessageBox(const QString& text, MessageKind kind, MessageButtons buttons, int helpContext)
+namespace {
+int showMessageBox(const QString& text, MessageKind kind, MessageButtons buttons, int helpContext,
+                   std::optional<MessageButton> defaultButton)
 {
     TMessageForm1& shared = MessageForm1();
     if (!shared.Running())
-        return shared.Execute(text, kind, buttons, helpContext);
+        return shared.Execute(text, kind, buttons, helpContext, defaultButton);
     // A message raised while another is open (a Help button reporting a missing manual) gets a box
     // of its own, so the open one keeps its buttons.
     TMessageForm1 nested;
-    return nested.Execute(text, kind, buttons, helpContext);
+    return nested.Execute(text, kind, buttons, helpContext, defaultButton);
+}
+}  // namespace
+
+int ShowMessageBox(const QString& text, MessageKind kind, MessageButtons buttons, int helpContext)
+{
+    return showMessageBox(text, kind, buttons, helpContext, std::nullopt);
+}
+
+int ShowMessageBox(const QString& text, MessageKind kind, MessageButtons buttons, MessageButton defaultButton,
+                   int helpContext)
+{
+    return showMessageBox(text, kind, buttons, helpContext, defaultButton);
 }
 
 int ShowMessageBoxHelp(const QString& text, MessageKind kind, MessageButtons buttons, const QString& keyword)
 {
     helpKeyword() = keyword;
-    return ShowMessageBox(text, kind, buttons, 0);
+    return showMessageBox(text, kind, buttons, 0, std::nullopt);
+}
+
+int ShowMessageBoxHelp(const QString& text, MessageKind kind, MessageButtons buttons, MessageButton defaultButton,
+                       const QString& keyword)
+{
+    helpKeyword() = keyword;
+    return showMessageBox(text, kind, buttons, 0, defaultButton);
 }
 
 TMessageForm::TMessageForm(QWidget* parent) : QDialog(parent)
@@ -356,8 +487,9 @@ TMessageForm::TMessageForm(QWidget* parent) : QDialog(parent)
     EditValue2 = new QLineEdit(this);
     EditValue1->setFixedWidth(405);
     EditValue2->setFixedWidth(405);
-    BitBtn1 = new QPushButton(QStringLiteral("Yes"), this);
-    BitBtn2 = new QPushButton(QStringLiteral("No"), this);
+    // Underlined letters as in the message box; Alt presses them while an edit has the focus.
+    BitBtn1 = new QPushButton(QStringLiteral("&Yes"), this);
+    BitBtn2 = new QPushButton(QStringLiteral("&No"), this);
     BitBtn1->setDefault(true);
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
         for (QWidget* w : {static_cast<QWidget*>(LabelValue1), static_cast<QWidget*>(EditValue1),
@@ -389,14 +521,14 @@ TMessageForm::~TMessageForm() = default;
 void TMessageForm::showEvent(QShowEvent* event)
 {
     if (ButtonMode == 3) {
-        BitBtn1->setText(QStringLiteral("OK"));
+        BitBtn1->setText(QStringLiteral("&OK"));
         result1_ = mrOK;
-        BitBtn2->setText(QStringLiteral("Abort"));
+        BitBtn2->setText(QStringLiteral("&Abort"));
         result2_ = mrAbort;
     } else if (ButtonMode == 4) {
-        BitBtn1->setText(QStringLiteral("Yes"));
+        BitBtn1->setText(QStringLiteral("&Yes"));
         result1_ = mrYes;
-        BitBtn2->setText(QStringLiteral("No"));
+        BitBtn2->setText(QStringLiteral("&No"));
         result2_ = mrNo;
     }
     QDialog::showEvent(event);

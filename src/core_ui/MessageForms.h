@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -56,9 +57,20 @@ constexpr bool HasButton(MessageButtons set, MessageButton button)
 
 // Shows the message box modally and returns the result of the button that closed it (ModalResult
 // numbers; 2 when closed by the title bar). helpContext is the error code the Help button opens.
+//
+// Keys: Return presses the default button (it has the focus, so Space presses it too), a button's
+// underlined letter presses it (alone or with Alt; a letter that several buttons share moves the
+// focus between them), and Esc presses Cancel, else Abort, else No, else the only closing button,
+// else closes the box as its title bar does.
 int ShowMessageBox(const QString& text, MessageKind kind, MessageButtons buttons, int helpContext = 0);
 // Keeps helpKeyword as the Help button's topic (for this and later calls), then shows the box.
 int ShowMessageBoxHelp(const QString& text, MessageKind kind, MessageButtons buttons, const QString& helpKeyword);
+// The same with the default button named; without it the first closing button (OK or Yes) is the
+// default. A question that can overwrite or delete data passes No.
+int ShowMessageBox(const QString& text, MessageKind kind, MessageButtons buttons, MessageButton defaultButton,
+                   int helpContext = 0);
+int ShowMessageBoxHelp(const QString& text, MessageKind kind, MessageButtons buttons, MessageButton defaultButton,
+                       const QString& helpKeyword);
 
 // A red status label: "Error=" and the code for a failure, hidden for a success (0), so that a
 // success never reads as an error.
@@ -78,7 +90,8 @@ public:
     ~TMessageForm1() override;
 
     // The body of ShowMessageBox on this form.
-    int Execute(const QString& text, MessageKind kind, MessageButtons buttons, int helpContext);
+    int Execute(const QString& text, MessageKind kind, MessageButtons buttons, int helpContext,
+                std::optional<MessageButton> defaultButton = std::nullopt);
     // Makes and places one button of the current call.
     QPushButton* AddMessageButton(MessageButton kind, const QString& caption, int result, int helpContext);
     bool Running() const { return running_; }
@@ -91,6 +104,8 @@ public:
     int ButtonCount() const { return static_cast<int>(buttons_.size()); }
     QPushButton* Button(int index) const;
     int ButtonResult(int index) const;
+    // The button that Return presses in the running call (-1 when no button closes the box).
+    int DefaultButtonIndex() const { return defaultIndex_; }
     const QStringList& MessageLines() const { return lines_; }
 
     QWidget* Panel1 = nullptr;
@@ -111,20 +126,27 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct ButtonEntry {
         std::unique_ptr<QPushButton> widget;
+        int kindBit = -1;  // -1 for "Error codes"
         int result = 0;
         int helpContext = 0;
         QString helpKeyword;
+        QChar mnemonic;  // upper case; null when the caption has none
     };
     QPushButton* addButton(int kindBit, QString caption, int result, int helpContext);
     void buttonClick(const QPushButton* button);
+    void chooseDefaultButton(std::optional<MessageButton> wanted);
+    int escapeButtonIndex() const;
+    bool pressMnemonic(QChar letter);
     void fitToText();
 
     std::vector<ButtonEntry> buttons_;
     QStringList lines_;
+    int defaultIndex_ = -1;
     int showAgainIndex_ = 0;  // the suppressible message of the running call
     bool running_ = false;
 };

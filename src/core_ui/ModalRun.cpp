@@ -1,5 +1,7 @@
 #include "ModalRun.h"
 
+#include "HelpKey.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -18,6 +20,8 @@ void SetModalHook(ModalHook hook)
 
 int RunModal(QDialog& dialog)
 {
+    // Every modal window answers F1 with its Help button.
+    InstallHelpKey();
     if (!modalHook())
         return dialog.exec();
 

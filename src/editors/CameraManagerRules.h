@@ -3,6 +3,8 @@
 // the names it gives to new, loaded and library cameras, loading, saving and copying to the library,
 // removing a camera, and which buttons are enabled.
 
+#include "StatusCodes.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,7 +27,7 @@ bool CameraFilterNeedsPixelSizeNote(int filterIndex);
 int CameraSaveFormatCode(int filterIndex);
 QString CameraSaveExtension(int filterIndex);
 
-inline constexpr int StatusFormatNotSupported = 2016;
+inline constexpr int StatusFormatNotSupported = Status::MethodNotAvailable;
 inline constexpr int StatusOutsideLibrary = 5;
 
 // "New camera n" with the first n above counter whose name no project camera carries; counter := n.

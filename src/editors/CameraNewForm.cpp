@@ -173,7 +173,8 @@ int TCameraNewForm::RemoveCameraConfirmed(TCameraRecord* camera, bool ask)
     if (!camera)
         return -1;
     if (ask && ShowMessageBox(QStringLiteral("Delete camera  \"") + camera->Camera + QStringLiteral("\"?"),
-                              MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No})) != mrYes)
+                              MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No}),
+                              MessageButton::No) != mrYes)
         return -1;
     return RemoveProjectCamera(camera);
 }

@@ -775,7 +775,8 @@ void TEditCameraForm::SpeedButton12Click()
     if (!ReadCameraEdits())
         return;
     if (ShowMessageBox(QStringLiteral("Transformation of displayed values from pixel system into metric system?"),
-                       MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No})) != mrYes)
+                       MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No}),
+                       MessageButton::No) != mrYes)
         return;
     double px = 0, py = 0;
     if (!readFields({FieldPx, FieldPy}, {&px, &py}) || !(px >= 1e-30 && px <= 1e30 && py >= 1e-30 && py <= 1e30))
@@ -789,7 +790,8 @@ void TEditCameraForm::SpeedButton5Click()
     if (!Camera)
         return;
     if (ShowMessageBoxHelp(QStringLiteral("Set all values to zero?"), MessageKind::Confirmation,
-                           ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}), helpKeyword) != mrYes)
+                           ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
+                           MessageButton::No, helpKeyword) != mrYes)
         return;
     ResetDistortion(Camera->Interior);
     ShowInteriorOrientation();

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "CameraEditRules.h"
+#include "ProjectBound.h"
 
 class QComboBox;
 class QLabel;
@@ -18,13 +19,15 @@ class QTableWidget;
 class QWidget;
 class TCameraRecord;
 
-class TEditCameraForm : public QDialog {
+class TEditCameraForm : public QDialog, public TProjectBound {
     Q_OBJECT
 public:
     explicit TEditCameraForm(QWidget* parent = nullptr);
     ~TEditCameraForm() override;
 
     TCameraRecord* Camera = nullptr;  // set by the caller before showing
+    // The project closes: its camera goes.
+    void DropProject() override { Camera = nullptr; }
     // Each show edits the current camera (the main window's camera parameter command).
     bool FollowCurrentCamera = false;
 

@@ -86,7 +86,7 @@ bool confirm(const QString& text)
 {
     return ShowMessageBoxHelp(text, MessageKind::Confirmation,
                               ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                              HelpKeyword) == mrYes;
+                              MessageButton::No, HelpKeyword) == mrYes;
 }
 
 void setEditColor(QLineEdit* edit, const QColor& colour)
@@ -1221,7 +1221,7 @@ void TImagePropertiesForm::BitBtn17Click()
     state_.ExteriorEdited = false;
     ShowOrientation(1);
     if (ShowMessageBox(QStringLiteral("Accept new data?"), MessageKind::Confirmation,
-                       ButtonSet({MessageButton::Yes, MessageButton::No})) == mrYes) {
+                       ButtonSet({MessageButton::Yes, MessageButton::No}), MessageButton::No) == mrYes) {
         image->Orientation.Exterior = state_.Copy.Exterior;
         markProjectModified();
     } else {
@@ -1259,6 +1259,11 @@ void TImagePropertiesForm::refillPoints()
 {
     ShowImagePoints();
     ShowPointSelection();
+}
+
+void TImagePropertiesForm::DropProject()
+{
+    PointModel->Fill(nullptr, Pixelkoordinaten1->isChecked(), Verzeichnunganzeigen1->isChecked());
 }
 
 void TImagePropertiesForm::ShowImagePoints()
@@ -1550,7 +1555,7 @@ void TImagePropertiesForm::BitBtn7Click()
         const bool replace = ShowMessageBoxHelp(QStringLiteral("Overwrite existing coordinates?"),
                                                 MessageKind::Confirmation,
                                                 ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                                                HelpKeyword) == mrYes;
+                                                MessageButton::No, HelpKeyword) == mrYes;
         if (ImportImageCoordinates(choice.File, image, image->ImageNumber, layout, replace) == 0) {
             ShowImagePoints();
             image->ImageCoords = choice.File;

@@ -9,6 +9,7 @@
 
 #include "ImagePointRules.h"
 #include "ImagePropertiesRules.h"
+#include "ProjectBound.h"
 
 class QAction;
 class QCheckBox;
@@ -37,11 +38,13 @@ extern bool InteriorOrientationClipboardFilled;
 extern ExteriorOrientation ExteriorOrientationClipboard;
 extern bool ExteriorOrientationClipboardFilled;
 
-class TImagePropertiesForm : public QDialog {
+class TImagePropertiesForm : public QDialog, public TProjectBound {
     Q_OBJECT
 public:
     explicit TImagePropertiesForm(QWidget* parent = nullptr);
     ~TImagePropertiesForm() override;
+    // The project closes: the point table lets go of its image.
+    void DropProject() override;
 
     // Page indices of PageControl1.
     enum Page { PageImage, PageInterior, PageExterior, PagePoints, PageInterest, PageContours };

@@ -527,7 +527,8 @@ void TObjectCoordinatesPage::Loeschen1Click()
     if (!body || !body->Points || points.empty())
         return;
     if (ShowMessageBoxHelp(QStringLiteral("Delete all selected points?"), MessageKind::Confirmation,
-                           ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}), kObjectPageHelp) != mrYes)
+                           ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
+                           MessageButton::No, kObjectPageHelp) != mrYes)
         return;
     if (DeleteObjectPointsAt(*body->Points, points) > 0)
         markModified();
@@ -553,7 +554,7 @@ void TObjectCoordinatesPage::Einfuegen1Click()
                                    MessageKind::Confirmation,
                                    ButtonSet({MessageButton::Yes, MessageButton::YesToAll, MessageButton::No,
                                               MessageButton::Retry, MessageButton::Abort, MessageButton::Help}),
-                                   kObjectPageHelp)) {
+                                   MessageButton::No, kObjectPageHelp)) {
         case mrYes: return PasteAnswer::Yes;
         case mrYesToAll: return PasteAnswer::YesToAll;
         case mrNo: return PasteAnswer::No;

@@ -5,6 +5,7 @@
 #include "TextFiles.h"
 #include "Units.h"
 
+#include <limits>
 #include <unordered_map>
 
 RenumberOutcome RenumberObjectPoints(TBodyRecord& body, const std::vector<int>& numbers, int offset, bool polygons)
@@ -22,7 +23,9 @@ RenumberOutcome RenumberObjectPoints(TBodyRecord& body, const std::vector<int>& 
         const auto it = first.find(number);
         if (it == first.end())
             continue;
-        if (static_cast<long long>(number) + offset <= 0)
+        // New numbers must be ones the files keep: from 1 up to the largest int, never wrapped.
+        const long long renumbered = static_cast<long long>(number) + offset;
+        if (renumbered <= 0 || renumbered > std::numeric_limits<int>::max())
             return RenumberOutcome::Refused;
         moves.try_emplace(number, it->second);
     }

@@ -15,7 +15,8 @@ struct LayoutParameters;
 enum class RenumberOutcome { Done, Refused, Nothing };
 // The first point of each number (the rows' captions) gets number + offset, and with polygons every
 // vertex that referred to it follows; every point and vertex moves once, whatever the order.
-// Refused (nothing changed) when a new number would be 0 or less; Nothing when no number is found.
+// Refused (nothing changed) when a new number would be 0 or less or beyond the largest int; Nothing
+// when no number is found.
 RenumberOutcome RenumberObjectPoints(TBodyRecord& body, const std::vector<int>& numbers, int offset, bool polygons);
 
 // ---- Import settings ------------------------------------------------------------------------------

@@ -54,7 +54,7 @@ bool confirmObjectChange(const QString& text)
 {
     return ShowMessageBoxHelp(text, MessageKind::Confirmation,
                               ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                              QStringLiteral("Objekte_Objekteigenschaften")) == mrYes;
+                              MessageButton::No, QStringLiteral("Objekte_Objekteigenschaften")) == mrYes;
 }
 
 // A refused value: the edit turns the invalid-edit orange and "Invalid input" is said.
@@ -334,6 +334,15 @@ bool TObjectPropertiesForm::eventFilter(QObject* watched, QEvent* event)
         BitBtn2->setAutoDefault(!inside);
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TObjectPropertiesForm::DropProject()
+{
+    for (QComboBox* box : {ComboBox2, ComboBox3, ComboBox4}) {
+        const QSignalBlocker blocker(box);
+        box->clear();
+    }
+    RefreshPages();
 }
 
 void TObjectPropertiesForm::RefreshPages()

@@ -9,6 +9,8 @@
 
 #include <array>
 
+#include "ProjectBound.h"
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -22,7 +24,7 @@ class TBodyRecord;
 class TColorPanel;
 class TEdit3DPointForm;
 
-class TObjectPropertiesForm : public QDialog {
+class TObjectPropertiesForm : public QDialog, public TProjectBound {
     Q_OBJECT
 public:
     explicit TObjectPropertiesForm(QWidget* parent = nullptr);
@@ -36,6 +38,8 @@ public:
     void SetPageWidget(int index, QWidget* page);
 
     void RefreshPages();
+    // The project closes (no object is current): the lists and pages let go of its objects.
+    void DropProject() override;
     void FillObjectPage();
     void ShowTransformation(const TBodyRecord* object);
     void UpdateControlStates();

@@ -400,20 +400,11 @@ void TOptionsForm1::BitBtn3Click()
     services_.OpenManualAt(ApplicationSettings.ManualFile, OptionsHelpKeyword(HelpTopicSuffix));
 }
 
-void TOptionsForm1::keyReleaseEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F1) {
-        BitBtn3Click();
-        return;
-    }
-    QDialog::keyReleaseEvent(event);
-}
-
 void TOptionsForm1::BitBtn4Click()
 {
     const int answer = ShowMessageBoxHelp(QStringLiteral("Reset all values to default?"), MessageKind::Confirmation,
                                           ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                                          OptionsHelpKeyword(HelpTopicSuffix));
+                                          MessageButton::No, OptionsHelpKeyword(HelpTopicSuffix));
     if (answer != mrYes)
         return;
     ResetLayoutCopy(copies_);
@@ -426,7 +417,7 @@ void TOptionsForm1::BitBtn1Click()
         return;
     const int answer = ShowMessageBoxHelp(QStringLiteral("Save current options as default?"), MessageKind::Confirmation,
                                           ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                                          OptionsHelpKeyword(HelpTopicSuffix));
+                                          MessageButton::No, OptionsHelpKeyword(HelpTopicSuffix));
     if (answer != mrYes)
         return;
     const int status = SaveOptionsAsDefault(copies_);

@@ -63,7 +63,6 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
     // Esc and the title bar's close button act as Abort.
     void reject() override;
 

@@ -6,6 +6,7 @@
 #include "Orientation.h"
 #include "ProgramState.h"
 #include "Rotations.h"
+#include "StatusCodes.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
 #include "Transform2D.h"
@@ -68,11 +69,11 @@ int ReadRotationMatrixFile(const QString& fileName, ExteriorOrientation& eo)
             continue;
         const QStringList parts = t.split(blanks, Qt::SkipEmptyParts);
         if (row >= 3 || parts.size() != 3)
-            return 1004;
+            return Status::FieldUnreadable;
         for (int j = 0; j < 3; ++j) {
             double v = 0;
             if (!TextToFloat(parts[j], v) || !std::isfinite(v))
-                return 1004;
+                return Status::FieldUnreadable;
             m(row + 1, j + 1) = v;
         }
         ++row;
@@ -80,7 +81,7 @@ int ReadRotationMatrixFile(const QString& fileName, ExteriorOrientation& eo)
     if (file.Status() != 0)
         return file.Status();
     if (row != 3)
-        return 1004;
+        return Status::FieldUnreadable;
     eo.RotationMatrix = m;
     bool ok = false;
     RotationAngles(m, eo.Omega, eo.Phi, eo.Kappa, eo.RotationOrder, ok);

@@ -2,6 +2,7 @@
 
 #include "Bodies.h"
 #include "EditorRunProgress.h"
+#include "NumericEdit.h"
 #include "StringUnit.h"
 #include "Units.h"
 
@@ -57,7 +58,7 @@ int ReadRasterTexts(const std::array<QString, 9>& texts, const QString& startTex
         settings.Step[a] = step;
     }
     int start = 0;
-    if (!TextToInt(startText.trimmed(), start))
+    if (!ReadStorableNumber(startText, start))
         return 9;
     settings.StartNumber = start;
     return -1;

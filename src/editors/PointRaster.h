@@ -31,7 +31,7 @@ bool RasterFitsInMemory(long long n, bool cloud);
 
 // The nine edit texts in reading order Xmin, Xmax, dX, Ymin, Ymax, dY, Zmin, Zmax, dZ (lengths in
 // the unit; a maximum from its minimum up to 1e30; a step from 0 up to max - min, unlimited when
-// max = min) and the start number. Returns the index of the first invalid text (9: the start
+// max = min) and the start number (a point number the files keep: 1 and up). Returns the index of the first invalid text (9: the start
 // number) or -1. Values read before a failure are written into settings.
 int ReadRasterTexts(const std::array<QString, 9>& texts, const QString& startText, int lengthUnit,
                     PointRasterSettings& settings);

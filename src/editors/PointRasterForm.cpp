@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace {
 
 const QString kRasterHelp = QStringLiteral("Objekte_Objekteigenschaften_Koordinaten");
@@ -186,8 +188,9 @@ bool TPointRasterForm::ReadRasterEdits()
     }
     LabelCount->setText(QStringLiteral("Count: ") + QString::number(total));
     rasterKeptSettings() = Settings;
-    if (bad >= 0) {
-        rasterMarkInvalid(bad == 9 ? Edit1 : Edits[size_t(bad)]);
+    invalid_ = bad < 0 ? nullptr : bad == 9 ? Edit1 : Edits[size_t(bad)];
+    if (invalid_) {
+        rasterMarkInvalid(invalid_);
         return false;
     }
     return true;
@@ -195,13 +198,23 @@ bool TPointRasterForm::ReadRasterEdits()
 
 void TPointRasterForm::Create()
 {
-    if (!CurrentObject || !ReadRasterEdits())
-        return;  // the field is marked; the dialog stays open
+    if (!CurrentObject)
+        return;
+    // A refused field is marked and said; the dialog stays open.
+    if (!ReadRasterEdits()) {
+        RefuseEdit(invalid_);
+        return;
+    }
     const bool cloud = CheckBox1->isChecked();
     const long long n = RasterPointCount(Settings, cloud);
     if (!RasterFitsInMemory(n, cloud)) {
         ShowMessageBox(QStringLiteral("Too many points for the memory: ") + QString::number(n), MessageKind::Error,
                        ButtonBit(MessageButton::OK));
+        return;
+    }
+    // The last number must be one the files keep as well.
+    if (!cloud && n > 0 && Settings.StartNumber > std::numeric_limits<int>::max() - (n - 1)) {
+        RefuseEdit(Edit1);
         return;
     }
     if (ShowMessageBoxHelp(QString::number(n) + QStringLiteral(" points to be created?"), MessageKind::Confirmation,

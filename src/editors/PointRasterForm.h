@@ -44,4 +44,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    QLineEdit* invalid_ = nullptr;  // the field the last reading stopped at
 };

@@ -9,12 +9,13 @@
 // 1004 a start line missing or a value that does not read or lies outside its range.
 
 #include "CameraRecord.h"
+#include "StatusCodes.h"
 
 #include <QString>
 
 #include <memory>
 
-inline constexpr int StatusFieldUnreadable = 1004;
+inline constexpr int StatusFieldUnreadable = Status::FieldUnreadable;
 
 // A camera handed to and from the readers. Camera is the record (nil: none); Owned holds it when the
 // caller owns it, and is empty for a record of ProjectCameras. A reader that reads a camera replaces

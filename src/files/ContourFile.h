@@ -2,14 +2,16 @@
 // Contour files (".con"): the contours of the project's images, one "Image=" block per image and
 // one "Contour=" group per contour with its settings, nodes and followed points.
 
+#include "StatusCodes.h"
+
 #include <QString>
 
 class TContour;
 class TImageRecord;
 class TTextFile;
 
-inline constexpr int ContourFileError = 1007;     // every failure to open, read or write
-inline constexpr int ContourFieldUnreadable = 1004;  // a value outside its range, a list cut short
+inline constexpr int ContourFileError = Status::ContourFileError;  // every failure to open, read or write
+inline constexpr int ContourFieldUnreadable = Status::FieldUnreadable;  // a value outside its range, a list cut short
 
 // Writes the image's contours (nothing but the opening when it has none); append adds a block to an
 // existing file. Returns 0 or 1007.

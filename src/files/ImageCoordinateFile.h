@@ -7,13 +7,15 @@
 //   I P X Y x y and a fixed tail), 9 "IPXYxyC", 10 the first point of each panorama block of a
 //   bundle protocol (read only), 11 the import options' own layout (read only), others "IPXYC".
 
+#include "StatusCodes.h"
+
 #include <QString>
 
 class TCoordinateListXY;
 class TImageRecord;
 
-inline constexpr int ImageCoordNoImage = 1001;         // no target image for a given number
-inline constexpr int ImageCoordSectionMissing = 1004;  // the protocol section of code 7 is missing
+inline constexpr int ImageCoordNoImage = Status::NoTargetRecord;  // no target image for a given number
+inline constexpr int ImageCoordSectionMissing = Status::FieldUnreadable;  // the protocol section of code 7 is missing
 
 // Writes the list's points in the code's layout (codes 6, 7, 10 and above write nothing); append adds
 // to an existing file. imageNumber 0 writes each point's own ImageNumber. skipOff leaves out points

@@ -12,6 +12,7 @@
 #include "SaveTransaction.h"
 #include "Settings.h"
 #include "SideFiles.h"
+#include "StatusCodes.h"
 #include "StlFile.h"
 #include "StringUnit.h"
 
@@ -26,7 +27,6 @@
 namespace {
 
 constexpr int panoramaLayout = 10;
-constexpr int importStepNoReader = 1005;
 
 void importStepStampNow(TBodyRecord& body)
 {
@@ -286,7 +286,7 @@ int ExportImageCoordinatesOf(const QString& fileName, int layout, const std::vec
 int ImportPointCloudEntry(const QString& fileName, int filterIndex, TBodyRecord* body, TevoServices* progress)
 {
     if (filterIndex != 1 && filterIndex != 2)
-        return importStepNoReader;
+        return Status::NoReader;
     const int format = filterIndex == 2 ? 2 : 0;
     const int status = CatchAllocationFailure([&] {
         return ImportPointCloud(fileName, body, format, progress, LayoutSettings.ImportOptions.Transformation);
@@ -303,9 +303,9 @@ int ImportTriangleMeshEntry(const QString& fileName, int filterIndex, TBodyRecor
 {
     count = 0;
     if (filterIndex != 1 && filterIndex != 2)
-        return importStepNoReader;
+        return Status::NoReader;
     if (!body)
-        return 1000;
+        return Status::Cancelled;
     int status = 0;
     const int failed = CatchAllocationFailure([&] {
         if (filterIndex == 1) {

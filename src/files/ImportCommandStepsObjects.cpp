@@ -8,6 +8,7 @@
 #include "ObjectFile.h"
 #include "ProgramState.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "StlFile.h"
 #include "StringUnit.h"
 
@@ -43,7 +44,7 @@ int ExportObjectElements(QString& fileName, int filterIndex, int kinds, bool act
     case 4:
         fileName = objectExportForced(fileName, ".stl");
         if (!current)
-            return 1000;
+            return Status::Cancelled;
         return WriteStlFile(fileName, *current, kinds, progress);
     // The plain lists write only the kinds asked for, so they get the chosen ones too.
     case 5:

@@ -6,6 +6,7 @@
 #include "ProgramState.h"
 #include "ReaderGuards.h"
 #include "Rotations.h"
+#include "StatusCodes.h"
 #include "StereoModels.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
@@ -121,7 +122,7 @@ public:
             return false;
         if (ParseRealText(token, value))
             return true;
-        setError(error, 1004);
+        setError(error, Status::FieldUnreadable);
         return false;
     }
     bool Integer(int& value, int& error)
@@ -131,7 +132,7 @@ public:
             return false;
         if (ParseIntText(token, value))
             return true;
-        setError(error, 1004);
+        setError(error, Status::FieldUnreadable);
         return false;
     }
     // After the last number of a group the rest of its line is skipped.
@@ -307,7 +308,7 @@ static void readModelFile(const QString& fileName, TModelRecord* model, int& err
             if (isInt && n >= 0 && n <= 4)
                 m.Method = uint8_t(n);
             else if (isInt)
-                setError(error, 1004);
+                setError(error, Status::FieldUnreadable);
         } else if (isSideKey(key, "ImageNumber", left)) {
             if (isInt)
                 (left ? m.LeftImage : m.RightImage) = GetImageRecord(ProjectImages, n);
@@ -355,12 +356,12 @@ static void readModelFile(const QString& fileName, TModelRecord* model, int& err
             if (isInt && n >= 0 && n <= 4)
                 (left ? m.LeftExterior : m.RightExterior).RotationOrder = uint8_t(n);
             else if (isInt)
-                setError(error, 1004);
+                setError(error, Status::FieldUnreadable);
         } else if (isSideKey(key, "System", left)) {
             if (isInt && n >= 0 && n <= 5)
                 (left ? m.LeftExterior : m.RightExterior).CoordSystem = uint8_t(n);
             else if (isInt)
-                setError(error, 1004);
+                setError(error, Status::FieldUnreadable);
         } else if (isKey(key, "ModelPoints")) {
             if (!isInt || n <= 0)
                 continue;

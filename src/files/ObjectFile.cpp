@@ -9,6 +9,7 @@
 #include "Services.h"
 #include "Settings.h"
 #include "SideFiles.h"
+#include "StatusCodes.h"
 #include "StlFile.h"
 #include "StringUnit.h"
 #include "SaveTransaction.h"
@@ -452,7 +453,7 @@ private:
         if (status_ == 0)
             status_ = status;
     }
-    void outOfRange() { fail(1004); }
+    void outOfRange() { fail(Status::FieldUnreadable); }
 
     void skipHeader();
     void handleLine(QString& line);

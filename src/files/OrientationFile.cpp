@@ -6,6 +6,7 @@
 #include "Orientation.h"
 #include "ReaderGuards.h"
 #include "Rotations.h"
+#include "StatusCodes.h"
 #include "TextFiles.h"
 
 #include <QFileInfo>
@@ -209,7 +210,7 @@ static int readOrientationFile(const QString& fileName, TImageRecord* image, int
             if (n >= 0 && n <= 4)
                 e.RotationOrder = uint8_t(n);
             else if (result == 0)
-                result = 1004;
+                result = Status::FieldUnreadable;
         } else if (orientationIsKey(key, "ExteriorOrient")) {
             double v[6];
             readNumberLines(lines, v, 6, 1);
@@ -232,7 +233,7 @@ static int readOrientationFile(const QString& fileName, TImageRecord* image, int
             if (n >= 0 && n <= 5)
                 e.CoordSystem = uint8_t(n);
             else if (result == 0)
-                result = 1004;
+                result = Status::FieldUnreadable;
         }
     }
     const int readStatus = file.Status();

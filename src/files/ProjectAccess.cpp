@@ -55,6 +55,19 @@ bool sameIdentity(const QString& name, const QString& firstName, const QString& 
            normalised(regNumber) == normalised(CurrentUser.RegNumber);
 }
 
+// The value begins with a release prefix: 9 characters that unscramble with the access key to a
+// number filled up with "*".
+bool hasReleasePrefix(const QString& value)
+{
+    if (value.size() <= 9)
+        return false;
+    QString prefix;
+    UnscrambleText(value.left(9), AccessKey(), prefix);
+    prefix.remove(QLatin1Char('*'));
+    int length = 0;
+    return TextToInt(prefix, length);
+}
+
 }  // namespace
 
 QString PackUserIdentity(const UserParameters& identity, const QString& key)
@@ -145,6 +158,10 @@ int CheckProjectAccess(const QString& fileName, bool validated)
     bool nameMismatch = true;
     bool checkRequired = true;
     bool identityInvalid = true;
+    // Which access lines were met, and whether those met read as access lines do.
+    int linesSeen = 0;
+    bool timeReadable = false;
+    bool identityReadable = false;
     QString accessTime, name, firstName, regNumber;
     QString raw;
     while (file.ReadLine(raw)) {
@@ -154,21 +171,39 @@ int CheckProjectAccess(const QString& fileName, bool validated)
         QString value;
         QString probe = line;
         if (ReadKeyString(QLatin1Char('='), probe, QStringLiteral("AccessTime"), value)) {
+            linesSeen |= 1;
             identityInvalid = !ParseAccessTime(DecodeAccessValue(value), QLocale::system(), accessTime);
+            timeReadable = !identityInvalid;
         } else if (probe = line, ReadKeyString(QLatin1Char('='), probe, QStringLiteral("AccessInfo"), value)) {
+            linesSeen |= 2;
             bool released = false;
-            const bool ok =
-                UnpackUserIdentity(DecodeAccessValue(value), accessTime, name, firstName, regNumber, released);
+            const QString decoded = DecodeAccessValue(value);
+            const bool ok = UnpackUserIdentity(decoded, accessTime, name, firstName, regNumber, released);
             checkRequired = !released;
             identityInvalid = !ok;
+            // Unscrambled with its own save time an identity always holds both separators,
+            // whoever saved it; without them the value or the time is damaged. A release prefix
+            // that does not fit is no release and is refused as any other identity.
+            QString plain;
+            UnscrambleText(decoded, accessTime, plain);
+            identityReadable = released || plain.count(identitySeparator) >= 2 || hasReleasePrefix(decoded);
         } else if (probe = line, ReadKeyString(QLatin1Char('='), probe, QStringLiteral("DoNotDelete"), value)) {
+            linesSeen |= 4;
             nameMismatch = !CheckDoNotDeleteName(fileName, DecodeAccessValue(value));
             WriteLogLine(QStringLiteral("FinalCheck=") + (nameMismatch ? QLatin1Char('0') : QLatin1Char('1')));
         }
     }
-    file.Close();
+    // A file that does not read to its end (a NUL byte, a line beyond all measure) says so.
+    status = file.Close();
+    if (status != tsOk)
+        return status;
     if (!checkRequired)
         return 0;
+    // Access lines that are there but do not read: a damaged file, not another user's.
+    if (linesSeen != 0 && (linesSeen != 7 || !timeReadable || !identityReadable)) {
+        WriteLogLine(QStringLiteral("Validation=damaged access lines"));
+        return AccessLinesDamaged;
+    }
     UserParameters stored;
     stored.Name = name;
     stored.FirstName = firstName;
@@ -177,6 +212,19 @@ int CheckProjectAccess(const QString& fileName, bool validated)
         identityInvalid || !IsUserIdentityComplete(stored) || !sameIdentity(name, firstName, regNumber);
     WriteLogLine(QStringLiteral("Validation=") + regNumber + QStringLiteral("<>") + CurrentUser.RegNumber);
     return nameMismatch || mismatch ? AccessRefused : 0;
+}
+
+QString ProjectAccessMessage(int status)
+{
+    switch (status) {
+    case 0: return QString();
+    case AccessRefused: return QStringLiteral("No permission to read the project file");
+    case AccessLinesDamaged:
+        return QStringLiteral("The project file is damaged: its access lines (AccessTime, AccessInfo, DoNotDelete) "
+                              "do not read");
+    case tsReadError: return QStringLiteral("The project file is damaged: it does not read to its end");
+    default: return QStringLiteral("Error ") + QString::number(status) + QStringLiteral(" reading the project file");
+    }
 }
 
 void WriteAccessLines(TTextFile& file, const TProjectParameters& project, const QString& fileName)

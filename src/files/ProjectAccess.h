@@ -7,6 +7,8 @@
 // plain save time. Control characters that a scramble can produce are written as the Unicode
 // "control pictures" U+2400..U+241F so that a value never breaks its line; reading maps them back.
 
+#include "StatusCodes.h"
+
 #include <QString>
 
 class QLocale;
@@ -14,8 +16,10 @@ class TTextFile;
 class TProjectParameters;
 struct UserParameters;
 
-inline constexpr int AccessRefused = 4004;
-inline constexpr int AccessDateUnreadable = 9005;
+inline constexpr int AccessRefused = Status::ProjectOfAnotherUser;
+inline constexpr int AccessDateUnreadable = Status::AccessDateUnreadable;
+// The access lines are there but do not read (the status of an unreadable access time).
+inline constexpr int AccessLinesDamaged = AccessDateUnreadable;
 
 // ScrambleText(name + "!x#" + first name + "!x#" + registration number, key).
 QString PackUserIdentity(const UserParameters& identity, const QString& key);
@@ -38,8 +42,15 @@ bool CheckDoNotDeleteName(const QString& fileName, const QString& value);
 // The date token equals the project's CreationDate and the file-name token the name of its FileName.
 bool CheckDoNotDeleteFull(const TProjectParameters& project, const QString& value);
 
-// 0 access granted (also at once when validated), 4004 refused, or the open error.
+// 0 access granted (also at once when validated), 4004 refused, or the open error. A file that is
+// damaged says so instead of refusing: the read error (100) of a file that does not read to its
+// end, AccessLinesDamaged for access lines that are there but do not read (an access time that is
+// no date, an identity without its separators, a block cut short). A file without any access line
+// is refused. Each line is decoded on its own (TextFiles.h), so a single-byte character typed
+// elsewhere in the file does not touch the access lines.
 int CheckProjectAccess(const QString& fileName, bool validated);
+// What the main window tells the user about a status of CheckProjectAccess; empty for 0.
+QString ProjectAccessMessage(int status);
 
 // Writes the three lines for a save now by the signed-in user into the file named fileName (its
 // name without folder goes into DoNotDelete, so an autosave copy carries its own name).

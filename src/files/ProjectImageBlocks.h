@@ -5,6 +5,8 @@
 // all images of a project share: image coordinates (".pho") and contours (".con") beside the
 // project file.
 
+#include "StatusCodes.h"
+
 #include <QString>
 #include <QtContainerFwd>
 
@@ -13,7 +15,7 @@ class TImageRecord;
 class TParameterReader;
 class TTextFile;
 
-inline constexpr int ImageBlockFieldUnreadable = 1004;
+inline constexpr int ImageBlockFieldUnreadable = Status::FieldUnreadable;
 
 // Writes the block of ProjectImages[index]. ImageCoords becomes base with ".pho"; the block names it
 // (without folder when namesOnly) when the image has points. The pixel transformation is written

@@ -12,6 +12,7 @@
 #include "ReaderGuards.h"
 #include "Services.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
 
@@ -229,7 +230,7 @@ static TImageRecord* readProjectImages(const QString& fileName, int imageNumber,
         if (blockStatus != tsOk)
             status = blockStatus;
         else if (!IsImageBlockKey(line))
-            status = 1006;
+            status = Status::ProjectLineRejected;
     }
     file.Close();
     return taken;
@@ -271,7 +272,7 @@ static std::vector<TImageRecord*> readProjectImageSet(const QString& fileName, c
             continue;
         const int key = ImageBlockKeyOf(line);
         if (key < 0) {
-            status = 1006;
+            status = Status::ProjectLineRejected;
             continue;
         }
         int blockStatus = tsOk;

@@ -8,6 +8,7 @@
 #include "ReaderGuards.h"
 #include "Settings.h"
 #include "SaveTransaction.h"
+#include "StatusCodes.h"
 #include "TextFiles.h"
 #include "Utilities.h"
 
@@ -82,7 +83,7 @@ static int importPointCloud(const QString& fileName, TBodyRecord* body, int form
     if (!body)
         return -1;
     if (format < 0 || format > 2)
-        return 1004;
+        return Status::FieldUnreadable;
     // The transformation may be the cloud's own, which is replaced below.
     const Transformation3D trans = transformation;
     TTextFile file;
@@ -122,7 +123,7 @@ static int importPointCloud(const QString& fileName, TBodyRecord* body, int form
                 ok = cutter.RoundedInt(r) && cutter.RoundedInt(g) && cutter.RoundedInt(b);
         }
         if (!ok) {
-            status = 1004;
+            status = Status::FieldUnreadable;
             break;
         }
         PointCloudPoint p;
@@ -157,7 +158,7 @@ int ImportPointCloud(const QString& fileName, TBodyRecord* body, int format, Tev
 static int importTriangleMesh(const QString& fileName, bool unitFlag, bool anyName, TBodyRecord* body, int& status,
                               TevoServices* progress)
 {
-    status = 1000;
+    status = Status::Cancelled;
     if (!body)
         return 0;
     TTextFile file;
@@ -205,7 +206,7 @@ static int importTriangleMesh(const QString& fileName, bool unitFlag, bool anyNa
         // Three lines of at least five characters each per triangle: a count beyond that cannot
         // be in the file.
         if (count < 0 || (long long)count > fileSize / 15 + 1) {
-            result = 1004;
+            result = Status::FieldUnreadable;
             break;
         }
         TriangleData& mesh = body->Triangles;
@@ -223,7 +224,7 @@ static int importTriangleMesh(const QString& fileName, bool unitFlag, bool anyNa
                     break;
                 }
                 if (!readNumbers(vertexLine, xyz, 3)) {
-                    result = 1004;
+                    result = Status::FieldUnreadable;
                     break;
                 }
                 v = Vector3{xyz[0] * scale, xyz[1] * scale, xyz[2] * scale};

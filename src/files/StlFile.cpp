@@ -6,6 +6,7 @@
 #include "ProgramState.h"
 #include "ReaderGuards.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "TextFiles.h"
 #include "Units.h"
 
@@ -72,7 +73,7 @@ static TBodyRecord* readStlFile(const QString& fileName, TBodyStructure* structu
             ++facetsInFile;
     }
     if (file.Status() != 0 || facetsInFile > std::numeric_limits<int>::max()) {
-        status = file.Status() != 0 ? file.Status() : 1004;  // beyond what a mesh counts
+        status = file.Status() != 0 ? file.Status() : Status::FieldUnreadable;  // beyond what a mesh counts
         file.Close();
         return nullptr;
     }
@@ -124,24 +125,24 @@ static TBodyRecord* readStlFile(const QString& fileName, TBodyStructure* structu
             corner = 0;
             bar.Step(facet + 1, facetsInFile);
             if (!sized || facet >= (long long)target->Triangles.Triangles.size()) {
-                result = 1004;  // a facet outside any solid
+                result = Status::FieldUnreadable;  // a facet outside any solid
                 continue;
             }
             ++facetCount;
             if (isWord(words.Next(), "NORMAL")) {
                 if (!words.Numbers(target->Triangles.Triangles[size_t(facet)].Normal))
-                    result = 1004;
+                    result = Status::FieldUnreadable;
             }
         } else if (isWord(first, "VERTEX")) {
             if (!sized || facet < 0 || facet >= (long long)target->Triangles.Triangles.size() || corner >= 3) {
-                result = 1004;  // a fourth corner or a vertex outside a facet
+                result = Status::FieldUnreadable;  // a fourth corner or a vertex outside a facet
                 continue;
             }
             ++vertexCount;
             TriangleData& mesh = target->Triangles;
             Vector3& v = mesh.Triangles[size_t(facet)].Vertices[size_t(corner++)];
             if (!words.Numbers(v))
-                result = 1004;  // never a corner made up from a number that is not there
+                result = Status::FieldUnreadable;  // never a corner made up from a number that is not there
             WidenExtent(mesh.MinPoint, mesh.MaxPoint, v.X, v.Y, v.Z);
         }
     }

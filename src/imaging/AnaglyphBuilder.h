@@ -7,6 +7,8 @@
 // colour as it is; any other format is refused. Rows run on the rectification threads with
 // progress every 50 rows and an abort flag; the result does not depend on the thread count.
 
+#include "StatusCodes.h"
+
 #include <QString>
 
 #include <atomic>
@@ -33,9 +35,9 @@ struct AnaglyphBuildSettings {
 };
 
 // Status codes besides 0 and kImageRowsAborted (1000, ImageRows.h).
-inline constexpr int kAnaglyphNoPicture = 2018;     // a picture is missing or empty
-inline constexpr int kAnaglyphBadFormat = 2004;     // a picture is neither 8-bit grey nor 24-bit colour
-inline constexpr int kAnaglyphTooLarge = 5003;      // output below 1 pixel a side or above the memory limit
+inline constexpr int kAnaglyphNoPicture = Status::NoImages;  // a picture is missing or empty
+inline constexpr int kAnaglyphBadFormat = Status::InvalidValue;  // a picture is neither 8-bit grey nor 24-bit colour
+inline constexpr int kAnaglyphTooLarge = Status::NoPicture;  // output below 1 pixel a side or above the memory limit
 
 // The message of a status that stops a build ("" for 0).
 QString AnaglyphStatusText(int status);

@@ -4,6 +4,7 @@
 #include "ImageSteps.h"
 #include "ProgramState.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
 
@@ -236,7 +237,7 @@ QString LoadBatchPreset(const QString& fileName, const std::vector<int>& images,
     }
     finish();
     const int closeStatus = cut ? 0 : file.Close();
-    status = closeStatus != 0 ? closeStatus : (dropped || cut ? 1004 : 0);
+    status = closeStatus != 0 ? closeStatus : (dropped || cut ? Status::FieldUnreadable : 0);
     if (capped)
         *capped = cut;
     if (cut)

@@ -16,6 +16,7 @@
 #include "ResectionApprox.h"
 #include "Services.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
 #include "Transform2D.h"
@@ -185,36 +186,8 @@ QString BatchKindText(const TBatchStep& step)
 
 QString BatchStatusText(int status)
 {
-    static const std::map<int, QString> texts = {
-        {0, QStringLiteral("No error")},
-        {-1, QStringLiteral("Nothing computed")},
-        {2, QStringLiteral("File not found")},
-        {3, QStringLiteral("Path not found")},
-        {5, QStringLiteral("Access denied")},
-        {100, QStringLiteral("Read error")},
-        {101, QStringLiteral("Write error")},
-        {1000, QStringLiteral("Cancelled by the user")},
-        {2001, QStringLiteral("Singular matrix")},
-        {2003, QStringLiteral("Too few observations")},
-        {2010, QStringLiteral("Degenerate geometry")},
-        {2011, QStringLiteral("No point computed")},
-        {2012, QStringLiteral("Computation diverged")},
-        {2013, QStringLiteral("Image not found")},
-        {2016, QStringLiteral("Method not available")},
-        {2018, QStringLiteral("Not enough images")},
-        {2019, QStringLiteral("No object")},
-        {-2002, QStringLiteral("Iteration limit reached")},
-        {-3005, QStringLiteral("Sigma 0 above the permitted maximum")},
-        {3000, QStringLiteral("Measuring operator not available")},
-        {3004, QStringLiteral("Missing structuring picture")},
-        {5001, QStringLiteral("Operation not allowed for this image type")},
-        {5002, QStringLiteral("Invalid filter parameter")},
-        {5003, QStringLiteral("Missing picture")},
-        {5004, QStringLiteral("Window larger than the image")},
-        {5005, QStringLiteral("Template larger than the image")},
-    };
-    const auto it = texts.find(status);
-    return it != texts.end() ? it->second : QStringLiteral("Error ") + batchNumber(status);
+    const QString text = StatusText(status);
+    return !text.isEmpty() ? text : QStringLiteral("Error ") + batchNumber(status);
 }
 
 // ---- Snapshot ------------------------------------------------------------------------------------
@@ -470,7 +443,7 @@ int RunImageProcessingStep(TFuncImageProcessing& step, TBatchContext& context)
         }
         std::unique_ptr<TmcmImage> result = CreateImageLike(source, source->ImageFormat());
         if (!result) {
-            status = 5003;
+            status = Status::NoPicture;
         } else if (step.Kind == 0) {
             status = BuildBatchLookupTable(step, source);
             if (status == 0) {
@@ -899,10 +872,10 @@ int batchRectifyImage(const TFuncRectification& step, TImageRecord& image, const
     const TmcmImage* source = image.Picture.get();
     if (!source || !area.Valid() || area.Width < 1 || area.Height < 1)
         return -1;
-    RectificationOptions options = FunctionSettings.RectificationOptions;
+    TRectificationRun run = RectificationRunFromSettings({&image}, area);
+    RectificationOptions& options = run.Options;
     options.RectificationMethod = step.PlaneFunction;
     options.RectificationMode = 0;
-    TRectificationRun run;
     if (options.CoordinatePlane == 3) {
         // The fitted plane of the current object; without one there is no plane to rectify onto.
         if (!CurrentObject || !CurrentObject->Points)
@@ -916,19 +889,9 @@ int batchRectifyImage(const TFuncRectification& step, TImageRecord& image, const
     auto target = std::make_unique<TImageRecord>();
     target->Picture = CreateImage(source->ImageFormat(), area.Width, area.Height, LayoutSettings.BackgroundColor);
     if (!target->Picture)
-        return 5003;
+        return Status::NoPicture;
     if (source->BytesPerPixel() == 1)
         target->Picture->SetPalette(source->Palette());
-    run.Images = {&image};
-    run.Area = area;
-    run.Options = options;
-    run.Resampling = FunctionSettings.ResamplingType;
-    run.Combination = FunctionSettings.ColorCombinations;
-    run.PolynomialDegree = std::max(1, static_cast<int>(FunctionSettings.PolynomialOrder));
-    run.FillColor = LayoutSettings.BackgroundColor;
-    run.MirrorColumns = FunctionSettings.MirrorColumns != 0;
-    run.MirrorRows = FunctionSettings.MirrorRows != 0;
-    run.DistortionFlags = LayoutSettings.ImageCorrections;
     int status = 0;
     {
         TBatchOrientationSwap swap(image, step);

@@ -10,6 +10,7 @@
 
 #include "Orientation.h"
 #include "RectificationModel.h"
+#include "StatusCodes.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,12 +27,12 @@ class TImageRecord;
 class TmcmImage;
 
 // Status of a step whose method the batch does not offer, and the statuses of the executors.
-inline constexpr int kBatchMethodNotAvailable = 2016;
-inline constexpr int kBatchNoImages = 2018;
-inline constexpr int kBatchNoObject = 2019;
-inline constexpr int kBatchNoPointComputed = 2011;
-inline constexpr int kBatchTooFewPoints = 2003;
-inline constexpr int kBatchAborted = 1000;
+inline constexpr int kBatchMethodNotAvailable = Status::MethodNotAvailable;
+inline constexpr int kBatchNoImages = Status::NoImages;
+inline constexpr int kBatchNoObject = Status::NoObject;
+inline constexpr int kBatchNoPointComputed = Status::NoStartValues;
+inline constexpr int kBatchTooFewPoints = Status::TooFewObservations;
+inline constexpr int kBatchAborted = Status::Cancelled;
 
 // Fields every step has: the display name (also the preset name key) and the image numbers it works on.
 struct TBatchFunction {
@@ -116,7 +117,7 @@ const TBatchFunction& BatchFunctionOf(const TBatchStep& step);
 TBatchFunction& BatchFunctionOf(TBatchStep& step);
 // "Image coordinates", "Image processing", "Image measurement", "Orientation", "3D coordinates", "Rectification".
 QString BatchKindText(const TBatchStep& step);
-// The text of a status in reports and messages ("Method not available", ...; "Error " + code otherwise).
+// The text of a status in reports and messages: its text in the status table, "Error " + code otherwise.
 QString BatchStatusText(int status);
 
 // Receives one report line as it is written.

@@ -3,6 +3,7 @@
 #include "ImageRecord.h"
 #include "PixelAccess.h"
 #include "Services.h"
+#include "StatusCodes.h"
 #include "TmcmImage.h"
 
 #include <algorithm>
@@ -126,7 +127,7 @@ TImageCorrRunResult RunImageCorrection(const std::vector<TImageRecord*>& images,
     for (int k = 0; k < count; ++k) {
         TImageRecord* image = images[size_t(k)];
         if (options.Abort && options.Abort->load())
-            return stop(1000, image, -1);
+            return stop(Status::Cancelled, image, -1);
         if (!image || !image->ImageActive)
             continue;
         const TmcmImage* picture = image->Picture.get();
@@ -145,14 +146,14 @@ TImageCorrRunResult RunImageCorrection(const std::vector<TImageRecord*>& images,
         run.Abort = options.Abort;
         TImagePipelineResult r = RunImagePipeline(steps, *picture, int(steps.size()) - 1, run);
         if (r.Status != 0 || !r.Image)
-            return stop(r.Status != 0 ? r.Status : 5003, image, r.FailedStep);
+            return stop(r.Status != 0 ? r.Status : Status::NoPicture, image, r.FailedStep);
         pending.push_back({image, std::move(r.Image), picture->FileFormat(), picture->Compression(),
                            picture->Quality()});
         if (bar)
             bar->SetProgressPosition(corrRunRound(100.0 * (k + 1) / count));
     }
     if (options.Abort && options.Abort->load())
-        return stop(1000, nullptr, -1);
+        return stop(Status::Cancelled, nullptr, -1);
     // Then the records take their pictures; a file is replaced only by a complete new one.
     for (Pending& p : pending) {
         TImageRecord& image = *p.Record;

@@ -1,6 +1,7 @@
 #include "ImagePipeline.h"
 
 #include "PixelAccess.h"
+#include "StatusCodes.h"
 #include "TmcmImage.h"
 
 TImagePipelineResult RunImagePipeline(TImageStepList& steps, const TmcmImage& input, int lastIndex,
@@ -23,14 +24,14 @@ TImagePipelineResult RunImagePipeline(TImageStepList& steps, const TmcmImage& in
         working = std::make_unique<TmcmImage>();
         CropImage(&input, working.get(), area);
         if (working->IsEmpty()) {
-            result.Status = 5003;
+            result.Status = Status::NoPicture;
             return result;
         }
     }
     const int count = lastIndex + 1;
     for (int i = 0; i < count; ++i) {
         if (options.Abort && options.Abort->load()) {
-            result.Status = 1000;
+            result.Status = Status::Cancelled;
             result.FailedStep = i;
             return result;
         }
@@ -41,7 +42,7 @@ TImagePipelineResult RunImagePipeline(TImageStepList& steps, const TmcmImage& in
         std::unique_ptr<TmcmImage> output =
             CreateImageLike(current, ImageStepOutputFormat(step, current->ImageFormat()));
         if (!output) {
-            result.Status = 5003;
+            result.Status = Status::NoPicture;
             result.FailedStep = i;
             return result;
         }
@@ -58,7 +59,7 @@ TImagePipelineResult RunImagePipeline(TImageStepList& steps, const TmcmImage& in
     if (options.UseAreaOfInterest) {
         result.Image = CloneImage(&input);
         if (!result.Image) {
-            result.Status = 5003;
+            result.Status = Status::NoPicture;
             return result;
         }
         PasteImage(working.get(), result.Image.get(), area);

@@ -4,6 +4,8 @@
 // Every row is computed the same way whichever thread takes it, so the result does not depend on
 // the thread count.
 
+#include "StatusCodes.h"
+
 #include <atomic>
 #include <functional>
 
@@ -12,7 +14,7 @@ class TmcmImage;
 struct TImageRecord;
 
 // The status of an aborted run.
-inline constexpr int kImageRowsAborted = 1000;
+inline constexpr int kImageRowsAborted = Status::Cancelled;
 
 // row(r) for r = 0 .. rows - 1; row must only touch what belongs to its row. 0, or 1000 when abort
 // was set before every row was done (some rows are then not computed). progress and abort may be nil.

@@ -5,6 +5,7 @@
 #include "ImageFilters.h"
 #include "PixelAccess.h"
 #include "StandardFilters.h"
+#include "StatusCodes.h"
 #include "TemplateList.h"
 #include "Transform2D.h"
 
@@ -232,7 +233,7 @@ int ApplyLookupTableStep(const TFuncLookupTable& step, const TmcmImage* input, T
     if (!imageStepUsable(input, output))
         return 0;
     if (input != output && !imageStepPrepareLike(*input, *output, input->ImageFormat()))
-        return 5003;
+        return Status::NoPicture;
     TLookupTables tables;
     tables.R = step.Red;
     tables.G = step.Green;
@@ -274,12 +275,12 @@ int ApplyFilterStep(const TFuncFilter& step, const TmcmImage* input, TmcmImage* 
         return kStepBadParameter;
     const bool ownFilter = (method >= 1 && method <= 7) || (method >= 13 && method <= 16);
     if (ownFilter && !imageStepPrepareLike(*input, *output, input->ImageFormat()))
-        return 5003;
+        return Status::NoPicture;
     // The one intermediate picture of the two-pass methods.
     auto twoPasses = [&](auto first, auto second) {
         TmcmImage between(input->Width(), input->Height(), input->ImageFormat());
         if (between.IsEmpty())
-            return 5003;
+            return Status::NoPicture;
         if (input->ImageFormat() == IF_PAL8)
             between.SetPalette(input->Palette());
         const int status = first(input, &between);
@@ -424,7 +425,7 @@ int ApplyColorModeStep(const TFuncColorMode& step, const TmcmImage* input, TmcmI
         return kStepBadParameter;
     const TmcmImageFormat target = ImageStepOutputFormat(TImageStep(step), f);
     if (!imageStepPrepareLike(*input, *output, target))
-        return 5003;
+        return Status::NoPicture;
     const int w = input->Width();
     for (int y = 0; y < input->Height(); ++y) {
         const std::uint8_t* s = input->ScanLine(y);
@@ -495,7 +496,7 @@ int ApplyLightFallOff(const TFuncLightFallOff& step, const TmcmImage* input, Tmc
         !TransformPointAffineInverse(py, qy, T))
         return kStepBadParameter;
     if (input != output && !imageStepPrepareLike(*input, *output, f))
-        return 5003;
+        return Status::NoPicture;
     const double ax = qx.X - q0.X, ay = qx.Y - q0.Y, bx = qy.X - q0.X, by = qy.Y - q0.Y;
     const int bpp = input->BytesPerPixel();
     const int w = input->Width();
@@ -606,7 +607,7 @@ int ApplyCorrelationStep(const TFuncCorrelation& step, const TmcmImage* input, T
                 templ = record->TemplateImage.get();
     }
     if (!templ)
-        return 5003;
+        return Status::NoPicture;
     return ComputeCorrelationImage(input, templ, output, step.Threshold, context.Progress);
 }
 

@@ -10,6 +10,7 @@
 #include "Histograms.h"
 #include "MeasureProgress.h"
 #include "Orientation.h"
+#include "StatusCodes.h"
 #include "Utilities.h"
 
 #include <QString>
@@ -38,9 +39,9 @@ inline constexpr int kStepsMin = 2;            // Nsteps 2..256
 inline constexpr int kStepsMax = 256;
 
 // Status of a colour mode the picture's format does not take, and its message.
-inline constexpr int kStepFormatRefused = 5001;
-inline constexpr int kStepBadParameter = 5002;
-inline constexpr int kStepNoStructuring = 3004;
+inline constexpr int kStepFormatRefused = Status::PixelFormatRefused;
+inline constexpr int kStepBadParameter = Status::BadParameter;
+inline constexpr int kStepNoStructuring = Status::NoTemplate;
 extern const QString kStepFormatRefusedText;  // "Operation not allowed for this image type"
 
 struct TImageFunction {

@@ -9,6 +9,7 @@
 #include "Rectification.h"
 #include "ResampleRows.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "Trans2D.h"
 #include "Transform2D.h"
 
@@ -60,7 +61,7 @@ ImageToImageFit FitImageToImage(std::uint8_t method, int order, ImageToImagePair
     }
     int n = int(pairs.Image1.size());
     if (n < GetRectificationMinPoints(method, order)) {
-        fit.Status = 2003;
+        fit.Status = Status::TooFewObservations;
         return fit;
     }
     const std::uint8_t type = method == rmProjective ? 8 : method == rmAffine ? 6 : method == rmPolynomial ? 9 : 7;
@@ -224,7 +225,7 @@ std::unique_ptr<TImageRecord> CreateImageToImageRecord(const TImageRecord& image
     record->Orientation = ImageToImageTargetOrientation(image1, image2, distortionFree);
     record->Picture = CreateImage(image1.Picture->ImageFormat(), area.Width, area.Height, LayoutSettings.BackgroundColor);
     if (!record->Picture) {
-        status = 5003;
+        status = Status::NoPicture;
         return nullptr;
     }
     if (image1.Picture->ImageFormat() == IF_GREY8 && !image1.Picture->Palette().empty())

@@ -8,6 +8,7 @@
 #include "Rectification.h"
 #include "ResampleRows.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "Transform2D.h"
 
 #include <cmath>
@@ -224,7 +225,7 @@ std::unique_ptr<TImageRecord> CreateTransformedRecord(const TImageRecord& frameS
     InitInteriorOrientation(record->Orientation.Interior);
     record->Picture = CreateImage(image.Picture->ImageFormat(), area.Width, area.Height, LayoutSettings.BackgroundColor);
     if (!record->Picture) {
-        status = 5003;
+        status = Status::NoPicture;
         return nullptr;
     }
     if (image.Picture->ImageFormat() == IF_GREY8 && !image.Picture->Palette().empty())

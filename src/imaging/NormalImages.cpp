@@ -12,6 +12,7 @@
 #include "Rotations.h"
 #include "Services.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "StereoModels.h"
 #include "Transform2D.h"
 #include "Utilities.h"
@@ -24,7 +25,6 @@
 namespace {
 
 constexpr int kNormalBandRows = 32;  // rows resampled between two looks at the abort flag
-constexpr int kNormalNoPicture = 5003;
 
 int normalRounded(double value)
 {
@@ -269,7 +269,7 @@ int RenderNormalImage(TImageRecord* source, TImageRecord* target, const NormalCa
         if (!band.Picture || band.Picture->Height() != rows) {
             band.Picture = CreateImage(picture.ImageFormat(), width, rows, 0);
             if (!band.Picture) {
-                status = kNormalNoPicture;
+                status = Status::NoPicture;
                 break;
             }
             if (picture.ImageFormat() == IF_GREY8)
@@ -318,13 +318,13 @@ std::unique_ptr<TImageRecord> CreateNormalImage(TImageRecord* source, const Norm
     try {
         record = std::make_unique<TImageRecord>();
     } catch (const std::exception&) {
-        status = kNormalNoPicture;
+        status = Status::NoPicture;
         return nullptr;
     }
     const TmcmImage& input = *source->Picture;
     record->Picture = CreateImage(input.ImageFormat(), reduced.Width, reduced.Height, LayoutSettings.BackgroundColor);
     if (!record->Picture) {
-        status = kNormalNoPicture;
+        status = Status::NoPicture;
         return nullptr;
     }
     if (input.ImageFormat() == IF_GREY8)

@@ -10,6 +10,7 @@
 // normal-case picture shows X growing to the right and Y growing upwards (mirrored rows).
 
 #include "Orientation.h"
+#include "StatusCodes.h"
 #include "PlaneViews.h"  // PointListSettings
 #include "TmcmImage.h"   // TmcmImageFormat
 
@@ -30,7 +31,7 @@ class TevoServices;
 enum NormalFormatMode : std::uint8_t { nfInputImage = 0, nfOptimalSize = 1, nfUserDefined = 2, nfWindow = 3 };
 
 // The two projection centres coincide: there is no base to turn the pair about.
-inline constexpr int kNormalCentresCoincide = 2010;
+inline constexpr int kNormalCentresCoincide = Status::DegenerateGeometry;
 
 // One side's normal-case image in the plane Z = c.
 struct NormalCaseArea {

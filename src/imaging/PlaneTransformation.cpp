@@ -7,6 +7,7 @@
 #include "PointConversions.h"
 #include "Rotations.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "Trans2D.h"
 
 #include <cmath>
@@ -58,7 +59,7 @@ PlaneTransResult ComputePlaneTransformation(std::uint8_t type, int degree, Plane
     case ptPolynomial: code = 9; break;
     case ptHelmert: code = 7; break;
     default:
-        result.Status = 2016;
+        result.Status = Status::MethodNotAvailable;
         return result;
     }
     int n = int(pairs.Image.size());

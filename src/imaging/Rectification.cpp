@@ -11,6 +11,7 @@
 #include "PointCloud.h"
 #include "Services.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "TmcmImage.h"
 #include "Transform2D.h"
 #include "Triangulation.h"
@@ -36,7 +37,6 @@ int gThreads = 0;
 constexpr int kProgressRows = 50;     // the bar moves every this many rows
 constexpr int kChunkColumns = 256;    // columns mapped together before they are sampled
 constexpr int kRowsPerBlock = 8;      // rows a thread takes at a time
-constexpr int kNoMemory = 5003;
 
 // Distortion terms that change a point; the other bits only steer the correction's bookkeeping.
 bool DistortionChangesPoints(std::uint16_t flags)
@@ -1128,9 +1128,9 @@ int RectifyImages(const RectificationParameters& parameters, TevoServices* progr
     try {
         return RectifyImagesRun(parameters, progress);
     } catch (const std::bad_alloc&) {
-        return kNoMemory;
+        return Status::NoPicture;
     } catch (const std::exception&) {
-        return kNoMemory;
+        return Status::NoPicture;
     }
 }
 

@@ -18,6 +18,7 @@
 
 #include "PlaneViews.h"                // PointListSettings, ElementAdjustedPar
 #include "RectificationParameters.h"  // RectificationOptions
+#include "StatusCodes.h"
 #include "Utilities.h"                 // TColor
 
 #include <QRect>
@@ -56,7 +57,7 @@ enum ColorCombinationCode : std::uint8_t {
 };
 
 // Status of a method code without a mapping (code 3, or a code above 7).
-inline constexpr int kRectificationMethodNotAvailable = 2016;
+inline constexpr int kRectificationMethodNotAvailable = Status::MethodNotAvailable;
 
 // One run of RectifyImages, built fresh by the caller; the engine does not change it.
 struct RectificationParameters {

@@ -5,6 +5,8 @@
 #include "PixelAccess.h"
 #include "Rectification.h"
 #include "Services.h"
+#include "Settings.h"
+#include "StatusCodes.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
 #include "Trans2D.h"
@@ -112,7 +114,7 @@ int CalculateRectificationFit(int code, int degree, XYcoordinates& imagePairs, X
 {
     const int n = static_cast<int>(std::min(imagePairs.size(), planePairs.size()));
     if (n < GetRectificationMinPoints(static_cast<std::uint8_t>(code), degree))
-        return 2003;
+        return Status::TooFewObservations;
     if (code == 3 || code > 4)
         return 0;
     TRectificationFit result = fit;
@@ -562,6 +564,26 @@ std::vector<double> PlanViewTicks(double min, double max, double step)
     return ticks;
 }
 
+int PlanViewLabelStride(double step, double pixelsPerUnit, double labelExtent, double gap)
+{
+    const double spacing = std::fabs(step * pixelsPerUnit);
+    const double needed = std::max(0.0, labelExtent) + std::max(0.0, gap);
+    if (!(spacing > 0.0) || !std::isfinite(spacing) || !std::isfinite(needed))
+        return 1;
+    // A little slack against rounding: labels that just touch are apart.
+    return std::max(1, int(std::ceil(needed / spacing - 1e-9)));
+}
+
+TRectificationArea PreviewPlotArea(const TRectificationArea& plot, bool plotValid, const TRectificationArea& area)
+{
+    if (!area.Valid())
+        return plot;
+    const double slackU = area.ExtentU() * 1e-9, slackV = area.ExtentV() * 1e-9;
+    const bool holds = plotValid && plot.Valid() && plot.MinU <= area.MinU + slackU && plot.MaxU >= area.MaxU - slackU
+                       && plot.MinV <= area.MinV + slackV && plot.MaxV >= area.MaxV - slackV;
+    return holds ? plot : area;
+}
+
 QString PlanViewTickLabel(double value, double step, int unit)
 {
     const double factor = GetUnitFactor(LengthFamily, unit, 0.0);
@@ -620,6 +642,23 @@ void SetRectifiedImageOrientation(ImageParameterSet& set, const TRectificationAr
     set.SavedExterior = exterior;
 }
 
+TRectificationRun RectificationRunFromSettings(const std::vector<TImageRecord*>& images,
+                                               const TRectificationArea& area)
+{
+    TRectificationRun run;
+    run.Images = images;
+    run.Area = area;
+    run.Options = FunctionSettings.RectificationOptions;
+    run.Resampling = FunctionSettings.ResamplingType;
+    run.Combination = FunctionSettings.ColorCombinations;
+    run.PolynomialDegree = std::max(1, static_cast<int>(FunctionSettings.PolynomialOrder));
+    run.FillColor = LayoutSettings.BackgroundColor;
+    run.MirrorColumns = FunctionSettings.MirrorColumns != 0;
+    run.MirrorRows = FunctionSettings.MirrorRows != 0;
+    run.DistortionFlags = LayoutSettings.ImageCorrections;
+    return run;
+}
+
 int RunRectification(const TRectificationRun& run, TImageRecord& target, TevoServices* progress,
                      const std::function<bool()>& aborted, int stripRows)
 {
@@ -648,7 +687,7 @@ int RunRectification(const TRectificationRun& run, TImageRecord& target, TevoSer
     TImageRecord stripRecord;
     for (int top = 0; top < area.Height; top += strip) {
         if (aborted && aborted())
-            return 1000;
+            return Status::Cancelled;
         const int rows = std::min(strip, area.Height - top);
         stripRecord.Picture = std::make_unique<TmcmImage>(area.Width, rows, picture.ImageFormat());
         if (stripRecord.Picture->IsEmpty())

@@ -185,6 +185,12 @@ private:
 bool AreaFromDrag(const TPlanViewMapping& mapping, const QPointF& from, const QPointF& to, TRectificationArea& area);
 // Tick positions from the first multiple of step at or above min up to max; none for a step not above 0.
 std::vector<double> PlanViewTicks(double min, double max, double step);
+// Every how many ticks a label is written: the first multiple of the tick spacing (step times pixels
+// per unit) that reaches the labels' extent along the axis plus a gap, so that no two labels overlap.
+int PlanViewLabelStride(double step, double pixelsPerUnit, double labelExtent, double gap);
+// The plot area that Preview shows: the plot area kept while it holds the whole output area, else the
+// output area itself (a plot area left from another object or plane shows none of what is made).
+TRectificationArea PreviewPlotArea(const TRectificationArea& plot, bool plotValid, const TRectificationArea& area);
 // A tick's label in the length unit (no unit name), with the decimals the step needs in that unit:
 // 0.2 m ticks read 0.2, 0.4, ... and not 0, 0, ...
 QString PlanViewTickLabel(double value, double step, int unit);
@@ -227,6 +233,11 @@ struct TRectificationRun {
     const TPointCloud* Dtm = nullptr;
     const TriangleData* Mesh = nullptr;
 };
+// A run over the images and area with the program's rectification settings: options, resampling,
+// colour combination, polynomial order (at least 1), background colour, mirroring and image
+// corrections. The plane element, height grid and mesh are the caller's.
+TRectificationRun RectificationRunFromSettings(const std::vector<TImageRecord*>& images,
+                                               const TRectificationArea& area);
 // Runs the engine in strips of rows, setting the progress (0..100) after each and asking aborted
 // between them: 0, 1000 when aborted (the picture is then incomplete), or the engine's status.
 int RunRectification(const TRectificationRun& run, TImageRecord& target, TevoServices* progress,

@@ -1,6 +1,7 @@
 #include "StandardFilters.h"
 
 #include "FlatExtremes.h"
+#include "StatusCodes.h"
 #include "TmcmImage.h"
 
 #include <algorithm>
@@ -37,11 +38,11 @@ const TmcmImage* Apart(const TmcmImage* source, const TmcmImage* destination, Tm
 int Check(const TmcmImage* source, const TmcmImage* destination)
 {
     if (!source || !destination || source->IsEmpty() || destination->IsEmpty())
-        return 5003;
+        return Status::NoPicture;
     if (source->ImageFormat() != IF_GREY8 && source->ImageFormat() != IF_RGB24)
-        return 5001;
+        return Status::PixelFormatRefused;
     if (!Fits(source, destination))
-        return 5001;
+        return Status::PixelFormatRefused;
     return 0;
 }
 
@@ -50,7 +51,7 @@ int CheckSized(const TmcmImage* source, const TmcmImage* destination, int size)
 {
     if (const int status = Check(source, destination))
         return status;
-    return size < 1 || size > 255 ? 5002 : 0;
+    return size < 1 || size > 255 ? Status::BadParameter : 0;
 }
 
 int HalfOf(int size)
@@ -1106,7 +1107,7 @@ int MeanFilter(const TmcmImage* source, TmcmImage* destination, int size, const 
         return status;
     TmcmImage copy;
     if (!(source = sfilt::Apart(source, destination, copy)))
-        return 5003;
+        return Status::NoPicture;
     const int n = 2 * sfilt::HalfOf(size) + 1;
     if (n == 3 || n == 5)
         return sfilt::Rows(source, [&](int b, int e) { sfilt::MeanRowsFast(*source, *destination, n, b, e); },
@@ -1120,7 +1121,7 @@ int GaussFilter(const TmcmImage* source, TmcmImage* destination, int size, const
         return status;
     TmcmImage copy;
     if (!(source = sfilt::Apart(source, destination, copy)))
-        return 5003;
+        return Status::NoPicture;
     const std::vector<int> w = sfilt::GaussWeights(2 * sfilt::HalfOf(size) + 1);
     if (sfilt::GaussFast(w))
         return sfilt::Rows(source, [&](int b, int e) { sfilt::GaussRowsFast(*source, *destination, w, b, e); },
@@ -1134,7 +1135,7 @@ int MedianFilter(const TmcmImage* source, TmcmImage* destination, int size, cons
         return status;
     TmcmImage copy;
     if (!(source = sfilt::Apart(source, destination, copy)))
-        return 5003;
+        return Status::NoPicture;
     const int n = 2 * sfilt::HalfOf(size) + 1;
     if (n == 3)
         return sfilt::Rows(source, [&](int b, int e) { sfilt::MedianNetworkRows<3>(*source, *destination, b, e); },
@@ -1154,7 +1155,7 @@ int MinimumFilter(const TmcmImage* source, TmcmImage* destination, int size, con
         return status;
     TmcmImage copy;
     if (!(source = sfilt::Apart(source, destination, copy)))
-        return 5003;
+        return Status::NoPicture;
     return sfilt::ExtremeFilter(*source, *destination, false, 2 * sfilt::HalfOf(size) + 1, progress);
 }
 
@@ -1164,7 +1165,7 @@ int MaximumFilter(const TmcmImage* source, TmcmImage* destination, int size, con
         return status;
     TmcmImage copy;
     if (!(source = sfilt::Apart(source, destination, copy)))
-        return 5003;
+        return Status::NoPicture;
     return sfilt::ExtremeFilter(*source, *destination, true, 2 * sfilt::HalfOf(size) + 1, progress);
 }
 
@@ -1175,9 +1176,9 @@ int KernelFilter(const TmcmImage* source, TmcmImage* destination, const std::vec
         return status;
     TmcmImage copy;
     if (!(source = sfilt::Apart(source, destination, copy)))
-        return 5003;
+        return Status::NoPicture;
     if (size < 1 || size > 255 || size % 2 == 0 || kernel.size() != size_t(size) * size)
-        return 5002;
+        return Status::BadParameter;
     const int d = divisor > 0 ? divisor : 1;
     return sfilt::Rows(
         source, [&](int b, int e) { sfilt::KernelRows(*source, *destination, kernel, size, d, bias, absolute, b, e); },
@@ -1194,7 +1195,7 @@ int SharpenFilter(const TmcmImage* source, TmcmImage* destination, int strength,
     case 2:
         return KernelFilter(source, destination, {-1, -1, -1, -1, 9, -1, -1, -1, -1}, 3, 1, 0, false, progress);
     default:
-        return 5002;
+        return Status::BadParameter;
     }
 }
 
@@ -1205,14 +1206,14 @@ int EdgeFilter(const TmcmImage* source, TmcmImage* destination, int variant, int
         return status;
     TmcmImage copy;
     if (!(source = sfilt::Apart(source, destination, copy)))
-        return 5003;
+        return Status::NoPicture;
     switch (variant) {
     case 0:
     case 1: {
         // |gx| and |gy| into two pictures, then their sum.
         TmcmImage gy(source->Width(), source->Height(), source->ImageFormat());
         if (gy.IsEmpty())
-            return 5003;
+            return Status::NoPicture;
         const std::vector<int> kx = variant == 0 ? std::vector<int>{0, 0, 0, 0, -1, 1, 0, 0, 0}
                                                  : std::vector<int>{-1, 0, 1, -1, 0, 1, -1, 0, 1};
         const std::vector<int> ky = variant == 0 ? std::vector<int>{0, 0, 0, 0, -1, 0, 0, 1, 0}
@@ -1234,7 +1235,7 @@ int EdgeFilter(const TmcmImage* source, TmcmImage* destination, int variant, int
     }
     case 2: {
         if (size < 1 || size > 255)
-            return 5002;
+            return Status::BadParameter;
         if (const int status = MeanFilter(source, destination, size, progress))
             return status;
         const int count = source->Width() * source->BytesPerPixel();
@@ -1247,7 +1248,7 @@ int EdgeFilter(const TmcmImage* source, TmcmImage* destination, int variant, int
         return 0;
     }
     default:
-        return 5002;
+        return Status::BadParameter;
     }
 }
 
@@ -1257,12 +1258,12 @@ int EnhancedEdgeFilter(const TmcmImage* source, TmcmImage* destination, int vari
     if (const int status = sfilt::Check(source, destination))
         return status;
     if (variant < 0 || variant > 2)
-        return 5002;
+        return Status::BadParameter;
     const int n = 2 * sfilt::HalfOf(std::clamp(size, 1, 255)) + 1;
     const int channels = source->BytesPerPixel();
     for (int c = 0; c < channels; ++c) {
         if (MeasureAbortFlag)
-            return 1000;
+            return Status::Cancelled;
         const sfilt::Plane p = sfilt::ChannelPlane(*source, c);
         if (variant == 0)
             sfilt::MarrHildreth(p, n, *destination, c);

@@ -2,6 +2,7 @@
 
 #include "AlgorithmParameters.h"
 #include "PixelAccess.h"
+#include "StatusCodes.h"
 #include "Trans2D.h"
 #include "Transform2D.h"
 
@@ -25,7 +26,7 @@ struct CentroidSums {
     int Finish(double& x, double& y) const
     {
         if (s <= 0)
-            return 3010;
+            return Status::NoTarget;
         x = double(sx) / double(s);
         y = double(sy) / double(s);
         return 0;
@@ -120,12 +121,12 @@ int CentroidInWindow(const TmcmImage* image, const AlgorithmParameters& settings
                      double& y)
 {
     if (!UsableForCentroid(image))
-        return 3001;
+        return Status::WindowOutsidePicture;
     const int ws = settings.CoG_WindowSize, h = ws / 2;
     const int t = Threshold(*image, settings, cx, cy);
     const int x0 = cx - h, y0 = cy - h, x1 = x0 + ws, y1 = y0 + ws;
     if (ws >= 0 && (x0 < 0 || y0 < 0 || x1 >= image->Width() || y1 >= image->Height()))
-        return 3001;
+        return Status::WindowOutsidePicture;
     const TargetTest test(*image, settings, t);
     const int bpp = test.BytesPerPixel();
     CentroidSums sums;
@@ -191,7 +192,7 @@ int CentroidOfBlob(const TmcmImage* image, std::unique_ptr<TmcmImage>& mask, con
                    int cx, int cy, double& x, double& y)
 {
     if (!UsableForCentroid(image))
-        return 3001;
+        return Status::WindowOutsidePicture;
     const int ws = settings.CoG_WindowSize;
     const int t = Threshold(*image, settings, cx, cy);
     if (!mask) {
@@ -199,7 +200,7 @@ int CentroidOfBlob(const TmcmImage* image, std::unique_ptr<TmcmImage>& mask, con
         ExtractBlob(*image, mask, settings, cx, cy, ws, ws, t, count);
     }
     if (!mask)
-        return 3010;
+        return Status::NoTarget;
     const int ox = cx - ws / 2, oy = cy - ws / 2;
     const int x0 = std::max(ox, 0), y0 = std::max(oy, 0);
     const int x1 = std::min({ox + ws, ox + mask->Width(), image->Width()}) - 1;
@@ -227,7 +228,7 @@ int GradientCentroid(const TmcmImage* image, const AlgorithmParameters& settings
                      double& y)
 {
     if (!UsableForCentroid(image))
-        return 3001;
+        return Status::WindowOutsidePicture;
     const int ws = settings.CoG_WindowSize, h = ws / 2, t = settings.PointThreshold;
     // Each pixel needs its right and lower neighbour inside the picture.
     const int x0 = std::max(cx - h, 0), y0 = std::max(cy - h, 0);
@@ -250,35 +251,45 @@ int GradientCentroid(const TmcmImage* image, const AlgorithmParameters& settings
         }
     }
     if (wx == 0 || wy == 0)
-        return 3010;
+        return Status::NoTarget;
     // The difference of two neighbours belongs to the point between them.
     x = double(sx) / double(wx) + 0.5;
     y = double(sy) / double(wy) + 0.5;
     return 0;
 }
 
+TProfileExtremes FilterProfileExtremes(const std::vector<int>& profile, std::vector<int>& filtered, int n,
+                                       const std::array<int, 5>& weights, int indexLimit, TProfileExtremes start)
+{
+    n = std::min<int>(n, int(profile.size()));
+    filtered.assign(std::size_t(std::max(n, 0)), 0);
+    TProfileExtremes e = start;
+    for (int i = 2; i <= n - 3; ++i) {
+        const std::size_t s = std::size_t(i);
+        const int f = weights[0] * profile[s - 2] + weights[1] * profile[s - 1] + weights[2] * profile[s] +
+                      weights[3] * profile[s + 1] + weights[4] * profile[s + 2];
+        filtered[s] = f;
+        if (i > indexLimit)
+            continue;
+        if (f > e.Max) {
+            e.Max = f;
+            e.MaxIndex = i;
+        }
+        if (f < e.Min) {
+            e.Min = f;
+            e.MinIndex = i;
+        }
+    }
+    return e;
+}
+
 bool FindEdgeOnProfile(const std::vector<int>& profile, std::vector<int>& filtered, int indexLimit, int n,
                        bool subPixel, double& position, int& contrast)
 {
     contrast = 0;
-    n = std::min<int>(n, int(profile.size()));
-    filtered.assign(std::size_t(std::max(n, 0)), 0);
-    int fmax = -2147483647, fmin = 2147483647, imax = 0, imin = 0;
-    for (int i = 2; i <= n - 3; ++i) {
-        const int f = 2 * profile[i - 2] - profile[i - 1] - 2 * profile[i] - profile[i + 1] + 2 * profile[i + 2];
-        filtered[i] = f;
-        if (i > indexLimit)
-            continue;
-        if (f > fmax) {
-            fmax = f;
-            imax = i;
-        }
-        if (f < fmin) {
-            fmin = f;
-            imin = i;
-        }
-    }
-    const int i1 = std::min(imax, imin), i2 = std::max(imax, imin);
+    const TProfileExtremes e = FilterProfileExtremes(profile, filtered, n, {2, -1, -2, -1, 2}, indexLimit,
+                                                     {.Max = -INT_MAX, .Min = INT_MAX, .MaxIndex = 0, .MinIndex = 0});
+    const int i1 = std::min(e.MaxIndex, e.MinIndex), i2 = std::max(e.MaxIndex, e.MinIndex);
     const int f1 = filtered.empty() ? 0 : filtered[std::size_t(i1)];
     const int f2 = filtered.empty() ? 0 : filtered[std::size_t(i2)];
     contrast = f2 - f1;

@@ -4,6 +4,7 @@
 // the picture row by row in place; 0 success, 3001 no image (or window outside it), 3010 no target
 // weight. x, y are written only on success.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -36,6 +37,19 @@ int GradientCentroid(const TmcmImage* image, const AlgorithmParameters& settings
 // reach beyond): the mean grey value of the outer half of the radius, 10 below it for a bright target
 // and 10 above for a dark one, as the contrasts of all rays together say.
 int EstimateTargetThreshold(const TmcmImage& image, int cx, int cy, int n);
+
+// The extremes of a filtered profile: the largest and smallest response and where each is first met.
+struct TProfileExtremes {
+    int Max = 0;
+    int Min = 0;
+    int MaxIndex = 0;
+    int MinIndex = 0;
+};
+// Filters the first n samples of a profile (at most all of it) by the five weights around each
+// sample into filtered (samples 2 .. n - 3; the two at each end stay 0) and searches the responses up
+// to the index limit for those above start's Max and below its Min; start is returned where none is.
+TProfileExtremes FilterProfileExtremes(const std::vector<int>& profile, std::vector<int>& filtered, int n,
+                                       const std::array<int, 5>& weights, int indexLimit, TProfileExtremes start);
 
 // Ramp edge on a grey profile of n samples by the filter (2, -1, -2, -1, 2): position between the
 // first extremes of the response (up to the index limit), contrast positive from bright to dark.

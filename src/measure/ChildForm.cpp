@@ -9,6 +9,9 @@
 #include "ProgramState.h"
 #include "Settings.h"
 #include "StereoMouse.h"
+#include "TFrameGCPMeas.h"
+#include "TFrameInterior.h"
+#include "TFrameObjectMeas.h"
 #include "Thumbnail.h"
 #include "Transform2D.h"
 
@@ -137,8 +140,10 @@ TChildForm1::~TChildForm1()
         UpdateImageState(*image_);
     if (ActiveImageWindow == this)
         ActiveImageWindow = nullptr;
-    if (ImageMeasureWindow == this)
-        ImageMeasureWindow = nullptr;
+    // The measuring frames' windows: none may keep a window that is gone.
+    for (TChildForm1** kept : {&ImageMeasureWindow, &GCPMeasureWindow, &InteriorMeasureWindow, &ObjectMeasureWindow})
+        if (*kept == this)
+            *kept = nullptr;
     ImageWindowHost().UpdateImageStateIcons();
     ImageWindowHost().WindowsChanged();
     if (TImageWindowManager* manager = ImageWindowManager())
@@ -367,6 +372,18 @@ void TChildForm1::FitIntoArea(QSize area, bool enlarge)
     SetScrollPosition(QPoint(0, 0));
     ratio_ = ZoomRatio{};
     SizeImageWindow(false, area.width(), area.height(), 1.0, enlarge);
+    KeepInsideArea();
+}
+
+void TChildForm1::FitIntoWindow(QSize windowSize)
+{
+    QMdiSubWindow* sub = SubWindow();
+    if (sub && !sub->isMaximized() && !sub->isMinimized()) {
+        // The frame's limit follows the picture shown now; fitting sets it again.
+        sub->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        SetWindowSize(windowSize);
+    }
+    SizeImageWindow(false, windowSize.width(), windowSize.height(), 1.0);
     KeepInsideArea();
 }
 

@@ -46,6 +46,9 @@ public:
     // The window takes the area's size (a maximised one keeps its own), the whole picture is fitted
     // into it, the window shrinks to the picture and stays inside the MDI area.
     void FitIntoArea(QSize area, bool enlarge);
+    // The tool bar's Fit: the window takes the given frame size (its own for the active window; a
+    // maximised or minimised one keeps its own) and the whole picture is fitted into it.
+    void FitIntoWindow(QSize windowSize);
     // The frame's largest size: the picture's while normal, none while maximised.
     void LimitFrameSize();
     // Moves (and shrinks) the window into the visible MDI area.

@@ -4,6 +4,7 @@
 #include "EdgeOperators.h"
 #include "ElementPoints.h"
 #include "PixelAccess.h"
+#include "StatusCodes.h"
 #include "Trans2D.h"
 #include "Transform2D.h"
 
@@ -81,7 +82,7 @@ int DecodeRingCode(const QString& bits, int codeType, int& code)
     code = -1;
     constexpr int n = 12;
     if (codeType != 1 || bits.size() != n)
-        return 3051;
+        return Status::CodeRingNotDecoded;
     const auto one = [&](int i) { return bits[Wrap(i, n)] == QLatin1Char('1'); };
     const auto zero = [&](int i) { return bits[Wrap(i, n)] == QLatin1Char('0'); };
     int marker = -1, before = 0;
@@ -94,7 +95,7 @@ int DecodeRingCode(const QString& bits, int codeType, int& code)
             before = 1;
         }
     if (marker < 0)
-        return 3051;
+        return Status::CodeRingNotDecoded;
     QString marked = bits;
     for (int i : {marker, marker + 6})
         marked[Wrap(i, n)] = QLatin1Char('X');
@@ -114,13 +115,13 @@ int ReadCodeRing(const TmcmImage* image, AlgorithmParameters& s, double radiusOf
 {
     const int bits = CodeRingBits(s.DetectCode);
     if (bits == 0)
-        return 3050;
+        return Status::NoCodeType;
     QString bitString(bits, QLatin1Char('0'));
     const EllipseParameters e{s.Ellipse[0], s.Ellipse[1], s.Ellipse[2], s.Ellipse[3], s.Ellipse[4]};
     const double f = 2.5 + radiusOffset;
     const int n = RoundPixel(EllipseArcLength(e, 0.0, 2 * M_PI));
     if (!image || image->IsEmpty() || n < 5)
-        return 3051;
+        return Status::CodeRingNotDecoded;
 
     std::vector<int> ring(std::size_t(n + 4), 0);
     int value = 0;
@@ -158,7 +159,7 @@ int ReadCodeRing(const TmcmImage* image, AlgorithmParameters& s, double radiusOf
             break;
         // A code of b bits has at most b transitions: more are noise, and the reading is refused.
         if (int(transitions.size()) == bits)
-            return 3051;
+            return Status::CodeRingNotDecoded;
         transitions.push_back({position, sign});
         sign = -sign;
         // A position rounded back to the front of the ring (from the search at its start) does not
@@ -184,7 +185,7 @@ int ReadCodeRing(const TmcmImage* image, AlgorithmParameters& s, double radiusOf
             // Segments rounded each by itself may add up to more than the code holds: such a
             // reading is refused rather than cut.
             if (next + b > bits)
-                return 3051;
+                return Status::CodeRingNotDecoded;
             if (transitions[i].Sign > 0)
                 for (int k = next; k < next + b; ++k)
                     bitString[k] = QLatin1Char('1');

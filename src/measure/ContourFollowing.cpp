@@ -4,6 +4,7 @@
 #include "EdgeOperators.h"
 #include "ImagePoints.h"
 #include "PixelAccess.h"
+#include "StatusCodes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,10 +99,10 @@ int FollowContour(TContour& c, const ImagePointRecord& start, const ImagePointRe
     ImagePointRecord previous, current = start;
     if (!c.Image || c.Image->IsEmpty() || c.CurrentStepWidth < 1 ||
         !ContourStepPoint(start, second, -c.CurrentStepWidth, previous))
-        return 3043;
+        return Status::NoEdgeToFollow;
     auto mask = CreateImage(IF_GREY8, c.Image->Width(), c.Image->Height(), 0);
     if (!mask)
-        return 3043;
+        return Status::NoEdgeToFollow;
     c.VisitMask = mask.get();
 
     // The prediction of the current point, repeated with a halved step while no edge is found; the
@@ -198,10 +199,10 @@ int FollowContour(TContour& c, const ImagePointRecord& start, const ImagePointRe
 
     int status = 0;
     if (failed)
-        status = 3043;
+        status = Status::NoEdgeToFollow;
     if (end || stalled || met)
-        status = 3044;
+        status = Status::EndOfContour;
     if (maximum)
-        status = 3042;
+        status = Status::ContourPointLimit;
     return status;
 }

@@ -5,6 +5,7 @@
 #include "PixelAccess.h"
 #include "ProgramState.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "TextFiles.h"
 
 #include <algorithm>
@@ -102,14 +103,14 @@ void LeastSquaresMatching(const TmcmImage* reference, const TmcmImage* search, A
     x = c.Corr_SearchX;
     y = c.Corr_SearchY;
     if (!reference || !search || reference->IsEmpty() || search->IsEmpty()) {
-        status = 5006;
+        status = Status::NoImageForMatching;
         return;
     }
-    status = 5007;
+    status = Status::BelowCorrelationThreshold;
     const int dx = c.Corr_SearchWindowSizeX - c.Corr_RefWindowSizeX;
     const int dy = c.Corr_SearchWindowSizeY - c.Corr_RefWindowSizeY;
     if (dx < 0 || dy < 0 || c.Corr_RefWindowSizeX < 0 || c.Corr_RefWindowSizeY < 0) {
-        status = 4030;
+        status = Status::SearchWindowTooSmall;
         return;
     }
     bestR = -1;
@@ -186,10 +187,10 @@ void MatchAlongEpipolar(const TmcmImage* reference, const TmcmImage* search, Alg
                         double& y, double& bestR, int& status)
 {
     if (!reference || !search || c.Corr_EpipolarSegment.size() < 2) {
-        status = 5006;
+        status = Status::NoImageForMatching;
         return;
     }
-    status = 5007;
+    status = Status::BelowCorrelationThreshold;
     bestR = -1;
     const TPixelPoint start = c.Corr_EpipolarSegment[0], end = c.Corr_EpipolarSegment[1];
     const double ex = end.X - start.X, ey = end.Y - start.Y;
@@ -212,12 +213,12 @@ void MatchAlongEpipolar(const TmcmImage* reference, const TmcmImage* search, Alg
                 x = sx;
                 y = sy;
             }
-        } else if (s != 5007) {
+        } else if (s != Status::BelowCorrelationThreshold) {
             status = s;
             return;
         }
     }
-    status = found ? 0 : 5007;
+    status = found ? 0 : Status::BelowCorrelationThreshold;
 }
 
 namespace {
@@ -233,7 +234,7 @@ int MatchStereo(XYcoordinates& points, int count, const TPixelPoint* segment)
         return -1;
     switch (FunctionSettings.StereoMatchingMode) {
     case 1: break;
-    case 2: return 2016;
+    case 2: return Status::MethodNotAvailable;
     default: return 0;
     }
     AlgorithmParameters c = AlgorithmSettings;
@@ -276,12 +277,12 @@ int ComputeCorrelationImage(const TmcmImage* search, const TmcmImage* templ, Tmc
 {
     MeasureAbortFlag = false;
     if (!search || !templ || !result || search->IsEmpty() || templ->IsEmpty())
-        return 5003;
+        return Status::NoPicture;
     if (search->ImageFormat() != IF_GREY8 || templ->ImageFormat() != IF_GREY8)
-        return 5001;
+        return Status::PixelFormatRefused;
     const int W = search->Width(), H = search->Height(), w = templ->Width(), h = templ->Height();
     if (w > W || h > H)
-        return 5005;
+        return Status::TemplateTooLarge;
     std::vector<std::uint8_t> values(static_cast<size_t>(w) * size_t(h));
     for (int i = 0; i < h; ++i)
         std::copy_n(templ->ScanLine(i), w, values.begin() + std::ptrdiff_t(i) * w);
@@ -290,7 +291,7 @@ int ComputeCorrelationImage(const TmcmImage* search, const TmcmImage* templ, Tmc
 
     TmcmImage out(W, H, IF_GREY8);
     if (out.IsEmpty())
-        return 5003;
+        return Status::NoPicture;
     out.SetGreyPalette();
     for (int y = 0; y < H; ++y)
         std::fill_n(out.ScanLine(y), W, 0);

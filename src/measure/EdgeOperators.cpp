@@ -5,6 +5,7 @@
 #include "Geometry.h"
 #include "ImagePoints.h"
 #include "PixelAccess.h"
+#include "StatusCodes.h"
 #include "Trans2D.h"
 
 #include <algorithm>
@@ -60,22 +61,9 @@ struct TEdgeResult {
 
 int FindLineOnProfile(const std::vector<int>& profile, std::vector<int>& filtered, int n, double& position)
 {
-    n = std::min<int>(n, int(profile.size()));
-    filtered.assign(std::size_t(std::max(n, 0)), 0);
-    int fmax = 0, fmin = 0, imax = -1, imin = -1;
-    for (int i = 2; i <= n - 3; ++i) {
-        const int f = 2 * profile[i - 2] + profile[i - 1] - profile[i + 1] - 2 * profile[i + 2];
-        filtered[std::size_t(i)] = f;
-        if (f > fmax) {
-            fmax = f;
-            imax = i;
-        }
-        if (f < fmin) {
-            fmin = f;
-            imin = i;
-        }
-    }
-    const int i1 = std::min(imax, imin), i2 = std::max(imax, imin);
+    const TProfileExtremes e = FilterProfileExtremes(profile, filtered, n, {2, 1, 0, -1, -2}, INT_MAX,
+                                                     {.Max = 0, .Min = 0, .MaxIndex = -1, .MinIndex = -1});
+    const int i1 = std::min(e.MaxIndex, e.MinIndex), i2 = std::max(e.MaxIndex, e.MinIndex);
     // A line needs both flanks: without one of the extremes there is nothing to interpolate.
     if (i1 >= 0 && i2 - i1 <= 6) {
         const int f1 = filtered[std::size_t(i1)], f2 = filtered[std::size_t(i2)];
@@ -158,7 +146,7 @@ int MeasureEdgeAnyDirection(const TmcmImage* image, int channels, int edgeType, 
         return 0;
     x = 0.0;
     y = 0.0;
-    return 3030;
+    return Status::NoEdge;
 }
 
 int MeasureEdgePoint(const TmcmImage& image, AlgorithmParameters& s, double& x, double& y)
@@ -176,7 +164,7 @@ int MeasureEdgePoint(const TmcmImage& image, AlgorithmParameters& s, double& x, 
     }
     const int contrast = MeasureEdgeOnLine(&image, s.Channels, s.Edge_Type, s.ProfileStart.X, s.ProfileStart.Y,
                                            s.ProfileEnd.X, s.ProfileEnd.Y, x, y);
-    return contrast < 5 ? 3030 : 0;
+    return contrast < 5 ? Status::NoEdge : 0;
 }
 
 int StepAlongEdge(const TmcmImage* image, int channels, int edgeType, ImagePointRecord& point,

@@ -5,6 +5,7 @@
 #include "CodedTargets.h"
 #include "ElementPoints.h"
 #include "PixelAccess.h"
+#include "StatusCodes.h"
 #include "TextFiles.h"
 
 #include <algorithm>
@@ -199,7 +200,7 @@ int AdjustEllipse(const XYcoordinates& points, int& count, double& xm, double& y
     if (weights)
         *weights = p;
     if (n < 5)
-        return 2003;
+        return Status::TooFewObservations;
     const int redundancy = n - 5;
     Line(protocol, QStringLiteral("Observations") + QStringLiteral("%1").arg(n, 10));
     for (int i = 0; i < n; ++i)
@@ -215,7 +216,7 @@ int AdjustEllipse(const XYcoordinates& points, int& count, double& xm, double& y
         double mPrevious = 0.0;
         for (int k = 1;; ++k) {
             if (a < 1e-30 || b < 1e-30)
-                return 2001;
+                return Status::SingularMatrix;
             if (std::fabs(a - b) < 1e-30)
                 phi = 0.0;
             TMatrix5 N{};
@@ -237,7 +238,7 @@ int AdjustEllipse(const XYcoordinates& points, int& count, double& xm, double& y
                 for (int c = r + 1; c < kUnknowns; ++c)
                     N[std::size_t(r)][std::size_t(c)] = N[std::size_t(c)][std::size_t(r)];
             if (!InvertNormals(N, Q))
-                return 2001;
+                return Status::SingularMatrix;
             for (int r = 0; r < kUnknowns; ++r)
                 d[std::size_t(r)] = Dot(Q[std::size_t(r)], nv);
             const double pvv = pww - Dot(d, nv);
@@ -370,11 +371,11 @@ int MeasureEllipse(const TmcmImage* image, AlgorithmParameters& s, double x0, do
     y = Y0;
     if (X0 + h < 0 || Y0 + h < 0 || X0 - h >= image->Width() || Y0 - h >= image->Height()) {
         s.Ell_EdgePoints.clear();
-        return 3001;
+        return Status::WindowOutsidePicture;
     }
     std::unique_ptr<TmcmImage> patch = GreyPatch(*image, s.Channels, X0, Y0, h);
     if (!patch)
-        return 3001;
+        return Status::WindowOutsidePicture;
     const int pw = patch->Width(), ph = patch->Height();
     const int ox = X0 - pw / 2, oy = Y0 - ph / 2;  // the patch's origin in the picture
     int cx = pw / 2, cy = ph / 2;

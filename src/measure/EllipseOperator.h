@@ -4,6 +4,7 @@
 // test for blunders) gives its centre. Positions are pixel coordinates.
 
 #include "ImagePoints.h"
+#include "StatusCodes.h"
 
 #include <vector>
 
@@ -12,7 +13,7 @@ class TmcmImage;
 struct AlgorithmParameters;
 
 // Status of an ellipse adjustment that diverged.
-inline constexpr int kEllipseDiverged = 2012;
+inline constexpr int kEllipseDiverged = Status::Diverged;
 
 // Damping of the corrections in iteration k (from 1): 0.7 ((k - 1) / 3)^2 + 0.3, at most 1.
 double EllipseDampingFactor(int k);

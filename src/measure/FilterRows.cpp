@@ -1,5 +1,7 @@
 #include "FilterRows.h"
 
+#include "StatusCodes.h"
+
 #include <QThread>
 
 #include <algorithm>
@@ -109,7 +111,7 @@ int ThreadsFor(int rows)
 int RunFilterRows(int rows, const std::function<void(int begin, int end)>& body, const TProgressCallback& progress)
 {
     if (rows <= 0)
-        return MeasureAbortFlag ? 1000 : 0;
+        return MeasureAbortFlag ? Status::Cancelled : 0;
     const int threads = filterrows::ThreadsFor(rows);
     // Blocks small enough to even out cores that other programs slow down, large enough that the
     // rows each block reads ahead stay a small share; towards the end they shrink, so the threads
@@ -146,7 +148,7 @@ int RunFilterRows(int rows, const std::function<void(int begin, int end)>& body,
     if (threads == 1 || !filterrows::TheRowPool().Run(threads - 1, work))
         work();
     if (MeasureAbortFlag)
-        return 1000;
+        return Status::Cancelled;
     if (progress && lastPercent != 100)
         progress(100);
     return 0;

@@ -1,6 +1,7 @@
 #include "FlatExtremes.h"
 
 #include "FilterRows.h"
+#include "StatusCodes.h"
 #include "TmcmImage.h"
 
 #include <opencv2/core.hpp>
@@ -321,7 +322,7 @@ int FlatExtremeRows(const TmcmImage& source, TmcmImage& destination, bool maximu
                 failed = true;
         }, progress);
     });
-    return status != 0 ? status : (failed ? 5003 : 0);
+    return status != 0 ? status : (failed ? Status::NoPicture : 0);
 }
 
 int FlatGreyExtremeRows(const TmcmImage& source, const TmcmImage& base, TmcmImage& out, bool maximum, int nx, int ny,
@@ -333,7 +334,7 @@ int FlatGreyExtremeRows(const TmcmImage& source, const TmcmImage& base, TmcmImag
         out.Height() != source.Height() || out.ScanLine(0) == source.ScanLine(0) ||
         out.ScanLine(0) == base.ScanLine(0) || nx < 1 || ny < 1 || x0 - hw < 0 || y0 - hh < 0 ||
         x1 + hw > width || y1 + hh > source.Height() || lo < 0 || hi > 255)
-        return 5003;
+        return Status::NoPicture;
     if (x1 <= x0 || y1 <= y0)
         return 0;
     const bool kept = lo > 0 || hi < 255;

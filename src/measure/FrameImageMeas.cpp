@@ -408,7 +408,7 @@ void TFrameImageMeas::StoreImagePoint()
             StorePointRule(*TargetImage->ImagePoints, MeasuredPoint, options, [] {
                 return ShowMessageBoxHelp(QStringLiteral("Overwrite existing point?"), MessageKind::Confirmation,
                                           ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                                          kHelpKeyword) == mrYes;
+                                          MessageButton::No, kHelpKeyword) == mrYes;
             });
         if (options.Save)
             ImageWindowHost().ImagePointsChanged(TargetImage, MeasuredPoint.PointNumber);
@@ -649,7 +649,8 @@ void TFrameImageMeas::DeletePointClick()
         return;
     if (ShowMessageBoxHelp(QStringLiteral("Image point ") + EditPoint->text() + QStringLiteral(" ?"),
                            MessageKind::Confirmation,
-                           ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}), kHelpKeyword) != mrYes)
+                           ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
+                           MessageButton::No, kHelpKeyword) != mrYes)
         return;
     DeletePointXY(list, list.Points[size_t(list.Selected)].PointNumber);
     list.Selected = std::min(list.Selected, int(list.Points.size()) - 1);
@@ -848,6 +849,17 @@ void TFrameImageMeas::InterestStartClick()
         image->InterestPoints[i] = entry;
     }
     DrawOverview();
+}
+
+void TFrameImageMeas::DropProject()
+{
+    StopClick();
+    TargetImage = nullptr;
+    ImageMeasureWindow = nullptr;
+    ResultImage.reset();
+    ResultShown = false;
+    overviewPicture_.reset();
+    OverviewImageCtrl->SetPicture(nullptr);
 }
 
 void TFrameImageMeas::CloseFrame()

@@ -71,6 +71,8 @@ public:
     void OverviewFit();
     void ToggleUnits();
     void CloseFrame();
+    // The project closes: its image, window and pictures go (the records are about to be freed).
+    void DropProject();
     bool SeriesRunning() const { return seriesRunning_; }
 
     TImageRecord* TargetImage = nullptr;

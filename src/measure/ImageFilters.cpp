@@ -5,6 +5,7 @@
 #include "Histograms.h"
 #include "Noise.h"
 #include "PixelAccess.h"
+#include "StatusCodes.h"
 
 #include <QImage>
 #include <QRect>
@@ -109,16 +110,16 @@ int GreyMorphology(const TmcmImage* source, TmcmImage* destination, const TmcmIm
 {
     MeasureAbortFlag = false;
     if (!Usable(source) || !destination)
-        return 5003;
+        return Status::NoPicture;
     if (!Usable(structuring))
-        return 3004;
+        return Status::NoTemplate;
     const int sw = structuring->Width(), sh = structuring->Height();
     if (sw < 1 || sh < 1)
-        return 5002;
+        return Status::BadParameter;
     if (source->Width() < sw || source->Height() < sh)
-        return 5004;
+        return Status::ImageTooSmall;
     if (source->ImageFormat() != IF_GREY8)
-        return 5001;
+        return Status::PixelFormatRefused;
     const QRect r = rect.intersected(QRect(0, 0, source->Width(), source->Height()));
     const int hw = sw / 2, hh = sh / 2;
     const int x0 = r.left() + hw, x1 = r.right() - hw, y0 = r.top() + hh, y1 = r.bottom() - hh;
@@ -145,7 +146,7 @@ int GreyMorphology(const TmcmImage* source, TmcmImage* destination, const TmcmIm
         // leaves the destination as it was.
         TmcmImage work;
         if (!TakeSpare(base, work))
-            return 5003;
+            return Status::NoPicture;
         // Dilation writes g where g + s reaches the threshold, erosion where g - s stays at or below it.
         const int lo = dilate ? threshold - s[0] : 0, hi = dilate ? 255 : threshold + s[0];
         const bool never = lo > 255 || hi < 0;
@@ -197,13 +198,13 @@ int WallisFilter(const TmcmImage* source, TmcmImage* destination, const QRect& r
     if (b == 0)
         b = 0.6;
     if (!Usable(source) || !destination)
-        return 5003;
+        return Status::NoPicture;
     if (window < 3)
-        return 5002;
+        return Status::BadParameter;
     if (source->Width() < window || source->Height() < window)
-        return 5004;
+        return Status::ImageTooSmall;
     if (source->ImageFormat() != IF_GREY8)
-        return 5001;
+        return Status::PixelFormatRefused;
     const QRect r = rect.intersected(QRect(0, 0, source->Width(), source->Height()));
     TmcmImage work = WorkCopy(*source, *destination);
     const int h = window / 2, n = (2 * h + 1) * (2 * h + 1);
@@ -259,7 +260,7 @@ int AddGaussianNoise(const TmcmImage* source, TmcmImage* destination, const QRec
                      const TProgressCallback&)
 {
     if (!Usable(source) || !destination)
-        return 5003;
+        return Status::NoPicture;
     const QRect r = rect.intersected(QRect(0, 0, source->Width(), source->Height()));
     TmcmImage work = WorkCopy(*source, *destination);
     const int channels = source->ImageFormat() == IF_GREY8 ? 1 : (source->ImageFormat() == IF_RGB24 ? 3 : 0);
@@ -281,16 +282,16 @@ int AdaptiveContrast(const TmcmImage* source, TmcmImage* destination, const QRec
 {
     MeasureAbortFlag = false;
     if (!Usable(source) || !destination)
-        return 5003;
+        return Status::NoPicture;
     if (window < 3)
-        return 5002;
+        return Status::BadParameter;
     const QRect r = rect.intersected(QRect(0, 0, source->Width(), source->Height()));
     if (r.width() < window || r.height() < window)
-        return 5004;
+        return Status::ImageTooSmall;
     step = std::clamp(step, 1, window);
     const int channels = source->ImageFormat() == IF_GREY8 ? 1 : (source->ImageFormat() == IF_RGB24 ? 3 : 0);
     if (!channels)
-        return 5001;
+        return Status::PixelFormatRefused;
     TmcmImage work = WorkCopy(*source, *destination);
     const int h = window / 2;
     const int k = std::max(step - 1, 1) | 1;
@@ -333,21 +334,21 @@ int BlockStretching(const TmcmImage* source, TmcmImage* destination, const QRect
 {
     MeasureAbortFlag = false;
     if (!Usable(source) || !destination)
-        return 5003;
+        return Status::NoPicture;
     const QRect r = rect.intersected(QRect(0, 0, source->Width(), source->Height()));
     const int W = r.width(), H = r.height();
     if (tiles < 1 || W < 1 || H < 1)
-        return 5002;
+        return Status::BadParameter;
     int tw = W / tiles, th = H / tiles;
     if (W < H)
         th = tw;
     else
         tw = th;
     if (tw <= 0 || th <= 0)
-        return 5002;
+        return Status::BadParameter;
     const int channels = source->ImageFormat() == IF_GREY8 ? 1 : (source->ImageFormat() == IF_RGB24 ? 3 : 0);
     if (!channels)
-        return 5001;
+        return Status::PixelFormatRefused;
     TmcmImage work = WorkCopy(*source, *destination);
     const int nx = RoundPixel(double(W) / tw) + 1, ny = RoundPixel(double(H) / th) + 1;
     const int sx = nx + 1, sy = ny + 1;

@@ -129,7 +129,6 @@ public:
     TColor CursorBoxColor = 0;
     // Lines of the cursor-line mode (display coordinates), kept until the next press.
     std::vector<std::pair<QPoint, QPoint>> CursorLines;
-    QString LastClickReadout;  // status text of the last click
     QString CursorStatus;      // the cursor read-out last written to the status bar
 
     // ---- operations

@@ -2,6 +2,7 @@
 
 #include "ModalRun.h"
 
+#include "StatusCodes.h"
 #include "StringUnit.h"
 
 #include "ChildForm.h"
@@ -118,7 +119,8 @@ TImageRecord* TImageWindowManager::AddImageToProject(TImageRecord* record, const
         AddImageRecord(ProjectImages, std::unique_ptr<TImageRecord>(record), false);
     if (UpdateImageMemory(ProjectImages) > ImageMemoryWarningLimit && !ApplicationSettings.LargeImageWarningShown) {
         ShowMessageBox(QStringLiteral("Total data size of images is too large!\rImage windows will not be created."),
-                       MessageKind::Warning, ButtonSet({MessageButton::OK, MessageButton::Help}), -1008);
+                       MessageKind::Warning, ButtonSet({MessageButton::OK, MessageButton::Help}),
+                       Status::VeryLargeImageData);
         ApplicationSettings.LargeImageWarningShown = 1;
     }
     ++NewImageCounter;

@@ -1,6 +1,7 @@
 #include "InterestOperators.h"
 
 #include "AlgorithmParameters.h"
+#include "StatusCodes.h"
 #include "TmcmImage.h"
 
 #include <QRect>
@@ -491,7 +492,7 @@ int ComputeInterestMaps(const TmcmImage& image, const AlgorithmParameters& s, TI
     maps.MaxMoravec = maps.MaxW = maps.MaxQ = maps.MaxSusan = 0;
     maps.Allocate(method == 1);
     if (maps.Size() == 0)
-        return MeasureAbortFlag ? 1000 : 0;
+        return MeasureAbortFlag ? Status::Cancelled : 0;
     // A window of (2h + 1)² differences of at most 255² stays below 2^31 up to 2h + 1 = 181.
     const bool narrow = std::int64_t(2 * h + 1) * (2 * h + 1) * 255 * 255 < 2147483647LL;
     std::mutex lock;

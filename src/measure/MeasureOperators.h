@@ -5,6 +5,7 @@
 // built in.
 
 #include "AlgorithmParameters.h"
+#include "StatusCodes.h"
 
 #include <functional>
 
@@ -12,7 +13,7 @@ class TmcmImage;
 struct ImagePointRecord;
 
 // Status of a recipe letter whose operator is not part of this program build.
-inline constexpr int kOperatorNotAvailable = 3000;
+inline constexpr int kOperatorNotAvailable = Status::OperatorNotAvailable;
 
 // An operator of a recipe letter: (cx, cy) is the current position rounded to whole pixels; on success
 // it writes the measured X, Y and its accuracy values SX, SY into the point (both 0 on entry).

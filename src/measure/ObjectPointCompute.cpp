@@ -5,9 +5,11 @@
 #include "ImageRecord.h"
 #include "Intersection.h"
 #include "MonoPlotting.h"
+#include "NumericEdit.h"
 #include "PointCloud.h"
 #include "ProgramState.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "Transform2D.h"
 
 #include <algorithm>
@@ -99,7 +101,7 @@ TObjectMeasResult ComputeObjectPoint(const TObjectMeasSession& session, const TO
         }
         break;
     case 5:
-        r.Status = 2014;
+        r.Status = Status::NoTrianglesOrMemory;
         if (in.Image)
             if (const TBodyRecord* model = ImageObjectModel(*in.Image)) {
                 ObjectPointRecord raster = r.Point;
@@ -143,10 +145,11 @@ TObjectStoreOutcome StoreComputedPoint(TBodyRecord& output, TObjectMeasSession& 
     }
     if (out.Status != 0)
         return out;
-    bool ok = false;
-    const int number = numberText.trimmed().toInt(&ok);
-    if (!ok || number <= 0)
+    int number = 0;
+    if (!ReadStorableNumber(numberText, number)) {
+        out.NumberRefused = true;
         return out;
+    }
     result.PointNumber = number;
     TCoordinateListXYZ& list = *output.Points;
     if (warning && ObjectPointExists(list, number)) {

@@ -82,10 +82,12 @@ struct TObjectStoreOutcome {
     bool Asked = false;   // the overwrite question was put
     int Index = -1;       // where the point went in the output list
     int Number = 0;       // the stored number
+    bool NumberRefused = false;  // the number text is no point number the files keep (1 and up)
 };
 
 // Stores the session's CurrentPoint (method 0: intersected again from the rays) under the number of
-// the text into the output list (created when missing). The number must be an integer above 0; with
+// the text into the output list (created when missing). The number must be one the files keep
+// (ReadStorableNumber: a whole number from 1 up), else NumberRefused; with
 // warning and the number present confirm(number) must say yes. After a store the session's rays and
 // rows are empty and its CurrentPoint's number has advanced to the first number above the stored one
 // that the browsed list does not hold (browsed nil: the output list).

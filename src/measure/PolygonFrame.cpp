@@ -87,8 +87,11 @@ TFramePolygons::TFramePolygons(QWidget* parent) : QWidget(parent)
     layout->addWidget(object, 1);
 
     Ask = [](const QString& text) {
-        return ShowMessageBoxHelp(text, MessageKind::Confirmation,
-                                  ButtonSet({MessageButton::Yes, MessageButton::No}), kPolygonHelpKeyword) == mrYes;
+        // The delete question keeps the polygon unless the user says Yes.
+        const MessageButton byDefault =
+            text.startsWith(QLatin1String("Delete")) ? MessageButton::No : MessageButton::Yes;
+        return ShowMessageBoxHelp(text, MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No}),
+                                  byDefault, kPolygonHelpKeyword) == mrYes;
     };
     AskName = [this](QString& name) {
         bool ok = false;
@@ -210,6 +213,15 @@ void TFramePolygons::CleanUp()
         measuringWindow_->SetModeCursor(TMeasureMode::Nothing);
     }
     measuringWindow_ = nullptr;
+}
+
+void TFramePolygons::DropProject()
+{
+    CleanUp();
+    FrameObject = nullptr;
+    PolygonListBox->clear();
+    PolyPointList->clear();
+    ObjectPointListBox->clear();
 }
 
 void TFramePolygons::TakeNearestPoint(int number)

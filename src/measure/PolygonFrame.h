@@ -24,6 +24,8 @@ public:
     void InitFrame();
     void PrepareFrame();
     void CleanUp();
+    // The project closes: its object and window go (the records are about to be freed).
+    void DropProject();
     void ShowPolygon(int index);
     void ShowObjectPointList();
     // A clicked object point: appended to the current polygon after a Yes.

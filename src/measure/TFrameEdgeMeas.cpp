@@ -352,6 +352,16 @@ void TFrameEdgeMeas::CleanUp()
     Timer2->stop();
 }
 
+void TFrameEdgeMeas::DropProject()
+{
+    CleanUp();
+    FrameImage = nullptr;
+    MeasureWindow = nullptr;
+    SelectedContour = nullptr;
+    ShowOverview(nullptr);
+    ListBox1->clear();
+}
+
 void TFrameEdgeMeas::hideEvent(QHideEvent* event)
 {
     CleanUp();

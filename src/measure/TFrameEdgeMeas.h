@@ -43,6 +43,8 @@ public:
     void ButtonMeasureClick();
     // Leaves node measuring.
     void CleanUp();
+    // The project closes: its image, contour and window go (the records are about to be freed).
+    void DropProject();
     std::function<void()> Closed;
     std::function<void()> ShowProperties;  // the image properties dialog, set by the main window
     // The help frame at a topic with its manual keyword; without it the image windows' host shows it.

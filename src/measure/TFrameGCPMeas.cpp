@@ -44,7 +44,8 @@ const QString kGcpHelpKeyword = QStringLiteral("Messen_Passpunkte");
 bool AskYes(const QString& text)
 {
     return ShowMessageBoxHelp(text, MessageKind::Confirmation,
-                              ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}), kGcpHelpKeyword) == mrYes;
+                              ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
+                              MessageButton::No, kGcpHelpKeyword) == mrYes;
 }
 }  // namespace
 
@@ -486,6 +487,13 @@ void TFrameGCPMeas::CleanUp()
     ButtonMeasure->setText(QStringLiteral("Measure"));
     Timer1->stop();
     ClearOverview();
+}
+
+void TFrameGCPMeas::DropProject()
+{
+    CleanUp();
+    FrameImage = nullptr;
+    GCPMeasureWindow = nullptr;
 }
 
 void TFrameGCPMeas::DrawOverview()

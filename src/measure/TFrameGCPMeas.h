@@ -51,6 +51,8 @@ public:
     void ShowObjectPoint(int number);
     void ShowPointCounts();
     void CleanUp();
+    // The project closes: its image and window go (the records are about to be freed).
+    void DropProject();
     std::function<void()> Closed;
     // The main window's side: the quick help at a topic with its keyword, the options dialog at the
     // page of a tag, the image properties at a page. Without them the image windows' host is asked.

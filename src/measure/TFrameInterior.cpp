@@ -304,6 +304,11 @@ void TFrameInterior::CleanUp()
     ClearOverview();
 }
 
+void TFrameInterior::DropProject()
+{
+    CleanUp();  // the session ends with it
+}
+
 void TFrameInterior::SaveClick()
 {
     Session.Save();

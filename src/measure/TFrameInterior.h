@@ -44,6 +44,8 @@ public:
     void AbortClick();
     // Leaves measuring, gives the window back its icons and, unless saved, restores the image.
     void CleanUp();
+    // The project closes: the measurement ends and its image, camera and window go.
+    void DropProject();
     std::function<void()> Closed;
     // The quick help at a topic with its keyword; without it the image windows' host shows the topic.
     std::function<void(int topic, const QString& keyword)> ShowHelp;

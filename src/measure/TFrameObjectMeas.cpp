@@ -659,12 +659,16 @@ void TFrameObjectMeas::ButtonCalcClick()
             return ShowMessageBoxHelp(QStringLiteral("Overwrite point ") + QString::number(number) + QStringLiteral(" ?"),
                                       MessageKind::Confirmation,
                                       ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                                      kObjectMeasHelpKeyword) == mrYes;
+                                      MessageButton::No, kObjectMeasHelpKeyword) == mrYes;
         },
         ChosenObject() && ChosenObject()->Points ? ChosenObject()->Points.get() : nullptr);
     if (out.Status != 0) {
         Label19->setText(QStringLiteral("Error=") + QString::number(out.Status));
         Label19->show();
+        return;
+    }
+    if (out.NumberRefused) {
+        RefuseEdit(EditPoint);
         return;
     }
     if (!out.Stored)
@@ -755,7 +759,7 @@ void TFrameObjectMeas::DeletePointClick()
         return;
     if (ShowMessageBoxHelp(QStringLiteral("Delete point  ") + EditPoint->text() + QStringLiteral(" ?"),
                            MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                           kObjectMeasHelpKeyword) != mrYes)
+                           MessageButton::No, kObjectMeasHelpKeyword) != mrYes)
         return;
     DeletePointXYZ(*body->Points, number);
     UpdateBoundsXYZ(*body->Points);
@@ -994,6 +998,17 @@ void TFrameObjectMeas::CloseClick()
     ModelSwap.Restore();
     if (Closed)
         Closed();
+}
+
+void TFrameObjectMeas::DropProject()
+{
+    CleanUp();
+    ModelSwap.Restore();
+    FrameKind = 0;
+    InputObject = OutputObject = nullptr;
+    ObjectMeasureWindow = nullptr;
+    ComboBox1->clear();
+    ComboBox2->clear();
 }
 
 void TFrameObjectMeas::hideEvent(QHideEvent* event)

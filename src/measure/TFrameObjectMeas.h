@@ -70,6 +70,8 @@ public:
     void CleanUp();
     // Close: the clean-up, then the host hides the frame and ends the command.
     void CloseClick();
+    // The project closes: the images get their own orientations back; bodies and window go.
+    void DropProject();
     std::function<void()> Closed;
     // The main window's side: the quick help at a topic with its keyword and the options dialog at the
     // page of a tag (without them the image windows' host is asked); the attribute dialog for a code,

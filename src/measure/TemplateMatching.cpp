@@ -3,6 +3,7 @@
 #include "AlgorithmParameters.h"
 #include "Matrix.h"
 #include "PixelAccess.h"
+#include "StatusCodes.h"
 #include "TextFiles.h"
 
 #include <QRect>
@@ -86,10 +87,10 @@ int TemplateMatch(const TmcmImage* image, TmcmImage* mosaicImage, const QRect& r
                   double& x, double& y, double& sx, double& sy, TTemplateMatchParameters* parameters)
 {
     if (!image || image->IsEmpty())
-        return 5003;
+        return Status::NoPicture;
     const TTemplateRecord* tr = s.TM_Template;
     if (!tr || !tr->TemplateImage || tr->TemplateImage->IsEmpty())
-        return 3004;
+        return Status::NoTemplate;
     const TmcmImage& t = *tr->TemplateImage;
     const double startX = (rect.left() + rect.right()) / 2.0;
     const double startY = (rect.top() + rect.bottom()) / 2.0;
@@ -182,7 +183,7 @@ int TemplateMatch(const TmcmImage* image, TmcmImage* mosaicImage, const QRect& r
                 Q[r][c] = Q[c][r];
         int err = 0;
         MatrixInvert(Q, u, err);
-        return err ? 2001 : 0;
+        return err ? Status::SingularMatrix : 0;
     };
 
     int status = formDesign();
@@ -214,7 +215,7 @@ int TemplateMatch(const TmcmImage* image, TmcmImage* mosaicImage, const QRect& r
                 if (xi >= 0 && xi <= maxX && yi >= 0 && yi <= maxY)
                     gi = ImageGrey(*image, xi, yi);
                 else
-                    status = 3003;
+                    status = Status::TemplateLeftImage;
                 const double v = p[R1] * gi + p[R0];
                 const int pr = ClampToByte(std::isfinite(v) ? RoundPixel(std::clamp(v, -1e6, 1e6)) : 0);
                 predicted[size_t(i * w + j)] = std::uint8_t(pr);
@@ -280,7 +281,7 @@ int TemplateMatch(const TmcmImage* image, TmcmImage* mosaicImage, const QRect& r
     }
     // An error of the last iteration stays the status; the precision warning applies to a match.
     if (status == 0 && std::sqrt(sigmaX * sigmaX + sigmaY * sigmaY) > s.TM_Precision)
-        status = -3005;
+        status = Status::AccuracyBelowLimit;
 
     if (mosaic.image && mosaic.Fits(w, h)) {
         CopyPixelsAt(mosaic.patch.get(), mosaic.image, mosaic.x, mosaic.y);

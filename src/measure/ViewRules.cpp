@@ -45,7 +45,24 @@ ZoomRatio FitZoomRatio(int clientWidth, int clientHeight, int bitmapWidth, int b
 {
     if (bitmapWidth < 1 || bitmapHeight < 1)
         return {};
-    return FitZoomRatio(std::min(double(clientWidth) / bitmapWidth, double(clientHeight) / bitmapHeight));
+    // Compared in whole pixels as the picture control sizes itself (truncated): a window that was
+    // shrunk to its fitted picture takes the same ratio again instead of the next smaller one, so
+    // fitting over and over never walks the picture down to a thumbnail.
+    const auto fits = [&](const ZoomRatio& r) {
+        const double s = r.Scale();
+        return std::trunc(bitmapWidth * s) <= clientWidth && std::trunc(bitmapHeight * s) <= clientHeight;
+    };
+    ZoomRatio ratio;
+    if (fits(ratio)) {
+        for (ZoomRatio larger{2, 1}; larger.Scale() < kMaxZoomScale && fits(larger); ++larger.Numerator)
+            ratio = larger;
+        return ratio;
+    }
+    // A picture of n pixels shows as at least one pixel up to 1/n.
+    const int last = std::max(bitmapWidth, bitmapHeight);
+    while (ratio.Denominator < last && !fits(ratio))
+        ++ratio.Denominator;
+    return ratio;
 }
 
 ZoomRatio StepZoomRatio(ZoomRatio ratio, int direction, double currentScale)

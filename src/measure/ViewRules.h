@@ -23,6 +23,8 @@ ZoomRatio ZoomRatioFromScale(double scale);
 // The fitting ratio for the factor c = min(client / bitmap): the largest whole number not above c
 // when c >= 1, else the first 1/n not above c; the whole picture always fits.
 ZoomRatio FitZoomRatio(double factor);
+// The same for a client area in pixels: the largest ratio below 8:1 at which the picture's shown
+// size (truncated) fits the client, else the first 1/n at which it does.
 ZoomRatio FitZoomRatio(int clientWidth, int clientHeight, int bitmapWidth, int bitmapHeight);
 // One step in (+1), out (-1) or back to 1:1 (0) from the ratio at the current scale.
 ZoomRatio StepZoomRatio(ZoomRatio ratio, int direction, double currentScale);

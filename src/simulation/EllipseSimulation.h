@@ -9,6 +9,7 @@
 #include "ImagePoints.h"
 #include "ObjectPoints.h"
 #include "Orientation.h"
+#include "StatusCodes.h"
 
 #include <QString>
 
@@ -21,8 +22,8 @@ class TImageRecord;
 class TTextFile;
 
 // A projection that failed ends the run.
-inline constexpr int EllipseProjectionFailed = 2010;
-inline constexpr int EllipseTooFewImages = 2018;
+inline constexpr int EllipseProjectionFailed = Status::DegenerateGeometry;
+inline constexpr int EllipseTooFewImages = Status::NoImages;
 // The store code of a fitted ellipse centre, and of the points of a test object.
 inline constexpr int EllipseCentreCode = 2000;
 inline constexpr int EllipseTestObjectCode = 3000;

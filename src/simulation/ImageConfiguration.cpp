@@ -261,10 +261,12 @@ TImageRecord* AddNewImageToProject(std::unique_ptr<TImageRecord> record, int num
 
 std::vector<TImageRecord*> CreateBlockImages(const TBlockPlan& plan, int scheme, TCameraRecord& camera,
                                              const TImageBlockParameters& p, const TBlockCreation& how,
-                                             const TImageAdder& add, int& nextNumber)
+                                             const TImageAdder& add, int& nextNumber, int* missingBitmaps)
 {
     std::vector<TImageRecord*> made;
     nextNumber = how.FirstNumber;
+    if (missingBitmaps)
+        *missingBitmaps = 0;
     if (plan.Refused)
         return made;
     const bool bitmaps = how.Bitmaps && scheme >= SchemeSingleImage && scheme <= SchemeObjectPoints;
@@ -272,9 +274,12 @@ std::vector<TImageRecord*> CreateBlockImages(const TBlockPlan& plan, int scheme,
         auto record = std::make_unique<TImageRecord>();
         if (bitmaps)
             record->Picture = CreateImage(IF_GREY8, camera.Interior.Sx, camera.Interior.Sy, 0);
+        const bool bitmapMissing = bitmaps && !record->Picture;
         TImageRecord* image = add(std::move(record), nextNumber);
         if (!image)
             continue;
+        if (bitmapMissing && missingBitmaps)
+            ++*missingBitmaps;
         nextNumber = image->ImageNumber + 1;
         AssignCameraToImage(&camera, image);
         ExteriorOrientation& e = image->Orientation.Exterior;
@@ -346,4 +351,21 @@ int TPreviewImages::DeleteAll()
     }
     images_.clear();
     return deleted;
+}
+
+QString MissingBitmapsMessage(int missing, const TCameraRecord& camera)
+{
+    const int width = camera.Interior.Sx, height = camera.Interior.Sy;
+    const QString size = QString::number(width) + QStringLiteral(" x ") + QString::number(height) +
+                         QStringLiteral(" pixels");
+    QString why;
+    if (width < 1 || height < 1)
+        why = QStringLiteral("the camera ") + camera.Camera + QStringLiteral(" has no sensor size in pixels");
+    else if (double(ImageDataSize(IF_GREY8, width, height)) > kMaxImageDataSize)
+        why = QStringLiteral("a bitmap of ") + size + QStringLiteral(" needs more than the limit of ") +
+              QString::number(qint64(kMaxImageDataSize) / 1000000) + QStringLiteral(" MB of picture data");
+    else
+        why = QStringLiteral("not enough memory for a bitmap of ") + size;
+    return QString::number(missing) + (missing == 1 ? QStringLiteral(" image") : QStringLiteral(" images")) +
+           QStringLiteral(" created without a bitmap: ") + why;
 }

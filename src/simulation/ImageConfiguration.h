@@ -98,10 +98,14 @@ struct TBlockCreation {
 };
 
 // The images of the block, oriented and with the camera assigned, noise added afterwards when asked.
-// nextNumber: the number after the last image.
+// nextNumber: the number after the last image. missingBitmaps (when given): how many images that were
+// to get a bitmap got none (the camera's size beyond the picture limit, or no memory).
 std::vector<TImageRecord*> CreateBlockImages(const TBlockPlan& plan, int scheme, TCameraRecord& camera,
                                              const TImageBlockParameters& p, const TBlockCreation& how,
-                                             const TImageAdder& add, int& nextNumber);
+                                             const TImageAdder& add, int& nextNumber, int* missingBitmaps = nullptr);
+// What is said when images asked with bitmaps got none: how many, and why (the camera's pixel size
+// with the limit of picture data it passes, no pixel size, or no memory for it).
+QString MissingBitmapsMessage(int missing, const TCameraRecord& camera);
 
 // count empty images; with a template its pixel transformation, interior orientation and camera link.
 std::vector<TImageRecord*> CreateSingleImages(int count, const TImageRecord* templateImage, int firstNumber,

@@ -5,6 +5,7 @@
 #include "ImageIO.h"
 #include "ImageRecord.h"
 #include "OrientationImports.h"
+#include "StatusCodes.h"
 #include "StlFile.h"
 #include "StringUnit.h"
 #include "SyntheticRenderer.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr int kImageSimFileUnreadable = 1004;
 
 QString imageSimFilePath(const QDir& folder, const QString& name)
 {
@@ -61,7 +61,7 @@ int imageSimRenderBlock(const QDir& folder, TRenderJob& job, const TImageListStr
     if (status != 0)
         return status;
     if (read == 0)
-        return kImageSimFileUnreadable;
+        return Status::FieldUnreadable;
     job.Target.Exterior = orientation.Orientation.Exterior;
     TBodyRecord body;
     int facets = 0, vertices = 0;
@@ -78,7 +78,7 @@ int imageSimRenderBlock(const QDir& folder, TRenderJob& job, const TImageListStr
     job.TextureBodies.clear();
     const InteriorOrientation& io = job.Target.Interior;
     if (io.Sx < 1 || io.Sy < 1 || !(io.Px > 0.0) || !(io.Py > 0.0))
-        return kImageSimFileUnreadable;
+        return Status::FieldUnreadable;
     job.Width = io.Sx;
     job.Height = io.Sy;
     // A size from the camera file beyond the limits is refused before rendering; the job keeps the

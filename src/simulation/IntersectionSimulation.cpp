@@ -9,6 +9,7 @@
 #include "ProgramState.h"
 #include "Rotations.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
 #include "Units.h"
@@ -178,7 +179,8 @@ void mciIntersect(MciPointWork& work, const TIntersectionSimulationInput& input,
     rays.Count = static_cast<int>(rays.Points.size());
     ObjectPointRecord point = work.Nominal;
     double relative = 0, spatial = 0;
-    const int status = rays.Count >= 2 ? ForwardIntersection(&rays, point, false, relative, spatial) : 2003;
+    const int status =
+        rays.Count >= 2 ? ForwardIntersection(&rays, point, false, relative, spatial) : Status::TooFewObservations;
     work.RunOk = status <= 0;
     if (!work.RunOk) {
         ++work.Failed;
@@ -287,9 +289,9 @@ int RunIntersectionSimulation(const TIntersectionSimulationInput& input, const F
 {
     result = TIntersectionSimulationResult{};
     if (input.Images.size() < 2 || input.Runs < 1)
-        return result.Status = 2018;
+        return result.Status = Status::NoImages;
     if (!input.Object || !input.Object->Points || input.Object->Points->Points.empty())
-        return result.Status = 2019;
+        return result.Status = Status::NoObject;
 
     std::vector<MciPointWork> work;
     mciCollectImagePoints(input, work, result.ImagePoints);
@@ -350,7 +352,7 @@ int RunIntersectionSimulation(const TIntersectionSimulationInput& input, const F
             }
             result.RunsDone = k + 1;
             if (progress && !progress(k + 1, input.Runs, clock.elapsed()))
-                return result.Status = 1000;
+                return result.Status = Status::Cancelled;
         }
     }
 

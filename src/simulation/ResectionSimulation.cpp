@@ -6,6 +6,7 @@
 #include "Resection.h"
 #include "ResectionApprox.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
 
@@ -100,7 +101,7 @@ int ResectSimulatedPoints(const TImageRecord* image, TCoordinateListXY& imagePoi
     imagePoints.InvalidatePointIndex();
     objectPoints.InvalidatePointIndex();
     if (n < (method == 1 ? 4 : 6))
-        return 2003;
+        return Status::TooFewObservations;
     int status = 0;
     if (startValues)
         ApproximateResectionGeneral(imagePoints, objectPoints, working, n, status);
@@ -117,7 +118,7 @@ int RunResectionSimulation(const TResectionSimulationInput& input, std::vector<T
 {
     results.clear();
     if (!input.Image || !input.Reference || input.Count < 1)
-        return 2003;
+        return Status::TooFewObservations;
     TTextFile log;
     bool logOpen = false;
     if (!input.LogFile.isEmpty()) {

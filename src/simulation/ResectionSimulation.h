@@ -8,6 +8,7 @@
 #include "Noise.h"
 #include "ObjectPoints.h"
 #include "Orientation.h"
+#include "StatusCodes.h"
 
 #include <QString>
 
@@ -20,7 +21,7 @@ class TImageRecord;
 class TTextFile;
 class TCoordinateListXY;
 
-inline constexpr int ResectionSimulationAborted = 1000;
+inline constexpr int ResectionSimulationAborted = Status::Cancelled;
 
 // Scale, X0, Y0, Z0, omega, phi, kappa of one run.
 using TResectionRunValues = std::array<double, 7>;

@@ -9,6 +9,7 @@
 #include "ResectionSimulation.h"
 #include "Rotations.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
 
@@ -134,7 +135,7 @@ int RunSixDofSimulation(const TSixDofInput& input, std::vector<TSixDofRun>& runs
 {
     runs.clear();
     if (!input.Image || !input.ReferenceImage || !input.LocatorImage || input.Count < 1)
-        return 2003;
+        return Status::TooFewObservations;
     const TCoordinateListXYZ& reference = input.ReferenceObject ? *input.ReferenceObject : *input.ReferenceImage;
     const TCoordinateListXYZ& locator = input.LocatorObject ? *input.LocatorObject : *input.LocatorImage;
     TTextFile file;
@@ -248,7 +249,7 @@ int CalculateSixDof(const TSixDofInput& input, std::vector<TSixDofRun>& runs)
 {
     runs.clear();
     if (!input.Image || !input.ReferenceImage || !input.LocatorImage || input.Count < 1)
-        return 2003;
+        return Status::TooFewObservations;
     TImageRecord& image = *input.Image;
     TCoordinateListXY saved;
     if (image.ImagePoints)

@@ -9,6 +9,7 @@
 #include "Noise.h"
 #include "ObjectPoints.h"
 #include "Orientation.h"
+#include "StatusCodes.h"
 
 #include <QString>
 
@@ -21,7 +22,7 @@ class TImageRecord;
 class TCoordinateListXY;
 struct TResectionPointPairs;
 
-inline constexpr int SixDofSimulationAborted = 1000;
+inline constexpr int SixDofSimulationAborted = Status::Cancelled;
 
 struct TSixDofInput {
     TImageRecord* Image = nullptr;

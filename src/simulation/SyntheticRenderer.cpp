@@ -95,6 +95,14 @@ QString RenderStatusText(int status, const TRenderJob& job)
                     QStringLiteral(" MB of picture data");
     } else if (status == RenderNoPicture) {
         text += QStringLiteral(": not enough memory for an image of ") + rendererSize(job);
+    } else if (status == RenderNoTexture) {
+        text += job.TextureFile.isEmpty()
+                    ? QStringLiteral(": no texture image is named (TextureImage=)")
+                    : QStringLiteral(": the texture image ") + job.TextureFile +
+                          QStringLiteral(" is not loaded; it must be an image of the project with its picture loaded "
+                                         "(open it in an image window)");
+    } else if (status == RenderNoTriangles) {
+        text += QStringLiteral(": there are no triangles to render");
     }
     return text;
 }

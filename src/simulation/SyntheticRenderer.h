@@ -8,6 +8,7 @@
 #include "Bodies.h"
 #include "ExposureModel.h"
 #include "Orientation.h"
+#include "StatusCodes.h"
 
 #include <QString>
 
@@ -41,11 +42,11 @@ struct TRenderJob {
 
 // Statuses besides 0: 2013 no texture picture, 2014 no triangles, 1000 aborted, 5002 larger than the
 // limits below, 5003 no picture made (memory ran out).
-inline constexpr int RenderNoTexture = 2013;
-inline constexpr int RenderNoTriangles = 2014;
-inline constexpr int RenderAborted = 1000;
-inline constexpr int RenderTooLarge = 5002;
-inline constexpr int RenderNoPicture = 5003;
+inline constexpr int RenderNoTexture = Status::ImageNotFound;
+inline constexpr int RenderNoTriangles = Status::NoTrianglesOrMemory;
+inline constexpr int RenderAborted = Status::Cancelled;
+inline constexpr int RenderTooLarge = Status::BadParameter;
+inline constexpr int RenderNoPicture = Status::NoPicture;
 
 // The largest image rendered, as for the program's other image products: 20000 pixels a side and at
 // most kMaxImageDataSize bytes of picture data (ImageDataSize: 4 bytes counted per colour pixel).
@@ -54,7 +55,9 @@ inline constexpr int RenderMaxSide = 20000;
 // limits; else 0.
 int RenderSizeStatus(const TRenderJob& job);
 // What a rendering status says to the user: "Error " and the code, followed for RenderTooLarge by the
-// image size and the limit it passes and for RenderNoPicture by the size that found no memory.
+// image size and the limit it passes, for RenderNoPicture by the size that found no memory, for
+// RenderNoTexture by the texture file that is not a loaded project image, for RenderNoTriangles by the
+// missing triangles.
 QString RenderStatusText(int status, const TRenderJob& job);
 
 // The rendered image (its orientation the job's target, its picture Width x Height pixels in the

@@ -30,16 +30,6 @@ bool elementHasRings(int kind)
     return kind >= ekTriangle && kind <= ekParaboloid;
 }
 
-ObjectPointRecord elementPoint(int number, double x, double y, double z)
-{
-    ObjectPointRecord p;
-    p.PointNumber = number;
-    p.X = x;
-    p.Y = y;
-    p.Z = z;
-    return p;
-}
-
 Vector3 elementVector(const ObjectPointRecord& p)
 {
     return Vector3{p.X, p.Y, p.Z};
@@ -91,7 +81,7 @@ void elementSpherePoints(TElementParameters& p, int start)
                         && std::abs(last.Y - c.Y) < 1e-12 * (1 + std::abs(c.Y))
                         && std::abs(last.Z - (c.Z - p.Circle.Radius)) < 1e-12 * (1 + std::abs(c.Z));
     if (!atPole || points.size() == 1)
-        points.push_back(elementPoint(start + int(points.size()), c.X, c.Y, c.Z - p.Circle.Radius));
+        points.push_back(MakeObjectPoint(start + int(points.size()), c.X, c.Y, c.Z - p.Circle.Radius));
 }
 
 int64_t elementSphereCount(const TElementParameters& p)
@@ -308,14 +298,14 @@ int GenerateElement(int kind, TElementParameters& p, TBodyRecord* object, int st
     int s = start;
     switch (kind) {
     case ekPoint:
-        points.push_back(elementPoint(s, c.X, c.Y, c.Z));
+        points.push_back(MakeObjectPoint(s, c.X, c.Y, c.Z));
         break;
     case ekPerspectiveCenter:
         for (const TImageRecord* image : p.Images) {
             if (!image)
                 continue;
             const ExteriorOrientation& e = image->Orientation.Exterior;
-            points.push_back(elementPoint(p.NumberByImage ? image->ImageNumber : s++, e.X0, e.Y0, e.Z0));
+            points.push_back(MakeObjectPoint(p.NumberByImage ? image->ImageNumber : s++, e.X0, e.Y0, e.Z0));
         }
         break;
     case ekCentroid: {
@@ -347,23 +337,23 @@ int GenerateElement(int kind, TElementParameters& p, TBodyRecord* object, int st
                 z += vz;
             }
             const double k = double(vertices.size());
-            m = elementPoint(0, x / k, y / k, z / k);
+            m = MakeObjectPoint(0, x / k, y / k, z / k);
         }
-        points.push_back(elementPoint(s, m.X, m.Y, m.Z));
+        points.push_back(MakeObjectPoint(s, m.X, m.Y, m.Z));
         break;
     }
     case ekCircumscribingBox:
     case ekCube: {
         std::array<ObjectPointRecord, 8> corners;
         if (kind == ekCube) {
-            BoxCorners(elementPoint(0, p.Xmin, p.Ymin, p.Zmin), elementPoint(0, p.Xmax, p.Ymax, p.Zmax), corners);
+            BoxCorners(MakeObjectPoint(0, p.Xmin, p.Ymin, p.Zmin), MakeObjectPoint(0, p.Xmax, p.Ymax, p.Zmax), corners);
         } else if (!object) {
             return esNothing;
         } else if (p.Data == edObjectPoints) {
             if (!object->Points || object->Points->Count == 0)
                 return esNothing;
             const TCoordinateListXYZ& l = *object->Points;
-            BoxCorners(elementPoint(0, l.MinX, l.MinY, l.MinZ), elementPoint(0, l.MaxX, l.MaxY, l.MaxZ), corners);
+            BoxCorners(MakeObjectPoint(0, l.MinX, l.MinY, l.MinZ), MakeObjectPoint(0, l.MaxX, l.MaxY, l.MaxZ), corners);
         } else if (p.Data == edPointCloud) {
             if (!object->PointCloud || CloudPointsInUse(*object->PointCloud) == 0)
                 return esNothing;
@@ -375,24 +365,24 @@ int GenerateElement(int kind, TElementParameters& p, TBodyRecord* object, int st
             corners = object->Triangles.Corners;
         }
         for (int k = 0; k < 8; ++k)
-            points.push_back(elementPoint(s + k, corners[size_t(k)].X, corners[size_t(k)].Y, corners[size_t(k)].Z));
+            points.push_back(MakeObjectPoint(s + k, corners[size_t(k)].X, corners[size_t(k)].Y, corners[size_t(k)].Z));
         elementBoxPolygons(polygons, s);
         break;
     }
     case ekStraightLine: {
         const ObjectPointRecord& a = p.Point1;
         const ObjectPointRecord& b = p.Point2;
-        points.push_back(elementPoint(s, a.X, a.Y, a.Z));
+        points.push_back(MakeObjectPoint(s, a.X, a.Y, a.Z));
         const double L = elementLineLength(p);
         if (p.Spacing > 0.0 && L > 0.0) {
             const int64_t steps = int64_t(std::trunc(L / p.Spacing));
             for (int64_t k = 1; k <= steps; ++k) {
                 const double t = double(k) * p.Spacing / L;
-                points.push_back(elementPoint(s + int(k), a.X + t * (b.X - a.X), a.Y + t * (b.Y - a.Y),
+                points.push_back(MakeObjectPoint(s + int(k), a.X + t * (b.X - a.X), a.Y + t * (b.Y - a.Y),
                                               a.Z + t * (b.Z - a.Z)));
             }
         }
-        points.push_back(elementPoint(s + int(points.size()), b.X, b.Y, b.Z));
+        points.push_back(MakeObjectPoint(s + int(points.size()), b.X, b.Y, b.Z));
         std::vector<int> all;
         all.reserve(points.size());
         for (const ObjectPointRecord& q : points)
@@ -405,9 +395,9 @@ int GenerateElement(int kind, TElementParameters& p, TBodyRecord* object, int st
         const double half = r * std::tan(p.Circle.StepAngle / 2.0);
         for (int i = 0; i < 2; ++i) {
             const double z = c.Z + i * p.Height;
-            points.push_back(elementPoint(s + 3 * i, c.X - half, c.Y, z));
-            points.push_back(elementPoint(s + 3 * i + 1, c.X + half, c.Y, z));
-            points.push_back(elementPoint(s + 3 * i + 2, c.X, c.Y + r, z));
+            points.push_back(MakeObjectPoint(s + 3 * i, c.X - half, c.Y, z));
+            points.push_back(MakeObjectPoint(s + 3 * i + 1, c.X + half, c.Y, z));
+            points.push_back(MakeObjectPoint(s + 3 * i + 2, c.X, c.Y + r, z));
         }
         elementAddPolygon(polygons, {s, s + 1, s + 2}, true);
         elementAddPolygon(polygons, {s + 3, s + 4, s + 5}, true);
@@ -420,7 +410,7 @@ int GenerateElement(int kind, TElementParameters& p, TBodyRecord* object, int st
         if (n < 1)
             return esNothing;
         if (centre)
-            points.push_back(elementPoint(s++, c.X, c.Y, c.Z));
+            points.push_back(MakeObjectPoint(s++, c.X, c.Y, c.Z));
         elementRotation(p);
         CreateCirclePoints(p.Circle, n, s);
         elementAppend(points, p.Circle.Points);
@@ -447,14 +437,14 @@ int GenerateElement(int kind, TElementParameters& p, TBodyRecord* object, int st
             elementAddPolygon(polygons, std::move(meridian), false);
         }
         if (centre)
-            points.push_back(elementPoint(s + int(sphere.size()), c.X, c.Y, c.Z));
+            points.push_back(MakeObjectPoint(s + int(sphere.size()), c.X, c.Y, c.Z));
         break;
     }
     case ekCylinder:
     case ekCone:
     case ekParaboloid: {
         if (centre)
-            points.push_back(elementPoint(s++, c.X, c.Y, c.Z));
+            points.push_back(MakeObjectPoint(s++, c.X, c.Y, c.Z));
         elementRotation(p);
         const int type = kind - ekCylinder;
         const int made = CreateRevolutionPoints(p.Circle, s, type, p.Height);
@@ -493,7 +483,7 @@ int GenerateElement(int kind, TElementParameters& p, TBodyRecord* object, int st
         for (int i = 0; i < nx; ++i)
             for (int j = 0; j < ny; ++j)
                 for (int k = 0; k < nz; ++k)
-                    points.push_back(elementPoint(s + int(points.size()), p.Xmin + i * p.DeltaX,
+                    points.push_back(MakeObjectPoint(s + int(points.size()), p.Xmin + i * p.DeltaX,
                                                   p.Ymin + j * p.DeltaY, p.Zmin + k * p.DeltaZ));
         const auto number = [&](int i, int j, int k) { return s + (i * ny + j) * nz + k; };
         if (polygons) {
@@ -540,7 +530,7 @@ int GenerateElement(int kind, TElementParameters& p, TBodyRecord* object, int st
             for (int j = 0; j < ny; ++j) {
                 const double x = p.Xmin + i * p.DeltaX, y = p.Ymin + j * p.DeltaY;
                 const double z = mid + amplitude * wave(x - p.Xmin, ex, p.PeriodX) * wave(y - p.Ymin, ey, p.PeriodY);
-                points.push_back(elementPoint(s + int(points.size()), x, y, z));
+                points.push_back(MakeObjectPoint(s + int(points.size()), x, y, z));
             }
         if (polygons) {
             if (ny > 1)
@@ -569,7 +559,7 @@ int GenerateElement(int kind, TElementParameters& p, TBodyRecord* object, int st
             if (!(L > 0.0))
                 continue;
             const int first = s + int(points.size());
-            points.push_back(elementPoint(first, a.X, a.Y, a.Z));
+            points.push_back(MakeObjectPoint(first, a.X, a.Y, a.Z));
             // Intervals proportional to 1/2 .. 1/n that add up to the bar; one point is the start alone.
             double S = 0.0;
             for (int k = 2; k <= n; ++k)
@@ -578,7 +568,7 @@ int GenerateElement(int kind, TElementParameters& p, TBodyRecord* object, int st
             for (int k = 2; k <= n; ++k) {
                 along += (L / S) * L / k;
                 const double t = k == n ? 1.0 : along / L;
-                points.push_back(elementPoint(s + int(points.size()), a.X + t * (b.X - a.X), a.Y + t * (b.Y - a.Y),
+                points.push_back(MakeObjectPoint(s + int(points.size()), a.X + t * (b.X - a.X), a.Y + t * (b.Y - a.Y),
                                               a.Z + t * (b.Z - a.Z)));
             }
             for (int i = 0; i < n; ++i)
@@ -601,7 +591,7 @@ int GenerateElement(int kind, TElementParameters& p, TBodyRecord* object, int st
                 Vector3 turned, placed;
                 Vector3RotateInPlane(local, 0, turned, p.Alpha);
                 Matrix33Ax(R, turned, placed);
-                points.push_back(elementPoint(s + int(points.size()), origin.X + placed.X, origin.Y + placed.Y,
+                points.push_back(MakeObjectPoint(s + int(points.size()), origin.X + placed.X, origin.Y + placed.Y,
                                               origin.Z + placed.Z));
             }
         break;

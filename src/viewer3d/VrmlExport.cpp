@@ -9,6 +9,7 @@
 #include "Rotations.h"
 #include "Settings.h"
 #include "Services.h"
+#include "StatusCodes.h"
 #include "Utilities.h"
 #include "Viewport.h"
 #include "VrmlText.h"
@@ -861,11 +862,11 @@ int WriteVrmlFile(const QString& file, const TBodyStructure* objects, TVrmlCount
         scene.Progress = progress;
         const int status = WriteVrmlScene(sink, scene, counts);
         if (sink.Failed())
-            return 101;
+            return Status::WriteError;
         if (status != 0)
             return status;  // the previous file stays
-        return saver.Commit(sink.Flush() ? 0 : 101);
+        return saver.Commit(sink.Flush() ? 0 : Status::WriteError);
     } catch (...) {
-        return 101;
+        return Status::WriteError;
     }
 }

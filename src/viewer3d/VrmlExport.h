@@ -4,6 +4,7 @@
 #include "ImagePoints.h"
 #include "Matrix33.h"
 #include "ObjectPoints.h"
+#include "StatusCodes.h"
 
 #include <QString>
 
@@ -65,9 +66,9 @@ struct TVrmlScene {
     TevoServices* Progress = nullptr;
 };
 
-inline constexpr int VrmlNoObjects = 4003;
+inline constexpr int VrmlNoObjects = Status::NoObjectsToExport;
 
-inline constexpr int VrmlCancelled = 1000;
+inline constexpr int VrmlCancelled = Status::Cancelled;
 
 // The whole file into the sink; 0, 4003 without an object list, 1000 when the sink's stop request
 // ended it early.

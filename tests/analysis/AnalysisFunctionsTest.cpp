@@ -8,6 +8,12 @@
 #include "ProgramState.h"
 #include "RelativeOrientation.h"
 #include "StereoModels.h"
+#include "DemoProject.h"
+#include "ProjectFile.h"
+#include "ProjectScan.h"
+
+#include <QFileInfo>
+#include "TestSupport.h"
 
 #include <cmath>
 #include <memory>
@@ -136,6 +142,54 @@ TEST_F(AnalysisFunctionsTest, ImagePointsListEveryPointWithInactiveRowsLeftZero)
     EXPECT_FALSE(r.Column(QStringLiteral("sx'"))) << "no vectors asked for";
     EXPECT_DOUBLE_EQ(chart.Axes[AxisBottom].Minimum, 1);
     EXPECT_DOUBLE_EQ(chart.Axes[AxisBottom].Maximum, 10);
+}
+
+TEST_F(AnalysisFunctionsTest, ImagePointDistributionAxesHoldTheWholeFormatOfFacadeImage7)
+{
+    ResetProgramState();
+    TempFolder folder;
+    const QString project = CopyExampleProject(folder, QStringLiteral("facade"));
+    // Read as a student who did not make it.
+    CurrentUser.Name = QStringLiteral("Student");
+    CurrentUser.FirstName = QStringLiteral("Any");
+    CurrentUser.RegNumber = QStringLiteral("123456");
+    CurrentProject = std::make_unique<TProjectParameters>();
+    int status = -7;
+    ReadProjectFile(CurrentProject.get(), project, status, false);
+    ASSERT_EQ(status, 0);
+    CurrentProject->FileName = project;
+    CurrentProject->Directory = QFileInfo(project).absolutePath() + QLatin1Char('/');
+    TImageRecord* seven = GetImageRecord(ProjectImages, 7);
+    ASSERT_TRUE(seven);
+    int flags = 0;
+    LoadProjectImage(ProjectImages.IndexOfObject(seven), false, true, flags, false);  // its points, no picture
+    ASSERT_TRUE(seven && seven->ImagePoints);
+    const InteriorOrientation& io = seven->Orientation.Interior;
+    ASSERT_DOUBLE_EQ(io.FormatXmax - io.FormatXmin, 8.0);
+    ASSERT_DOUBLE_EQ(io.FormatYmax - io.FormatYmin, 6.0);
+    input.Images = {seven};
+    for (const int unit : {1, 2}) {  // mm, and a unit of another factor
+        SCOPED_TRACE(unit);
+        input.ImageUnit = unit;
+        const double f = AxisUnitFactor(unit);
+        const TAnalysisResult r = run(0);
+        ASSERT_TRUE(r.Drawn);
+        EXPECT_TRUE(r.HoldRanges);
+        EXPECT_LE(chart.Axes[AxisBottom].Minimum, io.FormatXmin / f + 1e-12);
+        EXPECT_GE(chart.Axes[AxisBottom].Maximum, io.FormatXmax / f - 1e-12);
+        EXPECT_LE(chart.Axes[AxisLeft].Minimum, io.FormatYmin / f + 1e-12);
+        EXPECT_GE(chart.Axes[AxisLeft].Maximum, io.FormatYmax / f - 1e-12);
+        // Every point of the image lies inside the axes.
+        const TAnalysisSeries* points = r.Find(QStringLiteral("Image coordinates"));
+        ASSERT_TRUE(points && points->Count() > 0);
+        for (int k = 0; k < points->Count(); ++k) {
+            EXPECT_GT(points->X[std::size_t(k)], chart.Axes[AxisBottom].Minimum);
+            EXPECT_LT(points->X[std::size_t(k)], chart.Axes[AxisBottom].Maximum);
+            EXPECT_GT(points->Y[std::size_t(k)], chart.Axes[AxisLeft].Minimum);
+            EXPECT_LT(points->Y[std::size_t(k)], chart.Axes[AxisLeft].Maximum);
+        }
+    }
+    ResetProgramState();
 }
 
 TEST_F(AnalysisFunctionsTest, ImagePointVectorsByModeAndCoordinate)

@@ -5,10 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
+#include <functional>
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "AxOriInput.h"
 #include "Bodies.h"
@@ -263,7 +269,7 @@ TEST(AxOriInput, AdjustmentProgramIsCheckedAndStartedWithTheFileAsArgument)
     EXPECT_EQ(launch.Arguments, QStringList{input});
     EXPECT_EQ(launch.OutputFile, fixture.folder.file(QStringLiteral("AxOri.txt")));
 
-    ASSERT_TRUE(StartAdjustment(launch));
+    ASSERT_EQ(StartAdjustment(launch), 0);
     const QString output = fixture.folder.file(QStringLiteral("AxOri.txt"));
     QDeadlineTimer deadline(10000);
     QByteArray text;
@@ -282,10 +288,78 @@ TEST(AxOriInput, AdjustmentProgramIsCheckedAndStartedWithTheFileAsArgument)
         seen = l;
         return true;
     });
-    EXPECT_TRUE(StartAdjustment(MakeAdjustmentLaunch(script, QStringLiteral("a.axo"))));
+    EXPECT_EQ(StartAdjustment(MakeAdjustmentLaunch(script, QStringLiteral("a.axo"))), 0);
     SetAdjustmentStarter({});
     EXPECT_EQ(seen.Arguments, QStringList{QStringLiteral("a.axo")});
     (void)output;
+}
+
+TEST(AxOriInput, TheProgramsOutputFileIsMadeLikeEveryWrittenFileOrTheProgramIsNotStarted)
+{
+    AxOriFixture fixture;
+    TempFolder outside;
+    const QString output = fixture.folder.file(QStringLiteral("AxOri.txt"));
+    const QByteArray outputName = QFile::encodeName(output);
+    ASSERT_TRUE(outside.write(QStringLiteral("theirs.txt"), "not ours"));
+    int starts = 0;
+    bool starting = true;
+    SetAdjustmentStarter([&](const TAdjustmentLaunch& launch) {
+        EXPECT_EQ(launch.OutputFile, output);
+        ++starts;
+        return starting;
+    });
+    struct Case {
+        const char* what;
+        std::function<bool()> prepare;  // puts something where AxOri.txt goes
+        int status;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a link to a file elsewhere",
+         [&] { return QFile::link(outside.file(QStringLiteral("theirs.txt")), output); }, 5, "symbolic link"},
+        {"a link to nothing", [&] { return QFile::link(outside.file(QStringLiteral("new.txt")), output); }, 5,
+         "symbolic link"},
+        {"a pipe", [&] { return ::mkfifo(outputName.constData(), 0666) == 0; }, 5, "device or pipe"},
+        {"a folder", [&] { return QDir(fixture.folder.path()).mkdir(QStringLiteral("AxOri.txt")); }, 5, "folder"},
+        {"a read-only output of an earlier run",
+         [&] {
+             return fixture.folder.write(QStringLiteral("AxOri.txt"), "earlier") && ::chmod(outputName.constData(), 0444) == 0;
+         },
+         5, "read-only"},
+        {"an earlier output", [&] { return fixture.folder.write(QStringLiteral("AxOri.txt"), "earlier"); }, 0, ""},
+        {"nothing yet", [] { return true; }, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(outputName.constData());
+        ::rmdir(outputName.constData());
+        ASSERT_TRUE(c.prepare());
+        starts = 0;
+        QString message;
+        EXPECT_EQ(StartAdjustment(MakeAdjustmentLaunch(QStringLiteral("adjust"), QStringLiteral("in.axo")), &message),
+                  c.status);
+        EXPECT_EQ(starts, c.status == 0 ? 1 : 0);
+        EXPECT_TRUE(message.contains(QLatin1String(c.reason))) << message.toStdString();
+        if (c.status == 0) {
+            // A new empty file of its own, ready for the program's output.
+            const QFileInfo made(output);
+            EXPECT_TRUE(made.isFile() && !made.isSymLink());
+            EXPECT_EQ(made.size(), 0);
+        }
+    }
+    EXPECT_EQ(outside.read(QStringLiteral("theirs.txt")), QByteArray("not ours"));
+    EXPECT_FALSE(QFileInfo::exists(outside.file(QStringLiteral("new.txt"))));
+
+    // A program that does not start leaves the previous output as it was.
+    ASSERT_TRUE(fixture.folder.write(QStringLiteral("AxOri.txt"), "earlier"));
+    starting = false;
+    EXPECT_EQ(StartAdjustment(MakeAdjustmentLaunch(QStringLiteral("adjust"), QStringLiteral("in.axo"))),
+              AdjustmentNotStarted);
+    EXPECT_EQ(fixture.folder.read(QStringLiteral("AxOri.txt")), QByteArray("earlier"));
+    SetAdjustmentStarter({});
+    const QStringList left =
+        QDir(fixture.folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    EXPECT_EQ(left.filter(QStringLiteral("tevo-out")), QStringList());
 }
 
 TEST(AxOriInput, SaveFailsWithoutTouchingAnything)

@@ -16,8 +16,10 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
+#include <optional>
 
 namespace {
 
@@ -201,14 +203,23 @@ TEST(IntersectionModel, OverwriteQuestionsAndTheirAnswers)
         const char* name;
         bool warning;
         std::vector<IntersectionAnswer> answers;
-        size_t asked;            // questions, about the existing points in turn
-        std::vector<bool> kept;  // whether each existing point kept its old coordinates
+        size_t asked;                 // per-point questions, about the existing points in turn
+        std::optional<bool> replace;  // the one question without the warning (none: nobody to ask)
+        std::vector<bool> kept;       // whether each existing point kept its old coordinates
+        bool newStored;               // the points the target did not hold are stored
     };
     const Case cases[] = {
-        {"no warning: overwrite silently", false, {}, 0, {false, false, false}},
-        {"Yes, Yes, Yes", true, {IntersectionAnswer::Yes, IntersectionAnswer::Yes, IntersectionAnswer::Yes}, 3, {false, false, false}},
-        {"No skips only that point", true, {IntersectionAnswer::No, IntersectionAnswer::Yes, IntersectionAnswer::Yes}, 3, {true, false, false}},
-        {"All stops the questions", true, {IntersectionAnswer::No, IntersectionAnswer::All}, 2, {true, false, false}},
+        // Points the target holds (its control points, perhaps) are replaced only after a yes, and
+        // without it no new point joins them either.
+        {"no warning: one question, yes", false, {}, 0, true, {false, false, false}, true},
+        {"no warning: one question, no", false, {}, 0, false, {true, true, true}, false},
+        {"no warning and nobody to ask", false, {}, 0, std::nullopt, {true, true, true}, false},
+        {"Yes, Yes, Yes", true, {IntersectionAnswer::Yes, IntersectionAnswer::Yes, IntersectionAnswer::Yes}, 3,
+         std::nullopt, {false, false, false}, true},
+        {"No skips only that point", true, {IntersectionAnswer::No, IntersectionAnswer::Yes, IntersectionAnswer::Yes},
+         3, std::nullopt, {true, false, false}, true},
+        {"All stops the questions", true, {IntersectionAnswer::No, IntersectionAnswer::All}, 2, std::nullopt,
+         {true, false, false}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,9 +239,25 @@ TEST(IntersectionModel, OverwriteQuestionsAndTheirAnswers)
         }
         Questions questions;
         questions.queue.assign(c.answers.begin(), c.answers.end());
+        std::vector<std::vector<int>> replaceAsked;
+        int newPoints = -1;
+        TIntersectionModel::ConfirmReplace confirm;
+        if (c.replace)
+            confirm = [&](const std::vector<int>& numbers, int added) {
+                replaceAsked.push_back(numbers);
+                newPoints = added;
+                return *c.replace;
+            };
         const IntersectionResult r =
-            scene.model.Calculate(QStringLiteral("Targets"), true, c.warning, questions.ask(), {});
+            scene.model.Calculate(QStringLiteral("Targets"), true, c.warning, questions.ask(), {}, confirm);
         EXPECT_EQ(questions.asked, std::vector<int>(existing.begin(), existing.begin() + long(c.asked)));
+        std::vector<int> sorted = existing;
+        std::sort(sorted.begin(), sorted.end());
+        if (c.replace) {
+            ASSERT_EQ(replaceAsked.size(), 1u);
+            EXPECT_EQ(replaceAsked.front(), sorted);
+            EXPECT_EQ(newPoints, r.Calculated - 3);
+        }
         int kept = 0;
         for (size_t i = 0; i < 3; ++i) {
             ObjectPointRecord p;
@@ -238,10 +265,30 @@ TEST(IntersectionModel, OverwriteQuestionsAndTheirAnswers)
             EXPECT_EQ(p.X == -50.0, c.kept[i]) << existing[i];
             kept += c.kept[i] ? 1 : 0;
         }
-        EXPECT_EQ(r.Stored, r.Calculated - kept);
-        EXPECT_EQ(body->Points->Count, r.Calculated);
+        EXPECT_EQ(r.Stored, c.newStored ? r.Calculated - kept : 0);
+        EXPECT_EQ(body->Points->Count, c.newStored ? r.Calculated : 3);
         EXPECT_EQ(ProjectObjects.Count(), 1);
+        EXPECT_EQ(CurrentProject->Modified, r.Stored > 0);
     }
+}
+
+TEST(IntersectionModel, NumbersAreNamedAsRuns)
+{
+    struct Case {
+        std::vector<int> numbers;
+        int maxParts;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{1, 2, 3, 4, 5, 6, 7, 8}, 12, "1-8"},
+        {{8, 3, 1, 2}, 12, "1-3, 8"},
+        {{101, 5, 12, 13, 5}, 12, "5, 12-13, 101"},
+        {{7}, 12, "7"},
+        {{}, 12, ""},
+        {{1, 3, 5, 7}, 2, "1, 3, ..."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PointNumberRangesText(c.numbers, c.maxParts), QString::fromLatin1(c.text));
 }
 
 TEST(IntersectionModel, AnAbortWhileComputingChangesNothing)

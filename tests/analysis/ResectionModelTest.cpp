@@ -14,6 +14,7 @@
 #include "TestSupport.h"
 #include "TextFiles.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
@@ -247,6 +248,60 @@ TEST(ResectionModel, SpaceResectionFindsTheOrientationAndWritesResidualsIntoTheP
         }
         EXPECT_TRUE(QFileInfo::exists(scene.folder.file(QStringLiteral("resection.txt"))));
     }
+}
+
+// The first calculation on an image showed sigma 0 and the standard deviations as 0, whatever its
+// protocol said: keeping the residuals to restore forgot the results just computed. The frame shows
+// what the protocol says, after the first Calculate as after the second.
+TEST(ResectionModel, FirstCalculationKeepsTheSigma0AndDeviationsOfItsProtocol)
+{
+    ResectionScene scene;
+    int k = 0;
+    for (ImagePointRecord& p : scene.image->ImagePoints->Points) {
+        p.X += 0.002 * double(k % 3 - 1);
+        p.Y += 0.002 * double((k / 3) % 3 - 1);
+        ++k;
+    }
+    scene.model.Prepare(scene.image, scene.object);
+    ASSERT_EQ(scene.model.Compute({}), 0);
+    const double sigma0 = scene.model.Sigma0;
+    const ObjectPointRecord deviations = scene.model.Deviations;
+    EXPECT_TRUE(scene.model.Computed);
+    EXPECT_GT(sigma0, 1e-4);
+    EXPECT_GT(deviations.X, 0.0);
+    EXPECT_GT(deviations.SZ, 0.0);
+    // The protocol's final sigma 0 (8 decimals).
+    QFile file(scene.folder.file(QStringLiteral("resection.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString protocol = QString::fromUtf8(file.readAll());
+    const qsizetype end = protocol.indexOf(QStringLiteral("Number of iterations:"));
+    const qsizetype at = protocol.indexOf(QStringLiteral("Sigma 0:"), end);
+    ASSERT_TRUE(end >= 0 && at > end);
+    const double written = protocol.mid(at + 8, protocol.indexOf(QLatin1Char('\n'), at) - at - 8).trimmed().toDouble();
+    EXPECT_NEAR(sigma0, written, 1e-8);
+    ASSERT_EQ(scene.model.Compute({}), 0);
+    EXPECT_DOUBLE_EQ(scene.model.Sigma0, sigma0);
+    EXPECT_DOUBLE_EQ(scene.model.Deviations.X, deviations.X);
+}
+
+// The frame closed, then its project: opening the frame on the next project dropped the results of
+// the image it had before, reading a record that was gone (the program crashed). Closing forgets the
+// image and the object.
+TEST(ResectionModel, ClosingForgetsTheImageAndTheObjectOfItsProject)
+{
+    auto scene = std::make_unique<ResectionScene>();
+    scene->model.Prepare(scene->image, scene->object);
+    ASSERT_EQ(scene->model.Compute({}), 0);
+    scene->model.Close();
+    EXPECT_EQ(scene->model.Image, nullptr);
+    EXPECT_EQ(scene->model.Object, nullptr);
+    EXPECT_FALSE(scene->model.ValuesToSave);
+    // The next project's image: nothing of the last one is touched.
+    TResectionModel& model = scene->model;
+    ResectionScene next;
+    model.Prepare(next.image, next.object);
+    EXPECT_EQ(model.Image, next.image);
+    EXPECT_EQ(model.Compute({}), 0);
 }
 
 TEST(ResectionModel, InvalidTypedInitialValuesStopWith4002)

@@ -21,6 +21,11 @@
 #include "AnalysisPlot.h"
 #include "AppTestSupport.h"
 #include "ChartAdapter.h"
+#include "DemoProject.h"
+#include "ProjectFile.h"
+#include "ProjectScan.h"
+
+#include <QFileInfo>
 #include "Bodies.h"
 #include "EditAreaForm.h"
 #include "ImageRecord.h"
@@ -310,6 +315,59 @@ TEST_F(AnalysisWindowTest, AnotherFunctionMeasuresFromTheOriginAgain)
     EXPECT_DOUBLE_EQ(AnalysisRunState().ReferencePoint.X, 0);
     EXPECT_DOUBLE_EQ(form->LastResult().Column(QStringLiteral("R"))->Values[0], 10);
     CurrentObject = nullptr;
+}
+
+TEST(AnalysisRoad, ImagePointDistributionOfFacadeImage7ShowsTheWholeFormat)
+{
+    AppEnvironment environment;
+    ResetProgramState();
+    TempFolder folder;
+    const QString project = CopyExampleProject(folder, QStringLiteral("facade"));
+    // Read as a student who did not make it.
+    CurrentUser.Name = QStringLiteral("Student");
+    CurrentUser.FirstName = QStringLiteral("Any");
+    CurrentUser.RegNumber = QStringLiteral("123456");
+    CurrentProject = std::make_unique<TProjectParameters>();
+    int status = -7;
+    ReadProjectFile(CurrentProject.get(), project, status, false);
+    ASSERT_EQ(status, 0);
+    CurrentProject->FileName = project;
+    CurrentProject->Directory = QFileInfo(project).absolutePath() + QLatin1Char('/');
+    TImageRecord* seven = GetImageRecord(ProjectImages, 7);
+    ASSERT_TRUE(seven);
+    int flags = 0;
+    LoadProjectImage(ProjectImages.IndexOfObject(seven), false, true, flags, false);  // its points, no picture
+    ASSERT_TRUE(seven && seven->ImagePoints);
+    const InteriorOrientation& io = seven->Orientation.Interior;
+    const std::uint8_t unit = LayoutSettings.MetricUnitsImage;
+    LayoutSettings.MetricUnitsImage = 1;  // mm
+    AnalysisHost host;
+    TAnalysisNewForm form(host);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.FunctionClicked(0);
+    const QList<QListWidgetItem*> items = form.ImageList->findItems(QStringLiteral("7"), Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    const bool wasProportional = AnalysisRunState().ProportionalAxes;
+    for (const bool proportional : {false, true}) {
+        SCOPED_TRACE(proportional ? "proportional" : "free");
+        if (AnalysisRunState().ProportionalAxes != proportional)
+            form.ProportionalClicked();
+        ASSERT_EQ(AnalysisRunState().ProportionalAxes, proportional);
+        form.ImageList->clearSelection();
+        items.front()->setSelected(true);
+        form.UpdateAnalysis();
+        QCustomPlot& plan = *form.Chart(AnalysisChart::Plan);
+        ASSERT_GT(form.LastResult().Find(QStringLiteral("Image coordinates"))->Count(), 0);
+        EXPECT_LE(plan.xAxis->range().lower, io.FormatXmin + 1e-9);
+        EXPECT_GE(plan.xAxis->range().upper, io.FormatXmax - 1e-9);
+        EXPECT_LE(plan.yAxis->range().lower, io.FormatYmin + 1e-9);
+        EXPECT_GE(plan.yAxis->range().upper, io.FormatYmax - 1e-9);
+    }
+    AnalysisRunState().ProportionalAxes = wasProportional;
+    LayoutSettings.MetricUnitsImage = unit;
+    form.close();
+    ResetProgramState();
 }
 
 TEST(AnalysisAreaDialog, OkFollowsOrderCheckAndShownRows)

@@ -8,6 +8,8 @@
 
 #include "AppTestSupport.h"
 #include "CommandFramework.h"
+#include "FakeServices.h"
+#include "UiHelpers.h"
 #include "MenuState.h"
 
 namespace {
@@ -110,4 +112,36 @@ TEST(MenuPaths, ClimbFromTheItemWithoutAcceleratorsAndLookUpTheTeachingDocument)
               folder.file(QStringLiteral("measure.pdf")));
     EXPECT_EQ(LookUpTeachingDocument(teaching, MenuItemPath(cloud), folder.path()), QString()) << "file missing";
     EXPECT_EQ(LookUpTeachingDocument(teaching, QStringLiteral("Help:"), folder.path()), QString()) << "not listed";
+}
+
+// A teaching document may name its place ("document#destination"): the document is checked, the
+// place goes with it, and E-Learning and Ctrl+F1 open the document there through the services.
+TEST(MenuPaths, ATeachingDocumentKeepsItsPlaceAndOpensThere)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.write(QStringLiteral("manual.pdf"), "x"));
+    ASSERT_TRUE(folder.write(QStringLiteral("odd#name.pdf"), "x"));
+    const QStringList teaching = {
+        QStringLiteral("Measure:Image coordinates:=manual.pdf#Messen_Bildkoordinaten"),
+        QStringLiteral("Measure:Stereo:=missing.pdf#Messen_Stereo"),
+        QStringLiteral("Measure:Point cloud:=odd#name.pdf"),
+    };
+    const QString manual = folder.file(QStringLiteral("manual.pdf"));
+    EXPECT_EQ(LookUpTeachingDocument(teaching, QStringLiteral("Measure:Image coordinates:"), folder.path()),
+              manual + QStringLiteral("#Messen_Bildkoordinaten"));
+    EXPECT_EQ(LookUpTeachingDocument(teaching, QStringLiteral("Measure:Stereo:"), folder.path()), QString());
+    EXPECT_EQ(LookUpTeachingDocument(teaching, QStringLiteral("Measure:Point cloud:"), folder.path()),
+              folder.file(QStringLiteral("odd#name.pdf")));
+
+    QString file, place;
+    SplitTeachingDocument(manual + QStringLiteral("#Messen_Bildkoordinaten"), file, place);
+    EXPECT_EQ(file, manual);
+    EXPECT_EQ(place, QStringLiteral("Messen_Bildkoordinaten"));
+    SplitTeachingDocument(folder.file(QStringLiteral("odd#name.pdf")), file, place);
+    EXPECT_EQ(file, folder.file(QStringLiteral("odd#name.pdf")));
+    EXPECT_TRUE(place.isEmpty());
+
+    FakeServices services;
+    OpenTeachingDocument(manual + QStringLiteral("#Messen_Bildkoordinaten"));
+    EXPECT_EQ(services.manualTopics, QStringList{QStringLiteral("#Messen_Bildkoordinaten")});
 }

@@ -182,6 +182,93 @@ TEST(ExerciseRoad, StartStepsButtonsAndTerminate)
     EXPECT_EQ(dialogs.pending(), 0);
 }
 
+// A step whose item is greyed runs nothing, as the greyed menu item does not, and the status bar says
+// why; a newly loaded file shows its exercises with none chosen, nothing of the previous one.
+TEST(ExerciseRoad, AGreyedStepRunsNothingAndANewFileShowsNoOldExercise)
+{
+    AppEnvironment environment;
+    RegisterExerciseFrame();
+    TempFolder folder;
+    folder.write(QStringLiteral("course.txt"),
+                 "Exercise=First\r\n"
+                 "Sheet=first.pdf\r\n"
+                 "Webpage=https://example.org/first\r\n"
+                 "Steps=2\r\n"
+                 "Measure image points [Measure/Image coordinates]\r\n"
+                 "Tile the windows [Windows/Tile horizontal]\r\n");
+    folder.write(QStringLiteral("other.txt"), "Exercise=Second\r\nExercise=Third\r\n");
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    form.resize(1366, 768);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    form.Command(QStringLiteral("Uebungen1"))->trigger();
+    auto* frame = dynamic_cast<TFrameExercise*>(form.Frame(QStringLiteral("FrameExercise")));
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(frame->LoadExerciseFile(folder.file(QStringLiteral("course.txt"))), 1);
+    frame->ListBox1->setCurrentRow(0);
+    frame->Button1->click();  // Start: a new project without images
+    ASSERT_TRUE(CurrentProject);
+    ASSERT_EQ(frame->StringGrid1->rowCount(), 2);
+    form.UpdateMenuState();
+    QAction* item = form.Command(QStringLiteral("MessenBildkoordinaten1"));
+    ASSERT_TRUE(item);
+    ASSERT_FALSE(item->isEnabled());
+    int ran = 0;
+    QObject::connect(item, &QAction::triggered, &form, [&ran] { ++ran; });
+    dialogs.shown.clear();
+    frame->StringGrid1->setCurrentCell(0, 1);
+    frame->StringGrid1DblClick();
+    EXPECT_EQ(ran, 0);
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(form.StatusText(2), QStringLiteral("Measure > Image coordinates is greyed: what it needs is not there "
+                                                 "yet: do the steps before it first"));
+
+    // While a command runs the menus are greyed, and with them items whose own action stays enabled.
+    QAction* coordinates = form.Command(QStringLiteral("FensterNebeneinander1"));
+    ASSERT_TRUE(coordinates);
+    int coordinatesRan = 0;
+    QObject::connect(coordinates, &QAction::triggered, &form, [&coordinatesRan] { ++coordinatesRan; });
+    form.BeginMenuCommand(form.Command(QStringLiteral("MessenBildkoordinaten1")), 1);
+    form.UpdateMenuState();
+    ASSERT_TRUE(coordinates->isEnabled());
+    ASSERT_FALSE(form.Command(QStringLiteral("Fenster1"))->isEnabled());
+    frame->StringGrid1->setCurrentCell(1, 1);
+    frame->StringGrid1DblClick();
+    EXPECT_EQ(coordinatesRan, 0);
+    EXPECT_EQ(form.StatusText(2), QStringLiteral("Windows > Tile horizontal is greyed: end the running command "
+                                                 "first (close its frame)"));
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('|').toStdString();
+    // With the command ended the same step runs.
+    form.EndMenuCommand();
+    form.UpdateMenuState();
+    frame->StringGrid1DblClick();
+    EXPECT_EQ(coordinatesRan, 1);
+
+    // Terminate, then another file through Open: its exercises, none chosen, no sheet, page or steps.
+    CurrentProject->Modified = false;
+    frame->Button2->click();
+    ASSERT_FALSE(CurrentProject);
+    ASSERT_EQ(frame->Label2->text(), QStringLiteral("first.pdf"));
+    dialogs.Choose(folder.file(QStringLiteral("other.txt")));
+    frame->BitBtn1->click();
+    EXPECT_EQ(dialogs.pending(), 0);
+    ASSERT_EQ(frame->ListBox1->count(), 2);
+    EXPECT_EQ(frame->ListBox1->item(0)->text(), QStringLiteral("Second"));
+    EXPECT_EQ(frame->ListBox1->currentRow(), -1);
+    EXPECT_FALSE(frame->CurrentExercise());
+    EXPECT_TRUE(frame->Label2->text().isEmpty());
+    EXPECT_TRUE(frame->Label4->text().isEmpty());
+    EXPECT_EQ(frame->StringGrid1->rowCount(), 0);
+    EXPECT_FALSE(frame->Button1->isEnabled());
+    // Picking one shows it.
+    frame->ListBox1->setCurrentRow(1);
+    EXPECT_EQ(frame->CurrentExercise()->Name, QStringLiteral("Third"));
+    EXPECT_TRUE(frame->Button1->isEnabled());
+}
+
 TEST(ExerciseRoad, LoadingButtonSetsTwiceOffersBothFiles)
 {
     AppEnvironment environment;

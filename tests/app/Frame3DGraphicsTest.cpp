@@ -45,6 +45,8 @@ class GraphicsFrameHost : public TDetachedMainServices {
 public:
     void EndMenuCommand() override { ++ended; }
     void RefreshViews() override { ++refreshes; }
+    bool CommandFrameShown() const override { return commandFrame; }
+    void ResetImageWindows(int) override { ++resets; }
     void ShowFrame(TFrame* frame, bool visible) override { frame->setVisible(visible); }
     void ShowQuickHelp(int topic, const QString& keyword) override
     {
@@ -53,6 +55,8 @@ public:
     }
     int refreshes = 0;
     int ended = 0;
+    int resets = 0;
+    bool commandFrame = false;  // a measuring frame shown beside the graphics
     int helpTopic = -1;
     QString helpKeyword;
 };
@@ -205,6 +209,18 @@ TEST_F(GraphicsFrameTest, UserCasesOfTheValueRowsResetAcceptAndClose)
              EXPECT_EQ(t.exterior().X0, x0);
              EXPECT_FALSE(t.frame->isVisible());
              EXPECT_EQ(t.host.ended, 1);
+             EXPECT_EQ(t.host.resets, 1);
+         }},
+        {"closed beside a measuring frame: its command and its windows' mode stay",
+         [](GraphicsFrameTest& t) {
+             t.host.commandFrame = true;
+             const double x0 = t.exterior().X0;
+             t.type(0, QStringLiteral("3"));
+             QTest::mouseClick(t.frame->spCloseFrame, Qt::LeftButton);
+             EXPECT_FALSE(t.frame->isVisible());
+             EXPECT_EQ(t.exterior().X0, x0);
+             EXPECT_EQ(t.host.ended, 0);
+             EXPECT_EQ(t.host.resets, 0);
          }},
     };
     for (const Case& c : cases) {
@@ -213,6 +229,8 @@ TEST_F(GraphicsFrameTest, UserCasesOfTheValueRowsResetAcceptAndClose)
         ResetProgramState();
         dialogs.shown.clear();
         host.ended = 0;
+        host.resets = 0;
+        host.commandFrame = false;
         images.clear();
         SetUp();
         c.run(*this);

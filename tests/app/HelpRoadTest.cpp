@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "AppTestSupport.h"
+#include "CommandFramework.h"
 #include "FrameRegistry.h"
 #include "InfoFrames.h"
 #include "MessageForms.h"
@@ -66,8 +67,7 @@ protected:
     // A program named like a common reader, so that its destination form is the one it reads.
     QString installReader(const QString& name)
     {
-        temp_.write(name, "#!/bin/sh\n");
-        return temp_.file(name);
+        return temp_.writeProgram(name);
     }
     // Clicks a message box's Help button, then closes the box as by its OK button.
     static DialogScript::Answer pressHelpThenOK()
@@ -132,6 +132,47 @@ TEST_F(HelpRoad, ManualOpensAtTheDestinationFromMenuFrameQuickHelpAndMessageBox)
     };
     EXPECT_EQ(started, expected);
     EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Error 1004")});
+}
+
+// The program's teaching file sends Measure > Image coordinates to its place in the manual: the
+// quick-help frame's E-Learning button, Ctrl+F1 in the main window and in an image window open the
+// reader there.
+TEST_F(HelpRoad, ELearningAndCtrlF1OpenTheTeachingFilesPlaceInTheManual)
+{
+    DialogScript dialogs;
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(showSignedIn(form, dialogs));
+    const QString manual = installManual();
+    ApplicationSettings.PDFreader = installReader(QStringLiteral("evince"));
+    QFile teaching(QStringLiteral(TEVO_DATA_DIR) + QStringLiteral("/Tevoteaching.txt"));
+    ASSERT_TRUE(teaching.open(QIODevice::ReadOnly));
+    form.TeachingList = QString::fromUtf8(teaching.readAll()).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+    form.TeachingFolder = QFileInfo(manual).absolutePath();
+    ApplicationSettings.QuickHelpFile = QStringLiteral(TEVO_DATA_DIR) + QStringLiteral("/TevoQuickHelp.EN.rtf");
+
+    auto* quickHelp = dynamic_cast<TFrameHelp*>(form.Frame(QStringLiteral("FrameHelp")));
+    ASSERT_TRUE(quickHelp && quickHelp->Button3);
+    QAction* helpWindow = form.Command(QStringLiteral("Hilfefenster1"));
+    ASSERT_TRUE(helpWindow);
+    helpWindow->trigger();
+
+    QAction* coordinates = nullptr;
+    for (QAction* action : form.findChildren<QAction*>())
+        if (MenuItemPath(action) == QLatin1String("Measure:Image coordinates:"))
+            coordinates = action;
+    ASSERT_TRUE(coordinates);
+    form.BeginMenuCommand(coordinates, 0);
+    EXPECT_EQ(TeachingDocument, manual + QStringLiteral("#Messen_Bildkoordinaten"));
+    ASSERT_TRUE(quickHelp->Button3->isEnabled());
+    quickHelp->Button3->click();
+    QTest::keyClick(&form, Qt::Key_F1, Qt::ControlModifier);
+    static_cast<TImageWindowHost&>(form).OpenTeachingDocument();
+
+    const QStringList atThePlace{ApplicationSettings.PDFreader, QStringLiteral("--named-dest=Messen_Bildkoordinaten"),
+                                 manual};
+    EXPECT_EQ(started, QList<QStringList>({atThePlace, atThePlace, atThePlace}));
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(u'|').toStdString();
+    form.EndMenuCommand();
 }
 
 TEST_F(HelpRoad, MissingReaderOrManualIsTold)

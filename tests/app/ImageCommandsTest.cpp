@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
@@ -37,6 +38,8 @@
 #include "Settings.h"
 #include "StereoModels.h"
 #include "TMainForm.h"
+#include "TmcmImage.h"
+#include "ViewRules.h"
 
 namespace {
 
@@ -227,6 +230,77 @@ TEST_F(ImageCommandsTest, ToolBarsFitAllStepOverWindowsAndShowThePencilColour)
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->toolTip(), QStringLiteral("R=255 G=0 B=0"));
     EXPECT_EQ(form->PaintColor(), 0x000000FFu);
+}
+
+TEST_F(ImageCommandsTest, FitLeftFitsTheActivePictureIntoItsOwnWindowRightFitsEveryWindowIntoThatSize)
+{
+    open();
+    for (int number : {3, 2, 1})
+        form->ShowImageWindow(image(number));
+    ASSERT_EQ(form->ImageWindowList().size(), 3u);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return ActiveImageWindow && ActiveImageWindow->Image() == image(1); }, 2000));
+    TChildForm1* active = ActiveImageWindow;
+    TChildForm1* second = ImageWindowOf(image(2));
+    TChildForm1* third = ImageWindowOf(image(3));
+    ASSERT_TRUE(second && third);
+    const TmcmImage& picture = *image(1)->Picture;
+
+    // The active window zoomed in to 2:1 in a 500 x 400 frame; the others at sizes and scales of their own.
+    active->SetWindowSize(QSize(500, 400));
+    active->ZoomAtPoint(true, 2.0, 100, 100);
+    ASSERT_EQ(active->WindowSize(), QSize(500, 400));
+    second->SetWindowSize(QSize(300, 250));
+    second->ZoomAtPoint(true, 1.0, 0, 0);
+    const QSize secondSize = second->WindowSize();
+    const QSize thirdSize = third->WindowSize();
+    const double thirdScale = third->Scale();
+    const QSize client = active->ClientSize();
+    const ZoomRatio fitted = FitZoomRatio(client.width(), client.height(), picture.Width(), picture.Height());
+    ASSERT_LT(fitted.Scale(), 2.0);
+
+    // Left: only the active window, its whole picture in its own frame; pressed again, nothing moves.
+    form->UpdateMenuState();
+    ASSERT_TRUE(form->findChild<QToolButton*>(QStringLiteral("tbZoomFit"))->isEnabled());
+    release("tbZoomFit", Qt::LeftButton);
+    const QSize leftSize = active->WindowSize();
+    EXPECT_EQ(active->Ratio(), fitted);
+    EXPECT_DOUBLE_EQ(active->Scale(), fitted.Scale());
+    EXPECT_LE(leftSize.width(), 500);
+    EXPECT_LE(leftSize.height(), 400);
+    EXPECT_TRUE(active->ClientSize().width() >= active->ControlSize().width() &&
+                active->ClientSize().height() >= active->ControlSize().height());
+    EXPECT_EQ(second->WindowSize(), secondSize);
+    EXPECT_DOUBLE_EQ(second->Scale(), 1.0);
+    EXPECT_EQ(third->WindowSize(), thirdSize);
+    EXPECT_DOUBLE_EQ(third->Scale(), thirdScale);
+    for (int press = 0; press < 4; ++press)
+        release("tbZoomFit", Qt::LeftButton);
+    EXPECT_EQ(active->WindowSize(), leftSize);
+    EXPECT_DOUBLE_EQ(active->Scale(), fitted.Scale());
+
+    // A right click is the button's own: the bar's help pop-up does not open over it and take the
+    // release away.
+    auto* fit = form->findChild<QToolButton*>(QStringLiteral("tbZoomFit"));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(3, 3), fit->mapToGlobal(QPoint(3, 3)));
+    QApplication::sendEvent(fit, &menu);
+    EXPECT_FALSE(QApplication::activePopupWidget());
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+
+    // Right: every window takes the active window's frame and fits its picture into it, as often
+    // as it is pressed.
+    const ZoomRatio all = FitZoomRatio(active->ClientSize().width(), active->ClientSize().height(), picture.Width(),
+                                       picture.Height());
+    for (int press = 0; press < 4; ++press) {
+        release("tbZoomFit", Qt::RightButton);
+        for (TChildForm1* window : form->ImageWindowList()) {
+            SCOPED_TRACE(testing::Message() << "press " << press << ", image " << window->Image()->ImageNumber);
+            EXPECT_EQ(window->Ratio(), all);
+            EXPECT_EQ(window->WindowSize(), active->WindowSize());
+            EXPECT_EQ(window->ControlSize(), active->ControlSize());
+        }
+    }
+    EXPECT_EQ(active->WindowSize(), leftSize);
 }
 
 TEST_F(ImageCommandsTest, ShiftF11WritesNumberedScreenShotsAndReportsAWriteError)

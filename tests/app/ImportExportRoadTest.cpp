@@ -343,6 +343,61 @@ TEST_F(ImportExportRoad, AddedProjectJoinsTheOpenOne)
     EXPECT_FALSE(CurrentProject->Modified);
 }
 
+// Export > Point cloud and Triangular mesh on an object without that data say so instead of ending
+// without a word; once the object has it, the file dialog follows and the file is written.
+TEST_F(ImportExportRoad, CloudAndMeshExportsOfAnObjectWithoutThemSaySoAndWriteNothing)
+{
+    ASSERT_TRUE(CurrentObject);
+    TBodyRecord* body = CurrentObject;
+    body->PointCloud.reset();
+    body->Triangles = TriangleData{};
+    const auto chooseCurrentObject = [](QDialog& dialog) {
+        auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
+        ASSERT_TRUE(chooser) << dialog.windowTitle().toStdString();
+        QTest::mouseClick(chooser->BitBtn1, Qt::LeftButton);
+    };
+    struct Case {
+        const char* Command;
+        QString Message;
+        QString File;
+    };
+    const Case cases[] = {
+        {"ExportPunktwolke1", QStringLiteral("Object ") + body->Body + QStringLiteral(" has no point cloud: nothing exported"),
+         QStringLiteral("cloud.xyz")},
+        {"ExportDreiecksvermaschung1",
+         QStringLiteral("Object ") + body->Body + QStringLiteral(" has no triangles: nothing exported"),
+         QStringLiteral("mesh.tin")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Command);
+        dialogs.shown.clear();
+        dialogs.Then(chooseCurrentObject).Press(mrOK);
+        form->Command(QLatin1String(c.Command))->trigger();
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(dialogs.shown, QStringList({QStringLiteral("Objects"), c.Message}));
+    }
+    EXPECT_TRUE(QDir(folder.file(QString())).entryList({QStringLiteral("cloud*"), QStringLiteral("mesh*")}).isEmpty());
+
+    // With the data the same commands write without a message.
+    body->PointCloud = std::make_unique<TPointCloud>();
+    body->PointCloud->CloudPoints = {{0, 1.0, 2.0, 3.0}, {0, 4.0, 5.0, 6.0}};
+    body->PointCloud->CloudCount = 2;
+    TriangleRecord triangle;
+    triangle.Vertices = {Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 1, 0}};
+    triangle.Normal = Vector3{0, 0, 1};
+    body->Triangles.Triangles = {triangle};
+    body->Triangles.TriangleCount = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Command);
+        dialogs.shown.clear();
+        dialogs.Then(chooseCurrentObject).Then(chooseWithFilter(folder.file(c.File), 1));
+        form->Command(QLatin1String(c.Command))->trigger();
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_FALSE(dialogs.shown.contains(c.Message)) << dialogs.shown.join('|').toStdString();
+        EXPECT_FALSE(ReadLines(folder.file(c.File)).isEmpty()) << c.File.toStdString();
+    }
+}
+
 TEST_F(ImportExportRoad, ArchiveIgnoresPathNamesOnlyWhileWriting)
 {
     const QString archive = folder.file(QStringLiteral("archive"));

@@ -89,3 +89,66 @@ TEST(IntersectionForm, RowLimitSaveUntickedAndAllOnTheDemo)
     EXPECT_EQ(kept.X, first.X);
     EXPECT_EQ(truth->Points->Count, 16 + 8);
 }
+
+// The dialog opens on the current body, here the demo's control points, with "Save" ticked and
+// "Warning" off. Calculate asks before it replaces points 1-8: Return (No, the default) and Esc keep
+// the object as it is, new points included, and only Y replaces them and adds the new points.
+TEST(IntersectionForm, ControlPointsAreReplacedOnlyAfterAYes)
+{
+    OrientationDemoWindow w;
+    TBodyRecord* control = w.body(QStringLiteral("Control points"));
+    ASSERT_TRUE(control && control->Points);
+    ASSERT_EQ(control->Points->Count, 8);
+    const XYZcoordinates given = control->Points->Points;
+    const auto controlKept = [&] {
+        for (const ObjectPointRecord& p : given) {
+            ObjectPointRecord now;
+            if (FindPointXYZ(*control->Points, p.PointNumber, now) < 0 || now.X != p.X || now.Y != p.Y || now.Z != p.Z)
+                return false;
+        }
+        return true;
+    };
+    CurrentObject = control;
+    std::unique_ptr<QDialog> made((*FindDialogFactory(QStringLiteral("TIntersectForm")))(*w.form, w.form.get()));
+    auto* form = dynamic_cast<TIntersectForm*>(made.get());
+    ASSERT_TRUE(form);
+
+    // A key as the user types it into the question.
+    const auto key = [](Qt::Key k) {
+        return [k](QDialog& box) { QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, k); };
+    };
+    QStringList messages;
+    std::vector<bool> kept;
+    std::vector<int> counts;
+    w.dialogs.Then([&](QDialog&) {
+        EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("Control points"));
+        EXPECT_TRUE(form->CheckBox1->isChecked());
+        EXPECT_FALSE(form->CheckBox2->isChecked());
+        for (int run = 0; run < 3; ++run) {
+            QTest::mouseClick(form->ButtonCalc, Qt::LeftButton);
+            messages << form->LastMessage;
+            kept.push_back(controlKept());
+            counts.push_back(control->Points->Count);
+        }
+        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+    });
+    w.dialogs.Then(key(Qt::Key_Return)).Press(mrOK);  // replace 1-8 and add 16? counts
+    w.dialogs.Then(key(Qt::Key_Escape)).Press(mrOK);
+    w.dialogs.Then(key(Qt::Key_Y)).Press(mrOK);
+    const qsizetype shownBefore = w.dialogs.shown.size();
+    RunModal(*form);
+
+    EXPECT_EQ(w.dialogs.pending(), 0);
+    // The intersected values differ from the given ones: only the yes changed them.
+    EXPECT_EQ(kept, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(counts, (std::vector<int>{8, 8, 8 + 16}));
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("24 points calculated\n0 points stored"),
+                                     QStringLiteral("24 points calculated\n0 points stored"),
+                                     QStringLiteral("24 points calculated\n24 points stored")}));
+    const QStringList shown = w.dialogs.shown.mid(shownBefore);
+    ASSERT_GE(shown.size(), 7);  // the dialog, then a question and the counts for each run
+    EXPECT_EQ(shown[1], QStringLiteral("Object \"Control points\" already holds points 1-8 (8 points).\n"
+                                       "Replace their coordinates with the intersected values and add the 16 new "
+                                       "points?\n\nNo keeps the object as it is: nothing is stored.\n"
+                                       "For the results alone, choose or type another object."));
+}

@@ -65,6 +65,25 @@ TEST(ObjectMeasRoad, TwoTargetsMeasuredInTwoWindowsThroughTheMainWindow)
         ASSERT_NO_FATAL_FAILURE(MeasureInBothWindows(*frame, windows, images, number));
         EXPECT_EQ(frame->EditPoint->text(), QString::number(number + 1));  // the number advanced
     }
+    // A number the files cannot keep is refused where it is typed: said, and nothing stored.
+    for (const char* number : {"0", "-101"}) {
+        SCOPED_TRACE(number);
+        road.dialogs.shown.clear();
+        const int before = measured->Points->Count;
+        for (int k = 0; k < 2; ++k) {
+            windows[k]->FormActivate();
+            if (!frame->Measuring)
+                QTest::mouseClick(frame->ButtonMeasure, Qt::LeftButton);
+            ImagePointRecord target;
+            ASSERT_GE(FindPointXY(*images[k]->ImagePoints, 101, target), 0);
+            ClickTargets(*windows[k], *images[k], {target});
+        }
+        frame->EditPoint->setText(QLatin1String(number));
+        ASSERT_TRUE(frame->ButtonCalc->isEnabled());
+        QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+        EXPECT_EQ(road.dialogs.shown, QStringList{QStringLiteral("Invalid input")});
+        EXPECT_EQ(measured->Points->Count, before);
+    }
     if (const QString png = qEnvironmentVariable("TEVO_ROAD_PNG"); !png.isEmpty())
         form.grab().save(png);
     for (int number : {101, 102}) {

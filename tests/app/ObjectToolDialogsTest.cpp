@@ -135,10 +135,21 @@ TEST(ObjectCalculationDialog, LargeObjectAutomaticRedAnglesAndCodeChooser)
     EXPECT_EQ(form->ResultEdits[4]->text(), QStringLiteral("12"));
     for (const ObjectPointRecord& p : lines->Points->Points)
         EXPECT_NE(p.PointCode, 12);
-    // An unreadable number saves nothing.
-    form->ResultEdits[0]->setText(QStringLiteral("0"));
+    // A number the files cannot keep saves nothing and is said; so is an unreadable coordinate.
+    for (const char* number : {"0", "-6"}) {
+        SCOPED_TRACE(number);
+        f.dialogs.shown.clear();
+        form->ResultEdits[0]->setText(QLatin1String(number));
+        form->Save();
+        EXPECT_EQ(lines->Points->Count, 5);
+        EXPECT_EQ(f.dialogs.shown, QStringList{QStringLiteral("Invalid input")});
+    }
+    form->ResultEdits[0]->setText(QStringLiteral("6"));
+    form->ResultEdits[2]->setText(QStringLiteral("x"));
+    f.dialogs.shown.clear();
     form->Save();
     EXPECT_EQ(lines->Points->Count, 5);
+    EXPECT_EQ(f.dialogs.shown, QStringList{QStringLiteral("Invalid input")});
 }
 
 TEST(AxOriInputDialog, PointStatesAndStoredCameraParameters)

@@ -138,7 +138,7 @@ std::map<QString, QByteArray> outputWriterEntries(const QString& folder)
     return all;
 }
 
-enum class OutputTrap { LinkToFileOutside, DanglingLink, LinkToDevice, Fifo };
+enum class OutputTrap { LinkToFileOutside, DanglingLink, LinkToDevice, Fifo, ReadOnlyFile };
 
 const char* outputTrapName(OutputTrap trap)
 {
@@ -147,6 +147,7 @@ const char* outputTrapName(OutputTrap trap)
     case OutputTrap::DanglingLink: return "dangling link";
     case OutputTrap::LinkToDevice: return "link to a device node";
     case OutputTrap::Fifo: return "pipe";
+    case OutputTrap::ReadOnlyFile: return "read-only file";
     }
     return "";
 }
@@ -159,11 +160,12 @@ protected:
 
 }  // namespace
 
-TEST_F(OutputWritersTest, EveryWriterRefusesLinksDevicesAndPipesAndWritesNothingOutside)
+TEST_F(OutputWritersTest, EveryWriterRefusesLinksDevicesPipesAndReadOnlyFilesAndWritesNothingOutside)
 {
     const bool root = ::geteuid() == 0;
     for (const OutputWriter& writer : outputWriters()) {
-        for (OutputTrap trap : {OutputTrap::LinkToFileOutside, OutputTrap::DanglingLink, OutputTrap::LinkToDevice, OutputTrap::Fifo}) {
+        for (OutputTrap trap : {OutputTrap::LinkToFileOutside, OutputTrap::DanglingLink, OutputTrap::LinkToDevice,
+                                OutputTrap::Fifo, OutputTrap::ReadOnlyFile}) {
             SCOPED_TRACE(std::string(writer.name) + ", " + outputTrapName(trap));
             if (trap == OutputTrap::LinkToDevice && !root)
                 continue;  // only root makes device nodes; the other rows still run
@@ -188,11 +190,16 @@ TEST_F(OutputWritersTest, EveryWriterRefusesLinksDevicesAndPipesAndWritesNothing
             case OutputTrap::LinkToFileOutside: pointsTo = outside.file(QStringLiteral("victim.txt")); break;
             case OutputTrap::DanglingLink: pointsTo = outside.file(QStringLiteral("created.txt")); break;
             case OutputTrap::LinkToDevice: pointsTo = outside.file(QStringLiteral("null")); break;
-            case OutputTrap::Fifo: break;
+            case OutputTrap::Fifo:
+            case OutputTrap::ReadOnlyFile: break;
             }
-            if (trap == OutputTrap::Fifo)
+            if (trap == OutputTrap::Fifo) {
                 ASSERT_EQ(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
-            else
+            } else if (trap == OutputTrap::ReadOnlyFile) {
+                // By the owner's bit, which stops the superuser too.
+                ASSERT_TRUE(project.write(name, "protected"));
+                ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0444), 0);
+            } else
                 ASSERT_TRUE(QFile::link(pointsTo, target));
             const auto outsideBefore = outputWriterEntries(outside.path());
             const auto projectBefore = outputWriterEntries(project.path());
@@ -201,6 +208,8 @@ TEST_F(OutputWritersTest, EveryWriterRefusesLinksDevicesAndPipesAndWritesNothing
 
             EXPECT_EQ(outputWriterEntries(outside.path()), outsideBefore);
             EXPECT_EQ(outputWriterEntries(project.path()), projectBefore);  // the trap stays, no temporary is left
+            if (trap == OutputTrap::ReadOnlyFile)
+                ::chmod(QFile::encodeName(target).constData(), 0644);
         }
     }
 }

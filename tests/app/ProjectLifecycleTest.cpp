@@ -16,6 +16,7 @@
 #include "ProjectLifecycle.h"
 #include "ProjectScan.h"
 #include "Settings.h"
+#include "StereoModels.h"
 #include "TextFiles.h"
 
 namespace {
@@ -31,6 +32,16 @@ public:
             aborted = true;
     }
     bool WaitAborted() override { return aborted; }
+    void HideRightFrames() override { calls << QStringLiteral("hide frames"); }
+    void ProjectClosing() override
+    {
+        // What the kept frames and forms may still rely on when they let go.
+        calls << QStringLiteral("closing: %1 images, %2 objects, current %3")
+                     .arg(ProjectImages.Count())
+                     .arg(ProjectObjects.Count())
+                     .arg(CurrentImage || CurrentObject || CurrentModel || CurrentCamera ? "set" : "none");
+    }
+    void CloseAllImageWindows() override { calls << QStringLiteral("close windows"); }
     void ShowWaitMessage(const QString& text) override
     {
         waitTexts << text;
@@ -49,6 +60,7 @@ public:
     }
 
     QStringList history;
+    QStringList calls;  // frames, closing and windows, in order
     QStringList waitTexts;
     QStringList proposals;
     QStringList reasons;
@@ -105,6 +117,22 @@ TEST_F(ProjectLifecycleTest, OpensTheDemoWithItsPointsAndListsItAsRecent)
     EXPECT_EQ(host.progress.back(), 100);
     ASSERT_TRUE(CurrentProject->Description);
     EXPECT_EQ(CurrentProject->Description->first(), QStringLiteral("Project imported from: Tevo"));
+}
+
+// The frames end their commands and every kept frame and form lets go of the project while its
+// records are still listed, with nothing current; only then do the windows close and the records go.
+TEST_F(ProjectLifecycleTest, ClosingLetsTheKeptFramesDropTheProjectBeforeItsRecordsGo)
+{
+    DialogScript dialogs;
+    ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+    CurrentCamera = ProjectCameras.Object(0);
+    ASSERT_TRUE(CurrentImage && CurrentObject && CurrentCamera);
+    host.calls.clear();
+    EXPECT_TRUE(lifecycle.SaveOrCloseProject(false, false, true, false));
+    EXPECT_EQ(host.calls.mid(0, 3), (QStringList{"hide frames", "closing: 4 images, 2 objects, current none",
+                                                 "close windows"}));
+    EXPECT_EQ(ProjectImages.Count(), 0);
+    EXPECT_FALSE(CurrentImage || CurrentObject || CurrentModel || CurrentCamera);
 }
 
 TEST_F(ProjectLifecycleTest, TheMemoryQuestionDecidesAboutTheBitmaps)
@@ -304,6 +332,81 @@ TEST_F(ProjectLifecycleTest, AFailedWriteKeepsTheProjectOpenModifiedAndOutOfTheH
     EXPECT_EQ(f.readAll(), before);
 }
 
+TEST_F(ProjectLifecycleTest, SaveAsOntoAReadOnlyFileIsRefusedAndLeavesTheFileAlone)
+{
+    // Read-only by the owner's bit, as Project > Properties marks it: refused for the superuser too.
+    ASSERT_TRUE(ReplaceInFile(project, QStringLiteral("## Tevo"), QStringLiteral("# Tevo")));
+    const QString other = folder.file(QStringLiteral("protected.tvj"));
+    ASSERT_TRUE(folder.write(QStringLiteral("protected.tvj"), "someone else's project"));
+    struct Case {
+        const char* what;
+        QString target;
+    };
+    const Case cases[] = {
+        {"another read-only file", other},
+        {"the project's own read-only file", QFileInfo(project).absoluteFilePath()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DialogScript dialogs;
+        ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+        QFile(c.target).setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+        const QByteArray before = [&] {
+            QFile f(c.target);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        CurrentProject->Modified = true;
+        host.history.clear();
+        host.saveAs = c.target;
+        dialogs.Press(mrOK);
+        EXPECT_FALSE(lifecycle.SaveOrCloseProject(false, true, false, true));
+        EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Read-only file can not be overwritten")});
+        EXPECT_TRUE(CurrentProject->Modified);
+        EXPECT_EQ(CurrentProject->FileName, QFileInfo(project).absoluteFilePath());
+        EXPECT_TRUE(host.history.isEmpty());
+        QFile f(c.target);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
+        EXPECT_FALSE(QFileInfo(c.target).permissions() & QFileDevice::WriteOwner);
+        QFile(c.target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        CurrentProject->Modified = false;
+    }
+}
+
+TEST_F(ProjectLifecycleTest, ProtocolsFollowTheProjectThroughSaveAsNewAndClose)
+{
+    // Full picture paths, so the project opens again from its new folder.
+    ASSERT_TRUE(ReplaceInFile(project, QStringLiteral("IgnorePathNames=1"), QStringLiteral("IgnorePathNames=0")));
+    DialogScript dialogs;
+    ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+    const QString oldFolder = QFileInfo(project).absolutePath() + QLatin1Char('/');
+    ASSERT_EQ(ReportFolder, oldFolder);
+    TempFolder elsewhere;
+    const QString moved = elsewhere.file(QStringLiteral("moved.tvj"));
+    host.saveAs = moved;
+    ASSERT_TRUE(lifecycle.SaveOrCloseProject(false, true, false, true));
+    ASSERT_EQ(CurrentProject->FileName, moved);
+    const QString newFolder = QFileInfo(moved).absolutePath() + QLatin1Char('/');
+    EXPECT_EQ(CurrentProject->Directory, newFolder);
+    EXPECT_EQ(ReportFolder, newFolder);
+    EXPECT_EQ(ProtocolFileName(QStringLiteral("resection.txt")), newFolder + QStringLiteral("resection.txt"));
+    EXPECT_EQ(WriteUserProtocol(QStringLiteral("relative.txt"), QStringLiteral("after save as\r\n")), 0);
+    EXPECT_TRUE(QFileInfo(elsewhere.file(QStringLiteral("relative.txt"))).isFile());
+    EXPECT_FALSE(QFileInfo::exists(oldFolder + QStringLiteral("relative.txt")));
+
+    // A new project has no folder until it is saved, a closed one none at all: the protocols go to
+    // the per-user data folder, never into a folder the user left.
+    lifecycle.NewProject();
+    EXPECT_EQ(ReportFolder, QString());
+    EXPECT_EQ(ProtocolFileName(QStringLiteral("resection.txt")), UserDataFolder() + QStringLiteral("resection.txt"));
+    ASSERT_EQ(lifecycle.OpenProject(moved, true, ProjectSourceTevo), 0);
+    EXPECT_EQ(ReportFolder, newFolder);
+    ASSERT_TRUE(lifecycle.SaveOrCloseProject(false, false, true, false));
+    EXPECT_EQ(ReportFolder, QString());
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(ProjectLifecycleTest, SaveQuestionAnswersDecideWhatHappens)
 {
     struct Case {
@@ -359,6 +462,31 @@ TEST_F(ProjectLifecycleTest, RefusedAccessChangesNothing)
     EXPECT_EQ(CurrentProject.get(), open);
     EXPECT_TRUE(CurrentProject->Modified);
     EXPECT_EQ(ProjectImages.Count(), 4);
+}
+
+TEST_F(ProjectLifecycleTest, AnUmlautOfASingleByteEditorKeepsTheProjectOpenForItsOwner)
+{
+    // A comment typed in a Windows-1252 editor into the demo, whose access lines are UTF-8.
+    QFile file(project);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    bytes.prepend("# Fassade M\xFC" "nster, \xDC" "bung 3\r\n");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+
+    DialogScript dialogs;
+    EXPECT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ProjectImages.Count(), 4);
+
+    // Access lines that no longer read: the file is called damaged, not someone else's.
+    ASSERT_TRUE(ReplaceInFile(project, QStringLiteral("AccessInfo="), QStringLiteral("AccessInfo=x")));
+    dialogs.shown.clear();
+    EXPECT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), OpenCancelled);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].startsWith(QStringLiteral("The project file is damaged"))) << dialogs.shown[0].toStdString();
 }
 
 TEST_F(ProjectLifecycleTest, AnAbortWhileImagesLoadLeavesAnEmptyProjectAndTheFileUntouched)

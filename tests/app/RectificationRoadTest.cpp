@@ -498,3 +498,80 @@ TEST(RectificationRoad, PropertiesOpenOnTheFirstPageOfTheDialogsImageAndBody)
     ASSERT_FALSE(host.help.empty());
     EXPECT_EQ(host.help.front(), std::make_pair(22, QStringLiteral("Entzerrung_Ebene_Entzerrung")));
 }
+
+// An orthophoto of the facade from its mesh, X 0..12 m and Z 0..9 m at 0.01 m: Preview shows the area
+// Create makes, whatever plot area was left from the plane and object the dialog opened with.
+TEST(RectificationRoad, OrthophotoPreviewShowsTheAreaCreateMakes)
+{
+    AppEnvironment environment;
+    TempFolder folder;
+    DialogScript dialogs;
+    RegisterRectificationDialogs();
+    const QString project = CopyExampleProject(folder, QStringLiteral("facade"));
+    dialogs.SignIn();
+    auto form = std::make_unique<TMainForm>(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(*form, dialogs, project));
+    CurrentImage = GetImageRecord(ProjectImages, 7);
+    CurrentObject = ProjectObjects.Find(QStringLiteral("Facade model"));
+    ASSERT_TRUE(CurrentImage && CurrentObject && !CurrentObject->Triangles.Triangles.empty());
+    bool ran = false;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* rect = dynamic_cast<TRectificationForm*>(&dialog);
+        ASSERT_TRUE(rect);
+        ran = true;
+        rect->MethodCombo->setCurrentIndex(2);
+        emit rect->MethodCombo->activated(2);
+        rect->FunctionCombo->setCurrentIndex(1);
+        emit rect->FunctionCombo->activated(1);
+        ASSERT_EQ(rect->MethodCode(), 7);
+        while (FunctionSettings.RectificationOptions.CoordinatePlane != 1)
+            rect->NextPlane();
+        for (int pass = 0; pass < 2; ++pass)
+            for (const auto& [edit, text] : std::initializer_list<std::pair<QLineEdit*, const char*>>{
+                     {rect->MaxU, "12"}, {rect->MinU, "0"}, {rect->MaxV, "9"}, {rect->MinV, "0"}})
+                rectRoadType(edit, QLatin1String(text));
+        rect->ResolutionLock->setChecked(true);
+        rectRoadType(rect->ResU, QStringLiteral("0.01"));
+        const int runs = rect->PreviewRuns();
+        QTest::mouseClick(rect->PreviewButton, Qt::LeftButton);
+        EXPECT_EQ(rect->PreviewRuns(), runs + 1);
+        // What Create makes.
+        const TRectificationArea& area = rect->Area();
+        EXPECT_DOUBLE_EQ(area.MinU, 0);
+        EXPECT_DOUBLE_EQ(area.MaxU, 12000);
+        EXPECT_DOUBLE_EQ(area.MinV, 0);
+        EXPECT_DOUBLE_EQ(area.MaxV, 9000);
+        EXPECT_EQ(area.Width, 1200);
+        EXPECT_EQ(area.Height, 900);
+        // The plot holds it, and the preview picture covers exactly its rectangle inside the view.
+        const TRectificationArea& plot = rect->PlotArea();
+        EXPECT_TRUE(plot.MinU <= area.MinU && plot.MaxU >= area.MaxU && plot.MinV <= area.MinV && plot.MaxV >= area.MaxV)
+            << plot.MinU << ".." << plot.MaxU << " x " << plot.MinV << ".." << plot.MaxV;
+        const TPlanViewMapping* mapping = rect->Mapping();
+        ASSERT_TRUE(mapping);
+        const QRectF expected =
+            QRectF(mapping->ToView(area.MinU, area.MinV), mapping->ToView(area.MaxU, area.MaxV)).normalized();
+        const QRectF drawn = rect->PreviewRect();
+        ASSERT_FALSE(drawn.isEmpty()) << "no preview picture drawn";
+        EXPECT_NEAR(drawn.left(), expected.left(), 1.0);
+        EXPECT_NEAR(drawn.top(), expected.top(), 1.0);
+        EXPECT_NEAR(drawn.width(), expected.width(), 1.0);
+        EXPECT_NEAR(drawn.height(), expected.height(), 1.0);
+        EXPECT_TRUE(QRectF(rect->PlanView->rect()).contains(drawn));
+        // The facade is in the picture: not the background alone.
+        const QImage view = rect->PlanView->Canvas;
+        int coloured = 0;
+        for (int y = int(drawn.top()) + 2; y < int(drawn.bottom()) - 2; y += 7)
+            for (int x = int(drawn.left()) + 2; x < int(drawn.right()) - 2; x += 7)
+                if (view.pixel(x, y) != view.pixel(int(drawn.left()) + 2, int(drawn.top()) + 2))
+                    ++coloured;
+        EXPECT_GT(coloured, 50);
+        static_cast<QDialog*>(rect)->done(mrOK);
+    });
+    form->Command(QStringLiteral("Bildentzerrung1"))->trigger();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(dialogs.pending(), 0) << dialogs.shown.join('|').toStdString();
+    if (CurrentProject && CurrentProject->Modified)
+        dialogs.Press(mrNo);
+    form->close();
+}

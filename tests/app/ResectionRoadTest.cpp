@@ -1,12 +1,14 @@
 // Orientation on the demo project through the main window: each image resected on "Control points"
 // from the Orientation menu and saved, the new points intersected into "Intersected" from the Measure
-// menu; and the frame's refusals (too few pairs, Save before a calculation, manual input).
+// menu; the frame's refusals (too few pairs, Save before a calculation, manual input); and what it
+// shows after a calculation on measured points.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -14,6 +16,7 @@
 #include <QtTest/QTest>
 
 #include <cmath>
+#include <numbers>
 
 #include "AppTestSupport.h"
 #include "ResectionDemoWindow.h"
@@ -27,6 +30,8 @@
 #include "ResectionFrame.h"
 #include "Settings.h"
 #include "TMainForm.h"
+#include "TextFiles.h"
+#include "Units.h"
 
 namespace {
 
@@ -236,4 +241,76 @@ TEST(ResectionRoad, UnsavedResultsAskBeforeTheyGoAndShownValuesBelongTogether)
     EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(GetImageRecord(ProjectImages, 2)->Orientation.Exterior.X0, frame->Model().Working.Exterior.X0);
     EXPECT_EQ(CommandMode, 0);
+}
+
+namespace {
+
+// The number after the last line of the protocol that starts with the head: after "+/- " when the
+// line has one, else after the head; nan when no line has the head.
+double resectionProtocolNumber(const QStringList& lines, const QString& head)
+{
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        if (!line->startsWith(head))
+            continue;
+        const qsizetype plusMinus = line->indexOf(QStringLiteral("+/- "));
+        QString text = plusMinus >= 0 ? line->mid(plusMinus + 4) : line->mid(head.size());
+        text.remove(QChar(0xB0));
+        bool ok = false;
+        const double value = text.trimmed().toDouble(&ok);
+        return ok ? value : std::nan("");
+    }
+    return std::nan("");
+}
+
+}  // namespace
+
+// Measured image points are not exact: the adjustment has a sigma 0 and standard deviations above
+// zero, and the frame shows the very numbers its protocol holds after the first Calculate.
+TEST(ResectionRoad, FirstCalculateOnMeasuredPointsShowsTheProtocolsSigmaAndDeviations)
+{
+    OrientationDemoWindow w;
+    TImageRecord* image = GetImageRecord(ProjectImages, 4);
+    ASSERT_TRUE(image && image->ImagePoints);
+    // Measured points: a few tenths of a pixel (0.01 mm) off, in a fixed pattern.
+    int k = 0;
+    for (ImagePointRecord& p : image->ImagePoints->Points) {
+        p.X += 0.0008 * double(k * 7 % 5 - 2);
+        p.Y += 0.0008 * double(k * 3 % 5 - 2);
+        ++k;
+    }
+    TFrameResect* frame = w.resect(4);
+    ASSERT_TRUE(frame);
+    const QString protocol = ProtocolFileName(QStringLiteral("resection.txt"));
+    QFile::remove(protocol);
+    QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+    const QStringList lines = ReadLines(protocol);
+    ASSERT_FALSE(lines.isEmpty()) << protocol.toStdString();
+
+    const double sigma0 = resectionProtocolNumber(lines, QStringLiteral("Sigma 0: "));
+    ASSERT_GT(sigma0, 0.0001);  // the points are not exact
+    bool ok = false;
+    EXPECT_NEAR(frame->Label18->text().toDouble(&ok), sigma0, 0.5e-5 + 0.5e-8) << frame->Label18->text().toStdString();
+    EXPECT_TRUE(ok);
+
+    // X0, Y0, Z0 in mm; omega, phi, kappa in degrees.
+    const char* heads[6] = {"X0   =", "Y0   =", "Z0   =", "omega=", "  phi=", "kappa="};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(heads[i]);
+        const bool length = i < 3;
+        const double stated = resectionProtocolNumber(lines, QLatin1String(heads[i]));
+        const double expected = length ? stated : stated * std::numbers::pi / 180.0;
+        const int unit = length ? LayoutSettings.MetricUnitsObject : LayoutSettings.AngleUnits;
+        const int decimals = (length ? LayoutSettings.DecimalsObject : LayoutSettings.DecimalsAngle) + 2;
+        const UnitFamily family = length ? LengthFamily : AngleFamily;
+        // Half a unit of the last digit shown, and of the protocol's last digit.
+        const double tolerance = 0.5 * std::pow(10.0, -decimals) * GetUnitFactor(family, unit, 0.0) +
+                                 (length ? 0.5e-6 : 0.5e-10 * std::numbers::pi / 180.0);
+        ASSERT_GT(expected, 2.0 * tolerance) << "too small to be seen";
+        QString text = frame->Deviations[size_t(i)]->text();
+        ASSERT_TRUE(text.startsWith(QChar(0xB1))) << text.toStdString();
+        text.remove(0, 1);
+        double shown = 0.0;
+        ASSERT_TRUE(length ? ParseLengthUnit(text, unit, shown) : ParseAngleUnit(text, unit, shown)) << text.toStdString();
+        EXPECT_NEAR(shown, expected, tolerance) << text.toStdString();
+    }
 }

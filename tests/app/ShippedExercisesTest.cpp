@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -32,6 +35,7 @@
 #include "ImageRecord.h"
 #include "ModalRun.h"
 #include "ModelPropertiesForm.h"
+#include "ObjectPoints.h"
 #include "OrientationFrames.h"
 #include "PictureChecks.h"
 #include "ProgramState.h"
@@ -61,13 +65,14 @@ QString shippedDataFile(const QString& name)
     return QStringLiteral(TEVO_DATA_DIR "/") + name;
 }
 
-// Every menu path of the main menu as the teaching index names commands ("Measure:Image coordinates:").
-void shippedCollectPaths(const QList<QAction*>& items, QStringList& paths)
+// Every menu path of the main menu as the teaching index names commands ("Measure:Image coordinates:"),
+// with the item's name.
+void shippedCollectPaths(const QList<QAction*>& items, QHash<QString, QString>& paths)
 {
     for (QAction* item : items) {
         if (item->isSeparator())
             continue;
-        paths << MenuItemPath(item).toLower();
+        paths.insert(MenuItemPath(item).toLower(), item->objectName());
         if (item->menu())
             shippedCollectPaths(item->menu()->actions(), paths);
     }
@@ -227,7 +232,7 @@ TEST(ShippedExercises, EveryStepButtonAndTeachingPathNamesAMenuItemAndEverySheet
                 EXPECT_FALSE(exercise->Sheet.isEmpty()) << exercise->Name.toStdString();
     }
 
-    QStringList paths;
+    QHash<QString, QString> paths;
     shippedCollectPaths(main.topMenus(), paths);
     int entries = 0;
     for (const QString& line : ReadLines(shippedDataFile(shippedTeachingFile))) {
@@ -236,8 +241,10 @@ TEST(ShippedExercises, EveryStepButtonAndTeachingPathNamesAMenuItemAndEverySheet
             continue;
         ++entries;
         const QString path = line.left(eq).trimmed();
-        EXPECT_TRUE(paths.contains(path.toLower())) << path.toStdString();
-        EXPECT_EQ(line.mid(eq + 1).trimmed(), QStringLiteral("Tevomanual.EN.pdf")) << path.toStdString();
+        EXPECT_TRUE(isCommand(paths.value(path.toLower()))) << path.toStdString();
+        // The manual at the command's place (the places are checked against the built manual).
+        EXPECT_EQ(line.mid(eq + 1).trimmed().section(QLatin1Char('#'), 0, 0), QStringLiteral("Tevomanual.EN.pdf"))
+            << path.toStdString();
     }
     EXPECT_GT(entries, 20);
     main.form->close();
@@ -339,7 +346,7 @@ TEST(ExerciseRoad, ShippedResectionExerciseFollowedThroughFrameAndButtonBar)
     // The test program has no data folder of its own: the shipped file through the frame's Open.
     dialogs.Choose(shippedDataFile(QStringLiteral("TevoExercises.txt")));
     QTest::mouseClick(frame->BitBtn1, Qt::LeftButton);
-    ASSERT_EQ(frame->ListBox1->count(), 7);
+    ASSERT_EQ(frame->ListBox1->count(), 10);
     const QList<QListWidgetItem*> found = frame->ListBox1->findItems(QStringLiteral("3 Space resection"), Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1);
     frame->ListBox1->setCurrentItem(found.front());
@@ -590,4 +597,78 @@ TEST(ExerciseRoad, ShippedRectificationExerciseFollowedOnTheFacade)
 
     ASSERT_TRUE(shippedRunStep(frame, QStringLiteral("Look at the rectified image")));
     ASSERT_NO_FATAL_FAILURE(road.saveAsAndTerminate(QStringLiteral("exercise6.tvj")));
+}
+
+// The orthophoto worksheet: image 2 resected, the facade's mesh made current, Diff. rectification with
+// Orthophoto TIN on the XZ plane from 0 to 12 m and 0 to 9 m at 1 cm. The balcony's targets, 1.1 m in
+// front of the wall, stand at their own X and Z in the orthophoto (where a plane rectification would
+// push them sideways).
+TEST(ExerciseRoad, ShippedOrthophotoExerciseFollowedOnTheFacade)
+{
+    FacadeExerciseRoad road(QStringLiteral("10 Orthophoto of the facade"));
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
+    TFrameExercise& frame = *road.frame;
+    TImageRecord* image = GetImageRecord(ProjectImages, 2);
+    ASSERT_TRUE(image);
+    ASSERT_NO_FATAL_FAILURE(ResectOnControlPoints(*image, *road.control));
+    TBodyRecord* mesh = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Facade model"), mesh), 0);
+    CurrentImage = image;
+    CurrentObject = mesh;
+    form.UpdateMenuState();
+    const int imagesBefore = ProjectImages.Count();
+
+    QString name;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* rectify = dynamic_cast<TRectificationForm*>(&dialog);
+        ASSERT_TRUE(rectify);
+        rectify->MethodCombo->setCurrentIndex(2);
+        emit rectify->MethodCombo->activated(2);
+        rectify->FunctionCombo->setCurrentIndex(1);
+        emit rectify->FunctionCombo->activated(1);
+        for (int i = 0; i < 4 && rectify->PlaneLabel->text() != QStringLiteral("XZ Plane"); ++i)
+            QTest::mouseClick(rectify->PlaneLabel, Qt::LeftButton);
+        shippedType(rectify->MaxU, QStringLiteral("12"));
+        shippedType(rectify->MaxV, QStringLiteral("9"));
+        shippedType(rectify->MinU, QStringLiteral("0"));
+        shippedType(rectify->MinV, QStringLiteral("0"));
+        rectify->ResolutionLock->setChecked(true);
+        shippedType(rectify->ResU, QStringLiteral("0.01"));
+        EXPECT_EQ(rectify->SizeU->text(), QStringLiteral("1200"));
+        EXPECT_EQ(rectify->SizeV->text(), QStringLiteral("900"));
+        QTest::mouseClick(rectify->CreateButton, Qt::LeftButton);
+        static_cast<QDialog*>(rectify)->done(mrOK);
+    });
+    dialogs.Press(mrYes);  // "Create image mosaic?"
+    ASSERT_TRUE(shippedRunStep(frame, QStringLiteral("Orthophoto from image 2")));
+    ASSERT_EQ(ProjectImages.Count(), imagesBefore + 1);
+    TImageRecord* created = nullptr;
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        if (ProjectImages.Object(i)->ImageFile == QStringLiteral("Rectification from image 2"))
+            created = ProjectImages.Object(i);
+    ASSERT_TRUE(created && created->Picture);
+    EXPECT_EQ(created->Picture->Width(), 1200);
+    EXPECT_EQ(created->Picture->Height(), 900);
+    TBodyRecord* check = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Check points"), check), 0);
+    const double half = LayoutSettings.PixelCenterShift ? 0.5 : 0.0;
+    for (const auto& [body, number] : {std::pair{road.control, 7}, std::pair{check, 106}, std::pair{road.control, 8}}) {
+        SCOPED_TRACE(number);
+        ObjectPointRecord target;
+        ASSERT_GE(FindPointXYZ(*body->Points, number, target), 0);
+        EXPECT_NEAR(target.Y, -1100.0, 1.0);  // on the balcony's front
+        ImagePointRecord plane, pixel;
+        plane.X = target.X;
+        plane.Y = target.Z;
+        TransformPointAffine(plane, pixel, created->Orientation.ImageToPixel);
+        double cx = 0, cy = 0;
+        ASSERT_TRUE(BrightCentroid(*created->Picture, pixel.X, pixel.Y, 8, 128, cx, cy));
+        // Within 3 cm (the mesh and the resampling); a plane rectification would put them 0.5 m aside.
+        EXPECT_NEAR(cx + half, pixel.X, 3.0);
+        EXPECT_NEAR(cy + half, pixel.Y, 3.0);
+    }
+    ASSERT_TRUE(shippedRunStep(frame, QStringLiteral("Look at the orthophoto")));
+    ASSERT_NO_FATAL_FAILURE(road.saveAsAndTerminate(QStringLiteral("exercise10.tvj")));
 }

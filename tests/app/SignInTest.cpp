@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include "../core_ui/DialogTestSupport.h"
 #include "FakeServices.h"
@@ -200,6 +201,91 @@ TEST_F(SignInTest, PastedTextIsComparedButTypedTextRegistersAnew)
     EXPECT_TRUE(SignIn());
     EXPECT_EQ(CurrentUser.Name, QStringLiteral("Stein"));
     EXPECT_EQ(CurrentUser.FirstName, QStringLiteral("Jo"));
+}
+
+namespace {
+// Every text the dialog shows in its labels, so that a test reads what the user reads.
+QString shownTexts(const QDialog& dialog)
+{
+    QStringList texts;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->isVisibleTo(&dialog))
+            texts << label->text();
+    return texts.join(QLatin1Char('|'));
+}
+}  // namespace
+
+// A first start and "New": the entries are empty; Return (or Register) with entries too short says
+// which ones, with the cursor in the first of them; once they are filled Return registers. The
+// button tells what it will do.
+TEST_F(SignInTest, SaysWhichEntryIsMissingAndAcceptsOnceFilled)
+{
+    InitUserParameters(CurrentUser);  // a fresh installation's placeholder identity
+    QString registerHint;
+    ScopedModalHook hook([&](QDialog& dialog) {
+        TRegistrationForm& form = RegistrationForm();
+        EXPECT_TRUE(form.Edit1->text().isEmpty());
+        EXPECT_EQ(form.BitBtn1->text(), QStringLiteral("Register"));
+        registerHint = form.BitBtn1->toolTip();
+        EXPECT_TRUE(shownTexts(dialog).contains(QStringLiteral("Each entry needs at least 2 characters.")));
+
+        QTest::keyClicks(form.Edit1, QStringLiteral("Berg"));
+        QTest::keyClick(form.Edit1, Qt::Key_Return);
+        ASSERT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(shownTexts(dialog).contains(
+            QStringLiteral("Missing: first name, registration number (at least 2 characters each).")))
+            << shownTexts(dialog).toStdString();
+        EXPECT_EQ(dialog.focusWidget(), form.Edit2);
+
+        QTest::keyClicks(form.Edit2, QStringLiteral("Jo"));
+        QTest::keyClicks(form.Edit3, QStringLiteral("7"));
+        QTest::keyClick(form.Edit3, Qt::Key_Return);
+        ASSERT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(shownTexts(dialog).contains(
+            QStringLiteral("Missing: registration number (at least 2 characters).")));
+        EXPECT_EQ(dialog.focusWidget(), form.Edit3);
+
+        // "New" empties the entries; Register names all three and goes to the first.
+        form.BitBtn2->click();
+        form.BitBtn1->click();
+        EXPECT_TRUE(shownTexts(dialog).contains(
+            QStringLiteral("Missing: last name, first name, registration number (at least 2 characters each).")));
+        EXPECT_EQ(dialog.focusWidget(), form.Edit1);
+
+        QTest::keyClicks(form.Edit1, QStringLiteral("Berg"));
+        QTest::keyClicks(form.Edit2, QStringLiteral("Jo"));
+        QTest::keyClicks(form.Edit3, QStringLiteral("77"));
+        QTest::keyClick(form.Edit3, Qt::Key_Return);
+    });
+    EXPECT_TRUE(SignIn());
+    EXPECT_EQ(hook.runs, 1);
+    EXPECT_EQ(CurrentUser.RegNumber, QStringLiteral("77"));
+    EXPECT_TRUE(registerHint.contains(QStringLiteral("new user"))) << registerHint.toStdString();
+}
+
+// A returning user: Login says in its hint that it signs in as the stored user; an entry that differs
+// from the stored one without typing (pasted) is named instead of refused silently.
+TEST_F(SignInTest, ReturningUserIsToldWhichEntryDiffers)
+{
+    setStored(QStringLiteral("Berg"), QStringLiteral("Jo"), QStringLiteral("77"), 40000.5);
+    QString loginHint, refusal;
+    QWidget* focused = nullptr;
+    {
+        ScopedModalHook hook([&](QDialog& dialog) {
+            TRegistrationForm& form = RegistrationForm();
+            loginHint = form.BitBtn1->toolTip();
+            form.Edit2->setText(QStringLiteral("Ann"));  // pasted: no key released
+            form.BitBtn1->click();
+            refusal = shownTexts(dialog);
+            focused = dialog.focusWidget();
+            form.BitBtn4->click();
+        });
+        EXPECT_FALSE(SignIn());
+    }
+    EXPECT_TRUE(loginHint.contains(QStringLiteral("registered user"))) << loginHint.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("First name differs from the registered user: type it again")))
+        << refusal.toStdString();
+    EXPECT_EQ(focused, RegistrationForm().Edit2);
 }
 
 TEST_F(SignInTest, HelpOpensTheRegistrationPageOfTheManual)

@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -120,6 +122,8 @@ TEST(SimuRealImagesRoad, PreviewCreateAbortAndFile)
     int fileStatus = -1;
     int fileImages = -1;
     int largeStatus = -1;
+    int textureStatus = -1;
+    QString fileFolder;
     dialogs.Then([&](QDialog& dialog) {
         auto* f = qobject_cast<TSimuRealImagesForm*>(&dialog);
         ASSERT_TRUE(f);
@@ -189,6 +193,19 @@ TEST(SimuRealImagesRoad, PreviewCreateAbortAndFile)
                                  "NewImage=Large\r\nIntOri=large.ior\r\nExtOri=pose.eor\r\nTriangles=plane.stl\r\n"
                                  "TextureImage=demo1.png\r\nENDIMAGE\r\n"));
         largeStatus = f->ReadFile(folder.file(QStringLiteral("large.txt")));
+        // A texture that is no loaded project image: the message says so in words.
+        EXPECT_TRUE(folder.write(QStringLiteral("texture.txt"),
+                                 "NewImage=NoTexture\r\nIntOri=camera.ior\r\nExtOri=pose.eor\r\nTriangles=plane.stl\r\n"
+                                 "TextureImage=elsewhere.png\r\nENDIMAGE\r\n"));
+        textureStatus = f->ReadFile(folder.file(QStringLiteral("texture.txt")));
+        // "File" starts its chooser where the main window's file dialogs start: the project's folder.
+        dialogs.Then([&fileFolder](QDialog& chooser) {
+            auto* files = qobject_cast<QFileDialog*>(&chooser);
+            ASSERT_TRUE(files);
+            fileFolder = files->directory().absolutePath();
+            chooser.reject();
+        });
+        QTest::mouseClick(f->BitBtn2, Qt::LeftButton);
         QTest::mouseClick(f->BitBtn3, Qt::LeftButton);
     });
     form.Command(QStringLiteral("SimulationBilder1"))->trigger();
@@ -208,6 +225,12 @@ TEST(SimuRealImagesRoad, PreviewCreateAbortAndFile)
     EXPECT_EQ(largeStatus, 5002);
     EXPECT_TRUE(dialogs.shown.contains(
         QStringLiteral("Error 5002: the image of 30000 x 20000 pixels is larger than 20000 pixels a side")));
+    EXPECT_EQ(textureStatus, 2013);
+    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral(
+        "Error 2013: the texture image elsewhere.png is not loaded; it must be an image of the project with its "
+        "picture loaded (open it in an image window)")))
+        << dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(QFileInfo(fileFolder).canonicalFilePath(), QFileInfo(CurrentProject->Directory).canonicalFilePath());
     const TImageRecord* fromFile = ProjectImages.Object(ProjectImages.Count() - 1);
     EXPECT_TRUE(CurrentProject->Modified);
 

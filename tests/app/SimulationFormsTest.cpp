@@ -176,6 +176,44 @@ TEST(NewImagesForm, PreviewsAreReplacedAndRemovedAndBlocksCreated)
     EXPECT_GT(host.imageTrees, 0);
 }
 
+// "Bitmaps" with a camera whose sensor passes the picture limit: the images come, and a warning names
+// the limit instead of leaving them silently without pictures.
+TEST(NewImagesForm, BitmapsBeyondThePictureLimitAreSaid)
+{
+    AppEnvironment environment;
+    DialogScript dialogs;
+    SimFormsTestHost host;
+    auto camera = std::make_unique<TCameraRecord>();
+    camera->Camera = QStringLiteral("Large");
+    camera->Interior.Ck = -100;
+    camera->Interior.FormatXmin = camera->Interior.FormatYmin = -50;
+    camera->Interior.FormatXmax = camera->Interior.FormatYmax = 50;
+    camera->Interior.Sx = camera->Interior.Sy = 20000;
+    ProjectCameras.AddCamera(std::move(camera));
+    CurrentProject = std::make_unique<TProjectParameters>();
+
+    TNewImagesForm form(host, nullptr, ViewerSurfaceKind::Unavailable);
+    int created = 0;
+    dialogs.Then([&](QDialog&) {
+        simFormsSelect(form.ComboCategory, QStringLiteral("Miscellaneous"));
+        simFormsSelect(form.ComboScheme, QStringLiteral("Stereo model"));
+        form.CheckBitmaps->setChecked(true);
+        created = form.CreateBlockClick();
+        QTest::mouseClick(form.ButtonClose, Qt::LeftButton);
+    });
+    dialogs.Press(mrYes);  // Create 2 images?
+    dialogs.Press(mrOK);   // the warning
+    RunModal(form);
+    EXPECT_EQ(created, 2);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral(
+        "2 images created without a bitmap: a bitmap of 20000 x 20000 pixels needs more than the limit of 300 MB of "
+        "picture data")))
+        << dialogs.shown.join('|').toStdString();
+    ASSERT_EQ(ProjectImages.Count(), 2);
+    EXPECT_FALSE(ProjectImages.Object(0)->Picture);
+}
+
 TEST(NoiseForm, ApplyCountsTheChosenEntries)
 {
     AppEnvironment environment;

@@ -1,7 +1,7 @@
 // Measure > Stereo on the demo project: images 1 and 2 resected and made a model; the window loads
 // the model's anaglyph, goes to point 106, zooms by keys, picks a point by a click, lowers the mark
 // by C over a correlation that peaks two steps up, and saves the mark as a new point 900 with Enter,
-// asking before it would overwrite an existing one.
+// asking before it would overwrite an existing one (No the default).
 
 #include <gtest/gtest.h>
 
@@ -268,12 +268,25 @@ TEST(StereoRoad, AnaglyphOfTheModelGotoPointHeightSearchAndSaveAsNewPoint)
         EXPECT_GE(FindPointXYZ(*newPoints->Points, 901, found), 0);
         QTest::mouseClick(f->spDeletePoint, Qt::LeftButton);
         EXPECT_LT(FindPointXYZ(*newPoints->Points, 901, found), 0);
+        // Save on the existing 106 asks with No as the default, answered by Return; the release of
+        // that Return reaches the window and must not ask again.
+        f->EditNumber->setText(QStringLiteral("106"));
+        const qsizetype asked = dialogs.shown.size();
+        QTest::mouseClick(f->SaveBitBtn, Qt::LeftButton);
+        QTest::keyRelease(f->SaveBitBtn, Qt::Key_Return);
+        EXPECT_EQ(dialogs.shown.size(), asked + 1);
         QTest::mouseClick(f->ButtonMeasure, Qt::LeftButton);
         EXPECT_FALSE(f->Timer1->isActive());
         EXPECT_EQ(f->ButtonMeasure->text(), QStringLiteral("Measure"));
         f->reject();
     });
-    dialogs.Press(mrYes).Press(mrNo).Press(mrYes).Press(mrYes);
+    QString overwriteDefault;
+    dialogs.Press(mrYes).Press(mrNo).Press(mrYes).Press(mrYes).Then([&](QDialog& box) {
+        for (const QPushButton* button : box.findChildren<QPushButton*>())
+            if (button->isDefault())
+                overwriteDefault = button->text();
+        QTest::keyPress(box.focusWidget() ? box.focusWidget() : &box, Qt::Key_Return);
+    });
     QAction* command = form.Command(QStringLiteral("MessenStereo1"));
     ASSERT_TRUE(command && command->isVisible() && command->isEnabled());
     command->trigger();
@@ -282,6 +295,7 @@ TEST(StereoRoad, AnaglyphOfTheModelGotoPointHeightSearchAndSaveAsNewPoint)
     EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("Save point  900 ?")));
     EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("Save point  106 ?\nOverwrite existing point?")));
     EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("Delete point  901 ?")));
+    EXPECT_EQ(overwriteDefault, QStringLiteral("&No"));
 
     ASSERT_EQ(newPoints->Points->Count, pointsBefore + 1);
     ObjectPointRecord p900, p106;

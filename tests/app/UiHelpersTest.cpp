@@ -8,8 +8,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QtTest/QTest>
 
 #include "../core_ui/DialogTestSupport.h"
 #include "Bodies.h"
@@ -325,9 +327,8 @@ TEST_F(UiHelpersTest, ManualWithoutLanguageTagIsOpenedFromAFolderWithABlank)
 {
     TempFolder temp;
     QDir().mkpath(temp.file(QStringLiteral("help files")));
-    temp.write(QStringLiteral("help files/Tevomanual.pdf"), "%PDF");
-    temp.write(QStringLiteral("evince"), "#!/bin/sh\n");
-    ApplicationSettings.PDFreader = temp.file(QStringLiteral("evince"));
+    temp.write(QStringLiteral("help files/Tevomanual.pdf"), "%PDF-1.4\n");
+    ApplicationSettings.PDFreader = temp.writeProgram(QStringLiteral("evince"));
     const QStringList folders{temp.file(QStringLiteral("elsewhere")), temp.file(QStringLiteral("help files"))};
 
     OpenManualAtIn(QStringLiteral("Tevomanual.EN.pdf"), QStringLiteral("7"), folders);
@@ -346,12 +347,11 @@ TEST_F(UiHelpersTest, ManualAndDocumentFailuresAreReportedAndStartNothing)
     });
     ApplicationSettings.PDFreader = temp.file(QStringLiteral("no reader"));
     OpenManualAtIn(QStringLiteral("Tevomanual.EN.pdf"), QString(), {temp.path()});
-    temp.write(QStringLiteral("reader"), "#!/bin/sh\n");
-    ApplicationSettings.PDFreader = temp.file(QStringLiteral("reader"));
+    ApplicationSettings.PDFreader = temp.writeProgram(QStringLiteral("reader"));
     OpenManualAtIn(QStringLiteral("Tevomanual.EN.pdf"), QString(), {temp.path()});
     OpenPdfDocument(temp.file(QStringLiteral("missing.pdf")));
     temp.write(QStringLiteral("teach.doc"), "x");
-    temp.write(QStringLiteral("teach.pdf"), "x");
+    temp.write(QStringLiteral("teach.pdf"), "%PDF-1.4\n");
     OpenPdfDocument(temp.file(QStringLiteral("teach.doc")));
 
     ASSERT_EQ(messages.size(), 3);
@@ -363,12 +363,56 @@ TEST_F(UiHelpersTest, ManualAndDocumentFailuresAreReportedAndStartNothing)
     EXPECT_EQ(started[0], QStringList({ApplicationSettings.PDFreader, temp.file(QStringLiteral("teach.pdf"))}));
 }
 
+// A reader found as a command (env, flatpak, ...) gets its whole argument list with the document as
+// one argument; only PDF documents are handed to it, and a reader that is no program is refused.
+TEST_F(UiHelpersTest, ReaderCommandsGetThePdfAsOneArgumentAndNothingElse)
+{
+    TempFolder temp;
+    QStringList messages;
+    ScopedModalHook hook([&](QDialog& dialog) {
+        messages << static_cast<TMessageForm1&>(dialog).MessageLines().join(QLatin1Char('|'));
+        dialog.reject();
+    });
+    QDir().mkpath(temp.file(QStringLiteral("work sheets")));
+    const QString reader = temp.writeProgram(QStringLiteral("reader"));
+    const QString env = QStandardPaths::findExecutable(QStringLiteral("env"));
+    ASSERT_FALSE(env.isEmpty());
+    const QString sheet = temp.file(QStringLiteral("work sheets/sheet 1.pdf"));
+    temp.write(QStringLiteral("work sheets/sheet 1.pdf"), "%PDF-1.4\n");
+    temp.write(QStringLiteral("Tevomanual.pdf"), "%PDF-1.4\n");
+    // A worksheet named by an exercise file that is in truth a program.
+    const QString script = temp.writeProgram(QStringLiteral("work sheets/run.pdf"));
+
+    ApplicationSettings.PDFreader = env + QStringLiteral(" LANG=C ") + reader + QStringLiteral(" %f");
+    ASSERT_TRUE(ProgramExists(ApplicationSettings.PDFreader));
+    OpenPdfDocument(sheet);
+    OpenManualAtIn(QStringLiteral("Tevomanual.EN.pdf"), QStringLiteral("7"), {temp.path()});
+    OpenPdfDocument(script);
+    const QList<QStringList> expected{{env, QStringLiteral("LANG=C"), reader, sheet},
+                                      {env, QStringLiteral("LANG=C"), reader, temp.file(QStringLiteral("Tevomanual.pdf"))}};
+    EXPECT_EQ(started, expected);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], QStringLiteral("The file is not a PDF document:|") + script);
+
+    // Readers that are no program, or a shell, start nothing.
+    started.clear();
+    messages.clear();
+    for (const QString& setting : {QStringLiteral("/etc/passwd"), QStringLiteral("/bin/sh"), env,
+                                   QStringLiteral("sh -c \"cat \\\"\\$1\\\"\" sh %f")}) {
+        ApplicationSettings.PDFreader = setting;
+        EXPECT_FALSE(ProgramExists(setting)) << setting.toStdString();
+        OpenPdfDocument(sheet);
+        OpenManualAtIn(QStringLiteral("Tevomanual.EN.pdf"), QString(), {temp.path()});
+    }
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_EQ(messages, QStringList(8, QStringLiteral("No program found for displaying help file")));
+}
+
 TEST_F(UiHelpersTest, WebPagesOnlyOverHttpInTheBrowser)
 {
     TempFolder temp;
     EXPECT_FALSE(OpenWebPage(QStringLiteral("https://example.org/")));  // no browser
-    temp.write(QStringLiteral("browser"), "#!/bin/sh\n");
-    ApplicationSettings.Browser = temp.file(QStringLiteral("browser"));
+    ApplicationSettings.Browser = temp.writeProgram(QStringLiteral("browser"));
     for (const char* address : {"file:///etc/passwd", "javascript:alert(1)", "-remote x", "http://"})
         EXPECT_FALSE(OpenWebPage(QString::fromLatin1(address))) << address;
     EXPECT_TRUE(OpenWebPage(QStringLiteral("http://example.org/a?b=c d")));
@@ -436,6 +480,27 @@ TEST_F(UiHelpersTest, StoreObjectPointAsksBeforeOverwriting)
     EXPECT_EQ(hook.runs, 2);  // force asks nothing
     point.PointNumber = 5;
     EXPECT_EQ(StoreObjectPoint(&body, point, false), 1);
+}
+
+TEST_F(UiHelpersTest, TheOverwriteQuestionKeepsThePointOnReturn)
+{
+    TBodyRecord body;
+    ObjectPointRecord point;
+    point.PointNumber = 4;
+    point.X = 1;
+    StoreObjectPoint(&body, point, false);
+    point.X = 2;
+    QString byDefault;
+    ScopedModalHook hook([&](QDialog& dialog) {
+        for (const QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->isDefault())
+                byDefault = button->text();
+        QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_Return);
+    });
+    EXPECT_EQ(StoreObjectPoint(&body, point, false), 0);
+    EXPECT_EQ(hook.runs, 1);
+    EXPECT_EQ(byDefault, QStringLiteral("&No"));
+    EXPECT_DOUBLE_EQ(body.Points->Points[0].X, 1.0);
 }
 
 // ---- Files and version -------------------------------------------------------------------------

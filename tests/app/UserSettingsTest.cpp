@@ -5,7 +5,10 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 #include "ProgramState.h"
+#include "ProgramCommands.h"
 #include "ProjectAccess.h"
 #include "Settings.h"
 #include "StringUnit.h"
@@ -38,8 +41,7 @@ protected:
         ResetUserSettingsState();
         registry = std::make_unique<QSettings>(folder.file(QStringLiteral("registry.ini")), QSettings::IniFormat);
         userFile = folder.file(QStringLiteral("Tevo.pui"));
-        program = folder.file(QStringLiteral("reader"));
-        folder.write(QStringLiteral("reader"), "#!/bin/sh\n");
+        program = folder.writeProgram(QStringLiteral("reader"));
     }
     void TearDown() override
     {
@@ -347,9 +349,11 @@ TEST(DesktopExec, ArgumentsAreQuotedAndSplitBack)
     const QString paths[] = {QStringLiteral("/opt/my tools/tevo"), QStringLiteral("/opt/a\"b$c`d\\e/tevo"),
                              QStringLiteral("/opt/100%/tevo")};
     for (const QString& path : paths) {
-        const QStringList split = SplitDesktopExec(QuoteDesktopExecArgument(path) + QStringLiteral(" %f"));
+        // Quotes and escapes go; "%" stays doubled until the field codes are expanded.
+        QStringList split;
+        ASSERT_TRUE(SplitDesktopExec(QuoteDesktopExecArgument(path) + QStringLiteral(" %f"), split));
         ASSERT_EQ(split.size(), 2) << path.toStdString();
-        EXPECT_EQ(split[0], path);
+        EXPECT_EQ(split[0], QString(path).replace(QStringLiteral("%"), QStringLiteral("%%")));
         EXPECT_EQ(split[1], QStringLiteral("%f"));
     }
     EXPECT_EQ(QuoteDesktopExecArgument(QStringLiteral("/opt/my tools/tevo")), QStringLiteral("\"/opt/my tools/tevo\""));
@@ -382,7 +386,9 @@ TEST_F(UserSettingsTest, ProjectTypeIsRegisteredWithAQuotedProgram)
             mimeLine = line;
     }
     EXPECT_EQ(mimeLine, QStringLiteral("MimeType=") + ProjectMimeTypeName(QStringLiteral(".tvj")) + QLatin1Char(';'));
-    EXPECT_EQ(SplitDesktopExec(exec), QStringList({programPath, QStringLiteral("%f")}));
+    QStringList split;
+    ASSERT_TRUE(SplitDesktopExec(UnescapeDesktopString(exec), split));
+    EXPECT_EQ(split, QStringList({programPath, QStringLiteral("%f")}));
 }
 
 TEST_F(UserSettingsTest, AssociatedProgramIsTheDesktopDefault)
@@ -393,7 +399,7 @@ TEST_F(UserSettingsTest, AssociatedProgramIsTheDesktopDefault)
     QDir().mkpath(data + QStringLiteral("/applications"));
     const QString readerPath = folder.file(QStringLiteral("pdf tools/view"));
     QDir().mkpath(folder.file(QStringLiteral("pdf tools")));
-    folder.write(QStringLiteral("pdf tools/view"), "#!/bin/sh\n");
+    folder.writeProgram(QStringLiteral("pdf tools/view"));
     folder.write(QStringLiteral("data/applications/viewer.desktop"),
                  "[Desktop Entry]\nType=Application\nName=Viewer\nExec=\"" + readerPath.toUtf8() + "\" %U\n");
     folder.write(QStringLiteral("data/applications/gone.desktop"),
@@ -419,8 +425,7 @@ TEST_F(UserSettingsTest, AssociatedProgramWithoutCacheIsAnEntryDeclaringTheType)
 {
     const QString data = folder.file(QStringLiteral("data"));
     QDir().mkpath(data + QStringLiteral("/applications"));
-    const QString readerPath = folder.file(QStringLiteral("reader"));
-    folder.write(QStringLiteral("reader"), "#!/bin/sh\n");
+    const QString readerPath = folder.writeProgram(QStringLiteral("reader"));
     const QByteArray reader = readerPath.toUtf8();
     folder.write(QStringLiteral("data/applications/a-hidden.desktop"),
                  "[Desktop Entry]\nExec=" + reader + " %f\nMimeType=application/pdf;\nHidden=true\n");
@@ -431,7 +436,7 @@ TEST_F(UserSettingsTest, AssociatedProgramWithoutCacheIsAnEntryDeclaringTheType)
     folder.write(QStringLiteral("data/applications/a-images.desktop"),
                  "[Desktop Entry]\nExec=" + folder.file(QStringLiteral("images")).toUtf8() +
                      " %F\nMimeType=image/png;image/pdf;\n");
-    folder.write(QStringLiteral("images"), "#!/bin/sh\n");
+    folder.writeProgram(QStringLiteral("images"));
     folder.write(QStringLiteral("data/applications/a-terminal.desktop"),
                  "[Desktop Entry]\nExec=" + reader + " %f\nTerminal=true\nMimeType=application/pdf;\n");
     folder.write(QStringLiteral("data/applications/c-text.desktop"),
@@ -442,4 +447,235 @@ TEST_F(UserSettingsTest, AssociatedProgramWithoutCacheIsAnEntryDeclaringTheType)
                  "[Desktop Action New]\nExec=" + folder.file(QStringLiteral("nothing")).toUtf8() + "\n");
     EXPECT_EQ(FindAssociatedProgramIn(QStringLiteral("pdf"), {}, {data}), readerPath);
     EXPECT_EQ(FindAssociatedProgramIn(QStringLiteral("htm"), {}, {data}), QString());
+}
+
+// ---- Exec lines, program commands and the files they come from ----------------------------------
+
+TEST(DesktopExec, LinesSplitByTheQuotingRulesOrAreRefused)
+{
+    struct Case {
+        const char* exec;
+        bool valid;
+        QStringList arguments;
+    } cases[] = {
+        {"okular %U", true, {"okular", "%U"}},
+        {"\"/opt/my tools/reader\" --page=1   %f", true, {"/opt/my tools/reader", "--page=1", "%f"}},
+        {"prog \"a\\\"b\\`c\\$d\\\\e\"", true, {"prog", "a\"b`c$d\\e"}},
+        {"prog \"100%%\" 100%%", true, {"prog", "100%%", "100%%"}},
+        {"env WINEPREFIX=\"/home/u/.wine\" wine start /ProgIDOpen Reader.Document %f", true,
+         {"env", "WINEPREFIX=/home/u/.wine", "wine", "start", "/ProgIDOpen", "Reader.Document", "%f"}},
+        {"prog \"\" x", true, {"prog", "", "x"}},
+        {"sh -c 'okular \"$1\"' sh %f", false, {}},  // single quotes are reserved
+        {"prog \"open", false, {}},
+        {"prog \"a$b\"", false, {}},
+        {"prog a\\ b", false, {}},
+        {"prog \"%f\"", false, {}},  // no field code inside quotes
+        {"prog \"a\\x\"", false, {}},
+        {"prog >/tmp/out %f", false, {}},
+        {"prog %f; rm x", false, {}},
+    };
+    for (const Case& c : cases) {
+        QStringList arguments;
+        EXPECT_EQ(SplitDesktopExec(QString::fromUtf8(c.exec), arguments), c.valid) << c.exec;
+        if (c.valid)
+            EXPECT_EQ(arguments, c.arguments) << c.exec;
+    }
+    EXPECT_EQ(UnescapeDesktopString(QStringLiteral("a\\sb\\\\c\\$d\\te")), QStringLiteral("a b\\c\\$d\te"));
+}
+
+namespace {
+
+// Programs of the tests: a reader in a folder with a blank, a link to a shell under a reader's name.
+class ProgramCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(folder.file(QStringLiteral("pdf tools")));
+        reader = folder.writeProgram(QStringLiteral("pdf tools/reader"));
+        QFile::link(QStringLiteral("/bin/sh"), folder.file(QStringLiteral("viewer")));
+        env = QStandardPaths::findExecutable(QStringLiteral("env"));
+    }
+    TDesktopEntry entry(const QString& exec) const
+    {
+        TDesktopEntry e;
+        e.Location = folder.file(QStringLiteral("reader.desktop"));
+        e.Name = QStringLiteral("PDF Reader");
+        e.Icon = QStringLiteral("reader-icon");
+        e.Exec = exec;
+        return e;
+    }
+    QString quotedReader() const { return QuoteDesktopExecArgument(reader); }
+
+    TempFolder folder;
+    QString reader;
+    QString env;
+};
+
+}  // namespace
+
+// Each accepted entry starts its whole argument list with the document as one argument, and the
+// setting made of it starts the same; refused entries would run a shell, a command text or the
+// document itself, or break the rules.
+TEST_F(ProgramCommandsTest, DesktopEntriesGiveTheirWholeCommandOrNone)
+{
+    ASSERT_FALSE(env.isEmpty());
+    const QString document = QStringLiteral("/home/u/my work/sheet 1.pdf");
+    const QString r = quotedReader();
+    struct Case {
+        QString exec;
+        QString program;        // empty: refused
+        QStringList arguments;  // as started, document included
+    } cases[] = {
+        {r + " %U", reader, {document}},
+        {r + " %d %D %n %N %v %m %u", reader, {document}},  // deprecated codes dropped
+        {r + " %i --title=%c --from=%k 100%% %F", reader,
+         {"--icon", "reader-icon", "--title=PDF Reader", "--from=" + folder.file("reader.desktop"), "100%", document}},
+        {r + " --file=%f", reader, {"--file=" + document}},
+        {r + " run org.example.Reader @@ %f @@", reader, {"run", "org.example.Reader", "@@", document, "@@"}},
+        {"env LANG=C " + r + " %f", env, {"LANG=C", reader, document}},
+        {"env -u DISPLAY -C /tmp BAMF=x " + r + " %u", env, {"-u", "DISPLAY", "-C", "/tmp", "BAMF=x", reader, document}},
+        // Shells and command texts.
+        {"sh -c \"okular \\\"\\$1\\\"\" sh %f", {}, {}},
+        {"/bin/sh %f", {}, {}},
+        {"bash " + r + " %f", {}, {}},
+        {folder.file("viewer") + " %f", {}, {}},  // a shell under another name
+        {"env LANG=C sh -c \"x\" sh %f", {}, {}},
+        {"env -S \"sh -c x\" %f", {}, {}},
+        {"env %f", {}, {}},
+        {"env LANG=C %f", {}, {}},
+        {"nohup %f", {}, {}},
+        {"setsid bash %f", {}, {}},
+        {"python3 %f", {}, {}},
+        // Broken lines, no document, no program.
+        {r + " %f %u", {}, {}},
+        {r + " --files=%F", {}, {}},
+        {r + " %x", {}, {}},
+        {r + " %", {}, {}},
+        {r + " %i%f", {}, {}},
+        {r, {}, {}},
+        {"%f " + r, {}, {}},
+        {"/etc/passwd %f", {}, {}},
+        {"no-such-program-here %f", {}, {}},
+        {"pdf/reader %f", {}, {}},
+        {"env LANG=C no-such-program-here %f", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exec.toStdString());
+        TProgramCommand command;
+        const bool accepted = CommandOfDesktopEntry(entry(c.exec), command);
+        EXPECT_EQ(accepted, !c.program.isEmpty());
+        if (!accepted)
+            continue;
+        EXPECT_EQ(command.Program, c.program);
+        EXPECT_EQ(CommandArguments(command, {document}), c.arguments);
+        // The setting made of it starts the same.
+        const QString setting = ProgramCommandText(command);
+        TProgramCommand again;
+        ASSERT_TRUE(ParseProgramCommand(setting, again)) << setting.toStdString();
+        EXPECT_EQ(again.Program, c.program);
+        EXPECT_EQ(CommandArguments(again, {document}), c.arguments);
+        EXPECT_EQ(CommandProgram(setting), c.program);
+    }
+}
+
+TEST_F(ProgramCommandsTest, SettingsNameAnExecutableProgramOrACommand)
+{
+    TDesktopEntry tryExec = entry(quotedReader() + QStringLiteral(" %f"));
+    TProgramCommand command;
+    ASSERT_TRUE(CommandOfDesktopEntry(tryExec, command));
+    EXPECT_TRUE(command.Bare);
+    EXPECT_EQ(ProgramCommandText(command), reader);  // a reader that takes the document alone stays a path
+    tryExec.TryExec = folder.file(QStringLiteral("gone"));
+    EXPECT_FALSE(CommandOfDesktopEntry(tryExec, command));
+
+    struct Case {
+        QString setting;
+        QString program;  // empty: refused
+        QStringList arguments;
+    } cases[] = {
+        {reader, reader, {"--named-dest=x", "/d.pdf"}},  // a path with a blank, named alone
+        {quotedReader() + " --fullscreen", reader, {"--fullscreen", "/d.pdf"}},  // the document at the end
+        {env + " LANG=C " + quotedReader() + " %f", env, {"LANG=C", reader, "/d.pdf"}},
+        {"/etc/passwd", {}, {}},  // not a program
+        {"/bin/sh", {}, {}},
+        {env, {}, {}},            // env would start the document
+        {folder.file("viewer"), {}, {}},
+        {folder.file("gone"), {}, {}},
+        {QString(), {}, {}},
+        {"   ", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting.toStdString());
+        EXPECT_EQ(ParseProgramCommand(c.setting, command), !c.program.isEmpty());
+        EXPECT_EQ(CommandProgram(c.setting), c.program);
+        if (!c.program.isEmpty())
+            EXPECT_EQ(CommandArguments(command, {"--named-dest=x", "/d.pdf"}), c.arguments);
+    }
+}
+
+TEST_F(ProgramCommandsTest, OnlyPdfDocumentsAreHandedToTheReader)
+{
+    folder.write(QStringLiteral("sheet.pdf"), "%PDF-1.5\n%\xE2\xE3\xCF\xD3\n");
+    folder.write(QStringLiteral("SHEET2.PDF"), "%PDF-1.4\n");
+    folder.write(QStringLiteral("script.pdf"), "#!/bin/sh\necho run\n");
+    folder.write(QStringLiteral("sheet.txt"), "%PDF-1.4\n");
+    folder.write(QStringLiteral("short.pdf"), "%PDF");
+    QDir().mkpath(folder.file(QStringLiteral("folder.pdf")));
+    ASSERT_EQ(mkfifo(QFile::encodeName(folder.file(QStringLiteral("fifo.pdf"))).constData(), 0600), 0);
+    struct Case {
+        const char* name;
+        bool pdf;
+    } cases[] = {
+        {"sheet.pdf", true},   {"SHEET2.PDF", true},  {"script.pdf", false}, {"sheet.txt", false},
+        {"short.pdf", false},  {"folder.pdf", false}, {"fifo.pdf", false},   {"missing.pdf", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsPdfDocument(folder.file(QString::fromLatin1(c.name))), c.pdf) << c.name;
+}
+
+// Start-up reads the desktop's lists and entries: a FIFO in their place is not waited for, a huge
+// entry is not read, and hostile entries are passed over for the next usable one.
+TEST_F(ProgramCommandsTest, AssociatedProgramSkipsFifosHugeFilesAndHostileEntries)
+{
+    const QString config = folder.file(QStringLiteral("config"));
+    const QString data = folder.file(QStringLiteral("data"));
+    QDir().mkpath(config);
+    QDir().mkpath(data + QStringLiteral("/applications"));
+    const QByteArray r = quotedReader().toUtf8();
+    const auto desktop = [&](const char* name, const QByteArray& exec) {
+        folder.write(QStringLiteral("data/applications/") + QLatin1String(name),
+                     "[Desktop Entry]\nType=Application\nName=X\nExec=" + exec + "\nMimeType=application/pdf;\n");
+    };
+    desktop("shell.desktop", "sh -c \"" + QByteArray(r).replace('"', "") + " \\\\\"\\\\$1\\\\\"\" sh %f");
+    desktop("env-shell.desktop", "env LANG=C bash %f");
+    desktop("passwd.desktop", "/etc/passwd %f");
+    desktop("good.desktop", "env LANG=C " + r + " --page-label=1 %f");
+    // 200 MB without a line end, as a sparse file: skipped by its size.
+    {
+        QFile huge(data + QStringLiteral("/applications/huge.desktop"));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        huge.write("[Desktop Entry]\nExec=" + r + " %f\nMimeType=application/pdf;\n");
+        ASSERT_TRUE(huge.resize(200LL << 20));
+    }
+    ASSERT_EQ(mkfifo(QFile::encodeName(data + QStringLiteral("/applications/fifo.desktop")).constData(), 0600), 0);
+    ASSERT_EQ(mkfifo(QFile::encodeName(config + QStringLiteral("/mimeapps.list")).constData(), 0600), 0);
+    ASSERT_EQ(mkfifo(QFile::encodeName(data + QStringLiteral("/applications/mimeinfo.cache")).constData(), 0600), 0);
+    folder.write(QStringLiteral("data/applications/mimeapps.list"),
+                 "[Default Applications]\napplication/pdf=../../../etc/x.desktop;fifo.desktop;huge.desktop;"
+                 "shell.desktop;env-shell.desktop;passwd.desktop;good.desktop;\n");
+
+    const QString found = FindAssociatedProgramIn(QStringLiteral("pdf"), {config}, {data});
+    EXPECT_EQ(found, QuoteDesktopExecArgument(env) + " LANG=C " + quotedReader() + " --page-label=1 %f");
+    EXPECT_EQ(CommandProgram(found), env);
+
+    // Without any default the entries that declare the type are tried by name: the same one wins.
+    QFile::remove(data + QStringLiteral("/applications/mimeapps.list"));
+    EXPECT_EQ(FindAssociatedProgramIn(QStringLiteral("pdf"), {config}, {data}), found);
+
+    QByteArray bytes;
+    EXPECT_FALSE(ReadSmallRegularFile(config + QStringLiteral("/mimeapps.list"), MaxDesktopFileBytes, bytes));
+    EXPECT_FALSE(ReadSmallRegularFile(data + QStringLiteral("/applications/huge.desktop"), MaxDesktopFileBytes, bytes));
+    EXPECT_TRUE(bytes.isEmpty());
+    EXPECT_TRUE(ReadSmallRegularFile(data + QStringLiteral("/applications/good.desktop"), MaxDesktopFileBytes, bytes));
+    EXPECT_TRUE(bytes.startsWith("[Desktop Entry]"));
 }

@@ -77,3 +77,23 @@ TEST(WindowLayout, TilingSplitsTheAreaWithoutGapsOrOverlap)
     for (const Case& c : cases)
         EXPECT_EQ(TileWindowRects(c.count, c.area, c.sideBySide), c.expected) << c.count;
 }
+
+TEST(WindowLayout, AFrameJoinsTheRightDockBelowTheOthersOnlyWhenAllFitElseAsATab)
+{
+    struct Case {
+        std::vector<int> shown;
+        int need, height;
+        TRightDockJoin expected;
+    };
+    const Case cases[] = {
+        {{}, 900, 600, TRightDockJoin::Alone},               // alone it scrolls, there is nothing to share
+        {{200}, 300, 600, TRightDockJoin::Below},            // 200 + 5 + 300 fit 600
+        {{200, 90}, 300, 600, TRightDockJoin::Below},        // 200 + 5 + 90 + 5 + 300 = 600 exactly
+        {{200, 91}, 300, 600, TRightDockJoin::Tab},          // one pixel too many
+        {{420}, 480, 620, TRightDockJoin::Tab},              // exercises and a measuring frame at 1366 x 768
+        {{0}, 620, 620, TRightDockJoin::Tab},                // the separator counts too
+        {{-10}, 100, 620, TRightDockJoin::Below},            // nonsense heights count as 0
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JoinRightDock(c.shown, c.need, c.height, 5), c.expected) << c.need << " in " << c.height;
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FakeServices.h"
 #include "Settings.h"
 #include "StringUnit.h"
 #include "TestSupport.h"
@@ -102,18 +103,19 @@ TEST_F(TextFiles, ReadsUtf8OrWindows1252WithAnyLineEnd)
     }
 }
 
-TEST_F(TextFiles, EncodingIsDecidedForTheWholeFile)
+TEST_F(TextFiles, EncodingIsDecidedForEachLine)
 {
-    // The first line is valid UTF-8 on its own, but a Windows-1252 byte far behind the first read
-    // chunk makes the whole file Windows-1252.
+    // A file written in UTF-8 and touched by a single-byte editor: the Windows-1252 byte far behind
+    // the first read chunk changes nothing in the lines written in UTF-8, before or after it.
     QByteArray bytes = "\xC3\xBC\r\n";
     for (int i = 0; i < 20000; ++i)
         bytes += "0123456789\r\n";
-    bytes += "\xFC\r\n";
+    bytes += "# \xDC" "bung \x80\r\nAccessInfo=\xC3\x9F\xE2\x90\x8A\xC2\x81\r\n";
     const QStringList lines = readLines(writeText(QStringLiteral("mixed.txt"), bytes));
-    ASSERT_EQ(lines.size(), 20002);
-    EXPECT_EQ(lines.front(), u"Ã¼"_qs);
-    EXPECT_EQ(lines.back(), u"ü"_qs);
+    ASSERT_EQ(lines.size(), 20003);
+    EXPECT_EQ(lines.front(), u"ü"_qs);
+    EXPECT_EQ(lines[20001], u"# Übung €"_qs);
+    EXPECT_EQ(lines.back(), u"AccessInfo=ß\u240A\u0081"_qs);
 }
 
 TEST_F(TextFiles, LinesSpanningReadChunksStayWhole)
@@ -524,6 +526,54 @@ TEST_F(TextFiles, ProtocolsGoToTheProjectOrTheUserDataFolder)
     const QString fallback = ProtocolFileName(u"relative.txt"_qs);
     EXPECT_TRUE(QDir::isAbsolutePath(fallback));
     EXPECT_TRUE(fallback.endsWith(u"/relative.txt"_qs));
+}
+
+TEST_F(TextFiles, AProtocolThatIsNotWrittenIsToldWithItsFileAndReason)
+{
+    // Works for the superuser too: permission bits of folders do not stop him, so the protocol's
+    // folder is a file, and the protocol itself is marked read-only by its owner's bit.
+    FakeServices services;
+    const QString folderAsFile = writeText(QStringLiteral("project"), "a file, not a folder");
+    const QString protocol = tmp.file(QStringLiteral("intersection.txt"));
+    writeText(QStringLiteral("intersection.txt"), "earlier run\r\n");
+    struct Case {
+        const char* what;
+        QString folder;
+        int mode;  // of the earlier protocol
+        int status;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"the folder is a file", folderAsFile, 0644, 3, QStringLiteral("does not exist")},
+        {"a read-only protocol", tmp.path(), 0444, 5, QStringLiteral("is read-only")},
+        {"the next run fails alike: told once", tmp.path(), 0444, 5, QString()},
+        {"written again", tmp.path(), 0644, 0, QString()},
+        {"failing after a success is told again", tmp.path(), 0444, 5, QStringLiteral("is read-only")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReportFolder = c.folder;
+        ASSERT_EQ(::chmod(QFile::encodeName(protocol).constData(), static_cast<mode_t>(c.mode)), 0);
+        services.protocolFailures.clear();
+        QString message;
+        EXPECT_EQ(WriteUserProtocol(QStringLiteral("intersection.txt"), QStringLiteral("this run\r\n"), &message),
+                  c.status);
+        if (c.status == 0) {
+            EXPECT_EQ(message, QString());
+            EXPECT_TRUE(tmp.read(QStringLiteral("intersection.txt")).endsWith("this run\r\n"));
+            continue;
+        }
+        const QString path = QDir::toNativeSeparators(ProtocolFileName(QStringLiteral("intersection.txt")));
+        EXPECT_TRUE(message.contains(path)) << message.toStdString();
+        if (c.reason.isEmpty()) {
+            EXPECT_EQ(services.protocolFailures, QStringList());
+        } else {
+            EXPECT_TRUE(message.contains(c.reason)) << message.toStdString();
+            EXPECT_EQ(services.protocolFailures, QStringList{message});
+        }
+    }
+    ::chmod(QFile::encodeName(protocol).constData(), 0644);
+    EXPECT_EQ(QFileInfo(folderAsFile).size(), 20);
 }
 
 TEST_F(TextFiles, ReportHeaderLayout)

@@ -11,6 +11,7 @@
 #include "FakeServices.h"
 #include "MemoForm.h"
 #include "MessageForms.h"
+#include "OutputFile.h"
 #include "TestSupport.h"
 
 namespace {
@@ -135,6 +136,48 @@ TEST_F(MemoFormTest, SavesEditsAndReportsWriteFailure)
         }
     });
     form.BitBtn4->click();
-    EXPECT_EQ(message, (QStringList{"Error 3 writing file", target}));
+    ASSERT_EQ(message.size(), 3);
+    EXPECT_EQ(message.mid(0, 2), (QStringList{"Error 3 writing file", target}));
+    EXPECT_TRUE(message[2].contains(QStringLiteral("does not exist"))) << message[2].toStdString();
     EXPECT_FALSE(QFileInfo::exists(target));
+
+    // A read-only file is refused with the reason, also for the superuser.
+    ASSERT_TRUE(folder.write("protected.txt", "kept"));
+    ASSERT_TRUE(QFile::setPermissions(folder.file("protected.txt"), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    QString reason;
+    EXPECT_EQ(form.SaveLines(folder.file("protected.txt"), &reason), 5);
+    EXPECT_TRUE(reason.contains(QStringLiteral("read-only"))) << reason.toStdString();
+    EXPECT_EQ(folder.read("protected.txt"), QByteArray("kept"));
+}
+
+TEST_F(MemoFormTest, AProtocolWhoseLastWriteFailedIsNotShownAsThisRunsProtocol)
+{
+    ASSERT_TRUE(folder.write("resection.txt", "earlier run\r\n"));
+    const QString protocol = folder.file("resection.txt");
+    ASSERT_TRUE(QFile::setPermissions(protocol, QFileDevice::ReadOwner));
+    ASSERT_EQ(WriteOutputFile(protocol, QByteArray("this run\r\n")), 5);
+
+    TMemoForm form;
+    QStringList message;
+    QStringList shown;
+    ScopedModalHook hook([&](QDialog& dialog) {
+        if (auto* box = qobject_cast<TMessageForm1*>(&dialog))
+            message = box->MessageLines();
+        else if (&dialog == &form)
+            shown = form.Lines();
+    });
+    form.ShowTextFile(protocol);
+    EXPECT_EQ(shown, QStringList());
+    ASSERT_GE(message.size(), 3) << message.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(message[0], QStringLiteral("The protocol of the last calculation was not written:"));
+    EXPECT_TRUE(message[1].contains(QStringLiteral("is read-only"))) << message[1].toStdString();
+    EXPECT_TRUE(message.join(QLatin1Char(' ')).contains(protocol));
+
+    // Written again: shown as it is.
+    ASSERT_TRUE(QFile::setPermissions(protocol, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_EQ(WriteOutputFile(protocol, QByteArray("this run\r\n")), 0);
+    message.clear();
+    form.ShowTextFile(protocol);
+    EXPECT_EQ(shown, QStringList{"this run"});
+    EXPECT_EQ(message, QStringList());
 }

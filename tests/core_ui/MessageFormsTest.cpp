@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -8,6 +9,8 @@
 #include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -322,8 +325,8 @@ TEST_F(MessageBoxTest, QuestionFormButtonModes)
         });
         EXPECT_EQ(RunModal(form), mrAbort);
     }
-    EXPECT_EQ(first, QStringLiteral("OK"));
-    EXPECT_EQ(second, QStringLiteral("Abort"));
+    EXPECT_EQ(first, QStringLiteral("&OK"));
+    EXPECT_EQ(second, QStringLiteral("&Abort"));
     EXPECT_EQ(focused, form.EditValue2);
     EXPECT_EQ(form.ButtonMode, 4);
     EXPECT_TRUE(form.EditValue1->isHidden());
@@ -334,7 +337,7 @@ TEST_F(MessageBoxTest, QuestionFormButtonModes)
         form.BitBtn1->click();
     });
     EXPECT_EQ(RunModal(form), mrYes);
-    EXPECT_EQ(first, QStringLiteral("Yes"));
+    EXPECT_EQ(first, QStringLiteral("&Yes"));
     EXPECT_FALSE(form.EditValue1->isHidden());
     EXPECT_FALSE(form.LabelValue1->isHidden());
 }
@@ -401,4 +404,98 @@ TEST_F(MessageBoxTest, SizesToItsTextInsteadOfAFixedHeight)
     EXPECT_GT(sizes[1].height(), sizes[0].height());
     // Many lines make the box taller.
     EXPECT_GT(sizes[2].height(), sizes[1].height());
+}
+
+// The keyboard reaches every question through the box itself: Return presses the default button
+// (No where the caller names it), Space the focused one, Esc a refusing button, and a button's
+// underlined letter presses it, alone or with Alt.
+TEST_F(MessageBoxTest, EveryQuestionAnswersReturnEscAndItsLetters)
+{
+    using B = MessageButton;
+    struct Key {
+        int key;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    };
+    struct Case {
+        const char* name;
+        MessageKind kind;
+        MessageButtons buttons;
+        std::optional<MessageButton> byDefault;
+        std::vector<Key> keys;
+        int result;
+    };
+    const MessageKind ask = MessageKind::Confirmation;
+    const Case cases[] = {
+        {"Return takes the first button", ask, ButtonSet({B::Yes, B::No}), {}, {{Qt::Key_Return}}, mrYes},
+        {"Return takes the named default", ask, ButtonSet({B::Yes, B::No, B::Help}), B::No, {{Qt::Key_Return}}, mrNo},
+        {"Enter of the keypad", ask, ButtonSet({B::Yes, B::No, B::All, B::Help}), B::No,
+         {{Qt::Key_Enter, Qt::KeypadModifier}}, mrNo},
+        {"Space presses the default, which has the focus", ask, ButtonSet({B::Yes, B::No}), B::No,
+         {{Qt::Key_Space}}, mrNo},
+        {"a plain message closes with Return", MessageKind::Information, ButtonSet({B::OK}), {},
+         {{Qt::Key_Return}}, mrOK},
+        {"Esc is No without Cancel or Abort", ask, ButtonSet({B::Yes, B::No, B::All, B::Help}), B::No,
+         {{Qt::Key_Escape}}, mrNo},
+        {"Esc is Cancel", MessageKind::Warning, ButtonSet({B::Yes, B::Cancel, B::Ignore, B::Help}), {},
+         {{Qt::Key_Escape}}, mrCancel},
+        {"Esc is Abort", ask, ButtonSet({B::Yes, B::Abort, B::All}), {}, {{Qt::Key_Escape}}, mrAbort},
+        {"Esc is the only button of an error", MessageKind::Error, ButtonSet({B::OK}), {}, {{Qt::Key_Escape}}, mrOK},
+        {"a letter alone", ask, ButtonSet({B::Yes, B::No, B::All, B::Help}), B::No, {{Qt::Key_A}}, mrAll},
+        {"a letter with Alt", ask, ButtonSet({B::Yes, B::No}), B::No, {{Qt::Key_Y, Qt::AltModifier}}, mrYes},
+        {"N presses No", ask, ButtonSet({B::Yes, B::No, B::Abort, B::Help}), {}, {{Qt::Key_N}}, mrNo},
+        {"a shared letter moves the focus, Return presses the focused button", ask,
+         ButtonSet({B::Yes, B::YesToAll, B::No}), B::No, {{Qt::Key_Y}, {Qt::Key_Y}, {Qt::Key_Return}}, mrYesToAll},
+        {"Help's letter keeps the box open", MessageKind::Information, ButtonSet({B::OK, B::Help}), {},
+         {{Qt::Key_H}, {Qt::Key_Return}}, mrOK},
+    };
+    FakeServices services;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.manualTopics.clear();
+        ScopedModalHook hook([&](QDialog& dialog) {
+            for (const Key& k : c.keys) {
+                // As a user types: into the widget with the focus, which passes on what it does not use.
+                QWidget* focus = dialog.focusWidget() ? dialog.focusWidget() : &dialog;
+                QTest::keyClick(focus, Qt::Key(k.key), k.modifiers);
+                if (!dialog.isVisible())
+                    break;
+            }
+        });
+        const int result = c.byDefault ? ShowMessageBoxHelp(QStringLiteral("Overwrite point 7 ?"), c.kind, c.buttons,
+                                                             *c.byDefault, QStringLiteral("Messen_Vorwärtsschnitt"))
+                                       : ShowMessageBoxHelp(QStringLiteral("Overwrite point 7 ?"), c.kind, c.buttons,
+                                                            QStringLiteral("Messen_Vorwärtsschnitt"));
+        EXPECT_EQ(result, c.result);
+        const bool helpAsked = c.keys.front().key == Qt::Key_H;
+        EXPECT_EQ(services.manualTopics, helpAsked ? QStringList{QStringLiteral("Messen_Vorwärtsschnitt")} : QStringList());
+    }
+}
+
+// A question of a few long lines is shown whole: the box is as tall as its lines once folded to
+// the width it can have, and no scroll bar hides the last of them.
+TEST_F(MessageBoxTest, ShowsAQuestionWholeWithoutScrolling)
+{
+    const QString texts[] = {
+        QStringLiteral("Object \"Control points\" already holds points 1-8 (8 points).\r"
+                       "Replace their coordinates with the intersected values and add the 16 new points?\r\r"
+                       "No keeps the object as it is: nothing is stored.\r"
+                       "For the results alone, choose or type another object."),
+        QStringLiteral("Save displayed orientation values?"),
+        QStringLiteral("line\r").repeated(12),
+        QString(QStringLiteral("A line of words that goes on. ")).repeated(12),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.left(30).toStdString());
+        bool scrolls = true;
+        int hidden = -1;
+        ScopedModalHook hook([&](QDialog& dialog) {
+            auto& form = static_cast<TMessageForm1&>(dialog);
+            QCoreApplication::processEvents();  // the memo lays its text out at its final size
+            scrolls = form.Memo1->verticalScrollBar()->isVisible();
+            hidden = form.Memo1->verticalScrollBar()->maximum();
+        });
+        ShowMessageBox(text, MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No}), 0);
+        EXPECT_FALSE(scrolls);
+        EXPECT_EQ(hidden, 0);
+    }
 }

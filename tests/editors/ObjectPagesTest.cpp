@@ -253,7 +253,22 @@ TEST_F(ObjectPagesTest, RefusedInputNeverEndsWithOK)
         QTest::mouseClick(raster.BitBtn1, Qt::LeftButton);
         EXPECT_TRUE(raster.isVisible());
         EXPECT_NE(raster.result(), QDialog::Accepted);
-        EXPECT_TRUE(answers.messages.isEmpty());
+        EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Invalid input")});
+        EXPECT_TRUE(raster.Edits[2]->hasFocus());
+        // Start numbers the files cannot keep: 0, below, or a last number beyond the largest.
+        raster.Edits[2]->setText(QStringLiteral("2.5"));
+        for (const char* start : {"0", "-4", "2147483645"}) {
+            SCOPED_TRACE(start);
+            answers.messages.clear();
+            raster.Edit1->setText(QLatin1String(start));
+            QTest::mouseClick(raster.BitBtn1, Qt::LeftButton);
+            EXPECT_TRUE(raster.isVisible());
+            EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Invalid input")});
+            EXPECT_TRUE(raster.Edit1->hasFocus());
+            EXPECT_EQ(body->Points->Points.size(), 4u);
+        }
+        raster.Edit1->setText(QStringLiteral("5"));
+        answers.messages.clear();
         // A raster beyond the memory is refused before anything is made.
         raster.Edits[1]->setText(QStringLiteral("1000000"));
         raster.Edits[2]->setText(QStringLiteral("1"));

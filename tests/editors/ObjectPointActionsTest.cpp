@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <limits>
+
 namespace {
 
 class ObjectPointActionsTest : public EditorTest {
@@ -296,6 +298,9 @@ TEST_F(ObjectPointActionsTest, RenumberMovesPointsAndPolygonsOnceOrNothing)
         {"polygons kept", {1, 2}, 10, false, RenumberOutcome::Done, {11, 12, 3, 4, 5}, {1, 2, 3}},
         {"unknown rows skipped", {77, 3}, -2, true, RenumberOutcome::Done, {1, 2, 1, 4, 5}, {1, 2, 1}},
         {"no row found", {77}, 5, true, RenumberOutcome::Nothing, {1, 2, 3, 4, 5}, {1, 2, 3}},
+        // A number past the largest int would wrap to a negative one, which a file keeps as switched off.
+        {"beyond the largest number", {1, 5}, std::numeric_limits<int>::max() - 2, true, RenumberOutcome::Refused,
+         {1, 2, 3, 4, 5}, {1, 2, 3}},
     };
     for (const Case& c : cases) {
         MakeBody({1, 2, 3, 4, 5});

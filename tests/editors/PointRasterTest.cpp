@@ -40,6 +40,10 @@ TEST_F(PointRasterTest, FieldsReadInOrderAndStopAtTheFirstInvalid)
         {rasterTexts({"0", "1", "1", "0", "0", "5", "0", "0", "0"}), "1", -1},     // any step on an empty range
         {rasterTexts({"0", "1", "-1", "0", "0", "0", "0", "0", "0"}), "1", 2},
         {rasterTexts({"0", "1", "1", "0", "0", "0", "0", "0", "0"}), "1.5", 9},
+        // Point numbers the files keep start at 1.
+        {rasterTexts({"0", "1", "1", "0", "0", "0", "0", "0", "0"}), "0", 9},
+        {rasterTexts({"0", "1", "1", "0", "0", "0", "0", "0", "0"}), "-3", 9},
+        {rasterTexts({"0", "1", "1", "0", "0", "0", "0", "0", "0"}), " 7 ", -1},
     };
     for (const Case& c : cases) {
         PointRasterSettings s;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDate>
 #include <QFile>
 #include <QRegularExpression>
@@ -150,13 +152,65 @@ TEST_F(ProjectAccessTest, IdentityPackingAndControlCharacters)
     EXPECT_EQ(CheckProjectAccess(path, false), 0);
 }
 
-TEST_F(ProjectAccessTest, UnreadableAccessTimeRefuses)
+TEST_F(ProjectAccessTest, ASingleByteCharacterElsewhereDoesNotLockTheOwnerOut)
+{
+    // Lines of a single-byte editor (Windows-1252 umlauts) in a file whose access lines hold
+    // characters beyond ASCII, written in UTF-8.
+    const QString path = save(QStringLiteral("project.tvj"));
+    QByteArray bytes = folder.read(QStringLiteral("project.tvj"));
+    const qsizetype access = bytes.indexOf("AccessTime=");
+    ASSERT_GT(access, 0);
+    ASSERT_TRUE(std::any_of(bytes.begin() + access, bytes.end(), [](char c) { return (c & 0x80) != 0; }));
+    bytes.insert(access, "# Aufnahmen vom M\xFC" "nsterplatz\r\nImageFile=C:\\Bilder\\Stra\xDF" "e 1.jpg\r\n");
+    ASSERT_TRUE(folder.write(QStringLiteral("project.tvj"), bytes));
+
+    EXPECT_EQ(CheckProjectAccess(path, false), 0);
+    signIn(QStringLiteral("Muster"), QStringLiteral("Erika"), QStringLiteral("54321"));
+    EXPECT_EQ(CheckProjectAccess(path, false), AccessRefused);
+}
+
+TEST_F(ProjectAccessTest, DamagedFilesSaySoInsteadOfRefusing)
 {
     const QString path = save(QStringLiteral("project.tvj"));
-    QStringList lines = FileLines(path);
-    QString garbage;
-    ScrambleText(QStringLiteral("no date at all"), AccessKey(), garbage);
-    lines[2] = QStringLiteral("AccessTime=") + EncodeAccessValue(garbage);
-    ASSERT_TRUE(WriteLines(path, lines));
-    EXPECT_EQ(CheckProjectAccess(path, false), AccessRefused);
+    const QByteArray saved = folder.read(QStringLiteral("project.tvj"));
+    const QStringList lines = FileLines(path);
+    ASSERT_EQ(lines.size(), 5);
+    QString noDate;
+    ScrambleText(QStringLiteral("no date at all"), AccessKey(), noDate);
+    const QString otherKey = PackUserIdentity(CurrentUser, QStringLiteral("01.01.2000 00:00:00"));
+    // The AccessInfo line's UTF-8 bytes read as Windows-1252 and saved again as UTF-8.
+    const QString misread = QString::fromLatin1(lines[3].toUtf8());
+    ASSERT_NE(misread, lines[3]);
+
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int status;
+    };
+    auto with = [&](int index, const QString& line) {
+        QStringList changed = lines;
+        changed[index] = line;
+        return changed.join(QStringLiteral("\r\n")).toUtf8();
+    };
+    const Case cases[] = {
+        {"an access time that is no date", with(2, QStringLiteral("AccessTime=") + EncodeAccessValue(noDate)),
+         AccessLinesDamaged},
+        {"an identity scrambled with another time", with(3, QStringLiteral("AccessInfo=") + EncodeAccessValue(otherKey)),
+         AccessLinesDamaged},
+        {"an identity decoded wrongly", with(3, misread), AccessLinesDamaged},
+        {"the block cut after the access time", lines.mid(0, 3).join(QStringLiteral("\r\n")).toUtf8(),
+         AccessLinesDamaged},
+        {"a NUL byte before the access lines", QByteArray(saved).insert(2, '\0'), tsReadError},
+        {"no access lines at all", lines.mid(0, 2).join(QStringLiteral("\r\n")).toUtf8(), AccessRefused},
+        {"the file as saved", saved, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(folder.write(QStringLiteral("project.tvj"), c.bytes));
+        EXPECT_EQ(CheckProjectAccess(path, false), c.status);
+        EXPECT_EQ(ProjectAccessMessage(c.status).isEmpty(), c.status == 0);
+    }
+    EXPECT_EQ(ProjectAccessMessage(AccessRefused), QStringLiteral("No permission to read the project file"));
+    EXPECT_TRUE(ProjectAccessMessage(AccessLinesDamaged).startsWith(QStringLiteral("The project file is damaged")));
+    EXPECT_TRUE(ProjectAccessMessage(tsReadError).startsWith(QStringLiteral("The project file is damaged")));
 }

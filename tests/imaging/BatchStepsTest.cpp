@@ -491,7 +491,7 @@ TEST(BatchRun, TheReportGoesToTheUserFolderWithoutAProject)
     ReportFolder = project.folder.path() + QLatin1Char('/');
     EXPECT_EQ(BatchReportFileName(), project.folder.file(QStringLiteral("BatchReport.txt")));
     // Every status has a text of its own.
-    for (int status : {2003, 2011, 2016, 2018, 2019, 3004, 5001, 1000, -1})
+    for (int status : {2003, 2011, 2016, 2018, 2019, 3004, 5001, 1000, -1, 2014, 3001, 3010, 5006, 5007})
         EXPECT_FALSE(BatchStatusText(status).startsWith(QStringLiteral("Error "))) << status;
     EXPECT_EQ(BatchStatusText(4711), QStringLiteral("Error 4711"));
 }

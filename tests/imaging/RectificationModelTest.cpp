@@ -3,7 +3,9 @@
 #include "ImageRecord.h"
 #include "ObjectPoints.h"
 #include "Orientation.h"
+#include "ProgramState.h"
 #include "RectificationModel.h"
+#include "Settings.h"
 #include "StringUnit.h"
 #include "Transform2D.h"
 
@@ -14,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -453,6 +456,66 @@ TEST(RectificationPlanView, Ticks)
     EXPECT_TRUE(PlanViewTicks(0, 1, 0).empty());
 }
 
+// Labels are written at every k-th tick so that neighbours never overlap: the labels' extent plus the
+// gap fits between two labelled ticks.
+TEST(RectificationPlanView, LabelStrideKeepsNeighbouringLabelsApart)
+{
+    struct Case {
+        double step, pixelsPerUnit, extent, gap;
+        int stride;
+    } cases[] = {
+        {1.0, 100.0, 40, 6, 1},         // 100 px apart, labels of 40: all of them
+        {1.0, 46.0, 40, 6, 1},          // just touching is apart
+        {1.0, 45.0, 40, 6, 2},
+        {1e-4, 6.0e5, 60, 6, 2},        // 0.1 mm ticks of a 0.001 m plot 600 px wide, labels 60 px
+        {1200, 0.055, 30, 6, 1},        // 12 m over 660 px, ticks every 1.2 m: 66 px
+        {100, 0.01, 30, 6, 36},         // dense ticks
+        {-1.0, 45.0, 40, 6, 2},         // a step's sign does not matter
+        {0.0, 100.0, 40, 6, 1},         // no spacing: every tick (there are none)
+        {1.0, std::nan(""), 40, 6, 1},
+    };
+    for (const Case& c : cases) {
+        const int k = PlanViewLabelStride(c.step, c.pixelsPerUnit, c.extent, c.gap);
+        EXPECT_EQ(k, c.stride) << c.step << " x " << c.pixelsPerUnit;
+        if (std::isfinite(c.pixelsPerUnit) && c.step != 0.0)
+            EXPECT_GE(k * std::fabs(c.step * c.pixelsPerUnit), c.extent + c.gap - 1e-9);
+    }
+}
+
+// Preview shows the whole area that Create makes: a plot area that does not hold it gives way to it.
+TEST(RectificationPlanView, PreviewPlotAreaHoldsTheOutputArea)
+{
+    const auto area = [](double minU, double maxU, double minV, double maxV) {
+        TRectificationArea a;
+        a.MinU = minU;
+        a.MaxU = maxU;
+        a.MinV = minV;
+        a.MaxV = maxV;
+        a.ResU = a.ResV = 10;
+        return a;
+    };
+    const TRectificationArea facade = area(0, 12000, 0, 9000);
+    struct Case {
+        TRectificationArea plot;
+        bool plotValid;
+        TRectificationArea output, expected;
+    } cases[] = {
+        {area(0, 1, 0, 1), true, facade, facade},                       // 0..0.001 m left from before
+        {area(450, 11550, -3000, 0), true, facade, facade},             // another plane's extent
+        {area(-1000, 13000, -1000, 10000), true, facade, area(-1000, 13000, -1000, 10000)},  // holds it: kept
+        {facade, true, facade, facade},                                   // the same
+        {area(-1000, 13000, -1000, 10000), false, facade, facade},       // not valid yet
+        {area(0, 6000, 0, 9000), true, facade, facade},                   // half of it
+        {area(0, 1, 0, 1), true, area(5, 5, 0, 1), area(0, 1, 0, 1)},    // no output area: plot stays
+    };
+    for (const Case& c : cases) {
+        const TRectificationArea got = PreviewPlotArea(c.plot, c.plotValid, c.output);
+        EXPECT_EQ(std::make_tuple(got.MinU, got.MaxU, got.MinV, got.MaxV),
+                  std::make_tuple(c.expected.MinU, c.expected.MaxU, c.expected.MinV, c.expected.MaxV))
+            << c.plot.MinU << ".." << c.plot.MaxU;
+    }
+}
+
 // Labels keep the decimals the step needs in the display unit (lengths are held in mm).
 TEST(RectificationPlanView, TickLabelsShowTheStepInTheDisplayUnit)
 {
@@ -590,6 +653,43 @@ TEST(RectAroundPoint, EditsMoveAndResizeTheArea)
         EXPECT_DOUBLE_EQ(edited.MinV, c.minV);
         EXPECT_DOUBLE_EQ(edited.MaxV, c.maxV);
     }
+}
+
+// The preview, Create and the batch step all start from the settings this way.
+TEST(RectificationRun, TakesTheSettings)
+{
+    ResetProgramState();
+    FunctionSettings.RectificationOptions.RectificationMethod = 3;
+    FunctionSettings.RectificationOptions.CoordinatePlane = 2;
+    FunctionSettings.ResamplingType = 2;
+    FunctionSettings.ColorCombinations = 4;
+    FunctionSettings.MirrorColumns = 1;
+    FunctionSettings.MirrorRows = 0;
+    LayoutSettings.BackgroundColor = 0x123456;
+    LayoutSettings.ImageCorrections = 5;
+    TImageRecord image;
+    TRectificationArea area;
+    area.MinU = 10;
+    area.MaxU = 20;
+    for (const auto& [order, degree] : {std::pair{0, 1}, std::pair{3, 3}}) {
+        FunctionSettings.PolynomialOrder = order;
+        const TRectificationRun run = RectificationRunFromSettings({&image}, area);
+        EXPECT_EQ(run.PolynomialDegree, degree) << "order " << order;
+        ASSERT_EQ(run.Images.size(), 1u);
+        EXPECT_EQ(run.Images[0], &image);
+        EXPECT_EQ(run.Area.MaxU, 20);
+        EXPECT_EQ(run.Options.RectificationMethod, 3);
+        EXPECT_EQ(run.Options.CoordinatePlane, 2);
+        EXPECT_EQ(run.Resampling, 2);
+        EXPECT_EQ(run.Combination, 4);
+        EXPECT_EQ(run.FillColor, TColor(0x123456));
+        EXPECT_TRUE(run.MirrorColumns);
+        EXPECT_FALSE(run.MirrorRows);
+        EXPECT_EQ(run.DistortionFlags, 5);
+        EXPECT_EQ(run.Dtm, nullptr);
+        EXPECT_EQ(run.Mesh, nullptr);
+    }
+    ResetProgramState();
 }
 
 }  // namespace

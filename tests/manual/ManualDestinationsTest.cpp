@@ -4,10 +4,12 @@
 // from the sources when the test runs, so one added later without its place in the manual fails here.
 
 #include "OptionsModel.h"
+#include "StatusCodes.h"
 #include "UiHelperRules.h"
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -117,9 +119,10 @@ PdfDestinations ReadPdfDestinations(const QString& path)
 
 // ---- Collecting keywords and codes from the sources ---------------------------------------------
 
-QStringList SourceTexts()
+// The code of every source file (comments removed), by its path below src/.
+std::map<QString, QString> SourceFiles()
 {
-    QStringList texts;
+    std::map<QString, QString> files;
     QDirIterator it(kSourceDir + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -127,8 +130,16 @@ QStringList SourceTexts()
         // Comments quote keywords and codes as examples; only code counts.
         static const QRegularExpression lineComment(QStringLiteral("//[^\n]*"));
         if (file.open(QIODevice::ReadOnly))
-            texts.append(QString::fromUtf8(file.readAll()).remove(lineComment));
+            files[file.fileName().mid(kSourceDir.size() + 5)] = QString::fromUtf8(file.readAll()).remove(lineComment);
     }
+    return files;
+}
+
+QStringList SourceTexts()
+{
+    QStringList texts;
+    for (const auto& [path, text] : SourceFiles())
+        texts.append(text);
     return texts;
 }
 
@@ -162,38 +173,61 @@ std::set<QString> HelpKeywordsInSources(const QStringList& texts)
     return keywords;
 }
 
-// Status codes: the four-digit codes that code returns or stores as a status, the named status
-// constants, and the codes message boxes pass as their help context.
-std::set<int> StatusCodesInSources(const QStringList& texts)
+// Status numbers written out where a status is made or read: the four-digit codes that code
+// returns, stores, compares or switches on, named constants that hold one, and the codes message
+// boxes pass as their help context. Every one of them belongs in the status table, under its name.
+std::set<int> LiteralStatusCodes(const QString& text)
 {
-    static const QRegularExpression returned(
-        QStringLiteral("(?:\\breturn|\\b[Ss]tatus\\w*\\s*=|\\b[Rr]esult\\s*=|\\b[Ee]rror\\w*\\s*=)\\s*(-?\\b[1-9]\\d{3})\\b"));
-    static const QRegularExpression constant(QStringLiteral("\\bconstexpr int (\\w+)\\s*=\\s*(-?[1-9]\\d{3})\\s*;"));
+    static const QString number = QStringLiteral("(-?\\b[1-9]\\d{3})\\b(?![.\\d])");
+    static const QRegularExpression made(QStringLiteral(
+        "(?:\\breturn|\\b[Ss]tatus\\w*\\s*=|\\b[Rr]esult\\s*=|\\b[Ee]rr\\w*\\s*=|==|!=|\\?|\\bcase|"
+        "\\?[^;:?]*:|\\b(?:setError\\(\\w+,|fail\\(|stop\\())\\s*") + number);
     // Limits, sizes, times and point codes that are not statuses.
-    static const QRegularExpression notStatus(
-        QStringLiteral("^k?Max|(Limit|Lines|Delay|Steps|Candidates|Code|MB|Ms|Size)$"));
-    // Four-digit numbers returned that are not statuses: 1033 is the locale number of US English.
-    static const std::set<int> notStatusNumbers{1033};
-    static const QRegularExpression helpContext(QStringLiteral("\\}\\)\\s*,\\s*(-?\\d+)\\s*\\)"));
+    static const QRegularExpression constant(
+        QStringLiteral("\\bconstexpr int (?!k?Max|\\w*(?:Limit|Lines|Length|Steps|Code|Delay|Size|MB|Ms)\\b)"
+                       "\\w+\\s*=\\s*") +
+        number);
+    static const QRegularExpression helpContext(QStringLiteral("\\}\\)\\s*,\\s*") + number + QStringLiteral("\\s*\\)"));
+    // Four-digit numbers that are not statuses: 1033 is the locale number of US English, 1024 the
+    // picture width of an image block without one.
+    static const std::set<int> notStatusNumbers{1024, 1033};
     std::set<int> codes;
-    for (const QString& text : texts) {
-        for (auto it = returned.globalMatch(text); it.hasNext();) {
+    for (const QRegularExpression* re : {&made, &constant, &helpContext})
+        for (auto it = re->globalMatch(text); it.hasNext();) {
             const int code = it.next().captured(1).toInt();
             if (!notStatusNumbers.count(code))
                 codes.insert(code);
         }
-        for (auto it = constant.globalMatch(text); it.hasNext();) {
-            const QRegularExpressionMatch m = it.next();
-            if (!notStatus.match(m.captured(1)).hasMatch())
-                codes.insert(m.captured(2).toInt());
-        }
-        for (auto it = helpContext.globalMatch(text); it.hasNext();) {
-            const int code = it.next().captured(1).toInt();
-            if (code != 0)
-                codes.insert(code);
-        }
-    }
     return codes;
+}
+
+// The names of the status table's header with their numbers.
+std::map<QString, int> NamedStatusCodes()
+{
+    QFile file(kSourceDir + QStringLiteral("/src/core/StatusCodes.h"));
+    std::map<QString, int> names;
+    if (!file.open(QIODevice::ReadOnly))
+        return names;
+    static const QRegularExpression named(QStringLiteral("inline constexpr int (\\w+) = (-?\\d+);"));
+    for (auto it = named.globalMatch(QString::fromUtf8(file.readAll())); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        names[m.captured(1)] = m.captured(2).toInt();
+    }
+    return names;
+}
+
+// The {#keyword} marks of the manual's pages.
+std::set<QString> ManualMarks()
+{
+    std::set<QString> marks;
+    static const QRegularExpression mark(QStringLiteral("\\{#([^}\\s]+)\\}"));
+    QDirIterator it(kSourceDir + QStringLiteral("/docs/manual"), {QStringLiteral("*.md")}, QDir::Files);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            collect(QString::fromUtf8(file.readAll()), mark, marks);
+    }
+    return marks;
 }
 
 class ManualDestinations : public ::testing::Test {
@@ -233,18 +267,56 @@ TEST_F(ManualDestinations, EveryHelpKeywordOfTheSourcesHasItsPlace)
                                    << missing.join(QLatin1Char('\n')).toStdString();
 }
 
+// Every code of the status table has its text and its place in the manual, which a message box's
+// Help button (help context n) and the manual's pages (the {#Fehler_n} marks) both find.
 TEST_F(ManualDestinations, EveryStatusCodeTheProgramCanShowIsDescribed)
 {
     ASSERT_TRUE(pdf_->Error.isEmpty()) << pdf_->Error.toStdString();
-    const std::set<int> codes = StatusCodesInSources(*texts_);
-    for (const int known : {1004, 2001, -2002, 3051, 5003, -1008})
-        EXPECT_TRUE(codes.count(known)) << known;
+    const std::set<QString> marks = ManualMarks();
+    ASSERT_TRUE(marks.count(QStringLiteral("Fehler_2010")));
     QStringList missing;
-    for (const int code : codes)
-        if (!has(ManualDestination(QString::number(code))))
-            missing.append(ManualDestination(QString::number(code)));
+    for (const TStatusEntry& entry : StatusTable()) {
+        const QString keyword = StatusManualKeyword(entry.Code);
+        EXPECT_FALSE(QString::fromLatin1(entry.Text).trimmed().isEmpty()) << entry.Code;
+        if (entry.Code != 0)
+            EXPECT_EQ(ManualDestination(QString::number(entry.Code)), keyword);
+        if (!marks.count(keyword) || !has(keyword))
+            missing.append(keyword);
+    }
     EXPECT_TRUE(missing.isEmpty()) << missing.size() << " status codes without a description:\n"
                                    << missing.join(QLatin1Char('\n')).toStdString();
+}
+
+// A status is made and read by its name: a number written out in the code (a return, an
+// assignment, a comparison, a named constant of its own, a message box's help context) would be a
+// code the table, the batch report and the manual do not know. Every name stands in the table.
+TEST_F(ManualDestinations, StatusCodesAreWrittenOnlyInTheTable)
+{
+    // The scan sees each way a status is written.
+    const std::set<int> sample = LiteralStatusCodes(QStringLiteral(
+        "return 2010; status = -2002; Result = 3051; err = 2001; if (s != 5007) case 1004: x ? 5003 : 0;"
+        "constexpr int kNoMemory = 5003; constexpr int kRowLimit = 1000; ButtonSet({OK}), -1008); fail(4004)"
+        "status = found ? 0 : 2012; return 1033; mark(1001, x, y); double d = 1000.0;"));
+    EXPECT_EQ(sample, (std::set<int>{-2002, -1008, 1004, 2001, 2010, 2012, 3051, 4004, 5003, 5007}));
+
+    QStringList written;
+    for (const auto& [path, text] : SourceFiles()) {
+        if (path.startsWith(QStringLiteral("core/StatusCodes.")))
+            continue;
+        for (const int code : LiteralStatusCodes(text))
+            written.append(path + QStringLiteral(": ") + QString::number(code));
+    }
+    EXPECT_TRUE(written.isEmpty()) << written.size() << " status numbers outside the table:\n"
+                                   << written.join(QLatin1Char('\n')).toStdString();
+
+    std::set<int> inTable;
+    for (const TStatusEntry& entry : StatusTable())
+        inTable.insert(entry.Code);
+    const std::map<QString, int> names = NamedStatusCodes();
+    EXPECT_GT(names.size(), 50u);
+    for (const auto& [name, code] : names)
+        EXPECT_TRUE(inTable.count(code)) << name.toStdString() << " = " << code << " has no row in the table";
+    EXPECT_EQ(names.size(), inTable.size());
 }
 
 TEST_F(ManualDestinations, KeywordsBeyondAsciiAreFoundInEitherSpelling)
@@ -266,6 +338,28 @@ TEST_F(ManualDestinations, KeywordsBeyondAsciiAreFoundInEitherSpelling)
     }
     EXPECT_GT(checked, 0);
     EXPECT_TRUE(has(QString::fromUtf8("Hilfe_Übungen")));
+}
+
+// E-Learning and Ctrl+F1 open the teaching file's documents at their places: every command listed
+// there names the manual with a destination it holds.
+TEST_F(ManualDestinations, EveryTeachingDocumentNamesAPlaceOfTheManual)
+{
+    ASSERT_TRUE(pdf_->Error.isEmpty()) << pdf_->Error.toStdString();
+    QFile file(kSourceDir + QStringLiteral("/data/Tevoteaching.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    int entries = 0;
+    for (const QString& line : QString::fromUtf8(file.readAll()).remove(QLatin1Char('\r')).split(QLatin1Char('\n'))) {
+        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        ++entries;
+        const QString value = line.section(QLatin1Char('='), 1).trimmed();
+        const QString document = value.section(QLatin1Char('#'), 0, 0);
+        const QString place = value.section(QLatin1Char('#'), 1);
+        EXPECT_EQ(document, QFileInfo(kManualPdf).fileName()) << line.toStdString();
+        EXPECT_FALSE(place.isEmpty()) << line.toStdString();
+        EXPECT_TRUE(has(place)) << line.toStdString();
+    }
+    EXPECT_GT(entries, 50);
 }
 
 TEST_F(ManualDestinations, EveryDestinationLeadsToAPage)

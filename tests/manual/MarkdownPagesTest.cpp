@@ -21,17 +21,18 @@ namespace {
 
 struct MarkdownSource {
     QString Name;
-    QString Text;
-    int Markers = 0;
+    MarkdownSources Sources;
 };
 
+// The figures are looked up as the build does: in docs/manual and among the diagrams it drew.
 MarkdownSource markdownFromFiles(const QString& name, const QFileInfoList& files)
 {
-    std::vector<QStringList> anchors;
+    MarkdownSource source{name, {}};
     QString error;
-    MarkdownSource source{name, ReadMarkedMarkdown(files, anchors, error), 0};
-    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-    source.Markers = int(anchors.size());
+    EXPECT_TRUE(ReadMarkedMarkdown(files, source.Sources, error,
+                                   {QStringLiteral(TEVO_SOURCE_DIR) + QStringLiteral("/docs/manual"),
+                                    QStringLiteral(TEVO_DIAGRAMS_DIR)}))
+        << error.toStdString();
     return source;
 }
 
@@ -48,7 +49,7 @@ int checkLayout(const MarkdownSource& source)
     const double mm = 300 / 25.4;
     const QSizeF page(writer.width() - 40 * mm, writer.height() - 52 * mm);
     QTextDocument doc;
-    const std::vector<int> places = LayOutMarkdown(doc, source.Text, source.Markers, writer, page);
+    const std::vector<int> places = LayOutMarkdown(doc, source.Sources, writer, page);
     for (const int place : places)
         EXPECT_GE(place, 0);
 

@@ -254,6 +254,34 @@ TEST(EdgeProfile, RampEdgesAndRejections)
     EXPECT_FALSE(FindEdgeOnProfile(down, filtered, 2, int(down.size()), false, p, contrast));
 }
 
+// The search both profile operators share: every response is filtered, the limit only stops the
+// search, the first of equal extremes wins, and start stays where no response passes it.
+TEST(EdgeProfile, ExtremesOfTheFilteredProfile)
+{
+    const std::vector<int> profile{0, 0, 0, 10, 0, 0, 0, 10, 0, 0};
+    std::vector<int> filtered;
+    const std::array<int, 5> centre{0, 0, 1, 0, 0};
+    const TProfileExtremes none{.Max = 0, .Min = 0, .MaxIndex = -1, .MinIndex = -1};
+
+    TProfileExtremes e = FilterProfileExtremes(profile, filtered, 100, centre, INT_MAX, none);
+    EXPECT_EQ(filtered, (std::vector<int>{0, 0, 0, 10, 0, 0, 0, 10, 0, 0}));
+    EXPECT_EQ(e.Max, 10);
+    EXPECT_EQ(e.MaxIndex, 3);
+    EXPECT_EQ(e.MinIndex, -1);  // nothing below the start's 0
+
+    e = FilterProfileExtremes(profile, filtered, 10, centre, 2, none);
+    EXPECT_EQ(filtered[3], 10);
+    EXPECT_EQ(e.MaxIndex, -1);
+
+    e = FilterProfileExtremes(profile, filtered, 8, {-1, 0, 0, 0, 0}, INT_MAX,
+                              {.Max = -INT_MAX, .Min = INT_MAX, .MaxIndex = 0, .MinIndex = 0});
+    EXPECT_EQ(filtered, (std::vector<int>{0, 0, 0, 0, 0, -10, 0, 0}));
+    EXPECT_EQ(e.Min, -10);
+    EXPECT_EQ(e.MinIndex, 5);
+    EXPECT_EQ(e.Max, 0);
+    EXPECT_EQ(e.MaxIndex, 2);
+}
+
 TEST(EdgeProfile, AutomaticThresholdOfBrightAndDarkTargets)
 {
     // A square of half size 5: on the axis rays the ramp lies between samples 5 and 6, the outer half

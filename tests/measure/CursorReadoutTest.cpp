@@ -89,7 +89,9 @@ TEST_F(CursorReadoutTest, TrackCursorTakesTheDisplayPositionAtTheScale)
     EXPECT_EQ(host.calls[0].colour, 0x00112233u);
 }
 
-TEST_F(CursorReadoutTest, MovesWriteTheStatusReadoutAndAClickKeepsIt)
+// The read-out stands once: a click leaves it in panel 2 and puts no copy of it beside it; panel 3
+// shows the size of a rectangle while it is drawn, until the click that ends it.
+TEST_F(CursorReadoutTest, MovesWriteTheStatusReadoutOnceAndAClickKeepsIt)
 {
     LayoutSettings.MetricUnitsImage = 1;  // mm
     LayoutSettings.DecimalsImage = 3;
@@ -107,10 +109,20 @@ TEST_F(CursorReadoutTest, MovesWriteTheStatusReadoutAndAClickKeepsIt)
     EXPECT_EQ(host.status[2], expected);
     EXPECT_TRUE(host.status[3].isEmpty());
     mouse.MouseUp(Qt::LeftButton, Qt::NoModifier, QPoint(101, 51));
-    EXPECT_EQ(host.status[3], expected);
+    EXPECT_EQ(host.status[2], expected);
+    EXPECT_TRUE(host.status[3].isEmpty()) << host.status[3].toStdString();
     ASSERT_FALSE(host.calls.empty());
     EXPECT_TRUE(host.calls.back().onClick);
     EXPECT_EQ(mouse.LastClickPixel, QPoint(50, 26));
+
+    // A rectangle drawn: its size in panel 3 while the button is down, gone with the release.
+    mouse.SetMeasuringMode(TMeasureMode::SelectRectangle);
+    mouse.MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    mouse.MouseMove(Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
+    EXPECT_EQ(host.status[3], QStringLiteral("10/10 [11x6]"));
+    EXPECT_NE(host.status[2], host.status[3]);
+    mouse.MouseUp(Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
+    EXPECT_TRUE(host.status[3].isEmpty()) << host.status[3].toStdString();
 }
 
 TEST_F(CursorReadoutTest, StatusTextFormatsPixelsImageUnitsAndColour)

@@ -158,11 +158,13 @@ TEST_F(ObjectMeasRules, StoreRefusals)
         bool answer;
         bool stored;
         bool asked;
+        bool refused = false;  // the number is none the files keep
     };
     const Case cases[] = {
         {"one ray does not intersect", 1, "5", false, false, false, false},
-        {"number not an integer", 2, "x5", false, false, false, false},
-        {"number 0", 2, "0", false, false, false, false},
+        {"number not an integer", 2, "x5", false, false, false, false, true},
+        {"number 0", 2, "0", false, false, false, false, true},
+        {"number below 0", 2, "-5", false, false, false, false, true},
         {"warning declined", 2, "5", true, false, false, true},
         {"warning accepted", 2, "5", true, true, true, true},
     };
@@ -182,6 +184,7 @@ TEST_F(ObjectMeasRules, StoreRefusals)
             return c.answer;
         });
         EXPECT_EQ(out.Stored, c.stored);
+        EXPECT_EQ(out.NumberRefused, c.refused);
         EXPECT_EQ(asked, c.asked);
         ObjectPointRecord p;
         FindPointXYZ(*output->Points, 5, p);

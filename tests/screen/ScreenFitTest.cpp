@@ -8,22 +8,31 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDockWidget>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
 #include <QWheelEvent>
 #include <QtTest/QTest>
 
 #include <memory>
 
 #include "AppTestSupport.h"
+#include "Bodies.h"
 #include "ChildForm.h"
+#include "CommandFramework.h"
 #include "FrameRegistry.h"
 #include "ImageCtrl.h"
 #include "ImageRecord.h"
@@ -31,6 +40,8 @@
 #include "OverviewForm.h"
 #include "ProgramState.h"
 #include "ProgramWindows.h"
+#include "ProjectTree.h"
+#include "RectificationForm.h"
 #include "Settings.h"
 #include "TMainForm.h"
 #include "UiHelpers.h"
@@ -389,4 +400,189 @@ TEST(ScreenFit, DialogsOpenedByTheirCommandsStayInsideTheScreen)
             if (open->isVisible())
                 open->hide();
     }
+}
+
+namespace {
+
+// The part of a widget that the user sees on the screen: cut by every scroll area above it and by
+// the screen itself.
+QRect screenFitShownPart(const QWidget& widget)
+{
+    QRect shown(widget.mapToGlobal(QPoint(0, 0)), widget.size());
+    for (const QWidget* up = widget.parentWidget(); up; up = up->parentWidget())
+        if (const auto* scroll = qobject_cast<const QAbstractScrollArea*>(up))
+            shown &= QRect(scroll->viewport()->mapToGlobal(QPoint(0, 0)), scroll->viewport()->size());
+    return shown & screenFitArea();
+}
+
+}  // namespace
+
+// Every exercise runs with the exercise frame in the right dock: the frames its steps open get the
+// room for all their controls (as a tab over it where both do not fit), and closing the exercise or
+// the zoom frame does not end the command of the frame that measures.
+TEST(ScreenFit, FramesOpenedBesideTheExercisesKeepTheirButtonsInViewAndTheirCommand)
+{
+    ScreenDemo demo;
+    TMainForm& form = *demo.form;
+    TFrame* exercise = form.Frame(QStringLiteral("FrameExercise"));
+    ASSERT_TRUE(exercise);
+    CurrentImage = GetImageRecord(ProjectImages, 1);
+    CurrentObject = ProjectObjects.Find(QStringLiteral("Control points"));
+    ASSERT_TRUE(CurrentImage && CurrentImage->Window && CurrentObject);
+    struct Case {
+        const char* command;
+        const char* frame;
+        std::vector<const char*> buttons;
+    };
+    // The buttons in view as the frame opens; those of frames taller than the dock are reached by
+    // scrolling a frame that has the dock's whole height.
+    const Case cases[] = {
+        {"InnereOrientierung1", "FrameInterior", {"Calculate", "Save", "Abort"}},
+        {"MessenBildkoordinaten1", "FrameImageMeas", {"Measure", "Close"}},
+        {"Rueckwaertsschnitt1", "FrameResect", {"Calculate", "Save", "Close"}},
+        {"FrameKoordinaten1", "FrameCoord1", {"Close"}},
+    };
+    const int dockHeight = form.centralWidget()->height();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        form.SetNormalMode();
+        form.HideRightFrames();
+        form.ShowFrame(exercise, true);
+        QCoreApplication::processEvents();
+        QAction* command = form.Command(QLatin1String(c.command));
+        ASSERT_TRUE(command);
+        form.UpdateMenuState();
+        ASSERT_TRUE(command->isEnabled());
+        command->trigger();
+        QCoreApplication::processEvents();
+        TFrame* frame = form.Frame(QLatin1String(c.frame));
+        ASSERT_TRUE(frame && frame->isVisible());
+        screenFitShot(form, QStringLiteral("beside-exercises-") + QLatin1String(c.frame));
+        EXPECT_TRUE(screenFitArea().contains(form.frameGeometry()));
+        // Not squeezed by the exercises: the frame has the room it needs, or the dock's whole height.
+        auto* holder = qobject_cast<QScrollArea*>(form.DockOf(frame)->widget());
+        ASSERT_TRUE(holder);
+        const int need = frame->minimumSizeHint().height();
+        EXPECT_GE(holder->viewport()->height(), std::min(need, dockHeight - 60))
+            << "needs " << need << " of " << dockHeight;
+        const bool fits = holder->viewport()->height() >= need;
+        for (const char* text : c.buttons) {
+            QPushButton* found = nullptr;
+            for (QPushButton* button : frame->findChildren<QPushButton*>())
+                if (button->isVisibleTo(frame) && button->text() == QLatin1String(text))
+                    found = button;
+            ASSERT_TRUE(found) << text;
+            if (!fits)
+                holder->ensureWidgetVisible(found);
+            const QRect shown = screenFitShownPart(*found);
+            EXPECT_EQ(shown.size(), found->size()) << text << " shows " << shown.width() << "x" << shown.height();
+        }
+        // Its tab (when it has one) names it.
+        for (QTabBar* tabs : form.findChildren<QTabBar*>())
+            for (int t = 0; t < tabs->count(); ++t)
+                EXPECT_FALSE(tabs->tabText(t).isEmpty()) << "a nameless tab";
+        form.ShowFrame(frame, false);
+    }
+
+    // Measuring image points beside the exercises: closing the exercises, then the zoom boxes, then
+    // the 3D graphics leaves the measuring frame's command running.
+    form.SetNormalMode();
+    form.ShowFrame(exercise, true);
+    form.Command(QStringLiteral("MessenBildkoordinaten1"))->trigger();
+    QCoreApplication::processEvents();
+    TFrame* measuring = form.Frame(QStringLiteral("FrameImageMeas"));
+    ASSERT_TRUE(measuring && measuring->isVisible());
+    const std::uint8_t running = CommandMode;
+    ASSERT_NE(running, 0);
+    auto* status = form.findChild<QLabel*>(QStringLiteral("StatusPanel0"));
+    ASSERT_TRUE(status);
+    const QString caption = status->text();
+    ASSERT_NE(caption, QStringLiteral("Normal mode"));
+    const TMeasureMode mode = ImageWindowOf(CurrentImage)->Mode();
+    TFrame* zoom = form.Frame(QStringLiteral("FrameZoomImages"));
+    ASSERT_TRUE(zoom);
+    form.ShowFrame(zoom, true);
+    TFrame* graphics = form.Frame(QStringLiteral("Frame3DGraphics"));
+    ASSERT_TRUE(graphics);
+    form.Command(QStringLiteral("FrameGrafikFenster1"))->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(graphics->isVisible());
+    for (TFrame* info : {exercise, zoom, graphics}) {
+        SCOPED_TRACE(info->objectName().toStdString());
+        auto* close = info->findChild<QToolButton*>(QStringLiteral("spCloseFrame"));
+        ASSERT_TRUE(close);
+        QTest::mouseClick(close, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(info->isVisible());
+        EXPECT_TRUE(measuring->isVisible());
+        EXPECT_EQ(CommandMode, running);
+        EXPECT_EQ(status->text(), caption);
+        EXPECT_FALSE(form.ProjectTree().View().isEnabled());
+        EXPECT_EQ(ImageWindowOf(CurrentImage)->Mode(), mode);
+    }
+    // Alone, the exercises' close still ends the command it began.
+    form.SetNormalMode();
+    form.HideRightFrames();
+    form.BeginMenuCommand(form.Command(QStringLiteral("Uebungen1")), 1);
+    form.ShowFrame(exercise, true);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(exercise->isVisible());
+    ASSERT_NE(CommandMode, 0);
+    QTest::mouseClick(exercise->findChild<QToolButton*>(QStringLiteral("spCloseFrame")), Qt::LeftButton);
+    EXPECT_EQ(CommandMode, 0);
+    EXPECT_EQ(status->text(), QStringLiteral("Normal mode"));
+    EXPECT_TRUE(form.ProjectTree().View().isEnabled());
+}
+
+// The rectification dialog after "Diff. rectification" and back, and the batch dialog: inside a
+// 1366 x 768 screen with a window manager's title bar above them, nothing cut off.
+TEST(ScreenFit, RectificationAfterAMethodChangeAndTheBatchDialogFitTheScreen)
+{
+    ScreenDemo demo;
+    const QRect area = screenFitArea();
+    // Room for the title bar a window manager puts above a dialog.
+    const int titleBar = demo.form->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    auto* dialog = demo.form->Dialog(QStringLiteral("TBatchProcessForm"));
+    ASSERT_TRUE(dialog);
+    dialog->show();
+    QCoreApplication::processEvents();
+    screenFitShot(*dialog, QStringLiteral("batch"));
+    EXPECT_LE(dialog->frameGeometry().height() + titleBar, area.height());
+    EXPECT_LE(dialog->minimumSizeHint().height() + titleBar, area.height());
+    EXPECT_TRUE(area.contains(dialog->frameGeometry()));
+    EXPECT_TRUE(screenFitCutOff(*dialog).isEmpty()) << screenFitCutOff(*dialog).join(QStringLiteral("; ")).toStdString();
+    dialog->hide();
+
+    // Opened with "Diff. rectification" (the last method used), then the others.
+    const std::uint8_t method = FunctionSettings.RectificationOptions.OrthophotoMethod;
+    FunctionSettings.RectificationOptions.OrthophotoMethod = 2;
+    bool seen = false;
+    demo.dialogs.Then([&](QDialog& shown) {
+        auto* rect = dynamic_cast<TRectificationForm*>(&shown);
+        ASSERT_TRUE(rect);
+        seen = true;
+        for (const int method : {0, 2, 0}) {
+            SCOPED_TRACE(method);
+            rect->MethodCombo->setCurrentIndex(method);
+            emit rect->MethodCombo->activated(method);
+            QCoreApplication::processEvents();
+            screenFitShot(shown, QStringLiteral("rectification-method-") + QString::number(method));
+            const QRect frame = shown.frameGeometry();
+            EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+            EXPECT_LE(frame.height() + titleBar, area.height());
+            // The left column shows its groups whole, without a bar to scroll them sideways.
+            const auto* column = shown.findChildren<QScrollArea*>().value(0);
+            ASSERT_TRUE(column);
+            EXPECT_FALSE(column->horizontalScrollBar()->isVisible());
+            for (QPushButton* button : {rect->CreateButton, rect->PreviewButton})
+                EXPECT_EQ(screenFitShownPart(*button).size(), button->size()) << button->text().toStdString();
+            const QStringList cut = screenFitCutOff(shown);
+            EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+        }
+        shown.done(mrCancel);
+    });
+    demo.form->Command(QStringLiteral("Bildentzerrung1"))->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(seen);
+    FunctionSettings.RectificationOptions.OrthophotoMethod = method;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <string>
 
 #include "CameraRecord.h"
 #include "ImageConfiguration.h"
@@ -254,6 +255,46 @@ TEST(ImageConfiguration, CreatedImagesCarryCameraOrientationAndNoise)
                              AddNewImageToProject, next);
     ASSERT_EQ(made.size(), 8u);
     EXPECT_FALSE(made[0]->Picture);
+    ResetProgramState();
+}
+
+// Asked bitmaps that cannot be made (beyond the 300 MB limit of picture data, no pixel size) are
+// counted, and the message names the size and the limit; the images themselves are made.
+TEST(ImageConfiguration, BitmapsThatCannotBeMadeAreCountedAndSaid)
+{
+    struct Case {
+        int width, height;
+        int missing;
+        const char* message;
+    };
+    const Case cases[] = {
+        {1000, 1000, 0, ""},
+        {20000, 20000, 2,
+         "2 images created without a bitmap: a bitmap of 20000 x 20000 pixels needs more than the limit of 300 MB of "
+         "picture data"},
+        {0, 1000, 2, "2 images created without a bitmap: the camera Block has no sensor size in pixels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        ResetProgramState();
+        TCameraRecord camera = imgCfgTestCamera();
+        camera.Interior.Sx = c.width;
+        camera.Interior.Sy = c.height;
+        TImageBlockParameters p;
+        const TBlockPlan plan = PlanImageBlock(SchemeStereoModel, p, BlockCameraOf(camera), nullptr);
+        int next = 0, missing = -1;
+        const std::vector<TImageRecord*> made =
+            CreateBlockImages(plan, SchemeStereoModel, camera, p, {.Bitmaps = true, .FirstNumber = 1},
+                              AddNewImageToProject, next, &missing);
+        ASSERT_EQ(made.size(), 2u);
+        EXPECT_EQ(missing, c.missing);
+        EXPECT_EQ(made[0]->Picture == nullptr, c.missing > 0);
+        if (c.missing > 0)
+            EXPECT_EQ(MissingBitmapsMessage(missing, camera), QString::fromLatin1(c.message));
+    }
+    TCameraRecord camera = imgCfgTestCamera();
+    EXPECT_EQ(MissingBitmapsMessage(1, camera),
+              QStringLiteral("1 image created without a bitmap: not enough memory for a bitmap of 1000 x 1000 pixels"));
     ResetProgramState();
 }
 

@@ -141,6 +141,16 @@ TEST(ImageSimulationFile, ErrorsAndEmptyFiles)
     const QString other = scene.write((std::string(kSimFileBlock) + "TextureImage = other.png\r\nENDIMAGE\r\n").c_str());
     EXPECT_EQ(ReadImageSimulationFile(other, job, scene.textures, keepAll(images)), RenderNoTexture);
     EXPECT_TRUE(images.empty());
+    const QString notLoaded = QStringLiteral(" is not loaded; it must be an image of the project with its picture "
+                                             "loaded (open it in an image window)");
+    EXPECT_EQ(RenderStatusText(RenderNoTexture, job), QStringLiteral("Error 2013: the texture image other.png") + notLoaded);
+    // The project's image whose picture is not loaded: the same words.
+    std::unique_ptr<TmcmImage> picture = std::move(scene.textures.Object(0)->Picture);
+    const QString unloaded = scene.write((std::string(kSimFileBlock) + "ENDIMAGE\r\n").c_str());
+    EXPECT_EQ(ReadImageSimulationFile(unloaded, job, scene.textures, keepAll(images)), RenderNoTexture);
+    EXPECT_EQ(RenderStatusText(RenderNoTexture, job), QStringLiteral("Error 2013: the texture image texture.png") + notLoaded);
+    scene.textures.Object(0)->Picture = std::move(picture);
+    EXPECT_TRUE(images.empty());
     // A missing camera file stops at the first block.
     const QString missing = scene.write(
         (std::string(kSimFileBlock) + "IntOri = none.ior\r\nENDIMAGE\r\nIntOri = camera.ior\r\nENDIMAGE\r\n").c_str());
@@ -201,6 +211,10 @@ TEST(ImageSimulationFile, RenderSizeBeyondTheLimitsIsRefusedAndTheMessageSaysThe
     EXPECT_EQ(RenderStatusText(RenderNoPicture, direct),
               QStringLiteral("Error 5003: not enough memory for an image of 40000 x 40000 pixels"));
     EXPECT_EQ(RenderStatusText(2, direct), QStringLiteral("Error 2"));
+    EXPECT_EQ(RenderStatusText(RenderNoTexture, direct),
+              QStringLiteral("Error 2013: no texture image is named (TextureImage=)"));
+    EXPECT_EQ(RenderStatusText(RenderNoTriangles, direct),
+              QStringLiteral("Error 2014: there are no triangles to render"));
 }
 
 // Every image goes to disk the moment it is made and leaves no picture behind: at the k-th image the

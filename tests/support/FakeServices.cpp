@@ -22,3 +22,5 @@ void FakeServices::SetAutoSaveTimer(bool enabled, int intervalMs)
     autoSaveEnabled = enabled;
     autoSaveIntervalMs = intervalMs;
 }
+
+void FakeServices::ReportProtocolFailure(const QString& message) { protocolFailures << message; }

@@ -19,6 +19,7 @@ public:
     void OpenManualAt(const QString& manualFile, const QString& topic) override;
     void BuildButtonToolBar(const TExercise& exercise) override;
     void SetAutoSaveTimer(bool enabled, int intervalMs) override;
+    void ReportProtocolFailure(const QString& message) override;
 
     bool progressVisible = false;
     std::vector<int> progressPositions;
@@ -28,4 +29,5 @@ public:
     int toolBarBuilds = 0;
     bool autoSaveEnabled = false;
     int autoSaveIntervalMs = 0;
+    QStringList protocolFailures;
 };

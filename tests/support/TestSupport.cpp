@@ -31,6 +31,15 @@ bool TempFolder::write(const QString& name, const QByteArray& bytes) const
     return f.write(bytes) == bytes.size();
 }
 
+QString TempFolder::writeProgram(const QString& name) const
+{
+    const QString path = file(name);
+    if (!write(name, "#!/bin/sh\nexit 0\n"))
+        return QString();
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeUser);
+    return path;
+}
+
 QByteArray TempFolder::read(const QString& name) const
 {
     QFile f(file(name));

@@ -18,6 +18,8 @@ public:
     QString file(const QString& name) const;  // path of a file inside the folder
     bool write(const QString& name, const QByteArray& bytes) const;
     QByteArray read(const QString& name) const;
+    // Writes a small shell script that the user may execute (a stand-in for a program); its path.
+    QString writeProgram(const QString& name) const;
 
 private:
     QTemporaryDir dir_;

@@ -341,7 +341,7 @@ bool TFrameContrast::Store()
         return false;
     if (ShowMessageBoxHelp(QStringLiteral("Transfer window image to bitmap?"), MessageKind::Confirmation,
                            ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                           QStringLiteral("Bilder_Kontrastregler")) != mrYes)
+                           MessageButton::No, QStringLiteral("Bilder_Kontrastregler")) != mrYes)
         return false;
     const TmcmImage* shown = window->DisplayedBitmap();
     if (!shown || !image->Picture || shown == image->Picture.get())

@@ -347,7 +347,7 @@ void TFramePoints::Loeschen1Click()
     if (selected.isEmpty())
         return;
     if (ShowMessageBox(QStringLiteral("Delete all selected points?"), MessageKind::Confirmation,
-                       ButtonSet({MessageButton::Yes, MessageButton::No})) != mrYes)
+                       ButtonSet({MessageButton::Yes, MessageButton::No}), MessageButton::No) != mrYes)
         return;
     std::vector<int> positions;
     for (const QModelIndex& index : selected)

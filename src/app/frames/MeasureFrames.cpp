@@ -72,6 +72,11 @@ public:
         frame_->PrepareFrame();
     }
     void CleanUpFrame() override { frame_->CleanUp(); }
+    void DropProject() override
+    {
+        if constexpr (requires { frame_->DropProject(); })
+            frame_->DropProject();
+    }
     Widget* Inner() const { return frame_; }
 
 private:

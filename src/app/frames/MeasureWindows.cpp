@@ -72,6 +72,7 @@ public:
         if (frame_->ButtonMeasure->isChecked())
             frame_->ButtonMeasureClick();
     }
+    void DropProject() override { frame_->DropProject(); }
 
 private:
     TFrameImageMeas* frame_;

@@ -290,8 +290,12 @@ void TFrameObjectInfo::Button1Click()
 void TFrameObjectInfo::spCloseFrameClick()
 {
     Host().ShowFrame(this, false);
-    Host().SetWindowsMeasureMode(1);
+    // A measuring frame that runs beside it goes on with its command.
+    const bool ownCommand = !Host().CommandFrameShown();
+    if (ownCommand)
+        Host().SetWindowsMeasureMode(1);
     Host().UpdateImageTree();
     Host().RefreshViews();
-    Host().EndMenuCommand();
+    if (ownCommand)
+        Host().EndMenuCommand();
 }

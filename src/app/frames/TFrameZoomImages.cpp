@@ -244,8 +244,12 @@ void TFrameZoomImages::CloseFrame()
     for (int i = 0; i < boxes_.Count(); ++i)
         showBox(i);
     Host().ShowFrame(this, false);
-    Host().SetWindowsMeasureMode(1);
+    // A measuring frame that runs beside the boxes goes on with its command.
+    const bool ownCommand = !Host().CommandFrameShown();
+    if (ownCommand)
+        Host().SetWindowsMeasureMode(1);
     Host().UpdateImageTree();
     Host().RefreshViews();
-    Host().EndMenuCommand();
+    if (ownCommand)
+        Host().EndMenuCommand();
 }

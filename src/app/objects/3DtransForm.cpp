@@ -560,7 +560,8 @@ void TPhoto3DtransForm1::ApplyToObject()
     bool overwrite = false;
     if (existing && existing->Points && existing->Points->Count > 0) {
         const int answer = ShowMessageBox(QStringLiteral("Overwrite existing coordinates?"), MessageKind::Confirmation,
-                                          ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Abort}));
+                                          ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Abort}),
+                                          MessageButton::No);
         if (answer != mrYes && answer != mrNo)
             return;
         overwrite = answer == mrYes;

@@ -699,7 +699,8 @@ int TCreateElementsForm::generate(TBodyRecord* target, TBodyRecord* source, int 
             const int answer = ShowMessageBox(QStringLiteral("Overwrite point") + QString::number(point.PointNumber)
                                                   + QLatin1Char('?'),
                                               MessageKind::Warning,
-                                              ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::YesToAll}));
+                                              ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::YesToAll}),
+                                              MessageButton::No);
             if (answer == mrYesToAll)
                 overwriteAll = true;
             else if (answer != mrYes)

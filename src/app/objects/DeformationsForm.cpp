@@ -234,7 +234,8 @@ void TDeformationsForm::Export()
 void TDeformationsForm::Synchronize()
 {
     if (ShowMessageBox(QStringLiteral("Synchronize point numbers?\rThis function cannot be undone"),
-                       MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No})) != mrYes)
+                       MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No}),
+                       MessageButton::No) != mrYes)
         return;
     const TBodyRecord* body1 = deformationBody(ComboBox1);
     TBodyRecord* body2 = deformationBody(ComboBox2);

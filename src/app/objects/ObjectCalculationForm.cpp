@@ -269,6 +269,13 @@ void TObjectCalculationForm::showEvent(QShowEvent* event)
     UpdateControls();
 }
 
+void TObjectCalculationForm::DropProject()
+{
+    ChooseObject(nullptr);
+    ObjectCombo->clear();
+    OutputCombo->clear();
+}
+
 void TObjectCalculationForm::fillObjectCombo()
 {
     ObjectCombo->clear();
@@ -445,8 +452,13 @@ void TObjectCalculationForm::Save()
     const std::array<QString, 5> texts = {ResultEdits[0]->text(), ResultEdits[4]->text(), ResultEdits[1]->text(),
                                           ResultEdits[2]->text(), ResultEdits[3]->text()};
     ObjectPointRecord point;
-    if (ReadObjectCalcResultPoint(texts, LayoutSettings.MetricUnitsObject, point) >= 0)
+    // A refused field (a point number below 1 among them) is marked and said instead of saving nothing
+    // without a word.
+    if (const int bad = ReadObjectCalcResultPoint(texts, LayoutSettings.MetricUnitsObject, point); bad >= 0) {
+        const int edit[] = {0, 4, 1, 2, 3};  // the reading order's edits
+        RefuseEdit(ResultEdits[size_t(edit[bad])]);
         return;
+    }
     TBodyRecord* destination = CalculationObject;
     const int kind = ListBox1->currentRow();
     if (kind == ocPlane) {

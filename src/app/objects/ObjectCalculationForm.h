@@ -8,6 +8,7 @@
 #include <array>
 
 #include "ObjectCalculation.h"
+#include "ProjectBound.h"
 
 class QCheckBox;
 class QComboBox;
@@ -23,7 +24,7 @@ class TBodyRecord;
 class TMainServices;
 class TObjectCalcPointModel;
 
-class TObjectCalculationForm : public QDialog {
+class TObjectCalculationForm : public QDialog, public TProjectBound {
     Q_OBJECT
 public:
     explicit TObjectCalculationForm(TMainServices* host, QWidget* parent = nullptr);
@@ -68,6 +69,8 @@ public:
     void ShowResultPoint();
     // Fills the list from the object (the question for large objects included).
     void ChooseObject(TBodyRecord* body);
+    // The project closes: its object and points go from the lists.
+    void DropProject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

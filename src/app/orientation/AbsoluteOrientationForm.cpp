@@ -12,6 +12,7 @@
 #include "Rotations.h"
 #include "Services.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "StereoModels.h"
 #include "TextFiles.h"
 #include "UiHelpers.h"
@@ -295,7 +296,7 @@ int TAbsoluteOrientationForm::CalculateClick()
     XYZcoordinates model, control;
     CollectPointPairs(ListView3, ListView1, ModelBody(), TargetObject, KeepX | KeepY | KeepZ, model, control);
     const int status = ComputeAbsoluteOrientation(CurrentModel, model, control, TransformParameters, Sigma0, reportName_);
-    if (status == 2003)
+    if (status == Status::TooFewObservations)
         return status;  // too few pairs: no message, the values stay
     ShowParameters();
     if (status > 0)
@@ -310,7 +311,7 @@ int TAbsoluteOrientationForm::CalculateClick()
 void TAbsoluteOrientationForm::ApplyModelClick()
 {
     if (ShowMessageBox(QStringLiteral("Absolute orientation of stereo model?"), MessageKind::Confirmation,
-                       ButtonSet({MessageButton::Yes, MessageButton::No})) != mrYes)
+                       ButtonSet({MessageButton::Yes, MessageButton::No}), MessageButton::No) != mrYes)
         return;
     const int index = ModelCombo->currentIndex();
     if (index < 0 || index >= ProjectModels.Count())
@@ -331,7 +332,7 @@ void TAbsoluteOrientationForm::OkClick()
         if (!ReadParameters(applied))
             return;
         if (ShowMessageBox(QStringLiteral("Absolute orientation of stereo model?"), MessageKind::Confirmation,
-                           ButtonSet({MessageButton::Yes, MessageButton::No})) == mrYes)
+                           ButtonSet({MessageButton::Yes, MessageButton::No}), MessageButton::No) == mrYes)
             ApplyAbsoluteOrientation(*CurrentModel, applied, TargetObject, false);
         if (CurrentProject)
             CurrentProject->Modified = true;

@@ -504,7 +504,13 @@ void TAxOriInputForm::AdjustmentClick()
         }
         StoreAdjustmentProgram(program);
     }
-    if (!StartAdjustment(MakeAdjustmentLaunch(program, input)))
+    QString reason;
+    const int status = StartAdjustment(MakeAdjustmentLaunch(program, input), &reason);
+    if (status == AdjustmentNotStarted)
         ShowMessageBox(QStringLiteral("The program %1 could not be started.").arg(program), MessageKind::Error,
                        ButtonBit(MessageButton::OK));
+    else if (status != 0)
+        ShowMessageBox(QStringLiteral("The program %1 was not started: its output file could not be made.\r%2")
+                           .arg(program, reason),
+                       MessageKind::Error, ButtonBit(MessageButton::OK));
 }

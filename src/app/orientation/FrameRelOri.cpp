@@ -333,6 +333,15 @@ void TFrameRelOri::CleanUpFrame()
     state_.Release();
 }
 
+void TFrameRelOri::DropProject()
+{
+    SetMeasuring(false);
+    state_.Release();
+    leftOverview_->Image = nullptr;
+    rightOverview_->Image = nullptr;
+    RefreshLists();
+}
+
 void TFrameRelOri::LoadModelImages()
 {
     TModelRecord* m = state_.Working();
@@ -498,7 +507,7 @@ void TFrameRelOri::CloseClick()
     if (state_.ValuesToSave) {
         const int answer = ShowMessageBoxHelp(QStringLiteral("Save relative orientation?"), MessageKind::Confirmation,
                                               ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Abort}),
-                                              kRelOriHelpKeyword);
+                                              MessageButton::No, kRelOriHelpKeyword);
         if (answer == mrAbort)
             return;
         if (answer == mrYes) {

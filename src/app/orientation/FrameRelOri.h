@@ -31,6 +31,7 @@ public:
     void InitFrame() override;
     void PrepareFrame() override;
     void CleanUpFrame() override;
+    void DropProject() override;
 
     // Called for a click of an image window in measuring mode 19: the point takes the current number.
     void StoreModelPoint(TMeasureClick& click);

@@ -461,7 +461,7 @@ void TImageTransForm::BitBtn7Click()
     if (action != 0 || !CurrentImage)
         return;
     if (ShowMessageBox(QStringLiteral("Assign transformation parameters to current image?"), MessageKind::Confirmation,
-                       ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}))
+                       ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}), MessageButton::No)
         != mrYes)
         return;
     ImageParameterSet& set = CurrentImage->Orientation;
@@ -512,7 +512,7 @@ void TImageTransForm::BitBtn6Click()
         || !ReadLengthFromEdit(Edit1, c, LayoutSettings.MetricUnitsImage, 0, 0) || !CurrentImage)
         return;
     if (ShowMessageBox(QStringLiteral("Assign transformation parameters to current image?"), MessageKind::Confirmation,
-                       ButtonSet({MessageButton::Yes, MessageButton::No}))
+                       ButtonSet({MessageButton::Yes, MessageButton::No}), MessageButton::No)
         != mrYes)
         return;
     AssignPlaneOrientation(CurrentImage->Orientation, Working, X0, Y0, Z0, omega, phi, kappa, c);

@@ -194,6 +194,13 @@ TImportOrientForm::TImportOrientForm(TMainServices& host, QWidget* parent) : QDi
 
 TImportOrientForm::~TImportOrientForm() = default;
 
+void TImportOrientForm::DropProject()
+{
+    state_.Images.clear();
+    state_.Current = nullptr;
+    ListBox1->clear();
+}
+
 void TImportOrientForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);

@@ -5,6 +5,7 @@
 // over TImportOrientState; the table is a view over its token grid.
 
 #include "OrientationImport.h"
+#include "ProjectBound.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
@@ -41,11 +42,13 @@ private:
     bool synchronized_ = false;
 };
 
-class TImportOrientForm : public QDialog {
+class TImportOrientForm : public QDialog, public TProjectBound {
     Q_OBJECT
 public:
     TImportOrientForm(TMainServices& host, QWidget* parent);
     ~TImportOrientForm() override;
+    // The project closes: its images go from the list.
+    void DropProject() override;
 
     // The opener's hand-over (also as the properties "FileName" and "Images", image number texts).
     QString FileName;

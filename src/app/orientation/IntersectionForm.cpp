@@ -34,6 +34,23 @@ constexpr size_t LongRun = 5000;
 
 }  // namespace
 
+QString IntersectionReplaceQuestion(const QString& object, const std::vector<int>& numbers, int newPoints)
+{
+    const QString which = numbers.size() == 1 ? QStringLiteral("point ") + QString::number(numbers.front())
+                                              : QStringLiteral("points ") + PointNumberRangesText(numbers) +
+                                                    QStringLiteral(" (") + QString::number(numbers.size()) +
+                                                    QStringLiteral(" points)");
+    const QString added = newPoints <= 0 ? QString()
+                          : newPoints == 1 ? QStringLiteral(" and add the new point")
+                                           : QStringLiteral(" and add the ") + QString::number(newPoints) +
+                                                 QStringLiteral(" new points");
+    return QStringLiteral("Object \"") + object + QStringLiteral("\" already holds ") + which +
+           QStringLiteral(".\rReplace ") + (numbers.size() == 1 ? QStringLiteral("its") : QStringLiteral("their")) +
+           QStringLiteral(" coordinates with the intersected values") + added +
+           QStringLiteral("?\r\rNo keeps the object as it is: nothing is stored.\r") +
+           QStringLiteral("For the results alone, choose or type another object.");
+}
+
 TIntersectionModel& IntersectionState()
 {
     static TIntersectionModel state;
@@ -384,10 +401,21 @@ void TIntersectForm::ButtonCalcClick()
     const auto ask = [](int number) {
         const int answer = ShowMessageBoxHelp(
             QStringLiteral("Overwrite point ") + QString::number(number) + QStringLiteral(" ?"), MessageKind::Confirmation,
-            ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::All, MessageButton::Help}), kIntersectionHelpKeyword);
+            ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::All, MessageButton::Help}),
+            MessageButton::No,
+            kIntersectionHelpKeyword);
         return answer == mrAll ? TIntersectionModel::Answer::All
                : answer == mrYes ? TIntersectionModel::Answer::Yes
                                  : TIntersectionModel::Answer::No;
+    };
+    const QString target = ComboBox1->currentText().trimmed();
+    const auto confirmReplace = [this, target, wait](const std::vector<int>& numbers, int newPoints) {
+        if (wait)
+            wait->hide();  // computing is done; the question is the user's now
+        return ShowMessageBoxHelp(
+                   IntersectionReplaceQuestion(model_.Target ? model_.Target->Body : target, numbers, newPoints),
+                   MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
+                   MessageButton::No, kIntersectionHelpKeyword) == mrYes;
     };
     const auto progress = [this, wait](int percent) {
         if (!wait)
@@ -396,7 +424,7 @@ void TIntersectForm::ButtonCalcClick()
         return !wait->Aborted();
     };
     const IntersectionResult result =
-        model_.Calculate(ComboBox1->currentText().trimmed(), CheckBox1->isChecked(), CheckBox2->isChecked(), ask, progress);
+        model_.Calculate(target, CheckBox1->isChecked(), CheckBox2->isChecked(), ask, progress, confirmReplace);
     if (wait) {
         wait->hide();
         host_.HideProgressBar();

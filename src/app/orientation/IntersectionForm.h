@@ -34,6 +34,10 @@ private:
     std::vector<IntersectionRow> rows_;
 };
 
+// The question before a calculation replaces points the object holds: which, what else Yes stores
+// and that No stores nothing.
+QString IntersectionReplaceQuestion(const QString& object, const std::vector<int>& numbers, int newPoints);
+
 // The dialog's state outlives one opening (numbers and index stay between them).
 TIntersectionModel& IntersectionState();
 

@@ -52,7 +52,7 @@ bool Confirm(const QString& text)
 {
     return ShowMessageBoxHelp(text, MessageKind::Confirmation,
                               ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                              kModelHelpKeyword) == mrYes;
+                              MessageButton::No, kModelHelpKeyword) == mrYes;
 }
 
 QString Plain(double value, int decimals)

@@ -331,6 +331,16 @@ void TFrameResect::CleanUpFrame()
     model_.Close();
 }
 
+void TFrameResect::DropProject()
+{
+    model_.DropProject();
+    ComboBox1->clear();
+    Label5->clear();
+    GroupBox1->setTitle(QString());
+    listsChanged();
+    ShowValues();
+}
+
 void TFrameResect::LoadImage()
 {
     LayoutSettings.ImagePoint.Show = 1;

@@ -51,6 +51,7 @@ public:
     void InitFrame() override;
     void PrepareFrame() override;
     void CleanUpFrame() override;
+    void DropProject() override;
 
     void LoadImage();
     void ShowValues();

@@ -378,7 +378,7 @@ void TRotationForm::BitBtn3Click()
         return;
     if (ShowMessageBoxHelp(QStringLiteral("Assign rotation to image?"), MessageKind::Confirmation,
                            ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                           kRotationHelpKeyword) != mrYes)
+                           MessageButton::No, kRotationHelpKeyword) != mrYes)
         return;
     double o = 0, p = 0, k = 0;
     if (!readAngles(Edit1, Edit2, Edit3, o, p, k))

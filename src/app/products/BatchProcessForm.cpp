@@ -157,7 +157,7 @@ TBatchProcessForm::TBatchProcessForm(TMainServices& host, QWidget* parent) : QDi
     auto* resultSide = new QVBoxLayout;
     resultLayout->addLayout(resultSide, 1);
     Preview = new QLabel(resultBox);
-    Preview->setMinimumSize(120, 90);
+    Preview->setMinimumSize(96, 72);
     Preview->setAlignment(Qt::AlignCenter);
     resultSide->addWidget(Preview, 1);
     auto* detailsRow = new QHBoxLayout;
@@ -167,12 +167,15 @@ TBatchProcessForm::TBatchProcessForm(TMainServices& host, QWidget* parent) : QDi
     batchFormFill(ComboDetails, ReportLevelNames);
     ComboDetails->setCurrentIndex(1);
     detailsRow->addWidget(ComboDetails);
+    // Side by side: one row less keeps the dialog, with its title bar, inside a 768 pixel screen.
+    auto* fileRow = new QHBoxLayout;
+    resultSide->addLayout(fileRow);
     BitBtn9 = new QPushButton(QStringLiteral("Log"), resultBox);
     BitBtn9->setToolTip(QStringLiteral("Save log file"));
-    resultSide->addWidget(BitBtn9);
+    fileRow->addWidget(BitBtn9);
     SpeedButton3 = new QPushButton(QStringLiteral("Result"), resultBox);
     SpeedButton3->setToolTip(QStringLiteral("Create result log file"));
-    resultSide->addWidget(SpeedButton3);
+    fileRow->addWidget(SpeedButton3);
     outer->addWidget(resultBox, 1);
 
     auto* bottom = new QHBoxLayout;

@@ -10,6 +10,7 @@
 #include "MeasureProgress.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
+#include "StatusCodes.h"
 #include "UiHelpers.h"
 #include "MoveResizeFrame.h"
 #include "NameTables.h"
@@ -1435,7 +1436,7 @@ void TImageCorrForm::Preview(bool upToSelected)
     options.Progress = [this](int percent) { showStepProgress(percent); };
     TImagePipelineResult r = RunImagePipeline(Steps, *input_, last, options);
     endRun();
-    showPipelineError(r.Status == 1000 ? 0 : r.Status, true);
+    showPipelineError(r.Status == Status::Cancelled ? 0 : r.Status, true);
     if (r.Image)
         showResult(std::move(r.Image), true);
 }
@@ -1482,7 +1483,7 @@ void TImageCorrForm::Start()
     options.Abort = &abort_;
     const TImageCorrRunResult r = RunImageCorrection(images, Steps, options);
     endRun();
-    if (r.Status == 1000)
+    if (r.Status == Status::Cancelled)
         return;  // aborted: nothing changed, the dialog stays
     if (r.Status != 0) {
         ShowErrorStatus(ErrorLabel, r.Status);
@@ -1651,7 +1652,7 @@ void TImageCorrForm::PresetChosen(int index)
                                    QStringLiteral(" steps; only the first ") + QString::number(kMaxPresetSteps) +
                                    QStringLiteral(" were loaded (1004)"),
                                MessageKind::Warning, ButtonSet({MessageButton::OK}), kImageCorrHelp);
-        else if (status == 1004)
+        else if (status == Status::FieldUnreadable)
             ShowMessageBoxHelp(QStringLiteral("Some steps of the preset could not be read and were skipped (1004)"),
                                MessageKind::Warning, ButtonSet({MessageButton::OK}), kImageCorrHelp);
     }

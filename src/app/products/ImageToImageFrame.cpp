@@ -16,6 +16,7 @@
 #include "SelectForms.h"
 #include "Rectification.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
 #include "Trans2D.h"
@@ -450,7 +451,7 @@ int TFrameImageToImage::FitTransformation()
     CollectControlPoints();
     Fit = FitImageToImage(FunctionSettings.RectificationOptions.RectificationMethod, FunctionSettings.PolynomialOrder,
                           Pairs);
-    if (Fit.Status != 0 && Fit.Status != 2003)
+    if (Fit.Status != 0 && Fit.Status != Status::TooFewObservations)
         imageToImageError(QStringLiteral("Transformation can not be computed, error: ") + QString::number(Fit.Status)
                           + QStringLiteral(")"));
     Label18->setText(QString::number(Fit.Sigma, 'f', 5));
@@ -562,6 +563,15 @@ void TFrameImageToImage::CloseFrame()
     PreviewImageCtrl->clear();
     if (Closed)
         Closed();
+}
+
+void TFrameImageToImage::DropProject()
+{
+    Image1 = Image2 = nullptr;
+    Pairs = {};
+    PreviewImageCtrl->clear();
+    clbImagePoints1->clear();
+    clbImagePoints2->clear();
 }
 
 namespace {

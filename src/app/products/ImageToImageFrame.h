@@ -78,6 +78,8 @@ public:
     void ButtonCreateClick();
     void ButtonAssignClick();
     void CloseFrame();
+    // The project closes: its images go from the frame (their records are about to be freed).
+    void DropProject();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

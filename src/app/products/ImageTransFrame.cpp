@@ -519,6 +519,12 @@ void TFrameImageTrans::CloseFrame()
         Closed();
 }
 
+void TFrameImageTrans::DropProject()
+{
+    SourceImage = nullptr;
+    PreviewImageCtrl->clear();
+}
+
 namespace {
 
 class TImageTransDock : public TRectificationDock<TFrameImageTrans> {

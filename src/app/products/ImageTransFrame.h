@@ -33,6 +33,8 @@ public:
     void ShowSettings();
     void ShowParameters();
     bool ReadParameters();
+    // The project closes: its images go from the frame (their records are about to be freed).
+    void DropProject();
 
     TImageRecord* SourceImage = nullptr;
     ImageTransArea Area;

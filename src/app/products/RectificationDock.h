@@ -23,6 +23,11 @@ public:
             Host().EndMenuCommand();
         };
     }
+    void DropProject() override
+    {
+        if constexpr (requires { frame_->DropProject(); })
+            frame_->DropProject();
+    }
 
 protected:
     Frame* frame_;

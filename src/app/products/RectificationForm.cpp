@@ -19,6 +19,7 @@
 #include "ScreenFit.h"
 #include "SelectForms.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
 #include "Trans2D.h"
@@ -204,6 +205,8 @@ TRectificationForm::TRectificationForm(TMainServices& host, QWidget* parent) : Q
         if (checkInput(area, spacing, true)) {
             area_ = area;
             gridSpacing_ = spacing;
+            plot_ = PreviewPlotArea(plot_, plotValid_, area_);
+            plotValid_ = true;
         }
         RedrawView();
     });
@@ -429,6 +432,14 @@ void TRectificationForm::buildControls()
         panel->setFrameShape(QFrame::StyledPanel);
         bottom->addWidget(panel, &panel == &StatusPanels[1] ? 1 : 0);
     }
+    // The panels never widen the dialog: the method's panel is as wide as the longest method name
+    // from the start, the image and the mouse read-out break into lines where they are long.
+    int widestCode = 0;
+    for (const QString& name : RectificationCodeNames())
+        widestCode = std::max(widestCode, StatusPanels[0]->fontMetrics().horizontalAdvance(name));
+    StatusPanels[0]->setMinimumWidth(widestCode + 2 * StatusPanels[0]->frameWidth() + 2 * StatusPanels[0]->margin() + 4);
+    StatusPanels[1]->setWordWrap(true);
+    StatusPanels[2]->setWordWrap(true);
     CreateButton = button(QStringLiteral("Create"));
     auto* help = button(QStringLiteral("Help"));
     auto* close = button(QStringLiteral("Close"));
@@ -569,7 +580,7 @@ void TRectificationForm::buildControls()
         PlanView->update();
     });
     connect(angle, &QPushButton::clicked, this, [this] { AngleEdit->setVisible(!AngleEdit->isVisible()); });
-    connect(PreviewButton, &QPushButton::clicked, this, [this] { Preview(); });
+    connect(PreviewButton, &QPushButton::clicked, this, [this] { PreviewArea(); });
     for (QCheckBox* box : {ShowGrid, ShowImages, ShowFootprints, ShowPath, ShowObjectPoints})
         connect(box, &QCheckBox::toggled, this, [this] { Preview(); });
     connect(CreateButton, &QPushButton::clicked, this, [this] { Create(); });
@@ -611,10 +622,18 @@ void TRectificationForm::showEvent(QShowEvent* event)
                 ImageList->item(row)->setCheckState(Qt::Checked);
         }
     }
-    // Filled by now: the left column as wide as its contents ask, up to two fifths of the screen (it
-    // scrolls beyond), and the dialog no larger than the screen.
+    fitToScreen();
+    SchedulePreview();
+}
+
+void TRectificationForm::fitToScreen()
+{
+    // The left column as wide as its contents ask (they change with the method), up to two fifths
+    // of the screen (it scrolls beyond), and the dialog no larger than the screen.
     const QScreen* screen = this->screen();
     const QSize available = screen ? screen->availableGeometry().size() : QSize(1366, 768);
+    if (QLayout* column = leftScroll_->widget()->layout())
+        column->invalidate();
     leftScroll_->setFixedWidth(std::min(leftScroll_->widget()->sizeHint().width(), available.width() * 2 / 5) +
                                leftScroll_->verticalScrollBar()->sizeHint().width());
     // The wider column would grow the dialog only at its next layout pass, after it was placed on
@@ -623,7 +642,6 @@ void TRectificationForm::showEvent(QShowEvent* event)
         layout()->activate();
     resize(size().boundedTo(available));
     KeepOnScreen(*this);
-    SchedulePreview();
 }
 
 void TRectificationForm::done(int result)
@@ -775,6 +793,9 @@ void TRectificationForm::refreshMethod()
     CreateButton->setEnabled(previewOk && current_ && current_->Picture);
     refreshStatus();
     refreshCoefficients();
+    // Other groups show for another method: the columns are fitted to them again.
+    if (shown_ && isVisible())
+        fitToScreen();
 }
 
 void TRectificationForm::refreshPointLists()
@@ -858,7 +879,7 @@ void TRectificationForm::Calculate()
                                       LayoutSettings.ImageCorrections, imagePairs, planePairs);
     int status = 0;
     if (n < GetRectificationMinPoints(static_cast<std::uint8_t>(code), degree)) {
-        status = 2003;
+        status = Status::TooFewObservations;
     } else {
         TTextFile report;
         bool opened = false;
@@ -1153,7 +1174,7 @@ void TRectificationForm::AutoScaling()
     }
     area_ = area;
     showArea();
-    Preview();
+    PreviewArea();
 }
 
 void TRectificationForm::DefineAroundCentre()
@@ -1296,11 +1317,21 @@ void TRectificationForm::Preview()
     RedrawView();
 }
 
+void TRectificationForm::PreviewArea()
+{
+    if (!takeInput())
+        return;
+    plot_ = DimensionsIsPlot->isChecked() ? area_ : PreviewPlotArea(plot_, plotValid_, area_);
+    plotValid_ = true;
+    RedrawView();
+}
+
 void TRectificationForm::RedrawView()
 {
     const QSize size = PlanView->size();
     QImage canvas(size, QImage::Format_RGB32);
     canvas.fill(Qt::white);
+    previewRect_ = QRectF();
     QPainter painter(&canvas);
     const QFontMetrics metrics(painter.font());
     const int marginX = metrics.horizontalAdvance(QStringLiteral("123456789.000")) + 10;
@@ -1319,8 +1350,13 @@ void TRectificationForm::RedrawView()
     const QRectF frame = QRectF(mapping_.ToView(plot_.MinU, plot_.MinV), mapping_.ToView(plot_.MaxU, plot_.MaxV)).normalized();
     const QRectF areaRect =
         QRectF(mapping_.ToView(area_.MinU, area_.MinV), mapping_.ToView(area_.MaxU, area_.MaxV)).normalized();
-    if (ShowImages->isChecked())
+    if (ShowImages->isChecked()) {
+        // Only what lies inside the plot frame is shown.
+        painter.save();
+        painter.setClipRect(frame);
         runPreviewInto(painter, area_);
+        painter.restore();
+    }
     painter.setPen(Qt::gray);
     painter.drawRect(areaRect);
     painter.setPen(Qt::black);
@@ -1387,22 +1423,39 @@ void TRectificationForm::RedrawView()
     if (!ShowGrid->isChecked() || !(step > 0.0))
         step = plot_.ExtentU() / 10.0;
     painter.setPen(Qt::black);
-    for (double u : PlanViewTicks(plot_.MinU, plot_.MaxU, step)) {
+    // Labels under the ticks, centred, as many as fit side by side without touching.
+    const std::vector<double> ticksU = PlanViewTicks(plot_.MinU, plot_.MaxU, step);
+    int widest = 0;
+    for (double u : ticksU)
+        widest = std::max(widest, metrics.horizontalAdvance(PlanViewTickLabel(u, step, rectUnit())));
+    const int strideU = PlanViewLabelStride(step, mapping_.Scale(), widest, metrics.averageCharWidth());
+    const int firstU = ticksU.empty() ? 0 : int(std::llround(ticksU.front() / step));
+    for (double u : ticksU) {
         const QPointF a = mapping_.ToView(u, mirrorRows ? plot_.MaxV : plot_.MinV);
         const double x = a.x();
         painter.drawLine(QPointF(x, frame.bottom()), QPointF(x, frame.bottom() + 4));
-        painter.drawText(QPointF(x - 10, frame.bottom() + metrics.height() + 2), PlanViewTickLabel(u, step, rectUnit()));
+        if ((std::llround(u / step) - firstU) % strideU == 0) {
+            const QString label = PlanViewTickLabel(u, step, rectUnit());
+            painter.drawText(QPointF(x - metrics.horizontalAdvance(label) / 2.0, frame.bottom() + metrics.height() + 2),
+                             label);
+        }
         if (ShowGrid->isChecked()) {
             painter.setPen(Qt::lightGray);
             painter.drawLine(QPointF(x, frame.top()), QPointF(x, frame.bottom()));
             painter.setPen(Qt::black);
         }
     }
-    for (double v : PlanViewTicks(plot_.MinV, plot_.MaxV, step)) {
+    const std::vector<double> ticksV = PlanViewTicks(plot_.MinV, plot_.MaxV, step);
+    const int strideV = PlanViewLabelStride(step, mapping_.Scale(), metrics.height(), 2);
+    const int firstV = ticksV.empty() ? 0 : int(std::llround(ticksV.front() / step));
+    for (double v : ticksV) {
         const double y = mapping_.ToView(plot_.MinU, v).y();
         painter.drawLine(QPointF(frame.left() - 4, y), QPointF(frame.left(), y));
-        const QString label = PlanViewTickLabel(v, step, rectUnit());
-        painter.drawText(QPointF(frame.left() - 6 - metrics.horizontalAdvance(label), y + metrics.ascent() / 2.0), label);
+        if ((std::llround(v / step) - firstV) % strideV == 0) {
+            const QString label = PlanViewTickLabel(v, step, rectUnit());
+            painter.drawText(QPointF(frame.left() - 6 - metrics.horizontalAdvance(label), y + metrics.ascent() / 2.0),
+                             label);
+        }
         if (ShowGrid->isChecked()) {
             painter.setPen(Qt::lightGray);
             painter.drawLine(QPointF(frame.left(), y), QPointF(frame.right(), y));
@@ -1447,6 +1500,7 @@ void TRectificationForm::runPreviewInto(QPainter& painter, const TRectificationA
     RectWaitCursor wait;
     if (RunRectification(run, target, nullptr, {}) == 0) {
         painter.drawImage(rect.topLeft(), target.Picture->Image());
+        previewRect_ = QRectF(rect.topLeft(), QSizeF(width, height));
         showThumbnail(target.Picture.get());
     }
 }
@@ -1500,17 +1554,7 @@ std::unique_ptr<TmcmImage> TRectificationForm::targetPicture(const TmcmImage& re
 TRectificationRun TRectificationForm::rectificationRun(const std::vector<TImageRecord*>& images,
                                                        const TRectificationArea& area) const
 {
-    TRectificationRun run;
-    run.Images = images;
-    run.Area = area;
-    run.Options = FunctionSettings.RectificationOptions;
-    run.Resampling = FunctionSettings.ResamplingType;
-    run.Combination = FunctionSettings.ColorCombinations;
-    run.PolynomialDegree = std::max(1, static_cast<int>(FunctionSettings.PolynomialOrder));
-    run.FillColor = LayoutSettings.BackgroundColor;
-    run.MirrorColumns = FunctionSettings.MirrorColumns != 0;
-    run.MirrorRows = FunctionSettings.MirrorRows != 0;
-    run.DistortionFlags = LayoutSettings.ImageCorrections;
+    TRectificationRun run = RectificationRunFromSettings(images, area);
     run.Dtm = body_ ? body_->PointCloud.get() : nullptr;
     run.Mesh = body_ ? &body_->Triangles : nullptr;
     return run;
@@ -1618,7 +1662,7 @@ void TRectificationForm::Create()
     }
     // An aborted or failed run adds nothing.
     if (status != 0) {
-        if (status != 1000)
+        if (status != Status::Cancelled)
             message(QStringLiteral("Calculation error (") + QString::number(status) + QStringLiteral(")"));
         return;
     }

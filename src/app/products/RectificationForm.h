@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QPointF>
+#include <QRectF>
 #include <QWidget>
 
 #include <array>
@@ -129,6 +130,8 @@ public:
     void Calculate();
     void Assign();
     void Preview();
+    // The Preview button: the plot area follows the output area when it does not hold all of it.
+    void PreviewArea();
     void Create();
     void UpdateFromObjectPoints();
     void UpdateFromImagePositions();
@@ -146,6 +149,8 @@ public:
     const std::map<int, TPlaneResidual>& Residuals() const { return residuals_; }
     const TPlanViewMapping* Mapping() const { return mappingValid_ ? &mapping_ : nullptr; }
     int PreviewRuns() const { return previewRuns_; }
+    // Where the last preview picture was drawn in the view (empty when none was).
+    QRectF PreviewRect() const { return previewRect_; }
     int MethodCode() const;
     void ViewMouseMoved(const QPointF& p);
     void ViewDragged(const QPointF& from, const QPointF& to);
@@ -158,6 +163,7 @@ protected:
 
 private:
     void buildControls();
+    void fitToScreen();
     void fillImageList();
     void refreshMethod();
     void refreshPointLists();
@@ -205,6 +211,7 @@ private:
     bool mappingValid_ = false;
     QTimer* previewTimer_ = nullptr;
     int previewRuns_ = 0;
+    QRectF previewRect_;
     bool filling_ = false;
     QScrollArea* leftScroll_ = nullptr;  // the left column
     bool shown_ = false;

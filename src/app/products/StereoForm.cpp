@@ -1,5 +1,6 @@
 #include "StereoForm.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "AbortableProgress.h"
 #include "AlgorithmParameters.h"
@@ -39,6 +41,7 @@
 #include "PixelAccess.h"
 #include "ProgramState.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "StereoAnaglyph.h"
 #include "StereoModels.h"
 #include "StringUnit.h"
@@ -544,7 +547,8 @@ TStereoForm::TStereoForm(TMainServices* host, QWidget* parent) : QDialog(parent)
     connect(ButtonNextFree, &QToolButton::clicked, this, [this] { NextFreeNumber(); });
     connect(ButtonMeasure, &QPushButton::toggled, this, [this](bool down) { SetMeasuring(down); });
     connect(SaveBitBtn, &QPushButton::clicked, this, [this] { SavePoint(); });
-    // Enter after typing the number or the code saves as well: the edits keep the key to themselves.
+    // Enter after typing the number or the code saves as well: the edits keep the key's release to
+    // themselves.
     for (QLineEdit* edit : {EditNumber, EditCode})
         connect(edit, &QLineEdit::returnPressed, this, [this] {
             if (SaveBitBtn->isEnabled())
@@ -672,7 +676,7 @@ bool TStereoForm::LoadAnaglyph()
     }
     if (status != 0 || !built) {
         // An aborted or failed build keeps the previous view.
-        if (status != 1000)
+        if (status != Status::Cancelled)
             ShowMessageBox(StereoAnaglyphStatusText(status), MessageKind::Error, ButtonSet({MessageButton::OK}));
         return false;
     }
@@ -808,9 +812,10 @@ void TStereoForm::SavePoint()
     if (!codeOk)
         return;
     const bool exists = CurrentObject->Points && ObjectPointExists(*CurrentObject->Points, number);
+    // Over an existing point the answer that keeps it is the default.
     if (ShowMessageBoxHelp(SavePointQuestion(number, exists), MessageKind::Confirmation,
                            ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                           kStereoHelpKeyword) != mrYes)
+                           exists ? MessageButton::No : MessageButton::Yes, kStereoHelpKeyword) != mrYes)
         return;
     SaveMarkPoint(*CurrentObject, State.Mark.Point, number, code);
     if (CurrentProject)
@@ -828,7 +833,7 @@ void TStereoForm::DeletePoint()
     if (!points || !ok || number == 0)
         return;
     if (ShowMessageBoxHelp(DeletePointQuestion(number), MessageKind::Confirmation,
-                           ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
+                           ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}), MessageButton::No,
                            kStereoHelpKeyword) != mrYes)
         return;
     if (!DeletePointXYZ(*points, number))
@@ -1013,11 +1018,29 @@ QWidget* TStereoForm::AnaglyphWidget() const
     return PaintBox1;
 }
 
+void TStereoForm::keyPressEvent(QKeyEvent* event)
+{
+    // Enter saves when it is released, and only when it was pressed in this window: the release
+    // of an Enter that answered a question (the save question asked by the Save button) must not
+    // ask again. Text fields keep the release; the number and code edits save on the press.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        QWidget* focus = focusWidget();
+        returnPressed_ = !qobject_cast<QLineEdit*>(focus) && !qobject_cast<QAbstractSpinBox*>(focus);
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void TStereoForm::keyReleaseEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (!std::exchange(returnPressed_, false)) {
+            QDialog::keyReleaseEvent(event);
+            return;
+        }
         if (SaveBitBtn->isEnabled())
             SavePoint();
         break;
@@ -1032,9 +1055,6 @@ void TStereoForm::keyReleaseEvent(QKeyEvent* event)
         break;
     case Qt::Key_C:
         AutoHeight();
-        break;
-    case Qt::Key_F1:
-        openHelp();
         break;
     default:
         QDialog::keyReleaseEvent(event);

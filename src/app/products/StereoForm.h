@@ -116,6 +116,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
@@ -131,6 +132,7 @@ private:
 
     TMainServices* host_ = nullptr;
     bool shown_ = false;
+    bool returnPressed_ = false;  // an Enter pressed in this window waits for its release
     std::unique_ptr<TmcmImage> reduced_[2];  // small-view copies of large pictures
 };
 

@@ -76,6 +76,17 @@ QString MenuItemPath(const QAction* item, const QString& tail)
     return path;
 }
 
+bool MenuItemChoosable(const QAction* item)
+{
+    if (!item || !item->isEnabled())
+        return false;
+    for (QObject* holder : item->associatedObjects())
+        if (const auto* menu = qobject_cast<const QMenu*>(holder))
+            if (menu->menuAction() != item)
+                return MenuItemChoosable(menu->menuAction());
+    return true;
+}
+
 QString LookUpTeachingDocument(const QStringList& teachingList, const QString& path, const QString& baseFolder)
 {
     const QString key = path.trimmed();
@@ -85,11 +96,34 @@ QString LookUpTeachingDocument(const QStringList& teachingList, const QString& p
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq < 0 || line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0)
             continue;
-        const QString value = line.mid(eq + 1).trimmed();
+        QString value = line.mid(eq + 1).trimmed();
         if (value.isEmpty())
             return {};
-        const QString file = QDir::isAbsolutePath(value) ? value : QDir(baseFolder).filePath(value);
-        return QFileInfo(file).isFile() ? file : QString();
+        auto resolve = [&baseFolder](const QString& name) {
+            return QDir::isAbsolutePath(name) ? name : QDir(baseFolder).filePath(name);
+        };
+        // "document#destination": the place in the document (a file named with "#" stays whole).
+        QString destination;
+        const qsizetype hash = value.lastIndexOf(QLatin1Char('#'));
+        if (hash > 0 && !QFileInfo(resolve(value)).isFile()) {
+            destination = value.mid(hash + 1).trimmed();
+            value = value.left(hash).trimmed();
+        }
+        const QString file = resolve(value);
+        if (!QFileInfo(file).isFile())
+            return {};
+        return destination.isEmpty() ? file : file + QLatin1Char('#') + destination;
     }
     return {};
+}
+
+void SplitTeachingDocument(const QString& document, QString& file, QString& destination)
+{
+    file = document;
+    destination.clear();
+    const qsizetype hash = document.lastIndexOf(QLatin1Char('#'));
+    if (hash > 0 && !QFileInfo(document).isFile()) {
+        file = document.left(hash);
+        destination = document.mid(hash + 1);
+    }
 }

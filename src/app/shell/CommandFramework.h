@@ -48,8 +48,14 @@ TPreconditionState CurrentPreconditionState();
 // The path of a menu action: each level's caption without "&" followed by ":", the outermost level
 // first, then tail. The root (a menu bar) ends the climb.
 QString MenuItemPath(const QAction* item, const QString& tail = QString());
+// Whether the menu lets the user choose the item: it and every menu above it enabled (a menu greyed
+// while a command runs greys all its items, whose own actions stay enabled).
+bool MenuItemChoosable(const QAction* item);
 
-// The document of the path in the teaching list (lines "path=document"), the key compared after
-// trimming; relative documents are taken from baseFolder. Empty when the path is not listed or the
-// document does not exist.
+// The document of the path in the teaching list (lines "path=document" or "path=document#place",
+// the place a named destination of the PDF), the key compared after trimming; relative documents
+// are taken from baseFolder. Returns the document's path, followed by "#" and the place when one is
+// given; empty when the path is not listed or the document does not exist.
 QString LookUpTeachingDocument(const QStringList& teachingList, const QString& path, const QString& baseFolder);
+// The document and the place of a teaching document as LookUpTeachingDocument gives it.
+void SplitTeachingDocument(const QString& document, QString& file, QString& destination);

@@ -16,11 +16,13 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "CommandFramework.h"
 #include "LayoutBlock.h"
 #include "MainServices.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
+#include "QuickHelp.h"
 #include "Settings.h"
 #include "UiHelpers.h"
 
@@ -221,8 +223,14 @@ void TFrameExercise::RefreshExercise()
     Button1->setEnabled(ListBox1->isEnabled() && current_);
     Button2->setEnabled(current_ && !Button1->isEnabled());
     GroupBox3->setEnabled(Button2->isEnabled());
-    if (!current_)
+    if (!current_) {
+        // No exercise chosen (a new file loaded): nothing of the previous one stays on show.
+        Label2->clear();
+        Label4->clear();
+        StringGrid1->setRowCount(0);
+        selectedRow_ = -1;
         return;
+    }
     Label2->setText(current_->Sheet);
     Label4->setText(current_->WebPage);
     StringGrid1->setVisible(!current_->Steps.empty());
@@ -258,6 +266,14 @@ void TFrameExercise::StringGrid1DblClick()
     if (row < 0 || row >= static_cast<int>(current_->Steps.size()))
         return;
     if (QAction* item = menuItem(current_->Steps[static_cast<size_t>(row)].MenuItem)) {
+        // A greyed item runs no more from a step than from the menu; the status bar says why.
+        if (!MenuItemChoosable(item)) {
+            // The item's own tip tells why only when the item itself is greyed, not its menu.
+            Host().ShowStatusText(2, GreyedStepText(QuickHelpMenuKeyword(MenuItemPath(item)),
+                                                    item->isEnabled() ? QString() : item->statusTip(),
+                                                    CurrentProject != nullptr, CommandMode != 0));
+            return;
+        }
         item->trigger();
         // A project opened by the step brings its own layout, which may hide the bar; the exercise's
         // buttons stay on screen while it runs.
@@ -319,10 +335,14 @@ void TFrameExercise::Label4Click()
 void TFrameExercise::spCloseFrameClick()
 {
     Host().ShowFrame(this, false);
-    Host().ResetImageWindows(-1);
+    // A step's measuring or orientation frame beside it goes on with its command.
+    const bool ownCommand = !Host().CommandFrameShown();
+    if (ownCommand)
+        Host().ResetImageWindows(-1);
     Host().UpdateImageTree();
     Host().RefreshViews();
-    Host().EndMenuCommand();
+    if (ownCommand)
+        Host().EndMenuCommand();
 }
 
 void RegisterExerciseFrame()

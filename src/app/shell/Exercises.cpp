@@ -275,3 +275,13 @@ std::vector<std::pair<QAbstractButton*, QString>> BuildButtonBar(
     }
     return live;
 }
+
+QString GreyedStepText(const QString& itemPath, const QString& itemTip, bool projectOpen, bool commandRunning)
+{
+    QString why = itemTip;
+    if (why.isEmpty())
+        why = !projectOpen     ? QStringLiteral("open or start a project first")
+              : commandRunning ? QStringLiteral("end the running command first (close its frame)")
+                               : QStringLiteral("what it needs is not there yet: do the steps before it first");
+    return itemPath + QStringLiteral(" is greyed: ") + why;
+}

@@ -66,6 +66,11 @@ void SetButtonAction(TExercise& set, int index, const QString& caption, const QA
 // Nothing without a target; else the name and a copy of the actions.
 void CopyButtonActions(const TExercise& source, TExercise* target);
 
+// The status text of a step whose menu item is greyed: the item's menu path ("Measure > Image
+// coordinates") and why it is greyed, from its own status tip when it has one, else from what greys
+// items at that moment (no project, a running command, data the earlier steps make).
+QString GreyedStepText(const QString& itemPath, const QString& itemTip, bool projectOpen, bool commandRunning);
+
 // A caption broken into lines of at most columns characters where it can break: after blanks,
 // tabs and the characters "-" to "/".
 QString WrapButtonCaption(const QString& caption, int columns = 10);

@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+#include "ProjectBound.h"
+
 class QBoxLayout;
 class QDialog;
 class QLabel;
@@ -23,7 +25,7 @@ class TMainServices;
 
 // A docked frame. Tag 1: an information frame that stays when a command starts; 0: a command
 // frame, hidden (after its clean-up) when another command starts.
-class TFrame : public QWidget {
+class TFrame : public QWidget, public TProjectBound {
     Q_OBJECT
 public:
     TFrame(TMainServices& host, QWidget* parent);
@@ -37,6 +39,10 @@ public:
     virtual void CleanUpFrame() {}
     // Shows the current state again (information frames, while visible).
     virtual void RefreshView() {}
+    // The project closes: whatever the frame holds of it goes. The command frames have cleaned up,
+    // nothing is current any more and the records are still there, but are not to be touched.
+    // Frames that hold nothing of the project keep this.
+    void DropProject() override {}
 
     int Tag = 0;
 

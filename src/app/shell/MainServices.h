@@ -30,6 +30,9 @@ public:
     virtual TFrame* Frame(const QString& name) const = 0;
     // Shows or hides a frame's dock.
     virtual void ShowFrame(TFrame* frame, bool visible) = 0;
+    // Whether a command frame (measuring, orientation: tag 0) is shown. An information frame closed
+    // meanwhile leaves that frame's command and the image windows' modes as they are.
+    virtual bool CommandFrameShown() const { return false; }
 
     // The help frame shown at a quick-help topic with the manual keyword of its frame.
     virtual void ShowQuickHelp(int /*topic*/, const QString& /*keyword*/) {}
@@ -49,6 +52,9 @@ public:
     // The folder the file dialogs start in (an exercise's working folder); the process's own folder
     // stays as it is.
     virtual void SetExerciseFolder(const QString& /*folder*/) {}
+    // Where the main window's file dialogs start: the project's folder, or the exercise's; empty where
+    // there is no main window.
+    virtual QString FileDialogFolder() const { return {}; }
     // The default size of image windows recomputed from the free area; nothing where there is none.
     virtual void ComputeImageWindowSize() {}
 };

@@ -94,6 +94,8 @@ TProjectLifecycle::TProjectLifecycle(TProjectHost& host) : host_(host) {}
 void TProjectLifecycle::NewProject()
 {
     CurrentProject = std::make_unique<TProjectParameters>();
+    // A new project has no folder until it is saved: protocols go to the per-user data folder.
+    ReportFolder.clear();
     host_.ProjectChanged();
     host_.RebuildProjectTree();
     InitAlgorithmParameters(AlgorithmSettings);
@@ -159,11 +161,12 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     bool access = false;
     if (type != ProjectSourceStereo) {
         WriteLogLine(QStringLiteral("Validate: ") + file);
-        access = CheckProjectAccess(file, false) == 0;
+        const int accessStatus = CheckProjectAccess(file, false);
+        access = accessStatus == 0;
         WriteLogLine(QStringLiteral("Validate: ") + QLatin1String(access ? "1" : "0"));
         if (!access) {
-            ShowMessageBox(QStringLiteral("No permission to read the project file"), MessageKind::Error,
-                           ButtonBit(MessageButton::OK));
+            // Another user's project is refused; a damaged or unreadable file says what it is.
+            ShowMessageBox(ProjectAccessMessage(accessStatus), MessageKind::Error, ButtonBit(MessageButton::OK));
             host_.HideWaitMessage();
             return OpenCancelled;
         }
@@ -338,6 +341,9 @@ bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool
             if (QFileInfo(target).absoluteFilePath() != QFileInfo(CurrentProject->FileName).absoluteFilePath())
                 CurrentProject->WriteProtected = false;
             CurrentProject->FileName = target;
+            // The project's folder and its protocols go where the project now lies.
+            CurrentProject->Directory = QFileInfo(target).absolutePath() + QLatin1Char('/');
+            ReportFolder = CurrentProject->Directory;
             CurrentProject->Modified = false;
             for (int i = 0; i < ProjectImages.Count(); ++i)
                 if (TImageRecord* image = ProjectImages.Object(i))
@@ -358,6 +364,7 @@ bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool
     if (close) {
         ClearProjectData();
         CurrentProject.reset();
+        ReportFolder.clear();  // no protocol of the next calculation goes into a closed project's folder
         CurrentImage = nullptr;
         CurrentModel = nullptr;
         CurrentCamera = nullptr;
@@ -399,6 +406,14 @@ bool TProjectLifecycle::SaveProject()
 void TProjectLifecycle::ClearProjectData()
 {
     clearing_ = true;
+    // The command frames end what they do while the records and windows they work on still exist.
+    host_.HideRightFrames();
+    // Nothing is current any more, and nothing kept may hold what goes now.
+    CurrentImage = nullptr;
+    CurrentObject = nullptr;
+    CurrentModel = nullptr;
+    CurrentCamera = nullptr;
+    host_.ProjectClosing();
     host_.CloseAllImageWindows();
     if (CurrentProject)
         CurrentProject->AccessValidated = false;

@@ -3,6 +3,8 @@
 // clearing. The steps run here without widgets; what the user sees of them (tree, caption, frames,
 // wait window, save dialog) goes through TProjectHost, which the main window implements.
 
+#include "StatusCodes.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,7 +27,7 @@ enum ProjectSourceType : int {
 };
 
 // Nothing was opened: no signed-in user, missing file, access refused, cancelled or aborted.
-inline constexpr int OpenCancelled = 1000;
+inline constexpr int OpenCancelled = Status::Cancelled;
 // A project whose pictures need more bytes than this asks whether to load it without bitmaps.
 inline constexpr std::int64_t HighProjectMemory = 500000000;
 
@@ -67,6 +69,9 @@ public:
     }
     // Saves every image with a modified picture through the image save dialog.
     virtual void SaveModifiedImages() {}
+    // The project's records are about to be freed (nothing is current any more): every kept frame,
+    // form and window lets go of what it holds of the project.
+    virtual void ProjectClosing() {}
     // Every image window closes before the project's records go.
     virtual void CloseAllImageWindows() {}
     // A project was opened, created or closed: per-project state of the window starts afresh.

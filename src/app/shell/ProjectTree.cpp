@@ -23,6 +23,7 @@
 #include "ProgramState.h"
 #include "RecentProjects.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "StereoModels.h"
 
 namespace {
@@ -196,7 +197,7 @@ void TProjectTree::UpdateImageTree()
     if (ProjectImages.ImageMemoryTotal > LargeImageMemory && !memoryWarned_) {
         memoryWarned_ = true;
         ShowMessageBox(LargeImageMemoryText(), MessageKind::Warning, ButtonSet({MessageButton::OK, MessageButton::Help}),
-                       -1008);
+                       Status::VeryLargeImageData);
     }
 }
 
@@ -322,7 +323,7 @@ void TProjectTree::ProjectTreeViewDragDrop(const QModelIndex& target)
                 camera->Camera + QStringLiteral(" assigned to image") + QString::number(image->ImageNumber) +
                     QLatin1Char('?'),
                 MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                cameraHelp);
+                MessageButton::No, cameraHelp);
             if (answer == mrYes) {
                 if (AssignCameraToImage(camera, image) != 0)
                     ShowMessageBoxHelp(QStringLiteral("Bitmap size is not equal to sensor size"), MessageKind::Error,

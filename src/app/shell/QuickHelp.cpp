@@ -7,6 +7,7 @@
 #include <array>
 
 #include "NameTables.h"
+#include "StatusCodes.h"
 #include "TextFiles.h"
 
 namespace {
@@ -440,7 +441,7 @@ const std::vector<TRichParagraph>& TQuickHelpCache::Paragraphs(const QString& fi
     status = 0;
     const QFileInfo info(fileName);
     if (!info.isFile()) {
-        status = 2;
+        status = Status::FileNotFound;
         return paragraphs_;
     }
     const QDateTime time = info.lastModified();
@@ -452,7 +453,7 @@ const std::vector<TRichParagraph>& TQuickHelpCache::Paragraphs(const QString& fi
         return paragraphs_;
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        status = 100;
+        status = Status::ReadError;
         return paragraphs_;
     }
     paragraphs_ = ReadRichText(data);

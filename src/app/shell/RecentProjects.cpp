@@ -12,6 +12,7 @@
 #include "ProjectLifecycle.h"
 #include "Services.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "TextFiles.h"
 #include "UserSettings.h"
 
@@ -37,7 +38,8 @@ bool LargeImageMemoryAccepted()
     if (ProjectImages.WindowMemoryTotal <= LargeImageMemory || ApplicationSettings.LargeImageWarningShown)
         return true;
     return ShowMessageBox(LargeImageMemoryText(), MessageKind::Warning,
-                          ButtonSet({MessageButton::OK, MessageButton::Abort, MessageButton::Help}), -1008) == mrOK;
+                          ButtonSet({MessageButton::OK, MessageButton::Abort, MessageButton::Help}),
+                          Status::VeryLargeImageData) == mrOK;
 }
 
 QString HistoryFileName(const QString& caption)

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -81,6 +82,67 @@ bool HasSignedInBefore(const UserParameters& user)
     return user.LastLoginTime != 0;
 }
 
+std::vector<int> ShortSignInEntries(const QString& name, const QString& firstName, const QString& regNumber)
+{
+    std::vector<int> entries;
+    const QString* texts[] = {&name, &firstName, &regNumber};
+    for (int i = 0; i < 3; ++i)
+        if (texts[i]->trimmed().size() < MinimumSignInLength)
+            entries.push_back(i);
+    return entries;
+}
+
+namespace {
+// "last name", "first name, registration number"
+QString signInEntryNames(const std::vector<int>& entries)
+{
+    static const char* const names[] = {"last name", "first name", "registration number"};
+    QStringList parts;
+    for (int entry : entries)
+        parts << QLatin1String(names[entry]);
+    return parts.join(QStringLiteral(", "));
+}
+}  // namespace
+
+QString SignInRuleText()
+{
+    return QStringLiteral("Each entry needs at least %1 characters.").arg(MinimumSignInLength);
+}
+
+TSignInRefusal SignInRefusal(const UserParameters& user, const QString& name, const QString& firstName,
+                             const QString& regNumber)
+{
+    const std::vector<int> tooShort = ShortSignInEntries(name, firstName, regNumber);
+    if (!tooShort.empty())
+        return {QStringLiteral("Missing: %1 (at least %2 characters%3).")
+                    .arg(signInEntryNames(tooShort))
+                    .arg(MinimumSignInLength)
+                    .arg(tooShort.size() == 1 ? QString() : QStringLiteral(" each")),
+                tooShort.front()};
+    // Text put in without typing (pasted) is compared with the stored identity.
+    const QString entries[] = {name.trimmed(), firstName.trimmed(), regNumber.trimmed()};
+    const QString* stored[] = {&user.Name, &user.FirstName, &user.RegNumber};
+    std::vector<int> differing;
+    for (int i = 0; i < 3; ++i)
+        if (!stored[i]->isEmpty() && *stored[i] != entries[i])
+            differing.push_back(i);
+    if (differing.empty())
+        return {};
+    QString names = signInEntryNames(differing);
+    names[0] = names[0].toUpper();
+    const bool one = differing.size() == 1;
+    return {names + (one ? QStringLiteral(" differs") : QStringLiteral(" differ")) +
+                QStringLiteral(" from the registered user: type ") + (one ? QStringLiteral("it") : QStringLiteral("them")) +
+                QStringLiteral(" again to register anew."),
+            differing.front()};
+}
+
+QString SignInButtonHint(const UserParameters& user)
+{
+    return user.RegistrationTime != 0 ? QStringLiteral("Sign in as the registered user shown and start")
+                                      : QStringLiteral("Register the three entries as a new user and start");
+}
+
 bool IsTypingKey(int key)
 {
     switch (key) {
@@ -123,6 +185,10 @@ TRegistrationForm::TRegistrationForm(QWidget* parent) : QDialog(parent)
     Edit3 = new QLineEdit(this);
     Label4 = new QLabel(this);
     Label5 = new QLabel(this);
+    LabelHint = new QLabel(this);
+    LabelHint->setWordWrap(true);
+    // Two lines kept free, so that a longer refusal neither moves the buttons nor is cut off.
+    LabelHint->setMinimumHeight(2 * LabelHint->fontMetrics().lineSpacing() + 2);
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QString(), this);
     BitBtn2 = new QPushButton(this);
     BitBtn3 = new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton), QString(), this);
@@ -138,10 +204,12 @@ TRegistrationForm::TRegistrationForm(QWidget* parent) : QDialog(parent)
     grid->addWidget(Edit3, 2, 1);
     grid->addWidget(Label4, 3, 0);
     grid->addWidget(Label5, 3, 1);
+    grid->addWidget(LabelHint, 4, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* button : {BitBtn1, BitBtn2, BitBtn3, BitBtn4})
         buttons->addWidget(button);
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->addLayout(grid);
     layout->addLayout(buttons);
 
@@ -173,6 +241,16 @@ void TRegistrationForm::ShowLoginState()
 {
     Label5->setText(LastLoginText(CurrentUser));
     BitBtn1->setText(SignInButtonCaption(CurrentUser));
+    BitBtn1->setToolTip(SignInButtonHint(CurrentUser));
+}
+
+void TRegistrationForm::ShowRefusal(const TSignInRefusal& refusal)
+{
+    refused_ = !refusal.Text.isEmpty();
+    LabelHint->setText(refused_ ? refusal.Text : SignInRuleText());
+    QPalette palette = LabelHint->palette();
+    palette.setColor(QPalette::WindowText, refused_ ? QColor(Qt::red) : this->palette().color(QPalette::WindowText));
+    LabelHint->setPalette(palette);
 }
 
 void TRegistrationForm::showEvent(QShowEvent* event)
@@ -185,6 +263,7 @@ void TRegistrationForm::showEvent(QShowEvent* event)
     Edit2->setText(CurrentUser.FirstName);
     Edit3->setText(CurrentUser.RegNumber);
     ShowLoginState();
+    ShowRefusal({});
     QDialog::showEvent(event);
 }
 
@@ -200,8 +279,18 @@ bool TRegistrationForm::eventFilter(QObject* watched, QEvent* event)
 
 void TRegistrationForm::BitBtn1Click()
 {
-    if (!TrySignIn(CurrentUser, Edit1->text(), Edit2->text(), Edit3->text(), currentTime()))
+    const TSignInRefusal refusal = SignInRefusal(CurrentUser, Edit1->text(), Edit2->text(), Edit3->text());
+    if (!refusal.Text.isEmpty() ||
+        !TrySignIn(CurrentUser, Edit1->text(), Edit2->text(), Edit3->text(), currentTime())) {
+        // Said under the entries, with the cursor in the first one at fault.
+        ShowRefusal(refusal);
+        QLineEdit* edits[] = {Edit1, Edit2, Edit3};
+        if (refusal.Entry >= 0) {
+            edits[refusal.Entry]->setFocus(Qt::OtherFocusReason);
+            edits[refusal.Entry]->selectAll();
+        }
         return;
+    }
     Tag = 1;
     signedIn_ = true;
     done(mrOK);
@@ -214,6 +303,8 @@ void TRegistrationForm::BitBtn2Click()
     Edit3->clear();
     ForgetIdentity(CurrentUser);
     ShowLoginState();
+    ShowRefusal({});
+    Edit1->setFocus(Qt::OtherFocusReason);
 }
 
 void TRegistrationForm::BitBtn3Click()
@@ -226,6 +317,9 @@ void TRegistrationForm::Edit1KeyUp()
     // Typing starts a new identity: any three entries are then registered anew.
     ForgetIdentity(CurrentUser);
     ShowLoginState();
+    // A refusal on show follows the typing, so that it never names an entry already mended.
+    if (refused_)
+        ShowRefusal(SignInRefusal(CurrentUser, Edit1->text(), Edit2->text(), Edit3->text()));
 }
 
 // ---- Kept instances ----------------------------------------------------------------------------

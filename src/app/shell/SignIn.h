@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <vector>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -29,6 +31,21 @@ QString SignInButtonCaption(const UserParameters& user);
 QString LastLoginText(const UserParameters& user);
 // True once the identity has signed in on this computer (it has a last login).
 bool HasSignedInBefore(const UserParameters& user);
+// The entries (0 last name, 1 first name, 2 registration number) shorter than
+// MinimumSignInLength after trimming, in that order.
+std::vector<int> ShortSignInEntries(const QString& name, const QString& firstName, const QString& regNumber);
+// The rule as the dialog states it before anything is tried.
+QString SignInRuleText();
+// Why TrySignIn refuses the entries: a text naming the entries at fault and the first of them (0 last
+// name, 1 first name, 2 registration number); an empty text and -1 when it would accept them.
+struct TSignInRefusal {
+    QString Text;
+    int Entry = -1;
+};
+TSignInRefusal SignInRefusal(const UserParameters& user, const QString& name, const QString& firstName,
+                             const QString& regNumber);
+// What BitBtn1 does, for its hint.
+QString SignInButtonHint(const UserParameters& user);
 // Whether releasing the key counts as typing into an identity edit. Keys that only confirm, leave
 // or move (Return, Escape, Tab, arrows, modifiers) do not: the release of the Return that signed in
 // reaches the edit after the sign-in.
@@ -51,6 +68,7 @@ public:
     QLineEdit* Edit3 = nullptr;  // registration number
     QLabel* Label4 = nullptr;    // "Last login"
     QLabel* Label5 = nullptr;    // its date and time
+    QLabel* LabelHint = nullptr; // the rule, or why the entries were refused
     QPushButton* BitBtn1 = nullptr;  // "Login" / "Register"
     QPushButton* BitBtn2 = nullptr;  // "New"
     QPushButton* BitBtn3 = nullptr;  // "Help"
@@ -65,6 +83,8 @@ public:
     void BitBtn2Click();
     void BitBtn3Click();
     void Edit1KeyUp();
+    // Under the entries: why they are refused, or the rule when nothing is wrong (or not yet tried).
+    void ShowRefusal(const TSignInRefusal& refusal);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -72,6 +92,7 @@ protected:
 
 private:
     bool signedIn_ = false;  // this showing ended in a sign-in: later key releases are not typing
+    bool refused_ = false;   // the hint says why the last try failed
 };
 
 // The instances kept for the whole run (made on first use).

@@ -154,5 +154,5 @@ void TFrameHelp::Button2Click()
 
 void TFrameHelp::Button3Click()
 {
-    OpenPdfDocument(TeachingDocument);
+    OpenTeachingDocument(TeachingDocument);
 }

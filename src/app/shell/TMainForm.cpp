@@ -1,4 +1,5 @@
 #include "TMainForm.h"
+#include "HelpKey.h"
 #include "WidgetTeardown.h"
 
 #include "CommandContracts.h"
@@ -6,6 +7,7 @@
 #include "CoordinatesTableFrame.h"
 #include "ScreenFit.h"
 #include "ViewRules.h"
+#include "WindowLayout.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,7 +33,9 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
@@ -39,6 +43,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 #include "AlgorithmParameters.h"
@@ -153,6 +158,8 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QString::fromLatin1(kProgramTitle));
+    // F1 in the windows that are not modal as well (the stereo and table windows).
+    InstallHelpKey();
 
     // Paths first: the log lives in the user's data folder.
     InitApplicationParameters(ApplicationSettings);
@@ -397,6 +404,8 @@ void TMainForm::createFrames()
     frames_.assign(FrameSlotCount, nullptr);
     docks_.assign(FrameSlotCount, nullptr);
     rightFrames_.clear();
+    // Right frames that cannot share the dock's height come as tabs, named above them.
+    setTabPosition(Qt::RightDockWidgetArea, QTabWidget::North);
     for (int i = 0; i < FrameSlotCount; ++i) {
         const TFrameSlot& slot = FrameSlots[static_cast<size_t>(i)];
         const FrameFactory* factory = FindFrameFactory(QLatin1String(slot.Name));
@@ -422,6 +431,7 @@ void TMainForm::createFrames()
             refreshSwitchStates();
         });
         frame->InitFrame();
+        dock->setWindowTitle(dockTitle(*frame));
         frame->Tag = slot.Tag;
         dock->hide();
         frames_[static_cast<size_t>(i)] = frame;
@@ -445,12 +455,85 @@ QDockWidget* TMainForm::DockOf(const TFrame* frame) const
     return nullptr;
 }
 
+QString TMainForm::dockTitle(const TFrame& frame)
+{
+    // A frame with its own title row names itself there ("Exercises" or "Assistant").
+    if (const auto* panel = frame.findChild<QLabel*>(QStringLiteral("Panel2")); panel && !panel->text().isEmpty())
+        return panel->text();
+    return frame.windowTitle();
+}
+
+int TMainForm::rightDockNeed(const QDockWidget& dock) const
+{
+    // The least height at which the frame shows every control, its buttons included.
+    const auto* holder = qobject_cast<const QScrollArea*>(dock.widget());
+    const QWidget* content = holder && holder->widget() ? holder->widget() : dock.widget();
+    int need = content ? content->minimumSizeHint().height() : 0;
+    if (const QWidget* title = dock.titleBarWidget())
+        need += title->sizeHint().height();
+    else
+        need += style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &dock);
+    return need;
+}
+
+TRightDockJoin TMainForm::joinRightDock(QDockWidget& dock)
+{
+    // The frames shown in the right dock, a group of tabs counted once by its tallest frame.
+    std::vector<std::vector<QDockWidget*>> groups;
+    for (QDockWidget* other : docks_) {
+        if (!other || other == &dock || other->isHidden() || other->isFloating() ||
+            dockWidgetArea(other) != Qt::RightDockWidgetArea)
+            continue;
+        const bool grouped = std::any_of(groups.begin(), groups.end(), [other](const auto& g) {
+            return std::find(g.begin(), g.end(), other) != g.end();
+        });
+        if (grouped)
+            continue;
+        std::vector<QDockWidget*> group{other};
+        for (QDockWidget* tab : tabifiedDockWidgets(other))
+            if (tab != &dock && !tab->isHidden())
+                group.push_back(tab);
+        groups.push_back(group);
+    }
+    std::vector<int> needs;
+    std::size_t tallest = 0;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        int need = 0;
+        for (const QDockWidget* member : groups[g])
+            need = std::max(need, rightDockNeed(*member));
+        needs.push_back(need);
+        if (need > needs[tallest])
+            tallest = g;
+    }
+    const int room = centralWidget() ? centralWidget()->height() : height();
+    const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+    const TRightDockJoin join = JoinRightDock(needs, rightDockNeed(dock), room, separator);
+    // Placed afresh: out of the tabs it may have shared when it was shown last.
+    removeDockWidget(&dock);
+    if (join == TRightDockJoin::Tab)
+        tabifyDockWidget(groups[tallest].front(), &dock);
+    else
+        addDockWidget(Qt::RightDockWidgetArea, &dock, Qt::Vertical);
+    return join;
+}
+
 void TMainForm::ShowFrame(TFrame* frame, bool visible)
 {
     QDockWidget* dock = DockOf(frame);
     if (!dock)
         return;
     const bool firstShowing = visible && dock->isHidden() && !dock->property("tevoShownOnce").toBool();
+    // A right frame shares the dock's height with those shown only where each keeps every control
+    // in view; otherwise it comes as a tab of its own on top.
+    if (visible && !dock->isFloating() && dockWidgetArea(dock) == Qt::RightDockWidgetArea) {
+        // The title names the frame's tab.
+        dock->setWindowTitle(dockTitle(*frame));
+        const TRightDockJoin join = dock->isHidden() ? joinRightDock(*dock) : TRightDockJoin::Alone;
+        dock->setVisible(true);
+        dock->raise();
+        if (join == TRightDockJoin::Below)
+            resizeDocks({dock}, {rightDockNeed(*dock)}, Qt::Vertical);
+    }
     dock->setVisible(visible);
     // A bottom frame (the point table) first opens a third of the window high, not a few rows.
     if (firstShowing) {
@@ -564,6 +647,14 @@ void TMainForm::SetWindowsMeasureMode(std::uint8_t mode)
     for (int i = 0; i < ProjectImages.Count(); ++i)
         if (TImageRecord* image = ProjectImages.Object(i); image && image->Window)
             imageWindows_->SetWindowMode(*image, mode);
+}
+
+bool TMainForm::CommandFrameShown() const
+{
+    return std::any_of(rightFrames_.begin(), rightFrames_.end(), [this](const TFrame* frame) {
+        const QDockWidget* dock = frame->Tag == 0 ? DockOf(frame) : nullptr;
+        return dock && !dock->isHidden();
+    });
 }
 
 void TMainForm::HideRightFrames()
@@ -687,6 +778,17 @@ void TMainForm::ShowImageWindow(TImageRecord* record)
 {
     if (imageWindows_)
         imageWindows_->ShowImageWindow(record);
+}
+
+void TMainForm::ReportProtocolFailure(const QString& message)
+{
+    const auto show = [message] {
+        ShowMessageBox(message, MessageKind::Error, ButtonSet({MessageButton::OK}));
+    };
+    if (QThread::currentThread() == thread())
+        show();
+    else
+        QMetaObject::invokeMethod(this, show, Qt::QueuedConnection);
 }
 
 void TMainForm::SetAutoSaveTimer(bool enabled, int intervalMs)
@@ -956,6 +1058,18 @@ bool TMainForm::ChooseProjectFile(const QString& proposed, QString& chosen, bool
 void TMainForm::ProjectChanged()
 {
     backupFailureReported_ = false;
+}
+
+void TMainForm::ProjectClosing()
+{
+    // Frames and kept dialogs live for the whole run; none may point into the project that goes,
+    // whether it is shown or not.
+    for (TFrame* frame : frames_)
+        if (frame)
+            frame->DropProject();
+    for (const QPointer<QDialog>& dialog : std::as_const(dialogs_))
+        if (auto* bound = dynamic_cast<TProjectBound*>(dialog.data()))
+            bound->DropProject();
 }
 
 // ---- Project tree and caption --------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "ProjectLifecycle.h"
 #include "RecentProjects.h"
 #include "Utilities.h"
+#include "WindowLayout.h"
 
 class QComboBox;
 class QDialog;
@@ -82,6 +83,7 @@ public:
     void ShowStatusText(int panel, const QString& text) override;
     TFrame* Frame(const QString& name) const override;
     void ShowFrame(TFrame* frame, bool visible) override;
+    bool CommandFrameShown() const override;
     QString StatusText(int panel) const;
 
     // ---- TevoServices
@@ -92,6 +94,8 @@ public:
     int NewImageCounter() override;
     void ShowImageWindow(TImageRecord* record) override;
     void SetAutoSaveTimer(bool enabled, int intervalMs) override;
+    // An error message, shown from the main thread.
+    void ReportProtocolFailure(const QString& message) override;
     // The manual in the user's PDF reader at the topic's destination; a missing reader or manual is told.
     void OpenManualAt(const QString& manualFile, const QString& topic) override;
 
@@ -219,6 +223,7 @@ public:
     // ---- The button tool bar (TMainFormWindows.cpp)
     void BuildButtonToolBar(const TExercise& exercise) override;
     void SetExerciseFolder(const QString& folder) override { CurrentFolder = folder; }
+    QString FileDialogFolder() const override { return CurrentFolder; }
     bool UserToolBarVisible() const override;
     void SetUserToolBarVisible(bool visible) override;
     void FensterSchalterleiste1Click();
@@ -419,6 +424,8 @@ public:
     void UpdateQuickHelp(int topic, const QString& keyword) override;
     void ShowQuickHelp(int topic) override;
     void ShowHelpFrame(int topic) override;
+    // Ctrl+F1 in an image window.
+    void OpenTeachingDocument() override;
     void GotoImagePointNumber(TImageRecord* record, int number) override;
     void ShowZoomImagesPoint(TImageRecord* record, double x, double y, bool shiftHeld) override;
     void ShowPointImages(int kind, int number) override;
@@ -467,6 +474,7 @@ private:
     void SelectCurrentImage() override;
     bool ChooseProjectFile(const QString& proposed, QString& chosen, bool& archive, const QString& reason) override;
     void ProjectChanged() override;
+    void ProjectClosing() override;
     void CloseAllImageWindows() override;
     void SaveModifiedImages() override;
     void resizeEvent(QResizeEvent* event) override;
@@ -485,6 +493,10 @@ private:
     bool imageNodeWithRecord(const QModelIndex& node) const;
     void stepToImage(int index);
     void fitWindows(bool all);
+    // Places a right frame about to be shown beside or over those shown (see JoinRightDock).
+    TRightDockJoin joinRightDock(QDockWidget& dock);
+    int rightDockNeed(const QDockWidget& dock) const;
+    static QString dockTitle(const TFrame& frame);
     void showImagesOfStatus(TImageRecord* image);
     void screenShot(bool whole, bool toFile);
 
@@ -505,7 +517,7 @@ private:
     TProjectTree* projectTreeControl_ = nullptr;
     QComboBox* cbImageList_ = nullptr;
     QWidget* thumbnailPage_ = nullptr;  // ScrollBoxThumbs' contents
-    std::array<QLabel*, 4> statusPanels_{};  // 3: the image windows' read-outs
+    std::array<QLabel*, 4> statusPanels_{};  // 3: the size of a rectangle drawn in an image window
     QProgressBar* progressBar_ = nullptr;
     QTimer* timer1_ = nullptr;
     std::vector<TFrame*> frames_;             // by slot, nil for slots without a registered frame

@@ -271,7 +271,7 @@ void TMainForm::BilderBildkoordinatenLoeschen1Click()
                 return ShowMessageBoxHelp(DeleteCoordinatesQuestion(image.ImageNumber), MessageKind::Confirmation,
                                           ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Abort,
                                                      MessageButton::All, MessageButton::Help}),
-                                          QStringLiteral("Bilder_BildkoordinatenLöschen"));
+                                          MessageButton::No, QStringLiteral("Bilder_BildkoordinatenLöschen"));
             },
             [](TImageRecord* image) { CurrentImage = image; });
     }

@@ -206,7 +206,7 @@ void TMainForm::ImportBildkoordinaten1Click()
             const int answer = ShowMessageBoxHelp(
                 QStringLiteral("Overwrite existing coordinates?"), MessageKind::Confirmation,
                 ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::All, MessageButton::Help}),
-                coordinateImportHelp);
+                MessageButton::No, coordinateImportHelp);
             return answer == mrAll ? OverwriteAnswer::All : answer == mrYes ? OverwriteAnswer::Yes : OverwriteAnswer::No;
         });
         int status = 0;
@@ -391,6 +391,7 @@ void TMainForm::ImportProjektHinzufuegen1Click()
         if (CurrentProject) {
             CurrentProject->FileName = ownFile;
             CurrentProject->Directory = ownFolder;
+            ReportFolder = ownFolder;
             SetProjectCaption();
         }
         if (status != 0)
@@ -568,8 +569,15 @@ void TMainForm::ExportPunktwolke1Click()
     if (!CurrentProject)
         return;
     TBodyRecord* body = chooseObject(this);
-    if (!body || !body->PointCloud || body->PointCloud->CloudCount == 0)
+    if (!body)
         return;
+    // An object without the data is said, not a file dialog that then writes nothing.
+    if (!body->PointCloud || body->PointCloud->CloudCount == 0) {
+        ShowMessageBoxHelp(QStringLiteral("Object ") + body->Body + QStringLiteral(" has no point cloud: nothing exported"),
+                           MessageKind::Information, ButtonSet({MessageButton::OK, MessageButton::Help}),
+                           objectExportHelp);
+        return;
+    }
     QString file;
     int index = 1;
     if (!ChooseDataFile(true, QStringLiteral("Save file"), {QStringLiteral("XYZ (*.*)"), QStringLiteral("XYZ RGB (*.*)")},
@@ -585,8 +593,14 @@ void TMainForm::ExportDreiecksvermaschung1Click()
     if (!CurrentProject)
         return;
     TBodyRecord* body = chooseObject(this);
-    if (!body || body->Triangles.TriangleCount == 0)
+    if (!body)
         return;
+    if (body->Triangles.TriangleCount == 0) {
+        ShowMessageBoxHelp(QStringLiteral("Object ") + body->Body + QStringLiteral(" has no triangles: nothing exported"),
+                           MessageKind::Information, ButtonSet({MessageButton::OK, MessageButton::Help}),
+                           objectExportHelp);
+        return;
+    }
     QString file;
     int index = 1;
     if (!ChooseDataFile(true, QStringLiteral("Save file"),

@@ -23,6 +23,7 @@
 
 #include <cmath>
 
+#include "StatusCodes.h"
 #include "StereoMouse.h"
 #include "CameraFile.h"
 #include "CameraBrowserRules.h"
@@ -485,7 +486,7 @@ void TMainForm::handleCommand(const TCommandBinding& command)
     } else if ((command.Condition != FrameCondition::Image || CurrentImage) &&
                (command.Condition != FrameCondition::Object || CurrentObject)) {
         frame->PrepareFrame();
-        dock->show();
+        ShowFrame(frame, true);
         FrameToggleShown(QLatin1String(command.Requires));
     }
     RefreshViews();
@@ -807,7 +808,7 @@ void TMainForm::Projektladen1Click()
         const int status = OpenProject(file, true, types.at(static_cast<size_t>(index - 1)));
         // Refusals, cancellations and the images' load problems have been told already.
         const int reader = lifecycle_.LastReaderStatus();
-        return status != 0 && reader != 0 && reader != 4004 ? status : 0;
+        return status != 0 && reader != 0 && reader != Status::ProjectOfAnotherUser ? status : 0;
     };
     RunFileCommand(command);
 }

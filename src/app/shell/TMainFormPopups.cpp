@@ -28,6 +28,7 @@
 #include "ProjectTree.h"
 #include "SelectForms.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "StereoModels.h"
 #include "TreeCommandRules.h"
 
@@ -337,7 +338,8 @@ void TMainForm::showImageWindowsOfSelection(bool recomputeEach)
             ApplicationSettings.LargeImageWarningShown = 1;
             const int answer = ShowMessageBox(
                 QStringLiteral("Total data size of images is very large!\rYou should remove image windows or bitmaps."),
-                MessageKind::Warning, ButtonSet({MessageButton::OK, MessageButton::Abort, MessageButton::Help}), -1008);
+                MessageKind::Warning, ButtonSet({MessageButton::OK, MessageButton::Abort, MessageButton::Help}),
+                Status::VeryLargeImageData);
             if (answer == mrAbort)
                 break;
         }

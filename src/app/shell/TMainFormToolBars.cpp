@@ -11,6 +11,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
+#include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -64,6 +65,9 @@ protected:
         if (rect().contains(event->position().toPoint()) && up_)
             up_(event->button());
     }
+    // The right button is the button's own (all windows): the bar's help pop-up would take the
+    // release from it.
+    void contextMenuEvent(QContextMenuEvent* event) override { event->accept(); }
     // The right and middle buttons press it too.
     void mousePressEvent(QMouseEvent* event) override
     {
@@ -292,10 +296,12 @@ void TMainForm::fitWindows(bool all)
     TChildForm1* active = ActiveImageWindow;
     if (!active)
         return;
-    // Each window takes the free area again and shows its whole picture in it.
+    // The active window's picture is fitted into the window as it is; with all, every window first
+    // takes the active window's size. A window is never enlarged to the free area here.
+    const QSize size = active->WindowSize();
     std::vector<TChildForm1*> windows = all ? ImageWindowList() : std::vector<TChildForm1*>{active};
     for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-        (*it)->FitIntoArea(DefaultImageWindowArea(), true);
+        (*it)->FitIntoWindow(size);
     if (TImageWindowManager* manager = ImageWindows())
         manager->UpdateZoomDisplay();
 }
@@ -554,6 +560,11 @@ void TMainForm::keyReleaseEvent(QKeyEvent* event)
     QMainWindow::keyReleaseEvent(event);
 }
 
+void TMainForm::OpenTeachingDocument()
+{
+    ::OpenTeachingDocument(TeachingDocument);
+}
+
 void TMainForm::HandleShortcutKey(int key, Qt::KeyboardModifiers modifiers)
 {
     int shift = 0;
@@ -605,7 +616,7 @@ void TMainForm::HandleShortcutKey(int key, int shift)
     case Qt::Key_Delete: pointTableItem("Loeschen1"); break;
     case Qt::Key_F1:
         if (shift & 4)
-            OpenPdfDocument(TeachingDocument);
+            ::OpenTeachingDocument(TeachingDocument);
         else
             ShowQuickHelp(2, QString());
         break;

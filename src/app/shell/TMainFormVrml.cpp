@@ -44,7 +44,8 @@ void TMainForm::ExportVRML1Click()
     if (QFileInfo::exists(file) && !vrmlOverwriteAll) {
         const int answer = ShowMessageBox(QStringLiteral("File ") + file + QStringLiteral(" exists. Overwrite?"),
                                           MessageKind::Warning,
-                                          ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::YesToAll}));
+                                          ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::YesToAll}),
+                                          MessageButton::No);
         if (answer == mrYesToAll)
             vrmlOverwriteAll = true;
         else if (answer != mrYes)
@@ -81,7 +82,7 @@ void TMainForm::GrafikVRMLViewer1Click()
     }
     const QString& viewer =
         ApplicationSettings.VrmlViewer.isEmpty() ? ApplicationSettings.Browser : ApplicationSettings.VrmlViewer;
-    if (!ShellOpen(viewer, {file}))
+    if (!StartProgramCommand(viewer, {QFileInfo(file).absoluteFilePath()}))
         ShowMessageBox(QStringLiteral("The VRML viewer ") + viewer + QStringLiteral(" could not be started."),
                        MessageKind::Error, ButtonSet({MessageButton::OK}));
 }

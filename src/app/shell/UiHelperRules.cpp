@@ -173,6 +173,14 @@ QStringList ManualArguments(const QString& reader, const QString& keyword, const
 
 QString LocateManualFile(const QString& fileName, const QStringList& folders, QString* missingPath)
 {
+    // A teaching document names its file with its folder.
+    if (QDir::isAbsolutePath(fileName)) {
+        if (QFileInfo(fileName).isFile())
+            return fileName;
+        if (missingPath)
+            *missingPath = fileName;
+        return QString();
+    }
     const QString direct = LocateResourceFile(fileName, folders);
     if (QFileInfo(direct).isFile())
         return direct;

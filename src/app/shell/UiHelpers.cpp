@@ -20,14 +20,17 @@
 #include <QTreeWidget>
 
 #include "Bodies.h"
+#include "CommandFramework.h"
 #include "ImagePoints.h"
 #include "Matrix33.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "ObjectPoints.h"
 #include "PointAttributeForm.h"
+#include "ProgramCommands.h"
 #include "ProgramState.h"
 #include "SelectForms.h"
+#include "Services.h"
 #include "Settings.h"
 #include "StartScreen.h"
 #include "StringUnit.h"
@@ -410,7 +413,7 @@ ProgramStarter& programStarter()
 
 bool ProgramExists(const QString& program)
 {
-    return !program.isEmpty() && QFileInfo(program).isFile();
+    return !CommandProgram(program).isEmpty();
 }
 
 void SetProgramStarter(ProgramStarter starter)
@@ -427,6 +430,24 @@ bool ShellOpen(const QString& program, const QStringList& arguments)
     return QProcess::startDetached(program, arguments);
 }
 
+bool StartProgramCommand(const QString& setting, const QStringList& documentArguments)
+{
+    TProgramCommand command;
+    if (!ParseProgramCommand(setting, command))
+        return false;
+    return ShellOpen(command.Program, CommandArguments(command, documentArguments));
+}
+
+namespace {
+
+void sayNotPdf(const QString& document)
+{
+    ShowMessageBox(QStringLiteral("The file is not a PDF document:\r") + document, MessageKind::Error,
+                   ButtonBit(MessageButton::OK));
+}
+
+}  // namespace
+
 void OpenPdfDocument(const QString& file)
 {
     if (!QFileInfo(file).isFile()) {
@@ -439,13 +460,33 @@ void OpenPdfDocument(const QString& file)
         return;
     }
     QString document;
-    ForceExtension(file, QStringLiteral(".pdf"), true, document);
-    ShellOpen(ApplicationSettings.PDFreader, {document});
+    ForceExtension(QFileInfo(file).absoluteFilePath(), QStringLiteral(".pdf"), true, document);
+    if (!QFileInfo(document).isFile()) {
+        ShowMessageBox(QStringLiteral("File could not be found"), MessageKind::Error, ButtonBit(MessageButton::OK));
+        return;
+    }
+    // Only a PDF goes to the reader: a program or script named like a worksheet is never handed on.
+    if (!IsPdfDocument(document)) {
+        sayNotPdf(document);
+        return;
+    }
+    StartProgramCommand(ApplicationSettings.PDFreader, {document});
+}
+
+void OpenTeachingDocument(const QString& document)
+{
+    QString file, destination;
+    SplitTeachingDocument(document, file, destination);
+    if (destination.isEmpty())
+        OpenPdfDocument(file);
+    else
+        Services().OpenManualAt(file, QLatin1Char('#') + destination);
 }
 
 void OpenManualAtIn(const QString& file, const QString& keyword, const QStringList& folders)
 {
-    if (!ProgramExists(ApplicationSettings.PDFreader)) {
+    TProgramCommand reader;
+    if (!ParseProgramCommand(ApplicationSettings.PDFreader, reader)) {
         ShowMessageBox(QStringLiteral("No program found for displaying help file"), MessageKind::Error,
                        ButtonBit(MessageButton::OK));
         return;
@@ -458,10 +499,18 @@ void OpenManualAtIn(const QString& file, const QString& keyword, const QStringLi
     }
     QString pdfName;
     ForceExtension(file, QStringLiteral(".pdf"), true, pdfName);
-    const QString document = LocateManualFile(pdfName, folders);
+    QString document = LocateManualFile(pdfName, folders);
     if (document.isEmpty())
         return;
-    ShellOpen(ApplicationSettings.PDFreader, ManualArguments(ApplicationSettings.PDFreader, keyword, document));
+    document = QFileInfo(document).absoluteFilePath();
+    if (!IsPdfDocument(document)) {
+        sayNotPdf(document);
+        return;
+    }
+    // A reader named alone is told the destination in its own form; a command takes the document.
+    ShellOpen(reader.Program,
+              CommandArguments(reader, reader.Bare ? ManualArguments(reader.Program, keyword, document)
+                                                   : QStringList{document}));
 }
 
 void OpenManualAt(const QString& file, const QString& keyword)
@@ -473,7 +522,7 @@ bool OpenWebPage(const QString& address)
 {
     if (!IsWebAddress(address) || !ProgramExists(ApplicationSettings.Browser))
         return false;
-    return ShellOpen(ApplicationSettings.Browser, {address});
+    return StartProgramCommand(ApplicationSettings.Browser, {address});
 }
 
 namespace {
@@ -523,7 +572,8 @@ int StoreObjectPoint(TBodyRecord* body, const ObjectPointRecord& point, bool for
         return AddOrReplacePointXYZ(*body->Points, point);
     const int answer = ShowMessageBox(QStringLiteral("Overwrite point") + QString::number(point.PointNumber)
                                           + QLatin1Char('?'),
-                                      MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No}));
+                                      MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No}),
+                                      MessageButton::No);
     if (answer == mrYes)
         return AddOrReplacePointXYZ(*body->Points, point);
     return index;

@@ -121,19 +121,28 @@ void ReorderObjectPoints(const QTreeWidget* view, std::vector<ObjectPointRecord>
 
 // ---- Programs, documents, manual and web site --------------------------------------------------
 
-// A program is known when its file exists.
+// A program setting (a program's path or a command, ProgramCommands.h) is known when its program is
+// an executable file that can be started safely.
 bool ProgramExists(const QString& program);
 // Starts a program with its arguments (never through a command line); false when it did not start.
 bool ShellOpen(const QString& program, const QStringList& arguments);
+// Starts the program of a setting with the document: a program named alone gets the arguments
+// given, a command gets the last of them as its document. False when the setting names no program
+// that can be started or it did not start.
+bool StartProgramCommand(const QString& setting, const QStringList& documentArguments);
 // Replaces how programs are started (tests record the calls); an empty starter restores the real one.
 using ProgramStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
 void SetProgramStarter(ProgramStarter starter);
 
 // The document (as a ".pdf") in the PDF reader of the user settings; error boxes for a missing
-// document or reader.
+// document or reader and for a document that is not a PDF (IsPdfDocument), which is not opened.
 void OpenPdfDocument(const QString& file);
+// The running command's teaching document (TeachingDocument) for E-Learning and Ctrl+F1: a document
+// with a place opens at it through the main window's services, as the manual's Help buttons do;
+// without a place it opens as OpenPdfDocument does.
+void OpenTeachingDocument(const QString& document);
 // The manual at the named destination of the keyword (see ManualDestination); the manual is looked
-// up in the resource folders.
+// up in the resource folders (a path is taken as it is).
 void OpenManualAt(const QString& file, const QString& keyword);
 void OpenManualAtIn(const QString& file, const QString& keyword, const QStringList& folders);
 // The product web site: in the browser of the user settings, else in the system's; without either

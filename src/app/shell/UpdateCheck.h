@@ -3,6 +3,8 @@
 // builds are placed) or in the version list of the update server. Nothing here downloads or
 // unpacks anything.
 
+#include "StatusCodes.h"
+
 #include <QDateTime>
 #include <QDialog>
 #include <QString>
@@ -26,7 +28,12 @@ bool IsNewerVersionAvailable(const QString& programFile, const QString& distribu
 bool OpenDistributionFolder(const QString& distributionFolder);
 
 // Statuses of the connection.
-enum : int { HttpOk = 0, HttpNoVersionList = 9008, HttpNoTargetFile = 9009, HttpFailed = 9010 };
+enum : int {
+    HttpOk = Status::Ok,
+    HttpNoVersionList = Status::NoVersionList,
+    HttpNoTargetFile = Status::NoTargetFile,
+    HttpFailed = Status::DownloadFailed
+};
 
 // The most bytes a reply of the update server may have: the version list is a few lines.
 inline constexpr qint64 kUpdateReplyLimit = 64 * 1024;

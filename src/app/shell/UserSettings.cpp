@@ -13,6 +13,7 @@
 #include <QSysInfo>
 
 #include "OutputFile.h"
+#include "ProgramCommands.h"
 #include "ProjectAccess.h"
 #include "Settings.h"
 #include "StringUnit.h"
@@ -160,10 +161,10 @@ void ReadRegistrySettings(QSettings& registry, QStringList& history)
         if (has(setting.key))
             readByte(text(setting.key), ApplicationSettings.*setting.field);
     }
-    // A program that has gone since it was stored is not taken.
-    if (has("PDFreader") && QFileInfo(text("PDFreader")).isFile())
+    // A program that has gone since it was stored, or that cannot be started, is not taken.
+    if (has("PDFreader") && !CommandProgram(text("PDFreader")).isEmpty())
         ApplicationSettings.PDFreader = text("PDFreader");
-    if (has("Browser") && QFileInfo(text("Browser")).isFile())
+    if (has("Browser") && !CommandProgram(text("Browser")).isEmpty())
         ApplicationSettings.Browser = text("Browser");
     if (has("Hints")) {
         const QString hints = text("Hints");
@@ -351,10 +352,11 @@ QString bareExtension(const QString& extension)
     return dot < 0 ? extension : extension.mid(dot + 1);
 }
 
-// Writes the file unless it already holds the bytes; changed tells whether it was written.
+// Writes the file unless it already holds the bytes; changed tells whether it was written. What is
+// there is read only as a small regular file: start-up never waits on a FIFO put in its place.
 bool writeWhole(const QString& fileName, const QByteArray& bytes, bool& changed)
 {
-    if (QFile existing(fileName); existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
+    if (QByteArray existing; ReadSmallRegularFile(fileName, MaxDesktopFileBytes, existing) && existing == bytes)
         return true;
     changed = true;
     return MakeOutputFolder(QFileInfo(fileName).absolutePath()) == 0 && WriteOutputFile(fileName, bytes) == 0;
@@ -393,61 +395,6 @@ QString ProjectMimeTypeName(const QString& extension)
 QString ProjectDesktopFileName()
 {
     return QStringLiteral("tevo.desktop");
-}
-
-QString QuoteDesktopExecArgument(const QString& argument)
-{
-    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
-    QString text = argument;
-    text.replace(QLatin1Char('%'), QStringLiteral("%%"));
-    bool needsQuotes = text.isEmpty();
-    for (QChar c : text)
-        needsQuotes = needsQuotes || reserved.contains(c);
-    if (!needsQuotes)
-        return text;
-    QString quoted;
-    for (QChar c : text) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
-            quoted += QLatin1Char('\\');
-        quoted += c;
-    }
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-QStringList SplitDesktopExec(const QString& exec)
-{
-    QStringList arguments;
-    QString current;
-    bool inArgument = false;
-    bool quoted = false;
-    for (int i = 0; i < exec.size(); ++i) {
-        const QChar c = exec[i];
-        if (quoted) {
-            if (c == QLatin1Char('\\') && i + 1 < exec.size()) {
-                current += exec[++i];
-            } else if (c == QLatin1Char('"')) {
-                quoted = false;
-            } else {
-                current += c;
-            }
-        } else if (c == QLatin1Char('"')) {
-            quoted = true;
-            inArgument = true;
-        } else if (c.isSpace()) {
-            if (inArgument)
-                arguments << current;
-            current.clear();
-            inArgument = false;
-        } else {
-            current += c;
-            inArgument = true;
-        }
-    }
-    if (inArgument)
-        arguments << current;
-    for (QString& argument : arguments)
-        argument.replace(QStringLiteral("%%"), QStringLiteral("%"));
-    return arguments;
 }
 
 int RegisterProjectFileTypeIn(const QString& extension, const QString& programPath, const QString& dataFolder,
@@ -501,22 +448,23 @@ void RegisterProjectFileType(const QString& extension, const QString& programPat
 
 namespace {
 
-// The desktop file ids listed for the MIME type in a section of a mimeapps.list or mimeinfo.cache.
+// The desktop file ids listed for the MIME type in a section of a mimeapps.list or mimeinfo.cache
+// (read only as a small regular file).
 QStringList listedApplications(const QString& listFile, const QString& section, const QString& mimeName)
 {
     QStringList ids;
-    QFile file(listFile);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QByteArray bytes;
+    if (!ReadSmallRegularFile(listFile, MaxDesktopFileBytes, bytes))
         return ids;
-    bool inDefaults = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    bool inSection = false;
+    for (const QString& raw : QString::fromUtf8(bytes).split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
         if (line.startsWith(QLatin1Char('['))) {
-            inDefaults = line == section;
+            inSection = line == section;
             continue;
         }
-        const int at = line.indexOf(QLatin1Char('='));
-        if (inDefaults && at > 0 && line.left(at).trimmed() == mimeName) {
+        const qsizetype at = line.indexOf(QLatin1Char('='));
+        if (inSection && at > 0 && line.left(at).trimmed() == mimeName) {
             for (const QString& id : line.mid(at + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts))
                 ids << id.trimmed();
         }
@@ -524,55 +472,11 @@ QStringList listedApplications(const QString& listFile, const QString& section, 
     return ids;
 }
 
-// The Exec line of a desktop entry's main group.
-QString desktopExec(const QString& desktopFile)
-{
-    QFile file(desktopFile);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QString();
-    bool inEntry = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inEntry = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        if (inEntry && line.startsWith(QLatin1String("Exec="))) {
-            QString value = line.mid(5);
-            value.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
-            return value;
-        }
-    }
-    return QString();
-}
-
-// Whether a desktop entry's main group declares the MIME type and the program can be started for it:
-// not hidden, not one that needs a terminal (started without one it would end unseen).
-bool desktopDeclares(const QString& desktopFile, const QString& mimeName)
-{
-    QFile file(desktopFile);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    bool inEntry = false, declares = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inEntry = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        if (!inEntry)
-            continue;
-        if (line == QLatin1String("Hidden=true") || line == QLatin1String("Terminal=true"))
-            return false;
-        if (line.startsWith(QLatin1String("MimeType="))) {
-            declares = line.mid(9).split(QLatin1Char(';'), Qt::SkipEmptyParts).contains(mimeName);
-        }
-    }
-    return declares;
-}
-
 QString findDesktopFile(const QString& id, const QStringList& dataFolders)
 {
+    // A desktop file id is a file name; nothing outside the applications folders.
+    if (!id.endsWith(QLatin1String(".desktop")) || id.contains(QLatin1Char('/')) || id.startsWith(QLatin1Char('.')))
+        return QString();
     for (const QString& folder : dataFolders) {
         const QString path = QDir(folder).filePath(QStringLiteral("applications/") + id);
         if (QFileInfo(path).isFile())
@@ -581,15 +485,22 @@ QString findDesktopFile(const QString& id, const QStringList& dataFolders)
     return QString();
 }
 
-QString programOfDesktopFile(const QString& desktopFile)
+// The setting for the program of a desktop entry that can open a document: not hidden, not one
+// that needs a terminal (started without one it would end unseen), of the MIME type when one is
+// given, with an Exec line the program can be started with (ProgramCommands.h). Empty otherwise.
+QString programOfDesktopFile(const QString& desktopFile, const QString& mimeName = QString())
 {
-    const QStringList arguments = SplitDesktopExec(desktopExec(desktopFile));
-    if (arguments.isEmpty())
+    TDesktopEntry entry;
+    if (!ReadDesktopEntry(desktopFile, entry) || entry.Hidden || entry.Terminal)
         return QString();
-    const QString program = arguments.first();
-    if (QFileInfo(program).isAbsolute())
-        return QFileInfo(program).isFile() ? program : QString();
-    return QStandardPaths::findExecutable(program);
+    if (!entry.Type.isEmpty() && entry.Type != QLatin1String("Application"))
+        return QString();
+    if (!mimeName.isEmpty() && !entry.MimeTypes.contains(mimeName))
+        return QString();
+    TProgramCommand command;
+    if (!CommandOfDesktopEntry(entry, command))
+        return QString();
+    return ProgramCommandText(command);
 }
 
 }  // namespace
@@ -637,10 +548,7 @@ QString FindAssociatedProgramIn(const QString& extension, const QStringList& con
             const QDir applications(QDir(folder).filePath(QStringLiteral("applications")));
             for (const QString& entry :
                  applications.entryList({QStringLiteral("*.desktop")}, QDir::Files, QDir::Name)) {
-                const QString desktopFile = applications.filePath(entry);
-                if (!desktopDeclares(desktopFile, name))
-                    continue;
-                const QString program = programOfDesktopFile(desktopFile);
+                const QString program = programOfDesktopFile(applications.filePath(entry), name);
                 if (!program.isEmpty())
                     return program;
             }

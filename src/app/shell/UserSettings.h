@@ -92,14 +92,11 @@ int RegisterProjectFileTypeIn(const QString& extension, const QString& programPa
 QString ProjectMimeTypeName(const QString& extension);
 QString ProjectDesktopFileName();
 
-// One argument of a desktop entry's Exec line, quoted when it needs quoting, with the escapes of
-// the desktop entry rules.
-QString QuoteDesktopExecArgument(const QString& argument);
-// The arguments of an Exec line (quotes and escapes removed, field codes kept).
-QStringList SplitDesktopExec(const QString& exec);
-
 // The program the desktop opens files of the extension with: the default application of the
-// file's MIME type, its Exec program resolved to a full path. Empty when there is none.
+// file's MIME type, as a program setting (ProgramCommands.h): the full path of its program, or its
+// Exec line with the program's full path when the document needs more arguments than itself.
+// Entries that cannot be started safely are passed over; the lists and entries are read only as
+// small regular files. Empty when there is none.
 void FindAssociatedProgram(const QString& extension, QString& programPath);
 // The same with explicit XDG folders (config folders holding "mimeapps.list", data folders
 // holding "applications/").

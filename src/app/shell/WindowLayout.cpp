@@ -71,3 +71,13 @@ std::vector<QRect> TileWindowRects(int count, QSize area, bool sideBySide)
     }
     return rects;
 }
+
+TRightDockJoin JoinRightDock(const std::vector<int>& shownNeeds, int need, int dockHeight, int separator)
+{
+    if (shownNeeds.empty())
+        return TRightDockJoin::Alone;
+    int total = std::max(0, need);
+    for (int shown : shownNeeds)
+        total += std::max(0, shown) + std::max(0, separator);
+    return total <= dockHeight ? TRightDockJoin::Below : TRightDockJoin::Tab;
+}

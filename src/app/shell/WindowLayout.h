@@ -41,3 +41,10 @@ std::vector<int> SortedTileOrder(const std::vector<int>& imageNumbers);
 // Tiling of count windows over the area: side by side (equal columns of the full height) or one
 // above the other (equal rows of the full width); the last column or row takes the remainder.
 std::vector<QRect> TileWindowRects(int count, QSize area, bool sideBySide);
+
+// How a frame being shown joins the frames already shown in the right dock (their needed heights
+// given): alone when there is none; below them when every needed height, with a separator between
+// two frames, fits the dock's height; otherwise as a tab over them, so that the frame gets the
+// dock's whole height and its buttons are never squeezed out of reach.
+enum class TRightDockJoin { Alone, Below, Tab };
+TRightDockJoin JoinRightDock(const std::vector<int>& shownNeeds, int need, int dockHeight, int separator);

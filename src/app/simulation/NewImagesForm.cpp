@@ -464,7 +464,9 @@ int TNewImagesForm::generate(bool preview)
     how.Noise = CheckNoise->isChecked();
     how.Bitmaps = CheckBitmaps->isChecked();
     how.FirstNumber = next;
-    const std::vector<TImageRecord*> made = CreateBlockImages(plan, scheme_, *cam, p, how, AddNewImageToProject, next);
+    int missingBitmaps = 0;
+    const std::vector<TImageRecord*> made =
+        CreateBlockImages(plan, scheme_, *cam, p, how, AddNewImageToProject, next, &missingBitmaps);
     if (preview) {
         previews_.Mark(made);
         // The stations may lie far from the object: show the object and every camera.
@@ -479,6 +481,10 @@ int TNewImagesForm::generate(bool preview)
     }
     host_.UpdateImageTree();
     redraw();
+    // Asked for bitmaps and got none: the images stay (their orientations are what was asked), but
+    // the user is told why they have no picture.
+    if (missingBitmaps > 0)
+        ShowMessageBox(MissingBitmapsMessage(missingBitmaps, *cam), MessageKind::Warning, ButtonBit(MessageButton::OK));
     return static_cast<int>(made.size());
 }
 

@@ -229,6 +229,12 @@ TSimuRealImagesForm::TSimuRealImagesForm(TMainServices* host, QWidget* parent) :
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilters({QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*.*)")});
+        // Where the main window's file dialogs start (the project's folder), never the process's folder.
+        QString folder = host_ ? host_->FileDialogFolder() : QString();
+        if (folder.isEmpty() && CurrentProject)
+            folder = CurrentProject->Directory;
+        if (!folder.isEmpty())
+            dialog.setDirectory(folder);
         if (RunModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             ReadFile(dialog.selectedFiles().first());
     });

@@ -336,6 +336,17 @@ void TFrame3DGraphics::RefreshView()
         window->Aktualisieren1Click();
 }
 
+void TFrame3DGraphics::DropProject()
+{
+    // What was changed belongs to the project that goes; nothing is put back into it.
+    log_.Clear();
+    rows_ = BindDataRows(-1, nullptr, LayoutSettings);
+    boundImage_ = nullptr;
+    if (viewer_)
+        viewer_->HighlightImage = nullptr;
+    showDataControls();
+}
+
 void TFrame3DGraphics::DrawImagePoints()
 {
     // The host is the group box's client area less its frame and caption.
@@ -537,7 +548,7 @@ void TFrame3DGraphics::Button2Click()
     if (!CurrentImage)
         return;
     if (ShowMessageBox(QStringLiteral("Save displayed orientation values?"), MessageKind::Confirmation,
-                       ButtonSet({MessageButton::Yes, MessageButton::No})) != mrYes)
+                       ButtonSet({MessageButton::Yes, MessageButton::No}), MessageButton::No) != mrYes)
         return;
     const int mode = ComboBox4->currentIndex();
     if (mode == DataSetInterior || mode == DataSetExterior)
@@ -551,10 +562,14 @@ void TFrame3DGraphics::CloseFrame()
     // Values the rows changed and Accept did not keep go back.
     log_.Restore();
     Host().ShowFrame(this, false);
-    Host().ResetImageWindows(-1);
+    // A measuring or orientation frame beside the graphics goes on with its command and its windows' mode.
+    const bool ownCommand = !Host().CommandFrameShown();
+    if (ownCommand)
+        Host().ResetImageWindows(-1);
     Host().UpdateImageTree();
     Host().RefreshViews();
-    Host().EndMenuCommand();
+    if (ownCommand)
+        Host().EndMenuCommand();
 }
 
 void TFrame3DGraphics::showEvent(QShowEvent* event)

@@ -35,6 +35,7 @@ public:
     void InitFrame() override;
     void PrepareFrame() override;
     void RefreshView() override;
+    void DropProject() override;
 
     void SelectDataSet(int mode);
     void DrawImagePoints();
