@@ -218,15 +218,16 @@ void setCvThreads(benchmark::State& state)
 
 // Target pixel -> source pixel of the transformation, through the chain ResampleTransformedImage
 // runs (no distortion term acts: ImageCorrections is 0).
-ImagePointRecord transPosition(const TransCase& c, int method, double i, double j)
+ImagePointRecord transPosition(const TransCase& c, double i, double j)
 {
-    TransCase state = transCase(method);
-    const TransParameterSet block = EffectiveImageTransBlock(state.State);
+    // A copy: the effective block may fill in the state's fields.
+    ImageTransState state = c.State;
+    const TransParameterSet block = EffectiveImageTransBlock(state);
     const TransParameterSet& toPixel = sharedSource().Orientation.ImageToPixel;
     const double dX = (c.Area.MaxX - c.Area.MinX) / c.Area.Width;
     const double dY = (c.Area.MaxY - c.Area.MinY) / c.Area.Height;
     ImagePointRecord p, image, pixel;
-    ImageTransSourcePosition(state.State, block, c.Area.MinX + i * dX, c.Area.MinY + j * dY, p.X, p.Y);
+    ImageTransSourcePosition(state, block, c.Area.MinX + i * dX, c.Area.MinY + j * dY, p.X, p.Y);
     TransformPointAffineInverse(p, image, toPixel);
     TransformPointAffine(image, pixel, toPixel);
     return pixel;
@@ -240,7 +241,7 @@ cv::Mat transHomography(int method)
     const double corners[4][2] = {{0, 0}, {double(c.Area.Width), 0}, {double(c.Area.Width), double(c.Area.Height)},
                                   {0, double(c.Area.Height)}};
     for (const auto& corner : corners) {
-        const ImagePointRecord q = transPosition(c, method, corner[0], corner[1]);
+        const ImagePointRecord q = transPosition(c, corner[0], corner[1]);
         from.emplace_back(float(corner[0]), float(corner[1]));
         to.emplace_back(float(q.X), float(q.Y));
     }
@@ -251,8 +252,8 @@ cv::Mat transHomography(int method)
 cv::Mat transAffine(int method)
 {
     const TransCase c = transCase(method);
-    const ImagePointRecord o = transPosition(c, method, 0, 0), u = transPosition(c, method, 1, 0),
-                           v = transPosition(c, method, 0, 1);
+    const ImagePointRecord o = transPosition(c, 0, 0), u = transPosition(c, 1, 0),
+                           v = transPosition(c, 0, 1);
     cv::Mat m(2, 3, CV_64F);
     m.at<double>(0, 0) = u.X - o.X;
     m.at<double>(0, 1) = v.X - o.X;
@@ -353,7 +354,7 @@ void BM_OpenCVMaps_Trans(benchmark::State& state, int method)
             const double w = h[6] * i + h[7] * j + h[8];
             return cv::Point2d((h[0] * i + h[1] * j + h[2]) / w, (h[3] * i + h[4] * j + h[5]) / w);
         },
-        [&](int i, int j) { return transPosition(c, method, i, j); });
+        [&](int i, int j) { return transPosition(c, i, j); });
     state.counters["map_px"] = distance;
     const auto position = [&](int i, int j) {
         const double* h = H.ptr<double>(0);
@@ -390,7 +391,7 @@ void BM_OpenCV_Trans(benchmark::State& state, int method)
             const double* a = m.ptr<double>(0);
             return cv::Point2d(a[0] * i + a[1] * j + a[2], a[3] * i + a[4] * j + a[5]);
         },
-        [&](int i, int j) { return transPosition(c, method, i, j); });
+        [&](int i, int j) { return transPosition(c, i, j); });
     state.counters["map_px"] = distance;
     const auto position = [&](int i, int j) {
         const double* a = m.ptr<double>(0);
