@@ -1,6 +1,9 @@
 #pragma once
 // What the benchmarks' main functions share: the platform for widgets under measurement, settings kept
-// away from the user's folders, and one run of the registered benchmarks.
+// away from the user's folders, and one run of the registered benchmarks with the common verdict
+// (BenchStatus.h: exit code 1 when a run failed).
+
+#include "BenchStatus.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -32,7 +35,7 @@ inline void KeepUserSettingsAway()
 }
 
 // Runs the registered benchmarks; `first` (targets, figures) runs once the arguments are read. 1 on
-// an argument the library does not know.
+// an argument the library does not know or when a run failed.
 inline int Run(int argc, char** argv, const std::function<void()>& first = {})
 {
     benchmark::Initialize(&argc, argv);
@@ -40,9 +43,10 @@ inline int Run(int argc, char** argv, const std::function<void()>& first = {})
         return 1;
     if (first)
         first();
-    benchmark::RunSpecifiedBenchmarks();
+    benchstatus::Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    return benchstatus::Verdict();
 }
 
 // A benchmark of the main window: its application object on the offscreen platform, the user's

@@ -1,7 +1,11 @@
 #pragma once
-// A console reporter that also keeps each benchmark's time for a table of ratios printed at the end:
+// A console reporter that also keeps each benchmark's time and counters for a table printed at the end:
 // with --benchmark_repetitions the median of the repetitions (which a busy machine disturbs less than
-// a single run), else the single run.
+// a single run), else the single run. The variation rows (mean, standard deviation, coefficient of
+// variation) are printed but never kept. Failed runs are counted for the exit code (BenchStatus.h)
+// and keep no figures.
+
+#include "BenchStatus.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,30 +16,56 @@
 
 namespace benchmedians {
 
-class MedianReporter : public benchmark::ConsoleReporter {
+struct Figures {
+    double time = 0;  // adjusted real time in the benchmark's unit
+    std::map<std::string, double> counters;
+};
+
+class MedianReporter : public benchstatus::Reporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
             const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : !medians_.count(name))
-                times_[name] = run.GetAdjustedRealTime();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+            if (run.error_occurred) {
+                failed_.insert(name);
+                figures_.erase(name);
+                continue;
+            }
+            if (failed_.count(name))
+                continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median || (run.run_type == Run::RT_Iteration && !medians_.count(name))) {
+                Figures& f = figures_[name];
+                f.time = run.GetAdjustedRealTime();
+                f.counters.clear();
+                for (const auto& [key, counter] : run.counters)
+                    f.counters[key] = counter.value;
+            }
+            if (median)
                 medians_.insert(name);
         }
-        ConsoleReporter::ReportRuns(runs);
+        benchstatus::Reporter::ReportRuns(runs);
     }
 
-    // The time of BM_<side>_<name>/<arg> (UseRealTime), 0 when it did not run.
+    // The figures of the benchmark of that full name (as printed, without aggregate suffix); null when
+    // it did not run or failed.
+    const Figures* Find(const std::string& name) const
+    {
+        const auto it = figures_.find(name);
+        return it == figures_.end() ? nullptr : &it->second;
+    }
+
+    // The time of BM_<side>_<name>/<arg> (UseRealTime), 0 when it did not run or failed.
     double Time(const std::string& side, const std::string& name, int arg) const
     {
-        const auto it = times_.find("BM_" + side + "_" + name + "/" + std::to_string(arg) + "/real_time");
-        return it == times_.end() ? 0.0 : it->second;
+        const Figures* f = Find("BM_" + side + "_" + name + "/" + std::to_string(arg) + "/real_time");
+        return f ? f->time : 0.0;
     }
 
 private:
-    std::set<std::string> medians_;
-    std::map<std::string, double> times_;
+    std::set<std::string> medians_, failed_;
+    std::map<std::string, Figures> figures_;
 };
 
 // Runs the registered benchmarks through the reporter, interleaved and repeated five times unless the
@@ -47,11 +77,7 @@ inline bool RunInterleaved(int argc, char** argv, MedianReporter& reporter)
     char repetitions[] = "--benchmark_repetitions=5";
     args.insert(args.begin() + 1, {interleave, repetitions});
     int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return false;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    return true;
+    return benchstatus::RunBenchmarks(count, args.data(), &reporter);
 }
 
 }  // namespace benchmedians

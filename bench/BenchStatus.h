@@ -1,19 +1,41 @@
 #pragma once
-// A benchmark whose computation returns a non-zero status times giving up, not the computation. Such
-// a run is marked as an error in the report (with the status), and the program ends with exit code 1
-// and a line naming the failures, so a failed case cannot pass for a time.
+// The one rule every benchmark follows: a run whose computation fails or whose result is wrong reports
+// no time, and the program ends with exit code 1 and a line naming the failures. Checks mark a run
+// with Check / Expect / Fail; every run goes through benchstatus::Reporter, which also counts a run
+// that a library or helper marked with SkipWithError directly; every main ends with Verdict()
+// (TEVO_BENCH_MAIN, RunAll, benchmain::Run and benchmedians::RunInterleaved do).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace benchstatus {
 
+// Runs marked failed by the checks below.
 inline int& Failures()
 {
     static int failures = 0;
     return failures;
+}
+
+// Runs the reporter saw with an error, however it was set.
+inline int& FailedRuns()
+{
+    static int runs = 0;
+    return runs;
+}
+
+// Marks the run failed with the message (once per run), so it reports no time.
+inline void Fail(benchmark::State& state, const std::string& what)
+{
+    std::fprintf(stderr, "*** check failed: %s\n", what.c_str());
+    if (!state.error_occurred()) {
+        ++Failures();
+        state.SkipWithError(what.c_str());
+    }
 }
 
 // True for status 0. Otherwise the run is marked failed with the status in its message; call it
@@ -22,44 +44,75 @@ inline bool Check(benchmark::State& state, int status, const std::string& what)
 {
     if (status == 0)
         return true;
-    ++Failures();
-    state.SkipWithError((what + " returned status " + std::to_string(status)).c_str());
+    Fail(state, what + " returned status " + std::to_string(status));
     return false;
 }
 
-// True when the result checked out. Otherwise the run is marked failed with the message, and the
-// program ends with exit code 1: a benchmark whose result is wrong (or differs from its peer beyond
-// the stated tolerance) reports no time. Called in every run, so repetitions are checked as well.
+// True when the result checked out. Otherwise the run is marked failed with the message: a benchmark
+// whose result is wrong (or differs from its peer beyond the stated tolerance) reports no time. Called
+// in every run, so repetitions are checked as well.
 inline bool Expect(benchmark::State& state, bool ok, const std::string& what)
 {
     if (ok)
         return true;
-    std::fprintf(stderr, "*** result check failed: %s\n", what.c_str());
-    if (!state.error_occurred()) {
-        ++Failures();
-        state.SkipWithError(("result check failed: " + what).c_str());
-    }
+    Fail(state, "result check failed: " + what);
     return false;
 }
+
+// A failure found outside any run (a check before the benchmarks start): counted for the verdict.
+inline void FailOutside(const std::string& what)
+{
+    std::fprintf(stderr, "*** check failed: %s\n", what.c_str());
+    ++Failures();
+}
+
+// The console output, counting every run that ended with an error.
+class Reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.error_occurred && run.run_type == Run::RT_Iteration)
+                ++FailedRuns();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
 
 // Ends the program's run with the verdict: 1 when any benchmark failed, with a line saying so.
 inline int Verdict()
 {
-    if (Failures() == 0)
+    const int failed = std::max(Failures(), FailedRuns());
+    if (failed == 0)
         return 0;
     std::fprintf(stderr, "*** %d benchmark run(s) FAILED: a computation returned a non-zero status or a wrong "
                          "result, the time is not that of a result\n",
-                 Failures());
+                 failed);
     return 1;
 }
 
-// Runs the registered benchmarks; 1 when any of them failed.
-inline int RunAll(int argc, char** argv)
+// Reads the arguments and runs the registered benchmarks through the reporter (a plain counting one
+// when null). False, with nothing run, on an argument the library does not know.
+inline bool RunBenchmarks(int& argc, char** argv, Reporter* reporter = nullptr)
 {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return false;
+    Reporter plain;
+    benchmark::RunSpecifiedBenchmarks(reporter ? reporter : &plain);
+    return true;
+}
+
+// Runs the registered benchmarks; 1 when any of them failed or an argument is unknown.
+inline int RunAll(int argc, char** argv)
+{
+    if (!RunBenchmarks(argc, argv))
+        return 1;
     benchmark::Shutdown();
     return Verdict();
 }
 
 } // namespace benchstatus
+
+// The main function of a benchmark that needs nothing before or after its runs.
+#define TEVO_BENCH_MAIN()                                                                                          \
+    int main(int argc, char** argv) { return benchstatus::RunAll(argc, argv); }

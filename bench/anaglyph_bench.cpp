@@ -3,9 +3,13 @@
 // all cores, against OpenCV doing the same (cv::merge into six channels plus cv::transform with the
 // 3 x 6 matrix, the merge counted) and against a plain per-pixel loop. Target: within 2x of OpenCV
 // on one thread. The builder runs once making a fresh picture each time (as the dialog does) and
-// once into a picture kept between runs (as OpenCV keeps its matrices). Before timing, the builder's result is checked against the plain loop.
+// once into a picture kept between runs (as OpenCV keeps its matrices). Every run checks the picture
+// it timed: the builder's byte for byte against the plain loop (made once, untimed), OpenCV's within
+// one step per channel (it sums in single precision); a failed build or a wrong picture fails the run
+// and the program exits with 1.
 
 #include "AnaglyphBuilder.h"
+#include "BenchStatus.h"
 #include "AnaglyphColors.h"
 #include "PixelAccess.h"
 #include "Rectification.h"
@@ -26,6 +30,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -62,35 +67,75 @@ void anaglyphRate(benchmark::State& state)
     state.counters["MP/s"] = benchmark::Counter(mp * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The per-pixel loop's picture, made once (below), that every timed picture is compared with.
+const TmcmImage& plainAnaglyph();
+
+// The largest difference of a picture's channel values from the plain loop's (-1: other size).
+int anaglyphDifference(const std::uint8_t* first, std::size_t stride, int width, int height)
+{
+    const TmcmImage& plain = plainAnaglyph();
+    if (width != kAnaWidth || height != kAnaHeight)
+        return -1;
+    int largest = 0;
+    for (int y = 0; y < kAnaHeight; ++y) {
+        const std::uint8_t* a = first + stride * size_t(y);
+        const std::uint8_t* b = plain.ScanLine(y);
+        if (std::memcmp(a, b, size_t(3) * kAnaWidth) == 0)
+            continue;
+        for (int i = 0; i < 3 * kAnaWidth; ++i)
+            largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+    }
+    return largest;
+}
+
+bool anaglyphChecked(benchmark::State& state, const TmcmImage* picture, int tolerance, const char* side)
+{
+    const int difference = picture && picture->ImageFormat() == IF_RGB24
+                               ? anaglyphDifference(picture->ScanLine(0), size_t(picture->LineBytes()),
+                                                    picture->Width(), picture->Height())
+                               : -1;
+    state.counters["max_diff"] = difference;
+    return benchstatus::Expect(state, difference >= 0 && difference <= tolerance,
+                               std::string(side) + " differs from the plain loop by " + std::to_string(difference) +
+                                   " (tolerance " + std::to_string(tolerance) + ")");
+}
+
 void BM_AnaglyphBuilder(benchmark::State& state)
 {
     AnaglyphPair& p = anaglyphPair();
+    plainAnaglyph();
     SetRectificationThreads(int(state.range(0)));
     const AnaglyphBuildSettings s = AnaglyphReducedArea(kAnaWidth, kAnaHeight, 1);
+    std::unique_ptr<TmcmImage> out;
     for (auto _ : state) {
-        std::unique_ptr<TmcmImage> out;
-        if (BuildAnaglyphImage(&p.left, &p.right, s, p.colors.Matrix, out) != 0)
-            state.SkipWithError("build failed");
+        out.reset();
+        if (!benchstatus::Check(state, BuildAnaglyphImage(&p.left, &p.right, s, p.colors.Matrix, out),
+                                "BuildAnaglyphImage"))
+            break;
         benchmark::DoNotOptimize(out.get());
     }
     ResetRectificationThreads();
-    anaglyphRate(state);
+    if (!state.error_occurred() && anaglyphChecked(state, out.get(), 0, "the builder's picture"))
+        anaglyphRate(state);
 }
 
 // Into a picture kept between runs, as OpenCV keeps its matrices below: no fresh 60 MB each time.
 void BM_AnaglyphBuilderInto(benchmark::State& state)
 {
     AnaglyphPair& p = anaglyphPair();
+    plainAnaglyph();
     SetRectificationThreads(int(state.range(0)));
     const AnaglyphBuildSettings s = AnaglyphReducedArea(kAnaWidth, kAnaHeight, 1);
     TmcmImage out;
     for (auto _ : state) {
-        if (BuildAnaglyphInto(&p.left, &p.right, s, p.colors.Matrix, out) != 0)
-            state.SkipWithError("build failed");
+        if (!benchstatus::Check(state, BuildAnaglyphInto(&p.left, &p.right, s, p.colors.Matrix, out),
+                                "BuildAnaglyphInto"))
+            break;
         benchmark::ClobberMemory();
     }
     ResetRectificationThreads();
-    anaglyphRate(state);
+    if (!state.error_occurred() && anaglyphChecked(state, &out, 0, "the builder's picture"))
+        anaglyphRate(state);
 }
 
 // The loop a naive port would write, with its own arithmetic: per pixel and channel the weighted
@@ -115,15 +160,27 @@ void plainAnaglyphLoop(AnaglyphPair& p, TmcmImage& out)
         }
 }
 
+const TmcmImage& plainAnaglyph()
+{
+    static const TmcmImage plain = [] {
+        TmcmImage out(kAnaWidth, kAnaHeight, IF_RGB24);
+        plainAnaglyphLoop(anaglyphPair(), out);
+        return out;
+    }();
+    return plain;
+}
+
 void BM_PlainLoop(benchmark::State& state)
 {
     AnaglyphPair& p = anaglyphPair();
+    plainAnaglyph();
     TmcmImage out(kAnaWidth, kAnaHeight, IF_RGB24);
     for (auto _ : state) {
         plainAnaglyphLoop(p, out);
         benchmark::ClobberMemory();
     }
-    anaglyphRate(state);
+    if (anaglyphChecked(state, &out, 0, "the plain loop's picture"))
+        anaglyphRate(state);
 }
 
 #ifdef TEVO_BENCH_WITH_OPENCV
@@ -147,74 +204,50 @@ void openCvAnaglyph(AnaglyphPair& p, cv::Mat& six, cv::Mat& out)
     cv::transform(six, out, openCvAnaglyphMatrix(p.colors.Matrix));
 }
 
+// OpenCV sums in single precision, so a channel may land one step off near a half.
+bool openCvChecked(benchmark::State& state, const cv::Mat& out)
+{
+    const int difference = out.type() == CV_8UC3 ? anaglyphDifference(out.ptr<std::uint8_t>(0), out.step[0], out.cols,
+                                                                       out.rows)
+                                                 : -1;
+    state.counters["max_diff"] = difference;
+    return benchstatus::Expect(state, difference >= 0 && difference <= 1,
+                               "OpenCV's picture differs from the plain loop by " + std::to_string(difference) +
+                                   " (tolerance 1)");
+}
+
 void BM_OpenCvMergeTransform(benchmark::State& state)
 {
     AnaglyphPair& p = anaglyphPair();
     cv::setNumThreads(state.range(0) == 0 ? -1 : int(state.range(0)));  // 0 would mean no threads
+    plainAnaglyph();
     cv::Mat six, out;
     for (auto _ : state) {
         openCvAnaglyph(p, six, out);
         benchmark::DoNotOptimize(out.data);
     }
     cv::setNumThreads(-1);
-    anaglyphRate(state);
+    if (openCvChecked(state, out))
+        anaglyphRate(state);
 }
 // Fresh matrices every run, as the builder's fresh picture: the allocations are paid here too.
 void BM_OpenCvMergeTransformFresh(benchmark::State& state)
 {
     AnaglyphPair& p = anaglyphPair();
+    plainAnaglyph();
     cv::setNumThreads(1);
+    cv::Mat last;
     for (auto _ : state) {
         cv::Mat six, out;
         openCvAnaglyph(p, six, out);
         benchmark::DoNotOptimize(out.data);
+        last = out;
     }
     cv::setNumThreads(-1);
-    anaglyphRate(state);
+    if (openCvChecked(state, last))
+        anaglyphRate(state);
 }
 #endif
-
-// Checks before timing: the builder on one and on all threads equals the plain loop byte for byte.
-bool checkAnaglyphResults()
-{
-    AnaglyphPair& p = anaglyphPair();
-    TmcmImage plain(kAnaWidth, kAnaHeight, IF_RGB24);
-    plainAnaglyphLoop(p, plain);
-    bool same = true;
-    for (int threads : {1, 0}) {
-        SetRectificationThreads(threads);
-        std::unique_ptr<TmcmImage> built;
-        if (BuildAnaglyphImage(&p.left, &p.right, AnaglyphReducedArea(kAnaWidth, kAnaHeight, 1), p.colors.Matrix,
-                               built)
-            != 0)
-            return false;
-        long long differing = 0;
-        for (int y = 0; y < kAnaHeight; ++y)
-            differing += std::memcmp(built->ScanLine(y), plain.ScanLine(y), size_t(3) * kAnaWidth) != 0;
-        std::printf("builder on %s: %lld rows differ from the plain loop\n", threads == 1 ? "1 thread" : "all threads",
-                    differing);
-        same = same && differing == 0;
-    }
-    ResetRectificationThreads();
-#ifdef TEVO_BENCH_WITH_OPENCV
-    cv::Mat six, out;
-    openCvAnaglyph(p, six, out);
-    int largest = 0;
-    long long off = 0;
-    for (int y = 0; y < kAnaHeight; ++y) {
-        const std::uint8_t* a = out.ptr<std::uint8_t>(y);
-        const std::uint8_t* b = plain.ScanLine(y);
-        for (int i = 0; i < 3 * kAnaWidth; ++i) {
-            const int d = std::abs(int(a[i]) - int(b[i]));
-            largest = std::max(largest, d);
-            off += d != 0;
-        }
-    }
-    // OpenCV sums in single precision, so a channel may land one step off near a half.
-    std::printf("OpenCV against the plain loop: %lld channel values differ, by at most %d\n", off, largest);
-#endif
-    return same;
-}
 
 }  // namespace
 
@@ -236,12 +269,5 @@ int main(int argc, char** argv)
                 ", OpenCV not found: compared with the plain loop only"
 #endif
     );
-    if (!checkAnaglyphResults()) {
-        std::printf("RESULTS DIFFER\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchstatus::RunAll(argc, argv);
 }

@@ -2,8 +2,11 @@
 // rays, for a close-range camera (36 x 24 mm, radial, decentring and affinity terms), a fish-eye
 // camera and a camera with a lens-map table. The camera records carry reference marks and a lens map,
 // so any copy of them would allocate. Prints the time per call and the heap allocations per call
-// in one batch (counted by this program's operator new), which must be 0.
+// in one batch (counted by this program's operator new), which must be 0 (else the run fails, exit
+// code 1).
 #include <benchmark/benchmark.h>
+
+#include "BenchStatus.h"
 
 #include "BenchHeap.h"
 #include "CameraModel.h"
@@ -15,6 +18,7 @@
 #include "Settings.h"
 
 #include <cmath>
+#include <string>
 #include <cstdlib>
 #include <vector>
 
@@ -88,6 +92,7 @@ void run(benchmark::State& state, Batch batch)
     state.counters["ns/call"] =
         benchmark::Counter(calls, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs/call"] = static_cast<double>(allocated) / PointsPerBatch;
+    benchstatus::Expect(state, allocated == 0, std::to_string(allocated) + " heap allocations in one batch");
 }
 
 void correctBench(benchmark::State& state, uint16_t flags, double ck)
@@ -173,4 +178,4 @@ BENCHMARK(BM_ApplyDistortionAll);
 BENCHMARK(BM_ObjectToImage);
 BENCHMARK(BM_ImageToObjectAtHeight);
 
-BENCHMARK_MAIN();
+TEVO_BENCH_MAIN()

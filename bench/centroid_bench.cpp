@@ -1,15 +1,19 @@
 // The centroid operator on a 20-megapixel grey picture holding 1,000 bright discs (radius 3..8):
 // one iteration measures all 1,000 targets through MeasureImagePoint from clicks up to a pixel off.
 // Variants: the defaults (blob centroid, automatic threshold), the window centroid and the gradient
-// centroid. Time is per 1,000 targets; the counter counts failures (statuses other than 0).
+// centroid. Time is per 1,000 targets; the counter counts failures (statuses other than 0), and a
+// run with any fails (exit code 1).
 //
 //   build/bench/centroid_bench
 
+#include "BenchStatus.h"
 #include "AlgorithmParameters.h"
 #include "BenchTargets.h"
 #include "MeasureOperators.h"
 
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 namespace {
 
@@ -35,6 +39,8 @@ void MeasureAll(benchmark::State& state, int greyValues, int blob)
         }
     }
     state.counters["failures"] = failures;
+    benchstatus::Expect(state, failures == 0,
+                        std::to_string(failures) + " of " + std::to_string(f.clicks.size()) + " targets not measured");
 }
 
 void BM_CentroidDefaults(benchmark::State& state) { MeasureAll(state, 1, 1); }
@@ -47,4 +53,4 @@ BENCHMARK(BM_CentroidDefaults)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CentroidWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CentroidGradient)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+TEVO_BENCH_MAIN()

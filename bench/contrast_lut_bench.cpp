@@ -1,8 +1,10 @@
 // The contrast bar's display of a 100-megapixel colour picture through three look-up tables: one
 // pass over the rows into the displayed picture, no per-pixel accessor calls, no extra copy.
 // Targets: on one thread within 1.5x of OpenCV's cv::LUT on the same pixels and 5x faster than a
-// plain GetRgbPixel/SetRgbPixel loop; then rows on 2 and 8 threads.
+// plain GetRgbPixel/SetRgbPixel loop; then rows on 2 and 8 threads. Every run checks the display it
+// made (sampled rows against the tables byte by byte); a wrong one fails and the program exits 1.
 
+#include "BenchStatus.h"
 #include "ContrastTables.h"
 #include "PixelAccess.h"
 #include "TmcmImage.h"
@@ -17,6 +19,8 @@
 #endif
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <memory>
 
 namespace {
@@ -46,6 +50,34 @@ Pictures& pictures()
     return p;
 }
 
+// The displayed picture inside rect (source and display at the same place) against the tables
+// applied byte by byte, on every 61st row: a wrong display fails the run. Cleared first by the caller
+// where the run must be seen to write.
+bool shownChecked(benchmark::State& state, const QRect& rect)
+{
+    Pictures& p = pictures();
+    for (int y = rect.top(); y <= rect.bottom(); y += 61) {
+        const std::uint8_t* in = p.source.ScanLine(y);
+        const std::uint8_t* out = p.shown.ScanLine(y);
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const std::uint8_t* a = in + 3 * x;
+            const std::uint8_t* b = out + 3 * x;
+            if (b[0] != p.tables.B[a[0]] || b[1] != p.tables.G[a[1]] || b[2] != p.tables.R[a[2]])
+                return benchstatus::Expect(state, false,
+                                           "pixel " + std::to_string(x) + "," + std::to_string(y) +
+                                               " is not the tables' value");
+        }
+    }
+    return true;
+}
+
+void clearShown()
+{
+    Pictures& p = pictures();
+    for (int y = 0; y < kHeight; ++y)
+        std::memset(p.shown.ScanLine(y), 0, size_t(3) * kWidth);
+}
+
 void setBytes(benchmark::State& state)
 {
     state.SetBytesProcessed(state.iterations() * 3LL * kWidth * kHeight);
@@ -56,9 +88,11 @@ void BM_ApplyLookupTables(benchmark::State& state)
 {
     Pictures& p = pictures();
     const int threads = int(state.range(0));
+    clearShown();
     for (auto _ : state)
         ApplyLookupTables(p.source, QRect(0, 0, kWidth, kHeight), p.shown, QPoint(0, 0), p.tables, threads);
-    setBytes(state);
+    if (shownChecked(state, QRect(0, 0, kWidth, kHeight)))
+        setBytes(state);
 }
 BENCHMARK(BM_ApplyLookupTables)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -67,8 +101,10 @@ void BM_ApplyLookupTablesBand(benchmark::State& state)
 {
     Pictures& p = pictures();
     const QRect band(kWidth / 4, kHeight / 4, kWidth / 2, kHeight / 2);
+    clearShown();
     for (auto _ : state)
         ApplyLookupTables(p.source, band, p.shown, band.topLeft(), p.tables, 1);
+    shownChecked(state, band);
 }
 BENCHMARK(BM_ApplyLookupTablesBand)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -76,6 +112,7 @@ BENCHMARK(BM_ApplyLookupTablesBand)->Unit(benchmark::kMillisecond)->UseRealTime(
 void BM_PixelAccessorLoop(benchmark::State& state)
 {
     Pictures& p = pictures();
+    clearShown();
     for (auto _ : state) {
         std::uint8_t bytes[3];
         for (int y = 0; y < kHeight; ++y)
@@ -86,7 +123,8 @@ void BM_PixelAccessorLoop(benchmark::State& state)
             }
         benchmark::ClobberMemory();
     }
-    setBytes(state);
+    if (shownChecked(state, QRect(0, 0, kWidth, kHeight)))
+        setBytes(state);
 }
 BENCHMARK(BM_PixelAccessorLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -101,10 +139,12 @@ void BM_OpenCvLut(benchmark::State& state)
     cv::Mat lut(1, 256, CV_8UC3);
     for (int i = 0; i < 256; ++i)
         lut.at<cv::Vec3b>(0, i) = cv::Vec3b(p.tables.B[size_t(i)], p.tables.G[size_t(i)], p.tables.R[size_t(i)]);
+    clearShown();
     for (auto _ : state)
         cv::LUT(source, lut, shown);
-    setBytes(state);
     cv::setNumThreads(-1);
+    if (shownChecked(state, QRect(0, 0, kWidth, kHeight)))
+        setBytes(state);
 }
 BENCHMARK(BM_OpenCvLut)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
@@ -120,8 +160,5 @@ int main(int argc, char** argv)
                 ", OpenCV not found: compared with the accessor loop only"
 #endif
     );
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchstatus::RunAll(argc, argv);
 }

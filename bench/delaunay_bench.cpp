@@ -1,25 +1,34 @@
 // Delaunay triangulation of uniform random points and of a regular grid, 100,000 and 1,000,000
-// points, side by side with CGAL's Delaunay_triangulation_2 when it is available, each case run
-// for both right after each other. Prints time, peak heap memory of one run and the ratios to
-// CGAL. Every run (repetitions too) checks its triangle count against the expected one, computed
-// untimed: 2 (s - 1)^2 for the s x s grid, and for the random points 2n - 2 - h (h points on the
-// convex hull, none collinear), which CGAL's count must equal as well. A failed triangulation or a
-// count off by any triangle fails the run and makes the program exit with 1.
+// points, side by side with CGAL's Delaunay_triangulation_2 when it is available. Prints time, peak
+// heap memory of one run and the ratios to CGAL; with --benchmark_repetitions the closing table holds
+// the medians of the repetitions (never the variation rows).
 //
-// Run: build/bench/delaunay_bench
+// Every run (repetitions too) checks the triangulation it timed, untimed: the count 2 (s - 1)^2 for
+// the s x s grid and 2n - 2 - h for the random points (h on the convex hull); every triangle turning
+// the same way with positive area, no edge used twice in one direction, the areas adding up to the
+// hull's; and the empty-circle property of 2,000 triangles spread over the list (no point strictly
+// inside the circumcircle, by the exact in-circle sign). The random points, in general position, have
+// one Delaunay triangulation: there Tevo's triangles must be CGAL's (computed once, untimed). A failed
+// check fails the run and makes the program exit with 1.
+//
+// Run: build/bench/delaunay_bench [--benchmark_repetitions=5 --benchmark_enable_random_interleaving=true]
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "BenchHeap.h"
+#include "BenchMedians.h"
 #include "BenchStatus.h"
 #include "Delaunay.h"
 
@@ -98,17 +107,201 @@ long expectedTriangles(const std::string& kind, const std::vector<P>& pts)
     return v;
 }
 
-bool checkTriangles(benchmark::State& state, const std::string& kind, const std::vector<P>& pts, long triangles)
+// A triangle as the indices of its points, turning as the triangulation gave it.
+using Tri = std::array<std::int32_t, 3>;
+
+// The same triangle whichever vertex comes first, for comparing triangulations.
+Tri canonical(Tri t)
+{
+    std::sort(t.begin(), t.end());
+    return t;
+}
+
+// Twice the signed area of the triangle.
+double twiceArea(const std::vector<P>& pts, const Tri& t)
+{
+    const P &a = pts[size_t(t[0])], &b = pts[size_t(t[1])], &c = pts[size_t(t[2])];
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+// Twice the area of the convex hull (the hull of eulerTriangles, in counter-clockwise order).
+double twiceHullArea(const std::vector<P>& pts)
+{
+    std::vector<P> sorted = pts;
+    std::sort(sorted.begin(), sorted.end(), [](const P& a, const P& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    const auto cross = [](const P& o, const P& a, const P& b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
+    std::vector<P> hull(2 * sorted.size());
+    std::size_t k = 0;
+    for (const P& p : sorted) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], p) <= 0)
+            --k;
+        hull[k++] = p;
+    }
+    for (std::size_t i = sorted.size() - 1, t = k + 1; i-- > 0;) {
+        while (k >= t && cross(hull[k - 2], hull[k - 1], sorted[i]) <= 0)
+            --k;
+        hull[k++] = sorted[i];
+    }
+    double area = 0;
+    for (std::size_t i = 0; i + 1 < k; ++i)
+        area += hull[i].x * hull[i + 1].y - hull[i + 1].x * hull[i].y;
+    return area;
+}
+
+// The points in square buckets of about four points each, for finding the points near a circle.
+struct Buckets {
+    double x0 = 0, y0 = 0, size = 1;
+    int side = 1;
+    std::vector<std::int32_t> first, items;  // bucket b holds items[first[b] .. first[b + 1] - 1]
+
+    explicit Buckets(const std::vector<P>& pts)
+    {
+        double x1 = pts[0].x, y1 = pts[0].y;
+        x0 = x1;
+        y0 = y1;
+        for (const P& p : pts) {
+            x0 = std::min(x0, p.x);
+            y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x);
+            y1 = std::max(y1, p.y);
+        }
+        side = std::max(1, int(std::sqrt(double(pts.size()) / 4.0)));
+        size = std::max(x1 - x0, y1 - y0) / side * (1 + 1e-12) + 1e-300;
+        first.assign(size_t(side) * side + 1, 0);
+        for (const P& p : pts)
+            ++first[size_t(index(p.x, p.y)) + 1];
+        for (size_t b = 1; b < first.size(); ++b)
+            first[b] += first[b - 1];
+        items.resize(pts.size());
+        std::vector<std::int32_t> fill(first.begin(), first.end() - 1);
+        for (size_t i = 0; i < pts.size(); ++i)
+            items[size_t(fill[size_t(index(pts[i].x, pts[i].y))]++)] = std::int32_t(i);
+    }
+    int cell(double v, double origin) const { return std::clamp(int((v - origin) / size), 0, side - 1); }
+    int index(double x, double y) const { return cell(y, y0) * side + cell(x, x0); }
+};
+
+// What a triangulation of the points must be, for Tevo's and CGAL's alike; "" when it checks out.
+std::string validate(const std::string& kind, const std::vector<P>& pts, const std::vector<Tri>& tris)
 {
     const long expected = expectedTriangles(kind, pts);
-    return benchstatus::Expect(state, triangles == expected,
-                               std::to_string(triangles) + " triangles, expected " + std::to_string(expected));
+    if (long(tris.size()) != expected)
+        return std::to_string(tris.size()) + " triangles, expected " + std::to_string(expected);
+    // One turning sense, no degenerate triangle, no directed edge twice, the hull's area covered once.
+    const double sense = twiceArea(pts, tris[0]) > 0 ? 1.0 : -1.0;
+    std::vector<std::uint64_t> edges;
+    edges.reserve(3 * tris.size());
+    double area = 0;
+    for (const Tri& t : tris) {
+        const double a = sense * twiceArea(pts, t);
+        if (!(a > 0))
+            return "triangle " + std::to_string(t[0]) + "," + std::to_string(t[1]) + "," + std::to_string(t[2]) +
+                   " turns the other way or has no area";
+        area += a;
+        for (int e = 0; e < 3; ++e)
+            edges.push_back(std::uint64_t(std::uint32_t(t[size_t(e)])) << 32 | std::uint32_t(t[size_t((e + 1) % 3)]));
+    }
+    std::sort(edges.begin(), edges.end());
+    if (std::adjacent_find(edges.begin(), edges.end()) != edges.end())
+        return "an edge is used twice in the same direction (triangles overlap)";
+    const double hull = twiceHullArea(pts);
+    if (std::abs(area - hull) > 1e-9 * hull)
+        return "the triangles cover " + std::to_string(area / 2) + " instead of the hull's " + std::to_string(hull / 2);
+    // The empty circle of a spread of triangles: no point strictly inside.
+    static std::map<std::pair<std::string, std::size_t>, Buckets> bucketCache;
+    auto it = bucketCache.find({kind, pts.size()});
+    if (it == bucketCache.end())
+        it = bucketCache.emplace(std::make_pair(kind, pts.size()), Buckets(pts)).first;
+    const Buckets& buckets = it->second;
+    const size_t step = std::max<size_t>(1, tris.size() / 2000);
+    for (size_t k = 0; k < tris.size(); k += step) {
+        Tri t = tris[k];
+        if (sense < 0)
+            std::swap(t[1], t[2]);  // counter-clockwise for the in-circle sign
+        const P &a = pts[size_t(t[0])], &b = pts[size_t(t[1])], &c = pts[size_t(t[2])];
+        // The circumcircle's box, widened: the sign decides, the box only gathers candidates.
+        const double d = 2 * ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+        const double bx = b.x - a.x, by = b.y - a.y, cx = c.x - a.x, cy = c.y - a.y;
+        const double ux = a.x + ((cy * (bx * bx + by * by) - by * (cx * cx + cy * cy)) / d);
+        const double uy = a.y + ((bx * (cx * cx + cy * cy) - cx * (bx * bx + by * by)) / d);
+        const double r = std::hypot(a.x - ux, a.y - uy) * (1 + 1e-6) + buckets.size * 1e-9;
+        for (int row = buckets.cell(uy - r, buckets.y0); row <= buckets.cell(uy + r, buckets.y0); ++row)
+            for (int col = buckets.cell(ux - r, buckets.x0); col <= buckets.cell(ux + r, buckets.x0); ++col) {
+                const size_t bucket = size_t(row) * size_t(buckets.side) + size_t(col);
+                for (std::int32_t i = buckets.first[bucket]; i < buckets.first[bucket + 1]; ++i) {
+                    const P& q = pts[size_t(buckets.items[size_t(i)])];
+                    if (DelaunayInCircle(a.x, a.y, b.x, b.y, c.x, c.y, q.x, q.y) > 0)
+                        return "point " + std::to_string(buckets.items[size_t(i)]) +
+                               " lies inside the circumcircle of triangle " + std::to_string(k);
+                }
+            }
+    }
+    return {};
 }
+
+// Sorted canonical triangles, for comparing two triangulations of the same points.
+std::vector<Tri> canonicalSet(const std::vector<Tri>& tris)
+{
+    std::vector<Tri> set;
+    set.reserve(tris.size());
+    for (const Tri& t : tris)
+        set.push_back(canonical(t));
+    std::sort(set.begin(), set.end());
+    return set;
+}
+
+#ifdef TEVO_BENCH_WITH_CGAL
+using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using Cgal = CGAL::Delaunay_triangulation_2<Kernel>;
+
+// The finite faces of a CGAL triangulation as indices of the points (found by their coordinates).
+std::vector<Tri> cgalTriangles(const Cgal& dt, const std::vector<P>& pts)
+{
+    std::unordered_map<double, std::vector<std::int32_t>> byX;
+    for (size_t i = 0; i < pts.size(); ++i)
+        byX[pts[i].x].push_back(std::int32_t(i));
+    const auto indexOf = [&](const Kernel::Point_2& q) {
+        for (const std::int32_t i : byX[q.x()])
+            if (pts[size_t(i)].y == q.y())
+                return i;
+        return std::int32_t(-1);
+    };
+    std::vector<Tri> tris;
+    tris.reserve(dt.number_of_faces());
+    for (auto f = dt.finite_faces_begin(); f != dt.finite_faces_end(); ++f)
+        tris.push_back({indexOf(f->vertex(0)->point()), indexOf(f->vertex(1)->point()),
+                        indexOf(f->vertex(2)->point())});
+    return tris;
+}
+
+// CGAL's triangles of the random points, made once and untimed: the one Delaunay triangulation of
+// points in general position, which Tevo's must equal.
+const std::vector<Tri>& cgalReference(const std::string& kind, const std::vector<P>& pts)
+{
+    static std::map<std::pair<std::string, std::size_t>, std::vector<Tri>> cache;
+    std::vector<Tri>& set = cache[{kind, pts.size()}];
+    if (set.empty()) {
+        std::vector<Kernel::Point_2> cp;
+        cp.reserve(pts.size());
+        for (const P& p : pts)
+            cp.emplace_back(p.x, p.y);
+        Cgal dt;
+        dt.insert(cp.begin(), cp.end());
+        set = canonicalSet(cgalTriangles(dt, pts));
+    }
+    return set;
+}
+#endif
 
 void runTevo(benchmark::State& state, const std::string& kind, const std::vector<P>& pts)
 {
     double peak = 0;
     int triangles = 0;
+    // Room for the last run's triangles, taken before the heap is measured.
+    std::vector<Tri> tris;
+    tris.reserve(size_t(expectedTriangles(kind, pts)) + 16);
+    const benchmark::IterationCount runs = state.max_iterations;
+    benchmark::IterationCount done = 0;
     for (auto _ : state) {
         const std::size_t base = benchheap::StartPeak();
         {
@@ -120,20 +313,39 @@ void runTevo(benchmark::State& state, const std::string& kind, const std::vector
                 break;
             triangles = d.TriangleCount;
             benchmark::DoNotOptimize(d.DelaunayTriangles.data());
+            if (++done == runs) {
+                // The last run's triangles, copied out untimed into the room made before.
+                state.PauseTiming();
+                tris.clear();
+                for (int t = 1; t <= d.TriangleCount && tris.size() < tris.capacity(); ++t) {
+                    int a = 0, b = 0, c = 0;
+                    d.GetTriangle(t, a, b, c);
+                    tris.push_back({a - 1, b - 1, c - 1});
+                }
+                state.ResumeTiming();
+            }
         }
         peak = benchheap::PeakSince(base);
     }
-    if (!state.error_occurred())
-        checkTriangles(state, kind, pts, triangles);
     state.counters["points"] = static_cast<double>(pts.size());
     state.counters["triangles"] = triangles;
     state.counters["peak_MB"] = peak / (1024.0 * 1024.0);
+    if (state.error_occurred())
+        return;
+    if (!benchstatus::Expect(state, long(tris.size()) == triangles,
+                             std::to_string(triangles) + " triangles but " + std::to_string(tris.size()) + " read"))
+        return;
+    const std::string wrong = validate(kind, pts, tris);
+    if (!benchstatus::Expect(state, wrong.empty(), "Tevo: " + wrong))
+        return;
+#ifdef TEVO_BENCH_WITH_CGAL
+    if (kind == "uniform")
+        benchstatus::Expect(state, canonicalSet(tris) == cgalReference(kind, pts),
+                            "Tevo's triangles differ from CGAL's (one Delaunay triangulation exists)");
+#endif
 }
 
 #ifdef TEVO_BENCH_WITH_CGAL
-using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-using Cgal = CGAL::Delaunay_triangulation_2<Kernel>;
-
 void runCgal(benchmark::State& state, const std::string& kind, const std::vector<P>& pts)
 {
     std::vector<Kernel::Point_2> cp;
@@ -142,47 +354,35 @@ void runCgal(benchmark::State& state, const std::string& kind, const std::vector
         cp.emplace_back(p.x, p.y);
     double peak = 0;
     std::size_t triangles = 0;
+    std::vector<Tri> tris;
+    const benchmark::IterationCount runs = state.max_iterations;
+    benchmark::IterationCount done = 0;
     for (auto _ : state) {
         const std::size_t base = benchheap::StartPeak();
         {
             Cgal dt;
             dt.insert(cp.begin(), cp.end());
             triangles = dt.number_of_faces();
+            peak = benchheap::PeakSince(base);
+            if (++done == runs) {
+                state.PauseTiming();
+                tris = cgalTriangles(dt, pts);
+                state.ResumeTiming();
+            }
         }
-        peak = benchheap::PeakSince(base);
     }
-    checkTriangles(state, kind, pts, static_cast<long>(triangles));
     state.counters["points"] = static_cast<double>(pts.size());
     state.counters["triangles"] = static_cast<double>(triangles);
     state.counters["peak_MB"] = peak / (1024.0 * 1024.0);
+    const std::string wrong = validate(kind, pts, tris);
+    benchstatus::Expect(state, wrong.empty(), "CGAL: " + wrong);
 }
 #endif
 
-struct Result {
-    double ms = 0;
-    double peakMB = 0;
-    double triangles = 0;
-};
-std::map<std::string, Result> results;
-
-// Prints as usual and keeps the figures for the summary.
-class Collector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            std::string name = r.benchmark_name();
-            name = name.substr(0, name.find("/iterations:"));
-            if (r.error_occurred)
-                continue;
-            Result& x = results[name];
-            x.ms = r.GetAdjustedRealTime();
-            x.peakMB = r.counters.count("peak_MB") ? double(r.counters.at("peak_MB")) : 0.0;
-            x.triangles = r.counters.count("triangles") ? double(r.counters.at("triangles")) : 0.0;
-        }
-    }
-};
+int runsOf(int n)
+{
+    return n >= 1000000 ? 3 : 10;
+}
 
 }  // namespace
 
@@ -195,7 +395,7 @@ int main(int argc, char** argv)
             const std::string tag = std::string(kind) + "/" + std::to_string(n);
             // A fixed number of runs each, so that both sides see the same share of first runs
             // on a fresh heap.
-            const int runs = n >= 1000000 ? 3 : 10;
+            const int runs = runsOf(n);
             benchmark::RegisterBenchmark(("Tevo/" + tag).c_str(),
                                          [kind, n](benchmark::State& s) { runTevo(s, kind, points(kind, n)); })
                 ->Unit(benchmark::kMillisecond)
@@ -223,29 +423,40 @@ int main(int argc, char** argv)
         dt.insert(cp.begin(), cp.end());
 #endif
     }
-    benchmark::Initialize(&argc, argv);
-    Collector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmedians::MedianReporter reporter;
+    if (!benchstatus::RunBenchmarks(argc, argv, &reporter))
+        return 1;
     benchmark::Shutdown();
+    // The median (or single) run of each side; a failed side shows no figures.
+    const auto figures = [&](const std::string& name, int runs) {
+        return reporter.Find(name + "/iterations:" + std::to_string(runs));
+    };
+    const auto counter = [](const benchmedians::Figures* f, const char* key) {
+        const auto it = f->counters.find(key);
+        return it == f->counters.end() ? 0.0 : it->second;
+    };
 
     std::printf("\n%-16s %10s %10s %12s %10s %10s %12s %8s %8s\n", "data", "Tevo ms", "Tevo MB",
                 "Tevo tris", "CGAL ms", "CGAL MB", "CGAL tris", "time x", "mem x");
     for (const char* kind : kinds)
         for (const int n : sizes) {
             const std::string tag = std::string(kind) + "/" + std::to_string(n);
-            const auto t = results.find("Tevo/" + tag);
-            if (t == results.end())
+            const benchmedians::Figures* t = figures("Tevo/" + tag, runsOf(n));
+            const benchmedians::Figures* c = figures("CGAL/" + tag, runsOf(n));
+            if (!t && !c)
                 continue;
-            const auto c = results.find("CGAL/" + tag);
-            if (c == results.end()) {
-                std::printf("%-16s %10.1f %10.1f %12.0f %10s %10s %12s %8s\n", tag.c_str(), t->second.ms,
-                            t->second.peakMB, t->second.triangles, "-", "-", "-", "-");
-                continue;
-            }
-            std::printf("%-16s %10.1f %10.1f %12.0f %10.1f %10.1f %12.0f %8.2f %8.2f\n", tag.c_str(),
-                        t->second.ms, t->second.peakMB, t->second.triangles, c->second.ms,
-                        c->second.peakMB, c->second.triangles, t->second.ms / c->second.ms,
-                        t->second.peakMB / c->second.peakMB);
+            char tevo[64] = "         -          -            -", cgal[64] = "         -          -            -";
+            if (t)
+                std::snprintf(tevo, sizeof tevo, "%10.1f %10.1f %12.0f", t->time, counter(t, "peak_MB"),
+                              counter(t, "triangles"));
+            if (c)
+                std::snprintf(cgal, sizeof cgal, "%10.1f %10.1f %12.0f", c->time, counter(c, "peak_MB"),
+                              counter(c, "triangles"));
+            if (t && c)
+                std::printf("%-16s %s %s %8.2f %8.2f\n", tag.c_str(), tevo, cgal, t->time / c->time,
+                            counter(t, "peak_MB") / counter(c, "peak_MB"));
+            else
+                std::printf("%-16s %s %s %8s %8s\n", tag.c_str(), tevo, cgal, "-", "-");
         }
     return benchstatus::Verdict();
 }

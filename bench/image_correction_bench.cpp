@@ -16,7 +16,10 @@
 // OpenCV; there its largest difference is shown as a counter only.
 // One-thread figures: taskset -c <one core> image_correction_bench --benchmark_filter=threads:1/
 // The end of the run prints MP/s of both, the ratio ours / OpenCV and our speed-up over one thread
-// (timed in the same rounds).
+// (timed in the same rounds). Minimum5 and Maximum5 run OpenCV's erode and dilate over our rows (their
+// bytes are ours), so their ratio compares OpenCV with itself under our row runner: the table says
+// so. Our own kernel of the same extremes is the flat grey morphology (GreyDilate5, GreyErode5, and
+// matching_filters_bench for larger windows).
 
 #include "BenchStatus.h"
 #include "BenchWarm.h"
@@ -189,6 +192,12 @@ bool correctionGreyOnly(const std::string& what)
     return what.rfind("Grey", 0) == 0;
 }
 
+// Cases whose work is OpenCV's own call on our rows: their ratio is not that of a kernel of ours.
+bool correctionOpenCvInside(const std::string& what)
+{
+    return what == "Minimum5" || what == "Maximum5";
+}
+
 #ifdef TEVO_BENCH_WITH_OPENCV
 cv::Mat correctionMat(TmcmImage& image)
 {
@@ -328,7 +337,6 @@ void BM_Pair(benchmark::State& state, const std::string& what)
     MeasureThreads = 0;
     const CorrectionFigures figures{correctionMedian(oursTimes), correctionMedian(theirsTimes),
                                     threads != 1 ? correctionMedian(aloneTimes) : correctionMedian(oursTimes)};
-    correctionFigures()[correctionKey(what, f, threads)] = figures;
     state.counters["Tevo_ms"] = figures.ours;
     state.counters["speedup"] = figures.oursAlone / figures.ours;
     if (!benchstatus::Check(state, status, what) || !correctionChecks(state, what, p.in[f], p.ours[f], "Tevo"))
@@ -357,6 +365,9 @@ void BM_Pair(benchmark::State& state, const std::string& what)
                                 std::to_string(worst) + ")"))
         correctionChecks(state, what, p.in[f], p.theirs[f], "OpenCV");
 #endif
+    // Only figures of results that checked out reach the table.
+    if (!state.error_occurred())
+        correctionFigures()[correctionKey(what, f, threads)] = figures;
 }
 
 const char* const kCorrectionCases[] = {"Lut",      "Mean5",    "Gauss5",      "Kernel3",   "Median3", "Median5",
@@ -404,12 +415,10 @@ int main(int argc, char** argv)
     correctionPictures();
     correctionPrintLoad("before");
     correctionRegister();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!benchstatus::RunBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    std::printf("\n%-12s %-7s %-8s %12s %12s %8s %10s\n", "case", "format", "threads", "Tevo MP/s", "OpenCV MP/s",
-                "ratio", "speed-up");
+    std::printf("\n%-12s %-7s %-8s %12s %12s %8s %10s  %s\n", "case", "format", "threads", "Tevo MP/s",
+                "OpenCV MP/s", "ratio", "speed-up", "note");
     for (const char* what : kCorrectionCases)
         for (const int colour : {0, 1})
             for (const int threads : kCorrectionThreads) {
@@ -419,10 +428,12 @@ int main(int argc, char** argv)
                     continue;
                 const CorrectionFigures& f = it->second;
                 const std::string threadText = threads ? std::to_string(threads) : std::string("all");
-                std::printf("%-12s %-7s %-8s %12.0f %12.0f %8.2f %10.2f\n", what, colour ? "colour" : "grey",
+                std::printf("%-12s %-7s %-8s %12.0f %12.0f %8.2f %10.2f  %s\n", what, colour ? "colour" : "grey",
                             threadText.c_str(), kMegapixels / (f.ours / 1e3),
                             f.theirs > 0 ? kMegapixels / (f.theirs / 1e3) : 0.0, f.theirs > 0 ? f.ours / f.theirs : 0.0,
-                            f.oursAlone / f.ours);
+                            f.oursAlone / f.ours,
+                            correctionOpenCvInside(what) ? "Tevo calls OpenCV's erode/dilate: OpenCV against itself"
+                                                         : "");
             }
     correctionPrintLoad("after");
     benchmark::Shutdown();

@@ -4,9 +4,10 @@
 // Every load runs in a child process of a small parent, so its peak resident size is its own.
 // Counters: peak_MB (the child's peak above an idle child), pixels_MB (the loaded picture's rows),
 // extra_copies ((peak - pixels) / pixels: 1.0 means one more copy of the pixels was held at once).
-// Each load is checked in its child: size 11548 x 8660 and a grid of pixels against the pattern that
-// was written, exact for TIFF, within 24 grey values for JPEG (quality 90; counter max_diff); a load
-// that fails the check fails the run and the program's exit code.
+// Each load is checked in its child after the timed load: size 11548 x 8660 and a grid of pixels
+// against the pattern that was written (blue, green and red each against its own channel), exact for
+// TIFF, within 24 grey values for JPEG (quality 90; counter max_diff); a load that fails the check
+// fails the run and the program's exit code.
 //
 //   build/bench/image_load_bench [--benchmark_filter=...]   (files go to a temporary folder, ~400 MB)
 
@@ -48,17 +49,17 @@ struct ChildResult {
     int maxDiff = -1;  // largest difference of the sampled pixels from the written pattern
 };
 
-// The pattern written into the files: gradients with a fine texture, neither trivially
-// compressible nor noise.
-void Pattern(int x, int y, std::uint8_t rgb[3]) {
-    rgb[0] = std::uint8_t(x * 255 / kWidth);
-    rgb[1] = std::uint8_t(y * 255 / kHeight);
-    rgb[2] = std::uint8_t(((x ^ y) & 0x3F) + 96);
+// The pattern written into the files, in the picture's byte order (blue, green, red): gradients with a
+// fine texture, neither trivially compressible nor noise.
+void Pattern(int x, int y, std::uint8_t bgr[3]) {
+    bgr[0] = std::uint8_t(x * 255 / kWidth);
+    bgr[1] = std::uint8_t(y * 255 / kHeight);
+    bgr[2] = std::uint8_t(((x ^ y) & 0x3F) + 96);
 }
 
 constexpr int kJpegTolerance = 24;
 
-// Largest difference of a grid of pixels (read by pixel(x, y, rgb)) from the pattern.
+// Largest difference of a grid of pixels (read by pixel(x, y, bgr) in blue, green, red) from the pattern.
 int PatternDifference(const std::function<void(int, int, std::uint8_t*)>& pixel) {
     int worst = 0;
     for (int y = 3; y < kHeight; y += 97)
@@ -72,14 +73,10 @@ int PatternDifference(const std::function<void(int, int, std::uint8_t*)>& pixel)
     return worst;
 }
 
-// Set by a child's job after its load, outside the timed part.
-int& LastDifference() {
-    static int difference = -1;
-    return difference;
-}
-
-// Runs the job in a child process; the job returns the bytes of the loaded pixels (negative: failed).
-ChildResult RunInChild(const std::function<long()>& job) {
+// Runs load in a child process and times it; check then looks at what was loaded, untimed. load
+// returns the bytes of the loaded pixels (negative: failed), check the largest difference from the
+// pattern (negative: the picture is not what was written).
+ChildResult RunInChild(const std::function<long()>& load, const std::function<int()>& check = [] { return 0; }) {
     int fds[2];
     if (pipe(fds) != 0) return {};
     const pid_t pid = fork();
@@ -87,10 +84,10 @@ ChildResult RunInChild(const std::function<long()>& job) {
         close(fds[0]);
         ChildResult r;
         const auto t0 = std::chrono::steady_clock::now();
-        r.pixelBytes = job();
+        r.pixelBytes = load();
         r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        r.maxDiff = LastDifference();
-        r.status = r.pixelBytes >= 0 ? 0 : 1;
+        r.maxDiff = r.pixelBytes >= 0 ? check() : -1;
+        r.status = r.pixelBytes >= 0 && r.maxDiff >= 0 ? 0 : 1;
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         r.peakKB = usage.ru_maxrss;
@@ -140,7 +137,7 @@ Files& TestFiles() {
 
 // False (run failed) when the child's load or its check failed.
 bool Checked(benchmark::State& state, const ChildResult& r, bool tiff) {
-    if (!benchstatus::Expect(state, r.status == 0, "load failed or the picture is not 11548 x 8660"))
+    if (!benchstatus::Expect(state, r.status == 0, "load failed or the picture is not 11548 x 8660 colour"))
         return false;
     const int tolerance = tiff ? 0 : kJpegTolerance;
     return benchstatus::Expect(state, r.maxDiff >= 0 && r.maxDiff <= tolerance,
@@ -165,18 +162,20 @@ void LoadTmcm(benchmark::State& state, bool tiff) {
         return;
     const QString name = tiff ? files.tiff : files.jpeg;
     for (auto _ : state) {
-        const ChildResult r = RunInChild([&]() -> long {
-            TmcmImage image;
-            if (image.LoadFromFile(name) != 0) return -1;
-            const long bytes = long(image.LineBytes()) * image.Height();
-            if (image.Width() != kWidth || image.Height() != kHeight || image.ImageFormat() != IF_RGB24) return -1;
-            // Rows hold the colours in the order they were written.
-            LastDifference() = PatternDifference([&](int x, int y, std::uint8_t* rgb) {
-                const std::uint8_t* p = image.ScanLine(y) + 3 * x;
-                std::copy(p, p + 3, rgb);
+        TmcmImage image;
+        const ChildResult r = RunInChild(
+            [&]() -> long {
+                if (image.LoadFromFile(name) != 0) return -1;
+                return long(image.LineBytes()) * image.Height();
+            },
+            [&] {
+                if (image.Width() != kWidth || image.Height() != kHeight || image.ImageFormat() != IF_RGB24) return -1;
+                // Rows hold blue, green, red, as they were written.
+                return PatternDifference([&](int x, int y, std::uint8_t* bgr) {
+                    const std::uint8_t* p = image.ScanLine(y) + 3 * x;
+                    std::copy(p, p + 3, bgr);
+                });
             });
-            return bytes;
-        });
         if (!Checked(state, r, tiff))
             return;
         Report(state, r, files.idleKB);
@@ -195,26 +194,30 @@ void LoadMagick(benchmark::State& state, bool tiff) {
         return;
     const std::string name = (tiff ? files.tiff : files.jpeg).toStdString();
     for (auto _ : state) {
-        const ChildResult r = RunInChild([&]() -> long {
-            try {
-                Magick::InitializeMagick(nullptr);
-                Magick::Image image;
-                image.read(name);
-                // GraphicsMagick's own pixel cache (Q16: 8 bytes per pixel) counts as its pixels.
-                const long bytes = long(image.columns()) * long(image.rows()) * long(sizeof(Magick::PixelPacket));
+        std::unique_ptr<Magick::Image> loaded;  // made in the child, after the library's start
+        const ChildResult r = RunInChild(
+            [&]() -> long {
+                try {
+                    Magick::InitializeMagick(nullptr);
+                    loaded = std::make_unique<Magick::Image>();
+                    loaded->read(name);
+                    // GraphicsMagick's own pixel cache (Q16: 8 bytes per pixel) counts as its pixels.
+                    return long(loaded->columns()) * long(loaded->rows()) * long(sizeof(Magick::PixelPacket));
+                } catch (const std::exception&) {
+                    return -1;
+                }
+            },
+            [&] {
+                const Magick::Image& image = *loaded;
                 if (long(image.columns()) != kWidth || long(image.rows()) != kHeight) return -1;
-                LastDifference() = PatternDifference([&](int x, int y, std::uint8_t* rgb) {
+                return PatternDifference([&](int x, int y, std::uint8_t* bgr) {
                     const Magick::Color c = image.pixelColor(x, y);
                     const double scale = 255.0 / MaxRGB;
-                    rgb[0] = std::uint8_t(std::lround(c.redQuantum() * scale));
-                    rgb[1] = std::uint8_t(std::lround(c.greenQuantum() * scale));
-                    rgb[2] = std::uint8_t(std::lround(c.blueQuantum() * scale));
+                    bgr[0] = std::uint8_t(std::lround(c.blueQuantum() * scale));
+                    bgr[1] = std::uint8_t(std::lround(c.greenQuantum() * scale));
+                    bgr[2] = std::uint8_t(std::lround(c.redQuantum() * scale));
                 });
-                return bytes;
-            } catch (const std::exception&) {
-                return -1;
-            }
-        });
+            });
         if (!Checked(state, r, tiff))
             return;
         Report(state, r, files.idleKB);

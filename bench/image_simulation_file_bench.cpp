@@ -20,6 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchStatus.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -136,7 +138,7 @@ void simBenchRun(benchmark::State& state, bool keep)
         growth = largest - before;
         onDisk = writer.Images().size();
         if (status != 0 || made != count || (!keep && onDisk != size_t(count))) {
-            state.SkipWithError("the file did not render every block");
+            benchstatus::Fail(state, "the file did not render every block");
             break;
         }
     }
@@ -166,4 +168,4 @@ void BM_SimulationFileKept(benchmark::State& state)
 BENCHMARK(BM_SimulationFileWritten)->Arg(500)->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_SimulationFileKept)->Arg(500)->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+TEVO_BENCH_MAIN()

@@ -139,9 +139,9 @@ void BM_Orientations(benchmark::State& state)
         worst = std::max(worst, seconds(start));
         benchmark::DoNotOptimize(status);
         if (status != 0)
-            state.SkipWithError("import failed");
+            benchstatus::Fail(state, "import failed");
         if (std::abs(images.back()->Orientation.Exterior.X0 - 100.0 * ImageCount) > 1e-3)
-            state.SkipWithError("last image not applied");
+            benchstatus::Fail(state, "last image not applied");
     }
     state.SetLabel(format.Name);
     std::printf("%-14s orientations of %d images: %.3f s (target < 1 s)\n", format.Name, ImageCount, worst);
@@ -160,7 +160,7 @@ void BM_ImageCoordinates(benchmark::State& state)
         const int status = ImportImageCoordinatesInto(path("points.pho"), images, replace, 0);
         worst = std::max(worst, seconds(start));
         if (status != 0 || !images.back()->ImagePoints || images.back()->ImagePoints->Count != PointCount / ImageCount)
-            state.SkipWithError("points not read");
+            benchstatus::Fail(state, "points not read");
     }
     std::printf("image coordinates, %d points into %d images: %.3f s (target < 2 s)\n", PointCount, ImageCount, worst);
 }

@@ -9,6 +9,8 @@
 // Prints seconds per case.
 #include <benchmark/benchmark.h>
 
+#include "BenchStatus.h"
+
 #include "BenchProject.h"
 
 #include "Exercises.h"
@@ -109,7 +111,7 @@ void ImagesFromProjectOnce(benchmark::State& state)
             result = ImportImagesFromProject(file, chosen(count), [](int, int) { return RenumberAnswer::Yes; });
         });
         if (result.Added != count)
-            state.SkipWithError("not every image was read");
+            benchstatus::Fail(state, "not every image was read");
         report(state, s, count == 1000 ? "images from project, 1,000 of 4,000, read once"
                                        : "images from project, 4,000 of 4,000, read once");
     }
@@ -132,7 +134,7 @@ void ImagesFromProjectPerImage(benchmark::State& state)
             }
         });
         if (added != count)
-            state.SkipWithError("not every image was read");
+            benchstatus::Fail(state, "not every image was read");
         std::printf("(per image, %d of 4,000)\n", count);
         report(state, s, "images from project, read per image");
     }
@@ -162,7 +164,7 @@ void Exports2000(benchmark::State& state)
             }
         });
         if (status != 0)
-            state.SkipWithError("the export failed");
+            benchstatus::Fail(state, "the export failed");
         report(state, s, which == 0   ? "orientations export, 2,000 images, written once"
                          : which == 1 ? "image coordinates export, 2,000 images, written once"
                                       : "AICON set export, 2,000 images, written once");
@@ -193,7 +195,7 @@ void Exports2000PerImage(benchmark::State& state)
             }
         });
         if (status != 0)
-            state.SkipWithError("the export failed");
+            benchstatus::Fail(state, "the export failed");
         report(state, s, which == 0 ? "orientations export, 2,000 images, per image"
                                     : "image coordinates export, 2,000 images, per image");
     }
@@ -239,8 +241,5 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchstatus::RunAll(argc, argv);
 }

@@ -3,7 +3,9 @@
 // observations gathered from the images' point lists, distortion correction, intersection, storing
 // into a new object). And the relative orientation of a model from 10,000 point pairs (dependent and
 // independent pairs, with and without the outlier test). No protocols. Prints the time of one whole
-// run of each; a run in which a computation returns a non-zero status is reported as failed.
+// run of each; a run in which a computation returns a non-zero status is reported as failed, as is
+// one beyond the bounds on its errors (worst point error, sigma0 of the relative orientation, pairs
+// left out), and the program exits with 1.
 #include <benchmark/benchmark.h>
 
 #include "BenchStatus.h"
@@ -29,6 +31,7 @@
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -36,6 +39,9 @@ namespace {
 constexpr int PointCount = 100000;
 constexpr int PairCount = 10000;
 constexpr double Ck = -50.0;
+// The image noise (0.002) at the scale of the images (about 3) gives the points a spread of about
+// 0.006 per coordinate; the worst of 100,000 stays well inside this.
+constexpr double kWorstIntersectionError = 0.1;
 
 struct Camera {
     int Number;
@@ -129,12 +135,15 @@ void BM_Intersection(benchmark::State& state)
             benchmark::DoNotOptimize(point);
         }
     }
-    benchstatus::Check(state, firstFailure,
-                       "ForwardIntersection (" + std::to_string(failures) + " of " + std::to_string(PointCount) + " points)");
     state.counters["points"] = PointCount;
     state.counters["failures"] = failures;
     state.counters["worst_error"] = worst;
     ResetProgramState();
+    if (benchstatus::Check(state, firstFailure, "ForwardIntersection (" + std::to_string(failures) + " of " +
+                                                   std::to_string(PointCount) + " points)"))
+        benchstatus::Expect(state, worst <= kWorstIntersectionError,
+                            "a point lies " + std::to_string(worst) + " from the truth (bound " +
+                                std::to_string(kWorstIntersectionError) + ")");
 }
 BENCHMARK(BM_Intersection)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -169,13 +178,14 @@ void BM_IntersectionStored(benchmark::State& state)
             }
         state.ResumeTiming();
     }
-    benchstatus::Check(state, result.Stored == PointCount ? 0 : 1,
-                       "intersection dialog calculation (" + std::to_string(result.Stored) + " of " +
-                           std::to_string(PointCount) + " points stored)");
     state.counters["points"] = PointCount;
     state.counters["stored"] = result.Stored;
     state.counters["worst_error"] = worst;
     ResetProgramState();
+    benchstatus::Expect(state, result.Stored == PointCount && worst <= kWorstIntersectionError,
+                        std::to_string(result.Stored) + " of " + std::to_string(PointCount) +
+                            " points stored, the worst " + std::to_string(worst) + " from the truth (bound " +
+                            std::to_string(kWorstIntersectionError) + ")");
 }
 BENCHMARK(BM_IntersectionStored)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -251,12 +261,22 @@ void BM_RelativeOrientation(benchmark::State& state)
             failed = status;
         used = data->Model->NumModelPoints;
     }
-    benchstatus::Check(state, failed, "ComputeRelativeOrientation");
     state.counters["pairs"] = PairCount;
     state.counters["points_used"] = used;
     state.counters["status"] = status;
     state.counters["sigma0"] = sigma0;
     ResetProgramState();
+    if (!benchstatus::Check(state, failed, "ComputeRelativeOrientation"))
+        return;
+    // The y-parallax of two image points of noise 0.002 each, at the principal distance: sigma0 is
+    // sqrt(2) 0.002 |c| within 10 %. The outlier test leaves out the 20 gross errors and few others.
+    const double expected = std::sqrt(2.0) * 0.002 * std::abs(Ck);
+    const int gross = outliers ? PairCount / 500 : 0;
+    benchstatus::Expect(state,
+                        std::abs(sigma0 / expected - 1.0) <= 0.1 && used <= PairCount - gross &&
+                            used >= PairCount - gross - PairCount / 200,
+                        "sigma0 " + std::to_string(sigma0) + " (expected " + std::to_string(expected) + " +- 10 %), " +
+                            std::to_string(used) + " of " + std::to_string(PairCount) + " pairs used");
 }
 BENCHMARK(BM_RelativeOrientation)
     ->ArgNames({"method", "outliers"})

@@ -2,7 +2,7 @@
 // picture: single-threaded ratios first, then the speed-up on all cores. (The correlation and the
 // interest operators are timed by correlation_interest_bench.)
 //
-//   Dilate5/15, Erode5/15  GreyMorphology, flat square            cv::dilate / cv::erode
+//   Dilate3/5/15/31, Erode3/5/15/31  GreyMorphology, flat square  cv::dilate / cv::erode
 //   Wallis31           WallisFilter, window 31 (no OpenCV counterpart; target under 2 s)
 // Counter mismatches: the pixels of the morphology that differ from OpenCV's inside the border.
 //
@@ -102,11 +102,6 @@ void RunMorphology(benchmark::State& state, int size, int mode)
 #endif
 }
 
-void BM_Tevo_Dilate5(benchmark::State& state) { RunMorphology(state, 5, 0); }
-void BM_Tevo_Dilate15(benchmark::State& state) { RunMorphology(state, 15, 0); }
-void BM_Tevo_Erode5(benchmark::State& state) { RunMorphology(state, 5, 1); }
-void BM_Tevo_Erode15(benchmark::State& state) { RunMorphology(state, 15, 1); }
-
 #ifdef TEVO_BENCH_WITH_OPENCV
 void RunCvMorphology(benchmark::State& state, int size, int mode)
 {
@@ -129,10 +124,6 @@ void RunCvMorphology(benchmark::State& state, int size, int mode)
     benchstatus::Expect(state, cv::norm(out, reference, cv::NORM_INF) == 0,
                         "the morphology differs from the one computed before the timed loop");
 }
-void BM_OpenCV_Dilate5(benchmark::State& state) { RunCvMorphology(state, 5, 0); }
-void BM_OpenCV_Dilate15(benchmark::State& state) { RunCvMorphology(state, 15, 0); }
-void BM_OpenCV_Erode5(benchmark::State& state) { RunCvMorphology(state, 5, 1); }
-void BM_OpenCV_Erode15(benchmark::State& state) { RunCvMorphology(state, 15, 1); }
 #endif
 
 void BM_Tevo_Wallis31(benchmark::State& state)
@@ -159,35 +150,44 @@ void BM_Tevo_Wallis31(benchmark::State& state)
 }
 
 // Arg 1: one thread; arg 0: all cores.
-#define TEVO_PAIR(name)                                                                                          \
-    BENCHMARK(BM_Tevo_##name)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-#define CV_PAIR(name)                                                                                            \
-    BENCHMARK(BM_OpenCV_##name)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Tevo_Wallis31)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-TEVO_PAIR(Dilate5)
-TEVO_PAIR(Dilate15)
-TEVO_PAIR(Erode5)
-TEVO_PAIR(Erode15)
-TEVO_PAIR(Wallis31)
+// The flat square windows of the morphology: small, the matching's usual and large ones.
+constexpr int kMorphologySizes[] = {3, 5, 15, 31};
+
+void RegisterMorphology()
+{
+    for (const int size : kMorphologySizes)
+        for (const int mode : {0, 1}) {
+            const std::string name = std::string(mode == 0 ? "Dilate" : "Erode") + std::to_string(size);
+            benchmark::RegisterBenchmark(("BM_Tevo_" + name).c_str(), RunMorphology, size, mode)
+                ->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 #ifdef TEVO_BENCH_WITH_OPENCV
-CV_PAIR(Dilate5)
-CV_PAIR(Dilate15)
-CV_PAIR(Erode5)
-CV_PAIR(Erode15)
+            benchmark::RegisterBenchmark(("BM_OpenCV_" + name).c_str(), RunCvMorphology, size, mode)
+                ->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
+        }
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchwarm::KeepFreedPages();
-    benchmark::Initialize(&argc, argv);
+    RegisterMorphology();
     benchmedians::MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!benchstatus::RunBenchmarks(argc, argv, &reporter))
+        return 1;
     auto time = [&](const char* side, const char* name, int arg) { return reporter.Time(side, name, arg); };
     std::printf("\n%-18s %12s %12s %10s %12s %12s\n", "operation", "Tevo 1 (ms)", "OpenCV 1", "ratio", "Tevo speed-up",
                 "OpenCV s-up");
-    for (const char* name : {"Dilate5", "Dilate15", "Erode5", "Erode15", "Wallis31"}) {
+    std::vector<std::string> names;
+    for (const int size : kMorphologySizes)
+        for (const char* kind : {"Dilate", "Erode"})
+            names.push_back(kind + std::to_string(size));
+    names.push_back("Wallis31");
+    for (const std::string& text : names) {
+        const char* name = text.c_str();
         const double t1 = time("Tevo", name, 1), tAll = time("Tevo", name, 0);
         const double c1 = time("OpenCV", name, 1), cAll = time("OpenCV", name, 0);
         std::printf("%-18s %12.2f %12.2f %10.2f %12.2f %12.2f\n", name, t1, c1, c1 > 0 ? t1 / c1 : 0.0,

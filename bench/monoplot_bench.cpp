@@ -17,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchStatus.h"
+
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -217,4 +219,4 @@ BENCHMARK(BM_PlainSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridLookup)->ArgsProduct({{1000, 10000, 100000}, {0, 1}})->Unit(benchmark::kNanosecond);
 
-BENCHMARK_MAIN();
+TEVO_BENCH_MAIN()

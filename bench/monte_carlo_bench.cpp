@@ -1,6 +1,8 @@
 // Monte Carlo of the 7-parameter similarity: 10,000 runs over 100 point pairs with noise on both
 // sides, the protocol "SimuTrans.txt" written into a temporary report folder. Target: < 2 s.
-// A simulation that does not return 0 or leaves runs out of its statistics is reported as failed.
+// A simulation that does not return 0 or leaves runs out of its statistics is reported as failed, as
+// is one whose spread or mean lies beyond what its noise gives (bounds at each benchmark); the program
+// then exits with 1.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "Bodies.h"
 #include "ImageConfiguration.h"
@@ -83,10 +86,21 @@ void BM_MonteCarloSimilarity7(benchmark::State& state)
             failed = 2012;
         benchmark::DoNotOptimize(s.TransformParameters.MeanScale);
     }
-    benchstatus::Check(state, failed, "SimulateTransformation");
     state.counters["runs"] = static_cast<double>(input.Count);
     state.counters["pairs"] = static_cast<double>(state.range(1));
     state.counters["sd_X0"] = outcome.StdDev.empty() ? 0.0 : outcome.StdDev[0];
+    if (!benchstatus::Check(state, failed, "SimulateTransformation"))
+        return;
+    // The translation of points centred on the origin scatters by the pairs' noise over sqrt(pairs):
+    // sqrt(target sigma^2 + (scale source sigma)^2) / sqrt(n), within 10 %; its mean stays at the
+    // true 5000 within a hundredth.
+    const double expected = std::hypot(input.TargetSigma, 1.25 * input.SourceSigma) / std::sqrt(double(state.range(1)));
+    const double sd = outcome.StdDev.empty() ? 0.0 : outcome.StdDev[0];
+    const double mean = outcome.Mean.empty() ? 0.0 : outcome.Mean[0];
+    benchstatus::Expect(state, outcome.Runs == input.Count && std::abs(sd / expected - 1.0) <= 0.1 &&
+                                   std::abs(mean - 5000.0) <= 0.01,
+                        std::to_string(outcome.Runs) + " runs, X0 " + std::to_string(mean) + " +- " +
+                            std::to_string(sd) + " (expected 5000 +- " + std::to_string(expected) + ")");
 }
 BENCHMARK(BM_MonteCarloSimilarity7)->Args({10'000, 100})->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -154,13 +168,22 @@ void BM_MonteCarloIntersection(benchmark::State& state)
             failed = 2011;
         benchmark::DoNotOptimize(result.Points.data());
     }
-    benchstatus::Check(state, failed, "RunIntersectionSimulation");
     state.counters["runs"] = static_cast<double>(input.Runs);
     state.counters["points"] = 100;
     state.counters["image_points"] = static_cast<double>(result.ImagePoints);
     state.counters["runs_per_s"] =
         benchmark::Counter(static_cast<double>(input.Runs), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["sX_mm"] = result.SX;
+    if (!benchstatus::Check(state, failed, "RunIntersectionSimulation"))
+        return;
+    // Image noise of 1 um at 6 m with c = 50 mm is 0.12 mm in the object per ray; four rays give a
+    // spread of a quarter to the whole of that per coordinate, and no run strays beyond ten times it.
+    const double ray = 0.001 * 6000.0 / 50.0;
+    benchstatus::Expect(state, result.RunsDone == input.Runs && result.SX >= 0.25 * ray && result.SX <= ray &&
+                                   result.SY >= 0.25 * ray && result.SY <= ray && result.MaxError <= 10 * ray,
+                        std::to_string(result.RunsDone) + " runs, sX " + std::to_string(result.SX) + " mm, sY " +
+                            std::to_string(result.SY) + " mm, worst " + std::to_string(result.MaxError) +
+                            " mm (expected " + std::to_string(0.25 * ray) + " .. " + std::to_string(ray) + ")");
 }
 BENCHMARK(BM_MonteCarloIntersection)->Arg(10'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -222,12 +245,19 @@ void BM_MonteCarloResection(benchmark::State& state)
             failed = status;
         benchmark::DoNotOptimize(runs.data());
     }
-    benchstatus::Check(state, failed, "RunResectionSimulation");
     const TResectionStatistics s = ComputeResectionStatistics(runs, scene.image->Orientation.Exterior, true);
     state.counters["runs"] = static_cast<double>(runs.size());
     state.counters["points"] = static_cast<double>(state.range(1));
     state.counters["log"] = static_cast<double>(state.range(2));
     state.counters["sd_X0_mm"] = s.Sigma[0] * 1000.0;
+    if (!benchstatus::Check(state, failed, "RunResectionSimulation"))
+        return;
+    // Every run made; the centre unbiased (its mean within a quarter of its scatter of the nominal)
+    // and scattered within a factor 4 of the 2 mm that object noise of 0.5 mm on 20 points at 5 m gives.
+    const double sd = s.Sigma[0] * 1000.0, bias = std::abs(s.Mean[0] - scene.image->Orientation.Exterior.X0) * 1000.0;
+    benchstatus::Expect(state, int(runs.size()) == input.Count && sd >= 0.5 && sd <= 8.0 && bias <= 0.25 * sd,
+                        std::to_string(runs.size()) + " runs, X0 " + std::to_string(bias) + " mm off the nominal, +- " +
+                            std::to_string(sd) + " mm (expected 0.5 .. 8)");
 }
 BENCHMARK(BM_MonteCarloResection)
     ->Args({10'000, 20, 0})

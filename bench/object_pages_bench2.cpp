@@ -2,6 +2,7 @@
 // 10,000,000-point cloud (rotation about a point, factor and offset) < 1 s, into the object itself
 // and into a new object; thinning a 1,000,000-point cloud by factor 10 < 0.2 s for comparison.
 
+#include "BenchStatus.h"
 #include "Bodies.h"
 #include "ObjectDataActions.h"
 #include "ProgramState.h"
@@ -94,4 +95,4 @@ BENCHMARK(BM_ReduceCloud1M)->Iterations(20)->Unit(benchmark::kMillisecond)->UseR
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TEVO_BENCH_MAIN()

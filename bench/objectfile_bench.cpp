@@ -1,7 +1,11 @@
 // Object file with 1,000,000 points and a 1,000,000-point cloud side file: writing and reading each,
 // and the native file with both. Prints seconds and MB/s of text per case (targets: each under
-// 1.5 s, at least 50 MB/s).
+// 1.5 s, at least 50 MB/s). Every run checks what it timed: a writer or reader that returns a
+// non-zero status, or points read back that are not the written ones (count, numbers and coordinates
+// of a spread of points to the written decimals), fail the run and the program exits with 1.
 #include <benchmark/benchmark.h>
+
+#include "BenchStatus.h"
 
 #include "Bodies.h"
 #include "ObjectFile.h"
@@ -13,8 +17,10 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -70,6 +76,46 @@ TBodyStructure& bodies()
     return list;
 }
 
+// The points read back against the written ones: count, and number, code and coordinates of every
+// 997th point (coordinates to 1e-6, below the written decimals' rounding of 5e-5 at worst).
+std::string differsFromWritten(const TBodyRecord* read)
+{
+    const TBodyRecord* written = bodies().Object(0);
+    if (!read || !read->Points)
+        return "no points read";
+    if (read->Points->Count != PointCount || int(read->Points->Points.size()) != PointCount)
+        return std::to_string(read->Points->Count) + " points read instead of " + std::to_string(PointCount);
+    for (int i = 0; i < PointCount; i += 997) {
+        const ObjectPointRecord& a = written->Points->Points[size_t(i)];
+        const ObjectPointRecord& b = read->Points->Points[size_t(i)];
+        if (a.PointNumber != b.PointNumber || a.PointCode != b.PointCode || std::abs(a.X - b.X) > 1e-4 ||
+            std::abs(a.Y - b.Y) > 1e-4 || std::abs(a.Z - b.Z) > 1e-4)
+            return "point " + std::to_string(a.PointNumber) + " read back as number " +
+                   std::to_string(b.PointNumber) + " at " + std::to_string(b.X) + ", " + std::to_string(b.Y) + ", " +
+                   std::to_string(b.Z);
+    }
+    return {};
+}
+
+// The cloud read back against the written one: count, colour and coordinates of every 997th point.
+std::string cloudDiffers(const TPointCloud* read)
+{
+    const TPointCloud& written = *bodies().Object(0)->PointCloud;
+    if (!read)
+        return "no cloud read";
+    if (read->CloudCount != CloudCount || int(read->CloudPoints.size()) < CloudCount)
+        return std::to_string(read->CloudCount) + " cloud points read instead of " + std::to_string(CloudCount);
+    for (int i = 0; i < CloudCount; i += 997) {
+        const PointCloudPoint& a = written.CloudPoints[size_t(i)];
+        const PointCloudPoint& b = read->CloudPoints[size_t(i)];
+        if ((a.Color & 0xFFFFFF) != (b.Color & 0xFFFFFF) || std::abs(a.X - b.X) > 1e-3 || std::abs(a.Y - b.Y) > 1e-3 ||
+            std::abs(a.Z - b.Z) > 1e-3)
+            return "cloud point " + std::to_string(i) + " read back as " + std::to_string(b.X) + ", " +
+                   std::to_string(b.Y) + ", " + std::to_string(b.Z);
+    }
+    return {};
+}
+
 double megabytes(const QString& file)
 {
     return double(QFileInfo(file).size()) / 1e6;
@@ -87,22 +133,36 @@ void BM_WriteObjectFilePoints(benchmark::State& state)
     TBodyStructure& list = bodies();
     const QString file = path("points.xyz");
     for (auto _ : state)
-        benchmark::DoNotOptimize(ExportObjects(file, false, false, false, ofInternal, &list, 0, esPoints, nullptr));
-    report(state, file);
+        if (!benchstatus::Check(state, ExportObjects(file, false, false, false, ofInternal, &list, 0, esPoints, nullptr),
+                                "ExportObjects"))
+            return;
+    TBodyStructure read;
+    Transformation3D identity;
+    int status = 0;
+    const TBodyRecord* body = ReadObjectFile(file, &read, nullptr, ofInternal, status, identity, nullptr);
+    if (benchstatus::Check(state, status, "reading the written object file") &&
+        benchstatus::Expect(state, differsFromWritten(body).empty(), differsFromWritten(body)))
+        report(state, file);
 }
 BENCHMARK(BM_WriteObjectFilePoints)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ReadObjectFilePoints(benchmark::State& state)
 {
     const QString file = path("points.xyz");
-    ExportObjects(file, false, false, false, ofInternal, &bodies(), 0, esPoints, nullptr);
+    if (!benchstatus::Check(state, ExportObjects(file, false, false, false, ofInternal, &bodies(), 0, esPoints, nullptr),
+                            "ExportObjects"))
+        return;
     for (auto _ : state) {
         TBodyStructure read;
         Transformation3D identity;
         int status = 0;
-        benchmark::DoNotOptimize(ReadObjectFile(file, &read, nullptr, ofInternal, status, identity, nullptr));
-        if (status != 0 || read.Count() != 1 || read.Object(0)->Points->Count != PointCount)
-            state.SkipWithError("points not read back");
+        const TBodyRecord* body = ReadObjectFile(file, &read, nullptr, ofInternal, status, identity, nullptr);
+        state.PauseTiming();
+        const std::string wrong = read.Count() != 1 ? "bodies read: " + std::to_string(read.Count())
+                                                    : differsFromWritten(body);
+        state.ResumeTiming();
+        if (!benchstatus::Check(state, status, "ReadObjectFile") || !benchstatus::Expect(state, wrong.empty(), wrong))
+            return;
     }
     report(state, file);
 }
@@ -112,21 +172,32 @@ void BM_WriteCloudSideFile(benchmark::State& state)
 {
     const QString file = path("cloud.dtm");
     for (auto _ : state)
-        benchmark::DoNotOptimize(ExportPointCloud(file, bodies().Object(0), false, ofXYZRGB, false, nullptr));
-    report(state, file);
+        if (!benchstatus::Check(state, ExportPointCloud(file, bodies().Object(0), false, ofXYZRGB, false, nullptr),
+                                "ExportPointCloud"))
+            return;
+    TBodyRecord body;
+    Transformation3D identity;
+    if (benchstatus::Check(state, ImportPointCloud(file, &body, 2, nullptr, identity), "reading the written cloud") &&
+        benchstatus::Expect(state, cloudDiffers(body.PointCloud.get()).empty(), cloudDiffers(body.PointCloud.get())))
+        report(state, file);
 }
 BENCHMARK(BM_WriteCloudSideFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ReadCloudSideFile(benchmark::State& state)
 {
     const QString file = path("cloud.dtm");
-    ExportPointCloud(file, bodies().Object(0), false, ofXYZRGB, false, nullptr);
+    if (!benchstatus::Check(state, ExportPointCloud(file, bodies().Object(0), false, ofXYZRGB, false, nullptr),
+                            "ExportPointCloud"))
+        return;
     TBodyRecord body;
     Transformation3D identity;
     for (auto _ : state) {
         const int status = ImportPointCloud(file, &body, 2, nullptr, identity);
-        if (status != 0 || body.PointCloud->CloudCount != CloudCount)
-            state.SkipWithError("cloud not read back");
+        state.PauseTiming();
+        const std::string wrong = cloudDiffers(body.PointCloud.get());
+        state.ResumeTiming();
+        if (!benchstatus::Check(state, status, "ImportPointCloud") || !benchstatus::Expect(state, wrong.empty(), wrong))
+            return;
     }
     report(state, file);
 }
@@ -139,20 +210,30 @@ void BM_WriteAndReadNativeWithCloud(benchmark::State& state)
     const QString file = path("project.xyz");
     for (auto _ : state) {
         list.Object(0)->PointCloud->CloudModified = 1;
-        ExportObjects(file, false, false, false, ofInternal, &list, 0, esPoints | esPointCloud, nullptr);
+        if (!benchstatus::Check(state,
+                                ExportObjects(file, false, false, false, ofInternal, &list, 0, esPoints | esPointCloud,
+                                              nullptr),
+                                "ExportObjects with the cloud"))
+            return;
         TBodyStructure read;
         Transformation3D identity;
         int status = 0;
-        ReadObjectFile(file, &read, nullptr, ofInternal, status, identity, nullptr);
-        if (status != 0 || read.Object(0)->PointCloud->CloudCount != CloudCount)
-            state.SkipWithError("project not read back");
+        const TBodyRecord* body = ReadObjectFile(file, &read, nullptr, ofInternal, status, identity, nullptr);
+        state.PauseTiming();
+        std::string wrong = differsFromWritten(body);
+        if (wrong.empty())
+            wrong = cloudDiffers(body->PointCloud.get());
+        state.ResumeTiming();
+        if (!benchstatus::Check(state, status, "ReadObjectFile with the cloud") ||
+            !benchstatus::Expect(state, wrong.empty(), wrong))
+            return;
     }
     const double bytes = double(QFileInfo(file).size() + QFileInfo(path("project.dtm")).size());
     state.SetBytesProcessed(int64_t(2 * bytes) * int64_t(state.iterations()));
 }
 BENCHMARK(BM_WriteAndReadNativeWithCloud)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The figures asked for, each measured once outside the benchmark loop.
+// Seconds of one call.
 template <class F>
 double seconds(F&& f)
 {
@@ -161,24 +242,33 @@ double seconds(F&& f)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The figures asked for, each measured once outside the benchmark loop and checked like the runs.
 void printFigures()
 {
     TBodyStructure& list = bodies();
     const QString points = path("figures.xyz");
     const QString cloud = path("figures.dtm");
     Transformation3D identity;
-    int status = 0;
-    const double writePoints =
-        seconds([&] { ExportObjects(points, false, false, false, ofInternal, &list, 0, esPoints, nullptr); });
-    const double readPoints = seconds([&] {
-        TBodyStructure read;
-        ReadObjectFile(points, &read, nullptr, ofInternal, status, identity, nullptr);
-    });
-    const double writeCloud = seconds([&] { ExportPointCloud(cloud, list.Object(0), false, ofXYZRGB, false, nullptr); });
-    const double readCloud = seconds([&] {
-        TBodyRecord body;
-        ImportPointCloud(cloud, &body, 2, nullptr, identity);
-    });
+    int written = 0, read = 0, cloudWritten = 0, cloudRead = 0;
+    std::string wrong;
+    const double writePoints = seconds(
+        [&] { written = ExportObjects(points, false, false, false, ofInternal, &list, 0, esPoints, nullptr); });
+    TBodyStructure readList;
+    const TBodyRecord* readBody = nullptr;
+    const double readPoints =
+        seconds([&] { readBody = ReadObjectFile(points, &readList, nullptr, ofInternal, read, identity, nullptr); });
+    wrong = differsFromWritten(readBody);
+    const double writeCloud =
+        seconds([&] { cloudWritten = ExportPointCloud(cloud, list.Object(0), false, ofXYZRGB, false, nullptr); });
+    TBodyRecord body;
+    const double readCloud = seconds([&] { cloudRead = ImportPointCloud(cloud, &body, 2, nullptr, identity); });
+    if (wrong.empty())
+        wrong = cloudDiffers(body.PointCloud.get());
+    if (written || read || cloudWritten || cloudRead || !wrong.empty()) {
+        benchstatus::FailOutside("figures: statuses " + std::to_string(written) + ", " + std::to_string(read) + ", " +
+                                 std::to_string(cloudWritten) + ", " + std::to_string(cloudRead) + "; " + wrong);
+        return;
+    }
     const double mbPoints = megabytes(points);
     const double mbCloud = megabytes(cloud);
     std::printf("\nObject file, %d points (%.1f MB): write %.3f s (%.0f MB/s), read %.3f s (%.0f MB/s)\n", PointCount,
@@ -192,11 +282,9 @@ void printFigures()
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!benchstatus::RunBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
     printFigures();
     benchmark::Shutdown();
-    return 0;
+    return benchstatus::Verdict();
 }

@@ -4,6 +4,8 @@
 // range far wider than the list.
 #include <benchmark/benchmark.h>
 
+#include "BenchStatus.h"
+
 #include "Bodies.h"
 #include "FilterEngine.h"
 #include "ImageRecord.h"
@@ -82,7 +84,7 @@ void BM_FilterObjectPoints(benchmark::State& state)
         const long long applied = FilterObjectPoints(*body, criteria, action, true);
         benchmark::DoNotOptimize(counted + applied);
         if (counted != PointCount / 2 || applied != counted)
-            state.SkipWithError("unexpected count");
+            benchstatus::Fail(state, "unexpected count");
         state.PauseTiming();
         body.reset();
         state.ResumeTiming();
@@ -167,7 +169,7 @@ void BM_IdenticalPoints(benchmark::State& state)
         const long long counted = FilterIdenticalPoints(selected, FilterAction::Deactivate, false);
         const long long applied = FilterIdenticalPoints(selected, FilterAction::Deactivate, true);
         if (counted != (long long)ImageCount * ImagePoints / 2 || applied != counted)
-            state.SkipWithError("unexpected count");
+            benchstatus::Fail(state, "unexpected count");
         state.PauseTiming();
         for (auto& image : images)
             for (ImagePointRecord& p : image->ImagePoints->Points)
@@ -186,11 +188,11 @@ void BM_SelectionExecute(benchmark::State& state)
     for (auto _ : state) {
         const SelectionCounts counts = ExecuteSelection(rows, QStringLiteral("1-100000000, 17, 20-30, 99"), {}, nullptr, 1);
         if (counts.Selected != PointCount)
-            state.SkipWithError("unexpected count");
+            benchstatus::Fail(state, "unexpected count");
     }
 }
 BENCHMARK(BM_SelectionExecute)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TEVO_BENCH_MAIN()

@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchStatus.h"
+
 #include <cmath>
 #include <memory>
 #include <random>
@@ -98,6 +100,8 @@ void BM_ImageRaster(benchmark::State& state)
     state.counters["triangles"] = double(terrain.Triangles.Triangles.size());
     state.counters["positions"] = target.PointCloud ? target.PointCloud->CloudCount : 0;
     state.counters["hits"] = target.PointCloud ? rasterHits(*target.PointCloud) : 0;
+    if (benchstatus::Check(state, status, "MonoplotImageRaster"))
+        benchstatus::Expect(state, state.counters["hits"] > 0, "the image raster hit no terrain");
 }
 
 void BM_ObjectRaster(benchmark::State& state)
@@ -113,6 +117,8 @@ void BM_ObjectRaster(benchmark::State& state)
     state.counters["triangles"] = double(terrain.Triangles.Triangles.size());
     state.counters["positions"] = target.PointCloud ? target.PointCloud->CloudCount : 0;
     state.counters["hits"] = target.PointCloud ? rasterHits(*target.PointCloud) : 0;
+    if (benchstatus::Check(state, status, "MonoplotObjectRaster"))
+        benchstatus::Expect(state, state.counters["hits"] > 0, "the object raster hit no terrain");
 }
 
 }  // namespace
@@ -120,4 +126,4 @@ void BM_ObjectRaster(benchmark::State& state)
 BENCHMARK(BM_ImageRaster)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ObjectRaster)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-BENCHMARK_MAIN();
+TEVO_BENCH_MAIN()

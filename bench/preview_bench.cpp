@@ -59,7 +59,7 @@ void BM_ListProjectTree(benchmark::State& state)
     for (auto _ : state) {
         const TPreviewListing listing = ListPreviewProjects(folder, true, filter);
         if (listing.Rows.size() != static_cast<size_t>(kProjects))
-            state.SkipWithError("not every project was listed");
+            benchstatus::Fail(state, "not every project was listed");
         benchmark::DoNotOptimize(listing.Rows.data());
     }
     state.counters["files"] = kProjects;
@@ -75,7 +75,7 @@ void BM_PreviewPictures(benchmark::State& state)
         for (const TPreviewTile& tile : PreviewTiles(files, QString())) {
             const QImage picture = DecodePreviewPicture(tile.File, QSize(196, 180));
             if (picture.isNull())
-                state.SkipWithError("a picture did not decode");
+                benchstatus::Fail(state, "a picture did not decode");
             benchmark::DoNotOptimize(picture.constBits());
         }
     }

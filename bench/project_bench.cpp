@@ -8,9 +8,14 @@
 // Opening is what the main window does: the project file with its settings blocks, cameras, image
 // blocks and object file, then every image completed without pictures, and the image coordinate
 // file read once.
+//
+// Every run checks what it timed: a save or open that returns a non-zero status, or an opened project
+// that lacks an image, an image point or an object point of the saved one, fails the run, and the
+// program exits with 1.
 
 #include "BenchMain.h"
 #include "BenchProject.h"
+#include "BenchStatus.h"
 
 #include <QGuiApplication>
 #include <QDir>
@@ -26,16 +31,44 @@ namespace {
 
 using namespace benchproject;
 
+// The project in memory is the benchmark project: every image with its points, every object point.
+// The counts become counters; false (run failed) when one is short.
+bool expectBenchProject(benchmark::State& state)
+{
+    int points = 0;
+    bool numbered = ProjectImages.Count() == imageCount;
+    for (int i = 0; i < ProjectImages.Count(); ++i) {
+        const TImageRecord* image = ProjectImages.Object(i);
+        numbered = numbered && image->ImageNumber == i + 1;
+        if (image->ImagePoints)
+            points += image->ImagePoints->Count;
+    }
+    const int objectPoints =
+        ProjectObjects.Count() && ProjectObjects.Object(0)->Points ? ProjectObjects.Object(0)->Points->Count : 0;
+    state.counters["images"] = ProjectImages.Count();
+    state.counters["image_points"] = points;
+    state.counters["object_points"] = objectPoints;
+    return benchstatus::Expect(state,
+                               numbered && points == imageCount * pointsPerImage && objectPoints == objectPointCount,
+                               "the opened project holds " + std::to_string(ProjectImages.Count()) + " images, " +
+                                   std::to_string(points) + " image points and " + std::to_string(objectPoints) +
+                                   " object points instead of " + std::to_string(imageCount) + ", " +
+                                   std::to_string(imageCount * pointsPerImage) + " and " +
+                                   std::to_string(objectPointCount));
+}
+
 void BM_SaveProject(benchmark::State& state)
 {
     QTemporaryDir dir;
     buildProject();
     const QString path = QDir(dir.path()).filePath(QStringLiteral("bench.tvj"));
-    for (auto _ : state) {
-        const int status = WriteProjectFile(CurrentProject.get(), path, false);
-        if (status != 0)
-            state.SkipWithError("save failed");
-    }
+    for (auto _ : state)
+        if (!benchstatus::Check(state, WriteProjectFile(CurrentProject.get(), path, false), "WriteProjectFile"))
+            return;
+    // What was saved reads back whole.
+    if (!benchstatus::Check(state, openWithReader(path), "opening the saved project") ||
+        !expectBenchProject(state))
+        return;
     state.counters["bytes"] = double(QFileInfo(path).size() + QFileInfo(QDir(dir.path()).filePath(QStringLiteral("bench.pho"))).size() +
                                      QFileInfo(QDir(dir.path()).filePath(QStringLiteral("bench.xyz"))).size());
 }
@@ -45,22 +78,12 @@ void BM_OpenProject(benchmark::State& state)
     QTemporaryDir dir;
     buildProject();
     const QString path = QDir(dir.path()).filePath(QStringLiteral("bench.tvj"));
-    if (WriteProjectFile(CurrentProject.get(), path, false) != 0) {
-        state.SkipWithError("save failed");
+    if (!benchstatus::Check(state, WriteProjectFile(CurrentProject.get(), path, false), "WriteProjectFile"))
         return;
-    }
-    for (auto _ : state) {
-        const int status = openWithReader(path);
-        if (status != 0)
-            state.SkipWithError("open failed");
-    }
-    int points = 0;
-    for (int i = 0; i < ProjectImages.Count(); ++i)
-        if (ProjectImages.Object(i)->ImagePoints)
-            points += ProjectImages.Object(i)->ImagePoints->Count;
-    state.counters["images"] = ProjectImages.Count();
-    state.counters["image_points"] = points;
-    state.counters["object_points"] = ProjectObjects.Count() ? ProjectObjects.Object(0)->Points->Count : 0;
+    for (auto _ : state)
+        if (!benchstatus::Check(state, openWithReader(path), "opening the project"))
+            return;
+    expectBenchProject(state);
 }
 
 // A saved project without images, then the given number of short image blocks (number, state,
@@ -98,15 +121,16 @@ void BM_OpenManyImageBlocks(benchmark::State& state)
     const int count = int(state.range(0));
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(QStringLiteral("many.tvj"));
-    if (!writeManyImageBlocks(path, count)) {
-        state.SkipWithError("save failed");
+    if (!benchstatus::Expect(state, writeManyImageBlocks(path, count), "the project of many image blocks not written"))
         return;
-    }
-    for (auto _ : state) {
-        const int status = readProjectFile(path);
-        if (status != 0 || ProjectImages.Count() != count)
-            state.SkipWithError("open failed");
-    }
+    for (auto _ : state)
+        if (!benchstatus::Check(state, readProjectFile(path), "ReadProjectFile"))
+            return;
+    const TImageRecord* last = ProjectImages.Count() ? ProjectImages.Object(ProjectImages.Count() - 1) : nullptr;
+    if (!benchstatus::Expect(state, ProjectImages.Count() == count && last && last->ImageNumber == count &&
+                                        last->ImageFile.endsWith(QStringLiteral("photo%1.jpg").arg(count)),
+                             std::to_string(ProjectImages.Count()) + " images read instead of " + std::to_string(count)))
+        return;
     state.counters["images"] = ProjectImages.Count();
     state.counters["MB"] = double(QFileInfo(path).size()) / 1e6;
 }

@@ -3,6 +3,7 @@
 // size 255 cutting their squares. Target: < 4 ms together. And the quick-help file: a 1 MB rich-text
 // file parsed in < 50 ms.
 
+#include "BenchStatus.h"
 #include "ImageRecord.h"
 #include "ProgramState.h"
 #include "QuickHelp.h"
@@ -121,4 +122,4 @@ BENCHMARK(BM_ParseOneMegabyteHelp)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TEVO_BENCH_MAIN()

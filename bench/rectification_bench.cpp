@@ -19,11 +19,12 @@
 // Each Tevo case runs back to back with its OpenCV peer (nearest: Tevo, OpenCV; bilinear: Tevo, OpenCV;
 // ...), so both see the same machine load. For several interleaved rounds add
 // --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true; for the one-thread figures
-// pin the process to one core (taskset -c N). A run whose rectification returns a non-zero status, or
-// whose picture differs at any checked pixel from the per-pixel evaluation (every 7th row, all
-// columns: plane point, projective block, image to pixel, format and resampling area,
-// InterpolatePixelAt; the mosaic and distorted cases: the per-pixel reference of the tests), is
-// reported as failed and the program exits with 1.
+// pin the process to one core (taskset -c N). Both sides are warmed alike: freed pages stay with the
+// process (BenchWarm.h) and one untimed call on each side touches its output before the timed loop.
+// A run whose rectification returns a non-zero status, or whose picture differs at any checked pixel
+// from the per-pixel evaluation (every 7th row, all columns: plane point, projective block, image to
+// pixel, format and resampling area, InterpolatePixelAt; the mosaic, distorted and orthophoto cases:
+// the per-pixel reference of the tests), is reported as failed and the program exits with 1.
 //
 //   build/bench/rectification_bench
 
@@ -39,6 +40,7 @@
 #include "Transform2D.h"
 
 #include "BenchStatus.h"
+#include "BenchWarm.h"
 
 #include <benchmark/benchmark.h>
 
@@ -94,10 +96,15 @@ void SetRate(benchmark::State& state, double pixels) {
     state.counters["MPix/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Times RectifyImages with p on the threads; the rate counts the target's pixels.
+// Times RectifyImages with p on the threads; the rate counts the target's pixels. One untimed run
+// first, as for the peers: both sides write into memory they have touched before.
 void TimeRectification(benchmark::State& state, const RectificationParameters& p, int threads) {
     const TmcmImage& picture = *p.Target->Picture;
     SetRectificationThreads(threads);
+    if (!benchstatus::Check(state, RectifyImages(p, nullptr), "RectifyImages")) {
+        ResetRectificationThreads();
+        return;
+    }
     const PeakMeter meter;
     for (auto _ : state) {
         if (!benchstatus::Check(state, RectifyImages(p, nullptr), "RectifyImages")) break;
@@ -326,10 +333,14 @@ void RunWarp(benchmark::State& state, int interpolation, int threads = 1) {
                       size_t(picture.LineBytes()));
     const cv::Mat H(3, 3, CV_64F, const_cast<double*>(s.homography));
     cv::Mat dst(kHeight, kWidth, CV_8UC3);
-    const PeakMeter meter;
-    for (auto _ : state) {
+    const auto warp = [&] {
         cv::warpPerspective(src, dst, H, dst.size(), interpolation | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT,
                             cv::Scalar());
+    };
+    warp();  // untimed: touches dst
+    const PeakMeter meter;
+    for (auto _ : state) {
+        warp();
         benchmark::DoNotOptimize(dst.data);
         benchmark::ClobberMemory();
     }
@@ -513,8 +524,7 @@ void OpenCV_Mean_Threads(benchmark::State& state) {
                              size_t(picture.LineBytes()));
     }
     cv::Mat first(kHeight, kWidth, CV_8UC3), second(kHeight, kWidth, CV_8UC3), dst(kHeight, kWidth, CV_8UC3);
-    const PeakMeter meter;
-    for (auto _ : state) {
+    const auto mean = [&] {
         const cv::Mat H0(3, 3, CV_64F, const_cast<double*>(s.homography[0]));
         const cv::Mat H1(3, 3, CV_64F, const_cast<double*>(s.homography[1]));
         cv::warpPerspective(sources[0], first, H0, first.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
@@ -522,6 +532,11 @@ void OpenCV_Mean_Threads(benchmark::State& state) {
         cv::warpPerspective(sources[1], second, H1, second.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
                             cv::BORDER_CONSTANT, cv::Scalar());
         cv::addWeighted(first, 0.5, second, 0.5, 0.0, dst);
+    };
+    mean();  // untimed: touches the pictures
+    const PeakMeter meter;
+    for (auto _ : state) {
+        mean();
         benchmark::DoNotOptimize(dst.data);
         benchmark::ClobberMemory();
     }
@@ -539,9 +554,11 @@ void OpenCV_Distorted_Remap_Threads(benchmark::State& state) {
     const cv::Mat src(kHeight, kWidth, CV_8UC3, const_cast<std::uint8_t*>(picture.ScanLine(0)),
                       size_t(picture.LineBytes()));
     cv::Mat dst(kHeight, kWidth, CV_8UC3);
+    const auto remap = [&] { cv::remap(src, dst, s.mapX, s.mapY, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar()); };
+    remap();  // untimed: touches dst
     const PeakMeter meter;
     for (auto _ : state) {
-        cv::remap(src, dst, s.mapX, s.mapY, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar());
+        remap();
         benchmark::DoNotOptimize(dst.data);
         benchmark::ClobberMemory();
     }
@@ -620,6 +637,8 @@ void RunOrthophoto(benchmark::State& state, bool mean, int threads) {
         p.Combination = ccMean;
     }
     TimeRectification(state, p, threads);
+    if (!state.error_occurred())
+        CheckAgainstReference(state, p, *target.Picture);
 }
 
 void Tevo_Orthophoto_SingleImage(benchmark::State& s) { RunOrthophoto(s, false, int(s.range(0))); }
@@ -629,4 +648,7 @@ TEVO_RECTIFICATION_BENCH(Tevo_Orthophoto_Mean)->Arg(1)->Arg(2)->Arg(8);
 
 }  // namespace
 
-int main(int argc, char** argv) { return benchstatus::RunAll(argc, argv); }
+int main(int argc, char** argv) {
+    benchwarm::KeepFreedPages();
+    return benchstatus::RunAll(argc, argv);
+}

@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchStatus.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -107,7 +109,7 @@ void BM_Render20MP(benchmark::State& state)
     for (auto _ : state) {
         const auto image = RenderSyntheticImage(job);
         if (!image) {
-            state.SkipWithError("nothing rendered");
+            benchstatus::Fail(state, "nothing rendered");
             break;
         }
         black = 0;
@@ -162,4 +164,4 @@ void BM_IndexAgainstListSearch(benchmark::State& state)
 BENCHMARK(BM_Render20MP)->Arg(1)->Arg(2)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_IndexAgainstListSearch)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+TEVO_BENCH_MAIN()

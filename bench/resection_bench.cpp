@@ -4,7 +4,8 @@
 // heap memory it needs beyond its input: without outlier test, and with the test handling outliers by
 // elimination and by weight factor. The weight factor takes one pass per gross error, so its pass limit
 // is the number of gross errors plus 20; a run whose resection returns a non-zero status (pass limit,
-// singular normal equations) is reported as failed, not timed.
+// singular normal equations) is reported as failed, not timed, as is one beyond the bounds on its
+// errors (centre position, sigma0, gross errors found; see BM_Resection), and the program exits 1.
 //
 // Run: build/bench/resection_bench
 
@@ -17,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "BenchHeap.h"
 #include "BenchStatus.h"
@@ -148,7 +150,6 @@ void BM_Resection(benchmark::State& state)
                                  par.Exterior.Z0 - scene.truth.Exterior.Z0);
         state.ResumeTiming();
     }
-    benchstatus::Check(state, failed, "ComputeResection");
     state.SetLabel(weighting < 0 ? "no outlier test" : weighting == 0 ? "elimination" : "weight factor");
     state.counters["points"] = points;
     state.counters["gross"] = scene.gross;
@@ -159,6 +160,23 @@ void BM_Resection(benchmark::State& state)
     state.counters["centre_err_mm"] = centreError * 1000.0;
     state.counters["peak_MB"] = peak / (1024.0 * 1024.0);
     state.counters["passes_max"] = adj.MaxIterations;
+    if (!benchstatus::Check(state, failed, "ComputeResection"))
+        return;
+    // Bounds on what the resection found. The image noise is 1 um: with the outlier test the
+    // remaining residuals give about that, every gross error is found (switched off by elimination,
+    // down-weighted by the weight factor, the outlier count then at least the gross errors) and the
+    // centre lies within 200 mm / sqrt(points) + 0.5 mm of the truth; without it the gross errors
+    // show in sigma0 and the centre lies within 2000 mm / sqrt(points) + 5 mm.
+    const double centreBound = (weighting < 0 ? 2000.0 : 200.0) / std::sqrt(double(points)) + (weighting < 0 ? 5.0 : 0.5);
+    const double sigma0um = sigma0 * 1000.0;
+    const bool sigmaOk = weighting < 0 ? sigma0um >= 5.0 : sigma0um >= 0.8 && sigma0um <= 1.25;
+    const bool grossOk = weighting < 0 || (outliers >= scene.gross && outliers <= scene.gross + scene.gross / 10 + 3 &&
+                                           (weighting != 0 || found == scene.gross));
+    benchstatus::Expect(state, centreError * 1000.0 <= centreBound && sigmaOk && grossOk,
+                        "centre " + std::to_string(centreError * 1000.0) + " mm from the truth (bound " +
+                            std::to_string(centreBound) + "), sigma0 " + std::to_string(sigma0um) + " um, " +
+                            std::to_string(outliers) + " outliers and " + std::to_string(found) +
+                            " gross errors switched off of " + std::to_string(scene.gross));
 }
 
 }  // namespace

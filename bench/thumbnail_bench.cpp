@@ -120,7 +120,7 @@ void BM_ThumbnailModel(benchmark::State& state)
         state.SetIterationTime(all);
         Report(state, first, all, ProcessSeconds() - cpu);
         if (model.Decoded() != folder.files.size())
-            state.SkipWithError("not every thumbnail was decoded");
+            benchstatus::Fail(state, "not every thumbnail was decoded");
     }
 }
 
@@ -145,7 +145,7 @@ void BM_FullDecodeAndScale(benchmark::State& state)
         state.SetIterationTime(all);
         Report(state, first.load() / 1e9, all, ProcessSeconds() - cpu);
         if (thumbs.size() != folder.files.size() || thumbs.first().isNull())
-            state.SkipWithError("decoding failed");
+            benchstatus::Fail(state, "decoding failed");
     }
 }
 

@@ -38,7 +38,7 @@ void BM_DeleteAllImagesAnsweredAll(benchmark::State& state)
             ProjectImages, selected, decisions, [](const TImageRecord&) { return int(mrAll); },
             [](TImageRecord*) {});
         if (deleted != imageCount)
-            state.SkipWithError("not every image deleted");
+            benchstatus::Fail(state, "not every image deleted");
     }
 }
 BENCHMARK(BM_DeleteAllImagesAnsweredAll)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -52,7 +52,7 @@ void BM_DuplicateAllImages(benchmark::State& state)
         state.ResumeTiming();
         const std::vector<TImageRecord*> made = DuplicateImages(ProjectImages, selected);
         if (static_cast<int>(made.size()) != imageCount || ProjectImages.Count() != 2 * imageCount)
-            state.SkipWithError("not every image duplicated");
+            benchstatus::Fail(state, "not every image duplicated");
     }
 }
 BENCHMARK(BM_DuplicateAllImages)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -69,7 +69,7 @@ void BM_SortReversedImages(benchmark::State& state)
         state.ResumeTiming();
         SortImagesByNumber(ProjectImages);
         if (ProjectImages.Object(0)->ImageNumber != 1)
-            state.SkipWithError("not sorted");
+            benchstatus::Fail(state, "not sorted");
     }
 }
 BENCHMARK(BM_SortReversedImages)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -86,7 +86,7 @@ void BM_DuplicateAndSortObjects(benchmark::State& state)
         DuplicateObjects(ProjectObjects, bodies);
         SortObjectsByName(ProjectObjects);
         if (ProjectObjects.Count() != 2 * imageCount)
-            state.SkipWithError("not every object duplicated");
+            benchstatus::Fail(state, "not every object duplicated");
     }
 }
 BENCHMARK(BM_DuplicateAndSortObjects)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -75,7 +75,7 @@ bool viewerBenchTimePasses(benchmark::State& state, TOGLcontainer& container)
         for (auto _ : state)
             viewerBenchRenderer().RenderPass(container, kViewerFrame);
     } else {
-        state.SkipWithError("no GL context (run under xvfb-run)");
+        benchstatus::Fail(state, "no GL context (run under xvfb-run)");
     }
     container.Viewport = nullptr;  // the view goes with this call
     return drawn;

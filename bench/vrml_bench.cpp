@@ -3,6 +3,8 @@
 // heap that writing takes above the data (it must not grow with the file).
 #include <benchmark/benchmark.h>
 
+#include "BenchStatus.h"
+
 #include "BenchHeap.h"
 
 #include "Bodies.h"
@@ -68,7 +70,7 @@ void vrmlBenchWrite(benchmark::State& state)
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         heap = std::max(heap, benchheap::PeakSince(base));
         if (status != 0 || counts.Points != vrmlBenchPoints)
-            state.SkipWithError("writing failed");
+            benchstatus::Fail(state, "writing failed");
         bytes += static_cast<double>(QFileInfo(file).size());
     }
     state.counters["MB/s"] = bytes / 1e6 / seconds;
@@ -83,4 +85,4 @@ void vrmlBenchWrite(benchmark::State& state)
 
 BENCHMARK(vrmlBenchWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-BENCHMARK_MAIN();
+TEVO_BENCH_MAIN()

@@ -34,6 +34,18 @@ bool imageRowsAborted(const std::atomic<bool>* abort)
 int RunImageRows(int rows, const std::function<void(int)>& row, TevoServices* progress,
                  const std::atomic<bool>* abort)
 {
+    return RunImageRowBlocks(
+        rows,
+        [&row](int first, int last) {
+            for (int r = first; r < last; ++r)
+                row(r);
+        },
+        progress, abort);
+}
+
+int RunImageRowBlocks(int rows, const std::function<void(int, int)>& block, TevoServices* progress,
+                      const std::atomic<bool>* abort)
+{
     if (rows <= 0)
         return 0;
     int threads = RectificationThreads() > 0 ? RectificationThreads() : QThread::idealThreadCount();
@@ -52,8 +64,7 @@ int RunImageRows(int rows, const std::function<void(int)>& row, TevoServices* pr
             if (first >= rows)
                 return;
             const int last = std::min(rows, first + kImageRowsBlock);
-            for (int r = first; r < last; ++r)
-                row(r);
+            block(first, last);
             done.fetch_add(last - first, std::memory_order_relaxed);
         }
     };
@@ -75,8 +86,7 @@ int RunImageRows(int rows, const std::function<void(int)>& row, TevoServices* pr
         if (first >= rows)
             break;
         const int last = std::min(rows, first + kImageRowsBlock);
-        for (int r = first; r < last; ++r)
-            row(r);
+        block(first, last);
         done.fetch_add(last - first, std::memory_order_relaxed);
         const int reached = done.load(std::memory_order_relaxed) / kImageRowsProgressStep * kImageRowsProgressStep;
         if (progress && reached > reported) {
@@ -97,9 +107,21 @@ int RunImageRows(int rows, const std::function<void(int)>& row, TevoServices* pr
 int RunPictureRows(TmcmImage& picture, const std::function<void(int)>& row, TevoServices* progress,
                    const std::atomic<bool>* abort)
 {
+    return RunPictureRowBlocks(
+        picture,
+        [&row](int first, int last) {
+            for (int r = first; r < last; ++r)
+                row(r);
+        },
+        progress, abort);
+}
+
+int RunPictureRowBlocks(TmcmImage& picture, const std::function<void(int, int)>& block, TevoServices* progress,
+                        const std::atomic<bool>* abort)
+{
     if (progress)
         progress->ShowProgressBar();
-    const int status = RunImageRows(picture.Height(), row, progress, abort);
+    const int status = RunImageRowBlocks(picture.Height(), block, progress, abort);
     if (progress)
         progress->HideProgressBar();
     if (status == 0)

@@ -20,11 +20,17 @@ inline constexpr int kImageRowsAborted = Status::Cancelled;
 // was set before every row was done (some rows are then not computed). progress and abort may be nil.
 int RunImageRows(int rows, const std::function<void(int)>& row, TevoServices* progress,
                  const std::atomic<bool>* abort);
+// The same with the rows handed out as blocks: block(first, last) does rows first .. last - 1.
+int RunImageRowBlocks(int rows, const std::function<void(int, int)>& block, TevoServices* progress,
+                      const std::atomic<bool>* abort);
 
 // The rows of a picture that is resampled in place, with the progress bar shown for the run; the
 // picture counts as modified once every row is done. The status of RunImageRows.
 int RunPictureRows(TmcmImage& picture, const std::function<void(int)>& row, TevoServices* progress,
                    const std::atomic<bool>* abort);
+// The same with the rows handed out as blocks (RunImageRowBlocks).
+int RunPictureRowBlocks(TmcmImage& picture, const std::function<void(int, int)>& block, TevoServices* progress,
+                        const std::atomic<bool>* abort);
 
 // The target's picture cleared to the layout's background before a resampling into it; null when
 // either image has no picture to work with.

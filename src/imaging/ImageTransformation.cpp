@@ -184,13 +184,16 @@ int ResampleTransformedImage(const TImageRecord* source, TImageRecord* target, c
     const TransParameterSet& toPixel = source->Orientation.ImageToPixel;
     const bool polynomial = state.Kind == itPolynomial;
     const InteriorOrientation& io = state.Distortion;
-    return RunPictureRows(
+    // A turned or sheared mapping crosses the source's rows: the rows go in bands, chunk by chunk,
+    // tall ones, as the source lines a band reads along its edges are read again by the next band.
+    constexpr int bandRows = 16;
+    return RunPictureRowBlocks(
         picture,
-        [&](int j) {
-            const double Y = area.MinY + j * dY;
+        [&](int first, int last) {
             // ImageTransSourcePosition, the image point, the distortion and the pixel, chunk by chunk.
-            ResamplePictureRowChunks(from, picture, j, method, background, [&](int c0, int n, ResampleChunk& c) {
-                ResampleChunkColumns(c, c0, n, area.MinX, dX, Y);
+            ResamplePictureBandChunks(from, picture, first, last, method, background,
+                                      [&](int j, int c0, int n, ResampleChunk& c) {
+                ResampleChunkColumns(c, c0, n, area.MinX, dX, area.MinY + j * dY);
                 if (polynomial)
                     ResampleChunkQuadratic(c, n, state.B, state.C);
                 else

@@ -7,6 +7,7 @@
 #include "ProgramState.h"
 #include "Rectification.h"
 #include "ResampleReferences.h"
+#include "ResampleRows.h"
 #include "Settings.h"
 #include "Transform2D.h"
 
@@ -354,8 +355,11 @@ TEST_F(ImageTransformationTest, RowSamplingEqualsThePerPixelLoop)
          }},
         {"mirror columns", [](ImageTransState& s) { SetImageTransMirror(s, false); }},
     };
-    // The first has whole steps, so X = 10 is met exactly; the second odd sizes and fractional steps.
-    const ImageTransArea areas[] = {{-5, -4, 45, 30, 50, 34}, {-6.5, -3.25, 40.75, 27.5, 47, 31}};
+    // The first has whole steps, so X = 10 is met exactly; the second odd sizes and fractional steps;
+    // the third is wider than a chunk of columns (the rows then go in bands, tile by tile: the last
+    // tile short, and a short band at the foot).
+    const ImageTransArea areas[] = {
+        {-5, -4, 45, 30, 50, 34}, {-6.5, -3.25, 40.75, 27.5, 47, 31}, {-5, -4, 45, 30, 2 * kResampleRowChunk + 88, 37}};
     LayoutSettings.BackgroundColor = ComposeColor(200, 30, 90);
     for (const Source& s : sources) {
         auto source = imageTransSource(1, 1);

@@ -9,7 +9,9 @@
 
 #include <QRect>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -202,6 +204,79 @@ TEST(ImageFilters, FlatMorphologyOfEverySizeAgainstTheDirectRule)
     untouched.Assign(*other);
     EXPECT_EQ(GreyMorphology(original.get(), &untouched, tall.get(), Whole(*original), 0, 0, {}), 5004);
     EXPECT_TRUE(SamePixels(untouched, *other));
+}
+
+// The flat rule of a window nx x ny over the whole picture in plain loops, each window's columns
+// first: the extreme g of the window around the pixel where the threshold passes it (dilation
+// g >= threshold, erosion g <= threshold), else the source's pixel; the source's pixel where the
+// window does not fit.
+std::unique_ptr<TmcmImage> FlatRule(const TmcmImage& source, int nx, int ny, int threshold, int mode)
+{
+    const int width = source.Width(), height = source.Height(), hw = nx / 2, hh = ny / 2;
+    auto result = CreateImage(IF_GREY8, width, height, 0);
+    const auto better = [&](int a, int b) { return mode == 0 ? std::max(a, b) : std::min(a, b); };
+    for (int y = 0; y < height; ++y) {
+        std::vector<int> columns(size_t(width), mode == 0 ? 0 : 255);
+        if (y >= hh && y < height - hh)
+            for (int x = 0; x < width; ++x)
+                for (int j = -hh; j <= hh; ++j)
+                    columns[size_t(x)] = better(columns[size_t(x)], GetGreyPixel(source, x, y + j));
+        for (int x = 0; x < width; ++x) {
+            int value = GetGreyPixel(source, x, y);
+            if (x >= hw && x < width - hw && y >= hh && y < height - hh) {
+                int g = columns[size_t(x - hw)];
+                for (int i = -hw + 1; i <= hw; ++i)
+                    g = better(g, columns[size_t(x + i)]);
+                if (mode == 0 ? g >= threshold : g <= threshold)
+                    value = g;
+            }
+            SetGreyPixel(*result, x, y, std::uint8_t(value));
+        }
+    }
+    return result;
+}
+
+// The flat morphology's large windows on pictures wider than the kernel's strips of 1024 result
+// columns, whose last strip is narrower than a vector (or than both vector widths), and on a tall
+// narrow one whose blocks of rows hold several groups of up to 16 rows (the last one shorter), on one
+// thread and on three (blocks of a few rows, groups shorter than the window): the flat rule's result
+// everywhere.
+TEST(ImageFilters, FlatMorphologyOfLargeWindowsAcrossStripsAgainstTheFlatRule)
+{
+    // Odd sizes only: an even element reaches one offset past itself and is flat only with 0.
+    const std::vector<int> sizes{31, 15, 3, 1, 17, 5, 7};
+    struct Variant {
+        int mode, threshold;
+    };
+    const std::vector<Variant> variants{{0, 0}, {1, 255}, {0, 180}, {1, 70}};
+    // 1024 + 10 result columns over the whole width for a window 3 wide; 1024 + 15 + 2 for the widest.
+    struct Shape {
+        int width, height;
+    };
+    for (const auto [width, height] : {Shape{1036, 40}, Shape{1072, 40}, Shape{70, 300}})
+        for (const int nx : sizes)
+            for (const int ny : {nx, 32 - nx}) {
+                auto original = Noise(width, height, unsigned(width + nx * 7 + ny));
+                auto structuring = CreateImage(IF_GREY8, nx, ny, GreyColor(0));
+                for (const Variant& v : variants) {
+                    const auto expected = FlatRule(*original, nx, ny, v.threshold, v.mode);
+                    for (const int threads : {1, 3}) {
+                        SCOPED_TRACE(testing::Message() << width << " wide, " << nx << " x " << ny << ", threads "
+                                                        << threads << ", mode " << v.mode << " threshold "
+                                                        << v.threshold);
+                        MeasureThreads = threads;
+                        TmcmImage destination;
+                        ASSERT_EQ(GreyMorphology(original.get(), &destination, structuring.get(), Whole(*original),
+                                                 v.threshold, v.mode, {}),
+                                  0);
+                        for (int y = 0; y < height; ++y)
+                            for (int x = 0; x < width; ++x)
+                                ASSERT_EQ(GetGreyPixel(destination, x, y), GetGreyPixel(*expected, x, y))
+                                    << x << "," << y;
+                    }
+                }
+            }
+    MeasureThreads = 0;
 }
 
 // The morphology's three ways (the rectangle extreme, the flat one with a threshold, a shaped
