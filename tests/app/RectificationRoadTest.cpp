@@ -575,3 +575,53 @@ TEST(RectificationRoad, OrthophotoPreviewShowsTheAreaCreateMakes)
         dialogs.Press(mrNo);
     form->close();
 }
+
+// "Assign transformation parameters to current image?" replaces stored parameters: Return (its
+// default) and Esc keep them, Y assigns them to the current image, A to every image.
+TEST(RectificationRoad, TheAssignQuestionKeepsTheStoredParametersUnlessAnsweredYesOrAll)
+{
+    RectRoadDemo demo;
+    ASSERT_TRUE(demo.newPoints && CurrentImage);
+    TImageRecord* first = GetImageRecord(ProjectImages, 1);
+    TImageRecord* second = GetImageRecord(ProjectImages, 2);
+    ASSERT_TRUE(first && second);
+    const TransParameterSet before[2] = {first->Orientation.Exterior.ProjectivePar,
+                                         second->Orientation.Exterior.ProjectivePar};
+    const auto key = [](Qt::Key k) {
+        return [k](QDialog& box) { QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, k); };
+    };
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        bool first, second;  // which images get the fitted parameters
+    };
+    const Case cases[] = {{"Return", Qt::Key_Return, false, false},
+                          {"Esc", Qt::Key_Escape, false, false},
+                          {"Y", Qt::Key_Y, true, false},
+                          {"A", Qt::Key_A, true, true}};
+    bool ran = false;
+    demo.dialogs.Then([&](QDialog& dialog) {
+        auto* form = dynamic_cast<TRectificationForm*>(&dialog);
+        ASSERT_TRUE(form);
+        rectRoadSetUp(*form);
+        QTest::mouseClick(form->CalculateButton, Qt::LeftButton);
+        const TransParameterSet fitted = form->Fit().Block;
+        ASSERT_NE(fitted, before[0]);
+        ASSERT_NE(fitted, before[1]);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            demo.dialogs.Then(key(c.key));
+            QTest::mouseClick(form->AssignButton, Qt::LeftButton);
+            EXPECT_EQ(demo.dialogs.shown.last(), QStringLiteral("Assign transformation parameters to current image?"));
+            // Assigned are the coefficients as the list shows them.
+            const TransParameterSet& listed = form->Fit().Block;
+            EXPECT_EQ(first->Orientation.Exterior.ProjectivePar, c.first ? listed : before[0]);
+            EXPECT_EQ(second->Orientation.Exterior.ProjectivePar, c.second ? listed : before[1]);
+        }
+        ran = true;
+        static_cast<QDialog*>(form)->done(mrOK);
+    });
+    demo.form->Command(QStringLiteral("Bildentzerrung1"))->trigger();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(demo.dialogs.pending(), 0) << demo.dialogs.shown.join('|').toStdString();
+}

@@ -314,3 +314,36 @@ TEST(ResectionRoad, FirstCalculateOnMeasuredPointsShowsTheProtocolsSigmaAndDevia
         EXPECT_NEAR(shown, expected, tolerance) << text.toStdString();
     }
 }
+
+// "Save displayed orientation values?" replaces the image's stored orientation: Return (its default)
+// and Esc keep it, its mnemonic Y saves.
+TEST(ResectionRoad, TheSaveQuestionKeepsTheStoredOrientationUnlessAnsweredYes)
+{
+    OrientationDemoWindow w;
+    TImageRecord* image = GetImageRecord(ProjectImages, 2);
+    ASSERT_TRUE(image);
+    image->Orientation.Exterior.X0 += 500.0;  // stored values the calculation will not give
+    TFrameResect* frame = w.resect(2);
+    ASSERT_TRUE(frame);
+    const double stored = image->Orientation.Exterior.X0;
+    QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+    const double computed = frame->Model().Working.Exterior.X0;
+    ASSERT_GT(std::fabs(computed - stored), 100.0);
+    const auto key = [](Qt::Key k) {
+        return [k](QDialog& box) { QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, k); };
+    };
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        double expected;
+    };
+    const Case cases[] = {{"Return", Qt::Key_Return, stored}, {"Esc", Qt::Key_Escape, stored}, {"Y", Qt::Key_Y, computed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.dialogs.Then(key(c.key));
+        QTest::mouseClick(frame->BitBtn4, Qt::LeftButton);
+        EXPECT_EQ(w.dialogs.pending(), 0);
+        EXPECT_EQ(w.dialogs.shown.last(), QStringLiteral("Save displayed orientation values?"));
+        EXPECT_EQ(image->Orientation.Exterior.X0, c.expected);
+    }
+}

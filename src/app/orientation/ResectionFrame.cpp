@@ -632,9 +632,11 @@ namespace {
 
 TResectionModel::Answer AskResectionSave(const QString& text)
 {
+    // Yes replaces the image's stored orientation: Return keeps it.
     const int answer = ShowMessageBoxHelp(
         text, MessageKind::Confirmation,
-        ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Abort, MessageButton::Help}), kResectionHelpKeyword);
+        ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Abort, MessageButton::Help}), MessageButton::No,
+        kResectionHelpKeyword);
     using Answer = TResectionModel::Answer;
     return answer == mrYes ? Answer::Yes : answer == mrNo ? Answer::No : answer == mrAbort ? Answer::Abort : Answer::Other;
 }

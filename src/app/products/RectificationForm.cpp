@@ -918,10 +918,11 @@ void TRectificationForm::Assign()
         message(QStringLiteral("Invalid input"));
         return;
     }
+    // Yes and All replace the images' stored parameters: Return keeps them.
     const int answer = ShowMessageBoxHelp(QStringLiteral("Assign transformation parameters to current image?"),
                                           MessageKind::Confirmation,
                                           ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::All}),
-                                          kRectHelpKeyword);
+                                          MessageButton::No, kRectHelpKeyword);
     if (answer != mrYes && answer != mrAll)
         return;
     fit_ = edited;
