@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -346,4 +347,34 @@ TEST(ResectionRoad, TheSaveQuestionKeepsTheStoredOrientationUnlessAnsweredYes)
         EXPECT_EQ(w.dialogs.shown.last(), QStringLiteral("Save displayed orientation values?"));
         EXPECT_EQ(image->Orientation.Exterior.X0, c.expected);
     }
+}
+
+// A protocol that cannot be written (here a read-only "resection.txt") is said at Calculate with its
+// file and the reason; the calculation still shows its result.
+TEST(ResectionRoad, AProtocolThatCannotBeWrittenIsSaidAtCalculate)
+{
+    OrientationDemoWindow w;
+    TFrameResect* frame = w.resect(3);
+    ASSERT_TRUE(frame);
+    const QString protocol = ProtocolFileName(QStringLiteral("resection.txt"));
+    {
+        QFile earlier(protocol);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier run\r\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(protocol, QFileDevice::ReadOwner));
+    const qsizetype before = w.dialogs.shown.size();
+    w.dialogs.Press(mrOK);
+    QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+    QFile::setPermissions(protocol, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_EQ(w.dialogs.shown.size(), before + 1) << w.dialogs.shown.join(QLatin1Char('|')).toStdString();
+    const QString message = w.dialogs.shown.last();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("The protocol of this calculation was not written:"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(protocol))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("read-only"))) << message.toStdString();
+    EXPECT_TRUE(frame->Model().Computed);
+    EXPECT_EQ(frame->Label18->text(), QString::number(frame->Model().Sigma0, 'f', 5));
+    QFile kept(protocol);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("earlier run\r\n"));
 }
