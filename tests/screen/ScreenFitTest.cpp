@@ -46,6 +46,7 @@
 #include "ProjectTree.h"
 #include "RectificationForm.h"
 #include "Settings.h"
+#include "StereoForm.h"
 #include "TMainForm.h"
 #include "UiHelpers.h"
 
@@ -640,6 +641,25 @@ TEST(ScreenFit, EveryRightFrameKeepsItsButtonsInReachAloneAndBesideTheExercises)
         form.ShowFrame(frame, false);
     }
     EXPECT_GE(checked, 30);
+}
+
+// The stereo window opens maximised. A display without a window manager does not maximise it and
+// shows it at its normal place: that is the screen's whole available area too, not a window ending
+// short of the screen's right edge.
+TEST(ScreenFit, StereoWindowTakesTheWholeAreaAlsoWhereNothingMaximisesIt)
+{
+    ScreenDemo demo;
+    TStereoForm stereo(demo.form.get(), demo.form.get());
+    EXPECT_TRUE(stereo.windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(stereo.normalGeometry(), screenFitArea());
+    // Restored by the user, it stays inside the screen.
+    stereo.show();
+    QCoreApplication::processEvents();
+    stereo.showNormal();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screenFitArea().contains(stereo.frameGeometry()); }, 2000))
+        << stereo.frameGeometry().x() << "," << stereo.frameGeometry().y() << " " << stereo.frameGeometry().width()
+        << "x" << stereo.frameGeometry().height();
+    stereo.hide();
 }
 
 // The rectification dialog after "Diff. rectification" and back, and the batch dialog: inside a
