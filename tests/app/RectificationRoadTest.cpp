@@ -625,3 +625,67 @@ TEST(RectificationRoad, TheAssignQuestionKeepsTheStoredParametersUnlessAnsweredY
     EXPECT_TRUE(ran);
     EXPECT_EQ(demo.dialogs.pending(), 0) << demo.dialogs.shown.join('|').toStdString();
 }
+
+// The area comes from the chosen object in the chosen plane. In the XZ plane the control points
+// span 0..400 mm in Z, the new points lie at Z = 0 and so span no height: each object shows its own
+// extent, never the one of the object chosen before.
+TEST(RectificationRoad, ChoosingAnotherObjectOrPlaneLoadsTheAreaFromThatObject)
+{
+    RectRoadDemo demo;
+    TBodyRecord* control = ProjectObjects.Find(QStringLiteral("Control points"));
+    ASSERT_TRUE(control && demo.newPoints);
+    RectificationOptions& options = FunctionSettings.RectificationOptions;
+    const std::uint8_t plane = options.CoordinatePlane;
+    options.CoordinatePlane = 0;
+    CurrentObject = control;
+    RectRoadAbortingHost host;
+    TRectificationForm form(host, nullptr);
+    struct Seen {
+        int plane;
+        QString body;
+        double minU, maxU, minV, maxV;
+    };
+    std::vector<Seen> seen;
+    const auto look = [&] {
+        const TRectificationArea& a = form.Area();
+        seen.push_back({options.CoordinatePlane, CurrentObject ? CurrentObject->Body : QString(), a.MinU, a.MaxU,
+                        a.MinV, a.MaxV});
+    };
+    demo.dialogs.Then([&](QDialog&) {
+        look();
+        QTest::mouseClick(form.PlaneLabel, Qt::LeftButton);  // the XZ plane
+        look();
+        QTest::mouseClick(form.ObjectButton, Qt::LeftButton);
+        look();
+        QTest::mouseClick(form.ObjectButton, Qt::LeftButton);
+        look();
+        static_cast<QDialog&>(form).done(mrCancel);
+    });
+    for (const QString body : {QStringLiteral("New points"), QStringLiteral("Control points")})
+        demo.dialogs.Then([body](QDialog& dialog) {
+            auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
+            ASSERT_TRUE(chooser);
+            const auto found = chooser->ListBox1->findItems(body, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            chooser->ListBox1->setCurrentItem(found.first());
+            found.first()->setSelected(true);
+            QTest::mouseClick(chooser->BitBtn1, Qt::LeftButton);
+        });
+    RunModal(form);
+    options.CoordinatePlane = plane;
+    EXPECT_EQ(demo.dialogs.pending(), 0) << demo.dialogs.shown.join('|').toStdString();
+    const Seen expected[] = {{0, QStringLiteral("Control points"), 0, 2000, 0, 1500},
+                             {1, QStringLiteral("Control points"), 0, 2000, 0, 400},
+                             {1, QStringLiteral("New points"), 0, 2000, 0, 0},
+                             {1, QStringLiteral("Control points"), 0, 2000, 0, 400}};
+    ASSERT_EQ(seen.size(), std::size(expected));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].plane, expected[i].plane);
+        EXPECT_EQ(seen[i].body, expected[i].body);
+        EXPECT_DOUBLE_EQ(seen[i].minU, expected[i].minU);
+        EXPECT_DOUBLE_EQ(seen[i].maxU, expected[i].maxU);
+        EXPECT_DOUBLE_EQ(seen[i].minV, expected[i].minV);
+        EXPECT_DOUBLE_EQ(seen[i].maxV, expected[i].maxV);
+    }
+}
