@@ -7,6 +7,7 @@
 #include "Orientation.h"
 #include "ResectionAdjust.h"
 #include "ResectionState.h"
+#include "TextFiles.h"
 #include "Settings.h"
 #include "StringUnit.h"
 
@@ -144,8 +145,12 @@ void ComputeResection(const TImageRecord* image, TCoordinateListXY& imagePoints,
     const std::uint8_t flags = method == ResectionMethodDLT ? 0 : Flags;
 
     TResectionProtocolFile protocol;
-    if (Verbosity != 0) {
-        if (protocol.Open(QStringLiteral("resection.txt"), Verbosity < 0 ? tmAppend : tmRewrite) != 0)
+    const QString protocolName = QStringLiteral("resection.txt");
+    const bool protocolWanted = Verbosity != 0;
+    int protocolStatus = 0;
+    if (protocolWanted) {
+        protocolStatus = protocol.Open(protocolName, Verbosity < 0 ? tmAppend : tmRewrite);
+        if (protocolStatus != 0)
             Verbosity = 0;
         Verbosity = std::abs(Verbosity);
     }
@@ -199,7 +204,11 @@ void ComputeResection(const TImageRecord* image, TCoordinateListXY& imagePoints,
     if (Verbosity > 0)
         WriteFinalBlock(par, method, flags, Status, s);
     SetResectionProtocol(nullptr);
-    protocol.Close();
+    if (const int closed = protocol.Close(); protocolStatus == 0)
+        protocolStatus = closed;
+    // A protocol that could not be written does not stop the calculation, but the user is told.
+    if (protocolWanted)
+        ReportProtocolStatus(ProtocolFileName(protocolName), protocolStatus);
     Sigma0 = ResectionSigma0();
     std::vector<double>().swap(ResectionStdDev());
 }

@@ -843,6 +843,14 @@ int WriteUserProtocol(const QString& name, const QString& text, QString* message
         file.Write(text);
         status = file.Commit();
     }
+    const QString failure = ReportProtocolStatus(path, status);
+    if (message)
+        *message = failure;
+    return status;
+}
+
+QString ReportProtocolStatus(const QString& path, int status)
+{
     const QString key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     QString failure;
     if (status != tsOk) {
@@ -863,9 +871,7 @@ int WriteUserProtocol(const QString& name, const QString& text, QString* message
         const std::lock_guard<std::mutex> lock(toldProtocolFailuresMutex);
         toldProtocolFailures.remove(key);
     }
-    if (message)
-        *message = failure;
-    return status;
+    return failure;
 }
 
 // ---- Log ---------------------------------------------------------------------------------------

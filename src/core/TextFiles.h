@@ -198,6 +198,10 @@ void WriteReportUserHeader(TTextFile& file, const UserParameters& identity, bool
 // calculation, but the user is told (the services' ReportProtocolFailure, once until it is written
 // again) with the file and the reason, which message also receives.
 int WriteUserProtocol(const QString& name, const QString& text, QString* message = nullptr);
+// The end of a protocol written otherwise (path as ProtocolFileName made it, status of its writing):
+// a failure is told as WriteUserProtocol tells it, once until the protocol is written again; the
+// message, empty for a success.
+QString ReportProtocolStatus(const QString& path, int status);
 
 // ---- Log ------------------------------------------------------------------------------------
 

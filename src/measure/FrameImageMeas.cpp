@@ -3,6 +3,7 @@
 #include "AlgorithmParameters.h"
 #include "ChildForm.h"
 #include "CodedTargets.h"
+#include "FrameParts.h"
 #include "ImageCtrl.h"
 #include "ImageMouse.h"
 #include "ImageWindowHost.h"
@@ -109,12 +110,18 @@ void TFrameImageMeas::BuildControls()
     });
     Panel4 = new QPushButton(QStringLiteral("Close"));
     Panel4->setToolTip(QStringLiteral("Close"));
+    MarkFrameClose(Panel4);
     connect(Panel4, &QPushButton::clicked, this, [this] { CloseFrame(); });
     title->addWidget(Panel2, 1);
     title->addWidget(help);
     title->addWidget(options);
     title->addWidget(Panel4);
     layout->addLayout(title);
+
+    // Below the title row with its Close, the parts scroll when the dock is lower than they need.
+    auto* middle = new TFrameMiddle(this);
+    layout->addWidget(middle, 1);
+    QVBoxLayout* parts = middle->Layout();
 
     GroupBox1 = new QGroupBox(QStringLiteral("Image"));
     GroupBox1->setMinimumHeight(180);
@@ -124,7 +131,7 @@ void TFrameImageMeas::BuildControls()
     OverviewImageCtrl->OverlayPainter = [this](QPainter& p) { PaintOverview(p); };
     OverviewImageCtrl->setContextMenuPolicy(Qt::CustomContextMenu);
     overviewLayout->addWidget(OverviewImageCtrl);
-    layout->addWidget(GroupBox1);
+    parts->addWidget(GroupBox1);
     PopupMenu1 = new QMenu(this);
     Originalbild1 = PopupMenu1->addAction(QStringLiteral("Original image"), this, [this] { OriginalImageClick(); });
     Ergebnisbild1 = PopupMenu1->addAction(QStringLiteral("Result image"), this, [this] { ResultImageClick(); });
@@ -219,7 +226,7 @@ void TFrameImageMeas::BuildControls()
     Label19->setStyleSheet(QStringLiteral("color: red"));
     Label19->hide();
     grid->addWidget(Label19, 9, 0, 1, 4);
-    layout->addLayout(grid);
+    parts->addLayout(grid);
 
     auto* series = new QGroupBox(QStringLiteral("Series measurement"));
     auto* seriesGrid = new QGridLayout(series);
@@ -240,7 +247,7 @@ void TFrameImageMeas::BuildControls()
     seriesGrid->addWidget(BitBtn2, 1, 0, 1, 2);
     seriesGrid->addWidget(BitBtn4, 1, 2, 1, 2);
     seriesGrid->addWidget(BitBtn5, 2, 0, 1, 2);
-    layout->addWidget(series);
+    parts->addWidget(series);
 
     auto* interest = new QGroupBox(QStringLiteral("Interest operator"));
     auto* interestLayout = new QHBoxLayout(interest);
@@ -254,7 +261,7 @@ void TFrameImageMeas::BuildControls()
     auto* start = new QPushButton(QStringLiteral("Start"));
     connect(start, &QPushButton::clicked, this, [this] { InterestStartClick(); });
     interestLayout->addWidget(start);
-    layout->addWidget(interest);
+    parts->addWidget(interest);
 
     auto* zoom = new QGroupBox(QStringLiteral("Image"));
     auto* zoomLayout = new QHBoxLayout(zoom);
@@ -282,8 +289,8 @@ void TFrameImageMeas::BuildControls()
             window->RedrawImageWindow(false);
     });
     zoomLayout->addWidget(refresh);
-    layout->addWidget(zoom);
-    layout->addStretch(1);
+    parts->addWidget(zoom);
+    parts->addStretch(1);
 
     Timer1 = NewMeasureBlinkTimer(this, ButtonMeasure);
 }

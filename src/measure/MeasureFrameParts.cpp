@@ -1,6 +1,7 @@
 #include "MeasureFrameParts.h"
 
 #include "ChildForm.h"
+#include "FrameParts.h"
 #include "ImageCtrl.h"
 #include "ProgramState.h"
 #include "ViewRules.h"
@@ -25,6 +26,7 @@ QPushButton* NewFrameCloseButton()
 {
     auto* close = new QPushButton(QStringLiteral("Close"));
     close->setToolTip(QStringLiteral("Close"));
+    MarkFrameClose(close);
     return close;
 }
 

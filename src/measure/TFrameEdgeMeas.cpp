@@ -4,6 +4,7 @@
 #include "ChildForm.h"
 #include "Contour.h"
 #include "ContourMeasRules.h"
+#include "FrameParts.h"
 #include "ImageMouse.h"
 #include "ImageRecord.h"
 #include "ImageWindowHost.h"
@@ -38,6 +39,7 @@ TFrameEdgeMeas::TFrameEdgeMeas(QWidget* parent) : QWidget(parent)
     spFrameHelp->setToolTip(QStringLiteral("Help"));
     title->addWidget(BitBtn1 = new QPushButton(QStringLiteral("Close")));
     BitBtn1->setToolTip(QStringLiteral("Close"));
+    MarkFrameClose(BitBtn1);
     layout->addLayout(title);
     layout->addWidget(GroupBox1 = new QGroupBox(QStringLiteral("Image")));
     GroupBox1->setMinimumHeight(120);

@@ -1,6 +1,7 @@
 #include "TFrameImageScale.h"
 
 #include "Bodies.h"
+#include "FrameParts.h"
 #include "Geometry.h"
 #include "ImagePoints.h"
 #include "ImageRecord.h"
@@ -66,6 +67,7 @@ TFrameImageScale::TFrameImageScale(QWidget* parent) : QWidget(parent)
     Panel2 = new QLabel;
     spFrameHelp = NewFrameToolButton(QStringLiteral("?"));
     spCloseFrame = NewFrameToolButton(QStringLiteral("x"));
+    MarkFrameClose(spCloseFrame);
     AddFrameTitle(layout, Panel2, {spFrameHelp, spCloseFrame});
 
     const auto tool = [](const QString& text) { return NewFrameToolButton(text); };

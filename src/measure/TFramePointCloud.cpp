@@ -2,6 +2,7 @@
 
 #include "AlgorithmParameters.h"
 #include "Bodies.h"
+#include "FrameParts.h"
 #include "ImageRecord.h"
 #include "ImageWindowHost.h"
 #include "MeasureFrameParts.h"
@@ -65,6 +66,7 @@ TFramePointCloud::TFramePointCloud(QWidget* parent) : QWidget(parent)
     Panel2 = new QLabel;
     spFrameHelp = NewFrameToolButton(QStringLiteral("?"));
     spCloseFrame = NewFrameToolButton(QStringLiteral("x"));
+    MarkFrameClose(spCloseFrame);
     AddFrameTitle(layout, Panel2, {spFrameHelp, spCloseFrame});
 
     GroupBox2 = new QGroupBox;

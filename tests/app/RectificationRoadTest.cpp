@@ -575,3 +575,117 @@ TEST(RectificationRoad, OrthophotoPreviewShowsTheAreaCreateMakes)
         dialogs.Press(mrNo);
     form->close();
 }
+
+// "Assign transformation parameters to current image?" replaces stored parameters: Return (its
+// default) and Esc keep them, Y assigns them to the current image, A to every image.
+TEST(RectificationRoad, TheAssignQuestionKeepsTheStoredParametersUnlessAnsweredYesOrAll)
+{
+    RectRoadDemo demo;
+    ASSERT_TRUE(demo.newPoints && CurrentImage);
+    TImageRecord* first = GetImageRecord(ProjectImages, 1);
+    TImageRecord* second = GetImageRecord(ProjectImages, 2);
+    ASSERT_TRUE(first && second);
+    const TransParameterSet before[2] = {first->Orientation.Exterior.ProjectivePar,
+                                         second->Orientation.Exterior.ProjectivePar};
+    const auto key = [](Qt::Key k) {
+        return [k](QDialog& box) { QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, k); };
+    };
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        bool first, second;  // which images get the fitted parameters
+    };
+    const Case cases[] = {{"Return", Qt::Key_Return, false, false},
+                          {"Esc", Qt::Key_Escape, false, false},
+                          {"Y", Qt::Key_Y, true, false},
+                          {"A", Qt::Key_A, true, true}};
+    bool ran = false;
+    demo.dialogs.Then([&](QDialog& dialog) {
+        auto* form = dynamic_cast<TRectificationForm*>(&dialog);
+        ASSERT_TRUE(form);
+        rectRoadSetUp(*form);
+        QTest::mouseClick(form->CalculateButton, Qt::LeftButton);
+        const TransParameterSet fitted = form->Fit().Block;
+        ASSERT_NE(fitted, before[0]);
+        ASSERT_NE(fitted, before[1]);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            demo.dialogs.Then(key(c.key));
+            QTest::mouseClick(form->AssignButton, Qt::LeftButton);
+            EXPECT_EQ(demo.dialogs.shown.last(), QStringLiteral("Assign transformation parameters to current image?"));
+            // Assigned are the coefficients as the list shows them.
+            const TransParameterSet& listed = form->Fit().Block;
+            EXPECT_EQ(first->Orientation.Exterior.ProjectivePar, c.first ? listed : before[0]);
+            EXPECT_EQ(second->Orientation.Exterior.ProjectivePar, c.second ? listed : before[1]);
+        }
+        ran = true;
+        static_cast<QDialog*>(form)->done(mrOK);
+    });
+    demo.form->Command(QStringLiteral("Bildentzerrung1"))->trigger();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(demo.dialogs.pending(), 0) << demo.dialogs.shown.join('|').toStdString();
+}
+
+// The area comes from the chosen object in the chosen plane. In the XZ plane the control points
+// span 0..400 mm in Z, the new points lie at Z = 0 and so span no height: each object shows its own
+// extent, never the one of the object chosen before.
+TEST(RectificationRoad, ChoosingAnotherObjectOrPlaneLoadsTheAreaFromThatObject)
+{
+    RectRoadDemo demo;
+    TBodyRecord* control = ProjectObjects.Find(QStringLiteral("Control points"));
+    ASSERT_TRUE(control && demo.newPoints);
+    RectificationOptions& options = FunctionSettings.RectificationOptions;
+    const std::uint8_t plane = options.CoordinatePlane;
+    options.CoordinatePlane = 0;
+    CurrentObject = control;
+    RectRoadAbortingHost host;
+    TRectificationForm form(host, nullptr);
+    struct Seen {
+        int plane;
+        QString body;
+        double minU, maxU, minV, maxV;
+    };
+    std::vector<Seen> seen;
+    const auto look = [&] {
+        const TRectificationArea& a = form.Area();
+        seen.push_back({options.CoordinatePlane, CurrentObject ? CurrentObject->Body : QString(), a.MinU, a.MaxU,
+                        a.MinV, a.MaxV});
+    };
+    demo.dialogs.Then([&](QDialog&) {
+        look();
+        QTest::mouseClick(form.PlaneLabel, Qt::LeftButton);  // the XZ plane
+        look();
+        QTest::mouseClick(form.ObjectButton, Qt::LeftButton);
+        look();
+        QTest::mouseClick(form.ObjectButton, Qt::LeftButton);
+        look();
+        static_cast<QDialog&>(form).done(mrCancel);
+    });
+    for (const QString body : {QStringLiteral("New points"), QStringLiteral("Control points")})
+        demo.dialogs.Then([body](QDialog& dialog) {
+            auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
+            ASSERT_TRUE(chooser);
+            const auto found = chooser->ListBox1->findItems(body, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            chooser->ListBox1->setCurrentItem(found.first());
+            found.first()->setSelected(true);
+            QTest::mouseClick(chooser->BitBtn1, Qt::LeftButton);
+        });
+    RunModal(form);
+    options.CoordinatePlane = plane;
+    EXPECT_EQ(demo.dialogs.pending(), 0) << demo.dialogs.shown.join('|').toStdString();
+    const Seen expected[] = {{0, QStringLiteral("Control points"), 0, 2000, 0, 1500},
+                             {1, QStringLiteral("Control points"), 0, 2000, 0, 400},
+                             {1, QStringLiteral("New points"), 0, 2000, 0, 0},
+                             {1, QStringLiteral("Control points"), 0, 2000, 0, 400}};
+    ASSERT_EQ(seen.size(), std::size(expected));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].plane, expected[i].plane);
+        EXPECT_EQ(seen[i].body, expected[i].body);
+        EXPECT_DOUBLE_EQ(seen[i].minU, expected[i].minU);
+        EXPECT_DOUBLE_EQ(seen[i].maxU, expected[i].maxU);
+        EXPECT_DOUBLE_EQ(seen[i].minV, expected[i].minV);
+        EXPECT_DOUBLE_EQ(seen[i].maxV, expected[i].maxV);
+    }
+}

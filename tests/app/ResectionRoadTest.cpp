@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -313,4 +314,67 @@ TEST(ResectionRoad, FirstCalculateOnMeasuredPointsShowsTheProtocolsSigmaAndDevia
         ASSERT_TRUE(length ? ParseLengthUnit(text, unit, shown) : ParseAngleUnit(text, unit, shown)) << text.toStdString();
         EXPECT_NEAR(shown, expected, tolerance) << text.toStdString();
     }
+}
+
+// "Save displayed orientation values?" replaces the image's stored orientation: Return (its default)
+// and Esc keep it, its mnemonic Y saves.
+TEST(ResectionRoad, TheSaveQuestionKeepsTheStoredOrientationUnlessAnsweredYes)
+{
+    OrientationDemoWindow w;
+    TImageRecord* image = GetImageRecord(ProjectImages, 2);
+    ASSERT_TRUE(image);
+    image->Orientation.Exterior.X0 += 500.0;  // stored values the calculation will not give
+    TFrameResect* frame = w.resect(2);
+    ASSERT_TRUE(frame);
+    const double stored = image->Orientation.Exterior.X0;
+    QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+    const double computed = frame->Model().Working.Exterior.X0;
+    ASSERT_GT(std::fabs(computed - stored), 100.0);
+    const auto key = [](Qt::Key k) {
+        return [k](QDialog& box) { QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, k); };
+    };
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        double expected;
+    };
+    const Case cases[] = {{"Return", Qt::Key_Return, stored}, {"Esc", Qt::Key_Escape, stored}, {"Y", Qt::Key_Y, computed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.dialogs.Then(key(c.key));
+        QTest::mouseClick(frame->BitBtn4, Qt::LeftButton);
+        EXPECT_EQ(w.dialogs.pending(), 0);
+        EXPECT_EQ(w.dialogs.shown.last(), QStringLiteral("Save displayed orientation values?"));
+        EXPECT_EQ(image->Orientation.Exterior.X0, c.expected);
+    }
+}
+
+// A protocol that cannot be written (here a read-only "resection.txt") is said at Calculate with its
+// file and the reason; the calculation still shows its result.
+TEST(ResectionRoad, AProtocolThatCannotBeWrittenIsSaidAtCalculate)
+{
+    OrientationDemoWindow w;
+    TFrameResect* frame = w.resect(3);
+    ASSERT_TRUE(frame);
+    const QString protocol = ProtocolFileName(QStringLiteral("resection.txt"));
+    {
+        QFile earlier(protocol);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier run\r\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(protocol, QFileDevice::ReadOwner));
+    const qsizetype before = w.dialogs.shown.size();
+    w.dialogs.Press(mrOK);
+    QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+    QFile::setPermissions(protocol, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_EQ(w.dialogs.shown.size(), before + 1) << w.dialogs.shown.join(QLatin1Char('|')).toStdString();
+    const QString message = w.dialogs.shown.last();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("The protocol of this calculation was not written:"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(protocol))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("read-only"))) << message.toStdString();
+    EXPECT_TRUE(frame->Model().Computed);
+    EXPECT_EQ(frame->Label18->text(), QString::number(frame->Model().Sigma0, 'f', 5));
+    QFile kept(protocol);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("earlier run\r\n"));
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
@@ -27,12 +28,14 @@
 #include <QWheelEvent>
 #include <QtTest/QTest>
 
+#include <map>
 #include <memory>
 
 #include "AppTestSupport.h"
 #include "Bodies.h"
 #include "ChildForm.h"
 #include "CommandFramework.h"
+#include "FrameParts.h"
 #include "FrameRegistry.h"
 #include "ImageCtrl.h"
 #include "ImageRecord.h"
@@ -43,6 +46,7 @@
 #include "ProjectTree.h"
 #include "RectificationForm.h"
 #include "Settings.h"
+#include "StereoForm.h"
 #include "TMainForm.h"
 #include "UiHelpers.h"
 
@@ -532,6 +536,130 @@ TEST(ScreenFit, FramesOpenedBesideTheExercisesKeepTheirButtonsInViewAndTheirComm
     EXPECT_EQ(CommandMode, 0);
     EXPECT_EQ(status->text(), QStringLiteral("Normal mode"));
     EXPECT_TRUE(form.ProjectTree().View().isEnabled());
+}
+
+namespace {
+
+// What the user can reach of a frame's buttons: every push and tool button the frame shows lies
+// whole on the screen; one in a part of the frame that scrolls on its own (a list, the middle
+// between the title row and the commands) is whole once scrolled to. The dock's own scrolling does
+// not count: a command that needs it is out of reach.
+QStringList screenFitHiddenButtons(QWidget& frame, const QWidget* dockHolder)
+{
+    QStringList hidden;
+    for (QAbstractButton* button : frame.findChildren<QAbstractButton*>()) {
+        if (!qobject_cast<QPushButton*>(button) && !qobject_cast<QToolButton*>(button))
+            continue;
+        if (!button->isVisibleTo(&frame))
+            continue;
+        // A collapsed group box hides its contents on purpose.
+        if (const auto* box = qobject_cast<const QGroupBox*>(button->parentWidget()); box && box->height() <= CollapsedGroupBoxHeight)
+            continue;
+        for (QWidget* up = button->parentWidget(); up && up != &frame; up = up->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(up); scroll && scroll != dockHolder)
+                scroll->ensureWidgetVisible(button, 0, 0);
+        const QRect shown = screenFitShownPart(*button);
+        if (shown.size() != button->size())
+            hidden << QStringLiteral("\"%1\" (%2) shows %3x%4 of %5x%6")
+                          .arg(button->text(), button->objectName())
+                          .arg(shown.width())
+                          .arg(shown.height())
+                          .arg(button->width())
+                          .arg(button->height());
+    }
+    return hidden;
+}
+
+}  // namespace
+
+// Each frame of the right dock at 1366 x 768, opened by its command where it has one, alone and
+// beside the exercises (as every exercise runs): its buttons are all in reach, none hidden below
+// the dock's edge. Frames taller than the dock keep their commands pinned and scroll their middle.
+TEST(ScreenFit, EveryRightFrameKeepsItsButtonsInReachAloneAndBesideTheExercises)
+{
+    ScreenDemo demo;
+    TMainForm& form = *demo.form;
+    TFrame* exercise = form.Frame(QStringLiteral("FrameExercise"));
+    ASSERT_TRUE(exercise);
+    CurrentImage = GetImageRecord(ProjectImages, 1);
+    CurrentObject = ProjectObjects.Find(QStringLiteral("Control points"));
+    ASSERT_TRUE(CurrentImage && CurrentImage->Window && CurrentObject);
+    // The commands that open the frames; the others are shown as they are.
+    const std::map<QString, QString> commands = {
+        {"FrameCoord1", "FrameKoordinaten1"},      {"FrameImageScale", "MessenBildmassstab1"},
+        {"FrameObjectMeas", "MessenObjektkoordinaten1"}, {"FramePointCloud", "MessenPunktwolke1"},
+        {"FramePolygons", "ObjektePolygone1"},     {"FrameImageMeas", "MessenBildkoordinaten1"},
+        {"FrameEdgeMeas", "MessenBildkonturen1"},  {"FrameInterior", "InnereOrientierung1"},
+        {"FrameImageToImage", "BildzuBild1"},      {"FrameImageTrans", "Bildtransformation1"},
+        {"FrameResect", "Rueckwaertsschnitt1"},    {"FrameRelOri", "RelativeOrientierung1"},
+        {"FrameZoomImages", "ZoomFenster1"},       {"Frame3DGraphics", "FrameGrafikFenster1"},
+        {"FrameImageInfo", "FrameBildeigenschaften1"}, {"FrameObjectInfo", "FrameObjekteigenschaften1"},
+        {"FrameGCPMeas", "MessenPasspunkte1"},
+    };
+    int checked = 0;
+    for (const TFrameSlot& slot : FrameSlots) {
+        TFrame* frame = form.Frame(QLatin1String(slot.Name));
+        if (slot.Dock != FrameDock::Right || !frame)
+            continue;
+        for (const bool beside : {false, true}) {
+            if (beside && frame == exercise)
+                continue;
+            SCOPED_TRACE(testing::Message() << slot.Name << (beside ? " beside the exercises" : " alone"));
+            form.SetNormalMode();
+            form.HideRightFrames();
+            for (TFrame* info : {exercise, form.Frame(QStringLiteral("FrameCoord1")), form.Frame(QStringLiteral("FrameZoomImages")),
+                                 form.Frame(QStringLiteral("Frame3DGraphics")), form.Frame(QStringLiteral("FrameImageInfo")),
+                                 form.Frame(QStringLiteral("FrameObjectInfo")), form.Frame(QStringLiteral("FrameImageScale"))})
+                if (info)
+                    form.ShowFrame(info, false);
+            if (beside)
+                form.ShowFrame(exercise, true);
+            QCoreApplication::processEvents();
+            const auto command = commands.find(QLatin1String(slot.Name));
+            QAction* action = command == commands.end() ? nullptr : form.Command(command->second);
+            form.UpdateMenuState();
+            if (action && action->isEnabled())
+                action->trigger();
+            else
+                form.ShowFrame(frame, true);
+            // The docks laid out as the screen shows them.
+            for (int pass = 0; pass < 3; ++pass) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QCoreApplication::processEvents();
+            }
+            ASSERT_TRUE(frame->isVisible());
+            screenFitShot(form, QStringLiteral("reach-") + QLatin1String(slot.Name) + (beside ? "-beside" : ""));
+            EXPECT_TRUE(screenFitArea().contains(form.frameGeometry()));
+            const QWidget* holder = form.DockOf(frame)->widget();
+            const QStringList hidden = screenFitHiddenButtons(*frame, holder);
+            EXPECT_TRUE(hidden.isEmpty()) << hidden.join(QStringLiteral("; ")).toStdString() << " (frame "
+                                          << frame->width() << "x" << frame->height() << ", needs "
+                                          << FrameFullHeight(*frame) << " high, dock " << holder->width() << "x"
+                                          << holder->height() << ")";
+            ++checked;
+        }
+        form.ShowFrame(frame, false);
+    }
+    EXPECT_GE(checked, 30);
+}
+
+// The stereo window opens maximised. A display without a window manager does not maximise it and
+// shows it at its normal place: that is the screen's whole available area too, not a window ending
+// short of the screen's right edge.
+TEST(ScreenFit, StereoWindowTakesTheWholeAreaAlsoWhereNothingMaximisesIt)
+{
+    ScreenDemo demo;
+    TStereoForm stereo(demo.form.get(), demo.form.get());
+    EXPECT_TRUE(stereo.windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(stereo.normalGeometry(), screenFitArea());
+    // Restored by the user, it stays inside the screen.
+    stereo.show();
+    QCoreApplication::processEvents();
+    stereo.showNormal();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screenFitArea().contains(stereo.frameGeometry()); }, 2000))
+        << stereo.frameGeometry().x() << "," << stereo.frameGeometry().y() << " " << stereo.frameGeometry().width()
+        << "x" << stereo.frameGeometry().height();
+    stereo.hide();
 }
 
 // The rectification dialog after "Diff. rectification" and back, and the batch dialog: inside a

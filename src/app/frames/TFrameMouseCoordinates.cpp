@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "ChildForm.h"
+#include "FrameParts.h"
 #include "ImageMouse.h"
 #include "ImageRecord.h"
 #include "MainServices.h"
@@ -79,10 +80,14 @@ TFrameCoord1::TFrameCoord1(TMainServices& host, QWidget* parent) : TFrame(host, 
             [this] { Host().ShowQuickHelp(13, QStringLiteral("Fenster_Mauskoordinaten")); });
     connect(close, &QToolButton::clicked, this, &TFrameCoord1::CloseFrame);
 
-    auto group = [this, outer](QGroupBox*& box, const char* name, const QString& text) {
+    // The read-outs scroll between the title row and "Close", which stay in view on a low screen.
+    auto* middle = new TFrameMiddle(this);
+    outer->addWidget(middle, 1);
+    QVBoxLayout* parts = middle->Layout();
+    auto group = [this, parts](QGroupBox*& box, const char* name, const QString& text) {
         box = new QGroupBox(text, this);
         box->setObjectName(QLatin1String(name));
-        outer->addWidget(box);
+        parts->addWidget(box);
         return new QGridLayout(box);
     };
     auto pair = [](QGridLayout* grid, int row, int col, const QString& caption, QLabel* label) {
@@ -203,10 +208,11 @@ TFrameCoord1::TFrameCoord1(TMainServices& host, QWidget* parent) : TFrame(host, 
     connect(Image1, &QToolButton::clicked, this, &TFrameCoord1::Image1Click);
     connect(TrackBar1, &QSlider::valueChanged, this, &TFrameCoord1::TrackBar1Change);
 
+    parts->addStretch(1);
+
     Panel1 = new QPushButton(QStringLiteral("Close"), this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     outer->addWidget(Panel1);
-    outer->addStretch(1);
     connect(Panel1, &QPushButton::clicked, this, &TFrameCoord1::CloseFrame);
     InitFrame();
 }

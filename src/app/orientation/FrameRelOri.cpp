@@ -1,6 +1,7 @@
 #include "FrameRelOri.h"
 
 #include "ChildForm.h"
+#include "FrameParts.h"
 #include "ImageMouse.h"
 #include "ImageRecord.h"
 #include "ImageWindowHost.h"
@@ -144,6 +145,12 @@ void TFrameRelOri::BuildControls()
     connect(options, &QToolButton::clicked, this, [] { ImageWindowHost().ShowOptions(17); });
     static_cast<QHBoxLayout*>(layout->itemAt(0)->layout())->insertWidget(1, options);
 
+    // The model and its points scroll between the title row and the calculation with its result
+    // and buttons, which stay in view on a low screen.
+    auto* middle = new TFrameMiddle(this);
+    layout->addWidget(middle, 1);
+    QVBoxLayout* parts = middle->Layout();
+
     auto* model = new QGroupBox(QStringLiteral("Stereo model"), this);
     auto* grid = new QGridLayout(model);
     grid->addWidget(new QLabel(QStringLiteral("Model:")), 0, 0);
@@ -182,7 +189,7 @@ void TFrameRelOri::BuildControls()
     overviews->addWidget(leftOverview_);
     overviews->addWidget(rightOverview_);
     grid->addLayout(overviews, 3, 0, 1, 4);
-    layout->addWidget(model);
+    parts->addWidget(model);
 
     auto* method = new QGroupBox(QStringLiteral("Method"), this);
     auto* methodLayout = new QHBoxLayout(method);
@@ -191,7 +198,7 @@ void TFrameRelOri::BuildControls()
     Label2->setToolTip(QStringLiteral("Click for next option"));
     connect(Label2, &QPushButton::clicked, this, [this] { MethodClick(); });
     methodLayout->addWidget(Label2);
-    layout->addWidget(method);
+    parts->addWidget(method);
 
     GroupBox3 = new QGroupBox(QStringLiteral("Image points"), this);
     auto* points = new QGridLayout(GroupBox3);
@@ -251,7 +258,7 @@ void TFrameRelOri::BuildControls()
     for (QWidget* w : std::initializer_list<QWidget*>{BitBtn2, BitBtn3, BitBtn7, SpeedButton7})
         transfers->addWidget(w);
     points->addLayout(transfers, 3, 0, 1, 4);
-    layout->addWidget(GroupBox3);
+    parts->addWidget(GroupBox3);
 
     GroupBox4 = new QGroupBox(QStringLiteral("Calculation"), this);
     auto* calc = new QHBoxLayout(GroupBox4);
@@ -274,6 +281,7 @@ void TFrameRelOri::BuildControls()
     calc->addWidget(ButtonCalc);
     calc->addWidget(SpeedButton1);
     calc->addWidget(SpeedButton5);
+    parts->addStretch(1);
     layout->addWidget(GroupBox4);
 
     auto* result = new QGroupBox(QStringLiteral("Result"), this);
@@ -298,7 +306,6 @@ void TFrameRelOri::BuildControls()
     buttons->addWidget(BitBtn4);
     buttons->addWidget(BitBtn1);
     layout->addLayout(buttons);
-    layout->addStretch(1);
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(500);

@@ -23,6 +23,7 @@
 #include "Bodies.h"
 #include "CanvasDrawing.h"
 #include "CommandContracts.h"
+#include "FrameParts.h"
 #include "ImageRecord.h"
 #include "MainServices.h"
 #include "MemoForm.h"
@@ -109,13 +110,19 @@ TFrameResect::TFrameResect(TMainServices& host, QWidget* parent) : TFrame(host, 
     if (auto* row = qobject_cast<QHBoxLayout*>(layout->itemAt(layout->count() - 1)->layout()))
         row->insertWidget(1, spOptions);
 
+    // The overview, the image and the control points scroll between the title row and the
+    // calculation with its result, which stay in view on a low screen.
+    auto* middle = new TFrameMiddle(this);
+    layout->addWidget(middle, 1);
+    QVBoxLayout* parts = middle->Layout();
+
     GroupBox1 = new QGroupBox(this);
     auto* overview = new QVBoxLayout(GroupBox1);
     PaintBox1 = new QWidget(GroupBox1);
     PaintBox1->setMinimumHeight(150);
     PaintBox1->installEventFilter(this);
     overview->addWidget(PaintBox1);
-    layout->addWidget(GroupBox1, 1);
+    parts->addWidget(GroupBox1, 1);
 
     auto* imageRow = new QHBoxLayout;
     Label1 = new QLabel(this);
@@ -125,7 +132,7 @@ TFrameResect::TFrameResect(TMainServices& host, QWidget* parent) : TFrame(host, 
     imageRow->addWidget(Label1);
     imageRow->addWidget(ComboBox1, 1);
     imageRow->addWidget(Button2);
-    layout->addLayout(imageRow);
+    parts->addLayout(imageRow);
 
     GroupBox2 = new QGroupBox(this);
     auto* method = new QHBoxLayout(GroupBox2);
@@ -133,7 +140,7 @@ TFrameResect::TFrameResect(TMainServices& host, QWidget* parent) : TFrame(host, 
     Label2->setCursor(Qt::PointingHandCursor);
     Label2->installEventFilter(this);
     method->addWidget(Label2);
-    layout->addWidget(GroupBox2);
+    parts->addWidget(GroupBox2);
 
     GroupBox3 = new QGroupBox(this);
     auto* points = new QGridLayout(GroupBox3);
@@ -176,7 +183,7 @@ TFrameResect::TFrameResect(TMainServices& host, QWidget* parent) : TFrame(host, 
     points->addWidget(clbImagePoints, 1, 0, 1, 2);
     points->addLayout(buttons, 1, 2);
     points->addWidget(clbObjectPoints, 1, 3, 1, 2);
-    layout->addWidget(GroupBox3, 2);
+    parts->addWidget(GroupBox3, 2);
 
     PopupMenu1 = new QMenu(this);
     QAction* all = PopupMenu1->addAction(QString());
@@ -625,9 +632,11 @@ namespace {
 
 TResectionModel::Answer AskResectionSave(const QString& text)
 {
+    // Yes replaces the image's stored orientation: Return keeps it.
     const int answer = ShowMessageBoxHelp(
         text, MessageKind::Confirmation,
-        ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Abort, MessageButton::Help}), kResectionHelpKeyword);
+        ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Abort, MessageButton::Help}), MessageButton::No,
+        kResectionHelpKeyword);
     using Answer = TResectionModel::Answer;
     return answer == mrYes ? Answer::Yes : answer == mrNo ? Answer::No : answer == mrAbort ? Answer::Abort : Answer::Other;
 }

@@ -3,6 +3,7 @@
 
 #include "AbortableProgress.h"
 #include "CommandContracts.h"
+#include "FrameParts.h"
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
 #include "ImageWindowHost.h"
@@ -69,6 +70,7 @@ TFrameImageToImage::TFrameImageToImage(TMainServices& host, QWidget* parent) : Q
     auto* title = new QHBoxLayout;
     title->addWidget(new QLabel(QStringLiteral("Image to image rectification"), this), 1);
     auto* close = new QToolButton(this);
+    MarkFrameClose(close);
     close->setText(QStringLiteral("x"));
     close->setToolTip(QStringLiteral("Close"));
     auto* help = new QToolButton(this);

@@ -4,6 +4,7 @@
 #include "AbortableProgress.h"
 #include "ChildForm.h"
 #include "CommandContracts.h"
+#include "FrameParts.h"
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
 #include "ImageWindowHost.h"
@@ -85,6 +86,7 @@ TFrameImageTrans::TFrameImageTrans(TMainServices& host, QWidget* parent) : QWidg
     auto* title = new QHBoxLayout;
     Panel1 = new QLabel(QStringLiteral("Image transformation"), this);
     spCloseFrame = new QToolButton(this);
+    MarkFrameClose(spCloseFrame);
     spCloseFrame->setText(QStringLiteral("x"));
     spCloseFrame->setToolTip(QStringLiteral("Close"));
     auto* help = new QToolButton(this);
@@ -97,13 +99,19 @@ TFrameImageTrans::TFrameImageTrans(TMainServices& host, QWidget* parent) : QWidg
     title->addWidget(spCloseFrame);
     layout->addLayout(title);
 
+    // The settings scroll between the title row and the calculation's buttons, which stay in view
+    // on a low screen.
+    auto* middle = new TFrameMiddle(this);
+    layout->addWidget(middle, 1);
+    QVBoxLayout* parts = middle->Layout();
+
     GroupBox1 = new QGroupBox(QStringLiteral("Preview"), this);
     auto* previewLayout = new QVBoxLayout(GroupBox1);
     PreviewImageCtrl = new QLabel(GroupBox1);
     PreviewImageCtrl->setFixedSize(200, 150);
     PreviewImageCtrl->setAlignment(Qt::AlignCenter);
     previewLayout->addWidget(PreviewImageCtrl);
-    layout->addWidget(GroupBox1);
+    parts->addWidget(GroupBox1);
 
     auto* method = new QGroupBox(QStringLiteral("Method"), this);
     auto* methodLayout = new QGridLayout(method);
@@ -113,7 +121,7 @@ TFrameImageTrans::TFrameImageTrans(TMainServices& host, QWidget* parent) : QWidg
     methodLayout->addWidget(new QLabel(QStringLiteral("Transformation"), method), 1, 0);
     Label30 = imageTransClickLabel(method, [this] { Label30Click(); });
     methodLayout->addWidget(Label30, 1, 1);
-    layout->addWidget(method);
+    parts->addWidget(method);
 
     auto* function = new QGroupBox(QStringLiteral("Function"), this);
     auto* functionLayout = new QGridLayout(function);
@@ -141,7 +149,7 @@ TFrameImageTrans::TFrameImageTrans(TMainServices& host, QWidget* parent) : QWidg
     functionLayout->addWidget(Label18, 4, 1);
     Button1 = new QPushButton(QStringLiteral("Reset"), function);
     functionLayout->addWidget(Button1, 5, 0, 1, 2);
-    layout->addWidget(function);
+    parts->addWidget(function);
 
     auto* parameters = new QGroupBox(QStringLiteral("Transformation"), this);
     auto* parameterLayout = new QGridLayout(parameters);
@@ -159,7 +167,7 @@ TFrameImageTrans::TFrameImageTrans(TMainServices& host, QWidget* parent) : QWidg
         connect(EditX[size_t(r)], &QLineEdit::textEdited, this, [this] { Edit1KeyUp(); });
         connect(EditY[size_t(r)], &QLineEdit::textEdited, this, [this] { Edit1KeyUp(); });
     }
-    layout->addWidget(parameters);
+    parts->addWidget(parameters);
 
     auto* distortion = new QGroupBox(QStringLiteral("Distortion"), this);
     auto* distortionLayout = new QGridLayout(distortion);
@@ -181,7 +189,7 @@ TFrameImageTrans::TFrameImageTrans(TMainServices& host, QWidget* parent) : QWidg
         distortionLayout->addWidget(*exponents[k], k + 1, 3);
         connect(*steps[k], &QSpinBox::valueChanged, this, [this, k](int position) { UpDownChanged(k, position); });
     }
-    layout->addWidget(distortion);
+    parts->addWidget(distortion);
 
     auto* calculation = new QGroupBox(QStringLiteral("Calculation"), this);
     auto* calculationLayout = new QHBoxLayout(calculation);
@@ -192,8 +200,8 @@ TFrameImageTrans::TFrameImageTrans(TMainServices& host, QWidget* parent) : QWidg
     calculationLayout->addWidget(ButtonPreview);
     calculationLayout->addWidget(ButtonCreate);
     calculationLayout->addWidget(ButtonStack);
+    parts->addStretch(1);
     layout->addWidget(calculation);
-    layout->addStretch(1);
 
     for (QGroupBox* box : {GroupBox1, method, function, parameters, distortion, calculation})
         AddGroupBoxCorner(box)->setToolTip(QStringLiteral("Show/hide"));

@@ -918,10 +918,11 @@ void TRectificationForm::Assign()
         message(QStringLiteral("Invalid input"));
         return;
     }
+    // Yes and All replace the images' stored parameters: Return keeps them.
     const int answer = ShowMessageBoxHelp(QStringLiteral("Assign transformation parameters to current image?"),
                                           MessageKind::Confirmation,
                                           ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::All}),
-                                          kRectHelpKeyword);
+                                          MessageButton::No, kRectHelpKeyword);
     if (answer != mrYes && answer != mrAll)
         return;
     fit_ = edited;
@@ -944,20 +945,25 @@ void TRectificationForm::Assign()
 
 void TRectificationForm::loadAreaFromBody()
 {
-    const int plane = FunctionSettings.RectificationOptions.CoordinatePlane;
+    if (!body_ || !body_->Points)
+        return;
+    const PointListSettings stored = PointListSettingsOf(*body_->Points);
+    // An object without points holds no area: the one shown stays.
+    const auto held = [](double value) { return std::isfinite(value) && std::fabs(value) < 1e29; };
+    if (stored.Objectborders == 0 || !held(stored.MinX) || !held(stored.MaxX) || !held(stored.MinY) ||
+        !held(stored.MaxY) || !held(stored.MinZ) || !held(stored.MaxZ))
+        return;
     PointListSettings planeOrder;
-    if (body_ && body_->Points) {
-        PointListSettingsToPlane(PointListSettingsOf(*body_->Points), plane, planeOrder);
-        TRectificationArea area = AreaFromSettings(planeOrder);
-        if (area.Valid()) {
-            // A stored spacing that gives no sensible picture is replaced by a thousandth of the extent.
-            if (area.Width < 2 || area.Height < 2 || area.Width > 20000 || area.Height > 20000) {
-                area.ResU = area.ResV = std::max(area.ExtentU(), area.ExtentV()) / 1000.0;
-                SetAreaResolution(area, 0, area.ResU, true);
-            }
-            area_ = area;
-        }
+    PointListSettingsToPlane(stored, FunctionSettings.RectificationOptions.CoordinatePlane, planeOrder);
+    TRectificationArea area = AreaFromSettings(planeOrder);
+    // A stored spacing that gives no sensible picture is replaced by a thousandth of the extent.
+    if (area.Valid() && (area.Width < 2 || area.Height < 2 || area.Width > 20000 || area.Height > 20000)) {
+        area.ResU = area.ResV = std::max(area.ExtentU(), area.ExtentV()) / 1000.0;
+        SetAreaResolution(area, 0, area.ResU, true);
     }
+    // Also an object that spans nothing in this plane: the edits show its own extent, not the one of
+    // the object or plane chosen before.
+    area_ = area;
 }
 
 void TRectificationForm::storeAreaInBody() const

@@ -40,6 +40,7 @@
 #include "NumericEdit.h"
 #include "PixelAccess.h"
 #include "ProgramState.h"
+#include "ScreenFit.h"
 #include "Settings.h"
 #include "StatusCodes.h"
 #include "StereoAnaglyph.h"
@@ -563,7 +564,12 @@ TStereoForm::TStereoForm(TMainServices* host, QWidget* parent) : QDialog(parent)
         PaintBox1->update();
     });
 
-    resize(1200, 800);
+    // Maximised. A display without a window manager shows the window at its normal place, which is
+    // therefore the screen's whole available area as well.
+    if (const QRect area = AvailableScreenArea(parent ? parent : this); !area.isEmpty())
+        setGeometry(area);
+    else
+        resize(1200, 800);
     setWindowState(windowState() | Qt::WindowMaximized);
     UpdateStereoControls();
 }
@@ -577,6 +583,15 @@ void TStereoForm::showEvent(QShowEvent* event)
         shown_ = true;
         FormShow();
     }
+}
+
+void TStereoForm::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isVisible() &&
+        !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+        // After the state has settled: the frame's margins are known then.
+        QTimer::singleShot(0, this, [this] { KeepOnScreen(*this); });
 }
 
 void TStereoForm::FormShow()

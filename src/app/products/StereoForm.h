@@ -116,6 +116,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Restored from maximised: the window with its frame is kept inside the screen.
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;

@@ -1,5 +1,6 @@
 #include "FrameRegistry.h"
 
+#include <QAbstractButton>
 #include <QBoxLayout>
 #include <QDialog>
 #include <QHash>
@@ -7,6 +8,7 @@
 #include <QToolButton>
 
 #include "CommandContracts.h"
+#include "FrameParts.h"
 #include "MainServices.h"
 #include "ModalRun.h"
 #include "Settings.h"
@@ -25,6 +27,21 @@ void TFrame::WrapWidget(QWidget* content, const QString& title)
     setWindowTitle(title);
 }
 
+void TFrame::CloseFromDock()
+{
+    // The frame's own close, as the user would press it.
+    if (QAbstractButton* close = FindFrameClose(*this)) {
+        close->click();
+        return;
+    }
+    // Without one: cleaned up and hidden; a command frame also ends its command.
+    CleanUpFrame();
+    Host().ShowFrame(this, false);
+    if (Tag == 0)
+        Host().SetNormalMode();
+    Host().RefreshViews();
+}
+
 TFrame::TTitleRow TFrame::AddTitleRow(QBoxLayout& layout, const QString& helpKeyword)
 {
     auto* row = new QHBoxLayout;
@@ -36,6 +53,7 @@ TFrame::TTitleRow TFrame::AddTitleRow(QBoxLayout& layout, const QString& helpKey
     title.Panel->setObjectName(QStringLiteral("Panel2"));
     title.Help->setObjectName(QStringLiteral("spFrameHelp"));
     title.Close->setObjectName(QStringLiteral("spCloseFrame"));
+    MarkFrameClose(title.Close);
     // Without a keyword the frame wires its own help (quick help instead of the manual).
     if (!helpKeyword.isEmpty())
         connect(title.Help, &QToolButton::clicked, this,

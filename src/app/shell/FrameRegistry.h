@@ -39,6 +39,10 @@ public:
     virtual void CleanUpFrame() {}
     // Shows the current state again (information frames, while visible).
     virtual void RefreshView() {}
+    // The dock closed by its own title bar (or as a floating window): does what the frame's Close
+    // button does, so that a measuring frame ends its command as it would by Close. A frame that
+    // stays open (a question answered so) stays shown.
+    virtual void CloseFromDock();
     // The project closes: whatever the frame holds of it goes. The command frames have cleaned up,
     // nothing is current any more and the records are still there, but are not to be touched.
     // Frames that hold nothing of the project keep this.

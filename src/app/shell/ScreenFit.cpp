@@ -32,16 +32,24 @@ QScrollArea* ScrollingFrameHolder(QWidget* frame, QWidget* parent, bool sideBySi
     holder->setWidgetResizable(true);
     holder->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     holder->setWidget(frame);
+    SizeFrameHolder(*holder, sideBySide);
+    return holder;
+}
+
+void SizeFrameHolder(QScrollArea& holder, bool sideBySide)
+{
+    const QWidget* frame = holder.widget();
+    if (!frame)
+        return;
     // The frame keeps its width (a vertical bar beside it); its height scrolls.
-    const int bar = holder->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int bar = holder.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const int wanted = frame->minimumSizeHint().width() + bar + 2;
-    const QRect screen = AvailableScreenArea(parent);
+    const QRect screen = AvailableScreenArea(holder.parentWidget() ? holder.parentWidget() : &holder);
     // Frames side by side (the bottom row) share the screen's width among them.
     const int share = screen.isEmpty() ? wanted : screen.width() / (sideBySide ? 6 : 4);
-    holder->setMinimumWidth(std::min(wanted, share));
+    holder.setMinimumWidth(std::min(wanted, share));
     // However many frames share the dock area, their least heights never add up past the screen.
-    holder->setMinimumHeight(std::min(frame->minimumSizeHint().height(), 3 * bar));
-    return holder;
+    holder.setMinimumHeight(std::min(frame->minimumSizeHint().height(), 3 * bar));
 }
 
 namespace {

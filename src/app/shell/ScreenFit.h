@@ -16,6 +16,8 @@ QRect AvailableScreenArea(const QWidget* widget);
 // screen, a sixth for frames side by side) and as tall as the dock allows, scrolling what does
 // not fit.
 QScrollArea* ScrollingFrameHolder(QWidget* frame, QWidget* parent, bool sideBySide);
+// The holder's least size again, from what its frame needs now (its texts set).
+void SizeFrameHolder(QScrollArea& holder, bool sideBySide);
 
 // Moves the top-level window into the available area; a window larger than it is shrunk, a dialog
 // getting its contents put into a scroll area first so that nothing is cut off.

@@ -5,6 +5,7 @@
 #include "CommandContracts.h"
 
 #include "CoordinatesTableFrame.h"
+#include "FrameParts.h"
 #include "ScreenFit.h"
 #include "ViewRules.h"
 #include "WindowLayout.h"
@@ -72,6 +73,27 @@
 #include "UserSettings.h"
 
 namespace {
+
+// The dock's own close (its title bar's x, or the window of a floating frame) goes to the frame,
+// which closes as its Close button does: a measuring frame so ends its command. The dock itself
+// stays until the frame hides it.
+class TDockCloseFilter : public QObject {
+public:
+    TDockCloseFilter(TFrame& frame, QObject* parent) : QObject(parent), frame_(frame) {}
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close)
+            return false;
+        event->ignore();
+        frame_.CloseFromDock();
+        return true;
+    }
+
+private:
+    TFrame& frame_;
+};
 
 // The MDI area shows the background picture scaled to fill it.
 class TBackgroundArea : public QMdiArea {
@@ -430,7 +452,11 @@ void TMainForm::createFrames()
             ComputeImageWindowSize();
             refreshSwitchStates();
         });
+        dock->installEventFilter(new TDockCloseFilter(*frame, dock));
         frame->InitFrame();
+        // Its texts set, the frame may need a wider dock.
+        if (auto* holder = qobject_cast<QScrollArea*>(dock->widget()))
+            SizeFrameHolder(*holder, slot.Dock == FrameDock::Bottom);
         dock->setWindowTitle(dockTitle(*frame));
         frame->Tag = slot.Tag;
         dock->hide();
@@ -465,10 +491,11 @@ QString TMainForm::dockTitle(const TFrame& frame)
 
 int TMainForm::rightDockNeed(const QDockWidget& dock) const
 {
-    // The least height at which the frame shows every control, its buttons included.
+    // The least height at which the frame shows every control, its buttons included, and none of
+    // its middle parts scrolled.
     const auto* holder = qobject_cast<const QScrollArea*>(dock.widget());
     const QWidget* content = holder && holder->widget() ? holder->widget() : dock.widget();
-    int need = content ? content->minimumSizeHint().height() : 0;
+    int need = content ? FrameFullHeight(*content) : 0;
     if (const QWidget* title = dock.titleBarWidget())
         need += title->sizeHint().height();
     else

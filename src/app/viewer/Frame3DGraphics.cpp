@@ -4,6 +4,7 @@
 #include "Bodies.h"
 #include "CanvasDrawing.h"
 #include "CommandContracts.h"
+#include "FrameParts.h"
 #include "ImageRecord.h"
 #include "InfoFrames.h"
 #include "MainServices.h"
@@ -86,6 +87,12 @@ TFrame3DGraphics::TFrame3DGraphics(TMainServices& host, QWidget* parent) : TFram
     if (auto* row = qobject_cast<QHBoxLayout*>(outer->itemAt(outer->count() - 1)->layout()))
         row->insertWidget(1, spOptions);
 
+    // The views and the simulation scroll between the title row and "Close", which stay in view on
+    // a low screen.
+    auto* middle = new TFrameMiddle(this);
+    outer->addWidget(middle, 1);
+    QVBoxLayout* parts = middle->Layout();
+
     GroupBox1 = new QGroupBox(QStringLiteral("Image points"), this);
     PaintHost = new QWidget(GroupBox1);
     PaintHost->setMinimumHeight(120);
@@ -94,7 +101,7 @@ TFrame3DGraphics::TFrame3DGraphics(TMainServices& host, QWidget* parent) : TFram
     PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
     auto* g1 = new QVBoxLayout(GroupBox1);
     g1->addWidget(PaintHost);
-    outer->addWidget(GroupBox1, 2);
+    parts->addWidget(GroupBox1, 2);
 
     GroupBox2 = new QGroupBox(QStringLiteral("Object space"), this);
     ViewHost = new QWidget(GroupBox2);
@@ -102,7 +109,7 @@ TFrame3DGraphics::TFrame3DGraphics(TMainServices& host, QWidget* parent) : TFram
     auto* viewLayout = new QVBoxLayout(ViewHost);
     viewLayout->setContentsMargins(0, 0, 0, 0);
     (new QVBoxLayout(GroupBox2))->addWidget(ViewHost);
-    outer->addWidget(GroupBox2, 3);
+    parts->addWidget(GroupBox2, 3);
 
     GroupBox3 = new QGroupBox(QStringLiteral("Simulation"), this);
     SimulationHost = new QWidget(GroupBox3);
@@ -161,7 +168,7 @@ TFrame3DGraphics::TFrame3DGraphics(TMainServices& host, QWidget* parent) : TFram
     buttons->addWidget(Button2);
     buttons->addWidget(CheckBox1);
     grid->addLayout(buttons, 8, 0, 1, 5);
-    outer->addWidget(GroupBox3);
+    parts->addWidget(GroupBox3);
 
     // The group boxes collapse to their caption.
     const std::array<std::pair<QGroupBox*, QWidget*>, 3> groups{
