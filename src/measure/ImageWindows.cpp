@@ -518,4 +518,7 @@ std::vector<TChildForm1*> TImageWindowManager::Windows() const
 void TImageWindowManager::WindowDestroyed(TChildForm1* window)
 {
     windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+    // With no window active the zoom box has no scale to show.
+    if (!ActiveImageWindow)
+        UpdateZoomDisplay();
 }
