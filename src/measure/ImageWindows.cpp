@@ -19,6 +19,7 @@
 #include "Thumbnail.h"
 #include "Transform2D.h"
 #include "Units.h"
+#include "ViewRules.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -26,6 +27,7 @@
 #include <QGroupBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyle>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -179,6 +181,11 @@ TChildForm1* TImageWindowManager::OpenImageWindow(TImageRecord* record)
             else
                 window->setGeometry(stored.Left, stored.Top, stored.Right - stored.Left, stored.Bottom - stored.Top);
             window->KeepInsideArea();
+        } else if (sub && area_) {
+            // A window without a place of its own steps down from the ones open before it, its title
+            // bar below theirs.
+            const int step = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub) + 4;
+            sub->move(CascadePosition(static_cast<int>(windows_.size()), sub->size(), area_->viewport()->size(), step));
         }
         window->SetTag(record->ImageNumber);
         QString caption = QStringLiteral("Image: %1: %2").arg(record->ImageNumber).arg(FileNameOnly(record->ImageFile));
@@ -511,4 +518,7 @@ std::vector<TChildForm1*> TImageWindowManager::Windows() const
 void TImageWindowManager::WindowDestroyed(TChildForm1* window)
 {
     windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+    // With no window active the zoom box has no scale to show.
+    if (!ActiveImageWindow)
+        UpdateZoomDisplay();
 }

@@ -254,6 +254,16 @@ void StereoPairRects(int areaWidth, int areaHeight, int frameWidth, QRect& left,
     right = QRect(half + 4, 0, half, areaHeight);
 }
 
+QPoint CascadePosition(int index, QSize window, QSize area, int step)
+{
+    if (step < 1 || index < 0)
+        return {0, 0};
+    const int across = std::max(0, area.width() - window.width()) / step;
+    const int down = std::max(0, area.height() - window.height()) / step;
+    const int k = index % (std::min(across, down) + 1);
+    return {k * step, k * step};
+}
+
 QRect KeptInside(QRect rect, QRect area)
 {
     if (area.isEmpty())

@@ -30,6 +30,9 @@
 #include "MeasureWindows.h"
 #include "Transform2D.h"
 #include "CommandFramework.h"
+#include "CoordinatesTable.h"
+#include "CoordinatesTableFrame.h"
+#include "InfoFrames.h"
 #include "FrameRegistry.h"
 #include "MessageForms.h"
 #include "ProgramState.h"
@@ -419,6 +422,46 @@ TEST_F(MainFormTest, AUserOpensChangesBacksUpSavesAndReopensTheDemo)
     form.close();
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(static_cast<int>(dialogs.shown.size()), questions);
+}
+
+// The status bar's read-outs, the zoom box and the point table's count tell of the project's images:
+// closing the project takes them along, and a new command ends what an old read-out said.
+TEST_F(MainFormTest, WhatTheStatusBarZoomBoxAndPointTableSaidOfAProjectGoesWithIt)
+{
+    RegisterInfoFrames();
+    const QString demo = CopyDemoProject(folder);
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form({QStringLiteral("tevo"), demo});
+    ApplicationSettings.LoadWindows = 1;
+    form.resize(1200, 820);
+    form.show();
+    ASSERT_TRUE(CurrentProject);
+    auto* zoom = form.findChild<QLineEdit*>(QStringLiteral("EditZoom"));
+    ASSERT_TRUE(zoom);
+    EXPECT_FALSE(zoom->text().isEmpty());
+    form.Command(QStringLiteral("FramePunktkoordinaten1"))->trigger();
+    auto* table = dynamic_cast<TFramePoints*>(form.Frame(QStringLiteral("FramePoints")));
+    ASSERT_TRUE(table && table->isVisible());
+    EXPECT_EQ(table->Panel2->text(), QStringLiteral("Image coordinates: 24 Points"));
+    // What an image window writes while the cursor moves over it and a rectangle is drawn.
+    form.ShowStatusText(2, QStringLiteral("u=120.00 v=80.00  x'=-2.1000  y'=1.5000  R=20 G=20 B=20"));
+    form.ShowStatusText(3, QStringLiteral("120/80    -2.1/1.5"));
+
+    form.Command(QStringLiteral("Projektschliessen1"))->trigger();
+    ASSERT_FALSE(CurrentProject);
+    EXPECT_EQ(form.StatusText(2), QString());
+    EXPECT_EQ(form.StatusText(3), QString());
+    EXPECT_EQ(zoom->text(), QString());
+    EXPECT_TRUE(table->isVisible());
+    EXPECT_EQ(table->Panel2->text(), QStringLiteral("Coordinates"));
+    EXPECT_EQ(table->Model->Count(), 0);
+
+    // Why an exercise step is greyed holds until the next command starts.
+    form.ShowStatusText(2, QStringLiteral("Windows > Tile horizontal is greyed: end the running command first"));
+    form.BeginMenuCommand(form.Command(QStringLiteral("Projektladen1")), 4);
+    EXPECT_EQ(form.StatusText(2), QString());
+    form.EndMenuCommand();
 }
 
 TEST_F(MainFormTest, AUserMeasuresThreeImagePointsThatSurviveSavingAndReopening)

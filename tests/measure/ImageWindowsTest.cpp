@@ -88,6 +88,34 @@ TEST_F(ImageWindowsTest, AddedImagesTakeTheFirstFreeNumberAndOpenTheirWindow)
     EXPECT_EQ(thumbs.findChildren<QGroupBox*>().size(), 3);
 }
 
+// Show all in the image area of a 1366 x 768 screen: the windows, each as large as the default, step
+// down and right from the top-left corner, so none hides the title bar of one opened before it.
+TEST_F(ImageWindowsTest, WindowsOpenedOneAfterAnotherCascadeAndLeaveEveryTitleBarInSight)
+{
+    area.resize(620, 630);
+    ApplicationSettings.LoadWindows = 1;
+    const QString file = WritePicture("a.png", 800, 600);
+    std::vector<QRect> placed;
+    for (int i = 0; i < 4; ++i) {
+        TImageRecord* record = manager->AddImageToProject(nullptr, file, 0);
+        ASSERT_TRUE(record && record->Window);
+        placed.push_back(static_cast<TChildForm1*>(record->Window)->SubWindow()->geometry());
+    }
+    const QRect inside = area.viewport()->rect();
+    for (size_t i = 0; i < placed.size(); ++i) {
+        EXPECT_TRUE(inside.contains(placed[i])) << i;
+        // The picture's aspect at the default size; only the place differs.
+        EXPECT_EQ(placed[i].size(), placed[0].size()) << i;
+        for (size_t later = i + 1; later < placed.size(); ++later) {
+            const QRect titleBar(placed[i].topLeft(), QSize(placed[i].width(), 16));
+            EXPECT_FALSE(placed[later].intersects(titleBar)) << i << " under " << later;
+        }
+    }
+    EXPECT_EQ(placed[0].topLeft(), QPoint(0, 0));
+    EXPECT_GT(placed[1].top(), placed[0].top());
+    EXPECT_GT(placed[1].left(), placed[0].left());
+}
+
 TEST_F(ImageWindowsTest, LoadWindowsTwoAddsNeitherPictureNorWindow)
 {
     ApplicationSettings.LoadWindows = 2;

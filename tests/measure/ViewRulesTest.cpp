@@ -245,6 +245,26 @@ TEST(StereoLayout, TwoHalvesBesideEachOtherWithAGap)
     EXPECT_EQ(right, QRect(404, 0, 400, 700));
 }
 
+TEST(CascadeLayout, StepsDownTheAreaAndStartsAgainWhereTheNextWouldLeaveIt)
+{
+    const struct {
+        int index;
+        QSize window, area;
+        int step;
+        QPoint expected;
+    } cases[] = {
+        {0, {540, 420}, {617, 630}, 24, {0, 0}},
+        {3, {540, 420}, {617, 630}, 24, {72, 72}},    // 77 px spare across: three steps
+        {4, {540, 420}, {617, 630}, 24, {0, 0}},      // the fourth step would leave the area
+        {5, {540, 420}, {617, 630}, 24, {24, 24}},
+        {2, {600, 600}, {600, 600}, 24, {0, 0}},      // no room to step at all
+        {1, {400, 300}, {2000, 330}, 24, {24, 24}},   // the height limits: two places
+        {2, {400, 300}, {2000, 330}, 24, {0, 0}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CascadePosition(c.index, c.window, c.area, c.step), c.expected) << c.index;
+}
+
 TEST(ModeRules, HalfPixelShiftByModeAndOperator)
 {
     LayoutParameters layout;

@@ -181,6 +181,12 @@ int TFramePoints::selectedRow() const
     return first;
 }
 
+void TFramePoints::DropProject()
+{
+    Model->Fill(TableKind, {});
+    Panel2->setText(QStringLiteral("Coordinates"));
+}
+
 void TFramePoints::RefreshView()
 {
     FillTable(TableKind);

@@ -25,6 +25,8 @@ public:
 
     void InitFrame() override;
     void RefreshView() override;
+    // The rows and the count in the title were the closed project's.
+    void DropProject() override;
 
     // Rebuilds the table for kind 0 (image points) or 1 (object points).
     void FillTable(int kind);

@@ -633,6 +633,7 @@ void TMainForm::BeginMenuCommand(QAction* item, std::uint8_t value)
     CommandMode = value;
     timer1_->stop();
     UpdateMenuState();
+    ClearMomentaryStatus();
     ShowStatusText(0, withoutAmpersands(item->text()));
     TeachingDocument.clear();
     const QString path = MenuItemPath(item);
@@ -755,6 +756,12 @@ void TMainForm::ShowStatusText(int panel, const QString& text)
         return;
     statusPanels_[static_cast<size_t>(panel)]->setText(text);
     statusPanels_[static_cast<size_t>(panel)]->repaint();
+}
+
+void TMainForm::ClearMomentaryStatus()
+{
+    for (size_t i = 2; i < statusPanels_.size(); ++i)
+        statusPanels_[i]->clear();
 }
 
 QString TMainForm::StatusText(int panel) const
@@ -1089,6 +1096,8 @@ void TMainForm::ProjectChanged()
 
 void TMainForm::ProjectClosing()
 {
+    // What the status bar said of the project's images goes with them.
+    ClearMomentaryStatus();
     // Frames and kept dialogs live for the whole run; none may point into the project that goes,
     // whether it is shown or not.
     for (TFrame* frame : frames_)

@@ -85,6 +85,9 @@ public:
     void ShowFrame(TFrame* frame, bool visible) override;
     bool CommandFrameShown() const override;
     QString StatusText(int panel) const;
+    // Empties the panels that tell of a moment (the cursor read-out, a rectangle's size, why a step
+    // is greyed): the next command or the project's close ends that moment.
+    void ClearMomentaryStatus();
 
     // ---- TevoServices
     void ShowProgressBar() override;
