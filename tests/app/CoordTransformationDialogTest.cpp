@@ -269,6 +269,14 @@ TEST(CoordTransformationDialog, DemoObjectsMenuIntersectedToNewPointsHasScaleOne
         f->ComboBox1->setCurrentIndex(tmHelmert7);
         QTest::mouseClick(f->CalculateButton, Qt::LeftButton);
         scale = f->State.TransformParameters.MeanScale;
+        // Each result shows whole, from its sign to its unit.
+        for (QLineEdit* edit : f->ResultEdits) {
+            if (edit->isHidden())
+                continue;
+            EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()), edit->contentsRect().width() - 4)
+                << edit->text().toStdString();
+            EXPECT_EQ(edit->cursorPosition(), 0) << edit->text().toStdString();
+        }
         f->ComboBox3->setEditText(QStringLiteral("Transformed"));
         QTest::mouseClick(f->ApplyButton, Qt::LeftButton);  // answered "Selected" below
         QTest::mouseClick(f->OKButton, Qt::LeftButton);

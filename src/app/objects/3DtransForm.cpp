@@ -153,6 +153,8 @@ void TPhoto3DtransForm1::build()
         ResultLabels[i] = new QLabel(result);
         ResultEdits[i] = new QLineEdit(result);
         ResultEdits[i]->setReadOnly(true);
+        // Wide enough for a full result such as "-3107.3725480019 mm".
+        ResultEdits[i]->setMinimumWidth(ResultEdits[i]->fontMetrics().horizontalAdvance(QStringLiteral("-3107.3725480019 mm")) + 16);
         grid->addWidget(ResultLabels[i], i / 4, (i % 4) * 2);
         grid->addWidget(ResultEdits[i], i / 4, (i % 4) * 2 + 1);
     }
@@ -478,6 +480,7 @@ void TPhoto3DtransForm1::ShowParameters3D()
     for (int i = 0; i < 8; ++i) {
         ResultLabels[i]->setText(texts.Labels[i]);
         ResultEdits[i]->setText(texts.Values[i]);
+        ResultEdits[i]->setCursorPosition(0);  // a clipped value shows its sign and leading digits
         markEdit(ResultEdits[i], true);
         shown_[i] = texts.Values[i];
     }
@@ -492,6 +495,7 @@ void TPhoto3DtransForm1::ShowParameters2D()
     for (int i = 0; i < 8; ++i) {
         ResultLabels[i]->setText(texts.Labels[i]);
         ResultEdits[i]->setText(texts.Values[i]);
+        ResultEdits[i]->setCursorPosition(0);  // a clipped value shows its sign and leading digits
         markEdit(ResultEdits[i], true);
         shown_[i] = texts.Values[i];
     }
