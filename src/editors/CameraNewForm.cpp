@@ -353,10 +353,8 @@ void TCameraNewForm::BitBtn6Click()
     TCameraRecord* camera = SelectedCamera;
     if (!camera)
         return;
-    // A library file of that camera's name is replaced: Return keeps it.
     if (ShowMessageBox(QStringLiteral("Copy camera \"") + camera->Camera + QStringLiteral("\" to library?"),
-                       MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No}), MessageButton::No)
-        != mrYes)
+                       MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No})) != mrYes)
         return;
     QString file;
     const int status = CopyCameraToLibrary(camera, ApplicationSettings.CameraLibrary, file);

@@ -280,21 +280,8 @@ TEST_F(CameraNewFormTest, DemoProjectNewCameraSavedCopiedAndAssigned)
 
     // Copied into the library.
     form->BitBtn6->click();
-    const QString copy = temp.file(QStringLiteral("library/New camera 1 c35 [800x600].cam"));
-    EXPECT_TRUE(QFileInfo::exists(copy));
+    EXPECT_TRUE(QFileInfo::exists(temp.file(QStringLiteral("library/New camera 1 c35 [800x600].cam"))));
     EXPECT_EQ(answers.messages.last(), QStringLiteral("Copy camera \"New camera 1\" to library?"));
-    // The question replaces the library's file of that name: Return, its default, keeps it.
-    QFile library(copy);
-    ASSERT_TRUE(library.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    library.write("kept\r\n");
-    library.close();
-    answers.messageKey = Qt::Key_Return;
-    form->BitBtn6->click();
-    answers.messageKey = 0;
-    EXPECT_EQ(answers.messages.last(), QStringLiteral("Copy camera \"New camera 1\" to library?"));
-    ASSERT_TRUE(library.open(QIODevice::ReadOnly));
-    EXPECT_EQ(library.readAll(), QByteArray("kept\r\n"));
-    library.close();
 
     // Assigned to image 1.
     ASSERT_TRUE(form->BitBtn1->isEnabled());

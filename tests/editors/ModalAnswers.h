@@ -3,7 +3,6 @@
 // result, file dialogs get a file and a file type, the list chooser an entry.
 #include <QDialog>
 #include <QFileDialog>
-#include <QtTest/QTest>
 #include <QPushButton>
 #include <QStringList>
 
@@ -24,7 +23,6 @@ public:
 
     QStringList messages;       // texts of the message boxes, lines joined by "\n"
     int messageResult = mrYes;  // the button pressed when the box has it, else its first button
-    int messageKey = 0;         // when set, this key is typed into the box instead
     QString file;               // answer of the next file dialog (empty: cancel)
     QString nameFilter;         // the file type chosen in it
     std::function<void(QDialog&)> other;  // any other dialog
@@ -34,11 +32,6 @@ private:
     {
         if (auto* box = dynamic_cast<TMessageForm1*>(&dialog)) {
             messages << box->MessageLines().join(QLatin1Char('\n'));
-            if (messageKey != 0) {
-                QTest::keyClick(box->focusWidget() ? box->focusWidget() : static_cast<QWidget*>(box),
-                                static_cast<Qt::Key>(messageKey));
-                return;
-            }
             int index = 0;
             for (int i = 0; i < box->ButtonCount(); ++i)
                 if (box->ButtonResult(i) == messageResult)
