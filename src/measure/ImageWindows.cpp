@@ -184,13 +184,9 @@ TChildForm1* TImageWindowManager::OpenImageWindow(TImageRecord* record)
         } else if (sub && area_) {
             // A window without a place of its own steps down from the ones open before it, its title
             // bar below theirs.
-            // A shortened window still shows its whole picture, a little smaller.
             const int step = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub) + 4;
-            const QRect place =
-                CascadeRect(static_cast<int>(windows_.size()), sub->size(), area_->viewport()->size(), step);
-            if (place.size() != sub->size())
-                window->FitIntoArea(place.size(), false);
-            sub->move(place.topLeft());
+            sub->setGeometry(
+                CascadeRect(static_cast<int>(windows_.size()), sub->size(), area_->viewport()->size(), step));
         }
         window->SetTag(record->ImageNumber);
         QString caption = QStringLiteral("Image: %1: %2").arg(record->ImageNumber).arg(FileNameOnly(record->ImageFile));
