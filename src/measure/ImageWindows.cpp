@@ -185,8 +185,7 @@ TChildForm1* TImageWindowManager::OpenImageWindow(TImageRecord* record)
             // A window without a place of its own steps down from the ones open before it, its title
             // bar below theirs.
             const int step = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub) + 4;
-            sub->setGeometry(
-                CascadeRect(static_cast<int>(windows_.size()), sub->size(), area_->viewport()->size(), step));
+            sub->move(CascadePosition(static_cast<int>(windows_.size()), sub->size(), area_->viewport()->size(), step));
         }
         window->SetTag(record->ImageNumber);
         QString caption = QStringLiteral("Image: %1: %2").arg(record->ImageNumber).arg(FileNameOnly(record->ImageFile));

@@ -254,15 +254,14 @@ void StereoPairRects(int areaWidth, int areaHeight, int frameWidth, QRect& left,
     right = QRect(half + 4, 0, half, areaHeight);
 }
 
-QRect CascadeRect(int index, QSize window, QSize area, int step)
+QPoint CascadePosition(int index, QSize window, QSize area, int step)
 {
     if (step < 1 || index < 0)
-        return {QPoint(0, 0), window};
-    const QSize least((window.width() + 1) / 2, (window.height() + 1) / 2);
-    const int places =
-        std::max(0, std::min((area.width() - least.width()) / step, (area.height() - least.height()) / step)) + 1;
-    const int offset = (index % places) * step;
-    return {QPoint(offset, offset), window.boundedTo(area - QSize(offset, offset))};
+        return {0, 0};
+    const int across = std::max(0, area.width() - window.width()) / step;
+    const int down = std::max(0, area.height() - window.height()) / step;
+    const int k = index % (std::min(across, down) + 1);
+    return {k * step, k * step};
 }
 
 QRect KeptInside(QRect rect, QRect area)

@@ -81,10 +81,9 @@ int ChooseImageNumber(const TImageListStructure& list, int wanted);
 // it as it is.
 QRect KeptInside(QRect rect, QRect area);
 
-// The place of the next of a cascade of windows: one step down and right of the one before, from the
-// area's top-left corner, shortened where it would leave the area; once it would be shortened to less
-// than half its size the cascade starts again at the corner.
-QRect CascadeRect(int index, QSize window, QSize area, int step);
+// Where the next of a cascade of windows goes: one step down and right of the one before, from the
+// area's top-left corner, starting again there once a window of that size would leave the area.
+QPoint CascadePosition(int index, QSize window, QSize area, int step);
 
 // The two windows of a stereo pair side by side in the image area less the frame.
 void StereoPairRects(int areaWidth, int areaHeight, int frameWidth, QRect& left, QRect& right);

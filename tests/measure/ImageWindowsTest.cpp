@@ -88,14 +88,11 @@ TEST_F(ImageWindowsTest, AddedImagesTakeTheFirstFreeNumberAndOpenTheirWindow)
     EXPECT_EQ(thumbs.findChildren<QGroupBox*>().size(), 3);
 }
 
-// Show all in the image area of a 1366 x 768 screen: the windows step down and right from the top-left
-// corner, shortened where the area ends, so none hides the title bar of one opened before it.
+// Show all in the image area of a 1366 x 768 screen: the windows, each as large as the default, step
+// down and right from the top-left corner, so none hides the title bar of one opened before it.
 TEST_F(ImageWindowsTest, WindowsOpenedOneAfterAnotherCascadeAndLeaveEveryTitleBarInSight)
 {
-    // The demo's pictures at 1:1 nearly fill the area's height.
-    area.resize(923, 660);
-    manager->ImageWindowWidth = 923;
-    manager->ImageWindowHeight = 660;
+    area.resize(620, 630);
     ApplicationSettings.LoadWindows = 1;
     const QString file = WritePicture("a.png", 800, 600);
     std::vector<QRect> placed;
@@ -107,6 +104,8 @@ TEST_F(ImageWindowsTest, WindowsOpenedOneAfterAnotherCascadeAndLeaveEveryTitleBa
     const QRect inside = area.viewport()->rect();
     for (size_t i = 0; i < placed.size(); ++i) {
         EXPECT_TRUE(inside.contains(placed[i])) << i;
+        // The picture's aspect at the default size; only the place differs.
+        EXPECT_EQ(placed[i].size(), placed[0].size()) << i;
         for (size_t later = i + 1; later < placed.size(); ++later) {
             const QRect titleBar(placed[i].topLeft(), QSize(placed[i].width(), 16));
             EXPECT_FALSE(placed[later].intersects(titleBar)) << i << " under " << later;

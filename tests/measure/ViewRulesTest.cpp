@@ -245,25 +245,24 @@ TEST(StereoLayout, TwoHalvesBesideEachOtherWithAGap)
     EXPECT_EQ(right, QRect(404, 0, 400, 700));
 }
 
-TEST(CascadeLayout, StepsDownTheAreaShortenedToItAndStartsAgainAtHalfSize)
+TEST(CascadeLayout, StepsDownTheAreaAndStartsAgainWhereTheNextWouldLeaveIt)
 {
     const struct {
         int index;
         QSize window, area;
         int step;
-        QRect expected;
+        QPoint expected;
     } cases[] = {
-        {0, {540, 420}, {617, 630}, 24, {0, 0, 540, 420}},
-        {3, {540, 420}, {617, 630}, 24, {72, 72, 540, 420}},
-        {4, {540, 420}, {617, 630}, 24, {96, 96, 521, 420}},   // shortened to the area's right edge
-        {15, {540, 420}, {617, 630}, 24, {0, 0, 540, 420}},    // 15 places before half the width
-        {3, {806, 628}, {923, 660}, 28, {84, 84, 806, 576}},   // the demo at 1:1: shorter, title in sight
-        {13, {806, 628}, {923, 660}, 28, {0, 0, 806, 628}},    // 13 places before half the height
-        {1, {600, 600}, {600, 600}, 24, {24, 24, 576, 576}},
-        {2, {400, 300}, {400, 300}, 200, {0, 0, 400, 300}},    // a step beyond half the height: one place
+        {0, {540, 420}, {617, 630}, 24, {0, 0}},
+        {3, {540, 420}, {617, 630}, 24, {72, 72}},    // 77 px spare across: three steps
+        {4, {540, 420}, {617, 630}, 24, {0, 0}},      // the fourth step would leave the area
+        {5, {540, 420}, {617, 630}, 24, {24, 24}},
+        {2, {600, 600}, {600, 600}, 24, {0, 0}},      // no room to step at all
+        {1, {400, 300}, {2000, 330}, 24, {24, 24}},   // the height limits: two places
+        {2, {400, 300}, {2000, 330}, 24, {0, 0}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CascadeRect(c.index, c.window, c.area, c.step), c.expected) << c.index;
+        EXPECT_EQ(CascadePosition(c.index, c.window, c.area, c.step), c.expected) << c.index;
 }
 
 TEST(ModeRules, HalfPixelShiftByModeAndOperator)
