@@ -53,6 +53,8 @@ public:
     virtual void CloseImageWindow() = 0;
     // The record is being deleted: the window object goes with it.
     virtual void FreeImageWindow() = 0;
+    // The record's picture was replaced or changed outside the window: the window redraws.
+    virtual void PictureChanged() {}
 };
 
 // StateCode values shown in the images tree.

@@ -2,7 +2,6 @@
 
 #include "AlgorithmParameters.h"
 #include "BestFitPlane.h"
-#include "ChildForm.h"
 #include "CameraModel.h"
 #include "ImageCoordinateFile.h"
 #include "ImageRecord.h"
@@ -35,8 +34,8 @@ void batchSetPicture(TImageRecord& image, std::unique_ptr<TmcmImage> picture)
         image.Picture->Assign(std::move(*picture));
     else
         image.Picture = std::move(picture);
-    if (auto* window = dynamic_cast<TChildForm1*>(image.Window))
-        window->PictureChanged();
+    if (image.Window)
+        image.Window->PictureChanged();
 }
 
 QString batchNumber(long long value)

@@ -61,7 +61,7 @@ public:
     void CenterOnImagePoint(int index);
     void RedrawImageWindow(bool redrawBitmap);
     // The record's picture was replaced or changed outside the window.
-    void PictureChanged();
+    void PictureChanged() override;
 
     // Popup and key commands.
     void Reset1Click();

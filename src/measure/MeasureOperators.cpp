@@ -3,18 +3,10 @@
 #include "CentroidOperators.h"
 #include "EdgeOperators.h"
 #include "EllipseOperator.h"
-#include "FrameImageMeas.h"
-#include "ImageMouse.h"
-#include "InterestOperators.h"
 #include "Correlation.h"
 #include "PixelAccess.h"
 #include "TemplateList.h"
 #include "TemplateMatching.h"
-
-#include "Services.h"
-
-#include <QCoreApplication>
-#include <QRect>
 
 #include <array>
 #include <cmath>
@@ -164,23 +156,4 @@ int MeasureImagePoint(const TmcmImage* image, AlgorithmParameters& settings, Ima
     }
     settings.WorkImage.Image.reset();
     return settings.LastStatus;
-}
-
-void InstallMeasuringOperators()
-{
-    InstallTemplateLists();
-    SetInterestOperator([](const TmcmImage& bitmap, AlgorithmParameters& settings, InterestPointArray& points) {
-        Services().ShowProgressBar();
-        // Pending events are handled between blocks of rows, so that Esc can stop the run.
-        const int count = FindInterestPoints(&bitmap, settings, QRect(0, 0, bitmap.Width(), bitmap.Height()), true,
-                                             points, [](int percent) {
-                                                 Services().SetProgressPosition(percent);
-                                                 QCoreApplication::processEvents();
-                                             });
-        Services().HideProgressBar();
-        return count;
-    });
-    SetPointOperator([](const TmcmImage& image, AlgorithmParameters& settings, ImagePointRecord& point) {
-        return MeasureImagePoint(&image, settings, point);
-    });
 }

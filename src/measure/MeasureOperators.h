@@ -33,6 +33,3 @@ QString OperatorRecipe(const AlgorithmParameters& settings);
 // the accuracy values and the point code of the last letter. -1 without an image; -1 and the point
 // unchanged when a "C" finds no current template.
 int MeasureImagePoint(const TmcmImage* image, AlgorithmParameters& settings, ImagePointRecord& point);
-
-// Makes the image windows measure through MeasureImagePoint.
-void InstallMeasuringOperators();

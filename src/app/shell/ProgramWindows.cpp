@@ -20,7 +20,7 @@
 #include "ImageTransForm.h"
 #include "ImageTransFrame.h"
 #include "InfoFrames.h"
-#include "MeasureOperators.h"
+#include "OperatorHooks.h"
 #include "MeasureFrames.h"
 #include "MeasureWindows.h"
 #include "ModelFrames.h"
