@@ -3,7 +3,7 @@
 #include "AlgorithmParameters.h"
 #include "Correlation.h"
 #include "MeasureOperators.h"
-#include "MeasureTestSupport.h"
+#include "PictureMakers.h"
 #include "PixelAccess.h"
 #include "ProgramState.h"
 #include "Settings.h"

@@ -11,6 +11,7 @@
 #include "ImageWindows.h"
 #include "MeasureOperators.h"
 #include "NameTables.h"
+#include "OperatorHooks.h"
 #include "ProgramState.h"
 #include "ProjectFile.h"
 #include "ProjectScan.h"

@@ -2,7 +2,7 @@
 
 #include "Histograms.h"
 #include "ImageFilters.h"
-#include "MeasureTestSupport.h"
+#include "PictureMakers.h"
 #include "PixelAccess.h"
 #include "Random.h"
 #include "SyntheticTexture.h"

@@ -5,6 +5,7 @@
 #include "ImageMouse.h"
 #include "ImageRecord.h"
 #include "ModalRun.h"
+#include "PictureMakers.h"
 #include "TmcmImage.h"
 
 #include <QStringList>
@@ -12,13 +13,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-// A grey picture of the size, pixel value (x + y) mod 256.
-std::unique_ptr<TmcmImage> MakeGreyPicture(int width, int height);
-std::unique_ptr<TmcmImage> MakeColourPicture(int width, int height);
-
-// An image record with a picture of that size and ImageToPixel the identity, not in any list.
-std::unique_ptr<TImageRecord> MakeImage(int number, int width, int height);
 
 // Fiducial marks 1..count of the camera at (i, i), i = 0..count-1.
 void AddDiagonalFiducials(TCameraRecord& camera, int count);

@@ -235,7 +235,7 @@ TEST_F(TemplateMatchTest, TemplateListLoadsAndClears)
     EXPECT_EQ(WeightList->Count(), 1);
 
     // The parameter files see the lists through the installed host.
-    InstallMeasuringOperators();
+    InstallTemplateLists();
     EXPECT_TRUE(TemplateHost().ListExists(TemplateListTemplates));
     EXPECT_EQ(TemplateHost().TemplateFiles(TemplateListWeights), QStringList{QFileInfo(file).absoluteFilePath()});
 

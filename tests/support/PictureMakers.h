@@ -1,0 +1,13 @@
+#pragma once
+// Pictures and image records of known pixels for the image tests.
+#include "ImageRecord.h"
+#include "TmcmImage.h"
+
+#include <memory>
+
+// A grey picture of the size, pixel value (x + y) mod 256.
+std::unique_ptr<TmcmImage> MakeGreyPicture(int width, int height);
+std::unique_ptr<TmcmImage> MakeColourPicture(int width, int height);
+
+// An image record with a picture of that size and ImageToPixel the identity, not in any list.
+std::unique_ptr<TImageRecord> MakeImage(int number, int width, int height);
