@@ -38,13 +38,29 @@ endfunction()
 
 # One GoogleTest executable per test folder; each test suite becomes a CTest test that runs the
 # suite's cases in one process (a process per case paid the Qt start-up once per case).
+# AREAS: the folder is cut into sub-folders by area, as its library is; their files belong to the same
+# executable and their headers are found by file name alone.
 function(tevo_add_test_folder name)
-  cmake_parse_arguments(ARG "" "" "LIBS;ENV;LABELS" ${ARGN})
-  file(GLOB _src CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  cmake_parse_arguments(ARG "AREAS" "" "LIBS;ENV;LABELS" ${ARGN})
+  if(ARG_AREAS)
+    file(GLOB_RECURSE _src CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  else()
+    file(GLOB _src CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  endif()
   if(NOT _src)
     return()
   endif()
   add_executable(${name} ${_src})
+  if(ARG_AREAS)
+    file(GLOB_RECURSE _hdr CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    set(_inc "${CMAKE_CURRENT_SOURCE_DIR}")
+    foreach(_h ${_hdr})
+      get_filename_component(_d "${_h}" DIRECTORY)
+      list(APPEND _inc "${_d}")
+    endforeach()
+    list(REMOVE_DUPLICATES _inc)
+    target_include_directories(${name} PRIVATE ${_inc})
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tevo_test_support)
   if(TEVO_UNITY_BUILD)
     # Inside a batch GCC takes the included test files for headers and warns about every TEST_F
