@@ -347,20 +347,14 @@ void BM_OpenCVMaps_Trans(benchmark::State& state, int method)
         benchmark::DoNotOptimize(dst.data);
     }
     cv::setNumThreads(-1);
-    const double distance = mappingDistance(
-        c.Area.Width, c.Area.Height,
-        [&](int i, int j) {
-            const double* h = H.ptr<double>(0);
-            const double w = h[6] * i + h[7] * j + h[8];
-            return cv::Point2d((h[0] * i + h[1] * j + h[2]) / w, (h[3] * i + h[4] * j + h[5]) / w);
-        },
-        [&](int i, int j) { return transPosition(c, i, j); });
-    state.counters["map_px"] = distance;
     const auto position = [&](int i, int j) {
         const double* h = H.ptr<double>(0);
         const double w = h[6] * i + h[7] * j + h[8];
         return cv::Point2d((h[0] * i + h[1] * j + h[2]) / w, (h[3] * i + h[4] * j + h[5]) / w);
     };
+    const double distance = mappingDistance(c.Area.Width, c.Area.Height, position,
+                                            [&](int i, int j) { return transPosition(c, i, j); });
+    state.counters["map_px"] = distance;
     if (benchstatus::Expect(state, distance <= 0.01, "warpPerspective maps " + std::to_string(distance) +
                                                          " pixels away from the transformation") &&
         (method == 0 ? nearestPeerChecked(state, dst, position, true)
@@ -385,18 +379,13 @@ void BM_OpenCV_Trans(benchmark::State& state, int method)
         benchmark::DoNotOptimize(dst.data);
     }
     cv::setNumThreads(-1);
-    const double distance = mappingDistance(
-        c.Area.Width, c.Area.Height,
-        [&](int i, int j) {
-            const double* a = m.ptr<double>(0);
-            return cv::Point2d(a[0] * i + a[1] * j + a[2], a[3] * i + a[4] * j + a[5]);
-        },
-        [&](int i, int j) { return transPosition(c, i, j); });
-    state.counters["map_px"] = distance;
     const auto position = [&](int i, int j) {
         const double* a = m.ptr<double>(0);
         return cv::Point2d(a[0] * i + a[1] * j + a[2], a[3] * i + a[4] * j + a[5]);
     };
+    const double distance = mappingDistance(c.Area.Width, c.Area.Height, position,
+                                            [&](int i, int j) { return transPosition(c, i, j); });
+    state.counters["map_px"] = distance;
     if (benchstatus::Expect(state, distance <= 0.01, "warpAffine maps " + std::to_string(distance) +
                                                          " pixels away from the transformation") &&
         (method == 0 ? nearestPeerChecked(state, dst, position, true)

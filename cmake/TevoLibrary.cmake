@@ -131,12 +131,9 @@ endfunction()
 # Checked once every folder has made its libraries and links.
 cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL tevo_check_layers)
 
-function(tevo_add_library name)
-  cmake_parse_arguments(ARG "" "" "PUBLIC_LIBS;PCH" ${ARGN})
-  set_property(GLOBAL APPEND PROPERTY TEVO_LIBRARIES ${name})
-  # A folder may be cut into sub-folders by area; their files belong to the same library and their
-  # headers are found by file name alone, as the folder's own.
-  file(GLOB_RECURSE _src CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+# The headers of the current folder and its area sub-folders (into hdr_var) and the folders holding
+# them, the folder itself first (into inc_var): headers are found by file name alone.
+function(tevo_header_folders hdr_var inc_var)
   file(GLOB_RECURSE _hdr CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   set(_inc "${CMAKE_CURRENT_SOURCE_DIR}")
   foreach(_h ${_hdr})
@@ -144,6 +141,17 @@ function(tevo_add_library name)
     list(APPEND _inc "${_d}")
   endforeach()
   list(REMOVE_DUPLICATES _inc)
+  set(${hdr_var} "${_hdr}" PARENT_SCOPE)
+  set(${inc_var} "${_inc}" PARENT_SCOPE)
+endfunction()
+
+function(tevo_add_library name)
+  cmake_parse_arguments(ARG "" "" "PUBLIC_LIBS;PCH" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY TEVO_LIBRARIES ${name})
+  # A folder may be cut into sub-folders by area; their files belong to the same library and their
+  # headers are found by file name alone, as the folder's own.
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  tevo_header_folders(_hdr _inc)
   if(NOT _src)
     # A folder whose first code has not landed yet: an interface target keeps dependants linking.
     add_library(${name} INTERFACE)
@@ -178,13 +186,7 @@ function(tevo_add_test_folder name)
   endif()
   add_executable(${name} ${_src})
   if(ARG_AREAS)
-    file(GLOB_RECURSE _hdr CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
-    set(_inc "${CMAKE_CURRENT_SOURCE_DIR}")
-    foreach(_h ${_hdr})
-      get_filename_component(_d "${_h}" DIRECTORY)
-      list(APPEND _inc "${_d}")
-    endforeach()
-    list(REMOVE_DUPLICATES _inc)
+    tevo_header_folders(_hdr _inc)
     target_include_directories(${name} PRIVATE ${_inc})
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tevo_test_support)
