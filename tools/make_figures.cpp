@@ -5,8 +5,8 @@
 //   rotation-axes        omega about X, phi about Y, kappa about Z, as the program's rotation order 0
 //                        builds R = Rx(omega) Ry(phi) Rz(kappa), positive counter-clockwise seen from the
 //                        axis' tip
-//   normal-case          two cameras on the base B, principal distance c, parallax px = x' - x'' and
-//                        depth Z = B c / px
+//   normal-case          two cameras on the base B, principal distance -c (c is stored negative),
+//                        parallax px = x' - x'' and depth h = -c B / px
 //   relief-displacement  a point above the rectification plane displaced radially in the rectified image
 //
 //   tevo_make_figures <output folder>
@@ -218,9 +218,12 @@ void rotationAxes(QPainter& p)
     text(p, QPointF(x, 186), QStringLiteral("A positive angle turns counter-clockwise"), 12);
     text(p, QPointF(x, 204), QStringLiteral("seen from the axis' tip towards the origin"), 12);
     text(p, QPointF(x, 222), QStringLiteral("(right-hand rule)."), 12);
-    text(p, QPointF(x, 254), QStringLiteral("R turns image coordinates into"), 12);
-    text(p, QPointF(x, 272), QStringLiteral("object coordinates:"), 12);
-    text(p, QPointF(x, 294), QStringLiteral("X − X0 = λ · R · (x' − x0, y' − y0, −c)"), 13, true);
+    // The ray as CameraModel computes it (ImageRayToObject): c is stored negative, so (x̄, ȳ, c)
+    // points from the projection centre towards the object.
+    text(p, QPointF(x, 254), QStringLiteral("R turns the ray of an image point into"), 12);
+    text(p, QPointF(x, 272), QStringLiteral("object space (c < 0, λ > 0):"), 12);
+    text(p, QPointF(x, 294), QStringLiteral("X = X0 + λ · R · (x̄, ȳ, c)"), 13, true);
+    text(p, QPointF(x, 316), QStringLiteral("x̄ = x' − x'o − Δx',  ȳ = y' − y'o − Δy'"), 12, true);
 }
 
 void normalCase(QPainter& p)
@@ -261,21 +264,26 @@ void normalCase(QPainter& p)
     p.setPen(QPen(kInk, 1.2, Qt::DashLine));
     p.drawLine(o1, o2);
     dimension(p, o1 + QPointF(0, -26), o2 + QPointF(0, -26), QStringLiteral("B"), QPointF(-4, -6));
-    dimension(p, QPointF(o1.x() - 60, baseY), QPointF(o1.x() - 60, planeY), QStringLiteral("c"), QPointF(-18, 4));
+    // c is stored negative: the planes lie at z = c, on the object side; -c is the distance drawn.
+    dimension(p, QPointF(o1.x() - 60, baseY), QPointF(o1.x() - 60, planeY), QStringLiteral("−c"), QPointF(-30, 4));
     // The object point and its depth.
     dot(p, object, kInk, 4);
-    text(p, object + QPointF(10, 16), QStringLiteral("P (X, Y, Z)"), 12, true);
+    text(p, object + QPointF(10, 16), QStringLiteral("P (X, Y)"), 12, true);
     p.setPen(QPen(kGrey, 1, Qt::DotLine));
     p.drawLine(object, QPointF(520, object.y()));
     p.drawLine(o2, QPointF(520, baseY));
-    dimension(p, QPointF(510, baseY), QPointF(510, object.y()), QStringLiteral("Z"), QPointF(10, 4));
+    dimension(p, QPointF(510, baseY), QPointF(510, object.y()), QStringLiteral("h"), QPointF(10, 4));
 
-    text(p, QPointF(550, 150), QStringLiteral("Normal case: parallel axes,"), 12);
-    text(p, QPointF(550, 170), QStringLiteral("base B along the x axes."), 12);
-    text(p, QPointF(550, 210), QStringLiteral("parallax  px = x' − x''"), 13, true);
-    text(p, QPointF(550, 238), QStringLiteral("depth  Z = B · c / px"), 13, true);
-    text(p, QPointF(550, 266), QStringLiteral("X = x' · Z / c,  Y = y' · Z / c"), 13, true);
-    text(p, QPointF(550, 304), QStringLiteral("σZ = Z² / (B · c) · σpx"), 13, true);
+    // The program's convention, as the formulas chapter writes it: c < 0, so -c is the distance.
+    text(p, QPointF(550, 110), QStringLiteral("Normal case: parallel axes,"), 12);
+    text(p, QPointF(550, 130), QStringLiteral("base B along the x axes."), 12);
+    text(p, QPointF(550, 150), QStringLiteral("c < 0: the image planes lie at z = c,"), 12);
+    text(p, QPointF(550, 170), QStringLiteral("−c in front of O' and O''."), 12);
+    text(p, QPointF(550, 210), QStringLiteral("parallax  px = x' − x'' = −c · B / h"), 13, true);
+    text(p, QPointF(550, 238), QStringLiteral("depth  h = −c · B / px"), 13, true);
+    text(p, QPointF(550, 266), QStringLiteral("X = x' · h / (−c)"), 13, true);
+    text(p, QPointF(550, 290), QStringLiteral("Y = y' · h / (−c)"), 13, true);
+    text(p, QPointF(550, 328), QStringLiteral("σh = h² / (−c · B) · σpx"), 13, true);
 }
 
 void reliefDisplacement(QPainter& p)
@@ -345,7 +353,7 @@ int main(int argc, char** argv)
     }
     const Figure figures[] = {
         {"image-coordinates", QSize(700, 430), imageCoordinates},
-        {"rotation-axes", QSize(820, 330), rotationAxes},
+        {"rotation-axes", QSize(820, 340), rotationAxes},
         {"normal-case", QSize(820, 430), normalCase},
         {"relief-displacement", QSize(780, 460), reliefDisplacement},
     };

@@ -23,6 +23,7 @@
 #include "AbsoluteOrientation.h"
 #include "AppTestSupport.h"
 #include "Bodies.h"
+#include "CameraModel.h"
 #include "CameraEditRules.h"
 #include "CameraRecord.h"
 #include "ImagePoints.h"
@@ -314,6 +315,7 @@ void demoNumbers(NumberTable& n)
     n[QStringLiteral("cam.ymin")] = CameraEditLengthText(io.FormatYmin, 6, imageUnit);
     n[QStringLiteral("cam.ymax")] = CameraEditLengthText(io.FormatYmax, 6, imageUnit);
     n[QStringLiteral("cam.c.abs")] = fixed(std::fabs(io.Ck), 0) + QStringLiteral(" mm");
+    n[QStringLiteral("cam.c.mm")] = fixed(io.Ck, 0) + QStringLiteral(" mm");
     n[QStringLiteral("cam.marks")] = QString::number(camera.Fiducials.size());
 
     // Worksheet 1: the status bar at pixel (1, 1) and the interior orientation of image 1, first with
@@ -390,6 +392,16 @@ void demoNumbers(NumberTable& n)
         n[QStringLiteral("demoabs.protocol")] = road.protocol(QStringLiteral("3Dtrans.txt"));
         n[QStringLiteral("demoabs.m6")] = fixed(t.MeanScale, 6);
         n[QStringLiteral("demoabs.m2")] = fixed(t.MeanScale, 2);
+        // The model base (1, by, bz) of the relative orientation and the real base m times its length.
+        const ExteriorOrientation& base = model->RightExterior;
+        const double length = std::sqrt(base.X0 * base.X0 + base.Y0 * base.Y0 + base.Z0 * base.Z0);
+        n[QStringLiteral("demorel.bx")] = fixed(base.X0, 0);
+        n[QStringLiteral("demorel.by")] = fixed(base.Y0, 5);
+        n[QStringLiteral("demorel.bz")] = fixed(base.Z0, 5);
+        n[QStringLiteral("demorel.by.abs")] = fixed(std::fabs(base.Y0), 5);
+        n[QStringLiteral("demorel.bz.abs")] = fixed(std::fabs(base.Z0), 5);
+        n[QStringLiteral("demorel.length")] = fixed(length, 4);
+        n[QStringLiteral("demoabs.base")] = fixed(t.MeanScale * length, 1) + QStringLiteral(" mm");
     }
 
     // Worksheet 7, last step: image 2 of the demo as it comes, its stored orientation only approximate,
@@ -415,6 +427,27 @@ void demoNumbers(NumberTable& n)
     }
     for (int k = 0; k < 4; ++k)
         ASSERT_LE(resectAsTheFrame(road, images[k], control, QStringLiteral("res%1.").arg(k + 1), n), 0);
+
+    // The real base of the demo pair is the distance of the resected projection centres of images 1 and 2.
+    {
+        const ExteriorOrientation& a = images[0]->Orientation.Exterior;
+        const ExteriorOrientation& b = images[1]->Orientation.Exterior;
+        EXPECT_EQ(fixed(std::hypot(b.X0 - a.X0, b.Y0 - a.Y0, b.Z0 - a.Z0), 1) + QStringLiteral(" mm"),
+                  n[QStringLiteral("demoabs.base")]);
+    }
+
+    // The formulas chapter checks the rotation matrix on image 2 after its resection: its angles and the
+    // elements of the matrix the resection stored with the image (the one resection.txt prints as "R =").
+    {
+        const ExteriorOrientation& e = images[1]->Orientation.Exterior;
+        const auto degrees = [](double radians) { return fixed(radians * 180.0 / M_PI, 5) + QStringLiteral("°"); };
+        n[QStringLiteral("res2.omega.deg5")] = degrees(e.Omega);
+        n[QStringLiteral("res2.phi.deg5")] = degrees(e.Phi);
+        n[QStringLiteral("res2.kappa.deg5")] = fixed(e.Kappa * 180.0 / M_PI, 5);
+        for (int i = 1; i <= 3; ++i)
+            for (int j = 1; j <= 3; ++j)
+                n[QStringLiteral("res2.r%1%2").arg(i).arg(j)] = fixed(e.RotationMatrix(i, j), 5);
+    }
 
     // The number in square brackets of image 1's window title after those initial values, with the
     // distance and image radius of control point 2 it comes from, and the image scale numbers of the
@@ -743,6 +776,7 @@ void facadeNumbers(NumberTable& n)
     n[QStringLiteral("facade.pixel")] = fixed(io.Px, 3) + QStringLiteral(" mm");
     n[QStringLiteral("facade.size")] = QStringLiteral("%1 x %2").arg(io.Sx).arg(io.Sy);
     n[QStringLiteral("facade.c")] = fixed(std::fabs(io.Ck), 0) + QStringLiteral(" mm");
+    n[QStringLiteral("facade.c.signed")] = fixed(io.Ck, 0) + QStringLiteral(" mm");
     n[QStringLiteral("f7.sees")] = sharedNumbers(*left, *control);
     n[QStringLiteral("f8.sees")] = sharedNumbers(*right, *control);
     // The check point on the balcony as the stereo window shows it, and the first number no check point has.
@@ -767,22 +801,41 @@ void facadeNumbers(NumberTable& n)
     {
         const ExteriorOrientation& a = left->Orientation.Exterior;
         const ExteriorOrientation& b = right->Orientation.Exterior;
-        const double base = std::hypot(b.X0 - a.X0, b.Y0 - a.Y0), c = std::fabs(io.Ck);
+        // c as stored (negative): -c is the principal distance, and the formulas are the program's.
+        const double base = std::hypot(b.X0 - a.X0, b.Y0 - a.Y0), c = io.Ck;
         const double wall = -0.5 * (a.Y0 + b.Y0), balcony = wall - 1100.0;
+        // The parallax formula px = x' - x'' = -c B / h against the collinearity equations: the wall
+        // point in the middle between the two images, projected into both resected images.
+        {
+            ObjectPointRecord onWall;
+            onWall.X = 0.5 * (a.X0 + b.X0);
+            onWall.Y = 0.0;
+            onWall.Z = 0.5 * (a.Z0 + b.Z0);
+            ImagePointRecord inLeft, inRight;
+            ASSERT_TRUE(ObjectToImage(onWall, left->Orientation, inLeft));
+            ASSERT_TRUE(ObjectToImage(onWall, right->Orientation, inRight));
+            EXPECT_LT(c, 0.0);
+            EXPECT_GT(inLeft.X - inRight.X, 0.0);
+            EXPECT_NEAR(inLeft.X - inRight.X, -c * base / wall, 0.01 * io.Px);
+        }
         n[QStringLiteral("f.base")] = fixed(base / 1000.0, 1) + QStringLiteral(" m");
         n[QStringLiteral("f.distance")] = fixed(wall / 1000.0, 1) + QStringLiteral(" m");
         n[QStringLiteral("f.height")] = fixed(0.5 * (a.Z0 + b.Z0) / 1000.0, 1) + QStringLiteral(" m");
-        n[QStringLiteral("f.wall.mm")] = fixed(c * base / wall, 2) + QStringLiteral(" mm");
-        n[QStringLiteral("f.wall.px")] = fixed(c * base / wall / io.Px, 0);
+        n[QStringLiteral("f.base0")] = fixed(base / 1000.0, 0) + QStringLiteral(" m");
+        n[QStringLiteral("f.wall.mm")] = fixed(-c * base / wall, 2) + QStringLiteral(" mm");
+        n[QStringLiteral("f.wall.px")] = fixed(-c * base / wall / io.Px, 0);
         n[QStringLiteral("f.balcony.distance")] = fixed(balcony / 1000.0, 1) + QStringLiteral(" m");
-        n[QStringLiteral("f.balcony.mm")] = fixed(c * base / balcony, 2) + QStringLiteral(" mm");
-        n[QStringLiteral("f.balcony.px")] = fixed(c * base / balcony / io.Px, 0);
+        n[QStringLiteral("f.balcony.mm")] = fixed(-c * base / balcony, 2) + QStringLiteral(" mm");
+        n[QStringLiteral("f.balcony.px")] = fixed(-c * base / balcony / io.Px, 0);
         n[QStringLiteral("f.ratio")] = QStringLiteral("1 : ") + fixed(wall / base, 2);
+        n[QStringLiteral("f.ratio.v")] = fixed(wall / base, 2);
+        n[QStringLiteral("f.scale")] = fixed(wall / -c, 1);
         const double front = wall - 1000.0, spx = 0.5 * io.Px;
-        n[QStringLiteral("f.front.mm")] = fixed(c * base / front, 3) + QStringLiteral(" mm");
-        n[QStringLiteral("f.front.px")] = fixed(c * base / front / io.Px, 0);
+        n[QStringLiteral("f.front.mm")] = fixed(-c * base / front, 3) + QStringLiteral(" mm");
+        n[QStringLiteral("f.front.px")] = fixed(-c * base / front / io.Px, 0);
         n[QStringLiteral("f.spx")] = fixed(spx, 4) + QStringLiteral(" mm");
-        n[QStringLiteral("f.sY")] = fixed(wall * wall / (c * base) * spx, 0) + QStringLiteral(" mm");
+        n[QStringLiteral("f.spx.v")] = fixed(spx, 4);
+        n[QStringLiteral("f.sY")] = fixed(wall * wall / (-c * base) * spx, 0) + QStringLiteral(" mm");
     }
 
     // Worksheet 6: the plane projective rectification of image 1 onto the wall (XZ plane) on the
