@@ -447,6 +447,10 @@ void demoNumbers(NumberTable& n)
         for (int i = 1; i <= 3; ++i)
             for (int j = 1; j <= 3; ++j)
                 n[QStringLiteral("res2.r%1%2").arg(i).arg(j)] = fixed(e.RotationMatrix(i, j), 5);
+        // The camera looks along its -z axis: the third column of R, negated, in object axes.
+        n[QStringLiteral("res2.axis")] = QStringLiteral("(%1, %2, %3)").arg(fixed(-e.RotationMatrix(1, 3), 2),
+                                                                            fixed(-e.RotationMatrix(2, 3), 2),
+                                                                            fixed(-e.RotationMatrix(3, 3), 2));
     }
 
     // The number in square brackets of image 1's window title after those initial values, with the
