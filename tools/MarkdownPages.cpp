@@ -441,9 +441,9 @@ double tableRoom(const QTextDocument& doc, QTextTable& table)
 }
 
 // Qt gives a column no less than its widest piece by its own line breaking, which breaks "0.0100000000"
-// after "0.", so each column gets its width: at least its widest number or word, then as much of the
-// rest of the table's width as its text would take more on one line; what is left over still, by its
-// text's width.
+// after "0.", so each column gets its width: at least its widest number or word, then the rest of the
+// table's width in equal shares up to what its text takes on one line (as Qt shares it), what is left
+// over still by its text's width.
 void setColumnWidths(QTextTable& table, double room, QPaintDevice* device, const QFont& font)
 {
     QTextTableFormat format = table.format();
@@ -458,19 +458,35 @@ void setColumnWidths(QTextTable& table, double room, QPaintDevice* device, const
             least[size_t(c)] = std::max(least[size_t(c)], w.Least);
             natural[size_t(c)] = std::max(natural[size_t(c)], w.Natural);
         }
-    double leastSum = 0, naturalSum = 0;
+    std::vector<double> width(least.size());
+    double left = room;
     for (size_t c = 0; c < least.size(); ++c) {
-        leastSum += least[c] + overhead;
-        naturalSum += natural[c] + overhead;
+        width[c] = least[c] + overhead;
+        left -= width[c];
     }
+    for (int round = 0; round < 100 && left > 0.5; ++round) {
+        size_t open = 0;
+        for (size_t c = 0; c < least.size(); ++c)
+            open += width[c] < natural[c] + overhead ? 1 : 0;
+        if (open == 0)
+            break;
+        const double share = left / double(open);
+        for (size_t c = 0; c < least.size(); ++c) {
+            const double more = std::min(share, natural[c] + overhead - width[c]);
+            if (more > 0) {
+                width[c] += more;
+                left -= more;
+            }
+        }
+    }
+    double naturalSum = 0;
+    for (size_t c = 0; c < least.size(); ++c)
+        naturalSum += natural[c] + overhead;
     QList<QTextLength> widths;
     for (size_t c = 0; c < least.size(); ++c) {
-        double width = least[c] + overhead;
-        if (naturalSum <= room)
-            width = (natural[c] + overhead) * room / naturalSum;
-        else if (naturalSum > leastSum && room > leastSum)
-            width += (natural[c] - least[c]) * (room - leastSum) / (naturalSum - leastSum);
-        widths.append(QTextLength(QTextLength::FixedLength, (width - format.border() * tableUnit(device)) / tableUnit(device)));
+        if (left > 0.5 && naturalSum > 0)
+            width[c] += left * (natural[c] + overhead) / naturalSum;
+        widths.append(QTextLength(QTextLength::FixedLength, (width[c] - format.border() * tableUnit(device)) / tableUnit(device)));
     }
     format.setColumnWidthConstraints(widths);
     table.setFormat(format);
