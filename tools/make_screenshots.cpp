@@ -19,6 +19,7 @@
 #include "ExerciseFrame.h"
 #include "FrameRelOri.h"
 #include "ModalRun.h"
+#include "OutputFile.h"
 #include "RectificationForm.h"
 #include "ResectionFrame.h"
 #include "ResectionModel.h"
@@ -118,11 +119,16 @@ std::set<QWidget*> topLevels()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     // The user's settings stay untouched: the program's settings go to a folder of this run, which
     // also holds the program's data and the examples where an installation puts them.
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/Tevo-XXXXXX"));
+    // The windows on the screen they are made for, 1366 x 768 (the offscreen screen is 800 x 600 else).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        const QString screen = home.filePath(QStringLiteral("screen.json"));
+        WriteOutputFile(screen, QByteArray(R"({"screens": [{"name": "shots", "x": 0, "y": 0, "width": 1366, )"
+                                           R"("height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})"));
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screen));
+    }
     const QString share = home.filePath(QStringLiteral("share"));
     qputenv("HOME", QFile::encodeName(home.path()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
@@ -398,8 +404,27 @@ int main(int argc, char** argv)
               rectify->ResolutionLock->setChecked(true);
               rectify->ResU->setText(QStringLiteral("0.01"));
               emit rectify->ResU->editingFinished();
+              rectify->PreviewButton->click();
           },
-          [&mesh] {
+          [&form, &mesh, &control] {
+              // As the worksheet's steps before: all pictures loaded, image 2 resected and saved.
+              form.Command(QStringLiteral("tbLoadAllImages"))->trigger();
+              settle(800);
+              CurrentImage = GetImageRecord(ProjectImages, 2);
+              CurrentObject = control;
+              form.UpdateMenuState();
+              if (QAction* resect = commandAt(form, QStringLiteral("Orientation:Resection:")))
+                  resect->trigger();
+              settle(500);
+              if (auto* resection = form.findChild<TFrameResect*>()) {
+                  resection->ButtonCalc->click();
+                  settle(300);
+                  nextModal = [](QDialog& question) { question.done(mrYes); };  // "Save displayed orientation values?"
+                  resection->BitBtn4->click();
+                  nextModal = nullptr;
+              }
+              form.HideRightFrames();
+              settle(200);
               CurrentImage = GetImageRecord(ProjectImages, 2);
               CurrentObject = mesh;
           }});
