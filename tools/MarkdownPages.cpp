@@ -21,10 +21,12 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextLayout>
 #include <QTextList>
 #include <QTextTable>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
@@ -304,6 +306,316 @@ void styleTables(QTextDocument& doc)
     }
 }
 
+// The room the columns need, their text at scale.
+double tableWidth(const std::vector<double>& columns, double overhead, double scale)
+{
+    double width = 0;
+    for (const double column : columns)
+        width += column * scale + overhead;
+    return width;
+}
+
+// The largest font scale, in steps of a twentieth down to the smallest a table is set in, at which
+// the columns fit; 0 when none does.
+double fittingScale(const std::vector<double>& columns, double overhead, double available)
+{
+    for (int step = 20; step >= int(std::lround(kSmallestTableFont * 20)); --step)
+        if (tableWidth(columns, overhead, step / 20.0) <= available)
+            return step / 20.0;
+    return 0;
+}
+
+// Splits the columns (in order) into as few runs as fit beside the key width, then evens the runs
+// out: the narrowest limit that still needs no more runs.
+std::vector<std::vector<int>> cutColumns(const std::vector<int>& order, const std::vector<double>& widths,
+                                         double key, double available)
+{
+    auto runs = [&](double limit) {
+        std::vector<std::vector<int>> out;
+        double width = 0;
+        for (const int c : order) {
+            if (out.empty() || (width + widths[size_t(c)] > limit && width > 0)) {
+                out.emplace_back();
+                width = key;
+            }
+            out.back().push_back(c);
+            width += widths[size_t(c)];
+        }
+        return out;
+    };
+    const size_t fewest = runs(available).size();
+    double low = key, high = available;
+    for (int i = 0; i < 40; ++i) {
+        const double middle = (low + high) / 2;
+        (runs(middle).size() <= fewest ? high : low) = middle;
+    }
+    return runs(high);
+}
+
+// The words of a text that hold a digit, [start, end): numbers with their sign, decimal point and
+// the signs stuck to them ("-0.0100000000", "(x0,"). They are never broken across lines, although
+// Qt's line breaker would break some ("0." above "0100000000").
+std::vector<std::pair<int, int>> numberWords(const QString& text)
+{
+    std::vector<std::pair<int, int>> words;
+    for (int i = 0; i < text.size();) {
+        if (text[i].isSpace()) {
+            ++i;
+            continue;
+        }
+        int end = i;
+        bool digit = false;
+        while (end < text.size() && !text[end].isSpace())
+            digit = text[end++].isDigit() || digit;
+        if (digit)
+            words.emplace_back(i, end);
+        i = end;
+    }
+    return words;
+}
+
+bool withinNumber(const std::vector<std::pair<int, int>>& numbers, int position)
+{
+    return std::any_of(numbers.begin(), numbers.end(),
+                       [position](const auto& word) { return word.first < position && position < word.second; });
+}
+
+// The widths of a cell's text in the layout's pixels: its widest piece that cannot be broken across
+// lines (between two of the places where the text may break, none within a number), and its
+// paragraphs each on one line. A little generous: the layout rounds glyph positions on its own.
+struct CellWidths {
+    double Least = 0;
+    double Natural = 0;
+};
+
+CellWidths measureCell(const QTextTableCell& cell, const QFont& font, QPaintDevice* device)
+{
+    CellWidths widths;
+    for (auto it = cell.begin(); !it.atEnd(); ++it) {
+        const QTextBlock block = it.currentBlock();
+        const QString text = block.text();
+        if (text.trimmed().isEmpty())
+            continue;
+        QTextLayout layout(text, font, device);
+        layout.setFormats(block.textFormats());
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1e6);
+        layout.endLayout();
+        widths.Natural = std::max(widths.Natural, line.naturalTextWidth());
+        const std::vector<std::pair<int, int>> numbers = numberWords(text);
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+        int start = 0;
+        for (qsizetype at = breaks.toNextBoundary(); at >= 0; at = breaks.toNextBoundary()) {
+            if (at < text.size() && withinNumber(numbers, int(at)))
+                continue;
+            int end = int(at);
+            while (end > start && text[end - 1].isSpace())
+                --end;
+            widths.Least = std::max(widths.Least, line.cursorToX(end) - line.cursorToX(start));
+            start = int(at);
+        }
+    }
+    auto generous = [](double width) { return width > 0 ? width * 1.02 + 2 : 0.0; };
+    return CellWidths{generous(widths.Least), generous(std::max(widths.Least, widths.Natural))};
+}
+
+// Qt counts a table's padding, rules and fixed widths in pixels of 96 to the inch, the text in the
+// device's pixels.
+double tableUnit(const QPaintDevice* device)
+{
+    return device ? device->logicalDpiX() / 96.0 : 1.0;
+}
+
+// What a column takes besides its text, and the width its columns share, in the device's pixels.
+double columnOverhead(const QTextTableFormat& format, const QPaintDevice* device)
+{
+    return (2 * format.cellPadding() + format.border()) * tableUnit(device);
+}
+
+double tableRoom(const QTextDocument& doc, QTextTable& table)
+{
+    const QPaintDevice* device = doc.documentLayout()->paintDevice();
+    // A few pixels spare: a table wider than its room is laid out again with words broken anywhere.
+    return doc.documentLayout()->frameBoundingRect(&table).width() - 2 * table.format().border() * tableUnit(device) - 4;
+}
+
+// Qt gives a column no less than its widest piece by its own line breaking, which breaks "0.0100000000"
+// after "0.", so each column gets its width: at least its widest number or word, then the rest of the
+// table's width in equal shares up to what its text takes on one line (as Qt shares it), what is left
+// over still by its text's width.
+void setColumnWidths(QTextTable& table, double room, QPaintDevice* device, const QFont& font)
+{
+    QTextTableFormat format = table.format();
+    const double overhead = columnOverhead(format, device);
+    std::vector<double> least(size_t(table.columns()), 0.0), natural(least);
+    for (int r = 0; r < table.rows(); ++r)
+        for (int c = 0; c < table.columns(); ++c) {
+            const QTextTableCell cell = table.cellAt(r, c);
+            if (cell.row() != r || cell.column() != c || cell.columnSpan() > 1)
+                continue;
+            const CellWidths w = measureCell(cell, font, device);
+            least[size_t(c)] = std::max(least[size_t(c)], w.Least);
+            natural[size_t(c)] = std::max(natural[size_t(c)], w.Natural);
+        }
+    std::vector<double> width(least.size());
+    double left = room;
+    for (size_t c = 0; c < least.size(); ++c) {
+        width[c] = least[c] + overhead;
+        left -= width[c];
+    }
+    for (int round = 0; round < 100 && left > 0.5; ++round) {
+        size_t open = 0;
+        for (size_t c = 0; c < least.size(); ++c)
+            open += width[c] < natural[c] + overhead ? 1 : 0;
+        if (open == 0)
+            break;
+        const double share = left / double(open);
+        for (size_t c = 0; c < least.size(); ++c) {
+            const double more = std::min(share, natural[c] + overhead - width[c]);
+            if (more > 0) {
+                width[c] += more;
+                left -= more;
+            }
+        }
+    }
+    double naturalSum = 0;
+    for (size_t c = 0; c < least.size(); ++c)
+        naturalSum += natural[c] + overhead;
+    QList<QTextLength> widths;
+    for (size_t c = 0; c < least.size(); ++c) {
+        if (left > 0.5 && naturalSum > 0)
+            width[c] += left * (natural[c] + overhead) / naturalSum;
+        widths.append(QTextLength(QTextLength::FixedLength, (width[c] - format.border() * tableUnit(device)) / tableUnit(device)));
+    }
+    format.setColumnWidthConstraints(widths);
+    table.setFormat(format);
+}
+
+// A line of a table's cell that starts within a number (where Qt's line breaker saw a place to
+// break) starts before the number instead: the blank before it becomes a line separator. The
+// column is as wide as its widest number, so the number fits on a line of its own. Positions in the
+// document stay where they are.
+void keepNumbersWhole(QTextDocument& doc)
+{
+    for (int pass = 0; pass < 20; ++pass) {
+        LayOutDocument(doc);
+        bool changed = false;
+        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+            const QTextLayout* layout = block.layout();
+            if (!layout || layout->lineCount() < 2 || !QTextCursor(block).currentTable())
+                continue;
+            const QString text = block.text();
+            const std::vector<std::pair<int, int>> numbers = numberWords(text);
+            for (int i = 1; i < layout->lineCount(); ++i) {
+                const int start = layout->lineAt(i).textStart();
+                const auto word = std::find_if(numbers.begin(), numbers.end(), [start](const auto& w) {
+                    return w.first < start && start < w.second;
+                });
+                if (word == numbers.end() || word->first == 0 || text[word->first - 1] != QLatin1Char(' '))
+                    continue;
+                QTextCursor blank(block);
+                blank.setPosition(block.position() + word->first - 1);
+                blank.setPosition(block.position() + word->first, QTextCursor::KeepAnchor);
+                const QTextCharFormat format = blank.charFormat();
+                blank.insertText(QString(QChar::LineSeparator), format);
+                changed = true;
+                break;  // the block's lines are laid out anew
+            }
+        }
+        if (!changed)
+            return;
+    }
+}
+
+void copyCell(const QTextTableCell& from, const QTextTableCell& to)
+{
+    QTextTableCell target = to;
+    target.setFormat(from.format());
+    QTextCursor source = from.firstCursorPosition();
+    QTextCursor into = to.firstCursorPosition();
+    into.setBlockFormat(source.blockFormat());
+    source.setPosition(from.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    if (source.hasSelection())
+        into.insertFragment(source.selection());
+}
+
+// Sets each table so that no number of a cell is broken across lines (see FitTable): a smaller font,
+// or the table replaced by its turned copy or by the parts it is cut into.
+void fitTables(QTextDocument& doc)
+{
+    std::vector<QTextTable*> tables;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        if (QTextTable* table = QTextCursor(block).currentTable();
+            table && std::find(tables.begin(), tables.end(), table) == tables.end())
+            tables.push_back(table);
+    if (tables.empty())
+        return;
+    LayOutDocument(doc);
+    QPaintDevice* device = doc.documentLayout()->paintDevice();
+    const double basePoints = doc.defaultFont().pointSizeF();
+    for (QTextTable* table : tables) {
+        const QTextTableFormat format = table->format();
+        std::vector<std::vector<double>> cells(size_t(table->rows()), std::vector<double>(size_t(table->columns()), 0.0));
+        for (int r = 0; r < table->rows(); ++r)
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                if (cell.row() != r || cell.column() != c)
+                    continue;  // spanned
+                cells[size_t(r)][size_t(c)] = measureCell(cell, doc.defaultFont(), device).Least;
+            }
+        const double available = tableRoom(doc, *table);
+        const TableFit fit = FitTable(cells, columnOverhead(format, device), available);
+
+        if (fit.FontScale < 1) {
+            QTextCursor all = table->firstCursorPosition();
+            all.setPosition(table->lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            QTextCharFormat smaller;
+            smaller.setFontPointSize(basePoints * fit.FontScale);
+            all.mergeCharFormat(smaller);
+        }
+        if (!fit.Turned && fit.Parts.empty()) {
+            setColumnWidths(*table, available, device, doc.defaultFont());
+            continue;
+        }
+        // The new tables go after the old one, which then goes.
+        std::vector<std::vector<std::vector<std::pair<int, int>>>> grids;  // [table][row][column] = source cell
+        if (fit.Turned) {
+            grids.emplace_back();
+            for (int c = 0; c < table->columns(); ++c) {
+                grids.back().emplace_back();
+                for (int r = 0; r < table->rows(); ++r)
+                    grids.back().back().emplace_back(r, c);
+            }
+        }
+        for (const std::vector<int>& part : fit.Parts) {
+            grids.emplace_back();
+            for (int r = 0; r < table->rows(); ++r) {
+                grids.back().emplace_back();
+                for (const int c : part)
+                    grids.back().back().emplace_back(r, c);
+            }
+        }
+        QTextCursor at(&doc);
+        at.setPosition(table->lastPosition() + 1);
+        for (size_t g = 0; g < grids.size(); ++g) {
+            const auto& grid = grids[g];
+            QTextTableFormat partFormat = format;
+            partFormat.setHeaderRowCount(fit.Turned ? 0 : format.headerRowCount());
+            if (g > 0)
+                partFormat.setTopMargin(doc.defaultFont().pointSizeF() * device->logicalDpiY() / 72.0);
+            QTextTable* copy = at.insertTable(int(grid.size()), int(grid.front().size()), partFormat);
+            for (size_t r = 0; r < grid.size(); ++r)
+                for (size_t c = 0; c < grid[r].size(); ++c)
+                    copyCell(table->cellAt(grid[r][c].first, grid[r][c].second), copy->cellAt(int(r), int(c)));
+            setColumnWidths(*copy, available, device, doc.defaultFont());
+            at.setPosition(copy->lastPosition() + 1);
+        }
+        table->removeRows(0, table->rows());
+    }
+    keepNumbersWhole(doc);
+}
+
 // Each chapter starts on a new page; headings get room above them. Margins are in layout pixels.
 void styleHeadings(QTextDocument& doc)
 {
@@ -323,6 +635,60 @@ void styleHeadings(QTextDocument& doc)
 }
 
 }  // namespace
+
+TableFit FitTable(const std::vector<std::vector<double>>& cells, double overhead, double available)
+{
+    TableFit fit;
+    const size_t rows = cells.size();
+    size_t columnCount = 0;
+    for (const std::vector<double>& row : cells)
+        columnCount = std::max(columnCount, row.size());
+    if (rows == 0 || columnCount == 0)
+        return fit;
+    std::vector<double> columns(columnCount, 0.0);
+    for (const std::vector<double>& row : cells)
+        for (size_t c = 0; c < row.size(); ++c)
+            columns[c] = std::max(columns[c], row[c]);
+    if (const double scale = fittingScale(columns, overhead, available); scale > 0) {
+        fit.FontScale = scale;
+        return fit;
+    }
+    // One row below the header: each column becomes a row, its header beside its value.
+    if (rows == 2) {
+        std::vector<double> turned(2, 0.0);
+        for (size_t c = 0; c < columnCount; ++c)
+            for (size_t r = 0; r < 2; ++r)
+                turned[r] = std::max(turned[r], c < cells[r].size() ? cells[r][c] : 0.0);
+        if (const double scale = fittingScale(turned, overhead, available); scale > 0) {
+            fit.FontScale = scale;
+            fit.Turned = true;
+            return fit;
+        }
+    }
+    const bool repeatKey = rows > 2 && columnCount > 2;
+    std::vector<int> order;
+    std::vector<double> widths;
+    for (size_t c = 0; c < columnCount; ++c) {
+        widths.push_back(columns[c] + overhead);
+        if (!repeatKey || c > 0)
+            order.push_back(int(c));
+    }
+    const double key = repeatKey ? widths[0] : 0;
+    fit.Parts = cutColumns(order, widths, key, available);
+    for (std::vector<int>& part : fit.Parts) {
+        if (repeatKey)
+            part.insert(part.begin(), 0);
+        // A column too wide on its own takes the font down as far as it must.
+        std::vector<double> partColumns;
+        for (const int c : part)
+            partColumns.push_back(columns[size_t(c)]);
+        const double text = tableWidth(partColumns, 0, 1);
+        const double room = available - tableWidth(partColumns, overhead, 0);
+        if (text > room && text > 0)
+            fit.FontScale = std::min(fit.FontScale, std::max(0.5, std::floor(room / text * 20) / 20));
+    }
+    return fit;
+}
 
 QString MarkAnchors(const QString& text, std::vector<QStringList>& anchors, QStringList& unplaced)
 {
@@ -654,6 +1020,8 @@ std::vector<int> LayOutMarkdown(QTextDocument& doc, const MarkdownSources& sourc
         found.insertBlock(captionBlock, captionChars);
         found.insertText(figure.Caption, captionChars);
     }
+
+    fitTables(doc);
 
     std::vector<int> positions(sources.Anchors.size(), -1);
     static const QRegularExpression marker(QString(kMarkOpen) + QStringLiteral("(\\d+)") + kMarkClose);

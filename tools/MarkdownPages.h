@@ -66,6 +66,23 @@ std::vector<int> LayOutMarkdown(QTextDocument& doc, const QString& markdown, int
 std::vector<int> LayOutMarkdown(QTextDocument& doc, const MarkdownSources& sources, QPaintDevice& device,
                                 const QSizeF& page);
 
+// How a table is set so that no piece of a cell that cannot be broken (a number above all) is broken
+// across lines: as written, in a smaller font, turned (the header a column of its own, each column of
+// the table a row) or cut into tables of fewer columns, in that order of preference. A table of
+// several rows that is cut repeats its first column in each part, so that the rows can be told.
+struct TableFit {
+    double FontScale = 1;                 // of the table's text, at least kSmallestTableFont when not cut
+    bool Turned = false;
+    std::vector<std::vector<int>> Parts;  // the columns of each table it is cut into; empty: not cut
+};
+// The smallest font a table is set in before it is turned or cut, as part of the document's.
+constexpr double kSmallestTableFont = 0.8;
+
+// cells[row][column]: the widest piece of the cell that cannot be broken, at the document's font;
+// row 0 is the header. overhead: what a column takes besides its text (padding and rule), available:
+// the table's width, all in the same units.
+TableFit FitTable(const std::vector<std::vector<double>>& cells, double overhead, double available);
+
 // The document's font, device and page size.
 void StyleDocument(QTextDocument& doc, QPaintDevice& device, const QSizeF& page);
 

@@ -96,16 +96,17 @@ void cross(QPainter& p, QPointF at, const QColor& colour, double r = 5)
 
 void imageCoordinates(QPainter& p)
 {
-    // Left: the image coordinate system on the sensor, in millimetres.
-    const QRectF sensor(30, 40, 300, 220);
+    // Left: the image coordinate system on the sensor, in millimetres. The axes stay inside the
+    // sensor, clear of the title above it.
+    const QRectF sensor(30, 46, 300, 220);
     p.setPen(QPen(kInk, 1.5));
     p.drawRect(sensor);
     text(p, QPointF(30, 28), QStringLiteral("Image coordinate system (mm)"), 12);
     const QPointF m = sensor.center();
     arrow(p, m, m + QPointF(165, 0), kAxis);
-    arrow(p, m, m + QPointF(0, -125), kAxis);
+    arrow(p, m, m + QPointF(0, -92), kAxis);
     text(p, m + QPointF(168, 5), QStringLiteral("x'"), 13, true, kAxis);
-    text(p, m + QPointF(6, -118), QStringLiteral("y'"), 13, true, kAxis);
+    text(p, m + QPointF(8, -78), QStringLiteral("y'"), 13, true, kAxis);
     dot(p, m, kAxis);
     text(p, m + QPointF(-16, 16), QStringLiteral("M"), 11, false, kAxis);
     // Principal point near the centre.
@@ -113,16 +114,17 @@ void imageCoordinates(QPainter& p)
     cross(p, h, kRay);
     text(p, h + QPointF(6, -6), QStringLiteral("H' (x0, y0)"), 11, true, kRay);
     // An image point with its coordinates.
-    const QPointF point = m + QPointF(-95, -60);
+    const QPointF point = m + QPointF(-105, -60);
     dot(p, point, kInk);
     text(p, point + QPointF(6, -6), QStringLiteral("P' (x', y')"), 11, true);
     p.setPen(QPen(kGrey, 1, Qt::DashLine));
     p.drawLine(point, QPointF(point.x(), m.y()));
     p.drawLine(point, QPointF(m.x(), point.y()));
-    text(p, QPointF(40, 282), QStringLiteral("Origin M at the sensor's centre, x' right, y' up."), 11);
+    text(p, QPointF(30, 290), QStringLiteral("Origin M at the sensor's centre,"), 11);
+    text(p, QPointF(30, 306), QStringLiteral("x' right, y' up."), 11);
 
     // Middle: the pixel coordinate system of the same picture.
-    const QPointF o(390, 40);
+    const QPointF o(390, 46);
     const double s = 22;  // one pixel
     text(p, QPointF(390, 28), QStringLiteral("Pixel coordinate system"), 12);
     p.setPen(QPen(kGrey, 0.8));
@@ -138,11 +140,13 @@ void imageCoordinates(QPainter& p)
     text(p, o + QPointF(5, 8.6 * s), QStringLiteral("row"), 12, true, kAxis);
     text(p, o + QPointF(-16, -4), QStringLiteral("0"), 11, false, kAxis);
     dimension(p, o + QPointF(3 * s, 4.4 * s), o + QPointF(4 * s, 4.4 * s), QStringLiteral("Δs"), QPointF(-8, 16));
-    text(p, QPointF(390, 282), QStringLiteral("Origin at the top left pixel, column right, row down;"), 11);
-    text(p, QPointF(390, 298), QStringLiteral("Δs: pixel size (mm)."), 11);
+    text(p, QPointF(390, 290), QStringLiteral("Origin at the top left pixel,"), 11);
+    text(p, QPointF(390, 306), QStringLiteral("column right, row down;"), 11);
+    text(p, QPointF(390, 322), QStringLiteral("Δs: pixel size (mm)."), 11);
 
-    // Bottom: the principal distance c, seen from the side.
-    const double y0 = 390;
+    // Bottom: the principal distance c, seen from the side. P' lies where the ray from O' meets
+    // the image plane.
+    const double y0 = 420;
     p.setPen(QPen(kInk, 2));
     p.drawLine(QPointF(60, y0), QPointF(360, y0));
     text(p, QPointF(366, y0 + 4), QStringLiteral("image plane"), 11);
@@ -153,12 +157,14 @@ void imageCoordinates(QPainter& p)
     dot(p, centre, kInk, 4);
     text(p, centre + QPointF(8, -6), QStringLiteral("O' (projection centre)"), 11);
     dimension(p, centre, hh, QStringLiteral("c"), QPointF(-18, 4));
+    const QPointF imagePoint(110, y0);
     p.setPen(QPen(kGrey, 1, Qt::DashLine));
-    p.drawLine(centre, QPointF(110, y0));
-    text(p, QPointF(72, y0 + 18), QStringLiteral("P'"), 11, true);
-    text(p, QPointF(430, y0 - 40), QStringLiteral("c: principal distance,"), 11);
-    text(p, QPointF(430, y0 - 24), QStringLiteral("perpendicular from O' to the"), 11);
-    text(p, QPointF(430, y0 - 8), QStringLiteral("image plane at H'."), 11);
+    p.drawLine(centre, imagePoint);
+    dot(p, imagePoint, kInk);
+    text(p, imagePoint + QPointF(-6, 20), QStringLiteral("P'"), 11, true);
+    text(p, QPointF(455, y0 - 56), QStringLiteral("c: principal distance,"), 11);
+    text(p, QPointF(455, y0 - 40), QStringLiteral("perpendicular from O' to the"), 11);
+    text(p, QPointF(455, y0 - 24), QStringLiteral("image plane at H'."), 11);
 }
 
 // A curved arrow on an ellipse around an axis, turning as the right hand's fingers when the thumb
@@ -352,7 +358,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const Figure figures[] = {
-        {"image-coordinates", QSize(700, 430), imageCoordinates},
+        {"image-coordinates", QSize(700, 450), imageCoordinates},
         {"rotation-axes", QSize(820, 340), rotationAxes},
         {"normal-case", QSize(820, 430), normalCase},
         {"relief-displacement", QSize(780, 460), reliefDisplacement},
