@@ -112,7 +112,7 @@ void imageCoordinates(QPainter& p)
     // Principal point near the centre.
     const QPointF h = m + QPointF(22, -16);
     cross(p, h, kRay);
-    text(p, h + QPointF(6, -6), QStringLiteral("H' (x0, y0)"), 11, true, kRay);
+    text(p, h + QPointF(6, -6), QStringLiteral("H' (x'o, y'o)"), 11, true, kRay);
     // An image point with its coordinates.
     const QPointF point = m + QPointF(-105, -60);
     dot(p, point, kInk);
