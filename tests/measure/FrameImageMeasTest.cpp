@@ -8,6 +8,7 @@
 #include "MeasureTestSupport.h"
 #include "ProgramState.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "TestSupport.h"
 #include "Transform2D.h"
 
@@ -228,7 +229,12 @@ TEST_F(FrameImageMeasTest, ASeriesSaysWhatItsErrorMeansAndHowManyPointsItStored)
         AddPointXY(*image->ImagePoints, p);
     }
     const XYcoordinates before = image->ImagePoints->Points;
-    AlgorithmSettings.Algorithm = 6;  // the real edge operator on a picture without edges
+    // The edge operator finds no edge through a target's centre.
+    SetPointOperator([](const TmcmImage&, AlgorithmParameters&, ImagePointRecord& p) {
+        p.X += 0.25;
+        return Status::NoEdge;
+    });
+    AlgorithmSettings.Algorithm = 6;
     frame->SingleImageClick();
     ASSERT_EQ(image->ImagePoints->Points.size(), before.size());
     for (size_t i = 0; i < before.size(); ++i)
@@ -241,7 +247,7 @@ TEST_F(FrameImageMeasTest, ASeriesSaysWhatItsErrorMeansAndHowManyPointsItStored)
     int runs = 0;
     SetPointOperator([&](const TmcmImage&, AlgorithmParameters&, ImagePointRecord& p) {
         p.X += 0.25;
-        return ++runs == 2 ? 3010 : 0;
+        return ++runs == 2 ? Status::NoTarget : Status::Ok;
     });
     AlgorithmSettings.Algorithm = 2;
     frame->SingleImageClick();
