@@ -3,7 +3,8 @@
 // and written with Qt's PDF writer. A line holding only "{#Keyword}" marks names the heading or
 // paragraph below it; every such keyword becomes a named destination of the PDF, so that the
 // program can open the reader at it. Qt's writer keeps no destinations of its own, so they are
-// added, together with an outline of the chapters, as an incremental update of the file.
+// added, together with an outline of the chapters, as an incremental update of the file. Beside the
+// manual goes the page of every destination (ManualPages.h), for readers that take only a page.
 //
 // Formulas ($...$ and $$ blocks) are typeset, figures ("![Caption](figures/name.png)") placed with
 // their caption; a figure is looked up beside the Markdown, then in each --figures folder (where the
@@ -17,6 +18,7 @@
 //   tevo_make_manual [--figures <folder>]... <manual folder> <output.pdf> [version]
 //   tevo_make_manual [--figures <folder>]... --sheet <sheet.md> <output.pdf>
 
+#include "ManualPages.h"
 #include "MarkdownPages.h"
 #include "OutputFile.h"
 
@@ -486,6 +488,15 @@ int main(int argc, char** argv)
     const int status = WriteOutputFile(target, addDestinations(buffer.data(), destinations, headings, !sheet), &message);
     if (status != 0)
         fail(QStringLiteral("error %1 writing %2: %3").arg(status).arg(target, message));
+    if (!sheet) {
+        std::vector<std::pair<QString, int>> pages;
+        for (const Destination& d : destinations)
+            for (const QString& keyword : d.Names)
+                pages.emplace_back(keyword, d.Page + 1);
+        const QString pagesFile = ManualPagesFile(target);
+        if (const int pagesStatus = WriteOutputFile(pagesFile, ManualPagesText(pages), &message); pagesStatus != 0)
+            fail(QStringLiteral("error %1 writing %2: %3").arg(pagesStatus).arg(pagesFile, message));
+    }
     std::printf("%s: %d pages, %d keywords\n", qPrintable(QFileInfo(target).fileName()), physical,
                 int(std::accumulate(anchors.begin(), anchors.end(), qsizetype(0),
                                     [](qsizetype n, const QStringList& l) { return n + l.size(); })));

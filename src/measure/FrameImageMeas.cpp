@@ -224,6 +224,8 @@ void TFrameImageMeas::BuildControls()
     grid->addWidget(Label17, 8, 2, 1, 2);
     Label19 = new QLabel;
     Label19->setStyleSheet(QStringLiteral("color: red"));
+    // The code's meaning may be longer than the docked frame is wide.
+    Label19->setWordWrap(true);
     Label19->hide();
     grid->addWidget(Label19, 9, 0, 1, 4);
     parts->addLayout(grid);
@@ -247,6 +249,9 @@ void TFrameImageMeas::BuildControls()
     seriesGrid->addWidget(BitBtn2, 1, 0, 1, 2);
     seriesGrid->addWidget(BitBtn4, 1, 2, 1, 2);
     seriesGrid->addWidget(BitBtn5, 2, 0, 1, 2);
+    Label25 = new QLabel;
+    Label25->setWordWrap(true);
+    seriesGrid->addWidget(Label25, 3, 0, 1, 4);
     parts->addWidget(series);
 
     auto* interest = new QGroupBox(QStringLiteral("Interest operator"));
@@ -400,8 +405,15 @@ void pixelDeviationsToImage(const ImagePointRecord& pixel, const TransParameterS
 }
 }  // namespace
 
+void TFrameImageMeas::showStatus(int status)
+{
+    Label19->setText(status != 0 ? OperatorStatusText(status) : QString());
+    Label19->setVisible(status != 0);
+}
+
 void TFrameImageMeas::StoreImagePoint()
 {
+    lastStored_ = false;
     Label19->hide();
     if (!TargetImage)
         return;
@@ -415,7 +427,7 @@ void TFrameImageMeas::StoreImagePoint()
         if (OperatorErrorMessages)
             ShowMessageBox(QStringLiteral("Error at point measurement: %1").arg(status), MessageKind::Error,
                            ButtonBit(MessageButton::OK));
-        ShowErrorStatus(Label19, status);
+        showStatus(status);
         QApplication::beep();
     } else {
         if (AlgorithmSettings.DetectCode) {
@@ -435,6 +447,7 @@ void TFrameImageMeas::StoreImagePoint()
                                           ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
                                           MessageButton::No, kHelpKeyword) == mrYes;
             });
+        lastStored_ = outcome.Stored;
         if (options.Save)
             ImageWindowHost().ImagePointsChanged(TargetImage, MeasuredPoint.PointNumber);
         ShowMeasuredValues();
@@ -693,6 +706,8 @@ void TFrameImageMeas::BeginSeries()
     seriesRunning_ = true;
     stopRequested_ = false;
     seriesBackups_.clear();
+    seriesMeasured_ = seriesStored_ = 0;
+    Label25->clear();
     qApp->installEventFilter(this);
 }
 
@@ -707,6 +722,7 @@ void TFrameImageMeas::EndSeries()
         if (ImageMeasureWindow)
             ImageMeasureWindow->Repaint();
         ImageWindowHost().ImagePointsChanged(CurrentImage, 0);
+        Label25->setText(QStringLiteral("Stopped: the points are as before"));
     }
     seriesBackups_.clear();
     seriesRunning_ = false;
@@ -754,6 +770,9 @@ bool TFrameImageMeas::RemeasureImage(TImageRecord* image)
         loaded = true;
     }
     Label22->setText(QString::number(image->ImageNumber));
+    // Outside a series the count is this image's alone.
+    if (!seriesRunning_)
+        seriesMeasured_ = seriesStored_ = 0;
     if (seriesRunning_) {
         bool saved = false;
         for (const auto& backup : seriesBackups_)
@@ -776,11 +795,13 @@ bool TFrameImageMeas::RemeasureImage(TImageRecord* image)
         if (window)
             window->CenterOnPoint(pixel.X, pixel.Y);
         status = MeasureImagePoint(*image->Picture, AlgorithmSettings, pixel);
+        ++seriesMeasured_;
         if (status == 0) {
             MeasuredPixelPoint = pixel;
             TransformPointAffineInverse(pixel, MeasuredPoint, image->Orientation.ImageToPixel);
             TargetImage = image;
             StoreImagePoint();
+            seriesStored_ += lastStored_ ? 1 : 0;
             Label24->setText(QString::number(point.PointNumber));
         }
         if (seriesRunning_) {
@@ -789,7 +810,9 @@ bool TFrameImageMeas::RemeasureImage(TImageRecord* image)
                 break;
         }
     }
-    ShowErrorStatus(Label19, status);
+    showStatus(status);
+    // A failing operator stores nothing: the count tells at once whether the series did its work.
+    Label25->setText(SeriesStoredText(seriesStored_, seriesMeasured_));
     if (loaded)
         UnloadImage(*image);
     return status == 0;

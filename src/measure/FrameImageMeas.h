@@ -101,6 +101,7 @@ public:
     QLabel *Label16 = nullptr, *Label17 = nullptr;
     QLabel* Label19 = nullptr;
     QLabel *Label22 = nullptr, *Label24 = nullptr;
+    QLabel* Label25 = nullptr;  // how many points the last series stored
     QPushButton *BitBtn2 = nullptr, *BitBtn4 = nullptr, *BitBtn5 = nullptr;
     QComboBox* ComboBox1 = nullptr;
     QTimer* Timer1 = nullptr;
@@ -117,11 +118,16 @@ private:
     void BeginSeries();
     void EndSeries();
     void MarkProjectModified();
+    // The red line under the values: the code and what it means; hidden for a success.
+    void showStatus(int status);
 
     bool pixelUnits_ = false;
     bool seriesRunning_ = false;
     bool stopRequested_ = false;
     bool interestRunning_ = false;  // Esc stops the interest operator
+    bool lastStored_ = false;       // the last StoreImagePoint put the point into the list
+    int seriesMeasured_ = 0;        // points the running (or last) series measured
+    int seriesStored_ = 0;          // of them stored
     std::vector<std::pair<TImageRecord*, std::unique_ptr<TCoordinateListXY>>> seriesBackups_;
     std::unique_ptr<TmcmImage> overviewPicture_;
 };

@@ -2,6 +2,7 @@
 
 #include "AlgorithmParameters.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "Units.h"
 
 TStoreOutcome StorePointRule(TCoordinateListXY& list, const ImagePointRecord& point, const TStoreOptions& options,
@@ -82,4 +83,17 @@ TMeasuredTexts MeasuredValueTexts(bool pixels, const ImagePointRecord& measured,
     texts.PrecisionX = FormatValueUnit(pixel.SX, NumberFamily, 0, 0, 4, false) + QStringLiteral(" px");
     texts.PrecisionY = FormatValueUnit(pixel.SY, NumberFamily, 0, 0, 4, false) + QStringLiteral(" px");
     return texts;
+}
+
+QString OperatorStatusText(int status)
+{
+    QString text = QStringLiteral("Error=") + QString::number(status);
+    if (const QString meaning = StatusText(status); !meaning.isEmpty())
+        text += QStringLiteral(": ") + meaning;
+    return text;
+}
+
+QString SeriesStoredText(int stored, int measured)
+{
+    return QStringLiteral("%1 of %2 points stored").arg(stored).arg(measured);
 }

@@ -54,3 +54,9 @@ struct TMeasuredTexts {
 // Image units (mm, DecimalsImage) or pixels (3 decimals); the two pixel precisions with 4 decimals.
 TMeasuredTexts MeasuredValueTexts(bool pixels, const ImagePointRecord& measured, const ImagePointRecord& pixel,
                                   const LayoutParameters& layout);
+
+// The red status line of a failed measurement: "Error=" and the code, followed by what the code
+// means (the program's status table) when the table has it: "Error=3030: No edge found".
+QString OperatorStatusText(int status);
+// How a series measurement ended: "12 of 24 points stored".
+QString SeriesStoredText(int stored, int measured);

@@ -3,6 +3,7 @@
 // codes" button opens the reader at a place that does not exist. The keywords and codes are read
 // from the sources when the test runs, so one added later without its place in the manual fails here.
 
+#include "ManualPages.h"
 #include "OptionsModel.h"
 #include "StatusCodes.h"
 #include "UiHelperRules.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <set>
@@ -28,6 +30,7 @@ const QString kManualPdf = QStringLiteral(TEVO_MANUAL_PDF);
 struct PdfDestinations {
     std::map<QByteArray, QByteArray> PageOf;  // name (raw bytes) -> object number of its page
     std::set<QByteArray> Pages;               // object numbers of the page objects
+    std::vector<QByteArray> PageOrder;        // object numbers of the pages as the reader counts them
     QString Error;
 };
 
@@ -104,6 +107,14 @@ PdfDestinations ReadPdfDestinations(const QString& path)
         if (QRegularExpression(QStringLiteral("/Type\\s*/Page(?![s\\w])")).match(QString::fromLatin1(text)).hasMatch())
             result.Pages.insert(QByteArray::number(id));
     }
+    const QByteArray pagesId = captureIn(object(root), "/Pages (\\d+) 0 R");
+    const QByteArray pagesObject = object(pagesId);
+    const qsizetype kidsAt = pagesObject.indexOf("/Kids");
+    static const QRegularExpression kid(QStringLiteral("(\\d+) 0 R"));
+    for (auto it = kid.globalMatch(QString::fromLatin1(
+             pagesObject.mid(kidsAt, pagesObject.indexOf(']', kidsAt) - kidsAt)));
+         kidsAt >= 0 && it.hasNext();)
+        result.PageOrder.push_back(it.next().captured(1).toLatin1());
     const QByteArray destsId = captureIn(object(root), "/Dests (\\d+) 0 R");
     if (destsId.isEmpty()) {
         result.Error = QStringLiteral("the catalog has no /Dests");
@@ -368,6 +379,30 @@ TEST_F(ManualDestinations, EveryDestinationLeadsToAPage)
     ASSERT_FALSE(pdf_->PageOf.empty());
     for (const auto& [name, page] : pdf_->PageOf)
         EXPECT_TRUE(pdf_->Pages.count(page)) << name.toStdString() << " -> " << page.toStdString();
+}
+
+// Readers that open a document only at a page (mupdf, qpdfview) are given the page of the
+// destination from the file beside the manual: it names each destination's page as the PDF does.
+TEST_F(ManualDestinations, ThePagesFileGivesEachDestinationItsPage)
+{
+    ASSERT_TRUE(pdf_->Error.isEmpty()) << pdf_->Error.toStdString();
+    ASSERT_FALSE(pdf_->PageOrder.empty());
+    const QString pagesFile = ManualPagesFile(kManualPdf);
+    ASSERT_TRUE(QFileInfo(pagesFile).isFile()) << pagesFile.toStdString();
+    int checked = 0;
+    for (const auto& [name, page] : pdf_->PageOf) {
+        const QString keyword = QString::fromUtf8(name);
+        if (keyword.toUtf8() != name || keyword.contains(QChar::ReplacementCharacter))
+            continue;  // the one-byte spelling of a keyword beyond ASCII
+        const auto at = std::find(pdf_->PageOrder.begin(), pdf_->PageOrder.end(), page);
+        ASSERT_NE(at, pdf_->PageOrder.end()) << name.toStdString();
+        EXPECT_EQ(ManualPageOf(pagesFile, keyword), int(at - pdf_->PageOrder.begin()) + 1) << name.toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+    // Past the title page and the contents.
+    EXPECT_GT(ManualPageOf(pagesFile, QStringLiteral("Messen_Bildkoordinaten")), 3);
+    EXPECT_EQ(ManualPageOf(pagesFile, QStringLiteral("No_such_place")), 0);
 }
 
 }  // namespace

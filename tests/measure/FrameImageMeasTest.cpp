@@ -8,6 +8,7 @@
 #include "MeasureTestSupport.h"
 #include "ProgramState.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "TestSupport.h"
 #include "Transform2D.h"
 
@@ -117,7 +118,7 @@ TEST_F(FrameImageMeasTest, AFailedOperatorStoresNothingAndShowsTheCode)
     EXPECT_TRUE(image->ImagePoints->Points.empty());
     EXPECT_EQ(frame->EditPoint->value(), 2);
     EXPECT_FALSE(frame->Label19->isHidden());
-    EXPECT_EQ(frame->Label19->text(), "Error=3010");
+    EXPECT_EQ(frame->Label19->text(), "Error=3010: No target in the window");
 }
 
 TEST_F(FrameImageMeasTest, PixelUnitsShowThreeDecimalsAndPx)
@@ -216,6 +217,48 @@ TEST_F(FrameImageMeasTest, StopEndsTheSeriesAndPutsThePointsBack)
     ASSERT_EQ(image->ImagePoints->Points.size(), before.size());
     for (size_t i = 0; i < before.size(); ++i)
         EXPECT_DOUBLE_EQ(image->ImagePoints->Points[i].X, before[i].X);
+}
+
+// "Edge point" picked by mistake for a series over targets: nothing is stored, and the frame says
+// what the code means and how many points were stored, not only the bare code.
+TEST_F(FrameImageMeasTest, ASeriesSaysWhatItsErrorMeansAndHowManyPointsItStored)
+{
+    for (int n : {1, 2, 3}) {
+        ImagePointRecord p;
+        SetImagePoint(n, 0, p, 20.0 * n, 30.0);
+        AddPointXY(*image->ImagePoints, p);
+    }
+    const XYcoordinates before = image->ImagePoints->Points;
+    // The edge operator finds no edge through a target's centre.
+    SetPointOperator([](const TmcmImage&, AlgorithmParameters&, ImagePointRecord& p) {
+        p.X += 0.25;
+        return Status::NoEdge;
+    });
+    AlgorithmSettings.Algorithm = 6;
+    frame->SingleImageClick();
+    ASSERT_EQ(image->ImagePoints->Points.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_DOUBLE_EQ(image->ImagePoints->Points[i].X, before[i].X);
+    EXPECT_FALSE(frame->Label19->isHidden());
+    EXPECT_EQ(frame->Label19->text(), "Error=3030: No edge found");
+    EXPECT_EQ(frame->Label25->text(), "0 of 3 points stored");
+
+    // One point fails, the last succeeds: the count tells what the hidden error line does not.
+    int runs = 0;
+    SetPointOperator([&](const TmcmImage&, AlgorithmParameters&, ImagePointRecord& p) {
+        p.X += 0.25;
+        return ++runs == 2 ? Status::NoTarget : Status::Ok;
+    });
+    AlgorithmSettings.Algorithm = 2;
+    frame->SingleImageClick();
+    EXPECT_EQ(frame->Label25->text(), "2 of 3 points stored");
+    EXPECT_TRUE(frame->Label19->isHidden());
+    // Save off: measured, but nothing stored.
+    frame->CheckBox1->setChecked(false);
+    frame->SingleImageClick();
+    EXPECT_EQ(frame->Label25->text(), "0 of 3 points stored");
+    // A code the status table lacks stays a bare code.
+    EXPECT_EQ(OperatorStatusText(123456), "Error=123456");
 }
 
 TEST_F(FrameImageMeasTest, TheOperatorsPixelPrecisionsAreStoredInImageUnits)

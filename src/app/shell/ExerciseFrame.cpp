@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "CommandFramework.h"
@@ -103,6 +104,16 @@ TFrameExercise::TFrameExercise(TMainServices& host, QWidget* parent) : TFrame(ho
     Button2->setObjectName(QStringLiteral("Button2"));
     taskLayout->addWidget(Button1);
     taskLayout->addWidget(Button2);
+    Label6 = new QLabel(tasks);
+    Label6->setObjectName(QStringLiteral("Label6"));
+    Label6->setWordWrap(true);
+    Label6->hide();
+    taskLayout->addWidget(Label6);
+    Button3 = new QPushButton(QStringLiteral("Go on"), tasks);
+    Button3->setObjectName(QStringLiteral("Button3"));
+    Button3->setToolTip(QStringLiteral("Go on with the exercise on the project now open"));
+    Button3->hide();
+    taskLayout->addWidget(Button3);
     layout->addWidget(tasks);
 
     GroupBox3 = new QGroupBox(QStringLiteral("Process steps"), this);
@@ -135,6 +146,7 @@ TFrameExercise::TFrameExercise(TMainServices& host, QWidget* parent) : TFrame(ho
     connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, [this] { StringGrid1DblClick(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     InitFrame();
 }
 
@@ -182,6 +194,8 @@ int TFrameExercise::LoadExerciseFile(const QString& fileName)
 {
     // Buttons made for the old exercises go before their exercises do.
     current_ = nullptr;
+    running_ = nullptr;
+    run_ = TExerciseRun::None;
     list_.clear();
     const int count = ReadExerciseFile(fileName, &list_, topMenus(), exerciseProgramFolder());
     if (const QString note = ButtonsLeftOutMessage(list_); !note.isEmpty())
@@ -217,12 +231,50 @@ void TFrameExercise::ResetStepSelection()
         StringGrid1->setCurrentCell(0, 1);
 }
 
+void TFrameExercise::showRunState()
+{
+    const bool projectOpen = CurrentProject != nullptr;
+    ListBox1->setEnabled(!projectOpen);
+    Button1->setEnabled(ListBox1->isEnabled() && current_);
+    // The steps and Terminate belong to an exercise that runs on the open project; one whose project
+    // closed can only be terminated, or go on where it takes any project.
+    const bool running = run_ == TExerciseRun::Running && projectOpen;
+    Button2->setEnabled(running || run_ == TExerciseRun::ProjectClosed);
+    GroupBox3->setEnabled(running);
+    Button3->setVisible(run_ == TExerciseRun::ProjectClosed);
+    Button3->setEnabled(run_ == TExerciseRun::ProjectClosed && projectOpen);
+    const QString note = ExerciseRunNote(run_, projectOpen);
+    Label6->setText(note);
+    Label6->setVisible(!note.isEmpty());
+}
+
+void TFrameExercise::RefreshView()
+{
+    showRunState();
+}
+
+void TFrameExercise::DropProject()
+{
+    const TExerciseRun before = run_;
+    run_ = RunAfterProjectClosed(run_, ownItemRunning_, running_ && ExerciseTakesAnyProject(*running_));
+    if (run_ == TExerciseRun::Ended)
+        running_ = nullptr;
+    if (run_ == before)
+        return;
+    // The project is still there while it closes: the frame shows the outcome once it has gone.
+    QTimer::singleShot(0, this, [this] { showRunState(); });
+}
+
+void TFrameExercise::runOwnItem(QAction* item)
+{
+    ownItemRunning_ = true;
+    item->trigger();
+    ownItemRunning_ = false;
+}
+
 void TFrameExercise::RefreshExercise()
 {
-    ListBox1->setEnabled(CurrentProject == nullptr);
-    Button1->setEnabled(ListBox1->isEnabled() && current_);
-    Button2->setEnabled(current_ && !Button1->isEnabled());
-    GroupBox3->setEnabled(Button2->isEnabled());
+    showRunState();
     if (!current_) {
         // No exercise chosen (a new file loaded): nothing of the previous one stays on show.
         Label2->clear();
@@ -255,6 +307,11 @@ void TFrameExercise::ListBox1Click()
     const int row = ListBox1->currentRow();
     if (row >= 0 && row < static_cast<int>(list_.size()))
         current_ = list_[static_cast<size_t>(row)].get();
+    // Another exercise picked: the one whose project closed is given up.
+    if (current_ != running_ && run_ != TExerciseRun::Running) {
+        running_ = nullptr;
+        run_ = TExerciseRun::None;
+    }
     RefreshExercise();
 }
 
@@ -274,7 +331,13 @@ void TFrameExercise::StringGrid1DblClick()
                                                     CurrentProject != nullptr, CommandMode != 0));
             return;
         }
-        item->trigger();
+        runOwnItem(item);
+        // A step that closed the project without opening another (Close project) ended the exercise.
+        if (run_ == TExerciseRun::Running && !CurrentProject) {
+            run_ = TExerciseRun::Ended;
+            running_ = nullptr;
+            showRunState();
+        }
         // A project opened by the step brings its own layout, which may hide the bar; the exercise's
         // buttons stay on screen while it runs.
         if (current_ && !current_->Buttons.empty())
@@ -289,16 +352,39 @@ void TFrameExercise::Button1Click()
         return;
     if (QAction* item = menuItem(QStringLiteral("NeuesProjekt1")))
         item->trigger();
+    if (CurrentProject && current_) {
+        running_ = current_;
+        run_ = TExerciseRun::Running;
+    }
     RefreshExercise();
 }
 
 void TFrameExercise::Button2Click()
 {
+    // The exercise's own project is gone already; the project open now is the student's and stays.
+    if (run_ == TExerciseRun::ProjectClosed) {
+        running_ = nullptr;
+        run_ = TExerciseRun::None;
+        RefreshExercise();
+        return;
+    }
     if (!CurrentProject)
         return;
     if (QAction* item = menuItem(QStringLiteral("Projektschliessen1")))
-        item->trigger();
+        runOwnItem(item);
+    if (!CurrentProject) {
+        running_ = nullptr;
+        run_ = TExerciseRun::None;
+    }
     ResetStepSelection();
+    RefreshExercise();
+}
+
+void TFrameExercise::Button3Click()
+{
+    if (run_ != TExerciseRun::ProjectClosed || !CurrentProject)
+        return;
+    run_ = TExerciseRun::Running;
     RefreshExercise();
 }
 

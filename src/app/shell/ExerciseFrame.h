@@ -1,6 +1,8 @@
 #pragma once
 // The exercise and assistant frame: open an exercise file, pick an exercise, start it (a new
-// project), run its steps by double click, open its worksheet and web page, and end it.
+// project), run its steps by double click, open its worksheet and web page, and end it. When the
+// project it runs on closes, the exercise has ended, or (where it takes any project) the frame
+// offers to go on with the next one.
 
 #include "CommandContracts.h"
 #include "Exercises.h"
@@ -25,17 +27,23 @@ public:
     int LoadExerciseFile(const QString& fileName);
     void RefreshExercise();
     void ResetStepSelection();
+    // The project closes: an exercise running on it ends, or waits to go on.
+    void DropProject() override;
+    // Follows the open project while the frame is shown (the offer to go on needs one).
+    void RefreshView() override;
 
     void ListBox1Click();
     void StringGrid1DblClick();
     void Button1Click();  // Start
     void Button2Click();  // Terminate
+    void Button3Click();  // Go on
     void BitBtn1Click();  // Open
     void Label2Click();   // worksheet
     void Label4Click();   // web page
     void spCloseFrameClick();
 
     TExerciseRecord* CurrentExercise() const { return current_; }
+    TExerciseRun Run() const { return run_; }
     const TExerciseList& Exercises() const { return list_; }
     // Where the file chooser starts; the program folder at first.
     QString OpenFolder;
@@ -48,6 +56,8 @@ public:
     QLabel* Label4 = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
+    QLabel* Label6 = nullptr;        // what became of the exercise when its project closed
+    QPushButton* Button3 = nullptr;  // Go on
     QGroupBox* GroupBox3 = nullptr;
     QTableWidget* StringGrid1 = nullptr;
 
@@ -57,12 +67,19 @@ protected:
 private:
     QList<QAction*> topMenus() const;
     QAction* menuItem(const QString& objectName) const;
+    // Enabling of the list, Start, Terminate, the steps and Go on, and the note, by the run.
+    void showRunState();
+    // Runs the item as the exercise's own step: a project it closes does not end the exercise.
+    void runOwnItem(QAction* item);
     // The file name in Label3, shortened in its middle to the label's width.
     void showFileName();
     QString fileName_;
 
     TExerciseList list_;
     TExerciseRecord* current_ = nullptr;
+    TExerciseRecord* running_ = nullptr;  // the exercise started (in list_)
+    TExerciseRun run_ = TExerciseRun::None;
+    bool ownItemRunning_ = false;
     int selectedRow_ = -1;
 };
 

@@ -285,3 +285,38 @@ QString GreyedStepText(const QString& itemPath, const QString& itemTip, bool pro
                                : QStringLiteral("what it needs is not there yet: do the steps before it first");
     return itemPath + QStringLiteral(" is greyed: ") + why;
 }
+
+bool ExerciseTakesAnyProject(const TExerciseRecord& exercise)
+{
+    const QLatin1String open(kOpenProjectItem);
+    return std::any_of(exercise.Steps.begin(), exercise.Steps.end(),
+                       [&open](const TExerciseStep& step) { return step.MenuItem == open; }) ||
+           std::any_of(exercise.Buttons.begin(), exercise.Buttons.end(),
+                       [&open](const TButtonAction& button) { return button.MenuItem == open; });
+}
+
+TExerciseRun RunAfterProjectClosed(TExerciseRun run, bool byOwnStep, bool takesAnyProject)
+{
+    if (run != TExerciseRun::Running || byOwnStep)
+        return run;
+    return takesAnyProject ? TExerciseRun::ProjectClosed : TExerciseRun::Ended;
+}
+
+QString ExerciseRunNote(TExerciseRun run, bool projectOpen)
+{
+    switch (run) {
+    case TExerciseRun::ProjectClosed:
+        return projectOpen ? QStringLiteral("The exercise's project was closed. Go on with the exercise on the "
+                                            "project now open, or terminate it.")
+                           : QStringLiteral("The exercise's project was closed. Open a project to go on with the "
+                                            "exercise, or terminate it.");
+    case TExerciseRun::Ended:
+        return projectOpen ? QStringLiteral("The exercise has ended: its project was closed. Close this project to "
+                                            "start an exercise again.")
+                           : QStringLiteral("The exercise has ended: its project was closed.");
+    case TExerciseRun::None:
+    case TExerciseRun::Running:
+        break;
+    }
+    return QString();
+}

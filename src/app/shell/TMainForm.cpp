@@ -707,7 +707,8 @@ void TMainForm::RefreshViews()
         ShowStatusText(1, QStringLiteral("No image"));
     refreshSwitchStates();
     // The information frames that show the current state follow it while they are visible.
-    for (const char* name : {"Frame3DGraphics", "FramePoints", "FrameImageInfo", "FrameObjectInfo", "FrameResiduals"})
+    for (const char* name :
+         {"Frame3DGraphics", "FramePoints", "FrameImageInfo", "FrameObjectInfo", "FrameResiduals", "FrameExercise"})
         if (TFrame* frame = Frame(QLatin1String(name)))
             if (QDockWidget* dock = DockOf(frame); dock && !dock->isHidden())
                 frame->RefreshView();

@@ -107,11 +107,22 @@ QString ManualDestination(const QString& keyword)
 
 namespace {
 
-enum class ManualReaderKind { DocumentOnly, NamedDestOption, Fragment, Browser, Acrobat };
+enum class ManualReaderKind {
+    DocumentOnly,
+    NamedDestOption,  // --named-dest=name before the document
+    Fragment,         // document#name
+    PageFragment,     // document#page
+    PlusDestination,  // +name after the document
+    PageAfter,        // the page after the document
+    PageOption,       // --page=page before the document
+    Browser,
+    Acrobat,
+};
 
 ManualReaderKind manualReaderKind(const QString& reader)
 {
-    // By the program's own name: "/usr/bin/evince", "C:/.../AcroRd32.exe".
+    // By the program's own name: "/usr/bin/evince", "C:/.../AcroRd32.exe"; a sandboxed reader by
+    // the last part of its application id ("org.gnome.Evince", "org.kde.okular").
     QString name = QFileInfo(reader).fileName().toLower();
     if (name.endsWith(QLatin1String(".exe")))
         name.chop(4);
@@ -120,6 +131,14 @@ ManualReaderKind manualReaderKind(const QString& reader)
         {"atril", ManualReaderKind::NamedDestOption},
         {"xreader", ManualReaderKind::NamedDestOption},
         {"okular", ManualReaderKind::Fragment},
+        // qpdfview reads "#" and digits as a page; any other "#" stays part of the file name.
+        {"qpdfview", ManualReaderKind::PageFragment},
+        {"xpdf", ManualReaderKind::PlusDestination},
+        {"xpdf.real", ManualReaderKind::PlusDestination},
+        {"mupdf", ManualReaderKind::PageAfter},
+        {"mupdf-x11", ManualReaderKind::PageAfter},
+        {"mupdf-gl", ManualReaderKind::PageAfter},
+        {"zathura", ManualReaderKind::PageOption},
         {"firefox", ManualReaderKind::Browser},
         {"firefox-esr", ManualReaderKind::Browser},
         {"chromium", ManualReaderKind::Browser},
@@ -132,43 +151,108 @@ ManualReaderKind manualReaderKind(const QString& reader)
         {"acrord32", ManualReaderKind::Acrobat},
         {"acrobat", ManualReaderKind::Acrobat},
     };
-    for (const auto& [known, kind] : kinds)
-        if (name == QLatin1String(known))
+    const QString lastPart = name.section(QLatin1Char('.'), -1);
+    for (const QString& candidate : {name, lastPart})
+        for (const auto& [known, kind] : kinds)
+            if (candidate == QLatin1String(known))
+                return kind;
+    return ManualReaderKind::DocumentOnly;
+}
+
+// The reader a command starts: its program, or for a program that starts another (flatpak run, env)
+// the first argument before the document that names a known reader.
+ManualReaderKind manualReaderKind(const TProgramCommand& command)
+{
+    const ManualReaderKind own = manualReaderKind(command.Program);
+    if (own != ManualReaderKind::DocumentOnly || command.Bare)
+        return own;
+    for (int i = 0; i < command.DocumentIndex && i < command.Arguments.size(); ++i)
+        if (const ManualReaderKind kind = manualReaderKind(command.Arguments[i]); kind != ManualReaderKind::DocumentOnly)
             return kind;
     return ManualReaderKind::DocumentOnly;
 }
 
 }  // namespace
 
-QStringList ManualArguments(const QString& reader, const QString& keyword, const QString& document)
+QStringList ManualCommandArguments(const TProgramCommand& command, const QString& keyword, const QString& document,
+                                   int page)
 {
     const QString destination = ManualDestination(keyword);
-    switch (manualReaderKind(reader)) {
+    const QString pageText = page > 0 ? QString::number(page) : QString();
+    QString target = document;
+    QStringList before, after;
+    switch (manualReaderKind(command)) {
     case ManualReaderKind::NamedDestOption:
-        if (destination.isEmpty())
-            return {document};
-        return {QStringLiteral("--named-dest=") + destination, document};
+        if (!destination.isEmpty())
+            before << QStringLiteral("--named-dest=") + destination;
+        break;
     case ManualReaderKind::Fragment:
         // okular takes what follows the last "#" of a path that does not exist as the destination.
-        if (destination.isEmpty())
-            return {document};
-        return {document + QLatin1Char('#') + destination};
+        if (!destination.isEmpty())
+            target += QLatin1Char('#') + destination;
+        break;
+    case ManualReaderKind::PageFragment:
+        if (!destination.isEmpty() && !pageText.isEmpty())
+            target += QLatin1Char('#') + pageText;
+        break;
+    case ManualReaderKind::PlusDestination:
+        if (!destination.isEmpty())
+            after << QLatin1Char('+') + destination;
+        break;
+    case ManualReaderKind::PageAfter:
+        if (!destination.isEmpty() && !pageText.isEmpty())
+            after << pageText;
+        break;
+    case ManualReaderKind::PageOption:
+        if (!destination.isEmpty() && !pageText.isEmpty())
+            before << QStringLiteral("--page=") + pageText;
+        break;
     case ManualReaderKind::Browser: {
         QUrl url = QUrl::fromLocalFile(QFileInfo(document).absoluteFilePath());
         if (!destination.isEmpty())
             url.setFragment(QStringLiteral("nameddest=") + destination);
-        return {url.toString(QUrl::FullyEncoded)};
+        target = url.toString(QUrl::FullyEncoded);
+        break;
     }
     case ManualReaderKind::Acrobat: {
         QString parameters = QStringLiteral("pagemode=bookmarks&toolbar=1&statusbar=1&zoom=100");
         if (!destination.isEmpty())
             parameters += QStringLiteral("&nameddest=") + destination;
-        return {QStringLiteral("/A"), parameters, document};
+        before << QStringLiteral("/A") << parameters;
+        break;
     }
     case ManualReaderKind::DocumentOnly:
         break;
     }
-    return {document};
+    if (command.Bare)
+        return before + QStringList{target} + after;
+
+    // A command line: the destination goes around the document's place among its arguments, outside
+    // the "@@" marks around the files flatpak hands into its sandbox.
+    QStringList arguments = CommandArguments(command, {target});
+    qsizetype first = command.DocumentIndex, last = command.DocumentIndex;
+    if (first < 0 || first >= arguments.size())
+        return arguments;
+    if (first > 0 && arguments[first - 1].startsWith(QLatin1String("@@"))) {
+        --first;
+        for (qsizetype i = last + 1; i < arguments.size(); ++i)
+            if (arguments[i] == QLatin1String("@@")) {
+                last = i;
+                break;
+            }
+    }
+    for (qsizetype i = 0; i < after.size(); ++i)
+        arguments.insert(last + 1 + i, after[i]);
+    for (qsizetype i = 0; i < before.size(); ++i)
+        arguments.insert(first + i, before[i]);
+    return arguments;
+}
+
+QStringList ManualArguments(const QString& reader, const QString& keyword, const QString& document, int page)
+{
+    TProgramCommand command;
+    command.Program = reader;
+    return ManualCommandArguments(command, keyword, document, page);
 }
 
 QString LocateManualFile(const QString& fileName, const QStringList& folders, QString* missingPath)

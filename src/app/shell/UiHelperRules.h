@@ -3,6 +3,8 @@
 // selection by a typed number list, putting point arrays into a sorted list's order, where the
 // manual is and how its reader is started, the file search and the program version text.
 
+#include "ProgramCommands.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -62,9 +64,18 @@ void ReorderPointsByRows(const QStringList& rowCaptions, std::vector<Point>& poi
 QString ManualDestination(const QString& keyword);
 // The arguments that open the document in that reader at the keyword's destination, in the form
 // the reader understands: "--named-dest=" for evince and its forks, "document#destination" for
-// okular, a file address with "#nameddest=" for web browsers, the "/A" open parameters for
-// Acrobat; any other reader (xdg-open and the like) gets the document alone.
-QStringList ManualArguments(const QString& reader, const QString& keyword, const QString& document);
+// okular, "+destination" after the document for xpdf, a file address with "#nameddest=" for web
+// browsers, the "/A" open parameters for Acrobat; readers that open a document only at a page get
+// the destination's page (from 1; 0 when unknown): mupdf after the document, qpdfview as
+// "document#page", zathura as "--page=". Any other reader (xdg-open and the like), and a page reader
+// without a page, gets the document alone.
+QStringList ManualArguments(const QString& reader, const QString& keyword, const QString& document, int page = 0);
+// The same for the reader a setting names (ProgramCommands.h): a bare program as above; a command
+// line keeps its own arguments and gets the destination (or page) beside its document, as the reader
+// it starts takes it: the program itself, or a reader named before the document (flatpak run
+// org.gnome.Evince, env ... okular).
+QStringList ManualCommandArguments(const TProgramCommand& command, const QString& keyword, const QString& document,
+                                   int page);
 // The first folder holding the file, or else the file without its first ".EN"; empty when neither
 // exists. missingPath names where the file was expected.
 QString LocateManualFile(const QString& fileName, const QStringList& folders, QString* missingPath = nullptr);

@@ -22,6 +22,7 @@
 #include "Bodies.h"
 #include "CommandFramework.h"
 #include "ImagePoints.h"
+#include "ManualPages.h"
 #include "Matrix33.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
@@ -507,10 +508,10 @@ void OpenManualAtIn(const QString& file, const QString& keyword, const QStringLi
         sayNotPdf(document);
         return;
     }
-    // A reader named alone is told the destination in its own form; a command takes the document.
-    ShellOpen(reader.Program,
-              CommandArguments(reader, reader.Bare ? ManualArguments(reader.Program, keyword, document)
-                                                   : QStringList{document}));
+    // Each reader is told the destination in its own form, named alone or as a command line; one
+    // that opens a document only at a page gets the destination's page from the file beside it.
+    const int page = ManualPageOf(ManualPagesFile(document), ManualDestination(keyword));
+    ShellOpen(reader.Program, ManualCommandArguments(reader, keyword, document, page));
 }
 
 void OpenManualAt(const QString& file, const QString& keyword)

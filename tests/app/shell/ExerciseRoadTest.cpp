@@ -182,6 +182,105 @@ TEST(ExerciseRoad, StartStepsButtonsAndTerminate)
     EXPECT_EQ(dialogs.pending(), 0);
 }
 
+// The project an exercise runs on closes by Project > Open of another: an exercise that takes no
+// other project has ended (its steps and Terminate greyed, the frame says so); one whose steps open a
+// project offers to go on with the new one. Its own step opening a project keeps it running.
+TEST(ExerciseRoad, AnExerciseWhoseProjectClosesEndsOrOffersToGoOn)
+{
+    AppEnvironment environment;
+    RegisterExerciseFrame();
+    TempFolder folder;
+    const QString demo = CopyDemoProject(folder);
+    folder.write(QStringLiteral("course.txt"),
+                 "Exercise=Own project\r\n"
+                 "Steps=1\r\n"
+                 "Tile the windows [Windows/Tile horizontal]\r\n"
+                 "Exercise=Any project\r\n"
+                 "Steps=2\r\n"
+                 "Open a project [Project/Open project]\r\n"
+                 "Tile the windows [Windows/Tile horizontal]\r\n");
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    form.resize(1366, 768);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.Command(QStringLiteral("Uebungen1"))->trigger();
+    auto* frame = dynamic_cast<TFrameExercise*>(form.Frame(QStringLiteral("FrameExercise")));
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(frame->LoadExerciseFile(folder.file(QStringLiteral("course.txt"))), 2);
+    const auto openDemoFromTheMenu = [&] {
+        CurrentProject->Modified = false;
+        dialogs.Choose(demo);
+        form.Command(QStringLiteral("Projektladen1"))->trigger();
+        ASSERT_TRUE(CurrentProject);
+        ASSERT_EQ(CurrentProject->FileName, demo);
+        QCoreApplication::processEvents();
+    };
+
+    // Taking no other project: ended.
+    frame->ListBox1->setCurrentRow(0);
+    frame->Button1->click();
+    ASSERT_EQ(frame->Run(), TExerciseRun::Running);
+    EXPECT_TRUE(frame->GroupBox3->isEnabled());
+    EXPECT_TRUE(frame->Label6->isHidden());
+    openDemoFromTheMenu();
+    EXPECT_EQ(frame->Run(), TExerciseRun::Ended);
+    EXPECT_FALSE(frame->GroupBox3->isEnabled());
+    EXPECT_FALSE(frame->Button2->isEnabled());
+    EXPECT_FALSE(frame->Button3->isVisibleTo(frame));
+    EXPECT_TRUE(frame->Label6->isVisibleTo(frame));
+    EXPECT_EQ(frame->Label6->text(), QStringLiteral("The exercise has ended: its project was closed. Close this "
+                                                    "project to start an exercise again."));
+    // Closed as well: the list and Start are free again.
+    CurrentProject->Modified = false;
+    form.Command(QStringLiteral("Projektschliessen1"))->trigger();
+    ASSERT_FALSE(CurrentProject);
+    form.UpdateMenuState();
+    EXPECT_TRUE(frame->ListBox1->isEnabled());
+    EXPECT_TRUE(frame->Button1->isEnabled());
+    EXPECT_EQ(frame->Label6->text(), QStringLiteral("The exercise has ended: its project was closed."));
+
+    // Taking any project: offered to go on with the one now open.
+    frame->ListBox1->setCurrentRow(1);
+    EXPECT_TRUE(frame->Label6->isHidden());
+    frame->Button1->click();
+    ASSERT_EQ(frame->Run(), TExerciseRun::Running);
+    openDemoFromTheMenu();
+    EXPECT_EQ(frame->Run(), TExerciseRun::ProjectClosed);
+    EXPECT_FALSE(frame->GroupBox3->isEnabled());
+    EXPECT_TRUE(frame->Button3->isVisibleTo(frame));
+    EXPECT_TRUE(frame->Button3->isEnabled());
+    EXPECT_TRUE(frame->Button2->isEnabled());
+    EXPECT_EQ(frame->Label6->text(), QStringLiteral("The exercise's project was closed. Go on with the exercise on "
+                                                    "the project now open, or terminate it."));
+    frame->Button3->click();
+    EXPECT_EQ(frame->Run(), TExerciseRun::Running);
+    EXPECT_TRUE(frame->GroupBox3->isEnabled());
+    EXPECT_TRUE(frame->Label6->isHidden());
+    EXPECT_FALSE(frame->Button3->isVisibleTo(frame));
+
+    // Its own step opening a project is the exercise going on.
+    CurrentProject->Modified = false;
+    dialogs.Choose(demo);
+    frame->StringGrid1->setCurrentCell(0, 1);
+    frame->StringGrid1DblClick();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_EQ(frame->Run(), TExerciseRun::Running);
+    EXPECT_TRUE(frame->Button2->isEnabled());
+
+    // Offered, then terminated: the student's project stays open.
+    openDemoFromTheMenu();
+    ASSERT_EQ(frame->Run(), TExerciseRun::ProjectClosed);
+    frame->Button2->click();
+    EXPECT_EQ(frame->Run(), TExerciseRun::None);
+    EXPECT_TRUE(CurrentProject);
+    EXPECT_FALSE(frame->Button2->isEnabled());
+    EXPECT_TRUE(frame->Label6->isHidden());
+    EXPECT_EQ(dialogs.pending(), 0);
+}
+
 // A step whose item is greyed runs nothing, as the greyed menu item does not, and the status bar says
 // why; a newly loaded file shows its exercises with none chosen, nothing of the previous one.
 TEST(ExerciseRoad, AGreyedStepRunsNothingAndANewFileShowsNoOldExercise)

@@ -179,6 +179,37 @@ TEST(Exercises, ButtonSetsAreSetAndCopied)
     CopyButtonActions(set, nullptr);
 }
 
+// Only an exercise that opens a project itself (a step or a button) goes on with another project;
+// a closing that its own step does leaves it running.
+TEST(Exercises, AClosedProjectEndsTheExerciseUnlessItTakesAnyProject)
+{
+    TExerciseRecord own, anyByStep, anyByButton;
+    own.Steps.push_back({QStringLiteral("Tile"), QStringLiteral("Windows/Tile horizontal"), QStringLiteral("FensterNebeneinander1")});
+    anyByStep.Steps.push_back({QStringLiteral("Open"), QStringLiteral("Project/Open project"), QStringLiteral("Projektladen1")});
+    anyByButton.Buttons.push_back({QStringLiteral("Open"), QStringLiteral("Project|Open project"), QStringLiteral("Projektladen1")});
+    EXPECT_FALSE(ExerciseTakesAnyProject(own));
+    EXPECT_TRUE(ExerciseTakesAnyProject(anyByStep));
+    EXPECT_TRUE(ExerciseTakesAnyProject(anyByButton));
+
+    using R = TExerciseRun;
+    struct Case {
+        R run;
+        bool ownStep, anyProject;
+        R after;
+    } cases[] = {
+        {R::Running, false, false, R::Ended},        {R::Running, false, true, R::ProjectClosed},
+        {R::Running, true, false, R::Running},       {R::Running, true, true, R::Running},
+        {R::None, false, true, R::None},             {R::ProjectClosed, false, false, R::ProjectClosed},
+        {R::Ended, false, true, R::Ended},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RunAfterProjectClosed(c.run, c.ownStep, c.anyProject), c.after)
+            << int(c.run) << c.ownStep << c.anyProject;
+    EXPECT_TRUE(ExerciseRunNote(R::Running, true).isEmpty());
+    EXPECT_TRUE(ExerciseRunNote(R::None, false).isEmpty());
+    EXPECT_NE(ExerciseRunNote(R::ProjectClosed, true), ExerciseRunNote(R::ProjectClosed, false));
+}
+
 TEST(Exercises, BarButtonsTriggerTheirItemsAndGoWithTheNextBuild)
 {
     ExerciseMenus menus;

@@ -314,13 +314,64 @@ TEST(Manual, EachReaderIsStartedAtTheDestinationInItsOwnForm)
         {"/opt/Adobe/bin/acroread", "7",
          {"/A", "pagemode=bookmarks&toolbar=1&statusbar=1&zoom=100&nameddest=Fehler_7", document}},
         {"C:/Adobe/AcroRd32.exe", "", {"/A", "pagemode=bookmarks&toolbar=1&statusbar=1&zoom=100", document}},
+        {"/usr/bin/xpdf", "7", {document, "+Fehler_7"}},
+        {"/usr/bin/xpdf", "", {document}},
+        // Readers that take only a page get the destination's page, when it is known.
+        {"/usr/bin/mupdf", "7", {document, "37"}},
+        {"/usr/bin/mupdf-gl", "#Intro", {document, "37"}},
+        {"/usr/bin/qpdfview", "7", {document + "#37"}},
+        {"/usr/bin/zathura", "7", {"--page=37", document}},
         // Readers that take no destination still open the manual.
         {"/usr/bin/xdg-open", "Schalterleisten", {document}},
-        {"/usr/bin/zathura", "7", {document}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ManualArguments(QString::fromLatin1(c.reader), QString::fromLatin1(c.keyword), document), c.arguments)
+        EXPECT_EQ(ManualArguments(QString::fromLatin1(c.reader), QString::fromLatin1(c.keyword), document, 37),
+                  c.arguments)
             << c.reader << " " << c.keyword;
+    // Without the page a page reader opens the document at its start.
+    for (const char* reader : {"/usr/bin/mupdf", "/usr/bin/qpdfview", "/usr/bin/zathura"})
+        EXPECT_EQ(ManualArguments(QString::fromLatin1(reader), QStringLiteral("7"), document), QStringList{document})
+            << reader;
+}
+
+// A reader set as a command line (the desktop entry's Exec line, a sandboxed reader, a program behind
+// env) keeps its own arguments and gets the destination beside the document in the form of the
+// reader it starts; nothing goes through a shell.
+TEST(Manual, CommandLineReadersGetTheDestinationBesideTheDocument)
+{
+    TempFolder temp;
+    const QString document = QStringLiteral("/a b/Tevomanual.pdf");
+    const QString env = QStandardPaths::findExecutable(QStringLiteral("env"));
+    ASSERT_FALSE(env.isEmpty());
+    const QString evince = temp.writeProgram(QStringLiteral("evince"));
+    const QString okular = temp.writeProgram(QStringLiteral("okular"));
+    const QString qpdfview = temp.writeProgram(QStringLiteral("qpdfview"));
+    const QString mupdf = temp.writeProgram(QStringLiteral("mupdf"));
+    const QString xpdf = temp.writeProgram(QStringLiteral("xpdf"));
+    const QString flatpak = temp.writeProgram(QStringLiteral("flatpak"));
+    const QString other = temp.writeProgram(QStringLiteral("reader"));
+    struct Case {
+        QString setting;
+        QStringList arguments;  // after the program
+    } cases[] = {
+        {evince + " --fullscreen %U", {"--fullscreen", "--named-dest=Fehler_7", document}},
+        {okular + " --unique %u", {"--unique", document + "#Fehler_7"}},
+        {qpdfview + " --unique %F", {"--unique", document + "#37"}},
+        {mupdf + " -r 96 %f", {"-r", "96", document, "37"}},
+        {xpdf + " -fullscreen %f", {"-fullscreen", document, "+Fehler_7"}},
+        {flatpak + " run org.gnome.Evince @@ %f @@",
+         {"run", "org.gnome.Evince", "--named-dest=Fehler_7", "@@", document, "@@"}},
+        {flatpak + " run com.example.mupdf @@u %f @@ --no-fork", {"run", "com.example.mupdf", "@@u", document, "@@", "37", "--no-fork"}},
+        {env + " LANG=C " + okular + " %f", {"LANG=C", okular, document + "#Fehler_7"}},
+        {other + " --single %f", {"--single", document}},
+    };
+    for (const Case& c : cases) {
+        TProgramCommand command;
+        ASSERT_TRUE(ParseProgramCommand(c.setting, command)) << c.setting.toStdString();
+        ASSERT_FALSE(command.Bare) << c.setting.toStdString();
+        EXPECT_EQ(ManualCommandArguments(command, QStringLiteral("7"), document, 37), c.arguments)
+            << c.setting.toStdString();
+    }
 }
 
 TEST_F(UiHelpersTest, ManualWithoutLanguageTagIsOpenedFromAFolderWithABlank)
@@ -335,6 +386,37 @@ TEST_F(UiHelpersTest, ManualWithoutLanguageTagIsOpenedFromAFolderWithABlank)
     ASSERT_EQ(started.size(), 1);
     EXPECT_EQ(started[0], QStringList({ApplicationSettings.PDFreader, QStringLiteral("--named-dest=Fehler_7"),
                                        temp.file(QStringLiteral("help files/Tevomanual.pdf"))}));
+}
+
+// mupdf, as the desktop picks it (named alone) or written as a command line in the options, opens
+// the manual at the page the file beside it gives for the destination; evince there at the name.
+TEST_F(UiHelpersTest, APageReaderOpensTheManualAtTheDestinationsPage)
+{
+    TempFolder temp;
+    temp.write(QStringLiteral("Tevomanual.EN.pdf"), "%PDF-1.4\n");
+    const QString manual = temp.file(QStringLiteral("Tevomanual.EN.pdf"));
+    temp.write(QStringLiteral("Tevomanual.EN.pages"), "Fehler=80\r\nFehler_7=81\r\nHilfe_\xc3\x9c" "bungen=12\r\n");
+    const QString mupdf = temp.writeProgram(QStringLiteral("mupdf"));
+    const QString evince = temp.writeProgram(QStringLiteral("evince"));
+    const QStringList folders{temp.path()};
+    struct Case {
+        QString reader;
+        const char* keyword;
+        QStringList started;
+    } cases[] = {
+        {mupdf, "7", {mupdf, manual, "81"}},
+        {mupdf, "Hilfe_\xc3\x9c" "bungen", {mupdf, manual, "12"}},
+        {mupdf, "Nowhere", {mupdf, manual}},
+        {mupdf + " %f", "7", {mupdf, manual, "81"}},
+        {evince + " --preview %f", "7", {evince, "--preview", "--named-dest=Fehler_7", manual}},
+    };
+    for (const Case& c : cases) {
+        started.clear();
+        ApplicationSettings.PDFreader = c.reader;
+        OpenManualAtIn(QStringLiteral("Tevomanual.EN.pdf"), QString::fromUtf8(c.keyword), folders);
+        ASSERT_EQ(started.size(), 1) << c.reader.toStdString();
+        EXPECT_EQ(started[0], c.started) << c.reader.toStdString() << " " << c.keyword;
+    }
 }
 
 TEST_F(UiHelpersTest, ManualAndDocumentFailuresAreReportedAndStartNothing)
