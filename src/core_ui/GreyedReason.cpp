@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QStatusTipEvent>
 #include <QString>
 #include <QVariant>
@@ -13,7 +14,8 @@ const char* const kReasonProperty = "tevoGreyedReason";
 const char* const kOwnToolTipProperty = "tevoOwnToolTip";
 const char* const kOwnStatusTipProperty = "tevoOwnStatusTip";
 
-// Shows the status tips that reach the window in its info line.
+// Shows the status tips that reach the window in its info line; the line's own text comes back
+// when the mouse leaves (unless the window wrote another meanwhile).
 class TStatusTipLine : public QObject {
 public:
     TStatusTipLine(QWidget& window, QLabel& line) : QObject(&window), line_(&line) {}
@@ -21,13 +23,26 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::StatusTip && line_)
-            line_->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        if (event->type() != QEvent::StatusTip || !line_)
+            return false;
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        if (!tip.isEmpty()) {
+            if (shown_.isEmpty())
+                own_ = line_->text();
+            shown_ = tip;
+            line_->setText(tip);
+        } else if (!shown_.isEmpty()) {
+            if (line_->text() == shown_)
+                line_->setText(own_);
+            shown_.clear();
+        }
         return false;
     }
 
 private:
-    QLabel* line_;
+    QPointer<QLabel> line_;
+    QString own_;
+    QString shown_;
 };
 
 }  // namespace

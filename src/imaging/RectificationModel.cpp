@@ -323,7 +323,7 @@ TRectificationButtonReasons RectificationButtonReasons(const TRectificationButto
         create << QStringLiteral("No image selected");
     else if (!input.CurrentLoaded)
         create << QStringLiteral("The picture of image ") + QString::number(input.CurrentImage)
-                      + QStringLiteral(" is not loaded: open its window (Show all)");
+                      + QStringLiteral(" is not loaded (Show all)");
     if (input.MethodCode <= 4 && !input.WithoutParameters.empty()) {
         QStringList numbers;
         for (int number : input.WithoutParameters)
@@ -331,7 +331,7 @@ TRectificationButtonReasons RectificationButtonReasons(const TRectificationButto
         create << (numbers.size() == 1 ? QStringLiteral("Image ") + numbers.first() + QStringLiteral(" has")
                                        : QStringLiteral("Images ") + numbers.join(QStringLiteral(", "))
                                              + QStringLiteral(" have"))
-                      + QStringLiteral(" no transformation parameters: Calculate, then Assign");
+                      + QStringLiteral(" no transformation parameters (Calculate, Assign)");
     }
     why.Create = create.join(QStringLiteral("; "));
     return why;

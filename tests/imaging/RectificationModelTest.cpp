@@ -718,20 +718,20 @@ TEST(RectificationButtons, CreateNeedsAssignedParametersThePictureAndTheSurface)
         const char* create;
     } cases[] = {
         {"new image, projective", &fresh, 0, false, true, false, "",
-         "Image 1 has no transformation parameters: Calculate, then Assign"},
+         "Image 1 has no transformation parameters (Calculate, Assign)"},
         {"new image, Helmert", &fresh, 4, false, true, false, "",
-         "Image 1 has no transformation parameters: Calculate, then Assign"},
+         "Image 1 has no transformation parameters (Calculate, Assign)"},
         {"rectified image", &fresh, 0, true, true, false, "", ""},
         {"assigned projective", &projective, 1, false, true, false, "", ""},
         {"projective only, polynomial asked", &projective, 2, false, true, false, "",
-         "Image 1 has no transformation parameters: Calculate, then Assign"},
+         "Image 1 has no transformation parameters (Calculate, Assign)"},
         {"assigned polynomial", &polynomial, 2, false, true, false, "", ""},
         {"exterior orientation", &fresh, 5, false, true, false, "", ""},
         {"not loaded", &projective, 0, false, false, false, "",
-         "The picture of image 1 is not loaded: open its window (Show all)"},
+         "The picture of image 1 is not loaded (Show all)"},
         {"not loaded, nothing assigned", &fresh, 0, false, false, false, "",
-         "The picture of image 1 is not loaded: open its window (Show all); "
-         "Image 1 has no transformation parameters: Calculate, then Assign"},
+         "The picture of image 1 is not loaded (Show all); "
+         "Image 1 has no transformation parameters (Calculate, Assign)"},
         {"orthophoto without mesh", &fresh, 7, false, true, false,
          "Orthophoto TIN needs a triangle mesh: object \"Wall\" has none",
          "Orthophoto TIN needs a triangle mesh: object \"Wall\" has none"},

@@ -441,8 +441,8 @@ void TRectificationForm::buildControls()
     StatusPanels[0]->setMinimumWidth(widestCode + 2 * StatusPanels[0]->frameWidth() + 2 * StatusPanels[0]->margin() + 4);
     StatusPanels[1]->setWordWrap(true);
     StatusPanels[2]->setWordWrap(true);
-    // Pointing at a greyed button shows what it lacks where the mouse position shows otherwise.
-    ShowStatusTipsIn(*this, *StatusPanels[2]);
+    // Pointing at a greyed button shows what it lacks in the widest panel, for as long as it points.
+    ShowStatusTipsIn(*this, *StatusPanels[1]);
     CreateButton = button(QStringLiteral("Create"));
     auto* help = button(QStringLiteral("Help"));
     auto* close = button(QStringLiteral("Close"));

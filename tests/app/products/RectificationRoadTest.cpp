@@ -789,8 +789,8 @@ TEST(RectificationRoad, GreyedCreateSaysWhatIsMissing)
 {
     RectRoadFacade facade(0);
     ASSERT_TRUE(facade.opened && CurrentObject && CurrentImage);
-    const QString notLoaded = QStringLiteral("The picture of image 1 is not loaded: open its window (Show all)");
-    const QString noParameters = QStringLiteral("Image 1 has no transformation parameters: Calculate, then Assign");
+    const QString notLoaded = QStringLiteral("The picture of image 1 is not loaded (Show all)");
+    const QString noParameters = QStringLiteral("Image 1 has no transformation parameters (Calculate, Assign)");
     struct Seen {
         bool enabled;
         QString tip, line;
@@ -799,7 +799,12 @@ TEST(RectificationRoad, GreyedCreateSaysWhatIsMissing)
         // Pointing at the button shows its status tip in the dialog's info line.
         QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), form.CreateButton->mapToGlobal(QPointF(2, 2)));
         QCoreApplication::sendEvent(form.CreateButton, &enter);
-        return Seen{form.CreateButton->isEnabled(), form.CreateButton->statusTip(), form.StatusPanels[2]->text()};
+        const Seen seen{form.CreateButton->isEnabled(), form.CreateButton->statusTip(), form.StatusPanels[1]->text()};
+        // Leaving it brings the line's own text back.
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(form.CreateButton, &leave);
+        EXPECT_TRUE(form.StatusPanels[1]->text().startsWith(QStringLiteral("Image: 1"))) << form.StatusPanels[1]->text().toStdString();
+        return seen;
     };
     std::vector<Seen> seen;
     rectRoadRun(
@@ -832,7 +837,10 @@ TEST(RectificationRoad, GreyedCreateSaysWhatIsMissing)
         SCOPED_TRACE(i);
         EXPECT_EQ(seen[i].enabled, expected[i].enabled);
         EXPECT_EQ(seen[i].tip, expected[i].tip);
-        EXPECT_EQ(seen[i].line, expected[i].line);
+        if (expected[i].enabled)
+            EXPECT_TRUE(seen[i].line.startsWith(QStringLiteral("Image: 1"))) << seen[i].line.toStdString();
+        else
+            EXPECT_EQ(seen[i].line, expected[i].line);
     }
 }
 
@@ -856,7 +864,7 @@ TEST(RectificationRoad, CreateWithoutAssignedParametersIsGreyed)
         {mrNo});  // "Assign transformation parameters to current image?"
     EXPECT_EQ(facade.dialogs.pending(), 0) << facade.dialogs.shown.join('|').toStdString();
     EXPECT_FALSE(enabled);
-    EXPECT_EQ(tip, QStringLiteral("Image 1 has no transformation parameters: Calculate, then Assign"));
+    EXPECT_EQ(tip, QStringLiteral("Image 1 has no transformation parameters (Calculate, Assign)"));
 }
 
 // Nothing of an earlier project or of an Assign made before the picture was loaded reaches the
