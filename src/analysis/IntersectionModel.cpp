@@ -178,9 +178,15 @@ std::vector<IntersectionRow> TIntersectionModel::ObservationRows(bool display, i
     return rows;
 }
 
-bool TIntersectionModel::CalculateEnabled() const
+QString TIntersectionModel::CalculateMissing() const
 {
-    return IntersectionImages.size() >= 2 && !IntersectionPoints.empty();
+    QStringList lacking;
+    if (IntersectionImages.size() < 2)
+        lacking << QStringLiteral("at least 2 images (") + QString::number(IntersectionImages.size())
+                       + QStringLiteral(" chosen under \"Image selection\")");
+    if (IntersectionPoints.empty())
+        lacking << QStringLiteral("a point (none chosen under \"Point selection\")");
+    return lacking.isEmpty() ? QString() : QStringLiteral("Intersection needs ") + lacking.join(QStringLiteral(" and "));
 }
 
 QString TIntersectionModel::ImageCountText() const

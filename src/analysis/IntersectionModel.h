@@ -75,7 +75,9 @@ public:
     // The list's rows: none unless display; limit 0 stands for the number of point records. Rows
     // are added point by point until the last row's index exceeds the limit.
     std::vector<IntersectionRow> ObservationRows(bool display, int limit) const;
-    bool CalculateEnabled() const;
+    bool CalculateEnabled() const { return CalculateMissing().isEmpty(); }
+    // Why "Calculate" cannot run (fewer than two images or no point chosen); empty when it can.
+    QString CalculateMissing() const;
     QString ImageCountText() const;
     QString PointCountText() const;
 

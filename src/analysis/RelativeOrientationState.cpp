@@ -1,5 +1,7 @@
 #include "RelativeOrientationState.h"
 
+#include <QStringList>
+
 #include "CameraModel.h"
 #include "ImageRecord.h"
 #include "NameTables.h"
@@ -200,11 +202,36 @@ int TRelOriState::MinimumPoints() const
     return working_ && working_->Method == 2 ? 0 : 5;
 }
 
-bool TRelOriState::CanCalculate() const
+QString TRelOriState::CalculateMissing() const
 {
+    if (!working_)
+        return QStringLiteral("No stereo model");
+    if (!MethodEditable())
+        return MethodClosedReason();
     const int minimum = MinimumPoints();
-    return working_ && int(Left.size()) >= minimum && int(Right.size()) >= minimum && PairCount >= minimum &&
-           MethodEditable();
+    QStringList lacking;
+    if (int(Left.size()) < minimum)
+        lacking << QStringLiteral("the left image has ") + QString::number(Left.size());
+    if (int(Right.size()) < minimum)
+        lacking << QStringLiteral("the right image has ") + QString::number(Right.size());
+    if (lacking.isEmpty() && PairCount < minimum)
+        lacking << QString::number(PairCount) + QStringLiteral(" are ticked in both lists");
+    if (lacking.isEmpty())
+        return {};
+    return QStringLiteral("Relative orientation needs at least ") + QString::number(minimum)
+           + QStringLiteral(" points in both images: ") + lacking.join(QStringLiteral(", "));
+}
+
+QString TRelOriState::MethodClosedReason() const
+{
+    return MethodEditable() ? QString()
+                            : QStringLiteral("Direct parameter input: no points are measured or calculated "
+                                             "(click the method for another)");
+}
+
+QString TRelOriState::SaveMissing() const
+{
+    return ValuesToSave ? QString() : QStringLiteral("Nothing to save: Calculate first");
 }
 
 bool TRelOriState::MethodEditable() const

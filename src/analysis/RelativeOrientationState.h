@@ -67,8 +67,14 @@ public:
 
     // 5, or 0 for the stereo normal case.
     int MinimumPoints() const;
-    bool CanCalculate() const;
+    bool CanCalculate() const { return CalculateMissing().isEmpty(); }
     bool MethodEditable() const;  // points and calculation are open unless the method is direct input
+    // Why "Calculate" cannot run: no model, too few points or pairs, or direct input; empty when it can.
+    QString CalculateMissing() const;
+    // Why the points and the calculation are closed (direct input); empty when they are open.
+    QString MethodClosedReason() const;
+    // Why "Save" is greyed: nothing calculated or typed since the last save; empty when there is.
+    QString SaveMissing() const;
 
     // Refills one side (0 left, 1 right) or both (-1) from the images, keeping ticks.
     void RefillPointLists(int side = -1);

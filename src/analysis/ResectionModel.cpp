@@ -13,6 +13,8 @@
 #include "StatusCodes.h"
 #include "Units.h"
 
+#include <QStringList>
+
 #include <cmath>
 #include <numbers>
 
@@ -131,15 +133,62 @@ int TResectionModel::MinPoints() const
     return ResectionMinPoints(FunctionSettings.ResectionMethod);
 }
 
-bool TResectionModel::InitialValuesEnabled() const
+namespace {
+
+// What the lists lack for a step that needs `minimum` points in each; empty when nothing.
+QString resectionPointsMissing(const QString& step, int minimum, const TImageRecord* image,
+                               const TBodyRecord* object, int imagePoints, int objectPoints)
 {
-    return ImageList.Count() >= 3 && ObjectList.Count() >= 3;
+    if (imagePoints >= minimum && objectPoints >= minimum)
+        return {};
+    QStringList lacking;
+    if (imagePoints < minimum)
+        lacking << (image ? QStringLiteral("image ") + QString::number(image->ImageNumber) + QStringLiteral(" has ")
+                                + QString::number(imagePoints) + QStringLiteral(" image points")
+                          : QStringLiteral("no image is chosen"));
+    if (objectPoints < minimum)
+        lacking << (object ? QStringLiteral("object \"") + object->Body + QStringLiteral("\" has ")
+                                 + QString::number(objectPoints) + QStringLiteral(" points")
+                           : QStringLiteral("no object is active"));
+    return step + QStringLiteral(" needs at least ") + QString::number(minimum) + QStringLiteral(" points: ")
+           + lacking.join(QStringLiteral(", "));
 }
 
-bool TResectionModel::CalculateEnabled() const
+// A typed value of the edit at index (0..2 lengths, 3..5 angles within a full turn); false when it
+// does not read.
+bool readResectionText(size_t index, const QString& text, double& value)
 {
-    const int minimum = MinPoints();
-    return ImageList.Count() >= minimum && ObjectList.Count() >= minimum;
+    constexpr double fullTurn = 2.0 * std::numbers::pi;
+    const bool ok = index < 3 ? ParseLengthUnit(text, LayoutSettings.MetricUnitsObject, value)
+                              : ParseAngleUnit(text, LayoutSettings.AngleUnits, value) && value >= -fullTurn
+                                    && value <= fullTurn;
+    return ok && std::isfinite(value);
+}
+
+}  // namespace
+
+QString TResectionModel::InitialValuesMissing() const
+{
+    return resectionPointsMissing(QStringLiteral("Initial values"), 3, Image, Object, ImageList.Count(),
+                                  ObjectList.Count());
+}
+
+QString TResectionModel::CalculateMissing() const
+{
+    return resectionPointsMissing(ResectionMethodName(FunctionSettings.ResectionMethod), MinPoints(), Image, Object,
+                                  ImageList.Count(), ObjectList.Count());
+}
+
+QString TResectionModel::ManualValuesMissing(const TResectionTexts& typed)
+{
+    static const std::array<const char*, 6> names{"Xo", "Yo", "Zo", "\u03c9", "\u03c6", "\u03ba"};
+    for (size_t i = 0; i < typed.size(); ++i) {
+        double value = 0.0;
+        if (!readResectionText(i, typed[i], value))
+            return QStringLiteral("Save needs all six values: ") + QString::fromUtf8(names[i])
+                   + (i < 3 ? QStringLiteral(" is no length") : QStringLiteral(" is no angle within a full turn"));
+    }
+    return {};
 }
 
 int TResectionModel::CollectPointPairs()
@@ -242,13 +291,9 @@ bool TResectionModel::ReadManualValues(const TResectionTexts& typed, int* firstI
 {
     std::array<double*, 6> targets{&Working.Exterior.X0,    &Working.Exterior.Y0,  &Working.Exterior.Z0,
                                    &Working.Exterior.Omega, &Working.Exterior.Phi, &Working.Exterior.Kappa};
-    constexpr double fullTurn = 2.0 * std::numbers::pi;
     for (size_t i = 0; i < typed.size(); ++i) {
         double value = 0.0;
-        const bool ok = i < 3 ? ParseLengthUnit(typed[i], LayoutSettings.MetricUnitsObject, value)
-                              : ParseAngleUnit(typed[i], LayoutSettings.AngleUnits, value) &&
-                                    value >= -fullTurn && value <= fullTurn;
-        if (!ok || !std::isfinite(value)) {
+        if (!readResectionText(i, typed[i], value)) {
             if (firstInvalid)
                 *firstInvalid = int(i);
             return false;

@@ -72,8 +72,14 @@ public:
 
     // Minimum point count of the current "ResectionMethod".
     int MinPoints() const;
-    bool InitialValuesEnabled() const;
-    bool CalculateEnabled() const;
+    bool InitialValuesEnabled() const { return InitialValuesMissing().isEmpty(); }
+    bool CalculateEnabled() const { return CalculateMissing().isEmpty(); }
+    // Why "Initial values" (three points) or "Calculate" (the method's minimum) cannot run: the image
+    // or object short of points; empty when it can.
+    QString InitialValuesMissing() const;
+    QString CalculateMissing() const;
+    // Why "Save" cannot take the typed values: the first one that does not read; empty when all do.
+    static QString ManualValuesMissing(const TResectionTexts& typed);
 
     // New working lists of the ticked pairs; the number of pairs.
     int CollectPointPairs();

@@ -285,6 +285,58 @@ void TOrientationBackup::Restore(const std::vector<TImageRecord*>& images) const
     }
 }
 
+const ExteriorOrientation* TOrientationBackup::Kept(const TImageRecord& image) const
+{
+    const auto found = entries_.find(&image);
+    return found == entries_.end() ? nullptr : &found->second->Exterior;
+}
+
+bool HasRectificationParameters(const ImageParameterSet& set, int code, bool planeCoordinates)
+{
+    if (code < 0 || code > 4 || planeCoordinates)
+        return true;
+    if (code == 2) {
+        const auto nonZero = [](const TransParameterSet& p) {
+            return std::any_of(p.begin(), p.end(), [](double v) { return v != 0.0; });
+        };
+        return nonZero(set.PolynomialParX.get()) || nonZero(set.PolynomialParY.get());
+    }
+    // The plane block of a new image: x' = u, y' = v.
+    const TransParameterSet identity = TRectificationFit{}.Block;
+    return !std::equal(identity.begin(), identity.begin() + 8, set.Exterior.ProjectivePar.begin());
+}
+
+TRectificationButtonReasons RectificationButtonReasons(const TRectificationButtonInput& input)
+{
+    TRectificationButtonReasons why;
+    const QString object = input.ObjectName.isEmpty() ? QStringLiteral("no object is chosen")
+                                                      : QStringLiteral("object \"") + input.ObjectName
+                                                            + QStringLiteral("\" has none");
+    if (input.MethodCode == 6 && !input.HasPointCloud)
+        why.Preview = QStringLiteral("Orthophoto DTM needs a point cloud: ") + object;
+    if (input.MethodCode == 7 && !input.HasMesh)
+        why.Preview = QStringLiteral("Orthophoto TIN needs a triangle mesh: ") + object;
+    QStringList create;
+    if (!why.Preview.isEmpty())
+        create << why.Preview;
+    if (input.CurrentImage == 0)
+        create << QStringLiteral("No image selected");
+    else if (!input.CurrentLoaded)
+        create << QStringLiteral("The picture of image ") + QString::number(input.CurrentImage)
+                      + QStringLiteral(" is not loaded (Show all)");
+    if (input.MethodCode <= 4 && !input.WithoutParameters.empty()) {
+        QStringList numbers;
+        for (int number : input.WithoutParameters)
+            numbers << QString::number(number);
+        create << (numbers.size() == 1 ? QStringLiteral("Image ") + numbers.first() + QStringLiteral(" has")
+                                       : QStringLiteral("Images ") + numbers.join(QStringLiteral(", "))
+                                             + QStringLiteral(" have"))
+                      + QStringLiteral(" no transformation parameters (Calculate, Assign)");
+    }
+    why.Create = create.join(QStringLiteral("; "));
+    return why;
+}
+
 // ---- Output area ------------------------------------------------------------------------------
 
 bool TRectificationArea::Valid() const

@@ -102,11 +102,36 @@ public:
     void Keep(TImageRecord& image);
     // Every image taken back to its kept orientation (images no longer present are skipped).
     void Restore(const std::vector<TImageRecord*>& images) const;
+    // The exterior orientation the image goes back to; nil when it was not taken.
+    const ExteriorOrientation* Kept(const TImageRecord& image) const;
 
 private:
     struct Entry;
     std::map<const TImageRecord*, std::shared_ptr<Entry>> entries_;
 };
+
+// Whether the image holds a plane transformation for the method (codes 0..4): polynomial
+// coefficients for code 2, else a plane block other than the identity a new image has. An image whose
+// coordinates are already plane coordinates (orientation type 3, a rectified image) needs none.
+bool HasRectificationParameters(const ImageParameterSet& set, int code, bool planeCoordinates);
+
+// What "Preview" and "Create" need and lack, as the dialog knows it.
+struct TRectificationButtonInput {
+    int MethodCode = 0;
+    QString ObjectName;            // the current body's, empty when there is none
+    bool HasPointCloud = false;    // of the current body (code 6)
+    bool HasMesh = false;          // of the current body (code 7)
+    int CurrentImage = 0;          // its number, 0 when none is selected
+    bool CurrentLoaded = false;    // its picture is loaded
+    std::vector<int> WithoutParameters;  // images to rectify without a plane transformation (codes 0..4)
+};
+// Why each button is greyed; empty where it may run. Create needs what Preview needs, the current
+// image's picture and, for a plane rectification, parameters assigned to the images.
+struct TRectificationButtonReasons {
+    QString Preview;
+    QString Create;
+};
+TRectificationButtonReasons RectificationButtonReasons(const TRectificationButtonInput& input);
 
 // ---- Output area ------------------------------------------------------------------------------
 

@@ -693,3 +693,65 @@ TEST(RectificationRun, TakesTheSettings)
 }
 
 }  // namespace
+
+// Create stays greyed, and says why, while it would make nothing of use: a plane rectification of an
+// image that holds no plane transformation (a new image's identity, or no polynomial for the
+// polynomial), a picture not loaded, a surface the orthophoto lacks. A rectified image's coordinates
+// are plane coordinates already; the exterior orientation needs no plane transformation.
+TEST(RectificationButtons, CreateNeedsAssignedParametersThePictureAndTheSurface)
+{
+    TImageRecord fresh, projective, polynomial;
+    fresh.ImageNumber = 1;
+    TRectificationFit fit;
+    fit.Block = kRectModelTruth;
+    fit.PolyX[0] = 5.0;
+    AssignRectificationFit(projective, 0, fit);
+    AssignRectificationFit(polynomial, 2, fit);
+    struct Case {
+        const char* name;
+        const TImageRecord* image;
+        int code;
+        bool planeCoordinates;
+        bool loaded;
+        bool mesh;
+        const char* preview;
+        const char* create;
+    } cases[] = {
+        {"new image, projective", &fresh, 0, false, true, false, "",
+         "Image 1 has no transformation parameters (Calculate, Assign)"},
+        {"new image, Helmert", &fresh, 4, false, true, false, "",
+         "Image 1 has no transformation parameters (Calculate, Assign)"},
+        {"rectified image", &fresh, 0, true, true, false, "", ""},
+        {"assigned projective", &projective, 1, false, true, false, "", ""},
+        {"projective only, polynomial asked", &projective, 2, false, true, false, "",
+         "Image 1 has no transformation parameters (Calculate, Assign)"},
+        {"assigned polynomial", &polynomial, 2, false, true, false, "", ""},
+        {"exterior orientation", &fresh, 5, false, true, false, "", ""},
+        {"not loaded", &projective, 0, false, false, false, "",
+         "The picture of image 1 is not loaded (Show all)"},
+        {"not loaded, nothing assigned", &fresh, 0, false, false, false, "",
+         "The picture of image 1 is not loaded (Show all); "
+         "Image 1 has no transformation parameters (Calculate, Assign)"},
+        {"orthophoto without mesh", &fresh, 7, false, true, false,
+         "Orthophoto TIN needs a triangle mesh: object \"Wall\" has none",
+         "Orthophoto TIN needs a triangle mesh: object \"Wall\" has none"},
+        {"orthophoto with mesh", &fresh, 7, false, true, true, "", ""},
+        {"no image", nullptr, 0, false, false, false, "", "No image selected"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRectificationButtonInput input;
+        input.MethodCode = c.code;
+        input.ObjectName = QStringLiteral("Wall");
+        input.HasMesh = c.mesh;
+        if (c.image) {
+            input.CurrentImage = 1;
+            input.CurrentLoaded = c.loaded;
+            if (!HasRectificationParameters(c.image->Orientation, c.code, c.planeCoordinates))
+                input.WithoutParameters.push_back(1);
+        }
+        const TRectificationButtonReasons why = RectificationButtonReasons(input);
+        EXPECT_EQ(why.Preview, QString::fromUtf8(c.preview));
+        EXPECT_EQ(why.Create, QString::fromUtf8(c.create));
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "ChildForm.h"
 #include "FrameParts.h"
+#include "GreyedReason.h"
 #include "ImageMouse.h"
 #include "ImageRecord.h"
 #include "ImageWindowHost.h"
@@ -329,7 +330,16 @@ void TFrameRelOri::PrepareFrame()
     EditPoint->setValue(state_.CurrentNumber);
     CollectPointPairs();
     const TModelRecord* m = state_.Working();
-    ButtonMeasure->setEnabled(m->LeftImage && m->LeftImage->Picture && m->RightImage && m->RightImage->Picture);
+    QStringList unloaded;
+    for (const TImageRecord* image : {m->LeftImage, m->RightImage})
+        if (image && !image->Picture)
+            unloaded << QString::number(image->ImageNumber);
+    EnableOrSayWhy(ButtonMeasure, !m->LeftImage || !m->RightImage
+                                      ? QStringLiteral("The model has no left or right image")
+                                  : unloaded.isEmpty()
+                                      ? QString()
+                                      : QStringLiteral("Measuring needs both pictures: image ")
+                                            + unloaded.join(QStringLiteral(" and ")) + QStringLiteral(" is not loaded"));
     ImageWindowHost().UpdateQuickHelp(19);
 }
 
@@ -418,10 +428,10 @@ void TFrameRelOri::ShowResults()
             value->clear();
     }
     Label2->setText(method < RelOriMethodNames.size() ? RelOriMethodNames[method] : QString());
-    ButtonCalc->setEnabled(state_.CanCalculate());
-    BitBtn4->setEnabled(state_.ValuesToSave);
-    GroupBox3->setEnabled(state_.MethodEditable());
-    GroupBox4->setEnabled(state_.MethodEditable());
+    EnableOrSayWhy(ButtonCalc, state_.CalculateMissing());
+    EnableOrSayWhy(BitBtn4, state_.SaveMissing());
+    EnableOrSayWhy(GroupBox3, state_.MethodClosedReason());
+    EnableOrSayWhy(GroupBox4, state_.MethodClosedReason());
     if (!Timer1->isActive())
         ButtonMeasure->setText(QStringLiteral("Measure"));
 }

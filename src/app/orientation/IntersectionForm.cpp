@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "Bodies.h"
+#include "GreyedReason.h"
 #include "ImageRecord.h"
 #include "MainServices.h"
 #include "MemoForm.h"
@@ -354,7 +355,7 @@ void TIntersectForm::FillObservationList()
 
 void TIntersectForm::UpdateCounts()
 {
-    ButtonCalc->setEnabled(model_.CalculateEnabled());
+    EnableOrSayWhy(ButtonCalc, model_.CalculateMissing());
     Label8->setText(model_.ImageCountText());
     Label9->setText(model_.PointCountText());
 }

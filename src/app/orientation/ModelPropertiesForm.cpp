@@ -3,6 +3,7 @@
 #include "Bodies.h"
 #include "CameraModel.h"
 #include "ChildForm.h"
+#include "GreyedReason.h"
 #include "ImageRecord.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
@@ -97,7 +98,7 @@ void TModelPropertiesForm::BuildControls()
     Edit1 = new QLineEdit(info);
     Button1 = new QPushButton(QStringLiteral("Rename"), info);
     Button2 = new QPushButton(QStringLiteral("Delete"), info);
-    Button2->setEnabled(false);  // models are deleted from the project tree
+    EnableOrSayWhy(Button2, QStringLiteral("Models are deleted in the project tree: right-click the model, Delete"));
     Button8 = new QPushButton(QStringLiteral("New"), info);
     ComboBox1 = new QComboBox(info);
     ComboBox3 = new QComboBox(info);
@@ -301,14 +302,16 @@ void TModelPropertiesForm::ShowInfo()
 {
     TModelRecord* m = CurrentModel;
     setWindowTitle(QStringLiteral("Properties of: ") + (m ? m->ModelName : QString()));
-    Button1->setEnabled(m);
-    Button3->setEnabled(m);
-    Button4->setEnabled(m);
-    Button6->setEnabled(m);
-    Edit8->setEnabled(m);
-    Button5->setEnabled(m && m->ModelPoints);
+    const QString noModel = m ? QString() : QStringLiteral("No stereo model: create one or activate one in the project tree");
+    for (QWidget* w : std::initializer_list<QWidget*>{Button1, Button3, Button4, Button6, Edit8})
+        EnableOrSayWhy(w, noModel);
+    const QString noPoints = QStringLiteral("The model has no model points: measure them in the relative orientation");
+    EnableOrSayWhy(Button5, !m ? noModel : m->ModelPoints ? QString() : noPoints);
     // The transformation opens whenever the model has points.
-    BitBtn4->setEnabled(m && m->ModelPoints && m->ModelPoints->Points && !m->ModelPoints->Points->Points.empty());
+    EnableOrSayWhy(BitBtn4, !m                                                                   ? noModel
+                            : m->ModelPoints && m->ModelPoints->Points && !m->ModelPoints->Points->Points.empty()
+                                ? QString()
+                                : noPoints);
     Edit1->setText(m ? m->ModelName : QString());
     ComboBox2->setCurrentIndex(m ? ProjectModels.IndexOfObject(m) : -1);
     ComboBox4->setCurrentIndex(m ? m->Method : -1);

@@ -24,6 +24,7 @@
 #include "CanvasDrawing.h"
 #include "CommandContracts.h"
 #include "FrameParts.h"
+#include "GreyedReason.h"
 #include "ImageRecord.h"
 #include "MainServices.h"
 #include "MemoForm.h"
@@ -371,9 +372,9 @@ void TFrameResect::ShowValues()
     }
     Label7->setText(model_.Object ? model_.Object->Body : QString());
     Label2->setText(ResectionMethodName(FunctionSettings.ResectionMethod));
-    Button1->setEnabled(model_.InitialValuesEnabled());
-    ButtonCalc->setEnabled(model_.CalculateEnabled());
-    BitBtn4->setEnabled(true);
+    EnableOrSayWhy(Button1, model_.InitialValuesMissing());
+    EnableOrSayWhy(ButtonCalc, model_.CalculateMissing());
+    EnableOrSayWhy(BitBtn4, QString());
     const int lengthUnit = LayoutSettings.MetricUnitsObject;
     const int lengthDecimals = LayoutSettings.DecimalsObject + 2;
     const int angleUnit = LayoutSettings.AngleUnits;
@@ -659,7 +660,9 @@ bool TFrameResect::SettleValues()
 void TFrameResect::Edit13KeyUp()
 {
     const bool computed = model_.Computed;
-    BitBtn4->setEnabled(model_.ManualEdited(TypedValues()));
+    const TResectionTexts typed = TypedValues();
+    model_.ManualEdited(typed);
+    EnableOrSayWhy(BitBtn4, TResectionModel::ManualValuesMissing(typed));
     if (computed && !model_.Computed) {
         // Typed values replace the calculated ones: their deviations and residuals go.
         for (QLabel* label : Deviations)

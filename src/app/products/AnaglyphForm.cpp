@@ -5,6 +5,7 @@
 #include "AnaglyphColorsForm.h"
 #include "AnaglyphImages.h"
 #include "FrameRegistry.h"
+#include "GreyedReason.h"
 #include "ImageRecord.h"
 #include "ImageRows.h"
 #include "MainServices.h"
@@ -217,9 +218,22 @@ int TAnaglyphForm::Parallax(int index) const
     return Spins[size_t(index)]->value();
 }
 
-bool TAnaglyphForm::picturesReady() const
+QString TAnaglyphForm::picturesMissing() const
 {
-    return anaglyphHasPicture(LeftImage) && anaglyphHasPicture(RightImage);
+    QStringList lacking;
+    const TImageRecord* images[2] = {LeftImage, RightImage};
+    for (int side = 0; side < 2; ++side) {
+        const QString which = side == 0 ? QStringLiteral("left") : QStringLiteral("right");
+        if (!images[side])
+            lacking << QStringLiteral("choose the ") + which + QStringLiteral(" image");
+        else if (!anaglyphHasPicture(images[side]))
+            lacking << QStringLiteral("the picture of the ") + which + QStringLiteral(" image ")
+                           + QString::number(images[side]->ImageNumber) + QStringLiteral(" could not be loaded");
+    }
+    if (lacking.isEmpty())
+        return {};
+    lacking.first()[0] = lacking.first()[0].toUpper();
+    return lacking.join(QStringLiteral("; "));
 }
 
 void TAnaglyphForm::showEvent(QShowEvent* event)
@@ -246,8 +260,8 @@ void TAnaglyphForm::showEvent(QShowEvent* event)
         ButtonDefineWindow->setChecked(false);
     }
     WindowFrame->hide();
-    ButtonCreate->setEnabled(false);
-    ButtonPreview->setEnabled(false);
+    EnableOrSayWhy(ButtonCreate, picturesMissing());
+    EnableOrSayWhy(ButtonPreview, picturesMissing());
     AnaglyphColors().Preset = std::uint8_t(std::max(0, ColorMode->currentIndex()));
     AnaglyphColorsForm().SetAnaglyphMatrix();
     QDialog::showEvent(event);
@@ -293,9 +307,8 @@ void TAnaglyphForm::imageChosen()
     for (QLabel* view : ImageViews)
         view->clear();
     AnaglyphView->clear();
-    const bool ready = picturesReady();
-    ButtonPreview->setEnabled(ready);
-    ButtonCreate->setEnabled(ready);
+    EnableOrSayWhy(ButtonPreview, picturesMissing());
+    EnableOrSayWhy(ButtonCreate, picturesMissing());
     const TImageRecord* images[2] = {LeftImage, RightImage};
     for (int side = 0; side < 2; ++side) {
         const TImageRecord* image = images[side];
@@ -420,14 +433,14 @@ void TAnaglyphForm::Create()
         running_ = true;
         abort_ = false;
         for (QPushButton* b : {ButtonPreview, ButtonCreate, ButtonHelp})
-            b->setEnabled(false);
+            EnableOrSayWhy(b, QStringLiteral("An anaglyph is being made: Abort stops it"));
         Progress->setValue(0);
         Progress->show();
         AnaglyphFormProgress progress(*Progress);
         status = BuildAnaglyphImage(&left, &right, s, AnaglyphColors().Matrix, result, &progress, &abort_);
         Progress->hide();
         for (QPushButton* b : {ButtonPreview, ButtonCreate, ButtonHelp})
-            b->setEnabled(true);
+            EnableOrSayWhy(b, QString());
         running_ = false;
     }
     if (status == kImageRowsAborted)

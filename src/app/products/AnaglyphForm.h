@@ -76,7 +76,9 @@ private:
     void showColorsDialog();
     void showFrameReadout();
     void abortClick();
-    bool picturesReady() const;
+    bool picturesReady() const { return picturesMissing().isEmpty(); }
+    // Why Preview and Create are greyed: an image not chosen or its picture not loaded; empty when ready.
+    QString picturesMissing() const;
 
     TMainServices& host_;
     bool running_ = false;

@@ -5,6 +5,7 @@
 #include "CommandContracts.h"
 #include "EditAreaForm.h"
 #include "FrameRegistry.h"
+#include "GreyedReason.h"
 #include "ImageRecord.h"
 #include "MainServices.h"
 #include "MemoForm.h"
@@ -440,6 +441,8 @@ void TRectificationForm::buildControls()
     StatusPanels[0]->setMinimumWidth(widestCode + 2 * StatusPanels[0]->frameWidth() + 2 * StatusPanels[0]->margin() + 4);
     StatusPanels[1]->setWordWrap(true);
     StatusPanels[2]->setWordWrap(true);
+    // Pointing at a greyed button shows what it lacks in the widest panel, for as long as it points.
+    ShowStatusTipsIn(*this, *StatusPanels[1]);
     CreateButton = button(QStringLiteral("Create"));
     auto* help = button(QStringLiteral("Help"));
     auto* close = button(QStringLiteral("Close"));
@@ -715,6 +718,11 @@ void TRectificationForm::SelectImage(int row)
     CurrentImage = current_;
     ImageLabel->setText(QStringLiteral("Image: ") + QString::number(current_->ImageNumber));
     showThumbnail(current_->Thumbnail ? current_->Thumbnail.get() : current_->Picture.get());
+    // A single image is the selected one: Calculate and Assign work on it, so Preview and Create
+    // rectify it too, never an image left checked from before (the one current when the dialog opened).
+    if (FunctionSettings.RectificationOptions.RectificationMode == 0 && row < ImageList->count()
+        && ImageList->item(row)->checkState() != Qt::Checked && !filling_)
+        ImageList->item(row)->setCheckState(Qt::Checked);
     refreshStatus();
     refreshPointLists();
     refreshMethod();
@@ -741,6 +749,7 @@ void TRectificationForm::imageItemChanged(QListWidgetItem* item)
         fit_.PolyY = set.PolynomialParY.get();
         refreshCoefficients();
     }
+    refreshButtons();
     SchedulePreview();
 }
 
@@ -784,18 +793,41 @@ void TRectificationForm::refreshMethod()
                               + QStringLiteral("\nTriangles: ") + QString::number(body_->Triangles.TriangleCount)
                               + QStringLiteral("\nPoint cloud: ")
                               + QString::number(body_->PointCloud ? body_->PointCloud->CloudCount : 0));
-    bool previewOk = true;
-    if (code == 6)
-        previewOk = body_ && body_->PointCloud && body_->PointCloud->CloudCount > 0;
-    if (code == 7)
-        previewOk = body_ && !body_->Triangles.Triangles.empty();
-    PreviewButton->setEnabled(previewOk);
-    CreateButton->setEnabled(previewOk && current_ && current_->Picture);
+    refreshButtons();
     refreshStatus();
     refreshCoefficients();
     // Other groups show for another method: the columns are fitted to them again.
     if (shown_ && isVisible())
         fitToScreen();
+}
+
+void TRectificationForm::refreshButtons()
+{
+    TRectificationButtonInput input;
+    input.MethodCode = MethodCode();
+    if (body_) {
+        input.ObjectName = body_->Body;
+        input.HasPointCloud = body_->PointCloud && body_->PointCloud->CloudCount > 0;
+        input.HasMesh = !body_->Triangles.Triangles.empty();
+    }
+    if (current_) {
+        input.CurrentImage = current_->ImageNumber;
+        input.CurrentLoaded = current_->Picture && !current_->Picture->IsEmpty();
+    }
+    // The images Create rectifies with their own parameters; the preview may have set their type to
+    // plane coordinates, so the type they came with counts.
+    std::vector<TImageRecord*> images = checkedImages(false);
+    if (images.empty() && current_)
+        images.push_back(current_);
+    for (const TImageRecord* image : images) {
+        const ExteriorOrientation* kept = backup_.Kept(*image);
+        const int system = kept ? kept->CoordSystem : image->Orientation.Exterior.CoordSystem;
+        if (!HasRectificationParameters(image->Orientation, input.MethodCode, system == 3))
+            input.WithoutParameters.push_back(image->ImageNumber);
+    }
+    const TRectificationButtonReasons why = RectificationButtonReasons(input);
+    EnableOrSayWhy(PreviewButton, why.Preview);
+    EnableOrSayWhy(CreateButton, why.Create);
 }
 
 void TRectificationForm::refreshPointLists()
@@ -939,6 +971,7 @@ void TRectificationForm::Assign()
     if (CurrentProject)
         CurrentProject->Modified = true;
     refreshCoefficients();
+    refreshButtons();
 }
 
 // ---- Area -------------------------------------------------------------------------------------
@@ -1239,6 +1272,7 @@ void TRectificationForm::showImageProperties()
     fillImageList();
     refreshStatus();
     refreshPointLists();
+    refreshButtons();
 }
 
 void TRectificationForm::showObjectProperties()

@@ -166,6 +166,8 @@ private:
     void fitToScreen();
     void fillImageList();
     void refreshMethod();
+    // Preview and Create, greyed with the reason where they cannot run.
+    void refreshButtons();
     void refreshPointLists();
     void refreshCoefficients();
     void refreshStatus();

@@ -33,6 +33,7 @@
 #include "CanvasDrawing.h"
 #include "Correlation.h"
 #include "FrameRegistry.h"
+#include "GreyedReason.h"
 #include "ImageRecord.h"
 #include "MainServices.h"
 #include "MessageForms.h"
@@ -881,16 +882,20 @@ void TStereoForm::SetMeasuring(bool measuring)
 
 void TStereoForm::UpdateStereoControls()
 {
-    GroupBox1->setEnabled(PaintBox2->HasPicture());
-    GroupBox2->setEnabled(PaintBox3->HasPicture());
+    const QString noPicture = QStringLiteral("No picture: press Load");
+    EnableOrSayWhy(GroupBox1, PaintBox2->HasPicture() ? QString() : noPicture);
+    EnableOrSayWhy(GroupBox2, PaintBox3->HasPicture() ? QString() : noPicture);
     const bool anaglyph = Anaglyph && !Anaglyph->IsEmpty();
     for (QWidget* w : std::initializer_list<QWidget*>{ZoomInButton, ZoomOutButton, SpeedButton4, BitBtn5, mcmIntSpin3,
                                                       mcmIntSpin2, ScrollBar2, ButtonMeasure, PaintBox1})
-        w->setEnabled(anaglyph);
-    BitBtn3->setEnabled(CurrentModel && !Measuring);
-    ComboBox1->setEnabled(!Measuring);
-    BitBtn1->setEnabled(!Measuring);
-    SaveBitBtn->setEnabled(CurrentObject != nullptr);
+        EnableOrSayWhy(w, anaglyph ? QString() : QStringLiteral("No anaglyph yet: press Load"));
+    const QString measuring = Measuring ? QStringLiteral("Measuring: press Measure to end it first") : QString();
+    EnableOrSayWhy(BitBtn3, !CurrentModel ? QStringLiteral("No current stereo model: activate one in the project tree")
+                                          : measuring);
+    EnableOrSayWhy(ComboBox1, measuring);
+    EnableOrSayWhy(BitBtn1, measuring);
+    EnableOrSayWhy(SaveBitBtn,
+                   CurrentObject ? QString() : QStringLiteral("No current object: activate one in the project tree"));
     if (anaglyph)
         syncScrollBars();
 }

@@ -1,5 +1,6 @@
 #include "TMainForm.h"
 #include "HelpKey.h"
+#include "ScrollWheelGuard.h"
 #include "WidgetTeardown.h"
 
 #include "CommandContracts.h"
@@ -182,6 +183,8 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
     setWindowTitle(QString::fromLatin1(kProgramTitle));
     // F1 in the windows that are not modal as well (the stereo and table windows).
     InstallHelpKey();
+    // The wheel over a closed combo box in a scrolling frame scrolls the frame.
+    InstallScrollWheelGuard();
 
     // Paths first: the log lives in the user's data folder.
     InitApplicationParameters(ApplicationSettings);
@@ -561,6 +564,12 @@ void TMainForm::ShowFrame(TFrame* frame, bool visible)
         if (join == TRightDockJoin::Below)
             resizeDocks({dock}, {rightDockNeed(*dock)}, Qt::Vertical);
     }
+    // The focus in a frame that goes would move on to the next widget that takes it: an image window's,
+    // whose activation makes its image the current one and moves the project tree to it. It stays
+    // with the main window instead.
+    if (!visible && !dock->isHidden())
+        if (const QWidget* focus = QApplication::focusWidget(); focus && dock->isAncestorOf(focus))
+            setFocus(Qt::OtherFocusReason);
     dock->setVisible(visible);
     // A bottom frame (the point table) first opens a third of the window high, not a few rows.
     if (firstShowing) {

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "Bodies.h"
+#include "GreyedReason.h"
 #include "MainServices.h"
 #include "MemoForm.h"
 #include "MessageForms.h"
@@ -25,7 +26,7 @@ TSimulationLoopGuard::TSimulationLoopGuard(QWidget* owner, TMainServices* host, 
 {
     for (QWidget* w : disabled) {
         if (w && w->isEnabled()) {
-            w->setEnabled(false);
+            EnableOrSayWhy(w, QStringLiteral("The simulation is running: Abort in the progress window stops it"));
             disabled_.emplace_back(w);
         }
     }
@@ -52,7 +53,7 @@ TSimulationLoopGuard::~TSimulationLoopGuard()
     }
     for (const QPointer<QWidget>& w : disabled_)
         if (w)
-            w->setEnabled(true);
+            EnableOrSayWhy(w, QString());
 }
 
 bool TSimulationLoopGuard::Step(int done, int count)

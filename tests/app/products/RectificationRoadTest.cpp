@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QApplication>
 #include <QLabel>
@@ -34,6 +35,7 @@
 #include "UiHelpers.h"
 #include "Transform2D.h"
 
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -244,6 +246,8 @@ TEST(RectificationRoad, FailedFitUnreadableAssignAndAbortedCreateLeaveTheProject
 {
     RectRoadDemo demo;
     ASSERT_TRUE(demo.newPoints && CurrentImage);
+    // A plane transformation assigned earlier, so that Create may run.
+    CurrentImage->Orientation.Exterior.ProjectivePar = {0.1, 1.0, 0.0, 0.2, 0.0, 1.0, 0, 0, 0, 0, 0, 0, 0, 0};
     std::vector<ExteriorOrientation> before;
     for (int i = 0; i < ProjectImages.Count(); ++i)
         before.push_back(ProjectImages.Object(i)->Orientation.Exterior);
@@ -688,4 +692,262 @@ TEST(RectificationRoad, ChoosingAnotherObjectOrPlaneLoadsTheAreaFromThatObject)
         EXPECT_DOUBLE_EQ(seen[i].minV, expected[i].minV);
         EXPECT_DOUBLE_EQ(seen[i].maxV, expected[i].maxV);
     }
+}
+
+namespace {
+
+// A copy of the facade opened through the menu, its pictures loaded or not, image 1 and the control
+// points current.
+struct RectRoadFacade {
+    AppEnvironment environment;
+    TempFolder folder;
+    DialogScript dialogs;
+    std::unique_ptr<TMainForm> form;
+    bool opened = false;
+
+    explicit RectRoadFacade(int loadWindows)
+    {
+        RegisterRectificationDialogs();
+        const QString project = CopyExampleProject(folder, QStringLiteral("facade"));
+        dialogs.SignIn();
+        form = std::make_unique<TMainForm>(QStringList{QStringLiteral("tevo")});
+        opened = ShowAndOpenThroughMenu(*form, dialogs, project, loadWindows);
+        CurrentObject = ProjectObjects.Find(QStringLiteral("Control points"));
+        CurrentImage = GetImageRecord(ProjectImages, 1);
+        form->UpdateMenuState();
+    }
+    ~RectRoadFacade()
+    {
+        if (CurrentProject)
+            CurrentProject->Modified = false;
+        form->close();
+    }
+};
+
+// The worksheet's rectification of image 1 onto the wall: projective, the XZ plane, control points 1
+// to 6 (image 1 sees five), X 0..12 m, Z 0..9 m at 1 cm.
+void rectRoadWall(TRectificationForm& form)
+{
+    form.MethodCombo->setCurrentIndex(0);
+    emit form.MethodCombo->activated(0);
+    form.FunctionCombo->setCurrentIndex(0);
+    emit form.FunctionCombo->activated(0);
+    for (int i = 0; i < 4 && form.PlaneLabel->text() != QStringLiteral("XZ Plane"); ++i)
+        QTest::mouseClick(form.PlaneLabel, Qt::LeftButton);
+    rectRoadSelect(form, 1, 6);
+    rectRoadType(form.MinU, QStringLiteral("0"));
+    rectRoadType(form.MaxU, QStringLiteral("12"));
+    rectRoadType(form.MinV, QStringLiteral("0"));
+    rectRoadType(form.MaxV, QStringLiteral("9"));
+    form.ResolutionLock->setChecked(true);
+    rectRoadType(form.ResU, QStringLiteral("0.01"));
+}
+
+// The dialog through the menu; `steps` drives it before it closes, the questions it asks take the
+// answers in order.
+void rectRoadRun(TMainForm& main, DialogScript& dialogs, const std::function<void(TRectificationForm&)>& steps,
+                 std::initializer_list<int> answers = {})
+{
+    bool ran = false;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* form = dynamic_cast<TRectificationForm*>(&dialog);
+        ASSERT_TRUE(form);
+        ran = true;
+        steps(*form);
+        static_cast<QDialog*>(form)->done(mrOK);
+    });
+    for (int answer : answers)
+        dialogs.Press(answer);
+    main.Command(QStringLiteral("Bildentzerrung1"))->trigger();
+    EXPECT_TRUE(ran);
+}
+
+// Format, size and pixel rows of the project's image of that name; empty when there is none.
+QByteArray rectRoadPictureBytes(const QString& name)
+{
+    for (int i = 0; i < ProjectImages.Count(); ++i) {
+        const TImageRecord* image = ProjectImages.Object(i);
+        if (image->ImageFile != name || !image->Picture || image->Picture->IsEmpty())
+            continue;
+        const TmcmImage& picture = *image->Picture;
+        QByteArray bytes = QByteArray::number(picture.ImageFormat()) + ' ' + QByteArray::number(picture.Width()) + 'x'
+                           + QByteArray::number(picture.Height()) + '\n';
+        for (int y = 0; y < picture.Height(); ++y)
+            bytes.append(reinterpret_cast<const char*>(picture.ScanLine(y)),
+                         qsizetype(picture.Width()) * picture.BytesPerPixel());
+        return bytes;
+    }
+    return {};
+}
+
+}  // namespace
+
+// Create stays greyed while it would make nothing of use, and says why, on the button and in the
+// dialog's info line: the picture of the image not loaded, no parameters assigned to the image, or
+// both; once the parameters are assigned and the picture is loaded it is enabled with no reason.
+TEST(RectificationRoad, GreyedCreateSaysWhatIsMissing)
+{
+    RectRoadFacade facade(0);
+    ASSERT_TRUE(facade.opened && CurrentObject && CurrentImage);
+    const QString notLoaded = QStringLiteral("The picture of image 1 is not loaded (Show all)");
+    const QString noParameters = QStringLiteral("Image 1 has no transformation parameters (Calculate, Assign)");
+    struct Seen {
+        bool enabled;
+        QString tip, line;
+    };
+    const auto look = [](TRectificationForm& form) {
+        // Pointing at the button shows its status tip in the dialog's info line.
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), form.CreateButton->mapToGlobal(QPointF(2, 2)));
+        QCoreApplication::sendEvent(form.CreateButton, &enter);
+        const Seen seen{form.CreateButton->isEnabled(), form.CreateButton->statusTip(), form.StatusPanels[1]->text()};
+        // Leaving it brings the line's own text back.
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(form.CreateButton, &leave);
+        EXPECT_TRUE(form.StatusPanels[1]->text().startsWith(QStringLiteral("Image: 1"))) << form.StatusPanels[1]->text().toStdString();
+        return seen;
+    };
+    std::vector<Seen> seen;
+    rectRoadRun(
+        *facade.form, facade.dialogs,
+        [&](TRectificationForm& form) {
+            rectRoadWall(form);
+            seen.push_back(look(form));
+            QTest::mouseClick(form.CalculateButton, Qt::LeftButton);
+            seen.push_back(look(form));
+            QTest::mouseClick(form.AssignButton, Qt::LeftButton);
+            seen.push_back(look(form));
+        },
+        {mrYes});  // "Assign transformation parameters to current image?"
+
+    // The picture loaded, the parameters kept from the first run.
+    ASSERT_TRUE(LoadImageFile(*CurrentImage));
+    rectRoadRun(*facade.form, facade.dialogs, [&](TRectificationForm& form) {
+        rectRoadWall(form);
+        seen.push_back(look(form));
+    });
+    EXPECT_EQ(facade.dialogs.pending(), 0) << facade.dialogs.shown.join('|').toStdString();
+    const Seen expected[] = {
+        {false, notLoaded + QStringLiteral("; ") + noParameters, notLoaded + QStringLiteral("; ") + noParameters},
+        {false, notLoaded + QStringLiteral("; ") + noParameters, notLoaded + QStringLiteral("; ") + noParameters},
+        {false, notLoaded, notLoaded},
+        {true, QString(), QString()},
+    };
+    ASSERT_EQ(seen.size(), std::size(expected));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].enabled, expected[i].enabled);
+        EXPECT_EQ(seen[i].tip, expected[i].tip);
+        if (expected[i].enabled)
+            EXPECT_TRUE(seen[i].line.startsWith(QStringLiteral("Image: 1"))) << seen[i].line.toStdString();
+        else
+            EXPECT_EQ(seen[i].line, expected[i].line);
+    }
+}
+
+// The picture loaded, but the question answered No: nothing is assigned, Create stays greyed and
+// says so, instead of making a picture of the background alone.
+TEST(RectificationRoad, CreateWithoutAssignedParametersIsGreyed)
+{
+    RectRoadFacade facade(1);
+    ASSERT_TRUE(facade.opened && CurrentObject && CurrentImage && CurrentImage->Picture);
+    bool enabled = true;
+    QString tip;
+    rectRoadRun(
+        *facade.form, facade.dialogs,
+        [&](TRectificationForm& form) {
+            rectRoadWall(form);
+            QTest::mouseClick(form.CalculateButton, Qt::LeftButton);
+            QTest::mouseClick(form.AssignButton, Qt::LeftButton);
+            enabled = form.CreateButton->isEnabled();
+            tip = form.CreateButton->statusTip();
+        },
+        {mrNo});  // "Assign transformation parameters to current image?"
+    EXPECT_EQ(facade.dialogs.pending(), 0) << facade.dialogs.shown.join('|').toStdString();
+    EXPECT_FALSE(enabled);
+    EXPECT_EQ(tip, QStringLiteral("Image 1 has no transformation parameters (Calculate, Assign)"));
+}
+
+// Nothing of an earlier project or of an Assign made before the picture was loaded reaches the
+// product: the demo rectified first, then the facade opened without its pictures, the parameters
+// assigned, the pictures loaded and image 1 rectified in a second run gives the same picture, byte
+// for byte, as the worksheet's road in a fresh start.
+TEST(RectificationRoad, AfterAnotherProjectAndAnAssignBeforeLoadingTheProductIsAFreshStarts)
+{
+    QByteArray fresh;
+    {
+        RectRoadFacade facade(1);
+        ASSERT_TRUE(facade.opened && CurrentObject && CurrentImage && CurrentImage->Picture);
+        rectRoadRun(
+            *facade.form, facade.dialogs,
+            [](TRectificationForm& form) {
+                rectRoadWall(form);
+                QTest::mouseClick(form.CalculateButton, Qt::LeftButton);
+                QTest::mouseClick(form.AssignButton, Qt::LeftButton);
+                QTest::mouseClick(form.PreviewButton, Qt::LeftButton);
+                QTest::mouseClick(form.CreateButton, Qt::LeftButton);
+            },
+            {mrYes, mrYes});  // assign, "Create image mosaic?"
+        EXPECT_EQ(facade.dialogs.pending(), 0) << facade.dialogs.shown.join('|').toStdString();
+        fresh = rectRoadPictureBytes(QStringLiteral("Rectification from image 1"));
+    }
+    ASSERT_FALSE(fresh.isEmpty());
+
+    RectRoadDemo demo;
+    ASSERT_TRUE(demo.newPoints && CurrentImage);
+    // The demo's floor rectified and previewed, in the mosaic mode on other settings.
+    rectRoadRun(
+        *demo.form, demo.dialogs,
+        [](TRectificationForm& form) {
+            rectRoadSetUp(form);
+            QTest::mouseClick(form.CalculateButton, Qt::LeftButton);
+            QTest::mouseClick(form.AssignButton, Qt::LeftButton);
+            QTest::mouseClick(form.PreviewButton, Qt::LeftButton);
+        },
+        {mrYes});  // assign
+    // The facade without its pictures.
+    TempFolder facadeFolder;
+    const QString facade = CopyExampleProject(facadeFolder, QStringLiteral("facade"));
+    CurrentProject->Modified = false;
+    ApplicationSettings.LoadWindows = 0;
+    demo.dialogs.Choose(facade);
+    demo.form->Command(QStringLiteral("Projektladen1"))->trigger();
+    ASSERT_TRUE(CurrentProject && CurrentProject->FileName == facade);
+    CurrentObject = ProjectObjects.Find(QStringLiteral("Control points"));
+    CurrentImage = GetImageRecord(ProjectImages, 1);
+    ASSERT_TRUE(CurrentObject && CurrentImage && !CurrentImage->Picture);
+    demo.form->UpdateMenuState();
+    bool greyed = false;
+    rectRoadRun(
+        *demo.form, demo.dialogs,
+        [&](TRectificationForm& form) {
+            rectRoadWall(form);
+            QTest::mouseClick(form.CalculateButton, Qt::LeftButton);
+            QTest::mouseClick(form.AssignButton, Qt::LeftButton);
+            QTest::mouseClick(form.PreviewButton, Qt::LeftButton);
+            greyed = !form.CreateButton->isEnabled();
+        },
+        {mrYes});  // assign
+    EXPECT_TRUE(greyed) << "no picture loaded";
+    // "Show all" loads the pictures into their windows; the last one opened is current now.
+    TImageRecord* first = CurrentImage;
+    QAction* showAll = demo.form->Command(QStringLiteral("tbLoadAllImages"));
+    ASSERT_TRUE(showAll && showAll->isEnabled());
+    showAll->trigger();
+    ASSERT_TRUE(first->Picture);
+    ASSERT_NE(CurrentImage, first);
+    // The dialog opens on that image; the student picks image 1 in its list.
+    rectRoadRun(
+        *demo.form, demo.dialogs,
+        [first](TRectificationForm& form) {
+            form.ImageList->setCurrentRow(ProjectImages.IndexOfObject(first));
+            rectRoadWall(form);
+            QTest::mouseClick(form.PreviewButton, Qt::LeftButton);
+            EXPECT_TRUE(form.CreateButton->isEnabled()) << form.CreateButton->statusTip().toStdString();
+            QTest::mouseClick(form.CreateButton, Qt::LeftButton);
+        },
+        {mrYes});  // "Create image mosaic?"
+    EXPECT_EQ(demo.dialogs.pending(), 0) << demo.dialogs.shown.join('|').toStdString();
+    const QByteArray switched = rectRoadPictureBytes(QStringLiteral("Rectification from image 1"));
+    ASSERT_EQ(switched.size(), fresh.size());
+    EXPECT_TRUE(switched == fresh) << "the products differ";
 }

@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeView>
+#include <QtTest/QTest>
 
 #include "AppTestSupport.h"
+#include "Bodies.h"
 #include "ChildForm.h"
 #include "CommandFramework.h"
 #include "FrameRegistry.h"
@@ -21,6 +25,7 @@
 #include "ProgramState.h"
 #include "ProgramWindows.h"
 #include "ProjectTree.h"
+#include "ProjectTreeModel.h"
 #include "TMainForm.h"
 
 TEST(DockCloseRoad, TheDocksOwnCloseEndsTheFramesCommandAsItsCloseButtonDoes)
@@ -82,4 +87,69 @@ TEST(DockCloseRoad, TheDocksOwnCloseEndsTheFramesCommandAsItsCloseButtonDoes)
                 EXPECT_TRUE(open->SubWindow()->windowFlags() & Qt::WindowSystemMenuHint) << "image " << each->ImageNumber;
             }
     }
+}
+
+// An image picked in the project tree stays picked, and the tree where it was, when the frame its
+// command opened closes: the next click at the same place picks the image that is there. The facade
+// with its pictures in their windows, the tree scrolled down to image 7, its resection closed by the
+// frame's own Close and by the dock's.
+TEST(DockCloseRoad, TheProjectTreeKeepsItsPlaceAndPickWhenAFrameCloses)
+{
+    AppEnvironment environment;
+    TempFolder folder;
+    DialogScript dialogs;
+    RegisterProgramWindows();
+    const QString project = CopyExampleProject(folder, QStringLiteral("facade"));
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, project, 1, QSize(1366, 768)));
+    CurrentObject = ProjectObjects.Find(QStringLiteral("Control points"));
+    ASSERT_TRUE(CurrentObject);
+    // The window active, as the user's is: the focus goes where the clicks put it.
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTreeView& tree = form.ProjectTree().View();
+    const TProjectTreeModel& model = form.ProjectTree().Model();
+    for (const bool byDock : {false, true}) {
+        SCOPED_TRACE(byDock ? "dock's close" : "frame's Close");
+        TImageRecord* image = GetImageRecord(ProjectImages, byDock ? 8 : 7);
+        ASSERT_TRUE(image);
+        const QModelIndex node = model.ImageIndex(image);
+        ASSERT_TRUE(node.isValid());
+        tree.scrollTo(node, QAbstractItemView::PositionAtTop);
+        QCoreApplication::processEvents();
+        const int scrolled = tree.verticalScrollBar()->value();
+        ASSERT_GT(scrolled, 0) << "the tree does not scroll at this size";
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(node).center());
+        ASSERT_EQ(CurrentImage, image);
+        ASSERT_EQ(tree.currentIndex(), node);
+
+        QAction* resection = form.Command(QStringLiteral("Rueckwaertsschnitt1"));
+        ASSERT_TRUE(resection && resection->isEnabled());
+        resection->trigger();
+        TFrame* frame = form.Frame(QStringLiteral("FrameResect"));
+        ASSERT_TRUE(frame && frame->isVisible());
+        if (byDock) {
+            form.DockOf(frame)->close();
+        } else {
+            QPushButton* close = nullptr;
+            for (QPushButton* button : frame->findChildren<QPushButton*>())
+                if (button->text() == QLatin1String("Close") && button->isVisible())
+                    close = button;
+            ASSERT_TRUE(close);
+            QTest::mouseClick(close, Qt::LeftButton);
+        }
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(frame->isVisible());
+        EXPECT_EQ(CurrentImage, image) << (CurrentImage ? CurrentImage->ImageNumber : 0);
+        EXPECT_EQ(tree.currentIndex(), model.ImageIndex(image));
+        EXPECT_TRUE(tree.selectionModel()->isSelected(model.ImageIndex(image)));
+        EXPECT_EQ(tree.verticalScrollBar()->value(), scrolled);
+        // The same place picks the same image.
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(node).center());
+        EXPECT_EQ(CurrentImage, image);
+    }
+    if (CurrentProject)
+        CurrentProject->Modified = false;
+    form.close();
 }

@@ -1,0 +1,81 @@
+#include "ScrollWheelGuard.h"
+
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QPointer>
+#include <QWheelEvent>
+
+namespace {
+
+bool isValueControl(const QObject* object)
+{
+    return qobject_cast<const QComboBox*>(object) || qobject_cast<const QAbstractSpinBox*>(object);
+}
+
+// The scroll areas around the widget, nearest first. The MDI area is no form: the image windows in
+// it keep their own wheel.
+QAbstractScrollArea* nextScrollArea(const QWidget* from)
+{
+    for (QWidget* w = from ? from->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (w->isWindow())
+            return nullptr;
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(w); area && !qobject_cast<QMdiArea*>(area))
+            return area;
+    }
+    return nullptr;
+}
+
+class TScrollWheelGuard : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Polish) {
+            // The styles give these controls the wheel focus: a wheel turned over one would take the
+            // focus first and then the value.
+            if (auto* w = qobject_cast<QWidget*>(watched); w && isValueControl(w) && w->focusPolicy() == Qt::WheelFocus)
+                w->setFocusPolicy(Qt::StrongFocus);
+            return false;
+        }
+        if (event->type() != QEvent::Wheel || !isValueControl(watched))
+            return false;
+        auto* control = static_cast<QWidget*>(watched);
+        if (!WheelPassesToScrollArea(*control))
+            return false;
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        // The nearest scroll area that still moves that way scrolls.
+        for (QAbstractScrollArea* area = nextScrollArea(control); area; area = nextScrollArea(area)) {
+            QWidget* viewport = area->viewport();
+            QWheelEvent passed(viewport->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(),
+                               wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(), wheel->modifiers(),
+                               wheel->phase(), wheel->inverted(), wheel->source());
+            passed.setTimestamp(wheel->timestamp());
+            QCoreApplication::sendEvent(viewport, &passed);
+            if (passed.isAccepted())
+                break;
+        }
+        // Taken or not by a scroll area, the value stays.
+        return true;
+    }
+};
+
+}  // namespace
+
+bool WheelPassesToScrollArea(const QWidget& widget)
+{
+    return isValueControl(&widget) && !widget.hasFocus() && nextScrollArea(&widget) != nullptr;
+}
+
+void InstallScrollWheelGuard()
+{
+    static QPointer<TScrollWheelGuard> installed;
+    if (installed || !qApp)
+        return;
+    installed = new TScrollWheelGuard(qApp);
+    qApp->installEventFilter(installed);
+}
