@@ -435,6 +435,27 @@ TEST(RectificationRoad, AutomaticPreviewIsCoalesced)
     form.hide();
 }
 
+// Return in a field of the area takes the value and presses no button (it used to open the options).
+TEST(RectificationRoad, ReturnInAFieldPressesNoButton)
+{
+    AppEnvironment environment;
+    LayoutSettings.MetricUnitsObject = 2;
+    RectRoadAbortingHost host;
+    TRectificationForm form(host, nullptr);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QStringList pressed;
+    for (QPushButton* button : form.findChildren<QPushButton*>())
+        QObject::connect(button, &QPushButton::clicked, &form, [&pressed, button] { pressed << button->text(); });
+    for (QLineEdit* edit : {form.MinU, form.MaxU, form.ResU, form.SizeV}) {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    EXPECT_TRUE(pressed.isEmpty()) << pressed.join('|').toStdString();
+    EXPECT_TRUE(form.isVisible());
+    form.hide();
+}
+
 // The image and object properties open on their first page for the dialog's image and body; the
 // image list's pop-up offers them only in mosaic mode; showing the dialog announces its quick help;
 // the selected image shows in the thumbnail, cleared on close.
