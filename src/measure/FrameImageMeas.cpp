@@ -433,7 +433,7 @@ void TFrameImageMeas::StoreImagePoint()
             StorePointRule(*TargetImage->ImagePoints, MeasuredPoint, options, [] {
                 return ShowMessageBoxHelp(QStringLiteral("Overwrite existing point?"), MessageKind::Confirmation,
                                           ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                                          MessageButton::No, kHelpKeyword) == mrYes;
+                                          ReturnAnswer(QuestionYes::ReplacesOtherData), kHelpKeyword) == mrYes;
             });
         if (options.Save)
             ImageWindowHost().ImagePointsChanged(TargetImage, MeasuredPoint.PointNumber);
@@ -675,7 +675,7 @@ void TFrameImageMeas::DeletePointClick()
     if (ShowMessageBoxHelp(QStringLiteral("Image point ") + EditPoint->text() + QStringLiteral(" ?"),
                            MessageKind::Confirmation,
                            ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                           MessageButton::No, kHelpKeyword) != mrYes)
+                           ReturnAnswer(QuestionYes::ReplacesOtherData), kHelpKeyword) != mrYes)
         return;
     DeletePointXY(list, list.Points[size_t(list.Selected)].PointNumber);
     list.Selected = std::min(list.Selected, int(list.Points.size()) - 1);
