@@ -487,10 +487,12 @@ TMessageForm::TMessageForm(QWidget* parent) : QDialog(parent)
     EditValue2 = new QLineEdit(this);
     EditValue1->setFixedWidth(405);
     EditValue2->setFixedWidth(405);
-    // Underlined letters as in the message box; Alt presses them while an edit has the focus.
+    // Underlined letters as in the message box; the form presses them itself (keyPressEvent).
     BitBtn1 = new QPushButton(QStringLiteral("&Yes"), this);
     BitBtn2 = new QPushButton(QStringLiteral("&No"), this);
     BitBtn1->setDefault(true);
+    for (QLineEdit* edit : {EditValue1, EditValue2})
+        edit->installEventFilter(this);
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
         for (QWidget* w : {static_cast<QWidget*>(LabelValue1), static_cast<QWidget*>(EditValue1),
                            static_cast<QWidget*>(LabelValue2), static_cast<QWidget*>(EditValue2)})
@@ -531,12 +533,66 @@ void TMessageForm::showEvent(QShowEvent* event)
         BitBtn2->setText(QStringLiteral("&No"));
         result2_ = mrNo;
     }
+    for (QPushButton* button : {BitBtn1, BitBtn2})
+        button->setShortcut(QKeySequence());
     QDialog::showEvent(event);
-    // isVisibleTo: the form itself is still being shown.
-    if (EditValue1->isVisibleTo(this))
+    // A Yes/No question starts on Yes, so that Return, Y and N answer it and the proposed value
+    // stays as it is; a value asked for with OK starts in its edit. isVisibleTo: the form itself
+    // is still being shown.
+    if (ButtonMode == 4)
+        BitBtn1->setFocus();
+    else if (EditValue1->isVisibleTo(this))
         EditValue1->setFocus();
     else if (EditValue2->isVisibleTo(this))
         EditValue2->setFocus();
+}
+
+QPushButton* TMessageForm::mnemonicButton(QChar letter) const
+{
+    for (QPushButton* button : {BitBtn1, BitBtn2})
+        if (!letter.isNull() && button->isVisible() && button->isEnabled() && captionMnemonic(button->text()) == letter)
+            return button;
+    return nullptr;
+}
+
+namespace {
+// A letter or digit key with no modifier but Shift or Alt; null otherwise.
+QChar mnemonicKey(const QKeyEvent& event, bool withAlt)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    const int key = event.key();
+    const bool letter = (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9);
+    const bool allowed = withAlt ? modifiers == Qt::AltModifier
+                                 : (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier
+                                    || modifiers == Qt::AltModifier);
+    return letter && allowed ? QChar(key).toUpper() : QChar();
+}
+}  // namespace
+
+void TMessageForm::keyPressEvent(QKeyEvent* event)
+{
+    // Letters reach the form from the buttons; the edits keep theirs (eventFilter).
+    if (QPushButton* button = mnemonicButton(mnemonicKey(*event, false))) {
+        event->accept();
+        button->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TMessageForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == EditValue1 || watched == EditValue2)
+        && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+        if (QPushButton* button = mnemonicButton(mnemonicKey(*static_cast<QKeyEvent*>(event), true))) {
+            // The override asks for the key press, which presses the button instead of typing.
+            event->accept();
+            if (event->type() == QEvent::KeyPress)
+                button->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TMessageForm::done(int result)

@@ -66,11 +66,25 @@ int ShowMessageBox(const QString& text, MessageKind kind, MessageButtons buttons
 // Keeps helpKeyword as the Help button's topic (for this and later calls), then shows the box.
 int ShowMessageBoxHelp(const QString& text, MessageKind kind, MessageButtons buttons, const QString& helpKeyword);
 // The same with the default button named; without it the first closing button (OK or Yes) is the
-// default. A question that can overwrite or delete data passes No.
+// default. A question with Yes and No names its default through ReturnAnswer.
 int ShowMessageBox(const QString& text, MessageKind kind, MessageButtons buttons, MessageButton defaultButton,
                    int helpContext = 0);
 int ShowMessageBoxHelp(const QString& text, MessageKind kind, MessageButtons buttons, MessageButton defaultButton,
                        const QString& helpKeyword);
+
+// What a question's Yes does decides what Return answers.
+enum class QuestionYes : std::uint8_t {
+    // Yes keeps the work the user has just asked for in that window (Save, OK, Assign, Create there):
+    // Return answers Yes, and where No keeps nothing the caller says so in the status bar.
+    KeepsRequestedWork,
+    // Yes replaces or deletes data made elsewhere (control points, measured points, another image's
+    // orientation, a file), which the question names: Return answers No.
+    ReplacesOtherData,
+};
+constexpr MessageButton ReturnAnswer(QuestionYes yes)
+{
+    return yes == QuestionYes::KeepsRequestedWork ? MessageButton::Yes : MessageButton::No;
+}
 
 // A red status label: "Error=" and the code for a failure, hidden for a success (0), so that a
 // success never reads as an error.
@@ -174,8 +188,15 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // A button's underlined letter presses it: alone while the focus is on a button, with Alt from
+    // the edits too (a plain letter there is typed into the value).
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The shown button whose underlined letter this is; nil for none.
+    QPushButton* mnemonicButton(QChar letter) const;
+
     int result1_ = mrYes;
     int result2_ = mrNo;
 };

@@ -240,7 +240,8 @@ void TCameraBrowserForm::BitBtn3Click()
     if (rows.isEmpty())
         return;
     if (ShowMessageBox(QStringLiteral("Remove all selected items?"), MessageKind::Confirmation,
-                       ButtonSet({MessageButton::Yes, MessageButton::No}), MessageButton::No) != mrYes)
+                       ButtonSet({MessageButton::Yes, MessageButton::No}),
+                       ReturnAnswer(QuestionYes::ReplacesOtherData)) != mrYes)
         return;
     std::sort(rows.begin(), rows.end(), std::greater<int>());
     QStringList kept;

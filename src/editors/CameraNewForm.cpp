@@ -174,7 +174,7 @@ int TCameraNewForm::RemoveCameraConfirmed(TCameraRecord* camera, bool ask)
         return -1;
     if (ask && ShowMessageBox(QStringLiteral("Delete camera  \"") + camera->Camera + QStringLiteral("\"?"),
                               MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No}),
-                              MessageButton::No) != mrYes)
+                              ReturnAnswer(QuestionYes::ReplacesOtherData)) != mrYes)
         return -1;
     return RemoveProjectCamera(camera);
 }

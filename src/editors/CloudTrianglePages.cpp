@@ -58,7 +58,8 @@ bool dataPagesConfirm(const QString& text)
 {
     return ShowMessageBoxHelp(text, MessageKind::Confirmation,
                               ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                              MessageButton::No, QStringLiteral("Objekte_Objekteigenschaften")) == mrYes;
+                              ReturnAnswer(QuestionYes::ReplacesOtherData),
+                              QStringLiteral("Objekte_Objekteigenschaften")) == mrYes;
 }
 
 // All rows, or the first 1000 of more when the user does not want them all.

@@ -776,7 +776,7 @@ void TEditCameraForm::SpeedButton12Click()
         return;
     if (ShowMessageBox(QStringLiteral("Transformation of displayed values from pixel system into metric system?"),
                        MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No}),
-                       MessageButton::No) != mrYes)
+                       ReturnAnswer(QuestionYes::ReplacesOtherData)) != mrYes)
         return;
     double px = 0, py = 0;
     if (!readFields({FieldPx, FieldPy}, {&px, &py}) || !(px >= 1e-30 && px <= 1e30 && py >= 1e-30 && py <= 1e30))
@@ -791,7 +791,7 @@ void TEditCameraForm::SpeedButton5Click()
         return;
     if (ShowMessageBoxHelp(QStringLiteral("Set all values to zero?"), MessageKind::Confirmation,
                            ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                           MessageButton::No, helpKeyword) != mrYes)
+                           ReturnAnswer(QuestionYes::ReplacesOtherData), helpKeyword) != mrYes)
         return;
     ResetDistortion(Camera->Interior);
     ShowInteriorOrientation();

@@ -82,11 +82,11 @@ const QString AllFilter = QStringLiteral("All files (*.*)");
 const char* InteriorCaptions[InteriorEditCount] = {"c",  "x'o", "y'o", "r0", "K0", "A1", "A2", "A3", "A4",
                                                    "A5", "A6",  "A7",  "B1", "B2", "C1", "C2", "C3", "f"};
 
-bool confirm(const QString& text)
+bool confirm(const QString& text, QuestionYes yes = QuestionYes::ReplacesOtherData)
 {
     return ShowMessageBoxHelp(text, MessageKind::Confirmation,
                               ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                              MessageButton::No, HelpKeyword) == mrYes;
+                              ReturnAnswer(yes), HelpKeyword) == mrYes;
 }
 
 void setEditColor(QLineEdit* edit, const QColor& colour)
@@ -931,7 +931,9 @@ void TImagePropertiesForm::ShowImageProperties()
 void TImagePropertiesForm::Button7Click()
 {
     TImageRecord* image = CurrentImage;
-    if (!image || !confirm(QStringLiteral("Rename image to:\r") + EditFileName->text()))
+    // The save dialog that follows asks before it replaces a file.
+    if (!image
+        || !confirm(QStringLiteral("Rename image to:\r") + EditFileName->text(), QuestionYes::KeepsRequestedWork))
         return;
     const QString old = image->ImageFile;
     image->ImageFile = QFileInfo(old).dir().filePath(EditFileName->text());
@@ -1221,7 +1223,8 @@ void TImagePropertiesForm::BitBtn17Click()
     state_.ExteriorEdited = false;
     ShowOrientation(1);
     if (ShowMessageBox(QStringLiteral("Accept new data?"), MessageKind::Confirmation,
-                       ButtonSet({MessageButton::Yes, MessageButton::No}), MessageButton::No) == mrYes) {
+                       ButtonSet({MessageButton::Yes, MessageButton::No}),
+                       ReturnAnswer(QuestionYes::KeepsRequestedWork)) == mrYes) {
         image->Orientation.Exterior = state_.Copy.Exterior;
         markProjectModified();
     } else {
@@ -1555,7 +1558,7 @@ void TImagePropertiesForm::BitBtn7Click()
         const bool replace = ShowMessageBoxHelp(QStringLiteral("Overwrite existing coordinates?"),
                                                 MessageKind::Confirmation,
                                                 ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                                                MessageButton::No, HelpKeyword) == mrYes;
+                                                ReturnAnswer(QuestionYes::ReplacesOtherData), HelpKeyword) == mrYes;
         if (ImportImageCoordinates(choice.File, image, image->ImageNumber, layout, replace) == 0) {
             ShowImagePoints();
             image->ImageCoords = choice.File;

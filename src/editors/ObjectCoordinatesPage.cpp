@@ -528,7 +528,7 @@ void TObjectCoordinatesPage::Loeschen1Click()
         return;
     if (ShowMessageBoxHelp(QStringLiteral("Delete all selected points?"), MessageKind::Confirmation,
                            ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                           MessageButton::No, kObjectPageHelp) != mrYes)
+                           ReturnAnswer(QuestionYes::ReplacesOtherData), kObjectPageHelp) != mrYes)
         return;
     if (DeleteObjectPointsAt(*body->Points, points) > 0)
         markModified();
@@ -554,7 +554,7 @@ void TObjectCoordinatesPage::Einfuegen1Click()
                                    MessageKind::Confirmation,
                                    ButtonSet({MessageButton::Yes, MessageButton::YesToAll, MessageButton::No,
                                               MessageButton::Retry, MessageButton::Abort, MessageButton::Help}),
-                                   MessageButton::No, kObjectPageHelp)) {
+                                   ReturnAnswer(QuestionYes::ReplacesOtherData), kObjectPageHelp)) {
         case mrYes: return PasteAnswer::Yes;
         case mrYesToAll: return PasteAnswer::YesToAll;
         case mrNo: return PasteAnswer::No;

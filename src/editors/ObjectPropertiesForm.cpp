@@ -54,7 +54,8 @@ bool confirmObjectChange(const QString& text)
 {
     return ShowMessageBoxHelp(text, MessageKind::Confirmation,
                               ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                              MessageButton::No, QStringLiteral("Objekte_Objekteigenschaften")) == mrYes;
+                              ReturnAnswer(QuestionYes::ReplacesOtherData),
+                              QStringLiteral("Objekte_Objekteigenschaften")) == mrYes;
 }
 
 // A refused value: the edit turns the invalid-edit orange and "Invalid input" is said.

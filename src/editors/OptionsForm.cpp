@@ -410,7 +410,8 @@ void TOptionsForm1::BitBtn4Click()
 {
     const int answer = ShowMessageBoxHelp(QStringLiteral("Reset all values to default?"), MessageKind::Confirmation,
                                           ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                                          MessageButton::No, OptionsHelpKeyword(HelpTopicSuffix));
+                                          ReturnAnswer(QuestionYes::ReplacesOtherData),
+                                          OptionsHelpKeyword(HelpTopicSuffix));
     if (answer != mrYes)
         return;
     ResetLayoutCopy(copies_);
@@ -423,7 +424,8 @@ void TOptionsForm1::BitBtn1Click()
         return;
     const int answer = ShowMessageBoxHelp(QStringLiteral("Save current options as default?"), MessageKind::Confirmation,
                                           ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                                          MessageButton::No, OptionsHelpKeyword(HelpTopicSuffix));
+                                          ReturnAnswer(QuestionYes::KeepsRequestedWork),
+                                          OptionsHelpKeyword(HelpTopicSuffix));
     if (answer != mrYes)
         return;
     const int status = SaveOptionsAsDefault(copies_);

@@ -36,7 +36,8 @@ QToolButton* toolButton(const QString& text, const QString& hint, QWidget* paren
 bool askOverwrite()
 {
     return ShowMessageBox(QStringLiteral("Overwrite existing point?"), MessageKind::Confirmation,
-                          ButtonSet({MessageButton::Yes, MessageButton::No}), MessageButton::No) == mrYes;
+                          ButtonSet({MessageButton::Yes, MessageButton::No}),
+                          ReturnAnswer(QuestionYes::ReplacesOtherData)) == mrYes;
 }
 
 void markPointEditInvalid(QLineEdit* edit)

@@ -335,7 +335,8 @@ void TPolygonPage::DeletePolygons()
         return;
     if (ShowMessageBoxHelp(QStringLiteral("Delete all selected objects?"), MessageKind::Confirmation,
                            ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                           MessageButton::No, QStringLiteral("Objekte_Objekteigenschaften")) != mrYes)
+                           ReturnAnswer(QuestionYes::ReplacesOtherData),
+                           QStringLiteral("Objekte_Objekteigenschaften")) != mrYes)
         return;
     ::DeletePolygons(*body, std::vector<const TPolygonRecord*>(selected.begin(), selected.end()));
     FillPolygonList();

@@ -445,7 +445,7 @@ void TFrameImageMeas::StoreImagePoint()
             StorePointRule(*TargetImage->ImagePoints, MeasuredPoint, options, [] {
                 return ShowMessageBoxHelp(QStringLiteral("Overwrite existing point?"), MessageKind::Confirmation,
                                           ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                                          MessageButton::No, kHelpKeyword) == mrYes;
+                                          ReturnAnswer(QuestionYes::ReplacesOtherData), kHelpKeyword) == mrYes;
             });
         lastStored_ = outcome.Stored;
         if (options.Save)
@@ -688,7 +688,7 @@ void TFrameImageMeas::DeletePointClick()
     if (ShowMessageBoxHelp(QStringLiteral("Image point ") + EditPoint->text() + QStringLiteral(" ?"),
                            MessageKind::Confirmation,
                            ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                           MessageButton::No, kHelpKeyword) != mrYes)
+                           ReturnAnswer(QuestionYes::ReplacesOtherData), kHelpKeyword) != mrYes)
         return;
     DeletePointXY(list, list.Points[size_t(list.Selected)].PointNumber);
     list.Selected = std::min(list.Selected, int(list.Points.size()) - 1);

@@ -88,10 +88,10 @@ TFramePolygons::TFramePolygons(QWidget* parent) : QWidget(parent)
 
     Ask = [](const QString& text) {
         // The delete question keeps the polygon unless the user says Yes.
-        const MessageButton byDefault =
-            text.startsWith(QLatin1String("Delete")) ? MessageButton::No : MessageButton::Yes;
+        const QuestionYes yes = text.startsWith(QLatin1String("Delete")) ? QuestionYes::ReplacesOtherData
+                                                                         : QuestionYes::KeepsRequestedWork;
         return ShowMessageBoxHelp(text, MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No}),
-                                  byDefault, kPolygonHelpKeyword) == mrYes;
+                                  ReturnAnswer(yes), kPolygonHelpKeyword) == mrYes;
     };
     AskName = [this](QString& name) {
         bool ok = false;

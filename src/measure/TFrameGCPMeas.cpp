@@ -45,7 +45,7 @@ bool AskYes(const QString& text)
 {
     return ShowMessageBoxHelp(text, MessageKind::Confirmation,
                               ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                              MessageButton::No, kGcpHelpKeyword) == mrYes;
+                              ReturnAnswer(QuestionYes::ReplacesOtherData), kGcpHelpKeyword) == mrYes;
 }
 }  // namespace
 

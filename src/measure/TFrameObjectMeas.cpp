@@ -656,7 +656,7 @@ void TFrameObjectMeas::ButtonCalcClick()
             return ShowMessageBoxHelp(QStringLiteral("Overwrite point ") + QString::number(number) + QStringLiteral(" ?"),
                                       MessageKind::Confirmation,
                                       ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                                      MessageButton::No, kObjectMeasHelpKeyword) == mrYes;
+                                      ReturnAnswer(QuestionYes::ReplacesOtherData), kObjectMeasHelpKeyword) == mrYes;
         },
         ChosenObject() && ChosenObject()->Points ? ChosenObject()->Points.get() : nullptr);
     if (out.Status != 0) {
@@ -756,7 +756,7 @@ void TFrameObjectMeas::DeletePointClick()
         return;
     if (ShowMessageBoxHelp(QStringLiteral("Delete point  ") + EditPoint->text() + QStringLiteral(" ?"),
                            MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                           MessageButton::No, kObjectMeasHelpKeyword) != mrYes)
+                           ReturnAnswer(QuestionYes::ReplacesOtherData), kObjectMeasHelpKeyword) != mrYes)
         return;
     DeletePointXYZ(*body->Points, number);
     UpdateBoundsXYZ(*body->Points);

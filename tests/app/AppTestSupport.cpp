@@ -63,6 +63,13 @@ DialogScript& DialogScript::Press(int result)
     return Then([result](QDialog& dialog) { dialog.done(result); });
 }
 
+DialogScript& DialogScript::Key(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    return Then([key, modifiers](QDialog& dialog) {
+        QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, key, modifiers);
+    });
+}
+
 DialogScript& DialogScript::Choose(const QString& file)
 {
     return Then([file](QDialog& dialog) {

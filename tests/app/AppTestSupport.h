@@ -31,6 +31,9 @@ public:
     DialogScript& Then(Answer answer);
     // A message box answered with the button of that modal result.
     DialogScript& Press(int result);
+    // A key typed as a user types it: into the widget with the focus (Return presses the default
+    // button, a letter the button it underlines).
+    DialogScript& Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // A file dialog answered with the file.
     DialogScript& Choose(const QString& file);
     // The dialog is accepted or rejected.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -342,6 +344,65 @@ TEST_F(MessageBoxTest, QuestionFormButtonModes)
     EXPECT_FALSE(form.LabelValue1->isHidden());
 }
 
+// The question with a value: a Yes/No question starts on Yes, so that its letters answer it and the
+// proposed value stays; a value asked for with OK starts in its edit, where letters are typed and
+// Alt presses the buttons. Typed as a user types: into the widget with the focus.
+TEST_F(MessageBoxTest, QuestionFormAnswersItsLettersAndKeepsTheValue)
+{
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    };
+    struct Case {
+        const char* name;
+        std::uint8_t mode;
+        bool clickIntoEdit;
+        std::vector<Key> keys;
+        int result;
+        QString value;
+    };
+    const QString proposal = QStringLiteral("Anaglyphs 12_13");
+    const Case cases[] = {
+        {"Y", 4, false, {{Qt::Key_Y}}, mrYes, proposal},
+        {"Shift+Y", 4, false, {{Qt::Key_Y, Qt::ShiftModifier}}, mrYes, proposal},
+        {"Alt+Y", 4, false, {{Qt::Key_Y, Qt::AltModifier}}, mrYes, proposal},
+        {"N", 4, false, {{Qt::Key_N}}, mrNo, proposal},
+        {"Return", 4, false, {{Qt::Key_Return}}, mrYes, proposal},
+        {"Esc", 4, false, {{Qt::Key_Escape}}, mrCancel, proposal},
+        {"a name edited in the edit, then Alt+Y", 4, true,
+         {{Qt::Key_End}, {Qt::Key_N}, {Qt::Key_Y}, {Qt::Key_Y, Qt::AltModifier}}, mrYes, proposal + "ny"},
+        {"a name edited, then Return", 4, true, {{Qt::Key_End}, {Qt::Key_Y}, {Qt::Key_Return}}, mrYes,
+         proposal + "y"},
+        {"OK's value: letters are typed, Alt+O answers", 3, false, {{Qt::Key_End}, {Qt::Key_A}, {Qt::Key_O, Qt::AltModifier}},
+         mrOK, proposal + "a"},
+        {"OK's value: Alt+A aborts", 3, false, {{Qt::Key_A, Qt::AltModifier}}, mrAbort, proposal},
+    };
+    TMessageForm& form = MessageForm();
+    form.LabelMessage->setText(QStringLiteral("Create new image?"));
+    form.LabelValue1->setText(QStringLiteral("File name"));
+    form.LabelValue2->hide();
+    form.EditValue2->hide();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.EditValue1->setText(proposal);
+        form.ButtonMode = c.mode;
+        bool closed = false;
+        ScopedModalHook hook([&](QDialog& dialog) {
+            if (c.clickIntoEdit)
+                QTest::mouseClick(form.EditValue1, Qt::LeftButton);
+            for (const Key& k : c.keys) {
+                QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, k.key, k.modifiers);
+                if (!dialog.isVisible())
+                    break;
+            }
+            closed = !dialog.isVisible();
+        });
+        EXPECT_EQ(RunModal(form), c.result);
+        EXPECT_TRUE(closed);  // by the keys, not by the hook's closing
+        EXPECT_EQ(form.EditValue1->text().toStdString(), c.value.toStdString());
+    }
+}
+
 TEST_F(MessageBoxTest, WaitWindowCanBeAbortedWhileCallerPolls)
 {
     TMessageWindow& window = MessageWindow();
@@ -428,6 +489,10 @@ TEST_F(MessageBoxTest, EveryQuestionAnswersReturnEscAndItsLetters)
     const Case cases[] = {
         {"Return takes the first button", ask, ButtonSet({B::Yes, B::No}), {}, {{Qt::Key_Return}}, mrYes},
         {"Return takes the named default", ask, ButtonSet({B::Yes, B::No, B::Help}), B::No, {{Qt::Key_Return}}, mrNo},
+        {"Return keeps the work asked for", ask, ButtonSet({B::Yes, B::No, B::Abort}),
+         ReturnAnswer(QuestionYes::KeepsRequestedWork), {{Qt::Key_Return}}, mrYes},
+        {"Return refuses to replace other data", ask, ButtonSet({B::Yes, B::No, B::All, B::Help}),
+         ReturnAnswer(QuestionYes::ReplacesOtherData), {{Qt::Key_Return}}, mrNo},
         {"Enter of the keypad", ask, ButtonSet({B::Yes, B::No, B::All, B::Help}), B::No,
          {{Qt::Key_Enter, Qt::KeypadModifier}}, mrNo},
         {"Space presses the default, which has the focus", ask, ButtonSet({B::Yes, B::No}), B::No,

@@ -10,6 +10,7 @@
 #include "ProgramState.h"
 #include "Settings.h"
 #include "StringUnit.h"
+#include "UiHelpers.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -339,9 +340,14 @@ bool TFrameContrast::Store()
     TChildForm1* window = ImageWindowOf(image);
     if (!window)
         return false;
-    if (ShowMessageBoxHelp(QStringLiteral("Transfer window image to bitmap?"), MessageKind::Confirmation,
-                           ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                           MessageButton::No, QStringLiteral("Bilder_Kontrastregler")) != mrYes)
+    const bool transfer = ShowMessageBoxHelp(QStringLiteral("Transfer window image to bitmap?"),
+                                             MessageKind::Confirmation,
+                                             ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
+                                             ReturnAnswer(QuestionYes::KeepsRequestedWork),
+                                             QStringLiteral("Bilder_Kontrastregler"))
+                          == mrYes;
+    ShowWhetherKept(Host(), transfer, QStringLiteral("Window image not transferred"));
+    if (!transfer)
         return false;
     const TmcmImage* shown = window->DisplayedBitmap();
     if (!shown || !image->Picture || shown == image->Picture.get())

@@ -353,7 +353,8 @@ void TFramePoints::Loeschen1Click()
     if (selected.isEmpty())
         return;
     if (ShowMessageBox(QStringLiteral("Delete all selected points?"), MessageKind::Confirmation,
-                       ButtonSet({MessageButton::Yes, MessageButton::No}), MessageButton::No) != mrYes)
+                       ButtonSet({MessageButton::Yes, MessageButton::No}),
+                       ReturnAnswer(QuestionYes::ReplacesOtherData)) != mrYes)
         return;
     std::vector<int> positions;
     for (const QModelIndex& index : selected)

@@ -450,7 +450,8 @@ void TFramePointSelect::SpeedButton1Click()
     auto ask = [] {
         return ShowMessageBoxHelp(QStringLiteral("Overwrite existing point?"), MessageKind::Confirmation,
                                   ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                                  MessageButton::No, QStringLiteral("Punktauswahl")) == mrYes;
+                                  ReturnAnswer(QuestionYes::ReplacesOtherData),
+                                  QStringLiteral("Punktauswahl")) == mrYes;
     };
     if (Kind() == PanelImagePoint) {
         if (!CurrentImage || !CurrentImage->ImagePoints)
@@ -628,7 +629,7 @@ void TFramePointSelect::sbDeletePointImageClick()
     if (entry >= 0 &&
         ShowMessageBoxHelp(QStringLiteral("Delete point image?"), MessageKind::Confirmation,
                            ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                           MessageButton::No, QStringLiteral("Punktauswahl")) == mrYes) {
+                           ReturnAnswer(QuestionYes::ReplacesOtherData), QStringLiteral("Punktauswahl")) == mrYes) {
         DeletePointImage(*list, entry);
         if (CurrentProject)
             CurrentProject->Modified = true;

@@ -565,7 +565,7 @@ void TPhoto3DtransForm1::ApplyToObject()
     if (existing && existing->Points && existing->Points->Count > 0) {
         const int answer = ShowMessageBox(QStringLiteral("Overwrite existing coordinates?"), MessageKind::Confirmation,
                                           ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Abort}),
-                                          MessageButton::No);
+                                          ReturnAnswer(QuestionYes::ReplacesOtherData));
         if (answer != mrYes && answer != mrNo)
             return;
         overwrite = answer == mrYes;

@@ -700,7 +700,7 @@ int TCreateElementsForm::generate(TBodyRecord* target, TBodyRecord* source, int 
                                                   + QLatin1Char('?'),
                                               MessageKind::Warning,
                                               ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::YesToAll}),
-                                              MessageButton::No);
+                                              ReturnAnswer(QuestionYes::ReplacesOtherData));
             if (answer == mrYesToAll)
                 overwriteAll = true;
             else if (answer != mrYes)

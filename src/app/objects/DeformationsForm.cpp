@@ -235,7 +235,7 @@ void TDeformationsForm::Synchronize()
 {
     if (ShowMessageBox(QStringLiteral("Synchronize point numbers?\rThis function cannot be undone"),
                        MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No}),
-                       MessageButton::No) != mrYes)
+                       ReturnAnswer(QuestionYes::ReplacesOtherData)) != mrYes)
         return;
     const TBodyRecord* body1 = deformationBody(ComboBox1);
     TBodyRecord* body2 = deformationBody(ComboBox2);

@@ -177,6 +177,8 @@ void TAbsoluteOrientationForm::showEvent(QShowEvent* event)
 {
     if (!TargetObject)
         TargetObject = CurrentObject;
+    calculated_ = false;
+    applied_ = false;
     FillPointLists();
     ShowParameters();
     QDialog::showEvent(event);
@@ -298,6 +300,8 @@ int TAbsoluteOrientationForm::CalculateClick()
     const int status = ComputeAbsoluteOrientation(CurrentModel, model, control, TransformParameters, Sigma0, reportName_);
     if (status == Status::TooFewObservations)
         return status;  // too few pairs: no message, the values stay
+    calculated_ = status <= 0;
+    applied_ = false;
     ShowParameters();
     if (status > 0)
         ShowMessageBox(QStringLiteral("Calculation error\r") + QString::number(status), MessageKind::Error,
@@ -308,10 +312,24 @@ int TAbsoluteOrientationForm::CalculateClick()
     return status;
 }
 
+bool TAbsoluteOrientationForm::HasOwnParameters() const
+{
+    return calculated_ || EditBox->isChecked();
+}
+
+int TAbsoluteOrientationForm::AskApply() const
+{
+    // Parameters calculated or typed here are what Apply and OK were pressed for; others (none
+    // calculated since the window opened) would only replace the images' orientations.
+    return ShowMessageBox(QStringLiteral("Absolute orientation of stereo model?"), MessageKind::Confirmation,
+                          ButtonSet({MessageButton::Yes, MessageButton::No}),
+                          ReturnAnswer(HasOwnParameters() ? QuestionYes::KeepsRequestedWork
+                                                          : QuestionYes::ReplacesOtherData));
+}
+
 void TAbsoluteOrientationForm::ApplyModelClick()
 {
-    if (ShowMessageBox(QStringLiteral("Absolute orientation of stereo model?"), MessageKind::Confirmation,
-                       ButtonSet({MessageButton::Yes, MessageButton::No}), MessageButton::No) != mrYes)
+    if (AskApply() != mrYes)
         return;
     const int index = ModelCombo->currentIndex();
     if (index < 0 || index >= ProjectModels.Count())
@@ -320,6 +338,7 @@ void TAbsoluteOrientationForm::ApplyModelClick()
     if (!ReadParameters(applied))
         return;
     ApplyAbsoluteOrientation(*ProjectModels.Object(index), applied, TargetObject, true);
+    applied_ = true;
     if (CurrentProject)
         CurrentProject->Modified = true;
 }
@@ -331,11 +350,14 @@ void TAbsoluteOrientationForm::OkClick()
         ExteriorOrientation applied;
         if (!ReadParameters(applied))
             return;
-        if (ShowMessageBox(QStringLiteral("Absolute orientation of stereo model?"), MessageKind::Confirmation,
-                           ButtonSet({MessageButton::Yes, MessageButton::No}), MessageButton::No) == mrYes)
+        if (AskApply() == mrYes) {
             ApplyAbsoluteOrientation(*CurrentModel, applied, TargetObject, false);
-        if (CurrentProject)
-            CurrentProject->Modified = true;
+            if (CurrentProject)
+                CurrentProject->Modified = true;
+        } else if (HasOwnParameters() && !applied_) {
+            // No would drop parameters applied nowhere: the window stays, Abort leaves it.
+            return;
+        }
     }
     accept();
 }

@@ -66,8 +66,13 @@ protected:
 
 private:
     void BuildControls();
+    // Whether the shown parameters were calculated since the window opened or are typed (Edit).
+    bool HasOwnParameters() const;
+    int AskApply() const;
     void FillSource();
     void FillTarget();
     void ListClicked(QTreeWidget* view);
     QString reportName_;
+    bool calculated_ = false;
+    bool applied_ = false;  // the calculated parameters went into a model
 };

@@ -20,6 +20,7 @@
 #include "StringUnit.h"
 #include "TextFiles.h"
 #include "Transform2D.h"
+#include "UiHelpers.h"
 #include "Units.h"
 
 #include <QAbstractListModel>
@@ -303,7 +304,7 @@ void TFrameRelOri::BuildControls()
     BitBtn4 = new QPushButton(QStringLiteral("Save"), this);
     BitBtn1 = new QPushButton(QStringLiteral("Abort"), this);
     connect(BitBtn4, &QPushButton::clicked, this, [this] { CloseClick(); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { CloseClick(); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { CloseClick(true); });
     buttons->addWidget(BitBtn4);
     buttons->addWidget(BitBtn1);
     layout->addLayout(buttons);
@@ -519,18 +520,23 @@ void TFrameRelOri::ButtonMeasureClick()
     SetMeasuring(last->Mode() != TMeasureMode::RelativeOrientation);
 }
 
-void TFrameRelOri::CloseClick()
+void TFrameRelOri::CloseClick(bool aborting)
 {
     if (state_.ValuesToSave) {
+        // After Abort the user asked to drop the values: there Yes would replace the model's stored
+        // orientation unasked.
         const int answer = ShowMessageBoxHelp(QStringLiteral("Save relative orientation?"), MessageKind::Confirmation,
                                               ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Abort}),
-                                              MessageButton::No, kRelOriHelpKeyword);
+                                              ReturnAnswer(aborting ? QuestionYes::ReplacesOtherData
+                                                                    : QuestionYes::KeepsRequestedWork),
+                                              kRelOriHelpKeyword);
         if (answer == mrAbort)
             return;
         if (answer == mrYes) {
             state_.Save();
             MarkModified();
         }
+        ShowWhetherKept(Host(), answer == mrYes, QStringLiteral("Relative orientation not saved"));
     }
     SetMeasuring(false);
     state_.Release();

@@ -42,7 +42,9 @@ public:
     // Handlers (tests press them as the user does).
     void ButtonCalcClick();
     void ButtonMeasureClick();
-    void CloseClick();
+    // Save, the title's close and Abort (aborting): unsaved values are asked about; Return saves them
+    // unless the user pressed Abort.
+    void CloseClick(bool aborting = false);
     void MethodClick();
     void TransferClick(int from);  // 0 left -> right, 1 right -> left
     void SelectAllAndTransferClick();

@@ -39,6 +39,8 @@ namespace {
 // Asked once per run whether all points of a large object are listed.
 bool gPlaneTransAllPoints = false;
 
+const QString kPlaneTransNotAssigned = QStringLiteral("Transformation parameters not assigned");
+
 QTreeWidget* planeTransList(QWidget* parent, const QStringList& columns)
 {
     auto* list = new QTreeWidget(parent);
@@ -460,9 +462,13 @@ void TImageTransForm::BitBtn7Click()
     }
     if (action != 0 || !CurrentImage)
         return;
-    if (ShowMessageBox(QStringLiteral("Assign transformation parameters to current image?"), MessageKind::Confirmation,
-                       ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}), MessageButton::No)
-        != mrYes)
+    const bool assign =
+        ShowMessageBox(QStringLiteral("Assign transformation parameters to current image?"), MessageKind::Confirmation,
+                       ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
+                       ReturnAnswer(QuestionYes::KeepsRequestedWork))
+        == mrYes;
+    ShowWhetherKept(host_, assign, kPlaneTransNotAssigned);
+    if (!assign)
         return;
     ImageParameterSet& set = CurrentImage->Orientation;
     if (ComboBox1->currentIndex() == ptPolynomial) {
@@ -511,9 +517,13 @@ void TImageTransForm::BitBtn6Click()
         || !ReadAngleFromEdit(Edit18, kappa, LayoutSettings.AngleUnits, 0, 0)
         || !ReadLengthFromEdit(Edit1, c, LayoutSettings.MetricUnitsImage, 0, 0) || !CurrentImage)
         return;
-    if (ShowMessageBox(QStringLiteral("Assign transformation parameters to current image?"), MessageKind::Confirmation,
-                       ButtonSet({MessageButton::Yes, MessageButton::No}), MessageButton::No)
-        != mrYes)
+    const bool assign =
+        ShowMessageBox(QStringLiteral("Assign transformation parameters to current image?"), MessageKind::Confirmation,
+                       ButtonSet({MessageButton::Yes, MessageButton::No}),
+                       ReturnAnswer(QuestionYes::KeepsRequestedWork))
+        == mrYes;
+    ShowWhetherKept(host_, assign, kPlaneTransNotAssigned);
+    if (!assign)
         return;
     AssignPlaneOrientation(CurrentImage->Orientation, Working, X0, Y0, Z0, omega, phi, kappa, c);
     if (CurrentProject)

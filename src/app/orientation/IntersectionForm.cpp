@@ -403,7 +403,7 @@ void TIntersectForm::ButtonCalcClick()
         const int answer = ShowMessageBoxHelp(
             QStringLiteral("Overwrite point ") + QString::number(number) + QStringLiteral(" ?"), MessageKind::Confirmation,
             ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::All, MessageButton::Help}),
-            MessageButton::No,
+            ReturnAnswer(QuestionYes::ReplacesOtherData),
             kIntersectionHelpKeyword);
         return answer == mrAll ? TIntersectionModel::Answer::All
                : answer == mrYes ? TIntersectionModel::Answer::Yes
@@ -416,7 +416,7 @@ void TIntersectForm::ButtonCalcClick()
         return ShowMessageBoxHelp(
                    IntersectionReplaceQuestion(model_.Target ? model_.Target->Body : target, numbers, newPoints),
                    MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                   MessageButton::No, kIntersectionHelpKeyword) == mrYes;
+                   ReturnAnswer(QuestionYes::ReplacesOtherData), kIntersectionHelpKeyword) == mrYes;
     };
     const auto progress = [this, wait](int percent) {
         if (!wait)

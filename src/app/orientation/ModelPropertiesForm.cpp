@@ -53,7 +53,7 @@ bool Confirm(const QString& text)
 {
     return ShowMessageBoxHelp(text, MessageKind::Confirmation,
                               ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                              MessageButton::No, kModelHelpKeyword) == mrYes;
+                              ReturnAnswer(QuestionYes::ReplacesOtherData), kModelHelpKeyword) == mrYes;
 }
 
 QString Plain(double value, int decimals)

@@ -631,27 +631,39 @@ void TFrameResect::ButtonCalcClick()
 
 namespace {
 
-TResectionModel::Answer AskResectionSave(const QString& text)
+TResectionModel::Answer AskResectionSave(const QString& text, QuestionYes yes, TMainServices& host)
 {
-    // Yes replaces the image's stored orientation: Return keeps it.
     const int answer = ShowMessageBoxHelp(
         text, MessageKind::Confirmation,
-        ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Abort, MessageButton::Help}), MessageButton::No,
-        kResectionHelpKeyword);
+        ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Abort, MessageButton::Help}),
+        ReturnAnswer(yes), kResectionHelpKeyword);
+    if (yes == QuestionYes::KeepsRequestedWork && (answer == mrYes || answer == mrNo))
+        ShowWhetherKept(host, answer == mrYes, QStringLiteral("Orientation values not saved"));
     using Answer = TResectionModel::Answer;
     return answer == mrYes ? Answer::Yes : answer == mrNo ? Answer::No : answer == mrAbort ? Answer::Abort : Answer::Other;
 }
 
 }  // namespace
 
+TResectionModel::Ask TFrameResect::SaveQuestions()
+{
+    // Return saves the orientation just calculated; the interior values replace those the image took
+    // from its camera, so there Return keeps the camera's.
+    return [this](const QString& text) {
+        const bool interior = text == model_.InteriorQuestion();
+        return AskResectionSave(text, interior ? QuestionYes::ReplacesOtherData : QuestionYes::KeepsRequestedWork,
+                                Host());
+    };
+}
+
 void TFrameResect::BitBtn4Click()
 {
-    model_.Save(TypedValues(), AskResectionSave);
+    model_.Save(TypedValues(), SaveQuestions());
 }
 
 bool TFrameResect::SettleValues()
 {
-    const bool settled = model_.SettleValues(TypedValues(), AskResectionSave);
+    const bool settled = model_.SettleValues(TypedValues(), SaveQuestions());
     ShowValues();
     Host().RefreshViews();  // residuals taken back
     return settled;

@@ -126,6 +126,8 @@ protected:
     bool SettleValues();
 
 private:
+    // The model's save questions asked with their Return answers.
+    TResectionModel::Ask SaveQuestions();
     void transferFrom(bool imageList);
     void listsChanged();
     int runDialog(const char* name, int page);

@@ -11,6 +11,7 @@
 #include "RotationCalculator.h"
 #include "Settings.h"
 #include "StringUnit.h"
+#include "UiHelpers.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -376,9 +377,12 @@ void TRotationForm::BitBtn3Click()
 {
     if (!CurrentImage)
         return;
-    if (ShowMessageBoxHelp(QStringLiteral("Assign rotation to image?"), MessageKind::Confirmation,
-                           ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                           MessageButton::No, kRotationHelpKeyword) != mrYes)
+    const bool assign = ShowMessageBoxHelp(QStringLiteral("Assign rotation to image?"), MessageKind::Confirmation,
+                                           ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
+                                           ReturnAnswer(QuestionYes::KeepsRequestedWork), kRotationHelpKeyword)
+                        == mrYes;
+    ShowWhetherKept(host_, assign, QStringLiteral("Rotation not assigned"));
+    if (!assign)
         return;
     double o = 0, p = 0, k = 0;
     if (!readAngles(Edit1, Edit2, Edit3, o, p, k))

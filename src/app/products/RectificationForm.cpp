@@ -953,11 +953,14 @@ void TRectificationForm::Assign()
         message(QStringLiteral("Invalid input"));
         return;
     }
-    // Yes and All replace the images' stored parameters: Return keeps them.
+    // Return assigns the fit to the current image, as Assign asked; All, which replaces every other
+    // image's parameters, only when pressed.
     const int answer = ShowMessageBoxHelp(QStringLiteral("Assign transformation parameters to current image?"),
                                           MessageKind::Confirmation,
                                           ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::All}),
-                                          MessageButton::No, kRectHelpKeyword);
+                                          ReturnAnswer(QuestionYes::KeepsRequestedWork), kRectHelpKeyword);
+    ShowWhetherKept(host_, answer == mrYes || answer == mrAll,
+                    QStringLiteral("Transformation parameters not assigned"));
     if (answer != mrYes && answer != mrAll)
         return;
     fit_ = edited;

@@ -831,7 +831,8 @@ void TStereoForm::SavePoint()
     // Over an existing point the answer that keeps it is the default.
     if (ShowMessageBoxHelp(SavePointQuestion(number, exists), MessageKind::Confirmation,
                            ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                           exists ? MessageButton::No : MessageButton::Yes, kStereoHelpKeyword) != mrYes)
+                           ReturnAnswer(exists ? QuestionYes::ReplacesOtherData : QuestionYes::KeepsRequestedWork),
+                           kStereoHelpKeyword) != mrYes)
         return;
     SaveMarkPoint(*CurrentObject, State.Mark.Point, number, code);
     if (CurrentProject)
@@ -849,7 +850,8 @@ void TStereoForm::DeletePoint()
     if (!points || !ok || number == 0)
         return;
     if (ShowMessageBoxHelp(DeletePointQuestion(number), MessageKind::Confirmation,
-                           ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}), MessageButton::No,
+                           ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
+                           ReturnAnswer(QuestionYes::ReplacesOtherData),
                            kStereoHelpKeyword) != mrYes)
         return;
     if (!DeletePointXYZ(*points, number))

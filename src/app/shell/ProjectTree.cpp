@@ -323,7 +323,7 @@ void TProjectTree::ProjectTreeViewDragDrop(const QModelIndex& target)
                 camera->Camera + QStringLiteral(" assigned to image") + QString::number(image->ImageNumber) +
                     QLatin1Char('?'),
                 MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
-                MessageButton::No, cameraHelp);
+                ReturnAnswer(QuestionYes::ReplacesOtherData), cameraHelp);
             if (answer == mrYes) {
                 if (AssignCameraToImage(camera, image) != 0)
                     ShowMessageBoxHelp(QStringLiteral("Bitmap size is not equal to sensor size"), MessageKind::Error,

@@ -271,7 +271,8 @@ void TMainForm::BilderBildkoordinatenLoeschen1Click()
                 return ShowMessageBoxHelp(DeleteCoordinatesQuestion(image.ImageNumber), MessageKind::Confirmation,
                                           ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Abort,
                                                      MessageButton::All, MessageButton::Help}),
-                                          MessageButton::No, QStringLiteral("Bilder_BildkoordinatenLöschen"));
+                                          ReturnAnswer(QuestionYes::ReplacesOtherData),
+                                          QStringLiteral("Bilder_BildkoordinatenLöschen"));
             },
             [](TImageRecord* image) { CurrentImage = image; });
     }

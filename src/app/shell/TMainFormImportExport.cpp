@@ -206,7 +206,7 @@ void TMainForm::ImportBildkoordinaten1Click()
             const int answer = ShowMessageBoxHelp(
                 QStringLiteral("Overwrite existing coordinates?"), MessageKind::Confirmation,
                 ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::All, MessageButton::Help}),
-                MessageButton::No, coordinateImportHelp);
+                ReturnAnswer(QuestionYes::ReplacesOtherData), coordinateImportHelp);
             return answer == mrAll ? OverwriteAnswer::All : answer == mrYes ? OverwriteAnswer::Yes : OverwriteAnswer::No;
         });
         int status = 0;

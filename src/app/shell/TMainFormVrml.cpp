@@ -45,7 +45,7 @@ void TMainForm::ExportVRML1Click()
         const int answer = ShowMessageBox(QStringLiteral("File ") + file + QStringLiteral(" exists. Overwrite?"),
                                           MessageKind::Warning,
                                           ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::YesToAll}),
-                                          MessageButton::No);
+                                          ReturnAnswer(QuestionYes::ReplacesOtherData));
         if (answer == mrYesToAll)
             vrmlOverwriteAll = true;
         else if (answer != mrYes)

@@ -31,6 +31,7 @@
 #include "ProgramCommands.h"
 #include "ProgramState.h"
 #include "SelectForms.h"
+#include "MainServices.h"
 #include "Services.h"
 #include "Settings.h"
 #include "StartScreen.h"
@@ -561,6 +562,11 @@ bool OpenWebSite()
 
 // ---- Points, grids and colour scales -----------------------------------------------------------
 
+void ShowWhetherKept(TMainServices& host, bool kept, const QString& notKept)
+{
+    host.ShowStatusText(2, kept ? QString() : notKept);
+}
+
 int StoreObjectPoint(TBodyRecord* body, const ObjectPointRecord& point, bool force)
 {
     if (!body)
@@ -574,7 +580,7 @@ int StoreObjectPoint(TBodyRecord* body, const ObjectPointRecord& point, bool for
     const int answer = ShowMessageBox(QStringLiteral("Overwrite point") + QString::number(point.PointNumber)
                                           + QLatin1Char('?'),
                                       MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No}),
-                                      MessageButton::No);
+                                      ReturnAnswer(QuestionYes::ReplacesOtherData));
     if (answer == mrYes)
         return AddOrReplacePointXYZ(*body->Points, point);
     return index;

@@ -27,6 +27,7 @@ class QTreeWidgetItem;
 class QWidget;
 class TBodyRecord;
 class TCoordinateListXYZ;
+class TMainServices;
 struct ImagePointRecord;
 struct LayoutParameters;
 struct Matrix3x3;
@@ -174,6 +175,12 @@ QStringList ProjectObjectKeys();
 // label and its proposal in value; the second value hidden; button mode 3 (OK, Abort) or 4 (Yes,
 // No). The modal result; value holds the text as entered.
 int AskSingleValue(const QString& message, const QString& label, QString& value, int buttonMode);
+
+// ---- Answers that keep nothing ------------------------------------------------------------------
+
+// After a question whose Yes keeps the work the user asked for: the status bar says what No left
+// undone (notKept), and a later Yes takes that word back.
+void ShowWhetherKept(TMainServices& host, bool kept, const QString& notKept);
 
 // ---- Points, grids and colour scales -----------------------------------------------------------
 

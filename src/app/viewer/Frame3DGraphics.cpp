@@ -14,6 +14,7 @@
 #include "ProgramState.h"
 #include "Settings.h"
 #include "StringUnit.h"
+#include "UiHelpers.h"
 #include "Viewer3D.h"
 #include "ViewerSurface.h"
 #include "Viewport.h"
@@ -554,8 +555,12 @@ void TFrame3DGraphics::Button2Click()
 {
     if (!CurrentImage)
         return;
-    if (ShowMessageBox(QStringLiteral("Save displayed orientation values?"), MessageKind::Confirmation,
-                       ButtonSet({MessageButton::Yes, MessageButton::No}), MessageButton::No) != mrYes)
+    const bool save = ShowMessageBox(QStringLiteral("Save displayed orientation values?"), MessageKind::Confirmation,
+                                     ButtonSet({MessageButton::Yes, MessageButton::No}),
+                                     ReturnAnswer(QuestionYes::KeepsRequestedWork))
+                      == mrYes;
+    ShowWhetherKept(Host(), save, QStringLiteral("Orientation values not saved"));
+    if (!save)
         return;
     const int mode = ComboBox4->currentIndex();
     if (mode == DataSetInterior || mode == DataSetExterior)

@@ -202,7 +202,7 @@ TEST(OrientationToolsRoad, ImageOneRotationToQuaternionAndBack)
         QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
     });
     demo.dialogs.Press(mrOK);   // "Invalid input"
-    demo.dialogs.Press(mrYes);  // "Assign rotation to image?"
+    demo.dialogs.Key(Qt::Key_Return);  // "Assign rotation to image?": Return assigns, as Assign asked
     CurrentProject->Modified = false;
     command->trigger();
     EXPECT_EQ(demo.dialogs.pending(), 0) << demo.dialogs.shown.join('|').toStdString();

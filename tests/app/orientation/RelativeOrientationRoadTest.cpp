@@ -226,15 +226,17 @@ TEST_F(RelativeOrientationRoad, FrameNumbersNormalCaseAndSaveQuestion)
     EXPECT_EQ(frame->ResultValues[0]->text(), QStringLiteral("1.000000"));
     EXPECT_TRUE(QFile::exists(folder_.file(QStringLiteral("relative.txt"))));
 
-    // Abort in the save question keeps the frame; No closes it without saving.
+    // Abort in the save question keeps the frame. After the frame's Abort, Return answers No: the
+    // frame closes without saving, and the status bar says so.
     dialogs_.Press(mrAbort);
     QTest::mouseClick(frame->BitBtn1, Qt::LeftButton);
     EXPECT_TRUE(FrameShown(frame));
     EXPECT_TRUE(dialogs_.shown.contains(QStringLiteral("Save relative orientation?")));
-    dialogs_.Press(mrNo);
+    dialogs_.Key(Qt::Key_Return);
     QTest::mouseClick(frame->BitBtn1, Qt::LeftButton);
     EXPECT_FALSE(FrameShown(frame));
     EXPECT_EQ(model->ModelOriented, 0);
+    EXPECT_EQ(form_->StatusText(2), QStringLiteral("Relative orientation not saved"));
 }
 
 TEST_F(RelativeOrientationRoad, ModelDialogConversionAndClipboardAndAbsoluteRefusal)
@@ -289,6 +291,89 @@ TEST_F(RelativeOrientationRoad, ModelDialogConversionAndClipboardAndAbsoluteRefu
     form_->Command(QStringLiteral("AbsoluteOrientierung1"))->trigger();
     EXPECT_EQ(status, 2008);
     EXPECT_TRUE(dialogs_.shown.contains(QStringLiteral("No relative orientatiion found for stereo model")));
+}
+
+// Worksheet 8's road on the facade, pressing Return at every question: Save keeps the relative
+// orientation, Absolute orientation lists the model's points, and OK applies the calculated
+// orientation. No at OK would drop the calculation: the window stays. No at Save keeps nothing
+// and says so.
+TEST(StereoModelRoad, ReturnAtEveryQuestionKeepsTheOrientationsAskedFor)
+{
+    AppEnvironment environment;
+    RegisterModelFrames();
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString project = CopyExampleProject(folder, QStringLiteral("facade"));
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, project, 2, QSize(1366, 768)));
+    TModelRecord* model = CurrentModel;
+    ASSERT_TRUE(model && model->LeftImage && model->RightImage);
+    EXPECT_EQ(model->ModelName, QStringLiteral("Stereo pair"));
+    const auto openFrame = [&form] {
+        form.UpdateMenuState();
+        form.Command(QStringLiteral("RelativeOrientierung1"))->trigger();
+        return dynamic_cast<TFrameRelOri*>(form.Frame(QStringLiteral("FrameRelOri")));
+    };
+
+    // Calculate, Save, and No: nothing kept, and the status bar says so.
+    TFrameRelOri* frame = openFrame();
+    ASSERT_TRUE(frame);
+    QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+    ASSERT_TRUE(frame->BitBtn4->isEnabled());
+    dialogs.Press(mrNo);
+    QTest::mouseClick(frame->BitBtn4, Qt::LeftButton);
+    EXPECT_EQ(model->ModelOriented, 0);
+    EXPECT_EQ(form.StatusText(2), QStringLiteral("Relative orientation not saved"));
+
+    // Calculate, Save, and Return: the model keeps its relative orientation and points.
+    frame = openFrame();
+    ASSERT_TRUE(frame);
+    QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+    ASSERT_TRUE(frame->BitBtn4->isEnabled());
+    const qsizetype asked = dialogs.shown.size();
+    dialogs.Key(Qt::Key_Return);
+    QTest::mouseClick(frame->BitBtn4, Qt::LeftButton);
+    ASSERT_EQ(dialogs.shown.size(), asked + 1);
+    EXPECT_EQ(dialogs.shown.last(), QStringLiteral("Save relative orientation?"));
+    EXPECT_EQ(model->ModelOriented, 1);
+    EXPECT_EQ(form.StatusText(2), QString());  // the earlier "not saved" taken back
+    ASSERT_TRUE(model->ModelPoints && model->ModelPoints->Points);
+
+    TBodyRecord* control = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    CurrentObject = control;
+    const ExteriorOrientation before = model->LeftImage->Orientation.Exterior;
+    int listed = 0, status = -99;
+    bool stayedAfterNo = false;
+    dialogs.Then([&](QDialog& dialog) {
+        auto& f = static_cast<TAbsoluteOrientationForm&>(dialog);
+        listed = f.ListView3->topLevelItemCount();
+        QTest::mouseClick(f.CheckAllButton, Qt::LeftButton);
+        status = f.CalculateClick();
+        QTest::mouseClick(f.OkButton, Qt::LeftButton);  // answered No
+        stayedAfterNo = dialog.isVisible();
+        QTest::mouseClick(f.OkButton, Qt::LeftButton);  // answered with Return
+    });
+    dialogs.Press(mrNo);
+    dialogs.Key(Qt::Key_Return);
+    form.UpdateMenuState();
+    form.Command(QStringLiteral("AbsoluteOrientierung1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0) << dialogs.shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(listed, int(model->ModelPoints->Points->Points.size()));
+    EXPECT_GE(listed, 4);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(stayedAfterNo);
+    EXPECT_EQ(dialogs.shown.filter(QStringLiteral("Absolute orientation of stereo model?")).size(), 2);
+    // Applied: the left image's projection centre is the model's origin in the object system.
+    const ExteriorOrientation& after = model->LeftImage->Orientation.Exterior;
+    const ExteriorOrientation& similarity = model->AbsoluteOrientation;
+    EXPECT_NE(after.X0, before.X0);
+    EXPECT_NEAR(after.X0, similarity.X0, 1e-6);
+    EXPECT_NEAR(after.Y0, similarity.Y0, 1e-6);
+    EXPECT_NEAR(after.Z0, similarity.Z0, 1e-6);
+    EXPECT_EQ(model->ControlBody, control);
+    form.close();
 }
 
 }  // namespace

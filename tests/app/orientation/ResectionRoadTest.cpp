@@ -316,9 +316,10 @@ TEST(ResectionRoad, FirstCalculateOnMeasuredPointsShowsTheProtocolsSigmaAndDevia
     }
 }
 
-// "Save displayed orientation values?" replaces the image's stored orientation: Return (its default)
-// and Esc keep it, its mnemonic Y saves.
-TEST(ResectionRoad, TheSaveQuestionKeepsTheStoredOrientationUnlessAnsweredYes)
+// "Save displayed orientation values?" after Save: Esc (Abort) and N keep the stored orientation, N
+// saying so in the status bar; Return (its default, what Save asked for) saves the calculated one
+// and takes that word back.
+TEST(ResectionRoad, TheSaveQuestionSavesOnReturnAndKeepsTheStoredOrientationOnNoOrEsc)
 {
     OrientationDemoWindow w;
     TImageRecord* image = GetImageRecord(ProjectImages, 2);
@@ -330,22 +331,24 @@ TEST(ResectionRoad, TheSaveQuestionKeepsTheStoredOrientationUnlessAnsweredYes)
     QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
     const double computed = frame->Model().Working.Exterior.X0;
     ASSERT_GT(std::fabs(computed - stored), 100.0);
-    const auto key = [](Qt::Key k) {
-        return [k](QDialog& box) { QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, k); };
-    };
     struct Case {
         const char* what;
         Qt::Key key;
         double expected;
+        const char* status;
     };
-    const Case cases[] = {{"Return", Qt::Key_Return, stored}, {"Esc", Qt::Key_Escape, stored}, {"Y", Qt::Key_Y, computed}};
+    const Case cases[] = {{"Esc", Qt::Key_Escape, stored, ""},
+                          {"N", Qt::Key_N, stored, "Orientation values not saved"},
+                          {"Return", Qt::Key_Return, computed, ""}};
+    w.form->ShowStatusText(2, QString());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        w.dialogs.Then(key(c.key));
+        w.dialogs.Key(c.key);
         QTest::mouseClick(frame->BitBtn4, Qt::LeftButton);
         EXPECT_EQ(w.dialogs.pending(), 0);
         EXPECT_EQ(w.dialogs.shown.last(), QStringLiteral("Save displayed orientation values?"));
         EXPECT_EQ(image->Orientation.Exterior.X0, c.expected);
+        EXPECT_EQ(w.form->StatusText(2), QString::fromLatin1(c.status));
     }
 }
 

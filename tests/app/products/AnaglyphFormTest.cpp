@@ -302,6 +302,26 @@ TEST(AnaglyphForm, WindowFrameReadsOutAndCutsTheCreatedImage)
         ASSERT_EQ(std::memcmp(made->Picture->ScanLine(y), expected->ScanLine(y), 3 * 60), 0) << y;
 }
 
+// "Create new image?" holds the proposed name: Y, as every other question takes it, and Alt+Y
+// create the image under that name instead of typing over it.
+TEST(AnaglyphForm, CreateQuestionTakesYAndKeepsTheProposedName)
+{
+    const Qt::KeyboardModifiers modifiers[] = {Qt::NoModifier, Qt::AltModifier};
+    for (const Qt::KeyboardModifiers modifier : modifiers) {
+        SCOPED_TRACE(modifier == Qt::AltModifier ? "Alt+Y" : "Y");
+        AnaglyphFormFixture f;
+        f.form->ChooseImage(0, 12);
+        f.form->ChooseImage(1, 13);
+        const int before = ProjectImages.Count();
+        DialogScript dialogs;
+        dialogs.Key(Qt::Key_Y, modifier);
+        QTest::mouseClick(f.form->ButtonCreate, Qt::LeftButton);
+        EXPECT_EQ(f.form->result(), int(mrOK));
+        EXPECT_EQ(ProjectImages.Count(), before + 1);
+        EXPECT_TRUE(anaglyphFind(QStringLiteral("Anaglyphs 12_13")));
+    }
+}
+
 TEST(AnaglyphForm, DeclinedNameAndAbortedRunLeaveTheProjectAsItWas)
 {
     AnaglyphFormFixture f;

@@ -601,9 +601,10 @@ TEST(RectificationRoad, OrthophotoPreviewShowsTheAreaCreateMakes)
     form->close();
 }
 
-// "Assign transformation parameters to current image?" replaces stored parameters: Return (its
-// default) and Esc keep them, Y assigns them to the current image, A to every image.
-TEST(RectificationRoad, TheAssignQuestionKeepsTheStoredParametersUnlessAnsweredYesOrAll)
+// "Assign transformation parameters to current image?" after Assign: Esc and N keep the stored
+// parameters and the status bar says so, Return (its default, what Assign asked for) assigns the fit
+// to the current image and takes that word back, A assigns it to every image.
+TEST(RectificationRoad, TheAssignQuestionAssignsToTheCurrentImageOnReturnAndToAllOnA)
 {
     RectRoadDemo demo;
     ASSERT_TRUE(demo.newPoints && CurrentImage);
@@ -612,18 +613,16 @@ TEST(RectificationRoad, TheAssignQuestionKeepsTheStoredParametersUnlessAnsweredY
     ASSERT_TRUE(first && second);
     const TransParameterSet before[2] = {first->Orientation.Exterior.ProjectivePar,
                                          second->Orientation.Exterior.ProjectivePar};
-    const auto key = [](Qt::Key k) {
-        return [k](QDialog& box) { QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, k); };
-    };
     struct Case {
         const char* what;
         Qt::Key key;
-        bool first, second;  // which images get the fitted parameters
+        bool first, second;  // which images hold the fitted parameters afterwards
+        const char* status;
     };
-    const Case cases[] = {{"Return", Qt::Key_Return, false, false},
-                          {"Esc", Qt::Key_Escape, false, false},
-                          {"Y", Qt::Key_Y, true, false},
-                          {"A", Qt::Key_A, true, true}};
+    const Case cases[] = {{"Esc", Qt::Key_Escape, false, false, "Transformation parameters not assigned"},
+                          {"N", Qt::Key_N, false, false, "Transformation parameters not assigned"},
+                          {"Return", Qt::Key_Return, true, false, ""},
+                          {"A", Qt::Key_A, true, true, ""}};
     bool ran = false;
     demo.dialogs.Then([&](QDialog& dialog) {
         auto* form = dynamic_cast<TRectificationForm*>(&dialog);
@@ -635,8 +634,9 @@ TEST(RectificationRoad, TheAssignQuestionKeepsTheStoredParametersUnlessAnsweredY
         ASSERT_NE(fitted, before[1]);
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
-            demo.dialogs.Then(key(c.key));
+            demo.dialogs.Key(c.key);
             QTest::mouseClick(form->AssignButton, Qt::LeftButton);
+            EXPECT_EQ(demo.form->StatusText(2), QString::fromLatin1(c.status));
             EXPECT_EQ(demo.dialogs.shown.last(), QStringLiteral("Assign transformation parameters to current image?"));
             // Assigned are the coefficients as the list shows them.
             const TransParameterSet& listed = form->Fit().Block;
