@@ -59,31 +59,66 @@ ByteDifferences CompareRows(int rows, std::size_t rowBytes, RowA&& a, RowB&& b, 
     return CompareRows(rows, rowBytes, a, b, tolerance, [](int, std::size_t) { return true; });
 }
 
-// The error covariance of a least-squares estimate, built observation by observation of its
-// design: N^-1 M N^-1 with N = sum w a a' (the estimator's weights) and M = sum w^2 v a a' (the
-// variance v each observation really has), which is N^-1 when every weight is 1 / variance.
+// The error of a least-squares estimate, built observation by observation of its design: the
+// covariance N^-1 M N^-1 with N = sum w a a' (the estimator's weights) and M = sum w^2 v a a' (the
+// variance v each observation really has), which is N^-1 when every weight is 1 / variance; and the
+// shift N^-1 sum w a e that known errors e of the observations cause (to first order).
 class Normals {
 public:
     explicit Normals(int unknowns)
-        : n_(unknowns), N_(size_t(unknowns) * size_t(unknowns), 0.0), M_(N_.size(), 0.0)
+        : n_(unknowns), N_(size_t(unknowns) * size_t(unknowns), 0.0), M_(N_.size(), 0.0), b_(size_t(unknowns), 0.0)
     {
     }
 
-    // One observation: its derivatives by the unknowns, its variance and the estimator's weight.
-    void Add(const double* row, double variance, double weight)
+    // One observation: its derivatives by the unknowns, its variance, the estimator's weight and a
+    // known error it carries besides its noise.
+    void Add(const double* row, double variance, double weight, double knownError = 0.0)
     {
-        for (int i = 0; i < n_; ++i)
+        for (int i = 0; i < n_; ++i) {
             for (int j = 0; j < n_; ++j) {
                 N_[size_t(i * n_ + j)] += weight * row[i] * row[j];
                 M_[size_t(i * n_ + j)] += weight * weight * variance * row[i] * row[j];
             }
+            b_[size_t(i)] += weight * row[i] * knownError;
+        }
     }
     // An observation weighted by its variance.
     void Add(const double* row, double variance) { Add(row, variance, 1.0 / variance); }
 
-    // The covariance (row-major, n x n); empty when the design leaves an unknown undetermined. The
-    // unknowns are scaled to unit diagonal for the inverse, as their units may lie orders apart.
+    // The covariance (row-major, n x n); empty when the design leaves an unknown undetermined.
     std::vector<double> Covariance() const
+    {
+        const std::vector<double> Ninv = Inverse();
+        if (Ninv.empty())
+            return {};
+        std::vector<double> NM(N_.size(), 0.0), Q(N_.size(), 0.0);
+        for (int i = 0; i < n_; ++i)
+            for (int j = 0; j < n_; ++j)
+                for (int k = 0; k < n_; ++k)
+                    NM[size_t(i * n_ + j)] += Ninv[size_t(i * n_ + k)] * M_[size_t(k * n_ + j)];
+        for (int i = 0; i < n_; ++i)
+            for (int j = 0; j < n_; ++j)
+                for (int k = 0; k < n_; ++k)
+                    Q[size_t(i * n_ + j)] += NM[size_t(i * n_ + k)] * Ninv[size_t(k * n_ + j)];
+        return Q;
+    }
+
+    // The shift of the unknowns the known errors cause; empty as for Covariance.
+    std::vector<double> Shift() const
+    {
+        const std::vector<double> Ninv = Inverse();
+        if (Ninv.empty())
+            return {};
+        std::vector<double> x(size_t(n_), 0.0);
+        for (int i = 0; i < n_; ++i)
+            for (int k = 0; k < n_; ++k)
+                x[size_t(i)] += Ninv[size_t(i * n_ + k)] * b_[size_t(k)];
+        return x;
+    }
+
+private:
+    // N^-1, the unknowns scaled to unit diagonal for the inverse, as their units may lie orders apart.
+    std::vector<double> Inverse() const
     {
         std::vector<double> scale(static_cast<size_t>(n_));
         for (int i = 0; i < n_; ++i) {
@@ -100,22 +135,15 @@ public:
         MatrixInvert(inverse, n_, err);
         if (err != 0)
             return {};
-        const auto Ninv = [&](int i, int j) { return inverse[i + 1][j + 1] * scale[size_t(i)] * scale[size_t(j)]; };
-        std::vector<double> NM(N_.size(), 0.0), Q(N_.size(), 0.0);
+        std::vector<double> Ninv(N_.size());
         for (int i = 0; i < n_; ++i)
             for (int j = 0; j < n_; ++j)
-                for (int k = 0; k < n_; ++k)
-                    NM[size_t(i * n_ + j)] += Ninv(i, k) * M_[size_t(k * n_ + j)];
-        for (int i = 0; i < n_; ++i)
-            for (int j = 0; j < n_; ++j)
-                for (int k = 0; k < n_; ++k)
-                    Q[size_t(i * n_ + j)] += NM[size_t(i * n_ + k)] * Ninv(k, j);
-        return Q;
+                Ninv[size_t(i * n_ + j)] = inverse[i + 1][j + 1] * scale[size_t(i)] * scale[size_t(j)];
+        return Ninv;
     }
 
-private:
     int n_;
-    std::vector<double> N_, M_;
+    std::vector<double> N_, M_, b_;
 };
 
 // The squared length of the error e (three components) in standard deviations of the covariance
