@@ -28,7 +28,6 @@ struct ByteDifferences {
     long long far = 0;  // bytes more than the tolerance apart
     long long all = 0;  // bytes compared
     int worst = 0;      // largest difference
-    double Share() const { return all ? double(far) / double(all) : 1.0; }
 };
 
 // Compares the bytes of `rows` rows of `rowBytes` bytes each, rows given by a(y) and b(y); `use(y, x)`

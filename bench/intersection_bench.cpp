@@ -317,7 +317,7 @@ std::unique_ptr<PairData> MakePair(int method, bool outliers)
     std::mt19937 random(5);
     std::uniform_real_distribution<double> across(-1.5, 2.5);
     std::uniform_real_distribution<double> depth(-4.5, -3.5);
-    std::normal_distribution<double> noise(0.0, 0.002);
+    std::normal_distribution<double> noise(0.0, ImageNoise);
     int number = 0;
     while (data->Left.Points.size() < size_t(PairCount)) {
         const Vector3 P{across(random), across(random) - 0.5, depth(random)};
@@ -376,14 +376,18 @@ void BM_RelativeOrientation(benchmark::State& state)
     if (!benchstatus::Check(state, failed, "ComputeRelativeOrientation"))
         return;
     // The y-parallax of two image points of noise 0.002 each, at the principal distance: sigma0 is
-    // sqrt(2) 0.002 |c| within 10 %. The outlier test leaves out the 20 gross errors and few others.
-    const double expected = std::sqrt(2.0) * 0.002 * std::abs(Ck);
+    // sqrt(2) 0.002 |c|. Estimated from n - 5 degrees of freedom, its relative standard deviation
+    // is 1 / sqrt(2 (n - 5)), 0.7 % here: it must lie within five of those, so that noise 4 % larger
+    // than the images carry fails. The outlier test leaves out the 20 gross errors and few others.
+    const double expected = std::sqrt(2.0) * ImageNoise * std::abs(Ck);
     const int gross = outliers ? PairCount / 500 : 0;
+    const double tolerance = 5.0 / std::sqrt(2.0 * std::max(used - 5, 1));
     benchstatus::Expect(state,
-                        std::abs(sigma0 / expected - 1.0) <= 0.1 && used <= PairCount - gross &&
+                        std::abs(sigma0 / expected - 1.0) <= tolerance && used <= PairCount - gross &&
                             used >= PairCount - gross - PairCount / 200,
-                        "sigma0 " + std::to_string(sigma0) + " (expected " + std::to_string(expected) + " +- 10 %), " +
-                            std::to_string(used) + " of " + std::to_string(PairCount) + " pairs used");
+                        "sigma0 " + std::to_string(sigma0) + " (expected " + std::to_string(expected) + " +- " +
+                            std::to_string(100 * tolerance) + " %), " + std::to_string(used) + " of " +
+                            std::to_string(PairCount) + " pairs used");
 }
 BENCHMARK(BM_RelativeOrientation)
     ->ArgNames({"method", "outliers"})
