@@ -51,12 +51,12 @@ Pictures& pictures()
 }
 
 // The displayed picture inside rect (source and display at the same place) against the tables
-// applied byte by byte, on every 61st row: a wrong display fails the run. Cleared first by the caller
+// applied byte by byte, every pixel: a wrong display fails the run. Cleared first by the caller
 // where the run must be seen to write.
 bool shownChecked(benchmark::State& state, const QRect& rect)
 {
     Pictures& p = pictures();
-    for (int y = rect.top(); y <= rect.bottom(); y += 61) {
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
         const std::uint8_t* in = p.source.ScanLine(y);
         const std::uint8_t* out = p.shown.ScanLine(y);
         for (int x = rect.left(); x <= rect.right(); ++x) {

@@ -9,7 +9,7 @@
 //   Moravec            FindInterestPoints Moravec, window 5        cv::cornerHarris, block 5, aperture 3
 //
 // Every run checks what it timed against the plain loops the kernels replaced (tests/support) and
-// fails (exit code 1) on any difference: the correlation image byte for byte on every 61st row, the
+// fails (exit code 1) on any difference: the correlation image byte for byte everywhere, the
 // search's best r bit for bit and its position, the interest value maps and maxima on a band of 64
 // rows, and the interest points as many as a one-thread run finds. OpenCV's outputs must equal one
 // computed before the timed loop.
@@ -96,6 +96,30 @@ TCorrelationTemplate TemplateOf(const TmcmImage& templ, std::vector<std::uint8_t
 
 // ---- correlation image ---------------------------------------------------------------------------
 
+// The plain loop's correlation image at every position (row by row, without the border), made once:
+// it takes seconds, and every run is compared with all of it.
+const std::vector<std::uint8_t>& ReferenceCorrelation(const TmcmImage& picture, const TmcmImage& templ)
+{
+    static const std::vector<std::uint8_t> expected = [&] {
+        std::vector<std::uint8_t> values;
+        const TCorrelationTemplate t = TemplateOf(templ, values);
+        const int positions = kWidth - kTemplate + 1;
+        std::vector<std::uint8_t> image(size_t(positions) * size_t(kHeight - kTemplate + 1));
+        std::vector<double> r(static_cast<size_t>(positions));
+        std::vector<const std::uint8_t*> rows(static_cast<size_t>(kTemplate));
+        for (int i = 0; i + kTemplate <= kHeight; ++i) {
+            for (int k = 0; k < kTemplate; ++k)
+                rows[size_t(k)] = picture.ScanLine(i + k);
+            reference::CorrelateRow(t, rows.data(), positions, r.data());
+            std::uint8_t* e = image.data() + size_t(i) * size_t(positions);
+            for (int j = 0; j < positions; ++j)
+                e[j] = std::uint8_t(std::max(int(255 * r[size_t(j)]), 0));
+        }
+        return image;
+    }();
+    return expected;
+}
+
 void BM_Tevo_CorrelationImage(benchmark::State& state)
 {
     SetThreads(state);
@@ -110,19 +134,14 @@ void BM_Tevo_CorrelationImage(benchmark::State& state)
     SetRate(state, double(kWidth) * kHeight);
     if (!benchstatus::Check(state, status, "ComputeCorrelationImage"))
         return;
-    std::vector<std::uint8_t> values;
-    const TCorrelationTemplate t = TemplateOf(templ, values);
     const int positions = kWidth - kTemplate + 1, half = kTemplate / 2;
-    std::vector<double> r(static_cast<size_t>(positions));
-    std::vector<const std::uint8_t*> rows(static_cast<size_t>(kTemplate));
+    const std::vector<std::uint8_t>& expected = ReferenceCorrelation(picture, templ);
     long differ = 0;
-    for (int i = 0; i + kTemplate <= kHeight; i += 61) {
-        for (int k = 0; k < kTemplate; ++k)
-            rows[size_t(k)] = picture.ScanLine(i + k);
-        reference::CorrelateRow(t, rows.data(), positions, r.data());
+    for (int i = 0; i + kTemplate <= kHeight; ++i) {
         const std::uint8_t* o = result.ScanLine(i + half) + half;
+        const std::uint8_t* e = expected.data() + size_t(i) * size_t(positions);
         for (int j = 0; j < positions; ++j)
-            differ += o[j] != std::uint8_t(std::max(int(255 * r[size_t(j)]), 0));
+            differ += o[j] != e[j];
     }
     state.counters["differ"] = double(differ);
     benchstatus::Expect(state, result.Width() == kWidth && result.Height() == kHeight && differ == 0,

@@ -6,8 +6,9 @@
 // Every run (repetitions too) checks the triangulation it timed, untimed: the count 2 (s - 1)^2 for
 // the s x s grid and 2n - 2 - h for the random points (h on the convex hull); every triangle turning
 // the same way with positive area, no edge used twice in one direction, the areas adding up to the
-// hull's; and the empty-circle property of 2,000 triangles spread over the list (no point strictly
-// inside the circumcircle, by the exact in-circle sign). The random points, in general position, have
+// hull's; and every interior edge locally Delaunay (the point across it not strictly inside the
+// circumcircle, by the exact in-circle sign), which with the rest holds only for a Delaunay
+// triangulation and takes time linear in the triangles. The random points, in general position, have
 // one Delaunay triangulation: there Tevo's triangles must be CGAL's (computed once, untimed). A failed
 // check fails the run and makes the program exit with 1.
 //
@@ -148,94 +149,76 @@ double twiceHullArea(const std::vector<P>& pts)
     return area;
 }
 
-// The points in square buckets of about four points each, for finding the points near a circle.
-struct Buckets {
-    double x0 = 0, y0 = 0, size = 1;
-    int side = 1;
-    std::vector<std::int32_t> first, items;  // bucket b holds items[first[b] .. first[b + 1] - 1]
-
-    explicit Buckets(const std::vector<P>& pts)
-    {
-        double x1 = pts[0].x, y1 = pts[0].y;
-        x0 = x1;
-        y0 = y1;
-        for (const P& p : pts) {
-            x0 = std::min(x0, p.x);
-            y0 = std::min(y0, p.y);
-            x1 = std::max(x1, p.x);
-            y1 = std::max(y1, p.y);
-        }
-        side = std::max(1, int(std::sqrt(double(pts.size()) / 4.0)));
-        size = std::max(x1 - x0, y1 - y0) / side * (1 + 1e-12) + 1e-300;
-        first.assign(size_t(side) * side + 1, 0);
-        for (const P& p : pts)
-            ++first[size_t(index(p.x, p.y)) + 1];
-        for (size_t b = 1; b < first.size(); ++b)
-            first[b] += first[b - 1];
-        items.resize(pts.size());
-        std::vector<std::int32_t> fill(first.begin(), first.end() - 1);
-        for (size_t i = 0; i < pts.size(); ++i)
-            items[size_t(fill[size_t(index(pts[i].x, pts[i].y))]++)] = std::int32_t(i);
-    }
-    int cell(double v, double origin) const { return std::clamp(int((v - origin) / size), 0, side - 1); }
-    int index(double x, double y) const { return cell(y, y0) * side + cell(x, x0); }
-};
-
 // What a triangulation of the points must be, for Tevo's and CGAL's alike; "" when it checks out.
 std::string validate(const std::string& kind, const std::vector<P>& pts, const std::vector<Tri>& tris)
 {
     const long expected = expectedTriangles(kind, pts);
     if (long(tris.size()) != expected)
         return std::to_string(tris.size()) + " triangles, expected " + std::to_string(expected);
-    // One turning sense, no degenerate triangle, no directed edge twice, the hull's area covered once.
+    const auto name = [&](size_t k) {
+        const Tri& t = tris[k];
+        return "triangle " + std::to_string(k) + " (" + std::to_string(t[0]) + "," + std::to_string(t[1]) + "," +
+               std::to_string(t[2]) + ")";
+    };
+    for (size_t k = 0; k < tris.size(); ++k)
+        for (const std::int32_t v : tris[k])
+            if (v < 0 || size_t(v) >= pts.size())
+                return name(k) + " names a point that does not exist";
+    // One turning sense, no degenerate triangle, the hull's area covered once.
     const double sense = twiceArea(pts, tris[0]) > 0 ? 1.0 : -1.0;
-    std::vector<std::uint64_t> edges;
-    edges.reserve(3 * tris.size());
     double area = 0;
-    for (const Tri& t : tris) {
-        const double a = sense * twiceArea(pts, t);
+    for (size_t k = 0; k < tris.size(); ++k) {
+        const double a = sense * twiceArea(pts, tris[k]);
         if (!(a > 0))
-            return "triangle " + std::to_string(t[0]) + "," + std::to_string(t[1]) + "," + std::to_string(t[2]) +
-                   " turns the other way or has no area";
+            return name(k) + " turns the other way or has no area";
         area += a;
-        for (int e = 0; e < 3; ++e)
-            edges.push_back(std::uint64_t(std::uint32_t(t[size_t(e)])) << 32 | std::uint32_t(t[size_t((e + 1) % 3)]));
     }
-    std::sort(edges.begin(), edges.end());
-    if (std::adjacent_find(edges.begin(), edges.end()) != edges.end())
-        return "an edge is used twice in the same direction (triangles overlap)";
     const double hull = twiceHullArea(pts);
     if (std::abs(area - hull) > 1e-9 * hull)
         return "the triangles cover " + std::to_string(area / 2) + " instead of the hull's " + std::to_string(hull / 2);
-    // The empty circle of a spread of triangles: no point strictly inside.
-    static std::map<std::pair<std::string, std::size_t>, Buckets> bucketCache;
-    auto it = bucketCache.find({kind, pts.size()});
-    if (it == bucketCache.end())
-        it = bucketCache.emplace(std::make_pair(kind, pts.size()), Buckets(pts)).first;
-    const Buckets& buckets = it->second;
-    const size_t step = std::max<size_t>(1, tris.size() / 2000);
-    for (size_t k = 0; k < tris.size(); k += step) {
-        Tri t = tris[k];
-        if (sense < 0)
-            std::swap(t[1], t[2]);  // counter-clockwise for the in-circle sign
-        const P &a = pts[size_t(t[0])], &b = pts[size_t(t[1])], &c = pts[size_t(t[2])];
-        // The circumcircle's box, widened: the sign decides, the box only gathers candidates.
-        const double d = 2 * ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
-        const double bx = b.x - a.x, by = b.y - a.y, cx = c.x - a.x, cy = c.y - a.y;
-        const double ux = a.x + ((cy * (bx * bx + by * by) - by * (cx * cx + cy * cy)) / d);
-        const double uy = a.y + ((bx * (cx * cx + cy * cy) - cx * (bx * bx + by * by)) / d);
-        const double r = std::hypot(a.x - ux, a.y - uy) * (1 + 1e-6) + buckets.size * 1e-9;
-        for (int row = buckets.cell(uy - r, buckets.y0); row <= buckets.cell(uy + r, buckets.y0); ++row)
-            for (int col = buckets.cell(ux - r, buckets.x0); col <= buckets.cell(ux + r, buckets.x0); ++col) {
-                const size_t bucket = size_t(row) * size_t(buckets.side) + size_t(col);
-                for (std::int32_t i = buckets.first[bucket]; i < buckets.first[bucket + 1]; ++i) {
-                    const P& q = pts[size_t(buckets.items[size_t(i)])];
-                    if (DelaunayInCircle(a.x, a.y, b.x, b.y, c.x, c.y, q.x, q.y) > 0)
-                        return "point " + std::to_string(buckets.items[size_t(i)]) +
-                               " lies inside the circumcircle of triangle " + std::to_string(k);
-                }
-            }
+    // The directed edges (3 k + e: edge e of triangle k runs from vertex e to vertex e + 1) by the
+    // point they start at, so that the edge back is found among a few: linear in the triangles.
+    std::vector<std::int32_t> first(pts.size() + 1, 0);
+    for (const Tri& t : tris)
+        for (const std::int32_t v : t)
+            ++first[size_t(v) + 1];
+    for (size_t v = 1; v < first.size(); ++v)
+        first[v] += first[v - 1];
+    std::vector<std::int32_t> from(3 * tris.size());
+    {
+        std::vector<std::int32_t> fill(first.begin(), first.end() - 1);
+        for (size_t k = 0; k < tris.size(); ++k)
+            for (size_t e = 0; e < 3; ++e)
+                from[size_t(fill[size_t(tris[k][e])]++)] = std::int32_t(3 * k + e);
     }
+    const auto endOf = [&](std::int32_t edge) { return tris[size_t(edge / 3)][size_t((edge % 3 + 1) % 3)]; };
+    // No directed edge twice (triangles would overlap), and every interior edge locally Delaunay: the
+    // vertex across it lies not strictly inside the circumcircle, by the exact in-circle sign (on the
+    // grid four points share a circle everywhere, and either diagonal is then Delaunay). With the
+    // checks above (one turning sense, the hull covered once) this holds for every edge only when the
+    // whole triangulation is Delaunay.
+    for (size_t k = 0; k < tris.size(); ++k)
+        for (size_t e = 0; e < 3; ++e) {
+            const std::int32_t a = tris[k][e], b = tris[k][(e + 1) % 3];
+            std::int32_t across = -1;
+            for (std::int32_t i = first[size_t(a)]; i < first[size_t(a) + 1]; ++i)
+                if (from[size_t(i)] != std::int32_t(3 * k + e) && endOf(from[size_t(i)]) == b)
+                    return "edge " + std::to_string(a) + "-" + std::to_string(b) + " is used twice in the same "
+                                                                                     "direction (triangles overlap)";
+            for (std::int32_t i = first[size_t(b)]; i < first[size_t(b) + 1]; ++i)
+                if (endOf(from[size_t(i)]) == a)
+                    across = from[size_t(i)];
+            if (across < 0 || size_t(across / 3) < k)
+                continue;  // a hull edge, or the pair was seen from the other side
+            Tri t = tris[k];
+            if (sense < 0)
+                std::swap(t[1], t[2]);  // counter-clockwise for the in-circle sign
+            const P& q = pts[size_t(tris[size_t(across / 3)][size_t((across % 3 + 2) % 3)])];
+            const P &p0 = pts[size_t(t[0])], &p1 = pts[size_t(t[1])], &p2 = pts[size_t(t[2])];
+            if (DelaunayInCircle(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y, q.x, q.y) > 0)
+                return "edge " + std::to_string(a) + "-" + std::to_string(b) + " is not Delaunay: the point across it " +
+                       "lies inside the circumcircle of " + name(k);
+        }
     return {};
 }
 

@@ -271,7 +271,7 @@ cv::Mat transAffine(int method)
 bool peerPictureChecked(benchmark::State& state, const cv::Mat& picture, const TmcmImage& reference)
 {
     long long far = 0, all = 0;
-    for (int y = 0; y < picture.rows; y += 7) {
+    for (int y = 0; y < picture.rows; ++y) {
         const std::uint8_t* a = picture.ptr<std::uint8_t>(y);
         const std::uint8_t* b = reference.ScanLine(y);
         for (int i = 0; i < picture.cols; ++i)
@@ -288,15 +288,15 @@ bool peerPictureChecked(benchmark::State& state, const cv::Mat& picture, const T
 
 // A nearest-neighbour peer against its own rule: the source pixel at the position rounded (round) or
 // cut to the pixel, black outside; positions within 0.05 pixel of a
-// deciding edge are left out (the two sides' arithmetic may fall either way there). Every 7th row,
-// every 3rd column; a byte off fails the run.
+// deciding edge are left out (the two sides' arithmetic may fall either way there). Every pixel; a
+// byte off fails the run.
 template <class Position>
 bool nearestPeerChecked(benchmark::State& state, const cv::Mat& picture, Position&& at, bool round)
 {
     const TmcmImage& source = *sharedSource().Picture;
     long long wrong = 0, checked = 0;
-    for (int j = 0; j < picture.rows; j += 7)
-        for (int i = 0; i < picture.cols; i += 3) {
+    for (int j = 0; j < picture.rows; ++j)
+        for (int i = 0; i < picture.cols; ++i) {
             const cv::Point2d q = at(i, j);
             const double sx = round ? q.x + 0.5 : q.x, sy = round ? q.y + 0.5 : q.y;
             const double fx = sx - std::floor(sx), fy = sy - std::floor(sy);

@@ -13,14 +13,13 @@
 //                     1/32 pixel)
 // Nearest: ours truncates the position, OpenCV's rounds it; both are checked against their own rule.
 //
-// Every run checks its output on a grid of ~90,000 inner pixels against a reference computed here in
-// double precision: bilinear, or cubic convolution with parameter -1 (ours) or -0.75 (OpenCV's), and
-// for OpenCV with the positions rounded to 1/32 pixel as it does. Tolerance: 1 grey value (rounding)
-// for ours, 2 for OpenCV's grey bilinear (its 15-bit fixed-point weights), 8 for its colour bilinear
-// (float and double round a few positions to different 1/32 steps, and the blue channel wraps from
-// 255 to 0 across one pixel: 255 / 32) and 16 for its cubic (its tabulated kernel differs by up to 14
-// from the exact one on this textured picture). Ours is further checked byte for byte against the
-// per-point InterpolatePixelAt on the same grid (counter exact_diff must be 0). A run beyond the
+// Every run checks its output at every inner pixel against a reference computed here in double
+// precision: bilinear, or cubic convolution with parameter -1 (ours) or -0.75 (OpenCV's), and for
+// OpenCV with the positions rounded to 1/32 pixel as it does. Tolerance: 1 grey value (rounding) for
+// ours, 2 for OpenCV's bilinear and cubic (its 15-bit fixed-point weights and tabulated kernel: over
+// all 20 million pixels it lies at most 1 from the reference; the second step leaves room for float
+// and double rounding a position to different 1/32 steps). Ours is further checked byte for byte
+// against the per-point InterpolatePixelAt at every pixel (counter exact_diff must be 0). A run beyond the
 // tolerance fails and the program exits with 1. Both sides write into one target allocated and
 // touched before the timed loop.
 //
@@ -115,7 +114,7 @@ int Reference(const TmcmImage& image, double x, double y, int n, int k, double c
     return std::clamp(int(std::lround(v)), 0, 255);
 }
 
-// Largest difference of the target from the reference over a grid of inner pixels; fails the run
+// Largest difference of the target from the reference over every inner pixel; fails the run
 // beyond the tolerance. quantum: positions rounded to this fraction of a pixel first (0: exact).
 void CheckTarget(benchmark::State& state, const TmcmImage& target, bool colour, double cubicA, double quantum,
                  int tolerance, bool nearest = false) {
@@ -123,8 +122,8 @@ void CheckTarget(benchmark::State& state, const TmcmImage& target, bool colour, 
     const TmcmImage& source = colour ? s.colour : s.grey;
     const int n = colour ? 3 : 1;
     int worst = 0;
-    for (int y = 0; y < kHeight; y += 13)
-        for (int x = 0; x < kWidth; x += 17) {
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
             double px = s.mapX[size_t(y) * kWidth + size_t(x)], py = s.mapY[size_t(y) * kWidth + size_t(x)];
             if (quantum > 0) {
                 px = std::nearbyint(px / quantum) * quantum;  // halves to even, as OpenCV rounds
@@ -142,13 +141,13 @@ void CheckTarget(benchmark::State& state, const TmcmImage& target, bool colour, 
                             std::to_string(tolerance) + ")");
 }
 
-// Ours against the per-point InterpolatePixelAt (default colour 0) on the grid, byte for byte.
+// Ours against the per-point InterpolatePixelAt (default colour 0) at every pixel, byte for byte.
 void CheckExact(benchmark::State& state, const TmcmImage& target, bool colour, int method) {
     const Scene& s = TheScene();
     const TmcmImage& source = colour ? s.colour : s.grey;
     int worst = 0;
-    for (int y = 0; y < kHeight; y += 13)
-        for (int x = 0; x < kWidth; x += 17) {
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
             const size_t at = size_t(y) * kWidth + size_t(x);
             const TColor c = InterpolatePixelAt(source, s.mapX[at], s.mapY[at], method, 0);
             const std::uint8_t* p = target.ScanLine(y) + (colour ? 3 * x : x);
@@ -293,7 +292,7 @@ void RunOpenCv(benchmark::State& state, bool colour, int interpolation) {
         return;
     }
     const bool bilinear = interpolation == cv::INTER_LINEAR;
-    CheckTarget(state, target, colour, bilinear ? 0.0 : -0.75, 1.0 / 32, bilinear ? (colour ? 8 : 2) : 16);
+    CheckTarget(state, target, colour, bilinear ? 0.0 : -0.75, 1.0 / 32, 2);
 }
 
 void OpenCV_Grey_Nearest(benchmark::State& s) { RunOpenCv(s, false, cv::INTER_NEAREST); }

@@ -1,10 +1,12 @@
 // Object file with 1,000,000 points and a 1,000,000-point cloud side file: writing and reading each,
 // and the native file with both. Prints seconds and MB/s of text per case (targets: each under
 // 1.5 s, at least 50 MB/s). Every run checks what it timed: a writer or reader that returns a
-// non-zero status, or points read back that are not the written ones (count, numbers and coordinates
-// of a spread of points to the written decimals), fail the run and the program exits with 1.
+// non-zero status, or points read back that are not the written ones (count, and numbers, codes,
+// coordinates and deviations of every point to the written digits), fail the run and the program
+// exits with 1.
 #include <benchmark/benchmark.h>
 
+#include "BenchChecks.h"
 #include "BenchStatus.h"
 
 #include "Bodies.h"
@@ -76,8 +78,12 @@ TBodyStructure& bodies()
     return list;
 }
 
-// The points read back against the written ones: count, and number, code and coordinates of every
-// 997th point (coordinates to 1e-6, below the written decimals' rounding of 5e-5 at worst).
+// The native file and the cloud side file write coordinates and deviations in the E-form: 15
+// significant digits.
+constexpr int WrittenDigits = 15;
+
+// The points read back against the written ones: count, and number, switched-off state, code,
+// coordinates and deviations of every point (to the written digits).
 std::string differsFromWritten(const TBodyRecord* read)
 {
     const TBodyRecord* written = bodies().Object(0);
@@ -85,19 +91,21 @@ std::string differsFromWritten(const TBodyRecord* read)
         return "no points read";
     if (read->Points->Count != PointCount || int(read->Points->Points.size()) != PointCount)
         return std::to_string(read->Points->Count) + " points read instead of " + std::to_string(PointCount);
-    for (int i = 0; i < PointCount; i += 997) {
+    const auto same = [](double a, double b) { return benchchecks::SameToDigits(a, b, WrittenDigits); };
+    for (int i = 0; i < PointCount; ++i) {
         const ObjectPointRecord& a = written->Points->Points[size_t(i)];
         const ObjectPointRecord& b = read->Points->Points[size_t(i)];
-        if (a.PointNumber != b.PointNumber || a.PointCode != b.PointCode || std::abs(a.X - b.X) > 1e-4 ||
-            std::abs(a.Y - b.Y) > 1e-4 || std::abs(a.Z - b.Z) > 1e-4)
-            return "point " + std::to_string(a.PointNumber) + " read back as number " +
-                   std::to_string(b.PointNumber) + " at " + std::to_string(b.X) + ", " + std::to_string(b.Y) + ", " +
-                   std::to_string(b.Z);
+        if (a.PointNumber != b.PointNumber || a.PointOff != b.PointOff || a.PointCode != b.PointCode ||
+            !same(a.X, b.X) || !same(a.Y, b.Y) || !same(a.Z, b.Z) || !same(a.SX, b.SX) || !same(a.SY, b.SY) ||
+            !same(a.SZ, b.SZ))
+            return "point " + std::to_string(a.PointNumber) + " (index " + std::to_string(i) + ") read back as number " +
+                   std::to_string(b.PointNumber) + " code " + std::to_string(b.PointCode) + " at " +
+                   std::to_string(b.X) + ", " + std::to_string(b.Y) + ", " + std::to_string(b.Z);
     }
     return {};
 }
 
-// The cloud read back against the written one: count, colour and coordinates of every 997th point.
+// The cloud read back against the written one: count, colour and coordinates of every point.
 std::string cloudDiffers(const TPointCloud* read)
 {
     const TPointCloud& written = *bodies().Object(0)->PointCloud;
@@ -105,11 +113,11 @@ std::string cloudDiffers(const TPointCloud* read)
         return "no cloud read";
     if (read->CloudCount != CloudCount || int(read->CloudPoints.size()) < CloudCount)
         return std::to_string(read->CloudCount) + " cloud points read instead of " + std::to_string(CloudCount);
-    for (int i = 0; i < CloudCount; i += 997) {
+    const auto same = [](double a, double b) { return benchchecks::SameToDigits(a, b, WrittenDigits); };
+    for (int i = 0; i < CloudCount; ++i) {
         const PointCloudPoint& a = written.CloudPoints[size_t(i)];
         const PointCloudPoint& b = read->CloudPoints[size_t(i)];
-        if ((a.Color & 0xFFFFFF) != (b.Color & 0xFFFFFF) || std::abs(a.X - b.X) > 1e-3 || std::abs(a.Y - b.Y) > 1e-3 ||
-            std::abs(a.Z - b.Z) > 1e-3)
+        if ((a.Color & 0xFFFFFF) != (b.Color & 0xFFFFFF) || !same(a.X, b.X) || !same(a.Y, b.Y) || !same(a.Z, b.Z))
             return "cloud point " + std::to_string(i) + " read back as " + std::to_string(b.X) + ", " +
                    std::to_string(b.Y) + ", " + std::to_string(b.Z);
     }

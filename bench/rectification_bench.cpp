@@ -21,10 +21,12 @@
 // --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true; for the one-thread figures
 // pin the process to one core (taskset -c N). Both sides are warmed alike: freed pages stay with the
 // process (BenchWarm.h) and one untimed call on each side touches its output before the timed loop.
-// A run whose rectification returns a non-zero status, or whose picture differs at any checked pixel
-// from the per-pixel evaluation (every 7th row, all columns: plane point, projective block, image to
-// pixel, format and resampling area, InterpolatePixelAt; the mosaic, distorted and orthophoto cases:
-// the per-pixel reference of the tests), is reported as failed and the program exits with 1.
+// A run whose rectification returns a non-zero status, or whose picture differs at any pixel from the
+// per-pixel evaluation (plane point, projective block, image to pixel, format and resampling area,
+// InterpolatePixelAt; the mosaic, distorted and orthophoto cases: the per-pixel reference of the
+// tests), is reported as failed and the program exits with 1; so is a peer whose picture departs at
+// any pixel from its own rule over the same mapping (nearest rounds, bicubic takes -0.75, positions
+// on a 1/32-pixel raster: kPeerTolerance, PeerValue).
 //
 //   build/bench/rectification_bench
 
@@ -39,6 +41,7 @@
 #include "Trans2D.h"
 #include "Transform2D.h"
 
+#include "BenchChecks.h"
 #include "BenchStatus.h"
 #include "BenchWarm.h"
 
@@ -266,10 +269,11 @@ const PlaneScene& ThePlaneScene() {
     return scene;
 }
 
-// The engine's picture against the per-pixel evaluation of code 0 for one source (the arithmetic in
-// the engine's order: positions by repeated addition, the projective block, then image to pixel).
-void CheckProjective(benchmark::State& state, const PlaneScene& s, const RectificationParameters& p,
-                     const TmcmImage& target) {
+// The per-pixel evaluation of code 0 for one source (the arithmetic in the engine's order: positions
+// by repeated addition, the projective block, then image to pixel): visit(i, j, expected, px, py) for
+// every target pixel, px and py the source pixel it takes (-1 for the fill).
+template <class Visit>
+void ForEachProjectivePixel(const PlaneScene& s, const RectificationParameters& p, Visit&& visit) {
     const ImageParameterSet& S = s.source->Orientation;
     const TransParameterSet& T = S.Exterior.ProjectivePar;
     const TransParameterSet& A = S.ImageToPixel;
@@ -283,27 +287,120 @@ void CheckProjective(benchmark::State& state, const PlaneScene& s, const Rectifi
     const std::vector<double> us = positions(p.Area.MinX, p.Area.MaxX, p.Area.SpacingX, kWidth);
     const std::vector<double> vs = positions(p.Area.MinY, p.Area.MaxY, p.Area.SpacingY, kHeight);
     const double border = p.Resampling;
-    long long wrong = 0;
-    for (size_t i = 0; i < vs.size(); i += 7)
+    for (size_t i = 0; i < vs.size(); ++i)
         for (size_t j = 0; j < us.size(); ++j) {
             const double u = us[j], v = vs[i];
             const double N = 1.0 + T[6] * u + T[7] * v;
             TColor expected = p.FillColor;
+            double sx = -1, sy = -1;
             if (N > 1e-30 || N < -1e-30) {
                 const double x = (T[0] + T[1] * u + T[2] * v) / N, y = (T[3] + T[4] * u + T[5] * v) / N;
                 const double px = A[0] + A[1] * x + A[2] * y, py = A[3] + A[4] * x + A[5] * y;
                 if (x >= io.FormatXmin && x <= io.FormatXmax && y >= io.FormatYmin && y <= io.FormatYmax &&
-                    px >= border && px <= io.Sx - 1 - border && py >= border && py <= io.Sy - 1 - border)
+                    px >= border && px <= io.Sx - 1 - border && py >= border && py <= io.Sy - 1 - border) {
                     expected = InterpolatePixelAt(*s.source->Picture, px, py, p.Resampling, p.FillColor);
+                    sx = px;
+                    sy = py;
+                }
             }
-            const std::uint8_t* q = target.ScanLine(int(i)) + 3 * j;
-            wrong += q[0] != std::uint8_t(expected >> 16) || q[1] != std::uint8_t(expected >> 8) ||
-                     q[2] != std::uint8_t(expected);
+            visit(int(i), int(j), expected, sx, sy);
         }
+}
+
+// The engine's picture against the per-pixel evaluation of code 0, every pixel.
+void CheckProjective(benchmark::State& state, const PlaneScene& s, const RectificationParameters& p,
+                     const TmcmImage& target) {
+    long long wrong = 0;
+    ForEachProjectivePixel(s, p, [&](int i, int j, TColor expected, double, double) {
+        const std::uint8_t* q = target.ScanLine(i) + 3 * j;
+        wrong += q[0] != std::uint8_t(expected >> 16) || q[1] != std::uint8_t(expected >> 8) ||
+                 q[2] != std::uint8_t(expected);
+    });
     state.counters["wrong_pixels"] = double(wrong);
     benchstatus::Expect(state, wrong == 0,
                         std::to_string(wrong) + " pixels differ from the per-pixel evaluation");
 }
+
+#ifdef TEVO_BENCH_WITH_OPENCV
+// OpenCV's own rule at a source position, which differs from Tevo's (nearest rounds where Tevo
+// truncates, cubic convolution takes -0.75 where Tevo takes -1): nearest the pixel at the rounded
+// position, bilinear and bicubic the convolution at the position on OpenCV's 1/32-pixel raster. The
+// peer's picture must show that at every pixel it decides: its fixed-point weights allow a step of
+// kPeerTolerance. Left out: source positions within two pixels of the picture's edge (the border
+// rules differ) and, for nearest, within kHalfMargin of a rounding edge (either side's arithmetic
+// may fall either way there). So a wrong mapping or a wrong value anywhere fails the peer.
+constexpr int kPeerTolerance[3] = {0, 1, 1};  // nearest, bilinear, bicubic
+constexpr double kHalfMargin = 1e-3;
+
+// True when the peer's value at the source position is decided (see above).
+bool PeerDecides(double px, double py, int mode) {
+    if (!(px >= 2 && py >= 2 && px <= kWidth - 3 && py <= kHeight - 3)) return false;
+    if (mode != 0) return true;
+    const double fx = px - std::floor(px), fy = py - std::floor(py);
+    return std::abs(fx - 0.5) > kHalfMargin && std::abs(fy - 0.5) > kHalfMargin;
+}
+
+// The peer's value of channel k (blue, green, red) at the source position, unrounded.
+double PeerValue(const TmcmImage& source, double px, double py, int mode, int k) {
+    if (mode == 0) return source.ScanLine(int(std::lround(py)))[3 * std::lround(px) + k];
+    const double x = std::nearbyint(px * 32) / 32, y = std::nearbyint(py * 32) / 32;
+    const int c = int(std::floor(x)), r = int(std::floor(y));
+    const double fx = x - c, fy = y - r;
+    const auto cubic = [](double t, double* w) {
+        constexpr double A = -0.75;
+        const auto near = [](double d) { return ((A + 2) * d - (A + 3)) * d * d + 1; };
+        const auto far = [](double d) { return ((A * d - 5 * A) * d + 8 * A) * d - 4 * A; };
+        w[0] = far(1 + t);
+        w[1] = near(t);
+        w[2] = near(1 - t);
+        w[3] = far(2 - t);
+    };
+    double wx[4] = {0, 1 - fx, fx, 0}, wy[4] = {0, 1 - fy, fy, 0};
+    if (mode == 2) {
+        cubic(fx, wx);
+        cubic(fy, wy);
+    }
+    double sum = 0;
+    for (int a = 0; a < 4; ++a)
+        for (int b = 0; b < 4; ++b)
+            if (wy[a] != 0 && wx[b] != 0) sum += wy[a] * wx[b] * source.ScanLine(r - 1 + a)[3 * (c - 1 + b) + k];
+    return sum;
+}
+
+// Counts and marks the run: the peer's bytes against expected(i, j, k) (unrounded; negative: not
+// decided), every pixel.
+template <class Expected>
+bool PeerPictureChecked(benchmark::State& state, const cv::Mat& picture, int tolerance, Expected&& expected) {
+    long long far = 0, all = 0;
+    int worst = 0;
+    for (int i = 0; i < picture.rows; ++i) {
+        const std::uint8_t* q = picture.ptr<std::uint8_t>(i);
+        for (int j = 0; j < picture.cols; ++j)
+            for (int k = 0; k < 3; ++k) {
+                const double e = expected(i, j, k);
+                if (e < 0) continue;
+                const int d = std::abs(int(q[3 * j + k]) - std::clamp(int(std::lround(e)), 0, 255));
+                ++all;
+                far += d > tolerance;
+                worst = std::max(worst, d);
+            }
+    }
+    state.counters["peer_worst"] = worst;
+    state.counters["peer_far"] = double(far);
+    state.counters["peer_checked_%"] = 100.0 * double(all) / (3.0 * picture.rows * picture.cols);
+    return benchstatus::Expect(state, far == 0 && all > 0,
+                               std::to_string(far) + " of OpenCV's " + std::to_string(all) + " bytes lie more than " +
+                                   std::to_string(tolerance) + " from its own rule (worst " + std::to_string(worst) +
+                                   ")");
+}
+
+// Target pixel -> source pixel of a homography.
+void HomographyAt(const double* H, int i, int j, double& px, double& py) {
+    const double w = H[6] * j + H[7] * i + H[8];
+    px = (H[0] * j + H[1] * i + H[2]) / w;
+    py = (H[3] * j + H[4] * i + H[5]) / w;
+}
+#endif
 
 void RunProjective(benchmark::State& state, int resampling, int threads) {
     const PlaneScene& s = ThePlaneScene();
@@ -326,6 +423,7 @@ void Tevo_Projective_Threads(benchmark::State& s) { RunProjective(s, int(s.range
 
 #ifdef TEVO_BENCH_WITH_OPENCV
 void RunWarp(benchmark::State& state, int interpolation, int threads = 1) {
+    const int mode = interpolation == cv::INTER_NEAREST ? 0 : interpolation == cv::INTER_LINEAR ? 1 : 2;
     cv::setNumThreads(threads == 1 ? 0 : threads);  // 0: no threads of its own
     const PlaneScene& s = ThePlaneScene();
     const TmcmImage& picture = *s.source->Picture;
@@ -347,6 +445,12 @@ void RunWarp(benchmark::State& state, int interpolation, int threads = 1) {
     meter.Report(state);
     SetRate(state, double(kWidth) * kHeight);
     cv::setNumThreads(0);
+    // Against its own rule over the same mapping, untimed.
+    PeerPictureChecked(state, dst, kPeerTolerance[mode], [&](int i, int j, int k) {
+        double px = 0, py = 0;
+        HomographyAt(s.homography, i, j, px, py);
+        return PeerDecides(px, py, mode) ? PeerValue(picture, px, py, mode, k) : -1.0;
+    });
 }
 
 void OpenCV_Warp_Threads(benchmark::State& s) {
@@ -471,15 +575,14 @@ const DistortedScene& TheDistortedScene() {
     return *scene;
 }
 
-// The engine's picture against the per-pixel reference on every 7th row.
+// The engine's picture against the per-pixel reference, every pixel.
 void CheckAgainstReference(benchmark::State& state, const RectificationParameters& p, const TmcmImage& target) {
-    constexpr int kRowStep = 7;
     TmcmImage expected(target.Width(), target.Height(), target.ImageFormat());
-    rectref::ReferenceRectify(p, expected, kRowStep);
-    long long wrong = 0;
-    const size_t bytes = size_t(target.Width()) * size_t(target.BytesPerPixel());
-    for (int i = 0; i < target.Height(); i += kRowStep)
-        for (size_t b = 0; b < bytes; ++b) wrong += target.ScanLine(i)[b] != expected.ScanLine(i)[b];
+    rectref::ReferenceRectify(p, expected);
+    const long long wrong =
+        benchchecks::CompareRows(target.Height(), size_t(target.Width()) * size_t(target.BytesPerPixel()),
+                                 [&](int y) { return target.ScanLine(y); }, [&](int y) { return expected.ScanLine(y); })
+            .far;
     state.counters["wrong_bytes"] = double(wrong);
     benchstatus::Expect(state, wrong == 0, std::to_string(wrong) + " bytes differ from the per-pixel reference");
 }
@@ -543,6 +646,18 @@ void OpenCV_Mean_Threads(benchmark::State& state) {
     meter.Report(state);
     SetRate(state, double(kWidth) * kHeight);
     cv::setNumThreads(0);
+    // Against its own rule: the mean of both views' bilinear values, rounded each, where both views
+    // decide; untimed.
+    PeerPictureChecked(state, dst, kPeerTolerance[1], [&](int i, int j, int k) {
+        double value[2];
+        for (int v = 0; v < 2; ++v) {
+            double px = 0, py = 0;
+            HomographyAt(s.homography[v], i, j, px, py);
+            if (!PeerDecides(px, py, 1)) return -1.0;
+            value[v] = double(std::clamp(int(std::lround(PeerValue(*s.sources[size_t(v)]->Picture, px, py, 1, k))), 0, 255));
+        }
+        return 0.5 * (value[0] + value[1]);
+    });
 }
 
 // cv::remap with the distorting view's maps (made beforehand, not timed).
@@ -565,6 +680,11 @@ void OpenCV_Distorted_Remap_Threads(benchmark::State& state) {
     meter.Report(state);
     SetRate(state, double(kWidth) * kHeight);
     cv::setNumThreads(0);
+    // Against its own rule over the maps, where they lie inside the picture; untimed.
+    PeerPictureChecked(state, dst, kPeerTolerance[1], [&](int i, int j, int k) {
+        const double px = s.mapX.at<float>(i, j), py = s.mapY.at<float>(i, j);
+        return PeerDecides(px, py, 1) ? PeerValue(picture, px, py, 1, k) : -1.0;
+    });
 }
 #endif
 

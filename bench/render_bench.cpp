@@ -7,6 +7,9 @@
 //     under 10 s on 8 cores);
 //   - the index against the plain search through the triangle list, for a 1-megapixel image of a
 //     1,000-triangle mesh on all cores: both times, the gain and whether the pixels are the same.
+// Every image is checked whole, untimed: the 20-megapixel one against the plain per-pixel renderer
+// of the tests (made once), the index's against the list search's; a difference fails the run and
+// the program exits with 1.
 //
 // Run: build/bench/render_bench
 
@@ -22,6 +25,7 @@
 #include "Bodies.h"
 #include "ImageRecord.h"
 #include "Rectification.h"
+#include "RendererReference.h"
 #include "Rotations.h"
 #include "SyntheticRenderer.h"
 #include "SyntheticScene.h"
@@ -100,31 +104,6 @@ const TriangleData& largeMesh()
     return mesh;
 }
 
-void BM_Render20MP(benchmark::State& state)
-{
-    const int threads = int(state.range(0));
-    SetRectificationThreads(threads);
-    const TRenderJob job = renderJob(largeMesh(), 5480, 3650);
-    int black = 0;
-    for (auto _ : state) {
-        const auto image = RenderSyntheticImage(job);
-        if (!image) {
-            benchstatus::Fail(state, "nothing rendered");
-            break;
-        }
-        black = 0;
-        const TmcmImage& p = *image->Picture;
-        for (int y = 0; y < p.Height(); y += 37)
-            for (int x = 0; x < p.Width(); x += 41)
-                black += p.Pixel(x, y) == 0;
-    }
-    ResetRectificationThreads();
-    state.counters["threads"] = threads;
-    state.counters["triangles"] = double(job.Mesh.Triangles.size());
-    state.counters["megapixels"] = 5480.0 * 3650.0 / 1e6;
-    state.counters["black_samples"] = black;
-}
-
 bool renderSamePixels(const TmcmImage& a, const TmcmImage& b)
 {
     if (a.Width() != b.Width() || a.Height() != b.Height())
@@ -133,6 +112,46 @@ bool renderSamePixels(const TmcmImage& a, const TmcmImage& b)
         if (std::memcmp(a.ScanLine(y), b.ScanLine(y), size_t(3 * a.Width())) != 0)
             return false;
     return true;
+}
+
+// The plain per-pixel renderer's image of the job, made once.
+const TmcmImage& reference20MP(const TRenderJob& job)
+{
+    static const std::unique_ptr<TmcmImage> picture = renderref::RenderedPicture(job);
+    static const TmcmImage none;
+    return picture ? *picture : none;
+}
+
+void BM_Render20MP(benchmark::State& state)
+{
+    const int threads = int(state.range(0));
+    SetRectificationThreads(threads);
+    const TRenderJob job = renderJob(largeMesh(), 5480, 3650);
+    int black = 0;
+    bool same = false;
+    for (auto _ : state) {
+        const auto image = RenderSyntheticImage(job);
+        if (!image) {
+            benchstatus::Fail(state, "nothing rendered");
+            break;
+        }
+        state.PauseTiming();
+        black = 0;
+        const TmcmImage& p = *image->Picture;
+        for (int y = 0; y < p.Height(); y += 37)
+            for (int x = 0; x < p.Width(); x += 41)
+                black += p.Pixel(x, y) == 0;
+        // Every pixel against the plain per-pixel renderer's (made once, on one thread).
+        same = renderSamePixels(p, reference20MP(job));
+        state.ResumeTiming();
+        if (!benchstatus::Expect(state, same, "the 20-megapixel image differs from the per-pixel renderer's"))
+            break;
+    }
+    ResetRectificationThreads();
+    state.counters["threads"] = threads;
+    state.counters["triangles"] = double(job.Mesh.Triangles.size());
+    state.counters["megapixels"] = 5480.0 * 3650.0 / 1e6;
+    state.counters["black_samples"] = black;
 }
 
 void BM_IndexAgainstListSearch(benchmark::State& state)
@@ -157,6 +176,7 @@ void BM_IndexAgainstListSearch(benchmark::State& state)
     state.counters["gain"] = indexSeconds > 0 ? listSeconds / indexSeconds : 0;
     state.counters["same_pixels"] = same ? 1 : 0;
     state.counters["triangles"] = double(job.Mesh.Triangles.size());
+    benchstatus::Expect(state, same, "the index and the list search render different pixels");
 }
 
 }  // namespace
