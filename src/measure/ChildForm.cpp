@@ -794,7 +794,7 @@ void TChildForm1::keyReleaseEvent(QKeyEvent* event)
         if (event->modifiers() & Qt::ControlModifier)
             ImageWindowHost().OpenTeachingDocument();
         else
-            ImageWindowHost().ShowQuickHelp(ModeIndex(mouse_.Mode));
+            ImageWindowHost().ShowQuickHelp(ModeIndex(mouse_.Mode), QString());
         return;
     case Qt::Key_F4: ImageWindowHost().ToggleCursorLine(); return;
     case Qt::Key_F5: JumpToNearestPoint(event->modifiers() & Qt::ControlModifier); return;

@@ -100,7 +100,7 @@ void TFrameImageMeas::BuildControls()
     auto* help = new QToolButton;
     help->setText(QStringLiteral("?"));
     help->setToolTip(QStringLiteral("Help"));
-    connect(help, &QToolButton::clicked, this, [] { ImageWindowHost().ShowQuickHelp(4); });
+    connect(help, &QToolButton::clicked, this, [] { ImageWindowHost().ShowQuickHelp(4, kHelpKeyword); });
     auto* options = new QToolButton;
     options->setText(QStringLiteral("..."));
     options->setToolTip(QStringLiteral("Programm options"));

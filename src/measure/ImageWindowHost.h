@@ -22,7 +22,8 @@ public:
     // Help: the quick-help topic of a mode; F1 with and without Ctrl; a plain wheel turn shows the
     // help frame at a topic.
     virtual void UpdateQuickHelp(int /*topic*/) {}
-    virtual void ShowQuickHelp(int /*topic*/) {}
+    // The keyword is where the help frame's manual button opens the manual.
+    virtual void ShowQuickHelp(int /*topic*/, const QString& /*keyword*/) {}
     virtual void OpenTeachingDocument() {}
     virtual void ShowHelpFrame(int /*topic*/) {}
     // Keys the image window does not handle itself.

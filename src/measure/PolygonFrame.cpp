@@ -339,5 +339,5 @@ void TFramePolygons::HelpClick()
     if (ShowHelp)
         ShowHelp(10, kPolygonHelpKeyword);
     else
-        ImageWindowHost().ShowQuickHelp(10);
+        ImageWindowHost().ShowQuickHelp(10, kPolygonHelpKeyword);
 }

@@ -179,7 +179,7 @@ void TFrameEdgeMeas::HelpClick()
     if (ShowHelp)
         ShowHelp(4, QStringLiteral("Messen_Bildkoordinaten"));
     else
-        ImageWindowHost().ShowQuickHelp(4);
+        ImageWindowHost().ShowQuickHelp(4, QStringLiteral("Messen_Bildkoordinaten"));
 }
 
 void TFrameEdgeMeas::OptionsClick()

@@ -61,7 +61,7 @@ TFrameGCPMeas::TFrameGCPMeas(QWidget* parent) : QWidget(parent)
         if (ShowHelp)
             ShowHelp(38, kGcpHelpKeyword);
         else
-            ImageWindowHost().ShowQuickHelp(38);
+            ImageWindowHost().ShowQuickHelp(38, kGcpHelpKeyword);
     });
     connect(spOptions, &QToolButton::clicked, this, [this] {
         if (ShowOptions)

@@ -48,7 +48,7 @@ TFrameInterior::TFrameInterior(QWidget* parent) : QWidget(parent)
         if (ShowHelp)
             ShowHelp(6, kInteriorHelpKeyword);
         else
-            ImageWindowHost().ShowQuickHelp(6);
+            ImageWindowHost().ShowQuickHelp(6, kInteriorHelpKeyword);
     });
     GroupBox1 = new QGroupBox(QStringLiteral("Image"));
     GroupBox1->setMinimumHeight(160);

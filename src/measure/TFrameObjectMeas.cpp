@@ -138,7 +138,7 @@ void TFrameObjectMeas::BuildControls()
         if (ShowHelp)
             ShowHelp(7, kObjectMeasHelpKeyword);
         else
-            ImageWindowHost().ShowQuickHelp(7);
+            ImageWindowHost().ShowQuickHelp(7, kObjectMeasHelpKeyword);
     });
     connect(spOptions, &QToolButton::clicked, this, [this] { OptionsClick(10); });
 

@@ -30,11 +30,6 @@ void TMainForm::UpdateQuickHelp(int topic)
         panel->WindowModesChanged();
 }
 
-void TMainForm::ShowQuickHelp(int topic)
-{
-    ShowQuickHelp(topic, QString());
-}
-
 void TMainForm::ShowHelpFrame(int topic)
 {
     ShowQuickHelp(topic, QString());

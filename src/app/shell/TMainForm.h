@@ -425,7 +425,6 @@ public:
     // ---- Point selection panel and display frames (PanelFramesHost.cpp)
     void UpdateQuickHelp(int topic) override;
     void UpdateQuickHelp(int topic, const QString& keyword) override;
-    void ShowQuickHelp(int topic) override;
     void ShowHelpFrame(int topic) override;
     // Ctrl+F1 in an image window.
     void OpenTeachingDocument() override;

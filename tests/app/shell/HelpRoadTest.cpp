@@ -18,6 +18,7 @@
 #include "ModalRun.h"
 #include "PanelFrames.h"
 #include "Settings.h"
+#include "MeasureWindows.h"
 #include "TFrameQuickHelp.h"
 #include "TMainForm.h"
 #include "UiHelpers.h"
@@ -137,6 +138,34 @@ TEST_F(HelpRoad, ManualOpensAtTheDestinationFromMenuFrameQuickHelpAndMessageBox)
 // The program's teaching file sends Measure > Image coordinates to its place in the manual: the
 // quick-help frame's E-Learning button, Ctrl+F1 in the main window and in an image window open the
 // reader there.
+// The measuring frames' "?" gives the help frame the frame's place in the manual, not the first page.
+TEST_F(HelpRoad, AMeasuringFramesHelpLeadsTheManualButtonToItsTopic)
+{
+    RegisterMeasureFrames();
+    DialogScript dialogs;
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(showSignedIn(form, dialogs));
+    const QString manual = installManual();
+    ApplicationSettings.PDFreader = installReader(QStringLiteral("evince"));
+    form.UpdateMenuState();
+
+    TFrame* measure = form.Frame(QStringLiteral("FrameImageMeas"));
+    ASSERT_TRUE(measure);
+    QToolButton* frameHelp = nullptr;
+    for (QToolButton* button : measure->findChildren<QToolButton*>())
+        if (button->text() == QLatin1String("?"))
+            frameHelp = button;
+    ASSERT_TRUE(frameHelp);
+    frameHelp->click();
+    auto* quickHelp = dynamic_cast<TFrameHelp*>(form.Frame(QStringLiteral("FrameHelp")));
+    ASSERT_TRUE(quickHelp && quickHelp->Button1 && quickHelp->Button1->isEnabled());
+    quickHelp->Button1->click();
+
+    const QList<QStringList> expected{{ApplicationSettings.PDFreader,
+                                       QStringLiteral("--named-dest=Messen_Bildkoordinaten"), manual}};
+    EXPECT_EQ(started, expected);
+}
+
 TEST_F(HelpRoad, ELearningAndCtrlF1OpenTheTeachingFilesPlaceInTheManual)
 {
     DialogScript dialogs;
