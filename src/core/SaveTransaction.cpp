@@ -104,6 +104,9 @@ bool parseJournal(const QByteArray& text, const QString& folder, QStringList& ta
 {
     targets.clear();
     committed = false;
+    // Killed while its first line was written: a journal that names nothing yet.
+    if (QByteArray(journalHeader.data(), journalHeader.size()).append('\n').startsWith(text))
+        return true;
     QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
     if (lines.isEmpty() || lines.front() != journalHeader)
         return false;

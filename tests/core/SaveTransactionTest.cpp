@@ -188,6 +188,9 @@ TEST(SaveTransactionTest, RecoveryRemovesOnlyWhatASaveThatDiedNamed)
         if (k.otherUser && (::geteuid() != 0 || ::chown(path.constData(), 65534, 65534) != 0))
             QFile::remove(folder.file(QLatin1String(k.name)));  // only the superuser can give a file away
     }
+    // A save killed as it made its journal: the journal is empty.
+    ASSERT_TRUE(folder.write(QStringLiteral(".~p.tevo-save.empty123.pending"), QByteArray()));
+    dead << QStringLiteral(".~p.tevo-save.empty123.pending");
     const QStringList before = entriesBelow(folder.path());
 
     EXPECT_EQ(RecoverSave(folder.path(), QStringLiteral("p")), 0);

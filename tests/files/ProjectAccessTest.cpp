@@ -78,9 +78,10 @@ TEST_F(ProjectAccessTest, CopiesUnderAnotherNameAndFilesWithoutAccessLines)
     ASSERT_TRUE(QFile::copy(path, upper));
     EXPECT_EQ(CheckProjectAccess(upper, false), AccessRefused);
 
+    // Every project file ends with its access lines: one without them is damaged, not opened.
     const QString bare = folder.file(QStringLiteral("bare.tvj"));
     ASSERT_TRUE(WriteLines(bare, {QStringLiteral("Version=Tevo 2.5")}));
-    EXPECT_EQ(CheckProjectAccess(bare, false), AccessRefused);
+    EXPECT_EQ(CheckProjectAccess(bare, false), ProjectFileDamaged);
 }
 
 TEST_F(ProjectAccessTest, AutosaveCopiesOpenForTheirOwner)
