@@ -62,21 +62,14 @@ QString temporaryStem(const QString& target)
     return info.path() + QStringLiteral("/.~") + temporaryBaseName(info.fileName()) + QLatin1Char('.');
 }
 
-QString temporaryToken()
-{
-    QString token;
-    for (int i = 0; i < temporaryTokenLength; ++i)
-        token += QLatin1Char(temporaryTokenCharacters[QRandomGenerator::global()->bounded(
-            int(sizeof(temporaryTokenCharacters) - 1))]);
-    return token;
-}
-
 // Whether a name of the folder is a temporary of this function: ".~" name "." random part
-// ".tevo-out", or the fixed ".~" name ".tevo-out" of earlier versions.
+// ".tevo-out". A name without the random part is not ours (the user's, or an older version's).
 bool isOutputTemporaryName(const QByteArray& name)
 {
     const QByteArray suffix(temporarySuffix.data(), temporarySuffix.size());
-    return name.size() > 2 + suffix.size() && name.startsWith(".~") && name.endsWith(suffix);
+    const qsizetype tokenAt = name.size() - suffix.size() - temporaryTokenLength;
+    return name.startsWith(".~") && name.endsWith(suffix) && tokenAt >= 4 && name[tokenAt - 1] == '.' &&
+           IsOwnFileToken(QString::fromLatin1(name.mid(tokenAt, temporaryTokenLength)));
 }
 
 bool sameEntry(int fd, const QByteArray& path)
@@ -87,9 +80,8 @@ bool sameEntry(int fd, const QByteArray& path)
            open.st_ino == named.st_ino;
 }
 
-// Removes the temporaries that writers which died left in the folder, once per folder and process.
-// A writer holds a lock on its temporary from its creation to its rename, so one that can be
-// locked has no writer any more.
+// Removes the temporaries that writers which died left in the folder, once per folder and process;
+// nothing in its sub-folders.
 void sweepDeadTemporaries(const QString& folder)
 {
     static std::mutex mutex;
@@ -109,20 +101,10 @@ void sweepDeadTemporaries(const QString& folder)
         if (!isOutputTemporaryName(name))
             continue;
         const QByteArray path = folderBytes + '/' + name;
-        struct stat s {};
-        if (::lstat(path.constData(), &s) != 0)
-            continue;
-        if (S_ISLNK(s.st_mode)) {
-            ::unlink(path.constData());  // the link itself, never what it points to
-            continue;
-        }
-        if (!S_ISREG(s.st_mode))
-            continue;
-        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd = TakeDeadFile(QFile::decodeName(path));
         if (fd < 0)
             continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && sameEntry(fd, path))
-            ::unlink(path.constData());
+        ::unlink(path.constData());
         ::close(fd);
     }
     ::closedir(dir);
@@ -132,29 +114,8 @@ void sweepDeadTemporaries(const QString& folder)
 // through a link, and locks it. 0 with fd and the name, or the status.
 int createTemporary(const QString& target, QString& temporary, int& fd)
 {
-    const QString stem = temporaryStem(target);
     sweepDeadTemporaries(QFileInfo(target).path());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = stem + temporaryToken() + temporarySuffix;
-        const QByteArray name = pathBytes(temporary);
-        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return FileStatusOfErrno(errno, tsAccessDenied);
-        }
-        // Where locks are not supported the sweep cannot lock either and leaves it alone.
-        int locked;
-        do
-            locked = ::flock(fd, LOCK_EX);
-        while (locked != 0 && errno == EINTR);
-        if (locked != 0 || sameEntry(fd, name))
-            return tsOk;
-        // A sweep took it between its creation and the lock: another name.
-        ::close(fd);
-        fd = -1;
-    }
-    return tsAccessDenied;
+    return CreateOwnFile(temporaryStem(target), temporarySuffix, temporary, fd);
 }
 
 // ---- Failed writes -------------------------------------------------------------------------------
@@ -196,6 +157,76 @@ void SetSaveFaultHook(std::function<int(const char*, const QString&)> hook)
 int OutputFaultStep(const char* step, const QString& file)
 {
     return outputFaultHook() ? outputFaultHook()(step, file) : 0;
+}
+
+QString OwnFileToken()
+{
+    QString token;
+    for (int i = 0; i < temporaryTokenLength; ++i)
+        token += QLatin1Char(temporaryTokenCharacters[QRandomGenerator::global()->bounded(
+            int(sizeof(temporaryTokenCharacters) - 1))]);
+    return token;
+}
+
+bool IsOwnFileToken(QStringView text)
+{
+    if (text.size() != temporaryTokenLength)
+        return false;
+    for (const QChar c : text)
+        if (!((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))))
+            return false;
+    return true;
+}
+
+int CreateOwnFile(const QString& stem, const QString& suffix, QString& path, int& fd, QString* token)
+{
+    fd = -1;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString part = OwnFileToken();
+        path = stem + part + suffix;
+        const QByteArray name = pathBytes(path);
+        fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return FileStatusOfErrno(errno, tsAccessDenied);
+        }
+        // Where locks are not supported the sweep cannot lock either and leaves it alone.
+        int locked;
+        do
+            locked = ::flock(fd, LOCK_EX);
+        while (locked != 0 && errno == EINTR);
+        if (locked != 0 || sameEntry(fd, name)) {
+            if (token)
+                *token = part;
+            return tsOk;
+        }
+        // A sweep took it between its creation and the lock: another name.
+        ::close(fd);
+        fd = -1;
+    }
+    return tsAccessDenied;
+}
+
+int TakeDeadFile(const QString& pathName)
+{
+    const QByteArray path = pathBytes(pathName);
+    struct stat named {};
+    // Only what the program makes: a regular file of this user that is not read-only.
+    if (::lstat(path.constData(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != ::geteuid() ||
+        !(named.st_mode & S_IWUSR))
+        return -1;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat open {};
+    if (::fstat(fd, &open) != 0 || open.st_dev != named.st_dev || open.st_ino != named.st_ino ||
+        ::flock(fd, LOCK_EX | LOCK_NB) != 0 || !sameEntry(fd, path)) {
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 int OutputEntryStatus(const QString& path, QString& reason, const QString& consequence)

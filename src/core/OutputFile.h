@@ -10,7 +10,9 @@
 // target's place in one rename, which replaces the folder entry and never writes into what it
 // points to. Two writers of one file each rename their own whole file, so the last rename wins and
 // each status tells the truth. A failed or interrupted write keeps the previous file whole and
-// removes its temporary; one left by a writer that died goes with the next write into its folder.
+// removes its temporary; one left by a writer that died goes with the next write into its folder:
+// only a regular file of this user with the full name of a temporary (the random part included)
+// that no live writer holds locked, and never one in another folder.
 // Every failure gives its status (2, 3, 5, 100, 101) and a message; none is reported as success.
 //
 // While a save of many files is active on the thread (TSaveTransaction), a writer writes into that
@@ -100,3 +102,19 @@ int OpenRegularDescriptor(const QString& path, int& fd);
 int CopyDescriptor(int in, int out);
 // The test hook of SetSaveFaultHook: 0, or the status the step fails with.
 int OutputFaultStep(const char* step, const QString& file);
+
+// A file of the program's own beside the files it writes (a temporary, a save's journal) is named
+// with a random part made for it alone, created exclusively and never through a link, and locked
+// by its writer for as long as the writer needs it. One that can be taken (TakeDeadFile) has no
+// writer any more.
+
+// The random part: eight of a-z and 0-9.
+QString OwnFileToken();
+bool IsOwnFileToken(QStringView text);
+// Creates stem + random part + suffix exclusively (never through a link) and locks it. 0 with the
+// descriptor, the path and the random part, or the status.
+int CreateOwnFile(const QString& stem, const QString& suffix, QString& path, int& fd, QString* token = nullptr);
+// The descriptor of a file a writer that died left, locked now by this process: a regular file
+// (never a link) of this user that no live process holds locked; -1 otherwise. The caller removes
+// it while it holds the descriptor, then closes it.
+int TakeDeadFile(const QString& path);

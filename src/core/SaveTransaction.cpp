@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,8 +27,10 @@ namespace {
 
 thread_local TSaveTransaction* activeTransaction = nullptr;
 
-const QLatin1String journalHeader("Tevo save journal 1");
+const QLatin1String journalHeader("Tevo save journal 2");
 const QLatin1String journalEnd("end");
+const QLatin1String pendingSuffix(".pending");
+const QLatin1String journalSuffix(".journal");
 
 QByteArray encoded(const QString& path)
 {
@@ -39,15 +42,16 @@ QString cleanAbsolute(const QString& path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-QString temporaryOf(const QString& target, const QString& name)
+// The journal's name up to its random part.
+QString journalStem(const QString& folder, const QString& name)
 {
-    const QFileInfo info(target);
-    return info.path() + QLatin1Char('/') + SaveTemporaryPrefix(name) + QStringLiteral("f.") + info.fileName();
+    return folder + QLatin1Char('/') + SaveTemporaryPrefix(name);
 }
 
-QString journalOf(const QString& folder, const QString& name)
+QString temporaryOf(const QString& target, const QString& name, const QString& token)
 {
-    return folder + QLatin1Char('/') + SaveTemporaryPrefix(name) + QStringLiteral("journal");
+    const QFileInfo info(target);
+    return info.path() + QLatin1Char('/') + SaveTemporaryPrefix(name) + token + QStringLiteral(".f.") + info.fileName();
 }
 
 // Whether an entry may be replaced by a file of the save: absent or a regular file.
@@ -68,8 +72,80 @@ bool validJournalTarget(const QString& relative)
     return true;
 }
 
+// Commits into one folder one after the other, so that two saves of one project never mix their
+// files. Where the folder cannot be locked (some shares) the commit goes on without.
+class TFolderLock {
+public:
+    explicit TFolderLock(const QString& folder)
+        : fd_(::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (fd_ < 0)
+            return;
+        int locked;
+        do
+            locked = ::flock(fd_, LOCK_EX);
+        while (locked != 0 && errno == EINTR);
+    }
+    ~TFolderLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    TFolderLock(const TFolderLock&) = delete;
+    TFolderLock& operator=(const TFolderLock&) = delete;
+
+private:
+    int fd_;
+};
+
+// The journal's targets (a removal with a leading "/"), those that lie inside the folder; false
+// when the text is no journal of ours. committed: it was ended.
+bool parseJournal(const QByteArray& text, const QString& folder, QStringList& targets, bool& committed)
+{
+    targets.clear();
+    committed = false;
+    // Killed while its first line was written: a journal that names nothing yet.
+    if (QByteArray(journalHeader.data(), journalHeader.size()).append('\n').startsWith(text))
+        return true;
+    QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
+    if (lines.isEmpty() || lines.front() != journalHeader)
+        return false;
+    // A line without its line end was cut off while it was written.
+    lines.removeLast();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (lines[i] == journalEnd) {
+            committed = i + 1 == lines.size();
+            break;
+        }
+        const QString relative = lines[i].startsWith(QLatin1Char('/')) ? lines[i].mid(1) : lines[i];
+        if (!validJournalTarget(relative))
+            continue;
+        const QString parent = QFileInfo(folder + QLatin1Char('/') + relative).path();
+        if (parent == folder || IsRealFolder(parent))
+            targets << lines[i];
+    }
+    return true;
+}
+
+QByteArray readDescriptor(int fd)
+{
+    QByteArray text;
+    std::array<char, 1 << 16> chunk;
+    ::lseek(fd, 0, SEEK_SET);
+    while (text.size() < (64 << 20)) {
+        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(chunk.data(), n);
+    }
+    return text;
+}
+
 // Puts the temporaries of a committed save in their targets' places and removes the journal.
-int applyJournal(const QString& folder, const QString& name, const QStringList& targets)
+int applyJournal(const QString& folder, const QString& name, const QString& token, const QStringList& targets,
+                 const QString& journal)
 {
     QStringList folders{folder};
     for (const QString& line : targets) {
@@ -85,16 +161,12 @@ int applyJournal(const QString& folder, const QString& name, const QStringList& 
             }
             continue;
         }
-        const QString relative = line;
-        const QString target = folder + QLatin1Char('/') + relative;
-        const QString temporary = temporaryOf(target, name);
+        const QString target = folder + QLatin1Char('/') + line;
+        const QString temporary = temporaryOf(target, name, token);
         struct stat s {};
-        if (::lstat(encoded(temporary).constData(), &s) != 0)
-            continue;  // already in its place
-        if (!S_ISREG(s.st_mode)) {
-            ::unlink(encoded(temporary).constData());
+        // Already in its place, dropped by the save, or not the save's own file.
+        if (::lstat(encoded(temporary).constData(), &s) != 0 || !S_ISREG(s.st_mode))
             continue;
-        }
         if (const int st = OutputFaultStep("rename", target))
             return st;
         // Replaces the folder entry; a link found there is replaced, never followed.
@@ -106,7 +178,6 @@ int applyJournal(const QString& folder, const QString& name, const QStringList& 
     }
     for (const QString& f : folders)
         SyncFolder(f);
-    const QString journal = journalOf(folder, name);
     if (const int st = OutputFaultStep("done", journal))
         return st;
     if (::unlink(encoded(journal).constData()) != 0 && errno != ENOENT)
@@ -115,20 +186,17 @@ int applyJournal(const QString& folder, const QString& name, const QStringList& 
     return tsOk;
 }
 
-// Removes the temporaries of the save's name from the folder and its sub-folders.
-void removeTemporaries(const QString& folder, const QString& name)
+// Removes the temporaries that the journal of a save that never committed names: regular files of
+// this user, only where the save wrote.
+void removeNamedTemporaries(const QString& folder, const QString& name, const QString& token, const QStringList& targets)
 {
-    const QString prefix = SaveTemporaryPrefix(name);
-    QStringList folders{folder};
-    const QDir root(folder);
-    for (const QString& sub : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks))
-        folders << root.filePath(sub);
-    for (const QString& f : folders) {
-        const QDir dir(f);
-        // No name filter: a project's name may hold wildcard characters.
-        for (const QString& entry : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-            if (entry.startsWith(prefix))
-                ::unlink(encoded(dir.filePath(entry)).constData());  // never a folder; a link itself goes
+    for (const QString& line : targets) {
+        if (line.startsWith(QLatin1Char('/')))
+            continue;
+        const QByteArray temporary = encoded(temporaryOf(folder + QLatin1Char('/') + line, name, token));
+        struct stat s {};
+        if (::lstat(temporary.constData(), &s) == 0 && S_ISREG(s.st_mode) && s.st_uid == ::geteuid())
+            ::unlink(temporary.constData());
     }
 }
 
@@ -158,39 +226,46 @@ int RecoverSave(const QString& folderName, const QString& name)
 {
     try {
         const QString folder = cleanAbsolute(folderName);
-        const QString journal = journalOf(folder, name);
-        struct stat s {};
-        if (::lstat(encoded(journal).constData(), &s) == 0) {
+        const QString prefix = SaveTemporaryPrefix(name);
+        // The journals of this name: prefix, random part, ".pending" or ".journal".
+        QStringList journals;
+        const QDir dir(folder);
+        for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (!entry.startsWith(prefix))
+                continue;
+            const QString rest = entry.mid(prefix.size());
+            const qsizetype dot = rest.indexOf(QLatin1Char('.'));
+            if (dot < 0 || !IsOwnFileToken(QStringView(rest).left(dot)))
+                continue;
+            const QString suffix = rest.mid(dot);
+            if (suffix == pendingSuffix || suffix == journalSuffix)
+                journals << entry;
+        }
+        if (journals.isEmpty())
+            return tsOk;
+        const TFolderLock lock(folder);
+        int status = tsOk;
+        for (const QString& entry : journals) {
+            const QString journal = dir.filePath(entry);
+            // A journal still locked is a live save's.
+            const int fd = TakeDeadFile(journal);
+            if (fd < 0)
+                continue;
+            const QString token = entry.mid(prefix.size(), entry.indexOf(QLatin1Char('.'), prefix.size()) - prefix.size());
             QStringList targets;
-            bool valid = false;
-            int fd = -1;
-            if (S_ISREG(s.st_mode) && s.st_size < (64 << 20) && OpenRegularDescriptor(journal, fd) == tsOk) {
-                QFile file;
-                if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-                    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-                    // Written whole before its rename; a journal that is not is no commit of ours.
-                    valid = lines.size() >= 3 && lines.front() == journalHeader && lines.back().isEmpty() &&
-                            lines[lines.size() - 2] == journalEnd;
-                    for (qsizetype i = 1; valid && i + 2 < lines.size(); ++i) {
-                        const QString relative = lines[i].startsWith(QLatin1Char('/')) ? lines[i].mid(1) : lines[i];
-                        valid = validJournalTarget(relative);
-                        const QString parent = QFileInfo(folder + QLatin1Char('/') + relative).path();
-                        valid = valid && (parent == folder || IsRealFolder(parent));
-                        targets << lines[i];
-                    }
+            bool committed = false;
+            if (parseJournal(readDescriptor(fd), folder, targets, committed)) {
+                if (committed && entry.endsWith(journalSuffix)) {
+                    if (const int st = applyJournal(folder, name, token, targets, journal))
+                        status = st;
                 } else {
-                    ::close(fd);
+                    removeNamedTemporaries(folder, name, token, targets);
+                    ::unlink(encoded(journal).constData());
                 }
             }
-            if (valid) {
-                if (const int st = applyJournal(folder, name, targets))
-                    return st;
-            } else {
-                ::unlink(encoded(journal).constData());
-            }
+            ::close(fd);
         }
-        removeTemporaries(folder, name);
-        return tsOk;
+        return status;
     } catch (...) {
         return tsWriteError;
     }
@@ -199,9 +274,22 @@ int RecoverSave(const QString& folderName, const QString& name)
 TSaveTransaction::TSaveTransaction(const QString& folder, const QString& name)
     : folder_(cleanAbsolute(folder)), name_(name)
 {
-    // A save of the same name must not leave its temporaries to an older journal.
-    if (const int st = RecoverSave(folder_, name_))
+    // Whatever a save of that name that died left is finished or cleared first.
+    if (const int st = RecoverSave(folder_, name_)) {
         Fail(st, QStringLiteral("An interrupted save in \"") + folder_ + QStringLiteral("\" could not be finished."));
+        return;
+    }
+    // The save's own journal, held locked until the save is over.
+    const int st = CreateOwnFile(journalStem(folder_, name_), pendingSuffix, journal_, journalFd_, &token_);
+    if (st != tsOk || !note(journalHeader)) {
+        Fail(st != tsOk ? st : int(tsWriteError),
+             QLatin1Char('"') + folder_ + QStringLiteral("\" cannot be written: nothing was saved."));
+        if (journalFd_ >= 0) {
+            ::unlink(encoded(journal_).constData());
+            ::close(journalFd_);
+            journalFd_ = -1;
+        }
+    }
 }
 
 TSaveTransaction::~TSaveTransaction()
@@ -209,6 +297,14 @@ TSaveTransaction::~TSaveTransaction()
     if (activeTransaction == this)
         activeTransaction = nullptr;
     Abandon();
+    if (journalFd_ >= 0)
+        ::close(journalFd_);
+}
+
+bool TSaveTransaction::note(const QString& line)
+{
+    const QByteArray text = line.toUtf8() + '\n';
+    return journalFd_ >= 0 && WriteAllToDescriptor(journalFd_, text.constData(), static_cast<std::size_t>(text.size()));
 }
 
 TSaveTransaction::Entry* TSaveTransaction::entryOf(const QFile* device)
@@ -314,12 +410,17 @@ int TSaveTransaction::Open(const QString& targetName, bool append, std::unique_p
             }
             auto fresh = std::make_unique<Entry>();
             fresh->target = target;
-            fresh->temporary = temporaryOf(target, name_);
+            fresh->temporary = temporaryOf(target, name_, token_);
             const QByteArray temporary = encoded(fresh->temporary);
-            ::unlink(temporary.constData());  // left by a save that died
+            // Named in the journal before it exists, so that a save that dies leaves nothing unnamed.
+            if (!note(target.mid(folder_.size() + 1))) {
+                Fail(tsWriteError, failed);
+                return tsWriteError;
+            }
+            // The save's own name: a file found under it is not the save's and stays.
             fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (fd < 0) {
-                const int st = FileStatusOfErrno(errno, tsWriteError);
+                const int st = errno == EEXIST ? int(tsAccessDenied) : FileStatusOfErrno(errno, tsWriteError);
                 Fail(st, failed);
                 return st;
             }
@@ -469,6 +570,10 @@ int TSaveTransaction::Remove(const QString& targetName)
             Fail(tsAccessDenied, QLatin1Char('"') + target + QStringLiteral("\" is both written and removed: nothing was saved."));
             return tsAccessDenied;
         }
+    if (!note(QLatin1Char('/') + target.mid(folder_.size() + 1))) {
+        Fail(tsWriteError, QLatin1Char('"') + target + QStringLiteral("\" could not be removed: nothing was saved."));
+        return tsWriteError;
+    }
     auto entry = std::make_unique<Entry>();
     entry->target = target;
     entry->remove = true;
@@ -519,6 +624,12 @@ void TSaveTransaction::Abandon()
             ::unlink(encoded(e->temporary).constData());
     }
     entries_.clear();
+    // The journal last: until it goes, it names what may be left.
+    if (journalFd_ >= 0) {
+        ::unlink(encoded(journal_).constData());
+        ::close(journalFd_);
+        journalFd_ = -1;
+    }
     // Latest change first.
     for (auto it = undo_.rbegin(); it != undo_.rend(); ++it)
         (*it)();
@@ -533,16 +644,16 @@ int TSaveTransaction::Commit()
         for (const auto& e : entries_)
             if (!e->complete)
                 Fail(tsWriteError, QLatin1Char('"') + e->target + QStringLiteral("\" was not written whole."));
-    const QString journal = journalOf(folder_, name_);
-    const QString fresh = journal + QStringLiteral(".new");
     auto failed = [&](int st, const QString& message) {
         Fail(st, message);
-        ::unlink(encoded(fresh).constData());
         Abandon();
         return status_;
     };
     if (status_ != 0)
         return failed(status_, message_);
+    const QString committed = journalStem(folder_, name_) + token_ + journalSuffix;
+    // Held from the last look to the last rename: another save's commit waits.
+    std::unique_ptr<TFolderLock> folderLock;
     try {
         const QString notCommitted = QStringLiteral("The save's journal could not be written: nothing was saved.");
         for (const auto& e : entries_) {
@@ -557,49 +668,128 @@ int TSaveTransaction::Commit()
                 return failed(FileStatusOfErrno(syncErrno, tsWriteError),
                               QLatin1Char('"') + e->target + QStringLiteral("\" could not be written: nothing was saved."));
         }
-        if (const int st = OutputFaultStep("journal", journal))
+        if (const int st = OutputFaultStep("journal", committed))
             return failed(st, notCommitted);
-        QByteArray text = QByteArray(journalHeader.data(), journalHeader.size()) + '\n';
-        for (const auto& e : entries_)
-            text += (e->remove ? QByteArray("/") : QByteArray()) + e->target.mid(folder_.size() + 1).toUtf8() + '\n';
-        text += QByteArray(journalEnd.data(), journalEnd.size()) + '\n';
-        const QByteArray freshName = encoded(fresh);
-        ::unlink(freshName.constData());
-        const int fd = ::open(freshName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0)
+        if (!note(journalEnd) || ::fsync(journalFd_) != 0)
             return failed(FileStatusOfErrno(errno, tsWriteError), notCommitted);
-        const bool written = WriteAllToDescriptor(fd, text.constData(), static_cast<size_t>(text.size())) && ::fsync(fd) == 0;
-        const int writeErrno = errno;
-        ::close(fd);
-        if (!written)
-            return failed(FileStatusOfErrno(writeErrno, tsWriteError), notCommitted);
 
+        folderLock = std::make_unique<TFolderLock>(folder_);
         // The last look before the commit: every target still a regular file or absent.
         for (const auto& e : entries_) {
             QString reason;
             if (const int st = checkTarget(e->target, reason))
                 return failed(st, reason);
         }
-        if (const int st = OutputFaultStep("commit", journal))
+        if (const int st = OutputFaultStep("commit", committed))
             return failed(st, notCommitted);
-        if (::rename(freshName.constData(), encoded(journal).constData()) != 0)
+        if (::rename(encoded(journal_).constData(), encoded(committed).constData()) != 0)
             return failed(FileStatusOfErrno(errno, tsWriteError), notCommitted);
+        journal_ = committed;
         SyncFolder(folder_);
     } catch (...) {
         return failed(tsWriteError, QStringLiteral("The save could not be committed."));
     }
-    // Committed: from here on the save is finished, now or by the next open.
+    // Committed: from here on the save is finished, now or by the next save or open.
     done_ = true;
     undo_.clear();
     QStringList targets;
     for (const auto& e : entries_)
         targets << (e->remove ? QStringLiteral("/") : QString()) + e->target.mid(folder_.size() + 1);
     entries_.clear();
-    const int st = applyJournal(folder_, name_, targets);
+    const int st = applyJournal(folder_, name_, token_, targets, journal_);
+    // Unlocked only now: a journal left by a failure is the next open's to finish.
+    ::close(journalFd_);
+    journalFd_ = -1;
     if (st != 0) {
         status_ = st;
         message_ = QStringLiteral("The save was committed but not completed in \"") + folder_ +
                    QStringLiteral("\"; it is completed when the project is opened again.");
     }
     return st;
+}
+
+// ---- TProjectInUse -----------------------------------------------------------------------------
+// Open-file-description locks: every holder's shared lock shows to every other holder, in another
+// process or not, and closing some other descriptor of the file does not drop it.
+
+namespace {
+
+bool lockDescriptor(int fd, short type, bool wait)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    int result;
+    do
+        result = ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+    while (result != 0 && wait && errno == EINTR);
+    return result == 0;
+}
+
+bool sameFile(int fd, const QString& path)
+{
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(fd, &open) == 0 && ::lstat(encoded(path).constData(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+TProjectInUse::~TProjectInUse()
+{
+    Release();
+}
+
+bool TProjectInUse::Hold(const QString& projectFile)
+{
+    const QString file = cleanAbsolute(projectFile);
+    if (file == file_ && fd_ >= 0) {
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        return ::fcntl(fd_, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    }
+    Release();
+    file_ = file;
+    const QFileInfo info(file);
+    lock_ = info.path() + QStringLiteral("/.~") + info.fileName() + QStringLiteral(".tevo-open");
+    const QByteArray lock = encoded(lock_);
+    // A mark removed by its last holder between our open and our lock: once more with a new one.
+    for (int attempt = 0; attempt < 10 && fd_ < 0; ++attempt) {
+        int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0)
+            fd = ::open(lock.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);  // another user's mark
+        if (fd < 0)
+            return false;
+        struct stat s {};
+        if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode) || !lockDescriptor(fd, F_RDLCK, true)) {
+            ::close(fd);
+            return false;
+        }
+        if (sameFile(fd, lock_))
+            fd_ = fd;
+        else
+            ::close(fd);
+    }
+    if (fd_ < 0)
+        return false;
+    // Our own shared lock never conflicts with a probe through the same descriptor.
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    return ::fcntl(fd_, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+void TProjectInUse::Release()
+{
+    if (fd_ >= 0) {
+        // The last holder removes the mark; with another still holding it, it stays.
+        if (lockDescriptor(fd_, F_WRLCK, false) && sameFile(fd_, lock_))
+            ::unlink(encoded(lock_).constData());
+        ::close(fd_);
+    }
+    fd_ = -1;
+    file_.clear();
+    lock_.clear();
 }

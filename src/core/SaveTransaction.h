@@ -1,12 +1,19 @@
 #pragma once
 // A save of many files that takes effect as a whole or not at all.
 //
-// Every file of the save is written to a temporary file beside its target (".tevo-save." + the
-// save's name + "." + the target's name), flushed and synced. The commit then writes a journal that
-// lists the targets, and renames it into place: that one rename decides the save. The temporaries
-// then take their targets' places, one rename each, and the journal is removed. A save killed
-// before the journal's rename leaves only temporaries, which the next save or open removes; one
-// killed after it is rolled forward by the next save or open (RecoverSave).
+// Each save has a journal of its own, made for it alone (".~" + the save's name + ".tevo-save." +
+// a random part + ".pending", created exclusively and locked by the save while it runs). Every file
+// of the save is written to a temporary beside its target that carries the save's random part
+// (".~" + name + ".tevo-save." + random part + ".f." + the target's name), and the journal names
+// the target before the temporary is made. The commit syncs the temporaries, ends the journal and
+// renames it to ".journal": that one rename decides the save. The temporaries then take their
+// targets' places, one rename each, and the journal is removed. Two saves of one project (two
+// running copies of the program) each commit their own whole set, one after the other.
+//
+// A save that died leaves its journal unlocked. The next save or open of that name (RecoverSave)
+// rolls a committed journal forward and removes the temporaries an uncommitted one names; a
+// journal still locked belongs to a live save and is left alone, and so is every file no journal
+// names.
 //
 // Only regular files inside the save's folder (and its direct sub-folders) are written: a target
 // that is a symbolic link, a folder, a device, a pipe or a read-only file, or that lies elsewhere,
@@ -28,8 +35,8 @@ class QFile;
 class TSaveTransaction {
 public:
     // folder: where the save writes; name: the save's name (the project file's base name), which
-    // names its temporaries and journal. An earlier save of that name that was interrupted is
-    // finished or cleared first.
+    // names its temporaries and journal. An earlier save of that name that died is finished or
+    // cleared first.
     TSaveTransaction(const QString& folder, const QString& name);
     ~TSaveTransaction();  // not committed: the temporaries are removed and the undo steps run
     TSaveTransaction(const TSaveTransaction&) = delete;
@@ -80,10 +87,13 @@ public:
 private:
     Entry* entryOf(const QFile* device);
     int checkTarget(const QString& target, QString& reason) const;
-    int rollForward();
+    bool note(const QString& line);
 
     QString folder_;
     QString name_;
+    QString token_;    // the random part of the journal's and the temporaries' names
+    QString journal_;  // the pending journal, locked while journalFd_ is open
+    int journalFd_ = -1;
     std::vector<std::unique_ptr<Entry>> entries_;
     std::vector<std::function<void()>> undo_;
     int status_ = 0;
@@ -107,9 +117,10 @@ private:
     TSaveTransaction* previous_;
 };
 
-// Finishes what an interrupted save of that name left in the folder: a committed journal is rolled
-// forward, temporaries of a save that never committed are removed. 0, or the status of a rename
-// that failed (the journal then stays).
+// Finishes what saves of that name that died left in the folder: a committed journal is rolled
+// forward, the temporaries a journal of a save that never committed names are removed. A live
+// save's journal and temporaries stay. 0, or the status of a rename that failed (the journal then
+// stays).
 int RecoverSave(const QString& folder, const QString& name);
 
 // Runs write with a save over the folder active on this thread and commits it; a non-zero status of
@@ -119,8 +130,32 @@ int RecoverSave(const QString& folder, const QString& name);
 int WriteAsOneSet(const QString& folder, const QString& name, const std::function<int(TSaveTransaction&)>& write,
                   QString* message = nullptr);
 
-// The save's temporaries and journal are named with this prefix (+ the save's name + ".").
+// The save's temporaries and journal are named with this prefix (+ the save's random part + ".").
 QString SaveTemporaryPrefix(const QString& name);
+
+// Marks a project as open in this process for as long as it is held (a lock on ".~" + the
+// project file's name + ".tevo-open" beside it), so that another running copy of the program that
+// opens it learns so. Best effort: where the folder is not writable or locks are not supported,
+// nothing is marked and nobody is told.
+class TProjectInUse {
+public:
+    TProjectInUse() = default;
+    ~TProjectInUse();
+    TProjectInUse(const TProjectInUse&) = delete;
+    TProjectInUse& operator=(const TProjectInUse&) = delete;
+
+    // Holds the project file (letting go of one held before); true when another holder (another
+    // running copy of the program) holds it too.
+    bool Hold(const QString& projectFile);
+    // Lets go; the mark goes with the last process that held it.
+    void Release();
+    QString Held() const { return file_; }
+
+private:
+    QString file_;
+    QString lock_;
+    int fd_ = -1;
+};
 
 // For tests: called at every step of a save with the step ("create", "write", "journal", "commit",
 // "rename", "done") and the file concerned; a non-zero result makes the step fail with that status.

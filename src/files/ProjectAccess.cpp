@@ -197,6 +197,12 @@ int CheckProjectAccess(const QString& fileName, bool validated)
     status = file.Close();
     if (status != tsOk)
         return status;
+    // The writer ends every project file with the access lines: a file without any was cut off
+    // before them (or is empty), which is damage, not another user's project.
+    if (linesSeen == 0) {
+        WriteLogLine(QStringLiteral("Validation=no access lines"));
+        return ProjectFileDamaged;
+    }
     if (!checkRequired)
         return 0;
     // Access lines that are there but do not read: a damaged file, not another user's.
@@ -222,7 +228,8 @@ QString ProjectAccessMessage(int status)
     case AccessLinesDamaged:
         return QStringLiteral("The project file is damaged: its access lines (AccessTime, AccessInfo, DoNotDelete) "
                               "do not read");
-    case tsReadError: return QStringLiteral("The project file is damaged: it does not read to its end");
+    case ProjectFileDamaged:
+        return QStringLiteral("The project file is damaged: it is empty, cut short or does not read to its end");
     default: return QStringLiteral("Error ") + QString::number(status) + QStringLiteral(" reading the project file");
     }
 }

@@ -20,6 +20,8 @@ inline constexpr int AccessRefused = Status::ProjectOfAnotherUser;
 inline constexpr int AccessDateUnreadable = Status::AccessDateUnreadable;
 // The access lines are there but do not read (the status of an unreadable access time).
 inline constexpr int AccessLinesDamaged = AccessDateUnreadable;
+// The file is empty, cut off before its access lines, or does not read to its end.
+inline constexpr int ProjectFileDamaged = Status::ReadError;
 
 // ScrambleText(name + "!x#" + first name + "!x#" + registration number, key).
 QString PackUserIdentity(const UserParameters& identity, const QString& key);
@@ -43,11 +45,12 @@ bool CheckDoNotDeleteName(const QString& fileName, const QString& value);
 bool CheckDoNotDeleteFull(const TProjectParameters& project, const QString& value);
 
 // 0 access granted (also at once when validated), 4004 refused, or the open error. A file that is
-// damaged says so instead of refusing: the read error (100) of a file that does not read to its
+// damaged says so instead of refusing: ProjectFileDamaged (the read error, 100) for a file that is
+// empty, ends before its access lines (every project file ends with them) or does not read to its
 // end, AccessLinesDamaged for access lines that are there but do not read (an access time that is
-// no date, an identity without its separators, a block cut short). A file without any access line
-// is refused. Each line is decoded on its own (TextFiles.h), so a single-byte character typed
-// elsewhere in the file does not touch the access lines.
+// no date, an identity without its separators, a block cut short). Each line is decoded on its own
+// (TextFiles.h), so a single-byte character typed elsewhere in the file does not touch the access
+// lines.
 int CheckProjectAccess(const QString& fileName, bool validated);
 // What the main window tells the user about a status of CheckProjectAccess; empty for 0.
 QString ProjectAccessMessage(int status);

@@ -209,7 +209,7 @@ TEST(OutputFile, TwoProcessesWritingOneFileNeverLeaveHalfAFile)
     EXPECT_EQ(outputFileEntries(folder.path()), QStringList{QStringLiteral("race.txt")});
 }
 
-TEST(OutputFile, TheTemporaryOfAWriterThatDiedGoesWithTheNextWriteAndALiveOneStays)
+TEST(OutputFile, ASweepTakesOnlyTheTemporariesOfWritersThatDied)
 {
     TempFolder folder;
     const QString target = folder.file(QStringLiteral("data.txt"));
@@ -260,16 +260,48 @@ TEST(OutputFile, TheTemporaryOfAWriterThatDiedGoesWithTheNextWriteAndALiveOneSta
     // Killed after writing, before the rename: its temporary stays behind. Its own first write
     // into the folder passes the live writer's temporary over.
     EXPECT_EQ(ExitCodeWhenKilledAtSaveStep(1, [&] { WriteOutputFile(target, QByteArray("lost")); }), 9);
-    ASSERT_TRUE(folder.write(QStringLiteral(".~data.txt.tevo-out"), "left by an older version"));
+    const QStringList withDead = outputFileEntries(folder.path());
+    ASSERT_EQ(withDead.size(), 2) << withDead.join(QLatin1Char(' ')).toStdString();
+    QString dead;
+    for (const QString& name : withDead)
+        if (name.startsWith(QStringLiteral(".~data.txt.")))
+            dead = name;
+    ASSERT_FALSE(dead.isEmpty());
+
+    // The user's files that look like temporaries: none is the program's to take.
+    struct Kept {
+        const char* name;
+        mode_t mode;
+        bool otherUser;
+    };
+    const Kept kept[] = {
+        {".~x.tevo-out", 0644, false},           // no random part
+        {".~x.Q1w2e3r4.tevo-out", 0644, false},  // not a random part of ours
+        {".~x.abcd1234.tevo-out", 0444, false},  // read-only
+        {".~y.abcd1234.tevo-out", 0644, true},   // another user's
+        {"sub/.~x.abcd1234.tevo-out", 0644, false},
+    };
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+    for (const Kept& k : kept) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(folder.write(QLatin1String(k.name), "the user's"));
+        const QByteArray path = QFile::encodeName(folder.file(QLatin1String(k.name)));
+        ASSERT_EQ(::chmod(path.constData(), k.mode), 0);
+        if (k.otherUser && (::geteuid() != 0 || ::chown(path.constData(), 65534, 65534) != 0))
+            QFile::remove(folder.file(QLatin1String(k.name)));  // only the superuser can give a file away
+    }
+    ASSERT_TRUE(QFile::link(folder.file(QStringLiteral("a.txt")), folder.file(QStringLiteral(".~z.abcd1234.tevo-out"))));
     const QStringList before = outputFileEntries(folder.path());
-    ASSERT_EQ(before.size(), 3) << before.join(QLatin1Char(' ')).toStdString();
 
     EXPECT_EQ(WriteOutputFile(target, QByteArray("new")), 0);
     QStringList expected = before;
-    expected.removeIf([](const QString& name) { return !name.startsWith(QStringLiteral(".~other.txt.")); });
-    ASSERT_EQ(expected.size(), 1);
+    expected.removeOne(dead);
     expected << QStringLiteral("data.txt");
-    EXPECT_EQ(outputFileEntries(folder.path()), expected);
+    expected.sort();
+    QStringList after = outputFileEntries(folder.path());
+    after.sort();
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(outputFileEntries(folder.file(QStringLiteral("sub"))), QStringList{QStringLiteral(".~x.abcd1234.tevo-out")});
 
     EXPECT_EQ(liveWriter.finish(), 0);
     EXPECT_EQ(folder.read(QStringLiteral("other.txt")), QByteArray("mine"));

@@ -9,18 +9,35 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
+// The committed journal and a temporary of a save whose random part is "abcd1234".
 QString journalPath(const TempFolder& folder, const QString& name)
 {
-    return folder.file(SaveTemporaryPrefix(name) + QStringLiteral("journal"));
+    return folder.file(SaveTemporaryPrefix(name) + QStringLiteral("abcd1234.journal"));
 }
 
-QString temporaryPath(const TempFolder& folder, const QString& name, const QString& target)
+QString temporaryPath(const QString& target, const QString& name)
 {
-    return folder.file(SaveTemporaryPrefix(name) + QStringLiteral("f.") + target);
+    return QFileInfo(target).path() + QLatin1Char('/') + SaveTemporaryPrefix(name) + QStringLiteral("abcd1234.f.") +
+           QFileInfo(target).fileName();
+}
+
+QStringList entriesBelow(const QString& folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << QDir(folder).relativeFilePath(it.next());
+    entries.sort();
+    return entries;
 }
 
 int writeText(const QString& file, int mode, const QString& line)
@@ -90,15 +107,14 @@ TEST(SaveTransactionTest, JournalIsRolledForwardOnlyInsideItsFolder)
         QDir(folder.path()).mkdir(QStringLiteral("sub"));
         const QString entry = QLatin1String(c.entry);
         const QString target = folder.file(entry);
-        const QString temporary = QFileInfo(target).path() + QLatin1Char('/') + SaveTemporaryPrefix(QStringLiteral("p")) +
-                                  QStringLiteral("f.") + QFileInfo(target).fileName();
+        const QString temporary = temporaryPath(target, QStringLiteral("p"));
         QDir().mkpath(QFileInfo(temporary).path());
         QFile file(temporary);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("new\n");
         file.close();
         ASSERT_TRUE(folder.write(QFileInfo(journalPath(folder, QStringLiteral("p"))).fileName(),
-                                 "Tevo save journal 1\n" + entry.toUtf8() + "\nend\n"));
+                                 "Tevo save journal 2\n" + entry.toUtf8() + "\nend\n"));
         EXPECT_EQ(RecoverSave(folder.path(), QStringLiteral("p")), 0);
         EXPECT_FALSE(QFile::exists(journalPath(folder, QStringLiteral("p"))));
         if (c.valid) {
@@ -113,9 +129,107 @@ TEST(SaveTransactionTest, JournalIsRolledForwardOnlyInsideItsFolder)
     // A journal cut short is no commit: its temporaries go, the targets stay.
     TempFolder folder;
     ASSERT_TRUE(folder.write(QStringLiteral("target.txt"), "old\n"));
-    ASSERT_TRUE(folder.write(QFileInfo(temporaryPath(folder, QStringLiteral("p"), QStringLiteral("target.txt"))).fileName(), "new\n"));
-    ASSERT_TRUE(folder.write(QFileInfo(journalPath(folder, QStringLiteral("p"))).fileName(), "Tevo save journal 1\ntarget.txt\n"));
+    ASSERT_TRUE(folder.write(QFileInfo(temporaryPath(folder.file(QStringLiteral("target.txt")), QStringLiteral("p"))).fileName(), "new\n"));
+    ASSERT_TRUE(folder.write(QFileInfo(journalPath(folder, QStringLiteral("p"))).fileName(), "Tevo save journal 2\ntarget.txt\n"));
     EXPECT_EQ(RecoverSave(folder.path(), QStringLiteral("p")), 0);
     EXPECT_EQ(folder.read(QStringLiteral("target.txt")), QByteArray("old\n"));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("target.txt")});
+}
+
+TEST(SaveTransactionTest, RecoveryRemovesOnlyWhatASaveThatDiedNamed)
+{
+    TempFolder folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("other")));
+    ASSERT_TRUE(folder.write(QStringLiteral("a.txt"), "old a"));
+    // A live save, holding its journal.
+    TSaveTransaction live(folder.path(), QStringLiteral("p"));
+    {
+        const TSaveScope scope(&live);
+        ASSERT_EQ(writeText(folder.file(QStringLiteral("c.txt")), tmRewrite, QStringLiteral("live c")), 0);
+    }
+    // A save that died while it wrote its second file, into the folder and a sub-folder.
+    const QStringList clean = entriesBelow(folder.path());
+    EXPECT_EQ(ExitCodeWhenKilledAtSaveStep(3, [&] {
+                  TSaveTransaction save(folder.path(), QStringLiteral("p"));
+                  const TSaveScope scope(&save);
+                  writeText(folder.file(QStringLiteral("a.txt")), tmRewrite, QStringLiteral("lost a"));
+                  writeText(folder.file(QStringLiteral("sub/b.txt")), tmRewrite, QStringLiteral("lost b"));
+              }),
+              9);
+    QStringList dead = entriesBelow(folder.path());
+    for (const QString& entry : clean)
+        dead.removeOne(entry);
+    ASSERT_EQ(dead.size(), 3) << dead.join(QLatin1Char(' ')).toStdString();  // journal and two temporaries
+
+
+    // Files that look like a save's but are not one that died: all stay.
+    struct Kept {
+        const char* name;
+        mode_t mode;
+        bool otherUser;
+    };
+    const Kept kept[] = {
+        {".~p.tevo-save.f.a.txt", 0644, false},                 // no random part
+        {".~p.tevo-save.abcd1234.f.a.txt", 0644, false},        // no journal names it
+        {"other/.~p.tevo-save.zzzz9999.f.x.txt", 0644, false},  // a folder no save wrote
+        {".~p.tevo-save.rdonly99.pending", 0444, false},        // read-only
+        {".~p.tevo-save.notmine9.pending", 0644, true},         // another user's
+        {".~p.tevo-save.notajrnl.pending", 0644, false},        // not a journal of ours
+    };
+    for (const Kept& k : kept) {
+        SCOPED_TRACE(k.name);
+        const QByteArray content = QByteArray(k.name).endsWith(".pending") && !QByteArray(k.name).contains("notajrnl")
+                                       ? QByteArray("Tevo save journal 2\na.txt\n")
+                                       : QByteArray("the user's");
+        ASSERT_TRUE(folder.write(QLatin1String(k.name), content));
+        const QByteArray path = QFile::encodeName(folder.file(QLatin1String(k.name)));
+        ASSERT_EQ(::chmod(path.constData(), k.mode), 0);
+        if (k.otherUser && (::geteuid() != 0 || ::chown(path.constData(), 65534, 65534) != 0))
+            QFile::remove(folder.file(QLatin1String(k.name)));  // only the superuser can give a file away
+    }
+    // A save killed as it made its journal: the journal is empty.
+    ASSERT_TRUE(folder.write(QStringLiteral(".~p.tevo-save.empty123.pending"), QByteArray()));
+    dead << QStringLiteral(".~p.tevo-save.empty123.pending");
+    const QStringList before = entriesBelow(folder.path());
+
+    EXPECT_EQ(RecoverSave(folder.path(), QStringLiteral("p")), 0);
+    QStringList expected = before;
+    for (const QString& entry : dead)
+        expected.removeOne(entry);
+    EXPECT_EQ(entriesBelow(folder.path()), expected);
+    EXPECT_EQ(folder.read(QStringLiteral("a.txt")), QByteArray("old a"));
+
+    // The live save commits its own file as if nothing had happened.
+    EXPECT_EQ(live.Commit(), 0) << live.Message().toStdString();
+    EXPECT_EQ(folder.read(QStringLiteral("c.txt")), QByteArray("live c\r\n"));
+}
+
+TEST(SaveTransactionTest, AProjectOpenInAnotherCopyIsToldAndItsMarkGoesWithTheLastHolder)
+{
+    TempFolder folder;
+    const QString project = folder.file(QStringLiteral("p.tvj"));
+    ASSERT_TRUE(folder.write(QStringLiteral("p.tvj"), "project"));
+    {
+        TProjectInUse alone;
+        EXPECT_FALSE(alone.Hold(project));
+        EXPECT_EQ(alone.Held(), project);
+    }
+    EXPECT_EQ(entriesBelow(folder.path()), QStringList{QStringLiteral("p.tvj")});
+
+    PausingChild other([&](const auto& pause) {
+        TProjectInUse copy;
+        copy.Hold(project);
+        pause();
+        return 0;
+    });
+    ASSERT_TRUE(other.Paused());
+    TProjectInUse mine;
+    EXPECT_TRUE(mine.Hold(project));
+    // The other copy ends: the mark stays while this one holds it, and goes with it.
+    EXPECT_EQ(other.Finish(), 0);
+    EXPECT_FALSE(mine.Hold(project));
+    EXPECT_EQ(entriesBelow(folder.path()).size(), 2);
+    mine.Release();
+    EXPECT_EQ(entriesBelow(folder.path()), QStringList{QStringLiteral("p.tvj")});
 }

@@ -78,9 +78,10 @@ TEST_F(ProjectAccessTest, CopiesUnderAnotherNameAndFilesWithoutAccessLines)
     ASSERT_TRUE(QFile::copy(path, upper));
     EXPECT_EQ(CheckProjectAccess(upper, false), AccessRefused);
 
+    // Every project file ends with its access lines: one without them is damaged, not opened.
     const QString bare = folder.file(QStringLiteral("bare.tvj"));
     ASSERT_TRUE(WriteLines(bare, {QStringLiteral("Version=Tevo 2.5")}));
-    EXPECT_EQ(CheckProjectAccess(bare, false), AccessRefused);
+    EXPECT_EQ(CheckProjectAccess(bare, false), ProjectFileDamaged);
 }
 
 TEST_F(ProjectAccessTest, AutosaveCopiesOpenForTheirOwner)
@@ -201,7 +202,10 @@ TEST_F(ProjectAccessTest, DamagedFilesSaySoInsteadOfRefusing)
         {"the block cut after the access time", lines.mid(0, 3).join(QStringLiteral("\r\n")).toUtf8(),
          AccessLinesDamaged},
         {"a NUL byte before the access lines", QByteArray(saved).insert(2, '\0'), tsReadError},
-        {"no access lines at all", lines.mid(0, 2).join(QStringLiteral("\r\n")).toUtf8(), AccessRefused},
+        {"cut off before the access lines", lines.mid(0, 2).join(QStringLiteral("\r\n")).toUtf8(), ProjectFileDamaged},
+        {"cut in its first line", saved.left(5), ProjectFileDamaged},
+        {"an empty file", QByteArray(), ProjectFileDamaged},
+        {"blank lines only", QByteArray("\r\n \r\n"), ProjectFileDamaged},
         {"the file as saved", saved, 0},
     };
     for (const Case& c : cases) {
@@ -212,5 +216,5 @@ TEST_F(ProjectAccessTest, DamagedFilesSaySoInsteadOfRefusing)
     }
     EXPECT_EQ(ProjectAccessMessage(AccessRefused), QStringLiteral("No permission to read the project file"));
     EXPECT_TRUE(ProjectAccessMessage(AccessLinesDamaged).startsWith(QStringLiteral("The project file is damaged")));
-    EXPECT_TRUE(ProjectAccessMessage(tsReadError).startsWith(QStringLiteral("The project file is damaged")));
+    EXPECT_TRUE(ProjectAccessMessage(ProjectFileDamaged).startsWith(QStringLiteral("The project file is damaged")));
 }

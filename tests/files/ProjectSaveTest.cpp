@@ -277,6 +277,43 @@ TEST_F(ProjectSaveTest, RandomKillsOfASavingProcessLeaveOneSaveThroughout)
     EXPECT_GT(newer, 0);
 }
 
+namespace {
+
+// A save of the open project, stamped with its generation, in another running copy of the program
+// that stops just before it writes the project file; its exit code: 0 saved, 1 not saved.
+int heldSave(const QString& path, int generation, const std::function<void()>& pause)
+{
+    bool held = false;
+    SetSaveFaultHook([&](const char* step, const QString& file) {
+        if (!held && QLatin1String(step) == QLatin1String("write") && file.endsWith(QStringLiteral(".tvj"))) {
+            held = true;
+            pause();
+        }
+        return 0;
+    });
+    StampGeneration(generation);
+    return WriteProjectFile(CurrentProject.get(), path, false) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+TEST_F(ProjectSaveTest, TwoCopiesSavingOneProjectEachCommitTheirWholeSet)
+{
+    saveFirst(3);
+    ASSERT_EQ(reopen(), 1);
+    // Both copies have written every side file and stand at the project file; the first goes on
+    // while the second still writes.
+    PausingChild first([&](const auto& pause) { return heldSave(path(), 2, pause); });
+    ASSERT_TRUE(first.Paused());
+    PausingChild second([&](const auto& pause) { return heldSave(path(), 3, pause); });
+    ASSERT_TRUE(second.Paused());
+    EXPECT_EQ(first.Finish(), 0);
+    EXPECT_EQ(reopen(), 2);
+    EXPECT_EQ(second.Finish(), 0);
+    EXPECT_EQ(reopen(), 3);
+    EXPECT_EQ(SaveLeftovers(folder.path()), QStringList());
+}
+
 TEST_F(ProjectSaveTest, FailedWriteKeepsTheWholeOldProject)
 {
     saveFirst(3);

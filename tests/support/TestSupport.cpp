@@ -139,3 +139,62 @@ int ExitCodeWhenKilledAtSaveStep(size_t k, const std::function<void()>& write)
         return -1;
     return WEXITSTATUS(status);
 }
+
+PausingChild::PausingChild(const std::function<int(const std::function<void()>& pause)>& body)
+{
+    int ready[2];
+    int go[2];
+    if (pipe(ready) != 0)
+        return;
+    if (pipe(go) != 0) {
+        close(ready[0]);
+        close(ready[1]);
+        return;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+        close(ready[0]);
+        close(go[1]);
+        const auto pause = [&] {
+            char c = 'p';
+            (void)!write(ready[1], &c, 1);
+            (void)!read(go[0], &c, 1);
+        };
+        _exit(body(pause));
+    }
+    close(ready[1]);
+    close(go[0]);
+    ready_ = ready[0];
+    go_ = go[1];
+}
+
+PausingChild::~PausingChild()
+{
+    Finish();
+}
+
+bool PausingChild::Paused()
+{
+    char c = 0;
+    return pid_ > 0 && read(ready_, &c, 1) == 1;
+}
+
+int PausingChild::Finish()
+{
+    if (go_ >= 0) {
+        const char c = 'g';
+        (void)!write(go_, &c, 1);
+        close(go_);
+        go_ = -1;
+    }
+    if (ready_ >= 0) {
+        close(ready_);
+        ready_ = -1;
+    }
+    if (pid_ > 0) {
+        int status = 0;
+        code_ = waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        pid_ = -1;
+    }
+    return code_;
+}

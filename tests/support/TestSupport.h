@@ -5,6 +5,8 @@
 #include <functional>
 #include <QTemporaryDir>
 
+#include <sys/types.h>
+
 class TImageRecord;
 
 // Adds an image of that number, nothing else set, to the project's images; returns it.
@@ -54,3 +56,23 @@ private:
 // Runs write in a child process that dies with exit code 9 at the k-th step the save fault hook
 // reports, as a killed program would; returns the child's exit code, -1 when it did not exit normally.
 int ExitCodeWhenKilledAtSaveStep(size_t k, const std::function<void()>& write);
+
+// A child process standing for another running copy of the program: it runs body, which may call
+// pause() once to stop there until the parent lets it go on; body's result is the exit code.
+class PausingChild {
+public:
+    explicit PausingChild(const std::function<int(const std::function<void()>& pause)>& body);
+    ~PausingChild();  // lets it go on and waits for it
+    PausingChild(const PausingChild&) = delete;
+    PausingChild& operator=(const PausingChild&) = delete;
+    // Waits until the child stands at its pause; false when it ended without one.
+    bool Paused();
+    // Lets it go on and waits for its end: its exit code, -1 when it did not exit normally.
+    int Finish();
+
+private:
+    pid_t pid_ = -1;
+    int ready_ = -1;
+    int go_ = -1;
+    int code_ = -1;
+};

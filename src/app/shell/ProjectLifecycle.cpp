@@ -89,10 +89,15 @@ void InsertDescriptionHead(QStringList& description, const QString& line)
         description.prepend(line);
 }
 
+const char* const ProjectOpenElsewhereWarning =
+    "This project is also open in another running copy of Tevo. Saves from the two copies replace each "
+    "other: save it in one copy only.";
+
 TProjectLifecycle::TProjectLifecycle(TProjectHost& host) : host_(host) {}
 
 void TProjectLifecycle::NewProject()
 {
+    inUse_.Release();
     CurrentProject = std::make_unique<TProjectParameters>();
     // A new project has no folder until it is saved: protocols go to the per-user data folder.
     ReportFolder.clear();
@@ -283,6 +288,9 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     finishOpen();
     if (replace)
         CurrentProject->Modified = false;
+    // Two copies may work on one project, but their saves replace each other.
+    if (replace && inUse_.Hold(file))
+        ShowMessageBox(QLatin1String(ProjectOpenElsewhereWarning), MessageKind::Warning, ButtonBit(MessageButton::OK));
     return loadStatus;
 }
 
@@ -341,6 +349,7 @@ bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool
             if (QFileInfo(target).absoluteFilePath() != QFileInfo(CurrentProject->FileName).absoluteFilePath())
                 CurrentProject->WriteProtected = false;
             CurrentProject->FileName = target;
+            inUse_.Hold(target);
             // The project's folder and its protocols go where the project now lies.
             CurrentProject->Directory = QFileInfo(target).absolutePath() + QLatin1Char('/');
             ReportFolder = CurrentProject->Directory;
@@ -364,6 +373,7 @@ bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool
     if (close) {
         ClearProjectData();
         CurrentProject.reset();
+        inUse_.Release();
         ReportFolder.clear();  // no protocol of the next calculation goes into a closed project's folder
         CurrentImage = nullptr;
         CurrentModel = nullptr;

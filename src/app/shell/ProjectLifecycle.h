@@ -3,6 +3,7 @@
 // clearing. The steps run here without widgets; what the user sees of them (tree, caption, frames,
 // wait window, save dialog) goes through TProjectHost, which the main window implements.
 
+#include "SaveTransaction.h"
 #include "StatusCodes.h"
 
 #include <QString>
@@ -127,4 +128,8 @@ private:
     bool clearing_ = false;
     int lastReaderStatus_ = 0;
     QString saveAsReason_;  // shown by the save dialog of the running SaveProject
+    TProjectInUse inUse_;   // tells another running copy that opens the project file
 };
+
+// What the user is told when the project just opened is open in another running copy as well.
+extern const char* const ProjectOpenElsewhereWarning;

@@ -15,6 +15,7 @@
 #include "ProjectImports.h"
 #include "ProjectLifecycle.h"
 #include "ProjectScan.h"
+#include "SaveTransaction.h"
 #include "Settings.h"
 #include "StereoModels.h"
 #include "TextFiles.h"
@@ -584,4 +585,46 @@ TEST_F(ProjectLifecycleTest, SaveWritesInPlaceOrGoesToSaveAsWithTheReason)
     host.reasons.clear();
     EXPECT_FALSE(lifecycle.SaveProject());
     EXPECT_EQ(host.reasons, QStringList{QString()});
+}
+
+TEST_F(ProjectLifecycleTest, AProjectOpenInAnotherCopyOpensWithAWarning)
+{
+    PausingChild other([&](const auto& pause) {
+        TProjectInUse copy;
+        copy.Hold(project);
+        pause();
+        return 0;
+    });
+    ASSERT_TRUE(other.Paused());
+    {
+        DialogScript dialogs;
+        EXPECT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+        EXPECT_EQ(dialogs.shown, QStringList{QLatin1String(ProjectOpenElsewhereWarning)});
+        ASSERT_TRUE(CurrentProject);
+        EXPECT_EQ(ProjectImages.Count(), 4);
+    }
+    EXPECT_EQ(other.Finish(), 0);
+    // Alone again: no warning.
+    DialogScript dialogs;
+    EXPECT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(ProjectLifecycleTest, AnEmptyOrCutProjectFileIsToldAsDamaged)
+{
+    QFile file(project);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    file.close();
+    const QByteArray cuts[] = {QByteArray(), saved.left(saved.size() / 2), saved.left(saved.indexOf("AccessTime="))};
+    for (const QByteArray& bytes : cuts) {
+        SCOPED_TRACE(bytes.size());
+        const QString damaged = folder.file(QStringLiteral("damaged.tvj"));
+        ASSERT_TRUE(folder.write(QStringLiteral("damaged.tvj"), bytes));
+        DialogScript dialogs;
+        EXPECT_EQ(lifecycle.OpenProject(damaged, true, ProjectSourceTevo), OpenCancelled);
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_TRUE(dialogs.shown.front().startsWith(QStringLiteral("The project file is damaged")))
+            << dialogs.shown.front().toStdString();
+    }
 }
