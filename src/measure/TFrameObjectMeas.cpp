@@ -670,6 +670,7 @@ void TFrameObjectMeas::ButtonCalcClick()
     }
     if (!out.Stored)
         return;
+    HaveNextFreeNumber(out.NextNumber);
     // The advanced number first: ShowPoint takes the number from the edit.
     EditPoint->setText(QString::number(Session.CurrentPoint.PointNumber));
     ShowPoint(ChosenObject() == OutputObject ? out.Index : -1);
@@ -685,10 +686,12 @@ void TFrameObjectMeas::ButtonCalcClick()
 void TFrameObjectMeas::NextFreeClick()
 {
     TBodyRecord* body = ChosenObject();
-    if (body && body->Points)
-        Session.CurrentPoint.PointNumber = NextFreeNumberXYZ(*body->Points, Session.CurrentPoint.PointNumber);
-    else
-        ++Session.CurrentPoint.PointNumber;
+    const int current = Session.CurrentPoint.PointNumber;
+    const std::optional<int> next = body && body->Points ? NextFreeNumberXYZ(*body->Points, current)
+                                                         : FirstFreeNumberAbove(current, [](int) { return false; });
+    if (!HaveNextFreeNumber(next))
+        return;
+    Session.CurrentPoint.PointNumber = *next;
     EditPoint->setText(QString::number(Session.CurrentPoint.PointNumber));
     ShowPoint(-1);
 }
