@@ -438,9 +438,11 @@ void TFrameImageMeas::StoreImagePoint()
         if (options.Save)
             ImageWindowHost().ImagePointsChanged(TargetImage, MeasuredPoint.PointNumber);
         ShowMeasuredValues();
-        if (options.Save && HaveNextFreeNumber(outcome.NextNumber))
+        if (options.Save && outcome.NextNumber)
             EditPoint->setValue(std::max(1, *outcome.NextNumber));
         MarkProjectModified();
+        if (options.Save && !outcome.NextNumber)
+            ShowNoFreeNumber();  // the number stays
     }
     ResultHalfSize = ::ResultHalfSize(EffectivePointOperator(), AlgorithmSettings);
     if (Ergebnisbild1->isChecked())

@@ -310,7 +310,7 @@ void TFrameGCPMeas::SaveClick()
     if (!out.Saved)
         return;
     ImageWindowHost().ImagePointsChanged(FrameImage, ImagePoint.PointNumber);
-    if (HaveNextFreeNumber(out.NextNumber)) {
+    if (out.NextNumber) {
         EditPoint->setText(QString::number(*out.NextNumber));
         ImagePoint.PointNumber = *out.NextNumber;
     }
@@ -318,6 +318,9 @@ void TFrameGCPMeas::SaveClick()
     DrawOverview();
     if (GCPMeasureWindow)
         GCPMeasureWindow->Repaint();
+    // Said once the stored point shows; the number stays.
+    if (!out.NextNumber)
+        ShowNoFreeNumber();
 }
 
 void TFrameGCPMeas::NextFreeClick()

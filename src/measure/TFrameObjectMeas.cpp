@@ -670,7 +670,6 @@ void TFrameObjectMeas::ButtonCalcClick()
     }
     if (!out.Stored)
         return;
-    HaveNextFreeNumber(out.NextNumber);
     // The advanced number first: ShowPoint takes the number from the edit.
     EditPoint->setText(QString::number(Session.CurrentPoint.PointNumber));
     ShowPoint(ChosenObject() == OutputObject ? out.Index : -1);
@@ -681,6 +680,9 @@ void TFrameObjectMeas::ButtonCalcClick()
     ImageWindowHost().ImagePointsChanged(nullptr, 0);
     RowsChanged();
     RedrawAllWindows();
+    // Said once the stored point shows; the number stays.
+    if (!out.NextNumber)
+        ShowNoFreeNumber();
 }
 
 void TFrameObjectMeas::NextFreeClick()

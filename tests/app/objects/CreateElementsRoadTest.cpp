@@ -231,7 +231,7 @@ TEST(CreateElementsRoad, StartNumbersWhosePointsWouldPassTheLargestIntegerAreRef
         auto* f = qobject_cast<TCreateElementsForm*>(&dialog);
         ASSERT_TRUE(f);
         elementsSetCircle(*f, 5.0, 90.0);
-        ASSERT_EQ(ElementPointCount(ekCircle3D, *f->Parameters()), 4);
+        ASSERT_EQ(ElementPointCount(ekCircle3D, f->Parameters()), 4);
         f->CheckBox2->setChecked(false);
         messages.push_back(dialogs.shown.size());
         for (const Case& c : cases) {
