@@ -690,7 +690,7 @@ void TFrameObjectMeas::NextFreeClick()
     TBodyRecord* body = ChosenObject();
     const int current = Session.CurrentPoint.PointNumber;
     const std::optional<int> next = body && body->Points ? NextFreeNumberXYZ(*body->Points, current)
-                                                         : FirstFreeNumberAbove(current, [](int) { return false; });
+                                                         : NumberAfter(current);
     if (!HaveNextFreeNumber(next))
         return;
     Session.CurrentPoint.PointNumber = *next;

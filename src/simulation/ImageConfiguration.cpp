@@ -273,9 +273,10 @@ std::vector<TImageRecord*> CreateBlockImages(const TBlockPlan& plan, int scheme,
     if (plan.Refused)
         return made;
     const bool bitmaps = how.Bitmaps && scheme >= SchemeSingleImage && scheme <= SchemeObjectPoints;
+    bool ended = false;  // an image got 2147483647: no number follows it
     for (const TImageStation& s : plan.Stations) {
-        if (nextNumber == 0)
-            break;  // an image got 2147483647: no number follows it
+        if (ended)
+            break;
         auto record = std::make_unique<TImageRecord>();
         if (bitmaps)
             record->Picture = CreateImage(IF_GREY8, camera.Interior.Sx, camera.Interior.Sy, 0);
@@ -285,7 +286,9 @@ std::vector<TImageRecord*> CreateBlockImages(const TBlockPlan& plan, int scheme,
             continue;
         if (bitmapMissing && missingBitmaps)
             ++*missingBitmaps;
-        nextNumber = NumberAfter(image->ImageNumber).value_or(0);
+        const std::optional<int> after = NumberAfter(image->ImageNumber);
+        ended = !after;
+        nextNumber = after.value_or(0);
         AssignCameraToImage(&camera, image);
         ExteriorOrientation& e = image->Orientation.Exterior;
         e.X0 = s.X0;
@@ -320,7 +323,8 @@ std::vector<TImageRecord*> CreateSingleImages(int count, const TImageRecord* tem
 {
     std::vector<TImageRecord*> made;
     nextNumber = firstNumber;
-    for (int i = 0; i < count && nextNumber != 0; ++i) {
+    bool ended = false;  // an image got 2147483647: no number follows it
+    for (int i = 0; i < count && !ended; ++i) {
         TImageRecord* image = add(std::make_unique<TImageRecord>(), nextNumber);
         if (!image)
             continue;
@@ -329,7 +333,9 @@ std::vector<TImageRecord*> CreateSingleImages(int count, const TImageRecord* tem
             image->Orientation.Interior = templateImage->Orientation.Interior;
             image->Camera = templateImage->Camera;
         }
-        nextNumber = NumberAfter(image->ImageNumber).value_or(0);
+        const std::optional<int> after = NumberAfter(image->ImageNumber);
+        ended = !after;
+        nextNumber = after.value_or(0);
         made.push_back(image);
     }
     return made;
