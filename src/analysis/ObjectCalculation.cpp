@@ -175,7 +175,7 @@ TObjectCalcResult RunObjectCalculation(int kind, const XYZcoordinates& selected,
     default:
         return r;
     }
-    result.PointNumber = points ? NextFreeNumberXYZ(*points, 0) : 1;
+    result.PointNumber = points ? NextFreeNumberXYZ(*points, 0).value_or(1) : 1;
     result.PointCode = 0;
     r.PointSet = true;
     r.Point = result;

@@ -161,7 +161,7 @@ bool TRelOriState::Prepare(TModelRecord* model)
     RefillPointLists();
     auto firstFree = [](const TImageRecord* image) {
         const TCoordinateListXY* points = PointsOf(image);
-        return points ? NextFreePointNumberXY(*points, 0) : 1;
+        return points ? NextFreePointNumberXY(*points, 0).value_or(1) : 1;
     };
     CurrentNumber = std::max(firstFree(working_->LeftImage), firstFree(working_->RightImage));
     ValuesToSave = false;
@@ -320,8 +320,11 @@ int TRelOriState::StoreModelPoint(TImageRecord* image, const ImagePointRecord& m
     TCheckList& list = isLeft ? Left : Right;
     if (index >= 0 && size_t(index) < list.size())
         list[size_t(index)].Ticked = true;
+    NoFreeNumber = false;
     if (LastLeft && LastRight) {
-        CurrentNumber = NextFreePointNumberXY(*image->ImagePoints, CurrentNumber);
+        const std::optional<int> next = NextFreePointNumberXY(*image->ImagePoints, CurrentNumber);
+        NoFreeNumber = !next;
+        CurrentNumber = next.value_or(CurrentNumber);
         LastLeft = LastRight = nullptr;
     }
     return side;

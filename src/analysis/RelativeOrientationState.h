@@ -60,6 +60,7 @@ public:
 
     TCheckList Left, Right;
     int CurrentNumber = 1;
+    bool NoFreeNumber = false;  // the last pair found no free number above it: CurrentNumber stayed
     int PairCount = 0;
     bool ValuesToSave = false;
     const TImageRecord* LastLeft = nullptr;

@@ -313,16 +313,13 @@ double UpdatePolygonLength(const TBodyRecord& body, TPolygonRecord* polygon)
         return 0.0;
     const int n = verticesInUse(*polygon);
     ObjectPointRecord a, b;
-    auto side = [&](int from, int to) {
-        if (FindPointXYZ(*body.Points, polygon->PointNumbers[static_cast<size_t>(from)], a) >= 0
-            && FindPointXYZ(*body.Points, polygon->PointNumbers[static_cast<size_t>(to)], b) >= 0)
+    // From vertex to vertex only: a closed polygon's closing side is not counted (the length
+    // analysis compares measured and nominal lengths by this same sum).
+    for (int i = 0; i + 1 < n; ++i) {
+        if (FindPointXYZ(*body.Points, polygon->PointNumbers[static_cast<size_t>(i)], a) >= 0
+            && FindPointXYZ(*body.Points, polygon->PointNumbers[static_cast<size_t>(i) + 1], b) >= 0)
             polygon->PolygonLength += DistancePointsXYZ(a, b);
-    };
-    for (int i = 0; i + 1 < n; ++i)
-        side(i, i + 1);
-    // A closed outline of three or more vertices has its side from the last vertex back to the first.
-    if (polygon->Closing && n > 2)
-        side(n - 1, 0);
+    }
     return polygon->PolygonLength;
 }
 

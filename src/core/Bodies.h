@@ -176,8 +176,8 @@ public:
 int CopyBodyRecord(const TBodyRecord& source, TBodyRecord* target);
 // Removes from every polygon the vertex numbers that Points does not hold; BodyModified := now.
 void PurgePolygonPoints(TBodyRecord& body);
-// PolygonLength := the sum over consecutive vertex pairs whose points both exist, with the pair
-// last -> first of a closed polygon of three or more vertices; returned. 0 for a nil polygon.
+// PolygonLength := the sum over consecutive vertex pairs whose points both exist; a closed polygon's
+// closing pair last -> first is not added (ComputePolygonLength adds it); returned. 0 for a nil polygon.
 double UpdatePolygonLength(const TBodyRecord& body, TPolygonRecord* polygon);
 // Extent over points, cloud and mesh (each of the cloud's and mesh's own extents renewed on the
 // way); the point list's cloud extent; BodyModified := now.

@@ -1,4 +1,5 @@
 #include "ImagePoints.h"
+#include "Utilities.h"
 
 #include <utility>
 
@@ -63,14 +64,12 @@ void ClearPointsXY(TCoordinateListXY& list)
     syncCount(list);
 }
 
-int NextFreePointNumberXY(const TCoordinateListXY& list, int start)
+std::optional<int> NextFreePointNumberXY(const TCoordinateListXY& list, int start)
 {
-    // Counting on past the largest Integer wraps to negative numbers, which give 1 below.
-    int n = start;
-    do {
-        n = static_cast<int>(static_cast<unsigned>(n) + 1u);
-    } while (IndexOfPointXY(list, n) >= 0);
-    return n <= 0 ? 1 : n;
+    const std::optional<int> n = FirstFreeNumberAbove(start, [&](int k) { return IndexOfPointXY(list, k) >= 0; });
+    if (n && *n <= 0)
+        return 1;
+    return n;
 }
 
 int CopyPointListXY(const TCoordinateListXY& source, TCoordinateListXY* target)

@@ -7,6 +7,7 @@
 #include "KeyedList.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // One image point, copied by value.
@@ -53,8 +54,9 @@ bool DeletePointXY(TCoordinateListXY& list, int number);
 // False when the index is outside 0..length-1.
 bool DeletePointXYByIndex(TCoordinateListXY& list, int index);
 void ClearPointsXY(TCoordinateListXY& list);
-// First number above start that no point has; 1 when that number is 0 or below.
-int NextFreePointNumberXY(const TCoordinateListXY& list, int start);
+// First number above start that no point has; 1 when that number is 0 or below; none past
+// 2147483647 (FirstFreeNumberAbove).
+std::optional<int> NextFreePointNumberXY(const TCoordinateListXY& list, int start);
 // Nil target: 0. Otherwise the target gets a copy of the points (its Selected stays): 1.
 int CopyPointListXY(const TCoordinateListXY& source, TCoordinateListXY* target);
 

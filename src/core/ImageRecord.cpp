@@ -689,17 +689,14 @@ bool IsImageNumberFree(const TImageListStructure& list, int newNumber, int oldNu
     return newNumber == oldNumber || !ImageNumberExists(list, newNumber);
 }
 
-int NextFreeImageNumber(const TImageListStructure& list, int start)
+std::optional<int> NextFreeImageNumber(const TImageListStructure& list, int start)
 {
     std::unordered_set<int> used;
     used.reserve(size_t(list.Count()));
     for (int i = 0; i < list.Count(); ++i)
         if (list.Object(i))
             used.insert(list.Object(i)->ImageNumber);
-    int number = start + 1;
-    while (used.count(number))
-        ++number;
-    return number;
+    return FirstFreeNumberAbove(start, [&](int number) { return used.count(number) > 0; });
 }
 
 double UpdateImageMemory(TImageListStructure& list)

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QRect;
@@ -243,8 +244,8 @@ void ClearImageList(TImageListStructure& list);
 bool ImageNumberExists(const TImageListStructure& list, int number);
 // True when newNumber equals oldNumber, else when no image has it.
 bool IsImageNumberFree(const TImageListStructure& list, int newNumber, int oldNumber);
-// The first number above start that no image has.
-int NextFreeImageNumber(const TImageListStructure& list, int start);
+// The first number above start that no image has; none past 2147483647 (FirstFreeNumberAbove).
+std::optional<int> NextFreeImageNumber(const TImageListStructure& list, int start);
 // Recomputes both totals; returns ImageMemoryTotal.
 double UpdateImageMemory(TImageListStructure& list);
 // Every entry's key becomes its image's current number.

@@ -172,14 +172,9 @@ void ComputeCentroidXYZ(const TCoordinateListXYZ& list, ObjectPointRecord& point
     SetObjectPointXYZ(point, x / n, y / n, z / n);
 }
 
-int NextFreeNumberXYZ(const TCoordinateListXYZ& list, int start)
+std::optional<int> NextFreeNumberXYZ(const TCoordinateListXYZ& list, int start)
 {
-    // Counting on past the largest Integer wraps around instead of overflowing.
-    int n = start;
-    do {
-        n = static_cast<int>(static_cast<unsigned>(n) + 1u);
-    } while (list.Index.Find(list.Points, n) >= 0);
-    return n;
+    return FirstFreeNumberAbove(start, [&](int n) { return list.Index.Find(list.Points, n) >= 0; });
 }
 
 bool CopyPointListXYZ(const TCoordinateListXYZ& source, TCoordinateListXYZ* target)

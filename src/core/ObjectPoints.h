@@ -98,8 +98,8 @@ void ClearPointsXYZ(TCoordinateListXYZ& list);
 bool UpdateBoundsXYZ(TCoordinateListXYZ& list);
 // point := number 0 at the mean of the points (0, 0, 0 for an empty list).
 void ComputeCentroidXYZ(const TCoordinateListXYZ& list, ObjectPointRecord& point);
-// First number above start that no point has.
-int NextFreeNumberXYZ(const TCoordinateListXYZ& list, int start);
+// First number above start that no point has; none past 2147483647 (FirstFreeNumberAbove).
+std::optional<int> NextFreeNumberXYZ(const TCoordinateListXYZ& list, int start);
 // False for a nil target; else points, box, centre, spacings and reference plane are copied,
 // the target's Owner and Selected stay.
 bool CopyPointListXYZ(const TCoordinateListXYZ& source, TCoordinateListXYZ* target);

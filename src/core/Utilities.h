@@ -7,7 +7,9 @@
 #include <QRect>
 
 #include <array>
+#include <climits>
 #include <cstdint>
+#include <optional>
 
 struct ImagePointRecord;
 struct ObjectPointRecord;
@@ -68,6 +70,24 @@ int SubtractModulo(int a, int b, int n);
 // Brings value into 0..n: n is added while negative and subtracted while above n (n stays n).
 // Used for 1-based ring positions. A non-positive n returns value unchanged.
 int WrapInteger(int value, int n);
+
+// Image and point numbers end at the largest Integer (2147483647): the first number above start that
+// taken(number) refuses, or none when every one up to 2147483647 is taken or start is that number. Never
+// wraps to negative numbers. Every "next free number" of the program follows this rule. From a start of
+// 0 there always is one (no list holds 2147483647 numbers).
+template <class Taken>
+std::optional<int> FirstFreeNumberAbove(int start, Taken&& taken)
+{
+    for (long long n = static_cast<long long>(start) + 1; n <= INT_MAX; ++n)
+        if (!taken(static_cast<int>(n)))
+            return static_cast<int>(n);
+    return std::nullopt;
+}
+// The number after n; none past 2147483647.
+inline std::optional<int> NumberAfter(int n)
+{
+    return FirstFreeNumberAbove(n, [](int) { return false; });
+}
 
 void SplitColorRGB(TColor color, int& r, int& g, int& b);
 int ColorToGrey(TColor color);

@@ -206,6 +206,24 @@ bool ReadNumberFromEdit(QLineEdit* edit, int& number)
     return true;
 }
 
+QString NoFreeNumberText()
+{
+    return QStringLiteral("No free number: numbers end at %1").arg(INT_MAX);
+}
+
+void ShowNoFreeNumber()
+{
+    ShowMessageBox(NoFreeNumberText(), MessageKind::Error, ButtonSet({MessageButton::OK}));
+}
+
+bool HaveNextFreeNumber(const std::optional<int>& next)
+{
+    if (next)
+        return true;
+    ShowNoFreeNumber();
+    return false;
+}
+
 bool ReadObjectNameFromCombo(QComboBox* combo, QString& name)
 {
     const QString text = combo->currentText();

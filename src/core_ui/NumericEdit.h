@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 struct ImagePointRecord;
@@ -49,6 +50,13 @@ bool RefuseEdit(QLineEdit* edit);
 bool ReadStorableNumber(const QString& text, int& number);
 // The edit's image or point number under ReadStorableNumber; any other text is refused as by RefuseEdit.
 bool ReadNumberFromEdit(QLineEdit* edit, int& number);
+// Said where the next free image or point number is wanted and there is none (FirstFreeNumberAbove).
+QString NoFreeNumberText();
+// Shows NoFreeNumberText as an error.
+void ShowNoFreeNumber();
+// True when there is a next free number; otherwise NoFreeNumberText is shown and false returned, so
+// that the caller offers no number instead of one past the largest.
+bool HaveNextFreeNumber(const std::optional<int>& next);
 // The object name typed or chosen in an editable combo, trimmed (the combo shows it so). A text of
 // blanks only is refused as by RefuseEdit; an empty text reads as "" (the caller's default object).
 bool ReadObjectNameFromCombo(QComboBox* combo, QString& name);

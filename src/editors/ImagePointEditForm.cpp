@@ -62,7 +62,9 @@ void TEdit2DpointForm::BitBtn3Click()
 {
     int number = EditPoint.PointNumber;
     TextToInt(Edit1->text().trimmed(), number);
-    Edit1->setText(QString::number(EditorNextFreeNumber(PointList, number)));
+    const std::optional<int> next = EditorNextFreeNumber(PointList, number);
+    if (HaveNextFreeNumber(next))
+        Edit1->setText(QString::number(*next));
 }
 
 void TEdit2DpointForm::BitBtn2Click()

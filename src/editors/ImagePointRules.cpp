@@ -206,9 +206,9 @@ bool IsPointNumberTaken(const TCoordinateListXY* list, int number, bool editing,
     return IndexOfPointXY(*list, number) >= 0;
 }
 
-int EditorNextFreeNumber(const TCoordinateListXY* list, int number)
+std::optional<int> EditorNextFreeNumber(const TCoordinateListXY* list, int number)
 {
-    return list ? NextFreePointNumberXY(*list, number) : number;
+    return list ? NextFreePointNumberXY(*list, number) : std::optional<int>(number);
 }
 
 uint16_t CorrectionSwitches(const TCorrectionChoice& c)

@@ -59,8 +59,9 @@ int NewPointNumber(const TImageRecord& image);
 // The number is taken by another point of the list. While editing a point of the list its own number
 // (the one it had when the editor opened) does not count.
 bool IsPointNumberTaken(const TCoordinateListXY* list, int number, bool editing, int ownNumber);
-// "Next free point number": with a list, the first free number after the point's; else the point's.
-int EditorNextFreeNumber(const TCoordinateListXY* list, int number);
+// "Next free point number": with a list, the first free number after the point's (none past
+// 2147483647); else the point's.
+std::optional<int> EditorNextFreeNumber(const TCoordinateListXY* list, int number);
 
 // ---- Image coordinate transformation -----------------------------------------------------------
 

@@ -362,8 +362,11 @@ void TImagePropertiesForm::buildImagePage(QWidget* page)
         setEditColor(Edit1, valid ? palette().color(QPalette::Base) : QColor(Qt::red));
     });
     connect(BitBtn3, &QPushButton::clicked, this, [this] {
-        if (CurrentImage)
-            Edit1->setText(QString::number(NextFreeImageNumber(ProjectImages, CurrentImage->ImageNumber)));
+        if (!CurrentImage)
+            return;
+        const std::optional<int> next = NextFreeImageNumber(ProjectImages, CurrentImage->ImageNumber);
+        if (HaveNextFreeNumber(next))
+            Edit1->setText(QString::number(*next));
     });
     connect(Edit33, &QLineEdit::textEdited, this, [this] { state_.DataModified = true; });
 }

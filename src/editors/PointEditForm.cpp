@@ -224,7 +224,10 @@ bool TEdit3DPointForm::StorePoint()
 
 void TEdit3DPointForm::NextFreeNumber()
 {
-    Edit1->setText(QString::number(PointList ? NextFreeNumberXYZ(*PointList, Point.PointNumber) : Point.PointNumber));
+    const std::optional<int> next = PointList ? NextFreeNumberXYZ(*PointList, Point.PointNumber)
+                                              : std::optional<int>(Point.PointNumber);
+    if (HaveNextFreeNumber(next))
+        Edit1->setText(QString::number(*next));
 }
 
 void TEdit3DPointForm::Next()

@@ -77,7 +77,6 @@ int CreateObjectPointRaster(TCoordinateListXYZ& list, const PointRasterSettings&
     // Made aside first: an abort leaves the list untouched.
     XYZcoordinates made;
     made.reserve(static_cast<size_t>(n));
-    int number = settings.StartNumber;
     // By count from the minimum: accumulated rounding can neither add nor drop a value.
     for (long long i = 0; i < counts[0]; ++i) {
         for (long long j = 0; j < counts[1]; ++j) {
@@ -85,7 +84,9 @@ int CreateObjectPointRaster(TCoordinateListXYZ& list, const PointRasterSettings&
                 return 0;
             for (long long k = 0; k < counts[2]; ++k) {
                 ObjectPointRecord p;
-                SetObjectPoint(number++, p, settings.Min[0] + double(i) * settings.Step[0],
+                // Numbered from the count made, so that no number is formed past the last one.
+                const int number = settings.StartNumber + static_cast<int>(made.size());
+                SetObjectPoint(number, p, settings.Min[0] + double(i) * settings.Step[0],
                                settings.Min[1] + double(j) * settings.Step[1],
                                settings.Min[2] + double(k) * settings.Step[2]);
                 made.push_back(p);

@@ -122,7 +122,7 @@ void TPointRasterForm::showEvent(QShowEvent* event)
     } else {
         if (!body.Points)
             body.Points = std::make_unique<TCoordinateListXYZ>(&body);
-        Settings.StartNumber = NextFreeNumberXYZ(*body.Points, 0);
+        Settings.StartNumber = NextFreeNumberXYZ(*body.Points, 0).value_or(Settings.StartNumber);
     }
     ShowRasterValues();
     ReadRasterEdits();

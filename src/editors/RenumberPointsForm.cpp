@@ -1,6 +1,7 @@
 #include "RenumberPointsForm.h"
 
 #include "Bodies.h"
+#include "NumericEdit.h"
 #include "ObjectPointTools.h"
 #include "ProgramState.h"
 #include "Services.h"
@@ -74,17 +75,22 @@ void TPointNumbersForm::ComboBox1Select(int index)
 
 void TPointNumbersForm::BitBtn1Click()
 {
-    int offset = 0;
-    // Nothing to renumber, an offset that is no whole number or one refused: the caller must not
-    // take the dialog's end as a change.
-    if (!HasRows || !CurrentObject || !CurrentObject->Points || !TextToInt(mcmIntEdit1->text().trimmed(), offset)) {
+    // Nothing to renumber: the caller must not take the dialog's end as a change.
+    if (!HasRows || !CurrentObject || !CurrentObject->Points) {
         reject();
+        return;
+    }
+    // An offset that is no whole number, or one that would take a number to 0 or below or past the
+    // largest Integer, is refused where it was typed; the dialog stays open.
+    int offset = 0;
+    if (!TextToInt(mcmIntEdit1->text().trimmed(), offset)) {
+        RefuseEdit(mcmIntEdit1);
         return;
     }
     const std::vector<int>& numbers = RadioButton1->isChecked() ? RowNumbers : SelectedNumbers;
-    if (RenumberObjectPoints(*CurrentObject, numbers, offset, CheckBox1->isChecked()) != RenumberOutcome::Done) {
-        reject();
-        return;
+    switch (RenumberObjectPoints(*CurrentObject, numbers, offset, CheckBox1->isChecked())) {
+    case RenumberOutcome::Done: accept(); return;
+    case RenumberOutcome::Refused: RefuseEdit(mcmIntEdit1); return;
+    case RenumberOutcome::Nothing: reject(); return;
     }
-    accept();
 }

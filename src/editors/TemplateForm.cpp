@@ -469,7 +469,7 @@ void TCreateTemplateForm::ImageObjectClick()
     record->Picture->Assign(*image_);
     record->Picture->SetModified(true);
     record->ImageFile = QStringLiteral("Template %1").arg(++addedImages_);
-    record->ImageNumber = NextFreeImageNumber(ProjectImages, 1);
+    record->ImageNumber = NextFreeImageNumber(ProjectImages, 1).value_or(0);
     TImageRecord* added = record.get();
     AddImageRecord(ProjectImages, std::move(record), false);
     UpdateImageState(*added);

@@ -292,10 +292,10 @@ int agisoftXmlOrientations(const TImportText& text, TImageRecord* image, int& st
         } else {
             int index = -1;
             if (!FindImageByFileName(ProjectImages, c.label, index)) {
-                // A number already taken goes to the next free one: an import never drops an image.
-                const int number = GetImageRecord(ProjectImages, c.id + 1) ? NextFreeImageNumber(ProjectImages, c.id + 1)
-                                                                            : c.id + 1;
-                target = slot.make(number, withJpg(c.label));
+                // The camera's id + 1, or the next free number when that is taken (none past the
+                // largest Integer).
+                if (const std::optional<int> number = NextFreeImageNumber(ProjectImages, c.id))
+                    target = slot.make(*number, withJpg(c.label));
             }
         }
         if (target && c.hasTransform) {
@@ -346,7 +346,7 @@ int agisoftTextOrientations(const TImportText& text, TImageRecord* image, int& s
             int index = -1;
             if (FindImageByFileName(ProjectImages, label, index))
                 continue;  // an image of the project keeps its orientation
-            target = slot.make(NextFreeImageNumber(ProjectImages, 0), withJpg(label));
+            target = slot.make(NextFreeImageNumber(ProjectImages, 0).value_or(0), withJpg(label));
         }
         applyAngles(target->Orientation.Exterior, v[0] * s, v[1] * s, v[2] * s, v[3] / DegreePerRadian,
                     v[4] / DegreePerRadian, v[5] / DegreePerRadian);
@@ -400,7 +400,7 @@ int pix4dOrientations(const TImportText& text, TImageRecord* image, int& status,
         } else {
             int index = -1;
             if (!name.isEmpty() && !FindImageByFileName(ProjectImages, name, index))
-                target = slot.make(NextFreeImageNumber(ProjectImages, 0), name);
+                target = slot.make(NextFreeImageNumber(ProjectImages, 0).value_or(0), name);
         }
         if (!target)
             continue;

@@ -466,7 +466,7 @@ TImageRecord* startImage(int number)
         if (!record)
             return raw;
     }
-    record->ImageNumber = NextFreeImageNumber(ProjectImages, 0);
+    record->ImageNumber = NextFreeImageNumber(ProjectImages, 0).value_or(0);
     AddImageRecord(ProjectImages, std::move(record), false);
     return raw;
 }

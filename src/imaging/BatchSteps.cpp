@@ -911,7 +911,7 @@ int batchRectifyImage(const TFuncRectification& step, TImageRecord& image, const
     if (ProjectImages.IndexOfObject(raw) < 0) {
         // No main window to take it: the record joins the list here.
         raw->ImageFile = name;
-        raw->ImageNumber = NextFreeImageNumber(ProjectImages, 0);
+        raw->ImageNumber = NextFreeImageNumber(ProjectImages, 0).value_or(0);
         AddImageRecord(ProjectImages, std::unique_ptr<TImageRecord>(raw), false);
     }
     return 0;

@@ -315,7 +315,7 @@ void TFrameImageMeas::PrepareFrame()
     SetImagePoint(1, 0, MeasuredPoint, 0.0, 0.0);
     TImageRecord* image = CurrentImage;
     if (image && image->ImagePoints) {
-        MeasuredPoint.PointNumber = NextFreePointNumberXY(*image->ImagePoints, 1);
+        MeasuredPoint.PointNumber = NextFreePointNumberXY(*image->ImagePoints, 1).value_or(1);
         image->ImagePoints->Selected = -1;
         GroupBox1->setTitle(QStringLiteral("Image: %1").arg(image->ImageNumber));
     }
@@ -451,9 +451,11 @@ void TFrameImageMeas::StoreImagePoint()
         if (options.Save)
             ImageWindowHost().ImagePointsChanged(TargetImage, MeasuredPoint.PointNumber);
         ShowMeasuredValues();
-        if (options.Save)
-            EditPoint->setValue(std::max(1, outcome.NextNumber));
+        if (options.Save && outcome.NextNumber)
+            EditPoint->setValue(std::max(1, *outcome.NextNumber));
         MarkProjectModified();
+        if (options.Save && !outcome.NextNumber)
+            ShowNoFreeNumber();  // the number stays
     }
     ResultHalfSize = ::ResultHalfSize(EffectivePointOperator(), AlgorithmSettings);
     if (Ergebnisbild1->isChecked())
@@ -646,7 +648,9 @@ void TFrameImageMeas::NextFreeNumberClick()
 {
     if (!TargetImage || !TargetImage->ImagePoints)
         return;
-    EditPoint->setValue(NextFreePointNumberXY(*TargetImage->ImagePoints, MeasuredPoint.PointNumber));
+    const std::optional<int> next = NextFreePointNumberXY(*TargetImage->ImagePoints, MeasuredPoint.PointNumber);
+    if (HaveNextFreeNumber(next))
+        EditPoint->setValue(*next);
 }
 
 void TFrameImageMeas::StepClick(TPointStep step)

@@ -22,7 +22,7 @@ struct TGCPSaveOptions {
 struct TGCPSaveOutcome {
     bool Saved = false;  // a side was stored
     bool Asked = false;
-    int NextNumber = 0;  // the edit's number afterwards
+    std::optional<int> NextNumber;  // the edit's number afterwards; none past 2147483647
 };
 
 // Without a current object the object side and its test are skipped.

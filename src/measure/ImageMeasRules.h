@@ -23,7 +23,7 @@ struct TStoreOutcome {
     bool Stored = false;
     bool Asked = false;     // the overwrite question was put
     int Index = -1;         // where the point went
-    int NextNumber = 0;     // the number the edit shows afterwards
+    std::optional<int> NextNumber;  // the number the edit shows afterwards; none past 2147483647
 };
 
 // Stores the point (its number already set) in the list. Save off: nothing stored, the number stays.

@@ -329,9 +329,8 @@ void TImageMouse::MeasureAtMouse(Qt::MouseButton button, bool fromZoomWindow, do
     BoxPending = true;
     Tracking = LayoutSettings.ShowCursorLine != 0;
     ImageWindowHost().ShowZoomImagesPoint(image, CursorPixelX, CursorPixelY, false);
-    // The cursor read-out stands once, in panel 2 (which holds the click's position until the mouse
-    // moves on); panel 3 is for the size of a rectangle being drawn, which a click ends.
-    ImageWindowHost().ShowStatusText(3, QString());
+    // Panel 2 follows the mouse; the click's read-out stays in panel 3 until the next click.
+    ImageWindowHost().ShowStatusText(3, CursorStatus);
 
     const double shift = PickHalfPixelShift(HalfPixelShift(Mode, EffectivePointOperator(), LayoutSettings), zoomPick,
                                             FunctionSettings.PixelCorrection);

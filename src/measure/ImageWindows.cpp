@@ -97,12 +97,16 @@ void TImageWindowManager::SelectCurrentImage(TImageRecord* record)
 
 TImageRecord* TImageWindowManager::AddImageToProject(TImageRecord* record, const QString& fileName, int number)
 {
+    // No number left for it (the wanted one taken, none free above it): nothing is added.
+    const std::optional<int> chosen = ChooseImageNumber(ProjectImages, number);
+    if (!chosen)
+        return nullptr;
     std::unique_ptr<TImageRecord> created;
     if (!record) {
         created = std::make_unique<TImageRecord>();
         record = created.get();
     }
-    record->ImageNumber = ChooseImageNumber(ProjectImages, number);
+    record->ImageNumber = *chosen;
     record->ImageFile = fileName;
     // A picture the program made joins with its real size: the project stores it and compares it
     // with the file when it is opened again.

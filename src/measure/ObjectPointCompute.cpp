@@ -164,11 +164,8 @@ TObjectStoreOutcome StoreComputedPoint(TBodyRecord& output, TObjectMeasSession& 
     out.Stored = true;
     out.Number = number;
     session.CurrentPoint = result;
-    const TCoordinateListXYZ& numbers = browsed ? *browsed : list;
-    int next = NextFreeNumberXYZ(numbers, session.CurrentPoint.PointNumber);
-    if (next < number + 1)
-        next = NextFreeNumberXYZ(numbers, number);
-    session.CurrentPoint.PointNumber = next;
+    out.NextNumber = NextFreeNumberXYZ(browsed ? *browsed : list, number);
+    session.CurrentPoint.PointNumber = out.NextNumber.value_or(number);
     session.Clear();
     MarkProjectModifiedFlag();
     return out;

@@ -12,6 +12,7 @@
 #include <qnamespace.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class TBodyRecord;
@@ -82,6 +83,7 @@ struct TObjectStoreOutcome {
     bool Asked = false;   // the overwrite question was put
     int Index = -1;       // where the point went in the output list
     int Number = 0;       // the stored number
+    std::optional<int> NextNumber;  // after a store: the number that follows; none past 2147483647
     bool NumberRefused = false;  // the number text is no point number the files keep (1 and up)
 };
 
@@ -90,7 +92,7 @@ struct TObjectStoreOutcome {
 // (ReadStorableNumber: a whole number from 1 up), else NumberRefused; with
 // warning and the number present confirm(number) must say yes. After a store the session's rays and
 // rows are empty and its CurrentPoint's number has advanced to the first number above the stored one
-// that the browsed list does not hold (browsed nil: the output list).
+// that the browsed list does not hold (browsed nil: the output list); with none it stays.
 TObjectStoreOutcome StoreComputedPoint(TBodyRecord& output, TObjectMeasSession& session, int method,
                                        const QString& numberText, bool warning,
                                        const std::function<bool(int number)>& confirm,

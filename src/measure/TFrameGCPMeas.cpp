@@ -274,9 +274,9 @@ void TFrameGCPMeas::TakeMeasuredPoint(const ImagePointRecord& imagePoint)
 
 bool TFrameGCPMeas::ReadInputs()
 {
-    bool ok = false;
-    const int number = EditPoint->text().trimmed().toInt(&ok);
-    if (!ok)
+    // Read by the files' rule: a point under 0 or below would be dropped when the project is read.
+    int number = 0;
+    if (!ReadNumberFromEdit(EditPoint, number))
         return false;
     ImagePoint.PointNumber = number;
     ObjectPoint = ObjectPointRecord{};
@@ -310,19 +310,26 @@ void TFrameGCPMeas::SaveClick()
     if (!out.Saved)
         return;
     ImageWindowHost().ImagePointsChanged(FrameImage, ImagePoint.PointNumber);
-    EditPoint->setText(QString::number(out.NextNumber));
-    ImagePoint.PointNumber = out.NextNumber;
+    if (out.NextNumber) {
+        EditPoint->setText(QString::number(*out.NextNumber));
+        ImagePoint.PointNumber = *out.NextNumber;
+    }
     ShowPointCounts();
     DrawOverview();
     if (GCPMeasureWindow)
         GCPMeasureWindow->Repaint();
+    // Said once the stored point shows; the number stays.
+    if (!out.NextNumber)
+        ShowNoFreeNumber();
 }
 
 void TFrameGCPMeas::NextFreeClick()
 {
     if (!FrameImage || !FrameImage->ImagePoints)
         return;
-    EditPoint->setText(QString::number(NextFreePointNumberXY(*FrameImage->ImagePoints, EditNumber())));
+    const std::optional<int> next = NextFreePointNumberXY(*FrameImage->ImagePoints, EditNumber());
+    if (HaveNextFreeNumber(next))
+        EditPoint->setText(QString::number(*next));
 }
 
 void TFrameGCPMeas::ImageStep(int step)

@@ -680,15 +680,20 @@ void TFrameObjectMeas::ButtonCalcClick()
     ImageWindowHost().ImagePointsChanged(nullptr, 0);
     RowsChanged();
     RedrawAllWindows();
+    // Said once the stored point shows; the number stays.
+    if (!out.NextNumber)
+        ShowNoFreeNumber();
 }
 
 void TFrameObjectMeas::NextFreeClick()
 {
     TBodyRecord* body = ChosenObject();
-    if (body && body->Points)
-        Session.CurrentPoint.PointNumber = NextFreeNumberXYZ(*body->Points, Session.CurrentPoint.PointNumber);
-    else
-        ++Session.CurrentPoint.PointNumber;
+    const int current = Session.CurrentPoint.PointNumber;
+    const std::optional<int> next = body && body->Points ? NextFreeNumberXYZ(*body->Points, current)
+                                                         : NumberAfter(current);
+    if (!HaveNextFreeNumber(next))
+        return;
+    Session.CurrentPoint.PointNumber = *next;
     EditPoint->setText(QString::number(Session.CurrentPoint.PointNumber));
     ShowPoint(-1);
 }

@@ -240,7 +240,7 @@ double OverviewZoomStep(double scale, int direction)
     return scale;
 }
 
-int ChooseImageNumber(const TImageListStructure& list, int wanted)
+std::optional<int> ChooseImageNumber(const TImageListStructure& list, int wanted)
 {
     if (wanted >= 1 && !ImageNumberExists(list, wanted))
         return wanted;

@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QString>
 
+#include <optional>
+
 class TmcmImage;
 class TImageListStructure;
 
@@ -74,8 +76,8 @@ QPoint ThumbnailToBitmap(QPoint click, QSize sender, QSize bitmap);
 double OverviewZoomStep(double scale, int direction);
 
 // The number an added image gets: the wanted one when it is 1 or more and free, else the first free
-// number above it.
-int ChooseImageNumber(const TImageListStructure& list, int wanted);
+// number above it (none past 2147483647).
+std::optional<int> ChooseImageNumber(const TImageListStructure& list, int wanted);
 
 // The rectangle moved, and shrunk when larger, so that it lies inside the area; an empty area leaves
 // it as it is.

@@ -250,11 +250,14 @@ TImageRecord* AddNewImageToProject(std::unique_ptr<TImageRecord> record, int num
         (void)record.release();  // the project's list owns it now
         return raw;
     }
-    // Without a main window: numbered and listed here.
+    // Without a main window: numbered and listed here; none when no number is left for it.
+    const std::optional<int> chosen = IsImageNumberFree(ProjectImages, number, -1) && number >= 1
+                                          ? std::optional<int>(number)
+                                          : NextFreeImageNumber(ProjectImages, std::max(number, 1));
+    if (!chosen)
+        return nullptr;
     raw->ImageFile = name;
-    raw->ImageNumber = IsImageNumberFree(ProjectImages, number, -1) && number >= 1
-                           ? number
-                           : NextFreeImageNumber(ProjectImages, std::max(number, 1));
+    raw->ImageNumber = *chosen;
     AddImageRecord(ProjectImages, std::move(record), false);
     return raw;
 }
@@ -270,7 +273,10 @@ std::vector<TImageRecord*> CreateBlockImages(const TBlockPlan& plan, int scheme,
     if (plan.Refused)
         return made;
     const bool bitmaps = how.Bitmaps && scheme >= SchemeSingleImage && scheme <= SchemeObjectPoints;
+    bool ended = false;  // an image got 2147483647: no number follows it
     for (const TImageStation& s : plan.Stations) {
+        if (ended)
+            break;
         auto record = std::make_unique<TImageRecord>();
         if (bitmaps)
             record->Picture = CreateImage(IF_GREY8, camera.Interior.Sx, camera.Interior.Sy, 0);
@@ -280,7 +286,9 @@ std::vector<TImageRecord*> CreateBlockImages(const TBlockPlan& plan, int scheme,
             continue;
         if (bitmapMissing && missingBitmaps)
             ++*missingBitmaps;
-        nextNumber = image->ImageNumber + 1;
+        const std::optional<int> after = NumberAfter(image->ImageNumber);
+        ended = !after;
+        nextNumber = after.value_or(0);
         AssignCameraToImage(&camera, image);
         ExteriorOrientation& e = image->Orientation.Exterior;
         e.X0 = s.X0;
@@ -315,7 +323,8 @@ std::vector<TImageRecord*> CreateSingleImages(int count, const TImageRecord* tem
 {
     std::vector<TImageRecord*> made;
     nextNumber = firstNumber;
-    for (int i = 0; i < count; ++i) {
+    bool ended = false;  // an image got 2147483647: no number follows it
+    for (int i = 0; i < count && !ended; ++i) {
         TImageRecord* image = add(std::make_unique<TImageRecord>(), nextNumber);
         if (!image)
             continue;
@@ -324,7 +333,9 @@ std::vector<TImageRecord*> CreateSingleImages(int count, const TImageRecord* tem
             image->Orientation.Interior = templateImage->Orientation.Interior;
             image->Camera = templateImage->Camera;
         }
-        nextNumber = image->ImageNumber + 1;
+        const std::optional<int> after = NumberAfter(image->ImageNumber);
+        ended = !after;
+        nextNumber = after.value_or(0);
         made.push_back(image);
     }
     return made;

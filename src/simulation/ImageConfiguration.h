@@ -85,7 +85,8 @@ TBlockPlan PlanImageBlock(int scheme, const TImageBlockParameters& p, const TBlo
 TImageStation LookingAtOrigin(double x, double y, double z);
 
 // Adds a new record to the project under the wanted number (the next free one when taken) and
-// returns it; the project's image list owns it afterwards.
+// returns it; the project's image list owns it afterwards. Nil (the record dropped) when the wanted
+// number is taken and none is free above it.
 using TImageAdder = std::function<TImageRecord*(std::unique_ptr<TImageRecord> record, int number)>;
 // Through the installed services (the main window numbers, names and lists it); without them
 // straight into the project's image list.
@@ -98,7 +99,8 @@ struct TBlockCreation {
 };
 
 // The images of the block, oriented and with the camera assigned, noise added afterwards when asked.
-// nextNumber: the number after the last image. missingBitmaps (when given): how many images that were
+// nextNumber: the number after the last image; 0 when an image got 2147483647, after which no image
+// is made (no number follows it: the caller says so). missingBitmaps (when given): how many images that were
 // to get a bitmap got none (the camera's size beyond the picture limit, or no memory).
 std::vector<TImageRecord*> CreateBlockImages(const TBlockPlan& plan, int scheme, TCameraRecord& camera,
                                              const TImageBlockParameters& p, const TBlockCreation& how,
@@ -108,6 +110,7 @@ std::vector<TImageRecord*> CreateBlockImages(const TBlockPlan& plan, int scheme,
 QString MissingBitmapsMessage(int missing, const TCameraRecord& camera);
 
 // count empty images; with a template its pixel transformation, interior orientation and camera link.
+// nextNumber as for CreateBlockImages.
 std::vector<TImageRecord*> CreateSingleImages(int count, const TImageRecord* templateImage, int firstNumber,
                                               const TImageAdder& add, int& nextNumber);
 

@@ -291,8 +291,11 @@ int GenerateElement(int kind, TElementParameters& p, TBodyRecord* object, int st
     if (polygons)
         polygons->clear();
     const int64_t expected = ElementPointCount(kind, p);
-    if (expected > ElementPointLimit || int64_t(start) + expected > int64_t(INT_MAX) || start < INT_MIN / 2)
+    if (expected > ElementPointLimit)
         return esTooManyPoints;
+    // The numbers run from start to start + expected - 1; the last may be 2147483647 itself.
+    if (int64_t(start) + expected - 1 > int64_t(INT_MAX) || start < INT_MIN / 2)
+        return esNumbersPastRange;
     const bool centre = elementWithCentre(kind, p);
     const ObjectPointRecord& c = p.Circle.Centre;
     int s = start;
@@ -305,7 +308,9 @@ int GenerateElement(int kind, TElementParameters& p, TBodyRecord* object, int st
             if (!image)
                 continue;
             const ExteriorOrientation& e = image->Orientation.Exterior;
-            points.push_back(MakeObjectPoint(p.NumberByImage ? image->ImageNumber : s++, e.X0, e.Y0, e.Z0));
+            // Counted from the points made, so that the number after the last is never formed.
+            points.push_back(MakeObjectPoint(p.NumberByImage ? image->ImageNumber : s + int(points.size()), e.X0,
+                                             e.Y0, e.Z0));
         }
         break;
     case ekCentroid: {
@@ -409,8 +414,12 @@ int GenerateElement(int kind, TElementParameters& p, TBodyRecord* object, int st
         const int n = ElementRingCount(p.Circle.StepAngle);
         if (n < 1)
             return esNothing;
-        if (centre)
-            points.push_back(MakeObjectPoint(s++, c.X, c.Y, c.Z));
+        if (centre) {
+            points.push_back(MakeObjectPoint(s, c.X, c.Y, c.Z));
+            if (expected == 1)
+                return esNothing;  // the centre alone, no ring: no number is formed after it
+            ++s;
+        }
         elementRotation(p);
         CreateCirclePoints(p.Circle, n, s);
         elementAppend(points, p.Circle.Points);
@@ -443,8 +452,12 @@ int GenerateElement(int kind, TElementParameters& p, TBodyRecord* object, int st
     case ekCylinder:
     case ekCone:
     case ekParaboloid: {
-        if (centre)
-            points.push_back(MakeObjectPoint(s++, c.X, c.Y, c.Z));
+        if (centre) {
+            points.push_back(MakeObjectPoint(s, c.X, c.Y, c.Z));
+            if (expected == 1)
+                return esNothing;  // the centre alone, no ring: no number is formed after it
+            ++s;
+        }
         elementRotation(p);
         const int type = kind - ekCylinder;
         const int made = CreateRevolutionPoints(p.Circle, s, type, p.Height);

@@ -105,7 +105,8 @@ struct TElementPolygon {
 enum ElementStatus : int {
     esDone = 0,
     esNothing = 1,       // no data of the chosen kind, no images, an invalid frame
-    esTooManyPoints = 2, // above ElementPointLimit, or numbers beyond the integer range
+    esTooManyPoints = 2, // above ElementPointLimit
+    esNumbersPastRange = 3, // the numbers from start would pass 2147483647 (or start below INT_MIN / 2)
 };
 
 // Generates the element's points numbered from start (and, with polygons non-nil, the polygons

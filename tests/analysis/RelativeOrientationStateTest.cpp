@@ -3,6 +3,8 @@
 // protocol in the report folder, the method cycle, and saving the working copy into the model.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "RelativeOrientationState.h"
 #include "StereoPairFixture.h"
 #include "TestSupport.h"
@@ -72,17 +74,22 @@ TEST(RelativeOrientationChecks, MethodLabelCyclesWithinTheFiveMethods)
 
 TEST_F(RelativeOrientationStateTest, MeasuredPointsGetOneNumberInBothImagesInEitherOrder)
 {
-    // Sides in the order measured; the numbers each image then holds; the next number.
+    // Sides in the order measured; the numbers each image then holds; the next number. Past
+    // 2147483647 there is none: the number stays and the state says so.
     const struct {
         const char* name;
         std::vector<int> sides;
         std::vector<int> left, right;
         int next;
+        int start = 1;
+        bool noFreeNumber = false;
     } cases[] = {
         {"left then right", {0, 1}, {1}, {1}, 2},
         {"right then left", {1, 0}, {1}, {1}, 2},
         {"left twice replaces", {0, 0}, {1}, {}, 1},
         {"two pairs mixed", {0, 1, 1, 0}, {1, 2}, {1, 2}, 3},
+        {"a pair below the largest", {0, 1}, {INT_MAX - 1}, {INT_MAX - 1}, INT_MAX, INT_MAX - 1},
+        {"a pair at the largest", {0, 1}, {INT_MAX}, {INT_MAX}, INT_MAX, INT_MAX, true},
     };
     for (const auto& c : cases) {
         TImageRecord left, right;
@@ -94,6 +101,7 @@ TEST_F(RelativeOrientationStateTest, MeasuredPointsGetOneNumberInBothImagesInEit
         TRelOriState state;
         ASSERT_TRUE(state.Prepare(&model));
         EXPECT_EQ(state.CurrentNumber, 1) << c.name;
+        state.CurrentNumber = c.start;
         double x = 0.0;
         for (int side : c.sides) {
             ImagePointRecord measured;
@@ -103,6 +111,7 @@ TEST_F(RelativeOrientationStateTest, MeasuredPointsGetOneNumberInBothImagesInEit
         EXPECT_EQ(left.ImagePoints ? Numbers(*left.ImagePoints) : std::vector<int>{}, c.left) << c.name;
         EXPECT_EQ(right.ImagePoints ? Numbers(*right.ImagePoints) : std::vector<int>{}, c.right) << c.name;
         EXPECT_EQ(state.CurrentNumber, c.next) << c.name;
+        EXPECT_EQ(state.NoFreeNumber, c.noFreeNumber) << c.name;
         // The newly measured point is ticked in its list.
         for (const TCheckItem& item : state.Left)
             EXPECT_TRUE(item.Ticked) << c.name;

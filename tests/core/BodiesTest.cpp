@@ -281,7 +281,7 @@ TEST_F(BodiesTest, CopyIsDeepSoDeletingInTheCopyLeavesTheOriginalIntact)
     auto second = std::make_unique<TBodyRecord>();
     CopyBodyRecord(*original, second.get());
     second.reset();
-    EXPECT_DOUBLE_EQ(UpdatePolygonLength(*original, polygonNamed(*original, QStringLiteral("Outline"))), 14.0);
+    EXPECT_DOUBLE_EQ(UpdatePolygonLength(*original, polygonNamed(*original, QStringLiteral("Outline"))), 10.0);
     EXPECT_EQ(CopyBodyRecord(*original, nullptr), 0);
 }
 
@@ -290,26 +290,22 @@ TEST_F(BodiesTest, PolygonLengthsFollowTheBodysPoints)
     auto body = MakeFixtureBody();
     TPolygonRecord* outline = polygonNamed(*body, QStringLiteral("Outline"));
     TPolygonRecord* edge = polygonNamed(*body, QStringLiteral("Edge"));
-    // Both close the outline; Update stores its result.
+    // Compute closes the outline; Update never does, and stores its result.
     EXPECT_DOUBLE_EQ(ComputePolygonLength(*outline), 14.0);
     EXPECT_DOUBLE_EQ(ComputePolygonLength(*edge), 12.0);
-    EXPECT_DOUBLE_EQ(UpdatePolygonLength(*body, outline), 14.0);
-    EXPECT_DOUBLE_EQ(outline->PolygonLength, 14.0);
-    EXPECT_EQ(UpdatePolygonLength(*body, nullptr), 0.0);
-    outline->Closing = false;
     EXPECT_DOUBLE_EQ(UpdatePolygonLength(*body, outline), 10.0);
-    outline->Closing = true;
+    EXPECT_DOUBLE_EQ(outline->PolygonLength, 10.0);
+    EXPECT_EQ(UpdatePolygonLength(*body, nullptr), 0.0);
 
-    // A missing point: Compute walks around it, Update drops both segments that touch it (the
-    // closing side 4 -> 1 stays).
+    // A missing point: Compute walks around it, Update drops both segments that touch it.
     DeletePointXYZ(*body->Points, 2);
     EXPECT_DOUBLE_EQ(ComputePolygonLength(*outline), 5.0 + 4.0 + 3.0);
-    EXPECT_DOUBLE_EQ(UpdatePolygonLength(*body, outline), 3.0 + 4.0);
+    EXPECT_DOUBLE_EQ(UpdatePolygonLength(*body, outline), 3.0);
     // A closed polygon of two found points goes there and back.
     outline->PointNumbers = {1, 3};
     outline->PointCount = 2;
     EXPECT_DOUBLE_EQ(ComputePolygonLength(*outline), 5.0);
-    EXPECT_DOUBLE_EQ(UpdatePolygonLength(*body, outline), 5.0);  // two vertices have no closing side
+    EXPECT_DOUBLE_EQ(UpdatePolygonLength(*body, outline), 5.0);
     outline->PointNumbers = {1, 3, 42};
     outline->PointCount = 3;
     EXPECT_DOUBLE_EQ(ComputePolygonLength(*outline), 10.0);

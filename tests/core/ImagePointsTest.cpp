@@ -118,18 +118,27 @@ TEST(ImagePointList, ClearEmptiesList)
     EXPECT_EQ(IndexOfPointXY(list, 1), -1);
 }
 
+// The numbers end at 2147483647: past it there is no next number, never a wrapped one.
 TEST(ImagePointList, NextFreePointNumber)
 {
     const TCoordinateListXY list = listOf({1, 2, 4});
     const TCoordinateListXY empty;
+    const TCoordinateListXY top = listOf({INT_MAX - 2, INT_MAX - 1, INT_MAX});
+    const TCoordinateListXY belowTop = listOf({INT_MAX - 1});
     struct Case {
         const TCoordinateListXY* list;
         int start;
-        int expected;
+        std::optional<int> expected;
     } cases[] = {
         {&list, 0, 3}, {&list, 2, 3}, {&list, 3, 5}, {&list, 100, 101},
         {&list, -1, 1},  // 0 is free and 0 or below gives 1, whether or not point 1 exists
-        {&empty, -1, 1}, {&empty, -10, 1}, {&empty, 0, 1}, {&empty, INT_MAX, 1},
+        {&empty, -1, 1}, {&empty, -10, 1}, {&empty, 0, 1},
+        {&empty, INT_MAX - 1, INT_MAX},
+        {&empty, INT_MAX, std::nullopt},
+        {&top, INT_MAX - 3, std::nullopt},  // every number above is taken
+        {&top, INT_MAX, std::nullopt},
+        {&belowTop, INT_MAX - 2, INT_MAX},
+        {&top, INT_MIN, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NextFreePointNumberXY(*c.list, c.start), c.expected) << "start " << c.start;

@@ -766,6 +766,12 @@ TEST_F(ImageRecordTest, NumbersAreFoundOnTheRecordsNotTheKeys)
     EXPECT_EQ(NextFreeImageNumber(list, 0), 3);
     EXPECT_EQ(NextFreeImageNumber(list, 3), 5);
     EXPECT_EQ(NextFreeImageNumber(list, -7), -6);
+    // The numbers end at 2147483647: past it there is none, never a wrapped one.
+    AddImageRecord(list, imageNumbered(INT_MAX), false);
+    EXPECT_EQ(NextFreeImageNumber(list, INT_MAX - 2), INT_MAX - 1);
+    EXPECT_EQ(NextFreeImageNumber(list, INT_MAX - 1), std::nullopt);
+    EXPECT_EQ(NextFreeImageNumber(list, INT_MAX), std::nullopt);
+    DeleteImageRecord(list, list.Count() - 1);
 
     list.Object(2)->ImageNumber = 3;  // renumbered, key "4" not yet renewed
     EXPECT_TRUE(ImageNumberExists(list, 3));

@@ -236,6 +236,29 @@ TEST(ObjectPointList, CentroidAndNextFreeNumber)
     EXPECT_EQ(NextFreeNumberXYZ(list, 3), 5);
 }
 
+// The numbers end at 2147483647: past it there is no next number, never a wrapped negative one.
+TEST(ObjectPointList, NextFreeNumberEndsAtTheLargestInteger)
+{
+    TCoordinateListXYZ top;
+    for (int n : {INT_MAX - 1, INT_MAX})
+        AddPointXYZ(top, pointXYZ(n, 0, 0, 0));
+    const TCoordinateListXYZ empty;
+    struct Case {
+        const TCoordinateListXYZ* list;
+        int start;
+        std::optional<int> expected;
+    } cases[] = {
+        {&empty, INT_MAX - 1, INT_MAX},
+        {&empty, INT_MAX, std::nullopt},
+        {&top, INT_MAX, std::nullopt},
+        {&top, INT_MAX - 2, std::nullopt},
+        {&top, INT_MAX - 3, INT_MAX - 2},
+        {&empty, INT_MIN, INT_MIN + 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NextFreeNumberXYZ(*c.list, c.start), c.expected) << "start " << c.start;
+}
+
 TEST(ObjectPointList, CopyKeepsTargetOwnerAndSelection)
 {
     TCoordinateListXYZ source;

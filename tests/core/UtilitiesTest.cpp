@@ -305,3 +305,26 @@ TEST(Colours, ValueToPaletteColour)
     // An empty range must not fault: entry 0.
     EXPECT_EQ(ValueToPaletteColor(cmColorInterpolation, high, low, 3.0, 2.0, 2.0, 0.0), low);
 }
+
+// The one rule of every "next free number": counted up to 2147483647 and no further.
+TEST(ValueHelpers, FreeNumbersEndAtTheLargestInteger)
+{
+    const auto taken = [](int n) { return n == 5 || n == 6 || n >= INT_MAX - 1; };
+    struct Case {
+        int start;
+        std::optional<int> free, after;
+    } cases[] = {
+        {4, 7, 5},
+        {0, 1, 1},
+        {-2, -1, -1},
+        {INT_MAX - 3, INT_MAX - 2, INT_MAX - 2},
+        {INT_MAX - 2, std::nullopt, INT_MAX - 1},  // the rest is taken
+        {INT_MAX - 1, std::nullopt, INT_MAX},
+        {INT_MAX, std::nullopt, std::nullopt},
+        {INT_MIN, INT_MIN + 1, INT_MIN + 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FirstFreeNumberAbove(c.start, taken), c.free) << c.start;
+        EXPECT_EQ(NumberAfter(c.start), c.after) << c.start;
+    }
+}

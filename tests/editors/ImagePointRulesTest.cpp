@@ -157,6 +157,9 @@ TEST_F(ImagePointRulesTest, EditorNumberRuleSkipsTheEditedPointsOwnNumber)
     EXPECT_FALSE(IsPointNumberTaken(nullptr, 5, false, 0));
     EXPECT_EQ(EditorNextFreeNumber(list, 1), 4);
     EXPECT_EQ(EditorNextFreeNumber(nullptr, 1), 1);
+    // Past 2147483647 there is none (the dialog says so), never a wrapped one.
+    EXPECT_EQ(EditorNextFreeNumber(list, 2147483646), 2147483647);
+    EXPECT_EQ(EditorNextFreeNumber(list, 2147483647), std::nullopt);
 }
 
 TEST_F(ImagePointRulesTest, CorrectionSwitchWord)

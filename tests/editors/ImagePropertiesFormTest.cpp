@@ -19,6 +19,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <climits>
 #include <set>
 
 #include "AssignmentForm.h"
@@ -194,6 +195,43 @@ TEST_F(ImagePropertiesFormTest, OkStoresTheCopyAndRenumbersPreviousWrapsAround)
     });
     EXPECT_EQ(one->ImageNumber, 9);
     EXPECT_EQ(GetImageRecord(ProjectImages, 9), one);
+}
+
+// "+" offers the first free number above the image's; past the largest Integer there is none, which
+// it says instead of offering a wrapped negative number.
+TEST_F(ImagePropertiesFormTest, NextFreeImageNumberEndsAtTheLargestInteger)
+{
+    AddImage(INT_MAX - 1);
+    struct Case {
+        int image;
+        const char* offered;  // nullptr: none, said
+    } cases[] = {
+        {1, "2"},
+        {INT_MAX - 2, "2147483647"},  // 2147483646 is taken
+        {INT_MAX, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image);
+        CurrentImage = AddImage(c.image);
+        ModalAnswers answers;
+        TImagePropertiesForm form;
+        Run(form, answers, [&] {
+            form.PageControl1->setCurrentIndex(TImagePropertiesForm::PageImage);
+            const QString before = form.Edit1->text();
+            form.BitBtn3->click();
+            if (c.offered) {
+                EXPECT_EQ(form.Edit1->text(), QString::fromLatin1(c.offered));
+                EXPECT_TRUE(answers.messages.isEmpty());
+            } else {
+                EXPECT_EQ(form.Edit1->text(), before);
+                EXPECT_EQ(answers.messages, QStringList{QStringLiteral("No free number: numbers end at 2147483647")});
+            }
+            form.Edit1->setText(before);
+            form.BitBtn2->click();
+        });
+        DeleteImageRecord(ProjectImages, ProjectImages.IndexOfObject(CurrentImage));
+        CurrentImage = nullptr;
+    }
 }
 
 TEST_F(ImagePropertiesFormTest, InvalidInputKeepsThePageAndTheDialog)

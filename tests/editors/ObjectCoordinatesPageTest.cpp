@@ -234,20 +234,25 @@ TEST_F(ObjectCoordinatesPageTest, AfterAHeaderSortActionsUseTheRowsOwnPoints)
     EXPECT_EQ(numbersOf(body), (std::vector<int>{1, 2, 3}));
 }
 
-TEST_F(ObjectCoordinatesPageTest, RenumberDialogMovesPolygonsOrEndsWithCancel)
+// An offset the files cannot hold (a number at 0 or below or past 2147483647) or no whole number is
+// refused with "Invalid input" while the dialog stays open, and nothing moves.
+TEST_F(ObjectCoordinatesPageTest, RenumberDialogMovesPolygonsOrRefusesTheOffsetAndStaysOpen)
 {
     struct Case {
         const char* offset;
         bool selectedOnly;
-        int result;
+        bool refused;
         std::vector<int> numbers;
         std::vector<int> polygon;
     };
     const Case cases[] = {
-        {"100", false, QDialog::Accepted, {101, 102, 103, 104, 105}, {101, 102, 103}},
-        {"-1", false, QDialog::Rejected, {1, 2, 3, 4, 5}, {1, 2, 3}},
-        {"x", false, QDialog::Rejected, {1, 2, 3, 4, 5}, {1, 2, 3}},
-        {"10", true, QDialog::Accepted, {1, 12, 3, 4, 5}, {1, 12, 3}},
+        {"100", false, false, {101, 102, 103, 104, 105}, {101, 102, 103}},
+        {"-1", false, true, {1, 2, 3, 4, 5}, {1, 2, 3}},
+        {"x", false, true, {1, 2, 3, 4, 5}, {1, 2, 3}},
+        {"2147483643", false, true, {1, 2, 3, 4, 5}, {1, 2, 3}},  // 5 would pass 2147483647
+        {"2147483642", false, false, {2147483643, 2147483644, 2147483645, 2147483646, 2147483647},
+         {2147483643, 2147483644, 2147483645}},
+        {"10", true, false, {1, 12, 3, 4, 5}, {1, 12, 3}},
     };
     for (const Case& c : cases) {
         ProjectObjects.Clear();
@@ -264,12 +269,19 @@ TEST_F(ObjectCoordinatesPageTest, RenumberDialogMovesPolygonsOrEndsWithCancel)
         dialog.RowNumbers = range(1, 5);
         if (c.selectedOnly)
             dialog.SelectedNumbers = {2};
+        bool openAfterOk = false;
         answers.other = [&](QDialog&) {
             EXPECT_EQ(dialog.RadioButton2->isChecked(), c.selectedOnly);
             dialog.mcmIntEdit1->setText(QString::fromLatin1(c.offset));
             QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+            openAfterOk = dialog.isVisible() && dialog.result() == 0;
+            if (openAfterOk)
+                QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
         };
-        EXPECT_EQ(RunModal(dialog), c.result) << c.offset;
+        EXPECT_EQ(RunModal(dialog), c.refused ? QDialog::Rejected : QDialog::Accepted) << c.offset;
+        EXPECT_EQ(openAfterOk, c.refused) << c.offset;
+        EXPECT_EQ(answers.messages, c.refused ? QStringList{QStringLiteral("Invalid input")} : QStringList{})
+            << c.offset;
         EXPECT_EQ(numbersOf(body), c.numbers) << c.offset;
         TPolygonRecord* p = nullptr;
         GetPolygonByIndex(*body->Polygons, 0, p);

@@ -96,7 +96,8 @@ TEST_F(ObjectDataActionsTest, PointTextRoundTripAndReverse)
     EXPECT_EQ(p->PointCount, 1);
 }
 
-TEST_F(ObjectDataActionsTest, ClosedTriangleLengthHasItsClosingSide)
+// The length runs from vertex to vertex; a closed polygon's closing side is not counted.
+TEST_F(ObjectDataActionsTest, ClosedTriangleLengthLeavesOutItsClosingSide)
 {
     auto body = dataBodyWithPoints({{{1, 0, 0, 0}}, {{2, 3, 0, 0}}, {{3, 3, 4, 0}}});
     struct Case {
@@ -104,10 +105,11 @@ TEST_F(ObjectDataActionsTest, ClosedTriangleLengthHasItsClosingSide)
         bool closed;
         double length;
     } cases[] = {
-        {{1, 2, 3}, true, 12.0},
-        {{1, 2, 3}, false, 7.0},
-        {{1, 2}, true, 3.0},         // two vertices: no closing side
-        {{1, 9, 2, 3}, true, 4.0 + 5.0},  // the missing 9 drops its two sides
+        {{1, 2, 3}, true, 3.0 + 4.0},  // not 12
+        {{1, 2, 3}, false, 3.0 + 4.0},
+        {{3, 1, 2}, true, 5.0 + 3.0},
+        {{1, 2}, true, 3.0},
+        {{1, 9, 2, 3}, true, 4.0},      // the missing 9 drops its two sides
     };
     for (const Case& c : cases) {
         TPolygonRecord* p = dataAddPolygon(*body, QStringLiteral("T"), c.numbers, c.closed);

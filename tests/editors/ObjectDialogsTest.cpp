@@ -18,6 +18,7 @@
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 #include <vector>
 
@@ -359,6 +360,50 @@ TEST_F(ObjectDialogsTest, PointEditorsRefuseCoordinatesOverflowingWithTheirUnit)
         QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
         EXPECT_TRUE(form.isVisible()) << "axis " << axis;
         EXPECT_EQ(form.result(), 0);
+    }
+}
+
+// "+" of both point editors: the first free number above the point's; past 2147483647 there is none,
+// which they say, and the number stays (it used to offer -2147483648 and 1).
+TEST_F(ObjectDialogsTest, PointEditorsNextFreeNumberEndsAtTheLargestInteger)
+{
+    ModalAnswers answers;
+    answers.messageResult = mrOK;
+    const QString none = QStringLiteral("No free number: numbers end at 2147483647");
+    TBodyRecord* body = bodyWithPoints(QStringLiteral("Top"), 3);
+    AddPointXYZ(*body->Points, MakeObjectPoint(INT_MAX - 1, 0, 0, 0));
+    TCoordinateListXY imagePoints;
+    AddPointXY(imagePoints, ImagePointAt(0.5, -0.5, INT_MAX - 1));
+    struct Case {
+        int number;
+        const char* offered;  // nullptr: none, said
+    } cases[] = {{1, "4"}, {INT_MAX - 2, "2147483647"}, {INT_MAX - 1, "2147483647"}, {INT_MAX, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        const QString typed = QString::number(c.number);
+        const QString expected = c.offered ? QString::fromLatin1(c.offered) : typed;
+        const QStringList said = c.offered ? QStringList{} : QStringList{none};
+
+        answers.messages.clear();
+        TEdit3DPointForm object;
+        object.PointList = body->Points.get();
+        object.Point = MakeObjectPoint(c.number, 0, 0, 0);
+        object.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&object));
+        object.Edit1->setText(typed);
+        QTest::mouseClick(object.BitBtn3, Qt::LeftButton);
+        EXPECT_EQ(object.Edit1->text(), expected);
+        EXPECT_EQ(answers.messages, said);
+
+        answers.messages.clear();
+        TEdit2DpointForm image;
+        image.PointList = &imagePoints;
+        image.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&image));
+        image.Edit1->setText(typed);
+        QTest::mouseClick(image.BitBtn3, Qt::LeftButton);
+        EXPECT_EQ(image.Edit1->text(), c.number == 1 ? QStringLiteral("2") : expected);
+        EXPECT_EQ(answers.messages, said);
     }
 }
 

@@ -75,6 +75,12 @@ TEST_F(PointRasterTest, ObjectPointsRunByCount)
         EXPECT_EQ(list.Points[size_t(i + 1)].PointNumber, 11 + i);
         EXPECT_DOUBLE_EQ(list.Points[size_t(i + 1)].X, 2.5 * i);
     }
+    // The last number may be 2147483647 itself (nothing is counted past it).
+    TCoordinateListXYZ top;
+    s.StartNumber = 2147483643;
+    EXPECT_EQ(CreateObjectPointRaster(top, s), 5);
+    ASSERT_EQ(top.Points.size(), 5u);
+    EXPECT_EQ(top.Points.back().PointNumber, 2147483647);
     // A step that does not add up exactly: 0.1 ten times reaches 1 only by count.
     TCoordinateListXYZ tenths;
     PointRasterSettings t;

@@ -89,9 +89,9 @@ TEST_F(CursorReadoutTest, TrackCursorTakesTheDisplayPositionAtTheScale)
     EXPECT_EQ(host.calls[0].colour, 0x00112233u);
 }
 
-// The read-out stands once: a click leaves it in panel 2 and puts no copy of it beside it; panel 3
-// shows the size of a rectangle while it is drawn, until the click that ends it.
-TEST_F(CursorReadoutTest, MovesWriteTheStatusReadoutOnceAndAClickKeepsIt)
+// Panel 2 follows the mouse; a click copies its read-out into panel 3, where it stays while the mouse
+// moves on, until the next click. A rectangle being drawn shows its size there instead.
+TEST_F(CursorReadoutTest, AClicksReadoutStaysInPanel3WhileTheMouseMovesOn)
 {
     LayoutSettings.MetricUnitsImage = 1;  // mm
     LayoutSettings.DecimalsImage = 3;
@@ -99,30 +99,51 @@ TEST_F(CursorReadoutTest, MovesWriteTheStatusReadoutOnceAndAClickKeepsIt)
     view.scale = 2.0;
     TImageMouse mouse(view);
     mouse.SetMeasuringMode(TMeasureMode::MeasureImagePoints);
+    auto readout = [&](double u, double v, QPoint pixel) {
+        int r = 0, g = 0, b = 0;
+        SplitColorRGB(image->Picture->Pixel(pixel.x(), pixel.y()), r, g, b);
+        return QStringLiteral("u=%1 v=%2  x'=%3 mm  y'=%4 mm  R=%5 G=%6 B=%7")
+            .arg(u, 0, 'f', 2)
+            .arg(v, 0, 'f', 2)
+            .arg(u, 0, 'f', 3)
+            .arg(v, 0, 'f', 3)
+            .arg(r)
+            .arg(g)
+            .arg(b);
+    };
+    const QString clicked = readout(50.5, 25.5, QPoint(50, 26));
     mouse.MouseMove(Qt::NoButton, Qt::NoModifier, QPoint(101, 51));
-    int r = 0, g = 0, b = 0;
-    SplitColorRGB(image->Picture->Pixel(50, 26), r, g, b);
-    const QString expected = QStringLiteral("u=50.50 v=25.50  x'=50.500 mm  y'=25.500 mm  R=%1 G=%2 B=%3")
-                                 .arg(r)
-                                 .arg(g)
-                                 .arg(b);
-    EXPECT_EQ(host.status[2], expected);
+    EXPECT_EQ(host.status[2], clicked);
     EXPECT_TRUE(host.status[3].isEmpty());
+    mouse.MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, QPoint(101, 51));
     mouse.MouseUp(Qt::LeftButton, Qt::NoModifier, QPoint(101, 51));
-    EXPECT_EQ(host.status[2], expected);
-    EXPECT_TRUE(host.status[3].isEmpty()) << host.status[3].toStdString();
+    EXPECT_EQ(host.status[3], clicked);
     ASSERT_FALSE(host.calls.empty());
     EXPECT_TRUE(host.calls.back().onClick);
     EXPECT_EQ(mouse.LastClickPixel, QPoint(50, 26));
 
-    // A rectangle drawn: its size in panel 3 while the button is down, gone with the release.
+    // The mouse moves on: panel 2 follows it, panel 3 keeps the click.
+    const QPoint onward[] = {{20, 10}, {150, 120}, {7, 3}};
+    for (const QPoint& at : onward) {
+        mouse.MouseMove(Qt::NoButton, Qt::NoModifier, at);
+        EXPECT_EQ(host.status[2], readout(at.x() / 2.0, at.y() / 2.0, mouse.CursorPixel));
+        EXPECT_EQ(host.status[3], clicked) << at.x() << "," << at.y();
+    }
+    // The next click replaces it.
+    mouse.MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, QPoint(7, 3));
+    mouse.MouseUp(Qt::LeftButton, Qt::NoModifier, QPoint(7, 3));
+    EXPECT_EQ(host.status[3], readout(3.5, 1.5, QPoint(4, 2)));
+
+    // A rectangle drawn: its size in panel 3 while the button is down; the release is a click and
+    // leaves its read-out there.
+    view.scale = 1.0;
     mouse.SetMeasuringMode(TMeasureMode::SelectRectangle);
     mouse.MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
     mouse.MouseMove(Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
-    EXPECT_EQ(host.status[3], QStringLiteral("10/10 [11x6]"));
-    EXPECT_NE(host.status[2], host.status[3]);
+    EXPECT_EQ(host.status[3], QStringLiteral("20/20 [21x11]"));
     mouse.MouseUp(Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
-    EXPECT_TRUE(host.status[3].isEmpty()) << host.status[3].toStdString();
+    EXPECT_EQ(host.status[3], readout(40, 30, QPoint(40, 30)));
+    EXPECT_EQ(host.status[3], host.status[2]);
 }
 
 TEST_F(CursorReadoutTest, StatusTextFormatsPixelsImageUnitsAndColour)

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 class FrameImageMeasTest : public testing::Test {
@@ -108,6 +110,25 @@ TEST_F(FrameImageMeasTest, WarningAsksOnlyForExistingNumbersAndADeclinedOverwrit
     EXPECT_EQ(answer.texts[0], "Overwrite existing point?");
     EXPECT_DOUBLE_EQ(image->ImagePoints->Points[0].X, 10.0);  // declined: unchanged
     EXPECT_EQ(frame->EditPoint->value(), 6);
+}
+
+// The largest number is stored; no number follows it: the frame says so and keeps it, and "+" too.
+TEST_F(FrameImageMeasTest, AfterTheLargestNumberThereIsNoNextOne)
+{
+    MessageAnswerer answer(mrOK);
+    frame->EditPoint->setValue(INT_MAX - 1);
+    Measure(10, 10);
+    EXPECT_EQ(frame->EditPoint->value(), INT_MAX);
+    EXPECT_TRUE(answer.texts.isEmpty());
+    Measure(20, 20);
+    EXPECT_EQ(Count(INT_MAX), 1);
+    EXPECT_EQ(frame->EditPoint->value(), INT_MAX);
+    EXPECT_EQ(answer.texts, QStringList{QStringLiteral("No free number: numbers end at 2147483647")});
+
+    answer.texts.clear();
+    frame->NextFreeNumberClick();
+    EXPECT_EQ(frame->EditPoint->value(), INT_MAX);
+    EXPECT_EQ(answer.texts, QStringList{QStringLiteral("No free number: numbers end at 2147483647")});
 }
 
 TEST_F(FrameImageMeasTest, AFailedOperatorStoresNothingAndShowsTheCode)

@@ -6,6 +6,7 @@
 #include "ClickTargets.h"
 #include "ImageCtrl.h"
 #include "ImageRecord.h"
+#include "MeasureTestSupport.h"
 #include "ProgramState.h"
 #include "Settings.h"
 #include "TFrameGCPMeas.h"
@@ -16,6 +17,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <climits>
 
 namespace {
 
@@ -191,6 +194,54 @@ TEST_F(GCPMeasFrame, APickInTheZoomWindowIsMeasuredForTheFrame)
     EXPECT_NEAR(frame.Editximage1->text().toDouble(), 123.25, 0.5);
     EXPECT_NEAR(frame.Edityimage1->text().toDouble(), 300.0 - 77.5, 0.5);
     EXPECT_EQ(frame.ImagePoint.PointNumber, 21);
+}
+
+// Pt.No. is read by the files' rule, as the other editors read it: a number the readers would drop
+// (0 or below) or no whole number is refused with "Invalid input" and nothing is stored.
+TEST_F(GCPMeasFrame, APointNumberTheFilesCannotKeepIsRefusedAndNothingStored)
+{
+    TFrameGCPMeas frame;
+    frame.InitFrame();
+    frame.show();
+    frame.PrepareFrame();
+    for (const char* typed : {"0", "-1", "abc", "2147483648", "", "1.5"}) {
+        SCOPED_TRACE(typed);
+        MessageAnswerer answers(mrOK);
+        frame.EditPoint->setText(QString::fromLatin1(typed));
+        MeasureAndSave(frame, 120.0, 200.0, "1000", "2000", "30");
+        EXPECT_EQ(answers.texts, QStringList{QStringLiteral("Invalid input")});
+        EXPECT_EQ(image->ImagePoints->Count, 0);
+        EXPECT_EQ(object->Points->Count, 0);
+        EXPECT_EQ(frame.EditPoint->text(), QString::fromLatin1(typed));
+    }
+}
+
+// The largest number is stored; no number follows it, which the frame says instead of offering a
+// wrapped one. "+" says the same.
+TEST_F(GCPMeasFrame, AfterTheLargestNumberThereIsNoNextOne)
+{
+    TFrameGCPMeas frame;
+    frame.InitFrame();
+    frame.show();
+    frame.PrepareFrame();
+    MessageAnswerer answers(mrOK);
+    frame.EditPoint->setText(QStringLiteral("2147483647"));
+    MeasureAndSave(frame, 120.0, 200.0, "1000", "2000", "30");
+    ImagePointRecord p;
+    EXPECT_GE(FindPointXY(*image->ImagePoints, INT_MAX, p), 0);
+    ObjectPointRecord q;
+    EXPECT_GE(FindPointXYZ(*object->Points, INT_MAX, q), 0);
+    EXPECT_EQ(answers.texts, QStringList{QStringLiteral("No free number: numbers end at 2147483647")});
+    EXPECT_EQ(frame.EditPoint->text(), QStringLiteral("2147483647"));
+
+    answers.texts.clear();
+    frame.NextFreeClick();
+    EXPECT_EQ(answers.texts, QStringList{QStringLiteral("No free number: numbers end at 2147483647")});
+    EXPECT_EQ(frame.EditPoint->text(), QStringLiteral("2147483647"));
+    // Below it "+" still finds the largest.
+    frame.EditPoint->setText(QStringLiteral("2147483645"));
+    frame.NextFreeClick();
+    EXPECT_EQ(frame.EditPoint->text(), QStringLiteral("2147483646"));
 }
 
 }  // namespace

@@ -86,6 +86,15 @@ TEST_F(ImageWindowsTest, AddedImagesTakeTheFirstFreeNumberAndOpenTheirWindow)
     EXPECT_EQ(area.subWindowList().size(), 3);
     // One tile per window on the thumbnails page.
     EXPECT_EQ(thumbs.findChildren<QGroupBox*>().size(), 3);
+
+    // The largest number is taken by the next one asking for it; after it no number is left, and
+    // the image is not added rather than numbered past it.
+    ApplicationSettings.LoadWindows = 2;
+    TImageRecord* last = manager->AddImageToProject(nullptr, file, 2147483647);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->ImageNumber, 2147483647);
+    EXPECT_EQ(manager->AddImageToProject(nullptr, file, 2147483647), nullptr);
+    EXPECT_EQ(ProjectImages.Count(), 4);
 }
 
 // Show all in the image area of a 1366 x 768 screen: the windows, each as large as the default, step

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -223,6 +224,44 @@ TEST_F(MeasureFrameOverview, AttributeTakesTheCodeWhenItIsANumberAndShowsTheChos
         EXPECT_EQ(frame.EditCode->text(), QString::fromLatin1(c.shown));
     }
     EXPECT_EQ(frame.SpeedButton5->toolTip(), QStringLiteral("Attribute"));
+}
+
+// "Next free point number" of the object frame: by the chosen object's points, else one up; past
+// 2147483647 there is none, which it says, and the number stays.
+TEST_F(MeasureFrameOverview, ObjectFramesNextFreeNumberEndsAtTheLargestInteger)
+{
+    TFrameObjectMeas frame;
+    TBodyRecord body;
+    body.Points = std::make_unique<TCoordinateListXYZ>(&body);
+    ObjectPointRecord taken;
+    SetObjectPoint(INT_MAX - 1, taken, 0, 0, 0);
+    AddPointXYZ(*body.Points, taken);
+    struct Case {
+        bool withObject;
+        int current;
+        const char* shown;  // nullptr: none, said
+    } cases[] = {
+        {false, 5, "6"},
+        {false, INT_MAX - 1, "2147483647"},
+        {false, INT_MAX, nullptr},
+        {true, 5, "6"},
+        {true, INT_MAX - 2, "2147483647"},
+        {true, INT_MAX, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.current);
+        MessageAnswerer answers(mrOK);
+        frame.InputObject = frame.OutputObject = c.withObject ? &body : nullptr;
+        frame.Session.CurrentPoint.PointNumber = c.current;
+        frame.EditPoint->setText(QString::number(c.current));
+        frame.NextFreeClick();
+        const QString expected = c.shown ? QString::fromLatin1(c.shown) : QString::number(c.current);
+        EXPECT_EQ(frame.EditPoint->text(), expected);
+        EXPECT_EQ(frame.Session.CurrentPoint.PointNumber, expected.toInt());
+        EXPECT_EQ(answers.texts, c.shown ? QStringList{}
+                                         : QStringList{QStringLiteral("No free number: numbers end at 2147483647")});
+    }
+    frame.InputObject = frame.OutputObject = nullptr;
 }
 
 }  // namespace

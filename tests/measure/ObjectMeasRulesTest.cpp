@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <optional>
+
 namespace {
 
 class ObjectMeasRules : public ::testing::Test {
@@ -145,6 +148,39 @@ TEST_F(ObjectMeasRules, StoringAdvancesTheNumberAndEmptiesTheRays)
     EXPECT_EQ(s.ImageRays.Count, 0);
     EXPECT_TRUE(s.Rows.empty());
     EXPECT_TRUE(CurrentProject->Modified);
+}
+
+// After a store the number advances by the browsed list; past 2147483647 there is none (the number
+// stays and the outcome says so), never a wrapped negative one.
+TEST_F(ObjectMeasRules, TheNumberAfterAStoreEndsAtTheLargestInteger)
+{
+    TBodyRecord* output = EnsureMeasuringBody(nullptr);
+    TCoordinateListXYZ browsed;
+    ObjectPointRecord top;
+    SetObjectPoint(INT_MAX, top, 0, 0, 0);
+    AddPointXYZ(browsed, top);
+    struct Case {
+        const char* number;
+        bool browse;
+        std::optional<int> next;
+        int current;
+    } cases[] = {
+        {"7", false, 8, 8},
+        {"2147483646", false, INT_MAX, INT_MAX},
+        {"2147483647", false, std::nullopt, INT_MAX},
+        {"2147483646", true, std::nullopt, INT_MAX - 1},  // the browsed list holds 2147483647
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        ClearPointsXYZ(*output->Points);
+        TObjectMeasSession s;
+        MeasureBoth(s);
+        const TObjectStoreOutcome out =
+            StoreComputedPoint(*output, s, 0, QString::fromLatin1(c.number), false, nullptr, c.browse ? &browsed : nullptr);
+        ASSERT_TRUE(out.Stored);
+        EXPECT_EQ(out.NextNumber, c.next);
+        EXPECT_EQ(s.CurrentPoint.PointNumber, c.current);
+    }
 }
 
 TEST_F(ObjectMeasRules, StoreRefusals)

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 TEST(ZoomRules, FitChoosesTheLargestRatioAtWhichTheWholePictureFits)
 {
     struct Case {
@@ -222,14 +224,17 @@ TEST(ThumbnailRules, ClickScalesToTheBitmapByIntegerDivision)
 TEST(NumberRules, NumberBelowOneOrInUseTakesTheFirstFreeAboveIt)
 {
     ResetProgramState();
-    for (int n : {1, 2, 3, 5}) {
+    for (int n : {1, 2, 3, 5, INT_MAX - 1, INT_MAX}) {
         auto record = std::make_unique<TImageRecord>();
         record->ImageNumber = n;
         AddImageRecord(ProjectImages, std::move(record), false);
     }
+    // Past 2147483647 there is none: the image is not numbered (and not added), never wrapped.
     const struct {
-        int wanted, expected;
-    } cases[] = {{0, 4}, {-3, 4}, {2, 4}, {5, 6}, {7, 7}, {4, 4}};
+        int wanted;
+        std::optional<int> expected;
+    } cases[] = {{0, 4},  {-3, 4}, {2, 4}, {5, 6}, {7, 7}, {4, 4}, {INT_MAX - 2, INT_MAX - 2},
+                 {INT_MAX - 1, std::nullopt}, {INT_MAX, std::nullopt}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.wanted);
         EXPECT_EQ(ChooseImageNumber(ProjectImages, c.wanted), c.expected);

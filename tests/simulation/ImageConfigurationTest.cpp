@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -255,6 +257,35 @@ TEST(ImageConfiguration, CreatedImagesCarryCameraOrientationAndNoise)
                              AddNewImageToProject, next);
     ASSERT_EQ(made.size(), 8u);
     EXPECT_FALSE(made[0]->Picture);
+    ResetProgramState();
+}
+
+// Numbered images end at 2147483647: the images that would follow it are not made, and the number
+// after the last is none (0), which the caller says; nothing is numbered past it.
+TEST(ImageConfiguration, ImagesAreNotNumberedPastTheLargestInteger)
+{
+    ResetProgramState();
+    int next = 1;
+    std::vector<TImageRecord*> made = CreateSingleImages(3, nullptr, INT_MAX - 1, AddNewImageToProject, next);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0]->ImageNumber, INT_MAX - 1);
+    EXPECT_EQ(made[1]->ImageNumber, INT_MAX);
+    EXPECT_EQ(next, 0);
+    EXPECT_EQ(ProjectImages.Count(), 2);
+    // Asked for a taken number with none free above it: nothing is added.
+    EXPECT_EQ(AddNewImageToProject(std::make_unique<TImageRecord>(), INT_MAX), nullptr);
+    EXPECT_EQ(ProjectImages.Count(), 2);
+
+    TCameraRecord camera = imgCfgTestCamera();
+    TImageBlockParameters p;
+    p.BaseLength = 400;
+    const TBlockPlan plan = PlanImageBlock(SchemeStereoModel, p, BlockCameraOf(camera), nullptr);
+    ResetProgramState();
+    made = CreateBlockImages(plan, SchemeStereoModel, camera, p, {.FirstNumber = INT_MAX}, AddNewImageToProject, next);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0]->ImageNumber, INT_MAX);
+    EXPECT_EQ(next, 0);
+    EXPECT_EQ(ProjectImages.Count(), 1);
     ResetProgramState();
 }
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -37,6 +39,31 @@ TElementParameters elementTestParameters()
     return p;
 }
 
+// Every element with the fixture's parameters: its point count and polygons.
+struct ElementRow {
+    int Kind;
+    int64_t Count;
+    int Polygons;
+};
+const ElementRow elementRows[] = {
+    {ekPoint, 1, 0},
+    {ekPerspectiveCenter, 2, 0},
+    {ekCentroid, 1, 0},
+    {ekCircumscribingBox, 8, 6},
+    {ekCube, 8, 6},
+    {ekStraightLine, 5, 1},           // 0, 3, 6, 9 and point 2
+    {ekTriangle, 6, 5},
+    {ekCircle3D, 13, 1},              // 12 and the centre
+    {ekSphere, 38, 3 + 12},           // pole, 3 rings of 12, the centre
+    {ekCylinder, 25, 2 + 12},
+    {ekCone, 14, 1 + 12},
+    {ekParaboloid, 121, 10 + 12},     // its hidden centre switch does not count
+    {ekPointRaster, 18, 3 * 3 + 2 * 3 + 2 * 3},
+    {ekSinusoidalSurface, 9, 6},
+    {ekScaleBars, 35, 7 * 10},
+    {ekPlane, 9, 0},
+};
+
 }  // namespace
 
 TEST(ElementGenerator, CountOfEveryElementMatchesItsPoints)
@@ -46,29 +73,7 @@ TEST(ElementGenerator, CountOfEveryElementMatchesItsPoints)
     image1.ImageNumber = 7;
     image2.ImageNumber = 9;
     image2.Orientation.Exterior.X0 = 100;
-    const struct {
-        int Kind;
-        int64_t Count;
-        int Polygons;
-    } rows[] = {
-        {ekPoint, 1, 0},
-        {ekPerspectiveCenter, 2, 0},
-        {ekCentroid, 1, 0},
-        {ekCircumscribingBox, 8, 6},
-        {ekCube, 8, 6},
-        {ekStraightLine, 5, 1},           // 0, 3, 6, 9 and point 2
-        {ekTriangle, 6, 5},
-        {ekCircle3D, 13, 1},              // 12 and the centre
-        {ekSphere, 38, 3 + 12},           // pole, 3 rings of 12, the centre
-        {ekCylinder, 25, 2 + 12},
-        {ekCone, 14, 1 + 12},
-        {ekParaboloid, 121, 10 + 12},     // its hidden centre switch does not count
-        {ekPointRaster, 18, 3 * 3 + 2 * 3 + 2 * 3},
-        {ekSinusoidalSurface, 9, 6},
-        {ekScaleBars, 35, 7 * 10},
-        {ekPlane, 9, 0},
-    };
-    for (const auto& row : rows) {
+    for (const ElementRow& row : elementRows) {
         TElementParameters p = elementTestParameters();
         p.Images = {&image1, &image2};
         ASSERT_EQ(SetElementPlane(p, body.get()), true);
@@ -82,6 +87,39 @@ TEST(ElementGenerator, CountOfEveryElementMatchesItsPoints)
         if (row.Kind != ekPerspectiveCenter)
             for (size_t i = 0; i < points.size(); ++i)
                 ASSERT_EQ(points[i].PointNumber, 100 + int(i)) << ElementNames[size_t(row.Kind)];
+    }
+}
+
+// Numbers end at 2147483647: every element fits when its last number is 2147483647 itself (its
+// polygons within its points) and is refused for that reason, not its size, one number later.
+TEST(ElementGenerator, EveryElementEndsItsNumbersAtTheLargestInteger)
+{
+    auto body = MakeFixtureBody();
+    TImageRecord image1, image2;
+    image1.ImageNumber = 7;
+    image2.ImageNumber = 9;
+    image2.Orientation.Exterior.X0 = 100;
+    for (const ElementRow& row : elementRows) {
+        SCOPED_TRACE(ElementNames[size_t(row.Kind)]);
+        TElementParameters p = elementTestParameters();
+        p.Images = {&image1, &image2};
+        ASSERT_EQ(SetElementPlane(p, body.get()), true);
+        const int first = int(int64_t(INT_MAX) - row.Count + 1);
+        XYZcoordinates points;
+        std::vector<TElementPolygon> polygons;
+        ASSERT_EQ(GenerateElement(row.Kind, p, body.get(), first, points, &polygons), esDone);
+        ASSERT_EQ(int64_t(points.size()), row.Count);
+        int last = INT_MIN;
+        for (const ObjectPointRecord& q : points) {
+            EXPECT_GE(q.PointNumber, first);
+            last = std::max(last, q.PointNumber);
+        }
+        EXPECT_EQ(last, INT_MAX);
+        for (const TElementPolygon& polygon : polygons)
+            for (int n : polygon.Numbers)
+                EXPECT_GE(n, first);
+        EXPECT_EQ(GenerateElement(row.Kind, p, body.get(), first + 1, points, &polygons), esNumbersPastRange);
+        EXPECT_TRUE(points.empty());
     }
 }
 
@@ -319,9 +357,9 @@ TEST(ElementGenerator, TooManyPointsAreRefused)
     EXPECT_TRUE(points.empty());
     p.Spacing = 1e-9;
     EXPECT_EQ(GenerateElement(ekStraightLine, p, nullptr, 1, points, nullptr), esTooManyPoints);
-    // Numbers that would run past the integer range are refused as well.
+    // Numbers that would run past the integer range are refused for that reason.
     p = elementTestParameters();
-    EXPECT_EQ(GenerateElement(ekCube, p, nullptr, 2147483645, points, nullptr), esTooManyPoints);
+    EXPECT_EQ(GenerateElement(ekCube, p, nullptr, 2147483645, points, nullptr), esNumbersPastRange);
 }
 
 TEST(ElementGenerator, PolygonsJoinStoredPointsOnly)

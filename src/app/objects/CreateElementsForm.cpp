@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -378,7 +379,8 @@ void TCreateElementsForm::showEvent(QShowEvent* event)
     Edit1->setText(QStringLiteral("1"));
     if (CurrentObject && CurrentObject->Points) {
         const TCoordinateListXYZ& list = *CurrentObject->Points;
-        Edit1->setText(QString::number(NextFreeNumberXYZ(list, 0)));
+        if (const std::optional<int> next = NextFreeNumberXYZ(list, 0))
+            Edit1->setText(QString::number(*next));
         if (list.Count > 0) {
             p.Xmin = list.MinX, p.Ymin = list.MinY, p.Zmin = list.MinZ;
             p.Xmax = list.MaxX, p.Ymax = list.MaxY, p.Zmax = list.MaxZ;
@@ -687,6 +689,13 @@ int TCreateElementsForm::generate(TBodyRecord* target, TBodyRecord* source, int 
     if (status == esTooManyPoints) {
         ShowMessageBox(QStringLiteral("Too many points (more than ") + QString::number(ElementPointLimit)
                            + QStringLiteral(")"),
+                       MessageKind::Error, ButtonSet({MessageButton::OK}));
+        return 0;
+    }
+    if (status == esNumbersPastRange) {
+        ShowMessageBox(QStringLiteral("Point numbers from ") + QString::number(start) + QStringLiteral(": ")
+                           + QString::number(ElementPointCount(element_, *parameters_))
+                           + QStringLiteral(" points would pass ") + QString::number(INT_MAX),
                        MessageKind::Error, ButtonSet({MessageButton::OK}));
         return 0;
     }

@@ -13,6 +13,7 @@
 #include "ModalRun.h"
 #include "ModelPropertiesForm.h"
 #include "NameTables.h"
+#include "NumericEdit.h"
 #include "ProgramState.h"
 #include "SelectForms.h"
 #include "Settings.h"
@@ -212,8 +213,11 @@ void TFrameRelOri::BuildControls()
     BitBtn5 = new QPushButton(QStringLiteral("+"), GroupBox3);
     BitBtn5->setToolTip(QStringLiteral("Next free point number"));
     connect(BitBtn5, &QPushButton::clicked, this, [this] {
-        if (CurrentImage && CurrentImage->ImagePoints)
-            EditPoint->setValue(NextFreePointNumberXY(*CurrentImage->ImagePoints, EditPoint->value()));
+        if (!CurrentImage || !CurrentImage->ImagePoints)
+            return;
+        const std::optional<int> next = NextFreePointNumberXY(*CurrentImage->ImagePoints, EditPoint->value());
+        if (HaveNextFreeNumber(next))
+            EditPoint->setValue(*next);
     });
     ButtonMeasure = new QPushButton(QStringLiteral("Measure"), GroupBox3);
     ButtonMeasure->setCheckable(true);
@@ -445,6 +449,8 @@ void TFrameRelOri::StoreModelPoint(TMeasureClick& click)
     click.Number = state_.CurrentNumber;
     if (state_.StoreModelPoint(image, click.ImagePoint) < 0)
         return;
+    if (state_.NoFreeNumber)
+        ShowNoFreeNumber();
     EditPoint->setValue(state_.CurrentNumber);
     RefreshLists();
     CollectPointPairs();

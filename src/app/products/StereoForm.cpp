@@ -808,9 +808,11 @@ void TStereoForm::NextFreeNumber()
     TCoordinateListXYZ* points = objectPoints();
     if (!points)
         return;
-    const int number = NextFreeNumberXYZ(*points, State.Mark.Point.PointNumber);
-    State.Mark.Point.PointNumber = number;
-    EditNumber->setText(QString::number(number));
+    const std::optional<int> next = NextFreeNumberXYZ(*points, State.Mark.Point.PointNumber);
+    if (!HaveNextFreeNumber(next))
+        return;
+    State.Mark.Point.PointNumber = *next;
+    EditNumber->setText(QString::number(*next));
     RedrawMark();
 }
 

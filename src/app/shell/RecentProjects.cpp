@@ -108,7 +108,7 @@ bool HandleDroppedFiles(const QStringList& files, TProjectLifecycle& lifecycle, 
         services.SetProgressPosition(static_cast<int>(std::lround(100.0 * i / count)));
         if (!LargeImageMemoryAccepted())
             break;
-        services.AddImageToProject(nullptr, file, NextFreeImageNumber(ProjectImages, 0));
+        services.AddImageToProject(nullptr, file, NextFreeImageNumber(ProjectImages, 0).value_or(0));
         CurrentProject->Modified = true;
         changed = true;
     }

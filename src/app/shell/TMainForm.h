@@ -519,7 +519,7 @@ private:
     TProjectTree* projectTreeControl_ = nullptr;
     QComboBox* cbImageList_ = nullptr;
     QWidget* thumbnailPage_ = nullptr;  // ScrollBoxThumbs' contents
-    std::array<QLabel*, 4> statusPanels_{};  // 3: the size of a rectangle drawn in an image window
+    std::array<QLabel*, 4> statusPanels_{};  // 3: the last click's read-out, or the size of a rectangle being drawn
     QProgressBar* progressBar_ = nullptr;
     QTimer* timer1_ = nullptr;
     std::vector<TFrame*> frames_;             // by slot, nil for slots without a registered frame

@@ -481,6 +481,8 @@ int TNewImagesForm::generate(bool preview)
     }
     host_.UpdateImageTree();
     redraw();
+    if (next == 0)
+        ShowNoFreeNumber();
     // Asked for bitmaps and got none: the images stay (their orientations are what was asked), but
     // the user is told why they have no picture.
     if (missingBitmaps > 0)
@@ -516,6 +518,8 @@ int TNewImagesForm::CreateSingleImagesClick()
     host_.UpdateImageTree();
     SpinFirstNumber->setValue(std::clamp(next, 1, 32676));
     created_ = true;
+    if (next == 0)
+        ShowNoFreeNumber();
     return static_cast<int>(made.size());
 }
 

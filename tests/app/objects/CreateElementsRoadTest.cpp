@@ -204,6 +204,57 @@ TEST(CreateElementsRoad, StartNumbersTheObjectFileCannotHoldAreRefused)
         EXPECT_GT(p.PointNumber, 0);
 }
 
+// Numbers end at 2147483647: four points from 2147483644 are the last that fit; from 2147483645 on
+// they would pass it, which is what the refusal says (not "too many points"), and nothing is made.
+TEST(CreateElementsRoad, StartNumbersWhosePointsWouldPassTheLargestIntegerAreRefusedWithThatReason)
+{
+    ElementsRoad road;
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    DialogScript& dialogs = road.dialogs;
+    TBodyRecord* points106 = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("New points"), points106), 0);
+    CurrentObject = points106;
+    const int before = points106->Points->Count;
+    struct Case {
+        const char* start;
+        int created;
+        const char* said;  // nullptr: nothing
+    } cases[] = {
+        {"2147483647", 0, "Point numbers from 2147483647: 4 points would pass 2147483647"},
+        {"2147483645", 0, "Point numbers from 2147483645: 4 points would pass 2147483647"},
+        {"2147483644", 4, nullptr},
+    };
+    std::vector<int> created;
+    std::vector<qsizetype> messages;  // the count of dialogs shown before and after each
+    dialogs.Then([&](QDialog& dialog) {
+        auto* f = qobject_cast<TCreateElementsForm*>(&dialog);
+        ASSERT_TRUE(f);
+        elementsSetCircle(*f, 5.0, 90.0);
+        ASSERT_EQ(ElementPointCount(ekCircle3D, f->Parameters()), 4);
+        f->CheckBox2->setChecked(false);
+        messages.push_back(dialogs.shown.size());
+        for (const Case& c : cases) {
+            f->Edit1->setText(QString::fromLatin1(c.start));
+            created.push_back(f->CreateElement());
+            messages.push_back(dialogs.shown.size());
+        }
+        QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+    });
+    form.Command(QStringLiteral("ObjekteElemente1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    ASSERT_EQ(created.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].start);
+        EXPECT_EQ(created[i], cases[i].created);
+        const QStringList said = dialogs.shown.mid(messages[i], messages[i + 1] - messages[i]);
+        EXPECT_EQ(said, cases[i].said ? QStringList{QString::fromLatin1(cases[i].said)} : QStringList{});
+    }
+    EXPECT_EQ(points106->Points->Count, before + 4);
+    for (int n : {2147483644, 2147483645, 2147483646, 2147483647})
+        EXPECT_TRUE(ObjectPointExists(*points106->Points, n)) << n;
+}
+
 TEST(CreateElementsRoad, NewObjectTakesThePoints)
 {
     ElementsRoad road;

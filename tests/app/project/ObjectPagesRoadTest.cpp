@@ -51,8 +51,9 @@ TEST(ObjectPagesRoad, PolygonRasterAndTransformKeptOnReopening)
         ObjectPointRecord p[4];
         for (int i = 0; i < 4; ++i)
             ASSERT_GE(FindPointXYZ(*newPoints->Points, 101 + i, p[i]), 0);
-        for (int i = 0; i < 4; ++i)
-            expectedLength += DistancePointsXYZ(p[i], p[(i + 1) % 4]);
+        // Closed, yet its length runs 101-102-103-104 without the closing side.
+        for (int i = 0; i < 3; ++i)
+            expectedLength += DistancePointsXYZ(p[i], p[i + 1]);
     }
     CurrentObject = newPoints;
 
