@@ -230,15 +230,17 @@ IntersectionResult intersectAsTheDialog(const QString& target)
 
 // The image measurement's "Image sequence" with the operator: every point of the image measured again
 // from its stored position, as the frame's series does.
-void remeasureAsTheSeries(TImageRecord& image)
+void remeasureAsTheSeries(TImageRecord& image, std::vector<int>& notMeasured)
 {
     ASSERT_TRUE(image.ImagePoints);
     ASSERT_TRUE(LoadImageFile(image));
     for (ImagePointRecord& point : image.ImagePoints->Points) {
         ImagePointRecord pixel, measured;
         TransformPointAffine(point, pixel, image.Orientation.ImageToPixel);
-        if (MeasureImagePoint(image.Picture.get(), AlgorithmSettings, pixel) != 0)
+        if (MeasureImagePoint(image.Picture.get(), AlgorithmSettings, pixel) != 0) {
+            notMeasured.push_back(point.PointNumber);
             continue;
+        }
         TransformPointAffineInverse(pixel, measured, image.Orientation.ImageToPixel);
         point.X = measured.X;
         point.Y = measured.Y;
@@ -675,9 +677,16 @@ void demoNumbers(NumberTable& n)
     // Worksheet 2 and what follows it: the Ellipse operator measures every point of every image again.
     {
         AlgorithmSettings.Algorithm = 3;
+        int total = 0, stored = 0;
+        QStringList notMeasured;
         for (int k = 0; k < 4; ++k) {
             const XYcoordinates before = images[k]->ImagePoints->Points;
-            ASSERT_NO_FATAL_FAILURE(remeasureAsTheSeries(*images[k]));
+            std::vector<int> failed;
+            ASSERT_NO_FATAL_FAILURE(remeasureAsTheSeries(*images[k], failed));
+            total += int(before.size());
+            stored += int(before.size() - failed.size());
+            for (int number : failed)
+                notMeasured << QStringLiteral("point %1 of image %2").arg(number).arg(k + 1);
             double largest = 0.0, sum = 0.0;
             int largestNumber = 0;
             const XYcoordinates& after = images[k]->ImagePoints->Points;
@@ -695,6 +704,9 @@ void demoNumbers(NumberTable& n)
             n[p + QStringLiteral("rms")] = fixed(std::sqrt(sum / double(after.size())), 4) + QStringLiteral(" mm");
             n[p + QStringLiteral("largest.px")] = fixed(largest / images[k]->Orientation.Interior.Px, 1);
         }
+        // The series frame's count line and the points it could not fit.
+        n[QStringLiteral("ell.stored")] = QStringLiteral("%1 of %2").arg(stored).arg(total);
+        n[QStringLiteral("ell.notMeasured")] = notMeasured.join(QStringLiteral(", "));
         ImagePointRecord p1;
         ASSERT_GE(FindPointXY(*images[0]->ImagePoints, 1, p1), 0);
         n[QStringLiteral("ell.pt1.x")] = imageLength(p1.X);
