@@ -262,6 +262,8 @@ void TRegistrationForm::showEvent(QShowEvent* event)
     Edit1->setText(CurrentUser.Name);
     Edit2->setText(CurrentUser.FirstName);
     Edit3->setText(CurrentUser.RegNumber);
+    // The last user's name stands selected: Return signs in again, typing starts another name.
+    Edit1->selectAll();
     ShowLoginState();
     ShowRefusal({});
     QDialog::showEvent(event);

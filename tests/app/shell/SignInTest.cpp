@@ -288,6 +288,23 @@ TEST_F(SignInTest, ReturningUserIsToldWhichEntryDiffers)
     EXPECT_EQ(focused, RegistrationForm().Edit2);
 }
 
+// The last user's name stands selected when the dialog asks again, so typing replaces it.
+TEST_F(SignInTest, TypingOverTheLastUsersNameReplacesIt)
+{
+    setStored(QStringLiteral("Berg"), QStringLiteral("Jo"), QStringLiteral("77"), 40000.5);
+    QString typed;
+    {
+        ScopedModalHook hook([&](QDialog&) {
+            TRegistrationForm& form = RegistrationForm();
+            QTest::keyClicks(form.Edit1, QStringLiteral("Lind"));
+            typed = form.Edit1->text();
+            form.BitBtn4->click();
+        });
+        EXPECT_FALSE(SignIn());
+    }
+    EXPECT_EQ(typed, QStringLiteral("Lind"));
+}
+
 TEST_F(SignInTest, HelpOpensTheRegistrationPageOfTheManual)
 {
     FakeServices services;
