@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -25,17 +26,20 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QWheelEvent>
 #include <QtTest/QTest>
 
 #include <map>
 #include <memory>
 
+#include "AbsoluteOrientationForm.h"
 #include "AppTestSupport.h"
 #include "Bodies.h"
 #include "ChildForm.h"
 #include "CommandFramework.h"
 #include "FrameParts.h"
+#include "FrameRelOri.h"
 #include "FrameRegistry.h"
 #include "ImageCtrl.h"
 #include "ImageRecord.h"
@@ -46,6 +50,7 @@
 #include "ProjectTree.h"
 #include "RectificationForm.h"
 #include "Settings.h"
+#include "StereoModels.h"
 #include "StereoForm.h"
 #include "TMainForm.h"
 #include "UiHelpers.h"
@@ -713,4 +718,50 @@ TEST(ScreenFit, RectificationAfterAMethodChangeAndTheBatchDialogFitTheScreen)
     QCoreApplication::processEvents();
     EXPECT_TRUE(seen);
     FunctionSettings.RectificationOptions.OrthophotoMethod = method;
+}
+
+// Absolute orientation on the facade's stereo pair: both point lists show every coordinate column
+// whole on this screen, without scrolling sideways.
+TEST(ScreenFit, AbsoluteOrientationShowsEveryCoordinateColumn)
+{
+    AppEnvironment environment;
+    RegisterProgramWindows();
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString project = CopyExampleProject(folder, QStringLiteral("facade"));
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, project, 2, screenFitArea().size()));
+    ASSERT_TRUE(CurrentModel);
+    form.UpdateMenuState();
+    form.Command(QStringLiteral("RelativeOrientierung1"))->trigger();
+    auto* frame = dynamic_cast<TFrameRelOri*>(form.Frame(QStringLiteral("FrameRelOri")));
+    ASSERT_TRUE(frame);
+    QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+    dialogs.Press(mrYes);
+    QTest::mouseClick(frame->BitBtn4, Qt::LeftButton);
+    ASSERT_TRUE(CurrentModel->ModelPoints && CurrentModel->ModelPoints->Points);
+
+    TBodyRecord* control = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    CurrentObject = control;
+    QStringList cut;
+    dialogs.Then([&](QDialog& dialog) {
+        auto& f = static_cast<TAbsoluteOrientationForm&>(dialog);
+        QTest::mouseClick(f.CheckAllButton, Qt::LeftButton);
+        EXPECT_EQ(f.CalculateClick(), 0);
+        QCoreApplication::processEvents();
+        for (QTreeWidget* list : {f.ListView3, f.ListView1})
+            for (int column = 0; column < 4; ++column)
+                if (list->header()->sectionViewportPosition(column) + list->header()->sectionSize(column) >
+                    list->viewport()->width())
+                    cut << list->headerItem()->text(column);
+        dialog.done(mrCancel);
+    });
+    form.UpdateMenuState();
+    form.Command(QStringLiteral("AbsoluteOrientierung1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0) << dialogs.shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(cut.isEmpty()) << cut.join('|').toStdString();
+    if (CurrentProject && CurrentProject->Modified)
+        dialogs.Press(mrNo);
 }

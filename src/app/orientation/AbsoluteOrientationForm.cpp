@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QHeaderView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -42,6 +43,8 @@ QTreeWidget* MakePointList(QWidget* parent)
                            QStringLiteral("Code")});
     view->setRootIsDecorated(false);
     view->setUniformRowHeights(true);
+    // Every coordinate column in sight: the numbers set the widths, not the header's defaults.
+    view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     return view;
 }
 
@@ -131,7 +134,7 @@ void TAbsoluteOrientationForm::BuildControls()
     buttons->addWidget(AbortButton);
     buttons->addWidget(HelpButton);
     layout->addLayout(buttons);
-    resize(900, 600);
+    resize(1200, 600);
 
     connect(SourceCombo, &QComboBox::activated, this, [this](int index) {
         if (index >= 0 && index < ProjectModels.Count())
