@@ -328,7 +328,10 @@ bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool
     bool archive = false;
     QString target = CurrentProject->FileName;
     if (save) {
-        if (!host_.ChooseProjectFile(CurrentProject->FileName, target, archive, saveAsReason_))
+        // Saving on the question (closing, quitting) meets the same refusals as Project > Save: the
+        // dialog says why it asks for another name there too.
+        const QString reason = ask ? SaveAsReason(*CurrentProject) : saveAsReason_;
+        if (!host_.ChooseProjectFile(CurrentProject->FileName, target, archive, reason))
             return false;
         if (archive)
             LayoutSettings.IgnorePathNames = 1;

@@ -566,10 +566,15 @@ void TMainForm::ShowFrame(TFrame* frame, bool visible)
     }
     // The focus in a frame that goes would move on to the next widget that takes it: an image window's,
     // whose activation makes its image the current one and moves the project tree to it. It stays
-    // with the main window instead.
+    // with the main window instead. While the main window is not active (a question box just went,
+    // the click on Close comes before the window system's activation) the focus it will give back is
+    // its own focus widget: a hidden one would hand the activation on to an image window.
     if (!visible && !dock->isHidden())
-        if (const QWidget* focus = QApplication::focusWidget(); focus && dock->isAncestorOf(focus))
-            setFocus(Qt::OtherFocusReason);
+        for (const QWidget* focus : {QApplication::focusWidget(), focusWidget()})
+            if (focus && dock->isAncestorOf(focus)) {
+                setFocus(Qt::OtherFocusReason);
+                break;
+            }
     dock->setVisible(visible);
     // A bottom frame (the point table) first opens a third of the window high, not a few rows.
     if (firstShowing) {

@@ -22,10 +22,12 @@
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
 #include "MeasureModes.h"
+#include "ModalRun.h"
 #include "ProgramState.h"
 #include "ProgramWindows.h"
 #include "ProjectTree.h"
 #include "ProjectTreeModel.h"
+#include "ResectionFrame.h"
 #include "TMainForm.h"
 
 TEST(DockCloseRoad, TheDocksOwnCloseEndsTheFramesCommandAsItsCloseButtonDoes)
@@ -149,6 +151,68 @@ TEST(DockCloseRoad, TheProjectTreeKeepsItsPlaceAndPickWhenAFrameCloses)
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(node).center());
         EXPECT_EQ(CurrentImage, image);
     }
+    if (CurrentProject)
+        CurrentProject->Modified = false;
+    form.close();
+}
+
+// The same with every image in its window (the last opened one active) and the orientation saved
+// through the question just before Close: the image picked in the tree stays current and picked.
+TEST(DockCloseRoad, TheCurrentImageStaysWhenAFrameClosesAfterASavedResection)
+{
+    AppEnvironment environment;
+    TempFolder folder;
+    DialogScript dialogs;
+    RegisterProgramWindows();
+    const QString project = CopyExampleProject(folder, QStringLiteral("facade"));
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, project, 1, QSize(1366, 768)));
+    CurrentObject = ProjectObjects.Find(QStringLiteral("Control points"));
+    ASSERT_TRUE(CurrentObject);
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.Command(QStringLiteral("tbLoadAllImages"))->trigger();
+    QCoreApplication::processEvents();
+    TImageRecord* last = ProjectImages.Object(ProjectImages.Count() - 1);
+    ASSERT_EQ(CurrentImage, last);
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        ASSERT_TRUE(ProjectImages.Object(i)->Window) << "image " << ProjectImages.Object(i)->ImageNumber;
+
+    QTreeView& tree = form.ProjectTree().View();
+    const TProjectTreeModel& model = form.ProjectTree().Model();
+    TImageRecord* image = GetImageRecord(ProjectImages, 2);
+    ASSERT_TRUE(image);
+    const QModelIndex node = model.ImageIndex(image);
+    ASSERT_TRUE(node.isValid());
+    tree.scrollTo(node);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(node).center());
+    ASSERT_EQ(CurrentImage, image);
+
+    form.Command(QStringLiteral("Rueckwaertsschnitt1"))->trigger();
+    auto* frame = dynamic_cast<TFrameResect*>(form.Frame(QStringLiteral("FrameResect")));
+    ASSERT_TRUE(frame && frame->isVisible());
+    ASSERT_EQ(frame->Model().Image, image);
+    QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+    ASSERT_TRUE(frame->Model().Computed);
+    const int shown = int(dialogs.shown.size());
+    dialogs.Key(Qt::Key_Return);
+    QTest::mouseClick(frame->BitBtn4, Qt::LeftButton);
+    ASSERT_EQ(dialogs.shown.size(), shown + 1);
+    EXPECT_EQ(dialogs.shown.last(), QStringLiteral("Save displayed orientation values?"));
+    EXPECT_EQ(image->Orientation.Exterior.X0, frame->Model().Working.Exterior.X0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CurrentImage, image);
+    // Without the question box no window of the program is active: the click on Close comes first,
+    // the main window's activation after it.
+    QApplication::setActiveWindow(nullptr);
+    QTest::mouseClick(frame->Panel4, Qt::LeftButton);
+    QApplication::setActiveWindow(&form);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(frame->isVisible());
+    EXPECT_EQ(CurrentImage, image) << (CurrentImage ? CurrentImage->ImageNumber : 0);
+    EXPECT_EQ(tree.currentIndex(), model.ImageIndex(image));
+    EXPECT_TRUE(tree.selectionModel()->isSelected(model.ImageIndex(image)));
     if (CurrentProject)
         CurrentProject->Modified = false;
     form.close();

@@ -156,3 +156,44 @@ TEST(ProjectRoad, SaveOnTheSampleGoesStraightToSaveAsAndSaysWhy)
     EXPECT_FALSE(CurrentProject->Modified);
     form.close();
 }
+
+// Leaving a modified sample (Project > Exit, Project > Close) with Return at "Save modified project?"
+// comes to the save dialog with the same word on why it wants another name.
+TEST(ProjectRoad, SavingTheSampleOnLeavingSaysWhyItWantsAnotherName)
+{
+    AppEnvironment environment;
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString demo = CopyDemoProject(folder);
+    dialogs.SignIn();
+    TMainForm form({QStringLiteral("tevo"), demo});
+    ApplicationSettings.LoadWindows = 2;
+    form.show();
+    ASSERT_TRUE(CurrentProject && CurrentProject->FileName == demo);
+    ASSERT_TRUE(CurrentProject->WriteProtected);
+    for (const char* command : {"Beenden1", "Projektschliessen1"}) {
+        SCOPED_TRACE(command);
+        CurrentProject->Modified = true;
+        QString reason;
+        QString proposed;
+        dialogs.shown.clear();
+        dialogs.Key(Qt::Key_Return);
+        dialogs.Then([&](QDialog& dialog) {
+            if (const auto* why = dialog.findChild<QLabel*>(QStringLiteral("SaveAsReason")))
+                reason = why->isVisibleTo(&dialog) ? why->text() : QString();
+            if (auto* files = qobject_cast<QFileDialog*>(&dialog); files && !files->selectedFiles().isEmpty())
+                proposed = files->selectedFiles().first();
+            dialog.done(QDialog::Rejected);
+        });
+        form.Command(QLatin1String(command))->trigger();
+        EXPECT_EQ(dialogs.shown, (QStringList{QStringLiteral("Save modified project?"), QStringLiteral("Save project")}));
+        EXPECT_EQ(QFileInfo(proposed).fileName(), QFileInfo(demo).fileName());
+        EXPECT_EQ(reason, QStringLiteral("This is a sample project: save it under another name."));
+        // Cancelled in the save dialog: the project stays open as it was.
+        ASSERT_TRUE(CurrentProject && CurrentProject->FileName == demo);
+        EXPECT_TRUE(CurrentProject->Modified);
+        EXPECT_TRUE(form.isVisible());
+    }
+    CurrentProject->Modified = false;
+    form.close();
+}
