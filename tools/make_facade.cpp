@@ -803,8 +803,12 @@ int main(int argc, char** argv)
     }
     // The surface of the house and the ground before it, for orthophotos and monoplotting.
     TBodyRecord* model = NewPointBody(QStringLiteral("Facade model"));
+    // The orthophoto and monoplotting take the first triangle a line meets in list order: what stands
+    // before the wall (the steps' and the balcony's fronts) comes first, or the wall behind it wins.
     TriangleList& surface = model->Triangles.Triangles;
-    for (Layer* layer : scene.layers())
+    std::vector<Layer*> modelLayers = scene.layers();
+    std::stable_partition(modelLayers.begin(), modelLayers.end(), [&](const Layer* l) { return l == &scene.balconyFronts; });
+    for (Layer* layer : modelLayers)
         if (layer->inModel)
             surface.insert(surface.end(), layer->body->Triangles.Triangles.begin(), layer->body->Triangles.Triangles.end());
     model->Triangles.TriangleCount = int(model->Triangles.Triangles.size());

@@ -653,10 +653,10 @@ QString PlanViewTickLabel(double value, double step, int unit)
 
 // ---- New image --------------------------------------------------------------------------------
 
-QString RectifiedImageName(bool mosaic, int currentImageNumber, int newImageCounter)
+QString RectifiedImageName(bool mosaic, int imageNumber, int newImageCounter)
 {
     return mosaic ? QStringLiteral("Mosaic ") + QString::number(newImageCounter)
-                  : QStringLiteral("Rectification from image ") + QString::number(currentImageNumber);
+                  : QStringLiteral("Rectification from image ") + QString::number(imageNumber);
 }
 
 void SetRectifiedImageOrientation(ImageParameterSet& set, const TRectificationArea& area, bool mirrorColumns,

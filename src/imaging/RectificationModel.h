@@ -234,8 +234,8 @@ bool PlanViewDeviation(const TPlanViewMapping& mapping, double u, double v, doub
 
 // ---- New image --------------------------------------------------------------------------------
 
-// "Rectification from image " + the current image's number, or "Mosaic " + the counter.
-QString RectifiedImageName(bool mosaic, int currentImageNumber, int newImageCounter);
+// "Rectification from image " + the rectified image's number, or "Mosaic " + the counter.
+QString RectifiedImageName(bool mosaic, int imageNumber, int newImageCounter);
 // The orientation of a created image: image coordinates are plane coordinates, the pixel
 // transformation maps the area onto the pixels exactly as the engine sampled them, type 3, plane
 // selector, pixel sizes = the resolutions, format window of width x Px by height x Py.

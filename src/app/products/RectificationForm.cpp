@@ -1674,7 +1674,8 @@ void TRectificationForm::Create()
         return;
     }
     const bool mosaic = FunctionSettings.RectificationOptions.RectificationMode == 1;
-    QString name = RectifiedImageName(mosaic, current_ ? current_->ImageNumber : 0, host_.NewImageCounter());
+    // A single rectification is named after the image it rectifies, not the one highlighted in the list.
+    QString name = RectifiedImageName(mosaic, images.front()->ImageNumber, host_.NewImageCounter());
     if (AskSingleValue(QStringLiteral("Create image mosaic?\nNew image size: ") + QString::number(area.Width)
                            + QStringLiteral("x") + QString::number(area.Height) + QStringLiteral(" px"),
                        QStringLiteral("File name"), name, 4) != mrYes)

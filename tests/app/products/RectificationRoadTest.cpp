@@ -32,7 +32,9 @@
 #include "SelectForms.h"
 #include "Settings.h"
 #include "TMainForm.h"
+#include "TmcmImage.h"
 #include "UiHelpers.h"
+#include "Utilities.h"
 #include "Transform2D.h"
 
 #include <functional>
@@ -971,4 +973,115 @@ TEST(RectificationRoad, AfterAnotherProjectAndAnAssignBeforeLoadingTheProductIsA
     const QByteArray switched = rectRoadPictureBytes(QStringLiteral("Rectification from image 1"));
     ASSERT_EQ(switched.size(), fresh.size());
     EXPECT_TRUE(switched == fresh) << "the products differ";
+}
+
+namespace {
+
+// Centroid of the white disc of a target within 15 pixels of a position: the pixels of a grey value
+// of 200 or more (the bricks, plaster and concrete around it stay below); false without any.
+bool rectRoadDisc(const TmcmImage& picture, double column, double row, double& cx, double& cy)
+{
+    double count = 0, sx = 0, sy = 0;
+    for (int y = int(row) - 15; y <= int(row) + 15; ++y)
+        for (int x = int(column) - 15; x <= int(column) + 15; ++x) {
+            if (x < 0 || y < 0 || x >= picture.Width() || y >= picture.Height() || ColorToGrey(picture.Pixel(x, y)) < 200)
+                continue;
+            ++count;
+            sx += x + 0.5;
+            sy += y + 0.5;
+        }
+    if (count == 0)
+        return false;
+    cx = sx / count;
+    cy = sy / count;
+    return true;
+}
+
+}  // namespace
+
+// The orthophoto worksheet as a student walks it: image 2 resected, the facade's mesh activated, the
+// dialog opened with image 1 still highlighted, image 2 ticked instead, Diff. rectification with
+// Orthophoto TIN on the XZ plane, X 0..12 m, Z 0..9 m at 1 cm. The question proposes the name of the
+// image rectified, and the balcony's targets (1.1 m in front of the wall) stand at their own X and Z:
+// columns 520, 600, 680 of row 535, not where image 2's rays through them meet the wall (7 cm aside,
+// 18 cm higher).
+TEST(RectificationRoad, OrthophotoOfTheTickedImageShowsTheBalconyWhereItStands)
+{
+    RectRoadFacade facade(1);
+    ASSERT_TRUE(facade.opened && CurrentObject && CurrentImage);
+    TImageRecord* first = GetImageRecord(ProjectImages, 1);
+    TImageRecord* second = GetImageRecord(ProjectImages, 2);
+    TBodyRecord* mesh = ProjectObjects.Find(QStringLiteral("Facade model"));
+    ASSERT_TRUE(first && second && second->Picture && mesh);
+    ASSERT_NO_FATAL_FAILURE(ResectOnControlPoints(*second, *CurrentObject));
+    CurrentObject = mesh;
+    CurrentImage = first;
+    facade.form->UpdateMenuState();
+    QString proposed;
+    bool ran = false;
+    facade.dialogs.Then([&](QDialog& dialog) {
+        auto* rect = dynamic_cast<TRectificationForm*>(&dialog);
+        ASSERT_TRUE(rect);
+        TRectificationForm& form = *rect;
+        ran = true;
+        ASSERT_EQ(form.ImageList->currentRow(), ProjectImages.IndexOfObject(first));
+        form.ImageList->item(ProjectImages.IndexOfObject(second))->setCheckState(Qt::Checked);
+        EXPECT_EQ(form.ImageList->item(ProjectImages.IndexOfObject(first))->checkState(), Qt::Unchecked);
+        form.MethodCombo->setCurrentIndex(2);
+        emit form.MethodCombo->activated(2);
+        form.FunctionCombo->setCurrentIndex(1);
+        emit form.FunctionCombo->activated(1);
+        ASSERT_EQ(form.MethodCode(), 7);
+        for (int i = 0; i < 4 && form.PlaneLabel->text() != QStringLiteral("XZ Plane"); ++i)
+            QTest::mouseClick(form.PlaneLabel, Qt::LeftButton);
+        rectRoadType(form.MinU, QStringLiteral("0"));
+        rectRoadType(form.MaxU, QStringLiteral("12"));
+        rectRoadType(form.MinV, QStringLiteral("0"));
+        rectRoadType(form.MaxV, QStringLiteral("9"));
+        form.ResolutionLock->setChecked(true);
+        rectRoadType(form.ResU, QStringLiteral("0.01"));
+        EXPECT_EQ(form.SizeU->text(), QStringLiteral("1200"));
+        EXPECT_EQ(form.SizeV->text(), QStringLiteral("900"));
+        QTest::mouseClick(form.CreateButton, Qt::LeftButton);
+        static_cast<QDialog&>(form).done(mrOK);
+    });
+    facade.dialogs.Then([&](QDialog& question) {  // "Create image mosaic?" with the name to give
+        if (auto* edit = question.findChild<QLineEdit*>())
+            proposed = edit->text();
+        question.done(mrYes);
+    });
+    facade.form->Command(QStringLiteral("Bildentzerrung1"))->trigger();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(facade.dialogs.pending(), 0) << facade.dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(proposed, QStringLiteral("Rectification from image 2"));
+    TImageRecord* created = ProjectImages.Object(ProjectImages.Count() - 1);
+    ASSERT_TRUE(created && created->Picture);
+    EXPECT_EQ(created->ImageFile, QStringLiteral("Rectification from image 2"));
+    ASSERT_EQ(created->Picture->Width(), 1200);
+    ASSERT_EQ(created->Picture->Height(), 900);
+    TBodyRecord* control = ProjectObjects.Find(QStringLiteral("Control points"));
+    TBodyRecord* check = ProjectObjects.Find(QStringLiteral("Check points"));
+    ASSERT_TRUE(control && check);
+    const struct {
+        TBodyRecord* body;
+        int number;
+        double column, row;  // the worksheet's
+    } targets[] = {{control, 7, 520, 535}, {check, 106, 600, 535}, {control, 8, 680, 535}};
+    for (const auto& t : targets) {
+        SCOPED_TRACE(t.number);
+        ObjectPointRecord target;
+        ASSERT_GE(FindPointXYZ(*t.body->Points, t.number, target), 0);
+        ASSERT_NEAR(target.Y, -1100.0, 1.0);
+        // Where the product's own pixel transformation puts the target's X and Z.
+        ImagePointRecord plane, pixel;
+        plane.X = target.X;
+        plane.Y = target.Z;
+        TransformPointAffine(plane, pixel, created->Orientation.ImageToPixel);
+        EXPECT_NEAR(pixel.X, t.column, 1.0);
+        EXPECT_NEAR(pixel.Y, t.row, 1.0);
+        double cx = 0, cy = 0;
+        ASSERT_TRUE(rectRoadDisc(*created->Picture, pixel.X, pixel.Y, cx, cy));
+        EXPECT_NEAR(cx, pixel.X, 2.5);
+        EXPECT_NEAR(cy, pixel.Y, 2.5);
+    }
 }

@@ -664,7 +664,9 @@ TEST(ExerciseRoad, ShippedOrthophotoExerciseFollowedOnTheFacade)
         plane.Y = target.Z;
         TransformPointAffine(plane, pixel, created->Orientation.ImageToPixel);
         double cx = 0, cy = 0;
-        ASSERT_TRUE(BrightCentroid(*created->Picture, pixel.X, pixel.Y, 8, 128, cx, cy));
+        // Only the white disc is above 200: the concrete around it is above 128, and its centroid would
+        // sit in the middle of any window.
+        ASSERT_TRUE(BrightCentroid(*created->Picture, pixel.X, pixel.Y, 8, 200, cx, cy));
         // Within 3 cm (the mesh and the resampling); a plane rectification would put them 0.5 m aside.
         EXPECT_NEAR(cx + half, pixel.X, 3.0);
         EXPECT_NEAR(cy + half, pixel.Y, 3.0);
