@@ -15,6 +15,8 @@
 #include <QTreeView>
 #include <QtTest/QTest>
 
+#include <memory>
+
 #include "AppTestSupport.h"
 #include "Bodies.h"
 #include "ChildForm.h"
@@ -29,6 +31,32 @@
 #include "ProjectTreeModel.h"
 #include "ResectionFrame.h"
 #include "TMainForm.h"
+
+namespace {
+
+// The facade opened through the menu on a 1366 x 768 main window, "Control points" current, and the
+// window active, as the user's is: the focus goes where the clicks put it.
+struct DockCloseFacade {
+    AppEnvironment environment;
+    TempFolder folder;
+    DialogScript dialogs;
+    std::unique_ptr<TMainForm> form;
+
+    bool Open()
+    {
+        RegisterProgramWindows();
+        const QString project = CopyExampleProject(folder, QStringLiteral("facade"));
+        dialogs.SignIn();
+        form = std::make_unique<TMainForm>(QStringList{QStringLiteral("tevo")});
+        if (!ShowAndOpenThroughMenu(*form, dialogs, project, 1, QSize(1366, 768)))
+            return false;
+        CurrentObject = ProjectObjects.Find(QStringLiteral("Control points"));
+        QApplication::setActiveWindow(form.get());
+        return CurrentObject && QTest::qWaitForWindowActive(form.get());
+    }
+};
+
+}  // namespace
 
 TEST(DockCloseRoad, TheDocksOwnCloseEndsTheFramesCommandAsItsCloseButtonDoes)
 {
@@ -97,19 +125,10 @@ TEST(DockCloseRoad, TheDocksOwnCloseEndsTheFramesCommandAsItsCloseButtonDoes)
 // frame's own Close and by the dock's.
 TEST(DockCloseRoad, TheProjectTreeKeepsItsPlaceAndPickWhenAFrameCloses)
 {
-    AppEnvironment environment;
-    TempFolder folder;
-    DialogScript dialogs;
-    RegisterProgramWindows();
-    const QString project = CopyExampleProject(folder, QStringLiteral("facade"));
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, project, 1, QSize(1366, 768)));
-    CurrentObject = ProjectObjects.Find(QStringLiteral("Control points"));
-    ASSERT_TRUE(CurrentObject);
-    // The window active, as the user's is: the focus goes where the clicks put it.
-    QApplication::setActiveWindow(&form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    DockCloseFacade facade;
+    ASSERT_TRUE(facade.Open());
+    TMainForm& form = *facade.form;
+    DialogScript& dialogs = facade.dialogs;
     QTreeView& tree = form.ProjectTree().View();
     const TProjectTreeModel& model = form.ProjectTree().Model();
     for (const bool byDock : {false, true}) {
@@ -160,18 +179,10 @@ TEST(DockCloseRoad, TheProjectTreeKeepsItsPlaceAndPickWhenAFrameCloses)
 // through the question just before Close: the image picked in the tree stays current and picked.
 TEST(DockCloseRoad, TheCurrentImageStaysWhenAFrameClosesAfterASavedResection)
 {
-    AppEnvironment environment;
-    TempFolder folder;
-    DialogScript dialogs;
-    RegisterProgramWindows();
-    const QString project = CopyExampleProject(folder, QStringLiteral("facade"));
-    dialogs.SignIn();
-    TMainForm form(QStringList{QStringLiteral("tevo")});
-    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, project, 1, QSize(1366, 768)));
-    CurrentObject = ProjectObjects.Find(QStringLiteral("Control points"));
-    ASSERT_TRUE(CurrentObject);
-    QApplication::setActiveWindow(&form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    DockCloseFacade facade;
+    ASSERT_TRUE(facade.Open());
+    TMainForm& form = *facade.form;
+    DialogScript& dialogs = facade.dialogs;
     form.Command(QStringLiteral("tbLoadAllImages"))->trigger();
     QCoreApplication::processEvents();
     TImageRecord* last = ProjectImages.Object(ProjectImages.Count() - 1);
