@@ -696,6 +696,7 @@ void TOptionsForm1::fillMenuPage()
             if (action->menu()) {
                 auto* node = new QTreeWidgetItem(root);
                 node->setText(0, QString(action->text()).remove(QLatin1Char('&')));
+                node->setIcon(0, MenuNodeImage(action->isVisible() ? 2 : 1));
                 addMenuNodes(node, action->menu());
             }
     }

@@ -524,6 +524,7 @@ TEST_F(OptionsFormTest, MenuPageNodesShowWhetherTheirItemIsVisible)
     QMenu* recent = file->addMenu(QStringLiteral("&Recent"));
     recent->menuAction()->setVisible(false);
     recent->addAction(QStringLiteral("One"));
+    main.menuBar()->addMenu(QStringLiteral("&Tools"))->menuAction()->setVisible(false);
 
     // The two images must tell the nodes apart.
     EXPECT_NE(MenuNodeImage(1).pixmap(16, 16).toImage(), MenuNodeImage(2).pixmap(16, 16).toImage());
@@ -532,14 +533,16 @@ TEST_F(OptionsFormTest, MenuPageNodesShowWhetherTheirItemIsVisible)
     Run(form, [](TOptionsForm1& f) {
         auto* tree = f.findChild<QTreeWidget*>(QStringLiteral("TreeView2"));
         ASSERT_NE(tree, nullptr);
-        ASSERT_EQ(tree->topLevelItem(0)->childCount(), 1);
+        ASSERT_EQ(tree->topLevelItem(0)->childCount(), 2);
         QTreeWidgetItem* fileNode = tree->topLevelItem(0)->child(0);
         ASSERT_EQ(fileNode->childCount(), 3);  // the separator is skipped
         const struct {
             QTreeWidgetItem* node;
             QString text;
             int image;
-        } cases[] = {{fileNode->child(0), QStringLiteral("Open"), 2},
+        } cases[] = {{fileNode, QStringLiteral("File"), 2},
+                     {tree->topLevelItem(0)->child(1), QStringLiteral("Tools"), 1},
+                     {fileNode->child(0), QStringLiteral("Open"), 2},
                      {fileNode->child(1), QStringLiteral("Secret"), 1},
                      {fileNode->child(2), QStringLiteral("Recent"), 1},
                      {fileNode->child(2)->child(0), QStringLiteral("One"), 2}};
