@@ -44,10 +44,9 @@ public:
     ~TOptionsForm1() override;
 
     // The caller's page request (absolute tree index; also taken from the dynamic property "Tag");
-    // -1 after every showing.
+    // -1 after every showing. The dynamic property "AdjustmentFunction" (0..5) likewise chooses the
+    // adjustment set that the 3D calculation page shows.
     int Tag = -1;
-    // A caller may also choose the adjustment set that the 3D calculation page shows through the
-    // dynamic property "AdjustmentFunction" (0..5); -1 after every showing.
     QString HelpTopicSuffix;
     bool ButtonsEdited = false;
 
