@@ -1053,11 +1053,16 @@ void TMainForm::MeasuringFrameClosed()
     RefreshViews();
 }
 
-// The measuring frames' options button and their "Image coordinates" item.
-void TMainForm::ShowOptions(int pageTag)
+// The measuring frames' options button and their "Image coordinates" item; the relative orientation
+// frame's options button also chooses its adjustment set.
+void TMainForm::ShowOptions(int pageTag, int adjustmentSet)
 {
     RunDialogCommand({.Dialog = "TOptionsForm1", .Kept = true,
-                      .Before = [pageTag](QDialog& dialog) { SetDialogPage(dialog, pageTag); },
+                      .Before =
+                          [pageTag, adjustmentSet](QDialog& dialog) {
+                              SetDialogPage(dialog, pageTag);
+                              dialog.setProperty("AdjustmentFunction", adjustmentSet);
+                          },
                       .After = [this](QDialog&, int) {
                           RefreshViews();
                           if (TImageWindowManager* windows = ImageWindows())

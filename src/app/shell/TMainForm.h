@@ -418,7 +418,7 @@ public:
     void MeasuringFrameClosed() override;
     void ImagePointsChanged(TImageRecord* record, int number) override;
     void ImageProperties() override { BildEigenschaften1Click(); }
-    void ShowOptions(int pageTag) override;
+    void ShowOptions(int pageTag, int adjustmentSet = -1) override;
     void ShowImagePropertiesPage(int page) override;
     // The image windows' manager; nil when another provider stands in for it (tests).
     TImageWindowManager* ImageWindows() const;
