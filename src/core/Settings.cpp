@@ -319,6 +319,7 @@ void InitLayoutParameters(LayoutParameters& p)
     p.ShowTimeStamp = 0;
     p.ImageSequenceState = 0;
     p.LimitPointcloud = 0;
+    p.RectificationArea = PointListSettings{};  // none stored yet (not valid)
 }
 
 void InitFunctionParameters(FunctionParameters& p)
