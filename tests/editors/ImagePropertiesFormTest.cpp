@@ -608,6 +608,53 @@ TEST_F(ImagePropertiesFormTest, SelectPointsActivatesTheChosenNumbersFilterOpens
         EXPECT_EQ(p.PointOff == 0, p.PointNumber == 2 || p.PointNumber == 3) << p.PointNumber;
 }
 
+// "&Select points" hands the dialog's rows back as they stand there: the order it sorted them in, with
+// their ticks; no row stays selected and the header no longer shows a sort.
+TEST_F(ImagePropertiesFormTest, SelectPointsTakesTheDialogsOrderAndTicks)
+{
+    CurrentProject = std::make_unique<TProjectParameters>();
+    TImageRecord* image = AddImage(1, 5);
+    CurrentImage = image;
+    ModalAnswers answers;
+    TImagePropertiesForm form;
+    std::vector<int> numbers;
+    std::vector<bool> ticks;
+    Run(form, answers, [&] {
+        form.PageControl1->setCurrentIndex(TImagePropertiesForm::PagePoints);
+        form.ListView1->sortByColumn(1, Qt::DescendingOrder);  // x': rows 5, 4, 3, 2, 1
+        form.SelectRows({0, 1});
+        nested = [&](QDialog& shown) {
+            auto* select = dynamic_cast<TSelectForm*>(&shown);
+            ASSERT_NE(select, nullptr);
+            select->CheckBox7->setChecked(true);
+            QHeaderView* header = select->ListView->horizontalHeader();
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(0) + 4, header->height() / 2));
+            select->CheckBox2->setChecked(false);
+            select->Edit1->setText(QStringLiteral("2-3"));
+            select->BitBtn3->click();
+            select->BitBtn1->click();
+        };
+        form.Punkteauswaehlen1->trigger();
+        for (int r = 0; r < form.PointModel->rowCount(); ++r) {
+            numbers.push_back(image->ImagePoints->Points[size_t(form.PointModel->PointIndex(r))].PointNumber);
+            ticks.push_back(form.PointModel->IsTicked(r));
+        }
+        EXPECT_TRUE(form.SelectedRows().empty());
+        EXPECT_EQ(form.LabelSelectedCount->text(), QStringLiteral("0 selected"));
+        EXPECT_EQ(form.ListView1->header()->sortIndicatorSection(), -1);
+
+        // Abort leaves the rows as they are.
+        form.ListView1->sortByColumn(1, Qt::DescendingOrder);
+        nested = [](QDialog& shown) { dynamic_cast<TSelectForm&>(shown).BitBtn2->click(); };
+        form.Punkteauswaehlen1->trigger();
+        EXPECT_EQ(image->ImagePoints->Points[size_t(form.PointModel->PointIndex(0))].PointNumber, 5);
+        form.BitBtn1->click();
+    });
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(ticks, (std::vector<bool>{false, true, true, false, false}));
+}
+
 TEST_F(ImagePropertiesFormTest, ContourPageNamesNewContoursAndSwitchesModes)
 {
     TImageRecord* image = AddImage(1);
