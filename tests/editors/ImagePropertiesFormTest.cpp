@@ -8,11 +8,13 @@
 #include <QDoubleSpinBox>
 #include <QImage>
 #include <QFile>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -28,6 +30,7 @@
 #include "ImagePointEditForm.h"
 #include "ImagePointModel.h"
 #include "FilterPointsForm.h"
+#include "ImageCoordTransformForm.h"
 #include "ImagePropertiesForm.h"
 #include "SelectionForm.h"
 #include "Settings.h"
@@ -834,3 +837,29 @@ TEST_F(ImagePropertiesFormTest, AssignmentsDialogRefusesNumbersTheProjectCannotH
 }
 
 }  // namespace
+
+// The interior-orientation choices stand in their captioned groups; "All" hands the word for all
+// terms to the conversion whatever the selection boxes hold, "Selection" the word they build.
+TEST_F(ImagePropertiesFormTest, CoordinateTransformDialogGroupsItsInteriorChoices)
+{
+    TTransImageCoordsForm form;
+    auto groupOf = [](const QWidget* w) {
+        const auto* box = qobject_cast<const QGroupBox*>(w->parentWidget());
+        return box ? box->title() : QString();
+    };
+    for (QRadioButton* mode : form.RadioGroup2)
+        EXPECT_EQ(groupOf(mode), QStringLiteral("Mode")) << mode->text().toStdString();
+    for (QRadioButton* parameters : form.RadioGroup7)
+        EXPECT_EQ(groupOf(parameters), QStringLiteral("Parameters")) << parameters->text().toStdString();
+    for (QCheckBox* box : {form.CheckPrincipalPoint, form.CheckRadial, form.CheckAngular, form.CheckDecentring,
+                           form.CheckAffinity, form.CheckSpherical, form.CheckLensMap})
+        EXPECT_EQ(groupOf(box), QStringLiteral("Selection")) << box->text().toStdString();
+
+    form.CheckRadial->setChecked(true);
+    form.CheckAngular->setChecked(true);
+    form.CheckLensMap->setChecked(true);
+    EXPECT_EQ(form.Settings().Switches, 0x20);
+    EXPECT_FALSE(form.CheckRadial->isChecked());  // angular replaces radial for both choices
+    form.RadioGroup7[1]->setChecked(true);
+    EXPECT_EQ(form.Settings().Switches, 0x880);
+}
