@@ -24,6 +24,7 @@
 
 #include "BodyFixtures.h"
 #include "EditorTestSupport.h"
+#include "FakeServices.h"
 #include "FilterPointsForm.h"
 #include "ImagePointEditForm.h"
 #include "ImageRecord.h"
@@ -101,10 +102,13 @@ TEST_F(ObjectDialogsTest, ObjectFilterCountsConfirmsAndAppliesThenEndsWithOK)
     EXPECT_FALSE(CurrentProject->Modified);
 
     answers.messageResult = mrOK;
+    body->BodyModified = 0;
     QTest::mouseClick(form.ExecuteButtons[1], Qt::LeftButton);
     for (const ObjectPointRecord& p : body->Points->Points)
         EXPECT_EQ(p.PointOff, p.PointNumber <= 4 ? 1 : 0);
-    EXPECT_TRUE(CurrentProject->Modified);  // the object page marks the project too
+    // The object page stamps the object; the project is marked by the callers on the dialog's OK.
+    EXPECT_GT(body->BodyModified, 0.0);
+    EXPECT_FALSE(CurrentProject->Modified);
 
     // An invalid limit: a message and no count.
     type(number.To, QStringLiteral("four"));
@@ -114,6 +118,22 @@ TEST_F(ObjectDialogsTest, ObjectFilterCountsConfirmsAndAppliesThenEndsWithOK)
 
     QTest::mouseClick(form.CloseButton, Qt::LeftButton);
     EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+// F1 opens the dialog's own topic, its Help button the topic of the page shown.
+TEST_F(ObjectDialogsTest, FilterDialogHelpKeyAndHelpButton)
+{
+    FakeServices services;
+    bodyWithPoints(QStringLiteral("Control points"), 2);
+    TFilterPointsForm form;
+    form.SetPage(TFilterPointsForm::ObjectPointsPage);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.Rows[1][opNumber].From->setFocus();
+    QTest::keyClick(form.Rows[1][opNumber].From, Qt::Key_F1);
+    QTest::mouseClick(form.HelpButton, Qt::LeftButton);
+    EXPECT_EQ(services.manualTopics, (QStringList{QStringLiteral("Extras_PunkteFiltern"),
+                                                  QStringLiteral("Extras_PunkteFiltern_Objektpunkte")}));
 }
 
 TEST_F(ObjectDialogsTest, DeletedImagesLeaveTheImageListsAndTheNextRunAlone)
