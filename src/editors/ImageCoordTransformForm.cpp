@@ -40,7 +40,9 @@ TTransImageCoordsForm::TTransImageCoordsForm(QWidget* parent) : QDialog(parent)
     il->addWidget(ComboBox1, 0, 1);
     il->addWidget(RadioAll, 1, 0);
     il->addWidget(CheckSelected, 2, 0, 1, 2);
-    layout->addWidget(images);
+    auto* top = new QHBoxLayout;
+    top->addWidget(images, 1);
+    layout->addLayout(top);
 
     auto* trans = new QGroupBox(QStringLiteral("Transformation"), this);
     auto* tl = new QGridLayout(trans);
@@ -85,10 +87,12 @@ TTransImageCoordsForm::TTransImageCoordsForm(QWidget* parent) : QDialog(parent)
     parLayout->addWidget(RadioGroup7[1]);
     parLayout->addStretch();
     GroupSelection = new QGroupBox(QStringLiteral("Selection"), interior);
-    auto* selLayout = new QVBoxLayout(GroupSelection);
-    auto check = [this, selLayout](const char* text) {
+    auto* selLayout = new QGridLayout(GroupSelection);
+    int boxes = 0;
+    auto check = [this, selLayout, &boxes](const char* text) {
         auto* box = new QCheckBox(QString::fromLatin1(text), GroupSelection);
-        selLayout->addWidget(box);
+        selLayout->addWidget(box, boxes % 4, boxes / 4);
+        ++boxes;
         return box;
     };
     CheckPrincipalPoint = check("Principal point");
@@ -105,13 +109,13 @@ TTransImageCoordsForm::TTransImageCoordsForm(QWidget* parent) : QDialog(parent)
     layout->addWidget(interior);
 
     auto* storage = new QGroupBox(QStringLiteral("Storage"), this);
-    auto* sl = new QHBoxLayout(storage);
+    auto* sl = new QVBoxLayout(storage);
     RadioGroup3[0] = new QRadioButton(QStringLiteral("Overwrite"), storage);
     RadioGroup3[1] = new QRadioButton(QStringLiteral("Append"), storage);
     RadioGroup3[0]->setChecked(true);
     sl->addWidget(RadioGroup3[0]);
     sl->addWidget(RadioGroup3[1]);
-    layout->addWidget(storage);
+    top->addWidget(storage);
 
     auto* buttons = new QHBoxLayout;
     BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
