@@ -575,7 +575,7 @@ TProjectReadScope::TProjectReadScope(const QString& projectFile)
         if (!lockBefore(deadline, [this] { return tryFlock(fd_, LOCK_SH); })) {
             status_ = tsAccessDenied;
             message_ = QLatin1Char('"') + folder_ + QStringLiteral("\" is locked by ") + LockHolders(folder_) +
-                       QStringLiteral(", which saves there: the project was not opened. Try again later.");
+                       QStringLiteral(", which saves a project there: the project was not opened. Try again later.");
             ::close(fd_);
             fd_ = -1;
             return;

@@ -19,10 +19,14 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +99,13 @@ int openAndDieAfterCommit(const QString& path, int generation, bool validated = 
     return 0;
 }
 
+// "user NAME" as the program names the user in its messages.
+QString userText(uid_t uid)
+{
+    const passwd* entry = ::getpwuid(uid);
+    return QStringLiteral("user ") + (entry ? QString::fromLocal8Bit(entry->pw_name) : QString::number(uid));
+}
+
 class ProjectSharingTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -105,6 +116,7 @@ protected:
     void TearDown() override
     {
         SetSaveFaultHook(nullptr);
+        SetLockWaitLimit(waitLimit);
         ResetEverything();
     }
 
@@ -112,6 +124,7 @@ protected:
 
     TempFolder folder;
     FakeServices services;
+    const int waitLimit = LockWaitLimit();
 };
 
 }  // namespace
@@ -155,9 +168,19 @@ TEST_F(ProjectSharingTest, AnInterruptedSaveOfOneUserIsNeitherSavedPastNorLost)
               0);
     ASSERT_EQ(ExitCodeAsUser(first, [&] { return openAndDieAfterCommit(path(), 2); }), 9);
 
-    // The other user's save meets a committed save it cannot finish: it says so and saves nothing.
+    // The other user opens that save as it stands; a save meets it and says so, saving nothing.
     const auto before = folderContents(folder.path());
-    EXPECT_NE(ExitCodeAsUser(second, [&] { return openAndSave(path(), 3); }), 0);
+    const QString owner = userText(first);
+    EXPECT_EQ(ExitCodeAsUser(second, [&] {
+                  const int generation = openedGeneration(path());
+                  return ProjectOpenMessage().contains(owner) ? generation : 201;
+              }),
+              2);
+    EXPECT_EQ(ExitCodeAsUser(second, [&] {
+                  const int status = openAndSave(path(), 3);
+                  return ProjectSaveMessage().contains(owner) ? status : 201;
+              }),
+              tsAccessDenied);
     EXPECT_EQ(changedEntries(before, folderContents(folder.path())), "");
 
     // The first user's open finishes that save; after it the other user saves as usual.
@@ -187,7 +210,11 @@ TEST_F(ProjectSharingTest, ACommittedSaveInAFolderThatCannotBeWrittenOpensAsThat
 
     ASSERT_EQ(::chmod(dir.constData(), 0555), 0);
     const auto before = folderContents(folder.path());
-    EXPECT_EQ(ExitCodeAsUser(user, [&] { return openedGeneration(path()); }), 2);
+    EXPECT_EQ(ExitCodeAsUser(user, [&] {
+                  const int generation = openedGeneration(path());
+                  return ProjectOpenMessage().contains(QStringLiteral("cannot be written")) ? generation : 201;
+              }),
+              2);
     EXPECT_EQ(changedEntries(before, folderContents(folder.path())), "");
 
     // Writable again: the next open finishes the save.
@@ -225,5 +252,78 @@ TEST_F(ProjectSharingTest, ProjectsWithNamesUpToTheFileSystemsLimitSaveAndReopen
         EXPECT_EQ(QDir(project.path()).entryList(QDir::Files | QDir::Hidden).size(), files.size() + 1);
         mark.Release();
         EXPECT_EQ(QDir(project.path()).entryList(QDir::Files | QDir::Hidden), files);
+    }
+}
+
+TEST_F(ProjectSharingTest, ALockHeldElsewhereIsWaitedForABoundedTimeAndNamed)
+{
+    BuildGenerationProject(folder.path(), 3);
+    StampGeneration(1);
+    ASSERT_EQ(WriteProjectFile(CurrentProject.get(), path(), false), 0);
+    SetLockWaitLimit(300);
+    const QByteArray dir = QFile::encodeName(folder.path());
+    const QByteArray mark = QFile::encodeName(folder.file(QStringLiteral(".~gen.tvj.tevo-open")));
+    const auto holdFolder = [&](const std::function<void()>& pause) {
+        const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+            return 1;
+        pause();
+        return 0;
+    };
+    const auto holdMark = [&](const std::function<void()>& pause) {
+        const int fd = ::open(mark.constData(), O_RDWR | O_CREAT, 0644);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &lock) != 0)
+            return 1;
+        pause();
+        return 0;
+    };
+
+    // Another program holds the folder: the save and the open give up and name it.
+    {
+        PausingChild holder(holdFolder);
+        ASSERT_TRUE(holder.Paused());
+        const QString who = QStringLiteral("process %1)").arg(holder.Pid());
+        StampGeneration(2);
+        EXPECT_EQ(WriteProjectFile(CurrentProject.get(), path(), false), tsAccessDenied);
+        EXPECT_TRUE(ProjectSaveMessage().contains(who)) << ProjectSaveMessage().toStdString();
+        EXPECT_EQ(openedGeneration(path()), -100 - tsAccessDenied);
+        EXPECT_TRUE(ProjectOpenMessage().contains(who)) << ProjectOpenMessage().toStdString();
+        EXPECT_EQ(holder.Finish(), 0);
+    }
+    EXPECT_EQ(openAndSave(path(), 2), 0);
+    EXPECT_EQ(openedGeneration(path()), 2);
+
+    // Another program holds the user's own in-use mark: nothing is marked, and it is named.
+    {
+        PausingChild holder(holdMark);
+        ASSERT_TRUE(holder.Paused());
+        TProjectInUse inUse;
+        EXPECT_FALSE(inUse.Hold(path()));
+        EXPECT_TRUE(inUse.Message().contains(QStringLiteral("process %1)").arg(holder.Pid())))
+            << inUse.Message().toStdString();
+        EXPECT_EQ(holder.Finish(), 0);
+    }
+    {
+        TProjectInUse inUse;
+        EXPECT_FALSE(inUse.Hold(path()));
+        EXPECT_TRUE(inUse.Message().isEmpty());
+    }
+
+    // Another user's mark is never waited for, however long the wait may be.
+    if (::geteuid() == 0) {
+        ASSERT_TRUE(folder.write(QStringLiteral(".~gen.tvj.tevo-open"), QByteArray()));
+        ASSERT_EQ(::chown(mark.constData(), 65534, 65534), 0);
+        SetLockWaitLimit(120000);
+        PausingChild holder(holdMark);
+        ASSERT_TRUE(holder.Paused());
+        TProjectInUse inUse;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(inUse.Hold(path()));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+        EXPECT_TRUE(inUse.Message().contains(QStringLiteral("process %1)").arg(holder.Pid())))
+            << inUse.Message().toStdString();
+        EXPECT_EQ(holder.Finish(), 0);
     }
 }
