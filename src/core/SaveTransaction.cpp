@@ -245,15 +245,16 @@ QByteArray readDescriptor(int fd)
     return text;
 }
 
-// Reads a journal that this process does not hold (a live save's, another user's).
+// Reads a journal that this process does not hold (a live save's, another user's); owner is set
+// even when it cannot be read.
 bool readJournalFile(const QString& path, const QString& folder, TJournal& journal, uid_t& owner)
 {
+    struct stat s {};
+    owner = ::lstat(encoded(path).constData(), &s) == 0 ? s.st_uid : ::geteuid();
     int fd = -1;
     if (OpenRegularDescriptor(path, fd) != tsOk)
         return false;
-    struct stat s {};
-    const bool ok = ::fstat(fd, &s) == 0 && parseJournal(readDescriptor(fd), folder, journal);
-    owner = s.st_uid;
+    const bool ok = parseJournal(readDescriptor(fd), folder, journal);
     ::close(fd);
     return ok;
 }
@@ -371,39 +372,31 @@ QList<TJournalFile> journalsOf(const QString& folder, const QString& name)
     return journals;
 }
 
-// A committed save that is still as it recorded and could not be finished.
-struct TUnfinishedSave {
-    QString token;
-    TJournal journal;
-    uid_t owner = 0;
-    int status = tsOk;
-};
-
 // Finishes or clears, with the folder locked, what saves of the name that died left: 0 or the status
-// of a rename that failed; unfinished receives the committed saves that stay.
-int recoverLocked(const QString& folder, const QString& name, std::vector<TUnfinishedSave>& unfinished)
+// of a rename that failed; othersUnfinished receives the owners of other users' committed saves that
+// stay in the way.
+int recoverLocked(const QString& folder, const QString& name, std::vector<uid_t>& othersUnfinished)
 {
     int status = tsOk;
     for (const TJournalFile& file : journalsOf(folder, name)) {
         // A journal still locked is a live save's.
         const int fd = TakeDeadFile(file.path);
         if (fd < 0) {
-            // Nobody else finishes another user's committed save: it stays in the way, unless its
-            // targets have changed since and it can never be finished.
+            // Nobody else finishes another user's committed save: it stays in the way, unless it is
+            // known that its targets have changed since and it can never be finished.
             TJournal journal;
             uid_t owner = 0;
-            if (file.committed && readJournalFile(file.path, folder, journal, owner) && journal.committed &&
-                owner != ::geteuid() && stillAsCommitted(folder, name, file.token, journal))
-                unfinished.push_back({file.token, journal, owner, tsAccessDenied});
+            const bool read = file.committed && readJournalFile(file.path, folder, journal, owner);
+            if (file.committed && owner != ::geteuid() &&
+                (!read || (journal.committed && stillAsCommitted(folder, name, file.token, journal))))
+                othersUnfinished.push_back(owner);
             continue;
         }
         TJournal journal;
         if (parseJournal(readDescriptor(fd), folder, journal)) {
             if (journal.committed && file.committed && stillAsCommitted(folder, name, file.token, journal)) {
-                if (const int st = applyJournal(folder, name, file.token, journal.targets, file.path)) {
+                if (const int st = applyJournal(folder, name, file.token, journal.targets, file.path))
                     status = st;
-                    unfinished.push_back({file.token, journal, ::geteuid(), st});
-                }
             } else {
                 // Never committed, or overtaken by what changed its targets since its commit.
                 removeNamedTemporaries(folder, name, file.token, journal.targets);
@@ -413,6 +406,17 @@ int recoverLocked(const QString& folder, const QString& name, std::vector<TUnfin
         ::close(fd);
     }
     return status;
+}
+
+// A process that runs (neither gone nor a zombie, whose descriptors are closed).
+bool livingProcess(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype end = text.lastIndexOf(')');
+    return end >= 0 && end + 2 < text.size() && text[end + 2] != 'Z' && text[end + 2] != 'X';
 }
 
 QString unfinishedBy(const QString& folder, uid_t owner)
@@ -452,14 +456,13 @@ int RecoverSave(const QString& folderName, const QString& name, QString* message
         QString why;
         TFolderLock lock(folder);
         int status = lock.Lock(why);
-        std::vector<TUnfinishedSave> unfinished;
+        std::vector<uid_t> othersUnfinished;
         if (status == tsOk)
-            status = recoverLocked(folder, name, unfinished);
-        for (const TUnfinishedSave& save : unfinished)
-            if (save.owner != ::geteuid()) {
-                status = tsAccessDenied;
-                why = unfinishedBy(folder, save.owner);
-            }
+            status = recoverLocked(folder, name, othersUnfinished);
+        if (!othersUnfinished.empty()) {
+            status = tsAccessDenied;
+            why = unfinishedBy(folder, othersUnfinished.front());
+        }
         if (status != tsOk && why.isEmpty())
             why = QStringLiteral("An interrupted save in \"") + folder + QStringLiteral("\" could not be finished.");
         if (message)
@@ -502,12 +505,14 @@ QString LockHolders(const QString& path)
                 const QStringList fields = QString::fromLatin1(line).simplified().split(QLatin1Char(' '));
                 if (fields.size() < 6 || fields[5].compare(id, Qt::CaseInsensitive) != 0)
                     continue;
+                // The process that took a lock may have ended while a child it started holds it on.
                 const qint64 pid = fields[4].toLongLong();
-                if (pid > 0 && pid != self && !pids.contains(pid))
+                if (pid > 0 && pid != self && !pids.contains(pid) && livingProcess(pid))
                     pids << pid;
             }
         }
-        // Locks that do not tell their process (those of open file descriptions): whoever has it open.
+        // Locks that do not tell a living process (those of open file descriptions, those of an
+        // ended process): whoever has it open.
         if (pids.isEmpty()) {
             const QDir proc(QStringLiteral("/proc"));
             for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -565,11 +570,11 @@ TProjectReadScope::TProjectReadScope(const QString& projectFile)
         if (fd_ < 0)
             return;  // nothing to lock: the reading itself tells what is wrong
         const auto deadline = lockDeadline();
-        std::vector<TUnfinishedSave> unfinished;
+        std::vector<uid_t> othersUnfinished;
         bool recovered = false;
         // What saves that died left is finished or cleared first, with the folder to itself.
         if (!journalsOf(folder_, name_).isEmpty() && lockBefore(deadline, [this] { return tryFlock(fd_, LOCK_EX); })) {
-            recoverLocked(folder_, name_, unfinished);
+            recoverLocked(folder_, name_, othersUnfinished);
             recovered = true;
         }
         if (!lockBefore(deadline, [this] { return tryFlock(fd_, LOCK_SH); })) {

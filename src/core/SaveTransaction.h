@@ -48,7 +48,7 @@ class TSaveTransaction {
 public:
     // folder: where the save writes; name: the save's name (the project file's base name), which
     // names its temporaries and journal. An earlier save of that name that died is finished or
-    // cleared first.
+    // cleared first; when that cannot be done (RecoverSave) this save fails with its reason.
     TSaveTransaction(const QString& folder, const QString& name);
     ~TSaveTransaction();  // not committed: the temporaries are removed and the undo steps run
     TSaveTransaction(const TSaveTransaction&) = delete;

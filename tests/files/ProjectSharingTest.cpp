@@ -294,6 +294,24 @@ TEST_F(ProjectSharingTest, ALockHeldElsewhereIsWaitedForABoundedTimeAndNamed)
     }
     EXPECT_EQ(openAndSave(path(), 2), 0);
     EXPECT_EQ(openedGeneration(path()), 2);
+    // The program that took the lock has ended; a program it started holds it on and is named.
+    {
+        PausingChild holder([&](const std::function<void()>& pause) {
+            const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+                return 1;
+            if (::fork() == 0) {
+                pause();
+                _exit(0);
+            }
+            return 0;
+        });
+        ASSERT_TRUE(holder.Paused());
+        StampGeneration(3);
+        EXPECT_EQ(WriteProjectFile(CurrentProject.get(), path(), false), tsAccessDenied);
+        EXPECT_FALSE(ProjectSaveMessage().contains(QStringLiteral("process %1)").arg(holder.Pid())));
+        EXPECT_TRUE(ProjectSaveMessage().contains(QStringLiteral("(program tevo_files_test"))) << ProjectSaveMessage().toStdString();
+    }
 
     // Another program holds the user's own in-use mark: nothing is marked, and it is named.
     {
