@@ -808,7 +808,8 @@ void TMainForm::Projektladen1Click()
         const int status = OpenProject(file, true, types.at(static_cast<size_t>(index - 1)));
         // Refusals, cancellations and the images' load problems have been told already.
         const int reader = lifecycle_.LastReaderStatus();
-        return status != 0 && reader != 0 && reader != Status::ProjectOfAnotherUser ? status : 0;
+        return status != 0 && status != OpenCancelled && reader != 0 && reader != Status::ProjectOfAnotherUser ? status
+                                                                                                              : 0;
     };
     RunFileCommand(command);
 }
