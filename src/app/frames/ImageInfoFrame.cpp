@@ -119,6 +119,8 @@ TFrameImageInfo::TFrameImageInfo(TMainServices& host, QWidget* parent) : TFrame(
     ComboBox1 = new QComboBox(content);
     Button1 = new QPushButton(QStringLiteral("..."), content);
     Button1->setObjectName(QStringLiteral("Button1"));
+    // As narrow as its "...": the room goes to the image list.
+    Button1->setMaximumWidth(Button1->fontMetrics().horizontalAdvance(Button1->text()) + 24);
     top->addWidget(ComboBox1, 1);
     top->addWidget(Button1);
     layout->addLayout(top);

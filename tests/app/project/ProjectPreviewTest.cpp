@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTest>
 #include <QTreeWidget>
@@ -162,6 +163,7 @@ TEST(ProjectPreview, StartsInTheProjectsFolderElseInTheCurrentFolder)
     TempFolder folder;
     TempFolder current;
     const QString before = QDir::currentPath();
+    const auto restoreFolder = qScopeGuard([&before] { QDir::setCurrent(before); });
     ASSERT_TRUE(QDir::setCurrent(current.path()));
     struct Case {
         QString projectFile;
@@ -172,7 +174,6 @@ TEST(ProjectPreview, StartsInTheProjectsFolderElseInTheCurrentFolder)
                           {folder.file(QStringLiteral("gone/p.tvj")), QDir::currentPath()}};
     for (const Case& c : cases)
         EXPECT_EQ(PreviewStartFolder(c.projectFile), c.expected) << c.projectFile.toStdString();
-    QDir::setCurrent(before);
 }
 
 TEST(ProjectPreview, WindowPreviewsSortsByDateAndOpensTheChosenProject)
@@ -205,6 +206,7 @@ TEST(ProjectPreview, WindowPreviewsSortsByDateAndOpensTheChosenProject)
     // Without a project the window starts in the process's current folder.
     TempFolder current;
     const QString before = QDir::currentPath();
+    const auto restoreFolder = qScopeGuard([&before] { QDir::setCurrent(before); });
     ASSERT_TRUE(QDir::setCurrent(current.path()));
     const QString currentFolder = PreviewFolder(QDir::currentPath());
 
@@ -243,7 +245,6 @@ TEST(ProjectPreview, WindowPreviewsSortsByDateAndOpensTheChosenProject)
         preview->BitBtn2->click();
     });
     form.Command(QStringLiteral("Projektvorschau1"))->trigger();
-    QDir::setCurrent(before);
 
     EXPECT_EQ(startFolder, currentFolder);
     // The demo's pictures are 800 x 600; the tiles show them reduced.
