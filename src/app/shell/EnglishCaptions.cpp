@@ -56,7 +56,7 @@ const TCaptionEntry captions[] = {
     {"Bildgrafikkopieren1", "Bearbeiten1", "Copy image &graphics", CaptionKind::Item},
     {"N2", "Bearbeiten1", nullptr, CaptionKind::Separator},
     {"Einstellungen1", "Bearbeiten1", "&Options", CaptionKind::Item},
-    {"Kameras1", "MainMenu1", "&Cameras", CaptionKind::Menu},
+    {"Kameras1", "MainMenu1", "C&ameras", CaptionKind::Menu},
     {"KameraListe1", "Kameras1", "&Camera list", CaptionKind::Item},
     {"KamerasParameter1", "Kameras1", "&Parameters", CaptionKind::Item},
     {"KameraTabelle1", "Kameras1", "Camera &table", CaptionKind::Item},
@@ -143,8 +143,8 @@ const TCaptionEntry captions[] = {
     {"N13", "Simulation1", nullptr, CaptionKind::Separator},
     {"SimulationEllipsen1", "Simulation1", "&Ellipse eccentricity", CaptionKind::Item},
     {"SimulationBilder1", "Simulation1", "Simulated i&mages", CaptionKind::Item},
-    // "P" is Project's and every other letter of the word another menu's: no mnemonic of its own.
-    {"Prozesse1", "MainMenu1", "Processes", CaptionKind::Menu},
+    // "P" is Project's: Processes takes "c", which Cameras gives up for "a" so that every menu keeps a letter.
+    {"Prozesse1", "MainMenu1", "Pro&cesses", CaptionKind::Menu},
     {"ProzesseStapelverarbeitung1", "Prozesse1", "Batch processing", CaptionKind::Item},
     {"Fenster1", "MainMenu1", "&Windows", CaptionKind::Menu},
     {"FrameKoordinaten1", "Fenster1", "&Mouse coordinates", CaptionKind::Item},

@@ -130,10 +130,10 @@ TEST_F(MainMenuTest, TheThirteenMenusShowOnlyCommandsThatCanRun)
     QStringList menus;
     for (const QAction* action : form.menuBar()->actions())
         menus << action->objectName() + QLatin1Char('=') + action->text();
-    EXPECT_EQ(menus, (QStringList{"Datei1=&Project", "Bearbeiten1=&Edit", "Kameras1=&Cameras", "Bilder1=&Images",
+    EXPECT_EQ(menus, (QStringList{"Datei1=&Project", "Bearbeiten1=&Edit", "Kameras1=C&ameras", "Bilder1=&Images",
                                   "Messen1=&Measure", "Orientierung1=&Orientation", "Entzerrung1=&Rectification",
                                   "Objekte1=O&bjects", "Grafik1=&Graphics", "Simulation1=&Simulation",
-                                  "Prozesse1=Processes", "Fenster1=&Windows", "Hilfe1=&Help"}));
+                                  "Prozesse1=Pro&cesses", "Fenster1=&Windows", "Hilfe1=&Help"}));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Tevo"));
     EXPECT_EQ(form.Command(QStringLiteral("Ueber1"))->text(), QStringLiteral("about &Tevo"));
     EXPECT_EQ(form.Command(QStringLiteral("Projektspeichern1"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));

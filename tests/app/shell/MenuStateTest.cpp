@@ -297,8 +297,8 @@ TEST(EnglishCaptions, TheTableNamesEveryDecidedItemAndKeepsTheDesignTexts)
     for (const TCaptionEntry& entry : CaptionTable())
         if (entry.Kind == CaptionKind::Menu && entry.Parent == QLatin1String("MainMenu1"))
             menus << EnglishCaption(QLatin1String(entry.Name));
-    EXPECT_EQ(menus, (QStringList{"&Project", "&Edit", "&Cameras", "&Images", "&Measure", "&Orientation",
-                                  "&Rectification", "O&bjects", "&Graphics", "&Simulation", "Processes", "&Windows",
+    EXPECT_EQ(menus, (QStringList{"&Project", "&Edit", "C&ameras", "&Images", "&Measure", "&Orientation",
+                                  "&Rectification", "O&bjects", "&Graphics", "&Simulation", "Pro&cesses", "&Windows",
                                   "&Help"}));
 
     const std::pair<const char*, const char*> texts[] = {
