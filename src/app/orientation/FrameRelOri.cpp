@@ -19,7 +19,9 @@
 #include "Settings.h"
 #include "StereoModels.h"
 #include "StringUnit.h"
+#include "StartScreen.h"
 #include "TextFiles.h"
+#include "UiHelperRules.h"
 #include "Transform2D.h"
 #include "UiHelpers.h"
 #include "Units.h"
@@ -29,6 +31,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QAction>
 #include <QListView>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -241,8 +244,10 @@ void TFrameRelOri::BuildControls()
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         view->setMinimumHeight(120);
         connect(view, &QListView::clicked, this, [this, side](const QModelIndex& index) { ListClicked(side, index.row()); });
-        connect(view, &QWidget::customContextMenuRequested, this,
-                [this, side, view](const QPoint& at) { ShowListMenu(side, view->viewport()->mapToGlobal(at)); });
+        connect(view, &QWidget::customContextMenuRequested, this, [this, side, view](const QPoint& at) {
+            popupSide_ = side;
+            PopupMenu1->popup(view->viewport()->mapToGlobal(at));
+        });
     }
     points->addWidget(clbLeftPoints, 2, 0, 1, 2);
     points->addWidget(clbRightPoints, 2, 2, 1, 2);
@@ -312,6 +317,27 @@ void TFrameRelOri::BuildControls()
     buttons->addWidget(BitBtn4);
     buttons->addWidget(BitBtn1);
     layout->addLayout(buttons);
+
+    // The pop-up of both point lists; it acts on the list it was opened on.
+    PopupMenu1 = new QMenu(this);
+    const auto addPopup = [this](const char* name, const QString& text, auto handler) {
+        QAction* action = PopupMenu1->addAction(text);
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    addPopup("Alleauswaehlen1", QStringLiteral("Select &all"), [this] { PopupTickAll(1); });
+    addPopup("Keineauswaehlen1", QStringLiteral("Select &none"), [this] { PopupTickAll(0); });
+    addPopup("Auswahlumkehren1", QStringLiteral("&Toggle selection"), [this] { PopupTickAll(2); });
+    Punkteauswaehlen1 = addPopup("Punkteauswaehlen1", QStringLiteral("&Select points"), [this] { SelectPointsClick(); });
+    addPopup("Koordinatenanzeigen1", QStringLiteral("Display coordinates"), [this] {
+        if (const TModelRecord* m = state_.Working()) {
+            CurrentImage = popupSide_ == 0 ? m->LeftImage : m->RightImage;
+            ImageWindowHost().ShowImagePropertiesPage(3);
+            PrepareFrame();
+        }
+    });
+    addPopup("Loeschen1", QStringLiteral("Löschen"), [this] { DeleteClick(popupSide_); });
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(500);
@@ -471,14 +497,9 @@ void TFrameRelOri::ButtonCalcClick()
     const int status =
         state_.Calculate(LayoutSettings.ImageCorrections, FunctionSettings.AdjustmentPar[RelativeAdjustment].PrintLevel);
     Label18->setText(FloatToText(0, 4, state_.Working()->MeanYparallax));
-    if (status != 0) {
-        if (IsSaveableWarning(status))
-            ShowMessageBox(QStringLiteral("Calculation terminated with warning\r") + QString::number(status),
-                           MessageKind::Warning, ButtonSet({MessageButton::OK, MessageButton::Help}), -status);
-        else
-            ShowMessageBox(QStringLiteral("Calculation error: ") + QString::number(status), MessageKind::Error,
-                           ButtonSet({MessageButton::OK}));
-    }
+    if (status != 0)
+        ShowMessageBox(QStringLiteral("Calculation error: ") + QString::number(status), MessageKind::Error,
+                       ButtonSet({MessageButton::OK}));
     ShowResults();
     DrawOverviews();
 }
@@ -605,27 +626,34 @@ void TFrameRelOri::ListClicked(int side, int row)
     centre(m->RightImage);
 }
 
-void TFrameRelOri::ShowListMenu(int side, const QPoint& at)
+void TFrameRelOri::PopupTickAll(int mode)
 {
-    QMenu menu(this);
-    TCheckList& list = side == 0 ? state_.Left : state_.Right;
-    auto tickAll = [this, &list](int mode) {
-        SetAllTicked(list, mode);
-        RefreshLists();
-        CollectPointPairs();
-    };
-    menu.addAction(QStringLiteral("Select &all"), this, [tickAll] { tickAll(1); });
-    menu.addAction(QStringLiteral("Select &none"), this, [tickAll] { tickAll(0); });
-    menu.addAction(QStringLiteral("&Toggle selection"), this, [tickAll] { tickAll(2); });
-    menu.addAction(QStringLiteral("Display coordinates"), this, [this, side] {
-        if (const TModelRecord* m = state_.Working()) {
-            CurrentImage = side == 0 ? m->LeftImage : m->RightImage;
-            ImageWindowHost().ShowImagePropertiesPage(3);
-            PrepareFrame();
-        }
-    });
-    menu.addAction(QStringLiteral("Löschen"), this, [this, side] { DeleteClick(side); });
-    menu.exec(at);
+    SetAllTicked(popupSide_ == 0 ? state_.Left : state_.Right, mode);
+    RefreshLists();
+    CollectPointPairs();
+}
+
+void TFrameRelOri::SelectPointsClick()
+{
+    QListView* view = popupSide_ == 0 ? clbLeftPoints : clbRightPoints;
+    TCheckList& list = popupSide_ == 0 ? state_.Left : state_.Right;
+    TDecodeNumbersForm& form = DecodeNumbersForm();
+    // Below the list, centred on its left edge, as every number selection places it.
+    const QPoint at = view->mapToGlobal(view->pos());
+    form.move(at.x() - form.width() / 2, at.y());
+    const int result = RunModal(form);
+    if (result == mrOK) {
+        QStringList texts;
+        texts.reserve(qsizetype(list.size()));
+        for (const TCheckItem& item : list)
+            texts << QString::number(item.Number);
+        const std::vector<bool> marks = NumberSelectionMarks(form.NumberText, form.Numbers, texts);
+        for (size_t i = 0; i < list.size() && i < marks.size(); ++i)
+            list[i].Ticked = marks[i];
+    }
+    RefreshLists();
+    if (result == mrOK && SpeedButton7->isChecked())
+        TransferClick(popupSide_);
 }
 
 void TFrameRelOri::DeleteClick(int side)
