@@ -94,7 +94,7 @@ private:
 // A small overview of an image with its points (red) and the pairs of the model (lime).
 class TOverviewBox : public QWidget {
 public:
-    explicit TOverviewBox(QWidget* parent) : QWidget(parent) { setMinimumSize(110, 80); }
+    explicit TOverviewBox(QWidget* parent) : QWidget(parent) { setMinimumSize(110, 72); }
     const TImageRecord* Image = nullptr;
     const TCoordinateListXY* Pairs = nullptr;
 
@@ -185,20 +185,22 @@ void TFrameRelOri::BuildControls()
     });
     Label9 = new QLabel(model);
     Label11 = new QLabel(model);
+    // Each image's caption above its overview, both on one row: the point lists below keep the room.
     grid->addWidget(leftCaption, 1, 0);
     grid->addWidget(Label9, 1, 1);
-    grid->addWidget(rightCaption, 2, 0);
-    grid->addWidget(Label11, 2, 1);
+    grid->addWidget(rightCaption, 1, 2);
+    grid->addWidget(Label11, 1, 3);
     leftOverview_ = new TOverviewBox(model);
     rightOverview_ = new TOverviewBox(model);
-    auto* overviews = new QHBoxLayout;
-    overviews->addWidget(leftOverview_);
-    overviews->addWidget(rightOverview_);
-    grid->addLayout(overviews, 3, 0, 1, 4);
+    grid->addWidget(leftOverview_, 2, 0, 1, 2);
+    grid->addWidget(rightOverview_, 2, 2, 1, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
     parts->addWidget(model);
 
     auto* method = new QGroupBox(QStringLiteral("Method"), this);
     auto* methodLayout = new QHBoxLayout(method);
+    methodLayout->setContentsMargins(methodLayout->contentsMargins().left(), 2, methodLayout->contentsMargins().right(), 2);
     Label2 = new QPushButton(method);
     Label2->setFlat(true);
     Label2->setToolTip(QStringLiteral("Click for next option"));
@@ -229,7 +231,7 @@ void TFrameRelOri::BuildControls()
     points->addWidget(BitBtn5, 0, 2);
     points->addWidget(ButtonMeasure, 0, 3);
     points->addWidget(new QLabel(QStringLiteral("Left:")), 1, 0, 1, 2);
-    points->addWidget(new QLabel(QStringLiteral("Right:")), 1, 2, 1, 2);
+    points->addWidget(new QLabel(QStringLiteral("Right:")), 1, 3);
     leftModel_ = new TCheckListModel(state_.Left, this);
     rightModel_ = new TCheckListModel(state_.Right, this);
     leftModel_->OnTicked = [this] { ListTicked(0); };
@@ -242,7 +244,8 @@ void TFrameRelOri::BuildControls()
         QListView* view = side == 0 ? clbLeftPoints : clbRightPoints;
         view->setUniformItemSizes(true);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
-        view->setMinimumHeight(120);
+        // Four rows at least; the lists take whatever height the frame has left.
+        view->setMinimumHeight(4 * (view->fontMetrics().height() + 2) + 2 * view->frameWidth());
         connect(view, &QListView::clicked, this, [this, side](const QModelIndex& index) { ListClicked(side, index.row()); });
         connect(view, &QWidget::customContextMenuRequested, this, [this, side, view](const QPoint& at) {
             popupSide_ = side;
@@ -250,8 +253,12 @@ void TFrameRelOri::BuildControls()
         });
     }
     points->addWidget(clbLeftPoints, 2, 0, 1, 2);
-    points->addWidget(clbRightPoints, 2, 2, 1, 2);
-    auto* transfers = new QHBoxLayout;
+    points->addWidget(clbRightPoints, 2, 3);
+    points->setRowStretch(2, 1);
+    points->setColumnStretch(1, 1);
+    points->setColumnStretch(3, 1);
+    // Two by two between the lists, no taller than the lists' least height.
+    auto* transfers = new QGridLayout;
     BitBtn2 = new QPushButton(QStringLiteral("->"), GroupBox3);
     BitBtn2->setToolTip(QStringLiteral("Transfer of selected points from left to right list"));
     BitBtn3 = new QPushButton(QStringLiteral("<-"), GroupBox3);
@@ -266,10 +273,15 @@ void TFrameRelOri::BuildControls()
     connect(BitBtn2, &QPushButton::clicked, this, [this] { TransferClick(0); });
     connect(BitBtn3, &QPushButton::clicked, this, [this] { TransferClick(1); });
     connect(BitBtn7, &QPushButton::clicked, this, [this] { SelectAllAndTransferClick(); });
-    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn2, BitBtn3, BitBtn7, SpeedButton7})
-        transfers->addWidget(w);
-    points->addLayout(transfers, 3, 0, 1, 4);
-    parts->addWidget(GroupBox3);
+    int place = 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn2, BitBtn3, BitBtn7, SpeedButton7}) {
+        w->setMaximumWidth(48);
+        transfers->addWidget(w, place / 2, place % 2);
+        ++place;
+    }
+    transfers->setRowStretch(2, 1);
+    points->addLayout(transfers, 2, 2);
+    parts->addWidget(GroupBox3, 1);
 
     GroupBox4 = new QGroupBox(QStringLiteral("Calculation"), this);
     auto* calc = new QHBoxLayout(GroupBox4);
@@ -292,7 +304,6 @@ void TFrameRelOri::BuildControls()
     calc->addWidget(ButtonCalc);
     calc->addWidget(SpeedButton1);
     calc->addWidget(SpeedButton5);
-    parts->addStretch(1);
     layout->addWidget(GroupBox4);
 
     auto* result = new QGroupBox(QStringLiteral("Result"), this);
