@@ -624,7 +624,7 @@ void TFrameResect::ButtonCalcClick()
 {
     const int status = model_.Compute(TypedValues());
     ShowValues();
-    // A warning is said: accepted silently, an unconverged orientation would be saved as a sound one.
+    // A warning is said: accepted silently, an unconverged or inaccurate orientation would pass as sound.
     if (status != 0)
         ShowMessageBoxHelp(ResectionStatusMessage(status), status > 0 ? MessageKind::Error : MessageKind::Warning,
                            ButtonSet({MessageButton::OK, MessageButton::Help}), kResectionHelpKeyword);
