@@ -205,6 +205,7 @@ void ApplyImportedOrientation(const ImportedOrientation& imported, ExteriorOrien
     exterior.Omega = imported.Values[4];
     exterior.Phi = imported.Values[5];
     exterior.Kappa = imported.Values[6];
+    // Rebuilt: a matrix left as it was would disagree with the imported angles it is read in place of.
     RotationMatrix(exterior.RotationMatrix, exterior.RotationOrder, exterior.Omega, exterior.Phi, exterior.Kappa);
 }
 
@@ -336,6 +337,7 @@ int TImportOrientState::AcceptSynchronized(const std::vector<TImageRecord*>& sel
 
 bool TImportOrientState::AcceptCurrent()
 {
+    // Only a valid row: an invalid one would write its unread cells as zeros into the image.
     if (!Current || !HasImported)
         return false;
     ApplyImportedOrientation(Imported, Current->Orientation.Exterior);
