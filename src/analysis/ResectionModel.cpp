@@ -61,6 +61,7 @@ void TResectionModel::Prepare(TImageRecord* image, TBodyRecord* object)
 
 void TResectionModel::LoadImage(TImageRecord* image, TBodyRecord* object)
 {
+    // Keeping the flag here would let Save store the stored values as if they were the calculated ones.
     DropResults();
     Image = image;
     Object = object;
