@@ -65,9 +65,9 @@ std::vector<TLineWord> BlankSeparatedWords(QStringView line, int limit = 1 << 30
 // width when decimals < 0); width < 0: the 23-character exponent form " d.ddddddddddddddE+dddd".
 void FloatToText(int width, int decimals, QString& text, double value);
 QString FloatToText(int width, int decimals, double value);
-// A whole text (trimmed) as a real. The decimal point is "." or the program-wide sign, and a ","
-// that follows a digit ("1,5" in a blank-separated column). Infinities, NaN and values beyond the
-// range of a double do not read; a value below the smallest double reads as 0.
+// A whole text (trimmed) as a real. The decimal point is "." or the program-wide sign (its first
+// occurrence). Infinities, NaN and values beyond the range of a double do not read; a value below
+// the smallest double reads as 0.
 bool TextToFloat(const QString& text, double& value);
 bool ParseFloatText(QStringView text, double& value);
 // The token is meant as a number (a digit, with or without sign or a leading decimal point, or a
@@ -91,7 +91,8 @@ bool DecodeDateTime(TDateTime value, QDate& date, QTime& time);
 
 bool ReadKeyString(QChar separator, QString& line, const QString& key, QString& value);
 bool ReadKeyInt(QChar separator, QString& line, const QString& key, int& value);
-// The value of ReadKeyFloat reads like TextToFloat, with leading blanks only.
+// The value of ReadKeyFloat reads with "." as decimal point whatever the program-wide sign, with
+// leading blanks only.
 bool ReadKeyFloat(QChar separator, QString& line, const QString& key, double& value);
 
 // ---- Paths and captions --------------------------------------------------------------------
