@@ -115,7 +115,7 @@ double ImportPositionFactor(const ImportUnits& units)
 bool ParseImportPosition(QStringView cell, const ImportUnits& units, double& value)
 {
     double number = 0;
-    if (!TextToFloat(cell.toString(), number))
+    if (!TypedTextToFloat(cell.toString(), number))
         return false;
     value = number * ImportPositionFactor(units);
     return true;
@@ -145,16 +145,16 @@ bool ParseImportAngle(QStringView cell, const ImportUnits& units, double& value)
         return false;
     const QString text = cell.toString();
     double number = 0;
-    if (!TextToFloat(text, number)) {
+    if (!TypedTextToFloat(text, number)) {
         // Degree, minute and second signs only where the column is in dms.
-        if (unit != kImportAngleDms || text.isEmpty() || !ParseAngleUnit(text, unit, number))
+        if (unit != kImportAngleDms || text.isEmpty() || !ParseAngleUnit(CommaToPoint(text), unit, number))
             return false;
         value = number;
         return true;
     }
     if (unit == kImportAngleDms)
         return PackedDmsToRadians(number, value);
-    return ParseAngleUnit(text, unit, value);
+    return ParseAngleUnit(CommaToPoint(text), unit, value);
 }
 
 // ---- rows ----

@@ -605,6 +605,11 @@ bool ParseFloatText(QStringView text, double& value)
     return parseReal(dotted, value);
 }
 
+bool TypedTextToFloat(const QString& text, double& value)
+{
+    return TextToFloat(CommaToPoint(text), value);
+}
+
 bool IsNumberLike(QStringView token)
 {
     QStringView t = trimView(token);
@@ -657,6 +662,13 @@ void CommaToPoint(const QString& text, QString& result)
     const qsizetype p = result.indexOf(QLatin1Char(','));
     if (p >= 0)
         result[p] = QLatin1Char('.');
+}
+
+QString CommaToPoint(const QString& text)
+{
+    QString result;
+    CommaToPoint(text, result);
+    return result;
 }
 
 // ---- Dates ---------------------------------------------------------------------------------------

@@ -70,6 +70,9 @@ QString FloatToText(int width, int decimals, double value);
 // the smallest double reads as 0.
 bool TextToFloat(const QString& text, double& value);
 bool ParseFloatText(QStringView text, double& value);
+// A number typed into an edit or a table cell of a window: either decimal separator, its first ","
+// read as the point, then as TextToFloat.
+bool TypedTextToFloat(const QString& text, double& value);
 // The token is meant as a number (a digit, with or without sign or a leading decimal point, or a
 // written infinity or NaN), whether or not it reads: a text column is not.
 bool IsNumberLike(QStringView token);
@@ -78,6 +81,7 @@ QString IntToText(int value, int width);
 bool TextToInt(const QString& text, int& value);
 bool TextToCardinal(const QString& text, uint32_t& value);
 void CommaToPoint(const QString& text, QString& result);
+QString CommaToPoint(const QString& text);
 
 void DateTimeToText(bool german, const TFormatSettings& settings, QString& text, TDateTime value);
 // 0 when the text is no date.

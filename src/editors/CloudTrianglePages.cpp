@@ -340,7 +340,7 @@ void TPointCloudPage::WriteBack()
     double dx = 0, dy = 0;
     const int unit = LayoutSettings.MetricUnitsObject;
     if (!TextToInt(Edit3->text().trimmed(), columns) || !TextToInt(Edit4->text().trimmed(), rows)
-        || !ParseValueUnit(Edit5->text(), LengthFamily, unit, dx) || !ParseValueUnit(Edit6->text(), LengthFamily, unit, dy))
+        || !ParseValueUnit(CommaToPoint(Edit5->text()), LengthFamily, unit, dx) || !ParseValueUnit(CommaToPoint(Edit6->text()), LengthFamily, unit, dy))
         return;
     cloud->PointCloudWidth = columns;
     cloud->PointCloudHeight = rows;

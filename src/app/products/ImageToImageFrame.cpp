@@ -360,7 +360,7 @@ bool TFrameImageToImage::ReadDimensions()
     double v[5];
     QLineEdit* edits[5] = {Edit1, Edit2, Edit3, Edit4, Edit7};
     for (int k = 0; k < 5; ++k)
-        if (!TextToFloat(edits[k]->text(), v[k]))
+        if (!TypedTextToFloat(edits[k]->text(), v[k]))
             return false;
     bool okW = false, okH = false;
     const int w = Edit5->text().trimmed().toInt(&okW);
@@ -381,7 +381,7 @@ bool TFrameImageToImage::ReadDimensions()
 void TFrameImageToImage::DimensionEdited(QLineEdit* edit)
 {
     double value = 0.0;
-    bool valid = TextToFloat(edit->text(), value);
+    bool valid = TypedTextToFloat(edit->text(), value);
     if (valid) {
         if (edit == Edit1)
             valid = value < Area.MaxX && (Area.MinX = value, true);
