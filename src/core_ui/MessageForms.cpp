@@ -535,6 +535,8 @@ void TMessageForm::showEvent(QShowEvent* event)
         EditValue1->setFocus();
     else if (EditValue2->isVisibleTo(this))
         EditValue2->setFocus();
+    else
+        BitBtn1->setFocus();  // no value to type: the first button
 }
 
 QPushButton* TMessageForm::mnemonicButton(QChar letter) const

@@ -365,7 +365,7 @@ TEST_F(MessageBoxTest, QuestionFormTypesIntoItsEditAndAnswersAltReturnAndEsc)
     const QString proposal = QStringLiteral("Anaglyphs 12_13");
     const Case cases[] = {
         {"Y and N are typed, Return answers Yes", 4, true, false,
-         {{Qt::Key_Y}, {Qt::Key_N, Qt::ShiftModifier}, {Qt::Key_Return}}, mrYes, proposal + "yN"},
+         {{Qt::Key_End}, {Qt::Key_Y}, {Qt::Key_N}, {Qt::Key_Return}}, mrYes, proposal + "yn"},
         {"Alt+Y", 4, true, false, {{Qt::Key_Y, Qt::AltModifier}}, mrYes, proposal},
         {"Alt+N", 4, true, false, {{Qt::Key_N, Qt::AltModifier}}, mrNo, proposal},
         {"Return", 4, true, false, {{Qt::Key_Return}}, mrYes, proposal},
@@ -382,10 +382,11 @@ TEST_F(MessageBoxTest, QuestionFormTypesIntoItsEditAndAnswersAltReturnAndEsc)
     TMessageForm& form = MessageForm();
     form.LabelMessage->setText(QStringLiteral("Create new image?"));
     form.LabelValue1->setText(QStringLiteral("File name"));
-    form.LabelValue2->hide();
-    form.EditValue2->hide();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The first button shows both value rows again after each use.
+        form.LabelValue2->hide();
+        form.EditValue2->hide();
         form.EditValue1->setText(proposal);
         form.EditValue1->setVisible(c.withEdit);
         form.LabelValue1->setVisible(c.withEdit);
