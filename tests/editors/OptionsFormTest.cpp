@@ -498,3 +498,22 @@ TEST_F(OptionsFormTest, GraphicsColourActsOnTheBodyAtOnceAndZeroGridSwitchesTheG
     EXPECT_EQ(CurrentObject->PointStyle.Point.Color, FromQColor(chosen));
     EXPECT_EQ(LayoutSettings.RasterLine.Show, 1);  // aborted
 }
+
+// The 3D graphics page holds the viewer's test-graphics switch (a setting without key): OK stores it.
+TEST_F(OptionsFormTest, ThreeDPageStoresTheTestGraphicsSwitch)
+{
+    TOptionsForm1 form(services);
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        form.Tag = PageVisualisation;
+        Run(form, [on](TOptionsForm1& f) {
+            auto* box = f.Page(21)->findChild<QCheckBox*>(QStringLiteral("3D Test graphics"));
+            ASSERT_TRUE(box);
+            EXPECT_EQ(box->text(), QStringLiteral("Test graphics"));
+            EXPECT_EQ(box->isChecked(), !on);  // as stored by the run before
+            box->setChecked(on);
+            f.OkButtonClick();
+        });
+        EXPECT_EQ(LayoutSettings.TestGraphics, on ? 1 : 0);
+    }
+}

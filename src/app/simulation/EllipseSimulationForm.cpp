@@ -108,18 +108,19 @@ TSimuEllipseForm::TSimuEllipseForm(TMainServices* host, QWidget* parent) : QDial
     // 3D circle
     auto* circle = new QGroupBox(QStringLiteral("3D circle"), this);
     auto* c = new QGridLayout(circle);
+    // Three values to a row, so that the column stays within a 768-pixel screen.
     auto* nominal = new QGroupBox(QStringLiteral("Nominal values"), circle);
     auto* nl = new QGridLayout(nominal);
     NumberEdit = new QLineEdit(QStringLiteral("1"), nominal);
     PickButton = new QPushButton(QStringLiteral("..."), nominal);
     nl->addWidget(new QLabel(QStringLiteral("Pt.No."), nominal), 0, 0);
-    nl->addWidget(NumberEdit, 0, 1);
-    nl->addWidget(PickButton, 0, 2);
+    nl->addWidget(NumberEdit, 0, 1, 1, 3);
+    nl->addWidget(PickButton, 0, 4, 1, 2);
     const char* centreNames[] = {"X", "Y", "Z"};
     for (int i = 0; i < 3; ++i) {
         CentreEdits[size_t(i)] = new QLineEdit(QStringLiteral("0"), nominal);
-        nl->addWidget(new QLabel(QLatin1String(centreNames[i]), nominal), i + 1, 0);
-        nl->addWidget(CentreEdits[size_t(i)], i + 1, 1);
+        nl->addWidget(new QLabel(QLatin1String(centreNames[i]), nominal), 1, 2 * i);
+        nl->addWidget(CentreEdits[size_t(i)], 1, 2 * i + 1);
     }
     c->addWidget(nominal, 0, 0, 1, 3);
     auto* parameters = new QGroupBox(QStringLiteral("Circle parameters"), circle);
@@ -127,15 +128,15 @@ TSimuEllipseForm::TSimuEllipseForm(TMainServices* host, QWidget* parent) : QDial
     RadiusEdit = new QLineEdit(QStringLiteral("10"), parameters);
     pl->addWidget(new QLabel(QStringLiteral("r"), parameters), 0, 0);
     pl->addWidget(RadiusEdit, 0, 1);
+    CountEdit = new QLineEdit(QStringLiteral("8"), parameters);
+    pl->addWidget(new QLabel(QStringLiteral("n"), parameters), 0, 2);
+    pl->addWidget(CountEdit, 0, 3);
     const char* angleNames[] = {"ω", "φ", "κ"};
     for (int i = 0; i < 3; ++i) {
         AngleEdits[size_t(i)] = new QLineEdit(QStringLiteral("0"), parameters);
-        pl->addWidget(new QLabel(QString::fromUtf8(angleNames[i]), parameters), i + 1, 0);
-        pl->addWidget(AngleEdits[size_t(i)], i + 1, 1);
+        pl->addWidget(new QLabel(QString::fromUtf8(angleNames[i]), parameters), 1, 2 * i);
+        pl->addWidget(AngleEdits[size_t(i)], 1, 2 * i + 1);
     }
-    CountEdit = new QLineEdit(QStringLiteral("8"), parameters);
-    pl->addWidget(new QLabel(QStringLiteral("n"), parameters), 4, 0);
-    pl->addWidget(CountEdit, 4, 1);
     c->addWidget(parameters, 1, 0, 1, 3);
     ObjectNameEdit = new QLineEdit(QStringLiteral("Circle"), circle);
     ObjectButton = new QPushButton(QStringLiteral("Object"), circle);
