@@ -448,17 +448,17 @@ bool ReadDiagramOptions(const TDiagramOptions& options, DiagramRecord& record, i
         return false;
     record.Bottom().Classes = classes;
     double value = 0;
-    if (!TextToFloat(options.Factor.trimmed(), value))
+    if (!TypedTextToFloat(options.Factor.trimmed(), value))
         return false;
     record.VectorFactor = value;
     const int unit = record.Bottom().UnitIndex;
-    if (!ParseLengthUnit(options.VectorLength, unit, value))
+    if (!ParseLengthUnit(CommaToPoint(options.VectorLength), unit, value))
         return false;
     record.VectorLength = value;
-    if (!ParseLengthUnit(options.RadiusText, unit, value))
+    if (!ParseLengthUnit(CommaToPoint(options.RadiusText), unit, value))
         return false;
     record.Radius = value;
-    if (!ParseLengthUnit(options.FootprintText, objectUnit, value))
+    if (!ParseLengthUnit(CommaToPoint(options.FootprintText), objectUnit, value))
         return false;
     footprintHeight = value;
     return true;

@@ -139,8 +139,8 @@ bool ReadSimulationInputs(const QString& countText, const QString& sourceSigmaTe
     double s = 0.0, t = 0.0;
     if (!TextToInt(countText.trimmed(), n) || n < 0)
         return false;
-    if (!ParseValueUnit(sourceSigmaText.trimmed(), LengthFamily, lengthUnit, s) || !std::isfinite(s)
-        || !ParseValueUnit(targetSigmaText.trimmed(), LengthFamily, lengthUnit, t) || !std::isfinite(t))
+    if (!ParseValueUnit(CommaToPoint(sourceSigmaText.trimmed()), LengthFamily, lengthUnit, s) || !std::isfinite(s)
+        || !ParseValueUnit(CommaToPoint(targetSigmaText.trimmed()), LengthFamily, lengthUnit, t) || !std::isfinite(t))
         return false;
     count = n;
     sourceSigma = s;

@@ -110,7 +110,7 @@ double ImportPositionFactor(const ImportUnits& units)
 bool ParseImportPosition(QStringView cell, const ImportUnits& units, double& value)
 {
     double number = 0;
-    if (!TextToFloat(cell.toString(), number))
+    if (!TypedTextToFloat(cell.toString(), number))
         return false;
     value = number * ImportPositionFactor(units);
     return true;
@@ -141,9 +141,9 @@ bool ParseImportAngle(QStringView cell, const ImportUnits& units, double& value)
         return false;
     const QString text = cell.toString();
     double number = 0;
-    if (!TextToFloat(text, number)) {
+    if (!TypedTextToFloat(text, number)) {
         // Degree, minute and second signs only where the column is in dms.
-        if (unit != kImportAngleDms || text.isEmpty() || !ParseAngleUnit(text, unit, number))
+        if (unit != kImportAngleDms || text.isEmpty() || !ParseAngleUnit(CommaToPoint(text), unit, number))
             return false;
         value = number;
         return true;
@@ -151,7 +151,7 @@ bool ParseImportAngle(QStringView cell, const ImportUnits& units, double& value)
     // dms as degrees, minutes, seconds and mm/m as a slope: a bare factor reads both as wrong angles.
     if (unit == kImportAngleDms)
         return PackedDmsToRadians(number, value);
-    return ParseAngleUnit(text, unit, value);
+    return ParseAngleUnit(CommaToPoint(text), unit, value);
 }
 
 // ---- rows ----

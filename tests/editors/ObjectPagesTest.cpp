@@ -407,7 +407,7 @@ TEST_F(ObjectPagesTest, CloudValuesAreCheckedBeforeAnyIsStored)
         }
         EXPECT_TRUE(form.isVisible());
         EXPECT_NE(form.result(), QDialog::Accepted);
-        EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Invalid input")});
+        EXPECT_TRUE(answers.messages.isEmpty()) << "the marked edit says it, no message box";
         EXPECT_EQ(form.PageControl1->currentIndex(), 4);
         EXPECT_TRUE(edits[c.refused]->hasFocus());
         // Nothing of the four is stored, not even the ones before the refused value.

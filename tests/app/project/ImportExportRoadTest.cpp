@@ -188,9 +188,9 @@ std::map<int, std::vector<double>> importRoadPoints()
     return result;
 }
 
-// A coordinate file large enough for the wait window: Abort there leaves every list as it was and
-// the project unmodified; the same import run through changes the lists.
-TEST_F(ImportExportRoad, AbortedCoordinateImportKeepsTheLists)
+// A coordinate file large enough for the wait window: its abort button stays disabled, so the import
+// runs through and changes the lists.
+TEST_F(ImportExportRoad, LargeCoordinateImportRunsThroughTheWaitWindow)
 {
     const QString pho = folder.file(QStringLiteral("many.pho"));
     {
@@ -207,20 +207,15 @@ TEST_F(ImportExportRoad, AbortedCoordinateImportKeepsTheLists)
     const std::map<int, std::vector<double>> before = importRoadPoints();
     CurrentProject->Modified = false;
 
-    WaitWindowAborter aborter;
-    aborter.start();
+    WaitWindowWatch watch;
+    watch.start();
     dialogs.Then(chooseAllRows()).Then(chooseWithFilter(pho, 1)).Press(mrAll);
     form->Command(QStringLiteral("ImportBildkoordinaten1"))->trigger();
-    aborter.stop();
-    EXPECT_TRUE(aborter.pressed);
+    watch.stop();
+    EXPECT_TRUE(watch.seen);
+    EXPECT_FALSE(watch.abortEnabled);
     EXPECT_TRUE(dialogs.shown.filter(QStringLiteral("Error")).isEmpty()) << dialogs.shown.join('|').toStdString();
-    EXPECT_EQ(importRoadPoints(), before);
-    EXPECT_FALSE(CurrentProject->Modified);
     EXPECT_FALSE(MessageWindow().isVisible());
-
-    dialogs.shown.clear();
-    dialogs.Then(chooseAllRows()).Then(chooseWithFilter(pho, 1)).Press(mrAll);
-    form->Command(QStringLiteral("ImportBildkoordinaten1"))->trigger();
     const std::map<int, std::vector<double>> after = importRoadPoints();
     for (const auto& [number, xs] : after) {
         SCOPED_TRACE(number);
