@@ -39,6 +39,9 @@ QString ProjectSaveMessage();
 // failed. importMode looks files up in the layout settings' folders. A save of the project that
 // was interrupted is completed or cleared first (its status when that fails).
 void ReadProjectFile(TProjectParameters* project, const QString& fileName, int& status, bool importMode);
+// What the last ReadProjectFile did not take (a camera, a value of an image block, a settings
+// value), one line each, for the message the user sees; empty when it took everything.
+QString ProjectReadMessage();
 
 // "$Backup_" + the project file's name + ".tvj", in the project's folder.
 QString AutoSaveFileName(const TProjectParameters& project);

@@ -215,6 +215,10 @@ TEST_F(ProjectFileTest, AccessOfOwnerOtherUserCopiesAndBackups)
     ASSERT_EQ(WriteProjectFile(CurrentProject.get(), AutoSaveFileName(*CurrentProject), false), 0);
     EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("$Backup_project.tvj"))));
     ASSERT_TRUE(QFile::copy(path, folder.file(QStringLiteral("renamed.tvj"))));
+    // The backup put back under the project's name, as a user recovers it.
+    TempFolder recovered;
+    const QString restored = recovered.file(QStringLiteral("project.tvj"));
+    ASSERT_TRUE(QFile::copy(folder.file(QStringLiteral("$Backup_project.tvj")), restored));
 
     struct Case {
         const char* file;
@@ -224,7 +228,7 @@ TEST_F(ProjectFileTest, AccessOfOwnerOtherUserCopiesAndBackups)
     };
     const Case cases[] = {
         {"project.tvj", "4711", false, 0},
-        {"$Backup_project.tvj", "4711", false, 0},
+        {"$Backup_project.tvj", "4711", false, AccessRefused},
         {"project.tvj", "9999", false, AccessRefused},
         {"project.tvj", "9999", true, AccessRefused},  // the final identity check
         {"renamed.tvj", "4711", false, AccessRefused},
@@ -236,6 +240,11 @@ TEST_F(ProjectFileTest, AccessOfOwnerOtherUserCopiesAndBackups)
         EXPECT_EQ(OpenProjectForTest(folder.file(QLatin1String(c.file)), c.validated), c.status)
             << c.file << " " << c.regNumber;
     }
+    ResetEverything();
+    signIn();
+    EXPECT_EQ(OpenProjectForTest(restored, false), 0);
+    EXPECT_EQ(ProjectImages.Count(), 2);
+
     // Refused before reading: nothing in the lists.
     ResetEverything();
     signIn(QStringLiteral("9999"));
