@@ -10,6 +10,7 @@
 #include "ProgramState.h"
 #include "ProjectAccess.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "StringUnit.h"
 #include "TestSupport.h"
 #include "TextFiles.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -144,6 +146,50 @@ TEST_F(ProjectFileTest, SavedProjectOpensWithEveryImageFieldPointAndContour)
     EXPECT_EQ(*CurrentProject->Description, description);
     EXPECT_FALSE(CurrentProject->WriteProtected);
     EXPECT_FALSE(CurrentProject->AccessTimeText.isEmpty());
+}
+
+// A camera with a value that does not read is not taken, nor is an image value that does not read;
+// the reader's status and its message say what was left.
+TEST_F(ProjectFileTest, WhatTheReaderDidNotTakeIsNamed)
+{
+    buildProject();
+    const QString path = save(QStringLiteral("project.tvj"));
+    const QString cameraFile = ProjectCameras.Object(0)->CameraFile;
+    ASSERT_TRUE(QFileInfo::exists(cameraFile));
+    QStringList camera = FileLines(cameraFile);
+    camera << QStringLiteral("Sx=-4");
+    ASSERT_TRUE(WriteLines(cameraFile, camera));
+
+    ResetEverything();
+    signIn();
+    EXPECT_EQ(OpenProjectForTest(path), Status::FieldUnreadable);
+    EXPECT_EQ(ProjectCameras.Count(), 0);
+    EXPECT_EQ(ProjectReadMessage(), QStringLiteral("The camera of ") + cameraFile +
+                                        QStringLiteral(" was not taken: a value is missing, does not read or lies "
+                                                       "outside its range"));
+
+    ASSERT_TRUE(WriteLines(cameraFile, camera.mid(0, camera.size() - 1)));
+    QStringList lines = FileLines(path);
+    const qsizetype second = lines.indexOf(QStringLiteral("ImageNumber=102"));
+    ASSERT_GT(second, 0);
+    const qsizetype width = lines.indexOf(QRegularExpression(QStringLiteral("^ImageWidth=.*")), second);
+    ASSERT_GT(width, second);
+    lines[width] = QStringLiteral("ImageWidth=wide");
+    ASSERT_TRUE(WriteLines(path, lines));
+    ResetEverything();
+    signIn();
+    EXPECT_EQ(OpenProjectForTest(path), Status::FieldUnreadable);
+    EXPECT_EQ(ProjectCameras.Count(), 1);
+    EXPECT_EQ(ProjectReadMessage(), QStringLiteral("Image 102: \"ImageWidth=wide\" was not taken: a value is missing, "
+                                                   "does not read or lies outside its range"));
+
+    // A whole read leaves no message.
+    ASSERT_TRUE(WriteLines(path, FileLines(path).replaceInStrings(QStringLiteral("ImageWidth=wide"),
+                                                                   QStringLiteral("ImageWidth=6000"))));
+    ResetEverything();
+    signIn();
+    EXPECT_EQ(OpenProjectForTest(path), 0);
+    EXPECT_TRUE(ProjectReadMessage().isEmpty());
 }
 
 TEST_F(ProjectFileTest, FileLayout)
