@@ -133,8 +133,7 @@ int TProjectLifecycle::openForeignProject(const QString& fileName, int type)
             read = readCoordinates(ImportSiblingFile(file, QStringLiteral(".phc")), 8);
         else if (type == ProjectSourceAxOri)
             read = readCoordinates(file, 7);
-        else if (type == ProjectSourceBundle)
-            read = readCoordinates(file, 10);
+        // The bundle import has read the panorama points already: a second read would store each twice.
         if (read == 0)
             status &= ~ImportErrorImageCoordinates;
     }
