@@ -319,6 +319,7 @@ void InitLayoutParameters(LayoutParameters& p)
     p.ShowTimeStamp = 0;
     p.ImageSequenceState = 0;
     p.LimitPointcloud = 0;
+    p.RectificationArea = PointListSettings{};  // none stored yet (not valid)
 }
 
 void InitFunctionParameters(FunctionParameters& p)
@@ -394,6 +395,7 @@ void InitApplicationParameters(ApplicationParameters& p)
     p.Background = 1;
     p.MemoryWarningPending = 1;
     p.SearchUpdates = 0;
+    p.LoginPassword = QStringLiteral("tandem14");
 }
 
 void InitUserParameters(UserParameters& p)

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 
+#include "ObjectPoints.h"  // PointListSettings
 #include "Orientation.h"
 #include "RectificationParameters.h"
 #include "StringUnit.h"
@@ -266,6 +267,10 @@ struct LayoutParameters {
     std::uint8_t ShowTimeStamp = 0;
     std::uint8_t ImageSequenceState = 0;
     std::int32_t LimitPointcloud = 0;  // largest number of cloud points drawn, 0 = no limit
+    // No key: the last rectification area in plane order (MinX/MaxX u, MinY/MaxY v, SpacingX/Y the
+    // resolutions, MinZ the plane height, Objectborders valid). The rectification dialog's Create and
+    // a storing batch rectification set it; the batch dialog starts from it.
+    PointListSettings RectificationArea;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -376,6 +381,7 @@ struct ApplicationParameters {
     std::uint8_t SearchUpdates = 0;
     QString UserDataDirectory;          // per-user data folder: log, settings, camera library
     QString UserSettingsFile;           // the user settings file
+    QString LoginPassword;              // the password prompt's; a secret: never logged or shown
 };
 
 // The signed-in user.

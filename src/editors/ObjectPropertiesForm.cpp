@@ -456,6 +456,13 @@ bool TObjectPropertiesForm::ApplyChanges()
         refuseObjectEdit(Dimensions[size_t(bad)]);
         return false;
     }
+    if (auto* cloudPage = findChild<TPointCloudPage*>()) {
+        if (QLineEdit* refused = cloudPage->StoreCloudValues()) {
+            PageControl1->setCurrentIndex(4);
+            refuseObjectEdit(refused);
+            return false;
+        }
+    }
     const QString info = Edit7->text();
     object->BodyText = info.isEmpty() ? QStringList{} : QStringList{info};
     object->BodyModified = now();

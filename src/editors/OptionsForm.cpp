@@ -14,6 +14,7 @@
 #include "Units.h"
 
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -32,6 +33,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -281,6 +284,10 @@ void TOptionsForm1::showEvent(QShowEvent* event)
     else
         SelectOptionsPage(0);
     Tag = -1;
+    // The set chosen here is the one ShowOptions shows.
+    if (const QVariant set = property("AdjustmentFunction"); set.isValid() && set.toInt() >= 0)
+        adjustmentFunction_->setCurrentIndex(std::min(set.toInt(), AdjustmentSetCount - 1));
+    setProperty("AdjustmentFunction", -1);
     correctionChoice_->setCurrentIndex(static_cast<int>(CorrectionChoiceOf(copies_.Layout.ImageCorrections)));
     bodyList_->clear();
     for (int i = 0; i < ProjectObjects.Count(); ++i) {
@@ -320,6 +327,7 @@ void TOptionsForm1::ShowOptions()
 {
     if (!(copies_.Layout.XYZSystemLine.Value >= 0))
         copies_.Layout.XYZSystemLine.Value = 0;
+    copies_.Layout.ErrorScale = copies_.Layout.ObjectResidualFactor;
     const auto& chain = OptionsValidationChain();
     for (std::size_t i = 0; i < chain.size(); ++i) {
         QLineEdit* edit = chainEdits_[i];
@@ -399,6 +407,13 @@ void TOptionsForm1::BitBtn2Click()
 void TOptionsForm1::reject()
 {
     BitBtn2Click();
+}
+
+void TOptionsForm1::closeEvent(QCloseEvent* event)
+{
+    if (isVisible())
+        QDialog::done(QDialog::Rejected);
+    event->accept();
 }
 
 void TOptionsForm1::BitBtn3Click()
@@ -632,12 +647,43 @@ void addMenuNodes(QTreeWidgetItem* parent, const QMenu* menu)
         auto* node = new QTreeWidgetItem(parent);
         node->setText(0, QString(action->text()).remove(QLatin1Char('&')));
         node->setData(0, Qt::UserRole, action->isVisible());
+        node->setIcon(0, MenuNodeImage(action->isVisible() ? 2 : 1));
         if (action->menu())
             addMenuNodes(node, action->menu());
     }
 }
 
+// A small box, ticked for image 2.
+QIcon drawMenuNodeImage(bool ticked)
+{
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setPen(QPen(QColor(96, 96, 96), 1));
+    painter.setBrush(Qt::white);
+    painter.drawRect(2, 2, 11, 11);
+    if (ticked) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(0, 128, 0), 2));
+        painter.drawPolyline(QPolygonF({QPointF(4.5, 8), QPointF(7, 10.5), QPointF(11.5, 4.5)}));
+    }
+    return QIcon(picture);
+}
+
 }  // namespace
+
+std::function<QCursor(int slot)>& OptionsCursorTable()
+{
+    static std::function<QCursor(int)> table;
+    return table;
+}
+
+QIcon MenuNodeImage(int index)
+{
+    static const QIcon hidden = drawMenuNodeImage(false);
+    static const QIcon visible = drawMenuNodeImage(true);
+    return index == 2 ? visible : hidden;
+}
 
 void TOptionsForm1::fillMenuPage()
 {
@@ -650,6 +696,7 @@ void TOptionsForm1::fillMenuPage()
             if (action->menu()) {
                 auto* node = new QTreeWidgetItem(root);
                 node->setText(0, QString(action->text()).remove(QLatin1Char('&')));
+                node->setIcon(0, MenuNodeImage(action->isVisible() ? 2 : 1));
                 addMenuNodes(node, action->menu());
             }
     }
@@ -1038,7 +1085,34 @@ void TOptionsForm1::buildCursorPage()
 {
     QVBoxLayout* page = newPage(4);
     QFormLayout* mark = group(page, QStringLiteral("Measuring mark"));
-    addSpin(mark, QStringLiteral("Style"), 1, 3, FIELD(Layout.MeasurementCursor));
+    auto* style = new QSpinBox;
+    style->setObjectName(QStringLiteral("MeasurementCursor"));
+    style->setRange(1, 3);
+    cursorPreview_ = new QLabel;
+    cursorPreview_->setObjectName(QStringLiteral("CursorPreview"));
+    cursorPreview_->setFixedSize(64, 40);
+    cursorPreview_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    cursorPreview_->setAutoFillBackground(true);
+    cursorPreview_->setBackgroundRole(QPalette::Base);
+    auto* styleRow = new QHBoxLayout;
+    styleRow->addWidget(style);
+    styleRow->addWidget(cursorPreview_);
+    styleRow->addStretch();
+    mark->addRow(QStringLiteral("Style"), styleRow);
+    // The preview area carries the measuring cursor of the style, the main window's slot 10 + style.
+    auto previewCursor = [this](int value) {
+        const std::function<QCursor(int)>& table = OptionsCursorTable();
+        cursorPreview_->setCursor(table ? table(10 + value) : QCursor(Qt::CrossCursor));
+    };
+    connect(style, &QSpinBox::valueChanged, this, [this, previewCursor](int value) {
+        copies_.Layout.MeasurementCursor = value;
+        previewCursor(value);
+    });
+    shows_.push_back([this, style, previewCursor] {
+        style->setValue(copies_.Layout.MeasurementCursor);
+        previewCursor(style->value());
+    });
+    stores_.push_back([this, style] { copies_.Layout.MeasurementCursor = style->value(); });
     addCheck(mark, QStringLiteral("Grafik-Cursor"), FIELD(Layout.GraphicCursor));
     auto* stereo = new TPatternCombo(PatternKind::Symbol, 12);
     mark->addRow(QStringLiteral("Stereo mark"), stereo);
@@ -1583,11 +1657,8 @@ void TOptionsForm1::buildInteriorPage()
         setBoxes(b);
     };
     stores_.push_back(store);
-    // The choice is stored with the boxes and every page shown again.
-    connect(correctionChoice_, &QComboBox::activated, this, [this, store] {
-        store();
-        ShowOptions();
-    });
+    // The choice is stored only with the dialog; here the boxes show the working copy's flags again.
+    connect(correctionChoice_, &QComboBox::activated, this, [this] { ShowOptions(); });
 }
 
 void TOptionsForm1::buildOrientationPage()
@@ -1789,11 +1860,15 @@ void TOptionsForm1::buildSimulationPage()
     QFormLayout* monte = group(page, QStringLiteral("Monte-Carlo simulation"));
     addCheck(monte, QStringLiteral("Normal distribution"), FIELD(Function.GaussianNoise));
     addChain(monte, QStringLiteral("Max. Sigma"), "MaxSigma");
+    auto* noiseBox = new QGroupBox(QStringLiteral("Noise"));
+    noiseBox->setObjectName(QStringLiteral("Noise"));
+    auto* noise = new QVBoxLayout(noiseBox);
+    page->addWidget(noiseBox);
     // Orientation and camera noise is followed by the name of the unit it is read in.
     // Angle labels ("w", "j", "k") are Symbol-font letters: symbolLetters shows them as the Greek ones.
     auto rows = [&](const QString& title, std::initializer_list<std::pair<const char*, const char*>> entries,
                     bool unitNames = false, bool symbolLetters = false) {
-        QFormLayout* form = group(page, title);
+        QFormLayout* form = group(noise, title);
         for (const auto& [label, name] : entries) {
             const TChainEntry& entry = OptionsValidationChain()[ChainIndex(name)];
             QLabel* unit = nullptr;
@@ -1920,10 +1995,14 @@ void TOptionsForm1::build3DGraphicsPage()
         connect(first, &TColorPanel::ColorChosen, second, &TColorPanel::SetColor);
         connect(second, &TColorPanel::ColorChosen, first, &TColorPanel::SetColor);
     }
-    // The 3D points panel also recolours the current body.
+    // The 3D points and point-cloud panels also recolour the current body, as their Graphics rows do.
     connect(panels_[QStringLiteral("3D Points")], &TColorPanel::ColorChosen, this, [](TColor c) {
         if (CurrentObject)
             CurrentObject->PointStyle.Point.Color = c;
+    });
+    connect(panels_[QStringLiteral("3D Point cloud/DTM")], &TColorPanel::ColorChosen, this, [](TColor c) {
+        if (CurrentObject && CurrentObject->PointCloud)
+            CurrentObject->PointCloud->CloudStyle.Point.Color = c;
     });
     const std::pair<const char*, const char*> tiedBoxes[] = {{"Polygons", "3D Polygons"},
                                                               {"Point cloud/DTM", "3D Point cloud/DTM"},

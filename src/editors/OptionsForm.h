@@ -5,7 +5,9 @@
 #include "OptionsModel.h"
 #include "Services.h"
 
+#include <QCursor>
 #include <QDialog>
+#include <QIcon>
 
 #include <functional>
 #include <map>
@@ -13,6 +15,7 @@
 #include <vector>
 
 class QCheckBox;
+class QCloseEvent;
 class QComboBox;
 class QFormLayout;
 class QLabel;
@@ -28,6 +31,12 @@ class QTreeWidgetItem;
 class QVBoxLayout;
 class TColorPanel;
 
+// The images of the Menu page's nodes: 2 for a visible menu item, 1 for a hidden one.
+QIcon MenuNodeImage(int index);
+// The cursor of a slot of the program's cursor table (the measuring marks are slots 11 to 13); the
+// main program installs its table, without one the preview shows Qt's cross.
+std::function<QCursor(int slot)>& OptionsCursorTable();
+
 class TOptionsForm1 : public QDialog {
     Q_OBJECT
 public:
@@ -35,7 +44,8 @@ public:
     ~TOptionsForm1() override;
 
     // The caller's page request (absolute tree index; also taken from the dynamic property "Tag");
-    // -1 after every showing.
+    // -1 after every showing. The dynamic property "AdjustmentFunction" (0..5) likewise chooses the
+    // adjustment set that the 3D calculation page shows.
     int Tag = -1;
     QString HelpTopicSuffix;
     bool ButtonsEdited = false;
@@ -63,8 +73,10 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // Esc and the title bar's close button act as Abort.
+    // Esc acts as Abort.
     void reject() override;
+    // The title bar's close button cancels without restoring the layout settings.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QFormLayout* group(QVBoxLayout* page, const QString& title);
@@ -156,6 +168,7 @@ private:
     QTreeWidget* menuTree_ = nullptr;
     QListWidget* buttonList_ = nullptr;
     QLabel* colorMapPreview_ = nullptr;
+    QLabel* cursorPreview_ = nullptr;
     QPushButton* fontSample_ = nullptr;
     std::map<QString, TColorPanel*> panels_;
     std::map<QString, QCheckBox*> showBoxes_;

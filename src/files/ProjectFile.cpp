@@ -306,6 +306,12 @@ void noteNotTaken(const QString& text)
 
 const char* const valueNotTaken = "a value is missing, does not read or lies outside its range";
 
+QString& lastOpenMessage()
+{
+    static QString message;
+    return message;
+}
+
 // Writes every file of the save into the transaction; complete is set when the save got to its
 // end (and may be committed). The status of the object export, else of a side file.
 int writeProjectFiles(TSaveTransaction& save, TProjectParameters& project, const QString& name, bool archive,
@@ -476,6 +482,11 @@ QString ProjectSaveMessage()
     return lastSaveMessage();
 }
 
+QString ProjectOpenMessage()
+{
+    return lastOpenMessage();
+}
+
 int WriteProjectFile(TProjectParameters* project, const QString& fileName, bool archive)
 {
     lastSaveMessage().clear();
@@ -562,7 +573,7 @@ QString TProjectReader::resolve(const QString& value, const QString& importFolde
         JoinPath(value, importFolder, path);
     if (!QFileInfo(path).isAbsolute())
         path = QDir(folder_).filePath(path);
-    if (QFileInfo::exists(path) || !retryBare)
+    if (QFileInfo::exists(ReadPathOf(path)) || !retryBare)
         return QFileInfo(path).absoluteFilePath();
     return QDir(folder_).filePath(FileNameOnly(value));
 }
@@ -570,7 +581,7 @@ QString TProjectReader::resolve(const QString& value, const QString& importFolde
 void TProjectReader::readCamera(const QString& value, bool retryBare)
 {
     const QString file = resolve(value, LayoutSettings.CameraDirectory, retryBare);
-    if (!QFileInfo::exists(file))
+    if (!QFileInfo::exists(ReadPathOf(file)))
         return;
     TCameraSlot slot;
     auto camera = std::make_unique<TCameraRecord>();
@@ -696,7 +707,7 @@ bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
     }
     if (key == QLatin1String("OBJECTFILE")) {
         const QString file = resolve(value, LayoutSettings.DataDirectory, true);
-        if (!QFileInfo::exists(file))
+        if (!QFileInfo::exists(ReadPathOf(file)))
             return true;
         InitTransform3D(transformation_);
         int status = tsOk;
@@ -730,7 +741,7 @@ bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
     }
     if (key == QLatin1String("MODELFILE")) {
         const QString file = resolve(value, LayoutSettings.DataDirectory, true);
-        if (!QFileInfo::exists(file))
+        if (!QFileInfo::exists(ReadPathOf(file)))
             return true;
         int error = tsOk;
         ReadModelFile(file, nullptr, error);
@@ -826,11 +837,13 @@ static void readProjectFile(TProjectParameters* project, const QString& fileName
     readNotes().clear();
     readNotesLeftOut = 0;
     status = -1;
+    lastOpenMessage().clear();
     if (!project)
         return;
-    // A save that was cut short: finished when it was committed, else its temporaries go.
-    const QFileInfo info(fileName);
-    status = RecoverSave(info.absolutePath(), info.completeBaseName());
+    // One save throughout; a save that was cut short is finished first, or read where it stands.
+    const TProjectReadScope reading(fileName);
+    lastOpenMessage() = reading.Message();
+    status = reading.Status();
     if (status != tsOk)
         return;
     status = CheckProjectAccess(fileName, project->AccessValidated);

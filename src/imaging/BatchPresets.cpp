@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <optional>
+#include <array>
+#include <memory>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -86,106 +89,132 @@ int SaveBatchPreset(const TBatchStepList& steps, const QString& name, const QStr
 
 namespace {
 
-// One block being read: the step, whether its name key came, whether a value was refused.
-struct TBatchPresetBlock {
-    std::optional<TBatchStep> Step;
-    bool Named = false;
-    bool Refused = false;
-};
-
-std::optional<TBatchStep> batchPresetStepOfClass(const QString& value)
+// The kind of a batch class word, compared in upper case; -1 for any other word.
+int batchPresetKindOfClass(const QString& value)
 {
+    static const char* const words[] = {"IMAGE COORDINATES", "IMAGE PROCESSING", "IMAGE MEASUREMENT",
+                                        "ORIENTATION",       "3D COORDINATES"};
     const QString kind = value.trimmed().toUpper();
-    if (kind == QStringLiteral("IMAGE COORDINATES"))
-        return TFuncImageCoordinates{};
-    if (kind == QStringLiteral("IMAGE PROCESSING"))
-        return TFuncImageProcessing{};
-    if (kind == QStringLiteral("IMAGE MEASUREMENT"))
-        return TFuncImageMeasurement{};
-    if (kind == QStringLiteral("ORIENTATION"))
-        return TFuncOrientation{};
-    if (kind == QStringLiteral("3D COORDINATES"))
-        return TFunc3Dcoordinates{};
-    return std::nullopt;
+    for (int k = 0; k < 5; ++k)
+        if (kind == QLatin1String(words[k]))
+            return k;
+    return -1;
 }
 
-// The target object of a step that is taken: made when the project has none of that name.
-void batchPresetMakeTarget(const QString& name)
+TBatchStep batchPresetNewStep(int kind)
+{
+    switch (kind) {
+    case 0: return TFuncImageCoordinates{};
+    case 1: return TFuncImageProcessing{};
+    case 2: return TFuncImageMeasurement{};
+    case 3: return TFuncOrientation{};
+    default: return TFunc3Dcoordinates{};
+    }
+}
+
+// The kind a key belongs to (the index of its step in TBatchStep); -1 for no key of a step.
+int batchPresetKindOfKey(const QString& key)
+{
+    static const std::array<QStringList, 5> keys = {
+        QStringList{QStringLiteral("ICNAME"), QStringLiteral("ICMETHOD"), QStringLiteral("ICOBJECT")},
+        QStringList{QStringLiteral("IPNAME"), QStringLiteral("IPMETHOD"), QStringLiteral("LUTMETHOD"),
+                    QStringLiteral("FILTERMETHOD"), QStringLiteral("GAIN"), QStringLiteral("OFFSET"),
+                    QStringLiteral("GAMMA"), QStringLiteral("GMIN"), QStringLiteral("GMAX"), QStringLiteral("NSTEPS"),
+                    QStringLiteral("FILTERSIZE"), QStringLiteral("FILTEREFFECT"), QStringLiteral("FILTERTHRESHOLD")},
+        QStringList{QStringLiteral("IMNAME"), QStringLiteral("IMMETHOD"), QStringLiteral("IMNEWCODE"),
+                    QStringLiteral("IMSTORING")},
+        QStringList{QStringLiteral("ORNAME"), QStringLiteral("ORMETHOD"), QStringLiteral("ORSOURCEOBJECT"),
+                    QStringLiteral("ORTARGETOBJECT"), QStringLiteral("ORAPPROXIMATION"),
+                    QStringLiteral("ORCALIBRATION")},
+        QStringList{QStringLiteral("3DNAME"), QStringLiteral("3DMETHOD"), QStringLiteral("3DTARGETOBJECT")}};
+    for (int k = 0; k < 5; ++k)
+        if (keys[size_t(k)].contains(key))
+            return k;
+    return -1;
+}
+
+// The name of an object of the project, empty when it has none of that name.
+QString batchPresetExistingObject(const QString& name)
+{
+    TBodyRecord* body = nullptr;
+    return !name.isEmpty() && ProjectObjects.GetBody(name, body) >= 0 ? name : QString();
+}
+
+// The target object named: made when the project has none of that name.
+QString batchPresetTarget(const QString& name)
 {
     TBodyRecord* body = nullptr;
     if (!name.isEmpty() && ProjectObjects.GetBody(name, body) < 0)
         ProjectObjects.NewBody(name);
+    return name;
 }
 
-// Applies key = value to the block's step; false for a value it refuses. Keys of other kinds and
-// unknown keys are passed over.
-bool batchPresetApply(TBatchStep& step, const QString& key, const QString& value, bool& named)
+template <class T>
+T batchPresetHold(T v, T lo, T hi)
 {
-    const QString k = key.toUpper();
-    bool ok = true;
-    const auto integer = [&](int low, int high) {
-        bool read = false;
-        const int v = value.trimmed().toInt(&read);
-        if (!read || v < low || v > high)
-            ok = false;
-        return read ? std::clamp(v, low, high) : low;
+    return v < lo ? lo : v > hi ? hi : v;
+}
+
+// Sets the field of the key on its step. A value that does not read, or a code that names nothing
+// the step can do, leaves the field as it was; other numbers are held to the field's range.
+void batchPresetApply(TBatchStep& step, const QString& k, const QString& value)
+{
+    const QString text = value.trimmed();
+    int i = 0;
+    double r = 0;
+    const bool isInt = TextToInt(text, i);
+    const bool isReal = ParseFloatText(text, r) && std::isfinite(r);
+    const auto code = [&](auto& field, int count) {
+        if (isInt && i >= 0 && i < count)
+            field = std::remove_reference_t<decltype(field)>(i);
     };
-    const auto real = [&](double low, double high) {
-        bool read = false;
-        const double v = value.trimmed().toDouble(&read);
-        if (!read || !std::isfinite(v) || v < low || v > high)
-            ok = false;
-        return ok ? v : low;
+    const auto integer = [&](int& field, int low, int high) {
+        if (isInt)
+            field = batchPresetHold(i, low, high);
     };
-    const auto name = [&](TBatchFunction& f) {
-        f.Name = value.trimmed();
-        named = true;
+    const auto real = [&](double& field, double low, double high) {
+        if (isReal)
+            field = batchPresetHold(r, low, high);
     };
     if (auto* s = std::get_if<TFuncImageCoordinates>(&step)) {
-        if (k == QStringLiteral("ICNAME")) name(*s);
-        else if (k == QStringLiteral("ICMETHOD")) s->Method = integer(0, 0);
-        else if (k == QStringLiteral("ICOBJECT")) {
-            TBodyRecord* body = nullptr;
-            s->SourceObject = ProjectObjects.GetBody(value.trimmed(), body) >= 0 ? value.trimmed() : QString();
-        }
+        if (k == QStringLiteral("ICMETHOD")) code(s->Method, 1);
+        else if (k == QStringLiteral("ICOBJECT")) s->SourceObject = batchPresetExistingObject(text);
     } else if (auto* s = std::get_if<TFuncImageProcessing>(&step)) {
-        if (k == QStringLiteral("IPNAME")) name(*s);
-        else if (k == QStringLiteral("IPMETHOD")) s->Kind = integer(0, 2);
-        else if (k == QStringLiteral("LUTMETHOD")) s->Method = integer(0, kLookupMethodCount - 1);
-        else if (k == QStringLiteral("FILTERMETHOD")) s->Method = integer(0, kFilterMethodCount - 1);
-        else if (k == QStringLiteral("GAIN")) s->Gain = real(0.0, 255.0);
-        else if (k == QStringLiteral("OFFSET")) s->Offset = real(-255.0, 255.0);
-        else if (k == QStringLiteral("GAMMA")) s->Gamma = real(0.001, 10.0);
-        else if (k == QStringLiteral("GMIN")) s->Gmin = integer(0, 255);
-        else if (k == QStringLiteral("GMAX")) s->Gmax = integer(0, 255);
-        else if (k == QStringLiteral("NSTEPS")) s->Nsteps = integer(kStepsMin, kStepsMax);
-        else if (k == QStringLiteral("FILTERSIZE")) s->FilterSize = integer(1, kFilterSizeMax);
-        else if (k == QStringLiteral("FILTEREFFECT")) s->FilterEffect = integer(0, 2);
-        else if (k == QStringLiteral("FILTERTHRESHOLD")) s->FilterThreshold = integer(-kFilterThresholdLimit, kFilterThresholdLimit);
+        if (k == QStringLiteral("IPMETHOD")) code(s->Kind, 3);
+        else if (k == QStringLiteral("LUTMETHOD")) code(s->Method, kLookupMethodCount);
+        else if (k == QStringLiteral("FILTERMETHOD")) code(s->Method, kFilterMethodCount);
+        else if (k == QStringLiteral("GAIN")) real(s->Gain, 0.0, 255.0);
+        else if (k == QStringLiteral("OFFSET")) real(s->Offset, -255.0, 255.0);
+        else if (k == QStringLiteral("GAMMA")) real(s->Gamma, 0.001, 10.0);
+        else if (k == QStringLiteral("GMIN")) integer(s->Gmin, 0, 255);
+        else if (k == QStringLiteral("GMAX")) integer(s->Gmax, 0, 255);
+        else if (k == QStringLiteral("NSTEPS")) {
+            // Below 2 means 256, as the step's table builder takes it.
+            if (isInt)
+                s->Nsteps = i < kStepsMin ? kStepsMax : batchPresetHold(i, kStepsMin, kStepsMax);
+        } else if (k == QStringLiteral("FILTERSIZE")) integer(s->FilterSize, 1, kFilterSizeMax);
+        // Read as it stands: the filter says what an effect outside 0..2 does.
+        else if (k == QStringLiteral("FILTEREFFECT")) integer(s->FilterEffect, INT_MIN, INT_MAX);
+        else if (k == QStringLiteral("FILTERTHRESHOLD"))
+            integer(s->FilterThreshold, -kFilterThresholdLimit, kFilterThresholdLimit);
     } else if (auto* s = std::get_if<TFuncImageMeasurement>(&step)) {
-        if (k == QStringLiteral("IMNAME")) name(*s);
-        else if (k == QStringLiteral("IMMETHOD")) s->Method = std::uint8_t(integer(0, 6));
-        else if (k == QStringLiteral("IMNEWCODE")) s->NewCode = integer(INT_MIN, INT_MAX);
-        else if (k == QStringLiteral("IMSTORING")) s->Storing = integer(0, 2);
+        if (k == QStringLiteral("IMMETHOD")) code(s->Method, 7);
+        else if (k == QStringLiteral("IMNEWCODE")) integer(s->NewCode, INT_MIN, INT_MAX);
+        else if (k == QStringLiteral("IMSTORING")) code(s->Storing, 3);
     } else if (auto* s = std::get_if<TFuncOrientation>(&step)) {
-        if (k == QStringLiteral("ORNAME")) name(*s);
-        else if (k == QStringLiteral("ORMETHOD")) s->Method = std::uint8_t(integer(0, 2));
-        else if (k == QStringLiteral("ORSOURCEOBJECT")) {
-            TBodyRecord* body = nullptr;
-            s->SourceObject = ProjectObjects.GetBody(value.trimmed(), body) >= 0 ? value.trimmed() : QString();
-        } else if (k == QStringLiteral("ORTARGETOBJECT")) s->TargetObject = value.trimmed();
-        else if (k == QStringLiteral("ORAPPROXIMATION")) s->Approximation = std::uint8_t(integer(0, 2));
-        else if (k == QStringLiteral("ORCALIBRATION")) {
-            s->Calibration = std::uint8_t(integer(0, 2));
+        if (k == QStringLiteral("ORMETHOD")) code(s->Method, 3);
+        else if (k == QStringLiteral("ORSOURCEOBJECT")) s->SourceObject = batchPresetExistingObject(text);
+        else if (k == QStringLiteral("ORTARGETOBJECT")) s->TargetObject = batchPresetTarget(text);
+        else if (k == QStringLiteral("ORAPPROXIMATION")) code(s->Approximation, 3);
+        else if (k == QStringLiteral("ORCALIBRATION") && isInt && i >= 0 && i < 3) {
+            s->Calibration = std::uint8_t(i);
             s->Unknowns = s->Calibration == 0 ? std::uint8_t(UnknownTranslation | UnknownRotation)
                                               : FunctionSettings.ResectionUnknowns;
         }
     } else if (auto* s = std::get_if<TFunc3Dcoordinates>(&step)) {
-        if (k == QStringLiteral("3DNAME")) name(*s);
-        else if (k == QStringLiteral("3DMETHOD")) s->Method = std::uint8_t(integer(0, 5));
-        else if (k == QStringLiteral("3DTARGETOBJECT")) s->TargetObject = value.trimmed();
+        if (k == QStringLiteral("3DMETHOD")) code(s->Method, 6);
+        else if (k == QStringLiteral("3DTARGETOBJECT")) s->TargetObject = batchPresetTarget(text);
     }
-    return ok;
 }
 
 }  // namespace
@@ -198,46 +227,48 @@ QString LoadBatchPreset(const QString& fileName, const std::vector<int>& images,
     if (status != 0)
         return QString();
     QString name = FileNameOnly(fileName);
-    bool dropped = false;
+    // One current step per kind: a key line acts on the one of its kind, also after a block of
+    // another kind, and a step joins the list at its name line.
+    std::array<std::shared_ptr<TBatchStep>, 5> current{};
+    std::vector<std::shared_ptr<TBatchStep>> entries;
     bool cut = false;
-    int taken = 0;
-    TBatchPresetBlock block;
-    const auto finish = [&] {
-        if (block.Step && block.Named && !block.Refused && taken >= kMaxPresetSteps) {
-            cut = true;
-        } else if (block.Step && block.Named && !block.Refused) {
-            ++taken;
-            if (const auto* o = std::get_if<TFuncOrientation>(&*block.Step))
-                batchPresetMakeTarget(o->TargetObject);
-            else if (const auto* c = std::get_if<TFunc3Dcoordinates>(&*block.Step))
-                batchPresetMakeTarget(c->TargetObject);
-            BatchFunctionOf(*block.Step).Images = images;
-            steps.push_back({std::move(*block.Step), true});
-        } else if (block.Step) {
-            dropped = dropped || block.Refused;
-        }
-        block = TBatchPresetBlock{};
-    };
     QString line;
     while (!cut && file.ReadLine(line)) {
         const QString text = line.trimmed();
         const qsizetype equals = text.indexOf(QLatin1Char('='));
         if (equals <= 0)
             continue;
-        const QString key = text.left(equals).trimmed();
-        const QString value = text.mid(equals + 1);
-        if (key.compare(QStringLiteral("PresetName"), Qt::CaseInsensitive) == 0) {
-            name = value.trimmed();
-        } else if (key.compare(QStringLiteral("Class"), Qt::CaseInsensitive) == 0) {
-            finish();
-            block.Step = batchPresetStepOfClass(value);
-        } else if (block.Step && !batchPresetApply(*block.Step, key, value, block.Named)) {
-            block.Refused = true;
+        const QString key = text.left(equals).trimmed().toUpper();
+        const QString value = text.mid(equals + 1).trimmed();
+        if (key == QStringLiteral("PRESETNAME")) {
+            name = value;
+        } else if (key == QStringLiteral("CLASS")) {
+            const int kind = batchPresetKindOfClass(value);
+            if (kind >= 0) {
+                current[size_t(kind)] = std::make_shared<TBatchStep>(batchPresetNewStep(kind));
+                BatchFunctionOf(*current[size_t(kind)]).Name = value;
+            }
+        } else if (const int kind = batchPresetKindOfKey(key); kind >= 0 && current[size_t(kind)]) {
+            TBatchStep& step = *current[size_t(kind)];
+            if (key.endsWith(QStringLiteral("NAME"))) {
+                // Only a guard against huge files: no preset of use holds this many steps.
+                if (int(entries.size()) >= kMaxPresetSteps) {
+                    cut = true;
+                    break;
+                }
+                BatchFunctionOf(step).Name = value;
+                BatchFunctionOf(step).Images = images;
+                entries.push_back(current[size_t(kind)]);
+            } else {
+                batchPresetApply(step, key, value);
+            }
         }
     }
-    finish();
     const int closeStatus = cut ? 0 : file.Close();
-    status = closeStatus != 0 ? closeStatus : (dropped || cut ? Status::FieldUnreadable : 0);
+    // The list takes the steps as they stand at the end of the file.
+    for (const std::shared_ptr<TBatchStep>& step : entries)
+        steps.push_back({*step, true});
+    status = closeStatus != 0 ? closeStatus : (cut ? Status::FieldUnreadable : 0);
     if (capped)
         *capped = cut;
     if (cut)

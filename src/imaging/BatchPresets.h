@@ -1,8 +1,9 @@
 #pragma once
 // Batch steps in preset files (".tvr", the framing of the image-processing presets): a "PresetName="
 // line, then one "Class=" block per step with indented "key=value" lines. Rectification steps are
-// never written. Reading is defensive: a value outside its field's range drops the step's block
-// (status 1004); the good blocks still load.
+// never written. Reading keeps one current step per kind, as the image-processing presets do: key
+// lines act on it also after a block of another kind, and a step joins the list at its name line. A
+// line that does not read, or whose code names nothing the step can do, is ignored.
 
 #include "BatchSteps.h"
 
@@ -20,9 +21,9 @@ int SaveBatchPreset(const TBatchStepList& steps, const QString& name, const QStr
 
 // Appends the file's steps (selected, on the given images) and returns the preset's name: the
 // "PresetName" value, else the file's name without folder; empty when the file does not open.
-// Target objects named by steps that are taken and missing in the project are created; a dropped
-// block creates nothing. At most kMaxPresetSteps steps are taken (capped := true). Fields a preset
-// does not carry stay at their start values ("Replace" off, "Existing points", no output file).
-// status: 0, 1004 when a block was dropped or steps were left out, or the file status.
+// A target object named by a step and missing in the project is created when its line is read.
+// Fields a preset does not carry stay at their start values ("Replace" off, "Existing points", no
+// output file). status: 0, or the file status; a guard against huge files takes at most
+// kMaxPresetSteps steps (capped := true, status 1004).
 QString LoadBatchPreset(const QString& fileName, const std::vector<int>& images, TBatchStepList& steps, int& status,
                         bool* capped = nullptr);

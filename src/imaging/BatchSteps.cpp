@@ -56,6 +56,7 @@ TBodyRecord* batchBody(const QString& name)
     return body;
 }
 
+// The first failure stays the step's status: the last image's alone would report it as success.
 void batchKeepFirst(int& first, int status)
 {
     if (first == 0 && status != 0)
@@ -413,8 +414,17 @@ int ApplyBatchFilter(const TFuncImageProcessing& step, const TmcmImage* source, 
     filter.FilterThreshold = std::clamp(step.FilterThreshold, -kFilterThresholdLimit, kFilterThresholdLimit);
     filter.NoiseLevel = step.Noise;
     filter.GaussianNoise = FunctionSettings.GaussianNoise != 0;
+    // The batch sizes the user kernel by the step and the Wallis window by the measuring settings,
+    // the other way round from the image-processing steps.
+    AlgorithmParameters algorithm = AlgorithmSettings;
+    if (method == 7)
+        algorithm.FilterSize = filter.FilterSize;
+    if (method == 8 && effect == 0)
+        filter.FilterSize = std::clamp(AlgorithmSettings.FilterSize, 1, kFilterSizeMax);
+    TImageStepContext context;
+    context.Algorithm = &algorithm;
     // A batch step holds no structuring picture: the morphology methods end with 3004.
-    return ApplyFilterStep(filter, source, result);
+    return ApplyFilterStep(filter, source, result, context);
 }
 
 int ApplyBatchLightFallOff(const TImageRecord& image, const TmcmImage* source, TmcmImage* result)
@@ -942,6 +952,8 @@ int RunRectificationStep(TFuncRectification& step, TBatchContext& context)
         }
         if (status == 0)
             status = batchRectifyImage(step, *image, step.AllImages ? context.BatchArea : step.Area, context);
+        if (status == 0 && context.Store)
+            StoreLayoutRectificationArea(context.BatchArea);
         batchImageResult(context, number, status, counted, failed, first);
         if (loadedHere)
             UnloadImage(*image);

@@ -152,7 +152,9 @@ struct TBatchContext {
     TBatchReportSink Report;            // may be empty
     std::function<bool()> Aborted;      // asked between images; may be empty
     std::function<void()> ImageDone;    // after each image of a step (progress); may be empty
-    TRectificationArea BatchArea;       // rectification area for steps with AllImages
+    // Rectification area for steps with AllImages; each image a storing run rectifies stores it as
+    // the layout settings' last rectification area.
+    TRectificationArea BatchArea;
     TBatchSnapshot* Snapshot = nullptr; // storing runs: kept before pictures and stacks change
     // Results of the run.
     std::set<int> BatchMarks;                // images whose processing succeeded

@@ -6,7 +6,10 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 
+#include <array>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 QString PresetRealText(double value)
 {
@@ -84,31 +87,21 @@ void imagePresetWriteStep(TTextFile& f, const TImageStep& step)
     }
 }
 
-// One block being read.
-struct ImagePresetBlock {
-    TImageStep Step;
-    bool Named = false;
-    bool Refused = false;  // adds no step
-    bool Limited = false;  // a value was held to its range
-};
-
-// The value held to lo..hi; notes when it had to move.
+// The value held to lo..hi.
 template <class T>
-T imagePresetHold(T v, T lo, T hi, bool& limited)
+T imagePresetHold(T v, T lo, T hi)
 {
-    if (v < lo || v > hi) {
-        limited = true;
-        return v < lo ? lo : hi;
-    }
-    return v;
+    return v < lo ? lo : v > hi ? hi : v;
 }
 
+// Reads the lines as the file's blocks: one current step per kind, which every key line of that
+// kind changes, also after a block of another kind. A step joins the list when its name line is
+// read; a line that does not read is ignored.
 class ImagePresetReader {
 public:
     ImagePresetReader(const QStringList& lines, TImageStepList& steps) : lines_(lines), steps_(steps) {}
 
     QString Name;
-    bool Skipped = false;
     bool Capped = false;
 
     void Run()
@@ -123,179 +116,181 @@ public:
             if (key == QLatin1String("presetname"))
                 Name = value;
             else if (key == QLatin1String("class"))
-                startBlock(value);
-            else if (block_)
+                startStep(value);
+            else
                 readKey(key, value);
         }
-        finishBlock();
+        // The list takes the steps as they stand at the end of the file.
+        for (Entry& entry : entries_)
+            steps_.push_back({std::move(entry.Caption), *entry.Step});
     }
 
 private:
-    void startBlock(const QString& word)
+    struct Entry {
+        QString Caption;
+        std::shared_ptr<TImageStep> Step;
+    };
+
+    void startStep(const QString& word)
     {
-        finishBlock();
         static const char* const words[] = {"contrast", "filter", "color", "light fall-off", "text", "correlation"};
         const QString w = word.toLower();
         for (int k = 0; k < 6; ++k)
             if (w == QLatin1String(words[k])) {
-                block_ = std::make_unique<ImagePresetBlock>();
+                TImageStep step;
                 switch (k) {
-                case 0: block_->Step = TFuncLookupTable(); break;
-                case 1: block_->Step = TFuncFilter(); break;
-                case 2: block_->Step = TFuncColorMode(); break;
-                case 3: block_->Step = TFuncLightFallOff(); break;
-                case 4: block_->Step = TFuncTextMode(); break;
-                default: block_->Step = TFuncCorrelation(); break;
+                case 0: step = TFuncLookupTable(); break;
+                case 1: step = TFuncFilter(); break;
+                case 2: step = TFuncColorMode(); break;
+                case 3: step = TFuncLightFallOff(); break;
+                case 4: step = TFuncTextMode(); break;
+                default: step = TFuncCorrelation(); break;
                 }
+                current_[size_t(k)] = std::make_shared<TImageStep>(std::move(step));
                 return;
             }
-        Skipped = true;  // a class this list does not know
     }
 
-    void finishBlock()
+    // The kind a key belongs to: 0 contrast .. 5 correlation; -1 for no key of a step.
+    static int kindOfKey(const QString& key)
     {
-        if (!block_)
-            return;
-        std::unique_ptr<ImagePresetBlock> b = std::move(block_);
-        if (b->Refused || b->Limited)
-            Skipped = true;
-        if (b->Refused || !b->Named)
-            return;
-        if (taken_ >= kMaxPresetSteps) {
-            Capped = Skipped = true;
-            return;
-        }
-        ++taken_;
-        steps_.push_back({StepCaption(b->Step), std::move(b->Step)});
+        static const std::array<QStringList, 6> keys = {
+            QStringList{QStringLiteral("lutname"), QStringLiteral("lutmethod"), QStringLiteral("gain"),
+                        QStringLiteral("offset"), QStringLiteral("gamma"), QStringLiteral("gmin"),
+                        QStringLiteral("gmax"), QStringLiteral("nsteps"), QStringLiteral("rgb"), QStringLiteral("lut")},
+            QStringList{QStringLiteral("filtername"), QStringLiteral("filtermethod"), QStringLiteral("filtersize"),
+                        QStringLiteral("filtereffect"), QStringLiteral("filterthreshold")},
+            QStringList{QStringLiteral("colorname"), QStringLiteral("colormode")},
+            QStringList{QStringLiteral("lightname"), QStringLiteral("focallength"), QStringLiteral("formatx"),
+                        QStringLiteral("formaty")},
+            QStringList{QStringLiteral("textname"), QStringLiteral("textfont"), QStringLiteral("textcolor"),
+                        QStringLiteral("textsize"), QStringLiteral("textposx"), QStringLiteral("textposy"),
+                        QStringLiteral("textcorner"), QStringLiteral("textbackcolor"),
+                        QStringLiteral("textbrushstyle"), QStringLiteral("textstrings")},
+            QStringList{QStringLiteral("corrname"), QStringLiteral("corrthreshold")}};
+        for (int k = 0; k < 6; ++k)
+            if (keys[size_t(k)].contains(key))
+                return k;
+        return -1;
     }
 
-    bool toInt(const QString& value, int& v)
+    static bool isNameKey(const QString& key)
     {
-        if (TextToInt(value, v))
-            return true;
-        block_->Limited = true;  // a line that does not read is left out and reported
-        return false;
-    }
-
-    bool toReal(const QString& value, double& v)
-    {
-        return ParseFloatText(value, v) && std::isfinite(v);
-    }
-
-    // A real that must read: otherwise the block is refused.
-    void realField(const QString& value, double& field)
-    {
-        double v = 0;
-        if (toReal(value, v))
-            field = v;
-        else
-            block_->Refused = true;
-    }
-
-    // The code must be one of 0 .. count - 1: otherwise the block is refused.
-    template <class T>
-    void codeField(const QString& value, int count, T& field)
-    {
-        int v = 0;
-        if (!TextToInt(value, v) || v < 0 || v >= count) {
-            block_->Refused = true;
-            return;
-        }
-        field = T(v);
-    }
-
-    void intField(const QString& value, int lo, int hi, int& field)
-    {
-        int v = 0;
-        if (toInt(value, v))
-            field = imagePresetHold(v, lo, hi, block_->Limited);
-    }
-
-    void colorField(const QString& value, TColor& field)
-    {
-        int v = 0;
-        if (toInt(value, v))
-            field = TColor(imagePresetHold(v, 0, 0xFFFFFF, block_->Limited));
-    }
-
-    bool nameKey(const QString& key, int kind)
-    {
-        static const char* const keys[] = {"lutname", "filtername", "colorname", "lightname", "textname", "corrname"};
-        if (key != QLatin1String(keys[kind]))
-            return false;
-        return true;
+        return key == QLatin1String("lutname") || key == QLatin1String("filtername") ||
+               key == QLatin1String("colorname") || key == QLatin1String("lightname") ||
+               key == QLatin1String("textname") || key == QLatin1String("corrname");
     }
 
     void readKey(const QString& key, const QString& value)
     {
-        ImagePresetBlock& b = *block_;
-        const int kind = int(b.Step.index());
-        if (nameKey(key, kind)) {
-            SetStepName(b.Step, value);
-            b.Named = true;
+        const int kind = kindOfKey(key);
+        if (kind < 0 || !current_[size_t(kind)])
+            return;
+        const std::shared_ptr<TImageStep>& step = current_[size_t(kind)];
+        if (isNameKey(key)) {
+            SetStepName(*step, value);
+            // Only a guard against huge files: no preset of use holds this many steps.
+            if (int(entries_.size()) >= kMaxPresetSteps) {
+                Capped = true;
+                return;
+            }
+            entries_.push_back({StepCaption(*step), step});
             return;
         }
-        if (auto* s = std::get_if<TFuncLookupTable>(&b.Step)) {
-            if (key == QLatin1String("lutmethod"))
-                codeField(value, kLookupMethodCount, s->LUTmethod);
-            else if (key == QLatin1String("gain")) {
-                realField(value, s->Gain);
-                s->Gain = imagePresetHold(s->Gain, 0.0, 255.0, b.Limited);
-            } else if (key == QLatin1String("offset")) {
-                realField(value, s->Offset);
-                s->Offset = imagePresetHold(s->Offset, -255.0, 255.0, b.Limited);
-            }
-            else if (key == QLatin1String("gamma")) {
-                realField(value, s->Gamma);
-                s->Gamma = imagePresetHold(s->Gamma, 0.001, 10.0, b.Limited);
-            } else if (key == QLatin1String("gmin"))
-                intField(value, 0, 255, s->Gmin);
-            else if (key == QLatin1String("gmax"))
-                intField(value, 0, 255, s->Gmax);
-            else if (key == QLatin1String("nsteps")) {
-                int v = 0;
-                if (toInt(value, v)) {
-                    // Below 2 means the identity, as in the builder; above 256 is held there.
-                    s->Nsteps = v < kStepsMin ? kStepsMax : imagePresetHold(v, kStepsMin, kStepsMax, b.Limited);
-                }
-            } else if (key == QLatin1String("rgb")) {
-                TColor c = 0;
-                colorField(value, c);
-                SplitColorRGB(c, s->BackRed, s->BackGreen, s->BackBlue);
-            } else if (key == QLatin1String("lut"))
-                readTables(*s);
-        } else if (auto* s = std::get_if<TFuncFilter>(&b.Step)) {
-            if (key == QLatin1String("filtermethod"))
-                codeField(value, kFilterMethodCount, s->FilterMethod);
-            else if (key == QLatin1String("filtereffect"))
-                codeField(value, 3, s->FilterEffect);
-            else if (key == QLatin1String("filtersize"))
-                intField(value, 1, kFilterSizeMax, s->FilterSize);
-            else if (key == QLatin1String("filterthreshold"))
-                intField(value, -kFilterThresholdLimit, kFilterThresholdLimit, s->FilterThreshold);
-        } else if (auto* s = std::get_if<TFuncColorMode>(&b.Step)) {
-            if (key == QLatin1String("colormode"))
-                codeField(value, kColorModeCount, s->ColorMode);
-        } else if (auto* s = std::get_if<TFuncLightFallOff>(&b.Step)) {
-            if (key == QLatin1String("focallength"))
-                realField(value, s->Parameters.Interior.Ck);
-            else if (key == QLatin1String("formatx"))
-                realField(value, s->Parameters.Interior.FormatWidth);
-            else if (key == QLatin1String("formaty"))
-                realField(value, s->Parameters.Interior.FormatHeight);
-        } else if (auto* s = std::get_if<TFuncTextMode>(&b.Step)) {
+        if (auto* s = std::get_if<TFuncLookupTable>(step.get()))
+            readContrastKey(*s, key, value);
+        else if (auto* s = std::get_if<TFuncFilter>(step.get()))
+            readFilterKey(*s, key, value);
+        else if (auto* s = std::get_if<TFuncColorMode>(step.get()))
+            codeField(value, kColorModeCount, s->ColorMode);
+        else if (auto* s = std::get_if<TFuncLightFallOff>(step.get()))
+            realField(value, key == QLatin1String("focallength") ? s->Parameters.Interior.Ck
+                             : key == QLatin1String("formatx")  ? s->Parameters.Interior.FormatWidth
+                                                                : s->Parameters.Interior.FormatHeight);
+        else if (auto* s = std::get_if<TFuncTextMode>(step.get()))
             readTextKey(*s, key, value);
-        } else if (auto* s = std::get_if<TFuncCorrelation>(&b.Step)) {
-            if (key == QLatin1String("corrthreshold")) {
-                realField(value, s->Threshold);
-                s->Threshold = imagePresetHold(s->Threshold, 0.0, 1.0, b.Limited);
-            }
+        else if (auto* s = std::get_if<TFuncCorrelation>(step.get())) {
+            double v = 0;
+            if (readReal(value, v))
+                s->Threshold = imagePresetHold(v, 0.0, 1.0);
         }
+    }
+
+    static bool readReal(const QString& value, double& v) { return ParseFloatText(value, v) && std::isfinite(v); }
+
+    static void realField(const QString& value, double& field)
+    {
+        double v = 0;
+        if (readReal(value, v))
+            field = v;
+    }
+
+    // The field held to lo..hi.
+    static void intField(const QString& value, int lo, int hi, int& field)
+    {
+        int v = 0;
+        if (TextToInt(value, v))
+            field = imagePresetHold(v, lo, hi);
+    }
+
+    // A code outside 0 .. count - 1 names nothing the step can do: the line is ignored.
+    template <class T>
+    static void codeField(const QString& value, int count, T& field)
+    {
+        int v = 0;
+        if (TextToInt(value, v) && v >= 0 && v < count)
+            field = T(v);
+    }
+
+    static void colorField(const QString& value, TColor& field)
+    {
+        int v = 0;
+        if (TextToInt(value, v))
+            field = TColor(imagePresetHold(v, 0, 0xFFFFFF));
+    }
+
+    void readContrastKey(TFuncLookupTable& s, const QString& key, const QString& value)
+    {
+        double v = 0;
+        if (key == QLatin1String("lutmethod"))
+            codeField(value, kLookupMethodCount, s.LUTmethod);
+        else if (key == QLatin1String("gain") && readReal(value, v))
+            s.Gain = imagePresetHold(v, 0.0, 255.0);
+        else if (key == QLatin1String("offset") && readReal(value, v))
+            s.Offset = imagePresetHold(v, -255.0, 255.0);
+        else if (key == QLatin1String("gamma") && readReal(value, v))
+            s.Gamma = imagePresetHold(v, 0.001, 10.0);
+        else if (key == QLatin1String("gmin"))
+            intField(value, 0, 255, s.Gmin);
+        else if (key == QLatin1String("gmax"))
+            intField(value, 0, 255, s.Gmax);
+        else if (key == QLatin1String("nsteps")) {
+            int n = 0;
+            // Below 2 means the identity, as in the builder; above 256 is held there.
+            if (TextToInt(value, n))
+                s.Nsteps = n < kStepsMin ? kStepsMax : imagePresetHold(n, kStepsMin, kStepsMax);
+        } else if (key == QLatin1String("rgb")) {
+            int v = 0;
+            if (TextToInt(value, v))
+                SplitColorRGB(TColor(imagePresetHold(v, 0, 0xFFFFFF)), s.BackRed, s.BackGreen, s.BackBlue);
+        } else if (key == QLatin1String("lut"))
+            readTables(s);
+    }
+
+    void readFilterKey(TFuncFilter& s, const QString& key, const QString& value)
+    {
+        if (key == QLatin1String("filtermethod"))
+            codeField(value, kFilterMethodCount, s.FilterMethod);
+        else if (key == QLatin1String("filtereffect"))
+            codeField(value, 3, s.FilterEffect);
+        else if (key == QLatin1String("filtersize"))
+            intField(value, 1, kFilterSizeMax, s.FilterSize);
+        else if (key == QLatin1String("filterthreshold"))
+            intField(value, -kFilterThresholdLimit, kFilterThresholdLimit, s.FilterThreshold);
     }
 
     void readTextKey(TFuncTextMode& s, const QString& key, const QString& value)
     {
-        ImagePresetBlock& b = *block_;
         if (key == QLatin1String("textfont")) {
             if (!s.HasFont) {
                 s.HasFont = true;
@@ -319,61 +314,57 @@ private:
             colorField(value, s.BackColor);
         else if (key == QLatin1String("textbrushstyle")) {
             int v = 0;
-            if (toInt(value, v))
-                s.BrushStyle = std::uint8_t(imagePresetHold(v, 0, 1, b.Limited));
+            if (TextToInt(value, v))
+                s.BrushStyle = std::uint8_t(imagePresetHold(v, 0, 1));
         } else if (key == QLatin1String("textstrings")) {
             int n = 0;
-            if (!toInt(value, n))
+            if (!TextToInt(value, n) || n < 0)
                 return;
-            const qsizetype left = lines_.size() - index_ - 1;
-            if (n < 0 || n > left) {
-                b.Limited = true;
-                n = int(std::clamp<qsizetype>(n, 0, left));
-            }
+            // The lines there are, when the count runs past the end of the file.
+            n = int(std::min<qsizetype>(n, lines_.size() - index_ - 1));
             s.Lines = lines_.mid(index_ + 1, n);
             index_ += n;
         }
     }
 
     // The 768 numbers after "LUT=": red, green, blue; the rest of the last line is skipped. Lines
-    // are taken only while they hold numbers, so a short table never swallows the next block.
+    // are taken only while they hold numbers, so a short table never swallows the next block, and
+    // a short table changes nothing.
     void readTables(TFuncLookupTable& s)
     {
-        ImagePresetBlock& b = *block_;
-        std::array<TStepTable*, 3> tables{&s.Red, &s.Green, &s.Blue};
+        std::array<TStepTable, 3> tables{};
         int filled = 0;
         while (filled < 768 && index_ + 1 < lines_.size()) {
             const QStringList tokens = lines_[index_ + 1].split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            bool numbers = !tokens.isEmpty();
+            std::vector<int> numbers;
             for (const QString& t : tokens) {
                 int v = 0;
-                if (!TextToInt(t, v)) {
-                    numbers = false;
+                if (!TextToInt(t, v))
                     break;
-                }
+                numbers.push_back(v);
             }
-            if (!numbers)
+            if (numbers.empty() || numbers.size() != size_t(tokens.size()))
                 break;
             ++index_;
-            for (const QString& t : tokens) {
+            for (int v : numbers) {
                 if (filled >= 768)
                     break;
-                int v = 0;
-                TextToInt(t, v);
-                (*tables[size_t(filled / 256)])[size_t(filled % 256)] =
-                    std::uint8_t(imagePresetHold(v, 0, 255, b.Limited));
+                tables[size_t(filled / 256)][size_t(filled % 256)] = std::uint8_t(imagePresetHold(v, 0, 255));
                 ++filled;
             }
         }
         if (filled < 768)
-            b.Refused = true;
+            return;
+        s.Red = tables[0];
+        s.Green = tables[1];
+        s.Blue = tables[2];
     }
 
     const QStringList& lines_;
     TImageStepList& steps_;
-    int taken_ = 0;
     qsizetype index_ = 0;
-    std::unique_ptr<ImagePresetBlock> block_;
+    std::array<std::shared_ptr<TImageStep>, 6> current_{};
+    std::vector<Entry> entries_;
 };
 
 }  // namespace
@@ -403,7 +394,7 @@ QString LoadPreset(const QString& fileName, TImageStepList& steps, int& status, 
     bool cut = false;
     while (f.ReadLine(line)) {
         if (lines.size() >= kImagePresetMaxLines) {
-            cut = true;  // no preset of ours is this long: the rest is not read
+            cut = true;  // only a guard against huge files: no preset of ours is this long
             break;
         }
         lines.append(line);
@@ -414,7 +405,7 @@ QString LoadPreset(const QString& fileName, TImageStepList& steps, int& status, 
     ImagePresetReader reader(lines, steps);
     reader.Name = FileNameOnly(fileName);
     reader.Run();
-    status = reader.Skipped || cut ? tsFieldUnreadable : 0;
+    status = reader.Capped || cut ? tsFieldUnreadable : 0;
     if (capped)
         *capped = reader.Capped;
     if (reader.Capped)

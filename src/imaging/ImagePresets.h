@@ -4,10 +4,10 @@
 // indentation ignored). Contrast, filter, colour, text and light fall-off steps are written; a
 // correlation block is read as well (its template is found by name when the step runs).
 //
-// Reading is defensive: numbers are held to the ranges of the step fields, a block with an unknown
-// class, method, effect, colour mode or corner code or a refused value (a gain, offset or gamma that
-// does not read as a finite number, a short table) adds no step, and "TextStrings" takes at most
-// the lines that are there. Any of these makes the status 1004; the good blocks still load.
+// Reading keeps one current step per kind: a "Class=" line starts a new one, and every key line acts
+// on the current step of its kind, also after a block of another kind. A step joins the list when
+// its name line is read (a block without one adds nothing). A line that does not read, or whose code
+// names nothing the step can do, is ignored; other values are held to the ranges of the step fields.
 
 #include "ImageSteps.h"
 
@@ -19,8 +19,8 @@ int SavePreset(const TImageStepList& steps, const QString& name, const QString& 
 
 // Appends the file's steps with their captions to the list and returns the preset's name: the
 // "PresetName" value, else the file's name without folder; empty when the file does not open.
-// status: 0, 1004 when something was skipped or limited, or the file status.
-// At most kMaxPresetSteps steps are taken (capped := true, status 1004); the rest is not read.
+// status: 0, or the file status. Guards against huge files: at most kMaxPresetSteps steps (capped
+// := true) and a million lines are read, the rest is not (status 1004).
 QString LoadPreset(const QString& fileName, TImageStepList& steps, int& status, bool* capped = nullptr);
 
 // The most steps one preset file gives (image processing and batch): no preset of use holds more,

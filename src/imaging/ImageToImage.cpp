@@ -14,6 +14,7 @@
 #include "Transform2D.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <span>
 
@@ -124,9 +125,16 @@ bool SetImageToImageArea(std::uint8_t output, const TImageRecord& image1, const 
 void UpdateImageToImageSize(ImageToImageArea& area)
 {
     area.PixelY = area.PixelX;
+    // A count past the integers (a tiny pixel size) is held at their end, not wrapped round.
+    const auto count = [](double extent, double pixel) {
+        const double n = std::round(extent / pixel);
+        if (std::isnan(n))
+            return 0;
+        return n >= 2147483647.0 ? INT_MAX : n <= -2147483648.0 ? INT_MIN : int(n);
+    };
     if (std::abs(area.PixelX) > 1e-30) {
-        area.Width = int(std::lround((area.MaxX - area.MinX) / area.PixelX));
-        area.Height = int(std::lround((area.MaxY - area.MinY) / area.PixelY));
+        area.Width = count(area.MaxX - area.MinX, area.PixelX);
+        area.Height = count(area.MaxY - area.MinY, area.PixelY);
     }
 }
 

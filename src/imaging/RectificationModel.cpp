@@ -482,6 +482,24 @@ void AreaToSettings(const TRectificationArea& area, PointListSettings& settings)
     settings.Objectborders = area.Valid() ? 1 : 0;
 }
 
+TRectificationArea LayoutRectificationArea()
+{
+    const PointListSettings& stored = LayoutSettings.RectificationArea;
+    TRectificationArea area = AreaFromSettings(stored);
+    if (stored.Objectborders != 0 && area.Valid())
+        return area;
+    area = TRectificationArea{};
+    area.MaxU = area.MaxV = 1000.0;
+    area.ResU = area.ResV = 10.0;
+    rectRecount(area);
+    return area;
+}
+
+void StoreLayoutRectificationArea(const TRectificationArea& area)
+{
+    AreaToSettings(area, LayoutSettings.RectificationArea);
+}
+
 QString CheckRectificationInput(const TRectificationInputTexts& texts, const TRectificationInputCheck& check,
                                 TRectificationArea& area, double& gridSpacing)
 {

@@ -167,6 +167,10 @@ bool AreaFromBoundingBox(const std::vector<QPointF>& points, TRectificationArea&
 // resolutions, MinZ the plane height).
 TRectificationArea AreaFromSettings(const PointListSettings& settings);
 void AreaToSettings(const TRectificationArea& area, PointListSettings& settings);
+// The layout settings' last rectification area; while it is not valid, 0..1000 on both axes at 10.
+TRectificationArea LayoutRectificationArea();
+// The area becomes the layout settings' last rectification area.
+void StoreLayoutRectificationArea(const TRectificationArea& area);
 
 // The texts of the area edits, read in this order by the input check.
 struct TRectificationInputTexts {

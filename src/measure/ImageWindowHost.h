@@ -64,10 +64,11 @@ public:
     virtual void WindowsChanged() {}
     virtual void ThumbnailHighlighted(TChildForm1* /*window*/) {}
     // The image measurement frame: the coordinates table follows a change of the image's points
-    // (number of the point to select, 0 none); the options dialog at a page; the image properties
-    // at a page; closing the frame ends its command (views refreshed, windows reset).
+    // (number of the point to select, 0 none); the options dialog at a page (and, when given, with
+    // that adjustment set chosen); the image properties at a page; closing the frame ends its command
+    // (views refreshed, windows reset).
     virtual void ImagePointsChanged(TImageRecord* /*record*/, int /*number*/) {}
-    virtual void ShowOptions(int /*pageTag*/) {}
+    virtual void ShowOptions(int /*pageTag*/, int /*adjustmentSet*/ = -1) {}
     virtual void ShowImagePropertiesPage(int /*page*/) {}
     virtual void MeasuringFrameClosed() {}
     // Width of the relative-orientation frame, which a stereo pair leaves free.

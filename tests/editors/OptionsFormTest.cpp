@@ -13,6 +13,12 @@
 #include <QFontDialog>
 #include <QLabel>
 #include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTest>
@@ -21,12 +27,14 @@
 #include <deque>
 
 #include "AlgorithmBlock.h"
+#include "Bodies.h"
 #include "FakeServices.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "OptionsForm.h"
 #include "ParameterFile.h"
 #include "PixelAccess.h"
+#include "PointCloud.h"
 #include "StyleLists.h"
 #include <QColorDialog>
 #include "ProgramState.h"
@@ -195,9 +203,13 @@ TEST_F(OptionsFormTest, DefaultResetsOnlyTheLayoutAndNoChangesNothing)
     EXPECT_EQ(answers.messages[0], "Reset all values to default?");
 }
 
-TEST_F(OptionsFormTest, SaveThenAbortOrCloseKeepsTheFileAndRestoresTheLayout)
+// Abort (and Esc, its key) gives back the layout of the opening, undoing the Save; closing by the
+// title bar only cancels, so the saved layout stays in force.
+TEST_F(OptionsFormTest, SaveThenAbortEscOrTitleBarKeepsTheFileAndRestoresTheLayoutOnlyOnAbort)
 {
-    for (const bool titleBar : {false, true}) {
+    enum class Close { Abort, Escape, TitleBar };
+    for (const Close how : {Close::Abort, Close::Escape, Close::TitleBar}) {
+        const bool titleBar = how == Close::TitleBar;
         ResetProgramState();
         ApplicationSettings.ParameterFile = folder.file("Tevo.ini");
         const int decimals = LayoutSettings.DecimalsImage;
@@ -212,12 +224,15 @@ TEST_F(OptionsFormTest, SaveThenAbortOrCloseKeepsTheFileAndRestoresTheLayout)
             f.BitBtn1Click();
             EXPECT_TRUE(f.isVisible());
             EXPECT_EQ(LayoutSettings.DecimalsImage, decimals + 3);
-            if (titleBar)
+            if (how == Close::TitleBar)
                 f.close();
+            else if (how == Close::Escape)
+                QTest::keyClick(&f, Qt::Key_Escape);
             else
-                f.BitBtn2Click();
+                button(f, "BitBtn2")->click();
+            EXPECT_FALSE(f.isVisible());
         });
-        EXPECT_EQ(LayoutSettings.DecimalsImage, decimals) << titleBar;
+        EXPECT_EQ(LayoutSettings.DecimalsImage, titleBar ? decimals + 3 : decimals) << int(how);
         EXPECT_EQ(FunctionSettings.ResectionUnknowns, unknowns);
 
         ResetProgramState();
@@ -497,4 +512,226 @@ TEST_F(OptionsFormTest, GraphicsColourActsOnTheBodyAtOnceAndZeroGridSwitchesTheG
     });
     EXPECT_EQ(CurrentObject->PointStyle.Point.Color, FromQColor(chosen));
     EXPECT_EQ(LayoutSettings.RasterLine.Show, 1);  // aborted
+}
+
+TEST_F(OptionsFormTest, MenuPageNodesShowWhetherTheirItemIsVisible)
+{
+    QMainWindow main;
+    QMenu* file = main.menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("&Open"));
+    file->addSeparator();
+    file->addAction(QStringLiteral("&Secret"))->setVisible(false);
+    QMenu* recent = file->addMenu(QStringLiteral("&Recent"));
+    recent->menuAction()->setVisible(false);
+    recent->addAction(QStringLiteral("One"));
+    main.menuBar()->addMenu(QStringLiteral("&Tools"))->menuAction()->setVisible(false);
+
+    // The two images must tell the nodes apart.
+    EXPECT_NE(MenuNodeImage(1).pixmap(16, 16).toImage(), MenuNodeImage(2).pixmap(16, 16).toImage());
+    TOptionsForm1 form(services, &main);
+    form.Tag = PageMenu;
+    Run(form, [](TOptionsForm1& f) {
+        auto* tree = f.findChild<QTreeWidget*>(QStringLiteral("TreeView2"));
+        ASSERT_NE(tree, nullptr);
+        ASSERT_EQ(tree->topLevelItem(0)->childCount(), 2);
+        QTreeWidgetItem* fileNode = tree->topLevelItem(0)->child(0);
+        ASSERT_EQ(fileNode->childCount(), 3);  // the separator is skipped
+        const struct {
+            QTreeWidgetItem* node;
+            QString text;
+            int image;
+        } cases[] = {{fileNode, QStringLiteral("File"), 2},
+                     {tree->topLevelItem(0)->child(1), QStringLiteral("Tools"), 1},
+                     {fileNode->child(0), QStringLiteral("Open"), 2},
+                     {fileNode->child(1), QStringLiteral("Secret"), 1},
+                     {fileNode->child(2), QStringLiteral("Recent"), 1},
+                     {fileNode->child(2)->child(0), QStringLiteral("One"), 2}};
+        for (const auto& c : cases) {
+            EXPECT_EQ(c.node->text(0), c.text);
+            EXPECT_EQ(c.node->icon(0).cacheKey(), MenuNodeImage(c.image).cacheKey()) << c.text.toStdString();
+        }
+        f.BitBtn2Click();
+    });
+}
+
+namespace {
+
+// The colour panel in the row of a show box, on the Graphics grid or the 3D graphics form.
+TColorPanel* panelBeside(QCheckBox* box)
+{
+    QLayout* layout = box->parentWidget()->layout();
+    if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(box), &row, &column, &rows, &columns);
+        return qobject_cast<TColorPanel*>(grid->itemAtPosition(row, 1)->widget());
+    }
+    auto* form = qobject_cast<QFormLayout*>(layout);
+    int row = -1;
+    QFormLayout::ItemRole role{};
+    form->getWidgetPosition(box, &row, &role);
+    return qobject_cast<TColorPanel*>(form->itemAt(row, QFormLayout::FieldRole)->widget());
+}
+
+}  // namespace
+
+// A colour chosen in either of two tied panels shows in both and reaches the current body at once.
+TEST_F(OptionsFormTest, TiedColourPanelsRecolourTheCurrentBodyFromEitherPage)
+{
+    auto body = std::make_unique<TBodyRecord>();
+    body->PointCloud = std::make_unique<TPointCloud>();
+    ProjectObjects.AddBody(body, QStringLiteral("Body"), true);
+    CurrentObject = ProjectObjects.Object(0);
+    const struct {
+        const char* graphics;
+        const char* threeD;
+        bool fromGraphics;
+        TColor (*bodyColour)();
+    } cases[] = {
+        {"Object points", "3D Points", true, [] { return CurrentObject->PointStyle.Point.Color; }},
+        {"Object points", "3D Points", false, [] { return CurrentObject->PointStyle.Point.Color; }},
+        {"Point cloud/DTM", "3D Point cloud/DTM", true, [] { return CurrentObject->PointCloud->CloudStyle.Point.Color; }},
+        {"Point cloud/DTM", "3D Point cloud/DTM", false, [] { return CurrentObject->PointCloud->CloudStyle.Point.Color; }},
+    };
+    TOptionsForm1 form(services);
+    form.Tag = PageGraphics;
+    int n = 0;
+    for (const auto& c : cases) {
+        const QColor chosen(10 + n, 20 + n, 30 + n);
+        ++n;
+        Run(form, [&](TOptionsForm1& f) {
+            TColorPanel* graphics = panelBeside(child<QCheckBox>(f, QString::fromLatin1(c.graphics)));
+            TColorPanel* threeD = panelBeside(child<QCheckBox>(f, QString::fromLatin1(c.threeD)));
+            ASSERT_TRUE(graphics && threeD);
+            answers.Then([&](QDialog& dialog) {
+                static_cast<QColorDialog&>(dialog).setCurrentColor(chosen);
+                dialog.done(QDialog::Accepted);
+            });
+            (c.fromGraphics ? graphics : threeD)->click();
+            EXPECT_EQ(graphics->Color(), FromQColor(chosen)) << c.graphics << c.fromGraphics;
+            EXPECT_EQ(threeD->Color(), FromQColor(chosen)) << c.graphics << c.fromGraphics;
+            f.BitBtn2Click();
+        });
+        // Not undone by Abort.
+        EXPECT_EQ(c.bodyColour(), FromQColor(chosen)) << c.graphics << " from graphics: " << c.fromGraphics;
+    }
+}
+
+TEST_F(OptionsFormTest, MeasuringMarkStyleGivesThePreviewItsCursorAndShowingSetsTheErrorScale)
+{
+    // Slots 11 to 13 of a stand-in cursor table.
+    OptionsCursorTable() = [](int slot) {
+        switch (slot) {
+        case 11: return QCursor(Qt::CrossCursor);
+        case 12: return QCursor(Qt::PointingHandCursor);
+        case 13: return QCursor(Qt::SizeAllCursor);
+        default: return QCursor(Qt::ForbiddenCursor);
+        }
+    };
+    LayoutSettings.MeasurementCursor = 2;
+    LayoutSettings.ObjectResidualFactor = 7.5;
+    LayoutSettings.ErrorScale = 1.0;
+    TOptionsForm1 form(services);
+    form.Tag = 4;
+    Run(form, [](TOptionsForm1& f) {
+        EXPECT_EQ(f.Copies().Layout.ErrorScale, 7.5);
+        auto* style = child<QSpinBox>(f, QStringLiteral("MeasurementCursor"));
+        auto* preview = child<QLabel>(f, QStringLiteral("CursorPreview"));
+        ASSERT_TRUE(style && preview);
+        EXPECT_EQ(style->value(), 2);
+        EXPECT_EQ(preview->cursor().shape(), Qt::PointingHandCursor);
+        const struct {
+            int style;
+            Qt::CursorShape shape;
+        } cases[] = {{3, Qt::SizeAllCursor}, {1, Qt::CrossCursor}, {2, Qt::PointingHandCursor}};
+        for (const auto& c : cases) {
+            style->setValue(c.style);
+            EXPECT_EQ(f.Copies().Layout.MeasurementCursor, c.style);
+            EXPECT_EQ(preview->cursor().shape(), c.shape) << c.style;
+        }
+        style->setValue(3);
+        f.OkButtonClick();
+    });
+    OptionsCursorTable() = {};
+    EXPECT_EQ(LayoutSettings.MeasurementCursor, 3);
+}
+
+// Every noise value and "Max. Sigma" is read as an optional value: an invalid one keeps the dialog
+// open with its edit marked and focused; "0" is taken with its box's state.
+TEST_F(OptionsFormTest, InvalidNoiseValueIsMarkedAndFocusedUnderTheNoiseGroup)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        bool valid;
+    } cases[] = {{"NoiseA1", "abc", false}, {"NoiseC2", "", false},   {"MaxSigma", "x", false},
+                 {"SigmaX", "", false},     {"NoiseB2", "0", true},   {"MaxSigma", "2.5", true}};
+    TOptionsForm1 form(services);
+    for (const auto& c : cases) {
+        ResetProgramState();
+        FunctionSettings.B2Noise = {1, 0.25};
+        form.Tag = 19;
+        const int result = Run(form, [&](TOptionsForm1& f) {
+            auto* noise = f.Page(19)->findChild<QGroupBox*>(QStringLiteral("Noise"));
+            ASSERT_NE(noise, nullptr);
+            EXPECT_EQ(noise->title(), QStringLiteral("Noise"));
+            QStringList groups;
+            for (QGroupBox* inner : noise->findChildren<QGroupBox*>())
+                groups << inner->title();
+            EXPECT_EQ(groups, QStringList({"Object coordinates", "Image coordinates", "Exterior orientation",
+                                           "Camera parameters"}));
+            QLineEdit* edit = f.ChainEdit(c.name);
+            ASSERT_NE(edit, nullptr);
+            edit->setText(QString::fromLatin1(c.text));
+            f.OkButtonClick();
+            EXPECT_EQ(f.isVisible(), !c.valid) << c.name << " " << c.text;
+            if (!c.valid) {
+                EXPECT_TRUE(edit->styleSheet().contains(QStringLiteral("red"))) << c.name;
+                EXPECT_EQ(f.focusWidget(), edit) << c.name;
+                f.BitBtn2Click();
+            }
+        });
+        EXPECT_EQ(result, c.valid ? int(QDialog::Accepted) : int(QDialog::Rejected)) << c.name;
+        if (c.valid && QByteArray(c.name) == "NoiseB2") {
+            EXPECT_EQ(FunctionSettings.B2Noise.Value, 0.0);
+            EXPECT_EQ(FunctionSettings.B2Noise.Active, 1);
+        }
+        if (c.valid && QByteArray(c.name) == "MaxSigma")
+            EXPECT_EQ(FunctionSettings.MaxSigmaLevel, 2.5);
+    }
+}
+
+// The "Parameters" choice only shows: the boxes keep showing the working copy's flags, and the
+// "Selection" group is enabled for "Selection" alone.
+TEST_F(OptionsFormTest, CorrectionChoiceShowsTheWorkingCopyFlagsAgain)
+{
+    LayoutSettings.ImageCorrections = 0x2 | 0x8;  // principal point and decentring
+    TOptionsForm1 form(services);
+    form.Tag = 15;
+    Run(form, [](TOptionsForm1& f) {
+        auto* choice = child<QComboBox>(f, QStringLiteral("CorrectionParameters"));
+        auto* selection = f.Page(15)->findChild<QGroupBox*>();
+        for (QGroupBox* box : f.Page(15)->findChildren<QGroupBox*>())
+            if (box->title() == QStringLiteral("Selection"))
+                selection = box;
+        auto box = [&f](const char* text) {
+            return child<QCheckBox>(f, QStringLiteral("Correction ") + QString::fromLatin1(text));
+        };
+        ASSERT_EQ(choice->currentIndex(), int(CorrectionChoice::Selection));
+        box("Affinity and shear")->setChecked(true);  // typed, not stored: shown again from the copy
+        const struct {
+            CorrectionChoice choice;
+            bool enabled;
+        } steps[] = {{CorrectionChoice::All, false}, {CorrectionChoice::Selection, true},
+                     {CorrectionChoice::None, false}, {CorrectionChoice::Selection, true}};
+        for (const auto& step : steps) {
+            choice->setCurrentIndex(int(step.choice));
+            emit choice->activated(int(step.choice));
+            EXPECT_EQ(selection->isEnabled(), step.enabled) << int(step.choice);
+            EXPECT_TRUE(box("Principal point")->isChecked()) << int(step.choice);
+            EXPECT_TRUE(box("Decentring distortion")->isChecked()) << int(step.choice);
+            EXPECT_FALSE(box("Affinity and shear")->isChecked()) << int(step.choice);
+        }
+        f.OkButtonClick();
+    });
+    EXPECT_EQ(LayoutSettings.ImageCorrections, 0x2 | 0x8);
 }

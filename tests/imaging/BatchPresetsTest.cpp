@@ -137,52 +137,99 @@ TEST(BatchPresets, ARectificationOnlyListWritesTheNameAlone)
     EXPECT_TRUE(loaded.empty());
 }
 
-TEST(BatchPresets, ValuesOutOfRangeDropTheirBlock)
+// A line that does not read, or names a code the step lacks, is ignored, not its step; other
+// numbers are held to their fields; an unknown class or key is passed over.
+TEST(BatchPresets, UnreadableLinesAreIgnoredNotTheirSteps)
 {
     ResetProgramState();
     TempFolder folder;
     folder.write(QStringLiteral("bad.tvr"),
                  "PresetName=Bad\r\n"
                  "Class=Image processing\r\n  IPname=Too many steps\r\n  IPmethod=0\r\n    LUTmethod=4\r\n      Nsteps=1000\r\n"
-                 "Class=Image processing\r\n  IPname=Bad gain\r\n  IPmethod=0\r\n      Gain=nan\r\n"
+                 "Class=Image processing\r\n  IPname=Bad gain\r\n  IPmethod=0\r\n      Gain=nan\r\n      Offset=x\r\n"
                  "Class=Image processing\r\n  IPname=Big effect\r\n  IPmethod=1\r\n      FilterEffect=7\r\n"
-                 "Class=Image measurement\r\n  IMname=Bad storing\r\n  IMstoring=9\r\n"
+                 "Class=Image measurement\r\n  IMname=Bad storing\r\n  IMstoring=9\r\n  IMmethod=99\r\n"
                  "Class=Something else\r\n  XXname=skipped\r\n"
                  "Class=Image measurement\r\n  IMmethod=2\r\n"
                  "Class=Image measurement\r\n  imname=Good\r\n  immethod=3\r\n");
     TBatchStepList loaded;
-    int status = 0;
+    int status = -7;
     EXPECT_EQ(LoadBatchPreset(folder.file(QStringLiteral("bad.tvr")), {1}, loaded, status), QStringLiteral("Bad"));
-    EXPECT_EQ(status, 1004);
-    ASSERT_EQ(loaded.size(), 1u) << "only the good, named block";
-    EXPECT_EQ(BatchFunctionOf(loaded[0].Step).Name, QStringLiteral("Good"));
-    EXPECT_EQ(std::get<TFuncImageMeasurement>(loaded[0].Step).Method, 3);
+    EXPECT_EQ(status, 0);
+    QStringList names;
+    for (const TBatchStepItem& item : loaded)
+        names << BatchFunctionOf(item.Step).Name;
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Too many steps"), QStringLiteral("Bad gain"),
+                                  QStringLiteral("Big effect"), QStringLiteral("Bad storing"), QStringLiteral("Good")}))
+        << "every named block, the unnamed one not";
+    ASSERT_EQ(loaded.size(), 5u);
+    const auto& steps = std::get<TFuncImageProcessing>(loaded[0].Step);
+    EXPECT_EQ(steps.Method, 4);
+    EXPECT_EQ(steps.Nsteps, 256);
+    const auto& gain = std::get<TFuncImageProcessing>(loaded[1].Step);
+    EXPECT_EQ(gain.Gain, 1.0);
+    EXPECT_EQ(gain.Offset, 0.0);
+    EXPECT_EQ(std::get<TFuncImageProcessing>(loaded[2].Step).FilterEffect, 7);  // the filter says what it does
+    const auto& storing = std::get<TFuncImageMeasurement>(loaded[3].Step);
+    EXPECT_EQ(storing.Storing, 0);
+    EXPECT_EQ(storing.Method, 0);
+    EXPECT_EQ(std::get<TFuncImageMeasurement>(loaded[4].Step).Method, 3);
 
     EXPECT_TRUE(LoadBatchPreset(folder.file(QStringLiteral("missing.tvr")), {1}, loaded, status).isEmpty());
     EXPECT_NE(status, 0);
-    EXPECT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded.size(), 5u);
 }
 
-TEST(BatchPresets, RefusedBlocksCreateNoTargetObjectAndTheStepsAreCapped)
+// Key lines act on the most recent step of their kind, also after a block of another kind and
+// after the step's name line.
+TEST(BatchPresets, KeyLinesActOnTheMostRecentStepOfTheirKind)
+{
+    ResetProgramState();
+    TempFolder folder;
+    folder.write(QStringLiteral("late.tvr"),
+                 "PresetName=Late\r\n"
+                 "Class=Image processing\r\n  IPname=P\r\n  IPmethod=1\r\n"
+                 "Class=Orientation\r\n  ORname=O\r\n"
+                 "    FilterMethod=3\r\n    FilterSize=7\r\n"
+                 "    ORCalibration=2\r\n"
+                 "Class=Image processing\r\n    FilterMethod=9\r\n");
+    TBatchStepList loaded;
+    int status = -7;
+    LoadBatchPreset(folder.file(QStringLiteral("late.tvr")), {2}, loaded, status);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(loaded.size(), 2u);
+    const auto& p = std::get<TFuncImageProcessing>(loaded[0].Step);
+    EXPECT_EQ(p.Kind, 1);
+    EXPECT_EQ(p.Method, 3) << "the later, unnamed processing block takes the last line, not P";
+    EXPECT_EQ(p.FilterSize, 7);
+    EXPECT_EQ(std::get<TFuncOrientation>(loaded[1].Step).Calibration, 2);
+}
+
+// A target object is made when its line is read for a step of its kind; past the steps any preset
+// of use holds, the rest of the file is not read.
+TEST(BatchPresets, TargetObjectsAreMadeAsReadAndTheStepsAreCapped)
 {
     ResetProgramState();
     TempFolder folder;
     folder.write(QStringLiteral("targets.tvr"),
                  "PresetName=Targets\r\n"
-                 "Class=Orientation\r\n  ORname=Refused\r\n  ORtargetobject=Ghost\r\n  ORmethod=9\r\n"
+                 "3Dtargetobject=Before any block\r\n"
+                 "Class=Orientation\r\n  ORname=Odd method\r\n  ORtargetobject=Ghost\r\n  ORmethod=9\r\n"
                  "Class=3D coordinates\r\n  3Dtargetobject=Unnamed\r\n"
                  "Class=3D coordinates\r\n  3Dname=Taken\r\n  3Dtargetobject=Made\r\n");
     TBatchStepList loaded;
-    int status = 0;
+    int status = -7;
     bool capped = true;
     LoadBatchPreset(folder.file(QStringLiteral("targets.tvr")), {1}, loaded, status, &capped);
-    EXPECT_EQ(status, 1004);
+    EXPECT_EQ(status, 0);
     EXPECT_FALSE(capped);
-    ASSERT_EQ(loaded.size(), 1u);
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(std::get<TFuncOrientation>(loaded[0].Step).Method, 0);
+    EXPECT_EQ(std::get<TFunc3Dcoordinates>(loaded[1].Step).TargetObject, QStringLiteral("Made"));
     TBodyRecord* body = nullptr;
-    EXPECT_LT(ProjectObjects.GetBody(QStringLiteral("Ghost"), body), 0);
-    EXPECT_LT(ProjectObjects.GetBody(QStringLiteral("Unnamed"), body), 0);
-    EXPECT_GE(ProjectObjects.GetBody(QStringLiteral("Made"), body), 0);
+    EXPECT_LT(ProjectObjects.GetBody(QStringLiteral("Before any block"), body), 0);
+    for (const char* made : {"Ghost", "Unnamed", "Made"})
+        EXPECT_GE(ProjectObjects.GetBody(QString::fromLatin1(made), body), 0) << made;
 
     // More steps than any preset of use: the first ones are taken, their targets only.
     QByteArray many = "PresetName=Many\r\n";

@@ -11,6 +11,7 @@
 #include "PixelAccess.h"
 #include "ProgramState.h"
 #include "ProjectFile.h"
+#include "PictureChecks.h"
 #include "ProjectScan.h"
 #include "Settings.h"
 #include "TestSupport.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -178,6 +180,57 @@ TEST(BatchProcessing, FilterStatusesOfTheBatch)
         EXPECT_EQ(ApplyBatchFilter(step, source.get(), result.get()), c.status)
             << "method " << c.method << " effect " << c.effect;
     }
+}
+
+// The user-defined kernel takes its size from the step, the Wallis window (effect "normal") from the
+// measuring settings' filter size.
+TEST(BatchProcessing, FilterSizesComeFromTheStepAndTheMeasuringSettings)
+{
+    ResetProgramState();
+    // One bright pixel; the kernel's centre keeps it, the element three columns away echoes it.
+    auto dot = CreateImage(IF_GREY8, 32, 32, 0);
+    ASSERT_TRUE(dot);
+    dot->ScanLine(16)[16] = 200;
+    AlgorithmSettings.FilterMask = {};
+    AlgorithmSettings.Mask(0, 0) = 1;
+    AlgorithmSettings.Mask(0, 3) = 1;
+    AlgorithmSettings.FilterFactor = 1;
+    struct KernelCase {
+        int stepSize, settingsSize;
+        bool echo;
+    };
+    for (const KernelCase& c : {KernelCase{3, 7, false}, KernelCase{7, 3, true}}) {
+        TFuncImageProcessing step;
+        step.Kind = 1;
+        step.Method = 7;
+        step.FilterSize = c.stepSize;
+        AlgorithmSettings.FilterSize = c.settingsSize;
+        auto result = CreateImageLike(dot.get(), IF_NONE);
+        ASSERT_EQ(ApplyBatchFilter(step, dot.get(), result.get()), 0);
+        EXPECT_EQ(batchGrey(result.get(), 16, 16), 200) << c.stepSize;
+        EXPECT_EQ(batchGrey(result.get(), 13, 16) + batchGrey(result.get(), 19, 16) > 0, c.echo)
+            << "step " << c.stepSize << ", settings " << c.settingsSize;
+    }
+
+    auto texture = CreateImage(IF_GREY8, 64, 64, 0);
+    ASSERT_TRUE(texture);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            texture->ScanLine(y)[x] = std::uint8_t((x * 37 + y * 91 + (x / 8) * 60) % 256);
+    const auto wallis = [&](int stepSize, int settingsSize) {
+        TFuncImageProcessing step;
+        step.Kind = 1;
+        step.Method = 8;
+        step.FilterSize = stepSize;
+        AlgorithmSettings.FilterSize = settingsSize;
+        auto result = CreateImageLike(texture.get(), IF_NONE);
+        EXPECT_EQ(ApplyBatchFilter(step, texture.get(), result.get()), 0);
+        return result;
+    };
+    const auto window25 = wallis(3, 25);
+    EXPECT_TRUE(SamePictureBytes(*window25, *wallis(25, 25))) << "the step's size plays no part";
+    EXPECT_FALSE(SamePictureBytes(*window25, *wallis(3, 5))) << "the settings' size is the window";
+    ResetProgramState();
 }
 
 TEST(BatchProcessing, LightFallOffKeepsThePrincipalPointAndBrightensTheCorners)
@@ -607,6 +660,52 @@ TEST(BatchRectification, AllImagesTakeTheStepsCoefficientsAndTheRunsArea)
     for (int j = 0; j < 24; ++j)
         EXPECT_EQ(batchGrey(context.Preview.get(), j, 5), batchGrey(own.get(), j + 8, 5)) << j;
     EXPECT_EQ(project.image(1)->Orientation.Exterior.ProjectivePar, before) << "the source keeps its orientation";
+}
+
+// Each image a storing run rectifies keeps the run's area as the layout settings' last
+// rectification area; a test run and a failed image leave it.
+TEST(BatchRectification, ASucceededStoringRunKeepsTheRunsAreaAsTheLastOne)
+{
+    BatchFixtureProject project(1);
+    TFuncRectification step;
+    step.Name = QStringLiteral("Rectification (Projective)");
+    step.Images = {1};
+    step.Area.MaxU = 32;
+    step.Area.MaxV = 16;
+    step.Area.Width = 32;
+    step.Area.Height = 16;
+    TRectificationArea runArea;
+    runArea.MinU = -5;
+    runArea.MaxU = 45;
+    runArea.MinV = 2;
+    runArea.MaxV = 30;
+    runArea.ResU = runArea.ResV = 0.5;
+    runArea.PlaneHeight = 3;
+    struct Case {
+        const char* what;
+        bool store;
+        int plane;  // 3 without a current object fails the image
+        bool kept;
+    };
+    const Case cases[] = {{"test run", false, 0, false}, {"failed image", true, 3, false}, {"stored", true, 0, true}};
+    for (const Case& c : cases) {
+        LayoutSettings.RectificationArea = PointListSettings{};
+        FunctionSettings.RectificationOptions.CoordinatePlane = std::uint8_t(c.plane);
+        CurrentObject = nullptr;
+        TBatchContext context;
+        context.Store = c.store;
+        context.BatchArea = runArea;
+        RunRectificationStep(step, context);
+        EXPECT_EQ(LayoutSettings.RectificationArea.Objectborders != 0, c.kept) << c.what;
+        if (!c.kept)
+            continue;
+        const TRectificationArea last = LayoutRectificationArea();
+        EXPECT_EQ(std::tie(last.MinU, last.MaxU, last.MinV, last.MaxV, last.ResU, last.ResV, last.PlaneHeight),
+                  std::tie(runArea.MinU, runArea.MaxU, runArea.MinV, runArea.MaxV, runArea.ResU, runArea.ResV,
+                           runArea.PlaneHeight))
+            << c.what;
+        EXPECT_EQ(last.Width, 100);
+    }
 }
 
 TEST(BatchRun, AnAbortedRunRemovesTheImagesItAdded)

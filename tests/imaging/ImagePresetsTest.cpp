@@ -163,20 +163,26 @@ TEST(ImagePresets, ReadingRules)
          "PresetName=b\r\nClass=Filter\r\nFilterMethod=3\r\nClass=Color\r\nColorName=c\r\n", "b", {"Color (c)"}, 0},
         {"correlation block", "Class=Correlation\r\nCorrName=cross.png\r\nCorrThreshold=0.7\r\n", "f.tvr",
          {"Correlation (cross.png)"}, 0},
-        {"unknown class skipped and reported", "Class=Sharpen\r\nSharpenName=x\r\nClass=Color\r\nColorName=d\r\n",
-         "f.tvr", {"Color (d)"}, 1004},
-        {"filter 99 skipped", "Class=Filter\r\nFilterName=bad\r\nFilterMethod=99\r\nClass=Color\r\nColorName=e\r\n",
-         "f.tvr", {"Color (e)"}, 1004},
-        {"effect 3 skipped", "Class=Filter\r\nFilterName=bad\r\nFilterEffect=3\r\n", "f.tvr", {}, 1004},
-        {"colour mode 9 skipped", "Class=Color\r\nColorName=bad\r\nColorMode=9\r\n", "f.tvr", {}, 1004},
-        {"corner 5 skipped", "Class=Text\r\nTextName=bad\r\nTextCorner=5\r\n", "f.tvr", {}, 1004},
-        {"contrast method 15 skipped", "Class=Contrast\r\nLUTname=bad\r\nLUTmethod=15\r\n", "f.tvr", {}, 1004},
-        {"infinite gain refused", "Class=Contrast\r\nLUTname=bad\r\nGain=1e999\r\n", "f.tvr", {}, 1004},
-        {"short table refused, next block kept",
+        {"unknown class and its keys ignored", "Class=Sharpen\r\nSharpenName=x\r\nClass=Color\r\nColorName=d\r\n",
+         "f.tvr", {"Color (d)"}, 0},
+        {"filter 99: the line is ignored, not the step",
+         "Class=Filter\r\nFilterName=bad\r\nFilterMethod=99\r\nClass=Color\r\nColorName=e\r\n", "f.tvr",
+         {"Filter (bad)", "Color (e)"}, 0},
+        {"effect 3 ignored", "Class=Filter\r\nFilterName=bad\r\nFilterEffect=3\r\n", "f.tvr", {"Filter (bad)"}, 0},
+        {"colour mode 9 ignored", "Class=Color\r\nColorName=bad\r\nColorMode=9\r\n", "f.tvr", {"Color (bad)"}, 0},
+        {"corner 5 ignored", "Class=Text\r\nTextName=bad\r\nTextCorner=5\r\n", "f.tvr", {"Text (bad)"}, 0},
+        {"contrast method 15 ignored", "Class=Contrast\r\nLUTname=bad\r\nLUTmethod=15\r\n", "f.tvr",
+         {"Contrast (bad)"}, 0},
+        {"infinite gain ignored", "Class=Contrast\r\nLUTname=bad\r\nGain=1e999\r\n", "f.tvr", {"Contrast (bad)"}, 0},
+        {"short table ignored, next block kept",
          "Class=Contrast\r\nLUTname=short\r\nLUT=3\r\n1 2 3\r\nClass=Color\r\nColorName=f\r\n", "f.tvr",
-         {"Color (f)"}, 1004},
+         {"Contrast (short)", "Color (f)"}, 0},
         {"TextStrings beyond the file", "Class=Text\r\nTextName=t\r\nTextStrings=1000000000\r\nonly line\r\n",
-         "f.tvr", {"Text (t)"}, 1004},
+         "f.tvr", {"Text (t)"}, 0},
+        {"light fall-off captioned with its name", "Class=Light fall-off\r\nLightName=Corners\r\n", "f.tvr",
+         {"Light fall-off (Corners)"}, 0},
+        {"a name before any block adds nothing", "ColorName=early\r\nClass=Color\r\nColorName=g\r\n", "f.tvr",
+         {"Color (g)"}, 0},
     };
     for (const Case& c : cases) {
         dir.write(QStringLiteral("f.tvr"), QByteArray(c.text));
@@ -196,6 +202,54 @@ TEST(ImagePresets, ReadingRules)
     EXPECT_TRUE(list.empty());
 }
 
+// Key lines act on the most recent step of their kind, also after a block of another kind and after
+// the step's name line; a new block of the same kind takes the keys from then on.
+TEST(ImagePresets, KeyLinesActOnTheMostRecentStepOfTheirKind)
+{
+    TempFolder dir;
+    struct Case {
+        const char* what;
+        const char* text;
+        QStringList captions;
+        std::vector<int> methods;  // FilterMethod of each filter step in list order
+        int colorMode;             // ColorMode of the first colour step, -1 none
+    };
+    const std::vector<Case> cases = {
+        {"after a block of another kind",
+         "Class=Filter\r\nFilterName=a\r\nClass=Color\r\nColorName=c\r\nFilterMethod=3\r\nColorMode=2\r\n",
+         {"Filter (a)", "Color (c)"}, {3}, 2},
+        {"keys before the name line and after it",
+         "Class=Filter\r\nFilterMethod=4\r\nFilterName=a\r\nFilterMethod=5\r\n", {"Filter (a)"}, {5}, -1},
+        {"a new block of the kind takes the keys; unnamed, it joins nothing",
+         "Class=Filter\r\nFilterName=a\r\nFilterMethod=2\r\nClass=Filter\r\nFilterMethod=6\r\n",
+         {"Filter (a)"}, {2}, -1},
+        {"an unknown class leaves the current steps",
+         "Class=Color\r\nColorName=c\r\nClass=Sharpen\r\nColorMode=4\r\n", {"Color (c)"}, {}, 4},
+        {"an unreadable value keeps the one before",
+         "Class=Filter\r\nFilterName=a\r\nFilterMethod=3\r\nFilterMethod=three\r\n", {"Filter (a)"}, {3}, -1},
+    };
+    for (const Case& c : cases) {
+        dir.write(QStringLiteral("k.tvr"), QByteArray(c.text));
+        TImageStepList list;
+        int status = -5;
+        LoadPreset(dir.file(QStringLiteral("k.tvr")), list, status);
+        EXPECT_EQ(status, 0) << c.what;
+        QStringList captions;
+        std::vector<int> methods;
+        int colorMode = -1;
+        for (const TImageStepItem& item : list) {
+            captions << item.Caption;
+            if (const auto* f = std::get_if<TFuncFilter>(&item.Step))
+                methods.push_back(f->FilterMethod);
+            if (const auto* m = std::get_if<TFuncColorMode>(&item.Step); m && colorMode < 0)
+                colorMode = m->ColorMode;
+        }
+        EXPECT_EQ(captions, c.captions) << c.what;
+        EXPECT_EQ(methods, c.methods) << c.what;
+        EXPECT_EQ(colorMode, c.colorMode) << c.what;
+    }
+}
+
 TEST(ImagePresets, DamagedValuesAreHeldToTheDataModel)
 {
     TempFolder dir;
@@ -213,7 +267,7 @@ TEST(ImagePresets, DamagedValuesAreHeldToTheDataModel)
     TImageStepList list;
     int status = 0;
     EXPECT_EQ(imagePresetsLoad(dir.file(QStringLiteral("d.tvr")), list, status), QStringLiteral("damaged"));
-    EXPECT_EQ(status, 1004);
+    EXPECT_EQ(status, 0);
     ASSERT_EQ(list.size(), 3u);
     const auto& lut = std::get<TFuncLookupTable>(list[0].Step);
     EXPECT_EQ(lut.Nsteps, 256);

@@ -16,6 +16,7 @@ public:
     void HideProgressBar() override;
     TImageRecord* AddImageToProject(TImageRecord* record, const QString& imageFile, int wantedNumber) override;
     void ShowImageWindow(TImageRecord* record) override;
+    void UpdateImageTree() override;
     void OpenManualAt(const QString& manualFile, const QString& topic) override;
     void BuildButtonToolBar(const TExercise& exercise) override;
     void SetAutoSaveTimer(bool enabled, int intervalMs) override;
@@ -25,6 +26,7 @@ public:
     std::vector<int> progressPositions;
     QStringList addedImageFiles;
     std::vector<TImageRecord*> shownWindows;
+    int imageTreeUpdates = 0;
     QStringList manualTopics;
     int toolBarBuilds = 0;
     bool autoSaveEnabled = false;

@@ -145,7 +145,7 @@ void TFrameRelOri::BuildControls()
     auto* options = new QToolButton(this);
     options->setText(QStringLiteral("..."));
     options->setToolTip(QStringLiteral("Options"));
-    connect(options, &QToolButton::clicked, this, [] { ImageWindowHost().ShowOptions(17); });
+    connect(options, &QToolButton::clicked, this, [] { ImageWindowHost().ShowOptions(17, RelativeAdjustment); });
     static_cast<QHBoxLayout*>(layout->itemAt(0)->layout())->insertWidget(1, options);
 
     // The model and its points scroll between the title row and the calculation with its result

@@ -246,8 +246,7 @@ TBatchProcessForm::TBatchProcessForm(TMainServices& host, QWidget* parent) : QDi
         selectSteps(chosen == all ? 0 : chosen == none ? 1 : chosen == toggle ? 2 : -1);
     });
 
-    // The rectification area starts from the edits' defaults.
-    BatchAreaFromValues(0, 1000, 0, 1000, 10, 0, batchArea_);
+    batchArea_ = LayoutRectificationArea();
     RefreshBatchPages(-2);
 }
 
@@ -667,8 +666,9 @@ bool TBatchProcessForm::readPlaneCoefficients(ImageParameterSet& set) const
     return ReadBatchCoefficients(texts, ComboBox17->currentIndex(), FunctionSettings.PolynomialOrder, set);
 }
 
-void TBatchProcessForm::showBatchArea(const TRectificationArea& area)
+void TBatchProcessForm::showBatchArea(const TRectificationArea& shown)
 {
+    const TRectificationArea area = shown.Valid() ? shown : LayoutRectificationArea();
     const int unit = LayoutSettings.MetricUnitsObject;
     const double values[5] = {area.MinU, area.MaxU, area.MinV, area.MaxV, area.ResU};
     const double mins[5] = {0, area.MinU, 0, area.MinV, 1e-30};

@@ -33,6 +33,8 @@
 
 namespace {
 
+const QString kDistFreeHelp = QStringLiteral("Entzerrung_Verzeichnungsfrei");
+
 QPixmap distFreeFitted(const TmcmImage& picture, const QSize& size)
 {
     return QPixmap::fromImage(picture.Image()).scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -165,7 +167,7 @@ TDistFreeForm::TDistFreeForm(TMainServices& host, QWidget* parent) : QDialog(par
     connect(optionsButton, &QPushButton::clicked, this,
             [this] { RunRegisteredDialog(host_, this, "TOptionsForm1", 18); });
     connect(helpButton, &QPushButton::clicked, this,
-            [this] { host_.OpenManualAt(ApplicationSettings.ManualFile, QStringLiteral("Entzerrung_Verzeichnungsfrei")); });
+            [this] { host_.OpenManualAt(ApplicationSettings.ManualFile, kDistFreeHelp); });
 }
 
 TDistFreeForm::~TDistFreeForm()
@@ -215,10 +217,8 @@ void TDistFreeForm::TrackBarChanged(int which, int position)
     refresh();
 }
 
-bool TDistFreeForm::ComputeSize()
+bool TDistFreeForm::ReadManualExtents()
 {
-    if (!Current)
-        return false;
     if (SizeMode == dsManual) {
         double v[4];
         bool valid[4];
@@ -241,6 +241,13 @@ bool TDistFreeForm::ComputeSize()
         Area.MaxX = v[2];
         Area.MaxY = v[3];
     }
+    return true;
+}
+
+bool TDistFreeForm::ComputeSize()
+{
+    if (!Current || !ReadManualExtents())
+        return false;
     if (!ComputeDistortionFreeSize(*Current, SizeMode, CenterImage->isChecked(), Inverse->isChecked(), Area))
         return false;
     SizeLabel->setText(QString::number(Area.Width) + QStringLiteral(" px, ") + QString::number(Area.Height)
@@ -304,7 +311,7 @@ void TDistFreeForm::Create()
         if (Images->item(i)->checkState() == Qt::Checked)
             if (TImageRecord* image = GetImageRecord(ProjectImages, Images->item(i)->text().toInt()))
                 chosen.push_back(image);
-    if (chosen.empty())
+    if (chosen.empty() || !ReadManualExtents())
         return;
     if (ShowMessageBox(QStringLiteral("Create  ") + QString::number(chosen.size()) + QStringLiteral("  images?"),
                        MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No}))
@@ -341,8 +348,8 @@ void TDistFreeForm::Create()
                     CurrentImage = raw;
             }
         } else {
-            ShowMessageBox(QStringLiteral("Maximum permitted image size exceeded"), MessageKind::Error,
-                           ButtonSet({MessageButton::OK}));
+            ShowMessageBoxHelp(QStringLiteral("Maximum permitted image size exceeded"), MessageKind::Error,
+                               ButtonSet({MessageButton::OK, MessageButton::Help}), kDistFreeHelp);
         }
         if (loadedHere)
             UnloadImage(*image);

@@ -56,6 +56,9 @@ public:
     void ImageClicked(int row);
     void ModeClicked(int mode);
     void TrackBarChanged(int which, int position);
+    // The Xmin..Ymax edits into the area in the size mode "Manually" (each maximum above its
+    // minimum; a wrong edit turns red); true in the other modes.
+    bool ReadManualExtents();
     bool ComputeSize();
     void Preview();
     void Create();

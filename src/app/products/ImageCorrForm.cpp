@@ -1617,6 +1617,7 @@ void TImageCorrForm::PresetChosen(int index)
         fileName = dialog.selectedFiles().constFirst();
         const int status = SavePreset(Steps, name, fileName);
         if (status != 0) {
+            // A preset file that could not be written would otherwise look saved.
             if (status > 0)
                 ShowMessageBoxHelp(QStringLiteral("Image processing error ") + QString::number(status), MessageKind::Error,
                                    ButtonSet({MessageButton::OK}), kImageCorrHelp);
@@ -1638,12 +1639,8 @@ void TImageCorrForm::PresetChosen(int index)
             fileName = PresetFiles[index - 2];
         }
         int status = 0;
-        const size_t before = Steps.size();
         bool capped = false;
         name = LoadPreset(fileName, Steps, status, &capped);
-        // Captions as the dialog gives them (a light fall-off step by its page alone).
-        for (size_t i = before; i < Steps.size(); ++i)
-            Steps[i].Caption = imageCorrCaption(Steps[i].Step);
         fillStepList();
         if (name.isEmpty())
             return;
@@ -1651,9 +1648,6 @@ void TImageCorrForm::PresetChosen(int index)
             ShowMessageBoxHelp(QStringLiteral("The preset holds more than ") + QString::number(kMaxPresetSteps) +
                                    QStringLiteral(" steps; only the first ") + QString::number(kMaxPresetSteps) +
                                    QStringLiteral(" were loaded (1004)"),
-                               MessageKind::Warning, ButtonSet({MessageButton::OK}), kImageCorrHelp);
-        else if (status == Status::FieldUnreadable)
-            ShowMessageBoxHelp(QStringLiteral("Some steps of the preset could not be read and were skipped (1004)"),
                                MessageKind::Warning, ButtonSet({MessageButton::OK}), kImageCorrHelp);
     }
     if (Presets->findText(name) < 0) {

@@ -10,6 +10,7 @@
 #include "MainServices.h"
 #include "MemoForm.h"
 #include "MessageForms.h"
+#include "NumericEdit.h"
 #include "ModalRun.h"
 #include "NameTables.h"
 #include "PixelAccess.h"
@@ -20,6 +21,7 @@
 #include "StatusCodes.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
+#include "Units.h"
 #include "Trans2D.h"
 #include "UiHelpers.h"
 
@@ -111,6 +113,7 @@ TFrameImageToImage::TFrameImageToImage(TMainServices& host, QWidget* parent) : Q
     Label6 = new QLabel(points);
     Label7 = new QLabel(points);
     for (QLabel* label : {Label6, Label7}) {
+        // English like every other hint of the frame (the German "Klick" would stand alone).
         label->setToolTip(QStringLiteral("Click"));
         label->setCursor(Qt::PointingHandCursor);
         label->installEventFilter(this);
@@ -344,62 +347,78 @@ void TFrameImageToImage::SetOutputArea()
 
 void TFrameImageToImage::ShowDimensions()
 {
+    const int unit = LayoutSettings.MetricUnitsImage;
     const int decimals = LayoutSettings.DecimalsImage;
-    Edit1->setText(QString::number(Area.MinX, 'f', decimals));
-    Edit2->setText(QString::number(Area.MaxX, 'f', decimals));
-    Edit3->setText(QString::number(Area.MinY, 'f', decimals));
-    Edit4->setText(QString::number(Area.MaxY, 'f', decimals));
-    Edit7->setText(QString::number(Area.PixelX, 'g', 8));
+    ShowValueInEdit(Edit1, Area.MinX, 0, 0, LengthFamily, unit, 0, decimals, true);
+    ShowValueInEdit(Edit2, Area.MaxX, Area.MinX, 1e30, LengthFamily, unit, 0, decimals, true);
+    ShowValueInEdit(Edit3, Area.MinY, 0, 0, LengthFamily, unit, 0, decimals, true);
+    ShowValueInEdit(Edit4, Area.MaxY, Area.MinY, 1e30, LengthFamily, unit, 0, decimals, true);
+    showPixelSize();
     UpdateImageToImageSize(Area);
-    Edit5->setText(QString::number(Area.Width));
-    Edit6->setText(QString::number(Area.Height));
+    showPixelCounts();
+}
+
+void TFrameImageToImage::showPixelSize()
+{
+    const int unit = LayoutSettings.MetricUnitsImage;
+    // Enough decimals for four digits of the pixel size, which read back must stay above 0.
+    const double factor = GetUnitFactor(LengthFamily, unit, 0.0);
+    const int decimals =
+        std::min(10, SignificantDecimals(LayoutSettings.DecimalsImage, factor > 0.0 ? Area.PixelX / factor : Area.PixelX) + 3);
+    ShowValueInEdit(Edit7, Area.PixelX, 1e-30, (Area.MaxX - Area.MinX) / 2, LengthFamily, unit, 0, decimals, true);
+}
+
+void TFrameImageToImage::showPixelCounts()
+{
+    ShowValueInEdit(Edit5, Area.Width, 1, 20000, NumberFamily, 0, 0, 0, false);
+    ShowValueInEdit(Edit6, Area.Height, 1, 20000, NumberFamily, 0, 0, 0, false);
 }
 
 bool TFrameImageToImage::ReadDimensions()
 {
-    double v[5];
-    QLineEdit* edits[5] = {Edit1, Edit2, Edit3, Edit4, Edit7};
-    for (int k = 0; k < 5; ++k)
-        if (!TextToFloat(edits[k]->text(), v[k]))
-            return false;
-    bool okW = false, okH = false;
-    const int w = Edit5->text().trimmed().toInt(&okW);
-    const int h = Edit6->text().trimmed().toInt(&okH);
-    if (!(v[1] >= v[0] && v[3] >= v[2] && v[4] >= 1e-10 && v[4] <= (v[1] - v[0]) / 2) || !okW || !okH || w < 1
-        || w > 20000 || h < 1 || h > 20000)
+    const int unit = LayoutSettings.MetricUnitsImage;
+    double minX = 0, maxX = 0, minY = 0, maxY = 0, pixel = 0;
+    int width = 0, height = 0;
+    if (!ReadLengthFromEdit(Edit1, minX, unit, 0, 0) || !ReadLengthFromEdit(Edit2, maxX, unit, minX, 1e30)
+        || !ReadLengthFromEdit(Edit3, minY, unit, 0, 0) || !ReadLengthFromEdit(Edit4, maxY, unit, minY, 1e30)
+        || !ReadLengthFromEdit(Edit7, pixel, unit, 1e-10, (maxX - minX) / 2)
+        || !ValidateIntEdit(Edit5, width, 1, 20000) || !ValidateIntEdit(Edit6, height, 1, 20000))
         return false;
-    Area.MinX = v[0];
-    Area.MaxX = v[1];
-    Area.MinY = v[2];
-    Area.MaxY = v[3];
-    Area.PixelX = Area.PixelY = v[4];
-    Area.Width = w;
-    Area.Height = h;
+    Area.MinX = minX;
+    Area.MaxX = maxX;
+    Area.MinY = minY;
+    Area.MaxY = maxY;
+    Area.PixelX = Area.PixelY = pixel;
+    Area.Width = width;
+    Area.Height = height;
     return true;
 }
 
 void TFrameImageToImage::DimensionEdited(QLineEdit* edit)
 {
-    double value = 0.0;
-    bool valid = TextToFloat(edit->text(), value);
-    if (valid) {
-        if (edit == Edit1)
-            valid = value < Area.MaxX && (Area.MinX = value, true);
-        else if (edit == Edit2)
-            valid = value > Area.MinX && (Area.MaxX = value, true);
-        else if (edit == Edit3)
-            valid = value < Area.MaxY && (Area.MinY = value, true);
-        else if (edit == Edit4)
-            valid = value > Area.MinY && (Area.MaxY = value, true);
-        else if (edit == Edit7)
-            valid = value > 0 && (Area.PixelX = Area.PixelY = value, true);
-        else {
-            const int count = int(value);
-            valid = count == value && count >= 1 && count <= 20000;
-            if (valid && edit == Edit5)
-                Area.PixelX = Area.PixelY = (Area.MaxX - Area.MinX) / count;
-            if (valid && edit == Edit6)
-                Area.PixelX = Area.PixelY = (Area.MaxY - Area.MinY) / count;
+    bool valid = false;
+    if (edit == Edit5 || edit == Edit6) {
+        // Whole pixel counts by the number rule: a text beyond the integers is refused, not converted.
+        int count = 0;
+        valid = TextToInt(edit->text(), count) && count >= 1 && count <= 20000;
+        if (valid && edit == Edit5)
+            Area.PixelX = Area.PixelY = (Area.MaxX - Area.MinX) / count;
+        if (valid && edit == Edit6)
+            Area.PixelX = Area.PixelY = (Area.MaxY - Area.MinY) / count;
+    } else {
+        double value = 0.0;
+        valid = ParseLengthUnit(edit->text(), LayoutSettings.MetricUnitsImage, value) && std::isfinite(value);
+        if (valid) {
+            if (edit == Edit1)
+                valid = value < Area.MaxX && (Area.MinX = value, true);
+            else if (edit == Edit2)
+                valid = value > Area.MinX && (Area.MaxX = value, true);
+            else if (edit == Edit3)
+                valid = value < Area.MaxY && (Area.MinY = value, true);
+            else if (edit == Edit4)
+                valid = value > Area.MinY && (Area.MaxY = value, true);
+            else if (edit == Edit7)
+                valid = value > 0 && (Area.PixelX = Area.PixelY = value, true);
         }
     }
     QPalette palette = edit->palette();
@@ -409,7 +428,7 @@ void TFrameImageToImage::DimensionEdited(QLineEdit* edit)
         return;
     UpdateImageToImageSize(Area);
     if (edit != Edit7)
-        Edit7->setText(QString::number(Area.PixelX, 'g', 8));
+        showPixelSize();
     if (edit != Edit5)
         Edit5->setText(QString::number(Area.Width));
     if (edit != Edit6)
@@ -462,19 +481,19 @@ int TFrameImageToImage::FitTransformation()
 
 void TFrameImageToImage::ButtonPreviewClick()
 {
-    PreviewImageCtrl->clear();
-    PreviewImageCtrl->hide();
     if (!Image1 || !Image2 || !ImageToImageMethodAvailable(FunctionSettings.RectificationOptions.RectificationMethod))
         return;
-    if (FitTransformation() != 0 || !Image1->Picture)
-        return;
-    if (ComboBox1->currentIndex() != ioIndividually) {
-        SetOutputArea();
-        ShowDimensions();
-    } else if (!ReadDimensions()) {
+    // The fields first: typed values count only with "Individually", the other choices replace them.
+    if (!ReadDimensions()) {
         imageToImageError(QStringLiteral("Invalid input"));
         return;
     }
+    SetOutputArea();
+    ShowDimensions();
+    PreviewImageCtrl->clear();
+    PreviewImageCtrl->hide();
+    if (FitTransformation() != 0 || !Image1->Picture)
+        return;
     if (Area.Width < 1 || Area.Width > 20000 || Area.Height < 1 || Area.Height > 20000) {
         imageToImageError(QStringLiteral("Maximum permitted image size exceeded"));
         return;

@@ -85,6 +85,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showPixelSize();
+    void showPixelCounts();
     TMainServices& host_;
 };
 

@@ -39,7 +39,7 @@
 namespace {
 
 const QString kNormalHelpKeyword = QStringLiteral("Entzerrung_Normalbilder");
-constexpr int kNormalLargePicture = 10000000;  // pixels shown from a reduced copy above this
+constexpr int kNormalLargePicture = 10000000;  // pixels shown directly up to this, a reduced copy above
 
 // The dialog's own progress bar in its status bar.
 class NormalFormProgress : public TevoServices {
@@ -288,7 +288,7 @@ void TNormalImagesForm::showInput(int side)
     if (!image || !image->Picture || image->Picture->IsEmpty())
         return;
     const TmcmImage& picture = *image->Picture;
-    if (double(picture.Width()) * picture.Height() < kNormalLargePicture) {
+    if (double(picture.Width()) * picture.Height() <= kNormalLargePicture) {
         view->SetPicture(&picture);
     } else {
         QRect fitted;

@@ -1715,6 +1715,7 @@ void TRectificationForm::Create()
     }
     plot_ = plotValid_ ? plot_ : area;
     storeAreaInBody();
+    StoreLayoutRectificationArea(plot_);
     SetRectifiedImageOrientation(record->Orientation, area, run.MirrorColumns, run.MirrorRows,
                                  FunctionSettings.RectificationOptions.CoordinatePlane);
     record->Picture->SetModified(true);

@@ -5,6 +5,7 @@
 #include "MainServices.h"
 #include "ModalRun.h"
 #include "OptionsForm.h"
+#include "ProgramCursors.h"
 
 void RegisterEditorDialogs()
 {
@@ -12,6 +13,10 @@ void RegisterEditorDialogs()
     AnaglyphColorsDialog() = [] {
         return RunModal(AnaglyphColorsForm()) == mrOK ? int(AnaglyphColors().Preset) : -1;
     };
-    RegisterDialog(QStringLiteral("TOptionsForm1"),
-                   [](TMainServices& host, QWidget* parent) -> QDialog* { return new TOptionsForm1(host, parent); });
+    // The measuring cursors that the Cursor page's preview carries are the main window's.
+    OptionsCursorTable() = [](int slot) { return ScreenCursor(slot); };
+    // One instance for the run: every caller returns to the page seen last.
+    RegisterDialog(
+        QStringLiteral("TOptionsForm1"),
+        [](TMainServices& host, QWidget* parent) -> QDialog* { return new TOptionsForm1(host, parent); }, true);
 }

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QLabel>
+#include <QSet>
 #include <QToolButton>
 
 #include "CommandContracts.h"
@@ -102,6 +103,7 @@ namespace {
 struct Registry {
     QHash<QString, FrameFactory> frames;
     QHash<QString, DialogFactory> dialogs;
+    QSet<QString> keptDialogs;
     ImageWindowFactory imageWindows;
     TreePanelFactory treePanel;
 };
@@ -117,9 +119,13 @@ void RegisterFrame(const QString& name, FrameFactory factory)
     registry().frames.insert(name, std::move(factory));
 }
 
-void RegisterDialog(const QString& name, DialogFactory factory)
+void RegisterDialog(const QString& name, DialogFactory factory, bool keptForRun)
 {
     registry().dialogs.insert(name, std::move(factory));
+    if (keptForRun)
+        registry().keptDialogs.insert(name);
+    else
+        registry().keptDialogs.remove(name);
 }
 
 void RegisterImageWindows(ImageWindowFactory factory)
@@ -141,9 +147,16 @@ const DialogFactory* FindDialogFactory(const QString& name)
 
 int RunRegisteredDialog(TMainServices& host, QWidget* parent, const char* name, int page)
 {
-    const DialogFactory* factory = FindDialogFactory(QLatin1String(name));
+    const QString key = QLatin1String(name);
+    const DialogFactory* factory = FindDialogFactory(key);
     if (!factory)
         return NoRegisteredDialog;
+    // A dialog kept for the run is the host's one instance, so its state carries over between uses.
+    if (QDialog* kept = registry().keptDialogs.contains(key) ? host.SharedDialog(key) : nullptr) {
+        if (page >= 0)
+            SetDialogPage(*kept, page);
+        return RunModal(*kept);
+    }
     std::unique_ptr<QDialog> dialog((*factory)(host, parent));
     if (!dialog)
         return NoRegisteredDialog;

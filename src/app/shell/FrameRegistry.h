@@ -104,9 +104,11 @@ using FrameFactory = std::function<TFrame*(TMainServices& host, QWidget* parent)
 using DialogFactory = std::function<QDialog*(TMainServices& host, QWidget* parent)>;
 using ImageWindowFactory = std::function<std::unique_ptr<TImageWindowProvider>(TMainServices& host, QMdiArea& area)>;
 
-// A factory of the same name replaces the earlier one. Frame names are the slot names.
+// A factory of the same name replaces the earlier one. Frame names are the slot names. A dialog kept
+// for the run is run by RunRegisteredDialog as the host's one instance (SharedDialog) where the host
+// keeps one.
 void RegisterFrame(const QString& name, FrameFactory factory);
-void RegisterDialog(const QString& name, DialogFactory factory);
+void RegisterDialog(const QString& name, DialogFactory factory, bool keptForRun = false);
 void RegisterImageWindows(ImageWindowFactory factory);
 
 const FrameFactory* FindFrameFactory(const QString& name);

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <optional>
 
 #include "AlgorithmParameters.h"
 #include "ContourFile.h"
@@ -230,12 +231,20 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
         host_.ShowWaitMessage(loadingText(file, QStringLiteral("Objects")));
         WriteLogLine(QStringLiteral("Opening project: ") + file);
     }
+    // The project file and its side files are read as one save: no other copy commits meanwhile.
+    std::optional<TProjectReadScope> reading(std::in_place, file);
     ReadProjectFile(CurrentProject.get(), file, status, type == ProjectSourceTevoImport);
     if (type != ProjectSourceStereo)
         WriteLogLine(QStringLiteral("Reading project: ") + QString::number(status));
     lastReaderStatus_ = status;
     if (status == AccessRefused) {
         showError(QStringLiteral("No permission to read the project file"), openHelp);
+        return failOpen(OpenCancelled, replace);
+    }
+    // Why nothing was read, when the reader knows (a folder locked by another program).
+    const QString readerMessage = ProjectOpenMessage();
+    if (status != 0 && !readerMessage.isEmpty()) {
+        showError(readerMessage, openHelp);
         return failOpen(OpenCancelled, replace);
     }
     if (status != 0) {
@@ -260,20 +269,21 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
         LoadProjectImage(i, false, withoutBitmaps, loadStatus, projectFile);
         host_.SetProgressPosition(static_cast<int>(std::lround(100.0 * (i + 1) / images)));
         const TImageRecord* image = ProjectImages.Object(i);
-        if (image && !image->ImageCoords.isEmpty() && QFileInfo(image->ImageCoords).isFile())
+        if (image && !image->ImageCoords.isEmpty() && QFileInfo(ReadPathOf(image->ImageCoords)).isFile())
             coordinateFile = true;
     }
     if (host_.WaitAborted())
         return failOpen(OpenCancelled, replace);
     if (projectFile) {
         const QString contours = withExtension(file, ".con");
-        if (QFileInfo(contours).isFile())
+        if (QFileInfo(ReadPathOf(contours)).isFile())
             ReadContourFile(contours);
     }
     const QString points = withExtension(file, ".pho");
     if ((projectFile && coordinateFile) || (!projectFile && QFileInfo(points).isFile()))
         if (ImportImageCoordinates(points, nullptr, 0, 0, false) != 0)
             loadStatus |= ProjectImageCoordinatesUnread;
+    reading.reset();
     if (ProjectObjects.Count() > 0)
         CurrentObject = ProjectObjects.Object(0);
 
@@ -283,6 +293,9 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     host_.HideWaitMessage();
     for (const QString& message : LoadStatusMessages(loadStatus))
         showError(message, openHelp);
+    // A save that was cut short and is read where it left its files.
+    if (!readerMessage.isEmpty())
+        ShowMessageBox(readerMessage, MessageKind::Warning, ButtonBit(MessageButton::OK));
     if (loadStatus == 0)
         host_.AddToHistory(file);
 
@@ -299,6 +312,8 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     // Two copies may work on one project, but their saves replace each other.
     if (replace && inUse_.Hold(file))
         ShowMessageBox(QLatin1String(ProjectOpenElsewhereWarning), MessageKind::Warning, ButtonBit(MessageButton::OK));
+    else if (replace && !inUse_.Message().isEmpty())
+        ShowMessageBox(inUse_.Message(), MessageKind::Warning, ButtonBit(MessageButton::OK));
     return loadStatus;
 }
 
@@ -360,7 +375,8 @@ bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool
             if (QFileInfo(target).absoluteFilePath() != QFileInfo(CurrentProject->FileName).absoluteFilePath())
                 CurrentProject->WriteProtected = false;
             CurrentProject->FileName = target;
-            inUse_.Hold(target);
+            if (!inUse_.Hold(target) && !inUse_.Message().isEmpty())
+                ShowMessageBox(inUse_.Message(), MessageKind::Warning, ButtonBit(MessageButton::OK));
             // The project's folder and its protocols go where the project now lies.
             CurrentProject->Directory = QFileInfo(target).absolutePath() + QLatin1Char('/');
             ReportFolder = CurrentProject->Directory;

@@ -194,6 +194,9 @@ public:
     bool RunTableCommand(const QString& item);
     // The frame or dialog of the item's table row; empty when it has none.
     static QString TableRowTarget(const QString& item);
+    // The entries of the "Open project" dialog, shared by Import > Images from project; types, when
+    // given, gets the project type of each entry.
+    static QStringList OpenProjectFilters(std::vector<int>* types = nullptr);
     // How the command table serves an item: its own handler, a frame or dialog row of the table, or
     // a frame toggle; None when nothing would run. Requires: what must be registered for it to show;
     // Row: what its table row opens.
@@ -225,8 +228,9 @@ public:
     void FrameToggleShown(const QString& frameName);
     // ---- The button tool bar (TMainFormWindows.cpp)
     void BuildButtonToolBar(const TExercise& exercise) override;
-    void SetExerciseFolder(const QString& folder) override { CurrentFolder = folder; }
+    void SetExerciseFolder(const QString& folder) override;
     QString FileDialogFolder() const override { return CurrentFolder; }
+    void RunMenuItem(const QString& name) override;
     bool UserToolBarVisible() const override;
     void SetUserToolBarVisible(bool visible) override;
     void FensterSchalterleiste1Click();
@@ -292,6 +296,9 @@ public:
     void sbShowObjectPointsClick();
     void tbShowPointNumbersClick();
     void tbNormalModeClick();
+    // Hides the note panel of the overview tab.
+    void spClosePanelOverviewClick();
+    QWidget* OverviewNotePanel() const { return overviewNote_; }
     void tbMagnifyClick();
     void tbSelectRectClick();
     void tbCursorLineClick();
@@ -418,7 +425,7 @@ public:
     void MeasuringFrameClosed() override;
     void ImagePointsChanged(TImageRecord* record, int number) override;
     void ImageProperties() override { BildEigenschaften1Click(); }
-    void ShowOptions(int pageTag) override;
+    void ShowOptions(int pageTag, int adjustmentSet = -1) override;
     void ShowImagePropertiesPage(int page) override;
     // The image windows' manager; nil when another provider stands in for it (tests).
     TImageWindowManager* ImageWindows() const;
@@ -519,6 +526,7 @@ private:
     TProjectTree* projectTreeControl_ = nullptr;
     QComboBox* cbImageList_ = nullptr;
     QWidget* thumbnailPage_ = nullptr;  // ScrollBoxThumbs' contents
+    QWidget* overviewNote_ = nullptr;   // Panel1: the note above the overview images
     std::array<QLabel*, 4> statusPanels_{};  // 3: the last click's read-out, or the size of a rectangle being drawn
     QProgressBar* progressBar_ = nullptr;
     QTimer* timer1_ = nullptr;

@@ -30,6 +30,7 @@
 #include "ModalRun.h"
 #include "ObjectPoints.h"
 #include "ProgramState.h"
+#include "RectificationModel.h"
 #include "Settings.h"
 #include "TMainForm.h"
 
@@ -322,6 +323,58 @@ TEST(BatchProcessRoad, PresetsAppendOnEveryLoadAndKeepNoRectification)
         // The rectification preset adds no step.
         f.PresetCommand(2);
         EXPECT_EQ(f.Steps().size(), 2u);
+        QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
+    });
+}
+
+// The rectification page starts from the layout settings' last rectification area; a storing run
+// whose rectification succeeds leaves the area it used there for the next opening, a test run not.
+TEST(BatchProcessRoad, TheRectificationAreaStartsFromTheLastOneAndAStoringRunKeepsItsOwn)
+{
+    BatchRoad road;
+    FunctionSettings.RectificationOptions.CoordinatePlane = 0;
+    TRectificationArea last;
+    BatchAreaFromValues(100, 300, 50, 250, 2, 0, last);
+    StoreLayoutRectificationArea(last);
+    road.open([&](TBatchProcessForm& f) {
+        f.PageControl1->setCurrentIndex(BatchPageRectification);
+        const TRectificationArea shown = f.PageValues().Area;
+        EXPECT_DOUBLE_EQ(shown.MinU, 100.0);
+        EXPECT_DOUBLE_EQ(shown.MaxU, 300.0);
+        EXPECT_DOUBLE_EQ(shown.MinV, 50.0);
+        EXPECT_DOUBLE_EQ(shown.MaxV, 250.0);
+        EXPECT_DOUBLE_EQ(shown.ResU, 2.0);
+
+        // Another area; image 1 on the step's own coefficients (the identity).
+        TBatchPageValues used = f.PageValues();
+        used.Page = BatchPageRectification;
+        used.PlaneFunction = 1;
+        used.AllImages = true;
+        const double identity[6] = {0, 1, 0, 0, 0, 1};
+        for (size_t i = 0; i < 6; ++i)
+            used.Coefficients.Exterior.ProjectivePar[i] = identity[i];
+        BatchAreaFromValues(0, 40, 0, 30, 0.5, 0, used.Area);
+        f.ShowPageValues(used);
+        f.ListBox1->clearSelection();
+        f.ListBox1->item(0)->setSelected(true);
+        QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
+        ASSERT_EQ(f.Steps().size(), 1u) << f.ErrorLabel->text().toStdString();
+        QTest::mouseClick(f.BitBtn8, Qt::LeftButton);  // Test
+        EXPECT_TRUE(f.ErrorLabel->text().isEmpty()) << f.ErrorLabel->text().toStdString();
+        EXPECT_DOUBLE_EQ(LayoutRectificationArea().MaxU, 300.0) << "a test run keeps the last area";
+        QTest::mouseClick(f.BitBtn1, Qt::LeftButton);  // Start
+        EXPECT_TRUE(f.ErrorLabel->text().isEmpty()) << f.ErrorLabel->text().toStdString();
+        QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
+    });
+    const TRectificationArea stored = LayoutRectificationArea();
+    EXPECT_DOUBLE_EQ(stored.MinU, 0.0);
+    EXPECT_DOUBLE_EQ(stored.MaxU, 40.0);
+    EXPECT_DOUBLE_EQ(stored.MaxV, 30.0);
+    EXPECT_DOUBLE_EQ(stored.ResU, 0.5);
+    road.open([&](TBatchProcessForm& f) {
+        f.PageControl1->setCurrentIndex(BatchPageRectification);
+        EXPECT_DOUBLE_EQ(f.PageValues().Area.MaxU, 40.0);
+        EXPECT_EQ(f.SizeLabel->text(), QStringLiteral("80 x 60 px"));
         QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
     });
 }

@@ -385,26 +385,31 @@ TEST(ImageCorrForm, OverwriteAsksFirstAndPreviewsUpToAStepBecomeImageObjects)
     EXPECT_TRUE(f.unchanged(1));
 }
 
-TEST(ImageCorrForm, DamagedPresetLoadsItsGoodStepsAndSaysSo)
+// A line of a hand-edited preset that names no filter is ignored, not its step, and says nothing; a
+// light fall-off step is captioned with its name like the others.
+TEST(ImageCorrForm, DamagedPresetIgnoresTheBadLineAndKeepsItsSteps)
 {
     ImageCorrFixture f;
     TempFolder folder;
     const QString file = folder.file(QStringLiteral("damaged.tvr"));
     ASSERT_TRUE(folder.write(QStringLiteral("damaged.tvr"),
                              "PresetName=Damaged\r\nClass=Filter\r\n  FilterName=Bad\r\n  FilterMethod=99\r\n"
-                             "Class=Color\r\n  ColorName=Grey\r\n  ColorMode=1\r\n"
-                             "Class=Light fall-off\r\n  LightName=Light fall-off\r\n    FocalLength=-8\r\n"));
-    f.dialogs.Choose(file).Press(mrOK);
+                             "    FilterSize=5\r\nClass=Color\r\n  ColorName=Grey\r\n  ColorMode=1\r\n"
+                             "Class=Light fall-off\r\n  LightName=Corners\r\n    FocalLength=-8\r\n"));
+    f.dialogs.Choose(file);
     f.form->PresetChosen(0);
-    EXPECT_EQ(f.captions(), (QStringList{QStringLiteral("Color (Grey)"), QStringLiteral("Light fall-off")}));
-    ASSERT_EQ(f.dialogs.shown.size(), 2);
-    EXPECT_TRUE(f.dialogs.shown[1].contains(QStringLiteral("1004")));
+    EXPECT_EQ(f.captions(), (QStringList{QStringLiteral("Filter (Bad)"), QStringLiteral("Color (Grey)"),
+                                         QStringLiteral("Light fall-off (Corners)")}));
+    EXPECT_EQ(f.dialogs.shown.size(), 1) << f.dialogs.shown.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(f.form->Steps.size(), 3u);
+    const auto& filter = std::get<TFuncFilter>(f.form->Steps[0].Step);
+    EXPECT_EQ(filter.FilterMethod, 0);
+    EXPECT_EQ(filter.FilterSize, 5);
     // The name is remembered: choosing it loads the file again.
     ASSERT_EQ(f.form->Presets->count(), 3);
     EXPECT_EQ(f.form->Presets->itemText(2), QStringLiteral("Damaged"));
-    f.dialogs.Press(mrOK);
     f.form->PresetChosen(2);
-    EXPECT_EQ(f.form->Steps.size(), 4u);
+    EXPECT_EQ(f.form->Steps.size(), 6u);
 
     // "Save preset" declined at the name: no file dialog follows and nothing is remembered.
     const int shown = int(f.dialogs.shown.size());

@@ -36,6 +36,7 @@
 #include "TMainForm.h"
 #include "Transform2D.h"
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -354,6 +355,95 @@ TEST(ImageTransRoad, ImageToImageAssignByMethod)
         if (road.form->DockOf(dock)->isHidden() == false)
             road.form->Command(QStringLiteral("BildzuBild1"))->trigger();  // closes it
     }
+}
+
+// The dimension fields are lengths in the image unit (a unit may be typed); the pixel counts are
+// whole numbers 1..20000 by the number rule. Preview reads the fields before anything else: a bad
+// field says so whatever the Output choice, and only "Individually" keeps what was typed.
+TEST(ImageTransRoad, ImageToImageDimensionsAreLengthsAndPreviewReadsThemFirst)
+{
+    ImageTransRoad road;
+    ASSERT_TRUE(road.open());
+    FunctionSettings.RectificationOptions.RectificationMethod = 0;
+    LayoutSettings.MetricUnitsImage = 1;  // mm
+    LayoutSettings.DecimalsImage = 3;
+    road.form->Command(QStringLiteral("BildzuBild1"))->trigger();
+    TFrame* dock = road.form->Frame(QStringLiteral("FrameImageToImage"));
+    auto* frame = dock ? dock->findChild<TFrameImageToImage*>() : nullptr;
+    ASSERT_TRUE(frame);
+    frame->Image2 = GetImageRecord(ProjectImages, 2);
+    frame->PrepareFrame();
+    QTest::mouseClick(frame->BitBtn7, Qt::LeftButton);
+    // Control points 5 to 8 stand off the board's plane.
+    for (int i = 0; i < frame->clbImagePoints1->count(); ++i) {
+        const int number = frame->clbImagePoints1->item(i)->text().toInt();
+        if (number >= 5 && number <= 8)
+            frame->clbImagePoints1->item(i)->setCheckState(Qt::Unchecked);
+    }
+    ASSERT_FALSE(frame->PreviewImageCtrl->isHidden());
+    const qsizetype messagesBefore = road.dialogs.shown.size();
+    for (QLineEdit* edit : {frame->Edit1, frame->Edit2, frame->Edit3, frame->Edit4, frame->Edit7})
+        EXPECT_TRUE(edit->text().endsWith(QStringLiteral(" mm"))) << edit->text().toStdString();
+    const auto type = [](QLineEdit* edit, const QString& text) {
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+
+    const ImageToImageArea shown = frame->Area;
+    struct CountCase {
+        const char* text;
+        bool taken;
+    };
+    const CountCase counts[] = {{"2147483648", false}, {"99999999999", false}, {"-2147483649", false},
+                                {"20001", false},      {"0", false},           {"1e3", false},
+                                {"400.0", false},      {"400", true}};
+    for (const CountCase& c : counts) {
+        frame->Area = shown;
+        // The whole text at once (typed, each key reads what stands so far).
+        frame->Edit5->setText(QString::fromLatin1(c.text));
+        emit frame->Edit5->textEdited(frame->Edit5->text());
+        EXPECT_EQ(frame->Area.PixelX != shown.PixelX, c.taken) << c.text;
+        EXPECT_EQ(frame->Edit5->palette().color(QPalette::Base) == QColor(Qt::red), !c.taken) << c.text;
+    }
+    EXPECT_DOUBLE_EQ(frame->Area.PixelX, (shown.MaxX - shown.MinX) / 400);
+    // A pixel size typed in another unit; one so small that the count passes the integers is held there.
+    type(frame->Edit7, QStringLiteral("20 \u00b5m"));
+    EXPECT_DOUBLE_EQ(frame->Area.PixelX, 0.02);
+    EXPECT_EQ(frame->Area.Width, int(std::lround((shown.MaxX - shown.MinX) / 0.02)));
+    frame->Edit7->setText(QStringLiteral("0.000000000001"));
+    emit frame->Edit7->textEdited(frame->Edit7->text());
+    EXPECT_EQ(frame->Area.Width, INT_MAX);
+    type(frame->Edit7, QStringLiteral("0.01"));
+
+    // "Individually": typed values in any length unit survive the preview.
+    frame->ComboBox1->setCurrentIndex(ioIndividually);
+    emit frame->ComboBox1->activated(ioIndividually);
+    type(frame->Edit1, QStringLiteral("-0.002 m"));
+    type(frame->Edit2, QStringLiteral("2"));
+    type(frame->Edit7, QStringLiteral("0.01"));
+    QTest::mouseClick(frame->ButtonPreview, Qt::LeftButton);
+    EXPECT_EQ(road.dialogs.shown.size(), messagesBefore) << road.dialogs.shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_DOUBLE_EQ(frame->Area.MinX, -2.0);
+    EXPECT_DOUBLE_EQ(frame->Area.MaxX, 2.0);
+    EXPECT_EQ(frame->Area.Width, 400);
+    EXPECT_EQ(frame->Edit1->text(), QStringLiteral("-2.000 mm"));
+    EXPECT_FALSE(frame->PreviewImageCtrl->isHidden());
+
+    // Another choice: an unreadable field is refused before the area is replaced; a readable one is replaced.
+    frame->ComboBox1->setCurrentIndex(ioSizeImage2);
+    emit frame->ComboBox1->activated(ioSizeImage2);
+    EXPECT_FALSE(frame->Edit1->isEnabled());
+    type(frame->Edit7, QStringLiteral("abc"));
+    road.dialogs.Press(mrOK);
+    QTest::mouseClick(frame->ButtonPreview, Qt::LeftButton);
+    EXPECT_EQ(road.dialogs.shown.mid(messagesBefore), QStringList{QStringLiteral("Invalid input")});
+    EXPECT_EQ(frame->Edit7->text(), QStringLiteral("abc"));
+    type(frame->Edit7, QStringLiteral("0.05 mm"));
+    QTest::mouseClick(frame->ButtonPreview, Qt::LeftButton);
+    EXPECT_EQ(road.dialogs.pending(), 0);
+    const InteriorOrientation& io2 = GetImageRecord(ProjectImages, 2)->Orientation.Interior;
+    EXPECT_DOUBLE_EQ(frame->Area.PixelX, io2.Px);
+    EXPECT_DOUBLE_EQ(frame->Area.MinX, io2.FormatXmin);
 }
 
 }  // namespace

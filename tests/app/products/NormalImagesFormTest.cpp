@@ -450,3 +450,27 @@ TEST(NormalImagesRoad, UserDefinedWindowMarkersAndViews)
     EXPECT_EQ(road.dialogs.pending(), 0);
     EXPECT_EQ(FunctionSettings.MirrorColumns, 0);
 }
+
+// A picture of up to 10,000,000 pixels is shown itself; a larger one from a reduced copy.
+TEST(NormalImagesRoad, PicturesUpToTenMillionPixelsAreShownDirectly)
+{
+    NormalImagesRoad road;
+    ASSERT_TRUE(road.open());
+    struct Case {
+        int width, height;
+        bool direct;
+    };
+    const Case cases[] = {{4000, 2500, true}, {4001, 2500, false}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(road.one->Picture);
+        road.one->Picture->Assign(TmcmImage(c.width, c.height, IF_GREY8));
+        road.run([&](TNormalImagesForm& f) {
+            normalRoadChoose(f, 1, 2);
+            const TmcmImage* shown = f.LeftImageCtrl1->Picture();
+            ASSERT_TRUE(shown);
+            EXPECT_EQ(shown == road.one->Picture.get(), c.direct) << c.width << " x " << c.height;
+            if (!c.direct)
+                EXPECT_LT(shown->Width(), c.width);
+        });
+    }
+}

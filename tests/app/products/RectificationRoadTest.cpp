@@ -29,6 +29,7 @@
 #include "ModalRun.h"
 #include "ProgramState.h"
 #include "RectificationForm.h"
+#include "RectificationModel.h"
 #include "SelectForms.h"
 #include "Settings.h"
 #include "TMainForm.h"
@@ -41,6 +42,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -177,6 +179,7 @@ TEST(RectificationRoad, ImageOneRectifiedOntoTheFloorJoinsTheProject)
     const int imagesBefore = ProjectImages.Count();
     TransParameterSet assigned{};
     int coefficientRows = 0;
+    TRectificationArea plot;
     demo.dialogs.Then([&](QDialog& dialog) {
         auto* form = dynamic_cast<TRectificationForm*>(&dialog);
         ASSERT_TRUE(form);
@@ -191,6 +194,7 @@ TEST(RectificationRoad, ImageOneRectifiedOntoTheFloorJoinsTheProject)
         QTest::mouseClick(form->PreviewButton, Qt::LeftButton);
         EXPECT_TRUE(form->Mapping() != nullptr);
         QTest::mouseClick(form->CreateButton, Qt::LeftButton);
+        plot = form->PlotArea();
         static_cast<QDialog*>(form)->done(mrOK);
     });
     demo.dialogs.Press(mrYes);  // "Assign transformation parameters to current image?"
@@ -227,6 +231,11 @@ TEST(RectificationRoad, ImageOneRectifiedOntoTheFloorJoinsTheProject)
     EXPECT_EQ(created->Picture->Height(), 750);
     EXPECT_EQ(created->Orientation.Exterior.CoordSystem, 3);
     EXPECT_TRUE(CurrentProject->Modified);
+    // The plot area is the last rectification area, where the batch starts.
+    ASSERT_NE(LayoutSettings.RectificationArea.Objectborders, 0);
+    const TRectificationArea last = LayoutRectificationArea();
+    EXPECT_EQ(std::tie(last.MinU, last.MaxU, last.MinV, last.MaxV, last.ResU, last.PlaneHeight),
+              std::tie(plot.MinU, plot.MaxU, plot.MinV, plot.MaxV, plot.ResU, plot.PlaneHeight));
 
     // Point 106 at (1.0 m, 0.5 m): its target where the pixel transformation puts it. The target is
     // located as the program measures, in its pixel convention (whole pixels at their centres plus

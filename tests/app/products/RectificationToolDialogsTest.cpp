@@ -27,6 +27,7 @@
 #include "ImageRecord.h"
 #include "ImageTransForm.h"
 #include "MainServices.h"
+#include "MessageForms.h"
 #include "ModalRun.h"
 #include "ObjectPoints.h"
 #include "ProgramState.h"
@@ -214,12 +215,9 @@ TEST(RectificationToolDialogs, PlaneTransformationSelectPointsTicksTheChosenNumb
     EXPECT_EQ(form.Punkteauswaehlen1->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
 }
 
-TEST(RectificationToolDialogs, DistortionFreeTrackBarsCreateAndRestore)
+// Image 4: a grey 120 x 80 picture of 0.01 pixels with radial distortion A1 0.003.
+TImageRecord* rectToolsDistortedImage()
 {
-    AppEnvironment environment;
-    RectToolsHost host;
-    DialogScript dialogs;
-    LayoutSettings.ImageCorrections = DistortionAll;
     auto source = std::make_unique<TImageRecord>();
     source->ImageNumber = 4;
     InteriorOrientation& io = source->Orientation.Interior;
@@ -233,6 +231,16 @@ TEST(RectificationToolDialogs, DistortionFreeTrackBarsCreateAndRestore)
     source->Picture->Fill(ComposeColor(150, 150, 150));
     TImageRecord* image = source.get();
     AddImageRecord(ProjectImages, std::move(source), false);
+    return image;
+}
+
+TEST(RectificationToolDialogs, DistortionFreeTrackBarsCreateAndRestore)
+{
+    AppEnvironment environment;
+    RectToolsHost host;
+    DialogScript dialogs;
+    LayoutSettings.ImageCorrections = DistortionAll;
+    TImageRecord* image = rectToolsDistortedImage();
     {
         TDistFreeForm form(host, nullptr);
         form.show();
@@ -261,6 +269,37 @@ TEST(RectificationToolDialogs, DistortionFreeTrackBarsCreateAndRestore)
         image->Orientation.Interior.A1 = 0.9;  // switched by the dialog meanwhile
     }
     EXPECT_EQ(image->Orientation.Interior.A1, 0.003);
+}
+
+// An output side above 20000 pixels is refused in a box whose Help opens the dialog's manual page.
+TEST(RectificationToolDialogs, DistortionFreeSizeBeyondTheLimitIsSaidWithHelp)
+{
+    AppEnvironment environment;
+    RectToolsHost host;
+    DialogScript dialogs;
+    LayoutSettings.ImageCorrections = DistortionAll;
+    rectToolsDistortedImage();
+    TDistFreeForm form(host, nullptr);
+    form.show();
+    form.Images->setCurrentRow(0);
+    form.SizeButtons[3]->click();  // "Manually": 300 mm at 0.01 mm are 30000 pixels
+    const char* extents[4] = {"-150", "-0.3", "150", "0.3"};
+    for (int k = 0; k < 4; ++k)
+        form.ExtentEdits[size_t(k)]->setText(QString::fromLatin1(extents[k]));
+    form.Images->item(0)->setCheckState(Qt::Checked);
+    QStringList buttons;
+    dialogs.Press(mrYes).Then([&buttons](QDialog& dialog) {
+        auto& box = dynamic_cast<TMessageForm1&>(dialog);
+        for (int i = 0; i < box.ButtonCount(); ++i)
+            buttons << box.Button(i)->text().remove(QLatin1Char('&'));
+        box.done(mrOK);
+    });
+    QTest::mouseClick(form.ButtonCreate, Qt::LeftButton);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("Maximum permitted image size exceeded")));
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Help"))) << buttons.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(CurrentHelpKeyword(), QStringLiteral("Entzerrung_Verzeichnungsfrei"));
+    EXPECT_EQ(ProjectImages.Count(), 1);
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
 // The editors' dialogs in the main window: the options dialog by its registered name.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "AppTestSupport.h"
 #include "EditorDialogs.h"
 #include "FrameRegistry.h"
+#include "ModelFrames.h"
 #include "ModalRun.h"
 #include "OptionsForm.h"
 #include "Settings.h"
@@ -40,5 +45,73 @@ TEST(EditorDialogs, OptionsDialogListsTheMenuAndSetsTheAutosaveTimer)
     EXPECT_EQ(form.Timer1()->interval(), 120000);
     EXPECT_TRUE(form.Timer1()->isActive());
     form.Timer1()->stop();
+    ClearRegistry();
+}
+
+// Every caller shows the one instance kept for the run: a frame's options (through the registry) list
+// the main menu and leave their page for the main menu's command; the relative orientation frame's
+// Options button shows its own adjustment set, whichever set was chosen before.
+TEST(EditorDialogs, EveryCallerShowsTheOneOptionsDialogAndRelativeOrientationChoosesItsSet)
+{
+    AppEnvironment environment;
+    RegisterEditorDialogs();
+    RegisterModelFrames();
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form({QStringLiteral("tevo")});
+    form.resize(1200, 700);
+    form.show();  // the frames are made as the window first shows
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* kept = qobject_cast<TOptionsForm1*>(form.Dialog(QStringLiteral("TOptionsForm1")));
+    ASSERT_NE(kept, nullptr);
+
+    QWidget caller;
+    const QDialog* shown = nullptr;
+    dialogs.Then([&](QDialog& dialog) {
+        shown = &dialog;
+        auto& f = static_cast<TOptionsForm1&>(dialog);
+        EXPECT_EQ(f.ShownPage(), PageGraphics);
+        auto* menu = f.findChild<QTreeWidget*>(QStringLiteral("TreeView2"));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_GT(menu->topLevelItem(0)->childCount(), 2);
+        dialog.reject();
+    });
+    EXPECT_EQ(RunRegisteredDialog(form, &caller, "TOptionsForm1", PageGraphics), int(QDialog::Rejected));
+    EXPECT_EQ(shown, kept);
+
+    // The main menu's command returns to that page; there the user picks another adjustment set.
+    dialogs.Then([](QDialog& dialog) {
+        auto& f = static_cast<TOptionsForm1&>(dialog);
+        EXPECT_EQ(f.ShownPage(), PageGraphics);
+        auto* function = f.findChild<QComboBox*>(QStringLiteral("AdjustmentFunction"));
+        function->setCurrentIndex(ResectionAdjustment);
+        emit function->activated(ResectionAdjustment);
+        f.OkButtonClick();
+    });
+    form.Command(QStringLiteral("Einstellungen1"))->trigger();
+
+    auto* relative = form.Frame(QStringLiteral("FrameRelOri"));
+    ASSERT_NE(relative, nullptr);
+    QToolButton* options = nullptr;
+    for (QToolButton* button : relative->findChildren<QToolButton*>())
+        if (button->toolTip() == QStringLiteral("Options"))
+            options = button;
+    ASSERT_NE(options, nullptr);
+    for (int run = 0; run < 2; ++run) {
+        dialogs.Then([](QDialog& dialog) {
+            auto& f = static_cast<TOptionsForm1&>(dialog);
+            EXPECT_EQ(f.ShownPage(), Page3DCalculation);
+            EXPECT_EQ(f.findChild<QComboBox*>(QStringLiteral("AdjustmentFunction"))->currentIndex(), RelativeAdjustment);
+            EXPECT_EQ(f.Copies().CurrentAdjustmentSet, RelativeAdjustment);
+            // Then the user goes on to another set before closing.
+            auto* function = f.findChild<QComboBox*>(QStringLiteral("AdjustmentFunction"));
+            function->setCurrentIndex(IntersectionAdjustment);
+            emit function->activated(IntersectionAdjustment);
+            dialog.reject();
+        });
+        options->click();
+    }
+    EXPECT_EQ(dialogs.pending(), 0);
+    form.close();
     ClearRegistry();
 }

@@ -319,6 +319,29 @@ TEST_F(ImportExportRoad, ImagesOfTheSameProjectComeInUnderFreeNumbers)
     EXPECT_EQ(ProjectImages.Count(), 8);
 }
 
+// Images from project offers the entries of Open project, the stereo project's among them.
+TEST_F(ImportExportRoad, ImagesFromProjectOffersTheEntriesOfOpenProject)
+{
+    QStringList openEntries;
+    QStringList importEntries;
+    const auto entriesInto = [](QStringList* entries) {
+        return [entries](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            ASSERT_TRUE(files) << dialog.windowTitle().toStdString();
+            *entries = files->nameFilters();
+            dialog.reject();
+        };
+    };
+    dialogs.Then(entriesInto(&openEntries));
+    form->Command(QStringLiteral("Projektladen1"))->trigger();
+    dialogs.Then(entriesInto(&importEntries));
+    form->Command(QStringLiteral("ImportBilderausProjekt1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(openEntries.size(), 9);
+    EXPECT_EQ(importEntries, openEntries);
+    EXPECT_EQ(importEntries.filter(QStringLiteral("(*.prj)")).size(), 1);
+}
+
 TEST_F(ImportExportRoad, AddedProjectJoinsTheOpenOne)
 {
     const int imagesBefore = ProjectImages.Count();

@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QTimer>
 #include <QTreeView>
 #include <QWheelEvent>
@@ -310,6 +312,12 @@ TEST_F(MainFormTest, CommandsRunBetweenBeginAndEndWithTheirStateAndTeachingDocum
     EXPECT_EQ(CurrentHelpKeyword(), QStringLiteral("Messen_Modellkoordinaten"));
     EXPECT_TRUE(form.CheckPreconditions(0x4, QString()));
     CurrentImage = nullptr;
+
+    // Orientation > Absolute orientation without a model: its Help opens the absolute orientation.
+    CurrentModel = nullptr;
+    EXPECT_TRUE(form.RunTableCommand(QStringLiteral("AbsoluteOrientierung1")));
+    EXPECT_EQ(dialogs.shown.last(), QStringLiteral("No model selected"));
+    EXPECT_EQ(CurrentHelpKeyword(), QStringLiteral("Orientierung_Absolute_Orientierung"));
 }
 
 namespace {
@@ -330,6 +338,32 @@ public:
     std::vector<int> wheel;
 };
 }  // namespace
+
+// The overview tab carries a note above the thumbnails; its close button hides it for good.
+TEST_F(MainFormTest, TheOverviewTabsNoteClosesByItsButton)
+{
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form(mainFormProgramOnly);
+    form.show();
+    QWidget* note = form.OverviewNotePanel();
+    ASSERT_TRUE(note);
+    auto* text = note->findChild<QLabel*>(QStringLiteral("Label1"));
+    auto* close = note->findChild<QToolButton*>(QStringLiteral("spClosePanelOverview"));
+    ASSERT_TRUE(text && close);
+    EXPECT_EQ(text->text(), QStringLiteral("Create image windows to show thumb images"));
+    EXPECT_EQ(close->toolTip(), QStringLiteral("Close"));
+    auto* tabs = form.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    ASSERT_TRUE(tabs);
+    tabs->setCurrentIndex(1);
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Overview images"));
+    EXPECT_TRUE(note->isVisible());
+    close->click();
+    EXPECT_TRUE(note->isHidden());
+    form.RefreshViews();
+    EXPECT_TRUE(note->isHidden());
+    form.close();
+}
 
 TEST_F(MainFormTest, CtrlWheelAndModesGoToTheImageWindows)
 {
