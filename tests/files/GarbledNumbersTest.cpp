@@ -100,24 +100,29 @@ TEST_F(GarbledNumbers, CameraKeysReadAPointAndRefuseTheRest)
     const Case cases[] = {
         {"Ck=-35,5", 1004, -20},
         {"Ck=-35.5", 0, -35.5},
-        {"Ck=1e400", 1004, -20},  // the field keeps the value read before
-        {"Ck=nan", 1004, -20},
-        {"Ck=-inf", 1004, -20},
-        {"Ck=thirty", 1004, -20},
-        {"Sx=1e10", 1004, -20},
-        {"Px=1,5,5", 1004, -20},
-        {"Fiducials=2\r\n1 1.5 2.5\r\n2 nan 2.5", 1004, -20},
+        // Refused: the camera is not taken, the record stays as it was.
+        {"Ck=1e400", 1004, -7},
+        {"Ck=nan", 1004, -7},
+        {"Ck=-inf", 1004, -7},
+        {"Ck=thirty", 1004, -7},
+        {"Sx=1e10", 1004, -7},
+        {"Px=1,5,5", 1004, -7},
+        {"Fiducials=2\r\n1 1.5 2.5\r\n2 nan 2.5", 1004, -7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         TCameraSlot slot;
+        auto given = std::make_unique<TCameraRecord>();
+        given->Interior.Ck = -7;
+        given->CameraType = 2;
+        slot.SetOwned(std::move(given));
         int status = -5;
         ReadCameraFile(file("c.cam", QByteArray("Camera=c\r\nCk=20\r\n") + c.line + "\r\nType=1\r\n"), slot, false,
                        status);
         EXPECT_EQ(status, c.status);
         ASSERT_TRUE(slot.Camera);
         EXPECT_EQ(slot.Camera->Interior.Ck, c.ck);
-        EXPECT_EQ(slot.Camera->CameraType, 1);  // the lines after it are read
+        EXPECT_EQ(slot.Camera->CameraType, c.status == 0 ? 1 : 2);  // read on after the line, or untouched
         EXPECT_TRUE(std::isfinite(slot.Camera->Interior.Px));
     }
     TCameraSlot slot;

@@ -247,8 +247,16 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
         showError(readerMessage, openHelp);
         return failOpen(OpenCancelled, replace);
     }
-    if (status != 0)
-        return failOpen(status, replace);
+    if (status != 0) {
+        // What the reader did not take is said, whichever command opened the project.
+        const QString notTaken = ProjectReadMessage();
+        failOpen(status, replace);
+        if (!notTaken.isEmpty())
+            showError(QLatin1String(replace ? "The project is not opened:" : "The project is not added:") +
+                          QLatin1Char('\n') + notTaken,
+                      openHelp);
+        return status;
+    }
 
     CurrentProject->FileName = file;
     host_.ShowWaitMessage(loadingText(file, QStringLiteral("Images")));

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
@@ -135,7 +136,8 @@ TEST_F(ImportExportRoad, AiconFileSetOpensAgainAsAModifiedProject)
     EXPECT_TRUE(CurrentProject->Modified) << "an import never saved must not be lost silently";
     ASSERT_TRUE(CurrentProject->Description);
     EXPECT_EQ(CurrentProject->Description->value(0), QStringLiteral("Project imported from: AICON DPA"));
-    EXPECT_EQ(CurrentProject->Description->value(1), QStringLiteral("AICON project imported with"));
+    EXPECT_EQ(CurrentProject->Description->value(1), QStringLiteral("Aicon-Projekt importiert mit"));
+    EXPECT_EQ(CurrentProject->Description->value(2), QStringLiteral("1 Kameras [0]"));
 
     // Closing asks.
     dialogs.shown.clear();
@@ -359,6 +361,76 @@ TEST_F(ImportExportRoad, AddedProjectJoinsTheOpenOne)
     EXPECT_EQ(dialogs.shown.value(dialogs.shown.size() - 1), QStringLiteral("Error 1000 reading file\n") + foreign);
     EXPECT_EQ(ProjectImages.Count(), 2 * imagesBefore);
     EXPECT_FALSE(CurrentProject->Modified);
+}
+
+// A project whose camera file holds a value that does not read is not opened, and the user learns
+// which camera was not taken.
+TEST_F(ImportExportRoad, ProjectWithAnUnreadableCameraSaysWhichCamera)
+{
+    TempFolder otherFolder;
+    const QString other = CopyDemoProject(otherFolder);
+    const QString camera = otherFolder.file(QStringLiteral("DemoCamera.cam"));
+    QFile file(camera);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("Sx=-4\r\n");
+    file.close();
+    CurrentProject->Modified = false;
+    dialogs.shown.clear();
+    dialogs.Then(chooseWithFilter(other, 1)).Press(mrOK).Press(mrOK);
+    form->Command(QStringLiteral("Projektladen1"))->trigger();
+    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("The project is not opened:\nThe camera of ") + camera +
+                                       QStringLiteral(" was not taken: a value is missing, does not read or lies "
+                                                      "outside its range")))
+        << dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(dialogs.shown.value(dialogs.shown.size() - 1), QStringLiteral("Error 1004 reading file\n") + other);
+    EXPECT_EQ(ProjectCameras.Count(), 0);
+}
+
+// An Agisoft project whose camera id leaves no image number says which camera was left; the
+// others come in under numbers from 1.
+TEST_F(ImportExportRoad, AgisoftProjectSaysWhichCameraGotNoImageNumber)
+{
+    QFile sample(QStringLiteral(TEVO_TEST_DATA_DIR "/import/agisoft.xml"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    QByteArray xml = sample.readAll();
+    xml.replace("</cameras>", "<camera id=\"2147483647\" sensor_id=\"0\" label=\"IMG_LAST\"><transform>1 0 0 1 0 1 "
+                              "0 2 0 0 1 3 0 0 0 1</transform></camera></cameras>");
+    const QString chunk = folder.file(QStringLiteral("chunk.xml"));
+    ASSERT_TRUE(folder.write(QStringLiteral("chunk.xml"), xml));
+    CurrentProject->Modified = false;
+    dialogs.shown.clear();
+    dialogs.Then(chooseWithFilter(chunk, ProjectSourceAgisoft)).Press(mrOK).Press(mrNo).Press(mrOK);
+    form->Command(QStringLiteral("Projektladen1"))->trigger();
+    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("Camera 2147483647 (IMG_LAST) was not taken: no image number "
+                                                      "is free above 2147483647 (numbers end at 2147483647)")))
+        << dialogs.shown.join('|').toStdString();
+    ASSERT_EQ(ProjectImages.Count(), 3);
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        EXPECT_EQ(ProjectImages.Object(i)->ImageNumber, i + 1);
+    if (CurrentProject)
+        CurrentProject->Modified = false;
+}
+
+// A bundle protocol opens with its panorama points once each.
+TEST_F(ImportExportRoad, BundleProjectKeepsEachPanoramaPointOnce)
+{
+    QFile sample(QStringLiteral(TEVO_TEST_DATA_DIR "/import/bundle_protocol.html"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    QByteArray protocol = sample.readAll();
+    protocol.insert(protocol.indexOf("<h3>"), "Panoramabild-Punkte von Img_2\nPunkt x y sx sy\n------\n"
+                                              "101 10.5 20.5 0.1 0.2\n102 11.5 21.5 0.3 0.4\n---\n");
+    const QString file = folder.file(QStringLiteral("bundle.html"));
+    ASSERT_TRUE(folder.write(QStringLiteral("bundle.html"), protocol));
+    CurrentProject->Modified = false;
+    dialogs.shown.clear();
+    dialogs.Then(chooseWithFilter(file, ProjectSourceBundle));
+    form->Command(QStringLiteral("Projektladen1"))->trigger();
+    ASSERT_EQ(ProjectImages.Count(), 3) << dialogs.shown.join('|').toStdString();
+    const TImageRecord* image = GetImageRecord(ProjectImages, 2);
+    ASSERT_TRUE(image && image->ImagePoints);
+    EXPECT_EQ(image->ImagePoints->Count, 2);
+    if (CurrentProject)
+        CurrentProject->Modified = false;
 }
 
 // Export > Point cloud and Triangular mesh on an object without that data say so instead of ending
