@@ -142,7 +142,9 @@ void ImportBundleProject(const QString& fileName, std::uint16_t& errorBits, QStr
         return;
     }
     nameCoordinateFiles(fileName);
-    ImportPanoramaImagePoints(fileName, nullptr, 0);
+    // Points lost after a line that does not read would otherwise go unsaid.
+    if (ImportPanoramaImagePoints(fileName, nullptr, 0) != 0)
+        errorBits |= ImportErrorImageCoordinates;
     readObjects(fileName, ofBundleDresden, errorBits, summary);
 }
 

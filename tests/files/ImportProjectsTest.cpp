@@ -190,7 +190,7 @@ TEST_F(ImportProjects, FailedCameraOrOrientationStepSetsItsBit)
 }
 
 // The bundle import reads the panorama points and names no step for them: their failure sets no bit.
-TEST_F(ImportProjects, BundlePanoramaPointsSetNoBit)
+TEST_F(ImportProjects, BundlePanoramaPointsThatDoNotReadSetTheImageCoordinateBit)
 {
     QFile sample(ImportSample(QStringLiteral("bundle_protocol.html")));
     ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
@@ -203,7 +203,7 @@ TEST_F(ImportProjects, BundlePanoramaPointsSetNoBit)
     ResetProgramState();
 
     ImportBundleProject(folder.file(QStringLiteral("b.html")), bits, summary);
-    EXPECT_EQ(bits & ImportErrorImageCoordinates, 0);
+    EXPECT_EQ(bits & ImportErrorImageCoordinates, ImportErrorImageCoordinates);
     const QStringList lines = summary.split(QLatin1Char('\r'));
     ASSERT_GE(lines.size(), 4) << summary.toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("Bundle-Projekt importiert mit"));

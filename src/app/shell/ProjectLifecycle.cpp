@@ -251,11 +251,12 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
         // What the reader did not take is said, whichever command opened the project.
         const QString notTaken = ProjectReadMessage();
         failOpen(status, replace);
-        if (!notTaken.isEmpty())
-            showError(QLatin1String(replace ? "The project is not opened:" : "The project is not added:") +
-                          QLatin1Char('\n') + notTaken,
-                      openHelp);
-        return status;
+        if (notTaken.isEmpty())
+            return status;
+        showError(QLatin1String(replace ? "The project is not opened:" : "The project is not added:") +
+                      QLatin1Char('\n') + notTaken,
+                  openHelp);
+        return OpenCancelled;  // told: no second, plainer box from the command
     }
 
     CurrentProject->FileName = file;

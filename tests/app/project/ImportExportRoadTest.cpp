@@ -376,13 +376,14 @@ TEST_F(ImportExportRoad, ProjectWithAnUnreadableCameraSaysWhichCamera)
     file.close();
     CurrentProject->Modified = false;
     dialogs.shown.clear();
-    dialogs.Then(chooseWithFilter(other, 1)).Press(mrOK).Press(mrOK);
+    dialogs.Then(chooseWithFilter(other, 1)).Press(mrOK);
     form->Command(QStringLiteral("Projektladen1"))->trigger();
-    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("The project is not opened:\nThe camera of ") + camera +
-                                       QStringLiteral(" was not taken: a value is missing, does not read or lies "
-                                                      "outside its range")))
+    // One box says what was not taken; the command adds no plainer "Error 1004 reading file".
+    EXPECT_EQ(dialogs.shown.value(dialogs.shown.size() - 1),
+              QStringLiteral("The project is not opened:\nThe camera of ") + camera +
+                  QStringLiteral(" was not taken: a value is missing, does not read or lies outside its range"))
         << dialogs.shown.join('|').toStdString();
-    EXPECT_EQ(dialogs.shown.value(dialogs.shown.size() - 1), QStringLiteral("Error 1004 reading file\n") + other);
+    EXPECT_FALSE(dialogs.shown.join('|').contains(QStringLiteral("Error 1004 reading file")));
     EXPECT_EQ(ProjectCameras.Count(), 0);
 }
 
