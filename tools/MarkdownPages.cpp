@@ -29,7 +29,6 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <memory>
 
