@@ -98,7 +98,7 @@ TEST_F(GarbledNumbers, CameraKeysReadAPointAndRefuseTheRest)
         double ck;
     };
     const Case cases[] = {
-        {"Ck=-35,5", 1004, -20},
+        {"Ck=-35,5", 1004, -7},
         {"Ck=-35.5", 0, -35.5},
         // Refused: the camera is not taken, the record stays as it was.
         {"Ck=1e400", 1004, -7},
