@@ -846,8 +846,9 @@ TEST_F(RelativeOrientationTest, ReportLevelTwoListsObservationsAndMatrices)
         int columns;
     };
     for (const Shape& shape : {Shape{"P", 9}, Shape{"Qll_a = A * Q * At", 9}, Shape{"Qvv", 9}, Shape{"W", 1}})
-        EXPECT_TRUE(lines.contains(QStringLiteral("Matrix: ") + QLatin1String(shape.name) + QStringLiteral(" : 9 rows x ")
-                                   + QString::number(shape.columns) + QStringLiteral(" columns")))
+        EXPECT_TRUE(lines.contains(QStringLiteral("Matrix: ") + QLatin1String(shape.name)
+                                   + QStringLiteral(" : 9 rows x ") + QString::number(shape.columns)
+                                   + QStringLiteral(" columns")))
             << shape.name;
     const std::vector<std::vector<double>> aqa = PrintedMatrix(lines, QStringLiteral("Qll_a = A * Q * At"));
     const std::vector<std::vector<double>> qvv = PrintedMatrix(lines, QStringLiteral("Qvv"));
