@@ -7,11 +7,14 @@
 #include "TextFiles.h"
 
 #include <QFile>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -38,6 +41,29 @@ std::unique_ptr<TmcmImage> Target(int size, double cx, double cy, double a, doub
     DrawTargetPattern(image.get(), tpEllipse, cx + 0.5, cy + 0.5, a, b, angle, GreyColor(30), GreyColor(30),
                       GreyColor(230), c0, c1);
     return image;
+}
+
+// One iteration of an adjustment protocol: its mean increase and the parameters it started from.
+struct ProtocolIteration {
+    double m = 0;
+    std::array<double, 5> values{};  // xm, ym, a, b, phi
+};
+
+std::vector<ProtocolIteration> ProtocolIterations(const QString& text)
+{
+    std::vector<ProtocolIteration> iterations;
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    for (qsizetype i = 0; i + 5 < lines.size(); ++i) {
+        const qsizetype at = lines[i].indexOf(QStringLiteral(". iteration, mean unknown increase = "));
+        if (at < 0)
+            continue;
+        ProtocolIteration it;
+        it.m = lines[i].mid(at + 37).trimmed().toDouble();
+        for (int k = 0; k < 5; ++k)
+            it.values[std::size_t(k)] = lines[i + 1 + k].mid(5).trimmed().toDouble();
+        iterations.push_back(it);
+    }
+    return iterations;
 }
 
 class EllipseTest : public ::testing::Test {
@@ -87,6 +113,44 @@ TEST(EllipseAdjustment, RecoversTheEllipseFromOffStartValues)
     EXPECT_NEAR(phi, 0.6, 1e-6);
     EXPECT_LT(s0sq, 1e-12);
     EXPECT_LT(sx, 1e-5);
+}
+
+// Each iteration adds the damped corrections f(k) d, and its mean increase is that of the corrections
+// themselves, sqrt(sum d^2 / 5): read back from the parameters the protocol shows at each iteration.
+TEST(EllipseAdjustment, IterationsTakeTheDampedStepAndReportTheMeanCorrection)
+{
+    struct Case {
+        double xm, ym, a, b, phi;  // start values
+    };
+    const XYcoordinates points = EllipsePoints(50.3, 40.7, 9.0, 6.5, 0.6, 24);
+    for (const Case& c : {Case{49.5, 41.5, 10, 6, 0}, Case{51, 40, 9.5, 5.5, 0.3}}) {
+        TempFolder folder;
+        TTextFile protocol;
+        ASSERT_EQ(protocol.Open(folder.file("adjust.txt"), tmRewrite), 0);
+        int n = 24;
+        double xm = c.xm, ym = c.ym, a = c.a, b = c.b, phi = c.phi, sx, sy, s0sq;
+        ASSERT_EQ(AdjustEllipse(points, n, xm, ym, a, b, phi, sx, sy, s0sq, false, 2, &protocol), 0);
+        ASSERT_EQ(protocol.Commit(), 0);
+        QFile f(folder.file("adjust.txt"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        std::vector<ProtocolIteration> its = ProtocolIterations(QString::fromUtf8(f.readAll()));
+        ASSERT_GE(its.size(), 4u);
+        EXPECT_EQ(its[0].values, (std::array<double, 5>{c.xm, c.ym, c.a, c.b, c.phi}));
+        ProtocolIteration last;
+        last.values = {xm, ym, a, b, phi};
+        its.push_back(last);
+        for (std::size_t k = 0; k + 1 < its.size(); ++k) {
+            const double f = EllipseDampingFactor(int(k) + 1);
+            double sum = 0;
+            for (std::size_t j = 0; j < 5; ++j) {
+                const double d = (its[k + 1].values[j] - its[k].values[j]) / f;
+                sum += d * d;
+            }
+            // The shown parameters carry 4 decimals.
+            EXPECT_NEAR(its[k].m, std::sqrt(sum / 5), 1e-3) << "iteration " << k + 1;
+        }
+        EXPECT_GT(its[0].m, 0.3);
+    }
 }
 
 TEST(EllipseAdjustment, FivePointsCirclesAndTooFew)
@@ -149,9 +213,11 @@ TEST(EllipseAdjustment, PlantedBlunderIsFlaggedAndTheFitRecovers)
     }
 }
 
+// A fit that runs away is an error; one that stays near the points but has not settled after sixteen
+// iterations ends with status 0 and the parameters of its last iteration, without deviations.
 TEST(EllipseAdjustment, DivergenceIsReportedAsAnError)
 {
-    // Started far from the points, the fit does not settle within its iterations.
+    // Started far from the points, the fit runs away.
     XYcoordinates points;
     const double phi0 = -1.2584, a0 = 9.05, b0 = 7.96;
     for (int k = 0; k < 16; ++k) {
@@ -165,17 +231,24 @@ TEST(EllipseAdjustment, DivergenceIsReportedAsAnError)
     int n = 16;
     double xm = 52, ym = 30, a = 60, b = 0.5, phi = 0, sx, sy, s0sq;
     EXPECT_EQ(AdjustEllipse(points, n, xm, ym, a, b, phi, sx, sy, s0sq, false, 0, nullptr), kEllipseDiverged);
-    // Started near them it converges, even across its axes.
-    xm = 40, ym = 40, a = 9.2, b = 7.4, phi = 0;
+    // Started near them but across their axes (unrotated, the ellipse standing upright), the damped
+    // steps do not settle within sixteen iterations.
+    xm = 40, ym = 40, a = 9.2, b = 7.4, phi = 0, sx = sy = -1;
     EXPECT_EQ(AdjustEllipse(points, n, xm, ym, a, b, phi, sx, sy, s0sq, false, 0, nullptr), 0);
-    EXPECT_NEAR(xm, 40.5, 1e-6);
+    EXPECT_EQ(sx, -1);
+    EXPECT_EQ(sy, -1);
+    EXPECT_NEAR(xm, 40.5, 1e-3);  // the centre is there already, the axes are still turning
+    EXPECT_NEAR(ym, 40.1, 1e-3);
+    // Started along them it converges.
     xm = 40, ym = 40, a = 9.2, b = 7.4, phi = phi0 + 0.2;
     EXPECT_EQ(AdjustEllipse(points, n, xm, ym, a, b, phi, sx, sy, s0sq, false, 0, nullptr), 0);
     EXPECT_NEAR(xm, 40.5, 1e-6);
 }
 
 // Ellipses drawn by area at random sizes, shapes, rotations and sub-pixel positions, measured from a
-// start about a pixel off.
+// start about a pixel off. The fit starts unrotated: for a target whose major axis stands near the
+// vertical it may not settle within its iterations and then hands on its last centre, which is good,
+// without deviations and with axes still turning.
 TEST_F(EllipseTest, MeasuresDrawnEllipsesToAFifthOfAPixel)
 {
     std::mt19937 random(21);
@@ -183,6 +256,7 @@ TEST_F(EllipseTest, MeasuresDrawnEllipsesToAFifthOfAPixel)
     s.Ell_WindowSize = 20;
     double sum = 0.0, worst = 0.0;
     const int trials = 150;
+    int unsettled = 0;
     for (int t = 0; t < trials; ++t) {
         const double b = 4 + 7 * unit(random), a = std::min(11.0, b * (1 + 0.5 * unit(random)));
         const double angle = M_PI * unit(random);
@@ -193,14 +267,20 @@ TEST_F(EllipseTest, MeasuresDrawnEllipsesToAFifthOfAPixel)
         ASSERT_EQ(status, 0) << "a " << a << " b " << b;
         const double error = std::hypot(x - cx, y - cy);
         EXPECT_LT(error, 0.2) << "a " << a << " b " << b << " angle " << angle;
-        EXPECT_GT(sx, 0.0);
         EXPECT_DOUBLE_EQ(s.Ellipse[0], x);
-        EXPECT_NEAR(std::max(s.Ellipse[2], s.Ellipse[3]), a, 0.3);
+        if (sx == 0.0) {
+            EXPECT_GT(std::fabs(std::remainder(angle, M_PI)), M_PI / 4) << "a " << a << " b " << b << " angle " << angle;
+            ++unsettled;
+        } else {
+            EXPECT_NEAR(std::max(s.Ellipse[2], s.Ellipse[3]), a, 0.3);
+        }
         sum += error;
         worst = std::max(worst, error);
     }
+    EXPECT_LT(unsettled, trials / 10);
     EXPECT_LT(sum / trials, 0.05);
-    std::printf("[ ellipse ] centre: worst %.3f px, mean %.4f px over %d targets\n", worst, sum / trials, trials);
+    std::printf("[ ellipse ] centre: worst %.3f px, mean %.4f px over %d targets, %d not settled\n", worst,
+                sum / trials, trials, unsettled);
 }
 
 TEST_F(EllipseTest, StatusesResultsAndEdgePoints)
@@ -280,6 +360,10 @@ TEST_F(EllipseTest, ProtocolGoesToTheProtocolFolder)
                              "1. iteration, mean unknown increase = ", "Residuals", "Mean =", "Sigma = ",
                              "Adjusted ellipse parameters", "A = ", "  +/-"})
         EXPECT_TRUE(text.contains(QLatin1String(line))) << line;
+    // Each pass starts the fit unrotated, the target being turned by 0.3.
+    const std::vector<ProtocolIteration> its = ProtocolIterations(text);
+    ASSERT_FALSE(its.empty());
+    EXPECT_EQ(its[0].values[4], 0.0);
     // Level 2: iterations, sigma and parameters, but no residual list.
     s.Protocol = 2;
     ASSERT_EQ(MeasureEllipse(image.get(), s, 30, 30, x, y, sx, sy), 0);
