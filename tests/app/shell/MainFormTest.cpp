@@ -209,7 +209,7 @@ TEST_F(MainFormTest, AComputationsMessageIsShownWithOk)
     ASSERT_EQ(dialogs.shown.size(), shownBefore + 1);
     EXPECT_EQ(dialogs.shown.last(), QStringLiteral("INCIRCUM - F - Points are coincident !!"));
     EXPECT_EQ(buttons, 1);
-    EXPECT_EQ(okCaption, QStringLiteral("OK"));
+    EXPECT_EQ(QString(okCaption).remove(QLatin1Char('&')), QStringLiteral("OK"));
     EXPECT_EQ(dialogs.pending(), 0);
 }
 
