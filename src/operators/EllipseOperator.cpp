@@ -139,6 +139,20 @@ int GreenValue(const TmcmImage& image, int x, int y)
     return image.BytesPerPixel() == 3 ? p[1] : p[0];
 }
 
+// Weighted sum of squared misclosures of the points on the ellipse (a, b, phi, xm, ym).
+double Misfit(const XYcoordinates& points, const std::vector<double>& p, double a, double b, double phi, double xm,
+              double ym)
+{
+    double sum = 0.0;
+    TVector5 unused;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        double wi;
+        DesignRow(points[i], xm, ym, a, b, phi, unused, wi);
+        sum += p[i] * wi * wi;
+    }
+    return sum;
+}
+
 int VoteCodes(const std::array<int, 3>& c)
 {
     if (c[0] == c[1] || c[0] == c[2])
@@ -221,7 +235,22 @@ int AdjustEllipse(const XYcoordinates& points, int& count, double& xm, double& y
             const double pvv = pww - Dot(d, nv);
             s0sq = redundancy > 0 ? std::max(pvv / redundancy, 0.0) : 0.0;
 
-            const double m = std::sqrt(Dot(d, d) / kUnknowns);
+            // Halving a worsening step: plain damped steps drove the semi-axis of ordinary thin targets below 0.
+            const double damping = EllipseDampingFactor(k);
+            double f = damping;
+            for (int halving = 0; halving < 30; ++halving) {
+                const double ta = a + f * d[0], tb = b + f * d[1];
+                if (ta > 0 && tb > 0 && Misfit(points, p, ta, tb, phi + f * d[2], xm + f * d[3], ym + f * d[4]) <= pww)
+                    break;
+                f /= 2;
+            }
+            // A halved step counts as taken: its uncut correction would call the fit of a thin ellipse a runaway.
+            TVector5 step = d;
+            for (double& v : step)
+                v *= f / damping;
+            // The rotation counts by the rim shift (a - b) dphi: in radians it called near-circles runaways.
+            step[2] *= a - b;
+            const double m = std::sqrt(Dot(step, step) / kUnknowns);
             Line(protocol, QStringLiteral("%1. iteration, mean unknown increase = ").arg(k) + Field(m, 5));
             Line(protocol, QStringLiteral("xm = ") + Field(xm, 4));
             Line(protocol, QStringLiteral("ym = ") + Field(ym, 4));
@@ -231,7 +260,6 @@ int AdjustEllipse(const XYcoordinates& points, int& count, double& xm, double& y
             Line(protocol);
             Line(protocol);
 
-            const double f = EllipseDampingFactor(k);
             a += f * d[0];
             b += f * d[1];
             phi += f * d[2];

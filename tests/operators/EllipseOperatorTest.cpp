@@ -115,21 +115,27 @@ TEST(EllipseAdjustment, RecoversTheEllipseFromOffStartValues)
     EXPECT_LT(sx, 1e-5);
 }
 
-// Each iteration adds the damped corrections f(k) d, and its mean increase is that of the corrections
-// themselves, sqrt(sum d^2 / 5): read back from the parameters the protocol shows at each iteration.
-TEST(EllipseAdjustment, IterationsTakeTheDampedStepAndReportTheMeanCorrection)
+// The mean increase is that of the correction as taken, sqrt(sum d^2 / 5) with the rotation counted by the rim
+// shift (a - b) d_phi, the damping left out and a halved step counted at its halved length: read back from
+// the parameters the protocol shows at each iteration, as their change over the damping factor.
+TEST(EllipseAdjustment, IterationsReportTheMeanIncreaseOfTheCorrectionTaken)
 {
     struct Case {
+        XYcoordinates points;
         double xm, ym, a, b, phi;  // start values
     };
-    const XYcoordinates points = EllipsePoints(50.3, 40.7, 9.0, 6.5, 0.6, 24);
-    for (const Case& c : {Case{49.5, 41.5, 10, 6, 0}, Case{51, 40, 9.5, 5.5, 0.3}}) {
+    const XYcoordinates tilted = EllipsePoints(50.3, 40.7, 9.0, 6.5, 0.6, 24);
+    // A long thin ellipse started across it: the first steps are halved several times.
+    const XYcoordinates thin = EllipsePoints(0, 0, 101.34, 14.56, 1.845, 16);
+    const Case cases[] = {
+        {tilted, 49.5, 41.5, 10, 6, 0}, {tilted, 51, 40, 9.5, 5.5, 0.3}, {thin, 0, 0, 100, 22.6, 1.26}};
+    for (const Case& c : cases) {
         TempFolder folder;
         TTextFile protocol;
         ASSERT_EQ(protocol.Open(folder.file("adjust.txt"), tmRewrite), 0);
-        int n = 24;
+        int n = int(c.points.size());
         double xm = c.xm, ym = c.ym, a = c.a, b = c.b, phi = c.phi, sx, sy, s0sq;
-        ASSERT_EQ(AdjustEllipse(points, n, xm, ym, a, b, phi, sx, sy, s0sq, false, 2, &protocol), 0);
+        ASSERT_EQ(AdjustEllipse(c.points, n, xm, ym, a, b, phi, sx, sy, s0sq, false, 2, &protocol), 0);
         ASSERT_EQ(protocol.Commit(), 0);
         QFile f(folder.file("adjust.txt"));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -140,16 +146,64 @@ TEST(EllipseAdjustment, IterationsTakeTheDampedStepAndReportTheMeanCorrection)
         last.values = {xm, ym, a, b, phi};
         its.push_back(last);
         for (std::size_t k = 0; k + 1 < its.size(); ++k) {
-            const double f = EllipseDampingFactor(int(k) + 1);
+            const double damping = EllipseDampingFactor(int(k) + 1);
+            const double rim = its[k].values[2] - its[k].values[3];
             double sum = 0;
             for (std::size_t j = 0; j < 5; ++j) {
-                const double d = (its[k + 1].values[j] - its[k].values[j]) / f;
+                const double d = (its[k + 1].values[j] - its[k].values[j]) / damping * (j == 4 ? rim : 1.0);
                 sum += d * d;
             }
             // The shown parameters carry 4 decimals.
-            EXPECT_NEAR(its[k].m, std::sqrt(sum / 5), 1e-3) << "iteration " << k + 1;
+            EXPECT_NEAR(its[k].m, std::sqrt(sum / 5), 2e-4 * (2 + std::fabs(rim)) / damping) << "iteration " << k + 1;
         }
-        EXPECT_GT(its[0].m, 0.3);
+    }
+}
+
+// Ordinary targets from the start values their callers give: an ellipse started across its axes, a
+// long thin one (the tilted circle of the eccentricity simulation, at a tenth and at the size that runs
+// its fit) started off its axis, and near-circles standing upright, started unrotated from the ray
+// lengths. Each fit settles on the ellipse of the points.
+TEST(EllipseAdjustment, OrdinaryFitsSettleFromTheirStartValues)
+{
+    struct Case {
+        const char* name;
+        XYcoordinates points;
+        double xm, ym, a, b, phi;  // start values; a = 0: the longest and shortest distance from the start
+        double cx, cy;             // centre of the points
+    };
+    const Case cases[] = {
+        {"across its axes", EllipsePoints(40.5, 40.1, 9.05, 7.96, -1.2584, 16), 40, 40, 9.2, 7.4, 0, 40.5, 40.1},
+        {"thin", EllipsePoints(0, 0, 10.134, 1.456, 1.845, 16), 0, 0, 10, 2.26, 1.26, 0, 0},
+        {"thin, large", EllipsePoints(0, 0, 101.34, 14.56, 1.845, 16), 0, 0, 100, 22.6, 1.26, 0, 0},
+        {"upright near-circle", EllipsePoints(40.2697, 40.5466, 5.1481, 4.6371, 1.9216, 16), 40, 40, 0, 0, 0,
+         40.2697, 40.5466},
+        {"upright near-circle, small", EllipsePoints(40.8281, 40.2481, 4.2155, 3.966, 1.9813, 16), 41, 40, 0, 0, 0,
+         40.8281, 40.2481},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int n = int(c.points.size());
+        double xm = c.xm, ym = c.ym, a = c.a, b = c.b, phi = c.phi, sx = -1, sy = -1, s0sq;
+        if (a == 0) {
+            b = 1e30;
+            for (const ImagePointRecord& p : c.points) {
+                a = std::max(a, std::hypot(p.X - xm, p.Y - ym));
+                b = std::min(b, std::hypot(p.X - xm, p.Y - ym));
+            }
+        }
+        const int status = AdjustEllipse(c.points, n, xm, ym, a, b, phi, sx, sy, s0sq, false, 0, nullptr);
+        EXPECT_EQ(status, 0);
+        if (status != 0)
+            continue;
+        EXPECT_GE(sx, 0.0);  // settled: the deviations are set
+        EXPECT_GE(sy, 0.0);
+        EXPECT_NEAR(xm, c.cx, 1e-6);
+        EXPECT_NEAR(ym, c.cy, 1e-6);
+        for (const ImagePointRecord& p : c.points) {
+            const double dx = p.X - xm, dy = p.Y - ym;
+            const double u = dx * std::cos(phi) + dy * std::sin(phi), v = -dx * std::sin(phi) + dy * std::cos(phi);
+            EXPECT_NEAR(u * u / (a * a) + v * v / (b * b), 1.0, 1e-6);
+        }
     }
 }
 
@@ -231,14 +285,21 @@ TEST(EllipseAdjustment, DivergenceIsReportedAsAnError)
     int n = 16;
     double xm = 52, ym = 30, a = 60, b = 0.5, phi = 0, sx, sy, s0sq;
     EXPECT_EQ(AdjustEllipse(points, n, xm, ym, a, b, phi, sx, sy, s0sq, false, 0, nullptr), kEllipseDiverged);
-    // Started near them but across their axes (unrotated, the ellipse standing upright), the damped
-    // steps do not settle within sixteen iterations.
-    xm = 40, ym = 40, a = 9.2, b = 7.4, phi = 0, sx = sy = -1;
-    EXPECT_EQ(AdjustEllipse(points, n, xm, ym, a, b, phi, sx, sy, s0sq, false, 0, nullptr), 0);
+    // Points alternately half and one and a half times out from their centre leave large residuals, and
+    // the fit closes in on them too slowly to settle within sixteen iterations.
+    XYcoordinates star = EllipsePoints(40, 40, 8, 5, 0.4, 16);
+    for (std::size_t k = 0; k < star.size(); ++k) {
+        const double f = k % 2 ? 1.5 : 0.5;
+        star[k].X = 40 + f * (star[k].X - 40);
+        star[k].Y = 40 + f * (star[k].Y - 40);
+    }
+    xm = 40.5, ym = 39.5, a = 8.5, b = 4.5, phi = 0.3, sx = sy = -1;
+    EXPECT_EQ(AdjustEllipse(star, n, xm, ym, a, b, phi, sx, sy, s0sq, false, 0, nullptr), 0);
     EXPECT_EQ(sx, -1);
     EXPECT_EQ(sy, -1);
-    EXPECT_NEAR(xm, 40.5, 1e-3);  // the centre is there already, the axes are still turning
-    EXPECT_NEAR(ym, 40.1, 1e-3);
+    EXPECT_NEAR(xm, 40, 1e-2);  // near the centre, still closing in
+    EXPECT_NEAR(ym, 40, 1e-2);
+    EXPECT_GT(std::hypot(xm - 40, ym - 40), 1e-4);
     // Started along them it converges.
     xm = 40, ym = 40, a = 9.2, b = 7.4, phi = phi0 + 0.2;
     EXPECT_EQ(AdjustEllipse(points, n, xm, ym, a, b, phi, sx, sy, s0sq, false, 0, nullptr), 0);
@@ -246,9 +307,7 @@ TEST(EllipseAdjustment, DivergenceIsReportedAsAnError)
 }
 
 // Ellipses drawn by area at random sizes, shapes, rotations and sub-pixel positions, measured from a
-// start about a pixel off. The fit starts unrotated: for a target whose major axis stands near the
-// vertical it may not settle within its iterations and then hands on its last centre, which is good,
-// without deviations and with axes still turning.
+// start about a pixel off. The fit starts unrotated, so for half of them across their axes.
 TEST_F(EllipseTest, MeasuresDrawnEllipsesToAFifthOfAPixel)
 {
     std::mt19937 random(21);
@@ -256,7 +315,6 @@ TEST_F(EllipseTest, MeasuresDrawnEllipsesToAFifthOfAPixel)
     s.Ell_WindowSize = 20;
     double sum = 0.0, worst = 0.0;
     const int trials = 150;
-    int unsettled = 0;
     for (int t = 0; t < trials; ++t) {
         const double b = 4 + 7 * unit(random), a = std::min(11.0, b * (1 + 0.5 * unit(random)));
         const double angle = M_PI * unit(random);
@@ -267,20 +325,15 @@ TEST_F(EllipseTest, MeasuresDrawnEllipsesToAFifthOfAPixel)
         ASSERT_EQ(status, 0) << "a " << a << " b " << b;
         const double error = std::hypot(x - cx, y - cy);
         EXPECT_LT(error, 0.2) << "a " << a << " b " << b << " angle " << angle;
+        EXPECT_GT(sx, 0.0) << "a " << a << " b " << b << " angle " << angle;  // settled
         EXPECT_DOUBLE_EQ(s.Ellipse[0], x);
-        if (sx == 0.0) {
-            EXPECT_GT(std::fabs(std::remainder(angle, M_PI)), M_PI / 4) << "a " << a << " b " << b << " angle " << angle;
-            ++unsettled;
-        } else {
-            EXPECT_NEAR(std::max(s.Ellipse[2], s.Ellipse[3]), a, 0.3);
-        }
+        EXPECT_NEAR(std::max(s.Ellipse[2], s.Ellipse[3]), a, 0.3) << "angle " << angle;
+        EXPECT_NEAR(std::min(s.Ellipse[2], s.Ellipse[3]), b, 0.3) << "angle " << angle;
         sum += error;
         worst = std::max(worst, error);
     }
-    EXPECT_LT(unsettled, trials / 10);
     EXPECT_LT(sum / trials, 0.05);
-    std::printf("[ ellipse ] centre: worst %.3f px, mean %.4f px over %d targets, %d not settled\n", worst,
-                sum / trials, trials, unsettled);
+    std::printf("[ ellipse ] centre: worst %.3f px, mean %.4f px over %d targets\n", worst, sum / trials, trials);
 }
 
 TEST_F(EllipseTest, StatusesResultsAndEdgePoints)
