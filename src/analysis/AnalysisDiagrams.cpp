@@ -149,12 +149,18 @@ void ApplyAxisParameters(const TAxisParameters& parameters, TChartAxis& axis, bo
 void ApplyDiagram(const DiagramRecord& record, TChartState& chart, bool withStoredRange)
 {
     chart.LegendVisible = record.LegendVisible;
-    for (int a = 0; a < 4; ++a)
-        ApplyAxisParameters(record.Axes[std::size_t(a)], chart.Axes[std::size_t(a)], withStoredRange);
+    for (int a = 0; a < 4; ++a) {
+        TChartAxis& axis = chart.Axes[std::size_t(a)];
+        axis.LabelFont = LayoutSettings.Font;
+        axis.TitleFont = LayoutSettings.Font;
+        ApplyAxisParameters(record.Axes[std::size_t(a)], axis, withStoredRange);
+    }
     if (chart.TitleLines.isEmpty())
         chart.TitleLines.append(record.DiagramTitle);
     else
         chart.TitleLines[0] = record.DiagramTitle;
+    chart.TitleFont = LayoutSettings.Font;
+    chart.TitleColor = 0xFF0000;  // blue
     chart.Color = record.ChartColor;
 }
 

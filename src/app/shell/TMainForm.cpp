@@ -886,6 +886,15 @@ void TMainForm::ReportProtocolFailure(const QString& message)
         QMetaObject::invokeMethod(this, show, Qt::QueuedConnection);
 }
 
+void TMainForm::ShowMessage(const QString& text)
+{
+    const auto show = [text] { ShowMessageBox(text, MessageKind::Information, ButtonSet({MessageButton::OK})); };
+    if (QThread::currentThread() == thread())
+        show();
+    else
+        QMetaObject::invokeMethod(this, show, Qt::QueuedConnection);
+}
+
 void TMainForm::SetAutoSaveTimer(bool enabled, int intervalMs)
 {
     if (intervalMs > 0)

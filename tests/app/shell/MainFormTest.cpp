@@ -34,6 +34,7 @@
 #include "CommandFramework.h"
 #include "CoordinatesTable.h"
 #include "CoordinatesTableFrame.h"
+#include "Delaunay.h"
 #include "InfoFrames.h"
 #include "FrameRegistry.h"
 #include "MessageForms.h"
@@ -185,6 +186,33 @@ TEST_F(MainFormTest, AFirstSignInByReturnKeepsTheIdentityAndOpensTheStartProject
     EXPECT_EQ(CurrentProject->FileName, demo);
     EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Registration")});
     form.close();
+}
+
+// A message of the computation code (here the triangulator's, for three points of one height) reaches
+// the user as the main window's message box with OK alone.
+TEST_F(MainFormTest, AComputationsMessageIsShownWithOk)
+{
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form(mainFormProgramOnly);
+    form.show();
+    int buttons = -1;
+    QString okCaption;
+    dialogs.Then([&](QDialog& dialog) {
+        auto& box = dynamic_cast<TMessageForm1&>(dialog);
+        buttons = box.ButtonCount();
+        okCaption = box.Button(0)->text();
+        box.Button(0)->click();
+    });
+    const int shownBefore = static_cast<int>(dialogs.shown.size());
+    TDelaunay delaunay;
+    double xc = 0, yc = 0, r = 0;
+    EXPECT_FALSE(delaunay.InCircum(1, 0, 0, 0, 2, 0, 4, 0, xc, yc, r, 0));
+    ASSERT_EQ(dialogs.shown.size(), shownBefore + 1);
+    EXPECT_EQ(dialogs.shown.last(), QStringLiteral("INCIRCUM - F - Points are coincident !!"));
+    EXPECT_EQ(buttons, 1);
+    EXPECT_EQ(QString(okCaption).remove(QLatin1Char('&')), QStringLiteral("OK"));
+    EXPECT_EQ(dialogs.pending(), 0);
 }
 
 TEST_F(MainFormTest, FramesFillTheirSlotsAndOnlyCommandFramesHideWithTheirCleanUp)
