@@ -1,12 +1,15 @@
 // Takes the screenshots of the manual and the worksheets from the program itself: the main window is
-// started as the program starts it (all windows registered, no fakes), signed in, the exercises
-// frame shown with the shipped exercises and the first one chosen, then a copy of examples/demo
-// opened with all its images (image 1 current), and each window an exercise uses is opened through
-// its menu command and grabbed into <output folder>/window-<name>.png; the facade's windows follow on
-// a copy of examples/facade. The data and examples are laid out in the run's folder as an installation
-// lays them out (share/Tevo/Tevo, share/Tevo/examples), so that no path of this machine shows. The
-// pictures are kept with the sources (they show the machine's settings, such as the PDF reader, so
-// the build does not make them); run it again when the windows change:
+// started as the program starts it (all windows registered, no fakes) and signed in; each window is
+// then brought into the state the worksheet's step describes, through the same commands and buttons
+// a student uses, and grabbed into <output folder>/window-<name>.png. Exercise 1 runs in the exercises
+// frame up to its interior orientation; the demo's windows follow on a copy of examples/demo (image 1
+// current), the facade's (rectification, stereo, relative and absolute orientation, orthophoto) on
+// fresh copies of examples/facade. A frame docked in the main window is cut out with the tabs that
+// name it: the whole screen would print its text at a few points. The data and examples are laid out
+// in the run's folder as an installation lays them out (share/Tevo/Tevo, share/Tevo/examples), so that
+// no path of this machine shows. The pictures are kept with the sources (they show the machine's
+// settings, such as the PDF reader, so the build does not make them); run it again when the windows
+// change:
 //
 //   cmake --build build --target tevo_screenshots      (writes docs/manual/figures)
 //   tevo_make_screenshots <examples folder> <output folder> [--list]
@@ -14,22 +17,25 @@
 // --list prints the menu path of every command instead.
 
 #include "AbsoluteOrientationForm.h"
+#include "Bodies.h"
 #include "CommandFramework.h"
 #include "EventGuard.h"
 #include "ExerciseFrame.h"
+#include "FrameRegistry.h"
 #include "FrameRelOri.h"
+#include "ImageRecord.h"
 #include "ModalRun.h"
 #include "OutputFile.h"
+#include "ProgramState.h"
+#include "ProgramWindows.h"
 #include "RectificationForm.h"
 #include "ResectionFrame.h"
 #include "ResectionModel.h"
-#include "ProgramState.h"
-#include "ProgramWindows.h"
+#include "ResectionSimulationForm.h"
 #include "Settings.h"
 #include "SignIn.h"
+#include "StereoForm.h"
 #include "StereoModels.h"
-#include "Bodies.h"
-#include "ImageRecord.h"
 #include "TMainForm.h"
 
 #include <QAction>
@@ -39,16 +45,20 @@
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFileDialog>
-#include <QLineEdit>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
-#include <QStandardPaths>
+#include <QTabBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 
 #include <cstdio>
@@ -68,15 +78,50 @@ void settle(int ms = 150)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-bool save(QWidget& widget, const QString& name)
+bool savePicture(const QPixmap& picture, const QString& name)
 {
-    settle();
     const QString file = QDir(output).filePath(QStringLiteral("window-") + name + QStringLiteral(".png"));
-    const bool saved = widget.grab().toImage().save(file);
-    std::printf("%s %s (%dx%d)\n", saved ? "wrote" : "FAILED", qPrintable(file), widget.width(), widget.height());
+    const bool saved = !picture.isNull() && picture.toImage().save(file);
+    std::printf("%s %s (%dx%d)\n", saved ? "wrote" : "FAILED", qPrintable(file), picture.width(), picture.height());
     if (!saved)
         ++failures;
     return saved;
+}
+
+bool save(QWidget& widget, const QString& name)
+{
+    settle();
+    return savePicture(widget.grab(), name);
+}
+
+// The frames docked at the right of the main window, with the tabs that name them when they share
+// the dock (the frames behind other tabs wait outside the window).
+QRect rightDockArea(QMainWindow& form)
+{
+    QRect area;
+    for (QDockWidget* dock : form.findChildren<QDockWidget*>())
+        if (dock->isVisible() && !dock->isFloating() && form.dockWidgetArea(dock) == Qt::RightDockWidgetArea &&
+            form.rect().contains(dock->geometry()))
+            area |= dock->geometry();
+    if (area.isEmpty())
+        return area;
+    for (QTabBar* tabs : form.findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly))
+        if (tabs->isVisible() && form.rect().contains(tabs->geometry()) && tabs->geometry().right() > area.left())
+            area |= tabs->geometry();
+    return area.adjusted(-2, -2, 2, 2) & form.rect();
+}
+
+// A frame of the main window: the right dock alone, so that its text prints at a readable size.
+bool saveFrame(TMainForm& form, const QString& name)
+{
+    settle();
+    const QRect area = rightDockArea(form);
+    if (area.isEmpty()) {
+        std::fprintf(stderr, "tevo_make_screenshots: no frame is docked for %s\n", qPrintable(name));
+        ++failures;
+        return false;
+    }
+    return savePicture(form.grab(area), name);
 }
 
 bool copyFolder(const QString& from, const QString& to)
@@ -106,6 +151,11 @@ QAction* commandAt(TMainForm& form, const QString& path)
 // What the next modal dialog is: a name to grab it under (then it is closed), or an answer.
 std::function<void(QDialog&)> nextModal;
 
+void answerNext(int result)
+{
+    nextModal = [result](QDialog& question) { question.done(result); };
+}
+
 std::set<QWidget*> topLevels()
 {
     std::set<QWidget*> shown;
@@ -113,6 +163,111 @@ std::set<QWidget*> topLevels()
         if (widget->isVisible())
             shown.insert(widget);
     return shown;
+}
+
+TBodyRecord* body(const char* name)
+{
+    TBodyRecord* found = nullptr;
+    ProjectObjects.GetBody(QString::fromLatin1(name), found);
+    return found;
+}
+
+// Every frame of the right dock closed, the exercises frame too (the main window keeps that one).
+void closeRightFrames(TMainForm& form)
+{
+    for (TFrame* frame : form.findChildren<TFrame*>()) {
+        QWidget* up = frame->parentWidget();
+        while (up && !qobject_cast<QDockWidget*>(up))
+            up = up->parentWidget();
+        auto* dock = qobject_cast<QDockWidget*>(up);
+        if (dock && dock->isVisible() && form.dockWidgetArea(dock) == Qt::RightDockWidgetArea)
+            form.ShowFrame(frame, false);
+    }
+    form.SetNormalMode();
+    settle(200);
+}
+
+// The project opened in place of the one open, which is left unsaved.
+bool openProject(TMainForm& form, const QString& file)
+{
+    answerNext(mrNo);  // "Save changes?"
+    const int status = form.OpenProject(file, true, 1);
+    nextModal = nullptr;
+    settle(800);
+    if (status != 0 || !CurrentProject) {
+        std::fprintf(stderr, "tevo_make_screenshots: %s did not open\n", qPrintable(file));
+        return false;
+    }
+    // Show all, as every worksheet begins.
+    form.Command(QStringLiteral("tbLoadAllImages"))->trigger();
+    settle(800);
+    return true;
+}
+
+// A resection as a student saves it: Calculate, Save, Yes.
+void resectAndSave(TMainForm& form, int image, TBodyRecord* object)
+{
+    CurrentImage = GetImageRecord(ProjectImages, image);
+    CurrentObject = object;
+    form.UpdateMenuState();
+    if (QAction* resect = commandAt(form, QStringLiteral("Orientation:Resection:")))
+        resect->trigger();
+    settle(500);
+    if (auto* resection = form.findChild<TFrameResect*>()) {
+        resection->ButtonCalc->click();
+        settle(300);
+        answerNext(mrYes);  // "Save displayed orientation values?"
+        resection->BitBtn4->click();
+        nextModal = nullptr;
+    } else {
+        std::fprintf(stderr, "tevo_make_screenshots: the resection of image %d did not open\n", image);
+        ++failures;
+    }
+    form.HideRightFrames();
+    form.SetNormalMode();
+    settle(200);
+}
+
+void typeInto(QLineEdit* edit, const QString& text)
+{
+    edit->setText(text);
+    emit edit->editingFinished();
+}
+
+void chooseText(QComboBox* box, const QString& text)
+{
+    const int index = box->findText(text);
+    if (index < 0) {
+        std::fprintf(stderr, "tevo_make_screenshots: no choice %s\n", qPrintable(text));
+        ++failures;
+        return;
+    }
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+void tickPoints(QListWidget* list, const std::set<QString>& numbers)
+{
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem* item = list->item(i);
+        item->setCheckState(numbers.count(item->text()) ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+// The rectification dialog's plane turned to the one named ("XZ Plane"), as its caption is clicked.
+void choosePlane(TRectificationForm& rectify, const QString& plane)
+{
+    for (int i = 0; i < 4 && rectify.PlaneLabel->text() != plane; ++i)
+        rectify.PlaneLabel->click();
+}
+
+void scrollTo(QWidget* widget)
+{
+    for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+        if (auto* scrolling = qobject_cast<QScrollArea*>(up)) {
+            scrolling->ensureWidgetVisible(widget, 0, 8);
+            return;
+        }
 }
 
 }  // namespace
@@ -149,10 +304,15 @@ int main(int argc, char** argv)
     QDir().mkpath(output);
     const QString examples = share + QStringLiteral("/Tevo/examples");
     const QString demo = examples + QStringLiteral("/demo");
-    if (!copyFolder(arguments[1] + QStringLiteral("/demo"), demo)) {
-        std::fprintf(stderr, "tevo_make_screenshots: cannot copy the demo project\n");
-        return 1;
-    }
+    const QString facade = examples + QStringLiteral("/facade");
+    // A second facade for the worksheets that start from it as it comes.
+    const QString facadeAgain = home.filePath(QStringLiteral("again/facade"));
+    for (const auto& [name, target] : {std::pair{QStringLiteral("/demo"), demo}, std::pair{QStringLiteral("/facade"), facade},
+                                       std::pair{QStringLiteral("/facade"), facadeAgain}})
+        if (!copyFolder(arguments[1] + name, target)) {
+            std::fprintf(stderr, "tevo_make_screenshots: cannot copy the example %s\n", qPrintable(name));
+            return 1;
+        }
     // The exercise files of data/, beside the examples folder of the sources.
     const QString data = share + QStringLiteral("/Tevo/Tevo");
     QDir().mkpath(data);
@@ -211,18 +371,41 @@ int main(int argc, char** argv)
     }
     exercises->ListBox1->setCurrentRow(0);
     exercises->ListBox1Click();
-    save(form, QStringLiteral("exercises"));
-    // The other windows as they come without an exercise's buttons.
-    form.SetUserToolBarVisible(false);
-    form.Command(QStringLiteral("Uebungen1"))->trigger();
+    settle(300);
+    {
+        // The field names the file a student's installed program reads, not this run's folder.
+        const QString installed = QStringLiteral("/usr/share/Tevo/Tevo/TevoExercises.txt");
+        QLabel* field = exercises->Label3;
+        field->setText(QFontMetrics(field->font()).elidedText(installed, Qt::ElideMiddle, field->contentsRect().width()));
+        saveFrame(form, QStringLiteral("exercises"));
+    }
 
-    form.OpenProject(demo + QStringLiteral("/demo.tvj"), true, 1);
-    settle(1000);
-    if (!CurrentProject) {
-        std::fprintf(stderr, "tevo_make_screenshots: the demo project did not open\n");
+    // Worksheet 1 as a student follows it: Start, the first step opens the demo, Show all, the mouse
+    // coordinates (step 3), a click into image 1, then the interior orientation (step 4).
+    auto step = [&form, exercises](int row) {
+        exercises->StringGrid1->setCurrentCell(row, 1);
+        exercises->StringGrid1DblClick();
+        settle(500);
+        form.UpdateMenuState();
+    };
+    exercises->Button1Click();
+    settle(500);
+    const QString demoFile = demo + QStringLiteral("/demo.tvj");
+    nextModal = [demoFile](QDialog& dialog) {
+        if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+            // The file typed into the dialog's name field, as a student chooses it.
+            files->setDirectory(QFileInfo(demoFile).absolutePath());
+            if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(QFileInfo(demoFile).fileName());
+            static_cast<QDialog*>(files)->accept();  // QFileDialog's own (protected) accept
+        }
+    };
+    step(0);
+    nextModal = nullptr;
+    if (!CurrentProject || ProjectImages.Count() == 0) {
+        std::fprintf(stderr, "tevo_make_screenshots: exercise 1 did not open the demo project\n");
         return 1;
     }
-    // All images in their windows, image 1 current, as a student starts.
     form.Command(QStringLiteral("tbLoadAllImages"))->trigger();
     settle(800);
     TImageRecord* first = GetImageRecord(ProjectImages, 1);
@@ -230,6 +413,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tevo_make_screenshots: the demo project has no image 1\n");
         return 1;
     }
+    step(2);
+    form.ShowImageWindow(first);
+    settle(300);
+    step(3);
+    saveFrame(form, QStringLiteral("interior-orientation"));
+    // Step 5: the exercise ends with its project, unsaved.
+    answerNext(mrNo);
+    exercises->Button2Click();
+    nextModal = nullptr;
+    closeRightFrames(form);
+    form.SetUserToolBarVisible(false);
+
+    if (!openProject(form, demoFile))
+        return 1;
+    first = GetImageRecord(ProjectImages, 1);
     form.ShowImageWindow(first);
     settle(300);
     save(form, QStringLiteral("main"));
@@ -241,7 +439,7 @@ int main(int argc, char** argv)
         std::function<void(QDialog&)> Dialog = {};  // what is done in a modal window before its picture
         std::function<void()> Before = {};          // before the command, and undone after the picture
         std::function<void()> After = {};
-        std::function<void()> Shown = {};           // on a frame or window of its own before its picture
+        std::function<void()> Shown = {};           // on a frame before its picture
     };
     auto take = [&](const Shot& shot) {
         QAction* action = commandAt(form, QString::fromLatin1(shot.Path));
@@ -253,7 +451,6 @@ int main(int argc, char** argv)
         if (shot.Before)
             shot.Before();
         form.UpdateMenuState();
-        const std::set<QWidget*> before = topLevels();
         bool grabbed = false;
         const QString name = QString::fromLatin1(shot.Name);
         nextModal = [&grabbed, name, &shot](QDialog& dialog) {
@@ -278,24 +475,16 @@ int main(int argc, char** argv)
             shot.Shown();
             settle(300);
         }
-        if (!grabbed) {
-            // A window of its own, else a frame docked in the main window.
-            QWidget* window = nullptr;
-            for (QWidget* widget : topLevels())
-                if (!before.count(widget) && widget != &form)
-                    window = widget;
-            save(window ? *window : static_cast<QWidget&>(form), name);
-            if (window)
-                window->close();
-        }
+        if (!grabbed)
+            saveFrame(form, name);
         if (shot.After)
             shot.After();
         form.HideRightFrames();
         form.SetNormalMode();
         settle(200);
     };
+    TBodyRecord* control = body("Control points");
     const Shot shots[] = {
-        {"interior-orientation", "Measure:Interior orientation:"},
         {"image-measurement", "Measure:Image coordinates:"},
         // The manual shows image 4.
         {"resection", "Orientation:Resection:", "Calculate", {},
@@ -306,62 +495,104 @@ int main(int argc, char** argv)
          [] { FunctionSettings.ResectionMethod = ResectionSpace; },
          [&form] {
              if (auto* resection = form.findChild<TFrameResect*>())
-                 for (QWidget* up = resection->Label2; up; up = up->parentWidget())
-                     if (auto* scrolling = qobject_cast<QScrollArea*>(up)) {
-                         scrolling->ensureWidgetVisible(resection->Label2, 0, 8);
-                         break;
-                     }
+                 scrollTo(resection->Label2);
          }},
         {"spatial-intersection", "Measure:Spatial intersection:"},
-        {"rectification", "Rectification:Image rectification:"},
-        {"simulation-resection", "Simulation:Resection:"},
         {"options", "Edit:Options:"},
+        // Worksheet 7 on the project of exercise 3 (image 2 resected and saved): image 2, noise of
+        // 0.002 mm in the image, 1000 runs, Nominal - Measured, after Calculate.
+        {"simulation-resection", "Simulation:Resection:", nullptr,
+         [](QDialog& dialog) {
+             auto* simulation = qobject_cast<TSimuResectForm*>(&dialog);
+             if (!simulation)
+                 return;
+             simulation->ImageNoiseBox->setChecked(true);
+             for (QLineEdit* edit : simulation->ImageSigmaEdits)
+                 typeInto(edit, QStringLiteral("0.002"));
+             typeInto(simulation->CountEdit, QStringLiteral("1000"));
+             simulation->NominalButton->click();
+             simulation->CalculateButton->click();
+         },
+         [&form, control] {
+             resectAndSave(form, 2, control);
+             CurrentImage = GetImageRecord(ProjectImages, 2);
+             CurrentObject = control;
+         }},
     };
     for (const Shot& shot : shots) {
         // Each window on image 1, as the worksheets use them.
         form.ShowImageWindow(first);
         take(shot);
     }
-    // The stereo window on the facade's normal-case pair, as exercise 5 uses it.
-    const QString facade = examples + QStringLiteral("/facade");
-    if (!copyFolder(arguments[1] + QStringLiteral("/facade"), facade) ||
-        form.OpenProject(facade + QStringLiteral("/facade.tvj"), true, 1) != 0 || !CurrentProject) {
-        std::fprintf(stderr, "tevo_make_screenshots: the facade project did not open\n");
-        return 1;
-    }
-    settle(800);
-    CurrentModel = ProjectModels.Find(QStringLiteral("Stereo pair"));
-    ProjectObjects.GetBody(QStringLiteral("Check points"), CurrentObject);
-    form.UpdateMenuState();
-    const std::set<QWidget*> before = topLevels();
-    QAction* stereo = commandAt(form, QStringLiteral("Measure:Stereo:"));
-    bool grabbed = false;
-    nextModal = [&grabbed](QDialog& dialog) { grabbed = save(dialog, QStringLiteral("stereo")); };
-    if (!CurrentModel || !stereo || !stereo->isEnabled()) {
-        std::fprintf(stderr, "tevo_make_screenshots: Measure > Stereo cannot start on the facade\n");
-        ++failures;
-    } else {
-        stereo->trigger();
-        settle(800);
-        for (QWidget* widget : topLevels())
-            if (!grabbed && !before.count(widget) && widget != &form)
-                grabbed = save(*widget, QStringLiteral("stereo"));
-        if (!grabbed)
-            save(form, QStringLiteral("stereo"));
-    }
-    nextModal = nullptr;
-    form.HideRightFrames();
-    settle(200);
 
-    // Worksheet 8: the relative orientation of the model "Stereo pair" after Calculate, kept in the
-    // model, then its absolute orientation on the control points.
-    TBodyRecord* control = nullptr;
-    ProjectObjects.GetBody(QStringLiteral("Control points"), control);
+    // Worksheet 6 on the facade: image 1 rectified onto the wall (the XZ plane) by a projective
+    // transformation on its control points, after Calculate, Assign and Preview, the transformation's
+    // buttons in view.
+    if (!openProject(form, facade + QStringLiteral("/facade.tvj")))
+        return 1;
+    control = body("Control points");
+    take({"rectification", "Rectification:Image rectification:", nullptr,
+          [](QDialog& dialog) {
+              auto* rectify = qobject_cast<TRectificationForm*>(&dialog);
+              if (!rectify)
+                  return;
+              chooseText(rectify->MethodCombo, QStringLiteral("Plane rectification"));
+              chooseText(rectify->FunctionCombo, QStringLiteral("Projective"));
+              choosePlane(*rectify, QStringLiteral("XZ Plane"));
+              tickPoints(rectify->clbImagePoints, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4"),
+                                                   QStringLiteral("5"), QStringLiteral("6")});
+              rectify->TransferRight->click();
+              const std::pair<QLineEdit*, const char*> typed[] = {{rectify->MaxU, "12"}, {rectify->MaxV, "9"},
+                                                                  {rectify->MinU, "0"},  {rectify->MinV, "0"}};
+              for (const auto& [edit, text] : typed)
+                  typeInto(edit, QLatin1String(text));
+              rectify->ResolutionLock->setChecked(true);
+              typeInto(rectify->ResU, QStringLiteral("0.01"));
+              rectify->CalculateButton->click();
+              settle(200);
+              answerNext(mrYes);  // "Assign transformation parameters to current image?"
+              rectify->AssignButton->click();
+              nextModal = nullptr;
+              rectify->PreviewButton->click();
+              settle(500);
+              scrollTo(rectify->TransformationGroup);
+          },
+          [&form, control] {
+              CurrentImage = GetImageRecord(ProjectImages, 1);
+              CurrentObject = control;
+              form.ShowImageWindow(CurrentImage);
+          }});
+
+    // Worksheet 5: images 7 and 8 resected and saved, the model "Stereo pair" and the object "Check
+    // points" current; the stereo window after Load, on check point 106 (Go).
+    take({"stereo", "Measure:Stereo:", nullptr,
+          [](QDialog& dialog) {
+              auto* stereo = qobject_cast<TStereoForm*>(&dialog);
+              if (!stereo)
+                  return;
+              stereo->BitBtn3->click();
+              settle(500);
+              stereo->EditNumber->setText(QStringLiteral("106"));
+              stereo->spGotoPoint->click();
+              settle(300);
+          },
+          [&form, control] {
+              resectAndSave(form, 7, control);
+              resectAndSave(form, 8, control);
+              CurrentModel = ProjectModels.Find(QStringLiteral("Stereo pair"));
+              CurrentObject = body("Check points");
+          }});
+
+    // Worksheet 8 on the facade as it comes: the relative orientation of the model "Stereo pair"
+    // after Calculate, kept in the model, then its absolute orientation on the control points.
+    if (!openProject(form, facadeAgain + QStringLiteral("/facade.tvj")))
+        return 1;
+    control = body("Control points");
     take({"relative-orientation", "Orientation:Relative orientation:", "Calculate", {},
           [] { CurrentModel = ProjectModels.Find(QStringLiteral("Stereo pair")); },
           [&form] {
               if (auto* relative = form.findChild<TFrameRelOri*>(); relative && relative->BitBtn4->isEnabled()) {
-                  nextModal = [](QDialog& question) { question.done(mrYes); };  // "Save relative orientation?"
+                  answerNext(mrYes);  // "Save relative orientation?"
                   relative->BitBtn4->click();
                   nextModal = nullptr;
               }
@@ -373,11 +604,10 @@ int main(int argc, char** argv)
                   absolute->CalculateClick();
               }
           },
-          [&control] { CurrentObject = control; }});
+          [control] { CurrentObject = control; }});
 
     // Worksheet 10: the orthophoto of image 2 on the facade's mesh as the dialog is set for it.
-    TBodyRecord* mesh = nullptr;
-    ProjectObjects.GetBody(QStringLiteral("Facade model"), mesh);
+    TBodyRecord* mesh = body("Facade model");
     take({"orthophoto", "Rectification:Image rectification:", nullptr,
           [](QDialog& dialog) {
               auto* rectify = qobject_cast<TRectificationForm*>(&dialog);
@@ -393,38 +623,18 @@ int main(int argc, char** argv)
               emit rectify->MethodCombo->activated(2);
               rectify->FunctionCombo->setCurrentIndex(1);
               emit rectify->FunctionCombo->activated(1);
-              for (int i = 0; i < 4 && rectify->PlaneLabel->text() != QLatin1String("XZ Plane"); ++i)
-                  rectify->PlaneLabel->click();
+              choosePlane(*rectify, QStringLiteral("XZ Plane"));
               const std::pair<QLineEdit*, const char*> typed[] = {{rectify->MaxU, "12"}, {rectify->MaxV, "9"},
                                                                   {rectify->MinU, "0"},  {rectify->MinV, "0"}};
-              for (const auto& [edit, text] : typed) {
-                  edit->setText(QLatin1String(text));
-                  emit edit->editingFinished();
-              }
+              for (const auto& [edit, text] : typed)
+                  typeInto(edit, QLatin1String(text));
               rectify->ResolutionLock->setChecked(true);
-              rectify->ResU->setText(QStringLiteral("0.01"));
-              emit rectify->ResU->editingFinished();
+              typeInto(rectify->ResU, QStringLiteral("0.01"));
               rectify->PreviewButton->click();
           },
-          [&form, &mesh, &control] {
-              // As the worksheet's steps before: all pictures loaded, image 2 resected and saved.
-              form.Command(QStringLiteral("tbLoadAllImages"))->trigger();
-              settle(800);
-              CurrentImage = GetImageRecord(ProjectImages, 2);
-              CurrentObject = control;
-              form.UpdateMenuState();
-              if (QAction* resect = commandAt(form, QStringLiteral("Orientation:Resection:")))
-                  resect->trigger();
-              settle(500);
-              if (auto* resection = form.findChild<TFrameResect*>()) {
-                  resection->ButtonCalc->click();
-                  settle(300);
-                  nextModal = [](QDialog& question) { question.done(mrYes); };  // "Save displayed orientation values?"
-                  resection->BitBtn4->click();
-                  nextModal = nullptr;
-              }
-              form.HideRightFrames();
-              settle(200);
+          [&form, &mesh, control] {
+              // As the worksheet's steps before: image 2 resected and saved.
+              resectAndSave(form, 2, control);
               CurrentImage = GetImageRecord(ProjectImages, 2);
               CurrentObject = mesh;
           }});
