@@ -12,3 +12,6 @@ void InstallHelpKey();
 // (a push button captioned "Help", or a tool button whose hint is "Help"), visible and enabled;
 // nil when there is none or the window is the main window.
 QAbstractButton* HelpButtonFor(QWidget* focus);
+// The "?" button of the docked frame that holds `focus` (its dock widget's visible, enabled button
+// captioned "?" or hinted "Help"), which F1 in the frame presses; nil outside a dock or without one.
+QAbstractButton* FrameHelpButtonFor(QWidget* focus);

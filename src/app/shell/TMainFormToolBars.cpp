@@ -26,12 +26,14 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QAbstractButton>
 #include <QAbstractItemView>
 
 #include "ChildForm.h"
 #include "StereoMouse.h"
 #include "CommandFramework.h"
 #include "EnglishCaptions.h"
+#include "HelpKey.h"
 #include "ImageCommandRules.h"
 #include "ImageMouse.h"
 #include "ImageRecord.h"
@@ -617,6 +619,8 @@ void TMainForm::HandleShortcutKey(int key, int shift)
     case Qt::Key_F1:
         if (shift & 4)
             ::OpenTeachingDocument(TeachingDocument);
+        else if (QAbstractButton* help = FrameHelpButtonFor(QApplication::focusWidget()))
+            help->click();  // in a docked frame: what its "?" does, not the general quick help
         else
             ShowQuickHelp(2, QString());
         break;
