@@ -52,8 +52,14 @@ protected:
         auto* control = static_cast<QWidget*>(watched);
         if (!WheelLeavesValueAlone(*control))
             return false;
-        const auto* wheel = static_cast<QWheelEvent*>(event);
-        // The nearest scroll area that still moves that way scrolls; outside one, nothing moves.
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (!nextScrollArea(control)) {
+            // Outside a scroll area the value stays and the holder gets the wheel (a dialog whose
+            // wheel acts on its view): an ignored event goes on to the parent.
+            wheel->ignore();
+            return true;
+        }
+        // The nearest scroll area that still moves that way scrolls.
         for (QAbstractScrollArea* area = nextScrollArea(control); area; area = nextScrollArea(area)) {
             QWidget* viewport = area->viewport();
             QWheelEvent passed(viewport->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(),

@@ -307,7 +307,13 @@ void TImageMouse::MeasureAtMouse(Qt::MouseButton button, bool fromZoomWindow, do
     const TColor colour = ColourAt(view_.DisplayedBitmap(), CursorPixel);
     ImagePointRecord position;
     SetImagePoint(0, 0, position, pixelX, pixelY);
-    ToImage(position, CursorImagePoint);
+    // The click's read-out is the one the mouse had there; a zoom window's pick is read by its own rule.
+    ImagePointRecord reading = position;
+    if (!fromZoomWindow) {
+        reading.X += PixelReadingShift(LayoutSettings);
+        reading.Y += PixelReadingShift(LayoutSettings);
+    }
+    ToImage(reading, CursorImagePoint);
     CursorLineAnchor = CursorDisplay;
     ImageWindowHost().UpdateReadouts(*this, image, view_.DisplayedBitmap(), true, colour);
     LastClickPixel = CursorPixel;
