@@ -369,8 +369,9 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     finishOpen();
     if (replace)
         CurrentProject->Modified = false;
-    // Two copies may work on one project, but their saves replace each other.
-    if (replace && inUse_.Hold(file))
+    // Two copies may work on one project, but their saves replace each other. A sample is never
+    // saved in place, and its folder gets no mark of use.
+    if (replace && !CurrentProject->WriteProtected && inUse_.Hold(file))
         ShowMessageBox(QLatin1String(ProjectOpenElsewhereWarning), MessageKind::Warning, ButtonBit(MessageButton::OK));
     return loadStatus;
 }

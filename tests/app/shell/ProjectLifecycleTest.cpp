@@ -609,6 +609,8 @@ TEST_F(ProjectLifecycleTest, SaveWritesInPlaceOrGoesToSaveAsWithTheReason)
 
 TEST_F(ProjectLifecycleTest, AProjectOpenInAnotherCopyOpensWithAWarning)
 {
+    // The user's own project: a sample is never saved in place.
+    ASSERT_TRUE(ReplaceInFile(project, QStringLiteral("## Tevo"), QStringLiteral("# Tevo")));
     PausingChild other([&](const auto& pause) {
         TProjectInUse copy;
         copy.Hold(project);
@@ -700,6 +702,8 @@ TEST_F(ProjectLifecycleTest, ASampleSavedUnderAnotherNameBesideItLeavesTheSample
     DialogScript dialogs;
     ASSERT_EQ(lifecycle.OpenProject(facade, true, ProjectSourceTevo), 0);
     ASSERT_TRUE(CurrentProject->WriteProtected);
+    // Not even a mark of use goes into the sample's folder.
+    EXPECT_TRUE(QDir(sampleFolder.path()).entryList({QStringLiteral(".~*")}, QDir::Files | QDir::Hidden).isEmpty());
     TBodyRecord* meshBody = nullptr;
     for (int i = 0; i < ProjectObjects.Count(); ++i)
         if (!ProjectObjects.Object(i)->Triangles.Triangles.empty())
