@@ -32,6 +32,10 @@ protected:
         if (key->key() != Qt::Key_F1 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
             return false;
         QAbstractButton* help = HelpButtonFor(static_cast<QWidget*>(watched));
+        // A docked frame's "?" on the press: an edit takes the release and the main window would never
+        // see the key.
+        if (!help)
+            help = FrameHelpButtonFor(static_cast<QWidget*>(watched));
         if (!help)
             return false;
         help->click();

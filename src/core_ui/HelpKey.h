@@ -1,7 +1,7 @@
 #pragma once
 // F1 in a window with a Help button presses that button, so the key opens the same topic through
-// the same service as the button. The main window and what it holds (frames, image windows) keep
-// their own F1 (quick help).
+// the same service as the button; in a docked frame it presses the frame's "?". The rest of the main
+// window (tree, image windows) keeps its own F1 (quick help).
 
 class QAbstractButton;
 class QWidget;

@@ -26,7 +26,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QAbstractButton>
 #include <QAbstractItemView>
 
 #include "ChildForm.h"
@@ -619,8 +618,8 @@ void TMainForm::HandleShortcutKey(int key, int shift)
     case Qt::Key_F1:
         if (shift & 4)
             ::OpenTeachingDocument(TeachingDocument);
-        else if (QAbstractButton* help = FrameHelpButtonFor(QApplication::focusWidget()))
-            help->click();  // in a docked frame: what its "?" does, not the general quick help
+        else if (FrameHelpButtonFor(QApplication::focusWidget()))
+            break;  // in a docked frame the press did what the frame's "?" does
         else
             ShowQuickHelp(2, QString());
         break;

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -282,7 +283,11 @@ TEST_F(HelpRoad, F1InADockedFrameDoesWhatItsQuestionMarkDoes)
         TFrame* frame = form.Frame(QLatin1String(c.Frame));
         ASSERT_TRUE(frame);
         form.ShowFrame(frame, true);
+        // An edit field when the frame has one: it takes the key's release for itself.
         QWidget* inside = nullptr;
+        for (QLineEdit* edit : frame->findChildren<QLineEdit*>())
+            if (!inside && edit->isVisible() && edit->isEnabled())
+                inside = edit;
         for (QWidget* w : frame->findChildren<QWidget*>())
             if (!inside && w->isVisible() && w->focusPolicy() != Qt::NoFocus && !qobject_cast<QAbstractButton*>(w))
                 inside = w;
