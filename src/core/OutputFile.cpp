@@ -159,11 +159,36 @@ int OutputFaultStep(const char* step, const QString& file)
     return outputFaultHook() ? outputFaultHook()(step, file) : 0;
 }
 
+QString ShortFileNamePart(const QString& name, int maxBytes)
+{
+    const QByteArray bytes = name.toUtf8();
+    if (bytes.size() <= maxBytes)
+        return name;
+    // FNV-1a: the same in every process and version, which the names of a save's files rely on.
+    quint32 hash = 2166136261u;
+    for (const char c : bytes)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    const QString mark = QLatin1Char('~') + QStringLiteral("%1").arg(hash, 8, 16, QLatin1Char('0'));
+    QString head;
+    qsizetype used = 0;
+    for (qsizetype i = 0; i < name.size();) {
+        const qsizetype n = name[i].isHighSurrogate() && i + 1 < name.size() ? 2 : 1;
+        const qsizetype size = QStringView(name).mid(i, n).toUtf8().size();
+        if (used + size > maxBytes - mark.size())
+            break;
+        head += QStringView(name).mid(i, n);
+        used += size;
+        i += n;
+    }
+    return head + mark;
+}
+
 QString OwnFileToken()
 {
     QString token;
+    // From the system: a process and the copies it forks never draw the same names.
     for (int i = 0; i < temporaryTokenLength; ++i)
-        token += QLatin1Char(temporaryTokenCharacters[QRandomGenerator::global()->bounded(
+        token += QLatin1Char(temporaryTokenCharacters[QRandomGenerator::system()->bounded(
             int(sizeof(temporaryTokenCharacters) - 1))]);
     return token;
 }
@@ -191,17 +216,20 @@ int CreateOwnFile(const QString& stem, const QString& suffix, QString& path, int
                 continue;
             return FileStatusOfErrno(errno, tsAccessDenied);
         }
-        // Where locks are not supported the sweep cannot lock either and leaves it alone.
+        // Where locks are not supported the sweep cannot lock either and leaves it alone. Not
+        // waiting: whoever holds a file this call has just made (a sweep, another user) keeps it.
         int locked;
         do
-            locked = ::flock(fd, LOCK_EX);
+            locked = ::flock(fd, LOCK_EX | LOCK_NB);
         while (locked != 0 && errno == EINTR);
-        if (locked != 0 || sameEntry(fd, name)) {
+        if ((locked != 0 && errno != EWOULDBLOCK) || (locked == 0 && sameEntry(fd, name))) {
             if (token)
                 *token = part;
             return tsOk;
         }
-        // A sweep took it between its creation and the lock: another name.
+        // A sweep took it between its creation and the lock, or another holds it: another name.
+        if (locked != 0 && sameEntry(fd, name))
+            ::unlink(name.constData());
         ::close(fd);
         fd = -1;
     }

@@ -108,6 +108,11 @@ int OutputFaultStep(const char* step, const QString& file);
 // by its writer for as long as the writer needs it. One that can be taken (TakeDeadFile) has no
 // writer any more.
 
+// The name as a part of a longer file name of at most maxBytes bytes in UTF-8: unchanged when it
+// fits, else cut at a character's end and followed by "~" and eight hexadecimal digits of a hash of
+// the whole name, so that two long names that begin alike stay apart.
+QString ShortFileNamePart(const QString& name, int maxBytes);
+
 // The random part: eight of a-z and 0-9.
 QString OwnFileToken();
 bool IsOwnFileToken(QStringView text);

@@ -8,10 +8,15 @@
 #include <QFileInfo>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
 #include <unistd.h>
 
 struct TSaveTransaction::Entry {
@@ -26,11 +31,23 @@ struct TSaveTransaction::Entry {
 namespace {
 
 thread_local TSaveTransaction* activeTransaction = nullptr;
+thread_local TProjectReadScope* activeRead = nullptr;
+std::atomic<int> lockWaitMilliseconds{5000};
 
-const QLatin1String journalHeader("Tevo save journal 2");
+const QLatin1String journalHeader("Tevo save journal 3");
+// Written before journals recorded their targets' identities: rolled forward as they are.
+const QLatin1String unrecordedJournalHeader("Tevo save journal 2");
 const QLatin1String journalEnd("end");
 const QLatin1String pendingSuffix(".pending");
 const QLatin1String journalSuffix(".journal");
+// An identity line: "//" + the target's identity + " " + its temporary's + " " + the target line.
+const QLatin1String identityMark("//");
+const QLatin1String absent("-");
+
+// The file system's limit of a name, in bytes; the save's name within a temporary's name is kept
+// short enough that every name that fitted whole still does.
+constexpr int nameLimit = 255;
+constexpr int saveNameLimit = 113;
 
 QByteArray encoded(const QString& path)
 {
@@ -51,7 +68,34 @@ QString journalStem(const QString& folder, const QString& name)
 QString temporaryOf(const QString& target, const QString& name, const QString& token)
 {
     const QFileInfo info(target);
-    return info.path() + QLatin1Char('/') + SaveTemporaryPrefix(name) + token + QStringLiteral(".f.") + info.fileName();
+    const QString stem = SaveTemporaryPrefix(name) + token + QStringLiteral(".f.");
+    const int room = nameLimit - static_cast<int>(stem.toUtf8().size());
+    return info.path() + QLatin1Char('/') + stem + ShortFileNamePart(info.fileName(), room);
+}
+
+// What an entry is now: device, inode, size and modification time; "-" when there is none. A
+// rename keeps all four, a new file or a new write changes them.
+QString identityOf(const QString& path)
+{
+    struct stat s {};
+    if (::lstat(encoded(path).constData(), &s) != 0)
+        return absent;
+    return QStringLiteral("%1:%2:%3:%4.%5")
+        .arg(quint64(s.st_dev))
+        .arg(quint64(s.st_ino))
+        .arg(qint64(s.st_size))
+        .arg(qint64(s.st_mtim.tv_sec))
+        .arg(qint64(s.st_mtim.tv_nsec));
+}
+
+QString userName(uid_t uid)
+{
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::array<char, 4096> buffer;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(uid);
 }
 
 // Whether an entry may be replaced by a file of the save: absent or a regular file.
@@ -72,19 +116,48 @@ bool validJournalTarget(const QString& relative)
     return true;
 }
 
+std::chrono::steady_clock::time_point lockDeadline()
+{
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(lockWaitMilliseconds.load());
+}
+
+// Tries lock until it succeeds or the deadline passes; true when it got it (or when locks are not
+// supported there, which leaves the caller to go on without).
+template <typename TryLock>
+bool lockBefore(std::chrono::steady_clock::time_point deadline, TryLock tryLock)
+{
+    auto pause = std::chrono::microseconds(500);
+    for (;;) {
+        const int result = tryLock();
+        if (result >= 0)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(pause);
+        pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(10));
+    }
+}
+
+// flock without waiting: 1 taken, 0 not supported here, -1 held by another.
+int tryFlock(int fd, int operation)
+{
+    for (;;) {
+        if (::flock(fd, operation | LOCK_NB) == 0)
+            return 1;
+        if (errno == EINTR)
+            continue;
+        return errno == EWOULDBLOCK ? -1 : 0;
+    }
+}
+
 // Commits into one folder one after the other, so that two saves of one project never mix their
-// files. Where the folder cannot be locked (some shares) the commit goes on without.
+// files, and never while a project of the folder is read. Where the folder cannot be locked (some
+// shares) the commit goes on without.
 class TFolderLock {
 public:
     explicit TFolderLock(const QString& folder)
-        : fd_(::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+        : folder_(folder), fd_(::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
     {
-        if (fd_ < 0)
-            return;
-        int locked;
-        do
-            locked = ::flock(fd_, LOCK_EX);
-        while (locked != 0 && errno == EINTR);
     }
     ~TFolderLock()
     {
@@ -94,36 +167,65 @@ public:
     TFolderLock(const TFolderLock&) = delete;
     TFolderLock& operator=(const TFolderLock&) = delete;
 
+    // 0, or 5 with the message naming who holds the folder past the wait limit.
+    int Lock(QString& message)
+    {
+        if (fd_ < 0 || lockBefore(lockDeadline(), [this] { return tryFlock(fd_, LOCK_EX); }))
+            return tsOk;
+        message = QLatin1Char('"') + folder_ + QStringLiteral("\" is locked by ") + LockHolders(folder_) +
+                  QStringLiteral(", which reads or saves a project there.");
+        return tsAccessDenied;
+    }
+
 private:
+    QString folder_;
     int fd_;
 };
 
-// The journal's targets (a removal with a leading "/"), those that lie inside the folder; false
-// when the text is no journal of ours. committed: it was ended.
-bool parseJournal(const QByteArray& text, const QString& folder, QStringList& targets, bool& committed)
+// A journal as read: its targets (a removal with a leading "/") that lie inside the folder and, once
+// committed, what each target and its temporary were at the commit.
+struct TJournal {
+    bool committed = false;
+    bool recorded = false;  // written with identities
+    QStringList targets;
+    QHash<QString, std::pair<QString, QString>> identities;  // target line -> (target's, temporary's)
+};
+
+// False when the text is no journal of ours.
+bool parseJournal(const QByteArray& text, const QString& folder, TJournal& journal)
 {
-    targets.clear();
-    committed = false;
+    journal = TJournal();
     // Killed while its first line was written: a journal that names nothing yet.
-    if (QByteArray(journalHeader.data(), journalHeader.size()).append('\n').startsWith(text))
-        return true;
+    for (const QLatin1String& header : {journalHeader, unrecordedJournalHeader})
+        if (QByteArray(header.data(), header.size()).append('\n').startsWith(text))
+            return true;
     QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
-    if (lines.isEmpty() || lines.front() != journalHeader)
+    if (lines.isEmpty() || (lines.front() != journalHeader && lines.front() != unrecordedJournalHeader))
         return false;
+    const bool recorded = lines.front() == journalHeader;
     // A line without its line end was cut off while it was written.
     lines.removeLast();
     for (qsizetype i = 1; i < lines.size(); ++i) {
         if (lines[i] == journalEnd) {
-            committed = i + 1 == lines.size();
+            journal.committed = i + 1 == lines.size();
             break;
+        }
+        if (recorded && lines[i].startsWith(identityMark)) {
+            const QString rest = lines[i].mid(identityMark.size());
+            const qsizetype first = rest.indexOf(QLatin1Char(' '));
+            const qsizetype second = first < 0 ? -1 : rest.indexOf(QLatin1Char(' '), first + 1);
+            if (second > 0)
+                journal.identities.insert(rest.mid(second + 1), {rest.left(first), rest.mid(first + 1, second - first - 1)});
+            continue;
         }
         const QString relative = lines[i].startsWith(QLatin1Char('/')) ? lines[i].mid(1) : lines[i];
         if (!validJournalTarget(relative))
             continue;
         const QString parent = QFileInfo(folder + QLatin1Char('/') + relative).path();
         if (parent == folder || IsRealFolder(parent))
-            targets << lines[i];
+            journal.targets << lines[i];
     }
+    journal.recorded = recorded && journal.committed;
     return true;
 }
 
@@ -141,6 +243,49 @@ QByteArray readDescriptor(int fd)
         text.append(chunk.data(), n);
     }
     return text;
+}
+
+// Reads a journal that this process does not hold (a live save's, another user's); owner is set
+// even when it cannot be read.
+bool readJournalFile(const QString& path, const QString& folder, TJournal& journal, uid_t& owner)
+{
+    struct stat s {};
+    owner = ::lstat(encoded(path).constData(), &s) == 0 ? s.st_uid : ::geteuid();
+    int fd = -1;
+    if (OpenRegularDescriptor(path, fd) != tsOk)
+        return false;
+    const bool ok = parseJournal(readDescriptor(fd), folder, journal);
+    ::close(fd);
+    return ok;
+}
+
+// Whether every target of a committed journal is still as the commit left it: its temporary not
+// yet in its place and the target as recorded, or already in its place. A journal written without
+// identities cannot tell and counts as unchanged.
+bool stillAsCommitted(const QString& folder, const QString& name, const QString& token, const TJournal& journal)
+{
+    if (!journal.recorded)
+        return true;
+    for (const QString& line : journal.targets) {
+        const auto it = journal.identities.constFind(line);
+        if (it == journal.identities.constEnd())
+            return false;
+        const auto& [target, temporary] = it.value();
+        if (line.startsWith(QLatin1Char('/'))) {
+            const QString now = identityOf(folder + line);
+            if (now != target && now != absent)
+                return false;
+            continue;
+        }
+        const QString path = folder + QLatin1Char('/') + line;
+        const QString targetNow = identityOf(path);
+        const QString temporaryNow = identityOf(temporaryOf(path, name, token));
+        const bool waiting = temporaryNow == temporary && targetNow == target;
+        const bool inPlace = temporaryNow == absent && targetNow == temporary;
+        if (!waiting && !inPlace)
+            return false;
+    }
+    return true;
 }
 
 // Puts the temporaries of a committed save in their targets' places and removes the journal.
@@ -186,8 +331,8 @@ int applyJournal(const QString& folder, const QString& name, const QString& toke
     return tsOk;
 }
 
-// Removes the temporaries that the journal of a save that never committed names: regular files of
-// this user, only where the save wrote.
+// Removes the temporaries that the journal of a save that never committed (or whose targets have
+// changed since) names: regular files of this user, only where the save wrote.
 void removeNamedTemporaries(const QString& folder, const QString& name, const QString& token, const QStringList& targets)
 {
     for (const QString& line : targets) {
@@ -200,11 +345,91 @@ void removeNamedTemporaries(const QString& folder, const QString& name, const QS
     }
 }
 
+// A journal of the name in the folder: its path, its random part, and whether it was committed.
+struct TJournalFile {
+    QString path;
+    QString token;
+    bool committed = false;
+};
+
+QList<TJournalFile> journalsOf(const QString& folder, const QString& name)
+{
+    // The journals of this name: prefix, random part, ".pending" or ".journal".
+    const QString prefix = SaveTemporaryPrefix(name);
+    QList<TJournalFile> journals;
+    const QDir dir(folder);
+    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!entry.startsWith(prefix))
+            continue;
+        const QString rest = entry.mid(prefix.size());
+        const qsizetype dot = rest.indexOf(QLatin1Char('.'));
+        if (dot < 0 || !IsOwnFileToken(QStringView(rest).left(dot)))
+            continue;
+        const QString suffix = rest.mid(dot);
+        if (suffix == pendingSuffix || suffix == journalSuffix)
+            journals.append({dir.filePath(entry), rest.left(dot), suffix == journalSuffix});
+    }
+    return journals;
+}
+
+// Finishes or clears, with the folder locked, what saves of the name that died left: 0 or the status
+// of a rename that failed; othersUnfinished receives the owners of other users' committed saves that
+// stay in the way.
+int recoverLocked(const QString& folder, const QString& name, std::vector<uid_t>& othersUnfinished)
+{
+    int status = tsOk;
+    for (const TJournalFile& file : journalsOf(folder, name)) {
+        // A journal still locked is a live save's.
+        const int fd = TakeDeadFile(file.path);
+        if (fd < 0) {
+            // Nobody else finishes another user's committed save: it stays in the way, unless it is
+            // known that its targets have changed since and it can never be finished.
+            TJournal journal;
+            uid_t owner = 0;
+            const bool read = file.committed && readJournalFile(file.path, folder, journal, owner);
+            if (file.committed && owner != ::geteuid() &&
+                (!read || (journal.committed && stillAsCommitted(folder, name, file.token, journal))))
+                othersUnfinished.push_back(owner);
+            continue;
+        }
+        TJournal journal;
+        if (parseJournal(readDescriptor(fd), folder, journal)) {
+            if (journal.committed && file.committed && stillAsCommitted(folder, name, file.token, journal)) {
+                if (const int st = applyJournal(folder, name, file.token, journal.targets, file.path))
+                    status = st;
+            } else {
+                // Never committed, or overtaken by what changed its targets since its commit.
+                removeNamedTemporaries(folder, name, file.token, journal.targets);
+                ::unlink(encoded(file.path).constData());
+            }
+        }
+        ::close(fd);
+    }
+    return status;
+}
+
+// A process that runs (neither gone nor a zombie, whose descriptors are closed).
+bool livingProcess(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype end = text.lastIndexOf(')');
+    return end >= 0 && end + 2 < text.size() && text[end + 2] != 'Z' && text[end + 2] != 'X';
+}
+
+QString unfinishedBy(const QString& folder, uid_t owner)
+{
+    return QStringLiteral("A save of this project by user ") + userName(owner) + QStringLiteral(" was cut short in \"") +
+           folder + QStringLiteral("\" after it was decided; only that user can finish it, by opening the project.");
+}
+
 }  // namespace
 
 QString SaveTemporaryPrefix(const QString& name)
 {
-    return QStringLiteral(".~") + name + QStringLiteral(".tevo-save.");
+    return QStringLiteral(".~") + ShortFileNamePart(name, saveNameLimit) + QStringLiteral(".tevo-save.");
 }
 
 TSaveTransaction* ActiveSaveTransaction()
@@ -222,61 +447,203 @@ TSaveScope::~TSaveScope()
     activeTransaction = previous_;
 }
 
-int RecoverSave(const QString& folderName, const QString& name)
+int RecoverSave(const QString& folderName, const QString& name, QString* message)
 {
     try {
         const QString folder = cleanAbsolute(folderName);
-        const QString prefix = SaveTemporaryPrefix(name);
-        // The journals of this name: prefix, random part, ".pending" or ".journal".
-        QStringList journals;
-        const QDir dir(folder);
-        for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-            if (!entry.startsWith(prefix))
-                continue;
-            const QString rest = entry.mid(prefix.size());
-            const qsizetype dot = rest.indexOf(QLatin1Char('.'));
-            if (dot < 0 || !IsOwnFileToken(QStringView(rest).left(dot)))
-                continue;
-            const QString suffix = rest.mid(dot);
-            if (suffix == pendingSuffix || suffix == journalSuffix)
-                journals << entry;
-        }
-        if (journals.isEmpty())
+        if (journalsOf(folder, name).isEmpty())
             return tsOk;
-        const TFolderLock lock(folder);
-        int status = tsOk;
-        for (const QString& entry : journals) {
-            const QString journal = dir.filePath(entry);
-            // A journal still locked is a live save's.
-            const int fd = TakeDeadFile(journal);
-            if (fd < 0)
-                continue;
-            const QString token = entry.mid(prefix.size(), entry.indexOf(QLatin1Char('.'), prefix.size()) - prefix.size());
-            QStringList targets;
-            bool committed = false;
-            if (parseJournal(readDescriptor(fd), folder, targets, committed)) {
-                if (committed && entry.endsWith(journalSuffix)) {
-                    if (const int st = applyJournal(folder, name, token, targets, journal))
-                        status = st;
-                } else {
-                    removeNamedTemporaries(folder, name, token, targets);
-                    ::unlink(encoded(journal).constData());
-                }
-            }
-            ::close(fd);
+        QString why;
+        TFolderLock lock(folder);
+        int status = lock.Lock(why);
+        std::vector<uid_t> othersUnfinished;
+        if (status == tsOk)
+            status = recoverLocked(folder, name, othersUnfinished);
+        if (!othersUnfinished.empty()) {
+            status = tsAccessDenied;
+            why = unfinishedBy(folder, othersUnfinished.front());
         }
+        if (status != tsOk && why.isEmpty())
+            why = QStringLiteral("An interrupted save in \"") + folder + QStringLiteral("\" could not be finished.");
+        if (message)
+            *message = why;
         return status;
     } catch (...) {
         return tsWriteError;
     }
 }
 
+void SetLockWaitLimit(int milliseconds)
+{
+    lockWaitMilliseconds = std::max(0, milliseconds);
+}
+
+int LockWaitLimit()
+{
+    return lockWaitMilliseconds;
+}
+
+QString LockHolders(const QString& path)
+{
+    const QString nobodyKnown = QStringLiteral("another program");
+    try {
+        struct stat target {};
+        if (::stat(encoded(path).constData(), &target) != 0)
+            return nobodyKnown;
+        const qint64 self = ::getpid();
+        QList<qint64> pids;
+        // Locks with their process: "1: FLOCK  ADVISORY  WRITE 1234 fe:00:5678 0 EOF" (a waiter has "->").
+        QFile locks(QStringLiteral("/proc/locks"));
+        if (locks.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            const QString id = QStringLiteral("%1:%2:%3")
+                                   .arg(major(target.st_dev), 2, 16, QLatin1Char('0'))
+                                   .arg(minor(target.st_dev), 2, 16, QLatin1Char('0'))
+                                   .arg(quint64(target.st_ino));
+            for (const QByteArray& line : locks.readAll().split('\n')) {
+                if (line.contains("->"))
+                    continue;
+                const QStringList fields = QString::fromLatin1(line).simplified().split(QLatin1Char(' '));
+                if (fields.size() < 6 || fields[5].compare(id, Qt::CaseInsensitive) != 0)
+                    continue;
+                // The process that took a lock may have ended while a child it started holds it on.
+                const qint64 pid = fields[4].toLongLong();
+                if (pid > 0 && pid != self && !pids.contains(pid) && livingProcess(pid))
+                    pids << pid;
+            }
+        }
+        // Locks that do not tell a living process (those of open file descriptions, those of an
+        // ended process): whoever has it open.
+        if (pids.isEmpty()) {
+            const QDir proc(QStringLiteral("/proc"));
+            for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                bool number = false;
+                const qint64 pid = entry.toLongLong(&number);
+                if (!number || pid == self)
+                    continue;
+                const QDir fds(proc.filePath(entry + QStringLiteral("/fd")));
+                for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+                    struct stat open {};
+                    if (::stat(encoded(fds.filePath(fd)).constData(), &open) == 0 && open.st_dev == target.st_dev &&
+                        open.st_ino == target.st_ino) {
+                        pids << pid;
+                        break;
+                    }
+                }
+            }
+        }
+        QStringList holders;
+        for (const qint64 pid : pids) {
+            const QString dir = QStringLiteral("/proc/%1").arg(pid);
+            struct stat process {};
+            QString user = QStringLiteral("unknown");
+            if (::stat(encoded(dir).constData(), &process) == 0)
+                user = userName(process.st_uid);
+            QFile comm(dir + QStringLiteral("/comm"));
+            const QString program = comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed() : QString();
+            holders << QStringLiteral("user ") + user + QStringLiteral(" (program ") +
+                           (program.isEmpty() ? QStringLiteral("unknown") : program) + QStringLiteral(", process ") +
+                           QString::number(pid) + QLatin1Char(')');
+        }
+        return holders.isEmpty() ? nobodyKnown : holders.join(QStringLiteral("; "));
+    } catch (...) {
+        return nobodyKnown;
+    }
+}
+
+// ---- TProjectReadScope ------------------------------------------------------------------------
+
+TProjectReadScope::TProjectReadScope(const QString& projectFile)
+{
+    try {
+        const QFileInfo info(projectFile);
+        folder_ = cleanAbsolute(info.absolutePath());
+        name_ = info.completeBaseName();
+        if (activeRead && activeRead->folder_ == folder_ && activeRead->name_ == name_) {
+            nested_ = true;
+            status_ = activeRead->status_;
+            message_ = activeRead->message_;
+            return;
+        }
+        previous_ = activeRead;
+        activeRead = this;
+        fd_ = ::open(encoded(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0)
+            return;  // nothing to lock: the reading itself tells what is wrong
+        const auto deadline = lockDeadline();
+        std::vector<uid_t> othersUnfinished;
+        bool recovered = false;
+        // What saves that died left is finished or cleared first, with the folder to itself.
+        if (!journalsOf(folder_, name_).isEmpty() && lockBefore(deadline, [this] { return tryFlock(fd_, LOCK_EX); })) {
+            recoverLocked(folder_, name_, othersUnfinished);
+            recovered = true;
+        }
+        if (!lockBefore(deadline, [this] { return tryFlock(fd_, LOCK_SH); })) {
+            status_ = tsAccessDenied;
+            message_ = QLatin1Char('"') + folder_ + QStringLiteral("\" is locked by ") + LockHolders(folder_) +
+                       QStringLiteral(", which saves a project there: the project was not opened. Try again later.");
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+        // Shared, the lock keeps every commit out: a committed journal seen now belongs to a save
+        // that died, and its files are read where it left them.
+        for (const TJournalFile& file : journalsOf(folder_, name_)) {
+            TJournal journal;
+            uid_t owner = 0;
+            if (!file.committed || !readJournalFile(file.path, folder_, journal, owner) || !journal.committed ||
+                !stillAsCommitted(folder_, name_, file.token, journal))
+                continue;
+            for (const QString& line : journal.targets) {
+                const bool removed = line.startsWith(QLatin1Char('/'));
+                const QString target = folder_ + (removed ? line : QLatin1Char('/') + line);
+                const QString temporary = temporaryOf(target, name_, file.token);
+                if (removed || QFileInfo::exists(temporary))
+                    redirect_.insert(target, temporary);
+            }
+            if (owner != ::geteuid())
+                message_ = unfinishedBy(folder_, owner) +
+                           QStringLiteral(" The project is opened as that save left it and cannot be saved here until then.");
+            else if (::access(encoded(folder_).constData(), W_OK) != 0)
+                message_ = QStringLiteral("The folder \"") + folder_ +
+                           QStringLiteral("\" cannot be written: the project is opened read-only, as the save that was cut "
+                                          "short there left it.");
+            else if (recovered)
+                message_ = QStringLiteral("A save that was cut short in \"") + folder_ +
+                           QStringLiteral("\" could not be finished: the project is opened as it left it.");
+            break;
+        }
+    } catch (...) {
+        status_ = tsReadError;
+        message_ = QStringLiteral("The project in \"") + folder_ + QStringLiteral("\" could not be read.");
+    }
+}
+
+TProjectReadScope::~TProjectReadScope()
+{
+    if (nested_)
+        return;
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (activeRead == this)
+        activeRead = previous_;
+}
+
+QString ReadPathOf(const QString& path)
+{
+    const TProjectReadScope* scope = activeRead;
+    if (!scope || scope->redirect_.isEmpty() || path.isEmpty())
+        return path;
+    return scope->redirect_.value(cleanAbsolute(path), path);
+}
+
 TSaveTransaction::TSaveTransaction(const QString& folder, const QString& name)
     : folder_(cleanAbsolute(folder)), name_(name)
 {
-    // Whatever a save of that name that died left is finished or cleared first.
-    if (const int st = RecoverSave(folder_, name_)) {
-        Fail(st, QStringLiteral("An interrupted save in \"") + folder_ + QStringLiteral("\" could not be finished."));
+    // Whatever a save of that name that died left is finished or cleared first; a save never goes
+    // past a committed one that stays.
+    QString why;
+    if (const int st = RecoverSave(folder_, name_, &why)) {
+        Fail(st, why + QStringLiteral(" Nothing was saved."));
         return;
     }
     // The save's own journal, held locked until the save is over.
@@ -670,16 +1037,26 @@ int TSaveTransaction::Commit()
         }
         if (const int st = OutputFaultStep("journal", committed))
             return failed(st, notCommitted);
-        if (!note(journalEnd) || ::fsync(journalFd_) != 0)
-            return failed(FileStatusOfErrno(errno, tsWriteError), notCommitted);
 
         folderLock = std::make_unique<TFolderLock>(folder_);
+        QString locked;
+        if (const int st = folderLock->Lock(locked))
+            return failed(st, locked + QStringLiteral(" Nothing was saved."));
         // The last look before the commit: every target still a regular file or absent.
         for (const auto& e : entries_) {
             QString reason;
             if (const int st = checkTarget(e->target, reason))
                 return failed(st, reason);
         }
+        // What the commit replaces, so that a recovery never rolls this save over a newer one.
+        for (const auto& e : entries_) {
+            const QString line = (e->remove ? QStringLiteral("/") : QString()) + e->target.mid(folder_.size() + 1);
+            if (!note(identityMark + identityOf(e->target) + QLatin1Char(' ') +
+                      (e->remove ? QString(absent) : identityOf(e->temporary)) + QLatin1Char(' ') + line))
+                return failed(FileStatusOfErrno(errno, tsWriteError), notCommitted);
+        }
+        if (!note(journalEnd) || ::fsync(journalFd_) != 0)
+            return failed(FileStatusOfErrno(errno, tsWriteError), notCommitted);
         if (const int st = OutputFaultStep("commit", committed))
             return failed(st, notCommitted);
         if (::rename(encoded(journal_).constData(), encoded(committed).constData()) != 0)
@@ -714,16 +1091,25 @@ int TSaveTransaction::Commit()
 
 namespace {
 
-bool lockDescriptor(int fd, short type, bool wait)
+// Without waiting: 1 taken, 0 not supported here, -1 held by another.
+int tryLockDescriptor(int fd, short type)
 {
     struct flock lock {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
-    int result;
-    do
-        result = ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
-    while (result != 0 && wait && errno == EINTR);
-    return result == 0;
+    for (;;) {
+        if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
+            return 1;
+        if (errno == EINTR)
+            continue;
+        return errno == EAGAIN || errno == EACCES ? -1 : 0;
+    }
+}
+
+// Without waiting: true when taken.
+bool lockDescriptor(int fd, short type)
+{
+    return tryLockDescriptor(fd, type) > 0;
 }
 
 bool sameFile(int fd, const QString& path)
@@ -751,9 +1137,11 @@ bool TProjectInUse::Hold(const QString& projectFile)
         return ::fcntl(fd_, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
     }
     Release();
+    message_.clear();
     file_ = file;
     const QFileInfo info(file);
-    lock_ = info.path() + QStringLiteral("/.~") + info.fileName() + QStringLiteral(".tevo-open");
+    lock_ = info.path() + QStringLiteral("/.~") + ShortFileNamePart(info.fileName(), nameLimit - 12) +
+            QStringLiteral(".tevo-open");
     const QByteArray lock = encoded(lock_);
     // A mark removed by its last holder between our open and our lock: once more with a new one.
     for (int attempt = 0; attempt < 10 && fd_ < 0; ++attempt) {
@@ -763,7 +1151,20 @@ bool TProjectInUse::Hold(const QString& projectFile)
         if (fd < 0)
             return false;
         struct stat s {};
-        if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode) || !lockDescriptor(fd, F_RDLCK, true)) {
+        if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode)) {
+            ::close(fd);
+            return false;
+        }
+        // The user's own mark is waited for a while (its last holder may be removing it); another
+        // user's is not waited for at all: whoever locks it must not stop this program.
+        int locked = tryLockDescriptor(fd, F_RDLCK);
+        if (locked < 0 && s.st_uid == ::geteuid())
+            lockBefore(lockDeadline(), [&] { return locked = tryLockDescriptor(fd, F_RDLCK); });
+        if (locked <= 0) {
+            if (locked < 0)
+                message_ = QStringLiteral("The mark \"") + lock_ +
+                           QStringLiteral("\" that tells other running copies of Tevo that this project is open is locked by ") +
+                           LockHolders(lock_) + QStringLiteral(": they are not told that it is open here.");
             ::close(fd);
             return false;
         }
@@ -785,7 +1186,7 @@ void TProjectInUse::Release()
 {
     if (fd_ >= 0) {
         // The last holder removes the mark; with another still holding it, it stays.
-        if (lockDescriptor(fd_, F_WRLCK, false) && sameFile(fd_, lock_))
+        if (lockDescriptor(fd_, F_WRLCK) && sameFile(fd_, lock_))
             ::unlink(encoded(lock_).constData());
         ::close(fd_);
     }

@@ -4,16 +4,27 @@
 // Each save has a journal of its own, made for it alone (".~" + the save's name + ".tevo-save." +
 // a random part + ".pending", created exclusively and locked by the save while it runs). Every file
 // of the save is written to a temporary beside its target that carries the save's random part
-// (".~" + name + ".tevo-save." + random part + ".f." + the target's name), and the journal names
-// the target before the temporary is made. The commit syncs the temporaries, ends the journal and
-// renames it to ".journal": that one rename decides the save. The temporaries then take their
+// (".~" + name + ".tevo-save." + random part + ".f." + the target's name; a name too long for the
+// file system is shortened and marked with a hash of it), and the journal names the target before
+// the temporary is made. The commit syncs the temporaries, records in the journal what each target
+// and its temporary are at that moment (device, inode, size, modification time), ends the journal
+// and renames it to ".journal": that one rename decides the save. The temporaries then take their
 // targets' places, one rename each, and the journal is removed. Two saves of one project (two
 // running copies of the program) each commit their own whole set, one after the other.
 //
 // A save that died leaves its journal unlocked. The next save or open of that name (RecoverSave)
-// rolls a committed journal forward and removes the temporaries an uncommitted one names; a
-// journal still locked belongs to a live save and is left alone, and so is every file no journal
-// names.
+// rolls a committed journal forward while its targets are still as it recorded them (a newer save
+// or the user changed them meanwhile: it is dropped instead), and removes the temporaries an
+// uncommitted one names; a journal still locked belongs to a live save and is left alone, and so
+// is every file no journal names. A committed journal that cannot be finished (another user's, a
+// folder that cannot be written) stops every save of that name until it is finished: a save never
+// goes past it.
+//
+// Commits and readers of one folder take turns through a lock on the folder: a commit holds it
+// alone from its last look to its last rename, a reader of a project (TProjectReadScope) shares it
+// with other readers from before the recovery to after its last file. A lock that another process
+// holds is waited for a bounded time (LockWaitLimit); then the save or the open fails and says who
+// holds it.
 //
 // Only regular files inside the save's folder (and its direct sub-folders) are written: a target
 // that is a symbolic link, a folder, a device, a pipe or a read-only file, or that lies elsewhere,
@@ -23,6 +34,7 @@
 // While a transaction is active on a thread (TSaveScope), every text-file and image writer of that
 // thread writes through it.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -36,7 +48,7 @@ class TSaveTransaction {
 public:
     // folder: where the save writes; name: the save's name (the project file's base name), which
     // names its temporaries and journal. An earlier save of that name that died is finished or
-    // cleared first.
+    // cleared first; when that cannot be done (RecoverSave) this save fails with its reason.
     TSaveTransaction(const QString& folder, const QString& name);
     ~TSaveTransaction();  // not committed: the temporaries are removed and the undo steps run
     TSaveTransaction(const TSaveTransaction&) = delete;
@@ -118,10 +130,58 @@ private:
 };
 
 // Finishes what saves of that name that died left in the folder: a committed journal is rolled
-// forward, the temporaries a journal of a save that never committed names are removed. A live
-// save's journal and temporaries stay. 0, or the status of a rename that failed (the journal then
-// stays).
-int RecoverSave(const QString& folder, const QString& name);
+// forward (or dropped when its targets changed since its commit), the temporaries a journal of a
+// save that never committed names are removed. A live save's journal and temporaries stay. 0, or
+// the status (the message, when given, tells it): 5 when the folder stays locked by another process
+// past the wait limit or a committed journal cannot be taken (another user's save), the status of a
+// rename that failed (the journal then stays).
+int RecoverSave(const QString& folder, const QString& name, QString* message = nullptr);
+
+// How long a lock that another process holds is waited for (the folder's lock, the in-use mark's
+// lock), in milliseconds; then the save or the open gives up and says who holds it.
+void SetLockWaitLimit(int milliseconds);
+int LockWaitLimit();
+
+// Who holds a lock on the file or folder or has it open, other than this process: "user NAME
+// (program PROGRAM, process PID)", several joined by "; "; "another program" when the system does
+// not tell.
+QString LockHolders(const QString& path);
+
+// The reading of one project (its file and every side file) as one save: while it lives, no save of
+// the folder commits. It waits (bounded) for the folder's shared lock, finishes or clears first what
+// saves of that name that died left, and, where a committed save cannot be finished (another user's,
+// a folder that cannot be written), lets the readers read that save's files where it left them
+// (ReadPathOf). Scopes of the same project nest: an inner one only shares the outer one's state.
+class TProjectReadScope {
+public:
+    explicit TProjectReadScope(const QString& projectFile);
+    ~TProjectReadScope();
+    TProjectReadScope(const TProjectReadScope&) = delete;
+    TProjectReadScope& operator=(const TProjectReadScope&) = delete;
+
+    // 0, or why the project cannot be read now (5: the folder stays locked by another process).
+    int Status() const { return status_; }
+    // The failure, or what the user is to know about what is read (a save that was cut short is
+    // read where it left its files); empty otherwise.
+    QString Message() const { return message_; }
+
+private:
+    QString folder_;
+    QString name_;
+    int fd_ = -1;
+    TProjectReadScope* previous_ = nullptr;
+    bool nested_ = false;
+    int status_ = 0;
+    QString message_;
+    QHash<QString, QString> redirect_;  // target -> the file to read in its place
+
+    friend QString ReadPathOf(const QString& path);
+};
+
+// The file a reader opens for the path: the path itself, or, while a read scope reads a save that was
+// cut short after its commit, that save's temporary (a path that does not exist for a file the save
+// removes).
+QString ReadPathOf(const QString& path);
 
 // Runs write with a save over the folder active on this thread and commits it; a non-zero status of
 // write abandons it. A file written piece by piece (appended to) is then written once and synced
@@ -134,9 +194,11 @@ int WriteAsOneSet(const QString& folder, const QString& name, const std::functio
 QString SaveTemporaryPrefix(const QString& name);
 
 // Marks a project as open in this process for as long as it is held (a lock on ".~" + the
-// project file's name + ".tevo-open" beside it), so that another running copy of the program that
-// opens it learns so. Best effort: where the folder is not writable or locks are not supported,
-// nothing is marked and nobody is told.
+// project file's name + ".tevo-open" beside it, the name shortened like a save's temporaries), so
+// that another running copy of the program that opens it learns so. Best effort: where the folder is
+// not writable or locks are not supported, nothing is marked and nobody is told. A mark locked
+// elsewhere is waited for a bounded time when it is the user's own and not at all when it is
+// another user's; then nothing is marked and Message says who holds it.
 class TProjectInUse {
 public:
     TProjectInUse() = default;
@@ -150,9 +212,12 @@ public:
     // Lets go; the mark goes with the last process that held it.
     void Release();
     QString Held() const { return file_; }
+    // Why the last Hold marked nothing although it could have; empty otherwise.
+    QString Message() const { return message_; }
 
 private:
     QString file_;
+    QString message_;
     QString lock_;
     int fd_ = -1;
 };

@@ -33,6 +33,8 @@ public:
     // Creates the record when nil, numbers it, loads it and opens its window; returns the record.
     virtual TImageRecord* AddImageToProject(TImageRecord* record, const QString& imageFile, int wantedNumber);
     virtual void ShowImageWindow(TImageRecord* /*record*/) {}
+    // The project tree's image branch follows the image list (nothing where there is no tree).
+    virtual void UpdateImageTree() {}
     // The running number of default image names (1 at program start, counted up by every new image).
     virtual int NewImageCounter() { return 1; }
 
@@ -48,6 +50,8 @@ public:
 
     // A protocol could not be written; the message names the file and the reason.
     virtual void ReportProtocolFailure(const QString& /*message*/) {}
+    // A plain message box with OK, for computation code that tells the user something.
+    virtual void ShowMessage(const QString& /*text*/) {}
 };
 
 // The installed services (never null: a no-op instance when none is installed).

@@ -49,12 +49,10 @@ bool isDigit(QChar c)
 // Longest number text read: far beyond any written form, short enough for a buffer on the stack.
 constexpr qsizetype maxNumberText = 1024;
 
-// A real: leading blanks, sign, digits with an optional decimal point, an optional exponent;
-// nothing may follow. The decimal point is "." or the program-wide sign; with commaToo also a ","
-// that follows a digit (a comma in front of the digits is a column separator, never a decimal).
-// Values beyond the range of a double, infinities and NaN are refused; a value below the smallest
-// double reads as 0.
-bool parseReal(QStringView s, double& value, bool commaToo)
+// A real with "." as decimal point: leading blanks, sign, digits with an optional point, an optional
+// exponent; nothing may follow. Values beyond the range of a double, infinities and NaN are refused;
+// a value below the smallest double reads as 0.
+bool parseReal(QStringView s, double& value)
 {
     qsizetype i = 0;
     const qsizetype n = s.size();
@@ -80,8 +78,7 @@ bool parseReal(QStringView s, double& value, bool commaToo)
         return count;
     };
     int mantissaDigits = copyDigits();
-    const bool comma = commaToo && mantissaDigits > 0 && i < n && s[i] == QLatin1Char(',');
-    if (i < n && (s[i] == QLatin1Char('.') || s[i] == decimalSign || comma)) {
+    if (i < n && s[i] == QLatin1Char('.')) {
         buf[size_t(k++)] = '.';
         ++i;
         mantissaDigits += copyDigits();
@@ -541,7 +538,7 @@ bool CutDateTimeToken(QString& line, TDateTime& value, QChar separator)
     if (!CutToken(line, 0, token, separator))
         return false;
     // The column holds a marker, the date, a marker and the time ("d01.02.2020t10:11:12").
-    const QString text = token.mid(1, 10) + QLatin1Char(' ') + token.mid(12, 8);
+    const QString text = token.mid(1, 10) + QLatin1Char(' ') + token.mid(12, 10);
     return parseDateTime(text, SystemFormatSettings(), value);
 }
 
@@ -598,7 +595,19 @@ bool TextToFloat(const QString& text, double& value)
 
 bool ParseFloatText(QStringView text, double& value)
 {
-    return parseReal(trimView(text), value, true);
+    const QStringView t = trimView(text);
+    if (decimalSign == QLatin1Char('.'))
+        return parseReal(t, value);
+    QString dotted = t.toString();
+    const qsizetype p = dotted.indexOf(decimalSign);
+    if (p >= 0)
+        dotted[p] = QLatin1Char('.');
+    return parseReal(dotted, value);
+}
+
+bool TypedTextToFloat(const QString& text, double& value)
+{
+    return TextToFloat(CommaToPoint(text), value);
 }
 
 bool IsNumberLike(QStringView token)
@@ -653,6 +662,13 @@ void CommaToPoint(const QString& text, QString& result)
     const qsizetype p = result.indexOf(QLatin1Char(','));
     if (p >= 0)
         result[p] = QLatin1Char('.');
+}
+
+QString CommaToPoint(const QString& text)
+{
+    QString result;
+    CommaToPoint(text, result);
+    return result;
 }
 
 // ---- Dates ---------------------------------------------------------------------------------------
@@ -779,7 +795,7 @@ bool ReadKeyFloat(QChar separator, QString& line, const QString& key, double& va
     const int m = matchKey(separator, line, key);
     if (m < 0)
         return false;
-    if (m > 0 && parseReal(line, value, true))
+    if (m > 0 && parseReal(line, value))
         return true;
     value = 0.0;
     return false;

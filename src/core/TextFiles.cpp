@@ -199,8 +199,10 @@ QString folderWithSlash(const QString& folder)
 
 }  // namespace
 
-int OpenRegularFile(const QString& name, QFile& file)
+int OpenRegularFile(const QString& fileName, QFile& file)
 {
+    // A project read from a save that was cut short reads that save's files.
+    const QString name = ReadPathOf(fileName);
     int st = statusOfMissingOrDirectory(name);
     if (st != tsOk)
         return st;

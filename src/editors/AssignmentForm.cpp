@@ -240,7 +240,7 @@ void TImageListForm::BitBtn2Click()
     if (!image)
         return;
     const TNumberText number = ParseImageNumberText(Edit1->text());
-    // Text that is no number, or a number the files cannot hold, changes nothing and is said.
+    // Mends a lost change: the files keep image numbers from 1 up, so 0 would come back as another.
     if (!number.Valid) {
         Edit1->setFocus();
         ShowMessageBoxHelp(QStringLiteral("Invalid input"), MessageKind::Error,
@@ -259,7 +259,12 @@ void TImageListForm::BitBtn2Click()
                                   MessageKind::Confirmation,
                                   ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}),
                                   HelpKeyword) == mrYes) {
-        status = OffsetImageNumbers(ProjectImages, SelectedImages(), number.Value);
+        // The selected rows in row order; one naming no image stops the walk there.
+        std::vector<TImageRecord*> selected;
+        for (const auto& [row, rowImage] : rows)
+            if (row->isSelected())
+                selected.push_back(rowImage);
+        status = OffsetImageNumbers(ProjectImages, selected, number.Value);
     }
     for (auto& [row, rowImage] : rows)
         if (rowImage)
@@ -309,8 +314,9 @@ void TImageListForm::Button2Click()
     if (!CurrentImage)
         return;
     const QFileInfo info(CurrentImage->ImageFile);
-    const TFileChoice choice = ChooseOpenFile(this, QStringLiteral("File"), {QStringLiteral("Images (*.bmp *.jpg *.jpeg *.png *.tif *.tiff *.gif *.pcx *.tga *.sgi *.pnm *.ico)"), QStringLiteral("All files (*.*)")},
-                                              info.path(), info.fileName());
+    const QStringList filters =
+        ImageFileFilters.isEmpty() ? QStringList{QStringLiteral("All files (*)")} : ImageFileFilters;
+    const TFileChoice choice = ChooseOpenFile(this, QStringLiteral("File"), filters, info.path(), info.fileName());
     if (!choice.File.isEmpty())
         Edit3->setText(choice.File);
 }

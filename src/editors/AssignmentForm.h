@@ -2,6 +2,7 @@
 // The image assignments dialog: numbers, stations, cameras, files, order and active flags of all
 // project images. Every change goes straight into the images; there is only "Close".
 #include <QDialog>
+#include <QStringList>
 
 #include <vector>
 
@@ -24,6 +25,9 @@ public:
     // The images of the selected rows, in row order.
     std::vector<TImageRecord*> SelectedImages() const;
     TImageRecord* RowImage(const QTreeWidgetItem* item) const;
+
+    // The program's image file formats for the "..." file dialog, handed over by the main window.
+    QStringList ImageFileFilters;
 
     QTreeWidget* ListView1 = nullptr;
     QLabel* ImageCtrl1 = nullptr;   // preview

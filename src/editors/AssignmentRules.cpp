@@ -9,8 +9,6 @@
 #include <QFileInfo>
 
 #include <limits>
-#include <unordered_map>
-#include <unordered_set>
 
 TNumberText ParseImageNumberText(const QString& text)
 {
@@ -40,26 +38,22 @@ int RenumberImage(TImageListStructure& list, TImageRecord& image, int number)
 
 int OffsetImageNumbers(TImageListStructure& list, const std::vector<TImageRecord*>& images, int offset)
 {
-    std::unordered_map<const TImageRecord*, int> next;
+    int status = AssignDone;
     for (TImageRecord* image : images) {
         if (!image)
-            continue;
+            break;
         const long long n = (long long)image->ImageNumber + offset;
-        next[image] = n > 0 && n <= std::numeric_limits<int>::max() ? int(n) : image->ImageNumber;
+        if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max()
+            && ImageNumberExists(list, int(n))) {
+            status = AssignNumberTaken;
+            break;
+        }
+        // A number past the largest would wrap: it is kept like one not above 0.
+        if (n > 0 && n <= std::numeric_limits<int>::max())
+            image->ImageNumber = int(n);
     }
-    // Every image's number after the change must be unique, the unselected ones included.
-    std::unordered_set<int> used;
-    bool collision = false;
-    for (int i = 0; i < list.Count() && !collision; ++i) {
-        const TImageRecord* image = list.Object(i);
-        const auto it = next.find(image);
-        collision = !used.insert(it == next.end() ? image->ImageNumber : it->second).second;
-    }
-    if (!collision)
-        for (auto& [image, number] : next)
-            const_cast<TImageRecord*>(image)->ImageNumber = number;
     RekeyImageList(list);
-    return collision ? AssignNumberTaken : AssignDone;
+    return status;
 }
 
 int SetStationNumbers(const std::vector<TImageRecord*>& images, const QString& text)

@@ -29,9 +29,10 @@ TNumberText ParseImageNumberText(const QString& text);
 // The image gets the number unless another image has it. AssignNothing when it already has it,
 // AssignInvalid for a number below 1.
 int RenumberImage(TImageListStructure& list, TImageRecord& image, int number);
-// Every image gets its number plus the offset (numbers that would not stay above 0 keep theirs). All
-// new numbers are worked out first; when any of them would be held twice, nothing changes and
-// AssignNumberTaken is returned. The list is re-keyed in every case.
+// The images, in the rows' order, get their numbers plus the offset one after the other; a number
+// that would not stay above 0 (or past the largest) is kept. A nil image (a row naming none) stops
+// the walk; so does a new number that an image of the list already has (AssignNumberTaken). Numbers
+// changed before a stop stay changed. The list is re-keyed in every case.
 int OffsetImageNumbers(TImageListStructure& list, const std::vector<TImageRecord*>& images, int offset);
 // The station number of the images; AssignNothing for a text that is no integer.
 int SetStationNumbers(const std::vector<TImageRecord*>& images, const QString& text);

@@ -7,6 +7,7 @@
 #include "ModalRun.h"
 #include "NameTables.h"
 #include "NumericEdit.h"
+#include "ObjectActions.h"
 #include "ObjectCoordinatesPage.h"
 #include "ObjectDataActions.h"
 #include "ObjectPropertiesForm.h"
@@ -300,9 +301,6 @@ TPointCloudPage::TPointCloudPage(TObjectPropertiesForm& owner) : QWidget(&owner)
         TObjectPropertiesForm::RedrawImageWindows(2);
     });
     connect(&owner_, &TObjectPropertiesForm::PagesRefreshed, this, &TPointCloudPage::FillPointCloudPage);
-    // After the dialog's own OK: the cloud's fields from the edits. (Its OK button does not exist
-    // yet while the pages are made.)
-    connect(&owner_, &QDialog::accepted, this, &TPointCloudPage::WriteBack);
 }
 
 TPointCloudPage::~TPointCloudPage() = default;
@@ -331,26 +329,16 @@ void TPointCloudPage::FillPointCloudPage()
     CheckBox6->setChecked(cloud->CloudStyle.Point.Show != 0);
 }
 
-void TPointCloudPage::WriteBack()
+QLineEdit* TPointCloudPage::StoreCloudValues()
 {
     TPointCloud* cloud = CurrentObject ? CurrentObject->PointCloud.get() : nullptr;
-    if (!cloud || owner_.isVisible())
-        return;  // the dialog stays open: its OK did not go through
-    int columns = 0, rows = 0;
-    double dx = 0, dy = 0;
-    const int unit = LayoutSettings.MetricUnitsObject;
-    if (!TextToInt(Edit3->text().trimmed(), columns) || !TextToInt(Edit4->text().trimmed(), rows)
-        || !ParseValueUnit(Edit5->text(), LengthFamily, unit, dx) || !ParseValueUnit(Edit6->text(), LengthFamily, unit, dy))
-        return;
-    cloud->PointCloudWidth = columns;
-    cloud->PointCloudHeight = rows;
-    cloud->PointCloudRasterX = dx;
-    cloud->PointCloudRasterY = dy;
-    if (ComboBox5->currentIndex() >= 0)
-        cloud->PointCloudFormat = uint8_t(ComboBox5->currentIndex());
-    if (ComboBox6->currentIndex() >= 0)
-        cloud->PointCloudOrder = uint8_t(ComboBox6->currentIndex());
-    cloud->InvalidateRasterIndex();
+    if (!cloud)
+        return nullptr;
+    QLineEdit* const edits[4] = {Edit5, Edit6, Edit3, Edit4};
+    const std::array<QString, 4> texts{Edit5->text(), Edit6->text(), Edit3->text(), Edit4->text()};
+    const int bad = ApplyPointCloudValues(texts, LayoutSettings.MetricUnitsObject, ComboBox5->currentIndex(),
+                                          ComboBox6->currentIndex(), *cloud);
+    return bad >= 0 ? edits[bad] : nullptr;
 }
 
 void TPointCloudPage::DisplayPoints()

@@ -80,8 +80,9 @@ public:
     void PointRaster();
     void ReduceCloud();
     void StyleButtonClick();
-    // The dialog's OK: columns, rows and spacings, format and order back into the cloud.
-    void WriteBack();
+    // The dialog's OK: format and order back into the cloud, then spacings, columns and rows when all
+    // four read; the first edit that does not read, nil when they did (or there is no cloud).
+    QLineEdit* StoreCloudValues();
 
     QLabel* Label39 = nullptr;     // file name
     QComboBox* ComboBox5 = nullptr;  // format

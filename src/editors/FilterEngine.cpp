@@ -33,12 +33,12 @@ bool readValue(const QString& text, FilterValueKind kind, int lengthUnit, int an
         return true;
     }
     case FilterValueKind::Length:
-        return ParseValueUnit(text, LengthFamily, lengthUnit, value);
+        return ParseValueUnit(CommaToPoint(text), LengthFamily, lengthUnit, value);
     case FilterValueKind::Area:
         // Area limits are typed in the area unit that belongs to the length unit (m² for m).
-        return ParseValueUnit(text, AreaFamily, lengthUnit, value);
+        return ParseValueUnit(CommaToPoint(text), AreaFamily, lengthUnit, value);
     case FilterValueKind::Angle:
-        return ParseValueUnit(text, AngleFamily, angleUnit, value);
+        return ParseValueUnit(CommaToPoint(text), AngleFamily, angleUnit, value);
     case FilterValueKind::Switch:
         return true;
     }
@@ -121,7 +121,7 @@ FilterReadResult ReadFilterRows(const std::vector<FilterRowInput>& rows, const s
         FilterElement& c = criteria[i];
         c.Active = row.Active;
         c.Combinator = std::uint8_t(std::clamp(row.Combinator, 0, 2));
-        if (!c.Active || !result.Ok() || rule.Kind == FilterValueKind::Switch)
+        if ((!c.Active && !rule.ReadAlways) || !result.Ok() || rule.Kind == FilterValueKind::Switch)
             continue;
         double from = 0.0;
         double to = 0.0;
@@ -169,7 +169,7 @@ const std::vector<FilterRowRule>& ImagePointRowRules()
     using K = FilterValueKind;
     static const std::vector<FilterRowRule> rules = {
         {K::Integer}, {K::Length}, {K::Length}, {K::Length, 0, 1e30, true}, {K::Length, 0, 1e30, true},
-        {K::Code, 0, 0, true}, {K::Length, 0, 1e30}, {K::Switch}};
+        {K::Code, 0, 0, true, true}, {K::Length, 0, 1e30}, {K::Switch}};
     return rules;
 }
 

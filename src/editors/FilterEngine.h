@@ -44,6 +44,7 @@ struct FilterRowRule {
     double Min = 0.0;  // Min = Max = 0: no limits
     double Max = 0.0;
     bool HasNewValue = false;  // the row has a "New value" edit
+    bool ReadAlways = false;   // its texts are read (and may fail) also while the row is unticked
 };
 
 struct FilterRowInput {
@@ -62,7 +63,7 @@ struct FilterReadResult {
 };
 
 // Reads the rows into the criteria (resized to the rows). Limits and new values are read only for
-// ticked rows; reading stops at the first invalid limit. An empty or invalid new value leaves the
+// ticked rows and rows read always; reading stops at the first invalid limit. An empty or invalid new value leaves the
 // row without one. Ends with the first-OR rule.
 FilterReadResult ReadFilterRows(const std::vector<FilterRowInput>& rows, const std::vector<FilterRowRule>& rules,
                                 int lengthUnit, int angleUnit, FilterCriteria& criteria);

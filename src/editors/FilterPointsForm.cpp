@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -117,6 +118,10 @@ TFilterPointsForm::TFilterPointsForm(QWidget* parent) : QDialog(parent)
     connect(HelpButton, &QPushButton::clicked, this, [this] {
         Services().OpenManualAt(ApplicationSettings.ManualFile, helpKeyword(PageControl1->currentIndex()));
     });
+    // F1 opens the dialog's own topic; the Help button opens the page's.
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(f1, &QShortcut::activated, this,
+            [] { Services().OpenManualAt(ApplicationSettings.ManualFile, QStringLiteral("Extras_PunkteFiltern")); });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
         if (ExecuteButtons[size_t(page)])
             ExecuteButtons[size_t(page)]->setDefault(true);
@@ -443,7 +448,9 @@ bool TFilterPointsForm::ExecutePage(int page)
         return false;
     run(true, {});
     applied_ = true;
-    MarkProjectModifiedFlag();
+    // The object-point page stamps its objects only; its callers mark the project on the dialog's OK.
+    if (page != ObjectPointsPage)
+        MarkProjectModifiedFlag();
     if (page == ImagesPage && action == FilterAction::Delete)
         FillLists();
     return true;

@@ -40,7 +40,9 @@ TTransImageCoordsForm::TTransImageCoordsForm(QWidget* parent) : QDialog(parent)
     il->addWidget(ComboBox1, 0, 1);
     il->addWidget(RadioAll, 1, 0);
     il->addWidget(CheckSelected, 2, 0, 1, 2);
-    layout->addWidget(images);
+    auto* top = new QHBoxLayout;
+    top->addWidget(images, 1);
+    layout->addLayout(top);
 
     auto* trans = new QGroupBox(QStringLiteral("Transformation"), this);
     auto* tl = new QGridLayout(trans);
@@ -61,46 +63,59 @@ TTransImageCoordsForm::TTransImageCoordsForm(QWidget* parent) : QDialog(parent)
     layout->addWidget(trans);
 
     auto* interior = new QGroupBox(QStringLiteral("Interior orientation"), this);
-    auto* inl = new QGridLayout(interior);
+    auto* inl = new QHBoxLayout(interior);
+    auto* mode = new QGroupBox(QStringLiteral("Mode"), interior);
+    auto* modeLayout = new QVBoxLayout(mode);
     auto* modeGroup = new QButtonGroup(this);
     const char* modes[] = {"Do nothing", "Correct", "Apply"};
     for (int i = 0; i < 3; ++i) {
-        RadioGroup2[size_t(i)] = new QRadioButton(QString::fromLatin1(modes[i]), interior);
+        RadioGroup2[size_t(i)] = new QRadioButton(QString::fromLatin1(modes[i]), mode);
         modeGroup->addButton(RadioGroup2[size_t(i)]);
-        inl->addWidget(RadioGroup2[size_t(i)], i, 0);
+        modeLayout->addWidget(RadioGroup2[size_t(i)]);
     }
+    modeLayout->addStretch();
     RadioGroup2[0]->setChecked(true);
+    auto* parameters = new QGroupBox(QStringLiteral("Parameters"), interior);
+    auto* parLayout = new QVBoxLayout(parameters);
     auto* parGroup = new QButtonGroup(this);
-    RadioGroup7[0] = new QRadioButton(QStringLiteral("All"), interior);
-    RadioGroup7[1] = new QRadioButton(QStringLiteral("Selection"), interior);
+    RadioGroup7[0] = new QRadioButton(QStringLiteral("All"), parameters);
+    RadioGroup7[1] = new QRadioButton(QStringLiteral("Selection"), parameters);
     parGroup->addButton(RadioGroup7[0]);
     parGroup->addButton(RadioGroup7[1]);
     RadioGroup7[0]->setChecked(true);
-    inl->addWidget(RadioGroup7[0], 0, 1);
-    inl->addWidget(RadioGroup7[1], 1, 1);
-    auto check = [interior, inl](const char* text, int row) {
-        auto* box = new QCheckBox(QString::fromLatin1(text), interior);
-        inl->addWidget(box, row, 2);
+    parLayout->addWidget(RadioGroup7[0]);
+    parLayout->addWidget(RadioGroup7[1]);
+    parLayout->addStretch();
+    GroupSelection = new QGroupBox(QStringLiteral("Selection"), interior);
+    auto* selLayout = new QGridLayout(GroupSelection);
+    int boxes = 0;
+    auto check = [this, selLayout, &boxes](const char* text) {
+        auto* box = new QCheckBox(QString::fromLatin1(text), GroupSelection);
+        selLayout->addWidget(box, boxes % 4, boxes / 4);
+        ++boxes;
         return box;
     };
-    CheckPrincipalPoint = check("Principal point", 0);
-    CheckRadial = check("Rad.sym. distortion", 1);
-    CheckAngular = check("Angular distortion", 2);
-    CheckDecentring = check("Decentring distortion", 3);
-    CheckAffinity = check("Affinity and shear", 4);
-    CheckSpherical = check("Spherical correction", 5);
+    CheckPrincipalPoint = check("Principal point");
+    CheckRadial = check("Rad.sym. distortion");
+    CheckAngular = check("Angular distortion");
+    CheckDecentring = check("Decentring distortion");
+    CheckAffinity = check("Affinity and shear");
+    CheckSpherical = check("Spherical correction");
     CheckSpherical->setEnabled(false);
-    CheckLensMap = check("Distortion map (lens map function)", 6);
+    CheckLensMap = check("Distortion map (lens map function)");
+    inl->addWidget(mode);
+    inl->addWidget(parameters);
+    inl->addWidget(GroupSelection, 1);
     layout->addWidget(interior);
 
     auto* storage = new QGroupBox(QStringLiteral("Storage"), this);
-    auto* sl = new QHBoxLayout(storage);
+    auto* sl = new QVBoxLayout(storage);
     RadioGroup3[0] = new QRadioButton(QStringLiteral("Overwrite"), storage);
     RadioGroup3[1] = new QRadioButton(QStringLiteral("Append"), storage);
     RadioGroup3[0]->setChecked(true);
     sl->addWidget(RadioGroup3[0]);
     sl->addWidget(RadioGroup3[1]);
-    layout->addWidget(storage);
+    top->addWidget(storage);
 
     auto* buttons = new QHBoxLayout;
     BitBtn1 = new QPushButton(QStringLiteral("OK"), this);

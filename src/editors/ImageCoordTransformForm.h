@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -25,6 +26,7 @@ public:
     std::array<QLineEdit*, 4> LinearEdits{};        // Edit1..Edit4
     std::array<QRadioButton*, 3> RadioGroup2{};     // ImageCoordModel
     std::array<QRadioButton*, 2> RadioGroup7{};     // All, Selection
+    QGroupBox* GroupSelection = nullptr;            // the check boxes below
     QCheckBox* CheckPrincipalPoint = nullptr;
     QCheckBox* CheckRadial = nullptr;
     QCheckBox* CheckAngular = nullptr;

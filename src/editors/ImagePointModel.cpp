@@ -54,6 +54,20 @@ void TImagePointModel::SetTicked(int row, bool ticked)
     tickChanged(row);
 }
 
+void TImagePointModel::ReplaceRows(const std::vector<std::pair<int, bool>>& rows)
+{
+    beginResetModel();
+    rows_.clear();
+    rows_.reserve(rows.size());
+    for (const auto& [index, ticked] : rows)
+        if (index >= 0 && size_t(index) < ticked_.size()) {
+            rows_.push_back(index);
+            ticked_[size_t(index)] = ticked;
+        }
+    sortColumn_ = -1;
+    endResetModel();
+}
+
 std::vector<std::pair<int, bool>> TImagePointModel::RowTicks() const
 {
     std::vector<std::pair<int, bool>> result;

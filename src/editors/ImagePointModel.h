@@ -26,8 +26,9 @@ public:
 
     // The row of a point index; -1 when none.
     int RowOfPoint(int index) const;
-    bool IsTicked(int row) const;
+    bool IsTicked(int row) const override;
     void SetTicked(int row, bool ticked) override;
+    void ReplaceRows(const std::vector<std::pair<int, bool>>& rows) override;
     // (point index, tick) of every row, for reading the page back.
     std::vector<std::pair<int, bool>> RowTicks() const;
     int SortColumn() const { return sortColumn_; }

@@ -173,11 +173,22 @@ void PastePoints(TImageRecord& image, const XYcoordinates& clipboard)
     list.InvalidatePointIndex();
 }
 
-QString PointTableText(const TImageRecord& image, const std::vector<int>& indices)
+QString SystemDecimalSeparator()
 {
-    // The system's number format, so that spreadsheets of the user's locale read it.
-    const QLocale system = QLocale::system();
-    auto real = [&](double v) { return system.toString(v, 'f', 4); };
+    return QLocale::system().decimalPoint();
+}
+
+QString TableNumberText(double value, const QString& decimal)
+{
+    const double rounded = QString::number(value, 'g', 15).toDouble();
+    QString text = QString::number(rounded, 'f', 4);
+    text.replace(QLatin1Char('.'), decimal);
+    return text;
+}
+
+QString PointTableText(const TImageRecord& image, const std::vector<int>& indices, const QString& decimal)
+{
+    auto real = [&decimal](double v) { return TableNumberText(v, decimal); };
     QString text = QStringLiteral("Image ") + QString::number(image.ImageNumber) + QStringLiteral("   File name: ") +
                    image.ImageFile + QLatin1Char('\r');
     if (!image.ImagePoints)
@@ -233,7 +244,8 @@ uint16_t CorrectionSwitches(const TCorrectionChoice& c)
         w |= DistortionLensMap;
     if (c.Spherical)
         w |= 0x700;
-    return w;
+    // "All" passes the word for all terms; the boxes' bits count only with "Selection".
+    return c.All ? uint16_t(DistortionAll) : w;
 }
 
 void ReadLinearCoefficients(const QString& a, const QString& b, const QString& c, const QString& d,
@@ -241,7 +253,7 @@ void ReadLinearCoefficients(const QString& a, const QString& b, const QString& c
 {
     auto read = [](const QString& text, double fallback) {
         double v = 0;
-        return TextToFloat(text.trimmed(), v) ? v : fallback;
+        return TypedTextToFloat(text.trimmed(), v) ? v : fallback;
     };
     t.A = read(a, 0.0);
     t.B = read(b, 1.0);

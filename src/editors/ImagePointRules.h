@@ -49,8 +49,15 @@ void SetPointsActive(TCoordinateListXY& list, const std::vector<int>& indices, b
 XYcoordinates CopyPointsReversed(const XYcoordinates& points, const std::vector<int>& indices);
 // Appends the points in their order (numbers already present as well); creates the list when missing.
 void PastePoints(TImageRecord& image, const XYcoordinates& clipboard);
+// The decimal separator of the system locale, which the copied tables use so that a spreadsheet of the
+// user's locale reads them.
+QString SystemDecimalSeparator();
+// A real of a copied table: fixed with 4 decimals after rounding to 15 significant digits, without group
+// separators, with the given decimal separator.
+QString TableNumberText(double value, const QString& decimal);
 // Text of "Copy table": a heading line, then one line per point, CR-separated.
-QString PointTableText(const TImageRecord& image, const std::vector<int>& indices);
+QString PointTableText(const TImageRecord& image, const std::vector<int>& indices,
+                       const QString& decimal = SystemDecimalSeparator());
 // The number "&New" proposes: count + 1, 1 without points.
 int NewPointNumber(const TImageRecord& image);
 
@@ -80,7 +87,8 @@ struct TCorrectionChoice {
     bool PrincipalPoint = false, Radial = false, Angular = false, Decentring = false, Affinity = false;
     bool Spherical = false, LensMap = false;
 };
-// The flag word of the distortion functions for the choice.
+// The flag word of the distortion functions for the choice: all terms (0x20) for "All", the built
+// word for "Selection".
 uint16_t CorrectionSwitches(const TCorrectionChoice& choice);
 
 struct TImageCoordTransform {

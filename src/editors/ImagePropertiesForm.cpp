@@ -1428,37 +1428,15 @@ void TImagePropertiesForm::SetSelectedActive(bool active)
 
 void TImagePropertiesForm::Punkteauswaehlen1Click()
 {
-    const int rowCount = PointModel->rowCount();
-    if (rowCount == 0)
+    if (!SelectPointTableRows(*PointModel, HelpKeyword))
         return;
-    const int columns = PointModel->columnCount();
-    QStringList captions;
-    for (int c = 0; c < columns; ++c)
-        captions << PointModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-    // Rows refer to their point index, which stays while the dialog is open.
-    std::vector<int> points(size_t(rowCount), -1);
-    SelectionRows rows;
-    rows.reserve(size_t(rowCount));
-    for (int r = 0; r < rowCount; ++r) {
-        points[size_t(r)] = PointModel->PointIndex(r);
-        QStringList cells;
-        for (int c = 1; c < columns; ++c)
-            cells << PointModel->data(PointModel->index(r, c), Qt::DisplayRole).toString();
-        rows.push_back(MakeSelectionRow(PointModel->data(PointModel->index(r, 0), Qt::DisplayRole).toString(), cells,
-                                        &points[size_t(r)], PointModel->IsTicked(r)));
-    }
-    TSelectForm form(this);
-    form.HelpKeyword = QStringLiteral("Bilder_Eigenschaften");
-    form.SetRows(std::move(rows), captions);
-    if (RunModal(form) != mrOK)
-        return;
-    for (const SelectionRow& row : form.TakeRows()) {
-        const int point = row.Reference ? *static_cast<const int*>(row.Reference) : -1;
-        if (const int r = PointModel->RowOfPoint(point); r >= 0)
-            PointModel->SetTicked(r, row.Checked);
+    {
+        // The dialog's order replaces any header sort; the indicator goes without sorting again.
+        const QSignalBlocker blocker(ListView1->header());
+        ListView1->header()->setSortIndicator(-1, Qt::AscendingOrder);
     }
     ListView1->clearSelection();
-    ShowPointSelection();
+    ReadPointSelection();
 }
 
 void TImagePropertiesForm::BitBtn9Click()

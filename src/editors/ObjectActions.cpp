@@ -3,6 +3,7 @@
 
 #include "Bodies.h"
 #include "Geometry.h"
+#include "PointCloud.h"
 #include "ProgramState.h"
 #include "Rotations.h"
 #include "StringUnit.h"
@@ -53,11 +54,11 @@ int ReadTransformation(const std::array<QString, 7>& texts, int lengthUnit, int 
         const QString& text = texts[size_t(i)];
         bool ok = false;
         if (i < 3)
-            ok = ParseValueUnit(text, LengthFamily, lengthUnit, v[i]);
+            ok = ParseValueUnit(CommaToPoint(text), LengthFamily, lengthUnit, v[i]);
         else if (i < 6)
-            ok = ParseValueUnit(text, AngleFamily, angleUnit, v[i]);
+            ok = ParseValueUnit(CommaToPoint(text), AngleFamily, angleUnit, v[i]);
         else
-            ok = TextToFloat(text.trimmed(), v[i]);
+            ok = TypedTextToFloat(text.trimmed(), v[i]);
         if (!ok)
             return i;
     }
@@ -91,7 +92,7 @@ int ApplyDimensions(const std::array<QString, 6>& texts, int lengthUnit, TBodyRe
 {
     double v[6] = {};
     for (int i = 0; i < 6; ++i) {
-        if (!ParseValueUnit(texts[size_t(i)], LengthFamily, lengthUnit, v[i]))
+        if (!ParseValueUnit(CommaToPoint(texts[size_t(i)]), LengthFamily, lengthUnit, v[i]))
             return i;
         // A maximum reads from its minimum up to 1e30.
         if (i % 2 == 1 && (v[i] < v[i - 1] || v[i] > 1e30))
@@ -99,6 +100,30 @@ int ApplyDimensions(const std::array<QString, 6>& texts, int lengthUnit, TBodyRe
     }
     SetObjectPoint(0, body.MinPoint, v[0], v[2], v[4]);
     SetObjectPoint(0, body.MaxPoint, v[1], v[3], v[5]);
+    return -1;
+}
+
+int ApplyPointCloudValues(const std::array<QString, 4>& texts, int lengthUnit, int format, int order,
+                          TPointCloud& cloud)
+{
+    if (format >= 0 && format < 3)
+        cloud.PointCloudFormat = uint8_t(format);
+    if (order >= 0 && order < 4)
+        cloud.PointCloudOrder = uint8_t(order);
+    cloud.InvalidateRasterIndex();
+    double spacing[2] = {};
+    for (int i = 0; i < 2; ++i)
+        if (!ParseValueUnit(CommaToPoint(texts[size_t(i)]), LengthFamily, lengthUnit, spacing[i]) || spacing[i] < 0.0
+            || spacing[i] > 1e30)
+            return i;
+    int counts[2] = {};
+    for (int i = 0; i < 2; ++i)
+        if (!TextToInt(texts[size_t(2 + i)].trimmed(), counts[i]) || counts[i] < 0 || counts[i] > cloud.CloudCount)
+            return 2 + i;
+    cloud.PointCloudRasterX = spacing[0];
+    cloud.PointCloudRasterY = spacing[1];
+    cloud.PointCloudWidth = counts[0];
+    cloud.PointCloudHeight = counts[1];
     return -1;
 }
 

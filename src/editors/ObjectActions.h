@@ -8,6 +8,7 @@
 
 class TBodyRecord;
 class TBodyStructure;
+class TPointCloud;
 struct ExteriorOrientation;
 
 // "Object" + the counter, the counter raised until the list does not hold the name.
@@ -35,6 +36,13 @@ int TransformObjectPoints(const ExteriorOrientation& transformation, TBodyRecord
 // The dimension texts Xmin, Xmax, Ymin, Ymax, Zmin, Zmax (lengths; a maximum from its minimum up
 // to 1e30). Returns the index of the first invalid text, or -1 after setting the bounding box.
 int ApplyDimensions(const std::array<QString, 6>& texts, int lengthUnit, TBodyRecord& body);
+
+// The cloud's raster from the texts "Raster width (X)", "Raster width (Y)" (lengths 0 to 1e30) and
+// "Count in X", "Count in Y" (integers 0 to the cloud's point count), read in that order. Returns the
+// index of the first invalid text, or -1 after storing all four; nothing of them is stored before all
+// four read. The format and raster order indexes are stored in any case (a negative index is none).
+int ApplyPointCloudValues(const std::array<QString, 4>& texts, int lengthUnit, int format, int order,
+                          TPointCloud& cloud);
 
 // The pages and the group's object controls are usable only with an object.
 struct ObjectControlStates {

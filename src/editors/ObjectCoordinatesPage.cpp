@@ -597,32 +597,13 @@ void TObjectCoordinatesPage::Auswahlwechseln1Click()
 
 void TObjectCoordinatesPage::Punkteauswaehlen1Click()
 {
-    const int rowCount = model_->rowCount();
-    if (rowCount == 0)
+    if (!SelectPointTableRows(*model_, kObjectPageHelp))
         return;
-    QStringList captions;
-    for (int c = 0; c < model_->columnCount(); ++c)
-        captions << model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-    // A row's reference is its position, which stays while the dialog is open.
-    std::vector<int> positions(static_cast<size_t>(rowCount));
-    SelectionRows rows;
-    rows.reserve(size_t(rowCount));
-    for (int r = 0; r < rowCount; ++r) {
-        positions[size_t(r)] = r;
-        QStringList cells;
-        for (int c = 1; c < model_->columnCount(); ++c)
-            cells << model_->data(model_->index(r, c), Qt::DisplayRole).toString();
-        rows.push_back(MakeSelectionRow(model_->data(model_->index(r, 0), Qt::DisplayRole).toString(), cells,
-                                        &positions[size_t(r)], model_->IsTicked(r)));
-    }
-    TSelectForm form(this);
-    form.HelpKeyword = kObjectPageHelp;
-    form.SetRows(std::move(rows), captions);
-    if (RunModal(form) != mrOK)
-        return;
-    for (const SelectionRow& row : form.TakeRows())
-        if (row.Reference)
-            model_->SetTicked(*static_cast<const int*>(row.Reference), row.Checked);
+    // The rows stand in the dialog's order now: the next header click sorts afresh.
+    sortColumn_ = -1;
+    sortDescending_ = false;
+    ListView3DCoords->clearSelection();
+    updateActions();
 }
 
 void TObjectCoordinatesPage::MehrfachePunktnummern1Click()

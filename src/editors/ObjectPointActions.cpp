@@ -294,14 +294,15 @@ int ObjectPointsToCloud(TBodyRecord& body, const std::vector<int>& indices)
     return added;
 }
 
-QString ObjectPointTableText(const TBodyRecord& body, const std::vector<int>& indices, bool deviations)
+QString ObjectPointTableText(const TBodyRecord& body, const std::vector<int>& indices, bool deviations,
+                             const QString& decimal)
 {
     const QChar cr(u'\r');
     const QChar tab(u'\t');
     QString text = body.Body + cr + cr;
     if (!body.Points)
         return text;
-    auto number = [](double v) { return FloatToText(0, 4, v).trimmed(); };
+    auto number = [&decimal](double v) { return TableNumberText(v, decimal); };
     for (int index : indices) {
         if (!validObjectIndex(body.Points->Points, index))
             continue;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "ImagePointRules.h"
 #include "ObjectPoints.h"
 
 class TBodyRecord;
@@ -54,5 +55,6 @@ int ObjectPointsToDistances(TBodyRecord& body, const std::vector<int>& indices);
 int ObjectPointsToCloud(TBodyRecord& body, const std::vector<int>& indices);
 
 // "Copy table": the body's name, two CRs, then per point number, X, Y, Z, code (and the deviations)
-// tab-separated in base units with 4 decimals, each line ended by a CR.
-QString ObjectPointTableText(const TBodyRecord& body, const std::vector<int>& indices, bool deviations);
+// tab-separated in base units with 4 decimals and the given decimal separator, each line ended by a CR.
+QString ObjectPointTableText(const TBodyRecord& body, const std::vector<int>& indices, bool deviations,
+                             const QString& decimal = SystemDecimalSeparator());

@@ -148,6 +148,20 @@ void TObjectPointModel::SetTicked(int row, bool ticked)
     tickChanged(row);
 }
 
+void TObjectPointModel::ReplaceRows(const std::vector<std::pair<int, bool>>& rows)
+{
+    const XYZcoordinates* list = points();
+    beginResetModel();
+    rows_.clear();
+    ticked_.clear();
+    for (const auto& [index, ticked] : rows)
+        if (list && index >= 0 && size_t(index) < list->size()) {
+            rows_.push_back(index);
+            ticked_.push_back(ticked);
+        }
+    endResetModel();
+}
+
 void TObjectPointModel::ApplyTicks() const
 {
     if (!body_ || !body_->Points)

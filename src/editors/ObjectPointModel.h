@@ -49,8 +49,9 @@ public:
     TBodyRecord* Body() const { return body_; }
     const TObjectPointDisplay& Display() const { return display_; }
 
-    bool IsTicked(int row) const;
+    bool IsTicked(int row) const override;
     void SetTicked(int row, bool ticked) override;
+    void ReplaceRows(const std::vector<std::pair<int, bool>>& rows) override;
     // The ticks of the listed rows become the points' active flags.
     void ApplyTicks() const;
 

@@ -58,13 +58,14 @@ bool confirmObjectChange(const QString& text)
                               QStringLiteral("Objekte_Objekteigenschaften")) == mrYes;
 }
 
-// A refused value: the edit turns the invalid-edit orange and "Invalid input" is said.
+// A refused value: the edit turns the invalid-edit orange and takes the focus; the dialog stays open
+// and no message box is shown.
 void refuseObjectEdit(QLineEdit* edit)
 {
     QPalette palette = edit->palette();
     palette.setColor(QPalette::Base, QColor(0xFF, 0x80, 0x00));
     edit->setPalette(palette);
-    RefuseEdit(edit);
+    MarkRefusedEdit(edit);
 }
 
 }  // namespace
@@ -455,6 +456,13 @@ bool TObjectPropertiesForm::ApplyChanges()
         PageControl1->setCurrentIndex(0);
         refuseObjectEdit(Dimensions[size_t(bad)]);
         return false;
+    }
+    if (auto* cloudPage = findChild<TPointCloudPage*>()) {
+        if (QLineEdit* refused = cloudPage->StoreCloudValues()) {
+            PageControl1->setCurrentIndex(4);
+            refuseObjectEdit(refused);
+            return false;
+        }
     }
     const QString info = Edit7->text();
     object->BodyText = info.isEmpty() ? QStringList{} : QStringList{info};

@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 
+#include <utility>
 #include <vector>
 
 class TPointRowsModel : public QAbstractTableModel {
@@ -17,7 +18,11 @@ public:
     const std::vector<int>& Rows() const { return rows_; }
     // The point indices of the rows, in the order of the rows given.
     std::vector<int> PointIndices(const std::vector<int>& rows) const;
+    virtual bool IsTicked(int row) const = 0;
     virtual void SetTicked(int row, bool ticked) = 0;
+    // The rows become the given (point index, tick) pairs in their order, as the point selection
+    // dialog hands them back; pairs naming no point are left out. Any header sort is given up.
+    virtual void ReplaceRows(const std::vector<std::pair<int, bool>>& rows) = 0;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;

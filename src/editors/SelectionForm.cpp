@@ -1,6 +1,8 @@
 #include "SelectionForm.h"
 
+#include "ModalRun.h"
 #include "NumericEdit.h"
+#include "PointRowsModel.h"
 #include "Services.h"
 #include "Settings.h"
 
@@ -14,9 +16,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QCoreApplication>
 #include <QVBoxLayout>
 
 #include <climits>
+#include <memory>
 
 TSelectForm::TSelectForm(QWidget* parent) : QDialog(parent)
 {
@@ -97,16 +101,7 @@ TSelectForm::TSelectForm(QWidget* parent) : QDialog(parent)
     layout->addLayout(right);
 
     connect(BitBtn3, &QPushButton::clicked, this, &TSelectForm::Execute);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] {
-        // Typed values that do not read keep the dialog open instead of being dropped.
-        SelectionRanges ranges;
-        if (!SelectionItemsReadable(Edit1->text()))
-            RefuseEdit(Edit1);
-        else if (CheckBox7->isChecked() && !readRanges(ranges))
-            RefuseEdit(firstUnreadableRange());
-        else
-            accept();
-    });
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(HelpButton, &QPushButton::clicked, this,
             [this] { Services().OpenManualAt(ApplicationSettings.ManualFile, HelpKeyword); });
@@ -168,42 +163,15 @@ bool TSelectForm::readRanges(SelectionRanges& r)
            ReadLengthFromEdit(Edit7, r.ZMin, unit, 0, 0) && ReadLengthFromEdit(Edit8, r.ZMax, unit, r.ZMin, 1e30);
 }
 
-QLineEdit* TSelectForm::firstUnreadableRange()
-{
-    SelectionRanges r;
-    const int unit = LayoutSettings.MetricUnitsObject;
-    if (!ValidateIntEdit(Edit2, r.CodeMin, INT_MIN, INT_MAX))
-        return Edit2;
-    if (!ValidateIntEdit(Edit9, r.CodeMax, INT_MIN, INT_MAX))
-        return Edit9;
-    QLineEdit* const pairs[3][2] = {{Edit5, Edit3}, {Edit4, Edit6}, {Edit7, Edit8}};
-    for (const auto& pair : pairs) {
-        double lo = 0, hi = 0;
-        if (!ReadLengthFromEdit(pair[0], lo, unit, 0, 0))
-            return pair[0];
-        if (!ReadLengthFromEdit(pair[1], hi, unit, lo, 1e30))
-            return pair[1];
-    }
-    return nullptr;
-}
-
 void TSelectForm::Execute()
 {
     QString text = Edit1->text();
     text.remove(QLatin1Char(' '));
     Edit1->setText(text);
-    // A typed selection that does not read is refused, not run as another selection.
-    if (!SelectionItemsReadable(text)) {
-        RefuseEdit(Edit1);
-        return;
-    }
     const SelectionTargets targets{CheckBox2->isChecked(), CheckBox1->isChecked()};
+    // Ranges that do not read (their edits turn red) leave out only the coordinate step.
     SelectionRanges ranges;
-    if (CheckBox7->isChecked() && !readRanges(ranges)) {
-        RefuseEdit(firstUnreadableRange());
-        return;
-    }
-    const bool withRanges = CheckBox7->isChecked();
+    const bool withRanges = CheckBox7->isChecked() && readRanges(ranges);
     ranges.Code = CheckBox3->isChecked();
     ranges.X = CheckBox4->isChecked();
     ranges.Y = CheckBox5->isChecked();
@@ -268,4 +236,70 @@ void TSelectForm::takeSelectionFromView(const QItemSelection& selected, const QI
     for (const QItemSelectionRange& range : selected)
         for (int r = range.top(); r <= range.bottom(); ++r)
             rows[size_t(r)].Selected = true;
+}
+
+namespace {
+std::unique_ptr<TSelectForm>& keptSelectForm()
+{
+    static std::unique_ptr<TSelectForm> form;
+    return form;
+}
+}  // namespace
+
+TSelectForm& SelectForm()
+{
+    std::unique_ptr<TSelectForm>& form = keptSelectForm();
+    if (!form) {
+        // Widgets must go before the application object does.
+        static const bool registered = [] {
+            qAddPostRoutine(ResetSelectForm);
+            return true;
+        }();
+        (void)registered;
+        form = std::make_unique<TSelectForm>();
+    }
+    return *form;
+}
+
+void ResetSelectForm()
+{
+    keptSelectForm().reset();
+}
+
+bool SelectPointTableRows(TPointRowsModel& table, const QString& helpKeyword)
+{
+    const int rowCount = table.rowCount();
+    if (rowCount == 0)
+        return false;
+    const int columns = table.columnCount();
+    QStringList captions;
+    for (int c = 0; c < columns; ++c)
+        captions << table.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    // The rows refer to their point index, kept here while the dialog has them.
+    std::vector<int> points(size_t(rowCount), -1);
+    SelectionRows rows;
+    rows.reserve(size_t(rowCount));
+    for (int r = 0; r < rowCount; ++r) {
+        points[size_t(r)] = table.PointIndex(r);
+        QStringList cells;
+        for (int c = 1; c < columns; ++c)
+            cells << table.data(table.index(r, c), Qt::DisplayRole).toString();
+        rows.push_back(MakeSelectionRow(table.data(table.index(r, 0), Qt::DisplayRole).toString(), cells,
+                                        &points[size_t(r)], table.IsTicked(r)));
+    }
+    TSelectForm& form = SelectForm();
+    form.HelpKeyword = helpKeyword;
+    form.SetRows(std::move(rows), captions);
+    const int result = RunModal(form);
+    // Taken in every case: the rows refer into this function's point indices.
+    const SelectionRows back = form.TakeRows();
+    if (result != mrOK)
+        return false;
+    std::vector<std::pair<int, bool>> replaced;
+    replaced.reserve(back.size());
+    for (const SelectionRow& row : back)
+        if (row.Reference)
+            replaced.emplace_back(*static_cast<const int*>(row.Reference), row.Checked);
+    table.ReplaceRows(replaced);
+    return true;
 }

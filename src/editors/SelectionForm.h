@@ -1,7 +1,8 @@
 #pragma once
 // "Select points": marks rows of a caller's point list by numbers and ranges and, with
 // "Coordinates", by coordinate and code ranges. The caller hands its rows in as a row model and
-// takes them back on OK; kept for the run, it keeps its texts and ticks between shows.
+// takes them back on OK. One dialog serves every caller for the whole run (SelectForm), so the
+// number text, the "Coordinates" tick and the range ticks and values stay between shows.
 
 #include "SelectionRows.h"
 
@@ -13,6 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class QWidget;
+class TPointRowsModel;
 
 class TSelectForm : public QDialog {
     Q_OBJECT
@@ -62,7 +64,6 @@ protected:
 
 private:
     bool readRanges(SelectionRanges& ranges);
-    QLineEdit* firstUnreadableRange();
     void showCounts(const SelectionCounts& counts);
     void coordinatesChanged();
     void pushSelectionToView();
@@ -72,3 +73,13 @@ private:
     bool syncing_ = false;
     bool ascending_ = true;
 };
+
+// The dialog of the run, made on first use without a parent.
+TSelectForm& SelectForm();
+// Frees it (tests; the application's end does it too).
+void ResetSelectForm();
+
+// "&Select points" of a point table: its rows (caption, cells and tick, the row's point as reference)
+// go to the dialog of the run with the help keyword; after OK the dialog's rows, in the order it left
+// them and with their ticks, replace the table's rows. True after OK; Abort leaves the table alone.
+bool SelectPointTableRows(TPointRowsModel& table, const QString& helpKeyword);

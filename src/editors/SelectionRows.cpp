@@ -40,18 +40,6 @@ std::vector<std::pair<int, int>> ParseSelectionItems(const QString& text)
     return items;
 }
 
-bool SelectionItemsReadable(const QString& text)
-{
-    QString compact = text;
-    compact.remove(QLatin1Char(' '));
-    for (const QString& item : compact.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const auto parsed = ParseSelectionItems(item);
-        if (parsed.size() != 1 || parsed[0].first == 0 || parsed[0].second == 0 || parsed[0].first > parsed[0].second)
-            return false;
-    }
-    return true;
-}
-
 void SelectAllRows(SelectionRows& rows, const SelectionTargets& targets)
 {
     for (SelectionRow& row : rows) {
@@ -78,7 +66,7 @@ namespace {
 bool lengthOutside(const QString& cell, double min, double max, int unit)
 {
     double value = 0.0;
-    return ParseValueUnit(cell, LengthFamily, unit, value) && (value < min || value > max);
+    return ParseValueUnit(CommaToPoint(cell), LengthFamily, unit, value) && (value < min || value > max);
 }
 
 }  // namespace
@@ -105,6 +93,7 @@ SelectionCounts ExecuteSelection(SelectionRows& rows, const QString& text, const
             if (!row.HasNumber)
                 continue;
             const int n = row.Number;
+            // Counted once per row: a row named by two items is one marked point, not two.
             const bool hit = std::any_of(items.begin(), items.end(),
                                          [n](const auto& item) { return item.first <= n && n <= item.second; });
             if (!hit)

@@ -54,10 +54,6 @@ struct SelectionCounts {
 // The text without blanks cut at "," into ranges; items that are not whole numbers give (0, 0).
 std::vector<std::pair<int, int>> ParseSelectionItems(const QString& text);
 
-// True when every non-empty item of the text names a number or a rising range of numbers other than 0
-// (an item that would be ignored silently makes the typed selection mean something else).
-bool SelectionItemsReadable(const QString& text);
-
 void SelectAllRows(SelectionRows& rows, const SelectionTargets& targets);
 void ToggleRowSelection(SelectionRows& rows, const SelectionTargets& targets);
 

@@ -7,6 +7,7 @@
 #include "NumericEdit.h"
 #include "ProgramState.h"
 #include "Services.h"
+#include "Settings.h"
 #include "StringUnit.h"
 #include "StyleLists.h"
 
@@ -38,7 +39,7 @@ namespace {
 bool readNumber(const QString& text, double min, double max, double& value)
 {
     double v = 0.0;
-    if (!ParseValueUnit(text.trimmed(), NumberFamily, 0, v) || !std::isfinite(v) || v < min || v > max)
+    if (!ParseValueUnit(CommaToPoint(text.trimmed()), NumberFamily, 0, v) || !std::isfinite(v) || v < min || v > max)
         return false;
     value = v;
     return true;
@@ -319,10 +320,12 @@ TCreateTemplateForm::TCreateTemplateForm(QWidget* parent) : QDialog(parent)
     save_ = new QPushButton(QStringLiteral("Save"));
     save_->setObjectName(QStringLiteral("Save"));
     auto* close = new QPushButton(QStringLiteral("Close"));
+    auto* help = new QPushButton(QStringLiteral("Help"));
     imageObject_ = new QPushButton(QStringLiteral("Image object"));
     imageObject_->setObjectName(QStringLiteral("ImageObject"));
     buttons->addWidget(save_);
     buttons->addWidget(close);
+    buttons->addWidget(help);
     buttons->addWidget(imageObject_);
     buttons->addStretch();
     outer->addLayout(buttons);
@@ -335,6 +338,10 @@ TCreateTemplateForm::TCreateTemplateForm(QWidget* parent) : QDialog(parent)
     connect(paste, &QPushButton::clicked, this, &TCreateTemplateForm::PasteClick);
     connect(save_, &QPushButton::clicked, this, &TCreateTemplateForm::SaveClick);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    // The templates are described with the options page that opens this dialog.
+    connect(help, &QPushButton::clicked, this, [] {
+        Services().OpenManualAt(ApplicationSettings.ManualFile, QStringLiteral("Extras_Einstellungen_Template matching"));
+    });
     connect(imageObject_, &QPushButton::clicked, this, &TCreateTemplateForm::ImageObjectClick);
     connect(fit_, &QPushButton::toggled, this, [this](bool on) {
         view_->Fit = on;
@@ -475,4 +482,5 @@ void TCreateTemplateForm::ImageObjectClick()
     UpdateImageState(*added);
     CurrentProject->Modified = true;
     Services().ShowImageWindow(added);
+    Services().UpdateImageTree();
 }

@@ -1,5 +1,7 @@
 #include "FolderListings.h"
 
+#include "SaveTransaction.h"
+
 #include <QDirIterator>
 #include <QFileInfo>
 
@@ -17,6 +19,9 @@ TFolderListings::TFolderListings(int directLookups) : directLookups_(directLooku
 
 bool TFolderListings::Exists(const QString& path)
 {
+    // A file of a save that was cut short is where that save left it.
+    if (const QString read = ReadPathOf(path); read != path)
+        return QFileInfo::exists(read);
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const QString name = path.mid(slash + 1);
     bool plainName = slash >= 0 && !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..");

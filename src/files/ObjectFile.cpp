@@ -1022,7 +1022,7 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
     if (isKeyWord(key, "Pointcloud")) {
         const QString path = resolvedSidePath(value.toString(), fileName_);
         cloudFileExists_ = false;
-        if (b && !path.isEmpty() && QFileInfo(path).isFile()) {
+        if (b && !path.isEmpty() && QFileInfo(ReadPathOf(path)).isFile()) {
             b->PointCloud = std::make_unique<TPointCloud>();
             b->PointCloud->PointCloud = path;
             cloudFileExists_ = true;
@@ -1047,7 +1047,7 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
     }
     if (isKeyWord(key, "Triangles")) {
         const QString path = resolvedSidePath(value.toString(), fileName_);
-        if (b && !path.isEmpty() && QFileInfo(path).isFile()) {
+        if (b && !path.isEmpty() && QFileInfo(ReadPathOf(path)).isFile()) {
             int st = 0;
             ImportTriangleMesh(path, false, false, b, st, progress_);
             b->Triangles.MeshName = path;
@@ -1057,7 +1057,7 @@ void ObjectReader::handleKey(QStringView key, QStringView value)
     }
     if (isKeyWord(key, "PointImages")) {
         const QString path = resolvedSidePath(value.toString(), fileName_);
-        if (b && !path.isEmpty() && QFileInfo(path).isFile())
+        if (b && !path.isEmpty() && QFileInfo(ReadPathOf(path)).isFile())
             ImportPointImages(path, b);
         return;
     }

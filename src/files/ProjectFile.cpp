@@ -288,6 +288,30 @@ QString& lastSaveMessage()
     return message;
 }
 
+QStringList& readNotes()
+{
+    static QStringList notes;
+    return notes;
+}
+int readNotesLeftOut = 0;
+
+// One thing the reader did not take; the first few are listed, the rest counted.
+void noteNotTaken(const QString& text)
+{
+    if (readNotes().size() < 5)
+        readNotes() << text;
+    else
+        ++readNotesLeftOut;
+}
+
+const char* const valueNotTaken = "a value is missing, does not read or lies outside its range";
+
+QString& lastOpenMessage()
+{
+    static QString message;
+    return message;
+}
+
 // Writes every file of the save into the transaction; complete is set when the save got to its
 // end (and may be committed). The status of the object export, else of a side file.
 int writeProjectFiles(TSaveTransaction& save, TProjectParameters& project, const QString& name, bool archive,
@@ -458,6 +482,11 @@ QString ProjectSaveMessage()
     return lastSaveMessage();
 }
 
+QString ProjectOpenMessage()
+{
+    return lastOpenMessage();
+}
+
 int WriteProjectFile(TProjectParameters* project, const QString& fileName, bool archive)
 {
     lastSaveMessage().clear();
@@ -544,7 +573,7 @@ QString TProjectReader::resolve(const QString& value, const QString& importFolde
         JoinPath(value, importFolder, path);
     if (!QFileInfo(path).isAbsolute())
         path = QDir(folder_).filePath(path);
-    if (QFileInfo::exists(path) || !retryBare)
+    if (QFileInfo::exists(ReadPathOf(path)) || !retryBare)
         return QFileInfo(path).absoluteFilePath();
     return QDir(folder_).filePath(FileNameOnly(value));
 }
@@ -552,7 +581,7 @@ QString TProjectReader::resolve(const QString& value, const QString& importFolde
 void TProjectReader::readCamera(const QString& value, bool retryBare)
 {
     const QString file = resolve(value, LayoutSettings.CameraDirectory, retryBare);
-    if (!QFileInfo::exists(file))
+    if (!QFileInfo::exists(ReadPathOf(file)))
         return;
     TCameraSlot slot;
     auto camera = std::make_unique<TCameraRecord>();
@@ -560,8 +589,10 @@ void TProjectReader::readCamera(const QString& value, bool retryBare)
     slot.SetOwned(std::move(camera));
     int status = tsOk;
     ImportCamera(file, slot, 0, status, true);
-    if (status != tsOk)
+    if (status != tsOk) {
         status_ = status;
+        noteNotTaken(CameraImportMessage(status, file));
+    }
 }
 
 bool TProjectReader::firstGroup(TParameterReader& reader, const QString& line)
@@ -676,7 +707,7 @@ bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
     }
     if (key == QLatin1String("OBJECTFILE")) {
         const QString file = resolve(value, LayoutSettings.DataDirectory, true);
-        if (!QFileInfo::exists(file))
+        if (!QFileInfo::exists(ReadPathOf(file)))
             return true;
         InitTransform3D(transformation_);
         int status = tsOk;
@@ -710,7 +741,7 @@ bool TProjectReader::secondGroup(TParameterReader& reader, const QString& line)
     }
     if (key == QLatin1String("MODELFILE")) {
         const QString file = resolve(value, LayoutSettings.DataDirectory, true);
-        if (!QFileInfo::exists(file))
+        if (!QFileInfo::exists(ReadPathOf(file)))
             return true;
         int error = tsOk;
         ReadModelFile(file, nullptr, error);
@@ -779,7 +810,16 @@ void TProjectReader::run(TTextFile& file)
             secondGroup(reader, line);
             continue;
         }
-        ReadImageBlockLine(reader, line, imageKey, 0, status_, image_, import_, 0, folder_, &listings_);
+        const int number = image_ ? image_->ImageNumber : 0;
+        int lineStatus = tsOk;
+        ReadImageBlockLine(reader, line, imageKey, 0, lineStatus, image_, import_, 0, folder_, &listings_);
+        if (lineStatus != tsOk) {
+            status_ = lineStatus;
+            noteNotTaken(KeyOfLine(line) == QLatin1String("IMAGENUMBER")
+                             ? QStringLiteral("The image block of \"") + line.left(80) + QStringLiteral("\" was not taken")
+                             : QStringLiteral("Image ") + QString::number(number) + QStringLiteral(": \"") +
+                                   line.left(80) + QStringLiteral("\" was not taken: ") + QLatin1String(valueNotTaken));
+        }
     }
     const int closeStatus = file.Close();
     if (currentObjectGiven_ && pendingCurrentObject_ >= 0 && pendingCurrentObject_ < ProjectObjects.Count())
@@ -794,12 +834,16 @@ void TProjectReader::run(TTextFile& file)
 
 static void readProjectFile(TProjectParameters* project, const QString& fileName, int& status, bool importMode)
 {
+    readNotes().clear();
+    readNotesLeftOut = 0;
     status = -1;
+    lastOpenMessage().clear();
     if (!project)
         return;
-    // A save that was cut short: finished when it was committed, else its temporaries go.
-    const QFileInfo info(fileName);
-    status = RecoverSave(info.absolutePath(), info.completeBaseName());
+    // One save throughout; a save that was cut short is finished first, or read where it stands.
+    const TProjectReadScope reading(fileName);
+    lastOpenMessage() = reading.Message();
+    status = reading.Status();
     if (status != tsOk)
         return;
     status = CheckProjectAccess(fileName, project->AccessValidated);
@@ -820,8 +864,19 @@ static void readProjectFile(TProjectParameters* project, const QString& fileName
     status = tsOk;
     TProjectReader reader(*project, fileName, importMode, status);
     reader.run(file);
+    if (blockStatus != tsOk)
+        noteNotTaken(QStringLiteral("A settings value of the project file was not taken: ") +
+                     QLatin1String(valueNotTaken));
     if (status == tsOk)
         status = blockStatus;
+}
+
+QString ProjectReadMessage()
+{
+    QStringList lines = readNotes();
+    if (readNotesLeftOut > 0)
+        lines << QStringLiteral("... and ") + QString::number(readNotesLeftOut) + QStringLiteral(" more");
+    return lines.join(QLatin1Char('\n'));
 }
 
 void ReadProjectFile(TProjectParameters* project, const QString& fileName, int& status, bool importMode)

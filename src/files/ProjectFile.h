@@ -36,9 +36,21 @@ QString ProjectSaveMessage();
 // Reads a project file into the global settings and lists. status: 0; 4004 refused by the access
 // check (nothing read) or by the final identity check; the open error; 9005 for an unreadable
 // access date; 1004 for a value out of range; else the status of the last side-file reader that
-// failed. importMode looks files up in the layout settings' folders. A save of the project that
-// was interrupted is completed or cleared first (its status when that fails).
+// failed. importMode looks files up in the layout settings' folders.
+//
+// The project is read as one save: a save of another running copy does not commit while it is read
+// (the folder's lock is waited for a bounded time, then status 5 and ProjectOpenMessage names who
+// holds it). A save of the project that was interrupted is completed or cleared first; one that was
+// decided but cannot be completed (another user's, a folder that cannot be written) is read where it
+// left its files, and ProjectOpenMessage says so. Callers that read more files of the project after
+// it hold a TProjectReadScope around all of them.
 void ReadProjectFile(TProjectParameters* project, const QString& fileName, int& status, bool importMode);
+// What the last ReadProjectFile did not take (a camera, a value of an image block, a settings
+// value), one line each, for the message the user sees; empty when it took everything.
+QString ProjectReadMessage();
+// Why the last ReadProjectFile read nothing, or what the user is to know about what it read (a save
+// that was cut short, read where it left its files); empty otherwise.
+QString ProjectOpenMessage();
 
 // "$Backup_" + the project file's name + ".tvj", in the project's folder.
 QString AutoSaveFileName(const TProjectParameters& project);

@@ -15,7 +15,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QListWidget>
@@ -92,12 +91,6 @@ TFramePolygons::TFramePolygons(QWidget* parent) : QWidget(parent)
                                                                          : QuestionYes::KeepsRequestedWork;
         return ShowMessageBoxHelp(text, MessageKind::Confirmation, ButtonSet({MessageButton::Yes, MessageButton::No}),
                                   ReturnAnswer(yes), kPolygonHelpKeyword) == mrYes;
-    };
-    AskName = [this](QString& name) {
-        bool ok = false;
-        name = QInputDialog::getText(this, QStringLiteral("Polygon properties"), QStringLiteral("Name"),
-                                     QLineEdit::Normal, QString(), &ok);
-        return ok;
     };
 
     connect(close, &QPushButton::clicked, this, [this] {
@@ -236,15 +229,13 @@ void TFramePolygons::TakeNearestPoint(int number)
 
 void TFramePolygons::NewPolygonClick()
 {
-    if (!FrameObject)
+    if (!FrameObject || !EditNewPolygon)
         return;
-    QString name;
-    if (!AskName(name))
-        return;
-    auto polygon = std::make_unique<TPolygonRecord>(0, FrameObject, LayoutSettings.Polygon);
-    polygon->Polygon = name.trimmed();
-    AddNewPolygon(*FrameObject, std::move(polygon));
-    ShowPolygon(FrameObject->Polygons->Current);
+    if (std::unique_ptr<TPolygonRecord> polygon = EditNewPolygon(*FrameObject))
+        AddNewPolygon(*FrameObject, std::move(polygon));
+    // The list shows the polygons again, the last (a new one) current.
+    if (FrameObject->Polygons)
+        ShowPolygon(FrameObject->Polygons->Count() - 1);
 }
 
 void TFramePolygons::DeletePolygonClick()

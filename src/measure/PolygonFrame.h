@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QGroupBox;
 class QLabel;
@@ -13,6 +14,7 @@ class QListWidget;
 class QToolButton;
 class TBodyRecord;
 class TChildForm1;
+class TPolygonRecord;
 struct GraphStyle;
 
 class TFramePolygons : public QWidget {
@@ -47,8 +49,9 @@ public:
     std::function<void()> Closed;
     // Asked before a polygon is deleted and before a clicked point is added; tests replace it.
     std::function<bool(const QString&)> Ask;
-    // The name of a new polygon; false cancels. Tests replace it.
-    std::function<bool(QString&)> AskName;
+    // The polygon dialog ("Polygon properties") for the object with no polygon: the polygon it made
+    // after OK, nil otherwise. Set by the main window (the dialog belongs to the editors).
+    std::function<std::unique_ptr<TPolygonRecord>(TBodyRecord& object)> EditNewPolygon;
     // Edits a copy of the current polygon's style; false keeps the polygon's. Set by the main window.
     std::function<bool(GraphStyle&)> EditStyle;
     // The object properties dialog on a page; true after OK. Set by the main window.

@@ -233,3 +233,82 @@ TEST(SaveTransactionTest, AProjectOpenInAnotherCopyIsToldAndItsMarkGoesWithTheLa
     mine.Release();
     EXPECT_EQ(entriesBelow(folder.path()), QStringList{QStringLiteral("p.tvj")});
 }
+
+TEST(SaveTransactionTest, ACommittedSaveIsFinishedOnlyOverTheFilesItWasCommittedOver)
+{
+    // What happens between a save's death and the next recovery, with the journal out of sight (a
+    // copy that could not take it, an older program).
+    using Change = std::function<void(const TempFolder&)>;
+    const Change nothing = [](const TempFolder&) {};
+    const Change newerSave = [](const TempFolder& folder) {
+        TSaveTransaction save(folder.path(), QStringLiteral("p"));
+        {
+            const TSaveScope scope(&save);
+            writeText(folder.file(QStringLiteral("a.txt")), tmRewrite, QStringLiteral("newer a"));
+            writeText(folder.file(QStringLiteral("b.txt")), tmRewrite, QStringLiteral("newer b"));
+        }
+        save.Commit();
+    };
+    const Change userWritesB = [](const TempFolder& folder) {
+        QFile::remove(folder.file(QStringLiteral("b.txt")));
+        folder.write(QStringLiteral("b.txt"), "user's b\r\n");
+    };
+    const Change userRemovesA = [](const TempFolder& folder) { QFile::remove(folder.file(QStringLiteral("a.txt"))); };
+    struct Case {
+        const char* what;
+        int renamesDone;  // files of the dead save already in place
+        Change meanwhile;
+        const char* a;
+        const char* b;
+    };
+    const Case cases[] = {
+        {"nothing changed", 0, nothing, "saved a\r\n", "saved b\r\n"},
+        {"nothing changed, one file in place", 1, nothing, "saved a\r\n", "saved b\r\n"},
+        {"a newer save", 0, newerSave, "newer a\r\n", "newer b\r\n"},
+        {"a newer save after one file was in place", 1, newerSave, "newer a\r\n", "newer b\r\n"},
+        {"a file written anew", 0, userWritesB, "old a\r\n", "user's b\r\n"},
+        {"a file written anew after the other was in place", 1, userWritesB, "saved a\r\n", "user's b\r\n"},
+        {"a file removed", 0, userRemovesA, nullptr, "old b\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        ASSERT_TRUE(folder.write(QStringLiteral("a.txt"), "old a\r\n"));
+        ASSERT_TRUE(folder.write(QStringLiteral("b.txt"), "old b\r\n"));
+        ASSERT_EQ(ExitCodeAsUser(::geteuid(), [&] {
+                      int renames = 0;
+                      SetSaveFaultHook([&](const char* step, const QString&) {
+                          if (QLatin1String(step) == QLatin1String("rename") && renames++ == c.renamesDone)
+                              _exit(9);
+                          return 0;
+                      });
+                      TSaveTransaction save(folder.path(), QStringLiteral("p"));
+                      {
+                          const TSaveScope scope(&save);
+                          writeText(folder.file(QStringLiteral("a.txt")), tmRewrite, QStringLiteral("saved a"));
+                          writeText(folder.file(QStringLiteral("b.txt")), tmRewrite, QStringLiteral("saved b"));
+                      }
+                      save.Commit();
+                      return 0;
+                  }),
+                  9);
+        const QStringList journals = QDir(folder.path()).entryList({QStringLiteral("*.journal")}, QDir::Files | QDir::Hidden);
+        ASSERT_EQ(journals.size(), 1);
+        const QString journal = folder.file(journals.front());
+        const QString hidden = folder.file(QStringLiteral("hidden journal"));
+        ASSERT_TRUE(QFile::rename(journal, hidden));
+        c.meanwhile(folder);
+        ASSERT_TRUE(QFile::rename(hidden, journal));
+
+        EXPECT_EQ(RecoverSave(folder.path(), QStringLiteral("p")), 0);
+        if (c.a)
+            EXPECT_EQ(folder.read(QStringLiteral("a.txt")).toStdString(), c.a);
+        else
+            EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("a.txt"))));
+        EXPECT_EQ(folder.read(QStringLiteral("b.txt")).toStdString(), c.b);
+        QStringList left = entriesBelow(folder.path());
+        left.removeAll(QStringLiteral("a.txt"));
+        left.removeAll(QStringLiteral("b.txt"));
+        EXPECT_EQ(left, QStringList());
+    }
+}

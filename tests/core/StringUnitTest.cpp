@@ -153,6 +153,12 @@ TEST_F(StringUnit, CutDateTimeTokenReadsDateAndTimeColumnsWithTheSystemSettings)
     EXPECT_DOUBLE_EQ(v, expected);
     EXPECT_EQ(line, QStringLiteral("rest"));
 
+    // The time is characters 13 to 22 of the column, so nothing may follow it there.
+    line = QStringLiteral("d04.07.2021t13:05:0912 x");
+    v = 7;
+    EXPECT_FALSE(CutDateTimeToken(line, v, QLatin1Char(' ')));
+    EXPECT_EQ(v, 7);
+
     line = QStringLiteral("d31.02.2021t13:05:09 x");  // no such day
     v = 7;
     EXPECT_FALSE(CutDateTimeToken(line, v, QLatin1Char(' ')));
@@ -238,8 +244,8 @@ TEST_F(StringUnit, TextToFloatAcceptsWholeNumbersOnly)
         {'.', "1.", true, 1},
         {'.', "1E-2", true, 0.01},
         {'.', "-1.5E+0002", true, -150},
-        {'.', "1,5", true, 1.5},  // a decimal comma reads whatever the sign
-        {'.', ",5", false, 0},    // a comma before any digit separates columns
+        {'.', "1,5", false, 0},  // the program-wide sign decides: no decimal comma
+        {'.', ",5", false, 0},
         {'.', "", false, 0},
         {'.', "   ", false, 0},
         {'.', "abc", false, 0},
@@ -463,7 +469,8 @@ TEST_F(StringUnit, ReadKeyMatchesTheWholeKeyWithoutCaseAndTrimming)
         {Int, '.', '=', "Type 3", "Type", false, "keep", "Type 3"},  // no separator at all
         {Flt, '.', '=', "CK=-12.5", "ck", true, "-12.5", "-12.5"},
         {Flt, ',', '=', "CK=1.5", "CK", true, "1.5", "1.5"},      // always a point in files
-        {Flt, ',', '=', "CK=1,5", "CK", true, "1.5", "1,5"},
+        {Flt, ',', '=', "CK=1,5", "CK", false, "0", "1,5"},
+        {Flt, '.', '=', "CK=1,5", "CK", false, "0", "1,5"},
         {Flt, '.', '=', "CK=1e-3 ", "CK", false, "0", "1e-3 "},
         {Flt, '.', '=', "ck = 5", "CK", false, "0", "ck = 5"},
         {Flt, '.', '=', "CK", "CK", false, "keep", "CK"},

@@ -32,22 +32,28 @@ protected:
     }
 };
 
-TEST_F(AssignmentRulesTest, OffsetsApplyOnlyWhenNoNewNumberCollides)
+// An offset walks the selected rows in their order and stops at the first number already held; what
+// changed before the stop stays changed, and the list is re-keyed either way.
+TEST_F(AssignmentRulesTest, OffsetsStopAtTheFirstNumberAlreadyHeld)
 {
     struct Case {
         const char* name;
         std::vector<int> images;
-        std::vector<int> selected;  // positions
+        std::vector<int> selected;  // positions in row order; -1: a row naming no image
         int offset;
         int status;
         std::vector<int> after;
     };
     const Case cases[] = {
         {"+10", {1, 2, 3}, {0, 1, 2}, 10, AssignDone, {11, 12, 13}},
-        {"+1 moves into the numbers it frees", {1, 2, 3}, {0, 1, 2}, 1, AssignDone, {2, 3, 4}},
+        {"+1 stops at image 1: 2 exists", {1, 2, 3}, {0, 1, 2}, 1, AssignNumberTaken, {1, 2, 3}},
+        {"+1 from the top down", {1, 2, 3}, {2, 1, 0}, 1, AssignDone, {2, 3, 4}},
+        {"changed before the stop stay", {1, 2, 5}, {0, 1, 2}, 3, AssignNumberTaken, {4, 2, 5}},
         {"+1 onto an unselected image", {1, 2, 3}, {0, 1}, 1, AssignNumberTaken, {1, 2, 3}},
         {"-5 keeps numbers not above 0", {3, 7}, {0, 1}, -5, AssignDone, {3, 2}},
         {"-5 onto a kept number", {3, 8}, {0, 1}, -5, AssignNumberTaken, {3, 8}},
+        {"a row without image stops", {1, 2, 3}, {0, -1, 2}, 10, AssignDone, {11, 2, 3}},
+        {"past the largest number keeps it", {2147483640}, {0}, 10, AssignDone, {2147483640}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -55,7 +61,7 @@ TEST_F(AssignmentRulesTest, OffsetsApplyOnlyWhenNoNewNumberCollides)
         const std::vector<TImageRecord*> images = AddImages(c.images);
         std::vector<TImageRecord*> selected;
         for (int k : c.selected)
-            selected.push_back(images[size_t(k)]);
+            selected.push_back(k < 0 ? nullptr : images[size_t(k)]);
         EXPECT_EQ(OffsetImageNumbers(ProjectImages, selected, c.offset), c.status);
         EXPECT_EQ(Numbers(), c.after);
     }

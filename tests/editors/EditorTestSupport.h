@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ProgramState.h"
+#include "SelectionForm.h"
 #include "Settings.h"
 #include "TestSupport.h"
 
@@ -18,7 +19,11 @@ protected:
         ApplicationSettings.CameraLibrary = temp.file(QStringLiteral("library/"));
         ApplicationSettings.UserDataDirectory = temp.file(QStringLiteral("data/"));
     }
-    void TearDown() override { ResetProgramState(); }
+    void TearDown() override
+    {
+        ResetSelectForm();  // the dialog of the run keeps its entries: no test sees another's
+        ResetProgramState();
+    }
 
     TempFolder temp;
 };

@@ -115,15 +115,41 @@ TEST_F(FilterEngineTest, ReadsRowsInOrderAndStopsAtTheFirstInvalidLimit)
     EXPECT_DOUBLE_EQ(criteria[opSigmaX].FromValue, 0.0);  // nothing read after the failure
 }
 
-TEST_F(FilterEngineTest, UntickedCodeRowIsNotReadOnTheImagePointPage)
+// The image-point page reads its "Code" edits whether the row is ticked or not, so a code that does
+// not read refuses the page; the object-point page reads them only when ticked. An unticked code row
+// that reads still takes no part.
+TEST_F(FilterEngineTest, TheImagePointPageReadsItsCodeRowTickedOrNot)
 {
-    std::vector<FilterRowInput> rows(ImagePointCriterionCount);
-    rows[ipNumber] = {true, FilterAnd, "1", "10", ""};
-    rows[ipCode] = {false, FilterAnd, "not a code", "", "nor this"};
-    FilterCriteria criteria;
-    EXPECT_TRUE(ReadFilterRows(rows, ImagePointRowRules(), 1, 0, criteria).Ok());
-    rows[ipCode].Active = true;
-    EXPECT_EQ(ReadFilterRows(rows, ImagePointRowRules(), 1, 0, criteria).Row, int(ipCode));
+    struct Case {
+        const char* name;
+        bool imagePage;
+        bool ticked;
+        const char* from;
+        int failedRow;  // -1: the page reads
+    } cases[] = {
+        {"image page, unticked code that does not read", true, false, "not a code", int(ipCode)},
+        {"image page, ticked code that does not read", true, true, "not a code", int(ipCode)},
+        {"image page, unticked code that reads", true, false, "3", -1},
+        {"object page, unticked code that does not read", false, false, "not a code", -1},
+        {"object page, ticked code that does not read", false, true, "not a code", int(opCode)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int code = c.imagePage ? int(ipCode) : int(opCode);
+        const size_t count = c.imagePage ? size_t(ImagePointCriterionCount) : size_t(ObjectPointCriterionCount);
+        std::vector<FilterRowInput> rows(count);
+        rows[0] = {true, FilterAnd, "1", "10", ""};
+        rows[size_t(code)] = {c.ticked, FilterAnd, c.from, "5", "nor this"};
+        FilterCriteria criteria;
+        const FilterReadResult read =
+            ReadFilterRows(rows, c.imagePage ? ImagePointRowRules() : ObjectPointRowRules(), 1, 0, criteria);
+        EXPECT_EQ(read.Row, c.failedRow);
+        if (read.Ok() && !c.ticked) {
+            EXPECT_FALSE(criteria[size_t(code)].Active);
+            EXPECT_TRUE(criteria[size_t(code)].Match);
+            EXPECT_FALSE(criteria[size_t(code)].HasNewValue);
+        }
+    }
 }
 
 TEST_F(FilterEngineTest, AreaLimitsReadInTheAreaUnitOfTheLengthUnit)

@@ -1,5 +1,7 @@
 // The image coordinates page's operations over the point model, the point editor's number rule, the
 // image coordinate transformation, interest points and contours.
+#include <QLocale>
+
 #include "CameraModel.h"
 #include "Contour.h"
 #include "EditorTestSupport.h"
@@ -136,14 +138,37 @@ TEST_F(ImagePointRulesTest, TableTextAndNewNumber)
     image.ImageNumber = 3;
     image.ImageFile = QStringLiteral("/p/a.png");
     EXPECT_EQ(NewPointNumber(image), 3);
-    const QString text = PointTableText(image, {1});
-    const QStringList lines = text.split(QLatin1Char('\r'), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[0], QStringLiteral("Image 3   File name: /p/a.png"));
-    const QLocale system = QLocale::system();
-    EXPECT_EQ(lines[1], QStringLiteral("9\t%1\t%2\t0\t%3\t%3")
-                            .arg(system.toString(-2.5, 'f', 4), system.toString(0.9, 'f', 4),
-                                 system.toString(0.0, 'f', 4)));
+    image.ImagePoints->Points[1].SX = 1234.5;
+    for (const char* decimal : {".", ","}) {
+        const QString text = PointTableText(image, {1}, QLatin1String(decimal));
+        const QStringList lines = text.split(QLatin1Char('\r'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines[0], QStringLiteral("Image 3   File name: /p/a.png"));
+        const QString expected = QStringLiteral("9\t-2.5000\t0.9000\t0\t1234.5000\t0.0000");
+        EXPECT_EQ(lines[1], QString(expected).replace(QLatin1Char('.'), QLatin1String(decimal)));
+    }
+    // The system's separator by default, as the object table has it.
+    EXPECT_EQ(PointTableText(image, {1}), PointTableText(image, {1}, QLocale::system().decimalPoint()));
+}
+
+// The copied tables' reals: 4 decimals of at most 15 significant digits, no group separators, the
+// separator asked for.
+TEST(TableNumberText, FixedFourDecimalsWithTheSeparatorAskedFor)
+{
+    struct Case {
+        double value;
+        const char* decimal;
+        const char* text;
+    } cases[] = {
+        {0.0, ".", "0.0000"},
+        {-2.5, ",", "-2,5000"},
+        {1234567.891, ",", "1234567,8910"},
+        {0.00004, ".", "0.0000"},
+        {0.00005, ",", "0,0001"},
+        {123456789012.34567, ".", "123456789012.3460"},  // 15 significant digits
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TableNumberText(c.value, QLatin1String(c.decimal)), QLatin1String(c.text)) << c.value;
 }
 
 TEST_F(ImagePointRulesTest, EditorNumberRuleSkipsTheEditedPointsOwnNumber)
@@ -178,11 +203,13 @@ TEST_F(ImagePointRulesTest, CorrectionSwitchWord)
         c.LensMap = lensMap;
         return c;
     };
-    TCorrectionChoice allAngular;
-    allAngular.Angular = true;
+    TCorrectionChoice allTicked;
+    allTicked.Angular = true;
+    allTicked.LensMap = true;
+    allTicked.PrincipalPoint = true;
     const Case cases[] = {
         {"all", TCorrectionChoice{}, 0x20},
-        {"all with angular", allAngular, 0xA0},
+        {"all passes 0x20 whatever is ticked", allTicked, 0x20},
         {"principal point", selection(true, false, false, false), 0x2},
         {"radial", selection(false, true, false, false), 0x4},
         {"angular replaces radial", selection(true, true, true, false), 0x82},

@@ -8,11 +8,13 @@
 #include <QDoubleSpinBox>
 #include <QImage>
 #include <QFile>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -28,6 +30,7 @@
 #include "ImagePointEditForm.h"
 #include "ImagePointModel.h"
 #include "FilterPointsForm.h"
+#include "ImageCoordTransformForm.h"
 #include "ImagePropertiesForm.h"
 #include "SelectionForm.h"
 #include "Settings.h"
@@ -608,6 +611,53 @@ TEST_F(ImagePropertiesFormTest, SelectPointsActivatesTheChosenNumbersFilterOpens
         EXPECT_EQ(p.PointOff == 0, p.PointNumber == 2 || p.PointNumber == 3) << p.PointNumber;
 }
 
+// "&Select points" hands the dialog's rows back as they stand there: the order it sorted them in, with
+// their ticks; no row stays selected and the header no longer shows a sort.
+TEST_F(ImagePropertiesFormTest, SelectPointsTakesTheDialogsOrderAndTicks)
+{
+    CurrentProject = std::make_unique<TProjectParameters>();
+    TImageRecord* image = AddImage(1, 5);
+    CurrentImage = image;
+    ModalAnswers answers;
+    TImagePropertiesForm form;
+    std::vector<int> numbers;
+    std::vector<bool> ticks;
+    Run(form, answers, [&] {
+        form.PageControl1->setCurrentIndex(TImagePropertiesForm::PagePoints);
+        form.ListView1->sortByColumn(1, Qt::DescendingOrder);  // x': rows 5, 4, 3, 2, 1
+        form.SelectRows({0, 1});
+        nested = [&](QDialog& shown) {
+            auto* select = dynamic_cast<TSelectForm*>(&shown);
+            ASSERT_NE(select, nullptr);
+            select->CheckBox7->setChecked(true);
+            QHeaderView* header = select->ListView->horizontalHeader();
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(0) + 4, header->height() / 2));
+            select->CheckBox2->setChecked(false);
+            select->Edit1->setText(QStringLiteral("2-3"));
+            select->BitBtn3->click();
+            select->BitBtn1->click();
+        };
+        form.Punkteauswaehlen1->trigger();
+        for (int r = 0; r < form.PointModel->rowCount(); ++r) {
+            numbers.push_back(image->ImagePoints->Points[size_t(form.PointModel->PointIndex(r))].PointNumber);
+            ticks.push_back(form.PointModel->IsTicked(r));
+        }
+        EXPECT_TRUE(form.SelectedRows().empty());
+        EXPECT_EQ(form.LabelSelectedCount->text(), QStringLiteral("0 selected"));
+        EXPECT_EQ(form.ListView1->header()->sortIndicatorSection(), -1);
+
+        // Abort leaves the rows as they are.
+        form.ListView1->sortByColumn(1, Qt::DescendingOrder);
+        nested = [](QDialog& shown) { dynamic_cast<TSelectForm&>(shown).BitBtn2->click(); };
+        form.Punkteauswaehlen1->trigger();
+        EXPECT_EQ(image->ImagePoints->Points[size_t(form.PointModel->PointIndex(0))].PointNumber, 5);
+        form.BitBtn1->click();
+    });
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(ticks, (std::vector<bool>{false, true, true, false, false}));
+}
+
 TEST_F(ImagePropertiesFormTest, ContourPageNamesNewContoursAndSwitchesModes)
 {
     TImageRecord* image = AddImage(1);
@@ -787,3 +837,29 @@ TEST_F(ImagePropertiesFormTest, AssignmentsDialogRefusesNumbersTheProjectCannotH
 }
 
 }  // namespace
+
+// The interior-orientation choices stand in their captioned groups; "All" hands the word for all
+// terms to the conversion whatever the selection boxes hold, "Selection" the word they build.
+TEST_F(ImagePropertiesFormTest, CoordinateTransformDialogGroupsItsInteriorChoices)
+{
+    TTransImageCoordsForm form;
+    auto groupOf = [](const QWidget* w) {
+        const auto* box = qobject_cast<const QGroupBox*>(w->parentWidget());
+        return box ? box->title() : QString();
+    };
+    for (QRadioButton* mode : form.RadioGroup2)
+        EXPECT_EQ(groupOf(mode), QStringLiteral("Mode")) << mode->text().toStdString();
+    for (QRadioButton* parameters : form.RadioGroup7)
+        EXPECT_EQ(groupOf(parameters), QStringLiteral("Parameters")) << parameters->text().toStdString();
+    for (QCheckBox* box : {form.CheckPrincipalPoint, form.CheckRadial, form.CheckAngular, form.CheckDecentring,
+                           form.CheckAffinity, form.CheckSpherical, form.CheckLensMap})
+        EXPECT_EQ(groupOf(box), QStringLiteral("Selection")) << box->text().toStdString();
+
+    form.CheckRadial->setChecked(true);
+    form.CheckAngular->setChecked(true);
+    form.CheckLensMap->setChecked(true);
+    EXPECT_EQ(form.Settings().Switches, 0x20);
+    EXPECT_FALSE(form.CheckRadial->isChecked());  // angular replaces radial for both choices
+    form.RadioGroup7[1]->setChecked(true);
+    EXPECT_EQ(form.Settings().Switches, 0x880);
+}

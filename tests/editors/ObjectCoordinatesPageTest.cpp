@@ -2,6 +2,7 @@
 // question, copy and paste with the overwrite answers, polygons and distances of rows, repeated
 // numbers, actions after a header sort, and the renumbering and import settings dialogs.
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include "PointMakers.h"
 #include "PointRasterForm.h"
 #include "RenumberPointsForm.h"
+#include "SelectionForm.h"
 #include "StereoModelProperties.h"
 #include "TransformPointsForm.h"
 
@@ -232,6 +234,52 @@ TEST_F(ObjectCoordinatesPageTest, AfterAHeaderSortActionsUseTheRowsOwnPoints)
     EXPECT_EQ(PointClipboard[0].PointNumber, 4);
     page->Loeschen1Click();  // answered Yes
     EXPECT_EQ(numbersOf(body), (std::vector<int>{1, 2, 3}));
+}
+
+// "&Select points" hands the dialog's rows back in the order it left them, with their ticks and no
+// selection; the ticks reach the points with the dialog's OK.
+TEST_F(ObjectCoordinatesPageTest, SelectPointsTakesTheDialogsOrderAndTicks)
+{
+    TBodyRecord* body = bodyWith(QStringLiteral("Chosen"), {1, 2, 3, 4});
+    CurrentObject = body;
+    ModalAnswers answers;
+    answers.other = [](QDialog& shown) {
+        auto* select = dynamic_cast<TSelectForm*>(&shown);
+        ASSERT_NE(select, nullptr);
+        EXPECT_EQ(select->HelpKeyword, QStringLiteral("Objekte_Objekteigenschaften"));
+        select->CheckBox7->setChecked(true);
+        QHeaderView* header = select->ListView->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(0) + 4, header->height() / 2));
+        select->CheckBox2->setChecked(false);
+        select->Edit1->setText(QStringLiteral("2-3"));
+        select->BitBtn3->click();
+        select->BitBtn1->click();
+    };
+    TObjectPropertiesForm form;
+    TObjectCoordinatesPage* page = open(form);
+    ASSERT_TRUE(page);
+    page->ColumnClick(0);
+    page->ColumnClick(0);  // descending: 4, 3, 2, 1
+    page->SelectRows({0, 1});
+    page->Punkteauswaehlen1Click();
+    const QAbstractItemModel* rows = page->ListView3DCoords->model();
+    std::vector<int> numbers;
+    std::vector<bool> ticks;
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        numbers.push_back(rows->index(r, 0).data().toInt());
+        ticks.push_back(rows->index(r, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked);
+    }
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(ticks, (std::vector<bool>{false, true, true, false}));
+    EXPECT_TRUE(page->SelectedRows().empty());
+    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+    ASSERT_EQ(form.result(), QDialog::Accepted);
+    std::vector<int> active;
+    for (const ObjectPointRecord& p : body->Points->Points)
+        if (p.PointOff == 0)
+            active.push_back(p.PointNumber);
+    EXPECT_EQ(active, (std::vector<int>{2, 3}));
 }
 
 // An offset the files cannot hold (a number at 0 or below or past 2147483647) or no whole number is

@@ -24,6 +24,7 @@
 
 #include "BodyFixtures.h"
 #include "EditorTestSupport.h"
+#include "FakeServices.h"
 #include "FilterPointsForm.h"
 #include "ImagePointEditForm.h"
 #include "ImageRecord.h"
@@ -101,10 +102,13 @@ TEST_F(ObjectDialogsTest, ObjectFilterCountsConfirmsAndAppliesThenEndsWithOK)
     EXPECT_FALSE(CurrentProject->Modified);
 
     answers.messageResult = mrOK;
+    body->BodyModified = 0;
     QTest::mouseClick(form.ExecuteButtons[1], Qt::LeftButton);
     for (const ObjectPointRecord& p : body->Points->Points)
         EXPECT_EQ(p.PointOff, p.PointNumber <= 4 ? 1 : 0);
-    EXPECT_TRUE(CurrentProject->Modified);  // the object page marks the project too
+    // The object page stamps the object; the project is marked by the callers on the dialog's OK.
+    EXPECT_GT(body->BodyModified, 0.0);
+    EXPECT_FALSE(CurrentProject->Modified);
 
     // An invalid limit: a message and no count.
     type(number.To, QStringLiteral("four"));
@@ -114,6 +118,22 @@ TEST_F(ObjectDialogsTest, ObjectFilterCountsConfirmsAndAppliesThenEndsWithOK)
 
     QTest::mouseClick(form.CloseButton, Qt::LeftButton);
     EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+// F1 opens the dialog's own topic, its Help button the topic of the page shown.
+TEST_F(ObjectDialogsTest, FilterDialogHelpKeyAndHelpButton)
+{
+    FakeServices services;
+    bodyWithPoints(QStringLiteral("Control points"), 2);
+    TFilterPointsForm form;
+    form.SetPage(TFilterPointsForm::ObjectPointsPage);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.Rows[1][opNumber].From->setFocus();
+    QTest::keyClick(form.Rows[1][opNumber].From, Qt::Key_F1);
+    QTest::mouseClick(form.HelpButton, Qt::LeftButton);
+    EXPECT_EQ(services.manualTopics, (QStringList{QStringLiteral("Extras_PunkteFiltern"),
+                                                  QStringLiteral("Extras_PunkteFiltern_Objektpunkte")}));
 }
 
 TEST_F(ObjectDialogsTest, DeletedImagesLeaveTheImageListsAndTheNextRunAlone)
@@ -168,7 +188,7 @@ TEST_F(ObjectDialogsTest, DeletedImagesLeaveTheImageListsAndTheNextRunAlone)
 
 TEST_F(ObjectDialogsTest, SelectionDialogMarksRowsAndHandsThemBack)
 {
-    TSelectForm form;
+    TSelectForm& form = SelectForm();
     SelectionRows rows;
     for (int n = 1; n <= 9; ++n)
         rows.push_back(MakeSelectionRow(QString::number(n), {QString::number(n * 2.5), "0", "0", "0"}, nullptr, false));
@@ -206,46 +226,87 @@ TEST_F(ObjectDialogsTest, SelectionDialogMarksRowsAndHandsThemBack)
     EXPECT_EQ(form.Model().rowCount(), 0);
 }
 
-// Typed numbers or ranges that do not read are refused with a message; nothing is marked and OK keeps the
-// dialog open, instead of running or handing back another selection than the one typed.
-TEST_F(ObjectDialogsTest, SelectionDialogRefusesWhatDoesNotRead)
+// Items that do not read, 0 and falling ranges mark nothing and say nothing; ranges that do not read
+// leave out only the coordinate step; OK ends the dialog whatever the texts.
+TEST_F(ObjectDialogsTest, SelectionDialogIgnoresWhatDoesNotRead)
 {
     ModalAnswers answers;
-    TSelectForm form;
-    SelectionRows rows;
-    for (int n = 1; n <= 4; ++n)
-        rows.push_back(MakeSelectionRow(QString::number(n), {QString::number(n * 2.5), "0", "0", "0"}, nullptr, false));
-    form.SetRows(std::move(rows), {"No.", "East", "North", "Height", "Code"});
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-
+    TSelectForm& form = SelectForm();
     struct Case {
         const char* numbers;
         const char* xMax;  // nullptr: "Coordinates" off
-    } cases[] = {{"abc", nullptr}, {"3-1", nullptr}, {"1,x", nullptr}, {"1-4", "1e303 km"}, {"1-4", "nan"}};
+        std::vector<int> checked;
+        const char* counts;
+    } cases[] = {
+        {"7-5", nullptr, {}, "0 Points"},
+        {"0-4", nullptr, {}, "0 Points"},
+        {"abc", nullptr, {}, "0 Points"},
+        {"1,x,3", nullptr, {1, 3}, "2 Points"},
+        {"1-4", "nan", {1, 2, 3, 4}, "4 Points"},        // X maximum unreadable: no coordinate step
+        {"1-4", "1e303 km", {1, 2, 3, 4}, "4 Points"},   // beyond 1e30
+        {"1-4", "5", {1, 2}, "2 Points"},                // readable: 7.5 and 10 drop out
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.numbers);
+        SelectionRows rows;
+        for (int n = 1; n <= 4; ++n)
+            rows.push_back(MakeSelectionRow(QString::number(n), {QString::number(n * 2.5), "0", "0", "0"}, nullptr, true));
+        form.SetRows(std::move(rows), {"No.", "East", "North", "Height", "Code"});
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         form.CheckBox7->setChecked(c.xMax != nullptr);
+        form.CheckBox4->setChecked(true);
         form.Edit5->setText(QStringLiteral("0"));
         form.Edit3->setText(c.xMax ? QString::fromLatin1(c.xMax) : QStringLiteral("10"));
         form.Edit1->setText(QString::fromLatin1(c.numbers));
-        const qsizetype before = answers.messages.size();
         QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
-        ASSERT_EQ(answers.messages.size(), before + 1);
-        EXPECT_EQ(answers.messages.last(), QStringLiteral("Invalid input"));
+        EXPECT_TRUE(answers.messages.isEmpty());
+        std::vector<int> checked;
         for (const SelectionRow& row : form.Model().Rows())
-            EXPECT_FALSE(row.Checked);
-
+            if (row.Checked)
+                checked.push_back(row.Number);
+        EXPECT_EQ(checked, c.checked);
+        EXPECT_EQ(form.Label3->text(), QLatin1String(c.counts));
         QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
-        EXPECT_EQ(answers.messages.size(), before + 2);
-        EXPECT_TRUE(form.isVisible()) << "OK keeps the dialog open";
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+        EXPECT_FALSE(form.isVisible());
+        form.TakeRows();
     }
-    // Readable again: Execute marks and OK closes.
-    form.Edit3->setText(QStringLiteral("10"));
-    QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
-    EXPECT_EQ(form.Label3->text(), QStringLiteral("4 Points"));
-    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
-    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_TRUE(answers.messages.isEmpty());
+}
+
+// One dialog for the run: the number text, the "Coordinates" tick and the ranges stay from one
+// caller's show to the next; the targets are ticked again at every show.
+TEST_F(ObjectDialogsTest, SelectionDialogKeepsItsEntriesBetweenShows)
+{
+    TSelectForm& first = SelectForm();
+    EXPECT_EQ(&SelectForm(), &first);
+    first.SetRows({MakeSelectionRow(QStringLiteral("1"), {"0", "0", "0", "0"}, nullptr, false)});
+    first.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+    first.Edit1->setText(QStringLiteral("5-9"));
+    first.CheckBox7->setChecked(true);
+    first.CheckBox5->setChecked(true);
+    first.Edit4->setText(QStringLiteral("-3"));
+    first.Edit6->setText(QStringLiteral("12"));
+    first.CheckBox1->setChecked(false);
+    first.CheckBox2->setChecked(false);
+    first.reject();
+    first.TakeRows();
+
+    TSelectForm& again = SelectForm();
+    again.SetRows({MakeSelectionRow(QStringLiteral("2"), {"0", "0", "0", "0"}, nullptr, false)});
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    EXPECT_EQ(again.Edit1->text(), QStringLiteral("5-9"));
+    EXPECT_TRUE(again.CheckBox7->isChecked());
+    EXPECT_TRUE(again.RangePanel->isVisible());
+    EXPECT_TRUE(again.CheckBox5->isChecked());
+    EXPECT_EQ(again.Edit4->text(), QStringLiteral("-3"));
+    EXPECT_EQ(again.Edit6->text(), QStringLiteral("12"));
+    EXPECT_TRUE(again.CheckBox1->isChecked());
+    EXPECT_TRUE(again.CheckBox2->isChecked());
+    again.reject();
 }
 
 TEST_F(ObjectDialogsTest, ObjectPropertiesWithoutObjectThenNewRenameAndDimensions)
@@ -272,9 +333,11 @@ TEST_F(ObjectDialogsTest, ObjectPropertiesWithoutObjectThenNewRenameAndDimension
     const double before = CurrentObject->MaxPoint.X;
     form.Dimensions[0]->setText(QStringLiteral("5"));
     form.Dimensions[1]->setText(QStringLiteral("4"));
+    const qsizetype messagesBefore = answers.messages.size();
     QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
     EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(answers.messages.last(), QStringLiteral("Invalid input"));
+    EXPECT_TRUE(form.Dimensions[1]->hasFocus());
+    EXPECT_EQ(answers.messages.size(), messagesBefore) << "the marked edit says it, no message box";
     EXPECT_EQ(CurrentObject->MaxPoint.X, before);
     form.Dimensions[1]->setText(QStringLiteral("6"));
     CurrentProject->Modified = false;
@@ -310,13 +373,14 @@ TEST_F(ObjectDialogsTest, TransformObjectPointsOfTheTargetByTheSourcesNewTransfo
     EXPECT_DOUBLE_EQ(body->Points->Points[0].X, 102.0);
     EXPECT_DOUBLE_EQ(body->Points->Points[0].SX, 0.0);
     EXPECT_EQ(body->Points->Points[0].TimeStamp, 0.0);
-    // An invalid angle stops the reading: nothing assigned, and said.
+    // An invalid angle stops the reading: nothing assigned, and its edit marked and focused.
     form.TransformEdits[4]->setText(QStringLiteral("north"));
     form.TransformEdits[0]->setText(QStringLiteral("7"));
+    const qsizetype shownBefore = answers.messages.size();
     QTest::mouseClick(form.Button3, Qt::LeftButton);
     EXPECT_DOUBLE_EQ(body->Transformation.X0, 100.0);
-    ASSERT_FALSE(answers.messages.isEmpty());
-    EXPECT_EQ(answers.messages.last(), QStringLiteral("Invalid input"));
+    EXPECT_TRUE(form.TransformEdits[4]->hasFocus());
+    EXPECT_EQ(answers.messages.size(), shownBefore);
 }
 
 // A coordinate that overflows with its unit is refused like any other bad value: the dialog stays open

@@ -397,3 +397,77 @@ TEST_F(ObjectPagesTest, RasterQuestionAnswersReturnWithNoOnlyWhereItReplacesAClo
         ProjectObjects.DeleteBody(ProjectObjects.IndexOfObject(body));
     }
 }
+
+// OK reads the cloud's raster widths (lengths 0 to 1e30) and counts (0 to the cloud's point count)
+// before it stores any of them; a refused value keeps the dialog open on its marked edit, and the
+// format and raster order are taken whatever the values.
+TEST_F(ObjectPagesTest, CloudValuesAreCheckedBeforeAnyIsStored)
+{
+    struct Case {
+        const char* name;
+        const char* dx;
+        const char* dy;
+        const char* columns;
+        const char* rows;
+        int refused;  // index into Edit5, Edit6, Edit3, Edit4; -1: accepted
+    } cases[] = {
+        {"all valid, counts at the cloud's size", "2.5", "0", "10000", "0", -1},
+        {"count above the cloud", "2.5", "1", "10001", "1", 2},
+        {"rows above the cloud", "2.5", "1", "7", "20000", 3},
+        {"negative raster width", "-1", "1", "7", "1", 0},
+        {"unreadable raster width", "1", "abc", "7", "1", 1},
+        {"count that is no integer", "1", "1", "7.5", "1", 2},
+        {"negative count", "1", "1", "7", "-1", 3},
+    };
+    ModalAnswers answers;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answers.messages.clear();
+        ProjectObjects.Clear();
+        TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Cloud"));
+        body->PointCloud = MakeGridCloud(100, 100, 1.0, 1.0, 0.0, 0.0, 0);
+        body->Points = std::make_unique<TCoordinateListXYZ>(body);  // OK would make it (and stamp it)
+        CurrentObject = body;
+        LayoutSettings.MetricUnitsObject = 1;  // mm
+        TObjectPropertiesForm form;
+        form.PageControl1->setCurrentIndex(0);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        body->BodyModified = 0;  // what the OK step sets
+        auto* page = form.findChild<TPointCloudPage*>();
+        ASSERT_TRUE(page);
+        QLineEdit* const edits[] = {page->Edit5, page->Edit6, page->Edit3, page->Edit4};
+        const char* const texts[] = {c.dx, c.dy, c.columns, c.rows};
+        for (int i = 0; i < 4; ++i)
+            edits[i]->setText(QLatin1String(texts[i]));
+        page->ComboBox5->setCurrentIndex(2);
+        page->ComboBox6->setCurrentIndex(3);
+        QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+        const TPointCloud& cloud = *body->PointCloud;
+        EXPECT_EQ(cloud.PointCloudFormat, 2);
+        EXPECT_EQ(cloud.PointCloudOrder, 3);
+        if (c.refused < 0) {
+            EXPECT_EQ(form.result(), QDialog::Accepted);
+            EXPECT_FALSE(form.isVisible());
+            EXPECT_TRUE(answers.messages.isEmpty());
+            EXPECT_DOUBLE_EQ(cloud.PointCloudRasterX, 2.5);
+            EXPECT_DOUBLE_EQ(cloud.PointCloudRasterY, 0.0);
+            EXPECT_EQ(cloud.PointCloudWidth, 10000);
+            EXPECT_EQ(cloud.PointCloudHeight, 0);
+            EXPECT_GT(body->BodyModified, 0.0);
+            continue;
+        }
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_NE(form.result(), QDialog::Accepted);
+        EXPECT_TRUE(answers.messages.isEmpty()) << "the marked edit says it, no message box";
+        EXPECT_EQ(form.PageControl1->currentIndex(), 4);
+        EXPECT_TRUE(edits[c.refused]->hasFocus());
+        // Nothing of the four is stored, not even the ones before the refused value.
+        EXPECT_DOUBLE_EQ(cloud.PointCloudRasterX, 1.0);
+        EXPECT_DOUBLE_EQ(cloud.PointCloudRasterY, 1.0);
+        EXPECT_EQ(cloud.PointCloudWidth, 100);
+        EXPECT_EQ(cloud.PointCloudHeight, 100);
+        EXPECT_EQ(body->BodyModified, 0.0);
+        form.reject();
+    }
+}

@@ -275,9 +275,13 @@ TEST_F(ObjectPointActionsTest, ResetSortNewNumberAndTableText)
 
     body.Body = QStringLiteral("Wall");
     EXPECT_EQ(ObjectPointTableText(body, {}, false), QStringLiteral("Wall\r\r"));
-    EXPECT_EQ(ObjectPointTableText(body, {1}, false), QStringLiteral("Wall\r\r4\t40.0000\t-4.0000\t0.0000\t0\r"));
-    EXPECT_EQ(ObjectPointTableText(body, {1}, true),
+    EXPECT_EQ(ObjectPointTableText(body, {1}, false, "."), QStringLiteral("Wall\r\r4\t40.0000\t-4.0000\t0.0000\t0\r"));
+    EXPECT_EQ(ObjectPointTableText(body, {1}, true, "."),
               QStringLiteral("Wall\r\r4\t40.0000\t-4.0000\t0.0000\t0\t2.5000\t2.5000\t2.5000\r"));
+    // A locale with a decimal comma gets commas, as the image table does.
+    EXPECT_EQ(ObjectPointTableText(body, {1}, true, ","),
+              QStringLiteral("Wall\r\r4\t40,0000\t-4,0000\t0,0000\t0\t2,5000\t2,5000\t2,5000\r"));
+    EXPECT_EQ(ObjectPointTableText(body, {1}, true), ObjectPointTableText(body, {1}, true, SystemDecimalSeparator()));
 }
 
 TEST_F(ObjectPointActionsTest, RenumberMovesPointsAndPolygonsOnceOrNothing)

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "FakeServices.h"
+#include "ImageRecord.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
 #include "TemplateForm.h"
@@ -147,4 +149,40 @@ TEST(TemplateForm, DefaultsSavedAsBitmapLoadBackUnchanged)
     for (int y = 0; y < made.Height(); ++y)
         for (int x = 0; x < made.Width(); ++x)
             ASSERT_EQ(loaded.Pixel(x, y), made.Pixel(x, y)) << x << "," << y;
+}
+
+// "Help" opens the templates' topic; "Image object" adds the picture as "Template 1", "Template 2"
+// under numbers of their own, marks the project and has the project tree's images rebuilt each time.
+TEST(TemplateForm, HelpAndImageObjectsJoinTheProjectTree)
+{
+    ResetProgramState();
+    FakeServices services;
+    CurrentProject = std::make_unique<TProjectParameters>();
+    TCreateTemplateForm form;
+    QPushButton* help = nullptr;
+    for (QPushButton* button : form.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Help"))
+            help = button;
+    ASSERT_TRUE(help);
+    help->click();
+    EXPECT_EQ(services.manualTopics, QStringList{QStringLiteral("Extras_Einstellungen_Template matching")});
+
+    auto* imageObject = form.findChild<QPushButton*>(QStringLiteral("ImageObject"));
+    ASSERT_TRUE(imageObject);
+    EXPECT_FALSE(imageObject->isEnabled());
+    ASSERT_TRUE(form.CreateClick());
+    ASSERT_TRUE(imageObject->isEnabled());
+    for (int n = 1; n <= 2; ++n) {
+        CurrentProject->Modified = false;
+        imageObject->click();
+        ASSERT_EQ(ProjectImages.Count(), n);
+        const TImageRecord* added = ProjectImages.Object(n - 1);
+        EXPECT_EQ(added->ImageFile, QStringLiteral("Template %1").arg(n));
+        EXPECT_GT(added->ImageNumber, 0);
+        if (n == 2)
+            EXPECT_NE(added->ImageNumber, ProjectImages.Object(0)->ImageNumber);
+        EXPECT_EQ(services.imageTreeUpdates, n);
+        EXPECT_TRUE(CurrentProject->Modified);
+    }
+    ResetProgramState();
 }

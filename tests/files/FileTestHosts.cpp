@@ -549,6 +549,7 @@ void ExpectSameImageBlock(const TImageRecord& e, const TImageRecord& a, const QS
 #include "ProgramState.h"
 #include "ProjectFile.h"
 #include "ProjectScan.h"
+#include "SaveTransaction.h"
 #include "StereoModels.h"
 #include "StringUnit.h"
 
@@ -563,6 +564,8 @@ int OpenProjectForTest(const QString& path, bool validated)
 {
     CurrentProject = std::make_unique<TProjectParameters>();
     CurrentProject->AccessValidated = validated;
+    // As the main window opens a project: its file and every side file as one save.
+    const TProjectReadScope reading(path);
     int status = -7;
     ReadProjectFile(CurrentProject.get(), path, status, false);
     if (status != 0)
@@ -574,10 +577,10 @@ int OpenProjectForTest(const QString& path, bool validated)
         LoadProjectImage(i, false, true, flags, true);
     QString side;
     ForceExtension(path, QStringLiteral(".con"), true, side);
-    if (QFileInfo::exists(side))
+    if (QFileInfo::exists(ReadPathOf(side)))
         ReadContourFile(side);
     ForceExtension(path, QStringLiteral(".pho"), true, side);
-    if (QFileInfo::exists(side) && ImportImageCoordinates(side, nullptr, 0, 0, false) != 0)
+    if (QFileInfo::exists(ReadPathOf(side)) && ImportImageCoordinates(side, nullptr, 0, 0, false) != 0)
         flags |= ProjectImageCoordinatesUnread;
     return flags;
 }

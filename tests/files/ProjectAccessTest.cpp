@@ -84,23 +84,27 @@ TEST_F(ProjectAccessTest, CopiesUnderAnotherNameAndFilesWithoutAccessLines)
     EXPECT_EQ(CheckProjectAccess(bare, false), ProjectFileDamaged);
 }
 
-TEST_F(ProjectAccessTest, AutosaveCopiesOpenForTheirOwner)
+// The autosave copy holds the project's own name: refused as it lies, it opens for its owner once
+// copied back under the project's name.
+TEST_F(ProjectAccessTest, AutosaveCopyOpensOnlyUnderTheProjectsName)
 {
-    // An autosave carries its own name.
     const QString backup = save(QStringLiteral("$Backup_project.tvj"));
-    EXPECT_EQ(CheckProjectAccess(backup, false), 0);
+    EXPECT_EQ(CheckProjectAccess(backup, false), AccessRefused);
+    QStringList lines = FileLines(backup);
+    QString plain;
+    UnscrambleText(DecodeAccessValue(lines.last().mid(12)), AccessKey(), plain);
+    EXPECT_EQ(plain.split(QStringLiteral("!x#")).value(2), QStringLiteral("project.tvj"));
 
-    // A backup whose access line names the project it was made of.
-    const QString path = save(QStringLiteral("project.tvj"));
-    const QString older = folder.file(QStringLiteral("$Backup_project2.tvj"));
-    const QString copyOfProject = folder.file(QStringLiteral("$Backup_project.tvj"));
-    QFile::remove(copyOfProject);
-    ASSERT_TRUE(QFile::copy(path, copyOfProject));
-    EXPECT_EQ(CheckProjectAccess(copyOfProject, false), 0);
-    ASSERT_TRUE(QFile::copy(path, older));
-    EXPECT_EQ(CheckProjectAccess(older, false), AccessRefused);
+    TempFolder elsewhere;
+    const QString restored = elsewhere.file(QStringLiteral("project.tvj"));
+    ASSERT_TRUE(QFile::copy(backup, restored));
+    EXPECT_EQ(CheckProjectAccess(restored, false), 0);
     signIn(QStringLiteral("Someone"), QStringLiteral("Else"), QStringLiteral("1"));
-    EXPECT_EQ(CheckProjectAccess(copyOfProject, false), AccessRefused);
+    EXPECT_EQ(CheckProjectAccess(restored, false), AccessRefused);
+
+    // A file of another name that merely looks like a backup carries its own name.
+    signIn(QStringLiteral("Muster"), QStringLiteral("Erika"), QStringLiteral("12345"));
+    EXPECT_EQ(CheckProjectAccess(save(QStringLiteral("$Backup_other.tvj")), false), 0);
 }
 
 TEST_F(ProjectAccessTest, ReleasedProjectsOpenForEveryUser)

@@ -3,6 +3,7 @@
 #include "Bodies.h"
 #include "PolygonFrame.h"
 #include "ProgramState.h"
+#include "Settings.h"
 
 #include <QListWidget>
 #include <QToolButton>
@@ -42,9 +43,10 @@ TEST(PolygonFrame, ButtonsEditTheCurrentPolygon)
         asked << text;
         return answer;
     };
-    frame.AskName = [](QString& name) {
-        name = QStringLiteral("Edge");
-        return true;
+    frame.EditNewPolygon = [](TBodyRecord& object) {
+        auto polygon = std::make_unique<TPolygonRecord>(0, &object, LayoutSettings.Polygon);
+        polygon->Polygon = QStringLiteral("Edge");
+        return polygon;
     };
     ASSERT_EQ(frame.ObjectPointListBox->count(), 4);
 
@@ -109,9 +111,10 @@ TEST(PolygonFrame, DoubleClickOpensTheObjectPropertiesAndHelpItsTopic)
     TFramePolygons frame;
     frame.InitFrame();
     frame.PrepareFrame();
-    frame.AskName = [](QString& name) {
-        name = QStringLiteral("Ring");
-        return true;
+    frame.EditNewPolygon = [](TBodyRecord& object) {
+        auto polygon = std::make_unique<TPolygonRecord>(0, &object, LayoutSettings.Polygon);
+        polygon->Polygon = QStringLiteral("Ring");
+        return polygon;
     };
     QTest::mouseClick(frame.spNewPolygon, Qt::LeftButton);
     ASSERT_EQ(frame.PolygonListBox->count(), 1);
@@ -146,3 +149,44 @@ TEST(PolygonFrame, DoubleClickOpensTheObjectPropertiesAndHelpItsTopic)
 }
 
 }  // namespace
+
+// "New polygon" hands the frame's object to the polygon dialog; what it made after OK joins the object
+// as the current, last polygon and marks the project; Abort adds nothing.
+TEST(PolygonFrame, NewPolygonTakesWhatThePolygonDialogMade)
+{
+    ResetProgramState();
+    CurrentProject = std::make_unique<TProjectParameters>();
+    TBodyRecord* body = ProjectObjects.NewBody(QStringLiteral("Wall"));
+    CurrentObject = body;
+    TFramePolygons frame;
+    frame.InitFrame();
+    frame.PrepareFrame();
+    std::vector<TBodyRecord*> handed;
+    bool ok = false;
+    frame.EditNewPolygon = [&](TBodyRecord& object) -> std::unique_ptr<TPolygonRecord> {
+        handed.push_back(&object);
+        if (!ok)
+            return nullptr;
+        auto polygon = std::make_unique<TPolygonRecord>(0, &object, LayoutSettings.Polygon);
+        polygon->Polygon = QStringLiteral("Made %1").arg(handed.size());
+        polygon->Closing = true;
+        return polygon;
+    };
+    CurrentProject->Modified = false;
+    QTest::mouseClick(frame.spNewPolygon, Qt::LeftButton);  // Abort
+    EXPECT_EQ(handed, std::vector<TBodyRecord*>{body});
+    EXPECT_FALSE(body->Polygons);
+    EXPECT_FALSE(CurrentProject->Modified);
+
+    ok = true;
+    for (int n = 2; n <= 3; ++n) {
+        QTest::mouseClick(frame.spNewPolygon, Qt::LeftButton);
+        ASSERT_TRUE(body->Polygons);
+        ASSERT_EQ(body->Polygons->Count(), n - 1);
+        EXPECT_EQ(body->Polygons->Current, n - 2);
+        EXPECT_EQ(frame.PolygonListBox->currentItem()->text(), QStringLiteral("Made %1").arg(n));
+        EXPECT_TRUE(frame.spClosePolygon->isChecked());
+    }
+    EXPECT_TRUE(CurrentProject->Modified);
+    ResetProgramState();
+}

@@ -14,6 +14,7 @@ TImageRecord* FakeServices::AddImageToProject(TImageRecord* record, const QStrin
 }
 
 void FakeServices::ShowImageWindow(TImageRecord* record) { shownWindows.push_back(record); }
+void FakeServices::UpdateImageTree() { ++imageTreeUpdates; }
 void FakeServices::OpenManualAt(const QString&, const QString& topic) { manualTopics << topic; }
 void FakeServices::BuildButtonToolBar(const TExercise&) { ++toolBarBuilds; }
 
@@ -24,3 +25,4 @@ void FakeServices::SetAutoSaveTimer(bool enabled, int intervalMs)
 }
 
 void FakeServices::ReportProtocolFailure(const QString& message) { protocolFailures << message; }
+void FakeServices::ShowMessage(const QString& text) { messages << text; }

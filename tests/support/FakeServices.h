@@ -16,18 +16,22 @@ public:
     void HideProgressBar() override;
     TImageRecord* AddImageToProject(TImageRecord* record, const QString& imageFile, int wantedNumber) override;
     void ShowImageWindow(TImageRecord* record) override;
+    void UpdateImageTree() override;
     void OpenManualAt(const QString& manualFile, const QString& topic) override;
     void BuildButtonToolBar(const TExercise& exercise) override;
     void SetAutoSaveTimer(bool enabled, int intervalMs) override;
     void ReportProtocolFailure(const QString& message) override;
+    void ShowMessage(const QString& text) override;
 
     bool progressVisible = false;
     std::vector<int> progressPositions;
     QStringList addedImageFiles;
     std::vector<TImageRecord*> shownWindows;
+    int imageTreeUpdates = 0;
     QStringList manualTopics;
     int toolBarBuilds = 0;
     bool autoSaveEnabled = false;
     int autoSaveIntervalMs = 0;
     QStringList protocolFailures;
+    QStringList messages;
 };

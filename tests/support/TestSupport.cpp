@@ -14,7 +14,9 @@
 
 #include <csignal>
 #include <cstring>
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 TempFolder::TempFolder() = default;
 
@@ -133,6 +135,23 @@ int ExitCodeWhenKilledAtSaveStep(size_t k, const std::function<void()>& write)
         });
         write();
         _exit(0);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+int ExitCodeAsUser(uid_t uid, const std::function<int()>& body)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        if (::geteuid() == 0 && uid != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0))
+            _exit(125);
+        ::umask(0);
+        _exit(body());
     }
     int status = 0;
     if (waitpid(child, &status, 0) != child || !WIFEXITED(status))

@@ -57,6 +57,11 @@ private:
 // reports, as a killed program would; returns the child's exit code, -1 when it did not exit normally.
 int ExitCodeWhenKilledAtSaveStep(size_t k, const std::function<void()>& write);
 
+// Runs body in a child process as another local user (the superuser becomes uid; any other user
+// stays itself), with a umask of 0 so that the users can replace each other's files; returns body's
+// result as the child's exit code, -1 when it did not exit normally.
+int ExitCodeAsUser(uid_t uid, const std::function<int()>& body);
+
 // A child process standing for another running copy of the program: it runs body, which may call
 // pause() once to stop there until the parent lets it go on; body's result is the exit code.
 class PausingChild {
@@ -69,6 +74,7 @@ public:
     bool Paused();
     // Lets it go on and waits for its end: its exit code, -1 when it did not exit normally.
     int Finish();
+    pid_t Pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;

@@ -385,26 +385,19 @@ void TFramePoints::Auswahlumkehren1Click()
 
 void TFramePoints::Punkteauswaehlen1Click()
 {
-    if (!selectForm_) {
-        const DialogFactory* factory = FindDialogFactory(QStringLiteral("TSelectForm"));
-        if (!factory)
-            return;
-        QDialog* dialog = (*factory)(Host(), this);
-        selectForm_ = qobject_cast<TSelectForm*>(dialog);
-        if (!selectForm_) {
-            delete dialog;
-            return;
-        }
-    }
+    if (!IsRegistered(QStringLiteral("TSelectForm")))
+        return;
+    // The one dialog of the run, which keeps its texts and ticks between the callers' shows.
+    TSelectForm& form = SelectForm();
     QStringList captions;
     for (int c = 0; c < PointTableColumns; ++c)
         captions << Model->headerData(c, Qt::Horizontal).toString();
     std::vector<TPointRow> snapshot;
-    selectForm_->SetRows(PointSelectionRows(*Model, snapshot), captions);
-    selectForm_->HelpKeyword = QStringLiteral("Fenster_Punktkoordinaten");
-    const int result = RunModal(*selectForm_);
+    form.SetRows(PointSelectionRows(*Model, snapshot), captions);
+    form.HelpKeyword = QStringLiteral("Fenster_Punktkoordinaten");
+    const int result = RunModal(form);
     // Taken in every case: the dialog's rows refer into the snapshot.
-    SelectionRows back = selectForm_->TakeRows();
+    SelectionRows back = form.TakeRows();
     if (result != mrOK)
         return;
     std::vector<int> selected;

@@ -15,7 +15,6 @@ class QMenu;
 class QTableView;
 class QToolButton;
 class TPointTableModel;
-class TSelectForm;
 struct TPointRow;
 
 class TFramePoints : public TFrame {
@@ -67,6 +66,5 @@ private:
     // The current row when it is selected, else the first selected row; -1 without one.
     int selectedRow() const;
 
-    TSelectForm* selectForm_ = nullptr;  // kept: it keeps its texts and ticks between shows
     std::array<int, 9> columnSign_{};  // +1: the next click sorts ascending
 };

@@ -1,6 +1,8 @@
 #include "MeasureFrames.h"
 
+#include "Bodies.h"
 #include "CommandContracts.h"
+#include "EditPolyForm.h"
 #include "FrameRegistry.h"
 #include "MainServices.h"
 #include "ModalRun.h"
@@ -128,6 +130,14 @@ void RegisterPointMeasureFrames()
             return true;
         };
         TFramePolygons* inner = frame->Inner();
+        inner->EditNewPolygon = [frame](TBodyRecord& object) -> std::unique_ptr<TPolygonRecord> {
+            TEditPolyForm form(frame);
+            form.Body = &object;
+            form.Polygon = nullptr;
+            if (RunModal(form) != mrOK)
+                return nullptr;
+            return form.TakeNewPolygon();
+        };
         inner->EditObjectProperties = [&host, frame](int page) {
             return RunRegisteredDialog(host, frame, "TObjectPropertiesForm", page) == mrOK;
         };

@@ -410,16 +410,19 @@ void TPhoto3DtransForm1::SelectPoints(QTableView* view)
         rows.push_back(MakeSelectionRow(QString::number(list.Point(row).PointNumber), cells, &list.Point(row),
                                         list.IsChecked(row)));
     }
-    TSelectForm form(this);
+    TSelectForm& form = SelectForm();
     form.HelpKeyword = helpKeyword;
     QStringList captions;
     for (int column = 0; column < 5; ++column)
         captions << model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
     form.SetRows(std::move(rows), captions);
-    if (RunModal(form) != mrOK)
+    const int result = RunModal(form);
+    // Taken in every case: the dialog stays for the run, the rows refer into this list.
+    const SelectionRows back = form.TakeRows();
+    if (result != mrOK)
         return;
     const ObjectPointRecord* first = &list.Point(0);
-    for (const SelectionRow& row : form.TakeRows()) {
+    for (const SelectionRow& row : back) {
         const auto* point = static_cast<const ObjectPointRecord*>(row.Reference);
         const std::ptrdiff_t at = point - first;
         if (at >= 0 && at < list.RowCount())

@@ -358,12 +358,15 @@ bool TImageTransForm::SelectPoints(QTreeWidget* list)
             cells << item->text(c);
         rows.push_back(MakeSelectionRow(item->text(0), cells, item, item->checkState(0) == Qt::Checked));
     }
-    TSelectForm form(this);
+    TSelectForm& form = SelectForm();
+    form.HelpKeyword.clear();  // no keyword of its own; not the last caller's
     form.SetRows(std::move(rows), captions);
-    if (RunModal(form) != mrOK)
+    const int result = RunModal(form);
+    // Taken in every case: the dialog stays for the run, the rows refer to the list's items.
+    const SelectionRows back = form.TakeRows();
+    if (result != mrOK)
         return false;
-    // The rows refer to the list's items, which stay while the dialog is open.
-    for (const SelectionRow& row : form.TakeRows()) {
+    for (const SelectionRow& row : back) {
         auto* item = static_cast<QTreeWidgetItem*>(const_cast<void*>(row.Reference));
         if (item && list->indexOfTopLevelItem(item) >= 0)
             item->setCheckState(0, row.Checked ? Qt::Checked : Qt::Unchecked);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "AlgorithmParameters.h"
@@ -307,6 +308,8 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
         host_.ShowWaitMessage(loadingText(file, QStringLiteral("Objects")));
         WriteLogLine(QStringLiteral("Opening project: ") + file);
     }
+    // The project file and its side files are read as one save: no other copy commits meanwhile.
+    std::optional<TProjectReadScope> reading(std::in_place, file);
     ReadProjectFile(CurrentProject.get(), file, status, type == ProjectSourceTevoImport);
     if (type != ProjectSourceStereo)
         WriteLogLine(QStringLiteral("Reading project: ") + QString::number(status));
@@ -315,8 +318,23 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
         showError(QStringLiteral("No permission to read the project file"), openHelp);
         return failOpen(OpenCancelled, replace);
     }
-    if (status != 0)
-        return failOpen(status, replace);
+    // Why nothing was read, when the reader knows (a folder locked by another program).
+    const QString readerMessage = ProjectOpenMessage();
+    if (status != 0 && !readerMessage.isEmpty()) {
+        showError(readerMessage, openHelp);
+        return failOpen(OpenCancelled, replace);
+    }
+    if (status != 0) {
+        // What the reader did not take is said, whichever command opened the project.
+        const QString notTaken = ProjectReadMessage();
+        failOpen(status, replace);
+        if (notTaken.isEmpty())
+            return status;
+        showError(QLatin1String(replace ? "The project is not opened:" : "The project is not added:") +
+                      QLatin1Char('\n') + notTaken,
+                  openHelp);
+        return OpenCancelled;  // told: no second, plainer box from the command
+    }
 
     CurrentProject->FileName = file;
     host_.ShowWaitMessage(loadingText(file, QStringLiteral("Images")));
@@ -333,20 +351,21 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
         const TImageRecord* image = ProjectImages.Object(i);
         if (image && (imageStatus & ProjectImageFileMissing))
             missingImages << QFileInfo(image->ImageFile).absoluteFilePath();
-        if (image && !image->ImageCoords.isEmpty() && QFileInfo(image->ImageCoords).isFile())
+        if (image && !image->ImageCoords.isEmpty() && QFileInfo(ReadPathOf(image->ImageCoords)).isFile())
             coordinateFile = true;
     }
     if (host_.WaitAborted())
         return failOpen(OpenCancelled, replace);
     if (projectFile) {
         const QString contours = withExtension(file, ".con");
-        if (QFileInfo(contours).isFile())
+        if (QFileInfo(ReadPathOf(contours)).isFile())
             ReadContourFile(contours);
     }
     const QString points = withExtension(file, ".pho");
     if ((projectFile && coordinateFile) || (!projectFile && QFileInfo(points).isFile()))
         if (ImportImageCoordinates(points, nullptr, 0, 0, false) != 0)
             loadStatus |= ProjectImageCoordinatesUnread;
+    reading.reset();
     if (ProjectObjects.Count() > 0)
         CurrentObject = ProjectObjects.Object(0);
 
@@ -356,6 +375,9 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     host_.HideWaitMessage();
     for (const QString& message : LoadStatusMessages(loadStatus, missingImages))
         showError(message, openHelp);
+    // A save that was cut short and is read where it left its files.
+    if (!readerMessage.isEmpty())
+        ShowMessageBox(readerMessage, MessageKind::Warning, ButtonBit(MessageButton::OK));
     if (loadStatus == 0)
         host_.AddToHistory(file);
 
@@ -373,6 +395,8 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     // saved in place, and its folder gets no mark of use.
     if (replace && !CurrentProject->WriteProtected && inUse_.Hold(file))
         ShowMessageBox(QLatin1String(ProjectOpenElsewhereWarning), MessageKind::Warning, ButtonBit(MessageButton::OK));
+    else if (replace && !inUse_.Message().isEmpty())
+        ShowMessageBox(inUse_.Message(), MessageKind::Warning, ButtonBit(MessageButton::OK));
     return loadStatus;
 }
 
@@ -442,7 +466,8 @@ bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool
             if (QFileInfo(target).absoluteFilePath() != QFileInfo(CurrentProject->FileName).absoluteFilePath())
                 CurrentProject->WriteProtected = false;
             CurrentProject->FileName = target;
-            inUse_.Hold(target);
+            if (!inUse_.Hold(target) && !inUse_.Message().isEmpty())
+                ShowMessageBox(inUse_.Message(), MessageKind::Warning, ButtonBit(MessageButton::OK));
             // The project's folder and its protocols go where the project now lies.
             CurrentProject->Directory = QFileInfo(target).absolutePath() + QLatin1Char('/');
             ReportFolder = CurrentProject->Directory;

@@ -16,6 +16,7 @@
 
 #include <cmath>
 
+#include "AssignmentForm.h"
 #include "BrowserForm.h"
 #include "ChildForm.h"
 #include "CommandContracts.h"
@@ -31,6 +32,17 @@
 #include "TextFiles.h"
 #include "TreeCommandRules.h"
 
+namespace {
+
+// The image file formats of the program's image file dialogs.
+QStringList imageFileFilters()
+{
+    return {QStringLiteral("Images (*.bmp *.jpg *.jpeg *.png *.tif *.tiff *.pgm *.ppm *.gif)"),
+            QStringLiteral("All files (*)")};
+}
+
+}  // namespace
+
 // ---- Loading ---------------------------------------------------------------------------------------
 
 void TMainForm::Bildladen1Click()
@@ -42,8 +54,7 @@ void TMainForm::Bildladen1Click()
     dialog.setObjectName(QStringLiteral("OpenImageDialog1"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters({QStringLiteral("Images (*.bmp *.jpg *.jpeg *.png *.tif *.tiff *.pgm *.ppm *.gif)"),
-                           QStringLiteral("All files (*)")});
+    dialog.setNameFilters(imageFileFilters());
     if (!CurrentFolder.isEmpty())
         dialog.setDirectory(CurrentFolder);
     if (RunModal(dialog) == QDialog::Accepted) {
@@ -182,7 +193,12 @@ void TMainForm::Bildzuordnungen1Click()
 {
     if (!CurrentProject)
         return;
-    RunDialogCommand({.Dialog = "TImageListForm", .Kept = true, .After = [this](QDialog&, int) { UpdateProjectTree(); }});
+    RunDialogCommand({.Dialog = "TImageListForm", .Kept = true,
+                      .Before = [](QDialog& dialog) {
+                          if (auto* form = qobject_cast<TImageListForm*>(&dialog))
+                              form->ImageFileFilters = imageFileFilters();
+                      },
+                      .After = [this](QDialog&, int) { UpdateProjectTree(); }});
 }
 
 void TMainForm::BildEigenschaften1Click()

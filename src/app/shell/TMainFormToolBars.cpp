@@ -450,9 +450,13 @@ void TMainForm::tbShowPointNumbersClick()
 void TMainForm::tbNormalModeClick()
 {
     SetNormalMode();
-    if (QAction* normal = Command(QStringLiteral("tbNormalMode")))
-        normal->setChecked(true);
     tbClearGraphicsClick();
+}
+
+void TMainForm::spClosePanelOverviewClick()
+{
+    if (overviewNote_)
+        overviewNote_->hide();
 }
 
 void TMainForm::tbMagnifyClick()

@@ -609,6 +609,7 @@ TEST(InfoFramesRoad, DemoTableFollowsContrastStoresAndImageInformationShowsTheSi
     ResetContrastState();
     RegisterMeasureFrames();
     RegisterInfoFrames();
+    RegisterImageDialogs();
     const QString demo = CopyDemoProject(folder);
     DialogScript dialogs;
     dialogs.SignIn();
@@ -693,6 +694,24 @@ TEST(InfoFramesRoad, DemoTableFollowsContrastStoresAndImageInformationShowsTheSi
     EXPECT_EQ(info->LabelColumns->text(), "800");
     EXPECT_EQ(info->LabelRows->text(), "600");
     EXPECT_EQ(info->LabelColor->text(), "Greyvalues 8 bit");
+
+    // Its "..." runs Images > Properties on the current image; the frame shows the image again after.
+    ASSERT_FALSE(info->Button1->isHidden());
+    EXPECT_EQ(info->Button1->toolTip(), QStringLiteral("Properties"));
+    QString propertiesOf;
+    const QString x0Before = info->ExteriorValues[0]->text();
+    dialogs.Then([&](QDialog& dialog) {
+        propertiesOf = dialog.metaObject()->className();
+        image->Orientation.Exterior.X0 = 1234.5;
+        dialog.reject();
+    });
+    info->Button1->click();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(propertiesOf, QStringLiteral("TImagePropertiesForm"));
+    const QString x0After = info->ExteriorValues[0]->text();
+    EXPECT_NE(x0After, x0Before);
+    info->ShowImageInfo(image);
+    EXPECT_EQ(info->ExteriorValues[0]->text(), x0After);
 
     // The contrast bar: negative inverts the display, Store puts it into the bitmap.
     auto* contrast = dynamic_cast<TFrameContrast*>(form.Frame(QStringLiteral("FrameContrast")));

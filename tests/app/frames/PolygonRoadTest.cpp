@@ -6,14 +6,17 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QtTest/QTest>
 
 #include "AppTestSupport.h"
 #include "Bodies.h"
 #include "ChildForm.h"
+#include "EditPolyForm.h"
 #include "../measure/ClickTargets.h"
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
@@ -56,13 +59,23 @@ TEST(PolygonRoad, FourClickedPointsClosedSavedAndReopened)
     EXPECT_EQ(window->Mode(), TMeasureMode::SelectObjectPoint);
     EXPECT_EQ(frame->ObjectPointListBox->count(), control->Points->Count);
 
-    frame->AskName = [](QString& name) {
-        name = QStringLiteral("Outline");
-        return true;
-    };
+    // "New polygon": the polygon dialog proposes the next name; its name, closed flag and width are taken.
+    QString proposed;
+    dialogs.Then([&proposed](QDialog& dialog) {
+        auto& polygon = dynamic_cast<TEditPolyForm&>(dialog);
+        EXPECT_EQ(polygon.windowTitle(), QStringLiteral("Polygon properties"));
+        proposed = polygon.Edit2->text();
+        polygon.Edit2->setText(QStringLiteral("Outline"));
+        polygon.mcmIntSpin4->setValue(3);
+        polygon.BitBtn2->click();
+    });
+    const int counter = PolygonNameCounterValue();
     QTest::mouseClick(frame->spNewPolygon, Qt::LeftButton);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(proposed, QStringLiteral("Polygon%1").arg(counter + 1));
     ASSERT_EQ(frame->PolygonListBox->count(), 1);
     EXPECT_EQ(frame->PolygonListBox->currentItem()->text(), QStringLiteral("Outline"));
+    EXPECT_EQ(control->Polygons->Object(0)->PolygonStyle.Line.LineWidth, 3);
 
     XYcoordinates targets;
     for (int number = 1; number <= 4; ++number) {

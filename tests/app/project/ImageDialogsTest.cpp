@@ -2,6 +2,7 @@
 // their results applied (the project marked modified only by OK of the properties dialog).
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -72,5 +73,46 @@ TEST(ImageDialogs, PropertiesAndAssignmentsRunByNameAndApplyTheirResults)
     RunModal(*assignments);
     EXPECT_EQ(dialogs.pending(), 0);
     assignments.reset();
+    ClearRegistry();
+}
+
+// The assignments dialog's "..." offers the program's image file formats, the same the main window's
+// "Load image" offers: the main window hands them over before it shows the dialog.
+TEST(ImageDialogs, AssignmentsFileDialogOffersTheProgramsImageFormats)
+{
+    AppEnvironment environment;
+    RegisterImageDialogs();
+    DialogScript dialogs;
+    TMainForm form({QStringLiteral("tevo")});
+    CurrentProject = std::make_unique<TProjectParameters>();
+    auto image = std::make_unique<TImageRecord>();
+    image->ImageNumber = 1;
+    image->ImageFile = QStringLiteral("/nowhere/one.png");
+    CurrentImage = image.get();
+    AddImageRecord(ProjectImages, std::move(image), false);
+
+    QStringList loadFilters;
+    dialogs.Then([&loadFilters](QDialog& dialog) {
+        auto& files = dynamic_cast<QFileDialog&>(dialog);
+        loadFilters = files.nameFilters();
+        files.reject();
+    });
+    form.Bildladen1Click();
+    ASSERT_FALSE(loadFilters.isEmpty());
+
+    QStringList assignmentFilters;
+    dialogs.Then([](QDialog& dialog) {
+        auto& assignments = static_cast<TImageListForm&>(dialog);
+        assignments.Button2->click();
+        assignments.ButtonClose->click();
+    });
+    dialogs.Then([&assignmentFilters](QDialog& dialog) {
+        auto& files = dynamic_cast<QFileDialog&>(dialog);
+        assignmentFilters = files.nameFilters();
+        files.reject();
+    });
+    form.Bildzuordnungen1Click();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(assignmentFilters, loadFilters);
     ClearRegistry();
 }

@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QTimer>
 #include <QTreeView>
 #include <QWheelEvent>
@@ -33,6 +35,7 @@
 #include "CommandFramework.h"
 #include "CoordinatesTable.h"
 #include "CoordinatesTableFrame.h"
+#include "Delaunay.h"
 #include "InfoFrames.h"
 #include "FrameRegistry.h"
 #include "MessageForms.h"
@@ -232,6 +235,33 @@ TEST_F(MainFormTest, AbortAfterTypingANewNameKeepsTheStoredUserForTheNextStart)
     third.close();
 }
 
+// A message of the computation code (here the triangulator's, for three points of one height) reaches
+// the user as the main window's message box with OK alone.
+TEST_F(MainFormTest, AComputationsMessageIsShownWithOk)
+{
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form(mainFormProgramOnly);
+    form.show();
+    int buttons = -1;
+    QString okCaption;
+    dialogs.Then([&](QDialog& dialog) {
+        auto& box = dynamic_cast<TMessageForm1&>(dialog);
+        buttons = box.ButtonCount();
+        okCaption = box.Button(0)->text();
+        box.Button(0)->click();
+    });
+    const int shownBefore = static_cast<int>(dialogs.shown.size());
+    TDelaunay delaunay;
+    double xc = 0, yc = 0, r = 0;
+    EXPECT_FALSE(delaunay.InCircum(1, 0, 0, 0, 2, 0, 4, 0, xc, yc, r, 0));
+    ASSERT_EQ(dialogs.shown.size(), shownBefore + 1);
+    EXPECT_EQ(dialogs.shown.last(), QStringLiteral("INCIRCUM - F - Points are coincident !!"));
+    EXPECT_EQ(buttons, 1);
+    EXPECT_EQ(QString(okCaption).remove(QLatin1Char('&')), QStringLiteral("OK"));
+    EXPECT_EQ(dialogs.pending(), 0);
+}
+
 TEST_F(MainFormTest, FramesFillTheirSlotsAndOnlyCommandFramesHideWithTheirCleanUp)
 {
     registerTestFrames();
@@ -357,6 +387,12 @@ TEST_F(MainFormTest, CommandsRunBetweenBeginAndEndWithTheirStateAndTeachingDocum
     EXPECT_EQ(CurrentHelpKeyword(), QStringLiteral("Messen_Modellkoordinaten"));
     EXPECT_TRUE(form.CheckPreconditions(0x4, QString()));
     CurrentImage = nullptr;
+
+    // Orientation > Absolute orientation without a model: its Help opens the absolute orientation.
+    CurrentModel = nullptr;
+    EXPECT_TRUE(form.RunTableCommand(QStringLiteral("AbsoluteOrientierung1")));
+    EXPECT_EQ(dialogs.shown.last(), QStringLiteral("No model selected"));
+    EXPECT_EQ(CurrentHelpKeyword(), QStringLiteral("Orientierung_Absolute_Orientierung"));
 }
 
 namespace {
@@ -377,6 +413,32 @@ public:
     std::vector<int> wheel;
 };
 }  // namespace
+
+// The overview tab carries a note above the thumbnails; its close button hides it for good.
+TEST_F(MainFormTest, TheOverviewTabsNoteClosesByItsButton)
+{
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form(mainFormProgramOnly);
+    form.show();
+    QWidget* note = form.OverviewNotePanel();
+    ASSERT_TRUE(note);
+    auto* text = note->findChild<QLabel*>(QStringLiteral("Label1"));
+    auto* close = note->findChild<QToolButton*>(QStringLiteral("spClosePanelOverview"));
+    ASSERT_TRUE(text && close);
+    EXPECT_EQ(text->text(), QStringLiteral("Create image windows to show thumb images"));
+    EXPECT_EQ(close->toolTip(), QStringLiteral("Close"));
+    auto* tabs = form.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    ASSERT_TRUE(tabs);
+    tabs->setCurrentIndex(1);
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Overview images"));
+    EXPECT_TRUE(note->isVisible());
+    close->click();
+    EXPECT_TRUE(note->isHidden());
+    form.RefreshViews();
+    EXPECT_TRUE(note->isHidden());
+    form.close();
+}
 
 TEST_F(MainFormTest, CtrlWheelAndModesGoToTheImageWindows)
 {

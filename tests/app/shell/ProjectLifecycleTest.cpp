@@ -11,6 +11,9 @@
 #include <functional>
 #include <map>
 
+#include <fcntl.h>
+#include <sys/file.h>
+
 #include "AppTestSupport.h"
 #include "Bodies.h"
 #include "MessageForms.h"
@@ -630,6 +633,58 @@ TEST_F(ProjectLifecycleTest, AProjectOpenInAnotherCopyOpensWithAWarning)
     DialogScript dialogs;
     EXPECT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(ProjectLifecycleTest, ALockHeldByAnotherProgramIsToldWithItsHolder)
+{
+    // The user's own project: a sample's folder gets no mark of use.
+    ASSERT_TRUE(ReplaceInFile(project, QStringLiteral("## Tevo"), QStringLiteral("# Tevo")));
+    const int waitLimit = LockWaitLimit();
+    SetLockWaitLimit(200);
+    const QByteArray dir = QFile::encodeName(QFileInfo(project).absolutePath());
+    const QByteArray mark = QFile::encodeName(QFileInfo(project).absolutePath() + QStringLiteral("/.~") +
+                                              QFileInfo(project).fileName() + QStringLiteral(".tevo-open"));
+    struct Case {
+        const char* what;
+        std::function<bool()> lock;  // in the other program
+        int status;                  // of the open
+        bool opened;
+    };
+    const Case cases[] = {
+        // The folder: a save of another copy stands in the way, so nothing is read.
+        {"folder", [&] {
+             const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY);
+             return fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+         },
+         OpenCancelled, false},
+        // The in-use mark: the project opens, unmarked.
+        {"in-use mark", [&] {
+             const int fd = ::open(mark.constData(), O_RDWR | O_CREAT, 0644);
+             struct flock lock {};
+             lock.l_type = F_WRLCK;
+             return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+         },
+         0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lifecycle.SaveOrCloseProject(false, false, true, false);
+        PausingChild other([&](const auto& pause) {
+            if (!c.lock())
+                return 1;
+            pause();
+            return 0;
+        });
+        ASSERT_TRUE(other.Paused());
+        DialogScript dialogs;
+        EXPECT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), c.status);
+        ASSERT_EQ(dialogs.shown.size(), 1) << dialogs.shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(dialogs.shown[0].contains(QStringLiteral("process %1)").arg(other.Pid())))
+            << dialogs.shown[0].toStdString();
+        EXPECT_EQ(ProjectImages.Count(), c.opened ? 4 : 0);
+        EXPECT_EQ(other.Finish(), 0);
+    }
+    SetLockWaitLimit(waitLimit);
 }
 
 TEST_F(ProjectLifecycleTest, AnEmptyOrCutProjectFileIsToldAsDamaged)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "AppTestSupport.h"
@@ -89,10 +90,15 @@ TEST_F(BackupTest, TheBackupLiesBesideTheProjectAndChangesNothingOfIt)
     EXPECT_EQ(ProjectImages.Object(0)->ImageCoords, coordinates);
     EXPECT_EQ(LayoutSettings.IgnorePathNames, 1);  // as the demo set it
 
-    // The backup opens as a project with the same points.
+    // The backup holds the project's name: refused as it lies, it opens with the same points once
+    // put back under that name.
     const int points = ProjectImages.Object(0)->ImagePoints->Count;
     ASSERT_EQ(lifecycle.SaveOrCloseProject(false, false, true, false), true);
-    ASSERT_EQ(lifecycle.OpenProject(backup, true, ProjectSourceTevo), 0);
+    EXPECT_EQ(lifecycle.OpenProject(backup, true, ProjectSourceTevo), OpenCancelled);
+    EXPECT_EQ(dialogs.shown.value(dialogs.shown.size() - 1), QStringLiteral("No permission to read the project file"));
+    ASSERT_TRUE(QFile::remove(project));
+    ASSERT_TRUE(QFile::copy(backup, project));
+    ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
     EXPECT_EQ(ProjectImages.Object(0)->ImagePoints->Count, points);
 
     // A project that was never saved has its backup in the user's data folder.
