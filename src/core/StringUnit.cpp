@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QStringDecoder>
 #include <QTime>
 
 #include <algorithm>
@@ -912,6 +913,55 @@ void UnscrambleText(const QString& text, const QString& key, QString& result)
         return;
     for (qsizetype i = 1; i <= n; ++i)
         result[i - 1] = ansiChar((ansiCode(text[2 * i - 1]) - keyShift(key, i) + 256) % 256);
+}
+
+QString ToScrambleAlphabet(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!c.isSurrogate() && (c == QLatin1Char('?') || ansiCode(c) != '?')) {
+            result += c;
+            continue;
+        }
+        const qsizetype length = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        for (const char byte : QStringView(text).mid(i, length).toUtf8())
+            result += ansiChar(static_cast<unsigned char>(byte));
+        i += length - 1;
+    }
+    return result;
+}
+
+QString FromScrambleAlphabet(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int lead = ansiCode(text[i]);
+        const int continuation = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : 0;
+        if (lead <= 0xF4 && continuation > 0 && i + continuation < text.size()) {
+            QByteArray bytes(1, char(lead));
+            for (int k = 1; k <= continuation; ++k) {
+                const int b = ansiCode(text[i + k]);
+                if (b < 0x80 || b > 0xBF)
+                    break;
+                bytes += char(b);
+            }
+            if (bytes.size() == continuation + 1) {
+                QStringDecoder utf8(QStringDecoder::Utf8);
+                const QString decoded = utf8(bytes);
+                // Only a character the code page lacks was written as bytes; "Ã©" stays "Ã©".
+                if (!utf8.hasError() && !decoded.isEmpty() && ToScrambleAlphabet(decoded) != decoded) {
+                    result += decoded;
+                    i += continuation;
+                    continue;
+                }
+            }
+        }
+        result += text[i];
+    }
+    return result;
 }
 
 namespace {

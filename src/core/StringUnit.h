@@ -122,6 +122,11 @@ QString SymbolFontText(const QString& text);
 
 void ScrambleText(const QString& text, const QString& key, QString& result);
 void UnscrambleText(const QString& text, const QString& key, QString& result);
+// Names for the scramble (user, project file): a character without a Windows-1252 code goes as its
+// UTF-8 bytes, so that a name in any script comes back whole; back, such byte runs become their
+// characters again. Text of Windows-1252 characters passes both ways unchanged.
+QString ToScrambleAlphabet(const QString& text);
+QString FromScrambleAlphabet(const QString& text);
 // A scrambled value as it stands in a text file (project access lines, user settings, protocol
 // header) and back: the control characters a scramble can produce become the Unicode "control
 // pictures" U+2400..U+241F, so the value never breaks its line nor puts control bytes into the text.

@@ -73,8 +73,9 @@ bool hasReleasePrefix(const QString& value)
 QString PackUserIdentity(const UserParameters& identity, const QString& key)
 {
     QString result;
-    ScrambleText(identity.Name + identitySeparator + identity.FirstName + identitySeparator + identity.RegNumber, key,
-                 result);
+    ScrambleText(ToScrambleAlphabet(identity.Name + identitySeparator + identity.FirstName + identitySeparator +
+                                    identity.RegNumber),
+                 key, result);
     return result;
 }
 
@@ -98,6 +99,7 @@ bool UnpackUserIdentity(const QString& value, const QString& key, QString& name,
     }
     QString plain;
     UnscrambleText(rest, key, plain);
+    plain = FromScrambleAlphabet(plain);
     QString token;
     if (cutAtSeparator(plain, token))
         name = token;
@@ -133,7 +135,7 @@ bool CheckDoNotDeleteName(const QString& fileName, const QString& value)
     QString date, time, stored;
     if (!cutAtSeparator(plain, date) || !cutAtSeparator(plain, time) || !cutAtSeparator(plain, stored))
         return true;
-    return stored == FileNameOnly(fileName);
+    return FromScrambleAlphabet(stored) == FileNameOnly(fileName);
 }
 
 bool CheckDoNotDeleteFull(const TProjectParameters& project, const QString& value)
@@ -143,7 +145,7 @@ bool CheckDoNotDeleteFull(const TProjectParameters& project, const QString& valu
     QString date, time, stored;
     if (!cutAtSeparator(plain, date) || !cutAtSeparator(plain, time) || !cutAtSeparator(plain, stored))
         return false;
-    return date == dateText(project.CreationDate) && stored == FileNameOnly(project.FileName);
+    return date == dateText(project.CreationDate) && FromScrambleAlphabet(stored) == FileNameOnly(project.FileName);
 }
 
 int CheckProjectAccess(const QString& fileName, bool validated)
@@ -247,7 +249,7 @@ void WriteAccessLines(TTextFile& file, const TProjectParameters& project, const 
                         QFileInfo(fileName).absoluteFilePath() == QFileInfo(AutoSaveFileName(project)).absoluteFilePath();
     const QString stored = FileNameOnly(backup ? project.FileName : fileName);
     const QString plain = dateText(project.CreationDate) + identitySeparator + timeText(project.CreationTime) +
-                          identitySeparator + stored + identitySeparator + CurrentUser.Info;
+                          identitySeparator + ToScrambleAlphabet(stored) + identitySeparator + CurrentUser.Info;
     ScrambleText(plain, AccessKey(), scrambled);
     file.WriteLine(QStringLiteral("DoNotDelete=") + EncodeAccessValue(scrambled));
 }

@@ -623,6 +623,26 @@ TEST_F(StringUnit, ScrambleRoundTripsAndUsesFreshFiller)
     EXPECT_EQ(back, QStringLiteral("?a"));
 }
 
+// Names of any script pass the scramble as UTF-8 bytes of the code page's characters and come back
+// whole; text of the code page's own characters, mojibake-like pairs included, is left alone.
+TEST_F(StringUnit, ScrambleAlphabetCarriesEveryScriptAndLeavesTheCodePageAlone)
+{
+    const QString key = QStringLiteral("Kx7#pQ!r2Lm9$Tz");
+    const QString texts[] = {QStringLiteral("张伟"), QStringLiteral("Übung Ж 🙂.tvj"), QStringLiteral("a?b"),
+                             QStringLiteral("Ã©"), QStringLiteral("Müller €"), QString()};
+    for (const QString& t : texts) {
+        SCOPED_TRACE(t.toStdString());
+        const QString alphabet = ToScrambleAlphabet(t);
+        QString scrambled, back;
+        ScrambleText(alphabet, key, scrambled);
+        UnscrambleText(scrambled, key, back);
+        EXPECT_EQ(back, alphabet);
+        EXPECT_EQ(FromScrambleAlphabet(back), t);
+    }
+    EXPECT_EQ(ToScrambleAlphabet(QStringLiteral("Müller €")), QStringLiteral("Müller €"));
+    EXPECT_NE(ToScrambleAlphabet(QStringLiteral("张")), ToScrambleAlphabet(QStringLiteral("李")));
+}
+
 TEST_F(StringUnit, UnscrambleCopesWithEmptyOddAndTamperedTexts)
 {
     QString r = QStringLiteral("old");

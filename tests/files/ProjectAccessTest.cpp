@@ -107,6 +107,29 @@ TEST_F(ProjectAccessTest, AutosaveCopyOpensOnlyUnderTheProjectsName)
     EXPECT_EQ(CheckProjectAccess(save(QStringLiteral("$Backup_other.tvj")), false), 0);
 }
 
+// Names beyond the single-byte code page (file and student) come back whole: the owner opens the
+// project, a student whose name only looks the same to that code page does not.
+TEST_F(ProjectAccessTest, NamesInAnyScriptOpenForTheirOwnerOnly)
+{
+    signIn(QStringLiteral("张"), QStringLiteral("伟"), QStringLiteral("2024"));
+    const QString path = save(QStringLiteral("测量练习.tvj"));
+    EXPECT_EQ(CheckProjectAccess(path, false), 0);
+    QString name, firstName, regNumber;
+    bool released = true;
+    EXPECT_TRUE(UnpackUserIdentity(CurrentUser.Info, AccessKey(), name, firstName, regNumber, released));
+    EXPECT_EQ(name, QStringLiteral("张"));
+    EXPECT_EQ(firstName, QStringLiteral("伟"));
+    signIn(QStringLiteral("李"), QStringLiteral("伟"), QStringLiteral("2024"));
+    EXPECT_EQ(CheckProjectAccess(path, false), AccessRefused);
+
+    signIn(QStringLiteral("Müller"), QStringLiteral("Zoë 🙂"), QStringLiteral("7"));
+    const QString other = save(QStringLiteral("Übung 🙂 Ж.tvj"));
+    EXPECT_EQ(CheckProjectAccess(other, false), 0);
+    const QString renamed = folder.file(QStringLiteral("Übung 🙂 Ч.tvj"));
+    ASSERT_TRUE(QFile::copy(other, renamed));
+    EXPECT_EQ(CheckProjectAccess(renamed, false), AccessRefused);
+}
+
 TEST_F(ProjectAccessTest, ReleasedProjectsOpenForEveryUser)
 {
     const QString path = save(QStringLiteral("project.tvj"));

@@ -1147,11 +1147,38 @@ void TMainForm::ShowImagePropertiesPage(int page)
     UpdateImageTree();
 }
 
+namespace {
+// The project's save dialog asks before replacing another file, never before its own file: Qt's
+// question defaults to No, so Return at it looped back into the dialog when saving in place.
+class TProjectSaveDialog : public QFileDialog {
+public:
+    TProjectSaveDialog(QWidget* parent, const QString& own)
+        : QFileDialog(parent, QStringLiteral("Save project")), own_(own)
+    {
+        setOption(QFileDialog::DontConfirmOverwrite);
+    }
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty() && SaveAsksBeforeReplacing(files.first(), own_) &&
+            ShowMessageBox(ReplaceFileQuestion(files.first()), MessageKind::Warning,
+                           ButtonSet({MessageButton::Yes, MessageButton::No}),
+                           ReturnAnswer(QuestionYes::ReplacesOtherData)) != mrYes)
+            return;
+        QFileDialog::accept();
+    }
+
+private:
+    QString own_;
+};
+}  // namespace
+
 bool TMainForm::ChooseProjectFile(const QString& proposed, QString& chosen, bool& archive, const QString& reason)
 {
     const QString projectFilter = QStringLiteral("Tevo Project (*.tvj)");
     const QString archiveFilter = QStringLiteral("Project archive (*.tvj)");
-    QFileDialog dialog(this, QStringLiteral("Save project"));
+    TProjectSaveDialog dialog(this, CurrentProject ? CurrentProject->FileName : QString());
     dialog.setObjectName(QStringLiteral("SaveDialog1"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -539,6 +539,34 @@ TEST_F(InfoFramesTest, ResidualFactorSliderSpinAndScaleEnds)
     EXPECT_EQ(LayoutSettings.ShowObjectResiduals, 0);
 }
 
+// The slider stands where the factor the spin shows belongs, from the first showing on and for each
+// kind: the defaults 1 and 0.1 are not at the slider's right end (1e10).
+TEST_F(InfoFramesTest, ResidualFactorSliderStandsAtTheFactorShown)
+{
+    TFrameResiduals frame(host, nullptr);
+    frame.InitFrame();
+    frame.show();
+    LayoutSettings.ResidualFactor = 1.0;
+    LayoutSettings.ObjectResidualFactor = 1000.0;
+    LayoutSettings.DeformationFactor = 0.1;
+    frame.PrepareFrame();
+    const struct {
+        int kind;
+        const char* spin;
+        int position;
+    } cases[] = {{0, "1.00", 0}, {1, "1000", 3}, {2, "0.10000", -1}, {0, "1.00", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        frame.ComboBox1->setCurrentIndex(c.kind);
+        frame.ComboBox1Select(c.kind);
+        EXPECT_EQ(frame.EditFactorRealSpin1->text(), QLatin1String(c.spin));
+        EXPECT_EQ(frame.TrackBar2->value(), c.position);
+    }
+    // Showing the factor moves nothing: the settings stay as they were.
+    EXPECT_DOUBLE_EQ(LayoutSettings.ResidualFactor, 1.0);
+    EXPECT_DOUBLE_EQ(LayoutSettings.DeformationFactor, 0.1);
+}
+
 TEST_F(InfoFramesTest, ContrastSliderMovesAreDrawnOnceWithTheLatestValue)
 {
     TFrameContrast frame(host, nullptr);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -40,6 +41,7 @@
 #include "MessageForms.h"
 #include "ProgramState.h"
 #include "Settings.h"
+#include "TextFiles.h"
 #include "SignIn.h"
 #include "TMainForm.h"
 #include "TextFiles.h"
@@ -186,6 +188,51 @@ TEST_F(MainFormTest, AFirstSignInByReturnKeepsTheIdentityAndOpensTheStartProject
     EXPECT_EQ(CurrentProject->FileName, demo);
     EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Registration")});
     form.close();
+}
+
+// A second start: typing a new last name and then Abort ends the program, and the next start still
+// offers the stored user, who signs in with Return.
+TEST_F(MainFormTest, AbortAfterTypingANewNameKeepsTheStoredUserForTheNextStart)
+{
+    {
+        DialogScript dialogs;
+        dialogs.SignIn();
+        TMainForm first(mainFormProgramOnly);
+        first.show();
+        ASSERT_EQ(CurrentUser.Name, QStringLiteral("Student"));
+        first.close();
+    }
+    ResetProgramState();
+    ResetSignInForms();
+    {
+        DialogScript dialogs;
+        dialogs.Then([](QDialog& dialog) {
+            auto* form = qobject_cast<TRegistrationForm*>(&dialog);
+            ASSERT_TRUE(form);
+            QTest::keyClicks(form->Edit1, QStringLiteral("Lind"));
+            form->BitBtn4->click();
+        });
+        TMainForm second(mainFormProgramOnly);
+        second.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !second.isVisible(); }, 5000));
+    }
+    ResetProgramState();
+    ResetSignInForms();
+    QStringList offered;
+    DialogScript dialogs;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* form = qobject_cast<TRegistrationForm*>(&dialog);
+        ASSERT_TRUE(form);
+        offered = QStringList{form->Edit1->text(), form->Edit2->text(), form->Edit3->text(), form->BitBtn1->text()};
+        QTest::keyClick(form->Edit1, Qt::Key_Return);
+    });
+    TMainForm third(mainFormProgramOnly);
+    third.show();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Student"), QStringLiteral("Test"), QStringLiteral("4711"),
+                                    QStringLiteral("Login")}));
+    EXPECT_TRUE(third.isVisible());
+    EXPECT_EQ(CurrentUser.Name, QStringLiteral("Student"));
+    third.close();
 }
 
 // A message of the computation code (here the triangulator's, for three points of one height) reaches
@@ -432,7 +479,8 @@ TEST_F(MainFormTest, AUserOpensChangesBacksUpSavesAndReopensTheDemo)
 {
     const QString demo = CopyDemoProject(folder);
     const QString mine = folder.file(QStringLiteral("mine.tvj"));
-    const QString backup = folder.file(QStringLiteral("$Backup_demo.tvj"));
+    // The demo is a sample: its backup goes to the user's data folder, never into the sample's.
+    const QString backup = UserDataFolder() + QStringLiteral("$Backup_demo.tvj");
     DialogScript dialogs;
     dialogs.SignIn();
     TMainForm form({QStringLiteral("tevo"), demo});
@@ -457,6 +505,7 @@ TEST_F(MainFormTest, AUserOpensChangesBacksUpSavesAndReopensTheDemo)
     form.Timer1Timer();
     form.Timer1Timer();
     EXPECT_TRUE(QFileInfo::exists(backup));
+    EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("$Backup_*")}, QDir::Files).isEmpty());
     EXPECT_EQ(form.Timer1Tag(), 0);
     EXPECT_TRUE(CurrentProject->Modified);
 

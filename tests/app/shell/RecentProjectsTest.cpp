@@ -13,6 +13,7 @@
 #include "ProjectLifecycle.h"
 #include "RecentProjects.h"
 #include "Settings.h"
+#include "TextFiles.h"
 
 TEST(ProjectHistory, MenuCaptionsNumberTheEntriesMostRecentFirst)
 {
@@ -71,6 +72,7 @@ protected:
 TEST_F(BackupTest, TheBackupLiesBesideTheProjectAndChangesNothingOfIt)
 {
     const QString project = CopyDemoProject(folder);
+    ASSERT_TRUE(ReplaceInFile(project, QStringLiteral("## Tevo"), QStringLiteral("# Tevo")));  // the user's own copy
     DialogScript dialogs;
     ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
     CurrentProject->Modified = true;
@@ -103,6 +105,27 @@ TEST_F(BackupTest, TheBackupLiesBesideTheProjectAndChangesNothingOfIt)
     lifecycle.SaveOrCloseProject(false, false, true, false);
     lifecycle.NewProject();
     EXPECT_EQ(QFileInfo(BackupFileName(*CurrentProject)).absolutePath(), QFileInfo(UserDataFolder()).absolutePath());
+}
+
+// A sample's folder is not the user's: its backup and the backup's side files go to the user's data
+// folder, and nothing is added to the sample's folder.
+TEST_F(BackupTest, ASamplesBackupGoesToTheUsersDataFolder)
+{
+    const QString sample = CopyDemoProject(folder);
+    const QStringList files = QDir(folder.path()).entryList(QDir::Files);
+    ASSERT_TRUE(QDir().mkpath(UserDataFolder()));  // made at the program's start
+    DialogScript dialogs;
+    ASSERT_EQ(lifecycle.OpenProject(sample, true, ProjectSourceTevo), 0);
+    ASSERT_TRUE(CurrentProject->WriteProtected);
+    CurrentProject->Modified = true;
+    const QString backup = BackupFileName(*CurrentProject);
+    EXPECT_EQ(backup, UserDataFolder() + QStringLiteral("$Backup_demo.tvj"));
+    EXPECT_EQ(WriteBackupCopy(*CurrentProject), 0);
+    EXPECT_TRUE(QFileInfo::exists(backup));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), files);
+    EXPECT_EQ(CurrentProject->FileName, QFileInfo(sample).absoluteFilePath());
+    EXPECT_TRUE(CurrentProject->WriteProtected);
+    CurrentProject->Modified = false;
 }
 
 TEST(Backup, DueOnTagZeroWhileAProjectIsOpenAndModified)

@@ -186,11 +186,13 @@ TEST_F(SignInTest, PastedTextIsComparedButTypedTextRegistersAnew)
     }
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(RegistrationForm().Tag, 0);
-    EXPECT_TRUE(CurrentUser.Name.isEmpty());  // typing forgot the stored identity
+    // Typing forgot the stored identity for a sign-in only: Abort keeps it.
+    EXPECT_EQ(CurrentUser.Name, QStringLiteral("Berg"));
+    EXPECT_DOUBLE_EQ(CurrentUser.RegistrationTime, 40000.5);
 
     ScopedModalHook hook([&](QDialog&) {
         TRegistrationForm& form = RegistrationForm();
-        EXPECT_TRUE(form.Edit2->text().isEmpty());  // the forgotten identity is not offered again
+        EXPECT_EQ(form.Edit2->text(), QStringLiteral("Jo"));  // the kept identity is offered again
         form.Edit1->setText(QStringLiteral("  Stein "));
         form.Edit2->setText(QStringLiteral("Jo"));
         form.Edit3->setText(QStringLiteral("78"));
