@@ -24,6 +24,7 @@
 #include "FrameRegistry.h"
 #include "FrameRelOri.h"
 #include "ImageRecord.h"
+#include "IntersectionForm.h"
 #include "ModalRun.h"
 #include "OutputFile.h"
 #include "ProgramState.h"
@@ -497,7 +498,25 @@ int main(int argc, char** argv)
              if (auto* resection = form.findChild<TFrameResect*>())
                  scrollTo(resection->Label2);
          }},
-        {"spatial-intersection", "Measure:Spatial intersection:"},
+        // Worksheet 4 on the project of exercise 3 (the four images resected and saved): all points
+        // intersected into the new object "Intersected", then point 106 shown.
+        {"spatial-intersection", "Measure:Spatial intersection:", nullptr,
+         [](QDialog& dialog) {
+             auto* intersect = qobject_cast<TIntersectForm*>(&dialog);
+             if (!intersect)
+                 return;
+             intersect->ComboBox1->setEditText(QStringLiteral("Intersected"));
+             intersect->ButtonCalc->click();  // "24 points calculated" is closed by the hook
+             intersect->sbFirst->click();
+             for (int i = 0; i < 30 && intersect->Label7->text() != QLatin1String("106"); ++i)
+                 intersect->sbNext->click();
+         },
+         [&form, control] {
+             for (int image = 1; image <= 4; ++image)
+                 resectAndSave(form, image, control);
+             CurrentImage = GetImageRecord(ProjectImages, 1);
+             CurrentObject = control;
+         }},
         {"options", "Edit:Options:"},
         // Worksheet 7 on the project of exercise 3 (image 2 resected and saved): image 2, noise of
         // 0.002 mm in the image, 1000 runs, Nominal - Measured, after Calculate.
@@ -564,7 +583,7 @@ int main(int argc, char** argv)
           }});
 
     // Worksheet 5: images 7 and 8 resected and saved, the model "Stereo pair" and the object "Check
-    // points" current; the stereo window after Load, on check point 106 (Go).
+    // points" current; the stereo window after Load, Go to check point 106 and Measure.
     take({"stereo", "Measure:Stereo:", nullptr,
           [](QDialog& dialog) {
               auto* stereo = qobject_cast<TStereoForm*>(&dialog);
@@ -574,6 +593,8 @@ int main(int argc, char** argv)
               settle(500);
               stereo->EditNumber->setText(QStringLiteral("106"));
               stereo->spGotoPoint->click();
+              // Measure shows the floating mark where Go put it.
+              stereo->ButtonMeasure->click();
               settle(300);
           },
           [&form, control] {
