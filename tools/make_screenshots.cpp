@@ -441,6 +441,7 @@ int main(int argc, char** argv)
         std::function<void()> Before = {};          // before the command, and undone after the picture
         std::function<void()> After = {};
         std::function<void()> Shown = {};           // on a frame before its picture
+        QRect Part = {};                            // of a window that fills the screen: the part shown
     };
     auto take = [&](const Shot& shot) {
         QAction* action = commandAt(form, QString::fromLatin1(shot.Path));
@@ -459,7 +460,7 @@ int main(int argc, char** argv)
             if (shot.Dialog)
                 shot.Dialog(dialog);
             settle();
-            grabbed = save(dialog, name);
+            grabbed = shot.Part.isNull() ? save(dialog, name) : savePicture(dialog.grab(shot.Part), name);
         };
         action->trigger();
         settle(500);
@@ -593,16 +594,23 @@ int main(int argc, char** argv)
               settle(500);
               stereo->EditNumber->setText(QStringLiteral("106"));
               stereo->spGotoPoint->click();
-              // Measure shows the floating mark where Go put it.
+              // Measure shows the floating mark where Go put it; the button blinks "Active" meanwhile,
+              // and the picture is taken in that phase of the blink.
               stereo->ButtonMeasure->click();
-              settle(300);
+              for (int i = 0; i < 40 && stereo->ButtonMeasure->text() != QLatin1String("Active"); ++i)
+                  settle(25);
           },
           [&form, control] {
               resectAndSave(form, 7, control);
               resectAndSave(form, 8, control);
               CurrentModel = ProjectModels.Find(QStringLiteral("Stereo pair"));
               CurrentObject = body("Check points");
-          }});
+          },
+          {},
+          {},
+          // The controls and the anaglyph up to the balcony's right edge: the whole screen would print
+          // the coordinates at a few points.
+          QRect(0, 0, 1030, 764)});
 
     // Worksheet 8 on the facade as it comes: the relative orientation of the model "Stereo pair"
     // after Calculate, kept in the model, then its absolute orientation on the control points.
