@@ -17,6 +17,12 @@ TBodyRecord* CurrentObject = nullptr;
 int NewObjectCounter = 0;
 std::unique_ptr<TProjectParameters> CurrentProject;
 
+void MarkProjectModifiedFlag()
+{
+    if (CurrentProject)
+        CurrentProject->Modified = true;
+}
+
 namespace {
 
 std::unique_ptr<TImageRecord>& DebugImageRecord()

@@ -52,6 +52,9 @@ extern TBodyRecord* CurrentObject;      // not owned; nil when none is selected
 extern int NewObjectCounter;            // last number of the "Object" names the commands give
 extern std::unique_ptr<TProjectParameters> CurrentProject;  // nil while no project is open
 
+// The open project, if any, is marked modified.
+void MarkProjectModifiedFlag();
+
 // Frees the lists, the open project and the debug image, clears the current references and the
 // object name counters, and resets the settings
 // records, the measuring-operator settings, the decimal sign, the matrix module and the text files

@@ -250,8 +250,3 @@ void MoveWorkPoint(ObjectPointRecord& point, int axis, double steps)
     }
 }
 
-void MarkProjectModifiedFlag()
-{
-    if (CurrentProject)
-        CurrentProject->Modified = true;
-}

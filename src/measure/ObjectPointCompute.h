@@ -123,5 +123,3 @@ struct TMarkTimeout {
     void Reset() { Ticks = 0; }
 };
 
-// The project is marked modified (when one is open).
-void MarkProjectModifiedFlag();

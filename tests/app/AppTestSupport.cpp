@@ -16,6 +16,7 @@
 #include "Bodies.h"
 #include "CommandFramework.h"
 #include "FrameRegistry.h"
+#include "FrameRelOri.h"
 #include "MeasureFrames.h"
 #include "MeasureWindows.h"
 #include "ImagePoints.h"
@@ -281,4 +282,17 @@ double EditValue(const QLineEdit* edit)
     double value = 1e300;
     TextToFloat(edit->text(), value);
     return value;
+}
+
+TFrameRelOri* CalculateAndSaveRelativeOrientation(TMainForm& form, DialogScript& dialogs)
+{
+    form.UpdateMenuState();
+    form.Command(QStringLiteral("RelativeOrientierung1"))->trigger();
+    auto* frame = dynamic_cast<TFrameRelOri*>(form.Frame(QStringLiteral("FrameRelOri")));
+    if (!frame)
+        return nullptr;
+    QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+    dialogs.Press(mrYes);
+    QTest::mouseClick(frame->BitBtn4, Qt::LeftButton);
+    return frame;
 }

@@ -18,6 +18,7 @@
 class TBodyRecord;
 class TImageRecord;
 class QLineEdit;
+class TFrameRelOri;
 class TMainForm;
 
 // Every modal run takes the next answer (or is closed as by its title bar when none is left) and
@@ -72,6 +73,10 @@ bool ReplaceInFile(const QString& path, const QString& from, const QString& to);
 // the project through Project > Open; true when it became the current project.
 bool ShowAndOpenThroughMenu(TMainForm& form, DialogScript& dialogs, const QString& project, int loadWindows = 1,
                             QSize size = QSize(1400, 900));
+
+// Opens Orientation > Relative orientation on the current model, presses Calculate and saves with Yes
+// at its question, so that the model has its points; the frame, nullptr when it did not open.
+TFrameRelOri* CalculateAndSaveRelativeOrientation(TMainForm& form, DialogScript& dialogs);
 
 // The number in an edit field, read as the program reads it; 1e300 when it holds none.
 double EditValue(const QLineEdit* edit);

@@ -34,41 +34,6 @@
 
 namespace {
 
-// Every entry below the folder: regular files with their bytes, links with their targets.
-std::map<QString, QByteArray> snapshot(const QString& folder)
-{
-    std::map<QString, QByteArray> entries;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
-        const QString key = QDir(folder).relativeFilePath(path);
-        if (info.isSymLink()) {
-            entries[key] = "link to " + QFile::encodeName(info.symLinkTarget());
-        } else if (info.isFile()) {
-            QFile file(path);
-            entries[key] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
-        } else {
-            entries[key] = "folder";
-        }
-    }
-    return entries;
-}
-
-// The entries that differ between two snapshots.
-std::string changes(const std::map<QString, QByteArray>& before, const std::map<QString, QByteArray>& after)
-{
-    QStringList changed;
-    for (const auto& [name, bytes] : before)
-        if (!after.count(name) || after.at(name) != bytes)
-            changed << name;
-    for (const auto& [name, bytes] : after)
-        if (!before.count(name))
-            changed << name + QStringLiteral(" (new)");
-    return changed.join(QStringLiteral(", ")).toStdString();
-}
-
 class ProjectSaveTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -147,16 +112,16 @@ TEST_F(ProjectSaveTest, SideFileThatIsNoRegularFileIsRefusedAndNothingIsWrittenT
                                    : name == QLatin1String("PointImages") ? outside.file(QStringLiteral("own folder"))
                                                                           : outside.file(QStringLiteral("own.txt"));
             ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(entry).constData()), 0);
-            const auto projectBefore = snapshot(project.path());
-            const auto outsideBefore = snapshot(outside.path());
+            const auto projectBefore = FolderSnapshot(project.path());
+            const auto outsideBefore = FolderSnapshot(outside.path());
 
             StampGeneration(2);
             EXPECT_EQ(WriteProjectFile(CurrentProject.get(), projectFile, false), tsAccessDenied);
             EXPECT_TRUE(ProjectSaveMessage().contains(entry)) << ProjectSaveMessage().toStdString();
             EXPECT_TRUE(ProjectSaveMessage().contains(QStringLiteral("symbolic link")));
             // Nothing changed on either side of the link, and no temporary was left.
-            EXPECT_EQ(changes(projectBefore, snapshot(project.path())), "");
-            EXPECT_EQ(changes(outsideBefore, snapshot(outside.path())), "");
+            EXPECT_EQ(ChangedEntries(projectBefore, FolderSnapshot(project.path())), "");
+            EXPECT_EQ(ChangedEntries(outsideBefore, FolderSnapshot(outside.path())), "");
             EXPECT_FALSE(QFileInfo::exists(outside.file(QStringLiteral("missing"))));
             EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/null")).exists());
             EXPECT_EQ(QDir::currentPath(), cwd);
@@ -175,11 +140,11 @@ TEST_F(ProjectSaveTest, FolderOrDeviceWhereASideFileBelongsIsRefused)
             ASSERT_TRUE(QDir(folder.path()).mkdir(QLatin1String(nameText)));
         else
             ASSERT_EQ(::mkfifo(QFile::encodeName(entry).constData(), 0600), 0);
-        const auto before = snapshot(folder.path());
+        const auto before = FolderSnapshot(folder.path());
         StampGeneration(2);
         EXPECT_EQ(WriteProjectFile(CurrentProject.get(), path(), false), tsAccessDenied);
         EXPECT_TRUE(ProjectSaveMessage().contains(entry));
-        EXPECT_EQ(changes(before, snapshot(folder.path())), "");
+        EXPECT_EQ(ChangedEntries(before, FolderSnapshot(folder.path())), "");
         ASSERT_TRUE(type == S_IFDIR ? QDir(folder.path()).rmdir(QLatin1String(nameText)) : QFile::remove(entry));
     }
 }
@@ -317,7 +282,7 @@ TEST_F(ProjectSaveTest, TwoCopiesSavingOneProjectEachCommitTheirWholeSet)
 TEST_F(ProjectSaveTest, FailedWriteKeepsTheWholeOldProject)
 {
     saveFirst(3);
-    const auto before = snapshot(folder.path());
+    const auto before = FolderSnapshot(folder.path());
     // A write error (a full disk) in each of the project's files in turn.
     for (const char* name : {"gen.tvj", "gen.pho", "gen.con", "gen.xyz", "gen.dtm", "gen.tin", "gen.pim"}) {
         SCOPED_TRACE(name);
@@ -329,7 +294,7 @@ TEST_F(ProjectSaveTest, FailedWriteKeepsTheWholeOldProject)
         EXPECT_EQ(WriteProjectFile(CurrentProject.get(), path(), false), tsWriteError);
         SetSaveFaultHook(nullptr);
         EXPECT_TRUE(ProjectSaveMessage().contains(file));
-        EXPECT_EQ(changes(before, snapshot(folder.path())), "");
+        EXPECT_EQ(ChangedEntries(before, FolderSnapshot(folder.path())), "");
     }
     EXPECT_EQ(reopen(), 1);
 }
@@ -352,14 +317,14 @@ TEST_F(ProjectSaveTest, FullDiskKeepsTheWholeOldProject)
     BuildGenerationProject(mountPoint, 3);
     StampGeneration(1);
     ASSERT_EQ(WriteProjectFile(CurrentProject.get(), project, false), 0);
-    const auto before = snapshot(mountPoint);
+    const auto before = FolderSnapshot(mountPoint);
     // A cloud far larger than the disk.
     TPointCloud& cloud = *ProjectObjects.Find(QStringLiteral("Fixture"))->PointCloud;
     cloud.CloudPoints.resize(40000, cloud.CloudPoints.front());
     cloud.CloudCount = static_cast<int>(cloud.CloudPoints.size());
     StampGeneration(2);
     EXPECT_EQ(WriteProjectFile(CurrentProject.get(), project, false), tsWriteError);
-    EXPECT_EQ(changes(before, snapshot(mountPoint)), "");
+    EXPECT_EQ(ChangedEntries(before, FolderSnapshot(mountPoint)), "");
 
     ResetEverything();
     SignInGenerationUser();

@@ -32,34 +32,6 @@
 
 namespace {
 
-// Every entry below the folder with its bytes (folders as "folder").
-std::map<QString, QByteArray> folderContents(const QString& folder)
-{
-    std::map<QString, QByteArray> entries;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        entries[QDir(folder).relativeFilePath(path)] =
-            it.fileInfo().isDir() ? QByteArray("folder") : file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("?");
-    }
-    return entries;
-}
-
-// The entries that differ between two snapshots.
-std::string changedEntries(const std::map<QString, QByteArray>& before, const std::map<QString, QByteArray>& after)
-{
-    QStringList changed;
-    for (const auto& [name, bytes] : before)
-        if (!after.count(name) || after.at(name) != bytes)
-            changed << name;
-    for (const auto& [name, bytes] : after)
-        if (!before.count(name))
-            changed << name + QStringLiteral(" (new)");
-    return changed.join(QStringLiteral(", ")).toStdString();
-}
-
 // Opens the project afresh: the generation it holds throughout; -1 for a mix, -100 - status when
 // the open failed. validated: the user's access was checked before (as the main window does).
 int openedGeneration(const QString& path, bool validated = false)
@@ -169,7 +141,7 @@ TEST_F(ProjectSharingTest, AnInterruptedSaveOfOneUserIsNeitherSavedPastNorLost)
     ASSERT_EQ(ExitCodeAsUser(first, [&] { return openAndDieAfterCommit(path(), 2); }), 9);
 
     // The other user opens that save as it stands; a save meets it and says so, saving nothing.
-    const auto before = folderContents(folder.path());
+    const auto before = FolderSnapshot(folder.path());
     const QString owner = userText(first);
     EXPECT_EQ(ExitCodeAsUser(second, [&] {
                   const int generation = openedGeneration(path());
@@ -181,7 +153,7 @@ TEST_F(ProjectSharingTest, AnInterruptedSaveOfOneUserIsNeitherSavedPastNorLost)
                   return ProjectSaveMessage().contains(owner) ? status : 201;
               }),
               tsAccessDenied);
-    EXPECT_EQ(changedEntries(before, folderContents(folder.path())), "");
+    EXPECT_EQ(ChangedEntries(before, FolderSnapshot(folder.path())), "");
 
     // The first user's open finishes that save; after it the other user saves as usual.
     EXPECT_EQ(ExitCodeAsUser(first, [&] { return openedGeneration(path()); }), 2);
@@ -209,13 +181,13 @@ TEST_F(ProjectSharingTest, ACommittedSaveInAFolderThatCannotBeWrittenOpensAsThat
     ASSERT_EQ(ExitCodeAsUser(user, [&] { return openAndDieAfterCommit(path(), 2); }), 9);
 
     ASSERT_EQ(::chmod(dir.constData(), 0555), 0);
-    const auto before = folderContents(folder.path());
+    const auto before = FolderSnapshot(folder.path());
     EXPECT_EQ(ExitCodeAsUser(user, [&] {
                   const int generation = openedGeneration(path());
                   return ProjectOpenMessage().contains(QStringLiteral("cannot be written")) ? generation : 201;
               }),
               2);
-    EXPECT_EQ(changedEntries(before, folderContents(folder.path())), "");
+    EXPECT_EQ(ChangedEntries(before, FolderSnapshot(folder.path())), "");
 
     // Writable again: the next open finishes the save.
     ASSERT_EQ(::chmod(dir.constData(), 0755), 0);

@@ -776,13 +776,8 @@ TEST(ScreenFit, AbsoluteOrientationShowsEveryCoordinateColumn)
     TMainForm form(QStringList{QStringLiteral("tevo")});
     ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, project, 2, screenFitArea().size()));
     ASSERT_TRUE(CurrentModel);
-    form.UpdateMenuState();
-    form.Command(QStringLiteral("RelativeOrientierung1"))->trigger();
-    auto* frame = dynamic_cast<TFrameRelOri*>(form.Frame(QStringLiteral("FrameRelOri")));
+    TFrameRelOri* frame = CalculateAndSaveRelativeOrientation(form, dialogs);
     ASSERT_TRUE(frame);
-    QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
-    dialogs.Press(mrYes);
-    QTest::mouseClick(frame->BitBtn4, Qt::LeftButton);
     ASSERT_TRUE(CurrentModel->ModelPoints && CurrentModel->ModelPoints->Points);
 
     TBodyRecord* control = nullptr;

@@ -8,6 +8,9 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QStringList>
 #include <QFile>
 #include <QImage>
 #include <QtEndian>
@@ -217,3 +220,39 @@ int PausingChild::Finish()
     }
     return code_;
 }
+
+// Every entry below the folder: regular files with their bytes, links with their targets.
+std::map<QString, QByteArray> FolderSnapshot(const QString& folder)
+{
+    std::map<QString, QByteArray> entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString key = QDir(folder).relativeFilePath(path);
+        if (info.isSymLink()) {
+            entries[key] = "link to " + QFile::encodeName(info.symLinkTarget());
+        } else if (info.isFile()) {
+            QFile file(path);
+            entries[key] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+        } else {
+            entries[key] = "folder";
+        }
+    }
+    return entries;
+}
+
+// The entries that differ between two snapshots.
+std::string ChangedEntries(const std::map<QString, QByteArray>& before, const std::map<QString, QByteArray>& after)
+{
+    QStringList changed;
+    for (const auto& [name, bytes] : before)
+        if (!after.count(name) || after.at(name) != bytes)
+            changed << name;
+    for (const auto& [name, bytes] : after)
+        if (!before.count(name))
+            changed << name + QStringLiteral(" (new)");
+    return changed.join(QStringLiteral(", ")).toStdString();
+}
+

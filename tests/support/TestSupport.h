@@ -3,6 +3,8 @@
 #include <QString>
 #include <cstddef>
 #include <functional>
+#include <map>
+#include <string>
 #include <QTemporaryDir>
 
 #include <sys/types.h>
@@ -11,6 +13,12 @@ class TImageRecord;
 
 // Adds an image of that number, nothing else set, to the project's images; returns it.
 TImageRecord* AddNumberedImage(int number);
+
+// Every entry below the folder: regular files with their bytes, links with their targets, folders
+// as "folder".
+std::map<QString, QByteArray> FolderSnapshot(const QString& folder);
+// The entries that differ between two snapshots, joined by commas; empty when none.
+std::string ChangedEntries(const std::map<QString, QByteArray>& before, const std::map<QString, QByteArray>& after);
 
 // A fresh temporary folder per test, removed afterwards.
 class TempFolder {

@@ -36,6 +36,7 @@
 #include "StringUnit.h"
 #include "CommandContracts.h"
 #include "Services.h"
+#include "TransformQuestions.h"
 #include "UiHelperRules.h"
 #include "UiHelpers.h"
 #include "Units.h"
@@ -547,11 +548,7 @@ void TPhoto3DtransForm1::ApplyToObject()
     // The edits are read first, so that an unreadable one neither asks nor creates anything.
     if (!readEdits())
         return;
-    TMessageForm1& box = MessageForm1();
-    box.CustomButtonCaption = QStringLiteral("Selected");
-    box.CustomCaptionButtons = ButtonBit(MessageButton::Yes);
-    const int scope = ShowMessageBox(QStringLiteral("Transform selected or all points?"), MessageKind::Confirmation,
-                                     ButtonSet({MessageButton::Yes, MessageButton::All, MessageButton::Abort}));
+    const int scope = AskTransformScope();
     if (scope != mrYes && scope != mrAll)
         return;
     if (scope == mrAll) {
@@ -561,22 +558,11 @@ void TPhoto3DtransForm1::ApplyToObject()
     if (sourceModel_->List().CheckedCount() == 0)
         return;
 
-    const QString name = ComboBox3->currentText().trimmed();
-    TBodyRecord* existing = nullptr;
-    ProjectObjects.GetBody(name, existing);
-    bool overwrite = false;
-    if (existing && existing->Points && existing->Points->Count > 0) {
-        const int answer = ShowMessageBox(QStringLiteral("Overwrite existing coordinates?"), MessageKind::Confirmation,
-                                          ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Abort}),
-                                          ReturnAnswer(QuestionYes::ReplacesOtherData));
-        if (answer != mrYes && answer != mrNo)
-            return;
-        overwrite = answer == mrYes;
-    }
-    bool created = false;
-    TBodyRecord* destination = ResolveDestination(ProjectObjects, name, created);
-    if (!destination)
+    const std::optional<TTransformDestination> target = AskTransformDestination(ComboBox3->currentText().trimmed());
+    if (!target)
         return;
+    TBodyRecord* destination = target->Body;
+    const bool overwrite = target->Overwrite;
     ApplyTransformation(AppliedParameters, method, FunctionSettings.PolynomialOrder, sourceModel_->List(),
                         &targetModel_->List(), *destination, overwrite);
     TargetObject = destination;

@@ -17,6 +17,7 @@
 #include "StatusCodes.h"
 #include "StereoModels.h"
 #include "TextFiles.h"
+#include "TransformQuestions.h"
 #include "UiHelpers.h"
 #include "Units.h"
 
@@ -376,11 +377,7 @@ void TAbsoluteOrientationForm::ApplyObjectClick()
     ExteriorOrientation applied;
     if (!ReadParameters(applied))
         return;
-    TMessageForm1& box = MessageForm1();
-    box.CustomButtonCaption = QStringLiteral("Selected");
-    box.CustomCaptionButtons = ButtonBit(MessageButton::Yes);
-    const int scope = ShowMessageBox(QStringLiteral("Transform selected or all points?"), MessageKind::Confirmation,
-                                     ButtonSet({MessageButton::Yes, MessageButton::All, MessageButton::Abort}));
+    const int scope = AskTransformScope();
     if (scope != mrYes && scope != mrAll)
         return;
     if (scope == mrAll) {
@@ -392,22 +389,11 @@ void TAbsoluteOrientationForm::ApplyObjectClick()
     if (CollectCheckedPoints(ListView3, source, KeepX | KeepY | KeepZ, points) == 0)
         return;
 
-    const QString name = ObjectCombo->currentText().trimmed();
-    TBodyRecord* existing = nullptr;
-    ProjectObjects.GetBody(name, existing);
-    bool overwrite = false;
-    if (existing && existing->Points && existing->Points->Count > 0) {
-        const int answer = ShowMessageBox(QStringLiteral("Overwrite existing coordinates?"), MessageKind::Confirmation,
-                                          ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Abort}),
-                                          ReturnAnswer(QuestionYes::ReplacesOtherData));
-        if (answer != mrYes && answer != mrNo)
-            return;
-        overwrite = answer == mrYes;
-    }
-    bool created = false;
-    TBodyRecord* destination = ResolveDestination(ProjectObjects, name, created);
-    if (!destination)
+    const std::optional<TTransformDestination> target = AskTransformDestination(ObjectCombo->currentText().trimmed());
+    if (!target)
         return;
+    TBodyRecord* destination = target->Body;
+    const bool overwrite = target->Overwrite;
     if (!destination->Points)
         destination->Points = std::make_unique<TCoordinateListXYZ>(destination);
     TransformPointsInto(points, applied, *destination->Points, overwrite);

@@ -394,6 +394,7 @@ void TFrameResect::ShowValues()
                                                      + FormatValueUnit(sigmas[i], family, unit, 0, decimals, true)
                                                : QString());
     }
+    shownTexts_ = TypedValues();
     Label18->setText(model_.Computed ? QString::number(model_.Sigma0, 'f', 5) : QString());
 }
 
@@ -420,8 +421,10 @@ bool TFrameResect::eventFilter(QObject* watched, QEvent* event)
         else if (watched == Label7)
             Label7Click();
     } else if (event->type() == QEvent::KeyRelease) {
+        // A key that typed nothing (F1, Tab into the field, an arrow) leaves the shown result alone:
+        // read back at the shown digits it would replace the calculated orientation.
         for (QLineEdit* edit : Edits)
-            if (watched == edit)
+            if (watched == edit && TypedValues() != shownTexts_)
                 Edit13KeyUp();
     } else if (event->type() == QEvent::Paint && watched == PaintBox1) {
         QPainter painter(PaintBox1);

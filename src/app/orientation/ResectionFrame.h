@@ -134,6 +134,7 @@ private:
     QListView* popupList_ = nullptr;
 
     TResectionModel model_;
+    TResectionTexts shownTexts_;  // the edits as ShowValues last filled them
     TResectionCheckListModel* imageModel_ = nullptr;
     TResectionCheckListModel* objectModel_ = nullptr;
 };

@@ -12,21 +12,13 @@
 #include "ProgramState.h"
 #include "ProjectForm.h"
 
-namespace {
-void markModified()
-{
-    if (CurrentProject)
-        CurrentProject->Modified = true;
-}
-}  // namespace
-
 void RegisterCameraDialogs()
 {
     RegisterDialog(QStringLiteral("TCameraNewForm"), [](TMainServices& host, QWidget* parent) -> QDialog* {
         auto* form = new TCameraNewForm(parent);
         QObject::connect(form, &QDialog::finished, form, [&host](int result) {
             if (result == QDialog::Accepted)
-                markModified();
+                MarkProjectModifiedFlag();
             host.RefreshViews();
         });
         return form;
@@ -39,7 +31,7 @@ void RegisterCameraDialogs()
             if (result == QDialog::Accepted) {
                 if (CurrentCamera)
                     CurrentCamera->Modified = true;
-                markModified();
+                MarkProjectModifiedFlag();
             }
             host.RefreshViews();
         });
@@ -49,7 +41,7 @@ void RegisterCameraDialogs()
         auto* form = new TCameraBrowserForm(parent);
         QObject::connect(form, &QDialog::finished, form, [&host, form](int result) {
             if (result == QDialog::Accepted && AddCameraFilesToProject(form->SelectedFiles) > 0) {
-                markModified();
+                MarkProjectModifiedFlag();
                 host.RefreshViews();
             }
         });
@@ -61,7 +53,7 @@ void RegisterCameraDialogs()
             if (result != mrOK && result != mrAll)
                 return;
             if (AddBrowserImages(form->SelectedFiles(), result == mrAll) > 0) {
-                markModified();
+                MarkProjectModifiedFlag();
                 host.RefreshViews();
             }
         });

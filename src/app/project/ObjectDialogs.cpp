@@ -15,16 +15,6 @@
 #include "StyleForm.h"
 #include "TransformPointsForm.h"
 
-namespace {
-
-void markModified()
-{
-    if (CurrentProject)
-        CurrentProject->Modified = true;
-}
-
-}  // namespace
-
 void RegisterObjectDialogs()
 {
     RegisterDialog(QStringLiteral("TObjectPropertiesForm"), [](TMainServices& host, QWidget* parent) -> QDialog* {
@@ -45,7 +35,7 @@ void RegisterObjectDialogs()
         // Objects may have been made, renamed or deleted also when the dialog is closed.
         QObject::connect(form, &QDialog::finished, form, [&host](int result) {
             if (result == QDialog::Accepted)
-                markModified();
+                MarkProjectModifiedFlag();
             host.UpdateObjectTree();
             host.RefreshViews();
         });
@@ -57,7 +47,7 @@ void RegisterObjectDialogs()
         QObject::connect(form, &QDialog::finished, form, [&host](int result) {
             if (result != QDialog::Accepted)
                 return;
-            markModified();
+            MarkProjectModifiedFlag();
             host.UpdateProjectTree();
             host.RefreshViews();
         });

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "ClickLabel.h"
 #include "CommandFramework.h"
 #include "GreyedReason.h"
 #include "LayoutBlock.h"
@@ -32,20 +33,6 @@ namespace {
 
 constexpr int kExerciseHelpTopic = 23;  // quick-help topic "Exercise"
 const QString exerciseFileFilter = QStringLiteral("Text files (*.txt);;All files (*.*)");
-
-// A label that answers clicks.
-class TExerciseLink : public QLabel {
-public:
-    std::function<void()> OnClick;
-    using QLabel::QLabel;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent*) override
-    {
-        if (OnClick)
-            OnClick();
-    }
-};
 
 QString exerciseProgramFolder()
 {
@@ -83,7 +70,7 @@ TFrameExercise::TFrameExercise(TMainServices& host, QWidget* parent) : TFrame(ho
     ListBox1->setMaximumHeight(ListBox1->fontMetrics().height() * 9);
     taskLayout->addWidget(ListBox1);
     taskLayout->addWidget(new QLabel(QStringLiteral("Description"), tasks));
-    auto* sheet = new TExerciseLink(tasks);
+    auto* sheet = new TClickLabel(tasks);
     sheet->OnClick = [this] { Label2Click(); };
     // The worksheet and the web page open on a click: shown as links.
     const QString linkStyle = QStringLiteral("color: palette(link); text-decoration: underline;");
@@ -93,7 +80,7 @@ TFrameExercise::TFrameExercise(TMainServices& host, QWidget* parent) : TFrame(ho
     Label2 = sheet;
     taskLayout->addWidget(Label2);
     taskLayout->addWidget(new QLabel(QStringLiteral("Web site"), tasks));
-    auto* web = new TExerciseLink(tasks);
+    auto* web = new TClickLabel(tasks);
     web->OnClick = [this] { Label4Click(); };
     web->setStyleSheet(linkStyle);
     web->setCursor(Qt::PointingHandCursor);

@@ -109,12 +109,6 @@ QString withDefault(const QString& file, const char* extension)
     return QFileInfo(file).suffix().isEmpty() ? file + QLatin1String(extension) : file;
 }
 
-void markModified()
-{
-    if (CurrentProject)
-        CurrentProject->Modified = true;
-}
-
 // The single-choice object chooser of the point-cloud and mesh exports; nil when cancelled.
 TBodyRecord* chooseObject(QWidget* parent)
 {
@@ -217,7 +211,7 @@ void TMainForm::ImportBildkoordinaten1Click()
         if (!images.empty())
             CurrentImage = images.back();
         if (status != ImportStepAborted)
-            markModified();
+            MarkProjectModifiedFlag();
         if (status != 0 && status != ImportStepAborted)
             ShowMessageBoxHelp(QStringLiteral("Error reading file: ") + QString::number(status), MessageKind::Error,
                                ButtonSet({MessageButton::OK, MessageButton::Help}), coordinateImportHelp);
@@ -267,7 +261,7 @@ void TMainForm::ImportOrientierungen1Click()
             } else if (status != 0) {
                 showStatus(status, false, orientationImportHelp);
             } else {
-                markModified();
+                MarkProjectModifiedFlag();
             }
             RefreshViews();
         }
@@ -310,7 +304,7 @@ void TMainForm::ImportObjektelemente1Click()
                 CurrentObject = result.Last;
             // Bodies of files read before a failing one are in the project.
             if (result.Added > 0)
-                markModified();
+                MarkProjectModifiedFlag();
         }
     }
     UpdateObjectTree();
@@ -342,7 +336,7 @@ void TMainForm::ImportPunktwolke1Click()
             if (status != 0)
                 showReadStatus(status);
             else
-                markModified();
+                MarkProjectModifiedFlag();
         }
     }
     UpdateObjectTree();
@@ -365,7 +359,7 @@ void TMainForm::ImportVermaschung1Click()
         if (status != 0) {
             showReadStatus(status);
         } else {
-            markModified();
+            MarkProjectModifiedFlag();
             ShowMessageBox(QString::number(count) + QStringLiteral(" triangles created"), MessageKind::Information,
                            ButtonSet({MessageButton::OK}));
         }
@@ -400,7 +394,7 @@ void TMainForm::ImportProjektHinzufuegen1Click()
                                MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}),
                                projectAddHelp);
         else
-            markModified();
+            MarkProjectModifiedFlag();
     }
     EndMenuCommand();
 }
@@ -443,7 +437,7 @@ void TMainForm::ImportBilderausProjekt1Click()
                 }, this);
                 UpdateImageTree();
                 if (result.Added > 0)
-                    markModified();
+                    MarkProjectModifiedFlag();
                 RefreshViews();
             }
         }
@@ -468,7 +462,7 @@ void TMainForm::ImportPunktkovarinzen1Click()
             ShowMessageBox(QString::number(read) + QStringLiteral(" points loaded"), MessageKind::Information,
                            ButtonSet({MessageButton::OK, MessageButton::Help}));
         if (read > 0)
-            markModified();
+            MarkProjectModifiedFlag();
     }
     EndMenuCommand();
 }

@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QStatusTipEvent>
+#include <QTreeView>
 #include <QRadioButton>
 
 #include <cmath>
@@ -43,6 +44,7 @@
 #include "StereoModels.h"
 #include "TextFiles.h"
 #include "UiHelpers.h"
+#include "ProjectTree.h"
 #include "ProjectTreeModel.h"
 #include "QuickHelp.h"
 #include "TreeCommandRules.h"

@@ -18,26 +18,13 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "ClickLabel.h"
 #include "FrameRegistry.h"
 #include "OutputFile.h"
 #include "TextFiles.h"
 #include "UiHelpers.h"
 
 namespace {
-
-// A label that answers clicks.
-class TClickLabel : public QLabel {
-public:
-    std::function<void()> OnClick;
-    using QLabel::QLabel;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent*) override
-    {
-        if (OnClick)
-            OnClick();
-    }
-};
 
 // GETs the address and hands every piece of the reply to take; false stops the transfer. True when
 // the whole reply arrived without an error and take accepted all of it.

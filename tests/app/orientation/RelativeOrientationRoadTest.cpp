@@ -487,13 +487,8 @@ TEST(StereoModelRoad, ObjectApplyWritesTheTransformedModelPointsIntoTheNamedObje
     ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, project, 2, QSize(1366, 768)));
     TModelRecord* model = CurrentModel;
     ASSERT_TRUE(model);
-    form.UpdateMenuState();
-    form.Command(QStringLiteral("RelativeOrientierung1"))->trigger();
-    auto* frame = dynamic_cast<TFrameRelOri*>(form.Frame(QStringLiteral("FrameRelOri")));
+    TFrameRelOri* frame = CalculateAndSaveRelativeOrientation(form, dialogs);
     ASSERT_TRUE(frame);
-    QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
-    dialogs.Press(mrYes);
-    QTest::mouseClick(frame->BitBtn4, Qt::LeftButton);
     ASSERT_TRUE(model->ModelPoints && model->ModelPoints->Points);
     const XYZcoordinates modelPoints = model->ModelPoints->Points->Points;
     ASSERT_GE(modelPoints.size(), 4u);

@@ -381,3 +381,31 @@ TEST(ResectionRoad, AProtocolThatCannotBeWrittenIsSaidAtCalculate)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("earlier run\r\n"));
 }
+
+// Keys that type nothing in a result field (help, Tab into it, an arrow) keep the calculated
+// orientation: not read back at the shown digits, its deviations stay; a typed digit replaces it.
+TEST(ResectionRoad, KeysThatTypeNothingKeepTheCalculatedResult)
+{
+    OrientationDemoWindow w;
+    TFrameResect* frame = w.resect(3);
+    ASSERT_TRUE(frame);
+    QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+    const ExteriorOrientation calculated = frame->Model().Working.Exterior;
+    const QString deviation = frame->Deviations[0]->text();
+    ASSERT_FALSE(deviation.isEmpty());
+    QLineEdit* x0 = frame->Edits[0];
+    x0->setFocus();
+    for (const Qt::Key key : {Qt::Key_F1, Qt::Key_Tab, Qt::Key_Left, Qt::Key_Shift}) {
+        SCOPED_TRACE(key);
+        QTest::keyRelease(x0, key);
+        EXPECT_EQ(frame->Model().Working.Exterior.X0, calculated.X0);
+        EXPECT_EQ(frame->Model().Working.Exterior.Kappa, calculated.Kappa);
+        EXPECT_EQ(frame->Deviations[0]->text(), deviation);
+    }
+    QTest::keyClick(x0, Qt::Key_End);
+    QTest::keyClicks(x0, QStringLiteral("1"));
+    EXPECT_NE(frame->Model().Working.Exterior.X0, calculated.X0);
+    EXPECT_TRUE(frame->Deviations[0]->text().isEmpty());
+    w.dialogs.Press(mrNo);
+    QTest::mouseClick(frame->spCloseFrame, Qt::LeftButton);
+}

@@ -1,0 +1,36 @@
+#include "TransformQuestions.h"
+
+#include <QString>
+
+#include "Bodies.h"
+#include "CoordTransformation.h"
+#include "MessageForms.h"
+#include "ProgramState.h"
+
+int AskTransformScope()
+{
+    TMessageForm1& box = MessageForm1();
+    box.CustomButtonCaption = QStringLiteral("Selected");
+    box.CustomCaptionButtons = ButtonBit(MessageButton::Yes);
+    return ShowMessageBox(QStringLiteral("Transform selected or all points?"), MessageKind::Confirmation,
+                          ButtonSet({MessageButton::Yes, MessageButton::All, MessageButton::Abort}));
+}
+
+std::optional<TTransformDestination> AskTransformDestination(const QString& name)
+{
+    TTransformDestination destination;
+    TBodyRecord* existing = nullptr;
+    ProjectObjects.GetBody(name, existing);
+    if (existing && existing->Points && existing->Points->Count > 0) {
+        const int answer = ShowMessageBox(QStringLiteral("Overwrite existing coordinates?"), MessageKind::Confirmation,
+                                          ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Abort}),
+                                          ReturnAnswer(QuestionYes::ReplacesOtherData));
+        if (answer != mrYes && answer != mrNo)
+            return std::nullopt;
+        destination.Overwrite = answer == mrYes;
+    }
+    destination.Body = ResolveDestination(ProjectObjects, name, destination.Created);
+    if (!destination.Body)
+        return std::nullopt;
+    return destination;
+}
