@@ -90,6 +90,14 @@ inline int Verdict()
     return 1;
 }
 
+// Runs the registered benchmarks the filter selects through the reporter. A filter that selects
+// none is a failure: a mistyped name would otherwise end like a clean run.
+inline void RunSelected(Reporter& reporter)
+{
+    if (benchmark::RunSpecifiedBenchmarks(&reporter) == 0)
+        FailOutside("no benchmark matches the filter \"" + benchmark::GetBenchmarkFilter() + "\"");
+}
+
 // Reads the arguments and runs the registered benchmarks through the reporter (a plain counting one
 // when null). False, with nothing run, on an argument the library does not know.
 inline bool RunBenchmarks(int& argc, char** argv, Reporter* reporter = nullptr)
@@ -98,7 +106,7 @@ inline bool RunBenchmarks(int& argc, char** argv, Reporter* reporter = nullptr)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return false;
     Reporter plain;
-    benchmark::RunSpecifiedBenchmarks(reporter ? reporter : &plain);
+    RunSelected(reporter ? *reporter : plain);
     return true;
 }
 
