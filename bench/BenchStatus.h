@@ -1,6 +1,7 @@
 #pragma once
 // The one rule every benchmark follows: a run whose computation fails or whose result is wrong reports
-// no time, and the program ends with exit code 1 and a line naming the failures. Checks mark a run
+// no time, and the program ends with exit code 1 and a line naming the failures; so does a filter
+// that selects no benchmark. Checks mark a run
 // with Check / Expect / Fail; every run goes through benchstatus::Reporter, which also counts a run
 // that a library or helper marked with SkipWithError directly; every main ends with Verdict()
 // (TEVO_BENCH_MAIN, RunAll, benchmain::Run and benchmedians::RunInterleaved do).
@@ -84,8 +85,8 @@ inline int Verdict()
     const int failed = std::max(Failures(), FailedRuns());
     if (failed == 0)
         return 0;
-    std::fprintf(stderr, "*** %d benchmark run(s) FAILED: a computation returned a non-zero status or a wrong "
-                         "result, the time is not that of a result\n",
+    std::fprintf(stderr, "*** %d benchmark run(s) or check(s) FAILED: a computation returned a non-zero status "
+                         "or a wrong result (its time is not that of a result), or no benchmark ran\n",
                  failed);
     return 1;
 }
