@@ -1,10 +1,10 @@
 #pragma once
 // The one rule every benchmark follows: a run whose computation fails or whose result is wrong reports
 // no time, and the program ends with exit code 1 and a line naming the failures; so does a filter
-// that selects no benchmark. Checks mark a run
-// with Check / Expect / Fail; every run goes through benchstatus::Reporter, which also counts a run
-// that a library or helper marked with SkipWithError directly; every main ends with Verdict()
-// (TEVO_BENCH_MAIN, RunAll, benchmain::Run and benchmedians::RunInterleaved do).
+// that selects no benchmark. Checks mark a run with Check / Expect / Fail; every run goes through
+// benchstatus::Reporter, which also counts a run that a library or helper marked with SkipWithError
+// directly; every main ends with Verdict() (TEVO_BENCH_MAIN, RunAll, benchmain::Run and
+// benchmedians::RunInterleaved do).
 
 #include <benchmark/benchmark.h>
 
