@@ -755,13 +755,15 @@ std::string RelativeOrientationWrong(int method, const PairData& data, double si
     // the unknowns' error.
     double vv = 0, pySquares = 0, worstPoint = 0;
     int worstNumber = 0;
-    std::vector<char> seen(size_t(n) + 1, 0);
     const TCoordinateListXYZ* points = m.ModelPoints && m.ModelPoints->Points ? m.ModelPoints->Points.get() : nullptr;
-    std::vector<const ObjectPointRecord*> byNumber(size_t(n) + 1, nullptr);
+    int lastNumber = 0;
+    for (const ImagePointRecord& q : data.Left.Points)
+        lastNumber = std::max(lastNumber, q.PointNumber);
+    std::vector<const ObjectPointRecord*> byNumber(size_t(lastNumber) + 1, nullptr);
     int stray = 0;
     if (points)
         for (const ObjectPointRecord& p : points->Points) {
-            if (p.PointNumber < 1 || p.PointNumber > n || byNumber[size_t(p.PointNumber)])
+            if (p.PointNumber < 1 || p.PointNumber > lastNumber || byNumber[size_t(p.PointNumber)])
                 ++stray;
             else
                 byNumber[size_t(p.PointNumber)] = &p;
