@@ -49,6 +49,8 @@ constexpr int kVectorFigureObject = QTextFormat::UserObject + 2;
 constexpr int kObjectIndex = QTextFormat::UserProperty + 1;
 // A block kept on the page of the block after it (headings, figures above their caption).
 constexpr int kKeepWithNext = QTextFormat::UserProperty + 2;
+// A block moved to the next page to keep it with the block after it (not a chapter's page break).
+constexpr int kMovedToNextPage = QTextFormat::UserProperty + 3;
 
 // Draws the formulas and the vector figures placed in the text. Formulas within the text are
 // centred on the line's middle by the layout (Qt gives an inline object no depth below the baseline
@@ -203,35 +205,195 @@ private:
     double shift_ = 0;
 };
 
-// A heading left at the foot of a page, its text on the next, moves to the next page too. Moving one
-// shifts the ones after it, so the pass repeats until nothing moves.
-void keepHeadingsWithText(QTextDocument& doc, double pageHeight)
+double tableUnit(const QPaintDevice* device);
+
+int pageOf(double y, double pageHeight)
 {
-    for (int pass = 0; pass < 50; ++pass) {
-        LayOutDocument(doc);
-        bool moved = false;
-        for (QTextBlock block = doc.begin(); block.isValid() && block.next().isValid(); block = block.next()) {
-            QTextBlockFormat format = block.blockFormat();
-            if ((format.headingLevel() < 1 && !format.boolProperty(kKeepWithNext)) ||
-                format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+    return int(std::floor(y / pageHeight));
+}
+
+// Where a block is read: its first line; a table at its first row (Qt moves the rows of a table that
+// does not begin on a page to the next one without moving the table's frame).
+double readTop(const QTextDocument& doc, const QTextBlock& block)
+{
+    if (const QTextTable* table = QTextCursor(block).currentTable())
+        return LineTop(doc, table->cellAt(0, 0).firstPosition());
+    return LineTop(doc, block.position());
+}
+
+double lastLineTop(const QTextDocument& doc, const QTextBlock& block)
+{
+    const QTextLayout* layout = block.layout();
+    if (!layout || layout->lineCount() == 0)
+        return LineTop(doc, block.position());
+    return doc.documentLayout()->blockBoundingRect(block).top() + layout->lineAt(layout->lineCount() - 1).y();
+}
+
+// The top of the first and the bottom of the last line of the blocks from first to last.
+std::pair<double, double> linesSpan(const QTextDocument& doc, QTextBlock first, const QTextBlock& last)
+{
+    double top = 1e300, bottom = -1e300;
+    for (QTextBlock block = first; block.isValid() && block.position() <= last.position(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        const double y = doc.documentLayout()->blockBoundingRect(block).top();
+        for (int i = 0; layout && i < layout->lineCount(); ++i) {
+            top = std::min(top, y + layout->lineAt(i).y());
+            bottom = std::max(bottom, y + layout->lineAt(i).y() + layout->lineAt(i).height());
+        }
+    }
+    return {top, bottom};
+}
+
+bool startsPage(const QTextBlock& block)
+{
+    return block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
+}
+
+void breakBefore(const QTextBlock& block)
+{
+    QTextBlockFormat format = block.blockFormat();
+    format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    format.setProperty(kMovedToNextPage, true);
+    QTextCursor(block).setBlockFormat(format);
+}
+
+// A block (or table) moved to the next page that the block before it now follows there goes on after
+// it: a break of its own would leave that block alone on its page.
+void followOnto(const QTextBlock& block)
+{
+    if (QTextTable* table = QTextCursor(block).currentTable()) {
+        QTextTableFormat format = table->format();
+        if (!format.boolProperty(kMovedToNextPage))
+            return;
+        format.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+        format.clearProperty(kMovedToNextPage);
+        table->setFormat(format);
+        return;
+    }
+    QTextBlockFormat format = block.blockFormat();
+    if (!format.boolProperty(kMovedToNextPage))
+        return;
+    format.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+    format.clearProperty(kMovedToNextPage);
+    QTextCursor(block).setBlockFormat(format);
+}
+
+// Keeps the first row of the table that runs over a page's foot, but is less than half a page high,
+// whole on the next page: an empty line at the end of the row before it reaches down to where the
+// row's last line on this page ends (which Qt let stand, so the empty line fits too), and the row's
+// cells, which then all begin below that, go to the next page (as Qt moves a row whose cells all
+// begin there). Where the row is the header or the first below it, the table starts on the next
+// page. inserted gets the position of a block put in. False when every row keeps to its page.
+bool keepTableRowsWhole(QTextDocument& doc, QTextTable& table, double pageHeight, std::vector<int>& inserted)
+{
+    // The lines of a cell, as (top, bottom) in the document.
+    auto cellLines = [&doc](const QTextTableCell& cell) {
+        std::vector<std::pair<double, double>> lines;
+        for (QTextBlock block = doc.findBlock(cell.firstPosition());
+             block.isValid() && block.position() <= cell.lastPosition(); block = block.next()) {
+            const QTextLayout* layout = block.layout();
+            const double y = doc.documentLayout()->blockBoundingRect(block).top();
+            for (int i = 0; layout && i < layout->lineCount(); ++i)
+                lines.emplace_back(y + layout->lineAt(i).y(), y + layout->lineAt(i).y() + layout->lineAt(i).height());
+        }
+        return lines;
+    };
+    for (int r = 0; r < table.rows(); ++r) {
+        std::vector<std::pair<double, double>> lines;
+        for (int c = 0; c < table.columns(); ++c) {
+            const QTextTableCell cell = table.cellAt(r, c);
+            if (cell.row() != r || cell.column() != c || cell.rowSpan() > 1)
                 continue;
-            const double here = LineTop(doc, block.position());
-            // A table's cells have places of their own; the table's frame tells where it starts.
-            const QTextTable* table = QTextCursor(block.next()).currentTable();
-            // A paragraph pushed over the page's foot keeps its box and moves its lines: the first
-            // line tells where it is read.
-            const double next = table ? doc.documentLayout()->frameBoundingRect(const_cast<QTextTable*>(table)).top()
-                                      : LineTop(doc, block.next().position());
-            if (int(here / pageHeight) == int(next / pageHeight))
+            const std::vector<std::pair<double, double>> more = cellLines(cell);
+            lines.insert(lines.end(), more.begin(), more.end());
+        }
+        if (lines.empty())
+            continue;
+        const auto [first, last] = std::minmax_element(lines.begin(), lines.end());
+        const int page = pageOf(first->first, pageHeight);
+        if (page == pageOf(last->first, pageHeight) || last->second - first->first > pageHeight / 2)
+            continue;
+        if (r <= table.format().headerRowCount()) {
+            QTextTableFormat format = table.format();
+            if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
                 continue;
             format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-            QTextCursor(block).setBlockFormat(format);
+            format.setProperty(kMovedToNextPage, true);
+            table.setFormat(format);
+            return true;
+        }
+        double foot = 0;  // the bottom of the row's last line on this page
+        for (const auto& [top, bottom] : lines)
+            if (pageOf(top, pageHeight) == page)
+                foot = std::max(foot, bottom);
+        const QTextTableCell above = table.cellAt(r - 1, 0);
+        const std::vector<std::pair<double, double>> aboveLines = cellLines(above);
+        QTextCursor end = above.lastCursorPosition();
+        // Qt sets margins and line heights in pixels of 96 to the inch.
+        const double unit = tableUnit(doc.documentLayout()->paintDevice());
+        const double from = (aboveLines.empty() ? 0 : aboveLines.back().second) + end.blockFormat().bottomMargin() * unit;
+        if (aboveLines.empty() || foot <= from)
+            continue;
+        QTextBlockFormat spacer;
+        spacer.setLineHeight((foot - from) / unit, QTextBlockFormat::FixedHeight);
+        end.insertBlock(spacer, end.charFormat());
+        inserted.push_back(end.position() - 1);
+        return true;
+    }
+    return false;
+}
+
+// What belongs together is not parted by a page's foot: a heading (and a figure) and the block after
+// it, a paragraph that ends in a colon and what it introduces, a short list (a third of a page at
+// most: the questions of a sheet), a table row. Each change moves what follows it, so the document
+// is laid out again after each, until nothing moves; what comes before a change stays as it is.
+// Returns the positions at which a block was put in, each as the document stood then.
+std::vector<int> keepTogether(QTextDocument& doc, double pageHeight)
+{
+    std::vector<int> inserted;
+    for (int pass = 0; pass < 200; ++pass) {
+        LayOutDocument(doc);
+        bool moved = false;
+        std::vector<const QTextTable*> tables;
+        for (QTextBlock block = doc.begin(); block.isValid() && !moved; block = block.next()) {
+            if (QTextTable* table = QTextCursor(block).currentTable()) {
+                if (std::find(tables.begin(), tables.end(), table) == tables.end()) {
+                    tables.push_back(table);
+                    moved = keepTableRowsWhole(doc, *table, pageHeight, inserted);
+                }
+                continue;
+            }
+            if (startsPage(block))
+                continue;
+            if (QTextList* list = block.textList(); list && list->item(0) == block) {
+                const auto [top, bottom] = linesSpan(doc, block, list->item(list->count() - 1));
+                if (pageOf(top, pageHeight) != pageOf(bottom - 1, pageHeight) && bottom - top <= pageHeight / 3) {
+                    breakBefore(block);
+                    moved = true;
+                    continue;
+                }
+            }
+            const QTextBlockFormat format = block.blockFormat();
+            const bool introduces = block.text().trimmed().endsWith(QLatin1Char(':'));
+            if (format.headingLevel() < 1 && !format.boolProperty(kKeepWithNext) && !introduces)
+                continue;
+            QTextBlock next = block.next();
+            while (next.isValid() && next.text().isEmpty() && !QTextCursor(next).currentTable())
+                next = next.next();
+            if (!next.isValid())
+                continue;
+            // A paragraph that runs over the page's foot is read on from its last line.
+            const double here = introduces ? lastLineTop(doc, block) : LineTop(doc, block.position());
+            if (pageOf(here, pageHeight) == pageOf(readTop(doc, next), pageHeight))
+                continue;
+            breakBefore(block);
+            followOnto(next);
             moved = true;
-            break;
         }
         if (!moved)
-            return;
+            break;
     }
+    return inserted;
 }
 
 // Qt draws every line of a paragraph whose box reaches into the page being drawn, the lines of the
@@ -486,7 +648,9 @@ void setColumnWidths(QTextTable& table, double room, QPaintDevice* device, const
     for (size_t c = 0; c < least.size(); ++c) {
         if (left > 0.5 && naturalSum > 0)
             width[c] += left * (natural[c] + overhead) / naturalSum;
-        widths.append(QTextLength(QTextLength::FixedLength, (width[c] - format.border() * tableUnit(device)) / tableUnit(device)));
+        // With collapsed borders Qt's column takes its rule too (half on each side, within its
+        // padding): a width less the rule broke a column's widest number ("10. / 5").
+        widths.append(QTextLength(QTextLength::FixedLength, width[c] / tableUnit(device)));
     }
     format.setColumnWidthConstraints(widths);
     table.setFormat(format);
@@ -829,6 +993,35 @@ QString takeInlineFormulas(const QString& paragraph, const QString& fileName, in
     return out;
 }
 
+// Why a line that starts with ">" (a block quote) stands there by accident; empty when it may be a
+// quote. A quote written on purpose follows a blank line, a heading, a mark or another quote line;
+// one that goes on from a line of text cuts that paragraph short. Either way it is no quote when it
+// closes a parenthesis it does not open: the rest of a menu path "(Project > Open project)" that the
+// wrapping put at the start of a line, which loses its ">".
+QString accidentalQuote(const QString& line, const QString& previous)
+{
+    static const QRegularExpression quote(QStringLiteral("^(\\s*)>"));
+    static const QRegularExpression notText(QStringLiteral("^\\s*(>|#{1,6}(\\s|$)|\\||\\{#|\\$\\$|```|~~~|!\\[)"));
+    const QRegularExpressionMatch m = quote.match(line);
+    if (!m.hasMatch())
+        return {};
+    const QString leading = previous.left(previous.size() - QString(previous).remove(QRegularExpression(QStringLiteral("^\\s+"))).size());
+    // Four blanks deeper than the text above: that text goes on, ">" and all.
+    if (!previous.trimmed().isEmpty() && m.capturedLength(1) >= leading.size() + 4)
+        return {};
+    int depth = 0;
+    for (const QChar c : line) {
+        depth += c == QLatin1Char('(') ? 1 : c == QLatin1Char(')') ? -1 : 0;
+        if (depth < 0)
+            return QStringLiteral("a line starting with \">\" closes a parenthesis it does not open: a menu path broken "
+                                  "before its \">\"? Rewrap it so that \">\" does not start the line");
+    }
+    if (!previous.trimmed().isEmpty() && !notText.match(previous).hasMatch())
+        return QStringLiteral("a line starting with \">\" cuts the paragraph above short as a block quote: rewrap it "
+                              "so that \">\" does not start the line (a quote follows a blank line)");
+    return {};
+}
+
 }  // namespace
 
 QString ExtractFormulasAndFigures(const QString& text, const QString& fileName, const QStringList& folders,
@@ -870,6 +1063,8 @@ QString ExtractFormulasAndFigures(const QString& text, const QString& fileName, 
             out.append(line);
             continue;
         }
+        if (const QString why = accidentalQuote(line, i > 0 ? lines[i - 1] : QString()); !why.isEmpty())
+            errors.append(where(i) + QStringLiteral(": ") + why);
         const QString indent = line.left(line.size() - QString(line).remove(QRegularExpression(QStringLiteral("^\\s+"))).size());
         if (line.trimmed() == QLatin1String("$$")) {
             flush();
@@ -1032,7 +1227,10 @@ std::vector<int> LayOutMarkdown(QTextDocument& doc, const MarkdownSources& sourc
         if (index >= 0 && index < int(positions.size()))
             positions[size_t(index)] = position;
     }
-    keepHeadingsWithText(doc, page.height());
+    for (const int at : keepTogether(doc, page.height()))
+        for (int& position : positions)
+            if (position >= at)
+                ++position;
     for (const int cut : splitParagraphsAtPageBreaks(doc, page.height()))
         for (int& position : positions)
             if (position >= cut)

@@ -56,8 +56,11 @@ bool ReadMarkedMarkdown(const QFileInfoList& files, MarkdownSources& sources, QS
 QString ReadMarkedMarkdown(const QFileInfoList& files, std::vector<QStringList>& anchors, QString& error);
 
 // Reads the marked Markdown into doc, laid out for the device on pages of that size (in the device's
-// pixels): ruled tables, room above headings, each level-1 heading but the first on a new page, no
-// heading left alone at a page's foot. Returns the place of each of the markers (-1 where one was lost).
+// pixels): ruled tables, room above headings, each level-1 heading but the first on a new page. A
+// page's foot parts nothing that belongs together: no heading, figure or paragraph ending in a colon
+// from the block after it, no list of a third of a page or less, no table row of half a page or less
+// (a table's header and first row go on together). Returns the place of each of the markers (-1
+// where one was lost).
 std::vector<int> LayOutMarkdown(QTextDocument& doc, const QString& markdown, int markers, QPaintDevice& device,
                                 const QSizeF& page);
 // The same with formulas (vector drawings in the text, display formulas centred with their \tag at

@@ -1,12 +1,15 @@
 // Draws the manual's diagrams as SVG files (vector drawings the manual's builder places in the PDF):
 //   image-coordinates    the image coordinate system (origin at the sensor's centre, x right, y up,
-//                        principal point and c) and the pixel coordinate system (origin top left,
-//                        column right, row down, pixel size)
+//                        principal point) and the pixel coordinate system (origin top left, column
+//                        right, row down, pixel size); below, seen from the side, the image plane at
+//                        z = c, -c in front of the projection centre towards the object (c is stored
+//                        negative)
 //   rotation-axes        omega about X, phi about Y, kappa about Z, as the program's rotation order 0
 //                        builds R = Rx(omega) Ry(phi) Rz(kappa), positive counter-clockwise seen from the
 //                        axis' tip
 //   normal-case          two cameras on the base B, principal distance -c (c is stored negative),
-//                        parallax px = x' - x'' and depth h = -c B / px
+//                        parallax px = x' - x'' and depth h = -c B / px; the object point at X (along
+//                        the base) and h (the depth), as the formulas beside it name them
 //   relief-displacement  a point above the rectification plane displaced radially in the rectified image
 //
 //   tevo_make_figures <output folder>
@@ -144,27 +147,36 @@ void imageCoordinates(QPainter& p)
     text(p, QPointF(390, 306), QStringLiteral("column right, row down;"), 11);
     text(p, QPointF(390, 322), QStringLiteral("Δs: pixel size (mm)."), 11);
 
-    // Bottom: the principal distance c, seen from the side. P' lies where the ray from O' meets
-    // the image plane.
-    const double y0 = 420;
+    // Bottom: the principal distance, seen from the side. c is stored negative: the camera looks along
+    // its -z axis, so the image plane z = c lies -c in front of O', on the side of the object, and P'
+    // lies where the ray from the object point P to O' meets it.
+    const double y0 = 450;
+    const QPointF centre(210, y0 - 70);
+    const QPointF hh(210, y0);
+    arrow(p, centre, centre + QPointF(0, -46), kAxis);
+    text(p, centre + QPointF(8, -34), QStringLiteral("z"), 13, true, kAxis);
     p.setPen(QPen(kInk, 2));
     p.drawLine(QPointF(60, y0), QPointF(360, y0));
-    text(p, QPointF(366, y0 + 4), QStringLiteral("image plane"), 11);
-    const QPointF hh(210, y0);
-    const QPointF centre(210, y0 - 70);
+    text(p, QPointF(250, y0 + 18), QStringLiteral("image plane z = c"), 11);
     cross(p, hh, kRay);
     text(p, hh + QPointF(6, 16), QStringLiteral("H'"), 11, true, kRay);
     dot(p, centre, kInk, 4);
-    text(p, centre + QPointF(8, -6), QStringLiteral("O' (projection centre)"), 11);
-    dimension(p, centre, hh, QStringLiteral("c"), QPointF(-18, 4));
-    const QPointF imagePoint(110, y0);
+    text(p, centre + QPointF(10, 4), QStringLiteral("O' (projection centre)"), 11);
+    dimension(p, centre, hh, QStringLiteral("−c"), QPointF(6, 4));
+    const QPointF imagePoint(160, y0);
+    const QPointF object = centre + (imagePoint - centre) * 2.3;
     p.setPen(QPen(kGrey, 1, Qt::DashLine));
-    p.drawLine(centre, imagePoint);
+    p.drawLine(centre, object);
     dot(p, imagePoint, kInk);
-    text(p, imagePoint + QPointF(-6, 20), QStringLiteral("P'"), 11, true);
-    text(p, QPointF(455, y0 - 56), QStringLiteral("c: principal distance,"), 11);
-    text(p, QPointF(455, y0 - 40), QStringLiteral("perpendicular from O' to the"), 11);
-    text(p, QPointF(455, y0 - 24), QStringLiteral("image plane at H'."), 11);
+    text(p, imagePoint + QPointF(-20, -4), QStringLiteral("P'"), 11, true);
+    dot(p, object, kInk, 4);
+    text(p, object + QPointF(10, 5), QStringLiteral("P (object point)"), 11, true);
+    text(p, QPointF(455, y0 - 76), QStringLiteral("c: principal distance, stored"), 11);
+    text(p, QPointF(455, y0 - 60), QStringLiteral("negative. The camera looks along"), 11);
+    text(p, QPointF(455, y0 - 44), QStringLiteral("its −z axis: the image plane lies"), 11);
+    text(p, QPointF(455, y0 - 28), QStringLiteral("−c in front of O', towards the"), 11);
+    text(p, QPointF(455, y0 - 12), QStringLiteral("object (the positive), with H'"), 11);
+    text(p, QPointF(455, y0 + 4), QStringLiteral("at the foot of the perpendicular."), 11);
 }
 
 // A curved arrow on an ellipse around an axis, turning as the right hand's fingers when the thumb
@@ -272,24 +284,31 @@ void normalCase(QPainter& p)
     dimension(p, o1 + QPointF(0, -26), o2 + QPointF(0, -26), QStringLiteral("B"), QPointF(-4, -6));
     // c is stored negative: the planes lie at z = c, on the object side; -c is the distance drawn.
     dimension(p, QPointF(o1.x() - 60, baseY), QPointF(o1.x() - 60, planeY), QStringLiteral("−c"), QPointF(-30, 4));
-    // The object point and its depth.
+    // The object point with the coordinates the formulas use in this plane: X along the base from
+    // O', the depth h along the axes; Y (as y') stands at right angles to the drawing.
     dot(p, object, kInk, 4);
-    text(p, object + QPointF(10, 16), QStringLiteral("P (X, Y)"), 12, true);
+    text(p, object + QPointF(10, 16), QStringLiteral("P (X, h)"), 12, true);
     p.setPen(QPen(kGrey, 1, Qt::DotLine));
     p.drawLine(object, QPointF(520, object.y()));
     p.drawLine(o2, QPointF(520, baseY));
+    p.drawLine(QPointF(o1.x(), planeY + 55), QPointF(o1.x(), object.y() + 36));
+    p.drawLine(object, QPointF(object.x(), object.y() + 36));
     dimension(p, QPointF(510, baseY), QPointF(510, object.y()), QStringLiteral("h"), QPointF(10, 4));
+    dimension(p, QPointF(o1.x(), object.y() + 30), QPointF(object.x(), object.y() + 30), QStringLiteral("X"),
+              QPointF(-6, 18));
 
     // The program's convention, as the formulas chapter writes it: c < 0, so -c is the distance.
-    text(p, QPointF(550, 110), QStringLiteral("Normal case: parallel axes,"), 12);
-    text(p, QPointF(550, 130), QStringLiteral("base B along the x axes."), 12);
-    text(p, QPointF(550, 150), QStringLiteral("c < 0: the image planes lie at z = c,"), 12);
-    text(p, QPointF(550, 170), QStringLiteral("−c in front of O' and O''."), 12);
-    text(p, QPointF(550, 210), QStringLiteral("parallax  px = x' − x'' = −c · B / h"), 13, true);
-    text(p, QPointF(550, 238), QStringLiteral("depth  h = −c · B / px"), 13, true);
-    text(p, QPointF(550, 266), QStringLiteral("X = x' · h / (−c)"), 13, true);
-    text(p, QPointF(550, 290), QStringLiteral("Y = y' · h / (−c)"), 13, true);
-    text(p, QPointF(550, 328), QStringLiteral("σh = h² / (−c · B) · σpx"), 13, true);
+    text(p, QPointF(550, 90), QStringLiteral("Normal case: parallel axes,"), 12);
+    text(p, QPointF(550, 110), QStringLiteral("base B along X, depth h;"), 12);
+    text(p, QPointF(550, 130), QStringLiteral("Y (as y') at right angles"), 12);
+    text(p, QPointF(550, 150), QStringLiteral("to the drawing."), 12);
+    text(p, QPointF(550, 170), QStringLiteral("c < 0: the image planes lie at z = c,"), 12);
+    text(p, QPointF(550, 190), QStringLiteral("−c in front of O' and O''."), 12);
+    text(p, QPointF(550, 230), QStringLiteral("parallax  px = x' − x'' = −c · B / h"), 13, true);
+    text(p, QPointF(550, 258), QStringLiteral("depth  h = −c · B / px"), 13, true);
+    text(p, QPointF(550, 286), QStringLiteral("X = x' · h / (−c)"), 13, true);
+    text(p, QPointF(550, 310), QStringLiteral("Y = y' · h / (−c)"), 13, true);
+    text(p, QPointF(550, 348), QStringLiteral("σh = h² / (−c · B) · σpx"), 13, true);
 }
 
 void reliefDisplacement(QPainter& p)
@@ -358,9 +377,9 @@ int main(int argc, char** argv)
         return 1;
     }
     const Figure figures[] = {
-        {"image-coordinates", QSize(700, 450), imageCoordinates},
+        {"image-coordinates", QSize(700, 570), imageCoordinates},
         {"rotation-axes", QSize(820, 340), rotationAxes},
-        {"normal-case", QSize(820, 430), normalCase},
+        {"normal-case", QSize(850, 470), normalCase},
         {"relief-displacement", QSize(780, 460), reliefDisplacement},
     };
     for (const Figure& figure : figures) {

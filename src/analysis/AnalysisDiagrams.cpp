@@ -149,12 +149,18 @@ void ApplyAxisParameters(const TAxisParameters& parameters, TChartAxis& axis, bo
 void ApplyDiagram(const DiagramRecord& record, TChartState& chart, bool withStoredRange)
 {
     chart.LegendVisible = record.LegendVisible;
-    for (int a = 0; a < 4; ++a)
-        ApplyAxisParameters(record.Axes[std::size_t(a)], chart.Axes[std::size_t(a)], withStoredRange);
+    for (int a = 0; a < 4; ++a) {
+        TChartAxis& axis = chart.Axes[std::size_t(a)];
+        axis.LabelFont = LayoutSettings.Font;
+        axis.TitleFont = LayoutSettings.Font;
+        ApplyAxisParameters(record.Axes[std::size_t(a)], axis, withStoredRange);
+    }
     if (chart.TitleLines.isEmpty())
         chart.TitleLines.append(record.DiagramTitle);
     else
         chart.TitleLines[0] = record.DiagramTitle;
+    chart.TitleFont = LayoutSettings.Font;
+    chart.TitleColor = 0xFF0000;  // blue
     chart.Color = record.ChartColor;
 }
 
@@ -448,17 +454,17 @@ bool ReadDiagramOptions(const TDiagramOptions& options, DiagramRecord& record, i
         return false;
     record.Bottom().Classes = classes;
     double value = 0;
-    if (!TextToFloat(options.Factor.trimmed(), value))
+    if (!TypedTextToFloat(options.Factor.trimmed(), value))
         return false;
     record.VectorFactor = value;
     const int unit = record.Bottom().UnitIndex;
-    if (!ParseLengthUnit(options.VectorLength, unit, value))
+    if (!ParseLengthUnit(CommaToPoint(options.VectorLength), unit, value))
         return false;
     record.VectorLength = value;
-    if (!ParseLengthUnit(options.RadiusText, unit, value))
+    if (!ParseLengthUnit(CommaToPoint(options.RadiusText), unit, value))
         return false;
     record.Radius = value;
-    if (!ParseLengthUnit(options.FootprintText, objectUnit, value))
+    if (!ParseLengthUnit(CommaToPoint(options.FootprintText), objectUnit, value))
         return false;
     footprintHeight = value;
     return true;

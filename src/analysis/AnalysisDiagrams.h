@@ -3,6 +3,7 @@
 // written from the layout settings, and the rules that put a record onto a chart and read it back.
 // The chart is a plain state record here; the window copies it onto its plot widget.
 
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -70,6 +71,8 @@ struct TChartAxis {
     QString ValueFormat;
     int LabelsSeparation = 5;
     double PositionPercent = 0.0;
+    QFont LabelFont;  // the values along the axis
+    QFont TitleFont;
     // Counts limit changes that left minimum above maximum; a chart would swap or refuse them.
     int InvertedSteps = 0;
 
@@ -81,6 +84,8 @@ struct TChartAxis {
 struct TChartState {
     std::array<TChartAxis, 4> Axes;
     QStringList TitleLines;
+    QFont TitleFont;
+    TColor TitleColor = 0;
     TColor Color = 0xFFFFFF;
     bool LegendVisible = false;
     int LegendAlignment = 1;
@@ -115,6 +120,7 @@ void SetAxisLimits(TChartAxis& axis, double minimum, double maximum);
 void SetAxisRange(TChartAxis& axis, bool automatic, double minimum, double maximum, double factor);
 
 void ApplyAxisParameters(const TAxisParameters& parameters, TChartAxis& axis, bool withStoredRange);
+// Also the fonts: the layout font on every axis's values and title and on the chart title, which is blue.
 void ApplyDiagram(const DiagramRecord& record, TChartState& chart, bool withStoredRange);
 void ReadAxisParameters(const TChartAxis& axis, TAxisParameters& parameters);
 void StoreDiagram(DiagramRecord& record, const TChartState& chart);

@@ -1107,14 +1107,13 @@ void analysisLengthErrors(const TAnalysisInput& in, const DiagramRecord& rec, TC
         for (int i = 0; i < nominal.Polygons->Count(); ++i) {
             TPolygonRecord* poly = nominal.Polygons->Object(i);
             const double L = UpdatePolygonLength(nominal, poly);
-            if (poly->PointNumbers.size() < 2)
+            // A length of no extent has no relative error.
+            if (poly->PointNumbers.size() < 2 || !(std::fabs(L) > 1e-30))
                 continue;
             ObjectPointRecord a, b;
-            // A length not measured or of no extent has no error to show.
-            if (FindPointXYZ(*measured.Points, poly->PointNumbers[0], a) < 0
-                || FindPointXYZ(*measured.Points, poly->PointNumbers[1], b) < 0 || !(std::fabs(L) > 1e-30))
-                continue;
-            const double e = L - DistancePointsXYZ(a, b);
+            const bool both = FindPointXYZ(*measured.Points, poly->PointNumbers[0], a) >= 0
+                && FindPointXYZ(*measured.Points, poly->PointNumbers[1], b) >= 0;
+            const double e = L - (both ? DistancePointsXYZ(a, b) : L);
             largestE = std::max(largestE, e);
             smallestE = std::min(smallestE, e);
             largestL = std::max(largestL, L);

@@ -1,5 +1,6 @@
 #include "AreaCheck.h"
 
+#include "StringUnit.h"
 #include "Units.h"
 
 namespace {
@@ -7,7 +8,7 @@ namespace {
 bool readAreaLength(const QString& text, int unit, double min, double max, bool limited, double& value)
 {
     double v = 0;
-    if (!ParseLengthUnit(text, unit, v))
+    if (!ParseLengthUnit(CommaToPoint(text), unit, v))
         return false;
     if (limited && (v < min || v > max))
         return false;

@@ -119,7 +119,7 @@ int StoreAxOriParameters(TAxOriCameraRecord& record, int state, const std::array
     for (size_t i = 0; i < size_t(AxOriParameterCount); ++i) {
         double value = 0.0;
         int flag = 0;
-        if (!ParseLengthUnit(values[i].trimmed(), lengthUnit, value) || !std::isfinite(value)
+        if (!ParseLengthUnit(CommaToPoint(values[i].trimmed()), lengthUnit, value) || !std::isfinite(value)
             || !TextToInt(flags[i].trimmed(), flag))
             return static_cast<int>(i);
         record.Values[i] = value;

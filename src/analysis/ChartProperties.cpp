@@ -49,13 +49,13 @@ int ReadAxisTexts(const ChartAxisTexts& texts, ChartAxisRecord& axis)
 {
     double minimum = 0, maximum = 0, increment = 0;
     int spacing = 0;
-    if (!TextToFloat(texts.Minimum, minimum))
+    if (!TypedTextToFloat(texts.Minimum, minimum))
         return 0;
     axis.Minimum = minimum;
-    if (!TextToFloat(texts.Maximum, maximum))
+    if (!TypedTextToFloat(texts.Maximum, maximum))
         return 1;
     axis.Maximum = maximum;
-    if (!TextToFloat(texts.Increment, increment))
+    if (!TypedTextToFloat(texts.Increment, increment))
         return 2;
     axis.Increment = increment;
     if (!TextToInt(texts.LabelSpacing.trimmed(), spacing))

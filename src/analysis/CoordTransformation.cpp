@@ -448,9 +448,9 @@ int ReadParameters3D(const std::array<QString, 8>& texts, const std::array<QStri
         if (text == shown[static_cast<size_t>(i)].trimmed())
             continue;
         double value = 0.0;
-        const bool ok = i < 3   ? ParseLengthUnit(text, layout.MetricUnitsObject, value)
-                        : i < 6 ? ParseAngleUnit(text, layout.AngleUnits, value)
-                                : TextToFloat(text, value);
+        const bool ok = i < 3   ? ParseLengthUnit(CommaToPoint(text), layout.MetricUnitsObject, value)
+                        : i < 6 ? ParseAngleUnit(CommaToPoint(text), layout.AngleUnits, value)
+                                : TypedTextToFloat(text, value);
         if (!ok || !std::isfinite(value))
             return i;
         *fields[i] = value;
@@ -471,7 +471,7 @@ int ReadParameters2D(const std::array<QString, 8>& texts, const std::array<QStri
         if (text == shown[i].trimmed())
             continue;
         double value = 0.0;
-        if (!TextToFloat(text, value) || !std::isfinite(value))
+        if (!TypedTextToFloat(text, value) || !std::isfinite(value))
             return static_cast<int>(i);
         applied.ProjectivePar[i] = value;
     }

@@ -139,8 +139,9 @@ bool ReadSimulationInputs(const QString& countText, const QString& sourceSigmaTe
     double s = 0.0, t = 0.0;
     if (!TextToInt(countText.trimmed(), n) || n < 0)
         return false;
-    if (!ParseValueUnit(sourceSigmaText.trimmed(), LengthFamily, lengthUnit, s) || !std::isfinite(s)
-        || !ParseValueUnit(targetSigmaText.trimmed(), LengthFamily, lengthUnit, t) || !std::isfinite(t))
+    // Lengths in the unit shown: as plain numbers in the stored unit they would be off by the unit's factor.
+    if (!ParseValueUnit(CommaToPoint(sourceSigmaText.trimmed()), LengthFamily, lengthUnit, s) || !std::isfinite(s)
+        || !ParseValueUnit(CommaToPoint(targetSigmaText.trimmed()), LengthFamily, lengthUnit, t) || !std::isfinite(t))
         return false;
     count = n;
     sourceSigma = s;
@@ -217,7 +218,7 @@ int SimulateTransformation(TTransformationState& state, const TTransformationPoi
             else
                 SimilarityTransformation3D(from3D, to3D, run, withScale, pairs, status, QStringLiteral("3Dtrans.txt"),
                                            0, state.TransformMode, sigma0);
-            if (status != 0) {
+            if (status != 0) {  // a failed run has no parameters: counted, it would spoil the statistics
                 ++outcome.Failed;
                 continue;
             }
@@ -238,7 +239,7 @@ int SimulateTransformation(TTransformationState& state, const TTransformationPoi
             int n = pairs;
             ComputeTransformation2D(to2D, from2D, uint8_t(method), 0, sigma0, status, n, y, block,
                                     input.PolynomialOrder);
-            if (status != 0) {
+            if (status != 0) {  // a failed run has no parameters: counted, it would spoil the statistics
                 ++outcome.Failed;
                 continue;
             }

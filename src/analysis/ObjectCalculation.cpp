@@ -196,7 +196,7 @@ int ReadObjectCalcResultPoint(const std::array<QString, 5>& texts, int lengthUni
         return 1;
     double xyz[3] = {};
     for (int i = 0; i < 3; ++i)
-        if (!ParseLengthUnit(texts[size_t(2 + i)].trimmed(), lengthUnit, xyz[i]) || !std::isfinite(xyz[i]))
+        if (!ParseLengthUnit(CommaToPoint(texts[size_t(2 + i)].trimmed()), lengthUnit, xyz[i]) || !std::isfinite(xyz[i]))
             return 2 + i;
     SetObjectPoint(number, point, xyz[0], xyz[1], xyz[2]);
     point.PointCode = code;

@@ -14,12 +14,6 @@ namespace {
 
 constexpr int kImportAngleDms = 3;
 
-bool importReadsInteger(QStringView cell)
-{
-    int number = 0;
-    return TextToInt(cell.toString(), number);
-}
-
 }  // namespace
 
 const QStringList& ImportColumnNames()
@@ -107,6 +101,7 @@ QStringView TOrientationTokenGrid::Cell(int row, int column) const
 
 double ImportPositionFactor(const ImportUnits& units)
 {
+    // 1 while unticked: a factor kept from an earlier tick would multiply values shown as plain mm.
     if (!units.PositionOn || units.PositionUnit < 0 || units.PositionUnit >= UnitCount(LengthFamily))
         return 1.0;
     return GetUnitFactor(LengthFamily, units.PositionUnit, 0.0);
@@ -115,7 +110,7 @@ double ImportPositionFactor(const ImportUnits& units)
 bool ParseImportPosition(QStringView cell, const ImportUnits& units, double& value)
 {
     double number = 0;
-    if (!TextToFloat(cell.toString(), number))
+    if (!TypedTextToFloat(cell.toString(), number))
         return false;
     value = number * ImportPositionFactor(units);
     return true;
@@ -140,21 +135,23 @@ bool PackedDmsToRadians(double packed, double& value)
 
 bool ParseImportAngle(QStringView cell, const ImportUnits& units, double& value)
 {
+    // Radians while unticked: a unit kept from an earlier tick would convert values shown as plain.
     const int unit = units.AngleOn ? units.AngleUnit : 0;
     if (unit < 0 || unit >= UnitCount(AngleFamily))
         return false;
     const QString text = cell.toString();
     double number = 0;
-    if (!TextToFloat(text, number)) {
+    if (!TypedTextToFloat(text, number)) {
         // Degree, minute and second signs only where the column is in dms.
-        if (unit != kImportAngleDms || text.isEmpty() || !ParseAngleUnit(text, unit, number))
+        if (unit != kImportAngleDms || text.isEmpty() || !ParseAngleUnit(CommaToPoint(text), unit, number))
             return false;
         value = number;
         return true;
     }
+    // dms as degrees, minutes, seconds and mm/m as a slope: a bare factor reads both as wrong angles.
     if (unit == kImportAngleDms)
         return PackedDmsToRadians(number, value);
-    return ParseAngleUnit(text, unit, value);
+    return ParseAngleUnit(CommaToPoint(text), unit, value);
 }
 
 // ---- rows ----
@@ -163,34 +160,40 @@ bool ParseImportRow(const TOrientationTokenGrid& grid, int row, const std::vecto
                     const ImportUnits& units, ImportedOrientation& out)
 {
     out = ImportedOrientation();
-    bool valid = row >= 0 && row < grid.RowCount();
-    bool assigned = false;
-    for (size_t c = 0; c < columns.size() && valid; ++c) {
+    if (row < 0 || row >= grid.RowCount())
+        return false;
+    bool valid = true;
+    for (size_t c = 0; c < columns.size(); ++c) {
         const QStringView cell = grid.Cell(row, static_cast<int>(c));
         const ImportColumnKind kind = columns[c];
+        double value = 0.0;
         switch (kind) {
         case icImageNumber:
+            // The image number makes the row valid again: failures to its left no longer count.
             out.ImageText = cell.toString();
-            valid = importReadsInteger(cell);
-            assigned = true;
+            valid = true;
             break;
         case icX0:
         case icY0:
         case icZ0:
-            valid = ParseImportPosition(cell, units, out.Values[size_t(kind)]);
-            assigned = true;
+            if (ParseImportPosition(cell, units, value))
+                out.Values[size_t(kind)] = value;
+            else
+                valid = false;
             break;
         case icOmega:
         case icPhi:
         case icKappa:
-            valid = ParseImportAngle(cell, units, out.Values[size_t(kind)]);
-            assigned = true;
+            if (ParseImportAngle(cell, units, value))
+                out.Values[size_t(kind)] = value;
+            else
+                valid = false;
             break;
         default:
             break;
         }
     }
-    return valid && assigned;
+    return valid;
 }
 
 void ApplyImportedOrientation(const ImportedOrientation& imported, ExteriorOrientation& exterior)
@@ -202,6 +205,7 @@ void ApplyImportedOrientation(const ImportedOrientation& imported, ExteriorOrien
     exterior.Omega = imported.Values[4];
     exterior.Phi = imported.Values[5];
     exterior.Kappa = imported.Values[6];
+    // Rebuilt: a matrix left as it was would disagree with the imported angles it is read in place of.
     RotationMatrix(exterior.RotationMatrix, exterior.RotationOrder, exterior.Omega, exterior.Phi, exterior.Kappa);
 }
 
@@ -333,6 +337,7 @@ int TImportOrientState::AcceptSynchronized(const std::vector<TImageRecord*>& sel
 
 bool TImportOrientState::AcceptCurrent()
 {
+    // Only a valid row: an invalid one would write its unread cells as zeros into the image.
     if (!Current || !HasImported)
         return false;
     ApplyImportedOrientation(Imported, Current->Orientation.Exterior);

@@ -74,9 +74,9 @@ struct ImportedOrientation {
     QString ImageText;                                  // the row's image-number cell
 };
 
-// Parses the row into out (scale 1, the rest 0, then each assigned column; a later column of the same
-// kind wins). False unless every assigned cell reads: the image number as a whole number, coordinates
-// and angles in their units. out is written also for a row that fails.
+// Parses the row into out (scale 1, the rest 0, then each assigned column that reads; a later column
+// of the same kind wins). A coordinate or angle cell that does not read in its unit makes the row
+// invalid, the image-number column (any text) valid again. out is written also for a row that fails.
 bool ParseImportRow(const TOrientationTokenGrid& grid, int row, const std::vector<ImportColumnKind>& columns,
                     const ImportUnits& units, ImportedOrientation& out);
 

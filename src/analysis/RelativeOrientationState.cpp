@@ -137,12 +137,15 @@ void ComputeNormalCase(TModelRecord& model, int printLevel)
         WriteNormalCaseProtocol(model);
 }
 
-bool IsSaveableWarning(int status)
+TRelOriState::TRelOriState()
+    : Adjust([](TModelRecord& model, int printLevel) {
+          int status = 0;
+          double sigma0 = 0.0;
+          ComputeRelativeOrientation(&model, status, printLevel, sigma0);
+          return status;
+      })
 {
-    return status == Status::IterationLimit || status == Status::AccuracyBelowLimit;
 }
-
-TRelOriState::TRelOriState() = default;
 
 TRelOriState::~TRelOriState()
 {
@@ -362,11 +365,11 @@ int TRelOriState::Calculate(uint16_t corrections, int printLevel)
     if (working_->Method == 2) {
         ComputeNormalCase(*working_, printLevel);
     } else {
-        double sigma0 = 0.0;
         CollectPointPairs(corrections);
-        ComputeRelativeOrientation(working_.get(), status, printLevel, sigma0);
+        status = Adjust(*working_, printLevel);
     }
-    if (status == 0 || IsSaveableWarning(status))
+    // A warning is no result to save: only a clean calculation is offered.
+    if (status == 0)
         ValuesToSave = true;
     return status;
 }

@@ -6,6 +6,7 @@
 #include "ImagePoints.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,9 +36,6 @@ uint8_t NextRelOriMethod(uint8_t method);
 // is 0) on the X axis. With printLevel > 0 "relative.txt" is written into the protocol folder; a
 // protocol that cannot be written is skipped. Sets the model oriented.
 void ComputeNormalCase(TModelRecord& model, int printLevel);
-
-// Warnings that keep a result worth saving.
-bool IsSaveableWarning(int status);
 
 class TRelOriState {
 public:
@@ -93,10 +91,13 @@ public:
     // the other image; both lists refilled.
     bool DeletePoint(int side, int row);
 
-    // Computes by the working model's method: the normal case here, the others by the adjustment.
-    // Status as the computation gives it; a result without error or with a saveable warning is
-    // offered for saving.
+    // Computes by the working model's method: the normal case here, the others by Adjust. Status as
+    // the computation gives it; only a result with status 0 is offered for saving (any other status
+    // leaves the values-to-save flag as it was).
     int Calculate(uint16_t corrections, int printLevel);
+    // The adjustment of the dependent and independent pair methods on the working copy (pair lists
+    // filled); its status. The relative orientation computation unless a test puts another in.
+    std::function<int(TModelRecord& model, int printLevel)> Adjust;
     // The save answer Yes: the working copy goes into the model, which becomes oriented.
     void Save();
 

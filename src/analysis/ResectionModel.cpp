@@ -7,6 +7,7 @@
 #include "NameTables.h"
 #include "ProgramState.h"
 #include "Resection.h"
+#include "StringUnit.h"
 #include "ResectionApprox.h"
 #include "Rotations.h"
 #include "Settings.h"
@@ -61,6 +62,7 @@ void TResectionModel::Prepare(TImageRecord* image, TBodyRecord* object)
 
 void TResectionModel::LoadImage(TImageRecord* image, TBodyRecord* object)
 {
+    // Keeping the flag here would let Save store the stored values as if they were the calculated ones.
     DropResults();
     Image = image;
     Object = object;
@@ -159,8 +161,8 @@ QString resectionPointsMissing(const QString& step, int minimum, const TImageRec
 bool readResectionText(size_t index, const QString& text, double& value)
 {
     constexpr double fullTurn = 2.0 * std::numbers::pi;
-    const bool ok = index < 3 ? ParseLengthUnit(text, LayoutSettings.MetricUnitsObject, value)
-                              : ParseAngleUnit(text, LayoutSettings.AngleUnits, value) && value >= -fullTurn
+    const bool ok = index < 3 ? ParseLengthUnit(CommaToPoint(text), LayoutSettings.MetricUnitsObject, value)
+                              : ParseAngleUnit(CommaToPoint(text), LayoutSettings.AngleUnits, value) && value >= -fullTurn
                                     && value <= fullTurn;
     return ok && std::isfinite(value);
 }

@@ -100,7 +100,7 @@ bool ReadMatrixCells(const std::array<QString, 9>& cells, Matrix3x3& R)
 {
     Matrix3x3 read;
     for (size_t i = 0; i < 9; ++i)
-        if (!TextToFloat(cells[i], read.e[i]))
+        if (!TypedTextToFloat(cells[i], read.e[i]))
             return false;
     R = read;
     return true;

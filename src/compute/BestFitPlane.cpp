@@ -214,6 +214,7 @@ void TPlaneAdjustment::PlaneStartValues()
         a[3] = p.Z;
         a[4] = 1.0;
     }
+    // 1e7 and no candidate with the outlier test too: the condition would win the test, gross errors keep full weight.
     P[rows][1] = constraintWeight;
     Status = 0;
 }

@@ -906,6 +906,7 @@ bool TDelaunay::InCircum(double xp, double yp, double x1, double y1, double x2, 
     double xc = 0, yc = 0, rsqr = 0;
     if (!circumCircle(x1, y1, x2, y2, x3, y3, xc, yc, rsqr)) {
         ++CoincidentTests;
+        Services().ShowMessage(QStringLiteral("INCIRCUM - F - Points are coincident !!"));
         return false;
     }
     Xc = t.Xc = xc;
@@ -917,6 +918,7 @@ bool TDelaunay::InCircum(double xp, double yp, double x1, double y1, double x2, 
     return dx * dx + dy * dy <= rsqr;
 }
 
+// Exact signs over a vertex at infinity, not the super-triangle sweep with 1e-6 tests: that overlaps or drops triangles.
 int TDelaunay::Triangulate(int n)
 {
     if (n < 3 || n > NextVertex - 1 || static_cast<int>(Vertices.size()) <= n)

@@ -328,7 +328,7 @@ void AdjustIntersection(const TCoordinateListXY* measurements, ObjectPointRecord
         point = p;
         if (Verbosity > 0)
             WriteFinalLines(*stream, pass, sigma0, rows, rays, w);
-        if (!converged)
+        if (!converged)  // a warning, not 0: the passes ran out without convergence, no success to report
             Status = Status::IterationLimit;
         break;
     }

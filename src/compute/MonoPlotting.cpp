@@ -5,6 +5,7 @@
 #include "Geometry.h"
 #include "ImageRecord.h"
 #include "PointCloud.h"
+#include "ProgramState.h"
 
 #include <algorithm>
 #include <array>
@@ -591,6 +592,15 @@ int MonoplotOnHeightGrid(const ImagePointRecord& P, const TImageRecord* image, c
     ObjectPointRecord G;
     if (!ImageRayAtHeight(P, image->Orientation, G, 0.0))
         return MonoplotNoSurface;
+    // The ray goes into the current body: the projection centre as point 90000, its ground point as 80000.
+    if (CurrentObject && CurrentObject->Points) {
+        ObjectPointRecord centre, ground;
+        SetObjectPoint(90000, centre, E.X0, E.Y0, E.Z0);
+        SetObjectPoint(80000, ground, G.X, G.Y, G.Z);
+        ground.PointCode = P.PointCode;
+        AddOrReplacePointXYZ(*CurrentObject->Points, centre);
+        AddOrReplacePointXYZ(*CurrentObject->Points, ground);
+    }
     const double cx = E.X0, cy = E.Y0, cz = E.Z0;
     const double dx = G.X - cx, dy = G.Y - cy;
     const double c = std::sqrt(grid->PointCloudRasterX * grid->PointCloudRasterX +

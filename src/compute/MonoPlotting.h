@@ -65,6 +65,8 @@ int MonoplotOnTriangles(const ImagePointRecord& P, const TImageRecord* image, co
 // the projection centre to below the ray's point at height 0, sampled about every half grid diagonal
 // and interpolated bilinearly; the first profile segment from the projection centre outward that the
 // ray crosses gives X and Y, and the grid's height there gives Z. A vertical ray takes the height
-// below the projection centre.
+// below the projection centre. Once the ray has its ground point, the current body (when it has a
+// point list) receives the projection centre as point 90000 and the ground point as 80000 (with P's
+// code), replacing points of those numbers.
 int MonoplotOnHeightGrid(const ImagePointRecord& P, const TImageRecord* image, const TPointCloud* grid,
                          ObjectPointRecord& Q);

@@ -202,6 +202,17 @@ void WriteFinalPart(QTextStream& out, const TRelativeOrientation& w, int pass)
     }
 }
 
+// The printout of the n x n matrix whose diagonal is the n x 1 column d.
+void PrintDiagonalMatrix(QTextStream& out, const QString& name, const MatrixPointer& d, int n)
+{
+    if (!MatrixDebug)
+        return;
+    MatrixPointer full(n, n);
+    for (int i = 1; i <= n; ++i)
+        full[i][i] = d[i][1];
+    MatrixDebugPrint(out, name, full, n, n, 10, 8);
+}
+
 }  // namespace
 
 void SetModelExterior(ExteriorOrientation& exterior, uint8_t coordSystem, uint8_t order, double X0, double Y0,
@@ -339,7 +350,7 @@ void StartRelOriAdjustment(TRelativeOrientation& w, int& pass, bool& restart)
             w.Qll[i][1] = 1.0;
         }
         if (w.PrintLevel > 1 && w.Report)
-            MatrixDebugPrint(*w.Report, QStringLiteral("P"), w.P, w.NumObservations, 1, 10, 8);
+            PrintDiagonalMatrix(*w.Report, QStringLiteral("P"), w.P, w.NumObservations);
     }
 }
 
@@ -486,6 +497,7 @@ void AdjustRelativeOrientation(TRelativeOrientation& w)
         double vv = 0.0;
         for (int i = 1; i <= n; ++i) {
             const double v = w.V[i][1];
+            // Weighted vtPv: the unweighted sum would give a wrong sigma 0 after a reweighting.
             vv += (weighted ? w.P[i][1] : 1.0) * v * v;
         }
         w.VV[1][1] = vv;
@@ -504,8 +516,8 @@ void AdjustRelativeOrientation(TRelativeOrientation& w)
 
         bool weightChanged = false;
         if (weighted && r > 0 && pass > 1) {
-            // Only the diagonal of Qvv = Qll - A Q At is needed.
-            MatrixPointer qa(n, 1), qvv(n, 1), W(n, 1);
+            // The test needs only the diagonal of Qvv = Qll - A Q At; the printout shows the whole matrices.
+            MatrixPointer qvv(n, 1), W(n, 1);
             int candidate = 0;
             double largest = 0.0;
             for (int i = 1; i <= n; ++i) {
@@ -518,8 +530,8 @@ void AdjustRelativeOrientation(TRelativeOrientation& w)
                         t += Qj[k] * a[k];
                     q += a[j] * t;
                 }
-                qa[i][1] = q;
                 qvv[i][1] = w.Qll[i][1] - q;
+                // With the square root: v / (sigma0 qvv) is no normalised residual and flags the wrong points.
                 const double d = w.Sigma0 * std::sqrt(qvv[i][1]);
                 const double wi = d > 0.0 ? w.V[i][1] / d : 0.0;
                 W[i][1] = wi;
@@ -528,10 +540,15 @@ void AdjustRelativeOrientation(TRelativeOrientation& w)
                     candidate = i;
                 }
             }
-            if (w.PrintLevel > 1 && w.Report) {
+            if (w.PrintLevel > 1 && w.Report && MatrixDebug) {
                 QTextStream& listing = *w.Report;
-                MatrixDebugPrint(listing, QStringLiteral("Qll_a = A * Q * At"), qa, n, 1, 10, 8);
-                MatrixDebugPrint(listing, QStringLiteral("Qvv"), qvv, n, 1, 10, 8);
+                MatrixPointer aqa(n, n), full(n, n);
+                MatrixAPAt(w.A, w.N, aqa, n, 5);
+                MatrixDebugPrint(listing, QStringLiteral("Qll_a = A * Q * At"), aqa, n, n, 10, 8);
+                for (int i = 1; i <= n; ++i)
+                    for (int j = 1; j <= n; ++j)
+                        full[i][j] = (i == j ? w.Qll[i][1] : 0.0) - aqa[i][j];
+                MatrixDebugPrint(listing, QStringLiteral("Qvv"), full, n, n, 10, 8);
                 MatrixDebugPrint(listing, QStringLiteral("W"), W, n, 1, 10, 8);
             }
             if (candidate > 0) {
@@ -644,6 +661,7 @@ void ComputeRelativeOrientation(TModelRecord* model, int& status, int printLevel
         if (model->ApproxBaseLength == 0.0)
             model->ApproxBaseLength = w.UnitValue;
         AdjustRelativeOrientation(w);
+        // The points used: the list's count would include points switched off before or eliminated.
         model->NumModelPoints = w.NumObservations;
         if (w.Status == 0) {  // the next computation starts from this result
             const RelOriUnknowns& u = w.Unknowns;

@@ -65,6 +65,7 @@ void CollectActive(RunContext& run)
 int StartResectionAdjustment(RunContext& run)
 {
     CollectActive(run);
+    // Rows of the active points only: zero rows of switched-off points would shrink sigma 0 and every deviation.
     const int n = 2 * static_cast<int>(run.active.size());
     if (n < state.u) {
         state.n = n;
@@ -634,14 +635,14 @@ int BuildResectionEquations(const TCoordinateListXY& imagePoints, const TCoordin
         const double pu = R(1, 1) * op.X + R(1, 2) * op.Y + R(1, 3) * op.Z + T.X;
         const double pv = R(2, 1) * op.X + R(2, 2) * op.Y + R(2, 3) * op.Z + T.Y;
         const double pw = R(3, 1) * op.X + R(3, 2) * op.Y + R(3, 3) * op.Z + T.Z;
-        if (std::fabs(pw) <= 1e-30)
+        if (std::fabs(pw) <= 1e-30)  // a status, not a quiet early end: later rows would keep stale values
             return Status::DegenerateGeometry;
         const double x0 = k * pu / pw;
         const double y0 = k * pv / pw;
         const double rho2 = x0 * x0 + y0 * y0;
         const double rho4 = rho2 * rho2;
         // The distortion terms are those of the camera model: evaluated at the ideal point, relative
-        // to the principal point.
+        // to the principal point. Built term on term instead, the calibration found would not be the camera's.
         double xc = x0, yc = y0;
         if (pri) {
             xc += io.Xh;
@@ -868,7 +869,6 @@ void AdjustResection(TCoordinateListXY& imagePoints, TCoordinateListXYZ& objectP
     ExteriorOrientation result = par.Exterior;
     bool pendingRestart = false;
     bool diverged = false;
-    bool converged = false;
     bool ended = Status != 0;  // ended without results (too few observations, a point at depth 0)
     while (!ended) {
         if (pendingRestart) {
@@ -913,6 +913,7 @@ void AdjustResection(TCoordinateListXY& imagePoints, TCoordinateListXYZ& objectP
             action = OutlierTest(run, Verbosity);
 
         // A pass that removed a point or changed weights is followed by the pass that uses them.
+        // A singular N ends the run: the next pass would build on what the failed inversion left.
         bool stop = invert != 0 || run.pass >= run.settings.MaxIterations || s < ResectionConvergenceLimit
                     || diverged;
         if (action == OutlierAction::Eliminated) {
@@ -927,6 +928,7 @@ void AdjustResection(TCoordinateListXY& imagePoints, TCoordinateListXYZ& objectP
         if (run.method == ResectionMethodCollinearity) {
             for (int i = 1; i <= u; ++i)
                 state.stdDev[static_cast<std::size_t>(i - 1)] = StdDevOf(state.N[i][i], state.sigma0);
+            // Deviations of the centre and the angles, not of T and the increments: those are in turned axes.
             if (traPos > 0)
                 CentreDeviations(result.RotationMatrix, traPos, &state.stdDev[static_cast<std::size_t>(traPos - 1)]);
             if (rotPos > 0) {
@@ -942,7 +944,6 @@ void AdjustResection(TCoordinateListXY& imagePoints, TCoordinateListXYZ& objectP
         }
         if (Verbosity > 0)
             WriteSecondBlock(run, names, s, result, sOmega, sPhi, sKappa);
-        converged = invert == 0 && s < ResectionConvergenceLimit;
         if (stop)
             break;
     }
@@ -955,17 +956,8 @@ void AdjustResection(TCoordinateListXY& imagePoints, TCoordinateListXYZ& objectP
             point.SY = state.v[row + 1][1];
             row += 2;
         }
-        // The residuals are those after the corrections of the last pass: a converged result takes
-        // them too, so that orientation and residuals belong together.
-        if (converged) {
-            if (run.method == ResectionMethodDLT) {
-                ApplyDltCorrections(par);
-                result = par.Exterior;
-            } else {
-                ApplyResectionCorrections(par, run.flags);
-                result = StoredForm(par.Exterior, run.method);
-            }
-        }
+        // The corrections of the last pass are reported, not applied: the result is the orientation
+        // about which that pass was linearised.
         par.Exterior = result;
         // A singular normal matrix stays the result; the warnings only follow a solved pass.
         if (Status <= 0) {

@@ -134,6 +134,7 @@ void ApproximateResectionGeneral(const TCoordinateListXY& imagePoints, const TCo
     if (second == first)
         second = third;
 
+    // Fixed triples, not clock-seeded draws: those give another start, and so another answer, at every run.
     // The triples: the first two points from the points nearest the corners and the centre of the
     // image point area (the third is the point farthest off their line), each set of three once.
     // Deterministic, and spread over the picture so that the triples are well shaped; each gives

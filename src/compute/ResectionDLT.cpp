@@ -115,13 +115,6 @@ void AddCorrections()
 
 } // namespace
 
-void ApplyDltCorrections(ImageParameterSet& par)
-{
-    AddCorrections();
-    double cx = 0.0, cy = 0.0;
-    DeriveDltOrientation(par, 0, cx, cy);
-}
-
 int BuildDltEquations(const TCoordinateListXY& imagePoints, const TCoordinateListXYZ& objectPoints,
                       ImageParameterSet& par, int Verbosity, int Count)
 {

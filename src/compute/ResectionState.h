@@ -49,11 +49,9 @@ struct TResectionState {
 TResectionState& ResectionState();
 
 struct ImageParameterSet;
-// The corrections x of the latest pass applied to the unknowns: method 1 to the working form of the
-// orientation and the estimated interior fields, method 0 to L1 ... L11 with the orientation
-// derived anew.
+// The corrections x of the latest pass applied to the working form of the orientation and the
+// estimated interior fields (method 1).
 void ApplyResectionCorrections(ImageParameterSet& par, std::uint8_t Flags);
-void ApplyDltCorrections(ImageParameterSet& par);
 
 // Protocol helpers: a whole line (CR LF appended) into the open protocol, nothing without one.
 void ResectionWriteLine(const QString& text);

@@ -351,6 +351,10 @@ void UpdateBodyExtents(TBodyRecord& body)
                 WidenExtent(body.MinPoint, body.MaxPoint, v.X, v.Y, v.Z);
             }
     }
+    if (body.Points && body.PointCloud) {
+        body.Points->CloudMinPoint = body.PointCloud->MinPoint;
+        body.Points->CloudMaxPoint = body.PointCloud->MaxPoint;
+    }
     body.BodyModified = now();
 }
 
@@ -532,6 +536,7 @@ bool TBodyStructure::DeleteBody(int index)
 {
     if (!IsValidIndex(index))
         return false;
+    // Freed, not emptied and left: an orphan leaks, and emptying a referenced body loses its data.
     std::unique_ptr<TBodyRecord> body = Take(index);
     if (!OwnsItsBodies())
         (void)body.release();

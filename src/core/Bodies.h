@@ -180,7 +180,8 @@ void PurgePolygonPoints(TBodyRecord& body);
 // closing pair last -> first is not added (ComputePolygonLength adds it); returned. 0 for a nil polygon.
 double UpdatePolygonLength(const TBodyRecord& body, TPolygonRecord* polygon);
 // Extent over points, cloud and mesh (each of the cloud's and mesh's own extents renewed on the
-// way); the point list's cloud extent; BodyModified := now.
+// way); with points and a cloud, the point list's cloud-extent records := the cloud's extent;
+// BodyModified := now.
 void UpdateBodyExtents(TBodyRecord& body);
 // Widens the extent from lo to hi (the corners of a body, cloud or mesh) to hold the point.
 void WidenExtent(ObjectPointRecord& lo, ObjectPointRecord& hi, double x, double y, double z);

@@ -26,7 +26,6 @@ constexpr uint16_t ShiftTerms = RadialTerms | DecentringTerms | AffinityTerms | 
 
 constexpr int MaxPasses = 10;
 constexpr double PassChangeLimit = 1e-6;
-constexpr int MaxNewtonSteps = 6;
 
 bool has(uint16_t flags, uint16_t bits)
 {
@@ -47,8 +46,8 @@ double formatExtent(const InteriorOrientation& I)
     return extent;
 }
 
-// A corrected coordinate beyond this has diverged. 1000 suits millimetre formats; pixel formats need
-// a limit that grows with them, or every point outside a 1000-pixel circle would count as diverged.
+// A corrected coordinate beyond this has diverged.
+// Grows with pixel formats: a fixed 1000 stops every point beyond 1000 px uncorrected after one pass.
 double divergenceLimit(const InteriorOrientation& I)
 {
     return std::max(1000.0, 10.0 * formatExtent(I));
@@ -152,58 +151,6 @@ bool finite(double a, double b)
     return std::isfinite(a) && std::isfinite(b);
 }
 
-// Newton steps on x + shift(x) = x0 from the estimate (x, y), whose shift (Dx, Dy) is known; the
-// Jacobian by forward differences. A step is taken only when it lowers the residual, so the estimate
-// never gets worse.
-int refine(const InteriorOrientation& I, uint16_t flags, double f, double limit, double x0, double y0, double& x,
-           double& y, double Dx, double Dy)
-{
-    double gx = x + Dx - x0;
-    double gy = y + Dy - y0;
-    double norm = std::max(std::abs(gx), std::abs(gy));
-    int steps = 0;
-    while (steps < MaxNewtonSteps && norm > 0.0 && std::isfinite(norm)) {
-        const double scale = std::max({1.0, std::abs(x), std::abs(y)});
-        const double h = 1e-7 * scale;
-        double Ex = 0.0, Ey = 0.0, Fx = 0.0, Fy = 0.0;
-        correctionShift(I, flags, f, x + h, y, Ex, Ey);
-        correctionShift(I, flags, f, x, y + h, Fx, Fy);
-        const double j11 = 1.0 + (Ex - Dx) / h;
-        const double j21 = (Ey - Dy) / h;
-        const double j12 = (Fx - Dx) / h;
-        const double j22 = 1.0 + (Fy - Dy) / h;
-        const double det = j11 * j22 - j12 * j21;
-        if (!IsNonZero(det) || !std::isfinite(det))
-            break;
-        const double dx = -(j22 * gx - j12 * gy) / det;
-        const double dy = -(j11 * gy - j21 * gx) / det;
-        const double xt = x + dx;
-        const double yt = y + dy;
-        if (!finite(xt, yt) || std::abs(xt) > limit || std::abs(yt) > limit)
-            break;
-        double Tx = 0.0, Ty = 0.0;
-        correctionShift(I, flags, f, xt, yt, Tx, Ty);
-        const double tx = xt + Tx - x0;
-        const double ty = yt + Ty - y0;
-        const double trialNorm = std::max(std::abs(tx), std::abs(ty));
-        if (!(trialNorm < norm))
-            break;
-        x = xt;
-        y = yt;
-        Dx = Tx;
-        Dy = Ty;
-        gx = tx;
-        gy = ty;
-        norm = trialNorm;
-        ++steps;
-        // The difference quotients are good to about 1e-8, so after a step this small the error left
-        // is far below rounding of the coordinates: a further step would only cost time.
-        if (std::max(std::abs(dx), std::abs(dy)) <= 1e-7 * scale)
-            break;
-    }
-    return steps;
-}
-
 // CorrectDistortion on a read-only camera.
 void correct(const ImagePointRecord& P, ImagePointRecord& Q, const InteriorOrientation& I, uint16_t flags,
              DistortionTrace* trace)
@@ -270,17 +217,8 @@ void correct(const ImagePointRecord& P, ImagePointRecord& Q, const InteriorOrien
         if (end != DistortionTrace::PassLimit)
             break;
     }
-    // The passes leave an error of up to the pass change limit; Newton steps take it to rounding.
-    int steps = 0;
-    if (end == DistortionTrace::Converged || end == DistortionTrace::PassLimit) {
-        if (end == DistortionTrace::PassLimit)
-            correctionShift(I, flags, f, Q.X, Q.Y, Dx, Dy);
-        steps = refine(I, flags, f, limit, x0, y0, Q.X, Q.Y, Dx, Dy);
-    }
-    if (trace) {
+    if (trace)
         trace->End = end;
-        trace->NewtonSteps = steps;
-    }
 }
 
 // The distortion applied to the ideal point (px, py): (qx, qy) := the measured point.
@@ -584,7 +522,7 @@ void ComputeDistortionShift(double& x, double& y, double& dx, double& dy, double
         apply(P, Q, I, flags);
     dx = x - Q.X;
     dy = y - Q.Y;
-    // Take the principal point out again wherever it was applied, so that dx, dy are the distortion alone.
+    // Also under 0x20, which applies the principal point too: left in, it would be shown as distortion.
     if (has(flags, PrincipalPointTerms)) {
         dx += correcting ? -I.Xh : I.Xh;
         dy += correcting ? -I.Yh : I.Yh;
@@ -598,7 +536,7 @@ double LensMapForward(const XYcoordinates& table, double angle)
     const std::size_t n = table.size();
     if (n < 2)
         return 0.0;
-    // The segment that holds the angle; angles beyond the table use the end segments.
+    // Segment by value, ends extrapolated: a mean-step index and 0 outside put points on the centre.
     std::size_t i = 0;
     while (i + 2 < n && !(angle < table[i + 1].X))
         ++i;

@@ -59,11 +59,10 @@ struct DistortionTrace {
     int Passes = 0;                     // fixed-point passes run, including one that stopped
     std::array<double, 10> X{}, Y{};    // the estimate after each pass
     Ending End = NoIteration;
-    int NewtonSteps = 0;                // refinement steps taken after the passes
 };
 
-// Measured -> ideal: measured = ideal + shift(ideal) (+ principal point), solved by fixed-point passes
-// and refined by Newton steps. A fish-eye flag sets I.Pr := I.Ck.
+// Measured -> ideal: measured = ideal + shift(ideal) (+ principal point), solved by at most ten
+// fixed-point passes. A fish-eye flag sets I.Pr := I.Ck.
 void CorrectDistortion(const ImagePointRecord& P, ImagePointRecord& Q, InteriorOrientation& I, uint16_t flags,
                        DistortionTrace* trace = nullptr);
 // Ideal -> measured, directly. A fish-eye flag sets I.Pr := I.Ck.

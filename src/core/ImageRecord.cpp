@@ -567,9 +567,8 @@ void ComputeResidualRMS(TImageRecord& image)
     for (const ImagePointRecord& p : image.ImagePoints->Points) {
         sumX += p.SX * p.SX;
         sumY += p.SY * p.SY;
-        // A large residual is large in either direction.
-        image.ResidualMaxX = std::max(image.ResidualMaxX, std::fabs(p.SX));
-        image.ResidualMaxY = std::max(image.ResidualMaxY, std::fabs(p.SY));
+        image.ResidualMaxX = std::max(image.ResidualMaxX, p.SX);
+        image.ResidualMaxY = std::max(image.ResidualMaxY, p.SY);
     }
     const double n = double(image.ImagePoints->Points.size());
     image.ResidualRMSX = std::sqrt(sumX / n);

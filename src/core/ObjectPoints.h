@@ -47,6 +47,9 @@ struct PointListSettings {
     double SpacingX = 10.0;     // display spacings stored with the points
     double SpacingY = 10.0;
     uint8_t ReferencePlane = 0;
+    // The extent of the owning body's point cloud, kept with the block when the body has both.
+    ObjectPointRecord CloudMinPoint;
+    ObjectPointRecord CloudMaxPoint;
     double MinX = 1e30;
     double MinY = 1e30;
     double MinZ = 1e30;

@@ -91,12 +91,18 @@ void PointListSettingsToPlane(const PointListSettings& block, int plane, PointLi
     case vpXZ:
         out.MinY = block.MinZ;
         out.MaxY = block.MaxZ;
+        out.CloudMinPoint.Y = block.CloudMinPoint.Z;
+        out.CloudMaxPoint.Y = block.CloudMaxPoint.Z;
         break;
     case vpYZ:
         out.MinX = block.MinY;
         out.MaxX = block.MaxY;
         out.MinY = block.MinZ;
         out.MaxY = block.MaxZ;
+        out.CloudMinPoint.X = block.CloudMinPoint.Y;
+        out.CloudMaxPoint.X = block.CloudMaxPoint.Y;
+        out.CloudMinPoint.Y = block.CloudMinPoint.Z;
+        out.CloudMaxPoint.Y = block.CloudMaxPoint.Z;
         break;
     default: out.Objectborders = 0; break;
     }

@@ -50,6 +50,8 @@ public:
 
     // A protocol could not be written; the message names the file and the reason.
     virtual void ReportProtocolFailure(const QString& /*message*/) {}
+    // A plain message box with OK, for computation code that tells the user something.
+    virtual void ShowMessage(const QString& /*text*/) {}
 };
 
 // The installed services (never null: a no-op instance when none is installed).

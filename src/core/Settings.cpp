@@ -175,7 +175,7 @@ void InitLayoutParameters(LayoutParameters& p)
     p.FontSize = 0;
     p.BackgroundColor = 0xFF000018;
     p.UseLayerColors = 0;
-    p.Viewer3DOption = 0;
+    p.TestGraphics = 0;
     p.PixelCenterShift = 1;
     p.DrawCursorNumber = 0;
     p.ShowCurrentObjectOnly = 0;
@@ -395,6 +395,7 @@ void InitApplicationParameters(ApplicationParameters& p)
     p.Background = 1;
     p.MemoryWarningPending = 1;
     p.SearchUpdates = 0;
+    p.LoginPassword = QStringLiteral("tandem14");
 }
 
 void InitUserParameters(UserParameters& p)

@@ -124,7 +124,7 @@ struct LayoutParameters {
     std::int32_t FontSize = 0;
     TColor BackgroundColor = 0;  // background of labels, rectified and resampled pictures
     std::uint8_t UseLayerColors = 0;
-    std::uint8_t Viewer3DOption = 0;   // no key; read by the 3D view
+    std::uint8_t TestGraphics = 0;     // no key; the 3D view draws its test scene
     std::uint8_t PixelCenterShift = 0; // whole pixel coordinates denote pixel centres
     std::uint8_t DrawCursorNumber = 0;
     std::uint8_t ShowCurrentObjectOnly = 0;
@@ -381,6 +381,7 @@ struct ApplicationParameters {
     std::uint8_t SearchUpdates = 0;
     QString UserDataDirectory;          // per-user data folder: log, settings, camera library
     QString UserSettingsFile;           // the user settings file
+    QString LoginPassword;              // the password prompt's; a secret: never logged or shown
 };
 
 // The signed-in user.

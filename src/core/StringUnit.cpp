@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QStringDecoder>
 #include <QTime>
 
 #include <algorithm>
@@ -49,12 +50,10 @@ bool isDigit(QChar c)
 // Longest number text read: far beyond any written form, short enough for a buffer on the stack.
 constexpr qsizetype maxNumberText = 1024;
 
-// A real: leading blanks, sign, digits with an optional decimal point, an optional exponent;
-// nothing may follow. The decimal point is "." or the program-wide sign; with commaToo also a ","
-// that follows a digit (a comma in front of the digits is a column separator, never a decimal).
-// Values beyond the range of a double, infinities and NaN are refused; a value below the smallest
-// double reads as 0.
-bool parseReal(QStringView s, double& value, bool commaToo)
+// A real with "." as decimal point: leading blanks, sign, digits with an optional point, an optional
+// exponent; nothing may follow. Values beyond the range of a double, infinities and NaN are refused;
+// a value below the smallest double reads as 0.
+bool parseReal(QStringView s, double& value)
 {
     qsizetype i = 0;
     const qsizetype n = s.size();
@@ -80,8 +79,7 @@ bool parseReal(QStringView s, double& value, bool commaToo)
         return count;
     };
     int mantissaDigits = copyDigits();
-    const bool comma = commaToo && mantissaDigits > 0 && i < n && s[i] == QLatin1Char(',');
-    if (i < n && (s[i] == QLatin1Char('.') || s[i] == decimalSign || comma)) {
+    if (i < n && s[i] == QLatin1Char('.')) {
         buf[size_t(k++)] = '.';
         ++i;
         mantissaDigits += copyDigits();
@@ -541,7 +539,7 @@ bool CutDateTimeToken(QString& line, TDateTime& value, QChar separator)
     if (!CutToken(line, 0, token, separator))
         return false;
     // The column holds a marker, the date, a marker and the time ("d01.02.2020t10:11:12").
-    const QString text = token.mid(1, 10) + QLatin1Char(' ') + token.mid(12, 8);
+    const QString text = token.mid(1, 10) + QLatin1Char(' ') + token.mid(12, 10);
     return parseDateTime(text, SystemFormatSettings(), value);
 }
 
@@ -598,7 +596,19 @@ bool TextToFloat(const QString& text, double& value)
 
 bool ParseFloatText(QStringView text, double& value)
 {
-    return parseReal(trimView(text), value, true);
+    const QStringView t = trimView(text);
+    if (decimalSign == QLatin1Char('.'))
+        return parseReal(t, value);
+    QString dotted = t.toString();
+    const qsizetype p = dotted.indexOf(decimalSign);
+    if (p >= 0)
+        dotted[p] = QLatin1Char('.');
+    return parseReal(dotted, value);
+}
+
+bool TypedTextToFloat(const QString& text, double& value)
+{
+    return TextToFloat(CommaToPoint(text), value);
 }
 
 bool IsNumberLike(QStringView token)
@@ -653,6 +663,13 @@ void CommaToPoint(const QString& text, QString& result)
     const qsizetype p = result.indexOf(QLatin1Char(','));
     if (p >= 0)
         result[p] = QLatin1Char('.');
+}
+
+QString CommaToPoint(const QString& text)
+{
+    QString result;
+    CommaToPoint(text, result);
+    return result;
 }
 
 // ---- Dates ---------------------------------------------------------------------------------------
@@ -779,7 +796,7 @@ bool ReadKeyFloat(QChar separator, QString& line, const QString& key, double& va
     const int m = matchKey(separator, line, key);
     if (m < 0)
         return false;
-    if (m > 0 && parseReal(line, value, true))
+    if (m > 0 && parseReal(line, value))
         return true;
     value = 0.0;
     return false;
@@ -896,6 +913,55 @@ void UnscrambleText(const QString& text, const QString& key, QString& result)
         return;
     for (qsizetype i = 1; i <= n; ++i)
         result[i - 1] = ansiChar((ansiCode(text[2 * i - 1]) - keyShift(key, i) + 256) % 256);
+}
+
+QString ToScrambleAlphabet(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!c.isSurrogate() && (c == QLatin1Char('?') || ansiCode(c) != '?')) {
+            result += c;
+            continue;
+        }
+        const qsizetype length = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        for (const char byte : QStringView(text).mid(i, length).toUtf8())
+            result += ansiChar(static_cast<unsigned char>(byte));
+        i += length - 1;
+    }
+    return result;
+}
+
+QString FromScrambleAlphabet(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int lead = ansiCode(text[i]);
+        const int continuation = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : 0;
+        if (lead <= 0xF4 && continuation > 0 && i + continuation < text.size()) {
+            QByteArray bytes(1, char(lead));
+            for (int k = 1; k <= continuation; ++k) {
+                const int b = ansiCode(text[i + k]);
+                if (b < 0x80 || b > 0xBF)
+                    break;
+                bytes += char(b);
+            }
+            if (bytes.size() == continuation + 1) {
+                QStringDecoder utf8(QStringDecoder::Utf8);
+                const QString decoded = utf8(bytes);
+                // Only a character the code page lacks was written as bytes; "Ã©" stays "Ã©".
+                if (!utf8.hasError() && !decoded.isEmpty() && ToScrambleAlphabet(decoded) != decoded) {
+                    result += decoded;
+                    i += continuation;
+                    continue;
+                }
+            }
+        }
+        result += text[i];
+    }
+    return result;
 }
 
 namespace {

@@ -65,11 +65,14 @@ std::vector<TLineWord> BlankSeparatedWords(QStringView line, int limit = 1 << 30
 // width when decimals < 0); width < 0: the 23-character exponent form " d.ddddddddddddddE+dddd".
 void FloatToText(int width, int decimals, QString& text, double value);
 QString FloatToText(int width, int decimals, double value);
-// A whole text (trimmed) as a real. The decimal point is "." or the program-wide sign, and a ","
-// that follows a digit ("1,5" in a blank-separated column). Infinities, NaN and values beyond the
-// range of a double do not read; a value below the smallest double reads as 0.
+// A whole text (trimmed) as a real. The decimal point is "." or the program-wide sign (its first
+// occurrence). Infinities, NaN and values beyond the range of a double do not read; a value below
+// the smallest double reads as 0.
 bool TextToFloat(const QString& text, double& value);
 bool ParseFloatText(QStringView text, double& value);
+// A number typed into an edit or a table cell of a window: either decimal separator, its first ","
+// read as the point, then as TextToFloat.
+bool TypedTextToFloat(const QString& text, double& value);
 // The token is meant as a number (a digit, with or without sign or a leading decimal point, or a
 // written infinity or NaN), whether or not it reads: a text column is not.
 bool IsNumberLike(QStringView token);
@@ -78,6 +81,7 @@ QString IntToText(int value, int width);
 bool TextToInt(const QString& text, int& value);
 bool TextToCardinal(const QString& text, uint32_t& value);
 void CommaToPoint(const QString& text, QString& result);
+QString CommaToPoint(const QString& text);
 
 void DateTimeToText(bool german, const TFormatSettings& settings, QString& text, TDateTime value);
 // 0 when the text is no date.
@@ -91,7 +95,8 @@ bool DecodeDateTime(TDateTime value, QDate& date, QTime& time);
 
 bool ReadKeyString(QChar separator, QString& line, const QString& key, QString& value);
 bool ReadKeyInt(QChar separator, QString& line, const QString& key, int& value);
-// The value of ReadKeyFloat reads like TextToFloat, with leading blanks only.
+// The value of ReadKeyFloat reads with "." as decimal point whatever the program-wide sign, with
+// leading blanks only.
 bool ReadKeyFloat(QChar separator, QString& line, const QString& key, double& value);
 
 // ---- Paths and captions --------------------------------------------------------------------
@@ -117,6 +122,11 @@ QString SymbolFontText(const QString& text);
 
 void ScrambleText(const QString& text, const QString& key, QString& result);
 void UnscrambleText(const QString& text, const QString& key, QString& result);
+// Names for the scramble (user, project file): a character without a Windows-1252 code goes as its
+// UTF-8 bytes, so that a name in any script comes back whole; back, such byte runs become their
+// characters again. Text of Windows-1252 characters passes both ways unchanged.
+QString ToScrambleAlphabet(const QString& text);
+QString FromScrambleAlphabet(const QString& text);
 // A scrambled value as it stands in a text file (project access lines, user settings, protocol
 // header) and back: the control characters a scramble can produce become the Unicode "control
 // pictures" U+2400..U+241F, so the value never breaks its line nor puts control bytes into the text.

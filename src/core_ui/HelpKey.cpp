@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDockWidget>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPointer>
@@ -31,6 +32,10 @@ protected:
         if (key->key() != Qt::Key_F1 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
             return false;
         QAbstractButton* help = HelpButtonFor(static_cast<QWidget*>(watched));
+        // A docked frame's "?" on the press: an edit takes the release and the main window would never
+        // see the key.
+        if (!help)
+            help = FrameHelpButtonFor(static_cast<QWidget*>(watched));
         if (!help)
             return false;
         help->click();
@@ -53,6 +58,26 @@ QAbstractButton* HelpButtonFor(QWidget* focus)
         for (QAbstractButton* button : buttons)
             if (button->window() == window && button->isVisible() && button->isEnabled() && isHelpButton(*button))
                 return button;
+    }
+    return nullptr;
+}
+
+QAbstractButton* FrameHelpButtonFor(QWidget* focus)
+{
+    QDockWidget* dock = nullptr;
+    for (QWidget* w = focus; w && !dock; w = w->parentWidget()) {
+        dock = qobject_cast<QDockWidget*>(w);
+        if (!dock && w->isWindow())
+            break;
+    }
+    if (!dock)
+        return nullptr;
+    const QList<QAbstractButton*> buttons = dock->findChildren<QAbstractButton*>();
+    for (QAbstractButton* button : buttons) {
+        QString caption = button->text();
+        caption.remove(QLatin1Char('&'));
+        if (button->isVisible() && button->isEnabled() && (caption == QLatin1String("?") || isHelpButton(*button)))
+            return button;
     }
     return nullptr;
 }

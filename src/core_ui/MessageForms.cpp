@@ -368,7 +368,7 @@ int TMessageForm1::Execute(const QString& text, MessageKind kind, MessageButtons
     }
     chooseDefaultButton(defaultButton);
 
-    fitToText();
+    fitToButtonsAndText();
     centreOverActiveWindow(*this);
 
     const int result = RunModal(*this);
@@ -381,33 +381,26 @@ int TMessageForm1::Execute(const QString& text, MessageKind kind, MessageButtons
     return result;
 }
 
-void TMessageForm1::fitToText()
+void TMessageForm1::fitToButtonsAndText()
 {
-    // As wide as the longest line (up to a readable measure) and as tall as the wrapped lines: a
-    // short text is not folded into a narrow column nor left above a large empty area. The width
-    // keeps room for a scroll bar, so that one appearing never wraps a line the height did not
-    // count; the height is what a document of the memo's font makes of the lines at that width.
-    const QFontMetrics metrics(Memo1->font());
+    // As wide as the buttons need, at least the minimum width.
     const QRect screen = screenArea(*this);
-    const int widest = std::clamp(screen.width() * 6 / 10, 200, 640);
-    int longest = 0;
-    for (const QString& line : lines_)
-        longest = std::max(longest, metrics.horizontalAdvance(line));
+    const int n = ButtonCount();
+    const int width = std::min(std::max((n + 2) * kButtonGap + n * kButtonWidth, kMinimumWidth), screen.width());
+    // As tall as the lines folded to that width: a question whose last lines hide behind a scroll bar is answered unread.
     const int margin = int(std::ceil(Memo1->document()->documentMargin()));
     const int frame = 2 * Memo1->frameWidth();
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Memo1);
-    const int textWidth = std::min(longest + 2 * margin + frame + bar + 4, widest);
+    const int besideText = 50 + Panel3->width() + Panel5->width();
     QTextDocument wrapped;
     wrapped.setDefaultFont(Memo1->font());
     wrapped.setDocumentMargin(margin);
     wrapped.setPlainText(lines_.join(QLatin1Char('\n')));
-    wrapped.setTextWidth(textWidth - frame - bar);
-    const int n = ButtonCount();
-    const int besideText = 50 + Panel3->width() + Panel5->width();
-    const int width = std::max({(n + 2) * kButtonGap + n * kButtonWidth, kMinimumWidth, textWidth + besideText});
+    // Room for a scroll bar is kept, so that one appearing never wraps a line the height did not count.
+    wrapped.setTextWidth(std::max(20, width - besideText - frame - bar));
     const int textHeight = std::max(40, int(std::ceil(wrapped.size().height())) + frame + 2);
     const int height = Panel1->height() + textHeight + Panel4->height() + kButtonStripHeight;
-    resize(std::min(width, screen.width()), std::clamp(height, kMinimumHeight, std::max(kMinimumHeight, screen.height() * 8 / 10)));
+    resize(width, std::clamp(height, kMinimumHeight, std::max(kMinimumHeight, screen.height() * 8 / 10)));
 }
 
 void TMessageForm1::showEvent(QShowEvent* event)
@@ -536,15 +529,14 @@ void TMessageForm::showEvent(QShowEvent* event)
     for (QPushButton* button : {BitBtn1, BitBtn2})
         button->setShortcut(QKeySequence());
     QDialog::showEvent(event);
-    // A Yes/No question starts on Yes, so that Return, Y and N answer it and the proposed value
-    // stays as it is; a value asked for with OK starts in its edit. isVisibleTo: the form itself
-    // is still being shown.
-    if (ButtonMode == 4)
-        BitBtn1->setFocus();
-    else if (EditValue1->isVisibleTo(this))
+    // The value is typed at once; Return still answers with the first button, Alt with the letters.
+    // isVisibleTo: the form itself is still being shown.
+    if (EditValue1->isVisibleTo(this))
         EditValue1->setFocus();
     else if (EditValue2->isVisibleTo(this))
         EditValue2->setFocus();
+    else
+        BitBtn1->setFocus();  // no value to type: the first button
 }
 
 QPushButton* TMessageForm::mnemonicButton(QChar letter) const
@@ -608,9 +600,6 @@ void TMessageForm::reject()
 
 TMessageWindow::TMessageWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
 {
-    // Input to the other windows waits while the note is up, so handling events at a poll
-    // cannot start a second command in the middle of the running one.
-    setWindowModality(Qt::ApplicationModal);
     setFixedSize(250, 99);
     Panel1 = new QWidget(this);
     Label1 = new QLabel(Panel1);
@@ -619,6 +608,7 @@ TMessageWindow::TMessageWindow(QWidget* parent) : QWidget(parent, Qt::Tool | Qt:
     Label1->setFixedSize(229, 45);
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Abort"), Panel1);
     BitBtn1->setFixedSize(101, 29);
+    BitBtn1->setEnabled(false);
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
         aborted_ = true;
         close();
@@ -643,6 +633,9 @@ void TMessageWindow::ShowWaitMessage(const QString& text)
     show();
     raise();
     repaint();
+    // A window appears on screen only through the event loop; input stays queued, so no second
+    // command starts while the caller works.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 bool TMessageWindow::Aborted()
@@ -650,7 +643,7 @@ bool TMessageWindow::Aborted()
     constexpr qint64 kPollInterval = 40;  // ms; keeps polling from tight loops cheap
     if (!aborted_ && isVisible() && (!lastPoll_.isValid() || lastPoll_.elapsed() >= kPollInterval)) {
         lastPoll_.start();
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     return aborted_;
 }

@@ -156,7 +156,7 @@ private:
     void chooseDefaultButton(std::optional<MessageButton> wanted);
     int escapeButtonIndex() const;
     bool pressMnemonic(QChar letter);
-    void fitToText();
+    void fitToButtonsAndText();
 
     std::vector<ButtonEntry> buttons_;
     QStringList lines_;
@@ -201,17 +201,20 @@ private:
     int result2_ = mrNo;
 };
 
-// A note that a process is running, with an abort button that long operations poll.
+// A non-modal note that a process is running, with an abort flag that long operations poll. Its
+// abort button is disabled as built and nothing enables it.
 class TMessageWindow : public QWidget {
     Q_OBJECT
 public:
     explicit TMessageWindow(QWidget* parent = nullptr);
     ~TMessageWindow() override;
 
-    // Clears the abort flag, shows the text and returns at once; the caller hides the window.
+    // Clears the abort flag, shows the text, paints it at once and returns; the caller hides the
+    // window.
     void ShowWaitMessage(const QString& text);
-    // Whether the user pressed the abort button. Pending input is handled first (at most every
-    // few milliseconds), so that a caller polling from a long loop sees the press.
+    // The abort flag. Pending painting and timers are handled first (at most every few
+    // milliseconds), so that the note and the progress bar stay drawn while the caller works; input
+    // waits until the caller is done.
     bool Aborted();
     void SetAborted(bool aborted) { aborted_ = aborted; }
 

@@ -179,12 +179,18 @@ bool ReadIntFromEdit(QLineEdit* edit, int& value, int min, int max, UnitFamily f
     return true;
 }
 
-bool RefuseEdit(QLineEdit* edit)
+bool MarkRefusedEdit(QLineEdit* edit)
 {
     if (edit) {
         markValid(edit, false);
         edit->setFocus();
     }
+    return false;
+}
+
+bool RefuseEdit(QLineEdit* edit)
+{
+    MarkRefusedEdit(edit);
     ShowMessageBox(QStringLiteral("Invalid input"), MessageKind::Error, ButtonSet({MessageButton::OK}));
     return false;
 }

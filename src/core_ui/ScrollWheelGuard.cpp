@@ -1,17 +1,22 @@
 #include "ScrollWheelGuard.h"
 
 #include <QAbstractScrollArea>
+#include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QMdiArea>
 #include <QPointer>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 namespace {
 
 bool isValueControl(const QObject* object)
 {
+    // A scroll bar is what the wheel is for.
+    if (qobject_cast<const QAbstractSlider*>(object))
+        return !qobject_cast<const QScrollBar*>(object);
     return qobject_cast<const QComboBox*>(object) || qobject_cast<const QAbstractSpinBox*>(object);
 }
 
@@ -45,9 +50,15 @@ protected:
         if (event->type() != QEvent::Wheel || !isValueControl(watched))
             return false;
         auto* control = static_cast<QWidget*>(watched);
-        if (!WheelPassesToScrollArea(*control))
+        if (!WheelLeavesValueAlone(*control))
             return false;
-        const auto* wheel = static_cast<QWheelEvent*>(event);
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (!nextScrollArea(control)) {
+            // Outside a scroll area the value stays and the holder gets the wheel (a dialog whose
+            // wheel acts on its view): an ignored event goes on to the parent.
+            wheel->ignore();
+            return true;
+        }
         // The nearest scroll area that still moves that way scrolls.
         for (QAbstractScrollArea* area = nextScrollArea(control); area; area = nextScrollArea(area)) {
             QWidget* viewport = area->viewport();
@@ -66,9 +77,9 @@ protected:
 
 }  // namespace
 
-bool WheelPassesToScrollArea(const QWidget& widget)
+bool WheelLeavesValueAlone(const QWidget& widget)
 {
-    return isValueControl(&widget) && !widget.hasFocus() && nextScrollArea(&widget) != nullptr;
+    return isValueControl(&widget) && !widget.hasFocus();
 }
 
 void InstallScrollWheelGuard()

@@ -1,8 +1,9 @@
 #pragma once
-// Combo boxes and spin boxes inside a scrolling form take the wheel only while they have the focus.
-// A student scrolling a frame with the mouse resting on a closed combo box would otherwise change a
-// value never looked at (the image being oriented, a method): the form scrolls instead. A wheel never
-// gives them the focus either; a click or Tab does.
+// Combo boxes, spin boxes and sliders take the wheel only while they have the focus, in every window,
+// dialog and frame. A student turning the wheel with the mouse resting on a closed combo box would
+// otherwise change a value never looked at (a camera type, the image being oriented, a method): a
+// scrolling form scrolls instead, anything else stays as it is. A wheel never gives them the focus
+// either; a click or Tab does.
 
 class QObject;
 class QWidget;
@@ -10,6 +11,6 @@ class QWidget;
 // Installs the program-wide filter once; later calls do nothing.
 void InstallScrollWheelGuard();
 
-// The filter's rule for one widget: a combo box or spin box without the focus inside a scroll area
-// hands the wheel on.
-bool WheelPassesToScrollArea(const QWidget& widget);
+// The filter's rule for one widget: a combo box, spin box or slider (not a scroll bar) without the
+// focus does not take the wheel.
+bool WheelLeavesValueAlone(const QWidget& widget);

@@ -57,12 +57,12 @@ QString CameraEditParameterText(double value)
 
 bool ReadCameraLength(const QString& text, int unit, double& value)
 {
-    return ParseLengthUnit(text.trimmed(), unit, value) && std::isfinite(value);
+    return ParseLengthUnit(CommaToPoint(text.trimmed()), unit, value) && std::isfinite(value);
 }
 
 bool ReadCameraNumber(const QString& text, double& value)
 {
-    return TextToFloat(text.trimmed(), value);
+    return TypedTextToFloat(text.trimmed(), value);
 }
 
 bool ReadCameraInteger(const QString& text, int& value)

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "CameraFile.h"
 #include "CameraManagerRules.h"
 #include "CameraRecord.h"
 #include "EditCameraForm.h"
@@ -294,7 +295,8 @@ int TCameraNewForm::LoadCameraFileEntry(const QString& fileName, int filterIndex
     int status = 0;
     TCameraRecord* camera = LoadCameraFile(fileName, filterIndex, NewCameraCounter, status);
     if (!camera) {
-        errorBox(QStringLiteral("Error ") + QString::number(status) + QStringLiteral(" reading file\r") + fileName);
+        errorBox(QStringLiteral("Error ") + QString::number(status) + QStringLiteral(" reading file\r") + fileName +
+                 QLatin1Char('\r') + CameraImportMessage(status, fileName));
         return status;
     }
     SelectedCamera = camera;

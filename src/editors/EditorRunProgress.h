@@ -40,8 +40,8 @@ private:
     int last_ = -1;
 };
 
-// The wait note with its abort button over the program's bar, for a dialog's run: the abort press
-// is seen at each progress step and sets Abort.
+// The wait note over the program's bar, for a dialog's run: the note's abort flag is seen at each
+// progress step and sets Abort.
 class TEditorAbortNote : public TevoServices {
 public:
     explicit TEditorAbortNote(const QString& note) { MessageWindow().ShowWaitMessage(note); }

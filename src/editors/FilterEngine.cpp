@@ -33,12 +33,12 @@ bool readValue(const QString& text, FilterValueKind kind, int lengthUnit, int an
         return true;
     }
     case FilterValueKind::Length:
-        return ParseValueUnit(text, LengthFamily, lengthUnit, value);
+        return ParseValueUnit(CommaToPoint(text), LengthFamily, lengthUnit, value);
     case FilterValueKind::Area:
         // Area limits are typed in the area unit that belongs to the length unit (m² for m).
-        return ParseValueUnit(text, AreaFamily, lengthUnit, value);
+        return ParseValueUnit(CommaToPoint(text), AreaFamily, lengthUnit, value);
     case FilterValueKind::Angle:
-        return ParseValueUnit(text, AngleFamily, angleUnit, value);
+        return ParseValueUnit(CommaToPoint(text), AngleFamily, angleUnit, value);
     case FilterValueKind::Switch:
         return true;
     }

@@ -253,7 +253,7 @@ void ReadLinearCoefficients(const QString& a, const QString& b, const QString& c
 {
     auto read = [](const QString& text, double fallback) {
         double v = 0;
-        return TextToFloat(text.trimmed(), v) ? v : fallback;
+        return TypedTextToFloat(text.trimmed(), v) ? v : fallback;
     };
     t.A = read(a, 0.0);
     t.B = read(b, 1.0);

@@ -37,7 +37,7 @@ public:
         if (!ok())
             return;
         double v = 0;
-        if (!ParseValueUnit(text, LengthFamily, unit, v) || ((min != 0 || max != 0) && (v < min || v > max))) {
+        if (!ParseValueUnit(CommaToPoint(text), LengthFamily, unit, v) || ((min != 0 || max != 0) && (v < min || v > max))) {
             invalid_ = field;
             return;
         }
@@ -48,7 +48,7 @@ public:
         if (!ok())
             return;
         double v = 0;
-        if (!TextToFloat(text.trimmed(), v)) {
+        if (!TypedTextToFloat(text.trimmed(), v)) {
             invalid_ = field;
             return;
         }
@@ -59,7 +59,7 @@ public:
         if (!ok())
             return;
         double v = 0;
-        if (!ParseAngleUnit(text, LayoutSettings.AngleUnits, v)) {
+        if (!ParseAngleUnit(CommaToPoint(text), LayoutSettings.AngleUnits, v)) {
             invalid_ = field;
             return;
         }

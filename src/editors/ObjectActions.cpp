@@ -54,11 +54,11 @@ int ReadTransformation(const std::array<QString, 7>& texts, int lengthUnit, int 
         const QString& text = texts[size_t(i)];
         bool ok = false;
         if (i < 3)
-            ok = ParseValueUnit(text, LengthFamily, lengthUnit, v[i]);
+            ok = ParseValueUnit(CommaToPoint(text), LengthFamily, lengthUnit, v[i]);
         else if (i < 6)
-            ok = ParseValueUnit(text, AngleFamily, angleUnit, v[i]);
+            ok = ParseValueUnit(CommaToPoint(text), AngleFamily, angleUnit, v[i]);
         else
-            ok = TextToFloat(text.trimmed(), v[i]);
+            ok = TypedTextToFloat(text.trimmed(), v[i]);
         if (!ok)
             return i;
     }
@@ -92,7 +92,7 @@ int ApplyDimensions(const std::array<QString, 6>& texts, int lengthUnit, TBodyRe
 {
     double v[6] = {};
     for (int i = 0; i < 6; ++i) {
-        if (!ParseValueUnit(texts[size_t(i)], LengthFamily, lengthUnit, v[i]))
+        if (!ParseValueUnit(CommaToPoint(texts[size_t(i)]), LengthFamily, lengthUnit, v[i]))
             return i;
         // A maximum reads from its minimum up to 1e30.
         if (i % 2 == 1 && (v[i] < v[i - 1] || v[i] > 1e30))
@@ -113,7 +113,7 @@ int ApplyPointCloudValues(const std::array<QString, 4>& texts, int lengthUnit, i
     cloud.InvalidateRasterIndex();
     double spacing[2] = {};
     for (int i = 0; i < 2; ++i)
-        if (!ParseValueUnit(texts[size_t(i)], LengthFamily, lengthUnit, spacing[i]) || spacing[i] < 0.0
+        if (!ParseValueUnit(CommaToPoint(texts[size_t(i)]), LengthFamily, lengthUnit, spacing[i]) || spacing[i] < 0.0
             || spacing[i] > 1e30)
             return i;
     int counts[2] = {};

@@ -149,7 +149,7 @@ int ReducePointCloud(TPointCloud& cloud, double factor)
 int ReduceObjectCloud(TBodyRecord& body, const QString& factorText)
 {
     double factor = 0.0;
-    if (!body.PointCloud || !TextToFloat(factorText, factor))
+    if (!body.PointCloud || !TypedTextToFloat(factorText, factor))
         return -1;
     const int kept = ReducePointCloud(*body.PointCloud, factor);
     if (kept >= 0)

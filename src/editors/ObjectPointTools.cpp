@@ -3,6 +3,7 @@
 #include "Bodies.h"
 #include "Settings.h"
 #include "TextFiles.h"
+#include "StringUnit.h"
 #include "Units.h"
 
 #include <limits>
@@ -104,10 +105,10 @@ int ReadImportFields(const std::array<QString, 4>& texts, int shownUnit, ImportS
 {
     std::array<double, 3> offsets{};
     for (int i = 0; i < 3; ++i)
-        if (!ParseLengthUnit(texts[size_t(i)].trimmed(), shownUnit, offsets[size_t(i)]))
+        if (!ParseLengthUnit(CommaToPoint(texts[size_t(i)].trimmed()), shownUnit, offsets[size_t(i)]))
             return i;
     double scale = 0.0;
-    if (!ParseValueUnit(texts[3].trimmed(), NumberFamily, 0, scale))
+    if (!ParseValueUnit(CommaToPoint(texts[3].trimmed()), NumberFamily, 0, scale))
         return 3;
     state.X0 = offsets[0];
     state.Y0 = offsets[1];

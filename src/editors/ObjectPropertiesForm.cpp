@@ -58,13 +58,14 @@ bool confirmObjectChange(const QString& text)
                               QStringLiteral("Objekte_Objekteigenschaften")) == mrYes;
 }
 
-// A refused value: the edit turns the invalid-edit orange and "Invalid input" is said.
+// A refused value: the edit turns the invalid-edit orange and takes the focus; the dialog stays open
+// and no message box is shown.
 void refuseObjectEdit(QLineEdit* edit)
 {
     QPalette palette = edit->palette();
     palette.setColor(QPalette::Base, QColor(0xFF, 0x80, 0x00));
     edit->setPalette(palette);
-    RefuseEdit(edit);
+    MarkRefusedEdit(edit);
 }
 
 }  // namespace

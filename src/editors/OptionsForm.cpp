@@ -1981,6 +1981,8 @@ void TOptionsForm1::build3DGraphicsPage()
         copies_.Layout.GridPlanes = static_cast<std::uint8_t>(bits);
     });
     addCombo(misc, QStringLiteral("Shading"), names(RenderModeNames), FIELD(Layout.Shading));
+    addCheck(misc, QStringLiteral("Test graphics"), FIELD(Layout.TestGraphics))
+        ->setObjectName(QStringLiteral("3D Test graphics"));
 
     // Panels and boxes shown on both pages change together.
     const std::pair<const char*, const char*> tiedPanels[] = {{"Image points", "3D Image rays"},

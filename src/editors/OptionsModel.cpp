@@ -374,7 +374,7 @@ bool ReadChainText(const TChainEntry& entry, const TOptionsCopies& copies, const
         return false;
     default: {
         const TChainUnit unit = ChainUnitOf(entry, copies);
-        ok = ParseValueUnit(text.trimmed(), unit.Family, unit.Unit, v) && std::isfinite(v);
+        ok = ParseValueUnit(CommaToPoint(text.trimmed()), unit.Family, unit.Unit, v) && std::isfinite(v);
     }
     }
     if (!ok || v < entry.Min || v > entry.Max)

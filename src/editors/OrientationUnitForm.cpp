@@ -99,7 +99,7 @@ bool TTransformImageForm::Apply(bool all)
             factor = computed;
             return true;
         }
-        return TextToFloat(edit->text().trimmed(), factor);
+        return TypedTextToFloat(edit->text().trimmed(), factor);
     };
     if (!read(Edit1, UnitTransformFactor(LengthFamily, t.LengthFrom, t.LengthTo), t.TranslationFactor))
         return false;

@@ -26,7 +26,7 @@ StoreOutcome StorePoint(const PointEditInput& input, int lengthUnit, ObjectPoint
         return {StoreResult::Declined};
     double v[6] = {};
     for (int i = 0; i < 6; ++i)
-        if (!ParseValueUnit(input.Values[size_t(i)], LengthFamily, lengthUnit, v[i]))
+        if (!ParseValueUnit(CommaToPoint(input.Values[size_t(i)]), LengthFamily, lengthUnit, v[i]))
             return {StoreResult::BadValue, i};
 
     ObjectPointRecord built = index >= 0 ? existing : ObjectPointRecord{};

@@ -46,13 +46,13 @@ int ReadRasterTexts(const std::array<QString, 9>& texts, const QString& startTex
     for (int axis = 0; axis < 3; ++axis) {
         const size_t a = size_t(axis);
         double min = 0.0, max = 0.0, step = 0.0;
-        if (!ParseValueUnit(texts[size_t(3 * axis)], LengthFamily, lengthUnit, min))
+        if (!ParseValueUnit(CommaToPoint(texts[size_t(3 * axis)]), LengthFamily, lengthUnit, min))
             return 3 * axis;
         settings.Min[a] = min;
-        if (!ParseValueUnit(texts[size_t(3 * axis + 1)], LengthFamily, lengthUnit, max) || max < min || max > 1e30)
+        if (!ParseValueUnit(CommaToPoint(texts[size_t(3 * axis + 1)]), LengthFamily, lengthUnit, max) || max < min || max > 1e30)
             return 3 * axis + 1;
         settings.Max[a] = max;
-        if (!ParseValueUnit(texts[size_t(3 * axis + 2)], LengthFamily, lengthUnit, step)
+        if (!ParseValueUnit(CommaToPoint(texts[size_t(3 * axis + 2)]), LengthFamily, lengthUnit, step)
             || (max != min && (step < 0.0 || step > max - min)))
             return 3 * axis + 2;
         settings.Step[a] = step;

@@ -6,6 +6,7 @@
 #include "MessageForms.h"
 #include "NameTables.h"
 #include "NumericEdit.h"
+#include "PointCloud.h"
 #include "ProgramState.h"
 #include "Services.h"
 #include "Settings.h"
@@ -217,8 +218,14 @@ void TPointRasterForm::Create()
         RefuseEdit(Edit1);
         return;
     }
+    // In point-cloud mode Yes replaces the object's whole cloud: Return then answers No.
+    const bool replacesCloud =
+        cloud && CurrentObject->PointCloud && CloudPointsInUse(*CurrentObject->PointCloud) > 0;
+    const MessageButton returnAnswer =
+        ReturnAnswer(replacesCloud ? QuestionYes::ReplacesOtherData : QuestionYes::KeepsRequestedWork);
     if (ShowMessageBoxHelp(QString::number(n) + QStringLiteral(" points to be created?"), MessageKind::Confirmation,
-                           ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}), kRasterHelp)
+                           ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help}), returnAnswer,
+                           kRasterHelp)
         != mrYes)
         return;
     TBodyRecord& body = *CurrentObject;

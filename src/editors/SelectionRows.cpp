@@ -66,7 +66,7 @@ namespace {
 bool lengthOutside(const QString& cell, double min, double max, int unit)
 {
     double value = 0.0;
-    return ParseValueUnit(cell, LengthFamily, unit, value) && (value < min || value > max);
+    return ParseValueUnit(CommaToPoint(cell), LengthFamily, unit, value) && (value < min || value > max);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ namespace {
 bool readNumber(const QString& text, double min, double max, double& value)
 {
     double v = 0.0;
-    if (!ParseValueUnit(text.trimmed(), NumberFamily, 0, v) || !std::isfinite(v) || v < min || v > max)
+    if (!ParseValueUnit(CommaToPoint(text.trimmed()), NumberFamily, 0, v) || !std::isfinite(v) || v < min || v > max)
         return false;
     value = v;
     return true;

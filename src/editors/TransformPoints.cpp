@@ -82,11 +82,11 @@ int ReadPointTransform(const std::array<QString, TransformFieldCount>& texts, in
         case tfFactorX:
         case tfFactorY:
         case tfFactorZ:
-        case tfSigma: ok = TextToFloat(text.trimmed(), v[i]); break;
+        case tfSigma: ok = TypedTextToFloat(text.trimmed(), v[i]); break;
         case tfAngle1:
         case tfAngle2:
-        case tfAngle3: ok = ParseValueUnit(text, AngleFamily, angleUnit, v[i]); break;
-        default: ok = ParseValueUnit(text, LengthFamily, lengthUnit, v[i]); break;
+        case tfAngle3: ok = ParseValueUnit(CommaToPoint(text), AngleFamily, angleUnit, v[i]); break;
+        default: ok = ParseValueUnit(CommaToPoint(text), LengthFamily, lengthUnit, v[i]); break;
         }
         if (!ok)
             return i;

@@ -4,6 +4,7 @@
 #include "NameTables.h"
 #include "ProgramState.h"
 #include "ReaderGuards.h"
+#include "StatusCodes.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
 
@@ -182,13 +183,14 @@ static void readCameraFile(const QString& fileName, TCameraSlot& slot, bool add,
     status = 1;
     if (!slot.Camera)
         slot.SetOwned(NewPlainCamera());
-    TCameraRecord& camera = *slot.Camera;
-    InteriorOrientation& io = camera.Interior;
     TTextFile file;
     bool opened = false;
     OpenTextFile(file, fileName, tmRead, opened, status);
     if (!opened)
         return;
+    // Read into a copy: a camera that is not taken leaves the record as it was.
+    TCameraRecord camera = *slot.Camera;
+    InteriorOrientation& io = camera.Interior;
 
     LineSource lines(file);
     bool cameraSeen = false;
@@ -291,6 +293,7 @@ static void readCameraFile(const QString& fileName, TCameraSlot& slot, bool add,
         }
     }
     status = file.Status();
+    // A value that does not read refuses the camera: taken with it missing, its numbers would be wrong.
     if (status == tsOk && rangeError)
         status = StatusFieldUnreadable;
 
@@ -307,12 +310,16 @@ static void readCameraFile(const QString& fileName, TCameraSlot& slot, bool add,
         }
         const bool bare = !fileName.contains(QLatin1Char('/')) && !fileName.contains(QLatin1Char('\\'));
         camera.CameraFile = bare ? QDir::currentPath() + QLatin1Char('/') + fileName : fileName;
-        if (add)
-            addReadCamera(slot);
     } else {
         status = tsUnusable;
     }
     file.Close();
+    // Only a camera read whole is taken (a file without one hands back what it held).
+    if (status != tsOk && status != tsUnusable)
+        return;
+    *slot.Camera = std::move(camera);
+    if (add && status == tsOk)
+        addReadCamera(slot);
 }
 
 void ReadCameraFile(const QString& fileName, TCameraSlot& slot, bool add, int& status)
@@ -325,10 +332,8 @@ void ReadCameraFile(const QString& fileName, TCameraSlot& slot, bool add, int& s
 
 void WriteCameraFile(const QString& fileName, TCameraRecord* camera, int& status)
 {
-    if (!camera) {
-        status = tsUnusable;
+    if (!camera)
         return;
-    }
     TTextFile file;
     bool opened = false;
     OpenTextFile(file, fileName, tmRewrite, opened, status);
@@ -341,8 +346,6 @@ void WriteCameraFile(const QString& fileName, TCameraRecord* camera, int& status
     keyLine("Camera", oneLine(camera->Camera));
     keyLine("Picture", oneLine(camera->Picture));
     keyLine("Type", QString::number(camera->CameraType));
-    // The user's interior transformation; read after the type, it replaces the type's default.
-    keyLine("Trans", QString::number(io.TransMode));
     keyLine("Format", oneLine(camera->FormatName.left(10)));
     file.WriteLine(CameraFileReal(io.FormatXmin) + QLatin1Char(' ') + CameraFileReal(io.FormatYmin) +
                    QLatin1Char(' ') + CameraFileReal(io.FormatXmax) + QLatin1Char(' ') +
@@ -427,4 +430,18 @@ void SaveCamera(const QString& fileName, TCameraRecord* camera, int formatCode, 
     case 6: WriteIorCamera(fileName, camera, append, status); break;
     default: break;
     }
+}
+
+QString CameraImportMessage(int status, const QString& fileName)
+{
+    if (status == tsOk)
+        return {};
+    const QString head = QStringLiteral("The camera of ") + fileName + QStringLiteral(" was not taken: ");
+    if (status == tsUnusable)
+        return head + QStringLiteral("the file holds no camera");
+    if (status == StatusFieldUnreadable)
+        return head + QStringLiteral("a value is missing, does not read or lies outside its range");
+    const QString text = StatusText(status);
+    return head + QStringLiteral("error ") + QString::number(status) +
+           (text.isEmpty() ? QString() : QStringLiteral(" (") + text + QLatin1Char(')'));
 }

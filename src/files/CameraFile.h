@@ -12,20 +12,28 @@
 #include <QString>
 
 // Reads a native camera file into slot.Camera (a plain new record, owned by the slot, when the slot
-// is empty). status: 0; the file status; -1 when the file holds no "Camera" line; 1004 when a value
-// does not read or lies outside its range, or a mark line or the lens map does not read (the field
-// keeps its value and the rest is still read). Reals take "." or a decimal comma ("Ck=-35,5"). With add the camera goes into ProjectCameras
-// (replacing one of the same name) and becomes CurrentCamera: a record the slot owns or a listed one
-// is moved there, of any other record a copy is added; the slot then refers to the listed record.
+// is empty). status: 0; the file status; -1 when the file holds no "Camera" line (the record then
+// holds what the lines gave); 1004 when a value does not read or lies outside its range, or a mark
+// line or the lens map does not read. A camera is taken only with status 0: on any other status but
+// -1 the record stays as it was and nothing joins the list. Reals take "." or a decimal comma
+// ("Ck=-35,5"). "Trans=" is read but never written: a saved camera's interior transformation
+// follows its type. With add the camera goes into ProjectCameras (replacing one of the same name)
+// and becomes CurrentCamera: a record the slot owns or a listed one is moved there, of any other
+// record a copy is added; the slot then refers to the listed record.
 void ReadCameraFile(const QString& fileName, TCameraSlot& slot, bool add, int& status);
 
-// Writes the camera as a new native file. Nil camera: status -1. Modified is cleared after a
-// successful write.
+// Writes the camera as a new native file; a nil camera writes nothing and leaves status as it was.
+// Modified is cleared after a successful write.
 void WriteCameraFile(const QString& fileName, TCameraRecord* camera, int& status);
 
 // Reads cameras of the format; returns the number read (0 on failure, for formats without a reader
-// and with a non-zero status). status -1 when a reader that counts found no camera.
+// and with a non-zero status). status -1 when a reader that counts found no camera. With a status
+// other than 0 the camera that failed was not taken (CameraImportMessage says so); a file of several
+// cameras keeps those read before it.
 int ImportCamera(const QString& fileName, TCameraSlot& slot, int formatCode, int& status, bool add);
+
+// What the user reads when a camera import of the file did not take its camera; empty for status 0.
+QString CameraImportMessage(int status, const QString& fileName);
 
 // Code 0 the native file, codes 1 and 6 the numeric file (appended to when append is set); other
 // codes write nothing and leave status as it was.

@@ -115,7 +115,8 @@ public:
             pos_ = 0;
         }
     }
-    // 100 when the file ended in the middle of a group, 1004 for a token that is no number.
+    // 100 when the file ended in the middle of a group, 1004 for a token that is no number: a block
+    // with a value missing is refused, since the camera would be taken with wrong numbers.
     int status = tsOk;
 
     bool real(double& value)
@@ -347,6 +348,7 @@ QString attribute(const QString& line, const QString& name)
 int finishAgisoft(TCameraRecord& camera)
 {
     InteriorOrientation& io = camera.Interior;
+    // Refused: a negative pixel count would give the camera a wrong format window.
     if (io.Sx < 0 || io.Sy < 0)
         return StatusFieldUnreadable;
     io.R0 = 0.0;
@@ -382,7 +384,7 @@ bool realsOfLine(TTextFile& file, int count, std::vector<double>& values, int& s
     values.assign(size_t(count), 0.0);
     for (int i = 0; i < count; ++i) {
         if (i >= parts.size() || !TextToFloat(parts[i], values[size_t(i)])) {
-            status = StatusFieldUnreadable;
+            status = StatusFieldUnreadable;  // refused: the camera would be taken with a value missing
             return false;
         }
     }
@@ -540,7 +542,7 @@ static void importIorCameras(const QString& fileName, TCameraSlot& slot, int for
                 return false;
             if (readTabBlock(file, first, block))
                 return true;
-            status = endStatus(file, StatusFieldUnreadable);
+            status = endStatus(file, StatusFieldUnreadable);  // the block's camera is not taken
             return false;
         }
         if (numbers.atEnd())
@@ -661,6 +663,7 @@ static void importAxOriCameras(const QString& fileName, TCameraSlot& slot, bool 
         camera->Camera = baseName + QStringLiteral(" cam") + shortName;
         text = after(after(text, QStringLiteral(" ")), QStringLiteral(")")).trimmed();
         InteriorOrientation& io = camera->Interior;
+        // A value that does not read refuses the camera: taken with it missing, its numbers would be wrong.
         if (!TextToFloat(text, io.R0)) {
             status = StatusFieldUnreadable;
             break;
@@ -706,7 +709,7 @@ static void importBundleCameras(const QString& fileName, TCameraSlot& slot, bool
             if (!file.ReadLine(line))
                 status = endStatus(file, tsReadError);
             else if (i >= 2 && !protocolValue(line, QStringLiteral("+/-"), *fields[size_t(i - 2)]))
-                status = StatusFieldUnreadable;
+                status = StatusFieldUnreadable;  // refused: taken with a value missing, its numbers would be wrong
         }
         if (status != tsOk)
             break;
@@ -1073,6 +1076,7 @@ static void importIWitnessCamera(const QString& fileName, TCameraSlot& slot, boo
     status = file.Close();
     if (status != tsOk)
         return;
+    // Refused: a negative pixel count would give the camera a wrong format window.
     if (io.Sx < 0 || io.Sy < 0) {
         status = StatusFieldUnreadable;
         return;

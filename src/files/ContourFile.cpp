@@ -205,8 +205,6 @@ static int readContourFile(const QString& fileName)
             setInt(value, 0, maxInt, contour->StepWidth);
         } else if (isKey(line, QStringLiteral("ProfileLength"), value)) {
             setInt(value, 0, maxInt, contour->ProfileLength);
-        } else if (isKey(line, QStringLiteral("CatchRadius"), value)) {
-            setInt(value, 0, maxInt, contour->CatchRadius);
         } else if (isKey(line, QStringLiteral("MaxPoints"), value)) {
             setInt(value, 0, maxInt, contour->MaxPoints);
         } else if (isKey(line, QStringLiteral("Nodes"), value)) {

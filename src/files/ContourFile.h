@@ -23,4 +23,5 @@ void WriteContour(const TContour& contour, TTextFile& file);
 // Reads the contours into the project images the "Image=" lines name; contours of images that are
 // not in the project are skipped. Returns 0, 1007 on an input/output error, or 1004 when a value is
 // out of range or a node or point list is shorter than its count (what was read stays).
+// "CatchRadius=" is written but not read: a read contour keeps the constructor's catch radius.
 int ReadContourFile(const QString& fileName);

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -206,6 +207,17 @@ int aiconOrientations(const TImportText& text, TImageRecord* image, int& status,
 
 using AgisoftCamera = TAgisoftCameraCache::Camera;
 
+QStringList& agisoftNotes()
+{
+    thread_local QStringList notes;
+    return notes;
+}
+
+void noteAgisoftCamera(const QString& text)
+{
+    agisoftNotes() << text;
+}
+
 // Cameras of the XML file, in file order. 1004 without a camera list or for XML that does not
 // parse; 100 when the text ends early. Cameras read before an error are returned.
 int readAgisoftCameras(const QByteArray& bytes, std::vector<AgisoftCamera>& cameras)
@@ -265,6 +277,7 @@ int readAgisoftCameras(const QByteArray& bytes, std::vector<AgisoftCamera>& came
 
 int agisoftXmlOrientations(const TImportText& text, TImageRecord* image, int& status, bool addFlag, bool cameraFlag)
 {
+    agisoftNotes().clear();
     status = text.Status;
     if (text.Bytes.isEmpty() && text.Status != 0)
         return 0;
@@ -278,6 +291,7 @@ int agisoftXmlOrientations(const TImportText& text, TImageRecord* image, int& st
     const int xmlStatus = text.AgisoftCameras->status;
     const double s = ImportUnitScale();
     int count = 0;
+    bool unnumbered = false;
     for (const AgisoftCamera& c : cameras) {
         if (c.label.isEmpty())
             continue;
@@ -292,10 +306,16 @@ int agisoftXmlOrientations(const TImportText& text, TImageRecord* image, int& st
         } else {
             int index = -1;
             if (!FindImageByFileName(ProjectImages, c.label, index)) {
-                // The camera's id + 1, or the next free number when that is taken (none past the
-                // largest Integer).
-                if (const std::optional<int> number = NextFreeImageNumber(ProjectImages, c.id))
+                // The camera's id + 1, or the next free number when that is taken; image numbers run
+                // from 1 to 2147483647, so an id below 1 starts at 1 and the largest id gets none.
+                if (const std::optional<int> number = NextFreeImageNumber(ProjectImages, std::max(c.id, 0))) {
                     target = slot.make(*number, withJpg(c.label));
+                } else {
+                    unnumbered = true;
+                    noteAgisoftCamera(QStringLiteral("Camera ") + QString::number(c.id) + QStringLiteral(" (") +
+                                      c.label + QStringLiteral(") was not taken: no image number is free above ") +
+                                      QString::number(c.id) + QStringLiteral(" (numbers end at 2147483647)"));
+                }
             }
         }
         if (target && c.hasTransform) {
@@ -312,6 +332,9 @@ int agisoftXmlOrientations(const TImportText& text, TImageRecord* image, int& st
             break;
     }
     status = endStatus(text, xmlStatus);
+    // A camera left without an image is a failure of the import, never a silent success.
+    if (status == 0 && unnumbered)
+        status = StatusFieldUnreadable;
     return count;
 }
 
@@ -773,6 +796,11 @@ int ImportOrientationByFilterIndex(int filterIndex, const TImportText& text, TIm
     case 10: return ImportPix4dOrientations(text, image, status, false, false);
     default: status = -1; return 0;
     }
+}
+
+QString AgisoftOrientationNote()
+{
+    return agisoftNotes().join(QLatin1Char('\n'));
 }
 
 bool IsIWitnessHeader(const QString& line)

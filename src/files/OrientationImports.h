@@ -13,7 +13,8 @@
 // length unit when TransformUnits is set.
 //
 // Statuses: 0; the open status; 100 when the file ends in a read error (orientations applied before
-// stay); 1004 when a marker the format needs is missing (Agisoft XML) or the XML does not parse.
+// stay); 1004 when a marker the format needs is missing (Agisoft XML) or the XML does not parse, or
+// when an Agisoft camera gets no image number (AgisoftOrientationNote names it; the others are taken).
 
 #include <QByteArray>
 #include <QString>
@@ -36,6 +37,10 @@ struct TImportText {
 
 // Reads the file; returns (and keeps) the status.
 int LoadImportText(const QString& fileName, TImportText& text);
+
+// The Agisoft XML cameras the last import without an image could not take (no image number is free
+// above the camera's id), one line each, for the message the user sees; empty when it took all.
+QString AgisoftOrientationNote();
 
 // gon and degrees to radians.
 inline constexpr double GonPerRadian = 63.661977236758134;

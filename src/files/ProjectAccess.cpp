@@ -1,6 +1,7 @@
 #include "ProjectAccess.h"
 
 #include "ProgramState.h"
+#include "ProjectFile.h"
 #include "Settings.h"
 #include "StringUnit.h"
 #include "TextFiles.h"
@@ -13,7 +14,6 @@
 namespace {
 
 const QString identitySeparator = QStringLiteral("!x#");
-const QString backupPrefix = QStringLiteral("$Backup_");
 
 // Cuts the text before the separator off the front; false (line untouched) without a separator.
 bool cutAtSeparator(QString& line, QString& token)
@@ -73,8 +73,9 @@ bool hasReleasePrefix(const QString& value)
 QString PackUserIdentity(const UserParameters& identity, const QString& key)
 {
     QString result;
-    ScrambleText(identity.Name + identitySeparator + identity.FirstName + identitySeparator + identity.RegNumber, key,
-                 result);
+    ScrambleText(ToScrambleAlphabet(identity.Name + identitySeparator + identity.FirstName + identitySeparator +
+                                    identity.RegNumber),
+                 key, result);
     return result;
 }
 
@@ -98,6 +99,7 @@ bool UnpackUserIdentity(const QString& value, const QString& key, QString& name,
     }
     QString plain;
     UnscrambleText(rest, key, plain);
+    plain = FromScrambleAlphabet(plain);
     QString token;
     if (cutAtSeparator(plain, token))
         name = token;
@@ -133,8 +135,7 @@ bool CheckDoNotDeleteName(const QString& fileName, const QString& value)
     QString date, time, stored;
     if (!cutAtSeparator(plain, date) || !cutAtSeparator(plain, time) || !cutAtSeparator(plain, stored))
         return true;
-    const QString name = FileNameOnly(fileName);
-    return stored == name || backupPrefix + stored == name;
+    return FromScrambleAlphabet(stored) == FileNameOnly(fileName);
 }
 
 bool CheckDoNotDeleteFull(const TProjectParameters& project, const QString& value)
@@ -144,7 +145,7 @@ bool CheckDoNotDeleteFull(const TProjectParameters& project, const QString& valu
     QString date, time, stored;
     if (!cutAtSeparator(plain, date) || !cutAtSeparator(plain, time) || !cutAtSeparator(plain, stored))
         return false;
-    return date == dateText(project.CreationDate) && stored == FileNameOnly(project.FileName);
+    return date == dateText(project.CreationDate) && FromScrambleAlphabet(stored) == FileNameOnly(project.FileName);
 }
 
 int CheckProjectAccess(const QString& fileName, bool validated)
@@ -242,8 +243,13 @@ void WriteAccessLines(TTextFile& file, const TProjectParameters& project, const 
     ScrambleText(saveTime, AccessKey(), scrambled);
     file.WriteLine(QStringLiteral("AccessTime=") + EncodeAccessValue(scrambled));
     file.WriteLine(QStringLiteral("AccessInfo=") + EncodeAccessValue(PackUserIdentity(CurrentUser, saveTime)));
+    // The project's autosave copy holds the project's own name: it opens only when put back under it.
+    // A project without a name has none to hold: its copy keeps its own, or it could never be opened.
+    const bool backup = !project.FileName.isEmpty() &&
+                        QFileInfo(fileName).absoluteFilePath() == QFileInfo(AutoSaveFileName(project)).absoluteFilePath();
+    const QString stored = FileNameOnly(backup ? project.FileName : fileName);
     const QString plain = dateText(project.CreationDate) + identitySeparator + timeText(project.CreationTime) +
-                          identitySeparator + FileNameOnly(fileName) + identitySeparator + CurrentUser.Info;
+                          identitySeparator + ToScrambleAlphabet(stored) + identitySeparator + CurrentUser.Info;
     ScrambleText(plain, AccessKey(), scrambled);
     file.WriteLine(QStringLiteral("DoNotDelete=") + EncodeAccessValue(scrambled));
 }

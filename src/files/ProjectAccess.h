@@ -38,8 +38,8 @@ bool IsUserIdentityComplete(const UserParameters& identity);
 bool ParseAccessTime(const QString& value, const QLocale& locale, QString& plain);
 
 // The stored file name (third token of DoNotDelete) equals the name (without folder) of the file,
-// letter case counting; a value without three tokens passes. A "$Backup_" copy also passes when the
-// name it carries is the project's own (backups of older files).
+// letter case counting; a value without three tokens passes. The project's autosave copy carries the
+// project's name, so it is refused under its own name and opens when copied back under that one.
 bool CheckDoNotDeleteName(const QString& fileName, const QString& value);
 // The date token equals the project's CreationDate and the file-name token the name of its FileName.
 bool CheckDoNotDeleteFull(const TProjectParameters& project, const QString& value);
@@ -55,8 +55,9 @@ int CheckProjectAccess(const QString& fileName, bool validated);
 // What the main window tells the user about a status of CheckProjectAccess; empty for 0.
 QString ProjectAccessMessage(int status);
 
-// Writes the three lines for a save now by the signed-in user into the file named fileName (its
-// name without folder goes into DoNotDelete, so an autosave copy carries its own name).
+// Writes the three lines for a save now by the signed-in user into the file named fileName. Its name
+// without folder goes into DoNotDelete; for the project's autosave copy (AutoSaveFileName) the name
+// of the project's own file goes there instead.
 void WriteAccessLines(TTextFile& file, const TProjectParameters& project, const QString& fileName);
 
 // The scrambled values as they stand in the file and back: EncodeAccessValue and DecodeAccessValue

@@ -288,6 +288,24 @@ QString& lastSaveMessage()
     return message;
 }
 
+QStringList& readNotes()
+{
+    static QStringList notes;
+    return notes;
+}
+int readNotesLeftOut = 0;
+
+// One thing the reader did not take; the first few are listed, the rest counted.
+void noteNotTaken(const QString& text)
+{
+    if (readNotes().size() < 5)
+        readNotes() << text;
+    else
+        ++readNotesLeftOut;
+}
+
+const char* const valueNotTaken = "a value is missing, does not read or lies outside its range";
+
 QString& lastOpenMessage()
 {
     static QString message;
@@ -571,8 +589,10 @@ void TProjectReader::readCamera(const QString& value, bool retryBare)
     slot.SetOwned(std::move(camera));
     int status = tsOk;
     ImportCamera(file, slot, 0, status, true);
-    if (status != tsOk)
+    if (status != tsOk) {
         status_ = status;
+        noteNotTaken(CameraImportMessage(status, file));
+    }
 }
 
 bool TProjectReader::firstGroup(TParameterReader& reader, const QString& line)
@@ -790,7 +810,16 @@ void TProjectReader::run(TTextFile& file)
             secondGroup(reader, line);
             continue;
         }
-        ReadImageBlockLine(reader, line, imageKey, 0, status_, image_, import_, 0, folder_, &listings_);
+        const int number = image_ ? image_->ImageNumber : 0;
+        int lineStatus = tsOk;
+        ReadImageBlockLine(reader, line, imageKey, 0, lineStatus, image_, import_, 0, folder_, &listings_);
+        if (lineStatus != tsOk) {
+            status_ = lineStatus;
+            noteNotTaken(KeyOfLine(line) == QLatin1String("IMAGENUMBER")
+                             ? QStringLiteral("The image block of \"") + line.left(80) + QStringLiteral("\" was not taken")
+                             : QStringLiteral("Image ") + QString::number(number) + QStringLiteral(": \"") +
+                                   line.left(80) + QStringLiteral("\" was not taken: ") + QLatin1String(valueNotTaken));
+        }
     }
     const int closeStatus = file.Close();
     if (currentObjectGiven_ && pendingCurrentObject_ >= 0 && pendingCurrentObject_ < ProjectObjects.Count())
@@ -805,6 +834,8 @@ void TProjectReader::run(TTextFile& file)
 
 static void readProjectFile(TProjectParameters* project, const QString& fileName, int& status, bool importMode)
 {
+    readNotes().clear();
+    readNotesLeftOut = 0;
     status = -1;
     lastOpenMessage().clear();
     if (!project)
@@ -833,8 +864,19 @@ static void readProjectFile(TProjectParameters* project, const QString& fileName
     status = tsOk;
     TProjectReader reader(*project, fileName, importMode, status);
     reader.run(file);
+    if (blockStatus != tsOk)
+        noteNotTaken(QStringLiteral("A settings value of the project file was not taken: ") +
+                     QLatin1String(valueNotTaken));
     if (status == tsOk)
         status = blockStatus;
+}
+
+QString ProjectReadMessage()
+{
+    QStringList lines = readNotes();
+    if (readNotesLeftOut > 0)
+        lines << QStringLiteral("... and ") + QString::number(readNotesLeftOut) + QStringLiteral(" more");
+    return lines.join(QLatin1Char('\n'));
 }
 
 void ReadProjectFile(TProjectParameters* project, const QString& fileName, int& status, bool importMode)

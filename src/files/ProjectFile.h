@@ -45,6 +45,9 @@ QString ProjectSaveMessage();
 // left its files, and ProjectOpenMessage says so. Callers that read more files of the project after
 // it hold a TProjectReadScope around all of them.
 void ReadProjectFile(TProjectParameters* project, const QString& fileName, int& status, bool importMode);
+// What the last ReadProjectFile did not take (a camera, a value of an image block, a settings
+// value), one line each, for the message the user sees; empty when it took everything.
+QString ProjectReadMessage();
 // Why the last ReadProjectFile read nothing, or what the user is to know about what it read (a save
 // that was cut short, read where it left its files); empty otherwise.
 QString ProjectOpenMessage();

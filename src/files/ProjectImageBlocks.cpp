@@ -517,7 +517,8 @@ bool ReadImageBlockLine(TParameterReader& reader, const QString& trimmed, int ke
         return intState == 1;
     };
 
-    // A key that holds a number whose value does not read is refused: status 1004, field untouched.
+    // A value that does not read is refused (status 1004, field untouched): a made-up number would
+    // stand in the image's orientation.
     auto unreadable = [&] { status = ImageBlockFieldUnreadable; };
     auto intOk = [&] {
         const bool ok = isInt();
@@ -605,8 +606,9 @@ bool ReadImageBlockLine(TParameterReader& reader, const QString& trimmed, int ke
             double x = 0, y = 0, z = 0, sx = 0, sy = 0, sz = 0;
             const int lineStatus = ParsePointColumns(pointLine, QStringLiteral("PXYC"), imageNumber, number, code,
                                                      x, y, z, sx, sy, sz);
+            // Not the last line's status: a good line after a dropped mark would report the loss as success.
             if (lineStatus != tsOk)
-                status = lineStatus;  // an earlier error of the block is not cleared
+                status = lineStatus;
             if (lineStatus == tsOk) {
                 ImagePointRecord p;
                 p.PointNumber = number;

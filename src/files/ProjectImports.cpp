@@ -23,9 +23,11 @@ namespace {
 
 const QChar cr = QLatin1Char('\r');
 
-QString step(int count, const QString& label, int status)
+// One summary line: the count, the label as written (with its leading blank where it has one), the
+// step's status in brackets.
+QString step(int count, const char* label, int status)
 {
-    return cr + QString::number(count) + QLatin1Char(' ') + label + QStringLiteral(" [") + QString::number(status) +
+    return cr + QString::number(count) + QLatin1String(label) + QStringLiteral(" [") + QString::number(status) +
            QLatin1Char(']');
 }
 
@@ -45,7 +47,7 @@ void readObjects(const QString& file, int format, std::uint16_t& errorBits, QStr
     Transformation3D identity;
     InitTransform3D(identity);
     ReadObjectFile(file, &ProjectObjects, nullptr, format, status, identity, nullptr);
-    summary += step(ProjectObjects.Count() - before, QStringLiteral("Objects"), status);
+    summary += step(ProjectObjects.Count() - before, " Objekte", status);
     if (status != 0)
         errorBits |= ImportErrorObjects;
 }
@@ -63,7 +65,7 @@ QString ImportSiblingFile(const QString& fileName, const QString& extension)
 
 void ImportAiconProject(const QString& fileName, bool gon, std::uint16_t& errorBits, QString& summary)
 {
-    summary = QStringLiteral("AICON project imported with");
+    summary = QStringLiteral("Aicon-Projekt importiert mit");
     errorBits = 0;
     FunctionSettings.PixelSystem = 1;
     FunctionSettings.PixelCorrection = 0;
@@ -74,20 +76,20 @@ void ImportAiconProject(const QString& fileName, bool gon, std::uint16_t& errorB
     TCameraSlot slot;
     int status = 0, count = 0;
     ImportIorCameras(ImportSiblingFile(fileName, QStringLiteral(".ior")), slot, 2, status, count, true);
-    summary += step(count, QStringLiteral("Cameras"), status);
+    summary += step(count, " Kameras", status);
     if (status != 0)
         errorBits |= ImportErrorCameras;
 
     int orientations = ImportAiconOrientations(ImportSiblingFile(fileName, QStringLiteral(".eor")), nullptr, status,
                                                gon ? AiconGon : AiconRadians, true, true);
-    summary += step(orientations, QStringLiteral("Images"), status);
+    summary += step(orientations, " Bildern", status);
     if (status != 0)
         errorBits |= ImportErrorOrientations;
 
     // The ".phc" file is only named here; the main window reads it with the project's images.
     LayoutSettings.ImportOptions.FormatsImage = 8;
     nameCoordinateFiles(ImportSiblingFile(fileName, QStringLiteral(".phc")));
-    summary += step(orientations, QStringLiteral("Image coordinates"), status);
+    summary += step(orientations, " Bildkoordinaten", status);
     if (status != 0)
         errorBits |= ImportErrorImageCoordinates;
 
@@ -100,18 +102,18 @@ void ImportAiconProject(const QString& fileName, bool gon, std::uint16_t& errorB
 
 void ImportAxOriProject(const QString& fileName, std::uint16_t& errorBits, QString& summary)
 {
-    summary = QStringLiteral("Ax.Ori project imported with");
+    summary = QStringLiteral("Ax.Ori-Projekt importiert mit");
     errorBits = 0;
     TCameraSlot slot;
     int status = 0, count = 0;
     ImportAxOriCameras(fileName, slot, true, status, count);
-    summary += step(count, QStringLiteral("Cameras"), status);
+    summary += step(count, " Kameras", status);
     if (status != 0) {
-        errorBits |= ImportErrorCameras;
+        errorBits |= ImportErrorCameras;  // without the bit the ended import would open as a success
         return;
     }
     count = ImportAxOriOrientations(fileName, nullptr, status, true);
-    summary += step(count, QStringLiteral("Images"), status);
+    summary += step(count, " Bildern", status);
     if (status != 0) {
         errorBits |= ImportErrorOrientations;
         return;
@@ -123,23 +125,24 @@ void ImportAxOriProject(const QString& fileName, std::uint16_t& errorBits, QStri
 
 void ImportBundleProject(const QString& fileName, std::uint16_t& errorBits, QString& summary)
 {
-    summary = QStringLiteral("Bundle project imported with");
+    summary = QStringLiteral("Bundle-Projekt importiert mit");
     errorBits = 0;
     TCameraSlot slot;
     int status = 0, count = 0;
     ImportBundleCameras(fileName, slot, true, status, count);
-    summary += step(count, QStringLiteral("Cameras"), status);
+    summary += step(count, " Kameras", status);
     if (status != 0) {
-        errorBits |= ImportErrorCameras;
+        errorBits |= ImportErrorCameras;  // without the bit the ended import would open as a success
         return;
     }
     count = ImportBundleOrientations(fileName, nullptr, status);
-    summary += step(count, QStringLiteral("Images"), status);
+    summary += step(count, " Bildern", status);
     if (status != 0) {
         errorBits |= ImportErrorOrientations;
         return;
     }
     nameCoordinateFiles(fileName);
+    // Points lost after a line that does not read would otherwise go unsaid.
     if (ImportPanoramaImagePoints(fileName, nullptr, 0) != 0)
         errorBits |= ImportErrorImageCoordinates;
     readObjects(fileName, ofBundleDresden, errorBits, summary);
@@ -153,14 +156,13 @@ void ImportIWitnessProject(const QString& fileName, std::uint16_t& errorBits, QS
     TCameraSlot slot;
     int status = 0;
     ImportIWitnessCamera(fileName, slot, true, status);
-    // Only a camera that came in counts.
-    summary += step(status == 0 && slot.Camera ? 1 : 0, QStringLiteral("Cameras"), status);
+    summary += step(1, "Cameras", status);
     if (status != 0) {
         errorBits |= ImportErrorCameras;
         return;
     }
     const int count = ImportIWitnessOrientations(fileName, nullptr, status, true, true);
-    summary += step(count, QStringLiteral("Images"), status);
+    summary += step(count, "Images", status);
     if (status != 0) {
         errorBits |= ImportErrorOrientations;
         return;
@@ -209,7 +211,7 @@ void ImportAgisoftProject(const QString& fileName, std::uint16_t& errorBits, QSt
     TCameraSlot slot;
     int status = 0, count = 0;
     ImportAgisoftSensors(xml, slot, true, status, count);
-    summary += step(count, QStringLiteral("Cameras"), status);
+    summary += step(count, "Cameras", status);
     if (status != 0) {
         errorBits |= ImportErrorCameras;
         return;
@@ -218,7 +220,7 @@ void ImportAgisoftProject(const QString& fileName, std::uint16_t& errorBits, QSt
     if (camera)
         ScaleCameraByPixelSize(camera, (camera->Interior.Px + camera->Interior.Py) / 2.0);
     const int images = ImportAgisoftXmlOrientations(xml, nullptr, status, true, true);
-    summary += step(images, QStringLiteral("Images"), status);
+    summary += step(images, "Images", status);
     if (status != 0) {
         errorBits |= ImportErrorOrientations;
         return;

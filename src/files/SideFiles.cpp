@@ -141,6 +141,10 @@ static int importPointCloud(const QString& fileName, TBodyRecord* body, int form
     }
     cloud.CloudCount = int(cloud.CloudPoints.size());
     cloud.InvalidateRasterIndex();
+    if (body->Points) {
+        body->Points->CloudMinPoint = cloud.MinPoint;
+        body->Points->CloudMaxPoint = cloud.MaxPoint;
+    }
     if (status == 0)
         status = file.Status();
     file.Close();

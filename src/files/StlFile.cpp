@@ -111,7 +111,12 @@ static TBodyRecord* readStlFile(const QString& fileName, TBodyStructure* structu
                 target->Body = name;
             }
             target->Points = std::make_unique<TCoordinateListXYZ>(target);
-            target->Triangles.MeshStyle.Show = 1;
+            // The layout's mesh style, shown, whatever style the body had.
+            GraphStyle& style = target->Triangles.MeshStyle;
+            InitGraphStyle(style);
+            style.Line = LayoutSettings.TriangulationLine;
+            style.Show = 1;
+            style.Line.Show = 1;
             if (!sized) {
                 TriangleData& mesh = target->Triangles;
                 mesh.Triangles.assign(size_t(facetsInFile), TriangleRecord{});

@@ -182,7 +182,7 @@ bool TAnaglyphColors::ReadUserMatrix(const std::array<std::array<QString, 6>, 3>
     for (size_t row = 0; row < 3; ++row)
         for (size_t k = 0; k < 6; ++k) {
             double v = 0.0;
-            if (!TextToFloat(texts[row][k], v))
+            if (!TypedTextToFloat(texts[row][k], v))
                 return false;
             Matrix.Rows[row].Coefficients[k] = v;
         }

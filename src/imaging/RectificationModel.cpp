@@ -30,7 +30,7 @@ int rectPolynomialTerms(int degree)
 
 bool rectReadLength(const QString& text, int unit, double& value)
 {
-    return ParseLengthUnit(text.trimmed(), unit, value) && std::isfinite(value);
+    return ParseLengthUnit(CommaToPoint(text.trimmed()), unit, value) && std::isfinite(value);
 }
 
 }  // namespace
@@ -205,7 +205,7 @@ bool ReadRectificationCoefficients(int code, int degree, const QStringList& text
     std::vector<double> values;
     for (const QString& text : texts) {
         double value = 0.0;
-        if (!TextToFloat(text.trimmed(), value) || !std::isfinite(value))
+        if (!TypedTextToFloat(text.trimmed(), value) || !std::isfinite(value))
             return false;
         values.push_back(value);
     }
@@ -516,13 +516,13 @@ QString CheckRectificationInput(const TRectificationInputTexts& texts, const TRe
         || !rectReadLength(texts.ResV, unit, read.ResV) || read.ResV < 1e-10 || read.ResV > read.ExtentV())
         return invalid;
     double width = 0.0, height = 0.0;
-    if (!TextToFloat(texts.Width.trimmed(), width) || !TextToFloat(texts.Height.trimmed(), height)
+    if (!TypedTextToFloat(texts.Width.trimmed(), width) || !TypedTextToFloat(texts.Height.trimmed(), height)
         || !std::isfinite(width) || !std::isfinite(height))
         return invalid;
     if (!rectReadLength(texts.PlaneHeight, unit, read.PlaneHeight))
         return invalid;
     double spacing = 0.0, angle = 0.0;
-    if (!rectReadLength(texts.GridSpacing, unit, spacing) || !ParseAngleUnit(texts.Angle.trimmed(), check.AngleUnit, angle)
+    if (!rectReadLength(texts.GridSpacing, unit, spacing) || !ParseAngleUnit(CommaToPoint(texts.Angle.trimmed()), check.AngleUnit, angle)
         || !std::isfinite(angle))
         return invalid;
     if (width < kRectMinSide || width > kRectMaxSide || height < kRectMinSide || height > kRectMaxSide)

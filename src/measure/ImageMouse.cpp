@@ -147,16 +147,17 @@ void TImageMouse::TrackCursor(QPoint display)
 {
     const double s = view_.Scale();
     const QPoint pixel(int(std::nearbyint(display.x() / s)), int(std::nearbyint(display.y() / s)));
-    TrackCursor(display.x(), display.y(), ColourAt(view_.DisplayedBitmap(), pixel));
+    // The status bar read half a pixel beside the position a click at the same place stores.
+    TrackCursor(display.x(), display.y(), ColourAt(view_.DisplayedBitmap(), pixel), PixelReadingShift(LayoutSettings));
 }
 
-void TImageMouse::TrackCursor(double displayX, double displayY, TColor colour)
+void TImageMouse::TrackCursor(double displayX, double displayY, TColor colour, double pixelShift)
 {
     const double s = view_.Scale();
     CursorDisplay = QPoint(int(std::nearbyint(displayX)), int(std::nearbyint(displayY)));
-    CursorPixelX = displayX / s;
-    CursorPixelY = displayY / s;
-    CursorPixel = QPoint(int(std::nearbyint(CursorPixelX)), int(std::nearbyint(CursorPixelY)));
+    CursorPixelX = displayX / s + pixelShift;
+    CursorPixelY = displayY / s + pixelShift;
+    CursorPixel = QPoint(int(std::nearbyint(displayX / s)), int(std::nearbyint(displayY / s)));
     ImagePointRecord pixel;
     SetImagePoint(0, 0, pixel, CursorPixelX, CursorPixelY);
     ToImage(pixel, CursorImagePoint);
@@ -306,7 +307,13 @@ void TImageMouse::MeasureAtMouse(Qt::MouseButton button, bool fromZoomWindow, do
     const TColor colour = ColourAt(view_.DisplayedBitmap(), CursorPixel);
     ImagePointRecord position;
     SetImagePoint(0, 0, position, pixelX, pixelY);
-    ToImage(position, CursorImagePoint);
+    // The click's read-out is the one the mouse had there; a zoom window's pick is read by its own rule.
+    ImagePointRecord reading = position;
+    if (!fromZoomWindow) {
+        reading.X += PixelReadingShift(LayoutSettings);
+        reading.Y += PixelReadingShift(LayoutSettings);
+    }
+    ToImage(reading, CursorImagePoint);
     CursorLineAnchor = CursorDisplay;
     ImageWindowHost().UpdateReadouts(*this, image, view_.DisplayedBitmap(), true, colour);
     LastClickPixel = CursorPixel;

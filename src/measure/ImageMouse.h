@@ -141,9 +141,10 @@ public:
                         double displayY, Qt::KeyboardModifiers modifiers);
     // Takes a display position as the cursor position (pixel, image and object point under it) and
     // feeds the read-outs with the colour under it; the first form reads the colour from the
-    // displayed bitmap.
+    // displayed bitmap and reads the position by the pixel-centre rule (PixelReadingShift), as a
+    // click stores it; the second adds `pixelShift` to the pixel position.
     void TrackCursor(QPoint display);
-    void TrackCursor(double displayX, double displayY, TColor colour);
+    void TrackCursor(double displayX, double displayY, TColor colour, double pixelShift = 0.0);
     // The status bar's cursor read-out (panel 2); a click copies it to panel 3.
     void ShowCursorStatus(const QString& text);
     void NormalizeBand();

@@ -294,9 +294,11 @@ QString SaveImageStartFolder(const QString& imageFile, const QString& lastFolder
         if (own != QLatin1String(".") && !projectFolder.isEmpty())
             return QDir(projectFolder).filePath(own);
     }
-    if (!lastFolder.isEmpty())
-        return lastFolder;
-    return projectFolder;
+    // A new picture goes beside the project it belongs to: the last folder of the run may be another
+    // project's, which then named a picture that its own folder never held.
+    if (!projectFolder.isEmpty())
+        return projectFolder;
+    return lastFolder;
 }
 
 bool TImageWindowManager::SaveImageAs(TImageRecord* record, bool askAlways, bool fromWindow)

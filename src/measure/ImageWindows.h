@@ -23,8 +23,9 @@ class TThumbNail;
 
 // The save dialog: the record, the proposed file name (without extension) and folder; returns false
 // when cancelled, else the chosen file.
-// The folder the save dialog of an image starts in: the folder of its file, else the last folder an
-// image was saved into, else the project's folder (never the process's working folder).
+// The folder the save dialog of an image starts in: the folder of its file, else the current
+// project's folder, else (a project without a folder) the last folder an image was saved into; never
+// the process's working folder.
 QString SaveImageStartFolder(const QString& imageFile, const QString& lastFolder, const QString& projectFolder);
 
 using TSaveImageDialog = std::function<bool(const TImageRecord& record, const QString& proposal, QString& chosen)>;

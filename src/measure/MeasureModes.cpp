@@ -121,17 +121,20 @@ int ReleaseModifierCode(Qt::KeyboardModifiers modifiers)
     return ModifierCode(modifiers);
 }
 
+double PixelReadingShift(const LayoutParameters& layout)
+{
+    return layout.PixelCenterShift ? -0.5 : 0.0;
+}
+
 double HalfPixelShift(TMeasureMode mode, int pointOperator, const LayoutParameters& layout)
 {
-    if (!layout.PixelCenterShift)
-        return 0.0;
     switch (mode) {
     case TMeasureMode::InteriorOrientation:
     case TMeasureMode::RelativeOrientation:
-    case TMeasureMode::MeasureGCP: return -0.5;
+    case TMeasureMode::MeasureGCP: return PixelReadingShift(layout);
     case TMeasureMode::MeasureImagePoints:
     case TMeasureMode::MeasureObjectPoints:
-    case TMeasureMode::MeasureMonoPlotting: return pointOperator == 0 ? -0.5 : 0.0;
+    case TMeasureMode::MeasureMonoPlotting: return pointOperator == 0 ? PixelReadingShift(layout) : 0.0;
     default: return 0.0;
     }
 }

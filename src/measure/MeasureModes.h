@@ -94,8 +94,12 @@ int PressModifierCode(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 // Alt+Ctrl 4, every other combination 0.
 int ReleaseModifierCode(Qt::KeyboardModifiers modifiers);
 
-// The pixel shift of a hand measurement: -0.5 when the pixel-centre rule is on and the mode takes
-// it (6, 19, 38 always; 4, 7, 9 with the manual operator), else 0.
+// The pixel position under the mouse is the display position divided by the scale plus this shift:
+// -0.5 when the pixel-centre rule is on (whole pixel coordinates are pixel centres), else 0. The
+// read-outs and the hand measurements share it, so a click stores what the status bar reads.
+double PixelReadingShift(const LayoutParameters& layout);
+// The pixel shift of a hand measurement: PixelReadingShift in the modes that take it (6, 19, 38
+// always; 4, 7, 9 with the manual operator), else 0.
 double HalfPixelShift(TMeasureMode mode, int pointOperator, const LayoutParameters& layout);
 
 // Half width and height of the graphic cursor box at the scale for the operator.

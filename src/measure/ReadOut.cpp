@@ -145,7 +145,8 @@ TReadoutValues ComputeReadoutValues(const TCursorReadout& cursor, std::uint16_t 
     v.X = cursor.ImagePoint.X;
     v.Y = cursor.ImagePoint.Y;
     SplitColorRGB(cursor.Color, v.R, v.G, v.B);
-    v.S = TPointDistance(QPoint(int(std::nearbyint(cursor.U)), int(std::nearbyint(cursor.V))), cursor.LastClickPixel);
+    // Whole pixels on both sides: the position read is half a pixel off them under the pixel-centre rule.
+    v.S = TPointDistance(cursor.Pixel, cursor.LastClickPixel);
     v.SImage = DistancePointsXY(cursor.ImagePoint, cursor.LastClickImagePoint);
     v.SObject = DistancePointsXYZ(cursor.ObjectPoint, cursor.LastClickObjectPoint);
     if (!cursor.Image)
@@ -183,6 +184,7 @@ TCursorReadout CursorReadoutOf(const TImageMouse& mouse, TImageRecord* image, co
     cursor.Image = image;
     cursor.U = mouse.CursorPixelX;
     cursor.V = mouse.CursorPixelY;
+    cursor.Pixel = mouse.CursorPixel;
     cursor.ImagePoint = mouse.CursorImagePoint;
     cursor.ObjectPoint = mouse.CursorObjectPoint;
     cursor.LastClickPixel = mouse.LastClickPixel;

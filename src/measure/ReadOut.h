@@ -59,6 +59,7 @@ QPolygon ProfilePolyline(const std::vector<TProfileSample>& samples, int channel
 struct TCursorReadout {
     TImageRecord* Image = nullptr;
     double U = 0.0, V = 0.0;  // cursor pixel position
+    QPoint Pixel;             // the whole pixel under the cursor (the one a click notes)
     ImagePointRecord ImagePoint;          // cursor image point
     ObjectPointRecord ObjectPoint;        // cursor object point
     QPoint LastClickPixel{-1, -1};

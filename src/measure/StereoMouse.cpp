@@ -143,6 +143,7 @@ TStereoMouse::TStereoMouse() : timer_(std::make_unique<QTimer>())
     };
     Windows = [] { return OpenMarkWindows(); };
     Modifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };
+    // A timer in place of a worker thread, which only handed each step to the main thread: the same steps.
     connect(timer_.get(), &QTimer::timeout, this, [this] { Step(); });
 }
 

@@ -252,7 +252,7 @@ int GradientCentroid(const TmcmImage* image, const AlgorithmParameters& settings
     }
     if (wx == 0 || wy == 0)
         return Status::NoTarget;
-    // The difference of two neighbours belongs to the point between them.
+    // A neighbour difference belongs to the point between them: without the half pixel every centre is off by it.
     x = double(sx) / double(wx) + 0.5;
     y = double(sy) / double(wy) + 0.5;
     return 0;
@@ -324,7 +324,8 @@ int EstimateTargetThreshold(const TmcmImage& image, int cx, int cy, int n)
     if (image.IsEmpty())
         return 0;
     // The edge filter reaches two samples to either side: rays run that far past the window, or an
-    // edge near the window's border (every edge of a small target) would give no response at all.
+    // edge near the window's border (every edge of a small target) would give no response at all
+    // and the threshold would land on the target's own grey value or above it (no target found).
     const int samples = n > 0 ? n + kEdgeFilterReach : 0;
     std::vector<int> profile, filtered;
     std::int64_t sum = 0, contrastSum = 0;
@@ -351,6 +352,7 @@ int EstimateTargetThreshold(const TmcmImage& image, int cx, int cy, int n)
         }
     }
     const int mean = count > 0 ? RoundPixel(double(sum) / count) : 0;
-    // Bright or dark by all rays together: a single ray may meet a neighbour or the picture's border.
+    // Bright or dark by all rays together: a single ray may meet a neighbour or the picture's border
+    // and put the threshold on the wrong side of the target's grey value.
     return mean - 10 * int((contrastSum > 0) - (contrastSum < 0));
 }

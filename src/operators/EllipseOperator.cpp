@@ -139,27 +139,18 @@ int GreenValue(const TmcmImage& image, int x, int y)
     return image.BytesPerPixel() == 3 ? p[1] : p[0];
 }
 
-// Direction of the larger spread of the points (their second moments): the start of the rotation.
-// Started across its true axes, the fit has to swap the semi-axes, passes the circle on the way (where
-// the rotation is undetermined) and may never settle.
-double MajorAxisDirection(const XYcoordinates& points)
+// Weighted sum of squared misclosures of the points on the ellipse (a, b, phi, xm, ym).
+double Misfit(const XYcoordinates& points, const std::vector<double>& p, double a, double b, double phi, double xm,
+              double ym)
 {
-    if (points.empty())
-        return 0.0;
-    double mx = 0, my = 0;
-    for (const ImagePointRecord& p : points) {
-        mx += p.X;
-        my += p.Y;
+    double sum = 0.0;
+    TVector5 unused;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        double wi;
+        DesignRow(points[i], xm, ym, a, b, phi, unused, wi);
+        sum += p[i] * wi * wi;
     }
-    mx /= double(points.size());
-    my /= double(points.size());
-    double cxx = 0, cyy = 0, cxy = 0;
-    for (const ImagePointRecord& p : points) {
-        cxx += (p.X - mx) * (p.X - mx);
-        cyy += (p.Y - my) * (p.Y - my);
-        cxy += (p.X - mx) * (p.Y - my);
-    }
-    return 0.5 * std::atan2(2 * cxy, cxx - cyy);
+    return sum;
 }
 
 int VoteCodes(const std::array<int, 3>& c)
@@ -244,30 +235,20 @@ int AdjustEllipse(const XYcoordinates& points, int& count, double& xm, double& y
             const double pvv = pww - Dot(d, nv);
             s0sq = redundancy > 0 ? std::max(pvv / redundancy, 0.0) : 0.0;
 
-            // A step that makes the fit worse is halved until it helps: near a circle the rotation is
-            // barely determined and a full step may swap the semi-axes back and forth for ever.
-            const auto misfit = [&](double ta, double tb, double tphi, double txm, double tym) {
-                double sum = 0.0;
-                TVector5 unused;
-                for (int i = 0; i < n; ++i) {
-                    double wi;
-                    DesignRow(points[std::size_t(i)], txm, tym, ta, tb, tphi, unused, wi);
-                    sum += p[std::size_t(i)] * wi * wi;
-                }
-                return sum;
-            };
-            double f = EllipseDampingFactor(k);
+            // Halving a worsening step: plain damped steps drove the semi-axis of ordinary thin targets below 0.
+            const double damping = EllipseDampingFactor(k);
+            double f = damping;
             for (int halving = 0; halving < 30; ++halving) {
                 const double ta = a + f * d[0], tb = b + f * d[1];
-                if (ta > 0 && tb > 0 && misfit(ta, tb, phi + f * d[2], xm + f * d[3], ym + f * d[4]) <= pww)
+                if (ta > 0 && tb > 0 && Misfit(points, p, ta, tb, phi + f * d[2], xm + f * d[3], ym + f * d[4]) <= pww)
                     break;
                 f /= 2;
             }
-            // The mean increase is that of the step taken; the rotation counts by the shift it gives
-            // the rim (radians times a - b), which is all it changes near a circle.
+            // A halved step counts as taken: its uncut correction would call the fit of a thin ellipse a runaway.
             TVector5 step = d;
             for (double& v : step)
-                v *= f;
+                v *= f / damping;
+            // The rotation counts by the rim shift (a - b) dphi: in radians it called near-circles runaways.
             step[2] *= a - b;
             const double m = std::sqrt(Dot(step, step) / kUnknowns);
             Line(protocol, QStringLiteral("%1. iteration, mean unknown increase = ").arg(k) + Field(m, 5));
@@ -286,9 +267,11 @@ int AdjustEllipse(const XYcoordinates& points, int& count, double& xm, double& y
             xm += f * d[3];
             ym += f * d[4];
 
-            // A diverging fit has no result: reporting success would hand on a wild ellipse.
-            if (m - mPrevious > 200 || mPrevious > 200 || k > 16 || !std::isfinite(m))
+            // An error, not 0, for a fit that runs away: as a success it would hand on a wild ellipse.
+            if (m - mPrevious > 200 || mPrevious > 200 || !std::isfinite(m))
                 return kEllipseDiverged;
+            if (k > 16)
+                return 0;  // this iteration's parameters, the rest skipped
             const bool converged = m < 1e-4 || std::fabs(m - mPrevious) < 1e-5;
             mPrevious = m;
             if (converged)
@@ -439,8 +422,7 @@ int MeasureEllipse(const TmcmImage* image, AlgorithmParameters& s, double x0, do
         sx = sy = 0.0;
         if (s.Ell_Adjustment) {
             int n = int(edge.size());
-            double xm = x, ym = y, a = amax, b = amin, phi = MajorAxisDirection(edge), s0sq = 0.0, esx = 0.0,
-                   esy = 0.0;
+            double xm = x, ym = y, a = amax, b = amin, phi = 0.0, s0sq = 0.0, esx = 0.0, esy = 0.0;
             status = AdjustEllipse(edge, n, xm, ym, a, b, phi, esx, esy, s0sq, s.Ell_Blunders != 0, s.Protocol,
                                    protocol);
             if (status == 0) {

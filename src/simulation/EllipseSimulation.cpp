@@ -284,7 +284,7 @@ bool ReadSimulationInterval(const QString& minimum, const QString& maximum, cons
                             TSimulationInterval& interval)
 {
     double lo = 0.0, hi = 0.0, step = 0.0;
-    if (!TextToFloat(minimum, lo) || !TextToFloat(maximum, hi) || !TextToFloat(delta, step))
+    if (!TypedTextToFloat(minimum, lo) || !TypedTextToFloat(maximum, hi) || !TypedTextToFloat(delta, step))
         return false;
     if (hi < lo || !(step > 0.0))
         return false;

@@ -195,7 +195,7 @@ void TGraphicsEditLog::ForgetUnlisted()
 std::optional<double> ParseRowText(const TDataRow& row, const QString& text)
 {
     double value = 0.0;
-    if (!ParseValueUnit(text, row.Family, row.Unit, value) || !std::isfinite(value))
+    if (!ParseValueUnit(CommaToPoint(text), row.Family, row.Unit, value) || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
@@ -203,7 +203,7 @@ std::optional<double> ParseRowText(const TDataRow& row, const QString& text)
 std::optional<QString> SteppedRowText(const TDataRow& row, const QString& shown, int direction)
 {
     double value = 0.0;
-    if (!TextToFloat(shown, value))
+    if (!TypedTextToFloat(shown, value))
         return std::nullopt;
     return FloatToText(0, row.Decimals, value + (direction >= 0 ? row.Step : -row.Step));
 }

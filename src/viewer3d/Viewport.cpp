@@ -357,7 +357,8 @@ bool PointSigmaRange(const TBodyRecord* body, double& smallest, double& largest)
 
 TColor AccuracyColor(const ObjectPointRecord& point, const LayoutParameters& layout)
 {
-    return ValueToPaletteColor(layout.ColorMap, layout.ColorLeft, layout.ColorRight, PointSigma3D(point),
+    // The second colour first, as the colour scale, the footprints and the coordinate table pass them.
+    return ValueToPaletteColor(layout.ColorMap, layout.ColorRight, layout.ColorLeft, PointSigma3D(point),
                                layout.ObjectMinError, layout.ObjectMaxError, layout.ObjectResidualLimit);
 }
 

@@ -137,6 +137,26 @@ TEST(AnalysisDiagrams, DefaultsFollowTheLayoutAndResetUserChanges)
     EXPECT_FALSE(records[9].Axes[AxisRight].Visible);
 }
 
+// Applying a record gives every axis's values and title and the chart's title the layout font, the
+// title in blue.
+TEST(AnalysisDiagrams, ApplyingARecordSetsTheLayoutFontAndTheBlueTitle)
+{
+    const QFont saved = LayoutSettings.Font;
+    LayoutSettings.Font = QFont(QStringLiteral("Courier"), 13);
+    DiagramRecord record;
+    record.DiagramTitle = QStringLiteral("Title");
+    TChartState chart;
+    chart.TitleColor = 0x00FF00;
+    ApplyDiagram(record, chart, false);
+    for (const TChartAxis& axis : chart.Axes) {
+        EXPECT_EQ(axis.LabelFont, LayoutSettings.Font);
+        EXPECT_EQ(axis.TitleFont, LayoutSettings.Font);
+    }
+    EXPECT_EQ(chart.TitleFont, LayoutSettings.Font);
+    EXPECT_EQ(chart.TitleColor, 0xFF0000u);  // BGR: blue
+    LayoutSettings.Font = saved;
+}
+
 TEST(AnalysisDiagrams, FixedRangesAreAppliedNonEmptyAndReadBack)
 {
     struct Case {

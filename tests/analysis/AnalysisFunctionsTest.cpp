@@ -519,7 +519,8 @@ TEST_F(AnalysisFunctionsTest, ObjectToObjectDrawsOneArrowSeriesPerComparedObject
     EXPECT_TRUE(r.Columns.empty());
 }
 
-TEST_F(AnalysisFunctionsTest, LengthErrorsLeaveOutMissingMeasurementsAndZeroLengths)
+// A length whose end points the measured object lacks plots at e = 0; one of no extent is left out.
+TEST_F(AnalysisFunctionsTest, LengthErrorsOfUnmeasuredLengthsAreZeroAndZeroLengthsLeftOut)
 {
     TBodyRecord& nominal = body(QStringLiteral("nominal"));
     TBodyRecord& measured = body(QStringLiteral("measured"));
@@ -535,9 +536,16 @@ TEST_F(AnalysisFunctionsTest, LengthErrorsLeaveOutMissingMeasurementsAndZeroLeng
     const TAnalysisResult r = run(13);
     const TAnalysisColumn* lme = r.Column(QStringLiteral("LME"));
     ASSERT_TRUE(lme);
-    ASSERT_EQ(lme->Values.size(), 1u);
+    ASSERT_EQ(lme->Values.size(), 2u);
     EXPECT_NEAR(lme->Values[0], -0.2 / 1000, 1e-12);
-    EXPECT_EQ(r.Series.front().Count(), 1);
+    EXPECT_EQ(lme->Values[1], 0.0);
+    const TAnalysisColumn* distance = r.Column(QStringLiteral("Distance"));
+    ASSERT_TRUE(distance);
+    EXPECT_EQ(distance->Values, (std::vector<double>{1000, 500}));
+    const TAnalysisSeries& errors = r.Series.front();
+    ASSERT_EQ(errors.Count(), 2);
+    EXPECT_DOUBLE_EQ(errors.X[1], errors.X[0] / 2);
+    EXPECT_EQ(errors.Y[1], 0.0);
     EXPECT_TRUE(std::isfinite(chart.Axes[AxisLeft].Minimum));
 }
 

@@ -120,7 +120,7 @@ TEST(OrientationImportUnits, PositionsAndAnglesInTheirUnits)
     EXPECT_NEAR(dms / kImportDegree, 12.508333, 1e-6);
 }
 
-TEST(OrientationImportRows, EveryAssignedCellMustRead)
+TEST(OrientationImportRows, CoordinateCellsMustReadAndTheImageNumberMakesTheRowValidAgain)
 {
     const std::vector<ImportColumnKind> standard = importStandardColumns();
     struct Case {
@@ -134,22 +134,27 @@ TEST(OrientationImportRows, EveryAssignedCellMustRead)
     const Case cases[] = {
         {"all columns", standard, QStringLiteral("12 1 2 3 0.1 0.2 0.3"), true, QStringLiteral("12"), {1, 1, 2, 3, 0.1, 0.2, 0.3}},
         {"header line", standard, QStringLiteral("Nr X0 Y0 Z0 om ph ka"), false, QStringLiteral("Nr"), {}},
+        // The image number makes the row valid again: a bad cell left of it no longer counts.
         {"image column right of a bad cell",
          {icX0, icImageNumber},
          QStringLiteral("abc 12"),
-         false,
-         QString(),
-         {}},
+         true,
+         QStringLiteral("12"),
+         {1, 0, 0, 0, 0, 0, 0}},
+        {"bad cell right of the image column", {icImageNumber, icX0}, QStringLiteral("12 abc"), false, QString(), {}},
         {"row short of its kappa", standard, QStringLiteral("12 1 2 3 0.1 0.2"), false, QStringLiteral("12"), {}},
-        {"image number with letters", standard, QStringLiteral("12a 1 2 3 0.1 0.2 0.3"), false, QStringLiteral("12a"), {}},
+        {"empty line", standard, QString(), false, QString(), {}},
+        {"image number with letters", standard, QStringLiteral("12a 1 2 3 0.1 0.2 0.3"), true, QStringLiteral("12a"),
+         {1, 1, 2, 3, 0.1, 0.2, 0.3}},
         {"later X0 wins", {icX0, icX0}, QStringLiteral("5 7"), true, QString(), {1, 7, 0, 0, 0, 0, 0}},
+        {"a later X0 that does not read", {icX0, icX0}, QStringLiteral("5 x"), false, QString(), {}},
         {"empty and unassigned columns skipped",
          {icImageNumber, icEmpty, icZ0, icNone},
          QStringLiteral("3 junk 9 more"),
          true,
          QStringLiteral("3"),
          {1, 0, 0, 9, 0, 0, 0}},
-        {"nothing assigned", {icEmpty, icNone}, QStringLiteral("1 2"), false, QString(), {}},
+        {"nothing assigned", {icEmpty, icNone}, QStringLiteral("1 2"), true, QString(), {1, 0, 0, 0, 0, 0, 0}},
     };
     const ImportUnits units;
     for (const Case& c : cases) {

@@ -233,7 +233,7 @@ TEST_F(RelativeOrientationStateTest, DeletingARowRemovesTheNumberFromBothImages)
     EXPECT_FALSE(state.DeletePoint(1, int(rightCount)));
 }
 
-TEST_F(RelativeOrientationStateTest, ResetAndWarningsThatStaySaveable)
+TEST_F(RelativeOrientationStateTest, ResetAndTheMethodCycleOfDirectInput)
 {
     TModelRecord model;
     TRelOriState state;
@@ -242,15 +242,39 @@ TEST_F(RelativeOrientationStateTest, ResetAndWarningsThatStaySaveable)
     state.ResetParameters();
     EXPECT_EQ(state.Working()->iv_bx, 1.0);
     EXPECT_EQ(state.Working()->iv_by, 0.0);
-    EXPECT_TRUE(IsSaveableWarning(-2002));
-    EXPECT_TRUE(IsSaveableWarning(-3005));
-    EXPECT_FALSE(IsSaveableWarning(-1));
-    EXPECT_FALSE(IsSaveableWarning(2003));
     state.Working()->Method = 3;
     EXPECT_FALSE(state.MethodEditable());
     state.CycleMethod();
     EXPECT_EQ(state.Working()->Method, 4);
     EXPECT_TRUE(state.MethodEditable());
+}
+
+// Only a calculation with status 0 is offered for saving; a warning, like an error, leaves the flag
+// as it was.
+TEST_F(RelativeOrientationStateTest, OnlyACleanCalculationIsOfferedForSaving)
+{
+    StereoPairFixture pair;
+    TRelOriState state;
+    ASSERT_TRUE(state.Prepare(pair.Model.get()));
+    const struct {
+        int status;
+        bool before;
+        bool after;
+    } cases[] = {{0, false, true},     {-2002, false, false}, {-3005, false, false},
+                 {-1, false, false},   {2003, false, false},  {-2002, true, true}};
+    for (const auto& c : cases) {
+        state.ValuesToSave = c.before;
+        int handed = -99;
+        state.Adjust = [&c, &handed](TModelRecord& model, int printLevel) {
+            handed = printLevel;
+            model.iv_by = 0.25;
+            return c.status;
+        };
+        EXPECT_EQ(state.Calculate(StereoPairFixture::Flags, 3), c.status);
+        EXPECT_EQ(handed, 3) << c.status;
+        EXPECT_EQ(state.ValuesToSave, c.after) << c.status << " after " << c.before;
+        EXPECT_GE(state.Working()->LeftPoints ? state.Working()->LeftPoints->Points.size() : 0u, 5u);
+    }
 }
 
 }  // namespace

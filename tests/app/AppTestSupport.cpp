@@ -250,14 +250,15 @@ void SaveCloseAndReopen(TMainForm& form, DialogScript& dialogs, const QString& f
     ASSERT_TRUE(CurrentProject && CurrentProject->FileName == file);
 }
 
-WaitWindowAborter::WaitWindowAborter()
+WaitWindowWatch::WaitWindowWatch()
 {
     timer_.setInterval(0);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
         TMessageWindow& wait = MessageWindow();
         if (!wait.isVisible())
             return;
-        pressed = true;
+        seen = true;
+        abortEnabled = wait.BitBtn1->isEnabled();
         wait.BitBtn1->click();
         timer_.stop();
     });

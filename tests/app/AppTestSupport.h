@@ -80,14 +80,16 @@ double EditValue(const QLineEdit* edit);
 // the project history; a step that fails fails the test (call it inside ASSERT_NO_FATAL_FAILURE).
 void SaveCloseAndReopen(TMainForm& form, DialogScript& dialogs, const QString& file);
 
-// While started, presses Abort on the wait window as soon as it is up; `pressed` tells that it did.
-class WaitWindowAborter {
+// While started, watches for the wait window: `seen` tells that it came up, `abortEnabled` whether its
+// abort button could be pressed then; a press is tried, as a user would.
+class WaitWindowWatch {
 public:
-    WaitWindowAborter();
+    WaitWindowWatch();
     void start() { timer_.start(); }
     void stop() { timer_.stop(); }
 
-    bool pressed = false;
+    bool seen = false;
+    bool abortEnabled = false;
 
 private:
     QTimer timer_;

@@ -312,6 +312,38 @@ TEST_F(BestFitPlaneTest, OutlierDownWeightingPullsThePlaneBack)
     EXPECT_LT(std::fabs(zAtCorner(robust) - truth), 0.5 * std::fabs(zAtCorner(plain) - truth));
 }
 
+// The unit-normal condition is no measurement: the outlier test halves the weights of points only. Taken
+// as a candidate with weight 1 from the start, the condition would win the first passes (its normalised
+// residual is by far the largest) and the stop rule would end the run with both gross errors at full
+// weight, the plane where the fit without the test puts it.
+TEST_F(BestFitPlaneTest, OutlierTestDownWeightsPointsNotTheNormalCondition)
+{
+    TempFolder folder;
+    ReportFolder = folder.path();
+    const XYZcoordinates pts = noisyPlane(40, 1, 2);  // gross errors at points 6 and 26
+    ElementAdjustedPar plain, robust;
+    double s1 = 0, s2 = 0;
+    ASSERT_EQ(fit(pts, plain, s1), 0);
+    settings().OutlierDetection = 1;
+    int status = 99;
+    BestFitPlane(pts, 1, status, robust, s2);
+    ASSERT_EQ(status, 0);
+    auto zError = [](const ElementAdjustedPar& e) {
+        return std::fabs(-(e.PlaneA * 50 + e.PlaneB * 50 + e.PlaneD) / e.PlaneC - (0.1 * 50 - 0.2 * 50 + 3));
+    };
+    EXPECT_LT(zError(robust), 0.6 * zError(plain));
+
+    const QStringList lines =
+        QString::fromLatin1(folder.read(QStringLiteral("bestfit.txt"))).split(QStringLiteral("\r\n"));
+    QStringList named;
+    for (const QString& line : lines)
+        if (line.startsWith(QStringLiteral("*** Ausre")))
+            named << line.section(QLatin1Char(' '), -1);
+    EXPECT_FALSE(named.isEmpty());
+    for (const QString& row : named)
+        EXPECT_TRUE(row == QStringLiteral("6") || row == QStringLiteral("26")) << row.toStdString();
+}
+
 TEST_F(BestFitPlaneTest, PassLimitStopsWithoutApplyingTheLastCorrection)
 {
     settings().MaxIterations = 1;

@@ -537,6 +537,7 @@ TEST(DelaunayTest, ExactSignsAgreeWithIntegerArithmetic)
 
 TEST(DelaunayTest, InCircumCountsThePointOnTheCircleAsInside)
 {
+    FakeServices services;
     TDelaunay d;
     d.DelaunayTriangles.resize(3);
     double xc = -1, yc = -1, r = -1;
@@ -549,14 +550,19 @@ TEST(DelaunayTest, InCircumCountsThePointOnTheCircleAsInside)
     EXPECT_EQ(d.DelaunayTriangles[1].CircleKnown, 1);
     EXPECT_FALSE(d.InCircum(2.01, 2, 0, 0, 2, 0, 0, 2, xc, yc, r, 1));  // from the cache
     EXPECT_TRUE(d.InCircum(1, 1 + std::sqrt(2.0) * 0.999, 9, 9, 9, 9, 9, 9, xc, yc, r, 1));
+    EXPECT_TRUE(services.messages.isEmpty());
 
-    // Three Y values within 1e-6: no circle, never inside, outputs untouched, counted.
+    // Three Y values within 1e-6: no circle, never inside, outputs untouched, counted, and the user
+    // told at every such test.
     xc = yc = r = -1;
     EXPECT_FALSE(d.InCircum(1, 0, 0, 0, 2, 5e-7, 4, -4e-7, xc, yc, r, 2));
     EXPECT_EQ(xc, -1);
     EXPECT_EQ(r, -1);
     EXPECT_EQ(d.DelaunayTriangles[2].CircleKnown, 0);
     EXPECT_EQ(d.CoincidentTests, 1);
+    EXPECT_EQ(services.messages, QStringList{QStringLiteral("INCIRCUM - F - Points are coincident !!")});
+    EXPECT_FALSE(d.InCircum(1, 0, 0, 0, 2, 5e-7, 4, -4e-7, xc, yc, r, 2));
+    EXPECT_EQ(services.messages.size(), 2);
 }
 
 TEST(DelaunayTest, ProgressMovesByThousandsOfPoints)

@@ -376,7 +376,10 @@ TEST(MonoplotOnHeightGrid, FirstCrossingFromTheProjectionCentreOutward)
     EXPECT_GT(Q.Z, 0.0);
 }
 
-TEST(MonoplotOnHeightGrid, FailuresAndTheCurrentBodyStaysUntouched)
+// Failures keep the image point's number with zero coordinates. Once the ray has its ground point G
+// (also where no height is found then), the current body holds the projection centre as point 90000
+// and G as 80000 with the image point's code, replacing earlier points of those numbers.
+TEST(MonoplotOnHeightGrid, FailuresAndTheRayInTheCurrentBody)
 {
     const auto grid = gridCloud(11, 11, 1.0, 1.0, 0.0, 0.0, slope);
     const auto flatGrid = gridCloud(11, 11, 0.0, 0.0, 0.0, 0.0, slope);
@@ -387,41 +390,72 @@ TEST(MonoplotOnHeightGrid, FailuresAndTheCurrentBodyStaysUntouched)
     const double tiny = 1e-20;
     const auto almostLevel = makeImage(5, 5, 50, Matrix3x3{{1, 0, 0, 0, tiny, -1, 0, 1, tiny}});
 
-    TBodyRecord body;
-    body.Points = std::make_unique<TCoordinateListXYZ>(&body);
-    for (int number : {1, 80000, 90000}) {
-        ObjectPointRecord p;
-        SetObjectPoint(number, p, number, 0, 0);
-        AddPointXYZ(*body.Points, p);
-    }
-    CurrentObject = &body;
-
     struct Case {
         const char* name;
         const TImageRecord* image;
         const TPointCloud* grid;
         int status;
+        bool rayStored;
     };
-    for (const Case c : {Case{"no image", nullptr, nullptr, MonoplotNoImage},
-                         Case{"no grid", image.get(), nullptr, MonoplotNoSurface},
-                         Case{"zero spacings", image.get(), flatGrid.get(), MonoplotNoSurface},
-                         Case{"level ray", level.get(), grid.get(), MonoplotNoSurface},
-                         Case{"almost level ray", almostLevel.get(), grid.get(), MonoplotNoIntersection}}) {
+    for (const Case c : {Case{"no image", nullptr, nullptr, MonoplotNoImage, false},
+                         Case{"no grid", image.get(), nullptr, MonoplotNoSurface, false},
+                         Case{"level ray", level.get(), grid.get(), MonoplotNoSurface, false},
+                         Case{"zero spacings", image.get(), flatGrid.get(), MonoplotNoSurface, true},
+                         Case{"almost level ray", almostLevel.get(), grid.get(), MonoplotNoIntersection, true},
+                         Case{"found", image.get(), grid.get(), 0, true}}) {
+        TBodyRecord body;
+        body.Points = std::make_unique<TCoordinateListXYZ>(&body);
+        for (int number : {1, 80000, 90000}) {
+            ObjectPointRecord p;
+            SetObjectPoint(number, p, number, 0, 0);
+            p.PointCode = 5;
+            AddPointXYZ(*body.Points, p);
+        }
+        CurrentObject = &body;
+        ImagePointRecord P = imagePoint(c.status == 0 ? 3 : 0, c.status == 0 ? 1 : 0);
+        P.PointCode = 33;
         ObjectPointRecord Q;
         SetObjectPoint(99, Q, 1, 2, 3);
-        EXPECT_EQ(MonoplotOnHeightGrid(imagePoint(0, 0), c.image, c.grid, Q), c.status) << c.name;
-        EXPECT_EQ(Q.PointNumber, 7) << c.name;
-        EXPECT_EQ(Q.X, 0) << c.name;
-        EXPECT_EQ(Q.Y, 0) << c.name;
-        EXPECT_EQ(Q.Z, 0) << c.name;
+        EXPECT_EQ(MonoplotOnHeightGrid(P, c.image, c.grid, Q), c.status) << c.name;
+        CurrentObject = nullptr;
+        if (c.status != 0) {
+            EXPECT_EQ(Q.PointNumber, 7) << c.name;
+            EXPECT_EQ(Q.X, 0) << c.name;
+            EXPECT_EQ(Q.Y, 0) << c.name;
+            EXPECT_EQ(Q.Z, 0) << c.name;
+        }
+
+        const XYZcoordinates& points = body.Points->Points;
+        ASSERT_EQ(points.size(), 3u) << c.name;  // replaced in place, nothing appended
+        EXPECT_EQ(points[0].X, 1) << c.name;
+        const ObjectPointRecord& ground = points[1];
+        const ObjectPointRecord& centre = points[2];
+        EXPECT_EQ(ground.PointNumber, 80000);
+        EXPECT_EQ(centre.PointNumber, 90000);
+        if (!c.rayStored) {
+            EXPECT_EQ(ground.X, 80000) << c.name;
+            EXPECT_EQ(centre.X, 90000) << c.name;
+            continue;
+        }
+        const ExteriorOrientation& E = c.image->Orientation.Exterior;
+        EXPECT_EQ(centre.X, E.X0) << c.name;
+        EXPECT_EQ(centre.Y, E.Y0) << c.name;
+        EXPECT_EQ(centre.Z, E.Z0) << c.name;
+        EXPECT_EQ(centre.PointCode, 0) << c.name;
+        ObjectPointRecord G;
+        ASSERT_TRUE(ImageRayAtHeight(P, c.image->Orientation, G, 0.0)) << c.name;
+        EXPECT_EQ(ground.X, G.X) << c.name;
+        EXPECT_EQ(ground.Y, G.Y) << c.name;
+        EXPECT_EQ(ground.Z, 0) << c.name;
+        EXPECT_EQ(ground.PointCode, 33) << c.name;
+        EXPECT_EQ(ground.SX, 0) << c.name;
     }
+
+    // Without a point list the current body gets nothing, and the point is found all the same.
+    TBodyRecord bare;
+    CurrentObject = &bare;
     ObjectPointRecord Q;
     EXPECT_EQ(MonoplotOnHeightGrid(imagePoint(3, 1), image.get(), grid.get(), Q), 0);
     CurrentObject = nullptr;
-
-    ASSERT_EQ(body.Points->Points.size(), 3u);
-    EXPECT_EQ(body.Points->Points[1].PointNumber, 80000);
-    EXPECT_EQ(body.Points->Points[1].X, 80000);
-    EXPECT_EQ(body.Points->Points[2].PointNumber, 90000);
-    EXPECT_EQ(body.Points->Points[2].X, 90000);
+    EXPECT_FALSE(bare.Points);
 }

@@ -797,6 +797,24 @@ TEST_F(RelativeOrientationTest, ProtocolFollowsItsLayout)
     }
 }
 
+// The elements of the first printout of the named matrix ("Matrix: name : ..." and its rows).
+std::vector<std::vector<double>> PrintedMatrix(const QStringList& lines, const QString& name)
+{
+    std::vector<std::vector<double>> rows;
+    const QString title = QStringLiteral("Matrix: ") + name + QStringLiteral(" : ");
+    qsizetype i = 0;
+    while (i < lines.size() && !lines[i].startsWith(title))
+        ++i;
+    for (++i; i < lines.size() && !lines[i].isEmpty(); ++i) {
+        std::vector<double> row;
+        for (const QString& cell : lines[i].split(QLatin1Char('|'), Qt::SkipEmptyParts))
+            if (!cell.trimmed().isEmpty())
+                row.push_back(cell.trimmed().toDouble());
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 // Report level 2 lists the observations and the matrices and leaves the matrix printouts switched on.
 TEST_F(RelativeOrientationTest, ReportLevelTwoListsObservationsAndMatrices)
 {
@@ -821,6 +839,38 @@ TEST_F(RelativeOrientationTest, ReportLevelTwoListsObservationsAndMatrices)
         EXPECT_FALSE(lines.filter(QStringLiteral("Matrix: ") + QLatin1String(name) + QStringLiteral(" : ")).isEmpty())
             << name;
     EXPECT_FALSE(lines.filter(QStringLiteral("Scaling factors: Lambda = ")).isEmpty());
+
+    // P, A Q At and Qvv are printed as the whole n x n matrices, W as the column of the rows.
+    struct Shape {
+        const char* name;
+        int columns;
+    };
+    for (const Shape& shape : {Shape{"P", 9}, Shape{"Qll_a = A * Q * At", 9}, Shape{"Qvv", 9}, Shape{"W", 1}})
+        EXPECT_TRUE(lines.contains(QStringLiteral("Matrix: ") + QLatin1String(shape.name)
+                                   + QStringLiteral(" : 9 rows x ") + QString::number(shape.columns)
+                                   + QStringLiteral(" columns")))
+            << shape.name;
+    const std::vector<std::vector<double>> aqa = PrintedMatrix(lines, QStringLiteral("Qll_a = A * Q * At"));
+    const std::vector<std::vector<double>> qvv = PrintedMatrix(lines, QStringLiteral("Qvv"));
+    const std::vector<std::vector<double>> weights = PrintedMatrix(lines, QStringLiteral("P"));
+    ASSERT_EQ(aqa.size(), 9u);
+    ASSERT_EQ(qvv.size(), 9u);
+    ASSERT_EQ(weights.size(), 9u);
+    for (size_t i = 0; i < 9; ++i) {
+        ASSERT_EQ(aqa[i].size(), 9u);
+        ASSERT_EQ(qvv[i].size(), 9u);
+        ASSERT_EQ(weights[i].size(), 9u);
+    }
+    double offDiagonal = 0;
+    for (size_t i = 0; i < 9; ++i)
+        for (size_t j = 0; j < 9; ++j) {
+            EXPECT_DOUBLE_EQ(weights[i][j], i == j ? 1.0 : 0.0);
+            EXPECT_NEAR(aqa[i][j], aqa[j][i], 2e-8);
+            EXPECT_NEAR(qvv[i][j], (i == j ? 1.0 : 0.0) - aqa[i][j], 2e-8) << i << ' ' << j;
+            if (i != j)
+                offDiagonal = std::max(offDiagonal, std::fabs(aqa[i][j]));
+        }
+    EXPECT_GT(offDiagonal, 1e-3);  // the rows are correlated: the off-diagonal part is no blank filler
 
     ComputeRelativeOrientation(&pair.Model, status, 1, sigma0);
     EXPECT_FALSE(MatrixDebug);

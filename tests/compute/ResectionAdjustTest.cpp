@@ -23,6 +23,7 @@ namespace {
 
 constexpr std::uint8_t TraRot = UnknownTranslation | UnknownRotation;
 constexpr std::uint8_t Calibration = TraRot | UnknownPrincipal | UnknownRadial;
+constexpr std::uint8_t EveryGroup = Calibration | UnknownTangential | UnknownAffinity;
 
 AdjustmentParameters& ResectionSettings()
 {
@@ -64,13 +65,17 @@ struct RecoveryCase {
 
 } // namespace
 
+// Image points made by the camera model (distortion of the ideal point, relative to the principal
+// point) give back the camera: orientation and every estimated calibration value.
 TEST_F(ResectionAdjustTest, RecoversTheOrientationFromErrorFreePoints)
 {
     const RecoveryCase cases[] = {
         {"convergent", false, TraRot},
         {"convergent with calibration", false, Calibration},
+        {"convergent with every group", false, EveryGroup},
         {"aerial", true, TraRot},
         {"aerial with calibration", true, Calibration},
+        {"aerial with every group", true, EveryGroup},
     };
     for (const RecoveryCase& c : cases) {
         for (unsigned seed = 1; seed <= 5; ++seed) {
@@ -78,23 +83,30 @@ TEST_F(ResectionAdjustTest, RecoversTheOrientationFromErrorFreePoints)
             SceneOptions opt;
             opt.aerial = c.aerial;
             opt.distortion = (c.flags & UnknownRadial) != 0;
+            opt.decentring = (c.flags & UnknownTangential) != 0;
             opt.points = 30;
             opt.seed = seed;
             ResectionScene scene(opt);
             ImageParameterSet par = scene.Start(0.02, 0.03, opt.distortion, seed + 100);
             ASSERT_EQ(Run(scene, par, ResectionMethodCollinearity, c.flags), 0);
+            // The result is the orientation of the last linearisation: off by that pass's corrections,
+            // whose sum is below 1e-7.
             const ExteriorOrientation& e = par.Exterior;
-            EXPECT_LE(CentreError(e, scene.truth.Exterior), 1e-9 * scene.distance);
-            EXPECT_LE(MaxElementDifference(e.RotationMatrix, scene.truth.Exterior.RotationMatrix), 1e-9);
+            EXPECT_LE(CentreError(e, scene.truth.Exterior), 1e-7);
+            EXPECT_LE(MaxElementDifference(e.RotationMatrix, scene.truth.Exterior.RotationMatrix), 2e-7);
             const InteriorOrientation& io = par.Interior;
             const InteriorOrientation& t = scene.truth.Interior;
-            EXPECT_LE(std::fabs(io.Ck - t.Ck), 1e-9 * std::fabs(t.Ck));
-            EXPECT_LE(std::fabs(io.Xh - t.Xh), 1e-9 * std::fabs(t.Ck));
-            EXPECT_LE(std::fabs(io.Yh - t.Yh), 1e-9 * std::fabs(t.Ck));
-            // Distortion compared by its effect at the edge of the picture.
-            const double rho = c.aerial ? 115.0 : 18.0;
-            EXPECT_LE(std::fabs(io.A1 - t.A1) * std::pow(rho, 3), 1e-9 * std::fabs(t.Ck));
-            EXPECT_LE(std::fabs(io.A2 - t.A2) * std::pow(rho, 5), 1e-9 * std::fabs(t.Ck));
+            // Calibration compared by its effect at the edge of the picture, to a thousandth of a micrometre.
+            const double rho = c.aerial ? 115.0 : 18.0, tolerance = 1e-6;
+            EXPECT_LE(std::fabs(io.Ck - t.Ck), tolerance);
+            EXPECT_LE(std::fabs(io.Xh - t.Xh), tolerance);
+            EXPECT_LE(std::fabs(io.Yh - t.Yh), tolerance);
+            EXPECT_LE(std::fabs(io.A1 - t.A1) * std::pow(rho, 3), tolerance);
+            EXPECT_LE(std::fabs(io.A2 - t.A2) * std::pow(rho, 5), 5 * tolerance);
+            EXPECT_LE(std::fabs(io.B1 - t.B1) * rho * rho, tolerance);
+            EXPECT_LE(std::fabs(io.B2 - t.B2) * rho * rho, tolerance);
+            EXPECT_LE(std::fabs(io.C1 - t.C1) * rho, tolerance);
+            EXPECT_LE(std::fabs(io.C2 - t.C2) * rho, tolerance);
             for (const ImagePointRecord& p : scene.image.Points) {
                 EXPECT_LE(std::fabs(p.SX), 1e-9);
                 EXPECT_LE(std::fabs(p.SY), 1e-9);
@@ -210,6 +222,27 @@ TEST_F(ResectionAdjustTest, PointAtDepthZeroEndsWithAStatus)
     EXPECT_EQ(Run(scene, par, ResectionMethodCollinearity, TraRot), 2010);
     EXPECT_EQ(par.Exterior.X0, start.Exterior.X0);
     EXPECT_EQ(MaxElementDifference(par.Exterior.RotationMatrix, start.Exterior.RotationMatrix), 0.0);
+}
+
+// The corrections of the last pass are reported, not applied: one pass from a start a few
+// nanometres beside the solution, which converges at once, hands back the start itself.
+TEST_F(ResectionAdjustTest, TheLastCorrectionsAreReportedNotApplied)
+{
+    ResectionSettings().MaxIterations = 1;
+    SceneOptions opt;
+    opt.points = 12;
+    opt.seed = 5;
+    ResectionScene scene(opt);
+    ImageParameterSet par = scene.truth;
+    par.Exterior.X0 += 5e-9;
+    const ImageParameterSet start = par;
+    EXPECT_EQ(Run(scene, par, ResectionMethodCollinearity, TraRot), -2002);
+    EXPECT_NEAR(par.Exterior.X0, start.Exterior.X0, 1e-11);
+    EXPECT_NEAR(par.Exterior.Y0, start.Exterior.Y0, 1e-11);
+    EXPECT_LE(MaxElementDifference(par.Exterior.RotationMatrix, start.Exterior.RotationMatrix), 1e-13);
+    // The residuals are those after the corrections: near 0, while the returned orientation is off.
+    for (const ImagePointRecord& p : scene.image.Points)
+        EXPECT_LE(std::hypot(p.SX, p.SY), 1e-12);
 }
 
 TEST_F(ResectionAdjustTest, RedundancyAndPassLimit)

@@ -69,6 +69,12 @@ ResectionScene::ResectionScene(const SceneOptions& opt)
         if (opt.distortion) {
             io.A1 = -3e-7;
             io.A2 = 4e-12;
+            if (opt.decentring) {
+                io.B1 = 2e-7;
+                io.B2 = -1e-7;
+                io.C1 = 1e-4;
+                io.C2 = -5e-5;
+            }
         }
     } else {
         halfW = io.FormatXmax;
@@ -98,6 +104,12 @@ ResectionScene::ResectionScene(const SceneOptions& opt)
         if (opt.distortion) {
             io.A1 = -5e-5;
             io.A2 = 1e-8;
+            if (opt.decentring) {
+                io.B1 = 2e-5;
+                io.B2 = -1.5e-5;
+                io.C1 = 1e-4;
+                io.C2 = -5e-5;
+            }
         }
     }
     if (opt.gridColumns > 0 && opt.gridRows > 0) {

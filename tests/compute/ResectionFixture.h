@@ -16,6 +16,7 @@ struct SceneOptions {
     int points = 20;
     bool aerial = false;       // vertical image from height H above terrain, else close-range convergent
     bool distortion = false;   // the camera's principal point and radial distortion (else ideal points)
+    bool decentring = false;   // with distortion: tangential and affinity terms as well
     double shiftX = 0.0;       // added to every object X and to the projection centre
     double terrainZ = 300.0;   // aerial: mean terrain height (the camera flies 1500 above it)
     double maxKappa = M_PI;    // largest rotation about the viewing axis

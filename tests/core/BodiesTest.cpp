@@ -353,6 +353,12 @@ TEST_F(BodiesTest, ExtentsCoverPointsCloudAndMesh)
     EXPECT_EQ(body->Triangles.MaxPoint.Y, 4);
     EXPECT_EQ(body->Triangles.MinPoint.Z, 0);
     EXPECT_GT(body->BodyModified, 0.0);
+    // With points and a cloud the point list carries the cloud's extent.
+    EXPECT_EQ(body->Points->CloudMinPoint.X, 10);
+    EXPECT_EQ(body->Points->CloudMinPoint.Y, 20);
+    EXPECT_DOUBLE_EQ(body->Points->CloudMinPoint.Z, FixtureHeight(10, 20));
+    EXPECT_EQ(body->Points->CloudMaxPoint.X, 16);
+    EXPECT_DOUBLE_EQ(body->Points->CloudMaxPoint.Z, FixtureHeight(16, 26));
 
     // Nothing at all: the empty extent.
     TBodyRecord empty;

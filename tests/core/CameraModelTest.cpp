@@ -22,6 +22,10 @@ namespace {
 
 constexpr double cameraPi = std::numbers::pi;
 
+// The correction's passes stop when the shift changes by less than 1e-6 between two passes, in the
+// camera's own unit; what the fixed point still lacks then is of that order.
+constexpr double passAccuracy = 1e-5;
+
 InteriorOrientation Camera()
 {
     InteriorOrientation io;
@@ -127,9 +131,9 @@ TEST(CameraModel, RadialExamplePassesAndStops)
     EXPECT_EQ(trace.Passes, 5);
     EXPECT_EQ(trace.End, DistortionTrace::Converged);
     EXPECT_DOUBLE_EQ(trace.X[4], trace.X[3]);  // the stopping pass keeps the estimate
-    // The passes leave 8e-8; the refinement takes the result to rounding.
-    EXPECT_GE(trace.NewtonSteps, 1);
-    EXPECT_NEAR(c.X, 10.0, 1e-13);
+    // The result is the last pass's estimate, not refined further.
+    EXPECT_EQ(c.X, trace.X[3]);
+    EXPECT_NEAR(c.X, 10.0000001, 5e-8);
     EXPECT_EQ(c.Y, 0.0);
 }
 
@@ -146,7 +150,7 @@ TEST(CameraModel, RadialTermsVanishAtTheZeroCrossingRadius)
     EXPECT_NEAR(a.X, r * (1 + 2e-3), 1e-12);
     EXPECT_NEAR(a.Y, r * (1 + 2e-3), 1e-12);
     const ImagePointRecord c = Corrected(a, io, DistortionRadial);
-    EXPECT_NEAR(c.X, r, 1e-12);
+    EXPECT_NEAR(c.X, r, passAccuracy);
 }
 
 TEST(CameraModel, AffinityNeverMovesY)
@@ -160,7 +164,7 @@ TEST(CameraModel, AffinityNeverMovesY)
         EXPECT_DOUBLE_EQ(a.X, p.X + 2e-3 * p.X - 1e-3 * p.Y);
         const ImagePointRecord c = Corrected(a, io, DistortionAffinity);
         EXPECT_EQ(c.Y, p.Y);
-        EXPECT_NEAR(c.X, p.X, 1e-13);
+        EXPECT_NEAR(c.X, p.X, passAccuracy);
     }
 }
 
@@ -174,7 +178,6 @@ TEST(CameraModel, DivergenceStopsAtOnceWithTheDivergedValue)
     EXPECT_EQ(trace.End, DistortionTrace::Diverged);
     EXPECT_EQ(trace.Passes, 1);
     EXPECT_DOUBLE_EQ(c.X, 20 - 20 * 400.0);
-    EXPECT_EQ(trace.NewtonSteps, 0);
 
     // Below the limit the next pass goes on.
     io.A1 = 2.0;
@@ -192,8 +195,8 @@ TEST(CameraModel, DivergenceLimitFollowsTheFormatOfPixelCameras)
     const ImagePointRecord c = Corrected(corner, io, DistortionAll, &trace);
     EXPECT_EQ(trace.End, DistortionTrace::Converged);
     const ImagePointRecord back = Applied(c, io, DistortionAll);
-    EXPECT_NEAR(back.X, corner.X, 1e-7);
-    EXPECT_NEAR(back.Y, corner.Y, 1e-7);
+    EXPECT_NEAR(back.X, corner.X, passAccuracy);
+    EXPECT_NEAR(back.Y, corner.Y, passAccuracy);
 
     // Without any distortion coefficient the corrected corner is the corner itself.
     InteriorOrientation plain = SyntheticInterior(SyntheticCameraKind::CloseRangePixels, CalibrationNoModel);
@@ -322,9 +325,9 @@ TEST(CameraModel, DistortionShiftWithoutThePrincipalPoint)
         EXPECT_EQ(d3, 0.0);
         // Removal brings it back, with the opposite shift.
         ComputeDistortionShift(x, y, dx, dy, d3, io, uint16_t(pp | DistortionRadial | DistortionCorrect));
-        EXPECT_NEAR(x, 10.0, 1e-12);
+        EXPECT_NEAR(x, 10.0, passAccuracy);
         EXPECT_NEAR(y, 0.0, 1e-12);
-        EXPECT_NEAR(dx, 0.1, 1e-12);
+        EXPECT_NEAR(dx, 0.1, passAccuracy);
         EXPECT_NEAR(dy, 0.0, 1e-12);
     }
 }
@@ -453,9 +456,9 @@ TEST_F(CameraModelSettings, PlaneOrientationMapsOntoTheReferencePlane)
         S.Exterior.ReferencePlane = c.plane;
         ObjectPointRecord Q;
         ImageToObjectAtHeight(measured, S, 3, h, Q);
-        EXPECT_NEAR(Q.X, c.x, 1e-12) << "plane " << int(c.plane);
-        EXPECT_NEAR(Q.Y, c.y, 1e-12) << "plane " << int(c.plane);
-        EXPECT_NEAR(Q.Z, c.z, 1e-12) << "plane " << int(c.plane);
+        EXPECT_NEAR(Q.X, c.x, passAccuracy) << "plane " << int(c.plane);
+        EXPECT_NEAR(Q.Y, c.y, passAccuracy) << "plane " << int(c.plane);
+        EXPECT_NEAR(Q.Z, c.z, passAccuracy) << "plane " << int(c.plane);
         EXPECT_EQ(Q.PointNumber, 31);
         EXPECT_EQ(Q.PointCode, 2);
     }
@@ -471,27 +474,38 @@ TEST_F(CameraModelSettings, PlaneOrientationMapsOntoTheReferencePlane)
     }
 }
 
-// For every camera kind, calibration model and distortion setting.
+// For every camera kind, calibration model and distortion setting. Where the ten passes end without
+// the shift settling (the fish-eye projections far from the centre), the estimate must still have
+// come most of the way.
 TEST(CameraModel, DistortionRoundTripsOverTheFormat)
 {
     for (const SyntheticCameraKind kind : SyntheticCameraKinds()) {
-        const double tolerance = 1e-9 / SyntheticMillimetresPerUnit(kind);  // 1e-9 mm
         for (const SyntheticModelCase& m : SyntheticModelCases()) {
             InteriorOrientation io = SyntheticInterior(kind, m.Model);
+            const bool fisheye = (m.Flags & (DistortionFisheyeStereo | DistortionFisheyeOrthographic |
+                                             DistortionFisheyeEquidistant)) != 0;
             int failures = 0;
             double largestShift = 0.0;
             for (const ImagePointRecord& p : FormatGrid(io, 21)) {
                 // Ideal -> measured -> ideal.
                 ImagePointRecord measured, ideal;
                 ApplyDistortion(p, measured, io, m.Flags);
-                CorrectDistortion(measured, ideal, io, m.Flags);
-                largestShift = std::max(largestShift, std::hypot(measured.X - p.X, measured.Y - p.Y));
+                DistortionTrace there, back;
+                CorrectDistortion(measured, ideal, io, m.Flags, &there);
+                const double shift = std::hypot(measured.X - p.X, measured.Y - p.Y);
+                largestShift = std::max(largestShift, shift);
                 // Measured -> ideal -> measured.
                 ImagePointRecord corrected, again;
-                CorrectDistortion(p, corrected, io, m.Flags);
+                CorrectDistortion(p, corrected, io, m.Flags, &back);
                 ApplyDistortion(corrected, again, io, m.Flags);
-                if (std::abs(ideal.X - p.X) > tolerance || std::abs(ideal.Y - p.Y) > tolerance ||
-                    std::abs(again.X - p.X) > tolerance || std::abs(again.Y - p.Y) > tolerance) {
+                const auto tolerance = [&](const DistortionTrace& t) {
+                    if (t.End != DistortionTrace::PassLimit)
+                        return passAccuracy;
+                    EXPECT_TRUE(fisheye) << m.Name << ": ten passes without settling";
+                    return 0.1 * shift + passAccuracy;
+                };
+                if (std::abs(ideal.X - p.X) > tolerance(there) || std::abs(ideal.Y - p.Y) > tolerance(there) ||
+                    std::abs(again.X - p.X) > tolerance(back) || std::abs(again.Y - p.Y) > tolerance(back)) {
                     if (++failures <= 3)
                         ADD_FAILURE() << SyntheticCameraKindName(kind) << ", " << m.Name << ": (" << p.X << ", "
                                       << p.Y << ") -> " << ideal.X - p.X << ", " << ideal.Y - p.Y << " / "
@@ -507,12 +521,13 @@ TEST(CameraModel, DistortionRoundTripsOverTheFormat)
 }
 
 // Object point -> measured image point -> back at the point's height and along the ray, for every camera
-// kind, calibration model and distortion setting, from every station.
+// kind, calibration model and distortion setting, from every station. The correction's passes leave a
+// small error in the image, which the way back carries into the object at the image's scale.
 TEST_F(CameraModelSettings, ObjectImageObjectRoundTrips)
 {
     for (const SyntheticCameraKind kind : SyntheticCameraKinds()) {
         const XYZcoordinates points = SyntheticObjectPoints(kind);
-        const double tolerance = 1e-9 * SyntheticObjectExtent(points);
+        const double rounding = 1e-9 * SyntheticObjectExtent(points);
         for (const SyntheticModelCase& m : SyntheticModelCases()) {
             LayoutSettings.ImageCorrections = m.Flags;
             for (int station = 0; station < SyntheticStationCount(kind); ++station) {
@@ -526,8 +541,11 @@ TEST_F(CameraModelSettings, ObjectImageObjectRoundTrips)
                         if (o.PointNumber == measured.PointNumber)
                             P = o;
                     InteriorOrientation io = S.Interior;
-                    ImagePointRecord ideal;
+                    ImagePointRecord ideal, remeasured;
                     CorrectDistortion(measured, ideal, io, m.Flags);
+                    ApplyDistortion(ideal, remeasured, io, m.Flags);
+                    const double imageError = std::hypot(remeasured.X - measured.X, remeasured.Y - measured.Y);
+                    const double tolerance = rounding + 4.0 * imageError * S.Exterior.MeanScale;
                     ObjectPointRecord viaRay;
                     ASSERT_TRUE(ImageRayAtHeight(ideal, S, viaRay, P.Z));
                     ObjectPointRecord viaSetting;

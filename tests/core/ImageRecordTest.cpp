@@ -413,7 +413,8 @@ TEST_F(ImageRecordTest, CopyImageRecordCopiesDataButNotIdentity)
 
 // ---- Point operations -------------------------------------------------------------------------
 
-TEST_F(ImageRecordTest, ResidualMaximaAreMagnitudes)
+// The maxima are the largest signed residuals, starting from 0: negative residuals alone leave 0.
+TEST_F(ImageRecordTest, ResidualMaximaAreTheLargestSignedValues)
 {
     struct Case {
         std::vector<std::pair<double, double>> residuals;
@@ -422,7 +423,8 @@ TEST_F(ImageRecordTest, ResidualMaximaAreMagnitudes)
     const Case cases[] = {
         {{}, 0, 0, 0, 0},
         {{{3, 4}, {-3, -4}}, 3, 4, 3, 4},
-        {{{-1, 0.5}, {-2, -6}, {-0.5, 2}}, std::sqrt(5.25 / 3), std::sqrt(40.25 / 3), 2, 6},
+        {{{-1, 0.5}, {-2, -6}, {-0.5, 2}}, std::sqrt(5.25 / 3), std::sqrt(40.25 / 3), 0, 2},
+        {{{-5, 1}, {2, -7}}, std::sqrt(29.0 / 2), std::sqrt(50.0 / 2), 2, 1},
     };
     for (const Case& c : cases) {
         TImageRecord image;

@@ -43,6 +43,8 @@ PointListSettings sampleBlock()
     b.MaxX = 11;
     b.MaxY = 12;
     b.MaxZ = 13;
+    b.CloudMinPoint = MakeObjectPoint(0, 21, 22, 23);
+    b.CloudMaxPoint = MakeObjectPoint(0, 31, 32, 33);
     return b;
 }
 
@@ -148,9 +150,12 @@ TEST(PlaneViews, SettingsBlockIsReorderedIntoThePlaneAndBack)
     const PointListSettings block = sampleBlock();
     struct Case {
         int plane;
-        double minX, minY, maxX, maxY;  // in plane order
+        double minX, minY, maxX, maxY;                // in plane order
+        double cloudMinX, cloudMinY, cloudMaxX, cloudMaxY;  // the cloud's extent, in plane order too
     };
-    const Case cases[] = {{0, 1, 2, 11, 12}, {1, 1, 3, 11, 13}, {2, 2, 3, 12, 13}};
+    const Case cases[] = {{0, 1, 2, 11, 12, 21, 22, 31, 32},
+                          {1, 1, 3, 11, 13, 21, 23, 31, 33},
+                          {2, 2, 3, 12, 13, 22, 23, 32, 33}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.plane);
         PointListSettings inPlane;
@@ -164,11 +169,20 @@ TEST(PlaneViews, SettingsBlockIsReorderedIntoThePlaneAndBack)
         EXPECT_DOUBLE_EQ(inPlane.MaxZ, 13);
         EXPECT_DOUBLE_EQ(inPlane.SpacingX, 2.5);
         EXPECT_DOUBLE_EQ(inPlane.CentreY, 6);
+        EXPECT_DOUBLE_EQ(inPlane.CloudMinPoint.X, c.cloudMinX);
+        EXPECT_DOUBLE_EQ(inPlane.CloudMinPoint.Y, c.cloudMinY);
+        EXPECT_DOUBLE_EQ(inPlane.CloudMaxPoint.X, c.cloudMaxX);
+        EXPECT_DOUBLE_EQ(inPlane.CloudMaxPoint.Y, c.cloudMaxY);
+        EXPECT_DOUBLE_EQ(inPlane.CloudMinPoint.Z, 23);
+        EXPECT_DOUBLE_EQ(inPlane.CloudMaxPoint.Z, 33);
 
-        // Back to object order: the plane's two axes return to their slots.
+        // Back to object order: the plane's two axes return to their slots; the cloud's extent
+        // stays as it was in plane order.
         PointListSettings back;
         PointListSettingsFromPlane(inPlane, c.plane, back);
         EXPECT_EQ(back.Objectborders, 1);
+        EXPECT_DOUBLE_EQ(back.CloudMinPoint.X, c.cloudMinX);
+        EXPECT_DOUBLE_EQ(back.CloudMaxPoint.Y, c.cloudMaxY);
         const double axes[2][2] = {{c.minX, c.maxX}, {c.minY, c.maxY}};
         const int firstAxis = c.plane == 2 ? 1 : 0;           // X or Y
         const int secondAxis = c.plane == 0 ? 1 : 2;          // Y or Z

@@ -153,6 +153,12 @@ TEST_F(StringUnit, CutDateTimeTokenReadsDateAndTimeColumnsWithTheSystemSettings)
     EXPECT_DOUBLE_EQ(v, expected);
     EXPECT_EQ(line, QStringLiteral("rest"));
 
+    // The time is characters 13 to 22 of the column, so nothing may follow it there.
+    line = QStringLiteral("d04.07.2021t13:05:0912 x");
+    v = 7;
+    EXPECT_FALSE(CutDateTimeToken(line, v, QLatin1Char(' ')));
+    EXPECT_EQ(v, 7);
+
     line = QStringLiteral("d31.02.2021t13:05:09 x");  // no such day
     v = 7;
     EXPECT_FALSE(CutDateTimeToken(line, v, QLatin1Char(' ')));
@@ -238,8 +244,8 @@ TEST_F(StringUnit, TextToFloatAcceptsWholeNumbersOnly)
         {'.', "1.", true, 1},
         {'.', "1E-2", true, 0.01},
         {'.', "-1.5E+0002", true, -150},
-        {'.', "1,5", true, 1.5},  // a decimal comma reads whatever the sign
-        {'.', ",5", false, 0},    // a comma before any digit separates columns
+        {'.', "1,5", false, 0},  // the program-wide sign decides: no decimal comma
+        {'.', ",5", false, 0},
         {'.', "", false, 0},
         {'.', "   ", false, 0},
         {'.', "abc", false, 0},
@@ -463,7 +469,8 @@ TEST_F(StringUnit, ReadKeyMatchesTheWholeKeyWithoutCaseAndTrimming)
         {Int, '.', '=', "Type 3", "Type", false, "keep", "Type 3"},  // no separator at all
         {Flt, '.', '=', "CK=-12.5", "ck", true, "-12.5", "-12.5"},
         {Flt, ',', '=', "CK=1.5", "CK", true, "1.5", "1.5"},      // always a point in files
-        {Flt, ',', '=', "CK=1,5", "CK", true, "1.5", "1,5"},
+        {Flt, ',', '=', "CK=1,5", "CK", false, "0", "1,5"},
+        {Flt, '.', '=', "CK=1,5", "CK", false, "0", "1,5"},
         {Flt, '.', '=', "CK=1e-3 ", "CK", false, "0", "1e-3 "},
         {Flt, '.', '=', "ck = 5", "CK", false, "0", "ck = 5"},
         {Flt, '.', '=', "CK", "CK", false, "keep", "CK"},
@@ -614,6 +621,26 @@ TEST_F(StringUnit, ScrambleRoundTripsAndUsesFreshFiller)
     ScrambleText(S("\xc5\x81" "a"), key, s);
     UnscrambleText(s, key, back);
     EXPECT_EQ(back, QStringLiteral("?a"));
+}
+
+// Names of any script pass the scramble as UTF-8 bytes of the code page's characters and come back
+// whole; text of the code page's own characters, mojibake-like pairs included, is left alone.
+TEST_F(StringUnit, ScrambleAlphabetCarriesEveryScriptAndLeavesTheCodePageAlone)
+{
+    const QString key = QStringLiteral("Kx7#pQ!r2Lm9$Tz");
+    const QString texts[] = {QStringLiteral("张伟"), QStringLiteral("Übung Ж 🙂.tvj"), QStringLiteral("a?b"),
+                             QStringLiteral("Ã©"), QStringLiteral("Müller €"), QString()};
+    for (const QString& t : texts) {
+        SCOPED_TRACE(t.toStdString());
+        const QString alphabet = ToScrambleAlphabet(t);
+        QString scrambled, back;
+        ScrambleText(alphabet, key, scrambled);
+        UnscrambleText(scrambled, key, back);
+        EXPECT_EQ(back, alphabet);
+        EXPECT_EQ(FromScrambleAlphabet(back), t);
+    }
+    EXPECT_EQ(ToScrambleAlphabet(QStringLiteral("Müller €")), QStringLiteral("Müller €"));
+    EXPECT_NE(ToScrambleAlphabet(QStringLiteral("张")), ToScrambleAlphabet(QStringLiteral("李")));
 }
 
 TEST_F(StringUnit, UnscrambleCopesWithEmptyOddAndTamperedTexts)

@@ -19,7 +19,7 @@ protected:
     TempFolder dir;
 };
 
-TEST_F(TextReading, NumbersTakeAPointOrADecimalCommaAndNothingOutOfRange)
+TEST_F(TextReading, NumbersTakeThePointAndNothingOutOfRange)
 {
     struct Case {
         const char* text;
@@ -27,11 +27,11 @@ TEST_F(TextReading, NumbersTakeAPointOrADecimalCommaAndNothingOutOfRange)
         double value;
     };
     const Case cases[] = {
-        {"1,5", true, 1.5},
-        {"-35,5", true, -35.5},
-        {"2,5e3", true, 2500},
+        {"1,5", false, 0},  // the program-wide sign is a point
+        {"-35,5", false, 0},
+        {"2,5e3", false, 0},
         {"1.5", true, 1.5},
-        {",5", false, 0},  // a comma in front of the digits separates columns
+        {",5", false, 0},
         {",2,3", false, 0},
         {"1,5,5", false, 0},
         {"1,5.5", false, 0},
@@ -81,7 +81,7 @@ TEST_F(TextReading, PointColumnsNeverShiftPastANumberThatDoesNotRead)
         int code;
     };
     const Case cases[] = {
-        {"1 5 1,5 2,5 0,1 0,2 3", 0, 5, 1.5, 2.5, 0.1, 0.2, 3},
+        {"1 5 1,5 2,5 0,1 0,2 3", -1, 5, -7, -7, -7, -7, -7},  // a decimal comma is no point
         {"1 5 1.5 2.5 0.1 0.2 3", 0, 5, 1.5, 2.5, 0.1, 0.2, 3},
         {"1 5 name 1.5 2.5 0.1 0.2 3", 0, 5, 1.5, 2.5, 0.1, 0.2, 3},  // a text column is passed over
         {"1 5 nan 2.5 0.1 0.2 3", -1, 5, -7, -7, -7, -7, -7},
@@ -185,7 +185,8 @@ TEST_F(TextReading, LensMapRefusesLinesWhoseNumbersDoNotRead)
         int entries;
     };
     const Case cases[] = {
-        {"1.5 2.5\r\n3,5 4,5\r\n\r\nX Y\r\n", 0, 2},
+        {"1.5 2.5\r\n3.5 4.5\r\n\r\nX Y\r\n", 0, 2},
+        {"1.5 2.5\r\n3,5 4,5\r\n", tsFieldUnreadable, 1},  // the map's decimal point is "."
         {"1.5 2.5\r\n1e400 4.5\r\n5 6\r\n", tsFieldUnreadable, 2},
         {"nan 2.5\r\n", tsFieldUnreadable, 0},
         {"1 inf\r\n", tsFieldUnreadable, 0},

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QScreen>
@@ -111,10 +112,9 @@ TEST_F(MessageBoxTest, LaysOutButtonsInFixedOrderWithWidth)
         ShowMessageBox(QStringLiteral("Transform selected or all points?"), c.kind, c.buttons, 0);
         EXPECT_EQ(captions, c.captions);
         EXPECT_EQ(results, c.results);
-        // The buttons set the least width (never past the screen); this short text adds little to it.
+        // The buttons set the width (never past the screen).
         const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
-        EXPECT_GE(width, std::min(c.width, screenWidth));
-        EXPECT_LE(width, std::min(std::max(c.width, 340), screenWidth));
+        EXPECT_EQ(width, std::min(c.width, screenWidth));
         EXPECT_EQ(title, c.title);
         EXPECT_EQ(iconShown, c.icon);
         for (size_t i = 0; i < lefts.size(); ++i)
@@ -344,10 +344,10 @@ TEST_F(MessageBoxTest, QuestionFormButtonModes)
     EXPECT_FALSE(form.LabelValue1->isHidden());
 }
 
-// The question with a value: a Yes/No question starts on Yes, so that its letters answer it and the
-// proposed value stays; a value asked for with OK starts in its edit, where letters are typed and
-// Alt presses the buttons. Typed as a user types: into the widget with the focus.
-TEST_F(MessageBoxTest, QuestionFormAnswersItsLettersAndKeepsTheValue)
+// The question with a value starts in its edit, whatever its buttons: letters are typed there,
+// Return answers with the first button, Alt presses a button by its letter and Esc cancels. A
+// question without a value answers its letters. Typed as a user types: into the widget with the focus.
+TEST_F(MessageBoxTest, QuestionFormTypesIntoItsEditAndAnswersAltReturnAndEsc)
 {
     struct Key {
         Qt::Key key;
@@ -356,6 +356,7 @@ TEST_F(MessageBoxTest, QuestionFormAnswersItsLettersAndKeepsTheValue)
     struct Case {
         const char* name;
         std::uint8_t mode;
+        bool withEdit;
         bool clickIntoEdit;
         std::vector<Key> keys;
         int result;
@@ -363,28 +364,32 @@ TEST_F(MessageBoxTest, QuestionFormAnswersItsLettersAndKeepsTheValue)
     };
     const QString proposal = QStringLiteral("Anaglyphs 12_13");
     const Case cases[] = {
-        {"Y", 4, false, {{Qt::Key_Y}}, mrYes, proposal},
-        {"Shift+Y", 4, false, {{Qt::Key_Y, Qt::ShiftModifier}}, mrYes, proposal},
-        {"Alt+Y", 4, false, {{Qt::Key_Y, Qt::AltModifier}}, mrYes, proposal},
-        {"N", 4, false, {{Qt::Key_N}}, mrNo, proposal},
-        {"Return", 4, false, {{Qt::Key_Return}}, mrYes, proposal},
-        {"Esc", 4, false, {{Qt::Key_Escape}}, mrCancel, proposal},
-        {"a name edited in the edit, then Alt+Y", 4, true,
+        {"Y and N are typed, Return answers Yes", 4, true, false,
+         {{Qt::Key_End}, {Qt::Key_Y}, {Qt::Key_N}, {Qt::Key_Return}}, mrYes, proposal + "yn"},
+        {"Alt+Y", 4, true, false, {{Qt::Key_Y, Qt::AltModifier}}, mrYes, proposal},
+        {"Alt+N", 4, true, false, {{Qt::Key_N, Qt::AltModifier}}, mrNo, proposal},
+        {"Return", 4, true, false, {{Qt::Key_Return}}, mrYes, proposal},
+        {"Esc", 4, true, false, {{Qt::Key_Escape}}, mrCancel, proposal},
+        {"a name edited after a click, then Alt+Y", 4, true, true,
          {{Qt::Key_End}, {Qt::Key_N}, {Qt::Key_Y}, {Qt::Key_Y, Qt::AltModifier}}, mrYes, proposal + "ny"},
-        {"a name edited, then Return", 4, true, {{Qt::Key_End}, {Qt::Key_Y}, {Qt::Key_Return}}, mrYes,
-         proposal + "y"},
-        {"OK's value: letters are typed, Alt+O answers", 3, false, {{Qt::Key_End}, {Qt::Key_A}, {Qt::Key_O, Qt::AltModifier}},
-         mrOK, proposal + "a"},
-        {"OK's value: Alt+A aborts", 3, false, {{Qt::Key_A, Qt::AltModifier}}, mrAbort, proposal},
+        {"OK's value: letters are typed, Alt+O answers", 3, true, false,
+         {{Qt::Key_End}, {Qt::Key_A}, {Qt::Key_O, Qt::AltModifier}}, mrOK, proposal + "a"},
+        {"OK's value: Alt+A aborts", 3, true, false, {{Qt::Key_A, Qt::AltModifier}}, mrAbort, proposal},
+        {"no value: N answers", 4, false, false, {{Qt::Key_N}}, mrNo, proposal},
+        {"no value: Y answers", 4, false, false, {{Qt::Key_Y}}, mrYes, proposal},
+        {"no value: Return answers Yes", 4, false, false, {{Qt::Key_Return}}, mrYes, proposal},
     };
     TMessageForm& form = MessageForm();
     form.LabelMessage->setText(QStringLiteral("Create new image?"));
     form.LabelValue1->setText(QStringLiteral("File name"));
-    form.LabelValue2->hide();
-    form.EditValue2->hide();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The first button shows both value rows again after each use.
+        form.LabelValue2->hide();
+        form.EditValue2->hide();
         form.EditValue1->setText(proposal);
+        form.EditValue1->setVisible(c.withEdit);
+        form.LabelValue1->setVisible(c.withEdit);
         form.ButtonMode = c.mode;
         bool closed = false;
         ScopedModalHook hook([&](QDialog& dialog) {
@@ -401,30 +406,29 @@ TEST_F(MessageBoxTest, QuestionFormAnswersItsLettersAndKeepsTheValue)
         EXPECT_TRUE(closed);  // by the keys, not by the hook's closing
         EXPECT_EQ(form.EditValue1->text().toStdString(), c.value.toStdString());
     }
+    form.LabelValue2->show();
+    form.EditValue2->show();
 }
 
-TEST_F(MessageBoxTest, WaitWindowCanBeAbortedWhileCallerPolls)
+// The wait note is not modal and its abort button stays disabled: polling never reports an abort.
+TEST_F(MessageBoxTest, WaitWindowIsANonModalNoteWithADisabledAbortButton)
 {
     TMessageWindow& window = MessageWindow();
     window.ShowWaitMessage(QStringLiteral("Process running: \rImport"));
     EXPECT_TRUE(window.isVisible());
-    EXPECT_TRUE(window.BitBtn1->isEnabled());
+    EXPECT_FALSE(window.isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(window.BitBtn1->isEnabled());
     EXPECT_EQ(window.Label1->text(), QStringLiteral("Process running: \rImport"));
-    EXPECT_FALSE(window.Aborted());
 
-    // The user's press arrives while the caller's loop runs; polling must see it.
     QTimer::singleShot(0, window.BitBtn1, [&window] { QTest::mouseClick(window.BitBtn1, Qt::LeftButton); });
     bool aborted = false;
-    for (int step = 0; step < 200 && !aborted; ++step) {
+    for (int step = 0; step < 20 && !aborted; ++step) {
         QTest::qSleep(5);
         aborted = window.Aborted();
     }
-    EXPECT_TRUE(aborted);
-    EXPECT_FALSE(window.isVisible());
-
-    // A new run starts unaborted.
-    window.ShowWaitMessage(QStringLiteral("Process running: \rTriangulation"));
-    EXPECT_FALSE(window.Aborted());
+    EXPECT_FALSE(aborted);
+    EXPECT_TRUE(window.isVisible());  // the caller hides it
     window.hide();
 }
 
@@ -435,7 +439,8 @@ TEST_F(MessageBoxTest, RunsItsOwnModalLoopWithoutHook)
     EXPECT_EQ(ShowMessageBox(QStringLiteral("Overwrite?"), MessageKind::Confirmation, 1027, 0), mrNo);
 }
 
-TEST_F(MessageBoxTest, SizesToItsTextInsteadOfAFixedHeight)
+// The buttons give the width; the text, folded to it, gives the height.
+TEST_F(MessageBoxTest, TakesItsWidthFromTheButtonsAndItsHeightFromTheText)
 {
     struct Case {
         const char* name;
@@ -459,9 +464,9 @@ TEST_F(MessageBoxTest, SizesToItsTextInsteadOfAFixedHeight)
     }
     // A short text: no large empty area under it.
     EXPECT_LT(sizes[0].height(), 200);
-    // A long line is not folded into a narrow column, yet the box stays readable and on the screen.
-    EXPECT_GT(sizes[1].width(), sizes[0].width() + 150);
-    EXPECT_LE(sizes[1].width(), 900);
+    // A long line does not widen the box: it is folded, which makes the box taller.
+    for (const QSize& size : sizes)
+        EXPECT_EQ(size.width(), 300);
     EXPECT_GT(sizes[1].height(), sizes[0].height());
     // Many lines make the box taller.
     EXPECT_GT(sizes[2].height(), sizes[1].height());

@@ -83,6 +83,27 @@ TEST_F(CameraNewFormTest, LoadingTheSameNameTwiceNumbersTheCopies)
     EXPECT_EQ(rows().size(), 3);
 }
 
+// A camera file with a value that does not read brings no camera, and the message says it was not taken.
+TEST_F(CameraNewFormTest, UnreadableCameraIsNotTakenAndTheMessageSaysSo)
+{
+    ModalAnswers answers;
+    const QString file = writeCamera(QStringLiteral("bad.cam"), QStringLiteral("Bad"));
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::Append));
+    damaged.write("Ck=thirty\r\n");
+    damaged.close();
+    open();
+    answers.nameFilter = QStringLiteral("Tevo (*.cam)");
+    answers.file = file;
+    form->LoadCameraButton1->click();
+    EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Error 1004 reading file\n") + file +
+                                            QStringLiteral("\nThe camera of ") + file +
+                                            QStringLiteral(" was not taken: a value is missing, does not read or "
+                                                           "lies outside its range")});
+    EXPECT_EQ(ProjectCameras.Count(), 0);
+    EXPECT_TRUE(rows().isEmpty());
+}
+
 TEST_F(CameraNewFormTest, ForeignCameraBlocksOkUntilSavedNatively)
 {
     ModalAnswers answers;

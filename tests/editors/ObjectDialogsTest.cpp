@@ -333,9 +333,11 @@ TEST_F(ObjectDialogsTest, ObjectPropertiesWithoutObjectThenNewRenameAndDimension
     const double before = CurrentObject->MaxPoint.X;
     form.Dimensions[0]->setText(QStringLiteral("5"));
     form.Dimensions[1]->setText(QStringLiteral("4"));
+    const qsizetype messagesBefore = answers.messages.size();
     QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
     EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(answers.messages.last(), QStringLiteral("Invalid input"));
+    EXPECT_TRUE(form.Dimensions[1]->hasFocus());
+    EXPECT_EQ(answers.messages.size(), messagesBefore) << "the marked edit says it, no message box";
     EXPECT_EQ(CurrentObject->MaxPoint.X, before);
     form.Dimensions[1]->setText(QStringLiteral("6"));
     CurrentProject->Modified = false;
@@ -371,13 +373,14 @@ TEST_F(ObjectDialogsTest, TransformObjectPointsOfTheTargetByTheSourcesNewTransfo
     EXPECT_DOUBLE_EQ(body->Points->Points[0].X, 102.0);
     EXPECT_DOUBLE_EQ(body->Points->Points[0].SX, 0.0);
     EXPECT_EQ(body->Points->Points[0].TimeStamp, 0.0);
-    // An invalid angle stops the reading: nothing assigned, and said.
+    // An invalid angle stops the reading: nothing assigned, and its edit marked and focused.
     form.TransformEdits[4]->setText(QStringLiteral("north"));
     form.TransformEdits[0]->setText(QStringLiteral("7"));
+    const qsizetype shownBefore = answers.messages.size();
     QTest::mouseClick(form.Button3, Qt::LeftButton);
     EXPECT_DOUBLE_EQ(body->Transformation.X0, 100.0);
-    ASSERT_FALSE(answers.messages.isEmpty());
-    EXPECT_EQ(answers.messages.last(), QStringLiteral("Invalid input"));
+    EXPECT_TRUE(form.TransformEdits[4]->hasFocus());
+    EXPECT_EQ(answers.messages.size(), shownBefore);
 }
 
 // A coordinate that overflows with its unit is refused like any other bad value: the dialog stays open

@@ -346,6 +346,58 @@ TEST_F(ObjectPagesTest, CloudFieldsAreWrittenBackOnlyByOK)
     }
 }
 
+// "n points to be created?" answers Return with Yes, except where Yes replaces the object's cloud.
+TEST_F(ObjectPagesTest, RasterQuestionAnswersReturnWithNoOnlyWhereItReplacesACloud)
+{
+    struct Case {
+        const char* name;
+        bool cloudMode;
+        bool hasCloud;
+        bool created;
+    } const cases[] = {
+        {"object points", false, false, true},
+        {"a first cloud", true, false, true},
+        {"over a cloud", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBodyRecord* body = pagesBody();
+        CurrentObject = body;
+        if (c.hasCloud) {
+            body->PointCloud = std::make_unique<TPointCloud>();
+            body->PointCloud->CloudPoints.resize(3);
+            body->PointCloud->CloudCount = 3;
+        }
+        QStringList asked;
+        SetModalHook([&asked](QDialog& dialog) {
+            if (auto* box = dynamic_cast<TMessageForm1*>(&dialog))
+                asked << box->MessageLines().join(QLatin1Char('\n'));
+            QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_Return);
+        });
+        TPointRasterForm raster;
+        raster.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&raster));
+        raster.CheckBox1->setChecked(c.cloudMode);
+        const char* const texts[] = {"0", "2", "1", "0", "2", "1", "0", "0", "0"};
+        for (int i = 0; i < 9; ++i)
+            raster.Edits[size_t(i)]->setText(QLatin1String(texts[i]));
+        QTest::mouseClick(raster.BitBtn1, Qt::LeftButton);
+        SetModalHook({});
+        EXPECT_EQ(asked, QStringList{QStringLiteral("9 points to be created?")});
+        const size_t points = body->Points->Points.size();
+        const int cloud = body->PointCloud ? body->PointCloud->CloudCount : 0;
+        if (!c.created)
+            EXPECT_EQ(cloud, 3);
+        else if (c.cloudMode)
+            EXPECT_EQ(cloud, 9);
+        else
+            EXPECT_EQ(points, 13u);
+        EXPECT_EQ(raster.result() == QDialog::Accepted, c.created);
+        CurrentObject = nullptr;
+        ProjectObjects.DeleteBody(ProjectObjects.IndexOfObject(body));
+    }
+}
+
 // OK reads the cloud's raster widths (lengths 0 to 1e30) and counts (0 to the cloud's point count)
 // before it stores any of them; a refused value keeps the dialog open on its marked edit, and the
 // format and raster order are taken whatever the values.
@@ -407,7 +459,7 @@ TEST_F(ObjectPagesTest, CloudValuesAreCheckedBeforeAnyIsStored)
         }
         EXPECT_TRUE(form.isVisible());
         EXPECT_NE(form.result(), QDialog::Accepted);
-        EXPECT_EQ(answers.messages, QStringList{QStringLiteral("Invalid input")});
+        EXPECT_TRUE(answers.messages.isEmpty()) << "the marked edit says it, no message box";
         EXPECT_EQ(form.PageControl1->currentIndex(), 4);
         EXPECT_TRUE(edits[c.refused]->hasFocus());
         // Nothing of the four is stored, not even the ones before the refused value.

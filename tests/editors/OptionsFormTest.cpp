@@ -735,3 +735,22 @@ TEST_F(OptionsFormTest, CorrectionChoiceShowsTheWorkingCopyFlagsAgain)
     });
     EXPECT_EQ(LayoutSettings.ImageCorrections, 0x2 | 0x8);
 }
+
+// The 3D graphics page holds the viewer's test-graphics switch (a setting without key): OK stores it.
+TEST_F(OptionsFormTest, ThreeDPageStoresTheTestGraphicsSwitch)
+{
+    TOptionsForm1 form(services);
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        form.Tag = PageVisualisation;
+        Run(form, [on](TOptionsForm1& f) {
+            auto* box = f.Page(21)->findChild<QCheckBox*>(QStringLiteral("3D Test graphics"));
+            ASSERT_TRUE(box);
+            EXPECT_EQ(box->text(), QStringLiteral("Test graphics"));
+            EXPECT_EQ(box->isChecked(), !on);  // as stored by the run before
+            box->setChecked(on);
+            f.OkButtonClick();
+        });
+        EXPECT_EQ(LayoutSettings.TestGraphics, on ? 1 : 0);
+    }
+}

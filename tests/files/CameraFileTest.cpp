@@ -2,6 +2,7 @@
 #include "CameraFile.h"
 
 #include "ImageRecord.h"
+#include "InteriorOrientation.h"
 #include "ProgramState.h"
 #include "StringUnit.h"
 #include "TestSupport.h"
@@ -106,7 +107,9 @@ TEST_F(CameraFile, WrittenCameraReadsBackWithEveryField)
     EXPECT_EQ(back.Camera, camera->Camera);
     EXPECT_EQ(back.Picture, camera->Picture);
     EXPECT_EQ(back.CameraType, 1);
-    EXPECT_EQ(b.TransMode, 4);
+    // The transformation is not written: it comes back as the type's own.
+    EXPECT_FALSE(folder.read(QStringLiteral("full.cam")).contains("Trans="));
+    EXPECT_EQ(b.TransMode, GetDefaultInteriorTransformation(1));
     EXPECT_EQ(back.FormatName, camera->FormatName);
     for (auto [x, y] : {std::pair{b.FormatXmin, a.FormatXmin}, {b.FormatYmin, a.FormatYmin},
                         {b.FormatXmax, a.FormatXmax}, {b.FormatYmax, a.FormatYmax}, {b.Px, a.Px}, {b.Py, a.Py},
@@ -186,7 +189,7 @@ TEST_F(CameraFile, TransformationTypeFollowsTheLastLine)
     EXPECT_EQ(readText("Camera=a\nType=7\n").Interior.TransMode, 8);
     EXPECT_EQ(readText("Camera=a\nTrans=3\nType=7\n").Interior.TransMode, 8);
 
-    // The user's choice survives a save.
+    // A save keeps the type; the transformation read back is the type's.
     TCameraRecord camera;
     InitCameraRecord(camera, 7);
     camera.Camera = QStringLiteral("projective");
@@ -198,7 +201,7 @@ TEST_F(CameraFile, TransformationTypeFollowsTheLastLine)
     ReadCameraFile(name, slot, false, status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(slot.Camera->CameraType, 7);
-    EXPECT_EQ(slot.Camera->Interior.TransMode, 2);
+    EXPECT_EQ(slot.Camera->Interior.TransMode, 8);
 }
 
 TEST_F(CameraFile, MarkCountWithoutMarksLeavesTheTextAlone)
@@ -260,21 +263,65 @@ TEST_F(CameraFile, FaultyFiles)
         {"Camera=a\nFormat=mm\n1 2\nSx=10\n", StatusFieldUnreadable},
         {"Camera=a\nType=x\nCk=abc\nSx=10\n", StatusFieldUnreadable},  // not numbers: refused
     };
+    // A value that does not read refuses the camera: the record stays as it was, nothing is listed,
+    // and the import says the camera was not taken.
     for (const auto& c : cases) {
-        const TCameraRecord& camera = readText(c.text);
-        EXPECT_EQ(status, c.status) << c.text;
-        EXPECT_EQ(camera.Camera, QStringLiteral("a"));
-        EXPECT_EQ(camera.Interior.Sx, 10) << c.text;  // the rest is read
-        EXPECT_EQ(camera.CameraType, 0) << c.text;
+        SCOPED_TRACE(c.text);
+        folder.write(QStringLiteral("t.cam"), c.text);
+        const QString name = folder.file(QStringLiteral("t.cam"));
+        TCameraSlot given;
+        given.SetOwned(NewPlainCamera());
+        given.Camera->Camera = QStringLiteral("given");
+        ReadCameraFile(name, given, true, status);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(given.Camera->Camera, QStringLiteral("given"));
+        EXPECT_EQ(given.Camera->Interior.Sx, 0);
+        EXPECT_EQ(ProjectCameras.Count(), 0);
+        EXPECT_EQ(CurrentCamera, nullptr);
+
+        TCameraSlot imported;
+        EXPECT_EQ(ImportCamera(name, imported, 0, status, true), 0);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(ProjectCameras.Count(), 0);
+        EXPECT_EQ(CameraImportMessage(status, name),
+                  QStringLiteral("The camera of ") + name +
+                      QStringLiteral(" was not taken: a value is missing, does not read or lies outside its range"));
     }
+    EXPECT_TRUE(CameraImportMessage(0, QStringLiteral("a.cam")).isEmpty());
+
+    // A listed camera read again from a refused file keeps its values.
+    folder.write(QStringLiteral("l.cam"), "Camera=listed\nCk=30\n");
+    slot.Clear();
+    ReadCameraFile(folder.file(QStringLiteral("l.cam")), slot, true, status);
+    ASSERT_EQ(status, 0);
+    TCameraRecord* listed = slot.Camera;
+    folder.write(QStringLiteral("l.cam"), "Camera=listed\nCk=40\nSx=-1\n");
+    ReadCameraFile(folder.file(QStringLiteral("l.cam")), slot, true, status);
+    EXPECT_EQ(status, StatusFieldUnreadable);
+    ASSERT_EQ(ProjectCameras.Count(), 1);
+    EXPECT_EQ(ProjectCameras.Object(0), listed);
+    EXPECT_DOUBLE_EQ(listed->Interior.Ck, -30.0);
+    ResetProgramState();
 
     slot.Clear();
     ReadCameraFile(folder.file(QStringLiteral("missing.cam")), slot, true, status);
     EXPECT_EQ(status, 2);
     ASSERT_NE(slot.Camera, nullptr);  // the new record is handed back unchanged
     EXPECT_EQ(ProjectCameras.Count(), 0);
+    EXPECT_TRUE(CameraImportMessage(status, QStringLiteral("m.cam")).endsWith(QStringLiteral("error 2 (File not found)")));
+
+    // A read error half-way takes nothing either.
+    folder.write(QStringLiteral("cut.cam"), QByteArray("Camera=cut\nCk=20\n") + QByteArray(1, '\0') + "Sx=10\n");
+    slot.Clear();
+    ReadCameraFile(folder.file(QStringLiteral("cut.cam")), slot, true, status);
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(ProjectCameras.Count(), 0);
+
+    // A nil camera: nothing happens.
+    status = 55;
     WriteCameraFile(folder.file(QStringLiteral("x.cam")), nullptr, status);
-    EXPECT_EQ(status, -1);
+    EXPECT_EQ(status, 55);
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("x.cam"))));
 }
 
 TEST_F(CameraFile, BareFileNameIsKeptWithTheCurrentFolder)
@@ -381,7 +428,7 @@ TEST_F(CameraFile, SaveWritesTheFormatOfTheCode)
     const QString native = folder.file(QStringLiteral("s.cam"));
     SaveCamera(native, camera.get(), 0, status, false);
     ASSERT_EQ(status, 0);
-    EXPECT_TRUE(folder.read(QStringLiteral("s.cam")).startsWith("Camera=3\r\nPicture=camera.jpg\r\nType=1\r\nTrans=4\r\n"));
+    EXPECT_TRUE(folder.read(QStringLiteral("s.cam")).startsWith("Camera=3\r\nPicture=camera.jpg\r\nType=1\r\nFormat=mm\r\n"));
 
     const QString numeric = folder.file(QStringLiteral("s.ior"));
     SaveCamera(numeric, camera.get(), 1, status, false);

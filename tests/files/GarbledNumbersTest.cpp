@@ -1,6 +1,6 @@
 // The file readers given numbers that are there but do not read (out of range, infinite, NaN,
-// written with a decimal comma, mistyped) and files in encodings the program does not read: a
-// decimal comma reads, everything else gives the reader's status; nothing becomes 0 or shifts.
+// written with a decimal comma, mistyped) and files in encodings the program does not read: each
+// gives the reader's status; nothing becomes 0 or shifts. Files take "." as their decimal point.
 #include "Bodies.h"
 #include "CameraFile.h"
 #include "ImageCoordinateFile.h"
@@ -62,7 +62,7 @@ TEST_F(GarbledNumbers, ImageCoordinateLinesReadOrStop)
         double x, y;  // of point 5
     };
     const Case cases[] = {
-        {"1 5 1,5 2,5 0,1 0,2 3\r\n", 0, 1, 1.5, 2.5},
+        {"1 5 1,5 2,5 0,1 0,2 3\r\n", -1, 0, 0, 0},
         {"1 5 1.5 2.5 0.1 0.2 3\r\n", 0, 1, 1.5, 2.5},
         {"1 4 1 1 0 0 0\r\n1 5 nan 2.5 0.1 0.2 3\r\n1 6 1 1 0 0 0\r\n", -1, 1, 0, 0},
         {"1 5 inf 2.5 0.1 0.2 3\r\n", -1, 0, 0, 0},
@@ -90,7 +90,7 @@ TEST_F(GarbledNumbers, ImageCoordinateLinesReadOrStop)
               tsReadError);
 }
 
-TEST_F(GarbledNumbers, CameraKeysReadADecimalCommaAndRefuseTheRest)
+TEST_F(GarbledNumbers, CameraKeysReadAPointAndRefuseTheRest)
 {
     struct Case {
         const char* line;
@@ -98,26 +98,31 @@ TEST_F(GarbledNumbers, CameraKeysReadADecimalCommaAndRefuseTheRest)
         double ck;
     };
     const Case cases[] = {
-        {"Ck=-35,5", 0, -35.5},
+        {"Ck=-35,5", 1004, -7},
         {"Ck=-35.5", 0, -35.5},
-        {"Ck=1e400", 1004, -20},  // the field keeps the value read before
-        {"Ck=nan", 1004, -20},
-        {"Ck=-inf", 1004, -20},
-        {"Ck=thirty", 1004, -20},
-        {"Sx=1e10", 1004, -20},
-        {"Px=1,5,5", 1004, -20},
-        {"Fiducials=2\r\n1 1.5 2.5\r\n2 nan 2.5", 1004, -20},
+        // Refused: the camera is not taken, the record stays as it was.
+        {"Ck=1e400", 1004, -7},
+        {"Ck=nan", 1004, -7},
+        {"Ck=-inf", 1004, -7},
+        {"Ck=thirty", 1004, -7},
+        {"Sx=1e10", 1004, -7},
+        {"Px=1,5,5", 1004, -7},
+        {"Fiducials=2\r\n1 1.5 2.5\r\n2 nan 2.5", 1004, -7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         TCameraSlot slot;
+        auto given = std::make_unique<TCameraRecord>();
+        given->Interior.Ck = -7;
+        given->CameraType = 2;
+        slot.SetOwned(std::move(given));
         int status = -5;
         ReadCameraFile(file("c.cam", QByteArray("Camera=c\r\nCk=20\r\n") + c.line + "\r\nType=1\r\n"), slot, false,
                        status);
         EXPECT_EQ(status, c.status);
         ASSERT_TRUE(slot.Camera);
         EXPECT_EQ(slot.Camera->Interior.Ck, c.ck);
-        EXPECT_EQ(slot.Camera->CameraType, 1);  // the lines after it are read
+        EXPECT_EQ(slot.Camera->CameraType, c.status == 0 ? 1 : 2);  // read on after the line, or untouched
         EXPECT_TRUE(std::isfinite(slot.Camera->Interior.Px));
     }
     TCameraSlot slot;
@@ -134,14 +139,14 @@ TEST_F(GarbledNumbers, ImageBlockKeysAndValueLinesAreRefused)
         double focal, ck, x0;
     };
     const Case cases[] = {
-        {"FocalLength=24,5", 0, 24.5, -10, 1},
+        {"FocalLength=24,5", 1004, 30, -10, 1},
         {"FocalLength=1e400", 1004, 30, -10, 1},
         {"FocalLength=nan", 1004, 30, -10, 1},
-        {"PrincipalPoint=3\r\n-35,5 0,25 0", 0, 30, -35.5, 1},
+        {"PrincipalPoint=3\r\n-35,5 0,25 0", 1004, 30, -10, 1},
         {"PrincipalPoint=3\r\n-35.5 1e400 0", 1004, 30, -10, 1},
         {"PrincipalPoint=3\r\n1e400 0 0", 1004, 30, -10, 1},
         {"ExteriorOrient=6\r\n5\r\n2\r\n3\r\nnan\r\n0\r\n0", 1004, 30, -10, 1},
-        {"ExteriorOrient=6\r\n5\r\n2\r\n3\r\n0,5\r\n0\r\n0", 0, 30, -10, 5},
+        {"ExteriorOrient=6\r\n5\r\n2\r\n3\r\n0,5\r\n0\r\n0", 1004, 30, -10, 1},
         {"StationNumber=1e3", 1004, 30, -10, 1},
     };
     for (const Case& c : cases) {
@@ -192,7 +197,7 @@ TEST_F(GarbledNumbers, ObjectFileRefusesAndCountsLinesAndKeepsTheRest)
         int points;
     };
     const Case cases[] = {
-        {"decimal comma", "Body B\n1 1,5 2,5 3,5\n2 1 2 3\n"sv, 0, 2},
+        {"decimal comma", "Body B\n1 1,5 2,5 3,5\n2 1 2 3\n"sv, 1004, 1},
         {"too large", "Body B\n1 1e400 2 3\n2 1 2 3\n"sv, 1004, 1},
         {"NaN", "Body B\n1 1 nan 3\n2 1 2 3\n"sv, 1004, 1},
         {"infinite", "Body B\n1 1 2 -inf\n2 1 2 3\n"sv, 1004, 1},

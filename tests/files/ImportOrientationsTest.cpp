@@ -5,6 +5,7 @@
 #include "ImageRecord.h"
 #include "ProgramState.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "SyntheticCameras.h"
 #include "TestSupport.h"
 
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 
 #include <cmath>
 #include <functional>
@@ -195,6 +197,45 @@ TEST_F(ImportOrientations, AgisoftTranslationColumnAndImportUnit)
         EXPECT_EQ(image->Orientation.Exterior.Y0, 2 * scale);
         EXPECT_EQ(image->Orientation.Exterior.Z0, 3 * scale);
     }
+}
+
+// New images are numbered from 1 to 2147483647 whatever the camera ids are; a camera that gets no
+// number is said by the status and the note, and the others are taken.
+TEST_F(ImportOrientations, AgisoftCameraIdsGiveImageNumbersWithinTheRange)
+{
+    QByteArray xml = "<document><chunk><cameras next_id=\"9\">";
+    const struct {
+        const char* id;
+        const char* label;
+    } cameras[] = {{"-1", "A"}, {"-7", "B"}, {"-2147483648", "C"}, {"4", "D"}, {"2147483647", "E"}, {"0", "F"}};
+    for (const auto& c : cameras)
+        xml += QByteArray("<camera id=\"") + c.id + "\" label=\"" + c.label +
+               "\"><transform>1 0 0 1 0 1 0 2 0 0 1 3 0 0 0 1</transform></camera>";
+    xml += "</cameras></chunk></document>";
+    ASSERT_TRUE(folder.write(QStringLiteral("ids.xml"), xml));
+    int status = -5;
+    EXPECT_EQ(ImportAgisoftXmlOrientations(folder.file(QStringLiteral("ids.xml")), nullptr, status, true, true), 6);
+    EXPECT_EQ(status, Status::FieldUnreadable);
+    ASSERT_EQ(ProjectImages.Count(), 5);
+    QMap<QString, int> numbers;
+    for (int i = 0; i < ProjectImages.Count(); ++i) {
+        const TImageRecord* image = ProjectImages.Object(i);
+        EXPECT_GE(image->ImageNumber, 1) << image->ImageFile.toStdString();
+        numbers[image->ImageFile] = image->ImageNumber;
+    }
+    const QMap<QString, int> expected = {{QStringLiteral("A.jpg"), 1}, {QStringLiteral("B.jpg"), 2},
+                                         {QStringLiteral("C.jpg"), 3}, {QStringLiteral("D.jpg"), 5},
+                                         {QStringLiteral("F.jpg"), 4}};
+    EXPECT_EQ(numbers, expected);
+    EXPECT_EQ(AgisoftOrientationNote(), QStringLiteral("Camera 2147483647 (E) was not taken: no image number is free "
+                                                       "above 2147483647 (numbers end at 2147483647)"));
+
+    // A file whose cameras all get numbers leaves no note.
+    ResetProgramState();
+    ASSERT_TRUE(QFile::copy(ImportSample(QStringLiteral("agisoft.xml")), folder.file(QStringLiteral("ok.xml"))));
+    EXPECT_EQ(ImportAgisoftXmlOrientations(folder.file(QStringLiteral("ok.xml")), nullptr, status, true, true), 3);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(AgisoftOrientationNote().isEmpty());
 }
 
 // Without an image: which images each format takes from the project, makes or leaves alone.

@@ -3,6 +3,7 @@
 
 #include "Bodies.h"
 #include "CameraRecord.h"
+#include "ImageCoordinateFile.h"
 #include "ImageRecord.h"
 #include "ProgramState.h"
 #include "Settings.h"
@@ -61,8 +62,8 @@ TEST_F(ImportProjects, AiconReadsEveryFileOfTheSet)
     ASSERT_TRUE(folder.write(QStringLiteral("IMG_0002.jpg"), "x"));
     ImportAiconProject(folder.file(QStringLiteral("block.eor")), false, bits, summary);
     EXPECT_EQ(bits, 0);
-    EXPECT_EQ(summary, QStringLiteral("AICON project imported with\r1 Cameras [0]\r3 Images [0]\r"
-                                      "3 Image coordinates [0]\r1 Objects [0]"));
+    EXPECT_EQ(summary, QStringLiteral("Aicon-Projekt importiert mit\r1 Kameras [0]\r3 Bildern [0]\r"
+                                      "3 Bildkoordinaten [0]\r1 Objekte [0]"));
     EXPECT_EQ(ProjectCameras.Count(), 1);
     ASSERT_EQ(ProjectImages.Count(), 3);
     for (int k = 0; k < 3; ++k) {
@@ -105,10 +106,10 @@ TEST_F(ImportProjects, AxOriSummaryHasFourLinesEndingWithZero)
     EXPECT_EQ(bits, 0);
     const QStringList lines = summary.split(QLatin1Char('\r'));
     ASSERT_EQ(lines.size(), 4) << summary.toStdString();
-    EXPECT_EQ(lines[0], QStringLiteral("Ax.Ori project imported with"));
-    EXPECT_EQ(lines[1], QStringLiteral("1 Cameras [0]"));
-    EXPECT_EQ(lines[2], QStringLiteral("3 Images [0]"));
-    EXPECT_EQ(lines[3], QStringLiteral("1 Objects [0]"));
+    EXPECT_EQ(lines[0], QStringLiteral("Ax.Ori-Projekt importiert mit"));
+    EXPECT_EQ(lines[1], QStringLiteral("1 Kameras [0]"));
+    EXPECT_EQ(lines[2], QStringLiteral("3 Bildern [0]"));
+    EXPECT_EQ(lines[3], QStringLiteral("1 Objekte [0]"));
     ASSERT_EQ(ProjectImages.Count(), 3);
     expectStation(GetImageRecord(ProjectImages, 3), 2);
     // The camera's name and the images' links meet.
@@ -124,7 +125,8 @@ TEST_F(ImportProjects, IWitnessMakesImagesOneToThreeWithTheirFiles)
     QString title;
     ImportIWitnessProject(folder.file(QStringLiteral("export.txt")), bits, summary, title);
     EXPECT_EQ(bits, 0);
-    EXPECT_EQ(summary, QStringLiteral("iWitness project imported with\r1 Cameras [0]\r3 Images [0]"));
+    // No blank between the count and the word in this summary.
+    EXPECT_EQ(summary, QStringLiteral("iWitness project imported with\r1Cameras [0]\r3Images [0]"));
     EXPECT_EQ(title, QStringLiteral("iWitness project export\rAerial strip"));
     ASSERT_EQ(ProjectImages.Count(), 3);
     for (int k = 0; k < 3; ++k) {
@@ -140,7 +142,7 @@ TEST_F(ImportProjects, AgisoftAssignsTheSensorToEveryImage)
     copy(QStringLiteral("agisoft.xml"), QStringLiteral("chunk.xml"));
     ImportAgisoftProject(folder.file(QStringLiteral("chunk.xml")), bits, summary);
     EXPECT_EQ(bits, 0);
-    EXPECT_EQ(summary, QStringLiteral("Agisoft project imported with\r1 Cameras [0]\r3 Images [0]"));
+    EXPECT_EQ(summary, QStringLiteral("Agisoft project imported with\r1Cameras [0]\r3Images [0]"));
     ASSERT_EQ(ProjectImages.Count(), 3);
     for (int k = 0; k < 3; ++k) {
         const TImageRecord* image = GetImageRecord(ProjectImages, k + 1);
@@ -157,20 +159,23 @@ TEST_F(ImportProjects, FailedCameraOrOrientationStepSetsItsBit)
     ASSERT_TRUE(folder.write(QStringLiteral("noversion.htm"), "no protocol here\n"));
     ImportAxOriProject(folder.file(QStringLiteral("noversion.htm")), bits, summary);
     EXPECT_EQ(bits, ImportErrorCameras);
-    EXPECT_EQ(summary, QStringLiteral("Ax.Ori project imported with\r0 Cameras [1004]"));
+    EXPECT_EQ(summary, QStringLiteral("Ax.Ori-Projekt importiert mit\r0 Kameras [1004]"));
 
     ImportBundleProject(folder.file(QStringLiteral("missing.html")), bits, summary);
     EXPECT_EQ(bits, ImportErrorCameras);
+    EXPECT_EQ(summary, QStringLiteral("Bundle-Projekt importiert mit\r0 Kameras [2]"));
 
+    // The iWitness camera line names one camera, whatever its status says.
     QString title;
     ImportIWitnessProject(folder.file(QStringLiteral("missing.txt")), bits, summary, title);
     EXPECT_EQ(bits, ImportErrorCameras);
-    EXPECT_TRUE(summary.startsWith(QStringLiteral("iWitness project imported with\r0 Cameras ["))) << summary.toStdString();
-    // A pipe in the file's place brings no camera either, and the summary says so.
+    EXPECT_EQ(summary, QStringLiteral("iWitness project imported with\r1Cameras [2]"));
+    // A pipe in the file's place brings no camera either; the status says so.
     ASSERT_EQ(::mkfifo(QFile::encodeName(folder.file(QStringLiteral("pipe.txt"))).constData(), 0600), 0);
     ImportIWitnessProject(folder.file(QStringLiteral("pipe.txt")), bits, summary, title);
     EXPECT_EQ(bits, ImportErrorCameras);
-    EXPECT_TRUE(summary.startsWith(QStringLiteral("iWitness project imported with\r0 Cameras ["))) << summary.toStdString();
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("iWitness project imported with\r1Cameras ["))) << summary.toStdString();
+    EXPECT_FALSE(summary.endsWith(QStringLiteral("[0]"))) << summary.toStdString();
     EXPECT_EQ(ProjectCameras.Count(), 0);
 
     // Sensors but no camera list: the orientation step fails.
@@ -181,7 +186,33 @@ TEST_F(ImportProjects, FailedCameraOrOrientationStepSetsItsBit)
     ASSERT_TRUE(folder.write(QStringLiteral("sensors.xml"), xml + "</chunk></document>"));
     ImportAgisoftProject(folder.file(QStringLiteral("sensors.xml")), bits, summary);
     EXPECT_EQ(bits, ImportErrorOrientations);
-    EXPECT_TRUE(summary.endsWith(QStringLiteral("0 Images [1004]"))) << summary.toStdString();
+    EXPECT_TRUE(summary.endsWith(QStringLiteral("\r0Images [1004]"))) << summary.toStdString();
+}
+
+// The bundle import reads the panorama points and names no step for them: their failure sets no bit.
+TEST_F(ImportProjects, BundlePanoramaPointsThatDoNotReadSetTheImageCoordinateBit)
+{
+    QFile sample(ImportSample(QStringLiteral("bundle_protocol.html")));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    QByteArray protocol = sample.readAll();
+    const QByteArray points = "Panoramabild-Punkte von Img_1\nPunkt x y sx sy\n------\n101 10.5 20.5 0.1 0.2\n"
+                              "# measured points\n---\n";
+    protocol.insert(protocol.indexOf("<h3>"), points);
+    ASSERT_TRUE(folder.write(QStringLiteral("b.html"), protocol));
+    ASSERT_NE(ImportPanoramaImagePoints(folder.file(QStringLiteral("b.html")), nullptr, 0), 0);
+    ResetProgramState();
+
+    ImportBundleProject(folder.file(QStringLiteral("b.html")), bits, summary);
+    EXPECT_EQ(bits & ImportErrorImageCoordinates, ImportErrorImageCoordinates);
+    const QStringList lines = summary.split(QLatin1Char('\r'));
+    ASSERT_GE(lines.size(), 4) << summary.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Bundle-Projekt importiert mit"));
+    EXPECT_EQ(lines[1], QStringLiteral("1 Kameras [0]"));
+    EXPECT_EQ(lines[2], QStringLiteral("3 Bildern [0]"));
+    EXPECT_TRUE(lines[3].contains(QStringLiteral(" Objekte ["))) << summary.toStdString();
+    ASSERT_EQ(ProjectImages.Count(), 3);
+    ASSERT_TRUE(GetImageRecord(ProjectImages, 1)->ImagePoints);
+    EXPECT_EQ(GetImageRecord(ProjectImages, 1)->ImagePoints->Count, 1);  // the point before the bad line stays
 }
 
 }  // namespace

@@ -173,21 +173,21 @@ TEST_F(ParameterFileTest, ReadingRulesOfKeyLines)
                   QStringLiteral("DecimalsObject =8"),        // blank before "=": another key
                   QStringLiteral("DecimalsAngle=2 // note"),  // comment anywhere: the line is skipped
                   QStringLiteral("PencilWidth=abc"),          // unparsable: refused
-                  QStringLiteral("CatchRadiusImage=2,5"),     // reals take "." or a decimal comma
+                  QStringLiteral("CatchRadiusImage=2,5"),     // reals take "." only: refused
                   QStringLiteral("CatchRadiusObject=2.5"),
                   QStringLiteral("AngleUnits=9"),             // out of range
                   QStringLiteral("ImageDirectory=/somewhere"),  // project reader only
                   QStringLiteral("EXIT"),
                   QStringLiteral("TimeUnits=3"),
               }),
-              tsFieldUnreadable);  // the two refused keys are reported, the rest is read
+              tsFieldUnreadable);  // the refused keys are reported, the rest is read
     EXPECT_NE(before, 5);
     EXPECT_EQ(LayoutSettings.ZoomFactor, 5);
     EXPECT_EQ(LayoutSettings.DecimalsImage, 9);
     EXPECT_EQ(LayoutSettings.DecimalsObject, 4);
     EXPECT_EQ(LayoutSettings.DecimalsAngle, 6);
     EXPECT_EQ(LayoutSettings.PencilWidth, 1);
-    EXPECT_EQ(LayoutSettings.CatchRadiusImage, 2.5);
+    EXPECT_EQ(LayoutSettings.CatchRadiusImage, 15.0);  // the default stays
     EXPECT_EQ(LayoutSettings.CatchRadiusObject, 2.5);
     EXPECT_EQ(LayoutSettings.AngleUnits, 1);
     EXPECT_TRUE(LayoutSettings.ImageDirectory.isEmpty());

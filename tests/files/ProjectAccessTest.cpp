@@ -84,23 +84,50 @@ TEST_F(ProjectAccessTest, CopiesUnderAnotherNameAndFilesWithoutAccessLines)
     EXPECT_EQ(CheckProjectAccess(bare, false), ProjectFileDamaged);
 }
 
-TEST_F(ProjectAccessTest, AutosaveCopiesOpenForTheirOwner)
+// The autosave copy holds the project's own name: refused as it lies, it opens for its owner once
+// copied back under the project's name.
+TEST_F(ProjectAccessTest, AutosaveCopyOpensOnlyUnderTheProjectsName)
 {
-    // An autosave carries its own name.
     const QString backup = save(QStringLiteral("$Backup_project.tvj"));
-    EXPECT_EQ(CheckProjectAccess(backup, false), 0);
+    EXPECT_EQ(CheckProjectAccess(backup, false), AccessRefused);
+    QStringList lines = FileLines(backup);
+    QString plain;
+    UnscrambleText(DecodeAccessValue(lines.last().mid(12)), AccessKey(), plain);
+    EXPECT_EQ(plain.split(QStringLiteral("!x#")).value(2), QStringLiteral("project.tvj"));
 
-    // A backup whose access line names the project it was made of.
-    const QString path = save(QStringLiteral("project.tvj"));
-    const QString older = folder.file(QStringLiteral("$Backup_project2.tvj"));
-    const QString copyOfProject = folder.file(QStringLiteral("$Backup_project.tvj"));
-    QFile::remove(copyOfProject);
-    ASSERT_TRUE(QFile::copy(path, copyOfProject));
-    EXPECT_EQ(CheckProjectAccess(copyOfProject, false), 0);
-    ASSERT_TRUE(QFile::copy(path, older));
-    EXPECT_EQ(CheckProjectAccess(older, false), AccessRefused);
+    TempFolder elsewhere;
+    const QString restored = elsewhere.file(QStringLiteral("project.tvj"));
+    ASSERT_TRUE(QFile::copy(backup, restored));
+    EXPECT_EQ(CheckProjectAccess(restored, false), 0);
     signIn(QStringLiteral("Someone"), QStringLiteral("Else"), QStringLiteral("1"));
-    EXPECT_EQ(CheckProjectAccess(copyOfProject, false), AccessRefused);
+    EXPECT_EQ(CheckProjectAccess(restored, false), AccessRefused);
+
+    // A file of another name that merely looks like a backup carries its own name.
+    signIn(QStringLiteral("Muster"), QStringLiteral("Erika"), QStringLiteral("12345"));
+    EXPECT_EQ(CheckProjectAccess(save(QStringLiteral("$Backup_other.tvj")), false), 0);
+}
+
+// Names beyond the single-byte code page (file and student) come back whole: the owner opens the
+// project, a student whose name only looks the same to that code page does not.
+TEST_F(ProjectAccessTest, NamesInAnyScriptOpenForTheirOwnerOnly)
+{
+    signIn(QStringLiteral("张"), QStringLiteral("伟"), QStringLiteral("2024"));
+    const QString path = save(QStringLiteral("测量练习.tvj"));
+    EXPECT_EQ(CheckProjectAccess(path, false), 0);
+    QString name, firstName, regNumber;
+    bool released = true;
+    EXPECT_TRUE(UnpackUserIdentity(CurrentUser.Info, AccessKey(), name, firstName, regNumber, released));
+    EXPECT_EQ(name, QStringLiteral("张"));
+    EXPECT_EQ(firstName, QStringLiteral("伟"));
+    signIn(QStringLiteral("李"), QStringLiteral("伟"), QStringLiteral("2024"));
+    EXPECT_EQ(CheckProjectAccess(path, false), AccessRefused);
+
+    signIn(QStringLiteral("Müller"), QStringLiteral("Zoë 🙂"), QStringLiteral("7"));
+    const QString other = save(QStringLiteral("Übung 🙂 Ж.tvj"));
+    EXPECT_EQ(CheckProjectAccess(other, false), 0);
+    const QString renamed = folder.file(QStringLiteral("Übung 🙂 Ч.tvj"));
+    ASSERT_TRUE(QFile::copy(other, renamed));
+    EXPECT_EQ(CheckProjectAccess(renamed, false), AccessRefused);
 }
 
 TEST_F(ProjectAccessTest, ReleasedProjectsOpenForEveryUser)

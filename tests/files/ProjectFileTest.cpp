@@ -10,6 +10,7 @@
 #include "ProgramState.h"
 #include "ProjectAccess.h"
 #include "Settings.h"
+#include "StatusCodes.h"
 #include "StringUnit.h"
 #include "TestSupport.h"
 #include "TextFiles.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -146,6 +148,50 @@ TEST_F(ProjectFileTest, SavedProjectOpensWithEveryImageFieldPointAndContour)
     EXPECT_FALSE(CurrentProject->AccessTimeText.isEmpty());
 }
 
+// A camera with a value that does not read is not taken, nor is an image value that does not read;
+// the reader's status and its message say what was left.
+TEST_F(ProjectFileTest, WhatTheReaderDidNotTakeIsNamed)
+{
+    buildProject();
+    const QString path = save(QStringLiteral("project.tvj"));
+    const QString cameraFile = ProjectCameras.Object(0)->CameraFile;
+    ASSERT_TRUE(QFileInfo::exists(cameraFile));
+    QStringList camera = FileLines(cameraFile);
+    camera << QStringLiteral("Sx=-4");
+    ASSERT_TRUE(WriteLines(cameraFile, camera));
+
+    ResetEverything();
+    signIn();
+    EXPECT_EQ(OpenProjectForTest(path), Status::FieldUnreadable);
+    EXPECT_EQ(ProjectCameras.Count(), 0);
+    EXPECT_EQ(ProjectReadMessage(), QStringLiteral("The camera of ") + cameraFile +
+                                        QStringLiteral(" was not taken: a value is missing, does not read or lies "
+                                                       "outside its range"));
+
+    ASSERT_TRUE(WriteLines(cameraFile, camera.mid(0, camera.size() - 1)));
+    QStringList lines = FileLines(path);
+    const qsizetype second = lines.indexOf(QStringLiteral("ImageNumber=102"));
+    ASSERT_GT(second, 0);
+    const qsizetype width = lines.indexOf(QRegularExpression(QStringLiteral("^ImageWidth=.*")), second);
+    ASSERT_GT(width, second);
+    lines[width] = QStringLiteral("ImageWidth=wide");
+    ASSERT_TRUE(WriteLines(path, lines));
+    ResetEverything();
+    signIn();
+    EXPECT_EQ(OpenProjectForTest(path), Status::FieldUnreadable);
+    EXPECT_EQ(ProjectCameras.Count(), 1);
+    EXPECT_EQ(ProjectReadMessage(), QStringLiteral("Image 102: \"ImageWidth=wide\" was not taken: a value is missing, "
+                                                   "does not read or lies outside its range"));
+
+    // A whole read leaves no message.
+    ASSERT_TRUE(WriteLines(path, FileLines(path).replaceInStrings(QStringLiteral("ImageWidth=wide"),
+                                                                   QStringLiteral("ImageWidth=6000"))));
+    ResetEverything();
+    signIn();
+    EXPECT_EQ(OpenProjectForTest(path), 0);
+    EXPECT_TRUE(ProjectReadMessage().isEmpty());
+}
+
 TEST_F(ProjectFileTest, FileLayout)
 {
     CurrentProject = std::make_unique<TProjectParameters>();
@@ -215,6 +261,10 @@ TEST_F(ProjectFileTest, AccessOfOwnerOtherUserCopiesAndBackups)
     ASSERT_EQ(WriteProjectFile(CurrentProject.get(), AutoSaveFileName(*CurrentProject), false), 0);
     EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("$Backup_project.tvj"))));
     ASSERT_TRUE(QFile::copy(path, folder.file(QStringLiteral("renamed.tvj"))));
+    // The backup put back under the project's name, as a user recovers it.
+    TempFolder recovered;
+    const QString restored = recovered.file(QStringLiteral("project.tvj"));
+    ASSERT_TRUE(QFile::copy(folder.file(QStringLiteral("$Backup_project.tvj")), restored));
 
     struct Case {
         const char* file;
@@ -224,7 +274,7 @@ TEST_F(ProjectFileTest, AccessOfOwnerOtherUserCopiesAndBackups)
     };
     const Case cases[] = {
         {"project.tvj", "4711", false, 0},
-        {"$Backup_project.tvj", "4711", false, 0},
+        {"$Backup_project.tvj", "4711", false, AccessRefused},
         {"project.tvj", "9999", false, AccessRefused},
         {"project.tvj", "9999", true, AccessRefused},  // the final identity check
         {"renamed.tvj", "4711", false, AccessRefused},
@@ -236,6 +286,11 @@ TEST_F(ProjectFileTest, AccessOfOwnerOtherUserCopiesAndBackups)
         EXPECT_EQ(OpenProjectForTest(folder.file(QLatin1String(c.file)), c.validated), c.status)
             << c.file << " " << c.regNumber;
     }
+    ResetEverything();
+    signIn();
+    EXPECT_EQ(OpenProjectForTest(restored, false), 0);
+    EXPECT_EQ(ProjectImages.Count(), 2);
+
     // Refused before reading: nothing in the lists.
     ResetEverything();
     signIn(QStringLiteral("9999"));

@@ -231,6 +231,21 @@ TEST_F(ProjectImageBlocksTest, CountsOutOfRangeAreRefusedWithoutLosingKeys)
     }
 }
 
+// A mark line that does not read is dropped and its status stays, also when a later line reads: a
+// lost mark never reads as success.
+TEST_F(ProjectImageBlocksTest, ADroppedMarkLineKeepsItsStatus)
+{
+    const int status = readLines({QStringLiteral("ImageNumber=1"), QStringLiteral("NumRefPoints=3"),
+                                  QStringLiteral("1 2.5 3.5 0"), QStringLiteral("no mark here"),
+                                  QStringLiteral("3 4.5 5.5 0"), QStringLiteral("StationNumber=42")});
+    EXPECT_NE(status, 0);
+    ASSERT_EQ(ProjectImages.Count(), 1);
+    const TImageRecord& image = *ProjectImages.Object(0);
+    ASSERT_EQ(image.Orientation.Interior.RefPoints.size(), 2u);
+    EXPECT_EQ(image.Orientation.Interior.RefPoints[1].PointNumber, 3);
+    EXPECT_EQ(image.StationNumber, 42);
+}
+
 TEST_F(ProjectImageBlocksTest, SideFilesHoldOnlyTheCurrentPointsAndContours)
 {
     const QString base = folder.file(QStringLiteral("project.tvj"));

@@ -235,14 +235,12 @@ TEST_F(ProjectSharingTest, ProjectsWithNamesUpToTheFileSystemsLimitSaveAndReopen
         BuildGenerationProject(project.path(), 2);
         StampGeneration(1);
         ASSERT_EQ(WriteProjectFile(CurrentProject.get(), file, false), 0) << ProjectSaveMessage().toStdString();
-        // The access lines keep the name in Windows-1252, which holds no Chinese: the access check
-        // is passed as done before reading.
-        EXPECT_EQ(openAndSave(file, 2, true), 0) << ProjectSaveMessage().toStdString();
-        EXPECT_EQ(openedGeneration(file, true), 2);
+        EXPECT_EQ(openAndSave(file, 2), 0) << ProjectSaveMessage().toStdString();
+        EXPECT_EQ(openedGeneration(file), 2);
         // A save cut short after its commit is found and finished under the long name.
-        EXPECT_EQ(ExitCodeAsUser(::geteuid(), [&] { return openAndDieAfterCommit(file, 3, true); }), 9);
+        EXPECT_EQ(ExitCodeAsUser(::geteuid(), [&] { return openAndDieAfterCommit(file, 3); }), 9);
         EXPECT_NE(SaveLeftovers(project.path()), QStringList());
-        EXPECT_EQ(openedGeneration(file, true), 3);
+        EXPECT_EQ(openedGeneration(file), 3);
         EXPECT_EQ(SaveLeftovers(project.path()), QStringList());
 
         // The mark that tells other running copies that the project is open here.

@@ -73,6 +73,29 @@ TEST_F(SideFilesTest, PointCloudFormatsAreReadWithTheTransformation)
     }
 }
 
+TEST_F(SideFilesTest, PointCloudExtentGoesIntoTheBodysPointList)
+{
+    Transformation3D trans;
+    writeText(QStringLiteral("cloud.dtm"), "1 -2 3\n4 5 -6\n");
+    auto body = namedBody("B");
+    body->Points = std::make_unique<TCoordinateListXYZ>(body.get());
+    body->Points->CloudMinPoint = MakeObjectPoint(0, 99, 99, 99);
+    ASSERT_EQ(ImportPointCloud(dir.file("cloud.dtm"), body.get(), 0, nullptr, trans), 0);
+    const TCoordinateListXYZ& list = *body->Points;
+    EXPECT_EQ(list.CloudMinPoint.X, 1.0);
+    EXPECT_EQ(list.CloudMinPoint.Y, -2.0);
+    EXPECT_EQ(list.CloudMinPoint.Z, -6.0);
+    EXPECT_EQ(list.CloudMaxPoint.X, 4.0);
+    EXPECT_EQ(list.CloudMaxPoint.Y, 5.0);
+    EXPECT_EQ(list.CloudMaxPoint.Z, 3.0);
+    EXPECT_EQ(list.Count, 0);  // the cloud's points are no object points
+
+    // A body without a point list gets none.
+    auto bare = namedBody("C");
+    ASSERT_EQ(ImportPointCloud(dir.file("cloud.dtm"), bare.get(), 0, nullptr, trans), 0);
+    EXPECT_EQ(bare->Points, nullptr);
+}
+
 TEST_F(SideFilesTest, DamagedPointCloudKeepsThePointsBeforeTheBadLine)
 {
     Transformation3D trans;

@@ -70,6 +70,7 @@ TEST_F(StlFileTest, OneSolidBecomesANewBodyWithItsFacets)
     ASSERT_NE(body->Points, nullptr);
     EXPECT_EQ(body->Points->Count, 0);
     EXPECT_TRUE(body->Triangles.MeshStyle.Show);
+    EXPECT_TRUE(body->Triangles.MeshStyle.Line.Show);
 }
 
 TEST_F(StlFileTest, SeveralSolidsGoIntoOneBodyNamedAfterTheLast)
@@ -97,11 +98,31 @@ TEST_F(StlFileTest, GivenBodyReceivesTheMesh)
 {
     writeText("cube.stl", threeFacets);
     auto body = MakeFixtureBody();
+    // A style of its own is replaced by the layout's mesh style, shown.
+    GraphStyle& style = body->Triangles.MeshStyle;
+    style.Line.Color = 0x123456;
+    style.Line.LineWidth = 7;
+    style.Line.Show = 0;
+    style.Brush = 4;
+    style.Show = 0;
+    LayoutSettings.TriangulationLine.Color = 0x00ABCDEF;
+    LayoutSettings.TriangulationLine.LineWidth = 2;
+    LayoutSettings.TriangulationLine.LineType = 3;
+    LayoutSettings.TriangulationLine.Show = 0;
     int status = -5, facets = 0, vertices = 0;
     EXPECT_EQ(ReadStlFile(dir.file("cube.stl"), nullptr, body.get(), nullptr, status, facets, vertices), body.get());
     EXPECT_EQ(status, 0);
     EXPECT_EQ(body->Triangles.Triangles.size(), 3u);
     EXPECT_EQ(body->Body, QStringLiteral("STL_1"));
+    GraphStyle expected;
+    InitGraphStyle(expected);
+    EXPECT_EQ(style.Line.Color, 0x00ABCDEF);
+    EXPECT_EQ(style.Line.LineWidth, 2);
+    EXPECT_EQ(style.Line.LineType, 3);
+    EXPECT_EQ(style.Line.Show, 1);
+    EXPECT_EQ(style.Show, 1);
+    EXPECT_EQ(style.Brush, expected.Brush);
+    EXPECT_EQ(style.BrushColor, expected.BrushColor);
 
     TBodyStructure references(TBodyStructure::ReferencesBodies);
     EXPECT_EQ(ReadStlFile(dir.file("cube.stl"), &references, nullptr, nullptr, status, facets, vertices), nullptr);

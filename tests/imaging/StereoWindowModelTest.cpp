@@ -274,11 +274,12 @@ TEST(StereoClicks, MeasuringSetsTheMarkOnTheRayAndOtherwisePicksTheNearestPoint)
     mark.PointNumber = 77;
     ASSERT_TRUE(StereoClickMark(s, click, true, &pair.points, mark));
     EXPECT_EQ(mark.PointNumber, 77);
-    // On the ray: it projects back onto the clicked pixel, at about the ground's distance.
+    // On the ray: it projects back onto the clicked pixel (up to what the distortion correction's
+    // passes leave), at about the ground's distance.
     QPointF back, unused;
     ASSERT_TRUE(ProjectMark(s, mark, back, unused, lOk, rOk) && lOk);
-    EXPECT_NEAR(back.x(), StereoViewToPixel(s, click, false).x(), 1e-6);
-    EXPECT_NEAR(back.y(), StereoViewToPixel(s, click, false).y(), 1e-6);
+    EXPECT_NEAR(back.x(), StereoViewToPixel(s, click, false).x(), 1e-4);
+    EXPECT_NEAR(back.y(), StereoViewToPixel(s, click, false).y(), 1e-4);
     EXPECT_NEAR(mark.Z, pair.point(target).Z, 200.0);
 
     ObjectPointRecord picked;

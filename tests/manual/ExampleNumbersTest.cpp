@@ -214,6 +214,26 @@ int resectAsTheFrame(ExampleRoad& road, TImageRecord* image, TBodyRecord* contro
     return status;
 }
 
+// The resection frame's Calculate with the box of the automatic initial values unticked: the
+// iteration starts from the values the frame shows, the image's stored orientation. Not saved. The
+// protocol's iterations and first initial value under the prefix.
+void resectFromTheFrameValues(ExampleRoad& road, TImageRecord* image, TBodyRecord* control, const QString& prefix,
+                              NumberTable& n)
+{
+    TResectionModel model;
+    model.Prepare(image, control);
+    model.AutomaticInitialValues = false;
+    const ExteriorOrientation& e = model.Working.Exterior;
+    const TResectionTexts shown{objectLength(e.X0, 2), objectLength(e.Y0, 2), objectLength(e.Z0, 2),
+                                angle(e.Omega, 2), angle(e.Phi, 2), angle(e.Kappa, 2)};
+    EXPECT_LE(model.Compute(shown), 0);
+    const QString protocol = road.protocol(QStringLiteral("resection.txt"));
+    n[prefix + QStringLiteral("iterations")] = protocolValue(protocol, QStringLiteral("Number of iterations:"));
+    n[prefix + QStringLiteral("start.X0")] = protocolValue(protocol, QStringLiteral("X0 ="), QStringLiteral("Initial values"));
+    model.DropResults();
+    model.Close();
+}
+
 // The dialog's "4 Images" and "24 Points" of the last intersection.
 std::pair<QString, QString> LastIntersectionCounts;
 
@@ -410,25 +430,14 @@ void demoNumbers(NumberTable& n)
     // the measured (exact) image points instead of created ones.
     ASSERT_NO_FATAL_FAILURE(simulateAsTheDialog(images[1], *control, false, false, QStringLiteral("sim.approx."), n));
 
-    // Worksheet 3 on the demo's own (exact) image points; image 4 first from the stored approximate
-    // values (the box of the automatic initial values unticked), not saved.
+    // Worksheet 3 on the demo's own (exact) image points, each resection saved (step 2); then its
+    // question 3: image 4 once more with the box of the automatic initial values unticked, from the
+    // values the frame shows, the orientation step 2 saved.
     for (int k = 0; k < 4; ++k)
         n[QStringLiteral("approx%1.X0").arg(k + 1)] = objectLength(images[k]->Orientation.Exterior.X0, 2);
-    {
-        TResectionModel model;
-        model.Prepare(images[3], control);
-        model.AutomaticInitialValues = false;
-        const ExteriorOrientation& e = images[3]->Orientation.Exterior;
-        const TResectionTexts typed{objectLength(e.X0, 2), objectLength(e.Y0, 2), objectLength(e.Z0, 2),
-                                    angle(e.Omega, 2), angle(e.Phi, 2), angle(e.Kappa, 2)};
-        EXPECT_LE(model.Compute(typed), 0);
-        n[QStringLiteral("res4.stored.iterations")] =
-            protocolValue(road.protocol(QStringLiteral("resection.txt")), QStringLiteral("Number of iterations:"));
-        model.DropResults();
-        model.Close();
-    }
     for (int k = 0; k < 4; ++k)
         ASSERT_LE(resectAsTheFrame(road, images[k], control, QStringLiteral("res%1.").arg(k + 1), n), 0);
+    ASSERT_NO_FATAL_FAILURE(resectFromTheFrameValues(road, images[3], control, QStringLiteral("res4.saved."), n));
 
     // The real base of the demo pair is the distance of the resected projection centres of images 1 and 2.
     {
@@ -503,6 +512,8 @@ void demoNumbers(NumberTable& n)
         n[QStringLiteral("demo.scale")] = fixed(std::round(scale / 10.0) * 10.0, 0);
         n[QStringLiteral("demo.gsd")] = fixed(scale * io.Px, 1) + QStringLiteral(" mm");
         n[QStringLiteral("demo.gsd.tenth")] = fixed(scale * io.Px / 10.0, 1) + QStringLiteral(" mm");
+        // Worksheet 7: the image noise of its simulation, 0.002 mm, on the object.
+        n[QStringLiteral("demo.noise.object")] = fixed(scale * 0.002, 2) + QStringLiteral(" mm");
         n[QStringLiteral("demo.field")] = QStringLiteral("%1 x %2 m").arg(fixed((control->Points->Points[1].X - control->Points->Points[0].X) / 1000.0, 1),
                                                                       fixed((control->Points->Points[2].Y - control->Points->Points[0].Y) / 1000.0, 1));
     }
@@ -757,6 +768,19 @@ void demoNumbers(NumberTable& n)
     }
 }
 
+
+// Worksheet 3, question 3 goes on: the demo opened once more (the results went into exercise3.tvj),
+// image 4 calculated from its stored approximate orientation with the box unticked.
+void demoOpenedAgainNumbers(NumberTable& n)
+{
+    ExampleRoad road(QStringLiteral("demo"));
+    ASSERT_TRUE(road.opened);
+    TBodyRecord* control = road.body(QStringLiteral("Control points"));
+    TImageRecord* image = GetImageRecord(ProjectImages, 4);
+    ASSERT_TRUE(control && image && image->ImagePoints);
+    EXPECT_EQ(objectLength(image->Orientation.Exterior.X0, 2), n[QStringLiteral("approx4.X0")]);
+    ASSERT_NO_FATAL_FAILURE(resectFromTheFrameValues(road, image, control, QStringLiteral("res4.stored."), n));
+}
 
 // ---- The facade ---------------------------------------------------------------------------------------
 
@@ -1076,6 +1100,7 @@ TEST(ExampleNumbers, EveryQuotedNumberIsWhatTheExamplesGive)
 {
     NumberTable& n = computedNumbers();
     ASSERT_NO_FATAL_FAILURE(demoNumbers(n));
+    ASSERT_NO_FATAL_FAILURE(demoOpenedAgainNumbers(n));
     ASSERT_NO_FATAL_FAILURE(facadeNumbers(n));
     // A table gives the unit in its head: every length or angle also without its unit, under key + ".v".
     std::vector<std::pair<QString, QString>> bare;

@@ -269,6 +269,13 @@ TEST(ManualBuilder, WrongFormulasFiguresAndLinksStopTheBuildWithFileAndLine)
         {"# Sheet\n\nIt costs $5 only.\n", 3, "a $ opens a formula that is not closed"},
         {"# Sheet\n\n\n![Missing](figures/none.png)\n", 4, "figure not found: figures/none.png"},
         {"# Sheet\n\nSee [there](#Nowhere).\n", 3, "link to a keyword that is not marked: #Nowhere"},
+        // A menu path wrapped before its ">" starts a block quote: the ">" is lost, the rest indented.
+        {"# Sheet\n\nAn exercise that opens a project (Project\n> Open project) goes on.\n", 4,
+         "a line starting with \">\" closes a parenthesis it does not open"},
+        {"# Sheet\n\n1. Open it with Project\n   > Open project and go on.\n", 4,
+         "a line starting with \">\" cuts the paragraph above short as a block quote"},
+        {"# Sheet\n\nText.\n\n> Project > Open project) opens it.\n", 5,
+         "a line starting with \">\" closes a parenthesis it does not open"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -285,9 +292,12 @@ TEST(ManualBuilder, WrongFormulasFiguresAndLinksStopTheBuildWithFileAndLine)
             << run.Errors.toStdString();
         EXPECT_FALSE(QFile::exists(output));
     }
-    // Dollars written \$ and code spans are no formulas.
+    // Dollars written \$ and code spans are no formulas; quotes after a blank line, a heading or a
+    // quote line, a ">" deep in a paragraph's continuation and ">" in a fenced block are no accidents.
     const QString sheet = dir.filePath(QStringLiteral("Fine.md"));
-    writeText(sheet, QStringLiteral("# Sheet\n\nIt costs \\$5, the file `$$Tevo$$.wrl` stays.\n"));
+    writeText(sheet, QStringLiteral("# Sheet\n\nIt costs \\$5, the file `$$Tevo$$.wrl` stays.\n\n"
+                                    "> A quote (with a note)\n> on two lines.\n\n## Heading\n> Quoted at once.\n\n"
+                                    "A paragraph\n        > goes on here.\n\n```\nx\n> y)\n```\n"));
     const QString output = dir.filePath(QStringLiteral("fine.pdf"));
     const BuilderRun run = build({QStringLiteral("--sheet"), sheet, output}, output);
     EXPECT_EQ(run.Exit, 0) << run.Errors.toStdString();

@@ -101,32 +101,92 @@ double distanceTo(const QRectF& box, const QPointF& p)
     return std::hypot(dx, dy);
 }
 
+// The dot nearest to the label's box, and how far it is.
+std::pair<QPointF, double> nearestDot(const FigureDrawing& drawing, const FigureLabel& label)
+{
+    std::pair<QPointF, double> nearest{QPointF(), 1e9};
+    for (const QPointF& dot : drawing.Dots)
+        if (const double d = distanceTo(label.Box, dot); d < nearest.second)
+            nearest = {dot, d};
+    return nearest;
+}
+
+const FigureLabel* findLabel(const FigureDrawing& drawing, const QString& text)
+{
+    for (const FigureLabel& label : drawing.Labels)
+        if (label.Text == text)
+            return &label;
+    return nullptr;
+}
+
 }  // namespace
 
 // The image-coordinate figure cut "row down;" off at its right edge, its y' ran into the title, and
-// the side view named P' away from where the ray meets the image plane.
+// the side view named P' away from where the ray meets the image plane. Each figure's labels lie in
+// the picture, clear of each other, and a label that names a point (once) stands at its dot.
 TEST(ManualFigures, ImageCoordinateLabelsLieInsideClearOfEachOtherAndAtTheirPoints)
 {
-    const FigureDrawing drawing = readFigure(QStringLiteral("image-coordinates"));
-    ASSERT_FALSE(drawing.Canvas.isEmpty());
-    ASSERT_GT(drawing.Labels.size(), 10u);
-    for (size_t i = 0; i < drawing.Labels.size(); ++i) {
-        const FigureLabel& label = drawing.Labels[i];
-        SCOPED_TRACE(label.Text.toStdString());
-        EXPECT_TRUE(drawing.Canvas.contains(label.Box));
-        for (size_t j = i + 1; j < drawing.Labels.size(); ++j)
-            EXPECT_FALSE(label.Box.intersects(drawing.Labels[j].Box)) << "runs into " << drawing.Labels[j].Text.toStdString();
+    struct Case {
+        const char* Figure;
+        std::vector<const char*> Points;
+    };
+    const Case cases[] = {
+        {"image-coordinates", {"P'", "P (object point)"}},
+        {"normal-case", {"P'", "P''", "P (X, h)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Figure);
+        const FigureDrawing drawing = readFigure(QString::fromLatin1(c.Figure));
+        ASSERT_FALSE(drawing.Canvas.isEmpty());
+        ASSERT_GT(drawing.Labels.size(), 10u);
+        for (size_t i = 0; i < drawing.Labels.size(); ++i) {
+            const FigureLabel& label = drawing.Labels[i];
+            SCOPED_TRACE(label.Text.toStdString());
+            EXPECT_TRUE(drawing.Canvas.contains(label.Box));
+            for (size_t j = i + 1; j < drawing.Labels.size(); ++j)
+                EXPECT_FALSE(label.Box.intersects(drawing.Labels[j].Box)) << "runs into " << drawing.Labels[j].Text.toStdString();
+        }
+        for (const char* point : c.Points) {
+            SCOPED_TRACE(point);
+            int named = 0;
+            for (const FigureLabel& label : drawing.Labels) {
+                if (label.Text != QString::fromUtf8(point))
+                    continue;
+                ++named;
+                EXPECT_LT(nearestDot(drawing, label).second, 12.0);
+            }
+            EXPECT_EQ(named, 1);
+        }
     }
-    // The side view's P' (the one label that is only the name) next to a point of its own.
-    int named = 0;
-    for (const FigureLabel& label : drawing.Labels) {
-        if (label.Text != QLatin1String("P'"))
-            continue;
-        ++named;
-        double nearest = 1e9;
-        for (const QPointF& dot : drawing.Dots)
-            nearest = std::min(nearest, distanceTo(label.Box, dot));
-        EXPECT_LT(nearest, 12.0);
+}
+
+// c is stored negative: the first figure labelled the distance from O' to the image plane "c" where
+// the normal case labels it "-c", and showed nothing beyond the image plane to tell on which side of
+// O' it lies. Now both say "−c", the first draws the object point with the image plane between it and
+// O', and the normal case names the point by the coordinates drawn to it (X along the base, the
+// depth h), as its formulas do, where it said "P (X, Y)".
+TEST(ManualFigures, ThePrincipalDistanceIsMinusCOnTheObjectSideAndTheAxesAreTheFormulas)
+{
+    for (const char* name : {"image-coordinates", "normal-case"}) {
+        SCOPED_TRACE(name);
+        const FigureDrawing drawing = readFigure(QString::fromLatin1(name));
+        EXPECT_TRUE(findLabel(drawing, QStringLiteral("−c")));
+        EXPECT_FALSE(findLabel(drawing, QStringLiteral("c")));
     }
-    EXPECT_EQ(named, 1);
+
+    const FigureDrawing side = readFigure(QStringLiteral("image-coordinates"));
+    const FigureLabel* centre = findLabel(side, QStringLiteral("O' (projection centre)"));
+    const FigureLabel* image = findLabel(side, QStringLiteral("P'"));
+    const FigureLabel* object = findLabel(side, QStringLiteral("P (object point)"));
+    ASSERT_TRUE(centre && image && object);
+    const double o = nearestDot(side, *centre).first.y(), i = nearestDot(side, *image).first.y(),
+                 p = nearestDot(side, *object).first.y();
+    EXPECT_LT(o, i);
+    EXPECT_LT(i, p);
+
+    const FigureDrawing normal = readFigure(QStringLiteral("normal-case"));
+    EXPECT_TRUE(findLabel(normal, QStringLiteral("P (X, h)")));
+    for (const char* dimension : {"X", "h"})
+        EXPECT_TRUE(findLabel(normal, QString::fromLatin1(dimension))) << dimension;
+    EXPECT_TRUE(findLabel(normal, QStringLiteral("X = x' · h / (−c)")));
 }

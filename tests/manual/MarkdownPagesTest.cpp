@@ -16,9 +16,13 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextList>
 #include <QTextTable>
 
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
 
 namespace {
 
@@ -227,6 +231,11 @@ TEST(MarkdownPages, NoNumberOfATableIsBrokenAcrossLines)
          1, 2},
         {"one row of twelve numbers", numbers(12, 1, "Parameter", "-1234.5678901"), 1, 2},
         {"three rows of nine numbers", numbers(9, 3, "Parameter", "-12.345678"), 2, 0},
+        // The number column as narrow as its widest number, the text column taking the rest.
+        {"a narrow column beside a long text",
+         QStringLiteral("| Where | No. |\n|---|---|\n| A text that fills the width of the page and more, so that "
+                        "the column beside it gets no more room than its numbers need | 10.5 |\n"),
+         1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -277,5 +286,102 @@ TEST(MarkdownPages, NoNumberOfATableIsBrokenAcrossLines)
                 EXPECT_EQ(table->cellAt(0, 0).firstCursorPosition().block().text(), QStringLiteral("Parameter0"));
                 EXPECT_EQ(table->format().headerRowCount(), 1);
             }
+    }
+}
+
+namespace {
+
+// The pages the lines of a block stand on, first and last.
+std::pair<int, int> blockPages(const QTextDocument& doc, const QTextBlock& block, double pageHeight)
+{
+    const QTextLayout* layout = block.layout();
+    const double top = doc.documentLayout()->blockBoundingRect(block).top();
+    int first = INT_MAX, last = INT_MIN;
+    for (int i = 0; layout && i < layout->lineCount(); ++i) {
+        const int page = int(std::floor((top + layout->lineAt(i).y()) / pageHeight));
+        first = std::min(first, page);
+        last = std::max(last, page);
+    }
+    return {first, last};
+}
+
+}  // namespace
+
+// Worksheet 1's protocol table stood on the page after the sentence that introduces it, the units
+// table cut a row in two over a page's foot, and worksheet 5's last question stood alone on a page.
+// Each piece is set after more and more lines of text, so that it meets the page's foot at every
+// place: a heading, a paragraph ending in a colon and the table or list it introduces start on one
+// page, a short list stays on one page, and no row of a table is cut.
+TEST(MarkdownPages, APageFootPartsNoHeadingIntroductionShortListOrTableRow)
+{
+    QString rows;
+    for (int r = 1; r <= 8; ++r)
+        rows += QStringLiteral("| Row %1 with a text long enough to take three lines of its column: the fields "
+                               "of Edit > Options > Display, Measure > Spatial intersection, Orientation > Resection, "
+                               "Objects > 3D transformation and Simulation > Noise, each with its unit | %2 |\n")
+                    .arg(r)
+                    .arg(r * 1.5);
+    struct Case {
+        const char* Name;
+        QString Piece;
+    };
+    const Case cases[] = {
+        {"heading, introduction and table",
+         QStringLiteral("## The protocol\n\nThe protocol gives the transformation:\n\n| a0 | a1 |\n|---|---|\n| -4.0 | 0.01 |\n")},
+        {"short list", QStringLiteral("## Questions\n\n1. Why does a digital camera need no fiducial marks?\n"
+                                      "2. How large is the image format in millimetres, and what is the field of view?\n"
+                                      "3. Which image coordinates does the pixel (800, 600) have?\n")},
+        {"table rows", QStringLiteral("The fields:\n\n| Where | No. |\n|---|---|\n") + rows},
+    };
+    A4Pages a4;
+    const QSizeF page(a4.Page.width(), 1400);
+    for (const Case& c : cases) {
+        for (int filler = 0; filler < 24; ++filler) {
+            SCOPED_TRACE(std::string(c.Name) + ", lines before: " + std::to_string(filler));
+            MarkdownSources sources;
+            sources.Text = QStringLiteral("# Sheet\n\n");
+            for (int i = 0; i < filler; ++i)
+                sources.Text += QStringLiteral("Line %1 of the text before.\n\n").arg(i);
+            sources.Text += c.Piece + QStringLiteral("\nText after.\n");
+            QTextDocument doc;
+            LayOutMarkdown(doc, sources, a4.Writer, page);
+            checkTables(doc);
+            for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+                const QString text = block.text().trimmed();
+                if (text.isEmpty())
+                    continue;
+                if (const QTextTable* table = QTextCursor(block).currentTable()) {
+                    // The lines of the block's row all on one page.
+                    const QTextTableCell cell = table->cellAt(block.position());
+                    int first = INT_MAX, last = INT_MIN;
+                    for (int col = 0; col < table->columns(); ++col) {
+                        const QTextTableCell other = table->cellAt(cell.row(), col);
+                        for (QTextBlock b = doc.findBlock(other.firstPosition());
+                             b.isValid() && b.position() <= other.lastPosition(); b = b.next()) {
+                            const auto [f, l] = blockPages(doc, b, page.height());
+                            if (f <= l) {
+                                first = std::min(first, f);
+                                last = std::max(last, l);
+                            }
+                        }
+                    }
+                    EXPECT_EQ(first, last) << "row cut: " << text.toStdString();
+                    continue;
+                }
+                const bool heading = block.blockFormat().headingLevel() > 1;
+                if (heading || text.endsWith(QLatin1Char(':'))) {
+                    QTextBlock next = block.next();
+                    while (next.isValid() && next.text().trimmed().isEmpty())
+                        next = next.next();
+                    ASSERT_TRUE(next.isValid());
+                    EXPECT_EQ(blockPages(doc, block, page.height()).second, blockPages(doc, next, page.height()).first)
+                        << text.toStdString() << " / " << next.text().toStdString();
+                }
+                if (const QTextList* list = block.textList(); list && list->item(0) == block)
+                    EXPECT_EQ(blockPages(doc, block, page.height()).first,
+                              blockPages(doc, list->item(list->count() - 1), page.height()).second)
+                        << "list cut: " << text.toStdString();
+            }
+        }
     }
 }

@@ -49,23 +49,29 @@ protected:
     std::unique_ptr<TImageRecord> image;
 };
 
+// Whole pixel coordinates are pixel centres (the half-pixel correction, on by default): the position
+// read is the display position at the scale less half a pixel, as a click stores it.
 TEST_F(CursorReadoutTest, TrackCursorTakesTheDisplayPositionAtTheScale)
 {
     FakeMouseView view(image.get());
     TImageMouse mouse(view);
     struct Case {
+        bool centres;
         double scale;
         QPoint display;
         double u, v;
         QPoint pixel;
     };
     const Case cases[] = {
-        {2.0, {101, 51}, 50.5, 25.5, {50, 26}},  // halves to the even neighbour
-        {2.0, {103, 53}, 51.5, 26.5, {52, 26}},
-        {1.0, {40, 30}, 40.0, 30.0, {40, 30}},
-        {0.5, {7, 3}, 14.0, 6.0, {14, 6}},
+        {true, 2.0, {101, 51}, 50.0, 25.0, {50, 26}},  // the pixel halves to the even neighbour
+        {true, 2.0, {103, 53}, 51.0, 26.0, {52, 26}},
+        {true, 1.0, {40, 30}, 39.5, 29.5, {40, 30}},
+        {true, 0.5, {7, 3}, 13.5, 5.5, {14, 6}},
+        {false, 2.0, {101, 51}, 50.5, 25.5, {50, 26}},
+        {false, 0.5, {7, 3}, 14.0, 6.0, {14, 6}},
     };
     for (const Case& c : cases) {
+        LayoutSettings.PixelCenterShift = c.centres ? 1 : 0;
         view.scale = c.scale;
         host.calls.clear();
         mouse.TrackCursor(c.display);
@@ -79,7 +85,9 @@ TEST_F(CursorReadoutTest, TrackCursorTakesTheDisplayPositionAtTheScale)
         EXPECT_FALSE(host.calls[0].onClick);
         EXPECT_EQ(host.calls[0].colour, image->Picture->Pixel(c.pixel.x(), c.pixel.y()));
     }
-    // The zoom window hands a fractional display position and its own colour.
+    // The zoom window hands a fractional display position, already picked by its own rule, and its
+    // own colour.
+    LayoutSettings.PixelCenterShift = 1;
     view.scale = 2.0;
     host.calls.clear();
     mouse.TrackCursor(41.3, 20.9, 0x00112233);
@@ -111,7 +119,7 @@ TEST_F(CursorReadoutTest, AClicksReadoutStaysInPanel3WhileTheMouseMovesOn)
             .arg(g)
             .arg(b);
     };
-    const QString clicked = readout(50.5, 25.5, QPoint(50, 26));
+    const QString clicked = readout(50.0, 25.0, QPoint(50, 26));
     mouse.MouseMove(Qt::NoButton, Qt::NoModifier, QPoint(101, 51));
     EXPECT_EQ(host.status[2], clicked);
     EXPECT_TRUE(host.status[3].isEmpty());
@@ -126,13 +134,13 @@ TEST_F(CursorReadoutTest, AClicksReadoutStaysInPanel3WhileTheMouseMovesOn)
     const QPoint onward[] = {{20, 10}, {150, 120}, {7, 3}};
     for (const QPoint& at : onward) {
         mouse.MouseMove(Qt::NoButton, Qt::NoModifier, at);
-        EXPECT_EQ(host.status[2], readout(at.x() / 2.0, at.y() / 2.0, mouse.CursorPixel));
+        EXPECT_EQ(host.status[2], readout(at.x() / 2.0 - 0.5, at.y() / 2.0 - 0.5, mouse.CursorPixel));
         EXPECT_EQ(host.status[3], clicked) << at.x() << "," << at.y();
     }
     // The next click replaces it.
     mouse.MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, QPoint(7, 3));
     mouse.MouseUp(Qt::LeftButton, Qt::NoModifier, QPoint(7, 3));
-    EXPECT_EQ(host.status[3], readout(3.5, 1.5, QPoint(4, 2)));
+    EXPECT_EQ(host.status[3], readout(3.0, 1.0, QPoint(4, 2)));
 
     // A rectangle drawn: its size in panel 3 while the button is down; the release is a click and
     // leaves its read-out there.
@@ -142,7 +150,7 @@ TEST_F(CursorReadoutTest, AClicksReadoutStaysInPanel3WhileTheMouseMovesOn)
     mouse.MouseMove(Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
     EXPECT_EQ(host.status[3], QStringLiteral("20/20 [21x11]"));
     mouse.MouseUp(Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
-    EXPECT_EQ(host.status[3], readout(40, 30, QPoint(40, 30)));
+    EXPECT_EQ(host.status[3], readout(39.5, 29.5, QPoint(40, 30)));
     EXPECT_EQ(host.status[3], host.status[2]);
 }
 

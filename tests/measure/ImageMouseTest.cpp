@@ -132,6 +132,39 @@ TEST_F(ImageMouseTest, FiducialsAreAlwaysShiftedEdgesAndContoursNever)
     }
 }
 
+// A fiducial clicked is stored at the position the read-outs gave for the same mouse position (the
+// status bar's u, v and x', y'), with the pixel-centre rule on or off and at any scale.
+TEST_F(ImageMouseTest, AFiducialIsStoredWhereTheReadOutReadsTheMouse)
+{
+    const struct {
+        bool centres;
+        double scale;
+        QPoint display;
+    } cases[] = {
+        {true, 1.0, {10, 10}}, {true, 2.0, {41, 21}}, {true, 0.5, {7, 3}}, {false, 2.0, {41, 21}}, {false, 1.0, {10, 10}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.scale) + (c.centres ? " centres" : " corners"));
+        LayoutSettings.PixelCenterShift = c.centres ? 1 : 0;
+        FakeMouseView view(image.get());
+        view.scale = c.scale;
+        TImageMouse mouse(view);
+        mouse.SetMeasuringMode(TMeasureMode::InteriorOrientation);
+        received.clear();
+        Receive(TMeasureMode::InteriorOrientation);
+        mouse.MouseMove(Qt::NoButton, Qt::NoModifier, c.display);
+        const double u = mouse.CursorPixelX;
+        const double v = mouse.CursorPixelY;
+        const ImagePointRecord read = mouse.CursorImagePoint;
+        Click(mouse, c.display);
+        ASSERT_EQ(received.size(), 1u);
+        EXPECT_DOUBLE_EQ(received[0].Position.X, u);
+        EXPECT_DOUBLE_EQ(received[0].Position.Y, v);
+        EXPECT_DOUBLE_EQ(received[0].ImagePoint.X, read.X);
+        EXPECT_DOUBLE_EQ(received[0].ImagePoint.Y, read.Y);
+    }
+}
+
 TEST_F(ImageMouseTest, RightClickShowsThePopupInNothingAndTheZoomWindowWhereNoPopupIs)
 {
     FakeMouseView view(image.get());

@@ -316,7 +316,7 @@ TEST_F(ImageWindowsTest, ResetAndClearingCloseEveryWindowWhateverItsMode)
 
 }  // namespace
 
-TEST(SaveImageStartFolderRule, OwnFolderThenLastThenTheProjectsNeverTheWorkingFolder)
+TEST(SaveImageStartFolderRule, OwnFolderThenTheProjectsThenTheLastNeverTheWorkingFolder)
 {
     struct Case {
         const char* file;
@@ -326,10 +326,13 @@ TEST(SaveImageStartFolderRule, OwnFolderThenLastThenTheProjectsNeverTheWorkingFo
     } cases[] = {
         {"/data/pics/a.png", "/last", "/proj/", "/data/pics"},
         {"pics/a.png", "/last", "/proj/", "/proj/pics"},  // relative to the project
-        {"a.png", "/last", "/proj/", "/last"},
-        {"", "/last", "/proj/", "/last"},
+        // A new picture of this project, after another project's picture was saved in this run.
+        {"a.png", "/last", "/proj/", "/proj/"},
+        {"", "/last", "/proj/", "/proj/"},
         {"", "", "/proj/", "/proj/"},  // a new picture (rectified, anaglyph) of a fresh run
         {"a.png", "", "/proj/", "/proj/"},
+        {"a.png", "/last", "", "/last"},  // a project not yet saved has no folder
+        {"", "", "", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SaveImageStartFolder(QString::fromLatin1(c.file), QString::fromLatin1(c.last),

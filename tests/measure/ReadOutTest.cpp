@@ -123,6 +123,7 @@ TEST(ReadOutValues, DistancesAnglesAndScaleFromTheCursor)
     c.Image = &image;
     c.U = 13.4;
     c.V = 4.0;
+    c.Pixel = QPoint(13, 4);
     c.ImagePoint.X = 3.0;
     c.ImagePoint.Y = 4.0;
     c.LastClickPixel = QPoint(10, 0);

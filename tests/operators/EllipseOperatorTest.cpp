@@ -7,11 +7,14 @@
 #include "TextFiles.h"
 
 #include <QFile>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -38,6 +41,29 @@ std::unique_ptr<TmcmImage> Target(int size, double cx, double cy, double a, doub
     DrawTargetPattern(image.get(), tpEllipse, cx + 0.5, cy + 0.5, a, b, angle, GreyColor(30), GreyColor(30),
                       GreyColor(230), c0, c1);
     return image;
+}
+
+// One iteration of an adjustment protocol: its mean increase and the parameters it started from.
+struct ProtocolIteration {
+    double m = 0;
+    std::array<double, 5> values{};  // xm, ym, a, b, phi
+};
+
+std::vector<ProtocolIteration> ProtocolIterations(const QString& text)
+{
+    std::vector<ProtocolIteration> iterations;
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    for (qsizetype i = 0; i + 5 < lines.size(); ++i) {
+        const qsizetype at = lines[i].indexOf(QStringLiteral(". iteration, mean unknown increase = "));
+        if (at < 0)
+            continue;
+        ProtocolIteration it;
+        it.m = lines[i].mid(at + 37).trimmed().toDouble();
+        for (int k = 0; k < 5; ++k)
+            it.values[std::size_t(k)] = lines[i + 1 + k].mid(5).trimmed().toDouble();
+        iterations.push_back(it);
+    }
+    return iterations;
 }
 
 class EllipseTest : public ::testing::Test {
@@ -87,6 +113,98 @@ TEST(EllipseAdjustment, RecoversTheEllipseFromOffStartValues)
     EXPECT_NEAR(phi, 0.6, 1e-6);
     EXPECT_LT(s0sq, 1e-12);
     EXPECT_LT(sx, 1e-5);
+}
+
+// The mean increase is that of the correction as taken, sqrt(sum d^2 / 5) with the rotation counted by the rim
+// shift (a - b) d_phi, the damping left out and a halved step counted at its halved length: read back from
+// the parameters the protocol shows at each iteration, as their change over the damping factor.
+TEST(EllipseAdjustment, IterationsReportTheMeanIncreaseOfTheCorrectionTaken)
+{
+    struct Case {
+        XYcoordinates points;
+        double xm, ym, a, b, phi;  // start values
+    };
+    const XYcoordinates tilted = EllipsePoints(50.3, 40.7, 9.0, 6.5, 0.6, 24);
+    // A long thin ellipse started across it: the first steps are halved several times.
+    const XYcoordinates thin = EllipsePoints(0, 0, 101.34, 14.56, 1.845, 16);
+    const Case cases[] = {
+        {tilted, 49.5, 41.5, 10, 6, 0}, {tilted, 51, 40, 9.5, 5.5, 0.3}, {thin, 0, 0, 100, 22.6, 1.26}};
+    for (const Case& c : cases) {
+        TempFolder folder;
+        TTextFile protocol;
+        ASSERT_EQ(protocol.Open(folder.file("adjust.txt"), tmRewrite), 0);
+        int n = int(c.points.size());
+        double xm = c.xm, ym = c.ym, a = c.a, b = c.b, phi = c.phi, sx, sy, s0sq;
+        ASSERT_EQ(AdjustEllipse(c.points, n, xm, ym, a, b, phi, sx, sy, s0sq, false, 2, &protocol), 0);
+        ASSERT_EQ(protocol.Commit(), 0);
+        QFile f(folder.file("adjust.txt"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        std::vector<ProtocolIteration> its = ProtocolIterations(QString::fromUtf8(f.readAll()));
+        ASSERT_GE(its.size(), 4u);
+        EXPECT_EQ(its[0].values, (std::array<double, 5>{c.xm, c.ym, c.a, c.b, c.phi}));
+        ProtocolIteration last;
+        last.values = {xm, ym, a, b, phi};
+        its.push_back(last);
+        for (std::size_t k = 0; k + 1 < its.size(); ++k) {
+            const double damping = EllipseDampingFactor(int(k) + 1);
+            const double rim = its[k].values[2] - its[k].values[3];
+            double sum = 0;
+            for (std::size_t j = 0; j < 5; ++j) {
+                const double d = (its[k + 1].values[j] - its[k].values[j]) / damping * (j == 4 ? rim : 1.0);
+                sum += d * d;
+            }
+            // The shown parameters carry 4 decimals.
+            EXPECT_NEAR(its[k].m, std::sqrt(sum / 5), 2e-4 * (2 + std::fabs(rim)) / damping) << "iteration " << k + 1;
+        }
+    }
+}
+
+// Ordinary targets from the start values their callers give: an ellipse started across its axes, a
+// long thin one (the tilted circle of the eccentricity simulation, at a tenth and at the size that runs
+// its fit) started off its axis, and near-circles standing upright, started unrotated from the ray
+// lengths. Each fit settles on the ellipse of the points.
+TEST(EllipseAdjustment, OrdinaryFitsSettleFromTheirStartValues)
+{
+    struct Case {
+        const char* name;
+        XYcoordinates points;
+        double xm, ym, a, b, phi;  // start values; a = 0: the longest and shortest distance from the start
+        double cx, cy;             // centre of the points
+    };
+    const Case cases[] = {
+        {"across its axes", EllipsePoints(40.5, 40.1, 9.05, 7.96, -1.2584, 16), 40, 40, 9.2, 7.4, 0, 40.5, 40.1},
+        {"thin", EllipsePoints(0, 0, 10.134, 1.456, 1.845, 16), 0, 0, 10, 2.26, 1.26, 0, 0},
+        {"thin, large", EllipsePoints(0, 0, 101.34, 14.56, 1.845, 16), 0, 0, 100, 22.6, 1.26, 0, 0},
+        {"upright near-circle", EllipsePoints(40.2697, 40.5466, 5.1481, 4.6371, 1.9216, 16), 40, 40, 0, 0, 0,
+         40.2697, 40.5466},
+        {"upright near-circle, small", EllipsePoints(40.8281, 40.2481, 4.2155, 3.966, 1.9813, 16), 41, 40, 0, 0, 0,
+         40.8281, 40.2481},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int n = int(c.points.size());
+        double xm = c.xm, ym = c.ym, a = c.a, b = c.b, phi = c.phi, sx = -1, sy = -1, s0sq;
+        if (a == 0) {
+            b = 1e30;
+            for (const ImagePointRecord& p : c.points) {
+                a = std::max(a, std::hypot(p.X - xm, p.Y - ym));
+                b = std::min(b, std::hypot(p.X - xm, p.Y - ym));
+            }
+        }
+        const int status = AdjustEllipse(c.points, n, xm, ym, a, b, phi, sx, sy, s0sq, false, 0, nullptr);
+        EXPECT_EQ(status, 0);
+        if (status != 0)
+            continue;
+        EXPECT_GE(sx, 0.0);  // settled: the deviations are set
+        EXPECT_GE(sy, 0.0);
+        EXPECT_NEAR(xm, c.cx, 1e-6);
+        EXPECT_NEAR(ym, c.cy, 1e-6);
+        for (const ImagePointRecord& p : c.points) {
+            const double dx = p.X - xm, dy = p.Y - ym;
+            const double u = dx * std::cos(phi) + dy * std::sin(phi), v = -dx * std::sin(phi) + dy * std::cos(phi);
+            EXPECT_NEAR(u * u / (a * a) + v * v / (b * b), 1.0, 1e-6);
+        }
+    }
 }
 
 TEST(EllipseAdjustment, FivePointsCirclesAndTooFew)
@@ -149,9 +267,11 @@ TEST(EllipseAdjustment, PlantedBlunderIsFlaggedAndTheFitRecovers)
     }
 }
 
+// A fit that runs away is an error; one that stays near the points but has not settled after sixteen
+// iterations ends with status 0 and the parameters of its last iteration, without deviations.
 TEST(EllipseAdjustment, DivergenceIsReportedAsAnError)
 {
-    // Started far from the points, the fit does not settle within its iterations.
+    // Started far from the points, the fit runs away.
     XYcoordinates points;
     const double phi0 = -1.2584, a0 = 9.05, b0 = 7.96;
     for (int k = 0; k < 16; ++k) {
@@ -165,17 +285,29 @@ TEST(EllipseAdjustment, DivergenceIsReportedAsAnError)
     int n = 16;
     double xm = 52, ym = 30, a = 60, b = 0.5, phi = 0, sx, sy, s0sq;
     EXPECT_EQ(AdjustEllipse(points, n, xm, ym, a, b, phi, sx, sy, s0sq, false, 0, nullptr), kEllipseDiverged);
-    // Started near them it converges, even across its axes.
-    xm = 40, ym = 40, a = 9.2, b = 7.4, phi = 0;
-    EXPECT_EQ(AdjustEllipse(points, n, xm, ym, a, b, phi, sx, sy, s0sq, false, 0, nullptr), 0);
-    EXPECT_NEAR(xm, 40.5, 1e-6);
+    // Points alternately half and one and a half times out from their centre leave large residuals, and
+    // the fit closes in on them too slowly to settle within sixteen iterations.
+    XYcoordinates star = EllipsePoints(40, 40, 8, 5, 0.4, 16);
+    for (std::size_t k = 0; k < star.size(); ++k) {
+        const double f = k % 2 ? 1.5 : 0.5;
+        star[k].X = 40 + f * (star[k].X - 40);
+        star[k].Y = 40 + f * (star[k].Y - 40);
+    }
+    xm = 40.5, ym = 39.5, a = 8.5, b = 4.5, phi = 0.3, sx = sy = -1;
+    EXPECT_EQ(AdjustEllipse(star, n, xm, ym, a, b, phi, sx, sy, s0sq, false, 0, nullptr), 0);
+    EXPECT_EQ(sx, -1);
+    EXPECT_EQ(sy, -1);
+    EXPECT_NEAR(xm, 40, 1e-2);  // near the centre, still closing in
+    EXPECT_NEAR(ym, 40, 1e-2);
+    EXPECT_GT(std::hypot(xm - 40, ym - 40), 1e-4);
+    // Started along them it converges.
     xm = 40, ym = 40, a = 9.2, b = 7.4, phi = phi0 + 0.2;
     EXPECT_EQ(AdjustEllipse(points, n, xm, ym, a, b, phi, sx, sy, s0sq, false, 0, nullptr), 0);
     EXPECT_NEAR(xm, 40.5, 1e-6);
 }
 
 // Ellipses drawn by area at random sizes, shapes, rotations and sub-pixel positions, measured from a
-// start about a pixel off.
+// start about a pixel off. The fit starts unrotated, so for half of them across their axes.
 TEST_F(EllipseTest, MeasuresDrawnEllipsesToAFifthOfAPixel)
 {
     std::mt19937 random(21);
@@ -193,9 +325,10 @@ TEST_F(EllipseTest, MeasuresDrawnEllipsesToAFifthOfAPixel)
         ASSERT_EQ(status, 0) << "a " << a << " b " << b;
         const double error = std::hypot(x - cx, y - cy);
         EXPECT_LT(error, 0.2) << "a " << a << " b " << b << " angle " << angle;
-        EXPECT_GT(sx, 0.0);
+        EXPECT_GT(sx, 0.0) << "a " << a << " b " << b << " angle " << angle;  // settled
         EXPECT_DOUBLE_EQ(s.Ellipse[0], x);
-        EXPECT_NEAR(std::max(s.Ellipse[2], s.Ellipse[3]), a, 0.3);
+        EXPECT_NEAR(std::max(s.Ellipse[2], s.Ellipse[3]), a, 0.3) << "angle " << angle;
+        EXPECT_NEAR(std::min(s.Ellipse[2], s.Ellipse[3]), b, 0.3) << "angle " << angle;
         sum += error;
         worst = std::max(worst, error);
     }
@@ -280,6 +413,10 @@ TEST_F(EllipseTest, ProtocolGoesToTheProtocolFolder)
                              "1. iteration, mean unknown increase = ", "Residuals", "Mean =", "Sigma = ",
                              "Adjusted ellipse parameters", "A = ", "  +/-"})
         EXPECT_TRUE(text.contains(QLatin1String(line))) << line;
+    // Each pass starts the fit unrotated, the target being turned by 0.3.
+    const std::vector<ProtocolIteration> its = ProtocolIterations(text);
+    ASSERT_FALSE(its.empty());
+    EXPECT_EQ(its[0].values[4], 0.0);
     // Level 2: iterations, sigma and parameters, but no residual list.
     s.Protocol = 2;
     ASSERT_EQ(MeasureEllipse(image.get(), s, 30, 30, x, y, sx, sy), 0);

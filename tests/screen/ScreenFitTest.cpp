@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -720,8 +721,50 @@ TEST(ScreenFit, RectificationAfterAMethodChangeAndTheBatchDialogFitTheScreen)
     FunctionSettings.RectificationOptions.OrthophotoMethod = method;
 }
 
+// The relative orientation of the facade's stereo pair at 1366 x 768, alone and beside the exercises:
+// each point list shows several whole rows without scrolling the frame.
+TEST(ScreenFit, RelativeOrientationPointListsShowSeveralRows)
+{
+    AppEnvironment environment;
+    RegisterProgramWindows();
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString project = CopyExampleProject(folder, QStringLiteral("facade"));
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, project, 2, screenFitArea().size()));
+    ASSERT_TRUE(CurrentModel);
+    TFrame* exercise = form.Frame(QStringLiteral("FrameExercise"));
+    ASSERT_TRUE(exercise);
+    for (const bool beside : {false, true}) {
+        SCOPED_TRACE(beside ? "beside the exercises" : "alone");
+        form.SetNormalMode();
+        form.HideRightFrames();
+        form.ShowFrame(exercise, beside);
+        form.UpdateMenuState();
+        form.Command(QStringLiteral("RelativeOrientierung1"))->trigger();
+        auto* frame = dynamic_cast<TFrameRelOri*>(form.Frame(QStringLiteral("FrameRelOri")));
+        ASSERT_TRUE(frame && frame->isVisible());
+        for (int pass = 0; pass < 3; ++pass) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+        screenFitShot(form, QStringLiteral("relative-orientation") + (beside ? "-beside" : ""));
+        for (QListView* list : {frame->clbLeftPoints, frame->clbRightPoints}) {
+            ASSERT_GE(list->model()->rowCount(), 4);
+            const int row = list->sizeHintForRow(0);
+            ASSERT_GT(row, 0);
+            const int shown = std::min(screenFitShownPart(*list->viewport()).height(), list->viewport()->height());
+            EXPECT_GE(shown / row, 4) << "rows of " << row << " px in " << shown << " px";
+        }
+        form.ShowFrame(frame, false);
+    }
+    if (CurrentProject && CurrentProject->Modified)
+        dialogs.Press(mrNo);
+}
+
 // Absolute orientation on the facade's stereo pair: both point lists show every coordinate column
-// whole on this screen, without scrolling sideways.
+// whole on this screen, without scrolling sideways, and the Apply group both of its applies.
 TEST(ScreenFit, AbsoluteOrientationShowsEveryCoordinateColumn)
 {
     AppEnvironment environment;
@@ -751,6 +794,13 @@ TEST(ScreenFit, AbsoluteOrientationShowsEveryCoordinateColumn)
         QTest::mouseClick(f.CheckAllButton, Qt::LeftButton);
         EXPECT_EQ(f.CalculateClick(), 0);
         QCoreApplication::processEvents();
+        screenFitShot(dialog, QStringLiteral("absolute-orientation"));
+        EXPECT_TRUE(screenFitArea().contains(dialog.frameGeometry()));
+        // Both applies of the Apply group in sight: "Object" and "Model" with their buttons.
+        for (QWidget* control : std::initializer_list<QWidget*>{f.ObjectCombo, f.ApplyObjectButton, f.ModelCombo,
+                                                                f.ApplyModelButton})
+            if (screenFitShownPart(*control).size() != control->size())
+                cut << control->metaObject()->className();
         for (QTreeWidget* list : {f.ListView3, f.ListView1})
             for (int column = 0; column < 4; ++column)
                 if (list->header()->sectionViewportPosition(column) + list->header()->sectionSize(column) >

@@ -21,6 +21,7 @@ public:
     void BuildButtonToolBar(const TExercise& exercise) override;
     void SetAutoSaveTimer(bool enabled, int intervalMs) override;
     void ReportProtocolFailure(const QString& message) override;
+    void ShowMessage(const QString& text) override;
 
     bool progressVisible = false;
     std::vector<int> progressPositions;
@@ -32,4 +33,5 @@ public:
     bool autoSaveEnabled = false;
     int autoSaveIntervalMs = 0;
     QStringList protocolFailures;
+    QStringList messages;
 };

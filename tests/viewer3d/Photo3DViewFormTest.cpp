@@ -4,6 +4,7 @@
 
 #include "MainServices.h"
 #include "ModalRun.h"
+#include "ObjectPoints.h"
 #include "ProgramState.h"
 #include "Settings.h"
 #include "Viewer3D.h"
@@ -174,7 +175,9 @@ TEST_F(View3dWindow, BookmarkAndRecallKeepTheSevenValues)
     EXPECT_EQ(v.Omega, 12.0);
 }
 
-TEST_F(View3dWindow, ClosingStoresTheViewAndReopeningShowsIt)
+// Closing stores the view; each show starts again from the kind's default, centred on the current
+// object's points, and takes the options' test-graphics switch.
+TEST_F(View3dWindow, EachShowResetsTheViewAndTakesTheTestGraphicsSwitch)
 {
     form->show();
     TViewport& v = form->CurrentView();
@@ -184,10 +187,29 @@ TEST_F(View3dWindow, ClosingStoresTheViewAndReopeningShowsIt)
     form->close();
     const std::array<double, 7> expected{2.5, 0, 0, -7, 240, 0, 15};
     EXPECT_EQ(LayoutSettings.ViewingPosition, expected);
-    form->show();
-    EXPECT_EQ(v.Zoom, 2.5);
-    EXPECT_EQ(v.TransZ, -7.0);
-    EXPECT_EQ(v.Kappa, 15.0);
+
+    TBodyRecord* body = addBody();
+    ClearPointsXYZ(*body->Points);
+    AddPointXYZ(*body->Points, MakeObjectPoint(1, 2, 4, 6));
+    AddPointXYZ(*body->Points, MakeObjectPoint(2, 4, 8, 10));
+    struct Case {
+        std::uint8_t testGraphics;
+        bool testScene;
+    };
+    for (const Case& c : {Case{1, true}, Case{0, false}}) {
+        SCOPED_TRACE(int(c.testGraphics));
+        LayoutSettings.TestGraphics = c.testGraphics;
+        form->show();
+        EXPECT_EQ(form->Viewer().TestScene, c.testScene);
+        EXPECT_EQ(v.Zoom, 1.0);
+        EXPECT_EQ(v.Omega, 240.0);
+        EXPECT_EQ(v.Kappa, 60.0);
+        EXPECT_EQ(v.TransX, 3.0);  // the middle of the points' box
+        EXPECT_EQ(v.TransY, 6.0);
+        EXPECT_EQ(v.TransZ, 8.0);
+        v.Zoom = 4;
+        form->close();
+    }
 }
 
 TEST_F(View3dWindow, ParametersDialogEnablesAnglesByKindAndAcceptReopens)

@@ -412,25 +412,42 @@ TEST(ColorScale, StripSpansThePaletteAndThresholdIsTruncated)
     EXPECT_EQ(ColorStripThreshold(1.0, 1.0, 1.0), 0);
 }
 
-TEST(AccuracySymbol, ColourFollowsThePaletteOfTheSigma)
+// The symbols take their colours in the order of the colour scale beside them: the smallest error
+// gets the scale's left end, the largest its right end.
+TEST(AccuracySymbol, ColourMatchesTheColourScaleAtBothEnds)
 {
     LayoutParameters layout;
-    layout.ColorMap = cmTwoColours;
     layout.ColorLeft = 0x0000FF;
     layout.ColorRight = 0xFF0000;
     layout.ObjectMinError = 0;
     layout.ObjectMaxError = 10;
     layout.ObjectResidualLimit = 5;
-    ObjectPointRecord p;
-    p.SX = 3;
-    p.SY = 4;
-    EXPECT_DOUBLE_EQ(PointSigma3D(p), 5.0);
-    EXPECT_EQ(AccuracyColor(p, layout),
-              ValueToPaletteColor(cmTwoColours, layout.ColorLeft, layout.ColorRight, 5.0, 0.0, 10.0, 5.0));
-    // Kinds above the four palettes still give the palette's colour, never an unset one.
-    layout.ColorMap = cmColor;
-    EXPECT_EQ(AccuracyColor(p, layout),
-              ValueToPaletteColor(cmColor, layout.ColorLeft, layout.ColorRight, 5.0, 0.0, 10.0, 5.0));
+    struct Case {
+        int kind;
+        TColor smallest, largest;
+    };
+    const Case cases[] = {
+        {cmTwoColours, 0x0000FF, 0xFF0000},
+        {cmColorInterpolation, 0x0000FF, 0xFF0000},
+        {cmColor, 0x0000FF, 0x0000FF},
+    };
+    constexpr int stripWidth = 200;
+    const int threshold = ColorStripThreshold(layout.ObjectMinError, layout.ObjectMaxError, layout.ObjectResidualLimit);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        layout.ColorMap = c.kind;
+        ObjectPointRecord low, high;
+        high.SX = 6;
+        high.SY = 8;  // 10, the largest error of the scale
+        EXPECT_EQ(AccuracyColor(low, layout), c.smallest);
+        EXPECT_EQ(AccuracyColor(high, layout), c.largest);
+        const TColor left = GetPaletteColor(ColorStripIndex(0, stripWidth), c.kind, threshold, layout.ColorLeft,
+                                            layout.ColorRight);
+        const TColor right = GetPaletteColor(ColorStripIndex(stripWidth - 1, stripWidth), c.kind, threshold,
+                                             layout.ColorLeft, layout.ColorRight);
+        EXPECT_EQ(AccuracyColor(low, layout), left);
+        EXPECT_EQ(AccuracyColor(high, layout), right);
+    }
 }
 
 TEST(ParametersDialogRules, AnglesEditableByViewKind)

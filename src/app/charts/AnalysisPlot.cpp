@@ -143,6 +143,10 @@ void ShowAnalysisChart(QCustomPlot& plot, const TChartState& state, std::shared_
     const ChartRecord record = AnalysisChartRecord(state);
     // Title, colour, legend and axes first, while the chart is still empty: the caller draws once.
     ApplyChartRecord(plot, record, false, false);
+    SetChartTitleFont(plot, state.TitleFont, state.TitleColor);
+    for (int a = 0; a < 4; ++a)
+        SetChartAxisFonts(plot, kAnalysisAdapterAxis[a], state.Axes[std::size_t(a)].LabelFont,
+                          state.Axes[std::size_t(a)].TitleFont);
     if (result)
         for (const TAnalysisSeries& series : result->Series) {
             ChartSeriesSource source = analysisSeriesSource(series);

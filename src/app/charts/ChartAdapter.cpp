@@ -710,6 +710,23 @@ void SetChartTitle(QCustomPlot& chart, const QStringList& lines)
     }
 }
 
+void SetChartTitleFont(QCustomPlot& chart, const QFont& font, TColor color)
+{
+    PrepareChart(chart);
+    if (QCPTextElement* title = chartTitleElement(chart)) {
+        title->setFont(font);
+        title->setTextColor(chartQColor(color));
+    }
+}
+
+void SetChartAxisFonts(QCustomPlot& chart, int index, const QFont& labelFont, const QFont& titleFont)
+{
+    if (QCPAxis* axis = ChartAxis(chart, index)) {
+        axis->setTickLabelFont(labelFont);
+        axis->setLabelFont(titleFont);
+    }
+}
+
 QStringList ChartTitle(const QCustomPlot& chart)
 {
     const QCPTextElement* title = chartTitleElement(chart);

@@ -22,6 +22,7 @@
 #include "ChartProperties.h"
 
 class QCPAbstractPlottable;
+class QFont;
 class QCPAxis;
 class QCustomPlot;
 class QObject;
@@ -74,6 +75,10 @@ ChartAxisRecord ReadChartAxis(const QCustomPlot& chart, int index);
 void SetAxisPositionPercent(QCustomPlot& chart, int index, double percent);
 
 void SetChartTitle(QCustomPlot& chart, const QStringList& lines);
+// The font and colour of the chart title.
+void SetChartTitleFont(QCustomPlot& chart, const QFont& font, TColor color);
+// The fonts of an axis's values (labelFont) and of its title.
+void SetChartAxisFonts(QCustomPlot& chart, int index, const QFont& labelFont, const QFont& titleFont);
 QStringList ChartTitle(const QCustomPlot& chart);
 
 ChartRecord ReadChartRecord(const QCustomPlot& chart);

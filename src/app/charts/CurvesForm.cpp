@@ -310,14 +310,14 @@ TCurvesForm::TCurvesForm(TMainServices& host, QWidget* parent) : QDialog(parent)
     });
     connect(vectorScaleEdit_, &QLineEdit::textEdited, this, [this](const QString& text) {
         double v = 0;
-        if (TextToFloat(text, v)) {
+        if (TypedTextToFloat(text, v)) {
             vectorScale_ = v;
             DrawDistortionMap();
         }
     });
     connect(colorFactorEdit_, &QLineEdit::textEdited, this, [this](const QString& text) {
         double v = 0;
-        if (TextToFloat(text, v) && v > 0) {
+        if (TypedTextToFloat(text, v) && v > 0) {
             colorScaleFactor_ = v;
             DrawDistortionMap();
         }
@@ -459,7 +459,7 @@ void TCurvesForm::ReadRangeEdits()
 {
     auto parse = [this](const QLineEdit* e, int unit, bool radius, double& mm) {
         double v = 0;
-        if (!ParseValueUnit(e->text(), LengthFamily, unit, v))
+        if (!ParseValueUnit(CommaToPoint(e->text()), LengthFamily, unit, v))
             return false;
         // ParseValueUnit gives mm; "px" scales with the image's own pixel size.
         mm = v / GetUnitFactor(LengthFamily, unit, 0) * pixelFactor(unit, radius);
@@ -472,8 +472,8 @@ void TCurvesForm::ReadRangeEdits()
         hi = 0;
     SetDistortionRange(ranges_, lo, hi);
     double pmin = ranges_.PercentMin, pmax = ranges_.PercentMax;
-    TextToFloat(percentMinEdit_->text(), pmin);
-    TextToFloat(percentMaxEdit_->text(), pmax);
+    TypedTextToFloat(percentMinEdit_->text(), pmin);
+    TypedTextToFloat(percentMaxEdit_->text(), pmax);
     SetPercentRange(ranges_, pmin, pmax);
     double radius = 0;
     const bool radiusOk = parse(radiusEdit_, radiusUnit_, true, radius);
@@ -698,7 +698,7 @@ void TCurvesForm::rangeEdited()
 void TCurvesForm::pointDistanceEdited()
 {
     double v = 0;
-    if (!ParseValueUnit(pointDistanceEdit_->text(), LengthFamily, radiusUnit_, v))
+    if (!ParseValueUnit(CommaToPoint(pointDistanceEdit_->text()), LengthFamily, radiusUnit_, v))
         return;
     v = v / GetUnitFactor(LengthFamily, radiusUnit_, 0) * pixelFactor(radiusUnit_, true);
     const InteriorOrientation& io = curveInterior_;

@@ -118,6 +118,9 @@ TFrameImageInfo::TFrameImageInfo(TMainServices& host, QWidget* parent) : TFrame(
     auto* top = new QHBoxLayout;
     ComboBox1 = new QComboBox(content);
     Button1 = new QPushButton(QStringLiteral("..."), content);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    // As narrow as its "...": the room goes to the image list.
+    Button1->setMaximumWidth(Button1->fontMetrics().horizontalAdvance(Button1->text()) + 24);
     top->addWidget(ComboBox1, 1);
     top->addWidget(Button1);
     layout->addLayout(top);
@@ -213,6 +216,7 @@ TFrameImageInfo::TFrameImageInfo(TMainServices& host, QWidget* parent) : TFrame(
     outer->addWidget(close);
 
     connect(ComboBox1, qOverload<int>(&QComboBox::activated), this, &TFrameImageInfo::ComboBox1Select);
+    connect(Button1, &QPushButton::clicked, this, &TFrameImageInfo::Button1Click);
     connect(ListView1, &QAbstractItemView::clicked, this, [this] { ListView1Click(); });
     connect(Panel4, &QToolButton::clicked, this, &TFrameImageInfo::Panel4Click);
     connect(spCloseFrame, &QToolButton::clicked, this, &TFrameImageInfo::spCloseFrameClick);
@@ -223,8 +227,6 @@ void TFrameImageInfo::InitFrame()
 {
     Panel2->setText(QStringLiteral("Image properties"));
     Button1->setToolTip(QStringLiteral("Properties"));
-    // The image properties command is the main window's; its services do not run menu commands yet.
-    Button1->hide();
     ColorScaleMode = 0;
     auto* interiorGrid = static_cast<QGridLayout*>(interiorBox_->layout());
     const char* interior[9] = {"x'o", "y'o", "A1", "A2", "A3", "B1", "B2", "C1", "C2"};
@@ -437,6 +439,12 @@ void TFrameImageInfo::ComboBox1Select(int index)
     CurrentImage = ProjectImages.Object(index);
     ShowImageInfo(CurrentImage);
     Host().RefreshViews();
+}
+
+void TFrameImageInfo::Button1Click()
+{
+    Host().RunMenuItem(QStringLiteral("BildEigenschaften1"));
+    ShowImageInfo(CurrentImage);
 }
 
 void TFrameImageInfo::ListView1Click()

@@ -34,6 +34,8 @@ public:
     void DrawLookupCurves();
 
     void ComboBox1Select(int index);
+    // The main menu's image properties, then the frame shows the current image again.
+    void Button1Click();
     void ListView1Click();
     void Panel4Click();
     void spCloseFrameClick();

@@ -125,6 +125,11 @@ void TFrameResiduals::ShowFactor()
         CheckBox1->setChecked(*s.Shown != 0);
     }
     showSpin(*s.Factor);
+    // The slider stood at its right end (1e10) while the spin read the factor.
+    if (const std::optional<int> position = SliderPositionOfFactor(*s.Factor)) {
+        const QSignalBlocker block(TrackBar2);
+        TrackBar2->setValue(*position);
+    }
 }
 
 void TFrameResiduals::ShowScale()

@@ -162,7 +162,7 @@ TFrameCoord1::TFrameCoord1(TMainServices& host, QWidget* parent) : TFrame(host, 
     PaintBox2->setMinimumHeight(7 * (fontMetrics().height() + 2));
     g->addWidget(PaintBox2, 3, 0, 1, 3);
 
-    g = group(GroupBox7, "GroupBox7", QString());
+    g = group(GroupBox7, "GroupBox7", QStringLiteral("Color profiles"));
     PaintBox1 = new TPaintBox(GroupBox7, [this](QPainter& p, const QWidget& w) {
         p.fillRect(w.rect(), Qt::white);
         const QCheckBox* boxes[3] = {CheckBox2, CheckBox3, CheckBox4};

@@ -3,6 +3,8 @@
 #include "AbsoluteOrientation.h"
 #include "Bodies.h"
 #include "BodyListViews.h"
+#include "CoordTransformation.h"
+#include "MainServices.h"
 #include "MemoForm.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
@@ -54,7 +56,7 @@ TBodyRecord* ModelBody()
 }
 }  // namespace
 
-TAbsoluteOrientationForm::TAbsoluteOrientationForm(QWidget* parent) : QDialog(parent)
+TAbsoluteOrientationForm::TAbsoluteOrientationForm(QWidget* parent, TMainServices* host) : QDialog(parent), host_(host)
 {
     BuildControls();
 }
@@ -117,12 +119,21 @@ void TAbsoluteOrientationForm::BuildControls()
     layout->addWidget(result);
 
     auto* apply = new QGroupBox(QStringLiteral("Apply"), this);
-    auto* applyLayout = new QHBoxLayout(apply);
+    auto* applyLayout = new QGridLayout(apply);
+    ObjectCombo = new QComboBox(apply);
+    ObjectCombo->setEditable(true);
+    ApplyObjectButton = new QPushButton(QStringLiteral("Apply"), apply);
+    ApplyObjectButton->setToolTip(QStringLiteral("Transform the points into the object"));
     ModelCombo = new QComboBox(apply);
     ApplyModelButton = new QPushButton(QStringLiteral("Apply"), apply);
-    applyLayout->addWidget(new QLabel(QStringLiteral("Model")));
-    applyLayout->addWidget(ModelCombo, 1);
-    applyLayout->addWidget(ApplyModelButton);
+    applyLayout->addWidget(new QLabel(QStringLiteral("Object"), apply), 0, 0);
+    applyLayout->addWidget(ObjectCombo, 0, 1);
+    applyLayout->addWidget(ApplyObjectButton, 0, 2);
+    applyLayout->addWidget(new QLabel(QStringLiteral("Model"), apply), 0, 3);
+    applyLayout->addWidget(ModelCombo, 0, 4);
+    applyLayout->addWidget(ApplyModelButton, 0, 5);
+    applyLayout->setColumnStretch(1, 1);
+    applyLayout->setColumnStretch(4, 1);
     layout->addWidget(apply);
 
     auto* buttons = new QHBoxLayout;
@@ -169,6 +180,9 @@ void TAbsoluteOrientationForm::BuildControls()
         for (QLineEdit* edit : ResultEdits)
             edit->setReadOnly(!on);
     });
+    connect(ObjectCombo, &QComboBox::editTextChanged, this,
+            [this](const QString& text) { ApplyObjectButton->setEnabled(!text.trimmed().isEmpty()); });
+    connect(ApplyObjectButton, &QPushButton::clicked, this, [this] { ApplyObjectClick(); });
     connect(ApplyModelButton, &QPushButton::clicked, this, [this] { ApplyModelClick(); });
     connect(OkButton, &QPushButton::clicked, this, [this] { OkClick(); });
     connect(AbortButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -181,7 +195,6 @@ void TAbsoluteOrientationForm::showEvent(QShowEvent* event)
     if (!TargetObject)
         TargetObject = CurrentObject;
     calculated_ = false;
-    applied_ = false;
     FillPointLists();
     ShowParameters();
     QDialog::showEvent(event);
@@ -198,12 +211,22 @@ void TAbsoluteOrientationForm::FillPointLists()
     const int current = CurrentModel ? ProjectModels.IndexOfObject(CurrentModel) : -1;
     SourceCombo->setCurrentIndex(current);
     ModelCombo->setCurrentIndex(current);
-    ComboBoxEx2->clear();
-    for (int i = 0; i < ProjectObjects.Count(); ++i)
-        ComboBoxEx2->addItem(ProjectObjects.Key(i));
-    ComboBoxEx2->setCurrentIndex(TargetObject ? ProjectObjects.IndexOfObject(TargetObject) : -1);
+    FillObjectCombos();
     FillSource();
     FillTarget();
+}
+
+void TAbsoluteOrientationForm::FillObjectCombos()
+{
+    ComboBoxEx2->clear();
+    ObjectCombo->clear();
+    for (int i = 0; i < ProjectObjects.Count(); ++i) {
+        ComboBoxEx2->addItem(ProjectObjects.Key(i));
+        ObjectCombo->addItem(ProjectObjects.Key(i));
+    }
+    ComboBoxEx2->setCurrentIndex(TargetObject ? ProjectObjects.IndexOfObject(TargetObject) : -1);
+    ObjectCombo->setEditText(TargetObject ? TargetObject->Body : QString());
+    ApplyObjectButton->setEnabled(!ObjectCombo->currentText().trimmed().isEmpty());
 }
 
 void TAbsoluteOrientationForm::FillSource()
@@ -304,7 +327,6 @@ int TAbsoluteOrientationForm::CalculateClick()
     if (status == Status::TooFewObservations)
         return status;  // too few pairs: no message, the values stay
     calculated_ = status <= 0;
-    applied_ = false;
     ShowParameters();
     if (status > 0)
         ShowMessageBox(QStringLiteral("Calculation error\r") + QString::number(status), MessageKind::Error,
@@ -341,9 +363,63 @@ void TAbsoluteOrientationForm::ApplyModelClick()
     if (!ReadParameters(applied))
         return;
     ApplyAbsoluteOrientation(*ProjectModels.Object(index), applied, TargetObject, true);
-    applied_ = true;
     if (CurrentProject)
         CurrentProject->Modified = true;
+}
+
+void TAbsoluteOrientationForm::ApplyObjectClick()
+{
+    const TBodyRecord* source = ModelBody();
+    if (!source || !source->Points || !TargetObject || !TargetObject->Points)
+        return;
+    // The edits are read first, so that an unreadable one neither asks nor creates anything.
+    ExteriorOrientation applied;
+    if (!ReadParameters(applied))
+        return;
+    TMessageForm1& box = MessageForm1();
+    box.CustomButtonCaption = QStringLiteral("Selected");
+    box.CustomCaptionButtons = ButtonBit(MessageButton::Yes);
+    const int scope = ShowMessageBox(QStringLiteral("Transform selected or all points?"), MessageKind::Confirmation,
+                                     ButtonSet({MessageButton::Yes, MessageButton::All, MessageButton::Abort}));
+    if (scope != mrYes && scope != mrAll)
+        return;
+    if (scope == mrAll) {
+        const QSignalBlocker block(ListView3);
+        for (int i = 0; i < ListView3->topLevelItemCount(); ++i)
+            ListView3->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    }
+    XYZcoordinates points;
+    if (CollectCheckedPoints(ListView3, source, KeepX | KeepY | KeepZ, points) == 0)
+        return;
+
+    const QString name = ObjectCombo->currentText().trimmed();
+    TBodyRecord* existing = nullptr;
+    ProjectObjects.GetBody(name, existing);
+    bool overwrite = false;
+    if (existing && existing->Points && existing->Points->Count > 0) {
+        const int answer = ShowMessageBox(QStringLiteral("Overwrite existing coordinates?"), MessageKind::Confirmation,
+                                          ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Abort}),
+                                          ReturnAnswer(QuestionYes::ReplacesOtherData));
+        if (answer != mrYes && answer != mrNo)
+            return;
+        overwrite = answer == mrYes;
+    }
+    bool created = false;
+    TBodyRecord* destination = ResolveDestination(ProjectObjects, name, created);
+    if (!destination)
+        return;
+    if (!destination->Points)
+        destination->Points = std::make_unique<TCoordinateListXYZ>(destination);
+    TransformPointsInto(points, applied, *destination->Points, overwrite);
+    // The target list shows the destination; the source keeps its checks.
+    TargetObject = destination;
+    FillObjectCombos();
+    FillTarget();
+    TransferClick(0);
+    if (CurrentProject)
+        CurrentProject->Modified = true;
+    if (host_)
+        host_->UpdateObjectTree();
 }
 
 void TAbsoluteOrientationForm::OkClick()
@@ -357,9 +433,6 @@ void TAbsoluteOrientationForm::OkClick()
             ApplyAbsoluteOrientation(*CurrentModel, applied, TargetObject, false);
             if (CurrentProject)
                 CurrentProject->Modified = true;
-        } else if (HasOwnParameters() && !applied_) {
-            // No would drop parameters applied nowhere: the window stays, Abort leaves it.
-            return;
         }
     }
     accept();

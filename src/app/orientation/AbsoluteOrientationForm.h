@@ -19,11 +19,13 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TBodyRecord;
+class TMainServices;
 
 class TAbsoluteOrientationForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TAbsoluteOrientationForm(QWidget* parent = nullptr);
+    // host: told when the apply changes the project's objects (nil: nobody).
+    explicit TAbsoluteOrientationForm(QWidget* parent = nullptr, TMainServices* host = nullptr);
 
     TBodyRecord* TargetObject = nullptr;
     ExteriorOrientation TransformParameters;
@@ -36,6 +38,8 @@ public:
     // Handlers (tests press them as the user does). Calculate returns the status.
     int CalculateClick();
     void ApplyModelClick();
+    // "Object": the checked model points, transformed, into the object named in ObjectCombo.
+    void ApplyObjectClick();
     void OkClick();
     void TransferClick(int from);  // 0 source -> target, 1 target -> source
     void CheckAllClick();
@@ -55,6 +59,8 @@ public:
     std::array<QLineEdit*, 7> ResultEdits{};  // X0, Y0, Z0, Omega, Phi, Kappa, m
     QCheckBox* EditBox = nullptr;
     QLabel* SigmaLabel = nullptr;
+    QComboBox* ObjectCombo = nullptr;  // editable: an object's name, a new name makes it
+    QPushButton* ApplyObjectButton = nullptr;
     QComboBox* ModelCombo = nullptr;
     QPushButton* ApplyModelButton = nullptr;
     QPushButton* OkButton = nullptr;
@@ -69,10 +75,11 @@ private:
     // Whether the shown parameters were calculated since the window opened or are typed (Edit).
     bool HasOwnParameters() const;
     int AskApply() const;
+    void FillObjectCombos();  // target and "Object" combos, the target chosen
     void FillSource();
     void FillTarget();
     void ListClicked(QTreeWidget* view);
+    TMainServices* host_ = nullptr;
     QString reportName_;
     bool calculated_ = false;
-    bool applied_ = false;  // the calculated parameters went into a model
 };

@@ -19,7 +19,9 @@
 #include "Settings.h"
 #include "StereoModels.h"
 #include "StringUnit.h"
+#include "StartScreen.h"
 #include "TextFiles.h"
+#include "UiHelperRules.h"
 #include "Transform2D.h"
 #include "UiHelpers.h"
 #include "Units.h"
@@ -29,6 +31,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QAction>
 #include <QListView>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -91,7 +94,7 @@ private:
 // A small overview of an image with its points (red) and the pairs of the model (lime).
 class TOverviewBox : public QWidget {
 public:
-    explicit TOverviewBox(QWidget* parent) : QWidget(parent) { setMinimumSize(110, 80); }
+    explicit TOverviewBox(QWidget* parent) : QWidget(parent) { setMinimumSize(110, 72); }
     const TImageRecord* Image = nullptr;
     const TCoordinateListXY* Pairs = nullptr;
 
@@ -182,20 +185,22 @@ void TFrameRelOri::BuildControls()
     });
     Label9 = new QLabel(model);
     Label11 = new QLabel(model);
+    // Each image's caption above its overview, both on one row: the point lists below keep the room.
     grid->addWidget(leftCaption, 1, 0);
     grid->addWidget(Label9, 1, 1);
-    grid->addWidget(rightCaption, 2, 0);
-    grid->addWidget(Label11, 2, 1);
+    grid->addWidget(rightCaption, 1, 2);
+    grid->addWidget(Label11, 1, 3);
     leftOverview_ = new TOverviewBox(model);
     rightOverview_ = new TOverviewBox(model);
-    auto* overviews = new QHBoxLayout;
-    overviews->addWidget(leftOverview_);
-    overviews->addWidget(rightOverview_);
-    grid->addLayout(overviews, 3, 0, 1, 4);
+    grid->addWidget(leftOverview_, 2, 0, 1, 2);
+    grid->addWidget(rightOverview_, 2, 2, 1, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
     parts->addWidget(model);
 
     auto* method = new QGroupBox(QStringLiteral("Method"), this);
     auto* methodLayout = new QHBoxLayout(method);
+    methodLayout->setContentsMargins(methodLayout->contentsMargins().left(), 2, methodLayout->contentsMargins().right(), 2);
     Label2 = new QPushButton(method);
     Label2->setFlat(true);
     Label2->setToolTip(QStringLiteral("Click for next option"));
@@ -226,7 +231,7 @@ void TFrameRelOri::BuildControls()
     points->addWidget(BitBtn5, 0, 2);
     points->addWidget(ButtonMeasure, 0, 3);
     points->addWidget(new QLabel(QStringLiteral("Left:")), 1, 0, 1, 2);
-    points->addWidget(new QLabel(QStringLiteral("Right:")), 1, 2, 1, 2);
+    points->addWidget(new QLabel(QStringLiteral("Right:")), 1, 3);
     leftModel_ = new TCheckListModel(state_.Left, this);
     rightModel_ = new TCheckListModel(state_.Right, this);
     leftModel_->OnTicked = [this] { ListTicked(0); };
@@ -239,14 +244,21 @@ void TFrameRelOri::BuildControls()
         QListView* view = side == 0 ? clbLeftPoints : clbRightPoints;
         view->setUniformItemSizes(true);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
-        view->setMinimumHeight(120);
+        // Four rows at least; the lists take whatever height the frame has left.
+        view->setMinimumHeight(4 * (view->fontMetrics().height() + 2) + 2 * view->frameWidth());
         connect(view, &QListView::clicked, this, [this, side](const QModelIndex& index) { ListClicked(side, index.row()); });
-        connect(view, &QWidget::customContextMenuRequested, this,
-                [this, side, view](const QPoint& at) { ShowListMenu(side, view->viewport()->mapToGlobal(at)); });
+        connect(view, &QWidget::customContextMenuRequested, this, [this, side, view](const QPoint& at) {
+            popupSide_ = side;
+            PopupMenu1->popup(view->viewport()->mapToGlobal(at));
+        });
     }
     points->addWidget(clbLeftPoints, 2, 0, 1, 2);
-    points->addWidget(clbRightPoints, 2, 2, 1, 2);
-    auto* transfers = new QHBoxLayout;
+    points->addWidget(clbRightPoints, 2, 3);
+    points->setRowStretch(2, 1);
+    points->setColumnStretch(1, 1);
+    points->setColumnStretch(3, 1);
+    // Two by two between the lists, no taller than the lists' least height.
+    auto* transfers = new QGridLayout;
     BitBtn2 = new QPushButton(QStringLiteral("->"), GroupBox3);
     BitBtn2->setToolTip(QStringLiteral("Transfer of selected points from left to right list"));
     BitBtn3 = new QPushButton(QStringLiteral("<-"), GroupBox3);
@@ -261,10 +273,15 @@ void TFrameRelOri::BuildControls()
     connect(BitBtn2, &QPushButton::clicked, this, [this] { TransferClick(0); });
     connect(BitBtn3, &QPushButton::clicked, this, [this] { TransferClick(1); });
     connect(BitBtn7, &QPushButton::clicked, this, [this] { SelectAllAndTransferClick(); });
-    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn2, BitBtn3, BitBtn7, SpeedButton7})
-        transfers->addWidget(w);
-    points->addLayout(transfers, 3, 0, 1, 4);
-    parts->addWidget(GroupBox3);
+    int place = 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn2, BitBtn3, BitBtn7, SpeedButton7}) {
+        w->setMaximumWidth(48);
+        transfers->addWidget(w, place / 2, place % 2);
+        ++place;
+    }
+    transfers->setRowStretch(2, 1);
+    points->addLayout(transfers, 2, 2);
+    parts->addWidget(GroupBox3, 1);
 
     GroupBox4 = new QGroupBox(QStringLiteral("Calculation"), this);
     auto* calc = new QHBoxLayout(GroupBox4);
@@ -287,7 +304,6 @@ void TFrameRelOri::BuildControls()
     calc->addWidget(ButtonCalc);
     calc->addWidget(SpeedButton1);
     calc->addWidget(SpeedButton5);
-    parts->addStretch(1);
     layout->addWidget(GroupBox4);
 
     auto* result = new QGroupBox(QStringLiteral("Result"), this);
@@ -312,6 +328,27 @@ void TFrameRelOri::BuildControls()
     buttons->addWidget(BitBtn4);
     buttons->addWidget(BitBtn1);
     layout->addLayout(buttons);
+
+    // The pop-up of both point lists; it acts on the list it was opened on.
+    PopupMenu1 = new QMenu(this);
+    const auto addPopup = [this](const char* name, const QString& text, auto handler) {
+        QAction* action = PopupMenu1->addAction(text);
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    addPopup("Alleauswaehlen1", QStringLiteral("Select &all"), [this] { PopupTickAll(1); });
+    addPopup("Keineauswaehlen1", QStringLiteral("Select &none"), [this] { PopupTickAll(0); });
+    addPopup("Auswahlumkehren1", QStringLiteral("&Toggle selection"), [this] { PopupTickAll(2); });
+    Punkteauswaehlen1 = addPopup("Punkteauswaehlen1", QStringLiteral("&Select points"), [this] { SelectPointsClick(); });
+    addPopup("Koordinatenanzeigen1", QStringLiteral("Display coordinates"), [this] {
+        if (const TModelRecord* m = state_.Working()) {
+            CurrentImage = popupSide_ == 0 ? m->LeftImage : m->RightImage;
+            ImageWindowHost().ShowImagePropertiesPage(3);
+            PrepareFrame();
+        }
+    });
+    addPopup("Loeschen1", QStringLiteral("Löschen"), [this] { DeleteClick(popupSide_); });
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(500);
@@ -471,14 +508,9 @@ void TFrameRelOri::ButtonCalcClick()
     const int status =
         state_.Calculate(LayoutSettings.ImageCorrections, FunctionSettings.AdjustmentPar[RelativeAdjustment].PrintLevel);
     Label18->setText(FloatToText(0, 4, state_.Working()->MeanYparallax));
-    if (status != 0) {
-        if (IsSaveableWarning(status))
-            ShowMessageBox(QStringLiteral("Calculation terminated with warning\r") + QString::number(status),
-                           MessageKind::Warning, ButtonSet({MessageButton::OK, MessageButton::Help}), -status);
-        else
-            ShowMessageBox(QStringLiteral("Calculation error: ") + QString::number(status), MessageKind::Error,
-                           ButtonSet({MessageButton::OK}));
-    }
+    if (status != 0)
+        ShowMessageBox(QStringLiteral("Calculation error: ") + QString::number(status), MessageKind::Error,
+                       ButtonSet({MessageButton::OK}));
     ShowResults();
     DrawOverviews();
 }
@@ -605,27 +637,34 @@ void TFrameRelOri::ListClicked(int side, int row)
     centre(m->RightImage);
 }
 
-void TFrameRelOri::ShowListMenu(int side, const QPoint& at)
+void TFrameRelOri::PopupTickAll(int mode)
 {
-    QMenu menu(this);
-    TCheckList& list = side == 0 ? state_.Left : state_.Right;
-    auto tickAll = [this, &list](int mode) {
-        SetAllTicked(list, mode);
-        RefreshLists();
-        CollectPointPairs();
-    };
-    menu.addAction(QStringLiteral("Select &all"), this, [tickAll] { tickAll(1); });
-    menu.addAction(QStringLiteral("Select &none"), this, [tickAll] { tickAll(0); });
-    menu.addAction(QStringLiteral("&Toggle selection"), this, [tickAll] { tickAll(2); });
-    menu.addAction(QStringLiteral("Display coordinates"), this, [this, side] {
-        if (const TModelRecord* m = state_.Working()) {
-            CurrentImage = side == 0 ? m->LeftImage : m->RightImage;
-            ImageWindowHost().ShowImagePropertiesPage(3);
-            PrepareFrame();
-        }
-    });
-    menu.addAction(QStringLiteral("Löschen"), this, [this, side] { DeleteClick(side); });
-    menu.exec(at);
+    SetAllTicked(popupSide_ == 0 ? state_.Left : state_.Right, mode);
+    RefreshLists();
+    CollectPointPairs();
+}
+
+void TFrameRelOri::SelectPointsClick()
+{
+    QListView* view = popupSide_ == 0 ? clbLeftPoints : clbRightPoints;
+    TCheckList& list = popupSide_ == 0 ? state_.Left : state_.Right;
+    TDecodeNumbersForm& form = DecodeNumbersForm();
+    // Below the list, centred on its left edge, as every number selection places it.
+    const QPoint at = view->mapToGlobal(view->pos());
+    form.move(at.x() - form.width() / 2, at.y());
+    const int result = RunModal(form);
+    if (result == mrOK) {
+        QStringList texts;
+        texts.reserve(qsizetype(list.size()));
+        for (const TCheckItem& item : list)
+            texts << QString::number(item.Number);
+        const std::vector<bool> marks = NumberSelectionMarks(form.NumberText, form.Numbers, texts);
+        for (size_t i = 0; i < list.size() && i < marks.size(); ++i)
+            list[i].Ticked = marks[i];
+    }
+    RefreshLists();
+    if (result == mrOK && SpeedButton7->isChecked())
+        TransferClick(popupSide_);
 }
 
 void TFrameRelOri::DeleteClick(int side)

@@ -10,6 +10,7 @@
 #include <QPointer>
 
 class QAbstractListModel;
+class QAction;
 class QGroupBox;
 class QLabel;
 class QListView;
@@ -51,6 +52,9 @@ public:
     void ModelDialogClick();
     void ChooseModelClick();
     void DeleteClick(int side);
+    // "&Select points" on the list the pop-up was opened on: ticks by typed numbers; with automatic
+    // transfer on, that list's transfer follows.
+    void SelectPointsClick();
 
     TRelOriState& State() { return state_; }
 
@@ -80,6 +84,8 @@ public:
     QPushButton* BitBtn4 = nullptr;  // Save
     QPushButton* BitBtn1 = nullptr;  // Abort
     QTimer* Timer1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;  // pop-up of both point lists
+    QAction* Punkteauswaehlen1 = nullptr;
 
 private:
     void BuildControls();
@@ -87,7 +93,7 @@ private:
     void DrawOverviews();
     void ListClicked(int side, int row);
     void ListTicked(int side);
-    void ShowListMenu(int side, const QPoint& at);
+    void PopupTickAll(int mode);
     void SetMeasuring(bool on);
     void MarkModified();
 
@@ -97,4 +103,5 @@ private:
     TOverviewBox* leftOverview_ = nullptr;
     TOverviewBox* rightOverview_ = nullptr;
     bool blink_ = false;
+    int popupSide_ = 0;  // the list the pop-up was opened on: 0 left, 1 right
 };

@@ -2,6 +2,7 @@
 
 #include "ImageRecord.h"
 #include "MainServices.h"
+#include "OptionsModel.h"
 #include "ProgramState.h"
 #include "Settings.h"
 #include "Units.h"
@@ -254,6 +255,10 @@ void TImportOrientForm::readSettings()
     state_.Units.PositionUnit = ComboBox36->currentIndex();
     state_.Units.AngleOn = CheckBox3->isChecked();
     state_.Units.AngleUnit = ComboBox1->currentIndex();
+    // The import options shared with the other coordinate imports follow every read.
+    LayoutSettings.ImportOptions.ImportUnit = static_cast<std::uint8_t>(std::max(0, ComboBox36->currentIndex()));
+    LayoutSettings.ImportOptions.TransformUnits = CheckBox1->isChecked() ? 1 : 0;
+    LayoutSettings.SeparatorChars = JoinSeparators(Edit2->text(), CheckBox5->isChecked(), CheckBox2->isChecked());
 }
 
 void TImportOrientForm::StringGrid1RowClick(int row)
@@ -339,20 +344,15 @@ std::vector<TImageRecord*> TImportOrientForm::selectedImages() const
 
 void TImportOrientForm::BitBtn1Click()
 {
-    readSettings();
     bool changed = false;
     if (SpeedButton1->isChecked()) {
+        readSettings();  // the matching rows are parsed afresh
         changed = state_.AcceptSynchronized(selectedImages()) > 0;
     } else {
-        changed = state_.AcceptCurrent();
+        changed = state_.AcceptCurrent();  // the row parsed last
         ShowValues();
     }
-    if (!changed)
-        return;
-    // The units become the import default only when they were used; separators stay as they are.
-    LayoutSettings.ImportOptions.ImportUnit = static_cast<std::uint8_t>(std::max(0, ComboBox36->currentIndex()));
-    LayoutSettings.ImportOptions.TransformUnits = CheckBox1->isChecked() ? 1 : 0;
-    if (CurrentProject)
+    if (changed && CurrentProject)
         CurrentProject->Modified = true;
 }
 

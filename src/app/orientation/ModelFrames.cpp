@@ -13,5 +13,7 @@ void RegisterModelFrames()
     RegisterDialog(QStringLiteral("TModelPropertiesForm"),
                    [](TMainServices&, QWidget* parent) -> QDialog* { return new TModelPropertiesForm(parent); });
     RegisterDialog(QStringLiteral("TAbsoluteOrientationForm"),
-                   [](TMainServices&, QWidget* parent) -> QDialog* { return new TAbsoluteOrientationForm(parent); });
+                   [](TMainServices& host, QWidget* parent) -> QDialog* {
+                       return new TAbsoluteOrientationForm(parent, &host);
+                   });
 }

@@ -389,6 +389,7 @@ void TFrameResect::ShowValues()
         const int unit = length ? lengthUnit : angleUnit;
         const int decimals = length ? lengthDecimals : angleDecimals;
         ShowValueInEdit(Edits[i], values[i], 0, 0, family, unit, 0, decimals, true);
+        // Empty where nothing was computed: a 0 there would read as a result of a calculation.
         Deviations[i]->setText(model_.Computed ? QStringLiteral("\u00b1")
                                                      + FormatValueUnit(sigmas[i], family, unit, 0, decimals, true)
                                                : QString());
@@ -623,6 +624,7 @@ void TFrameResect::ButtonCalcClick()
 {
     const int status = model_.Compute(TypedValues());
     ShowValues();
+    // A warning is said: accepted silently, an unconverged or inaccurate orientation would pass as sound.
     if (status != 0)
         ShowMessageBoxHelp(ResectionStatusMessage(status), status > 0 ? MessageKind::Error : MessageKind::Warning,
                            ButtonSet({MessageButton::OK, MessageButton::Help}), kResectionHelpKeyword);

@@ -281,7 +281,7 @@ QString BatchCoefficientText(double value)
 bool ReadBatchCoefficients(const QStringList& texts, int planeFunction, int degree, ImageParameterSet& set)
 {
     const auto read = [&texts](int row, double& value) {
-        return row < texts.size() && TextToFloat(texts[row].trimmed(), value);
+        return row < texts.size() && TypedTextToFloat(texts[row].trimmed(), value);
     };
     if (planeFunction == 3)
         return true;  // bilinear: nothing is read back

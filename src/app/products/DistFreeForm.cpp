@@ -87,7 +87,7 @@ TDistFreeForm::TDistFreeForm(TMainServices& host, QWidget* parent) : QDialog(par
         connect(reset, &QPushButton::clicked, this, [this, k] { TrackBars[size_t(k)]->setValue(0); });
         connect(ValueEdits[size_t(k)], &QLineEdit::textEdited, this, [this, k](const QString& text) {
             double v = 0;
-            if (!Current || !TextToFloat(text, v))
+            if (!Current || !TypedTextToFloat(text, v))
                 return;
             (k == 0 ? Current->Orientation.Interior.A1 : Current->Orientation.Interior.A2) = v;
             Manual = Current->Orientation.Interior;
@@ -223,7 +223,7 @@ bool TDistFreeForm::ReadManualExtents()
         double v[4];
         bool valid[4];
         for (int k = 0; k < 4; ++k)
-            valid[k] = TextToFloat(ExtentEdits[size_t(k)]->text(), v[k]);
+            valid[k] = TypedTextToFloat(ExtentEdits[size_t(k)]->text(), v[k]);
         // Each maximum above its minimum.
         valid[2] = valid[2] && valid[0] && v[2] > v[0];
         valid[3] = valid[3] && valid[1] && v[3] > v[1];

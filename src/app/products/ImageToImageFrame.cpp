@@ -407,7 +407,7 @@ void TFrameImageToImage::DimensionEdited(QLineEdit* edit)
             Area.PixelX = Area.PixelY = (Area.MaxY - Area.MinY) / count;
     } else {
         double value = 0.0;
-        valid = ParseLengthUnit(edit->text(), LayoutSettings.MetricUnitsImage, value) && std::isfinite(value);
+        valid = ParseLengthUnit(CommaToPoint(edit->text()), LayoutSettings.MetricUnitsImage, value) && std::isfinite(value);
         if (valid) {
             if (edit == Edit1)
                 valid = value < Area.MaxX && (Area.MinX = value, true);

@@ -302,7 +302,7 @@ bool TFrameImageTrans::ReadParameters()
 {
     ImageTransState& state = ImageTransFrameState();
     ResetImageTransBlocks(state);
-    const auto read = [](QLineEdit* edit, double& value) { return TextToFloat(edit->text(), value); };
+    const auto read = [](QLineEdit* edit, double& value) { return TypedTextToFloat(edit->text(), value); };
     if (state.Kind == itPolynomial) {
         const int rows[6] = {0, 1, 2, 4, 5, 6};
         for (int k = 0; k < 6; ++k)

@@ -1786,7 +1786,7 @@ int TEditRectForm::readAll(TRectAroundPoint& rect) const
 {
     double v[6];
     for (int i = 0; i < 6; ++i) {
-        if (!ParseLengthUnit(Edits[i]->text().trimmed(), Unit, v[i]) || !std::isfinite(v[i]))
+        if (!ParseLengthUnit(CommaToPoint(Edits[i]->text().trimmed()), Unit, v[i]) || !std::isfinite(v[i]))
             return i;
     }
     rect = {v[0], v[3], v[1], v[2], v[4], v[5]};

@@ -60,7 +60,11 @@ int readSearchedOrientations(const QString& file, int filterIndex)
     case 5: ImportBundleOrientations(file, nullptr, status); break;
     case 6: ImportLpsOrientations(file, nullptr, status, LpsGon); break;
     case 7: ImportIWitnessOrientations(file, nullptr, status, true, true); break;
-    case 8: ImportAgisoftXmlOrientations(file, nullptr, status, true, true); break;
+    case 8:
+        ImportAgisoftXmlOrientations(file, nullptr, status, true, true);
+        if (const QString note = AgisoftOrientationNote(); !note.isEmpty())
+            showError(note);
+        break;
     case 9: ImportAgisoftTextOrientations(file, nullptr, status, true, true); break;
     case 10: ImportPix4dOrientations(file, nullptr, status, true, true); break;
     default: return -1;  // the free format reads nothing here
@@ -129,12 +133,15 @@ int TProjectLifecycle::openForeignProject(const QString& fileName, int type)
             read = readCoordinates(ImportSiblingFile(file, QStringLiteral(".phc")), 8);
         else if (type == ProjectSourceAxOri)
             read = readCoordinates(file, 7);
-        else if (type == ProjectSourceBundle)
-            read = readCoordinates(file, 10);
+        // The bundle import has read the panorama points already: a second read would store each twice.
         if (read == 0)
             status &= ~ImportErrorImageCoordinates;
     }
     host_.HideWaitMessage();
+    // Cameras the orientation step could not give an image number are said before anything is asked.
+    if (type == ProjectSourceAgisoft && !(bits & ImportErrorCameras))
+        if (const QString note = AgisoftOrientationNote(); !note.isEmpty())
+            showError(note);
 
     // The steps that failed, one question each; a file found clears its bit.
     if (status & ImportErrorOrientations && askSearch(QStringLiteral("File with exterior orientations not found"))) {

@@ -160,11 +160,7 @@ void TPreviewProjectForm::showEvent(QShowEvent* event)
         return;
     shownOnce_ = true;
     host_.ShowStatusText(2, QStringLiteral("Reading directory tree, please wait ..."));
-    // The open project's folder, else the user's own.
-    QString start = CurrentProject ? QFileInfo(CurrentProject->FileName).absolutePath() : QString();
-    if (start.isEmpty() || !QFileInfo(start).isDir())
-        start = QDir::homePath();
-    ListFolder(start);
+    ListFolder(PreviewStartFolder(CurrentProject ? CurrentProject->FileName : QString()));
     host_.ShowStatusText(2, QString());
 }
 
@@ -280,13 +276,14 @@ void TPreviewProjectForm::showImages(const QString& projectFolder)
         box->setObjectName(QStringLiteral("Tile"));
         box->setFixedSize(side, side);
         tiles->addWidget(box);
-        const QImage picture = DecodePreviewPicture(tile.File, QSize(side - 4, side - 20));
+        QSize pictureSize;
+        const QImage picture = DecodePreviewPicture(tile.File, QSize(side - 4, side - 20), &pictureSize);
         if (!picture.isNull()) {
             auto* label = new QLabel(box);
+            label->setObjectName(QStringLiteral("TilePicture"));
             label->setGeometry(2, 16, picture.width(), picture.height());
             label->setPixmap(QPixmap::fromImage(picture));
-            label->setToolTip(FileNameOnly(tile.File) + QStringLiteral(" (") + QString::number(picture.width()) +
-                              QStringLiteral(" x ") + QString::number(picture.height()) + QLatin1Char(')'));
+            label->setToolTip(PreviewTileHint(tile.File, pictureSize));
         }
         // A click elsewhere meanwhile starts a new preview; this one stops.
         QCoreApplication::processEvents();

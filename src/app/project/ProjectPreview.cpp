@@ -78,12 +78,28 @@ std::vector<TPreviewTile> PreviewTiles(const QStringList& imageFiles, const QStr
     return tiles;
 }
 
-QImage DecodePreviewPicture(const QString& file, QSize box)
+QImage DecodePreviewPicture(const QString& file, QSize box, QSize* fullSize)
 {
     QImageReader reader(file);
     const QSize full = reader.size();
+    if (fullSize)
+        *fullSize = full;
     if (full.isValid() && box.width() > 0 && box.height() > 0 &&
         (full.width() > box.width() || full.height() > box.height()))
         reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     return reader.read();
+}
+
+QString PreviewTileHint(const QString& file, QSize pictureSize)
+{
+    return QFileInfo(file).fileName() + QStringLiteral(" (") + QString::number(pictureSize.width()) +
+           QStringLiteral(" x ") + QString::number(pictureSize.height()) + QLatin1Char(')');
+}
+
+QString PreviewStartFolder(const QString& projectFile)
+{
+    const QString folder = projectFile.isEmpty() ? QString() : QFileInfo(projectFile).absolutePath();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return folder;
+    return QDir::currentPath();
 }

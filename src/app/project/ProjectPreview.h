@@ -49,5 +49,10 @@ struct TPreviewTile {
 // files that exist; relative names are taken in the project's folder.
 std::vector<TPreviewTile> PreviewTiles(const QStringList& imageFiles, const QString& projectFolder);
 // The picture decoded at most box large (proportions kept), reduced while decoding; null when the
-// file gives none.
-QImage DecodePreviewPicture(const QString& file, QSize box);
+// file gives none. fullSize, when given, gets the picture's own size.
+QImage DecodePreviewPicture(const QString& file, QSize box, QSize* fullSize = nullptr);
+// A tile's hint: the file name and the picture's own size, "name (width x height)".
+QString PreviewTileHint(const QString& file, QSize pictureSize);
+// Where the folder tree starts: the open project's folder, else (no project, or its folder gone)
+// the process's current folder.
+QString PreviewStartFolder(const QString& projectFile);

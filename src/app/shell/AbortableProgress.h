@@ -1,6 +1,6 @@
 #pragma once
-// Progress of a long resampling in the main window's bar with the wait note's abort button: each
-// progress step hands the position on and, when the user pressed abort, sets the run's abort flag.
+// Progress of a long resampling in the main window's bar under the wait note: each progress step
+// hands the position on and copies the note's abort flag into the run's.
 
 #include "MessageForms.h"
 #include "Services.h"

@@ -143,6 +143,7 @@ const TCaptionEntry captions[] = {
     {"N13", "Simulation1", nullptr, CaptionKind::Separator},
     {"SimulationEllipsen1", "Simulation1", "&Ellipse eccentricity", CaptionKind::Item},
     {"SimulationBilder1", "Simulation1", "Simulated i&mages", CaptionKind::Item},
+    // "P" is Project's: Processes takes "c", which Cameras gives up for "a" so that every menu keeps a letter.
     {"Prozesse1", "MainMenu1", "Pro&cesses", CaptionKind::Menu},
     {"ProzesseStapelverarbeitung1", "Prozesse1", "Batch processing", CaptionKind::Item},
     {"Fenster1", "MainMenu1", "&Windows", CaptionKind::Menu},

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "CommandFramework.h"
+#include "GreyedReason.h"
 #include "LayoutBlock.h"
 #include "MainServices.h"
 #include "MessageForms.h"
@@ -104,16 +105,6 @@ TFrameExercise::TFrameExercise(TMainServices& host, QWidget* parent) : TFrame(ho
     Button2->setObjectName(QStringLiteral("Button2"));
     taskLayout->addWidget(Button1);
     taskLayout->addWidget(Button2);
-    Label6 = new QLabel(tasks);
-    Label6->setObjectName(QStringLiteral("Label6"));
-    Label6->setWordWrap(true);
-    Label6->hide();
-    taskLayout->addWidget(Label6);
-    Button3 = new QPushButton(QStringLiteral("Go on"), tasks);
-    Button3->setObjectName(QStringLiteral("Button3"));
-    Button3->setToolTip(QStringLiteral("Go on with the exercise on the project now open"));
-    Button3->hide();
-    taskLayout->addWidget(Button3);
     layout->addWidget(tasks);
 
     GroupBox3 = new QGroupBox(QStringLiteral("Process steps"), this);
@@ -146,7 +137,6 @@ TFrameExercise::TFrameExercise(TMainServices& host, QWidget* parent) : TFrame(ho
     connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, [this] { StringGrid1DblClick(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     InitFrame();
 }
 
@@ -194,8 +184,6 @@ int TFrameExercise::LoadExerciseFile(const QString& fileName)
 {
     // Buttons made for the old exercises go before their exercises do.
     current_ = nullptr;
-    running_ = nullptr;
-    run_ = TExerciseRun::None;
     list_.clear();
     const int count = ReadExerciseFile(fileName, &list_, topMenus(), exerciseProgramFolder());
     if (const QString note = ButtonsLeftOutMessage(list_); !note.isEmpty())
@@ -231,50 +219,29 @@ void TFrameExercise::ResetStepSelection()
         StringGrid1->setCurrentCell(0, 1);
 }
 
-void TFrameExercise::showRunState()
+void TFrameExercise::showEnabling()
 {
-    const bool projectOpen = CurrentProject != nullptr;
-    ListBox1->setEnabled(!projectOpen);
-    Button1->setEnabled(ListBox1->isEnabled() && current_);
-    // The steps and Terminate belong to an exercise that runs on the open project; one whose project
-    // closed can only be terminated, or go on where it takes any project.
-    const bool running = run_ == TExerciseRun::Running && projectOpen;
-    Button2->setEnabled(running || run_ == TExerciseRun::ProjectClosed);
-    GroupBox3->setEnabled(running);
-    Button3->setVisible(run_ == TExerciseRun::ProjectClosed);
-    Button3->setEnabled(run_ == TExerciseRun::ProjectClosed && projectOpen);
-    const QString note = ExerciseRunNote(run_, projectOpen);
-    Label6->setText(note);
-    Label6->setVisible(!note.isEmpty());
+    const TExerciseEnabling enabling = ExerciseEnabling(CurrentProject != nullptr, current_ != nullptr);
+    EnableOrSayWhy(ListBox1, enabling.List);
+    EnableOrSayWhy(Button1, enabling.Start);
+    EnableOrSayWhy(Button2, enabling.Terminate);
+    EnableOrSayWhy(GroupBox3, enabling.Steps);
 }
 
 void TFrameExercise::RefreshView()
 {
-    showRunState();
+    showEnabling();
 }
 
 void TFrameExercise::DropProject()
 {
-    const TExerciseRun before = run_;
-    run_ = RunAfterProjectClosed(run_, ownItemRunning_, running_ && ExerciseTakesAnyProject(*running_));
-    if (run_ == TExerciseRun::Ended)
-        running_ = nullptr;
-    if (run_ == before)
-        return;
-    // The project is still there while it closes: the frame shows the outcome once it has gone.
-    QTimer::singleShot(0, this, [this] { showRunState(); });
-}
-
-void TFrameExercise::runOwnItem(QAction* item)
-{
-    ownItemRunning_ = true;
-    item->trigger();
-    ownItemRunning_ = false;
+    // The project is still there while it closes: the frame follows once it has gone.
+    QTimer::singleShot(0, this, [this] { showEnabling(); });
 }
 
 void TFrameExercise::RefreshExercise()
 {
-    showRunState();
+    showEnabling();
     if (!current_) {
         // No exercise chosen (a new file loaded): nothing of the previous one stays on show.
         Label2->clear();
@@ -294,7 +261,7 @@ void TFrameExercise::RefreshExercise()
     StringGrid1->setColumnWidth(1, std::max(40, StringGrid1->viewport()->width() - 24 - 5));
     if (StringGrid1->isVisible() && StringGrid1->rowCount() > 0)
         ResetStepSelection();
-    // The exercise's folder is where the file dialogs start; the process's folder stays.
+    // The exercise's folder becomes the current folder, where the file dialogs start too.
     if (!current_->Directory.isEmpty())
         Host().SetExerciseFolder(current_->Directory);
     Services().BuildButtonToolBar(*current_);
@@ -307,11 +274,6 @@ void TFrameExercise::ListBox1Click()
     const int row = ListBox1->currentRow();
     if (row >= 0 && row < static_cast<int>(list_.size()))
         current_ = list_[static_cast<size_t>(row)].get();
-    // Another exercise picked: the one whose project closed is given up.
-    if (current_ != running_ && run_ != TExerciseRun::Running) {
-        running_ = nullptr;
-        run_ = TExerciseRun::None;
-    }
     RefreshExercise();
 }
 
@@ -331,13 +293,7 @@ void TFrameExercise::StringGrid1DblClick()
                                                     CurrentProject != nullptr, CommandMode != 0));
             return;
         }
-        runOwnItem(item);
-        // A step that closed the project without opening another (Close project) ended the exercise.
-        if (run_ == TExerciseRun::Running && !CurrentProject) {
-            run_ = TExerciseRun::Ended;
-            running_ = nullptr;
-            showRunState();
-        }
+        item->trigger();
         // A project opened by the step brings its own layout, which may hide the bar; the exercise's
         // buttons stay on screen while it runs.
         if (current_ && !current_->Buttons.empty())
@@ -352,40 +308,21 @@ void TFrameExercise::Button1Click()
         return;
     if (QAction* item = menuItem(QStringLiteral("NeuesProjekt1")))
         item->trigger();
-    if (CurrentProject && current_) {
-        running_ = current_;
-        run_ = TExerciseRun::Running;
-    }
     RefreshExercise();
 }
 
 void TFrameExercise::Button2Click()
 {
-    // The exercise's own project is gone already; the project open now is the student's and stays.
-    if (run_ == TExerciseRun::ProjectClosed) {
-        running_ = nullptr;
-        run_ = TExerciseRun::None;
-        RefreshExercise();
-        return;
-    }
     if (!CurrentProject)
         return;
     if (QAction* item = menuItem(QStringLiteral("Projektschliessen1")))
-        runOwnItem(item);
-    if (!CurrentProject) {
-        running_ = nullptr;
-        run_ = TExerciseRun::None;
-    }
+        item->trigger();
     ResetStepSelection();
     RefreshExercise();
-}
-
-void TFrameExercise::Button3Click()
-{
-    if (run_ != TExerciseRun::ProjectClosed || !CurrentProject)
-        return;
-    run_ = TExerciseRun::Running;
-    RefreshExercise();
+    // The exercise's buttons leave the screen with its project instead of staying on a bar that has
+    // nothing left to run.
+    if (!CurrentProject)
+        LayoutHost().SetUserToolBarVisible(false);
 }
 
 void TFrameExercise::BitBtn1Click()

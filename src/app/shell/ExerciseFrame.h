@@ -1,8 +1,7 @@
 #pragma once
 // The exercise and assistant frame: open an exercise file, pick an exercise, start it (a new
-// project), run its steps by double click, open its worksheet and web page, and end it. When the
-// project it runs on closes, the exercise has ended, or (where it takes any project) the frame
-// offers to go on with the next one.
+// project), run its steps by double click, open its worksheet and web page, and end it. While a
+// project is open the list is locked and the chosen exercise's steps and Terminate are available.
 
 #include "CommandContracts.h"
 #include "Exercises.h"
@@ -27,23 +26,21 @@ public:
     int LoadExerciseFile(const QString& fileName);
     void RefreshExercise();
     void ResetStepSelection();
-    // The project closes: an exercise running on it ends, or waits to go on.
+    // The project closes: the frame follows once it has gone.
     void DropProject() override;
-    // Follows the open project while the frame is shown (the offer to go on needs one).
+    // Follows the open project while the frame is shown.
     void RefreshView() override;
 
     void ListBox1Click();
     void StringGrid1DblClick();
     void Button1Click();  // Start
     void Button2Click();  // Terminate
-    void Button3Click();  // Go on
     void BitBtn1Click();  // Open
     void Label2Click();   // worksheet
     void Label4Click();   // web page
     void spCloseFrameClick();
 
     TExerciseRecord* CurrentExercise() const { return current_; }
-    TExerciseRun Run() const { return run_; }
     const TExerciseList& Exercises() const { return list_; }
     // Where the file chooser starts; the program folder at first.
     QString OpenFolder;
@@ -56,8 +53,6 @@ public:
     QLabel* Label4 = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
-    QLabel* Label6 = nullptr;        // what became of the exercise when its project closed
-    QPushButton* Button3 = nullptr;  // Go on
     QGroupBox* GroupBox3 = nullptr;
     QTableWidget* StringGrid1 = nullptr;
 
@@ -67,19 +62,14 @@ protected:
 private:
     QList<QAction*> topMenus() const;
     QAction* menuItem(const QString& objectName) const;
-    // Enabling of the list, Start, Terminate, the steps and Go on, and the note, by the run.
-    void showRunState();
-    // Runs the item as the exercise's own step: a project it closes does not end the exercise.
-    void runOwnItem(QAction* item);
+    // Enabling of the list, Start, Terminate and the steps by the open project and the chosen exercise.
+    void showEnabling();
     // The file name in Label3, shortened in its middle to the label's width.
     void showFileName();
     QString fileName_;
 
     TExerciseList list_;
     TExerciseRecord* current_ = nullptr;
-    TExerciseRecord* running_ = nullptr;  // the exercise started (in list_)
-    TExerciseRun run_ = TExerciseRun::None;
-    bool ownItemRunning_ = false;
     int selectedRow_ = -1;
 };
 

@@ -286,37 +286,20 @@ QString GreyedStepText(const QString& itemPath, const QString& itemTip, bool pro
     return itemPath + QStringLiteral(" is greyed: ") + why;
 }
 
-bool ExerciseTakesAnyProject(const TExerciseRecord& exercise)
+TExerciseEnabling ExerciseEnabling(bool projectOpen, bool exerciseChosen)
 {
-    const QLatin1String open(kOpenProjectItem);
-    return std::any_of(exercise.Steps.begin(), exercise.Steps.end(),
-                       [&open](const TExerciseStep& step) { return step.MenuItem == open; }) ||
-           std::any_of(exercise.Buttons.begin(), exercise.Buttons.end(),
-                       [&open](const TButtonAction& button) { return button.MenuItem == open; });
-}
-
-TExerciseRun RunAfterProjectClosed(TExerciseRun run, bool byOwnStep, bool takesAnyProject)
-{
-    if (run != TExerciseRun::Running || byOwnStep)
-        return run;
-    return takesAnyProject ? TExerciseRun::ProjectClosed : TExerciseRun::Ended;
-}
-
-QString ExerciseRunNote(TExerciseRun run, bool projectOpen)
-{
-    switch (run) {
-    case TExerciseRun::ProjectClosed:
-        return projectOpen ? QStringLiteral("The exercise's project was closed. Go on with the exercise on the "
-                                            "project now open, or terminate it.")
-                           : QStringLiteral("The exercise's project was closed. Open a project to go on with the "
-                                            "exercise, or terminate it.");
-    case TExerciseRun::Ended:
-        return projectOpen ? QStringLiteral("The exercise has ended: its project was closed. Close this project to "
-                                            "start an exercise again.")
-                           : QStringLiteral("The exercise has ended: its project was closed.");
-    case TExerciseRun::None:
-    case TExerciseRun::Running:
-        break;
+    TExerciseEnabling e;
+    if (projectOpen) {
+        e.List = QStringLiteral("A project is open: close it to choose an exercise");
+        e.Start = QStringLiteral("A project is open: close it to start an exercise");
+    } else if (!exerciseChosen) {
+        e.Start = QStringLiteral("Choose an exercise in the list first");
     }
-    return QString();
+    // Terminate and the steps take the place of Start.
+    if (!exerciseChosen)
+        e.Terminate = QStringLiteral("Choose an exercise in the list first");
+    else if (!projectOpen)
+        e.Terminate = QStringLiteral("No project is open: Start the exercise first");
+    e.Steps = e.Terminate;
+    return e;
 }

@@ -71,25 +71,16 @@ void CopyButtonActions(const TExercise& source, TExercise* target);
 // items at that moment (no project, a running command, data the earlier steps make).
 QString GreyedStepText(const QString& itemPath, const QString& itemTip, bool projectOpen, bool commandRunning);
 
-// The object name of Project > Open project, the item that lets an exercise take any project.
-inline constexpr const char* kOpenProjectItem = "Projektladen1";
-// An exercise whose steps or buttons include Project > Open project goes on with any project the
-// student opens; any other ends with the project it was started on.
-bool ExerciseTakesAnyProject(const TExerciseRecord& exercise);
-
-// An exercise started in the frame and the project it runs on.
-enum class TExerciseRun {
-    None,           // no exercise started, or terminated
-    Running,        // on the open project
-    ProjectClosed,  // its project closed; it may go on with the next one (offered)
-    Ended,          // its project closed; the exercise is over
+// The exercise frame's enabling rule: the list while no project is open; Start while the list is
+// and an exercise is chosen; Terminate and the steps while an exercise is chosen and Start is not.
+// Each greyed control says why; an empty text is an enabled control.
+struct TExerciseEnabling {
+    QString List;
+    QString Start;
+    QString Terminate;
+    QString Steps;
 };
-// The run once the project it runs on has closed: a step of the exercise itself (opening the next
-// project) keeps it running; otherwise it is offered to go on where it takes any project, else it
-// has ended. A run that was not running stays as it is.
-TExerciseRun RunAfterProjectClosed(TExerciseRun run, bool byOwnStep, bool takesAnyProject);
-// What the frame says of the run; empty while it runs or when there is none.
-QString ExerciseRunNote(TExerciseRun run, bool projectOpen);
+TExerciseEnabling ExerciseEnabling(bool projectOpen, bool exerciseChosen);
 
 // A caption broken into lines of at most columns characters where it can break: after blanks,
 // tabs and the characters "-" to "/".

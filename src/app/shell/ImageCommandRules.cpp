@@ -1,6 +1,7 @@
 #include "ImageCommandRules.h"
 
 #include "ImageRecord.h"
+#include "StringUnit.h"
 #include "Units.h"
 
 #include <QDir>
@@ -93,7 +94,7 @@ QString ZoomText(double scale)
 bool ReadZoomText(const QString& text, double& scale)
 {
     double value = 0.0;
-    if (!ParseValueUnit(text, RatioFamily, 0, value) || !std::isfinite(value) || value <= 0.0)
+    if (!ParseValueUnit(CommaToPoint(text), RatioFamily, 0, value) || !std::isfinite(value) || value <= 0.0)
         return false;
     scale = value;
     return true;

@@ -48,14 +48,17 @@ public:
     virtual void ResetImageWindows(int /*index*/) {}
     // A dialog kept for the whole run (e.g. "TTableDiagForm"), made on first use; nil where none.
     virtual QDialog* SharedDialog(const QString& /*name*/) { return nullptr; }
-    // The folder the file dialogs start in (an exercise's working folder); the process's own folder
-    // stays as it is.
+    // An exercise's working folder: the process's current folder (when it exists) and where the file
+    // dialogs start.
     virtual void SetExerciseFolder(const QString& /*folder*/) {}
     // Where the main window's file dialogs start: the project's folder, or the exercise's; empty where
     // there is no main window.
     virtual QString FileDialogFolder() const { return {}; }
     // The default size of image windows recomputed from the free area; nothing where there is none.
     virtual void ComputeImageWindowSize() {}
+    // Runs the main menu's item of that object name as its click does (nothing while it is greyed,
+    // nothing where there is no menu).
+    virtual void RunMenuItem(const QString& /*name*/) {}
 };
 
 // A main window that does nothing: dialogs and frames that run without one (tests, benchmarks)

@@ -3,13 +3,17 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "AlgorithmParameters.h"
+#include "Bodies.h"
 #include "ContourFile.h"
 #include "ImageCoordinateFile.h"
 #include "MessageForms.h"
+#include "PointImages.h"
 #include "ProgramState.h"
 #include "ProjectAccess.h"
 #include "ProjectFile.h"
@@ -51,9 +55,71 @@ void showError(const QString& text, const QString& help)
     ShowMessageBoxHelp(text, MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}), help);
 }
 
+// The side-file names of one body (mesh, point images, cloud) as they were before a save.
+struct TSideFileNames {
+    TBodyRecord* Body = nullptr;
+    QString Mesh;
+    QString Chips;
+    QString Cloud;
+};
+
+// A sample saved under another name keeps the names of the sample's mesh, point-image and cloud
+// files, so the save wrote them under those names (beside the sample: over its files). The copy's
+// side files go with the copy, under its name. Returns what to put back if the save fails.
+std::vector<TSideFileNames> detachSampleSideFiles()
+{
+    std::vector<TSideFileNames> names;
+    for (int i = 0; i < ProjectObjects.Count(); ++i) {
+        TBodyRecord* body = ProjectObjects.Object(i);
+        if (!body)
+            continue;
+        TSideFileNames kept{body, body->Triangles.MeshName, body->PointImages ? body->PointImages->FileName : QString(),
+                            body->PointCloud ? body->PointCloud->PointCloud : QString()};
+        body->Triangles.MeshName.clear();
+        if (body->PointImages)
+            body->PointImages->FileName.clear();
+        if (body->PointCloud)
+            body->PointCloud->PointCloud.clear();
+        names.push_back(std::move(kept));
+    }
+    return names;
+}
+
+void restoreSideFiles(const std::vector<TSideFileNames>& names)
+{
+    for (const TSideFileNames& kept : names) {
+        if (ProjectObjects.IndexOfObject(kept.Body) < 0)
+            continue;
+        kept.Body->Triangles.MeshName = kept.Mesh;
+        if (kept.Body->PointImages)
+            kept.Body->PointImages->FileName = kept.Chips;
+        if (kept.Body->PointCloud)
+            kept.Body->PointCloud->PointCloud = kept.Cloud;
+    }
+}
+
 }  // namespace
 
-QStringList LoadStatusMessages(int loadStatus)
+bool SaveAsksBeforeReplacing(const QString& chosen, const QString& own)
+{
+    const QFileInfo target(chosen);
+    if (!target.exists() || target.isDir())
+        return false;
+    if (own.isEmpty())
+        return true;
+    const QFileInfo ownFile(withExtension(own, ".tvj"));
+    if (ownFile.exists())
+        return ownFile.canonicalFilePath() != target.canonicalFilePath();
+    return QDir::cleanPath(ownFile.absoluteFilePath()) != QDir::cleanPath(target.absoluteFilePath());
+}
+
+QString ReplaceFileQuestion(const QString& chosen)
+{
+    return QFileInfo(chosen).fileName() + QStringLiteral(" already exists.") + QLatin1Char('\n') +
+           QStringLiteral("Do you want to replace it?");
+}
+
+QStringList LoadStatusMessages(int loadStatus, const QStringList& missingImages)
 {
     static const std::pair<int, const char*> texts[] = {
         {ProjectImageCoordinatesUnread, "Image coordinate file could not be loaded"},
@@ -62,9 +128,19 @@ QStringList LoadStatusMessages(int loadStatus)
         {ProjectImageSizeDiffers, "Bitmap size is not equal to sensor size"},
     };
     QStringList messages;
-    for (const auto& [bit, text] : texts)
-        if (loadStatus & bit)
-            messages << QLatin1String(text);
+    for (const auto& [bit, text] : texts) {
+        if (!(loadStatus & bit))
+            continue;
+        QString message = QLatin1String(text);
+        // The user learns which file was looked for and where, not only that one is missing.
+        if (bit == ProjectImageFileMissing) {
+            for (qsizetype i = 0; i < std::min<qsizetype>(missingImages.size(), MissingImagesNamed); ++i)
+                message += QLatin1Char('\n') + QDir::toNativeSeparators(missingImages.at(i));
+            if (missingImages.size() > MissingImagesNamed)
+                message += QStringLiteral("\n... and %1 more").arg(missingImages.size() - MissingImagesNamed);
+        }
+        messages << message;
+    }
     return messages;
 }
 
@@ -198,6 +274,7 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     int loadStatus = 0;
     bool noBitmaps = false;
     bool coordinateFile = false;
+    QStringList missingImages;
 
     if (type != ProjectSourceStereo) {
         WriteLogLine(QStringLiteral("Check: ") + file);
@@ -247,8 +324,17 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
         showError(readerMessage, openHelp);
         return failOpen(OpenCancelled, replace);
     }
-    if (status != 0)
-        return failOpen(status, replace);
+    if (status != 0) {
+        // What the reader did not take is said, whichever command opened the project.
+        const QString notTaken = ProjectReadMessage();
+        failOpen(status, replace);
+        if (notTaken.isEmpty())
+            return status;
+        showError(QLatin1String(replace ? "The project is not opened:" : "The project is not added:") +
+                      QLatin1Char('\n') + notTaken,
+                  openHelp);
+        return OpenCancelled;  // told: no second, plainer box from the command
+    }
 
     CurrentProject->FileName = file;
     host_.ShowWaitMessage(loadingText(file, QStringLiteral("Images")));
@@ -258,9 +344,13 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     for (int i = 0; i < images; ++i) {
         if (host_.WaitAborted())
             return failOpen(OpenCancelled, replace);
-        LoadProjectImage(i, false, withoutBitmaps, loadStatus, projectFile);
+        int imageStatus = 0;
+        LoadProjectImage(i, false, withoutBitmaps, imageStatus, projectFile);
+        loadStatus |= imageStatus;
         host_.SetProgressPosition(static_cast<int>(std::lround(100.0 * (i + 1) / images)));
         const TImageRecord* image = ProjectImages.Object(i);
+        if (image && (imageStatus & ProjectImageFileMissing))
+            missingImages << QFileInfo(image->ImageFile).absoluteFilePath();
         if (image && !image->ImageCoords.isEmpty() && QFileInfo(ReadPathOf(image->ImageCoords)).isFile())
             coordinateFile = true;
     }
@@ -283,7 +373,7 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     CurrentProject->Directory = info.absolutePath() + QLatin1Char('/');
     ReportFolder = CurrentProject->Directory;
     host_.HideWaitMessage();
-    for (const QString& message : LoadStatusMessages(loadStatus))
+    for (const QString& message : LoadStatusMessages(loadStatus, missingImages))
         showError(message, openHelp);
     // A save that was cut short and is read where it left its files.
     if (!readerMessage.isEmpty())
@@ -301,8 +391,9 @@ int TProjectLifecycle::OpenProject(const QString& fileName, bool replace, int ty
     finishOpen();
     if (replace)
         CurrentProject->Modified = false;
-    // Two copies may work on one project, but their saves replace each other.
-    if (replace && inUse_.Hold(file))
+    // Two copies may work on one project, but their saves replace each other. A sample is never
+    // saved in place, and its folder gets no mark of use.
+    if (replace && !CurrentProject->WriteProtected && inUse_.Hold(file))
         ShowMessageBox(QLatin1String(ProjectOpenElsewhereWarning), MessageKind::Warning, ButtonBit(MessageButton::OK));
     else if (replace && !inUse_.Message().isEmpty())
         ShowMessageBox(inUse_.Message(), MessageKind::Warning, ButtonBit(MessageButton::OK));
@@ -361,7 +452,15 @@ bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool
     if ((writeAlways || save) && !target.isEmpty()) {
         // The project keeps the name it was read under until the write succeeded: a sample file is
         // refused as target by that name.
+        const bool sampleCopy = CurrentProject->WriteProtected &&
+                                QFileInfo(withExtension(target, ".tvj")).absoluteFilePath() !=
+                                    QFileInfo(withExtension(CurrentProject->FileName, ".tvj")).absoluteFilePath();
+        std::vector<TSideFileNames> sampleSideFiles;
+        if (sampleCopy)
+            sampleSideFiles = detachSampleSideFiles();
         const int status = WriteProjectFile(CurrentProject.get(), target, archive);
+        if (status != 0)
+            restoreSideFiles(sampleSideFiles);
         if (status == 0) {
             target = withExtension(target, ".tvj");
             if (QFileInfo(target).absoluteFilePath() != QFileInfo(CurrentProject->FileName).absoluteFilePath())
@@ -379,7 +478,7 @@ bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool
             host_.AddToHistory(CurrentProject->FileName);
         } else {
             // Nothing was saved: the project stays open and modified, and is not listed as recent.
-            showError(QStringLiteral("Read-only file can not be overwritten"), saveHelp);
+            showError(SaveFailureText(*CurrentProject, target, ProjectSaveMessage()), saveHelp);
             CurrentProject->Modified = true;
             result = false;
             close = false;
@@ -404,6 +503,21 @@ bool TProjectLifecycle::SaveOrCloseProject(bool ask, bool save, bool close, bool
     }
     host_.HideRightFrames();
     return result;
+}
+
+QString SaveFailureText(const TProjectParameters& project, const QString& target, const QString& reason)
+{
+    QString why = reason;
+    // The writer refuses a sample's own file without a word of its own.
+    if (why.isEmpty() && project.WriteProtected &&
+        QFileInfo(withExtension(target, ".tvj")).absoluteFilePath() ==
+            QFileInfo(withExtension(project.FileName, ".tvj")).absoluteFilePath())
+        why = SaveAsReason(project);
+    // Every failure used to read as a read-only file, a full disk as well: the reason goes under it.
+    QString text = QStringLiteral("Read-only file can not be overwritten");
+    if (!why.isEmpty())
+        text += QLatin1Char('\n') + why;
+    return text;
 }
 
 QString SaveAsReason(const TProjectParameters& project)

@@ -90,9 +90,21 @@ public:
 // (marked write-protected when read), a read-only file or a folder that cannot be written. Empty
 // when Save may write, or when the project has no file name yet.
 QString SaveAsReason(const TProjectParameters& project);
+// The message of a save that failed: "Read-only file can not be overwritten" and, on a second line,
+// why (the writer's reason; for a sample's own file, SaveAsReason).
+QString SaveFailureText(const TProjectParameters& project, const QString& target, const QString& reason);
 
-// The texts of the load-status bits that are set, in bit order.
-QStringList LoadStatusMessages(int loadStatus);
+// Whether the save dialog asks before `chosen` is written: an existing file other than the project's
+// own (`own`, the name it was read or last saved under). Saving onto its own file replaces nothing
+// made elsewhere, so Return at every question of Close, Open and Exit saves the project.
+bool SaveAsksBeforeReplacing(const QString& chosen, const QString& own);
+// The question asked then; its Yes replaces the file, so Return answers No.
+QString ReplaceFileQuestion(const QString& chosen);
+
+// The texts of the load-status bits that are set, in bit order; the missing pictures' message names
+// the files looked for (the first MissingImagesNamed, then how many more).
+inline constexpr int MissingImagesNamed = 5;
+QStringList LoadStatusMessages(int loadStatus, const QStringList& missingImages = {});
 // The source's name after "Project imported from: ".
 QString ProjectSourceName(int type);
 // Inserts the line at the top of the description unless it already heads it.

@@ -120,6 +120,11 @@ QString BackupFileName(const TProjectParameters& project)
 {
     if (project.FileName.isEmpty())
         return UserDataFolder() + QStringLiteral("$Backup_.tvj");
+    // A sample's folder is not the user's: the autosave wrote its copies (and the Open dialog listed
+    // them) there.
+    if (project.WriteProtected)
+        return UserDataFolder() + QStringLiteral("$Backup_") + QFileInfo(project.FileName).completeBaseName() +
+               QStringLiteral(".tvj");
     return AutoSaveFileName(project);
 }
 

@@ -53,7 +53,7 @@ bool LargeImageMemoryAccepted();
 bool HandleDroppedFiles(const QStringList& files, TProjectLifecycle& lifecycle, TevoServices& services);
 
 // The backup copy of the project: "$Backup_" + the project file's name, beside the project; for a
-// project without a file, in the user's data folder.
+// project without a file or a sample project, in the user's data folder.
 QString BackupFileName(const TProjectParameters& project);
 // Writes the backup. The project keeps its file names, date and modified flag. Returns the write
 // status (0 success).

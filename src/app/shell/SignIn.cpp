@@ -255,6 +255,7 @@ void TRegistrationForm::ShowRefusal(const TSignInRefusal& refusal)
 
 void TRegistrationForm::showEvent(QShowEvent* event)
 {
+    shownUser_ = std::make_unique<UserParameters>(CurrentUser);
     // Nobody signed in yet: the placeholder identity is not offered, the edits start empty.
     if (!HasSignedInBefore(CurrentUser))
         ForgetIdentity(CurrentUser);
@@ -296,6 +297,16 @@ void TRegistrationForm::BitBtn1Click()
     Tag = 1;
     signedIn_ = true;
     done(mrOK);
+}
+
+void TRegistrationForm::done(int result)
+{
+    // Typing or New forgets the identity only for a sign-in that follows: leaving without one
+    // erased the stored user, and the next start asked to register again.
+    if (!signedIn_ && shownUser_)
+        CurrentUser = *shownUser_;
+    shownUser_.reset();
+    QDialog::done(result);
 }
 
 void TRegistrationForm::BitBtn2Click()

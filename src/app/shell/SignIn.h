@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class QLabel;
@@ -86,6 +87,9 @@ public:
     // Under the entries: why they are refused, or the rule when nothing is wrong (or not yet tried).
     void ShowRefusal(const TSignInRefusal& refusal);
 
+    // Closed without a sign-in (Abort, Esc, title bar): the identity stored before is kept.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -93,6 +97,7 @@ protected:
 private:
     bool signedIn_ = false;  // this showing ended in a sign-in: later key releases are not typing
     bool refused_ = false;   // the hint says why the last try failed
+    std::unique_ptr<UserParameters> shownUser_;  // the identity as it was when the dialog was shown
 };
 
 // The instances kept for the whole run (made on first use).

@@ -241,6 +241,51 @@ void TDecodeNumbersForm::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
+// ---- Password prompt ---------------------------------------------------------------------------
+
+TPasswordForm::TPasswordForm(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Login"));
+    Label1 = new QLabel(QStringLiteral("Passwort"), this);
+    Edit1 = new QLineEdit(this);
+    Edit1->setEchoMode(QLineEdit::Password);
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
+    BitBtn1->setDefault(true);
+    connect(BitBtn1, &QPushButton::clicked, this, &TPasswordForm::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(Edit1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    layout->addLayout(buttons);
+}
+
+TPasswordForm::~TPasswordForm() = default;
+
+void TPasswordForm::BitBtn1Click()
+{
+    if (Edit1->text() == ApplicationSettings.LoginPassword) {
+        QDialog::done(mrOK);
+        return;
+    }
+    Edit1->clear();
+}
+
+void TPasswordForm::reject()
+{
+    QDialog::done(mrCancel);
+}
+
+void TPasswordForm::showEvent(QShowEvent* event)
+{
+    Edit1->setFocus();
+    QDialog::showEvent(event);
+}
+
 // ---- Kept instances ----------------------------------------------------------------------------
 
 namespace {
@@ -248,6 +293,7 @@ struct KeptForms {
     std::unique_ptr<THelloForm> hello;
     std::unique_ptr<THintMessageForm> hint;
     std::unique_ptr<TDecodeNumbersForm> numbers;
+    std::unique_ptr<TPasswordForm> password;
 };
 KeptForms& keptForms()
 {
@@ -271,9 +317,15 @@ TDecodeNumbersForm& DecodeNumbersForm()
     return KeptForm(keptForms().numbers, ResetStartScreenForms);
 }
 
+TPasswordForm& PasswordForm()
+{
+    return KeptForm(keptForms().password, ResetStartScreenForms);
+}
+
 void ResetStartScreenForms()
 {
     keptForms().hello.reset();
     keptForms().hint.reset();
     keptForms().numbers.reset();
+    keptForms().password.reset();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Small forms made at start and kept for the whole run: the start screen, the hint message and the
-// number-list dialog.
+// Small forms made at start and kept for the whole run: the start screen, the hint message, the
+// number-list dialog and the password prompt.
 
 #include <QDialog>
 #include <QString>
@@ -96,9 +96,33 @@ protected:
     void showEvent(QShowEvent* event) override;
 };
 
+// The password prompt: OK closes it only for the password of the settings
+// (ApplicationSettings.LoginPassword); any other entry is emptied and the prompt stays open.
+class TPasswordForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TPasswordForm(QWidget* parent = nullptr);
+    ~TPasswordForm() override;
+
+    QLabel* Label1 = nullptr;
+    QLineEdit* Edit1 = nullptr;      // shows "*" for every character
+    QPushButton* BitBtn1 = nullptr;  // OK
+    QPushButton* BitBtn2 = nullptr;  // Cancel
+
+    void BitBtn1Click();
+
+public slots:
+    // Cancel and Esc: the result Cancel.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
 // The instances kept for the whole run (made on first use).
 THelloForm& HelloForm();
 THintMessageForm& HintMessageForm();
 TDecodeNumbersForm& DecodeNumbersForm();
+TPasswordForm& PasswordForm();
 // Destroys the kept forms (tests).
 void ResetStartScreenForms();

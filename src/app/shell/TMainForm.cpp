@@ -11,6 +11,7 @@
 #include "ViewRules.h"
 #include "WindowLayout.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,8 +21,10 @@
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
@@ -42,6 +45,7 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QUrl>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -218,14 +222,39 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent) : QMainWindo
         cbImageListSelect(QString::number(number));
     });
     pageControl_->addTab(projectTree_, QStringLiteral("Project"));
-    auto* thumbs = new QScrollArea(pageControl_);
+    // The overview tab: a note that closes, above the thumbnails.
+    auto* overviewTab = new QWidget(pageControl_);
+    overviewTab->setObjectName(QStringLiteral("TabSheetThumbs"));
+    auto* overviewLayout = new QVBoxLayout(overviewTab);
+    overviewLayout->setContentsMargins(0, 0, 0, 0);
+    overviewLayout->setSpacing(0);
+    auto* note = new QFrame(overviewTab);
+    note->setObjectName(QStringLiteral("Panel1"));
+    note->setFrameShape(QFrame::StyledPanel);
+    auto* noteLayout = new QHBoxLayout(note);
+    noteLayout->setContentsMargins(4, 2, 2, 2);
+    auto* noteText = new QLabel(QStringLiteral("Create image windows to show thumb images"), note);
+    noteText->setObjectName(QStringLiteral("Label1"));
+    noteText->setWordWrap(true);
+    auto* closeNote = new QToolButton(note);
+    closeNote->setObjectName(QStringLiteral("spClosePanelOverview"));
+    closeNote->setText(QStringLiteral("x"));
+    closeNote->setAutoRaise(true);
+    closeNote->setToolTip(QStringLiteral("Close"));
+    connect(closeNote, &QToolButton::clicked, this, &TMainForm::spClosePanelOverviewClick);
+    noteLayout->addWidget(noteText, 1);
+    noteLayout->addWidget(closeNote, 0, Qt::AlignTop);
+    overviewNote_ = note;
+    overviewLayout->addWidget(note);
+    auto* thumbs = new QScrollArea(overviewTab);
     thumbs->setObjectName(QStringLiteral("ScrollBoxThumbs"));
     thumbs->setToolTip(QStringLiteral("Create image windows to show thumb images"));
     thumbs->setWidgetResizable(true);
     thumbnailPage_ = new QWidget(thumbs);
     thumbnailPage_->setObjectName(QStringLiteral("ThumbnailPage"));
     thumbs->setWidget(thumbnailPage_);
-    pageControl_->addTab(thumbs, QStringLiteral("Overview images"));
+    overviewLayout->addWidget(thumbs, 1);
+    pageControl_->addTab(overviewTab, QStringLiteral("Overview images"));
     auto* area = new TBackgroundArea(splitter);
     area->setObjectName(QStringLiteral("MdiArea"));
     mdiArea_ = area;
@@ -668,6 +697,8 @@ void TMainForm::EndMenuCommand()
 
 void TMainForm::SetNormalMode()
 {
+    if (QAction* normal = Command(QStringLiteral("tbNormalMode")))
+        normal->setChecked(true);
     if (imageWindows_)
         if (TImageRecord* active = imageWindows_->ActiveImage())
             imageWindows_->SetWindowMode(*active, 1);
@@ -678,6 +709,12 @@ void TMainForm::SetNormalMode()
                                   QRect(0, 0, CurrentImage->Picture->Width(), CurrentImage->Picture->Height()));
     }
     SetWindowsMeasureMode(1);
+    LayoutSettings.ShowCursorLine = 0;
+    if (QAction* line = Command(QStringLiteral("tbCursorLine")))
+        line->setChecked(false);
+    if (pointPanel_)
+        if (auto* catchPoint = pointPanel_->findChild<QAbstractButton*>(QStringLiteral("sbCatchPoint")))
+            catchPoint->setChecked(false);
     EndMenuCommand();
 }
 
@@ -721,11 +758,20 @@ void TMainForm::RefreshViews()
         ShowStatusText(1, QStringLiteral("No image"));
     refreshSwitchStates();
     // The information frames that show the current state follow it while they are visible.
-    for (const char* name :
-         {"Frame3DGraphics", "FramePoints", "FrameImageInfo", "FrameObjectInfo", "FrameResiduals", "FrameExercise"})
+    const auto refreshFrame = [this](const char* name) {
         if (TFrame* frame = Frame(QLatin1String(name)))
             if (QDockWidget* dock = DockOf(frame); dock && !dock->isHidden())
                 frame->RefreshView();
+    };
+    for (const char* name : {"Frame3DGraphics", "FramePoints", "FrameImageInfo", "FrameObjectInfo"})
+        refreshFrame(name);
+    if (pointPanel_)
+        if (QWidget* chips = pointPanel_->findChild<QWidget*>(QStringLiteral("PointImageCtrl1")); chips && chips->isVisible())
+            chips->update();
+    for (const char* name : {"FrameResiduals", "FrameExercise"})
+        refreshFrame(name);
+    if (overviewNote_)
+        overviewNote_->raise();
 }
 
 void TMainForm::refreshSwitchStates()
@@ -840,6 +886,15 @@ void TMainForm::ReportProtocolFailure(const QString& message)
         QMetaObject::invokeMethod(this, show, Qt::QueuedConnection);
 }
 
+void TMainForm::ShowMessage(const QString& text)
+{
+    const auto show = [text] { ShowMessageBox(text, MessageKind::Information, ButtonSet({MessageButton::OK})); };
+    if (QThread::currentThread() == thread())
+        show();
+    else
+        QMetaObject::invokeMethod(this, show, Qt::QueuedConnection);
+}
+
 void TMainForm::SetAutoSaveTimer(bool enabled, int intervalMs)
 {
     if (intervalMs > 0)
@@ -911,6 +966,19 @@ void TMainForm::CloseSplash()
 void TMainForm::SetCurrentFolder(const QString& folder)
 {
     CurrentFolder = folder;
+}
+
+void TMainForm::RunMenuItem(const QString& name)
+{
+    if (QAction* item = Command(name))
+        item->trigger();
+}
+
+void TMainForm::SetExerciseFolder(const QString& folder)
+{
+    CurrentFolder = folder;
+    if (QFileInfo(folder).isDir())
+        QDir::setCurrent(folder);
 }
 
 void TMainForm::RestoreWindowLayout()
@@ -1079,11 +1147,38 @@ void TMainForm::ShowImagePropertiesPage(int page)
     UpdateImageTree();
 }
 
+namespace {
+// The project's save dialog asks before replacing another file, never before its own file: Qt's
+// question defaults to No, so Return at it looped back into the dialog when saving in place.
+class TProjectSaveDialog : public QFileDialog {
+public:
+    TProjectSaveDialog(QWidget* parent, const QString& own)
+        : QFileDialog(parent, QStringLiteral("Save project")), own_(own)
+    {
+        setOption(QFileDialog::DontConfirmOverwrite);
+    }
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty() && SaveAsksBeforeReplacing(files.first(), own_) &&
+            ShowMessageBox(ReplaceFileQuestion(files.first()), MessageKind::Warning,
+                           ButtonSet({MessageButton::Yes, MessageButton::No}),
+                           ReturnAnswer(QuestionYes::ReplacesOtherData)) != mrYes)
+            return;
+        QFileDialog::accept();
+    }
+
+private:
+    QString own_;
+};
+}  // namespace
+
 bool TMainForm::ChooseProjectFile(const QString& proposed, QString& chosen, bool& archive, const QString& reason)
 {
     const QString projectFilter = QStringLiteral("Tevo Project (*.tvj)");
     const QString archiveFilter = QStringLiteral("Project archive (*.tvj)");
-    QFileDialog dialog(this, QStringLiteral("Save project"));
+    TProjectSaveDialog dialog(this, CurrentProject ? CurrentProject->FileName : QString());
     dialog.setObjectName(QStringLiteral("SaveDialog1"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -99,6 +99,8 @@ public:
     void SetAutoSaveTimer(bool enabled, int intervalMs) override;
     // An error message, shown from the main thread.
     void ReportProtocolFailure(const QString& message) override;
+    // A plain message with OK, shown from the main thread.
+    void ShowMessage(const QString& text) override;
     // The manual in the user's PDF reader at the topic's destination; a missing reader or manual is told.
     void OpenManualAt(const QString& manualFile, const QString& topic) override;
 
@@ -194,6 +196,9 @@ public:
     bool RunTableCommand(const QString& item);
     // The frame or dialog of the item's table row; empty when it has none.
     static QString TableRowTarget(const QString& item);
+    // The entries of the "Open project" dialog, shared by Import > Images from project; types, when
+    // given, gets the project type of each entry.
+    static QStringList OpenProjectFilters(std::vector<int>* types = nullptr);
     // How the command table serves an item: its own handler, a frame or dialog row of the table, or
     // a frame toggle; None when nothing would run. Requires: what must be registered for it to show;
     // Row: what its table row opens.
@@ -225,8 +230,9 @@ public:
     void FrameToggleShown(const QString& frameName);
     // ---- The button tool bar (TMainFormWindows.cpp)
     void BuildButtonToolBar(const TExercise& exercise) override;
-    void SetExerciseFolder(const QString& folder) override { CurrentFolder = folder; }
+    void SetExerciseFolder(const QString& folder) override;
     QString FileDialogFolder() const override { return CurrentFolder; }
+    void RunMenuItem(const QString& name) override;
     bool UserToolBarVisible() const override;
     void SetUserToolBarVisible(bool visible) override;
     void FensterSchalterleiste1Click();
@@ -292,6 +298,9 @@ public:
     void sbShowObjectPointsClick();
     void tbShowPointNumbersClick();
     void tbNormalModeClick();
+    // Hides the note panel of the overview tab.
+    void spClosePanelOverviewClick();
+    QWidget* OverviewNotePanel() const { return overviewNote_; }
     void tbMagnifyClick();
     void tbSelectRectClick();
     void tbCursorLineClick();
@@ -519,6 +528,7 @@ private:
     TProjectTree* projectTreeControl_ = nullptr;
     QComboBox* cbImageList_ = nullptr;
     QWidget* thumbnailPage_ = nullptr;  // ScrollBoxThumbs' contents
+    QWidget* overviewNote_ = nullptr;   // Panel1: the note above the overview images
     std::array<QLabel*, 4> statusPanels_{};  // 3: the last click's read-out, or the size of a rectangle being drawn
     QProgressBar* progressBar_ = nullptr;
     QTimer* timer1_ = nullptr;

@@ -84,7 +84,7 @@ const TDialogRow dialogRows[] = {
      NeedObject, "Messen_Vorwärtsschnitt"},
     {"Modelle1", "TModelPropertiesForm", -1, true, false, RefreshModelTree | RefreshObjectTree},
     {"AbsoluteOrientierung1", "TAbsoluteOrientationForm", -1, false, true, RefreshObjectTree | RefreshOnlyOnOK, false,
-     NeedModel, "Objekte_3D_Transformation"},
+     NeedModel, "Orientierung_Absolute_Orientierung"},
     {"Drehmatrizen1", "TRotationForm", -1, false, false, RefreshNothing},
     {"Eingabedaten1", "TAxOriInputForm", -1, false, false, RefreshNothing},
     {"Bildentzerrung1", "TRectificationForm", 3, false, false, RefreshImageTree},

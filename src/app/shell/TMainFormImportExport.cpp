@@ -412,10 +412,8 @@ void TMainForm::ImportBilderausProjekt1Click()
     BeginMenuCommand(Command(QStringLiteral("ImportBilderausProjekt1")), 0);
     QString file;
     int index = 1;
-    // Single images are read from native project files only.
-    if (ChooseDataFile(false, QStringLiteral("Open project"),
-                       {QStringLiteral("Tevo Project (*.tvj)"), QStringLiteral("Tevo Import (*.tvj)")}, 1,
-                       QStringLiteral("*.tvj"), file, index)) {
+    if (ChooseDataFile(false, QStringLiteral("Open project"), OpenProjectFilters(), 1, QStringLiteral("*.tvj"), file,
+                       index)) {
         int blocks = 0;
         int scanStatus = 0;
         std::int64_t memory = 0;

@@ -788,18 +788,26 @@ void TMainForm::Projektvorschau1Click()
     ShowStatusText(2, QString());
 }
 
+QStringList TMainForm::OpenProjectFilters(std::vector<int>* types)
+{
+    // Only the sources OpenProject reads are offered; each entry's position stays its type.
+    QStringList filters;
+    for (int i = 0; i < static_cast<int>(std::size(projectFilters)); ++i)
+        if (projectFilters[i].Read) {
+            filters << QLatin1String(projectFilters[i].Text);
+            if (types)
+                types->push_back(i + 1);
+        }
+    return filters;
+}
+
 void TMainForm::Projektladen1Click()
 {
     TFileCommand command;
     command.Item = "Projektladen1";
     command.Title = QStringLiteral("Open project");
-    // Only the sources OpenProject reads are offered; each entry's position stays its type.
     std::vector<int> types;
-    for (int i = 0; i < static_cast<int>(std::size(projectFilters)); ++i)
-        if (projectFilters[i].Read) {
-            command.Filters << QLatin1String(projectFilters[i].Text);
-            types.push_back(i + 1);
-        }
+    command.Filters = OpenProjectFilters(&types);
     command.DefaultSuffix = QStringLiteral("tvj");
     if (CurrentProject)
         command.Proposed = CurrentProject->FileName;

@@ -59,12 +59,14 @@ QString statusOf(const TImageRecord& image)
     return QString::number(image.ImageNumber) + QLatin1Char(':') + image.ImageFile.mid(cut + 1);
 }
 
+// The tree's deletions: Yes deletes what the user made, so Return answers No.
 int askConfirmation(const QString& text, bool withAll)
 {
     const MessageButtons buttons =
         withAll ? ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::All, MessageButton::Help})
                 : ButtonSet({MessageButton::Yes, MessageButton::No, MessageButton::Help});
-    return ShowMessageBoxHelp(text, MessageKind::Confirmation, buttons, treeHelp);
+    return ShowMessageBoxHelp(text, MessageKind::Confirmation, buttons, ReturnAnswer(QuestionYes::ReplacesOtherData),
+                              treeHelp);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "StereoMouse.h"
 #include "CommandFramework.h"
 #include "EnglishCaptions.h"
+#include "HelpKey.h"
 #include "ImageCommandRules.h"
 #include "ImageMouse.h"
 #include "ImageRecord.h"
@@ -449,9 +450,13 @@ void TMainForm::tbShowPointNumbersClick()
 void TMainForm::tbNormalModeClick()
 {
     SetNormalMode();
-    if (QAction* normal = Command(QStringLiteral("tbNormalMode")))
-        normal->setChecked(true);
     tbClearGraphicsClick();
+}
+
+void TMainForm::spClosePanelOverviewClick()
+{
+    if (overviewNote_)
+        overviewNote_->hide();
 }
 
 void TMainForm::tbMagnifyClick()
@@ -617,6 +622,8 @@ void TMainForm::HandleShortcutKey(int key, int shift)
     case Qt::Key_F1:
         if (shift & 4)
             ::OpenTeachingDocument(TeachingDocument);
+        else if (FrameHelpButtonFor(QApplication::focusWidget()))
+            break;  // in a docked frame the press did what the frame's "?" does
         else
             ShowQuickHelp(2, QString());
         break;

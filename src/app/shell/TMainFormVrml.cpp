@@ -7,6 +7,7 @@
 #include "MessageForms.h"
 #include "ProgramState.h"
 #include "Settings.h"
+#include "StringUnit.h"
 #include "UiHelpers.h"
 #include "VrmlExport.h"
 
@@ -15,12 +16,7 @@ namespace {
 // Once "Yes to all" was chosen, later exports overwrite without asking.
 bool vrmlOverwriteAll = false;
 
-QString vrmlWithExtension(const QString& file)
-{
-    return QFileInfo(file).suffix().compare(QLatin1String("wrl"), Qt::CaseInsensitive) == 0
-               ? file
-               : file + QStringLiteral(".wrl");
-}
+const QString vrmlHelpKeyword = QStringLiteral("Projekt_Exportieren_VRML");
 
 }  // namespace
 
@@ -35,12 +31,17 @@ void TMainForm::ExportVRML1Click()
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({QStringLiteral("VRML (*.wrl)"), QStringLiteral("All files (*.*)")});
+    const QStringList filters{QStringLiteral("VRML (*.wrl)"), QStringLiteral("All files (*.*)")};
+    dialog.setNameFilters(filters);
     if (!CurrentFolder.isEmpty())
         dialog.setDirectory(CurrentFolder);
     if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    const QString file = vrmlWithExtension(dialog.selectedFiles().first());
+    // Only the VRML entry writes; "All files" writes nothing.
+    if (filters.indexOf(dialog.selectedNameFilter()) > 0)
+        return;
+    QString file;
+    ForceExtension(dialog.selectedFiles().first(), QStringLiteral(".wrl"), true, file);
     if (QFileInfo::exists(file) && !vrmlOverwriteAll) {
         const int answer = ShowMessageBox(QStringLiteral("File ") + file + QStringLiteral(" exists. Overwrite?"),
                                           MessageKind::Warning,
@@ -59,14 +60,15 @@ void TMainForm::ExportVRML1Click()
     if (status == VrmlCancelled)
         return;
     if (status != 0) {
-        ShowMessageBox(QStringLiteral("Error ") + QString::number(status) + QStringLiteral(" writing file"),
-                       MessageKind::Error, ButtonSet({MessageButton::OK}));
+        ShowMessageBoxHelp(QStringLiteral("Error ") + QString::number(status) + QStringLiteral(" writing file"),
+                           MessageKind::Error, ButtonSet({MessageButton::OK, MessageButton::Help}), vrmlHelpKeyword);
         return;
     }
-    ShowMessageBox(QString::number(counts.Points) + QStringLiteral(" Points\n") + QString::number(counts.Polygons) +
-                       QStringLiteral(" Polygons\n") + QString::number(counts.Textures) + QStringLiteral(" Textures\n") +
-                       QString::number(counts.Rays) + QStringLiteral(" Image rays\ncreated as VRML"),
-                   MessageKind::Information, ButtonSet({MessageButton::OK}));
+    ShowMessageBoxHelp(QString::number(counts.Points) + QStringLiteral(" Points\n") + QString::number(counts.Polygons) +
+                           QStringLiteral(" Polygons\n") + QString::number(counts.Textures) +
+                           QStringLiteral(" Textures\n") + QString::number(counts.Rays) +
+                           QStringLiteral(" Image rays\n created as VRML"),
+                       MessageKind::Information, ButtonSet({MessageButton::OK, MessageButton::Help}), vrmlHelpKeyword);
 }
 
 void TMainForm::GrafikVRMLViewer1Click()

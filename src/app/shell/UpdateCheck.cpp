@@ -1,13 +1,14 @@
 #include "UpdateCheck.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
-#include <QHBoxLayout>
+#include <QHostAddress>
 #include <QLabel>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -18,8 +19,58 @@
 #include <QVBoxLayout>
 
 #include "FrameRegistry.h"
+#include "OutputFile.h"
 #include "TextFiles.h"
 #include "UiHelpers.h"
+
+namespace {
+
+// A label that answers clicks.
+class TClickLabel : public QLabel {
+public:
+    std::function<void()> OnClick;
+    using QLabel::QLabel;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent*) override
+    {
+        if (OnClick)
+            OnClick();
+    }
+};
+
+// GETs the address and hands every piece of the reply to take; false stops the transfer. True when
+// the whole reply arrived without an error and take accepted all of it.
+bool fetchInPieces(const QString& address, QNetworkAccessManager* client, const std::function<bool(const QByteArray&)>& take)
+{
+    QNetworkAccessManager local;
+    QNetworkAccessManager& manager = client ? *client : local;
+    QNetworkRequest request{QUrl(address)};
+    request.setTransferTimeout(15000);
+    QNetworkReply* reply = manager.get(request);
+    QEventLoop loop;
+    bool refused = false;
+    // Taken as it comes, so that a reply is never held whole.
+    const auto takeAvailable = [&] {
+        if (refused)
+            return;
+        const QByteArray piece = reply->readAll();
+        if (!piece.isEmpty() && !take(piece)) {
+            refused = true;
+            reply->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, takeAvailable);
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    takeAvailable();
+    const bool ok = !refused && reply->error() == QNetworkReply::NoError;
+    reply->deleteLater();
+    return ok;
+}
+
+}  // namespace
 
 TUpdateSettings ReadUpdateSettings()
 {
@@ -42,11 +93,46 @@ bool IsNewerVersionAvailable(const QString& programFile, const QString& distribu
     return program.lastModified() < published.lastModified();
 }
 
+bool OpenFolderWithShell(const QString& folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
 bool OpenDistributionFolder(const QString& distributionFolder)
 {
-    if (distributionFolder.isEmpty() || !QFileInfo(distributionFolder).isDir())
+    return OpenFolderWithShell(distributionFolder);
+}
+
+bool UpdateAddressAllowed(const QUrl& address)
+{
+    if (!address.isValid() || address.host().isEmpty())
         return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(distributionFolder));
+    if (address.scheme() == QLatin1String("https"))
+        return true;
+    return address.scheme() == QLatin1String("http") && QHostAddress(address.host()).isLoopback();
+}
+
+QString UpdateBaseAddress(const QString& server)
+{
+    if (server.isEmpty())
+        return {};
+    QString base = server;
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    return base + QStringLiteral("download/");
+}
+
+QString VersionListAddress(const QString& baseAddress)
+{
+    return QUrl(baseAddress).resolved(QUrl(QStringLiteral("../currentVersions.php"))).toString();
+}
+
+QString UpdateDownloadFileName(const QString& listName)
+{
+    return QStringLiteral("tevo-") + listName + QStringLiteral("-") + QStringLiteral("en") +
+           QStringLiteral("-latest.zip");
 }
 
 int ParseVersionListDate(const QString& list, const QString& listName, QDateTime& date)
@@ -75,49 +161,56 @@ int ParseVersionListDate(const QString& list, const QString& listName, QDateTime
     return HttpOk;
 }
 
-bool FetchUpdateText(const QString& address, QString& text, qint64 limit)
+bool FetchUpdateText(const QString& address, QString& text, qint64 limit, QNetworkAccessManager* client)
 {
-    QNetworkAccessManager manager;
-    QNetworkRequest request{QUrl(address)};
-    request.setTransferTimeout(15000);
-    QNetworkReply* reply = manager.get(request);
-    QEventLoop loop;
     QByteArray bytes;
     bool tooLong = false;
-    // Read as it comes, so that a reply past the limit is stopped instead of held whole.
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        bytes += reply->read(limit + 1 - bytes.size());
-        if (bytes.size() > limit && !tooLong) {
-            tooLong = true;
-            reply->abort();
-        }
+    const bool fetched = fetchInPieces(address, client, [&](const QByteArray& piece) {
+        bytes += piece.left(limit + 1 - bytes.size());
+        tooLong = bytes.size() > limit;
+        return !tooLong;
     });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
-    if (!tooLong)
-        bytes += reply->read(limit + 1 - bytes.size());
-    const bool ok = !tooLong && bytes.size() <= limit && reply->error() == QNetworkReply::NoError;
-    if (ok)
-        text = QString::fromUtf8(bytes);
-    else if (tooLong || bytes.size() > limit)
+    if (tooLong)
         WriteLogLine(QStringLiteral("Update check: the reply of ") + address + QStringLiteral(" is longer than ") +
                      QString::number(limit) + QStringLiteral(" bytes and was not read"));
-    reply->deleteLater();
-    return ok;
+    if (!fetched || tooLong)
+        return false;
+    text = QString::fromUtf8(bytes);
+    return true;
+}
+
+int FetchUpdateFile(const QString& address, const QString& target, QNetworkAccessManager* client)
+{
+    TOutputFile out;
+    if (out.Open(target) != 0)
+        return HttpFailed;
+    QFile& device = *out.Device();
+    const bool fetched = fetchInPieces(address, client, [&device](const QByteArray& piece) {
+        return device.write(piece) == piece.size();
+    });
+    // Nothing of a failed transfer takes the place of the previous file.
+    return out.Commit(fetched ? 0 : HttpFailed) == 0 ? HttpOk : HttpFailed;
+}
+
+THttpConnection::THttpConnection() = default;
+
+THttpConnection::~THttpConnection()
+{
+    if (loaded_)
+        Disconnect();
 }
 
 int THttpConnection::Connect()
 {
+    if (!client_)
+        client_ = std::make_unique<QNetworkAccessManager>();
     loaded_ = false;
     list_.clear();
-    // Only an https server is asked.
-    const QUrl server(BaseAddress);
-    if (!server.isValid() || server.scheme() != QLatin1String("https") || server.host().isEmpty())
+    const QString address = VersionListAddress(BaseAddress);
+    if (!UpdateAddressAllowed(QUrl(address)))
         return HttpNoVersionList;
-    const QString address = server.resolved(QUrl(QStringLiteral("currentVersions.php"))).toString();
     QString text;
-    const bool fetched = Fetch ? Fetch(address, text) : FetchUpdateText(address, text);
+    const bool fetched = Fetch ? Fetch(address, text) : FetchUpdateText(address, text, kUpdateReplyLimit, client_.get());
     if (!fetched || text.size() > kUpdateReplyLimit)
         return HttpNoVersionList;
     list_ = text;
@@ -127,6 +220,7 @@ int THttpConnection::Connect()
 
 void THttpConnection::Disconnect()
 {
+    client_.reset();
     loaded_ = false;
 }
 
@@ -148,76 +242,110 @@ bool THttpConnection::CheckNewerVersion(int& status)
 
 int THttpConnection::DownloadFile()
 {
-    if (!loaded_)
+    if (!client_ || !loaded_)
         return HttpNoVersionList;
     if (TargetFile.isEmpty())
         return HttpNoTargetFile;
-    // Programs are never fetched and unpacked by the program itself.
-    return HttpFailed;
+    const QString address = QUrl(BaseAddress).resolved(QUrl(FileName)).toString();
+    if (FileName.isEmpty() || !UpdateAddressAllowed(QUrl(address)))
+        return HttpFailed;
+    return FetchUpdateFile(address, TargetFile, client_.get());
 }
 
 TCheckVersionForm::TCheckVersionForm(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Updates"));
+    setMinimumWidth(320);
     auto* layout = new QVBoxLayout(this);
-    // Without a line of text the dialog was a column of bare buttons.
-    Label1 = new QLabel(QStringLiteral("Compares this program with the copy in the distribution folder."), this);
+    Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setWordWrap(true);
-    Label1->setMinimumWidth(320);
     layout->addWidget(Label1);
     Button1 = new QPushButton(QStringLiteral("Check for newer version"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(QStringLiteral("Download new version"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setEnabled(false);
-    Label2 = new QLabel(this);
+    auto* status = new TClickLabel(this);
+    status->OnClick = [this] { Label2Click(); };
+    status->setCursor(Qt::PointingHandCursor);
+    Label2 = status;
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setToolTip(QStringLiteral("Click to open file explorer"));
+    Label2->setWordWrap(true);
     Button3 = new QPushButton(QStringLiteral("Visit Tevo website"), this);
     Button3->setObjectName(QStringLiteral("Button3"));
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->hide();
     BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     for (QWidget* w : std::initializer_list<QWidget*>{Button1, Button2, Label2, Button3, BitBtn1})
         layout->addWidget(w);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(500);
     Settings = ReadUpdateSettings();
     ProgramFile = QCoreApplication::applicationFilePath();
     Connection.ProgramFile = ProgramFile;
-    Connection.BaseAddress = Settings.Server;
+    Connection.BaseAddress = UpdateBaseAddress(Settings.Server);
     Connection.Host = QUrl(Settings.Server).host();
     Connection.ListName = Settings.ListName;
+    DownloadFileName = UpdateDownloadFileName(Settings.ListName);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(Button3, &QPushButton::clicked, this, [] { OpenWebSite(); });
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 }
 
 TCheckVersionForm::~TCheckVersionForm() = default;
 
+void TCheckVersionForm::showEvent(QShowEvent* event)
+{
+    Connection.FileName = DownloadFileName;
+    DownloadAllowed = false;
+    UpdateButtons();
+    QDialog::showEvent(event);
+}
+
 void TCheckVersionForm::Button1Click()
 {
     NewerFound = IsNewerVersionAvailable(ProgramFile, Settings.DistributionFolder);
-    Label1->setText(NewerFound ? QStringLiteral("A newer version was found.") : QStringLiteral("No newer version was found."));
     UpdateButtons();
 }
 
 void TCheckVersionForm::Button2Click()
 {
-    OpenDistributionFolder(Settings.DistributionFolder);
+    if (OpenFolder)
+        OpenFolder(Settings.DistributionFolder);
+}
+
+void TCheckVersionForm::Label2Click()
+{
+    const QString shown = Label2->text();
+    if (!shown.isEmpty() && OpenFolder)
+        OpenFolder(QFileInfo(shown).absolutePath());
+}
+
+void TCheckVersionForm::Timer1Timer()
+{
+    Label1->setHidden(!Label1->isHidden());
 }
 
 void TCheckVersionForm::UpdateButtons()
 {
     // A newer copy is offered by opening its folder; nothing is fetched.
-    Button2->setEnabled(NewerFound);
-    Label2->setText(NewerFound ? QStringLiteral("New program version available") : QString());
+    Button2->setEnabled(NewerFound || DownloadAllowed);
+    Label2->setText(NewerFound ? QDir(Settings.DistributionFolder).filePath(QFileInfo(ProgramFile).fileName())
+                               : QString());
 }
 
-void TCheckVersionForm::closeEvent(QCloseEvent* event)
+void TCheckVersionForm::done(int result)
 {
+    Timer1->stop();
     if (Connection.Loaded())
         Connection.Disconnect();
-    QDialog::closeEvent(event);
+    QDialog::done(result);
 }
 
 void RegisterCheckVersionForm()

@@ -1,7 +1,7 @@
 #pragma once
 // Whether a newer program file has been published: in the distribution folder (a folder where new
-// builds are placed) or in the version list of the update server. Nothing here downloads or
-// unpacks anything.
+// builds are placed) or in the version list of the update server, and the download of the
+// published archive into a chosen file. Nothing here unpacks or runs what it fetched.
 
 #include "StatusCodes.h"
 
@@ -10,9 +10,14 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
+class QLineEdit;
+class QNetworkAccessManager;
 class QPushButton;
+class QTimer;
+class QUrl;
 
 // Where updates are looked for (settings "Updates/..."); empty entries mean no check.
 struct TUpdateSettings {
@@ -24,6 +29,8 @@ TUpdateSettings ReadUpdateSettings();
 
 // True when the distribution folder holds a file of the program file's name that is newer.
 bool IsNewerVersionAvailable(const QString& programFile, const QString& distributionFolder);
+// The folder in the system's file explorer; false when it is no folder or does not open.
+bool OpenFolderWithShell(const QString& folder);
 // The distribution folder in the system's file explorer; false when there is none to open.
 bool OpenDistributionFolder(const QString& distributionFolder);
 
@@ -35,11 +42,26 @@ enum : int {
     HttpFailed = Status::DownloadFailed
 };
 
+// The addresses the connection asks: https, or http to this machine's loopback (nothing of it leaves
+// the machine).
+bool UpdateAddressAllowed(const QUrl& address);
+// The server's download folder: the server address followed by "download/".
+QString UpdateBaseAddress(const QString& server);
+// The version list "currentVersions.php" of the server whose download folder is baseAddress.
+QString VersionListAddress(const QString& baseAddress);
+// The published archive of the program: "tevo-" + listName + "-en-latest.zip".
+QString UpdateDownloadFileName(const QString& listName);
+
 // The most bytes a reply of the update server may have: the version list is a few lines.
 inline constexpr qint64 kUpdateReplyLimit = 64 * 1024;
 // Fetches the address's reply as text; false for a failure or a reply longer than limit (the
-// reading stops there).
-bool FetchUpdateText(const QString& address, QString& text, qint64 limit = kUpdateReplyLimit);
+// reading stops there). client: the connection's HTTP client, else one for this request.
+bool FetchUpdateText(const QString& address, QString& text, qint64 limit = kUpdateReplyLimit,
+                     QNetworkAccessManager* client = nullptr);
+// Fetches the address (GET) into the target through the shared output-file function: the file
+// takes the target's place only when the whole reply arrived and was written. 0, or 9010 for any
+// failure (the previous file stays).
+int FetchUpdateFile(const QString& address, const QString& target, QNetworkAccessManager* client = nullptr);
 
 // The date of the program's entry (key listName + "_en") of a version list: the text between the
 // entry's second comma and the next semicolon without its last character, in seconds since 1970
@@ -48,28 +70,35 @@ int ParseVersionListDate(const QString& list, const QString& listName, QDateTime
 
 class THttpConnection {
 public:
-    // Fetches a text by GET; false on failure. Empty: the system's network access.
+    // Fetches a text by GET; false on failure. Empty: the HTTP client.
     using TFetch = std::function<bool(const QString& address, QString& text)>;
+
+    THttpConnection();
+    ~THttpConnection();
 
     QString ProgramFile;
     QString TargetFile;
     QString Host;
-    QString BaseAddress;  // the server's address; the version list is "currentVersions.php" there
-    QString FileName;
+    QString BaseAddress;  // the server's download folder; the version list is beside it
+    QString FileName;     // the file of the download folder that DownloadFile fetches
     QString ListName;
     TFetch Fetch;
 
     bool Loaded() const { return loaded_; }
+    bool HasClient() const { return client_ != nullptr; }
     const QString& VersionList() const { return list_; }
-    // Requests the version list (https only).
+    // Makes the HTTP client when there is none and requests the version list.
     int Connect();
+    // Frees the HTTP client.
     void Disconnect();
     // Whether the server's date of the program is later than the program file's.
     bool CheckNewerVersion(int& status);
-    // Never transfers: the statuses of what is missing, else 9010.
+    // Requests BaseAddress + FileName into TargetFile: 9008 without a client or list, 9009 without
+    // a target, 9010 when the transfer fails. The file is saved, never unpacked or run.
     int DownloadFile();
 
 private:
+    std::unique_ptr<QNetworkAccessManager> client_;
     bool loaded_ = false;
     QString list_;
 };
@@ -83,21 +112,33 @@ public:
 
     void Button1Click();  // check
     void Button2Click();  // the distribution folder
+    void Label2Click();   // the folder of the path Label2 shows
+    void Timer1Timer();
     void UpdateButtons();
 
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
-    QLabel* Label1 = nullptr;  // what the dialog does, then what the check found
-    QLabel* Label2 = nullptr;
+    QLabel* Label1 = nullptr;  // blink label
+    QLabel* Label2 = nullptr;  // the newer copy's path, when one was found
     QPushButton* Button3 = nullptr;
+    QLineEdit* Edit1 = nullptr;  // hidden
     QPushButton* BitBtn1 = nullptr;
+    QTimer* Timer1 = nullptr;  // 500 ms, not started
     bool NewerFound = false;
+    bool DownloadAllowed = false;
+    QString DownloadFileName;
     TUpdateSettings Settings;
     QString ProgramFile;
     THttpConnection Connection;
+    // Opens a folder in the file explorer (tests watch it).
+    std::function<bool(const QString& folder)> OpenFolder = OpenFolderWithShell;
+
+public slots:
+    // Closing stops Timer1 and frees the connection's client.
+    void done(int result) override;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 };
 
 void RegisterCheckVersionForm();

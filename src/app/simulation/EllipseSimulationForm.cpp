@@ -108,39 +108,46 @@ TSimuEllipseForm::TSimuEllipseForm(TMainServices* host, QWidget* parent) : QDial
     // 3D circle
     auto* circle = new QGroupBox(QStringLiteral("3D circle"), this);
     auto* c = new QGridLayout(circle);
-    NumberEdit = new QLineEdit(QStringLiteral("1"), circle);
-    PickButton = new QPushButton(QStringLiteral("..."), circle);
-    c->addWidget(new QLabel(QStringLiteral("Pt.No."), circle), 0, 0);
-    c->addWidget(NumberEdit, 0, 1);
-    c->addWidget(PickButton, 0, 2);
+    // Three values to a row, so that the column stays within a 768-pixel screen.
+    auto* nominal = new QGroupBox(QStringLiteral("Nominal values"), circle);
+    auto* nl = new QGridLayout(nominal);
+    NumberEdit = new QLineEdit(QStringLiteral("1"), nominal);
+    PickButton = new QPushButton(QStringLiteral("..."), nominal);
+    nl->addWidget(new QLabel(QStringLiteral("Pt.No."), nominal), 0, 0);
+    nl->addWidget(NumberEdit, 0, 1, 1, 3);
+    nl->addWidget(PickButton, 0, 4, 1, 2);
     const char* centreNames[] = {"X", "Y", "Z"};
     for (int i = 0; i < 3; ++i) {
-        CentreEdits[size_t(i)] = new QLineEdit(QStringLiteral("0"), circle);
-        c->addWidget(new QLabel(QLatin1String(centreNames[i]), circle), i + 1, 0);
-        c->addWidget(CentreEdits[size_t(i)], i + 1, 1);
+        CentreEdits[size_t(i)] = new QLineEdit(QStringLiteral("0"), nominal);
+        nl->addWidget(new QLabel(QLatin1String(centreNames[i]), nominal), 1, 2 * i);
+        nl->addWidget(CentreEdits[size_t(i)], 1, 2 * i + 1);
     }
-    RadiusEdit = new QLineEdit(QStringLiteral("10"), circle);
-    c->addWidget(new QLabel(QStringLiteral("r"), circle), 4, 0);
-    c->addWidget(RadiusEdit, 4, 1);
+    c->addWidget(nominal, 0, 0, 1, 3);
+    auto* parameters = new QGroupBox(QStringLiteral("Circle parameters"), circle);
+    auto* pl = new QGridLayout(parameters);
+    RadiusEdit = new QLineEdit(QStringLiteral("10"), parameters);
+    pl->addWidget(new QLabel(QStringLiteral("r"), parameters), 0, 0);
+    pl->addWidget(RadiusEdit, 0, 1);
+    CountEdit = new QLineEdit(QStringLiteral("8"), parameters);
+    pl->addWidget(new QLabel(QStringLiteral("n"), parameters), 0, 2);
+    pl->addWidget(CountEdit, 0, 3);
     const char* angleNames[] = {"ω", "φ", "κ"};
     for (int i = 0; i < 3; ++i) {
-        AngleEdits[size_t(i)] = new QLineEdit(QStringLiteral("0"), circle);
-        c->addWidget(new QLabel(QString::fromUtf8(angleNames[i]), circle), i + 5, 0);
-        c->addWidget(AngleEdits[size_t(i)], i + 5, 1);
+        AngleEdits[size_t(i)] = new QLineEdit(QStringLiteral("0"), parameters);
+        pl->addWidget(new QLabel(QString::fromUtf8(angleNames[i]), parameters), 1, 2 * i);
+        pl->addWidget(AngleEdits[size_t(i)], 1, 2 * i + 1);
     }
-    CountEdit = new QLineEdit(QStringLiteral("8"), circle);
-    c->addWidget(new QLabel(QStringLiteral("n"), circle), 8, 0);
-    c->addWidget(CountEdit, 8, 1);
+    c->addWidget(parameters, 1, 0, 1, 3);
     ObjectNameEdit = new QLineEdit(QStringLiteral("Circle"), circle);
     ObjectButton = new QPushButton(QStringLiteral("Object"), circle);
     ObjectButton->setToolTip(QStringLiteral("3D-Objekt mit Kreispunkten anlegen"));
     CircleButton = new QRadioButton(QStringLiteral("3D circle"), circle);
     SphereButton = new QRadioButton(QStringLiteral("Sphere"), circle);
     CircleButton->setChecked(true);
-    c->addWidget(ObjectNameEdit, 9, 0, 1, 2);
-    c->addWidget(ObjectButton, 9, 2);
-    c->addWidget(CircleButton, 10, 0, 1, 2);
-    c->addWidget(SphereButton, 10, 2);
+    c->addWidget(ObjectNameEdit, 2, 0, 1, 2);
+    c->addWidget(ObjectButton, 2, 2);
+    c->addWidget(CircleButton, 3, 0, 1, 2);
+    c->addWidget(SphereButton, 3, 2);
     auto* orientation = new QGroupBox(QStringLiteral("Exterior orientation"), circle);
     auto* o = new QGridLayout(orientation);
     const char* orientationNames[] = {"X0", "Y0", "Z0", "ω", "φ", "κ"};
@@ -149,7 +156,7 @@ TSimuEllipseForm::TSimuEllipseForm(TMainServices* host, QWidget* parent) : QDial
         o->addWidget(new QLabel(QString::fromUtf8(orientationNames[i]), orientation), i, 0);
         o->addWidget(OrientationEdits[size_t(i)], i, 1);
     }
-    c->addWidget(orientation, 11, 0, 1, 3);
+    c->addWidget(orientation, 4, 0, 1, 3);
     layout->addWidget(circle, 0, 0, 2, 1);
 
     // Images

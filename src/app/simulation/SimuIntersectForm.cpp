@@ -303,7 +303,7 @@ QString TSimuIntersectForm::DistanceText() const
         text += item->text(0) + QLatin1Char('\t');
         for (int c = 1; c <= 3; ++c) {
             double value = 0;
-            if (!TextToFloat(item->text(c), value))
+            if (!TypedTextToFloat(item->text(c), value))
                 value = 0;
             text += QString::number(value) + QLatin1Char('\t');
         }

@@ -358,42 +358,21 @@ void TPhoto3DViewForm1::showEvent(QShowEvent* event)
     showing_ = true;
     LayoutParameters& l = LayoutSettings;
     l.Background = l.BackgroundColor;
-    viewer_->TestScene = false;
+    viewer_->TestScene = l.TestGraphics != 0;
     loadTextures();
     showScaleEnds();
     showSwitches();
     applyViewSettings();
     viewer_->BuildTextures(0, 0, 0, 0);
-    // A window shown again keeps the extents its last view was seen with.
-    TViewport& view = CurrentView();
-    const ObjectPointRecord low = view.MinCorner, high = view.MaxCorner;
+    // Each show starts from the kind's default view, centred on the current object's points.
     viewer_->ResetView();
     viewer_->Resize();
-    if (CurrentObject && CurrentObject->Points && !CurrentObject->Points->Points.empty()) {
-        ObjectPointRecord centre;
-        ComputeCentroidXYZ(*CurrentObject->Points, centre);
-        view.TransX = centre.X;
-        view.TransY = centre.Y;
-        view.TransZ = centre.Z;
-    }
-    // Shown again: the view it was closed with.
-    const std::array<double, 7>& stored = l.ViewingPosition;
-    if (closedOnce_ && stored[0] > 0.0) {
-        view.Zoom = stored[0];
-        view.TransX = stored[1];
-        view.TransY = stored[2];
-        view.TransZ = stored[3];
-        view.Omega = stored[4];
-        view.Phi = stored[5];
-        view.Kappa = stored[6];
-        view.MinCorner = low;
-        view.MaxCorner = high;
-    } else {
-        // A first showing opens on the whole scene: every object and the cameras.
-        viewer_->FitExtents(nullptr, true, true);
-        for (int i = 0; i < ProjectObjects.Count(); ++i)
-            viewer_->FitExtents(ProjectObjects.Object(i), false, false);
-        CentreOnExtents(view, 0.9);
+    if (CurrentObject && CurrentObject->Points) {
+        TViewport& view = CurrentView();
+        const TCoordinateListXYZ& points = *CurrentObject->Points;
+        view.TransX = points.CentreX;
+        view.TransY = points.CentreY;
+        view.TransZ = points.CentreZ;
     }
     viewer_->Redraw();
 }
@@ -403,7 +382,6 @@ void TPhoto3DViewForm1::hideEvent(QHideEvent* event)
     if (showing_) {
         const TViewport& v = CurrentView();
         LayoutSettings.ViewingPosition = {v.Zoom, v.TransX, v.TransY, v.TransZ, v.Omega, v.Phi, v.Kappa};
-        closedOnce_ = true;
     }
     showing_ = false;
     QDialog::hideEvent(event);

@@ -115,7 +115,6 @@ private:
     TViewerPanel* panel_ = nullptr;
     QMenu* popup_ = nullptr;
     bool showing_ = false;
-    bool closedOnce_ = false;  // ViewingPosition holds the view this window was closed with
 };
 
 // The kept window while it exists (the main window's 3D frame refreshes it).

@@ -229,6 +229,28 @@ TEST_F(AnalysisWindowTest, ChartShowsTheZeroLineAxisAndCarriesTheStyleForEdits)
     EXPECT_EQ(ChartTitle(scatter).value(0), QStringLiteral("Image residuals vs. radius"));
 }
 
+// The charts write in the layout font, the chart title in blue.
+TEST_F(AnalysisWindowTest, ChartsUseTheLayoutFontAndABlueTitle)
+{
+    const QFont saved = LayoutSettings.Font;
+    LayoutSettings.Font = QFont(QStringLiteral("Courier"), 13);
+    for (int function : {1, 3}) {
+        form->FunctionClicked(function);
+        form->ImageList->selectAll();
+        form->UpdateAnalysis();
+        QCustomPlot& plot = *form->CurrentChart();
+        for (QCPAxis* axis : {plot.xAxis, plot.yAxis, plot.xAxis2, plot.yAxis2}) {
+            EXPECT_EQ(axis->tickLabelFont(), LayoutSettings.Font) << function;
+            EXPECT_EQ(axis->labelFont(), LayoutSettings.Font) << function;
+        }
+        auto* title = qobject_cast<QCPTextElement*>(plot.plotLayout()->element(0, 0));
+        ASSERT_TRUE(title) << function;
+        EXPECT_EQ(title->font(), LayoutSettings.Font) << function;
+        EXPECT_EQ(title->textColor(), QColor(Qt::blue)) << function;
+    }
+    LayoutSettings.Font = saved;
+}
+
 TEST_F(AnalysisWindowTest, PropertiesEditsGoBackIntoTheRecordAndTheLayout)
 {
     const PointStyleRecord saved = LayoutSettings.ImagePoint;

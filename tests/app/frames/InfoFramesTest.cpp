@@ -539,6 +539,34 @@ TEST_F(InfoFramesTest, ResidualFactorSliderSpinAndScaleEnds)
     EXPECT_EQ(LayoutSettings.ShowObjectResiduals, 0);
 }
 
+// The slider stands where the factor the spin shows belongs, from the first showing on and for each
+// kind: the defaults 1 and 0.1 are not at the slider's right end (1e10).
+TEST_F(InfoFramesTest, ResidualFactorSliderStandsAtTheFactorShown)
+{
+    TFrameResiduals frame(host, nullptr);
+    frame.InitFrame();
+    frame.show();
+    LayoutSettings.ResidualFactor = 1.0;
+    LayoutSettings.ObjectResidualFactor = 1000.0;
+    LayoutSettings.DeformationFactor = 0.1;
+    frame.PrepareFrame();
+    const struct {
+        int kind;
+        const char* spin;
+        int position;
+    } cases[] = {{0, "1.00", 0}, {1, "1000", 3}, {2, "0.10000", -1}, {0, "1.00", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        frame.ComboBox1->setCurrentIndex(c.kind);
+        frame.ComboBox1Select(c.kind);
+        EXPECT_EQ(frame.EditFactorRealSpin1->text(), QLatin1String(c.spin));
+        EXPECT_EQ(frame.TrackBar2->value(), c.position);
+    }
+    // Showing the factor moves nothing: the settings stay as they were.
+    EXPECT_DOUBLE_EQ(LayoutSettings.ResidualFactor, 1.0);
+    EXPECT_DOUBLE_EQ(LayoutSettings.DeformationFactor, 0.1);
+}
+
 TEST_F(InfoFramesTest, ContrastSliderMovesAreDrawnOnceWithTheLatestValue)
 {
     TFrameContrast frame(host, nullptr);
@@ -581,6 +609,7 @@ TEST(InfoFramesRoad, DemoTableFollowsContrastStoresAndImageInformationShowsTheSi
     ResetContrastState();
     RegisterMeasureFrames();
     RegisterInfoFrames();
+    RegisterImageDialogs();
     const QString demo = CopyDemoProject(folder);
     DialogScript dialogs;
     dialogs.SignIn();
@@ -665,6 +694,24 @@ TEST(InfoFramesRoad, DemoTableFollowsContrastStoresAndImageInformationShowsTheSi
     EXPECT_EQ(info->LabelColumns->text(), "800");
     EXPECT_EQ(info->LabelRows->text(), "600");
     EXPECT_EQ(info->LabelColor->text(), "Greyvalues 8 bit");
+
+    // Its "..." runs Images > Properties on the current image; the frame shows the image again after.
+    ASSERT_FALSE(info->Button1->isHidden());
+    EXPECT_EQ(info->Button1->toolTip(), QStringLiteral("Properties"));
+    QString propertiesOf;
+    const QString x0Before = info->ExteriorValues[0]->text();
+    dialogs.Then([&](QDialog& dialog) {
+        propertiesOf = dialog.metaObject()->className();
+        image->Orientation.Exterior.X0 = 1234.5;
+        dialog.reject();
+    });
+    info->Button1->click();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(propertiesOf, QStringLiteral("TImagePropertiesForm"));
+    const QString x0After = info->ExteriorValues[0]->text();
+    EXPECT_NE(x0After, x0Before);
+    info->ShowImageInfo(image);
+    EXPECT_EQ(info->ExteriorValues[0]->text(), x0After);
 
     // The contrast bar: negative inverts the display, Store puts it into the bitmap.
     auto* contrast = dynamic_cast<TFrameContrast*>(form.Frame(QStringLiteral("FrameContrast")));

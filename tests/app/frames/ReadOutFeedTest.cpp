@@ -7,6 +7,7 @@
 #include "CursorReadout.h"
 #include "FrameRegistry.h"
 #include "ImageRecord.h"
+#include "MainServices.h"
 #include "ModalRun.h"
 #include "PanelFrames.h"
 #include "Settings.h"
@@ -17,6 +18,7 @@
 #include "Transform2D.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QtTest/QTest>
 
 #include <cmath>
@@ -85,6 +87,23 @@ TEST(ReadOutFeeds, TheImageScaleFrameTakesDistancesWhileShownAndKeepsThoseOfClic
     EXPECT_DOUBLE_EQ(scale->taken[2].sObject, 0.0);
     dialogs.Press(mrNo);
     form.close();
+}
+
+// Each group of the mouse coordinates frame carries its caption; the settings group has none.
+TEST(ReadOutFeeds, TheMouseCoordinateGroupsCarryTheirCaptions)
+{
+    TDetachedMainServices host;
+    TFrameCoord1 frame(host, nullptr);
+    frame.InitFrame();
+    const std::pair<const char*, const char*> groups[] = {
+        {"GroupBox1", "Pixel coordinates"}, {"GroupBox2", "Image coordinates"}, {"GroupBox4", "Object coordinates"},
+        {"GroupBox5", "Distance"},          {"GroupBox3", "Color values"},      {"GroupBox7", "Color profiles"},
+        {"GroupBox6", ""}};
+    for (const auto& [name, caption] : groups) {
+        const auto* box = frame.findChild<QGroupBox*>(QLatin1String(name));
+        ASSERT_TRUE(box) << name;
+        EXPECT_EQ(box->title(), QLatin1String(caption)) << name;
+    }
 }
 
 // The colour profile runs from the last click to the cursor: none before the first click, even

@@ -297,6 +297,7 @@ TEST(OrientationToolsRoad, ImageTwoOrientationWrittenAsTextAndImportedBack)
     LayoutSettings.ImportOptions.TransformUnits = 0;
     LayoutSettings.SeparatorChars = QStringLiteral(";\t");
     int unitAfterRowClick = -1;
+    QString separatorsAfterRowClick;
     demo.dialogs.Then([](QDialog& dialog) {
         auto* chooser = qobject_cast<TListSelectForm*>(&dialog);
         ASSERT_TRUE(chooser) << dialog.windowTitle().toStdString();
@@ -331,6 +332,7 @@ TEST(OrientationToolsRoad, ImageTwoOrientationWrittenAsTextAndImportedBack)
         QTest::mouseClick(form->StringGrid1->viewport(), Qt::LeftButton, {}, rowRect.center());
         ASSERT_TRUE(form->State().HasImported);
         unitAfterRowClick = LayoutSettings.ImportOptions.ImportUnit;
+        separatorsAfterRowClick = LayoutSettings.SeparatorChars;
         EXPECT_TRUE(form->CheckBox5->isChecked());
         form->CheckBox5->setChecked(false);
         comparison = form->StringGrid2->item(1, 0)->text();
@@ -353,9 +355,10 @@ TEST(OrientationToolsRoad, ImageTwoOrientationWrittenAsTextAndImportedBack)
         EXPECT_NEAR(e.RotationMatrix.e[i], written.RotationMatrix.e[i], 1e-12) << i;
     EXPECT_EQ(other->Orientation.Exterior.X0, otherX0) << "only the chosen image takes the row";
     EXPECT_TRUE(CurrentProject->Modified);
-    EXPECT_EQ(unitAfterRowClick, 1) << "a row click stores no unit";
+    // Every row read stores the unit, its switch and the separators (a tab ticked stands alone).
+    EXPECT_EQ(unitAfterRowClick, 2);
+    EXPECT_EQ(separatorsAfterRowClick, QStringLiteral("\t"));
     EXPECT_EQ(LayoutSettings.ImportOptions.ImportUnit, 2);
-    EXPECT_EQ(LayoutSettings.SeparatorChars, QStringLiteral(";\t")) << "the separators are never written back";
     EXPECT_EQ(LayoutSettings.ImportOptions.TransformUnits, 1);
 }
 

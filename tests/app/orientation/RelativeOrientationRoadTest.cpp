@@ -11,11 +11,14 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMenu>
 #include <QSpinBox>
 #include <QTreeWidget>
 #include <QPushButton>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <cmath>
 
 #include "AbsoluteOrientationForm.h"
@@ -29,6 +32,7 @@
 #include "ModelFrames.h"
 #include "ModelPropertiesForm.h"
 #include "ProgramState.h"
+#include "StartScreen.h"
 #include "RelativeOrientation.h"
 #include "Rotations.h"
 #include "Settings.h"
@@ -239,6 +243,87 @@ TEST_F(RelativeOrientationRoad, FrameNumbersNormalCaseAndSaveQuestion)
     EXPECT_EQ(form_->StatusText(2), QStringLiteral("Relative orientation not saved"));
 }
 
+// "&Select points" on either list ticks the typed numbers there; with automatic transfer on the other
+// list follows, without it the other list keeps its ticks, and Cancel changes nothing.
+TEST_F(RelativeOrientationRoad, SelectPointsTicksTheTypedNumbersOnTheListItWasOpenedOn)
+{
+    ASSERT_TRUE(MakeModel(0));
+    TFrameRelOri* frame = OpenFrame();
+    ASSERT_TRUE(frame && FrameShown(frame));
+    const TRelOriState& state = frame->State();
+    // Numbers of the left list that the right list holds too.
+    std::vector<int> common;
+    for (const TCheckItem& item : state.Left)
+        for (const TCheckItem& other : state.Right)
+            if (other.Number == item.Number)
+                common.push_back(item.Number);
+    ASSERT_GE(common.size(), 6u);
+    const auto ticked = [](const TCheckList& list) {
+        std::vector<int> numbers;
+        for (const TCheckItem& item : list)
+            if (item.Ticked)
+                numbers.push_back(item.Number);
+        return numbers;
+    };
+    const auto selectPoints = [&](QListView* view, const QString& entry, bool ok) {
+        emit view->customContextMenuRequested(QPoint(4, 4));
+        frame->PopupMenu1->hide();
+        dialogs_.Then([entry, ok](QDialog& dialog) {
+            auto& numbers = static_cast<TDecodeNumbersForm&>(dialog);
+            numbers.Edit1->setText(entry);
+            (ok ? numbers.BitBtn1 : numbers.BitBtn2)->click();
+        });
+        frame->Punkteauswaehlen1->trigger();
+    };
+    EXPECT_EQ(frame->Punkteauswaehlen1->text(), QStringLiteral("&Select points"));
+    const auto sorted = [](std::vector<int> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    const std::vector<int> two = sorted({common[1], common[3]});
+
+    ASSERT_TRUE(frame->SpeedButton7->isChecked());
+    selectPoints(frame->clbLeftPoints, QStringLiteral("%1,%2").arg(common[1]).arg(common[3]), true);
+    EXPECT_EQ(sorted(ticked(state.Left)), two);
+    EXPECT_EQ(sorted(ticked(state.Right)), two) << "automatic transfer to the right list";
+    EXPECT_EQ(state.PairCount, 2);
+    EXPECT_EQ(frame->clbLeftPoints->model()->data(frame->clbLeftPoints->model()->index(0, 0), Qt::CheckStateRole),
+              state.Left[0].Ticked ? Qt::Checked : Qt::Unchecked);
+
+    // Cancel changes nothing.
+    selectPoints(frame->clbRightPoints, QStringLiteral("all"), false);
+    EXPECT_EQ(sorted(ticked(state.Right)), two);
+
+    // Without automatic transfer the right list's selection stays there.
+    frame->SpeedButton7->setChecked(false);
+    selectPoints(frame->clbRightPoints, QString::number(common[5]), true);
+    EXPECT_EQ(ticked(state.Right), std::vector<int>{common[5]});
+    EXPECT_EQ(sorted(ticked(state.Left)), two);
+    EXPECT_EQ(dialogs_.pending(), 0);
+}
+
+// A warning of the adjustment is a calculation error: said as such, and nothing is offered for saving.
+TEST_F(RelativeOrientationRoad, AWarningIsReportedAsACalculationErrorAndNotOfferedForSaving)
+{
+    TModelRecord* model = MakeModel(0);
+    ASSERT_TRUE(model);
+    TFrameRelOri* frame = OpenFrame();
+    ASSERT_TRUE(frame && FrameShown(frame));
+    ASSERT_TRUE(frame->ButtonCalc->isEnabled());
+    frame->State().Adjust = [](TModelRecord&, int) { return -2002; };
+    dialogs_.Press(mrOK);
+    QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+    ASSERT_FALSE(dialogs_.shown.isEmpty());
+    EXPECT_EQ(dialogs_.shown.last(), QStringLiteral("Calculation error: -2002"));
+    EXPECT_FALSE(frame->BitBtn4->isEnabled());
+    // Closing asks nothing: there is nothing to save.
+    const qsizetype asked = dialogs_.shown.size();
+    QTest::mouseClick(frame->BitBtn1, Qt::LeftButton);
+    EXPECT_FALSE(FrameShown(frame));
+    EXPECT_EQ(dialogs_.shown.size(), asked);
+    EXPECT_EQ(model->ModelOriented, 0);
+}
+
 TEST_F(RelativeOrientationRoad, ModelDialogConversionAndClipboardAndAbsoluteRefusal)
 {
     TModelRecord* model = MakeModel(0);
@@ -295,8 +380,7 @@ TEST_F(RelativeOrientationRoad, ModelDialogConversionAndClipboardAndAbsoluteRefu
 
 // Worksheet 8's road on the facade, pressing Return at every question: Save keeps the relative
 // orientation, Absolute orientation lists the model's points, and OK applies the calculated
-// orientation. No at OK would drop the calculation: the window stays. No at Save keeps nothing
-// and says so.
+// orientation; No at OK closes the window and applies nothing. No at Save keeps nothing and says so.
 TEST(StereoModelRoad, ReturnAtEveryQuestionKeepsTheOrientationsAskedFor)
 {
     AppEnvironment environment;
@@ -345,25 +429,37 @@ TEST(StereoModelRoad, ReturnAtEveryQuestionKeepsTheOrientationsAskedFor)
     CurrentObject = control;
     const ExteriorOrientation before = model->LeftImage->Orientation.Exterior;
     int listed = 0, status = -99;
-    bool stayedAfterNo = false;
+    bool closedAfterNo = false;
     dialogs.Then([&](QDialog& dialog) {
         auto& f = static_cast<TAbsoluteOrientationForm&>(dialog);
         listed = f.ListView3->topLevelItemCount();
         QTest::mouseClick(f.CheckAllButton, Qt::LeftButton);
         status = f.CalculateClick();
         QTest::mouseClick(f.OkButton, Qt::LeftButton);  // answered No
-        stayedAfterNo = dialog.isVisible();
-        QTest::mouseClick(f.OkButton, Qt::LeftButton);  // answered with Return
+        closedAfterNo = !dialog.isVisible();
     });
     dialogs.Press(mrNo);
-    dialogs.Key(Qt::Key_Return);
     form.UpdateMenuState();
     form.Command(QStringLiteral("AbsoluteOrientierung1"))->trigger();
     EXPECT_EQ(dialogs.pending(), 0) << dialogs.shown.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(listed, int(model->ModelPoints->Points->Points.size()));
     EXPECT_GE(listed, 4);
     EXPECT_EQ(status, 0);
-    EXPECT_TRUE(stayedAfterNo);
+    EXPECT_TRUE(closedAfterNo) << "OK closes the window after either answer";
+    EXPECT_EQ(model->LeftImage->Orientation.Exterior.X0, before.X0) << "No keeps the images as they were";
+
+    // Again, and Return at OK's question: the calculated orientation is applied.
+    dialogs.Then([&](QDialog& dialog) {
+        auto& f = static_cast<TAbsoluteOrientationForm&>(dialog);
+        QTest::mouseClick(f.CheckAllButton, Qt::LeftButton);
+        status = f.CalculateClick();
+        QTest::mouseClick(f.OkButton, Qt::LeftButton);
+    });
+    dialogs.Key(Qt::Key_Return);
+    form.UpdateMenuState();
+    form.Command(QStringLiteral("AbsoluteOrientierung1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0) << dialogs.shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(dialogs.shown.filter(QStringLiteral("Absolute orientation of stereo model?")).size(), 2);
     // Applied: the left image's projection centre is the model's origin in the object system.
     const ExteriorOrientation& after = model->LeftImage->Orientation.Exterior;
@@ -373,6 +469,101 @@ TEST(StereoModelRoad, ReturnAtEveryQuestionKeepsTheOrientationsAskedFor)
     EXPECT_NEAR(after.Y0, similarity.Y0, 1e-6);
     EXPECT_NEAR(after.Z0, similarity.Z0, 1e-6);
     EXPECT_EQ(model->ControlBody, control);
+    form.close();
+}
+
+// The "Object" apply beside "Model": the checked model points, transformed by the calculated
+// orientation, go into the object named there. A new name makes the object; into an object that
+// holds points, Return at the overwrite question keeps its coordinates and adds only new numbers.
+TEST(StereoModelRoad, ObjectApplyWritesTheTransformedModelPointsIntoTheNamedObject)
+{
+    AppEnvironment environment;
+    RegisterModelFrames();
+    TempFolder folder;
+    DialogScript dialogs;
+    const QString project = CopyExampleProject(folder, QStringLiteral("facade"));
+    dialogs.SignIn();
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(ShowAndOpenThroughMenu(form, dialogs, project, 2, QSize(1366, 768)));
+    TModelRecord* model = CurrentModel;
+    ASSERT_TRUE(model);
+    form.UpdateMenuState();
+    form.Command(QStringLiteral("RelativeOrientierung1"))->trigger();
+    auto* frame = dynamic_cast<TFrameRelOri*>(form.Frame(QStringLiteral("FrameRelOri")));
+    ASSERT_TRUE(frame);
+    QTest::mouseClick(frame->ButtonCalc, Qt::LeftButton);
+    dialogs.Press(mrYes);
+    QTest::mouseClick(frame->BitBtn4, Qt::LeftButton);
+    ASSERT_TRUE(model->ModelPoints && model->ModelPoints->Points);
+    const XYZcoordinates modelPoints = model->ModelPoints->Points->Points;
+    ASSERT_GE(modelPoints.size(), 4u);
+
+    TBodyRecord* control = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(QStringLiteral("Control points"), control), 0);
+    CurrentObject = control;
+    const XYZcoordinates controlBefore = control->Points->Points;
+    const QString name = QStringLiteral("Model in object");
+    bool emptyNameRefused = false;
+    QString targetShown;
+    int targetRows = 0, status = -99;
+    double movedX = 0.0;
+    dialogs.Then([&](QDialog& dialog) {
+        auto& f = static_cast<TAbsoluteOrientationForm&>(dialog);
+        EXPECT_EQ(f.ObjectCombo->currentText(), QStringLiteral("Control points"));
+        QTest::mouseClick(f.CheckAllButton, Qt::LeftButton);
+        status = f.CalculateClick();
+        f.ObjectCombo->setEditText(QString());
+        emptyNameRefused = !f.ApplyObjectButton->isEnabled();
+        f.ObjectCombo->setEditText(name);
+        QTest::mouseClick(f.ApplyObjectButton, Qt::LeftButton);  // All
+        targetShown = f.ComboBoxEx2->currentText();
+        targetRows = f.ListView1->topLevelItemCount();
+        // The new object's first point moved by hand: applying again must not move it back.
+        TBodyRecord* made = nullptr;
+        ProjectObjects.GetBody(name, made);
+        ASSERT_TRUE(made && made->Points && !made->Points->Points.empty());
+        made->Points->Points.front().X += 1000.0;
+        movedX = made->Points->Points.front().X;
+        ASSERT_TRUE(DeletePointXYZ(*made->Points, made->Points->Points.back().PointNumber));
+        QTest::mouseClick(f.ApplyObjectButton, Qt::LeftButton);  // All, then Return: keep
+        QTest::mouseClick(f.AbortButton, Qt::LeftButton);
+    });
+    dialogs.Press(mrAll);
+    dialogs.Press(mrAll);
+    dialogs.Key(Qt::Key_Return);
+    form.UpdateMenuState();
+    form.Command(QStringLiteral("AbsoluteOrientierung1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0) << dialogs.shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(emptyNameRefused);
+    EXPECT_EQ(dialogs.shown.filter(QStringLiteral("Transform selected or all points?")).size(), 2);
+    EXPECT_EQ(dialogs.shown.filter(QStringLiteral("Overwrite existing coordinates?")).size(), 1);
+    EXPECT_EQ(targetShown, name) << "the destination becomes the target";
+
+    TBodyRecord* made = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(name, made), 0);
+    ASSERT_TRUE(made && made->Points);
+    ASSERT_EQ(made->Points->Points.size(), modelPoints.size()) << "the dropped last point came back";
+    EXPECT_EQ(targetRows, int(modelPoints.size()));
+    // The model points land on the control points of the same numbers (object units, mm).
+    int onControl = 0;
+    for (const ObjectPointRecord& p : made->Points->Points) {
+        ObjectPointRecord c;
+        if (FindPointXYZ(*control->Points, p.PointNumber, c) < 0 || p.PointNumber == made->Points->Points.front().PointNumber)
+            continue;
+        EXPECT_NEAR(p.X, c.X, 2.0) << p.PointNumber;
+        EXPECT_NEAR(p.Y, c.Y, 2.0) << p.PointNumber;
+        EXPECT_NEAR(p.Z, c.Z, 2.0) << p.PointNumber;
+        ++onControl;
+    }
+    EXPECT_GE(onControl, 3);
+    // Return at the overwrite question kept the moved point where it was moved.
+    EXPECT_EQ(made->Points->Points.front().X, movedX);
+    // The control points are untouched.
+    ASSERT_EQ(control->Points->Points.size(), controlBefore.size());
+    for (size_t i = 0; i < controlBefore.size(); ++i)
+        EXPECT_EQ(control->Points->Points[i].X, controlBefore[i].X);
+    EXPECT_TRUE(CurrentProject->Modified);
     form.close();
 }
 

@@ -3,6 +3,7 @@
 // main window's menu, on a copy of the demo project.
 
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <QAction>
 #include <QApplication>
@@ -302,23 +303,40 @@ TEST(AnaglyphForm, WindowFrameReadsOutAndCutsTheCreatedImage)
         ASSERT_EQ(std::memcmp(made->Picture->ScanLine(y), expected->ScanLine(y), 3 * 60), 0) << y;
 }
 
-// "Create new image?" holds the proposed name: Y, as every other question takes it, and Alt+Y
-// create the image under that name instead of typing over it.
-TEST(AnaglyphForm, CreateQuestionTakesYAndKeepsTheProposedName)
+// "Create new image?" starts in its name edit with the proposed name: Alt+Y and Return create the
+// image under it, and a letter typed there goes into the name.
+TEST(AnaglyphForm, CreateQuestionStartsInTheNameEdit)
 {
-    const Qt::KeyboardModifiers modifiers[] = {Qt::NoModifier, Qt::AltModifier};
-    for (const Qt::KeyboardModifiers modifier : modifiers) {
-        SCOPED_TRACE(modifier == Qt::AltModifier ? "Alt+Y" : "Y");
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Key> keys;
+        const char* image;
+    };
+    const Case cases[] = {
+        {"Alt+Y", {{Qt::Key_Y, Qt::AltModifier}}, "Anaglyphs 12_13"},
+        {"Return", {{Qt::Key_Return}}, "Anaglyphs 12_13"},
+        {"Y typed, then Return", {{Qt::Key_End}, {Qt::Key_Y}, {Qt::Key_Return}}, "Anaglyphs 12_13y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         AnaglyphFormFixture f;
         f.form->ChooseImage(0, 12);
         f.form->ChooseImage(1, 13);
         const int before = ProjectImages.Count();
         DialogScript dialogs;
-        dialogs.Key(Qt::Key_Y, modifier);
+        dialogs.Then([&c](QDialog& dialog) {
+            for (const Key& k : c.keys)
+                if (dialog.isVisible())
+                    QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, k.key, k.modifiers);
+        });
         QTest::mouseClick(f.form->ButtonCreate, Qt::LeftButton);
         EXPECT_EQ(f.form->result(), int(mrOK));
         EXPECT_EQ(ProjectImages.Count(), before + 1);
-        EXPECT_TRUE(anaglyphFind(QStringLiteral("Anaglyphs 12_13")));
+        EXPECT_TRUE(anaglyphFind(QString::fromLatin1(c.image)));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
@@ -135,7 +136,8 @@ TEST_F(ImportExportRoad, AiconFileSetOpensAgainAsAModifiedProject)
     EXPECT_TRUE(CurrentProject->Modified) << "an import never saved must not be lost silently";
     ASSERT_TRUE(CurrentProject->Description);
     EXPECT_EQ(CurrentProject->Description->value(0), QStringLiteral("Project imported from: AICON DPA"));
-    EXPECT_EQ(CurrentProject->Description->value(1), QStringLiteral("AICON project imported with"));
+    EXPECT_EQ(CurrentProject->Description->value(1), QStringLiteral("Aicon-Projekt importiert mit"));
+    EXPECT_EQ(CurrentProject->Description->value(2), QStringLiteral("1 Kameras [0]"));
 
     // Closing asks.
     dialogs.shown.clear();
@@ -188,9 +190,9 @@ std::map<int, std::vector<double>> importRoadPoints()
     return result;
 }
 
-// A coordinate file large enough for the wait window: Abort there leaves every list as it was and
-// the project unmodified; the same import run through changes the lists.
-TEST_F(ImportExportRoad, AbortedCoordinateImportKeepsTheLists)
+// A coordinate file large enough for the wait window: its abort button stays disabled, so the import
+// runs through and changes the lists.
+TEST_F(ImportExportRoad, LargeCoordinateImportRunsThroughTheWaitWindow)
 {
     const QString pho = folder.file(QStringLiteral("many.pho"));
     {
@@ -207,20 +209,15 @@ TEST_F(ImportExportRoad, AbortedCoordinateImportKeepsTheLists)
     const std::map<int, std::vector<double>> before = importRoadPoints();
     CurrentProject->Modified = false;
 
-    WaitWindowAborter aborter;
-    aborter.start();
+    WaitWindowWatch watch;
+    watch.start();
     dialogs.Then(chooseAllRows()).Then(chooseWithFilter(pho, 1)).Press(mrAll);
     form->Command(QStringLiteral("ImportBildkoordinaten1"))->trigger();
-    aborter.stop();
-    EXPECT_TRUE(aborter.pressed);
+    watch.stop();
+    EXPECT_TRUE(watch.seen);
+    EXPECT_FALSE(watch.abortEnabled);
     EXPECT_TRUE(dialogs.shown.filter(QStringLiteral("Error")).isEmpty()) << dialogs.shown.join('|').toStdString();
-    EXPECT_EQ(importRoadPoints(), before);
-    EXPECT_FALSE(CurrentProject->Modified);
     EXPECT_FALSE(MessageWindow().isVisible());
-
-    dialogs.shown.clear();
-    dialogs.Then(chooseAllRows()).Then(chooseWithFilter(pho, 1)).Press(mrAll);
-    form->Command(QStringLiteral("ImportBildkoordinaten1"))->trigger();
     const std::map<int, std::vector<double>> after = importRoadPoints();
     for (const auto& [number, xs] : after) {
         SCOPED_TRACE(number);
@@ -317,6 +314,29 @@ TEST_F(ImportExportRoad, ImagesOfTheSameProjectComeInUnderFreeNumbers)
     EXPECT_EQ(ProjectImages.Count(), 8);
 }
 
+// Images from project offers the entries of Open project, the stereo project's among them.
+TEST_F(ImportExportRoad, ImagesFromProjectOffersTheEntriesOfOpenProject)
+{
+    QStringList openEntries;
+    QStringList importEntries;
+    const auto entriesInto = [](QStringList* entries) {
+        return [entries](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            ASSERT_TRUE(files) << dialog.windowTitle().toStdString();
+            *entries = files->nameFilters();
+            dialog.reject();
+        };
+    };
+    dialogs.Then(entriesInto(&openEntries));
+    form->Command(QStringLiteral("Projektladen1"))->trigger();
+    dialogs.Then(entriesInto(&importEntries));
+    form->Command(QStringLiteral("ImportBilderausProjekt1"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(openEntries.size(), 9);
+    EXPECT_EQ(importEntries, openEntries);
+    EXPECT_EQ(importEntries.filter(QStringLiteral("(*.prj)")).size(), 1);
+}
+
 TEST_F(ImportExportRoad, AddedProjectJoinsTheOpenOne)
 {
     const int imagesBefore = ProjectImages.Count();
@@ -341,6 +361,77 @@ TEST_F(ImportExportRoad, AddedProjectJoinsTheOpenOne)
     EXPECT_EQ(dialogs.shown.value(dialogs.shown.size() - 1), QStringLiteral("Error 1000 reading file\n") + foreign);
     EXPECT_EQ(ProjectImages.Count(), 2 * imagesBefore);
     EXPECT_FALSE(CurrentProject->Modified);
+}
+
+// A project whose camera file holds a value that does not read is not opened, and the user learns
+// which camera was not taken.
+TEST_F(ImportExportRoad, ProjectWithAnUnreadableCameraSaysWhichCamera)
+{
+    TempFolder otherFolder;
+    const QString other = CopyDemoProject(otherFolder);
+    const QString camera = otherFolder.file(QStringLiteral("DemoCamera.cam"));
+    QFile file(camera);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("Sx=-4\r\n");
+    file.close();
+    CurrentProject->Modified = false;
+    dialogs.shown.clear();
+    dialogs.Then(chooseWithFilter(other, 1)).Press(mrOK);
+    form->Command(QStringLiteral("Projektladen1"))->trigger();
+    // One box says what was not taken; the command adds no plainer "Error 1004 reading file".
+    EXPECT_EQ(dialogs.shown.value(dialogs.shown.size() - 1),
+              QStringLiteral("The project is not opened:\nThe camera of ") + camera +
+                  QStringLiteral(" was not taken: a value is missing, does not read or lies outside its range"))
+        << dialogs.shown.join('|').toStdString();
+    EXPECT_FALSE(dialogs.shown.join('|').contains(QStringLiteral("Error 1004 reading file")));
+    EXPECT_EQ(ProjectCameras.Count(), 0);
+}
+
+// An Agisoft project whose camera id leaves no image number says which camera was left; the
+// others come in under numbers from 1.
+TEST_F(ImportExportRoad, AgisoftProjectSaysWhichCameraGotNoImageNumber)
+{
+    QFile sample(QStringLiteral(TEVO_TEST_DATA_DIR "/import/agisoft.xml"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    QByteArray xml = sample.readAll();
+    xml.replace("</cameras>", "<camera id=\"2147483647\" sensor_id=\"0\" label=\"IMG_LAST\"><transform>1 0 0 1 0 1 "
+                              "0 2 0 0 1 3 0 0 0 1</transform></camera></cameras>");
+    const QString chunk = folder.file(QStringLiteral("chunk.xml"));
+    ASSERT_TRUE(folder.write(QStringLiteral("chunk.xml"), xml));
+    CurrentProject->Modified = false;
+    dialogs.shown.clear();
+    dialogs.Then(chooseWithFilter(chunk, ProjectSourceAgisoft)).Press(mrOK).Press(mrNo).Press(mrOK);
+    form->Command(QStringLiteral("Projektladen1"))->trigger();
+    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("Camera 2147483647 (IMG_LAST) was not taken: no image number "
+                                                      "is free above 2147483647 (numbers end at 2147483647)")))
+        << dialogs.shown.join('|').toStdString();
+    ASSERT_EQ(ProjectImages.Count(), 3);
+    for (int i = 0; i < ProjectImages.Count(); ++i)
+        EXPECT_EQ(ProjectImages.Object(i)->ImageNumber, i + 1);
+    if (CurrentProject)
+        CurrentProject->Modified = false;
+}
+
+// A bundle protocol opens with its panorama points once each.
+TEST_F(ImportExportRoad, BundleProjectKeepsEachPanoramaPointOnce)
+{
+    QFile sample(QStringLiteral(TEVO_TEST_DATA_DIR "/import/bundle_protocol.html"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    QByteArray protocol = sample.readAll();
+    protocol.insert(protocol.indexOf("<h3>"), "Panoramabild-Punkte von Img_2\nPunkt x y sx sy\n------\n"
+                                              "101 10.5 20.5 0.1 0.2\n102 11.5 21.5 0.3 0.4\n---\n");
+    const QString file = folder.file(QStringLiteral("bundle.html"));
+    ASSERT_TRUE(folder.write(QStringLiteral("bundle.html"), protocol));
+    CurrentProject->Modified = false;
+    dialogs.shown.clear();
+    dialogs.Then(chooseWithFilter(file, ProjectSourceBundle));
+    form->Command(QStringLiteral("Projektladen1"))->trigger();
+    ASSERT_EQ(ProjectImages.Count(), 3) << dialogs.shown.join('|').toStdString();
+    const TImageRecord* image = GetImageRecord(ProjectImages, 2);
+    ASSERT_TRUE(image && image->ImagePoints);
+    EXPECT_EQ(image->ImagePoints->Count, 2);
+    if (CurrentProject)
+        CurrentProject->Modified = false;
 }
 
 // Export > Point cloud and Triangular mesh on an object without that data say so instead of ending

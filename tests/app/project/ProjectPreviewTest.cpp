@@ -9,9 +9,11 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTest>
 #include <QTreeWidget>
@@ -149,6 +151,29 @@ TEST(ProjectPreview, PicturesAreDecodedReducedToTheBox)
     for (const Case& c : cases)
         EXPECT_EQ(DecodePreviewPicture(folder.file(QLatin1String(c.file)), c.box).size(), c.expected) << c.file;
     EXPECT_TRUE(DecodePreviewPicture(folder.file(QStringLiteral("none.png")), QSize(100, 100)).isNull());
+
+    // The hint names the picture's own size, not the reduced one shown.
+    QSize own;
+    EXPECT_EQ(DecodePreviewPicture(folder.file(QStringLiteral("wide.png")), QSize(100, 100), &own).size(), QSize(100, 75));
+    EXPECT_EQ(PreviewTileHint(folder.file(QStringLiteral("wide.png")), own), QStringLiteral("wide.png (400 x 300)"));
+}
+
+TEST(ProjectPreview, StartsInTheProjectsFolderElseInTheCurrentFolder)
+{
+    TempFolder folder;
+    TempFolder current;
+    const QString before = QDir::currentPath();
+    const auto restoreFolder = qScopeGuard([&before] { QDir::setCurrent(before); });
+    ASSERT_TRUE(QDir::setCurrent(current.path()));
+    struct Case {
+        QString projectFile;
+        QString expected;
+    };
+    const Case cases[] = {{folder.file(QStringLiteral("p.tvj")), QDir(folder.path()).absolutePath()},
+                          {QString(), QDir::currentPath()},
+                          {folder.file(QStringLiteral("gone/p.tvj")), QDir::currentPath()}};
+    for (const Case& c : cases)
+        EXPECT_EQ(PreviewStartFolder(c.projectFile), c.expected) << c.projectFile.toStdString();
 }
 
 TEST(ProjectPreview, WindowPreviewsSortsByDateAndOpensTheChosenProject)
@@ -178,13 +203,22 @@ TEST(ProjectPreview, WindowPreviewsSortsByDateAndOpensTheChosenProject)
     form.resize(1200, 800);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // Without a project the window starts in the process's current folder.
+    TempFolder current;
+    const QString before = QDir::currentPath();
+    const auto restoreFolder = qScopeGuard([&before] { QDir::setCurrent(before); });
+    ASSERT_TRUE(QDir::setCurrent(current.path()));
+    const QString currentFolder = PreviewFolder(QDir::currentPath());
 
     QStringList sortedByDate;
     QString details;
+    QString startFolder;
     std::vector<QString> tileTitles;
+    QStringList tileHints;
     dialogs.Then([&](QDialog& dialog) {
         auto* preview = dynamic_cast<TPreviewProjectForm*>(&dialog);
         ASSERT_TRUE(preview);
+        startFolder = preview->StatusPanel1->text();
         preview->ListFolder(folder.path());
         QHeaderView* header = preview->ListView1->header();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
@@ -206,9 +240,17 @@ TEST(ProjectPreview, WindowPreviewsSortsByDateAndOpensTheChosenProject)
         ASSERT_TRUE(preview->Thumbnails());
         for (const QGroupBox* tile : preview->Thumbnails()->findChildren<QGroupBox*>(QStringLiteral("Tile")))
             tileTitles.push_back(tile->title());
+        for (const QLabel* picture : preview->Thumbnails()->findChildren<QLabel*>(QStringLiteral("TilePicture")))
+            tileHints << picture->toolTip();
         preview->BitBtn2->click();
     });
     form.Command(QStringLiteral("Projektvorschau1"))->trigger();
+
+    EXPECT_EQ(startFolder, currentFolder);
+    // The demo's pictures are 800 x 600; the tiles show them reduced.
+    ASSERT_EQ(tileHints.size(), 4);
+    for (const QString& hint : tileHints)
+        EXPECT_TRUE(hint.endsWith(QStringLiteral(" (800 x 600)"))) << hint.toStdString();
 
     EXPECT_EQ(sortedByDate.mid(0, 3), (QStringList{QStringLiteral("c.tvj"), QStringLiteral("b.tvj"), QStringLiteral("a.tvj")}));
     EXPECT_TRUE(details.startsWith(QStringLiteral("Number of images: 4"))) << details.toStdString();

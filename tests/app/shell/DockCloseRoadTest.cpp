@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
@@ -30,6 +31,7 @@
 #include "ProjectTree.h"
 #include "ProjectTreeModel.h"
 #include "ResectionFrame.h"
+#include "Settings.h"
 #include "TMainForm.h"
 
 namespace {
@@ -117,6 +119,73 @@ TEST(DockCloseRoad, TheDocksOwnCloseEndsTheFramesCommandAsItsCloseButtonDoes)
                 EXPECT_TRUE(open->SubWindow()->windowFlags() & Qt::WindowSystemMenuHint) << "image " << each->ImageNumber;
             }
     }
+}
+
+// A frame closed after a tool of the image tool bar was chosen leaves the normal tool pressed, the
+// elastic line off and the catch button released; the point images follow every refresh.
+TEST(DockCloseRoad, AClosedFrameLeavesNormalModePressedAndTheLineAndCatchOff)
+{
+    DemoMeasureRoad road([] { RegisterProgramWindows(); });
+    ASSERT_TRUE(road.ready);
+    TMainForm& form = *road.form;
+    TImageRecord* image = road.pair.images[0];
+    auto* window = dynamic_cast<TChildForm1*>(image->Window);
+    ASSERT_TRUE(window);
+    window->FormActivate();
+    CurrentImage = image;
+    CurrentObject = road.pair.control;
+    form.UpdateMenuState();
+    QAction* normal = form.Command(QStringLiteral("tbNormalMode"));
+    QAction* magnify = form.Command(QStringLiteral("tbMagnify"));
+    QAction* line = form.Command(QStringLiteral("tbCursorLine"));
+    ASSERT_TRUE(normal && magnify && line && form.PointPanel());
+    auto* catchPoint = form.PointPanel()->findChild<QAbstractButton*>(QStringLiteral("sbCatchPoint"));
+    ASSERT_TRUE(catchPoint);
+
+    magnify->trigger();
+    ASSERT_TRUE(magnify->isChecked());
+    ASSERT_FALSE(normal->isChecked());
+    line->trigger();
+    ASSERT_EQ(LayoutSettings.ShowCursorLine, 1);
+    catchPoint->setChecked(true);
+
+    QAction* measure = form.Command(QStringLiteral("MessenBildkoordinaten1"));
+    ASSERT_TRUE(measure && measure->isEnabled());
+    measure->trigger();
+    TFrame* frame = form.Frame(QStringLiteral("FrameImageMeas"));
+    ASSERT_TRUE(frame && frame->isVisible());
+    form.DockOf(frame)->close();
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(normal->isChecked());
+    EXPECT_FALSE(magnify->isChecked());
+    EXPECT_EQ(LayoutSettings.ShowCursorLine, 0);
+    EXPECT_FALSE(line->isChecked());
+    EXPECT_FALSE(catchPoint->isChecked());
+
+    // The point images are repainted by a refresh while they are shown.
+    auto* chips = form.PointPanel()->findChild<QWidget*>(QStringLiteral("PointImageCtrl1"));
+    ASSERT_TRUE(chips);
+    if (!chips->isVisible())
+        if (auto* show = form.PointPanel()->findChild<QAbstractButton*>(QStringLiteral("sbShowPointImage")))
+            show->click();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(chips->isVisible());
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    chips->installEventFilter(&counter);
+    QCoreApplication::processEvents();
+    counter.paints = 0;
+    form.RefreshViews();
+    QCoreApplication::processEvents();
+    EXPECT_GE(counter.paints, 1);
+    chips->removeEventFilter(&counter);
 }
 
 // An image picked in the project tree stays picked, and the tree where it was, when the frame its

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -16,6 +19,7 @@
 #include "ChildForm.h"
 #include "CommandContracts.h"
 #include "ExerciseFrame.h"
+#include "GreyedReason.h"
 #include "ImageRecord.h"
 #include "OverviewForm.h"
 #include "ProgramState.h"
@@ -109,6 +113,8 @@ TEST(ExerciseRoad, StartStepsButtonsAndTerminate)
                  "Arrange [Windows/Arrange]\r\n");
     DialogScript dialogs;
     dialogs.SignIn();
+    const QString before = QDir::currentPath();
+    const auto restoreFolder = qScopeGuard([&before] { QDir::setCurrent(before); });
     TMainForm form(QStringList{QStringLiteral("tevo")});
     form.resize(1400, 900);
     form.show();
@@ -125,7 +131,9 @@ TEST(ExerciseRoad, StartStepsButtonsAndTerminate)
     ASSERT_TRUE(frame->CurrentExercise());
     EXPECT_TRUE(frame->Button1->isEnabled());
     EXPECT_FALSE(frame->Button2->isEnabled());
+    // The exercise's folder becomes the current folder, of the process and of the file dialogs.
     EXPECT_EQ(form.CurrentFolder, folder.path() + QLatin1Char('/'));
+    EXPECT_EQ(QFileInfo(QDir::currentPath()).canonicalFilePath(), QFileInfo(folder.path()).canonicalFilePath());
 
     // Start: a new project; the list and Start are locked while it is open.
     frame->Button1->click();
@@ -173,31 +181,27 @@ TEST(ExerciseRoad, StartStepsButtonsAndTerminate)
     QTRY_COMPARE(overview->TileCount(), 4);
     overview->close();
 
-    // Terminate closes the project and unlocks the list.
+    // Terminate closes the project and unlocks the list; the exercise's buttons go with it.
     CurrentProject->Modified = false;
     frame->Button2->click();
     EXPECT_FALSE(CurrentProject);
     EXPECT_TRUE(frame->ListBox1->isEnabled());
     EXPECT_TRUE(frame->Button1->isEnabled());
+    EXPECT_TRUE(form.ButtonToolBar()->isHidden());
     EXPECT_EQ(dialogs.pending(), 0);
 }
 
-// The project an exercise runs on closes by Project > Open of another: an exercise that takes no
-// other project has ended (its steps and Terminate greyed, the frame says so); one whose steps open a
-// project offers to go on with the new one. Its own step opening a project keeps it running.
-TEST(ExerciseRoad, AnExerciseWhoseProjectClosesEndsOrOffersToGoOn)
+// The steps and Terminate follow the open project, however it was opened, while an exercise is
+// chosen; the list and Start are locked while a project is open. Greyed, each says why.
+TEST(ExerciseRoad, StepsAndTerminateFollowTheOpenProjectOfAChosenExercise)
 {
     AppEnvironment environment;
     RegisterExerciseFrame();
     TempFolder folder;
     const QString demo = CopyDemoProject(folder);
     folder.write(QStringLiteral("course.txt"),
-                 "Exercise=Own project\r\n"
+                 "Exercise=Tiles\r\n"
                  "Steps=1\r\n"
-                 "Tile the windows [Windows/Tile horizontal]\r\n"
-                 "Exercise=Any project\r\n"
-                 "Steps=2\r\n"
-                 "Open a project [Project/Open project]\r\n"
                  "Tile the windows [Windows/Tile horizontal]\r\n");
     DialogScript dialogs;
     dialogs.SignIn();
@@ -208,76 +212,68 @@ TEST(ExerciseRoad, AnExerciseWhoseProjectClosesEndsOrOffersToGoOn)
     form.Command(QStringLiteral("Uebungen1"))->trigger();
     auto* frame = dynamic_cast<TFrameExercise*>(form.Frame(QStringLiteral("FrameExercise")));
     ASSERT_TRUE(frame);
-    ASSERT_EQ(frame->LoadExerciseFile(folder.file(QStringLiteral("course.txt"))), 2);
+    ASSERT_EQ(frame->LoadExerciseFile(folder.file(QStringLiteral("course.txt"))), 1);
     const auto openDemoFromTheMenu = [&] {
-        CurrentProject->Modified = false;
+        if (CurrentProject)
+            CurrentProject->Modified = false;
         dialogs.Choose(demo);
         form.Command(QStringLiteral("Projektladen1"))->trigger();
         ASSERT_TRUE(CurrentProject);
         ASSERT_EQ(CurrentProject->FileName, demo);
         QCoreApplication::processEvents();
     };
+    struct State {
+        bool list, start, terminate, steps;
+    };
+    const auto expectState = [&](const char* where, State s) {
+        SCOPED_TRACE(where);
+        EXPECT_EQ(frame->ListBox1->isEnabled(), s.list);
+        EXPECT_EQ(frame->Button1->isEnabled(), s.start);
+        EXPECT_EQ(frame->Button2->isEnabled(), s.terminate);
+        EXPECT_EQ(frame->GroupBox3->isEnabled(), s.steps);
+        for (QWidget* control : {static_cast<QWidget*>(frame->ListBox1), static_cast<QWidget*>(frame->Button1),
+                                 static_cast<QWidget*>(frame->Button2), static_cast<QWidget*>(frame->GroupBox3)})
+            EXPECT_EQ(GreyedReason(control).isEmpty(), control->isEnabled()) << control->objectName().toStdString();
+    };
 
-    // Taking no other project: ended.
+    expectState("nothing chosen", {true, false, false, false});
+    EXPECT_EQ(GreyedReason(frame->Button1), QStringLiteral("Choose an exercise in the list first"));
     frame->ListBox1->setCurrentRow(0);
-    frame->Button1->click();
-    ASSERT_EQ(frame->Run(), TExerciseRun::Running);
-    EXPECT_TRUE(frame->GroupBox3->isEnabled());
-    EXPECT_TRUE(frame->Label6->isHidden());
+    expectState("chosen", {true, true, false, false});
+
+    // Chosen but not started, the demo opened from the menu: its steps run on it.
     openDemoFromTheMenu();
-    EXPECT_EQ(frame->Run(), TExerciseRun::Ended);
-    EXPECT_FALSE(frame->GroupBox3->isEnabled());
-    EXPECT_FALSE(frame->Button2->isEnabled());
-    EXPECT_FALSE(frame->Button3->isVisibleTo(frame));
-    EXPECT_TRUE(frame->Label6->isVisibleTo(frame));
-    EXPECT_EQ(frame->Label6->text(), QStringLiteral("The exercise has ended: its project was closed. Close this "
-                                                    "project to start an exercise again."));
-    // Closed as well: the list and Start are free again.
+    expectState("opened from the menu", {false, false, true, true});
+    EXPECT_EQ(GreyedReason(frame->Button1), QStringLiteral("A project is open: close it to start an exercise"));
+    QAction* tile = form.Command(QStringLiteral("FensterNebeneinander1"));
+    ASSERT_TRUE(tile);
+    int tiled = 0;
+    QObject::connect(tile, &QAction::triggered, &form, [&tiled] { ++tiled; });
+    frame->StringGrid1->setCurrentCell(0, 1);
+    frame->StringGrid1DblClick();
+    EXPECT_EQ(tiled, 1);
+
+    // Closed from the menu: the list and Start are free again.
     CurrentProject->Modified = false;
     form.Command(QStringLiteral("Projektschliessen1"))->trigger();
     ASSERT_FALSE(CurrentProject);
-    form.UpdateMenuState();
-    EXPECT_TRUE(frame->ListBox1->isEnabled());
-    EXPECT_TRUE(frame->Button1->isEnabled());
-    EXPECT_EQ(frame->Label6->text(), QStringLiteral("The exercise has ended: its project was closed."));
-
-    // Taking any project: offered to go on with the one now open.
-    frame->ListBox1->setCurrentRow(1);
-    EXPECT_TRUE(frame->Label6->isHidden());
-    frame->Button1->click();
-    ASSERT_EQ(frame->Run(), TExerciseRun::Running);
-    openDemoFromTheMenu();
-    EXPECT_EQ(frame->Run(), TExerciseRun::ProjectClosed);
-    EXPECT_FALSE(frame->GroupBox3->isEnabled());
-    EXPECT_TRUE(frame->Button3->isVisibleTo(frame));
-    EXPECT_TRUE(frame->Button3->isEnabled());
-    EXPECT_TRUE(frame->Button2->isEnabled());
-    EXPECT_EQ(frame->Label6->text(), QStringLiteral("The exercise's project was closed. Go on with the exercise on "
-                                                    "the project now open, or terminate it."));
-    frame->Button3->click();
-    EXPECT_EQ(frame->Run(), TExerciseRun::Running);
-    EXPECT_TRUE(frame->GroupBox3->isEnabled());
-    EXPECT_TRUE(frame->Label6->isHidden());
-    EXPECT_FALSE(frame->Button3->isVisibleTo(frame));
-
-    // Its own step opening a project is the exercise going on.
-    CurrentProject->Modified = false;
-    dialogs.Choose(demo);
-    frame->StringGrid1->setCurrentCell(0, 1);
-    frame->StringGrid1DblClick();
     QCoreApplication::processEvents();
-    ASSERT_TRUE(CurrentProject);
-    EXPECT_EQ(frame->Run(), TExerciseRun::Running);
-    EXPECT_TRUE(frame->Button2->isEnabled());
+    expectState("closed", {true, true, false, false});
 
-    // Offered, then terminated: the student's project stays open.
+    // Started, then another project opened from the menu: the steps go on with that one.
+    frame->Button1->click();
+    ASSERT_TRUE(CurrentProject);
+    expectState("started", {false, false, true, true});
     openDemoFromTheMenu();
-    ASSERT_EQ(frame->Run(), TExerciseRun::ProjectClosed);
+    expectState("another opened", {false, false, true, true});
+    frame->StringGrid1DblClick();
+    EXPECT_EQ(tiled, 2);
+
+    // Terminate closes it.
+    CurrentProject->Modified = false;
     frame->Button2->click();
-    EXPECT_EQ(frame->Run(), TExerciseRun::None);
-    EXPECT_TRUE(CurrentProject);
-    EXPECT_FALSE(frame->Button2->isEnabled());
-    EXPECT_TRUE(frame->Label6->isHidden());
+    EXPECT_FALSE(CurrentProject);
+    expectState("terminated", {true, true, false, false});
     EXPECT_EQ(dialogs.pending(), 0);
 }
 

@@ -179,35 +179,30 @@ TEST(Exercises, ButtonSetsAreSetAndCopied)
     CopyButtonActions(set, nullptr);
 }
 
-// Only an exercise that opens a project itself (a step or a button) goes on with another project;
-// a closing that its own step does leaves it running.
-TEST(Exercises, AClosedProjectEndsTheExerciseUnlessItTakesAnyProject)
+// The list while no project is open, Start with it and a chosen exercise, Terminate and the steps
+// in Start's place; a greyed control says why.
+TEST(Exercises, EnablingFollowsTheOpenProjectAndTheChosenExercise)
 {
-    TExerciseRecord own, anyByStep, anyByButton;
-    own.Steps.push_back({QStringLiteral("Tile"), QStringLiteral("Windows/Tile horizontal"), QStringLiteral("FensterNebeneinander1")});
-    anyByStep.Steps.push_back({QStringLiteral("Open"), QStringLiteral("Project/Open project"), QStringLiteral("Projektladen1")});
-    anyByButton.Buttons.push_back({QStringLiteral("Open"), QStringLiteral("Project|Open project"), QStringLiteral("Projektladen1")});
-    EXPECT_FALSE(ExerciseTakesAnyProject(own));
-    EXPECT_TRUE(ExerciseTakesAnyProject(anyByStep));
-    EXPECT_TRUE(ExerciseTakesAnyProject(anyByButton));
-
-    using R = TExerciseRun;
     struct Case {
-        R run;
-        bool ownStep, anyProject;
-        R after;
-    } cases[] = {
-        {R::Running, false, false, R::Ended},        {R::Running, false, true, R::ProjectClosed},
-        {R::Running, true, false, R::Running},       {R::Running, true, true, R::Running},
-        {R::None, false, true, R::None},             {R::ProjectClosed, false, false, R::ProjectClosed},
-        {R::Ended, false, true, R::Ended},
+        bool projectOpen, chosen;
+        bool list, start, terminate;
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(RunAfterProjectClosed(c.run, c.ownStep, c.anyProject), c.after)
-            << int(c.run) << c.ownStep << c.anyProject;
-    EXPECT_TRUE(ExerciseRunNote(R::Running, true).isEmpty());
-    EXPECT_TRUE(ExerciseRunNote(R::None, false).isEmpty());
-    EXPECT_NE(ExerciseRunNote(R::ProjectClosed, true), ExerciseRunNote(R::ProjectClosed, false));
+    const Case cases[] = {
+        {false, false, true, false, false},
+        {false, true, true, true, false},
+        {true, false, false, false, false},
+        {true, true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "project " << c.projectOpen << ", chosen " << c.chosen);
+        const TExerciseEnabling e = ExerciseEnabling(c.projectOpen, c.chosen);
+        EXPECT_EQ(e.List.isEmpty(), c.list);
+        EXPECT_EQ(e.Start.isEmpty(), c.start);
+        EXPECT_EQ(e.Terminate.isEmpty(), c.terminate);
+        EXPECT_EQ(e.Steps, e.Terminate);
+    }
+    EXPECT_EQ(ExerciseEnabling(true, true).Start, QStringLiteral("A project is open: close it to start an exercise"));
+    EXPECT_EQ(ExerciseEnabling(false, false).Start, QStringLiteral("Choose an exercise in the list first"));
 }
 
 TEST(Exercises, BarButtonsTriggerTheirItemsAndGoWithTheNextBuild)

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -17,6 +20,7 @@
 #include "MessageForms.h"
 #include "ModalRun.h"
 #include "PanelFrames.h"
+#include "ProjectTree.h"
 #include "Settings.h"
 #include "MeasureWindows.h"
 #include "TFrameQuickHelp.h"
@@ -242,4 +246,67 @@ TEST_F(HelpRoad, MissingReaderOrManualIsTold)
     EXPECT_TRUE(dialogs.shown[0].contains(QStringLiteral("Tevomanual.pdf"))) << dialogs.shown[0].toStdString();
     EXPECT_TRUE(started.isEmpty());
     EXPECT_EQ(dialogs.pending(), 0);
+}
+
+// F1 with the focus in a docked frame does what the frame's "?" does (the manual at the frame's page,
+// or the frame's quick help leading the manual button to its topic) instead of the general quick help;
+// outside the frames it still shows the quick help.
+TEST_F(HelpRoad, F1InADockedFrameDoesWhatItsQuestionMarkDoes)
+{
+    RegisterMeasureFrames();
+    DialogScript dialogs;
+    TMainForm form(QStringList{QStringLiteral("tevo")});
+    ASSERT_TRUE(showSignedIn(form, dialogs));
+    const QString manual = installManual();
+    const QString reader = ApplicationSettings.PDFreader = installReader(QStringLiteral("evince"));
+    ApplicationSettings.QuickHelpFile = QStringLiteral(TEVO_DATA_DIR) + QStringLiteral("/TevoQuickHelp.EN.rtf");
+    form.UpdateMenuState();
+    QApplication::setActiveWindow(&form);
+    auto* quickHelp = dynamic_cast<TFrameHelp*>(form.Frame(QStringLiteral("FrameHelp")));
+    ASSERT_TRUE(quickHelp && quickHelp->Button1);
+    auto pressF1In = [&](QWidget* inside) {
+        inside->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([inside] { return inside->hasFocus(); }, 2000));
+        QTest::keyClick(inside, Qt::Key_F1);
+    };
+
+    struct Case {
+        const char* Frame;
+        const char* Destination;
+    } const cases[] = {
+        {"FrameResiduals", "Fenster_Residuen"},          // its "?" opens the manual there
+        {"FrameImageMeas", "Messen_Bildkoordinaten"},    // its "?" shows its quick help
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Frame);
+        started.clear();
+        TFrame* frame = form.Frame(QLatin1String(c.Frame));
+        ASSERT_TRUE(frame);
+        form.ShowFrame(frame, true);
+        // An edit field when the frame has one: it takes the key's release for itself.
+        QWidget* inside = nullptr;
+        for (QLineEdit* edit : frame->findChildren<QLineEdit*>())
+            if (!inside && edit->isVisible() && edit->isEnabled())
+                inside = edit;
+        for (QWidget* w : frame->findChildren<QWidget*>())
+            if (!inside && w->isVisible() && w->focusPolicy() != Qt::NoFocus && !qobject_cast<QAbstractButton*>(w))
+                inside = w;
+        ASSERT_TRUE(inside);
+        ASSERT_NO_FATAL_FAILURE(pressF1In(inside));
+        // The manual opened at once, or the quick help's manual button opens it at the frame's topic.
+        if (started.isEmpty() && quickHelp->isVisible() && quickHelp->Button1->isEnabled())
+            quickHelp->Button1->click();
+        EXPECT_EQ(started, QList<QStringList>{QStringList({reader, QStringLiteral("--named-dest=") +
+                                                                      QLatin1String(c.Destination),
+                                                           manual})});
+        EXPECT_NE(quickHelp->ShownTopic(), 2);
+        form.ShowFrame(frame, false);
+    }
+
+    // Outside the frames: the general quick help.
+    started.clear();
+    ASSERT_NO_FATAL_FAILURE(pressF1In(&form.ProjectTree().View()));
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_EQ(quickHelp->ShownTopic(), 2);
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(u'|').toStdString();
 }

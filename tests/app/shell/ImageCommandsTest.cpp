@@ -32,6 +32,7 @@
 #include "ImageRecord.h"
 #include "MessageForms.h"
 #include "ModalRun.h"
+#include "PixelAccess.h"
 #include "ProgramState.h"
 #include "ProjectTree.h"
 #include "SelectForms.h"
@@ -699,4 +700,41 @@ TEST_F(ImageCommandsTest, DeleteIsOfferedOnlyOnNodesItRemoves)
     // The records are untouched: only the offer changed.
     EXPECT_EQ(ProjectImages.Count(), 4);
     EXPECT_EQ(ProjectCameras.Count(), 1);
+}
+
+// The tree's Delete asks for each image, object and bitmap; Return answers No, as at every other
+// deletion, and keeps what it names.
+TEST_F(ImageCommandsTest, ReturnAtEachDeletionOfTheTreeKeepsWhatItNames)
+{
+    open();
+    TImageRecord* second = image(2);
+    ASSERT_TRUE(second);
+    second->Picture = CreateImage(IF_GREY8, 40, 30, 0x808080);
+    form->UpdateProjectTree();
+    const QString object = ProjectObjects.Object(0)->Body;
+    CurrentObject = ProjectObjects.Object(0);
+
+    struct Case {
+        QModelIndex node;
+        QString question;
+    };
+    const QModelIndex secondNode = model().ImageIndex(second);
+    ASSERT_TRUE(secondNode.isValid());
+    const Case cases[] = {
+        {secondNode, QStringLiteral("Delete image  \"2\" with all data?")},
+        {child(TreeNodeKind::Objects, 0), QStringLiteral("Delete object  \"") + object + QStringLiteral("\" ?")},
+        {model().index(0, 0, secondNode), QStringLiteral("Delete bitmap of image \"2\" ?")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question.toStdString());
+        dialogs.shown.clear();
+        select({c.node});
+        dialogs.Key(Qt::Key_Return);
+        trigger("PopupBildEntfernen1");
+        EXPECT_EQ(dialogs.shown, QStringList{c.question});
+        EXPECT_EQ(ProjectImages.Count(), 4);
+        TBodyRecord* body = nullptr;
+        EXPECT_GE(ProjectObjects.GetBody(object, body), 0);
+        EXPECT_TRUE(second->Picture && !second->Picture->IsEmpty());
+    }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -14,6 +15,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QTimer>
 #include <QTreeView>
 #include <QWheelEvent>
@@ -32,11 +35,13 @@
 #include "CommandFramework.h"
 #include "CoordinatesTable.h"
 #include "CoordinatesTableFrame.h"
+#include "Delaunay.h"
 #include "InfoFrames.h"
 #include "FrameRegistry.h"
 #include "MessageForms.h"
 #include "ProgramState.h"
 #include "Settings.h"
+#include "TextFiles.h"
 #include "SignIn.h"
 #include "TMainForm.h"
 #include "TextFiles.h"
@@ -185,6 +190,78 @@ TEST_F(MainFormTest, AFirstSignInByReturnKeepsTheIdentityAndOpensTheStartProject
     form.close();
 }
 
+// A second start: typing a new last name and then Abort ends the program, and the next start still
+// offers the stored user, who signs in with Return.
+TEST_F(MainFormTest, AbortAfterTypingANewNameKeepsTheStoredUserForTheNextStart)
+{
+    {
+        DialogScript dialogs;
+        dialogs.SignIn();
+        TMainForm first(mainFormProgramOnly);
+        first.show();
+        ASSERT_EQ(CurrentUser.Name, QStringLiteral("Student"));
+        first.close();
+    }
+    ResetProgramState();
+    ResetSignInForms();
+    {
+        DialogScript dialogs;
+        dialogs.Then([](QDialog& dialog) {
+            auto* form = qobject_cast<TRegistrationForm*>(&dialog);
+            ASSERT_TRUE(form);
+            QTest::keyClicks(form->Edit1, QStringLiteral("Lind"));
+            form->BitBtn4->click();
+        });
+        TMainForm second(mainFormProgramOnly);
+        second.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !second.isVisible(); }, 5000));
+    }
+    ResetProgramState();
+    ResetSignInForms();
+    QStringList offered;
+    DialogScript dialogs;
+    dialogs.Then([&](QDialog& dialog) {
+        auto* form = qobject_cast<TRegistrationForm*>(&dialog);
+        ASSERT_TRUE(form);
+        offered = QStringList{form->Edit1->text(), form->Edit2->text(), form->Edit3->text(), form->BitBtn1->text()};
+        QTest::keyClick(form->Edit1, Qt::Key_Return);
+    });
+    TMainForm third(mainFormProgramOnly);
+    third.show();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Student"), QStringLiteral("Test"), QStringLiteral("4711"),
+                                    QStringLiteral("Login")}));
+    EXPECT_TRUE(third.isVisible());
+    EXPECT_EQ(CurrentUser.Name, QStringLiteral("Student"));
+    third.close();
+}
+
+// A message of the computation code (here the triangulator's, for three points of one height) reaches
+// the user as the main window's message box with OK alone.
+TEST_F(MainFormTest, AComputationsMessageIsShownWithOk)
+{
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form(mainFormProgramOnly);
+    form.show();
+    int buttons = -1;
+    QString okCaption;
+    dialogs.Then([&](QDialog& dialog) {
+        auto& box = dynamic_cast<TMessageForm1&>(dialog);
+        buttons = box.ButtonCount();
+        okCaption = box.Button(0)->text();
+        box.Button(0)->click();
+    });
+    const int shownBefore = static_cast<int>(dialogs.shown.size());
+    TDelaunay delaunay;
+    double xc = 0, yc = 0, r = 0;
+    EXPECT_FALSE(delaunay.InCircum(1, 0, 0, 0, 2, 0, 4, 0, xc, yc, r, 0));
+    ASSERT_EQ(dialogs.shown.size(), shownBefore + 1);
+    EXPECT_EQ(dialogs.shown.last(), QStringLiteral("INCIRCUM - F - Points are coincident !!"));
+    EXPECT_EQ(buttons, 1);
+    EXPECT_EQ(QString(okCaption).remove(QLatin1Char('&')), QStringLiteral("OK"));
+    EXPECT_EQ(dialogs.pending(), 0);
+}
+
 TEST_F(MainFormTest, FramesFillTheirSlotsAndOnlyCommandFramesHideWithTheirCleanUp)
 {
     registerTestFrames();
@@ -310,6 +387,12 @@ TEST_F(MainFormTest, CommandsRunBetweenBeginAndEndWithTheirStateAndTeachingDocum
     EXPECT_EQ(CurrentHelpKeyword(), QStringLiteral("Messen_Modellkoordinaten"));
     EXPECT_TRUE(form.CheckPreconditions(0x4, QString()));
     CurrentImage = nullptr;
+
+    // Orientation > Absolute orientation without a model: its Help opens the absolute orientation.
+    CurrentModel = nullptr;
+    EXPECT_TRUE(form.RunTableCommand(QStringLiteral("AbsoluteOrientierung1")));
+    EXPECT_EQ(dialogs.shown.last(), QStringLiteral("No model selected"));
+    EXPECT_EQ(CurrentHelpKeyword(), QStringLiteral("Orientierung_Absolute_Orientierung"));
 }
 
 namespace {
@@ -330,6 +413,32 @@ public:
     std::vector<int> wheel;
 };
 }  // namespace
+
+// The overview tab carries a note above the thumbnails; its close button hides it for good.
+TEST_F(MainFormTest, TheOverviewTabsNoteClosesByItsButton)
+{
+    DialogScript dialogs;
+    dialogs.SignIn();
+    TMainForm form(mainFormProgramOnly);
+    form.show();
+    QWidget* note = form.OverviewNotePanel();
+    ASSERT_TRUE(note);
+    auto* text = note->findChild<QLabel*>(QStringLiteral("Label1"));
+    auto* close = note->findChild<QToolButton*>(QStringLiteral("spClosePanelOverview"));
+    ASSERT_TRUE(text && close);
+    EXPECT_EQ(text->text(), QStringLiteral("Create image windows to show thumb images"));
+    EXPECT_EQ(close->toolTip(), QStringLiteral("Close"));
+    auto* tabs = form.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    ASSERT_TRUE(tabs);
+    tabs->setCurrentIndex(1);
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Overview images"));
+    EXPECT_TRUE(note->isVisible());
+    close->click();
+    EXPECT_TRUE(note->isHidden());
+    form.RefreshViews();
+    EXPECT_TRUE(note->isHidden());
+    form.close();
+}
 
 TEST_F(MainFormTest, CtrlWheelAndModesGoToTheImageWindows)
 {
@@ -370,7 +479,8 @@ TEST_F(MainFormTest, AUserOpensChangesBacksUpSavesAndReopensTheDemo)
 {
     const QString demo = CopyDemoProject(folder);
     const QString mine = folder.file(QStringLiteral("mine.tvj"));
-    const QString backup = folder.file(QStringLiteral("$Backup_demo.tvj"));
+    // The demo is a sample: its backup goes to the user's data folder, never into the sample's.
+    const QString backup = UserDataFolder() + QStringLiteral("$Backup_demo.tvj");
     DialogScript dialogs;
     dialogs.SignIn();
     TMainForm form({QStringLiteral("tevo"), demo});
@@ -395,6 +505,7 @@ TEST_F(MainFormTest, AUserOpensChangesBacksUpSavesAndReopensTheDemo)
     form.Timer1Timer();
     form.Timer1Timer();
     EXPECT_TRUE(QFileInfo::exists(backup));
+    EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("$Backup_*")}, QDir::Files).isEmpty());
     EXPECT_EQ(form.Timer1Tag(), 0);
     EXPECT_TRUE(CurrentProject->Modified);
 

@@ -3,15 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <functional>
+#include <map>
 
 #include <fcntl.h>
 #include <sys/file.h>
 
 #include "AppTestSupport.h"
+#include "Bodies.h"
 #include "MessageForms.h"
 #include "ProgramState.h"
 #include "ProjectFile.h"
@@ -234,8 +238,11 @@ TEST_F(ProjectLifecycleTest, EveryLoadProblemIsReportedAndKeepsTheProjectOutOfTh
     DialogScript dialogs;
     const int status = lifecycle.OpenProject(project, true, ProjectSourceTevo);
     EXPECT_EQ(status, ProjectImageCoordinatesUnread | ProjectImageFileMissing);
-    EXPECT_EQ(dialogs.shown, (QStringList{QStringLiteral("Image coordinate file could not be loaded"),
-                                          QStringLiteral("Image file could not be loaded")}));
+    // The missing pictures are named, with their folder.
+    const QString missing = QStringLiteral("Image file could not be loaded\n") +
+                            QDir::toNativeSeparators(folder.file(QStringLiteral("demo3.png"))) + QLatin1Char('\n') +
+                            QDir::toNativeSeparators(folder.file(QStringLiteral("demo4.png")));
+    EXPECT_EQ(dialogs.shown, (QStringList{QStringLiteral("Image coordinate file could not be loaded"), missing}));
     EXPECT_TRUE(host.history.isEmpty());
     ASSERT_TRUE(CurrentProject);
     EXPECT_EQ(ProjectImages.Count(), 4);
@@ -243,6 +250,14 @@ TEST_F(ProjectLifecycleTest, EveryLoadProblemIsReportedAndKeepsTheProjectOutOfTh
     const std::pair<int, int> counts[] = {{0, 0}, {8, 1}, {0x20 | 0x100, 2}, {0x328, 4}, {0x40, 0}};
     for (const auto& [bits, n] : counts)
         EXPECT_EQ(LoadStatusMessages(bits).size(), n) << bits;
+    // Many missing pictures: the first few by name, then how many more.
+    QStringList many;
+    for (int i = 1; i <= MissingImagesNamed + 2; ++i)
+        many << QStringLiteral("/p/%1.png").arg(i);
+    const QStringList lines = LoadStatusMessages(ProjectImageFileMissing, many).value(0).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), MissingImagesNamed + 2);
+    EXPECT_EQ(lines[1], QDir::toNativeSeparators(QStringLiteral("/p/1.png")));
+    EXPECT_EQ(lines.last(), QStringLiteral("... and 2 more"));
 }
 
 // A foreign project reports each problem bit too: an AICON set without its image list and object
@@ -269,7 +284,8 @@ TEST_F(ProjectLifecycleTest, AMissingPictureIsReportedAndKeepsItsNameThroughASav
     ASSERT_TRUE(QFile::rename(picture, picture + QStringLiteral(".away")));
     DialogScript dialogs;
     EXPECT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), ProjectImageFileMissing);
-    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Image file could not be loaded")});
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Image file could not be loaded\n") +
+                                         QDir::toNativeSeparators(QFileInfo(picture).absoluteFilePath())});
     const QString copy = folder.file(QStringLiteral("copy.tvj"));
     host.saveAs = copy;
     ASSERT_TRUE(lifecycle.SaveOrCloseProject(false, true, false, true));
@@ -324,9 +340,10 @@ TEST_F(ProjectLifecycleTest, AFailedWriteKeepsTheProjectOpenModifiedAndOutOfTheH
     host.saveAs = project;
     dialogs.Press(mrYes).Press(mrOK);
     EXPECT_FALSE(lifecycle.SaveOrCloseProject(true, true, true, false));
-    EXPECT_EQ(dialogs.shown, (QStringList{QStringLiteral("Read-only file can not be overwritten"),
-                                          QStringLiteral("Save modified project?"),
-                                          QStringLiteral("Read-only file can not be overwritten")}));
+    // Refused as a sample: the second line says so.
+    const QString refused = QStringLiteral("Read-only file can not be overwritten\n"
+                                           "This is a sample project: save it under another name.");
+    EXPECT_EQ(dialogs.shown, (QStringList{refused, QStringLiteral("Save modified project?"), refused}));
     ASSERT_TRUE(CurrentProject);
     EXPECT_TRUE(CurrentProject->Modified);
     EXPECT_EQ(ProjectImages.Count(), 4);
@@ -365,7 +382,10 @@ TEST_F(ProjectLifecycleTest, SaveAsOntoAReadOnlyFileIsRefusedAndLeavesTheFileAlo
         host.saveAs = c.target;
         dialogs.Press(mrOK);
         EXPECT_FALSE(lifecycle.SaveOrCloseProject(false, true, false, true));
-        EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Read-only file can not be overwritten")});
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        // The writer's reason goes under the message: the file it could not write.
+        EXPECT_TRUE(dialogs.shown[0].startsWith(QStringLiteral("Read-only file can not be overwritten\n")));
+        EXPECT_TRUE(dialogs.shown[0].contains(QFileInfo(c.target).fileName())) << dialogs.shown[0].toStdString();
         EXPECT_TRUE(CurrentProject->Modified);
         EXPECT_EQ(CurrentProject->FileName, QFileInfo(project).absoluteFilePath());
         EXPECT_TRUE(host.history.isEmpty());
@@ -592,6 +612,8 @@ TEST_F(ProjectLifecycleTest, SaveWritesInPlaceOrGoesToSaveAsWithTheReason)
 
 TEST_F(ProjectLifecycleTest, AProjectOpenInAnotherCopyOpensWithAWarning)
 {
+    // The user's own project: a sample is never saved in place.
+    ASSERT_TRUE(ReplaceInFile(project, QStringLiteral("## Tevo"), QStringLiteral("# Tevo")));
     PausingChild other([&](const auto& pause) {
         TProjectInUse copy;
         copy.Hold(project);
@@ -615,6 +637,8 @@ TEST_F(ProjectLifecycleTest, AProjectOpenInAnotherCopyOpensWithAWarning)
 
 TEST_F(ProjectLifecycleTest, ALockHeldByAnotherProgramIsToldWithItsHolder)
 {
+    // The user's own project: a sample's folder gets no mark of use.
+    ASSERT_TRUE(ReplaceInFile(project, QStringLiteral("## Tevo"), QStringLiteral("# Tevo")));
     const int waitLimit = LockWaitLimit();
     SetLockWaitLimit(200);
     const QByteArray dir = QFile::encodeName(QFileInfo(project).absolutePath());
@@ -680,4 +704,100 @@ TEST_F(ProjectLifecycleTest, AnEmptyOrCutProjectFileIsToldAsDamaged)
         EXPECT_TRUE(dialogs.shown.front().startsWith(QStringLiteral("The project file is damaged")))
             << dialogs.shown.front().toStdString();
     }
+}
+
+// A save that fails says so in the words of the program and, on a second line, why: a full disk is no
+// read-only file. The project stays open and modified.
+TEST_F(ProjectLifecycleTest, AFailedSaveSaysWhyUnderItsMessage)
+{
+    ASSERT_TRUE(ReplaceInFile(project, QStringLiteral("## Tevo"), QStringLiteral("# Tevo")));  // the user's own
+    ASSERT_TRUE(folder.write(QStringLiteral("plain.txt"), "a file, not a folder"));
+    struct Case {
+        const char* what;
+        QString target;
+        int failWith;  // status of the full-disk-like step, 0 for none
+        QString reason;  // a part of the second line
+    };
+    const Case cases[] = {
+        {"a full disk", folder.file(QStringLiteral("full.tvj")), tsWriteError, QStringLiteral("full.")},
+        {"a folder that cannot be made", folder.file(QStringLiteral("plain.txt/sub/mine.tvj")), 0,
+         QStringLiteral("plain.txt")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DialogScript dialogs;
+        ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
+        CurrentProject->Modified = true;
+        host.saveAs = c.target;
+        if (c.failWith != 0)
+            SetSaveFaultHook([&](const char* step, const QString&) {
+                return QLatin1String(step) == QLatin1String("write") ? c.failWith : 0;
+            });
+        dialogs.Press(mrOK);
+        EXPECT_FALSE(lifecycle.SaveOrCloseProject(false, true, false, true));
+        SetSaveFaultHook(nullptr);
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        const QStringList lines = dialogs.shown[0].split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 2) << dialogs.shown[0].toStdString();
+        EXPECT_EQ(lines[0], QStringLiteral("Read-only file can not be overwritten"));
+        EXPECT_TRUE(lines[1].contains(c.reason)) << lines[1].toStdString();
+        EXPECT_EQ(CurrentProject->FileName, QFileInfo(project).absoluteFilePath());
+        EXPECT_TRUE(CurrentProject->Modified);
+        CurrentProject->Modified = false;
+    }
+    EXPECT_EQ(SaveFailureText(*CurrentProject, project, QString()), QStringLiteral("Read-only file can not be overwritten"));
+}
+
+// A sample saved under another name beside it writes its own side files under its own name and
+// leaves every file of the sample as it was; the copy opens with them.
+TEST_F(ProjectLifecycleTest, ASampleSavedUnderAnotherNameBesideItLeavesTheSamplesFilesAlone)
+{
+    TempFolder sampleFolder;
+    const QString facade = CopyExampleProject(sampleFolder, QStringLiteral("facade"));
+    DialogScript dialogs;
+    ASSERT_EQ(lifecycle.OpenProject(facade, true, ProjectSourceTevo), 0);
+    ASSERT_TRUE(CurrentProject->WriteProtected);
+    // Not even a mark of use goes into the sample's folder.
+    EXPECT_TRUE(QDir(sampleFolder.path()).entryList({QStringLiteral(".~*")}, QDir::Files | QDir::Hidden).isEmpty());
+    TBodyRecord* meshBody = nullptr;
+    for (int i = 0; i < ProjectObjects.Count(); ++i)
+        if (!ProjectObjects.Object(i)->Triangles.Triangles.empty())
+            meshBody = ProjectObjects.Object(i);
+    ASSERT_TRUE(meshBody);
+    const size_t triangles = meshBody->Triangles.Triangles.size();
+    const QString meshBodyName = meshBody->Body;
+
+    // Dated back, so that a rewrite with the same content shows in the time.
+    const QDateTime old(QDate(2020, 1, 1), QTime(12, 0));
+    QDir sample(sampleFolder.path());
+    std::map<QString, QByteArray> before;
+    for (const QFileInfo& file : sample.entryInfoList(QDir::Files)) {
+        QFile f(file.absoluteFilePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        before[file.fileName()] = f.readAll();
+        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(before.count(QStringLiteral("facade.tin")));
+
+    CurrentProject->Modified = true;
+    const QString copy = sampleFolder.file(QStringLiteral("exercise5.tvj"));
+    host.saveAs = copy;
+    ASSERT_TRUE(lifecycle.SaveOrCloseProject(false, true, false, true));
+    for (const auto& [name, contents] : before) {
+        SCOPED_TRACE(name.toStdString());
+        const QFileInfo file(sample.filePath(name));
+        QFile f(file.absoluteFilePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), contents);
+        EXPECT_EQ(file.lastModified(), old);
+    }
+    EXPECT_TRUE(QFileInfo(sampleFolder.file(QStringLiteral("exercise5.tin"))).isFile());
+    EXPECT_EQ(QFileInfo(meshBody->Triangles.MeshName).fileName(), QStringLiteral("exercise5.tin"));
+
+    ASSERT_EQ(lifecycle.OpenProject(copy, true, ProjectSourceTevo), 0);
+    TBodyRecord* reread = nullptr;
+    ASSERT_GE(ProjectObjects.GetBody(meshBodyName, reread), 0);
+    EXPECT_EQ(reread->Triangles.Triangles.size(), triangles);
+    EXPECT_EQ(QFileInfo(reread->Triangles.MeshName).fileName(), QStringLiteral("exercise5.tin"));
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QLatin1Char('|')).toStdString();
 }

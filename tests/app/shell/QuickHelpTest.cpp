@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStatusBar>
 #include <QTest>
@@ -15,6 +17,7 @@
 
 #include "AppTestSupport.h"
 #include "CommandFramework.h"
+#include "MessageForms.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
 #include "ProgramWindows.h"
@@ -448,4 +451,42 @@ TEST(QuickHelpShipped, GreyedExercisesAndAssistantSayCloseTheProjectFirst)
     form.UpdateMenuState();
     EXPECT_TRUE(exercises->isEnabled());
     EXPECT_FALSE(exercises->statusTip().contains(why));
+}
+
+// The quick help of Close and Exit names the buttons of "Save modified project?" as the box shows
+// them: a caption it names is one the box has.
+TEST(QuickHelpShipped, CloseAndExitNameTheSaveQuestionsButtonsAsCaptioned)
+{
+    QuickHelpWindow window;
+    ASSERT_TRUE(window.shown);
+    TempFolder folder;
+    ASSERT_EQ(window.form->OpenProject(CopyDemoProject(folder), true, 1), 0);
+    CurrentProject->Modified = true;
+    QStringList captions;
+    window.dialogs.Then([&](QDialog& dialog) {
+        if (auto* box = qobject_cast<TMessageForm1*>(&dialog))
+            for (int i = 0; i < box->ButtonCount(); ++i)
+                captions << box->Button(i)->text().remove(QLatin1Char('&'));
+        dialog.done(mrCancel);
+    });
+    window.form->Command(QStringLiteral("Projektschliessen1"))->trigger();
+    ASSERT_TRUE(captions.contains(QStringLiteral("Yes"))) << captions.join(u'|').toStdString();
+
+    int status = 0;
+    TQuickHelpCache cache;
+    const std::vector<TRichParagraph>& paragraphs = cache.Paragraphs(shippedQuickHelp(), status);
+    ASSERT_EQ(status, 0);
+    for (const char* topic : {"Menu_Project > Close project", "Menu_Project > Exit"}) {
+        SCOPED_TRACE(topic);
+        const TQuickHelpSection section = FindQuickHelpSection(paragraphs, QLatin1String(topic));
+        ASSERT_GE(section.Heading, 0);
+        QString text;
+        for (int k = section.First; k < section.End; ++k)
+            text += paragraphs[size_t(k)].PlainText() + QLatin1Char(' ');
+        ASSERT_TRUE(text.contains(QStringLiteral("Save modified project?")));
+        for (const char* word : {"Yes", "No", "OK", "Cancel", "Abort"})
+            if (text.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(QLatin1String(word)))))
+                EXPECT_TRUE(captions.contains(QLatin1String(word))) << word << " in: " << text.toStdString();
+    }
+    CurrentProject->Modified = false;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "AppTestSupport.h"
@@ -12,6 +13,7 @@
 #include "ProjectLifecycle.h"
 #include "RecentProjects.h"
 #include "Settings.h"
+#include "TextFiles.h"
 
 TEST(ProjectHistory, MenuCaptionsNumberTheEntriesMostRecentFirst)
 {
@@ -70,6 +72,7 @@ protected:
 TEST_F(BackupTest, TheBackupLiesBesideTheProjectAndChangesNothingOfIt)
 {
     const QString project = CopyDemoProject(folder);
+    ASSERT_TRUE(ReplaceInFile(project, QStringLiteral("## Tevo"), QStringLiteral("# Tevo")));  // the user's own copy
     DialogScript dialogs;
     ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
     CurrentProject->Modified = true;
@@ -87,16 +90,42 @@ TEST_F(BackupTest, TheBackupLiesBesideTheProjectAndChangesNothingOfIt)
     EXPECT_EQ(ProjectImages.Object(0)->ImageCoords, coordinates);
     EXPECT_EQ(LayoutSettings.IgnorePathNames, 1);  // as the demo set it
 
-    // The backup opens as a project with the same points.
+    // The backup holds the project's name: refused as it lies, it opens with the same points once
+    // put back under that name.
     const int points = ProjectImages.Object(0)->ImagePoints->Count;
     ASSERT_EQ(lifecycle.SaveOrCloseProject(false, false, true, false), true);
-    ASSERT_EQ(lifecycle.OpenProject(backup, true, ProjectSourceTevo), 0);
+    EXPECT_EQ(lifecycle.OpenProject(backup, true, ProjectSourceTevo), OpenCancelled);
+    EXPECT_EQ(dialogs.shown.value(dialogs.shown.size() - 1), QStringLiteral("No permission to read the project file"));
+    ASSERT_TRUE(QFile::remove(project));
+    ASSERT_TRUE(QFile::copy(backup, project));
+    ASSERT_EQ(lifecycle.OpenProject(project, true, ProjectSourceTevo), 0);
     EXPECT_EQ(ProjectImages.Object(0)->ImagePoints->Count, points);
 
     // A project that was never saved has its backup in the user's data folder.
     lifecycle.SaveOrCloseProject(false, false, true, false);
     lifecycle.NewProject();
     EXPECT_EQ(QFileInfo(BackupFileName(*CurrentProject)).absolutePath(), QFileInfo(UserDataFolder()).absolutePath());
+}
+
+// A sample's folder is not the user's: its backup and the backup's side files go to the user's data
+// folder, and nothing is added to the sample's folder.
+TEST_F(BackupTest, ASamplesBackupGoesToTheUsersDataFolder)
+{
+    const QString sample = CopyDemoProject(folder);
+    const QStringList files = QDir(folder.path()).entryList(QDir::Files);
+    ASSERT_TRUE(QDir().mkpath(UserDataFolder()));  // made at the program's start
+    DialogScript dialogs;
+    ASSERT_EQ(lifecycle.OpenProject(sample, true, ProjectSourceTevo), 0);
+    ASSERT_TRUE(CurrentProject->WriteProtected);
+    CurrentProject->Modified = true;
+    const QString backup = BackupFileName(*CurrentProject);
+    EXPECT_EQ(backup, UserDataFolder() + QStringLiteral("$Backup_demo.tvj"));
+    EXPECT_EQ(WriteBackupCopy(*CurrentProject), 0);
+    EXPECT_TRUE(QFileInfo::exists(backup));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), files);
+    EXPECT_EQ(CurrentProject->FileName, QFileInfo(sample).absoluteFilePath());
+    EXPECT_TRUE(CurrentProject->WriteProtected);
+    CurrentProject->Modified = false;
 }
 
 TEST(Backup, DueOnTagZeroWhileAProjectIsOpenAndModified)

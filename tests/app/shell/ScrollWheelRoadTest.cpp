@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QtTest/QTest>
@@ -89,6 +92,91 @@ TEST(ScrollWheelRoad, TheWheelOverAClosedComboInAScrolledFrameScrollsTheFrame)
     EXPECT_EQ(image->currentIndex(), chosen + 1);
     EXPECT_EQ(bars.front()->value(), scrolled);
 
+    if (CurrentProject)
+        CurrentProject->Modified = false;
+}
+
+namespace {
+
+// What a value control shows, to tell whether a wheel changed it.
+QString wheelRoadValue(QWidget* control)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(control))
+        return QString::number(combo->currentIndex()) + QLatin1Char(':') + combo->currentText();
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(control))
+        return spin->text();
+    if (auto* slider = qobject_cast<QAbstractSlider*>(control))
+        return QString::number(slider->value());
+    return {};
+}
+
+// Every combo box, spin box and slider of the dialog that has no focus keeps its value under the
+// wheel (one notch down, one up); returns what was turned over, by its value before.
+QStringList wheelEveryUnfocusedControl(QDialog& dialog, QStringList& changed)
+{
+    QStringList turned;
+    const QList<QWidget*> widgets = dialog.findChildren<QWidget*>();
+    for (QWidget* control : widgets) {
+        const bool valueControl = qobject_cast<QComboBox*>(control) || qobject_cast<QAbstractSpinBox*>(control) ||
+                                  (qobject_cast<QAbstractSlider*>(control) && !qobject_cast<QScrollBar*>(control));
+        if (!valueControl || !control->isEnabled() || control->hasFocus())
+            continue;
+        const QString before = wheelRoadValue(control);
+        for (const int notch : {-120, 120}) {
+            const QPointF at = QRectF(control->rect()).center();
+            QWheelEvent wheel(at, control->mapToGlobal(at), QPoint(), QPoint(0, notch), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(control, &wheel);
+            if (wheelRoadValue(control) != before)
+                changed << before + QStringLiteral(" -> ") + wheelRoadValue(control);
+        }
+        turned << before;
+    }
+    return turned;
+}
+
+}  // namespace
+
+// In dialogs the wheel over a closed combo box, spin box or slider changes nothing unless the control
+// has the focus: one notch over "Camera type" made the digital camera a film camera with fiducials,
+// which OK (the default button) then stored; the anaglyph dialog's image choices, colour mode and
+// parallaxes moved the same way.
+TEST(ScrollWheelRoad, TheWheelOverAnUnfocusedControlOfADialogLeavesItsValue)
+{
+    DemoRoad road([] { RegisterProgramWindows(); }, 2, QSize(1366, 768));
+    ASSERT_TRUE(road.opened);
+    TMainForm& form = *road.form;
+    CurrentImage = GetImageRecord(ProjectImages, 1);
+    ASSERT_TRUE(CurrentImage && CurrentImage->Camera);
+    CurrentCamera = CurrentImage->Camera;
+    form.UpdateMenuState();
+
+    struct Dialog {
+        const char* Item;
+        const char* MustTurn;  // a value the dialog shows that the wheel must have been turned over
+    } const dialogs[] = {
+        {"KamerasParameter1", "Digital camera"},
+        {"Anaglyphenbild1", "Red Cyan"},
+    };
+    for (const Dialog& d : dialogs) {
+        SCOPED_TRACE(d.Item);
+        QAction* item = form.Command(QLatin1String(d.Item));
+        ASSERT_TRUE(item && item->isEnabled());
+        QStringList turned;
+        QStringList changed;
+        bool ran = false;
+        road.dialogs.Then([&](QDialog& dialog) {
+            ran = true;
+            turned = wheelEveryUnfocusedControl(dialog, changed);
+            dialog.done(QDialog::Rejected);
+        });
+        item->trigger();
+        ASSERT_TRUE(ran);
+        EXPECT_TRUE(changed.isEmpty()) << changed.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_GE(turned.size(), 3);
+        EXPECT_TRUE(turned.join(QLatin1Char('|')).contains(QLatin1String(d.MustTurn)))
+            << turned.join(QStringLiteral(" | ")).toStdString();
+    }
     if (CurrentProject)
         CurrentProject->Modified = false;
 }

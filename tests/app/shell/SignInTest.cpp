@@ -186,11 +186,13 @@ TEST_F(SignInTest, PastedTextIsComparedButTypedTextRegistersAnew)
     }
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(RegistrationForm().Tag, 0);
-    EXPECT_TRUE(CurrentUser.Name.isEmpty());  // typing forgot the stored identity
+    // Typing forgot the stored identity for a sign-in only: Abort keeps it.
+    EXPECT_EQ(CurrentUser.Name, QStringLiteral("Berg"));
+    EXPECT_DOUBLE_EQ(CurrentUser.RegistrationTime, 40000.5);
 
     ScopedModalHook hook([&](QDialog&) {
         TRegistrationForm& form = RegistrationForm();
-        EXPECT_TRUE(form.Edit2->text().isEmpty());  // the forgotten identity is not offered again
+        EXPECT_EQ(form.Edit2->text(), QStringLiteral("Jo"));  // the kept identity is offered again
         form.Edit1->setText(QStringLiteral("  Stein "));
         form.Edit2->setText(QStringLiteral("Jo"));
         form.Edit3->setText(QStringLiteral("78"));
@@ -403,4 +405,47 @@ TEST_F(SignInTest, NumberDialogOffersTheLastEntryAgain)
     EXPECT_EQ(RunModal(form), mrCancel);
     EXPECT_EQ(offered, QStringLiteral("11,12,15-17"));
     EXPECT_EQ(form.NumberText, QStringLiteral("4"));
+}
+
+// The password prompt closes with OK only for the password of the settings; any other entry,
+// one differing only in letter case among them, is emptied and the prompt stays open.
+TEST_F(SignInTest, PasswordPromptTakesOnlyTheSettingsPassword)
+{
+    const QString password = ApplicationSettings.LoginPassword;
+    ASSERT_FALSE(password.isEmpty());
+    TPasswordForm& form = PasswordForm();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Login"));
+    EXPECT_EQ(form.Label1->text(), QStringLiteral("Passwort"));
+    EXPECT_EQ(form.Edit1->echoMode(), QLineEdit::Password);
+    struct Case {
+        QString typed;
+        bool stillOpen;
+    };
+    const Case cases[] = {{password.toUpper(), true}, {password + QLatin1Char(' '), true}, {QString(), true},
+                          {password, false}};
+    int tries = 0;
+    ScopedModalHook hook([&](QDialog&) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(tries);
+            form.Edit1->setText(c.typed);
+            form.BitBtn1->click();
+            ++tries;
+            EXPECT_EQ(form.isVisible(), c.stillOpen);
+            if (c.stillOpen)
+                EXPECT_TRUE(form.Edit1->text().isEmpty());
+        }
+    });
+    EXPECT_EQ(RunModal(form), mrOK);
+    EXPECT_EQ(tries, 4);
+
+    // Another password in the settings is the one it takes; Cancel closes with nothing.
+    ApplicationSettings.LoginPassword = QStringLiteral("other-one");
+    ScopedModalHook other([&](QDialog&) {
+        form.Edit1->setText(password);
+        form.BitBtn1->click();
+        EXPECT_TRUE(form.isVisible());
+        form.BitBtn2->click();
+    });
+    EXPECT_EQ(RunModal(form), mrCancel);
+    ApplicationSettings.LoginPassword = password;
 }

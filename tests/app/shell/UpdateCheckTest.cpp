@@ -1,13 +1,21 @@
 // The update check: file dates against the distribution folder, the version list's date field, the
-// connection's statuses (with a stand-in fetch: no network), and the dialog.
+// connection's statuses (with a stand-in fetch), its download from a server on this machine's
+// loopback, and the dialog.
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+
+#include <map>
+#include <memory>
 
 #include "TestSupport.h"
 #include "UpdateCheck.h"
@@ -21,7 +29,70 @@ void updateCheckSetTime(const QString& path, const QDateTime& time)
     ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
 }
 
+// An HTTP server on 127.0.0.1 answering GETs from a table of paths (anything else: 404), counting
+// the requests it got.
+class LoopbackServer {
+public:
+    LoopbackServer()
+    {
+        listening = server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                auto request = std::make_shared<QByteArray>();
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
+                    *request += socket->readAll();
+                    if (!request->contains("\r\n\r\n"))
+                        return;
+                    const QByteArray path = request->split(' ').value(1);
+                    paths << QString::fromLatin1(path);
+                    const auto found = replies.find(path);
+                    const QByteArray body = found == replies.end() ? QByteArray("missing") : found->second;
+                    socket->write((found == replies.end() ? "HTTP/1.1 404 Not Found" : "HTTP/1.1 200 OK") +
+                                  QByteArray("\r\nContent-Length: ") + QByteArray::number(body.size()) +
+                                  "\r\nConnection: close\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QString address() const { return QStringLiteral("http://127.0.0.1:%1/").arg(server_.serverPort()); }
+
+    bool listening = false;
+    std::map<QByteArray, QByteArray> replies;
+    QStringList paths;
+
+private:
+    QTcpServer server_;
+};
+
 }  // namespace
+
+TEST(UpdateCheck, AddressesOfTheServer)
+{
+    EXPECT_EQ(UpdateBaseAddress(QStringLiteral("https://updates.example.org")),
+              QStringLiteral("https://updates.example.org/download/"));
+    EXPECT_EQ(UpdateBaseAddress(QStringLiteral("https://example.org/tevo/")), QStringLiteral("https://example.org/tevo/download/"));
+    EXPECT_TRUE(UpdateBaseAddress(QString()).isEmpty());
+    EXPECT_EQ(VersionListAddress(QStringLiteral("https://example.org/tevo/download/")),
+              QStringLiteral("https://example.org/tevo/currentVersions.php"));
+    EXPECT_EQ(UpdateDownloadFileName(QStringLiteral("pro")), QStringLiteral("tevo-pro-en-latest.zip"));
+
+    struct Case {
+        const char* address;
+        bool allowed;
+    };
+    const Case cases[] = {{"https://updates.example.org/currentVersions.php", true},
+                          {"http://updates.example.org/currentVersions.php", false},
+                          {"http://127.0.0.1:8080/currentVersions.php", true},
+                          {"http://[::1]/download/x.zip", true},
+                          {"http://localhost.example.org/x", false},
+                          {"ftp://127.0.0.1/x", false},
+                          {"file:///tmp/x", false},
+                          {"", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(UpdateAddressAllowed(QUrl(QLatin1String(c.address))), c.allowed) << c.address;
+}
 
 TEST(UpdateCheck, DistributionCopyIsNewerOnlyWhenLater)
 {
@@ -76,7 +147,7 @@ TEST(UpdateCheck, VersionListDateField)
     }
 }
 
-TEST(UpdateCheck, ConnectionStatusesWithoutNetwork)
+TEST(UpdateCheck, ConnectionStatusesWithAStandInFetch)
 {
     TempFolder folder;
     folder.write(QStringLiteral("tevo"), "x");
@@ -93,12 +164,16 @@ TEST(UpdateCheck, ConnectionStatusesWithoutNetwork)
         return serve;
     };
 
-    // Only https servers are asked.
+    // Without a list nothing is downloaded.
+    connection.TargetFile = folder.file(QStringLiteral("new.zip"));
+    EXPECT_EQ(connection.DownloadFile(), 9008);
+
+    // Only https servers (or this machine's loopback) are asked.
     connection.BaseAddress = QStringLiteral("http://updates.example.org/download/");
     EXPECT_EQ(connection.Connect(), 9008);
     EXPECT_TRUE(asked.isEmpty());
 
-    connection.BaseAddress = QStringLiteral("https://updates.example.org/");
+    connection.BaseAddress = QStringLiteral("https://updates.example.org/download/");
     int status = -1;
     served = QStringLiteral("tevo_en,2.6,1700000000x;");
     EXPECT_TRUE(connection.CheckNewerVersion(status));
@@ -107,6 +182,7 @@ TEST(UpdateCheck, ConnectionStatusesWithoutNetwork)
 
     // A date that is not a number is never newer.
     connection.Disconnect();
+    EXPECT_FALSE(connection.HasClient());
     served = QStringLiteral("tevo_en,2.6,soon!;");
     EXPECT_FALSE(connection.CheckNewerVersion(status));
     EXPECT_EQ(status, 9010);
@@ -119,19 +195,63 @@ TEST(UpdateCheck, ConnectionStatusesWithoutNetwork)
     serve = false;
     EXPECT_EQ(connection.Connect(), 9008);
     EXPECT_FALSE(connection.Loaded());
-
-    // Downloads never reach the server.
-    const int before = int(asked.size());
     EXPECT_EQ(connection.DownloadFile(), 9008);
+
+    // Without a target file nothing is requested.
     serve = true;
     served = QStringLiteral("tevo_en,2.6,1700000000x;");
     ASSERT_EQ(connection.Connect(), 0);
+    const int before = int(asked.size());
     connection.TargetFile.clear();
     EXPECT_EQ(connection.DownloadFile(), 9009);
+    EXPECT_EQ(int(asked.size()), before);
+}
+
+// The archive comes from the base address + the file name into the target; a failed transfer
+// leaves the earlier file as it was.
+TEST(UpdateCheck, DownloadWritesTheWholeReplyOrNothing)
+{
+    LoopbackServer server;
+    ASSERT_TRUE(server.listening);
+    const QByteArray archive(200000, 'z');
+    server.replies["/currentVersions.php"] = "tevo_en,2.6,1700000000x;";
+    server.replies["/download/tevo-tevo-en-latest.zip"] = archive;
+    TempFolder folder;
+    folder.write(QStringLiteral("new.zip"), "earlier");
+
+    THttpConnection connection;
+    connection.ListName = QStringLiteral("tevo");
+    connection.BaseAddress = UpdateBaseAddress(server.address());
+    connection.FileName = UpdateDownloadFileName(connection.ListName);
     connection.TargetFile = folder.file(QStringLiteral("new.zip"));
+    ASSERT_EQ(connection.Connect(), 0);
+    EXPECT_EQ(connection.VersionList(), QStringLiteral("tevo_en,2.6,1700000000x;"));
+
+    EXPECT_EQ(connection.DownloadFile(), 0);
+    EXPECT_EQ(server.paths.last(), QStringLiteral("/download/tevo-tevo-en-latest.zip"));
+    QFile written(connection.TargetFile);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), archive);
+    written.close();
+
+    // Not there on the server: 9010, the file stays, no temporary is left.
+    folder.write(QStringLiteral("new.zip"), "earlier");
+    connection.FileName = QStringLiteral("tevo-none-en-latest.zip");
     EXPECT_EQ(connection.DownloadFile(), 9010);
-    EXPECT_FALSE(QFile::exists(connection.TargetFile));
-    EXPECT_EQ(int(asked.size()), before + 1);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("earlier"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("new.zip")});
+
+    // A target in a folder that does not exist fails without asking the server.
+    const int asked = int(server.paths.size());
+    connection.FileName = UpdateDownloadFileName(connection.ListName);
+    connection.TargetFile = folder.file(QStringLiteral("absent/new.zip"));
+    EXPECT_EQ(connection.DownloadFile(), 9010);
+    EXPECT_EQ(int(server.paths.size()), asked);
+
+    connection.Disconnect();
+    connection.TargetFile = folder.file(QStringLiteral("new.zip"));
+    EXPECT_EQ(connection.DownloadFile(), 9008);
 }
 
 TEST(UpdateCheck, DialogOffersTheFolderOnlyWhenANewerCopyIsThere)
@@ -141,23 +261,53 @@ TEST(UpdateCheck, DialogOffersTheFolderOnlyWhenANewerCopyIsThere)
     program.write(QStringLiteral("tevo"), "x");
     updateCheckSetTime(program.file(QStringLiteral("tevo")), QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC));
     TCheckVersionForm form;
+    QStringList opened;
+    form.OpenFolder = [&opened](const QString& folder) {
+        opened << folder;
+        return true;
+    };
     form.ProgramFile = program.file(QStringLiteral("tevo"));
     form.Settings.DistributionFolder = distribution.path();
+    form.Settings.ListName = QStringLiteral("tevo");
+    form.DownloadFileName = UpdateDownloadFileName(form.Settings.ListName);
+    form.show();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Updates"));
+    EXPECT_EQ(form.Connection.FileName, QStringLiteral("tevo-tevo-en-latest.zip"));
     EXPECT_FALSE(form.Button2->isEnabled());
-    EXPECT_FALSE(form.Label1->text().isEmpty());
+    EXPECT_TRUE(form.Label1->text().isEmpty());
+    EXPECT_TRUE(form.Edit1->isHidden());
     form.Button1->click();
     EXPECT_FALSE(form.NewerFound);
     EXPECT_FALSE(form.Button2->isEnabled());
-    EXPECT_EQ(form.Label1->text(), QStringLiteral("No newer version was found."));
+    EXPECT_TRUE(form.Label2->text().isEmpty());
+    form.Label2Click();
+    EXPECT_TRUE(opened.isEmpty());
 
     distribution.write(QStringLiteral("tevo"), "y");
     updateCheckSetTime(distribution.file(QStringLiteral("tevo")), QDateTime(QDate(2026, 2, 1), QTime(0, 0), Qt::UTC));
     form.Button1->click();
     EXPECT_TRUE(form.NewerFound);
     EXPECT_TRUE(form.Button2->isEnabled());
-    EXPECT_FALSE(form.Label2->text().isEmpty());
-    EXPECT_EQ(form.Label1->text(), QStringLiteral("A newer version was found."));
+    EXPECT_TRUE(form.Label1->text().isEmpty());
+    // Label2 names the newer copy; a click opens its folder, as Button2 does.
+    EXPECT_EQ(form.Label2->text(), QDir(distribution.path()).filePath(QStringLiteral("tevo")));
+    form.Label2Click();
+    form.Button2->click();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(QDir(opened[0]), QDir(distribution.path()));
+    EXPECT_EQ(QDir(opened[1]), QDir(distribution.path()));
+
+    // The blink timer is never started; each tick turns Label1 over; closing stops it.
+    EXPECT_EQ(form.Timer1->interval(), 500);
+    EXPECT_FALSE(form.Timer1->isActive());
+    form.Timer1Timer();
+    EXPECT_TRUE(form.Label1->isHidden());
+    form.Timer1Timer();
+    EXPECT_FALSE(form.Label1->isHidden());
+    form.Timer1->start();
+    form.BitBtn1->click();
+    EXPECT_FALSE(form.Timer1->isActive());
+    EXPECT_FALSE(form.isVisible());
 }
 
 // A server on this machine's loopback answers with a body of the given size.

@@ -115,6 +115,28 @@ TEST_F(UserSettingsTest, FileNumbersReplaceRegistryNumbersOnlyWhenTheyRead)
     EXPECT_EQ(ApplicationSettings.SearchUpdates, 1);
 }
 
+// The password prompt's password comes from the settings and never goes back into them.
+TEST_F(UserSettingsTest, ThePasswordIsReadFromTheSettingsAndNeverWritten)
+{
+    const QString standard = ApplicationSettings.LoginPassword;
+    EXPECT_FALSE(standard.isEmpty());
+    ReadRegistrySettings(*registry, history);
+    EXPECT_EQ(ApplicationSettings.LoginPassword, standard);
+    setRegistry(QStringLiteral("LoginPassword"), QStringLiteral("kept-elsewhere"));
+    ReadRegistrySettings(*registry, history);
+    EXPECT_EQ(ApplicationSettings.LoginPassword, QStringLiteral("kept-elsewhere"));
+
+    QSettings written(folder.file(QStringLiteral("written.ini")), QSettings::IniFormat);
+    WriteRegistrySettings(written, history);
+    EXPECT_FALSE(written.allKeys().isEmpty());
+    for (const QString& key : written.allKeys())
+        EXPECT_NE(written.value(key).toString(), QStringLiteral("kept-elsewhere")) << key.toStdString();
+    EXPECT_EQ(WriteUserSettings(userFile, history), 0);
+    QFile file(userFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("kept-elsewhere"));
+}
+
 TEST_F(UserSettingsTest, HistoryIsReadOnlyBehindAnImageFile)
 {
     setRegistry(QStringLiteral("File1"), QStringLiteral("/p/a.tvj"));

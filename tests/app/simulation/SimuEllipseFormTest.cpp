@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -205,4 +206,35 @@ TEST(SimuEllipseRoad, IntersectionIntervalsBatchAndPointButtons)
     });
     form.Command(QStringLiteral("SimulationEllipsen1"))->trigger();
     EXPECT_EQ(second, first);
+}
+
+// The "3D circle" group holds its fields under the sub-captions "Nominal values" and "Circle parameters".
+TEST(SimuEllipseForm, CircleFieldsStandUnderTheirSubCaptions)
+{
+    ResetProgramState();
+    TSimuEllipseForm f(nullptr, nullptr);
+    const auto groupOf = [](const QWidget* w) {
+        for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (const auto* box = qobject_cast<const QGroupBox*>(p))
+                return box;
+        return static_cast<const QGroupBox*>(nullptr);
+    };
+    const struct {
+        const QWidget* field;
+        const char* caption;
+    } cases[] = {
+        {f.NumberEdit, "Nominal values"},     {f.PickButton, "Nominal values"},
+        {f.CentreEdits[0], "Nominal values"}, {f.CentreEdits[2], "Nominal values"},
+        {f.RadiusEdit, "Circle parameters"},  {f.AngleEdits[0], "Circle parameters"},
+        {f.AngleEdits[2], "Circle parameters"}, {f.CountEdit, "Circle parameters"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        const QGroupBox* box = groupOf(c.field);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->title(), QString::fromLatin1(c.caption));
+        const QGroupBox* outer = groupOf(box);
+        ASSERT_TRUE(outer);
+        EXPECT_EQ(outer->title(), QStringLiteral("3D circle"));
+    }
 }

@@ -6,12 +6,15 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QRegularExpression>
 
 #include "AppTestSupport.h"
 #include "Bodies.h"
 #include "ImageRecord.h"
+#include "MessageForms.h"
 #include "ModalRun.h"
 #include "ProgramState.h"
 #include "Settings.h"
@@ -45,8 +48,16 @@ TEST(VrmlExportRoad, ResectedDemoGoesOutWithFourCameras)
     ASSERT_TRUE(command);
     const QString file = folder.file(QStringLiteral("scene"));
     dialogs.shown.clear();
-    dialogs.Choose(file).Press(mrOK);
+    QStringList resultButtons;
+    dialogs.Choose(file).Then([&](QDialog& dialog) {
+        auto& box = static_cast<TMessageForm1&>(dialog);
+        for (int i = 0; i < box.ButtonCount(); ++i)
+            resultButtons << box.Button(i)->text();
+        box.Button(0)->click();
+    });
     command->trigger();
+    EXPECT_EQ(resultButtons, (QStringList{QStringLiteral("&OK"), QStringLiteral("&Help")}));
+    EXPECT_EQ(CurrentHelpKeyword(), QStringLiteral("Projekt_Exportieren_VRML"));
     const QString written = file + QStringLiteral(".wrl");
     const QStringList lines = ReadLines(written);
     ASSERT_FALSE(lines.isEmpty());
@@ -64,7 +75,23 @@ TEST(VrmlExportRoad, ResectedDemoGoesOutWithFourCameras)
     ASSERT_FALSE(dialogs.shown.isEmpty());
     EXPECT_TRUE(dialogs.shown.last().startsWith(QString::number(points) + QStringLiteral(" Points")))
         << dialogs.shown.join('|').toStdString();
-    EXPECT_TRUE(dialogs.shown.last().endsWith(QStringLiteral("created as VRML")));
+    EXPECT_TRUE(dialogs.shown.last().endsWith(QStringLiteral(" Image rays\n created as VRML")))
+        << dialogs.shown.last().toStdString();
+
+    // "All files" writes nothing and says nothing.
+    dialogs.shown.clear();
+    const QString other = folder.file(QStringLiteral("other"));
+    dialogs.Then([other](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        ASSERT_TRUE(files);
+        files->selectNameFilter(files->nameFilters().value(1));
+        files->selectFile(other);
+        dialog.done(QDialog::Accepted);
+    });
+    command->trigger();
+    EXPECT_EQ(dialogs.shown.size(), 1);  // the file dialog alone
+    EXPECT_FALSE(QFileInfo::exists(other));
+    EXPECT_FALSE(QFileInfo::exists(other + QStringLiteral(".wrl")));
 
     // The file exists: "No" keeps it untouched.
     const qint64 size = QFileInfo(written).size();
@@ -83,6 +110,7 @@ TEST(VrmlExportRoad, ResectedDemoGoesOutWithFourCameras)
     ASSERT_FALSE(dialogs.shown.isEmpty());
     EXPECT_TRUE(dialogs.shown.last().startsWith(QStringLiteral("Error ")));
     EXPECT_TRUE(dialogs.shown.last().endsWith(QStringLiteral(" writing file")));
+    EXPECT_EQ(CurrentHelpKeyword(), QStringLiteral("Projekt_Exportieren_VRML"));
     CurrentProject->Modified = false;
 }
 

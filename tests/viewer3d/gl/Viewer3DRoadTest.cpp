@@ -84,20 +84,32 @@ TEST_F(Viewer3DRoad, DemoInTheXYViewAfterFit)
     const QWidget* surface = window->PanelView()->Surface();
     EXPECT_EQ(copied.size(), surface->size() * surface->devicePixelRatio());
 
-    // Closing keeps the view; reopening shows it again.
+    // Closing stores the view; reopening starts again from the XY default, centred on the current
+    // object, which still shows it.
     const std::array<double, 7> seen{view.Zoom, view.TransX, view.TransY, view.TransZ, view.Omega, view.Phi, view.Kappa};
     window->close();
     EXPECT_EQ(LayoutSettings.ViewingPosition, seen);
+    CurrentObject = control;
     form.Command(QStringLiteral("Grafik3DViewer1"))->trigger();
     ASSERT_EQ(Photo3DViewWindow(), window);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     const TViewport& again = window->CurrentView();
-    const std::array<double, 7> shown{again.Zoom,  again.TransX, again.TransY, again.TransZ,
-                                      again.Omega, again.Phi,    again.Kappa};
-    EXPECT_EQ(shown, seen);
-    const QImage reopened = window->PanelView()->GrabView();
-    EXPECT_EQ(PixelUnderScenePoint(reopened, window->Viewer().Matrices(), again, p1.X, p1.Y, p1.Z),
-              RgbOf(control->BodyColor));
+    EXPECT_EQ(again.Kind, 1);
+    EXPECT_EQ(again.Zoom, 1.0);
+    EXPECT_EQ(again.TransX, control->Points->CentreX);
+    EXPECT_EQ(again.TransY, control->Points->CentreY);
+    window->close();
+
+    // The options' test-graphics switch shows the test scene: the yellow sphere at the origin.
+    LayoutSettings.TestGraphics = 1;
+    CurrentObject = nullptr;
+    form.Command(QStringLiteral("Grafik3DViewer1"))->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    TViewport& test = window->CurrentView();
+    test.Zoom = 50;
+    const QImage scene = window->PanelView()->GrabView();
+    EXPECT_EQ(PixelUnderScenePoint(scene, window->Viewer().Matrices(), test, -0.3, -0.3, 0.0), qRgb(255, 255, 0));
+    LayoutSettings.TestGraphics = 0;
 }
 
 }  // namespace

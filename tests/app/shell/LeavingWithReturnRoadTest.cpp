@@ -1,0 +1,157 @@
+// Leaving one's own changed project with Return at every question: Project > Close, Project > Open
+// another project and Project > Exit each save the project in place and then do what the user asked.
+// Only another existing file is asked about before it is replaced, and there Return keeps it.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "AppTestSupport.h"
+#include "ProgramState.h"
+#include "TMainForm.h"
+
+namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Qt's own replace question runs a modal loop of its own that no script answers: it is noted and
+// answered with its default (No), so that a road meeting it fails instead of waiting for a user.
+class StrayQuestionCloser {
+public:
+    StrayQuestionCloser()
+    {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                asked << box->text();
+                box->done(QMessageBox::No);
+            }
+        });
+        timer_.start();
+    }
+    QStringList asked;
+
+private:
+    QTimer timer_;
+};
+
+// Every scripted dialog the key Return answers, as a user leaving with Return does.
+void pressReturn(DialogScript& dialogs, int times)
+{
+    for (int i = 0; i < times; ++i)
+        dialogs.Key(Qt::Key_Return);
+}
+
+class LeavingWithReturnRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        own = CopyDemoProject(ownFolder);
+        // A user's own project, not the write-protected sample.
+        ASSERT_TRUE(ReplaceInFile(own, QStringLiteral("## Tevo"), QStringLiteral("# Tevo")));
+        other = CopyDemoProject(otherFolder);
+        dialogs.SignIn();
+        form = std::make_unique<TMainForm>(QStringList{QStringLiteral("tevo")});
+        ASSERT_TRUE(ShowAndOpenThroughMenu(*form, dialogs, own, 2));
+    }
+    void TearDown() override
+    {
+        if (CurrentProject)
+            CurrentProject->Modified = false;
+        form->close();
+    }
+
+    // A change the file shows once saved.
+    void change(const QString& mark)
+    {
+        ASSERT_TRUE(CurrentProject && CurrentProject->FileName == own);
+        CurrentProject->Description->append(mark);
+        CurrentProject->Modified = true;
+        dialogs.shown.clear();
+    }
+
+    AppEnvironment environment;
+    TempFolder ownFolder;
+    TempFolder otherFolder;
+    DialogScript dialogs;
+    StrayQuestionCloser stray;
+    std::unique_ptr<TMainForm> form;
+    QString own;
+    QString other;
+};
+
+}  // namespace
+
+TEST_F(LeavingWithReturnRoad, ReturnAtEveryQuestionOfCloseOpenAndExitSavesInPlaceAndGoesOn)
+{
+    const QStringList leaving{QStringLiteral("Save modified project?"), QStringLiteral("Save project")};
+
+    // Close: saved, then closed.
+    ASSERT_NO_FATAL_FAILURE(change(QStringLiteral("Left by Close")));
+    pressReturn(dialogs, 2);
+    form->Command(QStringLiteral("Projektschliessen1"))->trigger();
+    EXPECT_EQ(dialogs.shown, leaving);
+    EXPECT_TRUE(stray.asked.isEmpty()) << stray.asked.join('|').toStdString();
+    EXPECT_FALSE(CurrentProject);
+    EXPECT_TRUE(contents(own).contains("Left by Close"));
+
+    // Open another project: saved, then the other one is open.
+    dialogs.Choose(own);
+    form->Command(QStringLiteral("Projektladen1"))->trigger();
+    ASSERT_NO_FATAL_FAILURE(change(QStringLiteral("Left by Open")));
+    dialogs.Choose(other);
+    pressReturn(dialogs, 2);
+    form->Command(QStringLiteral("Projektladen1"))->trigger();
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("Open project")} + leaving);
+    EXPECT_TRUE(stray.asked.isEmpty()) << stray.asked.join('|').toStdString();
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_EQ(CurrentProject->FileName, other);
+    EXPECT_TRUE(contents(own).contains("Left by Open"));
+
+    // Exit: saved, then the window is gone.
+    dialogs.Choose(own);
+    form->Command(QStringLiteral("Projektladen1"))->trigger();
+    ASSERT_NO_FATAL_FAILURE(change(QStringLiteral("Left by Exit")));
+    pressReturn(dialogs, 2);
+    form->Command(QStringLiteral("Beenden1"))->trigger();
+    EXPECT_EQ(dialogs.shown, leaving);
+    EXPECT_TRUE(stray.asked.isEmpty()) << stray.asked.join('|').toStdString();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(contents(own).contains("Left by Exit"));
+}
+
+// Saving onto another project's file asks first, naming it; Return answers No and the save dialog
+// stays, so the other file is kept as it was.
+TEST_F(LeavingWithReturnRoad, AnotherExistingFileIsAskedAboutAndReturnKeepsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(change(QStringLiteral("Not onto the other")));
+    const QByteArray before = contents(other);
+    bool dialogStayed = false;
+    dialogs.Then([&](QDialog& dialog) {
+        auto& files = static_cast<QFileDialog&>(dialog);
+        files.selectFile(other);
+        QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_Return);
+        dialogStayed = dialog.isVisible();
+    });
+    dialogs.Key(Qt::Key_Return);  // the replace question
+    form->Command(QStringLiteral("Projektspeichernunter1"))->trigger();
+
+    EXPECT_EQ(dialogs.shown, (QStringList{QStringLiteral("Save project"),
+                                          QStringLiteral("demo.tvj already exists.\nDo you want to replace it?")}));
+    EXPECT_TRUE(stray.asked.isEmpty()) << stray.asked.join('|').toStdString();
+    EXPECT_TRUE(dialogStayed);
+    EXPECT_EQ(contents(other), before);
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_EQ(CurrentProject->FileName, own);
+    EXPECT_TRUE(CurrentProject->Modified);
+}
